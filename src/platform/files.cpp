@@ -1,0 +1,154 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+fs::path g_programFolderOverride;
+
+std::string temporarySibling(const fs::path& path)
+{
+    static std::mt19937 rng{std::random_device{}()};
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rng()));
+    return path.string() + suffix;
+}
+
+} // namespace
+
+std::string describeErrno(int err)
+{
+    switch (err) {
+    case ENOENT: return "Datei oder Ordner nicht gefunden";
+    case EACCES:
+    case EPERM: return "Zugriff verweigert";
+    case ENOSPC: return "Kein Platz mehr auf dem Datentr\xE4ger";
+    case EROFS: return "Datentr\xE4ger ist schreibgesch\xFCtzt";
+    case EISDIR: return "Der Name bezeichnet einen Ordner";
+    case ENOTDIR: return "Ein Teil des Pfades ist kein Ordner";
+    case EBUSY: return "Datei wird von einem anderen Programm benutzt";
+    case EIO: return "Ein-/Ausgabefehler";
+    case EFBIG: return "Datei ist zu gro\xDF";
+    case ENAMETOOLONG: return "Dateiname ist zu lang";
+    default: break;
+    }
+    return "Fehler " + std::to_string(err);
+}
+
+std::optional<std::string> readWholeFile(const fs::path& path, std::uintmax_t maxBytes, std::string* error)
+{
+    auto fail = [&](std::string cause) -> std::optional<std::string> {
+        if (error)
+            *error = std::move(cause);
+        return std::nullopt;
+    };
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return fail(describeErrno(EISDIR));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return fail(describeErrno(errno));
+    std::string data;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (data.size() + n > maxBytes) {
+            std::fclose(f);
+            return fail(describeErrno(EFBIG));
+        }
+        data.append(buffer, n);
+    }
+    const bool failed = std::ferror(f);
+    const int err = errno;
+    std::fclose(f);
+    if (failed)
+        return fail(describeErrno(err));
+    return data;
+}
+
+FileResult writeFileAtomically(const fs::path& path, std::string_view data)
+{
+    const std::string tmp = temporarySibling(path);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return FileResult::failure(describeErrno(errno));
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return FileResult::failure(describeErrno(err));
+        }
+        done += static_cast<size_t>(w);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return FileResult::failure(describeErrno(err));
+    }
+    // Keep the permissions of the file being replaced.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0)
+        ::chmod(tmp.c_str(), old.st_mode & 07777);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return FileResult::failure(describeErrno(err));
+    }
+    return {};
+}
+
+fs::path programFolder()
+{
+    if (!g_programFolderOverride.empty())
+        return g_programFolderOverride;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+void setProgramFolderForTests(const fs::path& folder)
+{
+    g_programFolderOverride = folder;
+}
+
+bool isWritableFolder(const fs::path& folder)
+{
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+fs::path settingsFolder(std::string_view programName)
+{
+    const fs::path program = programFolder();
+    if (isWritableFolder(program))
+        return program;
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".config";
+    else
+        base = fs::temp_directory_path();
+    const fs::path folder = base / std::string(programName);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+} // namespace platform
