@@ -1,5 +1,7 @@
 #include "plandata/form_placement.h"
 
+#include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
 #include "platform/clipboard.h"
 
 #include <algorithm>
@@ -13,41 +15,9 @@ std::int32_t MainWindowWidth = 0;
 
 namespace {
 
-// A whole decimal number with optional sign, or hexadecimal after "$"; nothing else.
 std::optional<std::int32_t> parseInteger(std::string_view token)
 {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < token.size() && (token[i] == '-' || token[i] == '+'))
-        negative = token[i++] == '-';
-    int base = 10;
-    if (i < token.size() && token[i] == '$') {
-        base = 16;
-        ++i;
-    }
-    if (i == token.size())
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; i < token.size(); ++i) {
-        const char c = token[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > 0x80000000LL)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT32_MAX || value < INT32_MIN)
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return token.empty() ? std::nullopt : TryParseInteger(token);
 }
 
 // Removes leading blanks, then the token up to the next blank together with that blank.
@@ -66,6 +36,35 @@ std::string_view takeToken(std::string_view& text)
 }
 
 } // namespace
+
+void SaveFormPlacement(tnewinifile& ini, const platform::PlaceableWindow& form, const std::string& section)
+{
+    const platform::WindowPlacement p = form.currentPlacement();
+    ini.WriteBool(section, "Maximized", p.maximized);
+    ini.WriteBool(section, "Minimized", p.minimized);
+    ini.WriteInteger(section, "Left", section == MainWindowSection ? p.left : p.left - MainWindowLeft);
+    ini.WriteInteger(section, "Top", p.top);
+    ini.WriteInteger(section, "Width", p.width);
+    ini.WriteInteger(section, "Height", p.height);
+}
+
+void RestoreFormPlacement(const tnewinifile& ini, platform::PlaceableWindow& form, const std::string& section)
+{
+    auto read = [&](const char* key) -> std::optional<int> {
+        const std::string text = ini.ReadString(section, key, "");
+        return text.empty() ? std::nullopt : TryParseInteger(text);
+    };
+    StoredPlacement stored;
+    stored.left = read("Left");
+    stored.top = read("Top");
+    stored.width = read("Width");
+    stored.height = read("Height");
+    stored.maximized = ini.ReadBool(section, "Maximized", false);
+    stored.minimized = ini.ReadBool(section, "Minimized", false);
+    form.applyPlacement(ComputeRestoredPlacement(stored, form.currentPlacement(), form.placementMinimumWidth(),
+                                                 form.placementDesktop(), section, MainWindowLeft,
+                                                 MainWindowWidth));
+}
 
 platform::WindowPlacement ComputeRestoredPlacement(const StoredPlacement& stored,
                                                    const platform::WindowPlacement& current,

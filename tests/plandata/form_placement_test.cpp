@@ -1,6 +1,8 @@
 #include "plandata/form_placement.h"
 
+#include "plandata/inidatei.h"
 #include "platform/clipboard.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,54 @@ private:
     int m_client, m_line;
 };
 
+class FakeWindow : public platform::PlaceableWindow {
+public:
+    FakeWindow(WindowPlacement p, platform::DesktopArea desk) : placement(p), m_desk(desk) {}
+    WindowPlacement currentPlacement() const override { return placement; }
+    void applyPlacement(const WindowPlacement& p) override { placement = p; }
+    int placementMinimumWidth() const override { return 0; }
+    platform::DesktopArea placementDesktop() const override { return m_desk; }
+    WindowPlacement placement;
+
+private:
+    platform::DesktopArea m_desk;
+};
+
 } // namespace
+
+TEST(FormPlacement, SavedInTheWindowsSectionAndRestoredOnASmallerDesktop)
+{
+    testing_support::TempDir dir;
+    const auto file = dir / "korva0.ini";
+    MainWindowLeft = 200;
+    MainWindowWidth = 1200;
+    {
+        tnewinifile ini(file);
+        FakeWindow plan({950, 120, 700, 500, false, true}, {1600, 860, 900});
+        FakeWindow main({200, 0, 1200, 90, false, false}, {1600, 860, 900});
+        SaveFormPlacement(ini, plan, "Einzelplan");
+        SaveFormPlacement(ini, main, "Hauptfenster");
+    }
+    const std::string text = testing_support::readFile(file);
+    EXPECT_NE(text.find("[Einzelplan]\r\nMaximized=0\r\nMinimized=1\r\nLeft=750\r\nTop=120\r\n"
+                        "Width=700\r\nHeight=500\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[Hauptfenster]\r\nMaximized=0\r\nMinimized=0\r\nLeft=200\r\n"), std::string::npos);
+
+    MainWindowLeft = 0;
+    MainWindowWidth = 800;
+    const tnewinifile ini(file);
+    FakeWindow plan({5, 5, 100, 100, false, false}, {800, 560, 600});
+    RestoreFormPlacement(ini, plan, "Einzelplan");
+    EXPECT_TRUE(samePlacement(plan.placement, {700, 120, 700, 500, false, true})) << show(plan.placement);
+    FakeWindow main({5, 5, 100, 100, false, false}, {800, 560, 600});
+    RestoreFormPlacement(ini, main, "Hauptfenster");
+    EXPECT_TRUE(samePlacement(main.placement, {200, 0, 800, 90, false, false})) << show(main.placement);
+    FakeWindow fresh({5, 6, 300, 200, false, false}, {800, 560, 600});
+    RestoreFormPlacement(ini, fresh, "Stundentafel");
+    EXPECT_TRUE(samePlacement(fresh.placement, {5, 6, 300, 200, false, false})) << show(fresh.placement);
+}
 
 TEST(FormPlacement, RestoreKeepsTheWindowReachableOnTheDesktop)
 {
