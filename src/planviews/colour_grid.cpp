@@ -1,5 +1,6 @@
 #include "planviews/colour_grid.h"
 
+#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QPolygon>
 #include <QScrollBar>
 #include <QTimer>
@@ -18,8 +18,8 @@ namespace korva {
 
 namespace {
 
-constexpr TColor BodyLineColor = 0xC0C0C0;
-constexpr TColor FixedLineColor = 0x808080;
+constexpr Color BodyLineColor = 0xC0C0C0;
+constexpr Color FixedLineColor = 0x808080;
 constexpr int SizingMargin = 3;
 
 // The cell editor: Escape drops the input, Enter keeps it.
@@ -76,25 +76,6 @@ void vline(QPainter& p, int x, int y1, int y2, const QColor& color)
 }
 
 } // namespace
-
-QColor gridColor(TColor color)
-{
-    const auto value = static_cast<std::uint32_t>(color);
-    if ((value & 0xFF000000u) == 0xFF000000u) {
-        const QPalette palette = QApplication::palette();
-        switch (value & 0xFFu) {
-        case 1: return QColor(0x3A, 0x6E, 0xA5);
-        case 2: return palette.color(QPalette::Highlight);
-        case 5: return palette.color(QPalette::Base);
-        case 8: return palette.color(QPalette::Text);
-        case 13: return palette.color(QPalette::Highlight);
-        case 14: return palette.color(QPalette::HighlightedText);
-        case 15: return palette.color(QPalette::Button);
-        default: return palette.color(QPalette::Window);
-        }
-    }
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 
 TFarbGrid_dyn::TFarbGrid_dyn(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -418,7 +399,7 @@ void TFarbGrid_dyn::paintEvent(QPaintEvent*)
     const int cw = ClientWidth();
     const int ch = ClientHeight();
     const int g = GridLineWidth();
-    p.fillRect(QRect(0, 0, cw, ch), gridColor(Color()));
+    p.fillRect(QRect(0, 0, cw, ch), platform::toQColor(GridColor()));
 
     std::vector<std::pair<int, int>> cols; // column, x
     int x = 0;
@@ -446,9 +427,9 @@ void TFarbGrid_dyn::paintEvent(QPaintEvent*)
     const int bottom = std::min(y, ch);
 
     if (g > 0) {
-        p.fillRect(QRect(0, 0, right, bottom), gridColor(BodyLineColor));
-        p.fillRect(QRect(0, 0, std::min(fixedRight, right), bottom), gridColor(FixedLineColor));
-        p.fillRect(QRect(0, 0, right, std::min(fixedBottom, bottom)), gridColor(FixedLineColor));
+        p.fillRect(QRect(0, 0, right, bottom), platform::toQColor(BodyLineColor));
+        p.fillRect(QRect(0, 0, std::min(fixedRight, right), bottom), platform::toQColor(FixedLineColor));
+        p.fillRect(QRect(0, 0, right, std::min(fixedBottom, bottom)), platform::toQColor(FixedLineColor));
     }
     for (const auto& [r, ry] : rows)
         for (const auto& [c, cx] : cols)
@@ -457,7 +438,7 @@ void TFarbGrid_dyn::paintEvent(QPaintEvent*)
     if (hasFocus() && !(m_options & RowSelect) && !m_editor) {
         const GridRect cur = CellRect(Col(), Row());
         if (cur.width() > 2 && cur.height() > 2) {
-            QPen pen(gridColor(syscolor::WindowText), 1, Qt::DotLine);
+            QPen pen(platform::toQColor(syscolor::WindowText), 1, Qt::DotLine);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRect(cur.left, cur.top, cur.width() - 1, cur.height() - 1));
@@ -471,18 +452,18 @@ void TFarbGrid_dyn::DrawCell(QPainter& p, int col, int row, const GridRect& rect
         return;
     const TZellFarben look = GetCellColors(col, row);
     const int fontIndex = FontIndexOf(col, row);
-    const QColor background = gridColor(look.background);
+    const QColor background = platform::toQColor(look.background);
     const bool selectable = (m_options & (RangeSelect | RowSelect)) != 0 && hasFocus();
     const bool inSelection = selectable && !IsFixedCell(col, row) && Selection().contains(col, row) &&
                              !(col == Col() && row == Row());
-    const QColor band = inSelection ? gridColor(syscolor::Highlight) : background;
+    const QColor band = inSelection ? platform::toQColor(syscolor::Highlight) : background;
 
     p.fillRect(toQRect(rect), background);
     const GridRect textRect = GetTextRect(col, row, rect);
     const std::vector<TextSpan> spans = LayoutCellText(col, row, textRect);
     const QFontMetrics& metrics = metricsOf(fontIndex);
     p.setFont(FontOf(fontIndex));
-    p.setPen(gridColor(look.textColor));
+    p.setPen(platform::toQColor(look.textColor));
     for (const TextSpan& span : spans) {
         const QRect spanRect = toQRect(span.span);
         if (spanRect.isEmpty())
@@ -504,7 +485,7 @@ void TFarbGrid_dyn::DrawCell(QPainter& p, int col, int row, const GridRect& rect
 void TFarbGrid_dyn::DrawCellMarkers(QPainter& p, int col, int row, const GridRect& rect)
 {
     const TZellMarker m = GetCellMarkers(col, row);
-    const QColor background = gridColor(GetCellColors(col, row).background);
+    const QColor background = platform::toQColor(GetCellColors(col, row).background);
     const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -513,7 +494,7 @@ void TFarbGrid_dyn::DrawCellMarkers(QPainter& p, int col, int row, const GridRec
         const MarkerLayout l = GetMarkerLayout(col, row, 1);
         const int w = l.width;
         const int o = l.offset;
-        const QColor color = gridColor(m.color1);
+        const QColor color = platform::toQColor(m.color1);
         const bool styled = (m.bits & (marker::Dotted | marker::Dashed)) != 0;
         QPen pen(color, w, Qt::SolidLine, Qt::FlatCap);
         if (m.bits & marker::Dotted)
@@ -562,7 +543,7 @@ void TFarbGrid_dyn::DrawCellMarkers(QPainter& p, int col, int row, const GridRec
         const MarkerLayout l = GetMarkerLayout(col, row, 2);
         const int z = l.size;
         const int d = l.offset;
-        const QColor color = gridColor(m.color2);
+        const QColor color = platform::toQColor(m.color2);
         auto square = [&](int x, int y) {
             if (outline) {
                 p.setPen(QPen(color, l.width));
@@ -586,7 +567,7 @@ void TFarbGrid_dyn::DrawCellMarkers(QPainter& p, int col, int row, const GridRec
         const MarkerLayout l = GetMarkerLayout(col, row, 4);
         const int z = l.size;
         const int d = l.offset;
-        const QColor color = gridColor(m.color4);
+        const QColor color = platform::toQColor(m.color4);
         if (outline) {
             p.setPen(QPen(color, l.width));
             p.setBrush(background);
@@ -608,23 +589,23 @@ void TFarbGrid_dyn::DrawCellMarkers(QPainter& p, int col, int row, const GridRec
 }
 
 void TFarbGrid_dyn::DrawCellLines(QPainter& p, int col, int row, const GridRect& rect, int frameWidth,
-                                  TColor frameColor)
+                                  Color frameColor)
 {
     const int g = GridLineWidth();
     const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
     const GridLine own = RowLine(row);
     for (int i = 0; i < own.width / 2; ++i)
-        hline(p, L - g, R + g, T - g / 2 + i, gridColor(own.color));
+        hline(p, L - g, R + g, T - g / 2 + i, platform::toQColor(own.color));
     if (row + 1 < GetRowCount()) {
         const GridLine next = RowLine(row + 1);
         if (next.width > 0)
             for (int i = 0; i < (next.width - 1) / 2 + 1; ++i)
-                hline(p, L - g, R + g, B + (g - 1) / 2 - i, gridColor(next.color));
+                hline(p, L - g, R + g, B + (g - 1) / 2 - i, platform::toQColor(next.color));
     }
     const GridLine column = ColLine(col);
     for (int i = 0; i < column.width; ++i)
-        vline(p, L - g + i, T - g, B + g, gridColor(column.color));
-    const QColor frame = gridColor(frameColor);
+        vline(p, L - g + i, T - g, B + g, platform::toQColor(column.color));
+    const QColor frame = platform::toQColor(frameColor);
     for (int i = 0; i < frameWidth; ++i) {
         const int l = L + i, t = T + i, r = R - i - 1, b = B - i - 1;
         if (r < l || b < t)

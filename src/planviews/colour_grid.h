@@ -20,8 +20,6 @@ class QTimer;
 
 namespace korva {
 
-QColor gridColor(TColor color);
-
 class TFarbGrid_dyn : public QAbstractScrollArea, public ColourGridModel, protected ColourGridHost {
     Q_OBJECT
 public:
@@ -69,7 +67,7 @@ public:
 
     // Draws one cell; descendants draw more over it.
     virtual void DrawCell(QPainter& painter, int col, int row, const GridRect& rect);
-    void DrawCellLines(QPainter& painter, int col, int row, const GridRect& rect, int frameWidth, TColor frameColor);
+    void DrawCellLines(QPainter& painter, int col, int row, const GridRect& rect, int frameWidth, Color frameColor);
     void DrawCellMarkers(QPainter& painter, int col, int row, const GridRect& rect);
 
     // Editing (option Editing)

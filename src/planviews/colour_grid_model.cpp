@@ -16,7 +16,7 @@ constexpr int defaultMarkerSize(int layer)
     return layer == 1 ? 100 : layer == 2 ? 5 : 6;
 }
 
-constexpr TColor BlinkFrameColor = 0xC0C0C0;
+constexpr Color BlinkFrameColor = 0xC0C0C0;
 
 const std::string EmptyText;
 
@@ -160,7 +160,7 @@ void ColourGridModel::SetSelection(const Range& range)
     notifyCells();
 }
 
-void ColourGridModel::SetColor(TColor c)
+void ColourGridModel::SetGridColor(Color c)
 {
     m_color = c;
     notifyCells();
@@ -236,18 +236,18 @@ void ColourGridModel::SetCellValue(int col, int row, std::int32_t value)
         m_values.at(col, row) = value;
 }
 
-void ColourGridModel::SetCellColors(int col, int row, std::uint8_t frameWidth, TColor frameColor, TColor background,
-                                    TColor textColor)
+void ColourGridModel::SetCellColors(int col, int row, std::uint8_t frameWidth, Color frameColor, Color background,
+                                    Color textColor)
 {
     if (!IsCell(col, row))
         return;
     TZellFarben& look = m_looks.at(col, row);
     look.frameWidth = frameWidth;
-    if (frameColor != -1)
+    if (frameColor != KeepColor)
         look.frameColor = frameColor;
-    if (background != -1)
+    if (background != KeepColor)
         look.background = background;
-    if (textColor != -1)
+    if (textColor != KeepColor)
         look.textColor = textColor;
     notifyCells();
 }
@@ -316,13 +316,13 @@ void ColourGridModel::ClearCellFrames()
     notifyCells();
 }
 
-void ColourGridModel::SetFixedArea(int fixedCols, int fixedRows, TColor color)
+void ColourGridModel::SetFixedArea(int fixedCols, int fixedRows, Color color)
 {
     if (fixedCols < 0 || fixedRows < 0 || fixedCols >= m_cols || fixedRows >= m_rows)
         return;
     m_fixedCols = fixedCols;
     m_fixedRows = fixedRows;
-    const TColor back = color == -1 ? m_fixedColor : color;
+    const Color back = color == KeepColor ? m_fixedColor : color;
     for (int c = 0; c < m_cols; ++c)
         for (int r = 0; r < m_rows; ++r)
             if (c < fixedCols || r < fixedRows)
@@ -350,7 +350,7 @@ void ColourGridModel::ResizeAndClear(int cols, int rows, bool clearValues)
     ClearGrid(clearValues);
 }
 
-void ColourGridModel::SetRowLine(int index, int width, TColor color)
+void ColourGridModel::SetRowLine(int index, int width, Color color)
 {
     if (index < 0 || index >= m_rows)
         return;
@@ -358,7 +358,7 @@ void ColourGridModel::SetRowLine(int index, int width, TColor color)
     notifyCells();
 }
 
-void ColourGridModel::SetColLine(int index, int width, TColor color)
+void ColourGridModel::SetColLine(int index, int width, Color color)
 {
     if (index < 0 || index >= m_cols)
         return;
@@ -385,7 +385,7 @@ void ColourGridModel::ClearRowColLines()
     notifyCells();
 }
 
-void ColourGridModel::AddCellMarker(int col, int row, bool keep, TColor color4, TColor color2, TColor color1,
+void ColourGridModel::AddCellMarker(int col, int row, bool keep, Color color4, Color color2, Color color1,
                                     int offset, int penWidth, int size, std::uint32_t positions, std::uint32_t bits)
 {
     offset = std::clamp(offset, 0, 15);
@@ -407,11 +407,11 @@ void ColourGridModel::AddCellMarker(int col, int row, bool keep, TColor color4, 
         m.sizes = (m.sizes & mask) | (static_cast<std::uint32_t>(size) << shift);
         m.widths = (m.widths & mask) | (static_cast<std::uint32_t>((offset << 4) | penWidth) << shift);
     }
-    if ((bits & marker::Layer1) && color1 != -1)
+    if ((bits & marker::Layer1) && color1 != KeepColor)
         m.color1 = color1;
-    if ((bits & marker::Layer2) && color2 != -1)
+    if ((bits & marker::Layer2) && color2 != KeepColor)
         m.color2 = color2;
-    if ((bits & marker::Layer4) && color4 != -1)
+    if ((bits & marker::Layer4) && color4 != KeepColor)
         m.color4 = color4;
     notifyCells();
 }

@@ -12,24 +12,27 @@
 
 namespace korva {
 
-using TColor = std::int32_t;
+// 0x00BBGGRR, or a system colour 0xFF0000nn.
+using Color = std::uint32_t;
+// Given for a colour, keeps the one the cell has.
+constexpr Color KeepColor = 0xFFFFFFFFu;
 
 namespace syscolor {
-constexpr TColor Background = static_cast<TColor>(0xFF000001u); // the desktop
-constexpr TColor ActiveCaption = static_cast<TColor>(0xFF000002u);
-constexpr TColor Window = static_cast<TColor>(0xFF000005u);
-constexpr TColor WindowText = static_cast<TColor>(0xFF000008u);
-constexpr TColor Highlight = static_cast<TColor>(0xFF00000Du);
-constexpr TColor HighlightText = static_cast<TColor>(0xFF00000Eu);
-constexpr TColor BtnFace = static_cast<TColor>(0xFF00000Fu);
+constexpr Color Background = 0xFF000001u; // the desktop
+constexpr Color ActiveCaption = 0xFF000002u;
+constexpr Color Window = 0xFF000005u;
+constexpr Color WindowText = 0xFF000008u;
+constexpr Color Highlight = 0xFF00000Du;
+constexpr Color HighlightText = 0xFF00000Eu;
+constexpr Color BtnFace = 0xFF00000Fu;
 } // namespace syscolor
 
 constexpr char CellTextSeparator = '\xFE';
 
 struct TZellFarben {
-    TColor textColor = 0;
-    TColor background = syscolor::Window;
-    TColor frameColor = syscolor::BtnFace;
+    Color textColor = 0;
+    Color background = syscolor::Window;
+    Color frameColor = syscolor::BtnFace;
     std::uint8_t frameWidth = 0;
     std::uint8_t fontIndex = 0; // 1 or 2: extra font; anything else the grid font
     bool operator==(const TZellFarben&) const = default;
@@ -39,9 +42,9 @@ struct TZellFarben {
 // dotted / dashed. Positions, sizes and widths hold one byte per layer: bits 0-7 layer 1,
 // 8-15 layer 2, 16-23 layer 4.
 struct TZellMarker {
-    TColor color1 = syscolor::Window;
-    TColor color2 = syscolor::Window;
-    TColor color4 = syscolor::Window;
+    Color color1 = syscolor::Window;
+    Color color2 = syscolor::Window;
+    Color color4 = syscolor::Window;
     std::uint32_t bits = 0;
     std::uint32_t positions = 0;
     std::uint32_t sizes = 0;
@@ -59,16 +62,16 @@ constexpr std::uint32_t TopLeft = 0x10, BottomLeft = 0x20, TopRight = 0x40, Bott
 } // namespace marker
 
 struct GridLine {
-    TColor color = 0;
+    Color color = 0;
     std::uint8_t width = 0;
 };
 
 struct TBlinkZelle {
     int col = 0;
     int row = 0;
-    TColor textColor = 0;
-    TColor background = 0;
-    TColor frameColor = 0;
+    Color textColor = 0;
+    Color background = 0;
+    Color frameColor = 0;
     std::uint8_t frameWidth = 0;
 };
 
@@ -163,12 +166,12 @@ public:
     bool IsCell(int col, int row) const { return col >= 0 && row >= 0 && col < m_cols && row < m_rows; }
 
     // Grid colours: the window background, the default text colour, the fixed cells.
-    TColor Color() const { return m_color; }
-    void SetColor(TColor c);
-    TColor FontColor() const { return m_fontColor; }
-    void SetFontColor(TColor c) { m_fontColor = c; }
-    TColor FixedColor() const { return m_fixedColor; }
-    void SetFixedColor(TColor c) { m_fixedColor = c; }
+    Color GridColor() const { return m_color; }
+    void SetGridColor(Color c);
+    Color FontColor() const { return m_fontColor; }
+    void SetFontColor(Color c) { m_fontColor = c; }
+    Color FixedColor() const { return m_fixedColor; }
+    void SetFixedColor(Color c) { m_fixedColor = c; }
 
     // Sizes in pixels
     int DefaultColWidth() const { return m_defaultColWidth; }
@@ -203,8 +206,8 @@ public:
     // Cell values, looks, fonts
     std::int32_t GetCellValue(int col, int row) const;
     void SetCellValue(int col, int row, std::int32_t value);
-    void SetCellColors(int col, int row, std::uint8_t frameWidth, TColor frameColor, TColor background,
-                       TColor textColor);
+    void SetCellColors(int col, int row, std::uint8_t frameWidth, Color frameColor, Color background,
+                       Color textColor);
     TZellFarben GetCellColors(int col, int row) const;
     void SetCellFont(int col, int row, int index);
     void SetTextParts(int n);
@@ -215,17 +218,17 @@ public:
     bool CenterText() const { return m_centerText; }
     void ResetCellColors();
     void ClearCellFrames();
-    void SetFixedArea(int fixedCols, int fixedRows, TColor color);
+    void SetFixedArea(int fixedCols, int fixedRows, Color color);
     void ClearGrid(bool clearValues);
     void ResizeAndClear(int cols, int rows, bool clearValues);
 
     // Lines and markers
-    void SetRowLine(int index, int width, TColor color);
-    void SetColLine(int index, int width, TColor color);
+    void SetRowLine(int index, int width, Color color);
+    void SetColLine(int index, int width, Color color);
     GridLine RowLine(int index) const;
     GridLine ColLine(int index) const;
     void ClearRowColLines();
-    void AddCellMarker(int col, int row, bool keep, TColor color4, TColor color2, TColor color1, int offset,
+    void AddCellMarker(int col, int row, bool keep, Color color4, Color color2, Color color1, int offset,
                        int penWidth, int size, std::uint32_t positions, std::uint32_t bits);
     TZellMarker GetCellMarkers(int col, int row) const;
     void ClearCellMarkers(int col, int row);
@@ -288,9 +291,9 @@ private:
     int m_rows = 0;
     int m_fixedCols = 1;
     int m_fixedRows = 1;
-    TColor m_color = syscolor::Window;
-    TColor m_fontColor = syscolor::WindowText;
-    TColor m_fixedColor = syscolor::BtnFace;
+    Color m_color = syscolor::Window;
+    Color m_fontColor = syscolor::WindowText;
+    Color m_fixedColor = syscolor::BtnFace;
     int m_defaultColWidth = 64;
     int m_defaultRowHeight = 24;
     int m_gridLineWidth = 1;

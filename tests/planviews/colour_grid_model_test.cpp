@@ -272,8 +272,8 @@ TEST_F(GridFixture, BlinkingOnlyTheBackgroundLeavesTheFrameAndStoppingRestoresAl
     grid.BlinkTick(1); // phase 1: the saved colours
     EXPECT_EQ(grid.GetCellColors(1, 1), first);
     grid.BlinkTick(1); // phase 2: the grid colour as background
-    EXPECT_EQ(grid.GetCellColors(1, 1), (TZellFarben{0xFF0000, grid.Color(), 0x0000FF, 2, 0}));
-    EXPECT_EQ(grid.GetCellColors(2, 1).background, grid.Color());
+    EXPECT_EQ(grid.GetCellColors(1, 1), (TZellFarben{0xFF0000, grid.GridColor(), 0x0000FF, 2, 0}));
+    EXPECT_EQ(grid.GetCellColors(2, 1).background, grid.GridColor());
 
     grid.StopBlinking(1);
     EXPECT_EQ(grid.GetCellColors(1, 1), first);
@@ -289,7 +289,7 @@ TEST_F(GridFixture, BlinkPhaseTwoUsesFontColourGridColourAndGreyFrame)
     grid.StartBlinking(2, blink::Text | blink::Background | blink::Frame, {{1, 1}}, 300);
     grid.BlinkTick(2);
     grid.BlinkTick(2);
-    EXPECT_EQ(grid.GetCellColors(1, 1), (TZellFarben{grid.FontColor(), grid.Color(), 0xC0C0C0, 1, 0}));
+    EXPECT_EQ(grid.GetCellColors(1, 1), (TZellFarben{grid.FontColor(), grid.GridColor(), 0xC0C0C0, 1, 0}));
     grid.PauseBlinking(2);
     EXPECT_EQ(host.timers[2].second, false);
     EXPECT_EQ(grid.GetCellColors(1, 1).frameColor, 0xC0C0C0);
