@@ -5,6 +5,7 @@
 #include "plandata/format_settings.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
+#include "plandata/program_state.h"
 #include "plandata/recent_files.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -338,6 +339,7 @@ void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgumen
 {
     SetGermanFormats();
     Settings = ProgramSettings{};
+    ResetProgramState();
     Settings.aktplan = SettingsTextFromPath(platform::programFolder() / "demo.bal");
     ClearRecentFiles();
 

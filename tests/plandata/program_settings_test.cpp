@@ -3,6 +3,7 @@
 #include "plandata/format_settings.h"
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/recent_files.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
@@ -58,7 +59,17 @@ std::vector<std::string> sortedSection(const tnewinifile& ini, const std::string
 
 TEST_F(SettingsTest, AnEmptySettingsFileGivesEveryDefaultAndWritesThemUnderTheirKeys)
 {
+    SetzTests = 0;
+    PoolAktiv = true;
+    AutosaveErlaubt = false;
     startWith("");
+    EXPECT_EQ(SetzTests, 0x0F7BFFFEu);
+    EXPECT_EQ(PoolSetzTests, 0x00237F3Fu);
+    EXPECT_FALSE(PoolAktiv);
+    EXPECT_TRUE(AutosaveErlaubt);
+    EXPECT_EQ(Kernstundengrenze, 5);
+    EXPECT_TRUE(VerschiebeOptionen.pathLengthsTested);
+    EXPECT_FALSE(VerschiebeOptionen.unitConditionsTested);
     EXPECT_EQ(Settings.aktplan, folderText() + "/demo.bal");
     for (int n = 1; n <= RecentFileCount; ++n)
         EXPECT_EQ(Settings.Datei[n], "") << n;
