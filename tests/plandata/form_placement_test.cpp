@@ -93,6 +93,8 @@ TEST(FormPlacement, SavedInTheWindowsSectionAndRestoredOnASmallerDesktop)
     FakeWindow fresh({5, 6, 300, 200, false, false}, {800, 560, 600});
     RestoreFormPlacement(ini, fresh, "Stundentafel");
     EXPECT_TRUE(samePlacement(fresh.placement, {5, 6, 300, 200, false, false})) << show(fresh.placement);
+    MainWindowLeft = 0;
+    MainWindowWidth = 0;
 }
 
 TEST(FormPlacement, RestoreKeepsTheWindowReachableOnTheDesktop)
