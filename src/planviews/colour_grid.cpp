@@ -382,8 +382,15 @@ bool TFarbGrid_dyn::MouseToCell(int x, int y, int& col, int& row) const
 
 void TFarbGrid_dyn::Repaint()
 {
+    m_overlays.clear();
     AutoSizeColumns();
     AutoSizeRows();
+    viewport()->update();
+}
+
+void TFarbGrid_dyn::AddOverlay(std::function<void(QPainter&)> draw)
+{
+    m_overlays.push_back(std::move(draw));
     viewport()->update();
 }
 
@@ -434,6 +441,12 @@ void TFarbGrid_dyn::paintEvent(QPaintEvent*)
     for (const auto& [r, ry] : rows)
         for (const auto& [c, cx] : cols)
             DrawCell(p, c, r, GridRect{cx, ry, cx + ColWidth(c), ry + RowHeight(r)});
+
+    for (const auto& draw : m_overlays) {
+        p.save();
+        draw(p);
+        p.restore();
+    }
 
     if (hasFocus() && !(m_options & RowSelect) && !m_editor) {
         const GridRect cur = CellRect(Col(), Row());

@@ -59,8 +59,11 @@ public:
     // Resizes the widget so that the client area gets that height.
     void SetClientHeight(int height);
 
-    // Sizes the automatic columns and rows, then repaints.
+    // Sizes the automatic columns and rows, then repaints; what was drawn over the cells goes.
     void Repaint();
+
+    // Drawings over the cells (arrows, frames drawn at once) that last until the next Repaint.
+    void AddOverlay(std::function<void(QPainter&)> draw);
 
     // Lets a window refuse a cell as the current cell.
     std::function<bool(int col, int row)> canSelectCell;
@@ -107,6 +110,10 @@ protected:
     void cellsChanged() override;
     void geometryChanged() override;
     void setBlinkTimer(int slot, int interval, bool enabled) override;
+    int clientWidth() const override { return ClientWidth(); }
+    int clientHeight() const override { return ClientHeight(); }
+    void setClientHeight(int height) override { SetClientHeight(height); }
+    void repaintCells() override { Repaint(); }
 
     // Moves the current cell as the user does, with the select check and the click.
     bool MoveCurrent(int col, int row, bool extend);
@@ -135,6 +142,7 @@ private:
     int m_sizingStart = 0;
     int m_sizingOriginal = 0;
     bool m_updatingScrollBars = false;
+    std::vector<std::function<void(QPainter&)>> m_overlays;
     QLineEdit* m_editor = nullptr;
     int m_editCol = 0;
     int m_editRow = 0;

@@ -141,6 +141,12 @@ public:
     virtual void geometryChanged() = 0;
     // interval 0 frees the slot's timer; otherwise the timer runs when enabled.
     virtual void setBlinkTimer(int slot, int interval, bool enabled) = 0;
+    // The area the cells are shown in, and a resize of the control to a client height.
+    virtual int clientWidth() const { return 0; }
+    virtual int clientHeight() const { return 0; }
+    virtual void setClientHeight(int) {}
+    // Sizes the automatic columns and rows and shows the cells anew.
+    virtual void repaintCells() {}
 };
 
 class ColourGridModel {
