@@ -93,8 +93,9 @@ void collectCaseTwins(std::size_t count, NameOf nameOf, TAuswahlMenge& out)
 
 bool IsMainClass(const tdaten2& plan, std::size_t klasse)
 {
+    // A parent class that does not exist counts as none.
     const tkla2* c = plan.schoolClass(klasse);
-    return c && c->Stammklasse == 0;
+    return c && !plan.schoolClass(c->Stammklasse);
 }
 
 std::size_t GetMainClass(const tdaten2& plan, std::size_t klasse)
