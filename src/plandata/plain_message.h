@@ -1,5 +1,5 @@
 #pragma once
-// The plain message box of the plan-data operations: text, OK, no icon.
+// The plain message box of the plan operations: the text with an OK button and no icon.
 
 #include <string>
 
