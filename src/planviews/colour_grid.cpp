@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QPolygon>
 #include <QScrollBar>
 #include <QTimer>
@@ -185,18 +186,36 @@ void TFarbGrid_dyn::setBlinkTimer(int slot, int interval, bool enabled)
         timer->stop();
 }
 
+void TFarbGrid_dyn::ensureLaidOut() const
+{
+    // Before the grid is shown, Qt has not yet fitted the viewport into a new size; the
+    // client area must be right already, since windows size columns and rows before showing.
+    if (testAttribute(Qt::WA_PendingResizeEvent) || viewport()->size() != contentsRect().size()) {
+        auto* self = const_cast<TFarbGrid_dyn*>(this);
+        if (self->m_layingOut)
+            return;
+        self->m_layingOut = true;
+        QResizeEvent event(size(), size());
+        QCoreApplication::sendEvent(self, &event);
+        self->m_layingOut = false;
+    }
+}
+
 int TFarbGrid_dyn::ClientWidth() const
 {
+    ensureLaidOut();
     return viewport()->width();
 }
 
 int TFarbGrid_dyn::ClientHeight() const
 {
+    ensureLaidOut();
     return viewport()->height();
 }
 
 void TFarbGrid_dyn::SetClientHeight(int height)
 {
+    ensureLaidOut();
     const int extra = this->height() - viewport()->height();
     resize(width(), std::max(0, height) + extra);
 }
@@ -259,6 +278,13 @@ void TFarbGrid_dyn::updateScrollBars()
     verticalScrollBar()->setValue(m_topRow - FixedRows());
     horizontalScrollBar()->setValue(m_leftCol - FixedCols());
     m_updatingScrollBars = false;
+    // A hidden grid does not show or hide its scroll bars by itself; the client area it
+    // reports must not keep room for a bar that is not needed.
+    const bool vertical = maxTop > FixedRows(), horizontal = maxLeft > FixedCols();
+    if (verticalScrollBar()->isVisibleTo(this) != vertical || horizontalScrollBar()->isVisibleTo(this) != horizontal) {
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &relayout);
+    }
 }
 
 void TFarbGrid_dyn::scrollContentsBy(int, int)

@@ -119,6 +119,7 @@ protected:
     bool MoveCurrent(int col, int row, bool extend);
 
 private:
+    void ensureLaidOut() const;
     void updateScrollBars();
     int maxTopRow() const;
     int maxLeftCol() const;
@@ -142,6 +143,7 @@ private:
     int m_sizingStart = 0;
     int m_sizingOriginal = 0;
     bool m_updatingScrollBars = false;
+    bool m_layingOut = false;
     std::vector<std::function<void(QPainter&)>> m_overlays;
     QLineEdit* m_editor = nullptr;
     int m_editCol = 0;

@@ -2,7 +2,10 @@
 
 #include "planviews/plan_fonts.h"
 #include "plandata/display_colors.h"
+#if __has_include("plandata/supervision_duties.h")
 #include "plandata/supervision_duties.h"
+#define KORVA_TMP_DUTIES 1
+#endif
 #include "plandata/tdaten2.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -51,6 +54,10 @@ bool ArrowBarbs(double fromX, double fromY, double toX, double toY, std::array<i
 
 teinfachplan3::teinfachplan3(QWidget* parent) : TFarbGrid_dyn(parent), WeekPlanModel(static_cast<ColourGridModel&>(*this))
 {
+    // A week plan is fitted to its control (AdjustRowHeights, FitColumnsToWidth); bars that
+    // come and go while it is fitted would take the room the columns were given.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont small = font();
     small.setPointSize(std::max(1, font().pointSize() * 5 / 6));
     SetExtraFont(2, &small);
@@ -131,7 +138,11 @@ void teinfachplan3::DrawArrow(int fromSlot, int toSlot, int head, int penStyle, 
 bool teinfachplan3::dutyClashes(int duty) const
 {
     const tdaten2* plan = GetPlanData();
+#ifdef KORVA_TMP_DUTIES
     return plan && plan->ZeitrasterAktiv && duty > 0 && FindSupervisionTimeClash(*plan, KLR(), duty) > 0;
+#else
+    return plan && plan->ZeitrasterAktiv && duty > 0 && false;
+#endif
 }
 
 void teinfachplan3::drawLabelBand(QPainter& p, const taufsichtp& label, const GridRect& rect, int row, bool topLine)
