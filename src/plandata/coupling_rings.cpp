@@ -119,7 +119,7 @@ TAuswahlMenge unitsOfCoupling(const tdaten2& plan, std::size_t coupling)
 std::uint16_t CouplingOfUnit(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
-    return e && e->Kopplung <= plan.KopplungenZahl ? e->Kopplung : std::uint16_t{0};
+    return e && e->Kopplung <= plan.KopplungenZahl && e->Kopplung <= kMaxKopplungen ? e->Kopplung : std::uint16_t{0};
 }
 
 bool AreInSameCoupling(const tdaten2& plan, std::size_t a, std::size_t b)

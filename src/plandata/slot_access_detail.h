@@ -30,12 +30,14 @@ inline std::int16_t classEntry(const tdaten2& plan, std::size_t klasse, std::siz
 // Day and period of a slot; 0 for no slot.
 inline std::size_t slotDay(const tdaten2& plan, std::size_t slot)
 {
-    return plan.isValidSlot(slot) ? plan.SlotTag[slot] : 0;
+    const std::size_t day = plan.isValidSlot(slot) && slot <= kMaxSlots ? plan.SlotTag[slot] : 0;
+    return day <= kMaxTage ? day : 0;
 }
 
 inline std::size_t slotPeriod(const tdaten2& plan, std::size_t slot)
 {
-    return plan.isValidSlot(slot) ? plan.SlotStunde[slot] : 0;
+    const std::size_t period = plan.isValidSlot(slot) && slot <= kMaxSlots ? plan.SlotStunde[slot] : 0;
+    return period <= kMaxStunden ? period : 0;
 }
 
 // The slot of (day, period) when it is a slot of this plan; 0 otherwise.

@@ -15,6 +15,12 @@ namespace {
 
 constexpr std::uint8_t kNeutral = 3;
 
+// The tables in use; a count beyond the capacity is not followed.
+std::size_t tableCount(const tdaten2& plan)
+{
+    return std::min<std::size_t>(plan.ZeitwunschtabellenZahl, kMaxZeitwunschtabellen);
+}
+
 std::size_t kindCount(const tdaten2& plan, int kind)
 {
     switch (kind) {
@@ -56,7 +62,7 @@ std::size_t wishSlot(const tdaten2& plan, std::size_t period, std::size_t day)
 TZeitwunschtabelle* unitTable(tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
-    if (!e || e->Zeitwunschtabelle == 0 || e->Zeitwunschtabelle > plan.ZeitwunschtabellenZahl)
+    if (!e || e->Zeitwunschtabelle == 0 || e->Zeitwunschtabelle > tableCount(plan))
         return nullptr;
     return &plan.Zeitwunschtabellen[e->Zeitwunschtabelle];
 }
@@ -68,7 +74,7 @@ const TZeitwunschtabelle* unitTable(const tdaten2& plan, std::size_t unit)
 
 bool hasValidTable(const tdaten2& plan, const TEinheit& e)
 {
-    return e.Zeitwunschtabelle != 0 && e.Zeitwunschtabelle <= plan.ZeitwunschtabellenZahl;
+    return e.Zeitwunschtabelle != 0 && e.Zeitwunschtabelle <= tableCount(plan);
 }
 
 bool isBlockedAt(const tdaten2& plan, int kind, std::size_t index, std::size_t slot)
@@ -234,9 +240,9 @@ void ResetTimeWishGrid(tdaten2& plan, std::size_t table)
 
 void DeleteTimeWishGrid(tdaten2& plan, std::size_t table)
 {
-    if (table == 0 || table > plan.ZeitwunschtabellenZahl)
+    if (table == 0 || table > tableCount(plan))
         return;
-    const std::size_t last = plan.ZeitwunschtabellenZahl;
+    const std::size_t last = tableCount(plan);
     // A unit still on the deleted table would otherwise read the moved table's wishes.
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
         if (TEinheit* e = plan.unit(u); e && e->Zeitwunschtabelle == table)
@@ -248,12 +254,12 @@ void DeleteTimeWishGrid(tdaten2& plan, std::size_t table)
         plan.Zeitwunschtabellen[table] = std::move(plan.Zeitwunschtabellen[last]);
     }
     plan.Zeitwunschtabellen[last] = TZeitwunschtabelle{};
-    --plan.ZeitwunschtabellenZahl;
+    plan.ZeitwunschtabellenZahl = static_cast<std::uint16_t>(last - 1);
 }
 
 bool IsTimeWishGridUnused(const tdaten2& plan, std::size_t table)
 {
-    if (table == 0 || table > plan.ZeitwunschtabellenZahl)
+    if (table == 0 || table > tableCount(plan))
         return false;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
         if (const TEinheit* e = plan.unit(u); e && e->Zeitwunschtabelle == table)
@@ -263,7 +269,7 @@ bool IsTimeWishGridUnused(const tdaten2& plan, std::size_t table)
 
 bool IsTimeWishGridNonNeutral(const tdaten2& plan, std::size_t table)
 {
-    if (table == 0 || table > plan.ZeitwunschtabellenZahl)
+    if (table == 0 || table > tableCount(plan))
         return false;
     const SlotArray<std::uint8_t>& values = plan.Zeitwunschtabellen[table].Werte;
     for (std::size_t s = 1; s <= plan.SlotZahl && s < values.size(); ++s)
@@ -280,14 +286,14 @@ void PurgeTimeWishGrids(tdaten2& plan)
             continue;
         ForEachRingUnit(plan, u, [&](std::size_t r) { plan.unit(r)->Zeitwunschtabelle = 0; });
     }
-    for (std::size_t t = plan.ZeitwunschtabellenZahl; t >= 1; --t)
+    for (std::size_t t = tableCount(plan); t >= 1; --t)
         if (IsTimeWishGridUnused(plan, t))
             DeleteTimeWishGrid(plan, t);
 }
 
 void AssignTimeWishGrid(tdaten2& plan, const TAuswahlMenge& units, std::size_t extraUnit, std::size_t table)
 {
-    if (table > plan.ZeitwunschtabellenZahl)
+    if (table > tableCount(plan))
         return;
     TAuswahlMenge chosen = units;
     if (extraUnit > 0)

@@ -17,11 +17,16 @@ constexpr std::uint16_t kMinutesPerDay = 1440;
 constexpr std::uint16_t kShortestSupervision = 15;
 
 bool isUsablePeriod(std::size_t period) { return period >= 1 && period <= kMaxStunden; }
+bool isUsableSlot(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) && slot <= kMaxSlots; }
+std::size_t periodOfSlot(const tdaten2& plan, std::size_t slot)
+{
+    return isUsableSlot(plan, slot) && isUsablePeriod(plan.SlotStunde[slot]) ? plan.SlotStunde[slot] : 0;
+}
 
 // "Vor 3. Std.", "3. Std." or "Nach 3. Std." for the duty's position and its slot's period.
 std::string supervisionTimeName(const tdaten2& plan, const TAufsicht& duty)
 {
-    const std::size_t period = plan.SlotStunde[duty.Slot];
+    const std::size_t period = periodOfSlot(plan, duty.Slot);
     std::string name = (plan.Stunden[period].Kuerzel + ". Std.").substr(0, 13);
     if (duty.Lage == kVor)
         name = "Vor " + name;
@@ -33,8 +38,8 @@ std::string supervisionTimeName(const tdaten2& plan, const TAufsicht& duty)
 // The slot of the period on the day of `slot`; slot 1 when that period has none.
 std::uint8_t slotOfPeriodSameDay(const tdaten2& plan, std::size_t slot, std::size_t period)
 {
-    const std::uint8_t s = plan.slotAt(plan.SlotTag[slot], period);
-    return plan.isValidSlot(s) ? s : std::uint8_t{1};
+    const std::uint8_t s = isUsableSlot(plan, slot) ? plan.slotAt(plan.SlotTag[slot], period) : 0;
+    return isUsableSlot(plan, s) ? s : std::uint8_t{1};
 }
 
 } // namespace
@@ -133,13 +138,13 @@ void ConvertSupervisionTimes(tdaten2& plan)
         if (plan.supervisionTime(duty.Zeit))
             continue;
         // A duty off the week is put to the first slot rather than named after no period.
-        if (!plan.isValidSlot(duty.Slot)) {
+        if (!isUsableSlot(plan, duty.Slot)) {
             if (plan.SlotZahl == 0)
                 continue;
             duty.Slot = 1;
         }
         const std::string name = supervisionTimeName(plan, duty);
-        const std::size_t period = plan.SlotStunde[duty.Slot];
+        const std::size_t period = periodOfSlot(plan, duty.Slot);
         if (const std::uint16_t found = FindEntityByShortName(plan, EntityKind::SupervisionTimes, name)) {
             const TAufsichtszeit& time = *plan.supervisionTime(found);
             duty.Zeit = found;
