@@ -4,6 +4,7 @@
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"
+#include "plandata/slot_access.h"
 #include "plandata/slot_access_detail.h"
 #include "plandata/tdaten2.h"
 
@@ -80,11 +81,11 @@ bool hasValidTable(const tdaten2& plan, const TEinheit& e)
 bool isBlockedAt(const tdaten2& plan, int kind, std::size_t index, std::size_t slot)
 {
     switch (kind) {
-    case 1: return detail::classEntry(plan, index, slot) == kEintragBlockiert;
-    case 2: return detail::teacherEntry(plan, index, slot) == kEintragBlockiert;
+    case 1: return slots::classEntryValue(plan, index, slot) == kEintragBlockiert;
+    case 2: return slots::teacherEntryValue(plan, index, slot) == kEintragBlockiert;
     case 3:
-        if (const TRaum* r = plan.room(index))
-            return detail::slotValue(r->Belegung, slot).Lehrer == kEintragBlockiert;
+        if (const TRaumbelegung* occupation = slots::roomOccupation(plan, index, slot))
+            return occupation->Lehrer == kEintragBlockiert;
         return false;
     default: return false;
     }
