@@ -2,10 +2,7 @@
 
 #include "planviews/plan_fonts.h"
 #include "plandata/display_colors.h"
-#if __has_include("plandata/supervision_duties.h")
 #include "plandata/supervision_duties.h"
-#define KORVA_TMP_DUTIES 1
-#endif
 #include "plandata/tdaten2.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -138,11 +135,7 @@ void teinfachplan3::DrawArrow(int fromSlot, int toSlot, int head, int penStyle, 
 bool teinfachplan3::dutyClashes(int duty) const
 {
     const tdaten2* plan = GetPlanData();
-#ifdef KORVA_TMP_DUTIES
     return plan && plan->ZeitrasterAktiv && duty > 0 && FindSupervisionTimeClash(*plan, KLR(), duty) > 0;
-#else
-    return plan && plan->ZeitrasterAktiv && duty > 0 && false;
-#endif
 }
 
 void teinfachplan3::drawLabelBand(QPainter& p, const taufsichtp& label, const GridRect& rect, int row, bool topLine)

@@ -2,6 +2,9 @@
 
 #include "plan_fixture.h"
 #include "planviews/plan_grid_state.h"
+#include "planviews/time_overlap_marks.h"
+#include "plandata/time_grid.h"
+#include "plandata/time_grid_overlaps.h"
 #include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
@@ -12,6 +15,7 @@
 #include "platform/qt_colors.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -448,4 +452,71 @@ TEST_F(WeekPlanTest, TeacherPlanDrawsItsSupervisionsAcrossTheBreakLines)
     grid.SetModus(2);
     grid.AttachPlanData(plan.get(), plankind::Room, &small, &normal, 2, TH);
     ASSERT_TRUE(render(grid).save(QStringLiteral(KORVA_BUILD_DIR "/week_plan_room.png")));
+}
+
+TEST_F(WeekPlanTest, SupervisionsClashingWithLessonsInRealTimeGetARedBar)
+{
+    // The yard duty after period 3 on Monday runs into the teacher's lesson in period 3.
+    CreateTimeGrid(*plan, 0);
+    plan->ZeitrasterAktiv = 1;
+    plan->supervisionTime(1)->Beginn = plan->Stunden[3].Beginn + 10;
+    plan->supervisionTime(1)->Ende = plan->Stunden[3].Ende + 10;
+    plan->Aufsichten[1].Zeit = 1;
+    const QColor red(255, 0, 0);
+    struct Case {
+        std::uint8_t breakMode;
+        TPlanTypenSet kinds;
+        bool bar;
+    } cases[] = {
+        {2, {TPlanTypen::PlEinzel}, true},
+        {2, {TPlanTypen::PlStandard}, false},
+        {1, {TPlanTypen::PlHaupt}, true},
+    };
+    for (const Case& c : cases) {
+        grid.SetPlanTyp(c.kinds);
+        show(plankind::Teacher, Mei, c.breakMode);
+        const QImage image = render(grid);
+        const int row = c.breakMode == 2 ? grid.RowOfPeriod(4) - 1 : grid.RowOfPeriod(4);
+        const GridRect rect = grid.CellRect(1, row);
+        const int y = c.breakMode == 2 ? (rect.top + rect.bottom) / 2 : rect.top;
+        EXPECT_EQ(image.pixelColor(rect.right - 16, y) == red, c.bar) << int(c.breakMode);
+    }
+}
+
+TEST(TimeOverlapShapes, BarsLinesAndHeadsSitAtTheCellEdges)
+{
+    const GridRect cell{100, 40, 160, 60}; // middle 50, height 20
+    TimeOverlapMarks marks;
+    marks.mismatchBar = true;
+    marks.previous = TimeOverlapArrow{1 | 8, 0x0000FF, true};
+    marks.next = TimeOverlapArrow{2, 0x00FF00, false};
+    const std::vector<OverlapShape> shapes = TimeOverlapShapes(cell, marks);
+    ASSERT_EQ(shapes.size(), 1u + 4u + 2u);
+    EXPECT_EQ(shapes[0].rect, (GridRect{143, 40, 146, 60}));
+    // strong arrow up: bar and a head widened by 2
+    EXPECT_EQ(shapes[1].kind, OverlapShape::Bar);
+    EXPECT_EQ(shapes[1].rect, (GridRect{153, 42, 156, 51}));
+    EXPECT_EQ(shapes[2].points, (std::array<std::array<int, 2>, 3>{{{150, 44}, {158, 44}, {154, 40}}}));
+    // strong arrow to the left
+    EXPECT_EQ(shapes[3].rect, (GridRect{102, 45, 110, 48}));
+    EXPECT_EQ(shapes[4].points, (std::array<std::array<int, 2>, 3>{{{104, 42}, {104, 50}, {100, 46}}}));
+    // weak arrow down: a line from the middle and a narrow head
+    EXPECT_EQ(shapes[5].kind, OverlapShape::Line);
+    EXPECT_EQ(shapes[5].points[0], (std::array<int, 2>{150, 50}));
+    EXPECT_EQ(shapes[5].points[1], (std::array<int, 2>{150, 60}));
+    EXPECT_EQ(shapes[6].points, (std::array<std::array<int, 2>, 3>{{{148, 58}, {152, 58}, {150, 60}}}));
+    EXPECT_EQ(shapes[6].color, 0x00FF00u);
+}
+
+TEST_F(WeekPlanTest, TimeOverlapMarksStayAwayWithoutTimeGrids)
+{
+    show(plankind::Teacher, Mei);
+    QImage image(60, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    EXPECT_TRUE(DrawTimeOverlapMarks(*plan, painter, GridRect{0, 0, 60, 20}, slotOf(*plan, 1, 1), 2, Mei, 15));
+    painter.end();
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 20; ++y)
+            ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white));
 }
