@@ -7,6 +7,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
+#include "plandata/groups_schools.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/pupils.h"
@@ -70,6 +71,43 @@ WeekPlanModel::WeekPlanModel(ColourGridModel& grid) : m_grid(grid)
 tdaten2* WeekPlanModel::PlanOfColumn(int column) const
 {
     return column >= 0 && column <= 6 ? m_plans[column] : nullptr;
+}
+
+void WeekPlanModel::SetDayPlanData(int column, tdaten2* plan)
+{
+    // Counts of classes, teachers, rooms, special hours, subjects and slots, and the slot layout.
+    constexpr int StructureBits = 0xD55;
+    if (!plan || !m_plans[0])
+        return;
+    const bool differs = (ComparePlanStructure(m_plans[0], plan) & StructureBits) != 0;
+    if (column >= 1 && column <= 6) {
+        if (!differs)
+            m_plans[column] = plan;
+        return;
+    }
+    const std::uint16_t shown = m_klr;
+    if (differs)
+        AttachPlanData(plan, m_art, m_breakMode, shown);
+    else
+        m_plans.fill(plan);
+    m_klr = 0; // shown anew from the new plan
+    SetKLR(shown);
+}
+
+void WeekPlanModel::ShowNextEntityWrap()
+{
+    if (!m_plans[0])
+        return;
+    const int count = CountEntitiesOfKind(*m_plans[0], m_art);
+    SetKLR(m_klr >= count ? 1 : m_klr + 1);
+}
+
+void WeekPlanModel::ShowPreviousEntityWrap()
+{
+    if (!m_plans[0])
+        return;
+    const int count = CountEntitiesOfKind(*m_plans[0], m_art);
+    SetKLR(m_klr <= 1 ? count : m_klr - 1);
 }
 
 void WeekPlanModel::resizeEntries()

@@ -108,6 +108,13 @@ public:
     std::uint8_t BreakDisplayMode() const { return m_breakMode; }
     tdaten2* GetPlanData() const { return m_plans[0]; }
     tdaten2* PlanOfColumn(int column) const;
+    // The substitution planner's day plans: a column outside 1..6 switches every column (the
+    // grid is attached anew when the structure differs); a single column takes the plan only
+    // when its structure matches the grid's.
+    void SetDayPlanData(int column, tdaten2* plan);
+    // The next or previous number of the kind, wrapping round.
+    void ShowNextEntityWrap();
+    void ShowPreviousEntityWrap();
 
     virtual void ApplyStandardColors(std::uint32_t flags) {}
     virtual std::string GetCellText(int col, int row);

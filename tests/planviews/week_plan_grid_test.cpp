@@ -9,6 +9,7 @@
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
 #include "plandata/plan_changes.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "platform/form_registry.h"
 
@@ -519,4 +520,40 @@ TEST_F(WeekPlanTest, TimeOverlapMarksStayAwayWithoutTimeGrids)
     for (int x = 0; x < 60; ++x)
         for (int y = 0; y < 20; ++y)
             ASSERT_EQ(image.pixelColor(x, y), QColor(Qt::white));
+}
+
+TEST_F(WeekPlanTest, DayColumnsTakeOnlyPlansOfTheSameStructure)
+{
+    show(plankind::Class, Class5a);
+    auto sameShape = BuildFixturePlan();
+    RemoveLessonAtSlot(*sameShape, MaMei5a, slotOf(*sameShape, 3, 2));
+    auto otherShape = BuildFixturePlan();
+    AddClass(*otherShape, "6a");
+
+    grid.SetDayPlanData(3, otherShape.get());
+    EXPECT_EQ(grid.PlanOfColumn(3), plan.get());
+    grid.SetDayPlanData(3, sameShape.get());
+    EXPECT_EQ(grid.PlanOfColumn(3), sameShape.get());
+    grid.UpdateView(refresh::Entries | refresh::Texts);
+    EXPECT_EQ(textAt(3, 2), "");
+    EXPECT_EQ(textAt(1, 1), cell("Ma|Mei"));
+
+    // all columns: the cells are read again from the new plan, also for the same class
+    grid.SetDayPlanData(0, plan.get());
+    EXPECT_EQ(textAt(3, 2), cell("Ma|Mei"));
+    grid.SetDayPlanData(0, otherShape.get());
+    EXPECT_EQ(grid.GetPlanData(), otherShape.get());
+    EXPECT_EQ(grid.KLR(), Class5a);
+    EXPECT_EQ(textAt(3, 2), cell("Ma|Mei"));
+}
+
+TEST_F(WeekPlanTest, NextAndPreviousEntityWrapAround)
+{
+    show(plankind::Teacher, Bau);
+    grid.ShowNextEntityWrap();
+    EXPECT_EQ(grid.KLR(), Mei);
+    grid.ShowPreviousEntityWrap();
+    EXPECT_EQ(grid.KLR(), Bau);
+    grid.ShowPreviousEntityWrap();
+    EXPECT_EQ(grid.KLR(), Sch);
 }
