@@ -17,10 +17,12 @@
 #include "plandata/record_defaults.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/selection_sets.h"
-#include "plandata/supervisions.h"
+#include "plandata/program_state.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/time_grid.h"
 #include "plandata/time_grid_overlaps.h"
-#include "plandata/unit_links.h"
+#include "plandata/unit_counts.h"
+#include "rooms/kn_auf0.h"
 #include "plandata/week_grid.h"
 
 #include "platform/dialog_service.h"
@@ -740,7 +742,10 @@ int PlacePlanEntryFromFile(tdaten2& plan, int entry, std::size_t slot, std::size
 bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages)
 {
     PlanTextReader reader(plan, messages);
-    return reader.read(text);
+    const bool ok = reader.read(text);
+    if (ok)
+        Kernstundengrenze = static_cast<std::uint8_t>(reader.coreHourLimit());
+    return ok;
 }
 
 bool ReadPlanTextFile(tdaten2& plan, const std::filesystem::path& file, std::vector<std::string>* messages)

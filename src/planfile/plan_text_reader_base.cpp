@@ -11,7 +11,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/scrambler.h"
-#include "plandata/supervisions.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/time_grid.h"
 #include "plandata/time_wishes.h"
 #include "plandata/week_grid.h"

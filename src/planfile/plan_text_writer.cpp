@@ -11,7 +11,9 @@
 #include "plandata/plan_entries.h"
 #include "plandata/scrambler.h"
 #include "plandata/selection_sets.h"
-#include "plandata/supervisions.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_wishes.h"
 #include "plandata/week_grid.h"
@@ -876,6 +878,21 @@ std::string PlanTextWriter::build()
 std::string BuildPlanText(const tdaten2& plan, const PlanFileSettings& settings)
 {
     return PlanTextWriter(plan, settings).build();
+}
+
+PlanFileSettings CurrentPlanFileSettings()
+{
+    PlanFileSettings settings;
+    settings.scrambleRemarks = Settings.Crypt;
+    settings.scramblePupilNames = Settings.CryptS;
+    settings.writePupils = Settings.schuelerabspeichern;
+    settings.coreHourLimit = Kernstundengrenze;
+    return settings;
+}
+
+bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file)
+{
+    return WritePlanTextFile(plan, file, CurrentPlanFileSettings());
 }
 
 bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file, const PlanFileSettings& settings)

@@ -17,6 +17,9 @@ struct tdaten2;
 bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file);
 bool WritePlanTextFile(const tdaten2& plan, const std::filesystem::path& file, const PlanFileSettings& settings);
 
+// The settings of the file from the program settings.
+PlanFileSettings CurrentPlanFileSettings();
+
 // The file's contents.
 std::string BuildPlanText(const tdaten2& plan, const PlanFileSettings& settings);
 
