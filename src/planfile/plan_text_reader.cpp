@@ -22,7 +22,6 @@
 #include "plandata/time_grid.h"
 #include "plandata/time_grid_overlaps.h"
 #include "plandata/unit_counts.h"
-#include "rooms/kn_auf0.h"
 #include "plandata/week_grid.h"
 
 #include "platform/dialog_service.h"
@@ -484,12 +483,12 @@ void PlanTextReader::endPasses()
             e->Zeitwunschtabelle = 0;
     }
 
+    decodePersonLists();
     closePupilGaps();
     DeleteUnusedPupilLists(p);
     DeleteUnusedTeacherLists(p);
     RecountPlacedHours(p);
     NormalizeHourTimes(p);
-    ConvertSupervisionTimes(p);
 
     p.ZeitrasterAktiv = 0;
     if (p.timeGrid(0) || CreateTimeGrid(p, 0)) {

@@ -943,7 +943,7 @@ void PlanTextReader::readPersonList(std::string_view raw)
     TPersonenliste& list = *m_plan.Personenlisten[n];
     list.Art = kind == 'S' ? 1 : 2;
     list.Wert = 0;
-    decodeSet(quoted[1], kind == 'S' ? EntityKind::Pupils : EntityKind::Teachers, list.Menge);
+    m_listMembers.emplace_back(static_cast<std::uint16_t>(n), std::string(quoted[1]));
 }
 
 } // namespace korva

@@ -92,6 +92,7 @@ private:
     void readClassSpecialHours(const LineFields& f);
     void readRoomOccupants(const LineFields& f);
     void readPupil(const LineFields& f);
+    void decodePersonLists();
     void closePupilGaps();
 
     // --- lookups ---
@@ -130,6 +131,8 @@ private:
     std::array<std::string, kMaxTage + 1> m_grid0Times{};                 // T field 6
     std::vector<std::string> m_collisionSubjects = std::vector<std::string>(kMaxFaecher + 1); // F field 15
     std::array<std::bitset<kMaxGruppen + 1>, 4> m_groupsSeen{};            // by kind 1..3
+    // Members of the person lists, decoded once the pupils of the file are known.
+    std::vector<std::pair<std::uint16_t, std::string>> m_listMembers;
     bool m_remarksScrambled = false;
     bool m_pupilNamesScrambled = false;
     std::string m_ambiguityNotice;

@@ -189,6 +189,23 @@ void PlanTextReader::readPupil(const LineFields& f)
     decodeSet(f[12], EntityKind::Subjects, pupil.Faecher);
 }
 
+void PlanTextReader::decodePersonLists()
+{
+    // The pupils come after the lists in the file; pupil numbers count only up to the pupils
+    // read, so the lists are decoded now, with every number the file used.
+    tdaten2& p = m_plan;
+    const std::uint16_t pupils = p.SchuelerZahl;
+    for (std::size_t n = kMaxSchueler; n > p.SchuelerZahl; --n)
+        if (p.Schueler[n]) {
+            p.SchuelerZahl = static_cast<std::uint16_t>(n);
+            break;
+        }
+    for (const auto& [list, text] : m_listMembers)
+        if (TPersonenliste* l = p.personList(list))
+            decodeSet(text, l->Art == 1 ? EntityKind::Pupils : EntityKind::Teachers, l->Menge);
+    p.SchuelerZahl = pupils;
+}
+
 void PlanTextReader::closePupilGaps()
 {
     // Pupils are numbered 1..SchuelerZahl without gaps everywhere else; a file with gaps in

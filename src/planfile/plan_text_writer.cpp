@@ -32,6 +32,9 @@ namespace {
 // Groups and subject-room groups: members beyond this go into further lines of the same tag.
 constexpr int kGroupMembersPerLine = kMaxLineFields - 5;
 
+// Colours as the signed numbers they are read back as: system colours have the top byte set.
+std::int32_t colour(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+
 template <class T>
 const T* atSlot(const SlotArray<T>& values, std::size_t slot)
 {
@@ -321,7 +324,7 @@ void PlanTextWriter::teachers()
             if (t->FesteFreieTage & (1u << (d - 1)))
                 w[25] += p.Tage[d].Kuerzel + ",";
         w.setIntOrEmpty(26, t->FreieTage);
-        w.setIntOrEmpty(27, t->Farbe);
+        w.setIntOrEmpty(27, colour(t->Farbe));
         w.set(28, FormatSchoolSymbols(p, EntityKind::Teachers, n));
         // Written even when 0: an empty field would read back as the default 6.
         w.setInt(29, t->MaxStundenProTag);
@@ -427,7 +430,7 @@ void PlanTextWriter::subjects()
         w.set(8, f->Wissenschaftlich ? "W" : "N");
         w.set(9, subjectName(f->Fachgruppe));
         w.setIntOrEmpty(10, f->Fachraumgruppe);
-        w.setIntOrEmpty(11, f->Farbe);
+        w.setIntOrEmpty(11, colour(f->Farbe));
         w.setIntOrEmpty(12, f->Fakultas);
         w.set(13, FormatTimeSettingLetters(f->Zeitvorgabe));
         w.set(14, FormatTimeSettingDetails(p, f->Zeitvorgabe, f->ZeitvorgabeWert));
@@ -492,7 +495,7 @@ void PlanTextWriter::classes()
         w.set(12, FormatFlagLetters(k->Klassenflags, letters::kClassFlags));
         if (const TSchultyp* typ = p.schoolType(k->Schultyp))
             w.set(13, typ->Name);
-        w.setIntOrEmpty(14, k->Farbe);
+        w.setIntOrEmpty(14, colour(k->Farbe));
         w.set(15, className(k->Stammklasse));
         w.setInt(16, k->MittagspauseMin);
         w.setInt(17, k->MittagspauseMax);
@@ -640,7 +643,7 @@ void PlanTextWriter::couplingsAndUnits()
         tag("J", n);
         w.set(2, j->Name);
         w.setIntOrEmpty(3, j->Wert);
-        w.setIntOrEmpty(4, j->Farbe);
+        w.setIntOrEmpty(4, colour(j->Farbe));
         w.finish(4);
     }
     for (std::size_t n = 1; n <= p.EinheitenZahl; ++n) {
