@@ -113,7 +113,7 @@ namespace {
 
 std::uint16_t clockField(std::string_view text)
 {
-    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(ParseClockTime(text), 0, 0xFFFF));
+    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(ParseClockTime(text), 0, kMaxClockMinutes));
 }
 
 } // namespace

@@ -48,6 +48,7 @@ private:
     void enterPlacementPhase();
     void weekFixups();
     void placementFixups();
+    void checkSupervisedPairs(const std::vector<std::uint16_t>& units, std::uint16_t coupling);
     void endPasses();
 
     // --- plan header, week, time grids, schools ---
@@ -116,6 +117,7 @@ private:
     std::size_t m_messageCount = 0;
     std::string_view m_tag; // field 1 of the line being read
     int m_phase = PhaseStart;
+    bool m_weekFixed = false;
     int m_coreHourLimit = 5;
 
     SortedNameTable m_teachers{kMaxLehrer};
