@@ -29,9 +29,6 @@ namespace korva {
 
 namespace {
 
-// Groups and subject-room groups: members beyond this go into further lines of the same tag.
-constexpr int kGroupMembersPerLine = kMaxLineFields - 5;
-
 // Colours as the signed numbers they are read back as: system colours have the top byte set.
 std::int32_t colour(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
