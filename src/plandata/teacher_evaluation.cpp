@@ -57,16 +57,16 @@ TeacherFigures figuresOf(const TLehrer& t)
 
 SlotClass classifyOld(int entry) { return entry > 0 ? SlotClass::Lesson : SlotClass::GapLike; }
 
-SlotClass classifyCurrent(const tdaten2& plan, int entry)
+inline SlotClass classifyCurrent(const tdaten2& plan, int entry)
 {
-    const int lastSpecial = std::min<int>(plan.SonderstundenMax, static_cast<int>(kMaxSonderstunden));
-    if (entry < -lastSpecial)
-        entry = 0;
+    if (entry == 0)
+        return SlotClass::GapLike;
     if (entry > 0) {
         const TEinheit* u = plan.unit(static_cast<std::size_t>(entry));
         return u && u->BewertungIgnorieren ? SlotClass::GapLike : SlotClass::Lesson;
     }
-    if (entry == 0)
+    // Special-hour numbers beyond the plan's count read as free.
+    if (entry < -std::min<int>(plan.SonderstundenMax, static_cast<int>(kMaxSonderstunden)))
         return SlotClass::GapLike;
     const std::uint16_t flags = plan.Sonderstunden[static_cast<std::size_t>(-entry)].Flags;
     const bool h = flags & kSonderH;
