@@ -171,6 +171,13 @@ TEST_F(EntityKinds, SelectionSetsAreDescribedInWords)
     EXPECT_EQ(DescribeSelectionSet(*plan, 140, setOf({7})), "Mo7  ");
     EXPECT_EQ(DescribeSelectionSet(*plan, 16, setOf({2})), "6a/MUE/M  ");
     EXPECT_EQ(DescribeSelectionSet(*plan, 7, setOf({2})), "");
+    TFachraumgruppe* group = plan->Fachraumgruppen.append(plan->FachraumgruppenZahl);
+    plan->Fachraumgruppen.append(plan->FachraumgruppenZahl);
+    group->Anzahl = 3;
+    group->Raeume[1] = 2;
+    group->Raeume[2] = 9; // no such room
+    group->Raeume[3] = 1;
+    EXPECT_EQ(DescribeSelectionSet(*plan, 210, setOf({1})), "(Aula R1 )  ");
 }
 
 TEST_F(EntityKinds, ShortNamesAndClassQueries)

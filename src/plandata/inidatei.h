@@ -1,0 +1,94 @@
+#pragma once
+// tnewinifile: the settings-file object. The whole ini file is held as its list of lines; reads
+// scan the list, writes change it in place (so comments, blank lines and the order of keys
+// stay as they were), and the file is written back once, when the object goes and something
+// changed. Loading and saving are retried for up to 2 seconds, because settings and layout
+// files may lie in a shared folder that another workstation holds for a moment.
+//
+// Sections, keys and values are Windows-1252 texts. Section names compare case-blind; keys
+// compare after UpperCaseGerman and must be followed directly by "=" (no blanks are trimmed).
+
+#include "platform/files.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+class tnewinifile {
+public:
+    // Loads the file when the name is not empty and the file exists; an unreadable file leaves
+    // the object empty (see loadError()).
+    explicit tnewinifile(std::filesystem::path fileName);
+    // Starts empty without looking at the disk, to write a file from scratch.
+    static std::unique_ptr<tnewinifile> CreateEmpty(std::filesystem::path fileName);
+    // Saves when changed; a failed save is shown as a warning naming the file and the cause.
+    ~tnewinifile();
+
+    tnewinifile(const tnewinifile&) = delete;
+    tnewinifile& operator=(const tnewinifile&) = delete;
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    // The key names of the section (lines with "=" and a non-empty name).
+    void ReadSection(const std::string& section, std::vector<std::string>& list) const;
+    // All section names in file order.
+    void ReadSections(std::vector<std::string>& list) const;
+    // Every non-empty line of the section, unchanged.
+    void ReadSectionValues(const std::string& section, std::vector<std::string>& list) const;
+    bool SectionExists(const std::string& section) const;
+    int CountSectionKeys(const std::string& section) const;
+
+    // Each write marks the object changed, also when the value stays the same. Line breaks and
+    // NUL bytes in the texts become blanks, so no text can break the file's line structure.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+    void EraseSection(const std::string& section);
+    void DeleteKey(const std::string& section, const std::string& key);
+    // The section erased and written anew at the end of the file with the given lines.
+    void ReplaceSection(const std::string& section, const std::vector<std::string>& lines);
+
+    // Replaces the lines by the file's (retried up to 2 s) and remembers the name either way.
+    bool LoadFromFile(const std::filesystem::path& fileName);
+    // Writes the lines, each ended by CR LF, atomically (retried up to 2 s). A name whose folder
+    // does not exist is refused at once. Saving under the remembered name clears changed().
+    platform::FileResult SaveToFile(const std::filesystem::path& fileName);
+    platform::FileResult Save();
+
+    bool changed() const { return m_changed; }
+    const std::filesystem::path& fileName() const { return m_fileName; }
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+    // Why the last load failed (German); empty after a successful load or when no file existed.
+    const std::string& loadError() const { return m_loadError; }
+    // For a program's main settings file: warns that the file could not be read and defaults
+    // are used. Returns true when it warned.
+    bool warnIfLoadFailed() const;
+
+    // Files larger than this are not loaded.
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
+private:
+    struct EmptyTag {};
+    tnewinifile(std::filesystem::path fileName, EmptyTag);
+
+    int FindSection(const std::string& section) const;
+    int FindKey(const std::string& section, const std::string& key) const;
+    int NextSectionStart(int line) const;
+    int SectionEnd(int headerLine) const;
+    void voidCache() const;
+
+    std::vector<std::string> m_lines;
+    bool m_changed = false;
+    std::filesystem::path m_fileName;
+    mutable std::string m_cachedSection;
+    mutable int32_t m_cachedLine = -1;
+    std::string m_loadError;
+};
+
+} // namespace korva
