@@ -103,21 +103,6 @@ bool RepairRings(std::vector<std::uint16_t>& next, const std::vector<std::uint16
     return false;
 }
 
-void ShowPlainMessage(std::string_view text)
-{
-    platform::Message message;
-    message.text = std::string(text);
-    platform::dialogs().message(message);
-}
-
-void ShowWarningBox(std::string_view text)
-{
-    platform::Message message;
-    message.text = std::string(text);
-    message.icon = platform::MessageIcon::Warning;
-    platform::dialogs().message(message);
-}
-
 void ShowAbortWarning(std::string_view text)
 {
     platform::Message message;

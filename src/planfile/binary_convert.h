@@ -1,7 +1,7 @@
 #pragma once
 // Conversion steps that both binary readers share once a file's image is read: the week with
 // its slot numbering, moving slot-indexed values from the file's numbering to the plan's,
-// coupling rings that hold together, and the plain message boxes of the readers.
+// coupling rings that hold together, and the refusal box of the second generation.
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/tdaten2.h"
@@ -62,10 +62,7 @@ TSlotSet MapSlotSet(const tdaten2& plan, const FileSlotMap& map, const TSlotSet&
 // units of a coupling linked in ascending order. True when the file's rings were kept.
 bool RepairRings(std::vector<std::uint16_t>& next, const std::vector<std::uint16_t>& coupling);
 
-// Plain message box with OK, and the warning box; both through the dialog service.
-void ShowPlainMessage(std::string_view text);
-void ShowWarningBox(std::string_view text);
-// Warning box with the button Abort (the header refusals of the second generation).
+// Warning box with the button Abort (the refusals of the second generation).
 void ShowAbortWarning(std::string_view text);
 
 } // namespace binary_convert

@@ -1,5 +1,6 @@
 #include "planfile/binary_gen1.h"
 
+#include "plandata/kn_io.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
@@ -771,7 +772,7 @@ bool ReadOldBinaryPlan(std::string_view bytes, tdaten2& plan, std::string& error
 
     if (image.header.version < 45)
         recountPlaced(image);
-    binary_convert::ShowWarningBox("Dateiversion " + std::to_string(image.header.version));
+    ShowWarning("Dateiversion " + std::to_string(image.header.version));
     adaptTimeCodes(image);
     computeMorningEnds(image);
     collectTeacherRooms(image);

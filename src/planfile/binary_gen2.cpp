@@ -1,6 +1,10 @@
 #include "planfile/binary_gen2.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/globals.h"
+#include "plandata/kn_io.h"
+#include "plandata/plan_entries.h"
+#include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
@@ -9,7 +13,6 @@
 #include "planfile/binary_convert.h"
 #include "planfile/binary_file.h"
 #include "planfile/binary_gen1.h"
-#include "platform/dialog_service.h"
 
 #include <algorithm>
 #include <array>
@@ -512,26 +515,6 @@ void convertRoomGroup(tdaten2& plan, const Image& image, std::size_t n)
         g.Raeume[i] = validOr0(item.uword(1 + 2 * (i - 1)), image.header.rooms);
 }
 
-bool ringContainsClass(const tdaten2& plan, std::size_t klass, std::size_t unit)
-{
-    const TEinheit* e = plan.unit(unit);
-    for (std::size_t steps = 0; e && steps < plan.EinheitenZahl; ++steps) {
-        if (e->Klasse == klass)
-            return true;
-        if (e->Ringnachfolger == unit)
-            break;
-        e = plan.unit(e->Ringnachfolger);
-    }
-    return false;
-}
-
-bool inSameCoupling(const tdaten2& plan, std::int32_t a, std::int32_t b)
-{
-    const TEinheit* ea = a > 0 ? plan.unit(static_cast<std::size_t>(a)) : nullptr;
-    const TEinheit* eb = b > 0 ? plan.unit(static_cast<std::size_t>(b)) : nullptr;
-    return ea && eb && (a == b || (ea->Kopplung != 0 && ea->Kopplung == eb->Kopplung));
-}
-
 // Bit 7 of a class's slot flag marks a fixed lesson; the fixed marks now live in the
 // teachers' fixed-slot sets.
 void convertFixedLessons(tdaten2& plan)
@@ -542,22 +525,14 @@ void convertFixedLessons(tdaten2& plan)
             if ((k.Slotflags[s] & 0x80) == 0)
                 continue;
             const std::int16_t u = k.Plan[s];
-            if (u >= 1 && u <= plan.EinheitenZahl) {
-                std::size_t v = static_cast<std::size_t>(u);
-                for (std::size_t steps = 0; steps < plan.EinheitenZahl; ++steps) {
-                    const TEinheit& e = *plan.Einheiten[v];
-                    if (TLehrer* t = plan.teacher(e.Lehrer))
-                        IncludeSetMember(s, t->FixierteSlots);
-                    v = e.Ringnachfolger;
-                    if (v == static_cast<std::size_t>(u))
-                        break;
-                }
-            }
+            const std::size_t unit = u > 0 ? static_cast<std::size_t>(u) : 0;
+            FixUnitAtSlot(plan, unit, s);
             if ((k.Klassenflags & 0x80) || (k.Slotflags[s] & 0x40)) {
                 for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
                     TLehrer& teacher = *plan.Lehrer[t];
                     const std::int16_t v = teacher.Plan[s];
-                    if (v > 0 && !inSameCoupling(plan, v, u) && ringContainsClass(plan, c, static_cast<std::size_t>(v)))
+                    if (v > 0 && !AreInSameCoupling(plan, static_cast<std::size_t>(v), unit) &&
+                        DoesRingContainClass(plan, c, static_cast<std::size_t>(v)))
                         IncludeSetMember(s, teacher.FixierteSlots);
                 }
             }
@@ -589,7 +564,7 @@ void convertPartialClasses(tdaten2& plan)
                 head.Teilklassen[++parts] = static_cast<std::uint16_t>(d);
                 other.Stammklasse = static_cast<std::uint16_t>(c);
             } else {
-                binary_convert::ShowPlainMessage("Zuviele Teilklassen f\xFC" "r " + head.Kuerzel);
+                ShowPlainMessage("Zuviele Teilklassen f\xFC" "r " + head.Kuerzel);
             }
         }
     }
@@ -604,16 +579,13 @@ void askAboutSchoolTypes(tdaten2& plan)
         any = any || plan.Klassen[c]->Schultyp != 0;
     if (!any)
         return;
-    platform::Message question;
-    question.text =
+    const std::string question =
         "Anpassung einer \xE4lteren Dateiversion:\r\r"
         "In Klassen sind Schultypen f\xFC" "r Stundentafeln eingetragen, die Stundentafeln selbst fehlen.\r"
         "Sie k\xF6nnen diese Stundentafeln sp\xE4ter nachladen (Grundddaten/Stundentafeln/Importieren)\r"
         "oder diese Schultypeintr\xE4ge l\xF6schen.\r\r"
         "Sollen diese Schultypeintr\xE4ge jetzt gel\xF6scht werden?";
-    question.icon = platform::MessageIcon::Question;
-    question.buttons = {platform::Button::Yes, platform::Button::No};
-    if (platform::dialogs().message(question) == platform::Button::Yes)
+    if (ConfirmYesNo(question))
         for (std::size_t c = 1; c <= plan.KlassenZahl; ++c)
             plan.Klassen[c]->Schultyp = 0;
 }

@@ -77,7 +77,7 @@ TEST_F(BinaryPlanFileTest, AsksToRetryAFileThatCannotBeReadWhole)
     testing_support::writeFile(path, whole.substr(0, whole.size() - 2048));
     {
         ScriptedDialogs dialogs;
-        dialogs.answer(Button::No, " Dateifehler in\r\n" + path.string() + "\r\n Lesefehler!\r\n Wiederholen ??");
+        dialogs.answer(Button::No, " Dateifehler in\r" + path.string() + "\r Lesefehler!\r Wiederholen ??");
         EXPECT_FALSE(ReadBinaryPlanFile(*plan, path.string()));
         EXPECT_EQ(dialogs.messages().size(), 1u);
     }
