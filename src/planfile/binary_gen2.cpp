@@ -8,6 +8,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
+#include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
 #include "planfile/binary_common.h"
 #include "planfile/binary_convert.h"
@@ -762,29 +763,6 @@ bool convert(tdaten2& plan, Image& image)
     return true;
 }
 
-// Spreads every unit's pupil sum over the units of its ring that share its teacher.
-void distributeAllStudentCounts(tdaten2& plan)
-{
-    for (std::size_t u = plan.EinheitenZahl; u >= 1; --u) {
-        TEinheit& unit = *plan.Einheiten[u];
-        std::vector<TEinheit*> sharing;
-        std::size_t v = u;
-        for (std::size_t steps = 0; steps < plan.EinheitenZahl; ++steps) {
-            TEinheit* e = plan.Einheiten[v];
-            if (e->Lehrer == unit.Lehrer)
-                sharing.push_back(e);
-            v = e->Ringnachfolger;
-            if (v == u)
-                break;
-        }
-        const auto n = static_cast<unsigned>(sharing.size());
-        const unsigned each = unit.Schuelersumme / n;
-        for (TEinheit* e : sharing)
-            e->Schuelerzahl = static_cast<std::uint8_t>(each);
-        unit.Schuelerzahl = static_cast<std::uint8_t>(unit.Schuelersumme - each * (n - 1));
-    }
-}
-
 bool readSecondGeneration(std::string_view bytes, tdaten2& plan, std::string& error)
 {
     Image image;
@@ -809,7 +787,7 @@ bool ReadBinaryPlan(std::string_view bytes, tdaten2& plan, std::string& error)
         if (!ReadOldBinaryPlan(bytes, plan, error))
             return false;
         BuildSlotSequence(plan);
-        distributeAllStudentCounts(plan);
+        DistributeAllStudentCounts(plan);
         return true;
     }
     return readSecondGeneration(bytes, plan, error);
