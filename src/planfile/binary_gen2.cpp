@@ -164,6 +164,7 @@ bool readImage(std::string_view bytes, Image& image, std::string& error)
     if (!readHeader(record, image.header, error))
         return false;
     const Header& h = image.header;
+    Grossklein = !h.caseFlag;
 
     if (!reader.skip(1) || !reader.next(record) || !reader.next(second))
         return refuse(truncated);
@@ -768,7 +769,6 @@ bool readSecondGeneration(std::string_view bytes, tdaten2& plan, std::string& er
     Image image;
     if (!readImage(bytes, image, error) || !checkReferences(image, error))
         return false;
-    Grossklein = !image.header.caseFlag;
     const FileSlotMap fileSlots(image.slotNumbers, image.header.slots);
     adaptImage(image, fileSlots);
     return convert(plan, image);
