@@ -1,13 +1,14 @@
 #pragma once
-// Names the parts in which two plan records differ ("teacher 2", "week", ...), so that a
-// failed comparison of whole plans says where to look; empty when they are equal.
+// Plan equality for the file tests: names every member (and every table element) in which two
+// plans differ, so that a failed round trip says where.
 
 #include "plandata/tdaten2.h"
 
 #include <string>
 
-namespace plan_compare {
+namespace planfile_tests {
 
-std::string DescribeDifferences(const korva::tdaten2& expected, const korva::tdaten2& actual);
+// "" when the plans agree in every member.
+std::string DescribePlanDifferences(const korva::tdaten2& a, const korva::tdaten2& b);
 
-} // namespace plan_compare
+} // namespace planfile_tests
