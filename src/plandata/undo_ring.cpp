@@ -6,6 +6,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
 
+#include <algorithm>
 #include <new>
 
 namespace korva {
@@ -295,6 +296,13 @@ void putBackLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
     // time after the earlier teachers had left it: the first snapshot is the one to keep.
     for (std::size_t j = foundCount; j-- > 0;)
         restoreTeacherRooms(plan, r, found[j].teacher, found[j].index, slot);
+    for (std::size_t j = 1; j <= std::min<std::size_t>(r.un_kl[0], kUndoLehrerMax); ++j) {
+        std::int16_t* ce = slots::classEntry(plan, r.un_kl[j], slot);
+        if (ce && *ce > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(*ce), static_cast<std::size_t>(r.un_eintrag)) &&
+            slots::sameCoupling(plan, static_cast<std::size_t>(r.un_ke[j] > 0 ? r.un_ke[j] : 0),
+                                static_cast<std::size_t>(r.un_eintrag)))
+            *ce = r.un_ke[j];
+    }
     if (r.Uinfo & kUndoFixiert)
         FixUnitAtSlot(plan, static_cast<std::size_t>(r.un_eintrag), slot);
     IncludeSetMember(slot, result.slotsPutBack);

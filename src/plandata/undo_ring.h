@@ -42,6 +42,10 @@ struct TUndoEintrag {
     std::array<TRaumliste, kUndoLehrerMax + 1> un_Lrarr{};
     std::array<std::uint16_t, kUndoLehrerMax + 1> un_lr{};
     std::array<TRaumbelegung, kUndoLehrerMax + 1> un_ararr{};
+    // Lesson removal: the classes whose entry held the coupling ([0] the count) and the unit
+    // each held, so that undo gives every class its own unit of the coupling back.
+    std::array<std::uint16_t, kUndoLehrerMax + 1> un_kl{};
+    std::array<std::int16_t, kUndoLehrerMax + 1> un_ke{};
 
     bool operator==(const TUndoEintrag&) const = default;
 };
