@@ -143,7 +143,7 @@ std::string describeMember(const tdaten2& plan, TKLRArt kind, std::size_t n)
     case EntityKind::Numbers: return std::to_string(n - 1) + " ";
     case EntityKind::Couplings: if (const auto* k = plan.coupling(n)) return k->Name + " "; break;
     case EntityKind::SupervisionTimes: if (const auto* z = plan.supervisionTime(n)) return z->Name + "  "; break;
-    case EntityKind::SubjectRoomGroups: return "(" + subjectRoomGroupText(plan, n) + ")  ";
+    case EntityKind::SubjectRoomGroups: return std::string("(").append(subjectRoomGroupText(plan, n)).append(")  ");
     case EntityKind::AdHocNames: return adHocName(n) + "  ";
     // Kind 10 (lesson units by their text) is counted here; the unit texts are built elsewhere.
     }
