@@ -1,0 +1,14 @@
+#include "placement/placement_state.h"
+
+namespace korva {
+
+bool PoolAktiv = false;
+PoolPlanChangeHook PoolNotePlanChange = nullptr;
+
+void ResetPlacementState()
+{
+    PoolAktiv = false;
+    PoolNotePlanChange = nullptr;
+}
+
+} // namespace korva
