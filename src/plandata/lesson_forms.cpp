@@ -2,8 +2,9 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/plan_entries.h"
-#include "plandata/plan_rule_settings.h"
+#include "plandata/program_settings.h"
 #include "plandata/predicates.h"
+#include "plandata/slot_access.h"
 #include "plandata/slot_access_detail.h"
 #include "plandata/tdaten2.h"
 
@@ -113,7 +114,7 @@ int CheckUnitLessonFormMarks(const tdaten2& plan, std::size_t unit, std::size_t 
     });
     const tkla2* own = plan.schoolClass(e->Klasse);
     const std::uint32_t x = own ? own->Stundenformen[day][period] : 0;
-    auto classLessonAt = [&](std::size_t s) { return s != 0 && detail::classEntry(plan, e->Klasse, s) > 0; };
+    auto classLessonAt = [&](std::size_t s) { return s != 0 && slots::classEntryValue(plan, e->Klasse, s) > 0; };
 
     int result = 0;
     if (doubled) {
@@ -213,7 +214,7 @@ bool AreCouplingClassesBusyFrom(const tdaten2& plan, std::size_t unit, std::size
     ForEachRingUnit(plan, unit, [&](std::size_t u) {
         const std::size_t klasse = plan.unit(u)->Klasse;
         for (std::size_t p = std::max<std::size_t>(firstPeriod, 1); p <= periodsPerDay(plan) && !busy; ++p)
-            busy = detail::classEntry(plan, klasse, detail::validSlotAt(plan, day, p)) > 0;
+            busy = slots::classEntryValue(plan, klasse, detail::validSlotAt(plan, day, p)) > 0;
         return !busy;
     });
     return busy;
@@ -229,15 +230,15 @@ bool CheckLongAfternoonRule(const tdaten2& plan, std::size_t unit, std::size_t f
     const std::size_t from = detail::slotDay(plan, fromSlot);
     if (from == to)
         return true;
-    if (e->Wochenstunden == 1 || e->Wochenstunden > LangerNachmittagWS || e->Verplant == 1)
+    if (e->Wochenstunden == 1 || e->Wochenstunden > Settings.LangerNachmittagWS || e->Verplant == 1)
         return true;
     const TFach* subject = plan.subject(e->Fach);
-    if (!subject || (subject->Fachflags & 7) < LangerNachmittagKonz)
+    if (!subject || (subject->Fachflags & 7) < Settings.LangerNachmittagKonz)
         return true;
 
     const std::size_t lastDay = daysPerWeek(plan);
     auto longFrom = [&](std::size_t day) {
-        return day >= 1 && day <= lastDay && AreCouplingClassesBusyFrom(plan, unit, day, LangerNachmittag);
+        return day >= 1 && day <= lastDay && AreCouplingClassesBusyFrom(plan, unit, day, Settings.LangerNachmittag);
     };
     const int block = std::max(1, GetUnitBlockSize(plan, unit));
     if (adding) {

@@ -1,0 +1,76 @@
+#include "plandata/file_io_check.h"
+
+#include "plandata/kn_io.h"
+
+#include <cerrno>
+
+namespace korva {
+
+std::string FileErrorName;
+std::uint8_t LastIOResult = 0;
+bool FileErrorQuestion = true;
+
+namespace {
+std::uint8_t g_pending = 0;
+} // namespace
+
+void SetIOResult(std::uint8_t code)
+{
+    g_pending = code;
+}
+
+std::uint8_t TakeIOResult()
+{
+    const std::uint8_t code = g_pending;
+    g_pending = 0;
+    return code;
+}
+
+std::uint8_t IOResultFromErrno(int err)
+{
+    switch (err) {
+    case 0: return 0;
+    case ENOENT: return IOFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG: return IOPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBUSY: return IOAccessDenied;
+    case ENOSPC:
+    case EFBIG: return IOWriteError;
+    case EROFS: return IOWriteProtected;
+    case ENODEV:
+    case ENXIO: return IODriveNotReady;
+    case EIO: return IOReadError;
+    default: break;
+    }
+    return err > 0 && err < 256 ? static_cast<std::uint8_t>(err) : 255;
+}
+
+std::string FileIOErrorCause(std::uint8_t code)
+{
+    switch (code) {
+    case IOFileNotFound:
+    case IOPathNotFound: return "Datei/Suchweg nicht gefunden!";
+    case IOAccessDenied: return "Dateizugriff nicht m\xF6glich!\rEventuell Schreibschutz entfernen";
+    case IOReadError: return "Lesefehler!";
+    case IOWriteError: return "Schreibfehler! Diskette voll!";
+    case IOWriteProtected: return "Diskette ist schreibgesch\xFCtzt!";
+    case IODriveNotReady: return "Laufwerk nicht betriebsbereit!";
+    default: break;
+    }
+    return "Sonstiger Fehler " + std::to_string(code);
+}
+
+bool CheckFileIOResult()
+{
+    LastIOResult = TakeIOResult();
+    if (LastIOResult == 0 || !FileErrorQuestion)
+        return true;
+    const std::string text = " Dateifehler in\r" + FileErrorName + "\r " + FileIOErrorCause(LastIOResult) +
+                             "\r Wiederholen ??";
+    return !ConfirmYesNo(text);
+}
+
+} // namespace korva

@@ -1,0 +1,34 @@
+#include "plandata/recent_files.h"
+
+#include "plandata/program_settings.h"
+
+namespace korva {
+
+void ClearRecentFiles()
+{
+    for (std::string& entry : Settings.Datei)
+        entry.clear();
+}
+
+void AddRecentFile(const std::string& fileName)
+{
+    if (fileName == Settings.aktplan)
+        return;
+    auto& list = Settings.Datei;
+    bool listed = false;
+    for (int n = 1; n <= RecentFileCount; ++n) {
+        if (list[n] != fileName)
+            continue;
+        for (int k = n; k >= 2; --k)
+            list[k] = list[k - 1];
+        listed = true;
+    }
+    if (!listed) {
+        for (int k = RecentFileCount; k >= 2; --k)
+            list[k] = list[k - 1];
+    }
+    list[1] = Settings.aktplan;
+    Settings.aktplan = fileName;
+}
+
+} // namespace korva

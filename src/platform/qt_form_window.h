@@ -1,0 +1,71 @@
+#pragma once
+// The base of every window of both programs: a Qt window that is a form of the application's
+// form list (so it receives broadcast form messages) and whose placement plain code can save
+// and restore. Use it as FormWindow<QDialog>, FormWindow<QMainWindow> or FormWindow<QWidget>.
+
+#include "platform/form_registry.h"
+#include "platform/window_placement.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+#include <map>
+#include <utility>
+
+namespace platform {
+
+WindowPlacement placementOf(const QWidget& window);
+void applyPlacementTo(QWidget& window, const WindowPlacement& placement);
+DesktopArea desktopAreaOf(const QWidget& window);
+
+// Lets the Qt event loop deliver posted form messages; call once after the QApplication exists.
+void installQtFormMessagePosting();
+
+template <class Base>
+class FormWindow : public Base, public Form, public PlaceableWindow {
+public:
+    using Handler = std::function<void(FormMessage&)>;
+
+    // Constrained, so that moc's meta-type code does not take this for a copy constructor.
+    template <class... Args>
+        requires std::is_constructible_v<Base, Args...>
+    explicit FormWindow(Args&&... args) : Base(std::forward<Args>(args)...)
+    {
+    }
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    // Binds a handler to a message number; numbers without one are ignored.
+    void onFormMessage(std::uint32_t number, Handler handler) { m_handlers[number] = std::move(handler); }
+
+    void formMessage(FormMessage& message) override
+    {
+        auto it = m_handlers.find(message.number);
+        if (it != m_handlers.end())
+            it->second(message);
+    }
+
+    WindowPlacement currentPlacement() const override { return placementOf(*this); }
+    void applyPlacement(const WindowPlacement& placement) override { applyPlacementTo(*this, placement); }
+    int placementMinimumWidth() const override { return this->minimumWidth(); }
+    DesktopArea placementDesktop() const override { return desktopAreaOf(*this); }
+
+protected:
+    // A window that frees itself on close leaves the form list as soon as the close is
+    // accepted, although Qt deletes it only later from the event loop.
+    bool event(QEvent* e) override
+    {
+        const bool handled = Base::event(e);
+        if (e->type() == QEvent::Close && e->isAccepted() && this->testAttribute(Qt::WA_DeleteOnClose))
+            retireForm();
+        return handled;
+    }
+
+private:
+    std::map<std::uint32_t, Handler> m_handlers;
+};
+
+} // namespace platform
