@@ -2,13 +2,8 @@
 
 namespace korva {
 
-bool PoolAktiv = false;
 PoolPlanChangeHook PoolNotePlanChange = nullptr;
 
-void ResetPlacementState()
-{
-    PoolAktiv = false;
-    PoolNotePlanChange = nullptr;
-}
+void ResetPlacementState() { PoolNotePlanChange = nullptr; }
 
 } // namespace korva

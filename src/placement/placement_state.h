@@ -1,15 +1,12 @@
 #pragma once
-// Program-wide state that placing and removing lessons read.
+// Program-wide state of placing and removing lessons. Whether a unit pool is open is
+// `PoolAktiv` of plandata/program_state.h (in the pool's own texts: `PoolOffen`).
 
 #include <cstddef>
 
 namespace korva {
 
 struct tdaten2;
-
-// A unit pool of automatic placement is open (in the pool's own texts: `PoolOffen`). The pool
-// engine sets it; while no pool exists it stays false.
-extern bool PoolAktiv;
 
 // The open pool's note of a lesson taken out of the plan: the pool engine installs it when it
 // opens a pool, so that this layer needs no knowledge of the pool.

@@ -7,6 +7,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
+#include "plandata/program_state.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"

@@ -5,6 +5,7 @@
 #include "placement/placement_state.h"
 
 #include "plandata/plan_changes.h"
+#include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         ResetPlacementState();
+        PoolAktiv = false;
         ASSERT_TRUE(CreateUndoRing());
         a = f.teacher("A");
         b = f.teacher("B");
@@ -53,6 +55,7 @@ protected:
     {
         FreeUndoRing();
         ResetPlacementState();
+        PoolAktiv = false;
     }
 
     tdaten2& plan() { return f.plan(); }
