@@ -1,5 +1,6 @@
 #include "plandata/display_colors.h"
 
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
 
 namespace korva {
@@ -11,95 +12,94 @@ SubstitutionColors SubstColors{};
 namespace {
 
 using namespace colors;
-using D = DisplayColors;
 constexpr std::optional<Color> Unchanged = std::nullopt;
 
 const ColorEntry kPlanColors[] = {
-    {"pcText", "pcText", "Schrift", WindowText, WindowText, &D::pcText},
-    {"pcBackV", "pcBackV", "Hintergrund Vormittag", WindowBackground, WindowBackground, &D::pcBackV},
-    {"pcBackM", "pcBackM", "Hintergrund Mittagspause", WindowBackground, WindowBackground, &D::pcBackM},
-    {"pcBackN", "pcBackN", "Hintergrund Nachmittag", WindowBackground, WindowBackground, &D::pcBackN},
-    {"pcRandSchrift", "pcRandSchrift", "Randleistenschrift", WindowText, WindowText, &D::pcRandSchrift},
-    {"pcRand", "pcRand", "Randleisten", Silver, Silver, &D::pcRand},
-    {"pcMarkRahmen", "pcMarkRahmen", "Aktive Stunde (Rahmen)", Blue, Blue, &D::pcMarkRahmen},
-    {"pcAktV", "pcAktV", "Aktive Einheit", Red, Red, &D::pcAktV},
-    {"pcLinien", "pcLinien", "Markierung der Pausen", Silver, Silver, &D::pcLinien},
-    {"pcKopplung", "pcKopplung", "Kopplungssymbol", Silver, Silver, &D::pcKopplung},
-    {"pcLuecken", "pcLuecken", "L\xFC" "ckenmarkierung", Green, Green, &D::pcLuecken},
-    {"pcFix", "pcFix", "fixierte Stunde", Teal, Teal, &D::pcFix},
-    {"pcPseudo", "pcPseudo", "Pseudoeinheit", Navy, Navy, &D::pcPseudo},
-    {"pcAufsicht", "pcAufsicht", "Aufsichten Textfarbe", Green, Green, &D::pcAufsicht},
-    {"pcAufback", "pcAufback", "Aufsichten Hintergrund", Silver, Silver, &D::pcAufback},
-    {"pcEingabeAktiv", "pcEingabeAktiv", "Rahmen bei aktiver Eingabe", Green, Green, &D::pcEingabeAktiv},
-    {"pcVPanelBack", "pcVPanelBack", "Hintergrund des Setzrechtecks 1", Blue, Blue, &D::pcVPanelBack},
-    {"", "", "Hintergrund des Setzrechtecks 2", Black, Green, &D::pcVPanelBack2},
-    {"pcVPanelText", "pcVPanelText", "Textfarbe des Setzrechtecks", Yellow, Yellow, &D::pcVPanelText},
-    {"pcSetzMoegl", "pcSetzMoegl", "Verplanungsm\xF6glichkeiten", Yellow, Yellow, &D::pcSetzMoegl},
-    {"pcTauschMoegl", "pcTauschMoegl", "Tauschm\xF6glichkeiten", Green, Green, &D::pcTauschMoegl},
-    {"pcaktiverplan", "pcaktiverplan", "Markieren des aktiven Plans", Lime, Lime, &D::pcaktiverplan},
-    {"pcPlTabMark", "pcPlTabMark", "Plantabelle markierte Zellen", Fuchsia, Fuchsia, &D::pcPlTabMark},
-    {"pcPlTabZeile1", "pcPlTabZeile1", "Plantabelle Rahmen 1.Zeile", Green, Green, &D::pcPlTabZeile1},
-    {"pcPlTabAktuell", "pcPlTabAktuell", "Plantabelle aktuelle Zeile/Spalte", Aqua, Aqua, &D::pcPlTabAktuell},
-    {"pcPlBetreut", "pcPlBetreut", "Betreuter Unterricht", Grey, Grey, &D::pcPlBetreut},
-    {"pcLTausch", "pcLTausch", "Markierte Lehrkraft", Red, Red, &D::pcLTausch},
-    {"pcfraum1", "pcfraum1", "Fachraum verf\xFC" "gbar 1", Olive, MoneyGreen, &D::pcfraum1},
-    {"pcfraum2", "pcfraum2", "Fachraum verf\xFC" "gbar 2", MoneyGreen, Olive, &D::pcfraum2},
+    {"pcText", "pcText", "Schrift", WindowText, WindowText, &Colors.pcText},
+    {"pcBackV", "pcBackV", "Hintergrund Vormittag", WindowBackground, WindowBackground, &Colors.pcBackV},
+    {"pcBackM", "pcBackM", "Hintergrund Mittagspause", WindowBackground, WindowBackground, &Colors.pcBackM},
+    {"pcBackN", "pcBackN", "Hintergrund Nachmittag", WindowBackground, WindowBackground, &Colors.pcBackN},
+    {"pcRandSchrift", "pcRandSchrift", "Randleistenschrift", WindowText, WindowText, &Colors.pcRandSchrift},
+    {"pcRand", "pcRand", "Randleisten", Silver, Silver, &Colors.pcRand},
+    {"pcMarkRahmen", "pcMarkRahmen", "Aktive Stunde (Rahmen)", Blue, Blue, &Colors.pcMarkRahmen},
+    {"pcAktV", "pcAktV", "Aktive Einheit", Red, Red, &Colors.pcAktV},
+    {"pcLinien", "pcLinien", "Markierung der Pausen", Silver, Silver, &Colors.pcLinien},
+    {"pcKopplung", "pcKopplung", "Kopplungssymbol", Silver, Silver, &pcKopplung},
+    {"pcLuecken", "pcLuecken", "L\xFC" "ckenmarkierung", Green, Green, &Colors.pcLuecken},
+    {"pcFix", "pcFix", "fixierte Stunde", Teal, Teal, &Colors.pcFix},
+    {"pcPseudo", "pcPseudo", "Pseudoeinheit", Navy, Navy, &Colors.pcPseudo},
+    {"pcAufsicht", "pcAufsicht", "Aufsichten Textfarbe", Green, Green, &Colors.pcAufsicht},
+    {"pcAufback", "pcAufback", "Aufsichten Hintergrund", Silver, Silver, &Colors.pcAufback},
+    {"pcEingabeAktiv", "pcEingabeAktiv", "Rahmen bei aktiver Eingabe", Green, Green, &Colors.pcEingabeAktiv},
+    {"pcVPanelBack", "pcVPanelBack", "Hintergrund des Setzrechtecks 1", Blue, Blue, &Colors.pcVPanelBack},
+    {"", "", "Hintergrund des Setzrechtecks 2", Black, Green, &Colors.pcVPanelBack2},
+    {"pcVPanelText", "pcVPanelText", "Textfarbe des Setzrechtecks", Yellow, Yellow, &Colors.pcVPanelText},
+    {"pcSetzMoegl", "pcSetzMoegl", "Verplanungsm\xF6glichkeiten", Yellow, Yellow, &Colors.pcSetzMoegl},
+    {"pcTauschMoegl", "pcTauschMoegl", "Tauschm\xF6glichkeiten", Green, Green, &Colors.pcTauschMoegl},
+    {"pcaktiverplan", "pcaktiverplan", "Markieren des aktiven Plans", Lime, Lime, &Colors.pcaktiverplan},
+    {"pcPlTabMark", "pcPlTabMark", "Plantabelle markierte Zellen", Fuchsia, Fuchsia, &Colors.pcPlTabMark},
+    {"pcPlTabZeile1", "pcPlTabZeile1", "Plantabelle Rahmen 1.Zeile", Green, Green, &Colors.pcPlTabZeile1},
+    {"pcPlTabAktuell", "pcPlTabAktuell", "Plantabelle aktuelle Zeile/Spalte", Aqua, Aqua, &Colors.pcPlTabAktuell},
+    {"pcPlBetreut", "pcPlBetreut", "Betreuter Unterricht", Grey, Grey, &Colors.pcPlBetreut},
+    {"pcLTausch", "pcLTausch", "Markierte Lehrkraft", Red, Red, &Colors.pcLTausch},
+    {"pcfraum1", "pcfraum1", "Fachraum verf\xFC" "gbar 1", Olive, MoneyGreen, &Colors.pcfraum1},
+    {"pcfraum2", "pcfraum2", "Fachraum verf\xFC" "gbar 2", MoneyGreen, Olive, &Colors.pcfraum2},
 };
 
 const ColorEntry kMoveViewColors[] = {
-    {"vcForm", "vcForm", "Formular", ButtonFace, ButtonFace, &D::vcForm},
-    {"vcFormText", "vcFormText", "Formulartext", WindowText, WindowText, &D::vcFormText},
-    {"vcStart", "vcStart", "Verlegungsstart", Teal, Teal, &D::vcStart},
-    {"vcZiel", "vcZiel", "Verlegungsziel", Fuchsia, Fuchsia, &D::vcZiel},
-    {"vcPfeil", "vcPfeil", "Pfeile", Black, Unchanged, &D::vcPfeil},
-    {"vcText", "vcText", "Gittertextfarbe", WindowText, WindowText, &D::vcText},
-    {"vcBack", "vcBack", "Gitterhintergrund", WindowBackground, WindowBackground, &D::vcBack},
-    {"vcRaum", "vcRaum", "Raumprobleme", Yellow, Purple, &D::vcRaum},
-    {"vcStufe", "vcStufe", "Stufenmarkierung #", Green, Navy, &D::vcStufe},
-    {"vcDoppel", "vcDoppel", "Doppelstundenproblem", Aqua, Aqua, &D::vcDoppel},
+    {"vcForm", "vcForm", "Formular", ButtonFace, ButtonFace, &Colors.vcForm},
+    {"vcFormText", "vcFormText", "Formulartext", WindowText, WindowText, &Colors.vcFormText},
+    {"vcStart", "vcStart", "Verlegungsstart", Teal, Teal, &Colors.vcStart},
+    {"vcZiel", "vcZiel", "Verlegungsziel", Fuchsia, Fuchsia, &Colors.vcZiel},
+    {"vcPfeil", "vcPfeil", "Pfeile", Black, Unchanged, &Colors.vcPfeil},
+    {"vcText", "vcText", "Gittertextfarbe", WindowText, WindowText, &Colors.vcText},
+    {"vcBack", "vcBack", "Gitterhintergrund", WindowBackground, WindowBackground, &Colors.vcBack},
+    {"vcRaum", "vcRaum", "Raumprobleme", Yellow, Purple, &Colors.vcRaum},
+    {"vcStufe", "vcStufe", "Stufenmarkierung #", Green, Navy, &Colors.vcStufe},
+    {"vcDoppel", "vcDoppel", "Doppelstundenproblem", Aqua, Aqua, &Colors.vcDoppel},
 };
 
 const ColorEntry kSelectionColors[] = {
-    {"vgcFenster", "vgcFenster", "Farbe des Fensters", ButtonFace, ButtonFace, &D::vgcFenster},
-    {"vgcGewaehlt", "vgcGewaehlt", "Ausgew\xE4hlte Zellen", Red, Red, &D::vgcGewaehlt},
-    {"vgcexaktgesetzt", "vgcexaktgesetzt", "Vollst\xE4ndig verplante Einheiten", Grey, Grey, &D::vgcexaktgesetzt},
-    {"vgczuviel", "vgczuviel", "Zu oft verplante Einheiten", Red, Red, &D::vgczuviel},
-    {"vgczuwenig", "vgczuwenig", "noch nicht voll verplante Einh.", WindowText, WindowText, &D::vgczuwenig},
-    {"vgcmarkiert", "vgcmarkiert", "Hintergrund der markierten Felder", Yellow, Unchanged, &D::vgcmarkiert},
+    {"vgcFenster", "vgcFenster", "Farbe des Fensters", ButtonFace, ButtonFace, &Colors.vgcFenster},
+    {"vgcGewaehlt", "vgcGewaehlt", "Ausgew\xE4hlte Zellen", Red, Red, &Colors.vgcGewaehlt},
+    {"vgcexaktgesetzt", "vgcexaktgesetzt", "Vollst\xE4ndig verplante Einheiten", Grey, Grey, &Colors.vgcexaktgesetzt},
+    {"vgczuviel", "vgczuviel", "Zu oft verplante Einheiten", Red, Red, &Colors.vgczuviel},
+    {"vgczuwenig", "vgczuwenig", "noch nicht voll verplante Einh.", WindowText, WindowText, &Colors.vgczuwenig},
+    {"vgcmarkiert", "vgcmarkiert", "Hintergrund der markierten Felder", Yellow, Unchanged, &Colors.vgcmarkiert},
 };
 
 const ColorEntry kOverviewColors[] = {
-    {"ubcPool", "ubcPool", "Pooleinheiten", Blue, Blue, &D::ubcPool},
-    {"ubcNichtPool", "ubcNichtPool", "Nicht-PoolEinheiten", Teal, Teal, &D::ubcNichtPool},
-    {"ubcVerplantbc", "ubcVerplantbc", "Verplant    (Hintergrund)", Grey, Grey, &D::ubcVerplantbc},
+    {"ubcPool", "ubcPool", "Pooleinheiten", Blue, Blue, &Colors.ubcPool},
+    {"ubcNichtPool", "ubcNichtPool", "Nicht-PoolEinheiten", Teal, Teal, &Colors.ubcNichtPool},
+    {"ubcVerplantbc", "ubcVerplantbc", "Verplant    (Hintergrund)", Grey, Grey, &Colors.ubcVerplantbc},
     {"ubcverplanttc", "ubcverplanttc", "Verplant   (Schrift)", WindowBackground, WindowBackground,
-     &D::ubcverplanttc},
-    {"ubcVorschlag", "ubcvorschlag", "N\xE4" "chster Pool-Vorschlag", Aqua, Aqua, &D::ubcVorschlag},
+     &Colors.ubcverplanttc},
+    {"ubcVorschlag", "ubcvorschlag", "N\xE4" "chster Pool-Vorschlag", Aqua, Aqua, &Colors.ubcVorschlag},
 };
 
 const ColorEntry kQualityColors[] = {
-    {"wc0", "wc0", "Ohne Probleme", WindowText, WindowText, &D::wc0},
-    {"wc1", "wc1", "Stundenqualit\xE4t -1", Teal, Teal, &D::wc1},
-    {"wc2", "wc2", "Stundenqualit\xE4t -2", Purple, Maroon, &D::wc2},
-    {"wc3", "wc3", "Stundenqualit\xE4t -3", Maroon, Fuchsia, &D::wc3},
-    {"wc4", "wc4", "Stundenqualit\xE4t -4", Red, Red, &D::wc4},
-    {"wc5", "wc5", "Aufeinanderfolgende Tage", Fuchsia, Fuchsia, &D::wc5},
+    {"wc0", "wc0", "Ohne Probleme", WindowText, WindowText, &Colors.wc0},
+    {"wc1", "wc1", "Stundenqualit\xE4t -1", Teal, Teal, &Colors.wc1},
+    {"wc2", "wc2", "Stundenqualit\xE4t -2", Purple, Maroon, &Colors.wc2},
+    {"wc3", "wc3", "Stundenqualit\xE4t -3", Maroon, Fuchsia, &Colors.wc3},
+    {"wc4", "wc4", "Stundenqualit\xE4t -4", Red, Red, &Colors.wc4},
+    {"wc5", "wc5", "Aufeinanderfolgende Tage", Fuchsia, Fuchsia, &Colors.wc5},
 };
 
 const ColorEntry kPoolColors[] = {
-    {"PoolUe", "PoolUe", "Pooleinheiten", Blue, Blue, &D::PoolUe},
-    {"PoolMgl", "PoolMgl", "Setzm\xF6glichkeit", Aqua, Aqua, &D::PoolMgl},
-    {"PoolMglNr", "PoolMglNr", "Nummer der Setzm\xF6gl.", Blue, Blue, &D::PoolMglNr},
-    {"PoolAktuell", "PoolAktuell", "aktuelle Vorschlagsverplanung", Lime, Lime, &D::PoolAktuell},
-    {"PoolZwang", "PoolZwang", "Erzwungene Verplanung", Green, Green, &D::PoolZwang},
+    {"PoolUe", "PoolUe", "Pooleinheiten", Blue, Blue, &Colors.PoolUe},
+    {"PoolMgl", "PoolMgl", "Setzm\xF6glichkeit", Aqua, Aqua, &Colors.PoolMgl},
+    {"PoolMglNr", "PoolMglNr", "Nummer der Setzm\xF6gl.", Blue, Blue, &Colors.PoolMglNr},
+    {"PoolAktuell", "PoolAktuell", "aktuelle Vorschlagsverplanung", Lime, Lime, &Colors.PoolAktuell},
+    {"PoolZwang", "PoolZwang", "Erzwungene Verplanung", Green, Green, &Colors.PoolZwang},
 };
 
 const ColorEntry kRoomColors[] = {
-    {"RaumAlle", "RaumAlle", "F\xFCr alle Stunden verf\xFC" "gbar", Lime, Lime, &D::RaumAlle},
-    {"RaumOffen", "RaumOffen", "F\xFCr alle offenen Stunden", Green, Green, &D::RaumOffen},
-    {"RaumEinzel", "RaumEinzel", "Nur f\xFCr Einzelstunde", Teal, Teal, &D::RaumEinzel},
-    {"RaumFremd", "RaumFremd", "Rahmen bei Fremdraumbelegung", Teal, Teal, &D::RaumFremd},
-    {"aktRaum", "aktRaum", "Rahmen:Aktuell gew\xE4hlter Raum", Fuchsia, Fuchsia, &D::aktRaum},
+    {"RaumAlle", "RaumAlle", "F\xFCr alle Stunden verf\xFC" "gbar", Lime, Lime, &Colors.RaumAlle},
+    {"RaumOffen", "RaumOffen", "F\xFCr alle offenen Stunden", Green, Green, &Colors.RaumOffen},
+    {"RaumEinzel", "RaumEinzel", "Nur f\xFCr Einzelstunde", Teal, Teal, &Colors.RaumEinzel},
+    {"RaumFremd", "RaumFremd", "Rahmen bei Fremdraumbelegung", Teal, Teal, &Colors.RaumFremd},
+    {"aktRaum", "aktRaum", "Rahmen:Aktuell gew\xE4hlter Raum", Fuchsia, Fuchsia, &Colors.aktRaum},
 };
 
 constexpr ColorGroup kAllGroups[] = {ColorGroup::Plan,          ColorGroup::MoveView, ColorGroup::SelectionWindow,
@@ -110,7 +110,7 @@ void resetGroup(ColorGroup group)
 {
     for (const ColorEntry& e : ColorGroupEntries(group)) {
         if (e.reset)
-            Colors.*e.member = *e.reset;
+            *e.target = *e.reset;
     }
 }
 
@@ -257,7 +257,7 @@ void LoadColorSettings(const tnewinifile& ini)
     for (ColorGroup g : kAllGroups) {
         for (const ColorEntry& e : ColorGroupEntries(g)) {
             if (*e.key)
-                Colors.*e.member = readColor(ini, "Farben", e.key, e.load);
+                *e.target = readColor(ini, "Farben", e.key, e.load);
         }
     }
     BuildPlacementColorScale();
@@ -268,7 +268,7 @@ void SaveColorSettings(tnewinifile& ini)
     for (ColorGroup g : kAllGroups) {
         for (const ColorEntry& e : ColorGroupEntries(g)) {
             if (*e.writtenKey)
-                writeColor(ini, "Farben", e.writtenKey, Colors.*e.member);
+                writeColor(ini, "Farben", e.writtenKey, *e.target);
         }
     }
 }

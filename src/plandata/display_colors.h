@@ -40,8 +40,8 @@ constexpr Color ButtonFace = 0xFF00000F;
 
 struct DisplayColors {
     // Plan colours
-    Color pcText, pcBackV, pcBackM, pcBackN, pcRandSchrift, pcRand, pcMarkRahmen, pcAktV, pcLinien,
-        pcKopplung, pcLuecken, pcFix, pcPseudo, pcAufsicht, pcAufback, pcEingabeAktiv, pcVPanelBack,
+    // (pcKopplung, which new couplings take, is kept in plandata/globals.h.)
+    Color pcText, pcBackV, pcBackM, pcBackN, pcRandSchrift, pcRand, pcMarkRahmen, pcAktV, pcLinien, pcLuecken, pcFix, pcPseudo, pcAufsicht, pcAufback, pcEingabeAktiv, pcVPanelBack,
         pcVPanelBack2, pcVPanelText, pcSetzMoegl, pcTauschMoegl, pcaktiverplan, pcPlTabMark, pcPlTabZeile1,
         pcPlTabAktuell, pcPlBetreut, pcLTausch, pcfraum1, pcfraum2;
     // Move view colours
@@ -70,7 +70,7 @@ struct ColorEntry {
     const char* caption;    // Windows-1252
     Color load;
     std::optional<Color> reset;
-    Color DisplayColors::*member;
+    Color* target;
 };
 
 enum class ColorGroup { Plan, MoveView, SelectionWindow, Overview, LessonQuality, Pool, RoomWindow };

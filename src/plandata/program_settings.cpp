@@ -3,6 +3,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
 #include "plandata/format_settings.h"
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
 #include "plandata/program_state.h"
@@ -23,7 +24,8 @@ tnewinifile* MainIniFile = nullptr;
 namespace {
 
 using P = ProgramSettings;
-using Member = std::variant<bool P::*, std::uint8_t P::*, std::uint16_t P::*, std::int32_t P::*, std::string P::*>;
+using Member = std::variant<bool P::*, std::uint8_t P::*, std::uint16_t P::*, std::int32_t P::*, std::string P::*,
+                            bool*, std::uint8_t*>;
 
 // One keyed setting: the key as read and as written (nullptr: never written).
 struct Entry {
@@ -31,18 +33,20 @@ struct Entry {
     const char* key;
     const char* writtenKey;
     Member member;
+    std::int32_t globalDefault = 0; // for the settings kept in globals.h
 };
 
 #define KEY(section, name, member) Entry{section, name, name, &P::member}
 #define KEY_AS(section, name, written, member) Entry{section, name, written, &P::member}
 #define READ_ONLY(section, name, member) Entry{section, name, nullptr, &P::member}
+#define GLOBAL(section, name, variable, def) Entry{section, name, name, &variable, def}
 
 // Sections in the order they are written; "Dateien" and "Faecher" have rules of their own.
 const Entry kEntries[] = {
     KEY("Parameter", "BrowserIntern", BrowserIntern),
     KEY("Parameter", "Backupmodus", Backupmodus),
-    KEY("Parameter", "Def_KlStaerke", Def_KlStaerke),
-    KEY("Parameter", "Def_Raumgr", Def_Raumgr),
+    GLOBAL("Parameter", "Def_KlStaerke", Def_KlStaerke, 32),
+    GLOBAL("Parameter", "Def_Raumgr", Def_Raumgr, 33),
     KEY("Parameter", "Def_Koppl", Def_Koppl),
     KEY("Parameter", "Doppelstundenmodell", Doppelstundenmodell),
     KEY("Parameter", "Showhint", Showhint),
@@ -78,7 +82,7 @@ const Entry kEntries[] = {
     KEY("Parameter", "CryptS", CryptS),
     KEY("Parameter", "LWuenscheLaden0", LWuenscheLaden0),
     KEY("Parameter", "LWuenschePruefen0", LWuenschePruefen0),
-    KEY("Parameter", "Grossklein", Grossklein),
+    GLOBAL("Parameter", "Grossklein", Grossklein, 1),
     KEY("Parameter", "Raumtausch", Raumtausch),
     KEY("Parameter", "schuelerabspeichern", schuelerabspeichern),
     READ_ONLY("Parameter", "ZweifachErlaubt", ZweifachErlaubt),
@@ -182,6 +186,7 @@ const Entry kEntries[] = {
 #undef KEY
 #undef KEY_AS
 #undef READ_ONLY
+#undef GLOBAL
 
 // The fixed entries of the subject-name table: outside name, key of the plan name, default.
 struct FixedSubject {
@@ -216,13 +221,21 @@ void readEntry(const tnewinifile& ini, const Entry& e)
     const ProgramSettings& d = defaults();
     std::visit(
         [&](auto member) {
-            using T = std::remove_reference_t<decltype(Settings.*member)>;
-            if constexpr (std::is_same_v<T, bool>)
-                Settings.*member = ini.ReadBool(e.section, e.key, d.*member);
-            else if constexpr (std::is_same_v<T, std::string>)
-                Settings.*member = ini.ReadString(e.section, e.key, d.*member);
-            else // bytes and 16-bit values keep the low bits of what the file holds
-                Settings.*member = static_cast<T>(ini.ReadInteger(e.section, e.key, d.*member));
+            if constexpr (std::is_pointer_v<decltype(member)>) {
+                using T = std::remove_pointer_t<decltype(member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    *member = ini.ReadBool(e.section, e.key, e.globalDefault != 0);
+                else
+                    *member = static_cast<T>(ini.ReadInteger(e.section, e.key, e.globalDefault));
+            } else {
+                using T = std::remove_reference_t<decltype(Settings.*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    Settings.*member = ini.ReadBool(e.section, e.key, d.*member);
+                else if constexpr (std::is_same_v<T, std::string>)
+                    Settings.*member = ini.ReadString(e.section, e.key, d.*member);
+                else // bytes and 16-bit values keep the low bits of what the file holds
+                    Settings.*member = static_cast<T>(ini.ReadInteger(e.section, e.key, d.*member));
+            }
         },
         e.member);
 }
@@ -231,13 +244,19 @@ void writeEntry(tnewinifile& ini, const Entry& e)
 {
     std::visit(
         [&](auto member) {
-            using T = std::remove_reference_t<decltype(Settings.*member)>;
+            const auto& value = [&]() -> const auto& {
+                if constexpr (std::is_pointer_v<decltype(member)>)
+                    return *member;
+                else
+                    return Settings.*member;
+            }();
+            using T = std::remove_cvref_t<decltype(value)>;
             if constexpr (std::is_same_v<T, bool>)
-                ini.WriteBool(e.section, e.writtenKey, Settings.*member);
+                ini.WriteBool(e.section, e.writtenKey, value);
             else if constexpr (std::is_same_v<T, std::string>)
-                ini.WriteString(e.section, e.writtenKey, Settings.*member);
+                ini.WriteString(e.section, e.writtenKey, value);
             else
-                ini.WriteInteger(e.section, e.writtenKey, static_cast<std::int32_t>(Settings.*member));
+                ini.WriteInteger(e.section, e.writtenKey, static_cast<std::int32_t>(value));
         },
         e.member);
 }
@@ -339,6 +358,9 @@ void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgumen
 {
     SetGermanFormats();
     Settings = ProgramSettings{};
+    Grossklein = true;
+    Def_KlStaerke = 32;
+    Def_Raumgr = 33;
     ResetProgramState();
     Settings.aktplan = SettingsTextFromPath(platform::programFolder() / "demo.bal");
     ClearRecentFiles();

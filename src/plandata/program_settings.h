@@ -23,12 +23,12 @@ inline constexpr int MaxSubjectNamePairs = 200;
 inline constexpr int FixedSubjectNamePairs = 15;
 inline constexpr int RecentFileCount = 10;
 
+// Grossklein, Def_KlStaerke and Def_Raumgr of section "Parameter" are kept in
+// plandata/globals.h, where the plan operations read them; they are loaded and saved here too.
 struct ProgramSettings {
     // Section "Parameter"
     bool BrowserIntern = false;
     std::uint8_t Backupmodus = 1;
-    std::uint8_t Def_KlStaerke = 32;
-    std::uint8_t Def_Raumgr = 33;
     std::uint8_t Def_Koppl = 12;
     std::uint8_t Doppelstundenmodell = 0; // 0..2
     bool Showhint = true;
@@ -64,7 +64,6 @@ struct ProgramSettings {
     bool CryptS = true;
     std::uint16_t LWuenscheLaden0 = 255;
     std::uint16_t LWuenschePruefen0 = 255;
-    bool Grossklein = true;
     bool Raumtausch = true;
     bool schuelerabspeichern = true;
     bool ZweifachErlaubt = false; // read only

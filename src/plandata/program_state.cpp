@@ -11,6 +11,9 @@ bool AutosaveErlaubt = true;
 std::uint8_t Kernstundengrenze = 5;
 std::uint8_t EinzelplanArt = 3;
 MoveChainOptions VerschiebeOptionen;
+TAuswahlMenge DringendKlassenfilter;
+TAuswahlMenge DringendFaecherfilter;
+std::array<TAuswahlMenge, 3> GrunddatenAuswahl;
 
 void ResetProgramState()
 {
@@ -23,6 +26,10 @@ void ResetProgramState()
     Kernstundengrenze = 5;
     EinzelplanArt = 3;
     VerschiebeOptionen = MoveChainOptions{};
+    FillSet(DringendKlassenfilter);
+    FillSet(DringendFaecherfilter);
+    for (TAuswahlMenge& set : GrunddatenAuswahl)
+        FillSet(set);
 }
 
 } // namespace korva

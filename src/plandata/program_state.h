@@ -2,6 +2,9 @@
 // Program-wide state that no settings key holds; the program start gives it its start values
 // (InitProgramSettings) and the windows and searches change it while the program runs.
 
+#include "plandata/auswahlmenge.h"
+
+#include <array>
 #include <cstdint>
 
 namespace korva {
@@ -34,6 +37,13 @@ struct MoveChainOptions {
     bool lessonsAfterAfternoonForbidden = false;
 };
 extern MoveChainOptions VerschiebeOptionen;
+
+// Class and subject filter of the main plan window's list of urgent units (all members after
+// the program start).
+extern TAuswahlMenge DringendKlassenfilter;
+extern TAuswahlMenge DringendFaecherfilter;
+// The three selection sets of the base-data editor.
+extern std::array<TAuswahlMenge, 3> GrunddatenAuswahl;
 
 // Every value above back to its start value.
 void ResetProgramState();

@@ -1,4 +1,5 @@
 #include "plandata/display_colors.h"
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "support/temp_dir.h"
 
@@ -62,10 +63,9 @@ TEST(DisplayColorSettings, MissingKeysGiveTheLoadDefaultsAndThePlacementScale)
 TEST(DisplayColorSettings, ResetsSetTheirGroupAndLeaveTheMarkedEntries)
 {
     loadFrom("", LoadColorSettings);
-    for (Color DisplayColors::*m : {&DisplayColors::pcAufsicht, &DisplayColors::pcAufback, &DisplayColors::vcPfeil,
-                                    &DisplayColors::vcRaum, &DisplayColors::vgcmarkiert, &DisplayColors::vgczuviel,
-                                    &DisplayColors::wc2, &DisplayColors::PoolZwang})
-        Colors.*m = 0x123456;
+    for (Color* c : {&Colors.pcAufsicht, &Colors.pcAufback, &Colors.vcPfeil, &Colors.vcRaum, &Colors.vgcmarkiert,
+                     &Colors.vgczuviel, &Colors.wc2, &Colors.PoolZwang, &pcKopplung})
+        *c = 0x123456;
     Colors.pcSetzMoegl = colors::Yellow;
 
     ResetPlanColors();
@@ -74,6 +74,7 @@ TEST(DisplayColorSettings, ResetsSetTheirGroupAndLeaveTheMarkedEntries)
     EXPECT_EQ(Colors.pcfraum1, colors::MoneyGreen);
     EXPECT_EQ(Colors.pcfraum2, colors::Olive);
     EXPECT_EQ(Colors.pcVPanelBack2, colors::Green);
+    EXPECT_EQ(pcKopplung, colors::Silver);
     EXPECT_EQ(Colors.PlacementScale[0], 0xBEFFFFu);
 
     ResetSwapViewColors();

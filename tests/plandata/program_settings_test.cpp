@@ -1,6 +1,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
 #include "plandata/format_settings.h"
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -62,7 +63,11 @@ TEST_F(SettingsTest, AnEmptySettingsFileGivesEveryDefaultAndWritesThemUnderTheir
     SetzTests = 0;
     PoolAktiv = true;
     AutosaveErlaubt = false;
+    ClearSet(DringendFaecherfilter);
+    ClearSet(GrunddatenAuswahl[2]);
     startWith("");
+    EXPECT_TRUE(IsSetFull(DringendFaecherfilter));
+    EXPECT_TRUE(IsSetFull(GrunddatenAuswahl[2]));
     EXPECT_EQ(SetzTests, 0x0F7BFFFEu);
     EXPECT_EQ(PoolSetzTests, 0x00237F3Fu);
     EXPECT_FALSE(PoolAktiv);
@@ -114,7 +119,7 @@ TEST_F(SettingsTest, ValuesAreCutToTheirWidthAndLimitedWhereStated)
         std::int64_t expected;
     };
     const std::vector<Case> cases = {
-        {"[Parameter]\r\nDef_KlStaerke=300", [] { return Settings.Def_KlStaerke; }, 44},
+        {"[Parameter]\r\nDef_KlStaerke=300", [] { return Def_KlStaerke; }, 44},
         {"[Parameter]\r\nBackupmodus=-1", [] { return Settings.Backupmodus; }, 255},
         {"[Parameter]\r\nDoppelstundenmodell=7", [] { return Settings.Doppelstundenmodell; }, 2},
         {"[Parameter]\r\nLadetests=65537", [] { return Settings.Ladetests; }, 1},
