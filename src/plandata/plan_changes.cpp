@@ -195,6 +195,11 @@ void RemoveCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, boo
         tkla2* k = plan.schoolClass(v.Klasse);
         std::int16_t* ce = k ? slots::at(k->Plan, slot) : nullptr;
         if (ce && ofCoupling(plan, *ce, unit)) {
+            if (r && r->un_kl[0] < kUndoLehrerMax) {
+                const std::size_t j = ++r->un_kl[0];
+                r->un_kl[j] = v.Klasse;
+                r->un_ke[j] = *ce;
+            }
             if (!(plan.unit(static_cast<std::size_t>(*ce))->Flags & kUnitNoClassCount))
                 decrement(k->VerplanteStunden);
             *ce = 0;

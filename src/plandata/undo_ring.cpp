@@ -5,7 +5,9 @@
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
+#include "plandata/supervision_duties.h"
 
+#include <algorithm>
 #include <new>
 
 namespace korva {
@@ -175,7 +177,7 @@ void putBackSpecialEntry(tdaten2& plan, const TUndoEintrag& r)
             break;
         }
         if ((r.Uinfo & kUndoMitAufsicht) && r.un_rr[3] > 0)
-            LinkDutyToTeacher(plan, static_cast<std::size_t>(r.un_rr[3]), index);
+            AssignSupervision(plan, static_cast<std::size_t>(r.un_rr[3]), index);
         if (std::int16_t* e = slots::teacherEntry(plan, index, slot))
             *e = static_cast<std::int16_t>(code);
         if (TRaumliste* rooms = slots::teacherRooms(plan, index, slot))
@@ -190,7 +192,7 @@ void putBackSpecialEntry(tdaten2& plan, const TUndoEintrag& r)
         break;
     case kKindDuty:
         if (r.un_rr[3] > 0)
-            LinkDutyToTeacher(plan, static_cast<std::size_t>(r.un_rr[3]), index);
+            AssignSupervision(plan, static_cast<std::size_t>(r.un_rr[3]), index);
         break;
     default:
         break;
@@ -223,7 +225,7 @@ void takeOutSpecialEntry(tdaten2& plan, const TUndoEintrag& r)
         break;
     case kKindDuty:
         if (r.un_rr[3] > 0)
-            UnlinkDuty(plan, static_cast<std::size_t>(r.un_rr[3]));
+            UnassignSupervision(plan, static_cast<std::size_t>(r.un_rr[3]));
         break;
     default:
         break;
@@ -295,6 +297,13 @@ void putBackLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
     // time after the earlier teachers had left it: the first snapshot is the one to keep.
     for (std::size_t j = foundCount; j-- > 0;)
         restoreTeacherRooms(plan, r, found[j].teacher, found[j].index, slot);
+    for (std::size_t j = 1; j <= std::min<std::size_t>(r.un_kl[0], kUndoLehrerMax); ++j) {
+        std::int16_t* ce = slots::classEntry(plan, r.un_kl[j], slot);
+        if (ce && *ce > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(*ce), static_cast<std::size_t>(r.un_eintrag)) &&
+            slots::sameCoupling(plan, static_cast<std::size_t>(r.un_ke[j] > 0 ? r.un_ke[j] : 0),
+                                static_cast<std::size_t>(r.un_eintrag)))
+            *ce = r.un_ke[j];
+    }
     if (r.Uinfo & kUndoFixiert)
         FixUnitAtSlot(plan, static_cast<std::size_t>(r.un_eintrag), slot);
     IncludeSetMember(slot, result.slotsPutBack);

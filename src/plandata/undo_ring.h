@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace korva {
 
@@ -42,9 +43,16 @@ struct TUndoEintrag {
     std::array<TRaumliste, kUndoLehrerMax + 1> un_Lrarr{};
     std::array<std::uint16_t, kUndoLehrerMax + 1> un_lr{};
     std::array<TRaumbelegung, kUndoLehrerMax + 1> un_ararr{};
+    // Lesson removal: the classes whose entry held the coupling ([0] the count) and the unit
+    // each held, so that undo gives every class its own unit of the coupling back.
+    std::array<std::uint16_t, kUndoLehrerMax + 1> un_kl{};
+    std::array<std::int16_t, kUndoLehrerMax + 1> un_ke{};
 
     bool operator==(const TUndoEintrag&) const = default;
 };
+
+// Records own nothing, so the ring is one block and writing a record never allocates.
+static_assert(std::is_trivially_copyable_v<TUndoEintrag>);
 
 // A record ends a backward walk when it is marked (any flag word of 0x800 or more) or empty.
 inline bool IsUndoActionBoundary(std::uint16_t uinfo) { return uinfo == 0 || uinfo >= kUndoAbschluss; }
