@@ -24,6 +24,8 @@
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
 
+#include "rooms/kn_auf0.h"
+
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 
@@ -515,6 +517,7 @@ void PlanTextReader::endPasses()
     DeleteUnusedTeacherLists(p);
     RecountPlacedHours(p);
     NormalizeHourTimes(p);
+    ConvertSupervisionTimes(p);
 
     p.ZeitrasterAktiv = 0;
     if (p.timeGrid(0) || CreateTimeGrid(p, 0)) {

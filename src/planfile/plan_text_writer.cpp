@@ -640,8 +640,8 @@ void PlanTextWriter::couplingsAndUnits()
         tag("J", n);
         w.set(2, j->Name);
         w.setIntOrEmpty(3, j->Wert);
-        // Also 0: an empty field would read back as the colour of a new coupling.
-        w.setInt(4, colour(j->Farbe));
+        // 0 (no colour of its own) reads back as the colour of a new coupling.
+        w.setIntOrEmpty(4, colour(j->Farbe));
         w.finish(4);
     }
     for (std::size_t n = 1; n <= p.EinheitenZahl; ++n) {
