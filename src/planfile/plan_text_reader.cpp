@@ -535,16 +535,6 @@ void PlanTextReader::endPasses()
 
 // --- lookups ---
 
-SortedNameTable& PlanTextReader::names(TKLRArt kind)
-{
-    switch (kind) {
-    case EntityKind::Classes: return m_classes;
-    case EntityKind::Teachers: return m_teachers;
-    case EntityKind::Rooms: return m_rooms;
-    default: return m_subjects;
-    }
-}
-
 std::uint16_t PlanTextReader::findName(TKLRArt kind, std::string_view name) const
 {
     switch (kind) {

@@ -32,10 +32,10 @@ public:
     // The value the file's MP line gave `Kernstundengrenze` (5 when it has none).
     int coreHourLimit() const { return m_coreHourLimit; }
 
-    // Shared with PlacePlanEntryFromFile's callers in this reader.
+private:
+    // The unit named by "teacher|subject|class"; 0 when a name or the unit is unknown.
     std::uint16_t parseUnitTriple(std::string_view text) const;
 
-private:
     enum Phase { PhaseStart = 0, PhaseHeader = 1, PhaseBase = 2, PhasePlacement = 3 };
 
     // --- messages ---
@@ -97,7 +97,6 @@ private:
     void closePupilGaps();
 
     // --- lookups ---
-    SortedNameTable& names(TKLRArt kind);
     std::uint16_t findName(TKLRArt kind, std::string_view name) const;
     // The index of the record named (cut to 5), or a deferred reference to it; 0 for "".
     std::uint16_t findOrDefer(TKLRArt kind, std::string_view name);

@@ -727,7 +727,7 @@ void PlanTextWriter::conditionsAndLists()
         std::string line = list->Art == 1 ? "\"VS" : "\"VL";
         line += std::to_string(n);
         line += "\",\"";
-        line += EncodeSelectionSet(p, list->Menge, list->Art == 1 ? EntityKind::Pupils : EntityKind::Teachers);
+        appendFieldText(line, EncodeSelectionSet(p, list->Menge, list->Art == 1 ? EntityKind::Pupils : EntityKind::Teachers));
         line += '"';
         w.raw(line);
     }
