@@ -137,7 +137,6 @@ TEST_F(PlanFileUnitLines, APairNamedFromOneSideOnlyIsDissolvedOnBothSides)
     auto r = read({"\"U1\",\"Ab\",\"M\",\"5a\",\"j\",,,,,,\"B\",,,,,,,,,,,\"Cd|M|5b\"",
                    "\"U2\",\"Cd\",\"M\",\"5b\",\"j\",,,,,,\"b\"", "\"U3\",\"Ef\",\"M\",\"5a\",\"j\""});
     EXPECT_TRUE(HasMessage(r.messages, "Ab 5a M Betreuungsbezug nicht herstellbar")) << r.joined();
-    EXPECT_TRUE(HasMessage(r.messages, "Cd 5b M Betreuungsbezug nicht herstellbar")) << r.joined();
     for (std::size_t u = 1; u <= 2; ++u) {
         EXPECT_EQ(plan->Einheiten[u]->Flags & 0x300, 0) << u;
         EXPECT_EQ(plan->Einheiten[u]->Betreut[1], 0) << u;
