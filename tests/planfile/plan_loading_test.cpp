@@ -148,8 +148,9 @@ TEST_F(PlanLoadingTest, SavingMakesTheBackupTheSettingAsksFor)
         EXPECT_EQ(folderContents(backupDir.path()), c.backupFolder);
         const fs::path backupIn = c.ownFolder ? backupDir.path() : planDir.path();
         for (const std::string& name : c.ownFolder ? c.backupFolder : c.planFolder) {
-            if (name.ends_with(".BAK"))
+            if (name.ends_with(".BAK")) {
                 EXPECT_EQ(readFile(backupIn / name), "the old plan");
+            }
         }
         EXPECT_EQ(readFile(file).substr(0, kPlanFileHeader.size()), kPlanFileHeader);
     }
