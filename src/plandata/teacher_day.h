@@ -1,0 +1,50 @@
+#pragma once
+// A teacher's day: breaks between periods, the partner slot of a double lesson, gaps and their
+// statistics, the first and last morning lesson, and the building-location checks driven by
+// the location values (`TRaum::Lage`) of rooms.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korva {
+
+struct tdaten2;
+
+// Settings "Lagegrenze1".."Lagegrenze3" (section "Parameter"): distance limits between
+// location values. The program settings fill them; these are their defaults.
+extern int Lagegrenze1; // 50
+extern int Lagegrenze2; // 100
+extern int Lagegrenze3; // 150
+// Some home room lies far enough from another to make the location checks worth it.
+extern bool LocationChecksActive;
+
+bool HasMainGridBreakBetween(const tdaten2& plan, std::size_t day, int periodA, int periodB);
+// The slot of the other hour of a double lesson of the unit (the earlier one first), 0 if none.
+int FindDoubleLessonPartnerSlot(const tdaten2& plan, std::size_t unit, std::size_t slot, bool testBreaks);
+bool IsTeacherGapAtSlot(const tdaten2& plan, std::size_t teacher, std::size_t slot);
+
+struct TeacherGapCounts {
+    std::uint8_t single = 0;
+    std::uint8_t doubles = 0;
+    std::uint8_t longer = 0;
+    std::uint8_t periods = 0; // gap periods in total
+};
+TeacherGapCounts ComputeTeacherGapCounts(const tdaten2& plan, std::size_t teacher);
+// Gap periods after exchanging the teacher's entries at a and b minus before; the plan is left
+// as it was.
+int ComputeSwapGapChange(tdaten2& plan, std::size_t teacher, std::size_t slotA, std::size_t slotB);
+
+int FindTeacherFirstPeriodOfDay(const tdaten2& plan, std::size_t teacher, std::size_t day);
+int FindTeacherLastPeriodOfDay(const tdaten2& plan, std::size_t teacher, std::size_t day);
+
+int GetClassHomeRoomLocation(const tdaten2& plan, std::size_t klasse);
+void UpdateLocationCheckFlag(const tdaten2& plan);
+bool CheckRoomLocationDistance(const tdaten2& plan, std::size_t roomA, std::size_t roomB, std::size_t day,
+                               int periodA, int periodB);
+int GetMaxCouplingLocationDistance(const tdaten2& plan, std::size_t room, std::size_t unit);
+// Can the teacher reach the rooms of the lessons around a block of `length` periods from
+// `start` on the day?
+bool CheckTeacherLocationChanges(const tdaten2& plan, std::size_t teacher, std::size_t unit, std::size_t day,
+                                 int start, int length);
+
+} // namespace korva
