@@ -4,7 +4,8 @@
 #include "plandata/groups_schools.h"
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
-#include "plandata/plan_rule_settings.h"
+#include "plandata/display_colors.h"
+#include "plandata/program_settings.h"
 
 #include "platform/dialog_service.h"
 
@@ -119,7 +120,7 @@ TAuswahlMenge unitsOfCoupling(const tdaten2& plan, std::size_t coupling)
 std::uint16_t CouplingOfUnit(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
-    return e && e->Kopplung <= plan.KopplungenZahl ? e->Kopplung : std::uint16_t{0};
+    return e && e->Kopplung <= plan.KopplungenZahl && e->Kopplung <= kMaxKopplungen ? e->Kopplung : std::uint16_t{0};
 }
 
 bool AreInSameCoupling(const tdaten2& plan, std::size_t a, std::size_t b)
@@ -344,7 +345,7 @@ std::uint16_t CompareUnitSettings(const tdaten2& plan, const TAuswahlMenge& unit
                 result |= SettingDifference::TeacherDeputatFlag;
             if (x.Klasse == y.Klasse && (x.Flags & 0x20) != (y.Flags & 0x20))
                 result |= SettingDifference::ClassDeputatFlag;
-            if (!ZweifachErlaubt && x.Lehrer == y.Lehrer && x.Klasse == y.Klasse)
+            if (!Settings.ZweifachErlaubt && x.Lehrer == y.Lehrer && x.Klasse == y.Klasse)
                 result |= SettingDifference::SameTeacherAndClass;
         }
     return result;
@@ -515,12 +516,12 @@ std::uint32_t GetCouplingColor(const tdaten2& plan, bool isCoupling, std::size_t
     const TEinheit* e = plan.unit(number);
     if (!e)
         return pcKopplung;
-    const std::uint32_t colour = (e->Flags & 0x300) != 0 ? pcPlBetreut : pcKopplung;
+    const std::uint32_t colour = (e->Flags & 0x300) != 0 ? Colors.pcPlBetreut : pcKopplung;
     const std::uint16_t k = CouplingOfUnit(plan, number);
     if (!useCouplingColour || k == 0)
         return colour;
     const TKopplung* c = plan.coupling(k);
-    return Kopplungsfarbe && c && c->Farbe != 0 ? c->Farbe : pcKopplung;
+    return Settings.Kopplungsfarbe && c && c->Farbe != 0 ? c->Farbe : pcKopplung;
 }
 
 void CollectCouplingClassGroups(const tdaten2& plan, std::size_t unit, int& classGroups, bool& hasSecondUnits,

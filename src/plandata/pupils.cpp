@@ -4,6 +4,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/slot_access.h"
 #include "plandata/slot_access_detail.h"
 #include "plandata/tdaten2.h"
 
@@ -71,7 +72,7 @@ std::size_t FindPupilUnitAt(const tdaten2& plan, std::size_t pupil, std::size_t 
         return 0;
     std::size_t remembered = 0;
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
-        const int entry = detail::teacherEntry(plan, t, slot);
+        const int entry = slots::teacherEntryValue(plan, t, slot);
         if (entry <= 0 || !plan.unit(entry))
             continue;
         std::size_t withRoom = 0;
@@ -80,8 +81,7 @@ std::size_t FindPupilUnitAt(const tdaten2& plan, std::size_t pupil, std::size_t 
             const TPersonenliste* list = plan.personList(e.Schuelerliste);
             if ((e.Perioden != 0 && (e.Perioden & weeks) == 0) || !list || !IsSetMember(pupil, list->Menge))
                 return true;
-            const TLehrer* teacher = plan.teacher(e.Lehrer);
-            if (teacher && detail::slotValue(teacher->Raeume, slot).Anzahl > 0) {
+            if (const TRaumliste* rooms = slots::teacherRooms(plan, e.Lehrer, slot); rooms && rooms->Anzahl > 0) {
                 withRoom = u;
                 return false;
             }

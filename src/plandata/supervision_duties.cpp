@@ -1,6 +1,7 @@
 #include "plandata/supervision_duties.h"
 
 #include "plandata/plan_entries.h"
+#include "plandata/slot_access.h"
 #include "plandata/slot_access_detail.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid_overlaps.h"
@@ -203,9 +204,11 @@ int FindSupervisionTimeClash(const tdaten2& plan, std::size_t teacher, std::size
 
 std::size_t FindBusyFlaggedTeacher(const tdaten2& plan, std::size_t slot, std::uint16_t functionBits)
 {
+    if (!plan.isValidSlot(slot))
+        return 0;
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
         if (const TLehrer* l = plan.teacher(t);
-            l && (l->Funktion & functionBits) != 0 && detail::teacherEntry(plan, t, slot) != 0)
+            l && (l->Funktion & functionBits) != 0 && slots::teacherEntryValue(plan, t, slot) != 0)
             return t;
     return 0;
 }

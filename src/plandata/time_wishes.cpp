@@ -4,6 +4,7 @@
 #include "plandata/plain_message.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"
+#include "plandata/slot_access.h"
 #include "plandata/slot_access_detail.h"
 #include "plandata/tdaten2.h"
 
@@ -14,6 +15,12 @@ namespace korva {
 namespace {
 
 constexpr std::uint8_t kNeutral = 3;
+
+// The tables in use; a count beyond the capacity is not followed.
+std::size_t tableCount(const tdaten2& plan)
+{
+    return std::min<std::size_t>(plan.ZeitwunschtabellenZahl, kMaxZeitwunschtabellen);
+}
 
 std::size_t kindCount(const tdaten2& plan, int kind)
 {
@@ -56,7 +63,7 @@ std::size_t wishSlot(const tdaten2& plan, std::size_t period, std::size_t day)
 TZeitwunschtabelle* unitTable(tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
-    if (!e || e->Zeitwunschtabelle == 0 || e->Zeitwunschtabelle > plan.ZeitwunschtabellenZahl)
+    if (!e || e->Zeitwunschtabelle == 0 || e->Zeitwunschtabelle > tableCount(plan))
         return nullptr;
     return &plan.Zeitwunschtabellen[e->Zeitwunschtabelle];
 }
@@ -68,17 +75,17 @@ const TZeitwunschtabelle* unitTable(const tdaten2& plan, std::size_t unit)
 
 bool hasValidTable(const tdaten2& plan, const TEinheit& e)
 {
-    return e.Zeitwunschtabelle != 0 && e.Zeitwunschtabelle <= plan.ZeitwunschtabellenZahl;
+    return e.Zeitwunschtabelle != 0 && e.Zeitwunschtabelle <= tableCount(plan);
 }
 
 bool isBlockedAt(const tdaten2& plan, int kind, std::size_t index, std::size_t slot)
 {
     switch (kind) {
-    case 1: return detail::classEntry(plan, index, slot) == kEintragBlockiert;
-    case 2: return detail::teacherEntry(plan, index, slot) == kEintragBlockiert;
+    case 1: return slots::classEntryValue(plan, index, slot) == kEintragBlockiert;
+    case 2: return slots::teacherEntryValue(plan, index, slot) == kEintragBlockiert;
     case 3:
-        if (const TRaum* r = plan.room(index))
-            return detail::slotValue(r->Belegung, slot).Lehrer == kEintragBlockiert;
+        if (const TRaumbelegung* occupation = slots::roomOccupation(plan, index, slot))
+            return occupation->Lehrer == kEintragBlockiert;
         return false;
     default: return false;
     }
@@ -234,9 +241,9 @@ void ResetTimeWishGrid(tdaten2& plan, std::size_t table)
 
 void DeleteTimeWishGrid(tdaten2& plan, std::size_t table)
 {
-    if (table == 0 || table > plan.ZeitwunschtabellenZahl)
+    if (table == 0 || table > tableCount(plan))
         return;
-    const std::size_t last = plan.ZeitwunschtabellenZahl;
+    const std::size_t last = tableCount(plan);
     // A unit still on the deleted table would otherwise read the moved table's wishes.
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
         if (TEinheit* e = plan.unit(u); e && e->Zeitwunschtabelle == table)
@@ -248,12 +255,12 @@ void DeleteTimeWishGrid(tdaten2& plan, std::size_t table)
         plan.Zeitwunschtabellen[table] = std::move(plan.Zeitwunschtabellen[last]);
     }
     plan.Zeitwunschtabellen[last] = TZeitwunschtabelle{};
-    --plan.ZeitwunschtabellenZahl;
+    plan.ZeitwunschtabellenZahl = static_cast<std::uint16_t>(last - 1);
 }
 
 bool IsTimeWishGridUnused(const tdaten2& plan, std::size_t table)
 {
-    if (table == 0 || table > plan.ZeitwunschtabellenZahl)
+    if (table == 0 || table > tableCount(plan))
         return false;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
         if (const TEinheit* e = plan.unit(u); e && e->Zeitwunschtabelle == table)
@@ -263,7 +270,7 @@ bool IsTimeWishGridUnused(const tdaten2& plan, std::size_t table)
 
 bool IsTimeWishGridNonNeutral(const tdaten2& plan, std::size_t table)
 {
-    if (table == 0 || table > plan.ZeitwunschtabellenZahl)
+    if (table == 0 || table > tableCount(plan))
         return false;
     const SlotArray<std::uint8_t>& values = plan.Zeitwunschtabellen[table].Werte;
     for (std::size_t s = 1; s <= plan.SlotZahl && s < values.size(); ++s)
@@ -280,14 +287,14 @@ void PurgeTimeWishGrids(tdaten2& plan)
             continue;
         ForEachRingUnit(plan, u, [&](std::size_t r) { plan.unit(r)->Zeitwunschtabelle = 0; });
     }
-    for (std::size_t t = plan.ZeitwunschtabellenZahl; t >= 1; --t)
+    for (std::size_t t = tableCount(plan); t >= 1; --t)
         if (IsTimeWishGridUnused(plan, t))
             DeleteTimeWishGrid(plan, t);
 }
 
 void AssignTimeWishGrid(tdaten2& plan, const TAuswahlMenge& units, std::size_t extraUnit, std::size_t table)
 {
-    if (table > plan.ZeitwunschtabellenZahl)
+    if (table > tableCount(plan))
         return;
     TAuswahlMenge chosen = units;
     if (extraUnit > 0)

@@ -3,7 +3,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
-#include "plandata/plan_rule_settings.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
@@ -183,7 +183,7 @@ int CountedHoursByLevel(const tdaten2& plan, std::size_t unit, int level)
         return 0;
     const TFach* subject = plan.subject(e->Fach);
     const tkla2* klasse = plan.schoolClass(e->Klasse);
-    const bool upper = (subject && subject->Wissenschaftlich != 0) || (klasse && klasse->Jahrgangsstufe >= WissJgst);
+    const bool upper = (subject && subject->Wissenschaftlich != 0) || (klasse && klasse->Jahrgangsstufe >= Settings.WissJgst);
     return (upper ? 1 : 0) == level ? e->LehrerDeputat : 0;
 }
 

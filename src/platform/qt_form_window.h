@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <map>
 #include <utility>
 
@@ -28,10 +29,14 @@ class FormWindow : public Base, public Form, public PlaceableWindow {
 public:
     using Handler = std::function<void(FormMessage&)>;
 
+    // Constrained, so that moc's meta-type code does not take this for a copy constructor.
     template <class... Args>
+        requires std::is_constructible_v<Base, Args...>
     explicit FormWindow(Args&&... args) : Base(std::forward<Args>(args)...)
     {
     }
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
 
     // Binds a handler to a message number; numbers without one are ignored.
     void onFormMessage(std::uint32_t number, Handler handler) { m_handlers[number] = std::move(handler); }

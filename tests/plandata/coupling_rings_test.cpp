@@ -1,7 +1,8 @@
 #include "plandata/coupling_rings.h"
 
 #include "plandata/globals.h"
-#include "plandata/plan_rule_settings.h"
+#include "plandata/display_colors.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
 #include "plan_fixtures.h"
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        ResetPlanRuleSettings();
+        Settings = ProgramSettings{};
         plan_fixtures::AddClasses(p, {"5a", "5b", "6a", "7a"});
         plan_fixtures::AddTeachers(p, {"T1", "T2", "T3", "T4"});
         plan_fixtures::AddSubjects(p, {"Mathe", "D", "E"});
@@ -36,7 +37,7 @@ protected:
     void TearDown() override
     {
         ResetPlanDataGlobals();
-        ResetPlanRuleSettings();
+        Settings = ProgramSettings{};
     }
     std::vector<std::uint16_t> ring(std::uint16_t unit) const
     {
@@ -303,7 +304,7 @@ TEST_F(CouplingRings, ComparingUnitSettingsNamesEachDifference)
     EXPECT_EQ(CompareUnitSettings(p, one), 0);
 
     // With the setting on, the same teacher and class twice is no difference.
-    ZweifachErlaubt = true;
+    Settings.ZweifachErlaubt = true;
     AddUnit(p, 1, 1, 1);
     IncludeSetMember(2, one);
     EXPECT_EQ(CompareUnitSettings(p, one), 0);
@@ -441,7 +442,8 @@ TEST_F(CouplingRings, CouplingKindsByClassGroupsAndSupervisedUnits)
 TEST_F(CouplingRings, CouplingColours)
 {
     pcKopplung = 0xC0C0C0;
-    pcPlBetreut = 0x808080;
+    const Color savedBetreut = Colors.pcPlBetreut;
+    Colors.pcPlBetreut = 0x808080;
     AddUnit(p, 1, 1, 1);
     AddUnit(p, 2, 2, 1);
     AddUnit(p, 3, 3, 1);
@@ -467,7 +469,8 @@ TEST_F(CouplingRings, CouplingColours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Kopplungsfarbe = c.settingOn;
+        Settings.Kopplungsfarbe = c.settingOn;
         EXPECT_EQ(GetCouplingColor(p, c.isCoupling, c.number, c.useCouplingColour), c.expected);
     }
+    Colors.pcPlBetreut = savedBetreut;
 }

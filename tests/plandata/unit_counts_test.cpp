@@ -2,7 +2,7 @@
 
 #include "plandata/globals.h"
 #include "plandata/plan_entries.h"
-#include "plandata/plan_rule_settings.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
 #include "plan_fixtures.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         ResetPlanDataGlobals();
-        ResetPlanRuleSettings();
+        Settings = ProgramSettings{};
         plan_fixtures::AddClasses(p, {"5a", "5b", "10a"});
         plan_fixtures::AddTeachers(p, {"T1", "T2", "T3"});
         plan_fixtures::AddSubjects(p, {"M", "Ku"});
@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         ResetPlanDataGlobals();
-        ResetPlanRuleSettings();
+        Settings = ProgramSettings{};
     }
     std::vector<int> placed() const
     {
@@ -242,7 +242,7 @@ TEST_F(UnitCounts, CountedHoursByLevelAndByOwnClassCountEachRingOncePerTeacher)
     }
     EXPECT_EQ(SumTeacherHoursByLevel(p, 1, 1), 3);
     EXPECT_EQ(SumTeacherHoursByLevel(p, 1, 0), 2);
-    WissJgst = 11;
+    Settings.WissJgst = 11;
     EXPECT_EQ(SumTeacherHoursByLevel(p, 1, 0), 5);
 
     EXPECT_EQ(SumTeacherHoursInOwnClasses(p, 1, 1), 0) << "T1 leads 10a but not 5a of the same ring";
