@@ -55,8 +55,10 @@ std::string ringClasses(const tdaten2& plan, int entry, bool filterWeeks, std::u
 {
     switch (kindOf(plan, entry)) {
     case EntryKind::Special: {
-        const std::string name = plan.Sonderstunden[static_cast<std::size_t>(-entry)].Name.str();
-        return "(" + name.substr(0, 30) + ")";
+        std::string text = "(";
+        text += plan.Sonderstunden[static_cast<std::size_t>(-entry)].Name.view().substr(0, 30);
+        text += ")";
+        return text;
     }
     case EntryKind::Unit: {
         const auto unit = static_cast<std::size_t>(entry);

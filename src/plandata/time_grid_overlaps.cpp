@@ -122,6 +122,9 @@ bool teacherPassesGrid(const tdaten2& plan, std::size_t teacher, int grid, int l
 
 bool RangesOverlap(std::uint32_t a, std::uint32_t b)
 {
+    // An empty range (end not after start, free among them) takes no time.
+    if (TimeRangeEnd(a) <= TimeRangeStart(a) || TimeRangeEnd(b) <= TimeRangeStart(b))
+        return false;
     return TimeRangeStart(a) < TimeRangeEnd(b) && TimeRangeStart(b) < TimeRangeEnd(a);
 }
 

@@ -21,7 +21,7 @@ inline std::uint32_t PackTimeRange(std::uint16_t start, std::uint16_t end)
 }
 inline std::uint16_t TimeRangeStart(std::uint32_t range) { return static_cast<std::uint16_t>(range & 0xFFFF); }
 inline std::uint16_t TimeRangeEnd(std::uint32_t range) { return static_cast<std::uint16_t>(range >> 16); }
-// start(a) < end(b) and start(b) < end(a); a free range overlaps nothing.
+// start(a) < end(b) and start(b) < end(a); a free or empty range overlaps nothing.
 bool RangesOverlap(std::uint32_t a, std::uint32_t b);
 
 // Deletes grid n (not grid 0) after the user agreed; classes on it go to grid 0 and the
