@@ -1,7 +1,7 @@
 // Recording and undoing placements on a plan of full capacity: 250 teachers, 400 classes,
 // 250 rooms, 2047 lesson units (600 of them in couplings of three) and 144 slots. The undo
-// ring is one fixed block of 1000 records; the allocation counter shows that writing and taking
-// back records allocates nothing.
+// ring is one fixed block of 1000 trivially copyable records, so writing and taking back
+// records allocates nothing.
 
 #include "plandata/plan_changes.h"
 #include "plandata/plan_lifecycle.h"
@@ -12,29 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -154,23 +133,19 @@ void BM_UndoKeptActions(benchmark::State& state)
 }
 BENCHMARK(BM_UndoKeptActions)->Unit(benchmark::kMillisecond);
 
-// Places and takes back 10,000 lessons in turn; counts the allocations made meanwhile.
+// Places and takes back 10,000 lessons in turn.
 void BM_PlaceAndUndo(benchmark::State& state)
 {
     CreateUndoRing();
     auto plan = freshCopy();
     ClearUndoRing();
-    g_allocations = 0;
     for (auto _ : state) {
-        g_counting = true;
         for (int k = 0; k < kPlacements; ++k) {
             placeWithRoom(*plan, k);
             UndoLastStep(*plan, -1);
         }
-        g_counting = false;
     }
     state.SetItemsProcessed(state.iterations() * kPlacements);
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(g_allocations.load()));
     state.counters["ring_bytes"] = benchmark::Counter(static_cast<double>(sizeof(TUndoRing)));
     FreeUndoRing();
 }

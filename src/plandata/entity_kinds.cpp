@@ -1,5 +1,6 @@
 #include "plandata/entity_kinds.h"
 
+#include "plandata/entity_texts.h"
 #include "plandata/globals.h"
 #include "plandata/kn_basis.h"
 #include "plandata/tdaten2.h"
@@ -145,7 +146,7 @@ std::string describeMember(const tdaten2& plan, TKLRArt kind, std::size_t n)
     case EntityKind::SupervisionTimes: if (const auto* z = plan.supervisionTime(n)) return z->Name + "  "; break;
     case EntityKind::SubjectRoomGroups: return std::string("(").append(subjectRoomGroupText(plan, n)).append(")  ");
     case EntityKind::AdHocNames: return adHocName(n) + "  ";
-    // Kind 10 (lesson units by their text) is counted here; the unit texts are built elsewhere.
+    case EntityKind::UnitTexts: return FormatUnitText(plan, static_cast<int>(n)) + "/";
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "plandata/teacher_day.h"
 
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid_overlaps.h"
@@ -10,9 +11,6 @@
 
 namespace korva {
 
-int Lagegrenze1 = 50;
-int Lagegrenze2 = 100;
-int Lagegrenze3 = 150;
 bool LocationChecksActive = false;
 
 namespace {
@@ -88,11 +86,11 @@ void gapPass(const tdaten2& plan, std::size_t teacher, std::size_t day, int from
 
 bool isLocationChangeAcceptable(const tdaten2& plan, std::size_t day, int earlier, int later, std::size_t other, int d)
 {
-    if (d < Lagegrenze1)
+    if (d < Settings.Lagegrenze1)
         return true;
-    if (d < Lagegrenze2)
+    if (d < Settings.Lagegrenze2)
         return HasBreakBetween(plan, day, earlier, later, 1, static_cast<int>(other));
-    if (d < Lagegrenze3)
+    if (d < Settings.Lagegrenze3)
         return later - earlier > 1;
     return false;
 }
@@ -221,7 +219,7 @@ void UpdateLocationCheckFlag(const tdaten2& plan)
         highest = std::max(highest, location);
         lowest = std::min(lowest, location);
     }
-    LocationChecksActive = highest - lowest >= Lagegrenze1;
+    LocationChecksActive = highest - lowest >= Settings.Lagegrenze1;
 }
 
 bool CheckRoomLocationDistance(const tdaten2& plan, std::size_t roomA, std::size_t roomB, std::size_t day,
@@ -232,11 +230,11 @@ bool CheckRoomLocationDistance(const tdaten2& plan, std::size_t roomA, std::size
     if (!a || !b || a->Lage == 0 || b->Lage == 0)
         return true;
     const int d = std::abs(a->Lage - b->Lage);
-    if (d < Lagegrenze1)
+    if (d < Settings.Lagegrenze1)
         return true;
-    if (d < Lagegrenze2)
+    if (d < Settings.Lagegrenze2)
         return HasMainGridBreakBetween(plan, day, periodA, periodB);
-    if (d >= Lagegrenze3)
+    if (d >= Settings.Lagegrenze3)
         return false;
     return std::abs(periodA - periodB) > 1;
 }

@@ -10,11 +10,8 @@ namespace korva {
 
 struct tdaten2;
 
-// Settings "Lagegrenze1".."Lagegrenze3" (section "Parameter"): distance limits between
-// location values. The program settings fill them; these are their defaults.
-extern int Lagegrenze1; // 50
-extern int Lagegrenze2; // 100
-extern int Lagegrenze3; // 150
+// The distance limits between location values are the settings Lagegrenze1..3 of section
+// "Parameter" (`Settings`, program_settings.h).
 // Some home room lies far enough from another to make the location checks worth it.
 extern bool LocationChecksActive;
 

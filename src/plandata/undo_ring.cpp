@@ -5,6 +5,7 @@
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
+#include "plandata/supervision_duties.h"
 
 #include <algorithm>
 #include <new>
@@ -176,7 +177,7 @@ void putBackSpecialEntry(tdaten2& plan, const TUndoEintrag& r)
             break;
         }
         if ((r.Uinfo & kUndoMitAufsicht) && r.un_rr[3] > 0)
-            LinkDutyToTeacher(plan, static_cast<std::size_t>(r.un_rr[3]), index);
+            AssignSupervision(plan, static_cast<std::size_t>(r.un_rr[3]), index);
         if (std::int16_t* e = slots::teacherEntry(plan, index, slot))
             *e = static_cast<std::int16_t>(code);
         if (TRaumliste* rooms = slots::teacherRooms(plan, index, slot))
@@ -191,7 +192,7 @@ void putBackSpecialEntry(tdaten2& plan, const TUndoEintrag& r)
         break;
     case kKindDuty:
         if (r.un_rr[3] > 0)
-            LinkDutyToTeacher(plan, static_cast<std::size_t>(r.un_rr[3]), index);
+            AssignSupervision(plan, static_cast<std::size_t>(r.un_rr[3]), index);
         break;
     default:
         break;
@@ -224,7 +225,7 @@ void takeOutSpecialEntry(tdaten2& plan, const TUndoEintrag& r)
         break;
     case kKindDuty:
         if (r.un_rr[3] > 0)
-            UnlinkDuty(plan, static_cast<std::size_t>(r.un_rr[3]));
+            UnassignSupervision(plan, static_cast<std::size_t>(r.un_rr[3]));
         break;
     default:
         break;

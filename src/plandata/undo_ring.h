@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace korva {
 
@@ -49,6 +50,9 @@ struct TUndoEintrag {
 
     bool operator==(const TUndoEintrag&) const = default;
 };
+
+// Records own nothing, so the ring is one block and writing a record never allocates.
+static_assert(std::is_trivially_copyable_v<TUndoEintrag>);
 
 // A record ends a backward walk when it is marked (any flag word of 0x800 or more) or empty.
 inline bool IsUndoActionBoundary(std::uint16_t uinfo) { return uinfo == 0 || uinfo >= kUndoAbschluss; }

@@ -1,4 +1,5 @@
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
 
 #include "plandata/globals.h"
 #include "plandata/plan_lifecycle.h"
@@ -171,6 +172,8 @@ TEST_F(EntityKinds, SelectionSetsAreDescribedInWords)
     EXPECT_EQ(DescribeSelectionSet(*plan, 140, setOf({7})), "Mo7  ");
     EXPECT_EQ(DescribeSelectionSet(*plan, 16, setOf({2})), "6a/MUE/M  ");
     EXPECT_EQ(DescribeSelectionSet(*plan, 7, setOf({2})), "");
+    EXPECT_FALSE(FormatUnitText(*plan, 2).empty());
+    EXPECT_EQ(DescribeSelectionSet(*plan, 10, setOf({2})), FormatUnitText(*plan, 2) + "/");
     TFachraumgruppe* group = plan->Fachraumgruppen.append(plan->FachraumgruppenZahl);
     plan->Fachraumgruppen.append(plan->FachraumgruppenZahl);
     group->Anzahl = 3;

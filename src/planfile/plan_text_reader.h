@@ -1,0 +1,34 @@
+#pragma once
+// The reader of the plan file. It empties the plan, reads the tagged lines in order, collects
+// one German message per problem, resolves names that refer forward, builds the coupling
+// rings, places the lessons and finishes with the repair passes. It trusts nothing in the
+// file: every number is checked against the plan's capacities and counts.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+
+// Largest plan file accepted; a plan at every capacity stays far below it.
+inline constexpr std::uintmax_t kMaxPlanFileBytes = 64u << 20;
+
+// True when the file could be loaded and its first line is the header (also for a file
+// without lines); the plan then holds everything that could be read, and every problem is
+// listed in `messages` (when given). False when the file cannot be loaded or has no header;
+// the plan is then empty. Switches the setting `Grossklein` on.
+bool ReadPlanTextFile(tdaten2& plan, const std::filesystem::path& file, std::vector<std::string>* messages);
+// The same for the file's contents.
+bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages);
+
+// Places one entry while a plan file is read: a lesson unit (> 0) with its whole coupling
+// ring, or minus a special hour for the teacher (kind 1... see below). `kind` says whose plan
+// `index` names: 1 teacher, 2 class, 3 room (special hours only).
+// 0 placed, 1 already there, 2 not possible.
+int PlacePlanEntryFromFile(tdaten2& plan, int entry, std::size_t slot, std::size_t index, int kind);
+
+} // namespace korva

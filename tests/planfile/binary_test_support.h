@@ -1,0 +1,61 @@
+#pragma once
+// Shared fixture of the binary plan tests: a fresh plan, reading with scripted dialogs, and a
+// dialog service that answers every box without a script (for the damaged-file sweeps).
+
+#include "binary_plan_encoder.h"
+
+#include "plandata/globals.h"
+#include "plandata/tdaten2.h"
+#include "planfile/binary_gen2.h"
+#include "platform/dialog_service.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace binary_test_support {
+
+// Answers every box as closing it would, and remembers the texts.
+class QuietDialogs final : public platform::DialogService {
+public:
+    QuietDialogs() : m_previous(&platform::dialogs()) { platform::setDialogService(this); }
+    ~QuietDialogs() override { platform::setDialogService(m_previous); }
+    platform::Button message(const platform::Message& message) override
+    {
+        ++count;
+        return platform::closeAnswer(message.buttons);
+    }
+    int modal(const platform::ModalRequest&) override { return 0; }
+    int count = 0;
+
+private:
+    platform::DialogService* m_previous;
+};
+
+class BinaryPlanFixture : public ::testing::Test {
+protected:
+    void SetUp() override { korva::ResetPlanDataGlobals(); }
+    void TearDown() override { korva::ResetPlanDataGlobals(); }
+
+    // A first-generation file that must be read: the version warning is expected.
+    bool readOld(const binary_plan_encoder::Gen1File& file)
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "Dateiversion " + std::to_string(file.header.version));
+        return korva::ReadBinaryPlan(binary_plan_encoder::Encode(file), *plan, error);
+    }
+    // A file of either generation whose reading asks nothing.
+    bool readSilently(const std::string& bytes)
+    {
+        testing_support::ScriptedDialogs dialogs;
+        return korva::ReadBinaryPlan(bytes, *plan, error);
+    }
+    bool read(const binary_plan_encoder::Gen2File& file) { return readSilently(binary_plan_encoder::Encode(file)); }
+
+    std::unique_ptr<korva::tdaten2> plan = std::make_unique<korva::tdaten2>();
+    std::string error;
+};
+
+} // namespace binary_test_support
