@@ -38,6 +38,8 @@ TInfoForm::TInfoForm(QWidget* owner)
     menuBar->addAction(QStringLiteral("Speichern"), this, [this] { SaveLines(); });
     menuBar->addAction(QStringLiteral("In die  Zwischenablage kopieren"), this, [this] { CopyLines(); });
     m_printAction = menuBar->addAction(QStringLiteral("Drucken"), this, [this] { PrintLines(); });
+    // Printing belongs to the print subsystem; until it installs its printer the command stays off.
+    m_printAction->setEnabled(PrintProtocolLines != nullptr);
     m_storedProblems = new QMenu(QStringLiteral("Gespeicherte Probleme"), this);
     m_storedProblems->addAction(QStringLiteral("Zeigen"), this, [this] { ShowStoredProblems(); });
     m_storedProblems->addAction(platform::toQString("l\xF6schen"), this, [this] { DeleteStoredProblems(); });

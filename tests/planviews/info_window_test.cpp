@@ -150,10 +150,14 @@ TEST(InfoWindow, CopyingPutsTheSameTextOnTheClipboardEachTimeAndPrintingHandsThe
     menuItem(form, copy)->trigger();
     EXPECT_EQ(platform::clipboardText(), "");
 
+    // Without a printer installed the command is there but off.
+    EXPECT_FALSE(menuItem(form, "Drucken")->isEnabled());
     std::vector<std::string> printed;
     PrintProtocolLines = [&](const std::vector<std::string>& lines) { printed = lines; };
-    form.SetLines(kLines);
-    menuItem(form, "Drucken")->trigger();
+    TInfoForm printing;
+    printing.SetLines(kLines);
+    ASSERT_TRUE(menuItem(printing, "Drucken")->isEnabled());
+    menuItem(printing, "Drucken")->trigger();
     EXPECT_EQ(printed, kLines);
     ResetViewServices();
 }
