@@ -126,6 +126,24 @@ LessonFormResult testLessonForms(const tdaten2& plan, std::size_t unit, std::siz
     return r;
 }
 
+// CountDaysWithSeveralHours in one pass over the teacher's week, for the inner loop of the grids.
+int countOtherDaysWithSeveralHours(const tdaten2& plan, std::size_t unit, std::size_t skipDay)
+{
+    const TEinheit& e = *plan.unit(unit);
+    const TLehrer* teacher = plan.teacher(e.Lehrer);
+    if (!teacher || teacher->Plan.empty() || !plan.schoolClass(e.Klasse) || !plan.subject(e.Fach))
+        return 0;
+    std::array<int, kMaxTage + 1> perDay{};
+    const std::size_t last = std::min<std::size_t>({plan.SlotZahl, kMaxSlots, teacher->Plan.size() - 1});
+    for (std::size_t s = 1; s <= last; ++s)
+        if (ofCoupling(plan, teacher->Plan[s], unit))
+            ++perDay[plan.SlotTag[s]];
+    int days = 0;
+    for (std::size_t d = 1; d <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++d)
+        days += d != skipDay && perDay[d] > 1;
+    return days;
+}
+
 bool isDayPlaced(const tdaten2& plan, std::size_t unit, int day)
 {
     return day >= 1 && day <= static_cast<int>(plan.TageZahl) && IsUnitPlacedOnDay(plan, unit, static_cast<std::size_t>(day));
@@ -276,7 +294,7 @@ TSetzProbleme TestUnitDayRules(const tdaten2& plan, bool stopAtFirst, TSetzTestF
                 found |= SetzTest::DoppelVormittagsende;
             if (tests & SetzTest::ZuvieleDoppel) {
                 if (e->MaxDoppelstunden != 0 && severalDays < 0)
-                    severalDays = CountDaysWithSeveralHours(plan, d, unit);
+                    severalDays = countOtherDaysWithSeveralHours(plan, unit, d);
                 if (e->MaxDoppelstunden == 0 || severalDays >= e->MaxDoppelstunden)
                     found |= SetzTest::ZuvieleDoppel;
             }
@@ -286,8 +304,8 @@ TSetzProbleme TestUnitDayRules(const tdaten2& plan, bool stopAtFirst, TSetzTestF
             if ((tests & SetzTest::DoppelUeberPause) && e->MaxProTag <= 2 && (e->Setzflags & kNoDoubleOverBreak) &&
                 HasBreakBetween(plan, d, i, p, 0, static_cast<int>(unit)))
                 found |= SetzTest::DoppelUeberPause;
-        } else if ((tests & SetzTest::Ausschlussfaecher) && IsRingClassBusyAtSlot(plan, unit, t) &&
-                   HasSubjectCollisionAtSlot(plan, unit, t)) {
+        } else if ((tests & SetzTest::Ausschlussfaecher) && HasSubjectCollisionAtSlot(plan, unit, t)) {
+            // (The collision needs a lesson of a ring class at the slot, so it implies that test.)
             found |= SetzTest::Ausschlussfaecher;
         }
         result |= found;
@@ -297,14 +315,18 @@ TSetzProbleme TestUnitDayRules(const tdaten2& plan, bool stopAtFirst, TSetzTestF
     return result;
 }
 
-TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
-                             std::uint8_t slot, TProblemFeld& feld, bool replacingClassEntry)
+namespace {
+
+// The slot test; without sets (a yes-or-no question) the involved classes, teachers and pupils
+// are not collected, which spares the grids clearing four sets per call.
+TSetzProbleme testUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
+                             std::uint8_t slot, TDynIntArr2& entries, TProblemFeld* sets, bool replacingClassEntry)
 {
-    feld.Eintraege.clear();
-    ClearSet(feld.Klassen);
-    ClearSet(feld.Lehrer);
-    ClearSet(feld.Weitere);
-    ClearSet(feld.Schueler);
+    entries.clear();
+    auto note = [sets](TAuswahlMenge TProblemFeld::*set, std::size_t member) {
+        if (sets)
+            IncludeSetMember(member, sets->*set);
+    };
     if (unit < 1 || slot == 0 || !plan.unit(static_cast<std::size_t>(unit)) || !plan.isValidSlot(slot))
         return kInvalidSlotTest;
     const std::size_t u = static_cast<std::size_t>(unit);
@@ -354,7 +376,7 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
             const tkla2* k = plan.schoolClass(v.Klasse);
             const int ce = slots::classEntryValue(plan, v.Klasse, t);
             if (ce == kEintragBlockiert) {
-                IncludeSetMember(v.Klasse, feld.Klassen);
+                note(&TProblemFeld::Klassen, v.Klasse);
                 if ((stop = found(SetzTest::Klassen | formBit)))
                     return false;
             }
@@ -365,7 +387,7 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
                     busy = lessonCounts && !IsPseudoUnit(plan, vn) && !(k && (k->Klassenflags & kClassPseudo));
                 }
                 if (busy) {
-                    IncludeSetMember(v.Klasse, feld.Klassen);
+                    note(&TProblemFeld::Klassen, v.Klasse);
                     if ((stop = found(SetzTest::Klassen)))
                         return false;
                 }
@@ -378,7 +400,7 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
                 // busy as a lesson at the slot itself.
                 const int state = GetTeacherSlotState(plan, v.Lehrer, static_cast<int>(vn), t);
                 if (state != 0) {
-                    IncludeSetMember(v.Lehrer, feld.Lehrer);
+                    note(&TProblemFeld::Lehrer, v.Lehrer);
                     TSetzProbleme bits = SetzTest::Lehrer | formBit;
                     if (state & 2)
                         bits |= SetzProblem::Echtzeit;
@@ -398,7 +420,7 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
 
     if ((tests & SetzTest::Raeume) && HasCouplingRoomRequirement(plan, u, 255)) {
         TSetzProbleme roomProblems = 0;
-        const TSetzProbleme rooms = CollectPlacementProblems(plan, 12, slot, roomProblems, feld.Eintraege, u);
+        const TSetzProbleme rooms = CollectPlacementProblems(plan, 12, slot, roomProblems, entries, u);
         if (rooms != 0 && found(SetzTest::Raeume | rooms))
             return result;
     }
@@ -428,7 +450,8 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
                 CollectPupilsBusyAtSlot(plan, t, busy, grade, leftOut);
                 IntersectSets(busy, coupling, busy);
                 if (!IsSetEmpty(busy)) {
-                    UniteSets(feld.Schueler, busy, feld.Schueler);
+                    if (sets)
+                        UniteSets(sets->Schueler, busy, sets->Schueler);
                     if (found(SetzProblem::Schueler))
                         return result;
                 }
@@ -441,17 +464,31 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
     return result;
 }
 
+} // namespace
+
+TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
+                             std::uint8_t slot, TProblemFeld& feld, bool replacingClassEntry)
+{
+    ClearSet(feld.Klassen);
+    ClearSet(feld.Lehrer);
+    ClearSet(feld.Weitere);
+    ClearSet(feld.Schueler);
+    return testUnitAtSlot(plan, stopAtFirst, tests, unit, slot, feld.Eintraege, &feld, replacingClassEntry);
+}
+
 bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot)
 {
-    // One field per depth: the condition test calls back into the slot test for the other members.
-    thread_local std::array<TProblemFeld, 4> fields;
+    // One list of room entries per depth: the condition test calls back into the slot test for
+    // the other members.
+    thread_local std::array<TDynIntArr2, 4> entries;
     thread_local int depth = 0;
-    if (depth >= static_cast<int>(fields.size())) {
-        TProblemFeld feld;
-        return TestUnitAtSlot(plan, true, tests, unit, slot, feld, false) == 0;
+    if (depth >= static_cast<int>(entries.size())) {
+        TDynIntArr2 own;
+        return testUnitAtSlot(plan, true, tests, unit, slot, own, nullptr, false) == 0;
     }
     ++depth;
-    const bool ok = TestUnitAtSlot(plan, true, tests, unit, slot, fields[static_cast<std::size_t>(depth - 1)], false) == 0;
+    const bool ok = testUnitAtSlot(plan, true, tests, unit, slot, entries[static_cast<std::size_t>(depth - 1)], nullptr,
+                                   false) == 0;
     --depth;
     return ok;
 }

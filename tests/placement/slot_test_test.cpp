@@ -2,6 +2,8 @@
 
 #include "plandata/lesson_forms.h"
 #include "plandata/plan_changes.h"
+#include "plandata/time_grid.h"
+#include "plandata/time_grid_overlaps.h"
 
 #include "placing_fixture.h"
 
@@ -145,6 +147,26 @@ TEST_F(SlotTestTest, TeachersAndClassesOfTheWholeCouplingMustBeFree)
     EXPECT_EQ(test(s1, slot(1, 2), SetzTest::Klassen | SetzTest::Lehrer, true), SetzTest::Klassen)
         << "stopping at the first problem";
     EXPECT_EQ(test(s1, slot(1, 3), SetzTest::Klassen | SetzTest::Lehrer), 0);
+}
+
+// 5b runs on a second time grid whose Monday period 2 is late enough to overlap period 3.
+TEST_F(SlotTestTest, ATeacherBusyInRealTimeIsNotFree)
+{
+    for (int grid = 0; grid <= 1; ++grid)
+        ASSERT_TRUE(CreateTimeGrid(plan(), grid));
+    TZeitrasterSlot& late = plan().timeGrid(1)->Slots[slot(1, 2)];
+    late.Beginn = 550;
+    late.Ende = 595;
+    plan().schoolClass(k5b)->Zeitraster = 1;
+    CheckClassTimeGrids(plan());
+    ComputeTimeGridOverlaps(plan());
+    place(m, slot(1, 3)); // A in 5a, 9:30-10:15
+    const std::size_t lateUnit = f.unit(a, k5b, german);
+    ASSERT_EQ(GetTeacherSlotState(plan(), a, static_cast<int>(lateUnit), slot(1, 2)), 2);
+
+    EXPECT_EQ(test(lateUnit, slot(1, 2), SetzTest::Lehrer), SetzTest::Lehrer | SetzProblem::Echtzeit);
+    EXPECT_TRUE(IsSetMember(a, feld.Lehrer));
+    EXPECT_EQ(test(lateUnit, slot(2, 2), SetzTest::Lehrer), 0) << "Tuesday runs on time";
 }
 
 TEST_F(SlotTestTest, APseudoLessonBlocksTheClassOnlyWithItsTest)
