@@ -1,10 +1,12 @@
 #include "planviews/interactive_plan_grid.h"
 
 #include "planviews/interactive_grid_state.h"
+#include "planviews/klr_ein.h"
 #include "planviews/plan_cursors.h"
 #include "planviews/plan_grid_pool.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/time_overlap_marks.h"
+#include "planviews/view_services.h"
 
 #include "placement/place_unit.h"
 #include "placement/placing_state.h"
@@ -86,8 +88,10 @@ tstundenplan::tstundenplan(QWidget* parent) : teinfachplan3(parent)
 
 tstundenplan::~tstundenplan()
 {
-    if (s_activePlan == this)
+    if (s_activePlan == this) {
         s_activePlan = nullptr;
+        Eingabeplan = nullptr;
+    }
 }
 
 tstundenplan* tstundenplan::ActiveInputPlan()
@@ -139,13 +143,16 @@ void tstundenplan::SetActive(bool on)
         setHint({}, false);
         m_active = false;
         SetMainPlanMark(false);
-        if (s_activePlan == this)
+        if (s_activePlan == this) {
             s_activePlan = nullptr;
+            Eingabeplan = nullptr;
+        }
         return;
     }
     if (s_activePlan && s_activePlan != this)
         DeactivateActivePlan();
     s_activePlan = this;
+    Eingabeplan = this;
     SetMainPlanMark(true);
     m_active = true;
     m_source = 0;
@@ -268,7 +275,7 @@ bool tstundenplan::Verplane(std::int32_t entry, int slot, bool checkFull)
             MarkOccupiedSlots(m_source, 0);
     }
     if (EingabeModus)
-        NotifyInputSelection(*plan, m_sourceKind == sourcekind::Teacher ? 3 : selectionKind(), KLR(), slot);
+        UpdateInputSelection(*plan, m_sourceKind == sourcekind::Teacher ? 3 : selectionKind(), KLR(), slot);
     if (placed) {
         tsakt = s;
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
@@ -720,15 +727,17 @@ void tstundenplan::ShowOtherEntity(int number)
     tdaten2* plan = GetPlanData();
     if (!plan)
         return;
-    if (number == 0 && InputSelection.selectOne)
-        number = InputSelection.selectOne(window(), *plan, art(), KLR());
+    if (number == 0) {
+        std::uint16_t chosen = KLR();
+        number = SelectOneEntity(*plan, art(), chosen) ? chosen : 0;
+    }
     if (number == 0)
         return;
     SetActive(true);
     SetKLR(number);
     selectEntryAt(tsakt);
     Repaint();
-    NotifyInputSelection(*plan, selectionKind(), KLR(), tsakt);
+    UpdateInputSelection(*plan, selectionKind(), KLR(), tsakt);
     setFocus();
 }
 
@@ -908,7 +917,7 @@ void tstundenplan::UpdateView(std::uint32_t flags)
 {
     teinfachplan3::UpdateView(flags);
     if (tdaten2* plan = GetPlanData(); plan && m_active && isClassOrTeacherGrid())
-        NotifyInputSelection(*plan, art() + 5, KLR(), tsakt);
+        UpdateInputSelection(*plan, art() + 5, KLR(), tsakt);
     emit viewUpdated(flags);
 }
 
@@ -1049,13 +1058,13 @@ void tstundenplan::Click()
     teinfachplan3::Click();
     if (!m_active) {
         SetActive(true);
-        NotifyInputSelection(*plan, selectionKind(), KLR(), tsakt);
+        UpdateInputSelection(*plan, selectionKind(), KLR(), tsakt);
     }
     if (PlanTyp().contains(TPlanTypen::PlStandard)) {
         ApplyStandardColors(refresh::Everything);
         if (EingabeModus) {
             if (art() == plankind::Room && tsakt != 0) {
-                NotifyInputSelection(*plan, 3, KLR(), tsakt);
+                UpdateInputSelection(*plan, 3, KLR(), tsakt);
                 MarkOccupiedSlots(m_sourceKind == sourcekind::Teacher && m_source > 0 ? m_source : 0, 0);
             } else if (isClassOrTeacherGrid()) {
                 BestimmeMoegl(SetzTests, m_source);
@@ -1077,10 +1086,8 @@ void tstundenplan::DblClick()
     teinfachplan3::DblClick();
     if (StapelAktiv) {
         ShowPlainMessage("Vor dem Aktivieren der Eingabe muss \rzun\xE4" "chst der Stapel geschlossen werden.");
-    } else if (!EingabeModus && !PoolAktiv && !PlanTyp().contains(TPlanTypen::pltemp) && InputSelection.open) {
-        const QPoint bottom = mapToGlobal(QPoint(0, height()));
-        InputSelection.open(window(), *plan, art(), bottom.x(), bottom.y(), bottom.x() + width(), bottom.y(), tsakt,
-                            KLR());
+    } else if (!EingabeModus && !PoolAktiv && !PlanTyp().contains(TPlanTypen::pltemp)) {
+        OpenInputSelection(window(), *plan, art(), mapToGlobal(QPoint(0, height())).y(), tsakt, KLR());
     }
     m_pressedCol = m_pressedRow = 0;
     m_pressedSlot = 0;

@@ -1,5 +1,7 @@
 #include "planviews/plan_drag.h"
 
+#include "planviews/klr_ein.h"
+
 #include <QMimeData>
 #include <QObject>
 #include <QStringList>
@@ -56,6 +58,9 @@ PlanDragSource ReadPlanDragData(const QMimeData* data, const QObject* eventSourc
         }
     }
     source.kind = kindOfObject(eventSource);
+    // The input window drags its units with a payload of its own.
+    if (source.kind == PlanDragSourceKind::None && data && data->hasFormat(QString::fromLatin1(PlacingSourceMimeType)))
+        source.kind = PlanDragSourceKind::SelectionGrid;
     if (eventSource) {
         source.name = eventSource->objectName();
         source.sender = reinterpret_cast<std::uintptr_t>(eventSource);

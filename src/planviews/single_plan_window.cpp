@@ -1,6 +1,8 @@
 #include "planviews/single_plan_window.h"
 
 #include "planviews/interactive_grid_state.h"
+#include "planviews/klr_ein.h"
+#include "planviews/manual_window.h"
 #include "planviews/plan_cursors.h"
 #include "planviews/plan_drag.h"
 #include "planviews/plan_fonts.h"
@@ -254,12 +256,6 @@ void TEinzelplan::buildControls()
     VPanel = new TSourcePanel(*this, central);
     setMinimumWidth(150);
 
-    // Commands without the windows they need are visible but disabled.
-    const bool pickers = static_cast<bool>(InputSelection.selectMany);
-    for (QPushButton* b : {k_Button, L_Button, R_Button})
-        b->setEnabled(pickers);
-    NeuButton->setEnabled(static_cast<bool>(InputSelection.selectOne));
-    EinaktivBtn->setEnabled(InputSelection.open && InputSelection.close);
     DeakBtn->setEnabled(false);
 
     connect(k_Button, &QPushButton::clicked, this, [this] { ZusatzTabFeld(1); });
@@ -267,8 +263,9 @@ void TEinzelplan::buildControls()
     connect(R_Button, &QPushButton::clicked, this, [this] { ZusatzTabFeld(3); });
     connect(EntfButton, &QPushButton::clicked, this, [this] { TabFeldEntfernen(); });
     connect(NeuButton, &QPushButton::clicked, this, [this] {
-        if (InputSelection.selectOne)
-            AndererEintrag0(plan0->art(), InputSelection.selectOne(this, plan(), plan0->art(), plan0->KLR()));
+        std::uint16_t chosen = 0;
+        if (SelectOneEntity(plan(), plan0->art(), chosen))
+            AndererEintrag0(plan0->art(), chosen);
     });
     klr_edit->installEventFilter(this);
     connect(PrevButton, &QPushButton::clicked, this, [this] { PrevPlan(); });
@@ -341,9 +338,9 @@ void TEinzelplan::buildMenus()
     // The slot-test settings dialog belongs to the placement windows, which do not offer it yet.
     WelcheTests1 = marks->addAction("Welche Tests?");
     WelcheTests1->setEnabled(false);
-    // The manual window comes with the selection windows; until then help is not offered.
     Hilfe1 = bar->addAction("Hilfe");
-    Hilfe1->setEnabled(false);
+    Hilfe1->setShortcut(Qt::Key_F1);
+    connect(Hilfe1, &QAction::triggered, this, [] { ShowManualTopic("k_einzelplan.html"); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -563,10 +560,8 @@ void TEinzelplan::ZusatzTab(int kind, const TAuswahlMenge& set)
 
 void TEinzelplan::ZusatzTabFeld(int kind)
 {
-    if (!InputSelection.selectMany)
-        return;
     TAuswahlMenge chosen;
-    if (InputSelection.selectMany(this, plan(), kind, chosen))
+    if (SelectEntitySet(plan(), static_cast<TKLRArt>(kind), chosen))
         ZusatzTab(kind, chosen);
 }
 
@@ -606,7 +601,7 @@ void TEinzelplan::TabPlanAnwahl()
             if (Settings.HabSoll2 && kind == plankind::Room && plan().TageZahl >= 1)
                 plan0->SetCells(plan().TageZahl, 0, plan().Tage[plan().TageZahl].Kuerzel);
         }
-        NotifyInputSelection(plan(), kind == plankind::Room ? 3 : kind + 5, index, plan0->tsakt);
+        UpdateInputSelection(plan(), kind == plankind::Room ? 3 : kind + 5, index, plan0->tsakt);
         setCaptionFor(kind, index);
     }
     refreshModeControls();
@@ -620,7 +615,7 @@ void TEinzelplan::AndererEintrag0(int kind, int index)
     plan0->Setvakt(GetEntityEntryAtSlot(plan(), plan0->tsakt, kind, static_cast<std::size_t>(index)));
     plan0->SetActive(true);
     plan0->Repaint();
-    NotifyInputSelection(plan(), kind == plankind::Room ? 3 : kind + 5, index, plan0->tsakt);
+    UpdateInputSelection(plan(), kind == plankind::Room ? 3 : kind + 5, index, plan0->tsakt);
     if (TabSet1->count() == 0) {
         const QSignalBlocker block(TabSet1);
         TabSet1->addTab(QString());
@@ -723,15 +718,16 @@ void TEinzelplan::DeakBtnClick()
 
 void TEinzelplan::EinaktivBtnClick()
 {
-    if (plan0->art() < 1 || plan0->art() > 3 || !InputSelection.open || !InputSelection.close)
+    if (plan0->art() < 1 || plan0->art() > 3)
         return;
     if (EingabeModus) {
         VPanel->hide();
-        InputSelection.close();
+        CloseInputSelection();
         return;
     }
-    const QRect r = plan0->geometry();
-    InputSelection.open(this, plan(), plan0->art(), r.left(), r.top(), r.right(), r.bottom(), plan0->tsakt, plan0->KLR());
+    // The input window opens below the grid.
+    OpenInputSelection(this, plan(), plan0->art(), plan0->mapToGlobal(QPoint(0, plan0->height())).y(), plan0->tsakt,
+                       plan0->KLR());
 }
 
 void TEinzelplan::followDrag(QPoint gridPosition)
@@ -1008,10 +1004,8 @@ TEinzelplan* OpenSinglePlanWindowSets(QWidget* owner, tdaten2& plan, int kind, i
 
 TEinzelplan* SelectAndOpenSinglePlans(QWidget* owner, tdaten2& plan, int kind, bool modal)
 {
-    if (!InputSelection.selectMany)
-        return nullptr;
     TAuswahlMenge chosen;
-    if (!InputSelection.selectMany(owner, plan, kind, chosen))
+    if (!SelectEntitySetOwned(owner, plan, chosen, static_cast<TKLRArt>(kind)))
         return nullptr;
     return OpenSinglePlanWindow(owner, plan, kind, chosen, modal);
 }

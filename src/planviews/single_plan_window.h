@@ -163,8 +163,7 @@ private:
 TEinzelplan* OpenSinglePlanWindow(QWidget* owner, tdaten2& plan, int kind, const TAuswahlMenge& set, bool modal);
 TEinzelplan* OpenSinglePlanWindowSets(QWidget* owner, tdaten2& plan, int kind, int index, const TAuswahlMenge& classes,
                                       const TAuswahlMenge& teachers, const TAuswahlMenge& rooms, bool modal);
-// Lets the user choose entities of the kind and opens a window on them; nullptr when cancelled
-// or when no picker is linked.
+// Lets the user choose entities of the kind and opens a window on them; nullptr when cancelled.
 TEinzelplan* SelectAndOpenSinglePlans(QWidget* owner, tdaten2& plan, int kind, bool modal);
 
 } // namespace korva

@@ -8,6 +8,7 @@
 #include "planviews/interactive_grid_state.h"
 #include "planviews/interactive_plan_grid.h"
 #include "planviews/plan_drag.h"
+#include "planviews/view_services.h"
 
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
@@ -60,6 +61,7 @@ protected:
         korva::ResetPlacingState();
         korva::ResetPlacementState();
         korva::ResetInteractiveGridState();
+        korva::ResetViewServices();
         korva::AktuellerPlan = plan.get();
     }
     ~InteractiveGridTest() override
@@ -69,6 +71,7 @@ protected:
         korva::AktuellerPlan = nullptr;
         korva::ResetProgramState();
         korva::ResetInteractiveGridState();
+        korva::ResetViewServices();
     }
 
     int slot(int day, int period) const { return slotOf(*plan, day, period); }

@@ -3,6 +3,8 @@
 #include "coupled_plan_fixture.h"
 #include "gui_events.h"
 
+#include "planviews/klr_ein.h"
+#include "planviews/selection_grid.h"
 #include "planviews/single_plan_window.h"
 
 #include "plandata/coupling_rings.h"
@@ -125,6 +127,39 @@ TEST_F(SinglePlanWindowTest, AUnitFromTheListsIsDroppedIntoTheWholeCouplingAndUn
     EXPECT_EQ(gridEntry(*classWindow, 1, 4), 0);
     EXPECT_GT(classRepaints.repaints, classBefore);
     EXPECT_GT(teacherRepaints.repaints, teacherBefore);
+}
+
+TEST_F(SinglePlanWindowTest, AUnitDraggedFromTheInputWindowIsPlaced)
+{
+    TEinzelplan* classWindow = open(plankind::Class, setOf({Class5a}));
+    classWindow->EinaktivBtnClick();
+    ASSERT_TRUE(EingabeModus);
+    ASSERT_NE(Eingabefenster, nullptr);
+    TAuswahl& units = *Eingabefenster->FirstGrid();
+    int sport = 0;
+    for (int p = 1; p <= units.MemberCount(); ++p)
+        if (units.Member(p) == SpBau5a)
+            sport = p;
+    ASSERT_GT(sport, 0);
+
+    // Choosing the unit makes it the source of the grid the input window follows.
+    Eingabefenster->ClickPosition(1, sport);
+    EXPECT_EQ(classWindow->plan0->Source(), SpBau5a);
+
+    // The input window's own drag payload, dropped on a free slot.
+    QMimeData data;
+    data.setData(QString::fromLatin1(PlacingSourceMimeType), QByteArray::number(SpBau5a));
+    const QPoint at = cellCentre(*classWindow->plan0, slot(1, 4));
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(classWindow->plan0->viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(classWindow->plan0->viewport(), &drop);
+
+    EXPECT_TRUE(AreInSameCoupling(*plan, teacherEntry(Sch, 1, 4), SpBau5a));
+    EXPECT_TRUE(AreInSameCoupling(*plan, classEntry(Class5b, 1, 4), SpBau5a));
+    CloseInputSelection();
+    deletePendingObjects();
+    EXPECT_FALSE(EingabeModus);
 }
 
 TEST_F(SinglePlanWindowTest, ADropWhereTheSlotTestForbidsAsksAndARefusalChangesNothing)
@@ -291,8 +326,8 @@ TEST_F(SinglePlanWindowTest, ClosingFreesOnlyWindowsMadeForOneUse)
 TEST_F(SinglePlanWindowTest, CommandsWithoutTheirWindowsAreDisabled)
 {
     TEinzelplan* w = open(plankind::Class, setOf({Class5a}));
-    for (QPushButton* b : {w->k_Button, w->L_Button, w->R_Button, w->NeuButton, w->EinaktivBtn})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
-    EXPECT_FALSE(w->WelcheTests1->isEnabled());
-    EXPECT_TRUE(w->PrevButton->isEnabled());
+    EXPECT_FALSE(w->WelcheTests1->isEnabled()) << "the slot-test settings dialog";
+    EXPECT_FALSE(w->RaumAendern1->isEnabled()) << "the room-assignment window";
+    for (QPushButton* b : {w->k_Button, w->NeuButton, w->EinaktivBtn, w->PrevButton})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
