@@ -8,6 +8,7 @@
 #include "planviews/interactive_grid_state.h"
 #include "planviews/interactive_plan_grid.h"
 #include "planviews/plan_drag.h"
+#include "planviews/plan_grid_pool.h"
 #include "planviews/view_services.h"
 
 #include "placement/placement_state.h"
@@ -68,6 +69,7 @@ protected:
     {
         korva::tstundenplan::DeactivateActivePlan();
         korva::FreeUndoRing();
+        korva::GridPool = nullptr;
         korva::AktuellerPlan = nullptr;
         korva::ResetProgramState();
         korva::ResetInteractiveGridState();

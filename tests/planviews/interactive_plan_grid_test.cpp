@@ -4,6 +4,7 @@
 #include "gui_events.h"
 
 #include "planviews/plan_cursors.h"
+#include "planviews/plan_grid_pool.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
@@ -323,4 +324,96 @@ TEST(PlanCursors, TheProgramCursorsAreDrawn)
     EXPECT_TRUE(PlanCursorPixmap(3).isNull());
     EXPECT_EQ(PlanCursor(0).shape(), Qt::ArrowCursor);
     EXPECT_EQ(PlanCursor(kCursorMoveLesson).shape(), Qt::BitmapCursor);
+}
+
+namespace {
+
+// An open pool that allows one slot for its unit and records the steps asked of it.
+class FakePool : public PlanGridPool {
+public:
+    int allowedSlot = 0;
+    std::vector<std::pair<int, int>> steps; // (unit, slot)
+    int recalculations = 0;
+
+    int Kind() const override { return 3; }
+    bool IsUnitInPool(int unit, int) const override { return unit == SpBau5a; }
+    bool IsUnitInPoolViaCoupling(int unit) const override { return unit == SpBau5a; }
+    bool IsSlotAllowedForPoolUnit(int, int slot) const override { return slot == allowedSlot; }
+    bool IsSlotPossibleForUnit(int, int slot) const override { return slot == allowedSlot; }
+    int FindSlotIndex(int, int slot) const override { return slot == allowedSlot ? 1 : 0; }
+    int SlotPossibilityCount(int, int) const override { return 4; }
+    int GetLastStepMark(int, int) const override { return 0; }
+    std::string FormatSlotPossibilityCount(const tdaten2&, int, int) const override { return "2"; }
+    std::string ListPossibleSubjectsAtSlot(const tdaten2&, int, int, int) const override { return "Sp"; }
+    bool PlaceAsStep(int, int unit, int slot) override
+    {
+        steps.emplace_back(unit, slot);
+        return true;
+    }
+    void NotePlanChange(int, int, int, int) override {}
+    void RecalculatePossibilities() override { ++recalculations; }
+    void ClearStepStack() override {}
+};
+
+} // namespace
+
+TEST_F(GridTest, WithAPoolOpenItsUnitsArePlacedAsPoolSteps)
+{
+    FakePool pool;
+    pool.allowedSlot = slot(1, 4);
+    GridPool = &pool;
+    PoolAktiv = true;
+    plan->unit(SpBau5a)->Poolstatus = 1;
+    const auto before = CopyOf(*plan);
+
+    classGrid.Vsetzaendern(6, SpBau5a, 0);
+    EXPECT_EQ(classGrid.SlotMark(slot(1, 4)), 3);
+    EXPECT_EQ(classGrid.SlotMark(slot(1, 5)), 0);
+    EXPECT_EQ(classGrid.Cells(classGrid.CellOfSlot(slot(1, 4)).col, classGrid.CellOfSlot(slot(1, 4)).row), "1(4)");
+
+    const QObject selection;
+    dropOn(classGrid, slot(1, 4), &selection, PlanDragSourceKind::SelectionGrid);
+    EXPECT_EQ(pool.steps, (std::vector<std::pair<int, int>>{{SpBau5a, slot(1, 4)}}));
+    EXPECT_EQ(PlanDifferences(*before, *plan), "") << "the pool places, not the grid";
+
+    // A slot the pool no longer allows goes through the slot test and the placing routine.
+    dropOn(classGrid, slot(1, 5), &selection, PlanDragSourceKind::SelectionGrid);
+    EXPECT_EQ(pool.steps.size(), 1u);
+    EXPECT_TRUE(AreInSameCoupling(*plan, teacherEntry(Sch, 1, 5), SpBau5a));
+    EXPECT_GE(pool.recalculations, 1);
+    GridPool = nullptr;
+}
+
+TEST_F(GridTest, AChainOfMovesColoursItsStartAndTargetSlots)
+{
+    ShownMoveChain chain;
+    chain.sourceCount = 1;
+    chain.targetCount = 1;
+    chain.steps.push_back({slot(1, 1), slot(1, 5), 0, 0, MaMei5a});
+    classGrid.MarkSwapChain(chain, MaMei5a, slot(1, 1));
+    EXPECT_EQ(classGrid.tsakt, slot(1, 1));
+    EXPECT_EQ(classGrid.GetSlotTextColor(slot(1, 1)), Colors.vcStart);
+    EXPECT_EQ(classGrid.GetSlotTextColor(slot(1, 5)), Colors.vcZiel);
+
+    teacherGrid.SetKLR(Mei);
+    teacherGrid.MarkSwapChain(chain, MaMei5a, slot(1, 1));
+    const GridCell free = teacherGrid.CellOfSlot(slot(1, 5));
+    EXPECT_EQ(teacherGrid.GetSlotTextColor(slot(1, 5)), Colors.vcZiel);
+    EXPECT_NE(teacherGrid.Cells(free.col, free.row), " <-> ") << "only free source slots show the arrow text";
+}
+
+TEST_F(GridTest, SwapMarksShowWhereTheSelectedLessonCouldTradePlaces)
+{
+    classGrid.tsakt = static_cast<std::uint8_t>(slot(1, 1));
+    classGrid.Setvakt(MaMei5a);
+    TSlotSet result;
+    classGrid.ShowSwapPossibilities(result);
+    EXPECT_EQ(classGrid.SlotMark(slot(1, 1)), -1) << "the lesson's own slot";
+    int marked = 0;
+    for (int s = 1; s <= plan->SlotZahl; ++s)
+        if (classGrid.SlotMark(s) == 5) {
+            ++marked;
+            EXPECT_TRUE(IsSetMember(static_cast<std::size_t>(s), result)) << s;
+        }
+    EXPECT_GT(marked, 0);
 }
