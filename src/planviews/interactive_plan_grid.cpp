@@ -52,8 +52,6 @@ namespace korva {
 
 namespace {
 
-tstundenplan* s_activePlan = nullptr;
-
 // Test bits the swap marks leave out (classes, separated doubles, doubles at the morning's
 // end, too many doubles, weekly hours, consecutive days) and the teacher test they add.
 constexpr std::uint32_t SwapTestsLeftOut = 0x1 | 0x100 | 0x800 | 0x1000 | 0x4000 | 0x800000;
@@ -88,15 +86,13 @@ tstundenplan::tstundenplan(QWidget* parent) : teinfachplan3(parent)
 
 tstundenplan::~tstundenplan()
 {
-    if (s_activePlan == this) {
-        s_activePlan = nullptr;
+    if (Eingabeplan == this)
         Eingabeplan = nullptr;
-    }
 }
 
 tstundenplan* tstundenplan::ActiveInputPlan()
 {
-    return s_activePlan;
+    return qobject_cast<tstundenplan*>(Eingabeplan);
 }
 
 void tstundenplan::AttachPlanData(tdaten2* plan, std::uint8_t kind, const QFont* smallFont, const QFont* normalFont,
@@ -143,15 +139,12 @@ void tstundenplan::SetActive(bool on)
         setHint({}, false);
         m_active = false;
         SetMainPlanMark(false);
-        if (s_activePlan == this) {
-            s_activePlan = nullptr;
+        if (Eingabeplan == this)
             Eingabeplan = nullptr;
-        }
         return;
     }
-    if (s_activePlan && s_activePlan != this)
+    if (Eingabeplan && Eingabeplan != this)
         DeactivateActivePlan();
-    s_activePlan = this;
     Eingabeplan = this;
     SetMainPlanMark(true);
     m_active = true;
@@ -165,9 +158,11 @@ void tstundenplan::SetActive(bool on)
 
 void tstundenplan::DeactivateActivePlan()
 {
-    tstundenplan* grid = s_activePlan;
-    if (!grid)
+    tstundenplan* grid = ActiveInputPlan();
+    if (!grid) {
+        Eingabeplan = nullptr;
         return;
+    }
     if (grid->tsakt != 0)
         grid->SetSlotFrame(grid->tsakt, syscolor::BtnFace, 0);
     grid->m_source = kNoSource;
@@ -890,7 +885,7 @@ void tstundenplan::ApplyStandardColors(std::uint32_t flags)
     // Marks that a refresh of the backgrounds did not clear stay visible.
     if ((flags & refresh::Backgrounds) && !(flags & refresh::PossibilityMarks))
         PaintSlotMarks();
-    if (s_activePlan == this && m_interaction && !ZielstundenModus)
+    if (Eingabeplan == this && m_interaction && !ZielstundenModus)
         frameSelectedSlot();
 }
 
