@@ -595,7 +595,6 @@ void TKLR_ein::openCouplingPopup(int col, int row, QPoint globalPos)
 {
     m_popupCell = positionUnder(col, row);
     m_popup->clear();
-    m_popupUnits.fill(0);
     if (!m_plan)
         return;
     TKopplungsInfo info;
@@ -603,8 +602,6 @@ void TKLR_ein::openCouplingPopup(int col, int row, QPoint globalPos)
     BuildCouplingInfo(*m_plan, info);
     for (int i = 1; i <= info.Lehrerzahl && i < static_cast<int>(info.LehrerEinheit.size()); ++i) {
         const int unit = info.LehrerEinheit[static_cast<std::size_t>(i)];
-        const int index = static_cast<int>(m_popup->actions().size());
-        m_popupUnits[static_cast<std::size_t>(index)] = unit;
         QAction* action = m_popup->addAction(platform::toQString(FormatUnitText(*m_plan, unit)));
         connect(action, &QAction::triggered, this, [this, unit] { PopupUnitClick(unit); });
     }

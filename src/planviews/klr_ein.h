@@ -14,7 +14,6 @@
 
 #include <QDialog>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -131,7 +130,6 @@ private:
 
     // State
     std::string m_captionPrefix;
-    std::array<std::int32_t, 2048> m_popupUnits{};
     int m_popupCell = 0;
     tdaten2* m_plan = nullptr;
     std::uint16_t m_kindWord = 0;
@@ -146,7 +144,6 @@ private:
     int m_count2 = 0;
     TKLRArt m_kind = 0;
     TKLRArt m_secondKind = 0;
-    std::string m_enteredText;
     TKLRArt m_chosenKind = 0;
     std::int32_t m_chosenNumber = 0;
 

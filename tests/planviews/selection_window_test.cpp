@@ -269,6 +269,23 @@ TEST_F(SelectionWindowTest, CancelEscapeAndTheCloseBoxLeaveTheCallersValuesAlone
     }
 }
 
+TEST_F(SelectionWindowTest, EveryWindowTakesTheWidthTheLastOneWasClosedWith)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answerModal("TKLR_ein", user([](TKLR_ein& w) {
+        w.resize(720, w.height());
+        buttonOf(w, "CancelBtn")->click();
+    }));
+    dialogs.answerModal("TKLR_ein", user([](TKLR_ein& w) {
+        EXPECT_EQ(w.width(), 720);
+        buttonOf(w, "CancelBtn")->click();
+    }));
+    std::uint16_t number = 0;
+    SelectOneEntity(*plan, EntityKind::Rooms, number);
+    EXPECT_EQ(KLRBreite(), 720);
+    SelectOneEntity(*plan, EntityKind::Rooms, number);
+}
+
 TEST_F(SelectionWindowTest, ADoubleClickOnAnEmptyCellConfirmsWithoutAChoice)
 {
     ScriptedDialogs dialogs;
