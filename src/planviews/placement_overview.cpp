@@ -1,6 +1,7 @@
 #include "planviews/placement_overview.h"
 
 #include "planviews/colour_grid.h"
+#include "planviews/entity_list_box.h"
 #include "planviews/manual_window.h"
 #include "planviews/plan_fonts.h"
 #include "planviews/plan_grid_pool.h"
@@ -11,6 +12,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
@@ -72,8 +74,12 @@ TKlasseninfoform* TKlasseninfoform::CreateForPlan(QWidget* owner, tdaten2& plan,
     window->restoreGeometry();
     window->m_model.SetShownClass(1);
     window->refreshExtraColourControls();
-    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
-        window->Klassenbox->addItem(q(plan.schoolClass(k) ? std::string(plan.schoolClass(k)->Kuerzel) : std::string()));
+    // The list box lists the open plan's classes; a window on another plan gets its names.
+    if (&plan == AktuellerPlan)
+        window->Klassenbox->ShowList(0, 0, 0, 0, 1, false);
+    else
+        for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+            window->Klassenbox->addItem(q(plan.schoolClass(k) ? std::string(plan.schoolClass(k)->Kuerzel) : std::string()));
     window->SetSelection(klasse, mode);
     return window;
 }
@@ -96,7 +102,7 @@ void TKlasseninfoform::buildControls()
     auto* right = new QWidget(m_splitter);
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
-    Klassenbox = new QListWidget(right);
+    Klassenbox = new TALLListBox(right);
     Klassenbox->setObjectName("Klassenbox");
     // The classes run down in columns of 50 pixels, as many as the list is wide.
     Klassenbox->setFlow(QListView::TopToBottom);

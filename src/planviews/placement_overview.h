@@ -13,7 +13,6 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
@@ -21,6 +20,7 @@ class QGroupBox;
 
 namespace korva {
 
+class TALLListBox;
 class TFarbGrid_dyn;
 class teinfachplan3;
 
@@ -52,7 +52,7 @@ public:
 
     TFarbGrid_dyn* Vgrid = nullptr;
     teinfachplan3* pl0 = nullptr;
-    QListWidget* Klassenbox = nullptr;
+    TALLListBox* Klassenbox = nullptr;
     QRadioButton* KlasseRadio = nullptr;
     QRadioButton* LehrerRadio = nullptr;
     QPushButton* Button1 = nullptr;

@@ -3,6 +3,7 @@
 #include "gui_events.h"
 
 #include "planviews/colour_grid.h"
+#include "planviews/entity_list_box.h"
 #include "planviews/placement_overview.h"
 #include "planviews/week_plan_grid.h"
 
@@ -227,6 +228,8 @@ TEST_F(OverviewTest, TheWindowFollowsTheMainPlanWindowsClass)
     ASSERT_FALSE(w.isNull());
     EXPECT_EQ(platform::fromQString(w->windowTitle()), "Verplanung der Einheiten der Klasse 5a");
     EXPECT_EQ(w->Klassenbox->count(), 2);
+    w->Klassenbox->setCurrentRow(1);
+    EXPECT_EQ(w->Klassenbox->AktListWert(), Class5b);
     EXPECT_TRUE(w->Follows());
 
     BroadcastFormMessage(MsgHauptplanGewechselt, 5, Mei);
