@@ -1,0 +1,88 @@
+#pragma once
+// The fixture plan with an undo ring, scripted dialogs and the start values of the program
+// state, for the tests of the interactive grid and the windows that hold it; and the drops a
+// user makes, delivered to a grid's viewport.
+
+#include "plan_fixture.h"
+
+#include "planviews/interactive_grid_state.h"
+#include "planviews/interactive_plan_grid.h"
+#include "planviews/plan_drag.h"
+#include "planviews/plan_grid_pool.h"
+#include "planviews/view_services.h"
+
+#include "placement/placement_state.h"
+#include "placement/placing_state.h"
+#include "plandata/globals.h"
+#include "plandata/program_state.h"
+#include "plandata/undo_ring.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testing_support {
+
+// The centre of a slot's cell in viewport coordinates.
+inline QPoint cellCentre(const korva::tstundenplan& grid, int slot)
+{
+    const korva::GridCell cell = grid.CellOfSlot(slot);
+    const korva::GridRect r = grid.CellRect(cell.col, cell.row);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A drop from `sender` on the slot's cell, as Qt delivers it at the end of a drag.
+inline void dropOn(korva::tstundenplan& grid, int slot, const QObject* sender, korva::PlanDragSourceKind kind,
+                   Qt::KeyboardModifiers modifiers = {})
+{
+    QMimeData* data = korva::MakePlanDragData(sender, kind);
+    const QPoint at = cellCentre(grid, slot);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    // Qt hands a drop only to a widget that took the drag when it entered.
+    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(grid.viewport(), &enter);
+    QDragMoveEvent move(at, actions, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(grid.viewport(), &move);
+    QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(grid.viewport(), &drop);
+    delete data;
+}
+
+class InteractiveGridTest : public ::testing::Test {
+protected:
+    InteractiveGridTest() : plan(BuildFixturePlan())
+    {
+        korva::CreateUndoRing();
+        korva::ResetProgramState();
+        korva::ResetPlacingState();
+        korva::ResetPlacementState();
+        korva::ResetInteractiveGridState();
+        korva::ResetViewServices();
+        korva::AktuellerPlan = plan.get();
+    }
+    ~InteractiveGridTest() override
+    {
+        korva::tstundenplan::DeactivateActivePlan();
+        korva::FreeUndoRing();
+        korva::GridPool = nullptr;
+        korva::AktuellerPlan = nullptr;
+        korva::ResetProgramState();
+        korva::ResetInteractiveGridState();
+        korva::ResetViewServices();
+    }
+
+    int slot(int day, int period) const { return slotOf(*plan, day, period); }
+    int classEntry(int klasse, int day, int period) const { return plan->schoolClass(klasse)->Plan[slot(day, period)]; }
+    int teacherEntry(int teacher, int day, int period) const { return plan->teacher(teacher)->Plan[slot(day, period)]; }
+
+    PlanViewEnvironment environment;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<korva::tdaten2> plan;
+};
+
+} // namespace testing_support
