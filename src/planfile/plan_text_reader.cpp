@@ -395,6 +395,11 @@ void PlanTextReader::placementFixups()
         e->Bedingung = resolve(e->Bedingung);
     }
 
+    for (std::size_t n = 1; n <= p.BedingungenZahl; ++n)
+        if (TBedingung* b = p.condition(n))
+            for (std::size_t i = 1; i <= 6; ++i)
+                b->Einheiten[i] = resolve(b->Einheiten[i]);
+
     // Coupling rings: the units carrying the same coupling, in descending order.
     std::vector<std::vector<std::uint16_t>> members(p.KopplungenZahl + 1u);
     for (std::size_t n = 1; n <= p.EinheitenZahl; ++n)

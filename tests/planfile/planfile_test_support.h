@@ -2,6 +2,8 @@
 // Every plan file test starts from the program's start values: the reader switches
 // `Grossklein` on and sets `Kernstundengrenze`, and no test may see another test's values.
 
+#include "planfile/plan_text_reader.h"
+
 #include "plandata/globals.h"
 #include "plandata/program_state.h"
 
