@@ -34,6 +34,21 @@ void SplitLineFields(std::string_view line, LineFields& out)
     out.count = count;
 }
 
+void appendFieldText(std::string& out, std::string_view text)
+{
+    // The format has no escape: a quote would end the field early and shift every field after
+    // it, a line break would split the record. They are written as an apostrophe and a blank.
+    const size_t start = out.size();
+    out += text;
+    for (size_t i = start; i < out.size(); ++i) {
+        char& c = out[i];
+        if (c == '"')
+            c = '\'';
+        else if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+}
+
 void LineWriter::setInt(int n, long long value)
 {
     char buffer[24];
@@ -63,7 +78,7 @@ void LineWriter::finish(int n)
             m_out += ',';
         if (!f.empty()) {
             m_out += '"';
-            m_out += f;
+            appendFieldText(m_out, f);
             m_out += '"';
         }
     }

@@ -26,6 +26,10 @@ struct LineFields {
 // reads as an empty field, a trailing comma adds no field, fields after the 50th are dropped.
 void SplitLineFields(std::string_view line, LineFields& out);
 
+// Appends a field's text as the file can hold it: a double quote becomes an apostrophe, a
+// line break a blank.
+void appendFieldText(std::string& out, std::string_view text);
+
 // Builds record lines into one output text. Fields are set by number; `finish(n)` joins fields
 // 1..n (trailing empty fields dropped, empty fields written as nothing between commas), appends
 // CR LF and clears the fields for the next line. Field buffers are reused from line to line.

@@ -113,7 +113,7 @@ namespace {
 
 std::uint16_t clockField(std::string_view text)
 {
-    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(ParseClockTime(text), 0, 0xFFFF));
+    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(ParseClockTime(text), 0, kMaxClockMinutes));
 }
 
 } // namespace
@@ -158,13 +158,13 @@ std::string FormatTimeSettingLetters(std::uint16_t z)
         text += 'E';
     // These modes stand alone; the last of them wins.
     if (z & TimeSetting::Randstunde)
-        text = "R";
+        text.assign(1, 'R');
     if (z & TimeSetting::RandMittag)
-        text = "r";
+        text.assign(1, 'r');
     if (z & TimeSetting::Stunden)
-        text = "S";
+        text.assign(1, 'S');
     if (z & TimeSetting::Zeitfilter)
-        text = "F";
+        text.assign(1, 'F');
     return text;
 }
 
@@ -175,16 +175,16 @@ std::string FormatTimeSettingDetails(const tdaten2& plan, std::uint16_t z, std::
         text = "T|";
         for (std::size_t d = 1; d <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++d)
             if (wert & (1u << (d - 1)))
-                text += plan.Tage[d].Kuerzel + "|";
+                text.append(plan.Tage[d].Kuerzel.view()).append(1, '|');
     }
     if (z & TimeSetting::Stunden) {
         text = "S|";
         for (std::size_t p = 1; p <= std::min<std::size_t>(plan.StundenProTag, 16); ++p)
             if (wert & (1u << (p - 1)))
-                text += plan.Stunden[p].Kuerzel + "|";
+                text.append(plan.Stunden[p].Kuerzel.view()).append(1, '|');
     }
     if (z & TimeSetting::Zeitfilter)
-        text += "Y" + std::to_string(wert);
+        text.append(1, 'Y').append(std::to_string(wert));
     return text;
 }
 

@@ -18,6 +18,10 @@ inline constexpr std::string_view kPlanFileHeaderEnd = " ---------- ";
 int PlanFileVersionNumber();
 std::string PlanFileHeaderLine();
 
+// Clock times read from a file stay below this, so that the repairs after reading, which add
+// minutes to times, never run over the 16 bits of a time.
+inline constexpr int kMaxClockMinutes = 60000;
+
 // How a plan is written; taken from the program settings by the file entry points.
 struct PlanFileSettings {
     bool scrambleRemarks = true;    // "Crypt": remarks and extra info of teachers and classes

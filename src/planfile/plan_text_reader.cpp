@@ -24,6 +24,8 @@
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
 
+#include "rooms/kn_auf0.h"
+
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 
@@ -111,7 +113,8 @@ bool PlanTextReader::read(std::string_view text)
                    "fen.\r" + m_ambiguityNotice;
         platform::dialogs().message(box);
     }
-    if (m_phase < PhaseBase)
+    // Also when the placement lines came before any base line: the plan needs a whole week.
+    if (!m_weekFixed)
         weekFixups();
     if (m_phase < PhasePlacement)
         placementFixups();
@@ -254,6 +257,7 @@ void PlanTextReader::enterPlacementPhase()
 
 void PlanTextReader::weekFixups()
 {
+    m_weekFixed = true;
     tdaten2& p = m_plan;
     // A later period (day) with the name of another one is removed, with its kinds and breaks.
     for (std::size_t per = std::min<std::size_t>(p.StundenProTag, kMaxStunden); per >= 1; --per) {
@@ -430,7 +434,22 @@ void PlanTextReader::placementFixups()
             report(GetCouplingName(p, k) + " Unsaubere Kopplungsparameter sollten korrigiert werden!");
         for (std::size_t i = 0; i < units.size(); ++i)
             p.Einheiten[units[i]]->Ringnachfolger = units[i == 0 ? units.size() - 1 : i - 1];
-        for (std::uint16_t u : units) {
+        checkSupervisedPairs(units, static_cast<std::uint16_t>(k));
+    }
+    RemoveUnusedCouplings(p);
+}
+
+void PlanTextReader::checkSupervisedPairs(const std::vector<std::uint16_t>& units, std::uint16_t coupling)
+{
+    // A pair needs both units in the coupling, opposite marks and each naming the other. A unit
+    // that loses its marks can break its partner's pair in turn, so the check repeats until
+    // nothing changes.
+    tdaten2& p = m_plan;
+    std::vector<bool> reported(units.size(), false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t n = 0; n < units.size(); ++n) {
+            const std::uint16_t u = units[n];
             TEinheit& e = *p.Einheiten[u];
             if (!(e.Flags & 0x300))
                 continue;
@@ -441,8 +460,9 @@ void PlanTextReader::placementFixups()
                 if (!partner)
                     continue;
                 const TEinheit* other = p.unit(partner);
-                const bool sameRing = other && other->Kopplung == k;
-                if (!sameRing || ((e.Flags ^ other->Flags) & 0x300) != 0x300) {
+                const bool paired = other && other->Kopplung == coupling && ((e.Flags ^ other->Flags) & 0x300) == 0x300
+                                    && std::find(other->Betreut.begin() + 1, other->Betreut.end(), u) != other->Betreut.end();
+                if (!paired) {
                     UnlinkBetreutUnits(p, u, partner);
                     problem = true;
                 }
@@ -451,11 +471,14 @@ void PlanTextReader::placementFixups()
                 e.Flags &= static_cast<std::uint16_t>(~0x300u);
                 problem = true;
             }
-            if (problem)
-                report(FormatUnitShortText(p, u) + " Betreuungsbezug nicht herstellbar");
+            if (problem) {
+                changed = true;
+                if (!reported[n])
+                    report(FormatUnitShortText(p, u) + " Betreuungsbezug nicht herstellbar");
+                reported[n] = true;
+            }
         }
     }
-    RemoveUnusedCouplings(p);
 }
 
 void PlanTextReader::endPasses()
@@ -494,6 +517,7 @@ void PlanTextReader::endPasses()
     DeleteUnusedTeacherLists(p);
     RecountPlacedHours(p);
     NormalizeHourTimes(p);
+    ConvertSupervisionTimes(p);
 
     p.ZeitrasterAktiv = 0;
     if (p.timeGrid(0) || CreateTimeGrid(p, 0)) {
@@ -510,16 +534,6 @@ void PlanTextReader::endPasses()
 }
 
 // --- lookups ---
-
-SortedNameTable& PlanTextReader::names(TKLRArt kind)
-{
-    switch (kind) {
-    case EntityKind::Classes: return m_classes;
-    case EntityKind::Teachers: return m_teachers;
-    case EntityKind::Rooms: return m_rooms;
-    default: return m_subjects;
-    }
-}
 
 std::uint16_t PlanTextReader::findName(TKLRArt kind, std::string_view name) const
 {

@@ -25,10 +25,10 @@ bool ReadPlanTextFile(tdaten2& plan, const std::filesystem::path& file, std::vec
 // The same for the file's contents.
 bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages);
 
-// Places one entry while a plan file is read: a lesson unit (> 0) with its whole coupling
-// ring, or minus a special hour for the teacher (kind 1... see below). `kind` says whose plan
-// `index` names: 1 teacher, 2 class, 3 room (special hours only).
-// 0 placed, 1 already there, 2 not possible.
+// Places one entry while a plan file is read: a lesson unit (> 0) into the plans of every
+// teacher and class of its coupling ring, or minus a special hour into the plan that `kind`
+// and `index` name (1 teacher, 2 class, 3 room; staff-council and directorate hours go to
+// every teacher of that function). 0 placed, 1 already there, 2 not possible.
 int PlacePlanEntryFromFile(tdaten2& plan, int entry, std::size_t slot, std::size_t index, int kind);
 
 } // namespace korva

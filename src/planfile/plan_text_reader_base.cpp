@@ -43,7 +43,7 @@ int tagNumber(std::string_view tag, std::size_t letters)
 
 std::uint16_t clockTime(std::string_view text)
 {
-    return static_cast<std::uint16_t>(ClampInt(ParseClockTime(text), 0, 0xFFFF));
+    return static_cast<std::uint16_t>(ClampInt(ParseClockTime(text), 0, kMaxClockMinutes));
 }
 
 std::uint8_t supervisionPosition(std::string_view text)
@@ -751,7 +751,12 @@ void PlanTextReader::readSupervision(const LineFields& f)
     }
     if (!slot) {
         reportLine(" Fehlerhafte Stunde wird zu Mo 1 korrigiert");
-        slot = 1;
+        // At the time's period of the first day that has it, so that slot and time agree.
+        const TAufsichtszeit* time = m_plan.supervisionTime(duty.Zeit);
+        for (std::size_t d = 1; d <= kMaxTage && !slot && time; ++d)
+            slot = m_plan.slotAt(d, time->Stunde);
+        if (!slot)
+            slot = 1;
     }
     duty.Slot = static_cast<std::uint8_t>(slot);
     if (teacher && !AssignSupervisionWithTimeCheck(m_plan, n, teacher)) {

@@ -32,10 +32,10 @@ public:
     // The value the file's MP line gave `Kernstundengrenze` (5 when it has none).
     int coreHourLimit() const { return m_coreHourLimit; }
 
-    // Shared with PlacePlanEntryFromFile's callers in this reader.
+private:
+    // The unit named by "teacher|subject|class"; 0 when a name or the unit is unknown.
     std::uint16_t parseUnitTriple(std::string_view text) const;
 
-private:
     enum Phase { PhaseStart = 0, PhaseHeader = 1, PhaseBase = 2, PhasePlacement = 3 };
 
     // --- messages ---
@@ -48,6 +48,7 @@ private:
     void enterPlacementPhase();
     void weekFixups();
     void placementFixups();
+    void checkSupervisedPairs(const std::vector<std::uint16_t>& units, std::uint16_t coupling);
     void endPasses();
 
     // --- plan header, week, time grids, schools ---
@@ -96,7 +97,6 @@ private:
     void closePupilGaps();
 
     // --- lookups ---
-    SortedNameTable& names(TKLRArt kind);
     std::uint16_t findName(TKLRArt kind, std::string_view name) const;
     // The index of the record named (cut to 5), or a deferred reference to it; 0 for "".
     std::uint16_t findOrDefer(TKLRArt kind, std::string_view name);
@@ -116,6 +116,7 @@ private:
     std::size_t m_messageCount = 0;
     std::string_view m_tag; // field 1 of the line being read
     int m_phase = PhaseStart;
+    bool m_weekFixed = false;
     int m_coreHourLimit = 5;
 
     SortedNameTable m_teachers{kMaxLehrer};

@@ -122,9 +122,10 @@ void PlanTextReader::readRoomOccupants(const LineFields& f)
             const std::uint16_t hour = findSpecialHour(item);
             const bool usesRoom = teacher && IsRoomOfTeacherAtSlot(m_plan, teacher, slot, room);
             if (teacher && hour) {
-                m_ambiguityNotice += "\r" + FormatSlotShortLabel(m_plan, slot) + " Raumplan " + std::string(f[2]) + ": "
-                                     + std::string(item) + " kann Lehrkraft oder Sonderstunde sein.";
-                m_ambiguityNotice += usesRoom ? " Wird als Lehrkraft eingetragen." : " Wird als Sonderstunde eingetragen.";
+                std::string& notice = m_ambiguityNotice;
+                notice.append(1, '\r').append(FormatSlotShortLabel(m_plan, slot)).append(" Raumplan ");
+                notice.append(f[2]).append(": ").append(item).append(" kann Lehrkraft oder Sonderstunde sein.");
+                notice.append(usesRoom ? " Wird als Lehrkraft eingetragen." : " Wird als Sonderstunde eingetragen.");
             }
             if (!usesRoom)
                 teacher = 0;

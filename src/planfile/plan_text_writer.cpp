@@ -29,9 +29,6 @@ namespace korva {
 
 namespace {
 
-// Groups and subject-room groups: members beyond this go into further lines of the same tag.
-constexpr int kGroupMembersPerLine = kMaxLineFields - 5;
-
 // Colours as the signed numbers they are read back as: system colours have the top byte set.
 std::int32_t colour(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
@@ -643,6 +640,7 @@ void PlanTextWriter::couplingsAndUnits()
         tag("J", n);
         w.set(2, j->Name);
         w.setIntOrEmpty(3, j->Wert);
+        // 0 (no colour of its own) reads back as the colour of a new coupling.
         w.setIntOrEmpty(4, colour(j->Farbe));
         w.finish(4);
     }
@@ -729,7 +727,7 @@ void PlanTextWriter::conditionsAndLists()
         std::string line = list->Art == 1 ? "\"VS" : "\"VL";
         line += std::to_string(n);
         line += "\",\"";
-        line += EncodeSelectionSet(p, list->Menge, list->Art == 1 ? EntityKind::Pupils : EntityKind::Teachers);
+        appendFieldText(line, EncodeSelectionSet(p, list->Menge, list->Art == 1 ? EntityKind::Pupils : EntityKind::Teachers));
         line += '"';
         w.raw(line);
     }

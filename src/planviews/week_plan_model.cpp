@@ -1,5 +1,7 @@
 #include "planviews/week_plan_model.h"
 
+#include "plandata/teacher_evaluation.h"
+
 #include "planviews/plan_grid_state.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
@@ -693,7 +695,12 @@ void WeekPlanModel::RefreshTexts()
     for (int c = 1; c <= days; ++c)
         m_grid.SetCells(c, 0, plan->Tage[c].Kuerzel);
     m_grid.SetCells(0, 0, m_art >= 1 && m_art <= 3 ? GetEntityShortName(*plan, m_art, m_klr) : std::string());
-    if (ProgrammArt != 1 || days < 1 || m_planTyp.contains(TPlanTypen::PLEinfach) || !Settings.HabSoll2)
+    if (ProgrammArt != 1 || days < 1)
+        return;
+    if (Settings.LBew_anzeige && m_art == plankind::Teacher && days >= 2 && plan->teacher(m_klr))
+        m_grid.SetCells(days - 1, 0,
+                        m_grid.Cells(days - 1, 0) + " " + std::to_string(EvaluateTeacherPlan(*plan, m_klr)));
+    if (m_planTyp.contains(TPlanTypen::PLEinfach) || !Settings.HabSoll2)
         return;
     int placed = 0, weekly = 0, target = 0;
     if (m_art == plankind::Class && plan->schoolClass(m_klr)) {

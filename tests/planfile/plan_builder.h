@@ -14,10 +14,6 @@ namespace planfile_tests {
 // read back from its file must equal it.
 void BuildFullPlan(korva::tdaten2& plan);
 
-// A plan at the capacities: 250 teachers, 400 classes, 2047 lesson units, every teacher slot
-// of the week filled where the units allow it.
-void BuildLargePlan(korva::tdaten2& plan);
-
 // The header line, then the given lines, each ended by CR LF.
 std::string PlanFileText(std::initializer_list<std::string> lines);
 

@@ -114,16 +114,17 @@ TEST_F(PlanFileReaderPhases, TheFirstLetterOfTheTagChoosesTheLineKindByPhase)
     }
 }
 
-TEST_F(PlanFileReaderPhases, APlacementLineBeforeTheBaseDataSkipsTheWeekFixups)
+TEST_F(PlanFileReaderPhases, APlacementLineBeforeTheBaseDataEndsTheWeekLines)
 {
-    // A "P" alone switches to the placement phase and is reported; the days and periods of
-    // the file are never completed then.
-    auto r = ReadLines(*plan, {"\"T1\",\"Mo\",\"Montag\",\"VVVV\"", "\"P\",\"x\"", "\"S1\",\"1\""});
+    // A "P" alone switches to the placement phase and is reported; the S line after it is
+    // ignored, and the week is completed at the end.
+    auto r = ReadLines(*plan, {"\"T1\",\"Mo\",\"Montag\",\"VVVV\"", "\"P\",\"x\"", "\"S1\",\"1\"", "\"L1\",\"Ab\""});
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(HasMessage(r.messages, "P Ung\xFCltige Kennung"));
-    EXPECT_FALSE(HasMessage(r.messages, "Standardwerte"));
-    EXPECT_EQ(plan->StundenProTag, 0) << "the S line after the placement phase is ignored";
-    EXPECT_EQ(plan->TageZahl, 1);
+    EXPECT_TRUE(HasMessage(r.messages, "L1 Fehler in der Reihenfolge"));
+    EXPECT_TRUE(HasMessage(r.messages, "Fehlende Tag- und Stundenangaben werden durch Standardwerte ersetzt"));
+    EXPECT_EQ(plan->SlotZahl, 50);
+    EXPECT_EQ(plan->LehrerZahl, 0);
 }
 
 TEST_F(PlanFileReaderPhases, TheAmbiguityNoticeIsShownOnlyInTheTimetablePlanner)

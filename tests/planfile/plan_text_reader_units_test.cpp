@@ -131,6 +131,18 @@ TEST_F(PlanFileUnitLines, SupervisedPairsMustShareTheirCoupling)
     EXPECT_EQ(plan->Einheiten[3]->Betreut[1], 0);
 }
 
+TEST_F(PlanFileUnitLines, APairNamedFromOneSideOnlyIsDissolvedOnBothSides)
+{
+    // U2 carries no mark and names nobody: U1's link to it cannot stand, and U1 loses its mark.
+    auto r = read({"\"U1\",\"Ab\",\"M\",\"5a\",\"j\",,,,,,\"B\",,,,,,,,,,,\"Cd|M|5b\"",
+                   "\"U2\",\"Cd\",\"M\",\"5b\",\"j\",,,,,,\"b\"", "\"U3\",\"Ef\",\"M\",\"5a\",\"j\""});
+    EXPECT_TRUE(HasMessage(r.messages, "Ab 5a M Betreuungsbezug nicht herstellbar")) << r.joined();
+    for (std::size_t u = 1; u <= 2; ++u) {
+        EXPECT_EQ(plan->Einheiten[u]->Flags & 0x300, 0) << u;
+        EXPECT_EQ(plan->Einheiten[u]->Betreut[1], 0) << u;
+    }
+}
+
 TEST_F(PlanFileUnitLines, FiltersListsAndWishTablesAreRenumbered)
 {
     auto r = read({"\"Q5\",\"q\"", "\"Y40\",\"3\"", "\"Y7\",\"-1\",\"1\"", "\"Y0\"", "\"Y101\"",

@@ -127,6 +127,22 @@ TEST_F(PlanFileWriter, TeacherValuesAreWholeHoursInMemoryAndThousandthsInTheFile
     EXPECT_EQ(copy->Lehrer[1]->AbzugSumme, 4);
 }
 
+TEST_F(PlanFileWriter, QuotesAndLineBreaksInTextsDoNotShiftTheFields)
+{
+    ASSERT_TRUE(AddTeacher(*plan, "Ab"));
+    plan->Lehrer[1]->Name = "O\"Neil";
+    plan->Lehrer[1]->Bemerkung = "erste Zeile\r\nzweite";
+    plan->Lehrer[1]->UPZ = 7;
+    const std::string text = BuildPlanText(*plan, settings);
+    auto copy = std::make_unique<tdaten2>();
+    std::vector<std::string> messages;
+    ASSERT_TRUE(ReadPlanText(*copy, text, &messages));
+    EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+    EXPECT_EQ(copy->Lehrer[1]->Name, "O'Neil");
+    EXPECT_EQ(copy->Lehrer[1]->Bemerkung, "erste Zeile  zweite");
+    EXPECT_EQ(copy->Lehrer[1]->UPZ, 7) << "the fields after the name are where they belong";
+}
+
 TEST_F(PlanFileWriter, LargeGroupsContinueInFurtherLines)
 {
     for (int i = 1; i <= 120; ++i)

@@ -1,4 +1,5 @@
 #include "planviews/week_plan_grid.h"
+#include "plandata/teacher_evaluation.h"
 
 #include "plan_fixture.h"
 #include "planviews/plan_grid_state.h"
@@ -283,6 +284,18 @@ TEST_F(WeekPlanTest, HeaderShowsPlacedAndWeeklyHoursOutsideSimpleViews)
     ProgrammArt = 2;
     grid.UpdateView(refresh::Texts);
     EXPECT_EQ(grid.Cells(5, 0), "Fr");
+}
+
+TEST_F(WeekPlanTest, TeacherPlansShowTheirEvaluationNextToThursday)
+{
+    Settings.LBew_anzeige = true;
+    show(plankind::Teacher, Mei);
+    EXPECT_EQ(grid.Cells(4, 0), "Do " + std::to_string(EvaluateTeacherPlan(*plan, Mei)));
+    show(plankind::Class, Class5a);
+    EXPECT_EQ(grid.Cells(4, 0), "Do");
+    Settings.LBew_anzeige = false;
+    show(plankind::Teacher, Mei);
+    EXPECT_EQ(grid.Cells(4, 0), "Do");
 }
 
 TEST_F(WeekPlanTest, MainPlanGridsRememberTheirEntityAndTellTheUnitList)
