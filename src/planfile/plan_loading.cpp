@@ -1,0 +1,339 @@
+#include "planfile/plan_loading.h"
+
+#include "planfile/condition_groups.h"
+#include "planfile/plan_text_reader.h"
+#include "planfile/plan_text_writer.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/file_io_check.h"
+#include "plandata/globals.h"
+#include "plandata/groups_schools.h"
+#include "plandata/kn_io.h"
+#include "plandata/lesson_forms.h"
+#include "plandata/plain_message.h"
+#include "plandata/plan_entries.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/predicates.h"
+#include "plandata/program_settings.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plandata/teacher_day.h"
+#include "plandata/time_grid.h"
+#include "plandata/time_grid_overlaps.h"
+#include "plandata/time_wishes.h"
+#include "plandata/undo_ring.h"
+#include "plandata/unit_counts.h"
+#include "plandata/week_grid.h"
+
+#include "platform/files.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace korva {
+
+TAuswahlMenge HauptplanKlassenfilter;
+
+namespace {
+
+// The first record of an older binary plan file: the marker words "C", "H", "A", "B" at
+// bytes 60..67 and the format version at bytes 18..19.
+constexpr std::size_t kBinaryHeaderBytes = 72;
+
+std::uint16_t wordAt(std::string_view bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+bool hasBinaryMarker(std::string_view bytes)
+{
+    return bytes.size() >= kBinaryHeaderBytes && wordAt(bytes, 60) == 'C' && wordAt(bytes, 62) == 'H' &&
+           wordAt(bytes, 64) == 'A' && wordAt(bytes, 66) == 'B';
+}
+
+// The older binary formats have no reader in this version of the program.
+bool readBinaryPlan(std::string_view bytes, tdaten2& plan, std::string& error)
+{
+    error = "Die Datei ist eine Stundenplandatei im alten bin\xE4ren Format (Version " +
+            std::to_string(wordAt(bytes, 18)) +
+            ").\rDieses Format kann von dieser Programmversion nicht gelesen werden.";
+    return false;
+}
+
+// Reads the whole file; a failed open or read gives the file-error question, and Yes tries
+// again. False when the user gave up (or was not asked).
+bool loadFileBytes(const fs::path& file, std::string& bytes)
+{
+    FILE* f = nullptr;
+    for (;;) {
+        errno = 0;
+        f = std::fopen(file.c_str(), "rb");
+        SetIOResult(f ? 0 : IOResultFromErrno(errno ? errno : ENOENT));
+        if (CheckFileIOResult())
+            break;
+    }
+    if (!f)
+        return false;
+    for (;;) {
+        bytes.clear();
+        std::rewind(f);
+        char buffer[65536];
+        std::size_t n;
+        bool tooLarge = false;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            if (bytes.size() + n > kMaxPlanFileBytes) {
+                tooLarge = true;
+                break;
+            }
+            bytes.append(buffer, n);
+        }
+        const int err = errno;
+        SetIOResult(tooLarge ? IOReadError : std::ferror(f) ? (err ? IOResultFromErrno(err) : IOReadError) : 0);
+        std::clearerr(f);
+        if (CheckFileIOResult())
+            break;
+    }
+    std::fclose(f);
+    return LastIOResult == 0;
+}
+
+void reportLoadProblem(std::vector<std::string>* messages, std::string text)
+{
+    if (messages)
+        messages->push_back(std::move(text));
+    else
+        ShowWarning(text);
+}
+
+bool readBinaryPlanFile(tdaten2& plan, std::string_view bytes, std::vector<std::string>* messages)
+{
+    const std::uint16_t version = wordAt(bytes, 18);
+    std::string error;
+    const bool ok = readBinaryPlan(bytes, plan, error);
+    if (ok) {
+        if (version >= 200)
+            BuildSlotSequence(plan);
+        CreateTimeGrid(plan, 0);
+        CheckClassTimeGrids(plan);
+    } else if (!error.empty()) {
+        reportLoadProblem(messages, error);
+    }
+    RebuildTeacherRoomLists(plan);
+    return ok;
+}
+
+std::string temporaryNameBeside(const fs::path& file)
+{
+    static std::mt19937 rng{std::random_device{}()};
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", static_cast<unsigned>(rng()));
+    return file.string() + suffix;
+}
+
+void removeQuietly(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+void reportBackupFailure(const fs::path& target)
+{
+    ShowPlainMessage("Eine Sicherungskopie unter dem Namen: \r" + SettingsTextFromPath(target) +
+                     "\rwar nicht m\xF6glich!");
+}
+
+} // namespace
+
+void RunPlanLoadPasses(tdaten2& plan)
+{
+    SetDefaultSpecialHours(plan, true);
+    UpdateMorningHours(plan);
+    ReorderUnitsByCoupling(plan);
+    UpdateAllPupilSums(plan);
+    NormalizeUnitBlockSettings(plan);
+    if (!Grossklein)
+        Grossklein = !CheckNamesDifferOnlyInCase(plan, true, 0);
+    if (Settings.Pl_sort)
+        NormalizeSlotEntries(plan);
+    BuildRoomSpecialHourSet(plan);
+    if (Settings.Ladetests & 1)
+        CheckAllCouplingSettings(plan);
+    UpdateLocationCheckFlag(plan);
+    DropInvalidUnitConditions(plan);
+    UpdateClassLessonFormFlags(plan);
+    RemoveUnusedConditionGroups(plan, 0, false);
+    ClearSet(HauptplanKlassenfilter);
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        if (const tkla2* c = plan.schoolClass(k); c && !(c->Klassenflags & 0x80))
+            IncludeSetMember(k, HauptplanKlassenfilter);
+    CollectUsedWeekTypes(plan);
+}
+
+bool ReadPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages)
+{
+    FileErrorName = SettingsTextFromPath(file);
+    if (file.empty())
+        return false;
+    ClearUndoRing();
+    FreePlanData(plan);
+    std::string bytes;
+    if (!loadFileBytes(file, bytes))
+        return false;
+    const bool ok = hasBinaryMarker(bytes) ? readBinaryPlanFile(plan, bytes, messages)
+                                           : ReadPlanText(plan, bytes, messages);
+    RunPlanLoadPasses(plan);
+    return ok;
+}
+
+// --- saving ---
+
+bool PlanFileSteps::createFile(const fs::path& path, std::string_view data, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = platform::describeErrno(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            error = platform::describeErrno(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    if (::fsync(fd) != 0) {
+        error = platform::describeErrno(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = platform::describeErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+bool PlanFileSteps::replaceFile(const fs::path& from, const fs::path& to, std::string& error)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        error = platform::describeErrno(ec.value());
+    return !ec;
+}
+
+std::string FormatFileTimeForBackup(const fs::path& file)
+{
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(file, ec);
+    if (ec)
+        return {};
+    const auto system = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(written));
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(system);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d_%02d_%02d_%02d_%02d_%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+fs::path PlanBackupPath(const fs::path& file)
+{
+    const std::string name = file.filename().string();
+    const std::string extension = file.extension().string();
+    std::string base = extension.empty() ? name : name.substr(0, name.find(extension));
+    if (Settings.Backupmodus == 2)
+        base += "_" + FormatFileTimeForBackup(file);
+    base += ".BAK";
+    const fs::path folder = Settings.Backupordner.empty() ? file.parent_path() : PathFromSettingsText(Settings.Backupordner);
+    return folder / base;
+}
+
+bool MakePlanBackup(const fs::path& file)
+{
+    PlanFileSteps steps;
+    return MakePlanBackup(file, steps);
+}
+
+bool MakePlanBackup(const fs::path& file, PlanFileSteps& steps)
+{
+    std::error_code ec;
+    if (file.empty() || !fs::exists(file, ec))
+        return true;
+    const fs::path target = PlanBackupPath(file);
+    // A backup that would land on the plan file itself would be lost with the save.
+    if (fs::exists(target, ec) && fs::equivalent(target, file, ec)) {
+        reportBackupFailure(target);
+        return false;
+    }
+    const std::optional<std::string> old = platform::readWholeFile(file, kMaxPlanFileBytes);
+    const fs::path temporary = temporaryNameBeside(target);
+    std::string error;
+    if (!old || !steps.createFile(temporary, *old, error) || !steps.replaceFile(temporary, target, error)) {
+        removeQuietly(temporary);
+        reportBackupFailure(target);
+        return false;
+    }
+    return true;
+}
+
+bool SavePlanFile(const tdaten2& plan, const fs::path& file)
+{
+    PlanFileSteps steps;
+    return SavePlanFile(plan, file, steps);
+}
+
+bool SavePlanFile(const tdaten2& plan, const fs::path& file, PlanFileSteps& steps)
+{
+    if (file.empty())
+        return false;
+    const std::string text = BuildPlanText(plan, CurrentPlanFileSettings());
+    const fs::path temporary = temporaryNameBeside(file);
+    std::string error;
+    if (!steps.createFile(temporary, text, error)) {
+        removeQuietly(temporary);
+        return false;
+    }
+    std::error_code ec;
+    if (const fs::file_status old = fs::status(file, ec); fs::exists(old))
+        fs::permissions(temporary, old.permissions(), ec);
+    if (Settings.Backupmodus != 0)
+        MakePlanBackup(file, steps);
+    if (!steps.replaceFile(temporary, file, error)) {
+        removeQuietly(temporary);
+        return false;
+    }
+    return true;
+}
+
+fs::path AutosaveFilePath(const fs::path& currentPlanFile)
+{
+    fs::path folder = Settings.Backupordner.empty() ? currentPlanFile.parent_path()
+                                                    : PathFromSettingsText(Settings.Backupordner);
+    if (folder.empty())
+        folder = platform::programFolder();
+    return folder / "AUTOSAVE.BAL";
+}
+
+bool WriteAutosaveFile(const tdaten2& plan, const fs::path& currentPlanFile)
+{
+    return WritePlanTextFile(plan, AutosaveFilePath(currentPlanFile));
+}
+
+} // namespace korva

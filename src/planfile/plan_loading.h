@@ -1,0 +1,73 @@
+#pragma once
+// Loading a plan from a plan file of any format, saving it with the backup copy the settings
+// ask for, and the autosave file. Loading runs the same repair and derivation passes after
+// every format, so the rest of the program sees one kind of plan.
+
+#include "plandata/auswahlmenge.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+
+// The classes the main plan window lists; every load sets it to all classes that are not
+// pseudo classes.
+extern TAuswahlMenge HauptplanKlassenfilter;
+
+// Empties the undo ring and the plan, then reads the file: an older binary plan file by its
+// marker, anything else as a text plan file (a file too short to hold the binary marker, such
+// as a header-only text file, is text). Problems of the text reader go into `messages` (when
+// given), and so does the refusal of a binary file. A file that cannot be opened or read
+// gives the file-error question with retry (unless `FileErrorQuestion` is off) and false,
+// leaving the plan empty. Otherwise the load passes run whatever the reader's result, which
+// is returned.
+bool ReadPlanFile(tdaten2& plan, const std::filesystem::path& file, std::vector<std::string>* messages);
+
+// The passes every load ends with, in their fixed order.
+void RunPlanLoadPasses(tdaten2& plan);
+
+// The file steps of saving; tests replace them to make a step fail.
+class PlanFileSteps {
+public:
+    virtual ~PlanFileSteps() = default;
+    // Creates `path`, which must not exist yet, holding `data`, flushed to the disk. On
+    // failure `error` holds the German cause.
+    virtual bool createFile(const std::filesystem::path& path, std::string_view data, std::string& error);
+    // Renames `from` over `to` in one step, so `to` is either the old or the new file.
+    virtual bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
+};
+
+// Saves the plan as a text plan file. The new contents go to a temporary file in the plan's
+// folder first; then the backup of the old file is made (setting `Backupmodus` not 0), and
+// only then is the temporary file renamed over the plan file. False, with the old plan file
+// and its old backup unchanged, when writing or renaming failed; the caller reports it. A
+// failed backup is reported in a message box and saving goes on.
+bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file);
+bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file, PlanFileSteps& steps);
+
+// Copies the plan file to its backup name (see PlanBackupPath), replacing an older backup of
+// that name only once the new copy is complete. Nothing happens (true) for an empty name or a
+// file that does not exist. A failure shows "Eine Sicherungskopie unter dem Namen: ..." and
+// gives false.
+bool MakePlanBackup(const std::filesystem::path& file);
+bool MakePlanBackup(const std::filesystem::path& file, PlanFileSteps& steps);
+
+// The backup name of a plan file under the current settings: the folder `Backupordner` (or
+// the file's own folder), the file's name without its extension, in mode 2 "_" and the file
+// time of the version about to be replaced, and ".BAK".
+std::filesystem::path PlanBackupPath(const std::filesystem::path& file);
+// The last-write time of the file in local time as "yyyy_mm_dd_hh_mm_ss"; "" when the file
+// has none.
+std::string FormatFileTimeForBackup(const std::filesystem::path& file);
+
+// "AUTOSAVE.BAL" in `Backupordner`, else in the folder of the current plan file (the program
+// folder when that has none).
+std::filesystem::path AutosaveFilePath(const std::filesystem::path& currentPlanFile);
+// Writes the plan to the autosave file (replacing it whole); no backup is made.
+bool WriteAutosaveFile(const tdaten2& plan, const std::filesystem::path& currentPlanFile);
+
+} // namespace korva
