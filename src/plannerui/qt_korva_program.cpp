@@ -1,0 +1,109 @@
+#include "plannerui/qt_korva_program.h"
+
+#include "plannerui/qt_hintergrund.h"
+#include "plannerui/qt_korva_main.h"
+#include "plannerui/qt_tool_icons.h"
+
+#include "placement/qt_kn_dlg.h"
+
+#include "platform/events.h"
+#include "platform/qt_clipboard.h"
+#include "platform/qt_dialog_service.h"
+#include "platform/qt_form_window.h"
+#include "platform/qt_locale.h"
+#include "platform/qt_text.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace korva {
+
+namespace {
+
+void handlePendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+KorvaArguments ParseKorvaArguments(const QStringList& arguments)
+{
+    KorvaArguments parsed;
+    bool havePlan = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
+            parsed.screenshotFile = arguments[++i];
+            continue;
+        }
+        if (havePlan)
+            continue;
+        havePlan = true;
+        // An argument of four characters or fewer is never a plan file; it stays as it is.
+        const QString file = arg.size() > 4 ? QFileInfo(arg).absoluteFilePath() : arg;
+        parsed.planArgument = platform::fromQString(file);
+    }
+    return parsed;
+}
+
+void InstallKorvaServices()
+{
+    static QTranslator qtTranslations;
+    if (qtTranslations.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslations);
+    platform::installQtDialogService();
+    platform::setPendingEventsHandler(&handlePendingEvents);
+    platform::useGermanLocale();
+    platform::installQtFormMessagePosting();
+    platform::installQtClipboard();
+    InstallUndoDialog();
+}
+
+QImage ComposeScreenImage(const TForm1& form)
+{
+    const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(QColor(48, 64, 80));
+    QPainter painter(&image);
+    if (Thintergrund* background = form.background(); background && background->isVisible())
+        painter.drawPixmap(background->pos() - area.topLeft(), background->grab());
+    QWidget& window = const_cast<TForm1&>(form);
+    painter.drawPixmap(form.pos() - area.topLeft(), window.grab());
+    painter.end();
+    return image;
+}
+
+int RunKorva2(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(KorvaApplicationIcon());
+    InstallKorvaServices();
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const KorvaArguments parsed = ParseKorvaArguments(arguments);
+
+    TForm1 form(parsed.planArgument);
+    form.show();
+    if (!parsed.screenshotFile.isEmpty()) {
+        // Long enough for the start step and the first paint of both windows.
+        QTimer::singleShot(1500, &form, [&form, file = parsed.screenshotFile] {
+            const bool saved = ComposeScreenImage(form).save(file, "PNG");
+            std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Bild gespeichert:" : "Bild nicht gespeichert:",
+                         file.toLocal8Bit().constData());
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}
+
+} // namespace korva
