@@ -52,6 +52,24 @@ bool confirmReplacingLoadedPlan()
     return platform::dialogs().message(m) == platform::Button::Ok;
 }
 
+// The file becomes the current one. An empty plan's "(-)" names no file, so it does not
+// become a recent entry that could only fail to open; the file just leaves the list.
+void makeCurrentPlanFile(const std::string& path)
+{
+    if (Settings.aktplan != kNoPlanFile) {
+        AddRecentFile(path);
+        return;
+    }
+    auto& list = Settings.Datei;
+    std::size_t kept = 1;
+    for (std::size_t n = 1; n <= RecentFileCount; ++n)
+        if (list[n] != path)
+            list[kept++] = list[n];
+    for (; kept <= RecentFileCount; ++kept)
+        list[kept].clear();
+    Settings.aktplan = path;
+}
+
 } // namespace
 
 void SetPlanSaveCheck(PlanSaveCheck check)
@@ -85,7 +103,7 @@ bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
     const bool loaded = ReadPlanFile(plan, PathFromSettingsText(path), &errors);
     if (loaded) {
         RecountAllHours(plan);
-        AddRecentFile(path);
+        makeCurrentPlanFile(path);
         host.UpdateCaption();
         BuildTimeSettingSlotSets(plan);
         host.UpdateCommandState(IsPlanUsable(plan), false, false);
@@ -144,7 +162,7 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
             && !ConfirmYesNo("Die Datei\r" + file + "\r" + "existiert bereits!" + "\r" + "Die Datei \xFC" "berschreiben?"))
             return false;
     }
-    AddRecentFile(file);
+    makeCurrentPlanFile(file);
     const bool saved = SavePlanFile(plan, PathFromSettingsText(Settings.aktplan));
     if (!saved)
         ShowWarning("Die Datei " + file + " konnte nicht fehlerfrei gespeichert werden. Speichern Sie auf einem anderen "

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
@@ -32,6 +33,19 @@ void handlePendingEvents()
 {
     QCoreApplication::processEvents();
 }
+
+// The tool buttons' hints come quickly, after 200 ms, and stay for two seconds (set on each
+// button).
+class HintTimingStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 200;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -55,11 +69,20 @@ KorvaArguments ParseKorvaArguments(const QStringList& arguments)
     return parsed;
 }
 
-void InstallKorvaServices()
+bool LoadGermanQtTranslations()
 {
     static QTranslator qtTranslations;
-    if (qtTranslations.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslations);
+    if (!qtTranslations.isEmpty())
+        return true;
+    if (!qtTranslations.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&qtTranslations);
+}
+
+void InstallKorvaServices()
+{
+    if (!LoadGermanQtTranslations())
+        std::fprintf(stderr, "korva2: qtbase_de.qm nicht gefunden, Qt-Dialoge bleiben englisch\n");
     platform::installQtDialogService();
     platform::setPendingEventsHandler(&handlePendingEvents);
     platform::useGermanLocale();
@@ -87,6 +110,7 @@ int RunKorva2(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(KorvaApplicationIcon());
+    QApplication::setStyle(new HintTimingStyle);
     InstallKorvaServices();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

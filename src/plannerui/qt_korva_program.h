@@ -22,7 +22,11 @@ struct KorvaArguments {
 // The program's arguments without the program name.
 KorvaArguments ParseKorvaArguments(const QStringList& arguments);
 
-// German texts of Qt's own dialogs, the dialog service, waiting with event handling, German
+// German texts of Qt's own dialogs (qtbase_de.qm of the Qt installation); false when they
+// could not be loaded.
+bool LoadGermanQtTranslations();
+
+// The German texts of Qt's dialogs, the dialog service, waiting with event handling, German
 // formats, posted form messages, the clipboard and the undo dialog. Call once after the
 // QApplication exists.
 void InstallKorvaServices();
