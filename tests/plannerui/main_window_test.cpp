@@ -4,12 +4,16 @@
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "placement/kn_dlg0.h"
+#include "placement/plan_removal.h"
+
 #include "planfile/plan_loading.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
 
 #include "platform/files.h"
 #include "platform/qt_text.h"
@@ -443,4 +447,36 @@ TEST_F(MainWindowTest, ScreenshotOfTheStartedProgram)
     ASSERT_TRUE(image.save(file, "PNG"));
     // Below the strip lies the silver background.
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 10), QColor(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(MainWindowTest, UndoTakesTheLastActionBackAfterTheQuestionOrAtOnceWithShift)
+{
+    start(copyOfExample("Schule.BAL"));
+    tdaten2& plan = form->plan();
+    // A teacher's first placed lesson, taken out as one action.
+    std::size_t slot = 0;
+    for (std::size_t s = 1; s <= plan.SlotZahl && !slot; ++s)
+        if (plan.Lehrer[1]->Plan[s] > 0)
+            slot = s;
+    ASSERT_NE(slot, 0u);
+    const std::int16_t lesson = plan.Lehrer[1]->Plan[slot];
+
+    struct Case {
+        bool shift;
+        int answer; // of the undo dialog, when it is asked
+        bool undone;
+    };
+    for (const Case& c : {Case{false, 0, false}, Case{false, 1, true}, Case{true, 0, true}}) {
+        const std::int32_t p0 = UndoPosition;
+        ASSERT_TRUE(DeletePlanEntry(plan, kPlanKindTeacher, 1, kRemoveAllRooms, true, true,
+                                    static_cast<std::uint8_t>(slot), 0));
+        MarkUndoGroupEnd(p0);
+        ASSERT_EQ(plan.Lehrer[1]->Plan[slot], 0);
+        if (!c.shift)
+            dialogs.answerModal(kUndoDialogName, [answer = c.answer](void*) { return answer; });
+        form->UndoCommand(c.shift);
+        EXPECT_EQ(plan.Lehrer[1]->Plan[slot], c.undone ? lesson : 0) << "shift " << c.shift << " answer " << c.answer;
+        if (!c.undone)
+            UndoLastStep(plan, -1);
+    }
 }
