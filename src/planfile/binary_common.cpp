@@ -1,5 +1,7 @@
 #include "planfile/binary_common.h"
 
+#include "plandata/tdaten2.h"
+
 #include <algorithm>
 
 namespace korva {
@@ -159,6 +161,35 @@ bool BinaryRecordReader::readPerSlot(std::size_t count, std::size_t slots,
         for (std::size_t s = 1; s <= slots; ++s)
             values[item][s] = record.word(2 * (j * slots + s));
     }
+    return true;
+}
+
+bool CheckBinaryPlanValues(const std::vector<std::vector<std::int16_t>>& teacherPlans,
+                           const std::vector<std::vector<std::int16_t>>& classPlans,
+                           const std::vector<std::vector<std::int16_t>>& roomOccupants,
+                           const std::vector<std::string>& roomGroups, std::size_t units,
+                           std::size_t teachers, std::string_view maxExceeded, std::string& error)
+{
+    namespace msg = binary_messages;
+    const Refusal refuse{error};
+    for (const auto* plans : {&teacherPlans, &classPlans})
+        for (const auto& plan : *plans)
+            for (std::size_t s = 1; s < plan.size(); ++s) {
+                if (plan[s] < -static_cast<int>(kMaxSonderstunden) || plan[s] > static_cast<int>(kMaxEinheiten))
+                    return refuse(std::string(maxExceeded));
+                if (plan[s] > static_cast<int>(units))
+                    return refuse(msg::Damaged("ein Stundenplan verweist auf eine fehlende Unterrichtseinheit"));
+            }
+    for (const auto& occupants : roomOccupants)
+        for (std::size_t s = 1; s < occupants.size(); ++s) {
+            if (occupants[s] < -static_cast<int>(kMaxSonderstunden) || occupants[s] > static_cast<int>(kMaxLehrer))
+                return refuse(std::string(maxExceeded));
+            if (occupants[s] > static_cast<int>(teachers))
+                return refuse(msg::Damaged("ein Raumplan verweist auf einen fehlenden Lehrer"));
+        }
+    for (const std::string& item : roomGroups)
+        if (!item.empty() && static_cast<unsigned char>(item[0]) > 16)
+            return refuse(std::string(maxExceeded));
     return true;
 }
 

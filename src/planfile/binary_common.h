@@ -43,6 +43,24 @@ std::string WrongVersion(unsigned version);
 std::string Damaged(std::string_view what);
 } // namespace binary_messages
 
+// Returns false with the refusal text in `error`, so a check can `return refuse("...")`.
+struct Refusal {
+    std::string& error;
+    bool operator()(std::string text) const
+    {
+        error = std::move(text);
+        return false;
+    }
+};
+
+// Checks the per-slot plan values and room occupants read from a file against the table
+// sizes; `maxExceeded` is the generation's wording of the out-of-range refusal.
+bool CheckBinaryPlanValues(const std::vector<std::vector<std::int16_t>>& teacherPlans,
+                           const std::vector<std::vector<std::int16_t>>& classPlans,
+                           const std::vector<std::vector<std::int16_t>>& roomOccupants,
+                           const std::vector<std::string>& roomGroups, std::size_t units,
+                           std::size_t teachers, std::string_view maxExceeded, std::string& error);
+
 // Read access to one record or one item inside it. Every read outside the held bytes
 // yields 0, so a layout mistake can never read beyond the file.
 class BinaryItem {

@@ -71,16 +71,6 @@ struct Image {
     std::size_t leadUnits = 0;
 };
 
-// Fails the read with a message.
-struct Refusal {
-    std::string& error;
-    bool operator()(std::string text) const
-    {
-        error = std::move(text);
-        return false;
-    }
-};
-
 bool readHeader(const BinaryItem& h, Header& out, std::string& error)
 {
     Refusal refuse{error};
@@ -251,25 +241,8 @@ bool checkReferences(const Image& image, std::string& error)
         if (unit.coupling > h.couplings)
             return refuse(msg::Damaged("eine Unterrichtseinheit verweist auf eine fehlende Kopplung"));
     }
-    for (const auto* plans : {&image.teacherPlans, &image.classPlans})
-        for (const auto& plan : *plans)
-            for (std::size_t s = 1; s < plan.size(); ++s) {
-                if (plan[s] < -static_cast<int>(kMaxSonderstunden) || plan[s] > static_cast<int>(kMaxEinheiten))
-                    return refuse(std::string(msg::kMaxExceededOld));
-                if (plan[s] > static_cast<int>(h.units))
-                    return refuse(msg::Damaged("ein Stundenplan verweist auf eine fehlende Unterrichtseinheit"));
-            }
-    for (const auto& occupants : image.roomOccupants)
-        for (std::size_t s = 1; s < occupants.size(); ++s) {
-            if (occupants[s] < -static_cast<int>(kMaxSonderstunden) || occupants[s] > static_cast<int>(kMaxLehrer))
-                return refuse(std::string(msg::kMaxExceededOld));
-            if (occupants[s] > static_cast<int>(h.teachers))
-                return refuse(msg::Damaged("ein Raumplan verweist auf einen fehlenden Lehrer"));
-        }
-    for (const std::string& item : image.roomGroups)
-        if (static_cast<unsigned char>(item[0]) > 16)
-            return refuse(std::string(msg::kMaxExceededOld));
-    return true;
+    return CheckBinaryPlanValues(image.teacherPlans, image.classPlans, image.roomOccupants, image.roomGroups,
+                                 h.units, h.teachers, msg::kMaxExceededOld, error);
 }
 
 bool inSameCoupling(const Image& image, std::int16_t a, std::size_t b)

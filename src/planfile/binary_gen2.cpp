@@ -67,15 +67,6 @@ struct Image {
     std::vector<std::string> places, times, supervisions, personLists, conditions, couplingData;
 };
 
-struct Refusal {
-    std::string& error;
-    bool operator()(std::string text) const
-    {
-        error = std::move(text);
-        return false;
-    }
-};
-
 void setByte(std::string& item, std::size_t at, unsigned value)
 {
     if (at < item.size())
@@ -222,25 +213,8 @@ bool checkReferences(const Image& image, std::string& error)
         if (unit.uword(8) > h.couplings)
             return refuse(msg::Damaged("eine Unterrichtseinheit verweist auf eine fehlende Kopplung"));
     }
-    for (const auto* plans : {&image.teacherPlans, &image.classPlans})
-        for (const auto& plan : *plans)
-            for (std::size_t s = 1; s < plan.size(); ++s) {
-                if (plan[s] < -static_cast<int>(kMaxSonderstunden) || plan[s] > static_cast<int>(kMaxEinheiten))
-                    return refuse(std::string(msg::kMaxExceeded));
-                if (plan[s] > static_cast<int>(h.units))
-                    return refuse(msg::Damaged("ein Stundenplan verweist auf eine fehlende Unterrichtseinheit"));
-            }
-    for (const auto& occupants : image.roomOccupants)
-        for (std::size_t s = 1; s < occupants.size(); ++s) {
-            if (occupants[s] < -static_cast<int>(kMaxSonderstunden) || occupants[s] > static_cast<int>(kMaxLehrer))
-                return refuse(std::string(msg::kMaxExceeded));
-            if (occupants[s] > static_cast<int>(h.teachers))
-                return refuse(msg::Damaged("ein Raumplan verweist auf einen fehlenden Lehrer"));
-        }
-    for (const std::string& item : image.roomGroups)
-        if (static_cast<unsigned char>(item[0]) > 16)
-            return refuse(std::string(msg::kMaxExceeded));
-    return true;
+    return CheckBinaryPlanValues(image.teacherPlans, image.classPlans, image.roomOccupants, image.roomGroups,
+                                 h.units, h.teachers, msg::kMaxExceeded, error);
 }
 
 // Older second-generation files kept some values elsewhere or not at all.

@@ -1,5 +1,7 @@
 #include "planfile/plan_loading.h"
 
+#include "planfile/binary_common.h"
+#include "planfile/binary_gen2.h"
 #include "planfile/condition_groups.h"
 #include "planfile/plan_text_reader.h"
 #include "planfile/plan_text_writer.h"
@@ -43,31 +45,6 @@ TAuswahlMenge HauptplanKlassenfilter;
 
 namespace {
 
-// The first record of an older binary plan file: the marker words "C", "H", "A", "B" at
-// bytes 60..67 and the format version at bytes 18..19.
-constexpr std::size_t kBinaryHeaderBytes = 72;
-
-std::uint16_t wordAt(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
-bool hasBinaryMarker(std::string_view bytes)
-{
-    return bytes.size() >= kBinaryHeaderBytes && wordAt(bytes, 60) == 'C' && wordAt(bytes, 62) == 'H' &&
-           wordAt(bytes, 64) == 'A' && wordAt(bytes, 66) == 'B';
-}
-
-// The older binary formats have no reader in this version of the program.
-bool readBinaryPlan(std::string_view bytes, tdaten2& plan, std::string& error)
-{
-    error = "Die Datei ist eine Stundenplandatei im alten bin\xE4ren Format (Version " +
-            std::to_string(wordAt(bytes, 18)) +
-            ").\rDieses Format kann von dieser Programmversion nicht gelesen werden.";
-    return false;
-}
-
 // Reads the whole file; a failed open or read gives the file-error question, and Yes tries
 // again. False when the user gave up (or was not asked).
 bool loadFileBytes(const fs::path& file, std::string& bytes)
@@ -105,26 +82,20 @@ bool loadFileBytes(const fs::path& file, std::string& bytes)
     return LastIOResult == 0;
 }
 
-void reportLoadProblem(std::vector<std::string>* messages, std::string text)
+// The binary readers read the file themselves and show their own refusals, as a warning or
+// with the question whether to read a damaged file again.
+bool readBinaryPlanFile(tdaten2& plan, const fs::path& file, std::string_view header)
 {
-    if (messages)
-        messages->push_back(std::move(text));
-    else
-        ShowWarning(text);
-}
-
-bool readBinaryPlanFile(tdaten2& plan, std::string_view bytes, std::vector<std::string>* messages)
-{
-    const std::uint16_t version = wordAt(bytes, 18);
-    std::string error;
-    const bool ok = readBinaryPlan(bytes, plan, error);
+    const unsigned version = BinaryPlanVersion(header);
+    const std::string errorName = FileErrorName;
+    const bool ok = ReadBinaryPlanFile(plan, file.string());
+    FileErrorName = errorName;
     if (ok) {
+        // The first generation's reader builds the sequence itself.
         if (version >= 200)
             BuildSlotSequence(plan);
         CreateTimeGrid(plan, 0);
         CheckClassTimeGrids(plan);
-    } else if (!error.empty()) {
-        reportLoadProblem(messages, error);
     }
     RebuildTeacherRoomLists(plan);
     return ok;
@@ -187,7 +158,7 @@ bool ReadPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>*
     std::string bytes;
     if (!loadFileBytes(file, bytes))
         return false;
-    const bool ok = hasBinaryMarker(bytes) ? readBinaryPlanFile(plan, bytes, messages)
+    const bool ok = HasBinaryPlanMarker(bytes) ? readBinaryPlanFile(plan, file, bytes)
                                            : ReadPlanText(plan, bytes, messages);
     RunPlanLoadPasses(plan);
     return ok;

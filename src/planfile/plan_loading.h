@@ -19,12 +19,11 @@ struct tdaten2;
 extern TAuswahlMenge HauptplanKlassenfilter;
 
 // Empties the undo ring and the plan, then reads the file: an older binary plan file by its
-// marker, anything else as a text plan file (a file too short to hold the binary marker, such
-// as a header-only text file, is text). Problems of the text reader go into `messages` (when
-// given), and so does the refusal of a binary file. A file that cannot be opened or read
-// gives the file-error question with retry (unless `FileErrorQuestion` is off) and false,
-// leaving the plan empty. Otherwise the load passes run whatever the reader's result, which
-// is returned.
+// marker (its reader shows its own refusals), anything else as a text plan file (a file too
+// short to hold the binary marker, such as a header-only text file, is text). Problems of the
+// text reader go into `messages` (when given). A file that cannot be opened or read gives the
+// file-error question with retry (unless `FileErrorQuestion` is off) and false, leaving the
+// plan empty. Otherwise the load passes run whatever the reader's result, which is returned.
 bool ReadPlanFile(tdaten2& plan, const std::filesystem::path& file, std::vector<std::string>* messages);
 
 // The passes every load ends with, in their fixed order.

@@ -1,3 +1,5 @@
+#include "binary_plan_encoder.h"
+#include "binary_sample_school.h"
 #include "plan_builder.h"
 #include "plan_compare.h"
 #include "planfile_test_support.h"
@@ -9,6 +11,7 @@
 #include "plandata/file_io_check.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
@@ -339,8 +342,6 @@ TEST_F(PlanLoadingTest, TheFormatIsTakenFromTheFileAndEveryFileTheWriterWritesLo
         {"another first line", "Stundenplan\r\n", false, nullptr},
         {"text whose first bytes hold no marker", PlanFileText({"\"W\",,\"Titel\""}), true,
          "Fehlende Tag- und Stundenangaben"},
-        {"binary, second generation", binaryHeader(200), false, "alten bin\xE4ren Format (Version 200)"},
-        {"binary, first generation", binaryHeader(150), false, "alten bin\xE4ren Format (Version 150)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,13 +363,82 @@ TEST_F(PlanLoadingTest, TheFormatIsTakenFromTheFileAndEveryFileTheWriterWritesLo
     }
 }
 
-TEST_F(PlanLoadingTest, ABinaryFileLoadedWithoutMessageListIsRefusedInAWarning)
+// The binary schools have text twins among the fixtures. The binary files also record who
+// occupies a room at a slot, which loading hands to the teachers' lessons; apart from those
+// bookings a binary plan, saved and loaded again, is the plan its twin loads to.
+TEST_F(PlanLoadingTest, BinaryFilesAreFoundByTheirMarkerAndLoadLikeTheirTextTwins)
+{
+    namespace enc = binary_plan_encoder;
+    namespace school = binary_sample_school;
+    struct Case {
+        const char* twin;
+        std::string bytes;
+        const char* warning; // shown by the reader, nullptr for none
+    };
+    const Case cases[] = {
+        {"binary_school_gen1.BAL", enc::Encode(school::Gen1(150)), "Dateiversion 150"},
+        {"binary_school_gen2.BAL", enc::Encode(school::Gen2(2520)), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.twin);
+        const fs::path file = dir / "Alt.BAL";
+        writeFile(file, c.bytes);
+        if (c.warning)
+            dialogs.answer(Button::Ok, c.warning);
+        auto binary = std::make_unique<tdaten2>();
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(*binary, file, &messages));
+        EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+
+        auto expected = std::make_unique<tdaten2>();
+        ASSERT_TRUE(ReadPlanFile(*expected, fs::path(KORVA_FIXTURES) / "planfile" / c.twin, &messages));
+        int bookings = 0;
+        for (std::size_t r = 1; r <= binary->RaeumeZahl; ++r)
+            for (std::size_t slot = 1; slot <= binary->SlotZahl; ++slot)
+                if (const int t = binary->Raeume[r]->Belegung[slot].Lehrer; t > 0) {
+                    const TRaumliste& rooms = binary->Lehrer[static_cast<std::size_t>(t)]->Raeume[slot];
+                    EXPECT_TRUE(rooms.Anzahl == 1 && rooms.Raum[1] == r) << "room " << r << " slot " << slot;
+                    AssignRoomAtSlot(*expected, r, static_cast<std::size_t>(t), slot, kRoomModeAdd, 0);
+                    ++bookings;
+                }
+        EXPECT_GT(bookings, 0);
+
+        const fs::path saved = dir / "Neu.BAL";
+        ASSERT_TRUE(SavePlanFile(*binary, saved));
+        auto reread = std::make_unique<tdaten2>();
+        ASSERT_TRUE(ReadPlanFile(*reread, saved, &messages));
+        EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+        EXPECT_EQ(DescribePlanDifferences(*expected, *reread), "");
+    }
+}
+
+TEST_F(PlanLoadingTest, AFirstGenerationFileSwitchesCaseSensitiveNamesByItsNames)
+{
+    for (const bool differInCase : {false, true}) {
+        SCOPED_TRACE(differInCase ? "names differ only in case" : "all names differ");
+        binary_plan_encoder::Gen1File gen1 = binary_sample_school::Gen1(150);
+        ASSERT_GE(gen1.rooms.size(), 2u);
+        gen1.rooms[1].kuerzel = differInCase ? "r101" : "R102";
+        ASSERT_EQ(gen1.rooms[0].kuerzel, "R101");
+        const fs::path file = dir / "Alt.BAL";
+        writeFile(file, binary_plan_encoder::Encode(gen1));
+        dialogs.answer(Button::Ok, "Dateiversion 150");
+        Grossklein = false;
+        auto plan = std::make_unique<tdaten2>();
+        ASSERT_TRUE(ReadPlanFile(*plan, file, nullptr));
+        EXPECT_EQ(Grossklein, differInCase);
+    }
+}
+
+TEST_F(PlanLoadingTest, ADamagedBinaryFileIsRefusedByItsReader)
 {
     const fs::path file = dir / "Alt.BAL";
     writeFile(file, binaryHeader(210));
-    dialogs.answer(Button::Ok, "Dieses Format kann von dieser Programmversion nicht gelesen werden.");
+    dialogs.answer(Button::Cancel, "Maximalwerte f\xFC" "r Tage und Stunden stimmen");
     auto plan = std::make_unique<tdaten2>();
-    EXPECT_FALSE(ReadPlanFile(*plan, file, nullptr));
+    std::vector<std::string> messages;
+    EXPECT_FALSE(ReadPlanFile(*plan, file, &messages));
+    EXPECT_EQ(FileErrorName, SettingsTextFromPath(file));
 }
 
 TEST_F(PlanLoadingTest, LoadingEmptiesTheUndoRingAndThePlanAlsoWhenItFails)
