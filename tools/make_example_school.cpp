@@ -1,8 +1,10 @@
 // Writes the example plan of examples/: a Gymnasium of 24 classes with its teachers, subjects,
 // rooms, lesson units with couplings, and a timetable placed by a simple greedy search that
-// keeps teachers, classes and rooms free of collisions. Run once; its output is committed.
+// keeps teachers, classes (by the slot test) and rooms free of collisions. Run once; its output is committed.
 //
 //   make_example_school [output file]
+
+#include "placement/slot_test.h"
 
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_reader.h"
@@ -597,12 +599,15 @@ bool Placer::isLower(const Ring& ring) const
 bool Placer::canPlace(const Ring& ring, std::size_t slot, std::vector<Booking>& rooms) const
 {
     rooms.clear();
+    // Teachers and classes of the whole ring free, by the planner's own slot test.
+    if (!CanPlaceUnitAtSlot(m_plan, SetzTest::Klassen | SetzTest::Lehrer, ring.units.front(),
+                            static_cast<std::uint8_t>(slot)))
+        return false;
+    // A free room of the subject's group for each teacher who needs one.
     std::set<std::size_t> teachers;
     std::set<std::size_t> usedRooms;
     for (std::uint16_t u : ring.units) {
         const TEinheit& e = *m_plan.Einheiten[u];
-        if (m_plan.Lehrer[e.Lehrer]->Plan[slot] != 0 || m_plan.Klassen[e.Klasse]->Plan[slot] != 0)
-            return false;
         if (!teachers.insert(e.Lehrer).second || e.Fachraumgruppe == 0)
             continue;
         const TFachraumgruppe& group = *m_plan.Fachraumgruppen[e.Fachraumgruppe];
