@@ -1,0 +1,51 @@
+#pragma once
+// The manual window `THandbuch` and the entry points every window's "Hilfe" calls. A page goes
+// to the manual window when the setting BrowserIntern is on, else to the default browser.
+
+#include "platform/qt_form_window.h"
+
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+class QTextBrowser;
+class QUrl;
+
+namespace korva {
+
+class THandbuch : public platform::FormWindow<QWidget> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(THandbuch)
+public:
+    explicit THandbuch(QWidget* parent = nullptr);
+    ~THandbuch() override;
+
+    // Shows the page. The browser shows local pages itself (a topic given after "?" is opened
+    // directly, as the browser runs no scripts); a web page is offered as a link to the
+    // default browser.
+    void Navigate(const std::string& address);
+    const std::string& Address() const { return m_address; }
+    QTextBrowser* Browser() const { return m_browser; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void followLink(const QUrl& url);
+
+    QTextBrowser* m_browser;
+    std::string m_address;
+};
+
+// The one manual window; nullptr until a page is shown in it and after it was closed.
+THandbuch* ManualWindow();
+
+// Opens the topic of program 1 (timetable planner) or 2 (substitution planner); any other
+// program does nothing. A base address that is no http, https or local file address is
+// reported and nothing opens.
+void OpenManualPage(int program, std::string_view topic);
+// The running program's manual.
+void ShowManualTopic(std::string_view topic);
+
+} // namespace korva
