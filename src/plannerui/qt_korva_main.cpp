@@ -4,11 +4,14 @@
 #include "plannerui/program_version.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hintergrund.h"
-#include "plannerui/qt_info_lines.h"
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/screen_layout.h"
 
 #include "planfile/plan_loading.h"
+
+#include "planviews/info_window.h"
+#include "planviews/manual.h"
+#include "planviews/manual_window.h"
 
 #include "placement/kn_dlg0.h"
 
@@ -116,6 +119,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     m_ini->warnIfLoadFailed();
     ProgrammArt = 1;
     InitProgramSettings(*m_ini, firstArgument, screenRectOf(*this).width());
+    LoadManualSettings(*m_ini);
     AktuellerPlan = &m_plan;
     command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);
     command(QStringLiteral("Hilfe/Standardbrowser"))->setChecked(!Settings.BrowserIntern);
@@ -216,6 +220,7 @@ bool TForm1::FormClose()
         SaveColorSettings(*m_ini);
         SaveParameterSettings(*m_ini);
         SaveFontSettings(*m_ini);
+        SaveManualSettings(*m_ini);
     }
     return true;
 }
@@ -321,7 +326,7 @@ bool TForm1::AskSaveFileName(const std::string& initialFile, std::string& chosen
 
 void TForm1::ShowReadErrors(const std::vector<std::string>& lines)
 {
-    ShowLinesWindow(this, "Fehler beim Einlesen", lines);
+    ShowInfoWindow(lines, "Fehler beim Einlesen");
 }
 
 void TForm1::ClosePlanWindows()
@@ -521,7 +526,7 @@ void TForm1::buildMenus()
     addItem(datei, d, "Speichern unter", kAlways, [this] { SaveCommand(false); });
     QMenu* text = addMenu(datei, d, "Schnittstelle Text / Importe", kAlways);
     const QString t = d + QStringLiteral("/Schnittstelle Text / Importe");
-    addItem(text, t, "Datensatzbeschreibung", kAlways, none);
+    addItem(text, t, "Datensatzbeschreibung", kAlways, [] { ShowManualTopic("k_dateistruktur.html"); });
     addItem(text, t, "Einlesen SPM", kAlways, none);
     addItem(text, t, "Einlesen Untis ", kAlways, none);
     // The print menus are filled from the print layouts once printing is built in; until
@@ -665,8 +670,8 @@ void TForm1::buildMenus()
     // Hilfe
     QMenu* hilfe = addMenu(nullptr, {}, "&Hilfe", kAlways);
     const QString h = QStringLiteral("Hilfe");
-    addItem(hilfe, h, "&Inhalt", kAlways, none);
-    addItem(hilfe, h, "zum Hauptdialog", kAlways, none);
+    addItem(hilfe, h, "&Inhalt", kAlways, [] { ShowManualTopic("k_startseite.html"); });
+    addItem(hilfe, h, "zum Hauptdialog", kAlways, [] { ShowManualTopic("k_hauptdialog.html"); });
     auto* browsers = new QActionGroup(this);
     QAction* intern = addItem(hilfe, h, "Interner Browser", kAlways, [] { Settings.BrowserIntern = true; });
     QAction* standard = addItem(hilfe, h, "Standardbrowser", kAlways, [] { Settings.BrowserIntern = false; });

@@ -9,6 +9,8 @@
 
 #include "planfile/plan_loading.h"
 
+#include "planviews/info_window.h"
+
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
@@ -479,4 +481,22 @@ TEST_F(MainWindowTest, UndoTakesTheLastActionBackAfterTheQuestionOrAtOnceWithShi
         if (!c.undone)
             UndoLastStep(plan, -1);
     }
+}
+
+TEST_F(MainWindowTest, ReadErrorsAreListedAfterALoadThatSucceeded)
+{
+    const std::string path = copyOfExample("Fehler.BAL");
+    testing_support::writeFile(path, testing_support::readFile(path) + "\"PKS\",\"Zz\"\r\n");
+    writeSettings({"[Dateien]", "aktplan=(-)", "Datei1=" + path});
+    start("");
+    std::vector<std::string> shown;
+    dialogs.answerModal("TInfoForm", [&](void* window) {
+        auto* info = static_cast<TInfoForm*>(window);
+        EXPECT_EQ(info->windowTitle(), "Fehler beim Einlesen");
+        shown = info->Lines();
+        return int(QDialog::Accepted);
+    });
+    form->OpenCommand(1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Falsches Klassenk\xFCrzel Zz"});
+    EXPECT_EQ(caption(), " KORVA     " + path);
 }
