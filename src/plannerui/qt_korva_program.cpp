@@ -5,6 +5,9 @@
 #include "plannerui/qt_tool_icons.h"
 
 #include "placement/qt_kn_dlg.h"
+#include "placement/slot_test.h"
+
+#include "planviews/view_services.h"
 
 #include "platform/events.h"
 #include "platform/qt_clipboard.h"
@@ -79,8 +82,20 @@ bool LoadGermanQtTranslations()
     return QCoreApplication::installTranslator(&qtTranslations);
 }
 
+void InstallPlacingHooks()
+{
+    PlacingSlotTest = [](const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot) -> std::int64_t {
+        if (slot < 0 || slot > 255)
+            return -1;
+        TProblemFeld feld;
+        return static_cast<std::int64_t>(
+            TestUnitAtSlot(plan, complete == 0, tests, unit, static_cast<std::uint8_t>(slot), feld, false));
+    };
+}
+
 void InstallKorvaServices()
 {
+    InstallPlacingHooks();
     if (!LoadGermanQtTranslations())
         std::fprintf(stderr, "korva2: qtbase_de.qm nicht gefunden, Qt-Dialoge bleiben englisch\n");
     platform::installQtDialogService();

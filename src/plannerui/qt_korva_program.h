@@ -26,7 +26,10 @@ KorvaArguments ParseKorvaArguments(const QStringList& arguments);
 // could not be loaded.
 bool LoadGermanQtTranslations();
 
-// The German texts of Qt's dialogs, the dialog service, waiting with event handling, German
+// Connects the plan views to the slot test of lesson placement.
+void InstallPlacingHooks();
+
+// The German texts of Qt's dialogs, the placing hooks, the dialog service, waiting with event handling, German
 // formats, posted form messages, the clipboard and the undo dialog. Call once after the
 // QApplication exists.
 void InstallKorvaServices();

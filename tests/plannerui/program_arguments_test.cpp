@@ -1,5 +1,14 @@
 #include "plannerui/qt_korva_program.h"
 
+#include "planfile/plan_loading.h"
+#include "planviews/view_services.h"
+
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+
+#include <filesystem>
+#include <memory>
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
@@ -41,4 +50,25 @@ TEST(ProgramStart, QtsOwnDialogsSpeakGerman)
     ASSERT_TRUE(LoadGermanQtTranslations());
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+}
+
+TEST(ProgramStart, ThePlanViewsAskTheSlotTest)
+{
+    auto plan = std::make_unique<tdaten2>();
+    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+                             nullptr));
+    InstallPlacingHooks();
+    ASSERT_TRUE(PlacingSlotTest);
+    // The slot of a placed lesson is busy for another unit of its teacher, and some slot is free.
+    const TLehrer& teacher = *plan->Lehrer[1];
+    int busy = 0, unitOfTeacher = 0;
+    for (int s = 1; s <= plan->SlotZahl && !busy; ++s)
+        if (teacher.Plan[static_cast<std::size_t>(s)] > 0)
+            busy = s;
+    for (int u = 1; u <= plan->EinheitenZahl && !unitOfTeacher; ++u)
+        if (plan->Einheiten[static_cast<std::size_t>(u)]->Lehrer == 1 && u != teacher.Plan[static_cast<std::size_t>(busy)])
+            unitOfTeacher = u;
+    EXPECT_NE(PlacingSlotTest(*plan, 1, SetzTests, unitOfTeacher, busy), 0);
+    EXPECT_EQ(PlacingSlotTest(*plan, 1, SetzTests, 0, busy), -1);
+    ResetViewServices();
 }
