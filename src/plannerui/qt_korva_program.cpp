@@ -106,7 +106,7 @@ void InstallKorvaServices()
     InstallUndoDialog();
 }
 
-QImage ComposeScreenImage(const TForm1& form)
+QImage ComposeScreenImage(TForm1& form)
 {
     const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
@@ -115,8 +115,7 @@ QImage ComposeScreenImage(const TForm1& form)
     QPainter painter(&image);
     if (Thintergrund* background = form.background(); background && background->isVisible())
         painter.drawPixmap(background->pos() - area.topLeft(), background->grab());
-    QWidget& window = const_cast<TForm1&>(form);
-    painter.drawPixmap(form.pos() - area.topLeft(), window.grab());
+    painter.drawPixmap(form.pos() - area.topLeft(), form.grab());
     painter.end();
     return image;
 }

@@ -36,7 +36,7 @@ void InstallKorvaServices();
 
 // The screen as the program shows it: the background window and the main window strip at
 // their places.
-QImage ComposeScreenImage(const TForm1& form);
+QImage ComposeScreenImage(TForm1& form);
 
 // Creates the main window and runs the event loop; returns the program's exit code.
 int RunKorva2(int argc, char** argv);
