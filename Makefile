@@ -26,5 +26,23 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
+# The planner on the example school. It works on a copy in the build folder, so that saving and
+# autosave never change the file in examples/.
+EXAMPLE ?= examples/Lindenpark.BAL
+RUN_PLAN = $(BUILD)/beispiel/$(notdir $(EXAMPLE))
+
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target korva2
+	@mkdir -p $(BUILD)/beispiel && cp $(EXAMPLE) $(RUN_PLAN)
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "run: no display (DISPLAY and WAYLAND_DISPLAY are empty)."; \
+	  echo "Start it in a virtual display instead:"; \
+	  echo "  xvfb-run -a $(BUILD)/apps/korva2/korva2 $(CURDIR)/$(RUN_PLAN)"; \
+	  echo "or write a picture of the started program:"; \
+	  echo "  xvfb-run -a -s '-screen 0 1280x800x24' $(BUILD)/apps/korva2/korva2 --screenshot korva2.png $(CURDIR)/$(RUN_PLAN)"; \
+	  exit 1; \
+	fi
+	@$(BUILD)/apps/korva2/korva2 $(CURDIR)/$(RUN_PLAN)
+
 clean:
 	rm -rf $(BUILD) build-bench

@@ -1,0 +1,61 @@
+#include "plannerui/autosave.h"
+
+#include "plannerui/planner_state.h"
+
+#include "plandata/kn_io.h"
+#include "plandata/program_settings.h"
+
+#include <algorithm>
+
+namespace korva {
+
+AutosaveSchedule::AutosaveSchedule(Clock clock) : m_clock(std::move(clock)) {}
+
+std::chrono::steady_clock::time_point AutosaveSchedule::now() const
+{
+    return m_clock ? m_clock() : std::chrono::steady_clock::now();
+}
+
+void AutosaveSchedule::arm(std::int32_t minutes)
+{
+    m_due = now() + std::chrono::minutes(std::max<std::int32_t>(1, minutes));
+}
+
+void AutosaveSchedule::armIfUnset(std::int32_t minutes)
+{
+    if (!m_due)
+        arm(minutes);
+}
+
+bool AutosaveSchedule::isDue() const
+{
+    return m_due && now() >= *m_due;
+}
+
+bool AutosaveStep(const tdaten2& plan, AutosaveSchedule& schedule, const AutosaveBlockers& blockers,
+                  const AutosaveWriter& write, const AutosaveEditorHooks& editor)
+{
+    Settings.Autosavezeit = std::max<std::int32_t>(1, Settings.Autosavezeit);
+    schedule.armIfUnset(Settings.Autosavezeit);
+    if (blockers.poolOpen || blockers.searchActive || !blockers.allowed || blockers.inputActive)
+        return true;
+    if (!schedule.isDue())
+        return true;
+
+    if (GrundformOffen && editor.takeOverEdits)
+        editor.takeOverEdits();
+    const bool written = write && write(plan);
+    schedule.arm(Settings.Autosavezeit);
+    if (GrundformOffen && editor.showPlanAgain)
+        editor.showPlanAgain();
+
+    if (!written && ConfirmYesNo("Das automatische Speichern ist gescheitert.\r"
+                                 "Soll die automatische Speicherfunktion deaktiviert werden?")) {
+        Settings.Autosave = false;
+        schedule.clear();
+        return false;
+    }
+    return Settings.Autosave;
+}
+
+} // namespace korva

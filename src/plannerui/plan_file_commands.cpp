@@ -1,0 +1,208 @@
+#include "plannerui/plan_file_commands.h"
+
+#include "plannerui/planner_state.h"
+
+#include "planfile/plan_loading.h"
+
+#include "plandata/file_io_check.h"
+#include "plandata/hour_counts.h"
+#include "plandata/kn_io.h"
+#include "plandata/plain_message.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/predicates.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
+#include "plandata/recent_files.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plandata/time_grid.h"
+
+#include "platform/dialog_service.h"
+
+#include <system_error>
+
+namespace korva {
+
+namespace {
+
+PlanSaveCheck g_planSaveCheck = nullptr;
+
+bool fileExists(const std::string& settingsText)
+{
+    std::error_code ec;
+    return !settingsText.empty() && std::filesystem::is_regular_file(PathFromSettingsText(settingsText), ec);
+}
+
+// An empty plan without a file, as after a failed load.
+void resetToEmptyPlan(tdaten2& plan)
+{
+    FreePlanData(plan);
+    CreateTimeGrid(plan, 0);
+    Settings.aktplan = kNoPlanFile;
+}
+
+bool confirmReplacingLoadedPlan()
+{
+    platform::Message m;
+    m.text = "Beim Nachladen eines neuen Planes wird\rder sich im Speicher befindliche Plan ersetzt!\r\r"
+             "Soll wirklich eine neue Stundenplandatei geladen werden?";
+    m.icon = platform::MessageIcon::Warning;
+    m.buttons = {platform::Button::Ok, platform::Button::Cancel};
+    m.defaultButton = platform::Button::Ok;
+    return platform::dialogs().message(m) == platform::Button::Ok;
+}
+
+// The file becomes the current one. An empty plan's "(-)" names no file, so it does not
+// become a recent entry that could only fail to open; the file just leaves the list.
+void makeCurrentPlanFile(const std::string& path)
+{
+    if (Settings.aktplan != kNoPlanFile) {
+        AddRecentFile(path);
+        return;
+    }
+    auto& list = Settings.Datei;
+    std::size_t kept = 1;
+    for (std::size_t n = 1; n <= RecentFileCount; ++n)
+        if (list[n] != path)
+            list[kept++] = list[n];
+    for (; kept <= RecentFileCount; ++kept)
+        list[kept].clear();
+    Settings.aktplan = path;
+}
+
+} // namespace
+
+void SetPlanSaveCheck(PlanSaveCheck check)
+{
+    g_planSaveCheck = check;
+}
+
+bool CheckPlanBeforeSave(const tdaten2& plan)
+{
+    return g_planSaveCheck ? g_planSaveCheck(plan) : true;
+}
+
+bool LoadStartupPlan(tdaten2& plan)
+{
+    FileErrorQuestion = false;
+    const bool loaded = ReadPlanFile(plan, PathFromSettingsText(Settings.aktplan), nullptr);
+    if (!loaded)
+        resetToEmptyPlan(plan);
+    FileErrorQuestion = true;
+
+    if (MainIniFile)
+        LoadSpecialHoursWithRoom(plan, *MainIniFile);
+    RecountAllHours(plan);
+    BuildTimeSettingSlotSets(plan);
+    return loaded;
+}
+
+bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
+{
+    std::vector<std::string> errors;
+    const bool loaded = ReadPlanFile(plan, PathFromSettingsText(path), &errors);
+    if (loaded) {
+        RecountAllHours(plan);
+        makeCurrentPlanFile(path);
+        host.UpdateCaption();
+        BuildTimeSettingSlotSets(plan);
+        host.UpdateCommandState(IsPlanUsable(plan), false, false);
+    } else {
+        ShowWarning("Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!");
+        FreePlanData(plan);
+        host.UpdateCommandState(false, false, false);
+        resetToEmptyPlan(plan);
+        host.UpdateCaption();
+    }
+    if (!errors.empty())
+        host.ShowReadErrors(errors);
+    return loaded;
+}
+
+void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost& host)
+{
+    if (PoolAktiv && host.PoolAutomaticRunning()) {
+        ShowPlainMessage("Zuerst die Automatik beenden");
+        return;
+    }
+    if (usablePlanLoaded && !confirmReplacingLoadedPlan())
+        return;
+    host.ClosePlanWindows();
+    if (PoolAktiv) {
+        ShowPlainMessage("Der angelegte Einheitenpool wird geschlossen");
+        // A pool that stays open would keep working on the plan about to be replaced.
+        if (!host.ClosePool())
+            return;
+        PoolAktiv = false;
+    }
+
+    if (tag >= 1 && tag <= RecentFileCount) {
+        const std::string path = Settings.Datei[static_cast<std::size_t>(tag)];
+        if (!path.empty())
+            LoadPlanFile(plan, path, host);
+        return;
+    }
+    const std::string initialFile = fileExists(Settings.aktplan) ? Settings.aktplan : std::string("*.bal");
+    const std::string initialFolder = SettingsTextFromPath(PathFromSettingsText(Settings.aktplan).parent_path());
+    std::string chosen;
+    if (host.AskOpenFileName(initialFile, initialFolder, chosen))
+        LoadPlanFile(plan, chosen, host);
+}
+
+bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
+{
+    const bool checked = CheckPlanBeforeSave(plan);
+    // A plan without a file has no name to save under, so even a plain save asks for one.
+    const bool askForName = !checked || !plainSave || Settings.aktplan == kNoPlanFile || Settings.aktplan.empty();
+    std::string file = Settings.aktplan;
+    if (askForName) {
+        if (!host.AskSaveFileName(Settings.aktplan, file))
+            return false;
+        if (fileExists(file)
+            && !ConfirmYesNo("Die Datei\r" + file + "\r" + "existiert bereits!" + "\r" + "Die Datei \xFC" "berschreiben?"))
+            return false;
+    }
+    makeCurrentPlanFile(file);
+    const bool saved = SavePlanFile(plan, PathFromSettingsText(Settings.aktplan));
+    if (!saved)
+        ShowWarning("Die Datei " + file + " konnte nicht fehlerfrei gespeichert werden. Speichern Sie auf einem anderen "
+                    "Datentr\xE4ger!");
+    host.UpdateCaption();
+    return saved;
+}
+
+std::vector<RecentFileEntry> RecentFileEntries()
+{
+    std::vector<RecentFileEntry> entries;
+    for (int n = 1; n <= RecentFileCount; ++n) {
+        const std::string& path = Settings.Datei[static_cast<std::size_t>(n)];
+        if (!path.empty())
+            entries.push_back({n, std::to_string(n) + " " + path});
+    }
+    return entries;
+}
+
+std::string PlanCaption()
+{
+    return " KORVA     " + Settings.aktplan;
+}
+
+bool ConfirmCloseWithSave(tdaten2& plan, PlanFileHost& host)
+{
+    platform::Message m;
+    m.text = "Soll die aktuelle Stundenplandatei \r\r" + Settings.aktplan + "\r" + "\r" + "gespeichert werden?";
+    m.icon = platform::MessageIcon::Question;
+    m.buttons = {platform::Button::Yes, platform::Button::No, platform::Button::Cancel};
+    m.defaultButton = platform::Button::Yes;
+    switch (platform::dialogs().message(m)) {
+    case platform::Button::Yes:
+        // Only a plan that reached its file may be left behind.
+        return SavePlanCommand(plan, true, host);
+    case platform::Button::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace korva

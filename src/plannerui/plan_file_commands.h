@@ -1,0 +1,68 @@
+#pragma once
+// The plan-file commands of the main window: the load at start, opening (also from the
+// recent-files list), saving and saving under a new name, and the close question. The window
+// answers the few things only it can do through PlanFileHost.
+
+#include <string>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+
+class PlanFileHost {
+public:
+    virtual ~PlanFileHost() = default;
+    virtual void UpdateCaption() = 0;
+    virtual void UpdateCommandState(bool usable, bool search, bool pool) = 0;
+    // The file dialogs; true with the chosen file (Windows-1252) when the user chose one.
+    virtual bool AskOpenFileName(const std::string& initialFile, const std::string& initialFolder,
+                                 std::string& chosen) = 0;
+    virtual bool AskSaveFileName(const std::string& initialFile, std::string& chosen) = 0;
+    // Read errors of a load, in a window captioned "Fehler beim Einlesen".
+    virtual void ShowReadErrors(const std::vector<std::string>& lines) = 0;
+    // Closes the plan windows and the collective plan before another plan is loaded.
+    virtual void ClosePlanWindows() = 0;
+    // The open pool's automatic is running.
+    virtual bool PoolAutomaticRunning() = 0;
+    // Closes the open pool; false when it refuses.
+    virtual bool ClosePool() = 0;
+};
+
+// The check of the plan data before saving; false after it warned that the plan must not be
+// saved under its old name. The checks live above this layer and install themselves; without
+// one every plan passes.
+using PlanSaveCheck = bool (*)(const tdaten2& plan);
+void SetPlanSaveCheck(PlanSaveCheck check);
+bool CheckPlanBeforeSave(const tdaten2& plan);
+
+// The start-up load of the current plan file, without questions or messages. A file that
+// cannot be read leaves an empty plan with time grid 0 named "(-)". True when it was loaded.
+bool LoadStartupPlan(tdaten2& plan);
+
+// Loads the file into the plan; on success it becomes the current file. A failure is reported
+// and leaves an empty plan "(-)" with the recent-files list unchanged.
+bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host);
+
+// The open command: `tag` 1..10 opens that recent file, anything else asks for a file.
+void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost& host);
+
+// The save command; `plainSave` saves under the current name when the plan check passed and
+// the plan has a file. True when the plan was written.
+bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host);
+
+// The entries of the submenu "Zuletzt geöffnet": tag 1..10 with caption "n path".
+struct RecentFileEntry {
+    int tag = 0;
+    std::string caption;
+};
+std::vector<RecentFileEntry> RecentFileEntries();
+
+// " KORVA     " and the current plan file.
+std::string PlanCaption();
+
+// The close question; Yes saves, No closes, Cancel keeps the program open. True when the
+// program may close: after No, or after Yes once the plan was saved.
+bool ConfirmCloseWithSave(tdaten2& plan, PlanFileHost& host);
+
+} // namespace korva

@@ -1,0 +1,25 @@
+#include "plannerui/planner_state.h"
+
+#include "plandata/tdaten2.h"
+
+namespace korva {
+
+std::filesystem::path Programmordner;
+std::int32_t ArbeitsflaecheUnten = 0;
+bool MoveSearchActive = false;
+bool GrundformOffen = false;
+
+bool IsPlanUsable(const tdaten2& plan)
+{
+    return plan.KlassenZahl > 0 && plan.LehrerZahl > 0 && plan.FaecherZahl > 0;
+}
+
+void ResetPlannerState()
+{
+    Programmordner.clear();
+    ArbeitsflaecheUnten = 0;
+    MoveSearchActive = false;
+    GrundformOffen = false;
+}
+
+} // namespace korva

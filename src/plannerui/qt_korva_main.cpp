@@ -1,0 +1,755 @@
+#include "plannerui/qt_korva_main.h"
+
+#include "plannerui/planner_state.h"
+#include "plannerui/program_version.h"
+#include "plannerui/qt_about_form.h"
+#include "plannerui/qt_hintergrund.h"
+#include "plannerui/qt_tool_icons.h"
+#include "plannerui/screen_layout.h"
+
+#include "planfile/plan_loading.h"
+
+#include "planviews/info_window.h"
+#include "planviews/manual.h"
+#include "planviews/manual_window.h"
+
+#include "placement/kn_dlg0.h"
+
+#include "plandata/display_colors.h"
+#include "plandata/form_messages.h"
+#include "plandata/form_placement.h"
+#include "plandata/globals.h"
+#include "plandata/inidatei.h"
+#include "plandata/plain_message.h"
+#include "plandata/plan_entries.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
+#include "plandata/recent_files.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/dialog_service.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <system_error>
+
+namespace korva {
+
+namespace {
+
+QString stripped(const char* cp1252Caption)
+{
+    QString text = platform::toQString(cp1252Caption);
+    text.remove(QChar('&'));
+    return text.trimmed();
+}
+
+QRect screenRectOf(const QWidget& widget)
+{
+    const QScreen* screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 800, 600);
+}
+
+// Plan windows that must close before another plan replaces the open one.
+bool isPlanWindow(const QWidget& widget)
+{
+    const QString name = QString::fromLatin1(widget.metaObject()->className());
+    for (const char* cls : {"korva::THauptplan", "korva::TEinzelplan", "korva::TUeberblickForm", "korva::TPlanTabForm"})
+        if (name == QLatin1String(cls))
+            return true;
+    return false;
+}
+
+const QColor kPlanTile(110, 160, 215);
+const QColor kSearchTile(150, 200, 130);
+const QColor kPoolTile(235, 190, 90);
+const QColor kInfoTile(200, 160, 210);
+
+} // namespace
+
+TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) : m_autosave(std::move(clock))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setMinimumWidth(400);
+
+    starttimer = new QTimer(this);
+    starttimer->setObjectName(QStringLiteral("starttimer"));
+    starttimer->setInterval(10);
+    starttimer->setSingleShot(true);
+    connect(starttimer, &QTimer::timeout, this, &TForm1::starttimerTimer);
+    Autosavetimer = new QTimer(this);
+    Autosavetimer->setObjectName(QStringLiteral("Autosavetimer"));
+    Autosavetimer->setInterval(kAutosaveTimerIntervalMs);
+    connect(Autosavetimer, &QTimer::timeout, this, &TForm1::AutosavetimerTimer);
+
+    startpanel1 = new QLabel(QStringLiteral("Korva wird gestartet ..."), this);
+    startpanel1->setObjectName(QStringLiteral("startpanel1"));
+    startpanel1->setAlignment(Qt::AlignCenter);
+    setCentralWidget(startpanel1);
+    buildMenus();
+    buildToolBar();
+    connectFormMessages();
+    qApp->installEventFilter(this);
+
+    // The steps of creation, in their order.
+    Programmordner = platform::programFolder();
+    std::error_code ec;
+    std::filesystem::current_path(Programmordner, ec);
+    m_ini = std::make_unique<tnewinifile>(platform::settingsFolder("korva2") / "korva0.ini");
+    MainIniFile = m_ini.get();
+    m_ini->warnIfLoadFailed();
+    ProgrammArt = 1;
+    InitProgramSettings(*m_ini, firstArgument, screenRectOf(*this).width());
+    LoadManualSettings(*m_ini);
+    AktuellerPlan = &m_plan;
+    command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);
+    command(QStringLiteral("Hilfe/Standardbrowser"))->setChecked(!Settings.BrowserIntern);
+
+    const QRect screen = screenRectOf(*this);
+    move(screen.topLeft());
+    resize(screen.size());
+    RestoreFormPlacement(*m_ini, *this, std::string(MainWindowSection));
+    MainWindowWidth = width();
+    MainWindowLeft = x();
+    FreeUndoRing();
+    Privat->menuAction()->setVisible(false);
+    FreePlanData(m_plan);
+    setWindowTitle(platform::toQString("Korva " + ProgramVersionText()));
+    starttimer->start();
+}
+
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+    m_background.reset();
+    MainIniFile = nullptr;
+    m_ini.reset();
+    FreeUndoRing();
+    FreeDisplayFonts();
+    FreePlanData(m_plan);
+    if (AktuellerPlan == &m_plan)
+        AktuellerPlan = nullptr;
+}
+
+void TForm1::starttimerTimer()
+{
+    starttimer->stop();
+    if (m_started)
+        return;
+    m_started = true;
+
+    LoadStartupPlan(m_plan);
+    UpdateCaption();
+    CreateUndoRing();
+    if (m_ini)
+        LoadFontSettings(*m_ini);
+
+    startpanel1->hide();
+    setFixedHeight(menuBar()->sizeHint().height() + ToolBar1->sizeHint().height());
+
+    SetAutosaveAllowed(true);
+    // The autosave runs from the start whenever the setting is on, not only after the
+    // settings dialog was used.
+    if (Settings.Autosave)
+        Autosavetimer->start();
+
+    m_background = std::make_unique<Thintergrund>(this);
+    UpdateCommandState(IsPlanUsable(m_plan), false, false);
+    raise();
+    activateWindow();
+}
+
+void TForm1::FormResize()
+{
+    const QRect screen = screenRectOf(*this);
+    const StripLayout strip = LayoutBelowStrip(x(), y(), width(), screen.height(),
+                                               Thintergrund::TaskbarTop(this->screen()), Settings.Taskbar);
+    MainWindowLeft = strip.stripLeft;
+    MainWindowWidth = strip.stripWidth;
+    ArbeitsflaecheUnten = strip.workAreaBottom;
+    if (m_background) {
+        const ScreenRect& r = strip.background;
+        m_background->setGeometry(r.left, r.top, r.width, r.height);
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    FormResize();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (PoolAktiv && !ClosePool())
+        return false;
+    return ConfirmCloseWithSave(m_plan, *this);
+}
+
+bool TForm1::FormClose()
+{
+    if (PoolAktiv && !ClosePool())
+        return false;
+    if (m_ini) {
+        SaveFormPlacement(*m_ini, *this, std::string(MainWindowSection));
+        SaveColorSettings(*m_ini);
+        SaveParameterSettings(*m_ini);
+        SaveFontSettings(*m_ini);
+        SaveManualSettings(*m_ini);
+    }
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // A second close request while the question of the first is open waits for that answer.
+    if (m_closing || !FormCloseQuery() || !FormClose()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    Autosavetimer->stop();
+    if (m_background)
+        m_background->hide();
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_P && !key->isAutoRepeat())
+            m_privateKeyDown = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+        m_privateKeyDown = false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- plan-file commands ---
+
+void TForm1::OpenCommand(int tag)
+{
+    OpenPlanCommand(m_plan, tag, IsCommandEnabled(kNeedsUsable, m_inputs), *this);
+}
+
+bool TForm1::SaveCommand(bool plainSave)
+{
+    return SavePlanCommand(m_plan, plainSave, *this);
+}
+
+void TForm1::UpdateCaption()
+{
+    setWindowTitle(platform::toQString(PlanCaption()));
+}
+
+void TForm1::RebuildRecentFilesMenu()
+{
+    ZuletztGeoeffnet->clear();
+    for (const RecentFileEntry& entry : RecentFileEntries()) {
+        QAction* item = ZuletztGeoeffnet->addAction(platform::toQString(entry.caption));
+        item->setData(entry.tag);
+        const int tag = entry.tag;
+        connect(item, &QAction::triggered, this, [this, tag] { OpenCommand(tag); });
+    }
+    QAction* clear = ZuletztGeoeffnet->addAction(QStringLiteral("Historie l\u00F6schen"));
+    clear->setData(0);
+    connect(clear, &QAction::triggered, this, [] { ClearRecentFiles(); });
+}
+
+bool TForm1::AskOpenFileName(const std::string& initialFile, const std::string& initialFolder, std::string& chosen)
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("KORVA (*.BAL *.bal *.Bal)"));
+    dialog.setDefaultSuffix(QStringLiteral("bal"));
+    if (!initialFolder.empty())
+        dialog.setDirectory(platform::toQString(initialFolder));
+    dialog.selectFile(platform::toQString(initialFile));
+    const int result = platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }});
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = platform::fromQString(dialog.selectedFiles().first());
+    return true;
+}
+
+bool TForm1::AskSaveFileName(const std::string& initialFile, std::string& chosen)
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The command asks its own overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("KORVA (*.BAL *.bal *.Bal)"));
+    dialog.setDefaultSuffix(QStringLiteral("bal"));
+    if (initialFile != kNoPlanFile) {
+        const std::filesystem::path initial = PathFromSettingsText(initialFile);
+        if (initial.has_parent_path())
+            dialog.setDirectory(platform::toQString(SettingsTextFromPath(initial.parent_path())));
+        dialog.selectFile(platform::toQString(SettingsTextFromPath(initial.filename())));
+    }
+    const int result = platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }});
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = platform::fromQString(dialog.selectedFiles().first());
+    return true;
+}
+
+void TForm1::ShowReadErrors(const std::vector<std::string>& lines)
+{
+    ShowInfoWindow(lines, "Fehler beim Einlesen");
+}
+
+void TForm1::ClosePlanWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && isPlanWindow(*window))
+            window->close();
+    BroadcastFormMessage(MsgSammelplanSchliessen, 0, 0);
+}
+
+bool TForm1::PoolAutomaticRunning()
+{
+    // No pool engine is built into the program yet, so no automatic can run.
+    return false;
+}
+
+bool TForm1::ClosePool()
+{
+    // Without the pool engine a pool flagged open cannot be closed; refusing keeps the plan
+    // as the pool left it.
+    return !PoolAktiv;
+}
+
+// --- autosave ---
+
+void TForm1::SetAutosaveAllowed(bool allowed)
+{
+    if (Settings.Autosave) {
+        AutosaveErlaubt = allowed;
+    } else {
+        m_autosave.clear();
+        Autosavetimer->stop();
+    }
+}
+
+void TForm1::AutosavetimerTimer()
+{
+    // The timer stays off while the step runs, so that the failure question cannot start a
+    // second step from its own event loop.
+    Autosavetimer->stop();
+    AutosaveBlockers blockers;
+    blockers.poolOpen = PoolAktiv;
+    blockers.searchActive = MoveSearchActive;
+    blockers.allowed = AutosaveErlaubt;
+    blockers.inputActive = QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr;
+    const bool keepRunning = AutosaveStep(m_plan, m_autosave, blockers, [](const tdaten2& plan) {
+        return WriteAutosaveFile(plan, PathFromSettingsText(Settings.aktplan));
+    });
+    if (keepRunning && !m_closing)
+        Autosavetimer->start();
+}
+
+// --- other commands ---
+
+void TForm1::UndoCommand(bool shiftHeld)
+{
+    if (!shiftHeld && !ConfirmUndoLastStep(m_plan))
+        return;
+    // An open pool takes its steps back itself; without the pool engine nothing is undone.
+    if (PoolAktiv)
+        return;
+    UndoLastStep(m_plan, -1);
+    BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TForm1::VersionCommand(bool privateKeyHeld)
+{
+    if (privateKeyHeld)
+        Privat->menuAction()->setVisible(true);
+    TABoutForm::execute(this);
+}
+
+void TForm1::SortPlanEntriesCommand()
+{
+    NormalizeSlotEntries(m_plan);
+    ShowPlainMessage("Die Planeintr\xE4ge wurden sortiert\r");
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+// --- command state ---
+
+void TForm1::UpdateCommandState(bool usable, bool search, bool pool)
+{
+    m_inputs = MakeCommandInputs(usable, search, pool, PoolAutomaticRunning());
+    applyCommandState();
+}
+
+void TForm1::applyCommandState()
+{
+    for (const CommandEntry& entry : m_commands) {
+        const bool enabled = entry.available && IsCommandEnabled(entry.rule, m_inputs);
+        if (entry.action)
+            entry.action->setEnabled(enabled);
+        if (entry.button)
+            entry.button->setEnabled(enabled);
+    }
+}
+
+QAction* TForm1::command(const QString& path) const
+{
+    auto it = m_actions.find(path);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QMenu* TForm1::menu(const QString& caption) const
+{
+    auto it = m_menus.find(caption);
+    return it == m_menus.end() ? nullptr : it->second;
+}
+
+QToolButton* TForm1::toolButton(const QString& objectName) const
+{
+    return ToolBar1->findChild<QToolButton*>(objectName);
+}
+
+void TForm1::connectFormMessages()
+{
+    onFormMessage(MsgPoolZustand, [this](platform::FormMessage& m) {
+        if ((m.wparam & 3) != 1)
+            return;
+        const bool open = m.lparam == 1;
+        SetAutosaveAllowed(!open);
+        UpdateCommandState(true, MoveSearchActive, open);
+    });
+    onFormMessage(MsgSpeichern, [this](platform::FormMessage& m) { SaveCommand(m.wparam == 1); });
+    onFormMessage(MsgToolbarAn, [this](platform::FormMessage&) { ToolBar1->setEnabled(true); });
+    onFormMessage(MsgToolbarAus, [this](platform::FormMessage&) { ToolBar1->setEnabled(false); });
+    onFormMessage(MsgBefehlszustand, [this](platform::FormMessage& m) {
+        m_inputs = CommandInputsFromMessage(m.wparam, PoolAutomaticRunning());
+        applyCommandState();
+    });
+    onFormMessage(MsgAutosaveErlaubt, [this](platform::FormMessage& m) { SetAutosaveAllowed(m.wparam > 0); });
+}
+
+// --- building the menu and the tool bar ---
+
+QMenu* TForm1::addMenu(QMenu* parent, const QString& path, const char* caption, CommandRule rule)
+{
+    QMenu* menu = parent ? parent->addMenu(platform::toQString(caption))
+                         : menuBar()->addMenu(platform::toQString(caption));
+    const QString key = path.isEmpty() ? stripped(caption) : path + QChar('/') + stripped(caption);
+    menu->setObjectName(key);
+    m_menus[key] = menu;
+    m_actions[key] = menu->menuAction();
+    m_commands.push_back({menu->menuAction(), nullptr, rule, true});
+    return menu;
+}
+
+QAction* TForm1::addItem(QMenu* menu, const QString& path, const char* caption, CommandRule rule,
+                         std::function<void()> handler)
+{
+    QAction* action = menu->addAction(platform::toQString(caption));
+    const bool available = static_cast<bool>(handler);
+    if (available)
+        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    else
+        action->setEnabled(false);
+    m_actions[path + QChar('/') + stripped(caption)] = action;
+    m_commands.push_back({action, nullptr, rule, available});
+    return action;
+}
+
+QToolButton* TForm1::addButton(const char* objectName, const char* hint, const QIcon& icon, CommandRule rule,
+                               std::function<void()> handler)
+{
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setToolTip(platform::toQString(hint));
+    button->setToolTipDuration(2000);
+    button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setFixedSize(29, 29);
+    button->setAutoRaise(true);
+    const bool available = static_cast<bool>(handler);
+    if (available)
+        connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] { handler(); });
+    else
+        button->setEnabled(false);
+    ToolBar1->addWidget(button);
+    m_commands.push_back({nullptr, button, rule, available});
+    return button;
+}
+
+void TForm1::buildMenus()
+{
+    using F = std::function<void()>;
+    const F none;
+    const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
+
+    // Datei
+    QMenu* datei = addMenu(nullptr, {}, "&Datei", kAlways);
+    const QString d = QStringLiteral("Datei");
+    addItem(datei, d, "Stundenplan \xF6" "ffnen", kNotSearch | kNotAutomatic, [this] { OpenCommand(0); });
+    ZuletztGeoeffnet = addMenu(datei, d, "Zuletzt ge\xF6" "ffnet", kAlways);
+    addItem(datei, d, "Speichern", kAlways, [this] { SaveCommand(true); });
+    addItem(datei, d, "Speichern unter", kAlways, [this] { SaveCommand(false); });
+    QMenu* text = addMenu(datei, d, "Schnittstelle Text / Importe", kAlways);
+    const QString t = d + QStringLiteral("/Schnittstelle Text / Importe");
+    addItem(text, t, "Datensatzbeschreibung", kAlways, [] { ShowManualTopic("k_dateistruktur.html"); });
+    addItem(text, t, "Einlesen SPM", kAlways, none);
+    addItem(text, t, "Einlesen Untis ", kAlways, none);
+    // The print menus are filled from the print layouts once printing is built in; until
+    // then they stay disabled.
+    auto addPrintMenu = [this](QMenu* parent, const QString& path, const char* caption) {
+        addMenu(parent, path, caption, kAlways);
+        m_commands.back().available = false;
+    };
+    addPrintMenu(text, t, "Drucken in Datei");
+    datei->addSeparator();
+    addItem(datei, d, "Drucker einrichten", kAlways, none);
+    addPrintMenu(datei, d, "Drucken");
+    addPrintMenu(datei, d, "Druckvorschau");
+    datei->addSeparator();
+    addItem(datei, d, "Beenden", kAlways, [this] { close(); });
+    connect(datei, &QMenu::aboutToShow, this, &TForm1::RebuildRecentFilesMenu);
+
+    // Grunddaten: every item opens a window of the base-data editing and the exchanges.
+    QMenu* grund = addMenu(nullptr, {}, "&Grunddaten", kNotSearch | kNotPool);
+    const QString g = QStringLiteral("Grunddaten");
+    addItem(grund, g, "Grunddaten (Listen)", kAlways, none);
+    addItem(grund, g, "Schuldaten (z.B. Zeitraster), Planinformation", kAlways, none);
+    QMenu* winld = addMenu(grund, g, "WinLd-Schnittstellen", kAlways);
+    const QString wl = g + QStringLiteral("/WinLd-Schnittstellen");
+    for (const char* item : {"\xDC" "bernahme von Daten aus WinLD", "Vergleich mit Daten der WinLD", "Export in die WinLD",
+                             "Lehrer-UPZ aus WinLd"})
+        addItem(winld, wl, item, kAlways, none);
+    QMenu* winqd = addMenu(grund, g, "WinQd  / WinSd -Schnittstellen", kAlways);
+    const QString wq = g + QStringLiteral("/WinQd  / WinSd -Schnittstellen");
+    for (const char* item : {"QD-Kurs\xFC" "bersicht (G8) auswerten", "Sch\xFC" "ler aus der Qd (G8)  laden",
+                             "Sch\xFC" "ler aus WinSd laden"})
+        addItem(winqd, wq, item, kAlways, none);
+    QMenu* asv = addMenu(grund, g, "ASV-Schnittstellen", kAlways);
+    const QString as = g + QStringLiteral("/ASV-Schnittstellen");
+    for (const char* item : {"Import/Export der Unterrichtsdaten", "Sch\xFC" "lerzahlen und Sch\xFC" "leraufteilung",
+                             "UPZ-Daten aus ASV"})
+        addItem(asv, as, item, kAlways, none);
+    addItem(grund, g, "Zeitfilter bearbeiten", kAlways, none);
+    QMenu* koppl = addMenu(grund, g, "Kopplungsassistent", kAlways);
+    const QString ka = g + QStringLiteral("/Kopplungsassistent");
+    for (const char* item : {"Neue Kopplung anlegen", "Zusammensetzung  der Kopplung bearbeiten",
+                             "Einheit (Kopplung) aufteilen"})
+        addItem(koppl, ka, item, kAlways, none);
+    addItem(grund, g, "Statistik", kAlways, none);
+    addItem(grund, g, "Deputatsverteilung bearbeiten", kAlways, none);
+    addItem(grund, g, "Bedingungen zwischen Unterrichtseinheiten", kAlways, none);
+    addItem(grund, g, "Zeitw\xFCnsche eingeben", kAlways, none);
+
+    // Stundenpläne: the plan windows.
+    QMenu* plaene = addMenu(nullptr, {}, "&Stundenpl\xE4ne", kNeedsUsable);
+    const QString s = QStringLiteral("Stundenpl\u00E4ne");
+    addItem(plaene, s, "Haupt-Dialogfenster \xF6" "ffnen", kAlways, none);
+    QMenu* extra = addMenu(plaene, s, "Zus\xE4tzliche Pl\xE4ne anzeigen", kAlways);
+    const QString sz = s + QStringLiteral("/Zus\u00E4tzliche Pl\u00E4ne anzeigen");
+    for (const char* item : {"Klassenplan", "Lehrerplan", "Raumplan"})
+        addItem(extra, sz, item, kAlways, none);
+    QMenu* table = addMenu(plaene, s, "Pl\xE4ne als Tabelle", kAlways);
+    const QString st = s + QStringLiteral("/Pl\u00E4ne als Tabelle");
+    for (const char* item : {"Klassen", "Lehrer", "R\xE4ume"})
+        addItem(table, st, item, kAlways, none);
+    addItem(plaene, s, "Einstellungen ...", kAlways, none);
+
+    // Pool-Verplanung: the automatic.
+    QMenu* pool = addMenu(nullptr, {}, "&Pool-Verplanung", kNeedsUsable | kNotSearch);
+    const QString p = QStringLiteral("Pool-Verplanung");
+    for (const char* item : {"Klassenpool anlegen", "Fachgruppenpool anlegen", "Lehrerpool anlegen",
+                             "Alle nicht verplanten Einheiten", "Einheiten durch Filter ausw\xE4hlen "})
+        addItem(pool, p, item, planRule, none);
+    addItem(pool, p, "Erzwungene Verplanungen ausf\xFChren",
+            kNeedsUsable | kNeedsPool | kNotSearch | kNotAutomatic, none);
+    QMenu* problems = addMenu(pool, p, "Gespeicherte Problemmeldungen", kNeedsPool);
+    const QString pp = p + QStringLiteral("/Gespeicherte Problemmeldungen");
+    addItem(problems, pp, "anzeigen", kNeedsPool, none);
+    addItem(problems, pp, "l\xF6schen", kNeedsPool, none);
+    addItem(pool, p, "M\xF6glichkeiten neu berechnen", kNeedsPool, none);
+    addItem(pool, p, "Resetmarke setzen", kNeedsUsable | kNeedsPool | kNotSearch | kNotAutomatic, none);
+    addItem(pool, p, "Bis zur Resetmarke l\xF6schen", kNeedsPool, none);
+    addItem(pool, p, "Poolparameter neu einstellen", kNeedsPool, none);
+    addItem(pool, p, "Pool leeren", kNeedsPool, none);
+
+    // Verlegungen: the move and swap searches.
+    QMenu* verl = addMenu(nullptr, {}, "&Verlegungen", planRule);
+    const QString v = QStringLiteral("Verlegungen");
+    addItem(verl, v, "Verschiebungsvorschlag suchen", kAlways, none)->setShortcut(QKeySequence(Qt::Key_F3));
+    addItem(verl, v, "Einfache Vertauschungen in einer Klasse", kAlways, none);
+    addItem(verl, v, "Stundenpermutationen (Lehrerpl\xE4ne)", kAlways, none);
+
+    // Räume
+    QMenu* raeume = addMenu(nullptr, {}, "&R\xE4ume", kNeedsUsable);
+    const QString r = QStringLiteral("R\u00E4ume");
+    addItem(raeume, r, "Raumpl\xE4ne anzeigen", kNeedsUsable, none);
+    addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, none);
+    addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, none);
+    addItem(raeume, r, "Raumtabelle", kNeedsUsable, none);
+
+    // Tests
+    QMenu* tests = addMenu(nullptr, {}, "&Tests", kNeedsUsable);
+    const QString te = QStringLiteral("Tests");
+    addItem(tests, te, "Plan testen", kAlways, none);
+    addItem(tests, te, "Planvergleich", kAlways, none);
+    addItem(tests, te, "Verplanungsinfo anzeigen", kAlways, none)->setShortcut(QKeySequence(Qt::Key_F2));
+    addItem(tests, te, "Tests und Analysen zur Unterrichtsverteilung", kAlways, none);
+
+    // Löschen
+    QMenu* loeschen = addMenu(nullptr, {}, "&L\xF6schen", planRule);
+    const QString l = QStringLiteral("L\u00F6schen");
+    QMenu* plansDelete = addMenu(loeschen, l, "Pl\xE4ne l\xF6schen", kAlways);
+    const QString lp = l + QStringLiteral("/Pl\u00E4ne l\u00F6schen");
+    for (const char* item : {"Klassenpl\xE4ne ...", "Lehrerpl\xE4ne ...", "Raumpl\xE4ne ..."})
+        addItem(plansDelete, lp, item, kAlways, none);
+    addItem(loeschen, l, "Raumbelegungen l\xF6schen ...", kAlways, none);
+    QMenu* units = addMenu(loeschen, l, "Unterrichtseinheiten aus den Grunddaten l\xF6schen", kAlways);
+    const QString lu = l + QStringLiteral("/Unterrichtseinheiten aus den Grunddaten l\u00F6schen");
+    for (const char* item : {"Einheiten ausw\xE4hlen", "Alle Einheiten l\xF6schen",
+                             "Alle betreuten Unterrichtseinheiten l\xF6schen"})
+        addItem(units, lu, item, kAlways, none);
+    addItem(loeschen, l, "Lehrkr\xE4" "fte aus Aufsichten l\xF6schen ...", kAlways, none);
+    addItem(loeschen, l, "Lehrerbemerkungen l\xF6schen", kAlways, none);
+    QMenu* wishes = addMenu(loeschen, l, "Zeitwunschraster l\xF6schen", kAlways);
+    const QString lw = l + QStringLiteral("/Zeitwunschraster l\u00F6schen");
+    for (const char* item : {"Lehrer", "Klassen", "R\xE4ume", "Faecher"})
+        addItem(wishes, lw, item, kAlways, none);
+
+    // Extras
+    QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
+    const QString e = QStringLiteral("Extras");
+    addItem(extras, e, "Einstellungen", kAlways, none);
+    for (const char* item : {"Druckformatassistent", "Druckformatdetails", "Druckmen\xFC bearbeiten", "Druckvorschau"})
+        addItem(extras, e, item, kAlways, none);
+    addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, none);
+    addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
+    addItem(extras, e, "Konferenzen", kAlways, none);
+    addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });
+    addItem(extras, e, "Anonymisieren", kAlways, none);
+    addItem(extras, e, "Mailversand", kAlways, none);
+
+    // Schüler
+    QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", kAlways, none);
+
+    // Hilfe
+    QMenu* hilfe = addMenu(nullptr, {}, "&Hilfe", kAlways);
+    const QString h = QStringLiteral("Hilfe");
+    addItem(hilfe, h, "&Inhalt", kAlways, [] { ShowManualTopic("k_startseite.html"); });
+    addItem(hilfe, h, "zum Hauptdialog", kAlways, [] { ShowManualTopic("k_hauptdialog.html"); });
+    auto* browsers = new QActionGroup(this);
+    QAction* intern = addItem(hilfe, h, "Interner Browser", kAlways, [] { Settings.BrowserIntern = true; });
+    QAction* standard = addItem(hilfe, h, "Standardbrowser", kAlways, [] { Settings.BrowserIntern = false; });
+    for (QAction* a : {intern, standard}) {
+        a->setCheckable(true);
+        browsers->addAction(a);
+    }
+    addItem(hilfe, h, "Version", kAlways, [this] { VersionCommand(m_privateKeyDown); });
+
+    // Privat, shown by "Version" with the key P held down.
+    Privat = addMenu(nullptr, {}, "Privat", kAlways);
+    addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways, none);
+    addItem(Privat, QStringLiteral("Privat"), "Testfunktionen", kAlways, [] {});
+}
+
+void TForm1::buildToolBar()
+{
+    using F = std::function<void()>;
+    const F none;
+    const CommandRule planRule = kNeedsUsable | kNotSearch | kNotPool;
+    const CommandRule poolStep = kNeedsUsable | kNeedsPool | kNotSearch | kNotAutomatic;
+
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->toggleViewAction()->setEnabled(false);
+    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    addButton("SpeedButton6", "Stundenplan laden", style()->standardIcon(QStyle::SP_DialogOpenButton), kNotSearch,
+              [this] { OpenCommand(0); });
+    addButton("SpeedButton5", "Speichern", style()->standardIcon(QStyle::SP_DialogSaveButton), kAlways,
+              [this] { SaveCommand(true); });
+    ToolBar1->addSeparator();
+    addButton("SpeedBtn_Hauptplan", "Hauptpl\xE4ne", LabelIcon(QStringLiteral("H"), kPlanTile), kNeedsUsable, none);
+    addButton("ToolButton7", "Sammelplan", LabelIcon(QStringLiteral("SP"), kPlanTile), kNeedsUsable, none);
+    addButton("SpeedBtn_KPlan", "Zus\xE4tzlicher Klassenplan", LabelIcon(QStringLiteral("K"), kPlanTile), kNeedsUsable,
+              none);
+    addButton("SpeedBtn_lplan", "Zus\xE4tzlicher Lehrerplan", LabelIcon(QStringLiteral("L"), kPlanTile), kNeedsUsable,
+              none);
+    addButton("SpeedBtn_rplan", "Zus\xE4tzlicher Raumplan", LabelIcon(QStringLiteral("R"), kPlanTile), kNeedsUsable,
+              none);
+    ToolBar1->addSeparator();
+    addButton("Setzbutton", "Eingabe aktivieren  bzw. deaktivieren", LabelIcon(QStringLiteral("E"), kSearchTile),
+              planRule, none);
+    addButton("SpeedBtn_undo", "Letzte Setzung oder L\xF6schung r\xFC" "ckg\xE4ngig machen",
+              style()->standardIcon(QStyle::SP_ArrowBack), kNeedsUsable | kNotSearch,
+              [this] { UndoCommand(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
+    ToolBar1->addSeparator();
+    addButton("VerschButton", "Verschiebungsvorschlag suchen", LabelIcon(QStringLiteral("V"), kSearchTile), planRule,
+              none);
+    addButton("EInfacheVertauschungenBtn", "Einfache Vertauschungen innerhalb einer Klasse",
+              LabelIcon(QStringLiteral("VK"), kSearchTile), planRule, none);
+    addButton("StdPermBtn", "Einfache Vertauschungen in Lehrerpl\xE4nen ", LabelIcon(QStringLiteral("VL"), kSearchTile),
+              planRule, none);
+    ToolBar1->addSeparator();
+    addButton("KlinfoBtn", "Verplanungsinfo anzeigen (F2)", LabelIcon(QStringLiteral("i"), kInfoTile), kNeedsUsable,
+              none);
+    addButton("Ueberblickspeedbtn", "\xDC" "berblicksfenster \xF6" "ffnen", LabelIcon(QStringLiteral("\u00DC"), kInfoTile),
+              kNeedsUsable | kNotPool, none);
+    ToolBar1->addSeparator();
+    addButton("KlassesetzenBtn", "Klassen-Pool anlegen", LabelIcon(QStringLiteral("PK"), kPoolTile), planRule, none);
+    addButton("FachgruppesetzenBtn", "Fachgruppen-Pool anlegen", LabelIcon(QStringLiteral("PF"), kPoolTile), planRule,
+              none);
+    addButton("PoolLoeschBtn", "Einheiten-Pool leeren", LabelIcon(QStringLiteral("P0"), kPoolTile),
+              kNeedsUsable | kNeedsPool, none);
+    addButton("ParameterNeuBtn", "Testkriterien neu einstellen", LabelIcon(QStringLiteral("T"), kPoolTile),
+              kNeedsUsable | kNeedsPool, none);
+    addButton("SetBtn", "N\xE4" "chster Vorschlag", LabelIcon(QStringLiteral(">"), kPoolTile), poolStep, none);
+    addButton("nextBtn", "N\xE4" "chster Vorschlag auf gleicher Stufe", LabelIcon(QStringLiteral(">>"), kPoolTile),
+              poolStep, none);
+    addButton("Backbtn", "Eine Stufe zur\xFC" "ckgehen", LabelIcon(QStringLiteral("<"), kPoolTile), poolStep, none);
+    addButton("ResetAutoBtn", "Reset der Vorschlagssetzungen", LabelIcon(QStringLiteral("R0"), kPoolTile), poolStep,
+              none);
+    addButton("ZwangBtn", "Erzwungene Verplanungen ausf\xFChren", LabelIcon(QStringLiteral("Z"), kPoolTile), poolStep,
+              none);
+    addButton("AutomatikBtn", "Automatisches Setzen starten", LabelIcon(QStringLiteral("A"), kPoolTile), poolStep,
+              none);
+}
+
+} // namespace korva

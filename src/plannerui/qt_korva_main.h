@@ -1,0 +1,132 @@
+#pragma once
+// `TForm1`: the timetable planner's main window, a strip of menu bar and tool bar at the top of
+// the screen from which every other window is opened. It owns the open plan for the whole run,
+// loads it from its start timer, keeps the recent files, autosaves, and writes the settings when
+// the program ends.
+
+#include "plannerui/autosave.h"
+#include "plannerui/command_state.h"
+#include "plannerui/plan_file_commands.h"
+
+#include "plandata/tdaten2.h"
+
+#include "platform/qt_form_window.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace korva {
+
+class tnewinifile;
+class Thintergrund;
+
+class TForm1 : public platform::FormWindow<QMainWindow>, private PlanFileHost {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+public:
+    // Creation (`KorvaCreate`): `firstArgument` is the program's first command-line argument
+    // (Windows-1252, empty for none). The autosave schedule reads `clock` when one is given.
+    explicit TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock = {});
+    // Destruction: the settings file is written when it changed, the plan is freed.
+    ~TForm1() override;
+
+    tdaten2& plan() { return m_plan; }
+    const tdaten2& plan() const { return m_plan; }
+
+    // The lifecycle steps.
+    void starttimerTimer();
+    void FormResize();
+    bool FormCloseQuery();
+    bool FormClose();
+    bool started() const { return m_started; }
+
+    // Commands.
+    void OpenCommand(int tag);
+    bool SaveCommand(bool plainSave);
+    void RebuildRecentFilesMenu();
+    void UndoCommand(bool shiftHeld);
+    void VersionCommand(bool privateKeyHeld);
+    void SortPlanEntriesCommand();
+
+    void SetAutosaveAllowed(bool allowed);
+    void AutosavetimerTimer();
+    const AutosaveSchedule& autosaveSchedule() const { return m_autosave; }
+
+    void UpdateCaption() override;
+    void UpdateCommandState(bool usable, bool search, bool pool) override;
+
+    // A menu item by the captions on its way, without "&": "Datei/Speichern unter".
+    QAction* command(const QString& path) const;
+    QMenu* menu(const QString& caption) const;
+    QToolButton* toolButton(const QString& objectName) const;
+    Thintergrund* background() const { return m_background.get(); }
+
+    QTimer* starttimer = nullptr;
+    QTimer* Autosavetimer = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QMenu* ZuletztGeoeffnet = nullptr;
+    QMenu* Privat = nullptr;
+    QLabel* startpanel1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // One item whose enabled state follows a rule; items without a handler in this program
+    // stay disabled whatever the state.
+    struct CommandEntry {
+        QAction* action = nullptr;
+        QToolButton* button = nullptr;
+        CommandRule rule = kAlways;
+        bool available = true;
+    };
+
+    void buildMenus();
+    void buildToolBar();
+    void connectFormMessages();
+    QMenu* addMenu(QMenu* parent, const QString& path, const char* caption, CommandRule rule);
+    QAction* addItem(QMenu* menu, const QString& path, const char* caption, CommandRule rule,
+                     std::function<void()> handler);
+    QToolButton* addButton(const char* objectName, const char* hint, const QIcon& icon, CommandRule rule,
+                           std::function<void()> handler);
+    void applyCommandState();
+
+    // PlanFileHost
+    bool AskOpenFileName(const std::string& initialFile, const std::string& initialFolder,
+                         std::string& chosen) override;
+    bool AskSaveFileName(const std::string& initialFile, std::string& chosen) override;
+    void ShowReadErrors(const std::vector<std::string>& lines) override;
+    void ClosePlanWindows() override;
+    bool PoolAutomaticRunning() override;
+    bool ClosePool() override;
+
+    tdaten2 m_plan;
+    std::unique_ptr<tnewinifile> m_ini;
+    std::unique_ptr<Thintergrund> m_background;
+    AutosaveSchedule m_autosave;
+    std::vector<CommandEntry> m_commands;
+    std::map<QString, QAction*> m_actions;
+    std::map<QString, QMenu*> m_menus;
+    CommandInputs m_inputs;
+    bool m_started = false;
+    bool m_closing = false;
+    bool m_privateKeyDown = false;
+};
+
+} // namespace korva

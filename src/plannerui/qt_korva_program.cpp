@@ -1,0 +1,147 @@
+#include "plannerui/qt_korva_program.h"
+
+#include "plannerui/qt_hintergrund.h"
+#include "plannerui/qt_korva_main.h"
+#include "plannerui/qt_tool_icons.h"
+
+#include "placement/qt_kn_dlg.h"
+#include "placement/slot_test.h"
+
+#include "planviews/view_services.h"
+
+#include "platform/events.h"
+#include "platform/qt_clipboard.h"
+#include "platform/qt_dialog_service.h"
+#include "platform/qt_form_window.h"
+#include "platform/qt_locale.h"
+#include "platform/qt_text.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace korva {
+
+namespace {
+
+void handlePendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+// The tool buttons' hints come quickly, after 200 ms, and stay for two seconds (set on each
+// button).
+class HintTimingStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 200;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+KorvaArguments ParseKorvaArguments(const QStringList& arguments)
+{
+    KorvaArguments parsed;
+    bool havePlan = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
+            parsed.screenshotFile = arguments[++i];
+            continue;
+        }
+        if (havePlan)
+            continue;
+        havePlan = true;
+        // An argument of four characters or fewer is never a plan file; it stays as it is.
+        const QString file = arg.size() > 4 ? QFileInfo(arg).absoluteFilePath() : arg;
+        parsed.planArgument = platform::fromQString(file);
+    }
+    return parsed;
+}
+
+bool LoadGermanQtTranslations()
+{
+    static QTranslator qtTranslations;
+    if (!qtTranslations.isEmpty())
+        return true;
+    if (!qtTranslations.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&qtTranslations);
+}
+
+void InstallPlacingHooks()
+{
+    PlacingSlotTest = [](const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot) -> std::int64_t {
+        if (slot < 0 || slot > 255)
+            return -1;
+        TProblemFeld feld;
+        return static_cast<std::int64_t>(
+            TestUnitAtSlot(plan, complete == 0, tests, unit, static_cast<std::uint8_t>(slot), feld, false));
+    };
+}
+
+void InstallKorvaServices()
+{
+    InstallPlacingHooks();
+    if (!LoadGermanQtTranslations())
+        std::fprintf(stderr, "korva2: qtbase_de.qm nicht gefunden, Qt-Dialoge bleiben englisch\n");
+    platform::installQtDialogService();
+    platform::setPendingEventsHandler(&handlePendingEvents);
+    platform::useGermanLocale();
+    platform::installQtFormMessagePosting();
+    platform::installQtClipboard();
+    InstallUndoDialog();
+}
+
+QImage ComposeScreenImage(TForm1& form)
+{
+    const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(QColor(48, 64, 80));
+    QPainter painter(&image);
+    if (Thintergrund* background = form.background(); background && background->isVisible())
+        painter.drawPixmap(background->pos() - area.topLeft(), background->grab());
+    painter.drawPixmap(form.pos() - area.topLeft(), form.grab());
+    painter.end();
+    return image;
+}
+
+int RunKorva2(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(KorvaApplicationIcon());
+    QApplication::setStyle(new HintTimingStyle);
+    InstallKorvaServices();
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const KorvaArguments parsed = ParseKorvaArguments(arguments);
+
+    TForm1 form(parsed.planArgument);
+    form.show();
+    if (!parsed.screenshotFile.isEmpty()) {
+        // Long enough for the start step and the first paint of both windows.
+        QTimer::singleShot(1500, &form, [&form, file = parsed.screenshotFile] {
+            const bool saved = ComposeScreenImage(form).save(file, "PNG");
+            std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Bild gespeichert:" : "Bild nicht gespeichert:",
+                         file.toLocal8Bit().constData());
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}
+
+} // namespace korva
