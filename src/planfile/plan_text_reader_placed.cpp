@@ -1,6 +1,7 @@
 // Readers of the placed plan (PL, PLS, PKS, PRS) and of the pupils (D).
 #include "planfile/plan_text_format.h"
 #include "planfile/plan_text_reader.h"
+#include "planfile/pupil_file.h"
 #include "planfile/plan_text_reader_impl.h"
 
 #include "plandata/entity_texts.h"
@@ -211,36 +212,7 @@ void PlanTextReader::closePupilGaps()
 {
     // Pupils are numbered 1..SchuelerZahl without gaps everywhere else; a file with gaps in
     // its pupil numbers has them closed, and the pupil lists follow the new numbers.
-    tdaten2& p = m_plan;
-    std::size_t highest = 0;
-    for (std::size_t n = kMaxSchueler; n >= 1 && !highest; --n)
-        if (p.Schueler[n])
-            highest = n;
-    if (highest == p.SchuelerZahl)
-        return;
-    std::vector<std::uint16_t> newNumber(highest + 1, 0);
-    std::size_t next = 0;
-    for (std::size_t n = 1; n <= highest; ++n) {
-        if (!p.Schueler[n])
-            continue;
-        newNumber[n] = static_cast<std::uint16_t>(++next);
-        if (next != n)
-            p.Schueler.swapElements(next, n);
-    }
-    p.SchuelerZahl = static_cast<std::uint16_t>(next);
-    for (std::size_t l = 1; l <= p.PersonenlistenZahl; ++l) {
-        TPersonenliste* list = p.personList(l);
-        if (!list || list->Art != 1)
-            continue;
-        // Members above the old numbers (a list of all pupils) stay as they are.
-        TAuswahlMenge renumbered = list->Menge;
-        for (std::size_t n = 1; n <= highest; ++n)
-            ExcludeSetMember(n, renumbered);
-        for (std::size_t n = 1; n <= highest; ++n)
-            if (newNumber[n] && IsSetMember(n, list->Menge))
-                IncludeSetMember(newNumber[n], renumbered);
-        list->Menge = renumbered;
-    }
+    ClosePupilNumberGaps(m_plan);
 }
 
 } // namespace korva
