@@ -10,6 +10,7 @@
 #include "planviews/window_sections.h"
 
 #include "placement/place_unit.h"
+#include "placement/qt_setzpara.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
@@ -335,9 +336,12 @@ void TEinzelplan::buildMenus()
     });
     connect(marks->addAction("Setzm\u00F6glichkeiten"), &QAction::triggered, this,
             [this] { plan0->ShowPlacePossibilities(); });
-    // The slot-test settings dialog belongs to the placement windows, which do not offer it yet.
     WelcheTests1 = marks->addAction("Welche Tests?");
-    WelcheTests1->setEnabled(false);
+    connect(WelcheTests1, &QAction::triggered, this, [this] {
+        std::uint16_t options = 0;
+        ShowPlacementTestSettings(this, SetzTests, options, 1);
+        plan0->ShowPlacePossibilities();
+    });
     Hilfe1 = bar->addAction("Hilfe");
     Hilfe1->setShortcut(Qt::Key_F1);
     connect(Hilfe1, &QAction::triggered, this, [] { ShowManualTopic("k_einzelplan.html"); });

@@ -3,6 +3,8 @@
 #include "coupled_plan_fixture.h"
 #include "gui_events.h"
 
+#include "placement/qt_setzpara.h"
+
 #include "planviews/klr_ein.h"
 #include "planviews/selection_grid.h"
 #include "planviews/single_plan_window.h"
@@ -326,8 +328,31 @@ TEST_F(SinglePlanWindowTest, ClosingFreesOnlyWindowsMadeForOneUse)
 TEST_F(SinglePlanWindowTest, CommandsWithoutTheirWindowsAreDisabled)
 {
     TEinzelplan* w = open(plankind::Class, setOf({Class5a}));
-    EXPECT_FALSE(w->WelcheTests1->isEnabled()) << "the slot-test settings dialog";
     EXPECT_FALSE(w->RaumAendern1->isEnabled()) << "the room-assignment window";
     for (QPushButton* b : {w->k_Button, w->NeuButton, w->EinaktivBtn, w->PrevButton})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(SinglePlanWindowTest, TheTestsOfPlacingByHandAreChosenFromTheMenuAndMarkTheGrid)
+{
+    TEinzelplan* w = open(plankind::Class, setOf({Class5a}));
+    ASSERT_TRUE(w->WelcheTests1->isEnabled());
+    w->plan0->Setvakt(SpBau5a);
+    w->plan0->ShowPlacePossibilities();
+    const int occupied = slot(1, 2); // Sch teaches German in 5a
+    ASSERT_EQ(w->plan0->SlotMark(occupied), 0) << "a teacher of the sports coupling is busy";
+
+    int shownMode = 0;
+    dialogs.answerModal(kSetzparaFormName, [&](void* window) {
+        auto* form = static_cast<TsetzparaForm*>(window);
+        shownMode = form->mode();
+        form->KeineBtn->click();
+        form->OKBtn->click();
+        return form->result();
+    });
+    w->WelcheTests1->trigger();
+
+    EXPECT_EQ(shownMode, 1);
+    EXPECT_EQ(SetzTests, 0u);
+    EXPECT_GT(w->plan0->SlotMark(occupied), 0) << "the marks follow the new tests";
 }
