@@ -182,7 +182,7 @@ int MeasureGridColumnWidth(const platform::TextGrid& grid, int column)
     return widest;
 }
 
-void ClearGridRect(GridRect& rect)
+void ClearGridRect(GridSelectionRect& rect)
 {
     rect = {-1, -1, -1, -1};
 }

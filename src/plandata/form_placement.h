@@ -69,11 +69,11 @@ int MapVisibleColumn(std::span<const ColumnDef> columns, int n);
 // The widest cell text of the column in pixels; 0 for a column outside the grid.
 int MeasureGridColumnWidth(const platform::TextGrid& grid, int column);
 
-struct GridRect {
+struct GridSelectionRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 // No selection.
-void ClearGridRect(GridRect& rect);
+void ClearGridRect(GridSelectionRect& rect);
 
 // Every line followed by CR LF, on the clipboard unless that gives no text.
 void CopyLinesToClipboard(const std::vector<std::string>& lines);

@@ -3,6 +3,7 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/program_version.h"
 #include "plannerui/qt_about_form.h"
+#include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/screen_layout.h"
@@ -10,10 +11,13 @@
 #include "planfile/plan_loading.h"
 
 #include "planviews/info_window.h"
+#include "planviews/interactive_plan_grid.h"
+#include "planviews/klr_ein.h"
 #include "planviews/manual.h"
 #include "planviews/manual_window.h"
 
 #include "placement/kn_dlg0.h"
+#include "placement/placing_state.h"
 
 #include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
@@ -140,6 +144,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    m_hauptplan.reset();
     m_background.reset();
     MainIniFile = nullptr;
     m_ini.reset();
@@ -173,6 +178,8 @@ void TForm1::starttimerTimer()
         Autosavetimer->start();
 
     m_background = std::make_unique<Thintergrund>(this);
+    m_hauptplan = std::make_unique<THauptplan>(this, m_plan);
+    Hauptplan = m_hauptplan.get();
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
     raise();
     activateWindow();
@@ -393,6 +400,33 @@ void TForm1::UndoCommand(bool shiftHeld)
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
+void TForm1::OpenMainPlanWindow()
+{
+    if (m_hauptplan)
+        m_hauptplan->OpenWithSelection();
+}
+
+void TForm1::InputModeCommand()
+{
+    if (EingabeModus) {
+        if (m_hauptplan) {
+            m_hauptplan->vPanel_k->hide();
+            m_hauptplan->vpanel_l->hide();
+        }
+        CloseInputSelection();
+        return;
+    }
+    if (StapelAktiv) {
+        ShowPlainMessage("Vor dem Aktivieren der Eingabe muss \rzun\xE4" "chst der Stapel geschlossen werden.");
+        return;
+    }
+    tstundenplan* grid = tstundenplan::ActiveInputPlan();
+    if (!grid || !grid->GetPlanData())
+        return;
+    OpenInputSelection(grid->window(), *grid->GetPlanData(), grid->art(), grid->mapToGlobal(QPoint(0, grid->height())).y(),
+                       grid->tsakt, grid->KLR());
+}
+
 void TForm1::VersionCommand(bool privateKeyHeld)
 {
     if (privateKeyHeld)
@@ -578,7 +612,7 @@ void TForm1::buildMenus()
     // Stundenpläne: the plan windows.
     QMenu* plaene = addMenu(nullptr, {}, "&Stundenpl\xE4ne", kNeedsUsable);
     const QString s = QStringLiteral("Stundenpl\u00E4ne");
-    addItem(plaene, s, "Haupt-Dialogfenster \xF6" "ffnen", kAlways, none);
+    addItem(plaene, s, "Haupt-Dialogfenster \xF6" "ffnen", kAlways, [this] { OpenMainPlanWindow(); });
     QMenu* extra = addMenu(plaene, s, "Zus\xE4tzliche Pl\xE4ne anzeigen", kAlways);
     const QString sz = s + QStringLiteral("/Zus\u00E4tzliche Pl\u00E4ne anzeigen");
     for (const char* item : {"Klassenplan", "Lehrerplan", "Raumplan"})
@@ -706,7 +740,8 @@ void TForm1::buildToolBar()
     addButton("SpeedButton5", "Speichern", style()->standardIcon(QStyle::SP_DialogSaveButton), kAlways,
               [this] { SaveCommand(true); });
     ToolBar1->addSeparator();
-    addButton("SpeedBtn_Hauptplan", "Hauptpl\xE4ne", LabelIcon(QStringLiteral("H"), kPlanTile), kNeedsUsable, none);
+    addButton("SpeedBtn_Hauptplan", "Hauptpl\xE4ne", LabelIcon(QStringLiteral("H"), kPlanTile), kNeedsUsable,
+              [this] { OpenMainPlanWindow(); });
     addButton("ToolButton7", "Sammelplan", LabelIcon(QStringLiteral("SP"), kPlanTile), kNeedsUsable, none);
     addButton("SpeedBtn_KPlan", "Zus\xE4tzlicher Klassenplan", LabelIcon(QStringLiteral("K"), kPlanTile), kNeedsUsable,
               none);
@@ -716,7 +751,7 @@ void TForm1::buildToolBar()
               none);
     ToolBar1->addSeparator();
     addButton("Setzbutton", "Eingabe aktivieren  bzw. deaktivieren", LabelIcon(QStringLiteral("E"), kSearchTile),
-              planRule, none);
+              planRule, [this] { InputModeCommand(); });
     addButton("SpeedBtn_undo", "Letzte Setzung oder L\xF6schung r\xFC" "ckg\xE4ngig machen",
               style()->standardIcon(QStyle::SP_ArrowBack), kNeedsUsable | kNotSearch,
               [this] { UndoCommand(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });

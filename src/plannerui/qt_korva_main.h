@@ -31,6 +31,7 @@ class QToolButton;
 namespace korva {
 
 class tnewinifile;
+class THauptplan;
 class Thintergrund;
 
 class TForm1 : public platform::FormWindow<QMainWindow>, private PlanFileHost {
@@ -60,6 +61,10 @@ public:
     void UndoCommand(bool shiftHeld);
     void VersionCommand(bool privateKeyHeld);
     void SortPlanEntriesCommand();
+    // "Hauptpläne": brings the main plan window to the front or opens it on a chosen plan.
+    void OpenMainPlanWindow();
+    // "Eingabe aktivieren bzw. deaktivieren": the input selection beside the active plan.
+    void InputModeCommand();
 
     void SetAutosaveAllowed(bool allowed);
     void AutosavetimerTimer();
@@ -73,6 +78,7 @@ public:
     QMenu* menu(const QString& caption) const;
     QToolButton* toolButton(const QString& objectName) const;
     Thintergrund* background() const { return m_background.get(); }
+    THauptplan* mainPlanWindow() const { return m_hauptplan.get(); }
 
     QTimer* starttimer = nullptr;
     QTimer* Autosavetimer = nullptr;
@@ -119,6 +125,7 @@ private:
     tdaten2 m_plan;
     std::unique_ptr<tnewinifile> m_ini;
     std::unique_ptr<Thintergrund> m_background;
+    std::unique_ptr<THauptplan> m_hauptplan;
     AutosaveSchedule m_autosave;
     std::vector<CommandEntry> m_commands;
     std::map<QString, QAction*> m_actions;

@@ -242,7 +242,7 @@ TEST(GridHelpers, MeasureClearAndCopy)
     EXPECT_EQ(MeasureGridColumnWidth(grid, 2), 0);
     EXPECT_EQ(MeasureGridColumnWidth(grid, -1), 0);
 
-    GridRect r{1, 2, 3, 4};
+    GridSelectionRect r{1, 2, 3, 4};
     ClearGridRect(r);
     EXPECT_EQ(r.left + r.top + r.right + r.bottom, -4);
 

@@ -1,31 +1,43 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_about_form.h"
+#include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "placement/kn_dlg0.h"
 #include "placement/plan_removal.h"
+#include "placement/slot_test.h"
 
 #include "planfile/plan_loading.h"
 
+#include "planviews/entity_list_box.h"
 #include "planviews/info_window.h"
+#include "planviews/interactive_plan_grid.h"
+#include "planviews/klr_ein.h"
+#include "planviews/plan_drag.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
+#include "plandata/plan_entries.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
 #include "platform/files.h"
 #include "platform/qt_text.h"
 
+#include "coupled_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -142,9 +154,10 @@ TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
         EXPECT_TRUE(menuEnabled("Stundenpl\u00E4ne"));
         EXPECT_TRUE(form->toolButton(QStringLiteral("SpeedBtn_undo"))->isEnabled());
         EXPECT_TRUE(commandEnabled("Datei/Stundenplan \u00F6ffnen"));
+        EXPECT_TRUE(form->toolButton(QStringLiteral("SpeedBtn_Hauptplan"))->isEnabled());
+        EXPECT_TRUE(commandEnabled("Stundenpl\u00E4ne/Haupt-Dialogfenster \u00F6ffnen"));
         // Commands whose windows do not exist yet stay disabled.
-        EXPECT_FALSE(form->toolButton(QStringLiteral("SpeedBtn_Hauptplan"))->isEnabled());
-        EXPECT_FALSE(commandEnabled("Stundenpl\u00E4ne/Haupt-Dialogfenster \u00F6ffnen"));
+        EXPECT_FALSE(form->toolButton(QStringLiteral("VerschButton"))->isEnabled());
     }
 }
 
@@ -499,4 +512,113 @@ TEST_F(MainWindowTest, ReadErrorsAreListedAfterALoadThatSucceeded)
     form->OpenCommand(1);
     EXPECT_EQ(shown, std::vector<std::string>{"Falsches Klassenk\xFCrzel Zz"});
     EXPECT_EQ(caption(), " KORVA     " + path);
+}
+
+namespace {
+
+// The centre of a slot's cell in viewport coordinates.
+QPoint centreOf(const tstundenplan& grid, int slot)
+{
+    const GridCell cell = grid.CellOfSlot(slot);
+    const GridRect r = grid.CellRect(cell.col, cell.row);
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The planner drags the line's unit from the unit list onto the slot of the plan.
+void dragFromUnitList(THauptplan& window, tstundenplan& grid, int line, int slot)
+{
+    window.vbox1->setCurrentRow(line);
+    window.ListClicked(window.vbox1, line, true);
+    std::unique_ptr<QMimeData> data(MakePlanDragData(window.vbox1, PlanDragSourceKind::UnitList));
+    const QPoint at = centreOf(grid, slot);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), actions, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(grid.viewport(), &drop);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, APlannerRemovesPlacesUndoesPlacesAgainAndSavesInTheMainPlanWindow)
+{
+    const std::string path = copyOfExample("Hand.BAL");
+    start(path);
+    tdaten2& plan = form->plan();
+    // The first uncoupled lesson of class 1.
+    const int klasse = 1;
+    int unit = 0, from = 0;
+    for (int s = 1; s <= plan.SlotZahl && unit == 0; ++s) {
+        const int e = plan.schoolClass(klasse)->Plan[s];
+        if (e > 0 && plan.unit(static_cast<std::size_t>(e))->Kopplung == 0 &&
+            !IsUnitFixedAtSlot(plan, static_cast<std::size_t>(e), static_cast<std::size_t>(s))) {
+            unit = e;
+            from = s;
+        }
+    }
+    ASSERT_NE(unit, 0);
+    const int teacher = plan.unit(static_cast<std::size_t>(unit))->Lehrer;
+    const int placed = plan.unit(static_cast<std::size_t>(unit))->Verplant;
+
+    // Open the main plan window on the class through the tool button.
+    dialogs.answerModal("TKLR_ein", [&](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.DoubleClickPosition(1, klasse);
+        return selection.result();
+    });
+    form->toolButton(QStringLiteral("SpeedBtn_Hauptplan"))->click();
+    THauptplan& window = *form->mainPlanWindow();
+    ASSERT_TRUE(window.isVisible());
+    tstundenplan& grid = *window.kplan1;
+    ASSERT_EQ(grid.KLR(), klasse);
+
+    // Drag the lesson back onto the unit list: it leaves the plan.
+    const QPointF at = centreOf(grid, from);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &press);
+    grid.Vsetzaendern(6, unit, 0); // what the grid's drag takes as its source
+    {
+        std::unique_ptr<QMimeData> data(MakePlanDragData(&grid, PlanDragSourceKind::PlanGrid));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.vbox1->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.vbox1->viewport(), &drop);
+    }
+    ASSERT_EQ(plan.schoolClass(klasse)->Plan[from], 0);
+    ASSERT_EQ(plan.unit(static_cast<std::size_t>(unit))->Verplant, placed - 1);
+
+    // A slot where the slot test now lets the lesson go, another one than before when there is one.
+    int target = 0;
+    for (int s = 1; s <= plan.MorgenSlotZahl; ++s)
+        if (CanPlaceUnitAtSlot(plan, SetzTests | 3u, unit, static_cast<std::uint8_t>(s)) && (target == 0 || target == from))
+            target = s;
+    ASSERT_NE(target, 0);
+    int line = -1;
+    for (int i = 0; i < window.vbox1->Count(); ++i) {
+        std::uint8_t kind = 0;
+        if (window.vbox1->GetItemEntry(i, kind) == unit)
+            line = i;
+    }
+    ASSERT_GE(line, 0);
+
+    dragFromUnitList(window, grid, line, target);
+    EXPECT_EQ(plan.schoolClass(klasse)->Plan[target], unit);
+    EXPECT_EQ(plan.teacher(teacher)->Plan[target], unit);
+
+    form->UndoCommand(true);
+    EXPECT_EQ(plan.schoolClass(klasse)->Plan[target], 0);
+    EXPECT_EQ(plan.unit(static_cast<std::size_t>(unit))->Verplant, placed - 1);
+
+    dragFromUnitList(window, grid, line, target);
+    ASSERT_EQ(plan.schoolClass(klasse)->Plan[target], unit);
+    const auto saved = testing_support::CopyOf(plan);
+    ASSERT_TRUE(form->SaveCommand(true));
+
+    start(path);
+    EXPECT_EQ(form->plan().schoolClass(klasse)->Plan[target], unit);
+    EXPECT_EQ(form->plan().teacher(teacher)->Plan[target], unit);
+    EXPECT_EQ(testing_support::PlanDifferences(*saved, form->plan()), "");
 }

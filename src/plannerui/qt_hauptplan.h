@@ -1,0 +1,289 @@
+#pragma once
+// `THauptplan`, "Hauptpläne": the window in which lessons are placed by hand. The week plan of
+// one class and of one teacher side by side, joined by a middle column with the command box,
+// the unit list, the info list and the lower list. One instance lives for the whole run; the
+// main window creates it hidden and shows it whenever the planner opens it.
+
+#include "planviews/plan_base_form.h"
+#include "planviews/plan_drag.h"
+
+#include <QLabel>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabBar;
+
+namespace korva {
+
+struct tdaten2;
+class TALLListBox;
+class TFListbox;
+class TKNPopupmenu;
+class THauptplan;
+class tstundenplan;
+
+// What the main plan window adds to the program-wide state.
+// The source of the active plan was set by a double click in one of the window's lists.
+extern bool ListenEingabe;
+// "Probleme" is ticked: the lower list shows the problems of the last placement by hand.
+extern bool ProblemeAnzeigen;
+extern std::uint64_t LetzteProbleme;
+// The one main plan window; nullptr before the main window's start-up made it.
+extern THauptplan* Hauptplan;
+
+// The drag panel over a plan: it carries the placing source's text, can be dragged onto the
+// plan and passes drops meant for the cell beneath it to the window.
+class TDragPanel : public QLabel {
+    Q_OBJECT
+public:
+    TDragPanel(THauptplan& owner, QWidget* parent, const char* name);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    THauptplan& m_owner;
+    QPoint m_pressAt;
+    bool m_mayDrag = false;
+};
+
+class THauptplan : public TKNForm {
+    Q_OBJECT
+public:
+    THauptplan(QWidget* owner, tdaten2& plan);
+    ~THauptplan() override;
+
+    // --- opening and switching ---
+    // Brings a visible window to the front, else asks for a class or teacher and opens on it.
+    void OpenWithSelection();
+    // Kind 1 a class, 2 a teacher.
+    void OpenPlansOf(int kind, int number);
+    // Shows class or teacher `number` in the active plan, keeping its slot.
+    void SelectSlotAndRefresh(int number);
+    void SetClassPlanActive(bool classPlan);
+    // A click in the class plan (true) or the teacher plan.
+    void PlanClicked(bool classPlan);
+    // A click on the window itself: cancels the placing sources.
+    void FormClicked();
+    void NextPlan();
+    void PreviousPlan();
+    // Keys "l" and "k": the other plan steps to the next teacher of the class / class of the teacher.
+    void StepOtherPlanToRelated();
+    // Kind 1 the class plan follows the unit, kind 2 the teacher plan.
+    void Plan2_anpassen(int kind, int unit, bool copyMarks, int slot);
+    void BuildClassTabs();
+    void ClassTabChanged(int index);
+    void SetDisplayMode(int mode);
+    void PopupEntityList(bool classPlan, QPoint globalPosition);
+
+    // --- placing ---
+    // A click (or double click) on line `line` of the unit list or the info list.
+    void ListClicked(TALLListBox* list, int line, bool doubleClick);
+    void VPanelPlatzieren(int kind, int slot);
+    // Whether the plan takes a drag from this source now.
+    bool AcceptsDrag(const tstundenplan* plan, const PlanDragSource& source) const;
+    // A drop at viewport point `at` of the plan; `onPanel` when it landed on the drag panel.
+    // False when the plan's own drop should run (an ordinary drop on the plan itself).
+    bool HandleDrop(tstundenplan* plan, const PlanDragSource& source, QPoint at, Qt::KeyboardModifiers keys,
+                    bool onPanel);
+    // A lesson of a plan dropped back on the unit list: it is taken out of the plan.
+    void RemoveByDropOnUnitList(const PlanDragSource& source);
+
+    // --- commands on the active plan ---
+    void DeleteActiveLesson();
+    void LockActiveSlot();
+    void FixActiveLesson();
+    void CopyLocksToClasses();
+    void EditTests();
+    void TestCheckToggled(bool on);
+
+    // --- layout, remarks and colours ---
+    void LayoutPanels();
+    void LayoutButtons();
+    void LayoutRemarkPanels();
+    // Bit 0 the class remark field, bit 1 the teacher remark field.
+    void RefreshRemarks(int bits);
+    void StoreRemark(bool teacher);
+    void ToggleRemark(bool teacher);
+    std::string RemarkHint(bool teacher) const;
+    void UpdateColourChecks();
+    void FillModeBox(int kind);
+    // The hint over a cell of the active plan at viewport point `at`; empty for none.
+    std::string PlanCellHint(const tstundenplan* plan, QPoint at) const;
+
+    // --- state ---
+    tdaten2& plan() const { return *m_plan; }
+    tstundenplan* activePlan() const;
+    tstundenplan* otherPlan() const;
+    bool ownsPlan(const QObject* object) const;
+    int shownClass() const;
+    int shownTeacher() const;
+
+    bool KlassenplanAktiv = true;
+    bool Kettenansicht = false;
+    int NavBreite = 80;
+    int PlanBreite = 0;
+    bool HatTeilklassen = false;
+    int DringendEinheit = 0;
+    std::int16_t TauschStunde = 0;
+    bool KltestSperre = false;
+    int LetzteEinheit = 0;
+    std::uint8_t VPanelStunde = 0;
+    std::uint16_t Listenmodus = 0;
+    int DisplayMode = 0;
+
+    // --- controls ---
+    QWidget* klplanpanel = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    tstundenplan* kplan1 = nullptr;
+    TDragPanel* vPanel_k = nullptr;
+    QWidget* Panel6 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* kbemerk_edit = nullptr;
+    QPushButton* klokbitbtn = nullptr;
+    QPushButton* einftauschbtn = nullptr;
+    QPushButton* hpautopoolbtn = nullptr;
+    QPushButton* hppoolausbtn = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+    QWidget* lepanel = nullptr;
+    tstundenplan* lplan1 = nullptr;
+    TDragPanel* vpanel_l = nullptr;
+    QWidget* LBemerk_panel = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* LBemerk_edit = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* SpeedButton6 = nullptr;
+    QPushButton* SpeedButton7 = nullptr;
+
+    QWidget* nav_panel = nullptr;
+    QWidget* Panel2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QPushButton* SpeedButton5 = nullptr;
+    QComboBox* cb_modus = nullptr;
+    QPushButton* MoeglBtn = nullptr;
+    QPushButton* StapelBtn = nullptr;
+    QPushButton* BitBtn8 = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    QPushButton* BitBtn6 = nullptr;
+    QPushButton* BitBtn7 = nullptr;
+    QPushButton* AnalyseBtn = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* TauschMoeglBtn = nullptr;
+    QPushButton* PlaneditorBtn = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QCheckBox* kltestcb = nullptr;
+    QCheckBox* DragKontrolleCB = nullptr;
+    QWidget* vboxpanel = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    TALLListBox* vbox1 = nullptr;
+    TALLListBox* vinfolistbox = nullptr;
+    TFListbox* DringendLB = nullptr;
+    QWidget* panel1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+
+    QMenu* HPPopupMenu = nullptr;
+    TKNPopupmenu* PopUpAnzeige = nullptr;
+    // Menu items that other code and tests reach by name.
+    QAction* LueckenItem = nullptr;
+    QAction* HinweisItem = nullptr;
+    QAction* StapelItem = nullptr;
+    QAction* FixPopupItem = nullptr;
+    QAction* lehrertab = nullptr;
+    std::vector<QAction*> ColourItems; // class subject, class teacher, teacher subject, teacher class
+
+signals:
+    void hidden();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TDragPanel;
+    void buildControls();
+    void buildCommandBox(QWidget* parent);
+    void buildMenus();
+    void connectControls();
+    void connectFormMessages();
+    void stepEntity(bool forward);
+    void handleRefresh(std::uint32_t wparam);
+    void showKL(std::uint32_t wparam, std::int32_t lparam);
+    void handleChainMarks(std::uint32_t wparam, std::int32_t lparam);
+    void handleSource(std::uint32_t wparam, std::int32_t lparam);
+    void setPoolState(bool open);
+    void showProblems();
+    void attachPlan(tstundenplan* grid, int kind, int number);
+    void refillUnitList(int kind = -1);
+    void refreshInfoList();
+    void sideChanged(tstundenplan* clicked);
+    void reportMoveSearchSlot(const tstundenplan* grid, int slot);
+    void sendPlanChanged();
+    void hideDragPanels();
+    void moveDragPanel(tstundenplan* grid, QPoint at);
+    void placePanelAtCell(tstundenplan* grid, QPoint at);
+    void startListDrag(TALLListBox* list);
+    void dragPanelPressed();
+    void planReleased(tstundenplan* grid, QMouseEvent* event);
+    void planDropFinished(tstundenplan* grid);
+    void planDragFinished();
+    void selectLessonForRemoval(tstundenplan* grid);
+    void remarkFocusChanged(bool inField);
+    bool planKeyPressed(tstundenplan* grid, QKeyEvent* event);
+    void planMouseMoved(tstundenplan* grid, QMouseEvent* event);
+    void applyColourMode(bool classPlan, int value);
+    void openPlanPopup(tstundenplan* grid, QPoint globalPosition);
+    void clearSources();
+    TDragPanel* panelOf(const tstundenplan* grid) const;
+    const QFont& planFont() const;
+    const QFont& smallPlanFont() const;
+
+    tdaten2* m_plan;
+    TDragPanel* VPanel = nullptr;
+    std::vector<std::string> Namensliste;
+    std::vector<int> m_tabClasses;
+    std::vector<QAction*> m_remarkShortcutItems; // lose their keys while a remark field has the focus
+    std::vector<QWidget*> m_poolControls;
+    std::vector<QAction*> m_poolActions;
+    std::vector<QAction*> m_poolHiddenActions;
+    int m_teacherRemark = 1;
+    int m_classRemark = 1;
+    bool m_entityPopupForClass = true;
+    // Drag from the unit list or the lower list.
+    QObject* m_armedList = nullptr;
+    QPoint m_listPressAt;
+    QFont m_planFont;
+    QFont m_smallFont;
+};
+
+} // namespace korva
