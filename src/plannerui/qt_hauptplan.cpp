@@ -171,8 +171,10 @@ void THauptplan::buildControls()
     BitBtn2 = button("BitBtn2", "Z", "Zeitw\xFCnsche f\xFCr die Klasse eingeben", Panel6);
     classRemark->addWidget(Label2);
     classRemark->addWidget(kbemerk_edit, 1);
-    for (QPushButton* b : {klokbitbtn, einftauschbtn, hpautopoolbtn, hppoolausbtn, BitBtn2})
+    for (QPushButton* b : {klokbitbtn, einftauschbtn, hpautopoolbtn, hppoolausbtn, BitBtn2}) {
+        b->setFixedWidth(b == klokbitbtn ? 36 : 26);
         classRemark->addWidget(b);
+    }
     left->addWidget(Panel6);
     columns->addWidget(klplanpanel);
 
@@ -234,8 +236,11 @@ void THauptplan::buildControls()
                           LBemerk_panel);
     teacherRemark->addWidget(Label1);
     teacherRemark->addWidget(LBemerk_edit, 1);
-    for (QPushButton* b : {BitBtn1, SpeedButton6, SpeedButton7})
+    for (QPushButton* b : {BitBtn1, SpeedButton6, SpeedButton7}) {
+        if (b != SpeedButton6)
+            b->setFixedWidth(b == BitBtn1 ? 36 : 26);
         teacherRemark->addWidget(b);
+    }
     right->addWidget(LBemerk_panel);
     columns->addWidget(lepanel);
 

@@ -13,6 +13,8 @@
 #include "planviews/info_window.h"
 #include "planviews/interactive_plan_grid.h"
 #include "planviews/klr_ein.h"
+#include "planviews/placement_overview.h"
+#include "planviews/single_plan_window.h"
 #include "planviews/manual.h"
 #include "planviews/manual_window.h"
 
@@ -406,6 +408,12 @@ void TForm1::OpenMainPlanWindow()
         m_hauptplan->OpenWithSelection();
 }
 
+void TForm1::PlacementOverviewCommand()
+{
+    const int klasse = m_hauptplan && m_hauptplan->isVisible() ? m_hauptplan->kplan1->KLR() : 0;
+    ShowPlacementOverview(this, m_plan, klasse, 1);
+}
+
 void TForm1::InputModeCommand()
 {
     if (EingabeModus) {
@@ -615,8 +623,11 @@ void TForm1::buildMenus()
     addItem(plaene, s, "Haupt-Dialogfenster \xF6" "ffnen", kAlways, [this] { OpenMainPlanWindow(); });
     QMenu* extra = addMenu(plaene, s, "Zus\xE4tzliche Pl\xE4ne anzeigen", kAlways);
     const QString sz = s + QStringLiteral("/Zus\u00E4tzliche Pl\u00E4ne anzeigen");
-    for (const char* item : {"Klassenplan", "Lehrerplan", "Raumplan"})
-        addItem(extra, sz, item, kAlways, none);
+    int kind = 1;
+    for (const char* item : {"Klassenplan", "Lehrerplan", "Raumplan"}) {
+        addItem(extra, sz, item, kAlways, [this, kind] { SelectAndOpenSinglePlans(this, m_plan, kind, false); });
+        ++kind;
+    }
     QMenu* table = addMenu(plaene, s, "Pl\xE4ne als Tabelle", kAlways);
     const QString st = s + QStringLiteral("/Pl\u00E4ne als Tabelle");
     for (const char* item : {"Klassen", "Lehrer", "R\xE4ume"})
@@ -651,7 +662,7 @@ void TForm1::buildMenus()
     // Räume
     QMenu* raeume = addMenu(nullptr, {}, "&R\xE4ume", kNeedsUsable);
     const QString r = QStringLiteral("R\u00E4ume");
-    addItem(raeume, r, "Raumpl\xE4ne anzeigen", kNeedsUsable, none);
+    addItem(raeume, r, "Raumpl\xE4ne anzeigen", kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
     addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, none);
     addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, none);
     addItem(raeume, r, "Raumtabelle", kNeedsUsable, none);
@@ -661,7 +672,7 @@ void TForm1::buildMenus()
     const QString te = QStringLiteral("Tests");
     addItem(tests, te, "Plan testen", kAlways, none);
     addItem(tests, te, "Planvergleich", kAlways, none);
-    addItem(tests, te, "Verplanungsinfo anzeigen", kAlways, none)->setShortcut(QKeySequence(Qt::Key_F2));
+    addItem(tests, te, "Verplanungsinfo anzeigen", kAlways, [this] { PlacementOverviewCommand(); })->setShortcut(QKeySequence(Qt::Key_F2));
     addItem(tests, te, "Tests und Analysen zur Unterrichtsverteilung", kAlways, none);
 
     // Löschen
@@ -744,11 +755,11 @@ void TForm1::buildToolBar()
               [this] { OpenMainPlanWindow(); });
     addButton("ToolButton7", "Sammelplan", LabelIcon(QStringLiteral("SP"), kPlanTile), kNeedsUsable, none);
     addButton("SpeedBtn_KPlan", "Zus\xE4tzlicher Klassenplan", LabelIcon(QStringLiteral("K"), kPlanTile), kNeedsUsable,
-              none);
+              [this] { SelectAndOpenSinglePlans(this, m_plan, 1, false); });
     addButton("SpeedBtn_lplan", "Zus\xE4tzlicher Lehrerplan", LabelIcon(QStringLiteral("L"), kPlanTile), kNeedsUsable,
-              none);
+              [this] { SelectAndOpenSinglePlans(this, m_plan, 2, false); });
     addButton("SpeedBtn_rplan", "Zus\xE4tzlicher Raumplan", LabelIcon(QStringLiteral("R"), kPlanTile), kNeedsUsable,
-              none);
+              [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
     ToolBar1->addSeparator();
     addButton("Setzbutton", "Eingabe aktivieren  bzw. deaktivieren", LabelIcon(QStringLiteral("E"), kSearchTile),
               planRule, [this] { InputModeCommand(); });
@@ -764,7 +775,7 @@ void TForm1::buildToolBar()
               planRule, none);
     ToolBar1->addSeparator();
     addButton("KlinfoBtn", "Verplanungsinfo anzeigen (F2)", LabelIcon(QStringLiteral("i"), kInfoTile), kNeedsUsable,
-              none);
+              [this] { PlacementOverviewCommand(); });
     addButton("Ueberblickspeedbtn", "\xDC" "berblicksfenster \xF6" "ffnen", LabelIcon(QStringLiteral("\u00DC"), kInfoTile),
               kNeedsUsable | kNotPool, none);
     ToolBar1->addSeparator();

@@ -65,6 +65,8 @@ public:
     void OpenMainPlanWindow();
     // "Eingabe aktivieren bzw. deaktivieren": the input selection beside the active plan.
     void InputModeCommand();
+    // "Verplanungsinfo anzeigen": the placement overview, on the main plan window's class.
+    void PlacementOverviewCommand();
 
     void SetAutosaveAllowed(bool allowed);
     void AutosavetimerTimer();

@@ -15,7 +15,9 @@
 #include "planviews/info_window.h"
 #include "planviews/interactive_plan_grid.h"
 #include "planviews/klr_ein.h"
+#include "planviews/placement_overview.h"
 #include "planviews/plan_drag.h"
+#include "planviews/single_plan_window.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
@@ -621,4 +623,65 @@ TEST_F(MainWindowTest, APlannerRemovesPlacesUndoesPlacesAgainAndSavesInTheMainPl
     EXPECT_EQ(form->plan().schoolClass(klasse)->Plan[target], unit);
     EXPECT_EQ(form->plan().teacher(teacher)->Plan[target], unit);
     EXPECT_EQ(testing_support::PlanDifferences(*saved, form->plan()), "");
+}
+
+TEST_F(MainWindowTest, ExtraPlanButtonsOpenSinglePlanWindowsOfTheirKind)
+{
+    start(copyOfExample("Extra.BAL"));
+    for (const auto& [button, kind] : {std::pair{"SpeedBtn_KPlan", 1}, std::pair{"SpeedBtn_lplan", 2},
+                                       std::pair{"SpeedBtn_rplan", 3}}) {
+        dialogs.answerModal("TKLR_ein", [](void* w) {
+            auto& selection = *static_cast<TKLR_ein*>(w);
+            selection.DoubleClickPosition(1, 2);
+            return selection.result();
+        });
+        form->toolButton(QString::fromLatin1(button))->click();
+        TEinzelplan* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* single = qobject_cast<TEinzelplan*>(w); single && single->isVisible())
+                window = single;
+        ASSERT_NE(window, nullptr) << button;
+        EXPECT_EQ(window->plan0->art(), kind) << button;
+        EXPECT_EQ(window->plan0->KLR(), 2) << button;
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(MainWindowTest, ThePlacementOverviewOpensOnTheClassOfTheMainPlanWindow)
+{
+    start(copyOfExample("Info.BAL"));
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.DoubleClickPosition(1, 3);
+        return selection.result();
+    });
+    form->OpenMainPlanWindow();
+    ASSERT_EQ(form->mainPlanWindow()->kplan1->KLR(), 3);
+    form->command(QStringLiteral("Tests/Verplanungsinfo anzeigen"))->trigger();
+    TKlasseninfoform* overview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* info = qobject_cast<TKlasseninfoform*>(w); info && info->isVisible())
+            overview = info;
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->pl0->KLR(), 3);
+    overview->close();
+}
+
+TEST_F(MainWindowTest, TheInputButtonOpensAndClosesTheInputSelectionBesideTheActivePlan)
+{
+    start(copyOfExample("Eingabe.BAL"));
+    form->toolButton(QStringLiteral("Setzbutton"))->click();
+    EXPECT_FALSE(EingabeModus) << "no active plan, nothing to do";
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.DoubleClickPosition(1, 1);
+        return selection.result();
+    });
+    form->OpenMainPlanWindow();
+    form->toolButton(QStringLiteral("Setzbutton"))->click();
+    EXPECT_TRUE(EingabeModus);
+    ASSERT_NE(Eingabefenster, nullptr);
+    form->toolButton(QStringLiteral("Setzbutton"))->click();
+    EXPECT_FALSE(EingabeModus);
 }
