@@ -738,7 +738,6 @@ void THauptplan::refillUnitList(int kind)
         kind = vbox1->WahlArt() == 0 ? activePlan()->art() + 5 : mainplan::MapListKind(vbox1->WahlArt(), KlassenplanAktiv);
     vbox1->ShowList(shownClass(), shownTeacher(), 0, activePlan()->tsakt, static_cast<std::uint8_t>(kind),
                     KlassenplanAktiv);
-    vbox1->setToolTip(Settings.Showhint ? q(vbox1->Hint()).replace(QLatin1Char('\r'), QLatin1Char('\n')) : QString());
 }
 
 void THauptplan::refreshInfoList()
@@ -1255,12 +1254,6 @@ void THauptplan::closeEvent(QCloseEvent* event)
     event->ignore();
     hide();
     emit hidden();
-}
-
-void THauptplan::mousePressEvent(QMouseEvent* event)
-{
-    FormClicked();
-    TKNForm::mousePressEvent(event);
 }
 
 } // namespace korva

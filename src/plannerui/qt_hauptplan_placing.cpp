@@ -804,6 +804,9 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             m_armedList = nullptr;
             return false;
+        case QEvent::ToolTip:
+            // "Hinweisanzeige aktivieren/deaktivieren" switches the lists' hints on and off.
+            return !Settings.Showhint;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
