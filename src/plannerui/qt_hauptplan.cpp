@@ -706,16 +706,6 @@ TDragPanel* THauptplan::panelOf(const tstundenplan* grid) const
     return grid == kplan1 ? vPanel_k : vpanel_l;
 }
 
-const QFont& THauptplan::planFont() const
-{
-    return m_planFont;
-}
-
-const QFont& THauptplan::smallPlanFont() const
-{
-    return m_smallFont;
-}
-
 void THauptplan::attachPlan(tstundenplan* grid, int kind, int number)
 {
     const std::uint8_t slot = grid->tsakt;

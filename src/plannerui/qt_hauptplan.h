@@ -256,16 +256,12 @@ private:
     void planReleased(tstundenplan* grid, QMouseEvent* event);
     void planDropFinished(tstundenplan* grid);
     void planDragFinished();
-    void selectLessonForRemoval(tstundenplan* grid);
     void remarkFocusChanged(bool inField);
     bool planKeyPressed(tstundenplan* grid, QKeyEvent* event);
     void planMouseMoved(tstundenplan* grid, QMouseEvent* event);
     void applyColourMode(bool classPlan, int value);
     void openPlanPopup(tstundenplan* grid, QPoint globalPosition);
-    void clearSources();
     TDragPanel* panelOf(const tstundenplan* grid) const;
-    const QFont& planFont() const;
-    const QFont& smallPlanFont() const;
 
     tdaten2* m_plan;
     TDragPanel* VPanel = nullptr;
@@ -277,7 +273,6 @@ private:
     std::vector<QAction*> m_poolHiddenActions;
     int m_teacherRemark = 1;
     int m_classRemark = 1;
-    bool m_entityPopupForClass = true;
     // Drag from the unit list or the lower list.
     QObject* m_armedList = nullptr;
     QPoint m_listPressAt;

@@ -286,8 +286,9 @@ TEST_F(MainPlanWindowTest, PartialClassesShowTabsOfTheirFamily)
             tabs.push_back(platform::fromQString(window->TabControl1->tabText(i)));
         EXPECT_EQ(tabs, c.tabs) << *c.klasse;
         EXPECT_EQ(window->HatTeilklassen, !c.tabs.empty());
-        if (c.selected >= 0)
+        if (c.selected >= 0) {
             EXPECT_EQ(window->TabControl1->currentIndex(), c.selected);
+        }
         window->close();
     }
 }
@@ -621,7 +622,7 @@ TEST_F(MainPlanWindowTest, RemarkFieldsStoreAndToggleTheTwoRemarks)
 TEST_F(MainPlanWindowTest, TheMiddleColumnFollowsTheWindowWidth)
 {
     window->OpenPlansOf(1, static_cast<int>(k5a));
-    for (const auto [width, nav] : {std::pair{1600, 360}, std::pair{1000, 250}}) {
+    for (const auto& [width, nav] : {std::pair{1600, 360}, std::pair{1000, 250}}) {
         window->resize(width, 500);
         window->LayoutPanels();
         EXPECT_EQ(window->NavBreite, nav) << width;
