@@ -85,7 +85,7 @@ void THauptplan::LayoutButtons()
     if (!GroupBox1)
         return;
     const mainplan::CommandBoxLayout box = mainplan::LayoutCommandBox(std::max(1, NavBreite));
-    GroupBox1->setGeometry(KlassenplanAktiv ? 0 : std::max(0, Panel2->width() - box.boxWidth), 0, box.boxWidth,
+    GroupBox1->setGeometry(KlassenplanAktiv ? 0 : std::max(0, NavBreite - box.boxWidth), 0, box.boxWidth,
                            Panel2->height());
     for (QWidget* letter : std::initializer_list<QWidget*>{SpeedButton4, SpeedButton5, BitBtn8, BitBtn5, BitBtn6,
                                                            BitBtn7, SpeedButton3, SpeedButton2, SpeedButton1, BitBtn4,

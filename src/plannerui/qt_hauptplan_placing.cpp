@@ -665,7 +665,7 @@ void THauptplan::TestCheckToggled(bool on)
     const std::uint32_t bit = KlassenplanAktiv ? 1u : 2u;
     SetzTests = on ? (SetzTests | bit) : (SetzTests & ~bit);
     const int unit = vbox1->AktListWert();
-    if (vbox1->WahlArt() == 6 && unit > 0 && unit < plan().EinheitenZahl && KlassenplanAktiv &&
+    if (vbox1->WahlArt() == 6 && unit > 0 && unit <= plan().EinheitenZahl && KlassenplanAktiv &&
         DoesRingContainClass(plan(), kplan1->KLR(), static_cast<std::size_t>(unit))) {
         kplan1->BestimmeMoegl(SetzTests, unit);
         kplan1->Repaint();

@@ -250,6 +250,10 @@ TEST_F(MainPlanWindowTest, OpeningOnATeacherMakesTheTeacherSideActive)
     EXPECT_EQ(window->kplan1->KLR(), k5a);
     EXPECT_EQ(window->vbox1->WahlArt(), 7);
     EXPECT_EQ(window->GroupBox1->title(), "> > >");
+    // The command box stands at the side of the active plan.
+    EXPECT_EQ(window->GroupBox1->geometry().right() + 1, window->NavBreite);
+    clickSlot(*window->kplan1, slot(1, 2));
+    EXPECT_EQ(window->GroupBox1->x(), 0);
 }
 
 TEST_F(MainPlanWindowTest, OpenWithSelectionAsksForAClassOrTeacherAndDoesNothingOnCancel)
