@@ -388,71 +388,53 @@ void THauptplan::buildMenus()
     QAction* deleteLesson = add(del, "Aktuelle Stunde l\xF6schen", [this] { DeleteActiveLesson(); });
     deleteLesson->setShortcut(Qt::Key_Delete);
     m_remarkShortcutItems.push_back(deleteLesson);
-    add(del, "Gesamten Plan l\xF6schen", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive()) {
-            grid->DeleteLessonsInRange(128);
-            otherPlan()->UpdateView(refresh::AllButFonts);
-        }
-    });
-    add(del, "Vormittag l\xF6schen", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive()) {
-            grid->DeleteLessonsInRange(129);
-            grid->UpdateView(refresh::AllButFonts);
-        }
-    });
-    add(del, "Nachmittag l\xF6schen", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive()) {
-            grid->DeleteLessonsInRange(130);
-            grid->UpdateView(refresh::AllButFonts);
-        }
-    });
-    add(del, "Tag l\xF6schen", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive() && grid->tsakt != 0) {
-            grid->DeleteLessonsInRange(plan().SlotTag[grid->tsakt]);
-            otherPlan()->UpdateView(refresh::AllButFonts);
-        }
-    });
-    add(del, "Nachmittagssperrungen l\xF6schen", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->LockFreeSlotsFrom(plan().MorgenSlotZahl + 1, false);
-    });
+    // The commands on the active plan, which do nothing while it is not the active input plan.
+    auto onActive = [this](void (*command)(THauptplan&, tstundenplan&)) {
+        return [this, command] {
+            if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
+                command(*this, *grid);
+        };
+    };
+    add(del, "Gesamten Plan l\xF6schen", onActive([](THauptplan& w, tstundenplan& g) {
+        g.DeleteLessonsInRange(128);
+        w.otherPlan()->UpdateView(refresh::AllButFonts);
+    }));
+    add(del, "Vormittag l\xF6schen", onActive([](THauptplan&, tstundenplan& g) {
+        g.DeleteLessonsInRange(129);
+        g.UpdateView(refresh::AllButFonts);
+    }));
+    add(del, "Nachmittag l\xF6schen", onActive([](THauptplan&, tstundenplan& g) {
+        g.DeleteLessonsInRange(130);
+        g.UpdateView(refresh::AllButFonts);
+    }));
+    add(del, "Tag l\xF6schen", onActive([](THauptplan& w, tstundenplan& g) {
+        if (g.tsakt == 0)
+            return;
+        g.DeleteLessonsInRange(w.plan().SlotTag[g.tsakt]);
+        w.otherPlan()->UpdateView(refresh::AllButFonts);
+    }));
+    add(del, "Nachmittagssperrungen l\xF6schen", onActive([](THauptplan& w, tstundenplan& g) {
+        g.LockFreeSlotsFrom(w.plan().MorgenSlotZahl + 1, false);
+    }));
 
     QMenu* lock = bar->addMenu(QStringLiteral("Sperren"));
     QAction* lockSlot = add(lock, "Aktuelle Stunde sperren", [this] { LockActiveSlot(); });
     lockSlot->setShortcut(Qt::Key_Insert);
     m_remarkShortcutItems.push_back(lockSlot);
-    add(lock, "Nachmittag sperren", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->LockFreeSlotsFrom(plan().MorgenSlotZahl + 1, true);
-    });
-    add(lock, "Tag sperren", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->LockDay();
-    });
-    add(lock, "Gesamten Plan sperren", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->LockFreeSlotsFrom(1, true);
-    });
+    add(lock, "Nachmittag sperren", onActive([](THauptplan& w, tstundenplan& g) {
+        g.LockFreeSlotsFrom(w.plan().MorgenSlotZahl + 1, true);
+    }));
+    add(lock, "Tag sperren", onActive([](THauptplan&, tstundenplan& g) { g.LockDay(); }));
+    add(lock, "Gesamten Plan sperren", onActive([](THauptplan&, tstundenplan& g) { g.LockFreeSlotsFrom(1, true); }));
     add(lock, "Klassenplan-Sperrungen \xFC" "bertragen auf ...", [this] { CopyLocksToClasses(); });
 
     QMenu* fix = bar->addMenu(QStringLiteral("Fixieren"));
     add(fix, "Aktuelle Stunde fixieren", [this] { FixActiveLesson(); });
-    add(fix, "Gesamten Plan fixieren", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->FixLessons(2);
-    });
-    add(fix, "Aktuelle Fixierung aufheben", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->UnfixLessons(1);
-    });
-    add(fix, "Alle Fixierungen im aktuellen Plan aufheben", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->UnfixLessons(2);
-    });
-    add(fix, "Alle Fixierungen aufheben", [this] {
-        if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
-            grid->UnfixLessons(3);
-    });
+    add(fix, "Gesamten Plan fixieren", onActive([](THauptplan&, tstundenplan& g) { g.FixLessons(2); }));
+    add(fix, "Aktuelle Fixierung aufheben", onActive([](THauptplan&, tstundenplan& g) { g.UnfixLessons(1); }));
+    add(fix, "Alle Fixierungen im aktuellen Plan aufheben",
+        onActive([](THauptplan&, tstundenplan& g) { g.UnfixLessons(2); }));
+    add(fix, "Alle Fixierungen aufheben", onActive([](THauptplan&, tstundenplan& g) { g.UnfixLessons(3); }));
 
     // The room window, the unit's base-data windows, further plan windows, the lesson stack,
     // the pupil lists and the urgent-unit lists belong to windows this program lacks so far.
@@ -559,7 +541,7 @@ void THauptplan::connectControls()
     for (tstundenplan* grid : {kplan1, lplan1}) {
         const bool classPlan = grid == kplan1;
         connect(grid, &TFarbGrid_dyn::clicked, this, [this, classPlan] { PlanClicked(classPlan); });
-        connect(grid, &tstundenplan::planDropped, this, [this, grid] { planDropFinished(grid); });
+        connect(grid, &tstundenplan::planDropped, this, [this] { planDropFinished(); });
         connect(grid, &tstundenplan::dragFinished, this, [this] { planDragFinished(); });
         connect(grid, &tstundenplan::dragMovedOver, this, [this, grid](QPoint at) {
             if (Settings.MitDragDrop)
@@ -654,8 +636,7 @@ void THauptplan::connectFormMessages()
             grid->Setvakt(m.lparam);
             grid->UpdateView(refresh::AllButFonts);
         }
-        HauptplanKlasse = kplan1->KLR();
-        HauptplanLehrer = lplan1->KLR();
+        rememberShown();
         RefreshRemarks(3);
         vinfolistbox->ShowList(unit->Klasse, unit->Lehrer, m.lparam, slot, 110, KlassenplanAktiv);
     });
@@ -706,6 +687,12 @@ TDragPanel* THauptplan::panelOf(const tstundenplan* grid) const
     return grid == kplan1 ? vPanel_k : vpanel_l;
 }
 
+void THauptplan::rememberShown()
+{
+    HauptplanKlasse = kplan1->KLR();
+    HauptplanLehrer = lplan1->KLR();
+}
+
 void THauptplan::attachPlan(tstundenplan* grid, int kind, int number)
 {
     const std::uint8_t slot = grid->tsakt;
@@ -716,10 +703,7 @@ void THauptplan::attachPlan(tstundenplan* grid, int kind, int number)
     grid->SetPlanTyp({TPlanTypen::PlStandard, TPlanTypen::PlHaupt});
     grid->tsakt = slot;
     grid->Setvakt(unit);
-    if (kind == plankind::Class)
-        HauptplanKlasse = grid->KLR();
-    else
-        HauptplanLehrer = grid->KLR();
+    rememberShown();
 }
 
 void THauptplan::refillUnitList(int kind)
@@ -901,10 +885,7 @@ void THauptplan::Plan2_anpassen(int kind, int unit, bool copyMarks, int slot)
         return;
     }
     follower->SetKLR(kind == plankind::Class ? u->Klasse : u->Lehrer);
-    if (kind == plankind::Class)
-        HauptplanKlasse = follower->KLR();
-    else
-        HauptplanLehrer = follower->KLR();
+    rememberShown();
     follower->SetSelection({follower->Col(), follower->Row(), follower->Col(), follower->Row()});
     follower->tsakt = static_cast<std::uint8_t>(std::clamp(slot, 0, 255));
     follower->UpdateView(44);
@@ -959,7 +940,7 @@ void THauptplan::ClassTabChanged(int index)
         kplan1->ShowOtherEntity(klasse);
         kplan1->tsakt = static_cast<std::uint8_t>(slot);
         kplan1->Setvakt(GetEntityEntryAtSlot(plan(), static_cast<std::size_t>(slot), 1, static_cast<std::size_t>(klasse)));
-        HauptplanKlasse = kplan1->KLR();
+        rememberShown();
         refillUnitList();
         refreshInfoList();
         kplan1->UpdateView(refresh::AllButFonts);
@@ -1021,10 +1002,7 @@ void THauptplan::SelectSlotAndRefresh(int number)
         return;
     hideDragPanels();
     grid->ShowOtherEntity(number);
-    if (grid == kplan1)
-        HauptplanKlasse = grid->KLR();
-    else
-        HauptplanLehrer = grid->KLR();
+    rememberShown();
     refillUnitList();
     refreshInfoList();
     Plan2_anpassen(3 - grid->art(), grid->Getvakt(), true, grid->tsakt);
@@ -1053,10 +1031,7 @@ void THauptplan::stepEntity(bool forward)
         grid->ShowNextEntity();
     else
         grid->ShowPreviousEntity();
-    if (grid == kplan1)
-        HauptplanKlasse = grid->KLR();
-    else
-        HauptplanLehrer = grid->KLR();
+    rememberShown();
     refillUnitList();
     if (grid->tsakt != 0 && grid->KLR() != 0)
         grid->Setvakt(GetEntityEntryAtSlot(plan(), grid->tsakt, grid->art(), grid->KLR()));
@@ -1077,14 +1052,14 @@ void THauptplan::StepOtherPlanToRelated()
         const int next = mainplan::NextTeacherOfClass(plan(), shownClass(), shownTeacher());
         if (next != 0) {
             lplan1->SetKLR(next);
-            HauptplanLehrer = lplan1->KLR();
+            rememberShown();
             lplan1->UpdateView(refresh::AllButFonts);
         }
     } else {
         const int next = mainplan::NextClassOfTeacher(plan(), shownTeacher(), shownClass());
         if (next != 0) {
             kplan1->SetKLR(next);
-            HauptplanKlasse = kplan1->KLR();
+            rememberShown();
             kplan1->UpdateView(refresh::AllButFonts);
         }
     }
@@ -1122,10 +1097,7 @@ void THauptplan::showKL(std::uint32_t wparam, std::int32_t lparam)
     if (lparam < 1 || lparam > CountEntitiesOfKind(plan(), static_cast<TKLRArt>(which)))
         return;
     shown->SetKLR(lparam);
-    if (which == 1)
-        HauptplanKlasse = shown->KLR();
-    else
-        HauptplanLehrer = shown->KLR();
+    rememberShown();
     if (slot != 0 && shown->KLR() != 0) {
         shown->tsakt = static_cast<std::uint8_t>(slot);
         follower->tsakt = static_cast<std::uint8_t>(slot);

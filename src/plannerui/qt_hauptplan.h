@@ -52,7 +52,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -236,6 +235,8 @@ private:
     void connectControls();
     void connectFormMessages();
     void stepEntity(bool forward);
+    // The plan grids read the class and teacher the window shows.
+    void rememberShown();
     void handleRefresh(std::uint32_t wparam);
     void showKL(std::uint32_t wparam, std::int32_t lparam);
     void handleChainMarks(std::uint32_t wparam, std::int32_t lparam);
@@ -254,7 +255,7 @@ private:
     void startListDrag(TALLListBox* list);
     void dragPanelPressed();
     void planReleased(tstundenplan* grid, QMouseEvent* event);
-    void planDropFinished(tstundenplan* grid);
+    void planDropFinished();
     void planDragFinished();
     void remarkFocusChanged(bool inField);
     bool planKeyPressed(tstundenplan* grid, QKeyEvent* event);

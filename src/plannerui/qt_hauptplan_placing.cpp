@@ -80,6 +80,9 @@ bool choosesUnit(int kind)
 
 constexpr std::uint16_t ListSender = 0x2000;
 
+// A drop with Shift asks for a chain of moves; the move searches are not part of this program yet.
+constexpr const char* kNoChainSearch = "Die Suche nach Verschiebungsketten ist in diesem Programm noch nicht verf\xFC" "gbar.";
+
 } // namespace
 
 // --- the drag panel ---
@@ -130,12 +133,6 @@ void TDragPanel::mouseReleaseEvent(QMouseEvent* event)
 {
     m_mayDrag = false;
     QLabel::mouseReleaseEvent(event);
-}
-
-void TDragPanel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    // Placing at the panel's slot by double click belongs to the lesson stack.
-    QLabel::mouseDoubleClickEvent(event);
 }
 
 void TDragPanel::dragEnterEvent(QDragEnterEvent* event)
@@ -242,10 +239,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
             target->SetKLR(value);
             target->tsakt = 0;
             target->Setvakt(0);
-            if (classes)
-                HauptplanKlasse = target->KLR();
-            else
-                HauptplanLehrer = target->KLR();
+            rememberShown();
             if (other->tsakt != 0)
                 target->SetSlotFrame(other->tsakt, 0x008000, 1);
             target->UpdateView(refresh::AllButFonts);
@@ -259,7 +253,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
         const std::int32_t entity = list->GetItemEntry(list->Selected(), lineKind);
         if (lineKind == 1 && entity >= 1 && entity <= plan().KlassenZahl) {
             kplan1->SetKLR(entity);
-            HauptplanKlasse = kplan1->KLR();
+            rememberShown();
             BuildClassTabs();
             if (grid == kplan1 && kplan1->tsakt != 0) {
                 kplan1->Setvakt(GetEntityEntryAtSlot(plan(), kplan1->tsakt, 1, static_cast<std::size_t>(entity)));
@@ -270,7 +264,7 @@ void THauptplan::ListClicked(TALLListBox* list, int line, bool doubleClick)
         } else if (lineKind == 6 && entity >= 1 && entity <= plan().EinheitenZahl) {
             const TEinheit& unit = *plan().unit(static_cast<std::size_t>(entity));
             lplan1->SetKLR(unit.Lehrer);
-            HauptplanLehrer = lplan1->KLR();
+            rememberShown();
             RefreshRemarks(3);
             if (grid == lplan1 && lplan1->tsakt != 0) {
                 lplan1->Setvakt(GetEntityEntryAtSlot(plan(), lplan1->tsakt, 2, unit.Lehrer));
@@ -337,8 +331,7 @@ void THauptplan::VPanelPlatzieren(int kind, int slot)
     if (unit) {
         kplan1->SetKLR(unit->Klasse);
         lplan1->SetKLR(unit->Lehrer);
-        HauptplanKlasse = kplan1->KLR();
-        HauptplanLehrer = lplan1->KLR();
+        rememberShown();
         for (tstundenplan* g : {kplan1, lplan1}) {
             g->Setvakt(g->Source() > 0 ? g->Source() : source);
             g->tsakt = 0;
@@ -453,8 +446,8 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
     const mainplan::DropKeys held =
         mainplan::MapDropKeys(keys & Qt::ShiftModifier, keys & Qt::ControlModifier, keys & Qt::AltModifier,
                               keys & Qt::GroupSwitchModifier);
-    const std::int32_t source_unit = grid->Source();
-    const bool unitSource = source_unit > 0 && source_unit <= plan().EinheitenZahl && !sourcekind::isRoom(grid->SourceKind());
+    const std::int32_t sourceUnit = grid->Source();
+    const bool unitSource = sourceUnit > 0 && sourceUnit <= plan().EinheitenZahl && !sourcekind::isRoom(grid->SourceKind());
     const int from = grid->PressedSlot();
 
     if (source.isFrom(grid) && unitSource && from != 0 && target != 0 && from != target) {
@@ -463,8 +456,7 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
             grid->SetSlotFrame(from, Colors.vcStart, 3);
             grid->SetSlotFrame(target, Colors.vcZiel, 3);
             grid->UpdateView(refresh::Repaint);
-            // The chain search is one of the move searches, which this program does not have yet.
-            ShowPlainMessage("Die Suche nach Verschiebungsketten ist in diesem Programm noch nicht verf\xFC" "gbar.");
+            ShowPlainMessage(kNoChainSearch);
             return true;
         }
         if (held.ctrl && held.alt && grid == kplan1) {
@@ -478,29 +470,28 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
         }
     }
     if (source.isFrom(vbox1) && held.shift && unitSource && target != 0) {
-        const TEinheit& unit = *plan().unit(static_cast<std::size_t>(source_unit));
-        if (!CanPlaceUnitAtSlot(plan(), SetzTests | 3u, source_unit, static_cast<std::uint8_t>(target)) &&
+        const TEinheit& unit = *plan().unit(static_cast<std::size_t>(sourceUnit));
+        if (!CanPlaceUnitAtSlot(plan(), SetzTests | 3u, sourceUnit, static_cast<std::uint8_t>(target)) &&
             unit.Verplant < unit.Wochenstunden) {
             BroadcastFormMessage(MsgZiehenEnde, 0, 0);
             grid->SetSlotFrame(target, Colors.vcZiel, 3);
             grid->UpdateView(refresh::Repaint);
-            ShowPlainMessage("Die Suche nach Verschiebungsketten ist in diesem Programm noch nicht verf\xFC" "gbar.");
+            ShowPlainMessage(kNoChainSearch);
             return true;
         }
     }
     if (!onPanel)
         return false; // the plan's own drop places; planDropFinished follows
     grid->DropOnPlan(source, at.x(), at.y());
-    planDropFinished(grid);
+    planDropFinished();
     placePanelAtCell(grid, at);
     return true;
 }
 
-void THauptplan::planDropFinished(tstundenplan* grid)
+void THauptplan::planDropFinished()
 {
     QToolTip::hideText();
     BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
-    (void)grid;
 }
 
 void THauptplan::planDragFinished()
@@ -843,13 +834,11 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
                 StoreRemark(teacher);
         } else if (event->type() == QEvent::ToolTip) {
             const std::string hint = RemarkHint(teacher);
-            auto* help = static_cast<QHelpEvent*>(event);
             auto* edit = static_cast<QWidget*>(watched);
             if (hint.empty())
                 QToolTip::hideText();
             else
                 QToolTip::showText(edit->mapToGlobal(QPoint(5, edit->height() + 3)), q(hint).replace('\r', '\n'), edit);
-            (void)help;
             return true;
         }
         return false;

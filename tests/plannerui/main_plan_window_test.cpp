@@ -26,6 +26,7 @@
 #include "platform/qt_text.h"
 
 #include "coupled_plan_fixture.h"
+#include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
@@ -47,6 +48,10 @@
 using namespace korva;
 using platform::Button;
 using testing_support::CoupledPlan;
+using testing_support::clickSlot;
+using testing_support::dragEnters;
+using testing_support::dropOn;
+using testing_support::pressSlot;
 using testing_support::ScriptedDialogs;
 
 namespace {
@@ -69,55 +74,6 @@ public:
     }
     std::vector<platform::FormMessage> messages;
 };
-
-QPoint cellCentre(const tstundenplan& grid, int slot)
-{
-    const GridCell cell = grid.CellOfSlot(slot);
-    const GridRect r = grid.CellRect(cell.col, cell.row);
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-// A drag from `sender` entering the plan at the slot: whether the plan took it.
-bool dragEnters(tstundenplan& grid, int slot, const QObject* sender, PlanDragSourceKind kind)
-{
-    std::unique_ptr<QMimeData> data(MakePlanDragData(sender, kind));
-    QDragEnterEvent enter(cellCentre(grid, slot), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(grid.viewport(), &enter);
-    return enter.isAccepted();
-}
-
-// A whole drop on the slot's cell, as Qt delivers it at the end of a drag.
-void dropOn(tstundenplan& grid, int slot, const QObject* sender, PlanDragSourceKind kind,
-            Qt::KeyboardModifiers keys = {})
-{
-    std::unique_ptr<QMimeData> data(MakePlanDragData(sender, kind));
-    const QPoint at = cellCentre(grid, slot);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, keys);
-    QApplication::sendEvent(grid.viewport(), &enter);
-    QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, keys);
-    QApplication::sendEvent(grid.viewport(), &move);
-    QDropEvent drop(QPointF(at), actions, data.get(), Qt::LeftButton, keys);
-    QApplication::sendEvent(grid.viewport(), &drop);
-}
-
-// A press on the slot's cell, as the start of dragging its lesson: the plan selects it.
-void pressSlot(tstundenplan& grid, int slot)
-{
-    const QPointF at = cellCentre(grid, slot);
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(grid.viewport(), &press);
-}
-
-void clickSlot(tstundenplan& grid, int slot)
-{
-    pressSlot(grid, slot);
-    const QPointF at = cellCentre(grid, slot);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(grid.viewport(), &release);
-}
 
 int lineOf(const TALLListBox& list, int entity)
 {

@@ -31,6 +31,7 @@
 #include "platform/qt_text.h"
 
 #include "coupled_plan_fixture.h"
+#include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -518,27 +519,13 @@ TEST_F(MainWindowTest, ReadErrorsAreListedAfterALoadThatSucceeded)
 
 namespace {
 
-// The centre of a slot's cell in viewport coordinates.
-QPoint centreOf(const tstundenplan& grid, int slot)
-{
-    const GridCell cell = grid.CellOfSlot(slot);
-    const GridRect r = grid.CellRect(cell.col, cell.row);
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
 // The planner drags the line's unit from the unit list onto the slot of the plan.
 void dragFromUnitList(THauptplan& window, tstundenplan& grid, int line, int slot)
 {
     window.vbox1->setCurrentRow(line);
     window.ListClicked(window.vbox1, line, true);
-    std::unique_ptr<QMimeData> data(MakePlanDragData(window.vbox1, PlanDragSourceKind::UnitList));
-    const QPoint at = centreOf(grid, slot);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(grid.viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), actions, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(grid.viewport(), &drop);
+    ASSERT_TRUE(testing_support::dragEnters(grid, slot, window.vbox1, PlanDragSourceKind::UnitList));
+    testing_support::dropOn(grid, slot, window.vbox1, PlanDragSourceKind::UnitList);
 }
 
 } // namespace
@@ -576,10 +563,7 @@ TEST_F(MainWindowTest, APlannerRemovesPlacesUndoesPlacesAgainAndSavesInTheMainPl
     ASSERT_EQ(grid.KLR(), klasse);
 
     // Drag the lesson back onto the unit list: it leaves the plan.
-    const QPointF at = centreOf(grid, from);
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(grid.viewport(), &press);
+    testing_support::pressSlot(grid, from);
     grid.Vsetzaendern(6, unit, 0); // what the grid's drag takes as its source
     {
         std::unique_ptr<QMimeData> data(MakePlanDragData(&grid, PlanDragSourceKind::PlanGrid));

@@ -1,7 +1,6 @@
 #pragma once
 // The fixture plan with an undo ring, scripted dialogs and the start values of the program
-// state, for the tests of the interactive grid and the windows that hold it; and the drops a
-// user makes, delivered to a grid's viewport.
+// state, for the tests of the interactive grid and the windows that hold it.
 
 #include "plan_fixture.h"
 
@@ -16,6 +15,7 @@
 #include "plandata/globals.h"
 #include "plandata/program_state.h"
 #include "plandata/undo_ring.h"
+#include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -27,31 +27,6 @@
 #include <memory>
 
 namespace testing_support {
-
-// The centre of a slot's cell in viewport coordinates.
-inline QPoint cellCentre(const korva::tstundenplan& grid, int slot)
-{
-    const korva::GridCell cell = grid.CellOfSlot(slot);
-    const korva::GridRect r = grid.CellRect(cell.col, cell.row);
-    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-// A drop from `sender` on the slot's cell, as Qt delivers it at the end of a drag.
-inline void dropOn(korva::tstundenplan& grid, int slot, const QObject* sender, korva::PlanDragSourceKind kind,
-                   Qt::KeyboardModifiers modifiers = {})
-{
-    QMimeData* data = korva::MakePlanDragData(sender, kind);
-    const QPoint at = cellCentre(grid, slot);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    // Qt hands a drop only to a widget that took the drag when it entered.
-    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(grid.viewport(), &enter);
-    QDragMoveEvent move(at, actions, data, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(grid.viewport(), &move);
-    QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, modifiers);
-    QApplication::sendEvent(grid.viewport(), &drop);
-    delete data;
-}
 
 class InteractiveGridTest : public ::testing::Test {
 protected:
