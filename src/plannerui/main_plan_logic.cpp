@@ -251,16 +251,6 @@ std::uint32_t TestsAfterSideChange(std::uint32_t tests, bool testanpassung)
     return tests;
 }
 
-int NextCellDisplayMode(int mode)
-{
-    switch (mode) {
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 5;
-    default: return 1;
-    }
-}
-
 int ToggleColourMode(int current, int value) { return current == value ? 0 : value; }
 
 // --- drops ---

@@ -93,8 +93,6 @@ int MapListKind(int kind, bool classSideActive);
 // With "Testanpassung" on and exactly one of the class (bit 0) and teacher (bit 1) tests set,
 // both bits flip so that the active side's test stays on; otherwise the word is unchanged.
 std::uint32_t TestsAfterSideChange(std::uint32_t tests, bool testanpassung);
-// The cell display mode after key ".": 1 -> 2 -> 3 -> 5 -> 1, any other -> 1.
-int NextCellDisplayMode(int mode);
 // A colour-mode menu item: the mode becomes `value`, or 0 when it already was `value`.
 int ToggleColourMode(int current, int value);
 

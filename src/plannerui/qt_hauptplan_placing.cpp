@@ -694,7 +694,7 @@ bool THauptplan::planKeyPressed(tstundenplan* grid, QKeyEvent* event)
         return true;
     }
     if (text == QStringLiteral(".")) {
-        grid->SetModus(mainplan::NextCellDisplayMode(grid->Modus()));
+        grid->SetModus(NextCellDisplayMode(grid->Modus()));
         grid->UpdateView(refresh::AllButFonts);
         FillModeBox(grid->art());
         return true;

@@ -680,9 +680,7 @@ void TEinzelplan::PrevPlan()
 
 void TEinzelplan::PlanModusAendern()
 {
-    const int mode = plan0->Modus();
-    const int next = mode == 1 ? 2 : mode == 2 ? 3 : mode == 3 ? 5 : 1;
-    plan0->SetModus(next);
+    plan0->SetModus(NextCellDisplayMode(plan0->Modus()));
     refreshModeControls();
 }
 

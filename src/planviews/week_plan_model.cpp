@@ -20,6 +20,16 @@
 
 namespace korva {
 
+int NextCellDisplayMode(int mode)
+{
+    switch (mode) {
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 5;
+    default: return 1;
+    }
+}
+
 namespace {
 
 constexpr std::uint16_t AllPhases = 0xFFFF;

@@ -81,6 +81,9 @@ constexpr std::uint8_t Room = 3;
 constexpr std::uint8_t Pupil = 240;
 } // namespace plankind
 
+// The cell display mode that stepping through the modes shows next: 1 -> 2 -> 3 -> 5 -> 1, any other -> 1.
+int NextCellDisplayMode(int mode);
+
 class WeekPlanModel {
 public:
     explicit WeekPlanModel(ColourGridModel& grid);

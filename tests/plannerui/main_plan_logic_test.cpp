@@ -1,5 +1,7 @@
 #include "plannerui/main_plan_logic.h"
 
+#include "planviews/week_plan_model.h"
+
 #include "plandata/groups_schools.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid.h"
