@@ -1,0 +1,470 @@
+#pragma once
+// The pool engine of the automatic placement: the open lesson units a user chose (a class, a
+// teacher, a subject group, every open unit or a filter's units) with one record per unit and
+// one per class saying where each can still go, how urgent it is and which free class slot
+// looks most pressing. Everything runs on the user-interface thread. Possible slots are kept as
+// 160-member slot sets and recomputed per record only when a change reaches it; the ratings try
+// a placement in the plan's own cells and put them back, so no plan is copied.
+
+#include "automatic/graphen0.h"
+#include "planviews/plan_grid_pool.h"
+
+#include "plandata/auswahlmenge.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+class Tpool;
+
+// One entry of a problem list: kind, unit, class, place (a slot, a day or a teacher by kind)
+// and two values.
+struct TPoolProblem {
+    std::uint16_t Art = 0;
+    std::uint16_t Einheit = 0;
+    std::uint16_t Klasse = 0;
+    std::uint16_t Ort = 0;
+    std::uint16_t Wert1 = 0;
+    std::uint16_t Wert2 = 0;
+    bool operator==(const TPoolProblem&) const = default;
+};
+
+inline constexpr std::size_t kPoolProblemeAktuell = 30;
+inline constexpr std::size_t kPoolProblemeGespeichert = 50;
+
+template <std::size_t N>
+struct TPoolProblemListe {
+    std::uint8_t Anzahl = 0;
+    std::array<TPoolProblem, N + 1> Eintraege{}; // [1..Anzahl]
+};
+
+// The German text of a problem entry; empty for an unknown kind.
+std::string FormatPoolProblem(const tdaten2& plan, const TPoolProblem& entry);
+
+// The partitions of a class pool are numbered 1..500.
+inline constexpr std::size_t kMaxPartitionen = 500;
+inline constexpr std::size_t kMaxKlassengruppen = 200;
+// Steps of the partition search before it gives up with the partitions found so far.
+inline constexpr std::size_t kMaxPartitionSearchSteps = 2000000;
+using TPartitionsMenge = WordSet<16>; // members 1..500
+
+// Ratings of one unit at one slot.
+namespace bew {
+inline constexpr int Klassenfolge = 0;   // the unit's rating in its class's slot order
+inline constexpr int Verteilung = 1;     // change of the distribution grade
+inline constexpr int Lehrerplan = 2;     // change of the teacher plans
+inline constexpr int Gesamt = 3;         // combined rating
+inline constexpr int Flag = 4;           // the rating's long-afternoon flag
+inline constexpr int Fachfolge = 5;      // neighbour-subject value
+inline constexpr int Zwangsfolgen = 8;   // number of forced consequences
+inline constexpr int Doppelwunsch = 9;   // 20 where the class asks for a double, else 0
+inline constexpr int Doppelergaenzung = 10; // 15 where a single completes a needed double
+} // namespace bew
+
+struct TUeBewertung {
+    std::array<std::int32_t, 11> Wert{};
+};
+
+struct TUeKandidat {
+    std::int32_t Slot = 0;
+    std::int32_t Bewertung = 0;
+};
+
+// Where one pool unit (a lead unit standing for its coupling) can still go.
+class TUeRec {
+public:
+    TUeRec(Tpool& pool, tdaten2& plan, std::uint16_t unit);
+
+    void ClearGrid();
+    void Initialize();
+    void CountPlacedHours();
+    void ComputePossibilities();
+    std::int32_t ComputeUrgency();
+    void SortCandidateSlots();
+    void CheckProblems(bool& found);
+    void FindForcedSlots();
+    // Possibilities, urgency, candidate order, optionally problems, forced slots.
+    void Update(bool checkProblems, bool& problems);
+
+    bool IsSlotPossible(std::size_t slot) const;
+    bool IsPlacedAt(std::size_t slot) const;
+    std::size_t FindOnlySlotOfDay(std::size_t day) const;
+    std::size_t FindSlotIndex(std::size_t slot) const;
+    // The pressure placing this unit at the slot puts on related units; text lists them.
+    std::uint16_t RateDisplacement(std::size_t slot, std::string* text = nullptr) const;
+
+    int BlockSize() const;
+    int MaxPerDay() const;
+    int PossibilitiesOnDay(std::size_t day) const { return MoeglichVorm[day] + MoeglichNachm[day]; }
+
+    tdaten2* Plan;
+    Tpool* Pool;
+    std::uint16_t Einheit = 0;
+    std::int32_t OffeneStunden = 0;
+    std::int32_t Verteilungsnote = 0;
+    std::uint8_t DoppelVerplant = 0;   // days with more than one placed hour
+    std::uint8_t Problemzahl = 0;
+    std::uint16_t MoeglicheStunden = 0;
+    std::uint16_t DoppelTage = 0;      // days on which a double can still be formed
+    std::int32_t Dringlichkeit = 0;
+    std::int32_t FreiTerm = 0;
+    std::int32_t LehrerTerm = 0;
+    std::int32_t DoppelTerm = 0;
+    std::int32_t NullTerm = 0;
+    std::int32_t NichtsVerplantTerm = 0;
+    std::int32_t Konflikte = 0;
+    bool Verteilen = false;            // subject to the spreading rules
+    bool LetzterBlock = false;
+    std::uint16_t Gewicht = 0;
+    std::uint16_t Verdraengung = 0;
+    std::uint16_t Poolmarke = 0;       // 2 chosen, 4 dependent
+    std::uint16_t Kandidatenzahl = 0;
+    std::array<TUeKandidat, 145> Kandidaten{}; // [1..Kandidatenzahl]
+    TSlotSet Moeglich;
+    TSlotSet Verboten;
+    std::array<std::uint32_t, 7> Stundenmaske{}; // per day; period p is bit p + 3
+    // Row 0: placed hours per period over the week; rows 1..6: 0 impossible, 1 possible,
+    // 2 possible as part of a double, 4 possible next to an own lesson.
+    std::array<std::array<std::uint8_t, 25>, 7> Raster{};
+    std::array<std::uint8_t, 7> VerplantAmTag{};
+    std::array<std::uint8_t, 7> BesterSlot{};
+    std::array<std::uint8_t, 7> FruehesterSlot{};
+    std::array<std::uint8_t, 7> MoeglichVorm{};
+    std::array<std::uint8_t, 7> MoeglichNachm{};
+    std::array<std::uint8_t, 7> Pflicht{};        // hours that must go to the day
+    std::array<std::uint8_t, 7> Tagesreservierung{}; // blocks reserved for the day by a same-day condition
+    std::array<TUeBewertung, 145> Bew{};
+    std::array<std::array<std::int32_t, 5>, 145> Wunsch{}; // summed wish, classes, teachers, subjects, 0
+    TPoolProblemListe<kPoolProblemeAktuell> Probleme;
+    TSlotSet Zwang;
+    std::uint8_t PeriodenFlags = 0;    // 2 a lesson in period 5, 4 a lesson after period 5
+    TAuswahlMenge Verwandte;           // units that collide with this one
+    TAuswahlMenge Kompatible;          // units that may run at the same time (upper-school pool)
+    TAuswahlMenge Schueler;
+    std::uint16_t Schuelerzahl = 0;
+    std::uint16_t MehrfachTage = 0;    // days with more than one placed hour
+    std::uint16_t Parallelgruppe = 0;
+    std::uint16_t Klassengruppe = 0;
+    TPartitionsMenge Partitionen;
+};
+
+struct TZwangseintrag {
+    std::uint16_t Klasse = 0;
+    std::uint8_t Slot = 0;
+    std::uint16_t Einheit = 0;
+    std::uint8_t Typ = 0;
+};
+
+// The engine's picture of one class's week.
+class TKlRec {
+public:
+    TKlRec(Tpool& pool, tdaten2& plan, std::uint16_t klasse);
+
+    void Initialize();
+    void ComputeLunchWindow();
+    void ComputePossibilities(bool showMessage, bool& problems);
+    void MarkLongDays();
+    void CollectTeachers();
+    void CheckProblems(bool stopAtFirst, bool& found);
+    void FindForcedSlots();
+
+    void SetPossibleUnitAt(std::uint16_t unit, std::size_t slot, std::size_t position);
+    std::uint16_t GetPossibleUnitAt(std::size_t slot, std::size_t position) const;
+    void SetPossibleTeacherAt(std::uint16_t teacher, std::size_t slot, std::size_t position);
+
+    // Slot choice and unit order.
+    bool FindBestFreeSlot(std::uint8_t& slot, std::int32_t& value);
+    std::int32_t RateFreeSlot(std::size_t slot);
+    void SortUnitsAtSlot(std::size_t slot);
+    void SortAllSlots();
+    std::int32_t RateUnitAtSlot(std::size_t slot, std::size_t position);
+    // Placements that putting the unit (at the position, or the given unit for position 0) at
+    // the slot would force; count gets their number, entries (when given) the list.
+    std::int32_t RateForcedConsequences(std::size_t slot, std::size_t position, bool show, std::uint16_t& count,
+                                        std::uint16_t unit, std::vector<TZwangseintrag>* entries = nullptr);
+
+    bool IsMorningSlot(std::size_t slot) const;
+    bool HasGapFlagV() const;
+    bool HasGapFlagN() const;
+
+    tdaten2* Plan;
+    Tpool* Pool;
+    std::uint16_t Klasse = 0;
+    std::int32_t ZuSetzen = 0;
+    std::int32_t Zieldeputat = 0;
+    std::uint8_t Ueberschuss = 0;
+    std::uint8_t Randbudget = 0;
+    std::uint8_t Pausenzahl = 0;
+    std::uint8_t Freibleibzahl = 0;
+    std::uint8_t Randzahl = 0;
+    std::uint8_t RandProTag = 2;
+    TSlotSet Rand;
+    TSlotSet Freibleiben;
+    TSlotSet Mittag;
+    TSlotSet Weitere;
+    std::uint16_t WeitereZaehler = 0;
+    std::uint16_t Pflichtzahl = 0;
+    TSlotSet Mittagsfenster;
+    std::array<std::uint8_t, 7> RandAmTag{};
+    std::array<std::uint8_t, 7> Spaet{};
+    std::array<std::uint8_t, 7> LangerTag{};
+    std::array<std::uint8_t, 7> Mittag1{};  // lunch-window periods free or a break
+    std::array<std::uint8_t, 7> Mittag2{};  // those that are a break already
+    TSlotSet Leer;
+    TSlotSet Mittagspausen;               // cells holding the lunch break
+    std::array<std::uint8_t, 7> PflichtAmTag{};
+    std::array<std::uint8_t, 7> LetzteVorm{};
+    std::array<std::uint8_t, 7> ErsteNachm{};
+    std::uint8_t Frei = 0;
+    std::uint8_t FreiVorm = 0;
+    std::uint8_t FreiNachm = 0;
+    std::uint8_t Nachmittage = 0;
+    std::uint16_t Marke = 0;              // 2 chosen class, 8 and 16 the pool fills the class
+    TAuswahlMenge Einheiten;
+    std::array<std::uint8_t, 145> Anzahl{};
+    std::array<std::uint8_t, 145> Blockanzahl{};
+    std::array<std::array<std::uint16_t, 26>, 145> Liste{};      // [slot][1..25]
+    std::array<std::array<std::uint16_t, 27>, 145> Blockliste{}; // [slot][1..26]
+    std::array<std::array<std::uint16_t, 26>, 145> Lehrerliste{};
+    std::array<std::uint8_t, 145> Lehrerzahl{};
+    TPoolProblemListe<kPoolProblemeAktuell> Probleme;
+    std::array<std::uint8_t, 7> FreiVormTag{};
+    std::array<std::uint8_t, 7> FreiNachmTag{};
+    std::array<std::uint8_t, 7> Verplant{};
+    std::array<std::uint16_t, 7> FuellbarVorm{};
+    std::array<std::uint16_t, 7> FuellbarNachm{};
+    TSlotSet Zwang;
+    TSlotSet Pflichtmenge;
+    std::array<std::int32_t, 145> Konflikte{};
+
+private:
+    int lunchStart(std::size_t day) const; // L(d)
+    int lunchEnd(std::size_t day) const;   // A(d)
+};
+
+struct TKlassengruppe {
+    TAuswahlMenge Klassen;
+    TAuswahlMenge Einheiten;
+    std::uint16_t Stunden = 0;
+    std::uint16_t Klassenzahl = 0;
+    std::uint16_t Partitionszahl = 0;
+    TPartitionsMenge Partitionen;
+};
+
+struct TPartition {
+    WordSet<7> Gruppen; // members 1..200
+    TAuswahlMenge Einheiten;
+    std::uint16_t MinStunden = 0;
+};
+
+struct TParallelgruppe {
+    TAuswahlMenge Einheiten;
+    TSlotSet Slots1;
+    TSlotSet Slots2;
+};
+
+struct TPoolVbed {
+    std::uint16_t Art = 0;
+    std::vector<std::uint16_t> Einheiten;
+};
+
+// The class the main plan window shows (0 none); the window installs the query. Proposals and
+// the start class of a pool follow it.
+using ShownClassQuery = std::uint16_t (*)();
+extern ShownClassQuery PoolShownClass;
+
+class Tpool : public PlanGridPool {
+public:
+    Tpool();
+    ~Tpool() override;
+
+    // Opens a pool of the units (and, for a class pool, classes). True when the unit records
+    // could be built; `PoolAktiv` follows the result.
+    bool BuildPool(tdaten2& plan, const TAuswahlMenge& units, bool& problems, std::uint16_t options,
+                   std::uint8_t kind, const TAuswahlMenge& classes);
+    // False while an automatic run is active ("Zuerst die Automatik beenden").
+    bool ClosePool();
+
+    bool IsClassInPool(std::size_t klasse, int bits) const;
+    bool IsUnitInPool(int unit, int bits) const override;
+    bool IsUnitInPoolViaCoupling(int unit, int bits) const;
+    bool IsUnitInPoolViaCoupling(int unit) const override { return IsUnitInPoolViaCoupling(unit, 255); }
+    bool IsTeacherInPool(std::size_t teacher) const;
+    std::string FormatSlotPossibilityCount(const tdaten2& plan, int klasse, int slot) const override;
+    std::string ListPossibleSubjectsAtSlot(const tdaten2& plan, int klasse, int teacher, int slot) const override;
+    std::size_t CollectTeacherUnitsForSlot(const tdaten2& plan, std::size_t klasse, std::size_t limit,
+                                           std::vector<std::uint16_t>& units, std::size_t slot,
+                                           std::size_t teacher) const;
+    bool IsCliquePlacedAtSlot(std::size_t group, std::size_t slot) const;
+    bool IsSlotAllowedByPartitions(std::size_t unit, std::size_t slot) const;
+    void RegradeTouchedUnits();
+    std::int32_t RateClassDay(std::size_t klasse, std::size_t day, std::size_t unit) const;
+    void ComputeClassDayLoads();
+    void AddProtocolLine(const std::string& text);
+    std::size_t CountOpenPoolUnits(std::int32_t& openHours) const;
+
+    // Adds a problem to the list when it has room; once the records are built it also raises
+    // the conflict counters of the unit or the class.
+    template <std::size_t N>
+    void AddPoolProblemEntry(TPoolProblemListe<N>& list, int kind, std::size_t unit, std::size_t klasse,
+                             std::size_t place, int value1, int value2);
+
+    // Keeping the pool current after a change of the plan.
+    void NotePlanChange(std::size_t placedUnit, std::size_t removedUnit, int problemMask, bool& problems,
+                        bool broadcast, std::size_t removedSlot, std::size_t placedSlot);
+    void UpdateAfterPlanChange(const TAuswahlMenge& placed, const TAuswahlMenge& removed, int problemMask,
+                               bool& problems, bool broadcast, const TAuswahlMenge& extraClasses,
+                               const TSlotSet& removedSlots, const TSlotSet& placedSlots);
+    void UpdateUnitRecord(std::size_t unit, int mode, bool& problems, TAuswahlMenge& classes);
+    void UpdateClassRecord(std::size_t klasse, int mode, bool& problems);
+    void BuildUrgentList();
+
+    // Step choice: the n-th alternative for the class (kind 0) or the most urgent unit.
+    bool SelectNextPlacement(std::uint16_t& klasse, std::uint16_t& unit, std::size_t n, std::uint8_t& slot);
+    void ProposeNextPlacement(std::uint16_t klasse);
+
+    // Problems collected while building or updating, shown once.
+    void ShowPlacementProblems();
+
+    // What the plan grids ask (PlanGridPool).
+    int Kind() const override { return m_art; }
+    bool IsSlotAllowedForPoolUnit(int unit, int slot) const override;
+    bool IsSlotPossibleForUnit(int unit, int slot) const override;
+    int FindSlotIndex(int unit, int slot) const override;
+    int SlotPossibilityCount(int unit, int slot) const override;
+    int GetLastStepMark(int unit, int slot) const override;
+    bool PlaceAsStep(int klasse, int unit, int slot) override;
+    void NotePlanChange(int removedUnit, int placedUnit, int newSlot, int oldSlot) override;
+    void RecalculatePossibilities() override;
+    void ClearStepStack() override;
+
+    // Read access for the windows, the tests and the benchmarks.
+    tdaten2* Plan() const { return m_plan; }
+    TUeRec* UnitRecord(std::size_t unit) const;
+    TKlRec* ClassRecord(std::size_t klasse) const;
+    std::size_t UnitRecordCount() const { return m_ueZahl; }
+    std::size_t ClassRecordCount() const { return m_klZahl; }
+    std::size_t ChosenClassCount() const { return m_gewaehlteKlassenZahl; }
+    const TAuswahlMenge& ChosenClasses() const { return m_gewaehlteKlassen; }
+    const TAuswahlMenge& ChosenUnits() const { return m_gewaehlteEinheiten; }
+    const TAuswahlMenge& PooledUnits() const { return m_gepoolteEinheiten; }
+    std::size_t PartitionCount() const { return m_partitionen.size(); }
+    std::size_t ClassGroupCount() const { return m_gruppen.size(); }
+    const TKlassengruppe& ClassGroup(std::size_t n) const { return m_gruppen[n - 1]; }
+    const TPartition& Partition(std::size_t n) const { return m_partitionen[n - 1]; }
+    const TPartitionsMenge& SlotPartitions(std::size_t slot) const { return m_slotPartitionen[slot]; }
+    std::uint16_t SlotLessonCount(std::size_t slot) const { return m_slotKlassenBelegt[slot]; }
+    const std::array<std::uint16_t, 201>& UrgentList() const { return m_dringend; }
+    std::uint16_t ProposedUnit() const { return m_vorschlagEinheit; }
+    std::uint8_t ProposedSlot() const { return m_vorschlagSlot; }
+    const std::vector<TParallelgruppe>& ParallelGroups() const { return m_parallelgruppen; }
+    const TPoolProblemListe<kPoolProblemeAktuell>& CurrentProblems() const { return m_probleme; }
+    TPoolProblemListe<kPoolProblemeGespeichert>& StoredProblems() { return m_gespeicherteProbleme; }
+    const std::vector<std::string>& UpdateProtocol() const { return m_aktualisierungsprotokoll; }
+    bool UnitRecordsBuilt() const { return m_ueStatistik; }
+    std::uint16_t HoursAfterPool(std::size_t klasse) const { return klasse <= 400 ? m_stundenNachPool[klasse] : 0; }
+    bool ClassRecordsBuilt() const { return m_klStatistik; }
+
+    std::uint8_t Automatikzustand = 0; // 0 no automatic run; the run window sets the others
+    bool Protokoll = false;
+
+private:
+    bool CreateUnitRecords(TAuswahlMenge& units, const TAuswahlMenge& classes, bool& problems, std::uint16_t options);
+    void SumClassPoolHours();
+    bool CreateClassRecords(const TAuswahlMenge& units, TAuswahlMenge classes, bool& problems, std::uint16_t options);
+    void FindRelatedUnits();
+    void BuildConditionLists();
+    void ComputeUnitSlotWishes();
+    void BuildParallelGroups();
+    void BuildClassPartitions(const TAuswahlMenge& classes);
+    void ComputeSlotPartitions();
+    bool NarrowSlotPartitions();
+    void ApplyDayConditions();
+    void RefreshUnitRecords(bool& problems);
+    void RefreshClassRecords(bool& problems);
+    void FreeUnitRecords();
+    void FreeClassRecords();
+    void ReviewTeacherFreeDays();
+    void ClearStepMarks() { m_schrittmarkenZahl = 0; }
+    std::size_t leadUnit(std::size_t unit) const;
+    bool isChosenUnit(std::size_t unit) const;
+
+    friend class TUeRec;
+    friend class TKlRec;
+
+    tdaten2* m_plan = nullptr;
+    TAuswahlMenge m_beruehrt;
+    TPoolProblemListe<kPoolProblemeGespeichert> m_gespeicherteProbleme;
+    TAuswahlMenge m_gewaehlteKlassen;
+    bool m_ueStatistik = false;
+    bool m_klStatistik = false;
+    std::uint16_t m_gewaehlteKlassenZahl = 0;
+    std::int32_t m_undoStart = 0;
+    std::int32_t m_undoAutomatik = 0;
+    std::int32_t m_undoRest = 0;
+    TPoolProblemListe<kPoolProblemeAktuell> m_probleme;
+    std::uint8_t m_art = 0;
+    TAuswahlMenge m_gewaehlteEinheiten;
+    TAuswahlMenge m_gepoolteEinheiten;
+    std::vector<std::unique_ptr<TKlRec>> m_klassen; // by class number; empty without class list
+    std::vector<std::unique_ptr<TUeRec>> m_einheiten; // by base unit number; empty without unit list
+    bool m_klassenListe = false;
+    bool m_einheitenListe = false;
+    std::array<std::uint16_t, 201> m_dringend{}; // [1..200]
+    std::vector<std::string> m_aktualisierungsprotokoll;
+    std::vector<std::string> m_problemprotokoll;
+    std::vector<std::string> m_ablaufprotokoll;
+    std::uint16_t m_klZahl = 0;
+    std::uint16_t m_ueZahl = 0;
+    std::uint16_t m_schrittmarkenZahl = 0;
+    std::uint16_t m_vorschlagEinheit = 0;
+    std::uint8_t m_vorschlagSlot = 0;
+    std::uint16_t m_stapeltiefe = 0;
+    std::array<std::array<std::int32_t, 7>, 401> m_klassentage{};
+    std::vector<TKlassengruppe> m_gruppen;
+    std::vector<TPartition> m_partitionen;
+    std::array<TPartitionsMenge, 145> m_slotPartitionen{};
+    std::array<TAuswahlMenge, 145> m_slotEinheiten{};
+    std::array<std::uint16_t, 145> m_slotKlassenBelegt{};
+    std::vector<TPoolVbed> m_bedingungen;
+    std::vector<TParallelgruppe> m_parallelgruppen;
+    std::vector<TZwangseintrag> m_zwangsfolgen; // reused by the ratings, never shrunk
+    std::array<TUeRec*, 2048> m_klassenEinheitenPuffer{};
+    std::array<std::uint16_t, 401> m_stundenNachPool{}; // per class: placed hours plus the pool's open hours
+};
+
+// The engine while the program runs (nullptr before start-up and after shutdown).
+extern Tpool* Pool;
+
+// Before a new pool: true when none is open; otherwise asks whether to drop it.
+bool ConfirmDiscardPool();
+// The pool's answer when its unit carries mark 2 or 4, else the slot test.
+bool CanPlaceUnitForPool(const tdaten2& plan, std::uint32_t tests, std::size_t unit, std::size_t slot);
+// Units that could go to the slot for a class (1), teacher (2) or the pool's chosen units (4).
+// list[0] gets the count.
+void ListPossibleUnitsAtSlot(const tdaten2& plan, int kind, std::size_t entity, std::size_t limit,
+                             std::vector<std::uint16_t>& list, std::size_t& extra, bool strict, std::size_t slot);
+bool HasCollidingUnitInSet(const tdaten2& plan, std::size_t unit, const TAuswahlMenge& set);
+// Slots from the earliest period that may stay free to each day's last morning period.
+void BuildEdgeSlotSet(const tdaten2& plan);
+const TSlotSet& EdgeSlots();
+void RecountClassAfternoons(const tdaten2& plan, std::size_t klasse);
+void RecountTeacherAfternoons(const tdaten2& plan, std::size_t teacher);
+void RecountAllTeacherAfternoons(const tdaten2& plan);
+bool ClassMayUseAfternoon(const tdaten2& plan, std::size_t klasse, std::size_t day);
+bool TeacherMayUseAfternoon(const tdaten2& plan, std::size_t teacher, std::size_t day);
+bool RingMayUseAfternoon(const tdaten2& plan, std::size_t unit, std::size_t day);
+void PreparePoolTeacherData(tdaten2& plan);
+void ResetTimingCounters();
+
+// Installs the engine as the plan grids' pool and as the placing layer's change hook; the
+// program start calls it once with the engine it created, the shutdown with nullptr.
+void InstallPoolEngine(Tpool* engine);
+
+} // namespace korva
