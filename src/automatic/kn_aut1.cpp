@@ -756,10 +756,13 @@ bool Tpool::CreateClassRecords(const TAuswahlMenge& units, TAuswahlMenge chosen,
             m_klassen[k] = std::move(r);
             ++m_klZahl;
         }
-        // The records' first computation, once every record exists.
+        // The records' first computation, once every record exists. The unit records have
+        // not computed their slots yet, so what it finds missing is no problem of the plan:
+        // the refresh that follows the build recomputes every record and collects the real ones.
+        bool beforeUnitRefresh = false;
         for (std::size_t k = 1; k < m_klassen.size(); ++k)
             if (m_klassen[k])
-                m_klassen[k]->ComputePossibilities(true, problems);
+                m_klassen[k]->ComputePossibilities(true, beforeUnitRefresh);
     }
     ClearSet(m_gewaehlteKlassen);
     m_gewaehlteKlassenZahl = 0;
