@@ -37,7 +37,7 @@ protected:
     void SetUp() override { reset(); ASSERT_TRUE(CreateUndoRing()); }
     void TearDown() override
     {
-        if (pool.Plan())
+        if (PoolAktiv && pool.Plan())
             pool.ClosePool();
         FreeUndoRing();
         reset();
