@@ -8,12 +8,15 @@
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/screen_layout.h"
 
+#include "automatic/kn_aut1.h"
 #include "planfile/plan_loading.h"
 
 #include "planviews/info_window.h"
 #include "planviews/interactive_plan_grid.h"
 #include "planviews/klr_ein.h"
 #include "planviews/placement_overview.h"
+#include "planviews/plan_grid_pool.h"
+#include "planviews/plan_grid_state.h"
 #include "planviews/single_plan_window.h"
 #include "planviews/manual.h"
 #include "planviews/manual_window.h"
@@ -146,6 +149,14 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    if (m_pool) {
+        if (PoolAktiv)
+            m_pool->ClosePool();
+        GridPool = nullptr;
+        PoolShownClass = nullptr;
+        InstallPoolEngine(nullptr);
+        m_pool.reset();
+    }
     m_hauptplan.reset();
     m_background.reset();
     MainIniFile = nullptr;
@@ -169,6 +180,12 @@ void TForm1::starttimerTimer()
     CreateUndoRing();
     if (m_ini)
         LoadFontSettings(*m_ini);
+    // The pool engine lives as long as the program; the grids and the placing layer reach it
+    // through their hooks, and it starts its proposals at the class the main plan shows.
+    m_pool = std::make_unique<Tpool>();
+    InstallPoolEngine(m_pool.get());
+    GridPool = m_pool.get();
+    PoolShownClass = [] { return HauptplanKlasse; };
 
     startpanel1->hide();
     setFixedHeight(menuBar()->sizeHint().height() + ToolBar1->sizeHint().height());
@@ -348,15 +365,16 @@ void TForm1::ClosePlanWindows()
 
 bool TForm1::PoolAutomaticRunning()
 {
-    // No pool engine is built into the program yet, so no automatic can run.
-    return false;
+    return m_pool && m_pool->Automatikzustand != 0;
 }
 
 bool TForm1::ClosePool()
 {
-    // Without the pool engine a pool flagged open cannot be closed; refusing keeps the plan
-    // as the pool left it.
-    return !PoolAktiv;
+    // Without the engine a pool flagged open cannot be closed; refusing keeps the plan as
+    // the pool left it.
+    if (!PoolAktiv)
+        return true;
+    return m_pool && m_pool->ClosePool();
 }
 
 // --- autosave ---

@@ -33,6 +33,7 @@ namespace korva {
 class tnewinifile;
 class THauptplan;
 class Thintergrund;
+class Tpool;
 
 class TForm1 : public platform::FormWindow<QMainWindow>, private PlanFileHost {
     Q_OBJECT
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<tnewinifile> m_ini;
     std::unique_ptr<Thintergrund> m_background;
     std::unique_ptr<THauptplan> m_hauptplan;
+    std::unique_ptr<Tpool> m_pool; // the pool engine of the automatic placement
     AutosaveSchedule m_autosave;
     std::vector<CommandEntry> m_commands;
     std::map<QString, QAction*> m_actions;
