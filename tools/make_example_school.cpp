@@ -3,6 +3,12 @@
 // keeps teachers, classes (by the slot test) and rooms free of collisions. Run once; its output is committed.
 //
 //   make_example_school [output file]
+//   make_example_school --gymnasium [output file]
+//
+// The second form writes the larger school of the benchmarks (bench/automatic/Gymnasium.BAL):
+// 30 classes in years 5 to 10, 80 teachers, blocked periods of part-time teachers, double
+// periods kept as double-period settings of the units, and each class's weekly hours as its
+// target hours.
 
 #include "placement/slot_test.h"
 
@@ -141,6 +147,28 @@ struct ClassDef {
     int year;
 };
 
+// The larger school of the benchmarks instead of the example school.
+bool gGymnasium = false;
+
+// Teachers added for the larger school, each with two subjects.
+const std::vector<TeacherDef> kMoreTeachers = {
+    {"Roth", "Eva", true, 24, {"D", "E"}},          {"Beck", "Jonas", false, 24, {"M", "Ph"}},
+    {"Lorenz", "Lea", true, 24, {"E", "G"}},        {"Baumann", "Paul", false, 24, {"M", "C"}},
+    {"Franke", "Marie", true, 24, {"D", "Ku"}},     {"Albrecht", "Felix", false, 24, {"Sp", "Ek"}},
+    {"Schuster", "Laura", true, 24, {"B", "C"}},    {"Simon", "Max", false, 24, {"L", "D"}},
+    {"Ludwig", "Hanna", true, 24, {"Mu", "E"}},     {"B\xF6hm", "Leon", false, 24, {"Ph", "Inf"}},
+    {"Winter", "Lena", true, 24, {"Ku", "G"}},      {"Kraus", "Finn", false, 24, {"K", "D"}},
+    {"Martin", "Emma", true, 24, {"Ev", "E"}},      {"Schumacher", "Noah", false, 24, {"Sp", "B"}},
+    {"Kr\xE4mer", "Mia", true, 24, {"Sp", "D"}},   {"Vogt", "Elias", false, 24, {"WR", "Ek"}},
+    {"Stein", "Sophie", true, 24, {"F", "E"}},      {"J\xE4ger", "Ben", false, 24, {"C", "M"}},
+    {"Otto", "Clara", true, 24, {"M", "B"}},        {"Sommer", "Luis", false, 24, {"D", "G"}},
+    {"Gro\xDF", "Ida", true, 24, {"E", "Sk"}},     {"Seidel", "Emil", false, 24, {"Eth", "G"}},
+    {"Heinrich", "Ella", true, 24, {"L", "G"}},     {"Brandt", "Anton", false, 24, {"Ek", "M"}},
+    {"Haas", "Frieda", true, 24, {"Mu", "D"}},      {"Schreiber", "Karl", false, 24, {"Inf", "M"}},
+    {"Graf", "Greta", true, 24, {"B", "Sp"}},       {"Dietrich", "Theo", false, 24, {"D", "E"}},
+    {"Ziegler", "Paula", true, 24, {"M", "Ph"}},    {"Kuhn", "Oskar", false, 24, {"E", "Sp"}},
+};
+
 // --- building the plan ---
 
 struct Ring {
@@ -267,12 +295,15 @@ std::string upperAscii(const std::string& text)
 void SchoolBuilder::buildTeachers()
 {
     std::set<std::string> used;
-    for (const TeacherDef& t : kTeachers) {
+    std::vector<TeacherDef> teachers = kTeachers;
+    if (gGymnasium)
+        teachers.insert(teachers.end(), kMoreTeachers.begin(), kMoreTeachers.end());
+    for (const TeacherDef& t : teachers) {
         const std::string s = upperAscii(t.surname);
         const std::string v = upperAscii(t.firstName);
         std::string code;
         for (const std::string& candidate : {s.substr(0, 3), s.substr(0, 2) + v.substr(0, 1), s.substr(0, 1) + s.substr(2, 2),
-                                             s.substr(0, 4)}) {
+                                             s.substr(0, 4), s.substr(0, 3) + v.substr(0, 1), s.substr(0, 2) + v.substr(0, 2)}) {
             if (!used.count(candidate)) {
                 code = candidate;
                 break;
@@ -305,7 +336,9 @@ void SchoolBuilder::buildTeachers()
 
 void SchoolBuilder::buildClasses()
 {
-    const std::pair<int, int> years[] = {{5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 3}, {10, 3}};
+    const std::vector<std::pair<int, int>> years =
+        gGymnasium ? std::vector<std::pair<int, int>>{{5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}}
+                   : std::vector<std::pair<int, int>>{{5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 3}, {10, 3}};
     std::mt19937 rng(11);
     for (auto [year, count] : years) {
         for (int i = 0; i < count; ++i) {
@@ -794,6 +827,28 @@ int Placer::placeAll(std::vector<Ring> rings)
     return total;
 }
 
+// The larger school: part-time teachers keep two periods of one day free (blocked cells),
+// and the units placed as doubles carry their double-period settings.
+void prepareGymnasium(tdaten2& plan, const std::vector<Ring>& rings)
+{
+    for (std::size_t t = 7; t <= plan.LehrerZahl; t += 7) {
+        const std::size_t day = t % 5 + 1;
+        for (std::size_t period : {1u, 2u})
+            if (const std::size_t slot = plan.slotAt(day, period))
+                plan.Lehrer[t]->Plan[slot] = -1;
+    }
+    for (const Ring& r : rings) {
+        if (!r.doubles || r.hours < 2)
+            continue;
+        for (std::uint16_t u : r.units) {
+            TEinheit& e = *plan.Einheiten[u];
+            e.MinDoppelstunden = static_cast<std::uint8_t>(r.hours / 2);
+            e.MaxDoppelstunden = static_cast<std::uint8_t>(r.hours / 2);
+            e.MaxProTag = 2;
+        }
+    }
+}
+
 struct Stats {
     int units = 0;
     int couplings = 0;
@@ -817,15 +872,24 @@ Stats statsOf(const tdaten2& plan, const std::vector<Ring>& rings)
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path output = argc > 1 ? argv[1] : "examples/Lindenpark.BAL";
+    int first = 1;
+    if (argc > 1 && std::string(argv[1]) == "--gymnasium") {
+        gGymnasium = true;
+        first = 2;
+    }
+    const std::filesystem::path output =
+        argc > first ? argv[first] : (gGymnasium ? "bench/automatic/Gymnasium.BAL" : "examples/Lindenpark.BAL");
+    const std::uint32_t seeds = gGymnasium ? 4 : kSeeds;
 
     // The seed whose greedy run leaves the fewest hours open.
     std::uint32_t bestSeed = 1;
     int bestMissing = 1 << 30;
-    for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         auto plan = std::make_unique<tdaten2>();
         SchoolBuilder builder(*plan);
         builder.build();
+        if (gGymnasium)
+            prepareGymnasium(*plan, builder.rings());
         const int missing = Placer(*plan, seed).placeAll(builder.rings());
         if (missing < bestMissing) {
             bestMissing = missing;
@@ -837,10 +901,20 @@ int main(int argc, char** argv)
     auto plan = std::make_unique<tdaten2>();
     SchoolBuilder builder(*plan);
     builder.build();
+    if (gGymnasium)
+        prepareGymnasium(*plan, builder.rings());
     Placer(*plan, bestSeed).placeAll(builder.rings());
     RecountPlacedHours(*plan);
     RecountRoomOccupancy(*plan);
     RecountAllHours(*plan);
+    if (gGymnasium) {
+        plan->PlanTitel1 = "Gymnasium (Benchmark)";
+        plan->PlanInfo = "Generierte Schule: 30 Klassen und die Oberstufe, 80 Lehrkr\xE4" "fte";
+        // The pool places a class up to its target hours: here its weekly hours.
+        for (std::size_t k = 1; k <= plan->KlassenZahl; ++k)
+            if ((plan->Klassen[k]->Klassenflags & 0x80) == 0)
+                plan->Klassen[k]->Zieldeputat = plan->Klassen[k]->Deputatstunden;
+    }
     const Stats s = statsOf(*plan, builder.rings());
 
     if (!WritePlanTextFile(*plan, output)) {

@@ -883,6 +883,7 @@ void Tpool::BuildClassPartitions(const TAuswahlMenge& classes)
     const tdaten2& plan = *m_plan;
     m_gruppen.clear();
     m_partitionen.clear();
+    m_partitionenAbgebrochen = false;
     for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u) {
         TUeRec* r = UnitRecord(u);
         if (!r || r->Poolmarke != 2)
@@ -958,8 +959,10 @@ void Tpool::BuildClassPartitions(const TAuswahlMenge& classes)
     };
     const auto search = [&](auto&& self, std::size_t from) -> void {
         for (std::size_t g = from; g < n; ++g) {
-            if (m_partitionen.size() >= kMaxPartitionen || ++steps > kMaxPartitionSearchSteps)
+            if (m_partitionen.size() >= kMaxPartitionen || ++steps > kMaxPartitionSearchSteps) {
+                m_partitionenAbgebrochen = true;
                 return;
+            }
             TAuswahlMenge reachable;
             UniteSets(covered, rest[g], reachable);
             if (!isSubset(classes, reachable))
@@ -978,6 +981,18 @@ void Tpool::BuildClassPartitions(const TAuswahlMenge& classes)
         }
     };
     search(search, 0);
+    // Partitions missing from the list would forbid slots that are free for their units: a
+    // cut-off enumeration is dropped and the pool places without the partition narrowing.
+    if (m_partitionenAbgebrochen) {
+        m_partitionen.clear();
+        for (TKlassengruppe& g : m_gruppen) {
+            ClearSet(g.Partitionen);
+            g.Partitionszahl = 0;
+        }
+        for (std::size_t u = 1; u < m_einheiten.size(); ++u)
+            if (m_einheiten[u])
+                ClearSet(m_einheiten[u]->Partitionen);
+    }
 }
 
 void Tpool::ComputeSlotPartitions()

@@ -355,6 +355,8 @@ public:
     const TAuswahlMenge& ChosenUnits() const { return m_gewaehlteEinheiten; }
     const TAuswahlMenge& PooledUnits() const { return m_gepoolteEinheiten; }
     std::size_t PartitionCount() const { return m_partitionen.size(); }
+    // More than 500 partitions (or a search too long): none are kept.
+    bool PartitionSearchCut() const { return m_partitionenAbgebrochen; }
     std::size_t ClassGroupCount() const { return m_gruppen.size(); }
     const TKlassengruppe& ClassGroup(std::size_t n) const { return m_gruppen[n - 1]; }
     const TPartition& Partition(std::size_t n) const { return m_partitionen[n - 1]; }
@@ -429,6 +431,7 @@ private:
     std::array<std::array<std::int32_t, 7>, 401> m_klassentage{};
     std::vector<TKlassengruppe> m_gruppen;
     std::vector<TPartition> m_partitionen;
+    bool m_partitionenAbgebrochen = false;
     std::array<TPartitionsMenge, 145> m_slotPartitionen{};
     std::array<TAuswahlMenge, 145> m_slotEinheiten{};
     std::array<std::uint16_t, 145> m_slotKlassenBelegt{};
