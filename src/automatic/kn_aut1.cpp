@@ -29,6 +29,8 @@
 #include "plandata/week_distribution.h"
 #include "plandata/week_grid.h"
 
+#include "platform/dialog_service.h"
+
 #include <algorithm>
 
 namespace korva {
@@ -172,7 +174,11 @@ bool ConfirmDiscardPool()
         ShowPlainMessage("Zuerst die Automatik beenden");
         return false;
     }
-    if (!ConfirmYesNo("Es existiert bereits ein Pool aus Einheiten!\r\rSoll dieser gel\xF6scht werden?"))
+    platform::Message question;
+    question.text = "Es existiert bereits ein Pool aus Einheiten!\r\rSoll dieser gel\xF6scht werden?";
+    question.icon = platform::MessageIcon::Warning;
+    question.buttons = {platform::Button::Yes, platform::Button::Cancel};
+    if (platform::dialogs().message(question) != platform::Button::Yes)
         return false;
     if (!Pool->ClosePool())
         return false;

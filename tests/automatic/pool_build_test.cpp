@@ -221,7 +221,7 @@ TEST_F(TwoClassPlan, ConfirmDiscardPoolAsksOnlyWhenAPoolIsOpen)
     EXPECT_TRUE(ConfirmDiscardPool());
     ASSERT_TRUE(build(0, unitsOfClass(f.plan(), k5a), setOf({k5a})));
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::No, "Es existiert bereits ein Pool aus Einheiten!");
+    dialogs.answer(platform::Button::Cancel, "Es existiert bereits ein Pool aus Einheiten!");
     EXPECT_FALSE(ConfirmDiscardPool());
     EXPECT_TRUE(PoolAktiv);
     dialogs.answer(platform::Button::Yes, "Soll dieser gel\xF6scht werden?");
@@ -354,4 +354,46 @@ TEST_F(TwoClassPlan, ProblemListHoldsThirtyButCountersStillRise)
     pool.AddPoolProblemEntry(list, 12, 0, k5a, 3, 0, 0);
     EXPECT_EQ(record.Konflikte[f.slot(3, 1)], Settings.Konfl_tag);
     EXPECT_EQ(record.Konflikte[f.slot(3, 2)], wednesday + Settings.Konfl_tag);
+}
+
+TEST_F(PoolTest, TooManyPartitionsLeaveTheSlotsFree)
+{
+    // Twelve classes, a coupling for every pair of them and a lesson of each class alone:
+    // the ways to cover all twelve classes by disjoint groups run into the hundred thousands.
+    testing_support::CoupledPlan f;
+    tdaten2& p = f.plan();
+    UseSmallWeek(p, 5, 3);
+    std::vector<std::size_t> classes;
+    for (int i = 0; i < 12; ++i)
+        classes.push_back(f.klasse("K" + std::to_string(i)));
+    const std::size_t subject = f.subject("F");
+    for (std::size_t a = 0; a < classes.size(); ++a)
+        for (std::size_t b = a + 1; b < classes.size(); ++b)
+            f.couple({f.unit(f.teacher("A" + std::to_string(a) + "_" + std::to_string(b)), classes[a], subject, 1),
+                      f.unit(f.teacher("B" + std::to_string(a) + "_" + std::to_string(b)), classes[b], subject, 1)});
+    for (std::size_t k : classes)
+        f.unit(f.teacher("E" + std::to_string(k)), k, subject, 1);
+    ReorderUnitsByCoupling(p);
+    TAuswahlMenge units;
+    TAuswahlMenge chosen;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        IncludeSetMember(u, units);
+    for (std::size_t k : classes) {
+        IncludeSetMember(k, chosen);
+        p.Klassen[k]->Zieldeputat = 12;
+        p.Klassen[k]->Klassenflags = 0x200;
+    }
+    PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+    Settings.mitlbew = false;
+    Settings.mitvbew = false;
+    bool problems = false;
+    ASSERT_TRUE(pool.BuildPool(p, units, problems, 0, 0, chosen));
+    EXPECT_EQ(pool.ChosenClassCount(), 12u);
+    EXPECT_EQ(pool.ClassGroupCount(), 66u + 12u);
+    EXPECT_TRUE(pool.PartitionSearchCut());
+    EXPECT_EQ(pool.PartitionCount(), 0u);
+    // Without a complete list of partitions nothing is narrowed: every unit keeps every slot.
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        EXPECT_EQ(CountSlotSetMembers(pool.UnitRecord(u)->Moeglich, 1, 144), 15u) << u;
+    EXPECT_TRUE(pool.ClosePool());
 }
