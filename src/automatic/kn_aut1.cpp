@@ -1093,8 +1093,12 @@ void Tpool::ApplyDayConditions()
                 TUeRec* r = UnitRecord(u);
                 if (!r || r->OffeneStunden <= 0 || r->VerplantAmTag[d] > 0 || r->Tagesreservierung[d] > 0)
                     continue;
-                if (r->MoeglichVorm[d] + r->MoeglichNachm[d] >= r->BlockSize())
+                if (r->MoeglichVorm[d] + r->MoeglichNachm[d] >= r->BlockSize()) {
+                    // The reserved day must take a block now, so that the class records that
+                    // follow count it among the day's compulsory hours.
                     r->Tagesreservierung[d] = 1;
+                    r->Pflicht[d] = static_cast<std::uint8_t>(std::max<int>(r->Pflicht[d], r->BlockSize()));
+                }
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/plan_changes.h"
+#include "plandata/plan_lifecycle.h"
 
 using namespace korva;
 using namespace pool_testing;
@@ -195,4 +196,31 @@ TEST_F(RecordTest, LunchWindowRunsFromTheEarliestStartToTheLatestPlusTheLongestB
     f.plan().Klassen[k]->MittagspauseMax = 1;
     pool.ClassRecord(k)->ComputeLunchWindow();
     EXPECT_TRUE(IsSetMember(f.slot(2, 8), r.Mittagsfenster));
+}
+
+TEST_F(RecordTest, SameDayConditionReservesTheDayOfThePlacedPartner)
+{
+    // German and maths of 5a must fall on the same day; German is placed on Wednesday.
+    tdaten2& p = f.plan();
+    const std::size_t k = f.klasse("5a");
+    const std::size_t german = f.unit(f.teacher("T1"), k, f.subject("D"), 2);
+    const std::size_t maths = f.unit(f.teacher("T2"), k, f.subject("M"), 2);
+    ASSERT_TRUE(AllocCondition(p, 1));
+    p.BedingungenZahl = 1;
+    TBedingung& condition = *p.Bedingungen[1];
+    condition.Art = 4;
+    condition.Gewicht = 5;
+    condition.Einheiten[1] = static_cast<std::uint16_t>(german);
+    condition.Einheiten[2] = static_cast<std::uint16_t>(maths);
+    p.Einheiten[german]->Bedingung = 1;
+    p.Einheiten[maths]->Bedingung = 1;
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, german, f.slot(3, 2), 1));
+    build(2, {german, maths}, {});
+    pool.RecalculatePossibilities();
+    const TUeRec& m = *pool.UnitRecord(maths);
+    EXPECT_EQ(m.Tagesreservierung[3], 1);
+    EXPECT_EQ(m.Pflicht[3], 1);
+    EXPECT_EQ(m.Tagesreservierung[2], 0);
+    // German itself has a lesson that day and gets no reservation.
+    EXPECT_EQ(pool.UnitRecord(german)->Tagesreservierung[3], 0);
 }
