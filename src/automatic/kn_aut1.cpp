@@ -6,6 +6,7 @@
 
 #include "placement/place_unit.h"
 #include "placement/placement_state.h"
+#include "placement/placing_state.h"
 #include "placement/plan_removal.h"
 #include "placement/pool_settings.h"
 #include "placement/pupil_slots.h"
@@ -327,15 +328,26 @@ void PreparePoolTeacherData(tdaten2& plan)
 void InstallPoolEngine(Tpool* engine)
 {
     Pool = engine;
-    if (engine)
+    if (engine) {
         PoolNotePlanChange = [](tdaten2&, std::size_t unit, std::size_t slot) {
             if (!Pool)
                 return;
             bool problems = false;
             Pool->NotePlanChange(0, unit, 1, problems, false, slot, 0);
         };
-    else
+        ReportPoolProblem = [](tdaten2&, int kind, std::size_t teacher) {
+            if (Pool)
+                Pool->NoteProblem(kind, 0, 0, teacher);
+        };
+    } else {
         PoolNotePlanChange = nullptr;
+        ReportPoolProblem = nullptr;
+    }
+}
+
+void Tpool::NoteProblem(int kind, std::size_t unit, std::size_t klasse, std::size_t place)
+{
+    AddPoolProblemEntry(m_probleme, kind, unit, klasse, place, 0, 0);
 }
 
 // --- the engine ---

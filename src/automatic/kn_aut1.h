@@ -315,6 +315,9 @@ public:
     void AddPoolProblemEntry(TPoolProblemListe<N>& list, int kind, std::size_t unit, std::size_t klasse,
                              std::size_t place, int value1, int value2);
 
+    // A problem found outside the records (a teacher's free days while placing: kind 18).
+    void NoteProblem(int kind, std::size_t unit, std::size_t klasse, std::size_t place);
+
     // Keeping the pool current after a change of the plan.
     void NotePlanChange(std::size_t placedUnit, std::size_t removedUnit, int problemMask, bool& problems,
                         bool broadcast, std::size_t removedSlot, std::size_t placedSlot);
@@ -466,8 +469,9 @@ bool RingMayUseAfternoon(const tdaten2& plan, std::size_t unit, std::size_t day)
 void PreparePoolTeacherData(tdaten2& plan);
 void ResetTimingCounters();
 
-// Installs the engine as the plan grids' pool and as the placing layer's change hook; the
-// program start calls it once with the engine it created, the shutdown with nullptr.
+// Installs the engine as the placing layer's hooks (removed lessons, free-day problems); the
+// program start calls it once with the engine it created, the shutdown with nullptr. The
+// window layer sets the plan grids' `GridPool` itself.
 void InstallPoolEngine(Tpool* engine);
 
 } // namespace korva

@@ -2,6 +2,8 @@
 
 #include "pool_fixture.h"
 
+#include "placement/placing_state.h"
+
 #include "support/scripted_dialogs.h"
 
 #include "plandata/coupling_rings.h"
@@ -278,8 +280,14 @@ TEST_F(TwoClassPlan, RemovalThroughThePlacingLayerReachesThePool)
     PoolNotePlanChange(p, d5a, 7);
     EXPECT_EQ(pool.UnitRecord(d5a)->OffeneStunden, 4);
     EXPECT_TRUE(pool.UnitRecord(d5a)->IsSlotPossible(7));
+    ASSERT_NE(ReportPoolProblem, nullptr);
+    ReportPoolProblem(p, 18, 1);
+    ASSERT_EQ(pool.CurrentProblems().Anzahl, 1);
+    EXPECT_EQ(pool.CurrentProblems().Eintraege[1].Art, 18);
+    EXPECT_EQ(pool.CurrentProblems().Eintraege[1].Ort, 1);
     InstallPoolEngine(nullptr);
     EXPECT_EQ(PoolNotePlanChange, nullptr);
+    EXPECT_EQ(ReportPoolProblem, nullptr);
 }
 
 TEST_F(TwoClassPlan, ChangeWhileNoPoolIsOpenIsIgnored)

@@ -5,6 +5,7 @@
 #include "automatic/kn_aut1.h"
 
 #include "placement/placement_state.h"
+#include "placement/placing_state.h"
 #include "placement/pool_settings.h"
 #include "placement/slot_test.h"
 
@@ -47,7 +48,9 @@ protected:
         Settings = ProgramSettings();
         ResetProgramState();
         ResetPlacementState();
+        ResetPlacingState();
         ResetPoolSettings();
+        Pool = nullptr;
         PoolShownClass = nullptr;
     }
 
