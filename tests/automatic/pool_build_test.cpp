@@ -405,3 +405,55 @@ TEST_F(PoolTest, TooManyPartitionsLeaveTheSlotsFree)
         EXPECT_EQ(CountSlotSetMembers(pool.UnitRecord(u)->Moeglich, 1, 144), 15u) << u;
     EXPECT_TRUE(pool.ClosePool());
 }
+
+TEST_F(PoolTest, RatingsLeaveThePlanAsItWas)
+{
+    // With both ratings on, every possible slot of every unit was tried in the plan's own
+    // cells: afterwards every plan cell and placed count is as before.
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    const std::size_t k = 3;
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+        if (const std::int16_t entry = p.Klassen[k]->Plan[s]; entry > 0)
+            RemoveUnitFromSlot(p, static_cast<std::size_t>(entry), s);
+    RecountAllHours(p);
+    p.Klassen[k]->Zieldeputat = p.Klassen[k]->Deputatstunden;
+    auto before = testing_support::CopyOf(p);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
+    bool problems = false;
+    ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k})));
+    ASSERT_GT(pool.UnitRecordCount(), 5u);
+    bool rated = false;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl && !rated; ++u)
+        if (const TUeRec* r = pool.UnitRecord(u))
+            for (std::size_t s = 1; s <= p.SlotZahl && !rated; ++s)
+                rated = r->Bew[s].Wert[bew::Gesamt] != 0;
+    EXPECT_TRUE(rated);
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        EXPECT_EQ(p.Lehrer[t]->Plan, before->Lehrer[t]->Plan) << "teacher " << t;
+    for (std::size_t c = 1; c <= p.KlassenZahl; ++c)
+        EXPECT_EQ(p.Klassen[c]->Plan, before->Klassen[c]->Plan) << "class " << c;
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u)
+        EXPECT_EQ(p.Einheiten[u]->Verplant, before->Einheiten[u]->Verplant) << "unit " << u;
+    EXPECT_TRUE(pool.ClosePool());
+}
+
+TEST_F(TwoClassPlan, PlacingAPoolUnitByHandIsOneUndoableStep)
+{
+    tdaten2& p = f.plan();
+    ASSERT_TRUE(build(0, unitsOfClass(p, k5a), setOf({k5a})));
+    const std::int32_t p0 = UndoPosition;
+    ASSERT_TRUE(pool.IsSlotAllowedForPoolUnit(static_cast<int>(d5a), 3));
+    EXPECT_TRUE(pool.PlaceAsStep(static_cast<int>(k5a), static_cast<int>(d5a), 3));
+    EXPECT_EQ(p.Einheiten[d5a]->Verplant, 1);
+    EXPECT_EQ(p.Klassen[k5a]->Plan[3], static_cast<std::int16_t>(d5a));
+    // The records took the lesson in: one hour less open, slot 3 taken.
+    EXPECT_EQ(pool.UnitRecord(d5a)->OffeneStunden, 3);
+    EXPECT_FALSE(pool.UnitRecord(d5a)->IsSlotPossible(3));
+    EXPECT_EQ(pool.ClassRecord(k5a)->Anzahl[3], 0);
+    EXPECT_NE(UndoPosition, p0);
+    UndoLastStep(p, -1);
+    EXPECT_EQ(p.Klassen[k5a]->Plan[3], 0);
+    EXPECT_EQ(p.Einheiten[d5a]->Verplant, 0);
+}
