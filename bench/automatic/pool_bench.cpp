@@ -141,6 +141,18 @@ void BM_BuildPoolOfOpenUnits_Gymnasium(benchmark::State& state)
 {
     tdaten2& plan = gymnasiumPlan();
     buildAndClose(state, plan, 2, openUnits(plan), TAuswahlMenge{});
+    // The size of the school, for the record.
+    int hours = 0, blocked = 0, doubles = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        hours += plan.Einheiten[u]->Wochenstunden;
+        doubles += plan.Einheiten[u]->MaxDoppelstunden > 0 ? 1 : 0;
+    }
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+            blocked += plan.Lehrer[t]->Plan[s] == -1 ? 1 : 0;
+    state.counters["unit hours"] = hours;
+    state.counters["units with doubles"] = doubles;
+    state.counters["blocked teacher cells"] = blocked;
 }
 BENCHMARK(BM_BuildPoolOfOpenUnits_Gymnasium)->Unit(benchmark::kMillisecond);
 

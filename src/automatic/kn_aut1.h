@@ -241,6 +241,7 @@ public:
     std::array<std::uint16_t, 7> FuellbarNachm{};
     TSlotSet Zwang;
     TSlotSet Pflichtmenge;
+    TSlotSet Moeglich; // free slots at which at least one pool unit may start
     std::array<std::int32_t, 145> Konflikte{};
 
 private:

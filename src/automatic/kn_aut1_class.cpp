@@ -218,6 +218,11 @@ void TKlRec::ComputePossibilities(bool showMessage, bool& problems)
         }
     }
 
+    ClearSet(Moeglich);
+    for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+        if (Anzahl[s] != 0)
+            IncludeSetMember(s, Moeglich);
+
     ClearSet(Pflichtmenge);
     Pflichtzahl = 0;
     if (Frei > ZuSetzen) {

@@ -107,6 +107,7 @@ TEST_F(SmallClassPool, ClassRecordSplitsCompulsoryAndEdgeSlots)
     EXPECT_EQ(record->Ueberschuss, 1);
     EXPECT_EQ(record->PflichtAmTag[1], 2); // A and B must go to Monday
     EXPECT_EQ(record->Anzahl[2], 2);        // B's teacher is blocked there
+    EXPECT_EQ(CountSlotSetMembers(record->Moeglich, 1, 144), 6u);
     EXPECT_EQ(record->Probleme.Anzahl, 0);
 }
 
