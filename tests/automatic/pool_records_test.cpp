@@ -97,9 +97,10 @@ TEST_F(RecordTest, RatingThresholdKeepsOnlySlotsWithinIt)
     build(2, {u}, {});
     const TUeRec& strict = *pool.UnitRecord(u);
     const std::size_t strictCount = CountSlotSetMembers(strict.Moeglich, 1, 144);
-    for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s)
+    for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s) {
         if (strict.IsSlotPossible(s))
             EXPECT_EQ(strict.Bew[s].Wert[bew::Verteilung], 0) << s;
+    }
     ASSERT_TRUE(pool.ClosePool());
     PoolBewertungsgrenze = -6;
     build(2, {u}, {});
