@@ -98,8 +98,9 @@ TEST_F(RecordTest, RatingThresholdKeepsOnlySlotsWithinIt)
     const TUeRec& strict = *pool.UnitRecord(u);
     const std::size_t strictCount = CountSlotSetMembers(strict.Moeglich, 1, 144);
     for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s) {
-        if (strict.IsSlotPossible(s))
-            EXPECT_EQ(strict.Bew[s].Wert[bew::Verteilung], 0) << s;
+        if (!strict.IsSlotPossible(s))
+            continue;
+        EXPECT_EQ(strict.Bew[s].Wert[bew::Verteilung], 0) << s;
     }
     ASSERT_TRUE(pool.ClosePool());
     PoolBewertungsgrenze = -6;
