@@ -149,12 +149,13 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    // Closing the window closed the pool; a window destroyed without closing frees the plan
+    // below, so the pool's marks in it need no clearing.
     if (m_pool) {
-        if (PoolAktiv)
-            m_pool->ClosePool();
         GridPool = nullptr;
         PoolShownClass = nullptr;
         InstallPoolEngine(nullptr);
+        PoolAktiv = false;
         m_pool.reset();
     }
     m_hauptplan.reset();
