@@ -1306,6 +1306,29 @@ void Tpool::UpdateAfterPlanChange(const TAuswahlMenge& placed, const TAuswahlMen
     BuildUrgentList();
 }
 
+void Tpool::UndoStepAndRefresh(tdaten2& plan, std::uint16_t klasse)
+{
+    UndoResult undone;
+    UndoLastStepCollect(plan, -1, undone);
+    if (!PoolAktiv || m_plan != &plan)
+        return;
+    // The records are kept by lead unit: a unit of a coupling stands for its lead.
+    TAuswahlMenge placed;
+    TAuswahlMenge removed;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        if (IsSetMember(u, undone.unitsPutBack))
+            IncludeSetMember(leadUnit(u), placed);
+        if (IsSetMember(u, undone.unitsTakenOut))
+            IncludeSetMember(leadUnit(u), removed);
+    }
+    UniteSets(m_beruehrt, placed, m_beruehrt);
+    UniteSets(m_beruehrt, removed, m_beruehrt);
+    bool problems = false;
+    UpdateAfterPlanChange(placed, removed, 1, problems, false, TAuswahlMenge{}, undone.slotsTakenOut,
+                          undone.slotsPutBack);
+    ProposeNextPlacement(klasse);
+}
+
 void Tpool::UpdateUnitRecord(std::size_t unit, int mode, bool& problems, TAuswahlMenge& classes)
 {
     if (m_art == 4)

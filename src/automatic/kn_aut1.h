@@ -325,6 +325,8 @@ public:
     void UpdateAfterPlanChange(const TAuswahlMenge& placed, const TAuswahlMenge& removed, int problemMask,
                                bool& problems, bool broadcast, const TAuswahlMenge& extraClasses,
                                const TSlotSet& removedSlots, const TSlotSet& placedSlots);
+    // Undo of the newest action while the pool is open, then the pool follows the plan.
+    void UndoStepAndRefresh(tdaten2& plan, std::uint16_t klasse);
     void UpdateUnitRecord(std::size_t unit, int mode, bool& problems, TAuswahlMenge& classes);
     void UpdateClassRecord(std::size_t klasse, int mode, bool& problems);
     void BuildUrgentList();

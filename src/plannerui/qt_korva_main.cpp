@@ -413,10 +413,15 @@ void TForm1::UndoCommand(bool shiftHeld)
 {
     if (!shiftHeld && !ConfirmUndoLastStep(m_plan))
         return;
-    // An open pool takes its steps back itself; without the pool engine nothing is undone.
-    if (PoolAktiv)
-        return;
-    UndoLastStep(m_plan, -1);
+    // An open pool takes the step back itself, so that its records follow the plan; without
+    // the engine nothing is undone.
+    if (PoolAktiv) {
+        if (!m_pool)
+            return;
+        m_pool->UndoStepAndRefresh(m_plan, HauptplanKlasse);
+    } else {
+        UndoLastStep(m_plan, -1);
+    }
     BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }

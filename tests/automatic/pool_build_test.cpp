@@ -452,8 +452,14 @@ TEST_F(TwoClassPlan, PlacingAPoolUnitByHandIsOneUndoableStep)
     EXPECT_EQ(pool.UnitRecord(d5a)->OffeneStunden, 3);
     EXPECT_FALSE(pool.UnitRecord(d5a)->IsSlotPossible(3));
     EXPECT_EQ(pool.ClassRecord(k5a)->Anzahl[3], 0);
+    EXPECT_EQ(pool.ClassRecord(k5a)->ZuSetzen, 5);
     EXPECT_NE(UndoPosition, p0);
-    UndoLastStep(p, -1);
+    // Undo through the pool: the lesson goes and the records offer slot 3 again.
+    pool.UndoStepAndRefresh(p, static_cast<std::uint16_t>(k5a));
+    EXPECT_EQ(UndoPosition, p0);
     EXPECT_EQ(p.Klassen[k5a]->Plan[3], 0);
     EXPECT_EQ(p.Einheiten[d5a]->Verplant, 0);
+    EXPECT_EQ(pool.UnitRecord(d5a)->OffeneStunden, 4);
+    EXPECT_TRUE(pool.UnitRecord(d5a)->IsSlotPossible(3));
+    EXPECT_GT(pool.ClassRecord(k5a)->Anzahl[3], 0);
 }
