@@ -226,3 +226,50 @@ TEST_F(RecordTest, SameDayConditionReservesTheDayOfThePlacedPartner)
     // German itself has a lesson that day and gets no reservation.
     EXPECT_EQ(pool.UnitRecord(german)->Tagesreservierung[3], 0);
 }
+
+TEST_F(RecordTest, OnlySlotOfADayIsForcedWhenTheHoursAreTight)
+{
+    // Two hours, at most one a day; the teacher is free only on Monday 1 and Tuesday 1-2.
+    const std::size_t k = f.klasse("5a");
+    const std::size_t u = f.unit(f.teacher("T"), k, f.subject("M"), 2);
+    TLehrer& t = *f.plan().Lehrer[f.plan().Einheiten[u]->Lehrer];
+    for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s)
+        t.Plan[s] = -1;
+    for (std::size_t s : {f.slot(1, 1), f.slot(2, 1), f.slot(2, 2)})
+        t.Plan[s] = 0;
+    build(2, {u}, {});
+    const TUeRec& r = *pool.UnitRecord(u);
+    EXPECT_EQ(r.MoeglicheStunden, 2);
+    EXPECT_EQ(r.Pflicht[1], 1);
+    EXPECT_EQ(r.Pflicht[2], 1);
+    EXPECT_EQ(r.Pflicht[3], 0);
+    EXPECT_TRUE(IsSetMember(f.slot(1, 1), r.Zwang));
+    EXPECT_FALSE(IsSetMember(f.slot(2, 1), r.Zwang));
+    EXPECT_EQ(CountSlotSetMembers(r.Zwang, 1, 144), 1u);
+}
+
+TEST_F(RecordTest, SlotCoveredOnlyByAnEarlierBlockIsNotForcedItself)
+{
+    // One day of three periods, all to be filled: A (one hour) may go to 1 or 2, the double
+    // block B only to 2-3. Slot 1 has A alone and is forced; slot 3 can only be covered by B
+    // started at 2, so B ends up first at slot 2 and slot 3 itself is never forced.
+    tdaten2& p = f.plan();
+    UseSmallWeek(p, 1, 3);
+    const std::size_t k = f.klasse("5a");
+    const std::size_t a = f.unit(f.teacher("TA"), k, f.subject("D"), 1);
+    const std::size_t b = f.unit(f.teacher("TB"), k, f.subject("M"), 2);
+    p.Einheiten[b]->Blockgroesse = 2;
+    p.Einheiten[b]->MaxProTag = 2;
+    p.Lehrer[p.Einheiten[a]->Lehrer]->Plan[3] = -1;
+    p.Lehrer[p.Einheiten[b]->Lehrer]->Plan[1] = -1;
+    p.Klassen[k]->Zieldeputat = 3;
+    build(0, {a, b}, {k});
+    const TKlRec& r = *pool.ClassRecord(k);
+    ASSERT_FALSE(pool.UnitRecord(b)->IsSlotPossible(3));
+    EXPECT_EQ(r.Anzahl[3], 0);
+    EXPECT_EQ(r.Blockanzahl[3], 1);
+    EXPECT_TRUE(IsSetMember(1, r.Zwang));
+    EXPECT_FALSE(IsSetMember(3, r.Zwang));
+    EXPECT_EQ(r.GetPossibleUnitAt(2, 1), b);
+    EXPECT_EQ(r.Probleme.Anzahl, 0);
+}
