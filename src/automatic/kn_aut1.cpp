@@ -1361,6 +1361,8 @@ void Tpool::RecalculatePossibilities()
     if (!PoolAktiv || !m_plan)
         return;
     tdaten2& plan = *m_plan;
+    // The update protocol tells what the last update touched; it must not grow all session.
+    m_aktualisierungsprotokoll.clear();
     if (m_art == 0)
         ComputeSlotPartitions();
     PreparePoolTeacherData(plan);
