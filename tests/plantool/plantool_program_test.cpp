@@ -2,7 +2,11 @@
 // files it writes.
 #include "binary_plan_encoder.h"
 #include "binary_sample_school.h"
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+
+#include "planfile/plan_loading.h"
+#include "plandata/tdaten2.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +117,23 @@ TEST_F(PlanToolProgramTest, ARoundTripWritesTheBytesTheWriterWroteAndAgainTheSam
     }
 }
 
+// Remarks and pupil names are stored scrambled, with a new salt on every write, so such a file
+// cannot come back byte for byte; its plan does.
+TEST_F(PlanToolProgramTest, APlanWithScrambledRemarksAndPupilNamesComesBackAsTheSamePlan)
+{
+    const fs::path original = fs::path(KORVA_FIXTURES) / "planfile" / "realschule.BAL";
+    const fs::path written = dir / "neu.BAL";
+    ASSERT_EQ(run({"roundtrip", original.string(), written.string()}).status, 0);
+    testing_support::ScriptedDialogs dialogs;
+    auto before = std::make_unique<korva::tdaten2>();
+    auto after = std::make_unique<korva::tdaten2>();
+    ASSERT_TRUE(korva::ReadPlanFile(*before, original, nullptr));
+    ASSERT_TRUE(korva::ReadPlanFile(*after, written, nullptr));
+    ASSERT_GT(before->SchuelerZahl, 0u);
+    ASSERT_FALSE(before->Lehrer[1]->Bemerkung.view().empty());
+    EXPECT_TRUE(static_cast<const korva::PlanRecordFields&>(*before) == static_cast<const korva::PlanRecordFields&>(*after));
+}
+
 TEST_F(PlanToolProgramTest, ABinaryPlanIsWrittenAsATextPlanOfTheSameSchool)
 {
     writeFile(dir / "alt.BAL", binary_plan_encoder::Encode(binary_sample_school::Gen2(2520)));
@@ -171,8 +193,9 @@ TEST_F(PlanToolProgramTest, HostileFilesAreRefusedWithoutACrashOrAWait)
         const ToolRun r = run({"check", file.string()});
         EXPECT_EQ(r.status, 2) << r.out;
         EXPECT_EQ(r.err, "Die Datei " + file.string() + " konnte nicht ge\u00f6ffnet werden.\n");
-        if (c.shown)
+        if (c.shown) {
             EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        }
     }
 }
 

@@ -11,7 +11,6 @@
 #include "plandata/week_grid.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 #include <utility>
 
