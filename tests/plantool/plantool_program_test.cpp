@@ -1,0 +1,275 @@
+// The built tool, run as a process on small plan files: its output, its exit status, and the
+// files it writes.
+#include "binary_plan_encoder.h"
+#include "binary_sample_school.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include "planfile/plan_loading.h"
+#include "plandata/tdaten2.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+const fs::path kFixtures = fs::path(KORVA_FIXTURES) / "plantool";
+
+const std::string kCleanSummary = "2 Klassen, 2 Lehrkr\u00e4fte, 3 F\u00e4cher, 2 R\u00e4ume, 4 Unterrichtseinheiten, "
+                                  "1 Kopplungen, 8 Stunden gew\u00fcnscht, 4 verplant, 19 Slots pro Woche\n";
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class PlanToolProgramTest : public ::testing::Test {
+protected:
+    // Runs the tool with its output in files of the test's folder; stdin is empty.
+    ToolRun run(const std::vector<std::string>& args)
+    {
+        const fs::path out = dir / "stdout.txt";
+        const fs::path err = dir / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all{PLANTOOL_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ToolRun result;
+        const int spawned = posix_spawn(&pid, PLANTOOL_PROGRAM, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "plantool did not start";
+            return result;
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        result.out = readFile(out);
+        result.err = readFile(err);
+        return result;
+    }
+
+    std::string fixture(const char* name) const { return (kFixtures / name).string(); }
+
+    TempDir dir;
+};
+
+TEST_F(PlanToolProgramTest, ACleanFileEndsWithZeroAndPrintsOnlyItsSummary)
+{
+    const ToolRun r = run({"check", fixture("clean.BAL")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kCleanSummary);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PlanToolProgramTest, AFaultyFilePrintsEveryReaderMessageInUtf8BeforeTheSummary)
+{
+    const ToolRun r = run({"check", fixture("faulty.BAL")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "PL Ung\u00fcltiges Lehrerk\u00fcrzel Xyz\n"
+                     "PL Ung\u00fcltiges TagStundenk\u00fcrzel Zz 9\n"
+                     "PL Hub Mo 1 Unterrichtseinheit Hub 7a Sp konnte nicht verplant werden\n" +
+                         kCleanSummary);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PlanToolProgramTest, ARoundTripWritesTheBytesTheWriterWroteAndAgainTheSameForAnyFile)
+{
+    const ToolRun clean = run({"roundtrip", fixture("clean.BAL"), (dir / "clean.BAL").string()});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out + clean.err, "");
+    EXPECT_EQ(readFile(dir / "clean.BAL"), readFile(fixture("clean.BAL")));
+
+    // A file written by hand comes out in the writer's order, and from then on stays as it is.
+    for (const char* name : {"faulty.BAL", "clash.BAL"}) {
+        SCOPED_TRACE(name);
+        const fs::path first = dir / "first.BAL";
+        const fs::path second = dir / "second.BAL";
+        EXPECT_EQ(run({"roundtrip", fixture(name), first.string()}).status, std::string(name) == "faulty.BAL" ? 1 : 0);
+        EXPECT_EQ(run({"roundtrip", first.string(), second.string()}).status, 0);
+        EXPECT_EQ(readFile(first), readFile(second));
+        EXPECT_NE(readFile(first), readFile(fixture(name)));
+    }
+}
+
+// Remarks and pupil names are stored scrambled, with a new salt on every write, so such a file
+// cannot come back byte for byte; its plan does.
+TEST_F(PlanToolProgramTest, APlanWithScrambledRemarksAndPupilNamesComesBackAsTheSamePlan)
+{
+    const fs::path original = fs::path(KORVA_FIXTURES) / "planfile" / "realschule.BAL";
+    const fs::path written = dir / "neu.BAL";
+    ASSERT_EQ(run({"roundtrip", original.string(), written.string()}).status, 0);
+    testing_support::ScriptedDialogs dialogs;
+    auto before = std::make_unique<korva::tdaten2>();
+    auto after = std::make_unique<korva::tdaten2>();
+    ASSERT_TRUE(korva::ReadPlanFile(*before, original, nullptr));
+    ASSERT_TRUE(korva::ReadPlanFile(*after, written, nullptr));
+    ASSERT_GT(before->SchuelerZahl, 0u);
+    ASSERT_FALSE(before->Lehrer[1]->Bemerkung.view().empty());
+    EXPECT_TRUE(static_cast<const korva::PlanRecordFields&>(*before) == static_cast<const korva::PlanRecordFields&>(*after));
+}
+
+TEST_F(PlanToolProgramTest, ABinaryPlanIsWrittenAsATextPlanOfTheSameSchool)
+{
+    writeFile(dir / "alt.BAL", binary_plan_encoder::Encode(binary_sample_school::Gen2(2520)));
+    const ToolRun binary = run({"check", (dir / "alt.BAL").string()});
+    EXPECT_EQ(binary.status, 0) << binary.out << binary.err;
+    ASSERT_EQ(run({"roundtrip", (dir / "alt.BAL").string(), (dir / "neu.BAL").string()}).status, 0);
+    EXPECT_EQ(readFile(dir / "neu.BAL").rfind("---------- KORVA2-Stundenplan", 0), 0u);
+    const ToolRun text = run({"check", (dir / "neu.BAL").string()});
+    EXPECT_EQ(text.status, 0) << text.out << text.err;
+    EXPECT_EQ(text.out, binary.out);
+}
+
+TEST_F(PlanToolProgramTest, ADamagedBinaryFileShowsItsRefusalAndEndsWithTwo)
+{
+    for (const char* command : {"check", "roundtrip", "stats"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args{command, fixture("damaged_binary.BAL")};
+        if (std::string(command) == "roundtrip")
+            args.push_back((dir / "neu.BAL").string());
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "Maximalwerte f\u00fcr Tage und Stunden stimmen nicht \u00fcberein!\n");
+        EXPECT_EQ(r.err, "Die Datei " + fixture("damaged_binary.BAL") + " konnte nicht ge\u00f6ffnet werden.\n");
+        EXPECT_FALSE(fs::exists(dir / "neu.BAL"));
+    }
+}
+
+// Whatever the reader refuses gives exit status 2 and a German line, and nothing waits for an
+// answer: stdin is empty and a question is answered as closing its box.
+TEST_F(PlanToolProgramTest, HostileFilesAreRefusedWithoutACrashOrAWait)
+{
+    std::string garbage(5000, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919u) % 251u);
+    std::string marked = garbage;
+    for (std::size_t at : {60u, 62u, 64u, 66u}) {
+        marked[at] = "CHAB"[(at - 60) / 2];
+        marked[at + 1] = '\0';
+    }
+    const std::string gen2 = binary_plan_encoder::Encode(binary_sample_school::Gen2(2520));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* shown; // part of the line the reader gives
+    };
+    const Case cases[] = {
+        {"text without the header line", "Stundenplan\r\n\"W\",,\"Titel\"\r\n", nullptr},
+        {"bytes with the binary marker", marked, "Maximalwerte"},
+        {"a binary file cut in its records", gen2.substr(0, gen2.size() / 2), "Dateifehler in"},
+        {"a binary file of an unknown version", gen2.substr(0, 18) + std::string("\x01\x00", 2) + gen2.substr(20),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "feind.BAL";
+        writeFile(file, c.bytes);
+        const ToolRun r = run({"check", file.string()});
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(r.err, "Die Datei " + file.string() + " konnte nicht ge\u00f6ffnet werden.\n");
+        if (c.shown) {
+            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        }
+    }
+}
+
+TEST_F(PlanToolProgramTest, APathThatCannotBeReadIsNamedInGermanWithItsCause)
+{
+    const fs::path locked = dir / "gesperrt.BAL";
+    writeFile(locked, readFile(fixture("clean.BAL")));
+    fs::permissions(locked, fs::perms::none);
+    struct Case {
+        std::string path;
+        const char* cause;
+    };
+    std::vector<Case> cases = {
+        {(dir / "fehlt.BAL").string(), "Datei oder Ordner nicht gefunden"},
+        {dir.path().string(), "Der Name bezeichnet einen Ordner"},
+        {"/dev/zero", "Der Name bezeichnet keine gew\u00f6hnliche Datei"},
+        {"", "Datei oder Ordner nicht gefunden"},
+    };
+    // Permissions do not stop the superuser.
+    if (::geteuid() != 0)
+        cases.push_back({locked.string(), "Zugriff verweigert"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ToolRun r = run({"check", c.path});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Die Datei " + c.path + " konnte nicht ge\u00f6ffnet werden: " + c.cause + ".\n");
+    }
+}
+
+TEST_F(PlanToolProgramTest, AnOutputFileThatCannotBeWrittenEndsWithThree)
+{
+    const std::string target = (dir / "fehlt" / "neu.BAL").string();
+    const ToolRun r = run({"roundtrip", fixture("clean.BAL"), target});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "Die Datei " + target + " konnte nicht fehlerfrei gespeichert werden.\n");
+}
+
+TEST_F(PlanToolProgramTest, StatsShowHoursAndTheProblemsOfThePlacedPlanAsATable)
+{
+    const ToolRun clash = run({"stats", fixture("clash.BAL")});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_EQ(clash.err, "");
+    EXPECT_EQ(clash.out, "Klasse  Soll  Verplant  Kollisionen  Regelverst\u00f6\u00dfe\n"
+                         "7a         6         3            1              0\n"
+                         "7b         4         3            1              2\n"
+                         "\n"
+                         "Lehrkraft  Soll  Verplant  Kollisionen  Regelverst\u00f6\u00dfe\n"
+                         "Hub           6         3            1              0\n"
+                         "Kra           4         3            1              2\n"
+                         "\n"
+                         "Kollisionen und Regelverst\u00f6\u00dfe im gesetzten Plan (2):\n"
+                         "Mo 1  Kra 7b Ph: Raum 101 doppelt belegt (mit Hub 7a M), Zuviele Stunden am Tag, "
+                         "Zuviele Doppelst, Getrennte Doppelst\n"
+                         "Mo 3  Kra 7b Ph: Zuviele Stunden am Tag, Zuviele Doppelst, Getrennte Doppelst\n");
+
+    const ToolRun clean = run({"stats", fixture("clean.BAL")});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_NE(clean.out.find("\nKeine Kollisionen und keine Regelverst\u00f6\u00dfe im gesetzten Plan.\n"),
+              std::string::npos)
+        << clean.out;
+}
+
+TEST_F(PlanToolProgramTest, AWrongCallShowsHowToCallTheTool)
+{
+    const std::vector<std::vector<std::string>> calls = {
+        {}, {"pruefen", fixture("clean.BAL")}, {"check"}, {"roundtrip", fixture("clean.BAL")}, {"stats", "a", "b"}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(testing::PrintToString(call));
+        const ToolRun r = run(call);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Aufruf:\n  plantool check DATEI\n"), std::string::npos) << r.err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "plantool/plan_tool.h"
+
+#include "plantool/placed_plan_check.h"
+
+#include "planfile/plan_loading.h"
+#include "planfile/plan_text_writer.h"
+#include "plandata/coupling_rings.h"
+#include "plandata/hour_counts.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/cp1252.h"
+#include "platform/files.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace korva::plantool {
+
+namespace {
+
+std::string utf8(const std::string& cp1252) { return platform::cp1252::toUtf8(cp1252); }
+
+// "Die Datei NAME ..." with the name as typed (UTF-8) and the rest of the text in Windows-1252.
+std::string aboutFile(const std::string& name, const std::string& rest)
+{
+    return "Die Datei " + name + utf8(rest) + "\n";
+}
+
+// The file named on the command line must be a regular file that can be opened; anything else
+// (a missing path, a folder, a device or pipe that would block or never end) is refused here,
+// before the loading routine would ask whether to try again.
+bool checkInputFile(const std::string& name, std::ostream& err)
+{
+    auto refuse = [&](const std::string& causeCp1252) {
+        err << aboutFile(name, " konnte nicht ge\xF6" "ffnet werden: " + causeCp1252 + ".");
+        return false;
+    };
+    if (name.empty())
+        return refuse(platform::describeErrno(ENOENT));
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(platform::describeErrno(errno));
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    const int statError = errno;
+    ::close(fd);
+    if (!statted)
+        return refuse(platform::describeErrno(statError));
+    if (S_ISDIR(info.st_mode))
+        return refuse(platform::describeErrno(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return refuse("Der Name bezeichnet keine gew\xF6hnliche Datei");
+    return true;
+}
+
+// The read every command starts with: the reader's boxes and messages go to `out` line by line.
+// Gives kExitClean, kExitMessages or kExitNotLoaded.
+int loadPlan(const std::string& name, tdaten2& plan, std::ostream& out, std::ostream& err)
+{
+    if (!checkInputFile(name, err))
+        return kExitNotLoaded;
+    PrintingDialogs boxes([&](const std::string& line) { out << utf8(line) << '\n' << std::flush; });
+    std::vector<std::string> messages;
+    const bool loaded = ReadPlanFile(plan, fs::path(name), &messages);
+    for (const std::string& message : messages)
+        out << utf8(OneLine(message)) << '\n';
+    if (!loaded) {
+        err << aboutFile(name, " konnte nicht ge\xF6" "ffnet werden.");
+        return kExitNotLoaded;
+    }
+    // The planner recounts the hour totals after every load it accepts; so does the tool.
+    RecountAllHours(plan);
+    return messages.empty() && boxes.shown() == 0 ? kExitClean : kExitMessages;
+}
+
+int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    auto plan = std::make_unique<tdaten2>();
+    const int status = loadPlan(args[0], *plan, out, err);
+    if (status != kExitNotLoaded)
+        out << utf8(FormatSummary(SummarizePlan(*plan))) << '\n';
+    return status;
+}
+
+int runRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    auto plan = std::make_unique<tdaten2>();
+    const int status = loadPlan(args[0], *plan, out, err);
+    if (status == kExitNotLoaded)
+        return status;
+    if (!WritePlanTextFile(*plan, fs::path(args[1]), CurrentPlanFileSettings())) {
+        err << aboutFile(args[1], " konnte nicht fehlerfrei gespeichert werden.");
+        return kExitNotWritten;
+    }
+    return status;
+}
+
+int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    auto plan = std::make_unique<tdaten2>();
+    const int status = loadPlan(args[0], *plan, out, err);
+    if (status == kExitNotLoaded)
+        return status;
+    PrintingDialogs boxes([&](const std::string& line) { out << utf8(line) << '\n' << std::flush; });
+    const PlacedPlanReport report = CheckPlacedPlan(*plan);
+    out << utf8(FormatPlacedPlanReport(*plan, report));
+    return report.problems.empty() && boxes.shown() == 0 ? status : kExitMessages;
+}
+
+struct Command {
+    std::string_view name;
+    std::size_t argumentCount;
+    std::string_view arguments; // for the usage text
+    std::string_view purpose;   // Windows-1252
+    int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+};
+
+// A new command is one more line here.
+constexpr std::array kCommands{
+    Command{"check", 1, "DATEI", "liest die Plandatei und zeigt ihre Meldungen und eine Zusammenfassung", runCheck},
+    Command{"roundtrip", 2, "EIN AUS", "liest EIN und schreibt den Plan nach AUS", runRoundtrip},
+    Command{"stats", 1, "DATEI",
+            "Stunden je Klasse und Lehrkraft, Kollisionen und Regelverst\xF6\xDF" "e im gesetzten Plan",
+            runStats},
+};
+
+void printUsage(std::ostream& err)
+{
+    err << "Aufruf:\n";
+    for (const Command& c : kCommands)
+        err << "  plantool " << c.name << ' ' << c.arguments << "\n      " << utf8(std::string(c.purpose)) << '\n';
+    err << "Ende mit 0: ohne Meldung, 1: mit Meldungen (stats: oder Problemen), "
+           "2: Datei nicht lesbar oder falscher Aufruf, 3: Ausgabe nicht geschrieben.\n";
+}
+
+} // namespace
+
+int RunPlanTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    if (!arguments.empty())
+        for (const Command& c : kCommands)
+            if (arguments[0] == c.name) {
+                if (arguments.size() != c.argumentCount + 1) {
+                    err << "plantool " << c.name << ": erwartet " << c.arguments << ".\n";
+                    printUsage(err);
+                    return kExitNotLoaded;
+                }
+                return c.run(std::vector<std::string>(arguments.begin() + 1, arguments.end()), out, err);
+            }
+    if (!arguments.empty())
+        err << "plantool: unbekannter Befehl " << arguments[0] << ".\n";
+    printUsage(err);
+    return kExitNotLoaded;
+}
+
+// --- summary ---
+
+PlanSummary SummarizePlan(const tdaten2& plan)
+{
+    PlanSummary s;
+    s.classes = plan.KlassenZahl;
+    s.teachers = plan.LehrerZahl;
+    s.subjects = plan.FaecherZahl;
+    s.rooms = plan.RaeumeZahl;
+    s.units = plan.EinheitenZahl;
+    s.couplings = plan.KopplungenZahl;
+    s.slotsPerWeek = plan.SlotZahl;
+    std::vector<bool> seen(plan.EinheitenZahl + 1u, false);
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        const TEinheit* e = plan.unit(u);
+        if (!e || seen[u])
+            continue;
+        ForEachRingUnit(plan, u, [&](std::size_t member) { seen[member] = true; });
+        s.hoursWanted += e->Wochenstunden;
+        s.hoursPlaced += e->Verplant;
+    }
+    return s;
+}
+
+std::string FormatSummary(const PlanSummary& s)
+{
+    return std::to_string(s.classes) + " Klassen, " + std::to_string(s.teachers) + " Lehrkr\xE4" "fte, " +
+           std::to_string(s.subjects) + " F\xE4" "cher, " + std::to_string(s.rooms) + " R\xE4" "ume, " +
+           std::to_string(s.units) + " Unterrichtseinheiten, " + std::to_string(s.couplings) + " Kopplungen, " +
+           std::to_string(s.hoursWanted) + " Stunden gew\xFCnscht, " + std::to_string(s.hoursPlaced) +
+           " verplant, " + std::to_string(s.slotsPerWeek) + " Slots pro Woche";
+}
+
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    bool lineBreak = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            lineBreak = true;
+            continue;
+        }
+        if (lineBreak && !line.empty())
+            line += ' ';
+        lineBreak = false;
+        line += c;
+    }
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+// --- message boxes ---
+
+PrintingDialogs::PrintingDialogs(std::function<void(const std::string& line)> print)
+    : m_print(std::move(print)), m_previous(&platform::dialogs())
+{
+    platform::setDialogService(this);
+}
+
+PrintingDialogs::~PrintingDialogs() { platform::setDialogService(m_previous); }
+
+platform::Button PrintingDialogs::message(const platform::Message& message)
+{
+    ++m_shown;
+    m_print(OneLine(message.text));
+    return platform::closeAnswer(message.buttons);
+}
+
+int PrintingDialogs::modal(const platform::ModalRequest& request)
+{
+    ++m_shown;
+    m_print("Fenster " + request.name + " nicht angezeigt");
+    return 0;
+}
+
+} // namespace korva::plantool
