@@ -660,6 +660,24 @@ bool ParseExtraWorkInfoLine(tmehrinfotext& info, std::string_view line)
     return true;
 }
 
+ScreenPoint PlaceDialogBesideCell(const ScreenRect& cell, const ScreenRect& screen, int width, int height)
+{
+    ScreenPoint at;
+    if (cell.right + width < screen.right)
+        at.x = cell.right;
+    else if (cell.left - width > screen.left)
+        at.x = cell.left - width;
+    else
+        at.x = screen.left + (screen.right - screen.left - width) / 2;
+    if (cell.bottom + height < screen.bottom)
+        at.y = cell.bottom;
+    else if (cell.top - height > screen.top)
+        at.y = cell.top - height;
+    else
+        at.y = screen.top + (screen.bottom - screen.top - height) / 2;
+    return at;
+}
+
 char EncodePlanDigit(int index)
 {
     if (index >= 0 && index <= 9)

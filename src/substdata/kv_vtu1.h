@@ -89,6 +89,17 @@ std::string FormatLessonClassesText(const SubstContext& ctx, const TTagesplan& d
 std::string FormatTeacherName(const TTagesplan& day, int teacher, int form);
 std::string FormatDateWithWeekday(std::int32_t date, int weekday);
 bool ParseExtraWorkInfoLine(tmehrinfotext& info, std::string_view line);
+// --- window helpers ---
+struct ScreenRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+// Where a dialog of the given size goes beside a grid cell: right of the cell if it fits on
+// the screen, else left of it, else centred; below the cell, else above it, else centred.
+ScreenPoint PlaceDialogBesideCell(const ScreenRect& cell, const ScreenRect& screen, int width, int height);
+
 // "0".."9", "a".."v" for 0..31, "*" otherwise.
 char EncodePlanDigit(int index);
 // 0..35 for "0".."9", "a".."z"; -1 otherwise.

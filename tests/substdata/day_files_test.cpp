@@ -405,3 +405,27 @@ TEST_F(DayFiles, DeletingTheFilesOfATimetable)
     EXPECT_TRUE(fs::exists(dataFile("yv1110324.vt")));
     EXPECT_TRUE(fs::exists(dataFile("planinfo.vt")));
 }
+
+TEST_F(DayFiles, HolidayDaysWithData)
+{
+    ctx.Schuljahr.von = Date(2023, 8, 1);
+    ctx.Schuljahr.bis = Date(2024, 7, 31);
+    ctx.Schuljahr.Fvon[1] = kMonday;
+    ctx.Schuljahr.Fbis[1] = kMonday + 2;
+    BuildHolidaySet(ctx.Schuljahr);
+    testing_support::writeFile(dataFile("yv0120324.vt"),
+                               "-Vertretungen-\r\n0|Di 2|Mei|5a||Sch|||||||||\r\n-Mehrarbeit-\r\n16|Sch|5a|Di 2\r\n");
+    std::string text;
+    EXPECT_TRUE(ListHolidayDaysWithData(ctx, text));
+    EXPECT_EQ(text, "12.3.24\r\n");
+    ClearHolidayDayPlans(ctx);
+    TTagesplan* day = PeekDayPlan(ctx, kMonday + 1);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->EintragZahl, 0);
+    EXPECT_EQ(day->MehrarbeitZahl, 0);
+    EXPECT_EQ(day->Geaendert, 1);
+    ASSERT_EQ(SaveDayPlan(ctx, *day), 0);
+    EXPECT_FALSE(fs::exists(dataFile("yv0120324.vt"))) << "an emptied holiday loses its file";
+    text.clear();
+    EXPECT_FALSE(ListHolidayDaysWithData(ctx, text));
+}

@@ -1,5 +1,6 @@
 #include "subst_fixture.h"
 
+#include "plandata/plan_lifecycle.h"
 #include "substdata/day_records.h"
 
 #include <gtest/gtest.h>
@@ -276,4 +277,49 @@ TEST_F(DayRecords, PermanentPlanBoundDependsOnTheProgram)
     EXPECT_FALSE(IsPermanentPlan(ctx, *d));
     SubstContext planner(1);
     EXPECT_TRUE(IsPermanentPlan(planner, *d));
+}
+
+TEST_F(DayRecords, TheSubstituteCategoryFollowsWhatTheSubstituteTeaches)
+{
+    // A second unit: Sch teaches D in 5a too; Kra teaches E in the three classes (coupling).
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    auto d = newDay();
+    const std::size_t i = addLesson(*d, 1, 1, 1); // Mei, 5a, M, unit 1
+    d->entry(i).Einheit = 1;
+    struct Case {
+        std::uint16_t substitute;
+        char category;
+    };
+    // Sch teaches 5a exactly as the lesson has it; Kra teaches 5a only within a coupling.
+    for (const Case c : {Case{0, '0'}, Case{1, '0'}, Case{2, 'k'}, Case{3, 's'}}) {
+        d->entry(i).Vertreter = c.substitute;
+        DeriveSubstituteCategory(ctx, *d, i, false);
+        EXPECT_EQ(d->entry(i).Kategorie, CodeIndexOfLetter(Vertretungskategorien.data(), 4, c.category))
+            << "substitute " << c.substitute;
+    }
+    p.Einheiten[u]->Klasse = 2;
+    p.Einheiten[u]->Fach = 1; // Sch now teaches M, in 5b
+    d->entry(i).Vertreter = 2;
+    DeriveSubstituteCategory(ctx, *d, i, false);
+    EXPECT_EQ(d->entry(i).Kategorie, 2) << "the subject in another class: f";
+}
+
+TEST_F(DayRecords, WholeDayAbsencesAreFoundByTheirPersons)
+{
+    auto d = newDay();
+    const std::size_t a = addAbsence(*d, 1);
+    d->entry(a).Stundenmaske = 0x7FE; // periods 1..10
+    const std::size_t b = addAbsence(*d, 2);
+    d->entry(b).Stundenmaske = 0x6; // periods 1 and 2
+    TVertretungseintrag filter;
+    filter.Lehrer = 1;
+    EXPECT_EQ(FindAbsenceEntry(*d, filter), a);
+    filter.Lehrer = 2;
+    EXPECT_EQ(FindAbsenceEntry(*d, filter), 0u) << "not the whole day";
+    filter.Lehrer = 0;
+    EXPECT_EQ(FindAbsenceEntry(*d, filter), a);
 }

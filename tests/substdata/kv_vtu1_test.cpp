@@ -323,3 +323,24 @@ TEST_F(Lookups, ExtraWorkInfoLines)
     EXPECT_FALSE(ParseExtraWorkInfoLine(info, "a|Klassenfahrt"));
     EXPECT_FALSE(ParseExtraWorkInfoLine(info, "3||x"));
 }
+
+TEST(DialogPlacement, BesideTheCellWhereTheScreenAllows)
+{
+    const ScreenRect screen{0, 0, 1000, 800};
+    struct Case {
+        const char* name;
+        ScreenRect cell;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"right of and below the cell", {100, 100, 200, 120}, 200, 120},
+        {"left of the cell at the right edge", {700, 100, 800, 120}, 400, 120},
+        {"above the cell at the bottom", {100, 700, 200, 720}, 200, 400},
+        {"centred when neither side fits", {250, 300, 750, 500}, 350, 250},
+    };
+    for (const Case& c : cases) {
+        const ScreenPoint at = PlaceDialogBesideCell(c.cell, screen, 300, 300);
+        EXPECT_EQ(at.x, c.x) << c.name;
+        EXPECT_EQ(at.y, c.y) << c.name;
+    }
+}
