@@ -31,7 +31,10 @@ constexpr const char* kFreeText2Section = "-Freitext2-";
 // Fields of a line, each up to the next "|"; a missing field reads as empty.
 class FieldReader {
 public:
-    explicit FieldReader(std::string_view line) : m_line(line) {}
+    explicit FieldReader(std::string_view line)
+        : m_line(line)
+    {
+    }
     std::string_view next()
     {
         if (m_pos >= m_line.size())
@@ -71,7 +74,7 @@ std::string subjectName(const tdaten2& plan, std::size_t n)
 std::string specialHourName(const tdaten2& plan, std::size_t n)
 {
     return n >= 1 && n <= plan.SonderstundenMax && n <= kMaxSonderstunden ? plan.Sonderstunden[n].Kuerzel.str()
-                                                                            : std::string();
+                                                                          : std::string();
 }
 std::string supervisionPlaceName(const tdaten2& plan, std::size_t duty)
 {
@@ -223,8 +226,8 @@ std::string FormatEntryLine(const SubstContext& ctx, const TTagesplan& day, std:
         appendLetter(line, codeLetter(Vertretungskategorien.data(), Vertretungskategorien.size(), e.Kategorie));
         appendLetter(line, codeLetter(Vertretungsarten.data(), Vertretungsarten.size(), e.Art));
     } else if (e.Klasse != 0 || e.has(EntryFlag::WholeSchool)) {
-        appendLetter(line, codeLetter(Klassenabwesenheitsarten.data(), Klassenabwesenheitsarten.size(),
-                                      e.classAbsenceMode()));
+        appendLetter(
+            line, codeLetter(Klassenabwesenheitsarten.data(), Klassenabwesenheitsarten.size(), e.classAbsenceMode()));
     }
     appendField(line, e.Kommentar2.view());
     appendField(line, e.Feingrund.view());
@@ -304,7 +307,8 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
             reference = static_cast<std::uint16_t>(((value & 0xFF) << 8) | slot);
             return true;
         };
-        if (!side(e.kind() == EntryKind::Statt, e.VerlegtVon) || !side(e.kind() == EntryKind::VerlegtAuf, e.VerlegtNach))
+        if (!side(e.kind() == EntryKind::Statt, e.VerlegtVon) ||
+            !side(e.kind() == EntryKind::VerlegtAuf, e.VerlegtNach))
             return false;
     }
     const std::string_view subjectField = f.next();
@@ -315,7 +319,8 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
         std::uint16_t duty = 0;
         for (std::size_t a = 1; a <= plan.AufsichtenZahl && a <= kMaxAufsichten && duty == 0; ++a) {
             const TAufsicht& d = plan.Aufsichten[a];
-            if (d.Lage == *position && d.Slot == e.Slot && d.Lehrer == e.Lehrer && supervisionPlaceName(plan, a) == placeName)
+            if (d.Lage == *position && d.Slot == e.Slot && d.Lehrer == e.Lehrer &&
+                supervisionPlaceName(plan, a) == placeName)
                 duty = static_cast<std::uint16_t>(a);
         }
         if (duty == 0)
@@ -631,7 +636,8 @@ void DeleteOldDayFiles(SubstContext& ctx)
         }
     }
     if (ctx.Optionen.AutoLoeschMe)
-        eraseStatisticsSections(ctx, [&](const std::string& s) { return s.size() >= 8 && s[0] == 'v' && isOld(s.substr(2, 6)); });
+        eraseStatisticsSections(
+            ctx, [&](const std::string& s) { return s.size() >= 8 && s[0] == 'v' && isOld(s.substr(2, 6)); });
     ctx.Aeltester = ctx.Tagesdatum() - 15;
 }
 
@@ -652,8 +658,7 @@ void DeletePlanDayFiles(SubstContext& ctx, std::size_t planIndex)
 
 namespace {
 
-template <class Visit>
-void forEachHolidayDayWithFile(SubstContext& ctx, Visit visit)
+template <class Visit> void forEachHolidayDayWithFile(SubstContext& ctx, Visit visit)
 {
     const TSchuljahr& year = ctx.Schuljahr;
     for (std::size_t i = 1; i <= 31; ++i) {

@@ -11,7 +11,7 @@ namespace korva {
 struct CivilDate {
     int year = 0;
     int month = 0; // 1..12
-    int day = 0;   // 1..31
+    int day = 0; // 1..31
 };
 
 // The calendar date of a day number; none below day 1 (1.1.1900 is day 2) or beyond year 9999.

@@ -243,8 +243,8 @@ void RemoveExtraWorkRecord(SubstContext& ctx, TTagesplan& day, std::size_t index
 
 std::size_t FindMatchingEntry(const TTagesplan& day, const TVertretungseintrag& entry)
 {
-    constexpr std::uint32_t kAgree = EntryFlag::Exam | EntryFlag::SpecialHour | EntryFlag::Supervision |
-                                     EntryFlag::WholeSchool | EntryFlag::Absence;
+    constexpr std::uint32_t kAgree =
+        EntryFlag::Exam | EntryFlag::SpecialHour | EntryFlag::Supervision | EntryFlag::WholeSchool | EntryFlag::Absence;
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         const TVertretungseintrag& e = day.Eintraege[i];
         if (e.Slot != entry.Slot || e.Lehrer != entry.Lehrer || (e.Flags & kAgree) != (entry.Flags & kAgree))
@@ -289,8 +289,7 @@ bool IsDuplicateSubstitution(const SubstContext& ctx, const TTagesplan& day, std
                              std::uint16_t teacher)
 {
     const TVertretungseintrag* own = index < day.Eintraege.size() ? &day.Eintraege[index] : nullptr;
-    const bool ownIsSupOrSpecial =
-        own && (own->has(EntryFlag::Supervision) || own->has(EntryFlag::SpecialHour));
+    const bool ownIsSupOrSpecial = own && (own->has(EntryFlag::Supervision) || own->has(EntryFlag::SpecialHour));
     const std::uint32_t kind = flags & EntryFlag::KindMask;
     const bool permanent = IsPermanentPlan(ctx, day);
     bool found = false;
@@ -516,8 +515,8 @@ bool periodInMask(const TTagesplan& day, const TVertretungseintrag& e, std::uint
 // Hands a changed reason of an absence on to the lessons of the absent teacher that still
 // carry the absence's old reason. `same` tells whether an entry carries the old value.
 template <class Same, class Assign>
-void propagateToLessons(SubstContext& ctx, TTagesplan& day, std::size_t absence, Same same, Assign assign,
-                        bool journal, bool markChanged)
+void propagateToLessons(SubstContext& ctx, TTagesplan& day, std::size_t absence, Same same, Assign assign, bool journal,
+                        bool markChanged)
 {
     const TVertretungseintrag a = day.Eintraege[absence];
     if (a.Lehrer == 0)
@@ -640,7 +639,8 @@ void DeriveSubstituteCategory(const SubstContext& ctx, TTagesplan& day, std::siz
                 TKlassenliste own;
                 CollectLessonClasses(ctx, day, u, own, false, e.BisDatum, e.VonDatum, 0);
                 if (own.Anzahl == classes.Anzahl &&
-                    std::equal(own.Klassen.begin() + 1, own.Klassen.begin() + 1 + own.Anzahl, classes.Klassen.begin() + 1))
+                    std::equal(own.Klassen.begin() + 1, own.Klassen.begin() + 1 + own.Anzahl,
+                               classes.Klassen.begin() + 1))
                     return 'k';
             }
         }

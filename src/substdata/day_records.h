@@ -62,7 +62,7 @@ inline constexpr std::uint32_t ZusammenMit = 13;
 // `Zustand` bits of a day record.
 namespace DayState {
 inline constexpr std::uint16_t Loaded = 1;
-inline constexpr std::uint16_t Frozen = 2;          // 15 or more days old under the age check
+inline constexpr std::uint16_t Frozen = 2; // 15 or more days old under the age check
 inline constexpr std::uint16_t NoExtraWorkSection = 4;
 // The day file exists but could not be read: the record is empty, and saving it would wipe
 // the file, so saving is refused until the file reads again.
@@ -147,7 +147,7 @@ struct TCodeEintrag {
     ShortStr<40> Text;
 };
 extern const std::array<TCodeEintrag, 4> Vertretungskategorien; // `Kategorie`
-extern const std::array<TCodeEintrag, 8> Vertretungsarten;      // `Art`
+extern const std::array<TCodeEintrag, 8> Vertretungsarten; // `Art`
 extern const std::array<TCodeEintrag, 4> Klassenabwesenheitsarten; // class-absence modes
 
 // --- record lifetime ---

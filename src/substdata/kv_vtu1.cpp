@@ -21,9 +21,15 @@ namespace {
 
 constexpr std::uint16_t kClassFlagNoTeacherAbsence = 0x8000;
 
-bool fitsPhases(const TEinheit& unit, std::uint16_t phases) { return unit.Perioden == 0 || (unit.Perioden & phases) != 0; }
+bool fitsPhases(const TEinheit& unit, std::uint16_t phases)
+{
+    return unit.Perioden == 0 || (unit.Perioden & phases) != 0;
+}
 
-std::size_t periodOfSlot(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
+std::size_t periodOfSlot(const tdaten2& plan, std::size_t slot)
+{
+    return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0;
+}
 std::size_t dayOfSlot(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotTag[slot] : 0; }
 
 int classPlanEntry(const tdaten2& plan, std::size_t klasse, std::size_t slot)
@@ -35,8 +41,7 @@ int classPlanEntry(const tdaten2& plan, std::size_t klasse, std::size_t slot)
 }
 
 // Searches the ring of a plan entry for the first unit that matches and fits the day's phases.
-template <class Match>
-int lessonInRing(const SubstContext& ctx, const TTagesplan& day, int entry, Match match)
+template <class Match> int lessonInRing(const SubstContext& ctx, const TTagesplan& day, int entry, Match match)
 {
     if (IsPermanentPlan(ctx, day) || entry <= 0 || !day.Plan)
         return entry;
@@ -58,8 +63,8 @@ int lessonInRing(const SubstContext& ctx, const TTagesplan& day, int entry, Matc
 
 // Whether an absence entry makes the class absent in the slot. `ignoredModes` holds bit m for
 // every class-absence mode m that does not count.
-bool classAbsence(const SubstContext& ctx, const TTagesplan& day, std::size_t klasse, std::size_t slot,
-                  std::int32_t to, std::int32_t from, bool ignoreKind7, unsigned ignoredModes)
+bool classAbsence(const SubstContext& ctx, const TTagesplan& day, std::size_t klasse, std::size_t slot, std::int32_t to,
+                  std::int32_t from, bool ignoreKind7, unsigned ignoredModes)
 {
     if (!day.Plan)
         return false;
@@ -167,8 +172,9 @@ std::size_t FindEntryLessonUnit(const SubstContext& ctx, const TTagesplan& day, 
         const TEinheit& unit = *plan.unit(u);
         if (unit.Lehrer != e.Lehrer || !fitsPhases(unit, day.Phasen))
             return true;
-        const bool classFits = e.Klasse != 0 ? unit.Klasse == e.Klasse
-                                             : !IsClassAbsentInSlot(ctx, day, unit.Klasse, e.Slot, e.BisDatum, e.VonDatum);
+        const bool classFits = e.Klasse != 0
+                                   ? unit.Klasse == e.Klasse
+                                   : !IsClassAbsentInSlot(ctx, day, unit.Klasse, e.Slot, e.BisDatum, e.VonDatum);
         if (classFits) {
             found = u;
             return false;
@@ -593,8 +599,8 @@ std::string FormatEntryComment(const SubstContext& ctx, const TTagesplan& day, s
     }
 }
 
-std::string FormatLessonClassesText(const SubstContext& ctx, const TTagesplan& day, std::size_t unit,
-                                    std::size_t slot, std::int32_t to, std::int32_t from)
+std::string FormatLessonClassesText(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t slot,
+                                    std::int32_t to, std::int32_t from)
 {
     if (unit == 0 || !day.Plan || !day.Plan->unit(unit))
         return {};

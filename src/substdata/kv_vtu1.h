@@ -26,7 +26,7 @@ struct TKlassenliste {
     std::uint16_t Anzahl = 0;
     std::uint8_t Schuelergruppen = 0; // some unit of the lesson has a pupil list
     std::uint8_t GanzeKlassen = 1;
-    TAuswahlMenge Gruppenmenge;       // union of the pupil lists of the collected units
+    TAuswahlMenge Gruppenmenge; // union of the pupil lists of the collected units
 };
 
 // One line of the extra-work information texts.
@@ -61,16 +61,14 @@ void CollectLessonClasses(const SubstContext& ctx, const TTagesplan& day, std::s
                           bool onlyThisUnit, std::int32_t to, std::int32_t from, std::size_t slot);
 bool IsEntryCoveredByAbsence(const SubstContext& ctx, const TTagesplan& day, const TVertretungseintrag& absence,
                              const TVertretungseintrag& entry);
-bool IsTeacherAvailableForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
-                                std::size_t entry);
+bool IsTeacherAvailableForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher, std::size_t entry);
 
 // --- date stepping ---
 void NextTimetableWeekday(const SubstContext& ctx, const tdaten2& plan, std::int32_t& date);
 void PreviousTimetableWeekday(const SubstContext& ctx, const tdaten2& plan, std::int32_t& date);
 void ShiftDateBySchoolDays(const SubstContext& ctx, const tdaten2& plan, std::int32_t& date, std::uint16_t reference);
 // Timetable-weekday steps from `from` to `to` as a byte in the high byte (the slot-reference form).
-std::uint16_t CountSchoolDaysBetween(const SubstContext& ctx, const tdaten2& plan, std::int32_t from,
-                                     std::int32_t to);
+std::uint16_t CountSchoolDaysBetween(const SubstContext& ctx, const tdaten2& plan, std::int32_t from, std::int32_t to);
 std::int32_t GetWeekMonday(std::int32_t date);
 int GetWeekNumber(std::int32_t date);
 // -1 when the text is no date.
@@ -82,8 +80,8 @@ std::string FormatPeriodList(const SubstContext& ctx, const TTagesplan& day, std
 bool ParsePeriodMaskText(const tdaten2& plan, std::string_view text, std::uint32_t& mask);
 std::string FormatSlotReference(const SubstContext& ctx, const TTagesplan& day, std::uint16_t reference);
 std::string FormatEntryComment(const SubstContext& ctx, const TTagesplan& day, std::size_t index);
-std::string FormatLessonClassesText(const SubstContext& ctx, const TTagesplan& day, std::size_t unit,
-                                    std::size_t slot, std::int32_t to, std::int32_t from);
+std::string FormatLessonClassesText(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t slot,
+                                    std::int32_t to, std::int32_t from);
 // Forms 1..6: short name; name; name, first name; first name name; salutation name;
 // salutation first name name. A teacher below 1 gives the caption of the form.
 std::string FormatTeacherName(const TTagesplan& day, int teacher, int form);

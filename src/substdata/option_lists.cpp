@@ -152,7 +152,8 @@ bool IsCommentApplicable(const SubstContext& ctx, const TTagesplan& day, std::si
     if (e.isAbsence()) {
         kind = CommentFlag::OnAbsence;
     } else {
-        kind = CommentFlag::OnSubstitution | (e.Vertreter ? CommentFlag::WithSubstitute : CommentFlag::WithoutSubstitute);
+        kind =
+            CommentFlag::OnSubstitution | (e.Vertreter ? CommentFlag::WithSubstitute : CommentFlag::WithoutSubstitute);
         if (e.Vertreter && e.Vertreter != e.Lehrer)
             kind |= CommentFlag::OtherSubstitute;
     }
@@ -170,7 +171,7 @@ bool IsCommentApplicable(const SubstContext& ctx, const TTagesplan& day, std::si
 void InitStandardAbsenceReasons(OptionLists& lists)
 {
     static const TAbwesenheitsgrund kBuiltIn[5] = {
-        {'0', "(keine Angabe)"}, {'k', "Erkrankung"}, {'b', "Dienstbefreiung"},
+        {'0', "(keine Angabe)"},          {'k', "Erkrankung"},       {'b', "Dienstbefreiung"},
         {'d', "Dienstliche Abwesenheit"}, {'h', "H\xF6here Gewalt"},
     };
     for (std::size_t i = 0; i <= kMaxFehlgruende; ++i)

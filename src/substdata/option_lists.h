@@ -62,7 +62,7 @@ struct TPlanMehrarbeit {
     std::int32_t VonDatum = 0;
     std::int32_t BisDatum = 2147483647;
     std::int32_t Richtung = 0; // 0 a planned plus hour, 1 a planned minus hour
-    ShortStr<7> Stunde;        // short slot label, as FormatSlotShortLabel builds it
+    ShortStr<7> Stunde; // short slot label, as FormatSlotShortLabel builds it
 };
 
 inline constexpr std::size_t kMaxKommentare = 31;

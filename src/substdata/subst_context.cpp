@@ -6,7 +6,9 @@
 namespace korva {
 
 SubstContext::SubstContext(int programmArt)
-    : ProgrammArt(programmArt), clock(SystemToday), m_defaultHooks(std::make_unique<SubstDataHooks>())
+    : ProgrammArt(programmArt)
+    , clock(SystemToday)
+    , m_defaultHooks(std::make_unique<SubstDataHooks>())
 {
     Hooks = m_defaultHooks.get();
     Arbeitsdatum = clock();

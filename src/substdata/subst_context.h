@@ -22,11 +22,11 @@ struct TVertretungseintrag;
 
 // Option values of section "Optionen" that the data modules read.
 struct SubstOptions {
-    std::filesystem::path vtpfad;    // data folder
+    std::filesystem::path vtpfad; // data folder
     std::filesystem::path vtpfadsic; // backup folder
-    bool Mitsicherung = false;       // backup copies on
-    bool Autoloesch = false;         // delete day files older than 15 days
-    bool AutoLoeschMe = false;       // also delete old statistics details
+    bool Mitsicherung = false; // backup copies on
+    bool Autoloesch = false; // delete day files older than 15 days
+    bool AutoLoeschMe = false; // also delete old statistics details
     bool Alterskontrolle = true;
     bool MitMeMinus = true;
     std::int32_t Entfallgrenze = 11;
@@ -49,19 +49,19 @@ class SubstDataHooks {
 public:
     virtual ~SubstDataHooks() = default;
     // Books (or, with remove, takes back) the extra work of one entry.
-    virtual void BookEntryExtraWork(SubstContext&, TTagesplan&, std::size_t /*index*/, bool /*remove*/) {}
+    virtual void BookEntryExtraWork(SubstContext&, TTagesplan&, std::size_t /*index*/, bool /*remove*/) { }
     // Takes back the booking of one extra-work record before it is removed.
-    virtual void UnbookExtraWorkRecord(SubstContext&, TTagesplan&, std::size_t /*record*/) {}
+    virtual void UnbookExtraWorkRecord(SubstContext&, TTagesplan&, std::size_t /*record*/) { }
     // Resolves the statistics rows of a loaded timetable; true when they are linked.
     virtual bool LoadStatistics(SubstContext&, std::size_t /*timetable*/) { return true; }
     // Re-checks generated entries against the day's absences after the entries were read.
-    virtual void RecheckAbsenceEntries(SubstContext&, TTagesplan&) {}
+    virtual void RecheckAbsenceEntries(SubstContext&, TTagesplan&) { }
     // Generates the absence entries of a freshly read permanent plan.
-    virtual void GenerateAbsenceEntries(SubstContext&, TTagesplan&) {}
+    virtual void GenerateAbsenceEntries(SubstContext&, TTagesplan&) { }
     // Statistics range, extra-work rebuild, permanent-plan merge and class counters of a read day.
-    virtual void FinishLoadedDay(SubstContext&, TTagesplan&, bool /*bookkeeping*/) {}
+    virtual void FinishLoadedDay(SubstContext&, TTagesplan&, bool /*bookkeeping*/) { }
     // Updates the statistics from a saved (or deleted) day.
-    virtual void UpdateStatisticsFromDay(SubstContext&, TTagesplan&) {}
+    virtual void UpdateStatisticsFromDay(SubstContext&, TTagesplan&) { }
 };
 
 class SubstContext {

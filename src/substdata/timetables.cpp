@@ -152,10 +152,10 @@ bool LoadPlanTimetable(SubstContext& ctx, std::size_t index)
         TKLRArt kind;
     };
     static const ListKey kLists[8] = {
-        {"Sonderstunden", EntityKind::SpecialHours}, {"Sonderstunden2", EntityKind::SpecialHours},
-        {"KeineMehrarbeit", EntityKind::Teachers},  {"VertFach", EntityKind::Subjects},
+        {"Sonderstunden", EntityKind::SpecialHours},   {"Sonderstunden2", EntityKind::SpecialHours},
+        {"KeineMehrarbeit", EntityKind::Teachers},     {"VertFach", EntityKind::Subjects},
         {"AutoEntfaelltKlassen", EntityKind::Classes}, {"KeineAufsichten", EntityKind::Teachers},
-        {"NurEigene", EntityKind::Teachers},        {"VormittagPflicht", EntityKind::Classes},
+        {"NurEigene", EntityKind::Teachers},           {"VormittagPflicht", EntityKind::Classes},
     };
     for (std::size_t i = 0; i < 8; ++i) {
         ClearSet(t->Listen[i]);
@@ -261,7 +261,8 @@ DayHandle GetDayPlan(SubstContext& ctx, std::int32_t date)
                     const int errors = SaveDayPlan(ctx, *victim);
                     if (errors != 0) {
                         // Losing the changes silently would be worse than a full cache.
-                        ShowWarning("Die \xC4nderungen am Tagesplan " + FormatDateWithWeekday(victim->Datum, victim->Wochentag) +
+                        ShowWarning("Die \xC4nderungen am Tagesplan " +
+                                    FormatDateWithWeekday(victim->Datum, victim->Wochentag) +
                                     " konnten nicht gespeichert werden.\r\nDer Tag bleibt im Speicher.");
                         kept.push_back(victim);
                         continue;

@@ -35,8 +35,8 @@ inline constexpr std::size_t VormittagPflicht = 7;
 } // namespace ListSet
 
 struct tstundenplaninfo {
-    std::unique_ptr<tdaten2> Plan;            // loaded on demand
-    std::unique_ptr<TTagesplan> Dauerplan;    // the permanent plan (`Datum` = index)
+    std::unique_ptr<tdaten2> Plan; // loaded on demand
+    std::unique_ptr<TTagesplan> Dauerplan; // the permanent plan (`Datum` = index)
     std::int32_t Von = 0;
     std::int32_t Bis = kOpenEnd;
     std::uint8_t Aktiv = 0;
@@ -57,9 +57,9 @@ struct TSchuljahr {
     std::int32_t bis = kOpenEnd;
     std::int32_t Phasenbeginn = 0;
     std::int32_t Phasenende = 0;
-    std::array<std::int32_t, 32> Fvon{};  // [1..31]
-    std::array<std::int32_t, 32> Fbis{};  // [1..31], kOpenEnd when not set
-    TAuswahlMenge Schultage;              // bit (date - von)
+    std::array<std::int32_t, 32> Fvon{}; // [1..31]
+    std::array<std::int32_t, 32> Fbis{}; // [1..31], kOpenEnd when not set
+    TAuswahlMenge Schultage; // bit (date - von)
     std::array<TAuswahlMenge, 16> Phasentage{}; // bit (date - phase base + 1), 16-bit arithmetic
     std::int32_t PlanMehrarbeitZahl = 0;
     std::array<TPlanMehrarbeit, 401> PlanMehrarbeitListe{}; // [1..400]
@@ -72,7 +72,11 @@ struct TSchuljahr {
 class DayHandle {
 public:
     DayHandle() = default;
-    DayHandle(SubstContext& ctx, TTagesplan* day) : m_ctx(&ctx), m_day(day) {}
+    DayHandle(SubstContext& ctx, TTagesplan* day)
+        : m_ctx(&ctx)
+        , m_day(day)
+    {
+    }
     ~DayHandle() { release(); }
     DayHandle(DayHandle&& other) noexcept { *this = std::move(other); }
     DayHandle& operator=(DayHandle&& other) noexcept;

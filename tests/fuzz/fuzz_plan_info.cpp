@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     SubstContext ctx(1);
     ctx.clock = [] { return 45363; };
-    ctx.Schuljahr.von = 45139;       // 1.8.2023
+    ctx.Schuljahr.von = 45139; // 1.8.2023
     ctx.Schuljahr.bis = 45504;
     ctx.Schuljahr.Phasenbeginn = 45139;
     ctx.Schuljahr.Phasenende = 45139 + 365;

@@ -132,8 +132,8 @@ TEST_F(DayFiles, NamesForTimetablesOnDatesAndPermanentPlans)
         {&ctx, 11, 11, "vb000000.vt"},
         {&ctx, 31, Date(2025, 1, 2), "vv020125.vt"},
         {&ctx, 3, 0, "v3000000.vt"},
-        {&ctx, 0, 35, "v0030200.vt"},       // the substitution planner reads 35 as a date
-        {&planner, 0, 35, "v0000000.vt"},   // the timetable planner as timetable 35
+        {&ctx, 0, 35, "v0030200.vt"}, // the substitution planner reads 35 as a date
+        {&planner, 0, 35, "v0000000.vt"}, // the timetable planner as timetable 35
         {&planner, 0, 41, "v0090200.vt"},
     };
     for (const Case& c : cases)
@@ -157,7 +157,8 @@ TEST_F(DayFiles, ADayRoundTripsByteIdentically)
     EXPECT_NE(first.find("|Konf|"), std::string::npos);
     EXPECT_NE(first.find("-Mehrarbeit-\r\n16|Kra|5a|Mo 1\r\n32|Mei||Mo 2\r\n"), std::string::npos);
     EXPECT_TRUE(first.starts_with("-Vertretungen-\r\n"));
-    EXPECT_TRUE(first.ends_with("-Freitext-\r\nElternabend 19 Uhr\r\n-nicht vergessen-\r\n\r\n-Freitext2-\r\nZweiter Text\r\n"));
+    EXPECT_TRUE(first.ends_with(
+        "-Freitext-\r\nElternabend 19 Uhr\r\n-nicht vergessen-\r\n\r\n-Freitext2-\r\nZweiter Text\r\n"));
 
     auto back = newDay();
     EXPECT_EQ(back->EintragZahl, d->EintragZahl);
@@ -200,16 +201,16 @@ TEST_F(DayFiles, APermanentPlanCarriesDatesAndNoExtraWork)
 
 TEST_F(DayFiles, BadLinesAreDroppedAndTheRestIsRead)
 {
-    writeFile(dataFile(mondayFile()), "0|Mo 1|Mei|5a||Kra||\r\n"      // before the section: ignored
+    writeFile(dataFile(mondayFile()), "0|Mo 1|Mei|5a||Kra||\r\n" // before the section: ignored
                                       "-Vertretungen-\r\n"
-                                      "x|Mo 1|Mei|5a||Kra||\r\n"      // flags not a number
-                                      "0|Di 1|Mei|5a||Kra||\r\n"      // another weekday
-                                      "0|Mo 9x|Mei|5a||Kra||\r\n"     // no such slot
-                                      "128|1-x|Mei|\r\n"               // periods do not parse
-                                      "0|Mo 1||||||\r\n"               // holds nothing
+                                      "x|Mo 1|Mei|5a||Kra||\r\n" // flags not a number
+                                      "0|Di 1|Mei|5a||Kra||\r\n" // another weekday
+                                      "0|Mo 9x|Mei|5a||Kra||\r\n" // no such slot
+                                      "128|1-x|Mei|\r\n" // periods do not parse
+                                      "0|Mo 1||||||\r\n" // holds nothing
                                       "\r\n"
                                       "0|Mo 2|Sch|5b||Kra||\r\n"
-                                      "0|Mo 2|Sch|5b||Mei||\r\n"      // duplicates the line before
+                                      "0|Mo 2|Sch|5b||Mei||\r\n" // duplicates the line before
                                       "2048|Mo 3|Sch|Irgendwo||Mei||||1|\r\n" // no such supervision
                                       "-Mehrarbeit-\r\n"
                                       "16|Kra|5a|Mo 1\r\n"
@@ -339,7 +340,8 @@ TEST_F(DayFiles, TheTimetablePlannerLoadsATimetableIntoARecordOfItsOwn)
     // The plan file of timetable 0 and a day file with an entry and extra work.
     const fs::path planFile = folder / "schule.BAL";
     ASSERT_TRUE(SavePlanFile(plan(), planFile));
-    writeFile(dataFile(mondayFile()), "-Vertretungen-\r\n0|Mo 2|Sch|5b||Kra|||D||||||\r\n-Mehrarbeit-\r\n16|Kra|5a|Mo 1\r\n");
+    writeFile(dataFile(mondayFile()),
+              "-Vertretungen-\r\n0|Mo 2|Sch|5b||Kra|||D||||||\r\n-Mehrarbeit-\r\n16|Kra|5a|Mo 1\r\n");
 
     SubstContext planner(1);
     planner.clock = [this] { return today; };
@@ -380,7 +382,8 @@ TEST_F(DayFiles, ATimetableThatCannotBeLoadedGivesAnEmptyDay)
 
 TEST_F(DayFiles, OldDayFilesGoWithAutoDelete)
 {
-    const char* names[] = {"yv0010224.vt", "yv0260224.vt", "yv0000000.vt", "yv0xx0324.vt", "yv0250224.vt", "yv0270224.vt"};
+    const char* names[] = {"yv0010224.vt", "yv0260224.vt", "yv0000000.vt",
+                           "yv0xx0324.vt", "yv0250224.vt", "yv0270224.vt"};
     for (const char* n : names)
         writeFile(dataFile(n), "-Vertretungen-\r\n");
     DeleteOldDayFiles(ctx);

@@ -7,8 +7,8 @@
 
 using namespace korva;
 using namespace subst_tests;
-using testing_support::ScriptedDialogs;
 using platform::Button;
+using testing_support::ScriptedDialogs;
 
 namespace {
 
@@ -175,7 +175,8 @@ TEST_F(DayRecords, SortingByPeriodsPutsSupervisionsAroundTheirPeriod)
 
     SortDayEntries(*d, 1);
     EXPECT_TRUE(d->entry(1).isAbsence()) << "the absence block stays in place";
-    const std::vector<std::pair<std::uint16_t, bool>> expected = {{1, false}, {2, false}, {2, true}, {3, true}, {3, false}};
+    const std::vector<std::pair<std::uint16_t, bool>> expected = {
+        {1, false}, {2, false}, {2, true}, {3, true}, {3, false}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(d->entry(i + 2).Slot, expected[i].first);

@@ -21,7 +21,7 @@ std::uint32_t Mask(std::initializer_list<int> periods)
     return m;
 }
 
-class Lookups : public SubstTest {};
+class Lookups : public SubstTest { };
 
 } // namespace
 
@@ -61,8 +61,8 @@ TEST_F(Lookups, PeriodTextsWrittenByHand)
     const Case cases[] = {
         {"1-3,5", true, Mask({1, 2, 3, 5})},
         {" 2 . - 4 .; 6", true, Mask({2, 3, 4, 6})},
-        {"10", true, Mask({10})},  // the longest name wins over "1"
-        {"4-2", true, 0},          // a run backwards sets nothing
+        {"10", true, Mask({10})}, // the longest name wins over "1"
+        {"4-2", true, 0}, // a run backwards sets nothing
         {"1-", false, 0},
         {"x", false, 0},
         {"3 x", false, 0},
@@ -116,13 +116,9 @@ TEST_F(Lookups, WeekNumbersAndMondays)
         int week;
     };
     const Case cases[] = {
-        {Date(2024, 1, 4), 1},
-        {Date(2024, 1, 1), 1},  // Monday of the week of 4 January
-        {Date(2024, 3, 11), 11},
-        {Date(2021, 1, 3), 0},  // a Sunday before the week of 4 January
-        {Date(2021, 1, 4), 1},
-        {Date(2020, 12, 31), 53},
-        {0, 0},
+        {Date(2024, 1, 4), 1},   {Date(2024, 1, 1), 1}, // Monday of the week of 4 January
+        {Date(2024, 3, 11), 11}, {Date(2021, 1, 3), 0}, // a Sunday before the week of 4 January
+        {Date(2021, 1, 4), 1},   {Date(2020, 12, 31), 53}, {0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetWeekNumber(c.date), c.week) << FormatShortDayDate(c.date);
@@ -182,10 +178,10 @@ TEST_F(Lookups, TeacherNames)
         const char* text;
     };
     const Case cases[] = {
-        {1, 1, "Mei"},        {1, 2, "Meier"},         {1, 3, "Meier, Anna"},
-        {1, 4, "Anna Meier"}, {1, 5, "Frau Meier"},    {1, 6, "Frau Anna Meier"},
-        {2, 3, "Schulz"},     {2, 4, "Schulz"},        {2, 6, "Herr Schulz"},
-        {3, 2, "Kra"},        {0, 1, "Lk"},            {0, 4, "Lehrkraft"},
+        {1, 1, "Mei"},        {1, 2, "Meier"},      {1, 3, "Meier, Anna"},
+        {1, 4, "Anna Meier"}, {1, 5, "Frau Meier"}, {1, 6, "Frau Anna Meier"},
+        {2, 3, "Schulz"},     {2, 4, "Schulz"},     {2, 6, "Herr Schulz"},
+        {3, 2, "Kra"},        {0, 1, "Lk"},         {0, 4, "Lehrkraft"},
     };
     plan().Lehrer[3]->Name = "";
     for (const Case& c : cases)
@@ -303,8 +299,8 @@ TEST_F(Lookups, PlanDigits)
         int index;
         char digit;
     };
-    for (const Case c : {Case{0, '0'}, Case{9, '9'}, Case{10, 'a'}, Case{11, 'b'}, Case{31, 'v'}, Case{32, '*'},
-                         Case{-1, '*'}}) {
+    for (const Case c :
+         {Case{0, '0'}, Case{9, '9'}, Case{10, 'a'}, Case{11, 'b'}, Case{31, 'v'}, Case{32, '*'}, Case{-1, '*'}}) {
         EXPECT_EQ(EncodePlanDigit(c.index), c.digit) << c.index;
         if (c.digit != '*') {
             EXPECT_EQ(DecodePlanDigit(c.digit), c.index);

@@ -112,9 +112,9 @@ TEST_F(OptionListsTest, CompactingMovesLaterCommentsDown)
 TEST_F(OptionListsTest, AbsenceReasonsFromTheSettings)
 {
     // Written as lines: the settings object would take "X" for the key "x".
-    ini->ReplaceSection("Abwesenheitsgruende", {"k=krank", "krank=auch krank",
-                                                 "x=Exkursion mit einem Text, der l\xE4nger ist als vierzig Zeichen",
-                                                 "X=gross"});
+    ini->ReplaceSection("Abwesenheitsgruende",
+                        {"k=krank", "krank=auch krank",
+                         "x=Exkursion mit einem Text, der l\xE4nger ist als vierzig Zeichen", "X=gross"});
     LoadAbsenceReasons(ctx);
     const OptionLists& l = ctx.Listen;
     ASSERT_EQ(l.FehlgrundZahl, 6);
@@ -208,7 +208,8 @@ TEST_F(OptionListsTest, PlannedExtraWork)
     EXPECT_TRUE(IsPlannedMinusHour(ctx, *day, 2, 2));
     EXPECT_FALSE(IsPlannedExtraHour(ctx, *day, 1, 1)) << "before its from-date";
 
-    EXPECT_EQ(FormatPlannedExtraWorkLine(s.PlanMehrarbeitListe[1]), "Mei|Mo1|" + std::to_string(kMonday) + "|2147483647|+");
+    EXPECT_EQ(FormatPlannedExtraWorkLine(s.PlanMehrarbeitListe[1]),
+              "Mei|Mo1|" + std::to_string(kMonday) + "|2147483647|+");
     ctx.Sandkastenmodus = true;
     ini->WriteString("PlanmehrListe", "9", "bleibt");
     SavePlannedExtraWorkList(ctx);

@@ -85,10 +85,10 @@ TEST_F(TimetableSettings, PhaseDatesWithAndWithoutYear)
         {"0109|", Date(2023, 9, 1)},
         {"0102|", Date(2024, 2, 1)},
         {"010900|", Date(2023, 9, 1)},
-        {"010923", 0},   // a rest without "|" is ignored
+        {"010923", 0}, // a rest without "|" is ignored
         {"320123|", 0},
         {"xx0923|", 0},
-        {"010722|", 0},  // before the phase base
+        {"010722|", 0}, // before the phase base
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -196,10 +196,10 @@ TEST_F(TimetableSettings, HolidaysAreRenumberedOnSaving)
     for (const char* stale : {"Fvon3", "Fbis3", "Fvonv", "Fbisv"})
         ini->WriteInteger("Schuljahr", stale, 1);
     SaveSchoolYear(ctx);
-    EXPECT_EQ(section("Schuljahr"), "von=" + std::to_string(s.von) + "\nbis=" + std::to_string(s.bis) +
-                                        "\nFvon1=" + std::to_string(s.Fvon[2]) + "\nFbis1=" + std::to_string(s.Fbis[2]) +
-                                        "\nFvon2=" + std::to_string(s.Fvon[5]) + "\nFbis2=" + std::to_string(s.Fbis[5]) +
-                                        "\n");
+    EXPECT_EQ(section("Schuljahr"),
+              "von=" + std::to_string(s.von) + "\nbis=" + std::to_string(s.bis) +
+                  "\nFvon1=" + std::to_string(s.Fvon[2]) + "\nFbis1=" + std::to_string(s.Fbis[2]) +
+                  "\nFvon2=" + std::to_string(s.Fvon[5]) + "\nFbis2=" + std::to_string(s.Fbis[5]) + "\n");
 
     SubstContext other;
     other.VertretIni = ini.get();

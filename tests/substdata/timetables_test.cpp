@@ -174,7 +174,8 @@ TEST_F(Timetables, ReloadingReadsTheFilesAgain)
 
 TEST_F(Timetables, OpeningATimetableLoadsItsPermanentPlanAndTheCache)
 {
-    testing_support::writeFile(dataFile("yv0000000.vt"), "-Vertretungen-\r\n0|01.03.24|31.07.24|Mo 1|Mei|5a||Sch|||||||||\r\n");
+    testing_support::writeFile(dataFile("yv0000000.vt"),
+                               "-Vertretungen-\r\n0|01.03.24|31.07.24|Mo 1|Mei|5a||Sch|||||||||\r\n");
     ASSERT_TRUE(OpenTimetableSlot(ctx, 0));
     ASSERT_TRUE(ctx.Stundenplaene[0].Dauerplan);
     EXPECT_EQ(ctx.Stundenplaene[0].Dauerplan->EintragZahl, 1);
@@ -202,10 +203,10 @@ TEST_F(Timetables, SchoolDaysHolidaysAndStepping)
     const Case cases[] = {
         {kMonday, true},
         {Date(2024, 3, 20), false},
-        {Date(2023, 8, 31), false},      // before the school year
-        {Date(2024, 8, 1), false},       // after it
-        {s.von + 2048, true},            // beyond what the day set holds
-        {7, true},                       // a permanent plan
+        {Date(2023, 8, 31), false}, // before the school year
+        {Date(2024, 8, 1), false}, // after it
+        {s.von + 2048, true}, // beyond what the day set holds
+        {7, true}, // a permanent plan
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSchoolDay(ctx, c.date), c.school) << FormatShortDayDate(c.date);
