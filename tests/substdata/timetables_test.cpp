@@ -1,5 +1,7 @@
 #include "subst_fixture.h"
 
+#include "plandata/inidatei.h"
+#include "planfile/plan_loading.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -260,4 +262,25 @@ TEST_F(Timetables, TeachingPhasesOfADate)
     SetPhaseBaseDate(ctx, s);
     EXPECT_EQ(s.Phasenbeginn, Date(2025, 8, 1));
     EXPECT_EQ(s.Phasenende, Date(2025, 8, 1) + 366);
+}
+
+TEST_F(Timetables, ALoadedTimetableResolvesTheOptionLists)
+{
+    const fs::path planFile = folder / "schule.BAL";
+    ASSERT_TRUE(SavePlanFile(plan(), planFile));
+    auto ini = tnewinifile::CreateEmpty({});
+    ini->WriteString("Optionen", "AutoEntfaelltKlassen", "--");
+    ini->WriteString("Optionen", "KeineAufsichten", "Mei|Sch");
+    ini->WriteString("Optionen", "VertFach", "E|Unbekannt");
+    ctx.VertretIni = ini.get();
+    ctx.Stundenplaene[2].Dateiname = planFile.string();
+    ASSERT_TRUE(LoadPlanTimetable(ctx, 2));
+    const tstundenplaninfo& t = ctx.Stundenplaene[2];
+    ASSERT_TRUE(t.Plan);
+    EXPECT_NE(t.Plan.get(), &plan()) << "a record of its own";
+    EXPECT_TRUE(IsAutoCancelClass(ctx, 2, 3)) << "\"--\" stands for every class";
+    EXPECT_EQ(CountSetMembers(t.Listen[ListSet::KeineAufsichten], 0, 2047), 2u);
+    EXPECT_TRUE(IsSetMember(3, t.Listen[ListSet::VertFach]));
+    EXPECT_EQ(CountSetMembers(t.Listen[ListSet::VertFach], 0, 2047), 1u);
+    EXPECT_TRUE(IsSetEmpty(t.Listen[ListSet::NurEigene]));
 }
