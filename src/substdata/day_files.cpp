@@ -1,0 +1,703 @@
+#include "substdata/day_files.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/hour_counts.h"
+#include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
+#include "plandata/kn_io.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+#include "platform/files.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/subst_context.h"
+
+#include <functional>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace korva {
+namespace {
+
+constexpr const char* kEntriesSection = "-Vertretungen-";
+constexpr const char* kExtraWorkSection = "-Mehrarbeit-";
+constexpr const char* kFreeTextSection = "-Freitext-";
+constexpr const char* kFreeText2Section = "-Freitext2-";
+
+// Fields of a line, each up to the next "|"; a missing field reads as empty.
+class FieldReader {
+public:
+    explicit FieldReader(std::string_view line)
+        : m_line(line)
+    {
+    }
+    std::string_view next()
+    {
+        if (m_pos >= m_line.size())
+            return {};
+        const std::size_t bar = m_line.find('|', m_pos);
+        const std::size_t end = bar == std::string_view::npos ? m_line.size() : bar;
+        const std::string_view field = m_line.substr(m_pos, end - m_pos);
+        m_pos = end + 1;
+        return field;
+    }
+
+private:
+    std::string_view m_line;
+    std::size_t m_pos = 0;
+};
+
+std::string teacherName(const tdaten2& plan, std::size_t n)
+{
+    const TLehrer* t = plan.teacher(n);
+    return t ? t->Kuerzel.str() : std::string();
+}
+std::string className(const tdaten2& plan, std::size_t n)
+{
+    const tkla2* c = plan.schoolClass(n);
+    return c ? c->Kuerzel.str() : std::string();
+}
+std::string roomName(const tdaten2& plan, std::size_t n)
+{
+    const TRaum* r = plan.room(n);
+    return r ? r->Kuerzel.str() : std::string();
+}
+std::string subjectName(const tdaten2& plan, std::size_t n)
+{
+    const TFach* f = plan.subject(n);
+    return f ? f->Kuerzel.str() : std::string();
+}
+std::string specialHourName(const tdaten2& plan, std::size_t n)
+{
+    return n >= 1 && n <= plan.SonderstundenMax && n <= kMaxSonderstunden ? plan.Sonderstunden[n].Kuerzel.str()
+                                                                          : std::string();
+}
+std::string supervisionPlaceName(const tdaten2& plan, std::size_t duty)
+{
+    if (duty < 1 || duty > kMaxAufsichten)
+        return {};
+    const TAufsichtsort* place = plan.supervisionPlace(plan.Aufsichten[duty].Ort);
+    return place ? place->Name.str() : std::string();
+}
+std::string slotLabel(const tdaten2& plan, std::size_t slot) { return FormatSlotLabel(plan, slot & 0xFF); }
+
+std::uint16_t lookup(const tdaten2& plan, TKLRArt kind, std::string_view name)
+{
+    return name.empty() ? 0 : FindEntityByShortName(plan, kind, name);
+}
+
+char codeLetter(const TCodeEintrag* table, std::size_t count, std::size_t index)
+{
+    return index >= 1 && index < count ? table[index].Zeichen : 0;
+}
+
+void appendLetter(std::string& line, char letter)
+{
+    if (letter)
+        line += letter;
+    line += '|';
+}
+
+void appendField(std::string& line, std::string_view value)
+{
+    line.append(value);
+    line += '|';
+}
+
+bool hasFreeText(const std::optional<std::vector<std::string>>& text) { return text && !text->empty(); }
+
+fs::path dataFile(const SubstContext& ctx, const std::string& name) { return ctx.Optionen.vtpfad / name; }
+
+// Lines of a text, CR LF or LF ended; the empty rest after the last line end is no line.
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        pos = last ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+bool startsWithDash(std::string_view line) { return !line.empty() && line.front() == '-'; }
+
+void emptyRecord(const SubstContext& ctx, TTagesplan& day)
+{
+    for (std::size_t i = 1; i <= std::size_t{day.EintragZahl} + 1 && i < day.Eintraege.size(); ++i)
+        ResetDayEntry(ctx, day.Eintraege[i]);
+    day.EintragZahl = 0;
+    for (std::size_t i = 1; i <= day.MehrarbeitZahl && i < day.Mehrarbeit.size(); ++i)
+        day.Mehrarbeit[i] = TMehrarbeitseintrag{};
+    day.MehrarbeitZahl = 0;
+    day.Freitext.reset();
+    day.Freitext2.reset();
+    day.Geaendert = 0;
+    day.KlassenZaehler = {};
+    day.StufenZaehler = {};
+}
+
+} // namespace
+
+std::string BuildDayFileName(const SubstContext& ctx, std::size_t planIndex, std::int32_t date)
+{
+    std::string name = "v";
+    name += EncodePlanDigit(static_cast<int>(planIndex));
+    name += date <= ctx.PlanZahlGrenze() ? std::string("000000") : FormatDdMmYy(date);
+    name += ".vt";
+    return name;
+}
+
+std::string DayFileName(SubstContext& ctx, const TTagesplan& day)
+{
+    const std::size_t index = IsPermanentPlan(ctx, day) ? static_cast<std::size_t>(std::max(day.Datum, 0))
+                                                        : GetPlanIndexForDate(ctx, day.Datum);
+    return "y" + BuildDayFileName(ctx, index, day.Datum);
+}
+
+// --- entry lines ---
+
+std::string FormatEntryLine(const SubstContext& ctx, const TTagesplan& day, std::size_t index)
+{
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& e = day.Eintraege[index];
+    const bool permanent = IsPermanentPlan(ctx, day);
+    const bool absence = e.isAbsence();
+    std::uint32_t flags = e.Flags & ~EntryFlag::Visited;
+    if (e.VerlegtVon != 0 || e.VerlegtNach != 0)
+        flags |= EntryFlag::Relocated;
+    else
+        flags &= ~EntryFlag::Relocated;
+    std::string line;
+    appendField(line, std::to_string(flags));
+    if (permanent) {
+        appendField(line, FormatDottedDate(e.VonDatum));
+        appendField(line, FormatDottedDate(e.BisDatum));
+    }
+    if (!absence)
+        appendField(line, slotLabel(plan, e.Slot));
+    else if (!permanent)
+        appendField(line, FormatPeriodMaskText(ctx, day, e.Stundenmaske, true));
+    else
+        appendField(line, "");
+    appendField(line, teacherName(plan, e.Lehrer));
+    const bool supervision = e.has(EntryFlag::Supervision);
+    const bool special = e.has(EntryFlag::SpecialHour) && !supervision;
+    if (supervision)
+        appendField(line, supervisionPlaceName(plan, e.Klasse));
+    else if (special)
+        appendField(line, specialHourName(plan, e.Klasse));
+    else
+        appendField(line, className(plan, e.Klasse));
+    if (e.has(EntryFlag::Exam) && !absence)
+        appendField(line, std::to_string(e.Stundenmaske));
+    else
+        appendField(line, roomName(plan, e.Raum));
+    if (!absence) {
+        appendField(line, teacherName(plan, e.Vertreter));
+        appendField(line, roomName(plan, e.Vertretungsraum));
+    }
+    appendField(line, e.Kommentar.view());
+    if ((flags & EntryFlag::Relocated) || e.kind() == EntryKind::VerlegtAuf || e.kind() == EntryKind::Statt) {
+        appendField(line, std::to_string(e.VerlegtVon >> 8));
+        appendField(line, slotLabel(plan, e.VerlegtVon));
+        appendField(line, std::to_string(e.VerlegtNach >> 8));
+        appendField(line, slotLabel(plan, e.VerlegtNach));
+    }
+    if (supervision)
+        appendField(line, e.Klasse <= kMaxAufsichten ? std::to_string(plan.Aufsichten[e.Klasse].Lage) : "0");
+    else if (special)
+        appendField(line, "");
+    else
+        appendField(line, subjectName(plan, e.Fach));
+    appendLetter(line, AbsenceReasonLetter(ctx, e.Fehlgrund));
+    if (!absence) {
+        appendLetter(line, codeLetter(Vertretungskategorien.data(), Vertretungskategorien.size(), e.Kategorie));
+        appendLetter(line, codeLetter(Vertretungsarten.data(), Vertretungsarten.size(), e.Art));
+    } else if (e.Klasse != 0 || e.has(EntryFlag::WholeSchool)) {
+        appendLetter(
+            line, codeLetter(Klassenabwesenheitsarten.data(), Klassenabwesenheitsarten.size(), e.classAbsenceMode()));
+    }
+    appendField(line, e.Kommentar2.view());
+    appendField(line, e.Feingrund.view());
+    return line;
+}
+
+bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::string_view line)
+{
+    tdaten2& plan = *day.Plan;
+    TVertretungseintrag& e = day.Eintraege[index];
+    const bool permanent = IsPermanentPlan(ctx, day);
+    FieldReader f(line);
+    const auto flags = TryParseInteger(f.next());
+    if (!flags)
+        return false;
+    e.Flags = static_cast<std::uint32_t>(*flags) & ~EntryFlag::Visited;
+    const bool absence = e.isAbsence();
+    if (permanent) {
+        const std::int32_t from = ParseDateText(ctx, f.next());
+        const std::int32_t to = ParseDateText(ctx, f.next());
+        if (from < 1 || to < 1)
+            return false;
+        e.VonDatum = from;
+        e.BisDatum = to;
+    }
+    const std::string_view where = f.next();
+    if (!absence) {
+        const std::uint16_t slot = lookup(plan, EntityKind::Slots, where);
+        if (slot == 0 || (!permanent && plan.SlotTag[slot] != day.Wochentag))
+            return false;
+        e.Slot = slot;
+    } else if (!permanent) {
+        std::uint32_t mask = 0;
+        if (!ParsePeriodMaskText(plan, where, mask))
+            return false;
+        e.Stundenmaske = mask;
+    }
+    e.Lehrer = lookup(plan, EntityKind::Teachers, f.next());
+    const bool supervision = e.has(EntryFlag::Supervision);
+    const bool special = e.has(EntryFlag::SpecialHour) && !supervision;
+    const std::string placeName(f.next());
+    if (special)
+        e.Klasse = lookup(plan, EntityKind::SpecialHours, placeName);
+    else if (!supervision)
+        e.Klasse = lookup(plan, EntityKind::Classes, placeName);
+    const std::string_view roomField = f.next();
+    if (e.has(EntryFlag::Exam) && !absence) {
+        const auto number = TryParseInteger(roomField);
+        e.Stundenmaske = number ? static_cast<std::uint32_t>(*number) : 0;
+    } else {
+        e.Raum = lookup(plan, EntityKind::Rooms, roomField);
+        // A room blocked for an exam may be one the timetable does not know yet.
+        if (e.Raum == 0 && !roomField.empty() && (e.Flags & 0x100080) == 0x100080 && plan.RaeumeZahl < kMaxRaeume &&
+            AddRoom(plan, roomField)) {
+            e.Raum = plan.RaeumeZahl;
+            plan.room(e.Raum)->Platzzahl = 0;
+        }
+    }
+    if (!absence) {
+        e.Vertreter = lookup(plan, EntityKind::Teachers, f.next());
+        e.Vertretungsraum = lookup(plan, EntityKind::Rooms, f.next());
+    }
+    e.Kommentar = f.next();
+    if (e.has(EntryFlag::Relocated) || e.kind() == EntryKind::VerlegtAuf || e.kind() == EntryKind::Statt) {
+        auto side = [&](bool required, std::uint16_t& reference) {
+            const std::string_view offsetField = f.next();
+            const std::string_view slotField = f.next();
+            const auto offset = TryParseInteger(offsetField);
+            if (!offset && (required || !offsetField.empty()))
+                return !required;
+            const std::int32_t value = offset.value_or(0);
+            if (!((value >= 0 && value <= 28) || (value >= 228 && value <= 256)))
+                return false;
+            const std::uint16_t slot = lookup(plan, EntityKind::Slots, slotField);
+            if (slot == 0 && required)
+                return false;
+            reference = static_cast<std::uint16_t>(((value & 0xFF) << 8) | slot);
+            return true;
+        };
+        if (!side(e.kind() == EntryKind::Statt, e.VerlegtVon) ||
+            !side(e.kind() == EntryKind::VerlegtAuf, e.VerlegtNach))
+            return false;
+    }
+    const std::string_view subjectField = f.next();
+    if (supervision) {
+        const auto position = TryParseInteger(subjectField);
+        if (!position || *position < 0 || *position > 2)
+            return false;
+        std::uint16_t duty = 0;
+        for (std::size_t a = 1; a <= plan.AufsichtenZahl && a <= kMaxAufsichten && duty == 0; ++a) {
+            const TAufsicht& d = plan.Aufsichten[a];
+            if (d.Lage == *position && d.Slot == e.Slot && d.Lehrer == e.Lehrer &&
+                supervisionPlaceName(plan, a) == placeName)
+                duty = static_cast<std::uint16_t>(a);
+        }
+        if (duty == 0)
+            return false;
+        e.Klasse = duty;
+    } else if (!special) {
+        e.Fach = lookup(plan, EntityKind::Subjects, subjectField);
+    }
+    const std::string_view reasonField = f.next();
+    const int reason = reasonField.empty() ? 0 : FindAbsenceReasonByLetter(ctx, reasonField[0]);
+    e.Fehlgrund = static_cast<std::uint16_t>(reason < 0 ? 0 : reason);
+    auto letter = [](std::string_view field) { return field.empty() ? '\0' : field[0]; };
+    if (!absence) {
+        e.Kategorie = CodeIndexOfLetter(Vertretungskategorien.data(), Vertretungskategorien.size(), letter(f.next()));
+        e.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), letter(f.next()));
+    } else if (e.Klasse != 0 || e.has(EntryFlag::WholeSchool)) {
+        const std::uint16_t mode =
+            CodeIndexOfLetter(Klassenabwesenheitsarten.data(), Klassenabwesenheitsarten.size(), letter(f.next()));
+        e.Vertreter = static_cast<std::uint16_t>(mode << 8);
+    }
+    e.Kommentar2 = f.next();
+    const std::string_view fine = f.next();
+    if (IsKnownFineReason(ctx.Listen.Feingruende, fine))
+        e.Feingrund = fine;
+    if (absence ? !IsAbsenceEntryUsed(day, index) : !IsSubstitutionEntryUsed(day, index))
+        return false;
+    if (!absence && !e.has(EntryFlag::Exam) &&
+        IsDuplicateSubstitution(ctx, day, index, e.Slot, false, e.Flags, e.Raum, e.Klasse, e.Lehrer))
+        return false;
+    // A lesson entry whose class is not the teacher's lesson in that slot takes the lesson's class.
+    if ((e.Flags & 0x102980) == 0 && e.kind() != EntryKind::Schulaufgabe && e.Lehrer != 0 && e.Slot != 0) {
+        const int lesson = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot);
+        if (lesson > 0 && !IsTeacherClassInCoupling(plan, e.Klasse, e.Lehrer, static_cast<std::size_t>(lesson)))
+            e.Klasse = plan.unit(static_cast<std::size_t>(lesson))->Klasse;
+    }
+    e.Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, index));
+    if (e.kind() == EntryKind::Schulaufgabe && e.Einheit != 0 &&
+        !IsTeacherClassInCoupling(plan, e.Klasse, e.Lehrer, e.Einheit))
+        e.Einheit = 0;
+    return true;
+}
+
+std::string FormatExtraWorkLine(const TTagesplan& day, std::size_t record)
+{
+    const tdaten2& plan = *day.Plan;
+    const TMehrarbeitseintrag& m = day.Mehrarbeit[record];
+    return std::to_string(m.Flags) + "|" + teacherName(plan, m.Lehrer) + "|" + className(plan, m.Klasse) + "|" +
+           (m.Slot ? slotLabel(plan, m.Slot) : std::string());
+}
+
+bool ParseExtraWorkLine(TTagesplan& day, std::size_t record, std::string_view line)
+{
+    const tdaten2& plan = *day.Plan;
+    FieldReader f(line);
+    const auto flags = TryParseInteger(f.next());
+    const std::uint16_t teacher = lookup(plan, EntityKind::Teachers, f.next());
+    const std::uint16_t klasse = lookup(plan, EntityKind::Classes, f.next());
+    const std::uint16_t slot = lookup(plan, EntityKind::Slots, f.next());
+    if (!flags || teacher == 0 || slot == 0)
+        return false;
+    TMehrarbeitseintrag& m = day.Mehrarbeit[record];
+    m.Flags = static_cast<std::uint32_t>(*flags);
+    m.Lehrer = teacher;
+    m.Klasse = klasse;
+    m.Slot = static_cast<std::uint8_t>(slot);
+    return true;
+}
+
+// --- whole files ---
+
+std::string BuildDayFileText(const SubstContext& ctx, TTagesplan& day)
+{
+    std::string text;
+    auto line = [&](std::string_view l) {
+        text.append(l);
+        text += "\r\n";
+    };
+    line(kEntriesSection);
+    if (day.Plan)
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            line(FormatEntryLine(ctx, day, i));
+    if (!IsPermanentPlan(ctx, day)) {
+        line(kExtraWorkSection);
+        if (day.Plan)
+            for (std::size_t i = 1; i <= day.MehrarbeitZahl; ++i)
+                line(FormatExtraWorkLine(day, i));
+    }
+    auto freeText = [&](const char* section, const std::optional<std::vector<std::string>>& lines) {
+        if (!hasFreeText(lines))
+            return;
+        line(section);
+        for (std::string l : *lines) {
+            // A line break inside a line would change the file's sections.
+            for (char& ch : l)
+                if (ch == '\n')
+                    ch = ' ';
+            line(l);
+        }
+    };
+    freeText(kFreeTextSection, day.Freitext);
+    freeText(kFreeText2Section, day.Freitext2);
+    return text;
+}
+
+void ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text)
+{
+    if (!day.Plan)
+        return;
+    const std::vector<std::string_view> lines = splitLines(text);
+    const bool permanent = IsPermanentPlan(ctx, day);
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != kEntriesSection)
+        ++i;
+    if (i >= lines.size())
+        return;
+    for (++i; i < lines.size() && !startsWithDash(lines[i]); ++i) {
+        if (lines[i].empty())
+            continue;
+        if (!AppendDayEntry(ctx, day))
+            continue;
+        if (!ParseEntryLine(ctx, day, day.EintragZahl, lines[i]))
+            RemoveLastDayEntry(ctx, day);
+    }
+    if (!permanent && i < lines.size() && lines[i] == kExtraWorkSection) {
+        day.Zustand &= static_cast<std::uint16_t>(~DayState::NoExtraWorkSection);
+        for (++i; i < lines.size() && !startsWithDash(lines[i]); ++i) {
+            // The timetable planner keeps no extra-work records.
+            if (lines[i].empty() || !ctx.isSubstitutionPlanner() || day.MehrarbeitZahl >= kMaxExtraWorkRecords)
+                continue;
+            if (!AppendExtraWorkRecord(ctx, day))
+                continue;
+            if (!ParseExtraWorkLine(day, day.MehrarbeitZahl, lines[i]))
+                RemoveLastExtraWorkRecord(ctx, day);
+        }
+    }
+    if (i < lines.size() && lines[i] == kFreeTextSection) {
+        day.Freitext.emplace();
+        for (++i; i < lines.size() && lines[i] != kFreeText2Section; ++i)
+            day.Freitext->emplace_back(lines[i]);
+    }
+    if (i < lines.size() && lines[i] == kFreeText2Section) {
+        day.Freitext2.emplace();
+        for (++i; i < lines.size(); ++i)
+            day.Freitext2->emplace_back(lines[i]);
+    }
+}
+
+bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
+{
+    emptyRecord(ctx, day);
+    // The holders of a record keep it even while it is read again.
+    day.PlanIndex = static_cast<std::uint16_t>(planIndex);
+    const bool permanent = IsPermanentPlan(ctx, day);
+    if (permanent) {
+        day.Wochentag = 0;
+        day.Datum = static_cast<std::int32_t>(planIndex);
+        day.Phasen = 0xFFFF;
+    } else {
+        day.Wochentag = static_cast<std::uint16_t>(DayOfWeek(day.Datum));
+        day.Phasen = GetDatePhases(ctx, day.Datum);
+        if (day.Datum < ctx.Aeltester)
+            ctx.Aeltester = day.Datum;
+    }
+    day.Zustand = DayState::NoExtraWorkSection;
+    day.Nutzung = ++ctx.Tagescache.Nutzungszaehler;
+    if (!permanent)
+        day.PlanIndex = static_cast<std::uint16_t>(GetPlanIndexForDate(ctx, day.Datum));
+    tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
+    if (!t) {
+        day.Plan = nullptr;
+        return false;
+    }
+    if (!t->Plan) {
+        if (!LoadPlanTimetable(ctx, day.PlanIndex)) {
+            day.Plan = nullptr;
+            return false;
+        }
+        if (ctx.isSubstitutionPlanner())
+            t->StatistikVerknuepft = ctx.Hooks->LoadStatistics(ctx, day.PlanIndex) ? 1 : 0;
+    }
+    day.Plan = t->Plan.get();
+    bool ok = true;
+    const fs::path file = dataFile(ctx, DayFileName(ctx, day));
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        const auto text = platform::readWholeFile(file, kMaxDayFileBytes);
+        if (text) {
+            ParseDayFileText(ctx, day, *text);
+            day.Zustand |= DayState::Loaded;
+        } else {
+            day.Zustand |= DayState::Unreadable;
+            ok = false;
+        }
+    } else {
+        day.Zustand |= DayState::Loaded;
+    }
+    if (ctx.isSubstitutionPlanner())
+        ctx.Hooks->RecheckAbsenceEntries(ctx, day);
+    if (permanent) {
+        PurgeExpiredPermanentEntries(ctx, day);
+        ctx.Hooks->GenerateAbsenceEntries(ctx, day);
+    } else {
+        if (ctx.Optionen.Alterskontrolle && day.Datum <= ctx.Tagesdatum() - 15)
+            day.Zustand |= DayState::Frozen;
+        ctx.Hooks->FinishLoadedDay(ctx, day, (day.Zustand & DayState::Frozen) == 0);
+    }
+    if (std::size_t{day.EintragZahl} + 1 < day.Eintraege.size())
+        ResetDayEntry(ctx, day.Eintraege[day.EintragZahl + 1u]);
+    return ok;
+}
+
+int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
+{
+    if (!ctx.isSubstitutionPlanner() || !ctx.Schreibrecht)
+        return 0;
+    ClearEntryMarks(day);
+    const std::string name = DayFileName(ctx, day);
+    const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
+    if (!day.Plan || !t || !t->StatistikVerknuepft)
+        return 0;
+    if (day.Zustand & DayState::Unreadable) {
+        ShowWarning("Die Tagesdatei " + name +
+                    " konnte beim \xD6" "ffnen nicht gelesen werden.\r\nDamit ihr Inhalt nicht verloren geht, wird sie "
+                    "nicht \xFC" "berschrieben.");
+        return DaySaveError::UnreadableFile;
+    }
+    const bool permanent = IsPermanentPlan(ctx, day);
+    const tdaten2& plan = *day.Plan;
+    const bool onWeekday = day.Wochentag >= 1 && day.Wochentag <= plan.TageZahl;
+    if (!ctx.Sandkastenmodus && !permanent && (!onWeekday || !IsSchoolDay(ctx, day.Datum)) && day.EintragZahl == 0 &&
+        day.MehrarbeitZahl == 0 && !hasFreeText(day.Freitext) && !hasFreeText(day.Freitext2)) {
+        std::error_code ec;
+        const fs::path file = dataFile(ctx, name);
+        int errors = 0;
+        if (fs::exists(file, ec) && !fs::remove(file, ec))
+            errors |= DaySaveError::DataFolder;
+        ctx.Hooks->UpdateStatisticsFromDay(ctx, day);
+        return errors;
+    }
+    if (!permanent && !onWeekday)
+        return 0;
+    const std::string text = BuildDayFileText(ctx, day);
+    int errors = 0;
+    if (!platform::writeFileAtomically(dataFile(ctx, name), text))
+        errors |= DaySaveError::DataFolder;
+    if (ctx.Optionen.Mitsicherung && !ctx.Sandkastenmodus &&
+        !platform::writeFileAtomically(ctx.Optionen.vtpfadsic / name, text))
+        errors |= DaySaveError::BackupFolder;
+    ctx.Hooks->UpdateStatisticsFromDay(ctx, day);
+    return errors;
+}
+
+void SaveChangedDaysStatistics(SubstContext& ctx)
+{
+    if (!ctx.isSubstitutionPlanner())
+        return;
+    for (auto& day : ctx.Tagescache.Tage)
+        if (day->Geaendert && day->Datum > ctx.PlanZahlGrenze())
+            ctx.Hooks->UpdateStatisticsFromDay(ctx, *day);
+}
+
+// --- deleting ---
+
+namespace {
+
+// The day files of the data folder ("y*.vt").
+std::vector<fs::path> listDayFiles(const SubstContext& ctx)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(ctx.Optionen.vtpfad, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() >= 4 && name[0] == 'y' && name.ends_with(".vt") && it->is_regular_file(ec))
+            files.push_back(it->path());
+    }
+    return files;
+}
+
+void eraseStatisticsSections(const SubstContext& ctx, const std::function<bool(const std::string&)>& doomed)
+{
+    const fs::path file = ctx.Optionen.vtpfad / "mehr.vt";
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return;
+    tnewinifile statistics(file);
+    std::vector<std::string> sections;
+    statistics.ReadSections(sections);
+    for (const std::string& s : sections)
+        if (doomed(s))
+            statistics.EraseSection(s);
+}
+
+} // namespace
+
+void DeleteOldDayFiles(SubstContext& ctx)
+{
+    if (!ctx.Optionen.Autoloesch)
+        return;
+    const std::int32_t limit = ctx.Tagesdatum() - 15;
+    // A name whose date part does not read is kept: no part of the system makes such names,
+    // so it is the user's file.
+    auto isOld = [&](const std::string& digits) {
+        if (digits.size() != 6 || digits == "000000")
+            return false;
+        const std::int32_t date = ParseDateText(ctx, digits);
+        return date > 0 && date <= limit;
+    };
+    for (const fs::path& file : listDayFiles(ctx)) {
+        const std::string name = file.filename().string();
+        if (name.size() >= 9 && isOld(name.substr(3, 6))) {
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+    }
+    if (ctx.Optionen.AutoLoeschMe)
+        eraseStatisticsSections(
+            ctx, [&](const std::string& s) { return s.size() >= 8 && s[0] == 'v' && isOld(s.substr(2, 6)); });
+    ctx.Aeltester = ctx.Tagesdatum() - 15;
+}
+
+void DeletePlanDayFiles(SubstContext& ctx, std::size_t planIndex)
+{
+    const char digit = EncodePlanDigit(static_cast<int>(planIndex));
+    if (digit == '*')
+        return;
+    for (const fs::path& file : listDayFiles(ctx)) {
+        const std::string name = file.filename().string();
+        if (name.size() > 3 && name[1] == 'v' && name[2] == digit) {
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+    }
+    eraseStatisticsSections(ctx, [&](const std::string& s) { return s.size() >= 2 && s[0] == 'v' && s[1] == digit; });
+}
+
+namespace {
+
+template <class Visit> void forEachHolidayDayWithFile(SubstContext& ctx, Visit visit)
+{
+    const TSchuljahr& year = ctx.Schuljahr;
+    for (std::size_t i = 1; i <= 31; ++i) {
+        const std::int32_t from = year.Fvon[i], to = year.Fbis[i];
+        if (from <= 0 || to < from || to - from + 1 > 90)
+            continue;
+        for (std::int32_t d = from; d <= to; ++d) {
+            const std::string name = "y" + BuildDayFileName(ctx, GetPlanIndexForDate(ctx, d), d);
+            std::error_code ec;
+            if (fs::exists(dataFile(ctx, name), ec))
+                visit(d);
+        }
+    }
+}
+
+} // namespace
+
+void ClearHolidayDayPlans(SubstContext& ctx)
+{
+    forEachHolidayDayWithFile(ctx, [&](std::int32_t date) {
+        DayHandle day = GetDayPlan(ctx, date);
+        if (!day)
+            return;
+        ClearDayPlan(ctx, *day);
+        day.release(true);
+    });
+}
+
+bool ListHolidayDaysWithData(SubstContext& ctx, std::string& text)
+{
+    bool any = false;
+    forEachHolidayDayWithFile(ctx, [&](std::int32_t date) {
+        DayHandle day = GetDayPlan(ctx, date);
+        if (day && day->MehrarbeitZahl > 0) {
+            text += FormatShortDayDate(date) + "\r\n";
+            any = true;
+        }
+    });
+    return any;
+}
+
+} // namespace korva

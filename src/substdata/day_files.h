@@ -1,0 +1,57 @@
+#pragma once
+// Day files: one text file per day record and per permanent plan in the substitution data
+// folder ("yv" + plan digit + "ddmmyy" + ".vt", "000000" for a permanent plan), with sections
+// "-Vertretungen-", "-Mehrarbeit-", "-Freitext-" and "-Freitext2-", fields joined by "|".
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+class SubstContext;
+struct TTagesplan;
+
+// Error bits of SaveDayPlan.
+namespace DaySaveError {
+inline constexpr int NoList = 1;
+inline constexpr int BuildFailed = 2;
+inline constexpr int DataFolder = 4;
+inline constexpr int BackupFolder = 0x100;
+// The day's file could not be read when the day was loaded; it is not overwritten.
+inline constexpr int UnreadableFile = 0x200;
+} // namespace DaySaveError
+
+// Day files larger than this are not read (a full permanent plan stays below 1 MB).
+inline constexpr std::uintmax_t kMaxDayFileBytes = 4u << 20;
+
+// "v" + plan digit + "ddmmyy" (or "000000" for a permanent-plan value) + ".vt".
+std::string BuildDayFileName(const SubstContext& ctx, std::size_t planIndex, std::int32_t date);
+// The file name of a record, with the leading "y": a day takes the digit of the timetable valid
+// on its date, a permanent plan that of its own timetable.
+std::string DayFileName(SubstContext& ctx, const TTagesplan& day);
+
+// Empties the record and reads its file; false when the timetable cannot be loaded or the file
+// exists but cannot be read (the record is then marked `DayState::Unreadable`).
+bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex);
+// Writes the record's file (and the backup copy) while this workstation may write; error bits.
+int SaveDayPlan(SubstContext& ctx, TTagesplan& day);
+void SaveChangedDaysStatistics(SubstContext& ctx);
+
+// The file text (CR LF lines) of a record, built from memory.
+std::string BuildDayFileText(const SubstContext& ctx, TTagesplan& day);
+// Reads the sections of a file text into an emptied record whose plan is set.
+void ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text);
+std::string FormatEntryLine(const SubstContext& ctx, const TTagesplan& day, std::size_t index);
+// Parses a line into entry `index` (already appended); false when the line is refused.
+bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::string_view line);
+std::string FormatExtraWorkLine(const TTagesplan& day, std::size_t record);
+bool ParseExtraWorkLine(TTagesplan& day, std::size_t record, std::string_view line);
+
+void DeleteOldDayFiles(SubstContext& ctx);
+void DeletePlanDayFiles(SubstContext& ctx, std::size_t planIndex);
+void ClearHolidayDayPlans(SubstContext& ctx);
+bool ListHolidayDaysWithData(SubstContext& ctx, std::string& text);
+
+} // namespace korva

@@ -1,0 +1,122 @@
+#pragma once
+// What the substitution data treats as program-wide: the working date and today (from an
+// injected clock), the options, the write right of the multi-user lock, the sandbox mode, the
+// settings object, and the data the operations share (timetable list, day cache, school year,
+// option lists). Both programs hold one; tests build as many as they like.
+
+#include "substdata/option_lists.h"
+#include "substdata/timetables.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+class tnewinifile;
+struct TTagesplan;
+struct TVertretungseintrag;
+
+// Option values of section "Optionen" that the data modules read.
+struct SubstOptions {
+    std::filesystem::path vtpfad; // data folder
+    std::filesystem::path vtpfadsic; // backup folder
+    bool Mitsicherung = false; // backup copies on
+    bool Autoloesch = false; // delete day files older than 15 days
+    bool AutoLoeschMe = false; // also delete old statistics details
+    bool Alterskontrolle = true;
+    bool MitMeMinus = true;
+    std::int32_t Entfallgrenze = 11;
+};
+
+// The undo journal of entry changes; the substitution windows supply it.
+class EntryJournal {
+public:
+    virtual ~EntryJournal() = default;
+    virtual void JournalChangedEntry(TTagesplan& day, const TVertretungseintrag& previous, std::size_t index,
+                                     bool group) = 0;
+    // kind 1 before a change or removal, 2 after a change or insertion.
+    virtual void JournalAddedOrRemovedEntry(TTagesplan& day, const TVertretungseintrag& entry, int kind) = 0;
+};
+
+// The steps of loading and saving days that belong to the absence processing, the extra-work
+// bookkeeping and the statistics. The defaults do nothing, which is what the timetable planner
+// needs and what the substitution planner does until those modules plug in.
+class SubstDataHooks {
+public:
+    virtual ~SubstDataHooks() = default;
+    // Books (or, with remove, takes back) the extra work of one entry.
+    virtual void BookEntryExtraWork(SubstContext&, TTagesplan&, std::size_t /*index*/, bool /*remove*/) { }
+    // Takes back the booking of one extra-work record before it is removed.
+    virtual void UnbookExtraWorkRecord(SubstContext&, TTagesplan&, std::size_t /*record*/) { }
+    // Resolves the statistics rows of a loaded timetable; true when they are linked.
+    virtual bool LoadStatistics(SubstContext&, std::size_t /*timetable*/) { return true; }
+    // Re-checks generated entries against the day's absences after the entries were read.
+    virtual void RecheckAbsenceEntries(SubstContext&, TTagesplan&) { }
+    // Generates the absence entries of a freshly read permanent plan.
+    virtual void GenerateAbsenceEntries(SubstContext&, TTagesplan&) { }
+    // Statistics range, extra-work rebuild, permanent-plan merge and class counters of a read day.
+    virtual void FinishLoadedDay(SubstContext&, TTagesplan&, bool /*bookkeeping*/) { }
+    // Updates the statistics from a saved (or deleted) day.
+    virtual void UpdateStatisticsFromDay(SubstContext&, TTagesplan&) { }
+};
+
+class SubstContext {
+public:
+    // 2 the substitution planner, 1 the timetable planner.
+    explicit SubstContext(int programmArt = 2);
+    ~SubstContext();
+    SubstContext(const SubstContext&) = delete;
+    SubstContext& operator=(const SubstContext&) = delete;
+
+    int ProgrammArt;
+    // Highest timetable index: 31 in the substitution planner, 40 in the timetable planner. A
+    // date value at or below it stands for the permanent plan of that timetable.
+    std::int32_t PlanZahlGrenze() const { return ProgrammArt == 2 ? 31 : 40; }
+    bool isSubstitutionPlanner() const { return ProgrammArt == 2; }
+
+    // Today as a day number; tests put a fixed clock in.
+    std::function<std::int32_t()> clock;
+    std::int32_t Tagesdatum() const { return clock(); }
+    // The date the user works on.
+    std::int32_t Arbeitsdatum = 0;
+
+    SubstOptions Optionen;
+    bool Schreibrecht = false;
+    bool Sandkastenmodus = false;
+    tnewinifile* VertretIni = nullptr; // not owned
+    std::filesystem::path Programmordner;
+    // Key "Aeltester" of section "Stundenplaene": the oldest date loaded.
+    std::int32_t Aeltester = 0;
+    // Bit i set: timetable i is active.
+    std::uint32_t AktivePlaene = 0;
+
+    std::vector<tstundenplaninfo> Stundenplaene; // 0..PlanZahlGrenze()
+    DayCache Tagescache;
+    TSchuljahr Schuljahr;
+    OptionLists Listen;
+
+    EntryJournal* Journal = nullptr;
+    SubstDataHooks* Hooks; // never null; the do-nothing hooks by default
+
+    tstundenplaninfo* timetable(std::size_t index)
+    {
+        return index < Stundenplaene.size() ? &Stundenplaene[index] : nullptr;
+    }
+    const tstundenplaninfo* timetable(std::size_t index) const
+    {
+        return index < Stundenplaene.size() ? &Stundenplaene[index] : nullptr;
+    }
+    tdaten2* planOf(std::size_t index) const
+    {
+        return index < Stundenplaene.size() ? Stundenplaene[index].Plan.get() : nullptr;
+    }
+
+private:
+    std::unique_ptr<SubstDataHooks> m_defaultHooks;
+};
+
+} // namespace korva

@@ -1,0 +1,434 @@
+#include "subst_fixture.h"
+
+#include "plandata/globals.h"
+#include "plandata/plan_lifecycle.h"
+#include "planfile/plan_loading.h"
+#include "substdata/day_files.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substdata/timetables.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace korva;
+using namespace subst_tests;
+using platform::Button;
+using testing_support::readFile;
+using testing_support::ScriptedDialogs;
+using testing_support::writeFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t Mask(std::initializer_list<int> periods)
+{
+    std::uint32_t m = 0;
+    for (int p : periods)
+        m |= 1u << p;
+    return m;
+}
+
+class DayFiles : public SubstTest {
+protected:
+    DayFiles()
+    {
+        plan().Sonderstunden[21].Kuerzel = "Konf";
+        plan().SonderstundenMax = 21;
+        tfeingruende& fine = ctx.Listen.Feingruende;
+        fine.Eintraege[1].Code = "KR";
+        fine.Zahl = 1;
+    }
+
+    // A Monday with one entry of every kind the file distinguishes, extra work and free texts.
+    void fillRichDay(TTagesplan& d)
+    {
+        TVertretungseintrag e;
+        e.Lehrer = 1;
+        e.Stundenmaske = Mask({1, 2, 3, 5});
+        e.Fehlgrund = 1;
+        ASSERT_TRUE(AddAbsenceEntry(ctx, d, e, false));
+
+        e = TVertretungseintrag{};
+        e.Klasse = 2;
+        e.Vertreter = 1 << 8; // mode "g"
+        ASSERT_TRUE(AddAbsenceEntry(ctx, d, e, false));
+
+        e = TVertretungseintrag{};
+        e.Flags = EntryFlag::TeacherAbsent | EntryFlag::ExtraWork | 11;
+        e.Lehrer = 1;
+        e.Slot = 1;
+        e.Klasse = 1;
+        e.Fach = 1;
+        e.Vertreter = 3;
+        e.Vertretungsraum = 2;
+        e.Fehlgrund = 1;
+        e.Kategorie = 2;
+        e.Art = 1;
+        e.Kommentar = "Raum\xE4nderung";
+        e.Kommentar2 = "zweiter Kommentar";
+        e.Feingrund = "KR";
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
+
+        e = TVertretungseintrag{};
+        e.Flags = EntryKind::VerlegtAuf;
+        e.Lehrer = 2;
+        e.Slot = 2;
+        e.Klasse = 2;
+        e.Fach = 2;
+        e.VerlegtNach = static_cast<std::uint16_t>(253 << 8 | 28); // Friday period 4, 3 school days back
+        e.Kommentar = "verlegt auf ";
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
+
+        e = TVertretungseintrag{};
+        e.Flags = EntryFlag::Supervision;
+        e.Klasse = 1; // duty 1 before period 3
+        e.Lehrer = 2;
+        e.Slot = 3;
+        e.Vertreter = 1;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
+
+        e = TVertretungseintrag{};
+        e.Flags = EntryFlag::SpecialHour;
+        e.Klasse = 21;
+        e.Lehrer = 3;
+        e.Slot = 4;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
+
+        e = TVertretungseintrag{};
+        e.Flags = EntryFlag::Exam | EntryFlag::NotPrinted;
+        e.Slot = 5;
+        e.Vertreter = 2;
+        e.Vertretungsraum = 1;
+        e.Stundenmaske = 7;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, d, e));
+
+        ASSERT_TRUE(AppendExtraWorkRecord(ctx, d));
+        d.Mehrarbeit[1] = {3, 1, 1, 0x10};
+        ASSERT_TRUE(AppendExtraWorkRecord(ctx, d));
+        d.Mehrarbeit[2] = {1, 0, 2, 0x20};
+        d.Freitext = std::vector<std::string>{"Elternabend 19 Uhr", "-nicht vergessen-", ""};
+        d.Freitext2 = std::vector<std::string>{"Zweiter Text"};
+    }
+
+    std::string mondayFile() const { return "yv0110324.vt"; }
+};
+
+} // namespace
+
+TEST_F(DayFiles, NamesForTimetablesOnDatesAndPermanentPlans)
+{
+    SubstContext planner(1);
+    struct Case {
+        const SubstContext* context;
+        std::size_t timetable;
+        std::int32_t date;
+        const char* name;
+    };
+    const Case cases[] = {
+        {&ctx, 0, Date(2024, 3, 14), "v0140324.vt"},
+        {&ctx, 11, 11, "vb000000.vt"},
+        {&ctx, 31, Date(2025, 1, 2), "vv020125.vt"},
+        {&ctx, 3, 0, "v3000000.vt"},
+        {&ctx, 0, 35, "v0030200.vt"}, // the substitution planner reads 35 as a date
+        {&planner, 0, 35, "v0000000.vt"}, // the timetable planner as timetable 35
+        {&planner, 0, 41, "v0090200.vt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildDayFileName(*c.context, c.timetable, c.date), c.name) << c.name;
+    auto d = newDay(Date(2024, 3, 14));
+    EXPECT_EQ(DayFileName(ctx, *d), "yv0140324.vt");
+}
+
+TEST_F(DayFiles, ADayRoundTripsByteIdentically)
+{
+    auto d = newDay();
+    fillRichDay(*d);
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    const std::string first = readFile(dataFile(mondayFile()));
+
+    EXPECT_NE(first.find("\r\n128|1.-3. 5.|Mei|"), std::string::npos) << "periods 1-3 and 5";
+    EXPECT_NE(first.find("\r\n128|1.-10. ||5b|||||g|||\r\n"), std::string::npos)
+        << "a whole day as all periods, mode g after the reason";
+    EXPECT_NE(first.find("|253|Fr 4|"), std::string::npos) << "three school days back";
+    EXPECT_NE(first.find("|Hof|"), std::string::npos);
+    EXPECT_NE(first.find("|Konf|"), std::string::npos);
+    EXPECT_NE(first.find("-Mehrarbeit-\r\n16|Kra|5a|Mo 1\r\n32|Mei||Mo 2\r\n"), std::string::npos);
+    EXPECT_TRUE(first.starts_with("-Vertretungen-\r\n"));
+    EXPECT_TRUE(first.ends_with(
+        "-Freitext-\r\nElternabend 19 Uhr\r\n-nicht vergessen-\r\n\r\n-Freitext2-\r\nZweiter Text\r\n"));
+
+    auto back = newDay();
+    EXPECT_EQ(back->EintragZahl, d->EintragZahl);
+    EXPECT_EQ(back->MehrarbeitZahl, 2);
+    EXPECT_EQ(back->entry(1).Stundenmaske, Mask({1, 2, 3, 5}));
+    EXPECT_EQ(back->entry(2).classAbsenceMode(), 1);
+    EXPECT_EQ(back->entry(3).Einheit, 1) << "the lesson unit is found again";
+    EXPECT_EQ(back->entry(3).Feingrund, "KR");
+    EXPECT_TRUE(back->entry(4).has(EntryFlag::Relocated));
+    EXPECT_EQ(back->entry(4).VerlegtNach, d->entry(4).VerlegtNach);
+    EXPECT_EQ(back->entry(5).Klasse, 1) << "the supervision is found by place, position, slot and teacher";
+    EXPECT_EQ(back->entry(7).Stundenmaske, 7u);
+    EXPECT_EQ(back->Zustand & DayState::NoExtraWorkSection, 0);
+
+    fs::remove(dataFile(mondayFile()));
+    ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
+    EXPECT_EQ(readFile(dataFile(mondayFile())), first);
+}
+
+TEST_F(DayFiles, APermanentPlanCarriesDatesAndNoExtraWork)
+{
+    ctx.Stundenplaene[3].Plan = MakeSchoolPlan();
+    ctx.Stundenplaene[3].StatistikVerknuepft = 1;
+    auto p = newPermanentPlan(3);
+    TVertretungseintrag e;
+    e.Lehrer = 1;
+    e.Slot = 8; // any weekday
+    e.Vertreter = 2;
+    e.VonDatum = Date(2024, 3, 4);
+    e.BisDatum = Date(2024, 6, 28);
+    ASSERT_TRUE(AddSubstitutionEntry(ctx, *p, e));
+    ASSERT_EQ(SaveDayPlan(ctx, *p), 0);
+    const std::string text = readFile(dataFile("yv3000000.vt"));
+    EXPECT_EQ(text, "-Vertretungen-\r\n0|04.03.24|28.06.24|Di 2|Mei|||Sch|||||||||\r\n");
+    auto back = newPermanentPlan(3);
+    ASSERT_EQ(back->EintragZahl, 1);
+    EXPECT_EQ(back->entry(1).BisDatum, Date(2024, 6, 28));
+    EXPECT_EQ(back->entry(1).Klasse, 1) << "the class of the teacher's lesson in that slot";
+}
+
+TEST_F(DayFiles, BadLinesAreDroppedAndTheRestIsRead)
+{
+    writeFile(dataFile(mondayFile()), "0|Mo 1|Mei|5a||Kra||\r\n" // before the section: ignored
+                                      "-Vertretungen-\r\n"
+                                      "x|Mo 1|Mei|5a||Kra||\r\n" // flags not a number
+                                      "0|Di 1|Mei|5a||Kra||\r\n" // another weekday
+                                      "0|Mo 9x|Mei|5a||Kra||\r\n" // no such slot
+                                      "128|1-x|Mei|\r\n" // periods do not parse
+                                      "0|Mo 1||||||\r\n" // holds nothing
+                                      "\r\n"
+                                      "0|Mo 2|Sch|5b||Kra||\r\n"
+                                      "0|Mo 2|Sch|5b||Mei||\r\n" // duplicates the line before
+                                      "2048|Mo 3|Sch|Irgendwo||Mei||||1|\r\n" // no such supervision
+                                      "-Mehrarbeit-\r\n"
+                                      "16|Kra|5a|Mo 1\r\n"
+                                      "16|Unbekannt|5a|Mo 1\r\n"
+                                      "16|Kra|5a|\r\n");
+    auto d = newDay();
+    ASSERT_EQ(d->EintragZahl, 1);
+    EXPECT_EQ(d->entry(1).Lehrer, 2);
+    EXPECT_EQ(d->entry(1).Vertreter, 3);
+    EXPECT_EQ(d->MehrarbeitZahl, 1);
+    EXPECT_EQ(d->Zustand & DayState::Loaded, DayState::Loaded);
+
+    writeFile(dataFile(mondayFile()), "0|Mo 2|Sch|5b||Kra||\r\n");
+    auto none = newDay();
+    EXPECT_EQ(none->EintragZahl, 0) << "a file without the section line gives an empty day";
+    EXPECT_EQ(none->Zustand & DayState::NoExtraWorkSection, DayState::NoExtraWorkSection);
+}
+
+TEST_F(DayFiles, AFullRecordWarnsOncePerSurplusLine)
+{
+    std::string text = "-Vertretungen-\r\n";
+    for (int i = 0; i < 802; ++i)
+        text += "128|1.|Mei|||" + std::to_string(i) + "||||||\r\n";
+    writeFile(dataFile(mondayFile()), text);
+    ScriptedDialogs dialogs;
+    dialogs.answer(Button::Ok, "Maximalzahl").answer(Button::Ok, "Maximalzahl");
+    auto d = newDay();
+    EXPECT_EQ(d->EintragZahl, 800);
+    EXPECT_EQ(d->entry(800).Kommentar, "799");
+}
+
+TEST_F(DayFiles, EmptyDaysAreWrittenOnSchoolDaysAndDeletedOtherwise)
+{
+    auto monday = newDay();
+    ASSERT_EQ(SaveDayPlan(ctx, *monday), 0);
+    EXPECT_EQ(readFile(dataFile(mondayFile())), "-Vertretungen-\r\n-Mehrarbeit-\r\n");
+
+    const std::int32_t saturday = kMonday + 5;
+    writeFile(dataFile("yv0160324.vt"), "-Vertretungen-\r\n");
+    auto sat = newDay(saturday);
+    ASSERT_EQ(SaveDayPlan(ctx, *sat), 0);
+    EXPECT_FALSE(fs::exists(dataFile("yv0160324.vt")));
+
+    // A holiday on a weekday.
+    ctx.Schuljahr.von = Date(2023, 8, 1);
+    ctx.Schuljahr.bis = Date(2024, 7, 31);
+    ctx.Schuljahr.Fvon[1] = kMonday;
+    ctx.Schuljahr.Fbis[1] = kMonday + 4;
+    BuildHolidaySet(ctx.Schuljahr);
+    ASSERT_EQ(SaveDayPlan(ctx, *monday), 0);
+    EXPECT_FALSE(fs::exists(dataFile(mondayFile())));
+    monday->Freitext = std::vector<std::string>{"Projekttage"};
+    ASSERT_EQ(SaveDayPlan(ctx, *monday), 0);
+    EXPECT_TRUE(fs::exists(dataFile(mondayFile()))) << "a holiday with content is kept";
+}
+
+TEST_F(DayFiles, OnlyTheWorkstationWithTheWriteRightWrites)
+{
+    auto d = newDay();
+    fillRichDay(*d);
+    ctx.Schreibrecht = false;
+    EXPECT_EQ(SaveDayPlan(ctx, *d), 0);
+    EXPECT_FALSE(fs::exists(dataFile(mondayFile())));
+    ctx.Schreibrecht = true;
+    ctx.Stundenplaene[0].StatistikVerknuepft = 0;
+    EXPECT_EQ(SaveDayPlan(ctx, *d), 0);
+    EXPECT_FALSE(fs::exists(dataFile(mondayFile()))) << "not before the statistics are linked";
+}
+
+TEST_F(DayFiles, BackupCopiesAndTheirFailures)
+{
+    testing_support::TempDir backup;
+    ctx.Optionen.vtpfadsic = backup.path();
+    ctx.Optionen.Mitsicherung = true;
+    auto d = newDay();
+    fillRichDay(*d);
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    EXPECT_EQ(readFile(backup / mondayFile()), readFile(dataFile(mondayFile())));
+
+    ctx.Optionen.vtpfadsic = backup.path() / "fehlt";
+    EXPECT_EQ(SaveDayPlan(ctx, *d), DaySaveError::BackupFolder);
+    ctx.Sandkastenmodus = true;
+    EXPECT_EQ(SaveDayPlan(ctx, *d), 0) << "no backup copies in sandbox mode";
+    ctx.Optionen.vtpfad = folder.path() / "fehlt";
+    EXPECT_EQ(SaveDayPlan(ctx, *d), DaySaveError::DataFolder);
+}
+
+TEST_F(DayFiles, AnUnreadableDayFileIsNeverOverwritten)
+{
+    // Too large to be a day file: it cannot be read, and an empty day must not replace it.
+    const std::string big(kMaxDayFileBytes + 1, 'x');
+    writeFile(dataFile(mondayFile()), big);
+    auto d = newDay();
+    EXPECT_FALSE(LoadDayPlan(ctx, *d, 0));
+    EXPECT_EQ(d->Zustand & DayState::Unreadable, DayState::Unreadable);
+    EXPECT_EQ(d->Zustand & DayState::Loaded, 0);
+    TVertretungseintrag e;
+    e.Lehrer = 1;
+    e.Slot = 1;
+    ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+    d->Geaendert = 1;
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(Button::Ok, "nicht \xFC" "berschrieben");
+    EXPECT_EQ(SaveDayPlan(ctx, *d), DaySaveError::UnreadableFile);
+    EXPECT_EQ(fs::file_size(dataFile(mondayFile())), big.size());
+    EXPECT_EQ(d->Geaendert, 1) << "the change is not lost either";
+
+    // A folder in the file's place is just as unreadable.
+    fs::remove(dataFile(mondayFile()));
+    fs::create_directory(dataFile(mondayFile()));
+    auto other = newDay();
+    EXPECT_EQ(other->Zustand & DayState::Unreadable, DayState::Unreadable);
+    dialogs.answer(Button::Ok, "nicht \xFC" "berschrieben");
+    EXPECT_EQ(SaveDayPlan(ctx, *other), DaySaveError::UnreadableFile);
+    EXPECT_TRUE(fs::is_directory(dataFile(mondayFile())));
+
+    // Once the file reads again, the day is saved as usual.
+    fs::remove(dataFile(mondayFile()));
+    writeFile(dataFile(mondayFile()), "-Vertretungen-\r\n-Mehrarbeit-\r\n");
+    EXPECT_TRUE(LoadDayPlan(ctx, *other, 0));
+    EXPECT_EQ(SaveDayPlan(ctx, *other), 0);
+}
+
+TEST_F(DayFiles, TheTimetablePlannerLoadsATimetableIntoARecordOfItsOwn)
+{
+    // The plan file of timetable 0 and a day file with an entry and extra work.
+    const fs::path planFile = folder / "schule.BAL";
+    ASSERT_TRUE(SavePlanFile(plan(), planFile));
+    writeFile(dataFile(mondayFile()),
+              "-Vertretungen-\r\n0|Mo 2|Sch|5b||Kra|||D||||||\r\n-Mehrarbeit-\r\n16|Kra|5a|Mo 1\r\n");
+
+    SubstContext planner(1);
+    planner.clock = [this] { return today; };
+    planner.Arbeitsdatum = today;
+    planner.Optionen.vtpfad = folder.path();
+    planner.Stundenplaene[0].Dateiname = planFile.string();
+    planner.Stundenplaene[0].Aktiv = 1;
+
+    tdaten2 open;
+    AddTeacher(open, "Offen");
+    tdaten2* const before = AktuellerPlan;
+    AktuellerPlan = &open;
+    DayHandle day = GetDayPlan(planner, kMonday);
+    AktuellerPlan = before;
+
+    ASSERT_TRUE(day);
+    ASSERT_NE(day->Plan, nullptr);
+    EXPECT_NE(day->Plan, &open);
+    EXPECT_EQ(day->Plan, planner.Stundenplaene[0].Plan.get());
+    EXPECT_EQ(open.LehrerZahl, 1) << "the planner's open plan stays as it was";
+    EXPECT_EQ(open.Lehrer[1]->Kuerzel, "Offen");
+    EXPECT_EQ(day->Plan->LehrerZahl, 3);
+    EXPECT_EQ(day->EintragZahl, 1);
+    EXPECT_EQ(day->MehrarbeitZahl, 0) << "the timetable planner keeps no extra work";
+    EXPECT_EQ(SaveDayPlan(planner, *day), 0);
+}
+
+TEST_F(DayFiles, ATimetableThatCannotBeLoadedGivesAnEmptyDay)
+{
+    ctx.Stundenplaene[0].Plan.reset();
+    ctx.Stundenplaene[0].Dateiname = (folder / "fehlt.BAL").string();
+    auto d = AllocDayPlan(ctx, nullptr, false);
+    d->Datum = kMonday;
+    EXPECT_FALSE(LoadDayPlan(ctx, *d, 0));
+    EXPECT_EQ(d->Plan, nullptr);
+    EXPECT_EQ(d->EintragZahl, 0);
+}
+
+TEST_F(DayFiles, OldDayFilesGoWithAutoDelete)
+{
+    const char* names[] = {"yv0010224.vt", "yv0260224.vt", "yv0000000.vt",
+                           "yv0xx0324.vt", "yv0250224.vt", "yv0270224.vt"};
+    for (const char* n : names)
+        writeFile(dataFile(n), "-Vertretungen-\r\n");
+    DeleteOldDayFiles(ctx);
+    EXPECT_TRUE(fs::exists(dataFile("yv0010224.vt"))) << "only with auto-delete";
+    ctx.Optionen.Autoloesch = true;
+    DeleteOldDayFiles(ctx);
+    EXPECT_FALSE(fs::exists(dataFile("yv0010224.vt")));
+    EXPECT_FALSE(fs::exists(dataFile("yv0260224.vt"))) << "15 days before today";
+    EXPECT_TRUE(fs::exists(dataFile("yv0270224.vt")));
+    EXPECT_TRUE(fs::exists(dataFile("yv0000000.vt")));
+    EXPECT_TRUE(fs::exists(dataFile("yv0xx0324.vt"))) << "a name without a date is the user's";
+    EXPECT_EQ(ctx.Aeltester, today - 15);
+}
+
+TEST_F(DayFiles, DeletingTheFilesOfATimetable)
+{
+    for (const char* n : {"yv0110324.vt", "yv0000000.vt", "yv1110324.vt", "planinfo.vt"})
+        writeFile(dataFile(n), "x");
+    DeletePlanDayFiles(ctx, 0);
+    EXPECT_FALSE(fs::exists(dataFile("yv0110324.vt")));
+    EXPECT_FALSE(fs::exists(dataFile("yv0000000.vt")));
+    EXPECT_TRUE(fs::exists(dataFile("yv1110324.vt")));
+    EXPECT_TRUE(fs::exists(dataFile("planinfo.vt")));
+}
+
+TEST_F(DayFiles, HolidayDaysWithData)
+{
+    ctx.Schuljahr.von = Date(2023, 8, 1);
+    ctx.Schuljahr.bis = Date(2024, 7, 31);
+    ctx.Schuljahr.Fvon[1] = kMonday;
+    ctx.Schuljahr.Fbis[1] = kMonday + 2;
+    BuildHolidaySet(ctx.Schuljahr);
+    testing_support::writeFile(dataFile("yv0120324.vt"),
+                               "-Vertretungen-\r\n0|Di 2|Mei|5a||Sch|||||||||\r\n-Mehrarbeit-\r\n16|Sch|5a|Di 2\r\n");
+    std::string text;
+    EXPECT_TRUE(ListHolidayDaysWithData(ctx, text));
+    EXPECT_EQ(text, "12.3.24\r\n");
+    ClearHolidayDayPlans(ctx);
+    TTagesplan* day = PeekDayPlan(ctx, kMonday + 1);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->EintragZahl, 0);
+    EXPECT_EQ(day->MehrarbeitZahl, 0);
+    EXPECT_EQ(day->Geaendert, 1);
+    ASSERT_EQ(SaveDayPlan(ctx, *day), 0);
+    EXPECT_FALSE(fs::exists(dataFile("yv0120324.vt"))) << "an emptied holiday loses its file";
+    text.clear();
+    EXPECT_FALSE(ListHolidayDaysWithData(ctx, text));
+}
