@@ -451,19 +451,26 @@ bool CoupleUnits(tdaten2& plan, const TAuswahlMenge& units, bool roomTest, bool 
                 coupling = plan.unit(u)->Kopplung;
             }
     }
-    const std::vector<std::size_t> members = membersOf(plan, units);
+    std::size_t lowest = 0;
+    std::size_t marked = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+        if (IsSetMember(u, units)) {
+            lowest = lowest ? lowest : u;
+            ++marked;
+        }
     // One marked unit makes no coupling, whatever number it carries.
-    if ((coupling == 0 && met < 2) || members.size() < 2) {
+    if ((coupling == 0 && met < 2) || marked < 2) {
         ShowWarning("Markieren Sie zun\xE4" "chst die zu koppelnden Einheiten!");
         afterCoupling(plan, currentUnit);
         return false;
     }
-    const std::size_t lowest = members.front();
 
+    // Nothing is allocated before the trial copy, so that a lack of memory shows here.
     std::unique_ptr<tdaten2> copy = MakeTrialCopy(plan);
     if (!copy)
         return false;
     tdaten2& trial = *copy;
+    const std::vector<std::size_t> members = membersOf(trial, units);
 
     bool result = true;
     if (const std::uint16_t reasons = CompareUnitSettings(trial, units); reasons != 0) {
