@@ -331,3 +331,61 @@ TEST_F(RenumberingTest, GroupsLoseTheirMemberAndCloseTheGap)
 
 } // namespace
 } // namespace basedata_testing
+
+#include "plan_fixtures.h"
+
+namespace basedata_testing {
+namespace {
+
+// The plan with something in every table of the record.
+class FilledPlanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plan_fixtures::FillEveryTable(plan);
+        for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+            plan.Einheiten[u]->Fremdnummer = static_cast<std::uint16_t>(100 + u);
+    }
+    tdaten2 plan;
+};
+
+TEST_F(FilledPlanTest, EveryReferenceFollowsDeletingAndInserting)
+{
+    struct Case {
+        const char* what;
+        Excluded victim;
+        std::function<void(tdaten2&)> change;
+    };
+    const Case cases[] = {
+        {"first unit", {'U', "u101"}, [](tdaten2& p) {
+             RemoveUnitFromSlot(p, 1, 1);
+             DeleteLessonUnit(p, 1, true);
+         }},
+        {"first class", {'K', "5a"}, [](tdaten2& p) { DeleteClass(p, 1); }},
+        {"first teacher", {'T', "MUE"}, [](tdaten2& p) { DeleteTeacher(p, 1); }},
+        {"first subject", {'F', "M"}, [](tdaten2& p) { DeleteSubject(p, 1); }},
+        {"first room", {'R', "R101"}, [](tdaten2& p) { DeleteRoom(p, 1); }},
+        {"a class inserted first", {'K', "neu"}, [](tdaten2& p) {
+             ASSERT_TRUE(InsertClass(p, 1));
+             p.Klassen[1]->Kuerzel = "neu";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto original = testing_support::CopyOf(plan);
+        // The unit's lessons are taken out by the caller before the unit goes.
+        tdaten2 prepared;
+        ASSERT_TRUE(CopyPlanData(plan, prepared));
+        if (c.victim.kind == 'U')
+            RemoveUnitFromSlot(prepared, 1, 1);
+        const std::vector<std::string> expected = Snapshot(prepared, c.victim);
+        c.change(plan);
+        const std::vector<std::string> actual = Snapshot(plan, c.victim);
+        EXPECT_TRUE(expected == actual) << SnapshotDifference(expected, actual);
+        EXPECT_TRUE(ring_fixtures::RingsAreConsistent(plan));
+        ASSERT_TRUE(CopyPlanData(*original, plan));
+    }
+}
+
+} // namespace
+} // namespace basedata_testing
