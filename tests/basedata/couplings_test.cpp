@@ -9,6 +9,8 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/hour_counts.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/program_settings.h"
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
@@ -358,6 +360,56 @@ TEST_F(CouplingTest, JointPlacementNeedsFreeCells)
     // The master is the unit with the most placed lessons.
     place(y, 7);
     EXPECT_EQ(SelectCouplingMasterUnit(plan(), both), y);
+}
+
+TEST_F(CouplingTest, ARingTakesOneConditionAndOneWishTable)
+{
+    const std::size_t x = addUnit(1, k5a, fRe, 2);
+    const std::size_t y = addUnit(2, k5b, fEth, 2);
+    const std::size_t z = addUnit(3, k5c, fEth, 2);
+    ring_fixtures::Couple(plan(), {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(z)});
+    unit(y).Bedingung = 3;
+    UnifyCouplingConditions(plan(), x);
+    EXPECT_EQ(unit(x).Bedingung, 3);
+    EXPECT_EQ(unit(z).Bedingung, 3);
+    unit(z).Bedingung = 4;
+    dialogs.answer(platform::Button::Ok, "Die Gruppenbedingungen werden in der Kopplung gel\xF6scht");
+    UnifyCouplingConditions(plan(), x);
+    for (std::size_t n : {x, y, z})
+        EXPECT_EQ(unit(n).Bedingung, 0);
+
+    plan().ZeitwunschtabellenZahl = 2;
+    for (std::size_t t : {1, 2}) {
+        AllocTimeWishGrid(plan(), plan().Zeitwunschtabellen[t]);
+        plan().Zeitwunschtabellen[t].Werte[1] = 5;
+    }
+    unit(y).Zeitwunschtabelle = 1;
+    unit(z).Zeitwunschtabelle = 2;
+    dialogs.answer(platform::Button::Ok, "Den Einheiten wurden unterschiedliche Zeitw\xFCnsche zugeordnet");
+    UnifyCouplingWishTables(plan(), x);
+    for (std::size_t n : {x, y, z})
+        EXPECT_EQ(unit(n).Zeitwunschtabelle, 1);
+}
+
+TEST_F(CouplingTest, ADecoupledSupervisedUnitLeavesItsRoomToTheSupervisor)
+{
+    const std::size_t r1 = f.room("R1");
+    const std::size_t lead = addUnit(1, k5a, fRe, 2);
+    const std::size_t trainee = addUnit(2, k5b, fRe, 2);
+    ring_fixtures::Couple(plan(), {static_cast<std::uint16_t>(lead), static_cast<std::uint16_t>(trainee)});
+    unit(lead).Flags |= 0x100;
+    unit(lead).Betreut[1] = static_cast<std::uint16_t>(trainee);
+    unit(trainee).Flags |= 0x200;
+    unit(trainee).Betreut[1] = static_cast<std::uint16_t>(lead);
+    place(lead, 4);
+    AssignRoomAtSlot(plan(), r1, 2, 4, 0, 0);
+    const std::size_t empty = addUnit(0, 0, 0, 2); // the editor's empty last unit
+    std::size_t remaining = 0;
+    DecoupleUnit(plan(), trainee, remaining, 0);
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), 1, 4, r1));
+    EXPECT_EQ(unit(trainee).Betreut[1], 0);
+    EXPECT_EQ(unit(lead).Betreut[1], 0);
+    EXPECT_EQ(plan().EinheitenZahl, empty - 1);
 }
 
 } // namespace
