@@ -1,9 +1,11 @@
 #include "basedata/qt_kn_neuko.h"
 
+#include "basedata/alert_beep.h"
 #include "basedata/kn_neuko.h"
 
 #include "platform/qt_text.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -108,5 +110,11 @@ int RunTneukopWindow(TneukopLogic& logic)
 }
 
 void InstallTneukopWindow() { SetTneukopRunner(&RunTneukopWindow); }
+
+void InstallBaseDataWindows()
+{
+    SetBeepHandler([] { QApplication::beep(); });
+    InstallTneukopWindow();
+}
 
 } // namespace korva

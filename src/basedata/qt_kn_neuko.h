@@ -51,5 +51,8 @@ private:
 // Shows the window for the logic; installed as the window of `ShowTneukop` by the program.
 int RunTneukopWindow(TneukopLogic& logic);
 void InstallTneukopWindow();
+// What the base-data operations need of the window system: the refusal sound and the window
+// that names a coupling. Called once at program start.
+void InstallBaseDataWindows();
 
 } // namespace korva

@@ -246,6 +246,9 @@ bool ReplaceUnitTeacher(tdaten2& plan, std::size_t unit, std::size_t newTeacher,
     }
     if (newTeacher == oldTeacher)
         return true;
+    // A number that names no teacher would leave the unit pointing nowhere.
+    if (!plan.teacher(newTeacher))
+        return false;
     std::unique_ptr<tdaten2> copy = MakeTrialCopy(plan);
     if (!copy)
         return false;
@@ -395,6 +398,8 @@ bool ReplaceUnitClass(tdaten2& plan, std::size_t unit, std::size_t lessonsUnit, 
     }
     if (newClass == oldClass)
         return true;
+    if (!plan.schoolClass(newClass))
+        return false;
     if (!plan.unit(lessonsUnit))
         lessonsUnit = unit;
     std::unique_ptr<tdaten2> copy = MakeTrialCopy(plan);
@@ -490,6 +495,8 @@ bool ReplaceUnitSubject(tdaten2& plan, std::size_t unit, std::size_t newSubject)
         Beep();
         return true;
     }
+    if (!plan.subject(newSubject))
+        return false;
     if (IsUnitComplete(plan, unit) && FindNextLessonUnit(plan, e->Lehrer, e->Klasse, newSubject, 1) != 0) {
         refused("Unterrichtseinheit existiert bereits!");
         return false;

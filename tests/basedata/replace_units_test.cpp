@@ -352,5 +352,18 @@ TEST_F(ReplaceTest, LessonsThatCannotMoveInASwapAreListed)
     EXPECT_EQ(unit(maths).Verplant, 2);
 }
 
+TEST_F(ReplaceTest, NumbersThatNameNothingAreRefused)
+{
+    auto before = testing_support::CopyOf(plan());
+    EXPECT_FALSE(ReplaceUnitTeacherKeepingSpecialHours(plan(), maths, 99, false));
+    EXPECT_FALSE(ReplaceUnitClass(plan(), maths, maths, 99));
+    EXPECT_FALSE(ReplaceUnitSubject(plan(), maths, 99));
+    // An invalid unit is nothing to do.
+    EXPECT_TRUE(ReplaceUnitTeacherKeepingSpecialHours(plan(), 99, td, false));
+    EXPECT_TRUE(ReplaceUnitClass(plan(), 99, 99, k6a));
+    EXPECT_TRUE(ReplaceUnitSubject(plan(), 99, fRe));
+    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+}
+
 } // namespace
 } // namespace basedata_testing
