@@ -24,6 +24,7 @@
 #include "plandata/week_grid.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -578,12 +579,13 @@ void DecoupleUnit(tdaten2& plan, std::size_t unit, std::size_t& remaining, int t
     UpdateCouplingPupilSums(plan, remaining);
 }
 
-void DecoupleTeacherFromCoupling(tdaten2& plan, std::size_t unit, bool automaticIdentifier, int teacherEntry,
-                                 std::size_t& remaining)
+namespace {
+
+// False when nothing changed or the change must not be kept (no coupling record left, or the
+// new coupling got no identifier).
+bool decoupleTeacher(tdaten2& plan, std::size_t unit, bool automaticIdentifier, int teacherEntry,
+                     std::size_t& remaining)
 {
-    remaining = 0;
-    if (!plan.unit(unit) || isAlone(plan, unit))
-        return;
     const std::size_t teacher = plan.unit(unit)->Lehrer;
     std::vector<std::size_t> own;
     std::vector<std::size_t> others;
@@ -601,15 +603,15 @@ void DecoupleTeacherFromCoupling(tdaten2& plan, std::size_t unit, bool automatic
         }
     });
     if (others.empty())
-        return;
+        return false;
     if (own.size() == 1) {
         DecoupleUnit(plan, unit, remaining, teacherEntry);
-        return;
+        return true;
     }
     std::uint16_t newCoupling = 0;
     if (others.size() >= 2 && AddCoupling(plan, newCoupling) == 0) {
         ShowWarning("Eine weitere Kopplung kann nicht erzeugt werden.");
-        return;
+        return false;
     }
     HandOverSupervisedUnitRooms(plan, unit);
     const std::uint16_t oldCoupling = plan.unit(unit)->Kopplung;
@@ -646,12 +648,34 @@ void DecoupleTeacherFromCoupling(tdaten2& plan, std::size_t unit, bool automatic
     } else {
         linkRing(plan, own, newCoupling);
         linkRing(plan, others, oldCoupling);
-        AskCouplingIdentifier(plan, unit, automaticIdentifier, false);
+        if (!AskCouplingIdentifier(plan, unit, automaticIdentifier, false))
+            return false;
     }
     UpdateCouplingPlacedCount(plan, unit);
     UpdateCouplingPupilSums(plan, unit);
     UpdateCouplingPlacedCount(plan, remaining);
     UpdateCouplingPupilSums(plan, remaining);
+    return true;
+}
+
+} // namespace
+
+// Works on a trial copy: the new coupling's identifier is asked for after the ring was split,
+// and a coupling without identifier must not be left behind.
+void DecoupleTeacherFromCoupling(tdaten2& plan, std::size_t unit, bool automaticIdentifier, int teacherEntry,
+                                 std::size_t& remaining)
+{
+    remaining = 0;
+    if (!plan.unit(unit) || isAlone(plan, unit))
+        return;
+    std::unique_ptr<tdaten2> copy = MakeTrialCopy(plan);
+    if (!copy)
+        return;
+    std::size_t out = 0;
+    if (!decoupleTeacher(*copy, unit, automaticIdentifier, teacherEntry, out))
+        return;
+    MovePlanData(*copy, plan);
+    remaining = out;
 }
 
 void SplitCouplingIntoSingleUnits(tdaten2& plan, std::size_t unit)

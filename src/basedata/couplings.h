@@ -32,7 +32,9 @@ bool CoupleUnits(tdaten2& plan, const TAuswahlMenge& units, bool roomTest, bool 
 // of the remaining coupling, 0 when nothing was done.
 void DecoupleUnit(tdaten2& plan, std::size_t unit, std::size_t& remaining, int teacherEntry);
 // Takes all units of the unit's teacher out of its coupling; when both parts keep two or more
-// units the teacher's part becomes a new coupling whose identifier is asked for.
+// units the teacher's part becomes a new coupling whose identifier is asked for. Works on a
+// trial copy: nothing changes when none can be made, no coupling record is left ("Eine weitere
+// Kopplung kann nicht erzeugt werden.") or the new coupling gets no identifier.
 void DecoupleTeacherFromCoupling(tdaten2& plan, std::size_t unit, bool automaticIdentifier, int teacherEntry,
                                  std::size_t& remaining);
 // Asks, then takes every unit of the unit's coupling out of it.

@@ -412,5 +412,77 @@ TEST_F(CouplingTest, ADecoupledSupervisedUnitLeavesItsRoomToTheSupervisor)
     EXPECT_EQ(plan().EinheitenZahl, empty - 1);
 }
 
+TEST_F(CouplingTest, ATeacherSharingClassesLeavesTheLessonsToThePartners)
+{
+    const std::size_t u1 = addUnit(1, k5a, fRe, 2);
+    const std::size_t u2 = addUnit(2, k5a, fEth, 2);
+    const std::size_t u3 = addUnit(1, k5b, fRe, 2);
+    const std::size_t u4 = addUnit(3, k5b, fEth, 2);
+    const std::size_t u5 = addUnit(4, k5c, fEth, 2);
+    ring_fixtures::Couple(plan(), {static_cast<std::uint16_t>(u1), static_cast<std::uint16_t>(u2), static_cast<std::uint16_t>(u3),
+                                   static_cast<std::uint16_t>(u4), static_cast<std::uint16_t>(u5)});
+    place(u1, 4);
+    plan().schoolClass(k5a)->Plan[4] = static_cast<std::int16_t>(u1);
+    plan().schoolClass(k5b)->Plan[4] = static_cast<std::int16_t>(u3);
+    nameCoupling("RE-L1", false);
+    std::size_t remaining = 0;
+    DecoupleTeacherFromCoupling(plan(), u1, false, 0, remaining);
+    EXPECT_EQ(teacherEntry(1, 4), 0);
+    EXPECT_EQ(classEntry(k5a, 4), static_cast<int>(u2));
+    EXPECT_EQ(classEntry(k5b, 4), static_cast<int>(u4));
+    EXPECT_EQ(teacherEntry(3, 4), static_cast<int>(u4));
+    EXPECT_EQ(unit(u1).Kopplung, unit(u3).Kopplung);
+    EXPECT_NE(unit(u1).Kopplung, unit(u2).Kopplung);
+    EXPECT_EQ(unit(u1).Verplant, 0);
+    EXPECT_EQ(unit(u2).Verplant, 1);
+    EXPECT_TRUE(ring_fixtures::RingsAreConsistent(plan()));
+}
+
+TEST_F(CouplingTest, WithTheRoomTestAJoiningUnitGetsARoomOrLosesTheSlot)
+{
+    const std::size_t r1 = f.room("R1");
+    plan().room(r1)->Platzzahl = 40;
+    TFachraumgruppe* group = plan().Fachraumgruppen.append(plan().FachraumgruppenZahl);
+    group->Anzahl = 1;
+    group->Raeume[1] = static_cast<std::uint16_t>(r1);
+    plan().subject(fEth)->Fachraumgruppe = 1;
+    const std::size_t x = addUnit(1, k5a, fRe, 2);
+    const std::size_t y = addUnit(2, k5b, fEth, 2);
+    unit(y).Fachraumgruppe = 1;
+    const std::size_t z = addUnit(3, k5c, fRe, 1);
+    place(x, 1);
+    place(x, 2);
+    place(z, 2);
+    AssignRoomAtSlot(plan(), r1, 3, 2, 0, 0); // R1 is taken at slot 2
+    settle();
+    nameCoupling("RE");
+    dialogs.answer(platform::Button::Yes, " (Raum!)");
+    EXPECT_TRUE(CoupleUnits(plan(), setOf({x, y}), true, false, x));
+    EXPECT_EQ(teacherEntry(2, 1), static_cast<int>(y));
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), 2, 1, r1));
+    EXPECT_EQ(teacherEntry(1, 2), 0);
+    EXPECT_EQ(teacherEntry(2, 2), 0);
+    EXPECT_EQ(unit(x).Verplant, 1);
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), 3, 2, r1));
+}
+
+TEST_F(CouplingTest, ATeacherStaysInTheCouplingWhenTheNewPartGetsNoName)
+{
+    const std::size_t u1 = addUnit(1, k5a, fRe, 2);
+    const std::size_t u2 = addUnit(2, k5b, fRe, 2);
+    const std::size_t u3 = addUnit(1, k5c, fRe, 2);
+    const std::size_t u4 = addUnit(3, k5a, fEth, 2);
+    ring_fixtures::Couple(plan(), {static_cast<std::uint16_t>(u1), static_cast<std::uint16_t>(u2), static_cast<std::uint16_t>(u3),
+                                   static_cast<std::uint16_t>(u4)});
+    place(u1, 4);
+    settle();
+    auto before = testing_support::CopyOf(plan());
+    cancelNaming(); // the window could not be shown
+    std::size_t remaining = 9;
+    DecoupleTeacherFromCoupling(plan(), u1, false, 0, remaining);
+    EXPECT_EQ(remaining, 0u);
+    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+}
+
 } // namespace
 } // namespace basedata_testing

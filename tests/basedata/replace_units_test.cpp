@@ -365,5 +365,28 @@ TEST_F(ReplaceTest, NumbersThatNameNothingAreRefused)
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
 }
 
+TEST_F(ReplaceTest, ATeacherAlreadyInTheCouplingTakesOverTheUnitWithoutItsCells)
+{
+    // C teaches in the religion coupling already: B's cell there is given up and listed.
+    dialogs.answer(platform::Button::Yes, "Das Ersetzen der Lehrkraft fortsetzen ?");
+    EXPECT_TRUE(ReplaceUnitTeacherKeepingSpecialHours(plan(), re1, tc, false));
+    EXPECT_EQ(unit(re1).Lehrer, tc);
+    EXPECT_EQ(teacherEntry(tb, slot(2, 1)), 0);
+    EXPECT_EQ(GetTeacherRoomCount(plan(), tb, slot(2, 1)), 0);
+    EXPECT_EQ(teacherEntry(tc, slot(2, 1)), static_cast<int>(re2));
+    EXPECT_EQ(classEntry(k5a, slot(2, 1)), static_cast<int>(re1));
+    EXPECT_EQ(plan().teacher(tb)->VerplanteStunden, 0);
+}
+
+TEST_F(ReplaceTest, ANewClassAlreadyInTheCouplingTakesNoCellOfItsOwn)
+{
+    dialogs.answer(platform::Button::Yes, "Ersetzen der Klasse fortsetzen ?");
+    EXPECT_TRUE(ReplaceUnitClass(plan(), re1, re1, k5b));
+    EXPECT_EQ(unit(re1).Klasse, k5b);
+    EXPECT_EQ(classEntry(k5a, slot(2, 1)), 0);
+    EXPECT_EQ(classEntry(k5b, slot(2, 1)), static_cast<int>(re2));
+    EXPECT_EQ(teacherEntry(tb, slot(2, 1)), static_cast<int>(re1));
+}
+
 } // namespace
 } // namespace basedata_testing
