@@ -119,7 +119,7 @@ void SetDefaultDoublePeriodParameters(tdaten2& plan, std::size_t unit, int model
     int t = e->MaxProTag;
     std::uint8_t flags = e->Setzflags;
 
-    if ((flags & kDoubleOnlyBlocks) && b > 0 && h % b != 0)
+    if ((flags & kDoubleOnlyBlocks) && (b == 0 || h % b != 0))
         b = h;
     if (b > h)
         b = h;

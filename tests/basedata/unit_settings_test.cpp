@@ -73,6 +73,19 @@ TEST_F(UnitSettingsTest, DoublePeriodDefaultsFollowHoursAndModel)
     }
 }
 
+// With one school day every hour of a double-period unit may lie on that day.
+TEST_F(UnitSettingsTest, DoublePeriodDefaultsOnASingleDay)
+{
+    plan().TageZahl = 1;
+    TEinheit& e = unit(u);
+    e.Wochenstunden = 4;
+    SetDefaultDoublePeriodParameters(plan(), u, 2);
+    EXPECT_EQ(e.MinDoppelstunden, 1);
+    EXPECT_EQ(e.MaxDoppelstunden, 1);
+    EXPECT_EQ(e.MaxProTag, 4);
+    EXPECT_EQ(e.Blockgroesse, 1);
+}
+
 TEST_F(UnitSettingsTest, ProtectedAndBlockUnitsKeepTheirSettings)
 {
     TEinheit& e = unit(u);
