@@ -2,6 +2,7 @@
 
 #include "basedata/kn_neuko.h"
 #include "basedata/renumbering.h"
+#include "basedata/ring_helpers.h"
 #include "basedata/unit_settings.h"
 
 #include "placement/placement_check.h"
@@ -57,19 +58,7 @@ bool isAlone(const tdaten2& plan, std::size_t unit)
     return !e || e->Ringnachfolger == unit || !plan.unit(e->Ringnachfolger);
 }
 
-// The teacher's cell at the slot holds a lesson of the unit's coupling.
-bool teacherHoldsCoupling(const tdaten2& plan, std::size_t teacher, std::size_t unit, std::size_t slot)
-{
-    const int entry = GetTeacherUnitAt(plan, teacher, slot);
-    return entry > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(entry), unit);
-}
 
-std::size_t ringPredecessor(const tdaten2& plan, std::size_t unit)
-{
-    std::size_t predecessor = unit;
-    ForEachRingUnit(plan, unit, [&](std::size_t u) { predecessor = u; });
-    return predecessor;
-}
 
 // Links the units into one ring in the given order; the coupling number goes to each.
 void linkRing(tdaten2& plan, const std::vector<std::size_t>& ring, std::uint16_t coupling)
@@ -158,7 +147,7 @@ void removeLessonsOutsideMasterSlots(tdaten2& plan, const std::vector<std::size_
             continue;
         const std::size_t teacher = plan.unit(u)->Lehrer;
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
-            if (!teacherHoldsCoupling(plan, teacher, u, s) || teacherHoldsCoupling(plan, masterTeacher, master, s))
+            if (!ring::teacherHoldsCoupling(plan, teacher, u, s) || ring::teacherHoldsCoupling(plan, masterTeacher, master, s))
                 continue;
             RemoveUnitFromSlot(plan, u, s);
             lost += FormatUnitText(plan, static_cast<int>(u)) + " " + FormatSlotLabel(plan, s) + kCrLf;
@@ -228,7 +217,7 @@ void UpdateCouplingPlacedCount(tdaten2& plan, std::size_t unit)
     const std::size_t teacher = plan.unit(unit)->Lehrer;
     int placed = 0;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
-        if (teacherHoldsCoupling(plan, teacher, unit, s))
+        if (ring::teacherHoldsCoupling(plan, teacher, unit, s))
             ++placed;
     ForEachRingUnit(plan, unit, [&](std::size_t u) {
         TEinheit& e = *plan.unit(u);
@@ -412,7 +401,7 @@ void HandOverSupervisedUnitRooms(tdaten2& plan, std::size_t unit)
     const std::size_t teacher = e->Lehrer;
     const std::size_t supervisor = s->Lehrer;
     for (std::size_t slot = 1; slot <= plan.SlotZahl; ++slot) {
-        if (!teacherHoldsCoupling(plan, supervisor, supervising, slot))
+        if (!ring::teacherHoldsCoupling(plan, supervisor, supervising, slot))
             continue;
         const int count = GetTeacherRoomCount(plan, teacher, slot);
         for (int i = 1; i <= count && i <= 4; ++i) {
@@ -494,7 +483,7 @@ bool CoupleUnits(tdaten2& plan, const TAuswahlMenge& units, bool roomTest, bool 
         std::string lost;
         std::vector<std::size_t> masterSlots;
         for (std::size_t s = 1; s <= trial.SlotZahl; ++s)
-            if (teacherHoldsCoupling(trial, masterTeacher, master, s))
+            if (ring::teacherHoldsCoupling(trial, masterTeacher, master, s))
                 masterSlots.push_back(s);
         for (std::size_t s : masterSlots) {
             int conflicts = 0;
@@ -570,7 +559,7 @@ void DecoupleUnit(tdaten2& plan, std::size_t unit, std::size_t& remaining, int t
                     RefillClassSlotFromRings(plan, klasse, unit, s);
             }
     }
-    const std::size_t predecessor = ringPredecessor(plan, unit);
+    const std::size_t predecessor = ring::predecessor(plan, unit);
     UnlinkUnitFromCoupling(plan, unit);
     remaining = predecessor;
     UpdateCouplingPlacedCount(plan, unit);
@@ -630,7 +619,7 @@ bool decoupleTeacher(tdaten2& plan, std::size_t unit, bool automaticIdentifier, 
         }
         if (TLehrer* t = plan.teacher(teacher))
             for (std::size_t s = 1; s < t->Plan.size(); ++s) {
-                if (!teacherHoldsCoupling(plan, teacher, unit, s))
+                if (!ring::teacherHoldsCoupling(plan, teacher, unit, s))
                     continue;
                 plan.teacher(teacher)->Plan[s] = static_cast<std::int16_t>(entry);
                 if (entry == 0)

@@ -1,5 +1,7 @@
 #include "basedata/renumbering.h"
 
+#include "basedata/ring_helpers.h"
+
 #include "plandata/auswahlmenge.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/globals.h"
@@ -69,12 +71,6 @@ FixedTable<TKLRGruppe, kMaxGruppen, true>* groupTable(tdaten2& plan, int kind, s
     }
 }
 
-std::size_t ringPredecessor(const tdaten2& plan, std::size_t unit)
-{
-    std::size_t predecessor = unit;
-    ForEachRingUnit(plan, unit, [&](std::size_t u) { predecessor = u; });
-    return predecessor;
-}
 
 // Lessons of a unit that is about to lose its number must not stay in the plans, where they
 // would name the unit that moves into the number.
@@ -160,7 +156,7 @@ void UnlinkUnitFromCoupling(tdaten2& plan, std::size_t unit)
         return;
     UnlinkAllBetreutUnits(plan, unit);
     const std::uint16_t coupling = e->Kopplung;
-    const std::size_t predecessor = ringPredecessor(plan, unit);
+    const std::size_t predecessor = ring::predecessor(plan, unit);
     TEinheit* p = plan.unit(predecessor);
     p->Ringnachfolger = e->Ringnachfolger;
     e->Ringnachfolger = static_cast<std::uint16_t>(unit);

@@ -2,6 +2,7 @@
 
 #include "basedata/alert_beep.h"
 #include "basedata/couplings.h"
+#include "basedata/ring_helpers.h"
 #include "basedata/unit_settings.h"
 
 #include "plandata/coupling_rings.h"
@@ -37,11 +38,6 @@ void appendLostLesson(const tdaten2& plan, std::string& list, std::size_t slot, 
     list += FormatSlotLabel(plan, slot) + ": " + FormatUnitText(plan, entry) + kCrLf;
 }
 
-bool teacherHoldsCoupling(const tdaten2& plan, std::size_t teacher, std::size_t unit, std::size_t slot)
-{
-    const int entry = GetTeacherUnitAt(plan, teacher, slot);
-    return entry > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(entry), unit);
-}
 
 bool classHoldsCoupling(const tdaten2& plan, std::size_t klasse, std::size_t unit, std::size_t slot)
 {
@@ -286,7 +282,7 @@ bool ReplaceUnitTeacher(tdaten2& plan, std::size_t unit, std::size_t newTeacher,
         const bool newTeachesInCoupling = DoesRingContainTeacher(trial, newTeacher, unit);
         const std::size_t sameTeacherPartner = wholeCoupling ? 0 : FindCoupledUnitOfSameTeacher(trial, unit);
         for (std::size_t s = 1; s <= trial.SlotZahl; ++s) {
-            if (!teacherHoldsCoupling(trial, oldTeacher, unit, s))
+            if (!ring::teacherHoldsCoupling(trial, oldTeacher, unit, s))
                 continue;
             std::int16_t* oldCell = teacherCell(trial, oldTeacher, s);
             if (newTeachesInCoupling) {
@@ -445,7 +441,7 @@ bool ReplaceUnitClass(tdaten2& plan, std::size_t unit, std::size_t lessonsUnit, 
         } else {
             for (std::size_t s = 1; s <= trial.SlotZahl; ++s) {
                 const bool placed = classHoldsCoupling(trial, oldClass, lessonsUnit, s) ||
-                                    (oldIsPseudo && teacherHoldsCoupling(trial, teacher, lessonsUnit, s));
+                                    (oldIsPseudo && ring::teacherHoldsCoupling(trial, teacher, lessonsUnit, s));
                 if (!placed)
                     continue;
                 std::int16_t* newCell = classCell(trial, newClass, s);
@@ -534,7 +530,7 @@ bool SwapTeachersInsideCoupling(tdaten2& plan, std::size_t b, std::size_t a, boo
     const std::size_t x = ub->Lehrer;
     const std::size_t y = ua->Lehrer;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
-        if (!teacherHoldsCoupling(plan, x, b, s))
+        if (!ring::teacherHoldsCoupling(plan, x, b, s))
             continue;
         if (std::int16_t* cx = teacherCell(plan, x, s))
             *cx = static_cast<std::int16_t>(a);
@@ -611,9 +607,9 @@ bool SwapTeachersBetweenCouplings(tdaten2& plan, std::size_t b, std::size_t a)
     tdaten2& trial = *copy;
     std::string lost;
     for (std::size_t s = 1; s <= trial.SlotZahl; ++s) {
-        const bool aPlaced = teacherHoldsCoupling(trial, y, a, s);
+        const bool aPlaced = ring::teacherHoldsCoupling(trial, y, a, s);
         bool moved = false;
-        if (teacherHoldsCoupling(trial, x, b, s)) {
+        if (ring::teacherHoldsCoupling(trial, x, b, s)) {
             std::int16_t* cx = teacherCell(trial, x, s);
             std::int16_t* cy = teacherCell(trial, y, s);
             if (cy && *cy == 0) {
