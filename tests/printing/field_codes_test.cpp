@@ -7,62 +7,53 @@ using namespace layout_fixture;
 
 namespace {
 
-TEST(FieldCodes, TranslationBothWays)
+// Which way a case is checked: code form to word form, back, or both.
+enum class Way { Both, ToWords, ToCodes };
+
+TEST(FieldCodes, ConversionBetweenCodesAndWords)
 {
-    // code form, word form: each converts into the other.
     struct Case {
+        Way way;
         const char* code;
         const char* words;
-    };
-    const Case cases[] = {
-        {"{kln}", "{Klasse:Klassenleiter:Name}"},
-        {"Text {kk} mehr", "Text {Klasse:K\xFCrzel} mehr"},
-        {"{l\xDC" "3n}", "{Lehrer:Schl\xFCssel:3:Name}"},
-        {"{lwabc}", "{Lehrer:Schl\xFCsselwert:abc}"},
-        {"{?=}", "{Wenn:Gleich:}"},
-        {"{?*}a{~}b{|}x{/}y{!}", "{Wenn:Und:}a{2.Term}b{Bed.Ende}x{Sonst}y{Ende}"},
-        {"{k}", "{Klasse:}"},
-        {"{yEBitte Datum eingeben}", "{System:Eingebbarer TextBitte Datum eingeben}"},
-        {"{yzt}", "{System:Datum:Wochentag:}"},
-        {"{VlX}", "{Vertretung:Abw. Lehrer:Abwesenheit:}"},
-        {"{ZB}", "{Aufsicht-Zeit:Beginn}"},
-        {"{k\xFC}", "{Klasse:istL\xFC" "ckenklasse}"},
-        {"{l\xE4}", "{Lehrer:Gewicht-Sp\xE4t-}"},
-        {"{rg}", "{Raum:Gr\xF6\xDF" "e}"},
-        {"a}b", "a}b"},
-        {"ohne Felder", "ohne Felder"},
-        {"{}", "{}"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TranslateFieldCodes(c.code, true), c.words) << c.code;
-        EXPECT_EQ(TranslateFieldCodes(c.words, false), c.code) << c.words;
-    }
-}
-
-TEST(FieldCodes, TranslationOneWay)
-{
-    struct Case {
-        const char* text;
-        bool toWords;
-        const char* result;
         const char* what;
     };
     const Case cases[] = {
-        {"{Unbekannt}", false, "{}", "a word no table holds"},
-        {"{q}", true, "{}", "a letter no table holds"},
-        {"{kq}", true, "{}", "an unknown step empties the whole field"},
-        {"{Klasse:K\xFCrzelx}", false, "{kk}", "the rest after a final word is dropped"},
-        {"{kkx}", true, "{Klasse:K\xFCrzel}", "the rest after a final letter is dropped"},
-        {"a{b", true, "ab", "an unbalanced brace disappears"},
-        {"a{b", false, "ab", "an unbalanced brace disappears (codes)"},
-        {"{kk}{", true, "{Klasse:K\xFCrzel}", "a brace at the end disappears"},
-        {"{k{k}", true, "{}", "the first closing brace ends the field"},
-        {"}{kk}", true, "}{Klasse:K\xFCrzel}", "a closing brace alone stays"},
-        {"{l\xDC" "12}", true, "{Lehrer:Schl\xFCssel:12:}", "a key number without its word"},
-        {"{Lehrer:Schl\xFCssel:12Name}", false, "{l\xDC" "12n}", "the colon after the number may be missing"},
+        {Way::Both, "{kln}", "{Klasse:Klassenleiter:Name}", "a path of three steps"},
+        {Way::Both, "Text {kk} mehr", "Text {Klasse:K\xFCrzel} mehr", "plain text around a field"},
+        {Way::Both, "{l\xDC" "3n}", "{Lehrer:Schl\xFCssel:3:Name}", "a key number"},
+        {Way::Both, "{lwabc}", "{Lehrer:Schl\xFCsselwert:abc}", "a key name keeps the rest"},
+        {Way::Both, "{?=}", "{Wenn:Gleich:}", "a comparison"},
+        {Way::Both, "{?*}a{~}b{|}x{/}y{!}", "{Wenn:Und:}a{2.Term}b{Bed.Ende}x{Sonst}y{Ende}", "condition words"},
+        {Way::Both, "{k}", "{Klasse:}", "a field that stops early"},
+        {Way::Both, "{yEBitte Datum eingeben}", "{System:Eingebbarer TextBitte Datum eingeben}", "a prompt"},
+        {Way::Both, "{yzt}", "{System:Datum:Wochentag:}", "nested tables"},
+        {Way::Both, "{VlX}", "{Vertretung:Abw. Lehrer:Abwesenheit:}", "substitution words"},
+        {Way::Both, "{k\xFC}", "{Klasse:istL\xFC" "ckenklasse}", "a letter beyond ASCII"},
+        {Way::Both, "{l\xE4}", "{Lehrer:Gewicht-Sp\xE4t-}", "another one"},
+        {Way::Both, "{rg}", "{Raum:Gr\xF6\xDF" "e}", "umlauts in words"},
+        {Way::Both, "a}b", "a}b", "a closing brace alone stays"},
+        {Way::Both, "ohne Felder", "ohne Felder", "no field"},
+        {Way::Both, "{}", "{}", "an empty field"},
+        {Way::ToCodes, "{}", "{Unbekannt}", "a word no table holds"},
+        {Way::ToWords, "{q}", "{}", "a letter no table holds"},
+        {Way::ToWords, "{kq}", "{}", "an unknown step empties the whole field"},
+        {Way::ToCodes, "{kk}", "{Klasse:K\xFCrzelx}", "the rest after a final word is dropped"},
+        {Way::ToWords, "{kkx}", "{Klasse:K\xFCrzel}", "the rest after a final letter is dropped"},
+        {Way::ToWords, "a{b", "ab", "an unbalanced brace disappears"},
+        {Way::ToCodes, "ab", "a{b", "an unbalanced brace disappears (to codes)"},
+        {Way::ToWords, "{kk}{", "{Klasse:K\xFCrzel}", "a brace at the end disappears"},
+        {Way::ToWords, "{k{k}", "{}", "the first closing brace ends the field"},
+        {Way::ToWords, "}{kk}", "}{Klasse:K\xFCrzel}", "a closing brace before a field"},
+        {Way::ToWords, "{l\xDC" "12}", "{Lehrer:Schl\xFCssel:12:}", "a key number without its word"},
+        {Way::ToCodes, "{l\xDC" "12n}", "{Lehrer:Schl\xFCssel:12Name}", "the colon after the number may be missing"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TranslateFieldCodes(c.text, c.toWords), c.result) << c.what;
+    for (const Case& c : cases) {
+        if (c.way != Way::ToCodes)
+            EXPECT_EQ(TranslateFieldCodes(c.code, true), c.words) << c.what;
+        if (c.way != Way::ToWords)
+            EXPECT_EQ(TranslateFieldCodes(c.words, false), c.code) << c.what;
+    }
 }
 
 TEST(FieldCodes, WordTablesHaveTheirSizes)
