@@ -91,11 +91,18 @@ int DeleteFormatElement(tdruckformat2& layout, int p)
 {
     if (p < 1 || p > layout.Count)
         return layout.Count;
+    // Daughters go to the removed element's mother: left naming p, the element moving into p
+    // would become its own mother.
+    const int grandmother = layout.element(p) != nullptr ? layout.element(p)->Mutter : 0;
     FreeFormatElement(layout, p);
     for (int i = p; i < layout.Count; ++i) {
         layout.Elements.swapElements(static_cast<std::size_t>(i), static_cast<std::size_t>(i + 1));
         tvformatelement2* moved = layout.element(i);
-        if (moved != nullptr && moved->Mutter > p)
+        if (moved == nullptr)
+            continue;
+        if (moved->Mutter == p)
+            moved->Mutter = clamp16(grandmother);
+        else if (moved->Mutter > p)
             --moved->Mutter;
     }
     FreeFormatElement(layout, layout.Count);

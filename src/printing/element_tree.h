@@ -17,8 +17,7 @@ extern double DiagramZoom;
 // the mother. Refused for a Dokument anywhere but at 0, for a position beyond Count + 1 and
 // when the layout is full.
 bool InsertFormatElement(tdruckformat2& layout, int position, std::uint8_t kind);
-// Removes one element and returns the new Count. Its daughters are not moved to another
-// mother; use it on elements without daughters.
+// Removes one element and returns the new Count; its daughters move up to its mother.
 int DeleteFormatElement(tdruckformat2& layout, int index);
 void DeleteElementSubtree(tdruckformat2& layout, int index);
 // An element is not its own descendant.

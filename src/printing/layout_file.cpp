@@ -145,19 +145,13 @@ void readElement(const tnewinifile& ini, const tdaten2& plan, tvformatelement2& 
     ParseSelectionFilter(plan, ini.ReadString(s, "Filter", ""), e.Sort, e.Filter);
 }
 
-// A Dokument below the root (a missing section reads as one) is removed; its daughters go to
-// its own mother, so that no element is left naming a removed index.
+// A Dokument below the root (a missing section reads as one) is removed, so that the root
+// stays the only one; its daughters move up to its mother.
 void removeExtraDocuments(tdruckformat2& layout)
 {
-    for (int i = layout.Count; i >= 1; --i) {
-        tvformatelement2* e = layout.element(i);
-        if (e == nullptr || e->Art != kArtDokument)
-            continue;
-        for (int d = i + 1; d <= layout.Count; ++d)
-            if (tvformatelement2* daughter = layout.element(d); daughter && daughter->Mutter == i)
-                daughter->Mutter = e->Mutter;
-        DeleteFormatElement(layout, i);
-    }
+    for (int i = layout.Count; i >= 1; --i)
+        if (const tvformatelement2* e = layout.element(i); e != nullptr && e->Art == kArtDokument)
+            DeleteFormatElement(layout, i);
 }
 
 std::int16_t le16(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }

@@ -56,8 +56,10 @@ void ReadPrinterMetrics()
 
 void SetPrinterOrientationForLayout(const tvformatelement2& root)
 {
-    if (g_printer == nullptr || !g_printer->HasPrinters())
+    if (g_printer == nullptr || !g_printer->HasPrinters()) {
+        ReadPrinterMetrics(); // A4 portrait
         return;
+    }
     const int width = root.XPos + root.XSizeMax;
     const int height = root.YPos + root.YSizeMax;
     if (!g_printer->SetPortrait(width < height))

@@ -270,6 +270,46 @@ bool QtPngOutput::finish()
     return saved && m_ok;
 }
 
+// --- preview ---
+
+QtPreviewOutput::QtPreviewOutput(QSize pixels, const PageMetricsRecord& metrics)
+    : m_image(pixels.expandedTo(QSize(1, 1)), QImage::Format_RGB32)
+{
+    m_image.fill(Qt::white);
+    m_painter = std::make_unique<QPainter>(&m_image);
+    m_painter->setRenderHint(QPainter::Antialiasing);
+    m_canvas = std::make_unique<QtPainterCanvas>(*m_painter, 96, 96);
+    m_mapping.Canvas = m_canvas.get();
+    m_mapping.MapMode = kMapModeAnisotropic;
+    m_mapping.ViewportExtX = m_image.width();
+    m_mapping.ViewportExtY = m_image.height();
+    m_mapping.WindowExtX = std::max<int>(1, metrics.PaperWidth);
+    m_mapping.WindowExtY = -std::max<int>(1, metrics.PaperHeight);
+    m_mapping.WindowOrgX = -metrics.OffsetX;
+    m_mapping.WindowOrgY = metrics.OffsetY;
+    m_canvas->SetMapping(m_mapping);
+    m_canvas->setNewPageHandler([this] {
+        m_painter->save();
+        m_painter->resetTransform();
+        m_painter->fillRect(m_image.rect(), Qt::white);
+        m_painter->restore();
+        return true;
+    });
+}
+
+QtPreviewOutput::~QtPreviewOutput()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+QImage QtPreviewOutput::finish()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    return m_image;
+}
+
 // --- printer ---
 
 QtPrinterOutput::QtPrinterOutput(QPrinter& printer) : m_printer(printer)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QSize>
 #include <QString>
 
 #include <filesystem>
@@ -99,6 +100,26 @@ private:
     int m_page = 1;
     bool m_ok = true;
     std::string m_error;
+};
+
+// One sheet of the preview as a bitmap of the given size: the whole paper stretched over it
+// (anisotropic mapping, the printable area at the printer's offsets). NewPage starts the
+// bitmap afresh.
+class QtPreviewOutput {
+public:
+    QtPreviewOutput(QSize pixels, const PageMetricsRecord& metrics);
+    ~QtPreviewOutput();
+    PrintCanvas& canvas() { return *m_canvas; }
+    // The mapping that was set on the canvas, for `OutputMapping`.
+    const OutputMappingRecord& mapping() const { return m_mapping; }
+    // Ends painting and hands over the sheet.
+    QImage finish();
+
+private:
+    QImage m_image;
+    std::unique_ptr<QPainter> m_painter;
+    std::unique_ptr<QtPainterCanvas> m_canvas;
+    OutputMappingRecord m_mapping;
 };
 
 // Sheets on a printer; the printer's device origin is the printable area.

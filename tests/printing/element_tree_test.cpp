@@ -64,6 +64,13 @@ TEST(ElementTree, DeleteSubtreeLeavesNoStaleMother)
     EXPECT_EQ(Tags(layout), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(DeleteFormatElement(layout, 0), 2) << "the root stays";
     EXPECT_EQ(DeleteFormatElement(layout, 9), 2);
+
+    // A single element with daughters hands them to its mother.
+    layout = twoPages();
+    EXPECT_EQ(DeleteFormatElement(layout, 4), 4);
+    EXPECT_EQ(Tags(layout), (std::vector<std::string>{"A", "a1", "B", "b11"}));
+    EXPECT_EQ(Mothers(layout), (std::vector<int>{0, 1, 0, 3}));
+    ExpectWellFormed(layout);
 }
 
 TEST(ElementTree, DescendantsAndChildren)

@@ -49,10 +49,12 @@ TEST(FieldCodes, ConversionBetweenCodesAndWords)
         {Way::ToCodes, "{l\xDC" "12n}", "{Lehrer:Schl\xFCssel:12Name}", "the colon after the number may be missing"},
     };
     for (const Case& c : cases) {
-        if (c.way != Way::ToCodes)
+        if (c.way != Way::ToCodes) {
             EXPECT_EQ(TranslateFieldCodes(c.code, true), c.words) << c.what;
-        if (c.way != Way::ToWords)
+        }
+        if (c.way != Way::ToWords) {
             EXPECT_EQ(TranslateFieldCodes(c.words, false), c.code) << c.what;
+        }
     }
 }
 

@@ -148,6 +148,25 @@ TEST(QtPrintOutput, PreviewMappingStretchesThePageOverTheBitmap)
     EXPECT_EQ(image.pixelColor(107, 108), QColor(Qt::white));
 }
 
+TEST(QtPrintOutput, PreviewSheetShowsThePaperWithItsMargins)
+{
+    QtPreviewOutput preview(QSize(210, 297), PageMetricsRecord{});
+    EXPECT_EQ(preview.mapping().MapMode, kMapModeAnisotropic);
+    EXPECT_EQ(preview.mapping().WindowExtY, -2970);
+    preview.canvas().FillRect({0, 0, 100, 100}, 0x000000, BrushStyle::Solid);
+    QImage sheet = preview.finish();
+    EXPECT_EQ(sheet.pixelColor(10, 15), QColor(Qt::black));
+    EXPECT_EQ(sheet.pixelColor(3, 15), QColor(Qt::white)) << "within the left margin";
+
+    QtPreviewOutput next(QSize(210, 297), PageMetricsRecord{});
+    next.canvas().FillRect({0, 0, 100, 100}, 0x000000, BrushStyle::Solid);
+    ASSERT_TRUE(next.canvas().NewPage());
+    next.canvas().FillRect({500, 500, 600, 600}, 0x000000, BrushStyle::Solid);
+    sheet = next.finish();
+    EXPECT_EQ(sheet.pixelColor(10, 15), QColor(Qt::white)) << "a new sheet starts empty";
+    EXPECT_EQ(sheet.pixelColor(60, 65), QColor(Qt::black)) << "and keeps the mapping";
+}
+
 TEST(QtPrintOutput, TextIsMeasuredInTenthsOfAMillimetre)
 {
     QImage image(100, 100, QImage::Format_RGB32);
