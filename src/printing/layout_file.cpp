@@ -263,14 +263,19 @@ void RepairElementMothers(tdruckformat2& layout)
 
 bool SavePrintLayout(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileName)
 {
-    layout.Name = SettingsTextFromPath(fileName);
-    // Started without a remembered name, so that only the save below writes the file.
-    std::unique_ptr<tnewinifile> ini = tnewinifile::CreateEmpty(fs::path());
-    ini->WriteInteger(kFormatSection, "Zahl", layout.Count);
-    for (int i = 0; i <= layout.Count; ++i)
-        if (const tvformatelement2* e = layout.element(i))
-            writeElement(*ini, plan, *e, i);
-    const platform::FileResult result = ini->SaveToFile(fileName);
+    platform::FileResult result;
+    try {
+        layout.Name = SettingsTextFromPath(fileName);
+        // Started without a remembered name, so that only the save below writes the file.
+        std::unique_ptr<tnewinifile> ini = tnewinifile::CreateEmpty(fs::path());
+        ini->WriteInteger(kFormatSection, "Zahl", layout.Count);
+        for (int i = 0; i <= layout.Count; ++i)
+            if (const tvformatelement2* e = layout.element(i))
+                writeElement(*ini, plan, *e, i);
+        result = ini->SaveToFile(fileName);
+    } catch (const std::bad_alloc&) {
+        result = platform::FileResult::failure("Zu wenig Arbeitsspeicher!");
+    }
     if (!result) {
         ShowWarning("Das Druckformat " + layout.Name + " konnte nicht gespeichert werden:\r" + result.error);
         return false;
@@ -278,12 +283,10 @@ bool SavePrintLayout(const tdaten2& plan, tdruckformat2& layout, const fs::path&
     return true;
 }
 
-bool ReadPrintLayoutIni(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileName)
+namespace {
+
+bool readIni(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileName)
 {
-    FreePrintLayout(layout);
-    std::error_code ec;
-    if (!fs::is_regular_file(fileName, ec))
-        return false;
     const tnewinifile ini(fileName);
     layout.Name = SettingsTextFromPath(fileName);
     // A layout holds at most 400 elements beside the root; a larger count reads the first ones.
@@ -297,16 +300,27 @@ bool ReadPrintLayoutIni(const tdaten2& plan, tdruckformat2& layout, const fs::pa
             return false;
         }
         layout.Count = i;
-        try {
-            readElement(ini, plan, *layout.element(i), i);
-        } catch (const std::bad_alloc&) {
-            ClearPrintLayoutKeepRoot(layout);
-            return false;
-        }
+        readElement(ini, plan, *layout.element(i), i);
     }
     layout.Name = SettingsTextFromPath(fileName);
     RepairElementMothers(layout);
     return true;
+}
+
+} // namespace
+
+bool ReadPrintLayoutIni(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileName)
+{
+    FreePrintLayout(layout);
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec))
+        return false;
+    try {
+        return readIni(plan, layout, fileName);
+    } catch (const std::bad_alloc&) {
+        ClearPrintLayoutKeepRoot(layout);
+        return false;
+    }
 }
 
 void DecodeOldPrintLayout(std::string_view bytes, OldFormatRecords& old)
@@ -385,13 +399,20 @@ void ConvertOldPrintLayout(const OldFormatRecords& old, const std::string& fileN
     for (int i = 0; i <= count; ++i) {
         const tvformatelement2& record = old.records[static_cast<std::size_t>(i)];
         const std::uint8_t kind = i == 0 || record.Art > kArtHighest ? kArtDokument : record.Art;
-        if (!NewFormatElement(layout, i, kind)) {
+        bool made = NewFormatElement(layout, i, kind);
+        if (made) {
+            try {
+                *layout.element(i) = record;
+            } catch (const std::bad_alloc&) {
+                made = false;
+            }
+        }
+        if (!made) {
             ClearPrintLayoutKeepRoot(layout);
             layout.Name = fileName;
             return;
         }
         tvformatelement2& e = *layout.element(i);
-        e = record;
         e.Art = kind;
         e.Zustand = 0;
         e.Zaehler = 0;
@@ -402,20 +423,25 @@ void ConvertOldPrintLayout(const OldFormatRecords& old, const std::string& fileN
 bool LoadPrintLayout(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileName)
 {
     bool result = false;
-    {
+    bool isOld = false;
+    try {
         OldFormatRecords old;
         const bool read = ReadOldPrintLayout(fileName, old);
-        const bool isOld = read && !old.records.empty() && old.records[0].Art == kArtDokument && old.count >= 1
-                        && old.records[1].Mutter == 0;
+        isOld = read && !old.records.empty() && old.records[0].Art == kArtDokument && old.count >= 1
+             && old.records[1].Mutter == 0;
         if (isOld) {
             tdruckformat2 converted;
             ConvertOldPrintLayout(old, SettingsTextFromPath(fileName), converted);
+            result = converted.element(0) != nullptr;
             layout = std::move(converted);
-            result = true;
-        } else {
-            result = ReadPrintLayoutIni(plan, layout, fileName);
         }
+    } catch (const std::bad_alloc&) {
+        // Out of memory in the binary reading: the file is not taken as binary; the ini
+        // reading below runs into the same shortage and reports it.
+        isOld = false;
     }
+    if (!isOld)
+        result = ReadPrintLayoutIni(plan, layout, fileName);
     removeExtraDocuments(layout);
     return result;
 }

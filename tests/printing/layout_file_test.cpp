@@ -3,6 +3,7 @@
 #include "printing/layout_file.h"
 #include "printing/selection_types.h"
 #include "support/scripted_dialogs.h"
+#include "failing_new.h"
 #include "support/temp_dir.h"
 
 #include <cstring>
@@ -460,6 +461,61 @@ TEST(LayoutFileTexts, StyleLettersAndQuotes)
     EXPECT_EQ(StripQuotes("\""), "");
     EXPECT_EQ(StripQuotes("\"\""), "");
     EXPECT_EQ(StripQuotes("ab"), "ab");
+}
+
+} // namespace
+
+namespace {
+
+using testing_support::AllocationFailure;
+
+// Whichever allocation fails, loading ends with a whole layout or with at most the root, and
+// saving either writes the file or says that it could not.
+TEST_F(LayoutFileTest, ShortageOfMemoryNeverLeavesAHalfLayout)
+{
+    tdruckformat2 layout = MakeLayout({{kArtSeite, 0}, {kArtSortierung, 1}, {kArtTextfeld, 2}});
+    layout.element(3)->Inhalt = std::string(100, 'T');
+    layout.element(2)->Sort = 'k';
+    ASSERT_TRUE(SavePrintLayout(plan, layout, dir / "voll.ft"));
+    ScriptedDialogs dialogs;
+    int complete = 0;
+    for (std::size_t n = 0; n < 4000 && complete < 3; n += 7) {
+        tdruckformat2 loaded;
+        bool ok;
+        {
+            const std::filesystem::path file = dir / "voll.ft";
+            AllocationFailure failure(n);
+            try {
+                ok = LoadPrintLayout(plan, loaded, file);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << "escaped after " << n;
+                ok = false;
+            }
+        }
+        if (ok && loaded.Count == 3) {
+            ++complete;
+            continue;
+        }
+        EXPECT_LE(loaded.Count, 0) << "after " << n << " allocations";
+        if (loaded.element(0) != nullptr)
+            ExpectWellFormed(loaded);
+    }
+    EXPECT_EQ(complete, 3) << "the allocations of one load were all tried";
+}
+
+TEST_F(LayoutFileTest, ShortageOfMemoryWhileSavingIsReported)
+{
+    tdruckformat2 layout = MakeLayout({{kArtSeite, 0}});
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Zu wenig Arbeitsspeicher!");
+    bool ok;
+    {
+        const std::filesystem::path file = dir / "neu.ft";
+        AllocationFailure failure(3);
+        ok = SavePrintLayout(plan, layout, file);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(std::filesystem::exists(dir / "neu.ft"));
 }
 
 } // namespace
