@@ -49,7 +49,7 @@ std::vector<int> daughters(const tdruckformat2& layout, int mother)
 
 bool InsertFormatElement(tdruckformat2& layout, int p, std::uint8_t kind)
 {
-    if (kind == kArtDokument && p != 0)
+    if ((kind == kArtDokument && p != 0) || kind > kArtHighest)
         return false;
     if (layout.Count >= kMaxFormatElements || p < 0 || p > layout.Count + 1)
         return false;

@@ -14,8 +14,8 @@ namespace korva {
 extern double DiagramZoom;
 
 // A new element of the kind (defaults of its kind) at the position, Mutter 0; the caller sets
-// the mother. Refused for a Dokument anywhere but at 0, for a position beyond Count + 1 and
-// when the layout is full.
+// the mother. Refused for a Dokument anywhere but at 0, for an unknown kind, for a position
+// beyond Count + 1 and when the layout is full.
 bool InsertFormatElement(tdruckformat2& layout, int position, std::uint8_t kind);
 // Removes one element and returns the new Count; its daughters move up to its mother.
 int DeleteFormatElement(tdruckformat2& layout, int index);

@@ -33,6 +33,7 @@ TEST(ElementTree, InsertShiftsElementsAndRaisesMothers)
     EXPECT_FALSE(InsertFormatElement(layout, layout.Count + 2, kArtSeite)) << "beyond the end";
     EXPECT_FALSE(InsertFormatElement(layout, 1, kArtDokument)) << "a second Dokument";
     EXPECT_FALSE(InsertFormatElement(layout, 0, kArtSeite)) << "the root is taken";
+    EXPECT_FALSE(InsertFormatElement(layout, 1, 11)) << "an unknown kind";
     EXPECT_EQ(layout.Count, 7);
 }
 
