@@ -484,6 +484,13 @@ void LayoutDiagramSubtree(tdruckformat2& layout, int index, int& right, int& bot
     e->BildInnenY = clamp16(e->YSizeMin == e->YSizeMax ? 0 : zoomed(e->YSizeMin));
 }
 
+void LayoutDiagramSubtree(tdruckformat2& layout, int index)
+{
+    int right = 0;
+    int bottom = 0;
+    LayoutDiagramSubtree(layout, index, right, bottom);
+}
+
 void LayoutDiagramElement(tdruckformat2& layout, int index, int& right, int& followX, int& followY, int& bottom)
 {
     if (layout.element(index) == nullptr)

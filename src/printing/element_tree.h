@@ -50,6 +50,8 @@ void ConstrainRelatedHeights(tdruckformat2& layout, int index);
 
 // Editor diagram: box geometry in the elements' `Bild*` words, relative to the mother's box.
 void LayoutDiagramSubtree(tdruckformat2& layout, int index, int& right, int& bottom);
+// The same when the caller needs only the boxes.
+void LayoutDiagramSubtree(tdruckformat2& layout, int index);
 void LayoutDiagramElement(tdruckformat2& layout, int index, int& right, int& followX, int& followY, int& bottom);
 void PlaceDiagramBox(tdruckformat2& layout, int index);
 void AvoidDiagramOverlap(tdruckformat2& layout, int index);
