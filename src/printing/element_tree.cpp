@@ -234,12 +234,21 @@ bool copySubtree(const tdruckformat2& s, int index, tdruckformat2& t, int mother
 
 bool CopyElementSubtree(const tdruckformat2& source, int index, tdruckformat2& target, int mother, int position)
 {
+    const int first = position > target.Count + 1 ? target.Count + 1 : position;
+    const int countBefore = target.Count;
+    bool copied;
     if (&source == &target) {
         // Inserting into the source itself would shift the elements still to be copied.
-        tdruckformat2 copy = source;
-        return copySubtree(copy, index, target, mother, position);
+        const tdruckformat2 copy = source;
+        copied = copySubtree(copy, index, target, mother, position);
+    } else {
+        copied = copySubtree(source, index, target, mother, position);
     }
-    return copySubtree(source, index, target, mother, position);
+    // A subtree that did not fit is taken out again: its elements are the copy at `first` and
+    // the descendants appended below it.
+    if (!copied && target.Count > countBefore)
+        DeleteElementSubtree(target, first);
+    return copied;
 }
 
 int GetEffectiveMother(const tdruckformat2& layout, int index)

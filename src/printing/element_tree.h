@@ -28,8 +28,8 @@ int FindChildElement(const tdruckformat2& layout, int mother, int start, std::ui
 // The element's own Mutter stays as the caller set it. Returns (in `position`) its new index.
 void MoveFormatElement(tdruckformat2& layout, int index, int& position);
 // Copies the element with its subtree into the target under the mother at the position (the
-// end when the position lies beyond it); descendants are appended at the end. False when the
-// target filled up before the whole subtree was copied.
+// end when the position lies beyond it); descendants are appended at the end. False, with the
+// target as it was, when the whole subtree does not fit.
 bool CopyElementSubtree(const tdruckformat2& source, int index, tdruckformat2& target, int mother, int position);
 // The nearest ancestor that is not a Filter.
 int GetEffectiveMother(const tdruckformat2& layout, int index);

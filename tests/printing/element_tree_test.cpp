@@ -151,8 +151,14 @@ TEST(ElementTree, CopyStopsWhenTheTargetIsFull)
     tdruckformat2 target = MakeLayout({});
     for (int i = 1; i <= kMaxFormatElements - 2; ++i)
         ASSERT_TRUE(InsertFormatElement(target, i, kArtSeite));
+    Tag(target, 1, "erste");
+    const tdruckformat2 before = target;
     EXPECT_FALSE(CopyElementSubtree(source, 1, target, 0, 1));
-    EXPECT_EQ(target.Count, kMaxFormatElements);
+    EXPECT_EQ(target, before) << "a subtree that does not fit is not copied in part";
+    ASSERT_TRUE(CopyElementSubtree(source, 2, target, 1, 2));
+    EXPECT_EQ(target.Count, kMaxFormatElements - 1);
+    EXPECT_EQ(target.element(1)->Inhalt, "erste");
+    EXPECT_EQ(target.element(2)->Mutter, 1);
     ExpectWellFormed(target);
 }
 
