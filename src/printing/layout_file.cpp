@@ -288,6 +288,10 @@ namespace {
 bool readIni(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileName)
 {
     const tnewinifile ini(fileName);
+    // A file that cannot be read as text (unreadable, too large, binary bytes) is no layout;
+    // taking it as an empty one would print nothing without a word.
+    if (!ini.loadError().empty())
+        return false;
     layout.Name = SettingsTextFromPath(fileName);
     // A layout holds at most 400 elements beside the root; a larger count reads the first ones.
     const int count = std::clamp(ini.ReadInteger(kFormatSection, "Zahl", 0), 0, kMaxFormatElements);

@@ -21,12 +21,14 @@ inline constexpr std::size_t kOldFormatRecordSize = 385;
 inline constexpr int kOldFormatMaxRecords = 400;
 
 // Loads a layout in either form: the binary form when the file is one, else the ini form.
-// False when the file does not exist (the layout is then empty, without a root).
+// False when the file does not exist or cannot be read as either (the layout is then empty,
+// without a root).
 bool LoadPrintLayout(const tdaten2& plan, tdruckformat2& layout, const std::filesystem::path& fileName);
 // Writes the ini form. False, after a German warning naming the file and the cause, when the
 // file could not be written; the old file then stays as it was.
 bool SavePrintLayout(const tdaten2& plan, tdruckformat2& layout, const std::filesystem::path& fileName);
-// Reads the ini form; false when the file does not exist or memory runs out.
+// Reads the ini form; false when the file does not exist, cannot be read as text, or memory
+// runs out.
 bool ReadPrintLayoutIni(const tdaten2& plan, tdruckformat2& layout, const std::filesystem::path& fileName);
 
 // The binary form, decoded record by record; `count` is the highest index.

@@ -414,18 +414,24 @@ TEST_F(LayoutFileTest, EarliestBinaryFilesAreBroughtUpToDate)
     EXPECT_EQ(layout.element(4)->Art, kArtFilter);
 }
 
-TEST_F(LayoutFileTest, BrokenBinaryFilesAreReadAsIni)
+TEST_F(LayoutFileTest, BrokenBinaryFilesAreNoLayout)
 {
-    // Not a whole number of records: the binary reading keeps only a root, and the ini reading
-    // of the bytes finds no sections.
+    // Not a whole number of records: the binary reading keeps only a root, and the bytes are
+    // no ini text either.
     const std::string whole = oldRecord(element(kArtDokument, 0)) + oldRecord(element(kArtSeite, 0));
     writeFile(dir / "kaputt.ft", whole.substr(0, whole.size() - 7));
-    tdruckformat2 layout;
+    tdruckformat2 layout = MakeLayout({{kArtSeite, 0}});
     ScriptedDialogs dialogs;
-    ASSERT_TRUE(LoadPrintLayout(plan, layout, dir / "kaputt.ft"));
+    EXPECT_FALSE(LoadPrintLayout(plan, layout, dir / "kaputt.ft"));
+    EXPECT_EQ(layout.element(0), nullptr);
+    EXPECT_EQ(layout.Count, 0);
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    // Text without any section is an ini file with only the root.
+    writeFile(dir / "text.ft", "irgendein Text\r\n");
+    ASSERT_TRUE(LoadPrintLayout(plan, layout, dir / "text.ft"));
     EXPECT_EQ(layout.Count, 0);
     ExpectWellFormed(layout);
-    EXPECT_TRUE(dialogs.messages().empty());
 
     OldFormatRecords old;
     DecodeOldPrintLayout(whole.substr(0, 500), old);
