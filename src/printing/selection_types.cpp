@@ -6,6 +6,7 @@
 #include "plandata/week_grid.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace korva {
 
@@ -192,6 +193,12 @@ void ParseSelectionFilter(const tdaten2& plan, const std::string& text, char let
         return;
     }
     ClearSet(set);
+    // The names are looked up once, so that a long filter costs no search per name.
+    std::unordered_map<std::string, int> firstByName;
+    const int count = SelectionTypeCount(plan, letter);
+    if (!text.empty())
+        for (int i = count; i >= 1; --i)
+            firstByName[SelectionEntryName(plan, letter, i)] = i;
     bool adding = true;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -205,9 +212,8 @@ void ParseSelectionFilter(const tdaten2& plan, const std::string& text, char let
             adding = false;
             continue;
         }
-        const int found = FindSelectionEntry(plan, letter, part);
-        if (found > 0)
-            AssignSetMember(static_cast<std::size_t>(found), set, adding);
+        if (const auto found = firstByName.find(part); found != firstByName.end())
+            AssignSetMember(static_cast<std::size_t>(found->second), set, adding);
     }
 }
 
