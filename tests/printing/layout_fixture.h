@@ -1,0 +1,87 @@
+#pragma once
+// Small plans and layouts built in code for the print-layout tests.
+
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
+#include "printing/element_tree.h"
+#include "printing/page_metrics.h"
+#include "printing/print_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace layout_fixture {
+
+using namespace korva;
+
+inline void AddClasses(tdaten2& plan, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        ASSERT_TRUE(AddClass(plan, name));
+}
+
+inline void AddTeachers(tdaten2& plan, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        ASSERT_TRUE(AddTeacher(plan, name));
+}
+
+inline void AddRooms(tdaten2& plan, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        ASSERT_TRUE(AddRoom(plan, name));
+}
+
+// A layout with a root and the elements given as (kind, mother), in index order.
+inline tdruckformat2 MakeLayout(std::initializer_list<std::pair<std::uint8_t, int>> elements)
+{
+    SetDefaultPageMetrics();
+    tdruckformat2 layout;
+    EXPECT_TRUE(NewPrintLayout(layout));
+    for (const auto& [kind, mother] : elements) {
+        const int index = layout.Count + 1;
+        EXPECT_TRUE(InsertFormatElement(layout, index, kind));
+        layout.element(index)->Mutter = static_cast<std::int16_t>(mother);
+    }
+    return layout;
+}
+
+// The mother of each element 1..Count.
+inline std::vector<int> Mothers(const tdruckformat2& layout)
+{
+    std::vector<int> result;
+    for (int i = 1; i <= layout.Count; ++i)
+        result.push_back(layout.element(i) ? layout.element(i)->Mutter : -1);
+    return result;
+}
+
+// Every element 0..Count is present, nothing above it, and every mother stands before its daughter.
+inline void ExpectWellFormed(const tdruckformat2& layout)
+{
+    ASSERT_NE(layout.element(0), nullptr);
+    EXPECT_EQ(layout.element(0)->Art, kArtDokument);
+    for (int i = 1; i <= layout.Count; ++i) {
+        ASSERT_NE(layout.element(i), nullptr) << "element " << i;
+        EXPECT_GE(layout.element(i)->Mutter, 0) << "element " << i;
+        EXPECT_LT(layout.element(i)->Mutter, i) << "element " << i;
+    }
+    for (int i = layout.Count + 1; i <= kMaxFormatElements; ++i)
+        EXPECT_EQ(layout.element(i), nullptr) << "slot " << i;
+}
+
+// Tags an element through its text, so that tests can follow it when it moves.
+inline void Tag(tdruckformat2& layout, int index, const std::string& tag) { layout.element(index)->Inhalt = tag; }
+
+inline std::vector<std::string> Tags(const tdruckformat2& layout)
+{
+    std::vector<std::string> result;
+    for (int i = 1; i <= layout.Count; ++i)
+        result.push_back(layout.element(i)->Inhalt);
+    return result;
+}
+
+} // namespace layout_fixture
