@@ -18,6 +18,8 @@
 
 namespace korva {
 
+using slots::slotOf;
+
 namespace {
 
 constexpr std::uint16_t kClassCourse = 0x40;
@@ -33,11 +35,6 @@ int periodsPerDay(const tdaten2& plan) { return static_cast<int>(std::min<std::s
 // The slot of a period of the day, 0 outside the day. Neighbouring periods are always found
 // this way: slot numbers run through all mornings first, so slot + 1 after a day's last morning
 // period is the next day's first period.
-std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
-{
-    return period >= 1 && period <= static_cast<int>(kMaxStunden) ? plan.slotAt(day, static_cast<std::size_t>(period)) : 0;
-}
-
 bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
     return entry > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(entry), unit);

@@ -6,6 +6,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
+#include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
@@ -28,11 +29,9 @@ void MarkFollowingPeriods(const tdaten2& plan, SlotMarks& marks, int slot, int c
 {
     if (slot < 1 || slot > lastMarkedSlot(plan))
         return;
-    const int day = plan.SlotTag[static_cast<std::size_t>(slot)];
-    const int period = plan.SlotStunde[static_cast<std::size_t>(slot)];
     for (int i = 1; i < count; ++i)
-        if (const int next = plan.slotAt(day, period + i); next >= 1 && next <= 144)
-            marks[static_cast<std::size_t>(next)] = mark;
+        if (const std::size_t next = slots::sameDayNeighbour(plan, static_cast<std::size_t>(slot), i); next >= 1 && next <= 144)
+            marks[next] = mark;
 }
 
 std::uint32_t SwapMarkTests(std::uint32_t setzTests)

@@ -70,10 +70,12 @@ TEST_F(SlotMarksTest, SwapMarksOfADoubleFrameThePeriodAfterEachSlotItCouldTradeW
                 EXPECT_EQ(mark == 5, IsSetMember(s, result)) << text << " period " << p;
                 // The period after a slot the double could trade with carries the frame,
                 // unless it could trade itself or is the double's own slot.
-                if (p > 1 && marks[slot(dayNo, p - 1)] == 5 && mark != 5 && !(dayNo == 1 && p == k.period))
+                if (p > 1 && marks[slot(dayNo, p - 1)] == 5 && mark != 5) {
                     EXPECT_EQ(mark, isDouble ? 8 : 0) << text << " period " << p;
-                if (mark == 8)
+                }
+                if (mark == 8) {
                     EXPECT_TRUE(isDouble && p > 1 && marks[slot(dayNo, p - 1)] == 5) << text << " period " << p;
+                }
             }
         }
     }
