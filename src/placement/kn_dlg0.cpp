@@ -22,8 +22,7 @@ constexpr int kModalAccepted = 1;
 
 UndoDialogPresenter& presenter()
 {
-    static UndoDialogPresenter installed;
-    return installed;
+    return placementServices().undoDialog;
 }
 
 std::string shortName(const tdaten2& plan, TKLRArt kind, std::int32_t n)

@@ -473,6 +473,14 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
     return testUnitAtSlot(plan, stopAtFirst, tests, unit, slot, feld.Eintraege, &feld, replacingClassEntry);
 }
 
+std::int64_t SlotTestProblems(const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot)
+{
+    if (slot < 0 || slot > 255)
+        return -1;
+    TProblemFeld feld;
+    return static_cast<std::int64_t>(TestUnitAtSlot(plan, complete == 0, tests, unit, static_cast<std::uint8_t>(slot), feld, false));
+}
+
 bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot)
 {
     // One list of room entries per depth: the condition test calls back into the slot test for
