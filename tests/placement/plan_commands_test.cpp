@@ -16,7 +16,6 @@
 #include <vector>
 
 using namespace korva;
-using placing_testing::PlacingTest;
 using placing_testing::PlanInconsistencies;
 using testing_support::CopyOf;
 using testing_support::PlanDifferences;
@@ -28,17 +27,11 @@ constexpr std::uint8_t ClassPlan = 1, TeacherPlan = 2, RoomPlan = 3;
 
 // A (5a) and B (5b) teach a coupled sport lesson, C maths in 5a (4 hours), D German in 5b in
 // doubles (block size 2); the rooms R1 and R2.
-class PlanCommandsTest : public PlacingTest {
+class PlanCommandsTest : public placing_testing::TwoClassSchoolTest {
 protected:
     void SetUp() override
     {
-        PlacingTest::SetUp();
-        a = f.teacher("A");
-        b = f.teacher("B");
-        c = f.teacher("C");
-        d = f.teacher("D");
-        k5a = f.klasse("5a", 5);
-        k5b = f.klasse("5b", 5);
+        TwoClassSchoolTest::SetUp();
         r1 = f.room("R1");
         r2 = f.room("R2");
         ua = f.unit(a, k5a, f.subject("Sp"));
@@ -67,7 +60,7 @@ protected:
         return n;
     }
 
-    std::size_t a = 0, b = 0, c = 0, d = 0, k5a = 0, k5b = 0, r1 = 0, r2 = 0, ua = 0, ub = 0, m = 0, de = 0;
+    std::size_t r1 = 0, r2 = 0, ua = 0, ub = 0, m = 0, de = 0;
 };
 
 TEST_F(PlanCommandsTest, AMoveIsOneActionWhoseRemovalCarriesThePlacedAgainFlag)
