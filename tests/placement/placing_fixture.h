@@ -3,7 +3,7 @@
 // start values of every setting, and a check that every plan of the record agrees with the
 // others.
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
 

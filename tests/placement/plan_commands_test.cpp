@@ -1,6 +1,6 @@
 #include "placement/plan_commands.h"
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/plan_removal.h"
 
 #include "plandata/plan_changes.h"

@@ -1,4 +1,4 @@
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
