@@ -282,4 +282,19 @@ PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t
     });
 }
 
+void CopyClassLocks(tdaten2& plan, std::size_t source, const TAuswahlMenge& classes)
+{
+    const tkla2* from = plan.schoolClass(source);
+    if (!from)
+        return;
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
+        tkla2* target = plan.schoolClass(k);
+        if (k == source || !target || !IsSetMember(k, classes))
+            continue;
+        for (std::size_t s = 1; s <= plan.SlotZahl && s < from->Plan.size() && s < target->Plan.size(); ++s)
+            if (from->Plan[s] == kEintragBlockiert && target->Plan[s] == 0)
+                target->Plan[s] = kEintragBlockiert;
+    }
+}
+
 } // namespace korva

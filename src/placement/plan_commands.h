@@ -7,6 +7,8 @@
 // The plan is named by its kind (1 class, 2 teacher, 3 room) and the number of its class,
 // teacher or room, as the grids show it.
 
+#include "plandata/auswahlmenge.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -69,5 +71,9 @@ PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t 
 
 // Frees the room at the slot: of every occupant, or only of the shown one. One action.
 PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t slot, bool allOccupants);
+
+// Every slot locked in the class plan `source` becomes locked in the chosen classes where they
+// are free. The locks are written as they are, without undo records, as they always were.
+void CopyClassLocks(tdaten2& plan, std::size_t source, const TAuswahlMenge& classes);
 
 } // namespace korva

@@ -625,17 +625,7 @@ void THauptplan::CopyLocksToClasses()
     TAuswahlMenge chosen;
     if (!SelectEntitySet(plan(), 1, chosen))
         return;
-    tdaten2& p = plan();
-    const std::size_t shown = kplan1->KLR();
-    const tkla2& source = *p.schoolClass(shown);
-    for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
-        if (k == shown || !IsSetMember(k, chosen))
-            continue;
-        tkla2& target = *p.schoolClass(k);
-        for (int s = 1; s <= p.SlotZahl; ++s)
-            if (source.Plan[static_cast<std::size_t>(s)] == -1 && target.Plan[static_cast<std::size_t>(s)] == 0)
-                target.Plan[static_cast<std::size_t>(s)] = -1;
-    }
+    CopyClassLocks(plan(), kplan1->KLR(), chosen);
 }
 
 void THauptplan::EditTests()

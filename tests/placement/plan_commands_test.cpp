@@ -275,4 +275,21 @@ TEST_F(PlanCommandsTest, PlacingFromAListAndThePlaceMenu)
     EXPECT_EQ(PlanInconsistencies(plan()), "");
 }
 
+TEST_F(PlanCommandsTest, LocksOfAClassAreCopiedToTheFreeSlotsOfTheChosenClasses)
+{
+    const std::size_t k6 = f.klasse("6a", 6);
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), m, slot(1, 2), 1)); // 5a holds maths on Monday 2
+    for (int p : {1, 2, 3})
+        plan().schoolClass(k5b)->Plan[slot(1, p)] = kEintragBlockiert;
+    TAuswahlMenge chosen{};
+    IncludeSetMember(k5a, chosen);
+    IncludeSetMember(k5b, chosen); // the source itself stays as it is
+    CopyClassLocks(plan(), k5b, chosen);
+    EXPECT_EQ(classEntry(k5a, slot(1, 1)), kEintragBlockiert);
+    EXPECT_EQ(classEntry(k5a, slot(1, 2)), static_cast<int>(m)) << "a lesson is not overwritten";
+    EXPECT_EQ(classEntry(k5a, slot(1, 3)), kEintragBlockiert);
+    EXPECT_EQ(classEntry(k6, slot(1, 1)), 0) << "not chosen";
+    CopyClassLocks(plan(), 99, chosen); // no such class: nothing happens
+}
+
 } // namespace
