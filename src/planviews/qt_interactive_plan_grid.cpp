@@ -62,6 +62,24 @@ bool inPlan(const tdaten2& plan, int slot)
     return slot >= 1 && slot <= plan.SlotZahl;
 }
 
+// How the questions before deleting or blocking name the entry at the selected slot.
+std::string lessonText(const tstundenplan& grid, const tdaten2& plan, int entry)
+{
+    if (grid.art() == plankind::Class || grid.art() == plankind::Teacher)
+        return FormatUnitText(plan, entry);
+    return ("im Raumplan " + GetEntityShortName(plan, EntityKind::Rooms, grid.KLR())).substr(0, 17);
+}
+
+// After a slot of the grid changed: the unit lists, the grid, an open pool and every plan view.
+void refreshAfterSlotChange(tstundenplan& grid)
+{
+    BroadcastFormMessage(MsgEinheitenliste, 0, 0);
+    grid.UpdateView(refresh::AllButFonts);
+    if (PoolAktiv && GridPool)
+        GridPool->RecalculatePossibilities();
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
 } // namespace
 
 tstundenplan::tstundenplan(QWidget* parent) : teinfachplan3(parent)
@@ -450,20 +468,14 @@ void tstundenplan::DeleteSelectedLesson(bool withoutQuestion)
     if (!plan || !inPlan(*plan, tsakt) || !hasValidEntity())
         return;
     const int entry = GetEntityEntryAtSlot(*plan, tsakt, art(), KLR());
-    const std::string text = isClassOrTeacherGrid()
-                                 ? FormatUnitText(*plan, entry)
-                                 : ("im Raumplan " + GetEntityShortName(*plan, EntityKind::Rooms, KLR())).substr(0, 17);
+    const std::string text = lessonText(*this, *plan, entry);
     if (!StapelAktiv && !withoutQuestion && entry != 0 && entry != -1 &&
         !ConfirmYesNo("Die Stunde " + FormatSlotLabel(*plan, tsakt) + " " + text + " wirklich l\xF6schen ?"))
         return;
     if (RemoveEntryAt(*plan, art(), KLR(), tsakt).done)
         Setvakt(0);
     BroadcastFormMessage(MsgStapelRefresh, 7, 0);
-    BroadcastFormMessage(MsgEinheitenliste, 0, 0);
-    UpdateView(refresh::AllButFonts);
-    if (PoolAktiv && GridPool)
-        GridPool->RecalculatePossibilities();
-    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+    refreshAfterSlotChange(*this);
 }
 
 void tstundenplan::BlockSelectedSlot(bool withoutQuestion)
@@ -472,19 +484,13 @@ void tstundenplan::BlockSelectedSlot(bool withoutQuestion)
     if (!plan || !inPlan(*plan, tsakt) || !hasValidEntity())
         return;
     const int entry = GetEntityEntryAtSlot(*plan, tsakt, art(), KLR());
-    const std::string text = isClassOrTeacherGrid()
-                                 ? FormatUnitText(*plan, entry)
-                                 : ("im Raumplan " + GetEntityShortName(*plan, EntityKind::Rooms, KLR())).substr(0, 17);
+    const std::string text = lessonText(*this, *plan, entry);
     if (!withoutQuestion && entry != 0 && entry != -1 &&
         !ConfirmYesNo("Die Stunde " + FormatSlotLabel(*plan, tsakt) + "  " + text + " wirklich sperren ?"))
         return;
     if (BlockSlot(*plan, art(), KLR(), tsakt).done)
         Setvakt(kEintragBlockiert);
-    BroadcastFormMessage(MsgEinheitenliste, 0, 0);
-    UpdateView(refresh::AllButFonts);
-    if (PoolAktiv && GridPool)
-        GridPool->RecalculatePossibilities();
-    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+    refreshAfterSlotChange(*this);
 }
 
 void tstundenplan::DeleteLessonsInRange(int range)
