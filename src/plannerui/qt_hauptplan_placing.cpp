@@ -7,16 +7,17 @@
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/planner_state.h"
 
-#include "planviews/coloured_list_boxes.h"
-#include "planviews/entity_list_box.h"
+#include "planviews/qt_coloured_list_boxes.h"
+#include "planviews/qt_entity_list_box.h"
 #include "planviews/interactive_grid_state.h"
-#include "planviews/interactive_plan_grid.h"
-#include "planviews/klr_ein.h"
-#include "planviews/placement_overview.h"
-#include "planviews/plan_cursors.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_placement_overview.h"
+#include "planviews/qt_plan_cursors.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
+#include "placement/plan_commands.h"
 #include "placement/placing_state.h"
 #include "placement/plan_removal.h"
 #include "placement/qt_setzpara.h"
@@ -512,12 +513,8 @@ void THauptplan::RemoveByDropOnUnitList(const PlanDragSource& source)
     tstundenplan* grid = tstundenplan::ActiveInputPlan();
     if (!grid || !ownsPlan(grid) || !source.isFrom(grid) || grid->PressedSlot() == 0 || grid->Source() == kNoSource)
         return;
-    const std::int32_t p = UndoPosition;
-    DeletePlanEntry(plan(), grid->art(), grid->KLR(), kRemoveAllRooms, true, true, grid->PressedSlot(), 0);
-    if (UndoRing && UndoPosition != p) {
-        MarkUndoGroupEnd(p);
+    if (RemoveEntryAt(plan(), grid->art(), grid->KLR(), grid->PressedSlot()).changed)
         BroadcastFormMessage(MsgStapelRefresh, 6, 0);
-    }
     if (Listenmodus == 5)
         DringendLB->ClearItems();
     grid->Setvakt(0);
@@ -628,17 +625,7 @@ void THauptplan::CopyLocksToClasses()
     TAuswahlMenge chosen;
     if (!SelectEntitySet(plan(), 1, chosen))
         return;
-    tdaten2& p = plan();
-    const std::size_t shown = kplan1->KLR();
-    const tkla2& source = *p.schoolClass(shown);
-    for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
-        if (k == shown || !IsSetMember(k, chosen))
-            continue;
-        tkla2& target = *p.schoolClass(k);
-        for (int s = 1; s <= p.SlotZahl; ++s)
-            if (source.Plan[static_cast<std::size_t>(s)] == -1 && target.Plan[static_cast<std::size_t>(s)] == 0)
-                target.Plan[static_cast<std::size_t>(s)] = -1;
-    }
+    CopyClassLocks(plan(), kplan1->KLR(), chosen);
 }
 
 void THauptplan::EditTests()

@@ -1,0 +1,593 @@
+#include "plannerui/planner_state.h"
+#include "plannerui/qt_hauptplan.h"
+
+#include "planviews/qt_coloured_list_boxes.h"
+#include "planviews/qt_entity_list_box.h"
+#include "planviews/interactive_grid_state.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_plan_drag.h"
+#include "planviews/plan_grid_state.h"
+#include "planviews/view_services.h"
+
+#include "placement/place_unit.h"
+#include "placement/placement_state.h"
+#include "placement/placing_state.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/form_messages.h"
+#include "plandata/globals.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/qt_form_window.h"
+#include "platform/qt_text.h"
+
+#include "coupled_plan_fixture.h"
+#include "support/plan_drops.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace korva;
+using platform::Button;
+using testing_support::CoupledPlan;
+using testing_support::clickSlot;
+using testing_support::dragEnters;
+using testing_support::dropOn;
+using testing_support::pressSlot;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+// Records the form messages the window sends.
+class MessageRecorder : public platform::FormWindow<QWidget> {
+public:
+    MessageRecorder()
+    {
+        for (std::uint32_t n : {MsgSetzquelle, MsgHauptplanGewechselt, MsgStartZiel, MsgEinheitGewaehlt})
+            onFormMessage(n, [this](platform::FormMessage& m) { messages.push_back(m); });
+    }
+    std::vector<platform::FormMessage> of(std::uint32_t number) const
+    {
+        std::vector<platform::FormMessage> found;
+        for (const platform::FormMessage& m : messages)
+            if (m.number == number)
+                found.push_back(m);
+        return found;
+    }
+    std::vector<platform::FormMessage> messages;
+};
+
+int lineOf(const TALLListBox& list, int entity)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        std::uint8_t kind = 0;
+        if (list.GetItemEntry(i, kind) == entity)
+            return i;
+    }
+    return -1;
+}
+
+class MainPlanWindowTest : public ::testing::Test {
+protected:
+    MainPlanWindowTest()
+    {
+        ResetProgramState();
+        ResetPlacingState();
+        ResetPlacementState();
+        ResetInteractiveGridState();
+        ResetViewServices();
+        ResetPlanGridState();
+        ResetPlannerState();
+        Settings = ProgramSettings{};
+        CreateUndoRing();
+        mei = cp.teacher("Mei");
+        sch = cp.teacher("Sch");
+        bau = cp.teacher("Bau");
+        k5a = cp.klasse("5a");
+        k5b = cp.klasse("5b");
+        k6a = cp.klasse("6a");
+        k7 = cp.klasse("7");
+        k7x = cp.klasse("7x");
+        ma = cp.subject("Ma");
+        de = cp.subject("De");
+        bio = cp.subject("Bio");
+        maMei5a = cp.unit(mei, k5a, ma, 2);
+        deSch5a = cp.unit(sch, k5a, de, 2);
+        bioMei5b = cp.unit(mei, k5b, bio, 1);
+        maBau7 = cp.unit(bau, k7, ma, 1);
+        plan().schoolClass(k7)->Teilklassen[1] = static_cast<std::uint16_t>(k7x);
+        plan().schoolClass(k7x)->Stammklasse = static_cast<std::uint16_t>(k7);
+        ReorderUnitsByCoupling(plan()); // no couplings: the numbers stay, all are lead units
+        AktuellerPlan = &plan();
+        EXPECT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, static_cast<std::int32_t>(maMei5a),
+                              static_cast<std::uint8_t>(slot(1, 2)), true, 1));
+        ClearUndoRing();
+        window = std::make_unique<THauptplan>(nullptr, plan());
+        window->resize(1200, 600);
+    }
+    ~MainPlanWindowTest() override
+    {
+        window.reset();
+        tstundenplan::DeactivateActivePlan();
+        FreeUndoRing();
+        AktuellerPlan = nullptr;
+        ResetProgramState();
+        ResetInteractiveGridState();
+        ResetViewServices();
+        ResetPlanGridState();
+        ResetPlannerState();
+        Settings = ProgramSettings{};
+        ListenEingabe = false;
+    }
+
+    tdaten2& plan() { return cp.plan(); }
+    int slot(int day, int period) const { return static_cast<int>(cp.slot(day, period)); }
+    int classEntry(std::size_t klasse, int s) { return plan().schoolClass(klasse)->Plan[static_cast<std::size_t>(s)]; }
+    int teacherEntry(std::size_t teacher, int s) { return plan().teacher(teacher)->Plan[static_cast<std::size_t>(s)]; }
+
+    // Chooses the unit in the unit list by double click, as the planner sets a placing source.
+    void chooseUnit(int unit)
+    {
+        const int line = lineOf(*window->vbox1, unit);
+        ASSERT_GE(line, 0) << "unit " << unit << " is not in the list";
+        window->vbox1->setCurrentRow(line);
+        window->ListClicked(window->vbox1, line, true);
+    }
+
+    ScriptedDialogs dialogs;
+    CoupledPlan cp;
+    std::size_t mei = 0, sch = 0, bau = 0, k5a = 0, k5b = 0, k6a = 0, k7 = 0, k7x = 0, ma = 0, de = 0, bio = 0;
+    int maMei5a = 0, deSch5a = 0, bioMei5b = 0, maBau7 = 0;
+    std::unique_ptr<THauptplan> window;
+};
+
+// --- opening ---
+
+TEST_F(MainPlanWindowTest, OpeningOnAClassSelectsItsFirstLessonAndShowsItsTeacher)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->KlassenplanAktiv);
+    EXPECT_EQ(window->kplan1->KLR(), k5a);
+    EXPECT_EQ(window->kplan1->tsakt, slot(1, 2));
+    EXPECT_EQ(window->kplan1->Getvakt(), maMei5a);
+    EXPECT_EQ(window->lplan1->KLR(), mei);
+    EXPECT_EQ(Eingabeplan, window->kplan1);
+    EXPECT_TRUE(window->kplan1->IsActive());
+    EXPECT_EQ(window->vbox1->WahlArt(), 6);
+    EXPECT_EQ(window->vinfolistbox->WahlArt(), 100);
+    EXPECT_GE(lineOf(*window->vbox1, deSch5a), 0);
+    EXPECT_EQ(window->LetzteEinheit, maMei5a);
+    EXPECT_EQ(HauptplanKlasse, k5a);
+    EXPECT_EQ(window->GroupBox1->title(), "< < <");
+    EXPECT_EQ(window->kltestcb->isChecked(), (SetzTests & 1u) != 0);
+}
+
+TEST_F(MainPlanWindowTest, OpeningOnPlansWithoutLessonsFallsBackToSlotOneAndTeacherOne)
+{
+    // 5b has a unit but no lesson yet: slot 1 and that unit; 6a has no unit: teacher 1.
+    window->OpenPlansOf(1, static_cast<int>(k5b));
+    EXPECT_EQ(window->kplan1->tsakt, 1);
+    EXPECT_EQ(window->kplan1->Getvakt(), bioMei5b);
+    EXPECT_EQ(window->lplan1->KLR(), mei);
+
+    window->close();
+    window->OpenPlansOf(1, static_cast<int>(k6a));
+    EXPECT_EQ(window->kplan1->tsakt, 1);
+    EXPECT_EQ(window->kplan1->Getvakt(), 0);
+    EXPECT_EQ(window->lplan1->KLR(), 1);
+}
+
+TEST_F(MainPlanWindowTest, OpeningOnATeacherMakesTheTeacherSideActive)
+{
+    window->OpenPlansOf(2, static_cast<int>(sch));
+    EXPECT_FALSE(window->KlassenplanAktiv);
+    EXPECT_EQ(Eingabeplan, window->lplan1);
+    EXPECT_EQ(window->lplan1->KLR(), sch);
+    EXPECT_EQ(window->lplan1->Getvakt(), deSch5a);
+    EXPECT_EQ(window->kplan1->KLR(), k5a);
+    EXPECT_EQ(window->vbox1->WahlArt(), 7);
+    EXPECT_EQ(window->GroupBox1->title(), "> > >");
+    // The command box stands at the side of the active plan.
+    EXPECT_EQ(window->GroupBox1->geometry().right() + 1, window->NavBreite);
+    clickSlot(*window->kplan1, slot(1, 2));
+    EXPECT_EQ(window->GroupBox1->x(), 0);
+}
+
+TEST_F(MainPlanWindowTest, OpenWithSelectionAsksForAClassOrTeacherAndDoesNothingOnCancel)
+{
+    dialogs.answerModal("TKLR_ein", [](void*) { return 0; });
+    window->OpenWithSelection();
+    EXPECT_FALSE(window->isVisible());
+
+    dialogs.answerModal("TKLR_ein", [&](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.DoubleClickPosition(2, static_cast<int>(bau));
+        return selection.result();
+    });
+    window->OpenWithSelection();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->lplan1->KLR(), bau);
+    EXPECT_FALSE(window->KlassenplanAktiv);
+    // A visible window is only brought to the front.
+    window->OpenWithSelection();
+    EXPECT_EQ(dialogs.modals().size(), 2u);
+}
+
+TEST_F(MainPlanWindowTest, PartialClassesShowTabsOfTheirFamily)
+{
+    struct Case {
+        std::size_t* klasse;
+        std::vector<std::string> tabs;
+        int selected;
+    } cases[] = {{&k7, {"7", "7x"}, 0}, {&k7x, {"7", "7x"}, 1}, {&k5a, {}, -1}};
+    for (const Case& c : cases) {
+        window->OpenPlansOf(1, static_cast<int>(*c.klasse));
+        std::vector<std::string> tabs;
+        for (int i = 0; i < window->TabControl1->count(); ++i)
+            tabs.push_back(platform::fromQString(window->TabControl1->tabText(i)));
+        EXPECT_EQ(tabs, c.tabs) << *c.klasse;
+        EXPECT_EQ(window->HatTeilklassen, !c.tabs.empty());
+        if (c.selected >= 0) {
+            EXPECT_EQ(window->TabControl1->currentIndex(), c.selected);
+        }
+        window->close();
+    }
+}
+
+// --- switching sides ---
+
+TEST_F(MainPlanWindowTest, ClickingTheOtherPlanSwitchesSidesAndTheTestBits)
+{
+    struct Case {
+        std::uint32_t before, after;
+    } cases[] = {{0x1, 0x2}, {0x3, 0x3}, {0x0, 0x0}};
+    for (const Case& c : cases) {
+        window->OpenPlansOf(1, static_cast<int>(k5a));
+        MessageRecorder recorder;
+        SetzTests = (SetzTests & ~3u) | c.before;
+        clickSlot(*window->lplan1, slot(1, 2));
+        EXPECT_FALSE(window->KlassenplanAktiv);
+        EXPECT_EQ(Eingabeplan, window->lplan1);
+        EXPECT_EQ(SetzTests & 3u, c.after) << c.before;
+        EXPECT_EQ(window->vbox1->WahlArt(), 7);
+        ASSERT_FALSE(recorder.of(MsgHauptplanGewechselt).empty());
+        EXPECT_EQ(recorder.of(MsgHauptplanGewechselt).back().wparam, 5u);
+        EXPECT_EQ(recorder.of(MsgHauptplanGewechselt).back().lparam, static_cast<std::int32_t>(mei));
+        window->close();
+    }
+}
+
+TEST_F(MainPlanWindowTest, SteppingKeysMoveThroughClassesAndRelatedTeachers)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+    QApplication::sendEvent(window->kplan1, &plus);
+    EXPECT_EQ(window->kplan1->KLR(), k5b);
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    QApplication::sendEvent(window->kplan1, &minus);
+    EXPECT_EQ(window->kplan1->KLR(), k5a);
+
+    // "l": Mei, then Sch (who teaches 5a), then Mei again.
+    EXPECT_EQ(window->lplan1->KLR(), mei);
+    QKeyEvent l(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, QStringLiteral("l"));
+    QApplication::sendEvent(window->kplan1, &l);
+    EXPECT_EQ(window->lplan1->KLR(), sch);
+    QApplication::sendEvent(window->kplan1, &l);
+    EXPECT_EQ(window->lplan1->KLR(), mei);
+
+    // A class nobody teaches leaves the teacher plan as it is.
+    window->SelectSlotAndRefresh(static_cast<int>(k6a));
+    const int before = window->lplan1->KLR();
+    QApplication::sendEvent(window->kplan1, &l);
+    EXPECT_EQ(window->lplan1->KLR(), before);
+}
+
+// --- placing by hand ---
+
+TEST_F(MainPlanWindowTest, AUnitDraggedFromTheListIsPlacedAndOneUndoTakesItBack)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    MessageRecorder recorder;
+    chooseUnit(deSch5a);
+    EXPECT_TRUE(ListenEingabe);
+    EXPECT_EQ(window->kplan1->Source(), deSch5a);
+    ASSERT_FALSE(recorder.of(MsgSetzquelle).empty());
+    EXPECT_EQ(recorder.of(MsgSetzquelle).back().wparam, 0x2006u);
+    EXPECT_TRUE(window->vPanel_k->isVisible());
+
+    const int target = slot(2, 3);
+    dropOn(*window->kplan1, target, window->vbox1, PlanDragSourceKind::UnitList);
+    EXPECT_EQ(classEntry(k5a, target), deSch5a);
+    EXPECT_EQ(teacherEntry(sch, target), deSch5a);
+    EXPECT_EQ(plan().unit(static_cast<std::size_t>(deSch5a))->Verplant, 1);
+
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(classEntry(k5a, target), 0);
+    EXPECT_EQ(teacherEntry(sch, target), 0);
+}
+
+TEST_F(MainPlanWindowTest, EachPlanTakesOnlyTheListKindsMeantForIt)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    // The class plan takes the class's units; the teacher plan is not the active input plan.
+    EXPECT_TRUE(dragEnters(*window->kplan1, slot(2, 3), window->vbox1, PlanDragSourceKind::UnitList));
+    EXPECT_FALSE(dragEnters(*window->lplan1, slot(2, 3), window->vbox1, PlanDragSourceKind::UnitList));
+    // On the teacher side the list shows the teacher's units, which the class plan refuses.
+    clickSlot(*window->lplan1, slot(1, 2));
+    ASSERT_EQ(window->vbox1->WahlArt(), 7);
+    EXPECT_TRUE(dragEnters(*window->lplan1, slot(2, 3), window->vbox1, PlanDragSourceKind::UnitList));
+    clickSlot(*window->kplan1, slot(1, 2));
+    window->vbox1->SetWahlArt(7);
+    EXPECT_FALSE(dragEnters(*window->kplan1, slot(2, 3), window->vbox1, PlanDragSourceKind::UnitList));
+}
+
+TEST_F(MainPlanWindowTest, CtrlAltSwapsInTheClassPlanAndMovesInTheTeacherPlan)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, deSch5a, static_cast<std::uint8_t>(slot(1, 3)), true, 1));
+    const int from = slot(1, 2), to = slot(1, 3);
+    pressSlot(*window->kplan1, from);
+    window->kplan1->Vsetzaendern(6, maMei5a, 0);
+    dropOn(*window->kplan1, to, window->kplan1, PlanDragSourceKind::PlanGrid, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(classEntry(k5a, from), deSch5a);
+    EXPECT_EQ(classEntry(k5a, to), maMei5a);
+
+    // AltGr reports itself as Ctrl+Alt on the keyboards the rule was made for.
+    pressSlot(*window->kplan1, from);
+    window->kplan1->Vsetzaendern(6, deSch5a, 0);
+    dropOn(*window->kplan1, to, window->kplan1, PlanDragSourceKind::PlanGrid, Qt::GroupSwitchModifier);
+    EXPECT_EQ(classEntry(k5a, from), maMei5a);
+    EXPECT_EQ(classEntry(k5a, to), deSch5a);
+
+    // In the teacher plan the same keys only move the lesson.
+    clickSlot(*window->lplan1, slot(1, 2));
+    window->SelectSlotAndRefresh(static_cast<int>(mei));
+    const int free = slot(3, 4);
+    pressSlot(*window->lplan1, slot(1, 2));
+    window->lplan1->Vsetzaendern(7, maMei5a, 0);
+    dropOn(*window->lplan1, free, window->lplan1, PlanDragSourceKind::PlanGrid, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(teacherEntry(mei, slot(1, 2)), 0);
+    EXPECT_EQ(teacherEntry(mei, free), maMei5a);
+}
+
+TEST_F(MainPlanWindowTest, AFailedSwapIsReportedAndLeavesThePlan)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    // Mei is busy in 5b at the target, so Mei's lesson cannot go there.
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5b), 1, bioMei5b, static_cast<std::uint8_t>(slot(2, 1)), true, 1));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, deSch5a, static_cast<std::uint8_t>(slot(2, 1)), true, 1));
+    const auto before = testing_support::CopyOf(plan());
+    pressSlot(*window->kplan1, slot(1, 2));
+    window->kplan1->Vsetzaendern(6, maMei5a, 0);
+    dialogs.answer(Button::Ok, "Stundentausch nicht m\xF6glich!");
+    dropOn(*window->kplan1, slot(2, 1), window->kplan1, PlanDragSourceKind::PlanGrid,
+           Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+}
+
+TEST_F(MainPlanWindowTest, ALessonDroppedOnTheUnitListIsRemovedAsOneAction)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    const int from = slot(1, 2);
+    pressSlot(*window->kplan1, from);
+    window->kplan1->Vsetzaendern(6, maMei5a, 0);
+    std::unique_ptr<QMimeData> data(MakePlanDragData(window->kplan1, PlanDragSourceKind::PlanGrid));
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window->vbox1->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window->vbox1->viewport(), &drop);
+    EXPECT_EQ(classEntry(k5a, from), 0);
+    EXPECT_EQ(teacherEntry(mei, from), 0);
+    EXPECT_EQ(window->kplan1->Getvakt(), 0);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(classEntry(k5a, from), maMei5a);
+}
+
+TEST_F(MainPlanWindowTest, DuringTheMoveSearchADropOnlyReportsItsSlots)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    MessageRecorder recorder;
+    const auto before = testing_support::CopyOf(plan());
+    MoveSearchActive = true;
+    pressSlot(*window->kplan1, slot(1, 2));
+    dropOn(*window->kplan1, slot(2, 4), window->kplan1, PlanDragSourceKind::PlanGrid);
+    MoveSearchActive = false;
+    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+    ASSERT_EQ(recorder.of(MsgStartZiel).size(), 1u);
+    EXPECT_EQ(recorder.of(MsgStartZiel)[0].wparam, static_cast<std::uint32_t>(slot(2, 4) * 256 + slot(1, 2)));
+    EXPECT_EQ(recorder.of(MsgStartZiel)[0].lparam, static_cast<std::int32_t>(1 * 65536 + k5a));
+}
+
+TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneAsksForTheMissingSearch)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    chooseUnit(deSch5a);
+    dropOn(*window->kplan1, slot(3, 1), window->vbox1, PlanDragSourceKind::UnitList, Qt::ShiftModifier);
+    EXPECT_EQ(classEntry(k5a, slot(3, 1)), deSch5a);
+
+    // The class is busy at Monday 2: the planner wants a chain of moves, which is not there.
+    chooseUnit(deSch5a);
+    const auto before = testing_support::CopyOf(plan());
+    dialogs.answer(Button::Ok, "Verschiebungsketten");
+    dropOn(*window->kplan1, slot(1, 2), window->vbox1, PlanDragSourceKind::UnitList, Qt::ShiftModifier);
+    EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+}
+
+TEST_F(MainPlanWindowTest, AClickOnAnEmptyPartOfTheUnitListCancelsTheSource)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    MessageRecorder recorder;
+    window->ListClicked(window->vbox1, -1, false);
+    ASSERT_EQ(recorder.of(MsgSetzquelle).size(), 1u);
+    EXPECT_EQ(recorder.of(MsgSetzquelle)[0].lparam, kNoSource);
+    EXPECT_EQ(recorder.of(MsgSetzquelle)[0].wparam, 0x2006u);
+}
+
+TEST_F(MainPlanWindowTest, ListClicksNeedAnActivePlanOfTheWindow)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    tstundenplan::DeactivateActivePlan();
+    dialogs.answer(Button::Ok, "Zuerst einen der Hauptpl\xE4ne aktivieren");
+    window->ListClicked(window->vbox1, 0, false);
+}
+
+// --- commands ---
+
+TEST_F(MainPlanWindowTest, DelDeletesTheActiveLessonButNotWhileARemarkIsTyped)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->LBemerk_edit->setFocus();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(window->LBemerk_edit, &in);
+    window->DeleteActiveLesson();
+    EXPECT_EQ(classEntry(k5a, slot(1, 2)), maMei5a) << "no deletion while the remark field has the focus";
+    QAction* item = nullptr;
+    for (QAction* a : window->findChildren<QAction*>())
+        if (a->text() == QString::fromUtf8("Aktuelle Stunde l\u00F6schen"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->shortcut().isEmpty());
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(window->LBemerk_edit, &out);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_Delete));
+
+    window->kplan1->setFocus();
+    dialogs.answer(Button::Yes);
+    window->DeleteActiveLesson();
+    EXPECT_EQ(classEntry(k5a, slot(1, 2)), 0);
+}
+
+TEST_F(MainPlanWindowTest, LocksOfTheClassPlanAreCopiedOnlyToFreeSlotsOfTheChosenClasses)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    plan().schoolClass(k5a)->Plan[static_cast<std::size_t>(slot(1, 1))] = -1;
+    plan().schoolClass(k5a)->Plan[static_cast<std::size_t>(slot(1, 3))] = -1;
+    plan().schoolClass(k5b)->Plan[static_cast<std::size_t>(slot(1, 3))] = -7;
+    dialogs.answerModal("TKLR_ein", [&](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(k5a));
+        selection.ClickPosition(1, static_cast<int>(k5b));
+        return int(QDialog::Accepted);
+    });
+    window->CopyLocksToClasses();
+    EXPECT_EQ(classEntry(k5b, slot(1, 1)), -1);
+    EXPECT_EQ(classEntry(k5b, slot(1, 3)), -7);
+    EXPECT_EQ(classEntry(k5b, slot(1, 2)), 0);
+
+    clickSlot(*window->lplan1, slot(1, 2));
+    dialogs.answer(Button::Ok, "Zuerst den Klassenplan aktivieren");
+    window->CopyLocksToClasses();
+}
+
+TEST_F(MainPlanWindowTest, TheTestCheckBoxSetsTheBitOfTheActiveSide)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    SetzTests &= ~3u;
+    window->kltestcb->setChecked(true);
+    EXPECT_EQ(SetzTests & 3u, 1u);
+    clickSlot(*window->lplan1, slot(1, 2));
+    window->kltestcb->setChecked(true);
+    EXPECT_EQ(SetzTests & 2u, 2u);
+    EXPECT_EQ(window->kltestcb->text().left(3), QStringLiteral("Leh"));
+}
+
+// --- form messages ---
+
+TEST_F(MainPlanWindowTest, ARefreshWithTheShownClassGoneClosesTheWindow)
+{
+    window->OpenPlansOf(1, static_cast<int>(k7x));
+    plan().KlassenZahl = static_cast<std::uint16_t>(k7);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Eingabeplan, nullptr);
+    plan().KlassenZahl = static_cast<std::uint16_t>(k7x);
+}
+
+TEST_F(MainPlanWindowTest, MessagesOutsideTheirRangeChangeNothing)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    const TZellFarben before = window->kplan1->GetCellColors(1, 2);
+    BroadcastFormMessage(MsgKettenMarken, 2048, 3);
+    BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(3 + 256 * 5), 3 * 65536);
+    EXPECT_EQ(window->kplan1->GetCellColors(1, 2), before);
+
+    BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(slot(1, 2) + 256 * slot(1, 3)), 4 * 65536);
+    const GridCell start = window->kplan1->CellOfSlot(slot(1, 2));
+    EXPECT_EQ(window->kplan1->GetCellColors(start.col, start.row).frameColor, Colors.vcStart);
+}
+
+TEST_F(MainPlanWindowTest, DisplayModesHideTheCommandBoxForChainChecks)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    BroadcastFormMessage(MsgHauptplanModus, 1, 0);
+    EXPECT_TRUE(window->Kettenansicht);
+    EXPECT_FALSE(window->GroupBox1->isVisible());
+    EXPECT_TRUE(window->panel1->isVisible());
+    EXPECT_FALSE(window->kplan1->Interaction());
+    BroadcastFormMessage(MsgHauptplanModus, 3, 0);
+    EXPECT_TRUE(window->GroupBox2->isVisible());
+    EXPECT_TRUE(window->Label5->text().isEmpty());
+    BroadcastFormMessage(MsgHauptplanModus, 0, 0);
+    EXPECT_FALSE(window->Kettenansicht);
+    EXPECT_TRUE(window->GroupBox1->isVisible());
+    EXPECT_FALSE(window->panel1->isVisible());
+    EXPECT_TRUE(window->kplan1->Interaction());
+}
+
+// --- remarks and layout ---
+
+TEST_F(MainPlanWindowTest, RemarkFieldsStoreAndToggleTheTwoRemarks)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    window->LBemerk_edit->setText(QStringLiteral("Dienstags frei"));
+    window->StoreRemark(true);
+    EXPECT_EQ(std::string(plan().teacher(mei)->Bemerkung), "Dienstags frei");
+    EXPECT_EQ(window->RemarkHint(true), "");
+
+    window->ToggleRemark(true);
+    EXPECT_EQ(window->Label1->text(), "2");
+    EXPECT_TRUE(window->LBemerk_edit->text().isEmpty());
+    window->LBemerk_edit->setText(QString(150, QChar('x')));
+    window->StoreRemark(true);
+    EXPECT_EQ(std::string(plan().teacher(mei)->Zusatzinfo).size(), 100u);
+    EXPECT_EQ(window->RemarkHint(true), "Bemerkung 1:\nDienstags frei");
+
+    // A class without remarks.
+    EXPECT_EQ(window->RemarkHint(false), "Bemerkung(en) zur Klasse eingeben und anzeigen");
+}
+
+TEST_F(MainPlanWindowTest, TheMiddleColumnFollowsTheWindowWidth)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    for (const auto& [width, nav] : {std::pair{1600, 360}, std::pair{1000, 250}}) {
+        window->resize(width, 500);
+        window->LayoutPanels();
+        EXPECT_EQ(window->NavBreite, nav) << width;
+        EXPECT_EQ(window->nav_panel->width(), nav);
+    }
+}
+
+} // namespace

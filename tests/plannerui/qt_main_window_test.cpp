@@ -1,0 +1,671 @@
+#include "plannerui/planner_state.h"
+#include "plannerui/qt_about_form.h"
+#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_hintergrund.h"
+#include "plannerui/qt_korva_main.h"
+#include "plannerui/qt_korva_program.h"
+
+#include "placement/undo_dialog_logic.h"
+#include "placement/plan_removal.h"
+#include "placement/slot_test.h"
+
+#include "planfile/plan_loading.h"
+
+#include "planviews/qt_entity_list_box.h"
+#include "planviews/qt_info_window.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_placement_overview.h"
+#include "planviews/qt_plan_drag.h"
+#include "planviews/qt_single_plan_window.h"
+
+#include "plandata/form_messages.h"
+#include "plandata/form_placement.h"
+#include "plandata/program_settings.h"
+#include "plandata/plan_entries.h"
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/files.h"
+#include "platform/qt_text.h"
+
+#include "coupled_plan_fixture.h"
+#include "support/plan_drops.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+using namespace korva;
+using namespace std::chrono_literals;
+using platform::Button;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+
+const char* const kAllMenus[] = {"Datei", "Grunddaten", "Stundenpl\u00E4ne", "Pool-Verplanung", "Verlegungen",
+                                 "R\u00E4ume", "Tests", "L\u00F6schen", "Extras", "Sch\u00FCler", "Hilfe"};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::current_path();
+        platform::setProgramFolderForTests(dir.path());
+        ResetPlannerState();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        platform::setProgramFolderForTests({});
+        fs::current_path(m_folder);
+    }
+
+    // korva0.ini in the program folder, lines ended by CR LF.
+    void writeSettings(std::initializer_list<std::string> lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r\n";
+        testing_support::writeFile(dir / "korva0.ini", text);
+    }
+
+    // A copy of the example school under the name.
+    std::string copyOfExample(const std::string& name)
+    {
+        const fs::path target = dir / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(kExamplePlan, target, fs::copy_options::overwrite_existing);
+        return target.string();
+    }
+
+    TForm1& start(const std::string& argument)
+    {
+        form.reset();
+        form = std::make_unique<TForm1>(argument, [this] { return now; });
+        form->starttimerTimer();
+        return *form;
+    }
+
+    std::string caption() const { return platform::fromQString(form->windowTitle()); }
+    bool menuEnabled(const char* caption) const { return form->command(QString::fromUtf8(caption))->isEnabled(); }
+    bool commandEnabled(const char* path) const { return form->command(QString::fromUtf8(path))->isEnabled(); }
+
+    std::vector<QToolButton*> buttons() const
+    {
+        std::vector<QToolButton*> list;
+        for (QToolButton* b : form->ToolBar1->findChildren<QToolButton*>())
+            if (!b->objectName().isEmpty() && !b->objectName().startsWith(QLatin1String("qt_")))
+                list.push_back(b);
+        return list;
+    }
+
+    void tickAutosave(std::chrono::milliseconds at)
+    {
+        now = m_start + at;
+        form->AutosavetimerTimer();
+    }
+
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point now = m_start;
+
+private:
+    fs::path m_folder;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
+{
+    for (const char* name : {"Schule.BAL", "schule.bal", "Plan.Bal"}) {
+        const std::string path = copyOfExample(name);
+        start(path);
+        EXPECT_EQ(caption(), " KORVA     " + path);
+        EXPECT_EQ(Settings.aktplan, path);
+        EXPECT_EQ(form->plan().LehrerZahl, 50) << name;
+        EXPECT_TRUE(IsPlanUsable(form->plan()));
+        EXPECT_TRUE(form->startpanel1->isHidden());
+        // A usable plan enables the plan commands that this program has.
+        EXPECT_TRUE(menuEnabled("Stundenpl\u00E4ne"));
+        EXPECT_TRUE(form->toolButton(QStringLiteral("SpeedBtn_undo"))->isEnabled());
+        EXPECT_TRUE(commandEnabled("Datei/Stundenplan \u00F6ffnen"));
+        EXPECT_TRUE(form->toolButton(QStringLiteral("SpeedBtn_Hauptplan"))->isEnabled());
+        EXPECT_TRUE(commandEnabled("Stundenpl\u00E4ne/Haupt-Dialogfenster \u00F6ffnen"));
+        // Commands whose windows do not exist yet stay disabled.
+        EXPECT_FALSE(form->toolButton(QStringLiteral("VerschButton"))->isEnabled());
+    }
+}
+
+TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
+{
+    copyOfExample(".BAL"); // four characters are never a plan file, even an existing one
+    testing_support::writeFile(dir / "plan.txt", "");
+    for (std::string argument : {std::string(), std::string(".BAL"), (dir / "fehlt.BAL").string(),
+                                 (dir / "plan.txt").string()}) {
+        start(argument);
+        EXPECT_EQ(caption(), " KORVA     (-)") << argument;
+        EXPECT_EQ(form->plan().KlassenZahl, 0);
+        for (const char* menu : kAllMenus) {
+            const std::string m = menu;
+            const bool general = m == "Datei" || m == "Grunddaten" || m == "Extras" || m == "Sch\u00FCler" || m == "Hilfe";
+            EXPECT_EQ(menuEnabled(menu), general) << menu << " with argument " << argument;
+        }
+        for (QToolButton* b : buttons()) {
+            const bool fileButton = b->objectName() == "SpeedButton6" || b->objectName() == "SpeedButton5";
+            EXPECT_EQ(b->isEnabled(), fileButton) << b->objectName().toStdString();
+        }
+        EXPECT_TRUE(commandEnabled("Datei/Speichern"));
+        EXPECT_TRUE(commandEnabled("Datei/Speichern unter"));
+        EXPECT_TRUE(commandEnabled("Datei/Beenden"));
+    }
+}
+
+TEST_F(MainWindowTest, ADeletedRecentFileIsReportedAndStaysInTheList)
+{
+    const std::string gone = (dir / "weg.BAL").string();
+    writeSettings({"[Dateien]", "aktplan=(-)", "Datei1=" + gone});
+    start("");
+    form->RebuildRecentFilesMenu();
+    const QList<QAction*> items = form->ZuletztGeoeffnet->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(platform::fromQString(items[0]->text()), "1 " + gone);
+    EXPECT_EQ(platform::fromQString(items[1]->text()), "Historie l\xF6schen");
+
+    dialogs.answer(Button::No, "Wiederholen");
+    dialogs.answer(Button::Ok, "Die Datei " + gone + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!");
+    items[0]->trigger();
+
+    EXPECT_EQ(caption(), " KORVA     (-)");
+    EXPECT_EQ(Settings.Datei[1], gone);
+    form->RebuildRecentFilesMenu();
+    EXPECT_EQ(platform::fromQString(form->ZuletztGeoeffnet->actions()[0]->text()), "1 " + gone);
+}
+
+TEST_F(MainWindowTest, OpeningARecentFileMakesItCurrentAndClearingEmptiesTheList)
+{
+    const std::string first = copyOfExample("eins.BAL");
+    const std::string second = copyOfExample("zwei.BAL");
+    writeSettings({"[Dateien]", "aktplan=(-)", "Datei1=" + first, "Datei2=" + second});
+    start("");
+    form->RebuildRecentFilesMenu();
+    form->ZuletztGeoeffnet->actions()[1]->trigger();
+    EXPECT_EQ(caption(), " KORVA     " + second);
+    // The empty plan named no file, so it did not join the list.
+    EXPECT_EQ(Settings.Datei[1], first);
+    EXPECT_EQ(Settings.Datei[2], "");
+
+    // A usable plan is only replaced after the warning.
+    form->RebuildRecentFilesMenu();
+    dialogs.answer(Button::Ok, "Beim Nachladen eines neuen Planes wird");
+    form->ZuletztGeoeffnet->actions()[0]->trigger();
+    EXPECT_EQ(Settings.aktplan, first);
+    EXPECT_EQ(Settings.Datei[1], second);
+
+    form->RebuildRecentFilesMenu();
+    form->ZuletztGeoeffnet->actions().back()->trigger(); // "Historie löschen"
+    form->RebuildRecentFilesMenu();
+    EXPECT_EQ(form->ZuletztGeoeffnet->actions().size(), 1);
+    EXPECT_EQ(caption(), " KORVA     " + first);
+}
+
+TEST_F(MainWindowTest, TheOpenDialogLoadsTheChosenFile)
+{
+    const std::string path = copyOfExample("plaene/Gewaehlt.BAL");
+    start("");
+    dialogs.answerModal("OpenDialog1", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(path));
+        return int(QDialog::Accepted);
+    });
+    form->toolButton(QStringLiteral("SpeedButton6"))->click();
+    EXPECT_EQ(caption(), " KORVA     " + path);
+    EXPECT_TRUE(menuEnabled("Stundenpl\u00E4ne"));
+}
+
+TEST_F(MainWindowTest, AutosaveRunsFromTheStartAndNeverWhileAnInputIsActive)
+{
+    const std::string plan = copyOfExample("schule/Schule.BAL");
+    const fs::path backup = dir / "sicherung";
+    fs::create_directories(backup);
+    struct Case {
+        std::string backupSetting;
+        fs::path expected;
+    };
+    const Case cases[] = {{"", dir / "schule" / "AUTOSAVE.BAL"}, {backup.string() + "/", backup / "AUTOSAVE.BAL"}};
+    for (const Case& c : cases) {
+        writeSettings({"[Parameter]", "Autosave=1", "Autosavezeit=2", "[Dateien]", "aktplan=" + plan,
+                       "Backupordner=" + c.backupSetting});
+        start("");
+        EXPECT_TRUE(form->Autosavetimer->isActive());
+        EXPECT_EQ(form->Autosavetimer->interval(), 5000);
+
+        tickAutosave(0s);
+        tickAutosave(119s);
+        EXPECT_FALSE(fs::exists(c.expected));
+
+        // A modal input at the due time holds the save back.
+        QDialog input(form.get());
+        input.setModal(true);
+        input.show();
+        tickAutosave(125s);
+        EXPECT_FALSE(fs::exists(c.expected));
+        input.hide();
+
+        // So does form message 1073 until it allows saving again.
+        BroadcastFormMessage(MsgAutosaveErlaubt, 0, 0);
+        tickAutosave(130s);
+        EXPECT_FALSE(fs::exists(c.expected));
+        BroadcastFormMessage(MsgAutosaveErlaubt, 1, 0);
+        tickAutosave(135s);
+        ASSERT_TRUE(fs::exists(c.expected)) << c.expected;
+        EXPECT_TRUE(form->Autosavetimer->isActive());
+
+        auto saved = std::make_unique<tdaten2>();
+        EXPECT_TRUE(ReadPlanFile(*saved, c.expected, nullptr));
+        EXPECT_EQ(saved->EinheitenZahl, form->plan().EinheitenZahl);
+        // The autosave is no save: the plan file stays the current one.
+        EXPECT_EQ(Settings.aktplan, plan);
+        fs::remove(c.expected);
+    }
+}
+
+TEST_F(MainWindowTest, WithAutosaveOffTheTimerStaysOff)
+{
+    start(copyOfExample("Schule.BAL"));
+    EXPECT_FALSE(form->Autosavetimer->isActive());
+}
+
+TEST_F(MainWindowTest, TheCloseQuestionClosesOnlyWhenThePlanWasDealtWith)
+{
+    struct Case {
+        const char* name;
+        Button answer;
+        bool planHasFile;
+        bool folderGone; // the save cannot write
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"no: close without saving", Button::No, true, false, true, false},
+        {"yes: save, then close", Button::Yes, true, false, true, true},
+        {"cancel: stay", Button::Cancel, true, false, false, false},
+        {"yes, but the save fails: stay", Button::Yes, true, true, false, false},
+        {"yes, but no file is chosen: stay", Button::Yes, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = copyOfExample("ordner/Schule.BAL");
+        start(c.planHasFile ? path : "");
+        form->plan().PlanTitel1 = "Ge\xE4ndert";
+        if (c.folderGone)
+            fs::remove_all(dir / "ordner");
+
+        const std::string shown = c.planHasFile ? path : "(-)";
+        dialogs.answer(c.answer, "Soll die aktuelle Stundenplandatei \r\r" + shown + "\r\rgespeichert werden?");
+        if (c.folderGone)
+            dialogs.answer(Button::Ok, "konnte nicht fehlerfrei gespeichert werden");
+        if (!c.planHasFile && c.answer == Button::Yes)
+            dialogs.answerModal("SaveDialog1", [](void*) { return int(QDialog::Rejected); });
+
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().front().buttons, (std::vector<Button>{Button::Yes, Button::No, Button::Cancel}));
+        if (!c.folderGone) {
+            const std::string text = testing_support::readFile(path);
+            EXPECT_EQ(text.find("Ge\xE4ndert") != std::string::npos, c.saved);
+        }
+        if (c.closes) {
+            // Closing wrote the settings; they reach the disk with the window.
+            form.reset();
+            const std::string ini = testing_support::readFile(dir / "korva0.ini");
+            EXPECT_NE(ini.find("aktplan=" + shown), std::string::npos);
+            EXPECT_NE(ini.find("[Hauptfenster]"), std::string::npos);
+        }
+        EXPECT_EQ(dialogs.pending(), 0u);
+        form.reset();
+        fs::remove_all(dir / "ordner");
+        fs::remove(dir / "korva0.ini");
+    }
+}
+
+TEST_F(MainWindowTest, SaveUnderANewNameAsksBeforeOverwriting)
+{
+    const std::string path = copyOfExample("Schule.BAL");
+    const std::string other = copyOfExample("Andere.BAL");
+    const std::string fresh = (dir / "Neu.bal").string();
+    start(path);
+
+    // An existing file is only replaced after the question.
+    dialogs.answerModal("SaveDialog1", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(other));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(Button::No, "existiert bereits!");
+    EXPECT_FALSE(form->SaveCommand(false));
+    EXPECT_EQ(Settings.aktplan, path);
+
+    dialogs.answerModal("SaveDialog1", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(fresh));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(form->SaveCommand(false));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_EQ(caption(), " KORVA     " + fresh);
+    EXPECT_EQ(Settings.Datei[1], path);
+
+    // Form message 1044 with 1 saves under the current name without asking.
+    fs::remove(fresh);
+    BroadcastFormMessage(MsgSpeichern, 1, 0);
+    EXPECT_TRUE(fs::exists(fresh));
+}
+
+TEST_F(MainWindowTest, CommandStateFollowsTheFormMessages)
+{
+    start(copyOfExample("Schule.BAL"));
+    struct Case {
+        std::uint16_t bits; // 4 usable, 2 search, 1 pool
+        bool open, save, stundenplaene, grunddaten, undo;
+    };
+    const Case cases[] = {
+        {4, true, true, true, true, true},
+        {6, false, true, true, false, false},
+        {5, true, true, true, false, true},
+        {0, true, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        BroadcastFormMessage(MsgBefehlszustand, c.bits, 0);
+        EXPECT_EQ(form->toolButton(QStringLiteral("SpeedButton6"))->isEnabled(), c.open) << c.bits;
+        EXPECT_EQ(form->toolButton(QStringLiteral("SpeedButton5"))->isEnabled(), c.save) << c.bits;
+        EXPECT_EQ(commandEnabled("Datei/Speichern"), c.save) << c.bits;
+        EXPECT_EQ(menuEnabled("Stundenpl\u00E4ne"), c.stundenplaene) << c.bits;
+        EXPECT_EQ(menuEnabled("Grunddaten"), c.grunddaten) << c.bits;
+        EXPECT_EQ(form->toolButton(QStringLiteral("SpeedBtn_undo"))->isEnabled(), c.undo) << c.bits;
+    }
+    BroadcastFormMessage(MsgToolbarAus, 0, 0);
+    EXPECT_FALSE(form->ToolBar1->isEnabled());
+    BroadcastFormMessage(MsgToolbarAn, 0, 0);
+    EXPECT_TRUE(form->ToolBar1->isEnabled());
+}
+
+TEST_F(MainWindowTest, VersionShowsTheAboutBoxAndWithPThePrivateMenu)
+{
+    start("");
+    QAction* privat = form->Privat->menuAction();
+    EXPECT_FALSE(privat->isVisible());
+    for (bool pHeld : {false, true}) {
+        dialogs.answerModal(kAboutFormName, [](void* window) {
+            auto* box = static_cast<TABoutForm*>(window);
+            EXPECT_EQ(box->windowTitle(), "KORVA 2");
+            EXPECT_TRUE(box->Label7->text().startsWith("Build-Version: 2."));
+            EXPECT_TRUE(box->Label5->text().startsWith("vom  "));
+            EXPECT_TRUE(box->Label4->text().isEmpty());
+            return int(QDialog::Accepted);
+        });
+        form->VersionCommand(pHeld);
+        EXPECT_EQ(privat->isVisible(), pHeld);
+    }
+}
+
+TEST_F(MainWindowTest, TheBackgroundLiesBelowTheStripAndFollowsIt)
+{
+    for (bool shown : {true, false}) {
+        writeSettings({"[Parameter]", std::string("Hintergrund=") + (shown ? "1" : "0")});
+        start("");
+        Thintergrund* background = form->background();
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->isVisible(), shown);
+        EXPECT_FALSE(background->isEnabled());
+
+        form->setFixedWidth(500);
+        form->move(120, 0);
+        form->FormResize();
+        EXPECT_EQ(background->x(), 120);
+        EXPECT_EQ(background->width(), 500);
+        EXPECT_EQ(background->y(), form->y());
+        EXPECT_EQ(MainWindowLeft, 120);
+        EXPECT_EQ(MainWindowWidth, 500);
+    }
+    EXPECT_LT(form->height(), 100); // the strip of menu bar and tool bar
+}
+
+TEST_F(MainWindowTest, ScreenshotOfTheStartedProgram)
+{
+    start(copyOfExample("Lindenpark.BAL"));
+    form->show();
+    QApplication::processEvents();
+    const QImage image = ComposeScreenImage(*form);
+    const QString file = QStringLiteral(KORVA_BUILD_DIR "/korva2_start.png");
+    ASSERT_TRUE(image.save(file, "PNG"));
+    // Below the strip lies the silver background.
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 10), QColor(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(MainWindowTest, UndoTakesTheLastActionBackAfterTheQuestionOrAtOnceWithShift)
+{
+    start(copyOfExample("Schule.BAL"));
+    tdaten2& plan = form->plan();
+    // A teacher's first placed lesson, taken out as one action.
+    std::size_t slot = 0;
+    for (std::size_t s = 1; s <= plan.SlotZahl && !slot; ++s)
+        if (plan.Lehrer[1]->Plan[s] > 0)
+            slot = s;
+    ASSERT_NE(slot, 0u);
+    const std::int16_t lesson = plan.Lehrer[1]->Plan[slot];
+
+    struct Case {
+        bool shift;
+        int answer; // of the undo dialog, when it is asked
+        bool undone;
+    };
+    for (const Case& c : {Case{false, 0, false}, Case{false, 1, true}, Case{true, 0, true}}) {
+        const std::int32_t p0 = UndoPosition;
+        ASSERT_TRUE(DeletePlanEntry(plan, kPlanKindTeacher, 1, kRemoveAllRooms, true, true,
+                                    static_cast<std::uint8_t>(slot), 0));
+        MarkUndoGroupEnd(p0);
+        ASSERT_EQ(plan.Lehrer[1]->Plan[slot], 0);
+        if (!c.shift)
+            dialogs.answerModal(kUndoDialogName, [answer = c.answer](void*) { return answer; });
+        form->UndoCommand(c.shift);
+        EXPECT_EQ(plan.Lehrer[1]->Plan[slot], c.undone ? lesson : 0) << "shift " << c.shift << " answer " << c.answer;
+        if (!c.undone)
+            UndoLastStep(plan, -1);
+    }
+}
+
+TEST_F(MainWindowTest, ReadErrorsAreListedAfterALoadThatSucceeded)
+{
+    const std::string path = copyOfExample("Fehler.BAL");
+    testing_support::writeFile(path, testing_support::readFile(path) + "\"PKS\",\"Zz\"\r\n");
+    writeSettings({"[Dateien]", "aktplan=(-)", "Datei1=" + path});
+    start("");
+    std::vector<std::string> shown;
+    dialogs.answerModal("TInfoForm", [&](void* window) {
+        auto* info = static_cast<TInfoForm*>(window);
+        EXPECT_EQ(info->windowTitle(), "Fehler beim Einlesen");
+        shown = info->Lines();
+        return int(QDialog::Accepted);
+    });
+    form->OpenCommand(1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Falsches Klassenk\xFCrzel Zz"});
+    EXPECT_EQ(caption(), " KORVA     " + path);
+}
+
+namespace {
+
+// The planner drags the line's unit from the unit list onto the slot of the plan.
+void dragFromUnitList(THauptplan& window, tstundenplan& grid, int line, int slot)
+{
+    window.vbox1->setCurrentRow(line);
+    window.ListClicked(window.vbox1, line, true);
+    ASSERT_TRUE(testing_support::dragEnters(grid, slot, window.vbox1, PlanDragSourceKind::UnitList));
+    testing_support::dropOn(grid, slot, window.vbox1, PlanDragSourceKind::UnitList);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, APlannerRemovesPlacesUndoesPlacesAgainAndSavesInTheMainPlanWindow)
+{
+    const std::string path = copyOfExample("Hand.BAL");
+    start(path);
+    tdaten2& plan = form->plan();
+    // The first uncoupled lesson of class 1.
+    const int klasse = 1;
+    int unit = 0, from = 0;
+    for (int s = 1; s <= plan.SlotZahl && unit == 0; ++s) {
+        const int e = plan.schoolClass(klasse)->Plan[s];
+        if (e > 0 && plan.unit(static_cast<std::size_t>(e))->Kopplung == 0 &&
+            !IsUnitFixedAtSlot(plan, static_cast<std::size_t>(e), static_cast<std::size_t>(s))) {
+            unit = e;
+            from = s;
+        }
+    }
+    ASSERT_NE(unit, 0);
+    const int teacher = plan.unit(static_cast<std::size_t>(unit))->Lehrer;
+    const int placed = plan.unit(static_cast<std::size_t>(unit))->Verplant;
+
+    // Open the main plan window on the class through the tool button.
+    dialogs.answerModal("TKLR_ein", [&](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.DoubleClickPosition(1, klasse);
+        return selection.result();
+    });
+    form->toolButton(QStringLiteral("SpeedBtn_Hauptplan"))->click();
+    THauptplan& window = *form->mainPlanWindow();
+    ASSERT_TRUE(window.isVisible());
+    tstundenplan& grid = *window.kplan1;
+    ASSERT_EQ(grid.KLR(), klasse);
+
+    // Drag the lesson back onto the unit list: it leaves the plan.
+    testing_support::pressSlot(grid, from);
+    grid.Vsetzaendern(6, unit, 0); // what the grid's drag takes as its source
+    {
+        std::unique_ptr<QMimeData> data(MakePlanDragData(&grid, PlanDragSourceKind::PlanGrid));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.vbox1->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(window.vbox1->viewport(), &drop);
+    }
+    ASSERT_EQ(plan.schoolClass(klasse)->Plan[from], 0);
+    ASSERT_EQ(plan.unit(static_cast<std::size_t>(unit))->Verplant, placed - 1);
+
+    // A slot where the slot test now lets the lesson go, another one than before when there is one.
+    int target = 0;
+    for (int s = 1; s <= plan.MorgenSlotZahl; ++s)
+        if (CanPlaceUnitAtSlot(plan, SetzTests | 3u, unit, static_cast<std::uint8_t>(s)) && (target == 0 || target == from))
+            target = s;
+    ASSERT_NE(target, 0);
+    int line = -1;
+    for (int i = 0; i < window.vbox1->Count(); ++i) {
+        std::uint8_t kind = 0;
+        if (window.vbox1->GetItemEntry(i, kind) == unit)
+            line = i;
+    }
+    ASSERT_GE(line, 0);
+
+    dragFromUnitList(window, grid, line, target);
+    EXPECT_EQ(plan.schoolClass(klasse)->Plan[target], unit);
+    EXPECT_EQ(plan.teacher(teacher)->Plan[target], unit);
+
+    form->UndoCommand(true);
+    EXPECT_EQ(plan.schoolClass(klasse)->Plan[target], 0);
+    EXPECT_EQ(plan.unit(static_cast<std::size_t>(unit))->Verplant, placed - 1);
+
+    dragFromUnitList(window, grid, line, target);
+    ASSERT_EQ(plan.schoolClass(klasse)->Plan[target], unit);
+    const auto saved = testing_support::CopyOf(plan);
+    ASSERT_TRUE(form->SaveCommand(true));
+
+    start(path);
+    EXPECT_EQ(form->plan().schoolClass(klasse)->Plan[target], unit);
+    EXPECT_EQ(form->plan().teacher(teacher)->Plan[target], unit);
+    EXPECT_EQ(testing_support::PlanDifferences(*saved, form->plan()), "");
+}
+
+TEST_F(MainWindowTest, ExtraPlanButtonsOpenSinglePlanWindowsOfTheirKind)
+{
+    start(copyOfExample("Extra.BAL"));
+    for (const auto& [button, kind] : {std::pair{"SpeedBtn_KPlan", 1}, std::pair{"SpeedBtn_lplan", 2},
+                                       std::pair{"SpeedBtn_rplan", 3}}) {
+        dialogs.answerModal("TKLR_ein", [](void* w) {
+            auto& selection = *static_cast<TKLR_ein*>(w);
+            selection.DoubleClickPosition(1, 2);
+            return selection.result();
+        });
+        form->toolButton(QString::fromLatin1(button))->click();
+        TEinzelplan* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* single = qobject_cast<TEinzelplan*>(w); single && single->isVisible())
+                window = single;
+        ASSERT_NE(window, nullptr) << button;
+        EXPECT_EQ(window->plan0->art(), kind) << button;
+        EXPECT_EQ(window->plan0->KLR(), 2) << button;
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(MainWindowTest, ThePlacementOverviewOpensOnTheClassOfTheMainPlanWindow)
+{
+    start(copyOfExample("Info.BAL"));
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.DoubleClickPosition(1, 3);
+        return selection.result();
+    });
+    form->OpenMainPlanWindow();
+    ASSERT_EQ(form->mainPlanWindow()->kplan1->KLR(), 3);
+    form->command(QStringLiteral("Tests/Verplanungsinfo anzeigen"))->trigger();
+    TKlasseninfoform* overview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* info = qobject_cast<TKlasseninfoform*>(w); info && info->isVisible())
+            overview = info;
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->pl0->KLR(), 3);
+    overview->close();
+}
+
+TEST_F(MainWindowTest, TheInputButtonOpensAndClosesTheInputSelectionBesideTheActivePlan)
+{
+    start(copyOfExample("Eingabe.BAL"));
+    form->toolButton(QStringLiteral("Setzbutton"))->click();
+    EXPECT_FALSE(EingabeModus) << "no active plan, nothing to do";
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.DoubleClickPosition(1, 1);
+        return selection.result();
+    });
+    form->OpenMainPlanWindow();
+    form->toolButton(QStringLiteral("Setzbutton"))->click();
+    EXPECT_TRUE(EingabeModus);
+    ASSERT_NE(Eingabefenster, nullptr);
+    form->toolButton(QStringLiteral("Setzbutton"))->click();
+    EXPECT_FALSE(EingabeModus);
+}
