@@ -29,6 +29,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/qt_colors.h"
+#include "platform/qt_menus.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -448,15 +449,20 @@ void THauptplan::buildMenus()
     QMenu* more = bar->addMenu(q("Weitere Plananzeigen"));
     unavailable(more, "Alle Pl\xE4ne der aktiven Einheit");
     unavailable(more, "Als Tabelle")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    platform::EnableMenuByItems(unit);
+    platform::EnableMenuByItems(more);
     StapelItem = bar->addAction(q("Stapelbetrieb aktivieren"));
     StapelItem->setEnabled(false);
     bar->addAction(q("Sch\xFCler der Einheit"))->setEnabled(false);
 
+    // The class plan and the teacher plan each have a subject-colour item; the sections say
+    // which plan an item colours.
     QMenu* view = bar->addMenu(QStringLiteral("Anzeige"));
+    view->addSection(QStringLiteral("Klassenplan"));
     ColourItems.push_back(add(view, "Fachfarben als Hintergrund", [this] { applyColourMode(true, 1); }));
     ColourItems.push_back(add(view, "Lehrerfarben als Hintergrund", [this] { applyColourMode(true, 2); }));
-    view->addSeparator();
-    ColourItems.push_back(add(view, "Fachfarben als Hintergund", [this] { applyColourMode(false, 1); }));
+    view->addSection(QStringLiteral("Lehrerplan"));
+    ColourItems.push_back(add(view, "Fachfarben als Hintergrund", [this] { applyColourMode(false, 1); }));
     ColourItems.push_back(add(view, "Klassenfarben als Hintergrund", [this] { applyColourMode(false, 3); }));
     for (QAction* a : ColourItems)
         a->setCheckable(true);
@@ -473,7 +479,7 @@ void THauptplan::buildMenus()
     });
     HinweisItem->setCheckable(true);
     HinweisItem->setChecked(Settings.Showhint);
-    bar->addAction(QStringLiteral("DringendeVerplanungen"))->setEnabled(false);
+    bar->addAction(QStringLiteral("Dringende Verplanungen"))->setEnabled(false);
 
     // The plan popup, opened by a right click on a cell.
     HPPopupMenu = new QMenu(this);

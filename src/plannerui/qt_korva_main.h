@@ -22,6 +22,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -53,6 +54,9 @@ public:
     bool FormCloseQuery();
     bool FormClose();
     bool started() const { return m_started; }
+    // Run once the strip has agreed to close; the program entry ends the event loop with it,
+    // so that no window left over keeps the program running.
+    void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
 
     // Commands.
     void OpenCommand(int tag);
@@ -107,6 +111,10 @@ private:
 
     void buildMenus();
     void buildToolBar();
+    void buildKeyCommands();
+    void disableMenusWithoutItems();
+    // F1 opens the active window's manual page; the strip's keys work in the other windows.
+    bool handleProgramKey(QObject* watched, const QKeyEvent& key);
     void connectFormMessages();
     QMenu* addMenu(QMenu* parent, const QString& path, const char* caption, CommandRule rule);
     QAction* addItem(QMenu* menu, const QString& path, const char* caption, CommandRule rule,
@@ -135,6 +143,8 @@ private:
     CommandInputs m_inputs;
     bool m_started = false;
     bool m_closing = false;
+    bool m_closeQuestionOpen = false;
+    std::function<void()> m_endProgram;
     bool m_privateKeyDown = false;
 };
 
