@@ -1,6 +1,6 @@
 // Painting the coloured grid and a week plan offscreen, per frame.
-#include "planviews/colour_grid.h"
-#include "planviews/week_plan_grid.h"
+#include "planviews/qt_colour_grid.h"
+#include "planviews/qt_week_plan_grid.h"
 #include "plandata/display_colors.h"
 #include "plandata/plan_changes.h"
 #include "plandata/plan_lifecycle.h"

@@ -4,8 +4,8 @@
 // the unit list, the info list and the lower list. One instance lives for the whole run; the
 // main window creates it hidden and shows it whenever the planner opens it.
 
-#include "planviews/plan_base_form.h"
-#include "planviews/plan_drag.h"
+#include "planviews/qt_plan_base_form.h"
+#include "planviews/qt_plan_drag.h"
 
 #include <QLabel>
 

@@ -6,10 +6,10 @@
 
 #include "plannerui/main_plan_logic.h"
 
-#include "planviews/coloured_list_boxes.h"
-#include "planviews/entity_list_box.h"
+#include "planviews/qt_coloured_list_boxes.h"
+#include "planviews/qt_entity_list_box.h"
 #include "planviews/interactive_grid_state.h"
-#include "planviews/interactive_plan_grid.h"
+#include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/view_services.h"
 
 #include "plandata/display_colors.h"

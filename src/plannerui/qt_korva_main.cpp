@@ -11,13 +11,13 @@
 
 #include "planfile/plan_loading.h"
 
-#include "planviews/info_window.h"
-#include "planviews/interactive_plan_grid.h"
-#include "planviews/klr_ein.h"
-#include "planviews/placement_overview.h"
-#include "planviews/single_plan_window.h"
+#include "planviews/qt_info_window.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_placement_overview.h"
+#include "planviews/qt_single_plan_window.h"
 #include "planviews/manual.h"
-#include "planviews/manual_window.h"
+#include "planviews/qt_manual_window.h"
 
 #include "placement/kn_dlg0.h"
 #include "placement/placing_state.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The user manual: HTML pages below a base address kept in the settings. Every window opens
-// its own page through ShowManualTopic (manual_window.h). The address is checked before anything opens it: only
+// its own page through ShowManualTopic (qt_manual_window.h). The address is checked before anything opens it: only
 // http and https addresses, and file addresses of a local folder, are followed.
 
 #include <optional>

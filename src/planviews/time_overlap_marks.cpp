@@ -2,10 +2,6 @@
 
 #include "plandata/program_settings.h"
 #include "plandata/time_grid_overlaps.h"
-#include "platform/qt_colors.h"
-
-#include <QPainter>
-#include <QPolygon>
 
 namespace korva {
 
@@ -68,36 +64,15 @@ std::vector<OverlapShape> TimeOverlapShapes(const GridRect& cell, const TimeOver
     return shapes;
 }
 
-bool DrawTimeOverlapMarks(const tdaten2& plan, QPainter& painter, const GridRect& cell, int slot, int kind,
-                          int index, int directions)
+std::vector<OverlapShape> TimeOverlapShapesAt(const tdaten2& plan, const GridRect& cell, int slot, int kind,
+                                              int index, int directions)
 {
     if (slot <= 0 || index <= 0 || (kind != 2 && kind != 3))
-        return true;
+        return {};
     const TimeOverlapMarks marks =
         ComputeTimeOverlapMarks(plan, static_cast<std::size_t>(slot), kind, static_cast<std::size_t>(index),
                                 directions, Settings.AllePfeile);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const OverlapShape& shape : TimeOverlapShapes(cell, marks)) {
-        const QColor color = platform::toQColor(shape.color);
-        painter.setPen(QPen(color, 1));
-        painter.setBrush(color);
-        switch (shape.kind) {
-        case OverlapShape::Bar:
-            painter.fillRect(QRect(shape.rect.left, shape.rect.top, shape.rect.width(), shape.rect.height()), color);
-            break;
-        case OverlapShape::Line:
-            painter.drawLine(shape.points[0][0], shape.points[0][1], shape.points[1][0], shape.points[1][1]);
-            break;
-        case OverlapShape::Triangle:
-            painter.drawPolygon(QPolygon({QPoint(shape.points[0][0], shape.points[0][1]),
-                                          QPoint(shape.points[1][0], shape.points[1][1]),
-                                          QPoint(shape.points[2][0], shape.points[2][1])}));
-            break;
-        }
-    }
-    painter.restore();
-    return true;
+    return TimeOverlapShapes(cell, marks);
 }
 
 } // namespace korva

@@ -8,8 +8,6 @@
 #include <array>
 #include <vector>
 
-class QPainter;
-
 namespace korva {
 
 struct tdaten2;
@@ -26,8 +24,9 @@ struct OverlapShape {
 // Where the marks go in a cell rectangle.
 std::vector<OverlapShape> TimeOverlapShapes(const GridRect& cell, const TimeOverlapMarks& marks);
 
-// Draws the marks of a teacher (kind 2) or room (kind 3) cell; always true.
-bool DrawTimeOverlapMarks(const tdaten2& plan, QPainter& painter, const GridRect& cell, int slot, int kind,
-                          int index, int directions);
+// The marks of a teacher (kind 2) or room (kind 3) cell at a slot; none for other kinds or an
+// empty slot or entity.
+std::vector<OverlapShape> TimeOverlapShapesAt(const tdaten2& plan, const GridRect& cell, int slot, int kind,
+                                              int index, int directions);
 
 } // namespace korva

@@ -1,12 +1,12 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hauptplan.h"
 
-#include "planviews/coloured_list_boxes.h"
-#include "planviews/entity_list_box.h"
+#include "planviews/qt_coloured_list_boxes.h"
+#include "planviews/qt_entity_list_box.h"
 #include "planviews/interactive_grid_state.h"
-#include "planviews/interactive_plan_grid.h"
-#include "planviews/klr_ein.h"
-#include "planviews/plan_drag.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_plan_drag.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 

@@ -11,13 +11,13 @@
 
 #include "planfile/plan_loading.h"
 
-#include "planviews/entity_list_box.h"
-#include "planviews/info_window.h"
-#include "planviews/interactive_plan_grid.h"
-#include "planviews/klr_ein.h"
-#include "planviews/placement_overview.h"
-#include "planviews/plan_drag.h"
-#include "planviews/single_plan_window.h"
+#include "planviews/qt_entity_list_box.h"
+#include "planviews/qt_info_window.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_placement_overview.h"
+#include "planviews/qt_plan_drag.h"
+#include "planviews/qt_single_plan_window.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"

@@ -1,52 +1,15 @@
 #include "planviews/manual.h"
-#include "planviews/manual_window.h"
 
-#include "gui_events.h"
-#include "plandata/globals.h"
-#include "plandata/program_settings.h"
 #include "platform/files.h"
-#include "platform/open_address.h"
-#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
-
-#include <QTextBrowser>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <vector>
+#include <string>
 
 using namespace korva;
 using namespace testing_support;
-
-namespace {
-
-// Records the addresses given to the default browser instead of starting one.
-struct BrowserRecorder {
-    BrowserRecorder()
-    {
-        previous = platform::setAddressOpener([this](const std::string& a) {
-            opened.push_back(a);
-            return true;
-        });
-    }
-    ~BrowserRecorder()
-    {
-        platform::setAddressOpener(previous);
-        HandbuchAdresse.clear();
-        Settings.BrowserIntern = false;
-        ProgrammArt = 1;
-        if (THandbuch* w = ManualWindow()) {
-            w->close();
-            deletePendingObjects();
-        }
-    }
-    platform::AddressOpener previous;
-    std::vector<std::string> opened;
-};
-
-} // namespace
 
 TEST(Manual, TheAddressIsTheBaseTheProgramsStartPageAndTheEncodedTopic)
 {
@@ -88,58 +51,4 @@ TEST(Manual, TheDefaultAddressIsTheProgramFolder)
     EXPECT_EQ(address.rfind("file:///", 0), 0u) << address;
     EXPECT_NE(address.find("mit%20Leerzeichen"), std::string::npos) << address;
     EXPECT_TRUE(CheckManualBaseAddress(address)) << address;
-}
-
-TEST(Manual, TopicsGoToTheDefaultBrowserUnlessTheInternalOneIsChosen)
-{
-    BrowserRecorder browser;
-    HandbuchAdresse = "https://hilfe.example.org";
-    ShowManualTopic("k_einzelplan.html");
-    OpenManualPage(2, "");
-    OpenManualPage(0, "x");
-    EXPECT_EQ(browser.opened, (std::vector<std::string>{
-                                  "https://hilfe.example.org/handbuch/korva/korva.html?k_einzelplan.html",
-                                  "https://hilfe.example.org/handbuch/dremola/dremola.html"}));
-    EXPECT_EQ(ManualWindow(), nullptr);
-}
-
-TEST(Manual, ARefusedAddressIsReportedAndNothingOpens)
-{
-    BrowserRecorder browser;
-    HandbuchAdresse = "javascript:alert(1)";
-    ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Die Adresse des Handbuchs ist ung\xFCltig:\rjavascript:alert(1)");
-    ShowManualTopic("k_x.html");
-    EXPECT_TRUE(browser.opened.empty());
-}
-
-TEST(Manual, TheManualWindowIsReusedUntilClosedAndShowsLocalTopicsDirectly)
-{
-    BrowserRecorder browser;
-    TempDir dir;
-    std::filesystem::create_directories(dir / "handbuch/korva");
-    writeFile(dir / "handbuch/korva/korva.html", "<html><body>Start</body></html>");
-    writeFile(dir / "handbuch/korva/k_einzelplan.html", "<html><body>Einzelplan</body></html>");
-    HandbuchAdresse = QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
-    Settings.BrowserIntern = true;
-
-    ShowManualTopic("k_einzelplan.html");
-    THandbuch* window = ManualWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowTitle().toStdString(), "Handbuch");
-    EXPECT_TRUE(window->Browser()->toPlainText().contains("Einzelplan"));
-
-    ShowManualTopic("k_fehlt.html");
-    EXPECT_EQ(ManualWindow(), window) << "the same window navigates";
-    EXPECT_TRUE(window->Browser()->toPlainText().contains("Start"));
-
-    Settings.BrowserIntern = false;
-    ShowManualTopic("k_einzelplan.html");
-    EXPECT_EQ(ManualWindow(), window) << "the open window stays";
-    EXPECT_EQ(browser.opened.size(), 1u);
-
-    window->close();
-    deletePendingObjects();
-    EXPECT_EQ(ManualWindow(), nullptr);
 }

@@ -2,8 +2,8 @@
 // What a user does to an interactive plan grid with the mouse, delivered to its viewport as Qt
 // delivers it: pressing and clicking a slot's cell, a drag entering it, a whole drop on it.
 
-#include "planviews/interactive_plan_grid.h"
-#include "planviews/plan_drag.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_plan_drag.h"
 
 #include <QApplication>
 #include <QDropEvent>

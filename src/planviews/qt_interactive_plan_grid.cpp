@@ -1,0 +1,1134 @@
+#include "planviews/qt_interactive_plan_grid.h"
+
+#include "planviews/interactive_grid_state.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_plan_cursors.h"
+#include "planviews/plan_grid_pool.h"
+#include "planviews/plan_grid_state.h"
+#include "planviews/qt_time_overlap_marks.h"
+#include "planviews/view_services.h"
+
+#include "placement/place_unit.h"
+#include "placement/placing_state.h"
+#include "placement/plan_removal.h"
+#include "placement/slot_test.h"
+#include "placement/swap_units.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/display_colors.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/form_messages.h"
+#include "plandata/globals.h"
+#include "plandata/groups_schools.h"
+#include "plandata/kn_io.h"
+#include "plandata/placement_ratings.h"
+#include "plandata/plain_message.h"
+#include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plandata/teacher_day.h"
+#include "plandata/time_grid_overlaps.h"
+#include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
+
+#include "platform/qt_text.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace korva {
+
+namespace {
+
+// Test bits the swap marks leave out (classes, separated doubles, doubles at the morning's
+// end, too many doubles, weekly hours, consecutive days) and the teacher test they add.
+constexpr std::uint32_t SwapTestsLeftOut = 0x1 | 0x100 | 0x800 | 0x1000 | 0x4000 | 0x800000;
+constexpr std::uint32_t SwapTestsAdded = 0x2;
+
+// The gap mark of a teacher's day, shown with special hour 11's name.
+constexpr int GapEntry = -11;
+
+// The record written after ring position p.
+std::int32_t recordAfter(std::int32_t p)
+{
+    return p % kUndoRingSize + 1;
+}
+
+bool inPlan(const tdaten2& plan, int slot)
+{
+    return slot >= 1 && slot <= plan.SlotZahl;
+}
+
+} // namespace
+
+tstundenplan::tstundenplan(QWidget* parent) : teinfachplan3(parent)
+{
+    SetColCount(7);
+    SetDefaultColWidth(30);
+    SetColWidth(0, 10);
+    SetCurrentCell(1, 1);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setMouseTracking(true);
+}
+
+tstundenplan::~tstundenplan()
+{
+    if (Eingabeplan == this)
+        Eingabeplan = nullptr;
+}
+
+tstundenplan* tstundenplan::ActiveInputPlan()
+{
+    return qobject_cast<tstundenplan*>(Eingabeplan);
+}
+
+void tstundenplan::AttachPlanData(tdaten2* plan, std::uint8_t kind, const QFont* smallFont, const QFont* normalFont,
+                                  int number)
+{
+    teinfachplan3::AttachPlanData(plan, kind, smallFont, normalFont, 1, number);
+    m_interaction = true;
+    VPanelAktiv = false;
+}
+
+int tstundenplan::selectionKind() const
+{
+    return art() == plankind::Room ? 3 : art() + 5;
+}
+
+void tstundenplan::setHint(std::string text, bool show)
+{
+    m_hint = std::move(text);
+    m_hintShown = show && !m_hint.empty();
+    if (m_hintShown && isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(width() / 2, 0)), platform::toQString(m_hint), this);
+    else if (!m_hintShown)
+        QToolTip::hideText();
+}
+
+void tstundenplan::frameSelectedSlot()
+{
+    if (tsakt != 0)
+        SetSlotFrame(tsakt, EingabeModus ? Colors.pcEingabeAktiv : Colors.pcMarkRahmen, 2);
+}
+
+void tstundenplan::selectEntryAt(int slot)
+{
+    if (const tdaten2* plan = GetPlanData(); plan && inPlan(*plan, slot))
+        Setvakt(GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(slot), art(), KLR()));
+}
+
+// --- the active input plan ---
+
+void tstundenplan::SetActive(bool on)
+{
+    if (!on) {
+        viewport()->unsetCursor();
+        setHint({}, false);
+        m_active = false;
+        SetMainPlanMark(false);
+        if (Eingabeplan == this)
+            Eingabeplan = nullptr;
+        return;
+    }
+    if (Eingabeplan && Eingabeplan != this)
+        DeactivateActivePlan();
+    Eingabeplan = this;
+    SetMainPlanMark(true);
+    m_active = true;
+    m_source = 0;
+    m_sourceText.clear();
+    m_sourceKind = 0;
+    setHint({}, false);
+    if (EingabeModus)
+        setHint("Einheit im Auswahlfenster anklicken!", true);
+}
+
+void tstundenplan::DeactivateActivePlan()
+{
+    tstundenplan* grid = ActiveInputPlan();
+    if (!grid) {
+        Eingabeplan = nullptr;
+        return;
+    }
+    if (grid->tsakt != 0)
+        grid->SetSlotFrame(grid->tsakt, syscolor::BtnFace, 0);
+    grid->m_source = kNoSource;
+    grid->m_sourceText.clear();
+    grid->m_sourceKind = 0;
+    grid->ClearSlotMarks();
+    grid->SetActive(false);
+    grid->UpdateView(172);
+}
+
+// --- placing source ---
+
+void tstundenplan::Vsetzaendern(int kind, std::int32_t entry, int marker)
+{
+    m_source = entry;
+    m_sourceKind = static_cast<std::uint8_t>(kind);
+    m_marker = static_cast<std::uint8_t>(marker);
+    m_sourceText.clear();
+    if (entry > 0 && kind == sourcekind::Teacher)
+        MarkOccupiedSlots(entry, 0);
+    else if (!sourcekind::isRoom(kind))
+        BestimmeMoegl(SetzTests, entry);
+    const tdaten2* plan = GetPlanData();
+    if (entry == kNoSource) {
+        StapelQuelle = false;
+        viewport()->unsetCursor();
+    } else if (plan) {
+        if (entry < 1) {
+            const int n = -entry;
+            if (n <= plan->SonderstundenMax)
+                m_sourceText = n == 0   ? std::string("l\xF6schen")
+                               : n == 1 ? std::string("sperren")
+                                        : std::string(plan->Sonderstunden[static_cast<std::size_t>(n)].Name);
+        } else if (kind == sourcekind::Teacher) {
+            m_sourceText = GetEntityShortName(*plan, EntityKind::Teachers, static_cast<std::size_t>(entry));
+        } else if (sourcekind::isRoom(kind)) {
+            m_sourceText = GetEntityShortName(*plan, EntityKind::Rooms, static_cast<std::size_t>(entry));
+        } else {
+            m_sourceText = FormatUnitText(*plan, entry);
+        }
+    }
+    if (entry > 0)
+        Repaint();
+}
+
+bool tstundenplan::timeGridAllows(std::int32_t entry, int slot)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || !plan->ZeitrasterAktiv || !isClassOrTeacherGrid())
+        return true;
+    if (!(entry > 0 || (entry < -1 && art() == plankind::Teacher)))
+        return true;
+    // The lesson at the target makes way for the test only; it is back afterwards.
+    const std::int32_t p = UndoPosition;
+    DeletePlanEntry(*plan, art(), KLR(), kRemoveAllRooms, true, true, static_cast<std::uint8_t>(slot), 0);
+    if (UndoRing && UndoPosition != p)
+        MarkUndoGroupEnd(p);
+    const int length = entry > 0 ? std::max(1, GetUnitBlockSize(*plan, static_cast<std::size_t>(entry))) : 1;
+    const std::size_t teacher = art() == plankind::Teacher ? KLR() : 0;
+    bool allowed = CheckTimeGridConflicts(*plan, teacher, entry, length, plan->SlotStunde[slot], plan->SlotTag[slot]);
+    if (!allowed)
+        allowed = ConfirmYesNo("Zeitraster-Stundenkollision\rDennoch fortsetzen");
+    if (UndoRing && UndoPosition != p)
+        UndoLastStep(*plan, p);
+    return allowed;
+}
+
+bool tstundenplan::Verplane(std::int32_t entry, int slot, bool checkFull)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || slot == 0 || entry == kNoSource || !inPlan(*plan, slot))
+        return false;
+    const auto s = static_cast<std::uint8_t>(slot);
+    bool placed = false;
+    if (!sourcekind::isRoom(m_sourceKind)) {
+        const TEinheit* unit = entry > 0 ? plan->unit(static_cast<std::size_t>(entry)) : nullptr;
+        if (PoolAktiv && GridPool && isClassOrTeacherGrid() && unit && GridPool->IsUnitInPool(entry, 6) &&
+            GridPool->IsSlotAllowedForPoolUnit(entry, slot)) {
+            placed = GridPool->PlaceAsStep(unit->Klasse, entry, slot);
+        } else {
+            RegelnVorher = 0;
+            if (timeGridAllows(entry, slot))
+                placed = PlaceUnit(*plan, static_cast<std::int16_t>(KLR()), art(), entry, s, checkFull, 1);
+            if (PoolAktiv && GridPool)
+                GridPool->RecalculatePossibilities();
+        }
+    } else {
+        if (art() == plankind::Teacher && hasValidEntity()) {
+            const int own = GetTeacherUnitAt(*plan, KLR(), s);
+            if (own < 0 && !IsSetMember(static_cast<std::size_t>(-own) + 1, RoomableSpecialHours))
+                ShowPlainMessage("Der Sonderstunde " +
+                                 std::string(plan->Sonderstunden[static_cast<std::size_t>(-own)].Kuerzel) +
+                                 " kann kein Raum zugeordnet werden");
+            else
+                placed = PlaceUnit(*plan, static_cast<std::int16_t>(entry), plankind::Room, KLR(), s, false, 1);
+            BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        }
+        return placed;
+    }
+    setFocus();
+    if (!PoolAktiv) {
+        if (m_sourceKind == 6 || m_sourceKind == 7)
+            BestimmeMoegl(SetzTests, m_source);
+        else if (m_sourceKind == sourcekind::Teacher)
+            MarkOccupiedSlots(m_source, 0);
+    }
+    if (EingabeModus)
+        UpdateInputSelection(*plan, m_sourceKind == sourcekind::Teacher ? 3 : selectionKind(), KLR(), slot);
+    if (placed) {
+        tsakt = s;
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    }
+    return placed;
+}
+
+void tstundenplan::dropWithinGrid(int slot)
+{
+    tdaten2& plan = *GetPlanData();
+    const std::int32_t unit = m_source;
+    const int oldSlot = tsakt;
+    const bool copy = m_dragMode == 1;
+    const std::int32_t p0 = UndoPosition;
+    if (!copy) {
+        DeletePlanEntry(plan, art(), KLR(), kRemoveAllRooms, true, true, static_cast<std::uint8_t>(oldSlot), 0);
+        if (UndoRing && UndoPosition != p0)
+            MarkUndoGroupEnd(p0);
+    }
+    const std::int32_t p1 = UndoPosition;
+    bool placed = false;
+    if (timeGridAllows(unit, slot)) {
+        RegelnVorher = 0;
+        placed = PlaceUnit(plan, static_cast<std::int16_t>(KLR()), art(), unit, static_cast<std::uint8_t>(slot), copy, 1);
+    }
+    if (placed) {
+        // Removal and placing are one action: the placing's own mark goes, the removal's
+        // record tells that its lesson was placed again. A copy removed nothing and keeps
+        // its mark, or undo would take the action before it back too.
+        if (UndoRing && p0 != p1) {
+            if (UndoPosition != p1)
+                UndoRing->record(recordAfter(p1)).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
+            UndoRing->record(recordAfter(p0)).Uinfo |= kUndoWiederverplant;
+        }
+        m_dragMode = 0;
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, unit);
+        if (StapelAktiv && unit != 0)
+            BroadcastFormMessage(MsgStapelRefresh, 2, 0);
+        if (PoolAktiv && GridPool) {
+            GridPool->ClearStepStack();
+            GridPool->NotePlanChange(unit, unit, slot, oldSlot);
+        }
+        tsakt = static_cast<std::uint8_t>(slot);
+        BroadcastFormMessage(MsgZiehenEnde, 0, 0);
+    } else {
+        if (UndoRing && p0 != p1)
+            UndoLastStep(plan, p0);
+        m_dragMode = 0;
+    }
+    Vsetzaendern(art() + 5, kNoSource, 0);
+    setHint({}, false);
+    setFocus();
+    UpdateView(refresh::Everything);
+    ApplyStandardColors(refresh::Everything);
+    Repaint();
+}
+
+void tstundenplan::DropOnPlan(const PlanDragSource& source, int x, int y)
+{
+    tdaten2* plan = GetPlanData();
+    int col = 0, row = 0;
+    const int slot = plan && MouseToCell(x, y, col, row) && col >= 1 && row >= 1 ? SlotOfCell(col, row) : 0;
+    if (slot != 0) {
+        m_releasedCol = col;
+        m_releasedRow = row;
+        const bool fromList = source.kind == PlanDragSourceKind::SelectionGrid ||
+                              source.kind == PlanDragSourceKind::Panel || source.kind == PlanDragSourceKind::UnitList;
+        if (isClassOrTeacherGrid()) {
+            if (source.isFrom(this)) {
+                if (slot != tsakt && m_source != 0 && m_source != kNoSource)
+                    dropWithinGrid(slot);
+            } else if (fromList && m_source != kNoSource) {
+                const std::int32_t entry = m_source;
+                const int kind = m_sourceKind;
+                Verplane(entry, slot, true);
+                const TEinheit* unit = entry > 0 ? plan->unit(static_cast<std::size_t>(entry)) : nullptr;
+                const bool fromPanelOrStack = source.kind == PlanDragSourceKind::Panel || source.name == "StapelListBox";
+                if (!sourcekind::isRoom(kind) && fromPanelOrStack &&
+                    (entry < 0 || (unit && unit->Verplant >= unit->Wochenstunden)))
+                    BroadcastFormMessage(MsgSetzquelle, static_cast<std::uint16_t>(art() + 5), kNoSource);
+            }
+        } else if (art() == plankind::Room &&
+                   (source.kind == PlanDragSourceKind::SelectionGrid || source.kind == PlanDragSourceKind::Panel)) {
+            const int n = -m_source;
+            if (m_source > 0 ||
+                (m_source < 0 && n <= plan->SonderstundenMax && (plan->Sonderstunden[static_cast<std::size_t>(n)].Flags & kSonderR)))
+                Verplane(m_source, slot, true);
+        }
+    }
+    UpdateView(refresh::Repaint);
+    m_dragging = false;
+}
+
+// --- slot marks ---
+
+void tstundenplan::markFollowingPeriods(int slot, int count, std::int16_t mark)
+{
+    const tdaten2& plan = *GetPlanData();
+    const int day = plan.SlotTag[slot];
+    const int period = plan.SlotStunde[slot];
+    for (int i = 1; i < count; ++i)
+        if (const int next = plan.slotAt(day, period + i); next != 0)
+            m_marks[next] = mark;
+}
+
+void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
+{
+    ApplyColors(refresh::Backgrounds | refresh::Frames);
+    m_marks.fill(0);
+    tdaten2* plan = GetPlanData();
+    if (!plan)
+        return;
+    const TEinheit* u = unit > 0 ? plan->unit(static_cast<std::size_t>(unit)) : nullptr;
+    const bool poolUnit = PoolAktiv && GridPool && u && (u->Poolstatus & 1);
+    const int block = u ? std::max(1, GetUnitBlockSize(*plan, static_cast<std::size_t>(unit))) : 1;
+    for (int s = 1; s <= plan->SlotZahl; ++s) {
+        if (unit <= 0 || !u) {
+            m_marks[s] = -1;
+            continue;
+        }
+        if (poolUnit) {
+            if (!GridPool->IsSlotPossibleForUnit(unit, s))
+                continue;
+            m_marks[s] = 3;
+            markFollowingPeriods(s, block, 4);
+            if (!GridPool->IsUnitInPoolViaCoupling(unit))
+                continue;
+            const std::string count = "(" + std::to_string(GridPool->SlotPossibilityCount(unit, s)) + ")";
+            if (art() == plankind::Class) {
+                const int index = GridPool->FindSlotIndex(unit, s);
+                if (GridPool->Kind() != 0 && index > 0)
+                    SetSlotText(s, std::to_string(index) + count);
+            } else if (art() == plankind::Teacher) {
+                SetSlotText(s, (" " + GetEntityShortName(*plan, EntityKind::Subjects, u->Fach)).substr(0, 6) + count);
+            }
+            continue;
+        }
+        if (CanPlaceUnitAtSlot(*plan, tests, unit, static_cast<std::uint8_t>(s))) {
+            m_marks[s] = static_cast<std::int16_t>(ScoreTeacherPlanChange(*plan, static_cast<std::size_t>(unit), s));
+            markFollowingPeriods(s, block, 2);
+        }
+    }
+    if (m_active)
+        frameSelectedSlot();
+    PaintSlotMarks();
+}
+
+void tstundenplan::ShowPlacePossibilities()
+{
+    BestimmeMoegl(SetzTests, Getvakt());
+    Repaint();
+}
+
+void tstundenplan::ComputeSwapMarks(std::int32_t unit, int slot, TSlotSet& result)
+{
+    ClearSet(result);
+    m_marks.fill(0);
+    tdaten2* plan = GetPlanData();
+    if (!plan || !isClassOrTeacherGrid())
+        return;
+    TAuswahlMenge classes;
+    if (unit > 0)
+        ForEachRingUnit(*plan, static_cast<std::size_t>(unit),
+                        [&](std::size_t v) { IncludeSetMember(plan->unit(v)->Klasse, classes); });
+    else if (unit == 0 && art() == plankind::Class)
+        IncludeSetMember(KLR(), classes);
+    const std::uint32_t tests = (SetzTests & ~SwapTestsLeftOut) | SwapTestsAdded;
+    const int block = unit > 0 ? GetUnitBlockSize(*plan, static_cast<std::size_t>(unit)) : 0;
+    for (int s = 1; s <= plan->SlotZahl; ++s) {
+        if (unit < 0 || s == slot) {
+            m_marks[s] = -1;
+            continue;
+        }
+        if (!CanSwapClassSlots(*plan, static_cast<std::size_t>(slot), tests, classes, static_cast<std::size_t>(s)))
+            continue;
+        m_marks[s] = 5;
+        if (block == 2)
+            markFollowingPeriods(s, 2, 8);
+        const bool member = art() == plankind::Class
+                                ? unit > 0 || GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(s), 1, KLR()) > 0
+                                : unit > 0;
+        if (member)
+            IncludeSetMember(static_cast<std::size_t>(s), result);
+    }
+}
+
+void tstundenplan::ShowSwapPossibilities(TSlotSet& result)
+{
+    if (Getvakt() < 0 || tsakt == 0)
+        return;
+    ApplyColors(refresh::TextColors | refresh::Backgrounds | refresh::Frames);
+    ComputeSwapMarks(Getvakt(), tsakt, result);
+    PaintSlotMarks();
+    Repaint();
+}
+
+void tstundenplan::ComputeRoomMarks(std::int32_t unit)
+{
+    const tdaten2* plan = GetPlanData();
+    const TEinheit* u = plan && unit > 0 ? plan->unit(static_cast<std::size_t>(unit)) : nullptr;
+    const TFachraumgruppe* group = u ? plan->subjectRoomGroup(u->Fachraumgruppe) : nullptr;
+    if (!group)
+        return;
+    for (int s = 1; s <= plan->SlotZahl; ++s) {
+        for (int i = 1; i <= group->Anzahl && i <= 16; ++i) {
+            const TRaum* room = plan->room(group->Raeume[i]);
+            if (!room || GetRoomOccupant(*plan, group->Raeume[i], static_cast<std::size_t>(s), 1) != 0)
+                continue;
+            m_marks[s] = room->Platzzahl >= u->Schuelersumme ? 7 : 6;
+            break;
+        }
+    }
+}
+
+void tstundenplan::ShowRoomPossibilities()
+{
+    if (Getvakt() < 0)
+        return;
+    ComputeRoomMarks(Getvakt());
+    PaintSlotMarks();
+    Repaint();
+}
+
+void tstundenplan::MarkOccupiedSlots(int teacher, std::int32_t unitFilter)
+{
+    const tdaten2* plan = GetPlanData();
+    if (!plan)
+        return;
+    for (int s = 1; s <= plan->SlotZahl; ++s) {
+        const int entry = GetTeacherUnitAt(*plan, static_cast<std::size_t>(teacher), static_cast<std::size_t>(s));
+        bool mark = false;
+        if (entry > 0)
+            mark = unitFilter <= 0 || entry == unitFilter ||
+                   AreInSameCoupling(*plan, static_cast<std::size_t>(entry), static_cast<std::size_t>(unitFilter));
+        else if (entry < 0)
+            mark = IsSetMember(static_cast<std::size_t>(-entry) + 1, RoomableSpecialHours);
+        if (mark)
+            m_marks[s] = 1;
+    }
+    PaintSlotMarks();
+}
+
+void tstundenplan::ClearSlotMarks()
+{
+    m_marks.fill(0);
+}
+
+void tstundenplan::SetSlotMarks(const std::array<std::int16_t, 145>& marks)
+{
+    const tdaten2* plan = GetPlanData();
+    const int last = plan ? std::min<int>(plan->SlotZahl, 144) : 144;
+    for (int s = 1; s <= last; ++s)
+        m_marks[s] = marks[s];
+}
+
+void tstundenplan::PaintSlotMarks()
+{
+    const tdaten2* plan = GetPlanData();
+    if (!plan)
+        return;
+    for (int s = 1; s <= plan->SlotZahl && s <= 144; ++s) {
+        const GridCell cell = CellOfSlot(s);
+        if (!cell.col)
+            continue;
+        const int a = m_marks[s];
+        if (a < 1) {
+            if (art() >= 1 && art() <= 3)
+                SetSlotBackground(s, GetEntryColor(cell.col, cell.row, KeepColor, false));
+            continue;
+        }
+        switch (a) {
+        case 1: SetSlotBackground(s, Colors.pcSetzMoegl); break;
+        case 2: SetSlotFrame(s, Colors.pcSetzMoegl, 3); break;
+        case 3: SetSlotBackground(s, Colors.PoolMgl); break;
+        case 4: SetSlotFrame(s, Colors.PoolMgl, 3); break;
+        case 5: SetSlotBackground(s, Colors.pcTauschMoegl); break;
+        case 6: SetSlotBackground(s, Colors.pcfraum1); break;
+        case 7: SetSlotBackground(s, Colors.pcfraum2); break;
+        case 8: SetSlotFrame(s, Colors.pcTauschMoegl, 3); break;
+        default:
+            if (a >= 20 && a <= 29)
+                SetSlotBackground(s, Colors.PlacementScale[static_cast<std::size_t>(a - 20)]);
+            break;
+        }
+        if (m_active && s == tsakt)
+            frameSelectedSlot();
+    }
+}
+
+// --- editing ---
+
+void tstundenplan::DeleteSelectedLesson(bool withoutQuestion)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || !inPlan(*plan, tsakt) || !hasValidEntity())
+        return;
+    const int entry = GetEntityEntryAtSlot(*plan, tsakt, art(), KLR());
+    const std::string text = isClassOrTeacherGrid()
+                                 ? FormatUnitText(*plan, entry)
+                                 : ("im Raumplan " + GetEntityShortName(*plan, EntityKind::Rooms, KLR())).substr(0, 17);
+    if (!StapelAktiv && !withoutQuestion && entry != 0 && entry != -1 &&
+        !ConfirmYesNo("Die Stunde " + FormatSlotLabel(*plan, tsakt) + " " + text + " wirklich l\xF6schen ?"))
+        return;
+    const UndoAction action;
+    if (DeletePlanEntry(*plan, art(), KLR(), kRemoveAllRooms, true, true, tsakt, 0))
+        Setvakt(0);
+    action.commit();
+    BroadcastFormMessage(MsgStapelRefresh, 7, 0);
+    BroadcastFormMessage(MsgEinheitenliste, 0, 0);
+    UpdateView(refresh::AllButFonts);
+    if (PoolAktiv && GridPool)
+        GridPool->RecalculatePossibilities();
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
+void tstundenplan::BlockSelectedSlot(bool withoutQuestion)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || !inPlan(*plan, tsakt) || !hasValidEntity())
+        return;
+    const int entry = GetEntityEntryAtSlot(*plan, tsakt, art(), KLR());
+    const std::string text = isClassOrTeacherGrid()
+                                 ? FormatUnitText(*plan, entry)
+                                 : ("im Raumplan " + GetEntityShortName(*plan, EntityKind::Rooms, KLR())).substr(0, 17);
+    if (!withoutQuestion && entry != 0 && entry != -1 &&
+        !ConfirmYesNo("Die Stunde " + FormatSlotLabel(*plan, tsakt) + "  " + text + " wirklich sperren ?"))
+        return;
+    const UndoAction action;
+    if (PlaceUnit(*plan, static_cast<std::int16_t>(KLR()), art(), kEintragBlockiert, tsakt, false, 0))
+        Setvakt(kEintragBlockiert);
+    action.commit();
+    BroadcastFormMessage(MsgEinheitenliste, 0, 0);
+    UpdateView(refresh::AllButFonts);
+    if (PoolAktiv && GridPool)
+        GridPool->RecalculatePossibilities();
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
+void tstundenplan::DeleteLessonsInRange(int range)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || !hasValidEntity())
+        return;
+    const std::string name = GetEntityShortName(*plan, art() == plankind::Room ? EntityKind::Rooms : art(), KLR());
+    std::string question;
+    std::size_t first = 1, last = plan->SlotZahl, day = 0;
+    if (range >= 1 && range <= 6 && range <= plan->TageZahl) {
+        question = "Alle Stunden am " + std::string(plan->Tage[static_cast<std::size_t>(range)].Kuerzel) + " im Plan " + name;
+        day = static_cast<std::size_t>(range);
+    } else if (range == 128) {
+        question = "Gesamten Plan " + name;
+    } else if (range == 129) {
+        question = "Alle Vormittagsstunden im Plan " + name;
+        last = plan->MorgenSlotZahl;
+    } else if (range == 130) {
+        question = "Alle Nachmittagsstunden im Plan " + name;
+        first = plan->MorgenSlotZahl + 1u;
+    } else {
+        return;
+    }
+    if (!ConfirmYesNo(question + "  wirklich l\xF6schen?"))
+        return;
+    const UndoAction action;
+    if (first <= last)
+        ClearPlanSlots(*plan, art(), KLR(), first, last, day, false, false);
+    action.commit();
+    UpdateView(refresh::AllButFonts);
+    BroadcastFormMessage(MsgEinheitenliste, 0, 0);
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
+void tstundenplan::LockFreeSlotsFrom(int start, bool lock)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || !hasValidEntity())
+        return;
+    const int wanted = lock ? 0 : kEintragBlockiert;
+    const UndoAction action;
+    for (int s = std::max(1, start); s <= plan->SlotZahl; ++s)
+        if (GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(s), art(), KLR()) == wanted)
+            DeletePlanEntry(*plan, art(), KLR(), kRemoveAllRooms, !lock, true, static_cast<std::uint8_t>(s),
+                            lock ? kEintragBlockiert : 0);
+    action.commit();
+    UpdateView(refresh::AllButFonts);
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
+void tstundenplan::LockDay()
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || !hasValidEntity() || !inPlan(*plan, tsakt))
+        return;
+    const UndoAction action;
+    LockFreeSlotsOfDay(*plan, plan->SlotTag[tsakt], art(), KLR());
+    action.commit();
+    UpdateView(refresh::AllButFonts);
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
+void tstundenplan::FixLessons(int what)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan || !hasValidEntity() || !isClassOrTeacherGrid())
+        return;
+    const bool classes = art() == plankind::Class;
+    if (what == 1) {
+        if (!inPlan(*plan, tsakt))
+            return;
+        const bool fixed = classes ? IsClassLessonFixed(*plan, KLR(), tsakt) : IsTeacherLessonFixed(*plan, KLR(), tsakt);
+        if (classes)
+            fixed ? UnfixClassLessonAtSlot(*plan, KLR(), tsakt) : FixClassLessonAtSlot(*plan, KLR(), tsakt);
+        else
+            fixed ? UnfixTeacherLessonAtSlot(*plan, KLR(), tsakt) : FixTeacherLessonAtSlot(*plan, KLR(), tsakt);
+    } else if (what == 2) {
+        classes ? FixClassPlan(*plan, KLR()) : FixTeacherPlan(*plan, KLR());
+    } else {
+        return;
+    }
+    UpdateView(refresh::AllButFonts);
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
+void tstundenplan::UnfixLessons(int what)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan)
+        return;
+    const bool classes = art() == plankind::Class;
+    if (what == 3) {
+        UnfixAllLessons(*plan);
+    } else if (hasValidEntity() && isClassOrTeacherGrid()) {
+        if (what == 1 && inPlan(*plan, tsakt))
+            classes ? UnfixClassLessonAtSlot(*plan, KLR(), tsakt) : UnfixTeacherLessonAtSlot(*plan, KLR(), tsakt);
+        else if (what == 2)
+            classes ? UnfixClassPlan(*plan, KLR()) : UnfixTeacherPlan(*plan, KLR());
+        else
+            return;
+    } else {
+        return;
+    }
+    UpdateView(refresh::AllButFonts);
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+}
+
+// --- switching the entity ---
+
+void tstundenplan::ShowOtherEntity(int number)
+{
+    tdaten2* plan = GetPlanData();
+    if (!plan)
+        return;
+    if (number == 0) {
+        std::uint16_t chosen = KLR();
+        number = SelectOneEntity(*plan, art(), chosen) ? chosen : 0;
+    }
+    if (number == 0)
+        return;
+    SetActive(true);
+    SetKLR(number);
+    selectEntryAt(tsakt);
+    Repaint();
+    UpdateInputSelection(*plan, selectionKind(), KLR(), tsakt);
+    setFocus();
+}
+
+void tstundenplan::ShowNextEntity(int number)
+{
+    const tdaten2* plan = GetPlanData();
+    if (!plan)
+        return;
+    int next = number;
+    if (next == 0) {
+        if (art() == plankind::Class) {
+            next = static_cast<int>(NextMainClass(*plan, KLR()));
+        } else {
+            const int count = CountEntitiesOfKind(*plan, art());
+            next = count > 0 ? KLR() % count + 1 : 0;
+        }
+    }
+    SetKLR(next);
+    selectEntryAt(tsakt);
+    if (number == 0)
+        setFocus();
+}
+
+void tstundenplan::ShowPreviousEntity()
+{
+    const tdaten2* plan = GetPlanData();
+    if (!plan)
+        return;
+    const int previous = art() == plankind::Class ? static_cast<int>(PrevMainClass(*plan, KLR())) : std::max(1, KLR() - 1);
+    SetKLR(previous);
+    selectEntryAt(tsakt);
+    setFocus();
+}
+
+// --- chains of moves ---
+
+void tstundenplan::MarkSwapChain(const ShownMoveChain& chain, std::int32_t unit, int slot)
+{
+    const tdaten2* plan = GetPlanData();
+    if (!plan || !isClassOrTeacherGrid() || !hasValidEntity())
+        return;
+    const bool classGrid = art() == plankind::Class;
+    auto ringHasShown = [&](int u) {
+        return u > 0 && (classGrid ? DoesRingContainClass(*plan, KLR(), static_cast<std::size_t>(u))
+                                   : DoesRingContainTeacher(*plan, KLR(), static_cast<std::size_t>(u)));
+    };
+    if ((unit > 0 && slot > 0 && ringHasShown(unit)) || (!classGrid && ringHasShown(unit))) {
+        tsakt = static_cast<std::uint8_t>(slot);
+        UpdateView(refresh::TextColors | refresh::Backgrounds);
+        Setvakt(unit);
+        ApplyColors(refresh::Frames);
+    }
+    const int sources = std::min<int>(chain.sourceCount, static_cast<int>(chain.steps.size()));
+    const int targets = std::min<int>(chain.targetCount, static_cast<int>(chain.steps.size()));
+    for (int i = 0; i < sources; ++i) {
+        const ShownMoveChain::Step& step = chain.steps[static_cast<std::size_t>(i)];
+        if (!classGrid)
+            for (int from : {step.from, step.from2})
+                if (from > 0 && GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(from), 2, KLR()) == 0)
+                    SetSlotText(from, " <-> ");
+        if (ringHasShown(step.unit))
+            for (int from : {step.from, step.from2})
+                if (from > 0)
+                    SetSlotTextColor(from, Colors.vcStart);
+    }
+    for (int i = 0; i < targets; ++i) {
+        const ShownMoveChain::Step& step = chain.steps[static_cast<std::size_t>(i)];
+        for (int to : {step.to, step.to2}) {
+            if (to <= 0)
+                continue;
+            if (!classGrid && GetSlotTextColor(to) == Colors.vcStart)
+                SetSlotBackground(to, Colors.vcStart);
+            SetSlotTextColor(to, Colors.vcZiel);
+        }
+    }
+    Repaint();
+    if (!Settings.VerschPfeile)
+        return;
+    for (int i = 0; i < sources; ++i) {
+        const ShownMoveChain::Step& step = chain.steps[static_cast<std::size_t>(i)];
+        DrawArrow(step.from, step.to, 1, 0, 1, Colors.vcPfeil);
+        if (step.from2 > 0 && step.to2 > 0)
+            DrawArrow(step.from2, step.to2, 1, 0, 1, Colors.vcPfeil);
+    }
+    if (!classGrid)
+        for (int i = 0; i < targets; ++i) {
+            const ShownMoveChain::Step& step = chain.steps[static_cast<std::size_t>(i)];
+            DrawArrow(step.from, step.to, 1, 0, 1, Colors.vcPfeil);
+        }
+    viewport()->update();
+}
+
+void tstundenplan::SetCursorNow(int cursor)
+{
+    if (cursor == kCursorDefault)
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(PlanCursor(cursor));
+    // Moving the mouse to where it is makes the new cursor show at once.
+    QCursor::setPos(QCursor::pos());
+}
+
+// --- overrides of the week plan ---
+
+void tstundenplan::ApplyColors(std::uint32_t flags)
+{
+    if (flags & refresh::PossibilityMarks)
+        ClearSlotMarks();
+    teinfachplan3::ApplyColors(flags);
+}
+
+void tstundenplan::ApplyStandardColors(std::uint32_t flags)
+{
+    ApplyColors(flags);
+    const tdaten2* plan = GetPlanData();
+    if (!plan || !hasValidEntity())
+        return;
+    const bool teacherGrid = art() == plankind::Teacher;
+    for (int s = 1; s <= plan->SlotZahl; ++s) {
+        const GridCell cell = CellOfSlot(s);
+        if (!cell.col)
+            continue;
+        int e = Entry(cell.col, cell.row).entry;
+        if (e > plan->EinheitenZahl)
+            e = 0;
+        if (e > 0 && isClassOrTeacherGrid()) {
+            const TEinheit& unit = *plan->unit(static_cast<std::size_t>(e));
+            if (unit.Flags & 0x80)
+                SetSlotTextColor(s, Colors.pcPseudo);
+            const int selected = Getvakt();
+            if (!ZielstundenModus && selected > 0 &&
+                (e == selected || AreInSameCoupling(*plan, static_cast<std::size_t>(e), static_cast<std::size_t>(selected))))
+                SetSlotTextColor(s, Colors.pcAktV);
+            if (IsUnitFixedAtSlot(*plan, static_cast<std::size_t>(e), static_cast<std::size_t>(s)))
+                SetSlotTextColor(s, Colors.pcFix);
+        }
+        if (e <= 0 && teacherGrid && Settings.MitLueckenmarkierung &&
+            (e == GapEntry || IsTeacherGapAtSlot(*plan, KLR(), static_cast<std::size_t>(s))))
+            SetSlotTextColor(s, Colors.pcLuecken);
+        if (e == 0 && PoolAktiv && isClassOrTeacherGrid())
+            SetSlotTextColor(s, Colors.PoolMglNr);
+        if (e > 0 && PoolAktiv && GridPool && isClassOrTeacherGrid()) {
+            const int mark = GridPool->GetLastStepMark(e, s);
+            if (mark == 1)
+                SetSlotBackground(s, Colors.PoolAktuell);
+            else if (mark == 2)
+                SetSlotBackground(s, Colors.PoolZwang);
+        }
+    }
+    // Marks that a refresh of the backgrounds did not clear stay visible.
+    if ((flags & refresh::Backgrounds) && !(flags & refresh::PossibilityMarks))
+        PaintSlotMarks();
+    if (Eingabeplan == this && m_interaction && !ZielstundenModus)
+        frameSelectedSlot();
+}
+
+std::string tstundenplan::GetCellText(int col, int row)
+{
+    const tdaten2* plan = PlanOfColumn(col);
+    const int slot = SlotOfCell(col, row);
+    if (plan && slot != 0 && art() == plankind::Teacher && Settings.MitLueckenmarkierung &&
+        Entry(col, row).entry == 0 && Entry(col, row).kind == 2 &&
+        IsTeacherGapAtSlot(*plan, KLR(), static_cast<std::size_t>(slot)))
+        SetSlotEntry(slot, 2, GapEntry);
+    std::string text = teinfachplan3::GetCellText(col, row);
+    const int entry = Entry(col, row).entry;
+    if (plan && slot != 0 && PoolAktiv && GridPool && (entry == 0 || entry == GapEntry)) {
+        if (art() == plankind::Class)
+            text = GridPool->FormatSlotPossibilityCount(*plan, KLR(), slot);
+        else if (art() == plankind::Teacher && HauptplanKlasse != 0)
+            text = GridPool->ListPossibleSubjectsAtSlot(*plan, HauptplanKlasse, KLR(), slot);
+    }
+    return text;
+}
+
+void tstundenplan::UpdateView(std::uint32_t flags)
+{
+    teinfachplan3::UpdateView(flags);
+    if (tdaten2* plan = GetPlanData(); plan && m_active && isClassOrTeacherGrid())
+        UpdateInputSelection(*plan, art() + 5, KLR(), tsakt);
+    emit viewUpdated(flags);
+}
+
+void tstundenplan::DrawCell(QPainter& painter, int col, int row, const GridRect& rect)
+{
+    teinfachplan3::DrawCell(painter, col, row, rect);
+    const tdaten2* plan = PlanOfColumn(col);
+    if (ProgrammArt != 1 || !plan || !plan->ZeitrasterAktiv || !plan->timeGrid(0) || col < 1 || row < 1)
+        return;
+    if (const int slot = SlotOfCell(col, row); slot != 0 && !IsSpacerRow(row))
+        DrawTimeOverlapMarks(*plan, painter, rect, slot, art(), KLR(), 3);
+}
+
+// --- mouse and keys ---
+
+void tstundenplan::mousePressEvent(QMouseEvent* event)
+{
+    tdaten2* plan = GetPlanData();
+    if (m_interaction && plan && event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        int col = 0, row = 0;
+        const bool onCell = MouseToCell(pos.x(), pos.y(), col, row);
+        const int slot = onCell && col >= 1 && row >= 1 ? SlotOfCell(col, row) : 0;
+        if (slot != 0) {
+            m_pressedCol = col;
+            m_pressedRow = row;
+            m_pressedSlot = static_cast<std::uint8_t>(slot);
+            m_pressed = true;
+            m_dragging = false;
+            tsakt = static_cast<std::uint8_t>(slot);
+            selectEntryAt(slot);
+        } else {
+            m_pressedSlot = 0;
+        }
+        if (onCell && col == 0 && row == 0)
+            emit cornerPressed(event->globalPosition().toPoint());
+    }
+    teinfachplan3::mousePressEvent(event);
+}
+
+void tstundenplan::mouseMoveEvent(QMouseEvent* event)
+{
+    teinfachplan3::mouseMoveEvent(event);
+    tdaten2* plan = GetPlanData();
+    if (!plan || !(event->buttons() & Qt::LeftButton) || !m_pressed || m_dragging || !isClassOrTeacherGrid())
+        return;
+    const QPoint pos = event->position().toPoint();
+    int col = 0, row = 0;
+    if (MouseToCell(pos.x(), pos.y(), col, row) && col == m_pressedCol && row == m_pressedRow)
+        return;
+    m_dragging = true;
+    AnalyseModus = false;
+    if (ZielstundenModus) {
+        ApplyColors(refresh::Frames);
+        SetSlotFrame(m_pressedSlot, Colors.vcStart, 3);
+        Repaint();
+        setHint("Zielstunde festlegen  Start=" + FormatSlotLabel(*plan, m_pressedSlot), true);
+        startDrag(kCursorTargetSlot);
+        return;
+    }
+    const int selected = Getvakt();
+    if (selected == 0)
+        return;
+    if (selected > 0 && IsUnitFixedAtSlot(*plan, static_cast<std::size_t>(selected), tsakt)) {
+        ShowPlainMessage("Die Stunde ist fixiert");
+        return;
+    }
+    m_source = selected;
+    m_sourceText = FormatUnitText(*plan, selected);
+    m_sourceKind = static_cast<std::uint8_t>(selected < 1 ? art() * 10 + 8 : art() + 5);
+    ApplyColors(refresh::Frames);
+    SetSlotFrame(m_pressedSlot, Colors.vcStart, 3);
+    Repaint();
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    m_dragMode = (keys & Qt::ControlModifier) && !(keys & Qt::AltModifier) ? 1 : 2;
+    startDrag(kCursorMoveLesson);
+}
+
+Qt::DropAction tstundenplan::RunDrag(QDrag& drag, Qt::DropAction defaultAction)
+{
+    return drag.exec(Qt::CopyAction | Qt::MoveAction, defaultAction);
+}
+
+void tstundenplan::startDrag(int cursor)
+{
+    auto* drag = new QDrag(this);
+    drag->setMimeData(MakePlanDragData(this, PlanDragSourceKind::PlanGrid));
+    drag->setDragCursor(PlanCursorPixmap(cursor, false), Qt::MoveAction);
+    drag->setDragCursor(PlanCursorPixmap(cursor, true), Qt::CopyAction);
+    RunDrag(*drag, m_dragMode == 1 ? Qt::CopyAction : Qt::MoveAction);
+    drag->deleteLater();
+    m_dragging = false;
+    m_pressed = false;
+    setHint({}, false);
+    setFocus();
+    emit dragFinished();
+}
+
+void tstundenplan::mouseReleaseEvent(QMouseEvent* event)
+{
+    tdaten2* plan = GetPlanData();
+    if (m_interaction && plan && !m_dragging) {
+        const QPoint pos = event->position().toPoint();
+        int col = 0, row = 0;
+        const int slot = MouseToCell(pos.x(), pos.y(), col, row) && col >= 1 && row >= 1 ? SlotOfCell(col, row) : 0;
+        if (slot != 0) {
+            m_releasedCol = col;
+            m_releasedRow = row;
+            m_releasedSlot = static_cast<std::uint8_t>(slot);
+            if (ZielstundenModus) {
+                SetSlotFrame(slot, Colors.vcZiel, 3);
+                Repaint();
+            } else if (m_active) {
+                viewport()->unsetCursor();
+            }
+        }
+    }
+    teinfachplan3::mouseReleaseEvent(event);
+    if (!m_dragging) {
+        m_pressed = false;
+        if (!EingabeModus)
+            setHint(m_hint, false);
+    }
+}
+
+void tstundenplan::Click()
+{
+    tdaten2* plan = GetPlanData();
+    const bool pressedHere = !m_pressed || (Col() == m_pressedCol && Row() == m_pressedRow);
+    if (!m_interaction || !plan || !hasValidEntity() || m_dragging || !pressedHere) {
+        teinfachplan3::Click();
+        return;
+    }
+    if (const int slot = SlotOfCell(Col(), Row()); slot != 0) {
+        tsakt = static_cast<std::uint8_t>(slot);
+        selectEntryAt(slot);
+    }
+    teinfachplan3::Click();
+    if (!m_active) {
+        SetActive(true);
+        UpdateInputSelection(*plan, selectionKind(), KLR(), tsakt);
+    }
+    if (PlanTyp().contains(TPlanTypen::PlStandard)) {
+        ApplyStandardColors(refresh::Everything);
+        if (EingabeModus) {
+            if (art() == plankind::Room && tsakt != 0) {
+                UpdateInputSelection(*plan, 3, KLR(), tsakt);
+                MarkOccupiedSlots(m_sourceKind == sourcekind::Teacher && m_source > 0 ? m_source : 0, 0);
+            } else if (isClassOrTeacherGrid()) {
+                BestimmeMoegl(SetzTests, m_source);
+            }
+        } else if (isClassOrTeacherGrid()) {
+            BestimmeMoegl(SetzTests, Getvakt());
+        }
+    }
+    Repaint();
+}
+
+void tstundenplan::DblClick()
+{
+    tdaten2* plan = GetPlanData();
+    if (!m_interaction || !plan || !hasValidEntity()) {
+        teinfachplan3::DblClick();
+        return;
+    }
+    teinfachplan3::DblClick();
+    if (StapelAktiv) {
+        ShowPlainMessage("Vor dem Aktivieren der Eingabe muss \rzun\xE4" "chst der Stapel geschlossen werden.");
+    } else if (!EingabeModus && !PoolAktiv && !PlanTyp().contains(TPlanTypen::pltemp)) {
+        OpenInputSelection(window(), *plan, art(), mapToGlobal(QPoint(0, height())).y(), tsakt, KLR());
+    }
+    m_pressedCol = m_pressedRow = 0;
+    m_pressedSlot = 0;
+}
+
+void tstundenplan::keyReleaseEvent(QKeyEvent* event)
+{
+    teinfachplan3::keyReleaseEvent(event);
+    if (!(event->modifiers() & Qt::ShiftModifier) || event->isAutoRepeat())
+        return;
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Delete)
+        DeleteSelectedLesson(true);
+    else if (event->key() == Qt::Key_Insert)
+        BlockSelectedSlot(true);
+}
+
+// --- drops ---
+
+void tstundenplan::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (ReadPlanDragData(event->mimeData(), event->source()).kind != PlanDragSourceKind::None)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void tstundenplan::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->acceptProposedAction();
+    emit dragMovedOver(event->position().toPoint());
+}
+
+void tstundenplan::dropEvent(QDropEvent* event)
+{
+    const PlanDragSource source = ReadPlanDragData(event->mimeData(), event->source());
+    // Ctrl without Alt at the moment of the drop copies a lesson of this grid; anything else moves.
+    if (source.isFrom(this)) {
+        const Qt::KeyboardModifiers keys = event->modifiers();
+        m_dragMode = (keys & Qt::ControlModifier) && !(keys & Qt::AltModifier) ? 1 : 2;
+    }
+    const Qt::DropAction action = m_dragMode == 1 ? Qt::CopyAction : Qt::MoveAction;
+    const QPoint pos = event->position().toPoint();
+    DropOnPlan(source, pos.x(), pos.y());
+    event->setDropAction(action);
+    event->accept();
+    emit planDropped();
+}
+
+} // namespace korva

@@ -1,0 +1,48 @@
+#include "planviews/qt_slot_edit.h"
+
+#include "plandata/globals.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+#include "platform/qt_text.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace korva {
+
+int FindSlotByLabel(const tdaten2& plan, std::string_view text)
+{
+    const int slotCount = std::min<int>(plan.SlotZahl, kMaxSlots);
+    for (int s = 1; s <= slotCount; ++s)
+        if (FormatSlotLabel(plan, static_cast<std::size_t>(s)) == text
+            || FormatSlotShortLabel(plan, static_cast<std::size_t>(s)) == text)
+            return s;
+    return 0;
+}
+
+TStundenedit::TStundenedit(QWidget* parent) : QLineEdit(parent)
+{
+    SetStunde(0);
+}
+
+void TStundenedit::SetStunde(int slot)
+{
+    const bool valid = AktuellerPlan && slot >= 1 && slot <= std::min<int>(AktuellerPlan->SlotZahl, kMaxSlots);
+    m_stunde = valid ? static_cast<std::uint8_t>(slot) : 0;
+    setText(platform::toQString(AktuellerPlan ? FormatSlotLabel(*AktuellerPlan, m_stunde) : std::string("?")));
+}
+
+void TStundenedit::ParseText()
+{
+    SetStunde(AktuellerPlan ? FindSlotByLabel(*AktuellerPlan, platform::fromQString(text())) : 0);
+}
+
+void TStundenedit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        ParseText();
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace korva

@@ -1,0 +1,63 @@
+#pragma once
+// The fixture plan with an undo ring, scripted dialogs and the start values of the program
+// state, for the tests of the interactive grid and the windows that hold it.
+
+#include "plan_fixture.h"
+
+#include "planviews/interactive_grid_state.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_plan_drag.h"
+#include "planviews/plan_grid_pool.h"
+#include "planviews/view_services.h"
+
+#include "placement/placement_state.h"
+#include "placement/placing_state.h"
+#include "plandata/globals.h"
+#include "plandata/program_state.h"
+#include "plandata/undo_ring.h"
+#include "support/plan_drops.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testing_support {
+
+class InteractiveGridTest : public ::testing::Test {
+protected:
+    InteractiveGridTest() : plan(BuildFixturePlan())
+    {
+        korva::CreateUndoRing();
+        korva::ResetProgramState();
+        korva::ResetPlacingState();
+        korva::ResetPlacementState();
+        korva::ResetInteractiveGridState();
+        korva::ResetViewServices();
+        korva::AktuellerPlan = plan.get();
+    }
+    ~InteractiveGridTest() override
+    {
+        korva::tstundenplan::DeactivateActivePlan();
+        korva::FreeUndoRing();
+        korva::GridPool = nullptr;
+        korva::AktuellerPlan = nullptr;
+        korva::ResetProgramState();
+        korva::ResetInteractiveGridState();
+        korva::ResetViewServices();
+    }
+
+    int slot(int day, int period) const { return slotOf(*plan, day, period); }
+    int classEntry(int klasse, int day, int period) const { return plan->schoolClass(klasse)->Plan[slot(day, period)]; }
+    int teacherEntry(int teacher, int day, int period) const { return plan->teacher(teacher)->Plan[slot(day, period)]; }
+
+    PlanViewEnvironment environment;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<korva::tdaten2> plan;
+};
+
+} // namespace testing_support
