@@ -198,10 +198,26 @@ void TForm1::FormResize()
     MainWindowLeft = strip.stripLeft;
     MainWindowWidth = strip.stripWidth;
     ArbeitsflaecheUnten = strip.workAreaBottom;
+    // Windows without a stored placement open below the strip; its frame counts.
+    platform::setMainStripBottom(y() + frameGeometry().height());
     if (m_background) {
         const ScreenRect& r = strip.background;
         m_background->setGeometry(r.left, r.top, r.width, r.height);
     }
+}
+
+platform::WindowPlacement TForm1::defaultPlacement() const
+{
+    // The strip starts across the whole available screen; the start step shrinks it to its
+    // menu and tool bar.
+    const platform::DesktopArea desktop = placementDesktop();
+    const platform::FrameMargins frame = placementFrame();
+    platform::WindowPlacement p{desktop.availableLeft, desktop.availableTop,
+                                desktop.availableWidth - frame.left - frame.right,
+                                desktop.availableHeight - frame.top - frame.bottom};
+    if (desktop.availableWidth <= 0)
+        p = currentPlacement();
+    return p;
 }
 
 void TForm1::moveEvent(QMoveEvent* event)

@@ -76,6 +76,8 @@ public:
     void AutosavetimerTimer();
     const AutosaveSchedule& autosaveSchedule() const { return m_autosave; }
 
+    platform::WindowPlacement defaultPlacement() const override;
+
     void UpdateCaption() override;
     void UpdateCommandState(bool usable, bool search, bool pool) override;
 

@@ -1,5 +1,6 @@
 #include "platform/qt_form_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -56,13 +57,44 @@ void applyPlacementTo(QWidget& window, const WindowPlacement& p)
 DesktopArea desktopAreaOf(const QWidget& window)
 {
     DesktopArea area;
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return area;
     area.desktopWidth = screen->virtualGeometry().width();
     area.workAreaHeight = screen->availableGeometry().height();
     area.screenHeight = screen->geometry().height();
+    const QRect available = screen->availableGeometry();
+    area.availableLeft = available.x();
+    area.availableTop = available.y();
+    area.availableWidth = available.width();
+    area.availableHeight = available.height();
+    area.stripBottom = mainStripBottom();
     return area;
+}
+
+FrameMargins frameOf(const QWidget& window)
+{
+    static FrameMargins lastKnown;
+    if (window.isVisible() && window.isWindow()) {
+        const QRect client = window.geometry();
+        const QRect frame = window.frameGeometry();
+        const FrameMargins margins{client.left() - frame.left(), client.top() - frame.top(),
+                                   frame.right() - client.right(), frame.bottom() - client.bottom()};
+        if (margins.left || margins.top || margins.right || margins.bottom)
+            lastKnown = margins;
+        return margins;
+    }
+    return lastKnown;
+}
+
+WindowPlacement defaultPlacementOf(const QWidget& window)
+{
+    const QSize size = window.size().expandedTo(window.sizeHint()).expandedTo(window.minimumSizeHint());
+    int cascade = 0;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && other->metaObject() == window.metaObject())
+            ++cascade;
+    return DefaultPlacement(size.width(), size.height(), cascade, desktopAreaOf(window), frameOf(window));
 }
 
 void installQtFormMessagePosting()

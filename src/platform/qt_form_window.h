@@ -20,6 +20,12 @@ namespace platform {
 WindowPlacement placementOf(const QWidget& window);
 void applyPlacementTo(QWidget& window, const WindowPlacement& placement);
 DesktopArea desktopAreaOf(const QWidget& window);
+// The frame around the window; for a window not shown yet the frame of the last window that
+// was, since the window manager gives all of them the same.
+FrameMargins frameOf(const QWidget& window);
+// The window's own size grown to what its contents ask for, below the strip and cascaded
+// after the visible windows of its class.
+WindowPlacement defaultPlacementOf(const QWidget& window);
 
 // Lets the Qt event loop deliver posted form messages; call once after the QApplication exists.
 void installQtFormMessagePosting();
@@ -52,6 +58,8 @@ public:
     void applyPlacement(const WindowPlacement& placement) override { applyPlacementTo(*this, placement); }
     int placementMinimumWidth() const override { return this->minimumWidth(); }
     DesktopArea placementDesktop() const override { return desktopAreaOf(*this); }
+    WindowPlacement defaultPlacement() const override { return defaultPlacementOf(*this); }
+    FrameMargins placementFrame() const override { return frameOf(*this); }
 
 protected:
     // A window that frees itself on close leaves the form list as soon as the close is
