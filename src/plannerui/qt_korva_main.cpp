@@ -149,6 +149,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    platform::setMainStripBottom(0);
     m_hauptplan.reset();
     m_background.reset();
     MainIniFile = nullptr;

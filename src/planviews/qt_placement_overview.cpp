@@ -135,6 +135,11 @@ void TKlasseninfoform::buildControls()
         StatusPanels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(StatusPanels[i], i == 1 ? 1 : 0);
     }
+    // The first panel holds the longer of its two words; the middle one takes what is left
+    // and cuts a long cell text instead of widening the window, so nothing jumps on a click.
+    const QFontMetrics metrics = StatusPanels[0]->fontMetrics();
+    StatusPanels[0]->setMinimumWidth(std::max(widths[0], metrics.horizontalAdvance(q("Nicht anpassen")) + 8));
+    StatusPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusPanels[2]->setText(q("Felder anklicken"));
     StatusPanels[0]->installEventFilter(this);
 
@@ -210,7 +215,13 @@ void TKlasseninfoform::restoreGeometry()
         gridWidth = MainIniFile->ReadInteger(Section, "KiF_links", 350);
         listHeight = MainIniFile->ReadInteger(Section, "KiF_Klassen", 115);
     } else {
-        setGeometry(50, 50, 600, 390);
+        // The first time the table shows its columns whole beside a mini plan whose cells can
+        // be read, below the strip.
+        gridWidth = 420;
+        const platform::WindowPlacement p =
+            platform::DefaultPlacement(960, 640, 0, platform::desktopAreaOf(*this), platform::frameOf(*this));
+        move(p.left, p.top);
+        resize(p.width, p.height);
     }
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTimer>
 
 namespace platform {
 namespace {
@@ -95,6 +96,20 @@ WindowPlacement defaultPlacementOf(const QWidget& window)
         if (other != &window && other->isVisible() && other->metaObject() == window.metaObject())
             ++cascade;
     return DefaultPlacement(size.width(), size.height(), cascade, desktopAreaOf(window), frameOf(window));
+}
+
+void keepOnScreenOnceShown(QWidget& window)
+{
+    QTimer::singleShot(0, &window, [w = &window] {
+        if (!w->isVisible() || w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+            return;
+        const WindowPlacement now = placementOf(*w);
+        const WindowPlacement kept = KeepOnAvailableArea(now, desktopAreaOf(*w), frameOf(*w));
+        if (kept.left != now.left || kept.top != now.top)
+            w->move(kept.left, kept.top);
+        if (kept.width != now.width || kept.height != now.height)
+            w->resize(kept.width, kept.height);
+    });
 }
 
 void installQtFormMessagePosting()

@@ -27,6 +27,10 @@ FrameMargins frameOf(const QWidget& window);
 // after the visible windows of its class.
 WindowPlacement defaultPlacementOf(const QWidget& window);
 
+// Once a window is shown its frame is known: from the event loop, the window is moved and
+// shrunk as far as needed to lie wholly on the available screen with that frame.
+void keepOnScreenOnceShown(QWidget& window);
+
 // Lets the Qt event loop deliver posted form messages; call once after the QApplication exists.
 void installQtFormMessagePosting();
 
@@ -69,6 +73,8 @@ protected:
         const bool handled = Base::event(e);
         if (e->type() == QEvent::Close && e->isAccepted() && this->testAttribute(Qt::WA_DeleteOnClose))
             retireForm();
+        if (e->type() == QEvent::Show && this->isWindow())
+            keepOnScreenOnceShown(*this);
         return handled;
     }
 
