@@ -149,7 +149,10 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
+    // The strip is gone; windows of a later run must not align to it.
     platform::setMainStripBottom(0);
+    MainWindowLeft = 0;
+    MainWindowWidth = 0;
     m_hauptplan.reset();
     m_background.reset();
     MainIniFile = nullptr;
