@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -96,6 +98,27 @@ WindowPlacement defaultPlacementOf(const QWidget& window)
         if (other != &window && other->isVisible() && other->metaObject() == window.metaObject())
             ++cascade;
     return DefaultPlacement(size.width(), size.height(), cascade, desktopAreaOf(window), frameOf(window));
+}
+
+void centreBelowStrip(QWidget& window)
+{
+    const DesktopArea desktop = desktopAreaOf(window);
+    if (desktop.availableWidth <= 0)
+        return;
+    const FrameMargins frame = frameOf(window);
+    const QSize size = window.size().expandedTo(window.sizeHint());
+    const int top = std::max(desktop.availableTop, desktop.stripBottom);
+    const int bottom = desktop.availableTop + desktop.availableHeight;
+    const int frameWidth = size.width() + frame.left + frame.right;
+    const int frameHeight = size.height() + frame.top + frame.bottom;
+    WindowPlacement p;
+    p.left = desktop.availableLeft + (desktop.availableWidth - frameWidth) / 2;
+    p.top = top + std::max(0, (bottom - top - frameHeight) / 3);
+    p.width = size.width();
+    p.height = size.height();
+    p = KeepOnAvailableArea(p, desktop, frame);
+    window.resize(p.width, p.height);
+    window.move(p.left, p.top);
 }
 
 void keepOnScreenOnceShown(QWidget& window)

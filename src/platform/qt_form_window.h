@@ -27,6 +27,10 @@ FrameMargins frameOf(const QWidget& window);
 // after the visible windows of its class.
 WindowPlacement defaultPlacementOf(const QWidget& window);
 
+// A dialog's place before it is shown: centred on the available area below the main strip, so
+// that it neither covers the menus nor sits in a corner.
+void centreBelowStrip(QWidget& window);
+
 // Once a window is shown its frame is known: from the event loop, the window is moved and
 // shrunk as far as needed to lie wholly on the available screen with that frame.
 void keepOnScreenOnceShown(QWidget& window);

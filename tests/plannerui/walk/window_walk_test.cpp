@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -40,6 +41,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +94,13 @@ int neededWidth(const QWidget& w)
         const QSize text(box->fontMetrics().horizontalAdvance(box->currentText()), box->fontMetrics().height());
         return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
     }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&w)) {
+        // A read-only field is a label that must show its words whole and from the start.
+        if (!edit->isReadOnly() || edit->text().isEmpty())
+            return 0;
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        return edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * frame + 4 + 2;
+    }
     if (const auto* group = qobject_cast<const QGroupBox*>(&w))
         return group->title().isEmpty() ? 0 : group->fontMetrics().horizontalAdvance(group->title()) + 16;
     return 0;
@@ -143,11 +152,13 @@ void savePicture(QWidget& window)
 {
     const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
     QDir().mkpath(folder);
-    static std::set<QString> written;
+    // The folder holds the pictures of this run only; a second window of a class gets a number.
+    static std::map<QString, int> written;
+    if (written.empty())
+        QDir(folder).removeRecursively(), QDir().mkpath(folder);
     QString name = QString::fromLatin1(window.metaObject()->className()).remove(QStringLiteral("korva::"));
-    // The second window of a class in one run (the input selection and the selection dialog).
-    if (!written.insert(name).second)
-        name += QStringLiteral("_2");
+    if (const int n = ++written[name]; n > 1)
+        name += QLatin1Char('_') + QString::number(n);
     EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"))
         << name.toStdString();
 }
@@ -162,6 +173,9 @@ void inspect(QWidget& window)
     const QRect frame = window.frameGeometry();
     EXPECT_TRUE(available.contains(frame))
         << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    // Only the strip itself lies at the top; everything else leaves its menus free.
+    if (!window.inherits("korva::TForm1"))
+        EXPECT_GE(frame.top(), platform::mainStripBottom()) << "over the strip";
     savePicture(window);
 }
 
