@@ -10,13 +10,21 @@
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_window_walk.h"
 
+#include "placement/kn_dlg0.h"
+#include "placement/qt_kn_dlg.h"
 #include "placement/qt_setzpara.h"
 
+#include "planviews/qt_entity_list_box.h"
 #include "planviews/qt_info_window.h"
+#include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_single_plan_window.h"
 
+#include "plandata/display_colors.h"
+#include "plandata/plan_changes.h"
+#include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
 
 #include "platform/files.h"
 #include "platform/qt_form_window.h"
@@ -265,6 +273,62 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     dialogs.answerModal(kAboutFormName, inspectAndClose);
     form->VersionCommand(false);
 
+    // The conflict list of a placement, in the program's font.
+    UndoDialogContent conflicts;
+    conflicts.Prepare(9, 80);
+    conflicts.caption = "Konflikte beim Verplanen von Spw Mei  Mo 1";
+    conflicts.okCaption = "Dennoch ausf\xFChren";
+    conflicts.cancelCaption = "Nicht ausf\xFChren";
+    conflicts.lines = {"Kollision Mo 1 M    Scm", "Raum Mo 1 H1   Mei"};
+    {
+        TUndoDlg dialog(conflicts);
+        EXPECT_EQ(dialog.font().family(), QApplication::font().family());
+        dialog.show();
+        inspect(dialog);
+    }
+
     dialogs.answerModal("TInfoForm", inspectAndClose);
     ShowInfoWindow({"Zeile 1: unbekannte Kennung", "Zeile 7: Feld 3 ist keine Zahl"}, "Fehler beim Einlesen");
+}
+
+// With a unit chosen in the list the class plan marks every slot where it can go, in colours
+// that stand out from the free cells; the picture shows them.
+TEST_F(WindowWalkTest, AChosenUnitMarksItsPossibleSlotsPlainly)
+{
+    InstallPlacingHooks();
+    THauptplan& main = *form->mainPlanWindow();
+    main.OpenOn(1, 1);
+    QApplication::processEvents();
+    // The example's first class is planned whole; one lesson of its first unit goes back to
+    // the list, so that the unit has an hour to place.
+    main.ListClicked(main.vbox1, 0, false);
+    const int unit = main.vbox1->AktListWert();
+    ASSERT_GT(unit, 0);
+    const int at = FindFirstSlotOfUnit(form->plan(), static_cast<std::size_t>(unit));
+    ASSERT_GT(at, 0);
+    RemoveLessonAtSlot(form->plan(), static_cast<std::size_t>(unit), static_cast<std::size_t>(at));
+    main.OpenOn(1, 1);
+    for (int line = 0; line < main.vbox1->count(); ++line) {
+        main.ListClicked(main.vbox1, line, false);
+        if (main.vbox1->AktListWert() == unit)
+            break;
+    }
+    QApplication::processEvents();
+
+    int marked = 0;
+    int plain = 0;
+    for (int s = 1; s <= form->plan().SlotZahl; ++s) {
+        if (main.kplan1->SlotMark(s) <= 0)
+            continue;
+        ++marked;
+        const GridCell cell = main.kplan1->CellOfSlot(s);
+        const TZellFarben colours = main.kplan1->GetCellColors(cell.col, cell.row);
+        if (colours.background == syscolor::Window || colours.background == colors::White)
+            ++plain;
+    }
+    EXPECT_GT(marked, 0) << "the unit with an open hour marks no slot";
+    EXPECT_EQ(plain, 0) << "marks that look like free cells";
+    const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(main.grab().save(folder + QStringLiteral("/THauptplan_Setzmoeglichkeiten.png"), "PNG"));
 }
