@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -140,6 +141,7 @@ void TKlasseninfoform::buildControls()
     const QFontMetrics metrics = StatusPanels[0]->fontMetrics();
     StatusPanels[0]->setMinimumWidth(std::max(widths[0], metrics.horizontalAdvance(q("Nicht anpassen")) + 8));
     StatusPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanels[1]->setMinimumWidth(0);
     StatusPanels[2]->setText(q("Felder anklicken"));
     StatusPanels[0]->installEventFilter(this);
 
@@ -267,6 +269,17 @@ void TKlasseninfoform::SetSelection(int klasse, int mode)
     m_model.BuildUnitList(GridPool);
     m_model.FillGrid(*Vgrid);
     m_selectedUnit = 0;
+    // The stepping button names the chosen unit; it is kept as wide as the longest of its
+    // captions for these units, so that choosing another unit never moves the layout.
+    {
+        const QFontMetrics metrics = Button1->fontMetrics();
+        int widest = metrics.horizontalAdvance(Button1->text());
+        for (int row = 0; const int unit = m_model.UnitOfRow(row); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(q(FormatUnitText(plan, unit) + " durchbl\xE4ttern")));
+        const int margins = Button1->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, Button1)
+                            + 2 * Button1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Button1);
+        Button1->setMinimumWidth(widest + margins + 2);
+    }
 
     const QFont normal = Fonts.mplF.name.empty() ? pl0->font() : PlanDisplayFont(Fonts.mplF);
     const QFont small = Fonts.aufF.name.empty() ? pl0->SmallFont() : PlanDisplayFont(Fonts.aufF);

@@ -18,6 +18,9 @@
 #include "planviews/qt_info_window.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_klr_ein.h"
+#include "planviews/qt_placement_overview.h"
+#include "planviews/qt_week_plan_grid.h"
+#include "planviews/qt_colour_grid.h"
 #include "planviews/qt_single_plan_window.h"
 
 #include "plandata/display_colors.h"
@@ -331,4 +334,36 @@ TEST_F(WindowWalkTest, AChosenUnitMarksItsPossibleSlotsPlainly)
     const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
     QDir().mkpath(folder);
     EXPECT_TRUE(main.grab().save(folder + QStringLiteral("/THauptplan_Setzmoeglichkeiten.png"), "PNG"));
+}
+
+// Clicking through the units and switching the following off changes texts, never the layout.
+TEST_F(WindowWalkTest, ThePlacementOverviewKeepsItsLayoutWhileItsTextsChange)
+{
+    form->PlacementOverviewCommand();
+    TKlasseninfoform* overview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* info = qobject_cast<TKlasseninfoform*>(w); info && info->isVisible())
+            overview = info;
+    ASSERT_NE(overview, nullptr);
+    // As narrow as it used to open, where long status texts pushed the layout about.
+    overview->resize(600, 390);
+    QApplication::processEvents();
+    const QRect window = overview->geometry();
+    const QRect grid = overview->Vgrid->geometry();
+    const QRect mini = overview->pl0->geometry();
+    for (int row = 0; row < overview->Vgrid->GetRowCount(); ++row)
+        for (int col = 0; col < overview->Vgrid->GetColCount(); ++col) {
+            // What a click on the cell does: the status line, and on a unit its plan.
+            overview->ShowCellStatus(col, row);
+            if (col == 0)
+                overview->SelectRow(row);
+            QApplication::processEvents();
+            EXPECT_EQ(overview->geometry(), window) << col << "," << row;
+            EXPECT_EQ(overview->Vgrid->geometry(), grid) << col << "," << row;
+            EXPECT_EQ(overview->pl0->geometry(), mini) << col << "," << row;
+        }
+    overview->ToggleFollow();
+    QApplication::processEvents();
+    EXPECT_EQ(overview->geometry(), window);
+    EXPECT_EQ(joined(faultsOf(*overview)), "");
 }
