@@ -1,6 +1,6 @@
 #include "placement/place_unit.h"
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/placement_check.h"
 #include "placement/placing_state.h"
 #include "placement/plan_removal.h"
@@ -28,6 +28,8 @@
 
 namespace korva {
 
+using slots::slotOf;
+
 namespace {
 
 constexpr std::int32_t kFreeDay = -8;
@@ -40,11 +42,6 @@ constexpr int kUndoWrite = kRoomUndoRecord | kRoomUndoAdvance;
 bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
     return entry > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(entry), unit);
-}
-
-std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
-{
-    return period >= 1 && period <= static_cast<int>(kMaxStunden) ? plan.slotAt(day, static_cast<std::size_t>(period)) : 0;
 }
 
 void markAction(std::int32_t p0)

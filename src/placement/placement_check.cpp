@@ -20,6 +20,8 @@
 
 namespace korva {
 
+using slots::slotOf;
+
 namespace {
 
 constexpr std::uint16_t kUnitNoRoom = 0x1;      // flag r
@@ -33,11 +35,6 @@ constexpr TSetzProbleme kTeacherGroupTooSmall = SetzProblem::KeinLehrerraum | Se
 bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
     return entry > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(entry), unit);
-}
-
-std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
-{
-    return period >= 1 && period <= static_cast<int>(kMaxStunden) ? plan.slotAt(day, static_cast<std::size_t>(period)) : 0;
 }
 
 bool isTestMode(std::uint8_t mode) { return mode == kRoomCheckTest || mode == kRoomCheckSwapTest; }

@@ -2,8 +2,8 @@
 
 namespace korva {
 
-PoolPlanChangeHook PoolNotePlanChange = nullptr;
+PoolPlanChangeHook& PoolNotePlanChange = placementServices().poolNotePlanChange;
 
-void ResetPlacementState() { PoolNotePlanChange = nullptr; }
+void ResetPlacementState() { ResetPlacementServices(); }
 
 } // namespace korva

@@ -10,8 +10,8 @@ std::uint64_t RegelnVorher = 0;
 std::uint64_t RegelnNachher = 0;
 std::uint32_t TauschTests = 7;
 bool PoolAutomatikAktiv = false;
-RoomConflictAsker RoomConflictQuestion = nullptr;
-PoolProblemReporter ReportPoolProblem = nullptr;
+RoomConflictAsker& RoomConflictQuestion = placementServices().roomConflictQuestion;
+PoolProblemReporter& ReportPoolProblem = placementServices().reportPoolProblem;
 
 void ResetPlacingState()
 {
@@ -23,8 +23,7 @@ void ResetPlacingState()
     RegelnNachher = 0;
     TauschTests = 7;
     PoolAutomatikAktiv = false;
-    RoomConflictQuestion = nullptr;
-    ReportPoolProblem = nullptr;
+    ResetPlacementServices();
 }
 
 } // namespace korva

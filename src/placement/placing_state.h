@@ -8,6 +8,8 @@
 // The tests of placing by hand are `SetzTests` (program_state.h; called ManuelleTests in the
 // placing texts), the open pool is `PoolAktiv` (PoolOffen), the ring position `UndoPosition` (upo).
 
+#include "placement/placement_services.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,19 +33,12 @@ extern std::uint32_t TauschTests;
 // The pool's automatic run is active: no questions about free days.
 extern bool PoolAutomatikAktiv;
 
-// The room-conflict question before a room is booked for a teacher (headline, question,
-// teacher, room, slot), installed by the rooms layer; bit 1 keeps the room's occupants, bit 2 the teacher's rooms, -1 cancels.
-// Without an installed dialog nothing is kept: both sides are freed as the dialog's first
-// choices would do.
-using RoomConflictAsker = int (*)(const tdaten2& plan, const std::string& headline, const std::string& question,
-                                  std::size_t teacher, std::size_t room, std::size_t slot);
-extern RoomConflictAsker RoomConflictQuestion;
+// The room-conflict question and the pool's problem list: the names under which placing
+// reaches two of the installed services (placement_services.h).
+extern RoomConflictAsker& RoomConflictQuestion;
+extern PoolProblemReporter& ReportPoolProblem;
 
-// An open pool's list of problems: a teacher whose free days can no longer be kept (kind 18).
-using PoolProblemReporter = void (*)(tdaten2& plan, int kind, std::size_t teacher);
-extern PoolProblemReporter ReportPoolProblem;
-
-// Every value above back to its start value.
+// Every value above back to its start value, the installed services too.
 void ResetPlacingState();
 
 } // namespace korva

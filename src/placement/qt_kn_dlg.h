@@ -2,7 +2,7 @@
 // `TUndoDlg`: the list of an undo action (or of a placement's conflicts) with the choice to go
 // on or not. The lines and captions come from `UndoDialogContent`.
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 
 #include <QDialog>
 

@@ -18,6 +18,8 @@
 
 namespace korva {
 
+using slots::slotOf;
+
 namespace {
 
 constexpr std::uint16_t kClassCourse = 0x40;
@@ -33,11 +35,6 @@ int periodsPerDay(const tdaten2& plan) { return static_cast<int>(std::min<std::s
 // The slot of a period of the day, 0 outside the day. Neighbouring periods are always found
 // this way: slot numbers run through all mornings first, so slot + 1 after a day's last morning
 // period is the next day's first period.
-std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
-{
-    return period >= 1 && period <= static_cast<int>(kMaxStunden) ? plan.slotAt(day, static_cast<std::size_t>(period)) : 0;
-}
-
 bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
     return entry > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(entry), unit);
@@ -474,6 +471,14 @@ TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFla
     ClearSet(feld.Weitere);
     ClearSet(feld.Schueler);
     return testUnitAtSlot(plan, stopAtFirst, tests, unit, slot, feld.Eintraege, &feld, replacingClassEntry);
+}
+
+std::int64_t SlotTestProblems(const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot)
+{
+    if (slot < 0 || slot > 255)
+        return -1;
+    TProblemFeld feld;
+    return static_cast<std::int64_t>(TestUnitAtSlot(plan, complete == 0, tests, unit, static_cast<std::uint8_t>(slot), feld, false));
 }
 
 bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot)

@@ -85,6 +85,9 @@ struct TProblemFeld {
 // course and pseudo classes leaves out the lesson the class now has at the slot.
 TSetzProbleme TestUnitAtSlot(const tdaten2& plan, bool stopAtFirst, TSetzTestFlags tests, std::int32_t unit,
                              std::uint8_t slot, TProblemFeld& feld, bool replacingClassEntry);
+// TestUnitAtSlot for callers that pass plain numbers, such as the plan views' slot-test
+// service: complete 0 stops at the first problem; -1 for a slot outside 0..255.
+std::int64_t SlotTestProblems(const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot);
 // TestUnitAtSlot with stopAtFirst; true when nothing is in the way.
 bool CanPlaceUnitAtSlot(const tdaten2& plan, TSetzTestFlags tests, std::int32_t unit, std::uint8_t slot);
 // The unit's condition alone, tested when its weight is at least minimumWeight (the slot test

@@ -23,8 +23,7 @@ constexpr std::int16_t kAllRooms = 2;
 
 std::size_t nextSlotOfDay(const tdaten2& plan, std::size_t slot)
 {
-    const int p = plan.SlotStunde[slot];
-    return p < static_cast<int>(kMaxStunden) ? plan.slotAt(plan.SlotTag[slot], static_cast<std::size_t>(p + 1)) : 0;
+    return slots::sameDayNeighbour(plan, slot, 1);
 }
 
 bool isDouble(const tdaten2& plan, int unit) { return unit > 0 && GetUnitBlockSize(plan, static_cast<std::size_t>(unit)) == 2; }

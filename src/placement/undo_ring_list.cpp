@@ -1,6 +1,6 @@
 #include "placement/undo_ring_list.h"
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"

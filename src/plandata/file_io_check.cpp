@@ -2,7 +2,11 @@
 
 #include "plandata/kn_io.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 namespace korva {
 
@@ -24,6 +28,18 @@ std::uint8_t TakeIOResult()
     const std::uint8_t code = g_pending;
     g_pending = 0;
     return code;
+}
+
+std::uint8_t ReadWholeFileWithIOResult(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& bytes)
+{
+    int err = 0;
+    std::optional<std::string> data = platform::readWholeFile(file, maxBytes, nullptr, &err);
+    if (!data) {
+        bytes.clear();
+        return err == EFBIG ? IOReadError : IOResultFromErrno(err);
+    }
+    bytes = std::move(*data);
+    return 0;
 }
 
 std::uint8_t IOResultFromErrno(int err)

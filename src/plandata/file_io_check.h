@@ -6,6 +6,7 @@
 // until CheckFileIOResult is true, and give up when LastIOResult is not 0.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace korva {
@@ -33,6 +34,10 @@ void SetIOResult(std::uint8_t code);
 std::uint8_t TakeIOResult();
 // The code for an errno value.
 std::uint8_t IOResultFromErrno(int err);
+
+// Reads the whole file (the platform's capped reader) and gives the code of the result; a file
+// larger than maxBytes is a read error.
+std::uint8_t ReadWholeFileWithIOResult(const std::filesystem::path& file, std::uintmax_t maxBytes, std::string& bytes);
 
 // The cause text of a code, e.g. "Lesefehler!".
 std::string FileIOErrorCause(std::uint8_t code);

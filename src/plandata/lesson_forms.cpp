@@ -19,6 +19,9 @@ std::size_t daysPerWeek(const tdaten2& plan) { return std::min<std::size_t>(plan
 
 // The slot numbered just before (after) the slot when it lies on the same day; 0 otherwise.
 // Across the boundary between morning and afternoon numbering the neighbour is on another day.
+// The single/double rules read their neighbours by slot number on purpose, unlike the slot
+// test (slots::sameDayNeighbour): a pair of marks that spans the lunch boundary is therefore
+// not checked here, as the stored plans have always been checked.
 std::size_t previousSlotSameDay(const tdaten2& plan, std::size_t slot)
 {
     return slot >= 2 && plan.isValidSlot(slot) && plan.SlotTag[slot - 1] == plan.SlotTag[slot] ? slot - 1 : 0;

@@ -5,6 +5,7 @@
 #include "plandata/predicates.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
+#include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/time_wishes.h"
@@ -17,6 +18,8 @@
 #include <cstdlib>
 
 namespace korva {
+
+using slots::slotOf;
 
 namespace {
 
@@ -35,12 +38,6 @@ std::int16_t* cellAt(tdaten2& plan, SlotArray<std::int16_t>& entries, std::size_
 std::int16_t classEntry(const tdaten2& plan, const tkla2& k, std::size_t slot)
 {
     return plan.isValidSlot(slot) && slot < k.Plan.size() ? k.Plan[slot] : std::int16_t{0};
-}
-
-std::size_t slotOf(const tdaten2& plan, std::size_t day, std::size_t period)
-{
-    const std::size_t s = plan.slotAt(day, period);
-    return plan.isValidSlot(s) ? s : 0;
 }
 
 int ratingOf(const tdaten2& plan, std::size_t subject)

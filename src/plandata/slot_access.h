@@ -10,6 +10,26 @@
 
 namespace korva::slots {
 
+// The slot of the day's period when it is a slot of this plan; 0 for periods outside the day
+// (below 1 included), for days without it and for numbers beyond the plan.
+inline std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
+{
+    if (period < 1 || period > static_cast<int>(kMaxStunden))
+        return 0;
+    const std::size_t s = plan.slotAt(day, static_cast<std::size_t>(period));
+    return plan.isValidSlot(s) ? s : 0;
+}
+
+// The slot `offset` periods after (before, when negative) the slot on the same day; 0 when the
+// day has no such period. Slot numbers are no guide here: the afternoons are numbered after
+// all mornings, so slot + 1 of a morning's last period is the next day's first.
+inline std::size_t sameDayNeighbour(const tdaten2& plan, std::size_t slot, int offset)
+{
+    if (!plan.isValidSlot(slot) || slot > kMaxSlots)
+        return 0;
+    return slotOf(plan, plan.SlotTag[slot], plan.SlotStunde[slot] + offset);
+}
+
 template <class T>
 inline T* at(SlotArray<T>& array, std::size_t slot)
 {

@@ -2,6 +2,7 @@
 // Day and period of a slot and the slot of a (day, period), for the plan-data operations: a
 // slot beyond the plan or a damaged day or period number reads as 0 and is never followed.
 
+#include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 
 #include <cstddef>
@@ -24,8 +25,7 @@ inline std::size_t slotPeriod(const tdaten2& plan, std::size_t slot)
 // The slot of (day, period) when it is a slot of this plan; 0 otherwise.
 inline std::size_t validSlotAt(const tdaten2& plan, std::size_t day, std::size_t period)
 {
-    const std::size_t s = plan.slotAt(day, period);
-    return plan.isValidSlot(s) ? s : 0;
+    return period <= kMaxStunden ? slots::slotOf(plan, day, static_cast<int>(period)) : 0;
 }
 
 } // namespace korva::detail

@@ -1,6 +1,7 @@
 #include "plandata/teacher_evaluation.h"
 
 #include "plandata/program_settings.h"
+#include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_wishes.h"
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 
 namespace korva {
+
+using slots::slotOf;
 
 namespace {
 
@@ -84,12 +87,6 @@ int entryAt(const TLehrer& t, std::size_t slot)
 }
 
 // The slot of (day, period) when it is one of this plan's slots, else 0.
-std::size_t slotOf(const tdaten2& plan, std::size_t day, std::size_t period)
-{
-    const std::size_t s = plan.slotAt(day, period);
-    return plan.isValidSlot(s) ? s : 0;
-}
-
 // Periods at the end of a teaching morning without a lesson, counted down to period 4.
 int earlyFinishPeriods(const tdaten2& plan, const TLehrer& t, std::size_t day, int morningEnd)
 {

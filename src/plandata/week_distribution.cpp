@@ -1,5 +1,7 @@
 #include "plandata/week_distribution.h"
 
+#include "plandata/slot_access.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/program_settings.h"
 
@@ -8,6 +10,8 @@
 #include <iterator>
 
 namespace korva {
+
+using slots::slotOf;
 
 namespace {
 
@@ -46,12 +50,6 @@ bool couplingHasRatedSubject(const tdaten2& plan, std::size_t unit)
         return !rated;
     });
     return rated;
-}
-
-std::size_t slotOf(const tdaten2& plan, std::size_t day, std::size_t period)
-{
-    const std::size_t s = plan.slotAt(day, period);
-    return plan.isValidSlot(s) ? s : 0;
 }
 
 template <class T>

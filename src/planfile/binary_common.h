@@ -61,6 +61,9 @@ bool CheckBinaryPlanValues(const std::vector<std::vector<std::int16_t>>& teacher
                            const std::vector<std::string>& roomGroups, std::size_t units,
                            std::size_t teachers, std::string_view maxExceeded, std::string& error);
 
+// A record number read from a file, or 0 when it names no record of the `count` there are.
+inline std::uint16_t validOr0(std::uint16_t n, std::size_t count) { return n <= count ? n : 0; }
+
 // Read access to one record or one item inside it. Every read outside the held bytes
 // yields 0, so a layout mistake can never read beyond the file.
 class BinaryItem {

@@ -103,6 +103,15 @@ bool RepairRings(std::vector<std::uint16_t>& next, const std::vector<std::uint16
     return false;
 }
 
+void ConvertRoomGroupMembers(TFachraumgruppe& group, const BinaryItem& item, std::size_t rooms, bool allSixteen)
+{
+    group.Anzahl = item.byte(0);
+    group.Raeume = {};
+    const std::size_t members = allSixteen ? 16 : group.Anzahl;
+    for (std::size_t i = 1; i <= members && i < group.Raeume.size(); ++i)
+        group.Raeume[i] = validOr0(item.uword(1 + 2 * (i - 1)), rooms);
+}
+
 void ShowAbortWarning(std::string_view text)
 {
     platform::Message message;

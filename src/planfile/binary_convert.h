@@ -3,6 +3,8 @@
 // its slot numbering, moving slot-indexed values from the file's numbering to the plan's,
 // coupling rings that hold together, and the refusal box of the second generation.
 
+#include "planfile/binary_common.h"
+
 #include "plandata/auswahlmenge.h"
 #include "plandata/tdaten2.h"
 
@@ -61,6 +63,29 @@ TSlotSet MapSlotSet(const tdaten2& plan, const FileSlotMap& map, const TSlotSet&
 // is its own successor; otherwise every ring is rebuilt from the coupling numbers, the
 // units of a coupling linked in ascending order. True when the file's rings were kept.
 bool RepairRings(std::vector<std::uint16_t>& next, const std::vector<std::uint16_t>& coupling);
+
+// Creates records 1..count of one table of the plan (alloc, e.g. AllocTeacher), keeps the
+// table's count (`counter`) at the records made so far and hands each new number to `fill`.
+// False when memory ran out; the records made until then stay counted, so freeing the plan
+// frees them.
+template <class Fill>
+bool AddRecords(tdaten2& plan, std::size_t count, bool (*alloc)(tdaten2&, std::size_t), std::uint16_t& counter,
+                Fill&& fill)
+{
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (!alloc(plan, n))
+            return false;
+        counter = static_cast<std::uint16_t>(n);
+        fill(n);
+    }
+    return true;
+}
+
+// The members of a subject-room group from its file item: the count in byte 0, then the room
+// numbers as words (all 16, or as many as the count says); numbers beyond `rooms` become 0.
+// Members beyond the 16 a group holds are left out here, whatever the readers' refusals have
+// checked before.
+void ConvertRoomGroupMembers(TFachraumgruppe& group, const BinaryItem& item, std::size_t rooms, bool allSixteen);
 
 // Warning box with the button Abort (the refusals of the second generation).
 void ShowAbortWarning(std::string_view text);

@@ -5,33 +5,14 @@
 #include "planfile/binary_common.h"
 #include "planfile/binary_convert.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <cstdint>
 
 namespace korva {
 
 namespace {
 
 // Far above the largest binary plan (every table full takes well under 2 MB).
-constexpr long kMaxBinaryPlanBytes = 64L * 1024 * 1024;
-
-// The whole file, or the I/O result code of the failure.
-std::uint8_t readWhole(const std::string& fileName, std::string& bytes)
-{
-    errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
-    if (!file)
-        return IOResultFromErrno(errno ? errno : ENOENT);
-    bytes.clear();
-    char buffer[1 << 16];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
-        bytes.append(buffer, n);
-        if (static_cast<long>(bytes.size()) > kMaxBinaryPlanBytes)
-            return IOReadError;
-    }
-    return std::ferror(file.get()) ? IOReadError : 0;
-}
+constexpr std::uintmax_t kMaxBinaryPlanBytes = 64u << 20;
 
 } // namespace
 
@@ -41,7 +22,7 @@ bool ReadBinaryFileWith(const std::string& fileName,
     FileErrorName = fileName;
     for (;;) {
         std::string bytes;
-        SetIOResult(readWhole(fileName, bytes));
+        SetIOResult(ReadWholeFileWithIOResult(fileName, kMaxBinaryPlanBytes, bytes));
         if (!CheckFileIOResult())
             continue;
         if (LastIOResult != 0)

@@ -422,8 +422,6 @@ std::int16_t renumberSpecialHour(std::int16_t value, int lastEntry)
     return value;
 }
 
-std::uint16_t validOr0(std::uint16_t n, std::size_t count) { return n <= count ? n : 0; }
-
 void convertSpecialHours(tdaten2& plan, const Image& image)
 {
     const int last = static_cast<int>(image.specialHours.size()) - 1;
@@ -614,11 +612,8 @@ void convertUnit(tdaten2& plan, const Image& image, const FileSlotMap& slots, st
 
 void convertRoomGroup(tdaten2& plan, const Image& image, std::size_t n)
 {
-    const BinaryItem item(image.roomGroups[n - 1]);
-    TFachraumgruppe& g = *plan.Fachraumgruppen[n];
-    g.Anzahl = item.byte(0);
-    for (std::size_t i = 1; i <= 16; ++i)
-        g.Raeume[i] = validOr0(item.uword(1 + 2 * (i - 1)), image.header.rooms);
+    binary_convert::ConvertRoomGroupMembers(*plan.Fachraumgruppen[n], BinaryItem(image.roomGroups[n - 1]),
+                                            image.header.rooms, true);
 }
 
 void convertTimeFilters(tdaten2& plan, const Image& image, const FileSlotMap& slots)
@@ -650,47 +645,37 @@ bool convert(tdaten2& plan, const Image& image)
     plan.PlanText.clear();
     convertTimeFilters(plan, image, slots);
 
-    for (std::size_t n = 1; n <= h.teachers; ++n) {
-        if (!AllocTeacher(plan, n))
-            return false;
-        plan.LehrerZahl = static_cast<std::uint16_t>(n);
-        InitTeacher(plan, n);
-        convertTeacher(plan, image, slots, n, lastSpecial);
-    }
-    for (std::size_t n = 1; n <= h.classes; ++n) {
-        if (!AllocClass(plan, n))
-            return false;
-        plan.KlassenZahl = static_cast<std::uint16_t>(n);
-        InitClass(plan, n);
-        convertClass(plan, image, slots, n, lastSpecial);
-    }
-    for (std::size_t n = 1; n <= h.rooms; ++n) {
-        if (!AllocRoom(plan, n))
-            return false;
-        plan.RaeumeZahl = static_cast<std::uint16_t>(n);
-        InitRoom(plan, n);
-        convertRoom(plan, image, slots, n, lastSpecial);
-    }
-    for (std::size_t n = 1; n <= h.subjects; ++n) {
-        if (!AllocSubject(plan, n))
-            return false;
-        plan.FaecherZahl = static_cast<std::uint16_t>(n);
-        InitSubject(plan, n);
-        convertSubject(plan, image, n);
-    }
-    for (std::size_t n = 1; n <= h.units; ++n) {
-        if (!AllocUnit(plan, n))
-            return false;
-        plan.EinheitenZahl = static_cast<std::uint16_t>(n);
-        InitLessonUnit(plan, n);
-        convertUnit(plan, image, slots, n);
-    }
-    for (std::size_t n = 1; n <= h.roomGroups; ++n) {
-        if (!AllocSubjectRoomGroup(plan, n))
-            return false;
-        plan.FachraumgruppenZahl = static_cast<std::uint16_t>(n);
-        convertRoomGroup(plan, image, n);
-    }
+    using binary_convert::AddRecords;
+    const bool made =
+        AddRecords(plan, h.teachers, AllocTeacher, plan.LehrerZahl,
+                   [&](std::size_t n) {
+                       InitTeacher(plan, n);
+                       convertTeacher(plan, image, slots, n, lastSpecial);
+                   }) &&
+        AddRecords(plan, h.classes, AllocClass, plan.KlassenZahl,
+                   [&](std::size_t n) {
+                       InitClass(plan, n);
+                       convertClass(plan, image, slots, n, lastSpecial);
+                   }) &&
+        AddRecords(plan, h.rooms, AllocRoom, plan.RaeumeZahl,
+                   [&](std::size_t n) {
+                       InitRoom(plan, n);
+                       convertRoom(plan, image, slots, n, lastSpecial);
+                   }) &&
+        AddRecords(plan, h.subjects, AllocSubject, plan.FaecherZahl,
+                   [&](std::size_t n) {
+                       InitSubject(plan, n);
+                       convertSubject(plan, image, n);
+                   }) &&
+        AddRecords(plan, h.units, AllocUnit, plan.EinheitenZahl,
+                   [&](std::size_t n) {
+                       InitLessonUnit(plan, n);
+                       convertUnit(plan, image, slots, n);
+                   }) &&
+        AddRecords(plan, h.roomGroups, AllocSubjectRoomGroup, plan.FachraumgruppenZahl,
+                   [&](std::size_t n) { convertRoomGroup(plan, image, n); });
+    if (!made)
+        return false;
     for (std::size_t n = 1; n <= h.couplings; ++n) {
         std::uint16_t number = 0;
         if (!AddCoupling(plan, number))

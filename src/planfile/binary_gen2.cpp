@@ -79,8 +79,6 @@ void setWord(std::string& item, std::size_t at, unsigned value)
     setByte(item, at + 1, value >> 8);
 }
 
-std::uint16_t validOr0(std::uint16_t n, std::size_t count) { return n <= count ? n : 0; }
-
 bool readHeader(const BinaryItem& h, Header& out, std::string& error)
 {
     Refusal refuse{error};
@@ -483,12 +481,8 @@ void convertUnit(tdaten2& plan, const Image& image, const FileSlotMap& slots, st
 
 void convertRoomGroup(tdaten2& plan, const Image& image, std::size_t n)
 {
-    const BinaryItem item(image.roomGroups[n - 1]);
-    TFachraumgruppe& g = *plan.Fachraumgruppen[n];
-    g.Anzahl = item.byte(0);
-    g.Raeume = {};
-    for (std::size_t i = 1; i <= g.Anzahl; ++i)
-        g.Raeume[i] = validOr0(item.uword(1 + 2 * (i - 1)), image.header.rooms);
+    binary_convert::ConvertRoomGroupMembers(*plan.Fachraumgruppen[n], BinaryItem(image.roomGroups[n - 1]),
+                                            image.header.rooms, false);
 }
 
 // Bit 7 of a class's slot flag marks a fixed lesson; the fixed marks now live in the
@@ -595,30 +589,12 @@ bool convert(tdaten2& plan, Image& image)
     convertWeek(plan, image);
     const FileSlotMap slots(image.slotNumbers, h.slots);
 
-    for (std::size_t n = 1; n <= h.teachers; ++n) {
-        if (!AllocTeacher(plan, n))
-            return false;
-        plan.LehrerZahl = static_cast<std::uint16_t>(n);
-        InitTeacher(plan, n);
-    }
-    for (std::size_t n = 1; n <= h.classes; ++n) {
-        if (!AllocClass(plan, n))
-            return false;
-        plan.KlassenZahl = static_cast<std::uint16_t>(n);
-        InitClass(plan, n);
-    }
-    for (std::size_t n = 1; n <= h.subjects; ++n) {
-        if (!AllocSubject(plan, n))
-            return false;
-        plan.FaecherZahl = static_cast<std::uint16_t>(n);
-        InitSubject(plan, n);
-    }
-    for (std::size_t n = 1; n <= h.rooms; ++n) {
-        if (!AllocRoom(plan, n))
-            return false;
-        plan.RaeumeZahl = static_cast<std::uint16_t>(n);
-        InitRoom(plan, n);
-    }
+    using binary_convert::AddRecords;
+    if (!AddRecords(plan, h.teachers, AllocTeacher, plan.LehrerZahl, [&](std::size_t n) { InitTeacher(plan, n); }) ||
+        !AddRecords(plan, h.classes, AllocClass, plan.KlassenZahl, [&](std::size_t n) { InitClass(plan, n); }) ||
+        !AddRecords(plan, h.subjects, AllocSubject, plan.FaecherZahl, [&](std::size_t n) { InitSubject(plan, n); }) ||
+        !AddRecords(plan, h.rooms, AllocRoom, plan.RaeumeZahl, [&](std::size_t n) { InitRoom(plan, n); }))
+        return false;
     // Units take their labels from the short names of the records above.
     for (std::size_t n = 1; n <= h.teachers; ++n)
         convertTeacher(plan, image, slots, n);
@@ -628,19 +604,14 @@ bool convert(tdaten2& plan, Image& image)
         convertSubject(plan, image, n);
     for (std::size_t n = 1; n <= h.rooms; ++n)
         convertRoom(plan, image, slots, n);
-    for (std::size_t n = 1; n <= h.units; ++n) {
-        if (!AllocUnit(plan, n))
-            return false;
-        plan.EinheitenZahl = static_cast<std::uint16_t>(n);
-        InitLessonUnit(plan, n);
-        convertUnit(plan, image, slots, n);
-    }
-    for (std::size_t n = 1; n <= h.roomGroups; ++n) {
-        if (!AllocSubjectRoomGroup(plan, n))
-            return false;
-        plan.FachraumgruppenZahl = static_cast<std::uint16_t>(n);
-        convertRoomGroup(plan, image, n);
-    }
+    if (!(AddRecords(plan, h.units, AllocUnit, plan.EinheitenZahl,
+                     [&](std::size_t n) {
+                         InitLessonUnit(plan, n);
+                         convertUnit(plan, image, slots, n);
+                     }) &&
+          AddRecords(plan, h.roomGroups, AllocSubjectRoomGroup, plan.FachraumgruppenZahl,
+                     [&](std::size_t n) { convertRoomGroup(plan, image, n); })))
+        return false;
     for (std::size_t n = 1; n <= h.couplings; ++n) {
         std::uint16_t number = 0;
         if (!AddCoupling(plan, number))

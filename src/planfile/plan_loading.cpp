@@ -33,9 +33,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,36 +46,9 @@ namespace {
 // again. False when the user gave up (or was not asked).
 bool loadFileBytes(const fs::path& file, std::string& bytes)
 {
-    FILE* f = nullptr;
-    for (;;) {
-        errno = 0;
-        f = std::fopen(file.c_str(), "rb");
-        SetIOResult(f ? 0 : IOResultFromErrno(errno ? errno : ENOENT));
-        if (CheckFileIOResult())
-            break;
-    }
-    if (!f)
-        return false;
-    for (;;) {
-        bytes.clear();
-        std::rewind(f);
-        char buffer[65536];
-        std::size_t n;
-        bool tooLarge = false;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            if (bytes.size() + n > kMaxPlanFileBytes) {
-                tooLarge = true;
-                break;
-            }
-            bytes.append(buffer, n);
-        }
-        const int err = errno;
-        SetIOResult(tooLarge ? IOReadError : std::ferror(f) ? (err ? IOResultFromErrno(err) : IOReadError) : 0);
-        std::clearerr(f);
-        if (CheckFileIOResult())
-            break;
-    }
-    std::fclose(f);
+    do
+        SetIOResult(ReadWholeFileWithIOResult(file, kMaxPlanFileBytes, bytes));
+    while (!CheckFileIOResult());
     return LastIOResult == 0;
 }
 
@@ -99,20 +69,6 @@ bool readBinaryPlanFile(tdaten2& plan, const fs::path& file, std::string_view he
     }
     RebuildTeacherRoomLists(plan);
     return ok;
-}
-
-std::string temporaryNameBeside(const fs::path& file)
-{
-    static std::mt19937 rng{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", static_cast<unsigned>(rng()));
-    return file.string() + suffix;
-}
-
-void removeQuietly(const fs::path& path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
 }
 
 void reportBackupFailure(const fs::path& target)
@@ -166,46 +122,6 @@ bool ReadPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>*
 
 // --- saving ---
 
-bool PlanFileSteps::createFile(const fs::path& path, std::string_view data, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = platform::describeErrno(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            error = platform::describeErrno(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    if (::fsync(fd) != 0) {
-        error = platform::describeErrno(errno);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = platform::describeErrno(errno);
-        return false;
-    }
-    return true;
-}
-
-bool PlanFileSteps::replaceFile(const fs::path& from, const fs::path& to, std::string& error)
-{
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        error = platform::describeErrno(ec.value());
-    return !ec;
-}
-
 std::string FormatFileTimeForBackup(const fs::path& file)
 {
     std::error_code ec;
@@ -238,12 +154,6 @@ fs::path PlanBackupPath(const fs::path& file)
 
 bool MakePlanBackup(const fs::path& file)
 {
-    PlanFileSteps steps;
-    return MakePlanBackup(file, steps);
-}
-
-bool MakePlanBackup(const fs::path& file, PlanFileSteps& steps)
-{
     std::error_code ec;
     if (file.empty() || !fs::exists(file, ec))
         return true;
@@ -254,10 +164,7 @@ bool MakePlanBackup(const fs::path& file, PlanFileSteps& steps)
         return false;
     }
     const std::optional<std::string> old = platform::readWholeFile(file, kMaxPlanFileBytes);
-    const fs::path temporary = temporaryNameBeside(target);
-    std::string error;
-    if (!old || !steps.createFile(temporary, *old, error) || !steps.replaceFile(temporary, target, error)) {
-        removeQuietly(temporary);
+    if (!old || !platform::writeFileAtomically(target, *old)) {
         reportBackupFailure(target);
         return false;
     }
@@ -266,31 +173,15 @@ bool MakePlanBackup(const fs::path& file, PlanFileSteps& steps)
 
 bool SavePlanFile(const tdaten2& plan, const fs::path& file)
 {
-    PlanFileSteps steps;
-    return SavePlanFile(plan, file, steps);
-}
-
-bool SavePlanFile(const tdaten2& plan, const fs::path& file, PlanFileSteps& steps)
-{
     if (file.empty())
         return false;
-    const std::string text = BuildPlanText(plan, CurrentPlanFileSettings());
-    const fs::path temporary = temporaryNameBeside(file);
-    std::string error;
-    if (!steps.createFile(temporary, text, error)) {
-        removeQuietly(temporary);
+    platform::PendingFile saved(file, BuildPlanText(plan, CurrentPlanFileSettings()));
+    if (!saved.written())
         return false;
-    }
-    std::error_code ec;
-    if (const fs::file_status old = fs::status(file, ec); fs::exists(old))
-        fs::permissions(temporary, old.permissions(), ec);
+    // The backup is taken of the old file while the new one waits beside it.
     if (Settings.Backupmodus != 0)
-        MakePlanBackup(file, steps);
-    if (!steps.replaceFile(temporary, file, error)) {
-        removeQuietly(temporary);
-        return false;
-    }
-    return true;
+        MakePlanBackup(file);
+    return saved.commit().ok;
 }
 
 fs::path AutosaveFilePath(const fs::path& currentPlanFile)

@@ -29,31 +29,19 @@ bool ReadPlanFile(tdaten2& plan, const std::filesystem::path& file, std::vector<
 // The passes every load ends with, in their fixed order.
 void RunPlanLoadPasses(tdaten2& plan);
 
-// The file steps of saving; tests replace them to make a step fail.
-class PlanFileSteps {
-public:
-    virtual ~PlanFileSteps() = default;
-    // Creates `path`, which must not exist yet, holding `data`, flushed to the disk. On
-    // failure `error` holds the German cause.
-    virtual bool createFile(const std::filesystem::path& path, std::string_view data, std::string& error);
-    // Renames `from` over `to` in one step, so `to` is either the old or the new file.
-    virtual bool replaceFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& error);
-};
-
 // Saves the plan as a text plan file. The new contents go to a temporary file in the plan's
 // folder first; then the backup of the old file is made (setting `Backupmodus` not 0), and
 // only then is the temporary file renamed over the plan file. False, with the old plan file
-// and its old backup unchanged, when writing or renaming failed; the caller reports it. A
-// failed backup is reported in a message box and saving goes on.
+// unchanged, when writing or renaming failed; the caller reports it. When writing failed the
+// old backup is unchanged too; when only the last rename failed, the backup already holds a
+// copy of the old plan file. A failed backup is reported in a message box and saving goes on.
 bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file);
-bool SavePlanFile(const tdaten2& plan, const std::filesystem::path& file, PlanFileSteps& steps);
 
 // Copies the plan file to its backup name (see PlanBackupPath), replacing an older backup of
 // that name only once the new copy is complete. Nothing happens (true) for an empty name or a
 // file that does not exist. A failure shows "Eine Sicherungskopie unter dem Namen: ..." and
 // gives false.
 bool MakePlanBackup(const std::filesystem::path& file);
-bool MakePlanBackup(const std::filesystem::path& file, PlanFileSteps& steps);
 
 // The backup name of a plan file under the current settings: the folder `Backupordner` (or
 // the file's own folder), the file's name without its extension, in mode 2 "_" and the file

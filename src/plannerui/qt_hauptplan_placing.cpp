@@ -17,6 +17,7 @@
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
+#include "placement/plan_commands.h"
 #include "placement/placing_state.h"
 #include "placement/plan_removal.h"
 #include "placement/qt_setzpara.h"
@@ -512,12 +513,8 @@ void THauptplan::RemoveByDropOnUnitList(const PlanDragSource& source)
     tstundenplan* grid = tstundenplan::ActiveInputPlan();
     if (!grid || !ownsPlan(grid) || !source.isFrom(grid) || grid->PressedSlot() == 0 || grid->Source() == kNoSource)
         return;
-    const std::int32_t p = UndoPosition;
-    DeletePlanEntry(plan(), grid->art(), grid->KLR(), kRemoveAllRooms, true, true, grid->PressedSlot(), 0);
-    if (UndoRing && UndoPosition != p) {
-        MarkUndoGroupEnd(p);
+    if (RemoveEntryAt(plan(), grid->art(), grid->KLR(), grid->PressedSlot()).changed)
         BroadcastFormMessage(MsgStapelRefresh, 6, 0);
-    }
     if (Listenmodus == 5)
         DringendLB->ClearItems();
     grid->Setvakt(0);

@@ -16,10 +16,10 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_placement_overview.h"
 #include "planviews/qt_single_plan_window.h"
-#include "planviews/manual.h"
+#include "planviews/manual_window_logic.h"
 #include "planviews/qt_manual_window.h"
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/placing_state.h"
 
 #include "plandata/display_colors.h"

@@ -89,13 +89,7 @@ bool LoadGermanQtTranslations()
 
 void InstallPlacingHooks()
 {
-    PlacingSlotTest = [](const tdaten2& plan, int complete, std::uint32_t tests, int unit, int slot) -> std::int64_t {
-        if (slot < 0 || slot > 255)
-            return -1;
-        TProblemFeld feld;
-        return static_cast<std::int64_t>(
-            TestUnitAtSlot(plan, complete == 0, tests, unit, static_cast<std::uint8_t>(slot), feld, false));
-    };
+    PlacingSlotTest = SlotTestProblems;
 }
 
 void InstallKorvaServices()

@@ -1,7 +1,7 @@
 #include "planviews/placement_overview_model.h"
 
 #include "planviews/plan_grid_pool.h"
-#include "planviews/week_plan_model.h"
+#include "planviews/week_plan_grid_model.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"

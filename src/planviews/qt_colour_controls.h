@@ -3,7 +3,7 @@
 // whose last item "Weitere ..." asks the colour dialog (modal window "Farbdialog"); and
 // `TFarbAUswahl`, a grid of colour names and colours edited with such a combo box.
 
-#include "planviews/colour_choice.h"
+#include "planviews/colour_controls_model.h"
 
 #include <QComboBox>
 #include <QTableWidget>

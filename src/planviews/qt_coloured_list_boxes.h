@@ -2,7 +2,7 @@
 // `TFListbox` and `TFCheckListbox`: list boxes whose items each carry their own colours and
 // an integer tag (ColouredItemList). They know nothing of the plan.
 
-#include "planviews/coloured_item_list.h"
+#include "planviews/coloured_list_boxes_model.h"
 
 #include <QListWidget>
 

@@ -2,7 +2,7 @@
 // `TALLListBox`: the owner-drawn list box over EntityListModel. Assigning a list kind refills
 // it from the open plan; the owning window reads the entity behind the selected line.
 
-#include "planviews/entity_list_model.h"
+#include "planviews/entity_list_box_model.h"
 
 #include <QListWidget>
 

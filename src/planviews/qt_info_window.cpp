@@ -2,6 +2,7 @@
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/view_services.h"
+#include "plandata/kn_io.h"
 #include "platform/clipboard.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -101,8 +103,11 @@ void TInfoForm::SaveLines()
     for (const std::string& line : Lines())
         data += line + "\r\n";
     const QString file = dialog.selectedFiles().first();
-    // A failed write leaves the lines in the window; the window reports nothing.
-    (void)platform::writeFileAtomically(std::filesystem::path(file.toStdU16String()), data);
+    // A failed write is reported; the lines stay in the window for another try.
+    const platform::FileResult written = platform::writeFileAtomically(std::filesystem::path(file.toStdU16String()), data);
+    if (!written)
+        ShowWarning("Die Datei " + platform::fromQString(QDir::toNativeSeparators(file)) +
+                    " konnte nicht gespeichert werden:\r" + written.error);
 }
 
 void TInfoForm::CopyLines()

@@ -6,9 +6,11 @@
 #include "planviews/plan_grid_pool.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/qt_time_overlap_marks.h"
+#include "planviews/slot_marks.h"
 #include "planviews/view_services.h"
 
 #include "placement/place_unit.h"
+#include "placement/plan_commands.h"
 #include "placement/placing_state.h"
 #include "placement/plan_removal.h"
 #include "placement/slot_test.h"
@@ -52,19 +54,8 @@ namespace korva {
 
 namespace {
 
-// Test bits the swap marks leave out (classes, separated doubles, doubles at the morning's
-// end, too many doubles, weekly hours, consecutive days) and the teacher test they add.
-constexpr std::uint32_t SwapTestsLeftOut = 0x1 | 0x100 | 0x800 | 0x1000 | 0x4000 | 0x800000;
-constexpr std::uint32_t SwapTestsAdded = 0x2;
-
 // The gap mark of a teacher's day, shown with special hour 11's name.
 constexpr int GapEntry = -11;
-
-// The record written after ring position p.
-std::int32_t recordAfter(std::int32_t p)
-{
-    return p % kUndoRingSize + 1;
-}
 
 bool inPlan(const tdaten2& plan, int slot)
 {
@@ -208,28 +199,6 @@ void tstundenplan::Vsetzaendern(int kind, std::int32_t entry, int marker)
         Repaint();
 }
 
-bool tstundenplan::timeGridAllows(std::int32_t entry, int slot)
-{
-    tdaten2* plan = GetPlanData();
-    if (!plan || !plan->ZeitrasterAktiv || !isClassOrTeacherGrid())
-        return true;
-    if (!(entry > 0 || (entry < -1 && art() == plankind::Teacher)))
-        return true;
-    // The lesson at the target makes way for the test only; it is back afterwards.
-    const std::int32_t p = UndoPosition;
-    DeletePlanEntry(*plan, art(), KLR(), kRemoveAllRooms, true, true, static_cast<std::uint8_t>(slot), 0);
-    if (UndoRing && UndoPosition != p)
-        MarkUndoGroupEnd(p);
-    const int length = entry > 0 ? std::max(1, GetUnitBlockSize(*plan, static_cast<std::size_t>(entry))) : 1;
-    const std::size_t teacher = art() == plankind::Teacher ? KLR() : 0;
-    bool allowed = CheckTimeGridConflicts(*plan, teacher, entry, length, plan->SlotStunde[slot], plan->SlotTag[slot]);
-    if (!allowed)
-        allowed = ConfirmYesNo("Zeitraster-Stundenkollision\rDennoch fortsetzen");
-    if (UndoRing && UndoPosition != p)
-        UndoLastStep(*plan, p);
-    return allowed;
-}
-
 bool tstundenplan::Verplane(std::int32_t entry, int slot, bool checkFull)
 {
     tdaten2* plan = GetPlanData();
@@ -243,21 +212,13 @@ bool tstundenplan::Verplane(std::int32_t entry, int slot, bool checkFull)
             GridPool->IsSlotAllowedForPoolUnit(entry, slot)) {
             placed = GridPool->PlaceAsStep(unit->Klasse, entry, slot);
         } else {
-            RegelnVorher = 0;
-            if (timeGridAllows(entry, slot))
-                placed = PlaceUnit(*plan, static_cast<std::int16_t>(KLR()), art(), entry, s, checkFull, 1);
+            placed = PlaceEntryFromList(*plan, art(), KLR(), entry, slot, checkFull);
             if (PoolAktiv && GridPool)
                 GridPool->RecalculatePossibilities();
         }
     } else {
         if (art() == plankind::Teacher && hasValidEntity()) {
-            const int own = GetTeacherUnitAt(*plan, KLR(), s);
-            if (own < 0 && !IsSetMember(static_cast<std::size_t>(-own) + 1, RoomableSpecialHours))
-                ShowPlainMessage("Der Sonderstunde " +
-                                 std::string(plan->Sonderstunden[static_cast<std::size_t>(-own)].Kuerzel) +
-                                 " kann kein Raum zugeordnet werden");
-            else
-                placed = PlaceUnit(*plan, static_cast<std::int16_t>(entry), plankind::Room, KLR(), s, false, 1);
+            placed = PlaceRoomForTeacher(*plan, KLR(), static_cast<std::size_t>(entry), slot);
             BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
         }
         return placed;
@@ -284,27 +245,7 @@ void tstundenplan::dropWithinGrid(int slot)
     const std::int32_t unit = m_source;
     const int oldSlot = tsakt;
     const bool copy = m_dragMode == 1;
-    const std::int32_t p0 = UndoPosition;
-    if (!copy) {
-        DeletePlanEntry(plan, art(), KLR(), kRemoveAllRooms, true, true, static_cast<std::uint8_t>(oldSlot), 0);
-        if (UndoRing && UndoPosition != p0)
-            MarkUndoGroupEnd(p0);
-    }
-    const std::int32_t p1 = UndoPosition;
-    bool placed = false;
-    if (timeGridAllows(unit, slot)) {
-        RegelnVorher = 0;
-        placed = PlaceUnit(plan, static_cast<std::int16_t>(KLR()), art(), unit, static_cast<std::uint8_t>(slot), copy, 1);
-    }
-    if (placed) {
-        // Removal and placing are one action: the placing's own mark goes, the removal's
-        // record tells that its lesson was placed again. A copy removed nothing and keeps
-        // its mark, or undo would take the action before it back too.
-        if (UndoRing && p0 != p1) {
-            if (UndoPosition != p1)
-                UndoRing->record(recordAfter(p1)).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
-            UndoRing->record(recordAfter(p0)).Uinfo |= kUndoWiederverplant;
-        }
+    if (MoveLesson(plan, art(), KLR(), unit, static_cast<std::size_t>(oldSlot), static_cast<std::size_t>(slot), copy)) {
         m_dragMode = 0;
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, unit);
         if (StapelAktiv && unit != 0)
@@ -316,8 +257,6 @@ void tstundenplan::dropWithinGrid(int slot)
         tsakt = static_cast<std::uint8_t>(slot);
         BroadcastFormMessage(MsgZiehenEnde, 0, 0);
     } else {
-        if (UndoRing && p0 != p1)
-            UndoLastStep(plan, p0);
         m_dragMode = 0;
     }
     Vsetzaendern(art() + 5, kNoSource, 0);
@@ -366,16 +305,6 @@ void tstundenplan::DropOnPlan(const PlanDragSource& source, int x, int y)
 
 // --- slot marks ---
 
-void tstundenplan::markFollowingPeriods(int slot, int count, std::int16_t mark)
-{
-    const tdaten2& plan = *GetPlanData();
-    const int day = plan.SlotTag[slot];
-    const int period = plan.SlotStunde[slot];
-    for (int i = 1; i < count; ++i)
-        if (const int next = plan.slotAt(day, period + i); next != 0)
-            m_marks[next] = mark;
-}
-
 void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
 {
     ApplyColors(refresh::Backgrounds | refresh::Frames);
@@ -395,7 +324,7 @@ void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
             if (!GridPool->IsSlotPossibleForUnit(unit, s))
                 continue;
             m_marks[s] = 3;
-            markFollowingPeriods(s, block, 4);
+            MarkFollowingPeriods(*plan, m_marks, s, block, 4);
             if (!GridPool->IsUnitInPoolViaCoupling(unit))
                 continue;
             const std::string count = "(" + std::to_string(GridPool->SlotPossibilityCount(unit, s)) + ")";
@@ -410,7 +339,7 @@ void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
         }
         if (CanPlaceUnitAtSlot(*plan, tests, unit, static_cast<std::uint8_t>(s))) {
             m_marks[s] = static_cast<std::int16_t>(ScoreTeacherPlanChange(*plan, static_cast<std::size_t>(unit), s));
-            markFollowingPeriods(s, block, 2);
+            MarkFollowingPeriods(*plan, m_marks, s, block, 2);
         }
     }
     if (m_active)
@@ -428,33 +357,8 @@ void tstundenplan::ComputeSwapMarks(std::int32_t unit, int slot, TSlotSet& resul
 {
     ClearSet(result);
     m_marks.fill(0);
-    tdaten2* plan = GetPlanData();
-    if (!plan || !isClassOrTeacherGrid())
-        return;
-    TAuswahlMenge classes;
-    if (unit > 0)
-        ForEachRingUnit(*plan, static_cast<std::size_t>(unit),
-                        [&](std::size_t v) { IncludeSetMember(plan->unit(v)->Klasse, classes); });
-    else if (unit == 0 && art() == plankind::Class)
-        IncludeSetMember(KLR(), classes);
-    const std::uint32_t tests = (SetzTests & ~SwapTestsLeftOut) | SwapTestsAdded;
-    const int block = unit > 0 ? GetUnitBlockSize(*plan, static_cast<std::size_t>(unit)) : 0;
-    for (int s = 1; s <= plan->SlotZahl; ++s) {
-        if (unit < 0 || s == slot) {
-            m_marks[s] = -1;
-            continue;
-        }
-        if (!CanSwapClassSlots(*plan, static_cast<std::size_t>(slot), tests, classes, static_cast<std::size_t>(s)))
-            continue;
-        m_marks[s] = 5;
-        if (block == 2)
-            markFollowingPeriods(s, 2, 8);
-        const bool member = art() == plankind::Class
-                                ? unit > 0 || GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(s), 1, KLR()) > 0
-                                : unit > 0;
-        if (member)
-            IncludeSetMember(static_cast<std::size_t>(s), result);
-    }
+    if (tdaten2* plan = GetPlanData())
+        korva::ComputeSwapMarks(*plan, art(), KLR(), unit, slot, SetzTests, m_marks, result);
 }
 
 void tstundenplan::ShowSwapPossibilities(TSlotSet& result)
@@ -469,20 +373,8 @@ void tstundenplan::ShowSwapPossibilities(TSlotSet& result)
 
 void tstundenplan::ComputeRoomMarks(std::int32_t unit)
 {
-    const tdaten2* plan = GetPlanData();
-    const TEinheit* u = plan && unit > 0 ? plan->unit(static_cast<std::size_t>(unit)) : nullptr;
-    const TFachraumgruppe* group = u ? plan->subjectRoomGroup(u->Fachraumgruppe) : nullptr;
-    if (!group)
-        return;
-    for (int s = 1; s <= plan->SlotZahl; ++s) {
-        for (int i = 1; i <= group->Anzahl && i <= 16; ++i) {
-            const TRaum* room = plan->room(group->Raeume[i]);
-            if (!room || GetRoomOccupant(*plan, group->Raeume[i], static_cast<std::size_t>(s), 1) != 0)
-                continue;
-            m_marks[s] = room->Platzzahl >= u->Schuelersumme ? 7 : 6;
-            break;
-        }
-    }
+    if (const tdaten2* plan = GetPlanData())
+        korva::ComputeRoomMarks(*plan, unit, m_marks);
 }
 
 void tstundenplan::ShowRoomPossibilities()
@@ -499,17 +391,7 @@ void tstundenplan::MarkOccupiedSlots(int teacher, std::int32_t unitFilter)
     const tdaten2* plan = GetPlanData();
     if (!plan)
         return;
-    for (int s = 1; s <= plan->SlotZahl; ++s) {
-        const int entry = GetTeacherUnitAt(*plan, static_cast<std::size_t>(teacher), static_cast<std::size_t>(s));
-        bool mark = false;
-        if (entry > 0)
-            mark = unitFilter <= 0 || entry == unitFilter ||
-                   AreInSameCoupling(*plan, static_cast<std::size_t>(entry), static_cast<std::size_t>(unitFilter));
-        else if (entry < 0)
-            mark = IsSetMember(static_cast<std::size_t>(-entry) + 1, RoomableSpecialHours);
-        if (mark)
-            m_marks[s] = 1;
-    }
+    korva::MarkOccupiedSlots(*plan, teacher, unitFilter, m_marks);
     PaintSlotMarks();
 }
 
@@ -574,10 +456,8 @@ void tstundenplan::DeleteSelectedLesson(bool withoutQuestion)
     if (!StapelAktiv && !withoutQuestion && entry != 0 && entry != -1 &&
         !ConfirmYesNo("Die Stunde " + FormatSlotLabel(*plan, tsakt) + " " + text + " wirklich l\xF6schen ?"))
         return;
-    const UndoAction action;
-    if (DeletePlanEntry(*plan, art(), KLR(), kRemoveAllRooms, true, true, tsakt, 0))
+    if (RemoveEntryAt(*plan, art(), KLR(), tsakt).done)
         Setvakt(0);
-    action.commit();
     BroadcastFormMessage(MsgStapelRefresh, 7, 0);
     BroadcastFormMessage(MsgEinheitenliste, 0, 0);
     UpdateView(refresh::AllButFonts);
@@ -598,10 +478,8 @@ void tstundenplan::BlockSelectedSlot(bool withoutQuestion)
     if (!withoutQuestion && entry != 0 && entry != -1 &&
         !ConfirmYesNo("Die Stunde " + FormatSlotLabel(*plan, tsakt) + "  " + text + " wirklich sperren ?"))
         return;
-    const UndoAction action;
-    if (PlaceUnit(*plan, static_cast<std::int16_t>(KLR()), art(), kEintragBlockiert, tsakt, false, 0))
+    if (BlockSlot(*plan, art(), KLR(), tsakt).done)
         Setvakt(kEintragBlockiert);
-    action.commit();
     BroadcastFormMessage(MsgEinheitenliste, 0, 0);
     UpdateView(refresh::AllButFonts);
     if (PoolAktiv && GridPool)
@@ -633,10 +511,7 @@ void tstundenplan::DeleteLessonsInRange(int range)
     }
     if (!ConfirmYesNo(question + "  wirklich l\xF6schen?"))
         return;
-    const UndoAction action;
-    if (first <= last)
-        ClearPlanSlots(*plan, art(), KLR(), first, last, day, false, false);
-    action.commit();
+    ClearSlotRange(*plan, art(), KLR(), first, last, day);
     UpdateView(refresh::AllButFonts);
     BroadcastFormMessage(MsgEinheitenliste, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
@@ -647,13 +522,7 @@ void tstundenplan::LockFreeSlotsFrom(int start, bool lock)
     tdaten2* plan = GetPlanData();
     if (!plan || !hasValidEntity())
         return;
-    const int wanted = lock ? 0 : kEintragBlockiert;
-    const UndoAction action;
-    for (int s = std::max(1, start); s <= plan->SlotZahl; ++s)
-        if (GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(s), art(), KLR()) == wanted)
-            DeletePlanEntry(*plan, art(), KLR(), kRemoveAllRooms, !lock, true, static_cast<std::uint8_t>(s),
-                            lock ? kEintragBlockiert : 0);
-    action.commit();
+    korva::LockFreeSlotsFrom(*plan, art(), KLR(), start, lock);
     UpdateView(refresh::AllButFonts);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
 }
@@ -663,9 +532,7 @@ void tstundenplan::LockDay()
     tdaten2* plan = GetPlanData();
     if (!plan || !hasValidEntity() || !inPlan(*plan, tsakt))
         return;
-    const UndoAction action;
-    LockFreeSlotsOfDay(*plan, plan->SlotTag[tsakt], art(), KLR());
-    action.commit();
+    LockDayOfSlot(*plan, art(), KLR(), tsakt);
     UpdateView(refresh::AllButFonts);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
 }
@@ -673,22 +540,8 @@ void tstundenplan::LockDay()
 void tstundenplan::FixLessons(int what)
 {
     tdaten2* plan = GetPlanData();
-    if (!plan || !hasValidEntity() || !isClassOrTeacherGrid())
+    if (!plan || !hasValidEntity() || !korva::FixLessons(*plan, art(), KLR(), tsakt, what))
         return;
-    const bool classes = art() == plankind::Class;
-    if (what == 1) {
-        if (!inPlan(*plan, tsakt))
-            return;
-        const bool fixed = classes ? IsClassLessonFixed(*plan, KLR(), tsakt) : IsTeacherLessonFixed(*plan, KLR(), tsakt);
-        if (classes)
-            fixed ? UnfixClassLessonAtSlot(*plan, KLR(), tsakt) : FixClassLessonAtSlot(*plan, KLR(), tsakt);
-        else
-            fixed ? UnfixTeacherLessonAtSlot(*plan, KLR(), tsakt) : FixTeacherLessonAtSlot(*plan, KLR(), tsakt);
-    } else if (what == 2) {
-        classes ? FixClassPlan(*plan, KLR()) : FixTeacherPlan(*plan, KLR());
-    } else {
-        return;
-    }
     UpdateView(refresh::AllButFonts);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
 }
@@ -698,19 +551,10 @@ void tstundenplan::UnfixLessons(int what)
     tdaten2* plan = GetPlanData();
     if (!plan)
         return;
-    const bool classes = art() == plankind::Class;
-    if (what == 3) {
-        UnfixAllLessons(*plan);
-    } else if (hasValidEntity() && isClassOrTeacherGrid()) {
-        if (what == 1 && inPlan(*plan, tsakt))
-            classes ? UnfixClassLessonAtSlot(*plan, KLR(), tsakt) : UnfixTeacherLessonAtSlot(*plan, KLR(), tsakt);
-        else if (what == 2)
-            classes ? UnfixClassPlan(*plan, KLR()) : UnfixTeacherPlan(*plan, KLR());
-        else
-            return;
-    } else {
+    if (what != 3 && !hasValidEntity())
         return;
-    }
+    if (!korva::UnfixLessons(*plan, art(), KLR(), tsakt, what))
+        return;
     UpdateView(refresh::AllButFonts);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
 }

@@ -149,10 +149,8 @@ private:
     int selectionKind() const;
     void setHint(std::string text, bool show);
     void frameSelectedSlot();
-    bool timeGridAllows(std::int32_t entry, int slot);
     void dropWithinGrid(int slot);
     void startDrag(int cursor);
-    void markFollowingPeriods(int slot, int count, std::int16_t mark);
     void selectEntryAt(int slot);
 
     bool m_active = false;

@@ -1,6 +1,6 @@
 #include "planviews/qt_manual_window.h"
 
-#include "planviews/manual.h"
+#include "planviews/manual_window_logic.h"
 #include "plandata/form_placement.h"
 #include "plandata/globals.h"
 #include "plandata/kn_io.h"

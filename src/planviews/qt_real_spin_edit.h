@@ -2,7 +2,7 @@
 // `TSpinrEdit`: a text field with up and down buttons for a real number between a minimum and
 // a maximum, stepped by an increment and shown with a fixed number of decimals (RealSpinValue).
 
-#include "planviews/real_spin_value.h"
+#include "planviews/real_spin_edit_logic.h"
 
 #include <QAbstractSpinBox>
 

@@ -10,6 +10,7 @@
 #include "planviews/window_sections.h"
 
 #include "placement/place_unit.h"
+#include "placement/plan_commands.h"
 #include "placement/qt_setzpara.h"
 
 #include "plandata/coupling_rings.h"
@@ -787,22 +788,9 @@ void TEinzelplan::clearShownRoomOccupant(bool allOccupants)
 {
     if (plan0->art() != plankind::Room || plan0->KLR() == 0 || plan0->tsakt == 0)
         return;
-    const std::size_t room = plan0->KLR();
-    const std::size_t slot = plan0->tsakt;
-    const int flags = kRoomUndoRecord | kRoomUndoAdvance;
-    const UndoAction action;
-    if (allOccupants) {
-        ClearRoomAtSlot(plan(), room, slot, true, flags);
-    } else {
-        const int occupant = GetRoomOccupant(plan(), room, slot, 1);
-        if (occupant > 0)
-            RemoveTeacherRoomAtSlot(plan(), static_cast<std::size_t>(occupant), slot, room, true, flags);
-        else if (occupant < 0)
-            ClearRoomAtSlot(plan(), room, slot, false, flags);
-    }
-    action.commit();
+    const PlanCommandResult result = ClearRoomOccupant(plan(), plan0->KLR(), plan0->tsakt, allOccupants);
     plan0->UpdateView(refresh::AllButFonts);
-    if (action.wroteRecords())
+    if (result.changed)
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
@@ -872,28 +860,11 @@ void TEinzelplan::PlaceMenuItemChosen(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_placeMenu.size()) || plan0->tsakt == 0)
         return;
-    tdaten2& p = plan();
     const int chosen = m_placeMenu[static_cast<std::size_t>(index)];
-    const std::uint8_t slot = plan0->tsakt;
-    const std::int32_t start = UndoPosition;
-    if (plan0->art() == plankind::Class || plan0->art() == plankind::Teacher) {
-        PlaceUnit(p, static_cast<std::int16_t>(plan0->KLR()), plan0->art(), chosen, slot, true, 1);
-    } else {
-        const std::size_t teacher = static_cast<std::size_t>(chosen);
-        if (GetTeacherUnitAt(p, teacher, slot) <= 0) {
-            ShowPlainMessage(std::string(p.teacher(teacher)->Kuerzel) + " hat " + FormatSlotShortLabel(p, slot) +
-                             "  keinen Unterricht!");
-            return;
-        }
-        const int flags = kRoomUndoRecord | kRoomUndoAdvance;
-        if (ResolveRoomBookingConflict(p, teacher, plan0->KLR(), flags, slot) != -1)
-            AssignRoomAtSlot(p, plan0->KLR(), teacher, slot, kRoomModeAdd, flags);
-    }
+    const PlanCommandResult result = PlaceMenuChoice(plan(), plan0->art(), plan0->KLR(), chosen, plan0->tsakt);
     plan0->UpdateView(129);
-    if (UndoRing && UndoPosition != start) {
-        MarkUndoGroupEnd(start);
+    if (result.changed)
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
-    }
 }
 
 std::string TEinzelplan::RoomOccupancyHint(int slot) const

@@ -1,6 +1,6 @@
 #include "planviews/qt_time_overlap_marks.h"
 
-#include "planviews/time_overlap_marks.h"
+#include "planviews/time_overlap_marks_model.h"
 #include "platform/qt_colors.h"
 
 #include <QPainter>

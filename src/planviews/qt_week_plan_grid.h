@@ -4,7 +4,7 @@
 // lives in WeekPlanModel; this widget adds the fonts and what is drawn over the cells.
 
 #include "planviews/qt_colour_grid.h"
-#include "planviews/week_plan_model.h"
+#include "planviews/week_plan_grid_model.h"
 
 #include <QFont>
 

@@ -2,23 +2,24 @@
 
 namespace korva {
 
-QWidget* Eingabeplan = nullptr;
-SlotTestFunction PlacingSlotTest;
-UnitPoolView* PlacingPool = nullptr;
-std::optional<MonthTable> SelectionMonthTable;
-std::optional<DayRange> SelectionDayRange;
-int MainPlanWindowBottom = 0;
-ProtocolPrinter PrintProtocolLines;
+ViewServices& viewServices()
+{
+    static ViewServices services;
+    return services;
+}
+
+QWidget*& Eingabeplan = viewServices().inputPlan;
+SlotTestFunction& PlacingSlotTest = viewServices().slotTest;
+PlanGridPool*& GridPool = viewServices().pool;
+PlanGridPool*& PlacingPool = viewServices().pool;
+std::optional<MonthTable>& SelectionMonthTable = viewServices().monthTable;
+std::optional<DayRange>& SelectionDayRange = viewServices().dayRange;
+int& MainPlanWindowBottom = viewServices().mainPlanWindowBottom;
+ProtocolPrinter& PrintProtocolLines = viewServices().printProtocol;
 
 void ResetViewServices()
 {
-    Eingabeplan = nullptr;
-    PlacingSlotTest = nullptr;
-    PlacingPool = nullptr;
-    SelectionMonthTable.reset();
-    SelectionDayRange.reset();
-    MainPlanWindowBottom = 0;
-    PrintProtocolLines = nullptr;
+    viewServices() = ViewServices{};
 }
 
 } // namespace korva

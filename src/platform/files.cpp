@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 fs::path g_programFolderOverride;
+FileSteps g_realSteps;
+FileSteps* g_steps = &g_realSteps;
 
 std::string temporarySibling(const fs::path& path)
 {
@@ -45,41 +47,44 @@ std::string describeErrno(int err)
     return "Fehler " + std::to_string(err);
 }
 
-std::optional<std::string> readWholeFile(const fs::path& path, std::uintmax_t maxBytes, std::string* error)
+std::optional<std::string> readWholeFile(const fs::path& path, std::uintmax_t maxBytes, std::string* error,
+                                         int* errorNumber)
 {
-    auto fail = [&](std::string cause) -> std::optional<std::string> {
+    auto fail = [&](int err) -> std::optional<std::string> {
         if (error)
-            *error = std::move(cause);
+            *error = describeErrno(err);
+        if (errorNumber)
+            *errorNumber = err;
         return std::nullopt;
     };
     std::error_code ec;
     if (fs::is_directory(path, ec))
-        return fail(describeErrno(EISDIR));
+        return fail(EISDIR);
+    errno = 0;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return fail(describeErrno(errno));
+        return fail(errno ? errno : ENOENT);
     std::string data;
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         if (data.size() + n > maxBytes) {
             std::fclose(f);
-            return fail(describeErrno(EFBIG));
+            return fail(EFBIG);
         }
         data.append(buffer, n);
     }
     const bool failed = std::ferror(f);
-    const int err = errno;
+    const int err = errno ? errno : EIO;
     std::fclose(f);
     if (failed)
-        return fail(describeErrno(err));
+        return fail(err);
     return data;
 }
 
-FileResult writeFileAtomically(const fs::path& path, std::string_view data)
+FileResult FileSteps::createFile(const fs::path& path, std::string_view data)
 {
-    const std::string tmp = temporarySibling(path);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return FileResult::failure(describeErrno(errno));
     size_t done = 0;
@@ -90,26 +95,65 @@ FileResult writeFileAtomically(const fs::path& path, std::string_view data)
                 continue;
             const int err = errno;
             ::close(fd);
-            ::unlink(tmp.c_str());
             return FileResult::failure(describeErrno(err));
         }
         done += static_cast<size_t>(w);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) {
         const int err = errno;
-        ::unlink(tmp.c_str());
+        ::close(fd);
         return FileResult::failure(describeErrno(err));
     }
+    if (::close(fd) != 0)
+        return FileResult::failure(describeErrno(errno));
+    return {};
+}
+
+FileResult FileSteps::replaceFile(const fs::path& from, const fs::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return FileResult::failure(describeErrno(errno));
+    return {};
+}
+
+FileSteps* setFileStepsForTests(FileSteps* steps)
+{
+    FileSteps* previous = g_steps == &g_realSteps ? nullptr : g_steps;
+    g_steps = steps ? steps : &g_realSteps;
+    return previous;
+}
+
+PendingFile::PendingFile(const fs::path& path, std::string_view data)
+    : m_path(path), m_temporary(temporarySibling(path))
+{
+    m_written = g_steps->createFile(m_temporary, data);
+    if (!m_written)
+        return;
     // Keep the permissions of the file being replaced.
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0)
-        ::chmod(tmp.c_str(), old.st_mode & 07777);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return FileResult::failure(describeErrno(err));
-    }
-    return {};
+        ::chmod(m_temporary.c_str(), old.st_mode & 07777);
+}
+
+PendingFile::~PendingFile()
+{
+    if (!m_committed)
+        ::unlink(m_temporary.c_str());
+}
+
+FileResult PendingFile::commit()
+{
+    if (!m_written)
+        return m_written;
+    const FileResult replaced = g_steps->replaceFile(m_temporary, m_path);
+    m_committed = replaced.ok;
+    return replaced;
+}
+
+FileResult writeFileAtomically(const fs::path& path, std::string_view data)
+{
+    PendingFile file(path, data);
+    return file.commit();
 }
 
 fs::path programFolder()

@@ -17,12 +17,53 @@ struct FileResult {
     static FileResult failure(std::string cause) { return {false, std::move(cause)}; }
 };
 
-// Reads the whole file, refusing files larger than `maxBytes`.
+// Reads the whole file, refusing files larger than `maxBytes` (the cause then is EFBIG). On
+// failure `error` gets the German cause and `errorNumber` the errno value. Every reader of a
+// whole file goes through here.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path,
-                                         std::uintmax_t maxBytes, std::string* error = nullptr);
+                                         std::uintmax_t maxBytes, std::string* error = nullptr,
+                                         int* errorNumber = nullptr);
+
+// The two steps every file write is made of. Tests install their own (setFileStepsForTests) to
+// make a step fail: the one place where writing is made to fail on purpose.
+class FileSteps {
+public:
+    virtual ~FileSteps() = default;
+    // Creates `path`, which must not exist yet, holding `data`, flushed to the disk.
+    virtual FileResult createFile(const std::filesystem::path& path, std::string_view data);
+    // Renames `from` over `to` in one step, so `to` is either the old or the new file.
+    virtual FileResult replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+};
+
+// Installs the steps every write uses from now on; nullptr puts the real ones back. Returns the
+// steps installed before.
+FileSteps* setFileStepsForTests(FileSteps* steps);
+
+// A new version of a file, written whole beside it and not yet in its place: commit() renames it
+// over the file; without a commit the temporary file is removed. A file being replaced keeps
+// its permissions.
+class PendingFile {
+public:
+    PendingFile(const std::filesystem::path& path, std::string_view data);
+    ~PendingFile();
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    // The result of writing the temporary file.
+    const FileResult& written() const { return m_written; }
+    // Renames the written file over the target; a failed write stays failed.
+    FileResult commit();
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_temporary;
+    FileResult m_written;
+    bool m_committed = false;
+};
 
 // Writes `data` to a temporary file in the same folder, flushes it and renames it over `path`,
-// so that a crash or a full disk never leaves half a file.
+// so that a crash or a full disk never leaves half a file. Every file the programs write goes
+// through here or through PendingFile.
 FileResult writeFileAtomically(const std::filesystem::path& path, std::string_view data);
 
 // German cause text for an errno value.

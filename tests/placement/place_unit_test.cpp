@@ -1,6 +1,6 @@
 #include "placement/place_unit.h"
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/placing_state.h"
 #include "placement/plan_removal.h"
 

@@ -3,10 +3,11 @@
 // start values of every setting, and a check that every plan of the record agrees with the
 // others.
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
 
+#include "plandata/plan_changes.h"
 #include "plandata/predicates.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -105,6 +106,26 @@ protected:
     TEinheit& unit(std::size_t u) { return *plan().unit(u); }
 
     testing_support::CoupledPlan f;
+};
+
+// Teachers A, B, C and D and the classes 5a and 5b (numbered in that order), the school the
+// slot-test, swap and command tests build their lessons in.
+class TwoClassSchoolTest : public PlacingTest {
+protected:
+    void SetUp() override
+    {
+        PlacingTest::SetUp();
+        a = f.teacher("A");
+        b = f.teacher("B");
+        c = f.teacher("C");
+        d = f.teacher("D");
+        k5a = f.klasse("5a", 5);
+        k5b = f.klasse("5b", 5);
+    }
+    // The unit's coupling as one finished action, `length` periods from the slot on.
+    void place(std::size_t u, std::size_t s, int length = 1) { ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u, s, length)); }
+
+    std::size_t a = 0, b = 0, c = 0, d = 0, k5a = 0, k5b = 0;
 };
 
 } // namespace placing_testing

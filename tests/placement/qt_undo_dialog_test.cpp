@@ -1,4 +1,4 @@
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/plan_removal.h"
 #include "placement/qt_kn_dlg.h"
 

@@ -12,23 +12,17 @@
 #include <vector>
 
 using namespace korva;
-using placing_testing::PlacingTest;
+using placing_testing::TwoClassSchoolTest;
 
 namespace {
 
 // Mr A teaches maths in 5a, Ms B German in 5b; the two sport units of C (5a) and D (5b) are
 // coupled.
-class SlotTestTest : public PlacingTest {
+class SlotTestTest : public TwoClassSchoolTest {
 protected:
     void SetUp() override
     {
-        PlacingTest::SetUp();
-        a = f.teacher("A");
-        b = f.teacher("B");
-        c = f.teacher("C");
-        d = f.teacher("D");
-        k5a = f.klasse("5a", 5);
-        k5b = f.klasse("5b", 5);
+        TwoClassSchoolTest::SetUp();
         maths = f.subject("M");
         german = f.subject("D");
         sport = f.subject("Sp");
@@ -43,10 +37,8 @@ protected:
         return TestUnitAtSlot(plan(), stopAtFirst, tests, static_cast<std::int32_t>(u), static_cast<std::uint8_t>(s), feld,
                               false);
     }
-    void place(std::size_t u, std::size_t s, int length = 1) { ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u, s, length)); }
-
     TProblemFeld feld;
-    std::size_t a = 0, b = 0, c = 0, d = 0, k5a = 0, k5b = 0, maths = 0, german = 0, sport = 0;
+    std::size_t maths = 0, german = 0, sport = 0;
     std::size_t m = 0, g = 0, s1 = 0, s2 = 0;
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace korva;
-using placing_testing::PlacingTest;
+using placing_testing::TwoClassSchoolTest;
 using placing_testing::PlanInconsistencies;
 using testing_support::CopyOf;
 using testing_support::PlanDifferences;
@@ -21,17 +21,11 @@ namespace {
 
 // Sport of 5a (A) and 5b (B) is coupled with fixed rooms, and so is religion (C in 5a, D in 5b);
 // A also teaches maths in 5a.
-class SwapUnitsTest : public PlacingTest {
+class SwapUnitsTest : public TwoClassSchoolTest {
 protected:
     void SetUp() override
     {
-        PlacingTest::SetUp();
-        a = f.teacher("A");
-        b = f.teacher("B");
-        c = f.teacher("C");
-        d = f.teacher("D");
-        k5a = f.klasse("5a", 5);
-        k5b = f.klasse("5b", 5);
+        TwoClassSchoolTest::SetUp();
         h1 = f.room("H1");
         h2 = f.room("H2");
         const std::size_t sport = f.subject("Sp");
@@ -51,9 +45,7 @@ protected:
         AssignRoomAtSlot(plan(), h2, b, slot(1, 1), 0, 0);
         place(ra, slot(1, 3));
     }
-    void place(std::size_t u, std::size_t s, int length = 1) { ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u, s, length)); }
-
-    std::size_t a = 0, b = 0, c = 0, d = 0, k5a = 0, k5b = 0, h1 = 0, h2 = 0, sa = 0, sb = 0, ra = 0, rb = 0, m = 0;
+    std::size_t h1 = 0, h2 = 0, sa = 0, sb = 0, ra = 0, rb = 0, m = 0;
 };
 
 TEST_F(SwapUnitsTest, TwoCoupledLessonsTradePlacesInEveryPlanAsOneUndoAction)

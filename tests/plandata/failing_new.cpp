@@ -7,9 +7,11 @@ namespace {
 
 bool g_armed = false;
 std::size_t g_remaining = 0;
+std::size_t g_allocations = 0;
 
 void* allocate(std::size_t size)
 {
+    ++g_allocations;
     if (g_armed) {
         if (g_remaining == 0) {
             g_armed = false;
@@ -30,6 +32,11 @@ void FailAllocationAfter(std::size_t allocations)
 {
     g_remaining = allocations;
     g_armed = true;
+}
+
+std::size_t AllocationsSoFar()
+{
+    return g_allocations;
 }
 
 void StopFailingAllocations()

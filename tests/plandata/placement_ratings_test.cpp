@@ -3,6 +3,7 @@
 // = 300, gap (40 - 16)*14*30 div 100 = 100, T = 5*100 + 5*300 = 2000: evaluation 200. Teacher 2
 // has no weights, 10 weekly hours, 2 placed, an empty week; its evaluation is its wish score.
 
+#include "failing_new.h"
 #include "rating_fixtures.h"
 
 #include "plandata/coupling_rings.h"
@@ -183,6 +184,35 @@ TEST_F(PlacementRatings, WorstTeacherOfTheCoupling)
     EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, 1, slot(1, 7), true), -150);
     EXPECT_EQ(GetWorstTeacherPlanChange(p.plan, second, slot(1, 7), false), -132);
     EXPECT_TRUE(same(p.plan, *before));
+}
+
+TEST_F(PlacementRatings, RatingsAllocateNothing)
+{
+    // The placement searches rate thousands of candidates; none of them may reach the heap.
+    couple(1, second);
+    Settings.mitvbew = true;
+    Settings.mitlbew = true;
+    auto rateAll = [&] {
+        std::int32_t sum = 0;
+        for (std::size_t s = 1; s <= p.plan.SlotZahl; ++s) {
+            std::int32_t distribution = 0, teacher = 0;
+            bool neighbourDays = false, longAfternoon = false;
+            sum += RateUnitPlacement(p.plan, 1, s, distribution, teacher, neighbourDays, longAfternoon, 0, true, true);
+            sum += GetWorstTeacherPlanChange(p.plan, 1, s, false);
+            sum += EvaluateTeacherPlanWithUnit(p.plan, 1, second, false, s);
+            sum += RateTeacherMoveChange(p.plan, 1, slot(1, 1), s);
+            sum += ScoreTeacherPlanChange(p.plan, second, s);
+            sum += RateAdjacentSubjects(p.plan, 1, s);
+        }
+        for (std::size_t d = 1; d <= 5; ++d)
+            sum += RateClassDayLoad(p.plan, 1, d);
+        return sum + TeacherFillLevel(p.plan, 1) + EvaluateTeacherPlan(p.plan, 1);
+    };
+    const std::int32_t first = rateAll(); // anything built once on first use is built now
+    const std::size_t before = testing_support::AllocationsSoFar();
+    const std::int32_t again = rateAll();
+    EXPECT_EQ(testing_support::AllocationsSoFar() - before, 0u);
+    EXPECT_EQ(again, first);
 }
 
 TEST_F(PlacementRatings, FillLevel)

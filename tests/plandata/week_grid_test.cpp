@@ -1,6 +1,7 @@
 #include "plandata/week_grid.h"
 
 #include "plandata/globals.h"
+#include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 
 #include <gtest/gtest.h>
@@ -199,4 +200,30 @@ TEST(WeekGrid, SlotLabelsJoinDayAndPeriodNames)
     plan->Tage[1].Kuerzel = "Montag.";
     EXPECT_EQ(FormatSlotLabel(*plan, 1), "Montag. Erste12");
     EXPECT_EQ(FormatSlotShortLabel(*plan, 1), "Montag.Erste12");
+}
+
+TEST(WeekGrid, SlotsOfPeriodsAndTheirNeighboursOnTheSameDay)
+{
+    auto plan = std::make_unique<tdaten2>();
+    struct Case {
+        std::size_t day;
+        int period;
+        std::size_t slot;
+    } slots[] = {{1, 1, 1}, {1, 7, 31}, {5, 10, 50}, {1, 0, 0}, {1, -1, 0}, {1, 11, 0}, {6, 1, 0}, {0, 1, 0}};
+    for (const Case& c : slots)
+        EXPECT_EQ(slots::slotOf(*plan, c.day, c.period), c.slot) << c.day << "/" << c.period;
+
+    struct Neighbour {
+        std::size_t slot;
+        int offset;
+        std::size_t expected;
+    } neighbours[] = {
+        {6, 1, 31},  // Monday 6 -> Monday 7, not slot 7 (Tuesday 1)
+        {31, -1, 6}, // and back
+        {7, -1, 0},  // Tuesday 1 has no period before it
+        {34, 1, 0},  // Monday 10 ends the day
+        {1, 2, 3}, {0, 1, 0}, {51, -1, 0},
+    };
+    for (const Neighbour& n : neighbours)
+        EXPECT_EQ(slots::sameDayNeighbour(*plan, n.slot, n.offset), n.expected) << n.slot << " " << n.offset;
 }

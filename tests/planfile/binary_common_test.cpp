@@ -5,6 +5,7 @@
 #include "binary_test_support.h"
 
 #include "planfile/binary_common.h"
+#include "planfile/binary_convert.h"
 #include "planfile/binary_gen1.h"
 
 #include <random>
@@ -345,6 +346,39 @@ TEST_F(BinaryContentTest, NeverFollowsANumberOutOfItsTableInDamagedFiles)
         }
     }
     EXPECT_GT(read, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BinaryRoomGroups, MembersStopAtTheSixteenAGroupHoldsWhateverTheCountSays)
+{
+    using korva::binary_convert::ConvertRoomGroupMembers;
+    std::string item(33, '\0');
+    for (int i = 0; i < 16; ++i)
+        setWord(item, 1 + 2 * static_cast<std::size_t>(i), i + 1);
+    struct Case {
+        unsigned char count;
+        bool allSixteen;
+        int members; // read as rooms 1.. of the 20 there are
+    } cases[] = {{3, false, 3}, {3, true, 16}, {200, false, 16}, {0, false, 0}};
+    for (const Case& c : cases) {
+        item[0] = static_cast<char>(c.count);
+        korva::TFachraumgruppe group;
+        group.Raeume.fill(99);
+        ConvertRoomGroupMembers(group, korva::BinaryItem(item), 20, c.allSixteen);
+        EXPECT_EQ(group.Anzahl, c.count);
+        EXPECT_EQ(group.Raeume[0], 0);
+        for (int i = 1; i <= 16; ++i)
+            EXPECT_EQ(group.Raeume[static_cast<std::size_t>(i)], i <= c.members ? i : 0) << int(c.count) << " " << i;
+    }
+    // Room numbers beyond the file's rooms become 0.
+    item[0] = 2;
+    korva::TFachraumgruppe group;
+    ConvertRoomGroupMembers(group, korva::BinaryItem(item), 1, false);
+    EXPECT_EQ(group.Raeume[1], 1);
+    EXPECT_EQ(group.Raeume[2], 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
+#include "support/failing_file_steps.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -221,34 +222,6 @@ TEST_F(PlanLoadingTest, AutosaveWritesIntoTheBackupFolderWithoutBackup)
 
 // --- failures while saving ---
 
-// Fails the n-th file step (1-based, counting both kinds) and passes the others on.
-class FailingSteps : public PlanFileSteps {
-public:
-    explicit FailingSteps(int failAt) : m_failAt(failAt) {}
-    bool createFile(const fs::path& path, std::string_view data, std::string& error) override
-    {
-        if (++m_step == m_failAt) {
-            // A full disk: part of the data reached the file.
-            PlanFileSteps::createFile(path, data.substr(0, data.size() / 2), error);
-            error = "Kein Platz mehr";
-            return false;
-        }
-        return PlanFileSteps::createFile(path, data, error);
-    }
-    bool replaceFile(const fs::path& from, const fs::path& to, std::string& error) override
-    {
-        if (++m_step == m_failAt) {
-            error = "Zugriff verweigert";
-            return false;
-        }
-        return PlanFileSteps::replaceFile(from, to, error);
-    }
-
-private:
-    int m_failAt;
-    int m_step = 0;
-};
-
 TEST_F(PlanLoadingTest, AFailedStepLeavesTheOldPlanAndAnIntactBackup)
 {
     struct Case {
@@ -276,8 +249,8 @@ TEST_F(PlanLoadingTest, AFailedStepLeavesTheOldPlanAndAnIntactBackup)
         if (c.backupMessage)
             dialogs.answer(Button::Ok, "Eine Sicherungskopie unter dem Namen: \r" +
                                            SettingsTextFromPath(folder / "Schule.BAK") + "\rwar nicht m\xF6glich!");
-        FailingSteps steps(c.failAt);
-        EXPECT_EQ(SavePlanFile(*plan, file, steps), c.saved);
+        testing_support::FailingFileSteps steps(c.failAt);
+        EXPECT_EQ(SavePlanFile(*plan, file), c.saved);
         EXPECT_EQ(folderContents(folder.path()), (std::vector<std::string>{"Schule.BAK", "Schule.BAL"}))
             << "no temporary file stays behind";
         if (c.saved)
@@ -287,6 +260,18 @@ TEST_F(PlanLoadingTest, AFailedStepLeavesTheOldPlanAndAnIntactBackup)
         EXPECT_EQ(readFile(folder / "Schule.BAK"), c.backupAfter);
         EXPECT_EQ(dialogs.pending(), 0u);
     }
+}
+
+TEST_F(PlanLoadingTest, SavingKeepsThePlanFilesPermissions)
+{
+    auto plan = fullPlan();
+    const fs::path file = dir / "Schule.BAL";
+    writeFile(file, "the old plan");
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write;
+    fs::permissions(file, shared);
+    ASSERT_TRUE(SavePlanFile(*plan, file));
+    EXPECT_EQ(fs::status(file).permissions(), shared);
+    EXPECT_NE(readFile(file), "the old plan");
 }
 
 TEST_F(PlanLoadingTest, SavingIntoAVanishedFolderFailsAndCreatesNothing)

@@ -8,6 +8,7 @@
 
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -226,10 +227,13 @@ TEST_F(PlanFileHostileInput, DamagedCopiesOfAPlanFileNeverBreakThePlan)
         const std::string once = cycle(BuildPlanText(*plan, settings));
         const std::string twice = cycle(once);
         if (twice != once) {
-            testing_support::writeFile("/tmp/f07_a.txt", once);
-            testing_support::writeFile("/tmp/f07_b.txt", twice);
-            testing_support::writeFile("/tmp/f07_m.txt", text);
-            FAIL() << "round " << round;
+            // The failure names where the two saves part, so that nothing is written outside
+            // the test's own folders.
+            const std::size_t at = static_cast<std::size_t>(
+                std::mismatch(once.begin(), once.end(), twice.begin(), twice.end()).first - once.begin());
+            const std::size_t from = at < 80 ? 0 : at - 80;
+            FAIL() << "round " << round << ": the saves differ from byte " << at << "\nonce:  "
+                   << once.substr(from, 160) << "\ntwice: " << twice.substr(from, 160);
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "plannerui/main_plan_logic.h"
 
-#include "planviews/week_plan_model.h"
+#include "planviews/week_plan_grid_model.h"
 
 #include "plandata/groups_schools.h"
 #include "plandata/tdaten2.h"

@@ -5,7 +5,7 @@
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/plan_removal.h"
 #include "placement/slot_test.h"
 

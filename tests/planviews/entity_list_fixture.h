@@ -2,7 +2,7 @@
 // The fixture plan with its units reordered by coupling and the list colours set, for the
 // entity list tests of the model and of the list box.
 
-#include "planviews/entity_list_model.h"
+#include "planviews/entity_list_box_model.h"
 
 #include "plan_fixture.h"
 #include "planviews/view_services.h"

@@ -4,6 +4,7 @@
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/view_services.h"
 #include "platform/clipboard.h"
+#include "support/failing_file_steps.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -135,6 +136,25 @@ TEST(InfoWindow, SavingWritesEveryLineAndCancelWritesNothing)
         menuItem(form, "Speichern")->trigger();
         EXPECT_EQ(readFile(path), c.file);
     }
+}
+
+TEST(InfoWindow, AFailedSaveIsReported)
+{
+    TempDir dir;
+    const auto path = dir / "protokoll.txt";
+    writeFile(path, "unchanged");
+    TInfoForm form;
+    form.SetLines(kLines);
+    ScriptedDialogs dialogs;
+    dialogs.answerModal("Protokollsave", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(path.string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(platform::Button::Ok, "protokoll.txt konnte nicht gespeichert werden:\rKein Platz mehr");
+    testing_support::FailingFileSteps fullDisk(1);
+    menuItem(form, "Speichern")->trigger();
+    EXPECT_EQ(readFile(path), "unchanged");
+    EXPECT_EQ(form.Lines(), kLines) << "the lines stay for another try";
 }
 
 TEST(InfoWindow, CopyingPutsTheSameTextOnTheClipboardEachTimeAndPrintingHandsTheLinesOn)

@@ -1,5 +1,5 @@
 #include "planviews/qt_manual_window.h"
-#include "planviews/manual.h"
+#include "planviews/manual_window_logic.h"
 
 #include "qt_gui_events.h"
 #include "plandata/globals.h"

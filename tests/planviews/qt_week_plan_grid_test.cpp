@@ -4,7 +4,7 @@
 #include "plan_fixture.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/qt_time_overlap_marks.h"
-#include "planviews/time_overlap_marks.h"
+#include "planviews/time_overlap_marks_model.h"
 #include "plandata/time_grid.h"
 #include "plandata/time_grid_overlaps.h"
 #include "plandata/display_colors.h"

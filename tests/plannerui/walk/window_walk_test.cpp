@@ -10,7 +10,7 @@
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_window_walk.h"
 
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 #include "placement/qt_kn_dlg.h"
 #include "placement/qt_setzpara.h"
 

@@ -1,4 +1,4 @@
-#include "planviews/manual.h"
+#include "planviews/manual_window_logic.h"
 
 #include "plandata/inidatei.h"
 #include "platform/cp1252.h"

@@ -1,4 +1,4 @@
-#include "planviews/real_spin_value.h"
+#include "planviews/real_spin_edit_logic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "planviews/entity_list_model.h"
+#include "planviews/entity_list_box_model.h"
 
 #include "planviews/view_services.h"
 #include "plandata/coupling_rings.h"

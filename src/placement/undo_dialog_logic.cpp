@@ -1,4 +1,4 @@
-#include "placement/kn_dlg0.h"
+#include "placement/undo_dialog_logic.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -22,8 +22,7 @@ constexpr int kModalAccepted = 1;
 
 UndoDialogPresenter& presenter()
 {
-    static UndoDialogPresenter installed;
-    return installed;
+    return placementServices().undoDialog;
 }
 
 std::string shortName(const tdaten2& plan, TKLRArt kind, std::int32_t n)

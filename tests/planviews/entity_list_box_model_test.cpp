@@ -1,4 +1,4 @@
-#include "planviews/entity_list_model.h"
+#include "planviews/entity_list_box_model.h"
 
 #include "entity_list_fixture.h"
 

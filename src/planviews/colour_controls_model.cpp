@@ -1,4 +1,4 @@
-#include "planviews/colour_choice.h"
+#include "planviews/colour_controls_model.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "planviews/manual.h"
+#include "planviews/manual_window_logic.h"
 
 #include "platform/files.h"
 #include "support/temp_dir.h"

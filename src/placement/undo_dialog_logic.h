@@ -4,6 +4,8 @@
 // placement. The window itself (`TUndoDlg`) lives with the windows and is reached through a
 // presenter, so that the logic shows it without knowing the window library.
 
+#include "placement/placement_services.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ struct UndoDialogContent {
 // Shows the dialog modally and returns true when its OK button was chosen. The window library
 // installs the presenter; without one the content itself goes to the dialog service as the
 // modal window named `kUndoDialogName` (result 1 = OK).
-using UndoDialogPresenter = std::function<bool(UndoDialogContent&)>;
+// (The presenter is one of the installed services, placement_services.h.)
 void SetUndoDialogPresenter(UndoDialogPresenter presenter);
 bool ShowUndoDialog(UndoDialogContent& content);
 

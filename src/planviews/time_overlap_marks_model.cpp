@@ -1,4 +1,4 @@
-#include "planviews/time_overlap_marks.h"
+#include "planviews/time_overlap_marks_model.h"
 
 #include "plandata/program_settings.h"
 #include "plandata/time_grid_overlaps.h"

@@ -1,4 +1,4 @@
-#include "planviews/coloured_item_list.h"
+#include "planviews/coloured_list_boxes_model.h"
 
 #include <utility>
 

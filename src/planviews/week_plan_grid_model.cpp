@@ -1,4 +1,4 @@
-#include "planviews/week_plan_model.h"
+#include "planviews/week_plan_grid_model.h"
 
 #include "plandata/teacher_evaluation.h"
 

@@ -1,0 +1,41 @@
+#pragma once
+// The services that higher layers install into lesson placement: the room-conflict question
+// and the undo dialog (windows), and the open pool's problem list and its note of lessons
+// taken out (the pool engine). One object holds them all; the program installs them at start,
+// and tests put every one back with a single ResetPlacementServices().
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace korva {
+
+struct tdaten2;
+struct UndoDialogContent;
+
+// The room-conflict question before a room is booked for a teacher (headline, question,
+// teacher, room, slot); bit 1 keeps the room's occupants, bit 2 the teacher's rooms, -1
+// cancels. Without it nothing is kept: both sides are freed as the dialog's first choices
+// would do.
+using RoomConflictAsker = int (*)(const tdaten2& plan, const std::string& headline, const std::string& question,
+                                  std::size_t teacher, std::size_t room, std::size_t slot);
+// An open pool's list of problems: a teacher whose free days can no longer be kept (kind 18).
+using PoolProblemReporter = void (*)(tdaten2& plan, int kind, std::size_t teacher);
+// The open pool's note of a lesson taken out of the plan.
+using PoolPlanChangeHook = void (*)(tdaten2& plan, std::size_t unit, std::size_t slot);
+// Shows the undo dialog modally; true when its OK button was chosen.
+using UndoDialogPresenter = std::function<bool(UndoDialogContent&)>;
+
+struct PlacementServices {
+    RoomConflictAsker roomConflictQuestion = nullptr;
+    PoolProblemReporter reportPoolProblem = nullptr;
+    PoolPlanChangeHook poolNotePlanChange = nullptr;
+    UndoDialogPresenter undoDialog;
+};
+
+// The installed services of the program.
+PlacementServices& placementServices();
+// Every service back to none.
+void ResetPlacementServices();
+
+} // namespace korva

@@ -1,0 +1,285 @@
+#include "placement/plan_commands.h"
+
+#include "placement/place_unit.h"
+#include "placement/placing_state.h"
+#include "placement/plan_removal.h"
+
+#include "plandata/auswahlmenge.h"
+#include "plandata/kn_io.h"
+#include "plandata/plain_message.h"
+#include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plandata/time_grid_overlaps.h"
+#include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
+
+#include <algorithm>
+#include <string>
+
+namespace korva {
+
+namespace {
+
+constexpr std::uint8_t ClassPlan = 1;
+constexpr std::uint8_t TeacherPlan = 2;
+constexpr std::uint8_t RoomPlan = 3;
+
+bool isClassOrTeacher(std::uint8_t kind)
+{
+    return kind == ClassPlan || kind == TeacherPlan;
+}
+
+// The class or teacher the plan shows exists.
+bool entityExists(const tdaten2& plan, std::uint8_t kind, std::size_t index)
+{
+    return kind == ClassPlan ? plan.schoolClass(index) != nullptr : kind == TeacherPlan && plan.teacher(index) != nullptr;
+}
+
+bool inPlan(const tdaten2& plan, std::size_t slot)
+{
+    return slot >= 1 && slot <= plan.SlotZahl;
+}
+
+std::uint8_t slot8(std::size_t slot)
+{
+    return static_cast<std::uint8_t>(slot);
+}
+
+std::int16_t index16(std::size_t index)
+{
+    return static_cast<std::int16_t>(index);
+}
+
+// The first record of what was written after ring position p.
+TUndoEintrag& recordAfter(std::int32_t p)
+{
+    return UndoRing->record(p % kUndoRingSize + 1);
+}
+
+// Runs one change as an undo action of its own and tells whether it wrote records.
+template <typename Change>
+PlanCommandResult asOneAction(Change&& change)
+{
+    const UndoAction action;
+    PlanCommandResult result;
+    result.done = change();
+    result.changed = action.wroteRecords();
+    action.commit();
+    return result;
+}
+
+} // namespace
+
+bool TimeGridAllowsEntry(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t entry, std::size_t slot)
+{
+    if (!plan.ZeitrasterAktiv || !isClassOrTeacher(kind) || !inPlan(plan, slot))
+        return true;
+    if (!(entry > 0 || (entry < -1 && kind == TeacherPlan)))
+        return true;
+    // The lesson at the target makes way for the check only: its removal is an action of its
+    // own, taken back whole before anything else is written.
+    const UndoAction makeWay;
+    DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, true, true, slot8(slot), 0);
+    makeWay.commit();
+    const int length = entry > 0 ? std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(entry))) : 1;
+    const std::size_t teacher = kind == TeacherPlan ? index : 0;
+    bool allowed = CheckTimeGridConflicts(plan, teacher, entry, length, plan.SlotStunde[slot], plan.SlotTag[slot]);
+    if (!allowed)
+        allowed = ConfirmYesNo("Zeitraster-Stundenkollision\rDennoch fortsetzen");
+    if (makeWay.wroteRecords())
+        makeWay.rollback(plan);
+    return allowed;
+}
+
+bool PlaceEntryFromList(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t entry, std::size_t slot,
+                        bool refuseFull)
+{
+    if (!inPlan(plan, slot))
+        return false;
+    RegelnVorher = 0;
+    if (!TimeGridAllowsEntry(plan, kind, index, entry, slot))
+        return false;
+    return PlaceUnit(plan, index16(index), kind, entry, slot8(slot), refuseFull, 1);
+}
+
+bool PlaceRoomForTeacher(tdaten2& plan, std::size_t teacher, std::size_t room, std::size_t slot)
+{
+    if (!inPlan(plan, slot))
+        return false;
+    const int own = GetTeacherUnitAt(plan, teacher, slot);
+    if (own < 0 && !IsSetMember(static_cast<std::size_t>(-own) + 1, RoomableSpecialHours)) {
+        ShowPlainMessage("Der Sonderstunde " + std::string(plan.Sonderstunden[static_cast<std::size_t>(-own)].Kuerzel) +
+                         " kann kein Raum zugeordnet werden");
+        return false;
+    }
+    return PlaceUnit(plan, index16(room), RoomPlan, static_cast<std::int32_t>(teacher), slot8(slot), false, 1);
+}
+
+bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t unit, std::size_t from,
+                std::size_t to, bool copy)
+{
+    if (!isClassOrTeacher(kind) || !inPlan(plan, to) || (!copy && !inPlan(plan, from)))
+        return false;
+    const UndoAction move;
+    if (!copy) {
+        DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, true, true, slot8(from), 0);
+        move.commit();
+    }
+    const UndoAction placing;
+    bool placed = false;
+    if (TimeGridAllowsEntry(plan, kind, index, unit, to)) {
+        RegelnVorher = 0;
+        placed = PlaceUnit(plan, index16(index), kind, unit, slot8(to), copy, 1);
+    }
+    if (!placed) {
+        if (move.wroteRecords())
+            move.rollback(plan);
+        return false;
+    }
+    // Removal and placing are one action: the placing's own mark goes, the removal's first
+    // record tells that its lesson was placed again. A copy removed nothing and keeps its
+    // mark, or undo would take the action before it back too.
+    if (UndoRing && move.start() != placing.start()) {
+        if (placing.wroteRecords())
+            recordAfter(placing.start()).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
+        recordAfter(move.start()).Uinfo |= kUndoWiederverplant;
+    }
+    return true;
+}
+
+PlanCommandResult RemoveEntryAt(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot)
+{
+    if (!inPlan(plan, slot))
+        return {};
+    return asOneAction([&] {
+        return DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, true, true, slot8(slot), 0);
+    });
+}
+
+PlanCommandResult BlockSlot(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot)
+{
+    if (!inPlan(plan, slot))
+        return {};
+    return asOneAction([&] { return PlaceUnit(plan, index16(index), kind, kEintragBlockiert, slot8(slot), false, 0); });
+}
+
+void ClearSlotRange(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t first, std::size_t last,
+                    std::size_t day)
+{
+    asOneAction([&] {
+        if (first <= last)
+            ClearPlanSlots(plan, kind, index, first, last, day, false, false);
+        return true;
+    });
+}
+
+void LockFreeSlotsFrom(tdaten2& plan, std::uint8_t kind, std::size_t index, int start, bool lock)
+{
+    const int wanted = lock ? 0 : kEintragBlockiert;
+    asOneAction([&] {
+        for (int s = std::max(1, start); s <= plan.SlotZahl; ++s)
+            if (GetEntityEntryAtSlot(plan, static_cast<std::size_t>(s), kind, index) == wanted)
+                DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, !lock, true, slot8(s),
+                                lock ? kEintragBlockiert : 0);
+        return true;
+    });
+}
+
+void LockDayOfSlot(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot)
+{
+    if (!inPlan(plan, slot))
+        return;
+    asOneAction([&] {
+        LockFreeSlotsOfDay(plan, plan.SlotTag[slot], kind, index);
+        return true;
+    });
+}
+
+bool FixLessons(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot, int what)
+{
+    if (!entityExists(plan, kind, index))
+        return false;
+    const bool classes = kind == ClassPlan;
+    if (what == 1) {
+        if (!inPlan(plan, slot))
+            return false;
+        const bool fixed = classes ? IsClassLessonFixed(plan, index, slot) : IsTeacherLessonFixed(plan, index, slot);
+        if (classes)
+            fixed ? UnfixClassLessonAtSlot(plan, index, slot) : FixClassLessonAtSlot(plan, index, slot);
+        else
+            fixed ? UnfixTeacherLessonAtSlot(plan, index, slot) : FixTeacherLessonAtSlot(plan, index, slot);
+        return true;
+    }
+    if (what == 2) {
+        classes ? FixClassPlan(plan, index) : FixTeacherPlan(plan, index);
+        return true;
+    }
+    return false;
+}
+
+bool UnfixLessons(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot, int what)
+{
+    if (what == 3) {
+        UnfixAllLessons(plan);
+        return true;
+    }
+    if (!entityExists(plan, kind, index))
+        return false;
+    const bool classes = kind == ClassPlan;
+    if (what == 1 && inPlan(plan, slot)) {
+        classes ? UnfixClassLessonAtSlot(plan, index, slot) : UnfixTeacherLessonAtSlot(plan, index, slot);
+        return true;
+    }
+    if (what == 2) {
+        classes ? UnfixClassPlan(plan, index) : UnfixTeacherPlan(plan, index);
+        return true;
+    }
+    return false;
+}
+
+PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t chosen,
+                                  std::size_t slot)
+{
+    if (!inPlan(plan, slot))
+        return {};
+    if (isClassOrTeacher(kind))
+        return asOneAction([&] { return PlaceUnit(plan, index16(index), kind, chosen, slot8(slot), true, 1); });
+    const auto teacher = static_cast<std::size_t>(chosen);
+    if (kind != RoomPlan || !plan.teacher(teacher))
+        return {};
+    if (GetTeacherUnitAt(plan, teacher, slot) <= 0) {
+        ShowPlainMessage(std::string(plan.teacher(teacher)->Kuerzel) + " hat " + FormatSlotShortLabel(plan, slot) +
+                         "  keinen Unterricht!");
+        return {};
+    }
+    return asOneAction([&] {
+        const int flags = kRoomUndoRecord | kRoomUndoAdvance;
+        if (ResolveRoomBookingConflict(plan, teacher, index, flags, slot) == -1)
+            return false;
+        AssignRoomAtSlot(plan, index, teacher, slot, kRoomModeAdd, flags);
+        return true;
+    });
+}
+
+PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t slot, bool allOccupants)
+{
+    if (room == 0 || !inPlan(plan, slot))
+        return {};
+    const int flags = kRoomUndoRecord | kRoomUndoAdvance;
+    return asOneAction([&] {
+        if (allOccupants) {
+            ClearRoomAtSlot(plan, room, slot, true, flags);
+        } else {
+            const int occupant = GetRoomOccupant(plan, room, slot, 1);
+            if (occupant > 0)
+                RemoveTeacherRoomAtSlot(plan, static_cast<std::size_t>(occupant), slot, room, true, flags);
+            else if (occupant < 0)
+                ClearRoomAtSlot(plan, room, slot, false, flags);
+        }
+        return true;
+    });
+}
+
+} // namespace korva

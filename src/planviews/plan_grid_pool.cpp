@@ -1,7 +1,0 @@
-#include "planviews/plan_grid_pool.h"
-
-namespace korva {
-
-PlanGridPool* GridPool = nullptr;
-
-} // namespace korva

@@ -1,0 +1,49 @@
+#pragma once
+// Makes one step of the file writes fail while it is installed: the n-th step (1-based,
+// creating and renaming counted together), or every step with failAt 0. A failed creation
+// writes half of the data first, as a full disk would.
+
+#include "platform/files.h"
+
+#include <string>
+
+namespace testing_support {
+
+class FailingFileSteps : public platform::FileSteps {
+public:
+    explicit FailingFileSteps(int failAt, std::string createCause = "Kein Platz mehr",
+                              std::string replaceCause = "Zugriff verweigert")
+        : m_failAt(failAt), m_createCause(std::move(createCause)), m_replaceCause(std::move(replaceCause))
+    {
+        m_previous = platform::setFileStepsForTests(this);
+    }
+    ~FailingFileSteps() override { platform::setFileStepsForTests(m_previous); }
+    FailingFileSteps(const FailingFileSteps&) = delete;
+    FailingFileSteps& operator=(const FailingFileSteps&) = delete;
+
+    platform::FileResult createFile(const std::filesystem::path& path, std::string_view data) override
+    {
+        if (fails()) {
+            FileSteps::createFile(path, data.substr(0, data.size() / 2));
+            return platform::FileResult::failure(m_createCause);
+        }
+        return FileSteps::createFile(path, data);
+    }
+    platform::FileResult replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        if (fails())
+            return platform::FileResult::failure(m_replaceCause);
+        return FileSteps::replaceFile(from, to);
+    }
+    int steps() const { return m_step; }
+
+private:
+    bool fails() { return ++m_step == m_failAt || m_failAt == 0; }
+
+    int m_failAt;
+    std::string m_createCause, m_replaceCause;
+    int m_step = 0;
+    platform::FileSteps* m_previous = nullptr;
+};
+
+} // namespace testing_support
