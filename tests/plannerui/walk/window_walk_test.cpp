@@ -209,6 +209,8 @@ protected:
         ResetPlannerState();
         const fs::path plan = dir / "Lindenpark.BAL";
         fs::copy_file(kExamplePlan, plan);
+        // The manual lies beside the program, as the build installs it.
+        fs::copy(fs::path(KORVA2_MANUAL), dir / "handbuch", fs::copy_options::recursive);
         form = std::make_unique<TForm1>(plan.string());
         form->show();
         form->starttimerTimer();
@@ -366,4 +368,19 @@ TEST_F(WindowWalkTest, ThePlacementOverviewKeepsItsLayoutWhileItsTextsChange)
     QApplication::processEvents();
     EXPECT_EQ(overview->geometry(), window);
     EXPECT_EQ(joined(faultsOf(*overview)), "");
+}
+
+// Maximized, the main plan window is the window manager's: it fills the available area and
+// nothing pushes it down below the strip and off the bottom.
+TEST_F(WindowWalkTest, AMaximizedMainPlanWindowStaysOnTheScreen)
+{
+    THauptplan& main = *form->mainPlanWindow();
+    main.OpenOn(1, 1);
+    main.showMaximized();
+    QApplication::processEvents();
+    const QRect available = main.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(main.frameGeometry()))
+        << main.frameGeometry().y() << " " << main.frameGeometry().height();
+    // The last period and the remark fields are in reach.
+    EXPECT_LE(main.LBemerk_edit->mapToGlobal(main.LBemerk_edit->rect().bottomLeft()).y(), available.bottom());
 }
