@@ -113,6 +113,7 @@ void TKlasseninfoform::buildControls()
     column->addWidget(Klassenbox);
     pl0 = new teinfachplan3(right);
     pl0->setObjectName("pl0");
+    pl0->installEventFilter(this);
     column->addWidget(pl0, 1);
     m_planGroup = new QGroupBox(q("Plananzeige"), right);
     m_planGroup->setFixedHeight(55);
@@ -292,6 +293,8 @@ void TKlasseninfoform::SetSelection(int klasse, int mode)
     }
     pl0->SetModus(1);
     pl0->SetDefaultRowHeight(std::max(12, pl0->ClientHeight() / (plan.StundenProTag + 1) - 2));
+    pl0->FitColumnsToWidth();
+    pl0->FitRowsToHeight();
     if (Settings.Zusatzfarben != 0)
         applyExtraColours();
     pl0->Repaint();
@@ -432,6 +435,13 @@ void TKlasseninfoform::ShowCellStatus(int col, int row)
 
 bool TKlasseninfoform::eventFilter(QObject* watched, QEvent* event)
 {
+    // The mini plan shares out whatever room the window gives it, so that its cells stay
+    // readable at every size.
+    if (watched == pl0 && event->type() == QEvent::Resize && pl0->GetPlanData()) {
+        pl0->FitColumnsToWidth();
+        pl0->FitRowsToHeight();
+        pl0->Repaint();
+    }
     if (event->type() == QEvent::MouseButtonPress && Vgrid && StatusPanels[0]) {
         auto* press = static_cast<QMouseEvent*>(event);
         const QPoint pos = press->position().toPoint();
