@@ -41,6 +41,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -163,13 +164,14 @@ void savePicture(QWidget& window)
 {
     const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
     QDir().mkpath(folder);
-    // The folder holds the pictures of this run only; a second window of a class gets a number.
-    static std::map<QString, int> written;
-    if (written.empty())
-        QDir(folder).removeRecursively(), QDir().mkpath(folder);
+    // Named by class and caption, so that every test process writes its own pictures and a
+    // later run replaces them.
     QString name = QString::fromLatin1(window.metaObject()->className()).remove(QStringLiteral("korva::"));
-    if (const int n = ++written[name]; n > 1)
-        name += QLatin1Char('_') + QString::number(n);
+    // The strip's caption names the plan file, which differs from run to run.
+    QString caption = window.windowTitle().contains(QLatin1Char('/')) ? QString() : window.windowTitle().simplified();
+    caption.replace(QRegularExpression(QStringLiteral("[^\\w-]+")), QStringLiteral("_"));
+    if (!caption.isEmpty())
+        name += QLatin1Char('_') + caption.left(40);
     EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"))
         << name.toStdString();
 }
