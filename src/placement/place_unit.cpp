@@ -422,7 +422,8 @@ bool ShowPlacementConflicts(const tdaten2& plan, std::size_t slot, std::size_t u
         const int count = ((UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize;
         for (int i = 1; i <= count; ++i) {
             const TUndoEintrag& r = UndoRing->record(p0 + i);
-            if ((r.Uinfo & 3) == kUndoGeloescht)
+            // What the user agreed to remove a moment ago is not put to them again.
+            if ((r.Uinfo & 3) == kUndoGeloescht && !IsAgreedRemoval(p0 + i))
                 content.lines.push_back(DescribeConflictEntry(plan, r));
         }
     }
@@ -438,7 +439,10 @@ bool PlaceUnitBlock(tdaten2& plan, std::size_t unit, std::size_t slot, std::uint
 {
     if (!plan.unit(unit) || !plan.isValidSlot(slot))
         return false;
-    const bool moved = UndoPosition != p0;
+    // Something was displaced that the user has not been asked about.
+    bool moved = false;
+    for (std::int32_t i = 1, n = ((UndoPosition - p0) % kUndoRingSize + kUndoRingSize) % kUndoRingSize; i <= n; ++i)
+        moved = moved || !IsAgreedRemoval(p0 + i);
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
     const int L = std::max<int>(1, blockLength);
@@ -495,6 +499,7 @@ bool PlaceUnit(tdaten2& plan, std::int16_t planIndex, std::uint8_t planKind, std
                bool refuseFull, std::int16_t roomMode)
 {
     const std::int32_t p0 = UndoPosition;
+    ForgetAgreedRemovals();
     if (!plan.isValidSlot(slot) || planKind < 1 || planKind > 3)
         return false;
     if (planKind != 3 && unit > 0 && !plan.unit(static_cast<std::size_t>(unit)))

@@ -19,7 +19,9 @@
 #include "plandata/week_grid.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korva {
 
@@ -181,7 +183,41 @@ std::string fixedLessonMessage(const tdaten2& plan, std::size_t slot, int unit)
            "\rDas L\xF6schen ist nicht m\xF6glich";
 }
 
+std::vector<std::int32_t> g_agreedRecords;
+
+std::int32_t ringIndex(std::int32_t position)
+{
+    return (position % kUndoRingSize + kUndoRingSize) % kUndoRingSize;
+}
+
+// Notes every record a removal the user agreed to writes, whichever way the removal returns.
+class AgreedRemoval {
+public:
+    AgreedRemoval() : m_start(UndoPosition) {}
+    ~AgreedRemoval()
+    {
+        const std::int32_t count = ringIndex(UndoPosition - m_start);
+        for (std::int32_t i = 1; i <= count; ++i)
+            g_agreedRecords.push_back(ringIndex(m_start + i));
+    }
+    AgreedRemoval(const AgreedRemoval&) = delete;
+    AgreedRemoval& operator=(const AgreedRemoval&) = delete;
+
+private:
+    std::int32_t m_start;
+};
+
 } // namespace
+
+void ForgetAgreedRemovals()
+{
+    g_agreedRecords.clear();
+}
+
+bool IsAgreedRemoval(std::int32_t undoPosition)
+{
+    return std::find(g_agreedRecords.begin(), g_agreedRecords.end(), ringIndex(undoPosition)) != g_agreedRecords.end();
+}
 
 bool DeletePlanEntry(tdaten2& plan, std::uint8_t kind, std::int32_t index, std::int16_t roomMode, bool clear,
                      bool silent, std::uint8_t slot, std::int32_t newCode)
@@ -244,9 +280,12 @@ bool DeletePlanEntry(tdaten2& plan, std::uint8_t kind, std::int32_t index, std::
                 return true;
         }
     }
-    if (!silent && !reason.empty() &&
-        !ConfirmYesNo(FormatSlotLabel(plan, slot) + ":\r\n" + reason + "\r\nwirklich l\xF6schen (\xE4ndern)?"))
+    const bool asked = !silent && !reason.empty();
+    if (asked && !ConfirmYesNo(FormatSlotLabel(plan, slot) + ":\r\n" + reason + "\r\nwirklich l\xF6schen (\xE4ndern)?"))
         return false;
+    std::optional<AgreedRemoval> agreed;
+    if (asked)
+        agreed.emplace();
 
     if (old > 0) {
         if (kind == kPlanKindRoom)

@@ -21,6 +21,12 @@ inline constexpr std::uint8_t kPlanKindRoom = 3;
 inline constexpr std::int16_t kRemoveOneRoom = 1;
 inline constexpr std::int16_t kRemoveAllRooms = 2;
 
+// The undo records of removals the user agreed to by answering DeletePlanEntry's question,
+// since the last ForgetAgreedRemovals. A placement's list of what it displaced leaves them out:
+// the user was asked about them already.
+void ForgetAgreedRemovals();
+bool IsAgreedRemoval(std::int32_t undoPosition);
+
 // Empties one slot of a class (kind 1), teacher (2) or room (3) plan, or overwrites it with the
 // special entry `newCode` when `clear` is false. A lesson goes with its coupling and block; for a
 // room plan `newCode` is the teacher who is to get the room, and the teacher's present room is

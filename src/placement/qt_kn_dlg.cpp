@@ -3,7 +3,9 @@
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -17,14 +19,14 @@ namespace korva {
 
 namespace {
 
-constexpr int kItemHeight = 15;
 constexpr int kPanelHeight = 41;
 
+// The lines are columns padded with blanks, so they need the fixed-pitch companion of the
+// program's font, at its size.
 QFont listFont()
 {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(12);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(QApplication::font().pointSizeF());
     return font;
 }
 
@@ -34,7 +36,9 @@ TUndoDlg::TUndoDlg(const UndoDialogContent& content, QWidget* parent) : QDialog(
 {
     setObjectName(QStringLiteral("TUndoDlg"));
     setWindowTitle(platform::toQString(content.caption));
-    QFont dialogFont(QStringLiteral("MS Sans Serif"), 8);
+    // The program's own font, bold as the dialog always was; a font of another platform
+    // would fall back to whatever the system finds.
+    QFont dialogFont = QApplication::font();
     dialogFont.setBold(true);
     setFont(dialogFont);
 
@@ -73,6 +77,7 @@ TUndoDlg::TUndoDlg(const UndoDialogContent& content, QWidget* parent) : QDialog(
 void TUndoDlg::arrange(const UndoDialogContent& content)
 {
     const QFontMetrics metrics(UndoListBox->font());
+    const int itemHeight = metrics.height() + 2;
     int width = content.columnWidth > 0 ? content.columnWidth
                                         : metrics.horizontalAdvance(platform::toQString(kUndoStandardLine));
     for (int i = 0; i < UndoListBox->count(); ++i)
@@ -80,16 +85,16 @@ void TUndoDlg::arrange(const UndoDialogContent& content)
     const int columns = std::max(1, content.columns);
     const int lineCount = UndoListBox->count();
     for (int i = 0; i < lineCount; ++i)
-        UndoListBox->item(i)->setSizeHint(QSize(width, kItemHeight));
+        UndoListBox->item(i)->setSizeHint(QSize(width, itemHeight));
     if (columns > 1) {
         UndoListBox->setFlow(QListView::TopToBottom);
         UndoListBox->setWrapping(true);
-        UndoListBox->setGridSize(QSize(width + 1, kItemHeight + 1));
+        UndoListBox->setGridSize(QSize(width + 1, itemHeight + 1));
     }
     const int panelWidth = Panel1->sizeHint().width();
     const int listWidth = std::max(panelWidth, (width + 1) * columns);
-    const int listHeight = columns > 1 ? (lineCount / 2 + 1) * (kItemHeight + 1)
-                                       : std::max(50, (lineCount + 1) * (kItemHeight + 1));
+    const int listHeight = columns > 1 ? (lineCount / 2 + 1) * (itemHeight + 1)
+                                       : std::max(50, (lineCount + 1) * (itemHeight + 1));
     UndoListBox->setGeometry(1, 1, listWidth, listHeight);
     Panel1->setGeometry(1, listHeight + 2, listWidth, kPanelHeight);
     setFixedSize(listWidth + 2, listHeight + kPanelHeight + 2);

@@ -66,13 +66,15 @@ bool ShowUndoDialog(UndoDialogContent& content)
 std::string DescribeUndoEntry(const tdaten2& plan, const TUndoEintrag& r)
 {
     std::string text;
-    if (r.Uinfo & kUndoRaum)
+    // A room record reads "Raum setzen"/"Raum l\xF6schen": after the noun the verb is written small.
+    const bool room = (r.Uinfo & kUndoRaum) != 0;
+    if (room)
         text = "Raum ";
     const int change = r.Uinfo & 3;
     if (change == kUndoGeloescht)
-        text += "L\xF6schen ";
+        text += room ? "l\xF6schen " : "L\xF6schen ";
     else if (change == kUndoVerplant)
-        text += "Setzen  ";
+        text += room ? "setzen  " : "Setzen  ";
     text += FormatSlotLabel(plan, r.ts) + " ";
 
     if (r.un_eintrag > 0) {

@@ -61,15 +61,19 @@ void RestoreFormPlacement(const tnewinifile& ini, platform::PlaceableWindow& for
     stored.height = read("Height");
     stored.maximized = ini.ReadBool(section, "Maximized", false);
     stored.minimized = ini.ReadBool(section, "Minimized", false);
-    form.applyPlacement(ComputeRestoredPlacement(stored, form.currentPlacement(), form.placementMinimumWidth(),
-                                                 form.placementDesktop(), section, MainWindowLeft,
-                                                 MainWindowWidth));
+    // A key the section lacks (all of them the first time) takes the window's default, which
+    // suits its contents and leaves the main strip free.
+    const platform::WindowPlacement defaults = form.defaultPlacement();
+    form.applyPlacement(ComputeRestoredPlacement(stored, defaults, form.placementMinimumWidth(),
+                                                 form.placementDesktop(), section, MainWindowLeft, MainWindowWidth,
+                                                 form.placementFrame()));
 }
 
 platform::WindowPlacement ComputeRestoredPlacement(const StoredPlacement& stored,
                                                    const platform::WindowPlacement& current,
                                                    int minimumWidth, const platform::DesktopArea& desktop,
-                                                   std::string_view section, int mainLeft, int mainWidth)
+                                                   std::string_view section, int mainLeft, int mainWidth,
+                                                   const platform::FrameMargins& frame)
 {
     const bool isMain = section == MainWindowSection;
     const int minVisible = std::max(100, minimumWidth / 2);
@@ -102,7 +106,9 @@ platform::WindowPlacement ComputeRestoredPlacement(const StoredPlacement& stored
     p.height = std::min(stored.height.value_or(current.height), desktop.screenHeight);
     if (p.top + p.height < 80)
         p.top = 0;
-    return p;
+    // Stored values from another screen, or a top of 0 under a panel, must not leave the title
+    // bar or the lower edge out of reach.
+    return platform::KeepOnAvailableArea(p, desktop, frame);
 }
 
 std::string FormatIntegerList(std::span<const std::int16_t> values)

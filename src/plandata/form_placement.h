@@ -28,7 +28,8 @@ inline constexpr std::string_view ExtraPlanSection = "Zusatzplan";
 
 // Writes "Maximized", "Minimized", "Left", "Top", "Width", "Height" into the window's section.
 void SaveFormPlacement(tnewinifile& ini, const platform::PlaceableWindow& form, const std::string& section);
-// Reads them back and applies them, clamped so that the window stays reachable on the desktop.
+// Reads them back and applies them, clamped so that the window stays reachable on the desktop;
+// keys the section lacks take the window's default placement.
 void RestoreFormPlacement(const tnewinifile& ini, platform::PlaceableWindow& form, const std::string& section);
 
 // The keys of a section as read; a missing key is empty.
@@ -38,11 +39,14 @@ struct StoredPlacement {
     bool minimized = false;
 };
 
-// The arithmetic behind RestoreFormPlacement, for the given main window edge and width.
+// The arithmetic behind RestoreFormPlacement, for the given main window edge and width: a
+// missing key takes the value of `current` (the window's default placement), and the result
+// lies wholly on the available area of `desktop` with the frame around it.
 platform::WindowPlacement ComputeRestoredPlacement(const StoredPlacement& stored,
                                                    const platform::WindowPlacement& current,
                                                    int minimumWidth, const platform::DesktopArea& desktop,
-                                                   std::string_view section, int mainLeft, int mainWidth);
+                                                   std::string_view section, int mainLeft, int mainWidth,
+                                                   const platform::FrameMargins& frame = {});
 
 // Decimal numbers, each followed by one blank.
 std::string FormatIntegerList(std::span<const std::int16_t> values);

@@ -371,7 +371,7 @@ void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgumen
     if (firstArgument.size() > 4 && UpperCaseGerman(firstArgument.substr(firstArgument.size() - 4)) == ".BAL") {
         std::error_code ec;
         if (std::filesystem::is_regular_file(PathFromSettingsText(firstArgument), ec))
-            AddRecentFile(firstArgument);
+            MakeCurrentPlanFile(firstArgument);
     }
 
     // Both are written at close but do not survive a restart.

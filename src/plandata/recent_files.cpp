@@ -2,6 +2,9 @@
 
 #include "plandata/program_settings.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace korva {
 
 void ClearRecentFiles()
@@ -28,6 +31,24 @@ void AddRecentFile(const std::string& fileName)
             list[k] = list[k - 1];
     }
     list[1] = Settings.aktplan;
+    Settings.aktplan = fileName;
+}
+
+void MakeCurrentPlanFile(const std::string& fileName)
+{
+    std::error_code ec;
+    const std::string& current = Settings.aktplan;
+    if (!current.empty() && std::filesystem::is_regular_file(PathFromSettingsText(current), ec)) {
+        AddRecentFile(fileName);
+        return;
+    }
+    auto& list = Settings.Datei;
+    std::size_t kept = 1;
+    for (std::size_t n = 1; n <= RecentFileCount; ++n)
+        if (list[n] != fileName)
+            list[kept++] = list[n];
+    for (; kept <= RecentFileCount; ++kept)
+        list[kept].clear();
     Settings.aktplan = fileName;
 }
 

@@ -14,4 +14,9 @@ void ClearRecentFiles();
 // listed. Nothing happens when it is the current file already (compared exactly).
 void AddRecentFile(const std::string& fileName);
 
+// Makes the file the current one as the commands do: like AddRecentFile, except that a current
+// file naming no existing file ("(-)", a deleted file, the default of a fresh installation)
+// does not enter the list, where it could only fail to open; the file just leaves its place.
+void MakeCurrentPlanFile(const std::string& fileName);
+
 } // namespace korva

@@ -1,5 +1,6 @@
 #include "plannerui/plan_file_commands.h"
 
+#include "plannerui/plan_change_state.h"
 #include "plannerui/planner_state.h"
 
 #include "planfile/plan_loading.h"
@@ -19,6 +20,7 @@
 
 #include "platform/dialog_service.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace korva {
@@ -52,22 +54,28 @@ bool confirmReplacingLoadedPlan()
     return platform::dialogs().message(m) == platform::Button::Ok;
 }
 
-// The file becomes the current one. An empty plan's "(-)" names no file, so it does not
-// become a recent entry that could only fail to open; the file just leaves the list.
-void makeCurrentPlanFile(const std::string& path)
+// A file that is not there or cannot be read is reported before the reader starts, which
+// empties the plan first; so the open plan stays.
+bool fileReadable(const std::string& settingsText)
 {
-    if (Settings.aktplan != kNoPlanFile) {
-        AddRecentFile(path);
-        return;
-    }
-    auto& list = Settings.Datei;
-    std::size_t kept = 1;
-    for (std::size_t n = 1; n <= RecentFileCount; ++n)
-        if (list[n] != path)
-            list[kept++] = list[n];
-    for (; kept <= RecentFileCount; ++kept)
-        list[kept].clear();
-    Settings.aktplan = path;
+    if (!fileExists(settingsText))
+        return false;
+    std::ifstream in(PathFromSettingsText(settingsText), std::ios::binary);
+    return in.good();
+}
+
+void warnCannotOpen(const std::string& path)
+{
+    ShowWarning("Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!");
+}
+
+// Before another plan replaces the open one: a plan with changes offers to save them, any
+// other usable plan is replaced only after the warning. False when the user keeps the plan.
+bool mayReplaceOpenPlan(tdaten2& plan, bool usablePlanLoaded, PlanFileHost& host)
+{
+    if (PlanHasChanges(plan))
+        return ConfirmCloseWithSave(plan, host);
+    return !usablePlanLoaded || confirmReplacingLoadedPlan();
 }
 
 } // namespace
@@ -94,26 +102,32 @@ bool LoadStartupPlan(tdaten2& plan)
         LoadSpecialHoursWithRoom(plan, *MainIniFile);
     RecountAllHours(plan);
     BuildTimeSettingSlotSets(plan);
+    MarkPlanUnchanged(plan);
     return loaded;
 }
 
 bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host)
 {
+    if (!fileReadable(path)) {
+        warnCannotOpen(path);
+        return false;
+    }
     std::vector<std::string> errors;
     const bool loaded = ReadPlanFile(plan, PathFromSettingsText(path), &errors);
     if (loaded) {
         RecountAllHours(plan);
-        makeCurrentPlanFile(path);
+        MakeCurrentPlanFile(path);
         host.UpdateCaption();
         BuildTimeSettingSlotSets(plan);
         host.UpdateCommandState(IsPlanUsable(plan), false, false);
     } else {
-        ShowWarning("Die Datei " + path + " konnte nicht ge\xF6" "ffnet werden. \xD6" "ffnen Sie eine andere Datei!");
+        warnCannotOpen(path);
         FreePlanData(plan);
         host.UpdateCommandState(false, false, false);
         resetToEmptyPlan(plan);
         host.UpdateCaption();
     }
+    MarkPlanUnchanged(plan);
     if (!errors.empty())
         host.ShowReadErrors(errors);
     return loaded;
@@ -125,7 +139,18 @@ void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost
         ShowPlainMessage("Zuerst die Automatik beenden");
         return;
     }
-    if (usablePlanLoaded && !confirmReplacingLoadedPlan())
+    // A recent file that is gone is reported before anything else happens to the open plan.
+    std::string recent;
+    if (tag >= 1 && tag <= RecentFileCount) {
+        recent = Settings.Datei[static_cast<std::size_t>(tag)];
+        if (recent.empty())
+            return;
+        if (!fileReadable(recent)) {
+            warnCannotOpen(recent);
+            return;
+        }
+    }
+    if (!mayReplaceOpenPlan(plan, usablePlanLoaded, host))
         return;
     host.ClosePlanWindows();
     if (PoolAktiv) {
@@ -136,10 +161,8 @@ void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost
         PoolAktiv = false;
     }
 
-    if (tag >= 1 && tag <= RecentFileCount) {
-        const std::string path = Settings.Datei[static_cast<std::size_t>(tag)];
-        if (!path.empty())
-            LoadPlanFile(plan, path, host);
+    if (!recent.empty()) {
+        LoadPlanFile(plan, recent, host);
         return;
     }
     const std::string initialFile = fileExists(Settings.aktplan) ? Settings.aktplan : std::string("*.bal");
@@ -162,9 +185,11 @@ bool SavePlanCommand(tdaten2& plan, bool plainSave, PlanFileHost& host)
             && !ConfirmYesNo("Die Datei\r" + file + "\r" + "existiert bereits!" + "\r" + "Die Datei \xFC" "berschreiben?"))
             return false;
     }
-    makeCurrentPlanFile(file);
+    MakeCurrentPlanFile(file);
     const bool saved = SavePlanFile(plan, PathFromSettingsText(Settings.aktplan));
-    if (!saved)
+    if (saved)
+        MarkPlanUnchanged(plan);
+    else
         ShowWarning("Die Datei " + file + " konnte nicht fehlerfrei gespeichert werden. Speichern Sie auf einem anderen "
                     "Datentr\xE4ger!");
     host.UpdateCaption();
@@ -189,6 +214,9 @@ std::string PlanCaption()
 
 bool ConfirmCloseWithSave(tdaten2& plan, PlanFileHost& host)
 {
+    // Nothing to lose: the plan is the one on disk.
+    if (!PlanHasChanges(plan))
+        return true;
     platform::Message m;
     m.text = "Soll die aktuelle Stundenplandatei \r\r" + Settings.aktplan + "\r" + "\r" + "gespeichert werden?";
     m.icon = platform::MessageIcon::Question;

@@ -40,11 +40,14 @@ bool CheckPlanBeforeSave(const tdaten2& plan);
 // cannot be read leaves an empty plan with time grid 0 named "(-)". True when it was loaded.
 bool LoadStartupPlan(tdaten2& plan);
 
-// Loads the file into the plan; on success it becomes the current file. A failure is reported
-// and leaves an empty plan "(-)" with the recent-files list unchanged.
+// Loads the file into the plan; on success it becomes the current file. A file that is missing
+// or unreadable is reported and the open plan stays; a file that fails while it is read leaves
+// an empty plan "(-)". The recent-files list is unchanged by a failure.
 bool LoadPlanFile(tdaten2& plan, const std::string& path, PlanFileHost& host);
 
-// The open command: `tag` 1..10 opens that recent file, anything else asks for a file.
+// The open command: `tag` 1..10 opens that recent file, anything else asks for a file. A plan
+// with changes offers to save them first (the close question); a usable plan without changes
+// is replaced only after the warning.
 void OpenPlanCommand(tdaten2& plan, int tag, bool usablePlanLoaded, PlanFileHost& host);
 
 // The save command; `plainSave` saves under the current name when the plan check passed and
@@ -61,8 +64,9 @@ std::vector<RecentFileEntry> RecentFileEntries();
 // " KORVA     " and the current plan file.
 std::string PlanCaption();
 
-// The close question; Yes saves, No closes, Cancel keeps the program open. True when the
-// program may close: after No, or after Yes once the plan was saved.
+// The close question, asked only when the plan has changes; Yes saves, No closes, Cancel keeps
+// the program open. True when the program may close: without changes, after No, or after Yes
+// once the plan was saved.
 bool ConfirmCloseWithSave(tdaten2& plan, PlanFileHost& host);
 
 } // namespace korva

@@ -29,6 +29,8 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/qt_colors.h"
+#include "platform/qt_form_window.h"
+#include "platform/qt_menus.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -104,8 +106,7 @@ THauptplan::THauptplan(QWidget* owner, tdaten2& plan) : TKNForm(owner), m_plan(&
     connectControls();
     connectFormMessages();
 
-    move(MainWindowLeft, 1);
-    resize(std::max(MainWindowWidth, 400), 278);
+    placeBelowStrip();
     HauptplanKlasse = 0;
     HauptplanLehrer = 0;
     for (tstundenplan* grid : {kplan1, lplan1}) {
@@ -448,15 +449,20 @@ void THauptplan::buildMenus()
     QMenu* more = bar->addMenu(q("Weitere Plananzeigen"));
     unavailable(more, "Alle Pl\xE4ne der aktiven Einheit");
     unavailable(more, "Als Tabelle")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    platform::EnableMenuByItems(unit);
+    platform::EnableMenuByItems(more);
     StapelItem = bar->addAction(q("Stapelbetrieb aktivieren"));
     StapelItem->setEnabled(false);
     bar->addAction(q("Sch\xFCler der Einheit"))->setEnabled(false);
 
+    // The class plan and the teacher plan each have a subject-colour item; the sections say
+    // which plan an item colours.
     QMenu* view = bar->addMenu(QStringLiteral("Anzeige"));
+    view->addSection(QStringLiteral("Klassenplan"));
     ColourItems.push_back(add(view, "Fachfarben als Hintergrund", [this] { applyColourMode(true, 1); }));
     ColourItems.push_back(add(view, "Lehrerfarben als Hintergrund", [this] { applyColourMode(true, 2); }));
-    view->addSeparator();
-    ColourItems.push_back(add(view, "Fachfarben als Hintergund", [this] { applyColourMode(false, 1); }));
+    view->addSection(QStringLiteral("Lehrerplan"));
+    ColourItems.push_back(add(view, "Fachfarben als Hintergrund", [this] { applyColourMode(false, 1); }));
     ColourItems.push_back(add(view, "Klassenfarben als Hintergrund", [this] { applyColourMode(false, 3); }));
     for (QAction* a : ColourItems)
         a->setCheckable(true);
@@ -473,7 +479,7 @@ void THauptplan::buildMenus()
     });
     HinweisItem->setCheckable(true);
     HinweisItem->setChecked(Settings.Showhint);
-    bar->addAction(QStringLiteral("DringendeVerplanungen"))->setEnabled(false);
+    bar->addAction(QStringLiteral("Dringende Verplanungen"))->setEnabled(false);
 
     // The plan popup, opened by a right click on a cell.
     HPPopupMenu = new QMenu(this);
@@ -758,12 +764,17 @@ void THauptplan::OpenWithSelection()
     if (!SelectEntities(plan(), 1, 2, false, number, chosenKind, unused) || number == 0 ||
         (chosenKind != 1 && chosenKind != 2))
         return;
+    OpenOn(chosenKind, number);
+}
+
+void THauptplan::OpenOn(int kind, int number)
+{
     DringendLB->ClearAll();
     Listenmodus = 0;
     DringendLB->setFont(PlanDisplayFont(Fonts.DynamBoxF));
     DringendLB->AdjustItemHeight();
     DringendLB->setVisible(Settings.DringendAnzeige);
-    OpenPlansOf(chosenKind, number);
+    OpenPlansOf(kind, number);
     hppoolausbtn->setEnabled(false);
 }
 
@@ -1186,11 +1197,30 @@ void THauptplan::showProblems()
 
 // --- lifecycle ---
 
+void THauptplan::placeBelowStrip()
+{
+    // A maximized window belongs to the window manager; moving it would break the state.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const platform::DesktopArea desktop = platform::desktopAreaOf(*this);
+    const platform::FrameMargins frame = platform::frameOf(*this);
+    // The window spans the strip and fills the working area below it, so that every period
+    // and both remark fields are in reach.
+    const int top = std::max(desktop.availableTop, desktop.stripBottom);
+    platform::WindowPlacement p;
+    p.left = MainWindowLeft;
+    p.top = top;
+    p.width = std::max(MainWindowWidth, 400) - frame.left - frame.right;
+    p.height = desktop.availableHeight > 0 ? desktop.availableTop + desktop.availableHeight - top - frame.top - frame.bottom
+                                           : 278;
+    p = platform::KeepOnAvailableArea(p, desktop, frame);
+    move(p.left, p.top);
+    resize(p.width, p.height);
+}
+
 void THauptplan::showEvent(QShowEvent* event)
 {
-    move(MainWindowLeft, y());
-    if (MainWindowWidth > 0)
-        resize(MainWindowWidth, height());
+    placeBelowStrip();
     TKNForm::showEvent(event);
 }
 

@@ -71,6 +71,8 @@ public:
     // --- opening and switching ---
     // Brings a visible window to the front, else asks for a class or teacher and opens on it.
     void OpenWithSelection();
+    // The window on the class (kind 1) or teacher (kind 2) chosen in the selection.
+    void OpenOn(int kind, int number);
     // Kind 1 a class, 2 a teacher.
     void OpenPlansOf(int kind, int number);
     // Shows class or teacher `number` in the active plan, keeping its slot.
@@ -131,6 +133,7 @@ public:
     tstundenplan* activePlan() const;
     tstundenplan* otherPlan() const;
     bool ownsPlan(const QObject* object) const;
+    void placeBelowStrip();
     int shownClass() const;
     int shownTeacher() const;
 

@@ -19,12 +19,16 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/qt_colors.h"
+#include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QStyle>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -49,7 +53,18 @@ void setLabelColour(QLabel* label, Color colour)
     label->setPalette(palette);
 }
 
-constexpr int kPixelsPerChar = 7;
+// The width a button needs to show the text whole: the text, the style's margin and its frame
+// on both sides; a check box also has its indicator and the gap after it.
+int neededButtonWidth(const QAbstractButton& b, const QString& text)
+{
+    const QStyle* style = b.style();
+    const int textWidth = b.fontMetrics().size(Qt::TextShowMnemonic, text).width();
+    if (b.inherits("QCheckBox"))
+        return textWidth + style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &b)
+               + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &b) + 2;
+    return textWidth + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &b)
+           + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &b);
+}
 
 } // namespace
 
@@ -84,9 +99,16 @@ void THauptplan::LayoutButtons()
 {
     if (!GroupBox1)
         return;
-    const mainplan::CommandBoxLayout box = mainplan::LayoutCommandBox(std::max(1, NavBreite));
-    GroupBox1->setGeometry(KlassenplanAktiv ? 0 : std::max(0, NavBreite - box.boxWidth), 0, box.boxWidth,
+    const mainplan::CommandBoxLayout outer = mainplan::LayoutCommandBox(std::max(1, NavBreite));
+    GroupBox1->setGeometry(KlassenplanAktiv ? 0 : std::max(0, NavBreite - outer.boxWidth), 0, outer.boxWidth,
                            Panel2->height());
+    // The rows share what the box's frame, margins and the gaps between the controls leave
+    // (the longest row has six controls); shared from the outer width they would overlap.
+    const QMargins margins = GroupBox1->layout()->contentsMargins();
+    const int frame = GroupBox1->width() - GroupBox1->contentsRect().width();
+    const int gaps = 5 * GroupBox1->layout()->spacing();
+    const int inner = outer.boxWidth - frame - margins.left() - margins.right() - gaps;
+    const mainplan::CommandBoxLayout box = mainplan::LayoutCommandBox(std::max(1, inner) + 1);
     for (QWidget* letter : std::initializer_list<QWidget*>{SpeedButton4, SpeedButton5, BitBtn8, BitBtn5, BitBtn6,
                                                            BitBtn7, SpeedButton3, SpeedButton2, SpeedButton1, BitBtn4,
                                                            BitBtn3})
@@ -101,12 +123,20 @@ void THauptplan::LayoutButtons()
     fit(PlaneditorBtn, box.plannerButton);
     fit(kltestcb, box.testCheck);
     fit(DragKontrolleCB, box.problemsCheck);
-    AnalyseBtn->setText(q(mainplan::FitCaption("Analyse", box.analyse, kPixelsPerChar)));
-    Button2->setText(q(mainplan::FitCaption("F.raum", box.roomButton, kPixelsPerChar)));
-    MoeglBtn->setText(q(mainplan::FitCaption("Tests", box.testButton, kPixelsPerChar)));
-    TauschMoeglBtn->setText(q(mainplan::FitCaption("Tauschmgl.", box.swapButton, kPixelsPerChar)));
-    kltestcb->setText(q(mainplan::FitCaption(KlassenplanAktiv ? "Kla.test" : "Leh.test", box.testCheck, 8)));
-    DragKontrolleCB->setText(q(mainplan::FitCaption("Probleme", box.problemsCheck, 9)));
+    // Captions are cut to what the font shows in the width, not to a fixed count of pixels a
+    // character.
+    auto caption = [](QAbstractButton* b, const char* text, int width) {
+        QString shown = q(text);
+        while (shown.size() > 1 && neededButtonWidth(*b, shown) > width)
+            shown.chop(1);
+        b->setText(shown);
+    };
+    caption(AnalyseBtn, "Analyse", box.analyse);
+    caption(Button2, "F.raum", box.roomButton);
+    caption(MoeglBtn, "Tests", box.testButton);
+    caption(TauschMoeglBtn, "Tauschmgl.", box.swapButton);
+    caption(kltestcb, KlassenplanAktiv ? "Kla.test" : "Leh.test", box.testCheck);
+    caption(DragKontrolleCB, "Probleme", box.problemsCheck);
 }
 
 void THauptplan::LayoutRemarkPanels()
@@ -122,8 +152,14 @@ void THauptplan::LayoutRemarkPanels()
     QWidget* central = centralWidget();
     const int needed = mainplan::MinimumClientHeight(central->height(), lplan1->GetRowCount(),
                                                      lplan1->DefaultRowHeight(), lplan1->GridLineWidth(), strip, 1);
-    if (needed > central->height())
-        resize(width(), height() + needed - central->height());
+    if (needed > central->height() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        // Taller, but never past the bottom of the screen.
+        platform::WindowPlacement p = platform::placementOf(*this);
+        p.height += needed - central->height();
+        p = platform::KeepOnAvailableArea(p, platform::desktopAreaOf(*this), platform::frameOf(*this));
+        move(p.left, p.top);
+        resize(p.width, p.height);
+    }
 }
 
 void THauptplan::resizeEvent(QResizeEvent* event)

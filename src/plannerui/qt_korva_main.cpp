@@ -1,5 +1,6 @@
 #include "plannerui/qt_korva_main.h"
 
+#include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/program_version.h"
 #include "plannerui/qt_about_form.h"
@@ -117,6 +118,8 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     setCentralWidget(startpanel1);
     buildMenus();
     buildToolBar();
+    buildKeyCommands();
+    disableMenusWithoutItems();
     connectFormMessages();
     qApp->installEventFilter(this);
 
@@ -159,6 +162,10 @@ TForm1::~TForm1()
         PoolAktiv = false;
         m_pool.reset();
     }
+    // The strip is gone; windows of a later run must not align to it.
+    platform::setMainStripBottom(0);
+    MainWindowLeft = 0;
+    MainWindowWidth = 0;
     m_hauptplan.reset();
     m_background.reset();
     MainIniFile = nullptr;
@@ -214,10 +221,26 @@ void TForm1::FormResize()
     MainWindowLeft = strip.stripLeft;
     MainWindowWidth = strip.stripWidth;
     ArbeitsflaecheUnten = strip.workAreaBottom;
+    // Windows without a stored placement open below the strip; its frame counts.
+    platform::setMainStripBottom(y() + frameGeometry().height());
     if (m_background) {
         const ScreenRect& r = strip.background;
         m_background->setGeometry(r.left, r.top, r.width, r.height);
     }
+}
+
+platform::WindowPlacement TForm1::defaultPlacement() const
+{
+    // The strip starts across the whole available screen; the start step shrinks it to its
+    // menu and tool bar.
+    const platform::DesktopArea desktop = placementDesktop();
+    const platform::FrameMargins frame = placementFrame();
+    platform::WindowPlacement p{desktop.availableLeft, desktop.availableTop,
+                                desktop.availableWidth - frame.left - frame.right,
+                                desktop.availableHeight - frame.top - frame.bottom};
+    if (desktop.availableWidth <= 0)
+        p = currentPlacement();
+    return p;
 }
 
 void TForm1::moveEvent(QMoveEvent* event)
@@ -255,16 +278,34 @@ bool TForm1::FormClose()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // A second close request while the question of the first is open waits for that answer.
-    if (m_closing || !FormCloseQuery() || !FormClose()) {
+    // A close request that comes while the save question of an earlier one is open (a second
+    // "Beenden", the window manager's close button) asks nothing: the open question's answer
+    // decides for both.
+    if (m_closeQuestionOpen) {
         event->ignore();
         return;
     }
-    m_closing = true;
+    if (!m_closing) {
+        m_closeQuestionOpen = true;
+        const bool mayClose = FormCloseQuery() && FormClose();
+        m_closeQuestionOpen = false;
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+    }
     Autosavetimer->stop();
     if (m_background)
         m_background->hide();
     event->accept();
+    // Quitting ends the program: every other window closes with the strip (the manual and
+    // the plan windows would otherwise keep the process alive).
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
+    if (m_endProgram)
+        m_endProgram();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -273,6 +314,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_P && !key->isAutoRepeat())
             m_privateKeyDown = event->type() == QEvent::KeyPress;
+        if (event->type() == QEvent::KeyPress && handleProgramKey(watched, *key))
+            return true;
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         m_privateKeyDown = false;
     }
@@ -531,6 +574,78 @@ void TForm1::connectFormMessages()
 
 // --- building the menu and the tool bar ---
 
+void TForm1::buildKeyCommands()
+{
+    // The undo button has no menu item; the standard key reaches it through an action of the
+    // window that follows the button's rule.
+    auto* undo = new QAction(platform::toQString("Letzte Setzung oder L\xF6schung r\xFC" "ckg\xE4ngig machen"), this);
+    undo->setObjectName(QStringLiteral("UndoKey"));
+    undo->setShortcut(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, this,
+            [this] { UndoCommand(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
+    addAction(undo);
+    m_commands.push_back({undo, nullptr, kNeedsUsable | kNotSearch, true});
+}
+
+// A menu is only worth opening when one of its items works; items whose windows do not exist
+// yet make a menu of nothing but disabled lines otherwise.
+void TForm1::disableMenusWithoutItems()
+{
+    std::function<bool(const QMenu*)> hasWorkingItem = [&](const QMenu* menu) {
+        for (const CommandEntry& entry : m_commands) {
+            if (!entry.action || !entry.available || entry.action == menu->menuAction())
+                continue;
+            if (!menu->actions().contains(entry.action))
+                continue;
+            if (!entry.action->menu() || hasWorkingItem(entry.action->menu()))
+                return true;
+        }
+        return false;
+    };
+    for (CommandEntry& entry : m_commands)
+        if (entry.action && entry.action->menu() && entry.action->menu() != ZuletztGeoeffnet
+            && !hasWorkingItem(entry.action->menu()))
+            entry.available = false;
+    applyCommandState();
+}
+
+bool TForm1::handleProgramKey(QObject* watched, const QKeyEvent& key)
+{
+    // The filter sees the event once for each widget it travels through; only the first
+    // receiver counts.
+    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (watched != first || !first || key.isAutoRepeat())
+        return false;
+    QWidget* window = first->window();
+    const QString windowClass = QString::fromLatin1(window->metaObject()->className());
+    if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
+        // The selection window chooses between two anchors of its page itself.
+        if (windowClass == QLatin1String("korva::TKLR_ein"))
+            return false;
+        ShowManualTopic(HelpTopicOfWindow(windowClass.toStdString()));
+        return true;
+    }
+    // The strip's keys also work in the program's other windows, but never past a modal
+    // dialog, and a text field keeps the control keys it edits with.
+    if (window == this || QApplication::activeModalWidget())
+        return false;
+    const bool functionKey = key.key() >= Qt::Key_F2 && key.key() <= Qt::Key_F12;
+    const bool textField = first->inherits("QLineEdit") || first->inherits("QTextEdit")
+                           || first->inherits("QPlainTextEdit") || first->inherits("QAbstractSpinBox");
+    if (!functionKey && (textField || !(key.modifiers() & Qt::ControlModifier)))
+        return false;
+    const QKeySequence pressed(key.keyCombination());
+    for (const CommandEntry& entry : m_commands) {
+        if (!entry.action || !entry.action->isEnabled() || entry.action->menu())
+            continue;
+        if (entry.action->shortcuts().contains(pressed)) {
+            entry.action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 QMenu* TForm1::addMenu(QMenu* parent, const QString& path, const char* caption, CommandRule rule)
 {
     QMenu* menu = parent ? parent->addMenu(platform::toQString(caption))
@@ -587,9 +702,10 @@ void TForm1::buildMenus()
     // Datei
     QMenu* datei = addMenu(nullptr, {}, "&Datei", kAlways);
     const QString d = QStringLiteral("Datei");
-    addItem(datei, d, "Stundenplan \xF6" "ffnen", kNotSearch | kNotAutomatic, [this] { OpenCommand(0); });
+    addItem(datei, d, "Stundenplan \xF6" "ffnen", kNotSearch | kNotAutomatic, [this] { OpenCommand(0); })
+        ->setShortcut(QKeySequence::Open);
     ZuletztGeoeffnet = addMenu(datei, d, "Zuletzt ge\xF6" "ffnet", kAlways);
-    addItem(datei, d, "Speichern", kAlways, [this] { SaveCommand(true); });
+    addItem(datei, d, "Speichern", kAlways, [this] { SaveCommand(true); })->setShortcut(QKeySequence::Save);
     addItem(datei, d, "Speichern unter", kAlways, [this] { SaveCommand(false); });
     QMenu* text = addMenu(datei, d, "Schnittstelle Text / Importe", kAlways);
     const QString t = d + QStringLiteral("/Schnittstelle Text / Importe");
@@ -608,7 +724,7 @@ void TForm1::buildMenus()
     addPrintMenu(datei, d, "Drucken");
     addPrintMenu(datei, d, "Druckvorschau");
     datei->addSeparator();
-    addItem(datei, d, "Beenden", kAlways, [this] { close(); });
+    addItem(datei, d, "Beenden", kAlways, [this] { close(); })->setShortcut(QKeySequence::Quit);
     connect(datei, &QMenu::aboutToShow, this, &TForm1::RebuildRecentFilesMenu);
 
     // Grunddaten: every item opens a window of the base-data editing and the exchanges.
@@ -740,7 +856,7 @@ void TForm1::buildMenus()
     // Hilfe
     QMenu* hilfe = addMenu(nullptr, {}, "&Hilfe", kAlways);
     const QString h = QStringLiteral("Hilfe");
-    addItem(hilfe, h, "&Inhalt", kAlways, [] { ShowManualTopic("k_startseite.html"); });
+    addItem(hilfe, h, "&Inhalt", kAlways, [] { ShowManualTopic(kContentsPage); });
     addItem(hilfe, h, "zum Hauptdialog", kAlways, [] { ShowManualTopic("k_hauptdialog.html"); });
     auto* browsers = new QActionGroup(this);
     QAction* intern = addItem(hilfe, h, "Interner Browser", kAlways, [] { Settings.BrowserIntern = true; });

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -54,6 +55,9 @@ public:
     bool FormCloseQuery();
     bool FormClose();
     bool started() const { return m_started; }
+    // Run once the strip has agreed to close; the program entry ends the event loop with it,
+    // so that no window left over keeps the program running.
+    void setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
 
     // Commands.
     void OpenCommand(int tag);
@@ -72,6 +76,8 @@ public:
     void SetAutosaveAllowed(bool allowed);
     void AutosavetimerTimer();
     const AutosaveSchedule& autosaveSchedule() const { return m_autosave; }
+
+    platform::WindowPlacement defaultPlacement() const override;
 
     void UpdateCaption() override;
     void UpdateCommandState(bool usable, bool search, bool pool) override;
@@ -108,6 +114,10 @@ private:
 
     void buildMenus();
     void buildToolBar();
+    void buildKeyCommands();
+    void disableMenusWithoutItems();
+    // F1 opens the active window's manual page; the strip's keys work in the other windows.
+    bool handleProgramKey(QObject* watched, const QKeyEvent& key);
     void connectFormMessages();
     QMenu* addMenu(QMenu* parent, const QString& path, const char* caption, CommandRule rule);
     QAction* addItem(QMenu* menu, const QString& path, const char* caption, CommandRule rule,
@@ -137,6 +147,8 @@ private:
     CommandInputs m_inputs;
     bool m_started = false;
     bool m_closing = false;
+    bool m_closeQuestionOpen = false;
+    std::function<void()> m_endProgram;
     bool m_privateKeyDown = false;
 };
 

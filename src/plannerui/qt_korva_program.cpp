@@ -3,6 +3,7 @@
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_tool_icons.h"
+#include "plannerui/qt_window_walk.h"
 
 #include "placement/qt_kn_dlg.h"
 #include "placement/slot_test.h"
@@ -58,6 +59,10 @@ KorvaArguments ParseKorvaArguments(const QStringList& arguments)
     bool havePlan = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
+        if (arg == QLatin1String("--walk-windows")) {
+            parsed.walkWindows = true;
+            continue;
+        }
         if (arg == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
             parsed.screenshotFile = arguments[++i];
             continue;
@@ -125,7 +130,10 @@ int RunKorva2(int argc, char** argv)
     const KorvaArguments parsed = ParseKorvaArguments(arguments);
 
     TForm1 form(parsed.planArgument);
+    form.setEndProgram([] { QCoreApplication::quit(); });
     form.show();
+    if (parsed.walkWindows)
+        QTimer::singleShot(500, &form, [&form] { RunWindowWalk(form); });
     if (!parsed.screenshotFile.isEmpty()) {
         // Long enough for the start step and the first paint of both windows.
         QTimer::singleShot(1500, &form, [&form, file = parsed.screenshotFile] {

@@ -17,6 +17,8 @@ struct KorvaArguments {
     std::string planArgument;
     // --screenshot FILE: write a picture of the started program to FILE and end.
     QString screenshotFile;
+    // --walk-windows: the self-test that opens one window of each kind and quits.
+    bool walkWindows = false;
 };
 
 // The program's arguments without the program name.

@@ -86,7 +86,7 @@ TKLR_ein::TKLR_ein(QWidget* owner, tdaten2* plan) : FormWindow<QDialog>(owner), 
     bold.setBold(true);
     setFont(bold);
     buildWidgets();
-    resize(std::max<int>(KLRBreite(), kButtonPanelWidth + 120), 348);
+    resize(std::max<int>(KLRBreite(), m_buttonPanel->maximumWidth() + 120), 348);
 }
 
 TKLR_ein::~TKLR_ein()
@@ -191,6 +191,15 @@ void TKLR_ein::buildWidgets()
     m_edit2->setReadOnly(true);
     panel5Layout->addWidget(m_edit1);
     panel5Layout->addWidget(m_edit2);
+    // The legend shows its words from the start and whole: the panel is as wide as the longer
+    // word needs in the window's bold font, and at least as wide as it always was.
+    int legend = 0;
+    for (QLineEdit* edit : {m_edit1, m_edit2}) {
+        edit->setCursorPosition(0);
+        legend = std::max(legend, edit->fontMetrics().horizontalAdvance(edit->text()));
+    }
+    const int lineEditPadding = 16; // frame and text margins of a line edit, both sides
+    m_buttonPanel->setFixedWidth(std::max(kButtonPanelWidth, legend + lineEditPadding + 8));
     m_panel4 = new QWidget(m_buttonPanel);
     m_panel4->setObjectName(QStringLiteral("Panel4"));
     auto* panel4Layout = new QVBoxLayout(m_panel4);
@@ -279,7 +288,7 @@ void TKLR_ein::Init(tdaten2* plan, TKLRArt kind, const TAuswahlMenge& filter, bo
     m_cancelBtn->setEnabled(true);
 
     const int maxHeight = screenHeight() * 5 / (secondKind ? 11 : 6);
-    const int gridWidth = std::max(100, width() - kButtonPanelWidth - 12);
+    const int gridWidth = std::max(100, width() - m_buttonPanel->maximumWidth() - 12);
     m_grid1->UpdateFont();
     m_grid1->SetClientWidth(gridWidth);
     m_grid1->Setup(plan, kind, maxHeight, filter, restricted, slot, room, teacher, klasse, multiple);
@@ -713,6 +722,7 @@ std::unique_ptr<TKLR_ein> makeWindow(tdaten2& plan, const WindowSetup& setup)
 
 bool runModal(TKLR_ein& window)
 {
+    platform::centreBelowStrip(window);
     platform::ModalRequest request;
     request.name = "TKLR_ein";
     request.window = &window;

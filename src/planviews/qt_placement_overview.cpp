@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -112,6 +113,7 @@ void TKlasseninfoform::buildControls()
     column->addWidget(Klassenbox);
     pl0 = new teinfachplan3(right);
     pl0->setObjectName("pl0");
+    pl0->installEventFilter(this);
     column->addWidget(pl0, 1);
     m_planGroup = new QGroupBox(q("Plananzeige"), right);
     m_planGroup->setFixedHeight(55);
@@ -135,6 +137,12 @@ void TKlasseninfoform::buildControls()
         StatusPanels[i]->setMinimumWidth(widths[i]);
         statusBar()->addWidget(StatusPanels[i], i == 1 ? 1 : 0);
     }
+    // The first panel holds the longer of its two words; the middle one takes what is left
+    // and cuts a long cell text instead of widening the window, so nothing jumps on a click.
+    const QFontMetrics metrics = StatusPanels[0]->fontMetrics();
+    StatusPanels[0]->setMinimumWidth(std::max(widths[0], metrics.horizontalAdvance(q("Nicht anpassen")) + 8));
+    StatusPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanels[1]->setMinimumWidth(0);
     StatusPanels[2]->setText(q("Felder anklicken"));
     StatusPanels[0]->installEventFilter(this);
 
@@ -210,7 +218,13 @@ void TKlasseninfoform::restoreGeometry()
         gridWidth = MainIniFile->ReadInteger(Section, "KiF_links", 350);
         listHeight = MainIniFile->ReadInteger(Section, "KiF_Klassen", 115);
     } else {
-        setGeometry(50, 50, 600, 390);
+        // The first time the table shows its columns whole beside a mini plan whose cells can
+        // be read, below the strip.
+        gridWidth = 420;
+        const platform::WindowPlacement p =
+            platform::DefaultPlacement(960, 640, 0, platform::desktopAreaOf(*this), platform::frameOf(*this));
+        move(p.left, p.top);
+        resize(p.width, p.height);
     }
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
@@ -256,6 +270,17 @@ void TKlasseninfoform::SetSelection(int klasse, int mode)
     m_model.BuildUnitList(GridPool);
     m_model.FillGrid(*Vgrid);
     m_selectedUnit = 0;
+    // The stepping button names the chosen unit; it is kept as wide as the longest of its
+    // captions for these units, so that choosing another unit never moves the layout.
+    {
+        const QFontMetrics metrics = Button1->fontMetrics();
+        int widest = metrics.horizontalAdvance(Button1->text());
+        for (int row = 0; const int unit = m_model.UnitOfRow(row); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(q(FormatUnitText(plan, unit) + " durchbl\xE4ttern")));
+        const int margins = Button1->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, Button1)
+                            + 2 * Button1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Button1);
+        Button1->setMinimumWidth(widest + margins + 2);
+    }
 
     const QFont normal = Fonts.mplF.name.empty() ? pl0->font() : PlanDisplayFont(Fonts.mplF);
     const QFont small = Fonts.aufF.name.empty() ? pl0->SmallFont() : PlanDisplayFont(Fonts.aufF);
@@ -268,6 +293,8 @@ void TKlasseninfoform::SetSelection(int klasse, int mode)
     }
     pl0->SetModus(1);
     pl0->SetDefaultRowHeight(std::max(12, pl0->ClientHeight() / (plan.StundenProTag + 1) - 2));
+    pl0->FitColumnsToWidth();
+    pl0->FitRowsToHeight();
     if (Settings.Zusatzfarben != 0)
         applyExtraColours();
     pl0->Repaint();
@@ -408,6 +435,13 @@ void TKlasseninfoform::ShowCellStatus(int col, int row)
 
 bool TKlasseninfoform::eventFilter(QObject* watched, QEvent* event)
 {
+    // The mini plan shares out whatever room the window gives it, so that its cells stay
+    // readable at every size.
+    if (watched == pl0 && event->type() == QEvent::Resize && pl0->GetPlanData()) {
+        pl0->FitColumnsToWidth();
+        pl0->FitRowsToHeight();
+        pl0->Repaint();
+    }
     if (event->type() == QEvent::MouseButtonPress && Vgrid && StatusPanels[0]) {
         auto* press = static_cast<QMouseEvent*>(event);
         const QPoint pos = press->position().toPoint();

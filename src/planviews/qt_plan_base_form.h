@@ -16,7 +16,8 @@ class TKNForm : public platform::FormWindow<QMainWindow> {
 public:
     explicit TKNForm(QWidget* parent = nullptr);
 
-    // The highest a plan window's frame may stand: 87 pixels at 96 dots per inch.
+    // The highest a plan window's frame may stand while the strip's edge is unknown: 87 pixels
+    // at 96 dots per inch.
     static int MinimumTop(int pixelsPerInch);
 
 protected:

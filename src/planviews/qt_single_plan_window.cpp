@@ -316,7 +316,7 @@ void TEinzelplan::buildMenus()
     connect(close, &QAction::triggered, this, &QWidget::close);
 
     QMenu* planMenu = bar->addMenu("&Plan");
-    connect(planMenu->addAction("&Next"), &QAction::triggered, this, [this] { Nextplan(); });
+    connect(planMenu->addAction(q("&N\xE4" "chster")), &QAction::triggered, this, [this] { Nextplan(); });
     connect(planMenu->addAction("&Vorheriger"), &QAction::triggered, this, [this] { PrevPlan(); });
     planMenu->addAction("&Auswahl");
 

@@ -261,6 +261,10 @@ void SelectionGridModel::ArrangeLayout(int maxHeight)
 {
     m_rowHeight = m_metrics.textHeight();
     m_colWidth = m_metrics.textWidth(ColumnSample(m_kind, Settings.Raumauswahl_kurz));
+    // The sample suits the usual names; a longer member text ("Spm/Wag (1/2)") widens the
+    // columns, with the two pixels the cell text stands in from each edge.
+    for (int p = 1; p <= m_count; ++p)
+        m_colWidth = std::max(m_colWidth, m_metrics.textWidth(MemberText(p)) + 4);
     const int lw = kLineWidth;
     m_cols = std::max(1, (m_clientWidth - 2 - lw) / std::max(1, m_colWidth + lw));
     m_rows = std::max(1, (m_count - 1) / m_cols + 1);

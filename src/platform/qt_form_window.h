@@ -20,6 +20,20 @@ namespace platform {
 WindowPlacement placementOf(const QWidget& window);
 void applyPlacementTo(QWidget& window, const WindowPlacement& placement);
 DesktopArea desktopAreaOf(const QWidget& window);
+// The frame around the window; for a window not shown yet the frame of the last window that
+// was, since the window manager gives all of them the same.
+FrameMargins frameOf(const QWidget& window);
+// The window's own size grown to what its contents ask for, below the strip and cascaded
+// after the visible windows of its class.
+WindowPlacement defaultPlacementOf(const QWidget& window);
+
+// A dialog's place before it is shown: centred on the available area below the main strip, so
+// that it neither covers the menus nor sits in a corner.
+void centreBelowStrip(QWidget& window);
+
+// Once a window is shown its frame is known: from the event loop, the window is moved and
+// shrunk as far as needed to lie wholly on the available screen with that frame.
+void keepOnScreenOnceShown(QWidget& window);
 
 // Lets the Qt event loop deliver posted form messages; call once after the QApplication exists.
 void installQtFormMessagePosting();
@@ -52,6 +66,8 @@ public:
     void applyPlacement(const WindowPlacement& placement) override { applyPlacementTo(*this, placement); }
     int placementMinimumWidth() const override { return this->minimumWidth(); }
     DesktopArea placementDesktop() const override { return desktopAreaOf(*this); }
+    WindowPlacement defaultPlacement() const override { return defaultPlacementOf(*this); }
+    FrameMargins placementFrame() const override { return frameOf(*this); }
 
 protected:
     // A window that frees itself on close leaves the form list as soon as the close is
@@ -61,6 +77,8 @@ protected:
         const bool handled = Base::event(e);
         if (e->type() == QEvent::Close && e->isAccepted() && this->testAttribute(Qt::WA_DeleteOnClose))
             retireForm();
+        if (e->type() == QEvent::Show && this->isWindow())
+            keepOnScreenOnceShown(*this);
         return handled;
     }
 

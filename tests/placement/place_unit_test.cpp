@@ -125,25 +125,21 @@ TEST_F(PlaceUnitTest, TheBlockIsLimitedToTheOpenHours)
     EXPECT_EQ(last.Uinfo & (kUndoStart | kUndoEnde | kUndoAbschluss), kUndoEnde);
 }
 
-TEST_F(PlaceUnitTest, ADisplacedLessonIsListedAndTheUserDecides)
+TEST_F(PlaceUnitTest, TheUserDecidesOnceAboutADisplacedLesson)
 {
     ASSERT_TRUE(place(m, slot(1, 3)));
-    for (bool goAhead : {false, true}) {
-        SCOPED_TRACE(goAhead ? "Dennoch ausf\xFChren" : "Nicht ausf\xFChren");
+    for (bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "Ja" : "Nein");
         const auto before = CopyOf(plan());
         ScriptedDialogs dialogs;
-        dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
-        answerConflicts(dialogs, goAhead);
+        dialogs.answer(agree ? platform::Button::Yes : platform::Button::No,
+                       FormatUnitText(plan(), static_cast<int>(m)) + "\r\nwirklich l\xF6schen (\xE4ndern)?");
 
-        EXPECT_EQ(place(ua, slot(1, 3)), goAhead);
+        EXPECT_EQ(place(ua, slot(1, 3)), agree);
 
-        EXPECT_EQ(shown.caption, "Konflikte beim Verplanen von " + FormatUnitText(plan(), static_cast<int>(ua)) + "  " +
-                                     FormatSlotLabel(plan(), slot(1, 3)));
-        EXPECT_EQ(shown.okCaption, "Dennoch ausf\xFChren");
-        EXPECT_EQ(shown.cancelCaption, "Nicht ausf\xFChren");
-        EXPECT_EQ(shown.lines, (std::vector<std::string>{"Kollision " + FormatSlotLabel(plan(), slot(1, 3)) + " " +
-                                                         FormatUnitText(plan(), static_cast<int>(m))}));
-        if (!goAhead) {
+        // The lesson the user agreed to remove is not put to them a second time.
+        EXPECT_TRUE(dialogs.modals().empty());
+        if (!agree) {
             EXPECT_EQ(PlanDifferences(plan(), *before), "") << "nothing changed";
             continue;
         }
@@ -173,10 +169,9 @@ TEST_F(PlaceUnitTest, PlacingOnAFreeDayRemovesTheDaysMarksAndUndoRestoresThem)
     const auto before = CopyOf(plan());
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Yes, "wirklich l\xF6schen (\xE4ndern)?");
-    answerConflicts(dialogs, true);
 
     ASSERT_TRUE(place(ua, slot(2, 2)));
-    EXPECT_EQ(shown.lines.size(), 1u) << "the free-day mark in the way is listed";
+    EXPECT_TRUE(dialogs.modals().empty()) << "the free-day mark was agreed to and is not listed again";
     for (int p = 1; p <= 10; ++p)
         EXPECT_NE(teacherEntry(a, slot(2, p)), -8) << "period " << p;
     EXPECT_EQ(teacherEntry(a, slot(2, 2)), static_cast<int>(ua));
@@ -258,6 +253,10 @@ TEST_F(PlaceUnitTest, RuleProblemsAfterPlacingCanBeDeclined)
     answerConflicts(dialogs, false);
 
     EXPECT_FALSE(place(m, slot(1, 3)));
+    EXPECT_EQ(shown.caption, "Konflikte beim Verplanen von " + FormatUnitText(plan(), static_cast<int>(m)) + "  " +
+                                 FormatSlotLabel(plan(), slot(1, 3)));
+    EXPECT_EQ(shown.okCaption, "Dennoch ausf\xFChren");
+    EXPECT_EQ(shown.cancelCaption, "Nicht ausf\xFChren");
     EXPECT_NE(std::find(shown.lines.begin(), shown.lines.end(), "Zuviele Stunden am Tag"), shown.lines.end());
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 

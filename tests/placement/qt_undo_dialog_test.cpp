@@ -60,7 +60,7 @@ TEST_F(UndoDialogTest, EachKindOfRecordHasItsLine)
     placeCouplingWithRooms(s); // records: placement, room for A, room for C
     const std::string coupling = FormatUnitText(plan(), static_cast<int>(u1));
     EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition - 2)), "Setzen  " + label(s) + " " + coupling + " .. ");
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)), "Raum Setzen  " + label(s) + "    R2    C");
+    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)), "Raum setzen  " + label(s) + "    R2    C");
 
     deleteAsAction(kPlanKindClass, k5a, s);
     EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)),
@@ -73,7 +73,7 @@ TEST_F(UndoDialogTest, EachKindOfRecordHasItsLine)
     // The consultation hour's record, then the record of its room.
     EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition - 1)),
               "L\xF6schen " + label(t) + " B     R3Spr.st ");
-    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)), "Raum L\xF6schen " + label(t) + "    R3    B");
+    EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)), "Raum l\xF6schen " + label(t) + "    R3    B");
 
     LockFreeSlotsOfDay(plan(), 5, kPlanKindClass, k5b);
     EXPECT_EQ(DescribeUndoEntry(plan(), UndoRing->record(UndoPosition)),

@@ -252,3 +252,66 @@ TEST(GridHelpers, MeasureClearAndCopy)
     CopyLinesToClipboard({"5a;M\xFC", ""});
     EXPECT_EQ(platform::clipboardText(), "5a;M\xFC\r\n\r\n");
 }
+
+// A 1600 x 1000 screen whose panel takes the top 40 pixels, windows framed by a title bar of 28
+// and borders of 4 pixels; and the same without a window manager.
+TEST(FormPlacement, RestoredWindowsLieWhollyOnTheAvailableScreen)
+{
+    platform::DesktopArea panelTop{1600, 960, 1000, 0, 40, 1600, 960, 0};
+    platform::DesktopArea panelLeft{1600, 1000, 1000, 48, 0, 1552, 1000, 0};
+    const platform::FrameMargins framed{4, 28, 4, 4};
+    const platform::FrameMargins bare{};
+    const WindowPlacement fallback{100, 200, 640, 480, false, false};
+    struct Case {
+        const char* what;
+        platform::DesktopArea desk;
+        platform::FrameMargins frame;
+        std::string section;
+        StoredPlacement stored;
+        WindowPlacement expected;
+    };
+    const std::vector<Case> cases = {
+        {"the strip's top 0 lies under the panel", panelTop, framed, "Hauptfenster", {0, 0, 1600, 60},
+         {0, 40, 1592, 60}},
+        {"a strip from a wider screen", panelTop, framed, "Hauptfenster", {0, 0, 1920, 60}, {0, 40, 1592, 60}},
+        {"a window stored on a second screen", panelTop, framed, "Einzelplan", {2500, 300, 500, 400},
+         {1092, 300, 500, 400}},
+        {"as tall as the screen", panelTop, framed, "Einzelplan", {10, 0, 500, 1000}, {10, 40, 500, 928}},
+        {"its lower edge below the screen", panelTop, framed, "Einzelplan", {10, 850, 500, 300},
+         {10, 668, 500, 300}},
+        {"without a frame the window may touch the edges", panelTop, bare, "Einzelplan", {10, 850, 500, 300},
+         {10, 700, 500, 300}},
+        {"a panel on the left", panelLeft, framed, "Einzelplan", {0, 100, 500, 300}, {48, 100, 500, 300}},
+        {"missing keys take the default placement", panelTop, framed, "Einzelplan", {}, {100, 200, 640, 480}},
+        {"a maximized window keeps its normal bounds on screen", panelTop, framed, "Einzelplan",
+         {-50, -50, 800, 600, true, false}, {0, 40, 800, 600, true, false}},
+    };
+    for (const Case& c : cases) {
+        const WindowPlacement p = ComputeRestoredPlacement(c.stored, fallback, 0, c.desk, c.section, 0, 1600, c.frame);
+        EXPECT_TRUE(samePlacement(p, c.expected)) << c.what << ": " << show(p);
+    }
+}
+
+// Saving and restoring at every start must give the same place, or windows creep.
+TEST(FormPlacement, SavingAndRestoringDoesNotMoveAWindow)
+{
+    const platform::DesktopArea desk{1600, 960, 1000, 0, 40, 1600, 960, 0};
+    const platform::FrameMargins frame{4, 28, 4, 4};
+    struct Case {
+        const char* section;
+        WindowPlacement start;
+    };
+    // The strip always sits at the top of the available area.
+    const std::vector<Case> cases = {{"Hauptfenster", {0, 40, 1592, 60}},
+                                     {"Hauptfenster", {200, 40, 900, 60}},
+                                     {"Einzelplan", {300, 140, 700, 500}},
+                                     {"Einzelplan", {1092, 468, 500, 500}}};
+    for (const Case& c : cases) {
+        WindowPlacement p = c.start;
+        for (int restart = 0; restart < 3; ++restart) {
+            const StoredPlacement stored{p.left, p.top, p.width, p.height, false, false};
+            p = ComputeRestoredPlacement(stored, {}, 0, desk, c.section, 0, 1600, frame);
+        }
+        EXPECT_TRUE(samePlacement(p, c.start)) << c.section << ": " << show(p);
+    }
+}

@@ -234,8 +234,13 @@ TEST_F(SettingsTest, APlanFileNamedOnTheCommandLineBecomesCurrent)
     for (const Case& c : cases) {
         startWith("", c.argument);
         EXPECT_EQ(Settings.aktplan, c.taken ? c.argument : demo) << c.argument;
-        EXPECT_EQ(Settings.Datei[1], c.taken ? demo : "") << c.argument;
+        // The default file of a fresh installation does not exist, so it never becomes a
+        // recent entry that could only fail to open.
+        EXPECT_EQ(Settings.Datei[1], "") << c.argument;
     }
+    testing_support::writeFile(file("demo.bal"), "x");
+    startWith("", folderText() + "/plan.bal");
+    EXPECT_EQ(Settings.Datei[1], demo);
 }
 
 TEST(Formats, GermanNumbersAndDates)

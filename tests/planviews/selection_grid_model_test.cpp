@@ -226,3 +226,18 @@ TEST(SelectionWindowLogic, TheDateListStopsWhenItIsFull)
     FillDateList(*list, DayRange{sys_days(year(2020) / 1 / 2), sys_days(year(2020) / 1 / 1)});
     EXPECT_EQ(list->Anzahl, 0);
 }
+
+TEST_F(SelectionGridModelTest, ColumnsAreWideEnoughForTheLongestMemberText)
+{
+    // Unit texts such as "Ma Mei (1/2)" are longer than the column sample of the unit kinds.
+    struct Case {
+        TKLRArt kind;
+        int klasse, teacher;
+    };
+    for (const Case& c : {Case{6, Class5b, 0}, Case{7, 0, 1}, Case{EntityKind::Classes, 0, 0}}) {
+        setup(c.kind, 400, false, c.klasse, c.teacher);
+        EXPECT_GT(grid.MemberCount(), 0) << int(c.kind);
+        for (const std::string& text : texts())
+            EXPECT_LE(metrics.textWidth(text) + 4, grid.ColWidth()) << int(c.kind) << " \"" << text << "\"";
+    }
+}

@@ -1,0 +1,36 @@
+#include "plannerui/help_topics.h"
+
+#include <array>
+
+namespace korva {
+
+namespace {
+
+constexpr std::array kTopics = {
+    HelpTopic{"korva::TForm1", "k_hauptfenster.html"},
+    HelpTopic{"korva::Thintergrund", "k_hauptfenster.html"},
+    HelpTopic{"korva::THauptplan", "k_hauptdialog_aufbau.html"},
+    HelpTopic{"korva::TEinzelplan", "k_einzelplan.html"},
+    HelpTopic{"korva::TKlasseninfoform", "k_verplanungsinfo.html"},
+    HelpTopic{"korva::TKLR_ein", "k_fenster.html"},
+    HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
+    HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},
+    HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
+};
+
+} // namespace
+
+std::span<const HelpTopic> HelpTopics()
+{
+    return kTopics;
+}
+
+std::string_view HelpTopicOfWindow(std::string_view windowClass)
+{
+    for (const HelpTopic& topic : kTopics)
+        if (topic.windowClass == windowClass)
+            return topic.page;
+    return kContentsPage;
+}
+
+} // namespace korva

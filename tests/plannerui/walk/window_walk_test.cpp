@@ -1,0 +1,388 @@
+// Every window of the timetable planner as a planner sees it on the first day, on a screen of
+// 1600 x 1000 pixels with window frames: each opens on the screen and below the strip, and no
+// label, button or box cuts its text or lies over another. A picture of each window at its
+// default size goes to "fenster/" in the build folder.
+
+#include "plannerui/planner_state.h"
+#include "plannerui/qt_about_form.h"
+#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_korva_main.h"
+#include "plannerui/qt_korva_program.h"
+#include "plannerui/qt_window_walk.h"
+
+#include "placement/undo_dialog_logic.h"
+#include "placement/qt_kn_dlg.h"
+#include "placement/qt_setzpara.h"
+
+#include "planviews/qt_entity_list_box.h"
+#include "planviews/qt_info_window.h"
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_placement_overview.h"
+#include "planviews/qt_week_plan_grid.h"
+#include "planviews/qt_colour_grid.h"
+#include "planviews/qt_single_plan_window.h"
+
+#include "plandata/display_colors.h"
+#include "plandata/plan_changes.h"
+#include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/files.h"
+#include "platform/qt_form_window.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace korva;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+
+QString nameOf(const QWidget& w)
+{
+    return QString::fromLatin1(w.metaObject()->className()) + QLatin1Char(' ')
+           + (w.objectName().isEmpty() ? QStringLiteral("?") : w.objectName());
+}
+
+// The width a control needs for its text, 0 for controls without one.
+int neededWidth(const QWidget& w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&w)) {
+        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            return 0;
+        return label->sizeHint().width();
+    }
+    if (const auto* tool = qobject_cast<const QToolButton*>(&w))
+        return tool->toolButtonStyle() == Qt::ToolButtonIconOnly || tool->text().isEmpty() || !tool->icon().isNull()
+                   ? 0
+                   : tool->sizeHint().width();
+    if (const auto* push = qobject_cast<const QPushButton*>(&w)) {
+        // The style's size hint holds a minimum width for looks; what counts is the text.
+        if (push->text().isEmpty())
+            return 0;
+        const QString text = push->text();
+        const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
+        const int frame = push->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, push);
+        const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
+        return push->fontMetrics().size(Qt::TextShowMnemonic, text).width() + icon + margin + 2 * frame;
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&w))
+        return button->text().isEmpty() ? 0 : button->sizeHint().width();
+    if (const auto* box = qobject_cast<const QComboBox*>(&w)) {
+        if (box->currentText().isEmpty())
+            return 0;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QSize text(box->fontMetrics().horizontalAdvance(box->currentText()), box->fontMetrics().height());
+        return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&w)) {
+        // A read-only field is a label that must show its words whole and from the start.
+        if (!edit->isReadOnly() || edit->text().isEmpty())
+            return 0;
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        return edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * frame + 4 + 2;
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(&w))
+        return group->title().isEmpty() ? 0 : group->fontMetrics().horizontalAdvance(group->title()) + 16;
+    return 0;
+}
+
+bool isTextControl(const QWidget& w)
+{
+    return neededWidth(w) > 0;
+}
+
+// Every text control that is too narrow for its text, sticks out of its parent or lies over
+// another text control of the same parent.
+std::vector<std::string> faultsOf(QWidget& window)
+{
+    std::vector<std::string> faults;
+    std::vector<QWidget*> controls;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window) || !isTextControl(*w))
+            continue;
+        controls.push_back(w);
+        const int needed = neededWidth(*w);
+        if (needed > w->width())
+            faults.push_back((nameOf(*w) + QStringLiteral(" \"%1\" braucht %2, hat %3 Pixel")
+                                               .arg(w->property("text").toString())
+                                               .arg(needed)
+                                               .arg(w->width()))
+                                 .toStdString());
+        if (QWidget* parent = w->parentWidget(); parent && !parent->rect().contains(w->geometry()))
+            faults.push_back((nameOf(*w) + QStringLiteral(" ragt aus ") + nameOf(*parent)).toStdString());
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t k = i + 1; k < controls.size(); ++k)
+            if (controls[i]->parentWidget() == controls[k]->parentWidget()
+                && controls[i]->geometry().intersects(controls[k]->geometry()))
+                faults.push_back((nameOf(*controls[i]) + QStringLiteral(" liegt \u00FCber ") + nameOf(*controls[k]))
+                                     .toStdString());
+    return faults;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+void savePicture(QWidget& window)
+{
+    const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
+    QDir().mkpath(folder);
+    // Named by class and caption, so that every test process writes its own pictures and a
+    // later run replaces them.
+    QString name = QString::fromLatin1(window.metaObject()->className()).remove(QStringLiteral("korva::"));
+    // The strip's caption names the plan file, which differs from run to run.
+    QString caption = window.windowTitle().contains(QLatin1Char('/')) ? QString() : window.windowTitle().simplified();
+    caption.replace(QRegularExpression(QStringLiteral("[^\\w-]+")), QStringLiteral("_"));
+    if (!caption.isEmpty())
+        name += QLatin1Char('_') + caption.left(40);
+    EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"))
+        << name.toStdString();
+}
+
+// The window as a planner finds it: laid out, fonts applied, on screen.
+void inspect(QWidget& window)
+{
+    SCOPED_TRACE(DescribeWindow(window).toStdString());
+    QApplication::processEvents();
+    EXPECT_EQ(joined(faultsOf(window)), "");
+    const QRect available = window.screen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(available.contains(frame))
+        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    // Only the strip itself lies at the top; everything else leaves its menus free.
+    if (!window.inherits("korva::TForm1"))
+        EXPECT_GE(frame.top(), platform::mainStripBottom()) << "over the strip";
+    savePicture(window);
+}
+
+// A modal window is inspected while the scripted user looks at it, then closed.
+int inspectAndClose(void* window)
+{
+    auto* w = static_cast<QWidget*>(window);
+    w->show();
+    inspect(*w);
+    w->hide();
+    return 0;
+}
+
+class WindowWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::current_path();
+        platform::setProgramFolderForTests(dir.path());
+        ResetPlannerState();
+        const fs::path plan = dir / "Lindenpark.BAL";
+        fs::copy_file(kExamplePlan, plan);
+        // The manual lies beside the program, as the build installs it.
+        fs::copy(fs::path(KORVA2_MANUAL), dir / "handbuch", fs::copy_options::recursive);
+        form = std::make_unique<TForm1>(plan.string());
+        form->show();
+        form->starttimerTimer();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != form.get() && w->isVisible())
+                w->close();
+        QApplication::processEvents();
+        form.reset();
+        platform::setProgramFolderForTests({});
+        fs::current_path(m_folder);
+    }
+
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+
+private:
+    fs::path m_folder;
+};
+
+} // namespace
+
+TEST_F(WindowWalkTest, EveryWindowOpensOnTheScreenWithItsTextsWhole)
+{
+    inspect(*form);
+    const std::vector<QWidget*> windows = OpenOneWindowOfEachKind(*form);
+    EXPECT_GE(windows.size(), 7u);
+    const int stripBottom = form->frameGeometry().bottom();
+    for (QWidget* window : windows) {
+        inspect(*window);
+        // Without a stored placement nothing opens over the strip.
+        EXPECT_GT(window->frameGeometry().top(), stripBottom) << DescribeWindow(*window).toStdString();
+    }
+}
+
+TEST_F(WindowWalkTest, SinglePlanWindowsOfOneKindDoNotOpenOnOneSpot)
+{
+    std::vector<QPoint> places;
+    for (int n = 1; n <= 3; ++n) {
+        TAuswahlMenge set;
+        IncludeSetMember(static_cast<std::size_t>(n), set);
+        TEinzelplan* window = OpenSinglePlanWindow(form.get(), form->plan(), 1, set, false);
+        ASSERT_NE(window, nullptr);
+        QApplication::processEvents();
+        for (const QPoint& p : places)
+            EXPECT_NE(window->pos(), p);
+        places.push_back(window->pos());
+    }
+}
+
+TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
+{
+    dialogs.answerModal("TKLR_ein", inspectAndClose);
+    SelectAndOpenSinglePlans(form.get(), form->plan(), 1, false);
+
+    form->mainPlanWindow()->OpenOn(1, 1);
+    dialogs.answerModal(kSetzparaFormName, inspectAndClose);
+    form->mainPlanWindow()->EditTests();
+
+    dialogs.answerModal(kAboutFormName, inspectAndClose);
+    form->VersionCommand(false);
+
+    // The conflict list of a placement, in the program's font.
+    UndoDialogContent conflicts;
+    conflicts.Prepare(9, 80);
+    conflicts.caption = "Konflikte beim Verplanen von Spw Mei  Mo 1";
+    conflicts.okCaption = "Dennoch ausf\xFChren";
+    conflicts.cancelCaption = "Nicht ausf\xFChren";
+    conflicts.lines = {"Kollision Mo 1 M    Scm", "Raum Mo 1 H1   Mei"};
+    {
+        TUndoDlg dialog(conflicts);
+        EXPECT_EQ(dialog.font().family(), QApplication::font().family());
+        dialog.show();
+        inspect(dialog);
+    }
+
+    dialogs.answerModal("TInfoForm", inspectAndClose);
+    ShowInfoWindow({"Zeile 1: unbekannte Kennung", "Zeile 7: Feld 3 ist keine Zahl"}, "Fehler beim Einlesen");
+}
+
+// With a unit chosen in the list the class plan marks every slot where it can go, in colours
+// that stand out from the free cells; the picture shows them.
+TEST_F(WindowWalkTest, AChosenUnitMarksItsPossibleSlotsPlainly)
+{
+    InstallPlacingHooks();
+    THauptplan& main = *form->mainPlanWindow();
+    main.OpenOn(1, 1);
+    QApplication::processEvents();
+    // The example's first class is planned whole; one lesson of its first unit goes back to
+    // the list, so that the unit has an hour to place.
+    main.ListClicked(main.vbox1, 0, false);
+    const int unit = main.vbox1->AktListWert();
+    ASSERT_GT(unit, 0);
+    const int at = FindFirstSlotOfUnit(form->plan(), static_cast<std::size_t>(unit));
+    ASSERT_GT(at, 0);
+    RemoveLessonAtSlot(form->plan(), static_cast<std::size_t>(unit), static_cast<std::size_t>(at));
+    main.OpenOn(1, 1);
+    for (int line = 0; line < main.vbox1->count(); ++line) {
+        main.ListClicked(main.vbox1, line, false);
+        if (main.vbox1->AktListWert() == unit)
+            break;
+    }
+    QApplication::processEvents();
+
+    int marked = 0;
+    int plain = 0;
+    for (int s = 1; s <= form->plan().SlotZahl; ++s) {
+        if (main.kplan1->SlotMark(s) <= 0)
+            continue;
+        ++marked;
+        const GridCell cell = main.kplan1->CellOfSlot(s);
+        const TZellFarben colours = main.kplan1->GetCellColors(cell.col, cell.row);
+        if (colours.background == syscolor::Window || colours.background == colors::White)
+            ++plain;
+    }
+    EXPECT_GT(marked, 0) << "the unit with an open hour marks no slot";
+    EXPECT_EQ(plain, 0) << "marks that look like free cells";
+    const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(main.grab().save(folder + QStringLiteral("/THauptplan_Setzmoeglichkeiten.png"), "PNG"));
+}
+
+// Clicking through the units and switching the following off changes texts, never the layout.
+TEST_F(WindowWalkTest, ThePlacementOverviewKeepsItsLayoutWhileItsTextsChange)
+{
+    form->PlacementOverviewCommand();
+    TKlasseninfoform* overview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* info = qobject_cast<TKlasseninfoform*>(w); info && info->isVisible())
+            overview = info;
+    ASSERT_NE(overview, nullptr);
+    // As narrow as it used to open, where long status texts pushed the layout about.
+    overview->resize(600, 390);
+    QApplication::processEvents();
+    const QRect window = overview->geometry();
+    const QRect grid = overview->Vgrid->geometry();
+    const QRect mini = overview->pl0->geometry();
+    for (int row = 0; row < overview->Vgrid->GetRowCount(); ++row)
+        for (int col = 0; col < overview->Vgrid->GetColCount(); ++col) {
+            // What a click on the cell does: the status line, and on a unit its plan.
+            overview->ShowCellStatus(col, row);
+            if (col == 0)
+                overview->SelectRow(row);
+            QApplication::processEvents();
+            EXPECT_EQ(overview->geometry(), window) << col << "," << row;
+            EXPECT_EQ(overview->Vgrid->geometry(), grid) << col << "," << row;
+            EXPECT_EQ(overview->pl0->geometry(), mini) << col << "," << row;
+        }
+    overview->ToggleFollow();
+    QApplication::processEvents();
+    EXPECT_EQ(overview->geometry(), window);
+    EXPECT_EQ(joined(faultsOf(*overview)), "");
+}
+
+// Maximized, the main plan window is the window manager's: it fills the available area and
+// nothing pushes it down below the strip and off the bottom.
+TEST_F(WindowWalkTest, AMaximizedMainPlanWindowStaysOnTheScreen)
+{
+    THauptplan& main = *form->mainPlanWindow();
+    main.OpenOn(1, 1);
+    main.showMaximized();
+    QApplication::processEvents();
+    const QRect available = main.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(main.frameGeometry()))
+        << main.frameGeometry().y() << " " << main.frameGeometry().height();
+    // The last period and the remark fields are in reach.
+    EXPECT_LE(main.LBemerk_edit->mapToGlobal(main.LBemerk_edit->rect().bottomLeft()).y(), available.bottom());
+}

@@ -1,0 +1,46 @@
+#include "platform/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::DefaultPlacement;
+using platform::DesktopArea;
+using platform::FrameMargins;
+using platform::WindowPlacement;
+
+namespace {
+
+std::string show(const WindowPlacement& p)
+{
+    return std::to_string(p.left) + "," + std::to_string(p.top) + " " + std::to_string(p.width) + "x" +
+           std::to_string(p.height);
+}
+
+} // namespace
+
+TEST(WindowPlacement, AWindowWithoutStoredPlacementOpensBelowTheStripAtItsContentsSize)
+{
+    // 1600 x 1000 with a panel of 40 pixels at the top and the strip's frame ending at 107.
+    const DesktopArea strip{1600, 960, 1000, 0, 40, 1600, 960, 107};
+    const DesktopArea noStrip{1600, 960, 1000, 0, 40, 1600, 960, 0};
+    const DesktopArea small{1024, 740, 768, 0, 0, 1024, 740, 107};
+    const FrameMargins frame{4, 28, 4, 4};
+    struct Case {
+        const char* what;
+        DesktopArea desk;
+        int width, height, cascade;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the first window", strip, 700, 500, 0, "0,107 700x500"},
+        {"the third of its kind steps aside", strip, 700, 500, 2, "56,163 700x500"},
+        {"the ninth starts over", strip, 700, 500, 8, "0,107 700x500"},
+        {"too tall for the room below the strip moves up", strip, 700, 900, 0, "0,68 700x900"},
+        {"larger than the screen shrinks", small, 1200, 900, 0, "0,0 1016x708"},
+        {"without a strip at the top of the available area", noStrip, 700, 500, 0, "0,40 700x500"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(show(DefaultPlacement(c.width, c.height, c.cascade, c.desk, frame)), c.expected) << c.what;
+}
