@@ -32,6 +32,10 @@ extern TAuswahlMenge VerboteneKlassen;
 extern TAuswahlMenge VerboteneEinheiten;
 extern TSlotSet Zielslots;
 
+// The settings record from the program settings (section "Verschieben") and the options that
+// have no key (`VerschiebeOptionen`), and back.
+void MoveSearchParametersFromSettings();
+void MoveSearchParametersToSettings();
 // Reads the displaceable special hours and the allowed classes (section "Verschieben" of the
 // main settings file) and clears the bans. No allowed class given: every graded class.
 void LoadMoveSearchSets(const tdaten2& plan);

@@ -44,6 +44,8 @@ protected:
         // Only the length of a chain counts, unless a test weighs more.
         Verschiebeparameter.LPlanGewicht = 0;
         Verschiebeparameter.VBewGewicht = 0;
+        Verschiebeparameter.KurzGewicht = 1;
+        Verschiebeparameter.SchnellGewicht = 1;
         ClearChainBans();
         ClearSet(VerboteneLehrer);
         ClearSet(VerboteneKlassen);
