@@ -389,6 +389,7 @@ void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, const TKettenR
         r->ts = static_cast<std::uint8_t>(s);
         r->un_eintrag = link.unit;
         const std::size_t n = second ? b.from2Count : b.fromCount;
+        r->un_lr[0] = static_cast<std::uint16_t>(n);
         for (std::size_t i = 1; i <= n && i <= kUndoLehrerMax; ++i) {
             r->un_rr[i] = second ? b.oldRoom2[i] : b.oldRoom[i];
             r->un_Lrarr[i] = second ? b.roomsFrom2[i] : b.roomsFrom[i];

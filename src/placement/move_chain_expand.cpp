@@ -73,7 +73,7 @@ struct Step {
         if (cell > 0) {
             if (isNew(cell))
                 return true;
-            if (std::size_t{child.links} + 1 > std::min<std::size_t>(p.MaxStufen, kChainMaxLinks))
+            if (std::size_t{child.links} + 1 > std::clamp<std::size_t>(p.MaxStufen, 1, kChainMaxLinks))
                 return false;
             TKettenglied& link = child.link[++child.links];
             link = {static_cast<std::uint8_t>(s), 0, 0, 0, cell};

@@ -116,13 +116,15 @@ inline constexpr std::int16_t kChainGradeWorse = 0x20;
 inline constexpr std::int16_t kChainAfterAfternoon = 0x40;
 
 std::int16_t GradeUnitForChain(const tdaten2& plan, std::size_t unit);
-// The distinct teachers of the coupling ring (at most 20), each with its ring unit.
-struct TKettenLehrerliste {
+// The distinct teachers of a coupling ring (at most 20), each with the classes and the number
+// of the ring unit through which it was found; entries 1..count.
+struct tzerl {
     std::uint8_t count = 0;
     std::array<std::int16_t, 21> teacher{};
+    std::array<std::string, 21> classes{};
     std::array<std::int32_t, 21> unit{};
 };
-void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, TKettenLehrerliste& list);
+void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, tzerl& list);
 std::size_t AddAffectedUnit(const tdaten2& plan, TKettenknoten& node, std::size_t unit);
 bool HaveSameTeachersAndClasses(const tdaten2& plan, std::size_t u1, std::size_t u2);
 // Rates the node after one link was placed; false when a hard rule is broken. The plan holds

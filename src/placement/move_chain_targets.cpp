@@ -380,11 +380,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
         bits |= Verboten;
     bool pseudo = IsPseudoUnit(plan, unit);
     for (const std::size_t s : {from, std::size_t{from2}, target, std::size_t{to2}})
-        if (s != 0)
-            ForEachRingUnit(plan, unit, [&](std::size_t r) {
-                pseudo = pseudo || HasClassPseudoFlagAtSlot(plan, plan.unit(r)->Klasse, s);
-                return !pseudo;
-            });
+        pseudo = pseudo || (s != 0 && HasClassPseudoFlagAtSlot(plan, e->Klasse, s));
     if (pseudo)
         bits |= Pseudoeinheit;
     if (p.KStartFrei) {

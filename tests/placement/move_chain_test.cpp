@@ -685,3 +685,198 @@ TEST_F(MoveChainTest, MorningOnlyLeavesNoAfternoonSlotForAnyLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, ADoublePeriodMovesWithBothHoursAndIsTakenBackWhole)
+{
+    // 5a: the double D (B) at Monday 1-2, U (A) at Monday 3, X (C) at Monday 4. U dropped on
+    // Monday 1 sends D to Monday 3-4 and X into the Monday 2 that D left.
+    Verschiebeparameter.AuchDoppel = 1;
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t c = f.teacher("C");
+    const std::size_t u = f.unit(a, k5a, subject, 1);
+    const std::size_t d = f.unit(b, k5a, subject, 2);
+    const std::size_t x = f.unit(c, k5a, subject, 1);
+    unit(d).Blockgroesse = 2;
+    unit(d).MinDoppelstunden = unit(d).MaxDoppelstunden = 1;
+    unit(d).MaxProTag = 2;
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), d, slot(1, 1), 2));
+    place(u, slot(1, 3));
+    place(x, slot(1, 4));
+    blockTeacher(b, {slot(1, 5)});
+    ClearUndoRing();
+    allowSlots(4);
+    const auto before = CopyOf(plan());
+
+    ASSERT_TRUE(search(u, slot(1, 3), slot(1, 1)));
+    ASSERT_EQ(linkUnits(), (std::vector<std::size_t>{u, d, x}));
+    EXPECT_EQ(work.link[2].from, slot(1, 1));
+    EXPECT_EQ(work.link[2].from2, slot(1, 2));
+    EXPECT_EQ(work.link[2].to, slot(1, 3));
+    EXPECT_EQ(work.link[2].to2, slot(1, 4));
+    EXPECT_EQ(work.link[3].to, slot(1, 2));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+
+    TKettenRaumErgebnis rooms;
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    const std::int32_t p0 = UndoPosition;
+    ApplyChainProposal(plan(), work, rooms);
+    EXPECT_EQ(PlanInconsistencies(plan()), "");
+    int removals = 0, placements = 0;
+    for (std::int32_t i = 1; i <= CountUndoActionRecords(); ++i) {
+        removals += (UndoRing->record(p0 + i).Uinfo & 3) == kUndoGeloescht;
+        placements += (UndoRing->record(p0 + i).Uinfo & 3) == kUndoVerplant;
+    }
+    EXPECT_EQ(removals, 4);
+    EXPECT_EQ(placements, 4);
+    EXPECT_NE(UndoRing->record(p0 + 1).Uinfo & kUndoAbschluss, 0);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+TEST_F(MoveChainTest, ASpecialHourInTheWayIsDisplacedOnlyWhenTheSearchMayDoSo)
+{
+    struct Case {
+        bool displaceable;
+        bool found;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.displaceable);
+        f = testing_support::CoupledPlan{};
+        subject = f.subject("M");
+        plan().SonderstundenMax = 3;
+        plan().Sonderstunden[3] = {"Konf", "Konferenz", kSonderL};
+        const std::size_t k5a = f.klasse("5a", 5);
+        const std::size_t a = f.teacher("A");
+        const std::size_t u = f.unit(a, k5a, subject, 1);
+        plan().teacher(a)->Plan[slot(1, 1)] = -3;
+        blockTeacher(a, {slot(1, 2)});
+        ClearUndoRing();
+        allowSlots(2);
+        if (c.displaceable)
+            IncludeSetMember(3 + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+        const auto before = CopyOf(plan());
+        ASSERT_EQ(search(u, 0, 0), c.found);
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+        FreeMoveChainSearch();
+        if (!c.found)
+            continue;
+        ASSERT_EQ(work.specialCount, 1);
+        EXPECT_EQ(work.specials[1].cell, -3);
+        EXPECT_EQ(work.specials[1].teacher, static_cast<std::int16_t>(a));
+        TKettenRaumErgebnis rooms;
+        ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+        ApplyChainProposal(plan(), work, rooms);
+        EXPECT_EQ(teacherEntry(a, slot(1, 1)), static_cast<int>(u));
+        UndoLastStep(plan(), -1);
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    }
+}
+
+TEST_F(MoveChainTest, ALessonLeavesAGapOnlyInsideTheClassDay)
+{
+    // Periods 1..4 lie before the core-hour limit 5: taking a lesson out there always leaves a
+    // gap. Later on it leaves one only between other lessons of the day.
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t t = f.teacher("A");
+    const std::size_t lesson = f.unit(t, k, subject, 10);
+    for (const int p : {1, 2, 3, 4, 5, 6, 8})
+        place(lesson, slot(1, p));
+    place(lesson, slot(2, 6));
+    LoadMoveSearchSets(plan());
+    struct Case {
+        int day, period;
+        bool gap;
+    };
+    for (const Case c : {Case{1, 2, true}, Case{1, 6, true}, Case{1, 8, false}, Case{2, 6, false}, Case{1, 7, false}}) {
+        TKettenknoten n{};
+        EXPECT_TRUE(CheckGapAtSlot(plan(), k, slot(c.day, c.period), n));
+        EXPECT_EQ(IsOpenGap(k, slot(c.day, c.period), n), c.gap) << c.day << "/" << c.period;
+    }
+    TKettenknoten full{};
+    full.gapCount = 60;
+    EXPECT_FALSE(CheckGapAtSlot(plan(), k, slot(1, 2), full)) << "a 61st gap refuses the child";
+}
+
+TEST_F(MoveChainTest, AChainLongerThanTheLimitIsNeverFinished)
+{
+    // Two moves need three links.
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t c = f.teacher("C");
+    const std::size_t u = f.unit(a, k5a, subject, 1);
+    place(f.unit(b, k5a, subject, 1), slot(1, 1));
+    place(f.unit(c, k5a, subject, 1), slot(1, 3));
+    blockTeacher(a, {slot(1, 2), slot(1, 3)});
+    blockTeacher(b, {slot(1, 2)});
+    ClearUndoRing();
+    allowSlots(3);
+    const auto before = CopyOf(plan());
+    Verschiebeparameter.MaxStufen = 2;
+    EXPECT_FALSE(search(u, 0, 0));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    Verschiebeparameter.MaxStufen = 3;
+    EXPECT_TRUE(search(u, 0, 0));
+    EXPECT_EQ(work.links, 3);
+}
+
+TEST_F(MoveChainTest, ChildThatBreaksTheDoubleCountIsNeverQueuedWhenItCounts)
+{
+    // W has no double allowed; moving its Tuesday lesson beside its Monday one would make one.
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t w = f.unit(f.teacher("B"), k, subject, 2);
+    unit(w).MaxProTag = 2;
+    place(w, slot(1, 1));
+    place(w, slot(2, 1));
+    LoadMoveSearchSets(plan());
+    const auto before = CopyOf(plan());
+    for (const std::uint8_t doubleCount : {std::uint8_t{1}, std::uint8_t{0}}) {
+        Verschiebeparameter.DoppelZahl = doubleCount;
+        InitMoveChainSearch(plan());
+        TKettenknoten parent{};
+        parent.links = 1;
+        parent.link[1] = {static_cast<std::uint8_t>(slot(2, 1)), 0, 0, 0, static_cast<std::int32_t>(w)};
+        AddAffectedUnit(plan(), parent, w);
+        TKettenknoten child = parent;
+        child.placed = 1;
+        child.link[1].to = static_cast<std::uint8_t>(slot(1, 2));
+        ApplyChainForExpansion(plan(), parent);
+        EXPECT_EQ(RateChainNode(plan(), child, 1, 0), doubleCount == 0) << int(doubleCount);
+        RevertChainExpansion(plan(), parent);
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    }
+}
+
+TEST_F(MoveChainTest, PlacingAnOpenLessonIsCheaperThanMovingAPlacedOne)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t open = f.unit(a, k, subject, 1);
+    const std::size_t placed = f.unit(a, k, subject, 1);
+    place(placed, slot(1, 3));
+    LoadMoveSearchSets(plan());
+    InitMoveChainSearch(plan());
+    auto finishedOneLink = [&](std::size_t u, std::uint8_t from) {
+        TKettenknoten n{};
+        n.links = 1;
+        n.link[1] = {from, 0, 0, 0, static_cast<std::int32_t>(u)};
+        AddAffectedUnit(plan(), n, u);
+        TKettenknoten child = n;
+        child.placed = 1;
+        child.link[1].to = static_cast<std::uint8_t>(slot(1, 1));
+        ApplyChainForExpansion(plan(), n);
+        EXPECT_TRUE(RateChainNode(plan(), child, 1, 0));
+        RevertChainExpansion(plan(), n);
+        EXPECT_EQ(child.openTerm, -50);
+        return child.cost;
+    };
+    Verschiebeparameter.LPlanGewicht = 0;
+    Verschiebeparameter.VBewGewicht = 0;
+    EXPECT_EQ(finishedOneLink(placed, static_cast<std::uint8_t>(slot(1, 3))) - finishedOneLink(open, 0), 200);
+}
+
+} // namespace
