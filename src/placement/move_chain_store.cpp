@@ -287,8 +287,12 @@ bool StepMoveChainSearch(tdaten2& plan, TKettenknoten& work, int mode, std::size
     SucheAbbrechen = false;
     const auto period = static_cast<std::uint16_t>(std::max<std::int16_t>(NachrichtenTakt, 1));
     NachrichtenZaehler = static_cast<std::uint16_t>((NachrichtenZaehler + 1) % period);
-    if (NachrichtenZaehler == 0)
+    if (NachrichtenZaehler == 0) {
         platform::processPendingEvents();
+        // An abort click stops the search before it does any more work.
+        if (SucheAbbrechen)
+            return false;
+    }
     const std::int32_t best = FindBestChainNode();
     VorschlagAusgefuehrt = false;
     if (best == 0) {

@@ -880,3 +880,113 @@ TEST_F(MoveChainTest, PlacingAnOpenLessonIsCheaperThanMovingAPlacedOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, BansAndLinksReadAsTheProposalWindowListsThem)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t u = f.unit(f.teacher("Ab"), k, subject, 1);
+    TKettenknoten n{};
+    n.links = 1;
+    n.link[1] = {static_cast<std::uint8_t>(slot(1, 1)), static_cast<std::uint8_t>(slot(2, 3)), 0, 0,
+                 static_cast<std::int32_t>(u)};
+    AddChainBan(n, 1, false);
+    AddChainBan(n, 1, true);
+    SetFixedLevels(n, 1);
+    EXPECT_EQ(FormatChainBan(plan(), 1), "  5a   Ab Mo 1>Di 3");
+    EXPECT_EQ(FormatChainBan(plan(), 2), "  5a   Ab Alle>Di 3");
+    EXPECT_EQ(FormatChainBan(plan(), 3), "");
+    EXPECT_EQ(FormatFixedLevel(plan(), 1), "  5a   Ab Mo 1>Di 3");
+    EXPECT_EQ(FormatChainLink(plan(), n, 1), "   5a   Ab Mo 1 -> Di 3");
+    EXPECT_EQ(FormatChainLink(plan(), n, 0), "");
+}
+
+TEST_F(MoveChainTest, TheMoveRequestNamesWhatStandsAgainstIt)
+{
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t ungraded = f.klasse("X", 0);
+    const std::size_t a = f.teacher("A");
+    const std::size_t u = f.unit(a, k5a, subject, 2);
+    const std::size_t fixedUnit = f.unit(f.teacher("F"), k5a, subject, 1);
+    const std::size_t block = f.unit(f.teacher("G"), k5a, subject, 3);
+    const std::size_t outside = f.unit(f.teacher("H"), ungraded, subject, 1);
+    const std::size_t banned = f.unit(f.teacher("J"), k5a, subject, 1);
+    unit(block).Blockgroesse = 3;
+    place(u, slot(1, 1));
+    place(u, slot(2, 1));
+    place(fixedUnit, slot(1, 2));
+    FixUnitAtSlot(plan(), fixedUnit, slot(1, 2));
+    plan().schoolClass(k5a)->Plan[slot(1, 4)] = kEintragBlockiert;
+    ClearUndoRing();
+    LoadMoveSearchSets(plan());
+    IncludeSetMember(banned, VerboteneEinheiten);
+    using namespace MoveRequest;
+    struct Case {
+        const char* what;
+        std::size_t unit, from, target;
+        std::uint32_t has, hasNot;
+        const char* text;
+    };
+    const std::size_t mo1 = slot(1, 1), mo3 = slot(1, 3), mo4 = slot(1, 4), di1 = slot(2, 1), di3 = slot(2, 3);
+    for (const Case c : {
+             Case{"no unit", 0, 0, mo3, KeineEinheit, ~KeineEinheit, ""},
+             Case{"block of three", block, 0, mo3, Blockeinheit, ~Blockeinheit, ""},
+             Case{"fixed start", fixedUnit, slot(1, 2), mo3, StartFixiert, 0, ""},
+             Case{"class not allowed", outside, 0, mo3, KlasseAusgeschlossen, 0, ""},
+             Case{"banned unit", banned, 0, mo3, Verboten, 0, ""},
+             Case{"already at the target", u, di1, mo1, SchonAmZiel, 0, ""},
+             Case{"class blocked at the target", u, mo1, mo4, KlasseGesperrt, TagVoll, "5a: Zielstunde nicht verf\xFC" "gbar\r"},
+             Case{"day full on another day", u, di1, mo3, TagVoll, 0, "  Mal am "},
+             Case{"same day never full", u, mo1, mo3, 0, TagVoll | SchonAmZiel, ""},
+             Case{"start and target the same", u, mo1, mo1, 0, ZielProbleme | SchonAmZiel, ""},
+             Case{"free target", u, di1, di3, 0, ~0u, ""},
+         }) {
+        std::string texts, classes;
+        std::uint8_t from2 = 0, to2 = 0;
+        const std::uint32_t bits = CheckMoveRequest(plan(), c.unit, c.from, texts, classes, from2, to2, c.target);
+        EXPECT_EQ(bits & c.has, c.has) << c.what << " " << std::hex << bits;
+        EXPECT_EQ(bits & c.hasNot, 0u) << c.what << " " << std::hex << bits;
+        EXPECT_NE(texts.find(c.text), std::string::npos) << c.what << ": " << texts;
+    }
+}
+
+TEST_F(MoveChainTest, TargetSlotsKeepTheDayRulesAndTheOpenGaps)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t w = f.unit(f.teacher("A"), k, subject, 3);
+    unit(w).MaxProTag = 2;
+    unit(w).MaxDoppelstunden = 1;
+    place(w, slot(1, 1));
+    place(w, slot(1, 2));
+    const std::size_t other = f.unit(f.teacher("B"), k, subject, 1);
+    place(other, slot(2, 5));
+    ClearUndoRing();
+    LoadMoveSearchSets(plan());
+    BuildTargetSlotSet(plan(), false);
+    TKettenknoten n{};
+    n.links = 1;
+    n.link[1].unit = static_cast<std::int32_t>(w);
+    TKettenZielpuffer marks{};
+    MarkChainTargetSlots(plan(), n, marks);
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_EQ(marks[slot(1, p)], kChainSlotImpossible) << "Monday already holds the day's two hours, period " << p;
+    EXPECT_EQ(marks[slot(2, 1)], 0);
+    EXPECT_EQ(marks[slot(2, 5)], kChainSlotOccupied);
+
+    // One open gap of the class and one link left: a free slot must be that gap.
+    n.gapCount = 1;
+    n.gaps[1] = {static_cast<std::int16_t>(k), static_cast<std::uint8_t>(slot(2, 3))};
+    MarkChainTargetSlots(plan(), n, marks);
+    EXPECT_EQ(marks[slot(2, 3)], 0);
+    EXPECT_EQ(marks[slot(2, 4)], kChainSlotImpossible);
+    EXPECT_EQ(marks[slot(2, 5)], kChainSlotOccupied) << "an occupied slot keeps its chance";
+    // Two open gaps and one link: no chain can close them.
+    n.gapCount = 2;
+    n.gaps[2] = {static_cast<std::int16_t>(k), static_cast<std::uint8_t>(slot(2, 4))};
+    MarkChainTargetSlots(plan(), n, marks);
+    for (std::size_t s = 1; s <= plan().SlotZahl; ++s)
+        EXPECT_EQ(marks[s], kChainSlotImpossible) << s;
+}
+
+} // namespace
