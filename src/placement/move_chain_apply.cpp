@@ -43,6 +43,8 @@ std::size_t expansionDepth = 0;
 
 std::size_t unitOf(std::int32_t u) { return static_cast<std::size_t>(std::max(u, 0)); }
 
+constexpr std::uint16_t kUnitNoRoom = 0x1; // unit flag "r"
+
 bool isDisplaceableSpecial(int cell)
 {
     return cell < 0 && IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
@@ -73,7 +75,8 @@ std::int32_t chooseRoom(const tdaten2& plan, std::size_t linkUnit, std::size_t r
 {
     const TEinheit& e = *plan.unit(r);
     const TLehrer* teacher = plan.teacher(l);
-    if (e.Flags & (0x1 | 0x100))
+    // Units marked to need no room, and the first units of supervised pairs, get none.
+    if (e.Flags & (kUnitNoRoom | kUnitBetreutErste))
         return 0;
     if (e.Raum != 0)
         return roomFree(plan, e.Raum, s, s2) ? static_cast<std::int32_t>(e.Raum) : kChainFixedRoomTaken;
@@ -90,8 +93,8 @@ std::int32_t chooseRoom(const tdaten2& plan, std::size_t linkUnit, std::size_t r
                                                           : kChainTeacherRoomTaken;
     if ((Settings.LRaumfix & 2) && teacher && teacher->Raumgruppe != 0 && TestUnitClassFlagR(plan, r)) {
         if (const TKLRGruppe* g = plan.roomGroup(teacher->Raumgruppe)) {
-            for (std::size_t i = std::min<std::size_t>(g->Anzahl, g->Mitglieder.empty() ? 0 : g->Mitglieder.size() - 1);
-                 i >= 1; --i)
+            const std::size_t members = g->Mitglieder.empty() ? 0 : std::min<std::size_t>(g->Anzahl, g->Mitglieder.size() - 1);
+            for (std::size_t i = members; i >= 1; --i)
                 if (roomFree(plan, g->Mitglieder[i], s, s2))
                     return g->Mitglieder[i];
         }
@@ -322,10 +325,11 @@ void ApplyChainWithRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumEr
     }
 }
 
-void RevertChainFromPlan(tdaten2&, const TKettenknoten&, const TKettenRaumErgebnis& results)
+void RevertChainFromPlan(tdaten2&, const TKettenknoten&, TKettenRaumErgebnis& results)
 {
     if (results.applied)
         current().rollback(results.journalMark);
+    results.applied = false;
 }
 
 bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results, bool takeOut)
@@ -360,22 +364,22 @@ bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebn
             if (fails) {
                 VerglichenStufen = static_cast<std::uint8_t>(k);
                 RevertChainFromPlan(plan, node, results);
-                results.applied = false;
                 return false;
             }
         }
     }
-    if (takeOut) {
+    if (takeOut)
         RevertChainFromPlan(plan, node, results);
-        results.applied = false;
-    }
     return true;
 }
 
-void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, const TKettenRaumErgebnis& results)
+void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results)
 {
-    if (results.applied)
-        current().keep(results.journalMark);
+    // Only a chain that stands in the plan can be journalled; from here on the undo ring owns it.
+    if (!results.applied)
+        return;
+    current().keep(results.journalMark);
+    results.applied = false;
     bool first = true;
     auto start = [&](std::uint16_t uinfo) -> TUndoEintrag* {
         TUndoEintrag* r = StartUndoRecord(first ? static_cast<std::uint16_t>(uinfo | kUndoAbschluss) : uinfo);

@@ -39,6 +39,8 @@ void MoveSearchParametersToSettings();
 // Reads the displaceable special hours and the allowed classes (section "Verschieben" of the
 // main settings file) and clears the bans. No allowed class given: every graded class.
 void LoadMoveSearchSets(const tdaten2& plan);
+// Writes both sets back under the same keys.
+void SaveMoveSearchSets(const tdaten2& plan);
 void ClearChainBans();
 // Bans link k of the node (with any, from every slot); false when 30 bans exist.
 bool AddChainBan(const TKettenknoten& node, std::size_t k, bool any);
@@ -136,12 +138,13 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
 void ApplyChainForExpansion(tdaten2& plan, const TKettenknoten& node);
 void RevertChainExpansion(tdaten2& plan, const TKettenknoten& node);
 void ApplyChainWithRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results);
-void RevertChainFromPlan(tdaten2& plan, const TKettenknoten& node, const TKettenRaumErgebnis& results);
+// Takes out exactly what ApplyChainWithRooms wrote with these results; a second call does nothing.
+void RevertChainFromPlan(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results);
 // Writes the chain with rooms and judges the rooms by the "Auch Vorschläge mit ..." settings;
 // with takeOut (or on failure) the chain is taken out again.
 bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results, bool takeOut);
 // The chain stands in the plan (CheckChainRooms without take-out): records it as one undo action.
-void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, const TKettenRaumErgebnis& results);
+void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results);
 
 // --- target slots and the move-request check ---
 

@@ -133,6 +133,16 @@ void LoadMoveSearchSets(const tdaten2& plan)
                 IncludeSetMember(k, Verschiebeparameter.ErlaubteKlassen);
 }
 
+void SaveMoveSearchSets(const tdaten2& plan)
+{
+    if (!MainIniFile)
+        return;
+    MainIniFile->WriteString("Verschieben", "Sonderstunden",
+                             EncodeSelectionSet(plan, Verschiebeparameter.VerschiebbareSonderstunden, EntityKind::SpecialHours));
+    MainIniFile->WriteString("Verschieben", "ErlaubteKlassen",
+                             EncodeSelectionSet(plan, Verschiebeparameter.ErlaubteKlassen, EntityKind::Classes));
+}
+
 void ClearChainBans()
 {
     KettenverboteZahl = 0;

@@ -655,14 +655,17 @@ TEST_F(MoveChainTest, SearchSetsComeFromTheSettingsFileOrDefaultToGradedClasses)
     plan().SonderstundenMax = 5;
     for (int i = 1; i <= 5; ++i)
         plan().Sonderstunden[i].Kuerzel = "S" + std::to_string(i);
-    ini->WriteString("Verschieben", "ErlaubteKlassen", EncodeSelectionSet(plan(), classes, EntityKind::Classes));
-    ini->WriteString("Verschieben", "Sonderstunden", EncodeSelectionSet(plan(), specials, EntityKind::SpecialHours));
     MainIniFile = ini.get();
+    Verschiebeparameter.ErlaubteKlassen = classes;
+    Verschiebeparameter.VerschiebbareSonderstunden = specials;
+    SaveMoveSearchSets(plan());
+    Verschiebeparameter = TVerschiebeParameter{};
     Settings.auchklzpruefen = true;
     LoadMoveSearchSets(plan());
     MainIniFile = nullptr;
     EXPECT_EQ(Verschiebeparameter.ErlaubteKlassen, classes);
     EXPECT_EQ(Verschiebeparameter.VerschiebbareSonderstunden, specials);
+    EXPECT_EQ(ini->ReadString("Verschieben", "ErlaubteKlassen", ""), "X|");
     EXPECT_EQ(Verschiebeparameter.NurFachraeume, 0);
 }
 
@@ -987,6 +990,42 @@ TEST_F(MoveChainTest, TargetSlotsKeepTheDayRulesAndTheOpenGaps)
     MarkChainTargetSlots(plan(), n, marks);
     for (std::size_t s = 1; s <= plan().SlotZahl; ++s)
         EXPECT_EQ(marks[s], kChainSlotImpossible) << s;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, AUnitThatMustNotLieOnNeighbouringDaysNeverGetsThemFromOneChain)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t v = f.unit(f.teacher("A"), k, subject, 2);
+    unit(v).Folgetage = 3;
+    unit(v).MaxProTag = 2;
+    place(v, slot(4, 1));
+    ClearUndoRing();
+    LoadMoveSearchSets(plan());
+    BuildTargetSlotSet(plan(), false);
+    InitMoveChainSearch(plan());
+    // V's open lesson went to Monday 1; its Thursday lesson is the next link to place.
+    TKettenknoten n{};
+    n.links = 2;
+    n.placed = 1;
+    n.link[1] = {0, static_cast<std::uint8_t>(slot(1, 1)), 0, 0, static_cast<std::int32_t>(v)};
+    n.link[2] = {static_cast<std::uint8_t>(slot(4, 1)), 0, 0, 0, static_cast<std::int32_t>(v)};
+    const auto before = CopyOf(plan());
+    ApplyChainForExpansion(plan(), n);
+    struct Case {
+        int day;
+        bool child;
+    };
+    for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}}) {
+        const std::int32_t queued = KnotenZahl;
+        ExpandChainAtSlot(plan(), n, slot(c.day, 2));
+        EXPECT_EQ(KnotenZahl > queued, c.child) << "day " << c.day;
+    }
+    RevertChainExpansion(plan(), n);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 
 } // namespace
