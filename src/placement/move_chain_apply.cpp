@@ -45,10 +45,6 @@ std::size_t unitOf(std::int32_t u) { return static_cast<std::size_t>(std::max(u,
 
 constexpr std::uint16_t kUnitNoRoom = 0x1; // unit flag "r"
 
-bool isDisplaceableSpecial(int cell)
-{
-    return cell < 0 && IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
-}
 
 void saveTeacherRooms(tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
@@ -160,7 +156,7 @@ void liftFromSlot(tdaten2& plan, const TKettenglied& link, std::size_t s, bool s
             saveTeacherRooms(plan, e.Lehrer, s);
             RemoveTeacherRoomsAtSlot(plan, e.Lehrer, s, 0);
             current().set(te, 0);
-        } else if (isDisplaceableSpecial(*te)) {
+        } else if (IsDisplaceableSpecialHour(*te)) {
             current().set(te, 0);
         }
     });
@@ -175,7 +171,7 @@ void placeAtSlot(tdaten2& plan, const TKettenglied& link, std::size_t s, std::si
         const TEinheit& e = *plan.unit(r);
         current().set(slots::classEntry(plan, e.Klasse, s), r);
         std::int16_t* te = slots::teacherEntry(plan, e.Lehrer, s);
-        if (!te || !(*te == 0 || isDisplaceableSpecial(*te)))
+        if (!te || !(*te == 0 || IsDisplaceableSpecialHour(*te)))
             return;
         current().set(te, r);
         // The room is chosen for both hours of a double at once, when the first is placed.

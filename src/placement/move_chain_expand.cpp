@@ -30,10 +30,6 @@ bool noBreakFlag(const tdaten2& plan, std::size_t unit)
     return e && (e->Setzflags & 2) != 0;
 }
 
-bool inSpecialSet(int cell)
-{
-    return cell < 0 && IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
-}
 
 bool addGap(std::size_t klasse, std::size_t s, TKettenknoten& node)
 {
@@ -103,7 +99,7 @@ struct Step {
             }
             return true;
         }
-        if (cell < 0 && kind == 2 && inSpecialSet(cell)) {
+        if (cell < 0 && kind == 2 && IsDisplaceableSpecialHour(cell)) {
             if (child.specialCount >= kChainMaxSpecials)
                 return false;
             TKettenSonderEintrag& sp = child.specials[++child.specialCount];
@@ -134,12 +130,19 @@ bool classHasLessonAt(const tdaten2& plan, std::size_t klasse, std::size_t s)
 
 } // namespace
 
+bool IsDisplaceableSpecialHour(int cell)
+{
+    // Codes below the special hours (such as the kept-free start slot) are never displaced.
+    return cell < 0 && -cell <= static_cast<int>(kMaxSonderstunden) &&
+           IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+}
+
 bool IsDisplaceable(const tdaten2& plan, int cell)
 {
     if (cell == 0)
         return true;
     if (cell < 0)
-        return inSpecialSet(cell);
+        return IsDisplaceableSpecialHour(cell);
     const TEinheit* e = plan.unit(static_cast<std::size_t>(cell));
     if (!e)
         return false;
@@ -344,7 +347,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
         const int xt = slots::teacherEntryValue(plan, l, o);
         const int yt = t ? slots::teacherEntryValue(plan, l, t) : 0;
         bool leftAlone = false;
-        if (inSpecialSet(xt))
+        if (IsDisplaceableSpecialHour(xt))
             for (std::size_t i = oldSpecials + 1; i <= child.specialCount && !leftAlone; ++i)
                 leftAlone = child.specials[i].teacher == static_cast<std::int16_t>(l) && child.specials[i].slot == o;
         if (!leftAlone) {

@@ -199,6 +199,8 @@ void InitMoveChainRoot(tdaten2& plan, std::int32_t i, std::size_t unit, std::siz
                        std::size_t target);
 void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t slot);
 bool IsDisplaceable(const tdaten2& plan, int cell);
+// A special hour (a negative plan entry) that a chain may displace.
+bool IsDisplaceableSpecialHour(int cell);
 bool CheckGapAtSlot(const tdaten2& plan, std::size_t klasse, std::size_t s, TKettenknoten& node);
 void RemoveChainGap(std::size_t klasse, std::size_t s, TKettenknoten& node);
 bool IsOpenGap(std::size_t klasse, std::size_t s, const TKettenknoten& node);

@@ -249,7 +249,8 @@ void ExpandBestChainNodes(tdaten2& plan, int mode, std::int32_t threshold, std::
     static TKettenRaumErgebnis rooms; // large; the search is single-threaded
     for (std::size_t j = 1; j <= n; ++j) {
         const std::int32_t i = selected[j];
-        if (i < 1 || i > KnotenZahl)
+        // Gone, or discarded by a proposal found earlier in this pass.
+        if (i < 1 || i > KnotenZahl || node(i).cost == kChainDiscarded)
             continue;
         const TKettenknoten work = node(i);
         if (!work.finished()) {
