@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <new>
 
 namespace korva {
@@ -272,11 +273,15 @@ void ExpandBestChainNodes(tdaten2& plan, int mode, std::int32_t threshold, std::
                 MarkNodesLikeProposal(plan, work);
             }
         }
-        // The children may have replaced the selected node when the store was full.
-        if (i <= KnotenZahl && node(i).serial == work.serial)
+        // With the store full a child may have taken the selected node's record: keep the child.
+        const TKettenknoten& now = node(i);
+        if (i <= KnotenZahl && now.serial == work.serial && now.cost == work.cost && now.links == work.links &&
+            now.placed == work.placed)
             node(i).cost = kChainDiscarded;
     }
-    for (std::size_t j = n; j >= 1; --j) {
+    // Highest index first, so that no record moved by a removal is passed over.
+    std::sort(selected.begin() + 1, selected.begin() + 1 + static_cast<std::ptrdiff_t>(n), std::greater<>());
+    for (std::size_t j = 1; j <= n; ++j) {
         const std::int32_t i = selected[j];
         if (i >= 1 && i <= KnotenZahl && node(i).cost == kChainDiscarded)
             RemoveChainNode(i);
