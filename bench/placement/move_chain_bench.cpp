@@ -26,9 +26,28 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <memory>
 #include <vector>
+
+// Counts the allocations made while search steps run: there should be none.
+namespace {
+long stepAllocations = 0;
+bool countAllocations = false;
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (countAllocations)
+        ++stepAllocations;
+    if (void* p = std::malloc(n != 0 ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -189,7 +208,9 @@ void BM_ChainSearchFillingTheStore(benchmark::State& state)
             bool filled = false;
             SucheAbbrechen = false;
             while (!SucheAbbrechen && KnotenZahl > 0) {
+                countAllocations = true;
                 StepMoveChainSearch(plan, work, 1, 20, 150);
+                countAllocations = false;
                 abortAfterDeadline();
                 // An expansion pass removes the nodes it expanded, so "full" is within one pass.
                 if (KnotenZahl + 10 >= KnotenUntergrenze) {
@@ -208,6 +229,7 @@ void BM_ChainSearchFillingTheStore(benchmark::State& state)
     state.counters["nodes/s"] = static_cast<double>(nodes) / seconds;
     state.counters["steps_full"] = static_cast<double>(fullSteps) / static_cast<double>(units.size());
     state.counters["ms_to_fill"] = 1000.0 * fillSeconds / static_cast<double>(units.size());
+    state.counters["allocations"] = static_cast<double>(stepAllocations);
 }
 BENCHMARK(BM_ChainSearchFillingTheStore)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -76,10 +76,18 @@ std::size_t AddAffectedUnit(const tdaten2& plan, TKettenknoten& node, std::size_
             return i;
     if (node.unitCount >= kChainMaxUnits || !plan.unit(unit))
         return 0;
-    tzerl teachers;
-    SplitCouplingTeachers(plan, unit, teachers);
+    // Counted without the class texts of SplitCouplingTeachers: this runs for every child.
+    TAuswahlMenge teachers{};
+    std::int16_t teacherCount = 0;
+    ForEachRingUnit(plan, unit, [&](std::size_t r) {
+        const std::size_t t = plan.unit(r)->Lehrer;
+        if (!IsSetMember(t, teachers) && teacherCount < 20) {
+            IncludeSetMember(t, teachers);
+            ++teacherCount;
+        }
+    });
     const std::int16_t flags = GradeUnitForChain(plan, unit);
-    node.units[++node.unitCount] = {static_cast<std::int32_t>(unit), flags, flags, teachers.count};
+    node.units[++node.unitCount] = {static_cast<std::int32_t>(unit), flags, flags, teacherCount};
     return node.unitCount;
 }
 
