@@ -290,6 +290,7 @@ void ApplyChainWithRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumEr
             if (TLehrer* t = plan.teacher(l))
                 current().save(&t->Aufsichten);
             current().save(slots::teacherEntry(plan, l, plan.Aufsichten[duty].Slot));
+            saveTeacherRooms(plan, l, plan.Aufsichten[duty].Slot);
             UnassignSupervision(plan, duty);
         }
         if (sp.kind & kChainSpecialTeacher) {

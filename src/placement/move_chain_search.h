@@ -76,6 +76,7 @@ extern bool VorschlagAusgefuehrt;
 // Milliseconds of a steady clock; tests replace it to drive the time limit.
 using ChainTickSource = std::int64_t (*)();
 extern ChainTickSource ChainTicks;
+std::int64_t SteadyChainTicks(); // the source in force unless replaced
 
 // Start ratings of the teachers (`EvaluateTeacherPlan` at search start) and the condition
 // group states at search start, kept beside the plan so that a search leaves every table of it

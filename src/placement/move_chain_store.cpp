@@ -34,12 +34,6 @@ std::array<std::int32_t, kMaxLehrer + 1> ChainStartRatings{};
 
 namespace {
 
-std::int64_t steadyTicks()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // Condition groups satisfied when the search started; only those can be broken by a chain.
 std::array<bool, kMaxBedingungen + 1> conditionSatisfiedAtStart{};
 
@@ -66,7 +60,13 @@ bool dropsWithProposal(const tdaten2& plan, std::int32_t i, const TKettenknoten&
 
 } // namespace
 
-ChainTickSource ChainTicks = steadyTicks;
+std::int64_t SteadyChainTicks()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+ChainTickSource ChainTicks = SteadyChainTicks;
 
 std::int32_t ChainStartRating(std::size_t teacher)
 {

@@ -17,6 +17,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/selection_sets.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/undo_ring.h"
 
@@ -59,6 +60,8 @@ protected:
     {
         FreeMoveChainSearch();
         platform::setPendingEventsHandler(nullptr);
+        ChainTicks = SteadyChainTicks;
+        MainIniFile = nullptr;
         PlacingTest::TearDown();
     }
 
@@ -387,7 +390,6 @@ TEST_F(MoveChainTest, BestProposalModeKeepsCheapestChainsWithinTheTimeLimit)
     EXPECT_FALSE(search(u, 0, 0, 1, 0)) << "a time limit of 0 does no step";
     EXPECT_EQ(KeptProposalCount(), 0);
     EXPECT_FALSE(search(u, 0, 0, 1, 1000));
-    ChainTicks = [] { return std::int64_t{0}; };
     EXPECT_EQ(SuchErgebnis, 2);
     // L1 to Monday 2 or to Monday 3: two proposals, cheapest first.
     ASSERT_EQ(KeptProposalCount(), 2);
@@ -1025,6 +1027,48 @@ TEST_F(MoveChainTest, AUnitThatMustNotLieOnNeighbouringDaysNeverGetsThemFromOneC
         EXPECT_EQ(KnotenZahl > queued, c.child) << "day " << c.day;
     }
     RevertChainExpansion(plan(), n);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, ASupervisionDuringTheSlotIsGivenUpAndComesBackWithUndo)
+{
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t u = f.unit(a, k5a, subject, 1);
+    plan().AufsichtenZahl = 1;
+    plan().Aufsichten[1].Lage = kAufsichtIn;
+    plan().Aufsichten[1].Slot = static_cast<std::uint8_t>(slot(1, 1));
+    ASSERT_TRUE(AssignSupervision(plan(), 1, a));
+    ASSERT_EQ(teacherEntry(a, slot(1, 1)), kEintragPraesenz);
+    blockTeacher(a, {slot(1, 2)});
+    ClearUndoRing();
+    allowSlots(2);
+    IncludeSetMember(-kEintragPraesenz + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+    const auto before = CopyOf(plan());
+
+    ASSERT_TRUE(search(u, 0, 0));
+    ASSERT_EQ(work.specialCount, 1);
+    EXPECT_EQ(work.specials[1].kind, kChainSpecialTeacher | kChainSpecialDuty);
+    EXPECT_EQ(work.specials[1].duty, 1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+
+    TKettenRaumErgebnis rooms;
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    EXPECT_EQ(plan().Aufsichten[1].Lehrer, 0) << "the duty is given up while the proposal is shown";
+    RevertChainFromPlan(plan(), work, rooms);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    RevertChainFromPlan(plan(), work, rooms);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "") << "a second take-out changes nothing";
+
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    ApplyChainProposal(plan(), work, rooms);
+    EXPECT_EQ(teacherEntry(a, slot(1, 1)), static_cast<int>(u));
+    EXPECT_EQ(plan().Aufsichten[1].Lehrer, 0);
+    UndoLastStep(plan(), -1);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 
