@@ -5,6 +5,7 @@
 #include "placement/move_chain_search.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/plan_entries.h"
 #include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
@@ -47,13 +48,18 @@ struct Step {
     std::size_t movingUnit; // U, whose coupling takes the slots
     std::size_t slot;       // o
 
-    bool isNew(int cell) const
+    // The lesson at the slot is already a link of this step. Judged by slot as well as by
+    // coupling: two single lessons of one unit under a double are two links, or one of them
+    // would be lost.
+    bool isNew(int cell, std::size_t s) const
     {
         if (cell <= 0)
             return false;
-        for (std::size_t k = oldLinks + 1; k <= child.links; ++k)
-            if (AreInSameCoupling(plan, unitOf(child.link[k].unit), unitOf(cell)))
+        for (std::size_t k = oldLinks + 1; k <= child.links; ++k) {
+            const TKettenglied& link = child.link[k];
+            if ((link.from == s || link.from2 == s) && AreInSameCoupling(plan, unitOf(link.unit), unitOf(cell)))
                 return true;
+        }
         return false;
     }
 
@@ -67,7 +73,7 @@ struct Step {
     {
         const TVerschiebeParameter& p = Verschiebeparameter;
         if (cell > 0) {
-            if (isNew(cell))
+            if (isNew(cell, s))
                 return true;
             if (std::size_t{child.links} + 1 > std::clamp<std::size_t>(p.MaxStufen, 1, kChainMaxLinks))
                 return false;
@@ -305,7 +311,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
         const int y = t ? slots::classEntryValue(plan, c, t) : 0;
         if ((x > 0 && AreInSameCoupling(plan, unitOf(x), r)) || (t && y > 0 && AreInSameCoupling(plan, unitOf(y), r)))
             return ok = false;
-        if (!step.isNew(x) && !IsDisplaceable(plan, x))
+        if (!step.isNew(x, o) && !IsDisplaceable(plan, x))
             return ok = false;
         if (x != 0 && !step.addDisplaced(c, 1, o, x))
             return ok = false;
@@ -313,7 +319,11 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
             RemoveChainGap(c, o, child);
         if (t) {
             const bool partOfX = x > 0 && y > 0 && AreInSameCoupling(plan, unitOf(y), unitOf(x));
-            if (!step.isNew(y) && !IsDisplaceable(plan, y))
+            if (!step.isNew(y, t) && !IsDisplaceable(plan, y))
+                return ok = false;
+            // The target pass looks at the second hour only for a double that moves; a double
+            // placed anew must not push aside what is fixed there either.
+            if (IsClassLessonFixed(plan, c, t) || IsTeacherLessonFixed(plan, l, t) || HasClassPseudoFlagAtSlot(plan, c, t))
                 return ok = false;
             if (y == 0 && gapsTracked)
                 RemoveChainGap(c, t, child);
@@ -351,13 +361,13 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
             for (std::size_t i = oldSpecials + 1; i <= child.specialCount && !leftAlone; ++i)
                 leftAlone = child.specials[i].teacher == static_cast<std::int16_t>(l) && child.specials[i].slot == o;
         if (!leftAlone) {
-            if (!step.isNew(xt) && !IsDisplaceable(plan, xt))
+            if (!step.isNew(xt, o) && !IsDisplaceable(plan, xt))
                 return ok = false;
             if (xt != 0 && !step.addDisplaced(l, 2, o, xt))
                 return ok = false;
         }
         if (t) {
-            if (!step.isNew(yt) && !IsDisplaceable(plan, yt))
+            if (!step.isNew(yt, t) && !IsDisplaceable(plan, yt))
                 return ok = false;
             if (!leftAlone && yt != 0 && !step.addDisplaced(l, 2, t, yt))
                 return ok = false;

@@ -1073,3 +1073,66 @@ TEST_F(MoveChainTest, ASupervisionDuringTheSlotIsGivenUpAndComesBackWithUndo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, TwoLessonsOfOneUnitUnderADoubleBothMoveOn)
+{
+    // The double U (A) fits only at Monday 1-2, where X (B) has two single lessons. Each of them
+    // must become a link of its own; neither may be lost under the double.
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t outside = f.klasse("z", 0); // not movable by any chain
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t u = f.unit(a, k5a, subject, 2);
+    unit(u).Blockgroesse = 2;
+    unit(u).MaxProTag = 2;
+    unit(u).MinDoppelstunden = unit(u).MaxDoppelstunden = 1;
+    const std::size_t x = f.unit(b, k5a, subject, 2);
+    unit(x).MaxProTag = 2;
+    unit(x).MaxDoppelstunden = 1;
+    place(x, slot(1, 1));
+    place(x, slot(1, 2));
+    const std::size_t busy = f.unit(a, outside, subject, 1);
+    place(busy, slot(1, 3));
+    ClearUndoRing();
+    allowSlots(5);
+    const auto before = CopyOf(plan());
+
+    ASSERT_TRUE(search(u, 0, 0));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    EXPECT_EQ(linkUnits(), (std::vector<std::size_t>{u, x, x}));
+    TKettenRaumErgebnis rooms;
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    ApplyChainProposal(plan(), work, rooms);
+    EXPECT_EQ(PlanInconsistencies(plan()), "");
+    EXPECT_EQ(unit(x).Verplant, 2);
+    EXPECT_EQ(unit(u).Verplant, 2);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+TEST_F(MoveChainTest, AFixedLessonUnderTheSecondHourOfADoubleStaysWhereItIs)
+{
+    // The double U fits at Monday 1-2 only by pushing aside B's fixed lesson at Monday 2,
+    // which would find a place at Monday 3; A is held at Monday 3 by a lesson no chain moves.
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t outside = f.klasse("z", 0);
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t u = f.unit(a, k5a, subject, 2);
+    unit(u).Blockgroesse = 2;
+    unit(u).MaxProTag = 2;
+    unit(u).MinDoppelstunden = unit(u).MaxDoppelstunden = 1;
+    const std::size_t fixedLesson = f.unit(b, k5a, subject, 1);
+    place(fixedLesson, slot(1, 2));
+    FixUnitAtSlot(plan(), fixedLesson, slot(1, 2));
+    place(f.unit(a, outside, subject, 1), slot(1, 3));
+    ClearUndoRing();
+    allowSlots(3);
+    const auto before = CopyOf(plan());
+    EXPECT_FALSE(search(u, 0, 0));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+} // namespace
