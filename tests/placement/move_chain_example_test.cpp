@@ -32,6 +32,7 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
 {
     auto owned = std::make_unique<tdaten2>();
     tdaten2& plan = *owned;
+    const bool askedOnFileErrors = FileErrorQuestion;
     FileErrorQuestion = false;
     ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
@@ -86,6 +87,8 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
     }
     platform::setPendingEventsHandler(nullptr);
     FreeUndoRing();
+    FileErrorQuestion = askedOnFileErrors;
+    Verschiebeparameter = TVerschiebeParameter{};
     EXPECT_GE(searched, 10);
     EXPECT_GE(carriedOut, 3) << "the example school offers chains for several of these drops";
 }
