@@ -4,6 +4,7 @@
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/qt_window_walk.h"
+#include "basedata/qt_kn_neuko.h"
 
 #include "placement/qt_kn_dlg.h"
 #include "placement/slot_test.h"
@@ -103,6 +104,7 @@ void InstallKorvaServices()
     platform::installQtFormMessagePosting();
     platform::installQtClipboard();
     InstallUndoDialog();
+    InstallBaseDataWindows();
 }
 
 QImage ComposeScreenImage(TForm1& form)
