@@ -496,7 +496,8 @@ void TSimpleTauschform2::FillChainList()
             KettenListe->addItem(q(line));
     }
     setChainCommandsEnabled(true);
-    DruckenBtn->setEnabled(static_cast<bool>(placementWindowHooks().printLines));
+    DruckenBtn->setEnabled(placementWindowHooks().printLines && placementWindowHooks().canPrint &&
+                           placementWindowHooks().canPrint());
     KettenListe->setCurrentRow(0);
     if (m_current == 0) {
         m_current = 1;

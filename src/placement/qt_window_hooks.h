@@ -22,6 +22,8 @@ struct PlacementWindowHooks {
     // The set in words, for the selection memos.
     std::function<std::string(const tdaten2& plan, TKLRArt kind, const TAuswahlMenge& set)> describeSet;
     std::function<void(const std::vector<std::string>& lines)> printLines;
+    // Whether printing is available now.
+    std::function<bool()> canPrint;
     std::function<void(const std::string& page)> showManual;
 };
 
