@@ -43,10 +43,8 @@ std::size_t expansionDepth = 0;
 
 std::size_t unitOf(std::int32_t u) { return static_cast<std::size_t>(std::max(u, 0)); }
 
-bool isDisplaceableSpecial(int cell)
-{
-    return cell < 0 && IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
-}
+constexpr std::uint16_t kUnitNoRoom = 0x1; // unit flag "r"
+
 
 void saveTeacherRooms(tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
@@ -73,7 +71,8 @@ std::int32_t chooseRoom(const tdaten2& plan, std::size_t linkUnit, std::size_t r
 {
     const TEinheit& e = *plan.unit(r);
     const TLehrer* teacher = plan.teacher(l);
-    if (e.Flags & (0x1 | 0x100))
+    // Units marked to need no room, and the first units of supervised pairs, get none.
+    if (e.Flags & (kUnitNoRoom | kUnitBetreutErste))
         return 0;
     if (e.Raum != 0)
         return roomFree(plan, e.Raum, s, s2) ? static_cast<std::int32_t>(e.Raum) : kChainFixedRoomTaken;
@@ -90,8 +89,8 @@ std::int32_t chooseRoom(const tdaten2& plan, std::size_t linkUnit, std::size_t r
                                                           : kChainTeacherRoomTaken;
     if ((Settings.LRaumfix & 2) && teacher && teacher->Raumgruppe != 0 && TestUnitClassFlagR(plan, r)) {
         if (const TKLRGruppe* g = plan.roomGroup(teacher->Raumgruppe)) {
-            for (std::size_t i = std::min<std::size_t>(g->Anzahl, g->Mitglieder.empty() ? 0 : g->Mitglieder.size() - 1);
-                 i >= 1; --i)
+            const std::size_t members = g->Mitglieder.empty() ? 0 : std::min<std::size_t>(g->Anzahl, g->Mitglieder.size() - 1);
+            for (std::size_t i = members; i >= 1; --i)
                 if (roomFree(plan, g->Mitglieder[i], s, s2))
                     return g->Mitglieder[i];
         }
@@ -157,7 +156,7 @@ void liftFromSlot(tdaten2& plan, const TKettenglied& link, std::size_t s, bool s
             saveTeacherRooms(plan, e.Lehrer, s);
             RemoveTeacherRoomsAtSlot(plan, e.Lehrer, s, 0);
             current().set(te, 0);
-        } else if (isDisplaceableSpecial(*te)) {
+        } else if (IsDisplaceableSpecialHour(*te)) {
             current().set(te, 0);
         }
     });
@@ -172,7 +171,7 @@ void placeAtSlot(tdaten2& plan, const TKettenglied& link, std::size_t s, std::si
         const TEinheit& e = *plan.unit(r);
         current().set(slots::classEntry(plan, e.Klasse, s), r);
         std::int16_t* te = slots::teacherEntry(plan, e.Lehrer, s);
-        if (!te || !(*te == 0 || isDisplaceableSpecial(*te)))
+        if (!te || !(*te == 0 || IsDisplaceableSpecialHour(*te)))
             return;
         current().set(te, r);
         // The room is chosen for both hours of a double at once, when the first is placed.
@@ -291,6 +290,7 @@ void ApplyChainWithRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumEr
             if (TLehrer* t = plan.teacher(l))
                 current().save(&t->Aufsichten);
             current().save(slots::teacherEntry(plan, l, plan.Aufsichten[duty].Slot));
+            saveTeacherRooms(plan, l, plan.Aufsichten[duty].Slot);
             UnassignSupervision(plan, duty);
         }
         if (sp.kind & kChainSpecialTeacher) {
@@ -322,10 +322,11 @@ void ApplyChainWithRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumEr
     }
 }
 
-void RevertChainFromPlan(tdaten2&, const TKettenknoten&, const TKettenRaumErgebnis& results)
+void RevertChainFromPlan(tdaten2&, const TKettenknoten&, TKettenRaumErgebnis& results)
 {
     if (results.applied)
         current().rollback(results.journalMark);
+    results.applied = false;
 }
 
 bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results, bool takeOut)
@@ -360,22 +361,22 @@ bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebn
             if (fails) {
                 VerglichenStufen = static_cast<std::uint8_t>(k);
                 RevertChainFromPlan(plan, node, results);
-                results.applied = false;
                 return false;
             }
         }
     }
-    if (takeOut) {
+    if (takeOut)
         RevertChainFromPlan(plan, node, results);
-        results.applied = false;
-    }
     return true;
 }
 
-void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, const TKettenRaumErgebnis& results)
+void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results)
 {
-    if (results.applied)
-        current().keep(results.journalMark);
+    // Only a chain that stands in the plan can be journalled; from here on the undo ring owns it.
+    if (!results.applied)
+        return;
+    current().keep(results.journalMark);
+    results.applied = false;
     bool first = true;
     auto start = [&](std::uint16_t uinfo) -> TUndoEintrag* {
         TUndoEintrag* r = StartUndoRecord(first ? static_cast<std::uint16_t>(uinfo | kUndoAbschluss) : uinfo);
@@ -389,6 +390,7 @@ void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, const TKettenR
         r->ts = static_cast<std::uint8_t>(s);
         r->un_eintrag = link.unit;
         const std::size_t n = second ? b.from2Count : b.fromCount;
+        r->un_lr[0] = static_cast<std::uint16_t>(n);
         for (std::size_t i = 1; i <= n && i <= kUndoLehrerMax; ++i) {
             r->un_rr[i] = second ? b.oldRoom2[i] : b.oldRoom[i];
             r->un_Lrarr[i] = second ? b.roomsFrom2[i] : b.roomsFrom[i];

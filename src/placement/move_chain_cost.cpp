@@ -6,6 +6,7 @@
 #include "placement/move_chain_search.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
@@ -50,9 +51,9 @@ std::int16_t GradeUnitForChain(const tdaten2& plan, std::size_t unit)
     return flags;
 }
 
-void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, TKettenLehrerliste& list)
+void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, tzerl& list)
 {
-    list = TKettenLehrerliste{};
+    list = tzerl{};
     ForEachRingUnit(plan, unit, [&](std::size_t r) {
         const auto t = static_cast<std::int16_t>(plan.unit(r)->Lehrer);
         for (std::size_t i = 1; i <= list.count; ++i)
@@ -61,6 +62,7 @@ void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, TKettenLehrerl
         if (list.count < 20) {
             ++list.count;
             list.teacher[list.count] = t;
+            list.classes[list.count] = FormatUnitClasses(plan, static_cast<int>(r));
             list.unit[list.count] = static_cast<std::int32_t>(r);
         }
         return true;
@@ -74,10 +76,18 @@ std::size_t AddAffectedUnit(const tdaten2& plan, TKettenknoten& node, std::size_
             return i;
     if (node.unitCount >= kChainMaxUnits || !plan.unit(unit))
         return 0;
-    TKettenLehrerliste teachers;
-    SplitCouplingTeachers(plan, unit, teachers);
+    // Counted without the class texts of SplitCouplingTeachers: this runs for every child.
+    TAuswahlMenge teachers{};
+    std::int16_t teacherCount = 0;
+    ForEachRingUnit(plan, unit, [&](std::size_t r) {
+        const std::size_t t = plan.unit(r)->Lehrer;
+        if (!IsSetMember(t, teachers) && teacherCount < 20) {
+            IncludeSetMember(t, teachers);
+            ++teacherCount;
+        }
+    });
     const std::int16_t flags = GradeUnitForChain(plan, unit);
-    node.units[++node.unitCount] = {static_cast<std::int32_t>(unit), flags, flags, teachers.count};
+    node.units[++node.unitCount] = {static_cast<std::int32_t>(unit), flags, flags, teacherCount};
     return node.unitCount;
 }
 
@@ -98,6 +108,7 @@ bool HaveSameTeachersAndClasses(const tdaten2& plan, std::size_t u1, std::size_t
 bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std::size_t oldSpecials)
 {
     const TVerschiebeParameter& p = Verschiebeparameter;
+    const auto maxLinks = static_cast<std::uint8_t>(std::clamp<int>(p.MaxStufen, 1, kChainMaxLinks));
     chain_journal::Journal& journal = chain_journal::current();
     const std::size_t mark = journal.mark();
     TAuswahlMenge rated{};
@@ -228,7 +239,7 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
     if (node.finished())
         node.openTerm = -50;
     else
-        node.openTerm = (node.links - node.placed) * 10000 / (p.MaxStufen + 1 - node.links) / 256;
+        node.openTerm = (node.links - node.placed) * 10000 / std::max(1, int{maxLinks} + 1 - node.links) / 256;
 
     std::int64_t cost = static_cast<std::int64_t>(node.teacherTerm) * p.LPlanGewicht +
                         static_cast<std::int64_t>(node.distributionTerm) * p.VBewGewicht +

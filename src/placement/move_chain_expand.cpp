@@ -5,6 +5,7 @@
 #include "placement/move_chain_search.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/plan_entries.h"
 #include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
@@ -30,10 +31,6 @@ bool noBreakFlag(const tdaten2& plan, std::size_t unit)
     return e && (e->Setzflags & 2) != 0;
 }
 
-bool inSpecialSet(int cell)
-{
-    return cell < 0 && IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
-}
 
 bool addGap(std::size_t klasse, std::size_t s, TKettenknoten& node)
 {
@@ -51,13 +48,18 @@ struct Step {
     std::size_t movingUnit; // U, whose coupling takes the slots
     std::size_t slot;       // o
 
-    bool isNew(int cell) const
+    // The lesson at the slot is already a link of this step. Judged by slot as well as by
+    // coupling: two single lessons of one unit under a double are two links, or one of them
+    // would be lost.
+    bool isNew(int cell, std::size_t s) const
     {
         if (cell <= 0)
             return false;
-        for (std::size_t k = oldLinks + 1; k <= child.links; ++k)
-            if (AreInSameCoupling(plan, unitOf(child.link[k].unit), unitOf(cell)))
+        for (std::size_t k = oldLinks + 1; k <= child.links; ++k) {
+            const TKettenglied& link = child.link[k];
+            if ((link.from == s || link.from2 == s) && AreInSameCoupling(plan, unitOf(link.unit), unitOf(cell)))
                 return true;
+        }
         return false;
     }
 
@@ -71,9 +73,9 @@ struct Step {
     {
         const TVerschiebeParameter& p = Verschiebeparameter;
         if (cell > 0) {
-            if (isNew(cell))
+            if (isNew(cell, s))
                 return true;
-            if (std::size_t{child.links} + 1 > std::min<std::size_t>(p.MaxStufen, kChainMaxLinks))
+            if (std::size_t{child.links} + 1 > std::clamp<std::size_t>(p.MaxStufen, 1, kChainMaxLinks))
                 return false;
             TKettenglied& link = child.link[++child.links];
             link = {static_cast<std::uint8_t>(s), 0, 0, 0, cell};
@@ -103,7 +105,7 @@ struct Step {
             }
             return true;
         }
-        if (cell < 0 && kind == 2 && inSpecialSet(cell)) {
+        if (cell < 0 && kind == 2 && IsDisplaceableSpecialHour(cell)) {
             if (child.specialCount >= kChainMaxSpecials)
                 return false;
             TKettenSonderEintrag& sp = child.specials[++child.specialCount];
@@ -134,12 +136,19 @@ bool classHasLessonAt(const tdaten2& plan, std::size_t klasse, std::size_t s)
 
 } // namespace
 
+bool IsDisplaceableSpecialHour(int cell)
+{
+    // Codes below the special hours (such as the kept-free start slot) are never displaced.
+    return cell < 0 && -cell <= static_cast<int>(kMaxSonderstunden) &&
+           IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+}
+
 bool IsDisplaceable(const tdaten2& plan, int cell)
 {
     if (cell == 0)
         return true;
     if (cell < 0)
-        return inSpecialSet(cell);
+        return IsDisplaceableSpecialHour(cell);
     const TEinheit* e = plan.unit(static_cast<std::size_t>(cell));
     if (!e)
         return false;
@@ -302,7 +311,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
         const int y = t ? slots::classEntryValue(plan, c, t) : 0;
         if ((x > 0 && AreInSameCoupling(plan, unitOf(x), r)) || (t && y > 0 && AreInSameCoupling(plan, unitOf(y), r)))
             return ok = false;
-        if (!step.isNew(x) && !IsDisplaceable(plan, x))
+        if (!step.isNew(x, o) && !IsDisplaceable(plan, x))
             return ok = false;
         if (x != 0 && !step.addDisplaced(c, 1, o, x))
             return ok = false;
@@ -310,7 +319,11 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
             RemoveChainGap(c, o, child);
         if (t) {
             const bool partOfX = x > 0 && y > 0 && AreInSameCoupling(plan, unitOf(y), unitOf(x));
-            if (!step.isNew(y) && !IsDisplaceable(plan, y))
+            if (!step.isNew(y, t) && !IsDisplaceable(plan, y))
+                return ok = false;
+            // The target pass looks at the second hour only for a double that moves; a double
+            // placed anew must not push aside what is fixed there either.
+            if (IsClassLessonFixed(plan, c, t) || IsTeacherLessonFixed(plan, l, t) || HasClassPseudoFlagAtSlot(plan, c, t))
                 return ok = false;
             if (y == 0 && gapsTracked)
                 RemoveChainGap(c, t, child);
@@ -344,17 +357,17 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
         const int xt = slots::teacherEntryValue(plan, l, o);
         const int yt = t ? slots::teacherEntryValue(plan, l, t) : 0;
         bool leftAlone = false;
-        if (inSpecialSet(xt))
+        if (IsDisplaceableSpecialHour(xt))
             for (std::size_t i = oldSpecials + 1; i <= child.specialCount && !leftAlone; ++i)
                 leftAlone = child.specials[i].teacher == static_cast<std::int16_t>(l) && child.specials[i].slot == o;
         if (!leftAlone) {
-            if (!step.isNew(xt) && !IsDisplaceable(plan, xt))
+            if (!step.isNew(xt, o) && !IsDisplaceable(plan, xt))
                 return ok = false;
             if (xt != 0 && !step.addDisplaced(l, 2, o, xt))
                 return ok = false;
         }
         if (t) {
-            if (!step.isNew(yt) && !IsDisplaceable(plan, yt))
+            if (!step.isNew(yt, t) && !IsDisplaceable(plan, yt))
                 return ok = false;
             if (!leftAlone && yt != 0 && !step.addDisplaced(l, 2, t, yt))
                 return ok = false;

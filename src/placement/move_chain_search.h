@@ -32,9 +32,15 @@ extern TAuswahlMenge VerboteneKlassen;
 extern TAuswahlMenge VerboteneEinheiten;
 extern TSlotSet Zielslots;
 
+// The settings record from the program settings (section "Verschieben") and the options that
+// have no key (`VerschiebeOptionen`), and back.
+void MoveSearchParametersFromSettings();
+void MoveSearchParametersToSettings();
 // Reads the displaceable special hours and the allowed classes (section "Verschieben" of the
 // main settings file) and clears the bans. No allowed class given: every graded class.
 void LoadMoveSearchSets(const tdaten2& plan);
+// Writes both sets back under the same keys.
+void SaveMoveSearchSets(const tdaten2& plan);
 void ClearChainBans();
 // Bans link k of the node (with any, from every slot); false when 30 bans exist.
 bool AddChainBan(const TKettenknoten& node, std::size_t k, bool any);
@@ -70,6 +76,7 @@ extern bool VorschlagAusgefuehrt;
 // Milliseconds of a steady clock; tests replace it to drive the time limit.
 using ChainTickSource = std::int64_t (*)();
 extern ChainTickSource ChainTicks;
+std::int64_t SteadyChainTicks(); // the source in force unless replaced
 
 // Start ratings of the teachers (`EvaluateTeacherPlan` at search start) and the condition
 // group states at search start, kept beside the plan so that a search leaves every table of it
@@ -112,13 +119,15 @@ inline constexpr std::int16_t kChainGradeWorse = 0x20;
 inline constexpr std::int16_t kChainAfterAfternoon = 0x40;
 
 std::int16_t GradeUnitForChain(const tdaten2& plan, std::size_t unit);
-// The distinct teachers of the coupling ring (at most 20), each with its ring unit.
-struct TKettenLehrerliste {
+// The distinct teachers of a coupling ring (at most 20), each with the classes and the number
+// of the ring unit through which it was found; entries 1..count.
+struct tzerl {
     std::uint8_t count = 0;
     std::array<std::int16_t, 21> teacher{};
+    std::array<std::string, 21> classes{};
     std::array<std::int32_t, 21> unit{};
 };
-void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, TKettenLehrerliste& list);
+void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, tzerl& list);
 std::size_t AddAffectedUnit(const tdaten2& plan, TKettenknoten& node, std::size_t unit);
 bool HaveSameTeachersAndClasses(const tdaten2& plan, std::size_t u1, std::size_t u2);
 // Rates the node after one link was placed; false when a hard rule is broken. The plan holds
@@ -130,12 +139,13 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
 void ApplyChainForExpansion(tdaten2& plan, const TKettenknoten& node);
 void RevertChainExpansion(tdaten2& plan, const TKettenknoten& node);
 void ApplyChainWithRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results);
-void RevertChainFromPlan(tdaten2& plan, const TKettenknoten& node, const TKettenRaumErgebnis& results);
+// Takes out exactly what ApplyChainWithRooms wrote with these results; a second call does nothing.
+void RevertChainFromPlan(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results);
 // Writes the chain with rooms and judges the rooms by the "Auch Vorschläge mit ..." settings;
 // with takeOut (or on failure) the chain is taken out again.
 bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results, bool takeOut);
 // The chain stands in the plan (CheckChainRooms without take-out): records it as one undo action.
-void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, const TKettenRaumErgebnis& results);
+void ApplyChainProposal(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results);
 
 // --- target slots and the move-request check ---
 
@@ -190,6 +200,8 @@ void InitMoveChainRoot(tdaten2& plan, std::int32_t i, std::size_t unit, std::siz
                        std::size_t target);
 void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t slot);
 bool IsDisplaceable(const tdaten2& plan, int cell);
+// A special hour (a negative plan entry) that a chain may displace.
+bool IsDisplaceableSpecialHour(int cell);
 bool CheckGapAtSlot(const tdaten2& plan, std::size_t klasse, std::size_t s, TKettenknoten& node);
 void RemoveChainGap(std::size_t klasse, std::size_t s, TKettenknoten& node);
 bool IsOpenGap(std::size_t klasse, std::size_t s, const TKettenknoten& node);

@@ -7,6 +7,7 @@
 #include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
 #include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -56,6 +57,68 @@ std::string formatMove(const tdaten2& plan, const TKettenVerbot& v)
 
 } // namespace
 
+void MoveSearchParametersFromSettings()
+{
+    TVerschiebeParameter& p = Verschiebeparameter;
+    const ProgramSettings& s = Settings;
+    const MoveChainOptions& o = VerschiebeOptionen;
+    p.StartSperren = s.Startsperren;
+    p.LPlanGewicht = s.lgew;
+    p.VBewGewicht = s.vgew;
+    p.KurzGewicht = s.zgew;
+    p.SchnellGewicht = s.sgew;
+    p.LPlanAend = s.laend;
+    p.LPlanGrenze = s.lbewgr;
+    p.VBewMin = s.vbew;
+    p.LStartFrei = s.startfreil;
+    p.KStartFrei = s.startfreik;
+    p.ZweiTage = s.keinenachbartage;
+    p.MaxStufen = static_cast<std::uint8_t>(std::min<std::size_t>(s.Stufen, kChainMaxLinks));
+    p.NurVormittag = s.nurvormittag;
+    p.AuchDoppel = s.doppelverlegen;
+    p.DoppelGetrennt = s.zweierlaubt;
+    p.Suchzeit = std::clamp<std::int32_t>(s.Suchzeit, 1000, 30000);
+    p.LueckenErlaubt = o.innerClassGapsAllowed;
+    p.DoppelZahl = o.doublePeriodCountRespected;
+    p.FachraumFehlerErlaubt = o.withSubjectRoomProblems;
+    p.LehrerraumFehlerErlaubt = o.withTeacherRoomProblems;
+    p.FixraumFehlerErlaubt = o.withFixedUnitRoomViolations;
+    p.BedingungenPruefen = o.unitConditionsTested;
+    p.WegePruefen = o.pathLengthsTested;
+    p.NachmittagVerbot = o.lessonsAfterAfternoonForbidden;
+}
+
+void MoveSearchParametersToSettings()
+{
+    const TVerschiebeParameter& p = Verschiebeparameter;
+    ProgramSettings& s = Settings;
+    MoveChainOptions& o = VerschiebeOptionen;
+    s.Startsperren = p.StartSperren != 0;
+    s.lgew = p.LPlanGewicht;
+    s.vgew = p.VBewGewicht;
+    s.zgew = p.KurzGewicht;
+    s.sgew = p.SchnellGewicht;
+    s.laend = p.LPlanAend;
+    s.lbewgr = p.LPlanGrenze;
+    s.vbew = p.VBewMin;
+    s.startfreil = p.LStartFrei != 0;
+    s.startfreik = p.KStartFrei != 0;
+    s.keinenachbartage = p.ZweiTage != 0;
+    s.Stufen = p.MaxStufen;
+    s.nurvormittag = p.NurVormittag != 0;
+    s.doppelverlegen = p.AuchDoppel != 0;
+    s.zweierlaubt = p.DoppelGetrennt != 0;
+    s.Suchzeit = p.Suchzeit;
+    o.innerClassGapsAllowed = p.LueckenErlaubt != 0;
+    o.doublePeriodCountRespected = p.DoppelZahl != 0;
+    o.withSubjectRoomProblems = p.FachraumFehlerErlaubt != 0;
+    o.withTeacherRoomProblems = p.LehrerraumFehlerErlaubt != 0;
+    o.withFixedUnitRoomViolations = p.FixraumFehlerErlaubt != 0;
+    o.unitConditionsTested = p.BedingungenPruefen != 0;
+    o.pathLengthsTested = p.WegePruefen != 0;
+    o.lessonsAfterAfternoonForbidden = p.NachmittagVerbot != 0;
+}
+
 void LoadMoveSearchSets(const tdaten2& plan)
 {
     ClearChainBans();
@@ -68,6 +131,16 @@ void LoadMoveSearchSets(const tdaten2& plan)
         for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
             if (IsGradeClass(plan, k))
                 IncludeSetMember(k, Verschiebeparameter.ErlaubteKlassen);
+}
+
+void SaveMoveSearchSets(const tdaten2& plan)
+{
+    if (!MainIniFile)
+        return;
+    MainIniFile->WriteString("Verschieben", "Sonderstunden",
+                             EncodeSelectionSet(plan, Verschiebeparameter.VerschiebbareSonderstunden, EntityKind::SpecialHours));
+    MainIniFile->WriteString("Verschieben", "ErlaubteKlassen",
+                             EncodeSelectionSet(plan, Verschiebeparameter.ErlaubteKlassen, EntityKind::Classes));
 }
 
 void ClearChainBans()

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <new>
 
 namespace korva {
@@ -32,12 +33,6 @@ bool VorschlagAusgefuehrt = false;
 std::array<std::int32_t, kMaxLehrer + 1> ChainStartRatings{};
 
 namespace {
-
-std::int64_t steadyTicks()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Condition groups satisfied when the search started; only those can be broken by a chain.
 std::array<bool, kMaxBedingungen + 1> conditionSatisfiedAtStart{};
@@ -65,7 +60,13 @@ bool dropsWithProposal(const tdaten2& plan, std::int32_t i, const TKettenknoten&
 
 } // namespace
 
-ChainTickSource ChainTicks = steadyTicks;
+std::int64_t SteadyChainTicks()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+ChainTickSource ChainTicks = SteadyChainTicks;
 
 std::int32_t ChainStartRating(std::size_t teacher)
 {
@@ -249,7 +250,8 @@ void ExpandBestChainNodes(tdaten2& plan, int mode, std::int32_t threshold, std::
     static TKettenRaumErgebnis rooms; // large; the search is single-threaded
     for (std::size_t j = 1; j <= n; ++j) {
         const std::int32_t i = selected[j];
-        if (i < 1 || i > KnotenZahl)
+        // Gone, or discarded by a proposal found earlier in this pass.
+        if (i < 1 || i > KnotenZahl || node(i).cost == kChainDiscarded)
             continue;
         const TKettenknoten work = node(i);
         if (!work.finished()) {
@@ -271,11 +273,15 @@ void ExpandBestChainNodes(tdaten2& plan, int mode, std::int32_t threshold, std::
                 MarkNodesLikeProposal(plan, work);
             }
         }
-        // The children may have replaced the selected node when the store was full.
-        if (i <= KnotenZahl && node(i).serial == work.serial)
+        // With the store full a child may have taken the selected node's record: keep the child.
+        const TKettenknoten& now = node(i);
+        if (i <= KnotenZahl && now.serial == work.serial && now.cost == work.cost && now.links == work.links &&
+            now.placed == work.placed)
             node(i).cost = kChainDiscarded;
     }
-    for (std::size_t j = n; j >= 1; --j) {
+    // Highest index first, so that no record moved by a removal is passed over.
+    std::sort(selected.begin() + 1, selected.begin() + 1 + static_cast<std::ptrdiff_t>(n), std::greater<>());
+    for (std::size_t j = 1; j <= n; ++j) {
         const std::int32_t i = selected[j];
         if (i >= 1 && i <= KnotenZahl && node(i).cost == kChainDiscarded)
             RemoveChainNode(i);
@@ -287,8 +293,12 @@ bool StepMoveChainSearch(tdaten2& plan, TKettenknoten& work, int mode, std::size
     SucheAbbrechen = false;
     const auto period = static_cast<std::uint16_t>(std::max<std::int16_t>(NachrichtenTakt, 1));
     NachrichtenZaehler = static_cast<std::uint16_t>((NachrichtenZaehler + 1) % period);
-    if (NachrichtenZaehler == 0)
+    if (NachrichtenZaehler == 0) {
         platform::processPendingEvents();
+        // An abort click stops the search before it does any more work.
+        if (SucheAbbrechen)
+            return false;
+    }
     const std::int32_t best = FindBestChainNode();
     VorschlagAusgefuehrt = false;
     if (best == 0) {

@@ -37,10 +37,6 @@ bool noBreakFlag(const tdaten2& plan, std::size_t unit)
     return e && (e->Setzflags & 2) != 0;
 }
 
-bool isDisplaceableSpecial(int cell)
-{
-    return cell < 0 && IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
-}
 
 std::size_t classOfUnit(const tdaten2& plan, int cell)
 {
@@ -210,7 +206,7 @@ void MarkChainTargetSlots(const tdaten2& plan, const TKettenknoten& node, TKette
                 if (buffer[i] == kChainSlotImpossible)
                     continue;
                 auto movable = [&](int cell) { return cell <= 0 || blockSize(plan, unitOf(cell)) == 1 || p.AuchDoppel; };
-                auto teacherCellOk = [&](int cell) { return cell >= 0 || isDisplaceableSpecial(cell); };
+                auto teacherCellOk = [&](int cell) { return cell >= 0 || IsDisplaceableSpecialHour(cell); };
                 const std::size_t y2Class = classOfUnit(plan, y2);
                 const TEinheit* y2Unit = y2 > 0 ? plan.unit(unitOf(y2)) : nullptr;
                 bool stays = x >= 0 && x2 >= 0 && movable(x) && movable(y) && movable(x2) && movable(y2) &&
@@ -380,11 +376,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
         bits |= Verboten;
     bool pseudo = IsPseudoUnit(plan, unit);
     for (const std::size_t s : {from, std::size_t{from2}, target, std::size_t{to2}})
-        if (s != 0)
-            ForEachRingUnit(plan, unit, [&](std::size_t r) {
-                pseudo = pseudo || HasClassPseudoFlagAtSlot(plan, plan.unit(r)->Klasse, s);
-                return !pseudo;
-            });
+        pseudo = pseudo || (s != 0 && HasClassPseudoFlagAtSlot(plan, e->Klasse, s));
     if (pseudo)
         bits |= Pseudoeinheit;
     if (p.KStartFrei) {

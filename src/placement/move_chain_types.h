@@ -133,33 +133,35 @@ struct TKettenRaumErgebnis {
 };
 
 // The settings of the move-chain search; saved and restored as a whole by its callers.
+// The settings of the move-chain search; saved and restored as a whole by its callers. The
+// start values are those the move-search dialog starts with.
 struct TVerschiebeParameter {
     std::int32_t LPlanGrenze = 80;
     std::int32_t LPlanAend = 30;
     std::uint8_t VBewMin = 3;
     std::uint8_t MaxStufen = 16;
     std::int32_t Suchzeit = 5000;
-    std::uint8_t LPlanGewicht = 1;
-    std::uint8_t VBewGewicht = 1;
-    std::uint8_t KurzGewicht = 1;
-    std::uint8_t SchnellGewicht = 1;
+    std::uint8_t LPlanGewicht = 5;
+    std::uint8_t VBewGewicht = 5;
+    std::uint8_t KurzGewicht = 5;
+    std::uint8_t SchnellGewicht = 5;
     std::uint8_t KStartFrei = 0;
-    std::uint8_t LStartFrei = 0;
+    std::uint8_t LStartFrei = 1;
     std::uint8_t NurVormittag = 0;
-    std::uint8_t StartSperren = 0;
+    std::uint8_t StartSperren = 1;
     std::uint8_t ZweiTage = 0;
-    std::uint8_t DoppelZahl = 0;
+    std::uint8_t DoppelZahl = 1;
     std::uint8_t DoppelGetrennt = 0;
     std::uint8_t NachmittagVerbot = 0;
     std::uint8_t AuchDoppel = 0;
     std::uint8_t LueckenErlaubt = 0;
     std::uint8_t BedingungenPruefen = 0;
-    std::uint8_t WegePruefen = 0;
+    std::uint8_t WegePruefen = 1;
     std::uint8_t FixraumFehlerErlaubt = 0;
     std::uint8_t FachraumFehlerErlaubt = 0;
     std::uint8_t LehrerraumFehlerErlaubt = 0;
     std::uint8_t NurLPlanVerbesserung = 0;
-    std::uint8_t NurFachraeume = 0;
+    std::uint8_t NurFachraeume = 1;
     TAuswahlMenge VerschiebbareSonderstunden{}; // member n+1: special hour n
     TAuswahlMenge ErlaubteKlassen{};
     bool operator==(const TVerschiebeParameter&) const = default;

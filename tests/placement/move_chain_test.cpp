@@ -17,6 +17,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/selection_sets.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/undo_ring.h"
 
@@ -44,6 +45,8 @@ protected:
         // Only the length of a chain counts, unless a test weighs more.
         Verschiebeparameter.LPlanGewicht = 0;
         Verschiebeparameter.VBewGewicht = 0;
+        Verschiebeparameter.KurzGewicht = 1;
+        Verschiebeparameter.SchnellGewicht = 1;
         ClearChainBans();
         ClearSet(VerboteneLehrer);
         ClearSet(VerboteneKlassen);
@@ -57,6 +60,8 @@ protected:
     {
         FreeMoveChainSearch();
         platform::setPendingEventsHandler(nullptr);
+        ChainTicks = SteadyChainTicks;
+        MainIniFile = nullptr;
         PlacingTest::TearDown();
     }
 
@@ -385,7 +390,6 @@ TEST_F(MoveChainTest, BestProposalModeKeepsCheapestChainsWithinTheTimeLimit)
     EXPECT_FALSE(search(u, 0, 0, 1, 0)) << "a time limit of 0 does no step";
     EXPECT_EQ(KeptProposalCount(), 0);
     EXPECT_FALSE(search(u, 0, 0, 1, 1000));
-    ChainTicks = [] { return std::int64_t{0}; };
     EXPECT_EQ(SuchErgebnis, 2);
     // L1 to Monday 2 or to Monday 3: two proposals, cheapest first.
     ASSERT_EQ(KeptProposalCount(), 2);
@@ -653,14 +657,17 @@ TEST_F(MoveChainTest, SearchSetsComeFromTheSettingsFileOrDefaultToGradedClasses)
     plan().SonderstundenMax = 5;
     for (int i = 1; i <= 5; ++i)
         plan().Sonderstunden[i].Kuerzel = "S" + std::to_string(i);
-    ini->WriteString("Verschieben", "ErlaubteKlassen", EncodeSelectionSet(plan(), classes, EntityKind::Classes));
-    ini->WriteString("Verschieben", "Sonderstunden", EncodeSelectionSet(plan(), specials, EntityKind::SpecialHours));
     MainIniFile = ini.get();
+    Verschiebeparameter.ErlaubteKlassen = classes;
+    Verschiebeparameter.VerschiebbareSonderstunden = specials;
+    SaveMoveSearchSets(plan());
+    Verschiebeparameter = TVerschiebeParameter{};
     Settings.auchklzpruefen = true;
     LoadMoveSearchSets(plan());
     MainIniFile = nullptr;
     EXPECT_EQ(Verschiebeparameter.ErlaubteKlassen, classes);
     EXPECT_EQ(Verschiebeparameter.VerschiebbareSonderstunden, specials);
+    EXPECT_EQ(ini->ReadString("Verschieben", "ErlaubteKlassen", ""), "X|");
     EXPECT_EQ(Verschiebeparameter.NurFachraeume, 0);
 }
 
@@ -680,6 +687,452 @@ TEST_F(MoveChainTest, MorningOnlyLeavesNoAfternoonSlotForAnyLink)
     for (std::size_t s = plan().MorgenSlotZahl + 1u; s <= plan().SlotZahl; ++s)
         EXPECT_EQ(marks[s], kChainSlotImpossible) << s;
     EXPECT_EQ(marks[1], 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, ADoublePeriodMovesWithBothHoursAndIsTakenBackWhole)
+{
+    // 5a: the double D (B) at Monday 1-2, U (A) at Monday 3, X (C) at Monday 4. U dropped on
+    // Monday 1 sends D to Monday 3-4 and X into the Monday 2 that D left.
+    Verschiebeparameter.AuchDoppel = 1;
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t c = f.teacher("C");
+    const std::size_t u = f.unit(a, k5a, subject, 1);
+    const std::size_t d = f.unit(b, k5a, subject, 2);
+    const std::size_t x = f.unit(c, k5a, subject, 1);
+    unit(d).Blockgroesse = 2;
+    unit(d).MinDoppelstunden = unit(d).MaxDoppelstunden = 1;
+    unit(d).MaxProTag = 2;
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), d, slot(1, 1), 2));
+    place(u, slot(1, 3));
+    place(x, slot(1, 4));
+    blockTeacher(b, {slot(1, 5)});
+    ClearUndoRing();
+    allowSlots(4);
+    const auto before = CopyOf(plan());
+
+    ASSERT_TRUE(search(u, slot(1, 3), slot(1, 1)));
+    ASSERT_EQ(linkUnits(), (std::vector<std::size_t>{u, d, x}));
+    EXPECT_EQ(work.link[2].from, slot(1, 1));
+    EXPECT_EQ(work.link[2].from2, slot(1, 2));
+    EXPECT_EQ(work.link[2].to, slot(1, 3));
+    EXPECT_EQ(work.link[2].to2, slot(1, 4));
+    EXPECT_EQ(work.link[3].to, slot(1, 2));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+
+    TKettenRaumErgebnis rooms;
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    const std::int32_t p0 = UndoPosition;
+    ApplyChainProposal(plan(), work, rooms);
+    EXPECT_EQ(PlanInconsistencies(plan()), "");
+    int removals = 0, placements = 0;
+    for (std::int32_t i = 1; i <= CountUndoActionRecords(); ++i) {
+        removals += (UndoRing->record(p0 + i).Uinfo & 3) == kUndoGeloescht;
+        placements += (UndoRing->record(p0 + i).Uinfo & 3) == kUndoVerplant;
+    }
+    EXPECT_EQ(removals, 4);
+    EXPECT_EQ(placements, 4);
+    EXPECT_NE(UndoRing->record(p0 + 1).Uinfo & kUndoAbschluss, 0);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+TEST_F(MoveChainTest, ASpecialHourInTheWayIsDisplacedOnlyWhenTheSearchMayDoSo)
+{
+    struct Case {
+        bool displaceable;
+        bool found;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.displaceable);
+        f = testing_support::CoupledPlan{};
+        subject = f.subject("M");
+        plan().SonderstundenMax = 3;
+        plan().Sonderstunden[3] = {"Konf", "Konferenz", kSonderL};
+        const std::size_t k5a = f.klasse("5a", 5);
+        const std::size_t a = f.teacher("A");
+        const std::size_t u = f.unit(a, k5a, subject, 1);
+        plan().teacher(a)->Plan[slot(1, 1)] = -3;
+        blockTeacher(a, {slot(1, 2)});
+        ClearUndoRing();
+        allowSlots(2);
+        if (c.displaceable)
+            IncludeSetMember(3 + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+        const auto before = CopyOf(plan());
+        ASSERT_EQ(search(u, 0, 0), c.found);
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+        FreeMoveChainSearch();
+        if (!c.found)
+            continue;
+        ASSERT_EQ(work.specialCount, 1);
+        EXPECT_EQ(work.specials[1].cell, -3);
+        EXPECT_EQ(work.specials[1].teacher, static_cast<std::int16_t>(a));
+        TKettenRaumErgebnis rooms;
+        ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+        ApplyChainProposal(plan(), work, rooms);
+        EXPECT_EQ(teacherEntry(a, slot(1, 1)), static_cast<int>(u));
+        UndoLastStep(plan(), -1);
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    }
+}
+
+TEST_F(MoveChainTest, ALessonLeavesAGapOnlyInsideTheClassDay)
+{
+    // Periods 1..4 lie before the core-hour limit 5: taking a lesson out there always leaves a
+    // gap. Later on it leaves one only between other lessons of the day.
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t t = f.teacher("A");
+    const std::size_t lesson = f.unit(t, k, subject, 10);
+    for (const int p : {1, 2, 3, 4, 5, 6, 8})
+        place(lesson, slot(1, p));
+    place(lesson, slot(2, 6));
+    LoadMoveSearchSets(plan());
+    struct Case {
+        int day, period;
+        bool gap;
+    };
+    for (const Case c : {Case{1, 2, true}, Case{1, 6, true}, Case{1, 8, false}, Case{2, 6, false}, Case{1, 7, false}}) {
+        TKettenknoten n{};
+        EXPECT_TRUE(CheckGapAtSlot(plan(), k, slot(c.day, c.period), n));
+        EXPECT_EQ(IsOpenGap(k, slot(c.day, c.period), n), c.gap) << c.day << "/" << c.period;
+    }
+    TKettenknoten full{};
+    full.gapCount = 60;
+    EXPECT_FALSE(CheckGapAtSlot(plan(), k, slot(1, 2), full)) << "a 61st gap refuses the child";
+}
+
+TEST_F(MoveChainTest, AChainLongerThanTheLimitIsNeverFinished)
+{
+    // Two moves need three links.
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t c = f.teacher("C");
+    const std::size_t u = f.unit(a, k5a, subject, 1);
+    place(f.unit(b, k5a, subject, 1), slot(1, 1));
+    place(f.unit(c, k5a, subject, 1), slot(1, 3));
+    blockTeacher(a, {slot(1, 2), slot(1, 3)});
+    blockTeacher(b, {slot(1, 2)});
+    ClearUndoRing();
+    allowSlots(3);
+    const auto before = CopyOf(plan());
+    Verschiebeparameter.MaxStufen = 2;
+    EXPECT_FALSE(search(u, 0, 0));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    Verschiebeparameter.MaxStufen = 3;
+    EXPECT_TRUE(search(u, 0, 0));
+    EXPECT_EQ(work.links, 3);
+}
+
+TEST_F(MoveChainTest, ChildThatBreaksTheDoubleCountIsNeverQueuedWhenItCounts)
+{
+    // W has no double allowed; moving its Tuesday lesson beside its Monday one would make one.
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t w = f.unit(f.teacher("B"), k, subject, 2);
+    unit(w).MaxProTag = 2;
+    place(w, slot(1, 1));
+    place(w, slot(2, 1));
+    LoadMoveSearchSets(plan());
+    const auto before = CopyOf(plan());
+    for (const std::uint8_t doubleCount : {std::uint8_t{1}, std::uint8_t{0}}) {
+        Verschiebeparameter.DoppelZahl = doubleCount;
+        InitMoveChainSearch(plan());
+        TKettenknoten parent{};
+        parent.links = 1;
+        parent.link[1] = {static_cast<std::uint8_t>(slot(2, 1)), 0, 0, 0, static_cast<std::int32_t>(w)};
+        AddAffectedUnit(plan(), parent, w);
+        TKettenknoten child = parent;
+        child.placed = 1;
+        child.link[1].to = static_cast<std::uint8_t>(slot(1, 2));
+        ApplyChainForExpansion(plan(), parent);
+        EXPECT_EQ(RateChainNode(plan(), child, 1, 0), doubleCount == 0) << int(doubleCount);
+        RevertChainExpansion(plan(), parent);
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    }
+}
+
+TEST_F(MoveChainTest, PlacingAnOpenLessonIsCheaperThanMovingAPlacedOne)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t open = f.unit(a, k, subject, 1);
+    const std::size_t placed = f.unit(a, k, subject, 1);
+    place(placed, slot(1, 3));
+    LoadMoveSearchSets(plan());
+    InitMoveChainSearch(plan());
+    auto finishedOneLink = [&](std::size_t u, std::uint8_t from) {
+        TKettenknoten n{};
+        n.links = 1;
+        n.link[1] = {from, 0, 0, 0, static_cast<std::int32_t>(u)};
+        AddAffectedUnit(plan(), n, u);
+        TKettenknoten child = n;
+        child.placed = 1;
+        child.link[1].to = static_cast<std::uint8_t>(slot(1, 1));
+        ApplyChainForExpansion(plan(), n);
+        EXPECT_TRUE(RateChainNode(plan(), child, 1, 0));
+        RevertChainExpansion(plan(), n);
+        EXPECT_EQ(child.openTerm, -50);
+        return child.cost;
+    };
+    Verschiebeparameter.LPlanGewicht = 0;
+    Verschiebeparameter.VBewGewicht = 0;
+    EXPECT_EQ(finishedOneLink(placed, static_cast<std::uint8_t>(slot(1, 3))) - finishedOneLink(open, 0), 200);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, BansAndLinksReadAsTheProposalWindowListsThem)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t u = f.unit(f.teacher("Ab"), k, subject, 1);
+    TKettenknoten n{};
+    n.links = 1;
+    n.link[1] = {static_cast<std::uint8_t>(slot(1, 1)), static_cast<std::uint8_t>(slot(2, 3)), 0, 0,
+                 static_cast<std::int32_t>(u)};
+    AddChainBan(n, 1, false);
+    AddChainBan(n, 1, true);
+    SetFixedLevels(n, 1);
+    EXPECT_EQ(FormatChainBan(plan(), 1), "  5a   Ab Mo 1>Di 3");
+    EXPECT_EQ(FormatChainBan(plan(), 2), "  5a   Ab Alle>Di 3");
+    EXPECT_EQ(FormatChainBan(plan(), 3), "");
+    EXPECT_EQ(FormatFixedLevel(plan(), 1), "  5a   Ab Mo 1>Di 3");
+    EXPECT_EQ(FormatChainLink(plan(), n, 1), "   5a   Ab Mo 1 -> Di 3");
+    EXPECT_EQ(FormatChainLink(plan(), n, 0), "");
+}
+
+TEST_F(MoveChainTest, TheMoveRequestNamesWhatStandsAgainstIt)
+{
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t ungraded = f.klasse("X", 0);
+    const std::size_t a = f.teacher("A");
+    const std::size_t u = f.unit(a, k5a, subject, 2);
+    const std::size_t fixedUnit = f.unit(f.teacher("F"), k5a, subject, 1);
+    const std::size_t block = f.unit(f.teacher("G"), k5a, subject, 3);
+    const std::size_t outside = f.unit(f.teacher("H"), ungraded, subject, 1);
+    const std::size_t banned = f.unit(f.teacher("J"), k5a, subject, 1);
+    unit(block).Blockgroesse = 3;
+    place(u, slot(1, 1));
+    place(u, slot(2, 1));
+    place(fixedUnit, slot(1, 2));
+    FixUnitAtSlot(plan(), fixedUnit, slot(1, 2));
+    plan().schoolClass(k5a)->Plan[slot(1, 4)] = kEintragBlockiert;
+    ClearUndoRing();
+    LoadMoveSearchSets(plan());
+    IncludeSetMember(banned, VerboteneEinheiten);
+    using namespace MoveRequest;
+    struct Case {
+        const char* what;
+        std::size_t unit, from, target;
+        std::uint32_t has, hasNot;
+        const char* text;
+    };
+    const std::size_t mo1 = slot(1, 1), mo3 = slot(1, 3), mo4 = slot(1, 4), di1 = slot(2, 1), di3 = slot(2, 3);
+    for (const Case c : {
+             Case{"no unit", 0, 0, mo3, KeineEinheit, ~KeineEinheit, ""},
+             Case{"block of three", block, 0, mo3, Blockeinheit, ~Blockeinheit, ""},
+             Case{"fixed start", fixedUnit, slot(1, 2), mo3, StartFixiert, 0, ""},
+             Case{"class not allowed", outside, 0, mo3, KlasseAusgeschlossen, 0, ""},
+             Case{"banned unit", banned, 0, mo3, Verboten, 0, ""},
+             Case{"already at the target", u, di1, mo1, SchonAmZiel, 0, ""},
+             Case{"class blocked at the target", u, mo1, mo4, KlasseGesperrt, TagVoll, "5a: Zielstunde nicht verf\xFC" "gbar\r"},
+             Case{"day full on another day", u, di1, mo3, TagVoll, 0, "  Mal am "},
+             Case{"same day never full", u, mo1, mo3, 0, TagVoll | SchonAmZiel, ""},
+             Case{"start and target the same", u, mo1, mo1, 0, ZielProbleme | SchonAmZiel, ""},
+             Case{"free target", u, di1, di3, 0, ~0u, ""},
+         }) {
+        std::string texts, classes;
+        std::uint8_t from2 = 0, to2 = 0;
+        const std::uint32_t bits = CheckMoveRequest(plan(), c.unit, c.from, texts, classes, from2, to2, c.target);
+        EXPECT_EQ(bits & c.has, c.has) << c.what << " " << std::hex << bits;
+        EXPECT_EQ(bits & c.hasNot, 0u) << c.what << " " << std::hex << bits;
+        EXPECT_NE(texts.find(c.text), std::string::npos) << c.what << ": " << texts;
+    }
+}
+
+TEST_F(MoveChainTest, TargetSlotsKeepTheDayRulesAndTheOpenGaps)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t w = f.unit(f.teacher("A"), k, subject, 3);
+    unit(w).MaxProTag = 2;
+    unit(w).MaxDoppelstunden = 1;
+    place(w, slot(1, 1));
+    place(w, slot(1, 2));
+    const std::size_t other = f.unit(f.teacher("B"), k, subject, 1);
+    place(other, slot(2, 5));
+    ClearUndoRing();
+    LoadMoveSearchSets(plan());
+    BuildTargetSlotSet(plan(), false);
+    TKettenknoten n{};
+    n.links = 1;
+    n.link[1].unit = static_cast<std::int32_t>(w);
+    TKettenZielpuffer marks{};
+    MarkChainTargetSlots(plan(), n, marks);
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_EQ(marks[slot(1, p)], kChainSlotImpossible) << "Monday already holds the day's two hours, period " << p;
+    EXPECT_EQ(marks[slot(2, 1)], 0);
+    EXPECT_EQ(marks[slot(2, 5)], kChainSlotOccupied);
+
+    // One open gap of the class and one link left: a free slot must be that gap.
+    n.gapCount = 1;
+    n.gaps[1] = {static_cast<std::int16_t>(k), static_cast<std::uint8_t>(slot(2, 3))};
+    MarkChainTargetSlots(plan(), n, marks);
+    EXPECT_EQ(marks[slot(2, 3)], 0);
+    EXPECT_EQ(marks[slot(2, 4)], kChainSlotImpossible);
+    EXPECT_EQ(marks[slot(2, 5)], kChainSlotOccupied) << "an occupied slot keeps its chance";
+    // Two open gaps and one link: no chain can close them.
+    n.gapCount = 2;
+    n.gaps[2] = {static_cast<std::int16_t>(k), static_cast<std::uint8_t>(slot(2, 4))};
+    MarkChainTargetSlots(plan(), n, marks);
+    for (std::size_t s = 1; s <= plan().SlotZahl; ++s)
+        EXPECT_EQ(marks[s], kChainSlotImpossible) << s;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, AUnitThatMustNotLieOnNeighbouringDaysNeverGetsThemFromOneChain)
+{
+    const std::size_t k = f.klasse("5a", 5);
+    const std::size_t v = f.unit(f.teacher("A"), k, subject, 2);
+    unit(v).Folgetage = 3;
+    unit(v).MaxProTag = 2;
+    place(v, slot(4, 1));
+    ClearUndoRing();
+    LoadMoveSearchSets(plan());
+    BuildTargetSlotSet(plan(), false);
+    InitMoveChainSearch(plan());
+    // V's open lesson went to Monday 1; its Thursday lesson is the next link to place.
+    TKettenknoten n{};
+    n.links = 2;
+    n.placed = 1;
+    n.link[1] = {0, static_cast<std::uint8_t>(slot(1, 1)), 0, 0, static_cast<std::int32_t>(v)};
+    n.link[2] = {static_cast<std::uint8_t>(slot(4, 1)), 0, 0, 0, static_cast<std::int32_t>(v)};
+    const auto before = CopyOf(plan());
+    ApplyChainForExpansion(plan(), n);
+    struct Case {
+        int day;
+        bool child;
+    };
+    for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}}) {
+        const std::int32_t queued = KnotenZahl;
+        ExpandChainAtSlot(plan(), n, slot(c.day, 2));
+        EXPECT_EQ(KnotenZahl > queued, c.child) << "day " << c.day;
+    }
+    RevertChainExpansion(plan(), n);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, ASupervisionDuringTheSlotIsGivenUpAndComesBackWithUndo)
+{
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t a = f.teacher("A");
+    const std::size_t u = f.unit(a, k5a, subject, 1);
+    plan().AufsichtenZahl = 1;
+    plan().Aufsichten[1].Lage = kAufsichtIn;
+    plan().Aufsichten[1].Slot = static_cast<std::uint8_t>(slot(1, 1));
+    ASSERT_TRUE(AssignSupervision(plan(), 1, a));
+    ASSERT_EQ(teacherEntry(a, slot(1, 1)), kEintragPraesenz);
+    blockTeacher(a, {slot(1, 2)});
+    ClearUndoRing();
+    allowSlots(2);
+    IncludeSetMember(-kEintragPraesenz + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+    const auto before = CopyOf(plan());
+
+    ASSERT_TRUE(search(u, 0, 0));
+    ASSERT_EQ(work.specialCount, 1);
+    EXPECT_EQ(work.specials[1].kind, kChainSpecialTeacher | kChainSpecialDuty);
+    EXPECT_EQ(work.specials[1].duty, 1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+
+    TKettenRaumErgebnis rooms;
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    EXPECT_EQ(plan().Aufsichten[1].Lehrer, 0) << "the duty is given up while the proposal is shown";
+    RevertChainFromPlan(plan(), work, rooms);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    RevertChainFromPlan(plan(), work, rooms);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "") << "a second take-out changes nothing";
+
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    ApplyChainProposal(plan(), work, rooms);
+    EXPECT_EQ(teacherEntry(a, slot(1, 1)), static_cast<int>(u));
+    EXPECT_EQ(plan().Aufsichten[1].Lehrer, 0);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MoveChainTest, TwoLessonsOfOneUnitUnderADoubleBothMoveOn)
+{
+    // The double U (A) fits only at Monday 1-2, where X (B) has two single lessons. Each of them
+    // must become a link of its own; neither may be lost under the double.
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t outside = f.klasse("z", 0); // not movable by any chain
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t u = f.unit(a, k5a, subject, 2);
+    unit(u).Blockgroesse = 2;
+    unit(u).MaxProTag = 2;
+    unit(u).MinDoppelstunden = unit(u).MaxDoppelstunden = 1;
+    const std::size_t x = f.unit(b, k5a, subject, 2);
+    unit(x).MaxProTag = 2;
+    unit(x).MaxDoppelstunden = 1;
+    place(x, slot(1, 1));
+    place(x, slot(1, 2));
+    const std::size_t busy = f.unit(a, outside, subject, 1);
+    place(busy, slot(1, 3));
+    ClearUndoRing();
+    allowSlots(5);
+    const auto before = CopyOf(plan());
+
+    ASSERT_TRUE(search(u, 0, 0));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    EXPECT_EQ(linkUnits(), (std::vector<std::size_t>{u, x, x}));
+    TKettenRaumErgebnis rooms;
+    ASSERT_TRUE(CheckChainRooms(plan(), work, rooms, false));
+    ApplyChainProposal(plan(), work, rooms);
+    EXPECT_EQ(PlanInconsistencies(plan()), "");
+    EXPECT_EQ(unit(x).Verplant, 2);
+    EXPECT_EQ(unit(u).Verplant, 2);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+TEST_F(MoveChainTest, AFixedLessonUnderTheSecondHourOfADoubleStaysWhereItIs)
+{
+    // The double U fits at Monday 1-2 only by pushing aside B's fixed lesson at Monday 2,
+    // which would find a place at Monday 3; A is held at Monday 3 by a lesson no chain moves.
+    const std::size_t k5a = f.klasse("5a", 5);
+    const std::size_t outside = f.klasse("z", 0);
+    const std::size_t a = f.teacher("A");
+    const std::size_t b = f.teacher("B");
+    const std::size_t u = f.unit(a, k5a, subject, 2);
+    unit(u).Blockgroesse = 2;
+    unit(u).MaxProTag = 2;
+    unit(u).MinDoppelstunden = unit(u).MaxDoppelstunden = 1;
+    const std::size_t fixedLesson = f.unit(b, k5a, subject, 1);
+    place(fixedLesson, slot(1, 2));
+    FixUnitAtSlot(plan(), fixedLesson, slot(1, 2));
+    place(f.unit(a, outside, subject, 1), slot(1, 3));
+    ClearUndoRing();
+    allowSlots(3);
+    const auto before = CopyOf(plan());
+    EXPECT_FALSE(search(u, 0, 0));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 
 } // namespace
