@@ -495,7 +495,8 @@ void THauptplan::buildMenus()
     unavailable(HPPopupMenu, "Unterrichtseinheit editieren");
     unavailable(HPPopupMenu, "Karteikarte");
     lehrertab = unavailable(HPPopupMenu, "Alle Lehrerpl\xE4ne der Klasse");
-    unavailable(HPPopupMenu, "Einfache Vertauschung");
+    add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); })
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     unavailable(HPPopupMenu, "Verschiebungsvorschlag");
     unavailable(HPPopupMenu, "Planverbesserungen");
     unavailable(HPPopupMenu, "Klassenpool anlegen");
@@ -539,9 +540,10 @@ void THauptplan::connectControls()
     connect(BitBtn1, &QPushButton::clicked, this, [this] { StoreRemark(true); });
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { ClassTabChanged(index); });
 
-    // The rooms, pupils and time wishes of the class and teacher, the base-data editor, the
-    // simple swaps and the pool belong to windows this program lacks so far.
-    for (QPushButton* b : {einftauschbtn, hpautopoolbtn, hppoolausbtn, BitBtn2, SpeedButton6, SpeedButton7})
+    connect(einftauschbtn, &QPushButton::clicked, this, [this] { SearchSwapsForClass(); });
+    // The rooms, pupils and time wishes of the class and teacher, the base-data editor and the
+    // pool belong to windows this program lacks so far.
+    for (QPushButton* b : {hpautopoolbtn, hppoolausbtn, BitBtn2, SpeedButton6, SpeedButton7})
         b->setEnabled(false);
 
     for (tstundenplan* grid : {kplan1, lplan1}) {

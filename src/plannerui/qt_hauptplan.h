@@ -108,6 +108,11 @@ public:
 
     // --- commands on the active plan ---
     void DeleteActiveLesson();
+    // "Einfache Vertauschungen für die Klasse suchen": the swap search for the shown class,
+    // handed to the pool while one is open.
+    void SearchSwapsForClass();
+    // "Einfache Vertauschung": the swap search from the class plan's selected slot.
+    void SearchSwapsFromSlot();
     void LockActiveSlot();
     void FixActiveLesson();
     void CopyLocksToClasses();

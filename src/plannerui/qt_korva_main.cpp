@@ -797,8 +797,8 @@ void TForm1::buildMenus()
     QMenu* verl = addMenu(nullptr, {}, "&Verlegungen", planRule);
     const QString v = QStringLiteral("Verlegungen");
     addItem(verl, v, "Verschiebungsvorschlag suchen", kAlways, none)->setShortcut(QKeySequence(Qt::Key_F3));
-    addItem(verl, v, "Einfache Vertauschungen in einer Klasse", kAlways, none);
-    addItem(verl, v, "Stundenpermutationen (Lehrerpl\xE4ne)", kAlways, none);
+    addItem(verl, v, "Einfache Vertauschungen in einer Klasse", kAlways, [this] { SimpleSwapCommand(1); });
+    addItem(verl, v, "Stundenpermutationen (Lehrerpl\xE4ne)", kAlways, [this] { SimpleSwapCommand(2); });
 
     // Räume
     QMenu* raeume = addMenu(nullptr, {}, "&R\xE4ume", kNeedsUsable);
@@ -821,8 +821,11 @@ void TForm1::buildMenus()
     const QString l = QStringLiteral("L\u00F6schen");
     QMenu* plansDelete = addMenu(loeschen, l, "Pl\xE4ne l\xF6schen", kAlways);
     const QString lp = l + QStringLiteral("/Pl\u00E4ne l\u00F6schen");
-    for (const char* item : {"Klassenpl\xE4ne ...", "Lehrerpl\xE4ne ...", "Raumpl\xE4ne ..."})
-        addItem(plansDelete, lp, item, kAlways, none);
+    int deleteKind = 0;
+    for (const char* item : {"Klassenpl\xE4ne ...", "Lehrerpl\xE4ne ...", "Raumpl\xE4ne ..."}) {
+        const int kind = ++deleteKind;
+        addItem(plansDelete, lp, item, kAlways, [this, kind] { DeletePlansCommand(kind); });
+    }
     addItem(loeschen, l, "Raumbelegungen l\xF6schen ...", kAlways, none);
     QMenu* units = addMenu(loeschen, l, "Unterrichtseinheiten aus den Grunddaten l\xF6schen", kAlways);
     const QString lu = l + QStringLiteral("/Unterrichtseinheiten aus den Grunddaten l\u00F6schen");
@@ -911,9 +914,9 @@ void TForm1::buildToolBar()
     addButton("VerschButton", "Verschiebungsvorschlag suchen", LabelIcon(QStringLiteral("V"), kSearchTile), planRule,
               none);
     addButton("EInfacheVertauschungenBtn", "Einfache Vertauschungen innerhalb einer Klasse",
-              LabelIcon(QStringLiteral("VK"), kSearchTile), planRule, none);
+              LabelIcon(QStringLiteral("VK"), kSearchTile), planRule, [this] { SimpleSwapCommand(1); });
     addButton("StdPermBtn", "Einfache Vertauschungen in Lehrerpl\xE4nen ", LabelIcon(QStringLiteral("VL"), kSearchTile),
-              planRule, none);
+              planRule, [this] { SimpleSwapCommand(2); });
     ToolBar1->addSeparator();
     addButton("KlinfoBtn", "Verplanungsinfo anzeigen (F2)", LabelIcon(QStringLiteral("i"), kInfoTile), kNeedsUsable,
               [this] { PlacementOverviewCommand(); });

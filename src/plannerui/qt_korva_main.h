@@ -72,6 +72,11 @@ public:
     void InputModeCommand();
     // "Verplanungsinfo anzeigen": the placement overview, on the main plan window's class.
     void PlacementOverviewCommand();
+    // "Einfache Vertauschungen ...": the swap search, class mode 1 or teacher mode 2, for the
+    // class or teacher the main plan window shows.
+    void SimpleSwapCommand(int mode);
+    // "Klassenpläne ...", "Lehrerpläne ...", "Raumpläne ..." of "Pläne löschen" (kind 1..3).
+    void DeletePlansCommand(int kind);
 
     void SetAutosaveAllowed(bool allowed);
     void AutosavetimerTimer();

@@ -7,8 +7,11 @@
 #include "basedata/qt_kn_neuko.h"
 
 #include "placement/qt_kn_dlg.h"
+#include "placement/qt_window_hooks.h"
 #include "placement/slot_test.h"
 
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
 
 #include "platform/events.h"
@@ -93,9 +96,26 @@ void InstallPlacingHooks()
     PlacingSlotTest = SlotTestProblems;
 }
 
+// The placement windows reach the selection window, printing and the manual through hooks,
+// since those live in the libraries above them.
+void InstallPlacementWindowHooks()
+{
+    PlacementWindowHooks& hooks = placementWindowHooks();
+    hooks.chooseSet = [](QWidget* owner, tdaten2& plan, TKLRArt kind, TAuswahlMenge& set) {
+        return SelectEntitySetOwned(owner, plan, set, kind);
+    };
+    hooks.printLines = [](const std::vector<std::string>& lines) {
+        if (PrintProtocolLines)
+            PrintProtocolLines(lines);
+    };
+    hooks.canPrint = [] { return static_cast<bool>(PrintProtocolLines); };
+    hooks.showManual = [](const std::string& page) { ShowManualTopic(page); };
+}
+
 void InstallKorvaServices()
 {
     InstallPlacingHooks();
+    InstallPlacementWindowHooks();
     if (!LoadGermanQtTranslations())
         std::fprintf(stderr, "korva2: qtbase_de.qm nicht gefunden, Qt-Dialoge bleiben englisch\n");
     platform::installQtDialogService();

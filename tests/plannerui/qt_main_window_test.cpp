@@ -164,6 +164,17 @@ TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
     }
 }
 
+TEST_F(MainWindowTest, TheSwapSearchesAndThePlanDeletionAreAvailableForAUsablePlan)
+{
+    start(copyOfExample("Schule.BAL"));
+    for (const char* button : {"EInfacheVertauschungenBtn", "StdPermBtn"})
+        EXPECT_TRUE(form->toolButton(QString::fromLatin1(button))->isEnabled()) << button;
+    EXPECT_TRUE(commandEnabled("Verlegungen/Einfache Vertauschungen in einer Klasse"));
+    EXPECT_TRUE(commandEnabled("Verlegungen/Stundenpermutationen (Lehrerpl\u00E4ne)"));
+    for (const char* item : {"Klassenpl\u00E4ne ...", "Lehrerpl\u00E4ne ...", "Raumpl\u00E4ne ..."})
+        EXPECT_TRUE(commandEnabled((std::string("L\u00F6schen/Pl\u00E4ne l\u00F6schen/") + item).c_str())) << item;
+}
+
 TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
 {
     copyOfExample(".BAL"); // four characters are never a plan file, even an existing one
