@@ -28,6 +28,7 @@
 #include "platform/dialog_service.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace korva {
 
