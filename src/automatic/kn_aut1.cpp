@@ -1230,7 +1230,12 @@ void Tpool::NotePlanChange(std::size_t placedUnit, std::size_t removedUnit, int 
     }
     UpdateAfterPlanChange(placed, removed, problemMask, problems, broadcast, TAuswahlMenge{}, removedSlots,
                           placedSlots);
-    const std::uint16_t shown = PoolShownClass ? PoolShownClass() : 0;
+    // A placed partner of a condition may force the other units; they wait for the next pass
+    // of forced placements.
+    if (placedUnit > 0 && placedUnit <= plan.EinheitenZahl && placedSlot != 0)
+        CollectConditionForcings(placedUnit, placedSlot);
+    // During a run the loop chooses its own steps; a proposal would go nowhere.
+    const std::uint16_t shown = PoolShownClass && Automatikzustand == 0 ? PoolShownClass() : 0;
     if (shown != 0)
         ProposeNextPlacement(shown);
 }
@@ -1326,7 +1331,8 @@ void Tpool::UndoStepAndRefresh(tdaten2& plan, std::uint16_t klasse)
     bool problems = false;
     UpdateAfterPlanChange(placed, removed, 1, problems, false, TAuswahlMenge{}, undone.slotsTakenOut,
                           undone.slotsPutBack);
-    ProposeNextPlacement(klasse);
+    if (Automatikzustand == 0)
+        ProposeNextPlacement(klasse);
 }
 
 void Tpool::UpdateUnitRecord(std::size_t unit, int mode, bool& problems, TAuswahlMenge& classes)
@@ -1431,8 +1437,6 @@ int Tpool::SlotPossibilityCount(int unit, int slot) const
     return r->PossibilitiesOnDay(m_plan->SlotTag[static_cast<std::size_t>(slot)]);
 }
 
-int Tpool::GetLastStepMark(int, int) const { return 0; }
-
 void Tpool::BuildUrgentList()
 {
     m_dringend.fill(0);
@@ -1528,69 +1532,6 @@ void Tpool::ProposeNextPlacement(std::uint16_t klasse)
         BroadcastFormMessage(MsgPoolVorschlag, 0, 0);
 }
 
-void Tpool::ShowPlacementProblems()
-{
-    std::string text;
-    const auto collect = [&](const auto& list) {
-        for (std::size_t i = 1; i <= list.Anzahl; ++i)
-            text += "\r" + FormatPoolProblem(*m_plan, list.Eintraege[i]);
-    };
-    collect(m_probleme);
-    for (std::size_t u = 1; u < m_einheiten.size(); ++u)
-        if (m_einheiten[u])
-            collect(m_einheiten[u]->Probleme);
-    for (std::size_t k = 1; k < m_klassen.size(); ++k)
-        if (m_klassen[k])
-            collect(m_klassen[k]->Probleme);
-    if (text.empty())
-        return;
-    m_problemprotokoll.push_back(text);
-    // During an automatic run the problems are only logged.
-    if (Automatikzustand == 0)
-        ShowPlainMessage("Probleme beim Setzen" + text);
-}
-
-// --- steps by hand ---
-
-bool Tpool::PlaceAsStep(int klasse, int unit, int slot)
-{
-    if (!PoolAktiv || !m_plan || unit <= 0 || slot <= 0)
-        return false;
-    tdaten2& plan = *m_plan;
-    const std::int32_t p0 = UndoPosition;
-    ClearStepMarks();
-    ClearSet(m_beruehrt);
-    m_probleme.Anzahl = 0;
-    const int block = std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(unit)));
-    const bool placed = PlaceUnitBlock(plan, static_cast<std::size_t>(unit), static_cast<std::size_t>(slot),
-                                       static_cast<std::uint8_t>(block), p0, kPlacePool, false);
-    bool problems = false;
-    NotePlanChange(placed ? static_cast<std::size_t>(unit) : 0, 0, 0, problems, false, 0,
-                   static_cast<std::size_t>(slot));
-    if (!placed || problems)
-        ShowPlacementProblems();
-    if (UndoRing && UndoPosition != p0)
-        MarkUndoGroupEnd(p0);
-    BroadcastFormMessage(MsgPoolSchritt, 0, 0);
-    ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
-    const TEinheit* e = plan.unit(static_cast<std::size_t>(unit));
-    if (placed && e && plan.schoolClass(e->Klasse) && plan.Klassen[e->Klasse]->Plan[static_cast<std::size_t>(slot)] > 0) {
-        std::size_t shown = static_cast<std::size_t>(unit);
-        ForEachRingUnit(plan, static_cast<std::size_t>(unit), [&](std::size_t r) {
-            if (IsSetMember(plan.Einheiten[r]->Klasse, m_gewaehlteKlassen)) {
-                shown = r;
-                return false;
-            }
-            return true;
-        });
-        BroadcastFormMessage(MsgEinheitZeigen, static_cast<std::uint16_t>(slot), static_cast<std::int32_t>(shown));
-    }
-    BroadcastFormMessage(MsgPlaeneRefresh, RefreshAllButUnitList, 0);
-    BroadcastFormMessage(MsgPoolMoeglichkeiten, static_cast<std::uint16_t>(unit + 32768),
-                         static_cast<std::int32_t>(PoolSetzTests));
-    return placed && !problems;
-}
-
 void Tpool::NotePlanChange(int removedUnit, int placedUnit, int newSlot, int oldSlot)
 {
     bool problems = false;
@@ -1598,7 +1539,5 @@ void Tpool::NotePlanChange(int removedUnit, int placedUnit, int newSlot, int old
                    1, problems, false, static_cast<std::size_t>(std::max(0, oldSlot)),
                    static_cast<std::size_t>(std::max(0, newSlot)));
 }
-
-void Tpool::ClearStepStack() { m_stapeltiefe = 0; }
 
 } // namespace korva

@@ -275,6 +275,82 @@ struct TPoolVbed {
     std::vector<std::uint16_t> Einheiten;
 };
 
+// The step stack: levels 1..500, each one placement and the placements it forced.
+inline constexpr std::size_t kMaxStufen = 500;
+inline constexpr std::size_t kMaxStufenZwang = 40;   // forced placements kept per level
+inline constexpr std::size_t kMaxSchrittZwang = 50;  // forced placements of the current step
+inline constexpr std::size_t kMaxSchrittmarken = 40;
+inline constexpr std::size_t kMaxSetzprotokoll = 500;
+inline constexpr std::size_t kMaxVerbote = 49;
+
+struct TZwangSetzung {
+    std::uint16_t Einheit = 0;
+    std::uint8_t Slot = 0;
+    std::int32_t Bewertung = 0;
+    bool operator==(const TZwangSetzung&) const = default;
+};
+
+struct TStufe {
+    std::uint16_t Klasse = 0;
+    std::int32_t Einheit = 0; // 0: the level only records forced placements
+    std::int32_t UndoPosition = 0;
+    std::uint8_t Slot = 0;
+    std::uint8_t Position = 0; // of the step among its alternatives
+    std::int32_t NaechsteEinheit = 0;
+    std::uint8_t NaechsterSlot = 0;
+    std::int32_t Bewertung = 0;
+    std::int32_t ZwangSumme = 0;
+    std::uint8_t Zwangzahl = 0;
+    std::array<TZwangSetzung, kMaxStufenZwang + 1> Zwang{}; // [1..Zwangzahl]
+    bool operator==(const TStufe&) const = default;
+};
+using TStufenStapel = std::array<TStufe, kMaxStufen + 1>; // [1..500]; level 0 stays empty
+
+// A stored placement list: a copy of the step stack with a name and its depth (-1 empty).
+struct TAblauf_Speicher {
+    std::string Name;
+    std::int32_t Anzahl = 0;
+    TStufenStapel Eintraege{};
+};
+
+// A pair of steps tried one on top of the other: the step of a level and one placed above it.
+struct TSetzFolgeEintrag {
+    std::uint16_t SlotUnten = 0;
+    std::uint16_t SlotNeu = 0;
+    std::int32_t EinheitUnten = 0;
+    std::int32_t EinheitNeu = 0;
+};
+
+struct TSchrittmarke {
+    std::int32_t Einheit = 0;
+    std::uint8_t Slot = 0;
+    std::uint8_t Marke = 0; // 1 the step's unit, 2 a forced placement
+    bool ErsteStunde = false;
+};
+
+struct TSetzprotokollEintrag {
+    std::int32_t Einheit = 0;
+    std::uint8_t Slot = 0;
+    std::uint8_t Modus = 0;
+    std::int32_t Bewertung = 0;
+    std::int32_t Verdraengung = 0;
+    TSlotSet Moeglich;
+};
+
+struct TZwangsliste {
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> Eintraege; // (unit, slot)
+};
+
+// Modes of `Tpool::PlaceForPool`.
+namespace poolmodus {
+inline constexpr int Schritt = 1;
+inline constexpr int ZwangEinheit = 2;
+inline constexpr int ZwangKlasse = 4;
+inline constexpr int Freistunde = 8;
+inline constexpr int Mittagspause = 16;
+inline constexpr int Zwangsliste = 32;
+} // namespace poolmodus
+
 // The class the main plan window shows (0 none); the window installs the query. Proposals and
 // the start class of a pool follow it.
 using ShownClassQuery = std::uint16_t (*)();
@@ -335,8 +411,90 @@ public:
     bool SelectNextPlacement(std::uint16_t& klasse, std::uint16_t& unit, std::size_t n, std::uint8_t& slot);
     void ProposeNextPlacement(std::uint16_t klasse);
 
-    // Problems collected while building or updating, shown once.
+    // Problems of the records and of the pool in the window "Probleme beim Setzen" (during a
+    // run only logged); the user may store them so that they are not shown again.
     void ShowPlacementProblems();
+    void ShowStoredProblems();
+    void StoreProblem(const TPoolProblem& entry);
+    bool IsProblemStored(const TPoolProblem& entry) const;
+    void LogCurrentProblems();
+    void AppendProblemProtocol(const std::vector<std::string>& texts);
+
+    // Steps, the step stack and backtracking.
+    // Places the unit's block (unit > 0) or the special hour 2 or 13 (unit -2, -13) for the
+    // pool; the number of periods placed, 0 on failure.
+    int PlaceForPool(std::uint16_t klasse, int unit, int mode, bool withoutTest, std::size_t slot);
+    bool PlaceAsAutomaticStep(std::uint16_t klasse, int unit, std::size_t slot);
+    // False when the stack is full (500 levels).
+    bool PushStep(std::uint16_t klasse, std::int32_t unit, std::uint8_t nextSlot, std::int32_t nextUnit,
+                  std::uint8_t slot, std::uint8_t position, std::int32_t undoPosition);
+    std::size_t FindNextAlternative(std::uint16_t klasse, std::int32_t unit, std::int32_t& nextUnit,
+                                    std::uint8_t& nextSlot, std::size_t slot) const;
+    // Mode 0: the next alternative at the same level; -1: one level back first.
+    bool Backtrack(int mode);
+    bool IsPoolComplete(std::uint16_t klasse) const;
+    // Undoes back to the mark (asking unless told not to) and proposes for the class.
+    void ResetPlacements(std::int32_t mark, bool withoutQuestion, std::uint16_t klasse);
+    void BanUnitAtSlot(int unit, std::size_t slot, bool recalculate, bool ask);
+    void CollectBans();
+    void LogPlacement(int unit, std::size_t slot, int mode);
+    std::string FormatPlacementLog(std::size_t number) const;
+    void KeepBestSequence();
+    // Hours a stack places: each level's pool unit and forced pool units by block size, plus
+    // each level's number of forced placements.
+    std::int32_t CountStackPlacements(const TStufenStapel& stack, std::int32_t depth) const;
+
+    // Pairs of steps already tried at a level (in either order).
+    void AddSequenceEntry(std::size_t level, std::uint16_t slotBelow, std::int32_t newUnit, std::int32_t unitBelow,
+                          std::uint16_t newSlot);
+    void ClearSequenceLevel(std::size_t level);
+    bool IsSequenceEntryKnown(std::size_t level, std::uint16_t slotBelow, std::int32_t newUnit,
+                              std::int32_t unitBelow, std::uint16_t newSlot) const;
+    std::string FormatSequenceEntry(std::size_t level, std::size_t index) const;
+
+    // Forced placements after a step and on request.
+    bool ApplyForcedPlacements();
+    bool ApplyForcedPlacementsOnce(TAuswahlMenge& forcedUnits, TAuswahlMenge& changedClasses, bool& placed,
+                                   TSlotSet& changedSlots);
+    bool ExecuteForcedList(bool& placed, TSlotSet& changedSlots, TAuswahlMenge& forcedUnits, TZwangsliste& list);
+    bool CanForcePlacement(std::size_t klasse, std::size_t unit, const TAuswahlMenge& forcedUnits,
+                           std::size_t slot);
+    void CollectConditionForcings(std::size_t unit, std::size_t slot);
+    void ApplyConditionForcings(std::size_t unit, std::size_t slot, TSlotSet& changedSlots,
+                                TAuswahlMenge& forcedUnits);
+    void CollectAdjacencyForcings(std::size_t unit, std::size_t slot);
+    void ApplyAdjacencyForcings(std::size_t unit, std::size_t slot, TSlotSet& changedSlots,
+                                TAuswahlMenge& forcedUnits);
+
+    // Undo marks and the run state the automatic keeps in the engine.
+    std::int32_t PoolStartMark() const { return m_undoStart; }
+    std::int32_t AutomaticStartMark() const { return m_undoAutomatik; }
+    std::int32_t RestMark() const { return m_undoRest; }
+    void SetAutomaticStartMark(std::int32_t mark) { m_undoAutomatik = mark; }
+    void SetRestMark(std::int32_t mark) { m_undoRest = mark; }
+    std::uint16_t RunMark() const { return m_laufmarke; }
+    std::uint16_t StartLevel() const { return m_startstufe; }
+    void SetRunMark(std::uint16_t level) { m_laufmarke = level; }
+    void SetStartLevel(std::uint16_t level) { m_startstufe = level; }
+    std::uint16_t StackDepth() const { return m_stapeltiefe; }
+    const TStufe& StackEntry(std::size_t level) const { return m_stapel[level]; }
+    TStufe& StackEntry(std::size_t level) { return m_stapel[level]; }
+    const TStufenStapel& Stack() const { return m_stapel; }
+    std::size_t CurrentStepForcedCount() const { return m_schrittZwangZahl; }
+    const TZwangSetzung& CurrentStepForced(std::size_t n) const { return m_schrittZwang[n]; }
+    std::size_t StepMarkCount() const { return m_schrittmarkenZahl; }
+    const std::vector<std::string>& ProblemProtocol() const { return m_problemprotokoll; }
+    const std::vector<std::string>& SequenceProtocol() const { return m_ablaufprotokoll; }
+    void ClearSequenceProtocol() { m_ablaufprotokoll.clear(); }
+    std::size_t PlacementLogCount() const { return m_setzprotokoll.size(); }
+    const std::vector<std::pair<std::uint16_t, std::uint8_t>>& BanList() const { return m_verbote; }
+    TAblauf_Speicher* EmergencyList() const { return m_notfallliste; }
+    void SetEmergencyList(TAblauf_Speicher* list) { m_notfallliste = list; }
+    // Steps placed and backtracks taken since the counters were last cleared.
+    std::size_t StepCount() const { return m_schrittzaehler; }
+    std::size_t BacktrackCount() const { return m_rueckzaehler; }
+    void ClearCounters() { m_schrittzaehler = m_rueckzaehler = 0; }
+    bool ReplaySwitch = false;
 
     // What the plan grids ask (PlanGridPool).
     int Kind() const override { return m_art; }
@@ -400,6 +558,13 @@ private:
     void FreeClassRecords();
     void ReviewTeacherFreeDays();
     void ClearStepMarks() { m_schrittmarkenZahl = 0; }
+    void RecordStepMarks(int unit, std::size_t slot, int mode);
+    void RecordForced(std::size_t unit, std::size_t slot, TAuswahlMenge& forcedUnits);
+    void ClearClassForcedSlots(std::size_t unit, std::size_t slot);
+    bool ApplyLunchBreaks();
+    bool StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool automatic);
+    bool BacktrackClassPool(int mode);
+    bool BacktrackUnitPool(int mode);
     std::size_t leadUnit(std::size_t unit) const;
     bool isChosenUnit(std::size_t unit) const;
 
@@ -431,9 +596,23 @@ private:
     std::uint16_t m_klZahl = 0;
     std::uint16_t m_ueZahl = 0;
     std::uint16_t m_schrittmarkenZahl = 0;
+    std::array<TSchrittmarke, kMaxSchrittmarken + 1> m_schrittmarken{};
     std::uint16_t m_vorschlagEinheit = 0;
     std::uint8_t m_vorschlagSlot = 0;
     std::uint16_t m_stapeltiefe = 0;
+    TStufenStapel m_stapel{};
+    std::array<std::vector<TSetzFolgeEintrag>, kMaxStufen + 1> m_setzfolge;
+    std::uint16_t m_laufmarke = 0;
+    std::uint16_t m_startstufe = 0;
+    std::uint8_t m_schrittZwangZahl = 0;
+    std::array<TZwangSetzung, kMaxSchrittZwang + 1> m_schrittZwang{};
+    std::vector<TSetzprotokollEintrag> m_setzprotokoll;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> m_verbote;
+    TZwangsliste m_zwangBedingungen;
+    TZwangsliste m_zwangTagescodes;
+    TAblauf_Speicher* m_notfallliste = nullptr;
+    std::size_t m_schrittzaehler = 0;
+    std::size_t m_rueckzaehler = 0;
     std::array<std::array<std::int32_t, 7>, 401> m_klassentage{};
     std::vector<TKlassengruppe> m_gruppen;
     std::vector<TPartition> m_partitionen;

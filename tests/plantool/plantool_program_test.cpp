@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -273,3 +274,25 @@ TEST_F(PlanToolProgramTest, AWrongCallShowsHowToCallTheTool)
 }
 
 } // namespace
+
+TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourWithoutACollisionAndPrintsOneLine)
+{
+    const std::string out = (dir / "auto.BAL").string();
+    const ToolRun r = run({"auto", fixture("clean.BAL"), out, "--seconds", "30"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("4 von 4 offenen Stunden gesetzt (8 von 8 verplant), ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" Schritte, 0 R\u00fccksetzungen\n"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    const ToolRun stats = run({"stats", out});
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_NE(stats.out.find("Keine Kollisionen und keine Regelverst\u00f6\u00dfe"), std::string::npos);
+}
+
+TEST_F(PlanToolProgramTest, AutoRefusesAWrongTimeLimit)
+{
+    for (const char* limit : {"0", "-3", "zehn"}) {
+        const ToolRun r = run({"auto", fixture("clean.BAL"), (dir / "x.BAL").string(), "--seconds", limit});
+        EXPECT_EQ(r.status, 2) << limit;
+        EXPECT_FALSE(fs::exists(dir / "x.BAL")) << limit;
+    }
+}

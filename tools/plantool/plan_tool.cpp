@@ -1,5 +1,6 @@
 #include "plantool/plan_tool.h"
 
+#include "plantool/auto_run.h"
 #include "plantool/placed_plan_check.h"
 
 #include "planfile/plan_loading.h"
@@ -62,9 +63,74 @@ bool checkInputFile(const std::string& name, std::ostream& err)
     return true;
 }
 
+int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    auto plan = std::make_unique<tdaten2>();
+    const int status = LoadPlan(args[0], *plan, out, err);
+    if (status != kExitNotLoaded)
+        out << utf8(FormatSummary(SummarizePlan(*plan))) << '\n';
+    return status;
+}
+
+int runRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    auto plan = std::make_unique<tdaten2>();
+    const int status = LoadPlan(args[0], *plan, out, err);
+    if (status == kExitNotLoaded)
+        return status;
+    if (!WritePlanTextFile(*plan, fs::path(args[1]), CurrentPlanFileSettings())) {
+        err << aboutFile(args[1], " konnte nicht fehlerfrei gespeichert werden.");
+        return kExitNotWritten;
+    }
+    return status;
+}
+
+int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    auto plan = std::make_unique<tdaten2>();
+    const int status = LoadPlan(args[0], *plan, out, err);
+    if (status == kExitNotLoaded)
+        return status;
+    PrintingDialogs boxes([&](const std::string& line) { out << utf8(line) << '\n' << std::flush; });
+    const PlacedPlanReport report = CheckPlacedPlan(*plan);
+    out << utf8(FormatPlacedPlanReport(*plan, report));
+    return report.problems.empty() && boxes.shown() == 0 ? status : kExitMessages;
+}
+
+struct Command {
+    std::string_view name;
+    std::size_t argumentCount;
+    std::size_t optionalArguments; // further arguments the command may take
+    std::string_view arguments; // for the usage text
+    std::string_view purpose;   // Windows-1252
+    int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+};
+
+// A new command is one more line here.
+constexpr std::array kCommands{
+    Command{"check", 1, 0, "DATEI", "liest die Plandatei und zeigt ihre Meldungen und eine Zusammenfassung", runCheck},
+    Command{"roundtrip", 2, 0, "EIN AUS", "liest EIN und schreibt den Plan nach AUS", runRoundtrip},
+    Command{"stats", 1, 0, "DATEI",
+            "Stunden je Klasse und Lehrkraft, Kollisionen und Regelverst\xF6\xDF" "e im gesetzten Plan",
+            runStats},
+    Command{"auto", 2, 2, "EIN AUS [--seconds N]",
+            "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS", RunAutomatic},
+};
+
+void printUsage(std::ostream& err)
+{
+    err << "Aufruf:\n";
+    for (const Command& c : kCommands)
+        err << "  plantool " << c.name << ' ' << c.arguments << "\n      " << utf8(std::string(c.purpose)) << '\n';
+    err << "Ende mit 0: ohne Meldung, 1: mit Meldungen (stats: oder Problemen), "
+           "2: Datei nicht lesbar oder falscher Aufruf, 3: Ausgabe nicht geschrieben.\n";
+}
+
+} // namespace
+
 // The read every command starts with: the reader's boxes and messages go to `out` line by line.
 // Gives kExitClean, kExitMessages or kExitNotLoaded.
-int loadPlan(const std::string& name, tdaten2& plan, std::ostream& out, std::ostream& err)
+int LoadPlan(const std::string& name, tdaten2& plan, std::ostream& out, std::ostream& err)
 {
     if (!checkInputFile(name, err))
         return kExitNotLoaded;
@@ -82,74 +148,13 @@ int loadPlan(const std::string& name, tdaten2& plan, std::ostream& out, std::ost
     return messages.empty() && boxes.shown() == 0 ? kExitClean : kExitMessages;
 }
 
-int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
-{
-    auto plan = std::make_unique<tdaten2>();
-    const int status = loadPlan(args[0], *plan, out, err);
-    if (status != kExitNotLoaded)
-        out << utf8(FormatSummary(SummarizePlan(*plan))) << '\n';
-    return status;
-}
-
-int runRoundtrip(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
-{
-    auto plan = std::make_unique<tdaten2>();
-    const int status = loadPlan(args[0], *plan, out, err);
-    if (status == kExitNotLoaded)
-        return status;
-    if (!WritePlanTextFile(*plan, fs::path(args[1]), CurrentPlanFileSettings())) {
-        err << aboutFile(args[1], " konnte nicht fehlerfrei gespeichert werden.");
-        return kExitNotWritten;
-    }
-    return status;
-}
-
-int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
-{
-    auto plan = std::make_unique<tdaten2>();
-    const int status = loadPlan(args[0], *plan, out, err);
-    if (status == kExitNotLoaded)
-        return status;
-    PrintingDialogs boxes([&](const std::string& line) { out << utf8(line) << '\n' << std::flush; });
-    const PlacedPlanReport report = CheckPlacedPlan(*plan);
-    out << utf8(FormatPlacedPlanReport(*plan, report));
-    return report.problems.empty() && boxes.shown() == 0 ? status : kExitMessages;
-}
-
-struct Command {
-    std::string_view name;
-    std::size_t argumentCount;
-    std::string_view arguments; // for the usage text
-    std::string_view purpose;   // Windows-1252
-    int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-};
-
-// A new command is one more line here.
-constexpr std::array kCommands{
-    Command{"check", 1, "DATEI", "liest die Plandatei und zeigt ihre Meldungen und eine Zusammenfassung", runCheck},
-    Command{"roundtrip", 2, "EIN AUS", "liest EIN und schreibt den Plan nach AUS", runRoundtrip},
-    Command{"stats", 1, "DATEI",
-            "Stunden je Klasse und Lehrkraft, Kollisionen und Regelverst\xF6\xDF" "e im gesetzten Plan",
-            runStats},
-};
-
-void printUsage(std::ostream& err)
-{
-    err << "Aufruf:\n";
-    for (const Command& c : kCommands)
-        err << "  plantool " << c.name << ' ' << c.arguments << "\n      " << utf8(std::string(c.purpose)) << '\n';
-    err << "Ende mit 0: ohne Meldung, 1: mit Meldungen (stats: oder Problemen), "
-           "2: Datei nicht lesbar oder falscher Aufruf, 3: Ausgabe nicht geschrieben.\n";
-}
-
-} // namespace
-
 int RunPlanTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     if (!arguments.empty())
         for (const Command& c : kCommands)
             if (arguments[0] == c.name) {
-                if (arguments.size() != c.argumentCount + 1) {
+                if (arguments.size() < c.argumentCount + 1 ||
+                    arguments.size() > c.argumentCount + c.optionalArguments + 1) {
                     err << "plantool " << c.name << ": erwartet " << c.arguments << ".\n";
                     printUsage(err);
                     return kExitNotLoaded;

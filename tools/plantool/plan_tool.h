@@ -27,6 +27,10 @@ inline constexpr int kExitNotWritten = 3; // roundtrip: the output file could no
 // Runs one command; `arguments` excludes the program name. Lines on `out` and `err` are UTF-8.
 int RunPlanTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
+// The read every command starts with: the reader's boxes and messages go to `out` line by
+// line; the hour totals are recounted. Gives kExitClean, kExitMessages or kExitNotLoaded.
+int LoadPlan(const std::string& name, tdaten2& plan, std::ostream& out, std::ostream& err);
+
 // The counts of the summary line of a plan.
 struct PlanSummary {
     std::size_t classes = 0;

@@ -1,0 +1,317 @@
+// Steps, backtracking, resets, forced placements and the automatic run of the pool engine.
+
+#include "pool_fixture.h"
+
+#include "automatic/kn_auto.h"
+
+#include "support/scripted_dialogs.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/hour_counts.h"
+#include "plandata/plan_changes.h"
+#include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
+
+using namespace korva;
+using namespace pool_testing;
+
+namespace {
+
+TAuswahlMenge setOf(std::initializer_list<std::size_t> members)
+{
+    TAuswahlMenge set;
+    for (std::size_t m : members)
+        IncludeSetMember(m, set);
+    return set;
+}
+
+TAuswahlMenge openUnits(const tdaten2& plan)
+{
+    TAuswahlMenge set;
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u)
+        if (plan.Einheiten[u]->Verplant < plan.Einheiten[u]->Wochenstunden && !IsPseudoUnit(plan, u))
+            IncludeSetMember(u, set);
+    return set;
+}
+
+// The example school as a plan that has a complete timetable: every unit wants the hours it
+// has placed; then every lesson of class 5a is taken out again.
+std::unique_ptr<tdaten2> SolvableExampleSchool()
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    // The generator also places doubles of units allowed one hour a day: their rules follow
+    // what it placed.
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+        TEinheit& e = *p.Einheiten[u];
+        e.Wochenstunden = e.Verplant;
+        e.MaxProTag = std::max<std::uint8_t>(e.MaxProTag, 2);
+        e.MaxDoppelstunden = std::max<std::uint8_t>(e.MaxDoppelstunden, static_cast<std::uint8_t>(e.Verplant / 2));
+    }
+    Settings.mitlbew = false;
+    Settings.mitvbew = false;
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+        if (const std::int16_t entry = p.Klassen[1]->Plan[s]; entry > 0)
+            RemoveUnitFromSlot(p, static_cast<std::size_t>(entry), s);
+    RecountAllHours(p);
+    // The generator placed the school by these tests alone; the pool's default rules (hours per
+    // day, doubles) refuse some of its own lessons.
+    PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer | SetzTest::Raeume;
+    return plan;
+}
+
+void ExpectSamePlacements(const tdaten2& a, const tdaten2& b)
+{
+    for (std::size_t t = 1; t <= a.LehrerZahl; ++t)
+        EXPECT_EQ(a.Lehrer[t]->Plan, b.Lehrer[t]->Plan) << "teacher " << t;
+    for (std::size_t c = 1; c <= a.KlassenZahl; ++c)
+        EXPECT_EQ(a.Klassen[c]->Plan, b.Klassen[c]->Plan) << "class " << c;
+    for (std::size_t u = 1; u <= a.EinheitenZahl; ++u)
+        EXPECT_EQ(a.Einheiten[u]->Verplant, b.Einheiten[u]->Verplant) << "unit " << u;
+}
+
+// What the records of an open pool say is possible, to compare with a full recalculation.
+struct Possibilities {
+    std::vector<TSlotSet> units;
+    std::vector<std::vector<std::uint16_t>> classes;
+    bool operator==(const Possibilities&) const = default;
+};
+
+Possibilities Snapshot(const Tpool& pool, const tdaten2& plan)
+{
+    Possibilities p;
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u)
+        p.units.push_back(pool.UnitRecord(u) ? pool.UnitRecord(u)->Moeglich : TSlotSet{});
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
+        std::vector<std::uint16_t> lists;
+        if (const TKlRec* r = pool.ClassRecord(k))
+            for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
+                std::vector<std::uint16_t> at(r->Liste[s].begin() + 1, r->Liste[s].begin() + 1 + r->Anzahl[s]);
+                std::sort(at.begin(), at.end());
+                lists.insert(lists.end(), at.begin(), at.end());
+                lists.push_back(0);
+            }
+        p.classes.push_back(lists);
+    }
+    return p;
+}
+
+// One class 5a, five days of two morning periods (slots 1-10, Monday 1 and 2 first), gaps
+// allowed; German 4 hours, maths 4 hours, art 1 hour whose teacher is free only on slot 3.
+class SmallClass : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        tdaten2& p = f.plan();
+        UseSmallWeek(p, 5, 2);
+        k = f.klasse("5a");
+        p.Klassen[k]->Klassenflags = 0x200;
+        d = f.unit(f.teacher("D1"), k, f.subject("D"), 4);
+        m = f.unit(f.teacher("M1"), k, f.subject("M"), 4);
+        art = f.unit(f.teacher("Ku1"), k, f.subject("Ku"), 1);
+        ReorderUnitsByCoupling(p);
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u) {
+            const std::string s = std::string(p.Faecher[p.Einheiten[u]->Fach]->Kuerzel);
+            (s == "D" ? d : s == "M" ? m : art) = u;
+        }
+        const std::size_t artTeacher = p.Einheiten[art]->Lehrer;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            if (s != 3)
+                p.Lehrer[artTeacher]->Plan[s] = -1;
+        RecountAllHours(p);
+        p.Klassen[k]->Zieldeputat = 9;
+        PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+        Settings.mitlbew = false;
+        Settings.mitvbew = false;
+        Settings.Mittagstest = false;
+    }
+
+    bool build(std::uint8_t kind)
+    {
+        bool problems = false;
+        TAuswahlMenge classes;
+        if (kind == 0)
+            classes = setOf({k});
+        return pool.BuildPool(f.plan(), setOf({d, m, art}), problems, 0, kind, classes);
+    }
+
+    testing_support::CoupledPlan f;
+    std::size_t k = 0, d = 0, m = 0, art = 0;
+};
+
+} // namespace
+
+TEST_F(SmallClass, ForcedPlacementFillsTheOnlySlotOfAUnit)
+{
+    ASSERT_TRUE(build(0));
+    ASSERT_TRUE(IsSetMember(3, pool.UnitRecord(art)->Zwang));
+    pool.Automatikzustand = automatik::Leerlauf; // forced placements are recorded for a run
+    EXPECT_TRUE(pool.ApplyForcedPlacements());
+    EXPECT_EQ(f.plan().Klassen[k]->Plan[3], static_cast<std::int16_t>(art));
+    EXPECT_EQ(f.plan().Einheiten[art]->Verplant, 1);
+    ASSERT_EQ(pool.CurrentStepForcedCount(), 1u);
+    EXPECT_EQ(pool.CurrentStepForced(1).Einheit, art);
+    EXPECT_EQ(pool.CurrentStepForced(1).Slot, 3);
+    // The records follow: slot 3 is taken for the others.
+    EXPECT_FALSE(pool.UnitRecord(d)->IsSlotPossible(3));
+    pool.Automatikzustand = 0;
+}
+
+TEST_F(SmallClass, RunPutsTheStartForcingsOnAStartLevelAndCompletesTheClass)
+{
+    ASSERT_TRUE(build(0));
+    {
+        TAutomatikLauf run(pool);
+        run.StartRun(kErsterStart);
+        EXPECT_EQ(run.State(), automatik::Komplett);
+        ASSERT_GE(pool.StackDepth(), 2);
+        const TStufe& start = pool.StackEntry(1);
+        EXPECT_EQ(start.Einheit, 0);
+        ASSERT_EQ(start.Zwangzahl, 1);
+        EXPECT_EQ(start.Zwang[1].Einheit, art);
+        EXPECT_EQ(pool.StartLevel(), 1);
+        EXPECT_TRUE(pool.IsPoolComplete(static_cast<std::uint16_t>(k)));
+    }
+    EXPECT_EQ(pool.Automatikzustand, 0);
+    EXPECT_EQ(f.plan().Einheiten[d]->Verplant, 4);
+    EXPECT_EQ(f.plan().Einheiten[m]->Verplant, 4);
+}
+
+TEST_F(SmallClass, FullyPlacedClassPoolIsReportedCompleteAndAsksToClose)
+{
+    tdaten2& p = f.plan();
+    std::size_t s = 1;
+    for (std::size_t u : {d, m})
+        for (int h = 0; h < 4; ++h, ++s)
+            ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, u, s == 3 ? ++s : s, 1));
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, art, 3, 1));
+    RecountAllHours(p);
+    ASSERT_TRUE(build(0));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Der Pool ist komplett verplant");
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    EXPECT_EQ(run.State(), automatik::Komplett);
+    EXPECT_TRUE(run.ClosePoolRequested());
+    EXPECT_EQ(pool.StackDepth(), 0);
+}
+
+TEST_F(SmallClass, BacktrackOneLevelUndoesTwoAndPlacesTheLowerOnesNextSlot)
+{
+    ASSERT_TRUE(build(1));
+    const TUeRec& r = *pool.UnitRecord(d);
+    ASSERT_GE(r.Kandidatenzahl, 2);
+    const int first = r.Kandidaten[1].Slot;
+    const int second = r.Kandidaten[2].Slot;
+    ASSERT_TRUE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(d), first));
+    const std::int32_t afterFirst = UndoPosition;
+    const int mSlot = pool.UnitRecord(m)->Kandidaten[1].Slot;
+    ASSERT_TRUE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(m), mSlot));
+    ASSERT_EQ(pool.StackDepth(), 2);
+    EXPECT_NE(UndoPosition, afterFirst);
+    EXPECT_TRUE(pool.Backtrack(-1));
+    ASSERT_EQ(pool.StackDepth(), 1);
+    EXPECT_EQ(pool.StackEntry(1).Einheit, static_cast<std::int32_t>(d));
+    EXPECT_EQ(pool.StackEntry(1).Slot, second);
+    EXPECT_EQ(f.plan().Einheiten[m]->Verplant, 0);
+    EXPECT_EQ(f.plan().Einheiten[d]->Verplant, 1);
+    EXPECT_EQ(f.plan().Klassen[k]->Plan[static_cast<std::size_t>(second)], static_cast<std::int16_t>(d));
+    // The tried pair of the lower level is known in either order.
+    EXPECT_FALSE(pool.IsSequenceEntryKnown(1, static_cast<std::uint16_t>(second), static_cast<std::int32_t>(m),
+                                           static_cast<std::int32_t>(d), static_cast<std::uint16_t>(mSlot)));
+}
+
+TEST_F(SmallClass, AFullStackRefusesTheNextStepAndPlacesNothing)
+{
+    ASSERT_TRUE(build(1));
+    for (std::size_t i = 0; i < kMaxStufen; ++i)
+        ASSERT_TRUE(pool.PushStep(static_cast<std::uint16_t>(k), 0, 0, 0, 0, 0, UndoPosition));
+    EXPECT_FALSE(pool.PushStep(static_cast<std::uint16_t>(k), 0, 0, 0, 0, 0, UndoPosition));
+    const std::int32_t before = UndoPosition;
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Weitere Schritte sind nicht m\xF6glich");
+    EXPECT_FALSE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(d), 1));
+    EXPECT_EQ(UndoPosition, before);
+    EXPECT_EQ(f.plan().Einheiten[d]->Verplant, 0);
+    EXPECT_EQ(pool.StackDepth(), kMaxStufen);
+}
+
+TEST_F(SmallClass, ExhaustedSearchReturnsExactlyToTheAutomaticStart)
+{
+    tdaten2& p = f.plan();
+    ASSERT_TRUE(build(1));
+    // A step by hand before the automatic: the exhausted run must keep it.
+    ASSERT_TRUE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(d), 1));
+    // Art now wants two hours but its teacher is free at one slot only: no run can complete.
+    p.Einheiten[art]->Wochenstunden = 2;
+    pool.RecalculatePossibilities();
+    auto atStart = testing_support::CopyOf(p);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Es wurde keine komplette Verplanung gefunden.");
+    {
+        TAutomatikLauf run(pool);
+        run.StartRun(kErsterStart);
+        EXPECT_EQ(run.State(), automatik::Leerlauf);
+    }
+    ExpectSamePlacements(p, *atStart);
+    EXPECT_EQ(p.Einheiten[d]->Verplant, 1);
+    EXPECT_EQ(pool.StackDepth(), 1);
+}
+
+TEST_F(PoolTest, IncrementalUpdatesGiveWhatAFullRecalculationGives)
+{
+    auto plan = SolvableExampleSchool();
+    tdaten2& p = *plan;
+    bool problems = false;
+    {
+        // Some units of 5a find no room the room test accepts: the build reports them, and
+        // "Ja" stores them so that the steps below do not show them again.
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Yes, "Probleme beim Setzen");
+        ASSERT_TRUE(pool.BuildPool(p, openUnits(p), problems, 0, 2, TAuswahlMenge{}));
+    }
+    InstallPoolEngine(&pool);
+    const auto expectExact = [&](const char* change) {
+        const Possibilities incremental = Snapshot(pool, p);
+        pool.RecalculatePossibilities();
+        EXPECT_TRUE(incremental == Snapshot(pool, p)) << change;
+    };
+    for (int i = 0; i < 4; ++i) {
+        std::uint16_t u = 0;
+        for (std::size_t j = 1; j <= 200 && u == 0; ++j)
+            if (const TUeRec* c = pool.UnitRecord(pool.UrgentList()[j]); c && c->Kandidatenzahl >= 1)
+                u = pool.UrgentList()[j];
+        ASSERT_NE(u, 0);
+        pool.PlaceAsStep(0, u, pool.UnitRecord(u)->Kandidaten[1].Slot);
+        expectExact("step");
+    }
+    pool.UndoStepAndRefresh(p, 0);
+    expectExact("undo");
+    // A lesson taken out through the placing layer.
+    const TStufe top = pool.StackEntry(pool.StackDepth());
+    RemoveUnitFromSlot(p, static_cast<std::size_t>(top.Einheit), top.Slot);
+    PoolNotePlanChange(p, static_cast<std::size_t>(top.Einheit), top.Slot);
+    expectExact("removal");
+    // A lesson dragged to another slot of its candidates.
+    std::uint16_t v = 0;
+    for (std::size_t i = 1; i <= 200 && v == 0; ++i)
+        if (const TUeRec* c = pool.UnitRecord(pool.UrgentList()[i]); c && c->Kandidatenzahl >= 2 && c->BlockSize() == 1)
+            v = pool.UrgentList()[i];
+    ASSERT_NE(v, 0);
+    const TUeRec& r = *pool.UnitRecord(v);
+    ASSERT_GE(r.Kandidatenzahl, 2);
+    const std::size_t from = static_cast<std::size_t>(r.Kandidaten[1].Slot);
+    const std::size_t to = static_cast<std::size_t>(r.Kandidaten[2].Slot);
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, v, from, 1));
+    pool.NotePlanChange(0, static_cast<int>(v), static_cast<int>(from), 0);
+    expectExact("placing by hand");
+    RemoveUnitFromSlot(p, v, from);
+    if (PlaceCouplingBlockWithUndo(p, v, to, 1)) {
+        pool.ClearStepStack();
+        pool.NotePlanChange(static_cast<int>(v), static_cast<int>(v), static_cast<int>(to), static_cast<int>(from));
+        expectExact("drag");
+    }
+    InstallPoolEngine(nullptr);
+    EXPECT_TRUE(pool.ClosePool());
+}

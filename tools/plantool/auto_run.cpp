@@ -1,0 +1,133 @@
+#include "plantool/auto_run.h"
+
+#include "plantool/plan_tool.h"
+
+#include "automatic/kn_auto.h"
+
+#include "planfile/plan_loading.h"
+#include "planfile/plan_text_writer.h"
+
+#include "placement/pool_settings.h"
+
+#include "plandata/hour_counts.h"
+#include "plandata/predicates.h"
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/cp1252.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace korva::plantool {
+
+namespace {
+
+std::string utf8(const std::string& cp1252) { return platform::cp1252::toUtf8(cp1252); }
+
+// The units of "Alle nicht verplanten Einheiten".
+TAuswahlMenge openUnits(const tdaten2& plan)
+{
+    TAuswahlMenge set;
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u) {
+        const TEinheit& e = *plan.Einheiten[u];
+        const tkla2* k = plan.schoolClass(e.Klasse);
+        if (e.Verplant < e.Wochenstunden && !IsPseudoUnit(plan, u) && k && (k->Klassenflags & 0x8000) == 0)
+            IncludeSetMember(u, set);
+    }
+    return set;
+}
+
+// Open hours of the pool's units: every coupling counts once, with its lead unit's hours.
+int openHours(const tdaten2& plan, const TAuswahlMenge& units)
+{
+    int hours = 0;
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u)
+        if (IsSetMember(u, units))
+            hours += std::max(0, plan.Einheiten[u]->Wochenstunden - plan.Einheiten[u]->Verplant);
+    return hours;
+}
+
+// The engine and the placing layer share program-wide state; the tool leaves it as it found it.
+struct EngineSession {
+    explicit EngineSession(Tpool& pool)
+    {
+        ResetProgramState();
+        CreateUndoRing();
+        InstallPoolEngine(&pool);
+    }
+    ~EngineSession()
+    {
+        InstallPoolEngine(nullptr);
+        FreeUndoRing();
+        PoolAktiv = false;
+    }
+};
+
+} // namespace
+
+int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.size() != 2 && args.size() != 4) {
+        err << "plantool auto: erwartet EIN AUS [--seconds N].\n";
+        return kExitNotLoaded;
+    }
+    double limit = 0;
+    if (args.size() == 4) {
+        const std::string& value = args[3];
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+        if (args[2] != "--seconds" || ec != std::errc() || end != value.data() + value.size() || limit <= 0) {
+            err << "plantool auto: --seconds erwartet eine positive Zahl.\n";
+            return kExitNotLoaded;
+        }
+    }
+    auto plan = std::make_unique<tdaten2>();
+    // The reader's messages go with the engine's to err: out holds the one result line.
+    if (LoadPlan(args[0], *plan, err, err) == kExitNotLoaded)
+        return kExitNotLoaded;
+    PrintingDialogs boxes([&](const std::string& line) { err << utf8(line) << '\n'; });
+    Tpool pool;
+    EngineSession session(pool);
+    const TAuswahlMenge units = openUnits(*plan);
+    const int wanted = openHours(*plan, units);
+    const auto started = std::chrono::steady_clock::now();
+    bool problems = false;
+    std::size_t steps = 0;
+    std::size_t backtracks = 0;
+    if (pool.BuildPool(*plan, units, problems, PoolOptionen, 2, TAuswahlMenge{})) {
+        pool.ClearCounters();
+        TAutomatikLauf* running = nullptr;
+        TAutomatikLauf run(pool, [&]() {
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+            if (limit > 0 && spent.count() >= limit && running)
+                running->Interrupt();
+        });
+        running = &run;
+        run.StartRun(kErsterStart);
+        steps = pool.StepCount();
+        backtracks = pool.BacktrackCount();
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    pool.Automatikzustand = 0;
+    pool.ClosePool();
+    const int left = openHours(*plan, units);
+    const PlanSummary summary = SummarizePlan(*plan);
+    if (!WritePlanTextFile(*plan, std::filesystem::path(args[1]), CurrentPlanFileSettings())) {
+        err << "Die Datei " << args[1] << utf8(" konnte nicht fehlerfrei gespeichert werden.") << '\n';
+        return kExitNotWritten;
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", spent.count());
+    out << (wanted - left) << " von " << wanted << " offenen Stunden gesetzt (" << summary.hoursPlaced << " von "
+        << summary.hoursWanted << " verplant), " << seconds << " s, " << steps << " Schritte, " << backtracks
+        << utf8(" R\xFC" "cksetzungen") << '\n';
+    return left == 0 ? kExitClean : kExitMessages;
+}
+
+} // namespace korva::plantool

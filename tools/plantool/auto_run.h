@@ -1,0 +1,14 @@
+#pragma once
+// `plantool auto`: the automatic placement without a display. A pool of every open unit, the
+// same run loop as the automatic window, to the end or a time limit; the plan is written out.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace korva::plantool {
+
+// args: IN OUT [--seconds N]. One result line on `out`; the engine's messages go to `err`.
+int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace korva::plantool
