@@ -286,6 +286,11 @@ private:
     void ReadGradeElement(const XmlElement& e, bool add);
     void ReadGradePerson(const XmlElement& e);
     bool LoadXml(const std::string& path, XmlElement& root);
+    // A number of the current line checked against its range; out of range it gives the
+    // default and a message naming the line.
+    std::int32_t CheckedNumber(const std::string& text, std::int32_t def, std::int32_t low, std::int32_t high,
+                               const char* what);
+    std::size_t m_line = 0; // line of the text file being read, 1-based
 };
 
 // Appends the value to a list field unless the field already holds it (see kListSeparator).

@@ -137,7 +137,8 @@ void tasvdaten::ReadGradeClassGroup(const XmlElement& e, const tuklasse& templ, 
     tuklasse g = templ;
     g.Gruppe = ValueAsText(e, "kennung");
     g.XmlId = ValueAsInteger(e, "xml_id", 0);
-    g.Jahrgang = static_cast<std::uint16_t>(ValueAsInteger(e, "jahrgangsstufe", 0) / 10);
+    m_line = static_cast<std::size_t>(e.line);
+    g.Jahrgang = static_cast<std::uint16_t>(CheckedNumber(ValueAsText(e, "jahrgangsstufe"), 0, 0, 2549, "Jahrgangsstufe") / 10);
     g.Schuelerzahl = 0;
     std::int32_t c = FindOrAddClass(g.Name.view(), g.Gruppe.view(), "-", g.Schulnummer.view(), false);
     if (c != 0) {
@@ -179,6 +180,9 @@ void tasvdaten::ReadGradePupil(const XmlElement& e, std::int32_t klasse, bool ad
         forChildren(f, "unterrichtselemente", [&](const XmlElement& list) {
             for (const auto& item : list.children) {
                 const std::int32_t id = ParseWholeNumber(item.text, 0);
+                if (id <= 0)
+                    Meldungen.push_back("Zeile " + std::to_string(item.line) + ": \"" + item.text +
+                                        "\" ist keine Nummer eines Unterrichtselements.");
                 if (id > 0 && !Belegungen.full())
                     Belegungen.append({p, id, klasse, 0});
             }
@@ -213,6 +217,11 @@ void tasvdaten::ReadGradeElement(const XmlElement& x, bool add)
     e.Art = artOf(ValueAsInteger(x, "unterrichtsart", 0));
     e.Bereich = areaOf(ValueAsInteger(x, "bereich", 0));
     e.Stunden = ValueAsWholeNumber(x, "stunden", 0);
+    if (e.Stunden < 0 || e.Stunden > 99) {
+        m_line = static_cast<std::size_t>(x.line);
+        CheckedNumber(ValueAsText(x, "stunden"), 0, 0, 99, "Stunden");
+        e.Stunden = 0;
+    }
     e.Wissenschaftlich = ValueAsBoolean(x, "ist_wissenschaftlich") ? "1" : "0";
     e.XmlId = ValueAsInteger(x, "xml_id", 0);
     std::string coupling;

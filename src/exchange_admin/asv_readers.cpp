@@ -79,6 +79,17 @@ void forRows(const XmlElement& root, std::initializer_list<std::string_view> nam
 
 } // namespace
 
+std::int32_t tasvdaten::CheckedNumber(const std::string& text, std::int32_t def, std::int32_t low, std::int32_t high,
+                                      const char* what)
+{
+    const std::int32_t value = ParseWholeNumber(text, def);
+    if (value >= low && value <= high)
+        return value;
+    Meldungen.push_back("Zeile " + std::to_string(m_line) + ": " + what + " \"" + text + "\" liegt nicht zwischen " +
+                        std::to_string(low) + " und " + std::to_string(high) + ".");
+    return def;
+}
+
 bool tasvdaten::LoadXml(const std::string& path, XmlElement& root)
 {
     std::string error;
@@ -200,7 +211,9 @@ bool tasvdaten::ReadPlan(const std::string& path)
 
 void tasvdaten::ReadSubjectsText(const std::vector<std::string>& lines, bool add)
 {
+    m_line = 0;
     for (const auto& line : lines) {
+        ++m_line;
         const Fields c(line);
         if (c[1] == "Kennung")
             continue;
@@ -218,7 +231,9 @@ void tasvdaten::ReadSubjectsText(const std::vector<std::string>& lines, bool add
 
 void tasvdaten::ReadClassesText(const std::vector<std::string>& lines, bool add)
 {
+    m_line = 0;
     for (const auto& line : lines) {
+        ++m_line;
         const Fields c(line);
         if (c[1] == "Kennung")
             continue;
@@ -226,7 +241,7 @@ void tasvdaten::ReadClassesText(const std::vector<std::string>& lines, bool add)
         if (k == 0)
             continue;
         tuklasse& kl = Klassen[k];
-        const std::int32_t grade = number(c[6], 0);
+        const std::int32_t grade = CheckedNumber(c[6], 0, 0, 254, "Jahrgang");
         kl.Jahrgang = static_cast<std::uint16_t>(grade);
         kl.Klassenleitung = c[8];
         kl.Stellvertretung = c[9];
@@ -244,7 +259,9 @@ void tasvdaten::ReadClassesText(const std::vector<std::string>& lines, bool add)
 
 void tasvdaten::ReadTeachersText(const std::vector<std::string>& lines, bool add)
 {
+    m_line = 0;
     for (const auto& line : lines) {
+        ++m_line;
         const Fields c(line);
         if (c[1] == "Kennung")
             continue;
@@ -257,13 +274,15 @@ void tasvdaten::ReadTeachersText(const std::vector<std::string>& lines, bool add
         l.Name = teacherName(c[8], c[9], c[5]);
         l.Rufname = c[6];
         l.Geschlecht = teacherSex(c[10]);
-        l.Sollwochenstunden = number(c[11], 0);
+        l.Sollwochenstunden = CheckedNumber(c[11], 0, 0, 99, "Sollwochenstunden");
     }
 }
 
 void tasvdaten::ReadPupilsText(const std::vector<std::string>& lines)
 {
+    m_line = 0;
     for (const auto& line : lines) {
+        ++m_line;
         const Fields c(line);
         if (c[1] == "Kuerzel" || c[8].empty())
             continue;
@@ -281,7 +300,9 @@ void tasvdaten::ReadPupilsText(const std::vector<std::string>& lines)
 
 void tasvdaten::ReadPupilCoursesText(const std::vector<std::string>& lines)
 {
+    m_line = 0;
     for (const auto& line : lines) {
+        ++m_line;
         const Fields c(line);
         if (c[1].empty() || c[13].empty())
             continue;
@@ -298,11 +319,13 @@ void tasvdaten::ReadPupilCoursesText(const std::vector<std::string>& lines)
 
 void tasvdaten::ReadCourseRailsText(const std::vector<std::string>& lines)
 {
+    m_line = 0;
     for (const auto& line : lines) {
+        ++m_line;
         const Fields c(line);
         if (c[1] == "Kennung" || c[4].empty())
             continue;
-        const std::int32_t hours = number(c[6], 0);
+        const std::int32_t hours = CheckedNumber(c[6], 0, 0, 99, "Stunden");
         if (hours < 1 || Schienen.full())
             continue;
         tuschiene r;
@@ -315,7 +338,9 @@ void tasvdaten::ReadCourseRailsText(const std::vector<std::string>& lines)
 
 void tasvdaten::ReadCourseRailLinksText(const std::vector<std::string>& lines)
 {
+    m_line = 0;
     for (const auto& line : lines) {
+        ++m_line;
         const Fields c(line);
         if (c[1] == "Kennung" || c[4].empty())
             continue;
@@ -330,8 +355,10 @@ void tasvdaten::ReadCourseRailLinksText(const std::vector<std::string>& lines)
 void tasvdaten::ReadPlanLines(const std::vector<std::string>& lines)
 {
     // The first line is the header, whatever it holds.
-    for (std::size_t i = 1; i < lines.size(); ++i)
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        m_line = i + 1;
         ParsePlanLine(lines[i]);
+    }
 }
 
 namespace {
@@ -405,13 +432,13 @@ void tasvdaten::ParsePlanLine(const std::string& line)
     row.Fachgruppe = c[7];
     row.Lehrkraft = c[8];
     row.StundenText = c[9];
-    row.Stunden = number(c[9], 2);
+    row.Stunden = CheckedNumber(c[9], 2, 0, 99, "Stunden");
     row.Unterrichtsart = c[11];
     row.Koppel = c[12];
     row.Kursbezeichner = c[13];
     row.Wissenschaftlich = c[14];
     row.Bereich = c[17];
-    row.Schuelerzahl = number(c[18], 0);
+    row.Schuelerzahl = CheckedNumber(c[18], 0, 0, 9999, "Schülerzahl");
     row.Parallelkurs = number(c[20], 0);
     std::string klasse = c[4];
     if (klasse.empty()) {
@@ -460,7 +487,8 @@ void tasvdaten::ReadClassesXml(const XmlElement& root, bool add)
         tuklasse& kl = Klassen[k];
         kl.Klassenleitung = ValueAsText(r, "Klassenleitung");
         kl.Stellvertretung = ValueAsText(r, "Stellvertretende");
-        kl.Jahrgang = static_cast<std::uint16_t>(ValueAsInteger(r, "Jahrgang", 0));
+        m_line = static_cast<std::size_t>(r.line);
+        kl.Jahrgang = static_cast<std::uint16_t>(CheckedNumber(ValueAsText(r, "Jahrgang"), 0, 0, 254, "Jahrgang"));
         if (!ValueAsText(r, "Abiturjahr").empty())
             kl.Klassenart = 85;
     });
@@ -516,7 +544,8 @@ void tasvdaten::ReadPupilCoursesXml(const XmlElement& root)
 void tasvdaten::ReadCourseRailsXml(const XmlElement& root)
 {
     forRows(root, {"schie"}, [&](const XmlElement& r) {
-        const std::int32_t hours = ValueAsWholeNumber(r, "Stunden", 0);
+        m_line = static_cast<std::size_t>(r.line);
+        const std::int32_t hours = ValueAsWholeNumber(r, "Stunden", 0) > 99 ? 0 : ValueAsWholeNumber(r, "Stunden", 0);
         if (hours <= 0 || Schienen.full())
             return;
         tuschiene rail;
@@ -547,6 +576,7 @@ void tasvdaten::ReadPlanXml(const XmlElement& root)
 
 void tasvdaten::ReadPlanElement(const XmlElement& r)
 {
+    m_line = static_cast<std::size_t>(r.line);
     PlanRow row;
     row.Schulnummer = ValueAsText(r, "Schulnummer");
     row.Schulart = ValueAsText(r, "Schulart");
@@ -555,13 +585,13 @@ void tasvdaten::ReadPlanElement(const XmlElement& r)
     row.Fachgruppe = ValueAsText(r, "Fachgruppe");
     row.Lehrkraft = ValueAsText(r, "Lehrkraft");
     row.StundenText = ValueAsText(r, "Stunden");
-    row.Stunden = ValueAsInteger(r, "Stunden", 2);
+    row.Stunden = CheckedNumber(ValueAsText(r, "Stunden"), 2, 0, 99, "Stunden");
     row.Unterrichtsart = ValueAsText(r, "Unterrichtsart");
     row.Koppel = ValueAsText(r, "Koppel");
     row.Kursbezeichner = ValueAsText(r, "Kursbezeichner");
     row.Wissenschaftlich = ValueAsText(r, "Wissenschaftlich");
     row.Bereich = ValueAsText(r, "Bereich");
-    row.Schuelerzahl = ValueAsInteger(r, "Schuelerzahl", 0);
+    row.Schuelerzahl = CheckedNumber(ValueAsText(r, "Schuelerzahl"), 0, 0, 9999, "Schülerzahl");
     row.Parallelkurs = ValueAsInteger(r, "Parallelkursnummer", 0);
     std::string klasse = ValueAsText(r, "Klasse");
     if (klasse.empty()) {

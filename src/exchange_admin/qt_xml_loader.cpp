@@ -72,6 +72,7 @@ bool ParseXmlDocument(std::string_view bytes, XmlElement& root, std::string& err
                 e = &stack.back()->children.back();
             }
             e->name = cp1252(reader.name().toString());
+            e->line = reader.lineNumber();
             stack.push_back(e);
             break;
         }

@@ -14,6 +14,7 @@ struct XmlElement {
     std::string name;
     std::string text; // the element's own character data, concatenated
     std::vector<XmlElement> children;
+    std::int64_t line = 0; // where the element starts in the file
 
     // The first child of that name, or nullptr.
     const XmlElement* child(std::string_view childName) const;

@@ -153,3 +153,17 @@ TEST(ExchangeEncoding, LinesDecodeByPolicy)
         EXPECT_FALSE(IsValidUtf8(bad)) << bad;
     EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
 }
+
+TEST(AsvTextFiles, NumbersOutOfRangeAreReportedWithTheirLine)
+{
+    tdaten2 base;
+    tasvdaten d(&base);
+    d.ReadClassesText({"\"Kennung\"", "\"1\",\"\",\"\",\"5A\",\"\",\"5\"", "\"1\",\"\",\"\",\"6A\",\"\",\"-3\""}, true);
+    ASSERT_EQ(d.Meldungen.size(), 1u);
+    EXPECT_EQ(d.Meldungen[0], "Zeile 3: Jahrgang \"-3\" liegt nicht zwischen 0 und 254.");
+    EXPECT_EQ(d.Klassen[2].Jahrgang, 0);
+    d.ReadPlanLines({"kopf", "\"1\",\"\",\"\",\"5A\",\"\",\"M\",\"\",\"La\",\"70000\""});
+    ASSERT_EQ(d.Meldungen.size(), 2u);
+    EXPECT_NE(d.Meldungen[1].find("Zeile 2: Stunden"), std::string::npos);
+    EXPECT_EQ(d.Elemente[1].Stunden, 2);
+}
