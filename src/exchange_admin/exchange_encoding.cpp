@@ -1,0 +1,92 @@
+#include "exchange_admin/exchange_encoding.h"
+
+#include "platform/cp1252.h"
+
+namespace korva::exchange {
+
+namespace {
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+}
+
+bool HasUtf8Bom(std::string_view bytes) { return bytes.substr(0, 3) == kBom; }
+
+std::string_view StripUtf8Bom(std::string_view bytes)
+{
+    return HasUtf8Bom(bytes) ? bytes.substr(3) : bytes;
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        char32_t cp = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+            cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            cp = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(extra) >= bytes.size())
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+std::string Utf8LineToCp1252(std::string_view line)
+{
+    if (!IsValidUtf8(line))
+        return {};
+    return platform::cp1252::fromUtf8(line, '?');
+}
+
+std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8)
+        bytes = StripUtf8Bom(bytes);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        const std::string_view raw = bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        lines.push_back(encoding == TextEncoding::Utf8 ? Utf8LineToCp1252(raw) : std::string(raw));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::string EncodeText(std::string_view cp1252Text, TextEncoding encoding, bool withBom)
+{
+    if (encoding == TextEncoding::Windows1252)
+        return std::string(cp1252Text);
+    std::string out = withBom ? std::string(kBom) : std::string();
+    out += platform::cp1252::toUtf8(cp1252Text);
+    return out;
+}
+
+} // namespace korva::exchange

@@ -1,0 +1,36 @@
+#pragma once
+// Text encodings of the files other school programs exchange with us. Every reader and writer
+// of those files goes through here, so that the policy for a broken byte is the same everywhere.
+// Texts in memory are Windows-1252.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva::exchange {
+
+enum class TextEncoding {
+    Windows1252, // the Windows ANSI code page, byte for byte
+    Utf8,        // UTF-8, a leading byte-order mark is skipped
+};
+
+// True when the text begins with the UTF-8 byte-order mark.
+bool HasUtf8Bom(std::string_view bytes);
+std::string_view StripUtf8Bom(std::string_view bytes);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
+
+// One UTF-8 line in Windows-1252. A line that is not valid UTF-8 gives an empty line (a file
+// written in the ANSI code page thus loses exactly the lines with umlauts, never more);
+// characters Windows-1252 has no byte for become '?'.
+std::string Utf8LineToCp1252(std::string_view line);
+
+// Splits a whole file into lines (CR LF, LF or a lone CR end a line; a last line without end
+// counts) and decodes each by the encoding. For UTF-8 a leading byte-order mark is dropped.
+std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding);
+
+// Windows-1252 text for a file: as it stands, or as UTF-8 with or without byte-order mark.
+std::string EncodeText(std::string_view cp1252Text, TextEncoding encoding, bool withBom = false);
+
+} // namespace korva::exchange

@@ -1,0 +1,126 @@
+#include "exchange_admin/qt_xml_loader.h"
+
+#include "exchange_admin/asv_data.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+
+#include <QByteArray>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace korva::exchange {
+
+namespace {
+
+std::string cp1252(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return platform::cp1252::fromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::string atLine(const QXmlStreamReader& reader)
+{
+    return " (Zeile " + std::to_string(reader.lineNumber()) + ")";
+}
+
+} // namespace
+
+bool ParseXmlDocument(std::string_view bytes, XmlElement& root, std::string& error, const XmlLimits& limits)
+{
+    root = XmlElement{};
+    if (bytes.size() > limits.maxBytes) {
+        error = "Die XML-Datei ist zu groß.";
+        return false;
+    }
+    QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    // Entities are never expanded: only the five built-in ones and character references are
+    // resolved by the reader itself.
+    reader.setNamespaceProcessing(false);
+    std::vector<XmlElement*> stack;
+    std::size_t elements = 0;
+    bool haveRoot = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        switch (token) {
+        case QXmlStreamReader::DTD:
+            error = "Die XML-Datei enthält eine Dokumenttyp-Deklaration und wird nicht gelesen" + atLine(reader) + ".";
+            return false;
+        case QXmlStreamReader::EntityReference:
+            error = "Die XML-Datei verweist auf die Entität \"" + cp1252(reader.name().toString()) +
+                    "\" und wird nicht gelesen" + atLine(reader) + ".";
+            return false;
+        case QXmlStreamReader::StartElement: {
+            if (++elements > limits.maxElements) {
+                error = "Die XML-Datei hat zu viele Elemente" + atLine(reader) + ".";
+                return false;
+            }
+            if (stack.size() >= limits.maxDepth) {
+                error = "Die XML-Datei ist zu tief verschachtelt" + atLine(reader) + ".";
+                return false;
+            }
+            XmlElement* e = nullptr;
+            if (stack.empty()) {
+                if (haveRoot) {
+                    error = "Die XML-Datei hat mehr als ein Dokumentelement" + atLine(reader) + ".";
+                    return false;
+                }
+                haveRoot = true;
+                e = &root;
+            } else {
+                stack.back()->children.emplace_back();
+                e = &stack.back()->children.back();
+            }
+            e->name = cp1252(reader.name().toString());
+            e->line = reader.lineNumber();
+            stack.push_back(e);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!stack.empty())
+                stack.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!stack.empty()) {
+                std::string& text = stack.back()->text;
+                text += cp1252(reader.text().toString());
+                if (text.size() > limits.maxTextBytes) {
+                    error = "Ein Text der XML-Datei ist zu lang" + atLine(reader) + ".";
+                    return false;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        error = "Die XML-Datei ist fehlerhaft" + atLine(reader) + ": " + cp1252(reader.errorString());
+        return false;
+    }
+    if (!haveRoot) {
+        error = "Die XML-Datei hat kein Dokumentelement.";
+        return false;
+    }
+    return true;
+}
+
+bool LoadXmlDocument(const std::string& path, XmlElement& root, std::string& error)
+{
+    const XmlLimits limits;
+    std::string cause;
+    auto data = platform::readWholeFile(path, limits.maxBytes, &cause);
+    if (!data) {
+        error = "Die Datei " + path + " kann nicht gelesen werden: " + cause;
+        return false;
+    }
+    if (!ParseXmlDocument(*data, root, error, limits)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void InstallXmlLoader() { SetXmlLoader(&LoadXmlDocument); }
+
+} // namespace korva::exchange

@@ -1,0 +1,34 @@
+#pragma once
+// A parsed XML document as plain data: element names, their text and their child elements in
+// document order. Texts are Windows-1252. The readers look values up by child name, exactly
+// (case-sensitive).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva::exchange {
+
+struct XmlElement {
+    std::string name;
+    std::string text; // the element's own character data, concatenated
+    std::vector<XmlElement> children;
+    std::int64_t line = 0; // where the element starts in the file
+
+    // The first child of that name, or nullptr.
+    const XmlElement* child(std::string_view childName) const;
+};
+
+// Value conversions of a row's child element (missing child: the default).
+std::string ValueAsText(const XmlElement& row, std::string_view childName);
+std::int32_t ValueAsInteger(const XmlElement& row, std::string_view childName, std::int32_t def);
+// Cut before the first "." (2.5 gives 2), then read as an integer.
+std::int32_t ValueAsWholeNumber(const XmlElement& row, std::string_view childName, std::int32_t def);
+bool ValueAsBoolean(const XmlElement& row, std::string_view childName);
+
+// A whole decimal number with optional sign and surrounding blanks; the default otherwise or on
+// overflow of 32 bits.
+std::int32_t ParseWholeNumber(std::string_view text, std::int32_t def);
+
+} // namespace korva::exchange

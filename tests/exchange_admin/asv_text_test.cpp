@@ -1,0 +1,169 @@
+#include "exchange_admin/asv_data.h"
+#include "exchange_admin/exchange_encoding.h"
+#include "platform/cp1252.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace korva::exchange;
+
+namespace {
+
+const std::string kFixtures = std::string(KORVA_FIXTURES) + "/exchange_admin/";
+
+// Texts in the tables are Windows-1252; the expectations are written in UTF-8.
+std::string w(const char* utf8) { return platform::cp1252::fromUtf8(utf8); }
+
+struct AsvTextRead : ::testing::Test {
+    tdaten2 base;
+    tasvdaten d{&base};
+    void SetUp() override { ASSERT_TRUE(d.ReadPlan(kFixtures + "stdplan.txt")); }
+    std::int32_t classNamed(const std::string& name) { return d.FindOrAddClass(name, "", "-", "", false); }
+};
+
+} // namespace
+
+TEST_F(AsvTextRead, LessonDistributionPutsEveryFieldInPlace)
+{
+    ASSERT_EQ(d.Elemente.count, 7);
+    const tuelement& sem = d.Elemente[3];
+    EXPECT_EQ(d.Klassen[sem.Klasse].Name, "11AW"); // a seminar row gets a class of its own
+    EXPECT_EQ(d.Lehrer[sem.Lehrer].Kennung, w("Özkan"));
+    EXPECT_EQ(d.Faecher[sem.Fach].Kennung, "Sem");
+    EXPECT_EQ(sem.Stunden, 2);
+    EXPECT_EQ(sem.Kurs, w("W-Sem Ökologie"));
+    EXPECT_EQ(sem.Wissenschaftlich, "1");
+    EXPECT_EQ(sem.Bereich, "WS");
+    EXPECT_EQ(sem.Art, "p");
+    EXPECT_EQ(sem.Schuelerzahl, 14);
+    EXPECT_EQ(sem.Parallelkurs, 3);
+    EXPECT_EQ(d.Klassen[sem.Klasse].Schuelerzahl, 14);
+
+    const tuelement& ph = d.Elemente[7];
+    EXPECT_EQ(ph.Stunden, 2) << "hours that are no number default to 2";
+    EXPECT_EQ(d.Koppeln[ph.Koppel].Name, "PhK");
+    EXPECT_EQ(ph.Art, "o");
+
+    EXPECT_EQ(d.Lehrer[d.Elemente[1].Lehrer].Kuerzel, w("Mülle"));
+    EXPECT_EQ(d.Klassen[d.Elemente[1].Klasse].Schulart, "GY");
+    EXPECT_EQ(d.Klassen[d.Elemente[1].Klasse].Schulnummer, "0815");
+}
+
+TEST_F(AsvTextRead, RowsWithoutClassGoToPseudoClassesByKind)
+{
+    EXPECT_EQ(d.Klassen[d.Elemente[4].Klasse].Name, "Plus");
+    EXPECT_EQ(d.Klassen[d.Elemente[5].Klasse].Name, "Int");
+    EXPECT_EQ(d.Klassen[d.Elemente[6].Klasse].Name, "Sons");
+    EXPECT_EQ(d.Lehrer[d.Elemente[4].Lehrer].Kennung, "??1");
+    EXPECT_EQ(d.OhneLehrkraftZahl, 1);
+    EXPECT_EQ(d.OhneLehrkraftStunden, 3);
+}
+
+TEST_F(AsvTextRead, OptionsOffDropRowsWithoutFallingBack)
+{
+    d.OptIntensivierung = false;
+    d.OptSonstiges = false;
+    ASSERT_TRUE(d.ReadPlan(kFixtures + "stdplan.txt"));
+    EXPECT_EQ(d.Elemente.count, 5); // the IF row and the "x" row are gone, "+" stays
+    for (std::int32_t e = 1; e <= d.Elemente.count; ++e)
+        EXPECT_NE(d.Klassen[d.Elemente[e].Klasse].Name, "Int");
+}
+
+TEST_F(AsvTextRead, TeachersCompleteEntriesAndCollectSchoolNumbers)
+{
+    ASSERT_TRUE(d.ReadTeachers(kFixtures + "stdlehr.txt", false));
+    EXPECT_EQ(d.Lehrer.count, 4) << "without adding, a teacher without lessons stays out";
+    const tulehrer& m = d.Lehrer[d.FindOrAddTeacher(w("Müller"), false)];
+    EXPECT_EQ(m.Name, w("Dr. Müller"));
+    EXPECT_EQ(m.Rufname, w("Jürgen"));
+    EXPECT_EQ(m.Schulnummern, std::string("0815") + kListSeparator + "0816");
+    EXPECT_EQ(m.Geschlecht, 2);
+    EXPECT_EQ(m.Sollwochenstunden, 23);
+    const tulehrer& o = d.Lehrer[d.FindOrAddTeacher(w("Özkan"), false)];
+    EXPECT_EQ(o.Name, w("von Özkan"));
+    EXPECT_EQ(o.Rufname, "Ay?e") << "a character Windows-1252 lacks";
+    EXPECT_EQ(o.Geschlecht, 1);
+}
+
+TEST_F(AsvTextRead, Cp1252ClassFileLosesOnlyTheLinesWithUmlauts)
+{
+    ASSERT_TRUE(d.ReadClasses(kFixtures + "stdklas_cp1252.txt", true));
+    const std::int32_t k11 = d.FindOrAddClass("11A", "", "GY", "0815", false);
+    ASSERT_NE(k11, 0);
+    EXPECT_EQ(d.Klassen[k11].Jahrgang, 11);
+    EXPECT_EQ(d.Klassen[k11].Klassenleitung, "Lang");
+    EXPECT_EQ(d.Klassen[k11].Klassenart, 85);
+    EXPECT_EQ(d.Klassen[classNamed("11AW")].Jahrgang, 11) << "the seminar class takes the grade";
+    EXPECT_EQ(d.Klassen[classNamed("5A")].Jahrgang, 0) << "the 5A line was no UTF-8";
+    EXPECT_NE(classNamed(""), 0) << "the empty line gave a class group without name";
+}
+
+TEST(AsvTextFiles, ExtensionPicksTheFormAndCaseDoesNotMatter)
+{
+    testing_support::TempDir dir;
+    testing_support::writeFile(dir / "STDSCHU.TXT", "\"Kuerzel\"\n\"x\",\"Jörg\",\"Häberle\",\"10A\",\"1\",\"1\",\"\",\"P1\"\n"
+                                                    "\"x\",\"Ohne\",\"Id\",\"10A\"\n");
+    testing_support::writeFile(dir / "stdschu.csv", "\"x\",\"A\",\"B\",\"10A\",\"\",\"1\",\"\",\"P2\"\n");
+    tdaten2 base;
+    tasvdaten d(&base);
+    EXPECT_TRUE(d.ReadPupils((dir / "STDSCHU.TXT").string()));
+    EXPECT_FALSE(d.ReadPupils((dir / "stdschu.csv").string()));
+    EXPECT_FALSE(d.ReadPupils((dir / "fehlt.txt").string()));
+    ASSERT_EQ(d.Schueler.count, 1);
+    EXPECT_EQ(d.Schueler[1].Familienname, w("Häberle"));
+    EXPECT_EQ(d.Schueler[1].ID, "P1");
+    EXPECT_EQ(d.Schueler[1].Geschlecht, 1);
+}
+
+TEST(AsvTextFiles, PupilCoursesAndRailsLinkByIdAndCourse)
+{
+    tdaten2 base;
+    tasvdaten d(&base);
+    d.ReadPlanLines({"header", "\"1\",\"1\",\"GY\",\"Q11\",\"\",\"Ph\",\"1\",\"La\",\"3\",\"\",\"o\",\"\",\"ph1\"",
+                     "\"1\",\"1\",\"GY\",\"Q12\",\"\",\"Ch\",\"1\",\"La\",\"3\",\"\",\"o\",\"\",\"ph1\""});
+    d.ReadPupilsText({"\"\",\"Ina\",\"Neu\",\"Q12\",\"\",\"2\",\"\",\"ID7\""});
+    d.ReadPupilCoursesText({"\"ID7\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"ph1\"",
+                            "\"ID9\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"ph1\""});
+    EXPECT_FALSE(IsSetMember(1, d.Elemente[1].Teilnehmer));
+    EXPECT_TRUE(IsSetMember(1, d.Elemente[2].Teilnehmer)) << "the course is looked for in the pupil's class";
+
+    d.ReadCourseRailsText({"\"Kennung\"", "\"1\",\"\",\"\",\"3\",\"Schiene 3\",\"3\",\"2027\"",
+                           "\"1\",\"\",\"\",\"4\",\"leer\",\"0\",\"2027\"", "\"1\",\"\",\"\",\"\",\"ohne\",\"3\",\"2027\""});
+    ASSERT_EQ(d.Schienen.count, 1);
+    EXPECT_EQ(d.Schienen[1].Schluessel, "3|2027");
+    d.ReadCourseRailLinksText({"\"1\",\"\",\"GY\",\"3\",\"Q12\",\"\",\"\",\"\",\"\",\"ph1\",\"2027\""});
+    EXPECT_TRUE(IsSetMember(2, d.Schienen[1].Elemente));
+    EXPECT_FALSE(IsSetMember(1, d.Schienen[1].Elemente));
+}
+
+TEST(ExchangeEncoding, LinesDecodeByPolicy)
+{
+    const std::string bytes = "\xEF\xBB\xBF" "a\xC3\xA4\r\nb\xE4\rc\n";
+    const auto utf8 = DecodeLines(bytes, TextEncoding::Utf8);
+    ASSERT_EQ(utf8.size(), 3u);
+    EXPECT_EQ(utf8[0], "a\xE4");
+    EXPECT_EQ(utf8[1], "") << "a line that is no UTF-8 reads as empty";
+    EXPECT_EQ(utf8[2], "c");
+    const auto ansi = DecodeLines("b\xE4\n", TextEncoding::Windows1252);
+    EXPECT_EQ(ansi, std::vector<std::string>{"b\xE4"});
+    EXPECT_EQ(EncodeText("\xE4", TextEncoding::Utf8, true), "\xEF\xBB\xBF\xC3\xA4");
+    EXPECT_EQ(EncodeText("\xE4", TextEncoding::Windows1252), "\xE4");
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE2\x82", "\xF5\x80\x80\x80"})
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad;
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
+}
+
+TEST(AsvTextFiles, NumbersOutOfRangeAreReportedWithTheirLine)
+{
+    tdaten2 base;
+    tasvdaten d(&base);
+    d.ReadClassesText({"\"Kennung\"", "\"1\",\"\",\"\",\"5A\",\"\",\"5\"", "\"1\",\"\",\"\",\"6A\",\"\",\"-3\""}, true);
+    ASSERT_EQ(d.Meldungen.size(), 1u);
+    EXPECT_EQ(d.Meldungen[0], "Zeile 3: Jahrgang \"-3\" liegt nicht zwischen 0 und 254.");
+    EXPECT_EQ(d.Klassen[2].Jahrgang, 0);
+    d.ReadPlanLines({"kopf", "\"1\",\"\",\"\",\"5A\",\"\",\"M\",\"\",\"La\",\"70000\""});
+    ASSERT_EQ(d.Meldungen.size(), 2u);
+    EXPECT_NE(d.Meldungen[1].find("Zeile 2: Stunden"), std::string::npos);
+    EXPECT_EQ(d.Elemente[1].Stunden, 2);
+}
