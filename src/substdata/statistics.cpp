@@ -1,10 +1,13 @@
 #include "substdata/statistics.h"
 
+#include "plandata/entity_texts.h"
 #include "plandata/inidatei.h"
+#include "plandata/tdaten2.h"
 #include "plandata/kn_basis.h"
 #include "substdata/day_numbers.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/subst_context.h"
+#include "substdata/timetables.h"
 
 #include <algorithm>
 #include <climits>
@@ -194,6 +197,36 @@ std::int32_t SumPlusHoursToDate(const SubstContext& ctx, const TMehrarbeitsstati
 std::int32_t SumMinusHoursToDate(const SubstContext& ctx, const TMehrarbeitsstatistik& s, std::size_t row)
 {
     return sumToDate(ctx, s, row, false);
+}
+
+std::string FormatStatisticsTeacherName(const SubstContext& ctx, const TMehrarbeitsstatistik* stat,
+                                        std::size_t timetable, std::size_t row)
+{
+    const tdaten2* plan = ctx.planOf(timetable);
+    if (!stat)
+        return plan && plan->teacher(row) ? GetTeacherFullName(*plan, row) : std::string();
+    if (!validRow(*stat, row))
+        return {};
+    const std::string shortName = stat->Lehrer[row].Kuerzel.str();
+    if (plan)
+        for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
+            if (plan->teacher(t) && plan->teacher(t)->Kuerzel.view() == shortName)
+                return GetTeacherFullName(*plan, t);
+    return shortName;
+}
+
+bool HasPlannedExtraWork(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher)
+{
+    const TLehrer* t = day.Plan ? day.Plan->teacher(teacher) : nullptr;
+    if (!t)
+        return false;
+    const TSchuljahr& year = ctx.Schuljahr;
+    for (std::int32_t i = 1; i <= year.PlanMehrarbeitZahl && i < static_cast<std::int32_t>(year.PlanMehrarbeitListe.size()); ++i) {
+        const TPlanMehrarbeit& p = year.PlanMehrarbeitListe[static_cast<std::size_t>(i)];
+        if (p.Richtung == 1 && p.Lehrer.view() == t->Kuerzel.view() && p.VonDatum <= day.Datum && day.Datum <= p.BisDatum)
+            return true;
+    }
+    return false;
 }
 
 StatisticsSectionRange FindStatisticsSectionRange(const SubstContext& ctx, const tnewinifile& statistics)

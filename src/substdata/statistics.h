@@ -15,6 +15,7 @@ namespace korva {
 
 class SubstContext;
 class tnewinifile;
+struct TTagesplan;
 
 inline constexpr std::size_t kStatisticsMonths = 20;
 inline constexpr std::size_t kStatisticsTeachers = 350;
@@ -63,6 +64,14 @@ std::string FormatBalanceText(const TMehrarbeitsstatistik& stat, std::size_t row
 // including) the month of the program's current date.
 std::int32_t SumPlusHoursToDate(const SubstContext& ctx, const TMehrarbeitsstatistik& stat, std::size_t row);
 std::int32_t SumMinusHoursToDate(const SubstContext& ctx, const TMehrarbeitsstatistik& stat, std::size_t row);
+
+// The teacher's full name when the row's short name is a teacher of the timetable, else the
+// short name; without a table the full name of teacher number `row`.
+std::string FormatStatisticsTeacherName(const SubstContext& ctx, const TMehrarbeitsstatistik* stat,
+                                        std::size_t timetable, std::size_t row);
+// Whether the planned extra-work list holds a planned minus hour ("-") of the teacher that
+// covers the day's date.
+bool HasPlannedExtraWork(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher);
 
 // The month and day ranges of the sections of the statistics file ("Mon" + first day of the
 // month, "v" + plan digit + ddmmyy); unset ranges stay at the largest integer and 0.

@@ -2,6 +2,7 @@
 
 #include "plandata/inidatei.h"
 #include "substdata/statistics.h"
+#include "substdata/timetables.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,28 @@ TEST_F(StatisticsFile, SumsToDateAndTheRecountOfMonthsWithDays)
     ini->EraseSection("v0151024");
     ini->EraseSection("v0031124");
     EXPECT_TRUE(RecountAllStatisticsMonths(ctx, *ini, 0).empty()) << "no day sections";
+}
+
+TEST_F(StatisticsFile, TeacherNamesAndPlannedMinusHours)
+{
+    auto s = table({}, 0);
+    FindOrAddStatisticsTeacher(s, "Alt");
+    EXPECT_EQ(FormatStatisticsTeacherName(ctx, &s, 0, 1), "Meier, Anna");
+    EXPECT_EQ(FormatStatisticsTeacherName(ctx, &s, 0, 2), "Alt") << "no longer a teacher of the timetable";
+    EXPECT_EQ(FormatStatisticsTeacherName(ctx, nullptr, 0, 2), "Schulz");
+
+    auto d = newDay();
+    TPlanMehrarbeit p;
+    p.Lehrer = "Mei";
+    p.VonDatum = kMonday;
+    p.BisDatum = kMonday;
+    p.Richtung = 0;
+    ctx.Schuljahr.PlanMehrarbeitListe[1] = p;
+    ctx.Schuljahr.PlanMehrarbeitZahl = 1;
+    EXPECT_FALSE(HasPlannedExtraWork(ctx, *d, 1)) << "a planned plus hour";
+    ctx.Schuljahr.PlanMehrarbeitListe[1].Richtung = 1;
+    EXPECT_TRUE(HasPlannedExtraWork(ctx, *d, 1));
+    EXPECT_FALSE(HasPlannedExtraWork(ctx, *d, 2));
+    ctx.Schuljahr.PlanMehrarbeitListe[1].BisDatum = kMonday - 1;
+    EXPECT_FALSE(HasPlannedExtraWork(ctx, *d, 1));
 }
