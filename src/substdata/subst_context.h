@@ -62,6 +62,13 @@ public:
     virtual void FinishLoadedDay(SubstContext&, TTagesplan&, bool /*bookkeeping*/) { }
     // Updates the statistics from a saved (or deleted) day.
     virtual void UpdateStatisticsFromDay(SubstContext&, TTagesplan&) { }
+    // Recounts one statistics month (its first day given) from the day sections or day files.
+    virtual void RecountMonthStatistics(SubstContext&, std::size_t /*timetable*/, std::int32_t /*month*/) { }
+    // Closes the statistics file and opens the one of the current data folder.
+    virtual void ReopenStatisticsFile(SubstContext&) { }
+    // Lets the user pick a replacement for a missing or broken plan file (a file dialog preset
+    // with `preset`); empty when nothing was chosen, which is all the default can answer.
+    virtual std::string ChooseTimetableFile(SubstContext&, const std::string& /*preset*/) { return {}; }
 };
 
 class SubstContext {
@@ -87,6 +94,11 @@ public:
     SubstOptions Optionen;
     bool Schreibrecht = false;
     bool Sandkastenmodus = false;
+    // The open sandbox folder (empty when none), the real data folder behind it and the school
+    // year as it was before the first sandbox was opened.
+    std::filesystem::path Sandkastenpfad;
+    std::filesystem::path NormalerDatenordner;
+    TSchuljahr GesichertesSchuljahr;
     tnewinifile* VertretIni = nullptr; // not owned
     std::filesystem::path Programmordner;
     // Key "Aeltester" of section "Stundenplaene": the oldest date loaded.

@@ -11,6 +11,7 @@
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/kv_vtu1.h"
+#include "substdata/plan_slots.h"
 #include "substdata/subst_context.h"
 
 #include <climits>
@@ -147,25 +148,8 @@ bool LoadPlanTimetable(SubstContext& ctx, std::size_t index)
     if (!ReadPlanFile(*plan, t->Dateiname, &messages))
         return false;
     RecountAllHours(*plan);
-    struct ListKey {
-        const char* key;
-        TKLRArt kind;
-    };
-    static const ListKey kLists[8] = {
-        {"Sonderstunden", EntityKind::SpecialHours},   {"Sonderstunden2", EntityKind::SpecialHours},
-        {"KeineMehrarbeit", EntityKind::Teachers},     {"VertFach", EntityKind::Subjects},
-        {"AutoEntfaelltKlassen", EntityKind::Classes}, {"KeineAufsichten", EntityKind::Teachers},
-        {"NurEigene", EntityKind::Teachers},           {"VormittagPflicht", EntityKind::Classes},
-    };
-    for (std::size_t i = 0; i < 8; ++i) {
-        ClearSet(t->Listen[i]);
-        const std::string text = ctx.VertretIni ? ctx.VertretIni->ReadString("Optionen", kLists[i].key, "") : "";
-        if (i == ListSet::AutoEntfaelltKlassen && text == "--")
-            FillSet(t->Listen[i]);
-        else
-            DecodeSelectionSet(*plan, text, kLists[i].kind, t->Listen[i]);
-    }
     t->Plan = std::move(plan);
+    ResolveTimetableLists(ctx, index);
     return true;
 }
 

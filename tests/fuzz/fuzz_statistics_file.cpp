@@ -1,0 +1,44 @@
+// The statistics file's section scan on any input: "mehr.vt" lies in the shared data folder,
+// and a damaged one must give ranges within the calendar and a recount that ends quickly.
+#include "plandata/inidatei.h"
+#include "substdata/statistics.h"
+#include "substdata/subst_context.h"
+
+#include "platform/dialog_service.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+class Answering final : public platform::DialogService {
+public:
+    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
+    int modal(const platform::ModalRequest&) override { return 0; }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace korva;
+    static Answering answering;
+    platform::setDialogService(&answering);
+    static const std::string path = "/tmp/korva-fuzz-" + std::to_string(::getpid()) + "-mehr.vt";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    SubstContext ctx;
+    ctx.clock = [] { return 45363; };
+    ctx.Arbeitsdatum = 45363;
+    tnewinifile ini(path);
+    const StatisticsSectionRange r = FindStatisticsSectionRange(ctx, ini);
+    if ((r.LetzterTag != 0 && r.ErsterTag > r.LetzterTag) || (r.LetzterMonat != 0 && r.ErsterMonat > r.LetzterMonat))
+        __builtin_trap();
+    if (RecountAllStatisticsMonths(ctx, ini, 0).size() > 2400)
+        __builtin_trap();
+    std::remove(path.c_str());
+    return 0;
+}
