@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -129,6 +130,36 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         m_spins[s.id] = spin;
         if (s.id == SettingsNumber::Autosavezeit)
             AutosaveRow = row;
+    }
+    if (page == SettingsPage::Operation) {
+        struct RoomBit { const char* caption; int bit; };
+        for (const RoomBit& r : {RoomBit{"Fest vorgegebenen einzelnen Lehrerraum beim Setzen sofort verplanen", 1},
+                                 RoomBit{"Auch einen Raum der Raumgruppe beim Setzen verplanen", 2}}) {
+            auto* box = new QCheckBox(platform::toQString(r.caption), widget);
+            box->setChecked(m_model.teacherRoomBit(r.bit));
+            connect(box, &QCheckBox::toggled, this, [this, bit = r.bit](bool on) { m_model.setTeacherRoomBit(bit, on); });
+            layout->addWidget(box);
+        }
+        GrossKleinCB = new QCheckBox(QStringLiteral("Bei Klassen-, Lehrer-, F\u00E4cher- und Raumk\u00FCrzeln Gro\u00DF- und "
+                                                    "Kleinschreibung unterscheiden"), widget);
+        GrossKleinCB->setChecked(m_model.caseSensitive());
+        connect(GrossKleinCB, &QCheckBox::clicked, this, [this](bool on) {
+            const bool result = m_model.setCaseSensitive(on);
+            const QSignalBlocker block(GrossKleinCB);
+            GrossKleinCB->setChecked(result);
+        });
+        layout->addWidget(GrossKleinCB);
+        RadioGroup1 = addRadioGroup(widget, layout, "Eingabe der Kopplungsbezeichner",
+                                    {"Manuell ohne Vorschlag", "Vorschlag im WinLd-Format",
+                                     "Vorschlag im Format  Jgst./Fach/Nummer"},
+                                    m_model.couplingNames());
+        connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { m_model.setCouplingNames(id); });
+    }
+    if (page == SettingsPage::Files) {
+        auto* box = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), widget);
+        box->setChecked(m_model.loadTests());
+        connect(box, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
+        layout->addWidget(box);
     }
     if (page == SettingsPage::Defaults) {
         LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), widget);

@@ -34,6 +34,8 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QButtonGroup* backupRG = nullptr;
     QButtonGroup* rg_doppel = nullptr;
+    QButtonGroup* RadioGroup1 = nullptr; // Kopplungsbezeichner
+    QCheckBox* GrossKleinCB = nullptr;
     QLabel* LagegrenzenHinweis = nullptr;
     QWidget* AutosaveRow = nullptr;
 

@@ -1,6 +1,7 @@
 #include "plannerui/settings_dialog_logic.h"
 
 #include "plandata/globals.h"
+#include "plandata/groups_schools.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ SpinBounds LongAfternoonBounds(const tdaten2& plan)
 }
 
 SettingsDialogModel::SettingsDialogModel(const tdaten2& plan)
-    : m_draft(Settings), m_defKlStaerke(Def_KlStaerke), m_defRaumgr(Def_Raumgr), m_longAfternoon(LongAfternoonBounds(plan))
+    : m_plan(&plan), m_draft(Settings), m_defKlStaerke(Def_KlStaerke), m_defRaumgr(Def_Raumgr), m_longAfternoon(LongAfternoonBounds(plan))
 {
     using N = SettingsNumber;
     setNumber(N::Lagegrenze1, std::max<std::int32_t>(1, Settings.Lagegrenze1));
@@ -108,6 +109,7 @@ SettingsDialogModel::SettingsDialogModel(const tdaten2& plan)
     setNumber(N::Autosavezeit, Settings.Autosavezeit);
     setNumber(N::LangerNachmittagKonz, Settings.LangerNachmittagKonz);
     setNumber(N::LangerNachmittagWS, Settings.LangerNachmittagWS);
+    setCouplingNames(Settings.Kopplungsbezeichner);
     const SpinBounds b = m_longAfternoon;
     const std::int32_t afternoon = Settings.LangerNachmittag;
     if (afternoon < b.min || afternoon > b.max)
@@ -169,6 +171,26 @@ void SettingsDialogModel::setNumber(SettingsNumber id, std::int32_t value)
     }
 }
 
+bool SettingsDialogModel::caseSensitive() const { return Grossklein; }
+
+bool SettingsDialogModel::setCaseSensitive(bool on)
+{
+    Grossklein = on;
+    if (!on && !CheckNamesDifferOnlyInCase(*m_plan, true, 1))
+        Grossklein = true;
+    return Grossklein;
+}
+
+void SettingsDialogModel::setCouplingNames(int mode)
+{
+    m_draft.Kopplungsbezeichner = Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(std::clamp(mode, 0, 2));
+}
+
+void SettingsDialogModel::setTeacherRoomBit(int bit, bool on)
+{
+    m_draft.LRaumfix = static_cast<std::uint8_t>(on ? (m_draft.LRaumfix | bit) : (m_draft.LRaumfix & ~bit));
+}
+
 void SettingsDialogModel::setBackupMode(int mode)
 {
     m_draft.Backupmodus = Settings.Backupmodus = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));
@@ -189,6 +211,8 @@ void SettingsDialogModel::apply() const
     for (const SettingsCheck& c : SettingsCheckBoxes())
         Settings.*c.member = m_draft.*c.member;
     Settings.Def_Koppl = m_draft.Def_Koppl;
+    Settings.Ladetests = m_draft.Ladetests;
+    Settings.LRaumfix = m_draft.LRaumfix;
     Settings.Doppelstundenmodell = m_draft.Doppelstundenmodell;
     Def_KlStaerke = m_defKlStaerke;
     Def_Raumgr = m_defRaumgr;

@@ -74,12 +74,27 @@ public:
     int doubleLessonModel() const { return m_draft.Doppelstundenmodell; }
     void setDoubleLessonModel(int model);
 
+    // "Groß- und Kleinschreibung unterscheiden", at once. Switching it off is refused (and
+    // reported) while short names exist that differ only in case; returns the resulting state.
+    bool caseSensitive() const;
+    bool setCaseSensitive(bool on);
+    // "Eingabe der Kopplungsbezeichner" 0..2, at once.
+    int couplingNames() const { return m_draft.Kopplungsbezeichner; }
+    void setCouplingNames(int mode);
+    // "Test auf Doppelstundenparameter beim Laden aktiv" (bit 0 shown, 1 or 0 stored) and the
+    // two teacher-room bits of "LRaumfix", on OK.
+    bool loadTests() const { return (m_draft.Ladetests & 1u) != 0; }
+    void setLoadTests(bool on) { m_draft.Ladetests = on ? 1 : 0; }
+    bool teacherRoomBit(int bit) const { return (m_draft.LRaumfix & bit) != 0; }
+    void setTeacherRoomBit(int bit, bool on);
+
     // Whether the position bounds let the dialog close (OK and cancel alike).
     bool canClose() const;
     // Writes the OK values into the program settings.
     void apply() const;
 
 private:
+    const tdaten2* m_plan;
     ProgramSettings m_draft;
     std::uint8_t m_defKlStaerke;
     std::uint8_t m_defRaumgr;

@@ -6,6 +6,8 @@
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
+#include "support/scripted_dialogs.h"
+
 #include <gtest/gtest.h>
 
 namespace korva {
@@ -24,7 +26,11 @@ protected:
         for (std::size_t d = 1; d <= plan().TageZahl; ++d)
             plan().Tage[d].Vormittagsende = 6;
     }
-    void TearDown() override { Settings = ProgramSettings{}; }
+    void TearDown() override
+    {
+        Settings = ProgramSettings{};
+        Grossklein = m_caseSensitive;
+    }
     tdaten2& plan() { return f.plan(); }
 
     static const SettingsCheck& box(bool ProgramSettings::*member)
@@ -36,6 +42,7 @@ protected:
     }
 
     testing_support::CoupledPlan f;
+    const bool m_caseSensitive = Grossklein;
 };
 
 TEST_F(SettingsDialogLogicTest, OpeningBringsNumbersIntoTheirRanges)
@@ -120,6 +127,39 @@ TEST_F(SettingsDialogLogicTest, CancelKeepsAtOnceChangesAndDropsOkChanges)
     EXPECT_TRUE(Settings.Zuoft);
     EXPECT_EQ(Def_KlStaerke, 31);
     EXPECT_EQ(Settings.Doppelstundenmodell, 2);
+}
+
+TEST_F(SettingsDialogLogicTest, CaseSettingStaysOnWhileNamesDifferOnlyInCase)
+{
+    testing_support::ScriptedDialogs dialogs;
+    Grossklein = true;
+    f.klasse("5a");
+    SettingsDialogModel model(plan());
+    EXPECT_FALSE(model.setCaseSensitive(false));
+    EXPECT_FALSE(Grossklein);
+    EXPECT_TRUE(model.setCaseSensitive(true));
+
+    f.klasse("5A");
+    dialogs.answer(platform::Button::Ok);
+    EXPECT_TRUE(model.setCaseSensitive(false));
+    EXPECT_TRUE(Grossklein);
+    EXPECT_FALSE(dialogs.messages().empty());
+}
+
+TEST_F(SettingsDialogLogicTest, OkOnlyBitsAndModesAreStoredAsTheirControlsShowThem)
+{
+    Settings.Ladetests = 6; // bit 0 off
+    Settings.Kopplungsbezeichner = 7;
+    SettingsDialogModel model(plan());
+    EXPECT_EQ(Settings.Kopplungsbezeichner, 2); // limited on opening, at once
+    EXPECT_FALSE(model.loadTests());
+    model.setLoadTests(true);
+    model.setTeacherRoomBit(2, true);
+    model.setTeacherRoomBit(1, false);
+    EXPECT_EQ(Settings.LRaumfix, 1);
+    model.apply();
+    EXPECT_EQ(Settings.Ladetests, 1);
+    EXPECT_EQ(Settings.LRaumfix, 2);
 }
 
 TEST_F(SettingsDialogLogicTest, ScramblingSwitchesSayTheyDoNotProtect)
