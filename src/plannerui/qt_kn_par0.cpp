@@ -3,7 +3,9 @@
 #include "planviews/qt_manual_window.h"
 
 #include "plandata/form_messages.h"
+#include "plandata/inidatei.h"
 #include "plandata/plain_message.h"
+#include "plandata/program_settings.h"
 
 #include "platform/dialog_service.h"
 #include "platform/qt_form_window.h"
@@ -25,21 +27,28 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace korva {
 
 namespace {
 
+// `stored` is the page's number under "Register" in the settings file, which also counts the
+// font and colour pages and two pages that are never shown.
 struct PageInfo {
     SettingsPage page;
     const char* title;
+    int stored;
 };
 constexpr PageInfo kPages[] = {
-    {SettingsPage::Operation, "Bedienungseinstellungen"},
-    {SettingsPage::Display, "Plandarstellung"},
-    {SettingsPage::Defaults, "Ersatzwerte/Bewertungsparameter"},
-    {SettingsPage::Files, "Laden / Speichern / Dateien"},
-    {SettingsPage::Afternoon, "Mittagspause / Nachmittag"},
+    {SettingsPage::Operation, "Bedienungseinstellungen", 0},
+    {SettingsPage::Display, "Plandarstellung", 1},
+    {SettingsPage::Defaults, "Ersatzwerte/Bewertungsparameter", 4},
+    {SettingsPage::Files, "Laden / Speichern / Dateien", 5},
+    {SettingsPage::Afternoon, "Mittagspause / Nachmittag", 8},
 };
+constexpr const char* kSettingsSection = "Einstellungen";
 
 QButtonGroup* addRadioGroup(QWidget* owner, QVBoxLayout* layout, const char* title,
                             std::initializer_list<const char*> items, int checked)
@@ -252,8 +261,16 @@ bool TEinstellungenForm::execute(const tdaten2& plan, QWidget* owner)
 {
     TEinstellungenForm form(plan, owner);
     platform::centreBelowStrip(form);
+    if (MainIniFile) {
+        const int stored = MainIniFile->ReadInteger(kSettingsSection, "Register", 0);
+        for (int tab = 0; tab < static_cast<int>(std::size(kPages)); ++tab)
+            if (kPages[tab].stored == stored)
+                form.PageControl1->setCurrentIndex(tab);
+    }
     const bool ok = platform::dialogs().modal({kSettingsFormName, &form, [&form] { return form.exec(); }})
                     == QDialog::Accepted;
+    if (MainIniFile)
+        MainIniFile->WriteInteger(kSettingsSection, "Register", kPages[std::max(0, form.PageControl1->currentIndex())].stored);
     if (ok)
         BroadcastFormMessage(MsgSchriftenRefresh, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,23 @@ TEST_F(SettingsDialogTest, PositionBoundsOutOfOrderKeepTheDialogOpenUntilMended)
     ASSERT_EQ(dialogs.messages().size(), 2u);
     EXPECT_NE(dialogs.messages()[0].text.find("Sie m\xFCssen diese Werte zuerst korrigieren!"), std::string::npos);
     EXPECT_EQ(readBack().Lagegrenze2, 120);
+}
+
+TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
+{
+    start();
+    openSettings([](TEinstellungenForm& d) {
+        d.PageControl1->setCurrentIndex(4);
+        d.reject();
+    });
+    int shown = -1;
+    openSettings([&shown](TEinstellungenForm& d) {
+        shown = d.PageControl1->currentIndex();
+        d.reject();
+    });
+    EXPECT_EQ(shown, 4);
+    tnewinifile ini(dir / "korva0.ini");
+    EXPECT_EQ(ini.ReadInteger("Einstellungen", "Register", 0), 8);
 }
 
 TEST_F(SettingsDialogTest, DeletingAllUnitsAsksFirst)
