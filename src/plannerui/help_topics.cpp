@@ -15,6 +15,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TKLR_ein", "k_fenster.html"},
     HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
     HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},
+    HelpTopic{"korva::TEinstellungenForm", "k_einstellungen.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
 };
 

@@ -773,7 +773,7 @@ void TForm1::buildMenus()
     const QString st = s + QStringLiteral("/Pl\u00E4ne als Tabelle");
     for (const char* item : {"Klassen", "Lehrer", "R\xE4ume"})
         addItem(table, st, item, kAlways, none);
-    addItem(plaene, s, "Einstellungen ...", kAlways, none);
+    addItem(plaene, s, "Einstellungen ...", kAlways, [this] { SettingsCommand(); });
 
     // Pool-Verplanung: the automatic.
     QMenu* pool = addMenu(nullptr, {}, "&Pool-Verplanung", kNeedsUsable | kNotSearch);
@@ -829,20 +829,23 @@ void TForm1::buildMenus()
     addItem(loeschen, l, "Raumbelegungen l\xF6schen ...", kAlways, none);
     QMenu* units = addMenu(loeschen, l, "Unterrichtseinheiten aus den Grunddaten l\xF6schen", kAlways);
     const QString lu = l + QStringLiteral("/Unterrichtseinheiten aus den Grunddaten l\u00F6schen");
-    for (const char* item : {"Einheiten ausw\xE4hlen", "Alle Einheiten l\xF6schen",
-                             "Alle betreuten Unterrichtseinheiten l\xF6schen"})
-        addItem(units, lu, item, kAlways, none);
-    addItem(loeschen, l, "Lehrkr\xE4" "fte aus Aufsichten l\xF6schen ...", kAlways, none);
-    addItem(loeschen, l, "Lehrerbemerkungen l\xF6schen", kAlways, none);
+    // Choosing units needs the lesson-unit filter, which this program does not have yet.
+    addItem(units, lu, "Einheiten ausw\xE4hlen", kAlways, none);
+    addItem(units, lu, "Alle Einheiten l\xF6schen", kAlways, [this] { DeleteUnitsCommand(UnitDeletionChoice::All); });
+    addItem(units, lu, "Alle betreuten Unterrichtseinheiten l\xF6schen", kAlways,
+            [this] { DeleteUnitsCommand(UnitDeletionChoice::Supervised); });
+    addItem(loeschen, l, "Lehrkr\xE4" "fte aus Aufsichten l\xF6schen ...", kAlways, [this] { RemoveSupervisionsCommand(); });
+    addItem(loeschen, l, "Lehrerbemerkungen l\xF6schen", kAlways, [this] { ClearTeacherRemarksCommand(); });
     QMenu* wishes = addMenu(loeschen, l, "Zeitwunschraster l\xF6schen", kAlways);
     const QString lw = l + QStringLiteral("/Zeitwunschraster l\u00F6schen");
-    for (const char* item : {"Lehrer", "Klassen", "R\xE4ume", "Faecher"})
-        addItem(wishes, lw, item, kAlways, none);
+    const std::pair<const char*, int> wishKinds[] = {{"Lehrer", 2}, {"Klassen", 1}, {"R\xE4ume", 3}, {"Faecher", 4}};
+    for (const auto& [item, kind] : wishKinds)
+        addItem(wishes, lw, item, kAlways, [this, kind = kind] { ClearTimeWishesCommand(kind); });
 
     // Extras
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
-    addItem(extras, e, "Einstellungen", kAlways, none);
+    addItem(extras, e, "Einstellungen", kAlways, [this] { SettingsCommand(); });
     for (const char* item : {"Druckformatassistent", "Druckformatdetails", "Druckmen\xFC bearbeiten", "Druckvorschau"})
         addItem(extras, e, item, kAlways, none);
     addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, none);

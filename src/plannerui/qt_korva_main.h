@@ -4,6 +4,7 @@
 // loads it from its start timer, keeps the recent files, autosaves, and writes the settings when
 // the program ends.
 
+#include "basedata/bulk_deletion.h"
 #include "plannerui/autosave.h"
 #include "plannerui/command_state.h"
 #include "plannerui/plan_file_commands.h"
@@ -77,6 +78,13 @@ public:
     void SimpleSwapCommand(int mode);
     // "Klassenpläne ...", "Lehrerpläne ...", "Raumpläne ..." of "Pläne löschen" (kind 1..3).
     void DeletePlansCommand(int kind);
+    // "Einstellungen": the program settings dialog; the autosave timer follows its switch.
+    void SettingsCommand();
+    // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
+    void DeleteUnitsCommand(UnitDeletionChoice choice);
+    void RemoveSupervisionsCommand();
+    void ClearTeacherRemarksCommand();
+    void ClearTimeWishesCommand(int kind);
 
     void SetAutosaveAllowed(bool allowed);
     void AutosavetimerTimer();

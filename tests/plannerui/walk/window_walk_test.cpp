@@ -6,6 +6,7 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_kn_par0.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_window_walk.h"
@@ -279,6 +280,9 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
 
     dialogs.answerModal(kAboutFormName, inspectAndClose);
     form->VersionCommand(false);
+
+    dialogs.answerModal(kSettingsFormName, inspectAndClose);
+    form->SettingsCommand();
 
     // The conflict list of a placement, in the program's font.
     UndoDialogContent conflicts;

@@ -1,0 +1,280 @@
+#include "plannerui/qt_kn_par0.h"
+
+#include "planviews/qt_manual_window.h"
+
+#include "plandata/form_messages.h"
+#include "plandata/inidatei.h"
+#include "plandata/plain_message.h"
+#include "plandata/program_settings.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_form_window.h"
+#include "platform/qt_text.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
+
+namespace korva {
+
+namespace {
+
+// `stored` is the page's number under "Register" in the settings file, which also counts the
+// font and colour pages and two pages that are never shown.
+struct PageInfo {
+    SettingsPage page;
+    const char* title;
+    int stored;
+};
+constexpr PageInfo kPages[] = {
+    {SettingsPage::Operation, "Bedienungseinstellungen", 0},
+    {SettingsPage::Display, "Plandarstellung", 1},
+    {SettingsPage::Defaults, "Ersatzwerte/Bewertungsparameter", 4},
+    {SettingsPage::Files, "Laden / Speichern / Dateien", 5},
+    {SettingsPage::Afternoon, "Mittagspause / Nachmittag", 8},
+};
+constexpr const char* kSettingsSection = "Einstellungen";
+
+QButtonGroup* addRadioGroup(QWidget* owner, QVBoxLayout* layout, const char* title,
+                            std::initializer_list<const char*> items, int checked)
+{
+    auto* box = new QGroupBox(platform::toQString(title), owner);
+    auto* inner = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    int id = 0;
+    for (const char* item : items) {
+        auto* radio = new QRadioButton(platform::toQString(item), box);
+        group->addButton(radio, id);
+        radio->setChecked(id == checked);
+        inner->addWidget(radio);
+        ++id;
+    }
+    layout->addWidget(box);
+    return group;
+}
+
+} // namespace
+
+TEinstellungenForm::TEinstellungenForm(const tdaten2& plan, QWidget* parent) : QDialog(parent), m_model(plan)
+{
+    setObjectName(QString::fromLatin1(kSettingsFormName));
+    setWindowTitle(QStringLiteral("Programmoptionen einstellen"));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    for (const PageInfo& p : kPages) {
+        auto* scroll = new QScrollArea(PageControl1);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(buildPage(p.page));
+        PageControl1->addTab(scroll, platform::toQString(p.title));
+    }
+    layout->addWidget(PageControl1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Abbruch"), QDialogButtonBox::RejectRole);
+    QPushButton* help = buttons->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TEinstellungenForm::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TEinstellungenForm::reject);
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("k_einstellungen.html"); });
+    layout->addWidget(buttons);
+    updateHints();
+}
+
+QWidget* TEinstellungenForm::buildPage(SettingsPage page)
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    for (const SettingsCheck& c : SettingsCheckBoxes()) {
+        if (c.page != page)
+            continue;
+        auto* box = new QCheckBox(platform::toQString(c.caption), widget);
+        box->setChecked(m_model.check(c));
+        connect(box, &QCheckBox::toggled, this, [this, &c](bool on) {
+            m_model.setCheck(c, on);
+            updateHints();
+        });
+        if (c.member == &ProgramSettings::Crypt || c.member == &ProgramSettings::CryptS)
+            box->setToolTip(QStringLiteral("Die Texte werden mit einem festen Schl\u00FCssel verschleiert, damit sie "
+                                           "nicht auf einen Blick lesbar sind. Das ist keine Verschl\u00FCsselung "
+                                           "und sch\u00FCtzt die Daten nicht."));
+        layout->addWidget(box);
+        m_checks.emplace_back(&c, box);
+    }
+    for (const SettingsSpin& s : SettingsSpinEdits()) {
+        if (s.page != page)
+            continue;
+        auto* row = new QWidget(widget);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLabel(platform::toQString(s.caption), row);
+        label->setWordWrap(true);
+        auto* spin = new QSpinBox(row);
+        const SpinBounds b = m_model.bounds(s.id);
+        spin->setRange(b.min, std::max(b.min, b.max));
+        spin->setValue(m_model.number(s.id));
+        connect(spin, &QSpinBox::valueChanged, this, [this, id = s.id](int value) {
+            m_model.setNumber(id, value);
+            updateHints();
+        });
+        rowLayout->addWidget(label, 1);
+        rowLayout->addWidget(spin);
+        layout->addWidget(row);
+        m_spins[s.id] = spin;
+        if (s.id == SettingsNumber::Autosavezeit)
+            AutosaveRow = row;
+    }
+    if (page == SettingsPage::Operation) {
+        struct RoomBit { const char* caption; int bit; };
+        for (const RoomBit& r : {RoomBit{"Fest vorgegebenen einzelnen Lehrerraum beim Setzen sofort verplanen", 1},
+                                 RoomBit{"Auch einen Raum der Raumgruppe beim Setzen verplanen", 2}}) {
+            auto* box = new QCheckBox(platform::toQString(r.caption), widget);
+            box->setChecked(m_model.teacherRoomBit(r.bit));
+            connect(box, &QCheckBox::toggled, this, [this, bit = r.bit](bool on) { m_model.setTeacherRoomBit(bit, on); });
+            layout->addWidget(box);
+        }
+        GrossKleinCB = new QCheckBox(QStringLiteral("Bei Klassen-, Lehrer-, F\u00E4cher- und Raumk\u00FCrzeln Gro\u00DF- und "
+                                                    "Kleinschreibung unterscheiden"), widget);
+        GrossKleinCB->setChecked(m_model.caseSensitive());
+        connect(GrossKleinCB, &QCheckBox::clicked, this, [this](bool on) {
+            const bool result = m_model.setCaseSensitive(on);
+            const QSignalBlocker block(GrossKleinCB);
+            GrossKleinCB->setChecked(result);
+        });
+        layout->addWidget(GrossKleinCB);
+        RadioGroup1 = addRadioGroup(widget, layout, "Eingabe der Kopplungsbezeichner",
+                                    {"Manuell ohne Vorschlag", "Vorschlag im WinLd-Format",
+                                     "Vorschlag im Format  Jgst./Fach/Nummer"},
+                                    m_model.couplingNames());
+        connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { m_model.setCouplingNames(id); });
+    }
+    if (page == SettingsPage::Files) {
+        auto* box = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), widget);
+        box->setChecked(m_model.loadTests());
+        connect(box, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
+        layout->addWidget(box);
+    }
+    if (page == SettingsPage::Defaults) {
+        LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), widget);
+        layout->addWidget(LagegrenzenHinweis);
+        rg_doppel = addRadioGroup(widget, layout, "Doppelstundenmodell",
+                                  {"eher Einzelstunden", "leichte Doppelstundenbevorzugung", "weitgehend Doppelstunden"},
+                                  m_model.doubleLessonModel());
+        connect(rg_doppel, &QButtonGroup::idClicked, this, [this](int id) { m_model.setDoubleLessonModel(id); });
+    }
+    if (page == SettingsPage::Files) {
+        backupRG = addRadioGroup(widget, layout, "Sicherungskopie",
+                                 {"Keine Sicherungskopie erstellen", "Sicherungskopie mit gleichem Namen erstellen (*.BAK)",
+                                  "Dateinamen der Sicherung um einen Zeitstermpel erweitern "},
+                                 m_model.backupMode());
+        connect(backupRG, &QButtonGroup::idClicked, this, [this](int id) { m_model.setBackupMode(id); });
+    }
+    layout->addStretch(1);
+    return widget;
+}
+
+void TEinstellungenForm::updateHints()
+{
+    if (LagegrenzenHinweis)
+        LagegrenzenHinweis->setVisible(!m_model.canClose());
+    if (AutosaveRow) {
+        for (const auto& [c, box] : m_checks)
+            if (c->member == &ProgramSettings::Autosave)
+                AutosaveRow->setVisible(box->isChecked());
+    }
+}
+
+QCheckBox* TEinstellungenForm::checkBox(const char* caption) const
+{
+    for (const auto& [c, box] : m_checks)
+        if (std::string_view(c->caption) == caption)
+            return box;
+    return nullptr;
+}
+
+QSpinBox* TEinstellungenForm::spinEdit(SettingsNumber id) const
+{
+    const auto it = m_spins.find(id);
+    return it == m_spins.end() ? nullptr : it->second;
+}
+
+bool TEinstellungenForm::closeCheck()
+{
+    if (m_model.canClose())
+        return true;
+    ShowPlainMessage(PositionBoundsMessage());
+    return false;
+}
+
+void TEinstellungenForm::accept()
+{
+    if (!closeCheck())
+        return;
+    m_model.apply();
+    m_closed = true;
+    QDialog::accept();
+}
+
+void TEinstellungenForm::reject()
+{
+    if (!closeCheck())
+        return;
+    m_closed = true;
+    QDialog::reject();
+}
+
+void TEinstellungenForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed && !closeCheck()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TEinstellungenForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        ShowManualTopic("k_einstellungen.html");
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TEinstellungenForm::execute(const tdaten2& plan, QWidget* owner)
+{
+    TEinstellungenForm form(plan, owner);
+    platform::centreBelowStrip(form);
+    if (MainIniFile) {
+        const int stored = MainIniFile->ReadInteger(kSettingsSection, "Register", 0);
+        for (int tab = 0; tab < static_cast<int>(std::size(kPages)); ++tab)
+            if (kPages[tab].stored == stored)
+                form.PageControl1->setCurrentIndex(tab);
+    }
+    const bool ok = platform::dialogs().modal({kSettingsFormName, &form, [&form] { return form.exec(); }})
+                    == QDialog::Accepted;
+    if (MainIniFile)
+        MainIniFile->WriteInteger(kSettingsSection, "Register", kPages[std::max(0, form.PageControl1->currentIndex())].stored);
+    if (ok)
+        BroadcastFormMessage(MsgSchriftenRefresh, 0, 0);
+    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
+    return ok;
+}
+
+} // namespace korva

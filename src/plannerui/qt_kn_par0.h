@@ -1,0 +1,60 @@
+#pragma once
+// `TEinstellungenForm`: the program settings dialog. Its pages show the settings of
+// settings_dialog_logic; the model decides ranges, what takes effect at once and what only on OK.
+
+#include "plannerui/settings_dialog_logic.h"
+
+#include <QDialog>
+
+#include <map>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QSpinBox;
+class QTabWidget;
+
+namespace korva {
+
+struct tdaten2;
+
+inline constexpr const char* kSettingsFormName = "TEinstellungenForm";
+
+class TEinstellungenForm : public QDialog {
+    Q_OBJECT
+public:
+    TEinstellungenForm(const tdaten2& plan, QWidget* parent = nullptr);
+
+    // Shows the dialog modally through the dialog service; true when it was closed with OK.
+    static bool execute(const tdaten2& plan, QWidget* owner);
+
+    QCheckBox* checkBox(const char* caption) const;
+    QSpinBox* spinEdit(SettingsNumber id) const;
+    QTabWidget* PageControl1 = nullptr;
+    QButtonGroup* backupRG = nullptr;
+    QButtonGroup* rg_doppel = nullptr;
+    QButtonGroup* RadioGroup1 = nullptr; // Kopplungsbezeichner
+    QCheckBox* GrossKleinCB = nullptr;
+    QLabel* LagegrenzenHinweis = nullptr;
+    QWidget* AutosaveRow = nullptr;
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QWidget* buildPage(SettingsPage page);
+    void updateHints();
+    bool closeCheck();
+
+    SettingsDialogModel m_model;
+    std::vector<std::pair<const SettingsCheck*, QCheckBox*>> m_checks;
+    std::map<SettingsNumber, QSpinBox*> m_spins;
+    bool m_closed = false;
+};
+
+} // namespace korva

@@ -1,0 +1,80 @@
+// The main window's settings command and the commands of its menu "Löschen".
+
+#include "plannerui/qt_korva_main.h"
+
+#include "basedata/bulk_deletion.h"
+
+#include "plannerui/qt_kn_par0.h"
+
+#include "planviews/qt_klr_ein.h"
+
+#include "plandata/form_messages.h"
+#include "plandata/inidatei.h"
+#include "plandata/kn_io.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+
+#include <QTimer>
+
+namespace korva {
+
+void TForm1::SettingsCommand()
+{
+    TEinstellungenForm::execute(m_plan, this);
+    // Some settings changed at once, so the file is written after OK and cancel alike.
+    if (m_ini) {
+        SaveParameterSettings(*m_ini);
+        m_ini->Save();
+    }
+    // The dialog switches autosave and its interval at once, even when cancelled; the timer
+    // follows them, and a new interval counts from now.
+    m_autosave.clear();
+    if (Settings.Autosave)
+        Autosavetimer->start();
+    else
+        Autosavetimer->stop();
+}
+
+void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)
+{
+    const TAuswahlMenge units = UnitsForDeletion(m_plan, choice);
+    if (!ConfirmYesNo(UnitDeletionQuestion(choice)))
+        return;
+    BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
+    DeleteLessonUnits(m_plan, units);
+    // Open views still name the old unit numbers; they are refreshed at once.
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TForm1::RemoveSupervisionsCommand()
+{
+    TAuswahlMenge teachers;
+    if (!SelectEntitySet(m_plan, 2, teachers) || IsSetEmpty(teachers))
+        return;
+    if (!ConfirmYesNo("Sollen die Aufsichten f\xFCr die ausgew\xE4hlten Lehrkr\xE4" "fte gel\xF6scht werden?"))
+        return;
+    RemoveSupervisionsOfTeachers(m_plan, teachers);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TForm1::ClearTeacherRemarksCommand()
+{
+    TAuswahlMenge teachers;
+    if (!SelectEntitySet(m_plan, 2, teachers))
+        return;
+    ClearTeacherRemarks(m_plan, teachers);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TForm1::ClearTimeWishesCommand(int kind)
+{
+    TAuswahlMenge members;
+    if (!SelectEntitySet(m_plan, kind, members) || IsSetEmpty(members))
+        return;
+    if (!ConfirmYesNo(TimeWishDeletionQuestion(kind)))
+        return;
+    ClearTimeWishes(m_plan, kind, members);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+} // namespace korva

@@ -1,0 +1,221 @@
+#include "plannerui/settings_dialog_logic.h"
+
+#include "plandata/globals.h"
+#include "plandata/groups_schools.h"
+#include "plandata/tdaten2.h"
+
+#include <algorithm>
+
+namespace korva {
+
+namespace {
+
+using P = ProgramSettings;
+constexpr TakesEffect kNow = TakesEffect::AtOnce;
+constexpr TakesEffect kOk = TakesEffect::OnOk;
+
+std::int32_t clampTo(std::int32_t value, SpinBounds b) { return std::clamp(value, b.min, std::max(b.min, b.max)); }
+
+} // namespace
+
+const std::vector<SettingsCheck>& SettingsCheckBoxes()
+{
+    static const std::vector<SettingsCheck> boxes = {
+        {SettingsPage::Operation, "Klassenzimmer beim Setzen \xFC" "berpr\xFC" "fen und verplanen", &P::auchklzpruefen, kOk},
+        {SettingsPage::Operation, "Sch\xFClerzahl beim Verplanen von Stunden beachten", &P::MitSchuelerzahl, kNow},
+        {SettingsPage::Operation, "Einheiten manuell auch zu oft setzen", &P::Zuoft, kOk},
+        {SettingsPage::Operation, "Stapel: N\xE4" "chste Einheit automatisch einblenden", &P::Stapelsofort, kOk},
+        {SettingsPage::Operation, "In Einheiten-Auswahlliste auch Sonderstunden anzeigen", &P::PlusSonder, kOk},
+        {SettingsPage::Operation, "Beim Planwechsel Testkriterien automatisch anpassen", &P::Testanpassung, kOk},
+        {SettingsPage::Operation, "Sch\xFClerkollisionen testen", &P::Schuelerkoll, kOk},
+        {SettingsPage::Operation, "Beim Setzen Rechteck mitbewegen", &P::MitDragDrop, kOk},
+        {SettingsPage::Operation, "Windows-Taskbar anzeigen", &P::Taskbar, kOk},
+        {SettingsPage::Operation, "Hintergrundfenster anzeigen", &P::Hintergrund, kOk},
+        {SettingsPage::Operation, "Kopplungsarten in Pl\xE4nen farbig unterscheiden", &P::Kopplungsfarbe, kOk},
+        {SettingsPage::Display, "Mittagspause markieren", &P::Mittagmark, kOk},
+        {SettingsPage::Display, "Pausen markieren", &P::Pausenmark, kOk},
+        {SettingsPage::Display, "L\xFC" "cken in Lehrerpl\xE4nen markieren", &P::MitLueckenmarkierung, kOk},
+        {SettingsPage::Display, "Kopplung markieren", &P::MitKopplMark, kOk},
+        {SettingsPage::Display, "Aufsichten markieren", &P::MitAufsicht, kOk},
+        {SettingsPage::Display, "Sperrungen zeigen", &P::MitSperrungen, kOk},
+        {SettingsPage::Display, "Pfeile f\xFCr alle Zeitrasterabweichungen anzeigen", &P::AllePfeile, kOk},
+        {SettingsPage::Display, "Anzeige Verplant/Soll in Kopfzeile", &P::HabSoll2, kOk},
+        {SettingsPage::Display, "Deputat anzeigen", &P::Deputat, kOk},
+        {SettingsPage::Display, "Lehrerplanbewertung neben Donnerstag anzeigen", &P::LBew_anzeige, kOk},
+        {SettingsPage::Display, "Bei Raumauswahl Kurznamen verwenden", &P::Raumauswahl_kurz, kOk},
+        {SettingsPage::Display, "Bei Doppelklassen parallele Einheiten anzeigen", &P::Doppelklassenhinweis, kOk},
+        {SettingsPage::Display, "Im Hauptdialog die Lehrerbemerkung anzeigen", &P::Lehrerbemerung, kOk},
+        {SettingsPage::Display, "Stundendurchschnitt anzeigen", &P::Durchschnitt, kOk},
+        {SettingsPage::Defaults, "Nachmittagsstunden beachten, falls dies f\xFCr die Lehrkraft in den Grunddaten eingestellt ist",
+         &P::LB_nachmittag, kNow},
+        {SettingsPage::Defaults, "Lehrerplanbewertung der fr\xFCheren Version verwenden", &P::AlteLPlanbewertung, kNow},
+        {SettingsPage::Defaults, "Geteilte Einheiten gemeinsam bewerten (z.B. Physik und Physik\xFC" "bungen)", &P::FGBew, kOk},
+        {SettingsPage::Files, "Beim Laden die Planeintr\xE4ge nach der Fachliste sortieren", &P::Pl_sort, kOk},
+        {SettingsPage::Files, "Sch\xFClerdaten in der Stundenplandatei abspeichern (empfohlen)", &P::schuelerabspeichern, kNow},
+        {SettingsPage::Files, "Automatisches Abspeichern als AUTOSAVE.BAL", &P::Autosave, kNow},
+        // The scrambler keeps these texts from being read at a glance only: its key is fixed.
+        {SettingsPage::Files, "Lehrerbemerkungen in der Datei verschleiern (kein Schutz der Daten)", &P::Crypt, kOk},
+        {SettingsPage::Files, "Sch\xFClernamen verschleiern (kein Schutz der Daten)", &P::CryptS, kOk},
+        {SettingsPage::Afternoon, "\xDC" "berpr\xFC" "fung der Mittagspause in der automatischen Poolverplanung aktivieren",
+         &P::Mittagstest, kNow},
+    };
+    return boxes;
+}
+
+const std::vector<SettingsSpin>& SettingsSpinEdits()
+{
+    using N = SettingsNumber;
+    static const std::vector<SettingsSpin> spins = {
+        {SettingsPage::Defaults, N::Lagegrenze1, "Grenze 1 : Lagedifferenz, ab der eine Zwischenpause n\xF6tig ist (z.B. 50):", 1, 200, kNow},
+        {SettingsPage::Defaults, N::Lagegrenze2, "Grenze 2 : Lagedifferenz, ab der eine Zwischenstunde n\xF6tig ist (z.B. 100).", 2, 230, kNow},
+        {SettingsPage::Defaults, N::Lagegrenze3, "Grenze 3 : Lagedifferenz, ab der verschiedene Tage n\xF6tig sind (z.B. 150).", 5, 253, kNow},
+        {SettingsPage::Defaults, N::DefKlStaerke, "Ersatzwert f\xFCr die Klassenst\xE4rke", 1, 250, kOk},
+        {SettingsPage::Defaults, N::DefRaumgr, "Ersatzwert f\xFCr die Anzahl der Pl\xE4tze", 1, 250, kOk},
+        {SettingsPage::Defaults, N::DefKoppl, "Ersatzwert f\xFCr die Sch\xFClerzahl in Kopplungen", 1, 250, kOk},
+        {SettingsPage::Files, N::Autosavezeit, "Alle ... Minuten automatisch speichern", 0, 1000000, kNow},
+        {SettingsPage::Afternoon, N::LangerNachmittag,
+         "\"Langer Nachmittag\" bedeutet Unterricht bis mindestens Stunde Nr.", 3, 24, kNow},
+        {SettingsPage::Afternoon, N::LangerNachmittagKonz,
+         "Es werden nur F\xE4" "cher beachtet mit einem Konzentrationsverm\xF6gen (Bewertung) von mindestens", 0, 4, kNow},
+        {SettingsPage::Afternoon, N::LangerNachmittagWS, "Es werden nur F\xE4" "cher beachtet mit einer Stundenzahl von h\xF6" "chstens",
+         2, 4, kNow},
+    };
+    return spins;
+}
+
+bool PositionBoundsValid(std::int32_t l1, std::int32_t l2, std::int32_t l3) { return l1 < l2 && l2 < l3; }
+
+std::string PositionBoundsMessage()
+{
+    return "Die Werte f\xFCr die Lagegrenzen sind falsch!\r\rEs musss gelten:\r\rGrenze 1 < Grenze 2  < Grenze3 \r\r"
+           "Sie m\xFCssen diese Werte zuerst korrigieren!";
+}
+
+SpinBounds LongAfternoonBounds(const tdaten2& plan)
+{
+    std::int32_t lower = 3;
+    for (std::size_t d = 1; d <= plan.TageZahl && d < plan.Tage.size(); ++d)
+        lower = std::max<std::int32_t>(lower, plan.Tage[d].Vormittagsende);
+    return {lower, plan.StundenProTag};
+}
+
+SettingsDialogModel::SettingsDialogModel(const tdaten2& plan)
+    : m_plan(&plan), m_draft(Settings), m_defKlStaerke(Def_KlStaerke), m_defRaumgr(Def_Raumgr), m_longAfternoon(LongAfternoonBounds(plan))
+{
+    using N = SettingsNumber;
+    setNumber(N::Lagegrenze1, std::max<std::int32_t>(1, Settings.Lagegrenze1));
+    setNumber(N::Lagegrenze2, std::max<std::int32_t>(2, Settings.Lagegrenze2));
+    setNumber(N::Lagegrenze3, std::max<std::int32_t>(54, Settings.Lagegrenze3));
+    setNumber(N::Autosavezeit, Settings.Autosavezeit);
+    setNumber(N::LangerNachmittagKonz, Settings.LangerNachmittagKonz);
+    setNumber(N::LangerNachmittagWS, Settings.LangerNachmittagWS);
+    setCouplingNames(Settings.Kopplungsbezeichner);
+    const SpinBounds b = m_longAfternoon;
+    const std::int32_t afternoon = Settings.LangerNachmittag;
+    if (afternoon < b.min || afternoon > b.max)
+        setNumber(N::LangerNachmittag, std::min(b.min + 2, b.max));
+}
+
+void SettingsDialogModel::setCheck(const SettingsCheck& c, bool on)
+{
+    m_draft.*c.member = on;
+    if (c.when == TakesEffect::AtOnce)
+        Settings.*c.member = on;
+}
+
+SpinBounds SettingsDialogModel::bounds(SettingsNumber id) const
+{
+    if (id == SettingsNumber::LangerNachmittag)
+        return m_longAfternoon;
+    for (const SettingsSpin& s : SettingsSpinEdits())
+        if (s.id == id)
+            return {s.min, s.max};
+    return {0, 0};
+}
+
+std::int32_t SettingsDialogModel::number(SettingsNumber id) const
+{
+    using N = SettingsNumber;
+    switch (id) {
+    case N::Lagegrenze1: return m_draft.Lagegrenze1;
+    case N::Lagegrenze2: return m_draft.Lagegrenze2;
+    case N::Lagegrenze3: return m_draft.Lagegrenze3;
+    case N::DefKlStaerke: return m_defKlStaerke;
+    case N::DefRaumgr: return m_defRaumgr;
+    case N::DefKoppl: return m_draft.Def_Koppl;
+    case N::Autosavezeit: return m_draft.Autosavezeit;
+    case N::LangerNachmittag: return m_draft.LangerNachmittag;
+    case N::LangerNachmittagKonz: return m_draft.LangerNachmittagKonz;
+    case N::LangerNachmittagWS: return m_draft.LangerNachmittagWS;
+    }
+    return 0;
+}
+
+void SettingsDialogModel::setNumber(SettingsNumber id, std::int32_t value)
+{
+    using N = SettingsNumber;
+    const std::int32_t v = clampTo(value, bounds(id));
+    const auto u8 = static_cast<std::uint8_t>(v);
+    const auto u16 = static_cast<std::uint16_t>(v);
+    switch (id) {
+    case N::Lagegrenze1: m_draft.Lagegrenze1 = Settings.Lagegrenze1 = v; break;
+    case N::Lagegrenze2: m_draft.Lagegrenze2 = Settings.Lagegrenze2 = v; break;
+    case N::Lagegrenze3: m_draft.Lagegrenze3 = Settings.Lagegrenze3 = v; break;
+    case N::DefKlStaerke: m_defKlStaerke = u8; break;
+    case N::DefRaumgr: m_defRaumgr = u8; break;
+    case N::DefKoppl: m_draft.Def_Koppl = u8; break;
+    case N::Autosavezeit: m_draft.Autosavezeit = Settings.Autosavezeit = v; break;
+    case N::LangerNachmittag: m_draft.LangerNachmittag = Settings.LangerNachmittag = u16; break;
+    case N::LangerNachmittagKonz: m_draft.LangerNachmittagKonz = Settings.LangerNachmittagKonz = u16; break;
+    case N::LangerNachmittagWS: m_draft.LangerNachmittagWS = Settings.LangerNachmittagWS = u16; break;
+    }
+}
+
+bool SettingsDialogModel::caseSensitive() const { return Grossklein; }
+
+bool SettingsDialogModel::setCaseSensitive(bool on)
+{
+    Grossklein = on;
+    if (!on && !CheckNamesDifferOnlyInCase(*m_plan, true, 1))
+        Grossklein = true;
+    return Grossklein;
+}
+
+void SettingsDialogModel::setCouplingNames(int mode)
+{
+    m_draft.Kopplungsbezeichner = Settings.Kopplungsbezeichner = static_cast<std::uint16_t>(std::clamp(mode, 0, 2));
+}
+
+void SettingsDialogModel::setTeacherRoomBit(int bit, bool on)
+{
+    m_draft.LRaumfix = static_cast<std::uint8_t>(on ? (m_draft.LRaumfix | bit) : (m_draft.LRaumfix & ~bit));
+}
+
+void SettingsDialogModel::setBackupMode(int mode)
+{
+    m_draft.Backupmodus = Settings.Backupmodus = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));
+}
+
+void SettingsDialogModel::setDoubleLessonModel(int model)
+{
+    m_draft.Doppelstundenmodell = static_cast<std::uint8_t>(model >= 0 && model <= 2 ? model : 0);
+}
+
+bool SettingsDialogModel::canClose() const
+{
+    return PositionBoundsValid(Settings.Lagegrenze1, Settings.Lagegrenze2, Settings.Lagegrenze3);
+}
+
+void SettingsDialogModel::apply() const
+{
+    for (const SettingsCheck& c : SettingsCheckBoxes())
+        Settings.*c.member = m_draft.*c.member;
+    Settings.Def_Koppl = m_draft.Def_Koppl;
+    Settings.Ladetests = m_draft.Ladetests;
+    Settings.LRaumfix = m_draft.LRaumfix;
+    Settings.Doppelstundenmodell = m_draft.Doppelstundenmodell;
+    Def_KlStaerke = m_defKlStaerke;
+    Def_Raumgr = m_defRaumgr;
+}
+
+} // namespace korva

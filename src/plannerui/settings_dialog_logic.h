@@ -1,0 +1,104 @@
+#pragma once
+// What the program settings dialog decides: which setting each control edits, its range, and
+// whether the change takes effect at once (it then stays also when the dialog is cancelled) or
+// only on OK. The dialog keeps the OK values in a draft; at-once values go straight into the
+// program settings.
+
+#include "plandata/program_settings.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+
+enum class SettingsPage { Operation, Display, Defaults, Files, Afternoon };
+enum class TakesEffect { AtOnce, OnOk };
+
+// A check box that mirrors one yes/no setting.
+struct SettingsCheck {
+    SettingsPage page;
+    const char* caption; // Windows-1252
+    bool ProgramSettings::*member;
+    TakesEffect when;
+};
+const std::vector<SettingsCheck>& SettingsCheckBoxes();
+
+// A spin edit of one number setting; `id` names it for the window and the tests.
+enum class SettingsNumber {
+    Lagegrenze1, Lagegrenze2, Lagegrenze3, DefKlStaerke, DefRaumgr, DefKoppl, Autosavezeit,
+    LangerNachmittag, LangerNachmittagKonz, LangerNachmittagWS
+};
+struct SettingsSpin {
+    SettingsPage page;
+    SettingsNumber id;
+    const char* caption;
+    std::int32_t min;
+    std::int32_t max;
+    TakesEffect when;
+};
+const std::vector<SettingsSpin>& SettingsSpinEdits();
+
+// "Es muss gelten: Grenze1<Grenze2<Grenze3" holds.
+bool PositionBoundsValid(std::int32_t l1, std::int32_t l2, std::int32_t l3);
+// The message shown when the dialog is closed while the bounds are out of order.
+std::string PositionBoundsMessage();
+
+// The long afternoon's bounds in this plan: up to its number of periods, from the largest of 3
+// and every day's last morning period.
+struct SpinBounds {
+    std::int32_t min;
+    std::int32_t max;
+};
+SpinBounds LongAfternoonBounds(const tdaten2& plan);
+
+// One opening of the dialog.
+class SettingsDialogModel {
+public:
+    // Brings the at-once settings into range, as their controls would (they write on every
+    // change, also while being filled): the third position bound is at least 54.
+    explicit SettingsDialogModel(const tdaten2& plan);
+
+    bool check(const SettingsCheck& c) const { return m_draft.*c.member; }
+    void setCheck(const SettingsCheck& c, bool on);
+    std::int32_t number(SettingsNumber id) const;
+    // Keeps the value inside the control's range; an at-once value is written at once.
+    void setNumber(SettingsNumber id, std::int32_t value);
+    SpinBounds bounds(SettingsNumber id) const;
+
+    // "Sicherungskopie" (0..2) and "Doppelstundenmodell" (0..2, on OK).
+    int backupMode() const { return m_draft.Backupmodus; }
+    void setBackupMode(int mode);
+    int doubleLessonModel() const { return m_draft.Doppelstundenmodell; }
+    void setDoubleLessonModel(int model);
+
+    // "Groß- und Kleinschreibung unterscheiden", at once. Switching it off is refused (and
+    // reported) while short names exist that differ only in case; returns the resulting state.
+    bool caseSensitive() const;
+    bool setCaseSensitive(bool on);
+    // "Eingabe der Kopplungsbezeichner" 0..2, at once.
+    int couplingNames() const { return m_draft.Kopplungsbezeichner; }
+    void setCouplingNames(int mode);
+    // "Test auf Doppelstundenparameter beim Laden aktiv" (bit 0 shown, 1 or 0 stored) and the
+    // two teacher-room bits of "LRaumfix", on OK.
+    bool loadTests() const { return (m_draft.Ladetests & 1u) != 0; }
+    void setLoadTests(bool on) { m_draft.Ladetests = on ? 1 : 0; }
+    bool teacherRoomBit(int bit) const { return (m_draft.LRaumfix & bit) != 0; }
+    void setTeacherRoomBit(int bit, bool on);
+
+    // Whether the position bounds let the dialog close (OK and cancel alike).
+    bool canClose() const;
+    // Writes the OK values into the program settings.
+    void apply() const;
+
+private:
+    const tdaten2* m_plan;
+    ProgramSettings m_draft;
+    std::uint8_t m_defKlStaerke;
+    std::uint8_t m_defRaumgr;
+    SpinBounds m_longAfternoon;
+};
+
+} // namespace korva

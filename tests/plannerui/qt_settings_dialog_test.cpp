@@ -1,0 +1,233 @@
+#include "plannerui/planner_state.h"
+#include "plannerui/qt_kn_par0.h"
+#include "plannerui/qt_korva_main.h"
+
+#include "plandata/globals.h"
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/files.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using namespace korva;
+using platform::Button;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::current_path();
+        platform::setProgramFolderForTests(dir.path());
+        ResetPlannerState();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        platform::setProgramFolderForTests({});
+        fs::current_path(m_folder);
+        Settings = ProgramSettings{};
+    }
+
+    TForm1& start(const std::string& argument = {})
+    {
+        form = std::make_unique<TForm1>(argument);
+        form->starttimerTimer();
+        return *form;
+    }
+
+    // Opens the dialog from the menu; `edit` works on it while it is open and closes it.
+    void openSettings(std::function<void(TEinstellungenForm&)> edit)
+    {
+        dialogs.answerModal(kSettingsFormName, [edit](void* window) {
+            auto& dialog = *static_cast<TEinstellungenForm*>(window);
+            edit(dialog);
+            return dialog.result();
+        });
+        form->command(QStringLiteral("Extras/Einstellungen"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+
+    // The settings as the next start reads them from korva0.ini.
+    struct Stored : ProgramSettings {
+        int defKlStaerke = 0;
+        int defRaumgr = 0;
+    };
+    Stored readBack()
+    {
+        const ProgramSettings now = Settings;
+        const std::uint8_t kl = Def_KlStaerke, raum = Def_Raumgr;
+        tnewinifile ini(dir / "korva0.ini");
+        LoadParameterSettings(ini);
+        Stored stored;
+        static_cast<ProgramSettings&>(stored) = Settings;
+        stored.defKlStaerke = Def_KlStaerke;
+        stored.defRaumgr = Def_Raumgr;
+        Settings = now;
+        Def_KlStaerke = kl;
+        Def_Raumgr = raum;
+        return stored;
+    }
+
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+
+private:
+    fs::path m_folder;
+};
+
+TEST_F(SettingsDialogTest, OkStoresEveryPageAndStartsTheAutosaveTimer)
+{
+    start();
+    ASSERT_FALSE(form->Autosavetimer->isActive());
+    openSettings([](TEinstellungenForm& d) {
+        d.checkBox("Einheiten manuell auch zu oft setzen")->setChecked(true);             // Bedienung
+        d.checkBox("Deputat anzeigen")->setChecked(false);                                // Plandarstellung
+        d.spinEdit(SettingsNumber::DefKoppl)->setValue(20);                               // Ersatzwerte
+        d.rg_doppel->button(2)->click();
+        d.checkBox("Automatisches Abspeichern als AUTOSAVE.BAL")->setChecked(true);       // Dateien
+        d.spinEdit(SettingsNumber::Autosavezeit)->setValue(7);
+        d.spinEdit(SettingsNumber::LangerNachmittagWS)->setValue(4);                      // Nachmittag
+        EXPECT_FALSE(d.AutosaveRow->isHidden());
+        d.accept();
+    });
+    EXPECT_TRUE(form->Autosavetimer->isActive());
+    const Stored stored = readBack();
+    EXPECT_TRUE(stored.Zuoft);
+    EXPECT_FALSE(stored.Deputat);
+    EXPECT_EQ(stored.Def_Koppl, 20);
+    EXPECT_EQ(stored.Doppelstundenmodell, 2);
+    EXPECT_TRUE(stored.Autosave);
+    EXPECT_EQ(stored.Autosavezeit, 7);
+    EXPECT_EQ(stored.LangerNachmittagWS, 4);
+
+    openSettings([](TEinstellungenForm& d) {
+        d.checkBox("Automatisches Abspeichern als AUTOSAVE.BAL")->setChecked(false);
+        EXPECT_TRUE(d.AutosaveRow->isHidden());
+        d.accept();
+    });
+    EXPECT_FALSE(form->Autosavetimer->isActive());
+}
+
+TEST_F(SettingsDialogTest, CancelKeepsWhatChangedAtOnceOnly)
+{
+    start();
+    const int classSize = Def_KlStaerke;
+    openSettings([](TEinstellungenForm& d) {
+        d.checkBox("Einheiten manuell auch zu oft setzen")->setChecked(true);
+        d.spinEdit(SettingsNumber::DefKlStaerke)->setValue(33);
+        d.backupRG->button(2)->click();
+        d.spinEdit(SettingsNumber::Lagegrenze3)->setValue(180);
+        d.checkBox("Automatisches Abspeichern als AUTOSAVE.BAL")->setChecked(true);
+        d.reject();
+    });
+    const Stored stored = readBack();
+    EXPECT_FALSE(stored.Zuoft);
+    EXPECT_EQ(stored.defKlStaerke, classSize);
+    EXPECT_EQ(stored.Backupmodus, 2);
+    EXPECT_EQ(stored.Lagegrenze3, 180);
+    EXPECT_TRUE(stored.Autosave);
+    EXPECT_TRUE(form->Autosavetimer->isActive());
+}
+
+TEST_F(SettingsDialogTest, ValuesOutsideTheirRangeAreNotTaken)
+{
+    start();
+    openSettings([](TEinstellungenForm& d) {
+        QSpinBox* bound1 = d.spinEdit(SettingsNumber::Lagegrenze1);
+        bound1->setValue(500);
+        EXPECT_EQ(bound1->value(), 200);
+        bound1->setValue(40);
+        d.spinEdit(SettingsNumber::DefRaumgr)->setValue(0);
+        d.spinEdit(SettingsNumber::LangerNachmittagKonz)->setValue(9);
+        d.accept();
+    });
+    const Stored stored = readBack();
+    EXPECT_EQ(stored.Lagegrenze1, 40);
+    EXPECT_EQ(stored.LangerNachmittagKonz, 4);
+    EXPECT_EQ(stored.defRaumgr, 1);
+}
+
+TEST_F(SettingsDialogTest, PositionBoundsOutOfOrderKeepTheDialogOpenUntilMended)
+{
+    start();
+    dialogs.answer(Button::Ok, "Lagegrenzen").answer(Button::Ok, "Lagegrenzen");
+    openSettings([](TEinstellungenForm& d) {
+        d.spinEdit(SettingsNumber::Lagegrenze1)->setValue(100);
+        d.spinEdit(SettingsNumber::Lagegrenze2)->setValue(100);
+        EXPECT_FALSE(d.LagegrenzenHinweis->isHidden());
+        d.accept();
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_FALSE(d.close());
+        d.spinEdit(SettingsNumber::Lagegrenze2)->setValue(120);
+        EXPECT_TRUE(d.LagegrenzenHinweis->isHidden());
+        d.accept();
+    });
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_NE(dialogs.messages()[0].text.find("Sie m\xFCssen diese Werte zuerst korrigieren!"), std::string::npos);
+    EXPECT_EQ(readBack().Lagegrenze2, 120);
+}
+
+TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
+{
+    start();
+    openSettings([](TEinstellungenForm& d) {
+        d.PageControl1->setCurrentIndex(4);
+        d.reject();
+    });
+    int shown = -1;
+    openSettings([&shown](TEinstellungenForm& d) {
+        shown = d.PageControl1->currentIndex();
+        d.reject();
+    });
+    EXPECT_EQ(shown, 4);
+    tnewinifile ini(dir / "korva0.ini");
+    EXPECT_EQ(ini.ReadInteger("Einstellungen", "Register", 0), 8);
+}
+
+TEST_F(SettingsDialogTest, DeletingAllUnitsAsksFirst)
+{
+    const fs::path copy = dir / "schule.BAL";
+    fs::copy_file(kExamplePlan, copy);
+    start(copy.string());
+    const std::uint16_t units = form->plan().EinheitenZahl;
+    ASSERT_GT(units, 0);
+    QAction* all = form->command(QStringLiteral("L\u00F6schen/Unterrichtseinheiten aus den Grunddaten l\u00F6schen/"
+                                                "Alle Einheiten l\u00F6schen"));
+    ASSERT_TRUE(all->isEnabled());
+    dialogs.answer(Button::No, "Wirklich alle Unterrichtseinheiten");
+    all->trigger();
+    EXPECT_EQ(form->plan().EinheitenZahl, units);
+    dialogs.answer(Button::Yes, "Wirklich alle Unterrichtseinheiten");
+    all->trigger();
+    EXPECT_EQ(form->plan().EinheitenZahl, 0);
+    // Choosing units needs the lesson-unit filter, which is not there yet.
+    EXPECT_FALSE(form->command(QStringLiteral("L\u00F6schen/Unterrichtseinheiten aus den Grunddaten l\u00F6schen/"
+                                              "Einheiten ausw\u00E4hlen"))->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "plannerui/settings_dialog_logic.h"
+
+#include "coupled_plan_fixture.h"
+
+#include "plandata/globals.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace korva {
+namespace {
+
+using N = SettingsNumber;
+
+class SettingsDialogLogicTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Settings = ProgramSettings{};
+        Def_KlStaerke = 25;
+        Def_Raumgr = 30;
+        // The default week: 10 periods, mornings ending at period 6.
+        for (std::size_t d = 1; d <= plan().TageZahl; ++d)
+            plan().Tage[d].Vormittagsende = 6;
+    }
+    void TearDown() override
+    {
+        Settings = ProgramSettings{};
+        Grossklein = m_caseSensitive;
+    }
+    tdaten2& plan() { return f.plan(); }
+
+    static const SettingsCheck& box(bool ProgramSettings::*member)
+    {
+        for (const SettingsCheck& c : SettingsCheckBoxes())
+            if (c.member == member)
+                return c;
+        throw std::logic_error("no such check box");
+    }
+
+    testing_support::CoupledPlan f;
+    const bool m_caseSensitive = Grossklein;
+};
+
+TEST_F(SettingsDialogLogicTest, OpeningBringsNumbersIntoTheirRanges)
+{
+    struct Case {
+        std::int32_t l1, l2, l3, autosave;
+        std::uint16_t afternoon;
+        std::int32_t wantL1, wantL2, wantL3, wantAutosave, wantAfternoon;
+    };
+    const Case cases[] = {
+        {50, 100, 150, 5, 8, 50, 100, 150, 5, 8},      // nothing to change
+        {10, 20, 30, 0, 30, 10, 20, 54, 0, 8},         // third bound at least 54; afternoon past the week
+        {0, 0, 300, -4, 2, 1, 2, 253, 0, 8},           // every bound clamped; afternoon before noon
+        {250, 250, 250, 2000000, 10, 200, 230, 250, 1000000, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.l3);
+        Settings = ProgramSettings{};
+        Settings.Lagegrenze1 = c.l1;
+        Settings.Lagegrenze2 = c.l2;
+        Settings.Lagegrenze3 = c.l3;
+        Settings.Autosavezeit = c.autosave;
+        Settings.LangerNachmittag = c.afternoon;
+        const SettingsDialogModel model(plan());
+        // The controls write at once, so the settings themselves change, even if cancelled.
+        EXPECT_EQ(Settings.Lagegrenze1, c.wantL1);
+        EXPECT_EQ(Settings.Lagegrenze2, c.wantL2);
+        EXPECT_EQ(Settings.Lagegrenze3, c.wantL3);
+        EXPECT_EQ(Settings.Autosavezeit, c.wantAutosave);
+        EXPECT_EQ(Settings.LangerNachmittag, c.wantAfternoon);
+        EXPECT_EQ(model.number(N::Lagegrenze3), c.wantL3);
+    }
+}
+
+TEST_F(SettingsDialogLogicTest, OutOfRangeValuesAreRefusedAndNotStored)
+{
+    SettingsDialogModel model(plan());
+    struct Case { N id; std::int32_t tried; std::int32_t kept; };
+    for (const Case& c : {Case{N::Lagegrenze1, 500, 200}, Case{N::Lagegrenze2, 1, 2}, Case{N::DefKlStaerke, 0, 1},
+                          Case{N::DefKoppl, 999, 250}, Case{N::Autosavezeit, -1, 0},
+                          Case{N::LangerNachmittagKonz, 9, 4}, Case{N::LangerNachmittagWS, 1, 2},
+                          Case{N::LangerNachmittag, 11, 10}}) {
+        SCOPED_TRACE(static_cast<int>(c.id));
+        model.setNumber(c.id, c.tried);
+        EXPECT_EQ(model.number(c.id), c.kept);
+    }
+    EXPECT_EQ(model.bounds(N::LangerNachmittag).min, 6);
+}
+
+TEST_F(SettingsDialogLogicTest, PositionBoundsOutOfOrderKeepTheDialogOpen)
+{
+    SettingsDialogModel model(plan());
+    EXPECT_TRUE(model.canClose());
+    model.setNumber(N::Lagegrenze1, 100);
+    model.setNumber(N::Lagegrenze2, 100);
+    EXPECT_FALSE(model.canClose());
+    EXPECT_EQ(PositionBoundsMessage(),
+              "Die Werte f\xFCr die Lagegrenzen sind falsch!\r\rEs musss gelten:\r\rGrenze 1 < Grenze 2  < Grenze3 \r\r"
+              "Sie m\xFCssen diese Werte zuerst korrigieren!");
+    model.setNumber(N::Lagegrenze2, 120);
+    EXPECT_TRUE(model.canClose());
+}
+
+TEST_F(SettingsDialogLogicTest, CancelKeepsAtOnceChangesAndDropsOkChanges)
+{
+    SettingsDialogModel model(plan());
+    model.setCheck(box(&ProgramSettings::Autosave), true);
+    model.setNumber(N::Autosavezeit, 7);
+    model.setBackupMode(2);
+    model.setCheck(box(&ProgramSettings::Zuoft), true);
+    model.setNumber(N::DefKlStaerke, 31);
+    model.setDoubleLessonModel(2);
+    // Cancelled: no apply().
+    EXPECT_TRUE(Settings.Autosave);
+    EXPECT_EQ(Settings.Autosavezeit, 7);
+    EXPECT_EQ(Settings.Backupmodus, 2);
+    EXPECT_FALSE(Settings.Zuoft);
+    EXPECT_EQ(Def_KlStaerke, 25);
+    EXPECT_EQ(Settings.Doppelstundenmodell, 0);
+
+    model.apply();
+    EXPECT_TRUE(Settings.Zuoft);
+    EXPECT_EQ(Def_KlStaerke, 31);
+    EXPECT_EQ(Settings.Doppelstundenmodell, 2);
+}
+
+TEST_F(SettingsDialogLogicTest, CaseSettingStaysOnWhileNamesDifferOnlyInCase)
+{
+    testing_support::ScriptedDialogs dialogs;
+    Grossklein = true;
+    f.klasse("5a");
+    SettingsDialogModel model(plan());
+    EXPECT_FALSE(model.setCaseSensitive(false));
+    EXPECT_FALSE(Grossklein);
+    EXPECT_TRUE(model.setCaseSensitive(true));
+
+    f.klasse("5A");
+    dialogs.answer(platform::Button::Ok);
+    EXPECT_TRUE(model.setCaseSensitive(false));
+    EXPECT_TRUE(Grossklein);
+    EXPECT_FALSE(dialogs.messages().empty());
+}
+
+TEST_F(SettingsDialogLogicTest, OkOnlyBitsAndModesAreStoredAsTheirControlsShowThem)
+{
+    Settings.Ladetests = 6; // bit 0 off
+    Settings.Kopplungsbezeichner = 7;
+    SettingsDialogModel model(plan());
+    EXPECT_EQ(Settings.Kopplungsbezeichner, 2); // limited on opening, at once
+    EXPECT_FALSE(model.loadTests());
+    model.setLoadTests(true);
+    model.setTeacherRoomBit(2, true);
+    model.setTeacherRoomBit(1, false);
+    EXPECT_EQ(Settings.LRaumfix, 1);
+    model.apply();
+    EXPECT_EQ(Settings.Ladetests, 1);
+    EXPECT_EQ(Settings.LRaumfix, 2);
+}
+
+TEST_F(SettingsDialogLogicTest, ScramblingSwitchesSayTheyDoNotProtect)
+{
+    for (bool ProgramSettings::*member : {&ProgramSettings::Crypt, &ProgramSettings::CryptS}) {
+        const std::string caption = box(member).caption;
+        EXPECT_NE(caption.find("verschleiern"), std::string::npos) << caption;
+        EXPECT_NE(caption.find("kein Schutz"), std::string::npos) << caption;
+    }
+}
+
+} // namespace
+} // namespace korva
