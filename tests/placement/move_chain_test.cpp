@@ -4,6 +4,7 @@
 
 #include "placement/move_chain_search.h"
 #include "placement/move_chain_driver.h"
+#include "placement/move_proposal_logic.h"
 #include "placement/placement_services.h"
 
 #include "placing_fixture.h"
@@ -23,6 +24,7 @@
 #include "plandata/supervision_duties.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/undo_ring.h"
+#include "plandata/unit_counts.h"
 
 #include "platform/events.h"
 
@@ -1291,6 +1293,76 @@ TEST_F(MoveChainDriverTest, AFullClassPlanAsksBeforeTheStartSlotMayBeTaken)
         EXPECT_EQ(windowRuns, 1);
         EXPECT_EQ(kStartInWindow, 0);
     }
+}
+
+std::int64_t fakeNow = 0;
+
+TEST_F(MoveChainDriverTest, TheProposalSessionShowsTheChainInThePlanAndTakesItOutUnlessCarriedOut)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ChainTicks = [] { return fakeNow; };
+    fakeNow = 1000;
+    const auto before = CopyOf(plan());
+    for (const bool carryOut : {false, true}) {
+        SCOPED_TRACE(carryOut ? "carried out" : "cancelled");
+        MoveProposalSession session;
+        bool closedEarly = true, closedLate = false;
+        placementServices().moveProposalWindow = [&](tdaten2& p, std::int64_t ms) {
+            ASSERT_TRUE(session.Init(p, TKettenknoten{}, 0, ms));
+            EXPECT_FALSE(session.canExecute()) << "nothing to carry out before the first proposal";
+            ASSERT_TRUE(session.Continue(p));
+            ASSERT_TRUE(session.hasLinks());
+            EXPECT_EQ(session.StatusText(), "Aktueller Vorschlag ");
+            EXPECT_NE(PlanDifferences(p, *before), "") << "the shown chain stands in the plan";
+            EXPECT_TRUE(session.canSave());
+            session.Save();
+            EXPECT_FALSE(session.canSave());
+            EXPECT_EQ(session.KeptCaption(), "1 gesp. Vor.");
+            if (carryOut) {
+                session.Execute(p);
+            } else {
+                closedEarly = session.Cancel(p, fakeNow + 100);
+                closedLate = session.Cancel(p, fakeNow + 600);
+            }
+            session.Close(p);
+        };
+        LoadMoveSearchSets(plan());
+        BuildTargetSlotSet(plan(), false);
+        StartMoveChainSearch(plan(), u, 0, 0, 0);
+        EXPECT_EQ(SuchErgebnis, 2);
+        if (carryOut) {
+            EXPECT_TRUE(VorschlagAusgefuehrt);
+            RecountPlacedHours(plan());
+            EXPECT_EQ(unit(u).Verplant, 1);
+            EXPECT_EQ(PlanInconsistencies(plan()), "");
+            UndoLastStep(plan(), -1);
+        } else {
+            EXPECT_FALSE(closedEarly) << "a click within half a second of a proposal only stops";
+            EXPECT_TRUE(closedLate);
+        }
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    }
+}
+
+TEST(MoveProposalLogicTest, RecallCyclesThroughKeptProposalsAndRatingsGetTheirSymbols)
+{
+    struct Recall {
+        std::int32_t index, kept;
+        bool browse;
+        std::int32_t next;
+    };
+    for (const Recall r : {Recall{0, 2, false, 1}, Recall{1, 2, false, 2}, Recall{2, 2, false, 0},
+                           Recall{2, 2, true, 1}, Recall{1, 3, true, 2}, Recall{0, 0, false, 0}})
+        EXPECT_EQ(NextKeptIndex(r.index, r.kept, r.browse), r.next) << r.index << "/" << r.kept << " " << r.browse;
+    struct Symbol {
+        std::int32_t d;
+        const char* text;
+    };
+    for (const Symbol c : {Symbol{16, "---"}, Symbol{15, "-- "}, Symbol{11, "-- "}, Symbol{10, " - "},
+                           Symbol{6, " - "}, Symbol{5, "(-)"}, Symbol{3, "(-)"}, Symbol{2, "   "},
+                           Symbol{-2, "   "}, Symbol{-3, "(+)"}, Symbol{-5, "(+)"}, Symbol{-6, " + "},
+                           Symbol{-10, " + "}, Symbol{-11, "++ "}, Symbol{-15, "++ "}, Symbol{-16, "+++"}})
+        EXPECT_EQ(TeacherChangeSymbol(c.d), c.text) << c.d;
 }
 
 } // namespace
