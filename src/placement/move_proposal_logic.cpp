@@ -3,6 +3,8 @@
 #include "placement/move_chain_search.h"
 
 #include "plandata/form_messages.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
 
 namespace korva {
 
@@ -33,6 +35,45 @@ std::string TeacherChangeSymbol(std::int32_t d)
     if (d >= -15)
         return "++ ";
     return "+++";
+}
+
+std::vector<ProposalRow> ProposalRows(const tdaten2& plan, const TKettenknoten& node)
+{
+    std::vector<ProposalRow> rows;
+    for (std::size_t k = 1; k <= node.links; ++k) {
+        const TKettenglied& l = node.link[k];
+        tzerl split;
+        SplitCouplingTeachers(plan, static_cast<std::size_t>(l.unit), split);
+        for (std::size_t i = 1; i <= split.count; ++i) {
+            ProposalRow r;
+            r.unit = split.unit[i];
+            r.link = k;
+            const TLehrer* t = plan.teacher(static_cast<std::size_t>(split.teacher[i]));
+            r.cells[0] = split.classes[i];
+            r.cells[2] = t ? t->Planname.str() : std::string();
+            r.cells[3] = l.from ? FormatSlotShortLabel(plan, l.from) + (l.from2 ? "*" : "") : std::string("--");
+            r.cells[4] = "->";
+            if (k <= node.placed && l.to)
+                r.cells[5] = FormatSlotShortLabel(plan, l.to) + (l.to2 ? "/" + std::to_string(plan.SlotStunde[l.to2]) : "");
+            rows.push_back(r);
+        }
+    }
+    if (!rows.empty())
+        rows.back().cells[1] = "#";
+    return rows;
+}
+
+std::vector<std::array<std::string, 5>> ProposalTeacherRows(const tdaten2& plan, const TKettenknoten& node)
+{
+    std::vector<std::array<std::string, 5>> rows;
+    for (std::size_t i = 1; i <= node.teacherCount; ++i) {
+        const std::size_t teacher = static_cast<std::size_t>(node.teachers[i].teacher);
+        const TLehrer* t = plan.teacher(teacher);
+        const std::int32_t start = ChainStartRating(teacher);
+        rows.push_back({t ? t->Planname.str() : std::string(), TeacherChangeSymbol(node.teachers[i].rating - start),
+                        std::to_string(start), ">", std::to_string(node.teachers[i].rating)});
+    }
+    return rows;
 }
 
 bool MoveProposalSession::Init(tdaten2& plan, const TKettenknoten& node, std::int32_t index, std::int64_t timeLimitMs)

@@ -5,8 +5,10 @@
 
 #include "placement/move_chain_types.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korva {
 
@@ -17,6 +19,18 @@ struct tdaten2;
 std::int32_t NextKeptIndex(std::int32_t index, std::int32_t kept, bool browse);
 // The change symbol of a teacher's rating, d = rating with the chain - rating at start.
 std::string TeacherChangeSymbol(std::int32_t d);
+
+// One row of the chain grid per teacher of each link's coupling: class, marker, teacher, from,
+// "->", to; the room columns (6..9) are not filled yet.
+struct ProposalRow {
+    std::array<std::string, 10> cells;
+    std::int32_t unit = 0;
+    std::size_t link = 0;
+};
+std::vector<ProposalRow> ProposalRows(const tdaten2& plan, const TKettenknoten& node);
+// One row per affected teacher: short name, change symbol, rating at start, ">", rating with
+// the chain.
+std::vector<std::array<std::string, 5>> ProposalTeacherRows(const tdaten2& plan, const TKettenknoten& node);
 
 class MoveProposalSession {
 public:

@@ -24,6 +24,7 @@
 #include "planviews/view_services.h"
 
 #include "placement/move_chain_search.h"
+#include "placement/qt_vorschlag.h"
 #include "placement/undo_dialog_logic.h"
 #include "placement/placing_state.h"
 
@@ -135,6 +136,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     InitProgramSettings(*m_ini, firstArgument, screenRectOf(*this).width());
     // The move searches work on their own settings record, taken from the settings once.
     MoveSearchParametersFromSettings();
+    InstallMoveProposalWindow();
     LoadManualSettings(*m_ini);
     AktuellerPlan = &m_plan;
     command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);
