@@ -15,6 +15,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TKLR_ein", "k_fenster.html"},
     HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
     HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},
+    HelpTopic{"korva::Tvorschlagform2", "k_verlegungsketten_anzeige.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
 };
 
