@@ -5,6 +5,7 @@
 // and tests put every one back with a single ResetPlacementServices().
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,12 +26,16 @@ using PoolProblemReporter = void (*)(tdaten2& plan, int kind, std::size_t teache
 using PoolPlanChangeHook = void (*)(tdaten2& plan, std::size_t unit, std::size_t slot);
 // Shows the undo dialog modally; true when its OK button was chosen.
 using UndoDialogPresenter = std::function<bool(UndoDialogContent&)>;
+// Runs the move-chain proposal window modally on the prepared node store (an empty proposal,
+// the time limit in ms: 0 first proposal, above 0 best proposals); returns when it closes.
+using MoveProposalPresenter = std::function<void(tdaten2&, std::int64_t timeLimitMs)>;
 
 struct PlacementServices {
     RoomConflictAsker roomConflictQuestion = nullptr;
     PoolProblemReporter reportPoolProblem = nullptr;
     PoolPlanChangeHook poolNotePlanChange = nullptr;
     UndoDialogPresenter undoDialog;
+    MoveProposalPresenter moveProposalWindow;
 };
 
 // The installed services of the program.

@@ -8,6 +8,7 @@ bool PoolAktiv = false;
 bool PoolUeberblickAktiv = false;
 bool EingabeModus = false;
 bool AutosaveErlaubt = true;
+bool MoveSearchActive = false;
 std::uint8_t Kernstundengrenze = 5;
 std::uint8_t EinzelplanArt = 3;
 MoveChainOptions VerschiebeOptionen;
@@ -23,6 +24,7 @@ void ResetProgramState()
     PoolUeberblickAktiv = false;
     EingabeModus = false;
     AutosaveErlaubt = true;
+    MoveSearchActive = false;
     Kernstundengrenze = 5;
     EinzelplanArt = 3;
     VerschiebeOptionen = MoveChainOptions{};

@@ -20,6 +20,9 @@ extern bool PoolUeberblickAktiv;
 extern bool EingabeModus;
 // Autosave may run (form message 1073 suspends and allows it).
 extern bool AutosaveErlaubt;
+// A move-chain or improvement search or the move-search dialog is active: autosave waits and
+// the plan grids report clicked slots instead of placing.
+extern bool MoveSearchActive;
 // The earliest period that may stay free in a class plan; a plan file brings its own value.
 extern std::uint8_t Kernstundengrenze;
 // The kind of entity the single-plan window shows.

@@ -6,7 +6,6 @@ namespace korva {
 
 std::filesystem::path Programmordner;
 std::int32_t ArbeitsflaecheUnten = 0;
-bool MoveSearchActive = false;
 bool GrundformOffen = false;
 
 bool IsPlanUsable(const tdaten2& plan)

@@ -4,6 +4,8 @@
 // plandata/form_placement.h; whether the start-up load may ask about file errors is
 // FileErrorQuestion of plandata/file_io_check.h; an open unit pool is PoolAktiv.
 
+#include "plandata/program_state.h" // MoveSearchActive, set by the searches
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -19,9 +21,6 @@ inline constexpr const char* kNoPlanFile = "(-)";
 extern std::filesystem::path Programmordner;
 // Bottom of the working area under the main window strip, in pixels.
 extern std::int32_t ArbeitsflaecheUnten;
-// A move-chain or improvement search or the move-search dialog is active. The searches set
-// it; the main window only reads it.
-extern bool MoveSearchActive;
 // The base-data editor is open.
 extern bool GrundformOffen;
 

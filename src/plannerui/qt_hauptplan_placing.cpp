@@ -17,6 +17,7 @@
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
+#include "placement/move_chain_driver.h"
 #include "placement/plan_commands.h"
 #include "placement/placing_state.h"
 #include "placement/plan_removal.h"
@@ -81,8 +82,6 @@ bool choosesUnit(int kind)
 
 constexpr std::uint16_t ListSender = 0x2000;
 
-// A drop with Shift asks for a chain of moves; the move searches are not part of this program yet.
-constexpr const char* kNoChainSearch = "Die Suche nach Verschiebungsketten ist in diesem Programm noch nicht verf\xFC" "gbar.";
 
 } // namespace
 
@@ -457,7 +456,9 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
             grid->SetSlotFrame(from, Colors.vcStart, 3);
             grid->SetSlotFrame(target, Colors.vcZiel, 3);
             grid->UpdateView(refresh::Repaint);
-            ShowPlainMessage(kNoChainSearch);
+            // A drop with Shift asks for a chain of moves that frees the target slot.
+            RunMoveChainSearch(plan(), static_cast<std::size_t>(sourceUnit), static_cast<std::size_t>(from),
+                               static_cast<std::size_t>(target));
             return true;
         }
         if (held.ctrl && held.alt && grid == kplan1) {
@@ -477,7 +478,7 @@ bool THauptplan::HandleDrop(tstundenplan* grid, const PlanDragSource& source, QP
             BroadcastFormMessage(MsgZiehenEnde, 0, 0);
             grid->SetSlotFrame(target, Colors.vcZiel, 3);
             grid->UpdateView(refresh::Repaint);
-            ShowPlainMessage(kNoChainSearch);
+            RunMoveChainSearch(plan(), static_cast<std::size_t>(sourceUnit), 0, static_cast<std::size_t>(target));
             return true;
         }
     }

@@ -23,6 +23,8 @@
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
+#include "placement/move_chain_search.h"
+#include "placement/qt_vorschlag.h"
 #include "placement/undo_dialog_logic.h"
 #include "placement/placing_state.h"
 
@@ -132,6 +134,9 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     m_ini->warnIfLoadFailed();
     ProgrammArt = 1;
     InitProgramSettings(*m_ini, firstArgument, screenRectOf(*this).width());
+    // The move searches work on their own settings record, taken from the settings once.
+    MoveSearchParametersFromSettings();
+    InstallMoveProposalWindow();
     LoadManualSettings(*m_ini);
     AktuellerPlan = &m_plan;
     command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);
@@ -269,6 +274,8 @@ bool TForm1::FormClose()
     if (m_ini) {
         SaveFormPlacement(*m_ini, *this, std::string(MainWindowSection));
         SaveColorSettings(*m_ini);
+        // What the move-search dialog changed goes back into the settings before they are written.
+        MoveSearchParametersToSettings();
         SaveParameterSettings(*m_ini);
         SaveFontSettings(*m_ini);
         SaveManualSettings(*m_ini);

@@ -3,6 +3,9 @@
 // search that is not carried out leaves the plan exactly as it was.
 
 #include "placement/move_chain_search.h"
+#include "placement/move_chain_driver.h"
+#include "placement/move_proposal_logic.h"
+#include "placement/placement_services.h"
 
 #include "placing_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -14,17 +17,20 @@
 #include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/program_state.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/selection_sets.h"
 #include "plandata/supervision_duties.h"
 #include "plandata/teacher_evaluation.h"
 #include "plandata/undo_ring.h"
+#include "plandata/unit_counts.h"
 
 #include "platform/events.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1133,6 +1139,230 @@ TEST_F(MoveChainTest, AFixedLessonUnderTheSecondHourOfADoubleStaysWhereItIs)
     const auto before = CopyOf(plan());
     EXPECT_FALSE(search(u, 0, 0));
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+
+// The plan of TakesTheShortestOfSeveralChains, for the driver: U of teacher A fits only at
+// Monday 1, where L1 stands; L1 may go on to a free Monday 2 or 4.
+class MoveChainDriverTest : public MoveChainTest {
+protected:
+    void SetUp() override
+    {
+        MoveChainTest::SetUp();
+        const std::size_t k5a = f.klasse("5a", 5);
+        const std::size_t a = f.teacher("A");
+        u = f.unit(a, k5a, subject, 1);
+        l1 = f.unit(f.teacher("B"), k5a, subject, 1);
+        const std::size_t l2 = f.unit(f.teacher("C"), k5a, subject, 1);
+        place(l1, slot(1, 1));
+        place(l2, slot(1, 3));
+        blockTeacher(a, {slot(1, 2), slot(1, 3), slot(1, 4)});
+        ClearUndoRing();
+    }
+    void TearDown() override
+    {
+        ResetPlacementServices();
+        MoveChainTest::TearDown();
+    }
+    // A proposal window whose planner carries out the first proposal (or, with carryOut false,
+    // closes it), and notes what the program state was while it was open.
+    void installWindow(bool carryOut)
+    {
+        placementServices().moveProposalWindow = [this, carryOut](tdaten2& p, std::int64_t ms) {
+            ++windowRuns;
+            activeInWindow = MoveSearchActive;
+            kStartInWindow = Verschiebeparameter.KStartFrei;
+            TKettenknoten proposal{};
+            if (KnotenZahl > 0 && RunMoveChainLoop(p, proposal, ms > 0 ? 1 : 0, 20, 150, ms)) {
+                TKettenRaumErgebnis rooms;
+                if (CheckChainRooms(p, proposal, rooms, false)) {
+                    SuchErgebnis = 2;
+                    if (carryOut)
+                        ApplyChainProposal(p, proposal, rooms);
+                    else
+                        RevertChainFromPlan(p, proposal, rooms);
+                }
+            }
+        };
+    }
+    std::size_t u = 0, l1 = 0;
+    int windowRuns = 0;
+    bool activeInWindow = false;
+    std::uint8_t kStartInWindow = 0xFF;
+};
+
+TEST_F(MoveChainDriverTest, ADropCarriesOutTheChosenChainAndRestoresTheSearchState)
+{
+    testing_support::ScriptedDialogs dialogs;
+    installWindow(true);
+    Verschiebeparameter.KurzGewicht = 7;
+    Verschiebeparameter.KStartFrei = 1;
+    AutosaveErlaubt = false;
+    const auto untouched = CopyOf(plan());
+
+    EXPECT_FALSE(RunMoveChainSearch(plan(), u, 0, 0));
+    EXPECT_EQ(windowRuns, 1);
+    EXPECT_TRUE(activeInWindow) << "the plan grids must report slots while the window is open";
+    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_FALSE(AutosaveErlaubt);
+    EXPECT_EQ(Verschiebeparameter.KurzGewicht, 7);
+    EXPECT_EQ(Verschiebeparameter.KStartFrei, 1);
+    EXPECT_EQ(KnotenMax, 0) << "the store lives only during the search";
+    EXPECT_EQ(unit(u).Verplant, 1) << "the placed hours are counted again after a search of an open lesson";
+    EXPECT_EQ(dialogs.messages().size(), 0u);
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(PlanDifferences(plan(), *untouched), "") << "the chain is one undo action";
+    EXPECT_EQ(PlanInconsistencies(plan()), "");
+}
+
+TEST_F(MoveChainDriverTest, ASearchThatShowsNothingSaysSoAndLeavesThePlan)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Es wurde keine passende Verlegung gefunden!");
+    // Every free slot of the class taken: U can only displace L1, and L1 has nowhere to go.
+    const std::size_t k = plan().unit(u)->Klasse;
+    for (std::size_t p = 1; p <= plan().SlotZahl; ++p)
+        if (plan().schoolClass(k)->Plan[p] == 0)
+            plan().schoolClass(k)->Plan[p] = kEintragBlockiert;
+    installWindow(true);
+    const auto before = CopyOf(plan());
+    RunMoveChainSearch(plan(), u, 0, 0);
+    EXPECT_EQ(windowRuns, 1);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+TEST_F(MoveChainDriverTest, RefusalsAreShownTogetherAndNoSearchRuns)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Die Startstunde ist fixiert.");
+    installWindow(true);
+    FixUnitAtSlot(plan(), l1, slot(1, 1));
+    RunMoveChainSearch(plan(), l1, slot(1, 1), slot(1, 2));
+    EXPECT_EQ(windowRuns, 0);
+    EXPECT_EQ(SuchErgebnis, 0);
+
+    // Several refusals in one message, in their fixed order, each on its own line.
+    using namespace MoveRequest;
+    const std::string text =
+        MoveRequestRefusals(plan(), SchonAmZiel | StartFixiert | Blockeinheit | Zeitvorgabe, u, 0, "");
+    EXPECT_EQ(text, "Einheiten mit einer Blockgr\xF6\xDF" "e gr\xF6\xDF" "er als 2 k\xF6nnen nicht verschoben werden!\r\n"
+                    "Die Startstunde ist fixiert.\r\n"
+                    "Start- und Zielstunde haben die gleiche Unterrichtseinheit.\r\n")
+        << "the time-setting refusal needs a target";
+    EXPECT_EQ(MoveRequestRefusals(plan(), Nachmittag | Stundenform | Wege, u, 0, ""), "");
+    EXPECT_EQ(MoveRequestQuestions(Wege | Nachmittag),
+              "Die Zielstunde widerspricht dem Verbot des Unterrichts \r\n nach einem Tag mit Nachmittagsunterricht.\r\n"
+              "Die Zielstunde w\xFCrde zu unzul\xE4ssig langen Wegen f\xFChren.\r\n");
+}
+
+TEST_F(MoveChainDriverTest, NoWindowMeansNoSearch)
+{
+    testing_support::ScriptedDialogs dialogs;
+    const auto before = CopyOf(plan());
+    RunMoveChainSearch(plan(), u, 0, 0);
+    EXPECT_EQ(SuchErgebnis, 0);
+    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+}
+
+TEST_F(MoveChainDriverTest, AFullClassPlanAsksBeforeTheStartSlotMayBeTaken)
+{
+    // Every other slot of the class taken: keeping the start slot free is impossible.
+    const std::size_t k = plan().unit(u)->Klasse;
+    for (std::size_t p = 1; p <= plan().SlotZahl; ++p)
+        if (plan().schoolClass(k)->Plan[p] == 0)
+            plan().schoolClass(k)->Plan[p] = kEintragBlockiert;
+    installWindow(false);
+    LoadMoveSearchSets(plan());
+    Verschiebeparameter.KStartFrei = 1;
+    std::string texts, classes;
+    std::uint8_t from2 = 0, to2 = 0;
+    if ((CheckMoveRequest(plan(), l1, slot(1, 1), texts, classes, from2, to2, 0) & MoveRequest::KlasseVoll) == 0)
+        GTEST_SKIP() << "this plan does not count as full";
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::No, "ist vollst\xE4ndig gef\xFCllt");
+        StartMoveChainSearch(plan(), l1, slot(1, 1), 0, 0);
+        EXPECT_EQ(windowRuns, 0);
+        EXPECT_EQ(SuchErgebnis, 0) << "no 'nothing found' message may follow";
+    }
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Yes, "Soll eine Belegung der Klassenstartstunde erlaubt sein ?");
+        StartMoveChainSearch(plan(), l1, slot(1, 1), 0, 0);
+        EXPECT_EQ(windowRuns, 1);
+        EXPECT_EQ(kStartInWindow, 0);
+    }
+}
+
+std::int64_t fakeNow = 0;
+
+TEST_F(MoveChainDriverTest, TheProposalSessionShowsTheChainInThePlanAndTakesItOutUnlessCarriedOut)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ChainTicks = [] { return fakeNow; };
+    fakeNow = 1000;
+    const auto before = CopyOf(plan());
+    for (const bool carryOut : {false, true}) {
+        SCOPED_TRACE(carryOut ? "carried out" : "cancelled");
+        MoveProposalSession session;
+        bool closedEarly = true, closedLate = false;
+        placementServices().moveProposalWindow = [&](tdaten2& p, std::int64_t ms) {
+            ASSERT_TRUE(session.Init(p, TKettenknoten{}, 0, ms));
+            EXPECT_FALSE(session.canExecute()) << "nothing to carry out before the first proposal";
+            ASSERT_TRUE(session.Continue(p));
+            ASSERT_TRUE(session.hasLinks());
+            EXPECT_EQ(session.StatusText(), "Aktueller Vorschlag ");
+            EXPECT_NE(PlanDifferences(p, *before), "") << "the shown chain stands in the plan";
+            EXPECT_TRUE(session.canSave());
+            session.Save();
+            EXPECT_FALSE(session.canSave());
+            EXPECT_EQ(session.KeptCaption(), "1 gesp. Vor.");
+            if (carryOut) {
+                session.Execute(p);
+            } else {
+                closedEarly = session.Cancel(p, fakeNow + 100);
+                closedLate = session.Cancel(p, fakeNow + 600);
+            }
+            session.Close(p);
+        };
+        LoadMoveSearchSets(plan());
+        BuildTargetSlotSet(plan(), false);
+        StartMoveChainSearch(plan(), u, 0, 0, 0);
+        EXPECT_EQ(SuchErgebnis, 2);
+        if (carryOut) {
+            EXPECT_TRUE(VorschlagAusgefuehrt);
+            RecountPlacedHours(plan());
+            EXPECT_EQ(unit(u).Verplant, 1);
+            EXPECT_EQ(PlanInconsistencies(plan()), "");
+            UndoLastStep(plan(), -1);
+        } else {
+            EXPECT_FALSE(closedEarly) << "a click within half a second of a proposal only stops";
+            EXPECT_TRUE(closedLate);
+        }
+        EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    }
+}
+
+TEST(MoveProposalLogicTest, RecallCyclesThroughKeptProposalsAndRatingsGetTheirSymbols)
+{
+    struct Recall {
+        std::int32_t index, kept;
+        bool browse;
+        std::int32_t next;
+    };
+    for (const Recall r : {Recall{0, 2, false, 1}, Recall{1, 2, false, 2}, Recall{2, 2, false, 0},
+                           Recall{2, 2, true, 1}, Recall{1, 3, true, 2}, Recall{0, 0, false, 0}})
+        EXPECT_EQ(NextKeptIndex(r.index, r.kept, r.browse), r.next) << r.index << "/" << r.kept << " " << r.browse;
+    struct Symbol {
+        std::int32_t d;
+        const char* text;
+    };
+    for (const Symbol c : {Symbol{16, "---"}, Symbol{15, "-- "}, Symbol{11, "-- "}, Symbol{10, " - "},
+                           Symbol{6, " - "}, Symbol{5, "(-)"}, Symbol{3, "(-)"}, Symbol{2, "   "},
+                           Symbol{-2, "   "}, Symbol{-3, "(+)"}, Symbol{-5, "(+)"}, Symbol{-6, " + "},
+                           Symbol{-10, " + "}, Symbol{-11, "++ "}, Symbol{-15, "++ "}, Symbol{-16, "+++"}})
+        EXPECT_EQ(TeacherChangeSymbol(c.d), c.text) << c.d;
 }
 
 } // namespace

@@ -10,7 +10,10 @@
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
+#include "placement/move_chain_search.h"
 #include "placement/place_unit.h"
+#include "placement/placement_services.h"
+#include "placement/qt_vorschlag.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
 
@@ -34,6 +37,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -419,19 +423,42 @@ TEST_F(MainPlanWindowTest, DuringTheMoveSearchADropOnlyReportsItsSlots)
     EXPECT_EQ(recorder.of(MsgStartZiel)[0].lparam, static_cast<std::int32_t>(1 * 65536 + k5a));
 }
 
-TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneAsksForTheMissingSearch)
+TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneOpensTheChainSearch)
 {
     window->OpenPlansOf(1, static_cast<int>(k5a));
     chooseUnit(deSch5a);
     dropOn(*window->kplan1, slot(3, 1), window->vbox1, PlanDragSourceKind::UnitList, Qt::ShiftModifier);
     EXPECT_EQ(classEntry(k5a, slot(3, 1)), deSch5a);
 
-    // The class is busy at Monday 2: the planner wants a chain of moves, which is not there.
+    // The class is busy at Monday 2: the planner wants a chain of moves. The proposal window
+    // opens; the planner continues once and closes it, and the plan is as it was.
+    InstallMoveProposalWindow();
+    Verschiebeparameter = TVerschiebeParameter{};
+    plan().schoolClass(k5a)->Jahrgangsstufe = 5; // moves are allowed in graded classes
     chooseUnit(deSch5a);
     const auto before = testing_support::CopyOf(plan());
-    dialogs.answer(Button::Ok, "Verschiebungsketten");
+    bool searchActiveInWindow = false;
+    dialogs.answerModal(kVorschlagFormName, [&](void* w) {
+        auto& form = *static_cast<Tvorschlagform2*>(w);
+        searchActiveInWindow = MoveSearchActive;
+        form.WeiterBtnClick();
+        if (form.session().hasLinks()) {
+            EXPECT_NE(testing_support::PlanDifferences(*before, plan()), "") << "the proposal stands in the plan";
+            EXPECT_GT(form.Vergrid1->rowCount(), 0);
+            form.session().Cancel(plan(), ChainTicks() + 1000);
+        } else {
+            dialogs.answer(Button::Ok, "Es wurde keine passende Verlegung gefunden!");
+        }
+        form.done(0);
+        return 0;
+    });
     dropOn(*window->kplan1, slot(1, 2), window->vbox1, PlanDragSourceKind::UnitList, Qt::ShiftModifier);
+    EXPECT_EQ(dialogs.modals().size(), 1u);
+    EXPECT_TRUE(searchActiveInWindow);
+    EXPECT_FALSE(MoveSearchActive);
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
+    ResetPlacementServices();
+    Verschiebeparameter = TVerschiebeParameter{};
 }
 
 TEST_F(MainPlanWindowTest, AClickOnAnEmptyPartOfTheUnitListCancelsTheSource)

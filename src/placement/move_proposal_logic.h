@@ -1,0 +1,88 @@
+#pragma once
+// What the proposal window of the move-chain search decides: the search runs inside it, the
+// shown proposal stands in the plan with its rooms so that every plan view shows the plan as it
+// would be, and on closing it is taken out again unless it was carried out.
+
+#include "placement/move_chain_types.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+
+// Index of the kept proposal that "Zurückholen" shows next: 0 the current proposal, k kept
+// proposal k. After a best-proposal search (browse) the current one is never shown again.
+std::int32_t NextKeptIndex(std::int32_t index, std::int32_t kept, bool browse);
+// The change symbol of a teacher's rating, d = rating with the chain - rating at start.
+std::string TeacherChangeSymbol(std::int32_t d);
+
+// One row of the chain grid per teacher of each link's coupling: class, marker, teacher, from,
+// "->", to; the room columns (6..9) are not filled yet.
+struct ProposalRow {
+    std::array<std::string, 10> cells;
+    std::int32_t unit = 0;
+    std::size_t link = 0;
+};
+std::vector<ProposalRow> ProposalRows(const tdaten2& plan, const TKettenknoten& node);
+// One row per affected teacher: short name, change symbol, rating at start, ">", rating with
+// the chain.
+std::vector<std::array<std::string, 5>> ProposalTeacherRows(const tdaten2& plan, const TKettenknoten& node);
+
+class MoveProposalSession {
+public:
+    // Shows `node` as kept proposal `index` (0: the current one); a time limit above 0 makes
+    // the next search a best-proposal search. False when the chain does not fit into the plan
+    // with its rooms; nothing is shown then.
+    bool Init(tdaten2& plan, const TKettenknoten& node, std::int32_t index, std::int64_t timeLimitMs);
+    // "Fortsetzen": looks for the next proposal. False when the window is to close because
+    // nothing was found and nothing was kept.
+    bool Continue(tdaten2& plan);
+    // "Abbrechen" at time `now`: true when the window is to close. Within half a second of a
+    // new proposal a click only stops, so that a late double click does not close the window.
+    bool Cancel(tdaten2& plan, std::int64_t now);
+    // "Ausführen": the shown chain stays in the plan as one undo action; the window closes.
+    void Execute(tdaten2& plan);
+    // "Speichern" and "Zurückholen".
+    void Save();
+    void Recall(tdaten2& plan);
+    // The window closes: everything but a carried-out chain leaves the plan.
+    void Close(tdaten2& plan);
+
+    const TKettenknoten& shown() const { return m_shown; }
+    std::int32_t shownIndex() const { return m_index; }
+    bool searching() const { return m_searching; }
+    bool browsing() const { return m_browse; }
+    bool hasLinks() const { return m_shown.links > 0; }
+    bool executed() const { return m_executed; }
+    // Buttons: "Fortsetzen" enabled (and shown while the queue is not empty), "Ausführen",
+    // "Speichern", "Zurückholen".
+    bool canContinue() const { return !m_searching; }
+    bool continueVisible() const;
+    bool canExecute() const { return !m_searching && hasLinks(); }
+    bool canSave() const { return canExecute() && m_shown.saved == 0; }
+    bool canRecall() const;
+    std::string StatusText() const;
+    // Caption of the group of kept proposals.
+    std::string KeptCaption() const;
+
+private:
+    TKettenknoten m_shown{};
+    TKettenknoten m_work{};
+    TKettenRaumErgebnis m_rooms{};
+    bool m_inPlan = false;
+    std::int32_t m_index = 0;
+    int m_mode = 0;
+    std::int64_t m_timeLimit = 0;
+    std::int64_t m_closeDeadline = 0;
+    bool m_browse = false;
+    bool m_searching = false;
+    bool m_executed = false;
+
+    void takeOut(tdaten2& plan);
+};
+
+} // namespace korva
