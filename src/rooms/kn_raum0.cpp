@@ -14,6 +14,7 @@
 #include "plandata/week_grid.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace korva {
 
@@ -551,6 +552,47 @@ std::string FormatRoomSolution(const tdaten2& plan, const TRaumLoesung& proposal
         text += separator;
     }
     return text;
+}
+
+void SearchDoubleHourRooms(tdaten2& plan, std::vector<std::string>& lines, const TAuswahlMenge& classes)
+{
+    struct Entry {
+        std::size_t teacher, slot;
+        int pupils;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
+            const int u = GetTeacherUnitAt(plan, t, s);
+            const TEinheit* e = unitOf(plan, u);
+            if (!e || GetTeacherRoomCount(plan, t, s) > 0 || (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) ||
+                e->Fachraumgruppe != 0 || !IsSetMember(e->Klasse, classes))
+                continue;
+            const SlotRange range = GetCouplingBlockRange(plan, static_cast<std::size_t>(u), s);
+            if (range.first == 0 || range.last == range.first || range.last < s)
+                continue;
+            entries.push_back({t, s, e->Schuelerzahl});
+            s = range.last;
+        }
+    }
+    // Larger groups first: they have the fewest rooms to choose from.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = i + 1; j < entries.size(); ++j)
+            if (entries[j].pupils > entries[i].pupils)
+                std::swap(entries[i], entries[j]);
+    TRaumLoesungArr proposals;
+    for (const Entry& entry : entries) {
+        if (GetTeacherRoomCount(plan, entry.teacher, entry.slot) > 0)
+            continue;
+        const int u = GetTeacherUnitAt(plan, entry.teacher, entry.slot);
+        if (u <= 0)
+            continue;
+        SearchUniformRoom(plan, 1, static_cast<std::size_t>(u), entry.slot, 0, proposals);
+        if (proposals.size() < 2)
+            continue;
+        ApplyRoomSolution(plan, proposals[1], 0);
+        lines.push_back(FormatRoomSolution(plan, proposals[1], "\n"));
+    }
 }
 
 } // namespace korva

@@ -108,4 +108,8 @@ void SearchUniformRoom(const tdaten2& plan, int method, std::size_t unit, std::s
 void ApplyRoomSolution(tdaten2& plan, const TRaumLoesung& proposal, int undoFlags);
 std::string FormatRoomSolution(const tdaten2& plan, const TRaumLoesung& proposal, const std::string& separator);
 
+// Blocks of two or more roomless hours of the classes in the set, larger groups first, each get
+// the first uniform room found; one line per booking. No undo records are written.
+void SearchDoubleHourRooms(tdaten2& plan, std::vector<std::string>& lines, const TAuswahlMenge& classes);
+
 } // namespace korva

@@ -243,3 +243,27 @@ TEST_F(RoomLogic, AlternativeRoomIsTheSmallestSuitable)
     EXPECT_EQ(FindAlternativeRoom(p, 2, 2, 1, 32, false, 4), -1) << "last slot before the first";
     EXPECT_EQ(FindAlternativeRoom(p, 1, 1, 1, 32, false, 4), -1) << "no lesson";
 }
+
+TEST_F(RoomLogic, RoomlessDoublePeriodsGetOneRoomEach)
+{
+    const std::uint16_t a = unit(1, 1, 28);
+    const std::uint16_t b = unit(2, 2, 20);
+    place(a, 1);
+    place(a, 2);
+    place(b, 1);
+    place(b, 2);
+    place(b, 4); // a single hour stays without room
+    TAuswahlMenge classes{};
+    IncludeSetMember(1, classes);
+    IncludeSetMember(2, classes);
+    std::vector<std::string> lines;
+    SearchDoubleHourRooms(p, lines, classes);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 3), "MUE") << "the larger group first";
+    EXPECT_GT(roomOf(1, 1), 0);
+    EXPECT_EQ(roomOf(1, 1), roomOf(1, 2));
+    EXPECT_GT(roomOf(2, 1), 0);
+    EXPECT_EQ(roomOf(2, 1), roomOf(2, 2));
+    EXPECT_NE(roomOf(1, 1), roomOf(2, 1)) << "no room booked twice";
+    EXPECT_EQ(roomOf(2, 4), 0);
+}
