@@ -1,0 +1,118 @@
+#pragma once
+// The state of one printed run of a layout: the stack of loop levels, the collection switches
+// that say which records the texts need, the zero-as-empty switch of the measuring, the abort
+// flag and the clock the system fields read. One object per run is handed to the field
+// evaluation, the text expansion and the record collection, so that two runs never share it.
+
+#include "plandata/auswahlmenge.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+
+inline constexpr char kNoLoopLetter = static_cast<char>(255);
+inline constexpr int kMaxLoopLevels = 10;
+inline constexpr int kMaxLoopRecords = 200;
+
+// Record shapes (`Kind`).
+inline constexpr std::uint8_t kRecordUnit = 0;
+inline constexpr std::uint8_t kRecordTeacherSlot = 1;
+inline constexpr std::uint8_t kRecordClassSlot = 2;
+inline constexpr std::uint8_t kRecordRoomSlot = 3;
+inline constexpr std::uint8_t kRecordDuty = 4; // added to a shape when a duty is attached
+inline constexpr std::uint8_t kRecordDayData = 8;
+inline constexpr std::uint8_t kRecordMember = 16;
+
+struct TLoopLevel {
+    char Letter = '-';
+    bool Iterating = false;
+    const TAuswahlMenge* Members = nullptr; // owned by whoever pushed the level
+};
+
+struct TLoopRecord {
+    std::int32_t Value = 0;
+    std::uint32_t Second = 0; // low half usually a room, high half teacher, class or room
+    std::int32_t Duty = 0;
+    std::uint8_t Slot = 0;
+    std::uint8_t Kind = 0;
+    std::uint8_t Mark = 0;
+    char Letter = kNoLoopLetter;
+
+    std::uint16_t low() const { return static_cast<std::uint16_t>(Second & 0xFFFF); }
+    std::uint16_t high() const { return static_cast<std::uint16_t>(Second >> 16); }
+    bool operator==(const TLoopRecord&) const = default;
+};
+
+inline std::uint32_t MakeSecond(std::uint32_t high, std::uint32_t low) { return (high << 16) | (low & 0xFFFF); }
+
+// Items are 1-based; element 0 unused.
+struct TLoopRecordList {
+    std::int32_t Count = 0;
+    std::int32_t Capacity = 0;
+    std::vector<TLoopRecord> Items;
+
+    explicit TLoopRecordList(int capacity = kMaxLoopRecords);
+    TLoopRecord& item(int i) { return Items[static_cast<std::size_t>(i)]; }
+    const TLoopRecord& item(int i) const { return Items[static_cast<std::size_t>(i)]; }
+};
+
+struct CollectionSwitches {
+    bool slots = false, specialHours = false, classField = false, classLosses = false;
+    bool teacherField = false, subjectField = false, unitField = false, roomField = false;
+    bool pupilField = false, supervisions = false, dayData = false, absences = false;
+    bool statistics = false, statisticsLines = false, absenceLines = false, reasonLists = false;
+    bool classLoop = false, teacherLoop = false, subjectLoop = false, roomLoop = false;
+    bool weekdayLoop = false, periodLoop = false, slotLoop = false, couplingLoop = false;
+    bool specialHourLoop = false, supervisionLoop = false, timeLoop = false, weekTimeLoop = false;
+    bool placeLoop = false, allClassesLoop = false, monthLoop = false, examLoop = false;
+    bool pupilLoop = false, dateLoop = false;
+};
+
+struct PrintRun {
+    explicit PrintRun(const tdaten2& plan) : plan(plan) {}
+
+    const tdaten2& plan;
+    std::array<TLoopLevel, kMaxLoopLevels + 1> levels{}; // [1..10]
+    int levelCount = 0;
+    int iteratingCount = 0;
+    CollectionSwitches switches;
+    bool zeroAsEmpty = false;
+    bool abort = false;
+
+    // What the system fields print. `today` counts whole days from 30.12.1899 (day 0).
+    std::int32_t today = 0;
+    std::int32_t secondsOfDay = 0;
+    std::string planFileName;   // empty: no plan file open
+    std::string layoutFileName;
+    std::string schoolName;
+
+    // Asked every 500 collections whether the user wants to stop (Escape, the abort button).
+    std::function<bool()> abortRequested;
+    std::uint16_t pollCounter = 0;
+
+    // False (nothing pushed) when the stack is full.
+    bool push(char letter, bool iterating, const TAuswahlMenge* members);
+    void pop() { if (levelCount > 0) --levelCount; }
+};
+
+// Sets the switches of the levels and counts the iterating levels.
+void SetLoopSourceSwitches(PrintRun& run);
+
+// With letter 255 the record is tested against every level; with another letter the
+// candidate member of that letter.
+bool MatchesLoopLevels(const PrintRun& run, const TLoopRecord& record, int candidate, char letter);
+
+// The slot at the chronological position, 0 when none; and the position of a slot.
+std::size_t ChronologicalSlot(const tdaten2& plan, int position);
+int ChronologicalPosition(const tdaten2& plan, std::size_t slot);
+
+// Today and the time of day from the system clock.
+void SetRunClockNow(PrintRun& run);
+
+} // namespace korva
