@@ -1,5 +1,6 @@
 #include "plannerui/qt_kn_par0.h"
 
+#include "planviews/qt_colour_controls.h"
 #include "planviews/qt_manual_window.h"
 
 #include "plandata/form_messages.h"
@@ -44,6 +45,7 @@ struct PageInfo {
 constexpr PageInfo kPages[] = {
     {SettingsPage::Operation, "Bedienungseinstellungen", 0},
     {SettingsPage::Display, "Plandarstellung", 1},
+    {SettingsPage::Colours, "Farben", 3},
     {SettingsPage::Defaults, "Ersatzwerte/Bewertungsparameter", 4},
     {SettingsPage::Files, "Laden / Speichern / Dateien", 5},
     {SettingsPage::Afternoon, "Mittagspause / Nachmittag", 8},
@@ -99,6 +101,8 @@ TEinstellungenForm::TEinstellungenForm(const tdaten2& plan, QWidget* parent) : Q
 
 QWidget* TEinstellungenForm::buildPage(SettingsPage page)
 {
+    if (page == SettingsPage::Colours)
+        return buildColourPage();
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
     for (const SettingsCheck& c : SettingsCheckBoxes()) {
@@ -164,6 +168,28 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
                                     m_model.couplingNames());
         connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { m_model.setCouplingNames(id); });
     }
+    if (page == SettingsPage::Display) {
+        auto* modes = new QGroupBox(QStringLiteral("Farbmodi"), widget);
+        auto* modesLayout = new QVBoxLayout(modes);
+        for (auto [group, target] : {std::pair{ColorModeGroup::Class, &kfarbgroup}, std::pair{ColorModeGroup::Room, &rfarbgroup},
+                                     std::pair{ColorModeGroup::Teacher, &Lfarbgroup}}) {
+            auto* box = new QGroupBox(platform::toQString(ColorModeCaption(group)), modes);
+            auto* inner = new QVBoxLayout(box);
+            auto* buttons = new QButtonGroup(box);
+            int id = 0;
+            for (const ColorModeItem& item : ColorModeItems(group)) {
+                auto* radio = new QRadioButton(platform::toQString(item.caption), box);
+                buttons->addButton(radio, id);
+                radio->setChecked(id == m_model.colorMode(group));
+                inner->addWidget(radio);
+                ++id;
+            }
+            connect(buttons, &QButtonGroup::idClicked, this, [this, group](int item) { m_model.setColorMode(group, item); });
+            modesLayout->addWidget(box);
+            *target = buttons;
+        }
+        layout->addWidget(modes);
+    }
     if (page == SettingsPage::Files) {
         auto* box = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), widget);
         box->setChecked(m_model.loadTests());
@@ -187,6 +213,109 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
     }
     layout->addStretch(1);
     return widget;
+}
+
+QWidget* TEinstellungenForm::buildColourPage()
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    FarbenPages = new QTabWidget(widget);
+    FarbenPages->setObjectName(QStringLiteral("FarbenPages"));
+    const std::initializer_list<ColorGroup> planPage = {ColorGroup::Plan, ColorGroup::Pool, ColorGroup::RoomWindow};
+    const std::initializer_list<ColorGroup> otherPage = {ColorGroup::SelectionWindow, ColorGroup::Overview,
+                                                        ColorGroup::LessonQuality, ColorGroup::MoveView};
+    for (auto [title, groups] : {std::pair{"Planfarben", planPage}, std::pair{"Diverse Farben", otherPage}}) {
+        auto* inner = new QWidget(FarbenPages);
+        auto* innerLayout = new QHBoxLayout(inner);
+        for (ColorGroup g : groups) {
+            auto* box = new QGroupBox(platform::toQString(ColorGroupCaption(g)), inner);
+            auto* boxLayout = new QVBoxLayout(box);
+            auto* list = new TFarbAUswahl(box);
+            list->setMinimumHeight(120);
+            // The list places its editor over the colour cell, so the editor lives on the list.
+            auto* editor = new TColorComboBox(list->viewport());
+            boxLayout->addWidget(list);
+            innerLayout->addWidget(box, g == ColorGroup::Plan ? 2 : 1);
+            m_colorLists[g] = list;
+            fillColourList(g, editor);
+        }
+        FarbenPages->addTab(inner, platform::toQString(title));
+    }
+    auto* defaults = new QWidget(FarbenPages);
+    auto* defaultsLayout = new QVBoxLayout(defaults);
+    defaultsLayout->addWidget(new QLabel(QStringLiteral("Zum Wiederherstellen der Standardwerte : Zuerst Bereiche "
+                                                        "ausw\u00E4hlen  und dann ausf\u00FChren"), defaults));
+    auto* areas = new QGroupBox(QStringLiteral("Standardfarben wieder herstellen f\u00FCr"), defaults);
+    auto* areasLayout = new QVBoxLayout(areas);
+    for (const ColorResetArea& a : ColorResetAreas()) {
+        auto* box = new QCheckBox(platform::toQString(a.caption), areas);
+        areasLayout->addWidget(box);
+        m_resetBoxes[a.group] = box;
+    }
+    defaultsLayout->addWidget(areas);
+    StandardfarbenButton = new QPushButton(QStringLiteral("Farben auf Standardwerte zur\u00FCcksetzen"), defaults);
+    connect(StandardfarbenButton, &QPushButton::clicked, this, [this] { resetTickedColours(); });
+    defaultsLayout->addWidget(StandardfarbenButton, 0, Qt::AlignLeft);
+    defaultsLayout->addStretch(1);
+    FarbenPages->addTab(defaults, QStringLiteral("Standardfarben"));
+    connect(FarbenPages, &QTabWidget::currentChanged, this, [this](int tab) {
+        // Leaving a page of colour lists keeps what was chosen; leaving the defaults page
+        // carries out what is ticked there, entering it starts with nothing ticked.
+        if (m_colourTab == 2)
+            resetTickedColours();
+        else
+            takeColours();
+        if (tab == 2)
+            for (const auto& [g, box] : m_resetBoxes)
+                box->setChecked(false);
+        m_colourTab = tab;
+    });
+    layout->addWidget(FarbenPages);
+    return widget;
+}
+
+void TEinstellungenForm::fillColourList(ColorGroup group, TColorComboBox* editor)
+{
+    TFarbAUswahl* list = m_colorLists.at(group);
+    std::vector<std::string> names;
+    for (const ColorEntry& e : ColorGroupEntries(group))
+        names.emplace_back(e.caption);
+    if (!editor)
+        editor = list->Editor();
+    list->Init(editor, names, m_model.colors(group));
+}
+
+void TEinstellungenForm::takeColours()
+{
+    for (const auto& [g, list] : m_colorLists) {
+        if (list->Editor() && !list->Editor()->isHidden())
+            list->EditorExit();
+        std::vector<Color> colors;
+        list->GetColors(colors, static_cast<int>(ColorGroupEntries(g).size()) - 1);
+        m_model.setColors(g, std::move(colors));
+    }
+}
+
+void TEinstellungenForm::resetTickedColours()
+{
+    for (const auto& [g, box] : m_resetBoxes) {
+        if (!box->isChecked())
+            continue;
+        m_model.resetColors(g);
+        fillColourList(g);
+    }
+}
+
+TFarbAUswahl* TEinstellungenForm::colorList(ColorGroup group) const
+{
+    const auto it = m_colorLists.find(group);
+    return it == m_colorLists.end() ? nullptr : it->second;
+}
+
+QCheckBox* TEinstellungenForm::resetBox(ColorGroup group) const
+{
+    const auto it = m_resetBoxes.find(group);
+    return it == m_resetBoxes.end() ? nullptr : it->second;
 }
 
 void TEinstellungenForm::updateHints()
@@ -226,6 +355,9 @@ void TEinstellungenForm::accept()
 {
     if (!closeCheck())
         return;
+    if (FarbenPages && FarbenPages->currentIndex() == 2)
+        resetTickedColours();
+    takeColours();
     m_model.apply();
     m_closed = true;
     QDialog::accept();

@@ -13,9 +13,13 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
+class QPushButton;
 class QTabWidget;
 
 namespace korva {
+
+class TColorComboBox;
+class TFarbAUswahl;
 
 struct tdaten2;
 
@@ -38,6 +42,15 @@ public:
     QCheckBox* GrossKleinCB = nullptr;
     QLabel* LagegrenzenHinweis = nullptr;
     QWidget* AutosaveRow = nullptr;
+    // "Farbmodi"
+    QButtonGroup* kfarbgroup = nullptr;
+    QButtonGroup* rfarbgroup = nullptr;
+    QButtonGroup* Lfarbgroup = nullptr;
+    // "Farben": inner pages "Planfarben", "Diverse Farben", "Standardfarben".
+    QTabWidget* FarbenPages = nullptr;
+    QPushButton* StandardfarbenButton = nullptr;
+    TFarbAUswahl* colorList(ColorGroup group) const;
+    QCheckBox* resetBox(ColorGroup group) const;
 
     void accept() override;
     void reject() override;
@@ -50,10 +63,19 @@ private:
     QWidget* buildPage(SettingsPage page);
     void updateHints();
     bool closeCheck();
+    QWidget* buildColourPage();
+    // The colour lists' colours go into the working copies.
+    void takeColours();
+    void fillColourList(ColorGroup group, TColorComboBox* editor = nullptr);
+    // Resets every ticked area at once and refills its list.
+    void resetTickedColours();
 
     SettingsDialogModel m_model;
     std::vector<std::pair<const SettingsCheck*, QCheckBox*>> m_checks;
     std::map<SettingsNumber, QSpinBox*> m_spins;
+    std::map<ColorGroup, TFarbAUswahl*> m_colorLists;
+    std::map<ColorGroup, QCheckBox*> m_resetBoxes;
+    int m_colourTab = 0;
     bool m_closed = false;
 };
 

@@ -16,7 +16,74 @@ constexpr TakesEffect kOk = TakesEffect::OnOk;
 
 std::int32_t clampTo(std::int32_t value, SpinBounds b) { return std::clamp(value, b.min, std::max(b.min, b.max)); }
 
+using CM = ColorModeItem;
+constexpr CM kClassModes[] = {{"Keine Farbe verwenden", 0},     {"Fachfarbe als Hintergrund", 1},
+                              {"Lehrerfarbe als Hintergund", 2}, {"Fachfarbe als Textfarbe", 11},
+                              {"Lehrerfarbe als Textfarbe", 12}};
+constexpr CM kRoomModes[] = {{"Keine Farbe verwenden", 0},       {"Fachfarbe als Hintergrund", 1},
+                             {"Lehrerfarbe als Hintergund", 2},   {"Klassenfarbe als Hintergrund", 3},
+                             {"Fachfarbe als Textfarbe", 11},     {"Lehrerfarbe als Textfarbe", 12},
+                             {"Klassenfarbe als Textfarbe", 13}};
+constexpr CM kTeacherModes[] = {{"Keine Farbe verwenden", 0},       {"Fachfarbe als Hintergrund", 1},
+                                {"Klassenfarbe als Hintergund", 3}, {"Fachfarbe als Textfarbe", 11},
+                                {"Klassenfarbe als Textfarbe", 13}};
+
+std::int32_t* colorModeSetting(ProgramSettings& s, ColorModeGroup group)
+{
+    switch (group) {
+    case ColorModeGroup::Class: return &s.kFarbmodus;
+    case ColorModeGroup::Room: return &s.rFarbmodus;
+    case ColorModeGroup::Teacher: break;
+    }
+    return &s.LFarbmodus;
+}
+const std::int32_t* colorModeSetting(const ProgramSettings& s, ColorModeGroup group)
+{
+    return colorModeSetting(const_cast<ProgramSettings&>(s), group);
+}
+
+constexpr ColorResetArea kResetAreas[] = {
+    {"Planfarben", ColorGroup::Plan},
+    {"Auswahlfenster", ColorGroup::SelectionWindow},
+    {"\xDC" "berblicksfenster", ColorGroup::Overview},
+    {"Qualit\xE4tsstufen", ColorGroup::LessonQuality},
+    {"Verschieben", ColorGroup::MoveView},
+    {"Poolfarben", ColorGroup::Pool},
+    {"Farben im Raumeingabefenster", ColorGroup::RoomWindow},
+};
+
 } // namespace
+
+std::span<const ColorModeItem> ColorModeItems(ColorModeGroup group)
+{
+    switch (group) {
+    case ColorModeGroup::Class: return kClassModes;
+    case ColorModeGroup::Room: return kRoomModes;
+    case ColorModeGroup::Teacher: break;
+    }
+    return kTeacherModes;
+}
+
+const char* ColorModeCaption(ColorModeGroup group)
+{
+    switch (group) {
+    case ColorModeGroup::Class: return "Farbmodus f\xFCr eine Klassenplan-Stunde";
+    case ColorModeGroup::Room: return "Farbmodus f\xFCr eine Raumplan-Stunde";
+    case ColorModeGroup::Teacher: break;
+    }
+    return "Farbmodus f\xFCr eine Lehrerplan-Stunde";
+}
+
+int ColorModeIndex(ColorModeGroup group, std::int32_t value)
+{
+    const auto items = ColorModeItems(group);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].value == value)
+            return static_cast<int>(i);
+    return 0;
+}
+
+std::span<const ColorResetArea> ColorResetAreas() { return kResetAreas; }
 
 const std::vector<SettingsCheck>& SettingsCheckBoxes()
 {
@@ -114,6 +181,51 @@ SettingsDialogModel::SettingsDialogModel(const tdaten2& plan)
     const std::int32_t afternoon = Settings.LangerNachmittag;
     if (afternoon < b.min || afternoon > b.max)
         setNumber(N::LangerNachmittag, std::min(b.min + 2, b.max));
+    for (std::size_t g = 0; g < m_colors.size(); ++g)
+        loadColors(static_cast<ColorGroup>(g));
+}
+
+void SettingsDialogModel::loadColors(ColorGroup group)
+{
+    std::vector<Color>& copy = m_colors[index(group)];
+    copy.clear();
+    for (const ColorEntry& e : ColorGroupEntries(group))
+        copy.push_back(*e.target);
+}
+
+bool SettingsDialogModel::setColors(ColorGroup group, std::vector<Color> colors)
+{
+    if (colors.size() != ColorGroupEntries(group).size())
+        return false;
+    m_colors[index(group)] = std::move(colors);
+    return true;
+}
+
+void SettingsDialogModel::resetColors(ColorGroup group)
+{
+    switch (group) {
+    case ColorGroup::Plan: ResetPlanColors(); break;
+    case ColorGroup::MoveView: ResetSwapViewColors(); break;
+    case ColorGroup::SelectionWindow: ResetComparisonColors(); break;
+    case ColorGroup::Overview: ResetUnitListColors(); break;
+    case ColorGroup::LessonQuality: ResetWishColors(); break;
+    case ColorGroup::Pool: ResetPoolColors(); break;
+    case ColorGroup::RoomWindow: ResetRoomColors(); break;
+    }
+    loadColors(group);
+}
+
+int SettingsDialogModel::colorMode(ColorModeGroup group) const
+{
+    return ColorModeIndex(group, *colorModeSetting(m_draft, group));
+}
+
+void SettingsDialogModel::setColorMode(ColorModeGroup group, int item)
+{
+    const auto items = ColorModeItems(group);
+    if (item < 0 || item >= static_cast<int>(items.size()))
+        item = 0;
+    *colorModeSetting(m_draft, group) = items[static_cast<std::size_t>(item)].value;
 }
 
 void SettingsDialogModel::setCheck(const SettingsCheck& c, bool on)
@@ -214,8 +326,17 @@ void SettingsDialogModel::apply() const
     Settings.Ladetests = m_draft.Ladetests;
     Settings.LRaumfix = m_draft.LRaumfix;
     Settings.Doppelstundenmodell = m_draft.Doppelstundenmodell;
+    Settings.kFarbmodus = m_draft.kFarbmodus;
+    Settings.rFarbmodus = m_draft.rFarbmodus;
+    Settings.LFarbmodus = m_draft.LFarbmodus;
     Def_KlStaerke = m_defKlStaerke;
     Def_Raumgr = m_defRaumgr;
+    for (std::size_t g = 0; g < m_colors.size(); ++g) {
+        const auto entries = ColorGroupEntries(static_cast<ColorGroup>(g));
+        for (std::size_t i = 0; i < entries.size() && i < m_colors[g].size(); ++i)
+            *entries[i].target = m_colors[g][i];
+    }
+    BuildPlacementColorScale();
 }
 
 } // namespace korva

@@ -4,7 +4,11 @@
 // only on OK. The dialog keeps the OK values in a draft; at-once values go straight into the
 // program settings.
 
+#include "plandata/display_colors.h"
 #include "plandata/program_settings.h"
+
+#include <array>
+#include <span>
 
 #include <cstdint>
 #include <string>
@@ -14,7 +18,7 @@ namespace korva {
 
 struct tdaten2;
 
-enum class SettingsPage { Operation, Display, Defaults, Files, Afternoon };
+enum class SettingsPage { Operation, Display, Colours, Defaults, Files, Afternoon };
 enum class TakesEffect { AtOnce, OnOk };
 
 // A check box that mirrors one yes/no setting.
@@ -54,6 +58,25 @@ struct SpinBounds {
 };
 SpinBounds LongAfternoonBounds(const tdaten2& plan);
 
+// "Farbmodi": how a lesson of a class, room or teacher plan is coloured. Each item stands for
+// one stored value (1..3 a colour as background, 11..13 the same colour as text, 0 none).
+enum class ColorModeGroup { Class, Room, Teacher };
+struct ColorModeItem {
+    const char* caption; // Windows-1252
+    std::int32_t value;
+};
+std::span<const ColorModeItem> ColorModeItems(ColorModeGroup group);
+const char* ColorModeCaption(ColorModeGroup group);
+// The item that shows `value`; item 0 when no item stands for it.
+int ColorModeIndex(ColorModeGroup group, std::int32_t value);
+
+// "Standardfarben wieder herstellen für": one check box per area, in the dialog's order.
+struct ColorResetArea {
+    const char* caption; // Windows-1252
+    ColorGroup group;
+};
+std::span<const ColorResetArea> ColorResetAreas();
+
 // One opening of the dialog.
 class SettingsDialogModel {
 public:
@@ -88,9 +111,21 @@ public:
     bool teacherRoomBit(int bit) const { return (m_draft.LRaumfix & bit) != 0; }
     void setTeacherRoomBit(int bit, bool on);
 
+    // "Farbmodi", on OK: the selected item of each group (its value is stored).
+    int colorMode(ColorModeGroup group) const;
+    void setColorMode(ColorModeGroup group, int item);
+
+    // The working copy of a colour group, applied on OK. A copy of the wrong length is refused.
+    const std::vector<Color>& colors(ColorGroup group) const { return m_colors[index(group)]; }
+    bool setColors(ColorGroup group, std::vector<Color> colors);
+    // Puts the program's colours of the area back to their defaults at once (they stay also
+    // when the dialog is cancelled) and reloads the area's working copy from them.
+    void resetColors(ColorGroup group);
+
     // Whether the position bounds let the dialog close (OK and cancel alike).
     bool canClose() const;
-    // Writes the OK values into the program settings.
+    // Writes the OK values into the program settings and the colour groups, and rebuilds the
+    // placement colour scale from the (possibly new) placement colour.
     void apply() const;
 
 private:
@@ -99,6 +134,10 @@ private:
     std::uint8_t m_defKlStaerke;
     std::uint8_t m_defRaumgr;
     SpinBounds m_longAfternoon;
+    std::array<std::vector<Color>, 7> m_colors;
+
+    static std::size_t index(ColorGroup group) { return static_cast<std::size_t>(group); }
+    void loadColors(ColorGroup group);
 };
 
 } // namespace korva

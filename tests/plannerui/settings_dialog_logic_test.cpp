@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace korva {
 namespace {
 
@@ -169,6 +171,108 @@ TEST_F(SettingsDialogLogicTest, ScramblingSwitchesSayTheyDoNotProtect)
         EXPECT_NE(caption.find("verschleiern"), std::string::npos) << caption;
         EXPECT_NE(caption.find("kein Schutz"), std::string::npos) << caption;
     }
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+// The colour groups are program-wide; every test here leaves them as it found them.
+class SettingsDialogColourTest : public SettingsDialogLogicTest {
+protected:
+    void TearDown() override
+    {
+        Colors = m_colors;
+        pcKopplung = m_coupling;
+        SettingsDialogLogicTest::TearDown();
+    }
+    const DisplayColors m_colors = Colors;
+    const Color m_coupling = pcKopplung;
+};
+
+TEST_F(SettingsDialogColourTest, ColourModesShowTheirItemAndStoreItsValueOnOk)
+{
+    struct Case {
+        ColorModeGroup group;
+        std::int32_t ProgramSettings::*member;
+        std::int32_t stored;
+        int shown;        // item selected on opening
+        int chosen;       // item then clicked
+        std::int32_t kept; // value stored on OK
+    };
+    const Case cases[] = {
+        {ColorModeGroup::Teacher, &ProgramSettings::LFarbmodus, 13, 4, 4, 13},
+        {ColorModeGroup::Teacher, &ProgramSettings::LFarbmodus, 2, 0, 2, 3},   // teacher colour is no item here
+        {ColorModeGroup::Class, &ProgramSettings::kFarbmodus, 12, 4, 1, 1},
+        {ColorModeGroup::Class, &ProgramSettings::kFarbmodus, 13, 0, 3, 11},
+        {ColorModeGroup::Room, &ProgramSettings::rFarbmodus, 3, 3, 6, 13},
+        {ColorModeGroup::Room, &ProgramSettings::rFarbmodus, 99, 0, 9, 0},     // an item that does not exist
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Settings = ProgramSettings{};
+        Settings.*c.member = c.stored;
+        SettingsDialogModel model(plan());
+        EXPECT_EQ(model.colorMode(c.group), c.shown);
+        model.setColorMode(c.group, c.chosen);
+        EXPECT_EQ(Settings.*c.member, c.stored) << "only OK takes the mode";
+        model.apply();
+        EXPECT_EQ(Settings.*c.member, c.kept);
+    }
+}
+
+TEST_F(SettingsDialogColourTest, ColourCopiesAreAppliedOnOkAndRebuildTheScale)
+{
+    const auto plan_ = ColorGroupEntries(ColorGroup::Plan);
+    std::size_t placement = 0;
+    while (plan_[placement].target != &Colors.pcSetzMoegl)
+        ++placement;
+    const DisplayColors before = Colors;
+    {
+        SettingsDialogModel model(plan());
+        std::vector<Color> changed = model.colors(ColorGroup::Plan);
+        ASSERT_EQ(changed.size(), plan_.size());
+        changed[placement] = colors::Red;
+        EXPECT_TRUE(model.setColors(ColorGroup::Plan, changed));
+        EXPECT_FALSE(model.setColors(ColorGroup::Pool, {colors::Red})) << "a copy of the wrong length";
+        EXPECT_EQ(Colors.pcSetzMoegl, before.pcSetzMoegl) << "cancelled: nothing taken";
+        model.apply();
+    }
+    EXPECT_EQ(Colors.pcSetzMoegl, colors::Red);
+    EXPECT_EQ(Colors.PoolUe, before.PoolUe);
+    for (Color c : Colors.PlacementScale)
+        EXPECT_EQ(c, colors::Red) << "the scale follows the placement colour";
+}
+
+TEST_F(SettingsDialogColourTest, ResettingAnAreaActsAtOnceOnThatAreaOnly)
+{
+    ResetPlanColors();
+    ResetPoolColors();
+    const DisplayColors defaults = Colors;
+    Colors.pcText = colors::Fuchsia;
+    Colors.PoolUe = colors::Fuchsia;
+    Colors.wc1 = colors::Fuchsia;
+    SettingsDialogModel model(plan());
+    model.resetColors(ColorGroup::Plan);
+    model.resetColors(ColorGroup::Pool);
+    EXPECT_EQ(Colors.pcText, defaults.pcText) << "at once, before OK";
+    EXPECT_EQ(Colors.PoolUe, defaults.PoolUe);
+    EXPECT_EQ(Colors.wc1, colors::Fuchsia) << "an area not reset keeps its colour";
+    EXPECT_EQ(model.colors(ColorGroup::Plan)[0], defaults.pcText) << "the working copy is reloaded";
+    model.apply();
+    EXPECT_EQ(Colors.wc1, colors::Fuchsia);
+}
+
+TEST(SettingsDialogColourAreas, EveryColourGroupHasOneResetArea)
+{
+    std::vector<ColorGroup> seen;
+    for (const ColorResetArea& a : ColorResetAreas())
+        seen.push_back(a.group);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen.size(), 7u);
 }
 
 } // namespace
