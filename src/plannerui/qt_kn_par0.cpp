@@ -16,6 +16,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -45,6 +48,7 @@ struct PageInfo {
 constexpr PageInfo kPages[] = {
     {SettingsPage::Operation, "Bedienungseinstellungen", 0},
     {SettingsPage::Display, "Plandarstellung", 1},
+    {SettingsPage::Fonts, "Schriften", 2},
     {SettingsPage::Colours, "Farben", 3},
     {SettingsPage::Defaults, "Ersatzwerte/Bewertungsparameter", 4},
     {SettingsPage::Files, "Laden / Speichern / Dateien", 5},
@@ -72,7 +76,7 @@ QButtonGroup* addRadioGroup(QWidget* owner, QVBoxLayout* layout, const char* tit
 
 } // namespace
 
-TEinstellungenForm::TEinstellungenForm(const tdaten2& plan, QWidget* parent) : QDialog(parent), m_model(plan)
+TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent) : QDialog(parent), m_model(plan)
 {
     setObjectName(QString::fromLatin1(kSettingsFormName));
     setWindowTitle(QStringLiteral("Programmoptionen einstellen"));
@@ -103,6 +107,8 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
 {
     if (page == SettingsPage::Colours)
         return buildColourPage();
+    if (page == SettingsPage::Fonts)
+        return buildFontPage();
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
     for (const SettingsCheck& c : SettingsCheckBoxes()) {
@@ -135,6 +141,8 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         spin->setValue(m_model.number(s.id));
         connect(spin, &QSpinBox::valueChanged, this, [this, id = s.id](int value) {
             m_model.setNumber(id, value);
+            if (id == SettingsNumber::LangerNachmittag && StundenbezLabel)
+                StundenbezLabel->setText(platform::toQString(m_model.longAfternoonLabel()));
             updateHints();
         });
         rowLayout->addWidget(label, 1);
@@ -143,6 +151,10 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         m_spins[s.id] = spin;
         if (s.id == SettingsNumber::Autosavezeit)
             AutosaveRow = row;
+        if (s.id == SettingsNumber::LangerNachmittag) {
+            StundenbezLabel = new QLabel(platform::toQString(m_model.longAfternoonLabel()), row);
+            rowLayout->addWidget(StundenbezLabel);
+        }
     }
     if (page == SettingsPage::Operation) {
         struct RoomBit { const char* caption; int bit; };
@@ -195,6 +207,55 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         box->setChecked(m_model.loadTests());
         connect(box, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
         layout->addWidget(box);
+    }
+    if (page == SettingsPage::Afternoon) {
+        auto* standard = new QLabel(QStringLiteral("Standardm\u00E4\u00DFig kann die Mittagspause in der letzten "
+                                                   "Vormittagsstunde oder in der ersten Nachmittagsstunde des "
+                                                   "jeweiligen Tages beginnen."), widget);
+        standard->setWordWrap(true);
+        layout->addWidget(standard);
+        mittagextraCB = new QCheckBox(QStringLiteral("Andere Festlegung der Mittagspause"), widget);
+        mittagextraCB->setChecked(m_model.ownNoon());
+        layout->addWidget(mittagextraCB);
+        MittagRow = new QWidget(widget);
+        auto* noon = new QHBoxLayout(MittagRow);
+        noon->setContentsMargins(0, 0, 0, 0);
+        Mittagab = new QSpinBox(MittagRow);
+        Mittagab->setRange(1, 23);
+        Mittagbis = new QSpinBox(MittagRow);
+        Mittagbis->setRange(1, 24);
+        noon->addWidget(new QLabel(QStringLiteral("Beginn der Mittagspause  fr\u00FChestens ab Stunde "), MittagRow));
+        noon->addWidget(Mittagab);
+        noon->addWidget(new QLabel(QStringLiteral("bis sp\u00E4testens ab Stunde"), MittagRow));
+        noon->addWidget(Mittagbis);
+        noon->addStretch(1);
+        layout->addWidget(MittagRow);
+        const auto showNoon = [this] {
+            const QSignalBlocker a(Mittagab), b(Mittagbis);
+            Mittagab->setValue(m_model.noonFrom());
+            Mittagbis->setValue(m_model.noonTo());
+            MittagRow->setVisible(m_model.ownNoon());
+        };
+        showNoon();
+        connect(mittagextraCB, &QCheckBox::toggled, this, [this, showNoon](bool on) {
+            m_model.setOwnNoon(on);
+            showNoon();
+        });
+        connect(Mittagab, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonFrom(v); });
+        connect(Mittagbis, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonTo(v); });
+
+        auto* consecutive = new QLabel(QStringLiteral("F\u00E4cher mit nur zwei oder drei Wochenstunden sollten nicht an "
+                                                      "aufeinanderfolgenden Tagen mit \"langen Nachmittagen\" verplant werden."),
+                                       widget);
+        consecutive->setWordWrap(true);
+        layout->addWidget(consecutive);
+        nachbeachtenCB = new QCheckBox(QStringLiteral("\"Lange Nachmittage\" beachten"), widget);
+        nachbeachtenCB->setChecked(m_model.longAfternoonOn());
+        layout->addWidget(nachbeachtenCB);
+        if (QSpinBox* afternoon = spinEdit(SettingsNumber::LangerNachmittag)) {
+            afternoon->setEnabled(nachbeachtenCB->isChecked());
+            connect(nachbeachtenCB, &QCheckBox::toggled, afternoon, &QSpinBox::setEnabled);
+        }
     }
     if (page == SettingsPage::Defaults) {
         LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), widget);
@@ -272,6 +333,55 @@ QWidget* TEinstellungenForm::buildColourPage()
     });
     layout->addWidget(FarbenPages);
     return widget;
+}
+
+QWidget* TEinstellungenForm::buildFontPage()
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->addWidget(new QLabel(QStringLiteral("Bearbeiten  :  Doppelklick auf  den Zeichensatz "), widget));
+    auto* later = new QLabel(QStringLiteral("Die \u00C4nderungen werden teilweise erst nach erneutem \u00D6ffnen der "
+                                            "Pl\u00E4ne oder Fenster wirksam."), widget);
+    later->setWordWrap(true);
+    layout->addWidget(later);
+    FontGrid = new QTableWidget(static_cast<int>(SettingsFontRows().size()), 2, widget);
+    FontGrid->setObjectName(QStringLiteral("FontGrid"));
+    FontGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FontGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FontGrid->horizontalHeader()->hide();
+    FontGrid->verticalHeader()->hide();
+    FontGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FontGrid->horizontalHeader()->setStretchLastSection(true);
+    fillFontGrid();
+    // A press selects the font column of the row, whichever column was pressed.
+    connect(FontGrid, &QTableWidget::cellPressed, this, [this](int row, int) { FontGrid->setCurrentCell(row, 1); });
+    connect(FontGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { editFont(row); });
+    layout->addWidget(FontGrid, 1);
+    return widget;
+}
+
+void TEinstellungenForm::fillFontGrid()
+{
+    int row = 0;
+    for (const SettingsFontRow& r : SettingsFontRows()) {
+        FontGrid->setItem(row, 0, new QTableWidgetItem(platform::toQString(r.caption)));
+        FontGrid->setItem(row, 1, new QTableWidgetItem(platform::toQString(FontGridText(m_model.font(row)))));
+        ++row;
+    }
+}
+
+void TEinstellungenForm::editFont(int row)
+{
+    if (row < 0 || row >= static_cast<int>(SettingsFontRows().size()))
+        return;
+    const DisplayFont& current = m_model.font(static_cast<std::size_t>(row));
+    QFontDialog dialog(QFont(platform::toQString(current.name), std::max(1, current.size)), this);
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    if (platform::dialogs().modal({"FontDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted)
+        return;
+    const QFont chosen = dialog.currentFont();
+    if (m_model.setFont(static_cast<std::size_t>(row), {platform::fromQString(chosen.family()), chosen.pointSize()}))
+        fillFontGrid();
 }
 
 void TEinstellungenForm::fillColourList(ColorGroup group, TColorComboBox* editor)
@@ -389,7 +499,7 @@ void TEinstellungenForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool TEinstellungenForm::execute(const tdaten2& plan, QWidget* owner)
+bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
 {
     TEinstellungenForm form(plan, owner);
     platform::centreBelowStrip(form);

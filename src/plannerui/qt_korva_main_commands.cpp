@@ -25,6 +25,7 @@ void TForm1::SettingsCommand()
     if (m_ini) {
         SaveParameterSettings(*m_ini);
         SaveColorSettings(*m_ini);
+        SaveFontSettings(*m_ini);
         m_ini->Save();
     }
     // The dialog switches autosave and its interval at once, even when cancelled; the timer

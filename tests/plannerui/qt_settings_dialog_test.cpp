@@ -6,6 +6,7 @@
 #include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include "planviews/qt_colour_controls.h"
@@ -18,10 +19,12 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -52,6 +55,7 @@ protected:
     {
         form.reset();
         Colors = m_colors;
+        Fonts = m_fonts;
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
         Settings = ProgramSettings{};
@@ -104,6 +108,7 @@ protected:
 private:
     fs::path m_folder;
     const DisplayColors m_colors = Colors;
+    const DisplayFonts m_fonts = Fonts;
 };
 
 // The row of a colour in its group's list.
@@ -228,8 +233,8 @@ TEST_F(SettingsDialogTest, ColoursAndColourModesAreTakenOnOkOnly)
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
         openSettings([ok, row, placement](TEinstellungenForm& d) {
-            d.PageControl1->setCurrentIndex(2);
-            EXPECT_EQ(d.PageControl1->tabText(2), QStringLiteral("Farben"));
+            d.PageControl1->setCurrentIndex(3);
+            EXPECT_EQ(d.PageControl1->tabText(3), QStringLiteral("Farben"));
             chooseColour(*d.colorList(ColorGroup::Plan), row, colors::Red);
             d.FarbenPages->setCurrentIndex(1);
             chooseColour(*d.colorList(ColorGroup::LessonQuality), 1, colors::Olive);
@@ -267,7 +272,7 @@ TEST_F(SettingsDialogTest, StandardColoursResetTheTickedAreasAtOnce)
     Colors.PoolUe = colors::Fuchsia;
     Colors.vcForm = colors::Fuchsia;
     openSettings([&defaults](TEinstellungenForm& d) {
-        d.PageControl1->setCurrentIndex(2);
+        d.PageControl1->setCurrentIndex(3);
         d.FarbenPages->setCurrentIndex(2);
         d.resetBox(ColorGroup::Plan)->setChecked(true);
         d.StandardfarbenButton->click();
@@ -284,11 +289,75 @@ TEST_F(SettingsDialogTest, StandardColoursResetTheTickedAreasAtOnce)
     EXPECT_EQ(Colors.vcForm, colors::Fuchsia) << "an area not ticked is left alone";
 }
 
+TEST_F(SettingsDialogTest, FontsAreChosenInTheFontDialogAndTakenOnOkOnly)
+{
+    start();
+    const DisplayFonts before = Fonts;
+    // Row 7 is "Miniplan".
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        // The settings dialog is shown first, the font dialog twice while it is open.
+        dialogs.answerModal(kSettingsFormName, [ok](void* window) {
+            auto& d = *static_cast<TEinstellungenForm*>(window);
+            EXPECT_EQ(d.FontGrid->rowCount(), 10);
+            EXPECT_EQ(d.FontGrid->item(7, 0)->text(), QStringLiteral("Miniplan"));
+            d.editFont(7);
+            const QString shown = d.FontGrid->item(7, 1)->text();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral(" (12)"))) << shown.toStdString();
+            d.editFont(2); // cancelled: the row stays
+            EXPECT_EQ(d.FontGrid->item(2, 1)->text().toStdString(), FontGridText(Fonts.StatBoxF));
+            ok ? d.accept() : d.reject();
+            return d.result();
+        });
+        dialogs.answerModal("FontDialog1", [](void* window) {
+            static_cast<QFontDialog*>(window)->setCurrentFont(QFont(QStringLiteral("Arial"), 12));
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerModal("FontDialog1", [](void*) { return int(QDialog::Rejected); });
+        form->command(QStringLiteral("Extras/Einstellungen"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(Fonts.mplF.size, ok ? 12 : before.mplF.size);
+        EXPECT_EQ(Fonts.StatBoxF.name, before.StatBoxF.name);
+    }
+    const DisplayFonts now = Fonts;
+    Fonts.mplF = {};
+    LoadFontSettings(tnewinifile(dir / "korva0.ini"));
+    EXPECT_EQ(Fonts.mplF.size, 12) << "the font reaches the settings file";
+    Fonts = now;
+}
+
+TEST_F(SettingsDialogTest, NoonValuesOnOkAndTheCoreHourLimitAtOnce)
+{
+    start();
+    const std::uint8_t coreHours = Kernstundengrenze;
+    tdaten2& plan = form->plan();
+    plan.MittagspauseMin = plan.MittagspauseMax = 0;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        openSettings([ok](TEinstellungenForm& d) {
+            EXPECT_FALSE(d.mittagextraCB->isChecked());
+            EXPECT_TRUE(d.MittagRow->isHidden());
+            d.mittagextraCB->setChecked(true);
+            EXPECT_FALSE(d.MittagRow->isHidden());
+            d.Mittagab->setValue(5);
+            d.Mittagbis->setValue(7);
+            d.spinEdit(SettingsNumber::Kernstundengrenze)->setValue(3);
+            d.nachbeachtenCB->setChecked(false);
+            EXPECT_FALSE(d.spinEdit(SettingsNumber::LangerNachmittag)->isEnabled());
+            ok ? d.accept() : d.reject();
+        });
+        EXPECT_EQ(plan.MittagspauseMin, ok ? 5 : 0);
+        EXPECT_EQ(plan.MittagspauseMax, ok ? 7 : 0);
+        EXPECT_EQ(Kernstundengrenze, 3) << "kept also when cancelled";
+    }
+    Kernstundengrenze = coreHours;
+}
+
 TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
 {
     start();
     openSettings([](TEinstellungenForm& d) {
-        d.PageControl1->setCurrentIndex(5);
+        d.PageControl1->setCurrentIndex(6);
         d.reject();
     });
     int shown = -1;
@@ -296,7 +365,7 @@ TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
         shown = d.PageControl1->currentIndex();
         d.reject();
     });
-    EXPECT_EQ(shown, 5);
+    EXPECT_EQ(shown, 6);
     tnewinifile ini(dir / "korva0.ini");
     EXPECT_EQ(ini.ReadInteger("Einstellungen", "Register", 0), 8);
 }
