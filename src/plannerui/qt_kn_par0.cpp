@@ -38,8 +38,8 @@ namespace korva {
 
 namespace {
 
-// `stored` is the page's number under "Register" in the settings file, which also counts the
-// font and colour pages and two pages that are never shown.
+// `stored` is the page's number under "Register" in the settings file, which also counts two
+// pages that are never shown.
 struct PageInfo {
     SettingsPage page;
     const char* title;
