@@ -1,5 +1,6 @@
 #include "plannerui/qt_kn_par0.h"
 
+#include "planviews/qt_colour_controls.h"
 #include "planviews/qt_manual_window.h"
 
 #include "plandata/form_messages.h"
@@ -15,6 +16,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,8 +38,8 @@ namespace korva {
 
 namespace {
 
-// `stored` is the page's number under "Register" in the settings file, which also counts the
-// font and colour pages and two pages that are never shown.
+// `stored` is the page's number under "Register" in the settings file, which also counts two
+// pages that are never shown.
 struct PageInfo {
     SettingsPage page;
     const char* title;
@@ -44,6 +48,8 @@ struct PageInfo {
 constexpr PageInfo kPages[] = {
     {SettingsPage::Operation, "Bedienungseinstellungen", 0},
     {SettingsPage::Display, "Plandarstellung", 1},
+    {SettingsPage::Fonts, "Schriften", 2},
+    {SettingsPage::Colours, "Farben", 3},
     {SettingsPage::Defaults, "Ersatzwerte/Bewertungsparameter", 4},
     {SettingsPage::Files, "Laden / Speichern / Dateien", 5},
     {SettingsPage::Afternoon, "Mittagspause / Nachmittag", 8},
@@ -70,7 +76,7 @@ QButtonGroup* addRadioGroup(QWidget* owner, QVBoxLayout* layout, const char* tit
 
 } // namespace
 
-TEinstellungenForm::TEinstellungenForm(const tdaten2& plan, QWidget* parent) : QDialog(parent), m_model(plan)
+TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent) : QDialog(parent), m_model(plan)
 {
     setObjectName(QString::fromLatin1(kSettingsFormName));
     setWindowTitle(QStringLiteral("Programmoptionen einstellen"));
@@ -99,6 +105,10 @@ TEinstellungenForm::TEinstellungenForm(const tdaten2& plan, QWidget* parent) : Q
 
 QWidget* TEinstellungenForm::buildPage(SettingsPage page)
 {
+    if (page == SettingsPage::Colours)
+        return buildColourPage();
+    if (page == SettingsPage::Fonts)
+        return buildFontPage();
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
     for (const SettingsCheck& c : SettingsCheckBoxes()) {
@@ -131,6 +141,8 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         spin->setValue(m_model.number(s.id));
         connect(spin, &QSpinBox::valueChanged, this, [this, id = s.id](int value) {
             m_model.setNumber(id, value);
+            if (id == SettingsNumber::LangerNachmittag && StundenbezLabel)
+                StundenbezLabel->setText(platform::toQString(m_model.longAfternoonLabel()));
             updateHints();
         });
         rowLayout->addWidget(label, 1);
@@ -139,6 +151,10 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         m_spins[s.id] = spin;
         if (s.id == SettingsNumber::Autosavezeit)
             AutosaveRow = row;
+        if (s.id == SettingsNumber::LangerNachmittag) {
+            StundenbezLabel = new QLabel(platform::toQString(m_model.longAfternoonLabel()), row);
+            rowLayout->addWidget(StundenbezLabel);
+        }
     }
     if (page == SettingsPage::Operation) {
         struct RoomBit { const char* caption; int bit; };
@@ -164,11 +180,82 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
                                     m_model.couplingNames());
         connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { m_model.setCouplingNames(id); });
     }
+    if (page == SettingsPage::Display) {
+        auto* modes = new QGroupBox(QStringLiteral("Farbmodi"), widget);
+        auto* modesLayout = new QVBoxLayout(modes);
+        for (auto [group, target] : {std::pair{ColorModeGroup::Class, &kfarbgroup}, std::pair{ColorModeGroup::Room, &rfarbgroup},
+                                     std::pair{ColorModeGroup::Teacher, &Lfarbgroup}}) {
+            auto* box = new QGroupBox(platform::toQString(ColorModeCaption(group)), modes);
+            auto* inner = new QVBoxLayout(box);
+            auto* buttons = new QButtonGroup(box);
+            int id = 0;
+            for (const ColorModeItem& item : ColorModeItems(group)) {
+                auto* radio = new QRadioButton(platform::toQString(item.caption), box);
+                buttons->addButton(radio, id);
+                radio->setChecked(id == m_model.colorMode(group));
+                inner->addWidget(radio);
+                ++id;
+            }
+            connect(buttons, &QButtonGroup::idClicked, this, [this, group](int item) { m_model.setColorMode(group, item); });
+            modesLayout->addWidget(box);
+            *target = buttons;
+        }
+        layout->addWidget(modes);
+    }
     if (page == SettingsPage::Files) {
         auto* box = new QCheckBox(QStringLiteral("Test auf Doppelstundenparameter beim Laden aktiv"), widget);
         box->setChecked(m_model.loadTests());
         connect(box, &QCheckBox::toggled, this, [this](bool on) { m_model.setLoadTests(on); });
         layout->addWidget(box);
+    }
+    if (page == SettingsPage::Afternoon) {
+        auto* standard = new QLabel(QStringLiteral("Standardm\u00E4\u00DFig kann die Mittagspause in der letzten "
+                                                   "Vormittagsstunde oder in der ersten Nachmittagsstunde des "
+                                                   "jeweiligen Tages beginnen."), widget);
+        standard->setWordWrap(true);
+        layout->addWidget(standard);
+        mittagextraCB = new QCheckBox(QStringLiteral("Andere Festlegung der Mittagspause"), widget);
+        mittagextraCB->setChecked(m_model.ownNoon());
+        layout->addWidget(mittagextraCB);
+        MittagRow = new QWidget(widget);
+        auto* noon = new QHBoxLayout(MittagRow);
+        noon->setContentsMargins(0, 0, 0, 0);
+        Mittagab = new QSpinBox(MittagRow);
+        Mittagab->setRange(1, 23);
+        Mittagbis = new QSpinBox(MittagRow);
+        Mittagbis->setRange(1, 24);
+        noon->addWidget(new QLabel(QStringLiteral("Beginn der Mittagspause  fr\u00FChestens ab Stunde "), MittagRow));
+        noon->addWidget(Mittagab);
+        noon->addWidget(new QLabel(QStringLiteral("bis sp\u00E4testens ab Stunde"), MittagRow));
+        noon->addWidget(Mittagbis);
+        noon->addStretch(1);
+        layout->addWidget(MittagRow);
+        const auto showNoon = [this] {
+            const QSignalBlocker a(Mittagab), b(Mittagbis);
+            Mittagab->setValue(m_model.noonFrom());
+            Mittagbis->setValue(m_model.noonTo());
+            MittagRow->setVisible(m_model.ownNoon());
+        };
+        showNoon();
+        connect(mittagextraCB, &QCheckBox::toggled, this, [this, showNoon](bool on) {
+            m_model.setOwnNoon(on);
+            showNoon();
+        });
+        connect(Mittagab, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonFrom(v); });
+        connect(Mittagbis, &QSpinBox::valueChanged, this, [this](int v) { m_model.setNoonTo(v); });
+
+        auto* consecutive = new QLabel(QStringLiteral("F\u00E4cher mit nur zwei oder drei Wochenstunden sollten nicht an "
+                                                      "aufeinanderfolgenden Tagen mit \"langen Nachmittagen\" verplant werden."),
+                                       widget);
+        consecutive->setWordWrap(true);
+        layout->addWidget(consecutive);
+        nachbeachtenCB = new QCheckBox(QStringLiteral("\"Lange Nachmittage\" beachten"), widget);
+        nachbeachtenCB->setChecked(m_model.longAfternoonOn());
+        layout->addWidget(nachbeachtenCB);
+        if (QSpinBox* afternoon = spinEdit(SettingsNumber::LangerNachmittag)) {
+            afternoon->setEnabled(nachbeachtenCB->isChecked());
+            connect(nachbeachtenCB, &QCheckBox::toggled, afternoon, &QSpinBox::setEnabled);
+        }
     }
     if (page == SettingsPage::Defaults) {
         LagegrenzenHinweis = new QLabel(QStringLiteral("Es muss gelten: Grenze1<Grenze2<Grenze3"), widget);
@@ -187,6 +274,158 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
     }
     layout->addStretch(1);
     return widget;
+}
+
+QWidget* TEinstellungenForm::buildColourPage()
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    FarbenPages = new QTabWidget(widget);
+    FarbenPages->setObjectName(QStringLiteral("FarbenPages"));
+    const std::initializer_list<ColorGroup> planPage = {ColorGroup::Plan, ColorGroup::Pool, ColorGroup::RoomWindow};
+    const std::initializer_list<ColorGroup> otherPage = {ColorGroup::SelectionWindow, ColorGroup::Overview,
+                                                        ColorGroup::LessonQuality, ColorGroup::MoveView};
+    for (auto [title, groups] : {std::pair{"Planfarben", planPage}, std::pair{"Diverse Farben", otherPage}}) {
+        auto* inner = new QWidget(FarbenPages);
+        auto* innerLayout = new QHBoxLayout(inner);
+        for (ColorGroup g : groups) {
+            auto* box = new QGroupBox(platform::toQString(ColorGroupCaption(g)), inner);
+            auto* boxLayout = new QVBoxLayout(box);
+            auto* list = new TFarbAUswahl(box);
+            list->setMinimumHeight(120);
+            // The list places its editor over the colour cell, so the editor lives on the list.
+            auto* editor = new TColorComboBox(list->viewport());
+            boxLayout->addWidget(list);
+            innerLayout->addWidget(box, g == ColorGroup::Plan ? 2 : 1);
+            m_colorLists[g] = list;
+            fillColourList(g, editor);
+        }
+        FarbenPages->addTab(inner, platform::toQString(title));
+    }
+    auto* defaults = new QWidget(FarbenPages);
+    auto* defaultsLayout = new QVBoxLayout(defaults);
+    defaultsLayout->addWidget(new QLabel(QStringLiteral("Zum Wiederherstellen der Standardwerte : Zuerst Bereiche "
+                                                        "ausw\u00E4hlen  und dann ausf\u00FChren"), defaults));
+    auto* areas = new QGroupBox(QStringLiteral("Standardfarben wieder herstellen f\u00FCr"), defaults);
+    auto* areasLayout = new QVBoxLayout(areas);
+    for (const ColorResetArea& a : ColorResetAreas()) {
+        auto* box = new QCheckBox(platform::toQString(a.caption), areas);
+        areasLayout->addWidget(box);
+        m_resetBoxes[a.group] = box;
+    }
+    defaultsLayout->addWidget(areas);
+    StandardfarbenButton = new QPushButton(QStringLiteral("Farben auf Standardwerte zur\u00FCcksetzen"), defaults);
+    connect(StandardfarbenButton, &QPushButton::clicked, this, [this] { resetTickedColours(); });
+    defaultsLayout->addWidget(StandardfarbenButton, 0, Qt::AlignLeft);
+    defaultsLayout->addStretch(1);
+    FarbenPages->addTab(defaults, QStringLiteral("Standardfarben"));
+    connect(FarbenPages, &QTabWidget::currentChanged, this, [this](int tab) {
+        // Leaving a page of colour lists keeps what was chosen; leaving the defaults page
+        // carries out what is ticked there, entering it starts with nothing ticked.
+        if (m_colourTab == 2)
+            resetTickedColours();
+        else
+            takeColours();
+        if (tab == 2)
+            for (const auto& [g, box] : m_resetBoxes)
+                box->setChecked(false);
+        m_colourTab = tab;
+    });
+    layout->addWidget(FarbenPages);
+    return widget;
+}
+
+QWidget* TEinstellungenForm::buildFontPage()
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->addWidget(new QLabel(QStringLiteral("Bearbeiten  :  Doppelklick auf  den Zeichensatz "), widget));
+    auto* later = new QLabel(QStringLiteral("Die \u00C4nderungen werden teilweise erst nach erneutem \u00D6ffnen der "
+                                            "Pl\u00E4ne oder Fenster wirksam."), widget);
+    later->setWordWrap(true);
+    layout->addWidget(later);
+    FontGrid = new QTableWidget(static_cast<int>(SettingsFontRows().size()), 2, widget);
+    FontGrid->setObjectName(QStringLiteral("FontGrid"));
+    FontGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FontGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    FontGrid->horizontalHeader()->hide();
+    FontGrid->verticalHeader()->hide();
+    FontGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    FontGrid->horizontalHeader()->setStretchLastSection(true);
+    fillFontGrid();
+    // A press selects the font column of the row, whichever column was pressed.
+    connect(FontGrid, &QTableWidget::cellPressed, this, [this](int row, int) { FontGrid->setCurrentCell(row, 1); });
+    connect(FontGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { editFont(row); });
+    layout->addWidget(FontGrid, 1);
+    return widget;
+}
+
+void TEinstellungenForm::fillFontGrid()
+{
+    int row = 0;
+    for (const SettingsFontRow& r : SettingsFontRows()) {
+        FontGrid->setItem(row, 0, new QTableWidgetItem(platform::toQString(r.caption)));
+        FontGrid->setItem(row, 1, new QTableWidgetItem(platform::toQString(FontGridText(m_model.font(row)))));
+        ++row;
+    }
+}
+
+void TEinstellungenForm::editFont(int row)
+{
+    if (row < 0 || row >= static_cast<int>(SettingsFontRows().size()))
+        return;
+    const DisplayFont& current = m_model.font(static_cast<std::size_t>(row));
+    QFontDialog dialog(QFont(platform::toQString(current.name), std::max(1, current.size)), this);
+    dialog.setObjectName(QStringLiteral("FontDialog1"));
+    if (platform::dialogs().modal({"FontDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted)
+        return;
+    const QFont chosen = dialog.currentFont();
+    if (m_model.setFont(static_cast<std::size_t>(row), {platform::fromQString(chosen.family()), chosen.pointSize()}))
+        fillFontGrid();
+}
+
+void TEinstellungenForm::fillColourList(ColorGroup group, TColorComboBox* editor)
+{
+    TFarbAUswahl* list = m_colorLists.at(group);
+    std::vector<std::string> names;
+    for (const ColorEntry& e : ColorGroupEntries(group))
+        names.emplace_back(e.caption);
+    if (!editor)
+        editor = list->Editor();
+    list->Init(editor, names, m_model.colors(group));
+}
+
+void TEinstellungenForm::takeColours()
+{
+    for (const auto& [g, list] : m_colorLists) {
+        if (list->Editor() && !list->Editor()->isHidden())
+            list->EditorExit();
+        std::vector<Color> colors;
+        list->GetColors(colors, static_cast<int>(ColorGroupEntries(g).size()) - 1);
+        m_model.setColors(g, std::move(colors));
+    }
+}
+
+void TEinstellungenForm::resetTickedColours()
+{
+    for (const auto& [g, box] : m_resetBoxes) {
+        if (!box->isChecked())
+            continue;
+        m_model.resetColors(g);
+        fillColourList(g);
+    }
+}
+
+TFarbAUswahl* TEinstellungenForm::colorList(ColorGroup group) const
+{
+    const auto it = m_colorLists.find(group);
+    return it == m_colorLists.end() ? nullptr : it->second;
+}
+
+QCheckBox* TEinstellungenForm::resetBox(ColorGroup group) const
+{
+    const auto it = m_resetBoxes.find(group);
+    return it == m_resetBoxes.end() ? nullptr : it->second;
 }
 
 void TEinstellungenForm::updateHints()
@@ -226,6 +465,9 @@ void TEinstellungenForm::accept()
 {
     if (!closeCheck())
         return;
+    if (FarbenPages && FarbenPages->currentIndex() == 2)
+        resetTickedColours();
+    takeColours();
     m_model.apply();
     m_closed = true;
     QDialog::accept();
@@ -257,7 +499,7 @@ void TEinstellungenForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool TEinstellungenForm::execute(const tdaten2& plan, QWidget* owner)
+bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
 {
     TEinstellungenForm form(plan, owner);
     platform::centreBelowStrip(form);

@@ -13,9 +13,14 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
+class QPushButton;
 class QTabWidget;
+class QTableWidget;
 
 namespace korva {
+
+class TColorComboBox;
+class TFarbAUswahl;
 
 struct tdaten2;
 
@@ -24,10 +29,10 @@ inline constexpr const char* kSettingsFormName = "TEinstellungenForm";
 class TEinstellungenForm : public QDialog {
     Q_OBJECT
 public:
-    TEinstellungenForm(const tdaten2& plan, QWidget* parent = nullptr);
+    TEinstellungenForm(tdaten2& plan, QWidget* parent = nullptr);
 
     // Shows the dialog modally through the dialog service; true when it was closed with OK.
-    static bool execute(const tdaten2& plan, QWidget* owner);
+    static bool execute(tdaten2& plan, QWidget* owner);
 
     QCheckBox* checkBox(const char* caption) const;
     QSpinBox* spinEdit(SettingsNumber id) const;
@@ -38,6 +43,26 @@ public:
     QCheckBox* GrossKleinCB = nullptr;
     QLabel* LagegrenzenHinweis = nullptr;
     QWidget* AutosaveRow = nullptr;
+    // "Farbmodi"
+    QButtonGroup* kfarbgroup = nullptr;
+    QButtonGroup* rfarbgroup = nullptr;
+    QButtonGroup* Lfarbgroup = nullptr;
+    // "Farben": inner pages "Planfarben", "Diverse Farben", "Standardfarben".
+    QTabWidget* FarbenPages = nullptr;
+    QPushButton* StandardfarbenButton = nullptr;
+    // "Schriften": caption and font of each row; a double-click edits the row's font.
+    QTableWidget* FontGrid = nullptr;
+    // "Mittagspause / Nachmittag"
+    QCheckBox* mittagextraCB = nullptr;
+    QWidget* MittagRow = nullptr;
+    QSpinBox* Mittagab = nullptr;
+    QSpinBox* Mittagbis = nullptr;
+    QCheckBox* nachbeachtenCB = nullptr;
+    QLabel* StundenbezLabel = nullptr;
+    // Asks the font dialog ("FontDialog1") for a row's font and takes a confirmed choice.
+    void editFont(int row);
+    TFarbAUswahl* colorList(ColorGroup group) const;
+    QCheckBox* resetBox(ColorGroup group) const;
 
     void accept() override;
     void reject() override;
@@ -50,10 +75,21 @@ private:
     QWidget* buildPage(SettingsPage page);
     void updateHints();
     bool closeCheck();
+    QWidget* buildColourPage();
+    QWidget* buildFontPage();
+    void fillFontGrid();
+    // The colour lists' colours go into the working copies.
+    void takeColours();
+    void fillColourList(ColorGroup group, TColorComboBox* editor = nullptr);
+    // Resets every ticked area at once and refills its list.
+    void resetTickedColours();
 
     SettingsDialogModel m_model;
     std::vector<std::pair<const SettingsCheck*, QCheckBox*>> m_checks;
     std::map<SettingsNumber, QSpinBox*> m_spins;
+    std::map<ColorGroup, TFarbAUswahl*> m_colorLists;
+    std::map<ColorGroup, QCheckBox*> m_resetBoxes;
+    int m_colourTab = 0;
     bool m_closed = false;
 };
 

@@ -24,6 +24,8 @@ void TForm1::SettingsCommand()
     // Some settings changed at once, so the file is written after OK and cancel alike.
     if (m_ini) {
         SaveParameterSettings(*m_ini);
+        SaveColorSettings(*m_ini);
+        SaveFontSettings(*m_ini);
         m_ini->Save();
     }
     // The dialog switches autosave and its interval at once, even when cancelled; the timer

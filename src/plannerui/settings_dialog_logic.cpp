@@ -2,9 +2,12 @@
 
 #include "plandata/globals.h"
 #include "plandata/groups_schools.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace korva {
 
@@ -16,7 +19,100 @@ constexpr TakesEffect kOk = TakesEffect::OnOk;
 
 std::int32_t clampTo(std::int32_t value, SpinBounds b) { return std::clamp(value, b.min, std::max(b.min, b.max)); }
 
+using CM = ColorModeItem;
+constexpr CM kClassModes[] = {{"Keine Farbe verwenden", 0},     {"Fachfarbe als Hintergrund", 1},
+                              {"Lehrerfarbe als Hintergund", 2}, {"Fachfarbe als Textfarbe", 11},
+                              {"Lehrerfarbe als Textfarbe", 12}};
+constexpr CM kRoomModes[] = {{"Keine Farbe verwenden", 0},       {"Fachfarbe als Hintergrund", 1},
+                             {"Lehrerfarbe als Hintergund", 2},   {"Klassenfarbe als Hintergrund", 3},
+                             {"Fachfarbe als Textfarbe", 11},     {"Lehrerfarbe als Textfarbe", 12},
+                             {"Klassenfarbe als Textfarbe", 13}};
+constexpr CM kTeacherModes[] = {{"Keine Farbe verwenden", 0},       {"Fachfarbe als Hintergrund", 1},
+                                {"Klassenfarbe als Hintergund", 3}, {"Fachfarbe als Textfarbe", 11},
+                                {"Klassenfarbe als Textfarbe", 13}};
+
+std::int32_t* colorModeSetting(ProgramSettings& s, ColorModeGroup group)
+{
+    switch (group) {
+    case ColorModeGroup::Class: return &s.kFarbmodus;
+    case ColorModeGroup::Room: return &s.rFarbmodus;
+    case ColorModeGroup::Teacher: break;
+    }
+    return &s.LFarbmodus;
+}
+const std::int32_t* colorModeSetting(const ProgramSettings& s, ColorModeGroup group)
+{
+    return colorModeSetting(const_cast<ProgramSettings&>(s), group);
+}
+
+constexpr ColorResetArea kResetAreas[] = {
+    {"Planfarben", ColorGroup::Plan},
+    {"Auswahlfenster", ColorGroup::SelectionWindow},
+    {"\xDC" "berblicksfenster", ColorGroup::Overview},
+    {"Qualit\xE4tsstufen", ColorGroup::LessonQuality},
+    {"Verschieben", ColorGroup::MoveView},
+    {"Poolfarben", ColorGroup::Pool},
+    {"Farben im Raumeingabefenster", ColorGroup::RoomWindow},
+};
+
+constexpr SettingsFontRow kFontRows[] = {
+    {"Hauptpl\xE4ne", &DisplayFonts::plF},
+    {"Einzelpl\xE4ne", &DisplayFonts::EplF},
+    {"Hauptdialog: linke Auswahlliste", &DisplayFonts::StatBoxF},
+    {"Hauptdialog: rechte Auswahlliste", &DisplayFonts::DynamBoxF},
+    {"Grunddatenlisten", &DisplayFonts::grundF},
+    {"Auswahlfenster", &DisplayFonts::AuswahlF},
+    {"Aufsichten", &DisplayFonts::aufF},
+    {"Miniplan", &DisplayFonts::mplF},
+    {"\xDC" "berblick/Verschieben", &DisplayFonts::ueberF},
+    {"Plantabellen", &DisplayFonts::pltab},
+};
+static_assert(std::size(kFontRows) == 10);
+
 } // namespace
+
+std::span<const SettingsFontRow> SettingsFontRows() { return kFontRows; }
+
+std::string FontGridText(const DisplayFont& font) { return font.name + " (" + std::to_string(font.size) + ")"; }
+
+bool SettingsDialogModel::setFont(std::size_t row, const DisplayFont& font)
+{
+    if (row >= m_fonts.size() || font.name.empty() || font.size < 1 || font.size > 200)
+        return false;
+    m_fonts[row] = font;
+    return true;
+}
+
+std::span<const ColorModeItem> ColorModeItems(ColorModeGroup group)
+{
+    switch (group) {
+    case ColorModeGroup::Class: return kClassModes;
+    case ColorModeGroup::Room: return kRoomModes;
+    case ColorModeGroup::Teacher: break;
+    }
+    return kTeacherModes;
+}
+
+const char* ColorModeCaption(ColorModeGroup group)
+{
+    switch (group) {
+    case ColorModeGroup::Class: return "Farbmodus f\xFCr eine Klassenplan-Stunde";
+    case ColorModeGroup::Room: return "Farbmodus f\xFCr eine Raumplan-Stunde";
+    case ColorModeGroup::Teacher: break;
+    }
+    return "Farbmodus f\xFCr eine Lehrerplan-Stunde";
+}
+
+int ColorModeIndex(ColorModeGroup group, std::int32_t value)
+{
+    const auto items = ColorModeItems(group);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].value == value)
+            return static_cast<int>(i);
+    return 0;
+}
+
+std::span<const ColorResetArea> ColorResetAreas() { return kResetAreas; }
 
 const std::vector<SettingsCheck>& SettingsCheckBoxes()
 {
@@ -73,6 +169,7 @@ const std::vector<SettingsSpin>& SettingsSpinEdits()
         {SettingsPage::Defaults, N::DefRaumgr, "Ersatzwert f\xFCr die Anzahl der Pl\xE4tze", 1, 250, kOk},
         {SettingsPage::Defaults, N::DefKoppl, "Ersatzwert f\xFCr die Sch\xFClerzahl in Kopplungen", 1, 250, kOk},
         {SettingsPage::Files, N::Autosavezeit, "Alle ... Minuten automatisch speichern", 0, 1000000, kNow},
+        {SettingsPage::Afternoon, N::Kernstundengrenze, "Fr\xFChes" "te Stunde, die im Klassenplan frei bleiben darf:", 1, 24, kNow},
         {SettingsPage::Afternoon, N::LangerNachmittag,
          "\"Langer Nachmittag\" bedeutet Unterricht bis mindestens Stunde Nr.", 3, 24, kNow},
         {SettingsPage::Afternoon, N::LangerNachmittagKonz,
@@ -99,7 +196,7 @@ SpinBounds LongAfternoonBounds(const tdaten2& plan)
     return {lower, plan.StundenProTag};
 }
 
-SettingsDialogModel::SettingsDialogModel(const tdaten2& plan)
+SettingsDialogModel::SettingsDialogModel(tdaten2& plan)
     : m_plan(&plan), m_draft(Settings), m_defKlStaerke(Def_KlStaerke), m_defRaumgr(Def_Raumgr), m_longAfternoon(LongAfternoonBounds(plan))
 {
     using N = SettingsNumber;
@@ -114,6 +211,86 @@ SettingsDialogModel::SettingsDialogModel(const tdaten2& plan)
     const std::int32_t afternoon = Settings.LangerNachmittag;
     if (afternoon < b.min || afternoon > b.max)
         setNumber(N::LangerNachmittag, std::min(b.min + 2, b.max));
+    for (std::size_t g = 0; g < m_colors.size(); ++g)
+        loadColors(static_cast<ColorGroup>(g));
+    for (std::size_t r = 0; r < m_fonts.size(); ++r)
+        m_fonts[r] = Fonts.*kFontRows[r].font;
+    setNumber(N::Kernstundengrenze, std::max<std::int32_t>(1, Kernstundengrenze));
+    m_ownNoon = plan.MittagspauseMin != 0 && plan.MittagspauseMax != 0;
+    if (m_ownNoon) {
+        setNoonFrom(plan.MittagspauseMin);
+        setNoonTo(std::max<std::int32_t>(m_noonFrom, plan.MittagspauseMax));
+    }
+}
+
+void SettingsDialogModel::setOwnNoon(bool on)
+{
+    m_ownNoon = on;
+    if (!on)
+        return;
+    if (m_plan->MittagspauseMin != 0) {
+        setNoonFrom(m_plan->MittagspauseMin);
+        setNoonTo(std::max<std::int32_t>(m_noonFrom, m_plan->MittagspauseMax));
+    } else {
+        const std::int32_t last = m_plan->TageZahl >= 1 ? m_plan->Tage[1].Vormittagsende : 0;
+        setNoonFrom(last);
+        setNoonTo(last + 1);
+    }
+}
+
+bool SettingsDialogModel::longAfternoonOn() const { return m_draft.LangerNachmittag <= m_plan->StundenProTag; }
+
+std::string SettingsDialogModel::longAfternoonLabel() const
+{
+    std::string name;
+    const std::size_t period = m_draft.LangerNachmittag;
+    if (period >= 1 && period < m_plan->Stunden.size() && period <= m_plan->StundenProTag)
+        name = m_plan->Stunden[period].Name.str();
+    name.resize(std::min<std::size_t>(name.size(), 21));
+    return " Stundenbez.: " + name;
+}
+
+void SettingsDialogModel::loadColors(ColorGroup group)
+{
+    std::vector<Color>& copy = m_colors[index(group)];
+    copy.clear();
+    for (const ColorEntry& e : ColorGroupEntries(group))
+        copy.push_back(*e.target);
+}
+
+bool SettingsDialogModel::setColors(ColorGroup group, std::vector<Color> colors)
+{
+    if (colors.size() != ColorGroupEntries(group).size())
+        return false;
+    m_colors[index(group)] = std::move(colors);
+    return true;
+}
+
+void SettingsDialogModel::resetColors(ColorGroup group)
+{
+    switch (group) {
+    case ColorGroup::Plan: ResetPlanColors(); break;
+    case ColorGroup::MoveView: ResetSwapViewColors(); break;
+    case ColorGroup::SelectionWindow: ResetComparisonColors(); break;
+    case ColorGroup::Overview: ResetUnitListColors(); break;
+    case ColorGroup::LessonQuality: ResetWishColors(); break;
+    case ColorGroup::Pool: ResetPoolColors(); break;
+    case ColorGroup::RoomWindow: ResetRoomColors(); break;
+    }
+    loadColors(group);
+}
+
+int SettingsDialogModel::colorMode(ColorModeGroup group) const
+{
+    return ColorModeIndex(group, *colorModeSetting(m_draft, group));
+}
+
+void SettingsDialogModel::setColorMode(ColorModeGroup group, int item)
+{
+    const auto items = ColorModeItems(group);
+    if (item < 0 || item >= static_cast<int>(items.size()))
+        item = 0;
+    *colorModeSetting(m_draft, group) = items[static_cast<std::size_t>(item)].value;
 }
 
 void SettingsDialogModel::setCheck(const SettingsCheck& c, bool on)
@@ -127,6 +304,8 @@ SpinBounds SettingsDialogModel::bounds(SettingsNumber id) const
 {
     if (id == SettingsNumber::LangerNachmittag)
         return m_longAfternoon;
+    if (id == SettingsNumber::Kernstundengrenze)
+        return {1, std::clamp<std::int32_t>(m_plan->StundenProTag, 1, 24)};
     for (const SettingsSpin& s : SettingsSpinEdits())
         if (s.id == id)
             return {s.min, s.max};
@@ -147,6 +326,7 @@ std::int32_t SettingsDialogModel::number(SettingsNumber id) const
     case N::LangerNachmittag: return m_draft.LangerNachmittag;
     case N::LangerNachmittagKonz: return m_draft.LangerNachmittagKonz;
     case N::LangerNachmittagWS: return m_draft.LangerNachmittagWS;
+    case N::Kernstundengrenze: return Kernstundengrenze;
     }
     return 0;
 }
@@ -166,6 +346,7 @@ void SettingsDialogModel::setNumber(SettingsNumber id, std::int32_t value)
     case N::DefKoppl: m_draft.Def_Koppl = u8; break;
     case N::Autosavezeit: m_draft.Autosavezeit = Settings.Autosavezeit = v; break;
     case N::LangerNachmittag: m_draft.LangerNachmittag = Settings.LangerNachmittag = u16; break;
+    case N::Kernstundengrenze: Kernstundengrenze = u8; break;
     case N::LangerNachmittagKonz: m_draft.LangerNachmittagKonz = Settings.LangerNachmittagKonz = u16; break;
     case N::LangerNachmittagWS: m_draft.LangerNachmittagWS = Settings.LangerNachmittagWS = u16; break;
     }
@@ -214,8 +395,22 @@ void SettingsDialogModel::apply() const
     Settings.Ladetests = m_draft.Ladetests;
     Settings.LRaumfix = m_draft.LRaumfix;
     Settings.Doppelstundenmodell = m_draft.Doppelstundenmodell;
+    Settings.kFarbmodus = m_draft.kFarbmodus;
+    Settings.rFarbmodus = m_draft.rFarbmodus;
+    Settings.LFarbmodus = m_draft.LFarbmodus;
     Def_KlStaerke = m_defKlStaerke;
     Def_Raumgr = m_defRaumgr;
+    for (std::size_t g = 0; g < m_colors.size(); ++g) {
+        const auto entries = ColorGroupEntries(static_cast<ColorGroup>(g));
+        for (std::size_t i = 0; i < entries.size() && i < m_colors[g].size(); ++i)
+            *entries[i].target = m_colors[g][i];
+    }
+    BuildPlacementColorScale();
+    for (std::size_t r = 0; r < m_fonts.size(); ++r)
+        Fonts.*kFontRows[r].font = m_fonts[r];
+    m_plan->MittagspauseMin = static_cast<std::uint16_t>(m_ownNoon ? m_noonFrom : 0);
+    m_plan->MittagspauseMax = static_cast<std::uint16_t>(m_ownNoon ? m_noonTo : 0);
+    SetNoonBounds(*m_plan);
 }
 
 } // namespace korva

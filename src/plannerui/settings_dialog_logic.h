@@ -4,7 +4,12 @@
 // only on OK. The dialog keeps the OK values in a draft; at-once values go straight into the
 // program settings.
 
+#include "plandata/display_colors.h"
 #include "plandata/program_settings.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
 
 #include <cstdint>
 #include <string>
@@ -14,7 +19,7 @@ namespace korva {
 
 struct tdaten2;
 
-enum class SettingsPage { Operation, Display, Defaults, Files, Afternoon };
+enum class SettingsPage { Operation, Display, Fonts, Colours, Defaults, Files, Afternoon };
 enum class TakesEffect { AtOnce, OnOk };
 
 // A check box that mirrors one yes/no setting.
@@ -29,7 +34,7 @@ const std::vector<SettingsCheck>& SettingsCheckBoxes();
 // A spin edit of one number setting; `id` names it for the window and the tests.
 enum class SettingsNumber {
     Lagegrenze1, Lagegrenze2, Lagegrenze3, DefKlStaerke, DefRaumgr, DefKoppl, Autosavezeit,
-    LangerNachmittag, LangerNachmittagKonz, LangerNachmittagWS
+    LangerNachmittag, LangerNachmittagKonz, LangerNachmittagWS, Kernstundengrenze
 };
 struct SettingsSpin {
     SettingsPage page;
@@ -54,12 +59,40 @@ struct SpinBounds {
 };
 SpinBounds LongAfternoonBounds(const tdaten2& plan);
 
+// "Farbmodi": how a lesson of a class, room or teacher plan is coloured. Each item stands for
+// one stored value (1..3 a colour as background, 11..13 the same colour as text, 0 none).
+enum class ColorModeGroup { Class, Room, Teacher };
+struct ColorModeItem {
+    const char* caption; // Windows-1252
+    std::int32_t value;
+};
+std::span<const ColorModeItem> ColorModeItems(ColorModeGroup group);
+const char* ColorModeCaption(ColorModeGroup group);
+// The item that shows `value`; item 0 when no item stands for it.
+int ColorModeIndex(ColorModeGroup group, std::int32_t value);
+
+// "Standardfarben wieder herstellen für": one check box per area, in the dialog's order.
+struct ColorResetArea {
+    const char* caption; // Windows-1252
+    ColorGroup group;
+};
+std::span<const ColorResetArea> ColorResetAreas();
+
+// "Schriften": the ten display fonts of the planner, one row each.
+struct SettingsFontRow {
+    const char* caption; // Windows-1252
+    DisplayFont DisplayFonts::*font;
+};
+std::span<const SettingsFontRow> SettingsFontRows();
+// A font as its row shows it: name, " (", size, ")".
+std::string FontGridText(const DisplayFont& font);
+
 // One opening of the dialog.
 class SettingsDialogModel {
 public:
     // Brings the at-once settings into range, as their controls would (they write on every
     // change, also while being filled): the third position bound is at least 54.
-    explicit SettingsDialogModel(const tdaten2& plan);
+    explicit SettingsDialogModel(tdaten2& plan);
 
     bool check(const SettingsCheck& c) const { return m_draft.*c.member; }
     void setCheck(const SettingsCheck& c, bool on);
@@ -88,17 +121,58 @@ public:
     bool teacherRoomBit(int bit) const { return (m_draft.LRaumfix & bit) != 0; }
     void setTeacherRoomBit(int bit, bool on);
 
+    // "Farbmodi", on OK: the selected item of each group (its value is stored).
+    int colorMode(ColorModeGroup group) const;
+    void setColorMode(ColorModeGroup group, int item);
+
+    // The working copy of a colour group, applied on OK. A copy of the wrong length is refused.
+    const std::vector<Color>& colors(ColorGroup group) const { return m_colors[index(group)]; }
+    bool setColors(ColorGroup group, std::vector<Color> colors);
+    // Puts the program's colours of the area back to their defaults at once (they stay also
+    // when the dialog is cancelled) and reloads the area's working copy from them.
+    void resetColors(ColorGroup group);
+
+    // The working copy of a font row, assigned to the display font on OK. A font without a
+    // name or with a size outside 1..200 is refused.
+    const DisplayFont& font(std::size_t row) const { return m_fonts.at(row); }
+    bool setFont(std::size_t row, const DisplayFont& font);
+
+    // "Andere Festlegung der Mittagspause": the plan's own noon values, on OK. Switching it on
+    // fills the values from the plan's own ones, else from the first day's noon bounds.
+    bool ownNoon() const { return m_ownNoon; }
+    void setOwnNoon(bool on);
+    // "frühestens ab Stunde" 1..23 and "bis spätestens ab Stunde" 1..24.
+    std::int32_t noonFrom() const { return m_noonFrom; }
+    std::int32_t noonTo() const { return m_noonTo; }
+    void setNoonFrom(std::int32_t period) { m_noonFrom = std::clamp<std::int32_t>(period, 1, 23); }
+    void setNoonTo(std::int32_t period) { m_noonTo = std::clamp<std::int32_t>(period, 1, 24); }
+
+    // "Lange Nachmittage beachten" only enables the long-afternoon period: it is shown on when
+    // that period lies inside the day.
+    bool longAfternoonOn() const;
+    // " Stundenbez.: " and the name of the long-afternoon period.
+    std::string longAfternoonLabel() const;
+
     // Whether the position bounds let the dialog close (OK and cancel alike).
     bool canClose() const;
-    // Writes the OK values into the program settings.
+    // Writes the OK values into the program settings, the colour groups and the fonts, rebuilds
+    // the placement colour scale, and sets the plan's noon values and its per-day noon bounds.
     void apply() const;
 
 private:
-    const tdaten2* m_plan;
+    tdaten2* m_plan;
     ProgramSettings m_draft;
     std::uint8_t m_defKlStaerke;
     std::uint8_t m_defRaumgr;
     SpinBounds m_longAfternoon;
+    std::array<std::vector<Color>, 7> m_colors;
+    std::array<DisplayFont, 10> m_fonts;
+    bool m_ownNoon = false;
+    std::int32_t m_noonFrom = 1;
+    std::int32_t m_noonTo = 1;
+
+    static std::size_t index(ColorGroup group) { return static_cast<std::size_t>(group); }
+    void loadColors(ColorGroup group);
 };
 
 } // namespace korva

@@ -2,10 +2,14 @@
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/qt_korva_main.h"
 
+#include "plandata/display_colors.h"
 #include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
+
+#include "planviews/qt_colour_controls.h"
 
 #include "platform/files.h"
 
@@ -15,9 +19,12 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -47,6 +54,8 @@ protected:
     void TearDown() override
     {
         form.reset();
+        Colors = m_colors;
+        Fonts = m_fonts;
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
         Settings = ProgramSettings{};
@@ -98,7 +107,29 @@ protected:
 
 private:
     fs::path m_folder;
+    const DisplayColors m_colors = Colors;
+    const DisplayFonts m_fonts = Fonts;
 };
+
+// The row of a colour in its group's list.
+int colourRow(ColorGroup group, const Color* target)
+{
+    const auto entries = ColorGroupEntries(group);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].target == target)
+            return static_cast<int>(i);
+    ADD_FAILURE() << "no such colour";
+    return 0;
+}
+
+// Picks `color` for a row of a colour list as the user does: click the colour, choose, leave.
+void chooseColour(TFarbAUswahl& list, int row, Color color)
+{
+    list.CellClick(row, 1);
+    ASSERT_FALSE(list.Editor()->isHidden());
+    list.Editor()->SetSelectedColor(color);
+    list.EditorExit();
+}
 
 TEST_F(SettingsDialogTest, OkStoresEveryPageAndStartsTheAutosaveTimer)
 {
@@ -192,11 +223,141 @@ TEST_F(SettingsDialogTest, PositionBoundsOutOfOrderKeepTheDialogOpenUntilMended)
     EXPECT_EQ(readBack().Lagegrenze2, 120);
 }
 
+TEST_F(SettingsDialogTest, ColoursAndColourModesAreTakenOnOkOnly)
+{
+    start();
+    ResetPlanColors();
+    const Color placement = Colors.pcSetzMoegl;
+    const int row = colourRow(ColorGroup::Plan, &Colors.pcSetzMoegl);
+    Colors.wc1 = colors::Black;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        openSettings([ok, row, placement](TEinstellungenForm& d) {
+            d.PageControl1->setCurrentIndex(3);
+            EXPECT_EQ(d.PageControl1->tabText(3), QStringLiteral("Farben"));
+            chooseColour(*d.colorList(ColorGroup::Plan), row, colors::Red);
+            d.FarbenPages->setCurrentIndex(1);
+            chooseColour(*d.colorList(ColorGroup::LessonQuality), 1, colors::Olive);
+            d.Lfarbgroup->button(4)->click(); // "Klassenfarbe als Textfarbe"
+            EXPECT_EQ(Colors.pcSetzMoegl, placement) << "not before OK";
+            ok ? d.accept() : d.reject();
+        });
+        EXPECT_EQ(Colors.pcSetzMoegl, ok ? colors::Red : placement);
+        EXPECT_EQ(Colors.wc1 == colors::Olive, ok);
+        EXPECT_EQ(Colors.PlacementScale[5], Colors.pcSetzMoegl) << "the scale is rebuilt";
+        EXPECT_EQ(readBack().LFarbmodus, ok ? 13 : 0);
+    }
+    // The colours reach the settings file.
+    const DisplayColors now = Colors;
+    Colors.pcSetzMoegl = colors::Black;
+    LoadColorSettings(tnewinifile(dir / "korva0.ini"));
+    EXPECT_EQ(Colors.pcSetzMoegl, colors::Red);
+    Colors = now;
+
+    int shownMode = -1;
+    openSettings([&shownMode](TEinstellungenForm& d) {
+        shownMode = d.Lfarbgroup->checkedId();
+        d.reject();
+    });
+    EXPECT_EQ(shownMode, 4);
+}
+
+TEST_F(SettingsDialogTest, StandardColoursResetTheTickedAreasAtOnce)
+{
+    start();
+    ResetPlanColors();
+    ResetPoolColors();
+    const DisplayColors defaults = Colors;
+    Colors.pcText = colors::Fuchsia;
+    Colors.PoolUe = colors::Fuchsia;
+    Colors.vcForm = colors::Fuchsia;
+    openSettings([&defaults](TEinstellungenForm& d) {
+        d.PageControl1->setCurrentIndex(3);
+        d.FarbenPages->setCurrentIndex(2);
+        d.resetBox(ColorGroup::Plan)->setChecked(true);
+        d.StandardfarbenButton->click();
+        EXPECT_EQ(d.colorList(ColorGroup::Plan)->StoredColor(0), defaults.pcText) << "the list is refilled";
+        // Leaving the page carries out what is ticked there; entering it again starts unticked.
+        d.resetBox(ColorGroup::Pool)->setChecked(true);
+        d.FarbenPages->setCurrentIndex(0);
+        d.FarbenPages->setCurrentIndex(2);
+        EXPECT_FALSE(d.resetBox(ColorGroup::Pool)->isChecked());
+        d.reject();
+    });
+    EXPECT_EQ(Colors.pcText, defaults.pcText) << "kept although cancelled";
+    EXPECT_EQ(Colors.PoolUe, defaults.PoolUe);
+    EXPECT_EQ(Colors.vcForm, colors::Fuchsia) << "an area not ticked is left alone";
+}
+
+TEST_F(SettingsDialogTest, FontsAreChosenInTheFontDialogAndTakenOnOkOnly)
+{
+    start();
+    const DisplayFonts before = Fonts;
+    // Row 7 is "Miniplan".
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        // The settings dialog is shown first, the font dialog twice while it is open.
+        dialogs.answerModal(kSettingsFormName, [ok](void* window) {
+            auto& d = *static_cast<TEinstellungenForm*>(window);
+            EXPECT_EQ(d.FontGrid->rowCount(), 10);
+            EXPECT_EQ(d.FontGrid->item(7, 0)->text(), QStringLiteral("Miniplan"));
+            d.editFont(7);
+            const QString shown = d.FontGrid->item(7, 1)->text();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral(" (12)"))) << shown.toStdString();
+            d.editFont(2); // cancelled: the row stays
+            EXPECT_EQ(d.FontGrid->item(2, 1)->text().toStdString(), FontGridText(Fonts.StatBoxF));
+            ok ? d.accept() : d.reject();
+            return d.result();
+        });
+        dialogs.answerModal("FontDialog1", [](void* window) {
+            static_cast<QFontDialog*>(window)->setCurrentFont(QFont(QStringLiteral("Arial"), 12));
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerModal("FontDialog1", [](void*) { return int(QDialog::Rejected); });
+        form->command(QStringLiteral("Extras/Einstellungen"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(Fonts.mplF.size, ok ? 12 : before.mplF.size);
+        EXPECT_EQ(Fonts.StatBoxF.name, before.StatBoxF.name);
+    }
+    const DisplayFonts now = Fonts;
+    Fonts.mplF = {};
+    LoadFontSettings(tnewinifile(dir / "korva0.ini"));
+    EXPECT_EQ(Fonts.mplF.size, 12) << "the font reaches the settings file";
+    Fonts = now;
+}
+
+TEST_F(SettingsDialogTest, NoonValuesOnOkAndTheCoreHourLimitAtOnce)
+{
+    start();
+    const std::uint8_t coreHours = Kernstundengrenze;
+    tdaten2& plan = form->plan();
+    plan.MittagspauseMin = plan.MittagspauseMax = 0;
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        openSettings([ok](TEinstellungenForm& d) {
+            EXPECT_FALSE(d.mittagextraCB->isChecked());
+            EXPECT_TRUE(d.MittagRow->isHidden());
+            d.mittagextraCB->setChecked(true);
+            EXPECT_FALSE(d.MittagRow->isHidden());
+            d.Mittagab->setValue(5);
+            d.Mittagbis->setValue(7);
+            d.spinEdit(SettingsNumber::Kernstundengrenze)->setValue(3);
+            d.nachbeachtenCB->setChecked(false);
+            EXPECT_FALSE(d.spinEdit(SettingsNumber::LangerNachmittag)->isEnabled());
+            ok ? d.accept() : d.reject();
+        });
+        EXPECT_EQ(plan.MittagspauseMin, ok ? 5 : 0);
+        EXPECT_EQ(plan.MittagspauseMax, ok ? 7 : 0);
+        EXPECT_EQ(Kernstundengrenze, 3) << "kept also when cancelled";
+    }
+    Kernstundengrenze = coreHours;
+}
+
 TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
 {
     start();
     openSettings([](TEinstellungenForm& d) {
-        d.PageControl1->setCurrentIndex(4);
+        d.PageControl1->setCurrentIndex(6);
         d.reject();
     });
     int shown = -1;
@@ -204,7 +365,7 @@ TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
         shown = d.PageControl1->currentIndex();
         d.reject();
     });
-    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(shown, 6);
     tnewinifile ini(dir / "korva0.ini");
     EXPECT_EQ(ini.ReadInteger("Einstellungen", "Register", 0), 8);
 }

@@ -4,11 +4,14 @@
 
 #include "plandata/globals.h"
 #include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace korva {
 namespace {
@@ -30,6 +33,7 @@ protected:
     {
         Settings = ProgramSettings{};
         Grossklein = m_caseSensitive;
+        Kernstundengrenze = m_coreHours;
     }
     tdaten2& plan() { return f.plan(); }
 
@@ -43,6 +47,7 @@ protected:
 
     testing_support::CoupledPlan f;
     const bool m_caseSensitive = Grossklein;
+    const std::uint8_t m_coreHours = Kernstundengrenze;
 };
 
 TEST_F(SettingsDialogLogicTest, OpeningBringsNumbersIntoTheirRanges)
@@ -169,6 +174,224 @@ TEST_F(SettingsDialogLogicTest, ScramblingSwitchesSayTheyDoNotProtect)
         EXPECT_NE(caption.find("verschleiern"), std::string::npos) << caption;
         EXPECT_NE(caption.find("kein Schutz"), std::string::npos) << caption;
     }
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+// The colour groups are program-wide; every test here leaves them as it found them.
+class SettingsDialogColourTest : public SettingsDialogLogicTest {
+protected:
+    void TearDown() override
+    {
+        Colors = m_colors;
+        pcKopplung = m_coupling;
+        SettingsDialogLogicTest::TearDown();
+    }
+    const DisplayColors m_colors = Colors;
+    const Color m_coupling = pcKopplung;
+};
+
+TEST_F(SettingsDialogColourTest, ColourModesShowTheirItemAndStoreItsValueOnOk)
+{
+    struct Case {
+        ColorModeGroup group;
+        std::int32_t ProgramSettings::*member;
+        std::int32_t stored;
+        int shown;        // item selected on opening
+        int chosen;       // item then clicked
+        std::int32_t kept; // value stored on OK
+    };
+    const Case cases[] = {
+        {ColorModeGroup::Teacher, &ProgramSettings::LFarbmodus, 13, 4, 4, 13},
+        {ColorModeGroup::Teacher, &ProgramSettings::LFarbmodus, 2, 0, 2, 3},   // teacher colour is no item here
+        {ColorModeGroup::Class, &ProgramSettings::kFarbmodus, 12, 4, 1, 1},
+        {ColorModeGroup::Class, &ProgramSettings::kFarbmodus, 13, 0, 3, 11},
+        {ColorModeGroup::Room, &ProgramSettings::rFarbmodus, 3, 3, 6, 13},
+        {ColorModeGroup::Room, &ProgramSettings::rFarbmodus, 99, 0, 9, 0},     // an item that does not exist
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Settings = ProgramSettings{};
+        Settings.*c.member = c.stored;
+        SettingsDialogModel model(plan());
+        EXPECT_EQ(model.colorMode(c.group), c.shown);
+        model.setColorMode(c.group, c.chosen);
+        EXPECT_EQ(Settings.*c.member, c.stored) << "only OK takes the mode";
+        model.apply();
+        EXPECT_EQ(Settings.*c.member, c.kept);
+    }
+}
+
+TEST_F(SettingsDialogColourTest, ColourCopiesAreAppliedOnOkAndRebuildTheScale)
+{
+    const auto plan_ = ColorGroupEntries(ColorGroup::Plan);
+    std::size_t placement = 0;
+    while (plan_[placement].target != &Colors.pcSetzMoegl)
+        ++placement;
+    const DisplayColors before = Colors;
+    {
+        SettingsDialogModel model(plan());
+        std::vector<Color> changed = model.colors(ColorGroup::Plan);
+        ASSERT_EQ(changed.size(), plan_.size());
+        changed[placement] = colors::Red;
+        EXPECT_TRUE(model.setColors(ColorGroup::Plan, changed));
+        EXPECT_FALSE(model.setColors(ColorGroup::Pool, {colors::Red})) << "a copy of the wrong length";
+        EXPECT_EQ(Colors.pcSetzMoegl, before.pcSetzMoegl) << "cancelled: nothing taken";
+        model.apply();
+    }
+    EXPECT_EQ(Colors.pcSetzMoegl, colors::Red);
+    EXPECT_EQ(Colors.PoolUe, before.PoolUe);
+    for (Color c : Colors.PlacementScale)
+        EXPECT_EQ(c, colors::Red) << "the scale follows the placement colour";
+}
+
+TEST_F(SettingsDialogColourTest, ResettingAnAreaActsAtOnceOnThatAreaOnly)
+{
+    ResetPlanColors();
+    ResetPoolColors();
+    const DisplayColors defaults = Colors;
+    Colors.pcText = colors::Fuchsia;
+    Colors.PoolUe = colors::Fuchsia;
+    Colors.wc1 = colors::Fuchsia;
+    SettingsDialogModel model(plan());
+    model.resetColors(ColorGroup::Plan);
+    model.resetColors(ColorGroup::Pool);
+    EXPECT_EQ(Colors.pcText, defaults.pcText) << "at once, before OK";
+    EXPECT_EQ(Colors.PoolUe, defaults.PoolUe);
+    EXPECT_EQ(Colors.wc1, colors::Fuchsia) << "an area not reset keeps its colour";
+    EXPECT_EQ(model.colors(ColorGroup::Plan)[0], defaults.pcText) << "the working copy is reloaded";
+    model.apply();
+    EXPECT_EQ(Colors.wc1, colors::Fuchsia);
+}
+
+TEST(SettingsDialogColourAreas, EveryColourGroupHasOneResetArea)
+{
+    std::vector<ColorGroup> seen;
+    for (const ColorResetArea& a : ColorResetAreas())
+        seen.push_back(a.group);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen.size(), 7u);
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+class SettingsDialogFontTest : public SettingsDialogLogicTest {
+protected:
+    void TearDown() override
+    {
+        Fonts = m_fonts;
+        SettingsDialogLogicTest::TearDown();
+    }
+    const DisplayFonts m_fonts = Fonts;
+};
+
+TEST_F(SettingsDialogFontTest, FontCopiesAreCheckedAndAssignedOnOk)
+{
+    Fonts.ueberF = {"Arial", 10};
+    SettingsDialogModel model(plan());
+    ASSERT_EQ(SettingsFontRows().size(), 10u);
+    EXPECT_EQ(FontGridText(model.font(8)), "Arial (10)");
+    struct Case {
+        std::size_t row;
+        DisplayFont font;
+        bool taken;
+    };
+    const Case cases[] = {
+        {8, {"Verdana", 14}, true}, {8, {"", 14}, false},     {8, {"Verdana", 0}, false},
+        {8, {"Verdana", 201}, false}, {10, {"Verdana", 9}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(model.setFont(c.row, c.font), c.taken) << c.row << " " << c.font.name << " " << c.font.size;
+    EXPECT_EQ(Fonts.ueberF.name, "Arial") << "not before OK";
+    model.apply();
+    EXPECT_EQ(Fonts.ueberF.name, "Verdana");
+    EXPECT_EQ(Fonts.ueberF.size, 14);
+}
+
+} // namespace
+} // namespace korva
+
+namespace korva {
+namespace {
+
+TEST_F(SettingsDialogLogicTest, CoreHourLimitIsBroughtIntoThePlanAtOnce)
+{
+    ASSERT_EQ(plan().StundenProTag, 10);
+    for (auto [stored, shown] : {std::pair{0, 1}, std::pair{4, 4}, std::pair{30, 10}}) {
+        Kernstundengrenze = static_cast<std::uint8_t>(stored);
+        SettingsDialogModel model(plan());
+        EXPECT_EQ(model.number(N::Kernstundengrenze), shown) << stored;
+        EXPECT_EQ(Kernstundengrenze, shown) << "opening alone brings it into range";
+    }
+    SettingsDialogModel model(plan());
+    model.setNumber(N::Kernstundengrenze, 7);
+    EXPECT_EQ(Kernstundengrenze, 7) << "at once, before OK";
+}
+
+TEST_F(SettingsDialogLogicTest, OwnNoonValuesAreShownFilledAndWrittenOnOk)
+{
+    struct Case {
+        int min, max;           // the plan's noon values
+        bool switchOn;          // "Andere Festlegung der Mittagspause" ticked after opening
+        bool shownOn;
+        int from, to;           // the row after opening (and switching)
+        int storedMin, storedMax;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, 1, 1, 0, 0},  // no own values: OK leaves both 0
+        {5, 4, false, true, 5, 5, 5, 5},   // the second value is at least the first
+        {5, 7, false, true, 5, 7, 5, 7},
+        {0, 0, true, false, 6, 7, 6, 7},   // ticking fills from the first day's noon bounds
+        {5, 0, true, false, 5, 5, 5, 5},   // ticking takes the plan's first value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << "/" << c.max << (c.switchOn ? " on" : ""));
+        plan().MittagspauseMin = static_cast<std::uint16_t>(c.min);
+        plan().MittagspauseMax = static_cast<std::uint16_t>(c.max);
+        SettingsDialogModel model(plan());
+        EXPECT_EQ(model.ownNoon(), c.shownOn);
+        if (c.switchOn)
+            model.setOwnNoon(true);
+        if (model.ownNoon()) {
+            EXPECT_EQ(model.noonFrom(), c.from);
+            EXPECT_EQ(model.noonTo(), c.to);
+        }
+        EXPECT_EQ(plan().MittagspauseMin, c.min) << "only OK writes the plan";
+        model.apply();
+        EXPECT_EQ(plan().MittagspauseMin, c.storedMin);
+        EXPECT_EQ(plan().MittagspauseMax, c.storedMax);
+        EXPECT_EQ(NoonLastMorning[1], c.storedMin ? c.storedMin : 6) << "the per-day bounds follow";
+    }
+    plan().MittagspauseMin = plan().MittagspauseMax = 5;
+    SettingsDialogModel model(plan());
+    model.setOwnNoon(false);
+    model.setNoonFrom(40);
+    EXPECT_EQ(model.noonFrom(), 23);
+    model.apply();
+    EXPECT_EQ(plan().MittagspauseMin, 0) << "switched off: both values 0";
+    EXPECT_EQ(plan().MittagspauseMax, 0);
+}
+
+TEST_F(SettingsDialogLogicTest, LongAfternoonSwitchAndPeriodName)
+{
+    plan().Stunden[8].Name = "8. Stunde";
+    Settings.LangerNachmittag = 30;
+    SettingsDialogModel model(plan());
+    EXPECT_EQ(model.number(N::LangerNachmittag), 8);
+    EXPECT_TRUE(model.longAfternoonOn());
+    EXPECT_EQ(model.longAfternoonLabel(), " Stundenbez.: 8. Stunde");
+    plan().Stunden[9].Name = "Neunte Stunde am Nachmittag";
+    model.setNumber(N::LangerNachmittag, 9);
+    EXPECT_EQ(model.longAfternoonLabel(), " Stundenbez.: Neunte Stunde am Nac");
 }
 
 } // namespace
