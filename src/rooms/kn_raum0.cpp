@@ -595,4 +595,90 @@ void SearchDoubleHourRooms(tdaten2& plan, std::vector<std::string>& lines, const
     }
 }
 
+namespace {
+
+std::string teacherShort(const tdaten2& plan, std::size_t t)
+{
+    const TLehrer* l = plan.teacher(t);
+    return l ? l->Kuerzel.str() : std::string{};
+}
+
+std::string roomShort(const tdaten2& plan, std::size_t r)
+{
+    const TRaum* room = plan.room(r);
+    return room ? room->Kuerzel.str() : std::string{};
+}
+
+// Moves teacher t at slot s into the home room it uses at the neighbouring slot n, or swaps
+// rooms with the teacher holding it at s; true when something changed.
+bool moveIntoNeighbourHomeRoom(tdaten2& plan, std::size_t t, std::size_t s, std::size_t n, std::size_t u,
+                               std::size_t r, const TAuswahlMenge& classes, std::vector<std::string>& lines)
+{
+    const int v = GetTeacherUnitAt(plan, t, n);
+    const TEinheit* ev = unitOf(plan, v);
+    const int a = GetTeacherRoom(plan, t, n, 1);
+    if (!ev || a <= 0 || static_cast<std::size_t>(a) == r)
+        return false;
+    const std::size_t room = static_cast<std::size_t>(a);
+    if (!IsRoomHomeRoomOfOccupant(plan, room, n) || !DoesRingContainClass(plan, ev->Klasse, u) ||
+        !IsSetMember(ev->Klasse, classes))
+        return false;
+    const int d = occupantAt(plan, room, s);
+    if (d == 0) {
+        RemoveTeacherRoomsAtSlot(plan, t, s, 0);
+        AssignRoomAtSlot(plan, room, t, s, 0, 0);
+        lines.push_back((teacherShort(plan, t) + " ").substr(0, 6) + FormatSlotShortLabel(plan, s) + " -->" +
+                        roomShort(plan, room));
+        return true;
+    }
+    if (d < 0 || static_cast<std::size_t>(d) == t || !plan.teacher(static_cast<std::size_t>(d)))
+        return false;
+    const std::size_t other = static_cast<std::size_t>(d);
+    // A teacher who keeps the room over both hours would only trade one break of rooms for another.
+    if (GetTeacherRoom(plan, other, s, 1) == GetTeacherRoom(plan, other, n, 1))
+        return false;
+    SwapRoomsAtSlot(plan, t, other, r, room, s, false);
+    lines.push_back(FormatSlotShortLabel(plan, s) + " : " + teacherShort(plan, t) + " " + roomShort(plan, r) +
+                    " <-->" + teacherShort(plan, other) + " " + roomShort(plan, room));
+    return true;
+}
+
+} // namespace
+
+void ImproveFollowHourHomeRooms(tdaten2& plan, std::vector<std::string>& lines, const TAuswahlMenge& classes)
+{
+    bool moved = false;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        if (!plan.teacher(t))
+            continue;
+        for (std::size_t day = 1; day <= plan.TageZahl; ++day) {
+            for (int period = 1; period <= plan.StundenProTag; ++period) {
+                const std::size_t s = plan.slotAt(day, static_cast<std::size_t>(period));
+                if (s == 0)
+                    continue;
+                const int r = GetTeacherRoom(plan, t, s, 1);
+                const int u = GetTeacherUnitAt(plan, t, s);
+                const TEinheit* e = unitOf(plan, u);
+                if (!e || r <= 0 || CouplingOfUnit(plan, static_cast<std::size_t>(u)) == 0 || e->Fachraumgruppe != 0 ||
+                    !IsSetMember(e->Klasse, classes) || IsRoomHomeRoomOfOccupant(plan, static_cast<std::size_t>(r), s))
+                    continue;
+                const std::size_t next =
+                    period < plan.StundenProTag ? plan.slotAt(day, static_cast<std::size_t>(period + 1)) : 0;
+                const std::size_t previous = period > 1 ? plan.slotAt(day, static_cast<std::size_t>(period - 1)) : 0;
+                // After a move the lesson sits in a home room; the other neighbour has nothing to add.
+                if (next != 0 && moveIntoNeighbourHomeRoom(plan, t, s, next, static_cast<std::size_t>(u),
+                                                           static_cast<std::size_t>(r), classes, lines)) {
+                    moved = true;
+                    continue;
+                }
+                if (previous != 0 && moveIntoNeighbourHomeRoom(plan, t, s, previous, static_cast<std::size_t>(u),
+                                                               static_cast<std::size_t>(r), classes, lines))
+                    moved = true;
+            }
+        }
+    }
+    if (!moved)
+        lines.push_back("Keine Verbesserung gefunden!");
+}
+
 } // namespace korva

@@ -111,5 +111,9 @@ std::string FormatRoomSolution(const tdaten2& plan, const TRaumLoesung& proposal
 // Blocks of two or more roomless hours of the classes in the set, larger groups first, each get
 // the first uniform room found; one line per booking. No undo records are written.
 void SearchDoubleHourRooms(tdaten2& plan, std::vector<std::string>& lines, const TAuswahlMenge& classes);
+// Coupled lessons move into the home room their teacher uses in the neighbouring hour (or swap
+// rooms with its holder there); one line per change, "Keine Verbesserung gefunden!" when none.
+// No undo records are written.
+void ImproveFollowHourHomeRooms(tdaten2& plan, std::vector<std::string>& lines, const TAuswahlMenge& classes);
 
 } // namespace korva

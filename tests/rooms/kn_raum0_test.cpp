@@ -5,6 +5,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -266,4 +267,71 @@ TEST_F(RoomLogic, RoomlessDoublePeriodsGetOneRoomEach)
     EXPECT_EQ(roomOf(2, 1), roomOf(2, 2));
     EXPECT_NE(roomOf(1, 1), roomOf(2, 1)) << "no room booked twice";
     EXPECT_EQ(roomOf(2, 4), 0);
+}
+
+namespace {
+
+// MUE teaches 5a and SCH 5b as one coupling in period 1; in period 2 MUE has 5a alone in 5a's
+// home room R1.
+struct FollowHourCase {
+    const char* name;
+    int schRoomInPeriod1; // 0: SCH has no room in period 1
+    int schRoomInPeriod2;
+    bool classInSet;
+    int mueRoomAfter;
+    int schRoomAfter;
+    const char* line;
+};
+
+class FollowHour : public RoomLogic, public ::testing::WithParamInterface<FollowHourCase> {};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, FollowHour,
+                         ::testing::Values(FollowHourCase{"home room free: MUE moves in", 0, 4, true, 1, 0,
+                                                          "MUE Mo1 -->R1"},
+                                           FollowHourCase{"held by SCH who changes rooms: swap", 1, 4, true, 1, 3,
+                                                          "Mo1 : MUE R3 <-->SCH R1"},
+                                           FollowHourCase{"held by SCH who stays: no swap", 1, 1, true, 3, 1,
+                                                          "Keine Verbesserung gefunden!"},
+                                           FollowHourCase{"class outside the set", 0, 4, false, 3, 0,
+                                                          "Keine Verbesserung gefunden!"}));
+
+TEST_P(FollowHour, CoupledLessonsFollowTheirTeacherIntoTheHomeRoom)
+{
+    const FollowHourCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    {
+        const std::uint16_t a = unit(1, 1);
+        const std::uint16_t b = unit(2, 2);
+        const std::uint16_t alone = unit(1, 1);
+        const std::uint16_t other = unit(2, 2);
+        p.KopplungenZahl = 1;
+        p.Einheiten[a]->Kopplung = p.Einheiten[b]->Kopplung = 1;
+        p.Einheiten[a]->Ringnachfolger = b;
+        p.Einheiten[b]->Ringnachfolger = a;
+        place(a, 1, 3);
+        place(b, 1, static_cast<std::size_t>(c.schRoomInPeriod1));
+        place(alone, 2, 1);
+        // SCH's lesson in period 2 is 5b's and never in 5b's home room, so it moves nothing.
+        place(other, 2);
+        // SCH shares R1 with MUE in period 2 (a team lesson) or sits in R4.
+        AssignRoomAtSlot(p, static_cast<std::size_t>(c.schRoomInPeriod2), 2, 2, kRoomModeAdd, 0);
+        TAuswahlMenge classes{};
+        if (c.classInSet)
+            IncludeSetMember(1, classes);
+        IncludeSetMember(2, classes);
+        const std::string slot1 = FormatSlotShortLabel(p, 1);
+        std::vector<std::string> lines;
+        ImproveFollowHourHomeRooms(p, lines, classes);
+        ASSERT_EQ(lines.size(), 1u);
+        std::string expected = c.line;
+        if (const std::size_t at = expected.find("Mo1"); at != std::string::npos)
+            expected.replace(at, 3, slot1);
+        EXPECT_EQ(lines[0], expected);
+        EXPECT_EQ(roomOf(1, 1), c.mueRoomAfter);
+        EXPECT_EQ(roomOf(2, 1), c.schRoomAfter);
+        EXPECT_EQ(roomOf(1, 2), 1) << "the neighbouring hour keeps its room";
+        EXPECT_EQ(GetRoomOccupant(p, 1, 1, 1), c.mueRoomAfter == 1 ? 1 : (c.schRoomAfter == 1 ? 2 : 0));
+    }
 }
