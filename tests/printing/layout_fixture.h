@@ -1,6 +1,7 @@
 #pragma once
 // Small plans and layouts built in code for the print-layout tests.
 
+#include "plandata/plan_fixtures.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "printing/element_tree.h"
@@ -18,23 +19,10 @@ namespace layout_fixture {
 
 using namespace korva;
 
-inline void AddClasses(tdaten2& plan, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        ASSERT_TRUE(AddClass(plan, name));
-}
-
-inline void AddTeachers(tdaten2& plan, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        ASSERT_TRUE(AddTeacher(plan, name));
-}
-
-inline void AddRooms(tdaten2& plan, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        ASSERT_TRUE(AddRoom(plan, name));
-}
+// The plans come from the plan-data fixtures; only the layouts are built here.
+using plan_fixtures::AddClasses;
+using plan_fixtures::AddRooms;
+using plan_fixtures::AddTeachers;
 
 // A layout with a root and the elements given as (kind, mother), in index order.
 inline tdruckformat2 MakeLayout(std::initializer_list<std::pair<std::uint8_t, int>> elements)
