@@ -1,6 +1,14 @@
 #include "placement/move_search_dialog_logic.h"
 
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/placement_ratings.h"
+#include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+
 #include <algorithm>
+#include <charconv>
 
 namespace korva {
 
@@ -104,6 +112,59 @@ bool ApplyStartTargetClick(MoveSearchStartTarget& s, std::uint32_t wparam, std::
     if (start != 0 && target == 0 && s.startMode)
         s.startMode = false;
     return true;
+}
+
+std::size_t MoveSearchStartClass(const tdaten2& plan, std::uint8_t kind, std::size_t entity, std::size_t slot)
+{
+    if (kind == 1)
+        return plan.schoolClass(entity) ? entity : 0;
+    const int u = kind == 2 && plan.isValidSlot(slot) ? GetTeacherUnitAt(plan, entity, slot) : 0;
+    const TEinheit* e = u > 0 ? plan.unit(static_cast<std::size_t>(u)) : nullptr;
+    return e ? e->Klasse : 0;
+}
+
+bool ShouldSuggestInnerGaps(const tdaten2& plan, std::size_t klasse, bool gapsAllowed)
+{
+    const tkla2* k = plan.schoolClass(klasse);
+    // Classes flagged V or N (planned with gaps on purpose) keep the setting as it is.
+    return k && !gapsAllowed && (k->Klassenflags & 0x600) == 0 && HasClassGaps(plan, klasse);
+}
+
+std::string InnerGapsQuestion(const tdaten2& plan, std::size_t klasse)
+{
+    const tkla2* k = plan.schoolClass(klasse);
+    const std::string name = k ? std::string(k->Kuerzel).substr(0, 25) : std::string();
+    return "Der Klassenplan von " + name + " besitzt L\xFC" "cken oder ist nur wenig gef\xFCllt.\r" +
+           "Es sollten deshalb bei Verschiebungen auch innere L\xFC" "cken erlaubt werden.\r" +
+           "             Innere L\xFC" "cken erlauben?";
+}
+
+std::string MoveSearchCaption(const tdaten2& plan, std::uint8_t kind, std::size_t entity)
+{
+    return " Verschiebungsvorschlag suchen f\xFCr " + GetEntityShortName(plan, kind, entity);
+}
+
+std::string MoveSearchEntryText(const tdaten2& plan, int entry)
+{
+    if (entry > 0)
+        return FormatUnitText(plan, entry);
+    return entry < 0 ? " --- " : "frei";
+}
+
+std::size_t SlotFromText(const tdaten2& plan, std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty())
+        return 0;
+    for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+        if (FormatSlotLabel(plan, s) == text || FormatSlotShortLabel(plan, s) == text)
+            return s;
+    std::size_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    return ec == std::errc{} && end == text.data() + text.size() && plan.isValidSlot(n) ? n : 0;
 }
 
 } // namespace korva

@@ -1,7 +1,10 @@
 #pragma once
 // The plain part of the move-search dialog: how the stored search settings appear in its controls
 // and go back, and how a click in the plan grids picks the start and target slot.
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "placement/move_chain_types.h"
 
@@ -63,5 +66,27 @@ struct MoveSearchStartTarget {
 // entity, wparam = (second slot << 8) + first slot. Returns false when the message is ignored.
 // A click that gives only a start switches the dialog to choosing the target.
 bool ApplyStartTargetClick(MoveSearchStartTarget& s, std::uint32_t wparam, std::uint32_t lparam);
+
+// The class whose lesson starts the search: the class itself for a class plan, else the class of
+// the teacher's lesson at the slot; 0 when there is none.
+std::size_t MoveSearchStartClass(const tdaten2& plan, std::uint8_t kind, std::size_t entity, std::size_t slot);
+// Whether to ask before the search that inner gaps be allowed, and the question: a class whose
+// plan has gaps (or is little filled) could otherwise hardly move a lesson.
+bool ShouldSuggestInnerGaps(const tdaten2& plan, std::size_t klasse, bool gapsAllowed);
+std::string InnerGapsQuestion(const tdaten2& plan, std::size_t klasse);
+// The caption for the start plan.
+std::string MoveSearchCaption(const tdaten2& plan, std::uint8_t kind, std::size_t entity);
+// What the start and target labels show of a plan entry: the unit, " --- " for a special hour,
+// "frei" for a free slot.
+std::string MoveSearchEntryText(const tdaten2& plan, int entry);
+// A typed slot: its label or short label, or its number; 0 when the text names no slot.
+std::size_t SlotFromText(const tdaten2& plan, std::string_view text);
+// The class-plan message the dialog sends after changing start or target, so that the main plan
+// window frames both slots.
+inline std::uint32_t StartTargetMarkWparam(const MoveSearchStartTarget& s)
+{
+    return (std::uint32_t{s.targetSlot} << 8) + s.startSlot;
+}
+inline constexpr std::int32_t kStartTargetMarkLparam = 0x40000;
 
 } // namespace korva

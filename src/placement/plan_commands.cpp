@@ -5,6 +5,7 @@
 #include "placement/plan_removal.h"
 
 #include "plandata/auswahlmenge.h"
+#include "plandata/coupling_rings.h"
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
@@ -295,6 +296,17 @@ void CopyClassLocks(tdaten2& plan, std::size_t source, const TAuswahlMenge& clas
             if (from->Plan[s] == kEintragBlockiert && target->Plan[s] == 0)
                 target->Plan[s] = kEintragBlockiert;
     }
+}
+
+void RelockStartSlotOfCoupling(tdaten2& plan, std::size_t unit, std::size_t slot)
+{
+    if (!plan.isValidSlot(slot))
+        return;
+    ForEachRingUnit(plan, unit, [&](std::size_t r) {
+        tkla2* k = plan.schoolClass(plan.unit(r)->Klasse);
+        if (k && slot < k->Plan.size() && k->Plan[slot] == 0)
+            k->Plan[slot] = kEintragBlockiert;
+    });
 }
 
 } // namespace korva

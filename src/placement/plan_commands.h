@@ -75,5 +75,9 @@ PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t
 // Every slot locked in the class plan `source` becomes locked in the chosen classes where they
 // are free. The locks are written as they are, without undo records, as they always were.
 void CopyClassLocks(tdaten2& plan, std::size_t source, const TAuswahlMenge& classes);
+// After a move search from an afternoon slot: the start slot is locked again in every class of
+// the start unit's coupling where it is free, so that the afternoon does not fill up by the
+// search. Written without undo records, as the locks of the class plans always are.
+void RelockStartSlotOfCoupling(tdaten2& plan, std::size_t unit, std::size_t slot);
 
 } // namespace korva
