@@ -20,20 +20,62 @@ std::int32_t NextKeptIndex(std::int32_t index, std::int32_t kept, bool browse);
 // The change symbol of a teacher's rating, d = rating with the chain - rating at start.
 std::string TeacherChangeSymbol(std::int32_t d);
 
-// One row of the chain grid per teacher of each link's coupling: class, marker, teacher, from,
-// "->", to; the room columns (6..9) are not filled yet.
+// Remark bits of a chain-grid row (column 9), each with its hint line.
+namespace ProposalRemark {
+inline constexpr std::uint32_t Bedingung = 0x1;
+inline constexpr std::uint32_t Doppelzahl = 0x2;
+inline constexpr std::uint32_t Sonderstunde = 0x4;
+inline constexpr std::uint32_t NachmittagNeu = 0x8;
+inline constexpr std::uint32_t NachmittagBehoben = 0x10;
+inline constexpr std::uint32_t FolgetageNeu = 0x20;
+inline constexpr std::uint32_t FolgetageBehoben = 0x40;
+inline constexpr std::uint32_t KeinFachraum = 0x80;
+inline constexpr std::uint32_t FixraumBelegt = 0x100;
+inline constexpr std::uint32_t LehrerraumBelegt = 0x200;
+} // namespace ProposalRemark
+// The hint over the remark column: one line per bit, each ending "\r\n".
+std::string ProposalRemarkHint(std::uint32_t bits);
+
+// One row of the chain grid per teacher of each link's coupling: class, marker ("#" current
+// level, "!" fixed link), teacher, from, "->", to, old room, ">", new room or room problem code,
+// remarks.
 struct ProposalRow {
     std::array<std::string, 10> cells;
     std::int32_t unit = 0;
     std::size_t link = 0;
+    std::int32_t teacher = 0;
+    // The unit's distribution grade after the chain when the row is to be coloured by it (1..4),
+    // else 0.
+    int grade = 0;
+    bool fixed = false;       // the link is one of the fixed leading links
+    bool roomProblem = false; // column 8 holds a code instead of a room
+    std::uint32_t remarks = 0;
+    bool remarksGreen = false; // the last deciding remark says that something got better
 };
-std::vector<ProposalRow> ProposalRows(const tdaten2& plan, const TKettenknoten& node);
+// With the room results of the chain written into the plan, the room columns are filled.
+std::vector<ProposalRow> ProposalRows(const tdaten2& plan, const TKettenknoten& node,
+                                      const TKettenRaumErgebnis* rooms = nullptr);
+// The print line of a row.
+std::string ProposalPrintLine(const ProposalRow& row);
+// The whole printout of a proposal: heading with date and time, the rows, the teachers.
+std::vector<std::string> ProposalPrintLines(const std::vector<ProposalRow>& rows,
+                                            const std::vector<std::array<std::string, 5>>& teachers,
+                                            const std::string& date, const std::string& time);
 // One row per affected teacher: short name, change symbol, rating at start, ">", rating with
 // the chain.
 std::vector<std::array<std::string, 5>> ProposalTeacherRows(const tdaten2& plan, const TKettenknoten& node);
 
+// The chain the proposal window shows while it is open (null otherwise), for the plan windows
+// that mark its moves.
+extern const TKettenknoten* ShownProposalChain;
+
 class MoveProposalSession {
 public:
+    MoveProposalSession() = default;
+    MoveProposalSession(const MoveProposalSession&) = delete;
+    MoveProposalSession& operator=(const MoveProposalSession&) = delete;
+    ~MoveProposalSession();
+
     // Shows `node` as kept proposal `index` (0: the current one); a time limit above 0 makes
     // the next search a best-proposal search. False when the chain does not fit into the plan
     // with its rooms; nothing is shown then.
@@ -49,14 +91,18 @@ public:
     // "Speichern" and "Zurückholen".
     void Save();
     void Recall(tdaten2& plan);
+    // Fixing links and prescribing a target act on the shown proposal.
+    TKettenknoten& shownForEditing() { return m_shown; }
     // The window closes: everything but a carried-out chain leaves the plan.
     void Close(tdaten2& plan);
 
     const TKettenknoten& shown() const { return m_shown; }
     std::int32_t shownIndex() const { return m_index; }
+    std::int64_t timeLimit() const { return m_timeLimit; }
     bool searching() const { return m_searching; }
     bool browsing() const { return m_browse; }
     bool hasLinks() const { return m_shown.links > 0; }
+    const TKettenRaumErgebnis& shownRooms() const { return m_rooms; }
     bool executed() const { return m_executed; }
     // Buttons: "Fortsetzen" enabled (and shown while the queue is not empty), "Ausführen",
     // "Speichern", "Zurückholen".

@@ -36,6 +36,9 @@ struct PlacementServices {
     PoolPlanChangeHook poolNotePlanChange = nullptr;
     UndoDialogPresenter undoDialog;
     MoveProposalPresenter moveProposalWindow;
+    // After a chain was carried out beside an open pool: the pool brings its possibilities up
+    // to date.
+    std::function<void(tdaten2&)> poolAfterChain;
 };
 
 // The installed services of the program.

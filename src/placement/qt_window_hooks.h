@@ -25,6 +25,11 @@ struct PlacementWindowHooks {
     // Whether printing is available now.
     std::function<bool()> canPrint;
     std::function<void(const std::string& page)> showManual;
+    // As chooseSet, with the caption of the selection window.
+    std::function<bool(QWidget* owner, tdaten2& plan, TKLRArt kind, TAuswahlMenge& set, const std::string& caption)>
+        chooseSetCaptioned;
+    // Lets the user choose classes, teachers or rooms (kind 1, 2, 3) and opens their single plans.
+    std::function<void(QWidget* owner, tdaten2& plan, int kind)> openSinglePlans;
 };
 
 PlacementWindowHooks& placementWindowHooks();

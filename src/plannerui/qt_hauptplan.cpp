@@ -1,5 +1,7 @@
 #include "plannerui/qt_hauptplan.h"
 
+#include "placement/move_proposal_logic.h"
+
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/planner_state.h"
 
@@ -16,6 +18,7 @@
 #include "planviews/qt_plan_popup_menu.h"
 #include "planviews/view_services.h"
 
+#include "placement/move_proposal_logic.h"
 #include "placement/placing_state.h"
 #include "placement/problem_texts.h"
 
@@ -497,8 +500,9 @@ void THauptplan::buildMenus()
     lehrertab = unavailable(HPPopupMenu, "Alle Lehrerpl\xE4ne der Klasse");
     add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    unavailable(HPPopupMenu, "Verschiebungsvorschlag");
-    unavailable(HPPopupMenu, "Planverbesserungen");
+    VerschPopupItem = add(HPPopupMenu, "Verschiebungsvorschlag", [this] { SearchMoveFromSlot(); });
+    VerschPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
+    VerbesserungPopupItem = add(HPPopupMenu, "Planverbesserungen", [this] { SearchPlanImprovements(); });
     unavailable(HPPopupMenu, "Klassenpool anlegen");
 
     PopUpAnzeige = new TKNPopupmenu(this);
@@ -1153,7 +1157,18 @@ void THauptplan::handleChainMarks(std::uint32_t wparam, std::int32_t lparam)
 {
     const int planBits = static_cast<int>((wparam >> 8) & 3);
     if (wparam < 1024) {
-        // Chains of the proposal window; the move searches that own it are not part of this program yet.
+        // The chain the proposal window shows, marked in the class or the teacher plan.
+        tstundenplan* grid = planBits == 1 ? kplan1 : planBits == 2 ? lplan1 : nullptr;
+        if (!grid || !ShownProposalChain)
+            return;
+        const TKettenknoten& node = *ShownProposalChain;
+        ShownMoveChain chain;
+        chain.sourceCount = node.links;
+        chain.targetCount = node.placed;
+        for (std::size_t k = 1; k <= node.links; ++k)
+            chain.steps.push_back({node.link[k].from, node.link[k].to, node.link[k].from2, node.link[k].to2,
+                                   node.link[k].unit});
+        grid->MarkSwapChain(chain, lparam, static_cast<int>(wparam & 0xFF));
         return;
     }
     if (wparam >= 2048)

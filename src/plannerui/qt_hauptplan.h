@@ -113,6 +113,12 @@ public:
     void SearchSwapsForClass();
     // "Einfache Vertauschung": the swap search from the class plan's selected slot.
     void SearchSwapsFromSlot();
+    // "Verschiebungsvorschlag": the move-search panel on the active plan's selected lesson, with
+    // the search started at once.
+    void SearchMoveFromSlot();
+    // "Planverbesserungen": single moves that improve the class plan's selected unit or, with the
+    // teacher side active, the shown teacher's plan.
+    void SearchPlanImprovements();
     void LockActiveSlot();
     void FixActiveLesson();
     void CopyLocksToClasses();
@@ -223,6 +229,8 @@ public:
     QAction* StapelItem = nullptr;
     QAction* FixPopupItem = nullptr;
     QAction* lehrertab = nullptr;
+    QAction* VerschPopupItem = nullptr;
+    QAction* VerbesserungPopupItem = nullptr;
     std::vector<QAction*> ColourItems; // class subject, class teacher, teacher subject, teacher class
 
 signals:

@@ -582,6 +582,8 @@ void THauptplan::openPlanPopup(tstundenplan* grid, QPoint globalPosition)
     const bool fixed = unit > 0 && grid->tsakt != 0 &&
                        IsRingFixedAtSlot(plan(), static_cast<std::size_t>(unit), grid->tsakt);
     FixPopupItem->setText(q(fixed ? "Fixierung aufheben" : "Aktive Stunde fixieren"));
+    VerschPopupItem->setEnabled(unit > 0 && grid->tsakt != 0);
+    VerbesserungPopupItem->setVisible(!PoolAktiv && !MoveSearchActive && shownTeacher() > 0);
     HPPopupMenu->popup(globalPosition);
 }
 

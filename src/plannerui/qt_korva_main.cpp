@@ -24,6 +24,7 @@
 #include "planviews/view_services.h"
 
 #include "placement/move_chain_search.h"
+#include "placement/placement_services.h"
 #include "placement/qt_vorschlag.h"
 #include "placement/undo_dialog_logic.h"
 #include "placement/placing_state.h"
@@ -137,6 +138,12 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     // The move searches work on their own settings record, taken from the settings once.
     MoveSearchParametersFromSettings();
     InstallMoveProposalWindow();
+    placementServices().poolAfterChain = [](tdaten2&) {
+        if (PoolAktiv && GridPool) {
+            GridPool->RecalculatePossibilities();
+            GridPool->ClearStepStack();
+        }
+    };
     LoadManualSettings(*m_ini);
     AktuellerPlan = &m_plan;
     command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);
@@ -626,8 +633,8 @@ bool TForm1::handleProgramKey(QObject* watched, const QKeyEvent& key)
     QWidget* window = first->window();
     const QString windowClass = QString::fromLatin1(window->metaObject()->className());
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-        // The selection window chooses between two anchors of its page itself.
-        if (windowClass == QLatin1String("korva::TKLR_ein"))
+        // The selection window and the move-search panel choose the page or anchor themselves.
+        if (windowClass == QLatin1String("korva::TKLR_ein") || windowClass == QLatin1String("korva::TVerschForm2"))
             return false;
         ShowManualTopic(HelpTopicOfWindow(windowClass.toStdString()));
         return true;
@@ -803,7 +810,7 @@ void TForm1::buildMenus()
     // Verlegungen: the move and swap searches.
     QMenu* verl = addMenu(nullptr, {}, "&Verlegungen", planRule);
     const QString v = QStringLiteral("Verlegungen");
-    addItem(verl, v, "Verschiebungsvorschlag suchen", kAlways, none)->setShortcut(QKeySequence(Qt::Key_F3));
+    addItem(verl, v, "Verschiebungsvorschlag suchen", kAlways, [this] { MoveProposalCommand(); })->setShortcut(QKeySequence(Qt::Key_F3));
     addItem(verl, v, "Einfache Vertauschungen in einer Klasse", kAlways, [this] { SimpleSwapCommand(1); });
     addItem(verl, v, "Stundenpermutationen (Lehrerpl\xE4ne)", kAlways, [this] { SimpleSwapCommand(2); });
 
@@ -922,7 +929,7 @@ void TForm1::buildToolBar()
               [this] { UndoCommand(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)); });
     ToolBar1->addSeparator();
     addButton("VerschButton", "Verschiebungsvorschlag suchen", LabelIcon(QStringLiteral("V"), kSearchTile), planRule,
-              none);
+              [this] { MoveProposalCommand(); });
     addButton("EInfacheVertauschungenBtn", "Einfache Vertauschungen innerhalb einer Klasse",
               LabelIcon(QStringLiteral("VK"), kSearchTile), planRule, [this] { SimpleSwapCommand(1); });
     addButton("StdPermBtn", "Einfache Vertauschungen in Lehrerpl\xE4nen ", LabelIcon(QStringLiteral("VL"), kSearchTile),

@@ -76,6 +76,8 @@ public:
     // "Einfache Vertauschungen ...": the swap search, class mode 1 or teacher mode 2, for the
     // class or teacher the main plan window shows.
     void SimpleSwapCommand(int mode);
+    // "Verschiebungsvorschlag suchen": the move-search panel on the main plan window's class.
+    void MoveProposalCommand();
     // "Klassenpläne ...", "Lehrerpläne ...", "Raumpläne ..." of "Pläne löschen" (kind 1..3).
     void DeletePlansCommand(int kind);
     // "Einstellungen": the program settings dialog; the autosave timer follows its switch.

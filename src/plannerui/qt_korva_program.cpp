@@ -12,6 +12,7 @@
 
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_single_plan_window.h"
 #include "planviews/view_services.h"
 
 #include "platform/events.h"
@@ -110,6 +111,13 @@ void InstallPlacementWindowHooks()
     };
     hooks.canPrint = [] { return static_cast<bool>(PrintProtocolLines); };
     hooks.showManual = [](const std::string& page) { ShowManualTopic(page); };
+    hooks.chooseSetCaptioned = [](QWidget*, tdaten2& plan, TKLRArt kind, TAuswahlMenge& set,
+                                  const std::string& caption) {
+        return SelectEntitySetCaptioned(plan, kind, set, caption);
+    };
+    hooks.openSinglePlans = [](QWidget* owner, tdaten2& plan, int kind) {
+        SelectAndOpenSinglePlans(owner, plan, kind, false);
+    };
 }
 
 void InstallKorvaServices()

@@ -9,6 +9,7 @@
 #include "planviews/qt_plan_popup_menu.h"
 #include "planviews/window_sections.h"
 
+#include "placement/move_chain_driver.h"
 #include "placement/place_unit.h"
 #include "placement/plan_commands.h"
 #include "placement/qt_setzpara.h"
@@ -895,6 +896,35 @@ void TEinzelplan::updateRoomHint(QPoint gridPosition, QPoint globalPosition)
 
 // --- events ---
 
+bool TEinzelplan::shiftDropSearches(QDropEvent* drop)
+{
+    if (!(drop->modifiers() & Qt::ShiftModifier) || MoveSearchActive)
+        return false;
+    const PlanDragSource source = ReadPlanDragData(drop->mimeData(), drop->source());
+    tdaten2* data = plan0->GetPlanData();
+    const int kind = plan0->art();
+    const std::int32_t unit = plan0->Source();
+    const int from = plan0->tsakt;
+    int col = 0, row = 0;
+    const QPoint at = drop->position().toPoint();
+    const int target = plan0->MouseToCell(at.x(), at.y(), col, row) && col >= 1 && row >= 1 ? plan0->SlotOfCell(col, row) : 0;
+    if (!data || !source.isFrom(plan0) || (kind != plankind::Class && kind != plankind::Teacher) || unit <= 0 ||
+        unit > data->EinheitenZahl || sourcekind::isRoom(plan0->SourceKind()) || from == 0 || target == 0 ||
+        from == target)
+        return false;
+    drop->acceptProposedAction();
+    BroadcastFormMessage(MsgZiehenEnde, 0, 0);
+    plan0->SetSlotFrame(from, Colors.vcStart, 3);
+    plan0->SetSlotFrame(target, Colors.vcZiel, 3);
+    plan0->UpdateView(refresh::Repaint);
+    // As in the main plan window: a drop with Shift asks for a chain of moves that frees the target.
+    RunMoveChainSearch(*data, static_cast<std::size_t>(unit), static_cast<std::size_t>(from),
+                       static_cast<std::size_t>(target));
+    plan0->Vsetzaendern(kind + 5, kNoSource, 0);
+    plan0->UpdateView(refresh::Everything);
+    return true;
+}
+
 bool TEinzelplan::eventFilter(QObject* watched, QEvent* event)
 {
     if (!plan0 || !VPanel)
@@ -902,6 +932,8 @@ bool TEinzelplan::eventFilter(QObject* watched, QEvent* event)
     if (watched == plan0->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)
             m_lastPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        else if (event->type() == QEvent::Drop && shiftDropSearches(static_cast<QDropEvent*>(event)))
+            return true;
         else if (event->type() == QEvent::MouseMove) {
             auto* move = static_cast<QMouseEvent*>(event);
             updateRoomHint(move->position().toPoint(), move->globalPosition().toPoint());

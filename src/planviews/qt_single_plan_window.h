@@ -17,6 +17,7 @@
 
 class QAction;
 class QComboBox;
+class QDropEvent;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -123,6 +124,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A lesson of this plan dropped with Shift on another slot: the move-chain search runs.
+    bool shiftDropSearches(QDropEvent* drop);
 
 private:
     friend class TSourcePanel;

@@ -159,8 +159,9 @@ TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
         EXPECT_TRUE(commandEnabled("Datei/Stundenplan \u00F6ffnen"));
         EXPECT_TRUE(form->toolButton(QStringLiteral("SpeedBtn_Hauptplan"))->isEnabled());
         EXPECT_TRUE(commandEnabled("Stundenpl\u00E4ne/Haupt-Dialogfenster \u00F6ffnen"));
+        EXPECT_TRUE(form->toolButton(QStringLiteral("VerschButton"))->isEnabled());
         // Commands whose windows do not exist yet stay disabled.
-        EXPECT_FALSE(form->toolButton(QStringLiteral("VerschButton"))->isEnabled());
+        EXPECT_FALSE(form->toolButton(QStringLiteral("KlassesetzenBtn"))->isEnabled());
     }
 }
 
