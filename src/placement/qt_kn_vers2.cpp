@@ -579,6 +579,8 @@ void TVerschForm2::SucheStarten()
         return;
     KnotenNummer = 0;
     PflichtstufenZahl = 0;
+    // Only a proposal carried out by this search closes the panel, not one of an earlier search.
+    VorschlagAusgefuehrt = false;
     EinstellungenUebernehmen();
     Verschiebeparameter.MaxStufen = static_cast<std::uint8_t>(maxstufenEdit->value());
     Verschiebeparameter.AuchDoppel = doppelCB->isChecked();

@@ -4,8 +4,12 @@
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_korva_main.h"
 
+#include "placement/qt_kn_vers2.h"
+
+#include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_single_plan_window.h"
+#include "planviews/view_services.h"
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/program_settings.h"
@@ -69,6 +73,10 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
     if (THauptplan* main = form.mainPlanWindow()) {
         main->activateWindow();
         form.InputModeCommand();
+        // The move-search panel on the class the main plan window shows.
+        if (main->shownClass() > 0)
+            ShowMoveProposalDialog(plan, 1, static_cast<std::size_t>(main->shownClass()), main->kplan1->tsakt, false,
+                                   MainPlanWindowBottom);
     }
     Settings.BrowserIntern = true;
     ShowManualTopic(kContentsPage);

@@ -1,0 +1,319 @@
+// The move search as a planner uses it on the example school: F3 opens the search panel, clicks
+// in the main plan window choose the start and the target, the search shows a proposal in the
+// proposal window, carrying it out changes the plan as one action and the undo button takes it
+// back. Also the panel's stored values, the search mode while it is open, a Shift drop in a
+// single plan and the improvement search of the plan popup.
+
+#include "plannerui/planner_state.h"
+#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_korva_main.h"
+
+#include "placement/move_chain_search.h"
+#include "placement/move_improvements.h"
+#include "placement/placement_services.h"
+#include "placement/qt_kn_vers2.h"
+#include "placement/qt_vorschlag.h"
+
+#include "planviews/qt_interactive_plan_grid.h"
+#include "planviews/qt_plan_drag.h"
+#include "planviews/qt_single_plan_window.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/form_messages.h"
+#include "plandata/plan_entries.h"
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/events.h"
+#include "platform/files.h"
+
+#include "coupled_plan_fixture.h"
+#include "support/plan_drops.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace korva;
+using platform::Button;
+using testing_support::CopyOf;
+using testing_support::PlanDifferences;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+
+class MoveSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::current_path();
+        platform::setProgramFolderForTests(dir.path());
+        ResetPlannerState();
+        const fs::path plan = dir / "Lindenpark.BAL";
+        fs::copy_file(kExamplePlan, plan);
+        form = std::make_unique<TForm1>(plan.string());
+        form->starttimerTimer();
+        Verschiebeparameter = TVerschiebeParameter{};
+        // Inner gaps allowed from the start, so that no class of the example asks for them.
+        Verschiebeparameter.LueckenErlaubt = 1;
+        Verschiebeparameter.LPlanGewicht = 0;
+    }
+    void TearDown() override
+    {
+        if (TVerschForm2* panel = MoveSearchDialog()) {
+            if (Verschiebeparameter.LueckenErlaubt)
+                dialogs.answer(Button::Yes, "innere L\xFC" "cken");
+            panel->close();
+        }
+        QApplication::processEvents();
+        form.reset();
+        Verschiebeparameter = TVerschiebeParameter{};
+        platform::setProgramFolderForTests({});
+        fs::current_path(m_folder);
+    }
+    tdaten2& plan() { return form->plan(); }
+
+    // A class, a slot with one of its lessons and another slot whose lesson stands in the way,
+    // such that nothing refuses or questions the move.
+    bool findMove(std::size_t& klasse, std::size_t& from, std::size_t& to, int skip)
+    {
+        LoadMoveSearchSets(plan());
+        for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+            for (std::size_t s = 1; s <= plan().MorgenSlotZahl; ++s) {
+                const int u = plan().schoolClass(k)->Plan[s];
+                if (u <= 0)
+                    continue;
+                for (std::size_t t = 1; t <= plan().MorgenSlotZahl; ++t) {
+                    const int other = plan().schoolClass(k)->Plan[t];
+                    if (t == s || other <= 0 || other == u)
+                        continue;
+                    std::string texts, names;
+                    std::uint8_t f2 = 0, t2 = 0;
+                    if (CheckMoveRequest(plan(), static_cast<std::size_t>(u), s, texts, names, f2, t2, t) != 0)
+                        continue;
+                    if (skip-- > 0)
+                        break;
+                    klasse = k;
+                    from = s;
+                    to = t;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+
+private:
+    fs::path m_folder;
+};
+
+} // namespace
+
+TEST_F(MoveSearchTest, F3OpensThePanelClicksChooseStartAndTargetAndACarriedOutProposalIsOneUndo)
+{
+    THauptplan& main = *form->mainPlanWindow();
+    std::size_t klasse = 0, from = 0, to = 0;
+    // Stored values beyond their ranges are shown within them.
+    Verschiebeparameter.MaxStufen = 7;
+    Verschiebeparameter.Suchzeit = 60000;
+
+    const auto before = CopyOf(plan());
+    bool carriedOut = false;
+    for (int attempt = 0; attempt < 12 && !carriedOut; ++attempt) {
+        ASSERT_TRUE(findMove(klasse, from, to, attempt));
+        SCOPED_TRACE(testing::Message() << "class " << klasse << " from " << from << " to " << to);
+        main.OpenOn(1, static_cast<int>(klasse));
+        form->command(QStringLiteral("Verlegungen/Verschiebungsvorschlag suchen"))->trigger();
+        TVerschForm2* panel = MoveSearchDialog();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_TRUE(MoveSearchActive);
+        if (attempt == 0) {
+            EXPECT_EQ(panel->maxstufenEdit->value(), 6);
+            EXPECT_EQ(panel->ed_suchzeit->value(), 30);
+            // While the panel is open the commands that change the plan otherwise are off.
+            EXPECT_FALSE(form->toolButton(QStringLiteral("EInfacheVertauschungenBtn"))->isEnabled());
+        }
+
+        // The planner clicks the start lesson, then the target, in the class plan.
+        BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(from), static_cast<std::int32_t>(65536 + klasse));
+        EXPECT_FALSE(panel->startTarget().startMode) << "after the start the next click chooses the target";
+        BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(to), static_cast<std::int32_t>(65536 + klasse));
+        EXPECT_EQ(panel->startTarget().startSlot, from);
+        EXPECT_EQ(panel->startTarget().targetSlot, to);
+        EXPECT_EQ(panel->startEntry(), plan().schoolClass(klasse)->Plan[from]);
+        EXPECT_FALSE(panel->StartEdit->text().isEmpty());
+
+        dialogs.answerModal(kVorschlagFormName, [&](void* w) {
+            auto& window = *static_cast<Tvorschlagform2*>(w);
+            EXPECT_FALSE(MoveSearchDialog()->isVisible()) << "the panel makes way for the proposals";
+            window.WeiterBtnClick();
+            if (!window.session().hasLinks()) {
+                dialogs.answer(Button::Ok, "Es wurde keine passende Verlegung gefunden!");
+                return 0;
+            }
+            EXPECT_NE(PlanDifferences(*before, plan()), "") << "the proposal stands in the plan";
+            EXPECT_EQ(window.session().shown().link[1].to, to);
+            EXPECT_GT(window.Vergrid1->rowCount(), 0);
+            EXPECT_FALSE(window.cellText(0, 6).isEmpty()) << "the old room is listed";
+            EXPECT_TRUE(window.AusfBtn->isEnabled());
+            dialogs.answer(Button::Yes, "Wirklich ausf\xFChren?");
+            window.AusfBtnClick();
+            // The panel closes after a carried-out proposal and asks about the inner gaps.
+            dialogs.answer(Button::Yes, "innere L\xFC" "cken");
+            carriedOut = true;
+            return 1;
+        });
+        panel->SucheStarten();
+        if (!carriedOut) {
+            EXPECT_EQ(PlanDifferences(*before, plan()), "");
+            EXPECT_TRUE(MoveSearchDialog()->isVisible()) << "the panel comes back for the next try";
+            dialogs.answer(Button::Yes, "innere L\xFC" "cken");
+            MoveSearchDialog()->close();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(MoveSearchDialog(), nullptr);
+        EXPECT_FALSE(MoveSearchActive);
+    }
+    ASSERT_TRUE(carriedOut) << "some move of the example school finds a chain";
+    EXPECT_NE(PlanDifferences(*before, plan()), "");
+    EXPECT_TRUE(form->toolButton(QStringLiteral("EInfacheVertauschungenBtn"))->isEnabled());
+    form->UndoCommand(true);
+    // A teacher who teaches two units of one coupling may get either of them back in his plan.
+    const auto after = CopyOf(plan());
+    for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
+        for (std::size_t s = 1; s <= plan().SlotZahl; ++s) {
+            std::int16_t& cell = after->teacher(t)->Plan[s];
+            const std::int16_t was = before->teacher(t)->Plan[s];
+            if (cell != was && cell > 0 && was > 0 &&
+                AreInSameCoupling(plan(), static_cast<std::size_t>(cell), static_cast<std::size_t>(was)))
+                cell = was;
+        }
+    EXPECT_EQ(PlanDifferences(*before, *after), "") << "the chain is taken back whole";
+}
+
+TEST_F(MoveSearchTest, WithoutAStartLessonTheSearchSaysTheStartIsWrong)
+{
+    THauptplan& main = *form->mainPlanWindow();
+    main.OpenOn(1, 1);
+    ShowMoveProposalDialog(plan(), 1, 1, 0, false);
+    TVerschForm2* panel = MoveSearchDialog();
+    ASSERT_NE(panel, nullptr);
+    dialogs.answer(Button::Ok, "Die Startwerte sind fehlerhaft");
+    panel->SucheStarten();
+    EXPECT_TRUE(panel->isVisible());
+    // A target typed equal to the start counts as none.
+    BroadcastFormMessage(MsgStartZiel, 3, 65537);
+    BroadcastFormMessage(MsgStartZiel, 3, 65537);
+    EXPECT_EQ(panel->startTarget().targetSlot, 0);
+    // Messages from the panel itself (0x40000) are not clicks.
+    BroadcastFormMessage(MsgStartZiel, 5, 0x40000);
+    EXPECT_EQ(panel->startTarget().startSlot, 3);
+}
+
+TEST_F(MoveSearchTest, ClosingWithInnerGapsAllowedAsksWhetherToKeepThem)
+{
+    ShowMoveProposalDialog(plan(), 1, 1, 1, false);
+    ASSERT_NE(MoveSearchDialog(), nullptr);
+    Verschiebeparameter.LueckenErlaubt = 1;
+    MoveSearchDialog()->LueckBox->setChecked(true);
+    dialogs.answer(Button::No, "Sollen innere L\xFC" "cken weiterhin erlaubt sein?");
+    MoveSearchDialog()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(Verschiebeparameter.LueckenErlaubt, 0);
+    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_TRUE(AutosaveErlaubt);
+}
+
+TEST_F(MoveSearchTest, AShiftDropInASinglePlanAsksForAChainOfMoves)
+{
+    std::size_t klasse = 0, from = 0, to = 0;
+    ASSERT_TRUE(findMove(klasse, from, to, 0));
+    TAuswahlMenge set;
+    IncludeSetMember(klasse, set);
+    TEinzelplan* window = OpenSinglePlanWindow(form.get(), plan(), 1, set, false);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QApplication::processEvents();
+    int searches = 0;
+    bool activeInWindow = false;
+    placementServices().moveProposalWindow = [&](tdaten2&, std::int64_t) {
+        ++searches;
+        activeInWindow = MoveSearchActive;
+    };
+    const auto before = CopyOf(plan());
+    testing_support::pressSlot(*window->plan0, static_cast<int>(from));
+    window->plan0->Vsetzaendern(6, plan().schoolClass(klasse)->Plan[from], 0);
+    dialogs.answer(Button::Ok, "Es wurde keine passende Verlegung gefunden!");
+    testing_support::dropOn(*window->plan0, static_cast<int>(to), window->plan0, PlanDragSourceKind::PlanGrid,
+                            Qt::ShiftModifier);
+    EXPECT_EQ(searches, 1);
+    EXPECT_TRUE(activeInWindow);
+    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_EQ(PlanDifferences(*before, plan()), "") << "a Shift drop never moves the lesson itself";
+    window->close();
+}
+
+TEST_F(MoveSearchTest, TheImprovementSearchShowsProgressAndItsCancelLeavesThePlan)
+{
+    // The teacher of the example school with the most improving moves.
+    LoadMoveSearchSets(plan());
+    std::size_t teacher = 0, most = 0;
+    for (std::size_t t = 1; t <= plan().LehrerZahl; ++t) {
+        tlverbesserungen list(plan(), static_cast<std::int32_t>(t));
+        list.LehrerVerbesserungen(t);
+        if (list.count() > most) {
+            most = list.count();
+            teacher = t;
+        }
+    }
+    ASSERT_GT(teacher, 0u);
+    const auto before = CopyOf(plan());
+    bool progressShown = false;
+    dialogs.answerModal(kVorschlagFormName, [&](void* w) {
+        auto& window = *static_cast<Tvorschlagform2*>(w);
+        // The planner clicks "Abbrechen" while the search runs.
+        platform::setPendingEventsHandler([] {
+            QApplication::processEvents();
+        });
+        QTimer::singleShot(0, &window, [&] {
+            progressShown = !window.Fortschritt->isHidden() && window.Fortschritt->maximum() > 0;
+            EXPECT_FALSE(window.AusfBtn->isEnabled()) << "only Abbrechen acts while searching";
+            window.AbbrBtnClick();
+        });
+        window.WeiterBtnClick();
+        platform::setPendingEventsHandler(nullptr);
+        if (window.isVisible() || window.session().hasLinks()) {
+            window.session().Cancel(plan(), ChainTicks() + 1000);
+            window.done(0);
+        } else {
+            dialogs.answer(Button::Ok, "Keine geeigneten Vorschl\xE4ge gefunden");
+        }
+        return 0;
+    });
+    ProposeTeacherPlanImprovements(plan(), teacher);
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(MoveSearchActive);
+    EXPECT_EQ(PlanDifferences(*before, plan()), "");
+}
