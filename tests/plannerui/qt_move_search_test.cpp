@@ -21,11 +21,13 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/form_messages.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
 #include "platform/events.h"
+#include "platform/qt_form_window.h"
 #include "platform/files.h"
 
 #include "coupled_plan_fixture.h"
@@ -35,6 +37,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -86,6 +89,8 @@ protected:
         QApplication::processEvents();
         form.reset();
         Verschiebeparameter = TVerschiebeParameter{};
+        ClearChainBans();
+        PflichtstufenZahl = 0;
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
     }
@@ -128,7 +133,92 @@ private:
     fs::path m_folder;
 };
 
+// Notes the chain marks that the proposal window sends.
+class ChainMarkRecorder : public platform::FormWindow<QWidget> {
+public:
+    ChainMarkRecorder()
+    {
+        onFormMessage(MsgKettenMarken, [this](platform::FormMessage& m) {
+            marks.push_back(m);
+            chainKnown = chainKnown && ShownProposalChain != nullptr;
+        });
+    }
+    std::vector<platform::FormMessage> marks;
+    bool chainKnown = true;
+};
+
 } // namespace
+
+TEST_F(MoveSearchTest, TheProposalWindowBansMovesAndTeachersFixesLinksAndMarksTheChain)
+{
+    THauptplan& main = *form->mainPlanWindow();
+    std::size_t klasse = 0, from = 0, to = 0;
+    bool looked = false;
+    for (int attempt = 0; attempt < 12 && !looked; ++attempt) {
+        ASSERT_TRUE(findMove(klasse, from, to, attempt));
+        main.OpenOn(1, static_cast<int>(klasse));
+        ShowMoveProposalDialog(plan(), 1, klasse, from, false);
+        TVerschForm2* panel = MoveSearchDialog();
+        ASSERT_NE(panel, nullptr);
+        BroadcastFormMessage(MsgStartZiel, static_cast<std::uint16_t>(to), static_cast<std::int32_t>(65536 + klasse));
+        ChainMarkRecorder recorder;
+        dialogs.answerModal(kVorschlagFormName, [&](void* w) {
+            auto& window = *static_cast<Tvorschlagform2*>(w);
+            window.WeiterBtnClick();
+            if (!window.session().hasLinks() || window.session().shown().links < 2) {
+                if (!window.session().hasLinks())
+                    dialogs.answer(Button::Ok, "Es wurde keine passende Verlegung gefunden!");
+                else
+                    window.session().Cancel(plan(), ChainTicks() + 1000);
+                window.done(0);
+                return 0;
+            }
+            looked = true;
+            EXPECT_FALSE(recorder.marks.empty()) << "the chain is marked in the main plan window";
+            EXPECT_TRUE(recorder.chainKnown) << "the marks refer to the chain the window shows";
+            const int rows = static_cast<int>(window.rows().size());
+            EXPECT_EQ(window.cellText(rows - 1, 1), QStringLiteral("#"));
+            EXPECT_EQ(window.currentLevel(), window.session().shown().links);
+
+            // A click on the second link's row makes it the level the ban buttons act on.
+            int second = 0;
+            while (window.rows()[static_cast<std::size_t>(second)].link != 2)
+                ++second;
+            window.ChainGridClick(second, 3);
+            EXPECT_EQ(window.currentLevel(), 2u);
+            EXPECT_EQ(window.cellText(second, 1), QStringLiteral("#"));
+            dialogs.answer(Button::Yes, "wirklich sperren ?");
+            window.VerbotBtnClick();
+            EXPECT_EQ(KettenverboteZahl, 1);
+            EXPECT_EQ(window.VerbotComboBox->count(), 1);
+            // The start lesson's teacher cannot be banned.
+            window.ChainGridClick(0, 3);
+            dialogs.answer(Button::Ok, "Starteinheit");
+            window.LehrerverbotClick();
+            EXPECT_TRUE(IsSetEmpty(VerboteneLehrer));
+
+            window.SetClickedRow(second);
+            window.FixUpToClickedRow();
+            EXPECT_EQ(PflichtstufenZahl, 2);
+            EXPECT_EQ(window.cellText(0, 1), QStringLiteral("!"));
+            window.ChainGridClick(0, 3);
+            EXPECT_EQ(window.currentLevel(), window.rows().back().link) << "a fixed level cannot be chosen";
+            window.ClearFixedLinks();
+            EXPECT_EQ(PflichtstufenZahl, 0);
+            EXPECT_NE(window.cellText(0, 1), QStringLiteral("!"));
+
+            window.session().Cancel(plan(), ChainTicks() + 1000);
+            window.done(0);
+            return 0;
+        });
+        panel->SucheStarten();
+        dialogs.answer(Button::Yes, "innere L\xFC" "cken");
+        MoveSearchDialog()->close();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(looked) << "some move of the example school needs a chain of two links or more";
+    EXPECT_EQ(ShownProposalChain, nullptr);
+}
 
 TEST_F(MoveSearchTest, F3OpensThePanelClicksChooseStartAndTargetAndACarriedOutProposalIsOneUndo)
 {
@@ -234,8 +324,11 @@ TEST_F(MoveSearchTest, WithoutAStartLessonTheSearchSaysTheStartIsWrong)
 
 TEST_F(MoveSearchTest, ClosingWithInnerGapsAllowedAsksWhetherToKeepThem)
 {
+    Settings.Autosave = true;
+    AutosaveErlaubt = true;
     ShowMoveProposalDialog(plan(), 1, 1, 1, false);
     ASSERT_NE(MoveSearchDialog(), nullptr);
+    EXPECT_FALSE(AutosaveErlaubt) << "no autosave while the search panel is open";
     Verschiebeparameter.LueckenErlaubt = 1;
     MoveSearchDialog()->LueckBox->setChecked(true);
     dialogs.answer(Button::No, "Sollen innere L\xFC" "cken weiterhin erlaubt sein?");
@@ -244,6 +337,7 @@ TEST_F(MoveSearchTest, ClosingWithInnerGapsAllowedAsksWhetherToKeepThem)
     EXPECT_EQ(Verschiebeparameter.LueckenErlaubt, 0);
     EXPECT_FALSE(MoveSearchActive);
     EXPECT_TRUE(AutosaveErlaubt);
+    Settings.Autosave = false;
 }
 
 TEST_F(MoveSearchTest, AShiftDropInASinglePlanAsksForAChainOfMoves)
