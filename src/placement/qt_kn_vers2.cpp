@@ -835,10 +835,10 @@ void TVerschForm2::Verlassen()
 void ShowMoveProposalDialog(tdaten2& plan, std::uint8_t kind, std::size_t entity, std::size_t slot, bool startNow,
                             int top)
 {
-    BroadcastFormMessage(MsgAutosaveErlaubt, 0, 0);
     // Without a proposal window no search could show anything.
     if (!placementServices().moveProposalWindow)
         return;
+    BroadcastFormMessage(MsgAutosaveErlaubt, 0, 0);
     TVerschForm2* dialog = g_dialog;
     if (!MoveSearchActive || !dialog)
         dialog = new TVerschForm2(plan);
