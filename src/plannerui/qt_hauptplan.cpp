@@ -2,6 +2,7 @@
 
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/qt_kn_stap.h"
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
@@ -364,7 +365,7 @@ void THauptplan::buildCommandBox(QWidget* parent)
     r4->addStretch();
 
     // Commands whose windows this program does not have yet stay visibly disabled.
-    for (QWidget* w : std::initializer_list<QWidget*>{StapelBtn, BitBtn8, BitBtn5, BitBtn6, BitBtn7, AnalyseBtn,
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn8, BitBtn5, BitBtn6, BitBtn7, AnalyseBtn,
                                                       TauschMoeglBtn, PlaneditorBtn, BitBtn4, BitBtn3})
         w->setEnabled(false);
 }
@@ -452,7 +453,7 @@ void THauptplan::buildMenus()
     platform::EnableMenuByItems(unit);
     platform::EnableMenuByItems(more);
     StapelItem = bar->addAction(q("Stapelbetrieb aktivieren"));
-    StapelItem->setEnabled(false);
+    connect(StapelItem, &QAction::triggered, this, [this] { ToggleStack(); });
     bar->addAction(q("Sch\xFCler der Einheit"))->setEnabled(false);
 
     // The class plan and the teacher plan each have a subject-colour item; the sections say
@@ -524,6 +525,7 @@ void THauptplan::connectControls()
         FillModeBox(KlassenplanAktiv ? 1 : 2);
     });
     connect(MoeglBtn, &QPushButton::clicked, this, [this] { EditTests(); });
+    connect(StapelBtn, &QPushButton::clicked, this, [this] { ToggleStack(); });
     connect(Button2, &QPushButton::clicked, this, [this] {
         if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
             grid->ShowRoomPossibilities();
@@ -1235,6 +1237,11 @@ void THauptplan::changeEvent(QEvent* event)
 
 void THauptplan::closeEvent(QCloseEvent* event)
 {
+    // The stack belongs to this window; a planner who keeps the stack keeps the window.
+    if (m_stack && !m_stack->CloseStack()) {
+        event->ignore();
+        return;
+    }
     for (tstundenplan* grid : {kplan1, lplan1})
         if (grid->IsActive())
             grid->SetActive(false);

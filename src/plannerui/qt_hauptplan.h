@@ -30,6 +30,7 @@ class TALLListBox;
 class TFListbox;
 class TKNPopupmenu;
 class THauptplan;
+class TStapelform;
 class tstundenplan;
 
 // What the main plan window adds to the program-wide state.
@@ -118,6 +119,9 @@ public:
     void CopyLocksToClasses();
     void EditTests();
     void TestCheckToggled(bool on);
+    // "Stapelbetrieb aktivieren" / "Stapel deaktivieren": opens the lesson stack, or closes it.
+    void ToggleStack();
+    TStapelform* stackWindow() const { return m_stack; }
 
     // --- layout, remarks and colours ---
     void LayoutPanels();
@@ -287,6 +291,7 @@ private:
     QPoint m_listPressAt;
     QFont m_planFont;
     QFont m_smallFont;
+    TStapelform* m_stack = nullptr;
 };
 
 } // namespace korva

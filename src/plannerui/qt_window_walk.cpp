@@ -69,6 +69,7 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
     if (THauptplan* main = form.mainPlanWindow()) {
         main->activateWindow();
         form.InputModeCommand();
+        main->ToggleStack();
     }
     Settings.BrowserIntern = true;
     ShowManualTopic(kContentsPage);
