@@ -432,8 +432,7 @@ void THauptplan::enableUnitCommands(const tstundenplan* grid)
 
 void THauptplan::ShowUnitPupils()
 {
-    const tstundenplan* grid = tstundenplan::ActiveInputPlan() == kplan1 ? kplan1 : lplan1;
-    const int unit = grid->Getvakt();
+    const int unit = activePlan()->Getvakt();
     if (unit > 0)
         ShowPlainMessage(mainplan::PupilsOfUnitText(plan(), unit));
 }
@@ -441,9 +440,8 @@ void THauptplan::ShowUnitPupils()
 void THauptplan::OpenExtraPlans(int which)
 {
     tdaten2& p = plan();
-    const tstundenplan* grid = tstundenplan::ActiveInputPlan();
-    if (!grid || !ownsPlan(grid))
-        return;
+    // The side of this window the planner works on, also after an extra plan window took the input.
+    const tstundenplan* grid = activePlan();
     const int unit = grid->Getvakt();
     TAuswahlMenge classes, teachers, rooms;
     if (which == 2) {
