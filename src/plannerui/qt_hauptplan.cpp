@@ -761,6 +761,7 @@ void THauptplan::refreshInfoList()
         kind = 100;
     vinfolistbox->ShowList(shownClass(), shownTeacher(), grid->Getvakt(), grid->tsakt,
                            static_cast<std::uint8_t>(mainplan::MapListKind(kind, KlassenplanAktiv)), KlassenplanAktiv);
+    colourUnitList();
 }
 
 void THauptplan::sendPlanChanged()

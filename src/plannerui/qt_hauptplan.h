@@ -334,6 +334,8 @@ private:
     TStapelform* m_stack = nullptr;
     // Lists and analyses.
     void buildListCommands();
+    // Lines of the unit list whose unit could go to the active slot get the placing colour.
+    void colourUnitList();
     void enableUnitCommands(const tstundenplan* grid);
     TALLListBox* m_menuList = nullptr;
     int m_lowerPressedLine = -1;

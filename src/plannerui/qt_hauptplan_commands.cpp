@@ -179,6 +179,19 @@ void THauptplan::buildListCommands()
     connect(HPPopupMenu, &QMenu::aboutToShow, this, [this] { enableUnitCommands(tstundenplan::ActiveInputPlan()); });
 }
 
+void THauptplan::colourUnitList()
+{
+    if (vbox1->WahlArt() != 6 && vbox1->WahlArt() != 7)
+        return;
+    const int slot = activePlan()->tsakt;
+    for (int line = 0; line < vbox1->Count(); ++line) {
+        const EntityLineRecord r = vbox1->Record(line);
+        const bool fits = r.entity > 0 && EntityListModel::CanPlaceAt(plan(), 1, slot, r.entity, SetzTests);
+        vbox1->SetItemColors(line, 0, fits ? Colors.pcSetzMoegl : colors::WindowBackground, 0, r.frameWidth);
+    }
+    vbox1->viewport()->update();
+}
+
 void THauptplan::ShowListMenu(TALLListBox* list, QPoint globalPosition)
 {
     m_menuList = list;
