@@ -263,6 +263,7 @@ public:
     QMenu* vboxmenu = nullptr;
     QMenu* dringendpopup = nullptr;
     QAction* LoesungItem = nullptr;
+    QAction* PoolItem = nullptr; // "Klassenpool anlegen": its caption names the class
     QAction* PoolUnitsItem = nullptr;
     QAction* PoolRelatedItem = nullptr;
     // The commands that need a selected unit, enabled before the plan popup opens.

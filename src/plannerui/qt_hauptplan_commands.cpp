@@ -176,7 +176,15 @@ void THauptplan::buildListCommands()
     connect(BitBtn4, &QPushButton::clicked, this, [this] { BuildBottleneckList(); });
     connect(TauschMoeglBtn, &QPushButton::clicked, this, [this] { ShowSwapPossibilities(); });
     connect(AnalyseBtn, &QPushButton::clicked, this, [this] { SetAnalysisMode(!AnalyseModus); });
-    connect(HPPopupMenu, &QMenu::aboutToShow, this, [this] { enableUnitCommands(tstundenplan::ActiveInputPlan()); });
+    for (QAction* a : HPPopupMenu->actions())
+        if (a->text() == QStringLiteral("Klassenpool anlegen"))
+            PoolItem = a;
+    connect(HPPopupMenu, &QMenu::aboutToShow, this, [this] {
+        enableUnitCommands(tstundenplan::ActiveInputPlan());
+        // The pool itself is opened from the main window's pool commands; here it keeps its caption only.
+        if (PoolItem)
+            PoolItem->setText(q(mainplan::PoolItemCaption(plan(), KlassenplanAktiv ? shownClass() : 0, PoolAktiv)));
+    });
 }
 
 void THauptplan::colourUnitList()

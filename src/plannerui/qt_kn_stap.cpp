@@ -11,12 +11,11 @@
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
-#include "placement/plan_removal.h"
+#include "placement/plan_commands.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
-#include "plandata/undo_ring.h"
 
 #include "platform/dialog_service.h"
 #include "platform/qt_form_window.h"
@@ -215,9 +214,7 @@ void TStapelform::TakeOutPressedLesson()
     tstundenplan* grid = tstundenplan::ActiveInputPlan();
     if (!grid || grid->Source() == 0 || grid->Source() == kNoSource || grid->PressedSlot() == 0)
         return;
-    const UndoAction action;
-    if (DeletePlanEntry(*m_plan, grid->art(), grid->KLR(), kRemoveAllRooms, true, true, grid->PressedSlot(), 0)) {
-        action.commit();
+    if (RemoveEntryAt(*m_plan, grid->art(), grid->KLR(), grid->PressedSlot()).done) {
         m_stack.Rebuild(*m_plan, inputKind());
         showLines();
     }

@@ -9,6 +9,7 @@
 #include "planviews/view_services.h"
 
 #include "placement/place_unit.h"
+#include "placement/plan_commands.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
 
@@ -230,6 +231,17 @@ TEST_F(LessonStackWindowTest, ImmediateModeOffersTheNewestLessonAtOnce)
     stack().deaktBtn->click();
     EXPECT_EQ(window->kplan1->Source(), kNoSource);
     EXPECT_FALSE(StapelQuelle);
+}
+
+TEST_F(LessonStackWindowTest, AFixedLessonDroppedOnTheStackStays)
+{
+    ASSERT_TRUE(FixLessons(plan(), 1, k5a, static_cast<std::size_t>(slot(1, 1)), 1));
+    window->ToggleStack();
+    const auto before = CopyOf(plan());
+    dialogs.answer(Button::Ok, "Die Stunde ist fixiert");
+    dragOntoStack(slot(1, 1));
+    EXPECT_EQ(PlanDifferences(plan(), *before), "");
+    EXPECT_EQ(stack().stack().Count(), 0);
 }
 
 } // namespace

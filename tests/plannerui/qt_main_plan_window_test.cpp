@@ -624,6 +624,8 @@ TEST_F(MainPlanWindowTest, TheMiddleColumnFollowsTheWindowWidth)
 TEST_F(MainPlanWindowTest, TheUnitListMarksUnitsThatFitTheSelectedSlot)
 {
     InstallPlacingHooks(); // the lists test slots through the program's slot test
+    const Color before = Colors.pcSetzMoegl;
+    Colors.pcSetzMoegl = 0x00C0FFC0;
     plan().teacher(sch)->Plan[static_cast<std::size_t>(slot(4, 1))] = -1;
     window->OpenPlansOf(1, static_cast<int>(k5a));
     const int line = lineOf(*window->vbox1, deSch5a);
@@ -633,6 +635,7 @@ TEST_F(MainPlanWindowTest, TheUnitListMarksUnitsThatFitTheSelectedSlot)
     EXPECT_EQ(window->vbox1->Record(line).background, Colors.pcSetzMoegl);
     clickSlot(*window->kplan1, slot(4, 1)); // Sch is not free then
     EXPECT_EQ(window->vbox1->Record(line).background, colors::WindowBackground);
+    Colors.pcSetzMoegl = before;
 }
 
 } // namespace
