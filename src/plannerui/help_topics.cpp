@@ -19,6 +19,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Tvorschlagform2", "k_verlegungsketten_anzeige.html"},
     HelpTopic{"korva::TVerschForm2", "k_verlegungsketten.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
+    HelpTopic{"korva::TStapelform", "k_stapel.html"},
 };
 
 } // namespace

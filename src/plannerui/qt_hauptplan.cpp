@@ -4,6 +4,7 @@
 
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/qt_kn_stap.h"
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
@@ -108,6 +109,7 @@ THauptplan::THauptplan(QWidget* owner, tdaten2& plan) : TKNForm(owner), m_plan(&
     buildMenus();
     connectControls();
     connectFormMessages();
+    buildListCommands();
 
     placeBelowStrip();
     HauptplanKlasse = 0;
@@ -367,8 +369,7 @@ void THauptplan::buildCommandBox(QWidget* parent)
     r4->addStretch();
 
     // Commands whose windows this program does not have yet stay visibly disabled.
-    for (QWidget* w : std::initializer_list<QWidget*>{StapelBtn, BitBtn8, BitBtn5, BitBtn6, BitBtn7, AnalyseBtn,
-                                                      TauschMoeglBtn, PlaneditorBtn, BitBtn4, BitBtn3})
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn8, BitBtn5, BitBtn6, BitBtn7, PlaneditorBtn})
         w->setEnabled(false);
 }
 
@@ -450,13 +451,19 @@ void THauptplan::buildMenus()
     m_remarkShortcutItems.push_back(card);
     unavailable(unit, "In ausf\xFChrlicher Unterrichtsliste anzeigen");
     QMenu* more = bar->addMenu(q("Weitere Plananzeigen"));
-    unavailable(more, "Alle Pl\xE4ne der aktiven Einheit");
-    unavailable(more, "Als Tabelle")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    QMenu* allPlans = more->addMenu(q("Alle Pl\xE4ne der aktiven Einheit"));
+    UnitCommandItems.push_back(add(allPlans, "Als Zusatzpl\xE4ne", [this] { OpenExtraPlans(1); }));
+    // The plan tables are a window of their own that this program does not have yet.
+    unavailable(allPlans, "Als Tabelle");
+    QMenu* roomPlans = more->addMenu(q("Zugeh\xF6rige Fachraumbelegungen"));
+    UnitCommandItems.push_back(add(roomPlans, "Als Pl\xE4ne", [this] { OpenExtraPlans(4); }));
+    UnitCommandItems.push_back(add(roomPlans, "Als Liste", [this] { ShowRoomOccupationList(); }));
+    unavailable(roomPlans, "Als Tabelle")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     platform::EnableMenuByItems(unit);
     platform::EnableMenuByItems(more);
     StapelItem = bar->addAction(q("Stapelbetrieb aktivieren"));
-    StapelItem->setEnabled(false);
-    bar->addAction(q("Sch\xFCler der Einheit"))->setEnabled(false);
+    connect(StapelItem, &QAction::triggered, this, [this] { ToggleStack(); });
+    connect(bar->addAction(q("Sch\xFCler der Einheit")), &QAction::triggered, this, [this] { ShowUnitPupils(); });
 
     // The class plan and the teacher plan each have a subject-colour item; the sections say
     // which plan an item colours.
@@ -482,7 +489,9 @@ void THauptplan::buildMenus()
     });
     HinweisItem->setCheckable(true);
     HinweisItem->setChecked(Settings.Showhint);
-    bar->addAction(QStringLiteral("Dringende Verplanungen"))->setEnabled(false);
+    QMenu* urgent = bar->addMenu(QStringLiteral("Dringende Verplanungen"));
+    add(urgent, "Unterrichtseinheiten mit wenig Setzm\xF6glichkeiten", [this] { BuildUrgentList(); });
+    add(urgent, "Klassenstunden mit wenig M\xF6glichkeiten", [this] { BuildBottleneckList(); });
 
     // The plan popup, opened by a right click on a cell.
     HPPopupMenu = new QMenu(this);
@@ -497,7 +506,25 @@ void THauptplan::buildMenus()
     unavailable(HPPopupMenu, "Raum \xE4ndern");
     unavailable(HPPopupMenu, "Unterrichtseinheit editieren");
     unavailable(HPPopupMenu, "Karteikarte");
-    lehrertab = unavailable(HPPopupMenu, "Alle Lehrerpl\xE4ne der Klasse");
+    QMenu* related = HPPopupMenu->addMenu(q("Alle Lehrerpl\xE4ne der Klasse"));
+    lehrertab = related->menuAction();
+    add(related, "als Zusatzpl\xE4ne", [this] { OpenExtraPlans(2); });
+    unavailable(related, "als Tabelle")->setShortcut(Qt::Key_F4);
+    QMenu* unitPlans = HPPopupMenu->addMenu(q("Alle Pl\xE4ne der Einheit"));
+    UnitCommandItems.push_back(unitPlans->menuAction());
+    add(unitPlans, "als Zusatzpl\xE4ne", [this] { OpenExtraPlans(1); });
+    unavailable(unitPlans, "als Tabelle");
+    QMenu* subjectPlans = HPPopupMenu->addMenu(q("Alle Lehrer des Fachs"));
+    UnitCommandItems.push_back(subjectPlans->menuAction());
+    add(subjectPlans, "als Zusatzpl\xE4ne", [this] { OpenExtraPlans(3); });
+    unavailable(subjectPlans, "als Plantabelle");
+    QMenu* popupRooms = HPPopupMenu->addMenu(q("Zugeh\xF6rige Fachraumbelegungen"));
+    UnitCommandItems.push_back(popupRooms->menuAction());
+    add(popupRooms, "Als Pl\xE4ne", [this] { OpenExtraPlans(4); });
+    add(popupRooms, "In dynam. Auswahlliste", [this] { ShowRoomOccupationList(); });
+    unavailable(popupRooms, "Als Tabelle");
+    UnitCommandItems.push_back(add(HPPopupMenu, "Sch\xFCler in der Einheit", [this] { ShowUnitPupils(); }));
+    add(HPPopupMenu, "Q-Tausch suchen", [this] { SearchCourseSwaps(); });
     add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); })
         ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     VerschPopupItem = add(HPPopupMenu, "Verschiebungsvorschlag", [this] { SearchMoveFromSlot(); });
@@ -528,6 +555,7 @@ void THauptplan::connectControls()
         FillModeBox(KlassenplanAktiv ? 1 : 2);
     });
     connect(MoeglBtn, &QPushButton::clicked, this, [this] { EditTests(); });
+    connect(StapelBtn, &QPushButton::clicked, this, [this] { ToggleStack(); });
     connect(Button2, &QPushButton::clicked, this, [this] {
         if (tstundenplan* grid = activePlan(); grid && grid->IsActive())
             grid->ShowRoomPossibilities();
@@ -730,10 +758,14 @@ void THauptplan::refreshInfoList()
 {
     const tstundenplan* grid = activePlan();
     int kind = vinfolistbox->WahlArt();
+    // An analysis or composition gives way to the list it replaced.
+    if (kind == 99 || kind == 109 || kind == 110)
+        kind = vinfolistbox->PreviousKind();
     if (kind == 0)
         kind = 100;
     vinfolistbox->ShowList(shownClass(), shownTeacher(), grid->Getvakt(), grid->tsakt,
                            static_cast<std::uint8_t>(mainplan::MapListKind(kind, KlassenplanAktiv)), KlassenplanAktiv);
+    colourUnitList();
 }
 
 void THauptplan::sendPlanChanged()
@@ -1250,6 +1282,11 @@ void THauptplan::changeEvent(QEvent* event)
 
 void THauptplan::closeEvent(QCloseEvent* event)
 {
+    // The stack belongs to this window; a planner who keeps the stack keeps the window.
+    if (m_stack && !m_stack->CloseStack()) {
+        event->ignore();
+        return;
+    }
     for (tstundenplan* grid : {kplan1, lplan1})
         if (grid->IsActive())
             grid->SetActive(false);

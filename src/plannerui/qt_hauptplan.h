@@ -30,6 +30,7 @@ class TALLListBox;
 class TFListbox;
 class TKNPopupmenu;
 class THauptplan;
+class TStapelform;
 class tstundenplan;
 
 // What the main plan window adds to the program-wide state.
@@ -124,6 +125,42 @@ public:
     void CopyLocksToClasses();
     void EditTests();
     void TestCheckToggled(bool on);
+    // "Stapelbetrieb aktivieren" / "Stapel deaktivieren": opens the lesson stack, or closes it.
+    void ToggleStack();
+    TStapelform* stackWindow() const { return m_stack; }
+
+    // --- lists and analyses ---
+    // The popup of the unit list and the info list; the chosen item fills `list`.
+    void ShowListMenu(TALLListBox* list, QPoint globalPosition);
+    // `list` shows list kind `kind` for the shown class, teacher, slot and unit.
+    void FillListOfKind(TALLListBox* list, int kind);
+    // "D": the units hardest to place; "E": the class slots with fewest possibilities.
+    void BuildUrgentList();
+    void BuildBottleneckList();
+    // "Tauschmgl.": the slots the selected lesson could be swapped with.
+    void ShowSwapPossibilities();
+    // "Q-Tausch suchen": course swaps of the shown teacher's upper-school lesson.
+    void SearchCourseSwaps();
+    // "Analyse": while on, the info list explains for the cell under the mouse why the last
+    // chosen unit cannot go there and which units could.
+    void SetAnalysisMode(bool on);
+    void AnalyseSlot(int slot);
+    // The mouse at viewport point `at` of the active plan in analysis mode.
+    void AnalyseCellAt(tstundenplan* grid, QPoint at);
+    void LowerListClicked(int line);
+    // "Lösung suchen" for a line of the lower list.
+    void SolveLowerLine(int line);
+    void ShowLowerList(bool on);
+    void EditLowerFilter(bool classes);
+    void RaiseLowerCount();
+    void LowerLowerCount();
+    // "Schüler in der Einheit": the pupils of the selected unit.
+    void ShowUnitPupils();
+    // Extra plan windows: kind 1 all plans of the unit, 2 the teachers of the class or the
+    // classes of the teacher, 3 the teachers of the unit's subject, 4 its subject rooms.
+    void OpenExtraPlans(int which);
+    // The info list on the subject rooms of the selected unit and slot.
+    void ShowRoomOccupationList();
 
     // --- layout, remarks and colours ---
     void LayoutPanels();
@@ -231,6 +268,14 @@ public:
     QAction* lehrertab = nullptr;
     QAction* VerschPopupItem = nullptr;
     QAction* VerbesserungPopupItem = nullptr;
+    QMenu* vboxmenu = nullptr;
+    QMenu* dringendpopup = nullptr;
+    QAction* LoesungItem = nullptr;
+    QAction* PoolItem = nullptr; // "Klassenpool anlegen": its caption names the class
+    QAction* PoolUnitsItem = nullptr;
+    QAction* PoolRelatedItem = nullptr;
+    // The commands that need a selected unit, enabled before the plan popup opens.
+    std::vector<QAction*> UnitCommandItems;
     std::vector<QAction*> ColourItems; // class subject, class teacher, teacher subject, teacher class
 
 signals:
@@ -295,6 +340,15 @@ private:
     QPoint m_listPressAt;
     QFont m_planFont;
     QFont m_smallFont;
+    TStapelform* m_stack = nullptr;
+    // Lists and analyses.
+    void buildListCommands();
+    // Lines of the unit list whose unit could go to the active slot get the placing colour.
+    void colourUnitList();
+    void enableUnitCommands(const tstundenplan* grid);
+    TALLListBox* m_menuList = nullptr;
+    int m_lowerPressedLine = -1;
+    int m_analysedSlot = -1;
 };
 
 } // namespace korva

@@ -698,7 +698,12 @@ bool THauptplan::planKeyPressed(tstundenplan* grid, QKeyEvent* event)
 
 void THauptplan::planMouseMoved(tstundenplan* grid, QMouseEvent* event)
 {
-    if (AnalyseModus || !grid->IsActive() || event->buttons() != Qt::NoButton)
+    if (AnalyseModus) {
+        if (grid->IsActive())
+            AnalyseCellAt(grid, event->position().toPoint());
+        return;
+    }
+    if (!grid->IsActive() || event->buttons() != Qt::NoButton)
         return;
     const std::string hint = PlanCellHint(grid, event->position().toPoint());
     if (hint.empty())

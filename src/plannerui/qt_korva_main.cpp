@@ -480,6 +480,8 @@ void TForm1::UndoCommand(bool shiftHeld)
     } else {
         UndoLastStep(m_plan, -1);
     }
+    if (StapelAktiv)
+        BroadcastFormMessage(MsgStapelRefresh, 5, 0);
     BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }

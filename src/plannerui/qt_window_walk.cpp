@@ -77,6 +77,7 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
         if (main->shownClass() > 0)
             ShowMoveProposalDialog(plan, 1, static_cast<std::size_t>(main->shownClass()), main->kplan1->tsakt, false,
                                    MainPlanWindowBottom);
+        main->ToggleStack();
     }
     Settings.BrowserIntern = true;
     ShowManualTopic(kContentsPage);

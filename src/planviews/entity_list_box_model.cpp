@@ -149,6 +149,21 @@ void EntityListModel::SetItemColors(int line, Color text, Color background, Colo
     r.frameWidth = frameWidth;
 }
 
+void EntityListModel::AppendLine(std::string text, std::int32_t entity, Color textColor, Color background,
+                                 Color frame, std::uint8_t frameWidth)
+{
+    const int line = Count();
+    m_texts.push_back(std::move(text));
+    SetItemEntry(line, entity, 0, textColor, background, frame, frameWidth);
+    linesChanged();
+}
+
+void EntityListModel::SetHint(std::string hint)
+{
+    m_hint = std::move(hint);
+    linesChanged();
+}
+
 void EntityListModel::ResetEntries()
 {
     m_records.assign(kRecords, EntityLineRecord{});

@@ -60,6 +60,11 @@ public:
                       std::uint8_t frameWidth);
     void SetItemColors(int line, Color text, Color background, Color frame, std::uint8_t frameWidth);
     void ResetEntries();
+    // Lines that a window writes itself after choosing a kind of its own (the analyses of the
+    // main plan window); a colour given as 0 keeps the list's.
+    void AppendLine(std::string text, std::int32_t entity, Color textColor, Color background, Color frame,
+                    std::uint8_t frameWidth);
+    void SetHint(std::string hint);
 
     int Selected() const { return m_selected; }
     void SetSelected(int line) { m_selected = line >= 0 && line < Count() ? line : -1; }

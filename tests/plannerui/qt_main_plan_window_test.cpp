@@ -1,5 +1,6 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_korva_program.h"
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
@@ -617,6 +618,24 @@ TEST_F(MainPlanWindowTest, TheMiddleColumnFollowsTheWindowWidth)
         EXPECT_EQ(window->NavBreite, nav) << width;
         EXPECT_EQ(window->nav_panel->width(), nav);
     }
+}
+
+// The unit list marks the units that could go to the selected slot.
+TEST_F(MainPlanWindowTest, TheUnitListMarksUnitsThatFitTheSelectedSlot)
+{
+    InstallPlacingHooks(); // the lists test slots through the program's slot test
+    const Color before = Colors.pcSetzMoegl;
+    Colors.pcSetzMoegl = 0x00C0FFC0;
+    plan().teacher(sch)->Plan[static_cast<std::size_t>(slot(4, 1))] = -1;
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    const int line = lineOf(*window->vbox1, deSch5a);
+    ASSERT_GE(line, 0);
+    clickSlot(*window->kplan1, slot(3, 1));
+    ASSERT_EQ(window->vbox1->WahlArt(), 6);
+    EXPECT_EQ(window->vbox1->Record(line).background, Colors.pcSetzMoegl);
+    clickSlot(*window->kplan1, slot(4, 1)); // Sch is not free then
+    EXPECT_EQ(window->vbox1->Record(line).background, colors::WindowBackground);
+    Colors.pcSetzMoegl = before;
 }
 
 } // namespace

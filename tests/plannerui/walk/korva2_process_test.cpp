@@ -65,7 +65,7 @@ TEST(Korva2Process, OpensEveryKindOfWindowAndEndsAfterNeinToTheSaveQuestion)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
 
-    for (const char* window : {"korva::THauptplan", "korva::TEinzelplan", "korva::TKlasseninfoform",
+    for (const char* window : {"korva::THauptplan", "korva::TStapelform", "korva::TEinzelplan", "korva::TKlasseninfoform",
                                "korva::TKLR_ein", "korva::THandbuch"})
         EXPECT_TRUE(output.contains(QStringLiteral("Fenster: ") + QLatin1String(window))) << window << "\n"
                                                                                               << output.toStdString();
