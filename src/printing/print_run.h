@@ -74,6 +74,18 @@ struct CollectionSwitches {
     bool pupilLoop = false, dateLoop = false;
 };
 
+// Positions of the rows and columns of a measured grid, 1..2047.
+inline constexpr int kMaxGridPositions = 2047;
+
+// What the measuring of a list or table found, kept between sheets: the lines (list) or cell
+// rows (table) each row needs and the records side by side each column needs; 0 leaves the row
+// or column out. `preparedElement` is the measured grid, 0 when none.
+struct GridMeasure {
+    std::array<std::uint8_t, kMaxGridPositions + 1> rowLines{};
+    std::array<std::uint8_t, kMaxGridPositions + 1> columnCells{};
+    int preparedElement = 0;
+};
+
 struct PrintRun {
     explicit PrintRun(const tdaten2& plan) : plan(plan) {}
 
@@ -84,6 +96,7 @@ struct PrintRun {
     CollectionSwitches switches;
     bool zeroAsEmpty = false;
     bool abort = false;
+    GridMeasure grid;
 
     // What the system fields print. `today` counts whole days from 30.12.1899 (day 0).
     std::int32_t today = 0;
