@@ -105,6 +105,10 @@ struct PrintRun {
     std::string layoutFileName;
     std::string schoolName;
 
+    // When set, every field value that a text prints passes through it (the HTML output
+    // escapes the plan's names there); the layout's literal text does not.
+    std::function<std::string(const std::string&)> fieldValueEscape;
+
     // Asked every 500 collections whether the user wants to stop (Escape, the abort button).
     std::function<bool()> abortRequested;
     std::uint16_t pollCounter = 0;

@@ -1,0 +1,107 @@
+#pragma once
+// Drawing a layout sheet by sheet. Each call of `RenderFormatPage` draws one sheet and says
+// whether the whole layout has been output; what continues on the next sheet is kept in the
+// elements' run-time words (`Zustand`, `Zaehler`), so a loop that did not fit goes on where it
+// stopped. Elements are placed inside their mother, relative to its edges or to the end of the
+// previous sister, clipped to it, and draw background, text, daughters and borders.
+//
+// Lists and tables are drawn by the grid output installed on the renderer (`SetGridOutput`).
+// Without one they are not drawn: they count as finished and `skippedGrids` says how many were
+// left out, so that a caller can refuse such a layout instead of printing it incomplete.
+
+#include "printing/print_canvas.h"
+#include "printing/print_run.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korva {
+
+struct tdruckformat2;
+class PageRenderer;
+
+inline constexpr std::uint32_t kNoColor = 0x2000000;
+
+// The colour of the subject, class or teacher of the first record that names one; kNoColor
+// when none does or its colour is 0.
+std::uint32_t RecordSubjectColor(const tdaten2& plan, const TLoopRecordList& records);
+std::uint32_t RecordClassColor(const tdaten2& plan, const TLoopRecordList& records);
+std::uint32_t RecordTeacherColor(const tdaten2& plan, const TLoopRecordList& records);
+
+// One call of the element walk: where the mother lies, the flow cursor shared by the sisters
+// (Left: where the next sister may start on the line, Top: below), the scales and whether
+// anything is painted (false in a measuring pass).
+struct RenderCall {
+    int element = 0;
+    CanvasRect mother;
+    CanvasRect* cursor = nullptr;
+    double scaleY = 1.0;
+    double scaleX = 1.0;
+    bool draw = true;
+    const TLoopRecordList* records = nullptr;
+};
+
+class GridOutput {
+public:
+    virtual ~GridOutput() = default;
+    // Draws a list or table (and its heads and cells); the result as `RenderElement`'s.
+    virtual bool RenderGrid(PageRenderer& renderer, const RenderCall& call) = 0;
+};
+
+class PageRenderer {
+public:
+    PageRenderer(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout);
+
+    // Distance between the sheet's edge and the printable area, taken off the document's place.
+    int pageOffsetX = 0;
+    int pageOffsetY = 0;
+    // Multiplies every font size; 1 on the 1/10 mm canvases.
+    double fontScale = 1.0;
+    // The change-highlight setting: 0x2000000 fills, 0x4000000 bold, 0x8000000 the colour in the
+    // low 24 bits.
+    std::uint32_t highlight = 0x4000000;
+
+    // Set when a grid cell printed something during the current page copy.
+    bool gridCellPrinted = false;
+    int skippedGrids = 0;
+
+    void SetGridOutput(GridOutput* grids) { grids_ = grids; }
+
+    // Draws the next sheet; true (also in `finished`) when every top-level element is finished.
+    bool RenderFormatPage(bool& finished);
+    bool RenderElement(const RenderCall& call);
+
+    bool DrawElementText(int index, const CanvasRect& box, const std::string& text, const TLoopRecord& record,
+                         double scaleY, bool draw);
+    // Edge mask: 1 left, 2 bottom, 4 right, 8 top.
+    void DrawElementBorders(int index, const CanvasRect& box, int mask);
+    bool NeedsBackgroundPass(int index, const TLoopRecordList& records) const;
+    void FillElementBackground(int index, const CanvasRect& box, const TLoopRecordList* records);
+
+    PrintRun& run() { return run_; }
+    PrintCanvas& canvas() { return canvas_; }
+    tdruckformat2& layout() { return layout_; }
+
+private:
+    bool renderSeite(const RenderCall& call);
+    bool renderSortierung(const RenderCall& call);
+    bool renderTextfeld(const RenderCall& call);
+    bool renderFilter(const RenderCall& call);
+    bool renderBand(const RenderCall& call);
+    // Renders the daughters of `index` in order while the previous one returned true; true
+    // when any did.
+    bool renderDaughters(int index, const CanvasRect& mother, CanvasRect& cursor, const RenderCall& call, bool draw,
+                         const TLoopRecordList& records);
+    // Finished daughters with "Wiederh., falls Mutter" start again; true when one did. Only
+    // the kinds in the mask (bit per kind) are set back.
+    bool restartRepeatingDaughters(int index, unsigned kinds);
+    bool daughtersFinished(int index) const;
+    bool daughterInProgress(int index) const;
+
+    PrintRun& run_;
+    PrintCanvas& canvas_;
+    tdruckformat2& layout_;
+    GridOutput* grids_ = nullptr;
+};
+
+} // namespace korva
