@@ -2,6 +2,7 @@
 
 #include "plandata/tdaten2.h"
 #include "printing/element_tree.h"
+#include "printing/layout_fitting.h"
 #include "printing/print_layout.h"
 #include "printing/record_collection.h"
 #include "printing/selection_types.h"
@@ -385,8 +386,10 @@ FittingSpan CountFittingAlong(const std::array<std::uint8_t, kMaxGridPositions +
     for (; i <= count; ++i) {
         const int n = sizes[static_cast<std::size_t>(i)];
         if (n > 0) {
+            // Bands belong to the member of the row or column, whichever way the head sorts.
+            const int member = MirrorIndex(i, count, h->Aufsteigend);
             for (const tvformatelement2* f : separators)
-                if (InFilter(*f, i))
+                if (InFilter(*f, member))
                     x += Round(size(*f) * s);
             x += std::min(Round(s * sizeMax(*h)) + Round(s * pos(*h)),
                           std::max(Round(s * size(*c)) * n + Round(s * pos(*c)), Round(s * size(*h)) + Round(s * pos(*h))));

@@ -4,6 +4,7 @@
 #include "printing/grid_measuring.h"
 #include "printing/layout_fitting.h"
 #include "printing/print_layout.h"
+#include "printing/render_geometry.h"
 #include "printing/record_collection.h"
 #include "printing/selection_types.h"
 #include "printing/text_expansion.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr unsigned Bit(std::uint8_t kind) { return 1u << kind; }
 constexpr unsigned kBoxKinds = Bit(kArtSeite) | Bit(kArtSortierung) | Bit(kArtTextfeld) | Bit(kArtFilter);
 
-int Scale(int length, double factor) { return static_cast<int>(length * factor); } // towards zero
 
 template <class Colour>
 std::uint32_t FirstColour(const tdaten2& plan, const TLoopRecordList& records, char letter, Colour colour)
@@ -74,7 +74,7 @@ std::uint32_t RecordTeacherColor(const tdaten2& plan, const TLoopRecordList& rec
 }
 
 PageRenderer::PageRenderer(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout)
-    : run_(run), canvas_(canvas), layout_(layout)
+    : run_(run), canvas_(canvas), layout_(layout), ownGrids_(MakeSheetGridOutput()), grids_(ownGrids_.get())
 {
 }
 
@@ -109,6 +109,8 @@ bool PageRenderer::RenderFormatPage(bool& finished)
     }
     run_.levelCount = 0;
     finished = true;
+    if (oversizedGrid)
+        return finished;
     for (int i = 1; i <= layout_.Count; ++i)
         if (const tvformatelement2* e = layout_.element(i); e && e->Mutter == 0 && e->Zustand != -1)
             finished = false;
@@ -148,7 +150,8 @@ bool PageRenderer::RenderElement(const RenderCall& call)
             e->Zustand = -1;
             return true;
         }
-        if (kind == kArtTabelle || kind == kArtSpaltenkopf || kind == kArtZeilenkopf)
+        // Grids and heads keep their own continuation state.
+        if (kind != kArtTabellenfeld)
             return result;
         break;
     default: return true;
@@ -208,62 +211,6 @@ bool PageRenderer::renderDaughters(int index, const CanvasRect& mother, CanvasRe
     return any;
 }
 
-namespace {
-
-// Placement by the reference table; the cursor's Right and Bottom are the mother's.
-CanvasRect PlaceBox(const tvformatelement2& e, const CanvasRect& M, const CanvasRect& C, double sx, double sy)
-{
-    const int W = Scale(e.XSizeMax, sx), H = Scale(e.YSizeMax, sy);
-    const int x0 = Scale(e.XPos, sx), y0 = Scale(e.YPos, sy);
-    CanvasRect b;
-    switch (e.XBezug) {
-    case kBezugVorgaenger: b.Left = C.Left + x0; b.Right = std::min(C.Right, b.Left + W); break;
-    case kBezugGesamt: b.Left = C.Left; b.Right = C.Right; break;
-    case kBezugVonEnde: b.Left = M.Right - x0; b.Right = b.Left + W; break;
-    default: b.Left = M.Left + x0; b.Right = b.Left + W; break;
-    }
-    switch (e.YBezug) {
-    case kBezugVorgaenger: b.Top = C.Top + y0; b.Bottom = std::min(C.Bottom, b.Top + H); break;
-    case kBezugGesamt: b.Top = C.Top; b.Bottom = C.Bottom; break;
-    case kBezugVonEnde: b.Top = M.Bottom - y0; b.Bottom = b.Top + H; break;
-    default: b.Top = M.Top + y0; b.Bottom = b.Top + H; break;
-    }
-    return b;
-}
-
-// Clipped to the mother unless the element ignores its bounds; false when nothing is left or
-// the element must be complete and is not.
-bool ClipBox(const tvformatelement2& e, const CanvasRect& M, CanvasRect& b, double sx, double sy)
-{
-    if (!(e.W_art & kWartBegrenzungMissachten)) {
-        b.Left = std::max(b.Left, M.Left);
-        b.Top = std::max(b.Top, M.Top);
-        b.Right = std::min(b.Right, M.Right);
-        b.Bottom = std::min(b.Bottom, M.Bottom);
-    }
-    if (b.Right < b.Left || b.Bottom < b.Top)
-        return false;
-    if ((e.W_art & kWartNurFallsVollstaendig)
-        && (b.height() < Scale(e.YSizeMin, sy) || b.width() < Scale(e.XSizeMin, sx)))
-        return false;
-    return true;
-}
-
-void ShrinkToContent(const tvformatelement2& e, CanvasRect& b, int lowest, int rightmost, double sx, double sy)
-{
-    b.Bottom = std::min(b.Bottom, std::max(lowest, b.Top + Scale(e.YSizeMin, sy)));
-    b.Right = std::min(b.Right, std::max(rightmost, b.Left + Scale(e.XSizeMin, sx)));
-}
-
-void AdvanceCursor(const tvformatelement2& e, CanvasRect& C, const CanvasRect& b, double sx, double sy)
-{
-    if (e.YBezug != kBezugVonEnde)
-        C.Top = b.Bottom + Scale(e.YNach, sy);
-    if (e.XBezug != kBezugVonEnde)
-        C.Left = b.Right + Scale(e.XNach, sx);
-}
-
-} // namespace
 
 bool PageRenderer::renderTextfeld(const RenderCall& call)
 {

@@ -5,14 +5,15 @@
 // stopped. Elements are placed inside their mother, relative to its edges or to the end of the
 // previous sister, clipped to it, and draw background, text, daughters and borders.
 //
-// Lists and tables are drawn by the grid output installed on the renderer (`SetGridOutput`).
-// Without one they are not drawn: they count as finished and `skippedGrids` says how many were
-// left out, so that a caller can refuse such a layout instead of printing it incomplete.
+// Lists and tables are drawn by the renderer's grid output, the sheet grids of grid_renderer
+// unless another is installed (`SetGridOutput`). With none installed they are not drawn: they
+// count as finished and `skippedGrids` says how many were left out.
 
 #include "printing/print_canvas.h"
 #include "printing/print_run.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace korva {
@@ -48,6 +49,13 @@ public:
     virtual bool RenderGrid(PageRenderer& renderer, const RenderCall& call) = 0;
 };
 
+// The grid output for sheets (grid_renderer).
+std::unique_ptr<GridOutput> MakeSheetGridOutput();
+
+// Shown when a list or table cannot show even its first row on an empty sheet.
+inline constexpr const char* kGridTooLargeMessage =
+    "Eine Zeile oder Spalte der Liste passt nicht auf eine leere Seite. Die Ausgabe wurde beendet.";
+
 class PageRenderer {
 public:
     PageRenderer(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout);
@@ -64,6 +72,10 @@ public:
     // Set when a grid cell printed something during the current page copy.
     bool gridCellPrinted = false;
     int skippedGrids = 0;
+    // The grid that could not show its first row even on an empty sheet; the output then ends
+    // (`RenderFormatPage` reports it finished) instead of running on with blank sheets, and the
+    // caller shows `kGridTooLargeMessage`.
+    int oversizedGrid = 0;
 
     void SetGridOutput(GridOutput* grids) { grids_ = grids; }
 
@@ -101,6 +113,7 @@ private:
     PrintRun& run_;
     PrintCanvas& canvas_;
     tdruckformat2& layout_;
+    std::unique_ptr<GridOutput> ownGrids_;
     GridOutput* grids_ = nullptr;
 };
 

@@ -84,6 +84,13 @@ struct GridMeasure {
     std::array<std::uint8_t, kMaxGridPositions + 1> rowLines{};
     std::array<std::uint8_t, kMaxGridPositions + 1> columnCells{};
     int preparedElement = 0;
+    // The last grid that did not fit its first row or column: on which sheet, at which top and
+    // from which row and column. The same again on the next sheet means it never fits.
+    int failedGrid = 0;
+    int failedSheet = 0;
+    int failedTop = 0;
+    int failedRow = 0;
+    int failedColumn = 0;
 };
 
 struct PrintRun {

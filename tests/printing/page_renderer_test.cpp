@@ -242,7 +242,7 @@ TEST_F(PageRendering, RecordColoursBackgroundsAndBorders)
     EXPECT_EQ(canvas.operations()[0].width, 3);
 }
 
-// A text waiting for its earlier sister, and a list the renderer cannot draw yet.
+// A text waiting for its earlier sister, and a list left out without a grid output.
 TEST_F(PageRendering, WaitingForThePredecessorAndGridsLeftOut)
 {
     tdruckformat2 layout = MakeLayout({{kArtSortierung, 0}, {kArtTextfeld, 1}, {kArtTextfeld, 0}, {kArtListe, 0}});
@@ -267,6 +267,7 @@ TEST_F(PageRendering, WaitingForThePredecessorAndGridsLeftOut)
     PrintRun run{f.plan()};
     RecordingCanvas canvas;
     PageRenderer renderer(run, canvas, withGrid);
+    renderer.SetGridOutput(nullptr);
     bool finished = false;
     EXPECT_TRUE(renderer.RenderFormatPage(finished));
     EXPECT_EQ(renderer.skippedGrids, 1);
