@@ -2,6 +2,7 @@
 
 #include "plandata/tdaten2.h"
 #include "printing/grid_measuring.h"
+#include "printing/html_output.h"
 #include "printing/layout_fitting.h"
 #include "printing/print_layout.h"
 #include "printing/render_geometry.h"
@@ -135,7 +136,11 @@ bool PageRenderer::RenderElement(const RenderCall& call)
             if (const tvformatelement2* s = layout_.element(j); s && s->Mutter == e->Mutter && s->Zustand != -1)
                 return false;
     bool result = true;
-    switch (kind) {
+    if (html_ && (kind == kArtSeite || kind == kArtTextfeld || kind == kArtFilter || kind == kArtZeilenSpaltenfilter)) {
+        if (kind == kArtSeite)
+            return htmlSeite(call);
+        result = htmlFlat(call);
+    } else switch (kind) {
     case kArtSeite: return renderSeite(call);
     case kArtSortierung: return renderSortierung(call);
     case kArtTextfeld: result = renderTextfeld(call); break;
@@ -484,7 +489,7 @@ bool PageRenderer::renderSortierung(const RenderCall& call)
         CanvasRect box{left, top, right, bottom};
         const CanvasRect placed = box;
         lastAdvanced = advanced;
-        if (!ClipBox(e, M, box, sx, sy)) {
+        if (!html_ && !ClipBox(e, M, box, sx, sy)) {
             lastOutput = false;
             break;
         }
@@ -497,6 +502,18 @@ bool PageRenderer::renderSortierung(const RenderCall& call)
             run_.switches.statistics = true;
         records.item(1) = member;
         CollectLoopRecords(run_, key, records);
+        if (html_) {
+            // In the text forms a member is its daughters' text between two fragments.
+            HtmlElementText(*html_, layout_, call.element, 2);
+            lastOutput = renderDaughters(call.element, M, C, call, true, records);
+            HtmlElementText(*html_, layout_, call.element, 3);
+            if (!lastOutput)
+                break;
+            anyOutput = true;
+            if (e.XBezug != kBezugVorgaenger && e.YBezug != kBezugVorgaenger)
+                stop = true;
+            continue;
+        }
         std::vector<std::int16_t> saved;
         int passes = 1;
         if (call.draw && NeedsBackgroundPass(call.element, records)) {

@@ -19,6 +19,7 @@
 namespace korva {
 
 struct tdruckformat2;
+struct HtmlOutput;
 class PageRenderer;
 
 inline constexpr std::uint32_t kNoColor = 0x2000000;
@@ -90,6 +91,14 @@ public:
     bool NeedsBackgroundPass(int index, const TLoopRecordList& records) const;
     void FillElementBackground(int index, const CanvasRect& box, const TLoopRecordList* records);
 
+    // The whole layout as an HTML page or semicolon-separated text (`out.html`), in one walk
+    // with the same continuation rules as the sheets; `frame` adds the document's start and end.
+    // The plan's values are escaped in HTML. True when the walk ran; `finished` says whether
+    // everything was output.
+    bool RenderFormatToHtml(HtmlOutput& out, bool frame, bool& finished);
+    // The text output of the walk in progress; none while drawing sheets.
+    HtmlOutput* html() { return html_; }
+
     PrintRun& run() { return run_; }
     PrintCanvas& canvas() { return canvas_; }
     tdruckformat2& layout() { return layout_; }
@@ -100,6 +109,8 @@ private:
     bool renderTextfeld(const RenderCall& call);
     bool renderFilter(const RenderCall& call);
     bool renderBand(const RenderCall& call);
+    bool htmlSeite(const RenderCall& call);
+    bool htmlFlat(const RenderCall& call);
     // Renders the daughters of `index` in order while the previous one returned true; true
     // when any did.
     bool renderDaughters(int index, const CanvasRect& mother, CanvasRect& cursor, const RenderCall& call, bool draw,
@@ -115,6 +126,7 @@ private:
     tdruckformat2& layout_;
     std::unique_ptr<GridOutput> ownGrids_;
     GridOutput* grids_ = nullptr;
+    HtmlOutput* html_ = nullptr;
 };
 
 } // namespace korva

@@ -3,6 +3,7 @@
 #include "coupled_plan_fixture.h"
 #include "layout_fixture.h"
 #include "printing/element_tree.h"
+#include "printing/html_output.h"
 #include "printing/layout_fitting.h"
 #include "printing/recording_canvas.h"
 
@@ -174,6 +175,73 @@ TEST_F(GridRendering, RowThatNeverFitsEndsTheOutput)
     const Output out = render(layout, 10);
     EXPECT_LT(out.sheets.size(), 10u);
     EXPECT_EQ(out.oversized, 1);
+}
+
+} // namespace
+
+namespace {
+
+class HtmlRendering : public GridRendering {
+protected:
+    std::string html(tdruckformat2& layout, bool asHtml, bool frame = false)
+    {
+        PrintRun run{f.plan()};
+        RecordingCanvas canvas;
+        PageRenderer renderer(run, canvas, layout);
+        HtmlOutput out;
+        out.html = asHtml;
+        bool finished = false;
+        EXPECT_TRUE(renderer.RenderFormatToHtml(out, frame, finished));
+        EXPECT_TRUE(finished);
+        EXPECT_FALSE(run.fieldValueEscape); // the escape belongs to the walk only
+        return out.text;
+    }
+};
+
+TEST_F(HtmlRendering, ListAsTextGivesOneLinePerRow)
+{
+    tdruckformat2 layout = teacherList();
+    // A second column, so that the separators show.
+    ASSERT_TRUE(InsertFormatElement(layout, 5, kArtSpaltenkopf));
+    layout.element(5)->Mutter = 1;
+    ASSERT_TRUE(InsertFormatElement(layout, 6, kArtTabellenfeld));
+    layout.element(6)->Mutter = 5;
+    layout.element(5)->Inhalt = "Zwei";
+    layout.element(6)->Inhalt = "y{lk}";
+    sheet(layout, 2000, 350); // sheets do not matter: the text holds everything
+    EXPECT_EQ(html(layout, false), "Lehrer;K\xFCrzel;Zwei;\r\n"
+                                   "A;xA;yA;\r\nB;xB;yB;\r\nC;xC;yC;\r\nD;xD;yD;\r\n\r\n");
+}
+
+// A teacher whose name holds markup characters prints them as text; the page declares its
+// characters and the umlaut of the head is an entity.
+TEST_F(HtmlRendering, ListAsHtmlEscapesThePlansNames)
+{
+    f.plan().teacher(2)->Kuerzel = "B<&";
+    tdruckformat2 layout = teacherList();
+    sheet(layout, 2000, 350);
+    const std::string page = html(layout, true, true);
+    EXPECT_NE(page.find("charset=windows-1252"), std::string::npos);
+    EXPECT_NE(page.find("K&uuml;rzel"), std::string::npos);
+    EXPECT_NE(page.find("xB&lt;&amp;"), std::string::npos);
+    EXPECT_EQ(page.find("B<&"), std::string::npos);
+    EXPECT_NE(page.find("<tbody class=\"l\"><tr class=\"l\"><th rowspan=\"1\" class=\"l\">\r\nA</th>"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 14), "</body></html>");
+}
+
+// As soon as one cell holds more than one record every cell gets a record table.
+TEST_F(HtmlRendering, TableCellsWithSeveralRecordsGetRecordTables)
+{
+    tdruckformat2 layout = teacherTable();
+    sheet(layout, 2000, 2000);
+    const std::string page = html(layout, true);
+    EXPECT_NE(page.find("<table class=\"aussen\">"), std::string::npos);
+    // A in 5a: two records side by side, the third in the next row of the record table.
+    EXPECT_NE(page.find("<table class=\"innen\"/>\r\n<tr>\r\n<td>\r\nD</td>\r\n<td>\r\nM</td>\r\n</tr>\r\n<tr>\r\n<td>\r\nE</td>\r\n"),
+              std::string::npos)
+        << page;
+    const std::string text = html(layout, false);
+    EXPECT_NE(text.find("A;D M E  ;"), std::string::npos) << text;
 }
 
 } // namespace
