@@ -4,6 +4,7 @@
 #include "printing/grid_measuring.h"
 #include "printing/html_output.h"
 #include "printing/layout_fitting.h"
+#include "printing/page_metrics.h"
 #include "printing/print_layout.h"
 #include "printing/render_geometry.h"
 #include "printing/record_collection.h"
@@ -672,6 +673,54 @@ void PageRenderer::FillElementBackground(int index, const CanvasRect& box, const
     else if (colour == kBackColorTeacher) colour = RecordTeacherColor(run_.plan, list);
     if (colour != kNoColor)
         canvas_.FillRect(box, colour, BrushStyleFromByte(e.BackStyle));
+}
+
+void PrepareLayoutForOutput(tdruckformat2& layout, bool raiseMaxima)
+{
+    for (int i = 0; i <= layout.Count; ++i)
+        if (tvformatelement2* e = layout.element(i)) {
+            e->Zustand = 0;
+            e->Zaehler = 0;
+            if (raiseMaxima) {
+                e->XSizeMax = std::max(e->XSizeMax, e->XSizeMin);
+                e->YSizeMax = std::max(e->YSizeMax, e->YSizeMin);
+            }
+        }
+}
+
+SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout, int maxSheets)
+{
+    SheetOutputResult result;
+    if (!layout.element(0))
+        return result;
+    PrepareLayoutForOutput(layout, true);
+    run.grid = GridMeasure{};
+    run.abort = false;
+    PageRenderer renderer(run, canvas, layout);
+    renderer.pageOffsetX = PageMetrics.OffsetX;
+    renderer.pageOffsetY = PageMetrics.OffsetY;
+    while (result.sheets < maxSheets) {
+        if (result.sheets > 0 && !canvas.NewPage()) {
+            result.aborted = true;
+            break;
+        }
+        ++result.sheets;
+        bool finished = false;
+        renderer.RenderFormatPage(finished);
+        if (renderer.oversizedGrid) {
+            result.message = kGridTooLargeMessage;
+            break;
+        }
+        if (run.abort) {
+            result.aborted = true;
+            break;
+        }
+        if (finished) {
+            result.finished = true;
+            break;
+        }
+    }
+    return result;
 }
 
 } // namespace korva

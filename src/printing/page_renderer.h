@@ -129,4 +129,21 @@ private:
     HtmlOutput* html_ = nullptr;
 };
 
+// What a whole output of sheets came to.
+struct SheetOutputResult {
+    int sheets = 0;
+    bool finished = false; // every element was output
+    bool aborted = false;  // the user stopped it, or the canvas refused a new sheet
+    std::string message;   // German, for the caller to show; empty when all went well
+};
+
+// Gets a layout ready for a fresh run: every element's run-time words 0, and for output into a
+// file every maximum size at least its minimum.
+void PrepareLayoutForOutput(tdruckformat2& layout, bool raiseMaxima);
+
+// Draws the layout sheet by sheet onto the canvas (a new sheet between two), with the page
+// offsets of the current page metrics, until it is finished, the user aborts or `maxSheets`
+// are drawn. A grid that never fits ends the output with `kGridTooLargeMessage`.
+SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout, int maxSheets);
+
 } // namespace korva
