@@ -566,7 +566,16 @@ bool PageRenderer::renderSortierung(const RenderCall& call)
             if (const tvformatelement2* d = layout_.element(j); d && d->Mutter == call.element)
                 ResetElementRunState(layout_, j);
     }
-    const bool idle = v >= count && !daughterInProgress(call.element);
+    // No member left that the filter and the levels admit: done now, rather than on a blank
+    // sheet of its own.
+    bool further = false;
+    for (int w = std::max(v, 0) + 1; w <= count && !further; ++w) {
+        ClearSet(working);
+        IncludeSetMember(static_cast<std::size_t>(w), working);
+        member.Value = w;
+        further = IsSetMember(static_cast<std::size_t>(w), e.Filter) && MatchesLoopLevels(run_, member, w, e.Sort);
+    }
+    const bool idle = (v >= count || !further) && !daughterInProgress(call.element);
     const bool result = anyOutput || v != old;
     if (idle) {
         e.Zustand = -1;
