@@ -3,6 +3,7 @@
 #include "plandata/groups_schools.h"
 #include "plandata/tdaten2.h"
 #include "printing/print_layout.h"
+#include "printing/selection_types.h"
 
 #include <chrono>
 
@@ -127,6 +128,9 @@ bool InAnyGroup(const tdaten2& plan, char letter, long long x, const TAuswahlMen
 int SlotDay(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) ? plan.SlotTag[slot] : 0; }
 int SlotPeriod(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) ? plan.SlotStunde[slot] : 0; }
 
+// Day 0 (30.12.1899) was a Saturday; Monday is 1.
+int IsoWeekday(std::int32_t day) { return static_cast<int>(((day % 7) + 7 + 5) % 7) + 1; }
+
 const TAufsicht* DutyOf(const tdaten2& plan, long long d)
 {
     return d >= 1 && d <= plan.AufsichtenZahl ? &plan.Aufsichten[static_cast<std::size_t>(d)] : nullptr;
@@ -176,6 +180,20 @@ long long RecordValue(const PrintRun& run, const TLoopRecord& r, char letter, co
             for (std::size_t w = 0; w < list->Menge.words.size() && !shared; ++w)
                 shared = (list->Menge.words[w] & members->words[w]) != 0;
         reject = !shared;
+        return 0;
+    }
+    case 'V': {
+        // A slot passes when an admitted day of the output date range falls on its weekday.
+        if (r.Slot == 0)
+            return 0;
+        const SubstitutionSelectionData* data = CurrentSubstitutionSelectionData();
+        const int days = SelectionTypeCount(plan, 'V');
+        const std::int32_t first = data ? data->FirstDayOfDateRange() : 0;
+        const int weekday = SlotDay(plan, r.Slot);
+        bool falls = false;
+        for (int i = 1; i <= days && !falls && first > 0; ++i)
+            falls = InSet(members, i) && IsoWeekday(first + i - 1) == weekday;
+        reject = !falls;
         return 0;
     }
     case 'f': return unit ? unit->Fach : 0;

@@ -74,6 +74,25 @@ struct CollectionSwitches {
     bool pupilLoop = false, dateLoop = false;
 };
 
+// Positions of the rows and columns of a measured grid, 1..2047.
+inline constexpr int kMaxGridPositions = 2047;
+
+// What the measuring of a list or table found, kept between sheets: the lines (list) or cell
+// rows (table) each row needs and the records side by side each column needs; 0 leaves the row
+// or column out. `preparedElement` is the measured grid, 0 when none.
+struct GridMeasure {
+    std::array<std::uint8_t, kMaxGridPositions + 1> rowLines{};
+    std::array<std::uint8_t, kMaxGridPositions + 1> columnCells{};
+    int preparedElement = 0;
+    // The last grid that did not fit its first row or column: on which sheet, at which top and
+    // from which row and column. The same again on the next sheet means it never fits.
+    int failedGrid = 0;
+    int failedSheet = 0;
+    int failedTop = 0;
+    int failedRow = 0;
+    int failedColumn = 0;
+};
+
 struct PrintRun {
     explicit PrintRun(const tdaten2& plan) : plan(plan) {}
 
@@ -84,6 +103,7 @@ struct PrintRun {
     CollectionSwitches switches;
     bool zeroAsEmpty = false;
     bool abort = false;
+    GridMeasure grid;
 
     // What the system fields print. `today` counts whole days from 30.12.1899 (day 0).
     std::int32_t today = 0;
@@ -91,6 +111,10 @@ struct PrintRun {
     std::string planFileName;   // empty: no plan file open
     std::string layoutFileName;
     std::string schoolName;
+
+    // When set, every field value that a text prints passes through it (the HTML output
+    // escapes the plan's names there); the layout's literal text does not.
+    std::function<std::string(const std::string&)> fieldValueEscape;
 
     // Asked every 500 collections whether the user wants to stop (Escape, the abort button).
     std::function<bool()> abortRequested;

@@ -10,6 +10,7 @@
 #include "printing/selection_types.h"
 #include "printing/text_expansion.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -104,6 +105,134 @@ public:
                             tryAdd(r);
                         }
                     }
+            }
+        }
+    }
+
+    // The units of the ring of `unit` that `teacher` teaches, each tried as the record's value.
+    void tryRingOfTeacher(TLoopRecord r, std::size_t unit, std::size_t teacher)
+    {
+        ForEachRingUnit(plan_, unit, [&](std::size_t u) {
+            const TEinheit* e = plan_.unit(u);
+            if (e && e->Lehrer == teacher) {
+                r.Value = static_cast<std::int32_t>(u);
+                tryAdd(r);
+            }
+        });
+    }
+
+    // One occupant of a room at a slot. The first occupant's free record is tried only without
+    // the room loop; the further users of the room give theirs in any case.
+    void tryRoomOccupant(TLoopRecord r, std::size_t room, std::size_t slot, int teacher, bool first)
+    {
+        r.Value = 0;
+        if (s_.unitField && teacher >= 1) {
+            const int at = GetTeacherUnitAt(plan_, static_cast<std::size_t>(teacher), slot);
+            r.Value = at > 0 ? at : 0;
+        }
+        r.Slot = static_cast<std::uint8_t>(slot);
+        r.Mark = 0;
+        if (r.Value >= 1) {
+            if (s_.roomLoop && marked(3, room, slot))
+                r.Mark = 1;
+            tryRingOfTeacher(r, static_cast<std::size_t>(r.Value), static_cast<std::size_t>(teacher));
+        } else if (!first || !s_.roomLoop) {
+            tryAdd(r);
+        }
+    }
+
+    bool roomOrTeacherStepsExcluded() const
+    {
+        return s_.supervisionLoop || s_.timeLoop || s_.weekTimeLoop || s_.placeLoop || s_.classLoop || s_.teacherLoop
+               || s_.subjectLoop || s_.couplingLoop;
+    }
+
+    void roomOccupancy()
+    {
+        if (roomOrTeacherStepsExcluded() || !(s_.roomField || s_.roomLoop))
+            return;
+        for (std::size_t room = 1; room <= plan_.RaeumeZahl; ++room) {
+            TLoopRecord r;
+            r.Second = static_cast<std::uint32_t>(room);
+            if (!plan_.room(room) || !s_.slots || !MatchesLoopLevels(run_, r, 0, kNoLoopLetter))
+                continue;
+            for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+                const int occupant = GetRoomOccupant(plan_, room, slot, 1);
+                tryRoomOccupant(r, room, slot, occupant, true);
+                if (GetRoomOccupantCount(plan_, room, slot) <= 1)
+                    continue;
+                for (std::size_t k = 1; k <= plan_.LehrerZahl; ++k)
+                    if (static_cast<int>(k) != occupant && IsRoomOfTeacherAtSlot(plan_, k, slot, room))
+                        tryRoomOccupant(r, room, slot, static_cast<int>(k), false);
+            }
+        }
+    }
+
+    void teacherSlots()
+    {
+        if (roomOrTeacherStepsExcluded() || !s_.teacherField)
+            return;
+        for (std::size_t k = 1; k <= plan_.LehrerZahl; ++k) {
+            if (!plan_.teacher(k) || !s_.slots || !accepted(static_cast<int>(k), 'l'))
+                continue;
+            for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+                TLoopRecord r;
+                r.Kind = kRecordTeacherSlot;
+                r.Value = GetTeacherUnitAt(plan_, k, slot);
+                r.Slot = static_cast<std::uint8_t>(slot);
+                const int rooms = std::max(1, GetTeacherRoomCount(plan_, k, slot));
+                for (int n = 1; n <= rooms; ++n) {
+                    const int room = std::max(0, GetTeacherRoom(plan_, k, slot, n));
+                    r.Second = MakeSecond(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(room));
+                    r.Mark = 0;
+                    if (room == 0 && s_.roomLoop)
+                        continue;
+                    if (s_.roomLoop && marked(3, static_cast<std::size_t>(room), slot))
+                        r.Mark = 1;
+                    if (r.Value >= 1)
+                        tryRingOfTeacher(r, static_cast<std::size_t>(r.Value), k);
+                    else
+                        tryAdd(r);
+                }
+            }
+        }
+    }
+
+    // Free slots and special hours of the teachers of a teacher loop, then their duties, which
+    // attach to the records collected before them.
+    void teacherFreeSlotsAndDuties()
+    {
+        if (!s_.teacherLoop)
+            return;
+        for (std::size_t k = 1; k <= plan_.LehrerZahl; ++k) {
+            const TLehrer* teacher = plan_.teacher(k);
+            if (!teacher || !accepted(static_cast<int>(k), 'l'))
+                continue;
+            if (s_.slots && s_.specialHours)
+                for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
+                    const int at = GetTeacherUnitAt(plan_, k, slot);
+                    if (at >= 1)
+                        continue;
+                    TLoopRecord r;
+                    r.Kind = kRecordTeacherSlot;
+                    r.Value = at;
+                    r.Slot = static_cast<std::uint8_t>(slot);
+                    const int room = std::max(0, GetTeacherRoom(plan_, k, slot, 1));
+                    r.Second = MakeSecond(static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(room));
+                    r.Mark = marked(2, k, slot) ? 1 : 0;
+                    tryAdd(r);
+                }
+            if (!s_.supervisions)
+                continue;
+            for (std::size_t d = 1; d < teacher->Aufsichten.size() && teacher->Aufsichten[d] != 0; ++d) {
+                const std::size_t duty = teacher->Aufsichten[d];
+                if (duty > plan_.AufsichtenZahl)
+                    continue;
+                TLoopRecord r;
+                r.Kind = kRecordDuty;
+                r.Duty = static_cast<std::int32_t>(duty);
+                r.Slot = plan_.Aufsichten[duty].Slot;
+                tryAdd(r);
             }
         }
     }
@@ -264,6 +393,9 @@ void CollectLoopRecords(PrintRun& run, const std::string& keyText, TLoopRecordLi
         return; // the day data are the substitution planner's own source
     if (run.iteratingCount > 1 || run.switches.unitField) {
         collector.lessonUnits();
+        collector.roomOccupancy();
+        collector.teacherSlots();
+        collector.teacherFreeSlotsAndDuties();
         collector.classFreeSlots();
         collector.roomFreeSlots();
         collector.duties();

@@ -43,6 +43,9 @@ public:
     virtual int EntityCount(char letter) const = 0;
     // Names of entity i (1-based) of "T" (month label), "P" and "V" (day "d.m."); others empty.
     virtual std::string EntityName(char letter, int i) const = 0;
+    // The first day of the output date range, in whole days from 30.12.1899; 0 when there is no
+    // range. Day i of "V" is this day + i - 1.
+    virtual std::int32_t FirstDayOfDateRange() const { return 0; }
 };
 
 void SetSubstitutionSelectionData(const SubstitutionSelectionData* data);

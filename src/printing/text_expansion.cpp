@@ -124,8 +124,24 @@ bool IsDigitText(const std::string& text)
     return true;
 }
 
+namespace {
+
+std::string Expand(PrintRun& run, const TLoopRecord& record, int mode, const std::string& text, bool escape);
+
+} // namespace
+
 std::string ExpandFieldText(PrintRun& run, const TLoopRecord& record, int mode, const std::string& text)
 {
+    return Expand(run, record, mode, text, static_cast<bool>(run.fieldValueEscape));
+}
+
+namespace {
+
+// Values that are printed pass the run's escape; the terms of a comparison are compared as the
+// plan holds them.
+std::string Expand(PrintRun& run, const TLoopRecord& record, int mode, const std::string& text, bool escape)
+{
+    const auto printed = [&](std::string value) { return escape ? run.fieldValueEscape(value) : value; };
     std::string rest = text;
     std::string result;
     while (!rest.empty()) {
@@ -140,7 +156,7 @@ std::string ExpandFieldText(PrintRun& run, const TLoopRecord& record, int mode, 
         if (rest.empty() || close == std::string::npos)
             continue; // the lone "{" is dropped, the rest is literal text
         if (rest[0] != '?') {
-            result += EvaluateFieldCode(run, record, rest.substr(0, close)).text;
+            result += printed(EvaluateFieldCode(run, record, rest.substr(0, close)).text);
             rest.erase(0, close + 1);
             continue;
         }
@@ -149,16 +165,16 @@ std::string ExpandFieldText(PrintRun& run, const TLoopRecord& record, int mode, 
         const char op = rest.size() > 1 ? rest[1] : '\0';
         if (std::strchr("<=>*+", op) == nullptr || op == '\0') {
             const FieldValue v = EvaluateFieldCode(run, record, rest.substr(1, close - 1));
-            value = v.text;
+            value = printed(v.text);
             truth = v.truth;
             rest.erase(0, close + 1);
         } else {
             rest.erase(0, rest.size() >= 3 ? 3 : rest.size());
             const std::size_t second = FindSecondTermMark(rest);
-            const std::string a = ExpandFieldText(run, record, mode, rest.substr(0, second - 1));
+            const std::string a = Expand(run, record, mode, rest.substr(0, second - 1), false);
             rest.erase(0, std::min(rest.size(), second - 1 + 3));
             const std::size_t end = FindConditionEndMark(rest);
-            const std::string b = ExpandFieldText(run, record, mode, rest.substr(0, end - 1));
+            const std::string b = Expand(run, record, mode, rest.substr(0, end - 1), false);
             rest.erase(0, std::min(rest.size(), end - 1 + 3));
             switch (op) {
             case '=': truth = a == b; break;
@@ -173,15 +189,17 @@ std::string ExpandFieldText(PrintRun& run, const TLoopRecord& record, int mode, 
         if (elseMark >= rest.size())
             return value; // a condition without "{/}" stands for its value alone
         if (truth || mode == kExpandAllBranches)
-            result += ExpandFieldText(run, record, mode, rest.substr(0, elseMark - 1));
+            result += Expand(run, record, mode, rest.substr(0, elseMark - 1), escape);
         rest.erase(0, elseMark - 1 + 3);
         const std::size_t endMark = FindEndMark(rest);
         if (!truth || mode == kExpandAllBranches)
-            result += ExpandFieldText(run, record, mode, rest.substr(0, endMark - 1));
+            result += Expand(run, record, mode, rest.substr(0, endMark - 1), escape);
         rest.erase(0, std::min(rest.size(), endMark - 1 + 3));
     }
     return result;
 }
+
+} // namespace
 
 void PrepareTextEvaluation(PrintRun& run, const std::string& text)
 {

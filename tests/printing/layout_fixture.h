@@ -3,6 +3,7 @@
 
 #include "plandata/plan_fixtures.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "printing/element_tree.h"
 #include "printing/page_metrics.h"
@@ -59,6 +60,16 @@ inline void ExpectWellFormed(const tdruckformat2& layout)
     }
     for (int i = layout.Count + 1; i <= kMaxFormatElements; ++i)
         EXPECT_EQ(layout.element(i), nullptr) << "slot " << i;
+}
+
+// Puts the unit into its teacher's and class's plan at the slot, the teacher in the room.
+inline void Place(tdaten2& plan, std::size_t unit, std::size_t slot, std::size_t room)
+{
+    const TEinheit& u = *plan.unit(unit);
+    plan.teacher(u.Lehrer)->Plan[slot] = static_cast<std::int16_t>(unit);
+    plan.schoolClass(u.Klasse)->Plan[slot] = static_cast<std::int16_t>(unit);
+    if (room)
+        EXPECT_NE(AssignRoomAtSlot(plan, room, u.Lehrer, slot, kRoomModeAdd, 0), 0);
 }
 
 // Tags an element through its text, so that tests can follow it when it moves.

@@ -1,7 +1,10 @@
 #include "printing/record_collection.h"
 #include "printing/text_expansion.h"
 
+#include "coupled_plan_fixture.h"
+#include "layout_fixture.h"
 #include "planfile/plan_loading.h"
+#include "printing/selection_types.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 
@@ -153,6 +156,169 @@ TEST(RecordCollection, AbortIsNoticedEveryFiveHundredCollections)
     CollectLoopRecords(run, "", list);
     EXPECT_EQ(list.Count, 0);
     EXPECT_EQ(asked, 1);
+}
+
+// Two teachers sharing a room, a third without lessons, and three rooms.
+class SmallPlanRecords : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        A = f.teacher("A");
+        B = f.teacher("B");
+        C = f.teacher("C");
+        const std::size_t k5a = f.klasse("5a"), k5b = f.klasse("5b");
+        const std::size_t deutsch = f.subject("D"), mathe = f.subject("M");
+        R1 = f.room("R1");
+        R2 = f.room("R2");
+        R3 = f.room("R3");
+        s1 = f.slot(1, 1);
+        s2 = f.slot(1, 2);
+        s3 = f.slot(1, 3);
+        u1 = f.unit(A, k5a, deutsch);
+        u2 = f.unit(B, k5b, mathe);
+        u3 = f.unit(A, k5b, mathe);
+        layout_fixture::Place(plan(), u1, s1, R1);
+        layout_fixture::Place(plan(), u2, s1, R2);
+        layout_fixture::Place(plan(), u3, s2, R1);
+        // At s2 teacher B teaches in R3 and uses R1 as a second room, where A is the occupant.
+        layout_fixture::Place(plan(), u2, s2, R3);
+        ASSERT_EQ(AssignRoomAtSlot(plan(), R1, B, s2, kRoomModeAdd, 0), 2);
+    }
+    tdaten2& plan() { return f.plan(); }
+    int position(std::size_t slot) { return ChronologicalPosition(plan(), slot); }
+    TLoopRecordList collect(PrintRun& run, const std::string& key)
+    {
+        TLoopRecordList list;
+        PrepareTextEvaluation(run, key);
+        CollectLoopRecords(run, key, list);
+        return list;
+    }
+    static TAuswahlMenge Set(std::initializer_list<int> members)
+    {
+        TAuswahlMenge set;
+        for (const int m : members)
+            IncludeSetMember(static_cast<std::size_t>(m), set);
+        return set;
+    }
+
+    testing_support::CoupledPlan f;
+    std::size_t A = 0, B = 0, C = 0, R1 = 0, R2 = 0, R3 = 0, s1 = 0, s2 = 0, s3 = 0, u1 = 0, u2 = 0, u3 = 0;
+};
+
+// Over a room and a slot, every teacher using the room gives the unit taught there, also the
+// one for whom the room is only a second room.
+TEST_F(SmallPlanRecords, RoomOccupancyTakesEveryUserOfTheRoom)
+{
+    PrintRun run{plan()};
+    TAuswahlMenge rooms = Set({static_cast<int>(R1)}), slots = Set({position(s2)});
+    ASSERT_TRUE(run.push('r', true, &rooms));
+    ASSERT_TRUE(run.push('S', true, &slots));
+    const TLoopRecordList list = collect(run, "{vlk}");
+    ASSERT_EQ(list.Count, 2);
+    EXPECT_EQ(list.item(1).Value, static_cast<int>(u3));
+    EXPECT_EQ(list.item(2).Value, static_cast<int>(u2));
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(list.item(i).low(), R1);
+        EXPECT_EQ(list.item(i).Slot, s2);
+        EXPECT_EQ(list.item(i).Kind, kRecordUnit);
+    }
+}
+
+// Without a room loop a room field lists every room at the slot, occupied or not.
+TEST_F(SmallPlanRecords, RoomFieldWithoutRoomLoopListsEveryRoom)
+{
+    PrintRun run{plan()};
+    TAuswahlMenge days = Set({1}), periods = Set({1});
+    ASSERT_TRUE(run.push('t', true, &days));
+    ASSERT_TRUE(run.push('s', true, &periods));
+    const TLoopRecordList list = collect(run, "{rk}");
+    ASSERT_EQ(list.Count, 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(list.item(i).low(), i);
+        EXPECT_EQ(list.item(i).Value, 0);
+        EXPECT_EQ(list.item(i).Slot, s1);
+    }
+}
+
+// A teacher field over slots also prints the teachers who are free there.
+TEST_F(SmallPlanRecords, TeacherFieldGivesTheFreeTeachersTheirSlotRecord)
+{
+    PrintRun run{plan()};
+    TAuswahlMenge days = Set({1}), periods = Set({1});
+    ASSERT_TRUE(run.push('t', true, &days));
+    ASSERT_TRUE(run.push('s', true, &periods));
+    const TLoopRecordList list = collect(run, "{lk}");
+    ASSERT_EQ(list.Count, 3);
+    EXPECT_EQ(list.item(1).Value, static_cast<int>(u1));
+    EXPECT_EQ(list.item(2).Value, static_cast<int>(u2));
+    EXPECT_EQ(list.item(3).Kind, kRecordTeacherSlot);
+    EXPECT_EQ(list.item(3).Value, 0);
+    EXPECT_EQ(list.item(3).high(), C);
+    EXPECT_EQ(list.item(3).Slot, s1);
+}
+
+// A teacher loop collects the lessons and free slots; the teacher's duties attach to them one
+// each, and a duty left over becomes a record of its own.
+TEST_F(SmallPlanRecords, DutiesAttachToTheRecordsCollectedBeforeThem)
+{
+    plan().AufsichtenZahl = 3;
+    for (std::size_t d = 1; d <= 3; ++d) {
+        plan().Aufsichten[d].Lehrer = static_cast<std::uint16_t>(A);
+        plan().Aufsichten[d].Slot = static_cast<std::uint8_t>(s1);
+        plan().teacher(A)->Aufsichten[d] = static_cast<std::uint16_t>(d);
+    }
+    PrintRun run{plan()};
+    TAuswahlMenge teachers = Set({static_cast<int>(A)}), slots = Set({position(s1), position(s3)}), all;
+    FillSet(all);
+    ASSERT_TRUE(run.push('l', true, &teachers));
+    ASSERT_TRUE(run.push('S', true, &slots));
+    ASSERT_TRUE(run.push('x', false, &all)); // free slots and special hours wanted
+    const TLoopRecordList list = collect(run, "{tk}{sk}{alk}");
+    ASSERT_EQ(list.Count, 3);
+    EXPECT_EQ(list.item(1).Value, static_cast<int>(u1));
+    EXPECT_EQ(list.item(1).Kind, kRecordUnit | kRecordDuty);
+    EXPECT_EQ(list.item(1).Duty, 1);
+    EXPECT_EQ(list.item(2).Kind, kRecordTeacherSlot | kRecordDuty);
+    EXPECT_EQ(list.item(2).Slot, s3);
+    EXPECT_EQ(list.item(2).Duty, 2);
+    EXPECT_EQ(list.item(3).Kind, kRecordDuty);
+    EXPECT_EQ(list.item(3).Duty, 3);
+}
+
+// A date level lets a slot through when an admitted day of the output date range falls on
+// its weekday.
+TEST_F(SmallPlanRecords, DateLevelAdmitsTheWeekdaysOfItsDays)
+{
+    class Range final : public SubstitutionSelectionData {
+    public:
+        explicit Range(std::int32_t first) : first_(first) {}
+        int EntityCount(char letter) const override { return letter == 'V' && first_ ? 7 : 0; }
+        std::string EntityName(char, int) const override { return {}; }
+        std::int32_t FirstDayOfDateRange() const override { return first_; }
+
+    private:
+        std::int32_t first_;
+    };
+    const Range fromMonday(2 + 7 * 6000); // day 2 was Monday, 1.1.1900
+    SetSubstitutionSelectionData(&fromMonday);
+    PrintRun run{plan()};
+    TAuswahlMenge wednesday = Set({3});
+    ASSERT_TRUE(run.push('V', false, &wednesday));
+    TLoopRecord record;
+    record.Value = static_cast<int>(u1);
+    struct Case {
+        std::size_t slot;
+        bool passes;
+    };
+    for (const Case c : {Case{f.slot(3, 1), true}, Case{s1, false}, Case{0, true}}) {
+        record.Slot = static_cast<std::uint8_t>(c.slot);
+        EXPECT_EQ(MatchesLoopLevels(run, record, 0, kNoLoopLetter), c.passes) << c.slot;
+    }
+    const Range none(0);
+    SetSubstitutionSelectionData(&none);
+    record.Slot = static_cast<std::uint8_t>(f.slot(3, 1));
+    EXPECT_FALSE(MatchesLoopLevels(run, record, 0, kNoLoopLetter)); // no range: no day falls on it
+    SetSubstitutionSelectionData(nullptr);
 }
 
 } // namespace

@@ -63,6 +63,8 @@ TEST_F(ExpansionTest, ConditionsGiveTheirBranchOrValue)
         {"{?kp}ja{/}nein", 2, "nein"},          // a missing end runs to the end of the text
         {"a{b", 1, "ab"},                       // a lone brace is dropped
         {"{kX}{lk}", 1, ""},                    // unknown letter; no teacher
+        {"Hinweis: {yEDienstag}", 1, "Hinweis: Dienstag"},             // the free text as typed
+        {"{?=}{yEja}{~}ja{|}frei{/}fest{!}", 1, "frei"},              // a free text as a term
     };
     for (const Case& c : cases)
         EXPECT_EQ(expand(c.text, c.cls), c.expected) << c.text << " class " << c.cls;

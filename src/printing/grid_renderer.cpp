@@ -1,0 +1,1019 @@
+// Lists and tables on sheets: a Liste prints one row per member of its row loop under its
+// column heads, a Tabelle one cell per pair of its row and column loops. Both continue over as
+// many sheets as they need; a Liste goes down first and prints the columns that did not fit
+// afterwards, a Tabelle goes across first. Only one grid is in progress at a time.
+
+#include "printing/element_tree.h"
+#include "printing/grid_measuring.h"
+#include "printing/html_output.h"
+#include "printing/layout_fitting.h"
+#include "printing/page_renderer.h"
+#include "printing/print_layout.h"
+#include "printing/record_collection.h"
+#include "printing/render_geometry.h"
+#include "printing/selection_types.h"
+#include "printing/text_expansion.h"
+
+#include "plandata/tdaten2.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace korva {
+
+namespace {
+
+constexpr std::uint16_t kWartRepeatHeads = kWartWiederholtFallsMutter;
+
+class SheetGridOutput final : public GridOutput {
+public:
+    bool RenderGrid(PageRenderer& renderer, const RenderCall& call) override;
+
+private:
+    struct Grid;
+    bool renderGridElement(const RenderCall& call);
+    bool renderHead(const RenderCall& call);
+    bool renderCell(const RenderCall& call);
+    bool renderCopy(Grid& g, const RenderCall& call, CanvasRect& mother, int x0, int y0, bool moreCopies);
+    bool htmlGrid(Grid& g, const RenderCall& call);
+    bool htmlHead(const RenderCall& call);
+    bool htmlCell(const RenderCall& call);
+
+    PageRenderer* r_ = nullptr;
+    // The lines and record columns of the cell being drawn.
+    int cellLines_ = 1;
+    int cellColumns_ = 1;
+    bool recordTables_ = false;
+};
+
+// The parts and sizes of the grid being output.
+struct SheetGridOutput::Grid {
+    int index = 0;
+    tvformatelement2* e = nullptr;
+    bool table = false;
+    int rowHead = -1;
+    tvformatelement2* r = nullptr;
+    std::vector<int> heads;      // Liste: column heads; Tabelle: the one column head
+    std::vector<int> headCells;  // Liste: the cell below each head (-1 none)
+    int cell = -1;               // Tabelle: the cell; Liste: the cell that sets the row height
+    tvformatelement2* h = nullptr;
+    int rows = 0, columns = 0;
+    std::vector<int> rowBands, columnBands;
+    TAuswahlMenge* rowSet = nullptr;    // the working sets of the table's levels
+    TAuswahlMenge* columnSet = nullptr;
+};
+
+TLoopRecordList OneRecord(const TLoopRecord& record)
+{
+    TLoopRecordList list(1);
+    list.Count = 1;
+    list.item(1) = record;
+    return list;
+}
+
+std::vector<int> Bands(const tdruckformat2& layout, int head)
+{
+    std::vector<int> bands;
+    for (int j = head + 1; j <= layout.Count; ++j)
+        if (const tvformatelement2* d = layout.element(j); d && d->Mutter == head && d->Art == kArtZeilenSpaltenfilter)
+            bands.push_back(j);
+    return bands;
+}
+
+bool InBand(const tvformatelement2& band, int member)
+{
+    return member >= 0 && IsSetMember(static_cast<std::size_t>(member), band.Filter);
+}
+
+bool SheetGridOutput::RenderGrid(PageRenderer& renderer, const RenderCall& call)
+{
+    r_ = &renderer;
+    const tvformatelement2* e = renderer.layout().element(call.element);
+    const bool html = renderer.html() != nullptr;
+    switch (e->Art) {
+    case kArtListe: case kArtTabelle: return renderGridElement(call);
+    case kArtSpaltenkopf: case kArtZeilenkopf: return html ? htmlHead(call) : renderHead(call);
+    case kArtTabellenfeld: return html ? htmlCell(call) : renderCell(call);
+    default: return true;
+    }
+}
+
+bool SheetGridOutput::renderHead(const RenderCall& call)
+{
+    tdruckformat2& layout = r_->layout();
+    tvformatelement2& e = *layout.element(call.element);
+    CanvasRect box = call.mother;
+    box.Top += Scale(e.YPos, call.scaleY);
+    box.Left += Scale(e.XPos, call.scaleX);
+    bool result = false;
+    if ((e.W_art & kWartBegrenzungMissachten) || (box.Right >= box.Left && box.Bottom >= box.Top)) {
+        const TLoopRecord record = call.records->Count >= 1 ? call.records->item(1) : TLoopRecord{};
+        const std::string text = ExpandFieldText(r_->run(), record, kExpandNormal, e.Inhalt);
+        result = r_->DrawElementText(call.element, box, text, record, call.scaleY, call.draw);
+        CanvasRect dc = box;
+        for (int j = call.element + 1; j <= layout.Count; ++j) {
+            const tvformatelement2* d = layout.element(j);
+            if (!d || d->Mutter != call.element || d->Zustand < 0 || (d->Art != kArtSeite && d->Art != kArtTextfeld))
+                continue;
+            if (!r_->RenderElement(RenderCall{j, box, &dc, call.scaleY, call.scaleX, call.draw, call.records}))
+                break;
+        }
+    }
+    call.cursor->Top = box.Bottom;
+    call.cursor->Left = box.Right;
+    return result;
+}
+
+bool SheetGridOutput::renderCell(const RenderCall& call)
+{
+    tdruckformat2& layout = r_->layout();
+    tvformatelement2& e = *layout.element(call.element);
+    const TLoopRecordList& records = *call.records;
+    double sx = call.scaleX, sy = call.scaleY;
+    int columns = std::max(1, cellColumns_), lines = std::max(1, cellLines_);
+    const int n = records.Count;
+    if (e.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
+        FitCellGrid(e, call.mother.width(), call.mother.height(), columns, sx, sy, n, lines);
+    const int nCentre = (e.W_art & kWartEintraegeUeberlagern) ? 1 : n;
+    const int w = Scale(e.XSizeMin, sx), hgt = Scale(e.YSizeMin, sy);
+    int y = call.mother.Top + Scale(e.YPos, sy);
+    int x = call.mother.Left + Scale(e.XPos, sx);
+    if ((e.PosBezug & 3) == 2 && w * nCentre < call.mother.Right - x)
+        x = (x + call.mother.Right - w * nCentre) / 2;
+    if ((e.PosBezug & 12) == 8)
+        y = (y + call.mother.Bottom - hgt * ((nCentre + columns - 1) / std::max(1, columns))) / 2;
+    for (int j = call.element + 1; j <= layout.Count; ++j)
+        if (const tvformatelement2* d = layout.element(j); d && d->Mutter == call.element)
+            ResetElementRunState(layout, j);
+    bool last = true;
+    CanvasRect lastBox{x, y, x, y};
+    const int shown = std::min(n, columns * lines);
+    for (int v = 1; v <= shown && !r_->run().abort; ++v) {
+        CanvasRect box;
+        if (e.W_art & kWartEintraegeUeberlagern) {
+            box = CanvasRect{x, y, x + w, y + hgt};
+        } else {
+            box.Left = x + w * ((v - 1) % columns);
+            box.Top = y + hgt * ((v - 1) / columns);
+            box.Right = box.Left + w;
+            box.Bottom = box.Top + hgt;
+        }
+        last = ClipBox(e, call.mother, box, sx, sy);
+        if (last) {
+            const TLoopRecord& record = records.item(v);
+            const std::string text = ExpandFieldText(r_->run(), record, kExpandNormal, e.Inhalt);
+            last = r_->DrawElementText(call.element, box, text, record, sy, call.draw);
+            if (last && call.draw)
+                r_->DrawElementBorders(call.element, box, 15);
+            if (last) {
+                const TLoopRecordList single = OneRecord(record);
+                CanvasRect dc = box;
+                for (int j = call.element + 1; j <= layout.Count; ++j) {
+                    tvformatelement2* d = layout.element(j);
+                    if (!d || d->Mutter != call.element || !(d->W_art & kWartWiederholtFallsMutter))
+                        continue;
+                    ResetElementRunState(layout, j);
+                    d->Zustand = 0;
+                    if (!r_->RenderElement(RenderCall{j, box, &dc, sy, sx, call.draw, &single}))
+                        break;
+                }
+            }
+        }
+        lastBox = box;
+    }
+    if (n > 0 && last) {
+        CanvasRect dc = call.mother;
+        for (int j = call.element + 1; j <= layout.Count; ++j) {
+            tvformatelement2* d = layout.element(j);
+            if (!d || d->Mutter != call.element || (d->W_art & kWartWiederholtFallsMutter))
+                continue;
+            d->Zustand = 0;
+            if (!r_->RenderElement(RenderCall{j, call.mother, &dc, sy, sx, call.draw, &records}))
+                break;
+        }
+    }
+    call.cursor->Top = lastBox.Bottom;
+    call.cursor->Left = lastBox.Right;
+    return last;
+}
+
+bool SheetGridOutput::renderGridElement(const RenderCall& call)
+{
+    PrintRun& run = r_->run();
+    tdruckformat2& layout = r_->layout();
+    Grid g;
+    g.index = call.element;
+    g.e = layout.element(call.element);
+    g.table = g.e->Art == kArtTabelle;
+    tvformatelement2& e = *g.e;
+    GridMeasure& measure = run.grid;
+
+    if (measure.preparedElement != 0 && measure.preparedElement != g.index)
+        if (const tvformatelement2* other = layout.element(measure.preparedElement); other && other->Zustand > 0) {
+            measure.preparedElement = 0;
+            return false; // one grid at a time: this one waits for the next sheet
+        }
+    g.rowHead = FindChildElement(layout, g.index, g.index, kArtZeilenkopf);
+    g.r = layout.element(g.rowHead);
+    if (g.table) {
+        const int head = FindChildElement(layout, g.index, g.index, kArtSpaltenkopf);
+        g.cell = FindChildElement(layout, g.index, g.index, kArtTabellenfeld);
+        if (!g.r || head < 0 || g.cell < 0) {
+            e.Zustand = -1;
+            return true; // a table without its three parts prints nothing
+        }
+        g.heads = {head};
+        g.h = layout.element(head);
+    } else {
+        if (!g.r) {
+            // Without a row head a list has no rows: it prints nothing rather than waiting
+            // on every sheet.
+            e.Zustand = -1;
+            return true;
+        }
+        g.heads = CollectColumnHeaders(layout, g.index);
+        for (const int head : g.heads)
+            g.headCells.push_back(FindChildElement(layout, head, head, kArtTabellenfeld));
+        g.cell = !g.headCells.empty() && g.headCells.front() >= 0 ? g.headCells.front() : g.rowHead;
+    }
+    if (measure.preparedElement != g.index) {
+        if (g.table)
+            MeasureTableCells(run, layout, g.index);
+        else
+            MeasureListRows(run, layout, g.index);
+    }
+    if (measure.preparedElement != g.index || !g.r)
+        return false;
+    g.rows = SelectionTypeCount(run.plan, g.r->Sort);
+    g.columns = g.table ? SelectionTypeCount(run.plan, g.h->Sort) : static_cast<int>(g.heads.size());
+    g.rowBands = Bands(layout, g.rowHead);
+    if (g.table)
+        g.columnBands = Bands(layout, g.heads.front());
+
+    // The corner sets the row-head column's width and the head row's height.
+    e.XSizeMax = e.XSizeMin;
+    e.YSizeMax = e.YSizeMin;
+    g.r->XSizeMin = g.r->XSizeMax = e.XSizeMin;
+    for (const int head : g.heads) {
+        layout.element(head)->YSizeMin = e.YSizeMin;
+        layout.element(head)->YSizeMax = e.YSizeMin;
+    }
+    if (e.Zustand < 1) {
+        if (g.table) {
+            const std::int16_t state = e.Zustand;
+            ResetElementRunState(layout, g.index);
+            e.Zustand = state;
+        } else {
+            ResetElementRunState(layout, g.rowHead);
+            for (const int head : g.heads)
+                ResetElementRunState(layout, head);
+        }
+    }
+    if (r_->html()) {
+        const bool result = htmlGrid(g, call);
+        if (e.Zustand == -1)
+            measure.preparedElement = 0;
+        return result;
+    }
+    CanvasRect mother = call.mother;
+    CanvasRect& C = *call.cursor;
+    const double sx = call.scaleX, sy = call.scaleY;
+    int y0 = mother.Top + Scale(e.YPos, sy);
+    if (e.YBezug == kBezugVorgaenger) y0 = C.Top + Scale(e.YPos, sy), mother.Top = C.Top;
+    else if (e.YBezug == kBezugGesamt) y0 = C.Top, mother.Top = C.Top;
+    int x0 = mother.Left + Scale(e.XPos, sx);
+    if (e.XBezug == kBezugVorgaenger) x0 = C.Left + Scale(e.XPos, sx), mother.Left = C.Left;
+    else if (e.XBezug == kBezugGesamt) x0 = C.Left, mother.Left = C.Left;
+
+    TAuswahlMenge rowSet, columnSet;
+    bool pushedRows = false, pushedColumns = false;
+    if (g.table) {
+        pushedRows = run.push(g.r->Sort, true, &rowSet);
+        pushedColumns = run.push(g.h->Sort, true, &columnSet);
+        g.rowSet = &rowSet;
+        g.columnSet = &columnSet;
+    }
+    // Side-by-side copies are not balanced here: one copy per call.
+    const bool result = renderCopy(g, call, mother, x0, y0, false);
+    if (pushedColumns)
+        run.pop();
+    if (pushedRows)
+        run.pop();
+    if (g.table && e.Zustand != -1)
+        ++e.Zustand;
+    if (e.Zustand == -1)
+        measure.preparedElement = 0;
+    return result;
+}
+
+bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M, int x0, int y0, bool moreCopies)
+{
+    PrintRun& run = r_->run();
+    tdruckformat2& layout = r_->layout();
+    GridMeasure& measure = run.grid;
+    tvformatelement2& e = *g.e;
+    tvformatelement2& r = *g.r;
+    const double sx = call.scaleX, sy = call.scaleY;
+    const TLoopRecordList& incoming = *call.records;
+    const tvformatelement2& cell = *layout.element(g.cell);
+    const tvformatelement2* firstHead = g.heads.empty() ? nullptr : layout.element(g.heads.front());
+    const bool firstCall = e.Zustand < 1;
+
+    const bool showRowHead = (e.W_art & kWartRepeatHeads) || firstCall || (r.W_art & kWartRepeatHeads)
+                             || (!g.table && (!firstHead || firstHead->Zustand == 0))
+                             || (g.table && g.h->Zustand == 0);
+    const bool showHeadRow = (e.W_art & kWartRepeatHeads) || firstCall || r.Zustand == 0
+                             || (firstHead && (firstHead->W_art & kWartRepeatHeads));
+    const int cornerW = showRowHead ? Scale(e.XSizeMin, sx) : 0;
+    const int cornerH = showHeadRow ? Scale(e.YSizeMin, sy) : 0;
+    const CanvasRect corner{x0, y0, x0 + cornerW, y0 + cornerH};
+
+    const auto rowLines = [&](int p) { return static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]); };
+    const auto columnCells = [&](int p) { return static_cast<int>(measure.columnCells[static_cast<std::size_t>(p)]); };
+    const auto rowMember = [&](int p) { return MirrorIndex(p, g.rows, r.Aufsteigend); };
+    const auto columnMember = [&](int p) { return g.table ? MirrorIndex(p, g.columns, g.h->Aufsteigend) : p; };
+    const auto rowHeight = [&](int lines) {
+        return std::min(Scale(r.YSizeMax, sy) + Scale(r.YPos, sy),
+                        std::max(Scale(cell.YSizeMin, sy) * lines + Scale(cell.YPos, sy), Scale(r.YSizeMin, sy) + Scale(r.YPos, sy)));
+    };
+    const auto columnWidth = [&](int p) {
+        if (!g.table) {
+            const tvformatelement2& head = *layout.element(g.heads[static_cast<std::size_t>(p - 1)]);
+            return Scale(head.XPos, sx) + Scale(head.XSizeMin, sx);
+        }
+        return std::min(Scale(g.h->XSizeMax, sx) + Scale(g.h->XPos, sx),
+                        std::max(Scale(cell.XSizeMin, sx) * columnCells(p) + Scale(cell.XPos, sx),
+                                 Scale(g.h->XSizeMin, sx) + Scale(g.h->XPos, sx)));
+    };
+    const auto bandsBefore = [&](const std::vector<int>& bands, int member, bool across) {
+        int size = 0;
+        for (const int b : bands)
+            if (InBand(*layout.element(b), member))
+                size += across ? Scale(layout.element(b)->XSizeMin, sx) : Scale(layout.element(b)->YSizeMin, sy);
+        return size;
+    };
+
+    // The first row and column still to print.
+    int firstRow = std::max(0, static_cast<int>(r.Zustand)) + 1;
+    while (firstRow <= g.rows && rowLines(firstRow) == 0)
+        ++firstRow;
+    int firstColumn = 1;
+    if (g.table) {
+        firstColumn = std::max(0, static_cast<int>(g.h->Zustand)) + 1;
+        while (firstColumn <= g.columns && columnCells(firstColumn) == 0)
+            ++firstColumn;
+        r.Zustand = static_cast<std::int16_t>(firstRow - 1);
+        g.h->Zustand = static_cast<std::int16_t>(firstColumn - 1);
+    } else {
+        while (firstColumn <= g.columns && layout.element(g.heads[static_cast<std::size_t>(firstColumn - 1)])->Zustand != 0)
+            ++firstColumn;
+    }
+
+    if (!(e.W_art & kWartBegrenzungMissachten)) {
+        bool fits = corner.Bottom <= M.Bottom && corner.Right <= M.Right;
+        if (firstRow <= g.rows)
+            fits = fits && corner.Bottom + Scale(cell.YSizeMin, sy) * rowLines(firstRow) + Scale(cell.YPos, sy) <= M.Bottom;
+        if (firstColumn <= g.columns) {
+            if (g.table) {
+                fits = fits && corner.Right + Scale(cell.XSizeMin, sx) * columnCells(firstColumn) + Scale(cell.XPos, sx) <= M.Right;
+            } else {
+                const tvformatelement2& head = *layout.element(g.heads[static_cast<std::size_t>(firstColumn - 1)]);
+                fits = fits && corner.Right + Scale(head.XSizeMin, sx) + Scale(head.XPos, sx) <= M.Right;
+            }
+        }
+        if (!fits) {
+            // Failing again on the next sheet at the same place and from the same row and
+            // column, the grid would wait for ever and every sheet would come out blank.
+            const int sheet = layout.element(0)->Zustand;
+            if (measure.failedGrid == g.index && measure.failedSheet == sheet - 1 && measure.failedTop == y0
+                && measure.failedRow == firstRow && measure.failedColumn == firstColumn)
+                r_->oversizedGrid = g.index;
+            measure.failedGrid = g.index;
+            measure.failedSheet = sheet;
+            measure.failedTop = y0;
+            measure.failedRow = firstRow;
+            measure.failedColumn = firstColumn;
+            return false;
+        }
+    }
+
+    // How many columns and rows fit.
+    int lastColumn = firstColumn - 1, printedRight = corner.Right;
+    if (g.table) {
+        const FittingSpan span = CountFittingTableColumns(measure, layout, g.columns, g.heads.front(), M.Right, corner.Right, sx, g.cell);
+        lastColumn = span.last;
+        printedRight = span.end;
+    } else {
+        const FittingSpan span = CountFittingColumnHeaders(layout, g.heads, M.Right, corner.Right, sx);
+        lastColumn = span.last;
+        printedRight = span.end;
+    }
+    const FittingSpan rowSpan = CountFittingTableRows(measure, layout, g.rows, g.rowHead, M.Bottom, corner.Bottom, sy, g.cell);
+    int lastRow = rowSpan.last;
+
+    // Corner text and its daughters.
+    bool printed = false;
+    const TLoopRecord incomingRecord = incoming.Count >= 1 ? incoming.item(1) : TLoopRecord{};
+    if (showRowHead && showHeadRow) {
+        if (call.draw && r_->NeedsBackgroundPass(g.index, incoming))
+            r_->FillElementBackground(g.index, corner, &incoming);
+        const std::string text = ExpandFieldText(run, incomingRecord, kExpandNormal, e.Inhalt);
+        printed = r_->DrawElementText(g.index, corner, text, incomingRecord, sy, call.draw);
+        CanvasRect dc = corner;
+        for (int j = g.index + 1; j <= layout.Count; ++j) {
+            tvformatelement2* d = layout.element(j);
+            if (!d || d->Mutter != g.index || (d->Art != kArtTextfeld && d->Art != kArtFilter))
+                continue;
+            if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
+                d->Zustand = 0;
+            if (d->Zustand < 0)
+                continue;
+            if (!r_->RenderElement(RenderCall{j, corner, &dc, sy, sx, call.draw, &incoming}))
+                break;
+            printed = true;
+        }
+        if (call.draw && printed)
+            r_->DrawElementBorders(g.index, corner, 6);
+    }
+
+    // Column heads.
+    TLoopRecord columnRecord;
+    columnRecord.Kind = kRecordMember;
+    if (g.table) {
+        columnRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(g.h->Zaehler));
+        columnRecord.Letter = g.h->Sort;
+    }
+    std::vector<std::pair<int, int>> columnX(static_cast<std::size_t>(std::max(0, lastColumn - firstColumn + 1)));
+    TAuswahlMenge* columnSet = g.columnSet;
+    TAuswahlMenge* rowSet = g.rowSet;
+    {
+        int x = corner.Right;
+        for (int p = firstColumn; p <= lastColumn; ++p) {
+            if (g.table && columnCells(p) == 0)
+                continue;
+            if (g.table)
+                x += bandsBefore(g.columnBands, columnMember(p), true);
+            const int w = columnWidth(p);
+            const CanvasRect headCell{x, y0, x + w, y0 + cornerH};
+            columnX[static_cast<std::size_t>(p - firstColumn)] = {x, x + w};
+            if (showHeadRow) {
+                if (!g.table) {
+                    const int head = g.heads[static_cast<std::size_t>(p - 1)];
+                    if (call.draw && layout.element(head)->BackStyle != kBackNone)
+                        r_->FillElementBackground(head, headCell, &incoming);
+                    CanvasRect dc = headCell;
+                    r_->RenderElement(RenderCall{head, headCell, &dc, sy, sx, call.draw, &incoming});
+                } else {
+                    const int member = columnMember(p);
+                    ClearSet(*columnSet);
+                    IncludeSetMember(static_cast<std::size_t>(member), *columnSet);
+                    TLoopRecord rec = columnRecord;
+                    rec.Value = member;
+                    ++rec.Second;
+                    const TLoopRecordList list = OneRecord(g.h->Sort == '-' ? incomingRecord : rec);
+                    if (call.draw && g.h->BackStyle != kBackNone)
+                        r_->FillElementBackground(g.heads.front(), headCell, &list);
+                    CanvasRect dc = headCell;
+                    r_->RenderElement(RenderCall{g.heads.front(), headCell, &dc, sy, sx, call.draw, &list});
+                }
+            }
+            x += w;
+            printedRight = x;
+        }
+    }
+
+    // Row heads.
+    TLoopRecord rowRecord;
+    rowRecord.Kind = kRecordMember;
+    rowRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.Zaehler));
+    rowRecord.Letter = r.Sort;
+    struct PrintedRow {
+        int position, member, top, bottom;
+        std::uint32_t second;
+    };
+    std::vector<PrintedRow> printedRows;
+    {
+        int y = corner.Bottom;
+        for (int p = firstRow; p <= lastRow; ++p) {
+            if (rowLines(p) == 0)
+                continue;
+            const int member = rowMember(p);
+            y += bandsBefore(g.rowBands, member, false);
+            const int hgt = rowHeight(rowLines(p));
+            if (y + hgt > M.Bottom)
+                break;
+            ++rowRecord.Second;
+            rowRecord.Value = member;
+            if (showRowHead) {
+                const CanvasRect headCell{x0, y, x0 + cornerW, y + hgt};
+                const TLoopRecordList list = OneRecord(g.table && r.Sort == '-' ? incomingRecord : rowRecord);
+                if (call.draw && r.BackStyle != kBackNone)
+                    r_->FillElementBackground(g.rowHead, headCell, &list);
+                CanvasRect dc = headCell;
+                r_->RenderElement(RenderCall{g.rowHead, headCell, &dc, sy, sx, call.draw, &list});
+            }
+            printedRows.push_back({p, member, y, y + hgt, rowRecord.Second});
+            y += hgt;
+        }
+    }
+    lastRow = printedRows.empty() ? firstRow - 1 : printedRows.back().position;
+
+    // Cells.
+    TAuswahlMenge listRows;
+    bool pushedListRow = false;
+    if (!g.table) {
+        pushedListRow = run.push(r.Sort, true, &listRows);
+        rowSet = &listRows;
+    }
+    std::string key;
+    if (g.table) {
+        CollectSubtreeFieldText(layout, g.cell, key);
+    } else {
+        for (const int c : g.headCells)
+            if (c >= 0)
+                CollectSubtreeFieldText(layout, c, key);
+    }
+    PrepareTextEvaluation(run, key);
+    std::unique_ptr<TLoopRecordList> records;
+    try {
+        records = std::make_unique<TLoopRecordList>(kMaxLoopRecords);
+    } catch (const std::bad_alloc&) {
+        records.reset();
+    }
+    bool anyRecord = false;
+    for (const PrintedRow& row : printedRows) {
+        if (!records || run.abort)
+            break;
+        ClearSet(*rowSet);
+        IncludeSetMember(static_cast<std::size_t>(row.member), *rowSet);
+        TLoopRecord rec = rowRecord;
+        rec.Value = row.member;
+        rec.Second = row.second;
+        if (!g.table) {
+            records->Capacity = std::clamp(rowLines(row.position), 1, kMaxLoopRecords);
+            records->item(1) = rec;
+            CollectLoopRecords(run, key, *records);
+            anyRecord = anyRecord || records->Count > 0;
+            if (g.headCells.empty() || g.headCells.front() < 0)
+                r_->gridCellPrinted = true;
+            else
+                SortLoopRecords(run.plan, *records, layout.element(g.headCells.front())->Sort,
+                                layout.element(g.headCells.front())->Aufsteigend);
+            for (int p = firstColumn; p <= lastColumn; ++p) {
+                const int head = g.heads[static_cast<std::size_t>(p - 1)];
+                const int c = g.headCells[static_cast<std::size_t>(p - 1)];
+                if (c < 0 || layout.element(head)->Zustand != 0)
+                    continue;
+                const auto [left, right] = columnX[static_cast<std::size_t>(p - firstColumn)];
+                const CanvasRect box{left, row.top, right, row.bottom};
+                if (call.draw && r_->NeedsBackgroundPass(c, *records))
+                    r_->FillElementBackground(c, box, records.get());
+                cellLines_ = rowLines(row.position);
+                cellColumns_ = 1;
+                CanvasRect dc = box;
+                if (r_->RenderElement(RenderCall{c, box, &dc, sy, sx, call.draw, records.get()}))
+                    r_->gridCellPrinted = true;
+            }
+        } else {
+            for (int p = firstColumn; p <= lastColumn && !run.abort; ++p) {
+                if (columnCells(p) == 0)
+                    continue;
+                ClearSet(*columnSet);
+                IncludeSetMember(static_cast<std::size_t>(columnMember(p)), *columnSet);
+                records->Capacity = (cell.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
+                                        ? kMaxLoopRecords
+                                        : std::clamp(rowLines(row.position) * columnCells(p), 1, kMaxLoopRecords);
+                records->item(1) = rec;
+                CollectLoopRecords(run, key, *records);
+                anyRecord = anyRecord || records->Count > 0;
+                SortLoopRecords(run.plan, *records, cell.Sort, cell.Aufsteigend);
+                const auto [left, right] = columnX[static_cast<std::size_t>(p - firstColumn)];
+                const CanvasRect box{left, row.top, right, row.bottom};
+                if (call.draw && r_->NeedsBackgroundPass(g.cell, *records))
+                    r_->FillElementBackground(g.cell, box, records.get());
+                cellLines_ = rowLines(row.position);
+                cellColumns_ = columnCells(p);
+                CanvasRect dc = box;
+                if (r_->RenderElement(RenderCall{g.cell, box, &dc, sy, sx, call.draw, records.get()}))
+                    r_->gridCellPrinted = true;
+            }
+        }
+    }
+    if (g.table && !anyRecord)
+        r_->gridCellPrinted = true;
+    if (pushedListRow)
+        run.pop();
+
+    const bool newColumns = lastColumn >= firstColumn;
+    const bool newRows = !printedRows.empty();
+    const int gridBottom = newRows ? printedRows.back().bottom : corner.Bottom;
+    bool rowsRemain = false;
+    for (int p = lastRow + 1; p <= g.rows && !rowsRemain; ++p)
+        rowsRemain = rowLines(p) != 0;
+    bool columnsRemain = false;
+    if (g.table) {
+        for (int p = lastColumn + 1; p <= g.columns && !columnsRemain; ++p)
+            columnsRemain = columnCells(p) != 0;
+    } else {
+        for (int p = lastColumn + 1; p <= g.columns && !columnsRemain; ++p)
+            columnsRemain = layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand == 0;
+    }
+
+    // Lines: head row, row-head column, columns, rows, outer frame.
+    if (call.draw && !run.abort && (newRows || newColumns)) {
+        const CanvasRect whole{corner.Left, corner.Top, printedRight, gridBottom};
+        if (showHeadRow)
+            r_->DrawElementBorders(g.index, CanvasRect{corner.Left, corner.Top, printedRight, corner.Bottom}, 2);
+        if (showRowHead)
+            r_->DrawElementBorders(g.index, CanvasRect{corner.Left, corner.Top, corner.Right, gridBottom}, 4);
+        const int printedColumns = lastColumn - firstColumn + 1;
+        for (int p = firstColumn; p <= lastColumn; ++p) {
+            if (g.table && columnCells(p) == 0)
+                continue;
+            const auto [left, right] = columnX[static_cast<std::size_t>(p - firstColumn)];
+            int head = g.heads.front();
+            int mask = 5;
+            if (!g.table) {
+                head = g.heads[static_cast<std::size_t>(p - 1)];
+                const bool first = p == firstColumn, last = p == lastColumn;
+                mask = printedColumns == 1 ? 0 : first ? 4 : last ? 1 : 5;
+            } else {
+                const int member = columnMember(p);
+                TLoopRecord rec = columnRecord;
+                rec.Value = member;
+                const TLoopRecordList list = OneRecord(rec);
+                int bx = left;
+                for (auto it = g.columnBands.rbegin(); it != g.columnBands.rend(); ++it)
+                    if (InBand(*layout.element(*it), member)) {
+                        const int bw = Scale(layout.element(*it)->XSizeMin, sx);
+                        CanvasRect band{bx - bw, corner.Top, bx, gridBottom};
+                        CanvasRect dc = band;
+                        r_->RenderElement(RenderCall{*it, band, &dc, sy, sx, call.draw, &list});
+                        bx -= bw;
+                    }
+            }
+            if (mask)
+                r_->DrawElementBorders(head, CanvasRect{left, corner.Top, right, gridBottom}, mask);
+        }
+        for (const PrintedRow& row : printedRows) {
+            TLoopRecord rec = rowRecord;
+            rec.Value = row.member;
+            rec.Second = row.second;
+            const TLoopRecordList list = OneRecord(rec);
+            int by = row.top;
+            for (auto it = g.rowBands.rbegin(); it != g.rowBands.rend(); ++it)
+                if (InBand(*layout.element(*it), row.member)) {
+                    const int bh = Scale(layout.element(*it)->YSizeMin, sy);
+                    CanvasRect band{corner.Left, by - bh, printedRight, by};
+                    CanvasRect dc = band;
+                    r_->RenderElement(RenderCall{*it, band, &dc, sy, sx, call.draw, &list});
+                    by -= bh;
+                }
+            r_->DrawElementBorders(g.rowHead, CanvasRect{corner.Left, row.top, printedRight, row.bottom}, 10);
+        }
+        int frame = 15;
+        if (!showRowHead)
+            frame &= ~1;
+        if (!showHeadRow)
+            frame &= ~8;
+        if (rowsRemain && firstHead && (firstHead->W_art & kWartWiederholtFallsZuKlein))
+            frame &= ~2;
+        if (columnsRemain && (r.W_art & kWartWiederholtFallsZuKlein))
+            frame &= ~4;
+        r_->DrawElementBorders(g.index, whole, frame);
+    }
+
+    // Where the grid stands now.
+    bool result = printed || newRows;
+    if (!g.table) {
+        e.Zustand = (e.W_art & kWartWiederholtFallsZuKlein) ? static_cast<std::int16_t>(std::max<int>(e.Zustand, 0) + 1) : -1;
+        if (rowsRemain || moreCopies) {
+            r.Zustand = static_cast<std::int16_t>(lastRow);
+            r.Zaehler = static_cast<std::int16_t>(rowRecord.Second);
+            if (!newRows)
+                result = false;
+        } else {
+            for (int p = firstColumn; p <= lastColumn; ++p)
+                layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand = -1;
+            if (!columnsRemain || r.Zustand == -1) {
+                e.Zustand = -1;
+                r.Zustand = -1;
+                r.Zaehler = 0;
+                result = true;
+            } else {
+                r.Zustand = 0;
+                r.Zaehler = 0;
+            }
+        }
+    } else {
+        if (!newColumns && !newRows)
+            result = false;
+        else
+            result = true;
+        g.h->Zustand = static_cast<std::int16_t>(lastColumn);
+        g.h->Zaehler = static_cast<std::int16_t>(columnRecord.Second + std::max(0, lastColumn - firstColumn + 1));
+        if (!columnsRemain) {
+            r.Zustand = static_cast<std::int16_t>(lastRow);
+            r.Zaehler = static_cast<std::int16_t>(rowRecord.Second);
+            if (rowsRemain || moreCopies) {
+                g.h->Zustand = 0;
+                g.h->Zaehler = 0;
+            } else {
+                e.Zustand = -1;
+            }
+        }
+        if (!(e.W_art & kWartWiederholtFallsZuKlein))
+            e.Zustand = -1;
+    }
+    if (result) {
+        CanvasRect& C = *call.cursor;
+        C.Top = std::max(C.Top, gridBottom + Scale(e.YNach, sy));
+        C.Left = std::max(C.Left, printedRight + Scale(e.XNach, sx));
+    }
+    return result;
+}
+
+bool SheetGridOutput::htmlHead(const RenderCall& call)
+{
+    tdruckformat2& layout = r_->layout();
+    const tvformatelement2& e = *layout.element(call.element);
+    const TLoopRecord record = call.records->Count >= 1 ? call.records->item(1) : TLoopRecord{};
+    HtmlEncodeText(*r_->html(), ExpandFieldText(r_->run(), record, kExpandNormal, e.Inhalt), true, false);
+    for (int j = call.element + 1; j <= layout.Count; ++j) {
+        const tvformatelement2* d = layout.element(j);
+        if (!d || d->Mutter != call.element || d->Zustand < 0 || (d->Art != kArtSeite && d->Art != kArtTextfeld))
+            continue;
+        if (!r_->RenderElement(RenderCall{j, call.mother, call.cursor, call.scaleY, call.scaleX, true, call.records}))
+            break;
+    }
+    return true;
+}
+
+bool SheetGridOutput::htmlCell(const RenderCall& call)
+{
+    tdruckformat2& layout = r_->layout();
+    HtmlOutput& out = *r_->html();
+    const tvformatelement2& e = *layout.element(call.element);
+    const TLoopRecordList& records = *call.records;
+    int columns = std::max(1, cellColumns_), lines = std::max(1, cellLines_);
+    double s1 = 1, s2 = 1;
+    if (e.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
+        FitCellGridCount(e, columns, lines, s1, s2, records.Count);
+    for (int j = call.element + 1; j <= layout.Count; ++j)
+        if (const tvformatelement2* d = layout.element(j); d && d->Mutter == call.element)
+            ResetElementRunState(layout, j);
+    if (recordTables_)
+        HtmlElementText(out, layout, call.element, 23);
+    const int total = std::min(columns * lines, kMaxLoopRecords * 2);
+    for (int v = 1; v <= total && !r_->run().abort; ++v) {
+        if (recordTables_) {
+            if ((v - 1) % columns == 0)
+                HtmlElementText(out, layout, call.element, 25);
+            HtmlElementText(out, layout, call.element, 27);
+        }
+        if (v <= records.Count) {
+            const TLoopRecord& record = records.item(v);
+            HtmlEncodeText(out, ExpandFieldText(r_->run(), record, kExpandNormal, e.Inhalt), true, record.Mark == 1);
+            const TLoopRecordList single = OneRecord(record);
+            for (int j = call.element + 1; j <= layout.Count; ++j) {
+                tvformatelement2* d = layout.element(j);
+                if (!d || d->Mutter != call.element || !(d->W_art & kWartWiederholtFallsMutter))
+                    continue;
+                ResetElementRunState(layout, j);
+                d->Zustand = 0;
+                if (!r_->RenderElement(RenderCall{j, call.mother, call.cursor, call.scaleY, call.scaleX, true, &single}))
+                    break;
+            }
+        }
+        if (recordTables_) {
+            HtmlElementText(out, layout, call.element, 28);
+            if (v % columns == 0)
+                HtmlElementText(out, layout, call.element, 26);
+        }
+    }
+    if (recordTables_)
+        HtmlElementText(out, layout, call.element, 24);
+    if (records.Count > 0)
+        for (int j = call.element + 1; j <= layout.Count; ++j) {
+            tvformatelement2* d = layout.element(j);
+            if (!d || d->Mutter != call.element || (d->W_art & kWartWiederholtFallsMutter))
+                continue;
+            d->Zustand = 0;
+            if (!r_->RenderElement(RenderCall{j, call.mother, call.cursor, call.scaleY, call.scaleX, true, &records}))
+                break;
+        }
+    return true;
+}
+
+bool SheetGridOutput::htmlGrid(Grid& g, const RenderCall& call)
+{
+    PrintRun& run = r_->run();
+    tdruckformat2& layout = r_->layout();
+    HtmlOutput& out = *r_->html();
+    GridMeasure& measure = run.grid;
+    tvformatelement2& e = *g.e;
+    tvformatelement2& r = *g.r;
+    const TLoopRecordList& incoming = *call.records;
+    const TLoopRecord incomingRecord = incoming.Count >= 1 ? incoming.item(1) : TLoopRecord{};
+    const tvformatelement2* firstHead = g.heads.empty() ? nullptr : layout.element(g.heads.front());
+    const bool firstCall = e.Zustand < 1;
+    const bool showRowHead = (e.W_art & kWartRepeatHeads) || firstCall || (r.W_art & kWartRepeatHeads)
+                             || (!g.table && (!firstHead || firstHead->Zustand == 0))
+                             || (g.table && g.h->Zustand == 0);
+    const bool showHeadRow = (e.W_art & kWartRepeatHeads) || firstCall || r.Zustand == 0
+                             || (firstHead && (firstHead->W_art & kWartRepeatHeads));
+    const auto rowLines = [&](int p) { return static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]); };
+    const auto columnCells = [&](int p) { return static_cast<int>(measure.columnCells[static_cast<std::size_t>(p)]); };
+    const auto rowMember = [&](int p) { return MirrorIndex(p, g.rows, r.Aufsteigend); };
+    CanvasRect nowhere;
+    CanvasRect cursor;
+
+    const auto corner = [&] {
+        HtmlEncodeText(out, ExpandFieldText(run, incomingRecord, kExpandNormal, e.Inhalt), true, false);
+        for (int j = g.index + 1; j <= layout.Count; ++j) {
+            tvformatelement2* d = layout.element(j);
+            if (!d || d->Mutter != g.index || (d->Art != kArtTextfeld && d->Art != kArtFilter))
+                continue;
+            if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
+                d->Zustand = 0;
+            if (d->Zustand >= 0 && !r_->RenderElement(RenderCall{j, nowhere, &cursor, 1.0, 1.0, true, &incoming}))
+                break;
+        }
+    };
+    std::unique_ptr<TLoopRecordList> records;
+    try {
+        records = std::make_unique<TLoopRecordList>(kMaxLoopRecords);
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+    TLoopRecord rowRecord;
+    rowRecord.Kind = kRecordMember;
+    rowRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.Zaehler));
+    rowRecord.Letter = r.Sort;
+    std::string key;
+
+    if (!g.table) {
+        if (showRowHead && showHeadRow) {
+            HtmlElementText(out, layout, g.index, 7);
+            corner();
+            HtmlElementText(out, layout, g.index, 8);
+        }
+        for (std::size_t k = 0; k < g.heads.size(); ++k) {
+            tvformatelement2& head = *layout.element(g.heads[k]);
+            if (head.Zustand != 0 || !showHeadRow || e.YSizeMax <= 0)
+                continue;
+            HtmlElementText(out, layout, g.heads[k], 10);
+            r_->RenderElement(RenderCall{g.heads[k], nowhere, &cursor, 1.0, 1.0, true, &incoming});
+            HtmlElementText(out, layout, g.heads[k], 21);
+        }
+        HtmlElementText(out, layout, g.index, 11);
+        TAuswahlMenge rowSet;
+        const bool pushed = run.push(r.Sort, true, &rowSet);
+        for (const int c : g.headCells)
+            if (c >= 0)
+                CollectSubtreeFieldText(layout, c, key);
+        PrepareTextEvaluation(run, key);
+        recordTables_ = false;
+        for (int p = std::max(0, static_cast<int>(r.Zustand)) + 1; p <= g.rows && !run.abort; ++p) {
+            const int lines = rowLines(p);
+            if (lines == 0)
+                continue;
+            const int member = rowMember(p);
+            ClearSet(rowSet);
+            IncludeSetMember(static_cast<std::size_t>(member), rowSet);
+            ++rowRecord.Second;
+            rowRecord.Value = member;
+            HtmlElementText(out, layout, g.rowHead, 29, lines);
+            if (showRowHead) {
+                const TLoopRecordList list = OneRecord(rowRecord);
+                r_->RenderElement(RenderCall{g.rowHead, nowhere, &cursor, 1.0, 1.0, true, &list});
+            }
+            HtmlElementText(out, layout, g.rowHead, 13);
+            records->Capacity = std::clamp(lines, 1, kMaxLoopRecords);
+            records->item(1) = rowRecord;
+            CollectLoopRecords(run, key, *records);
+            if (!g.headCells.empty() && g.headCells.front() >= 0)
+                SortLoopRecords(run.plan, *records, layout.element(g.headCells.front())->Sort,
+                                layout.element(g.headCells.front())->Aufsteigend);
+            for (int line = 1; line <= lines; ++line) {
+                if (line > 1) {
+                    HtmlElementText(out, layout, g.rowHead, 30);
+                    if (!out.html)
+                        HtmlElementText(out, layout, g.rowHead, 13);
+                }
+                TLoopRecordList one(1);
+                if (line <= records->Count) {
+                    one.Count = 1;
+                    one.item(1) = records->item(line);
+                }
+                const TLoopRecordList& cellRecords = lines == 1 ? *records : one;
+                for (std::size_t k = 0; k < g.heads.size(); ++k) {
+                    const int c = g.headCells[k];
+                    if (c < 0 || layout.element(g.heads[k])->Zustand != 0)
+                        continue;
+                    HtmlElementText(out, layout, c, 14);
+                    cellLines_ = 1;
+                    cellColumns_ = 1;
+                    r_->RenderElement(RenderCall{c, nowhere, &cursor, 1.0, 1.0, true, &cellRecords});
+                    HtmlElementText(out, layout, c, 22);
+                }
+            }
+            HtmlElementText(out, layout, g.rowHead, 15);
+        }
+        if (pushed)
+            run.pop();
+        for (const int head : g.heads)
+            layout.element(head)->Zustand = -1;
+        e.Zustand = -1;
+        r.Zustand = -1;
+        r.Zaehler = 0;
+        HtmlElementText(out, layout, g.index, 9);
+        return true;
+    }
+
+    // A table: record tables in the cells as soon as one cell holds more than one record.
+    recordTables_ = false;
+    for (int p = 1; p <= g.rows && !recordTables_; ++p)
+        recordTables_ = rowLines(p) > 1;
+    for (int p = 1; p <= g.columns && !recordTables_; ++p)
+        recordTables_ = columnCells(p) > 1;
+    TAuswahlMenge rowSet, columnSet;
+    const bool pushedRows = run.push(r.Sort, true, &rowSet);
+    const bool pushedColumns = run.push(g.h->Sort, true, &columnSet);
+    const auto columnMember = [&](int p) { return MirrorIndex(p, g.columns, g.h->Aufsteigend); };
+    const int firstColumn = std::max(0, static_cast<int>(g.h->Zustand)) + 1;
+    HtmlElementText(out, layout, g.index, 7);
+    if (showRowHead && showHeadRow)
+        corner();
+    HtmlElementText(out, layout, g.index, 8);
+    TLoopRecord columnRecord;
+    columnRecord.Kind = kRecordMember;
+    columnRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(g.h->Zaehler));
+    columnRecord.Letter = g.h->Sort;
+    for (int p = firstColumn; p <= g.columns; ++p) {
+        if (columnCells(p) == 0)
+            continue;
+        ClearSet(columnSet);
+        IncludeSetMember(static_cast<std::size_t>(columnMember(p)), columnSet);
+        ++columnRecord.Second;
+        columnRecord.Value = columnMember(p);
+        if (showHeadRow) {
+            HtmlElementText(out, layout, g.heads.front(), 10);
+            const TLoopRecordList list = OneRecord(g.h->Sort == '-' ? incomingRecord : columnRecord);
+            r_->RenderElement(RenderCall{g.heads.front(), nowhere, &cursor, 1.0, 1.0, true, &list});
+            HtmlElementText(out, layout, g.heads.front(), 21);
+        }
+    }
+    HtmlElementText(out, layout, g.index, 11);
+    CollectSubtreeFieldText(layout, g.cell, key);
+    PrepareTextEvaluation(run, key);
+    const tvformatelement2& cell = *layout.element(g.cell);
+    for (int p = std::max(0, static_cast<int>(r.Zustand)) + 1; p <= g.rows && !run.abort; ++p) {
+        if (rowLines(p) == 0)
+            continue;
+        const int member = rowMember(p);
+        ClearSet(rowSet);
+        IncludeSetMember(static_cast<std::size_t>(member), rowSet);
+        ++rowRecord.Second;
+        rowRecord.Value = member;
+        HtmlElementText(out, layout, g.index, 12);
+        if (showRowHead) {
+            const TLoopRecordList list = OneRecord(r.Sort == '-' ? incomingRecord : rowRecord);
+            r_->RenderElement(RenderCall{g.rowHead, nowhere, &cursor, 1.0, 1.0, true, &list});
+        }
+        HtmlElementText(out, layout, g.rowHead, 13);
+        for (int q = firstColumn; q <= g.columns && !run.abort; ++q) {
+            if (columnCells(q) == 0)
+                continue;
+            ClearSet(columnSet);
+            IncludeSetMember(static_cast<std::size_t>(columnMember(q)), columnSet);
+            HtmlElementText(out, layout, g.cell, 14);
+            records->Capacity = (cell.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
+                                    ? kMaxLoopRecords
+                                    : std::clamp(rowLines(p) * columnCells(q), 1, kMaxLoopRecords);
+            records->item(1) = rowRecord;
+            CollectLoopRecords(run, key, *records);
+            SortLoopRecords(run.plan, *records, cell.Sort, cell.Aufsteigend);
+            cellLines_ = rowLines(p);
+            cellColumns_ = columnCells(q);
+            r_->RenderElement(RenderCall{g.cell, nowhere, &cursor, 1.0, 1.0, true, records.get()});
+            HtmlElementText(out, layout, g.cell, 22);
+        }
+        HtmlElementText(out, layout, g.rowHead, 15);
+    }
+    HtmlElementText(out, layout, g.index, 9);
+    if (pushedColumns)
+        run.pop();
+    if (pushedRows)
+        run.pop();
+    e.Zustand = -1;
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<GridOutput> MakeSheetGridOutput() { return std::make_unique<SheetGridOutput>(); }
+
+} // namespace korva

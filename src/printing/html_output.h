@@ -1,0 +1,51 @@
+#pragma once
+// The text pieces of a layout written as an HTML page or as semicolon-separated text: the fixed
+// fragments that open and close documents, grids, rows and cells, and the encoding of printed
+// texts (blanks and umlauts as entities, changed records highlighted). Values from the plan are
+// escaped when they are expanded (`HtmlFieldValueEscape`), so only the layout's own literal
+// text can carry markup.
+
+#include <cstdint>
+#include <string>
+
+namespace korva {
+
+struct tdruckformat2;
+
+inline constexpr std::uint32_t kHighlightDefault = 0x4000000;
+inline constexpr std::uint32_t kHighlightBackground = 0x2000000;
+inline constexpr std::uint32_t kHighlightBold = 0x4000000;
+inline constexpr std::uint32_t kHighlightColor = 0x8000000;
+
+// The growing output of one layout.
+struct HtmlOutput {
+    bool html = true;                          // false: the semicolon-separated text form
+    std::uint32_t highlight = kHighlightDefault; // the change-highlight setting
+    std::string text;
+};
+
+// "&", "<", ">" and the double quote as entities; everything else unchanged.
+std::string HtmlFieldValueEscape(const std::string& value);
+
+// Appends the fixed fragment 0..30 for the element. `rowLines` is the rowspan of fragment 29.
+void HtmlElementText(HtmlOutput& out, const tdruckformat2& layout, int element, int fragment, int rowLines = 1);
+
+// In HTML mode the text with runs of blanks and the umlauts as entities (outside tags and
+// quoted parts), a leading blank kept, and with `highlight` marked as the setting says; in text
+// mode the text itself. Appended when `output` is set.
+std::string HtmlEncodeText(HtmlOutput& out, const std::string& text, bool output, bool highlight);
+
+// Replaces every occurrence of `what` outside HTML tags and double-quoted parts by `by`.
+void ReplaceOutsideTags(std::string& text, const std::string& what, const std::string& by);
+
+// Six hex digits RRGGBB of a colour kept as 0x00BBGGRR.
+std::string ColorToHtmlHex(std::uint32_t color);
+
+// True when the name contains ".htm" or ".php" (exactly these letters); other names get the
+// text form.
+bool IsHtmlFileName(const std::string& name);
+
+// The width an HTML attribute gets for a length in 1/10 mm.
+int HtmlWidth(int tenthsOfMillimetre);
+
+} // namespace korva
