@@ -627,7 +627,9 @@ bool TForm1::handleProgramKey(QObject* watched, const QKeyEvent& key)
     const QString windowClass = QString::fromLatin1(window->metaObject()->className());
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
         // The selection window chooses between two anchors of its page itself.
-        if (windowClass == QLatin1String("korva::TKLR_ein"))
+        // So do the selection window between two anchors of its page and the base-data editor
+        // between the pages of its tabs.
+        if (windowClass == QLatin1String("korva::TKLR_ein") || windowClass == QLatin1String("korva::TGrundform"))
             return false;
         ShowManualTopic(HelpTopicOfWindow(windowClass.toStdString()));
         return true;
@@ -737,7 +739,7 @@ void TForm1::buildMenus()
     // Grunddaten: every item opens a window of the base-data editing and the exchanges.
     QMenu* grund = addMenu(nullptr, {}, "&Grunddaten", kNotSearch | kNotPool);
     const QString g = QStringLiteral("Grunddaten");
-    addItem(grund, g, "Grunddaten (Listen)", kAlways, none);
+    addItem(grund, g, "Grunddaten (Listen)", kAlways, [this] { BaseDataCommand(); });
     addItem(grund, g, "Schuldaten (z.B. Zeitraster), Planinformation", kAlways, none);
     QMenu* winld = addMenu(grund, g, "WinLd-Schnittstellen", kAlways);
     const QString wl = g + QStringLiteral("/WinLd-Schnittstellen");
