@@ -18,6 +18,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TEinstellungenForm", "k_einstellungen.html"},
     HelpTopic{"korva::Tvorschlagform2", "k_verlegungsketten_anzeige.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
+    HelpTopic{"korva::TGrundform", "k_grunddaten.html"},
 };
 
 } // namespace
