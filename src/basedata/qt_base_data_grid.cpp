@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace korva {
 
@@ -68,6 +69,18 @@ BaseDataGrid::BaseDataGrid(BaseDataSheet& sheet, ColumnSettings& columns, QWidge
         m_sheet.setEditText(item->row() + 1, item->column(), platform::fromQString(item->text()));
     });
     connect(this, &QTableWidget::currentCellChanged, this, &BaseDataGrid::currentMoved);
+    // A press on a row number becomes a drag once it has lasted half a second, so that a plain
+    // click never moves an entry.
+    m_dragTimer = new QTimer(this);
+    m_dragTimer->setSingleShot(true);
+    m_dragTimer->setInterval(500);
+    connect(m_dragTimer, &QTimer::timeout, this, [this] {
+        if (m_dragRow > 0) {
+            m_dragging = true;
+            viewport()->setCursor(Qt::DragMoveCursor);
+            emit dragStateChanged(true);
+        }
+    });
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) { editorClosed(editor, hint); });
 }
@@ -251,6 +264,40 @@ void BaseDataGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableWidget::mouseDoubleClickEvent(event);
     if (index.isValid())
         emit cellDoubleClickedOnSheet(index.row() + 1, index.column());
+}
+
+void BaseDataGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_dragRow = 0;
+    m_dragging = false;
+    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == 0 && m_sheet.rowHasShortName(index.row() + 1)) {
+        m_dragRow = index.row() + 1;
+        m_dragTimer->start();
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void BaseDataGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragTimer->stop();
+    const bool dragging = m_dragging;
+    const int source = m_dragRow;
+    m_dragging = false;
+    m_dragRow = 0;
+    QTableWidget::mouseReleaseEvent(event);
+    if (!dragging)
+        return;
+    viewport()->unsetCursor();
+    // The target is the row under the point half a row below the mouse, as the moved entry goes
+    // in front of it.
+    const QPoint at = event->position().toPoint() + QPoint(0, verticalHeader()->defaultSectionSize() / 2);
+    const int target = rowAt(at.y()) + 1;
+    if (target > 0 && commitPending() && m_sheet.moveRow(source, target)) {
+        refresh();
+        setCurrentCell(target - 1, 1);
+    }
+    emit dragStateChanged(false);
 }
 
 void BaseDataGrid::contextMenuEvent(QContextMenuEvent* event)

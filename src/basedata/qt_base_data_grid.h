@@ -31,9 +31,16 @@ public:
     // The inline editor saw Enter: its closing commits and moves to the next row.
     void markEnter() { m_enter = true; }
 
+    // Moving an entry by dragging its row number: the source row, and whether the press has
+    // lasted long enough to count as a drag.
+    int dragSourceRow() const { return m_dragRow; }
+    bool isDragging() const { return m_dragging; }
+
 signals:
     // The hint of the column the cursor stands in, for the status bar.
     void hintChanged(const QString& hint);
+    // A drag began ("... wird verschoben") or ended.
+    void dragStateChanged(bool dragging);
     void cellDoubleClickedOnSheet(int row, int column);
     void contextMenuOnSheet(int row, int column, const QPoint& globalPos);
 
@@ -41,6 +48,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setCellText(int row, int column);
@@ -53,6 +62,9 @@ private:
     bool m_filling = false;
     bool m_moving = false;
     bool m_enter = false;
+    int m_dragRow = 0;
+    bool m_dragging = false;
+    class QTimer* m_dragTimer = nullptr;
 };
 
 } // namespace korva

@@ -273,6 +273,13 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
         grid->setFont(platform::toQFont(Fonts.grundF.name, Fonts.grundF.size));
     m_grids[index(sheet)] = grid;
     connect(grid, &BaseDataGrid::hintChanged, this, [this](const QString& hint) { m_status[0]->setText(hint); });
+    connect(grid, &BaseDataGrid::dragStateChanged, this, [this, sheet](bool dragging) {
+        const char* moving = sheet == SheetKind::Classes    ? "Klasse wird verschoben"
+                             : sheet == SheetKind::Teachers ? "Lehrkraft wird verschoben"
+                             : sheet == SheetKind::Subjects ? "Fach wird verschoben"
+                                                            : "Raum wird verschoben";
+        m_status[0]->setText(dragging && sheet != SheetKind::SpecialHours ? q(moving) : QString());
+    });
     connect(grid, &BaseDataGrid::cellDoubleClickedOnSheet, this,
             [this, sheet](int row, int column) { sheetDoubleClicked(sheet, row, column); });
     connect(grid, &BaseDataGrid::contextMenuOnSheet, this,
@@ -964,7 +971,18 @@ void TGrundform::closeEvent(QCloseEvent* event)
     }
     if (m_singlePlan)
         m_singlePlan->close();
+    m_finished = true;
     FormWindow<QDialog>::closeEvent(event);
+}
+
+void TGrundform::finishEditing()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (BaseDataGrid* g = currentGrid())
+        g->sheet().discardPendingCell();
+    GrundChanging();
 }
 
 int RunBaseDataEditor(tdaten2& plan, int mode, int startIndex, QWidget* owner)
@@ -975,7 +993,9 @@ int RunBaseDataEditor(tdaten2& plan, int mode, int startIndex, QWidget* owner)
     request.name = kGrundformName;
     request.window = &window;
     request.run = [&window] { return window.exec(); };
-    return platform::dialogs().modal(request);
+    const int result = platform::dialogs().modal(request);
+    window.finishEditing();
+    return result;
 }
 
 } // namespace korva

@@ -59,6 +59,9 @@ public:
     // stays). Entering refills it.
     bool GrundChanging();
     void GrundChange();
+    // After the modal run: a page that was not left through closing is left now, so that no
+    // empty entry stays in the plan (a pending cell that would be refused is given up).
+    void finishEditing();
 
     // The commands of the menus and the tool bar.
     void Einfgen1Click();
@@ -124,6 +127,7 @@ private:
     EditorPage m_page = EditorPage::Classes;
     bool m_switching = false;
     bool m_fillingGroups = false;
+    bool m_finished = false;
     std::uint32_t m_copiedColour = 0;
     std::uint16_t m_copiedTeacherList = 0;
 };

@@ -126,8 +126,9 @@ private:
 TEST_F(BaseDataEditorTest, OpeningEmptiesTheUndoRingAndShowsTheClasses)
 {
     const bool ownRing = !UndoRing;
-    if (ownRing)
+    if (ownRing) {
         ASSERT_TRUE(CreateUndoRing());
+    }
     StartUndoRecord(1)->un_eintrag = 1;
     ASSERT_GT(CountUndoActionRecords(), 0);
     open(EditorPage::Classes);
@@ -263,4 +264,29 @@ TEST_F(BaseDataEditorTest, ThePlanSavedAfterEditingReadsBackUnchanged)
     ASSERT_TRUE(ReadPlanFile(back, file, &messages));
     EXPECT_EQ(testing_support::PlanDifferences(plan, back), "");
     EXPECT_EQ(back.schoolClass(2)->Langname, "Zweite Klasse gr\xFCn");
+}
+
+TEST_F(BaseDataEditorTest, ARunThatEndsWithoutClosingLeavesNoEmptyEntryBehind)
+{
+    const std::size_t classes = plan.KlassenZahl;
+    dialogs.answerModal(kGrundformName, [&](void* window) {
+        auto* form = static_cast<TGrundform*>(window);
+        form->show();
+        EXPECT_EQ(plan.KlassenZahl, classes + 1); // the row to type into
+        form->hide();
+        return 0;
+    });
+    RunBaseDataEditor(plan, kGrundStartPage, 0, nullptr);
+    EXPECT_EQ(plan.KlassenZahl, classes);
+    EXPECT_FALSE(plan.schoolClass(classes)->Kuerzel.empty());
+}
+
+TEST_F(BaseDataEditorTest, StartingOnATeacherShowsTheTeachersPage)
+{
+    editor = std::make_unique<TGrundform>(plan, kGrundStartTeacher, 7);
+    EXPECT_EQ(editor->currentPage(), EditorPage::Teachers);
+    EXPECT_EQ(grid(SheetKind::Teachers).currentRow(), 6);
+    // A teacher the plan does not have opens the stored page.
+    editor = std::make_unique<TGrundform>(plan, kGrundStartTeacher, plan.LehrerZahl + 5);
+    EXPECT_EQ(editor->currentPage(), EditorPage::Classes);
 }
