@@ -20,6 +20,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TVerschForm2", "k_verlegungsketten.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
     HelpTopic{"korva::TStapelform", "k_stapel.html"},
+    HelpTopic{"korva::TGrundform", "k_grunddaten.html"},
 };
 
 } // namespace

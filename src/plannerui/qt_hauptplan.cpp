@@ -3,8 +3,11 @@
 #include "placement/move_proposal_logic.h"
 
 #include "plannerui/main_plan_logic.h"
+#include "plannerui/qt_base_data_opener.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_kn_stap.h"
+
+#include "basedata/qt_kn_edit.h"
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
@@ -573,10 +576,14 @@ void THauptplan::connectControls()
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { ClassTabChanged(index); });
 
     connect(einftauschbtn, &QPushButton::clicked, this, [this] { SearchSwapsForClass(); });
-    // The rooms, pupils and time wishes of the class and teacher, the base-data editor and the
-    // pool belong to windows this program lacks so far.
-    for (QPushButton* b : {hpautopoolbtn, hppoolausbtn, BitBtn2, SpeedButton6, SpeedButton7})
+    // The rooms, pupils and time wishes of the class and teacher and the pool belong to windows
+    // this program lacks so far.
+    for (QPushButton* b : {hpautopoolbtn, hppoolausbtn, BitBtn2, SpeedButton6})
         b->setEnabled(false);
+    connect(SpeedButton7, &QPushButton::clicked, this, [this] {
+        if (lplan1->KLR() > 0)
+            OpenBaseDataEditor(*m_plan, kGrundStartTeacher, lplan1->KLR(), this);
+    });
 
     for (tstundenplan* grid : {kplan1, lplan1}) {
         const bool classPlan = grid == kplan1;

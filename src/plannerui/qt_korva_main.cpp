@@ -635,8 +635,10 @@ bool TForm1::handleProgramKey(QObject* watched, const QKeyEvent& key)
     QWidget* window = first->window();
     const QString windowClass = QString::fromLatin1(window->metaObject()->className());
     if (key.key() == Qt::Key_F1 && key.modifiers() == Qt::NoModifier) {
-        // The selection window and the move-search panel choose the page or anchor themselves.
-        if (windowClass == QLatin1String("korva::TKLR_ein") || windowClass == QLatin1String("korva::TVerschForm2"))
+        // The selection window, the move-search panel and the base-data editor choose the page or
+        // anchor of their help themselves.
+        if (windowClass == QLatin1String("korva::TKLR_ein") || windowClass == QLatin1String("korva::TVerschForm2") ||
+            windowClass == QLatin1String("korva::TGrundform"))
             return false;
         ShowManualTopic(HelpTopicOfWindow(windowClass.toStdString()));
         return true;
@@ -746,7 +748,7 @@ void TForm1::buildMenus()
     // Grunddaten: every item opens a window of the base-data editing and the exchanges.
     QMenu* grund = addMenu(nullptr, {}, "&Grunddaten", kNotSearch | kNotPool);
     const QString g = QStringLiteral("Grunddaten");
-    addItem(grund, g, "Grunddaten (Listen)", kAlways, none);
+    addItem(grund, g, "Grunddaten (Listen)", kAlways, [this] { BaseDataCommand(); });
     addItem(grund, g, "Schuldaten (z.B. Zeitraster), Planinformation", kAlways, none);
     QMenu* winld = addMenu(grund, g, "WinLd-Schnittstellen", kAlways);
     const QString wl = g + QStringLiteral("/WinLd-Schnittstellen");

@@ -82,6 +82,8 @@ public:
     void DeletePlansCommand(int kind);
     // "Einstellungen": the program settings dialog; the autosave timer follows its switch.
     void SettingsCommand();
+    // "Grunddaten (Listen)": the base-data editor on the page stored last.
+    void BaseDataCommand();
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void RemoveSupervisionsCommand();

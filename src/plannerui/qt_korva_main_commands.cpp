@@ -3,8 +3,11 @@
 #include "plannerui/qt_korva_main.h"
 
 #include "basedata/bulk_deletion.h"
+#include "basedata/qt_kn_edit.h"
 
+#include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
+#include "plannerui/planner_state.h"
 
 #include "planviews/qt_klr_ein.h"
 
@@ -35,6 +38,12 @@ void TForm1::SettingsCommand()
         Autosavetimer->start();
     else
         Autosavetimer->stop();
+}
+
+void TForm1::BaseDataCommand()
+{
+    OpenBaseDataEditor(m_plan, kGrundStartPage, 0, this);
+    UpdateCommandState(IsPlanUsable(m_plan), false, false);
 }
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)

@@ -328,7 +328,8 @@ TEST_F(FirstDayTest, StandardKeysOfTheStrip)
 TEST_F(FirstDayTest, MenusWithoutAWorkingItemAreDisabled)
 {
     start(copyOfExample("Schule.BAL"));
-    EXPECT_FALSE(form->command(QStringLiteral("Grunddaten"))->isEnabled());
+    // "Grunddaten" opens the base-data editor.
+    EXPECT_TRUE(form->command(QStringLiteral("Grunddaten"))->isEnabled());
     EXPECT_TRUE(form->command(QStringLiteral("Extras"))->isEnabled());
     THauptplan& main = *form->mainPlanWindow();
     for (QAction* a : main.menuBar()->actions()) {

@@ -187,8 +187,9 @@ TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
         EXPECT_EQ(form->plan().KlassenZahl, 0);
         for (const char* menu : kAllMenus) {
             const std::string m = menu;
-            // "Grunddaten" and "Sch\u00FCler" hold only items whose windows do not exist yet.
-            const bool general = m == "Datei" || m == "Extras" || m == "Hilfe";
+            // "Sch\u00FCler" holds only items whose windows do not exist yet; "Grunddaten" opens
+            // the base-data editor, in which a new school is typed in from nothing.
+            const bool general = m == "Datei" || m == "Extras" || m == "Hilfe" || m == "Grunddaten";
             EXPECT_EQ(menuEnabled(menu), general) << menu << " with argument " << argument;
         }
         for (QToolButton* b : buttons()) {

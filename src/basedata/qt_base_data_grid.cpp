@@ -1,0 +1,310 @@
+#include "basedata/qt_base_data_grid.h"
+
+#include "basedata/base_data_sheet_model.h"
+
+#include "plandata/kn_io.h"
+
+#include "platform/qt_colors.h"
+#include "platform/qt_text.h"
+
+#include <QAbstractItemDelegate>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace korva {
+
+namespace {
+
+// The inline editor of a sheet cell: "|" never reaches a short name.
+class SheetCellDelegate final : public QStyledItemDelegate {
+public:
+    SheetCellDelegate(BaseDataGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                m_grid.markEnter();
+            for (QChar c : key->text()) {
+                const std::string refused =
+                    m_grid.sheet().refusedCharacterMessage(m_grid.currentColumn(), platform::fromQString(QString(c))[0]);
+                if (!refused.empty()) {
+                    ShowWarning(refused);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    BaseDataGrid& m_grid;
+};
+
+} // namespace
+
+BaseDataGrid::BaseDataGrid(BaseDataSheet& sheet, ColumnSettings& columns, QWidget* parent)
+    : QTableWidget(parent), m_sheet(sheet), m_columns(columns)
+{
+    horizontalHeader()->setHighlightSections(false);
+    // The stored widths go down to 3 pixels; the header must not widen them on its own.
+    horizontalHeader()->setMinimumSectionSize(3);
+    verticalHeader()->hide();
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    setItemDelegate(new SheetCellDelegate(*this));
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_filling)
+            return;
+        m_sheet.setEditText(item->row() + 1, item->column(), platform::fromQString(item->text()));
+    });
+    connect(this, &QTableWidget::currentCellChanged, this, &BaseDataGrid::currentMoved);
+    // A press on a row number becomes a drag once it has lasted half a second, so that a plain
+    // click never moves an entry.
+    m_dragTimer = new QTimer(this);
+    m_dragTimer->setSingleShot(true);
+    m_dragTimer->setInterval(500);
+    connect(m_dragTimer, &QTimer::timeout, this, [this] {
+        if (m_dragRow > 0) {
+            m_dragging = true;
+            viewport()->setCursor(Qt::DragMoveCursor);
+            emit dragStateChanged(true);
+        }
+    });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) { editorClosed(editor, hint); });
+}
+
+// Row 0 of the sheet (the captions) is the grid's header; grid row r shows sheet row r + 1.
+void BaseDataGrid::fill()
+{
+    m_filling = true;
+    const QSignalBlocker block(this);
+    const int columns = m_sheet.columnCount();
+    setColumnCount(columns);
+    setRowCount(m_sheet.rowCount() - 1);
+    QStringList headers;
+    for (int c = 0; c < columns; ++c) {
+        headers << platform::toQString(m_sheet.cellText(0, c));
+    }
+    setHorizontalHeaderLabels(headers);
+    const auto block2 = m_columns.block(m_sheet.sheet());
+    for (int c = 0; c < columns; ++c) {
+        if (QTableWidgetItem* header = horizontalHeaderItem(c))
+            header->setToolTip(platform::toQString(m_sheet.hintOfColumn(c)));
+        const int d = m_columns.definitionOfColumn(m_sheet.sheet(), c);
+        setColumnWidth(c, std::max(3, block2[static_cast<std::size_t>(d)].width));
+    }
+    for (int r = 1; r < m_sheet.rowCount(); ++r)
+        for (int c = 0; c < columns; ++c)
+            setCellText(r, c);
+    m_filling = false;
+}
+
+void BaseDataGrid::setCellText(int row, int column)
+{
+    QTableWidgetItem* item = this->item(row - 1, column);
+    if (!item) {
+        item = new QTableWidgetItem();
+        setItem(row - 1, column, item);
+    }
+    item->setText(platform::toQString(m_sheet.cellText(row, column)));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_sheet.canEdit(row, column))
+        flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    if (column == 0)
+        item->setBackground(palette().button());
+    else if (m_sheet.keyOfColumn(column) == 'c') {
+        const std::uint32_t colour = m_sheet.rowColour(row);
+        item->setBackground(colour ? QBrush(platform::toQColor(colour)) : QBrush());
+    }
+}
+
+void BaseDataGrid::refillRow(int row)
+{
+    if (row < 1 || row >= m_sheet.rowCount() || row - 1 >= rowCount())
+        return;
+    m_filling = true;
+    {
+        const QSignalBlocker block(this);
+        for (int c = 0; c < columnCount(); ++c)
+            setCellText(row, c);
+    }
+    m_filling = false;
+}
+
+void BaseDataGrid::refresh()
+{
+    const int row = currentRow(), column = currentColumn();
+    if (m_sheet.takeFullRefill() || rowCount() != m_sheet.rowCount() - 1 || columnCount() != m_sheet.columnCount()) {
+        fill();
+        const QSignalBlocker block(this);
+        setCurrentCell(std::min(row, rowCount() - 1), std::max(column, 0));
+    } else {
+        refillRow(m_sheet.lastCommittedRow());
+        refillRow(row + 1);
+    }
+}
+
+void BaseDataGrid::storeWidths()
+{
+    auto block = m_columns.block(m_sheet.sheet());
+    for (int c = 0; c < columnCount(); ++c) {
+        const int d = m_columns.definitionOfColumn(m_sheet.sheet(), c);
+        block[static_cast<std::size_t>(d)].width = std::max(3, columnWidth(c));
+    }
+}
+
+bool BaseDataGrid::commitPending()
+{
+    if (state() == QAbstractItemView::EditingState)
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    const bool allowed = m_sheet.selectCell(0, 0);
+    if (!allowed) {
+        // The refused cell keeps the cursor, with its editor open for the correction.
+        const QSignalBlocker block(this);
+        setCurrentCell(m_sheet.pendingRow() - 1, m_sheet.pendingColumn());
+        if (QTableWidgetItem* item = currentItem(); item && (item->flags() & Qt::ItemIsEditable))
+            editItem(item);
+        return false;
+    }
+    refresh();
+    return true;
+}
+
+void BaseDataGrid::afterCommit()
+{
+    refresh();
+}
+
+void BaseDataGrid::currentMoved(int row, int column, int previousRow, int previousColumn)
+{
+    if (m_moving || m_filling)
+        return;
+    const bool allowed = m_sheet.selectCell(column, row + 1);
+    if (!allowed) {
+        // The refused cell keeps the cursor, with the typed text open for correction.
+        m_moving = true;
+        const int pendingRow = m_sheet.pendingRow() - 1, pendingColumn = m_sheet.pendingColumn();
+        setCurrentCell(pendingRow >= 0 ? pendingRow : previousRow, pendingRow >= 0 ? pendingColumn : previousColumn);
+        m_moving = false;
+        if (QTableWidgetItem* item = currentItem(); item && (item->flags() & Qt::ItemIsEditable))
+            editItem(item);
+        return;
+    }
+    afterCommit();
+    if (currentColumn() >= 0)
+        emit hintChanged(platform::toQString(m_sheet.hintOfColumn(currentColumn())));
+}
+
+void BaseDataGrid::editorClosed(QWidget*, int hint)
+{
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        // Escape: the typed text goes and the row shows the record again.
+        m_sheet.discardPendingCell();
+        refillRow(currentRow() + 1);
+        return;
+    }
+    // Only Enter commits here; a move of the cursor commits through currentMoved.
+    if (hint != QAbstractItemDelegate::SubmitModelCache || !m_enter)
+        return;
+    m_enter = false;
+    // Enter commits at once and goes on to the next row's first column.
+    const int row = currentRow();
+    if (!m_sheet.selectCell(currentColumn(), row + 1)) {
+        if (QTableWidgetItem* item = currentItem())
+            editItem(item);
+        return;
+    }
+    afterCommit();
+    if (row + 1 < rowCount())
+        setCurrentCell(row + 1, 1);
+}
+
+void BaseDataGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        const int row = currentRow() + 1, column = currentColumn();
+        if (m_sheet.canClear(row, column)) {
+            if (QTableWidgetItem* item = currentItem()) {
+                m_filling = true;
+                item->setText(QString());
+                m_filling = false;
+                m_sheet.setEditText(row, column, {});
+                if (item->flags() & Qt::ItemIsEditable)
+                    editItem(item);
+            }
+        }
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void BaseDataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && !(itemFromIndex(index)->flags() & Qt::ItemIsEditable)) {
+        emit cellDoubleClickedOnSheet(index.row() + 1, index.column());
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(event);
+    if (index.isValid())
+        emit cellDoubleClickedOnSheet(index.row() + 1, index.column());
+}
+
+void BaseDataGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_dragRow = 0;
+    m_dragging = false;
+    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == 0 && m_sheet.rowHasShortName(index.row() + 1)) {
+        m_dragRow = index.row() + 1;
+        m_dragTimer->start();
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void BaseDataGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragTimer->stop();
+    const bool dragging = m_dragging;
+    const int source = m_dragRow;
+    m_dragging = false;
+    m_dragRow = 0;
+    QTableWidget::mouseReleaseEvent(event);
+    if (!dragging)
+        return;
+    viewport()->unsetCursor();
+    // The target is the row under the point half a row below the mouse, as the moved entry goes
+    // in front of it.
+    const QPoint at = event->position().toPoint() + QPoint(0, verticalHeader()->defaultSectionSize() / 2);
+    const int target = rowAt(at.y()) + 1;
+    if (target > 0 && commitPending() && m_sheet.moveRow(source, target)) {
+        refresh();
+        setCurrentCell(target - 1, 1);
+    }
+    emit dragStateChanged(false);
+}
+
+void BaseDataGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        emit contextMenuOnSheet(index.row() + 1, index.column(), event->globalPos());
+}
+
+} // namespace korva

@@ -1,0 +1,140 @@
+#pragma once
+// The base-data editor `TGrundform`, "Grunddaten": one page per table of the school's base data
+// (classes, teachers, subjects, rooms, subject-room groups, special hours), each a sheet whose
+// cells are committed to the open plan when the cursor leaves them. The editor works on the plan
+// itself: there is no working copy and no Cancel. Its plain parts are base_data_sheet_model,
+// subject_room_groups_model, base_data_columns, base_data_operations and qualifications.
+
+#include "basedata/base_data_columns.h"
+#include "basedata/base_data_sheet_model.h"
+#include "basedata/subject_room_groups_model.h"
+
+#include "platform/qt_form_window.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+class QWidget;
+
+namespace korva {
+
+struct tdaten2;
+class BaseDataGrid;
+class TEinzelplan;
+
+inline constexpr const char* kGrundformName = "TGrundform";
+
+// Start modes of the editor.
+inline constexpr int kGrundStartPage = 0;    // the page of the setting "Seite"
+inline constexpr int kGrundStartTeacher = 2; // the teachers page on the given teacher
+
+class TGrundform : public platform::FormWindow<QDialog> {
+    Q_OBJECT
+public:
+    TGrundform(tdaten2& plan, int mode, int index, QWidget* parent = nullptr);
+    ~TGrundform() override;
+
+    QTabWidget* Grund() const { return m_tabs; }
+    EditorPage currentPage() const { return m_page; }
+    void showPage(EditorPage page);
+    // The grid of a sheet page; nullptr for other pages.
+    BaseDataGrid* grid(SheetKind sheet) const;
+    QTableWidget* subjectGroupGrid() const { return m_groupSubjects; }
+    QTableWidget* roomGroupGrid() const { return m_groupRooms; }
+    QLabel* statusPanel(int n) const { return m_status[static_cast<std::size_t>(n)]; }
+    QAction* action(const QString& objectName) const;
+    const EditorSettings& settings() const { return m_settings; }
+
+    // Leaving the current page commits its pending cell; false when that refuses (the page
+    // stays). Entering refills it.
+    bool GrundChanging();
+    void GrundChange();
+    // After the modal run: a page that was not left through closing is left now, so that no
+    // empty entry stays in the plan (a pending cell that would be refused is given up).
+    void finishEditing();
+
+    // The commands of the menus and the tool bar.
+    void Einfgen1Click();
+    void loeschen1Click();
+    void Plan1Click();
+    void Speichern2Click(bool save);
+    void lsortClick();
+    void toggleColumn(int definition);
+    void showGoTo();
+    void goTo(const QString& prefix);
+    void copySubjectColour(int row);
+    void pasteSubjectColour(int row);
+    void clearSubjectColour(int row);
+    void passColourToSubjectGroup(int row);
+    void copyTeacherList(int row);
+    void pasteTeacherList(int row);
+    void setAllTeachers(int row, bool all);
+    void saveColourFile();
+    void loadColourFile();
+    void saveQualificationFile();
+    void loadQualificationFile();
+    void clearQualificationsOfSubjects();
+    void deriveQualifications();
+    void showHelp(bool currentPage);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildMenus();
+    BaseDataGrid* makeSheetPage(SheetKind sheet, EditorPage page);
+    QWidget* makeGroupPage();
+    void pageChanged(int index);
+    void updateTabs();
+    void rebuildColumnMenu();
+    void fillGroups();
+    void commitGroupCell(QTableWidget* grid, int row, int column);
+    void sheetDoubleClicked(SheetKind sheet, int row, int column);
+    void sheetContextMenu(SheetKind sheet, int row, int column, const QPoint& where);
+    void groupDoubleClicked(QTableWidget* grid, int row, int column);
+    BaseDataGrid* currentGrid() const;
+    BaseDataSheet* currentSheet() const;
+    void typeIntoCell(BaseDataGrid& grid, int row, char key, const std::string& text);
+    bool chooseColour(std::uint32_t& colour);
+    QString chooseFile(bool save, const char* caption);
+    void showRoomGroupChoice(int row, int column, bool teacherGroups);
+
+    tdaten2& m_plan;
+    EditorSettings m_settings;
+    SheetServices m_services;
+    std::array<std::unique_ptr<BaseDataSheet>, 6> m_sheets;
+    std::array<BaseDataGrid*, 6> m_grids{};
+    std::unique_ptr<SubjectRoomGroupsModel> m_groups;
+    QTabWidget* m_tabs = nullptr;
+    QTableWidget* m_groupSubjects = nullptr;
+    QTableWidget* m_groupRooms = nullptr;
+    QWidget* m_goToPanel = nullptr;
+    QLineEdit* m_goToEdit = nullptr;
+    std::array<QLabel*, 2> m_status{};
+    QMenu* m_columnMenu = nullptr;
+    QPointer<TEinzelplan> m_singlePlan;
+    EditorPage m_page = EditorPage::Classes;
+    bool m_switching = false;
+    bool m_fillingGroups = false;
+    bool m_finished = false;
+    std::uint32_t m_copiedColour = 0;
+    std::uint16_t m_copiedTeacherList = 0;
+};
+
+// Opens the editor modally on the plan (mode 0: the stored page; 2: teacher `index`), through
+// the dialog service as "TGrundform". The undo ring is emptied first, since the editor changes
+// numbers that recorded steps refer to.
+int RunBaseDataEditor(tdaten2& plan, int mode, int index, QWidget* owner);
+
+} // namespace korva

@@ -1,0 +1,292 @@
+// The base-data editor on the example school, driven by typed keys.
+
+#include "coupled_plan_fixture.h"
+
+#include "basedata/alert_beep.h"
+#include "basedata/qt_base_data_grid.h"
+#include "basedata/qt_kn_edit.h"
+
+#include "planfile/plan_loading.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
+#include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/qt_text.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace korva;
+using platform::Button;
+
+namespace {
+
+const std::filesystem::path kExamplePlan =
+    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+
+void press(QWidget* target, int key, const QString& text = {})
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &up);
+}
+
+class BaseDataEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
+        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+        MainIniFile = ini.get();
+        m_beeps = SetBeepHandler(&countBeep);
+        s_beeps = 0;
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        MainIniFile = nullptr;
+        SetBeepHandler(m_beeps);
+    }
+
+    TGrundform& open(EditorPage page)
+    {
+        editor = std::make_unique<TGrundform>(plan, kGrundStartPage, 0);
+        editor->show();
+        editor->showPage(page);
+        QApplication::processEvents();
+        return *editor;
+    }
+    BaseDataGrid& grid(SheetKind sheet) { return *editor->grid(sheet); }
+
+    // The cell editor that is open; closed ones wait for their deletion a while.
+    static QLineEdit* openEditor(BaseDataGrid& g)
+    {
+        for (QLineEdit* edit : g.viewport()->findChildren<QLineEdit*>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    }
+    // Types the text into the cell as the user does: the first key opens the cell's editor,
+    // the others go into it, Enter commits.
+    void typeInto(BaseDataGrid& g, int row, char key, const QString& text, int finalKey = Qt::Key_Return)
+    {
+        const int column = g.sheet().columnOfKey(key);
+        ASSERT_GT(column, 0) << key;
+        g.setCurrentCell(row - 1, column);
+        press(&g, Qt::Key_A, text.left(1));
+        QLineEdit* edit = openEditor(g);
+        ASSERT_NE(edit, nullptr) << "no editor in row " << row << " key " << key;
+        edit->selectAll();
+        edit->insert(text.left(1));
+        for (QChar c : text.mid(1))
+            press(edit, Qt::Key_A, QString(c));
+        press(edit, finalKey, finalKey == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QApplication::processEvents();
+    }
+    std::string cell(BaseDataGrid& g, int row, char key)
+    {
+        const QTableWidgetItem* item = g.item(row - 1, g.sheet().columnOfKey(key));
+        return item ? platform::fromQString(item->text()) : std::string();
+    }
+
+    static void countBeep() { ++s_beeps; }
+    static inline int s_beeps = 0;
+
+    tdaten2 plan;
+    testing_support::TempDir dir;
+    std::unique_ptr<tnewinifile> ini;
+    testing_support::ScriptedDialogs dialogs;
+    std::unique_ptr<TGrundform> editor;
+
+private:
+    BeepHandler m_beeps = nullptr;
+};
+
+} // namespace
+
+TEST_F(BaseDataEditorTest, OpeningEmptiesTheUndoRingAndShowsTheClasses)
+{
+    const bool ownRing = !UndoRing;
+    if (ownRing) {
+        ASSERT_TRUE(CreateUndoRing());
+    }
+    StartUndoRecord(1)->un_eintrag = 1;
+    ASSERT_GT(CountUndoActionRecords(), 0);
+    open(EditorPage::Classes);
+    EXPECT_EQ(CountUndoActionRecords(), 0);
+    if (ownRing)
+        FreeUndoRing();
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Grunddaten"));
+    BaseDataGrid& classes = grid(SheetKind::Classes);
+    EXPECT_EQ(classes.rowCount(), plan.KlassenZahl); // the classes and the empty one to type into
+    EXPECT_EQ(cell(classes, 1, 'k'), plan.schoolClass(1)->Kuerzel.str());
+    // Pages whose windows are not part of the editor yet cannot be chosen.
+    EXPECT_FALSE(editor->Grund()->isTabEnabled(static_cast<int>(EditorPage::Units) - 1));
+    EXPECT_FALSE(editor->action(QStringLiteral("Listedrucken1"))->isEnabled());
+}
+
+TEST_F(BaseDataEditorTest, ANewClassTeacherSubjectAndRoomAreTypedIntoTheEmptyRow)
+{
+    open(EditorPage::Classes);
+    const std::size_t classes = plan.KlassenZahl;
+    typeInto(grid(SheetKind::Classes), static_cast<int>(classes), 'k', QStringLiteral("9z"));
+    EXPECT_EQ(plan.schoolClass(classes)->Kuerzel, "9z");
+    EXPECT_EQ(plan.schoolClass(classes)->Jahrgangsstufe, 9);
+    EXPECT_EQ(grid(SheetKind::Classes).rowCount(), static_cast<int>(classes) + 1);
+
+    const struct {
+        EditorPage page;
+        SheetKind sheet;
+        const char* name;
+    } pages[] = {{EditorPage::Teachers, SheetKind::Teachers, "Qx1"},
+                 {EditorPage::Subjects, SheetKind::Subjects, "Qx2"},
+                 {EditorPage::Rooms, SheetKind::Rooms, "Qx3"}};
+    for (const auto& p : pages) {
+        editor->showPage(p.page);
+        QApplication::processEvents();
+        BaseDataGrid& g = grid(p.sheet);
+        const int row = g.rowCount();
+        typeInto(g, row, 'k', QString::fromLatin1(p.name));
+        EXPECT_EQ(cell(g, row, 'k'), p.name);
+        EXPECT_EQ(g.rowCount(), row + 1) << p.name;
+    }
+    EXPECT_NE(FindEntityByShortName(plan, EntityKind::Teachers, "Qx1"), 0);
+    EXPECT_NE(FindEntityByShortName(plan, EntityKind::Subjects, "Qx2"), 0);
+    EXPECT_EQ(FindEntityByShortName(plan, EntityKind::Rooms, "Qx3"), plan.RaeumeZahl - 1);
+}
+
+TEST_F(BaseDataEditorTest, ChangedValuesReachThePlanRecord)
+{
+    open(EditorPage::Teachers);
+    typeInto(grid(SheetKind::Teachers), 2, 'N', QStringLiteral("Neumann"));
+    EXPECT_EQ(plan.teacher(2)->Name, "Neumann");
+
+    editor->showPage(EditorPage::Rooms);
+    QApplication::processEvents();
+    typeInto(grid(SheetKind::Rooms), 1, 'g', QStringLiteral("33"));
+    EXPECT_EQ(plan.room(1)->Platzzahl, 33);
+    // Out of range: a beep, and the cell shows the record again.
+    typeInto(grid(SheetKind::Rooms), 1, 'g', QStringLiteral("5000"));
+    EXPECT_EQ(plan.room(1)->Platzzahl, 33);
+    EXPECT_EQ(s_beeps, 1);
+    EXPECT_EQ(cell(grid(SheetKind::Rooms), 1, 'g'), "33");
+
+    editor->showPage(EditorPage::Classes);
+    QApplication::processEvents();
+    typeInto(grid(SheetKind::Classes), 3, 'S', QStringLiteral("27"));
+    EXPECT_EQ(plan.schoolClass(3)->Schuelerzahl, 27);
+}
+
+TEST_F(BaseDataEditorTest, ADuplicateOrEmptiedShortNameIsRefusedWithItsMessage)
+{
+    open(EditorPage::Rooms);
+    BaseDataGrid& rooms = grid(SheetKind::Rooms);
+    const std::string first = plan.room(1)->Kuerzel.str(), second = plan.room(2)->Kuerzel.str();
+    dialogs.answer(Button::No, "Raum " + second + " existiert bereits\r\nSoll er eingeordnet werden?");
+    typeInto(rooms, 1, 'k', platform::toQString(second));
+    EXPECT_EQ(plan.room(1)->Kuerzel, first);
+    EXPECT_EQ(cell(rooms, 1, 'k'), first);
+
+    // An emptied short name keeps the cursor in its cell; the page cannot be left.
+    dialogs.answer(Button::Ok, "K\xFCrzel darf nicht leer sein!");
+    typeInto(rooms, 1, 'k', QStringLiteral(" "));
+    EXPECT_EQ(rooms.currentRow(), 0);
+    EXPECT_EQ(rooms.currentColumn(), 1);
+    dialogs.answer(Button::Ok, "K\xFCrzel darf nicht leer sein!");
+    EXPECT_FALSE(editor->GrundChanging());
+    // Escape gives up the typed text; the name stays.
+    if (QLineEdit* edit = openEditor(rooms))
+        press(edit, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(rooms, 1, 'k'), first);
+    EXPECT_TRUE(editor->GrundChanging());
+    EXPECT_EQ(plan.room(1)->Kuerzel, first);
+
+    // "|" cannot be typed into a short name.
+    editor->GrundChange();
+    dialogs.answer(Button::Ok, "| ist in  K\xFCrzeln nicht erlaubt");
+    typeInto(rooms, 1, 'k', QStringLiteral("A|B"));
+    EXPECT_EQ(plan.room(1)->Kuerzel, "AB");
+}
+
+TEST_F(BaseDataEditorTest, SortingAndColumnSettingsAreKeptInTheirForm)
+{
+    open(EditorPage::Teachers);
+    editor->lsortClick();
+    // Sorted by family name, the empty row to type into at the end again.
+    for (std::size_t t = 2; t < plan.LehrerZahl; ++t)
+        EXPECT_LE(MakeNameSortKey(plan.teacher(t - 1)->Name.view()), MakeNameSortKey(plan.teacher(t)->Name.view())) << t;
+    EXPECT_TRUE(plan.teacher(plan.LehrerZahl)->Kuerzel.empty());
+    // The six rating weights go together.
+    const int columns = grid(SheetKind::Teachers).columnCount();
+    editor->toggleColumn(9);
+    EXPECT_EQ(grid(SheetKind::Teachers).columnCount(), columns - 6);
+    editor->close();
+    EXPECT_EQ(ini->ReadString(kEditorSection, "L_Spalten", ""),
+              "30 40 40 140 100 30 20 20 24 -20 -20 -20 -20 -20 -20 20 20 20 20 20 20 20 48 40 40 20 20 20 20 80 80 ");
+    EXPECT_EQ(ini->ReadInteger(kEditorSection, "Seite", 0), static_cast<int>(EditorPage::Teachers));
+    EXPECT_EQ(ini->ReadString(kEditorSection, "K_Spalten", ""),
+              "30 40 40 60 20 12 12 12 40 40 20 30 30 48 20 40 30 -20 30 30 12 12 12 12 20 20 20 80 80 20 ");
+}
+
+TEST_F(BaseDataEditorTest, ThePlanSavedAfterEditingReadsBackUnchanged)
+{
+    open(EditorPage::Classes);
+    typeInto(grid(SheetKind::Classes), static_cast<int>(plan.KlassenZahl), 'k', QStringLiteral("13q"));
+    typeInto(grid(SheetKind::Classes), 2, 'N', QString::fromUtf8("Zweite Klasse gr\u00FCn"));
+    editor->close();
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_EQ(plan.schoolClass(plan.KlassenZahl)->Kuerzel, "13q"); // the empty row went with the editor
+
+    const auto file = dir / "gespeichert.BAL";
+    ASSERT_TRUE(SavePlanFile(plan, file));
+    tdaten2 back;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(ReadPlanFile(back, file, &messages));
+    EXPECT_EQ(testing_support::PlanDifferences(plan, back), "");
+    EXPECT_EQ(back.schoolClass(2)->Langname, "Zweite Klasse gr\xFCn");
+}
+
+TEST_F(BaseDataEditorTest, ARunThatEndsWithoutClosingLeavesNoEmptyEntryBehind)
+{
+    const std::size_t classes = plan.KlassenZahl;
+    dialogs.answerModal(kGrundformName, [&](void* window) {
+        auto* form = static_cast<TGrundform*>(window);
+        form->show();
+        EXPECT_EQ(plan.KlassenZahl, classes + 1); // the row to type into
+        form->hide();
+        return 0;
+    });
+    RunBaseDataEditor(plan, kGrundStartPage, 0, nullptr);
+    EXPECT_EQ(plan.KlassenZahl, classes);
+    EXPECT_FALSE(plan.schoolClass(classes)->Kuerzel.empty());
+}
+
+TEST_F(BaseDataEditorTest, StartingOnATeacherShowsTheTeachersPage)
+{
+    editor = std::make_unique<TGrundform>(plan, kGrundStartTeacher, 7);
+    EXPECT_EQ(editor->currentPage(), EditorPage::Teachers);
+    EXPECT_EQ(grid(SheetKind::Teachers).currentRow(), 6);
+    // A teacher the plan does not have opens the stored page.
+    editor = std::make_unique<TGrundform>(plan, kGrundStartTeacher, plan.LehrerZahl + 5);
+    EXPECT_EQ(editor->currentPage(), EditorPage::Classes);
+}
