@@ -16,6 +16,7 @@
 #include "planviews/view_services.h"
 
 #include "placement/move_chain_driver.h"
+#include "placement/move_improvements.h"
 #include "placement/placing_state.h"
 
 #include "plandata/coupling_rings.h"
@@ -164,9 +165,8 @@ void THauptplan::buildListCommands()
     connect(DringendLB, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         const QModelIndex index = DringendLB->indexAt(at);
         m_lowerPressedLine = index.isValid() ? index.row() : -1;
-        // A search needs a line to start from, and the bottleneck search is not part of this program yet.
+        // A search needs a line to start from.
         LoesungItem->setVisible(m_lowerPressedLine >= 0 && (Listenmodus == 1 || Listenmodus == 2));
-        LoesungItem->setEnabled(Listenmodus == 1);
         dringendpopup->popup(DringendLB->viewport()->mapToGlobal(at));
     });
     connect(DringendLB, &QListWidget::itemClicked, this,
@@ -366,10 +366,22 @@ void THauptplan::LowerListClicked(int line)
 void THauptplan::SolveLowerLine(int line)
 {
     const std::int32_t tag = DringendLB->GetItemTag(line);
-    if (Listenmodus != mainplan::LowerUrgent || !plan().unit(static_cast<std::size_t>(std::max(tag, 0))))
-        return;
-    RunMoveChainSearch(plan(), static_cast<std::size_t>(tag), 0, 0);
-    BuildUrgentList();
+    if (Listenmodus == mainplan::LowerUrgent) {
+        if (!plan().unit(static_cast<std::size_t>(std::max(tag, 0))))
+            return;
+        RunMoveChainSearch(plan(), static_cast<std::size_t>(tag), 0, 0);
+        BuildUrgentList();
+    } else if (Listenmodus == mainplan::LowerBottlenecks) {
+        // A bottleneck line carries its class and slot as class * 200 + slot.
+        if (tag <= 0)
+            return;
+        const auto klasse = static_cast<std::size_t>(tag / 200);
+        const auto slot = static_cast<std::size_t>(tag % 200);
+        if (klasse < 1 || klasse > plan().KlassenZahl || slot < 1 || slot > plan().SlotZahl)
+            return;
+        SearchClassSlotSolution(plan(), klasse, slot);
+        BuildBottleneckList();
+    }
 }
 
 void THauptplan::EditLowerFilter(bool classes)

@@ -12,6 +12,10 @@
 
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
+#include "placement/placement_services.h"
+#include "placement/move_chain_search.h"
+#include "placement/move_improvements.h"
+#include "placement/qt_vorschlag.h"
 
 #include "planfile/plan_loading.h"
 
@@ -26,6 +30,7 @@
 #include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
+#include "coupled_plan_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +45,8 @@
 
 using namespace korva;
 using platform::Button;
+using testing_support::CopyOf;
+using testing_support::PlanDifferences;
 using testing_support::ScriptedDialogs;
 
 namespace {
@@ -151,6 +158,35 @@ TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlo
     EXPECT_EQ(window->kplan1->KLR(), tag / 200);
     EXPECT_EQ(window->kplan1->tsakt, tag % 200);
     EXPECT_EQ(window->vbox1->WahlArt(), 6);
+}
+
+TEST_F(MainPlanListsTest, SearchingASolutionForABottleneckLeavesThePlanAndRebuildsTheList)
+{
+    window->BitBtn4->click();
+    if (window->DringendLB->count() == 0)
+        GTEST_SKIP() << "the example school has no bottleneck";
+    const int tag = window->DringendLB->GetItemTag(0);
+    InstallMoveProposalWindow();
+    LoadMoveSearchSets(plan());
+    tlverbesserungen candidates(plan(), 0);
+    candidates.KlassenstundeLoesungen(static_cast<std::size_t>(tag / 200), static_cast<std::size_t>(tag % 200));
+    const auto before = CopyOf(plan());
+    if (candidates.count() > 0)
+        dialogs.answerModal(kVorschlagFormName, [&](void* w) {
+            // The planner looks at the proposals and closes the window without carrying one out.
+            auto& proposals = *static_cast<Tvorschlagform2*>(w);
+            proposals.session().Cancel(plan(), ChainTicks() + 1000);
+            proposals.done(0);
+            return 0;
+        });
+    else
+        dialogs.answer(Button::Ok, "Keine geeigneten Vorschl\xE4ge gefunden");
+    window->SolveLowerLine(0);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(PlanDifferences(*before, plan()), "");
+    EXPECT_EQ(window->Listenmodus, 2);
+    EXPECT_GT(window->DringendLB->count(), 0);
+    ResetPlacementServices();
 }
 
 TEST_F(MainPlanListsTest, TheListPopupFillsTheListThatOpenedIt)
