@@ -13,6 +13,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
+#include "rooms/qt_kn_raumdialog.h"
 
 #include "platform/events.h"
 #include "platform/qt_clipboard.h"
@@ -124,6 +125,7 @@ void InstallKorvaServices()
     platform::installQtFormMessagePosting();
     platform::installQtClipboard();
     InstallUndoDialog();
+    InstallRoomConflictDialog();
     InstallBaseDataWindows();
 }
 
