@@ -18,6 +18,9 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TEinstellungenForm", "k_einstellungen.html"},
     HelpTopic{"korva::Tvorschlagform2", "k_verlegungsketten_anzeige.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
+    HelpTopic{"korva::Traum1form", "k_raumvergabe_manuell.html"},
+    HelpTopic{"korva::Traumdlgform", "k_raumvergabe_manuell.html"},
+    HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},
 };
 
 } // namespace

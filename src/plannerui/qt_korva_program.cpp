@@ -13,6 +13,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
+#include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_raumdialog.h"
 
 #include "platform/events.h"
@@ -126,6 +127,10 @@ void InstallKorvaServices()
     platform::installQtClipboard();
     InstallUndoDialog();
     InstallRoomConflictDialog();
+    viewServices().roomWindow = [](QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher,
+                                   std::size_t slot) {
+        ShowManualRoomWindow(owner, plan, unit, teacher, slot, TAuswahlMenge{}, true);
+    };
     InstallBaseDataWindows();
 }
 

@@ -6,6 +6,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -248,6 +249,64 @@ std::vector<TaggedLine> FormatSolutionLines(const tdaten2& plan, const TRaumLoes
     if (!lines.empty())
         lines.push_back({"", 0});
     return lines;
+}
+
+SubjectRoomGaps ListHoursWithoutSubjectRoom(const tdaten2& plan, const TAuswahlMenge& groups)
+{
+    SubjectRoomGaps gaps;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        const TEinheit* e = plan.unit(u);
+        if (!e || e->Fachraumgruppe == 0 || !IsSetMember(e->Fachraumgruppe, groups) || (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) ||
+            !IsFirstRingUnitOfTeacher(plan, u))
+            continue;
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
+            if (!teachesCouplingAt(plan, e->Lehrer, u, s))
+                continue;
+            const int room = GetTeacherRoom(plan, e->Lehrer, s, 1);
+            if (room > 0 && (static_cast<std::size_t>(room) == e->Raum ||
+                             IsRoomInUnitRoomGroup(plan, static_cast<std::size_t>(room), u)))
+                continue;
+            gaps.lines.push_back(FormatUnitText(plan, static_cast<int>(u)) + " " + FormatSlotShortLabel(plan, s));
+            IncludeSetMember(u, gaps.units);
+            ++gaps.hours;
+        }
+    }
+    gaps.lines.push_back(gaps.hours > 0 ? std::to_string(gaps.hours) + " Unterrichtsstunden ohne geeigneten Fachraum."
+                                        : std::string("Alle Unterrichtsstunden haben Fachraumbelegung"));
+    return gaps;
+}
+
+TAuswahlMenge SelectManualUnits(const tdaten2& plan, ManualUnitKind kind, const TAuswahlMenge& classes,
+                                std::size_t subject)
+{
+    TAuswahlMenge units{};
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        const TEinheit* e = plan.unit(u);
+        if (!e || !IsFirstRingUnitOfTeacher(plan, u) || !IsSetMember(e->Klasse, classes))
+            continue;
+        bool take = false;
+        switch (kind) {
+        case ManualUnitKind::WithoutRoom:
+            if (!(e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)))
+                for (std::size_t s = 1; s <= plan.SlotZahl && !take; ++s)
+                    take = teachesCouplingAt(plan, e->Lehrer, u, s) && GetTeacherRoomCount(plan, e->Lehrer, s) == 0;
+            break;
+        case ManualUnitKind::UpperSchool:
+            take = IsCourseLevelClass(plan, e->Klasse);
+            break;
+        case ManualUnitKind::CoupledClasses:
+            take = CountRingClasses(plan, static_cast<std::int32_t>(u)) > 1;
+            break;
+        case ManualUnitKind::SubjectRoomUnits: {
+            const TFach* f = plan.subject(e->Fach);
+            take = subject != 0 && (e->Fach == subject || (f && f->Fachgruppe == subject));
+            break;
+        }
+        }
+        if (take)
+            IncludeSetMember(u, units);
+    }
+    return units;
 }
 
 } // namespace korva

@@ -65,4 +65,19 @@ std::vector<std::string> ShowRoomDistributionLines(const tdaten2& plan, const TA
 // The lines of a uniform-room search result: each step of proposal n tagged n, an empty line last.
 std::vector<TaggedLine> FormatSolutionLines(const tdaten2& plan, const TRaumLoesungArr& proposals);
 
+// The subject-room page: one line per placed hour of a unit of the chosen groups whose room is
+// neither its fixed room nor one of its group; the units found; the closing line.
+struct SubjectRoomGaps {
+    std::vector<std::string> lines;
+    TAuswahlMenge units{};
+    int hours = 0;
+};
+SubjectRoomGaps ListHoursWithoutSubjectRoom(const tdaten2& plan, const TAuswahlMenge& groups);
+
+// The unit selections of the manual page.
+enum class ManualUnitKind { WithoutRoom = 0, UpperSchool = 1, CoupledClasses = 2, SubjectRoomUnits = 3 };
+// For SubjectRoomUnits, `subject` is the chosen subject.
+TAuswahlMenge SelectManualUnits(const tdaten2& plan, ManualUnitKind kind, const TAuswahlMenge& classes,
+                                std::size_t subject);
+
 } // namespace korva
