@@ -372,7 +372,8 @@ void THauptplan::buildCommandBox(QWidget* parent)
     r4->addStretch();
 
     // Commands whose windows this program does not have yet stay visibly disabled.
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn8, BitBtn5, BitBtn6, BitBtn7, PlaneditorBtn})
+    connect(BitBtn8, &QAbstractButton::clicked, this, [this] { ChangeRoomOfActiveLesson(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn7, PlaneditorBtn})
         w->setEnabled(false);
 }
 
@@ -444,10 +445,10 @@ void THauptplan::buildMenus()
         onActive([](THauptplan&, tstundenplan& g) { g.UnfixLessons(2); }));
     add(fix, "Alle Fixierungen aufheben", onActive([](THauptplan&, tstundenplan& g) { g.UnfixLessons(3); }));
 
-    // The room window, the unit's base-data windows, further plan windows, the lesson stack,
-    // the pupil lists and the urgent-unit lists belong to windows this program lacks so far.
+    // The unit's base-data windows, further plan windows, the lesson stack, the pupil lists and
+    // the urgent-unit lists belong to windows this program lacks so far.
     QAction* room = bar->addAction(q("Raum \xE4ndern"));
-    room->setEnabled(false);
+    connect(room, &QAction::triggered, this, [this] { ChangeRoomOfActiveLesson(); });
     QMenu* unit = bar->addMenu(q("Aktive Unterrichtseinheit"));
     QAction* card = unavailable(unit, "Als Karteikarte bearbeiten");
     card->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
@@ -506,7 +507,7 @@ void THauptplan::buildMenus()
     for (QMenu* sub : {del, lock, fix})
         HPPopupMenu->addMenu(sub);
     HPPopupMenu->addSeparator();
-    unavailable(HPPopupMenu, "Raum \xE4ndern");
+    add(HPPopupMenu, "Raum \xE4ndern", [this] { ChangeRoomOfActiveLesson(); });
     unavailable(HPPopupMenu, "Unterrichtseinheit editieren");
     unavailable(HPPopupMenu, "Karteikarte");
     QMenu* related = HPPopupMenu->addMenu(q("Alle Lehrerpl\xE4ne der Klasse"));

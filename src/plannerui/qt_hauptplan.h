@@ -109,6 +109,8 @@ public:
 
     // --- commands on the active plan ---
     void DeleteActiveLesson();
+    // Opens the room window for the active lesson, at its slot.
+    void ChangeRoomOfActiveLesson();
     // "Einfache Vertauschungen für die Klasse suchen": the swap search for the shown class,
     // handed to the pool while one is open.
     void SearchSwapsForClass();

@@ -4,6 +4,8 @@
 
 #include "plannerui/qt_hauptplan.h"
 
+#include "rooms/qt_kn_raum1.h"
+
 #include "plannerui/main_plan_logic.h"
 #include "plannerui/planner_state.h"
 
@@ -599,6 +601,21 @@ void THauptplan::DeleteActiveLesson()
         return;
     grid->DeleteSelectedLesson(false);
     (grid == kplan1 ? lplan1 : kplan1)->UpdateView(refresh::AllButFonts);
+}
+
+void THauptplan::ChangeRoomOfActiveLesson()
+{
+    tstundenplan* grid = tstundenplan::ActiveInputPlan();
+    if (!grid || !ownsPlan(grid) || grid->tsakt == 0)
+        return;
+    const std::int32_t entry = grid->Getvakt();
+    // A special hour is the teacher's own; its room window needs the teacher.
+    const std::size_t teacher = entry < 0 && grid->art() == 2 ? grid->KLR() : 0;
+    if (entry == 0 || (entry < 0 && teacher == 0))
+        return;
+    ShowManualRoomWindow(this, plan(), entry, teacher, grid->tsakt, TAuswahlMenge{}, true);
+    kplan1->UpdateView(refresh::AllButFonts);
+    lplan1->UpdateView(refresh::AllButFonts);
 }
 
 void THauptplan::LockActiveSlot()

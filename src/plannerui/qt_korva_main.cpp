@@ -1,5 +1,8 @@
 #include "plannerui/qt_korva_main.h"
 
+#include "rooms/qt_kn_raum1.h"
+#include "rooms/qt_kn_raum3.h"
+
 #include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/program_version.h"
@@ -822,8 +825,18 @@ void TForm1::buildMenus()
     QMenu* raeume = addMenu(nullptr, {}, "&R\xE4ume", kNeedsUsable);
     const QString r = QStringLiteral("R\u00E4ume");
     addItem(raeume, r, "Raumpl\xE4ne anzeigen", kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
-    addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, none);
-    addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, none);
+    addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, [this] {
+        // Every unit with placed hours, each with the other units of its coupling.
+        TAuswahlMenge units{};
+        for (std::size_t u = 1; u <= m_plan.EinheitenZahl; ++u)
+            if (const TEinheit* e = m_plan.unit(u); e && e->Verplant > 0)
+                IncludeSetMember(u, units);
+        if (IsSetEmpty(units))
+            ShowPlainMessage(kNoPlacedHoursText);
+        else
+            ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, true);
+    });
+    addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, [this] { ShowAutomaticRoomWindow(this, m_plan); });
     addItem(raeume, r, "Raumtabelle", kNeedsUsable, none);
 
     // Tests

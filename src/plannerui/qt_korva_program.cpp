@@ -14,6 +14,8 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_single_plan_window.h"
 #include "planviews/view_services.h"
+#include "rooms/qt_kn_raum1.h"
+#include "rooms/qt_kn_raumdialog.h"
 
 #include "platform/events.h"
 #include "platform/qt_clipboard.h"
@@ -132,6 +134,11 @@ void InstallKorvaServices()
     platform::installQtFormMessagePosting();
     platform::installQtClipboard();
     InstallUndoDialog();
+    InstallRoomConflictDialog();
+    viewServices().roomWindow = [](QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher,
+                                   std::size_t slot) {
+        ShowManualRoomWindow(owner, plan, unit, teacher, slot, TAuswahlMenge{}, true);
+    };
     InstallBaseDataWindows();
 }
 

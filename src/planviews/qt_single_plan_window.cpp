@@ -19,6 +19,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "planviews/view_services.h"
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
@@ -385,9 +386,18 @@ void TEinzelplan::buildMenus()
     add(fix, "Aktuelle Fixierung aufheben", {}, [this] { plan0->UnfixLessons(1); });
     add(fix, "Alle Planfixierungen aufheben", {}, [this] { plan0->UnfixLessons(2); });
     PopupMenu1->addSeparator()->setObjectName("RaumSeparator");
-    // The room-assignment window belongs to the room planning, which is not built yet.
+    // The room window belongs to the room planning above this library; it is reached through
+    // the view services.
     RaumAendern1 = PopupMenu1->addAction("Raum \u00E4ndern");
-    RaumAendern1->setEnabled(false);
+    RaumAendern1->setEnabled(static_cast<bool>(viewServices().roomWindow));
+    connect(RaumAendern1, &QAction::triggered, this, [this] {
+        if (!viewServices().roomWindow || !plan0 || plan0->Getvakt() == 0 || plan0->tsakt == 0)
+            return;
+        const std::int32_t entry = plan0->Getvakt();
+        const std::size_t teacher = entry < 0 && plan0->art() == 2 ? plan0->KLR() : 0;
+        viewServices().roomWindow(this, plan(), entry, teacher, plan0->tsakt);
+        plan0->UpdateView(RefreshEverything);
+    });
     GezeigteRaumbelegung1 = add(PopupMenu1, "Gezeigte Raumbelegung l\xF6schen", {}, [this] { clearShownRoomOccupant(false); });
     GesamteRaumbelegung1 =
         add(PopupMenu1, "Gesamte Raumbelegung der Stunde l\xF6schen", {}, [this] { clearShownRoomOccupant(true); });
@@ -778,6 +788,7 @@ void TEinzelplan::PreparePopup()
 {
     const bool roomChange = (plan0->art() == 1 || plan0->art() == 2) && plan0->Getvakt() > 0;
     RaumAendern1->setVisible(roomChange);
+    RaumAendern1->setEnabled(static_cast<bool>(viewServices().roomWindow));
     for (QAction* a : PopupMenu1->actions())
         if (a->objectName() == "RaumSeparator")
             a->setVisible(roomChange);

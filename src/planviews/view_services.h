@@ -9,6 +9,7 @@
 #include "planviews/plan_grid_pool.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +43,11 @@ struct DayRange {
 // Prints text lines as a protocol; unset while no printing is available.
 using ProtocolPrinter = std::function<void(const std::vector<std::string>& lines)>;
 
+// Opens the room window for a lesson (unit above 0, or the teacher's special hour below 0) at
+// its slot, modally; unset while no room window is available.
+using RoomWindowOpener =
+    std::function<void(QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher, std::size_t slot)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -56,6 +62,7 @@ struct ViewServices {
     // The main plan window's top plus its height; 0 while there is none.
     int mainPlanWindowBottom = 0;
     ProtocolPrinter printProtocol;
+    RoomWindowOpener roomWindow;
 };
 
 ViewServices& viewServices();

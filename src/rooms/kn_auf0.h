@@ -3,12 +3,18 @@
 // times, kept consistent with the duties that refer to them, and the repair of supervision
 // times after a plan is loaded.
 
+#include "plandata/auswahlmenge.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korva {
 
 struct tdaten2;
+class tnewinifile;
 
 // True when another time than `except` has exactly this name.
 bool SupervisionTimeNameExists(const tdaten2& plan, std::string_view name, std::size_t except);
@@ -22,5 +28,97 @@ void SetSupervisionTimeFromPeriod(tdaten2& plan, std::size_t time);
 // After loading: times without valid clock times get them from their periods, and every duty
 // without a time gets the time named after its position and period, created when missing.
 void ConvertSupervisionTimes(tdaten2& plan);
+
+// --- places and duties ---
+
+bool SupervisionPlaceNameExists(const tdaten2& plan, std::string_view name, std::size_t except);
+// Every duty at place `from` refers to `to`, and `to` takes the place record.
+void MoveSupervisionPlace(tdaten2& plan, std::size_t from, std::size_t to);
+// A new place "Ort<n>" (the smallest free number) at index 1..count+1; later places move up.
+// False when 100 places exist.
+bool InsertSupervisionPlace(tdaten2& plan, std::size_t index);
+// Duties at place n lose their place; later places move down. Nothing for n out of range.
+void DeleteSupervisionPlace(tdaten2& plan, std::size_t n);
+void DeleteSupervisionTime(tdaten2& plan, std::size_t n);
+// Duty `from` becomes duty `to`: teachers' lists and the set's membership follow.
+void MoveSupervisionDuty(tdaten2& plan, std::size_t from, std::size_t to, TAuswahlMenge* set);
+// A new duty without place, time or teacher at index 1..count+1. False when 400 duties exist.
+bool InsertSupervisionDuty(tdaten2& plan, std::size_t index, TAuswahlMenge* set);
+// The duty leaves its teacher (and the presence mark it held) and the table.
+void DeleteSupervisionDuty(tdaten2& plan, std::size_t n, TAuswahlMenge* set);
+bool IsSupervisionDutyComplete(const tdaten2& plan, std::size_t duty);
+
+// --- the teacher rule ---
+
+// SupervisionFlags: bit 15 set means the teacher cannot take the duty.
+inline constexpr std::uint16_t kSupImpossible = 0x8000;
+inline constexpr std::uint16_t kSupOtherDuty = 0x8100;
+inline constexpr std::uint16_t kSupLesson = 0x8200;
+inline constexpr std::uint16_t kSupBlockedAround = 0x8400;
+inline constexpr std::uint16_t kSupTenDuties = 0x8800;
+inline constexpr std::uint16_t kSupNoLessonAround = 0x1000;
+inline constexpr std::uint16_t kSupClassLeader = 0x0001;
+inline constexpr std::uint16_t kSupManagement = 0x0002;
+inline constexpr std::uint16_t kSupTooMany = 0x0004;
+inline constexpr std::uint16_t kSupNoTeacher = 0x0008;
+inline constexpr std::size_t kMaxTeacherDuties = 10;
+
+// The switches and weights of section "Aufsichten"; higher ratings are better.
+struct SupervisionRules {
+    bool together = false;       // "Gemeinsam": duties and presence hours share one maximum
+    bool withZeroMaximum = true; // "MitNullAufsicht"
+    int dutyCount = -3;          // "G_Aufsichtenzahl"
+    int lessonCount = -2;        // "G_Stundenzahl"
+    int classLeader = -3;        // "G_Klassleitung"
+    int management = -10;        // "G_Direktorat"
+    int beforeOrAfter = 5;       // "G_Nachodervor"
+    int beforeAndAfter = 2;      // "G_Nachundvor"
+    int distance = -2;           // "G_Abstand"
+    int tooMany = -30;           // "G_Zuviel"
+    int noTeacher = 5;           // "G_KeinL"
+    int dutyCountDay = -5;       // "G_AufsichtenzahlTag"
+};
+extern SupervisionRules SupervisionSettings;
+void LoadSupervisionRules(const tnewinifile& ini);
+void SaveSupervisionRules(tnewinifile& ini);
+
+// The plan entry that marks presence hours (-12, or -5 when the supervision window chooses it).
+extern std::int16_t PresenceSpecialHour;
+int SumTeacherPresenceWeight(const tdaten2& plan, std::size_t teacher, std::size_t day);
+
+// Both duties fall into one break: same slot and position; after period n and before period
+// n+1 of one day; with time grids, overlapping clock times on one day.
+bool SupervisionsCoincide(const tdaten2& plan, std::size_t a, std::size_t b);
+
+struct SupervisionMeasures {
+    int lessonsThatDay = 0;
+    int othersWeight = 0;
+    int othersWeightThatDay = 0;
+    int presenceWeight = 0;
+    int presenceWeightThatDay = 0;
+    int entryAtSlot = 0;
+    int before = 0; // neighbour codes: location value of the lesson's room (-1 no room), -2 one
+    int after = 0;  // free period then a lesson, -3 nothing near, -4 blocked
+    int distance = 0;
+};
+std::uint16_t GetSupervisionTeacherFlags(const tdaten2& plan, std::size_t duty, std::size_t teacher,
+                                         SupervisionMeasures& measures);
+std::int16_t RateSupervisionTeacher(std::uint16_t flags, const SupervisionMeasures& measures);
+// With messages the user is told why the teacher cannot take the duty, or asked whether to
+// give it despite a problem (the answer sets or clears bit 15).
+std::uint16_t CheckSupervisionTeacher(const tdaten2& plan, std::size_t duty, std::size_t teacher, bool withMessages);
+// The problem text of the flags, for the teacher's short name; empty when nothing is wrong.
+std::string DescribeSupervisionProblems(const tdaten2& plan, std::uint16_t flags, std::size_t teacher, bool& impossible);
+// Gives the duty to the teacher when the rule allows it; a refusal changes nothing.
+bool TryAssignSupervision(tdaten2& plan, std::size_t duty, std::size_t teacher);
+int SumTeacherSupervisionCount(const tdaten2& plan, std::size_t teacher, std::size_t day);
+std::string GetTeacherSupervisionInfo(const tdaten2& plan, std::size_t teacher);
+
+struct SupervisionCandidate {
+    std::size_t teacher = 0;
+    int rating = 0;
+};
+// The teachers who may take the duty, best rating first (equal ratings in random order).
+std::vector<SupervisionCandidate> ListSupervisionCandidates(const tdaten2& plan, std::size_t duty);
 
 } // namespace korva

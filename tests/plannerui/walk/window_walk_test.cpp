@@ -52,6 +52,10 @@
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 
+#include "rooms/qt_kn_raum1.h"
+#include "rooms/qt_kn_raum3.h"
+#include "rooms/qt_kn_raumdialog.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -305,6 +309,22 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
 
     dialogs.answerModal("TInfoForm", inspectAndClose);
     ShowInfoWindow({"Zeile 1: unbekannte Kennung", "Zeile 7: Feld 3 ist keine Zahl"}, "Fehler beim Einlesen");
+
+    // The room windows from the main window's menu; the example school's classes have no home
+    // rooms, which the automatic window reports first.
+    QAction* manualRooms = form->command(QString::fromUtf8("Räume/Raumvergabefenster"));
+    ASSERT_NE(manualRooms, nullptr);
+    EXPECT_TRUE(manualRooms->isEnabled());
+    dialogs.answerModal(kManualRoomWindowName, inspectAndClose);
+    manualRooms->trigger();
+    QAction* automaticRooms = form->command(QString::fromUtf8("Räume/Automatische Raumvergabe"));
+    ASSERT_NE(automaticRooms, nullptr);
+    dialogs.answerModal("TInfoForm", inspectAndClose);
+    dialogs.answerModal(kAutomaticRoomWindowName, inspectAndClose);
+    automaticRooms->trigger();
+    dialogs.answerModal(kRoomConflictDialogName, inspectAndClose);
+    AskRoomConflict(form->plan(), "Mo1: Belegen von TH1 durch Bauer", "",
+                    "\rMo1   TH1 ist belegt durch Schneid", "", 0, 0, 0);
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours

@@ -1,0 +1,54 @@
+#pragma once
+// Presence hours (standby hours): a teacher's slot holding `PresenceSpecialHour`. Their counts
+// per slot against the demand of each slot, the teachers' presence weights and capacities, and
+// the rating of a slot for a teacher that the standby-hour planning picks teachers by.
+
+#include "plandata/auswahlmenge.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace korva {
+
+struct tdaten2;
+class tnewinifile;
+
+// The weights of section "Praesenzen"; higher ratings are better.
+struct PresenceWeights {
+    int before = -5;      // "_abstandV": times the cube of the distance to the day's first lesson
+    int afterMorning = -5; // "_abstandN1": after the last lesson, before the last morning period
+    int afterLate = -10;  // "_abstandN2": after the last lesson, later
+    int gap = 5;          // "_lueck": filling a gap next to lessons
+    int fewLessons = 5;   // "_std3": per lesson fewer than 3 that day
+    int manyLessons = -10; // "_std4": per lesson beyond 4 that day
+    int overMaximum = -50; // "_maxp": per unit of weight beyond the maximum
+    int sameDay = -15;    // "_anzvf": another presence hour (or duty) that day
+};
+extern PresenceWeights PresenceRating;
+void LoadPresenceWeights(const tnewinifile& ini);
+void SavePresenceWeights(tnewinifile& ini);
+
+// The sum of the slot weights of each teacher's presence hours, [teacher]; kept by
+// RecountPresences, SetPresence and RemovePresence.
+extern std::vector<int> TeacherPresenceWeight;
+
+int GetPresenceWeight(const tdaten2& plan, std::size_t slot);
+int GetPresenceDemand(const tdaten2& plan, std::size_t slot);
+void RecountPresences(tdaten2& plan);
+// Refused (false) when the slot holds a lesson.
+bool SetPresence(tdaten2& plan, std::size_t teacher, std::size_t slot);
+void RemovePresence(tdaten2& plan, std::size_t teacher, std::size_t slot);
+int GetPresenceCapacity(const tdaten2& plan, std::size_t teacher);
+// Weighted presence hours still missing.
+int GetOpenPresenceWeight(const tdaten2& plan);
+// -100000 for a slot that cannot take one; -10000 for a day without lessons.
+int RatePresenceSlot(const tdaten2& plan, std::size_t teacher, std::size_t slot);
+// As RatePresenceSlot, for a slot the teacher holds or may hold (-10000 otherwise); the
+// teacher's own presence hour there does not count against the slot.
+int RatePresence(tdaten2& plan, std::size_t teacher, std::size_t slot);
+// The best-rated free teacher of the set for the slot (the lowest number among equals); 0 when
+// none rates at least `minimum` and above -1000.
+std::size_t FindBestPresenceTeacher(tdaten2& plan, std::size_t slot, const TAuswahlMenge& teachers, int minimum);
+
+} // namespace korva

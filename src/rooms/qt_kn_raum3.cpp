@@ -1,0 +1,570 @@
+#include "rooms/qt_kn_raum3.h"
+
+#include "rooms/qt_kn_raum1.h"
+#include "rooms/room_distribution.h"
+
+#include "planviews/qt_info_window.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_manual_window.h"
+#include "planviews/qt_single_plan_window.h"
+#include "planviews/view_services.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/form_placement.h"
+#include "plandata/week_grid.h"
+#include "plandata/inidatei.h"
+#include "plandata/plain_message.h"
+#include "plandata/program_settings.h"
+#include "plandata/selection_sets.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace korva {
+
+namespace {
+
+constexpr const char* kSection = "RaumAuto1";
+constexpr const char* kHelpPage = "k_raumvergabe_automatik.html";
+// The pages in tab order and the anchor of each page in the manual.
+enum Page { PageStages, PageTests, PageManual, PageSubjectRooms, PageProblems, PageConsultation, PageTeacherRooms };
+constexpr const char* kPageAnchors[] = {"", "#test", "#manuell", "#fachraum", "#probleme", "#sonderstunde", "#lraum"};
+
+QString q(const std::string& text) { return platform::toQString(text); }
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* text)
+{
+    auto* b = new QPushButton(platform::toQString(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QListWidget* makeList(QWidget* parent, const char* name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    return list;
+}
+
+} // namespace
+
+TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), m_plan(plan)
+{
+    setObjectName(QString::fromLatin1(kAutomaticRoomWindowName));
+    setWindowTitle(QStringLiteral("Automatische Raumvergabe"));
+    // Everything done here starts a fresh undo history: the stages write no undo records.
+    ClearUndoRing();
+    m_choices = DefaultRoomStageChoices(plan);
+    if (MainIniFile)
+        DecodeSelectionSet(plan, MainIniFile->ReadString("Parameter", "RaumVorzugFaecher", ""), EntityKind::Subjects,
+                           m_choices.preferredSubjects);
+
+    auto* outer = new QVBoxLayout(this);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    outer->addWidget(split, 1);
+    Pages = new QTabWidget(split);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto* right = new QWidget(split);
+    auto* rightLayout = new QVBoxLayout(right);
+    ClassMemoCaption = new QLabel(QStringLiteral("Ausgewählte Klassen"), right);
+    ClassMemo = makeList(right, "ClassMemo");
+    ClassMemo->setMaximumHeight(80);
+    ClassMemo->setToolTip(QStringLiteral("Doppelklick: Auswahl ändern"));
+    ResultCaption = new QLabel(right);
+    ResultCaption->setObjectName(QStringLiteral("ResultCaption"));
+    ResultList = makeList(right, "ResultList");
+    rightLayout->addWidget(ClassMemoCaption);
+    rightLayout->addWidget(ClassMemo);
+    rightLayout->addWidget(ResultCaption);
+    rightLayout->addWidget(ResultList, 1);
+
+    // Stages.
+    auto* stages = new QWidget(Pages);
+    auto* stageLayout = new QGridLayout(stages);
+    const std::pair<const char*, int> buttons[] = {
+        {"1. Einheiten in Stammr\xE4ume     ", 1}, {"2. Kopplungen in Stammr\xE4ume", 2},
+        {"3. Kurse in Oberstufenzimmer", 4},      {"4. Restliche Oberstufe          ", 5},
+        {"5. Restliche Klasseneinheiten", 3}};
+    int row = 0;
+    for (const auto& [text, stage] : buttons) {
+        QPushButton* b = makeButton(stages, "StageButton", text);
+        connect(b, &QPushButton::clicked, this, [this, s = stage] { RunStage(s); });
+        StageButtons.push_back(b);
+        stageLayout->addWidget(b, row++, 0);
+    }
+    QPushButton* improve = makeButton(stages, "ImproveButton", "6. Suche Verbesserungen");
+    connect(improve, &QPushButton::clicked, this, [this] { SearchImprovements(); });
+    StageButtons.push_back(improve);
+    stageLayout->addWidget(improve, row++, 0);
+
+    auto option = [this](QGroupBox* group, QVBoxLayout* layout, const char* text, std::uint16_t bit, bool visible = true) {
+        auto* box = new QCheckBox(platform::toQString(text), group);
+        box->setVisible(visible);
+        layout->addWidget(box);
+        OptionBoxes.push_back(box);
+        m_optionBits.push_back(bit);
+        return box;
+    };
+    auto* home = new QGroupBox(QStringLiteral("Stammräume"), stages);
+    auto* homeLayout = new QVBoxLayout(home);
+    option(home, homeLayout, "Fremde Klassen bei Bedarf aus dem Stammraum verdr\xE4ngen", kDistDisplaceForeign);
+    option(home, homeLayout, "Einheiten aus anderen R\xE4umen in den Stammraum zur\xFC" "ckholen", kDistTakeBackHome);
+    // Always set: coupled classes are always planned into home rooms.
+    option(home, homeLayout, "Auch Koppelklassen in Stammr\xE4ume verplanen", kDistCoupledClassesHome, false);
+    option(home, homeLayout, "Sch\xFClerzahl in Kopplungen beachten", kDistSeats);
+    auto* upperGroup = new QGroupBox(QStringLiteral("Oberstufe"), stages);
+    auto* upperLayout = new QVBoxLayout(upperGroup);
+    option(upperGroup, upperLayout, "Nicht-Oberstufeneinheiten aus Oberstufenr\xE4umen entfernen", kDistClearUpperSchoolRooms);
+    option(upperGroup, upperLayout, "Kurse aus Nicht-Oberstufenr\xE4umen zur\xFC" "ckholen", kDistTakeBackCourses);
+    option(upperGroup, upperLayout, "Eignung der R\xE4ume f\xFCr die Jahrgangsstufen beachten", kDistYearLevels);
+    auto* rest = new QGroupBox(QStringLiteral("Restliche Klasseneinheiten"), stages);
+    auto* restLayout = new QVBoxLayout(rest);
+    option(rest, restLayout, "Sch\xFClerzahl in Kopplungen beachten", kDistPupilsInCouplings);
+    option(rest, restLayout, "Eignung der R\xE4ume f\xFCr die Jahrgangsstufen beachten", kDistYearLevels);
+    option(rest, restLayout, "M\xF6glichst einheitliche R\xE4ume vergeben", kDistUniformRooms);
+    option(rest, restLayout, "Auf kurze Wege achten", kDistShortWays);
+    option(rest, restLayout, "Auch Klassen in Oberstufenr\xE4ume verplanen", kDistClassesInUpperSchool);
+    stageLayout->addWidget(home, 0, 1, 3, 1);
+    stageLayout->addWidget(upperGroup, 3, 1, 3, 1);
+    stageLayout->addWidget(rest, 6, 1, 4, 1);
+    auto* limitRow = new QHBoxLayout;
+    limitRow->addWidget(new QLabel(QStringLiteral("Räume mit einem Lagewert größer als nicht verwenden"), stages));
+    LocationLimit = new QSpinBox(stages);
+    LocationLimit->setObjectName(QStringLiteral("LocationLimit"));
+    LocationLimit->setRange(1, 255);
+    LocationLimit->setValue(std::clamp(Settings.Raumlagegrenze, 1, 255));
+    connect(LocationLimit, &QSpinBox::valueChanged, this, [](int v) { Settings.Raumlagegrenze = v; });
+    limitRow->addWidget(LocationLimit);
+    stageLayout->addLayout(limitRow, row++, 0);
+    stageLayout->addWidget(new QLabel(QStringLiteral("In Kopplungen bevorzugte Fächer:"), stages), row++, 0);
+    PreferredSubjects = makeList(stages, "PreferredSubjects");
+    PreferredSubjects->setMaximumHeight(50);
+    stageLayout->addWidget(PreferredSubjects, row++, 0);
+    stageLayout->addWidget(
+        new QLabel(QStringLiteral("Aus diesen Räumen keine Einheiten in das Klassenzimmer zurückholen:"), stages), row++, 0);
+    ExcludedRooms = makeList(stages, "ExcludedRooms");
+    ExcludedRooms->setMaximumHeight(50);
+    stageLayout->addWidget(ExcludedRooms, row++, 0);
+    stageLayout->setRowStretch(std::max(row, 10), 1);
+    Pages->addTab(stages, QStringLiteral("Raumverteilung"));
+
+    // Room tests.
+    auto* tests = new QWidget(Pages);
+    auto* testLayout = new QVBoxLayout(tests);
+    const std::pair<const char*, std::uint16_t> testItems[] = {
+        {"Fehlende Raumbelegungen", kTestMissing},
+        {"Fachr\xE4ume und fest vorgegebene R\xE4ume", kTestSubjectAndFixed},
+        {"Einheitliche Raumbelegung", kTestUniform},
+        {"nur Fachr\xE4ume", kTestOnlySubjectRooms},
+        {"auch Fachr\xE4ume", kTestAlsoSubjectRooms},
+        {"Raumgr\xF6\xDF" "e <->Sch\xFClerzahl", kTestSize},
+        {"Gleiche R\xE4ume f\xFCr aufeinanderfolgende Stunden", kTestFollowing},
+        {"Klassenfilter beachten", kTestClassFilter},
+        {"Auch Einheiten ohne Raumbedarf und betreuende Einheiten testen", kTestAllUnits}};
+    for (const auto& [text, bit] : testItems) {
+        auto* box = new QCheckBox(platform::toQString(text), tests);
+        testLayout->addWidget(box);
+        TestBoxes.push_back(box);
+        m_testBits.push_back(bit);
+    }
+    // "nur" and "auch Fachräume" refine the uniformity test only.
+    TestBoxes[3]->setEnabled(false);
+    TestBoxes[4]->setEnabled(false);
+    connect(TestBoxes[2], &QCheckBox::toggled, this, [this](bool on) {
+        TestBoxes[3]->setEnabled(on);
+        TestBoxes[4]->setEnabled(on);
+    });
+    TestButton = makeButton(tests, "TestButton", "Raumtest(s) durchf\xFChren");
+    MultipleRoomsButton = makeButton(tests, "MultipleRoomsButton", "Mehrfach belegte R\xE4ume");
+    MultipleTeacherRoomsButton = makeButton(tests, "MultipleTeacherRoomsButton", "Lehrer mit mehrfacher Raumbelegung");
+    for (QPushButton* b : {TestButton, MultipleRoomsButton, MultipleTeacherRoomsButton})
+        testLayout->addWidget(b);
+    testLayout->addStretch(1);
+    connect(TestButton, &QPushButton::clicked, this, [this] { RunRoomTests(); });
+    connect(MultipleRoomsButton, &QPushButton::clicked, this,
+            [this] { showResult("Mehrfach belegte R\xE4ume", ListMultiplyBookedRooms(m_plan)); });
+    connect(MultipleTeacherRoomsButton, &QPushButton::clicked, this,
+            [this] { showResult("Mehrfache Raumbelegung", ListTeachersWithSeveralRooms(m_plan)); });
+    Pages->addTab(tests, QStringLiteral("Raumtests"));
+
+    // Manual assignment and views.
+    auto* manual = new QWidget(Pages);
+    auto* manualLayout = new QVBoxLayout(manual);
+    ManualKind = new QButtonGroup(manual);
+    const char* kinds[] = {"Alle Einheiten ohne Raum", "Oberstufeneinheiten", "Gekoppelte Klasseneinheiten",
+                           "Bestimmte Fachraumeinheiten", "Einheiten durch Filter ausw\xE4hlen"};
+    for (int i = 0; i < 5; ++i) {
+        auto* radio = new QRadioButton(platform::toQString(kinds[i]), manual);
+        ManualKind->addButton(radio, i);
+        manualLayout->addWidget(radio);
+    }
+    auto* mixed = new QRadioButton(QStringLiteral("Einheiten mit nicht einheitlicher Raumbelegung"), manual);
+    mixed->setEnabled(false);
+    manualLayout->addWidget(mixed);
+    ManualKind->button(0)->setChecked(true);
+    OpenManualButton = makeButton(manual, "OpenManualButton", "Raumvergabefenster \xF6" "ffnen");
+    ShowDistributionButton = makeButton(manual, "ShowDistributionButton", "Raumverteilung zeigen");
+    RoomPlansButton = makeButton(manual, "RoomPlansButton", "Raumpl\xE4ne zeigen");
+    for (QPushButton* b : {OpenManualButton, ShowDistributionButton, RoomPlansButton})
+        manualLayout->addWidget(b);
+    manualLayout->addStretch(1);
+    auto manualUnits = [this](bool& ok) {
+        ok = true;
+        const int kind = ManualKind->checkedId();
+        if (kind == 4) {
+            TAuswahlMenge units{};
+            ok = SelectEntitySetOwned(this, m_plan, units, EntityKind::Units);
+            return units;
+        }
+        std::uint16_t subject = 0;
+        if (kind == 3 && !(ok = SelectOneEntity(m_plan, EntityKind::Subjects, subject)))
+            return TAuswahlMenge{};
+        return SelectManualUnits(m_plan, static_cast<ManualUnitKind>(kind), m_choices.classes, subject);
+    };
+    connect(OpenManualButton, &QPushButton::clicked, this, [this, manualUnits] {
+        bool ok = false;
+        const TAuswahlMenge units = manualUnits(ok);
+        if (ok && !IsSetEmpty(units))
+            ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, ManualKind->checkedId() != 0);
+    });
+    connect(ShowDistributionButton, &QPushButton::clicked, this, [this, manualUnits] {
+        bool ok = false;
+        const TAuswahlMenge units = manualUnits(ok);
+        if (ok)
+            ShowInfoWindow(ShowRoomDistributionLines(m_plan, units), "Raumverteilung");
+    });
+    connect(RoomPlansButton, &QPushButton::clicked, this, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, true); });
+    Pages->addTab(manual, QStringLiteral("Manuelle Raumvergabe / Anzeigen  "));
+
+    // Subject rooms afterwards.
+    auto* subject = new QWidget(Pages);
+    auto* subjectLayout = new QVBoxLayout(subject);
+    subjectLayout->addWidget(
+        new QLabel(QStringLiteral("Einheiten aus anderen Räumen in den Fachraum verlagern / Kleine Fachräume bevorzugt belegen:"), subject));
+    auto* subjectOptions = new QGroupBox(subject);
+    auto* subjectOptionLayout = new QVBoxLayout(subjectOptions);
+    option(subjectOptions, subjectOptionLayout, "Einheiten aus anderen R\xE4umen in den Fachraum verlagern", kDistTakeIntoSubjectRoom);
+    option(subjectOptions, subjectOptionLayout, "Kleine Fachr\xE4ume bevorzugt belegen", kDistSmallSubjectRooms);
+    subjectLayout->addWidget(subjectOptions);
+    SubjectRoomMemo = makeList(subject, "SubjectRoomMemo");
+    subjectLayout->addWidget(SubjectRoomMemo, 1);
+    SubjectRoomButton = makeButton(subject, "SubjectRoomButton", "Fachraumbelegung durchf\xFChren");
+    subjectLayout->addWidget(SubjectRoomButton);
+    connect(SubjectRoomButton, &QPushButton::clicked, this, [this] { RunStage(6); });
+    Pages->addTab(subject, QStringLiteral("Fachräume nachträglich vergeben "));
+
+    // Room problems.
+    auto* problems = new QWidget(Pages);
+    auto* problemLayout = new QVBoxLayout(problems);
+    ProblemList = makeList(problems, "ProblemList");
+    ProblemInfo = new QLabel(problems);
+    ProblemInfo->setObjectName(QStringLiteral("ProblemInfo"));
+    ProblemInfo->setWordWrap(true);
+    auto* methods = new QGroupBox(QStringLiteral("Lösungen suchen"), problems);
+    auto* methodLayout = new QVBoxLayout(methods);
+    SolutionMethod = new QButtonGroup(methods);
+    SolutionMethod->setExclusive(true);
+    auto* m1 = new QRadioButton(QStringLiteral(".. durch Verlegung von Nichtstammraumbelegungen"), methods);
+    auto* m2 = new QRadioButton(QStringLiteral(".. möglichst benachbarte Räume"), methods);
+    SolutionMethod->addButton(m1, 1);
+    SolutionMethod->addButton(m2, 2);
+    methodLayout->addWidget(m1);
+    methodLayout->addWidget(m2);
+    SearchSolutionsButton = makeButton(problems, "SearchSolutionsButton", "Suche L\xF6sungen ");
+    SolutionList = makeList(problems, "SolutionList");
+    ApplySolutionButton = makeButton(problems, "ApplySolutionButton", "Ausf\xFChren");
+    ProblemListButton = makeButton(problems, "ProblemListButton", "Problemliste schreiben");
+    problemLayout->addWidget(ProblemList, 2);
+    problemLayout->addWidget(ProblemInfo);
+    problemLayout->addWidget(methods);
+    problemLayout->addWidget(SearchSolutionsButton);
+    problemLayout->addWidget(SolutionList, 1);
+    auto* problemButtons = new QHBoxLayout;
+    problemButtons->addWidget(ApplySolutionButton);
+    problemButtons->addWidget(ProblemListButton);
+    problemLayout->addLayout(problemButtons);
+    connect(ProblemList, &QListWidget::currentRowChanged, this, [this](int r) { SelectProblemLine(r); });
+    connect(SearchSolutionsButton, &QPushButton::clicked, this, [this] { SearchSolutions(); });
+    connect(ApplySolutionButton, &QPushButton::clicked, this, [this] { ApplySolution(); });
+    connect(ProblemListButton, &QPushButton::clicked, this, [this] { WriteProblemList(); });
+    Pages->addTab(problems, QStringLiteral("Raumprobleme lösen"));
+
+    // Consultation rooms and the teacher-room principle are not built yet; their pages stay
+    // visibly disabled.
+    Pages->addTab(new QLabel(QStringLiteral("Noch nicht verfügbar"), Pages), QStringLiteral("Sprechstundenräume"));
+    Pages->setTabEnabled(PageConsultation, false);
+    Pages->addTab(new QLabel(QStringLiteral("Noch nicht verfügbar"), Pages), QStringLiteral("Lehrerraumprinzip"));
+    Pages->setTabEnabled(PageTeacherRooms, false);
+
+    auto* bottom = new QHBoxLayout;
+    PrintButton = makeButton(this, "PrintButton", "Drucken");
+    PrintButton->setEnabled(static_cast<bool>(PrintProtocolLines));
+    HelpButton = makeButton(this, "HelpButton", "&Hilfe");
+    CloseButton = makeButton(this, "CloseButton", "Schlie\xDF" "en");
+    bottom->addWidget(PrintButton);
+    bottom->addStretch(1);
+    bottom->addWidget(HelpButton);
+    bottom->addWidget(CloseButton);
+    outer->addLayout(bottom);
+    connect(PrintButton, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> lines;
+        QListWidget* list = Pages->currentIndex() == PageProblems ? ProblemList : ResultList;
+        for (int i = 0; i < list->count(); ++i)
+            lines.push_back(platform::fromQString(list->item(i)->text()));
+        if (PrintProtocolLines)
+            PrintProtocolLines(lines);
+    });
+    connect(HelpButton, &QPushButton::clicked, this, [this] {
+        ShowManualTopic(std::string(kHelpPage) + kPageAnchors[std::max(0, Pages->currentIndex())]);
+    });
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int i) { pageChanged(i); });
+    connect(ClassMemo, &QListWidget::itemDoubleClicked, this, [this] {
+        if (Pages->currentIndex() == PageSubjectRooms) {
+            if (SelectEntitySetOwned(this, m_plan, m_choices.subjectRoomGroups, 210))
+                ListSubjectRoomGaps();
+        } else {
+            SelectEntitySetOwned(this, m_plan, m_choices.classes, EntityKind::Classes);
+        }
+        showClassMemo();
+    });
+    connect(ExcludedRooms, &QListWidget::itemDoubleClicked, this, [this] {
+        SelectEntitySetOwned(this, m_plan, m_choices.excludedRooms, EntityKind::Rooms);
+        showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
+    });
+    connect(PreferredSubjects, &QListWidget::itemDoubleClicked, this, [this] {
+        if (SelectEntitySetOwned(this, m_plan, m_choices.preferredSubjects, EntityKind::Subjects) && MainIniFile)
+            MainIniFile->WriteString("Parameter", "RaumVorzugFaecher",
+                                     EncodeSelectionSet(m_plan, m_choices.preferredSubjects, EntityKind::Subjects));
+        showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
+    });
+
+    showOptions();
+    showClassMemo();
+    showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
+    showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
+    setWhatsThis(QString::fromLatin1(kHelpPage));
+    loadSettings();
+}
+
+TRaumAuto::~TRaumAuto() { saveSettings(); }
+
+void TRaumAuto::showSetList(QListWidget* list, TKLRArt kind, const TAuswahlMenge& set)
+{
+    list->clear();
+    list->addItem(q(DescribeSelectionSet(m_plan, kind, set)));
+}
+
+void TRaumAuto::showClassMemo()
+{
+    ClassMemo->clear();
+    if (Pages->currentIndex() == PageSubjectRooms) {
+        ClassMemoCaption->setText(QStringLiteral("Ausgewählte Fachraumgruppen"));
+        ClassMemo->addItem(q(DescribeSelectionSet(m_plan, 210, m_choices.subjectRoomGroups)));
+    } else if (Pages->currentIndex() != PageConsultation) {
+        ClassMemoCaption->setText(QStringLiteral("Ausgewählte Klassen"));
+        ClassMemo->addItem(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_choices.classes)));
+    }
+}
+
+void TRaumAuto::showOptions()
+{
+    for (std::size_t i = 0; i < OptionBoxes.size(); ++i)
+        OptionBoxes[i]->setChecked((m_choices.options & m_optionBits[i]) != 0);
+}
+
+void TRaumAuto::readOptions()
+{
+    std::uint16_t options = kDistCoupledClassesHome;
+    for (std::size_t i = 0; i < OptionBoxes.size(); ++i)
+        if (OptionBoxes[i]->isChecked())
+            options = static_cast<std::uint16_t>(options | m_optionBits[i]);
+    m_choices.options = options;
+}
+
+void TRaumAuto::showResult(const std::string& caption, const std::vector<std::string>& lines)
+{
+    ResultCaption->setText(q(caption));
+    ResultList->clear();
+    for (const std::string& line : lines)
+        ResultList->addItem(q(line));
+}
+
+void TRaumAuto::RunStage(int stage)
+{
+    readOptions();
+    std::vector<std::string> lines;
+    if (!RunRoomStage(m_plan, stage, m_choices, lines)) {
+        ShowPlainMessage("Keine passenden R\xE4ume oder Unterrichtseinheiten gefunden");
+        return;
+    }
+    showResult("Verplanungen", lines);
+    if (stage == 6)
+        ListSubjectRoomGaps();
+}
+
+void TRaumAuto::SearchImprovements()
+{
+    std::vector<std::string> lines{"Suche nach Doppelstundenbelegungen:"};
+    SearchDoubleHourRooms(m_plan, lines, m_choices.classes);
+    lines.emplace_back("Suche nach Folgestunden in Stammr\xE4umen:");
+    ImproveFollowHourHomeRooms(m_plan, lines, m_choices.classes);
+    showResult("Verbesserungen", lines);
+}
+
+std::uint16_t TRaumAuto::testFlags() const
+{
+    std::uint16_t flags = 0;
+    for (std::size_t i = 0; i < TestBoxes.size(); ++i)
+        if (TestBoxes[i]->isChecked())
+            flags = static_cast<std::uint16_t>(flags | m_testBits[i]);
+    return flags;
+}
+
+void TRaumAuto::RunRoomTests()
+{
+    const std::uint16_t flags = testFlags();
+    ShowInfoWindow(BuildRoomDistributionTest(m_plan, flags, m_choices.classes), "Raumverteilung testen:");
+    std::vector<std::string> lines;
+    if (flags & kTestMissing)
+        for (const TaggedLine& l : ListMissingRooms(m_plan, m_choices.classes, false))
+            lines.push_back(l.text);
+    showResult((flags & kTestMissing) ? "Fehlende Raumzuweisungen" : "", lines);
+}
+
+void TRaumAuto::WriteProblemList()
+{
+    m_problemLines = ListMissingRooms(m_plan, m_choices.classes, true);
+    ProblemList->blockSignals(true);
+    ProblemList->clear();
+    for (const TaggedLine& l : m_problemLines)
+        ProblemList->addItem(q(l.text));
+    if (ProblemList->count() > 0)
+        ProblemList->item(0)->setBackground(palette().color(QPalette::Button));
+    ProblemList->blockSignals(false);
+    ResultCaption->setText(QStringLiteral("Fehlende Raumzuweisungen"));
+    m_problemUnit = m_problemSlot = 0;
+    SolutionList->clear();
+    m_solutions.clear();
+}
+
+void TRaumAuto::SelectProblemLine(int row)
+{
+    if (row <= 0 || static_cast<std::size_t>(row) >= m_problemLines.size() || m_problemLines.empty() ||
+        m_problemLines.front().tag != kMissingRoomsHeadTag)
+        return;
+    const int tag = m_problemLines[static_cast<std::size_t>(row)].tag;
+    const std::size_t unit = static_cast<std::size_t>(tag % 10000);
+    const std::size_t slot = static_cast<std::size_t>(tag / 10000);
+    const TEinheit* e = m_plan.unit(unit);
+    if (!e || !m_plan.isValidSlot(slot)) {
+        ProblemInfo->setText(q("Fehler v=" + std::to_string(unit) + "  ts=" + std::to_string(slot)));
+        return;
+    }
+    m_problemUnit = unit;
+    m_problemSlot = slot;
+    ProblemInfo->setText(q(FormatSlotShortLabel(m_plan, slot) + "  " + FormatUnitText(m_plan, static_cast<int>(unit)) +
+                           "  " + FormatRingHomeRooms(m_plan, unit) + "  Sch\xFCler:" + std::to_string(e->Schuelerzahl) +
+                           "\n" + FormatUnitHourRooms(m_plan, unit) + "\n"));
+    SolutionList->clear();
+    m_solutions.clear();
+}
+
+void TRaumAuto::SearchSolutions()
+{
+    if (m_problemUnit == 0) {
+        ShowPlainMessage("Einheit ausw\xE4hlen!");
+        return;
+    }
+    const int method = SolutionMethod->checkedId();
+    if (method != 1 && method != 2) {
+        ShowPlainMessage("L\xF6sungsmethode ausw\xE4hlen!");
+        return;
+    }
+    SearchUniformRoom(m_plan, method, m_problemUnit, m_problemSlot, 48, m_solutions);
+    SolutionList->clear();
+    const std::vector<TaggedLine> lines = FormatSolutionLines(m_plan, m_solutions);
+    if (lines.empty())
+        SolutionList->addItem(QStringLiteral("Es wurde keine Lösung gefunden"));
+    for (const TaggedLine& l : lines) {
+        auto* item = new QListWidgetItem(q(l.text), SolutionList);
+        item->setData(Qt::UserRole, l.tag);
+    }
+}
+
+void TRaumAuto::ApplySolution()
+{
+    QListWidgetItem* item = SolutionList->currentItem();
+    if (!item)
+        return;
+    const int n = item->data(Qt::UserRole).toInt();
+    if (n >= 1 && static_cast<std::size_t>(n) < m_solutions.size())
+        ApplyRoomSolution(m_plan, m_solutions[static_cast<std::size_t>(n)], 0);
+    WriteProblemList();
+}
+
+void TRaumAuto::ListSubjectRoomGaps()
+{
+    const SubjectRoomGaps gaps = ListHoursWithoutSubjectRoom(m_plan, m_choices.subjectRoomGroups);
+    SubjectRoomMemo->clear();
+    for (const std::string& line : gaps.lines)
+        SubjectRoomMemo->addItem(q(line));
+    m_subjectRoomUnits = gaps.units;
+    SubjectRoomButton->setEnabled(gaps.hours > 0);
+}
+
+void TRaumAuto::pageChanged(int index)
+{
+    ResultList->clear();
+    ResultCaption->clear();
+    ClassMemo->setVisible(index != PageConsultation);
+    showClassMemo();
+    if (index == PageSubjectRooms)
+        ListSubjectRoomGaps();
+    else if (index == PageProblems)
+        WriteProblemList();
+}
+
+void TRaumAuto::loadSettings()
+{
+    resize(1100, 640);
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, *this, kSection);
+}
+
+void TRaumAuto::saveSettings()
+{
+    if (m_saved)
+        return;
+    m_saved = true;
+    if (MainIniFile)
+        SaveFormPlacement(*MainIniFile, *this, kSection);
+}
+
+void ShowAutomaticRoomWindow(QWidget* owner, tdaten2& plan)
+{
+    TRaumAuto window(owner, plan);
+    const std::vector<std::string> check = CheckHomeRooms(plan);
+    if (!check.empty())
+        ShowInfoWindow(check, "Fehler in den Klassen- und Raumlisten");
+    platform::dialogs().modal({kAutomaticRoomWindowName, &window, [&window] { return window.exec(); }});
+}
+
+} // namespace korva

@@ -1,0 +1,158 @@
+#include "rooms/qt_kn_raum1.h"
+#include "rooms/qt_kn_raum3.h"
+#include "rooms/qt_kn_raumdialog.h"
+
+#include "placement/placement_services.h"
+#include "plandata/globals.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "support/scripted_dialogs.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korva;
+
+namespace {
+
+// MUE teaches 5a (home room R1) at Mon 1-2; SCH teaches 5b (home room R2) at Mon 1 in R1.
+class RoomWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetPlanDataGlobals();
+        ResetPlacementServices();
+        Settings = ProgramSettings{};
+        for (const char* t : {"MUE", "SCH"})
+            ASSERT_TRUE(AddTeacher(p, t));
+        for (const char* k : {"5a", "5b"})
+            ASSERT_TRUE(AddClass(p, k));
+        for (const char* r : {"R1", "R2", "R3"})
+            ASSERT_TRUE(AddRoom(p, r));
+        ASSERT_TRUE(AddSubject(p, "M"));
+        for (std::size_t r = 1; r <= 3; ++r) {
+            p.Raeume[r]->Platzzahl = 30;
+            p.Raeume[r]->BisJahrgang = 255;
+        }
+        for (std::size_t k = 1; k <= 2; ++k) {
+            p.Klassen[k]->Klassenraum = static_cast<std::uint16_t>(k);
+            p.Klassen[k]->Jahrgangsstufe = 5;
+            p.Klassen[k]->Schuelerzahl = 25;
+        }
+        ASSERT_TRUE(CreateUndoRing());
+        a = unit(1, 1);
+        b = unit(2, 2);
+        place(a, 1);
+        place(a, 2);
+        place(b, 1, 1);
+    }
+    void TearDown() override
+    {
+        FreeUndoRing();
+        ResetPlacementServices();
+        ResetPlanDataGlobals();
+    }
+    std::uint16_t unit(std::uint16_t teacher, std::uint16_t klasse)
+    {
+        const std::uint16_t n = AppendLessonUnit(p);
+        TEinheit& e = *p.Einheiten[n];
+        e.Lehrer = teacher;
+        e.Klasse = klasse;
+        e.Fach = 1;
+        e.Schuelerzahl = 25;
+        e.Ringnachfolger = n;
+        return n;
+    }
+    void place(std::uint16_t u, std::size_t s, std::size_t room = 0)
+    {
+        TEinheit& e = *p.Einheiten[u];
+        p.Lehrer[e.Lehrer]->Plan[s] = static_cast<std::int16_t>(u);
+        p.Klassen[e.Klasse]->Plan[s] = static_cast<std::int16_t>(u);
+        ++e.Verplant;
+        if (room)
+            AssignRoomAtSlot(p, room, e.Lehrer, s, 0, 0);
+    }
+    int roomOf(std::size_t teacher, std::size_t s) const { return GetTeacherRoom(p, teacher, s, 1); }
+
+    testing_support::ScriptedDialogs dialogs;
+    std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
+    tdaten2& p = *plan;
+    std::uint16_t a = 0, b = 0;
+};
+
+} // namespace
+
+TEST_F(RoomWindows, ManualWindowBooksTheHomeRoomAfterTheConflictQuestion)
+{
+    dialogs.answerModal(kManualRoomWindowName, [this](void* w) {
+        auto& window = *static_cast<Traum1form*>(w);
+        EXPECT_EQ(window.HourGrid->item(0, 0)->text().right(3), QStringLiteral("---"));
+        EXPECT_EQ(window.RoomGrid->item(0, 0)->text(), QStringLiteral("R1"));
+        EXPECT_TRUE(window.BookButton->isEnabled());
+        EXPECT_TRUE(window.BookButton->text().contains(QStringLiteral("R1 belegen")));
+        // SCH holds R1 at Mon 1: the conflict dialog asks; keeping the occupant books R1 twice.
+        dialogs.answerModal(kRoomConflictDialogName, [](void* d) {
+            auto& dialog = *static_cast<Traumdlgform*>(d);
+            dialog.RoomKeep->setChecked(true);
+            dialog.BitBtn1->click();
+            return dialog.result();
+        });
+        window.BookButton->click();
+        EXPECT_EQ(roomOf(1, 1), 1);
+        EXPECT_EQ(roomOf(1, 2), 1);
+        EXPECT_EQ(roomOf(2, 1), 1);
+        EXPECT_TRUE(window.UndoButton->isEnabled());
+        window.CancelButton->click();
+        return 0;
+    });
+    ShowManualRoomWindow(nullptr, p, a, 0, 1, {}, false);
+    EXPECT_EQ(roomOf(1, 1), 0) << "Abbrechen takes every change back";
+    EXPECT_EQ(roomOf(2, 1), 1);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(RoomWindows, AutomaticWindowRunsAStageAndListsTheRest)
+{
+    UndoPosition = 5;
+    dialogs.answerModal(kAutomaticRoomWindowName, [this](void* w) {
+        auto& window = *static_cast<TRaumAuto*>(w);
+        EXPECT_EQ(UndoPosition, kUndoRingSize) << "opening empties the undo ring";
+        window.StageButtons[0]->click();
+        EXPECT_EQ(roomOf(1, 1), 1) << "5b leaves 5a's home room";
+        EXPECT_EQ(roomOf(2, 1), 2);
+        EXPECT_GE(window.ResultList->count(), 1);
+        EXPECT_EQ(window.ResultCaption->text(), QStringLiteral("Verplanungen"));
+        window.Pages->setCurrentIndex(4);
+        EXPECT_EQ(window.ProblemList->count(), 1) << "only the head line: every hour has a room";
+        EXPECT_FALSE(window.Pages->isTabEnabled(5)) << "the consultation rooms are not built";
+
+        ClearSet(window.choices().classes);
+        dialogs.answer(platform::Button::Ok, "Keine passenden R\xE4ume oder Unterrichtseinheiten gefunden");
+        window.RunStage(1);
+        window.CloseButton->click();
+        return 0;
+    });
+    ShowAutomaticRoomWindow(nullptr, p);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(RoomWindows, AutomaticWindowReportsClassesWithoutHomeRoomFirst)
+{
+    p.Klassen[2]->Klassenraum = 0;
+    dialogs.answerModal("TInfoForm", [](void*) { return 0; });
+    dialogs.answerModal(kAutomaticRoomWindowName, [](void*) { return 0; });
+    ShowAutomaticRoomWindow(nullptr, p);
+    EXPECT_EQ(CheckHomeRooms(p), std::vector<std::string>{"5b  Kein Stammraum"});
+}

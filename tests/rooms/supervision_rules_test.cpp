@@ -1,0 +1,187 @@
+#include "rooms/kn_auf0.h"
+
+#include "plandata/globals.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/supervision_duties.h"
+#include "plandata/tdaten2.h"
+
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace korva;
+
+namespace {
+
+constexpr std::uint8_t kVor = 0, kIn = 1, kNach = 2;
+
+// Two teachers (MUE with at most two duties, SCH), a class, two rooms and three places.
+class SupervisionRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetPlanDataGlobals();
+        SupervisionSettings = SupervisionRules{};
+        for (const char* t : {"MUE", "SCH"})
+            ASSERT_TRUE(AddTeacher(p, t));
+        ASSERT_TRUE(AddClass(p, "5a"));
+        for (const char* r : {"R1", "R2"})
+            ASSERT_TRUE(AddRoom(p, r));
+        p.Lehrer[1]->MaxAufsichten = 2;
+        p.Lehrer[2]->MaxAufsichten = 2;
+        for (std::size_t i = 1; i <= 3; ++i)
+            ASSERT_TRUE(InsertSupervisionPlace(p, i));
+    }
+    void TearDown() override
+    {
+        SupervisionSettings = SupervisionRules{};
+        ResetPlanDataGlobals();
+    }
+    std::size_t slot(std::size_t day, std::size_t period) const { return p.slotAt(day, period); }
+    std::size_t duty(std::size_t s, std::uint8_t position, std::uint16_t place = 1)
+    {
+        EXPECT_TRUE(InsertSupervisionDuty(p, std::size_t{p.AufsichtenZahl} + 1, nullptr));
+        TAufsicht& a = p.Aufsichten[p.AufsichtenZahl];
+        a.Slot = static_cast<std::uint8_t>(s);
+        a.Lage = position;
+        a.Ort = place;
+        return p.AufsichtenZahl;
+    }
+    void lesson(std::size_t teacher, std::size_t s, std::size_t room = 0)
+    {
+        p.Lehrer[teacher]->Plan[s] = 1;
+        if (room)
+            AssignRoomAtSlot(p, room, teacher, s, 0, 0);
+    }
+    std::uint16_t flags(std::size_t d, std::size_t t, SupervisionMeasures* out = nullptr) const
+    {
+        SupervisionMeasures m;
+        const std::uint16_t f = GetSupervisionTeacherFlags(p, d, t, m);
+        if (out)
+            *out = m;
+        return f;
+    }
+
+    testing_support::ScriptedDialogs dialogs;
+    std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
+    tdaten2& p = *plan;
+};
+
+} // namespace
+
+TEST_F(SupervisionRulesTest, PlacesAreNamedAfterTheFirstFreeNumberAndDeletingRenumbersDuties)
+{
+    p.Aufsichtsorte[2]->Name = "Hof";
+    ASSERT_TRUE(InsertSupervisionPlace(p, 2));
+    EXPECT_EQ(p.Aufsichtsorte[2]->Name.str(), "Ort2") << "Ort1 and Ort3 exist";
+    EXPECT_EQ(p.Aufsichtsorte[3]->Name.str(), "Hof");
+
+    const std::size_t atHof = duty(slot(1, 2), kNach, 3);
+    const std::size_t atOrt3 = duty(slot(1, 3), kNach, 4);
+    DeleteSupervisionPlace(p, 3);
+    EXPECT_EQ(p.Aufsichten[atHof].Ort, 0) << "duties at the deleted place lose it";
+    EXPECT_EQ(p.Aufsichten[atOrt3].Ort, 3) << "duties at later places follow them";
+    EXPECT_EQ(p.AufsichtsorteZahl, 3);
+    EXPECT_FALSE(IsSupervisionDutyComplete(p, atHof)) << "no place and no time";
+}
+
+TEST_F(SupervisionRulesTest, BreaksCoincideAcrossOnePeriodBoundaryOnOneDay)
+{
+    const std::size_t after3 = duty(slot(1, 3), kNach);
+    const std::size_t before4 = duty(slot(1, 4), kVor);
+    const std::size_t before4Tuesday = duty(slot(2, 4), kVor);
+    const std::size_t during3 = duty(slot(1, 3), kIn);
+    const std::size_t after3Again = duty(slot(1, 3), kNach);
+    struct Case {
+        std::size_t a, b;
+        bool coincide;
+    };
+    for (const Case c : {Case{after3, before4, true}, Case{before4, after3, true}, Case{after3, before4Tuesday, false},
+                         Case{during3, after3, false}, Case{after3, after3Again, true}, Case{after3, 99, false}})
+        EXPECT_EQ(SupervisionsCoincide(p, c.a, c.b), c.coincide) << c.a << " " << c.b;
+}
+
+TEST_F(SupervisionRulesTest, TeacherRuleFindsLessonsNeighboursAndTooManyDuties)
+{
+    const std::size_t d = duty(slot(1, 2), kNach, 1);
+    p.Aufsichtsorte[1]->Wert = 10;
+    SupervisionMeasures m;
+    EXPECT_EQ(flags(d, 1, &m), kSupNoTeacher | kSupNoLessonAround);
+    EXPECT_EQ(m.before, -3);
+
+    lesson(1, slot(1, 2), 1); // a lesson right before, in a room of location 0
+    EXPECT_EQ(flags(d, 1, &m), kSupNoTeacher);
+    EXPECT_EQ(m.before, 0);
+    EXPECT_EQ(m.distance, 10);
+    lesson(2, slot(1, 3)); // a lesson right after, without room
+    flags(d, 2, &m);
+    EXPECT_EQ(m.after, -1);
+    EXPECT_EQ(m.distance, 0) << "a lesson without room gives no distance";
+
+    const std::size_t during = duty(slot(1, 3), kIn);
+    EXPECT_TRUE(flags(during, 2) & kSupLesson) << "SCH teaches during the duty";
+    const std::size_t after3 = duty(slot(1, 3), kNach);
+    ASSERT_TRUE(TryAssignSupervision(p, after3, 2));
+    EXPECT_EQ(flags(duty(slot(1, 4), kVor), 2) & kSupOtherDuty, kSupOtherDuty)
+        << "the break before period 4 is the one SCH already supervises";
+
+    p.Lehrer[1]->MaxAufsichten = 0;
+    EXPECT_TRUE(flags(d, 1) & kSupTooMany);
+    SupervisionSettings.withZeroMaximum = false;
+    EXPECT_EQ(flags(d, 1) & 0x8000, 0x8000);
+    EXPECT_EQ(RateSupervisionTeacher(flags(d, 1), m), -32768);
+}
+
+TEST_F(SupervisionRulesTest, AssigningMarksThePeriodAndARefusalLeavesEverythingAsItWas)
+{
+    const std::size_t during = duty(slot(1, 1), kIn);
+    ASSERT_TRUE(TryAssignSupervision(p, during, 1));
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(1, 1)], kEintragPraesenz);
+    EXPECT_EQ(p.Aufsichten[during].Lehrer, 1);
+    EXPECT_TRUE(TryAssignSupervision(p, during, 1)) << "again to the same teacher";
+    EXPECT_EQ(p.Lehrer[1]->Aufsichten[2], 0);
+
+    lesson(2, slot(1, 2));
+    const std::size_t taken = duty(slot(1, 2), kIn);
+    const TLehrer before = *p.Lehrer[2];
+    EXPECT_FALSE(TryAssignSupervision(p, taken, 2)) << "SCH teaches then";
+    EXPECT_EQ(*p.Lehrer[2], before);
+    EXPECT_EQ(p.Aufsichten[taken].Lehrer, 0);
+
+    DeleteSupervisionDuty(p, during, nullptr);
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(1, 1)], 0) << "deleting the duty frees the period";
+    EXPECT_EQ(p.Lehrer[1]->Aufsichten[1], 0);
+    EXPECT_EQ(p.AufsichtenZahl, 1);
+}
+
+TEST_F(SupervisionRulesTest, MessagesRefuseOrAsk)
+{
+    const std::size_t d = duty(slot(1, 2), kNach);
+    dialogs.answer(platform::Button::No, "Die Zuteilung der Aufsicht ist problematisch:");
+    EXPECT_EQ(CheckSupervisionTeacher(p, d, 1, true) & 0x8000, 0x8000) << "no lesson around; the user said no";
+    dialogs.answer(platform::Button::Yes, "MUE hat vorher und nachher keinen Unterricht");
+    EXPECT_EQ(CheckSupervisionTeacher(p, d, 1, true) & 0x8000, 0);
+
+    lesson(1, slot(1, 3));
+    const std::size_t during = duty(slot(1, 3), kIn);
+    dialogs.answer(platform::Button::Ok, "MUE hat Unterricht");
+    EXPECT_TRUE(CheckSupervisionTeacher(p, during, 1, true) & 0x8000);
+}
+
+TEST_F(SupervisionRulesTest, CandidatesAreTheTeachersWhoMayTakeTheDutyBestFirst)
+{
+    const std::size_t d = duty(slot(1, 2), kNach);
+    lesson(2, slot(1, 2)); // SCH teaches right before the break
+    const std::vector<SupervisionCandidate> list = ListSupervisionCandidates(p, d);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].teacher, 2u);
+    EXPECT_GT(list[0].rating, list[1].rating);
+    EXPECT_EQ(SumTeacherSupervisionCount(p, 2, 0), 0);
+    ASSERT_TRUE(TryAssignSupervision(p, d, 2));
+    EXPECT_EQ(SumTeacherSupervisionCount(p, 2, 1), 1);
+    EXPECT_EQ(SumTeacherSupervisionCount(p, 2, 2), 0);
+}
