@@ -1,6 +1,7 @@
 #include "basedata/qt_base_data_grid.h"
 
 #include "basedata/base_data_sheet_model.h"
+#include "basedata/qt_move_panel.h"
 
 #include "plandata/kn_io.h"
 
@@ -11,10 +12,11 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 namespace korva {
 
@@ -71,16 +73,9 @@ BaseDataGrid::BaseDataGrid(BaseDataSheet& sheet, ColumnSettings& columns, QWidge
     connect(this, &QTableWidget::currentCellChanged, this, &BaseDataGrid::currentMoved);
     // A press on a row number becomes a drag once it has lasted half a second, so that a plain
     // click never moves an entry.
-    m_dragTimer = new QTimer(this);
-    m_dragTimer->setSingleShot(true);
-    m_dragTimer->setInterval(500);
-    connect(m_dragTimer, &QTimer::timeout, this, [this] {
-        if (m_dragRow > 0) {
-            m_dragging = true;
-            viewport()->setCursor(Qt::DragMoveCursor);
-            emit dragStateChanged(true);
-        }
-    });
+    m_movePanel = new MovePanel(*this);
+    connect(m_movePanel, &MovePanel::dragStarted, this, [this] { emit dragStateChanged(true); });
+    connect(m_movePanel, &MovePanel::dragEnded, this, [this] { emit dragStateChanged(false); });
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) { editorClosed(editor, hint); });
 }
@@ -270,34 +265,71 @@ void BaseDataGrid::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     m_dragRow = 0;
-    m_dragging = false;
+    m_movePanel->cancel();
     if (event->button() == Qt::LeftButton && index.isValid() && index.column() == 0 && m_sheet.rowHasShortName(index.row() + 1)) {
         m_dragRow = index.row() + 1;
-        m_dragTimer->start();
+        const int key = m_sheet.columnOfKey('k');
+        m_movePanel->press(platform::toQString(m_sheet.cellText(m_dragRow, key > 0 ? key : 0)), {});
+        // Placed once the panel has the name's width.
+        m_movePanel->moveTo(panelCentre(m_dragRow));
     }
     QTableWidget::mousePressEvent(event);
 }
 
+// The moved entry goes in front of the row under the point half a row below the mouse; 0 for
+// the header.
+int BaseDataGrid::dropRow(QPoint at) const
+{
+    const int y = at.y() + verticalHeader()->defaultSectionSize() / 2;
+    if (y < 0)
+        return 0;
+    const int row = rowAt(y);
+    return row >= 0 ? row + 1 : rowCount();
+}
+
+// The panel stands on the upper edge of the target row, where the entry would be put.
+QPoint BaseDataGrid::panelCentre(int row) const
+{
+    return {m_movePanel->panel()->width() / 2 + 2, rowViewportPosition(row - 1)};
+}
+
+void BaseDataGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    // While a row number is pressed the cursor stays where it is: no cell is committed on the
+    // way to the target.
+    if (!m_movePanel->isPressed()) {
+        QTableWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (!m_movePanel->isDragging())
+        return;
+    const int target = dropRow(event->position().toPoint());
+    if (target < 1)
+        return;
+    m_movePanel->moveTo(panelCentre(target));
+    // Near the edges the grid scrolls on by a row, so that every row can be reached.
+    const int rowHeight = verticalHeader()->defaultSectionSize();
+    const int top = m_movePanel->panel()->y();
+    QScrollBar* bar = verticalScrollBar();
+    if (top < rowHeight && bar->value() > 0)
+        bar->setValue(bar->value() - 1);
+    else if (top > viewport()->height() - 2 * rowHeight && target < rowCount())
+        bar->setValue(bar->value() + 1);
+}
+
 void BaseDataGrid::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_dragTimer->stop();
-    const bool dragging = m_dragging;
     const int source = m_dragRow;
-    m_dragging = false;
     m_dragRow = 0;
+    const bool dropped = m_movePanel->release();
     QTableWidget::mouseReleaseEvent(event);
-    if (!dragging)
+    if (!dropped)
         return;
-    viewport()->unsetCursor();
-    // The target is the row under the point half a row below the mouse, as the moved entry goes
-    // in front of it.
-    const QPoint at = event->position().toPoint() + QPoint(0, verticalHeader()->defaultSectionSize() / 2);
-    const int target = rowAt(at.y()) + 1;
+    const int target = dropRow(event->position().toPoint());
     if (target > 0 && commitPending() && m_sheet.moveRow(source, target)) {
         refresh();
         setCurrentCell(target - 1, 1);
     }
-    emit dragStateChanged(false);
 }
 
 void BaseDataGrid::contextMenuEvent(QContextMenuEvent* event)

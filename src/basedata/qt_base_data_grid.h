@@ -12,6 +12,7 @@ namespace korva {
 
 class BaseDataSheet;
 class ColumnSettings;
+class MovePanel;
 
 class BaseDataGrid : public QTableWidget {
     Q_OBJECT
@@ -31,10 +32,10 @@ public:
     // The inline editor saw Enter: its closing commits and moves to the next row.
     void markEnter() { m_enter = true; }
 
-    // Moving an entry by dragging its row number: the source row, and whether the press has
-    // lasted long enough to count as a drag.
+    // Moving an entry by dragging its row number: the source row, and the panel that carries
+    // the entry's short name once the press has lasted long enough to count as a drag.
     int dragSourceRow() const { return m_dragRow; }
-    bool isDragging() const { return m_dragging; }
+    MovePanel& movePanel() { return *m_movePanel; }
 
 signals:
     // The hint of the column the cursor stands in, for the status bar.
@@ -49,6 +50,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -56,6 +58,8 @@ private:
     void currentMoved(int row, int column, int previousRow, int previousColumn);
     void editorClosed(QWidget* editor, int hint);
     void afterCommit();
+    int dropRow(QPoint at) const;
+    QPoint panelCentre(int row) const;
 
     BaseDataSheet& m_sheet;
     ColumnSettings& m_columns;
@@ -63,8 +67,7 @@ private:
     bool m_moving = false;
     bool m_enter = false;
     int m_dragRow = 0;
-    bool m_dragging = false;
-    class QTimer* m_dragTimer = nullptr;
+    MovePanel* m_movePanel = nullptr;
 };
 
 } // namespace korva

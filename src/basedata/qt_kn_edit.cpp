@@ -2,6 +2,7 @@
 
 #include "basedata/base_data_operations.h"
 #include "basedata/qt_base_data_grid.h"
+#include "basedata/qt_move_panel.h"
 #include "basedata/qualifications.h"
 
 #include "planviews/qt_klr_ein.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -273,12 +275,15 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
         grid->setFont(platform::toQFont(Fonts.grundF.name, Fonts.grundF.size));
     m_grids[index(sheet)] = grid;
     connect(grid, &BaseDataGrid::hintChanged, this, [this](const QString& hint) { m_status[0]->setText(hint); });
-    connect(grid, &BaseDataGrid::dragStateChanged, this, [this, sheet](bool dragging) {
+    connect(grid, &BaseDataGrid::dragStateChanged, this, [this, sheet, grid](bool dragging) {
         const char* moving = sheet == SheetKind::Classes    ? "Klasse wird verschoben"
                              : sheet == SheetKind::Teachers ? "Lehrkraft wird verschoben"
                              : sheet == SheetKind::Subjects ? "Fach wird verschoben"
                                                             : "Raum wird verschoben";
-        m_status[0]->setText(dragging && sheet != SheetKind::SpecialHours ? q(moving) : QString());
+        if (dragging && sheet != SheetKind::SpecialHours)
+            m_status[0]->setText(q(moving));
+        else
+            m_status[0]->setText(grid->currentColumn() >= 0 ? q(grid->sheet().hintOfColumn(grid->currentColumn())) : QString());
     });
     connect(grid, &BaseDataGrid::cellDoubleClickedOnSheet, this,
             [this, sheet](int row, int column) { sheetDoubleClicked(sheet, row, column); });
@@ -320,6 +325,12 @@ QWidget* TGrundform::makeGroupPage()
             fillGroups();
         });
     }
+    // A room is dragged from one place to another, also into another group.
+    m_roomMover = new MovePanel(*m_groupRooms);
+    m_groupRooms->viewport()->installEventFilter(this);
+    connect(m_roomMover, &MovePanel::dragStarted, this, [this] { m_status[0]->setText(q("Raum wird verschoben")); });
+    connect(m_roomMover, &MovePanel::dragEnded, this,
+            [this] { m_status[0]->setText(q("Reihenfolge der R\xE4ume beachten!")); });
     m_groupSubjects->setColumnWidth(0, number);
     m_groupRooms->setColumnWidth(0, number * 3 / 2);
     m_groupSubjects->setToolTip(q("F\xE4" "cher in beliebiger Reihenfolge"));
@@ -384,7 +395,13 @@ void TGrundform::groupDoubleClicked(QTableWidget* grid, int row, int column)
         return;
     std::uint16_t chosen = 0;
     const TKLRArt kind = grid == m_groupSubjects ? EntityKind::Subjects : EntityKind::Rooms;
-    if (!SelectOneEntity(m_plan, kind, chosen) || chosen == 0)
+    if (grid == m_groupRooms)
+        m_roomMover->cancel();
+    const bool selected = SelectOneEntity(m_plan, kind, chosen);
+    // A press soon after the choice still belongs to the double-click, not to a new drag.
+    if (grid == m_groupRooms)
+        m_roomMover->blockFor(1000);
+    if (!selected || chosen == 0)
         return;
     if (grid == m_groupSubjects) {
         m_groups->beginSubjectEdit(row, column);
@@ -393,6 +410,76 @@ void TGrundform::groupDoubleClicked(QTableWidget* grid, int row, int column)
         m_groups->commitRoom(row, column, EntityShortName(m_plan, kind, chosen));
     }
     fillGroups();
+}
+
+bool TGrundform::eventFilter(QObject* object, QEvent* event)
+{
+    if (!m_groupRooms || object != m_groupRooms->viewport())
+        return FormWindow<QDialog>::eventFilter(object, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: roomPressed(*static_cast<QMouseEvent*>(event)); break;
+    case QEvent::MouseMove:
+        // While a room is pressed the cursor stays on it; the mouse only moves the panel.
+        if (m_roomMover->isPressed()) {
+            roomDragMoved(static_cast<QMouseEvent*>(event)->position().toPoint());
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease: roomReleased(); break;
+    default: break;
+    }
+    return FormWindow<QDialog>::eventFilter(object, event);
+}
+
+QPoint TGrundform::roomPanelCentre(int group, int place) const
+{
+    return {m_groupRooms->columnViewportPosition(place),
+            m_groupRooms->rowViewportPosition(group - 1) + m_groupRooms->rowHeight(group - 1) / 2};
+}
+
+void TGrundform::roomPressed(const QMouseEvent& event)
+{
+    m_roomMover->cancel();
+    m_dragGroup = m_dragPlace = m_targetGroup = m_targetPlace = 0;
+    const QModelIndex at = m_groupRooms->indexAt(event.position().toPoint());
+    if (event.button() != Qt::LeftButton || !at.isValid() || at.column() < 1)
+        return;
+    const std::size_t room = m_groups->roomAt(at.row() + 1, at.column());
+    if (room == 0)
+        return;
+    m_dragGroup = m_targetGroup = at.row() + 1;
+    m_dragPlace = m_targetPlace = at.column();
+    m_roomMover->press(q(EntityShortName(m_plan, EntityKind::Rooms, room)), roomPanelCentre(m_dragGroup, m_dragPlace));
+}
+
+void TGrundform::roomDragMoved(QPoint at)
+{
+    if (!m_roomMover->isDragging())
+        return;
+    // The room goes in front of the place whose left half the panel covers.
+    const QPoint point = at + QPoint(m_groupRooms->columnWidth(1) / 2, 0);
+    const int row = m_groupRooms->rowAt(point.y()), column = m_groupRooms->columnAt(point.x());
+    // Over the header or the count column nothing can be dropped: the drag ends there.
+    if (point.y() < 0 || column == 0) {
+        m_roomMover->cancel();
+        return;
+    }
+    m_targetGroup = row >= 0 ? row + 1 : 0;
+    m_targetPlace = column > 0 ? column : 0;
+    if (m_targetGroup > 0 && m_targetPlace > 0)
+        m_roomMover->moveTo(roomPanelCentre(m_targetGroup, m_targetPlace));
+}
+
+void TGrundform::roomReleased()
+{
+    if (!m_roomMover->release())
+        return;
+    // A drop outside the groups beeps and changes nothing.
+    if (!m_groups->moveRoom(m_dragGroup, m_dragPlace, m_targetGroup, m_targetPlace))
+        return;
+    fillGroups();
+    const QSignalBlocker block(m_groupRooms);
+    m_groupRooms->setCurrentCell(m_targetGroup - 1, m_targetPlace);
 }
 
 BaseDataGrid* TGrundform::grid(SheetKind sheet) const
@@ -450,6 +537,7 @@ bool TGrundform::GrundChanging()
             return false;
         grid->refresh();
     } else if (m_page == EditorPage::SubjectRooms) {
+        m_roomMover->cancel();
         m_groups->leave();
         fillGroups();
     }

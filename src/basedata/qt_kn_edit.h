@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -30,6 +31,7 @@ namespace korva {
 
 struct tdaten2;
 class BaseDataGrid;
+class MovePanel;
 class TEinzelplan;
 
 inline constexpr const char* kGrundformName = "TGrundform";
@@ -51,6 +53,8 @@ public:
     BaseDataGrid* grid(SheetKind sheet) const;
     QTableWidget* subjectGroupGrid() const { return m_groupSubjects; }
     QTableWidget* roomGroupGrid() const { return m_groupRooms; }
+    // The panel that carries a room dragged between subject-room groups.
+    MovePanel& roomMovePanel() const { return *m_roomMover; }
     QLabel* statusPanel(int n) const { return m_status[static_cast<std::size_t>(n)]; }
     QAction* action(const QString& objectName) const;
     const EditorSettings& settings() const { return m_settings; }
@@ -90,6 +94,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -103,6 +108,10 @@ private:
     void sheetDoubleClicked(SheetKind sheet, int row, int column);
     void sheetContextMenu(SheetKind sheet, int row, int column, const QPoint& where);
     void groupDoubleClicked(QTableWidget* grid, int row, int column);
+    void roomPressed(const QMouseEvent& event);
+    void roomDragMoved(QPoint at);
+    void roomReleased();
+    QPoint roomPanelCentre(int group, int place) const;
     BaseDataGrid* currentGrid() const;
     BaseDataSheet* currentSheet() const;
     void typeIntoCell(BaseDataGrid& grid, int row, char key, const std::string& text);
@@ -119,6 +128,9 @@ private:
     QTabWidget* m_tabs = nullptr;
     QTableWidget* m_groupSubjects = nullptr;
     QTableWidget* m_groupRooms = nullptr;
+    MovePanel* m_roomMover = nullptr;
+    // The place a room is dragged from and the place it would be dropped on (0: none).
+    int m_dragGroup = 0, m_dragPlace = 0, m_targetGroup = 0, m_targetPlace = 0;
     QWidget* m_goToPanel = nullptr;
     QLineEdit* m_goToEdit = nullptr;
     std::array<QLabel*, 2> m_status{};

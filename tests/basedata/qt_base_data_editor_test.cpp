@@ -5,13 +5,16 @@
 #include "basedata/alert_beep.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_move_panel.h"
 
 #include "planfile/plan_loading.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/groups_schools.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
 #include "plandata/plan_entries.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
@@ -23,14 +26,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QThread>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace korva;
@@ -47,6 +55,26 @@ void press(QWidget* target, int key, const QString& text = {})
     QApplication::sendEvent(target, &down);
     QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &up);
+}
+
+void mouse(QWidget* viewport, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// A press becomes a drag after half a second; waits for its panel, or gives up after seconds.
+bool waitForDrag(const MovePanel& mover)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!mover.isDragging() && waited.elapsed() < 5000) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return mover.isDragging();
 }
 
 class BaseDataEditorTest : public ::testing::Test {
@@ -289,4 +317,147 @@ TEST_F(BaseDataEditorTest, StartingOnATeacherShowsTheTeachersPage)
     // A teacher the plan does not have opens the stored page.
     editor = std::make_unique<TGrundform>(plan, kGrundStartTeacher, plan.LehrerZahl + 5);
     EXPECT_EQ(editor->currentPage(), EditorPage::Classes);
+}
+
+TEST_F(BaseDataEditorTest, AClassDraggedByItsNumberMovesWithItsNameOnThePanel)
+{
+    open(EditorPage::Classes);
+    BaseDataGrid& g = grid(SheetKind::Classes);
+    const std::string first = plan.schoolClass(1)->Kuerzel.str(), fourth = plan.schoolClass(4)->Kuerzel.str();
+    QWidget* view = g.viewport();
+    const int half = g.rowHeight(0) / 2;
+    mouse(view, QEvent::MouseButtonPress, QPoint(5, g.rowViewportPosition(0) + half));
+    ASSERT_TRUE(waitForDrag(g.movePanel()));
+    EXPECT_TRUE(g.movePanel().panel()->isVisible());
+    EXPECT_EQ(platform::fromQString(g.movePanel().panel()->text()), first);
+    EXPECT_EQ(editor->statusPanel(0)->text(), QStringLiteral("Klasse wird verschoben"));
+    // In front of the fifth class: it becomes the fourth.
+    const QPoint target(5, g.rowViewportPosition(4) - 2);
+    mouse(view, QEvent::MouseMove, target);
+    mouse(view, QEvent::MouseButtonRelease, target);
+    EXPECT_FALSE(g.movePanel().panel()->isVisible());
+    EXPECT_EQ(plan.schoolClass(4)->Kuerzel, first);
+    EXPECT_EQ(plan.schoolClass(3)->Kuerzel, fourth);
+    EXPECT_EQ(cell(g, 4, 'k'), first);
+}
+
+class RoomDragTest : public BaseDataEditorTest {
+protected:
+    // Group 1 holds the rooms 1 and 2, group 2 the room 3.
+    void SetUp() override
+    {
+        BaseDataEditorTest::SetUp();
+        while (plan.FachraumgruppenZahl < 2)
+            ASSERT_TRUE(AllocSubjectRoomGroup(plan, ++plan.FachraumgruppenZahl));
+        setGroup(1, {1, 2});
+        setGroup(2, {3});
+        open(EditorPage::SubjectRooms);
+        rooms = editor->roomGroupGrid();
+    }
+
+public:
+    void setGroup(std::size_t n, std::initializer_list<std::uint16_t> members)
+    {
+        TFachraumgruppe* g = plan.subjectRoomGroup(n);
+        g->Raeume.fill(0);
+        g->Anzahl = 0;
+        for (std::uint16_t r : members)
+            g->Raeume[++g->Anzahl] = r;
+    }
+    std::string group(std::size_t n) { return FormatSubjectRoomGroup(plan, n); }
+    std::string name(std::size_t room) { return plan.room(room)->Kuerzel.str(); }
+    // The mouse point whose drop place is the cell: the panel's left half covers the place.
+    QPoint at(int group, int place) const
+    {
+        return {rooms->columnViewportPosition(place) + 1, rooms->rowViewportPosition(group - 1) + rooms->rowHeight(0) / 2};
+    }
+    bool pressRoom(int group, int place)
+    {
+        mouse(rooms->viewport(), QEvent::MouseButtonPress, at(group, place) + QPoint(rooms->columnWidth(1) / 2, 0));
+        return waitForDrag(editor->roomMovePanel());
+    }
+
+    QTableWidget* rooms = nullptr;
+};
+
+TEST_F(RoomDragTest, ARoomDraggedIntoAnotherGroupGoesInFrontOfTheTargetPlace)
+{
+    const std::string before1 = group(1), before2 = group(2);
+    ASSERT_EQ(before1, name(1) + " " + name(2) + " ");
+    ASSERT_TRUE(pressRoom(1, 2));
+    MovePanel& mover = editor->roomMovePanel();
+    EXPECT_EQ(platform::fromQString(mover.panel()->text()), name(2));
+    EXPECT_TRUE(mover.panel()->isVisible());
+    EXPECT_EQ(editor->statusPanel(0)->text(), QStringLiteral("Raum wird verschoben"));
+
+    mouse(rooms->viewport(), QEvent::MouseMove, at(2, 1));
+    // The panel stands on the left edge of the target place.
+    EXPECT_EQ(mover.panel()->geometry().center().x(), rooms->columnViewportPosition(1));
+    mouse(rooms->viewport(), QEvent::MouseButtonRelease, at(2, 1));
+    EXPECT_FALSE(mover.panel()->isVisible());
+    EXPECT_EQ(group(1), name(1) + " ");
+    EXPECT_EQ(group(2), name(2) + " " + name(3) + " ");
+    EXPECT_EQ(rooms->item(1, 1)->text(), platform::toQString(name(2)));
+    EXPECT_EQ(rooms->item(1, 0)->text(), QStringLiteral("2"));
+    EXPECT_EQ(editor->statusPanel(0)->text(), platform::toQString("Reihenfolge der R\xE4ume beachten!"));
+    EXPECT_EQ(s_beeps, 0);
+}
+
+TEST_F(RoomDragTest, ADragThatIsCancelledOrDroppedOutsideTheGroupsMovesNothing)
+{
+    const std::string before1 = group(1), before2 = group(2);
+    // Each case ends the drag its way and names the point where the button is released.
+    const struct {
+        const char* what;
+        std::function<QPoint(RoomDragTest&)> end;
+        int beeps;
+    } cases[] = {
+        {"Escape",
+         [](RoomDragTest& t) {
+             press(t.rooms, Qt::Key_Escape);
+             mouse(t.rooms->viewport(), QEvent::MouseMove, t.at(2, 1));
+             return t.at(2, 1);
+         },
+         0},
+        {"over the header",
+         [](RoomDragTest& t) {
+             mouse(t.rooms->viewport(), QEvent::MouseMove, QPoint(t.at(2, 1).x(), -3));
+             mouse(t.rooms->viewport(), QEvent::MouseMove, t.at(2, 1));
+             return t.at(2, 1);
+         },
+         0},
+        {"over the count column",
+         [](RoomDragTest& t) {
+             mouse(t.rooms->viewport(), QEvent::MouseMove, QPoint(2, t.at(2, 1).y()));
+             mouse(t.rooms->viewport(), QEvent::MouseMove, t.at(2, 1));
+             return t.at(2, 1);
+         },
+         0},
+        {"below the last group",
+         [](RoomDragTest& t) {
+             const QPoint below(t.at(1, 1).x(), t.rooms->viewport()->height() - 2);
+             EXPECT_LT(t.rooms->rowAt(below.y()), 0) << "the grid is too small for this case";
+             mouse(t.rooms->viewport(), QEvent::MouseMove, below);
+             return below;
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_beeps = 0;
+        ASSERT_TRUE(pressRoom(1, 1));
+        mouse(rooms->viewport(), QEvent::MouseButtonRelease, c.end(*this));
+        EXPECT_FALSE(editor->roomMovePanel().panel()->isVisible());
+        EXPECT_FALSE(editor->roomMovePanel().isPressed());
+        EXPECT_EQ(group(1), before1);
+        EXPECT_EQ(group(2), before2);
+        EXPECT_EQ(s_beeps, c.beeps);
+    }
+
+    // A plain click, released before the panel shows, moves nothing either.
+    mouse(rooms->viewport(), QEvent::MouseButtonPress, at(1, 1) + QPoint(rooms->columnWidth(1) / 2, 0));
+    mouse(rooms->viewport(), QEvent::MouseMove, at(2, 1));
+    mouse(rooms->viewport(), QEvent::MouseButtonRelease, at(2, 1));
+    EXPECT_EQ(group(1), before1);
+    EXPECT_EQ(group(2), before2);
 }
