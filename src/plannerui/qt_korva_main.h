@@ -80,6 +80,8 @@ public:
     void DeletePlansCommand(int kind);
     // "Einstellungen": the program settings dialog; the autosave timer follows its switch.
     void SettingsCommand();
+    // "Schuldaten (z.B. Zeitraster), Planinformation": the school data dialog on the open plan.
+    void SchoolDataCommand();
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void RemoveSupervisionsCommand();

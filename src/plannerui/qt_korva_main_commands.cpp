@@ -1,8 +1,9 @@
-// The main window's settings command and the commands of its menu "Löschen".
+// The main window's settings and school data commands and the commands of its menu "Löschen".
 
 #include "plannerui/qt_korva_main.h"
 
 #include "basedata/bulk_deletion.h"
+#include "basedata/qt_kn_ztras.h"
 
 #include "plannerui/qt_kn_par0.h"
 
@@ -35,6 +36,13 @@ void TForm1::SettingsCommand()
         Autosavetimer->start();
     else
         Autosavetimer->stop();
+}
+
+void TForm1::SchoolDataCommand()
+{
+    // The dialog works on a trial copy; afterwards it refreshes the views and empties the undo
+    // ring itself, whichever button closed it.
+    TSchuldaten::execute(m_plan, this);
 }
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)

@@ -11,6 +11,8 @@
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_window_walk.h"
 
+#include "basedata/qt_kn_ztras.h"
+
 #include "placement/undo_dialog_logic.h"
 #include "placement/qt_kn_dlg.h"
 #include "placement/qt_setzpara.h"
@@ -283,6 +285,9 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
 
     dialogs.answerModal(kSettingsFormName, inspectAndClose);
     form->SettingsCommand();
+
+    dialogs.answerModal(kSchoolDataFormName, inspectAndClose);
+    form->SchoolDataCommand();
 
     // The conflict list of a placement, in the program's font.
     UndoDialogContent conflicts;
