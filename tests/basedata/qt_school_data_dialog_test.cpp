@@ -149,5 +149,23 @@ TEST_F(SchoolDataDialogTest, SchoolsAreAddedThroughTheInputBox)
     EXPECT_EQ(plan().Schulen[1].Name, "Gymnasium");
 }
 
+TEST(SchoolDataDialogEmptyPlanTest, ANewPlanGetsItsWeekShaped)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto plan = std::make_unique<tdaten2>();
+    dialogs.answerModal(kSchoolDataFormName, [](void* w) {
+        auto& form = *static_cast<TSchuldaten*>(w);
+        form.show();
+        form.NewPeriodBtn->click();
+        form.NewDayBtn->click();
+        form.OkBtn->click();
+        return form.result();
+    });
+    ASSERT_TRUE(TSchuldaten::execute(*plan, nullptr));
+    EXPECT_EQ(plan->StundenProTag, 11);
+    EXPECT_EQ(plan->TageZahl, 6);
+    EXPECT_EQ(plan->SlotZahl, 66);
+}
+
 } // namespace
 } // namespace basedata_testing

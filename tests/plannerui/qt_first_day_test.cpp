@@ -328,7 +328,10 @@ TEST_F(FirstDayTest, StandardKeysOfTheStrip)
 TEST_F(FirstDayTest, MenusWithoutAWorkingItemAreDisabled)
 {
     start(copyOfExample("Schule.BAL"));
-    EXPECT_FALSE(form->command(QStringLiteral("Grunddaten"))->isEnabled());
+    // "Grunddaten" works through its school data command.
+    EXPECT_TRUE(form->command(QStringLiteral("Grunddaten"))->isEnabled());
+    EXPECT_TRUE(form->command(QStringLiteral("Grunddaten/Schuldaten (z.B. Zeitraster), Planinformation"))->isEnabled());
+    EXPECT_FALSE(form->command(QStringLiteral("Grunddaten/Grunddaten (Listen)"))->isEnabled());
     EXPECT_TRUE(form->command(QStringLiteral("Extras"))->isEnabled());
     THauptplan& main = *form->mainPlanWindow();
     for (QAction* a : main.menuBar()->actions()) {

@@ -186,8 +186,9 @@ TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
         EXPECT_EQ(form->plan().KlassenZahl, 0);
         for (const char* menu : kAllMenus) {
             const std::string m = menu;
-            // "Grunddaten" and "Sch\u00FCler" hold only items whose windows do not exist yet.
-            const bool general = m == "Datei" || m == "Extras" || m == "Hilfe";
+            // The school data of "Grunddaten" shape the week of any plan, also a new one;
+            // "Sch\u00FCler" holds only items whose windows do not exist yet.
+            const bool general = m == "Datei" || m == "Extras" || m == "Hilfe" || m == "Grunddaten";
             EXPECT_EQ(menuEnabled(menu), general) << menu << " with argument " << argument;
         }
         for (QToolButton* b : buttons()) {
