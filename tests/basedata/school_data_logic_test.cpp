@@ -6,6 +6,9 @@
 
 #include "school_fixture.h"
 
+#include "planfile/plan_text_reader.h"
+#include "planfile/plan_text_writer.h"
+
 #include "plandata/groups_schools.h"
 #include "plandata/time_grid.h"
 #include "plandata/time_grid_overlaps.h"
@@ -263,6 +266,18 @@ TEST_F(TimeGridPageTest, AStartIsRaisedToTheEndOfThePeriodBefore)
     EXPECT_EQ(g.Slots[f.slot(2, 2)].Ende, end);
     dialogs.answer(Button::Ok, "Kein Zeitformat Stunde:Minuten");
     EXPECT_FALSE(logic->editTimeGridCell(periodRow(2), 4, "8.00"));
+
+    // What the page wrote comes back from the plan file.
+    ASSERT_TRUE(logic->apply(false));
+    PlanFileSettings settings;
+    settings.scrambleRemarks = false;
+    settings.scramblePupilNames = false;
+    auto read = std::make_unique<tdaten2>();
+    std::vector<std::string> messages;
+    ASSERT_TRUE(ReadPlanText(*read, BuildPlanText(plan(), settings), &messages));
+    ASSERT_EQ(read->ZeitrasterMax, 3);
+    EXPECT_EQ(read->timeGrid(1)->Slots[f.slot(2, 2)].Beginn, 510);
+    EXPECT_EQ(read->timeGrid(3)->Slots[f.slot(1, 1)].Beginn, 470);
 
     // "alle Tage" on grid 0 changes the period record as well.
     logic->selectGrid(0);
