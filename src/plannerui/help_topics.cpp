@@ -16,6 +16,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
     HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},
     HelpTopic{"korva::TEinstellungenForm", "k_einstellungen.html"},
+    HelpTopic{"korva::TSchuldaten", "k_schuldaten.html"},
     HelpTopic{"korva::Tvorschlagform2", "k_verlegungsketten_anzeige.html"},
     HelpTopic{"korva::TVerschForm2", "k_verlegungsketten.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},

@@ -1,14 +1,19 @@
 #include "plannerui/qt_kn_par0.h"
 
 #include "planviews/qt_colour_controls.h"
+#include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 
+#include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
+#include "plandata/form_placement.h"
+#include "plandata/kn_io.h"
 #include "plandata/inidatei.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 
 #include "platform/dialog_service.h"
+#include "platform/qt_folder_dialog.h"
 #include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
 
@@ -23,11 +28,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -76,7 +85,8 @@ QButtonGroup* addRadioGroup(QWidget* owner, QVBoxLayout* layout, const char* tit
 
 } // namespace
 
-TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent) : QDialog(parent), m_model(plan)
+TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent)
+    : platform::FormWindow<QDialog>(parent), m_plan(plan), m_model(plan)
 {
     setObjectName(QString::fromLatin1(kSettingsFormName));
     setWindowTitle(QStringLiteral("Programmoptionen einstellen"));
@@ -124,6 +134,15 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
             box->setToolTip(QStringLiteral("Die Texte werden mit einem festen Schl\u00FCssel verschleiert, damit sie "
                                            "nicht auf einen Blick lesbar sind. Das ist keine Verschl\u00FCsselung "
                                            "und sch\u00FCtzt die Daten nicht."));
+        if (c.member == &ProgramSettings::MitSchuelerzahl)
+            connect(box, &QCheckBox::toggled, this, [](bool on) {
+                if (!on)
+                    ShowPlainMessage("Wichtig:\rDiese Einstellung betrifft alle folgenden Stundenverplanungen");
+            });
+        if (c.member == &ProgramSettings::Hintergrund)
+            connect(box, &QCheckBox::released, this, [] {
+                ShowPlainMessage("\xC4nderungen dieser Einstellung wirken sich erst beim n\xE4" "chsten Programmstart aus!");
+            });
         layout->addWidget(box);
         m_checks.emplace_back(&c, box);
     }
@@ -157,6 +176,42 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         }
     }
     if (page == SettingsPage::Operation) {
+        auto* rooms = new QGroupBox(QStringLiteral("Behandlung der R\u00E4ume bei Stundenverplanungen"), widget);
+        auto* roomsLayout = new QVBoxLayout(rooms);
+        fachraumauto = new QCheckBox(QStringLiteral("Automatische Fachraumvergabe"), rooms);
+        fachraumauto->setChecked(m_model.roomAssignment());
+        connect(fachraumauto, &QCheckBox::toggled, this, [this](bool on) {
+            if (!on && !ConfirmYesNo("Soll die Fachraum\xFC" "berpr\xFC" "fung wirklich ausgeschaltet werden?")) {
+                const QSignalBlocker block(fachraumauto);
+                fachraumauto->setChecked(true);
+                return;
+            }
+            m_model.setRoomAssignment(on);
+        });
+        roomsLayout->addWidget(fachraumauto);
+        layout->addWidget(rooms);
+        auto* principle = new QLabel(QStringLiteral("\"Lehrerraumprinzip\""), widget);
+        QFont bold = principle->font();
+        bold.setBold(true);
+        principle->setFont(bold);
+        layout->addWidget(principle);
+        auto addMemo = [&](const char* caption) {
+            auto* label = new QLabel(platform::toQString(caption), widget);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+            auto* memo = new QPlainTextEdit(widget);
+            memo->setReadOnly(true);
+            memo->setMaximumHeight(70);
+            memo->setToolTip(QStringLiteral("Mit Doppelklick bearbeiten"));
+            memo->viewport()->installEventFilter(this);
+            layout->addWidget(memo);
+            return memo;
+        };
+        memo_lehrerraum =
+            addMemo("Das Lehrerraumprinzip wird auf folgende Klassen angewandt: (Bearbeitung mit Doppelklick)");
+        memo_lehrerraum->setPlainText(platform::toQString(m_model.teacherRoomText()));
+        Somitraummemo = addMemo("Die folgenden Lehrersonderstunden werden beim Test auf fehlende Raumbelegungen beachtet:");
+        ShowSelectionInMemo(m_plan, *Somitraummemo, EntityKind::SpecialHours, m_model.specialHoursWithRoom());
         struct RoomBit { const char* caption; int bit; };
         for (const RoomBit& r : {RoomBit{"Fest vorgegebenen einzelnen Lehrerraum beim Setzen sofort verplanen", 1},
                                  RoomBit{"Auch einen Raum der Raumgruppe beim Setzen verplanen", 2}}) {
@@ -273,7 +328,95 @@ QWidget* TEinstellungenForm::buildPage(SettingsPage page)
         connect(backupRG, &QButtonGroup::idClicked, this, [this](int id) { m_model.setBackupMode(id); });
     }
     layout->addStretch(1);
+    if (page == SettingsPage::Files)
+        return buildFilesColumns(widget);
     return widget;
+}
+
+QWidget* TEinstellungenForm::buildFilesColumns(QWidget* left)
+{
+    auto* page = new QWidget;
+    auto* pageLayout = new QHBoxLayout(page);
+    FilesSplitter = new QSplitter(Qt::Horizontal, page);
+    FilesSplitter->addWidget(left);
+    auto* right = new QWidget(FilesSplitter);
+    auto* layout = new QVBoxLayout(right);
+
+    auto* backup = new QGroupBox(QStringLiteral("Verzeichnis f\u00FCr die Sicherheitskopien"), right);
+    auto* backupLayout = new QHBoxLayout(backup);
+    BackupFolderEdit = new QLineEdit(platform::toQString(m_model.backupFolder()), backup);
+    BackupFolderEdit->setEnabled(false);
+    BackupFolderButton = new QPushButton(QStringLiteral("\u00C4ndern"), backup);
+    connect(BackupFolderButton, &QPushButton::clicked, this, [this] {
+        std::string folder = m_model.backupFolder();
+        if (!platform::SelectFolderOrProgramFolder(folder))
+            return;
+        m_model.setBackupFolder(folder);
+        BackupFolderEdit->setText(platform::toQString(m_model.backupFolder()));
+    });
+    backupLayout->addWidget(BackupFolderEdit, 1);
+    backupLayout->addWidget(BackupFolderButton);
+    layout->addWidget(backup);
+
+    // The teacher wish list is not part of the program yet; its controls stay visible but
+    // cannot be used.
+    WishListGroup = new QGroupBox(QStringLiteral("Lehrerw\u00FCnsche und -verbote"), right);
+    auto* wishes = new QVBoxLayout(WishListGroup);
+    auto* fileRow = new QHBoxLayout;
+    auto* file = new QLineEdit(platform::toQString(Settings.Wunschdatei), WishListGroup);
+    fileRow->addWidget(file, 1);
+    fileRow->addWidget(new QPushButton(QStringLiteral("\u00C4ndern"), WishListGroup));
+    wishes->addLayout(fileRow);
+    auto* wishRow = new QHBoxLayout;
+    wishRow->addWidget(new QCheckBox(QStringLiteral("Automatisch laden"), WishListGroup));
+    wishRow->addWidget(new QPushButton(QStringLiteral("Entfernen"), WishListGroup));
+    wishRow->addStretch(1);
+    wishes->addLayout(wishRow);
+    auto* checkLabel = new QLabel(QStringLiteral("Bei \u00C4nderung des Unterrichts in folgenden Programmteilen "
+                                                 "W\u00FCnsche und Verbote pr\u00FCfen:"), WishListGroup);
+    checkLabel->setWordWrap(true);
+    wishes->addWidget(checkLabel);
+    for (const char* item : {"Modul zur Deputatverteilung", "Unterrichtsverteilung in den Grunddaten",
+                             "\xC4ndern der Lehrerzuordnung im Sammelplan", "Ersatzlehrersuche", "Planeditor"})
+        wishes->addWidget(new QCheckBox(platform::toQString(item), WishListGroup));
+    WishListGroup->setEnabled(false);
+    layout->addWidget(WishListGroup);
+    layout->addStretch(1);
+    pageLayout->addWidget(FilesSplitter);
+    return page;
+}
+
+bool TEinstellungenForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (memo_lehrerraum && watched == memo_lehrerraum->viewport()) {
+            editTeacherRoomClasses();
+            return true;
+        }
+        if (Somitraummemo && watched == Somitraummemo->viewport()) {
+            editSpecialHoursWithRoom();
+            return true;
+        }
+    }
+    return platform::FormWindow<QDialog>::eventFilter(watched, event);
+}
+
+void TEinstellungenForm::editTeacherRoomClasses()
+{
+    TAuswahlMenge classes = m_model.teacherRoomClasses();
+    if (!SelectEntitySet(m_plan, EntityKind::Classes, classes))
+        return;
+    m_model.setTeacherRoomClasses(classes);
+    memo_lehrerraum->setPlainText(platform::toQString(m_model.teacherRoomText()));
+}
+
+void TEinstellungenForm::editSpecialHoursWithRoom()
+{
+    TAuswahlMenge hours = m_model.specialHoursWithRoom();
+    if (!SelectEntitySet(m_plan, EntityKind::SpecialHours, hours))
+        return;
+    m_model.setSpecialHoursWithRoom(hours);
+    ShowSelectionInMemo(m_plan, *Somitraummemo, EntityKind::SpecialHours, m_model.specialHoursWithRoom());
 }
 
 QWidget* TEinstellungenForm::buildColourPage()
@@ -282,25 +425,38 @@ QWidget* TEinstellungenForm::buildColourPage()
     auto* layout = new QVBoxLayout(widget);
     FarbenPages = new QTabWidget(widget);
     FarbenPages->setObjectName(QStringLiteral("FarbenPages"));
-    const std::initializer_list<ColorGroup> planPage = {ColorGroup::Plan, ColorGroup::Pool, ColorGroup::RoomWindow};
-    const std::initializer_list<ColorGroup> otherPage = {ColorGroup::SelectionWindow, ColorGroup::Overview,
-                                                        ColorGroup::LessonQuality, ColorGroup::MoveView};
-    for (auto [title, groups] : {std::pair{"Planfarben", planPage}, std::pair{"Diverse Farben", otherPage}}) {
-        auto* inner = new QWidget(FarbenPages);
-        auto* innerLayout = new QHBoxLayout(inner);
-        for (ColorGroup g : groups) {
-            auto* box = new QGroupBox(platform::toQString(ColorGroupCaption(g)), inner);
-            auto* boxLayout = new QVBoxLayout(box);
-            auto* list = new TFarbAUswahl(box);
-            list->setMinimumHeight(120);
-            // The list places its editor over the colour cell, so the editor lives on the list.
-            auto* editor = new TColorComboBox(list->viewport());
-            boxLayout->addWidget(list);
-            innerLayout->addWidget(box, g == ColorGroup::Plan ? 2 : 1);
-            m_colorLists[g] = list;
-            fillColourList(g, editor);
-        }
-        FarbenPages->addTab(inner, platform::toQString(title));
+    // Each inner page is split into groups whose sizes the user can change and that are kept.
+    auto colourGroup = [this](QWidget* owner, ColorGroup g) {
+        auto* box = new QGroupBox(platform::toQString(ColorGroupCaption(g)), owner);
+        auto* boxLayout = new QVBoxLayout(box);
+        auto* list = new TFarbAUswahl(box);
+        list->setMinimumHeight(120);
+        // The list places its editor over the colour cell, so the editor lives on the list.
+        auto* editor = new TColorComboBox(list->viewport());
+        boxLayout->addWidget(list);
+        m_colorLists[g] = list;
+        fillColourList(g, editor);
+        return box;
+    };
+    {
+        PlanColoursSplitter = new QSplitter(Qt::Horizontal, FarbenPages);
+        PlanColoursSplitter->addWidget(colourGroup(PlanColoursSplitter, ColorGroup::Plan));
+        PoolColoursSplitter = new QSplitter(Qt::Vertical, PlanColoursSplitter);
+        PoolColoursSplitter->addWidget(colourGroup(PoolColoursSplitter, ColorGroup::Pool));
+        PoolColoursSplitter->addWidget(colourGroup(PoolColoursSplitter, ColorGroup::RoomWindow));
+        PlanColoursSplitter->setStretchFactor(0, 2);
+        PlanColoursSplitter->setStretchFactor(1, 1);
+        FarbenPages->addTab(PlanColoursSplitter, QStringLiteral("Planfarben"));
+    }
+    {
+        OtherColoursSplitter = new QSplitter(Qt::Horizontal, FarbenPages);
+        SelectionColoursSplitter = new QSplitter(Qt::Vertical, OtherColoursSplitter);
+        SelectionColoursSplitter->addWidget(colourGroup(SelectionColoursSplitter, ColorGroup::SelectionWindow));
+        SelectionColoursSplitter->addWidget(colourGroup(SelectionColoursSplitter, ColorGroup::Overview));
+        QualityColoursSplitter = new QSplitter(Qt::Vertical, OtherColoursSplitter);
+        QualityColoursSplitter->addWidget(colourGroup(QualityColoursSplitter, ColorGroup::LessonQuality));
+        QualityColoursSplitter->addWidget(colourGroup(QualityColoursSplitter, ColorGroup::MoveView));
+        FarbenPages->addTab(OtherColoursSplitter, QStringLiteral("Diverse Farben"));
     }
     auto* defaults = new QWidget(FarbenPages);
     auto* defaultsLayout = new QVBoxLayout(defaults);
@@ -499,10 +655,78 @@ void TEinstellungenForm::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// The splitter's first part gets `first` pixels of what the splitter has; nothing changes
+// without a stored value.
+void restoreFirstPart(QSplitter* splitter, int first, int whole)
+{
+    if (!splitter || first <= 0)
+        return;
+    int total = 0;
+    for (int size : splitter->sizes())
+        total += size;
+    if (total <= first)
+        total = std::max(whole, first + 100);
+    splitter->setSizes({first, std::max(total - first, 50)});
+}
+
+int firstPart(const QSplitter* splitter)
+{
+    return splitter && !splitter->sizes().isEmpty() ? splitter->sizes().front() : 0;
+}
+
+struct StoredSplit {
+    const char* key;
+    QSplitter* TEinstellungenForm::*splitter;
+    bool horizontal;
+};
+constexpr StoredSplit kStoredSplits[] = {
+    {"F1_gb10_w", &TEinstellungenForm::PlanColoursSplitter, true},
+    {"F1_gb11_h", &TEinstellungenForm::PoolColoursSplitter, false},
+    {"F2_p2_w", &TEinstellungenForm::OtherColoursSplitter, true},
+    {"F2_p17_w", &TEinstellungenForm::FilesSplitter, true},
+    {"F2_gb13_h", &TEinstellungenForm::SelectionColoursSplitter, false},
+    {"F2_gb14_h", &TEinstellungenForm::QualityColoursSplitter, false},
+};
+
+} // namespace
+
+void TEinstellungenForm::restoreLayout()
+{
+    if (!MainIniFile)
+        return;
+    if (MainIniFile->ReadInteger(kSettingsSection, "Width", -1) > 0)
+        RestoreFormPlacement(*MainIniFile, *this, kSettingsSection);
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        resize(std::min(width(), area.width()), std::min(height(), area.height() - 30));
+    }
+    for (const StoredSplit& s : kStoredSplits)
+        restoreFirstPart(this->*s.splitter, MainIniFile->ReadInteger(kSettingsSection, s.key, 0),
+                         s.horizontal ? width() - 40 : height() - 160);
+    const int colours = MainIniFile->ReadInteger(kSettingsSection, "Reg_Farben", 0);
+    if (FarbenPages && colours >= 0 && colours < FarbenPages->count())
+        FarbenPages->setCurrentIndex(colours);
+}
+
+void TEinstellungenForm::saveLayout()
+{
+    if (!MainIniFile)
+        return;
+    SaveFormPlacement(*MainIniFile, *this, kSettingsSection);
+    for (const StoredSplit& s : kStoredSplits)
+        if (const int size = firstPart(this->*s.splitter); size > 0)
+            MainIniFile->WriteInteger(kSettingsSection, s.key, size);
+    if (FarbenPages)
+        MainIniFile->WriteInteger(kSettingsSection, "Reg_Farben", FarbenPages->currentIndex());
+}
+
 bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
 {
     TEinstellungenForm form(plan, owner);
     platform::centreBelowStrip(form);
+    form.restoreLayout();
     if (MainIniFile) {
         const int stored = MainIniFile->ReadInteger(kSettingsSection, "Register", 0);
         for (int tab = 0; tab < static_cast<int>(std::size(kPages)); ++tab)
@@ -511,6 +735,7 @@ bool TEinstellungenForm::execute(tdaten2& plan, QWidget* owner)
     }
     const bool ok = platform::dialogs().modal({kSettingsFormName, &form, [&form] { return form.exec(); }})
                     == QDialog::Accepted;
+    form.saveLayout();
     if (MainIniFile)
         MainIniFile->WriteInteger(kSettingsSection, "Register", kPages[std::max(0, form.PageControl1->currentIndex())].stored);
     if (ok)

@@ -4,6 +4,8 @@
 
 #include "plannerui/settings_dialog_logic.h"
 
+#include "platform/qt_form_window.h"
+
 #include <QDialog>
 
 #include <map>
@@ -11,8 +13,12 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QSpinBox;
+class QSplitter;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -26,7 +32,7 @@ struct tdaten2;
 
 inline constexpr const char* kSettingsFormName = "TEinstellungenForm";
 
-class TEinstellungenForm : public QDialog {
+class TEinstellungenForm : public platform::FormWindow<QDialog> {
     Q_OBJECT
 public:
     TEinstellungenForm(tdaten2& plan, QWidget* parent = nullptr);
@@ -41,6 +47,24 @@ public:
     QButtonGroup* rg_doppel = nullptr;
     QButtonGroup* RadioGroup1 = nullptr; // Kopplungsbezeichner
     QCheckBox* GrossKleinCB = nullptr;
+    QCheckBox* fachraumauto = nullptr;
+    // Read-only lists, edited by a double click: the classes of the teacher-room principle and
+    // the special hours the missing-room test heeds.
+    QPlainTextEdit* memo_lehrerraum = nullptr;
+    QPlainTextEdit* Somitraummemo = nullptr;
+    void editTeacherRoomClasses();
+    void editSpecialHoursWithRoom();
+    // "Laden / Speichern / Dateien": the two columns, the backup folder and the wish list.
+    QSplitter* FilesSplitter = nullptr;
+    QLineEdit* BackupFolderEdit = nullptr;
+    QPushButton* BackupFolderButton = nullptr;
+    QGroupBox* WishListGroup = nullptr;
+    // "Farben": the groups whose sizes are kept between openings.
+    QSplitter* PlanColoursSplitter = nullptr;  // "Planfarben" | pool and room window
+    QSplitter* PoolColoursSplitter = nullptr;  // "Pool-Verplanung" over "Raumvergabefenster"
+    QSplitter* OtherColoursSplitter = nullptr; // the two halves of "Diverse Farben"
+    QSplitter* SelectionColoursSplitter = nullptr;
+    QSplitter* QualityColoursSplitter = nullptr;
     QLabel* LagegrenzenHinweis = nullptr;
     QWidget* AutosaveRow = nullptr;
     // "Farbmodi"
@@ -68,11 +92,16 @@ public:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* buildPage(SettingsPage page);
+    QWidget* buildFilesColumns(QWidget* left);
+    // The window's size and the sizes of its groups, section "Einstellungen".
+    void restoreLayout();
+    void saveLayout();
     void updateHints();
     bool closeCheck();
     QWidget* buildColourPage();
@@ -84,6 +113,7 @@ private:
     // Resets every ticked area at once and refills its list.
     void resetTickedColours();
 
+    tdaten2& m_plan;
     SettingsDialogModel m_model;
     std::vector<std::pair<const SettingsCheck*, QCheckBox*>> m_checks;
     std::map<SettingsNumber, QSpinBox*> m_spins;

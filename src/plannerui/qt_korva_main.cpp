@@ -752,7 +752,7 @@ void TForm1::buildMenus()
     QMenu* grund = addMenu(nullptr, {}, "&Grunddaten", kNotSearch | kNotPool);
     const QString g = QStringLiteral("Grunddaten");
     addItem(grund, g, "Grunddaten (Listen)", kAlways, [this] { BaseDataCommand(); });
-    addItem(grund, g, "Schuldaten (z.B. Zeitraster), Planinformation", kAlways, none);
+    addItem(grund, g, "Schuldaten (z.B. Zeitraster), Planinformation", kAlways, [this] { SchoolDataCommand(); });
     QMenu* winld = addMenu(grund, g, "WinLd-Schnittstellen", kAlways);
     const QString wl = g + QStringLiteral("/WinLd-Schnittstellen");
     for (const char* item : {"\xDC" "bernahme von Daten aus WinLD", "Vergleich mit Daten der WinLD", "Export in die WinLD",

@@ -84,6 +84,8 @@ public:
     void SettingsCommand();
     // "Grunddaten (Listen)": the base-data editor on the page stored last.
     void BaseDataCommand();
+    // "Schuldaten (z.B. Zeitraster), Planinformation": the school data dialog on the open plan.
+    void SchoolDataCommand();
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void RemoveSupervisionsCommand();

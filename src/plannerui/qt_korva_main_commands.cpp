@@ -1,9 +1,10 @@
-// The main window's settings command and the commands of its menu "Löschen".
+// The main window's settings and school data commands and the commands of its menu "Löschen".
 
 #include "plannerui/qt_korva_main.h"
 
 #include "basedata/bulk_deletion.h"
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_kn_ztras.h"
 
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
@@ -44,6 +45,13 @@ void TForm1::BaseDataCommand()
 {
     OpenBaseDataEditor(m_plan, kGrundStartPage, 0, this);
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
+}
+
+void TForm1::SchoolDataCommand()
+{
+    // The dialog works on a trial copy; afterwards it refreshes the views and empties the undo
+    // ring itself, whichever button closed it.
+    TSchuldaten::execute(m_plan, this);
 }
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)

@@ -1,12 +1,16 @@
 #include "plannerui/settings_dialog_logic.h"
 
 #include "plandata/globals.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/groups_schools.h"
+#include "plandata/inidatei.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 namespace korva {
@@ -387,11 +391,59 @@ bool SettingsDialogModel::canClose() const
     return PositionBoundsValid(Settings.Lagegrenze1, Settings.Lagegrenze2, Settings.Lagegrenze3);
 }
 
+namespace {
+constexpr std::uint16_t kTeacherRoomPrinciple = 0x800;
+}
+
+TAuswahlMenge SettingsDialogModel::teacherRoomClasses() const
+{
+    TAuswahlMenge classes;
+    for (std::size_t k = 1; k <= m_plan->KlassenZahl; ++k)
+        if (const tkla2* c = m_plan->schoolClass(k); c && (c->Klassenflags & kTeacherRoomPrinciple))
+            IncludeSetMember(k, classes);
+    return classes;
+}
+
+void SettingsDialogModel::setTeacherRoomClasses(const TAuswahlMenge& classes)
+{
+    for (std::size_t k = 1; k <= m_plan->KlassenZahl; ++k)
+        if (tkla2* c = m_plan->schoolClass(k)) {
+            if (IsSetMember(k, classes))
+                c->Klassenflags |= kTeacherRoomPrinciple;
+            else
+                c->Klassenflags &= static_cast<std::uint16_t>(~kTeacherRoomPrinciple);
+        }
+}
+
+std::string SettingsDialogModel::teacherRoomText() const
+{
+    return DescribeSelectionSet(*m_plan, EntityKind::Classes, teacherRoomClasses());
+}
+
+const TAuswahlMenge& SettingsDialogModel::specialHoursWithRoom() const { return SpecialHoursWithRoom; }
+
+void SettingsDialogModel::setSpecialHoursWithRoom(const TAuswahlMenge& hours)
+{
+    IntersectSets(hours, BuildRoomSpecialHourSet(*m_plan), SpecialHoursWithRoom);
+    if (MainIniFile)
+        SaveSpecialHoursWithRoom(*m_plan, *MainIniFile);
+}
+
+void SettingsDialogModel::setBackupFolder(const std::string& folder)
+{
+    std::string text = folder;
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (!text.empty() && text.back() != separator)
+        text += separator;
+    Settings.Backupordner = text;
+}
+
 void SettingsDialogModel::apply() const
 {
     for (const SettingsCheck& c : SettingsCheckBoxes())
         Settings.*c.member = m_draft.*c.member;
     Settings.Def_Koppl = m_draft.Def_Koppl;
+    Settings.mitfachraum = m_draft.mitfachraum;
     Settings.Ladetests = m_draft.Ladetests;
     Settings.LRaumfix = m_draft.LRaumfix;
     Settings.Doppelstundenmodell = m_draft.Doppelstundenmodell;

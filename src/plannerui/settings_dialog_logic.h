@@ -4,6 +4,7 @@
 // only on OK. The dialog keeps the OK values in a draft; at-once values go straight into the
 // program settings.
 
+#include "plandata/auswahlmenge.h"
 #include "plandata/display_colors.h"
 #include "plandata/program_settings.h"
 
@@ -120,6 +121,24 @@ public:
     void setLoadTests(bool on) { m_draft.Ladetests = on ? 1 : 0; }
     bool teacherRoomBit(int bit) const { return (m_draft.LRaumfix & bit) != 0; }
     void setTeacherRoomBit(int bit, bool on);
+
+    // "Automatische Fachraumvergabe", on OK.
+    bool roomAssignment() const { return m_draft.mitfachraum; }
+    void setRoomAssignment(bool on) { m_draft.mitfachraum = on; }
+    // The classes that follow the teacher-room principle (class flag 0x800), at once, and the
+    // memo's text of them.
+    TAuswahlMenge teacherRoomClasses() const;
+    void setTeacherRoomClasses(const TAuswahlMenge& classes);
+    std::string teacherRoomText() const;
+    // The teacher special hours that the test for missing rooms heeds (member = special hour
+    // + 1), at once: only those that may carry a room are kept, and the settings file is
+    // written.
+    const TAuswahlMenge& specialHoursWithRoom() const;
+    void setSpecialHoursWithRoom(const TAuswahlMenge& hours);
+    // "Verzeichnis für die Sicherheitskopien", at once: the chosen folder with a closing
+    // separator.
+    const std::string& backupFolder() const { return Settings.Backupordner; }
+    void setBackupFolder(const std::string& folder);
 
     // "Farbmodi", on OK: the selected item of each group (its value is stored).
     int colorMode(ColorModeGroup group) const;

@@ -328,8 +328,10 @@ TEST_F(FirstDayTest, StandardKeysOfTheStrip)
 TEST_F(FirstDayTest, MenusWithoutAWorkingItemAreDisabled)
 {
     start(copyOfExample("Schule.BAL"));
-    // "Grunddaten" opens the base-data editor.
+    // "Grunddaten" opens the base-data editor and the school data dialog.
     EXPECT_TRUE(form->command(QStringLiteral("Grunddaten"))->isEnabled());
+    EXPECT_TRUE(form->command(QStringLiteral("Grunddaten/Schuldaten (z.B. Zeitraster), Planinformation"))->isEnabled());
+    EXPECT_TRUE(form->command(QStringLiteral("Grunddaten/Grunddaten (Listen)"))->isEnabled());
     EXPECT_TRUE(form->command(QStringLiteral("Extras"))->isEnabled());
     THauptplan& main = *form->mainPlanWindow();
     for (QAction* a : main.menuBar()->actions()) {

@@ -188,7 +188,8 @@ TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
         for (const char* menu : kAllMenus) {
             const std::string m = menu;
             // "Sch\u00FCler" holds only items whose windows do not exist yet; "Grunddaten" opens
-            // the base-data editor, in which a new school is typed in from nothing.
+            // the base-data editor, in which a new school is typed in from nothing, and the school
+            // data, which shape the week of any plan, also a new one.
             const bool general = m == "Datei" || m == "Extras" || m == "Hilfe" || m == "Grunddaten";
             EXPECT_EQ(menuEnabled(menu), general) << menu << " with argument " << argument;
         }

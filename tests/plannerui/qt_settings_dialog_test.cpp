@@ -10,19 +10,29 @@
 #include "plandata/tdaten2.h"
 
 #include "planviews/qt_colour_controls.h"
+#include "planviews/qt_klr_ein.h"
+
+#include "plandata/rooms_at_slots.h"
 
 #include "platform/files.h"
+#include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -389,6 +399,125 @@ TEST_F(SettingsDialogTest, DeletingAllUnitsAsksFirst)
     // Choosing units needs the lesson-unit filter, which is not there yet.
     EXPECT_FALSE(form->command(QStringLiteral("L\u00F6schen/Unterrichtseinheiten aus den Grunddaten l\u00F6schen/"
                                               "Einheiten ausw\u00E4hlen"))->isEnabled());
+}
+
+TEST_F(SettingsDialogTest, RoomAssignmentGoesOffOnlyAfterAYesAndTwoBoxesTellWhatTheyMean)
+{
+    start();
+    openSettings([this](TEinstellungenForm& d) {
+        ASSERT_TRUE(d.fachraumauto->isChecked());
+        dialogs.answer(Button::No, "Soll die Fachraum\xFC" "berpr\xFC" "fung wirklich ausgeschaltet werden?");
+        d.fachraumauto->setChecked(false);
+        EXPECT_TRUE(d.fachraumauto->isChecked());
+        dialogs.answer(Button::Yes, "Fachraum\xFC" "berpr\xFC" "fung");
+        d.fachraumauto->setChecked(false);
+        EXPECT_FALSE(d.fachraumauto->isChecked());
+        dialogs.answer(Button::Ok, "Wichtig:\rDiese Einstellung betrifft alle folgenden Stundenverplanungen");
+        d.checkBox("Sch\xFClerzahl beim Verplanen von Stunden beachten")->setChecked(false);
+        dialogs.answer(Button::Ok, "erst beim n\xE4" "chsten Programmstart");
+        d.checkBox("Hintergrundfenster anzeigen")->click();
+        d.accept();
+    });
+    EXPECT_FALSE(Settings.mitfachraum);
+    EXPECT_FALSE(Settings.MitSchuelerzahl);
+}
+
+TEST_F(SettingsDialogTest, TheTeacherRoomClassesAndTheSpecialHoursWithRoomsAreChosenAtOnce)
+{
+    const fs::path copy = dir / "schule.BAL";
+    fs::copy_file(kExamplePlan, copy);
+    start(copy.string());
+    tdaten2& plan = form->plan();
+    ASSERT_GE(plan.KlassenZahl, 2);
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        plan.schoolClass(k)->Klassenflags &= static_cast<std::uint16_t>(~0x800);
+    plan.schoolClass(2)->Klassenflags |= 0x800;
+    ClearSet(SpecialHoursWithRoom);
+    openSettings([&](TEinstellungenForm& d) {
+        EXPECT_EQ(d.memo_lehrerraum->toPlainText().trimmed(), platform::toQString(plan.schoolClass(2)->Kuerzel));
+        dialogs.answerModal("TKLR_ein", [](void* w) {
+            auto& selection = *static_cast<TKLR_ein*>(w);
+            selection.AlleBtnClick();
+            selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return selection.result();
+        });
+        d.editTeacherRoomClasses();
+        EXPECT_EQ(d.memo_lehrerraum->toPlainText(), QStringLiteral("A l l e"));
+        // Only the special hours that may carry a room are kept.
+        dialogs.answerModal("TKLR_ein", [](void* w) {
+            auto& selection = *static_cast<TKLR_ein*>(w);
+            selection.AlleBtnClick();
+            selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return selection.result();
+        });
+        d.editSpecialHoursWithRoom();
+        d.reject();
+    });
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        EXPECT_TRUE(plan.schoolClass(k)->Klassenflags & 0x800) << k;
+    TAuswahlMenge roomable = BuildRoomSpecialHourSet(plan);
+    EXPECT_EQ(SpecialHoursWithRoom, roomable);
+    EXPECT_FALSE(IsSetEmpty(SpecialHoursWithRoom));
+    tnewinifile ini(dir / "korva0.ini");
+    EXPECT_FALSE(ini.ReadString("Verplanen", "SonderMitRaum", "").empty());
+}
+
+TEST_F(SettingsDialogTest, TheBackupFolderIsChosenAtOnceAndTheWishListWaitsVisiblyDisabled)
+{
+    start();
+    const fs::path backups = dir / "sicherung";
+    fs::create_directory(backups);
+    openSettings([&](TEinstellungenForm& d) {
+        EXPECT_FALSE(d.BackupFolderEdit->isEnabled());
+        EXPECT_FALSE(d.WishListGroup->isEnabled());
+        dialogs.answerModal("Ordnerauswahl", [&](void* w) {
+            auto& chooser = *static_cast<QFileDialog*>(w);
+            chooser.setDirectory(QString::fromStdString(backups.string()));
+            chooser.selectFile(QString::fromStdString(backups.string()));
+            static_cast<QDialog&>(chooser).accept();
+            return chooser.result();
+        });
+        d.BackupFolderButton->click();
+        EXPECT_EQ(d.BackupFolderEdit->text().toStdString(), (backups / "").string());
+        d.reject();
+    });
+    EXPECT_EQ(readBack().Backupordner, (backups / "").string());
+}
+
+TEST_F(SettingsDialogTest, TheWindowKeepsItsSizeAndTheSizesOfItsGroups)
+{
+    start();
+    int poolHeight = 0;
+    openSettings([&](TEinstellungenForm& d) {
+        d.PageControl1->setCurrentIndex(3);
+        d.show();
+        d.resize(760, 540);
+        QApplication::processEvents();
+        // The pool colours grow at the cost of the room window's.
+        const QList<int> sizes = d.PoolColoursSplitter->sizes();
+        ASSERT_EQ(sizes.size(), 2);
+        d.PoolColoursSplitter->setSizes({sizes[0] + 30, sizes[1] - 30});
+        QApplication::processEvents();
+        poolHeight = d.PoolColoursSplitter->sizes().front();
+        d.FarbenPages->setCurrentIndex(1);
+        d.reject();
+    });
+    {
+        tnewinifile ini(dir / "korva0.ini");
+        EXPECT_EQ(ini.ReadInteger("Einstellungen", "Reg_Farben", -1), 1);
+        EXPECT_EQ(ini.ReadInteger("Einstellungen", "F1_gb11_h", 0), poolHeight);
+        EXPECT_EQ(ini.ReadInteger("Einstellungen", "Width", 0), 760);
+    }
+    openSettings([&](TEinstellungenForm& d) {
+        EXPECT_EQ(d.width(), 760);
+        EXPECT_EQ(d.FarbenPages->currentIndex(), 1);
+        d.PageControl1->setCurrentIndex(3);
+        d.FarbenPages->setCurrentIndex(0);
+        d.show();
+        QApplication::processEvents();
+        EXPECT_NEAR(d.PoolColoursSplitter->sizes().front(), poolHeight, 10);
+        d.reject();
+    });
 }
 
 } // namespace

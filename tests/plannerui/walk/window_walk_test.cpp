@@ -12,6 +12,7 @@
 #include "plannerui/qt_window_walk.h"
 
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_kn_ztras.h"
 
 #include "placement/undo_dialog_logic.h"
 #include "placement/qt_kn_dlg.h"
@@ -292,6 +293,8 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
 
     dialogs.answerModal(kGrundformName, inspectAndClose);
     form->BaseDataCommand();
+    dialogs.answerModal(kSchoolDataFormName, inspectAndClose);
+    form->SchoolDataCommand();
 
     // The conflict list of a placement, in the program's font.
     UndoDialogContent conflicts;
