@@ -14,5 +14,5 @@ for school in examples/Lindenpark.BAL bench/automatic/Gymnasium.BAL "$out/Gymnas
     printf '%s: ' "$(basename "$school")"
     taskset -c 0 "$tool" auto "$school" "$out/result-$(basename "$school")" --seconds "$seconds" 2>/dev/null || true
     printf '  stats: '
-    "$tool" stats "$out/result-$(basename "$school")" | tail -1
+    { "$tool" stats "$out/result-$(basename "$school")" || true; } | tail -1
 done
