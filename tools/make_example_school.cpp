@@ -1,15 +1,23 @@
 // Writes the example plan of examples/: a Gymnasium of 24 classes with its teachers, subjects,
-// rooms, lesson units with couplings, and a timetable placed by a simple greedy search that
-// keeps teachers, classes (by the slot test) and rooms free of collisions. Run once; its output is committed.
+// rooms, lesson units with couplings and realistic group sizes, and a timetable placed with the
+// program's own slot and room tests (those of the pool and of placing by hand): a greedy search,
+// lessons in the way moved elsewhere, and rings that still find no place taken out whole. A
+// share of whole rings is then taken out again, so that the plan holds open lessons that have a
+// legal place, for the pool and the automatic to place. The file written must read back without
+// a message and with a placed plan free of collisions and broken rules. Run by hand; its output
+// is committed.
 //
 //   make_example_school [output file]
 //   make_example_school --gymnasium [output file]
 //
 // The second form writes the larger school of the benchmarks (bench/automatic/Gymnasium.BAL):
-// 30 classes in years 5 to 10, 80 teachers, blocked periods of part-time teachers, double
-// periods kept as double-period settings of the units, and each class's weekly hours as its
-// target hours.
+// 30 classes in years 5 to 10, 80 teachers, more subject rooms, blocked periods of part-time
+// teachers. In both, the rings placed as doubles carry double-period settings and each class's
+// weekly hours are its target hours.
 
+#include "plantool/placed_plan_check.h"
+
+#include "placement/place_unit.h"
 #include "placement/slot_test.h"
 
 #include "planfile/plan_loading.h"
@@ -21,6 +29,9 @@
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
+#include "plandata/predicates.h"
+#include "plandata/program_state.h"
+#include "plandata/undo_ring.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"
@@ -28,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -39,6 +51,9 @@
 using namespace korva;
 
 namespace {
+
+// The larger school of the benchmarks instead of the example school.
+bool gGymnasium = false;
 
 // --- the school ---
 
@@ -81,12 +96,19 @@ struct RoomDef {
     int group;
 };
 
+// Subject rooms hold a whole class of up to 32 pupils.
 const RoomDef kRooms[] = {
-    {"TH1", "Turnhalle 1", 32, 1},   {"TH2", "Turnhalle 2", 32, 1},      {"TH3", "Turnhalle 3", 32, 1},
-    {"Ph1", "Physiksaal 1", 32, 2},  {"Ph2", "Physiksaal 2", 30, 2},     {"Ch1", "Chemiesaal", 30, 3},
-    {"Bio1", "Biologiesaal", 30, 4}, {"Inf1", "Informatikraum 1", 16, 5}, {"Inf2", "Informatikraum 2", 16, 5},
-    {"Ku1", "Kunstsaal 1", 30, 6},   {"Ku2", "Kunstsaal 2", 30, 6},      {"Mu1", "Musiksaal 1", 32, 7},
-    {"Mu2", "Musiksaal 2", 32, 7},   {"SR1", "Seminarraum", 28, 8},      {"Aula", "Aula", 120, 8},
+    {"TH1", "Turnhalle 1", 40, 1},   {"TH2", "Turnhalle 2", 40, 1},      {"TH3", "Turnhalle 3", 40, 1},
+    {"Ph1", "Physiksaal 1", 32, 2},  {"Ph2", "Physiksaal 2", 32, 2},     {"Ch1", "Chemiesaal", 32, 3},
+    {"Bio1", "Biologiesaal", 32, 4}, {"Inf1", "Informatikraum 1", 32, 5}, {"Inf2", "Informatikraum 2", 32, 5},
+    {"Ku1", "Kunstsaal 1", 32, 6},   {"Ku2", "Kunstsaal 2", 32, 6},      {"Mu1", "Musiksaal 1", 32, 7},
+    {"Mu2", "Musiksaal 2", 32, 7},   {"SR1", "Seminarraum", 32, 8},      {"Aula", "Aula", 120, 8},
+};
+// The larger school has more classes in each subject room.
+const RoomDef kMoreRooms[] = {
+    {"TH4", "Turnhalle 4", 40, 1},   {"TH5", "Turnhalle 5", 40, 1},   {"Ph3", "Physiksaal 3", 32, 2},     {"Ch2", "Chemiesaal 2", 32, 3},
+    {"Bio2", "Biologiesaal 2", 32, 4}, {"Mu3", "Musiksaal 3", 32, 7},    {"Ku3", "Kunstsaal 3", 32, 6},
+    {"SR2", "Seminarraum 2", 32, 8},
 };
 
 struct TeacherDef {
@@ -131,13 +153,13 @@ const std::map<int, std::vector<std::pair<std::string, int>>> kClassSubjects = {
     {6, {{"D", 4}, {"M", 4}, {"E", 4}, {"B", 2}, {"G", 2}, {"Ek", 1}, {"Ku", 2}, {"Mu", 1}}},
     {7, {{"D", 4}, {"M", 4}, {"E", 3}, {"B", 2}, {"Ph", 2}, {"G", 2}, {"Ek", 2}, {"Ku", 1}, {"Mu", 1}}},
     {8, {{"D", 3}, {"M", 4}, {"E", 3}, {"Ph", 2}, {"C", 2}, {"G", 2}, {"Ek", 2}, {"Ku", 1}, {"Mu", 1}}},
-    {9, {{"D", 3}, {"M", 4}, {"E", 3}, {"Ph", 2}, {"C", 2}, {"B", 2}, {"G", 2}, {"Sk", 1}, {"WR", 2}, {"Ku", 1}, {"Mu", 1}}},
+    {9, {{"D", 3}, {"M", 4}, {"E", 3}, {"Ph", 2}, {"C", 2}, {"B", 2}, {"G", 2}, {"Ek", 1}, {"Sk", 1}, {"WR", 1}, {"Ku", 1}, {"Mu", 1}}},
     {10, {{"D", 3}, {"M", 4}, {"E", 3}, {"Ph", 2}, {"C", 2}, {"B", 2}, {"G", 2}, {"Ek", 1}, {"Sk", 1}, {"WR", 1}, {"Ku", 1}, {"Mu", 1}}},
 };
 // Lessons in two halves of the class at the same time: intensive lessons and practicals.
 const std::map<int, std::vector<std::string>> kHalfClassSubjects = {
     {5, {"D", "M", "E"}}, {6, {"M", "E", "D"}}, {7, {"D", "M", "E"}},
-    {8, {"M", "E", "Ph"}}, {9, {"B", "D", "C", "E"}}, {10, {"Inf", "M", "Ph", "E"}},
+    {8, {"M", "E", "Ph"}}, {9, {"Ph", "D", "M", "E"}}, {10, {"Inf", "M", "Ph", "E"}},
 };
 const std::map<int, int> kSportHours = {{5, 3}, {6, 3}, {7, 2}, {8, 2}, {9, 2}, {10, 2}};
 const std::map<int, int> kLanguageHours = {{6, 4}, {7, 4}, {8, 3}, {9, 3}, {10, 3}};
@@ -147,8 +169,6 @@ struct ClassDef {
     int year;
 };
 
-// The larger school of the benchmarks instead of the example school.
-bool gGymnasium = false;
 
 // Teachers added for the larger school, each with two subjects.
 const std::vector<TeacherDef> kMoreTeachers = {
@@ -203,6 +223,8 @@ private:
     void buildLowerSchool();
     void buildUpperSchool(std::uint16_t klasse, int year);
     void buildClubs(std::uint16_t klasse);
+    void setPupilNumbers();
+    void openAfternoons();
 
     tdaten2& m_plan;
     std::map<std::string, std::uint16_t> m_subjects;
@@ -227,6 +249,62 @@ void SchoolBuilder::build()
     buildTeachers();
     buildClasses();
     buildLowerSchool();
+    setPupilNumbers();
+    openAfternoons();
+}
+
+// A new class has its afternoons blocked; the school teaches in periods 8 and 9 from Monday to
+// Thursday, so those are opened for every class: years 6 and up have more hours than mornings.
+void SchoolBuilder::openAfternoons()
+{
+    // Every class and teacher may have lessons on each of those four afternoons, so the pool's
+    // afternoon limits allow whatever the placing here does.
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+        m_plan.Lehrer[t]->MaxNachmittage = 4;
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+        m_plan.Klassen[k]->MaxNachmittage = 4;
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+        for (std::size_t day = 1; day <= 4; ++day)
+            for (std::size_t period : {8u, 9u})
+                if (const std::size_t slot = m_plan.slotAt(day, period); slot && m_plan.Klassen[k]->Plan[slot] == kEintragBlockiert)
+                    m_plan.Klassen[k]->Plan[slot] = kEintragFrei;
+}
+
+// Each teacher's group in a ring gets the pupils it teaches, so that the room test compares
+// real group sizes with the seats of the subject rooms.
+void SchoolBuilder::setPupilNumbers()
+{
+    const auto share = [&](const TEinheit& e) {
+        const tkla2& k = *m_plan.Klassen[e.Klasse];
+        const std::string subj = m_plan.Faecher[e.Fach]->Kuerzel;
+        if (k.Klassenflags & 0x80)
+            return 18;
+        if (k.Klassenflags & 0x40)
+            return 21;
+        if (!std::string(e.KlassenBezeichner).empty())
+            return (k.Schuelerzahl + 1) / 2;
+        if (subj == "Spm")
+            return static_cast<int>(k.SchuelerzahlMaennlich);
+        if (subj == "Spw")
+            return static_cast<int>(k.SchuelerzahlWeiblich);
+        if (subj == "K")
+            return k.Schuelerzahl * 55 / 100;
+        if (subj == "Ev")
+            return k.Schuelerzahl * 25 / 100;
+        if (subj == "Eth")
+            return k.Schuelerzahl * 20 / 100;
+        if (subj == "L" || subj == "F")
+            return k.Schuelerzahl / 2;
+        return static_cast<int>(k.Schuelerzahl);
+    };
+    for (const Ring& r : m_rings) {
+        std::map<std::uint16_t, int> pupils;
+        for (std::uint16_t u : r.units)
+            pupils[m_plan.Einheiten[u]->Lehrer] += share(*m_plan.Einheiten[u]);
+        for (std::uint16_t u : r.units)
+            m_plan.Einheiten[u]->Schuelerzahl =
+                static_cast<std::uint8_t>(std::min(255, pupils[m_plan.Einheiten[u]->Lehrer]));
+    }
 }
 
 void SchoolBuilder::buildWeek()
@@ -261,7 +339,10 @@ void SchoolBuilder::buildSubjectsAndRooms()
         f.Fachraumgruppe = static_cast<std::uint8_t>(s.roomGroup);
         m_subjects[s.code] = n;
     }
-    for (const RoomDef& r : kRooms) {
+    std::vector<RoomDef> rooms(std::begin(kRooms), std::end(kRooms));
+    if (gGymnasium)
+        rooms.insert(rooms.end(), std::begin(kMoreRooms), std::end(kMoreRooms));
+    for (const RoomDef& r : rooms) {
         AddRoom(m_plan, r.code);
         TRaum& room = *m_plan.Raeume[m_plan.RaeumeZahl];
         room.Langname = r.name;
@@ -271,8 +352,8 @@ void SchoolBuilder::buildSubjectsAndRooms()
     for (int g = 1; g <= 8; ++g) {
         AllocSubjectRoomGroup(m_plan, static_cast<std::size_t>(g));
         TFachraumgruppe& group = *m_plan.Fachraumgruppen[static_cast<std::size_t>(g)];
-        for (std::size_t r = 0; r < std::size(kRooms); ++r)
-            if (kRooms[r].group == g)
+        for (std::size_t r = 0; r < rooms.size(); ++r)
+            if (rooms[r].group == g)
                 group.Raeume[++group.Anzahl] = static_cast<std::uint16_t>(r + 1);
     }
     m_plan.FachraumgruppenZahl = 8;
@@ -539,12 +620,12 @@ void SchoolBuilder::buildUpperSchool(std::uint16_t klasse, int year)
         {"D", 4, {"D", "D", "D", "D"}},
         {"M", 4, {"M", "M", "M", "M"}},
         {"FS", 4, {"E", "E", "E", "F", "L"}},
-        {"NW", 3, {"B", "B", "C", "Ph", "Inf"}},
+        {"NW", 3, {"B", "C", "Ph", "Ph", "Inf"}},
         {"G", 2, {"G", "G", "G"}},
         {"Sk", 1, {"Sk", "Sk", "Sk"}},
         {"EkWR", 2, {"Ek", "Ek", "WR", "WR"}},
         {"Rel", 2, {"K", "K", "Ev", "Eth"}},
-        {"Sp", 2, {"Spm", "Spm", "Spw", "Spw"}},
+        {"Sp", 2, {"Spm", "Spw", "Spw"}},
         {"KuMu", 2, {"Ku", "Mu", "Mu"}},
         {"WSem", 2, {"G", "B", "E", "D", "Mu"}},
         {"PSem", 2, {"Ek", "Inf", "Ku", "Ph"}},
@@ -591,245 +672,326 @@ void SchoolBuilder::buildClubs(std::uint16_t klasse)
 
 // Random share of a slot's score, and the number of greedy runs tried.
 constexpr int kNoise = 7;
-constexpr std::uint32_t kSeeds = 24;
+constexpr std::uint32_t kSeeds = 12;
 
+// The periods lessons go into: the mornings 1 to 6 and the afternoons 8 and 9 (7 is the lunch
+// break); Friday afternoons stay free.
+bool usablePeriod(std::size_t day, std::size_t period)
+{
+    return period >= 1 && period <= 9 && period != 7 && !(day == 5 && period >= 8);
+}
+
+// Places by the program's own tests: the pool's (classes, teachers, rooms, hours per day, double
+// periods) and those of placing by hand, which the placed-plan check applies. Every lesson the
+// generator places is one the automatic could have placed there itself, and the rooms are those
+// the program books.
 class Placer {
 public:
-    Placer(tdaten2& plan, std::uint32_t seed) : m_plan(plan), m_rng(seed) {}
+    // pushSteps: how long rings without a place may push others out (0: not at all).
+    Placer(tdaten2& plan, std::uint32_t seed, std::size_t pushSteps) : m_plan(plan), m_rng(seed), m_pushSteps(pushSteps) {}
 
-    // Places every ring's hours where its teachers, classes and rooms are free; returns the
-    // hours that found no place.
+    // Places every ring's hours; a ring that cannot be placed whole is taken out again, whole.
+    // Returns the hours of the rings taken out.
     int placeAll(std::vector<Ring> rings);
 
 private:
-    struct Booking {
-        std::size_t teacher;
-        std::size_t room;
-    };
-    struct Choice {
-        std::size_t first = 0;
-        std::size_t second = 0; // the double period's second slot, or 0
-    };
-    Choice choose(const Ring& ring, bool asDouble, const std::set<int>& daysUsed);
-    // Hours still open get a place where one other lesson can make room by moving elsewhere.
-    int repair(const std::vector<Ring>& rings, std::vector<int>& missing);
-    std::set<int> daysOf(const Ring& ring) const;
-    void unplace(const Ring& ring, std::size_t slot);
-    bool canPlace(const Ring& ring, std::size_t slot, std::vector<Booking>& rooms) const;
-    void place(const Ring& ring, std::size_t slot, const std::vector<Booking>& rooms);
-    int score(const Ring& ring, int day, int period, const std::set<int>& daysUsed) const;
-    bool isLower(const Ring& ring) const;
+    std::size_t lead(const Ring& r) const { return r.units.front(); }
+    int blockOf(const Ring& r) const { return std::max(1, static_cast<int>(m_plan.Einheiten[lead(r)]->Blockgroesse)); }
+    int placedHours(const Ring& r) const { return m_plan.Einheiten[lead(r)]->Verplant; }
+    bool fits(const Ring& r, std::size_t slot) const;
+    bool place(const Ring& r, std::size_t slot);
+    // The ring's lessons of that day taken out; returns their slots.
+    std::vector<std::size_t> takeOutDay(const Ring& r, std::size_t day);
+    void takeOutAll(const Ring& r);
+    int score(const Ring& r, std::size_t day, std::size_t period) const;
+    // The best slot for the ring's next lesson, 0 when none fits.
+    std::size_t choose(const Ring& r) const;
+    // One more lesson of the ring; false when none fits.
+    bool placeOnce(const Ring& r);
+    // Open lessons get a place where one other ring's lesson moves elsewhere; returns the hours
+    // placed.
+    int repair(const std::vector<Ring>& rings);
+    // Rings without a place push the lessons in their way out at the slot where least is in the
+    // way; what was pushed out looks for a place in turn. Returns the hours still open.
+    int pushOut(const std::vector<Ring>& rings, std::size_t limit);
+    bool isLower(const Ring& r) const { return m_plan.Klassen[m_plan.Einheiten[lead(r)]->Klasse]->Jahrgangsstufe <= 7; }
 
     tdaten2& m_plan;
     mutable std::mt19937 m_rng;
+    std::size_t m_pushSteps = 0;
 };
 
-bool Placer::isLower(const Ring& ring) const
+bool Placer::fits(const Ring& r, std::size_t slot) const
 {
-    return m_plan.Klassen[m_plan.Einheiten[ring.units.front()]->Klasse]->Jahrgangsstufe <= 7;
-}
-
-bool Placer::canPlace(const Ring& ring, std::size_t slot, std::vector<Booking>& rooms) const
-{
-    rooms.clear();
-    // Teachers and classes of the whole ring free, by the planner's own slot test.
-    if (!CanPlaceUnitAtSlot(m_plan, SetzTest::Klassen | SetzTest::Lehrer, ring.units.front(),
-                            static_cast<std::uint8_t>(slot)))
-        return false;
-    // A free room of the subject's group for each teacher who needs one.
-    std::set<std::size_t> teachers;
-    std::set<std::size_t> usedRooms;
-    for (std::uint16_t u : ring.units) {
-        const TEinheit& e = *m_plan.Einheiten[u];
-        if (!teachers.insert(e.Lehrer).second || e.Fachraumgruppe == 0)
-            continue;
-        const TFachraumgruppe& group = *m_plan.Fachraumgruppen[e.Fachraumgruppe];
-        std::size_t free = 0;
-        for (std::size_t i = 1; i <= group.Anzahl && !free; ++i) {
-            const std::size_t r = group.Raeume[i];
-            const TRaumbelegung& b = m_plan.Raeume[r]->Belegung[slot];
-            if (b.Lehrer == 0 && b.Anzahl == 0 && !usedRooms.count(r))
-                free = r;
-        }
-        if (!free)
+    const std::size_t day = m_plan.SlotTag[slot];
+    const std::size_t period = m_plan.SlotStunde[slot];
+    for (int i = 0; i < blockOf(r); ++i)
+        if (!usablePeriod(day, period + static_cast<std::size_t>(i)))
             return false;
-        usedRooms.insert(free);
-        rooms.push_back({e.Lehrer, free});
-    }
-    return true;
+    const std::uint32_t tests = (PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
+    return CanPlaceUnitAtSlot(m_plan, tests, static_cast<std::int32_t>(lead(r)), static_cast<std::uint8_t>(slot));
 }
 
-void Placer::place(const Ring& ring, std::size_t slot, const std::vector<Booking>& rooms)
+bool Placer::place(const Ring& r, std::size_t slot)
 {
-    PlacePlanEntryFromFile(m_plan, ring.units.front(), slot, 0, 1);
-    for (const Booking& b : rooms)
-        AssignRoomAtSlot(m_plan, b.room, b.teacher, slot, kRoomModeAdd, 0);
+    return PlaceUnitBlock(m_plan, lead(r), slot, static_cast<std::uint8_t>(blockOf(r)), UndoPosition, kPlacePool, false);
 }
 
-int Placer::score(const Ring& ring, int day, int period, const std::set<int>& daysUsed) const
+std::vector<std::size_t> Placer::takeOutDay(const Ring& r, std::size_t day)
+{
+    std::vector<std::size_t> slots;
+    for (std::size_t period = 1; period <= m_plan.StundenProTag; ++period)
+        if (const std::size_t slot = m_plan.slotAt(day, period); slot && IsUnitPlacedAt(m_plan, lead(r), slot))
+            slots.push_back(slot);
+    for (std::size_t slot : slots)
+        RemoveUnitFromSlot(m_plan, lead(r), slot);
+    return slots;
+}
+
+void Placer::takeOutAll(const Ring& r)
+{
+    for (std::size_t day = 1; day <= m_plan.TageZahl; ++day)
+        takeOutDay(r, day);
+}
+
+int Placer::score(const Ring& r, std::size_t day, std::size_t period) const
 {
     int s = static_cast<int>(m_rng() % kNoise);
-    if (daysUsed.count(day))
-        s += 60;
-    if (ring.afternoonPreferred)
+    if (r.afternoonPreferred)
         s += period >= 8 ? 0 : 80;
     else if (period >= 8)
-        s += ring.afternoonsOk ? 25 : 70;
-    if (isLower(ring) && period >= 8)
+        s += r.afternoonsOk ? 25 : 70;
+    if (isLower(r) && period >= 8)
         s += 30;
-    s += period * 2;
+    s += static_cast<int>(period) * 2;
     // Keep the classes' mornings without gaps.
-    for (std::uint16_t u : ring.units) {
+    for (std::uint16_t u : r.units) {
         const tkla2& k = *m_plan.Klassen[m_plan.Einheiten[u]->Klasse];
         if (period <= 6)
-            for (int p = 1; p < period; ++p)
+            for (std::size_t p = 1; p < period; ++p)
                 if (k.Plan[m_plan.slotAt(day, p)] == 0)
                     s += 4;
     }
     return s;
 }
 
-Placer::Choice Placer::choose(const Ring& ring, bool asDouble, const std::set<int>& daysUsed)
+std::size_t Placer::choose(const Ring& r) const
 {
-    static const int periods[] = {1, 2, 3, 4, 5, 6, 8, 9};
-    std::vector<Booking> rooms;
     int bestScore = 1 << 30;
-    Choice best;
-    for (int day = 1; day <= 5; ++day) {
-        for (int period : periods) {
-            if (period >= 8 && day == 5) // Friday afternoons stay free
-                continue;
-            // Both periods of a double lie in one block, without a break between them.
-            if (asDouble && (period == 2 || period == 4 || period == 6 || period == 9))
-                continue;
+    std::size_t best = 0;
+    for (std::size_t day = 1; day <= m_plan.TageZahl; ++day)
+        for (std::size_t period = 1; period <= m_plan.StundenProTag; ++period) {
             const std::size_t slot = m_plan.slotAt(day, period);
-            if (!slot || !canPlace(ring, slot, rooms))
+            if (!slot || !fits(r, slot))
                 continue;
-            const std::size_t second = asDouble ? m_plan.slotAt(day, period + 1) : 0;
-            if (asDouble && (!second || !canPlace(ring, second, rooms)))
-                continue;
-            const int s = score(ring, day, period, daysUsed);
-            if (s < bestScore) {
+            if (const int s = score(r, day, period); s < bestScore) {
                 bestScore = s;
-                best = Choice{slot, second};
+                best = slot;
             }
         }
-    }
     return best;
 }
 
-std::set<int> Placer::daysOf(const Ring& ring) const
+bool Placer::placeOnce(const Ring& r)
 {
-    std::set<int> days;
-    const TEinheit& e = *m_plan.Einheiten[ring.units.front()];
-    for (std::size_t slot = 1; slot <= m_plan.SlotZahl; ++slot)
-        if (m_plan.Lehrer[e.Lehrer]->Plan[slot] > 0 && m_plan.Klassen[e.Klasse]->Plan[slot] > 0
-            && AreInSameCoupling(m_plan, static_cast<std::size_t>(m_plan.Lehrer[e.Lehrer]->Plan[slot]), ring.units.front()))
-            days.insert(m_plan.SlotTag[slot]);
-    return days;
+    const std::size_t slot = choose(r);
+    return slot != 0 && place(r, slot);
 }
 
-void Placer::unplace(const Ring& ring, std::size_t slot)
-{
-    ClearEntityAtSlot(m_plan, 2, m_plan.Einheiten[ring.units.front()]->Lehrer, slot);
-}
-
-int Placer::repair(const std::vector<Ring>& rings, std::vector<int>& missing)
+int Placer::repair(const std::vector<Ring>& rings)
 {
     std::map<std::size_t, std::size_t> ringOfUnit;
-    for (std::size_t r = 0; r < rings.size(); ++r)
-        for (std::uint16_t u : rings[r].units)
-            ringOfUnit[u] = r;
-    static const int periods[] = {1, 2, 3, 4, 5, 6, 8, 9};
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        for (std::uint16_t u : rings[i].units)
+            ringOfUnit[u] = i;
     int repaired = 0;
-    std::vector<Booking> rooms;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const Ring& ring = rings[r];
-        for (int day = 1; day <= 5 && missing[r] > 0; ++day) {
-            for (int period : periods) {
-                if (missing[r] == 0 || (period >= 8 && day == 5))
-                    continue;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const Ring& ring = rings[i];
+        for (std::size_t day = 1; day <= m_plan.TageZahl && placedHours(ring) < ring.hours; ++day)
+            for (std::size_t period = 1; period <= m_plan.StundenProTag && placedHours(ring) < ring.hours; ++period) {
                 const std::size_t slot = m_plan.slotAt(day, period);
-                // The one ring in the way.
+                if (!slot || !usablePeriod(day, period + static_cast<std::size_t>(blockOf(ring)) - 1))
+                    continue;
+                // The one other ring whose lessons hold a teacher or class of this one there.
                 std::set<std::size_t> blockers;
-                for (std::uint16_t u : ring.units) {
-                    const TEinheit& e = *m_plan.Einheiten[u];
-                    for (std::int16_t entry : {m_plan.Lehrer[e.Lehrer]->Plan[slot], m_plan.Klassen[e.Klasse]->Plan[slot]})
-                        if (entry > 0)
-                            blockers.insert(ringOfUnit[static_cast<std::size_t>(entry)]);
+                for (int b = 0; b < blockOf(ring); ++b) {
+                    const std::size_t t = m_plan.slotAt(day, period + static_cast<std::size_t>(b));
+                    for (std::uint16_t u : ring.units) {
+                        const TEinheit& e = *m_plan.Einheiten[u];
+                        for (std::int16_t entry : {m_plan.Lehrer[e.Lehrer]->Plan[t], m_plan.Klassen[e.Klasse]->Plan[t]})
+                            if (entry > 0 && ringOfUnit.count(static_cast<std::size_t>(entry)))
+                                blockers.insert(ringOfUnit[static_cast<std::size_t>(entry)]);
+                    }
                 }
-                if (blockers.size() != 1 || *blockers.begin() == r)
+                if (blockers.size() != 1 || *blockers.begin() == i)
                     continue;
                 const Ring& other = rings[*blockers.begin()];
-                unplace(other, slot);
-                if (!canPlace(ring, slot, rooms)) {
-                    canPlace(other, slot, rooms);
-                    place(other, slot, rooms);
+                const std::vector<std::size_t> old = takeOutDay(other, day);
+                auto putBack = [&] {
+                    for (std::size_t k = 0; k < old.size(); k += static_cast<std::size_t>(blockOf(other)))
+                        place(other, old[k]);
+                };
+                if (!fits(ring, slot) || !place(ring, slot)) {
+                    putBack();
                     continue;
                 }
-                place(ring, slot, rooms);
-                Ring single = other;
-                single.doubles = false;
-                const Choice c = choose(single, false, daysOf(other));
-                if (c.first) {
-                    canPlace(single, c.first, rooms);
-                    place(single, c.first, rooms);
-                    --missing[r];
-                    ++repaired;
-                } else {
-                    unplace(ring, slot);
-                    canPlace(other, slot, rooms);
-                    place(other, slot, rooms);
+                // The other ring's lesson goes to another day.
+                std::vector<std::size_t> moved;
+                bool ok = true;
+                while (ok && moved.size() < old.size()) {
+                    const std::size_t to = choose(other);
+                    ok = to != 0 && m_plan.SlotTag[to] != day && place(other, to);
+                    if (ok)
+                        for (int b = 0; b < blockOf(other); ++b)
+                            moved.push_back(to);
                 }
+                if (ok) {
+                    repaired += blockOf(ring);
+                    continue;
+                }
+                // Back as it was.
+                for (std::size_t k = 0; k < moved.size(); k += static_cast<std::size_t>(blockOf(other)))
+                    takeOutDay(other, m_plan.SlotTag[moved[k]]);
+                takeOutDay(ring, day);
+                putBack();
             }
-        }
     }
     return repaired;
 }
 
+int Placer::pushOut(const std::vector<Ring>& rings, std::size_t limit)
+{
+    std::map<std::size_t, std::size_t> ringOfUnit;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        for (std::uint16_t u : rings[i].units)
+            ringOfUnit[u] = i;
+    const std::uint32_t all = (PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer) & ~SetzTest::Bedingungen;
+    const std::uint32_t rules = all & ~(SetzTest::Klassen | SetzTest::Lehrer | SetzTest::Raeume | SetzTest::PseudoBelegt);
+    std::vector<std::size_t> queue;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (placedHours(rings[i]) < rings[i].hours)
+            queue.push_back(i);
+    // When a ring last pushed another out, so that two rings do not push each other forever.
+    std::vector<std::size_t> pushedAt(rings.size(), 0);
+    for (std::size_t step = 1; step <= limit && !queue.empty(); ++step) {
+        const std::size_t i = queue[m_rng() % queue.size()];
+        const Ring& ring = rings[i];
+        if (placedHours(ring) >= ring.hours) {
+            queue.erase(std::find(queue.begin(), queue.end(), i));
+            continue;
+        }
+        if (placeOnce(ring))
+            continue;
+        // The slot where the fewest lessons are in the way and the ring's own rules hold.
+        const int length = blockOf(ring);
+        std::size_t bestSlot = 0;
+        int bestCost = 1 << 30;
+        std::set<std::size_t> bestBlockers;
+        for (std::size_t day = 1; day <= m_plan.TageZahl; ++day)
+            for (std::size_t period = 1; period <= m_plan.StundenProTag; ++period) {
+                const std::size_t slot = m_plan.slotAt(day, period);
+                if (!slot || !usablePeriod(day, period + static_cast<std::size_t>(length) - 1) || !usablePeriod(day, period))
+                    continue;
+                if (!CanPlaceUnitAtSlot(m_plan, rules, static_cast<std::int32_t>(lead(ring)), static_cast<std::uint8_t>(slot)))
+                    continue;
+                std::set<std::size_t> blockers;
+                bool fixed = false;
+                for (int b = 0; b < length; ++b) {
+                    const std::size_t t = m_plan.slotAt(day, period + static_cast<std::size_t>(b));
+                    for (std::uint16_t u : ring.units) {
+                        const TEinheit& e = *m_plan.Einheiten[u];
+                        for (std::int16_t entry : {m_plan.Lehrer[e.Lehrer]->Plan[t], m_plan.Klassen[e.Klasse]->Plan[t]}) {
+                            if (entry < 0)
+                                fixed = true;
+                            else if (entry > 0 && ringOfUnit.count(static_cast<std::size_t>(entry)))
+                                blockers.insert(ringOfUnit[static_cast<std::size_t>(entry)]);
+                        }
+                    }
+                }
+                if (fixed || blockers.count(i))
+                    continue;
+                int cost = static_cast<int>(m_rng() % 3) + score(ring, day, period) / 10;
+                for (std::size_t b : blockers) {
+                    cost += 10 * blockOf(rings[b]) + (rings[b].afternoonPreferred ? 50 : 0);
+                    if (pushedAt[b] + 20 > step && pushedAt[b] != 0)
+                        cost += 40;
+                }
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestSlot = slot;
+                    bestBlockers = blockers;
+                }
+            }
+        if (!bestSlot)
+            continue;
+        const std::size_t day = m_plan.SlotTag[bestSlot];
+        for (std::size_t b : bestBlockers) {
+            takeOutDay(rings[b], day);
+            pushedAt[b] = step;
+            if (std::find(queue.begin(), queue.end(), b) == queue.end())
+                queue.push_back(b);
+        }
+        if (fits(ring, bestSlot)) {
+            place(ring, bestSlot);
+            continue;
+        }
+        // The rooms are still taken: one lesson holding a room of the subject's group goes too.
+        const std::uint8_t group = m_plan.Einheiten[lead(ring)]->Fachraumgruppe;
+        if (group == 0 || group > m_plan.FachraumgruppenZahl)
+            continue;
+        const TFachraumgruppe& rooms = *m_plan.Fachraumgruppen[group];
+        std::vector<std::size_t> holders;
+        for (std::size_t k = 1; k <= rooms.Anzahl; ++k)
+            for (int b = 0; b < length; ++b) {
+                const std::size_t t = m_plan.slotAt(day, m_plan.SlotStunde[bestSlot] + static_cast<std::size_t>(b));
+                const int teacher = m_plan.Raeume[rooms.Raeume[k]]->Belegung[t].Lehrer;
+                if (teacher > 0)
+                    if (const int entry = m_plan.Lehrer[static_cast<std::size_t>(teacher)]->Plan[t];
+                        entry > 0 && ringOfUnit.count(static_cast<std::size_t>(entry)) && ringOfUnit[static_cast<std::size_t>(entry)] != i)
+                        holders.push_back(ringOfUnit[static_cast<std::size_t>(entry)]);
+            }
+        if (holders.empty())
+            continue;
+        const std::size_t b = holders[m_rng() % holders.size()];
+        takeOutDay(rings[b], day);
+        pushedAt[b] = step;
+        if (std::find(queue.begin(), queue.end(), b) == queue.end())
+            queue.push_back(b);
+        if (fits(ring, bestSlot))
+            place(ring, bestSlot);
+    }
+    int open = 0;
+    for (const Ring& ring : rings)
+        open += ring.hours - placedHours(ring);
+    return open;
+}
+
 int Placer::placeAll(std::vector<Ring> rings)
 {
-    // The biggest couplings first, the double periods before the singles.
+    // The biggest couplings first, the blocks before the singles.
     std::stable_sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) {
         const std::size_t wa = a.units.size() * 10 + a.hours + (a.doubles ? 5 : 0);
         const std::size_t wb = b.units.size() * 10 + b.hours + (b.doubles ? 5 : 0);
         return wa > wb;
     });
-    std::vector<int> missing(rings.size(), 0);
-    std::vector<Booking> rooms;
-    for (std::size_t r = 0; r < rings.size(); ++r) {
-        const Ring& ring = rings[r];
-        std::set<int> daysUsed;
-        int left = ring.hours;
-        while (left > 0) {
-            Choice c = choose(ring, ring.doubles && left >= 2, daysUsed);
-            if (!c.first)
-                c = choose(ring, false, daysUsed);
-            if (!c.first) {
-                missing[r] = left;
-                break;
-            }
-            for (std::size_t slot : {c.first, c.second}) {
-                if (!slot)
-                    continue;
-                canPlace(ring, slot, rooms);
-                place(ring, slot, rooms);
-                --left;
-            }
-            daysUsed.insert(m_plan.SlotTag[c.first]);
+    for (const Ring& ring : rings)
+        while (placedHours(ring) < ring.hours && placeOnce(ring)) {
         }
+    for (int round = 0; round < 4 && repair(rings) > 0; ++round) {
     }
-    while (repair(rings, missing) > 0) {
-    }
-    int total = 0;
-    for (int m : missing)
-        total += m;
-    return total;
+    if (m_pushSteps > 0)
+        pushOut(rings, m_pushSteps);
+    int open = 0;
+    for (const Ring& ring : rings)
+        if (placedHours(ring) < ring.hours) {
+            open += ring.hours;
+            takeOutAll(ring);
+        }
+    return open;
 }
 
-// The larger school: part-time teachers keep two periods of one day free (blocked cells),
-// and the units placed as doubles carry their double-period settings.
-void prepareGymnasium(tdaten2& plan, const std::vector<Ring>& rings)
+// The larger school: part-time teachers keep two periods of one day free (blocked cells).
+void prepareGymnasium(tdaten2& plan)
 {
     for (std::size_t t = 7; t <= plan.LehrerZahl; t += 7) {
         const std::size_t day = t % 5 + 1;
@@ -837,8 +999,15 @@ void prepareGymnasium(tdaten2& plan, const std::vector<Ring>& rings)
             if (const std::size_t slot = plan.slotAt(day, period))
                 plan.Lehrer[t]->Plan[slot] = -1;
     }
+}
+
+// The rings placed as doubles with an even number of hours get double-period settings: all
+// their hours in doubles. The plan's load passes make such units blocks of two, and so does the
+// generator before it places, so that the plan in memory is the plan the file gives.
+void setDoubleSettings(tdaten2& plan, const std::vector<Ring>& rings)
+{
     for (const Ring& r : rings) {
-        if (!r.doubles || r.hours < 2)
+        if (!r.doubles || r.hours < 2 || r.hours % 2 != 0)
             continue;
         for (std::uint16_t u : r.units) {
             TEinheit& e = *plan.Einheiten[u];
@@ -847,6 +1016,38 @@ void prepareGymnasium(tdaten2& plan, const std::vector<Ring>& rings)
             e.MaxProTag = 2;
         }
     }
+    NormalizeUnitBlockSettings(plan);
+}
+
+// Takes whole rings out of the plan again until the share of ring hours is open, so that the
+// pool and the automatic have lessons to place; each of them had a place the slot test accepts.
+int takeOutRings(tdaten2& plan, const std::vector<Ring>& rings, double share, std::uint32_t seed)
+{
+    std::vector<std::size_t> order(rings.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::mt19937 rng(seed);
+    std::shuffle(order.begin(), order.end(), rng);
+    int total = 0;
+    for (const Ring& r : rings)
+        total += r.hours;
+    const int wanted = static_cast<int>(total * share);
+    int taken = 0;
+    for (std::size_t i : order) {
+        if (taken >= wanted)
+            break;
+        const Ring& r = rings[i];
+        // The clubs keep their afternoons.
+        if (r.afternoonPreferred)
+            continue;
+        const std::size_t lead = r.units.front();
+        for (std::size_t slot = 1; slot <= plan.SlotZahl; ++slot)
+            if (IsUnitPlacedAt(plan, lead, slot)) {
+                RemoveUnitFromSlot(plan, lead, slot);
+                ++taken;
+            }
+    }
+    return taken;
 }
 
 struct Stats {
@@ -879,18 +1080,24 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path output =
         argc > first ? argv[first] : (gGymnasium ? "bench/automatic/Gymnasium.BAL" : "examples/Lindenpark.BAL");
-    const std::uint32_t seeds = gGymnasium ? 4 : kSeeds;
+    const std::uint32_t seeds = gGymnasium ? 3 * kSeeds : kSeeds;
 
-    // The seed whose greedy run leaves the fewest hours open.
-    std::uint32_t bestSeed = 1;
-    int bestMissing = 1 << 30;
-    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
-        auto plan = std::make_unique<tdaten2>();
-        SchoolBuilder builder(*plan);
+    auto build = [](tdaten2& plan, SchoolBuilder& builder, std::uint32_t seed, std::size_t pushSteps) {
         builder.build();
         if (gGymnasium)
-            prepareGymnasium(*plan, builder.rings());
-        const int missing = Placer(*plan, seed).placeAll(builder.rings());
+            prepareGymnasium(plan);
+        setDoubleSettings(plan, builder.rings());
+        return Placer(plan, seed, pushSteps).placeAll(builder.rings());
+    };
+
+    // The first seed whose greedy run places everything, else the one that leaves the fewest
+    // hours without a place; only that one pushes lessons about for the rest.
+    std::uint32_t bestSeed = 1;
+    int bestMissing = 1 << 30;
+    for (std::uint32_t seed = 1; seed <= seeds && bestMissing > 0; ++seed) {
+        auto plan = std::make_unique<tdaten2>();
+        SchoolBuilder builder(*plan);
+        const int missing = build(*plan, builder, seed, 0);
         if (missing < bestMissing) {
             bestMissing = missing;
             bestSeed = seed;
@@ -900,20 +1107,20 @@ int main(int argc, char** argv)
 
     auto plan = std::make_unique<tdaten2>();
     SchoolBuilder builder(*plan);
-    builder.build();
-    if (gGymnasium)
-        prepareGymnasium(*plan, builder.rings());
-    Placer(*plan, bestSeed).placeAll(builder.rings());
+    const int unplaced = build(*plan, builder, bestSeed, bestMissing > 0 ? 40000 : 0);
+    if (unplaced > 0)
+        std::fprintf(stderr, "make_example_school: %d ring hours found no place\n", unplaced);
+    const int taken = takeOutRings(*plan, builder.rings(), gGymnasium ? 0.25 : 0.12, bestSeed);
     RecountPlacedHours(*plan);
     RecountRoomOccupancy(*plan);
     RecountAllHours(*plan);
+    // The pool places a class up to its target hours: here its weekly hours.
+    for (std::size_t k = 1; k <= plan->KlassenZahl; ++k)
+        if ((plan->Klassen[k]->Klassenflags & 0x80) == 0)
+            plan->Klassen[k]->Zieldeputat = plan->Klassen[k]->Deputatstunden;
     if (gGymnasium) {
         plan->PlanTitel1 = "Gymnasium (Benchmark)";
         plan->PlanInfo = "Generierte Schule: 30 Klassen und die Oberstufe, 80 Lehrkr\xE4" "fte";
-        // The pool places a class up to its target hours: here its weekly hours.
-        for (std::size_t k = 1; k <= plan->KlassenZahl; ++k)
-            if ((plan->Klassen[k]->Klassenflags & 0x80) == 0)
-                plan->Klassen[k]->Zieldeputat = plan->Klassen[k]->Deputatstunden;
     }
     const Stats s = statsOf(*plan, builder.rings());
 
@@ -921,24 +1128,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_example_school: %s could not be written\n", output.c_str());
         return 1;
     }
+    int teacherHours = 0;
+    for (std::size_t u = 1; u <= plan->EinheitenZahl; ++u)
+        teacherHours += plan->Einheiten[u]->Wochenstunden;
     std::printf("%s: %d classes, %d teachers, %d subjects, %d rooms, %d lesson units in %zu couplings "
-                "(%d rings), %d of %d ring hours placed\n",
+                "(%d rings), %d of %d ring hours placed (%d taken out for the automatic), %d teacher hours\n",
                 output.c_str(), plan->KlassenZahl, plan->LehrerZahl, plan->FaecherZahl, plan->RaeumeZahl, s.units,
-                static_cast<std::size_t>(s.couplings), static_cast<int>(builder.rings().size()), s.placed, s.hours);
-
-    for (std::size_t r = 1; r <= plan->RaeumeZahl; ++r)
-        for (std::size_t slot = 1; slot <= plan->SlotZahl; ++slot)
-            if (plan->Raeume[r]->Belegung[slot].Anzahl > 1) {
-                std::fprintf(stderr, "make_example_school: room %zu booked twice at slot %zu\n", r, slot);
-                return 1;
-            }
+                static_cast<std::size_t>(s.couplings), static_cast<int>(builder.rings().size()), s.placed, s.hours, taken,
+                teacherHours);
     for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
         const TLehrer& l = *plan->Lehrer[t];
         if (l.Wochenstunden > l.SollStunden + 2)
             std::printf("  %s: %d hours for %d\n", std::string(l.Kuerzel).c_str(), l.Wochenstunden, l.SollStunden);
     }
 
-    // The file must read back without a single complaint.
+    // The file must read back without a single complaint, and its placed plan must be free of
+    // collisions and broken rules.
     auto check = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
     const bool ok = ReadPlanFile(*check, output, &messages);
@@ -946,6 +1151,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "  %s\n", m.c_str());
     if (!ok || !messages.empty() || check->EinheitenZahl != plan->EinheitenZahl) {
         std::fprintf(stderr, "make_example_school: the written file does not read back cleanly\n");
+        return 1;
+    }
+    RecountAllHours(*check);
+    const plantool::PlacedPlanReport report = plantool::CheckPlacedPlan(*check);
+    if (!report.problems.empty()) {
+        std::fprintf(stderr, "make_example_school: the placed plan read back has problems:\n%s",
+                     plantool::FormatPlacedPlanReport(*check, report).c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "plantool/placed_plan_check.h"
 
 #include "planfile/plan_loading.h"
+#include "planfile/plan_text_reader.h"
 #include "plandata/hour_counts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
@@ -113,6 +114,29 @@ TEST_F(PlacedPlanCheckTest, AUnitPlacedInBlocksIsTestedBlockByBlock)
     plan->unit(unitOf("Hub", "7a", "M"))->Blockgroesse = 2;
     const PlacedPlanReport report = CheckPlacedPlan(*plan);
     EXPECT_EQ(problemLines(report), "Keine Kollisionen und keine Regelverst\xF6\xDF" "e im gesetzten Plan.\n");
+}
+
+// Kra's physics has two hours and one double, so reading the file makes it a block of two; it
+// stands as single lessons on Tuesday 2 and Wednesday 4, and Kra's conference follows on
+// Wednesday 5. Each single lesson breaks its block, but neither collides with anything, the
+// conference included.
+TEST_F(PlacedPlanCheckTest, ALessonShorterThanItsBlockBreaksTheBlockAndCollidesWithNothingBesideIt)
+{
+    loadFixture("split_double.BAL");
+    ASSERT_EQ(plan->unit(unitOf("Kra", "7b", "Ph"))->Blockgroesse, 2);
+    const PlacedPlanReport report = CheckPlacedPlan(*plan);
+    EXPECT_EQ(problemLines(report), "Di 2  Kra 7b Ph: Blockeigenschaften verletzt, Zu wenig Doppelst.\n"
+                                    "Mi 4  Kra 7b Ph: Blockeigenschaften verletzt, Zu wenig Doppelst.\n");
+    for (const PlacedProblem& p : report.problems) {
+        EXPECT_FALSE(p.isCollision());
+        EXPECT_TRUE(p.problems & SetzTest::Block);
+    }
+    // Placed as a double, the same lessons are clean.
+    const std::size_t ph = unitOf("Kra", "7b", "Ph");
+    RemoveUnitFromSlot(*plan, ph, slot(3, 4));
+    PlacePlanEntryFromFile(*plan, static_cast<int>(ph), slot(2, 1), 0, 1);
+    RecountAllHours(*plan);
+    EXPECT_EQ(problemLines(CheckPlacedPlan(*plan)), "Keine Kollisionen und keine Regelverst\xF6\xDF" "e im gesetzten Plan.\n");
 }
 
 // Damage that only a binary file or a fault can bring: the reader of text files refuses it.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -286,6 +287,58 @@ TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourWithoutACollisionAndPrintsOne
     const ToolRun stats = run({"stats", out});
     EXPECT_EQ(stats.status, 0);
     EXPECT_NE(stats.out.find("Keine Kollisionen und keine Regelverst\u00f6\u00dfe"), std::string::npos);
+}
+
+// The generated Gymnasium-size school holds lessons the generator took out again, each with a
+// legal place.
+const std::string kGeneratedSchool = (fs::path(KORVA_FIXTURES) / ".." / ".." / "bench" / "automatic" / "Gymnasium.BAL").string();
+
+TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourOfTheGeneratedSchoolAndTheResultHasNoCollision)
+{
+    const std::string example = kGeneratedSchool;
+    const std::string out = (dir / "auto.BAL").string();
+    const ToolRun r = run({"auto", example, out, "--seconds", "120"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    int placed = -1;
+    int wanted = -2;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%d von %d offenen Stunden gesetzt", &placed, &wanted), 2) << r.out;
+    EXPECT_GE(wanted, 100);
+    EXPECT_EQ(placed, wanted);
+    const ToolRun stats = run({"stats", out});
+    EXPECT_EQ(stats.status, 0) << stats.out;
+    EXPECT_NE(stats.out.find("Keine Kollisionen und keine Regelverst\u00f6\u00dfe"), std::string::npos);
+}
+
+// Nothing in the engine is random: whatever the seed, the same plan comes out.
+TEST_F(PlanToolProgramTest, AutoGivesTheSameFileWhateverTheSeed)
+{
+    const std::string example = kGeneratedSchool;
+    const fs::path first = dir / "first.BAL";
+    const fs::path second = dir / "second.BAL";
+    const fs::path third = dir / "third.BAL";
+    EXPECT_EQ(run({"auto", example, first.string(), "--seed", "1"}).status, 0);
+    EXPECT_EQ(run({"auto", example, second.string(), "--seed", "4711", "--seconds", "120"}).status, 0);
+    EXPECT_EQ(run({"auto", example, third.string()}).status, 0);
+    const std::string text = readFile(first);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(readFile(second), text);
+    EXPECT_EQ(readFile(third), text);
+}
+
+TEST_F(PlanToolProgramTest, AutoRefusesWrongOptions)
+{
+    const std::vector<std::vector<std::string>> calls = {
+        {"--seed", "x"}, {"--seed", "-1"}, {"--seed", "1", "--seed", "2"}, {"--seconds", "5", "--seconds", "6"},
+        {"--steps", "5"}, {"--seed"}, {"--seconds", "5", "--seed"},
+    };
+    for (const auto& options : calls) {
+        std::vector<std::string> args{"auto", fixture("clean.BAL"), (dir / "x.BAL").string()};
+        args.insert(args.end(), options.begin(), options.end());
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(options);
+        EXPECT_NE(r.err.find("plantool auto: "), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "x.BAL")) << testing::PrintToString(options);
+    }
 }
 
 TEST_F(PlanToolProgramTest, AutoRefusesAWrongTimeLimit)

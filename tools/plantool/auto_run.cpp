@@ -19,6 +19,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -74,16 +75,37 @@ struct EngineSession {
 
 int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (args.size() != 2 && args.size() != 4) {
-        err << "plantool auto: erwartet EIN AUS [--seconds N].\n";
+    // The options follow IN and OUT, each with its value, in any order, each at most once.
+    double limit = 0;
+    bool haveLimit = false;
+    bool haveSeed = false;
+    if (args.size() < 2 || args.size() % 2 != 0) {
+        err << "plantool auto: erwartet EIN AUS [--seconds N] [--seed N].\n";
         return kExitNotLoaded;
     }
-    double limit = 0;
-    if (args.size() == 4) {
-        const std::string& value = args[3];
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
-        if (args[2] != "--seconds" || ec != std::errc() || end != value.data() + value.size() || limit <= 0) {
-            err << "plantool auto: --seconds erwartet eine positive Zahl.\n";
+    for (std::size_t i = 2; i + 1 < args.size(); i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--seconds" && !haveLimit) {
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+            if (ec != std::errc() || end != value.data() + value.size() || !(limit > 0)) {
+                err << "plantool auto: --seconds erwartet eine positive Zahl.\n";
+                return kExitNotLoaded;
+            }
+            haveLimit = true;
+        } else if (option == "--seed" && !haveSeed) {
+            // The engine chooses every step by its ratings and a fixed order of ties; nothing in
+            // it is random, so the seed is checked and accepted, and the result does not depend
+            // on it.
+            std::uint64_t seed = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+            if (ec != std::errc() || end != value.data() + value.size()) {
+                err << "plantool auto: --seed erwartet eine ganze Zahl ab 0.\n";
+                return kExitNotLoaded;
+            }
+            haveSeed = true;
+        } else {
+            err << "plantool auto: erwartet EIN AUS [--seconds N] [--seed N].\n";
             return kExitNotLoaded;
         }
     }

@@ -234,7 +234,7 @@ bool PlacedLessonTester::start(const tdaten2& plan)
 const tdaten2& PlacedLessonTester::working() const { return *m_work; }
 
 TSetzProbleme PlacedLessonTester::test(std::size_t unit, const std::vector<std::size_t>& blockSlots,
-                                       TDynIntArr2& roomEntries)
+                                       TDynIntArr2& roomEntries, bool asPlaced)
 {
     roomEntries.clear();
     if (blockSlots.empty() || !m_plan->unit(unit))
@@ -244,8 +244,21 @@ TSetzProbleme PlacedLessonTester::test(std::size_t unit, const std::vector<std::
     for (std::size_t slot : blockSlots)
         RemoveUnitFromSlot(work, unit, slot);
 
+    // A unit whose block size the plan's load passes raised (two hours with one double become a
+    // block of two) may stand as single lessons; testing such a lesson as a whole block would
+    // report the neighbouring period's lesson as a collision. It is tested where it stands, and
+    // the short block is the rule it breaks. The unit records are put back below.
+    TSetzProbleme shortBlock = 0;
+    const int length = std::max(1, static_cast<int>(plan.unit(unit)->Blockgroesse));
+    const int held = static_cast<int>(blockSlots.size());
+    if (asPlaced && held < length) {
+        if (held != plan.unit(unit)->Wochenstunden % length)
+            shortBlock = SetzTest::Block;
+        ForEachRingUnit(work, unit, [&](std::size_t u) { work.Einheiten[u]->Blockgroesse = static_cast<std::uint8_t>(held); });
+    }
+
     TProblemFeld feld;
-    const TSetzProbleme problems = TestUnitAtSlot(work, false, PlacedPlanTests(), static_cast<std::int32_t>(unit),
+    const TSetzProbleme problems = shortBlock | TestUnitAtSlot(work, false, PlacedPlanTests(), static_cast<std::int32_t>(unit),
                                                   static_cast<std::uint8_t>(blockSlots.front()), feld, false);
     roomEntries = feld.Eintraege;
 
@@ -296,7 +309,7 @@ PlacedPlanReport CheckPlacedPlan(const tdaten2& plan)
                 PlacedProblem p;
                 p.slot = block.front();
                 p.unit = u;
-                p.problems = tester.test(u, block, p.roomEntries);
+                p.problems = tester.test(u, block, p.roomEntries, true);
                 if (p.problems != 0 && p.problems != kInvalidSlotTest)
                     report.problems.push_back(std::move(p));
             }

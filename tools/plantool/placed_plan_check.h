@@ -72,8 +72,11 @@ public:
     // False when the copy could not be made (out of memory).
     bool start(const tdaten2& plan);
     // The slot test's problems of the lesson of the unit's ring in the given slots (the first
-    // is where the test places it); the room problems go into `roomEntries`.
-    TSetzProbleme test(std::size_t unit, const std::vector<std::size_t>& blockSlots, TDynIntArr2& roomEntries);
+    // is where the test places it); the room problems go into `roomEntries`. With
+    // `asPlaced`, a lesson shorter than the unit's block is tested over the periods it holds
+    // (the slot test would look at periods beyond it) and reported as a broken block.
+    TSetzProbleme test(std::size_t unit, const std::vector<std::size_t>& blockSlots, TDynIntArr2& roomEntries,
+                       bool asPlaced = false);
     const tdaten2& working() const;
 
     PlacedLessonTester();

@@ -113,8 +113,10 @@ constexpr std::array kCommands{
     Command{"stats", 1, 0, "DATEI",
             "Stunden je Klasse und Lehrkraft, Kollisionen und Regelverst\xF6\xDF" "e im gesetzten Plan",
             runStats},
-    Command{"auto", 2, 2, "EIN AUS [--seconds N]",
-            "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS", RunAutomatic},
+    Command{"auto", 2, 4, "EIN AUS [--seconds N] [--seed N]",
+            "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS "
+            "(das Ergebnis h\xE4ngt nicht von --seed ab)",
+            RunAutomatic},
 };
 
 void printUsage(std::ostream& err)
