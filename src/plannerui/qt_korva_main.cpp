@@ -413,6 +413,7 @@ void TForm1::ClosePlanWindows()
         if (window != this && isPlanWindow(*window))
             window->close();
     BroadcastFormMessage(MsgSammelplanSchliessen, 0, 0);
+    BroadcastFormMessage(MsgPlantabellenSchliessen, 0, 0);
 }
 
 bool TForm1::PoolAutomaticRunning()
@@ -778,8 +779,11 @@ void TForm1::buildMenus()
     }
     QMenu* table = addMenu(plaene, s, "Pl\xE4ne als Tabelle", kAlways);
     const QString st = s + QStringLiteral("/Pl\u00E4ne als Tabelle");
-    for (const char* item : {"Klassen", "Lehrer", "R\xE4ume"})
-        addItem(table, st, item, kAlways, none);
+    kind = 1;
+    for (const char* item : {"Klassen", "Lehrer", "R\xE4ume"}) {
+        addItem(table, st, item, kAlways, [this, kind] { PlanTableCommand(kind); });
+        ++kind;
+    }
     addItem(plaene, s, "Einstellungen ...", kAlways, [this] { SettingsCommand(); });
 
     // Pool-Verplanung: the automatic.
@@ -813,7 +817,7 @@ void TForm1::buildMenus()
     addItem(raeume, r, "Raumpl\xE4ne anzeigen", kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
     addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, none);
     addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, none);
-    addItem(raeume, r, "Raumtabelle", kNeedsUsable, none);
+    addItem(raeume, r, "Raumtabelle", kNeedsUsable, [this] { PlanTableCommand(3); });
 
     // Tests
     QMenu* tests = addMenu(nullptr, {}, "&Tests", kNeedsUsable);

@@ -80,6 +80,8 @@ public:
     void DeletePlansCommand(int kind);
     // "Einstellungen": the program settings dialog; the autosave timer follows its switch.
     void SettingsCommand();
+    // Asks for classes (1), teachers (2) or rooms (3) and opens a plan table of them.
+    void PlanTableCommand(int kind);
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void RemoveSupervisionsCommand();

@@ -1,10 +1,11 @@
-// The main window's settings command and the commands of its menu "Löschen".
+// The main window's settings command, the plan tables and the commands of its menu "Löschen".
 
 #include "plannerui/qt_korva_main.h"
 
 #include "basedata/bulk_deletion.h"
 
 #include "plannerui/qt_kn_par0.h"
+#include "plannerui/qt_kn_pltab.h"
 
 #include "planviews/qt_klr_ein.h"
 
@@ -35,6 +36,14 @@ void TForm1::SettingsCommand()
         Autosavetimer->start();
     else
         Autosavetimer->stop();
+}
+
+void TForm1::PlanTableCommand(int kind)
+{
+    TAuswahlMenge set{};
+    if (!SelectEntitySet(m_plan, static_cast<TKLRArt>(kind), set) || IsSetEmpty(set))
+        return;
+    ShowPlanTable(this, m_plan, kind, set, false);
 }
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)
