@@ -2,6 +2,7 @@
 
 #include "plannerui/help_topics.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "planviews/qt_manual_window.h"
@@ -66,6 +67,10 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
         OpenSinglePlanWindow(&form, plan, kind, first, false);
     }
     form.PlacementOverviewCommand();
+    TAuswahlMenge classes;
+    IncludeSetMember(1, classes);
+    IncludeSetMember(2, classes);
+    ShowPlanTable(&form, plan, 1, classes, false);
     if (THauptplan* main = form.mainPlanWindow()) {
         main->activateWindow();
         form.InputModeCommand();
