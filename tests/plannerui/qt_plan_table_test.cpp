@@ -10,6 +10,7 @@
 #include "planviews/qt_klr_ein.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/display_colors.h"
 #include "plandata/form_messages.h"
 #include "plandata/globals.h"
 #include "plandata/inidatei.h"
@@ -33,6 +34,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -208,6 +210,49 @@ TEST_F(PlanTableWindowTest, ARowMarkedOnItsNameIsLockedWholeAfterTheQuestion)
         ASSERT_EQ(classEntry(k5b, s), kEintragBlockiert) << s;
     EXPECT_EQ(cell(1, 3), "----");
     EXPECT_EQ(table->Model().MarkedRow(), 0);
+}
+
+// Records the main-plan requests of the table.
+class ShowRequests : public platform::FormWindow<QWidget> {
+public:
+    ShowRequests()
+    {
+        onFormMessage(MsgKLZeigen, [this](platform::FormMessage& m) { seen.push_back({m.wparam, m.lparam}); });
+    }
+    std::vector<std::pair<std::uint32_t, std::int32_t>> seen;
+};
+
+TEST_F(PlanTableWindowTest, AClassTableFollowsTheMainPlanWhileAdjustingIsOn)
+{
+    const std::size_t sch = cp.teacher("Sch");
+    cp.unit(sch, k5b, cp.subject("De"), 2);
+    QPointer<TPlanTabForm> follows = ShowPlanTableForSets(nullptr, plan(), 4, setOf({k5a}), setOf({mei}), {}, false);
+    ASSERT_TRUE(follows);
+    EXPECT_FALSE(follows->NeuSpeedBtn->isEnabled());
+    EXPECT_TRUE(follows->AutomatischeAnpassung1->isVisible());
+
+    BroadcastFormMessage(MsgHauptplanGewechselt, 5, static_cast<std::int32_t>(mei)); // a teacher: not for this kind
+    EXPECT_EQ(follows->Model().Rows().front().entity, k5a);
+    BroadcastFormMessage(MsgHauptplanGewechselt, 4, static_cast<std::int32_t>(k5b));
+    ASSERT_EQ(follows->Model().RowCount(), 2);
+    EXPECT_EQ(follows->Model().Rows()[0], (PlanTableRow{static_cast<std::uint16_t>(k5b), 1}));
+    EXPECT_EQ(follows->Model().Rows()[1], (PlanTableRow{static_cast<std::uint16_t>(sch), 2}));
+    EXPECT_EQ(follows->raumgrid->GetCellColors(0, 2).background, Colors.pcPlTabZeile1);
+
+    // A click on a cell asks the main plan to show the row's plan at that slot.
+    ShowRequests requests;
+    follows->CellClicked(3, 2);
+    ASSERT_EQ(requests.seen.size(), 1u);
+    EXPECT_EQ(requests.seen[0], (std::pair<std::uint32_t, std::int32_t>{256u + static_cast<std::uint32_t>(slot(1, 3)),
+                                                                         static_cast<std::int32_t>(k5b)}));
+
+    follows->ToggleAdjusting();
+    EXPECT_EQ(platform::fromQString(follows->StatusPanels[0]->text()), "Keine Plananpassung");
+    BroadcastFormMessage(MsgHauptplanGewechselt, 4, static_cast<std::int32_t>(k5a));
+    EXPECT_EQ(follows->Model().Rows().front().entity, k5b);
+    follows->CellClicked(3, 2);
+    EXPECT_EQ(requests.seen.size(), 1u);
+    delete follows.data();
 }
 
 TEST_F(PlanTableWindowTest, TheTableClosesWhenThePlansAreToBeReplaced)
