@@ -474,6 +474,18 @@ std::vector<PlanTableModel::MenuItem> PlanTableModel::SpecialHourMenu() const
     return items;
 }
 
+int PlanTableModel::NextRoomUser(int room, int slot, int shown) const
+{
+    const tdaten2& p = plan();
+    const int teachers = p.LehrerZahl;
+    if (shown <= 0 || shown > teachers || GetRoomOccupantCount(p, static_cast<std::size_t>(room), static_cast<std::size_t>(slot)) <= 1)
+        return shown;
+    for (int c = shown % teachers + 1; c != shown; c = c % teachers + 1)
+        if (IsRoomOfTeacherAtSlot(p, static_cast<std::size_t>(c), static_cast<std::size_t>(slot), static_cast<std::size_t>(room)))
+            return c;
+    return shown;
+}
+
 std::string PlanTableModel::CellPlaceText(int kind, int entity, int slot) const
 {
     return shortName(plan(), kind, entity) + "    " + FormatSlotShortLabel(plan(), static_cast<std::size_t>(slot));

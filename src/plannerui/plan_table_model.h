@@ -142,6 +142,10 @@ public:
     // The special hours that may be set in a teacher's plan.
     std::vector<MenuItem> SpecialHourMenu() const;
 
+    // The next teacher after `shown` (in number order, round) who uses the room at the slot;
+    // `shown` itself when there is no other.
+    int NextRoomUser(int room, int slot, int shown) const;
+
     // The status line of the current cell: its name and slot, then what is there.
     std::string CellPlaceText(int kind, int entity, int slot) const;
     std::string CellContentText(int kind, int entity, int slot) const;

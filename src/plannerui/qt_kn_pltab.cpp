@@ -153,7 +153,6 @@ void TPlanTabForm::buildControls()
     raumgridpopup->setObjectName("raumgridpopup");
     m_contextMark = raumgridpopup->addAction(q("Markieren"));
     m_contextNext = raumgridpopup->addAction(q("N\xE4" "chste Lehrkraft anzeigen"));
-    m_contextNext->setEnabled(false); // the shown room user is always the first one for now
     m_contextDelete = raumgridpopup->addAction(q("Stunde l\xF6schen"));
     m_contextRoomUser = raumgridpopup->addAction(q("Nur die gezeigte Raumbelegung l\xF6schen"));
     m_contextLock = raumgridpopup->addAction(q("Stunde sperren"));
@@ -560,6 +559,10 @@ void TPlanTabForm::CellRightClicked(int col, int gridRow, const QPoint& globalAt
         // Only this cell, whatever row is marked.
         m_model.ClearRowMark();
         afterChange(DeleteCellInPlanTable(m_model, kind, entity, slot));
+    } else if (chosen == m_contextNext) {
+        // The cell keeps the chosen teacher while it is filled without a refresh.
+        raumgrid->SetCellValue(col, gridRow, m_model.NextRoomUser(entity, slot, shown));
+        fillCells(false);
     } else if (chosen == m_contextRoomUser) {
         afterChange(DeleteShownRoomUser(m_model, entity, slot));
     } else if (chosen == m_contextLock) {

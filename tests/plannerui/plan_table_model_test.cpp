@@ -195,6 +195,20 @@ TEST_F(PlanTableTest, ARoomWithTwoUsersShowsTheFirstFollowedByAStar)
     EXPECT_EQ(grid.GetCellValue(1, 2), static_cast<int>(mei));
     EXPECT_EQ(grid.Cells(2, 3).back(), '*');
     EXPECT_NE(table.CellContentText(3, static_cast<int>(r2), slot(1, 2)).find(" | "), std::string::npos);
+
+    // "Nächste Lehrkraft anzeigen" goes round the users of the room and the cell keeps the
+    // chosen one when the grid is filled again without a refresh.
+    const int s2 = slot(1, 2);
+    const int first = grid.GetCellValue(2, 3);
+    const int next = table.NextRoomUser(static_cast<int>(r2), s2, first);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(table.NextRoomUser(static_cast<int>(r2), s2, next), first);
+    EXPECT_EQ(table.NextRoomUser(static_cast<int>(r1), slot(1, 1), static_cast<int>(mei)), static_cast<int>(mei));
+    grid.SetCellValue(2, 3, next);
+    table.FillGrid(grid, false);
+    EXPECT_EQ(grid.GetCellValue(2, 3), next);
+    table.FillGrid(grid, true);
+    EXPECT_EQ(grid.GetCellValue(2, 3), first);
 }
 
 TEST_F(PlanTableTest, ATeacherTableMarksTheClassCellsOfItsLessons)
