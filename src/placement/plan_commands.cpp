@@ -283,6 +283,44 @@ PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t
     });
 }
 
+PlanCommandResult ClearWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index)
+{
+    if (kind == RoomPlan) {
+        if (!plan.room(index))
+            return {};
+        return asOneAction([&] {
+            for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+                ClearRoomAtSlot(plan, index, s, true, kRoomUndoRecord | kRoomUndoAdvance);
+            return true;
+        });
+    }
+    if (!entityExists(plan, kind, index))
+        return {};
+    return asOneAction([&] {
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+            DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, true, true, slot8(s), 0);
+        return true;
+    });
+}
+
+PlanCommandResult LockWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index)
+{
+    if (!entityExists(plan, kind, index))
+        return {};
+    return asOneAction([&] {
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
+            // Taking a lesson out writes no new entry; the second call locks the slot now free.
+            const auto lock = [&] {
+                return DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, false, true,
+                                       slot8(s), kEintragBlockiert);
+            };
+            if (lock())
+                lock();
+        }
+        return true;
+    });
+}
+
 void CopyClassLocks(tdaten2& plan, std::size_t source, const TAuswahlMenge& classes)
 {
     const tkla2* from = plan.schoolClass(source);

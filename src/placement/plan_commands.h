@@ -72,6 +72,13 @@ PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t 
 // Frees the room at the slot: of every occupant, or only of the shown one. One action.
 PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t slot, bool allOccupants);
 
+// Empties the whole week of a class, teacher or room plan (a room is freed of every user);
+// one action.
+PlanCommandResult ClearWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index);
+// Locks every slot of a class or teacher plan, taking out the lessons there (a fixed lesson
+// stays, with the removal's message); one action.
+PlanCommandResult LockWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index);
+
 // Every slot locked in the class plan `source` becomes locked in the chosen classes where they
 // are free. The locks are written as they are, without undo records, as they always were.
 void CopyClassLocks(tdaten2& plan, std::size_t source, const TAuswahlMenge& classes);

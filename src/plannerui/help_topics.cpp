@@ -12,6 +12,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::THauptplan", "k_hauptdialog_aufbau.html"},
     HelpTopic{"korva::TEinzelplan", "k_einzelplan.html"},
     HelpTopic{"korva::TKlasseninfoform", "k_verplanungsinfo.html"},
+    HelpTopic{"korva::TPlanTabForm", "k_plantabelle.html"},
     HelpTopic{"korva::TKLR_ein", "k_fenster.html"},
     HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
     HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},

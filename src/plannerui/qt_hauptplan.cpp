@@ -457,12 +457,13 @@ void THauptplan::buildMenus()
     QMenu* more = bar->addMenu(q("Weitere Plananzeigen"));
     QMenu* allPlans = more->addMenu(q("Alle Pl\xE4ne der aktiven Einheit"));
     UnitCommandItems.push_back(add(allPlans, "Als Zusatzpl\xE4ne", [this] { OpenExtraPlans(1); }));
-    // The plan tables are a window of their own that this program does not have yet.
-    unavailable(allPlans, "Als Tabelle");
+    UnitCommandItems.push_back(add(allPlans, "Als Tabelle", [this] { OpenExtraPlans(1, true); }));
     QMenu* roomPlans = more->addMenu(q("Zugeh\xF6rige Fachraumbelegungen"));
     UnitCommandItems.push_back(add(roomPlans, "Als Pl\xE4ne", [this] { OpenExtraPlans(4); }));
     UnitCommandItems.push_back(add(roomPlans, "Als Liste", [this] { ShowRoomOccupationList(); }));
-    unavailable(roomPlans, "Als Tabelle")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    QAction* roomTable = add(roomPlans, "Als Tabelle", [this] { OpenExtraPlans(4, true); });
+    roomTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    UnitCommandItems.push_back(roomTable);
     platform::EnableMenuByItems(unit);
     platform::EnableMenuByItems(more);
     StapelItem = bar->addAction(q("Stapelbetrieb aktivieren"));
@@ -513,20 +514,20 @@ void THauptplan::buildMenus()
     QMenu* related = HPPopupMenu->addMenu(q("Alle Lehrerpl\xE4ne der Klasse"));
     lehrertab = related->menuAction();
     add(related, "als Zusatzpl\xE4ne", [this] { OpenExtraPlans(2); });
-    unavailable(related, "als Tabelle")->setShortcut(Qt::Key_F4);
+    add(related, "als Tabelle", [this] { OpenExtraPlans(2, true); })->setShortcut(Qt::Key_F4);
     QMenu* unitPlans = HPPopupMenu->addMenu(q("Alle Pl\xE4ne der Einheit"));
     UnitCommandItems.push_back(unitPlans->menuAction());
     add(unitPlans, "als Zusatzpl\xE4ne", [this] { OpenExtraPlans(1); });
-    unavailable(unitPlans, "als Tabelle");
+    add(unitPlans, "als Tabelle", [this] { OpenExtraPlans(1, true); });
     QMenu* subjectPlans = HPPopupMenu->addMenu(q("Alle Lehrer des Fachs"));
     UnitCommandItems.push_back(subjectPlans->menuAction());
     add(subjectPlans, "als Zusatzpl\xE4ne", [this] { OpenExtraPlans(3); });
-    unavailable(subjectPlans, "als Plantabelle");
+    add(subjectPlans, "als Plantabelle", [this] { OpenExtraPlans(3, true); });
     QMenu* popupRooms = HPPopupMenu->addMenu(q("Zugeh\xF6rige Fachraumbelegungen"));
     UnitCommandItems.push_back(popupRooms->menuAction());
     add(popupRooms, "Als Pl\xE4ne", [this] { OpenExtraPlans(4); });
     add(popupRooms, "In dynam. Auswahlliste", [this] { ShowRoomOccupationList(); });
-    unavailable(popupRooms, "Als Tabelle");
+    add(popupRooms, "Als Tabelle", [this] { OpenExtraPlans(4, true); });
     UnitCommandItems.push_back(add(HPPopupMenu, "Sch\xFCler in der Einheit", [this] { ShowUnitPupils(); }));
     add(HPPopupMenu, "Q-Tausch suchen", [this] { SearchCourseSwaps(); });
     add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); })

@@ -160,7 +160,8 @@ public:
     void ShowUnitPupils();
     // Extra plan windows: kind 1 all plans of the unit, 2 the teachers of the class or the
     // classes of the teacher, 3 the teachers of the unit's subject, 4 its subject rooms.
-    void OpenExtraPlans(int which);
+    // The extra plans of the popup and menu items, as single-plan windows or as a plan table.
+    void OpenExtraPlans(int which, bool asTable = false);
     // The info list on the subject rooms of the selected unit and slot.
     void ShowRoomOccupationList();
 

@@ -4,6 +4,7 @@
 #include "plannerui/qt_hauptplan.h"
 
 #include "plannerui/main_plan_lists_logic.h"
+#include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_kn_stap.h"
 
 #include "planviews/interactive_grid_state.h"
@@ -470,7 +471,7 @@ void THauptplan::ShowUnitPupils()
         ShowPlainMessage(mainplan::PupilsOfUnitText(plan(), unit));
 }
 
-void THauptplan::OpenExtraPlans(int which)
+void THauptplan::OpenExtraPlans(int which, bool asTable)
 {
     tdaten2& p = plan();
     // The side of this window the planner works on, also after an extra plan window took the input.
@@ -484,13 +485,19 @@ void THauptplan::OpenExtraPlans(int which)
                 if (DoesTeacherTeachClass(p, t, static_cast<std::size_t>(shownClass())))
                     IncludeSetMember(t, teachers);
             IncludeSetMember(static_cast<std::size_t>(shownClass()), classes);
-            OpenSinglePlanWindowSets(this, p, 1, shownClass(), classes, teachers, rooms, false);
+            if (asTable)
+                ShowPlanTableForSets(this, p, 4, classes, teachers, rooms, false);
+            else
+                OpenSinglePlanWindowSets(this, p, 1, shownClass(), classes, teachers, rooms, false);
         } else if (grid == lplan1 && shownTeacher() > 0) {
             for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
                 if (IsClassTaughtByTeacher(p, k, static_cast<std::size_t>(shownTeacher())))
                     IncludeSetMember(k, classes);
             IncludeSetMember(static_cast<std::size_t>(shownTeacher()), teachers);
-            OpenSinglePlanWindowSets(this, p, 2, shownTeacher(), classes, teachers, rooms, false);
+            if (asTable)
+                ShowPlanTableForSets(this, p, 5, classes, teachers, rooms, false);
+            else
+                OpenSinglePlanWindowSets(this, p, 2, shownTeacher(), classes, teachers, rooms, false);
         }
         return;
     }
@@ -503,17 +510,26 @@ void THauptplan::OpenExtraPlans(int which)
             IncludeSetMember(p.unit(v)->Klasse, classes);
         });
         CollectRingRooms(p, static_cast<std::size_t>(unit), rooms);
-        OpenSinglePlanWindowSets(this, p, 1, u->Klasse, classes, teachers, rooms, false);
+        if (asTable)
+            ShowPlanTableForSets(this, p, 6, classes, teachers, rooms, false);
+        else
+            OpenSinglePlanWindowSets(this, p, 1, u->Klasse, classes, teachers, rooms, false);
     } else if (which == 3) {
         CollectTeachersOfSubject(p, u->Fach, teachers);
-        OpenSinglePlanWindow(this, p, 2, teachers, false);
+        if (asTable)
+            ShowPlanTable(this, p, 2, teachers, false);
+        else
+            OpenSinglePlanWindow(this, p, 2, teachers, false);
     } else if (which == 4) {
         CollectRingRooms(p, static_cast<std::size_t>(unit), rooms);
         if (IsSetEmpty(rooms)) {
             ShowPlainMessage("In der Einheit\r" + FormatUnitText(p, unit) + "\rist keine Fachraumgruppe enthalten");
             return;
         }
-        OpenSinglePlanWindow(this, p, 3, rooms, false);
+        if (asTable)
+            ShowPlanTable(this, p, 3, rooms, false);
+        else
+            OpenSinglePlanWindow(this, p, 3, rooms, false);
     }
 }
 

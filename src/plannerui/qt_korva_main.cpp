@@ -423,6 +423,7 @@ void TForm1::ClosePlanWindows()
         if (window != this && isPlanWindow(*window))
             window->close();
     BroadcastFormMessage(MsgSammelplanSchliessen, 0, 0);
+    BroadcastFormMessage(MsgPlantabellenSchliessen, 0, 0);
 }
 
 bool TForm1::PoolAutomaticRunning()
@@ -792,8 +793,11 @@ void TForm1::buildMenus()
     }
     QMenu* table = addMenu(plaene, s, "Pl\xE4ne als Tabelle", kAlways);
     const QString st = s + QStringLiteral("/Pl\u00E4ne als Tabelle");
-    for (const char* item : {"Klassen", "Lehrer", "R\xE4ume"})
-        addItem(table, st, item, kAlways, none);
+    kind = 1;
+    for (const char* item : {"Klassen", "Lehrer", "R\xE4ume"}) {
+        addItem(table, st, item, kAlways, [this, kind] { PlanTableCommand(kind); });
+        ++kind;
+    }
     addItem(plaene, s, "Einstellungen ...", kAlways, [this] { SettingsCommand(); });
 
     // Pool-Verplanung: the automatic.
@@ -837,7 +841,7 @@ void TForm1::buildMenus()
             ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, true);
     });
     addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, [this] { ShowAutomaticRoomWindow(this, m_plan); });
-    addItem(raeume, r, "Raumtabelle", kNeedsUsable, none);
+    addItem(raeume, r, "Raumtabelle", kNeedsUsable, [this] { PlanTableCommand(3); });
 
     // Tests
     QMenu* tests = addMenu(nullptr, {}, "&Tests", kNeedsUsable);

@@ -1,4 +1,5 @@
-// The main window's settings and school data commands and the commands of its menu "Löschen".
+// The main window's settings and school data commands, the plan tables and the commands of its
+// menu "Löschen".
 
 #include "plannerui/qt_korva_main.h"
 
@@ -9,6 +10,7 @@
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/qt_kn_pltab.h"
 
 #include "planviews/qt_klr_ein.h"
 
@@ -52,6 +54,14 @@ void TForm1::SchoolDataCommand()
     // The dialog works on a trial copy; afterwards it refreshes the views and empties the undo
     // ring itself, whichever button closed it.
     TSchuldaten::execute(m_plan, this);
+}
+
+void TForm1::PlanTableCommand(int kind)
+{
+    TAuswahlMenge set{};
+    if (!SelectEntitySet(m_plan, static_cast<TKLRArt>(kind), set) || IsSetEmpty(set))
+        return;
+    ShowPlanTable(this, m_plan, kind, set, false);
 }
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)

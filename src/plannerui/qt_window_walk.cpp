@@ -2,6 +2,7 @@
 
 #include "plannerui/help_topics.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "placement/qt_kn_vers2.h"
@@ -70,6 +71,10 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
         OpenSinglePlanWindow(&form, plan, kind, first, false);
     }
     form.PlacementOverviewCommand();
+    TAuswahlMenge classes;
+    IncludeSetMember(1, classes);
+    IncludeSetMember(2, classes);
+    ShowPlanTable(&form, plan, 1, classes, false);
     if (THauptplan* main = form.mainPlanWindow()) {
         main->activateWindow();
         form.InputModeCommand();

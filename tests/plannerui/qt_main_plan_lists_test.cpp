@@ -1,6 +1,7 @@
 #include "plannerui/main_plan_lists_logic.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_kn_pltab.h"
 
 #include "planviews/interactive_grid_state.h"
 #include "planviews/plan_grid_state.h"
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -351,6 +353,27 @@ TEST_F(MainPlanListsTest, PupilsAndExtraPlansOfTheSelectedUnit)
         const int before = singlePlans();
         window->OpenExtraPlans(which);
         EXPECT_EQ(singlePlans(), before + 1) << which;
+    }
+
+    // The same sets as plan tables: the rows are the unit's classes, the class with its teachers,
+    // and the subject's teachers.
+    auto tables = [] {
+        std::vector<TPlanTabForm*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TPlanTabForm*>(w); t && t->isVisible())
+                found.push_back(t);
+        return found;
+    };
+    for (int which : {1, 2, 3}) {
+        const auto before = tables();
+        window->OpenExtraPlans(which, true);
+        const auto after = tables();
+        ASSERT_EQ(after.size(), before.size() + 1) << which;
+        for (TPlanTabForm* t : after)
+            if (std::find(before.begin(), before.end(), t) == before.end()) {
+                EXPECT_GT(t->raumgrid->GetRowCount(), 1) << which;
+                t->close();
+            }
     }
 }
 

@@ -1,0 +1,158 @@
+#include "plannerui/plan_table_logic.h"
+
+#include "plannerui/plan_table_model.h"
+
+#include "placement/plan_commands.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/kn_io.h"
+#include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include <string>
+
+namespace korva {
+
+namespace {
+
+constexpr int ClassRow = 1, TeacherRow = 2, RoomRow = 3;
+
+auto k8(int kind)
+{
+    return static_cast<std::uint8_t>(kind);
+}
+
+auto n(int number)
+{
+    return static_cast<std::size_t>(number);
+}
+
+// The marked row, when there is one.
+const PlanTableRow* markedRow(const PlanTableModel& table)
+{
+    const int marked = table.MarkedRow();
+    return marked >= 1 && marked <= table.RowCount() ? &table.Rows()[n(marked - 1)] : nullptr;
+}
+
+std::string rowName(const PlanTableModel& table, const PlanTableRow& row)
+{
+    return GetEntityShortName(table.plan(), row.kind, row.entity);
+}
+
+} // namespace
+
+bool DeleteInPlanTable(PlanTableModel& table, int kind, int entity, int slot)
+{
+    if (const PlanTableRow* row = markedRow(table)) {
+        const PlanTableRow whole = *row;
+        table.ClearRowMark();
+        if (!ConfirmYesNo(rowName(table, whole) + " wirklich ganz l\xF6schen?"))
+            return false;
+        return ClearWholePlan(table.plan(), whole.kind, whole.entity).changed;
+    }
+    return DeleteCellInPlanTable(table, kind, entity, slot);
+}
+
+bool DeleteCellInPlanTable(PlanTableModel& table, int kind, int entity, int slot)
+{
+    if (entity <= 0 || slot <= 0)
+        return false;
+    if (kind == RoomRow)
+        return ClearRoomOccupant(table.plan(), n(entity), n(slot), true).changed;
+    if (kind != ClassRow && kind != TeacherRow)
+        return false;
+    return RemoveEntryAt(table.plan(), k8(kind), n(entity), n(slot)).changed;
+}
+
+bool DeleteShownRoomUser(PlanTableModel& table, int room, int slot)
+{
+    return ClearRoomOccupant(table.plan(), n(room), n(slot), false).changed;
+}
+
+bool LockInPlanTable(PlanTableModel& table, int kind, int entity, int slot)
+{
+    if (const PlanTableRow* row = markedRow(table)) {
+        const PlanTableRow whole = *row;
+        table.ClearRowMark();
+        if (!ConfirmYesNo(rowName(table, whole) + " wirklich sperren?"))
+            return false;
+        return LockWholePlan(table.plan(), whole.kind, whole.entity).changed;
+    }
+    if (entity <= 0 || slot <= 0 || kind < ClassRow || kind > RoomRow)
+        return false;
+    return BlockSlot(table.plan(), k8(kind), n(entity), n(slot)).changed;
+}
+
+bool SetInPlanTable(PlanTableModel& table, int kind, int entity, int slot, std::int32_t value)
+{
+    if (value == 0 || entity <= 0 || slot <= 0 || (value < 0 && kind == RoomRow))
+        return false;
+    table.ClearRowMark();
+    return PlaceMenuChoice(table.plan(), k8(kind), n(entity), value, n(slot)).changed;
+}
+
+bool PlanTableAcceptsDrop(const PlanTableModel& table, int fromCol, int fromRow, int toCol, int toRow)
+{
+    int s = 0, kind = 0, entity = 0;
+    if (!table.EvaluateCell(fromCol, fromRow, s, kind, entity) || !table.EvaluateCell(toCol, toRow, s, kind, entity))
+        return false;
+    if (fromCol == toCol && fromRow == toRow)
+        return false;
+    switch (table.Kind()) {
+    case 1:
+    case 2:
+    case 4:
+    case 5: return fromRow == toRow;
+    case 3: return fromCol == toCol && kind == RoomRow;
+    default: return false;
+    }
+}
+
+bool MoveInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int toCol)
+{
+    if (!PlanTableAcceptsDrop(table, fromCol, fromRow, toCol, fromRow))
+        return false;
+    int from = 0, kind = 0, entity = 0;
+    table.EvaluateCell(fromCol, fromRow, from, kind, entity);
+    const int to = table.SlotOfColumn(toCol);
+    if (kind != ClassRow && kind != TeacherRow)
+        return false;
+    const int entry = GetEntityEntryAtSlot(table.plan(), n(from), kind, n(entity));
+    if (entry == 0 || to == 0)
+        return false;
+    const std::int32_t before = UndoPosition;
+    MoveLesson(table.plan(), k8(kind), n(entity), entry, n(from), n(to), false);
+    return UndoRing && UndoPosition != before;
+}
+
+bool UndoInPlanTable(PlanTableModel& table)
+{
+    if (!UndoRing || UndoPosition == table.UndoStart())
+        return false;
+    UndoLastStep(table.plan(), -1);
+    table.ClearMarks();
+    table.ClearRowMark();
+    return true;
+}
+
+bool ResetPlanTable(PlanTableModel& table)
+{
+    if (!UndoRing || UndoPosition == table.UndoStart())
+        return false;
+    if (!ConfirmYesNo("Wirklich alles r\xFC" "ckg\xE4ngig machen?"))
+        return false;
+    // Each step moves the position back by at least one record; one that does not (an empty
+    // ring behind the start) ends the loop rather than spinning.
+    while (UndoPosition != table.UndoStart()) {
+        const std::int32_t before = UndoPosition;
+        UndoLastStep(table.plan(), table.UndoStart());
+        if (UndoPosition == before)
+            break;
+    }
+    table.ClearMarks();
+    table.ClearRowMark();
+    return true;
+}
+
+} // namespace korva
