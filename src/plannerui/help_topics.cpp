@@ -18,6 +18,8 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TEinstellungenForm", "k_einstellungen.html"},
     HelpTopic{"korva::Tvorschlagform2", "k_verlegungsketten_anzeige.html"},
     HelpTopic{"korva::TInfoForm", "k_infofenster.html"},
+    HelpTopic{"korva::Tdvor", "k_druckvorschau.html"},
+    HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
 };
 
 } // namespace

@@ -5,7 +5,6 @@
 // view can be printed. The second form carries a browser of ".ft" layout files; a double click
 // previews one. Both programs use it.
 
-// print_run.h names a field "slots"; it comes before Qt defines that word.
 #include "printing/print_preview_logic.h"
 #include "platform/qt_form_window.h"
 

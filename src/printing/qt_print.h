@@ -4,7 +4,6 @@
 // button that cancels the job. The caller has loaded the layout, chosen what to print and set
 // the orientation; the dialog runs the job once when it is shown and then closes itself.
 
-// print_run.h names a field "slots"; it comes before Qt defines that word.
 #include "printing/page_renderer.h"
 #include "platform/qt_form_window.h"
 
