@@ -16,6 +16,7 @@
 #include "planfile/plan_loading.h"
 
 #include "planviews/qt_info_window.h"
+#include "printing/qt_dvor.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_placement_overview.h"
@@ -881,8 +882,14 @@ void TForm1::buildMenus()
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
     addItem(extras, e, "Einstellungen", kAlways, [this] { SettingsCommand(); });
-    for (const char* item : {"Druckformatassistent", "Druckformatdetails", "Druckmen\xFC bearbeiten", "Druckvorschau"})
+    for (const char* item : {"Druckformatassistent", "Druckformatdetails", "Druckmen\xFC bearbeiten"})
         addItem(extras, e, item, kAlways, none);
+    // The preview with its own browser of layout files; it keeps the planner out while open.
+    addItem(extras, e, "Druckvorschau", kAlways, [this] {
+        auto* preview = new Tdvor(this, plan());
+        preview->setWindowModality(Qt::ApplicationModal);
+        preview->show();
+    });
     addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, none);
     addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
     addItem(extras, e, "Konferenzen", kAlways, none);

@@ -251,8 +251,8 @@ private:
             }
             break;
         }
-        case 't': s.slots = true; go(kWeekday, SlotDay(plan_, slot)); break;
-        case 's': s.slots = true; go(kPeriod, SlotPeriod(plan_, slot)); break;
+        case 't': s.slotField = true; go(kWeekday, SlotDay(plan_, slot)); break;
+        case 's': s.slotField = true; go(kPeriod, SlotPeriod(plan_, slot)); break;
         case 'v':
             s.unitField = true;
             if (rec_.Value >= 1) go(kUnit, rec_.Value); else empty();

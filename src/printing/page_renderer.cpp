@@ -697,7 +697,8 @@ void PrepareLayoutForOutput(tdruckformat2& layout, bool raiseMaxima)
         }
 }
 
-SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout, int maxSheets)
+SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout, int maxSheets,
+                                     const std::function<void(int)>& beforeSheet)
 {
     SheetOutputResult result;
     if (!layout.element(0))
@@ -714,6 +715,13 @@ SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckf
             break;
         }
         ++result.sheets;
+        if (beforeSheet) {
+            beforeSheet(result.sheets);
+            if (run.abort) {
+                result.aborted = true;
+                break;
+            }
+        }
         bool finished = false;
         renderer.RenderFormatPage(finished);
         if (renderer.oversizedGrid) {

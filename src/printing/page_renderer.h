@@ -13,6 +13,7 @@
 #include "printing/print_run.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -143,7 +144,10 @@ void PrepareLayoutForOutput(tdruckformat2& layout, bool raiseMaxima);
 
 // Draws the layout sheet by sheet onto the canvas (a new sheet between two), with the page
 // offsets of the current page metrics, until it is finished, the user aborts or `maxSheets`
-// are drawn. A grid that never fits ends the output with `kGridTooLargeMessage`.
-SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout, int maxSheets);
+// are drawn. A grid that never fits ends the output with `kGridTooLargeMessage`. `beforeSheet`,
+// when given, is called with the number of each sheet before it is drawn (the print-job dialog
+// shows it and lets its cancel button be served there).
+SheetOutputResult OutputLayoutSheets(PrintRun& run, PrintCanvas& canvas, tdruckformat2& layout, int maxSheets,
+                                     const std::function<void(int)>& beforeSheet = {});
 
 } // namespace korva

@@ -59,7 +59,7 @@ void SetLoopSourceSwitches(PrintRun& run)
         const TLoopLevel& level = run.levels[static_cast<std::size_t>(i)];
         const char l = level.Letter;
         if (l == 'S' || l == 's' || l == 't')
-            s.slots = true;
+            s.slotField = true;
         if (l == 'x')
             s.specialHours = true;
         if (!level.Iterating)

@@ -63,7 +63,7 @@ struct TLoopRecordList {
 };
 
 struct CollectionSwitches {
-    bool slots = false, specialHours = false, classField = false, classLosses = false;
+    bool slotField = false, specialHours = false, classField = false, classLosses = false;
     bool teacherField = false, subjectField = false, unitField = false, roomField = false;
     bool pupilField = false, supervisions = false, dayData = false, absences = false;
     bool statistics = false, statisticsLines = false, absenceLines = false, reasonLists = false;

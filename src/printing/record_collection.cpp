@@ -79,7 +79,7 @@ public:
             r.Value = static_cast<std::int32_t>(u);
             if (!MatchesLoopLevels(run_, r, 0, kNoLoopLetter))
                 continue;
-            if (!(s_.slots || s_.roomField)) {
+            if (!(s_.slotField || s_.roomField)) {
                 tryAdd(r);
                 continue;
             }
@@ -154,7 +154,7 @@ public:
         for (std::size_t room = 1; room <= plan_.RaeumeZahl; ++room) {
             TLoopRecord r;
             r.Second = static_cast<std::uint32_t>(room);
-            if (!plan_.room(room) || !s_.slots || !MatchesLoopLevels(run_, r, 0, kNoLoopLetter))
+            if (!plan_.room(room) || !s_.slotField || !MatchesLoopLevels(run_, r, 0, kNoLoopLetter))
                 continue;
             for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
                 const int occupant = GetRoomOccupant(plan_, room, slot, 1);
@@ -173,7 +173,7 @@ public:
         if (roomOrTeacherStepsExcluded() || !s_.teacherField)
             return;
         for (std::size_t k = 1; k <= plan_.LehrerZahl; ++k) {
-            if (!plan_.teacher(k) || !s_.slots || !accepted(static_cast<int>(k), 'l'))
+            if (!plan_.teacher(k) || !s_.slotField || !accepted(static_cast<int>(k), 'l'))
                 continue;
             for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
                 TLoopRecord r;
@@ -208,7 +208,7 @@ public:
             const TLehrer* teacher = plan_.teacher(k);
             if (!teacher || !accepted(static_cast<int>(k), 'l'))
                 continue;
-            if (s_.slots && s_.specialHours)
+            if (s_.slotField && s_.specialHours)
                 for (std::size_t slot = 1; slot <= plan_.SlotZahl; ++slot) {
                     const int at = GetTeacherUnitAt(plan_, k, slot);
                     if (at >= 1)
@@ -239,7 +239,7 @@ public:
 
     void classFreeSlots()
     {
-        if (!(s_.slots && s_.classLoop && s_.specialHours))
+        if (!(s_.slotField && s_.classLoop && s_.specialHours))
             return;
         for (std::size_t c = 1; c <= plan_.KlassenZahl; ++c) {
             const tkla2* k = plan_.schoolClass(c);
@@ -261,7 +261,7 @@ public:
 
     void roomFreeSlots()
     {
-        if (!(s_.slots && s_.roomLoop && s_.specialHours))
+        if (!(s_.slotField && s_.roomLoop && s_.specialHours))
             return;
         for (std::size_t room = 1; room <= plan_.RaeumeZahl; ++room) {
             if (!plan_.room(room) || !accepted(static_cast<int>(room), 'r'))

@@ -3,6 +3,7 @@
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
+#include "printing/qt_dvor.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "placement/undo_dialog_logic.h"
@@ -37,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -685,4 +687,22 @@ TEST_F(MainWindowTest, TheInputButtonOpensAndClosesTheInputSelectionBesideTheAct
     ASSERT_NE(Eingabefenster, nullptr);
     form->toolButton(QStringLiteral("Setzbutton"))->click();
     EXPECT_FALSE(EingabeModus);
+}
+
+// "Extras/Druckvorschau" opens the preview with its browser of layout files, nothing loaded yet.
+TEST_F(MainWindowTest, ExtrasPreviewOpensTheLayoutBrowser)
+{
+    start(copyOfExample("Info.BAL"));
+    ASSERT_TRUE(form->command(QStringLiteral("Extras/Druckvorschau"))->isEnabled());
+    form->command(QStringLiteral("Extras/Druckvorschau"))->trigger();
+    Tdvor* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<Tdvor*>(w); p && p->isVisible())
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->fileList()->isVisibleTo(preview));
+    EXPECT_FALSE(preview->rendering());
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Druckvorschau"));
+    preview->close();
+    QApplication::processEvents();
 }

@@ -4,6 +4,10 @@
 // default size goes to "fenster/" in the build folder.
 
 #include "plannerui/planner_state.h"
+#include "printing/page_metrics.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_print.h"
+#include "printing/standard_layouts.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_kn_par0.h"
@@ -41,6 +45,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPrinter>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -417,4 +422,29 @@ TEST_F(WindowWalkTest, AMaximizedMainPlanWindowStaysOnTheScreen)
         << main.frameGeometry().y() << " " << main.frameGeometry().height();
     // The last period and the remark fields are in reach.
     EXPECT_LE(main.LBemerk_edit->mapToGlobal(main.LBemerk_edit->rect().bottomLeft()).y(), available.bottom());
+}
+
+// The print preview of the class plans and the print-job dialog, on a PDF printer in the test's
+// folder.
+TEST_F(WindowWalkTest, PrintPreviewAndPrintJobShowTheirTextsWhole)
+{
+    korva::tdruckformat2 layout;
+    ASSERT_TRUE(korva::MakeStandardPlanLayout('k', layout));
+    auto* preview = new korva::Tdvor(form.get(), layout, form->plan());
+    preview->show();
+    preview->RenderPending();
+    inspect(*preview);
+    EXPECT_FALSE(preview->pageImage().isNull());
+    preview->close();
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "auftrag.pdf").string()));
+    korva::Tprint job(form.get(), layout, "Klassenplan.ft", form->plan(), printer);
+    job.onSheet = [&](int sheet) {
+        if (sheet == 1)
+            inspect(job);
+    };
+    job.exec();
+    EXPECT_TRUE(job.result().finished);
 }

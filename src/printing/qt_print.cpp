@@ -1,0 +1,155 @@
+#include "printing/qt_print.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+#include "printing/page_metrics.h"
+#include "printing/print_layout.h"
+#include "printing/print_run.h"
+#include "printing/qt_print_canvas.h"
+#include "plandata/tdaten2.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace korva {
+
+QPrinter& ProgramPrinter()
+{
+    static QPrinter* printer = [] {
+        auto* p = new QPrinter(QPrinter::HighResolution);
+        static QtPrinterDevice device(*p);
+        SetCurrentPrinter(&device);
+        return p;
+    }();
+    return *printer;
+}
+
+Tprint::Tprint(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName, const tdaten2& plan,
+               QPrinter& printer)
+    : FormWindow<QDialog>(owner), m_layout(layout), m_plan(plan), m_printer(printer), m_fileName(layoutFileName),
+      m_pageEdit(new QLineEdit(this)), m_fileLabel(new QLabel(this)), m_cancel(new QPushButton(this)),
+      m_timer(new QTimer(this))
+{
+    setObjectName(QString::fromLatin1(kPrintJobFormName));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    const QString printerName = printer.printerName();
+    setWindowTitle(printerName.isEmpty() ? QStringLiteral("Korva-Druckauftrag an Standarddrucker")
+                                         : QStringLiteral("Korva-Druckauftrag an ") + printerName);
+    auto* label = new QLabel(QStringLiteral("Ausgegeben wird gerade Seite"), this);
+    m_pageEdit->setObjectName(QStringLiteral("Edit1"));
+    m_pageEdit->setReadOnly(true);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(16);
+    bold.setBold(true);
+    m_pageEdit->setFont(bold);
+    m_pageEdit->setAlignment(Qt::AlignCenter);
+    m_fileLabel->setObjectName(QStringLiteral("Label2"));
+    m_fileLabel->setText(QStringLiteral("Druckformat: ") + platform::toQString(layoutFileName));
+    m_cancel->setObjectName(QStringLiteral("BitBtn1"));
+    m_cancel->setText(QStringLiteral("Abbruch des Druckauftrags"));
+    connect(m_cancel, &QPushButton::clicked, this, &Tprint::CancelJob);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(label);
+    box->addWidget(m_pageEdit);
+    box->addWidget(m_fileLabel);
+    box->addWidget(m_cancel);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+    printer.setDocName(QStringLiteral("Korva ") + platform::toQString(layoutFileName));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(10);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!m_start)
+            accept();
+    });
+    platform::centreBelowStrip(*this);
+}
+
+Tprint::~Tprint() = default;
+
+void Tprint::CancelJob()
+{
+    if (!m_printing)
+        return;
+    m_cancelled = true;
+    m_abortRequested = true;
+}
+
+void Tprint::keyPressEvent(QKeyEvent* event)
+{
+    // Escape stops the job but keeps the sheets already drawn; it never closes the dialog
+    // in the middle of a job.
+    if (event->key() == Qt::Key_Escape) {
+        if (m_printing)
+            m_abortRequested = true;
+        return;
+    }
+    FormWindow<QDialog>::keyPressEvent(event);
+}
+
+void Tprint::showEvent(QShowEvent* event)
+{
+    FormWindow<QDialog>::showEvent(event);
+    if (!m_start)
+        return;
+    m_start = false;
+    // The window is painted first, then the job runs inside the showing.
+    QTimer::singleShot(0, this, &Tprint::runJob);
+}
+
+void Tprint::runJob()
+{
+    QtPrinterOutput output(m_printer);
+    if (!output.isOpen()) {
+        m_result.message = "Der Drucker konnte nicht ge\xF6""ffnet werden.";
+        m_timer->start();
+        return;
+    }
+    PrintRun run{m_plan};
+    SetRunClockNow(run);
+    run.layoutFileName = m_fileName;
+    run.abortRequested = [this] {
+        QApplication::processEvents();
+        return m_abortRequested;
+    };
+    m_printing = true;
+    m_result = OutputLayoutSheets(run, output.canvas(), m_layout, 10000, [&](int sheet) {
+        m_pageEdit->setText(QString::number(sheet));
+        if (onSheet)
+            onSheet(sheet);
+        QApplication::processEvents();
+        if (m_abortRequested)
+            run.abort = true;
+    });
+    m_printing = false;
+    if (m_cancelled) {
+        // The printer discards what it was given.
+        m_printer.abort();
+        output.finish();
+        m_result.aborted = true;
+    } else {
+        output.finish();
+    }
+    m_timer->start();
+}
+
+SheetOutputResult PrintLayoutWithDialog(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName,
+                                        const tdaten2& plan)
+{
+    Tprint dialog(owner, layout, layoutFileName, plan);
+    platform::dialogs().modal({kPrintJobFormName, &dialog, [&dialog] { return dialog.exec(); }});
+    const SheetOutputResult result = dialog.result();
+    if (!result.message.empty())
+        platform::dialogs().message({result.message, {}, platform::MessageIcon::Warning});
+    return result;
+}
+
+} // namespace korva

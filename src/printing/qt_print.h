@@ -1,0 +1,78 @@
+#pragma once
+// The print-job dialog `Tprint` ("Druckauftrag"): sends a layout with the plan's data to the
+// program's printer sheet after sheet, shows the number of the sheet going out and offers one
+// button that cancels the job. The caller has loaded the layout, chosen what to print and set
+// the orientation; the dialog runs the job once when it is shown and then closes itself.
+
+#include "printing/page_renderer.h"
+#include "platform/qt_form_window.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QTimer;
+
+namespace korva {
+
+struct tdaten2;
+struct tdruckformat2;
+
+inline constexpr const char* kPrintJobFormName = "Tprint";
+
+// The printer of the program, shared by every print command and the page metrics; made on
+// first use and installed as the current printer.
+QPrinter& ProgramPrinter();
+
+class Tprint : public platform::FormWindow<QDialog> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tprint)
+public:
+    // Layout and plan belong to the caller and must outlive the dialog.
+    Tprint(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName, const tdaten2& plan,
+           QPrinter& printer = ProgramPrinter());
+    ~Tprint() override;
+
+    // "Abbruch des Druckauftrags": the job in progress is thrown away.
+    void CancelJob();
+
+    const SheetOutputResult& result() const { return m_result; }
+    bool started() const { return !m_start; }
+    QLineEdit* pageEdit() const { return m_pageEdit; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    // Called before each sheet with its number (tests cancel the job from here).
+    std::function<void(int)> onSheet;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void runJob();
+
+    tdruckformat2& m_layout;
+    const tdaten2& m_plan;
+    QPrinter& m_printer;
+    std::string m_fileName;
+    bool m_start = true;
+    bool m_printing = false;
+    bool m_cancelled = false;
+    bool m_abortRequested = false;
+    SheetOutputResult m_result;
+    QLineEdit* m_pageEdit;
+    QLabel* m_fileLabel;
+    QPushButton* m_cancel;
+    QTimer* m_timer;
+};
+
+// Prints the layout through the dialog, shown modally through the dialog service; shows the
+// renderer's warning when the output had to stop. What the job came to.
+SheetOutputResult PrintLayoutWithDialog(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName,
+                                        const tdaten2& plan);
+
+} // namespace korva

@@ -1,0 +1,211 @@
+// The print preview and the print-job dialog, offscreen, on the class plans of the example school.
+#include "planfile/plan_loading.h"
+#include "plandata/tdaten2.h"
+#include "printing/page_metrics.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_print.h"
+#include "printing/standard_layouts.h"
+#include "printing/layout_file.h"
+#include "printing/selection_types.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace korva;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+
+namespace {
+
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
+}
+
+int PdfPages(const std::filesystem::path& pdf)
+{
+    const std::string command = "pdfinfo '" + pdf.string() + "' 2>/dev/null | grep '^Pages:'";
+    int pages = -1;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char line[256] = {};
+        if (std::fgets(line, sizeof line, pipe))
+            std::sscanf(line, "Pages: %d", &pages);
+        ::pclose(pipe);
+    }
+    return pages;
+}
+
+class PrintWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        plan = std::make_unique<tdaten2>();
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(*plan, examples() / "Lindenpark.BAL", &messages));
+    }
+    static void TearDownTestSuite() { plan.reset(); }
+    static std::filesystem::path examples() { return std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(MakeStandardPlanLayout('k', layout));
+        saved = PageMetrics;
+        // The landscape A4 sheet the plans are made for, as a printer would report it.
+        PageMetrics.PaperWidth = 2970;
+        PageMetrics.PaperHeight = 2100;
+        PageMetrics.PrintableWidth = 2870;
+        PageMetrics.PrintableHeight = 2000;
+    }
+    void TearDown() override { PageMetrics = saved; }
+
+    // Only the classes given in the sorting over the classes.
+    void OnlyClasses(std::initializer_list<const char*> names)
+    {
+        ClearSet(layout.element(1)->Filter);
+        for (const char* name : names)
+            IncludeSetMember(static_cast<std::size_t>(FindSelectionEntry(*plan, 'k', name)), layout.element(1)->Filter);
+    }
+
+    static inline std::unique_ptr<tdaten2> plan;
+    tdruckformat2 layout;
+    PageMetricsRecord saved;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(PrintWindows, PreviewOfTheClassPlanOpensAndPagesBackAndForth)
+{
+    auto* preview = new Tdvor(nullptr, layout, *plan);
+    preview->show();
+    EXPECT_TRUE(preview->rendering());
+    EXPECT_TRUE(preview->windowTitle().startsWith(QStringLiteral("Druckvorschau")));
+    preview->RenderPending();
+    ASSERT_FALSE(preview->rendering());
+    const QImage first = preview->pageImage();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GT(first.width(), first.height()); // the plans are landscape
+    EXPECT_GT(DarkPixels(first), 100);
+    // The red frame at the edge.
+    EXPECT_EQ(first.pixelColor(0, first.height() / 2), QColor(Qt::red));
+    EXPECT_TRUE(preview->nextAction()->isEnabled());
+    EXPECT_FALSE(preview->previousAction()->isEnabled());
+    EXPECT_TRUE(preview->printAction()->isEnabled());
+    first.save(QStringLiteral(KORVA_BUILD_DIR "/druckvorschau-klassenplan.png"));
+
+    preview->NextPage();
+    preview->RenderPending();
+    EXPECT_EQ(preview->logic().page(), 2);
+    EXPECT_TRUE(preview->previousAction()->isEnabled());
+    EXPECT_NE(preview->pageImage(), first);
+
+    preview->PreviousPage();
+    preview->RenderPending();
+    EXPECT_EQ(preview->logic().page(), 1);
+    EXPECT_FALSE(preview->previousAction()->isEnabled());
+    EXPECT_EQ(preview->pageImage(), first);
+
+    // Larger makes a larger image of the same page.
+    preview->Larger();
+    preview->RenderPending();
+    EXPECT_GT(preview->pageImage().width(), first.width());
+    preview->close();
+    QApplication::processEvents();
+}
+
+TEST_F(PrintWindows, ALayoutOfOnePageLeavesNextPageDisabled)
+{
+    OnlyClasses({"5a"});
+    auto* preview = new Tdvor(nullptr, layout, *plan);
+    preview->show();
+    preview->RenderPending();
+    EXPECT_FALSE(preview->nextAction()->isEnabled());
+    EXPECT_TRUE(preview->viewMenu()->isEnabled());
+    preview->close();
+    QApplication::processEvents();
+}
+
+TEST_F(PrintWindows, BrowserListsLowerCaseLayoutFilesAndPreviewsOne)
+{
+    TempDir dir;
+    ASSERT_TRUE(SavePrintLayout(*plan, layout, dir / "Klassen.ft"));
+    std::ofstream(dir / "Alt.FT") << "x";
+    std::ofstream(dir / "Leer.ft") << "";
+    const std::string savedName = CurrentLayoutFileName;
+    CurrentLayoutFileName = (dir / "Klassen.ft").string();
+    auto* preview = new Tdvor(nullptr, *plan);
+    preview->show();
+    EXPECT_FALSE(preview->rendering()); // nothing until a file is chosen
+    QStringList names;
+    for (int i = 0; i < preview->fileList()->count(); ++i)
+        names << preview->fileList()->item(i)->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Klassen.ft"), QStringLiteral("Leer.ft")}));
+
+    dialogs.answer(platform::Button::Cancel, "nicht gefunden").answer(platform::Button::Ok, kPreviewLayoutNotOpened);
+    EXPECT_FALSE(preview->OpenLayoutFile(dir / "Fehlt.ft"));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Druckvorschau"));
+
+    ASSERT_TRUE(preview->OpenLayoutFile(dir / "Klassen.ft"));
+    preview->RenderPending();
+    EXPECT_GT(DarkPixels(preview->pageImage()), 100);
+    preview->close();
+    QApplication::processEvents();
+    CurrentLayoutFileName = savedName;
+}
+
+// The print job to a PDF printer: every sheet goes out, the page number is shown before each.
+TEST_F(PrintWindows, PrintJobSendsEverySheetAndClosesItself)
+{
+    OnlyClasses({"5a", "5b", "6a"});
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "job.pdf").string()));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    Tprint dialog(nullptr, layout, "Klassenplan.ft", *plan, printer);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Korva-Druckauftrag an Standarddrucker"));
+    std::vector<int> shown;
+    dialog.onSheet = [&](int) { shown.push_back(dialog.pageEdit()->text().toInt()); };
+    dialog.exec();
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(dialog.result().finished);
+    EXPECT_EQ(PdfPages(dir / "job.pdf"), 3);
+}
+
+TEST_F(PrintWindows, CancelStopsTheJobBeforeTheNextSheet)
+{
+    OnlyClasses({"5a", "5b", "6a"});
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "job.pdf").string()));
+    Tprint dialog(nullptr, layout, "Klassenplan.ft", *plan, printer);
+    int sheets = 0;
+    dialog.onSheet = [&](int sheet) {
+        sheets = sheet;
+        if (sheet == 2)
+            dialog.cancelButton()->click();
+    };
+    dialog.exec();
+    EXPECT_EQ(sheets, 2);
+    EXPECT_TRUE(dialog.result().aborted);
+    EXPECT_FALSE(dialog.result().finished);
+}
+
+} // namespace
