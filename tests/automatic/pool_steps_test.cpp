@@ -290,11 +290,10 @@ TEST_F(PoolTest, IncrementalUpdatesGiveWhatAFullRecalculationGives)
     tdaten2& p = *plan;
     bool problems = false;
     {
-        // Some units of 5a find no room the room test accepts: the build reports them, and
-        // "Ja" stores them so that the steps below do not show them again.
+        // Every open lesson of 5a has a legal place: the build shows no problem.
         testing_support::ScriptedDialogs dialogs;
-        dialogs.answer(platform::Button::Yes, "Probleme beim Setzen");
         ASSERT_TRUE(pool.BuildPool(p, openUnits(p), problems, 0, 2, TAuswahlMenge{}));
+        EXPECT_FALSE(problems);
     }
     InstallPoolEngine(&pool);
     const auto expectExact = [&](const char* change) {
