@@ -1123,6 +1123,10 @@ int main(int argc, char** argv)
         plan->PlanInfo = "Generierte Schule: 30 Klassen und die Oberstufe, 80 Lehrkr\xE4" "fte";
     }
     const Stats s = statsOf(*plan, builder.rings());
+    // A load puts the lead units of the couplings first and links each ring by the new unit
+    // numbers; the order of a ring decides which of two units of one teacher in a coupling the
+    // teacher's plan shows. Written in that order already, the example reads back as it is saved.
+    ReorderUnitsByCoupling(*plan);
 
     if (!WritePlanTextFile(*plan, output)) {
         std::fprintf(stderr, "make_example_school: %s could not be written\n", output.c_str());
@@ -1152,6 +1156,23 @@ int main(int argc, char** argv)
     if (!ok || !messages.empty() || check->EinheitenZahl != plan->EinheitenZahl) {
         std::fprintf(stderr, "make_example_school: the written file does not read back cleanly\n");
         return 1;
+    }
+    // Opening and saving the example must change nothing: it is written in the form a load
+    // gives, and that form must read back to itself.
+    const PlanFileSettings settings = CurrentPlanFileSettings();
+    const std::string loadedForm = BuildPlanText(*check, settings);
+    if (!WritePlanTextFile(*check, output, settings)) {
+        std::fprintf(stderr, "make_example_school: %s could not be written\n", output.c_str());
+        return 1;
+    }
+    {
+        auto again = std::make_unique<tdaten2>();
+        std::vector<std::string> againMessages;
+        if (!ReadPlanFile(*again, output, &againMessages) || BuildPlanText(*again, settings) != loadedForm) {
+            std::fprintf(stderr, "make_example_school: the written file does not read back to itself\n");
+            return 1;
+        }
+        FreePlanData(*again);
     }
     RecountAllHours(*check);
     const plantool::PlacedPlanReport report = plantool::CheckPlacedPlan(*check);

@@ -1277,7 +1277,9 @@ void Tpool::UpdateAfterPlanChange(const TAuswahlMenge& placed, const TAuswahlMen
             if (!update && e.Bedingung != 0)
                 for (std::size_t c = 1; c <= plan.LeiteinheitenZahl && !update; ++c)
                     update = c != u && IsSetMember(c, changed) && plan.Einheiten[c]->Bedingung == e.Bedingung;
-            if (!update && e.Verplant < e.Wochenstunden) {
+            // A unit placed in full keeps its possible slots too: a lesson that now stands in
+            // one of them takes it away, whether the unit still has hours open or not.
+            if (!update) {
                 const int reach = r->BlockSize() - 1;
                 bool nearPlaced = false;
                 bool nearRemoved = false;

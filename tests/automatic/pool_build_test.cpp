@@ -100,12 +100,11 @@ TEST_F(PoolTest, ExampleSchoolPoolOffersExactlyTheSlotsOfTheSlotTest)
         p.Klassen[c]->Zieldeputat = p.Klassen[c]->Deputatstunden;
     Settings.mitlbew = false; // no rating threshold: the slot test alone decides
     Settings.mitvbew = false;
-    // Some couplings of 5a found no room in the other classes' plans: the build reports them.
+    // Every lesson of 5a has a legal place in the example school: the build reports nothing.
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
     bool problems = false;
     ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k})));
-    EXPECT_TRUE(problems);
+    EXPECT_FALSE(problems);
     ASSERT_TRUE(PoolAktiv);
     ASSERT_GT(pool.UnitRecordCount(), 5u);
     std::size_t checked = 0;
@@ -419,8 +418,7 @@ TEST_F(PoolTest, RatingsLeaveThePlanAsItWas)
     RecountAllHours(p);
     p.Klassen[k]->Zieldeputat = p.Klassen[k]->Deputatstunden;
     auto before = testing_support::CopyOf(p);
-    testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
+    testing_support::ScriptedDialogs dialogs; // every lesson of the class has a legal place
     bool problems = false;
     ASSERT_TRUE(pool.BuildPool(p, unitsOfClass(p, k), problems, 0, 0, setOf({k})));
     ASSERT_GT(pool.UnitRecordCount(), 5u);

@@ -259,17 +259,41 @@ TEST_F(SmallClass, ExhaustedSearchReturnsExactlyToTheAutomaticStart)
     EXPECT_EQ(pool.StackDepth(), 1);
 }
 
+TEST_F(SmallClass, ALessonDraggedIntoAPossibleSlotOfAFullyPlacedUnitTakesThatSlotAway)
+{
+    // Maths wants one hour and has it at Monday 1; its record still lists the class's free
+    // slots. German dragged from Monday 2 to Wednesday 1 must take Wednesday 1 from maths.
+    tdaten2& p = f.plan();
+    p.Einheiten[m]->Wochenstunden = 1;
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, m, 1, 1));
+    RecountAllHours(p);
+    ASSERT_TRUE(build(0));
+    ASSERT_NE(pool.UnitRecord(m), nullptr);
+    ASSERT_TRUE(IsSetMember(5, pool.UnitRecord(m)->Moeglich));
+    InstallPoolEngine(&pool);
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, d, 2, 1));
+    pool.NotePlanChange(0, static_cast<int>(d), 2, 0);
+    RemoveUnitFromSlot(p, d, 2);
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(p, d, 5, 1));
+    pool.NotePlanChange(static_cast<int>(d), static_cast<int>(d), 5, 2);
+    EXPECT_FALSE(IsSetMember(5, pool.UnitRecord(m)->Moeglich));
+    const Possibilities incremental = Snapshot(pool, p);
+    pool.RecalculatePossibilities();
+    EXPECT_TRUE(incremental == Snapshot(pool, p));
+    InstallPoolEngine(nullptr);
+    EXPECT_TRUE(pool.ClosePool());
+}
+
 TEST_F(PoolTest, IncrementalUpdatesGiveWhatAFullRecalculationGives)
 {
     auto plan = SolvableExampleSchool();
     tdaten2& p = *plan;
     bool problems = false;
     {
-        // Some units of 5a find no room the room test accepts: the build reports them, and
-        // "Ja" stores them so that the steps below do not show them again.
+        // Every open lesson of 5a has a legal place: the build shows no problem.
         testing_support::ScriptedDialogs dialogs;
-        dialogs.answer(platform::Button::Yes, "Probleme beim Setzen");
         ASSERT_TRUE(pool.BuildPool(p, openUnits(p), problems, 0, 2, TAuswahlMenge{}));
+        EXPECT_FALSE(problems);
     }
     InstallPoolEngine(&pool);
     const auto expectExact = [&](const char* change) {

@@ -53,7 +53,7 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
     const auto before = CopyOf(plan);
 
     int searched = 0, carriedOut = 0;
-    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl && searched < 12; u += 7) {
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl && searched < 24; u += 7) {
         const int from = FindFirstSlotOfUnit(plan, u);
         if (from <= 0 || !IsUnitPlacedAt(plan, u, static_cast<std::size_t>(from)))
             continue;
@@ -89,7 +89,7 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
     FreeUndoRing();
     FileErrorQuestion = askedOnFileErrors;
     Verschiebeparameter = TVerschiebeParameter{};
-    EXPECT_GE(searched, 10);
+    EXPECT_GE(searched, 20);
     EXPECT_GE(carriedOut, 3) << "the example school offers chains for several of these drops";
 }
 

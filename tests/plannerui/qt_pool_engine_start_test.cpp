@@ -51,10 +51,11 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
         for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
             if (p.Einheiten[u]->Verplant < p.Einheiten[u]->Wochenstunden)
                 IncludeSetMember(u, units);
+        // Every open lesson of the example has a legal place: the build shows no problem.
         testing_support::ScriptedDialogs dialogs;
-        dialogs.answer(platform::Button::Ok, "Probleme beim Setzen");
         bool problems = false;
         ASSERT_TRUE(Pool->BuildPool(p, units, problems, 0, 2, TAuswahlMenge{}));
+        EXPECT_FALSE(problems);
         EXPECT_TRUE(PoolAktiv);
         // While an automatic run is active the window refuses to close.
         Pool->Automatikzustand = 1;

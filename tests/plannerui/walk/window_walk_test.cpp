@@ -343,12 +343,16 @@ TEST_F(WindowWalkTest, AChosenUnitMarksItsPossibleSlotsPlainly)
     THauptplan& main = *form->mainPlanWindow();
     main.OpenOn(1, 1);
     QApplication::processEvents();
-    // The example's first class is planned whole; one lesson of its first unit goes back to
-    // the list, so that the unit has an hour to place.
-    main.ListClicked(main.vbox1, 0, false);
-    const int unit = main.vbox1->AktListWert();
+    // One lesson of the first unit of the list that has one goes back to the list, so that the
+    // unit has an hour to place wherever the rest of the plan lets it.
+    int unit = 0;
+    int at = 0;
+    for (int line = 0; line < main.vbox1->count() && at <= 0; ++line) {
+        main.ListClicked(main.vbox1, line, false);
+        unit = main.vbox1->AktListWert();
+        at = unit > 0 ? FindFirstSlotOfUnit(form->plan(), static_cast<std::size_t>(unit)) : 0;
+    }
     ASSERT_GT(unit, 0);
-    const int at = FindFirstSlotOfUnit(form->plan(), static_cast<std::size_t>(unit));
     ASSERT_GT(at, 0);
     RemoveLessonAtSlot(form->plan(), static_cast<std::size_t>(unit), static_cast<std::size_t>(at));
     main.OpenOn(1, 1);
