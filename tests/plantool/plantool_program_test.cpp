@@ -293,20 +293,22 @@ TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourWithoutACollisionAndPrintsOne
 // legal place.
 const std::string kGeneratedSchool = (fs::path(KORVA_FIXTURES) / ".." / ".." / "bench" / "automatic" / "Gymnasium.BAL").string();
 
-TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourOfTheGeneratedSchoolAndTheResultHasNoCollision)
+TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourOfTheExampleSchoolsAndTheResultHasNoCollision)
 {
-    const std::string example = kGeneratedSchool;
-    const std::string out = (dir / "auto.BAL").string();
-    const ToolRun r = run({"auto", example, out, "--seconds", "120"});
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    int placed = -1;
-    int wanted = -2;
-    ASSERT_EQ(std::sscanf(r.out.c_str(), "%d von %d offenen Stunden gesetzt", &placed, &wanted), 2) << r.out;
-    EXPECT_GE(wanted, 100);
-    EXPECT_EQ(placed, wanted);
-    const ToolRun stats = run({"stats", out});
-    EXPECT_EQ(stats.status, 0) << stats.out;
-    EXPECT_NE(stats.out.find("Keine Kollisionen und keine Regelverst\u00f6\u00dfe"), std::string::npos);
+    const std::string exampleSchool = (fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL").string();
+    for (const std::string& school : {exampleSchool, kGeneratedSchool}) {
+        const std::string out = (dir / "auto.BAL").string();
+        const ToolRun r = run({"auto", school, out, "--seconds", "120"});
+        EXPECT_EQ(r.status, 0) << school << r.out << r.err;
+        int placed = -1;
+        int wanted = -2;
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "%d von %d offenen Stunden gesetzt", &placed, &wanted), 2) << r.out;
+        EXPECT_GE(wanted, 50) << school;
+        EXPECT_EQ(placed, wanted) << school;
+        const ToolRun stats = run({"stats", out});
+        EXPECT_EQ(stats.status, 0) << school << stats.out;
+        EXPECT_NE(stats.out.find("Keine Kollisionen und keine Regelverst\u00f6\u00dfe"), std::string::npos) << school;
+    }
 }
 
 // Nothing in the engine is random: whatever the seed, the same plan comes out.
