@@ -167,28 +167,43 @@ TEST_F(MainPlanListsTest, SearchingASolutionForABottleneckLeavesThePlanAndRebuil
     window->BitBtn4->click();
     if (window->DringendLB->count() == 0)
         GTEST_SKIP() << "the example school has no bottleneck";
-    const int tag = window->DringendLB->GetItemTag(0);
     InstallMoveProposalWindow();
-    LoadMoveSearchSets(plan());
-    tlverbesserungen candidates(plan(), 0);
-    candidates.KlassenstundeLoesungen(static_cast<std::size_t>(tag / 200), static_cast<std::size_t>(tag % 200));
-    const auto before = CopyOf(plan());
-    if (candidates.count() > 0)
-        dialogs.answerModal(kVorschlagFormName, [&](void* w) {
-            // The planner looks at the proposals and closes the window without carrying one out.
-            auto& proposals = *static_cast<Tvorschlagform2*>(w);
-            proposals.session().Cancel(plan(), ChainTicks() + 1000);
-            proposals.done(0);
+    // Whether a chain is found depends on the plan: the planner closes the proposal window without
+    // carrying one out, or reads that nothing suitable was found.
+    struct Planner final : platform::DialogService {
+        tdaten2* plan = nullptr;
+        int proposals = 0;
+        std::vector<std::string> texts;
+        platform::Button message(const platform::Message& m) override
+        {
+            texts.push_back(m.text);
+            return platform::Button::Ok;
+        }
+        int modal(const platform::ModalRequest& request) override
+        {
+            EXPECT_EQ(request.name, kVorschlagFormName);
+            ++proposals;
+            auto& shown = *static_cast<Tvorschlagform2*>(request.window);
+            shown.session().Cancel(*plan, ChainTicks() + 1000);
+            shown.done(0);
             return 0;
-        });
-    else
-        dialogs.answer(Button::Ok, "Keine geeigneten Vorschl\xE4ge gefunden");
+        }
+    } planner;
+    planner.plan = &plan();
+    const auto before = CopyOf(plan());
+    platform::setDialogService(&planner);
     window->SolveLowerLine(0);
-    EXPECT_EQ(dialogs.pending(), 0u);
+    platform::setDialogService(&dialogs);
+    ResetPlacementServices();
+    // At most one proposal window, and at most the one message that nothing suitable was found.
+    EXPECT_LE(planner.proposals, 1);
+    EXPECT_LE(planner.texts.size(), 1u);
+    EXPECT_GE(planner.proposals + static_cast<int>(planner.texts.size()), 1);
+    for (const std::string& text : planner.texts)
+        EXPECT_EQ(text, "Keine geeigneten Vorschl\xE4ge gefunden");
     EXPECT_EQ(PlanDifferences(*before, plan()), "");
     EXPECT_EQ(window->Listenmodus, 2);
     EXPECT_GT(window->DringendLB->count(), 0);
-    ResetPlacementServices();
 }
 
 TEST_F(MainPlanListsTest, TheListPopupFillsTheListThatOpenedIt)

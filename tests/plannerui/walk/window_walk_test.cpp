@@ -18,6 +18,8 @@
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
 
+#include "placement/move_chain_search.h"
+#include "placement/move_search_dialog_logic.h"
 #include "placement/undo_dialog_logic.h"
 #include "placement/qt_kn_dlg.h"
 #include "placement/qt_setzpara.h"
@@ -256,6 +258,10 @@ private:
 TEST_F(WindowWalkTest, EveryWindowOpensOnTheScreenWithItsTextsWhole)
 {
     inspect(*form);
+    // The walk opens the move-search panel on the first class; a class plan with gaps makes the
+    // panel suggest allowing inner gaps first.
+    if (ShouldSuggestInnerGaps(form->plan(), 1, Verschiebeparameter.LueckenErlaubt != 0))
+        dialogs.answer(platform::Button::No, "Innere L\xFC" "cken erlauben?");
     const std::vector<QWidget*> windows = OpenOneWindowOfEachKind(*form);
     EXPECT_GE(windows.size(), 7u);
     const int stripBottom = form->frameGeometry().bottom();
