@@ -185,3 +185,43 @@ TEST_F(SupervisionRulesTest, CandidatesAreTheTeachersWhoMayTakeTheDutyBestFirst)
     EXPECT_EQ(SumTeacherSupervisionCount(p, 2, 1), 1);
     EXPECT_EQ(SumTeacherSupervisionCount(p, 2, 2), 0);
 }
+
+TEST_F(SupervisionRulesTest, CheckingAllDutiesDropsIncompleteOnesAndTeachersWhoCannotHoldThem)
+{
+    ASSERT_TRUE(InsertSupervisionTime(p, 1));
+    p.Aufsichtszeiten[1]->Stunde = 2;
+    p.Aufsichtszeiten[1]->Lage = kIn;
+    const std::size_t noTime = duty(slot(1, 1), kVor);
+    const std::size_t during = duty(slot(2, 1), kIn);
+    p.Aufsichten[during].Zeit = 1;
+    ASSERT_TRUE(TryAssignSupervision(p, during, 1));
+    const std::size_t other = duty(slot(1, 3), kIn);
+    p.Aufsichten[other].Zeit = 1;
+    ASSERT_TRUE(TryAssignSupervision(p, other, 2));
+    lesson(2, slot(1, 2)); // SCH teaches in period 2 of Monday, where the time puts the duty
+
+    CheckAllSupervisions(p, true, nullptr);
+    ASSERT_EQ(p.AufsichtenZahl, 2) << "the duty without time is gone";
+    (void)noTime;
+    EXPECT_EQ(p.Aufsichten[1].Slot, slot(2, 2)) << "the duty follows its time's period";
+    EXPECT_EQ(p.Aufsichten[1].Lehrer, 1);
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(2, 2)], kEintragPraesenz) << "the period mark moves along";
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(2, 1)], 0);
+    EXPECT_EQ(p.Aufsichten[2].Slot, slot(1, 2));
+    EXPECT_EQ(p.Aufsichten[2].Lehrer, 0) << "SCH has a lesson during the duty";
+    EXPECT_EQ(p.Lehrer[2]->Plan[slot(1, 2)], 1) << "the lesson stays";
+    EXPECT_EQ(p.Lehrer[2]->Plan[slot(1, 3)], 0) << "the old mark is gone";
+}
+
+TEST_F(SupervisionRulesTest, DemandIsTheOpenWeightAndCapacityWhatTeachersCanStillTake)
+{
+    const std::size_t a = duty(slot(1, 1), kVor);
+    const std::size_t b = duty(slot(1, 3), kVor);
+    p.Aufsichten[b].Anzahl = 2;
+    duty(slot(2, 3), kVor);
+    ASSERT_TRUE(TryAssignSupervision(p, a, 1));
+    p.Lehrer[2]->MaxAufsichten = 0;
+    const SupervisionDemand demand = GetSupervisionDemandAndCapacity(p);
+    EXPECT_EQ(demand.openDemand, 3);
+    EXPECT_EQ(demand.capacity, 1) << "MUE can take one more; SCH none and never less than none";
+}
