@@ -1,5 +1,7 @@
 #include "rooms/kn_auf0.h"
 
+#include "rooms/presence_hours.h"
+
 #include "plandata/entity_kinds.h"
 #include "plandata/inidatei.h"
 #include "plandata/plan_lifecycle.h"
@@ -666,6 +668,87 @@ std::vector<SupervisionCandidate> ListSupervisionCandidates(const tdaten2& plan,
         std::swap(list[i], list[best]);
     }
     return list;
+}
+
+void CheckAllSupervisions(tdaten2& plan, bool unassign, std::vector<std::string>* report)
+{
+    for (std::size_t d = std::min<std::size_t>(plan.AufsichtenZahl, kMaxAufsichten); d >= 1; --d) {
+        if (!IsSupervisionDutyComplete(plan, d)) {
+            DeleteSupervisionDuty(plan, d, nullptr);
+            continue;
+        }
+        TAufsicht& duty = plan.Aufsichten[d];
+        const TAufsichtszeit* time = plan.supervisionTime(duty.Zeit);
+        const std::size_t day = dayOfSlot(plan, duty.Slot);
+        if (const std::size_t s = day ? slotOf(plan, day, time->Stunde) : 0; s != 0 && s != duty.Slot) {
+            // A duty during a period marks its teacher's slot; the mark moves with the duty, and
+            // a teacher whose new slot is taken loses the duty.
+            const std::size_t holder = duty.Lage == kAufsichtIn && plan.teacher(duty.Lehrer) ? duty.Lehrer : 0;
+            if (holder)
+                UnassignSupervision(plan, d);
+            duty.Slot = static_cast<std::uint8_t>(s);
+            if (holder)
+                AssignSupervision(plan, d, holder);
+        }
+        const TLehrer* teacher = plan.teacher(duty.Lehrer);
+        if (!teacher)
+            continue;
+        if (plan.ZeitrasterAktiv) {
+            if (FindSupervisionTimeClash(plan, duty.Lehrer, d) == 0)
+                continue;
+            if (unassign)
+                UnassignSupervision(plan, d);
+            else if (report)
+                report->push_back(plan.Tage[std::min<std::size_t>(dayOfSlot(plan, duty.Slot), kMaxTage)].Name.str() +
+                                  " " + time->Name.str() + "  " + teacher->Kuerzel.str());
+        } else if (duty.Lage == kAufsichtIn && teacherEntry(plan, duty.Lehrer, duty.Slot) > 0) {
+            UnassignSupervision(plan, d);
+        }
+    }
+}
+
+void RepairSupervisionTimeCollisions(tdaten2& plan)
+{
+    if (!plan.ZeitrasterAktiv)
+        return;
+    auto clashes = [&](std::size_t z) {
+        for (std::size_t d = 1; d <= plan.AufsichtenZahl && d <= kMaxAufsichten; ++d) {
+            const TAufsicht& a = plan.Aufsichten[d];
+            if (a.Zeit == z && a.Lehrer != 0 && plan.teacher(a.Lehrer) && FindSupervisionTimeClash(plan, a.Lehrer, d) != 0)
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t z = 1; z <= plan.AufsichtszeitenZahl; ++z) {
+        TAufsichtszeit* time = plan.supervisionTime(z);
+        if (!time || !clashes(z))
+            continue;
+        const TAufsichtszeit saved = *time;
+        SetSupervisionTimeFromPeriod(plan, z);
+        if (clashes(z))
+            *time = saved;
+    }
+}
+
+SupervisionDemand GetSupervisionDemandAndCapacity(const tdaten2& plan)
+{
+    SupervisionDemand result;
+    for (std::size_t d = 1; d <= plan.AufsichtenZahl && d <= kMaxAufsichten; ++d)
+        if (plan.Aufsichten[d].Lehrer == 0)
+            result.openDemand += plan.Aufsichten[d].Anzahl;
+    const bool together = SupervisionSettings.together;
+    if (together)
+        result.openDemand += GetOpenPresenceWeight(plan);
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        const TLehrer* l = plan.teacher(t);
+        if (!l)
+            continue;
+        int left = l->MaxAufsichten - SumTeacherSupervisionCount(plan, t, 0);
+        if (together)
+            left += l->MaxVerfuegungsstunden - SumTeacherPresenceWeight(plan, t, 0);
+        result.capacity += std::max(0, left);
+    }
+    return result;
 }
 
 } // namespace korva

@@ -47,6 +47,14 @@ bool InsertSupervisionDuty(tdaten2& plan, std::size_t index, TAuswahlMenge* set)
 // The duty leaves its teacher (and the presence mark it held) and the table.
 void DeleteSupervisionDuty(tdaten2& plan, std::size_t n, TAuswahlMenge* set);
 bool IsSupervisionDutyComplete(const tdaten2& plan, std::size_t duty);
+// Deletes duties without place or time, puts every duty on the slot of its time's period and
+// takes teachers off duties they cannot hold: with time grids those that clash in real time
+// (listed in `report` instead, "Mo Zeit1  MUE", when `unassign` is false), without them those
+// whose period holds a lesson of theirs.
+void CheckAllSupervisions(tdaten2& plan, bool unassign, std::vector<std::string>* report);
+// With time grids: recomputes from its period every time whose duties clash, and keeps the new
+// clock times only when no duty clashes any more.
+void RepairSupervisionTimeCollisions(tdaten2& plan);
 
 // --- the teacher rule ---
 
@@ -120,5 +128,13 @@ struct SupervisionCandidate {
 };
 // The teachers who may take the duty, best rating first (equal ratings in random order).
 std::vector<SupervisionCandidate> ListSupervisionCandidates(const tdaten2& plan, std::size_t duty);
+
+// The weight of the duties without teacher (with "Gemeinsam" also the missing presence hours)
+// and what the teachers can still take.
+struct SupervisionDemand {
+    int openDemand = 0;
+    int capacity = 0;
+};
+SupervisionDemand GetSupervisionDemandAndCapacity(const tdaten2& plan);
 
 } // namespace korva

@@ -2,6 +2,7 @@
 
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/room_distribution.h"
+#include "rooms/teacher_rooms_logic.h"
 
 #include "planviews/qt_info_window.h"
 #include "planviews/qt_klr_ein.h"
@@ -306,12 +307,85 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     connect(ProblemListButton, &QPushButton::clicked, this, [this] { WriteProblemList(); });
     Pages->addTab(problems, QStringLiteral("Raumprobleme lösen"));
 
-    // Consultation rooms and the teacher-room principle are not built yet; their pages stay
-    // visibly disabled.
-    Pages->addTab(new QLabel(QStringLiteral("Noch nicht verfügbar"), Pages), QStringLiteral("Sprechstundenräume"));
-    Pages->setTabEnabled(PageConsultation, false);
-    Pages->addTab(new QLabel(QStringLiteral("Noch nicht verfügbar"), Pages), QStringLiteral("Lehrerraumprinzip"));
-    Pages->setTabEnabled(PageTeacherRooms, false);
+    // Consultation rooms.
+    auto* consultation = new QWidget(Pages);
+    auto* consultLayout = new QGridLayout(consultation);
+    consultLayout->addWidget(new QLabel(QStringLiteral("Sonderstunde"), consultation), 0, 0);
+    SpecialHourList = makeList(consultation, "SpecialHourList");
+    for (std::size_t k : ConsultationSpecialHours(m_plan)) {
+        auto* item = new QListWidgetItem(q(m_plan.Sonderstunden[k].Kuerzel.str()), SpecialHourList);
+        item->setData(Qt::UserRole, static_cast<int>(k));
+    }
+    SpecialHourList->setCurrentRow(0);
+    consultLayout->addWidget(SpecialHourList, 1, 0, 3, 1);
+    consultLayout->addWidget(new QLabel(QStringLiteral("Lehrerauswahl"), consultation), 0, 1);
+    ConsultationTeachers = makeList(consultation, "ConsultationTeachers");
+    ConsultationTeachers->setToolTip(QStringLiteral("Doppelklick: Lehrkräfte wählen"));
+    consultLayout->addWidget(ConsultationTeachers, 1, 1);
+    consultLayout->addWidget(new QLabel(QStringLiteral("Raum auswählen"), consultation), 2, 1);
+    ConsultationRoom = makeList(consultation, "ConsultationRoom");
+    ConsultationRoom->setMaximumHeight(40);
+    ConsultationRoom->setToolTip(QStringLiteral("Doppelklick: Raum wählen"));
+    consultLayout->addWidget(ConsultationRoom, 3, 1);
+    AssignConsultationButton = makeButton(consultation, "AssignConsultationButton", "Belegen >");
+    RemoveConsultationButton = makeButton(consultation, "RemoveConsultationButton", "< L\xF6schen");
+    consultLayout->addWidget(AssignConsultationButton, 4, 0);
+    consultLayout->addWidget(RemoveConsultationButton, 4, 1);
+    auto* consultNote = new QLabel(QStringLiteral("Räume werden ohne Nachfrage auch mehrfach belegt."), consultation);
+    consultNote->setWordWrap(true);
+    consultLayout->addWidget(consultNote, 5, 0, 1, 2);
+    consultLayout->setRowStretch(6, 1);
+    connect(ConsultationTeachers, &QListWidget::itemDoubleClicked, this, [this] {
+        SelectEntitySetOwned(this, m_plan, m_consultationTeachers, EntityKind::Teachers);
+        showSetList(ConsultationTeachers, EntityKind::Teachers, m_consultationTeachers);
+    });
+    connect(ConsultationRoom, &QListWidget::itemDoubleClicked, this, [this] {
+        std::uint16_t room = static_cast<std::uint16_t>(m_consultationRoom);
+        if (SelectOneEntity(m_plan, EntityKind::Rooms, room))
+            SetConsultationRoom(room);
+    });
+    connect(AssignConsultationButton, &QPushButton::clicked, this, [this] { AssignConsultationRooms(); });
+    connect(RemoveConsultationButton, &QPushButton::clicked, this, [this] { RemoveConsultationRooms(); });
+    Pages->addTab(consultation, QStringLiteral("Sprechstundenräume"));
+
+    // Teacher-room principle.
+    auto* teacherRooms = new QWidget(Pages);
+    auto* teacherRoomLayout = new QVBoxLayout(teacherRooms);
+    teacherRoomLayout->addWidget(
+        new QLabel(QStringLiteral("Zu beachtende Lehrkräfte (mit Doppelklick bearbeiten)"), teacherRooms));
+    PrincipleTeachers = makeList(teacherRooms, "PrincipleTeachers");
+    PrincipleTeachers->setMaximumHeight(60);
+    teacherRoomLayout->addWidget(PrincipleTeachers);
+    ClearTeacherRoomsButton = makeButton(teacherRooms, "ClearTeacherRoomsButton", "1.  Raumbelegungen l\xF6schen");
+    ClearTeacherRoomsButton->setToolTip(QStringLiteral("Löscht falsch belegte Lehrerräume"));
+    FixedTeacherRoomsButton = makeButton(teacherRooms, "FixedTeacherRoomsButton", "2. Fixe Lehrerr\xE4ume zuweisen");
+    TeacherRoomGroupsButton = makeButton(teacherRooms, "TeacherRoomGroupsButton", "3.  Lehrerraumgruppen verplanen");
+    for (QPushButton* b : {ClearTeacherRoomsButton, FixedTeacherRoomsButton, TeacherRoomGroupsButton})
+        teacherRoomLayout->addWidget(b);
+    teacherRoomLayout->addWidget(new QLabel(QStringLiteral("Probleme"), teacherRooms));
+    TeacherRoomProblems = makeList(teacherRooms, "TeacherRoomProblems");
+    teacherRoomLayout->addWidget(TeacherRoomProblems, 1);
+    TeacherRoomPrintButton = makeButton(teacherRooms, "TeacherRoomPrintButton", "Drucken");
+    TeacherRoomPrintButton->setEnabled(static_cast<bool>(PrintProtocolLines));
+    teacherRoomLayout->addWidget(TeacherRoomPrintButton);
+    connect(PrincipleTeachers, &QListWidget::itemDoubleClicked, this, [this] {
+        SelectEntitySetOwned(this, m_plan, m_principleTeachers, EntityKind::Teachers);
+        showSetList(PrincipleTeachers, EntityKind::Teachers, m_principleTeachers);
+    });
+    connect(ClearTeacherRoomsButton, &QPushButton::clicked, this, [this] { ClearTeacherRooms(); });
+    connect(FixedTeacherRoomsButton, &QPushButton::clicked, this, [this] { AssignFixedRooms(); });
+    connect(TeacherRoomGroupsButton, &QPushButton::clicked, this, [this] { AssignRoomGroups(); });
+    connect(TeacherRoomPrintButton, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < TeacherRoomProblems->count(); ++i)
+            lines.push_back(platform::fromQString(TeacherRoomProblems->item(i)->text()));
+        if (PrintProtocolLines)
+            PrintProtocolLines(lines);
+    });
+    Pages->addTab(teacherRooms, QStringLiteral("Lehrerraumprinzip"));
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+        if (m_plan.teacher(t))
+            IncludeSetMember(t, m_principleTeachers);
 
     auto* bottom = new QHBoxLayout;
     PrintButton = makeButton(this, "PrintButton", "Drucken");
@@ -360,6 +434,9 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     showClassMemo();
     showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
     showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
+    showSetList(ConsultationTeachers, EntityKind::Teachers, m_consultationTeachers);
+    showSetList(PrincipleTeachers, EntityKind::Teachers, m_principleTeachers);
+    SetConsultationRoom(0);
     setWhatsThis(QString::fromLatin1(kHelpPage));
     loadSettings();
 }
@@ -528,6 +605,56 @@ void TRaumAuto::ListSubjectRoomGaps()
         SubjectRoomMemo->addItem(q(line));
     m_subjectRoomUnits = gaps.units;
     SubjectRoomButton->setEnabled(gaps.hours > 0);
+}
+
+void TRaumAuto::SetConsultationRoom(std::size_t room)
+{
+    m_consultationRoom = m_plan.room(room) ? room : 0;
+    ConsultationRoom->clear();
+    ConsultationRoom->addItem(m_consultationRoom ? q(m_plan.room(room)->Kuerzel.str()) : QStringLiteral("---"));
+}
+
+std::size_t TRaumAuto::chosenSpecialHour() const
+{
+    const QListWidgetItem* item = SpecialHourList->currentItem();
+    return item ? static_cast<std::size_t>(item->data(Qt::UserRole).toInt()) : 0;
+}
+
+void TRaumAuto::AssignConsultationRooms()
+{
+    const std::size_t hour = chosenSpecialHour();
+    if (hour <= 1 || m_consultationRoom == 0)
+        return;
+    showResult("Belegungen", AssignConsultationRoom(m_plan, m_consultationTeachers, hour, m_consultationRoom));
+}
+
+void TRaumAuto::RemoveConsultationRooms()
+{
+    showResult("L\xF6schungen",
+               RemoveConsultationRoom(m_plan, m_consultationTeachers, chosenSpecialHour(), m_consultationRoom));
+}
+
+void TRaumAuto::showTeacherRoomProblems(const std::vector<std::string>& problems)
+{
+    TeacherRoomProblems->clear();
+    for (const std::string& line : problems)
+        TeacherRoomProblems->addItem(q(line));
+}
+
+void TRaumAuto::ClearTeacherRooms() { showResult("L\xF6schungen", ClearWrongTeacherRooms(m_plan, m_principleTeachers)); }
+
+void TRaumAuto::AssignFixedRooms()
+{
+    std::vector<std::string> problems;
+    showResult("Verplanungen", AssignFixedTeacherRooms(m_plan, m_principleTeachers, problems));
+    showTeacherRoomProblems(problems);
+}
+
+void TRaumAuto::AssignRoomGroups()
+{
+    std::vector<std::string> problems;
+    showResult("Verplanungen", AssignTeacherRoomGroups(m_plan, m_principleTeachers, problems));
+    showTeacherRoomProblems(problems);
 }
 
 void TRaumAuto::pageChanged(int index)

@@ -1,8 +1,9 @@
 #pragma once
 // `TRaumAuto`, the window "Automatische Raumvergabe": rooms given to placed lessons in stages,
 // improvement searches, room tests, the manual room window for chosen units, subject rooms
-// afterwards and single room problems. The decisions are automatic_rooms_logic and the room
-// solver; the window shows them and passes the user's choices on.
+// afterwards, single room problems, consultation rooms and the teacher-room principle. The
+// decisions are automatic_rooms_logic, teacher_rooms_logic and the room solver; the window shows
+// them and passes the user's choices on.
 
 #include "rooms/automatic_rooms_logic.h"
 
@@ -45,7 +46,14 @@ public:
     void SearchSolutions();
     void ApplySolution();
     void ListSubjectRoomGaps();
+    void SetConsultationRoom(std::size_t room);
+    void AssignConsultationRooms();
+    void RemoveConsultationRooms();
+    void ClearTeacherRooms();
+    void AssignFixedRooms();
+    void AssignRoomGroups();
     RoomStageChoices& choices() { return m_choices; }
+    TAuswahlMenge& consultationTeachers() { return m_consultationTeachers; }
 
     QTabWidget* Pages = nullptr;
     QLabel* ResultCaption = nullptr;
@@ -74,6 +82,17 @@ public:
     QListWidget* SolutionList = nullptr;
     QPushButton* ApplySolutionButton = nullptr;
     QPushButton* ProblemListButton = nullptr;
+    QListWidget* SpecialHourList = nullptr;
+    QListWidget* ConsultationTeachers = nullptr;
+    QListWidget* ConsultationRoom = nullptr;
+    QPushButton* AssignConsultationButton = nullptr;
+    QPushButton* RemoveConsultationButton = nullptr;
+    QListWidget* PrincipleTeachers = nullptr;
+    QPushButton* ClearTeacherRoomsButton = nullptr;
+    QPushButton* FixedTeacherRoomsButton = nullptr;
+    QPushButton* TeacherRoomGroupsButton = nullptr;
+    QListWidget* TeacherRoomProblems = nullptr;
+    QPushButton* TeacherRoomPrintButton = nullptr;
     QPushButton* PrintButton = nullptr;
     QPushButton* HelpButton = nullptr;
     QPushButton* CloseButton = nullptr;
@@ -86,6 +105,8 @@ private:
     void showClassMemo();
     void showSetList(QListWidget* list, TKLRArt kind, const TAuswahlMenge& set);
     std::uint16_t testFlags() const;
+    std::size_t chosenSpecialHour() const;
+    void showTeacherRoomProblems(const std::vector<std::string>& problems);
     void loadSettings();
     void saveSettings();
 
@@ -98,6 +119,9 @@ private:
     std::size_t m_problemUnit = 0;
     std::size_t m_problemSlot = 0;
     TAuswahlMenge m_subjectRoomUnits{};
+    TAuswahlMenge m_consultationTeachers{};
+    TAuswahlMenge m_principleTeachers{};
+    std::size_t m_consultationRoom = 0;
     bool m_saved = false;
 };
 

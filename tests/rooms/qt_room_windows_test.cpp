@@ -136,7 +136,8 @@ TEST_F(RoomWindows, AutomaticWindowRunsAStageAndListsTheRest)
         EXPECT_EQ(window.ResultCaption->text(), QStringLiteral("Verplanungen"));
         window.Pages->setCurrentIndex(4);
         EXPECT_EQ(window.ProblemList->count(), 1) << "only the head line: every hour has a room";
-        EXPECT_FALSE(window.Pages->isTabEnabled(5)) << "the consultation rooms are not built";
+        EXPECT_TRUE(window.Pages->isTabEnabled(5));
+        EXPECT_TRUE(window.Pages->isTabEnabled(6));
 
         ClearSet(window.choices().classes);
         dialogs.answer(platform::Button::Ok, "Keine passenden R\xE4ume oder Unterrichtseinheiten gefunden");
@@ -146,6 +147,37 @@ TEST_F(RoomWindows, AutomaticWindowRunsAStageAndListsTheRest)
     });
     ShowAutomaticRoomWindow(nullptr, p);
     EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(RoomWindows, AutomaticWindowGivesConsultationAndTeacherRooms)
+{
+    p.Lehrer[1]->Plan[3] = -4;
+    p.Lehrer[2]->Lehrerraum = 3;
+    dialogs.answerModal(kAutomaticRoomWindowName, [this](void* w) {
+        auto& window = *static_cast<TRaumAuto*>(w);
+        window.Pages->setCurrentIndex(5);
+        EXPECT_GE(window.SpecialHourList->count(), 3);
+        EXPECT_EQ(window.SpecialHourList->currentRow(), 0) << "special hour 4 comes first";
+        IncludeSetMember(1, window.consultationTeachers());
+        window.AssignConsultationButton->click();
+        EXPECT_EQ(window.ResultList->count(), 0) << "no room chosen yet";
+        window.SetConsultationRoom(3);
+        window.AssignConsultationButton->click();
+        EXPECT_EQ(window.ResultCaption->text(), QStringLiteral("Belegungen"));
+        EXPECT_EQ(window.ResultList->count(), 1);
+        EXPECT_EQ(roomOf(1, 3), 3);
+        window.RemoveConsultationButton->click();
+        EXPECT_EQ(window.ResultCaption->text(), QStringLiteral("Löschungen"));
+        EXPECT_EQ(roomOf(1, 3), 0);
+
+        window.Pages->setCurrentIndex(6);
+        window.FixedTeacherRoomsButton->click();
+        EXPECT_EQ(roomOf(2, 1), 3) << "SCH moves from R1 into her teacher room";
+        EXPECT_EQ(window.ResultCaption->text(), QStringLiteral("Verplanungen"));
+        EXPECT_EQ(window.TeacherRoomProblems->count(), 0);
+        return 0;
+    });
+    ShowAutomaticRoomWindow(nullptr, p);
 }
 
 TEST_F(RoomWindows, AutomaticWindowReportsClassesWithoutHomeRoomFirst)

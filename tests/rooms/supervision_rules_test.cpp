@@ -185,3 +185,86 @@ TEST_F(SupervisionRulesTest, CandidatesAreTheTeachersWhoMayTakeTheDutyBestFirst)
     EXPECT_EQ(SumTeacherSupervisionCount(p, 2, 1), 1);
     EXPECT_EQ(SumTeacherSupervisionCount(p, 2, 2), 0);
 }
+
+TEST_F(SupervisionRulesTest, CheckingAllDutiesDropsIncompleteOnesAndTeachersWhoCannotHoldThem)
+{
+    ASSERT_TRUE(InsertSupervisionTime(p, 1));
+    p.Aufsichtszeiten[1]->Stunde = 2;
+    p.Aufsichtszeiten[1]->Lage = kIn;
+    duty(slot(1, 1), kVor); // no time
+    const std::size_t during = duty(slot(2, 1), kIn);
+    p.Aufsichten[during].Zeit = 1;
+    ASSERT_TRUE(TryAssignSupervision(p, during, 1));
+    const std::size_t other = duty(slot(1, 3), kIn);
+    p.Aufsichten[other].Zeit = 1;
+    ASSERT_TRUE(TryAssignSupervision(p, other, 2));
+    lesson(2, slot(1, 2)); // SCH teaches in period 2 of Monday, where the time puts the duty
+
+    CheckAllSupervisions(p, true, nullptr);
+    ASSERT_EQ(p.AufsichtenZahl, 2) << "the duty without time is gone";
+    EXPECT_EQ(p.Aufsichten[1].Slot, slot(2, 2)) << "the duty follows its time's period";
+    EXPECT_EQ(p.Aufsichten[1].Lehrer, 1);
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(2, 2)], kEintragPraesenz) << "the period mark moves along";
+    EXPECT_EQ(p.Lehrer[1]->Plan[slot(2, 1)], 0);
+    EXPECT_EQ(p.Aufsichten[2].Slot, slot(1, 2));
+    EXPECT_EQ(p.Aufsichten[2].Lehrer, 0) << "SCH has a lesson during the duty";
+    EXPECT_EQ(p.Lehrer[2]->Plan[slot(1, 2)], 1) << "the lesson stays";
+    EXPECT_EQ(p.Lehrer[2]->Plan[slot(1, 3)], 0) << "the old mark is gone";
+}
+
+TEST_F(SupervisionRulesTest, DemandIsTheOpenWeightAndCapacityWhatTeachersCanStillTake)
+{
+    const std::size_t a = duty(slot(1, 1), kVor);
+    const std::size_t b = duty(slot(1, 3), kVor);
+    p.Aufsichten[b].Anzahl = 2;
+    duty(slot(2, 3), kVor);
+    ASSERT_TRUE(TryAssignSupervision(p, a, 1));
+    p.Lehrer[2]->MaxAufsichten = 0;
+    const SupervisionDemand demand = GetSupervisionDemandAndCapacity(p);
+    EXPECT_EQ(demand.openDemand, 3);
+    EXPECT_EQ(demand.capacity, 1) << "MUE can take one more; SCH none and never less than none";
+}
+
+TEST_F(SupervisionRulesTest, TimeCollisionsAreRepairedOnlyWhenTheRecomputedTimeHelps)
+{
+    const std::pair<int, int> periods[] = {{480, 525}, {530, 575}, {590, 635}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        p.Stunden[i + 1].Beginn = static_cast<std::uint16_t>(periods[i].first);
+        p.Stunden[i + 1].Ende = static_cast<std::uint16_t>(periods[i].second);
+    }
+    // Time 1 "before period 2" with a wrong clock over the break after period 2 (time 2); time 3
+    // is another "after period 2" that clashes with time 2 whatever its clock.
+    for (std::size_t z = 1; z <= 3; ++z)
+        ASSERT_TRUE(InsertSupervisionTime(p, z));
+    auto setTime = [&](std::size_t z, std::uint8_t position, int begin, int end) {
+        TAufsichtszeit& t = *p.Aufsichtszeiten[z];
+        t.Lage = position;
+        t.Stunde = 2;
+        t.Beginn = static_cast<std::uint16_t>(begin);
+        t.Ende = static_cast<std::uint16_t>(end);
+    };
+    setTime(1, kVor, 560, 600);
+    setTime(2, kNach, 575, 590);
+    setTime(3, kNach, 570, 600);
+    p.Lehrer[1]->MaxAufsichten = 4;
+    std::size_t third = 0;
+    for (std::uint16_t z = 1; z <= 3; ++z) {
+        third = duty(slot(1, 2), z == 1 ? kVor : kNach);
+        p.Aufsichten[third].Zeit = z;
+        ASSERT_TRUE(AssignSupervision(p, third, 1)); // MUE holds all three duties
+    }
+    p.ZeitrasterAktiv = 1;
+
+    RepairSupervisionTimeCollisions(p);
+    EXPECT_EQ(p.Aufsichtszeiten[1]->Beginn, 525) << "recomputed from period 2";
+    EXPECT_EQ(p.Aufsichtszeiten[1]->Ende, 530);
+    EXPECT_EQ(p.Aufsichtszeiten[3]->Beginn, 570) << "recomputing would still clash: kept as it was";
+    EXPECT_EQ(p.Aufsichtszeiten[3]->Ende, 600);
+
+    std::vector<std::string> report;
+    CheckAllSupervisions(p, false, &report);
+    ASSERT_EQ(report.size(), 2u) << "the duties of times 2 and 3 still clash";
+    EXPECT_EQ(p.Aufsichten[third].Lehrer, 1) << "listing mode changes no teacher";
+    CheckAllSupervisions(p, true, nullptr);
+    EXPECT_EQ(p.Aufsichten[third].Lehrer, 0);
+}
