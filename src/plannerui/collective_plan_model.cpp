@@ -1,11 +1,16 @@
 #include "plannerui/collective_plan_model.h"
 
+#include "placement/slot_test.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/inidatei.h"
+#include "plandata/placement_ratings.h"
 #include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
+#include "plandata/program_state.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/selection_sets.h"
@@ -158,7 +163,10 @@ CollectivePlanModel::CollectivePlanModel(tdaten2& plan) : m_plan(&plan)
 {
     m_grid.SetTextParts(2);
     m_grid.SetCenterText(false);
+    TakeTestFlags();
 }
+
+void CollectivePlanModel::TakeTestFlags() { testFlags = SetzTests | 0x5003u; }
 
 void CollectivePlanModel::ApplySettings(const CollectivePlanSettings& s)
 {
@@ -495,6 +503,9 @@ void CollectivePlanModel::BuildGrid()
     const int rows = horizontal ? planLines : slotLines;
 
     m_grid.ResizeAndClear(std::max(1, cols), std::max(1, rows), true);
+    // A layout switched from horizontal must not keep the narrow separator columns.
+    m_grid.SetDefaultColWidth(m_grid.DefaultColWidth());
+    m_grid.SetDefaultRowHeight(m_grid.DefaultRowHeight());
     m_grid.ClearAllMarkers();
     m_grid.ClearRowColLines();
     m_grid.ResetCellColors();
@@ -578,6 +589,58 @@ void CollectivePlanModel::BuildGrid()
     if (current.slot != 0)
         ApplyHighlights(current.kind, current.slot, current.entry);
     DrawPeriodLines(false);
+}
+
+void CollectivePlanModel::AdjustSizes()
+{
+    const ColourGridHost* host = m_grid.host();
+    if (!host)
+        return;
+    const bool horizontal = ausrichtung == 1;
+    const int cols = m_grid.GetColCount(), rows = m_grid.GetRowCount();
+    const int wide = host->textWidth(0, "WWWW");
+    const int minWidth = anzeigefelder == 0 ? host->textWidth(0, "10b") : wide;
+    auto separatorColumn = [&](int c) { return horizontal && c >= 1 && LineSlot(c) == 0; };
+
+    if (autoBreite) {
+        if (!horizontal)
+            m_grid.SetColWidth(0, wide);
+        int overall = 0;
+        for (int c = 1; c < cols; ++c) {
+            if (separatorColumn(c)) {
+                m_grid.SetColWidth(c, 8);
+                continue;
+            }
+            int widest = minWidth;
+            for (int r = 0; r < rows; ++r) {
+                const TextInsets in = m_grid.GetTextInsets(c, r);
+                widest = std::max(widest, m_grid.GetCellTextWidth(c, r) + in.left + in.right);
+            }
+            overall = std::max(overall, widest);
+            if (!gleicheBreite)
+                m_grid.SetColWidth(c, widest + 1);
+        }
+        if (gleicheBreite)
+            for (int c = 1; c < cols; ++c)
+                if (!separatorColumn(c))
+                    m_grid.SetColWidth(c, overall + 1);
+    } else {
+        m_grid.SetColWidth(0, wide);
+        for (int c = 1; c < cols; ++c)
+            m_grid.SetColWidth(c, !horizontal ? spaltenbreite : separatorColumn(c) ? 8 : spaltenbreite + 2);
+    }
+
+    int height = zeilenhoehe;
+    if (autoHoehe) {
+        height = 5;
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r) {
+                const TextInsets in = m_grid.GetTextInsets(c, r);
+                height = std::max(height, host->textHeight(m_grid.FontIndexOf(c, r)) + in.top + in.bottom);
+            }
+    }
+    for (int r = 0; r < rows; ++r)
+        m_grid.SetRowHeight(r, !horizontal && r >= 1 && LineSlot(r) == 0 ? height / 2 : height);
 }
 
 void CollectivePlanModel::DrawPeriodLines(bool clearFirst)
@@ -712,6 +775,150 @@ bool CollectivePlanModel::FindCell(int kind, int entity, int slot, int& col, int
     return false;
 }
 
+std::string CollectivePlanModel::DescribeCouplingEntries(int unit, int slot, const std::string& separator) const
+{
+    const tdaten2& p = *m_plan;
+    std::string out;
+    std::vector<int> listed;
+    ForEachRingUnit(p, unit, [&](std::size_t u) {
+        const int t = p.unit(u)->Lehrer;
+        if (std::find(listed.begin(), listed.end(), t) != listed.end())
+            return;
+        listed.push_back(t);
+        if (!out.empty())
+            out += separator;
+        out += FormatUnitText(p, static_cast<int>(u));
+        if (slot >= 1)
+            out += " " + FormatTeacherRoomsAtSlot(p, t, slot, false);
+    });
+    return out;
+}
+
+std::string CollectivePlanModel::DescribeParallelTeacherEntries(int klasse, int slot) const
+{
+    const tdaten2& p = *m_plan;
+    std::string out;
+    for (int t = 1; t <= p.LehrerZahl; ++t) {
+        const int e = GetTeacherUnitInWeek(p, t, slot, kEveryWeek);
+        if (e > 0 && IsPseudoUnit(p, e) && DoesRingContainClass(p, klasse, e))
+            out += FormatTeacherPlanEntry(p, t, e) + " " + FormatTeacherRoomsAtSlot(p, t, slot, false) + "\r";
+    }
+    return out;
+}
+
+std::string CollectivePlanModel::DescribePseudoClassEntries(int klasse, int slot) const
+{
+    const tdaten2& p = *m_plan;
+    std::string out;
+    std::vector<int> listed;
+    auto addRing = [&](int unit, bool first) {
+        ForEachRingUnit(p, unit, [&](std::size_t u) {
+            const int t = p.unit(u)->Lehrer;
+            if (std::find(listed.begin(), listed.end(), t) != listed.end())
+                return;
+            listed.push_back(t);
+            if (!first || !out.empty())
+                out += "\r";
+            out += teacherShort(p, t);
+        });
+    };
+    const int own = GetClassUnitInWeek(p, klasse, slot, kEveryWeek);
+    if (own > 0)
+        addRing(own, true);
+    for (int t = 1; t <= p.LehrerZahl; ++t) {
+        const int e = GetTeacherUnitInWeek(p, t, slot, kEveryWeek);
+        if (e <= 0 || std::find(listed.begin(), listed.end(), t) != listed.end() || !DoesRingContainClass(p, klasse, e))
+            continue;
+        out += "\r-------------";
+        addRing(e, false);
+    }
+    return out;
+}
+
+std::string CollectivePlanModel::StatusText(const TCellRef& ref) const
+{
+    const tdaten2& p = *m_plan;
+    if (ref.kind < 1 || ref.kind > 3 || ref.slot < 1 || ref.slot > p.SlotZahl || ref.entity < 1 ||
+        ref.entity > entityCount(p, ref.kind) || ref.entry == 0)
+        return {};
+    std::string t = FormatSlotShortLabel(p, ref.slot) + " : ";
+    if (ref.kind == 3 && ref.entry > 0) {
+        const TRaum& r = *p.Raeume[ref.entity];
+        return t + r.Kuerzel.str() + " ist belegt durch " + FormatRoomOccupantsAtSlot(p, ref.entity, ref.slot, "  ");
+    }
+    if (ref.entry < 0) {
+        switch (ref.kind) {
+        case 1: t += " " + classShort(p, ref.entity); break;
+        case 2: t += teacherShort(p, ref.entity) + " " + FormatTeacherRoomsAtSlot(p, ref.entity, ref.slot, false); break;
+        default: t += p.Raeume[ref.entity]->Kuerzel.str(); break;
+        }
+        if (ref.entry < -1 && -ref.entry <= static_cast<int>(kMaxSonderstunden))
+            t += " " + p.Sonderstunden[static_cast<std::size_t>(-ref.entry)].Name.str();
+        else if (ref.entry == -1)
+            t += " gesperrt";
+        return t;
+    }
+    if (ref.kind == 2)
+        return t + FormatTeacherPlanEntry(p, ref.entity, ref.entry) + " " +
+               FormatTeacherRoomsAtSlot(p, ref.entity, ref.slot, false);
+    const tkla2& k = *p.Klassen[ref.entity];
+    if (k.Klassenflags & 0x80) {
+        for (int l = 1; l <= p.LehrerZahl; ++l) {
+            const int e = GetTeacherUnitInWeek(p, l, ref.slot, kEveryWeek);
+            if (e > 0 && DoesRingContainClass(p, ref.entity, e))
+                t += " | " + FormatTeacherPlanEntry(p, l, e) + " " + FormatTeacherRoomsAtSlot(p, l, ref.slot, false);
+        }
+        return t;
+    }
+    t += ": " + DescribeCouplingEntries(ref.entry, ref.slot, "   ");
+    if (HasClassPseudoFlagAtSlot(p, ref.entity, ref.slot))
+        for (int l = 1; l <= p.LehrerZahl; ++l) {
+            const int e = GetTeacherUnitInWeek(p, l, ref.slot, kEveryWeek);
+            if (e > 0 && !AreInSameCoupling(p, e, ref.entry) && IsPseudoUnit(p, e) &&
+                DoesRingContainClass(p, ref.entity, e))
+                t += "   # " + FormatTeacherPlanEntry(p, l, e) + " " + FormatTeacherRoomsAtSlot(p, l, ref.slot, false);
+        }
+    return t;
+}
+
+std::string CollectivePlanModel::CellHint(const TCellRef& ref) const
+{
+    const tdaten2& p = *m_plan;
+    if (ref.kind < 1 || ref.kind > 3 || ref.slot < 1 || ref.slot > p.SlotZahl || ref.entity < 1 ||
+        ref.entity > entityCount(p, ref.kind) || ref.entry < 1)
+        return {};
+    if (ref.kind == 3) {
+        const int users = GetRoomOccupantCount(p, ref.entity, ref.slot);
+        if (users < 2)
+            return {};
+        return std::to_string(users) + " Belegungen\r\n" + FormatRoomOccupantsAtSlot(p, ref.entity, ref.slot, "\r\n");
+    }
+    const TEinheit* u = p.unit(ref.entry);
+    if (!u)
+        return {};
+    std::vector<std::string> lines;
+    const bool pseudoClass = ref.kind == 1 && (p.Klassen[ref.entity]->Klassenflags & 0x80);
+    if (pseudoClass)
+        lines.push_back(DescribePseudoClassEntries(ref.entity, ref.slot));
+    else if (CouplingOfUnit(p, ref.entry) != 0)
+        lines.push_back(DescribeCouplingEntries(ref.entry, ref.slot, "\r"));
+    if (IsUnitFixedAtSlot(p, ref.entry, ref.slot))
+        lines.push_back("Stunde ist fixiert");
+    if (u->Flags & 0x80)
+        lines.push_back(FormatUnitText(p, ref.entry) + (ref.kind == 1 ? " ist eine Pseudoeinheit." : " ist eine Pseudoeinheit"));
+    if (ref.kind == 1 && !pseudoClass && IsPseudoUnitOfClassAtSlot(p, ref.entity, ref.slot))
+        lines.push_back("Es gibt eine parallele (Pseudo)einheit:\r" + DescribeParallelTeacherEntries(ref.entity, ref.slot));
+    std::string out;
+    for (const std::string& l : lines) {
+        if (l.empty())
+            continue;
+        if (!out.empty())
+            out += "\r";
+        out += l;
+    }
+    return out;
+}
+
 bool CollectivePlanModel::HasOpenHours(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* u = plan.unit(unit);
@@ -739,9 +946,14 @@ std::vector<OpenUnitItem> CollectivePlanModel::OpenUnits(int kind, int entity, i
             if (!holds)
                 continue;
             const TEinheit& e = *p.Einheiten[u];
-            items.push_back({FormatUnitText(p, u) + "   (" + std::to_string(e.Verplant) + "/" +
-                                 std::to_string(e.Wochenstunden) + ")",
-                             u, syscolor::WindowText});
+            OpenUnitItem item{FormatUnitText(p, u) + "   (" + std::to_string(e.Verplant) + "/" +
+                                  std::to_string(e.Wochenstunden) + ")",
+                              u, syscolor::WindowText};
+            if (slot >= 1 && slot <= p.SlotZahl && CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot))) {
+                const int score = ScoreTeacherPlanChange(*m_plan, u, slot) - 20;
+                item.background = Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
+            }
+            items.push_back(std::move(item));
         }
     }
     const std::uint16_t bit = kind == 1 ? kSonderK : kind == 2 ? kSonderL : kSonderR;

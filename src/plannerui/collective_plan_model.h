@@ -101,6 +101,7 @@ struct OpenUnitItem {
     std::string text;
     std::int32_t value = 0;
     Color textColor = syscolor::WindowText;
+    Color background = KeepColor; // a unit that may go to the slot: its placement-scale colour
     bool operator==(const OpenUnitItem&) const = default;
 };
 
@@ -138,6 +139,10 @@ public:
     bool vormittagslinien = false;
     bool ueListe = true;
     bool rebuildSuppressed = false;
+    // The slot tests of this window: those of placing by hand and a few more, taken at each
+    // initialisation.
+    std::uint32_t testFlags = 0;
+    void TakeTestFlags();
 
     // Selections by kind 1..3
     TAuswahlMenge& selection(int kind);
@@ -158,6 +163,9 @@ public:
     // Refills the grid from the plan and the settings.
     void BuildGrid();
 
+    // Column widths and row heights from the texts (measured by the grid's host) or from the
+    // fixed sizes of the settings; nothing without a host to measure with.
+    void AdjustSizes();
     // Thin black lines between periods, where a checked kind of line applies: a break of the
     // main time grid, a lunch period on either side, the end of the morning.
     void DrawPeriodLines(bool clearFirst);
@@ -180,8 +188,22 @@ public:
     // Column and row of a plan cell; false when the plan or slot is not shown.
     bool FindCell(int kind, int entity, int slot, int& col, int& row) const;
 
+    // What the status panel says of a clicked cell; empty for an empty cell, which leaves the
+    // panel as it was.
+    std::string StatusText(const TCellRef& ref) const;
+    // The hint of a cell, lines joined by CR; empty when there is nothing to say.
+    std::string CellHint(const TCellRef& ref) const;
+    // Each teacher of the unit's ring once: the unit text and, with a slot, the teacher's rooms.
+    std::string DescribeCouplingEntries(int unit, int slot, const std::string& separator) const;
+    // The teachers whose lesson at the slot is a pseudo unit of a ring holding the class.
+    std::string DescribeParallelTeacherEntries(int klasse, int slot) const;
+    // For a pseudo class: the teachers of its own lesson's ring, then those of every other
+    // ring holding the class at the slot.
+    std::string DescribePseudoClassEntries(int klasse, int slot) const;
+
     // The lessons still to place for a class or teacher, the teachers at the slot for a room,
-    // then the special hours of the kind.
+    // then the special hours of the kind. With a slot, a unit that may go there is coloured by
+    // how the move would change its teacher's plan.
     std::vector<OpenUnitItem> OpenUnits(int kind, int entity, int slot) const;
     // Placed and weekly hours of a lead unit.
     static bool HasOpenHours(const tdaten2& plan, std::size_t unit);

@@ -18,6 +18,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
 
 #include "coupled_plan_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -241,6 +242,11 @@ TEST_F(CollectivePlanTest, HorizontalGridHasOnePlanPerRowAndNarrowSeparatorColum
     EXPECT_EQ(m.LineSlot(perDay + 2), static_cast<int>(slot(2, 1)));
     EXPECT_EQ(m.DecodeHeader(3), (std::pair<int, int>{2, static_cast<int>(mei)}));
     EXPECT_EQ(cellText(m, 2, mei, slot(1, 1)), "!!5a" + S + "Ma");
+    // Back to the vertical layout: no column keeps a separator's width.
+    m.ausrichtung = 0;
+    m.BuildGrid();
+    for (int c = 0; c < m.grid().GetColCount(); ++c)
+        EXPECT_NE(m.grid().ColWidth(c), 8) << c;
 }
 
 TEST_F(CollectivePlanTest, KindOfChoiceDecidesWhichPlansAreShown)
@@ -448,6 +454,121 @@ TEST_F(CollectivePlanTest, MorningLinesFollowTheLastMorningPeriod)
         EXPECT_EQ(m.grid().RowLine(row).width, 0) << row;
 }
 
+// Every character 6 pixels wide, lines 13 pixels high.
+class FixedMetrics : public ColourGridHost {
+public:
+    int textWidth(int, std::string_view text) const override { return 6 * static_cast<int>(text.size()); }
+    int textHeight(int) const override { return 13; }
+    void cellsChanged() override {}
+    void geometryChanged() override {}
+    void setBlinkTimer(int, int, bool) override {}
+};
+
+TEST_F(CollectivePlanTest, SizesFollowTheTextsOrTheFixedSettings)
+{
+    FixedMetrics metrics;
+    CollectivePlanModel m(plan());
+    m.grid().setHost(&metrics);
+    selectAll(m);
+    m.auswahlart = KLR;
+    m.hervorhebungen = 0;
+    const int perDay = plan().SlotZahl / plan().TageZahl;
+    struct Case {
+        int orientation;
+        bool autoWidth, sameWidth, autoHeight;
+    };
+    for (const Case k : {Case{0, true, true, true}, Case{0, true, false, false}, Case{1, true, true, true},
+                         Case{1, false, false, false}, Case{0, false, true, true}}) {
+        m.ausrichtung = k.orientation;
+        m.autoBreite = k.autoWidth;
+        m.gleicheBreite = k.sameWidth;
+        m.autoHoehe = k.autoHeight;
+        m.BuildGrid();
+        m.AdjustSizes();
+        const ColourGridModel& g = m.grid();
+        const std::string what = std::to_string(k.orientation) + (k.autoWidth ? " auto" : "") +
+                                 (k.sameWidth ? " same" : "") + (k.autoHeight ? " autoheight" : "");
+        std::set<int> widths;
+        for (int c = 1; c < g.GetColCount(); ++c) {
+            if (k.orientation == 1 && m.LineSlot(c) == 0) {
+                EXPECT_EQ(g.ColWidth(c), 8) << what << " separator " << c;
+                continue;
+            }
+            widths.insert(g.ColWidth(c));
+            if (k.autoWidth) {
+                for (int r = 0; r < g.GetRowCount(); ++r) {
+                    const TextInsets in = g.GetTextInsets(c, r);
+                    EXPECT_GT(g.ColWidth(c), g.GetCellTextWidth(c, r) + in.left + in.right) << what << " " << c;
+                }
+            } else {
+                EXPECT_EQ(g.ColWidth(c), k.orientation == 1 ? m.spaltenbreite + 2 : m.spaltenbreite) << what;
+            }
+        }
+        if (k.sameWidth || !k.autoWidth) {
+            EXPECT_EQ(widths.size(), 1u) << what;
+        }
+        if (k.autoWidth && !k.sameWidth) {
+            EXPECT_GT(widths.size(), 1u) << what;
+        }
+        const int h = k.autoHeight ? g.RowHeight(0) : m.zeilenhoehe;
+        EXPECT_GE(h, 13) << what;
+        EXPECT_EQ(g.RowHeight(0), h) << what;
+        if (k.orientation == 0) {
+            EXPECT_EQ(g.RowHeight(perDay + 1), h / 2) << what << " separator row";
+            EXPECT_EQ(g.RowHeight(1), h) << what;
+        }
+    }
+}
+
+TEST_F(CollectivePlanTest, StatusLineAndHintsDescribeTheCell)
+{
+    plan().Sonderstunden[3].Name = "Konferenz";
+    CollectivePlanModel m(plan());
+    const auto ref = [&](int kind, std::size_t entity, int day, int period) {
+        TCellRef r;
+        r.kind = kind;
+        r.entity = static_cast<int>(entity);
+        r.slot = static_cast<int>(slot(day, period));
+        r.entry = kind == 3 ? GetRoomOccupant(plan(), entity, r.slot, 1) : GetEntityEntryAtSlot(plan(), r.slot, kind, entity);
+        return r;
+    };
+    const auto label = [&](int day, int period) { return FormatSlotShortLabel(plan(), slot(day, period)) + " : "; };
+
+    EXPECT_EQ(m.StatusText(ref(1, k5b, 1, 3)), label(1, 3) + " 5b Konferenz");
+    EXPECT_EQ(m.StatusText(ref(3, r1, 3, 1)), label(3, 1) + "R1 gesperrt");
+    EXPECT_EQ(m.StatusText(ref(2, bau, 1, 1)), "") << "an empty cell leaves the panel as it was";
+
+    const std::string religion5a = FormatUnitText(plan(), static_cast<int>(religionA));
+    const std::string religion5b = FormatUnitText(plan(), static_cast<int>(religionB));
+    const std::string coupled = m.StatusText(ref(1, k5a, 2, 1));
+    EXPECT_TRUE(coupled.starts_with(label(2, 1) + ": " + religion5a + " R2")) << coupled;
+    EXPECT_NE(coupled.find("   " + religion5b + " R2"), std::string::npos) << coupled;
+    EXPECT_EQ(m.CellHint(ref(1, k5a, 2, 1)).find('\r'), m.CellHint(ref(1, k5a, 2, 1)).rfind('\r'))
+        << "two teachers, one line break";
+
+    const std::string teacher = m.StatusText(ref(2, mei, 1, 1));
+    EXPECT_EQ(teacher, label(1, 1) + FormatTeacherPlanEntry(plan(), mei, static_cast<int>(maths)) + " " +
+                           FormatTeacherRoomsAtSlot(plan(), mei, slot(1, 1), false));
+    EXPECT_NE(teacher.find("R1"), std::string::npos);
+
+    const std::string room = m.StatusText(ref(3, r2, 2, 1));
+    EXPECT_TRUE(room.starts_with(label(2, 1) + "R2 ist belegt durch ")) << room;
+    const std::string roomHint = m.CellHint(ref(3, r2, 2, 1));
+    EXPECT_TRUE(roomHint.starts_with("2 Belegungen\r\n")) << roomHint;
+    EXPECT_NE(roomHint.find("Bau"), std::string::npos);
+    EXPECT_NE(roomHint.find("Mei"), std::string::npos);
+    EXPECT_EQ(m.CellHint(ref(3, r1, 1, 1)), "") << "one user";
+
+    EXPECT_EQ(m.CellHint(ref(1, k5a, 1, 1)), "Stunde ist fixiert");
+    EXPECT_EQ(m.CellHint(ref(1, k5a, 1, 2)), "");
+    plan().unit(german)->Flags |= 0x80;
+    const std::string germanText = FormatUnitText(plan(), static_cast<int>(german));
+    const std::string pseudoHint = m.CellHint(ref(1, k5a, 1, 2));
+    EXPECT_TRUE(pseudoHint.starts_with(germanText + " ist eine Pseudoeinheit.\rEs gibt eine parallele (Pseudo)einheit:\r"))
+        << pseudoHint;
+    EXPECT_EQ(m.CellHint(ref(2, sch, 1, 2)), germanText + " ist eine Pseudoeinheit");
+}
+
 TEST_F(CollectivePlanTest, SavedSelectionSwapsBackAndForth)
 {
     CollectivePlanModel m(plan());
@@ -517,6 +638,14 @@ TEST_F(CollectivePlanTest, OpenUnitsHoldUnitsWithHoursLeftThenTheKindsSpecialHou
     const std::vector<OpenUnitItem> items = m.OpenUnits(1, k5a, 0);
     EXPECT_EQ(items[0].text, FormatUnitText(plan(), static_cast<int>(maths)) + "   (1/3)");
     EXPECT_EQ(items.back().textColor, 0x00808080u);
+    EXPECT_EQ(items[0].background, KeepColor) << "no slot, no colour";
+    // Maths may go to Wednesday 2, but not to Tuesday 1, where 5a has religion.
+    ResetPlanColors();
+    const auto colourAt = [&](int day, int period) {
+        return m.OpenUnits(1, k5a, static_cast<int>(slot(day, period)))[0].background;
+    };
+    EXPECT_NE(colourAt(3, 2), KeepColor);
+    EXPECT_EQ(colourAt(2, 1), KeepColor);
     EXPECT_TRUE(m.OpenUnits(0, 1, 0).empty());
     EXPECT_TRUE(m.OpenUnits(1, 99, 0).empty());
 }
