@@ -1,5 +1,7 @@
 #include "rooms/kn_konf0.h"
 
+#include "rooms/conference_planner_logic.h"
+
 #include "support/scripted_dialogs.h"
 
 #include "plandata/globals.h"
@@ -84,13 +86,19 @@ TEST_F(Conferences, LeastNumberOfMeetings)
         std::uint16_t parallel;
         std::int32_t meetings;
         std::uint16_t mostOfOneTeacher;
+        std::int32_t entered;    // upper bound the user types
+        std::int32_t raisedTo;   // what the window makes of it
+        const char* message;     // empty: accepted as entered
     };
     const Case cases[] = {
-        {"all compatible, rounded up", 23, 0, 4, 6, 1},
-        {"one teacher in 7 conferences", 23, 7, 4, 7, 7},
-        {"one teacher in 3 conferences, bound by the parallel limit", 23, 3, 4, 6, 3},
-        {"one at a time", 5, 0, 1, 5, 1},
-        {"pairwise incompatible", 4, 4, 4, 4, 4},
+        {"all compatible, rounded up", 23, 0, 4, 6, 1, 6, 6, ""},
+        {"one teacher in 7 conferences", 23, 7, 4, 7, 7, 5, 7,
+         "Es sind mindestens 7 Sitzungen n\xF6tig\r\n(23 Klassen / 4 Parallelsitzungen)"},
+        {"one teacher in 3 conferences, bound by the parallel limit", 23, 3, 4, 6, 3, 5, 6,
+         "Es sind mindestens 6 Sitzungen n\xF6tig\r\n(23 Klassen / 4 Parallelsitzungen)"},
+        {"one at a time", 5, 0, 1, 5, 1, 9, 9, ""},
+        {"pairwise incompatible", 4, 4, 4, 4, 4, 3, 4,
+         "Es sind mindestens 4 Sitzungen n\xF6tig\r\n(4 Klassen / 4 Parallelsitzungen)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +126,9 @@ TEST_F(Conferences, LeastNumberOfMeetings)
         EXPECT_EQ(konf->LehrerKonfZahl[konf->LehrerFolge[1]], c.mostOfOneTeacher);
         EXPECT_EQ(konf->OffenZahl, c.classes) << "Prepare leaves every conference open";
         EXPECT_EQ(konf->SitzungZahl, 0);
+        std::string message;
+        EXPECT_EQ(CheckUpperBound(*konf, c.entered, message), c.raisedTo);
+        EXPECT_EQ(message, c.message);
     }
 }
 
