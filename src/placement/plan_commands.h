@@ -72,6 +72,12 @@ PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t 
 // Frees the room at the slot: of every occupant, or only of the shown one. One action.
 PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t slot, bool allOccupants);
 
+// Exchanges two rooms at the slot: teacher1 gives up room1 and gets room2, teacher2 gives up
+// room2 and gets room1; a teacher 0 has no part, so a single teacher simply changes rooms.
+// Nothing when a room is 0. With undo the exchange is one action; without, no records.
+PlanCommandResult SwapRoomsAtSlot(tdaten2& plan, std::size_t teacher1, std::size_t teacher2, bool withUndo,
+                                  std::size_t slot, std::size_t room2, std::size_t room1);
+
 // Empties the whole week of a class, teacher or room plan (a room is freed of every user);
 // one action.
 PlanCommandResult ClearWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index);
