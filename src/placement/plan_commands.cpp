@@ -306,6 +306,18 @@ PlanCommandResult SwapRoomsAtSlot(tdaten2& plan, std::size_t teacher1, std::size
     return asOneAction(swap);
 }
 
+PlanCommandResult MoveRoomBooking(tdaten2& plan, std::size_t teacher, std::size_t slot, std::size_t from,
+                                  std::size_t to, bool addRoom)
+{
+    if (teacher == 0 || !plan.teacher(teacher) || !inPlan(plan, slot) || !plan.room(from) || !plan.room(to))
+        return {};
+    const int flags = kRoomUndoRecord | kRoomUndoAdvance;
+    return asOneAction([&] {
+        RemoveTeacherRoomAtSlot(plan, teacher, slot, from, true, flags);
+        return AssignRoomAtSlot(plan, to, teacher, slot, addRoom ? 3 : 0, flags) != 0;
+    });
+}
+
 PlanCommandResult ClearWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index)
 {
     if (kind == RoomPlan) {

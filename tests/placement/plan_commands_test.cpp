@@ -328,8 +328,9 @@ TEST_F(PlanCommandsTest, SwappingRoomsExchangesThemAsOneActionThatUndoTakesBack)
             EXPECT_EQ(GetTeacherRoomCount(plan(), k.t2, k.s), 1);
             EXPECT_EQ(GetTeacherRoom(plan(), k.t2, k.s, 1), static_cast<int>(k.roomOfT2));
         }
-        if (k.freeRoom != 0)
+        if (k.freeRoom != 0) {
             EXPECT_EQ(GetRoomOccupantCount(plan(), k.freeRoom, k.s), 0);
+        }
         EXPECT_EQ(countWith(newestAction(), kUndoAbschluss), 1);
         UndoLastStep(plan(), -1);
         EXPECT_EQ(PlanDifferences(*before, plan()), "");
