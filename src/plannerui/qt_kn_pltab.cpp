@@ -296,6 +296,8 @@ void TPlanTabForm::showCurrentCell()
 void TPlanTabForm::afterChange(bool changed)
 {
     m_model.ClearRowMark();
+    // Undo, reset and a swap clear the marks.
+    updateSwapButton();
     if (changed)
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     if (!m_closing)
@@ -569,6 +571,7 @@ void TPlanTabForm::CellRightClicked(int col, int gridRow, const QPoint& globalAt
         return;
     if (col == 0) {
         m_model.ClearMarks();
+        updateSwapButton();
         m_model.MarkRow(*raumgrid, gridRow);
         raumgrid->Repaint();
         return;

@@ -5,6 +5,7 @@
 #include "placement/place_unit.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
+#include "placement/plan_commands.h"
 
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_klr_ein.h"
@@ -238,6 +239,26 @@ TEST_F(PlanTableWindowTest, TwoMarkedRoomsAreSwappedAndABookingDraggedBack)
     EXPECT_EQ(cell(1, 3), "Mei");
     EXPECT_EQ(cell(1, 2), "");
     EXPECT_FALSE(table->TauschSpeedbtn->isEnabled()) << "the swap uses up the marks";
+    // Marks cleared by a row mark or an undo leave nothing to swap.
+    for (const bool byUndo : {false, true}) {
+        table->CellClicked(1, 2);
+        table->MarkCommand();
+        table->CellClicked(1, 3);
+        table->MarkCommand();
+        ASSERT_TRUE(table->TauschSpeedbtn->isEnabled());
+        if (byUndo) {
+            table->UndoCommand();
+            table->TauschSpeedbtn->trigger(); // a disabled action does nothing
+            EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r1)) << "the undo took the swap back";
+        } else {
+            mouse(QEvent::MouseButtonPress, Qt::RightButton, 0, 2);
+            mouse(QEvent::MouseButtonPress, Qt::RightButton, 0, 2); // and the row mark off again
+        }
+        EXPECT_FALSE(table->TauschSpeedbtn->isEnabled());
+    }
+    ASSERT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r1));
+    SwapRoomsAtSlot(plan(), mei, 0, true, s, r2, r1); // back to R2 for the drags below
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 
     // The booking dragged within its column goes back to R1; across columns nothing happens.
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 3);
