@@ -283,6 +283,42 @@ PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t
     });
 }
 
+PlanCommandResult SwapRoomsAtSlot(tdaten2& plan, std::size_t teacher1, std::size_t teacher2, bool withUndo,
+                                  std::size_t slot, std::size_t room2, std::size_t room1)
+{
+    if (room1 == 0 || room2 == 0 || !inPlan(plan, slot) || !plan.room(room1) || !plan.room(room2))
+        return {};
+    const int flags = withUndo ? kRoomUndoRecord | kRoomUndoAdvance : 0;
+    const auto swap = [&] {
+        // Both rooms are given up first, so that neither teacher holds three rooms on the way
+        // and each room is free for its new user.
+        if (teacher1 != 0)
+            RemoveTeacherRoomAtSlot(plan, teacher1, slot, room1, true, flags);
+        if (teacher2 != 0)
+            RemoveTeacherRoomAtSlot(plan, teacher2, slot, room2, true, flags);
+        if (teacher1 != 0)
+            AssignRoomAtSlot(plan, room2, teacher1, slot, 3, flags);
+        if (teacher2 != 0)
+            AssignRoomAtSlot(plan, room1, teacher2, slot, 3, flags);
+        return true;
+    };
+    if (!withUndo)
+        return {swap(), false};
+    return asOneAction(swap);
+}
+
+PlanCommandResult MoveRoomBooking(tdaten2& plan, std::size_t teacher, std::size_t slot, std::size_t from,
+                                  std::size_t to, bool addRoom)
+{
+    if (teacher == 0 || !plan.teacher(teacher) || !inPlan(plan, slot) || !plan.room(from) || !plan.room(to))
+        return {};
+    const int flags = kRoomUndoRecord | kRoomUndoAdvance;
+    return asOneAction([&] {
+        RemoveTeacherRoomAtSlot(plan, teacher, slot, from, true, flags);
+        return AssignRoomAtSlot(plan, to, teacher, slot, addRoom ? 3 : 0, flags) != 0;
+    });
+}
+
 PlanCommandResult ClearWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index)
 {
     if (kind == RoomPlan) {

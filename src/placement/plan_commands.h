@@ -72,6 +72,18 @@ PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t 
 // Frees the room at the slot: of every occupant, or only of the shown one. One action.
 PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t slot, bool allOccupants);
 
+// Exchanges two rooms at the slot: teacher1 gives up room1 and gets room2, teacher2 gives up
+// room2 and gets room1; a teacher 0 has no part, so a single teacher simply changes rooms.
+// Nothing when a room is 0. With undo the exchange is one action; without, no records.
+PlanCommandResult SwapRoomsAtSlot(tdaten2& plan, std::size_t teacher1, std::size_t teacher2, bool withUndo,
+                                  std::size_t slot, std::size_t room2, std::size_t room1);
+
+// Moves the teacher's booking of room `from` at the slot to room `to`: the teacher gives up
+// `from` (its occupation passes on), then gets `to` in addition to any other rooms (addRoom)
+// or as the only room, which then is the teacher's alone. One action.
+PlanCommandResult MoveRoomBooking(tdaten2& plan, std::size_t teacher, std::size_t slot, std::size_t from,
+                                  std::size_t to, bool addRoom);
+
 // Empties the whole week of a class, teacher or room plan (a room is freed of every user);
 // one action.
 PlanCommandResult ClearWholePlan(tdaten2& plan, std::uint8_t kind, std::size_t index);

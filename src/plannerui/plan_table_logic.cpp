@@ -6,10 +6,14 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/kn_io.h"
+#include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
+#include <algorithm>
 #include <string>
 
 namespace korva {
@@ -124,6 +128,75 @@ bool MoveInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int toCol)
     const std::int32_t before = UndoPosition;
     MoveLesson(table.plan(), k8(kind), n(entity), entry, n(from), n(to), false);
     return UndoRing && UndoPosition != before;
+}
+
+bool RoomSwapAgreed(const PlanTableModel& table, int room1, int room2, int slot)
+{
+    const tdaten2& plan = table.plan();
+    std::string text;
+    for (int pass = 1; pass <= 2; ++pass) {
+        const int a = pass == 1 ? room1 : room2;
+        const int b = pass == 1 ? room2 : room1;
+        const int occupant = GetRoomOccupant(plan, n(a), n(slot), 1);
+        if (occupant <= 0)
+            continue;
+        const int u = GetEntityEntryAtSlot(plan, n(slot), TeacherRow, n(occupant));
+        const TEinheit* e = u > 0 ? plan.unit(n(u)) : nullptr;
+        if (!e)
+            continue;
+        if (e->Raum == n(a))
+            text += GetEntityShortName(plan, k8(RoomRow), n(a)) + " ist als Fixraum f\xFCr " + FormatUnitText(plan, u) +
+                    " eingetragen.\r";
+        const TRaum* target = plan.room(n(b));
+        if (target && target->Platzzahl < e->Schuelersumme)
+            text += "Der Raum " + GetEntityShortName(plan, k8(RoomRow), n(b)) + " besitzt nur " +
+                    std::to_string(target->Platzzahl) + " Pl\xE4tze statt der ben\xF6tigten " +
+                    std::to_string(e->Schuelersumme) + (pass == 1 ? "\r" : "\r\r");
+    }
+    return text.empty() || ConfirmYesNo(text + "Den Tausch dennoch ausf\xFChren?");
+}
+
+bool SwapRoomsInPlanTable(PlanTableModel& table, int shown1, int shown2)
+{
+    if (!table.MaySwapRooms())
+        return false;
+    const PlanTableMark first = table.Marks()[0];
+    const PlanTableMark second = table.Marks()[1];
+    const int slot = first.slot;
+    if (Settings.Raumtausch && !RoomSwapAgreed(table, first.entity, second.entity, slot))
+        return false;
+    const PlanCommandResult result =
+        SwapRoomsAtSlot(table.plan(), n(std::max(shown1, 0)), n(std::max(shown2, 0)), true, n(slot),
+                        n(second.entity), n(first.entity));
+    table.ClearMarks();
+    table.ClearRowMark();
+    return result.changed;
+}
+
+bool MoveRoomInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int toRow, int shown, bool multiple)
+{
+    if (table.Kind() != 3 || !PlanTableAcceptsDrop(table, fromCol, fromRow, fromCol, toRow))
+        return false;
+    int slot = 0, kind = 0, from = 0, to = 0;
+    table.EvaluateCell(fromCol, fromRow, slot, kind, from);
+    table.EvaluateCell(fromCol, toRow, slot, kind, to);
+    if (table.RowOfGridRow(fromRow)->kind != RoomRow)
+        return false;
+    const tdaten2& plan = table.plan();
+    const int occupant = GetRoomOccupant(plan, n(to), n(slot), 1);
+    std::string why;
+    if (occupant == -1)
+        why = " ist gesperrt!";
+    else if (occupant < -1)
+        why = " ist mit einer Sonderstunde belegt!";
+    else if (occupant > 0 && !multiple)
+        why = " ist " + GetEntityShortName(plan, k8(TeacherRow), n(occupant)) + " belegt!";
+    if (!why.empty() &&
+        !ConfirmYesNo("Der Raum " + GetEntityShortName(plan, k8(RoomRow), n(to)) + why + "\r\rDennoch verwenden?"))
+        return false;
+    if (shown <= 0)
+        return ClearRoomOccupant(table.plan(), n(to), n(slot), true).changed;
+    return MoveRoomBooking(table.plan(), n(shown), n(slot), n(from), n(to), multiple).changed;
 }
 
 bool UndoInPlanTable(PlanTableModel& table)

@@ -32,6 +32,20 @@ bool PlanTableAcceptsDrop(const PlanTableModel& table, int fromCol, int fromRow,
 // Moves the lesson or entry of the dragged cell along its row to the slot of the drop column.
 bool MoveInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int toCol);
 
+// The room-swap tests: a room that is the fixed room of the lesson leaving it, or too few seats
+// in the room a lesson moves into, is put to the user as a question. True when nothing was
+// found or the user agrees.
+bool RoomSwapAgreed(const PlanTableModel& table, int room1, int room2, int slot);
+// "Tausch": the two marked room cells of one slot exchange their rooms; shown1 and shown2 are
+// the teachers the marked cells show (0 or below for a free, locked or special-hour cell). The
+// tests run while the program's room-swap setting is on. The marks are cleared after a swap.
+bool SwapRoomsInPlanTable(PlanTableModel& table, int shown1, int shown2);
+// A room booking dragged in a room table to another room of its slot; shown is the teacher the
+// dragged cell shows. A locked, specially used or (in single occupancy) occupied target room is
+// asked about first. Single occupancy makes the target room the teacher's only room, multiple
+// occupancy adds it; a dragged cell without a teacher frees the target room.
+bool MoveRoomInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int toRow, int shown, bool multiple);
+
 // "Undo": the newest action since the table opened; nothing when there is none.
 bool UndoInPlanTable(PlanTableModel& table);
 // "Reset": after the question, everything the ring recorded since the table opened.

@@ -105,8 +105,7 @@ void TPlanTabForm::buildControls()
     SetSpeedbtn = button("Setzen", "In aktuelle Zelle verplanen", [this] {
         SetMenuCommand(CoolBar1->mapToGlobal(CoolBar1->actionGeometry(SetSpeedbtn).bottomLeft()));
     });
-    // The room swap between two marked cells is not built yet; the button stays disabled.
-    TauschSpeedbtn = button("Tausch", "Austausch der beiden markierten R\xE4ume", [] {});
+    TauschSpeedbtn = button("Tausch", "Austausch der beiden markierten R\xE4ume", [this] { SwapCommand(); });
     TauschSpeedbtn->setEnabled(false);
     MarkSpeedbtn = button("M+", "Aktuelle Zelle markieren", [this] { MarkCommand(); });
     MarkDelSpeedbtn = button("M-", "Markierungen l\xF6schen", [this] { ClearMarksCommand(); });
@@ -119,13 +118,12 @@ void TPlanTabForm::buildControls()
                             [this] { SetSymbolModeCommand(m_model.SymbolMode() - 1); });
     StundenPLusBtn = button("Stunden +", "Mehr Stunden pro Tag anzeigen", [this] { MorePeriodsCommand(); });
     StundenMinusBtn = button("Stunden -", "Weniger Stunden pro Tag anzeigen", [this] { FewerPeriodsCommand(); });
-    // Moving room bookings between rooms is not built yet, so the occupancy mode it chooses
-    // stays fixed at single occupancy.
-    SpeedButton1 = button("Raummodus \xE4ndern", "Raummodus \xE4ndern", [] {});
-    SpeedButton1->setEnabled(false);
-    Label1 = new QLabel(q(" Raummodus: Einfachbelegung "), CoolBar1);
+    SpeedButton1 = button("Raummodus \xE4ndern", "Raummodus \xE4ndern", [this] { ToggleRoomMode(); });
+    Label1 = new QLabel(CoolBar1);
     Label1->setObjectName("Label1");
+    Label1->setAutoFillBackground(true);
     CoolBar1->addWidget(Label1);
+    showRoomMode();
 
     raumgrid = new TFarbGrid_dyn(this);
     raumgrid->setObjectName("raumgrid");
@@ -177,7 +175,7 @@ void TPlanTabForm::buildMenus()
     cell->addAction(q(" - l\xF6schen"), this, [this] { DeleteCommand(); });
     cell->addAction(q(" - setzen "), this, [this] { SetMenuCommand(QCursor::pos()); });
     cell->addAction(q(" - sperren"), this, [this] { LockCommand(); });
-    cell->addAction(q(" - tauschen"))->setEnabled(false);
+    TauschItem = cell->addAction(q(" - tauschen"), this, [this] { SwapCommand(); });
     cell->addAction(q(" - markieren"), this, [this] { MarkCommand(); })->setShortcut(QKeySequence(Qt::Key_F7));
 
     QMenu* undo = bar->addMenu(q("R\xFC" "ckg\xE4ngig machen"));
@@ -205,8 +203,10 @@ void TPlanTabForm::buildMenus()
     periods->addAction(q("verringern"), this, [this] { FewerPeriodsCommand(); });
     AnpassungSeparator = settings->addSeparator();
     AutomatischeAnpassung1 = settings->addAction(q(m_model.AdjustingMenuText()), this, [this] { ToggleAdjusting(); });
-    settings->addAction(q(Settings.Raumtausch ? "Tests beim Raumtausch ausschalten" : "Tests beim Raumtausch aktivieren"))
-        ->setEnabled(false); // they belong to the room swap, which is not built yet
+    Raumtausch = settings->addAction(QString(), this, [this] { ToggleRoomSwapTests(); });
+    // The setting is shared by every plan table, so the caption is read when the menu opens.
+    connect(settings, &QMenu::aboutToShow, this, [this] { showRoomSwapTests(); });
+    showRoomSwapTests();
     Schalterleiste = settings->addAction(q("Schalterleiste verbergen"), this, [this] {
         CoolBar1->setVisible(!CoolBar1->isVisible());
         Schalterleiste->setText(q(CoolBar1->isVisible() ? "Schalterleiste verbergen" : "Schalterleiste anzeigen"));
@@ -296,6 +296,8 @@ void TPlanTabForm::showCurrentCell()
 void TPlanTabForm::afterChange(bool changed)
 {
     m_model.ClearRowMark();
+    // Undo, reset and a swap clear the marks.
+    updateSwapButton();
     if (changed)
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     if (!m_closing)
@@ -324,7 +326,25 @@ void TPlanTabForm::closeWithMessage()
 
 void TPlanTabForm::updateSwapButton()
 {
-    TauschSpeedbtn->setEnabled(false);
+    TauschSpeedbtn->setEnabled(m_model.MaySwapRooms());
+    TauschItem->setEnabled(m_model.MaySwapRooms());
+}
+
+void TPlanTabForm::showRoomMode()
+{
+    Label1->setText(q(m_multipleOccupancy ? " Raummodus: Mehrfachbelegung " : " Raummodus: Einfachbelegung "));
+    // Multiple occupancy stands out in white on red; single occupancy looks like the tool bar.
+    const QPalette plain = CoolBar1->palette();
+    QPalette palette = plain;
+    palette.setColor(QPalette::Window, m_multipleOccupancy ? QColor(Qt::red) : plain.color(QPalette::Button));
+    palette.setColor(QPalette::WindowText, m_multipleOccupancy ? QColor(Qt::white) : plain.color(QPalette::WindowText));
+    Label1->setPalette(palette);
+}
+
+void TPlanTabForm::showRoomSwapTests()
+{
+    Raumtausch->setText(
+        q(Settings.Raumtausch ? "Tests beim Raumtausch ausschalten" : "Tests beim Raumtausch aktivieren"));
 }
 
 void TPlanTabForm::showInMainPlan(int entity, int kind, int slot)
@@ -440,6 +460,39 @@ void TPlanTabForm::ClearMarksCommand()
     showCurrentCell();
 }
 
+void TPlanTabForm::SwapCommand()
+{
+    if (!m_model.MaySwapRooms())
+        return;
+    // The teacher each marked cell shows; a free, locked or special-hour cell shows none.
+    int shown[2] = {0, 0};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const PlanTableMark& mark = m_model.Marks()[i];
+        const int col = m_model.ColumnOfSlot(mark.slot);
+        const int row = m_model.GridRowOf(mark.entity, mark.kind);
+        if (col <= 0 || row <= 1)
+            return;
+        shown[i] = std::max(raumgrid->GetCellValue(col, row), 0);
+    }
+    const bool changed = SwapRoomsInPlanTable(m_model, shown[0], shown[1]);
+    updateSwapButton();
+    afterChange(changed);
+    if (!changed)
+        showCurrentCell();
+}
+
+void TPlanTabForm::ToggleRoomMode()
+{
+    m_multipleOccupancy = !m_multipleOccupancy;
+    showRoomMode();
+}
+
+void TPlanTabForm::ToggleRoomSwapTests()
+{
+    Settings.Raumtausch = !Settings.Raumtausch;
+    showRoomSwapTests();
+}
+
 void TPlanTabForm::UndoCommand()
 {
     afterChange(UndoInPlanTable(m_model));
@@ -518,6 +571,7 @@ void TPlanTabForm::CellRightClicked(int col, int gridRow, const QPoint& globalAt
         return;
     if (col == 0) {
         m_model.ClearMarks();
+        updateSwapButton();
         m_model.MarkRow(*raumgrid, gridRow);
         raumgrid->Repaint();
         return;
@@ -595,9 +649,11 @@ bool TPlanTabForm::DropCell(int fromCol, int fromRow, int toCol, int toRow)
 {
     if (!PlanTableAcceptsDrop(m_model, fromCol, fromRow, toCol, toRow))
         return false;
-    // Room bookings are moved between rooms only once that is built; room tables accept no drop.
-    if (m_model.Kind() == 3)
-        return false;
+    if (m_model.Kind() == 3) {
+        const int shown = raumgrid->GetCellValue(fromCol, fromRow);
+        afterChange(MoveRoomInPlanTable(m_model, fromCol, fromRow, toRow, shown, m_multipleOccupancy));
+        return true;
+    }
     afterChange(MoveInPlanTable(m_model, fromCol, fromRow, toCol));
     return true;
 }

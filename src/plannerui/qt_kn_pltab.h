@@ -42,6 +42,13 @@ public:
     // Shows the setting menu of the current cell at the point (global coordinates).
     void SetMenuCommand(const QPoint& at);
     void MarkCommand();
+    // "Tausch": the two marked room cells of one slot exchange their rooms.
+    void SwapCommand();
+    // "Raummodus ändern": single or multiple occupancy of a room a booking is dragged to.
+    void ToggleRoomMode();
+    bool MultipleOccupancy() const { return m_multipleOccupancy; }
+    // "Tests beim Raumtausch ausschalten / aktivieren", for every plan table.
+    void ToggleRoomSwapTests();
     void ClearMarksCommand();
     void UndoCommand();
     void ResetCommand();
@@ -73,6 +80,8 @@ public:
     QAction* delspeedbtn = nullptr;
     QAction* SetSpeedbtn = nullptr;
     QAction* TauschSpeedbtn = nullptr;
+    QAction* TauschItem = nullptr;
+    QAction* Raumtausch = nullptr;
     QAction* MarkSpeedbtn = nullptr;
     QAction* MarkDelSpeedbtn = nullptr;
     QAction* UndoSpeedBtn = nullptr;
@@ -106,6 +115,8 @@ private:
     void refreshFromPlan();
     void closeWithMessage();
     void updateSwapButton();
+    void showRoomMode();
+    void showRoomSwapTests();
 
     tdaten2* m_openPlan; // the open plan the table was opened on; another one closes it
     PlanTableModel m_model;
@@ -114,6 +125,7 @@ private:
     int m_pressRow = -1;
     bool m_pressed = false;
     bool m_closing = false;
+    bool m_multipleOccupancy = false; // a new table starts in single occupancy
     QAction* m_contextDelete = nullptr;
     QAction* m_contextLock = nullptr;
     QAction* m_contextSet = nullptr;

@@ -293,3 +293,55 @@ TEST_F(PlanCommandsTest, LocksOfAClassAreCopiedToTheFreeSlotsOfTheChosenClasses)
 }
 
 } // namespace
+
+TEST_F(PlanCommandsTest, SwappingRoomsExchangesThemAsOneActionThatUndoTakesBack)
+{
+    // C teaches maths at (1,1) in R1; A and B the coupled sport at (1,2) in R1 and R2.
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), m, slot(1, 1), 1));
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), ua, slot(1, 2), 1));
+    AssignRoomAtSlot(plan(), r1, c, slot(1, 1), 0, 0);
+    AssignRoomAtSlot(plan(), r1, a, slot(1, 2), 0, 0);
+    AssignRoomAtSlot(plan(), r2, b, slot(1, 2), 0, 0);
+    ClearUndoRing();
+    struct Case {
+        const char* name;
+        std::size_t t1, t2, s;
+        std::size_t room2, room1;
+        std::size_t roomOfT1, roomOfT2; // afterwards (0: nothing to check)
+        std::size_t freeRoom;           // a room that is free afterwards (0: none)
+    } cases[] = {
+        {"one teacher changes into the free room", c, 0, slot(1, 1), r2, r1, r2, 0, r1},
+        {"the free room is the first one", 0, c, slot(1, 1), r1, r2, 0, r2, r1},
+        {"two teachers trade their rooms", a, b, slot(1, 2), r2, r1, r2, r1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto before = CopyOf(plan());
+        const PlanCommandResult result = SwapRoomsAtSlot(plan(), k.t1, k.t2, true, k.s, k.room2, k.room1);
+        EXPECT_TRUE(result.changed);
+        EXPECT_EQ(PlanInconsistencies(plan()), "");
+        if (k.roomOfT1 != 0) {
+            EXPECT_EQ(GetTeacherRoomCount(plan(), k.t1, k.s), 1);
+            EXPECT_EQ(GetTeacherRoom(plan(), k.t1, k.s, 1), static_cast<int>(k.roomOfT1));
+        }
+        if (k.roomOfT2 != 0) {
+            EXPECT_EQ(GetTeacherRoomCount(plan(), k.t2, k.s), 1);
+            EXPECT_EQ(GetTeacherRoom(plan(), k.t2, k.s, 1), static_cast<int>(k.roomOfT2));
+        }
+        if (k.freeRoom != 0) {
+            EXPECT_EQ(GetRoomOccupantCount(plan(), k.freeRoom, k.s), 0);
+        }
+        EXPECT_EQ(countWith(newestAction(), kUndoAbschluss), 1);
+        UndoLastStep(plan(), -1);
+        EXPECT_EQ(PlanDifferences(*before, plan()), "");
+        ClearUndoRing();
+    }
+
+    const auto before = CopyOf(plan());
+    EXPECT_FALSE(SwapRoomsAtSlot(plan(), c, 0, true, slot(1, 1), 0, r1).done) << "a room 0 swaps nothing";
+    EXPECT_EQ(PlanDifferences(*before, plan()), "");
+    const std::int32_t position = UndoPosition;
+    EXPECT_FALSE(SwapRoomsAtSlot(plan(), c, 0, false, slot(1, 1), r2, r1).changed);
+    EXPECT_EQ(UndoPosition, position) << "without undo no record is written";
+    EXPECT_EQ(GetTeacherRoom(plan(), c, slot(1, 1), 1), static_cast<int>(r2));
+}

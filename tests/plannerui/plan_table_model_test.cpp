@@ -11,6 +11,7 @@
 #include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
@@ -449,3 +450,127 @@ TEST_F(PlanTableTest, ResetTakesBackEverySinceOpeningAlsoFromOtherWindows)
 }
 
 } // namespace
+
+namespace {
+
+// Mei's maths at (1,1) in R1, where R1 is its fixed room and 25 pupils come; R2 has 10 seats.
+class PlanTableRoomTest : public PlanTableTest {
+protected:
+    PlanTableRoomTest()
+    {
+        s = slot(1, 1);
+        place(k5a, ma, s);
+        plan().unit(static_cast<std::size_t>(ma))->Raum = static_cast<std::uint16_t>(r1);
+        plan().unit(static_cast<std::size_t>(ma))->Schuelersumme = 25;
+        plan().room(r2)->Platzzahl = 10;
+        AssignRoomAtSlot(plan(), r1, mei, static_cast<std::size_t>(s), 0, 0);
+        ClearUndoRing();
+        table.Build(3, {}, {}, setOf({r1, r2}), true);
+    }
+    ~PlanTableRoomTest() override { Settings.Raumtausch = true; }
+    bool meiIn(std::size_t room) const
+    {
+        return IsRoomOfTeacherAtSlot(cp.plan(), mei, static_cast<std::size_t>(s), room);
+    }
+
+    int s = 0;
+    PlanTableModel table{plan()};
+};
+
+} // namespace
+
+TEST_F(PlanTableRoomTest, ARoomSwapAsksAboutTheFixedRoomAndTheSeatsWhileItsTestsAreOn)
+{
+    struct Case {
+        const char* name;
+        bool tests;
+        const char* question; // nullptr: none is asked
+        Button answer;
+        bool swapped;
+    } cases[] = {
+        {"tests on, the user agrees", true,
+         "R1 ist als Fixraum f\xFCr ", Button::Yes, true},
+        {"tests on, the user refuses", true, "Den Tausch dennoch ausf\xFChren?", Button::No, false},
+        {"tests off", false, nullptr, Button::Yes, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Settings.Raumtausch = k.tests;
+        table.ClearMarks();
+        table.ToggleMark(static_cast<int>(r1), s, 3);
+        table.ToggleMark(static_cast<int>(r2), s, 3);
+        ASSERT_TRUE(table.MaySwapRooms());
+        if (k.question)
+            dialogs.answer(k.answer, k.question);
+        EXPECT_EQ(SwapRoomsInPlanTable(table, static_cast<int>(mei), 0), k.swapped);
+        EXPECT_EQ(meiIn(r2), k.swapped);
+        EXPECT_EQ(meiIn(r1), !k.swapped);
+        if (k.question) {
+            EXPECT_NE(dialogs.messages().back().text.find(
+                          "Der Raum R2 besitzt nur 10 Pl\xE4tze statt der ben\xF6tigten 25\r"),
+                      std::string::npos);
+        }
+        if (k.swapped) {
+            EXPECT_TRUE(table.Marks().empty()) << "a swap clears the marks";
+            EXPECT_TRUE(UndoInPlanTable(table));
+            EXPECT_TRUE(meiIn(r1)) << "the swap is one action";
+            EXPECT_FALSE(meiIn(r2));
+        }
+    }
+    // Marks of two slots allow no swap.
+    table.ClearMarks();
+    table.ToggleMark(static_cast<int>(r1), s, 3);
+    table.ToggleMark(static_cast<int>(r2), slot(1, 2), 3);
+    EXPECT_FALSE(SwapRoomsInPlanTable(table, static_cast<int>(mei), 0));
+    EXPECT_TRUE(meiIn(r1));
+}
+
+TEST_F(PlanTableRoomTest, ADraggedRoomBookingMovesByTheRoomMode)
+{
+    // Sch and Bau teach the coupled sport at (1,2): Bau in R1, Sch in R2.
+    const int s2 = slot(1, 2);
+    place(k5b, sp1, s2);
+    AssignRoomAtSlot(plan(), r1, bau, static_cast<std::size_t>(s2), 0, 0);
+    AssignRoomAtSlot(plan(), r2, sch, static_cast<std::size_t>(s2), 0, 0);
+    ClearUndoRing();
+    table.Build(3, {}, {}, setOf({r1, r2}), true);
+    struct Case {
+        const char* name;
+        int slot;
+        std::size_t teacher;
+        bool multiple;
+        const char* question;
+        Button answer;
+        bool moved;
+        int usersOfR2; // afterwards
+    } cases[] = {
+        {"into a free room", s, mei, false, nullptr, Button::Yes, true, 1},
+        {"single occupancy, the user agrees", s2, bau, false, "Der Raum R2 ist Sch belegt!\r\rDennoch verwenden?",
+         Button::Yes, true, 1},
+        {"single occupancy, the user refuses", s2, bau, false, "Der Raum R2 ist Sch belegt!", Button::No, false, 1},
+        {"multiple occupancy adds without asking", s2, bau, true, nullptr, Button::Yes, true, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.question)
+            dialogs.answer(k.answer, k.question);
+        const int col = table.ColumnOfSlot(k.slot);
+        EXPECT_EQ(MoveRoomInPlanTable(table, col, 2, 3, static_cast<int>(k.teacher), k.multiple), k.moved);
+        const auto at = static_cast<std::size_t>(k.slot);
+        EXPECT_EQ(IsRoomOfTeacherAtSlot(plan(), k.teacher, at, r2), k.moved);
+        EXPECT_EQ(IsRoomOfTeacherAtSlot(plan(), k.teacher, at, r1), !k.moved);
+        EXPECT_EQ(GetRoomOccupantCount(plan(), r2, at), k.usersOfR2);
+        if (k.moved) {
+            if (k.multiple) {
+                ColourGridModel grid;
+                table.FillGrid(grid, true);
+                EXPECT_EQ(grid.Cells(col, 3).back(), '*');
+            }
+            EXPECT_TRUE(UndoInPlanTable(table));
+            EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), k.teacher, at, r1)) << "the move is one action";
+        }
+    }
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), sch, static_cast<std::size_t>(s2), r2));
+    EXPECT_FALSE(MoveRoomInPlanTable(table, table.ColumnOfSlot(s), 2, 2, static_cast<int>(mei), false))
+        << "not onto its own cell";
+}

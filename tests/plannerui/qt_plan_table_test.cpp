@@ -5,6 +5,7 @@
 #include "placement/place_unit.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
+#include "placement/plan_commands.h"
 
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_klr_ein.h"
@@ -17,6 +18,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
@@ -210,6 +212,88 @@ TEST_F(PlanTableWindowTest, ARowMarkedOnItsNameIsLockedWholeAfterTheQuestion)
         ASSERT_EQ(classEntry(k5b, s), kEintragBlockiert) << s;
     EXPECT_EQ(cell(1, 3), "----");
     EXPECT_EQ(table->Model().MarkedRow(), 0);
+}
+
+TEST_F(PlanTableWindowTest, TwoMarkedRoomsAreSwappedAndABookingDraggedBack)
+{
+    const std::size_t r1 = cp.room("R1"), r2 = cp.room("R2");
+    const auto s = static_cast<std::size_t>(slot(1, 1));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5a), 1, ma, static_cast<std::uint8_t>(s), true, 1));
+    AssignRoomAtSlot(plan(), r1, mei, s, 0, 0);
+    plan().room(r2)->Platzzahl = 30;
+    plan().unit(static_cast<std::size_t>(ma))->Schuelersumme = 20;
+    table->BuildTable(3, {}, {}, setOf({r1, r2}), true);
+    ASSERT_EQ(cell(1, 2), "Mei");
+
+    // Two marks of one slot in room rows enable the swap.
+    EXPECT_FALSE(table->TauschSpeedbtn->isEnabled());
+    table->CellClicked(1, 2);
+    table->MarkCommand();
+    EXPECT_FALSE(table->TauschSpeedbtn->isEnabled());
+    table->CellClicked(1, 3);
+    table->MarkCommand();
+    ASSERT_TRUE(table->TauschSpeedbtn->isEnabled());
+    table->TauschSpeedbtn->trigger();
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r2));
+    EXPECT_FALSE(IsRoomOfTeacherAtSlot(plan(), mei, s, r1));
+    EXPECT_EQ(cell(1, 3), "Mei");
+    EXPECT_EQ(cell(1, 2), "");
+    EXPECT_FALSE(table->TauschSpeedbtn->isEnabled()) << "the swap uses up the marks";
+    // Marks cleared by a row mark or an undo leave nothing to swap.
+    for (const bool byUndo : {false, true}) {
+        table->CellClicked(1, 2);
+        table->MarkCommand();
+        table->CellClicked(1, 3);
+        table->MarkCommand();
+        ASSERT_TRUE(table->TauschSpeedbtn->isEnabled());
+        if (byUndo) {
+            table->UndoCommand();
+            table->TauschSpeedbtn->trigger(); // a disabled action does nothing
+            EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r1)) << "the undo took the swap back";
+        } else {
+            mouse(QEvent::MouseButtonPress, Qt::RightButton, 0, 2);
+            mouse(QEvent::MouseButtonPress, Qt::RightButton, 0, 2); // and the row mark off again
+        }
+        EXPECT_FALSE(table->TauschSpeedbtn->isEnabled());
+    }
+    ASSERT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r1));
+    SwapRoomsAtSlot(plan(), mei, 0, true, s, r2, r1); // back to R2 for the drags below
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+
+    // The booking dragged within its column goes back to R1; across columns nothing happens.
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 3);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, 2, 2);
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r2));
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 3);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, 1, 2);
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r1));
+    EXPECT_EQ(cell(1, 2), "Mei");
+    table->UndoCommand();
+    EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), mei, s, r2)) << "the drag is one action";
+
+    // In multiple occupancy the booking is added to the room's users.
+    EXPECT_EQ(table->Label1->text(), platform::toQString(" Raummodus: Einfachbelegung "));
+    table->SpeedButton1->trigger();
+    EXPECT_TRUE(table->MultipleOccupancy());
+    EXPECT_EQ(table->Label1->text(), platform::toQString(" Raummodus: Mehrfachbelegung "));
+    const std::size_t sch = cp.teacher("Sch");
+    const int sp = static_cast<int>(cp.unit(sch, k5b, cp.subject("Sp"), 2));
+    ASSERT_TRUE(PlaceUnit(plan(), static_cast<std::int16_t>(k5b), 1, sp, static_cast<std::uint8_t>(s), true, 1));
+    AssignRoomAtSlot(plan(), r1, sch, s, 0, 0);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, 1, 3);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, 1, 2);
+    EXPECT_EQ(GetRoomOccupantCount(plan(), r1, s), 2);
+    EXPECT_EQ(cell(1, 2).back(), '*');
+
+    // The room-swap tests are switched for every table, and the caption says what a click does.
+    Settings.Raumtausch = true;
+    table->ToggleRoomSwapTests();
+    EXPECT_FALSE(Settings.Raumtausch);
+    EXPECT_EQ(table->Raumtausch->text(), platform::toQString("Tests beim Raumtausch aktivieren"));
+    table->Raumtausch->trigger();
+    EXPECT_TRUE(Settings.Raumtausch);
+    EXPECT_EQ(table->Raumtausch->text(), platform::toQString("Tests beim Raumtausch ausschalten"));
 }
 
 // Records the main-plan requests of the table.
