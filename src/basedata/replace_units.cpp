@@ -566,7 +566,10 @@ bool CheckTeacherSwapBetweenCouplings(const tdaten2& plan, std::size_t b, std::s
         showSwapImpossible(text);
         return false;
     }
-    for (const auto& [ring, teacher] : {std::pair{b, y}, std::pair{a, x}}) {
+    for (const auto& pair : {std::pair{b, y}, std::pair{a, x}}) {
+        // Plain names rather than a structured binding: clang refuses bindings captured by a lambda.
+        const auto ring = pair.first;
+        const auto teacher = pair.second;
         bool exists = false;
         std::string message;
         ForEachRingUnit(plan, ring, [&](std::size_t u) {

@@ -266,6 +266,35 @@ public:
     std::int32_t SplitElement(std::int32_t element, std::int32_t hours);
     void ReleaseRailCoupling(std::int32_t rail, std::int32_t coupling);
 
+    // The conversion of the tables into the target plan `Zielplan`, which the caller prepares.
+    // False when a table of the target is full or a record cannot be had; the target then keeps
+    // what was converted so far.
+    bool ConvertToPlan(bool replaceTeachers);
+    bool ConvertTeachers();
+    bool ConvertClasses();
+    bool ConvertSubjects();
+    void FoldSubjectGroups();
+    std::int32_t FindMainSubject(std::string_view id);
+    bool ConvertCouplings();
+    bool ConvertElements(bool replaceTeachers);
+    void ConvertPupils();
+    void ConvertParticipants();
+    void AssembleCouplings();
+    static std::string ShortNameKey(std::string_view text);
+
+    // The ASV import file from the base plan: a header line and one line per unit whose class,
+    // subject and teacher ASV knows (pseudo classes and placeholder teachers excepted). UTF-8,
+    // every line ended with CR LF. False with the German cause in `error` when the file could
+    // not be written; `lines` is the number of unit lines.
+    bool WriteExport(const std::string& path, int& lines, std::string* error = nullptr);
+    std::string BuildExportLine(std::size_t unit);
+    int SubjectGroupNumber(std::size_t unit);
+    std::string CourseIdentifier(std::size_t unit, int subjectGroup);
+    int ParallelCourseNumber(std::size_t unit);
+    std::string ExportLessonKind(std::size_t unit);
+    bool IsScientific(std::size_t unit);
+    std::vector<std::string> Kursliste; // course identifiers of kind "o" written so far
+
     // Transfers into the base plan and merging of class groups.
     void TransferPupilCounts();
     void TransferCourseMembers(const TAuswahlMenge& grades);
@@ -276,6 +305,13 @@ public:
     bool IsPlainPlanClass(std::int32_t klasse) const;
 
 private:
+    // The ASV class group, subject and teacher of each base-plan unit (-1: none), worked out
+    // once per export, since the group numbers count over all earlier units.
+    struct ExportMap {
+        std::vector<std::int32_t> klasse, fach, lehrer;
+    };
+    ExportMap m_exportMap;
+    const ExportMap& exportMap();
     void ReadGradeSchool(const XmlElement& school, bool add);
     void ReadGradeTeacher(const XmlElement& e, bool add);
     void ReadGradeClass(const XmlElement& e, const std::string& schoolNumber, bool add);
@@ -292,6 +328,12 @@ private:
                                const char* what);
     std::size_t m_line = 0; // line of the text file being read, 1-based
 };
+
+// The plan's pupil that matches a pupil from elsewhere: same names, and the same class text at
+// once; else the last of the same grade; else the last at most one grade away. 0 when none.
+std::uint16_t FindMatchingPupil(const tdaten2& plan, const TSchueler& sought);
+// The unit's pupil list, made when it has none; 0 when the list table is full.
+std::uint16_t GetUnitPupilList(tdaten2& plan, std::size_t unit);
 
 // Appends the value to a list field unless the field already holds it (see kListSeparator).
 std::string AddToListField(std::string_view field, std::string_view value);

@@ -519,11 +519,9 @@ bool tasvdaten::IsPlainPlanClass(std::int32_t klasse) const
 
 // ---- transfers into the base plan ----
 
-namespace {
-
 // The plan's pupil that matches a pupil from elsewhere: same names, and the same class text at
 // once; else the last of the same grade; else the last at most one grade away.
-std::uint16_t findMatchingPupil(const tdaten2& plan, const TSchueler& sought)
+std::uint16_t FindMatchingPupil(const tdaten2& plan, const TSchueler& sought)
 {
     std::uint16_t sameGrade = 0, near = 0;
     for (std::uint16_t i = 1; i <= plan.SchuelerZahl; ++i) {
@@ -541,7 +539,7 @@ std::uint16_t findMatchingPupil(const tdaten2& plan, const TSchueler& sought)
 }
 
 // The unit's pupil list, made when it has none; 0 when the list table is full.
-std::uint16_t unitPupilList(tdaten2& plan, std::size_t unit)
+std::uint16_t GetUnitPupilList(tdaten2& plan, std::size_t unit)
 {
     TEinheit* u = plan.unit(unit);
     if (!u)
@@ -555,8 +553,6 @@ std::uint16_t unitPupilList(tdaten2& plan, std::size_t unit)
     u->Schuelerliste = plan.PersonenlistenZahl;
     return u->Schuelerliste;
 }
-
-} // namespace
 
 void tasvdaten::TransferPupilCounts()
 {
@@ -619,7 +615,7 @@ void tasvdaten::TransferUnitMembers(std::size_t targetUnit, std::size_t baseUnit
         if (!tp)
             continue;
         if (inTarget(p)) {
-            const std::uint16_t list = unitPupilList(base, baseUnit);
+            const std::uint16_t list = GetUnitPupilList(base, baseUnit);
             const std::uint16_t bp = FindOrAddBasePupil(*tp, true);
             if (list != 0 && bp != 0)
                 IncludeSetMember(bp, base.personList(list)->Menge);
@@ -634,7 +630,7 @@ void tasvdaten::TransferUnitMembers(std::size_t targetUnit, std::size_t baseUnit
             if (!IsSetMember(q, bl->Menge))
                 continue;
             const TSchueler* bq = base.pupil(q);
-            const std::uint16_t t = bq ? findMatchingPupil(target, *bq) : 0;
+            const std::uint16_t t = bq ? FindMatchingPupil(target, *bq) : 0;
             if (t == 0 || !inTarget(t))
                 ExcludeSetMember(q, bl->Menge);
         }
@@ -645,7 +641,7 @@ void tasvdaten::TransferUnitMembers(std::size_t targetUnit, std::size_t baseUnit
 std::uint16_t tasvdaten::FindOrAddBasePupil(const TSchueler& targetPupil, bool add)
 {
     tdaten2& base = *Basisplan;
-    const std::uint16_t found = findMatchingPupil(base, targetPupil);
+    const std::uint16_t found = FindMatchingPupil(base, targetPupil);
     if (found != 0 || !add)
         return found;
     const std::uint16_t n = AppendPupil(base);
