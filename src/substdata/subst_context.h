@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korva {
@@ -110,6 +112,14 @@ public:
     DayCache Tagescache;
     TSchuljahr Schuljahr;
     OptionLists Listen;
+
+    // The weights of section "Gewichte" as read at start-up; a key not read yet has its default.
+    std::map<std::string, std::int32_t, std::less<>> Gewichte;
+    std::int32_t weight(std::string_view key, std::int32_t fallback) const
+    {
+        const auto it = Gewichte.find(key);
+        return it == Gewichte.end() ? fallback : it->second;
+    }
 
     EntryJournal* Journal = nullptr;
     SubstDataHooks* Hooks; // never null; the do-nothing hooks by default

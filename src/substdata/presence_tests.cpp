@@ -1,0 +1,436 @@
+#include "substdata/presence_tests.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
+#include "plandata/tdaten2.h"
+#include "substdata/day_records.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/subst_context.h"
+#include "substdata/timetables.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace korva {
+namespace {
+
+constexpr std::uint32_t kNotPlainLesson =
+    EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Excluded; // 0xA880
+constexpr std::uint16_t kUnitSupervising = 0x100;
+constexpr std::uint16_t kClassPseudoFlag = 0x80;
+
+std::size_t periodOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
+std::size_t dayOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotTag[slot] : 0; }
+
+bool isRealAbsence(const TVertretungseintrag& e) { return e.isAbsence() && !e.has(EntryFlag::Excluded); }
+
+// Non-absence entries of a permanent plan belong to the asked dates when their own dates are
+// the same; the tests that say so take overlapping dates instead.
+bool sameDates(const SubstContext& ctx, const TTagesplan& day, const TVertretungseintrag& e, std::int32_t from,
+               std::int32_t to)
+{
+    return !IsPermanentPlan(ctx, day) || (e.VonDatum == from && e.BisDatum == to);
+}
+bool overlappingDates(const SubstContext& ctx, const TTagesplan& day, const TVertretungseintrag& e,
+                      std::int32_t from, std::int32_t to)
+{
+    return !IsPermanentPlan(ctx, day) || !AreRangesDisjoint(e.VonDatum, e.BisDatum, from, to);
+}
+
+bool isDutyDuringPeriod(const tdaten2& plan, const TVertretungseintrag& e)
+{
+    return e.Klasse >= 1 && e.Klasse <= plan.AufsichtenZahl && plan.Aufsichten[e.Klasse].Lage == 1;
+}
+
+// The substitution search of the teacher and of the room: plain lessons, special hours and duties
+// during the period; "zusammen mit" entries only as the last resort.
+template <class Match>
+std::size_t findSubstitution(const SubstContext& ctx, const TTagesplan& day, std::size_t slot, std::int32_t from,
+                             std::int32_t to, bool withSpecial, Match match)
+{
+    if (!day.Plan)
+        return 0;
+    std::size_t together = 0;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (e.Slot != slot || !match(e) || !overlappingDates(ctx, day, e, from, to))
+            continue;
+        const std::uint32_t f = e.Flags & kNotPlainLesson;
+        const bool qualifies = f == 0 || (withSpecial && f == EntryFlag::SpecialHour) ||
+                               (withSpecial && f == EntryFlag::Supervision && isDutyDuringPeriod(*day.Plan, e));
+        if (!qualifies)
+            continue;
+        if (e.kind() == EntryKind::ZusammenMit) {
+            together = i;
+            continue;
+        }
+        return i;
+    }
+    return together;
+}
+
+bool hasClassLessonAt(const SubstContext& ctx, const TTagesplan& day, std::size_t klasse, std::size_t slot)
+{
+    return FindClassLessonInSlot(ctx, day, klasse, slot) > 0;
+}
+
+bool sameDaySlot(const tdaten2& plan, std::size_t slot, std::size_t other)
+{
+    return plan.isValidSlot(slot) && plan.isValidSlot(other) && dayOf(plan, slot) == dayOf(plan, other);
+}
+
+} // namespace
+
+bool DoesAbsenceCoverSlot(const SubstContext& ctx, const TTagesplan& day, const TVertretungseintrag& a,
+                          std::size_t slot, std::int32_t from, std::int32_t to)
+{
+    if (!isRealAbsence(a) || !day.Plan)
+        return false;
+    if (IsPermanentPlan(ctx, day))
+        return !a.has(EntryFlag::WholeSchool) && !AreRangesDisjoint(a.VonDatum, a.BisDatum, from, to);
+    return IsMaskedPeriodOnDay(day, periodOf(*day.Plan, slot), a.Stundenmaske);
+}
+
+// --- presence ---
+
+bool IsTeacherPresentInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher, std::size_t slot,
+                            std::int32_t from, std::int32_t to)
+{
+    bool present = true;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (isRealAbsence(e)) {
+            const bool names = e.Lehrer == teacher || (e.has(EntryFlag::WholeSchool) && e.classAbsenceMode() != 3);
+            if (names && DoesAbsenceCoverSlot(ctx, day, e, slot, from, to))
+                present = false;
+        } else if (!(e.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::Excluded)) &&
+                   e.Slot == slot && e.Vertreter == teacher && overlappingDates(ctx, day, e, from, to)) {
+            present = true;
+        }
+    }
+    return present;
+}
+
+bool IsTeacherFreeOfAbsenceInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                  std::size_t slot, std::int32_t from, std::int32_t to)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& a = day.Eintraege[i];
+        if (a.Lehrer != teacher || !DoesAbsenceCoverSlot(ctx, day, a, slot, from, to))
+            continue;
+        if (a.kind() != EntryKind::Schulaufgabe)
+            return false;
+        // A written test keeps the teacher available unless he supervises it himself.
+        for (std::size_t j = i + 1; j <= day.EintragZahl; ++j) {
+            const TVertretungseintrag& t = day.Eintraege[j];
+            if (t.kind() == EntryKind::Schulaufgabe && !t.isAbsence() && t.Slot == slot && t.Lehrer == teacher &&
+                t.Vertreter == teacher)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::size_t FindSubstitutionOfTeacherInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                            std::size_t slot, std::int32_t from, std::int32_t to)
+{
+    if (teacher == 0)
+        return 0;
+    return findSubstitution(ctx, day, slot, from, to, true,
+                            [&](const TVertretungseintrag& e) { return e.Vertreter == teacher; });
+}
+
+std::size_t FindEntryUsingRoomInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t room,
+                                     std::size_t slot, std::int32_t from, std::int32_t to)
+{
+    if (room == 0)
+        return 0;
+    return findSubstitution(ctx, day, slot, from, to, false,
+                            [&](const TVertretungseintrag& e) { return e.Vertretungsraum == room; });
+}
+
+bool IsRoomAvailableInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t room, std::size_t slot,
+                           std::int32_t from, std::int32_t to)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& a = day.Eintraege[i];
+        if ((a.Raum == room || a.has(EntryFlag::WholeSchool)) && DoesAbsenceCoverSlot(ctx, day, a, slot, from, to))
+            return false;
+    }
+    return true;
+}
+
+int GetOwnLessonEntryState(const SubstContext& ctx, const TTagesplan& day, std::size_t excludedEntry,
+                           std::size_t teacher, std::size_t slot, std::int32_t from, std::int32_t to)
+{
+    int state = 0;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (i == excludedEntry || e.Slot != slot || e.Lehrer != teacher || teacher == 0)
+            continue;
+        if (e.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::Excluded))
+            continue;
+        if (!sameDates(ctx, day, e, from, to))
+            continue;
+        state = e.VerlegtNach != 0 ? 3 : 2;
+    }
+    return state;
+}
+
+// --- classes ---
+
+bool AreAllLessonClassesAbsent(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t slot,
+                               std::int32_t from, std::int32_t to)
+{
+    if (!day.Plan || !day.Plan->unit(unit))
+        return true;
+    // The list without a slot holds every class; the absence test below decides.
+    TKlassenliste list;
+    CollectLessonClasses(ctx, day, unit, list, false, to, from, 0);
+    for (std::size_t k = 1; k <= list.Anzahl; ++k) {
+        const std::size_t klasse = list.Klassen[k];
+        if (!hasClassLessonAt(ctx, day, klasse, slot))
+            continue;
+        if (!IsClassAbsentInSlot(ctx, day, klasse, slot, to, from))
+            return false;
+    }
+    return true;
+}
+
+bool IsClassFreeAtSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t klasse,
+                       std::size_t slot)
+{
+    if (!day.Plan)
+        return true;
+    const tdaten2& plan = *day.Plan;
+    const int lesson = FindClassLessonInSlot(ctx, day, klasse, slot);
+    if (lesson <= 0)
+        return true;
+    const TVertretungseintrag* asked =
+        entry >= 1 && entry < day.Eintraege.size() ? &day.Eintraege[entry] : nullptr;
+    const std::int32_t from = asked ? asked->VonDatum : 0;
+    const std::int32_t to = asked ? asked->BisDatum : 0;
+
+    std::vector<std::size_t> teachers;
+    auto gather = [&](std::size_t start) {
+        ForEachRingUnit(plan, start, [&](std::size_t u) {
+            const TEinheit& e = *plan.unit(u);
+            if (e.Klasse == klasse && !(e.Flags & kUnitSupervising) && e.Lehrer != 0 &&
+                std::find(teachers.begin(), teachers.end(), e.Lehrer) == teachers.end())
+                teachers.push_back(e.Lehrer);
+        });
+    };
+    gather(static_cast<std::size_t>(lesson));
+    if (HasClassPseudoFlagAtSlot(plan, klasse, slot))
+        for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+            const int u = GetTeacherUnitAt(plan, t, slot);
+            if (u > 0 && IsPseudoUnit(plan, static_cast<std::size_t>(u)))
+                gather(static_cast<std::size_t>(u));
+        }
+
+    const tkla2* c = plan.schoolClass(klasse);
+    const bool pseudoClass = c && (c->Klassenflags & kClassPseudoFlag);
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (isRealAbsence(e)) {
+            const bool frees = e.has(EntryFlag::WholeSchool) ||
+                               (e.Klasse == klasse && e.kind() != EntryKind::Schulaufgabe && e.classAbsenceMode() < 3);
+            if (frees && DoesAbsenceCoverSlot(ctx, day, e, slot, from, to))
+                return true;
+            continue;
+        }
+        if (e.Slot != slot || (e.Flags & kNotPlainLesson))
+            continue;
+        const std::uint32_t kind = e.kind();
+        if (kind != 4 && kind != 8 && kind != 10 && kind != 12)
+            continue;
+        if (e.Lehrer == 0) {
+            if (e.Klasse == klasse)
+                return true;
+            continue;
+        }
+        if (pseudoClass || (e.has(EntryFlag::SplitLesson) && e.Klasse != klasse))
+            continue;
+        teachers.erase(std::remove(teachers.begin(), teachers.end(), e.Lehrer), teachers.end());
+    }
+    return teachers.empty();
+}
+
+bool AreListClassesFreeAtSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t slot,
+                              const TKlassenliste& list)
+{
+    for (std::size_t k = 1; k <= list.Anzahl; ++k)
+        if (!IsClassFreeAtSlot(ctx, day, entry, list.Klassen[k], slot))
+            return false;
+    return true;
+}
+
+bool AreEntryClassesFreeAtSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t slot)
+{
+    if (entry < 1 || entry > day.EintragZahl || !day.Plan)
+        return false;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (e.has(EntryFlag::WholeSchool))
+        return true;
+    if (e.isAbsence())
+        return e.Klasse != 0 && e.kind() != EntryKind::Schulaufgabe;
+    if (e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour))
+        return false;
+    if (slot == 0)
+        return false;
+    auto classFree = [&](const TVertretungseintrag& x, std::size_t klasse) {
+        return !hasClassLessonAt(ctx, day, klasse, slot) ||
+               IsClassAbsentInSlotExceptKind7(ctx, day, klasse, slot, x.BisDatum, x.VonDatum);
+    };
+    auto fits = [&](const TVertretungseintrag& x) {
+        if (x.has(EntryFlag::SplitLesson) || x.Einheit == 0)
+            return x.Klasse == 0 || classFree(x, x.Klasse);
+        TKlassenliste list;
+        CollectLessonClasses(ctx, day, x.Einheit, list, false, x.BisDatum, x.VonDatum, slot);
+        for (std::size_t k = 1; k <= list.Anzahl; ++k)
+            if (!classFree(x, list.Klassen[k]))
+                return false;
+        return true;
+    };
+    if (!fits(e))
+        return false;
+    if (e.has(EntryFlag::Marked))
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            if (i != entry && day.Eintraege[i].has(EntryFlag::Marked) && !fits(day.Eintraege[i]))
+                return false;
+    return true;
+}
+
+bool IsLessonAtEdgeOfClassDay(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t slot,
+                              const TKlassenliste& list, int otherDay)
+{
+    if (!day.Plan || !day.Plan->isValidSlot(slot))
+        return false;
+    const tdaten2& plan = *day.Plan;
+    const std::int32_t late = otherDay == 0 ? ctx.weight("G_STATT16", 8) : ctx.weight("G_STATT06", 4);
+    const std::int32_t early = otherDay == 0 ? ctx.weight("G_STATT11", 1) : ctx.weight("G_STATT01", 1);
+    const std::size_t d = dayOf(plan, slot);
+    const std::size_t period = periodOf(plan, slot);
+    if (late != 0 || period < 4) {
+        bool last = true;
+        for (std::size_t p = period + 1; p <= plan.StundenProTag && last; ++p)
+            if (const std::size_t s = plan.slotAt(d, p); s != 0)
+                last = AreListClassesFreeAtSlot(ctx, day, entry, s, list);
+        if (last)
+            return true;
+    }
+    if (slot <= plan.MorgenSlotZahl && early == 0)
+        return false;
+    for (std::size_t p = 1; p < period; ++p)
+        if (const std::size_t s = plan.slotAt(d, p); s != 0 && !AreListClassesFreeAtSlot(ctx, day, entry, s, list))
+            return false;
+    return true;
+}
+
+bool CanLessonBeCancelled(const SubstContext& ctx, const TTagesplan& day, std::size_t entry)
+{
+    if (entry < 1 || entry > day.EintragZahl || !day.Plan)
+        return false;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const std::size_t slot = e.Slot;
+    if (slot == 0 || (e.Flags & (EntryFlag::Exam | EntryFlag::SpecialHour | EntryFlag::Supervision)) ||
+        e.kind() == EntryKind::Schulaufgabe)
+        return false;
+    if (e.Lehrer == 0 && !hasClassLessonAt(ctx, day, e.Klasse, slot))
+        return true;
+    if (e.Klasse != 0 && IsAutoCancelClass(ctx, day.PlanIndex, e.Klasse))
+        return true;
+    if (const tkla2* c = plan.schoolClass(e.Klasse); c && c->Jahrgangsstufe >= ctx.Optionen.Entfallgrenze)
+        return true;
+    if (e.Lehrer == 0)
+        return false;
+
+    const std::size_t unit = e.Einheit != 0 ? e.Einheit : FindEntryLessonUnit(ctx, day, entry);
+    TKlassenliste list;
+    CollectLessonClasses(ctx, day, unit, list, e.has(EntryFlag::SplitLesson), e.BisDatum, e.VonDatum, slot);
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    if (info && slot <= plan.MorgenSlotZahl)
+        for (std::size_t k = 1; k <= list.Anzahl; ++k)
+            if (IsSetMember(list.Klassen[k], info->Listen[ListSet::VormittagPflicht]))
+                return false;
+    if (IsLessonAtEdgeOfClassDay(ctx, day, entry, slot, list, 0))
+        return true;
+
+    bool result = false;
+    // A half of a double lesson whose other half is dropped too and lies at the edge of the day.
+    auto neighbour = [&](std::size_t t) {
+        const int a = FindTeacherLessonInSlot(ctx, day, e.Lehrer, slot);
+        const int b = FindTeacherLessonInSlot(ctx, day, e.Lehrer, t);
+        if (a > 0 && b > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(a), static_cast<std::size_t>(b)) &&
+            !IsTeacherPresentInSlot(ctx, day, e.Lehrer, t, e.VonDatum, e.BisDatum) &&
+            IsLessonAtEdgeOfClassDay(ctx, day, entry, t, list, 0))
+            return true;
+        result = AreEntryClassesFreeAtSlot(ctx, day, entry, t);
+        return false;
+    };
+    if (sameDaySlot(plan, slot, slot + 1) && neighbour(slot + 1))
+        return true;
+    if (slot > plan.MorgenSlotZahl && slot > 1 && sameDaySlot(plan, slot, slot - 1) && neighbour(slot - 1))
+        return true;
+    if (ctx.weight("G_STATT11", 1) != 0 && slot <= plan.MorgenSlotZahl && slot != 1 &&
+        sameDaySlot(plan, slot, slot - 1) && neighbour(slot - 1))
+        return true;
+    return result;
+}
+
+// --- class lists ---
+
+bool IsClassInList(const TKlassenliste& list, std::size_t klasse)
+{
+    for (std::size_t k = 1; k <= list.Anzahl && k < list.Klassen.size(); ++k)
+        if (list.Klassen[k] == klasse)
+            return true;
+    return false;
+}
+
+bool IsClassListSubset(const TKlassenliste& a, const TKlassenliste& b)
+{
+    for (std::size_t k = 1; k <= a.Anzahl && k < a.Klassen.size(); ++k)
+        if (!IsClassInList(b, a.Klassen[k]))
+            return false;
+    return true;
+}
+
+bool AreClassListsEqual(const TKlassenliste& a, const TKlassenliste& b)
+{
+    if (a.GanzeKlassen && b.GanzeKlassen && a.Anzahl == b.Anzahl)
+        return IsClassListSubset(b, a);
+    if (a.Schuelergruppen && b.Schuelergruppen)
+        return AreSetsEqual(a.Gruppenmenge, b.Gruppenmenge);
+    return false;
+}
+
+// --- instead lessons ---
+
+bool IsTeacherLessonMovedInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                std::size_t slot, std::int32_t from, std::int32_t to)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (e.Slot != slot || e.Lehrer != teacher || !overlappingDates(ctx, day, e, from, to))
+            continue;
+        if (e.VerlegtNach != 0 || (e.has(EntryFlag::Swap) && !e.has(EntryFlag::Excluded)))
+            return true;
+    }
+    return false;
+}
+
+bool DoesTeacherTeachClassesInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                   std::size_t slot, const TKlassenliste& list, std::int32_t from, std::int32_t to)
+{
+    const int lesson = FindTeacherLessonInSlot(ctx, day, teacher, slot);
+    if (lesson <= 0)
+        return false;
+    TKlassenliste own;
+    CollectLessonClasses(ctx, day, static_cast<std::size_t>(lesson), own, false, to, from, slot);
+    return AreClassListsEqual(own, list) && !IsTeacherLessonMovedInSlot(ctx, day, teacher, slot, from, to);
+}
+
+} // namespace korva
