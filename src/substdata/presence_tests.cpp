@@ -10,6 +10,7 @@
 #include "substdata/timetables.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace korva {
@@ -378,6 +379,133 @@ bool CanLessonBeCancelled(const SubstContext& ctx, const TTagesplan& day, std::s
         sameDaySlot(plan, slot, slot - 1) && neighbour(slot - 1))
         return true;
     return result;
+}
+
+namespace {
+
+// Whether every class of the teacher's unit is absent at the slot, and whether all of them are
+// away in mode 1 ("g", the dropped lessons count against extra work).
+bool unitClassesAbsent(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t slot,
+                       std::int32_t from, std::int32_t to, bool& offset)
+{
+    offset = false;
+    TKlassenliste list;
+    CollectLessonClasses(ctx, day, unit, list, false, to, from, 0);
+    if (list.Anzahl == 0)
+        return false;
+    offset = true;
+    for (std::size_t k = 1; k <= list.Anzahl; ++k) {
+        const std::size_t klasse = list.Klassen[k];
+        if (!IsClassAbsentInSlot(ctx, day, klasse, slot, to, from)) {
+            offset = false;
+            return false;
+        }
+        bool modeG = false;
+        for (std::size_t i = 1; i <= day.EintragZahl && !modeG; ++i) {
+            const TVertretungseintrag& a = day.Eintraege[i];
+            modeG = (a.Klasse == klasse || a.has(EntryFlag::WholeSchool)) && !a.has(EntryFlag::NoClassAbsence) &&
+                    a.classAbsenceMode() == 1 && DoesAbsenceCoverSlot(ctx, day, a, slot, from, to);
+        }
+        offset = offset && modeG;
+    }
+    return true;
+}
+
+} // namespace
+
+std::size_t FindFreedLessonOfTeacher(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                     std::size_t teacher, int& balance, bool byBalance)
+{
+    balance = 0;
+    if (!day.Plan || teacher == 0)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag* asked = entry >= 1 && entry <= day.EintragZahl ? &day.Eintraege[entry] : nullptr;
+    if (asked && asked->Lehrer == teacher)
+        return 0;
+    const std::int32_t from = asked ? asked->VonDatum : 0, to = asked ? asked->BisDatum : 0;
+    const std::size_t weekday =
+        IsPermanentPlan(ctx, day) ? (asked ? dayOf(plan, asked->Slot) : 1) : day.Wochentag;
+    if (weekday < 1 || weekday > plan.TageZahl)
+        return 0;
+
+    int given = 0, anstelleCount = 0;
+    std::vector<std::size_t> freed;
+    std::uint32_t anstellePeriods = 0;
+    for (std::size_t p = 1; p <= plan.StundenProTag; ++p) {
+        const std::size_t s = plan.slotAt(weekday, p);
+        if (s == 0)
+            continue;
+        const int u = FindTeacherLessonInSlot(ctx, day, teacher, s);
+        bool offset = false;
+        bool free = u > 0 && unitClassesAbsent(ctx, day, static_cast<std::size_t>(u), s, from, to, offset);
+        bool ownReplaced = false, ownMoved = false, substitutes = false, insteadGiven = false, anstelle = false,
+             paid = false;
+        if (IsTeacherFreeOfAbsenceInSlot(ctx, day, teacher, s, from, to)) {
+            for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
+                const TVertretungseintrag& x = day.Eintraege[j];
+                if (j == entry || x.Slot != s || (x.Flags & (kNotPlainLesson | EntryFlag::WholeSchool)) ||
+                    !sameDates(ctx, day, x, from, to))
+                    continue;
+                if (free && x.Lehrer == teacher && x.Vertreter == teacher) {
+                    free = offset = false; // he holds that lesson after all
+                    continue;
+                }
+                if (x.Lehrer == x.Vertreter)
+                    continue;
+                if (x.Lehrer == teacher) {
+                    ownReplaced = true;
+                    ownMoved = ownMoved || x.VerlegtNach != 0;
+                }
+                if (x.Vertreter == teacher) {
+                    substitutes = true;
+                    insteadGiven = insteadGiven || x.VerlegtVon != 0;
+                    if (x.kind() == 5) {
+                        anstelle = true;
+                        const std::string text = x.Kommentar.str();
+                        for (std::size_t q = 1; q <= plan.StundenProTag && q < 32; ++q) {
+                            const std::string mark = "(" + plan.Stunden[q].Kuerzel.str() + ".";
+                            if (text.find(mark) != std::string::npos)
+                                anstellePeriods |= 1u << q;
+                        }
+                    }
+                    paid = paid || x.has(EntryFlag::ExtraWork);
+                }
+            }
+        } else {
+            offset = false;
+        }
+        const bool counts = byBalance || !paid;
+        int r = 0;
+        if (u <= 0) {
+            if (substitutes && !insteadGiven)
+                r = -1;
+            if (anstelle)
+                ++anstelleCount;
+        } else if (ownReplaced || free) {
+            r = ownReplaced ? ((!ownMoved && !substitutes) ? 1 : 0) : 1;
+            if (substitutes && !insteadGiven && counts)
+                --r;
+            if (!ownReplaced && !offset && counts)
+                --r;
+            if (paid || !anstelle)
+                ++given;
+        }
+        balance += r;
+        if ((free && offset) || ownReplaced)
+            freed.push_back(s);
+    }
+    if (!((byBalance && balance > 0) || (!byBalance && given > anstelleCount)))
+        return 0;
+    freed.erase(std::remove_if(freed.begin(), freed.end(),
+                               [&](std::size_t s) {
+                                   const std::size_t p = periodOf(plan, s);
+                                   return p < 32 && (anstellePeriods >> p & 1u);
+                               }),
+                freed.end());
+    if (asked && std::find(freed.begin(), freed.end(), asked->Slot) != freed.end())
+        return asked->Slot;
+    return freed.empty() ? 0 : *std::min_element(freed.begin(), freed.end());
 }
 
 // --- class lists ---

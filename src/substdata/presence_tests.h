@@ -59,6 +59,12 @@ bool IsLessonAtEdgeOfClassDay(const SubstContext& ctx, const TTagesplan& day, st
 // Whether the lesson of the entry may be dropped without a substitute.
 bool CanLessonBeCancelled(const SubstContext& ctx, const TTagesplan& day, std::size_t entry);
 
+// The slot of a lesson of the teacher that his absent classes freed on the day and that he may
+// give instead of the entry (0 if none); `balance` counts those not given yet. `byBalance`
+// decides by that count instead of by the paid and "anstelle" entries.
+std::size_t FindFreedLessonOfTeacher(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                     std::size_t teacher, int& balance, bool byBalance);
+
 // --- class lists ---
 bool AreClassListsEqual(const TKlassenliste& a, const TKlassenliste& b);
 bool IsClassInList(const TKlassenliste& list, std::size_t klasse);

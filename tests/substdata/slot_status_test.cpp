@@ -521,3 +521,27 @@ TEST_F(PresenceTests, WhichLessonsMayBeDropped)
     d->entry(last).Flags |= EntryKind::Schulaufgabe;
     EXPECT_FALSE(CanLessonBeCancelled(ctx, *d, last));
 }
+
+TEST_F(PresenceTests, FreedLessonsToGiveInstead)
+{
+    struct Case {
+        int mode;
+        std::size_t slot;
+        int balance;
+    };
+    // Mei's class 5a away in period 1: with mode "g" the freed lesson can be given instead.
+    for (const Case c : {Case{1, 1, 1}, Case{0, 0, 0}}) {
+        auto d = newDay();
+        classAbsence(*d, 1, periods({1}), c.mode);
+        int balance = -1;
+        EXPECT_EQ(FindFreedLessonOfTeacher(ctx, *d, 0, 1, balance, true), c.slot) << "mode " << c.mode;
+        EXPECT_EQ(balance, c.balance) << "mode " << c.mode;
+    }
+    // Once he substitutes somewhere else the freed lesson is used up.
+    auto d = newDay();
+    classAbsence(*d, 1, periods({1}), 1);
+    substitution(*d, 2, 2, 1);
+    int balance = -1;
+    EXPECT_EQ(FindFreedLessonOfTeacher(ctx, *d, 0, 1, balance, true), 0u);
+    EXPECT_EQ(balance, 0);
+}
