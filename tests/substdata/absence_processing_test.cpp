@@ -1,0 +1,293 @@
+#include "subst_fixture.h"
+
+#include "plandata/tdaten2.h"
+#include "substdata/absence_processing.h"
+#include "substdata/day_records.h"
+#include "substdata/entry_maintenance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace korva;
+using namespace subst_tests;
+
+namespace {
+
+std::uint32_t periods(std::initializer_list<int> list)
+{
+    std::uint32_t mask = 0;
+    for (int p : list)
+        mask |= 1u << p;
+    return mask;
+}
+
+class AbsenceProcessing : public SubstTest {
+protected:
+    AbsenceProcessing()
+    {
+        // Sch holds both Monday duties; Mei teaches in R1 in period 1.
+        plan().Lehrer[2]->Aufsichten[1] = 1;
+        plan().Lehrer[2]->Aufsichten[2] = 2;
+        plan().Raeume[1]->Belegung[1] = TRaumbelegung{1, 1};
+        plan().Lehrer[1]->Raeume[1].Anzahl = 1;
+        plan().Lehrer[1]->Raeume[1].Raum[1] = 1;
+    }
+    std::size_t absence(TTagesplan& d, const std::function<void(TVertretungseintrag&)>& fill)
+    {
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Flags = EntryFlag::Absence;
+        fill(e);
+        AddAbsenceEntry(ctx, d, e, false);
+        for (std::size_t i = 1; i <= d.EintragZahl; ++i)
+            if (d.entry(i) == e)
+                return i;
+        return 0;
+    }
+    std::size_t teacherAway(TTagesplan& d, std::uint16_t teacher, std::uint32_t mask)
+    {
+        return absence(d, [&](TVertretungseintrag& e) {
+            e.Lehrer = teacher;
+            e.Stundenmaske = mask;
+        });
+    }
+    std::string refresh(TTagesplan& d)
+    {
+        std::string message;
+        RefreshDayFromAbsences(ctx, d, message, false);
+        return message;
+    }
+    // The entries after the absence block, as (flags, teacher, class, slot).
+    std::vector<std::array<std::uint32_t, 4>> generated(const TTagesplan& d)
+    {
+        std::vector<std::array<std::uint32_t, 4>> list;
+        for (std::size_t i = 1; i <= d.EintragZahl; ++i)
+            if (!d.entry(i).isAbsence())
+                list.push_back({d.entry(i).Flags & ~EntryFlag::NoClassAbsence, d.entry(i).Lehrer, d.entry(i).Klasse,
+                                d.entry(i).Slot});
+        return list;
+    }
+    // The first entry of the slot with the flag (0: the first lesson entry).
+    std::size_t find(const TTagesplan& d, std::uint16_t slot, std::uint32_t flag = 0)
+    {
+        for (std::size_t i = 1; i <= d.EintragZahl; ++i) {
+            const TVertretungseintrag& e = d.entry(i);
+            if (e.isAbsence() || e.Slot != slot)
+                continue;
+            if (flag != 0 ? e.has(flag) : !(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour)))
+                return i;
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(AbsenceProcessing, AbsentTeacherGivesHisLessonsAndDutiesAway)
+{
+    IncludeSetMember(9 + 1, ctx.Stundenplaene[0].Listen[ListSet::Sonderstunden]);
+    plan().Lehrer[2]->Plan[4] = -9; // a special hour that needs a substitute
+    plan().Lehrer[2]->Plan[5] = -8; // one that does not
+    auto d = newDay();
+    teacherAway(*d, 2, 0xFFFFFFFFu);
+    EXPECT_EQ(refresh(*d), "");
+    const auto first = generated(*d);
+    const std::vector<std::array<std::uint32_t, 4>> expected = {
+        {0xC40, 2, 1, 3},  // duty 1, before period 3
+        {0xC40, 2, 2, 2},  // duty 2, after period 2
+        {0x440, 2, 2, 2},  // his lesson in 5b
+        {0x2440, 2, 9, 4}, // the special hour
+    };
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(d->entry(find(*d, 2)).Einheit, 2);
+    EXPECT_TRUE(d->Geaendert);
+    // A second run finds every entry again.
+    refresh(*d);
+    EXPECT_EQ(generated(*d), expected);
+
+    // Absent only in period 3: the duty before period 3 and the one after period 2 are in that
+    // break; nothing else.
+    auto p3 = newDay();
+    teacherAway(*p3, 2, periods({3}));
+    refresh(*p3);
+    EXPECT_EQ(generated(*p3), (std::vector<std::array<std::uint32_t, 4>>{{0xC40, 2, 1, 3}, {0xC40, 2, 2, 2}}));
+}
+
+TEST_F(AbsenceProcessing, CoupledLessonsNameAClassThatIsThere)
+{
+    auto d = newDay();
+    teacherAway(*d, 3, periods({3}));
+    absence(*d, [](TVertretungseintrag& e) {
+        e.Klasse = 3;
+        e.Stundenmaske = periods({3});
+    });
+    refresh(*d);
+    // Kra's plan holds the 5c unit of the coupling; 5c is away, so the entry names 5a.
+    const std::size_t lesson = find(*d, 3);
+    ASSERT_NE(lesson, 0u);
+    EXPECT_EQ(d->entry(lesson).Klasse, 1);
+    EXPECT_EQ(d->entry(lesson).Einheit, 3);
+
+    // Every class of the coupling away: the lesson needs nothing.
+    auto all = newDay();
+    teacherAway(*all, 3, periods({3}));
+    for (std::uint16_t k : {1, 2, 3})
+        absence(*all, [&](TVertretungseintrag& e) {
+            e.Klasse = k;
+            e.Stundenmaske = periods({3});
+        });
+    refresh(*all);
+    EXPECT_EQ(find(*all, 3), 0u);
+}
+
+TEST_F(AbsenceProcessing, EntriesWithoutCauseGoWithTheirSubstitutes)
+{
+    auto d = newDay();
+    const std::size_t away = teacherAway(*d, 2, periods({2}));
+    refresh(*d);
+    const std::size_t lesson = find(*d, 2);
+    ASSERT_NE(lesson, 0u);
+    ASSERT_FALSE(d->entry(lesson).has(EntryFlag::Supervision));
+    d->entry(lesson).Vertreter = 1;
+    RemoveDayEntry(ctx, *d, away);
+    refresh(*d);
+    EXPECT_TRUE(generated(*d).empty());
+}
+
+TEST_F(AbsenceProcessing, SubstituteWhoBecomesAbsentIsTakenOut)
+{
+    auto d = newDay();
+    teacherAway(*d, 2, periods({2}));
+    refresh(*d);
+    // Mei substitutes Sch's lesson in period 2 and the duty after it.
+    for (std::size_t i = 1; i <= d->EintragZahl; ++i)
+        if (!d->entry(i).isAbsence())
+            d->entry(i).Vertreter = 1;
+    // Her duties are kept although she is away.
+    for (std::size_t i = 1; i <= d->EintragZahl; ++i)
+        if (d->entry(i).has(EntryFlag::Supervision))
+            d->entry(i).Flags |= EntryFlag::KeptDespiteConflict;
+    teacherAway(*d, 1, periods({2}));
+    const std::string message = refresh(*d);
+    EXPECT_NE(message.find("11.3. "), std::string::npos);
+    EXPECT_NE(message.find(" :\r\n   Meier wurde aus Vertretung entfernt.\r\n"), std::string::npos);
+    EXPECT_EQ(message.find("Aufsicht"), std::string::npos); // the kept duties are not mentioned
+    std::size_t lessons = 0;
+    for (std::size_t i = 1; i <= d->EintragZahl; ++i) {
+        const TVertretungseintrag& e = d->entry(i);
+        if (e.isAbsence() || e.Slot != 2)
+            continue;
+        if (e.has(EntryFlag::Supervision))
+            EXPECT_EQ(e.Vertreter, 1);
+        else {
+            EXPECT_EQ(e.Vertreter, 0);
+            ++lessons;
+        }
+    }
+    EXPECT_EQ(lessons, 1u);
+}
+
+TEST_F(AbsenceProcessing, AbsentRoomGivesARoomChange)
+{
+    auto d = newDay();
+    absence(*d, [](TVertretungseintrag& e) {
+        e.Raum = 1;
+        e.Stundenmaske = periods({1});
+    });
+    refresh(*d);
+    const std::size_t change = find(*d, 1);
+    ASSERT_NE(change, 0u);
+    const TVertretungseintrag& e = d->entry(change);
+    EXPECT_EQ(e.Flags & ~EntryFlag::NoClassAbsence, 0x200040Bu);
+    EXPECT_EQ(e.Kommentar.str(), "Raum\xE4nderung");
+    EXPECT_EQ(e.Lehrer, 1);
+    EXPECT_EQ(e.Vertreter, 1); // she is free to give it herself
+    EXPECT_EQ(e.Raum, 1);
+    EXPECT_EQ(e.Einheit, 1);
+    const std::size_t count = d->EintragZahl;
+    refresh(*d);
+    EXPECT_EQ(d->EintragZahl, count);
+}
+
+TEST_F(AbsenceProcessing, WholeSchoolAbsenceStopsEveryEntryOfItsPeriods)
+{
+    auto d = newDay();
+    absence(*d, [](TVertretungseintrag& e) {
+        e.Flags |= EntryFlag::WholeSchool;
+        e.Stundenmaske = periods({2});
+    });
+    teacherAway(*d, 2, periods({2, 3}));
+    refresh(*d);
+    // Only the duty before period 3 (searched at its own slot, period 3) is entered.
+    EXPECT_EQ(generated(*d), (std::vector<std::array<std::uint32_t, 4>>{{0xC40, 2, 1, 3}}));
+}
+
+TEST_F(AbsenceProcessing, DoubleBookedSubstituteRoomIsCleared)
+{
+    auto d = newDay();
+    // Two substitutions in period 4 in R2 with different substitutes.
+    auto addSub = [&](std::uint16_t absent, std::uint16_t substitute, std::uint32_t flags) {
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = 4;
+        e.Lehrer = absent;
+        e.Vertreter = substitute;
+        e.Vertretungsraum = 2;
+        e.Flags = flags;
+        AddSubstitutionEntry(ctx, *d, e);
+        return d->EintragZahl;
+    };
+    const std::size_t a = addSub(2, 1, 0);
+    const std::size_t b = addSub(3, 3, EntryFlag::Exam);
+    const std::string message = refresh(*d);
+    EXPECT_NE(message.find("Mehrfache Raumbelegung R2 wurde entfernt."), std::string::npos);
+    EXPECT_EQ(d->entry(a).Vertretungsraum, 0);
+    EXPECT_EQ(d->entry(b).Vertretungsraum, 2); // exam entries keep their room
+}
+
+TEST_F(AbsenceProcessing, ClassTestGetsItsSupervisor)
+{
+    auto d = newDay();
+    absence(*d, [](TVertretungseintrag& e) {
+        e.Flags |= EntryKind::Schulaufgabe;
+        e.Klasse = 1;
+        e.Lehrer = 3;
+        e.Raum = 2;
+        e.Stundenmaske = periods({1});
+    });
+    refresh(*d);
+    const std::size_t test = find(*d, 1);
+    ASSERT_NE(test, 0u);
+    const TVertretungseintrag& e = d->entry(test);
+    EXPECT_EQ(e.kind(), EntryKind::Schulaufgabe);
+    EXPECT_EQ(e.Kommentar.str(), "Schulaufgabe");
+    EXPECT_EQ(e.Lehrer, 1);
+    EXPECT_EQ(e.Vertreter, 3);
+    EXPECT_EQ(e.Vertretungsraum, 2);
+    EXPECT_TRUE(e.has(EntryFlag::RoomAbsent));
+}
+
+TEST_F(AbsenceProcessing, PermanentPlanEntriesFollowTheirAbsence)
+{
+    auto p = newPermanentPlan();
+    const std::int32_t from = kMonday, to = kMonday + 6;
+    const std::size_t away = absence(*p, [&](TVertretungseintrag& e) {
+        e.Lehrer = 1;
+        e.VonDatum = from;
+        e.BisDatum = to;
+    });
+    GenerateAbsenceEntries(ctx, *p);
+    // Mei's lessons on Monday and Tuesday.
+    const auto first = generated(*p);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0][3], 1u);
+    EXPECT_EQ(first[1][3], 8u);
+    // A longer absence carries its entries along instead of adding new ones.
+    p->entry(away).BisDatum = to + 7;
+    GenerateAbsenceEntries(ctx, *p);
+    ASSERT_EQ(generated(*p).size(), 2u);
+    for (std::size_t i = 1; i <= p->EintragZahl; ++i)
+        EXPECT_EQ(p->entry(i).BisDatum, to + 7);
+    EXPECT_EQ(GetPermanentAbsenceCause(ctx, *p, find(*p, 1)), AbsenceCause::Teacher);
+}
