@@ -71,6 +71,9 @@ public:
     // Lets the user pick a replacement for a missing or broken plan file (a file dialog preset
     // with `preset`); empty when nothing was chosen, which is all the default can answer.
     virtual std::string ChooseTimetableFile(SubstContext&, const std::string& /*preset*/) { return {}; }
+    // Lets the user pick a folder for the substitution data (a folder dialog); empty when
+    // nothing was chosen, which is all the default can answer.
+    virtual std::string ChooseDataFolder(SubstContext&) { return {}; }
 };
 
 class SubstContext {
