@@ -924,4 +924,239 @@ void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& mes
         ShowWarning(message);
 }
 
+namespace {
+
+constexpr std::uint32_t kMatchFlags = 0xA980; // absence, all classes, duty, special hour, excluded
+constexpr std::uint16_t kUnitSupervised = 0x200;
+
+// The teacher of the unit that supervises the supervised unit u (0 when none).
+std::size_t supervisingTeacher(const tdaten2& plan, std::size_t u)
+{
+    for (std::size_t w = 1; w <= plan.EinheitenZahl; ++w) {
+        const TEinheit* unit = plan.unit(w);
+        if (!unit || !(unit->Flags & kUnitSupervising))
+            continue;
+        for (std::size_t k = 1; k < unit->Betreut.size() && unit->Betreut[k] != 0; ++k)
+            if (unit->Betreut[k] == u)
+                return unit->Lehrer;
+    }
+    return 0;
+}
+
+bool sameLesson(const tdaten2& plan, const TVertretungseintrag& p, const TVertretungseintrag& q)
+{
+    return p.Klasse == q.Klasse || (p.Einheit != 0 && q.Einheit != 0 && AreInSameCoupling(plan, p.Einheit, q.Einheit));
+}
+
+} // namespace
+
+bool IsEntryInPermanentPlan(const TTagesplan& permanent, const TVertretungseintrag& e, std::int32_t date)
+{
+    for (std::size_t i = 1; i <= permanent.EintragZahl; ++i) {
+        const TVertretungseintrag& p = permanent.Eintraege[i];
+        if (p.Lehrer != e.Lehrer)
+            continue;
+        if (p.Klasse != e.Klasse &&
+            !(!(e.Flags & (EntryFlag::SpecialHour | EntryFlag::Supervision | EntryFlag::Absence)) && p.Lehrer != 0))
+            continue;
+        if (p.Raum != e.Raum && !(!e.isAbsence() && p.Lehrer != 0))
+            continue;
+        if ((p.Flags & kMatchFlags) != (e.Flags & kMatchFlags) || date < p.VonDatum || date > p.BisDatum)
+            continue;
+        if (!e.isAbsence() && p.Slot != e.Slot)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool MergePermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& p, bool apply)
+{
+    if (!day.Plan)
+        return false;
+    const tdaten2& plan = *day.Plan;
+    std::size_t match = 0;
+    for (std::size_t i = 1; i <= day.EintragZahl && match == 0; ++i) {
+        const TVertretungseintrag& q = day.Eintraege[i];
+        if (p.Lehrer != 0 && p.Lehrer != q.Lehrer)
+            continue;
+        const bool plainP =
+            !(p.Flags & (EntryFlag::SplitLesson | EntryFlag::SpecialHour | EntryFlag::Supervision | EntryFlag::Absence));
+        if (p.Klasse != 0 && p.Klasse != q.Klasse && !(plainP && q.Lehrer != 0))
+            continue;
+        if (p.Raum != 0 && p.Raum != q.Raum)
+            continue;
+        if ((p.Flags & kMatchFlags) != (q.Flags & kMatchFlags))
+            continue;
+        if (!p.isAbsence() && (p.Slot != q.Slot || p.Lehrer != q.Lehrer || !sameLesson(plan, p, q)))
+            continue;
+        match = i;
+    }
+    if (match == 0)
+        return false;
+    if (!apply)
+        return true;
+
+    std::size_t k = match;
+    TVertretungseintrag* q = &day.Eintraege[k];
+    q->Flags |= EntryFlag::FromPermanentPlan;
+    if (!q->isAbsence() && p.Vertreter != 0 && q->Vertreter == p.Vertreter)
+        q->Flags |= EntryFlag::SubstituteFromPermanent;
+    if (q->Fehlgrund == 0)
+        q->Fehlgrund = p.Fehlgrund;
+    if (q->Art == 0)
+        q->Art = p.Art;
+    if (q->Kategorie == 0)
+        q->Kategorie = p.Kategorie;
+    if (q->isAbsence())
+        q->Stundenmaske = 0xFFFFFFFFu;
+    day.Geaendert = 1;
+
+    const std::uint16_t cancelled = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'e');
+    const std::uint32_t kind = q->kind();
+    const bool kindTakesSubstitute = kind == 0 || kind == 2 || kind == 4 || kind == 5 || kind == 6 || kind == 7 ||
+                                     kind == 9 || kind == 10 || kind == 11 || kind == 12 || kind == 13;
+    if (!q->isAbsence() && kindTakesSubstitute && p.Vertreter != 0 && q->Vertreter != p.Vertreter) {
+        std::size_t other = 0;
+        const int status = GetTeacherStatusForEntry(ctx, day, GetEntryTimeGrid(day, k), k, other, p.Vertreter);
+        const bool together = (p.Flags & 0x9F) == EntryKind::ZusammenMit;
+        const bool free = status == 0 || status == 1 || status == 6 || (together && (status == 3 || status == 5));
+        if (free) {
+            if (q->has(EntryFlag::SubstituteFromPermanent))
+                RemoveSubstituteTeacher(ctx, day, k, false);
+            q = k != 0 ? &day.Eintraege[k] : nullptr;
+            if (q && q->Vertreter == 0 && q->Art != cancelled) {
+                const std::uint32_t formerKind = q->kind();
+                q->Vertreter = p.Vertreter;
+                q->Art = p.Art;
+                q->Kategorie = p.Kategorie;
+                q->Flags = (q->Flags & ~EntryFlag::KindMask) | EntryFlag::Nachtrag | EntryFlag::FromPermanentPlan |
+                           EntryFlag::SubstituteFromPermanent;
+                const std::uint32_t pk = p.kind();
+                if (pk == 4 || pk == 5 || pk == 6 || pk == 7 || pk == 13 || formerKind == 10 || formerKind == 12) {
+                    q->Flags |= pk;
+                    q->Kommentar = p.Kommentar;
+                }
+                if (q->kind() == 0 && q->Vertreter != q->Lehrer) {
+                    q->Flags |= EntryFlag::ExtraWork;
+                    SetEntrySubstitutionType(day, k, 'm', true);
+                } else {
+                    q->Flags &= ~EntryFlag::ExtraWork;
+                    const std::uint32_t ck = q->kind();
+                    if (ck < ctx.Listen.KommentarTabelle.size())
+                        SetEntrySubstitutionType(day, k, ctx.Listen.KommentarTabelle[ck].Artzeichen, true);
+                }
+                if (pk == EntryKind::Statt && q->VerlegtVon == 0)
+                    q->VerlegtVon = p.VerlegtVon;
+            }
+        }
+    }
+    if (k == 0)
+        return true;
+    q = &day.Eintraege[k];
+    if (!q->isAbsence() && p.Vertreter == 0 && q->has(EntryFlag::SubstituteFromPermanent))
+        q->Flags &= ~EntryFlag::SubstituteFromPermanent;
+    if (!q->isAbsence() && p.Vertreter == 0 && p.Vertretungsraum == 0 && q->Vertreter == 0 &&
+        q->Vertretungsraum == 0 && q->Kommentar.empty() && !p.Kommentar.empty()) {
+        q->Kommentar = p.Kommentar;
+        q->Flags |= EntryFlag::Nachtrag;
+    }
+    if (q->Raum != p.Raum)
+        q->Raum = 0;
+    if (!(q->Flags & (EntryFlag::SpecialHour | EntryFlag::Supervision | EntryFlag::Absence)) && q->Vertreter != 0 &&
+        p.Vertretungsraum != 0 && p.Vertretungsraum != q->Vertretungsraum &&
+        GetRoomStatusForEntry(ctx, day, p.Vertretungsraum, k) < 2) {
+        if (q->has(EntryFlag::RoomFromPermanent))
+            RemoveSubstituteRoom(ctx, day, k, false);
+        if (k != 0 && day.Eintraege[k].Vertretungsraum == 0) {
+            day.Eintraege[k].Vertretungsraum = p.Vertretungsraum;
+            day.Eintraege[k].Flags |= 0x1004400u;
+        }
+    }
+    if (k != 0 && !day.Eintraege[k].isAbsence() && p.Vertretungsraum == 0 &&
+        day.Eintraege[k].has(EntryFlag::RoomFromPermanent)) {
+        day.Eintraege[k].Flags &= ~EntryFlag::RoomFromPermanent;
+        RemoveSubstituteRoom(ctx, day, k, false);
+    }
+    return true;
+}
+
+void AddPermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& p)
+{
+    TVertretungseintrag copy = p;
+    copy.Flags |= EntryFlag::FromPermanentPlan | EntryFlag::Nachtrag;
+    if (copy.isAbsence())
+        copy.Stundenmaske = 0xFFFFFFFFu;
+    bool extraWork = !(p.Flags & 0x289Fu) && p.Vertreter != 0 && p.Vertreter != p.Lehrer;
+    if (extraWork && day.Plan) {
+        const int u = FindTeacherLessonInSlot(ctx, day, p.Lehrer, p.Slot);
+        const TEinheit* unit = u > 0 ? day.Plan->unit(static_cast<std::size_t>(u)) : nullptr;
+        if (unit && (unit->Flags & kUnitSupervised) &&
+            supervisingTeacher(*day.Plan, static_cast<std::size_t>(u)) == p.Vertreter)
+            extraWork = false;
+    }
+    if (extraWork)
+        copy.Flags |= EntryFlag::ExtraWork;
+    else
+        copy.Flags &= ~EntryFlag::ExtraWork;
+    if (p.Vertreter != 0)
+        copy.Flags |= EntryFlag::SubstituteFromPermanent;
+    if (p.Vertretungsraum != 0)
+        copy.Flags |= EntryFlag::RoomFromPermanent;
+    std::size_t index = 0;
+    if (copy.isAbsence()) {
+        if (!AddAbsenceEntry(ctx, day, copy, false))
+            return;
+        index = FindMatchingEntry(day, copy);
+    } else {
+        if (!AddSubstitutionEntry(ctx, day, copy))
+            return;
+        index = day.EintragZahl;
+    }
+    day.Geaendert = 1;
+    if (index != 0)
+        ctx.Hooks->BookEntryExtraWork(ctx, day, index, false);
+}
+
+void ApplyPermanentPlanToDay(SubstContext& ctx, const TTagesplan& permanent, TTagesplan& day, std::string& message,
+                             bool show)
+{
+    message.clear();
+    if (!day.Plan)
+        return;
+    const tdaten2& plan = *day.Plan;
+    for (int pass = 1; pass <= 2; ++pass) {
+        for (std::size_t i = 1; i <= permanent.EintragZahl; ++i) {
+            const TVertretungseintrag& p = permanent.Eintraege[i];
+            if (p.has(EntryFlag::Excluded) || day.Datum < p.VonDatum || day.Datum > p.BisDatum)
+                continue;
+            if (!p.isAbsence() && dayOf(plan, p.Slot) != day.Wochentag)
+                continue;
+            if (MergePermanentEntry(ctx, day, p, pass == 2))
+                continue;
+            // A lesson the teacher does not give on this day (another phase, another timetable).
+            if (!p.isAbsence() && p.Lehrer != 0 && FindTeacherLessonInSlot(ctx, day, p.Lehrer, p.Slot) == 0)
+                continue;
+            AddPermanentEntry(ctx, day, p);
+        }
+    }
+    for (std::size_t i = day.EintragZahl; i >= 1; --i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (!e.has(EntryFlag::FromPermanentPlan))
+            continue;
+        bool stays = IsEntryInPermanentPlan(permanent, e, day.Datum);
+        if (stays && !(e.Flags & 0x2880u) && e.Lehrer != 0) {
+            const int u = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot);
+            stays = u != 0 && !(u > 0 && AreAllLessonClassesAbsent(ctx, day, static_cast<std::size_t>(u), e.Slot,
+                                                                    e.VonDatum, e.BisDatum));
+        }
+        if (!stays) {
+            DeleteDayEntry(ctx, day, i);
+            day.Geaendert = 1;
+        }
+    }
+    if (ctx.isSubstitutionPlanner())
+        RefreshDayFromAbsences(ctx, day, message, show);
+}
+
 } // namespace korva

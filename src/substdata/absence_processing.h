@@ -30,6 +30,16 @@ void GenerateAbsenceEntries(SubstContext& ctx, TTagesplan& permanent);
 // removals are listed in `message` (and shown as a warning when `show`).
 void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& message, bool show = true);
 
+// Merges the permanent plan of the day's timetable into the day: its entries for the date are
+// taken over or completed, taken-over entries it no longer holds leave; in the substitution
+// planner the day is then refreshed from its absences.
+void ApplyPermanentPlanToDay(SubstContext& ctx, const TTagesplan& permanent, TTagesplan& day, std::string& message,
+                             bool show = true);
+// Finds the day entry matching a permanent entry; with `apply` the permanent values go into it.
+bool MergePermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& permanent, bool apply);
+void AddPermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& permanent);
+bool IsEntryInPermanentPlan(const TTagesplan& permanent, const TVertretungseintrag& entry, std::int32_t date);
+
 void GenerateEntriesForAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, std::size_t absence, std::size_t slot);
 void ApplyClassTestAtSlot(SubstContext& ctx, TTagesplan& day, std::size_t absence, std::size_t slot);
 

@@ -291,3 +291,102 @@ TEST_F(AbsenceProcessing, PermanentPlanEntriesFollowTheirAbsence)
         EXPECT_EQ(p->entry(i).BisDatum, to + 7);
     EXPECT_EQ(GetPermanentAbsenceCause(ctx, *p, find(*p, 1)), AbsenceCause::Teacher);
 }
+
+namespace {
+
+class PermanentMerge : public AbsenceProcessing {
+protected:
+    // Kra gives Mei's Monday lesson in period 1 for a month.
+    TVertretungseintrag permanentSubstitution() const
+    {
+        TVertretungseintrag p;
+        p.Slot = 1;
+        p.Lehrer = 1;
+        p.Klasse = 1;
+        p.Einheit = 1;
+        p.Vertreter = 3;
+        p.Stundenmaske = 0;
+        p.VonDatum = kMonday - 7;
+        p.BisDatum = kMonday + 30;
+        return p;
+    }
+    std::unique_ptr<TTagesplan> permanentWith(const TVertretungseintrag& p)
+    {
+        auto plan = newPermanentPlan();
+        AddSubstitutionEntry(ctx, *plan, p);
+        return plan;
+    }
+    std::string apply(const TTagesplan& permanent, TTagesplan& day)
+    {
+        std::string message;
+        ApplyPermanentPlanToDay(ctx, permanent, day, message, false);
+        return message;
+    }
+};
+
+} // namespace
+
+TEST_F(PermanentMerge, PermanentSubstitutionIsTakenOverOnce)
+{
+    auto permanent = permanentWith(permanentSubstitution());
+    auto d = newDay();
+    apply(*permanent, *d);
+    ASSERT_EQ(d->EintragZahl, 1u);
+    const TVertretungseintrag& e = d->entry(1);
+    EXPECT_EQ(e.Vertreter, 3);
+    EXPECT_TRUE(e.has(EntryFlag::FromPermanentPlan));
+    EXPECT_TRUE(e.has(EntryFlag::SubstituteFromPermanent));
+    EXPECT_TRUE(e.has(EntryFlag::ExtraWork));
+    EXPECT_TRUE(IsEntryInPermanentPlan(*permanent, e, kMonday));
+    EXPECT_FALSE(IsEntryInPermanentPlan(*permanent, e, kMonday + 31));
+    apply(*permanent, *d);
+    EXPECT_EQ(d->EintragZahl, 1u);
+
+    // Another weekday and a slot without the teacher's lesson get nothing.
+    auto tuesday = newDay(kMonday + 1);
+    apply(*permanent, *tuesday);
+    EXPECT_EQ(tuesday->EintragZahl, 0u);
+    TVertretungseintrag elsewhere = permanentSubstitution();
+    elsewhere.Slot = 4;
+    auto other = permanentWith(elsewhere);
+    auto d2 = newDay();
+    apply(*other, *d2);
+    EXPECT_EQ(d2->EintragZahl, 0u);
+}
+
+TEST_F(PermanentMerge, TakenOverEntryLeavesWhenItsClassIsAway)
+{
+    auto permanent = permanentWith(permanentSubstitution());
+    auto d = newDay();
+    apply(*permanent, *d);
+    ASSERT_EQ(d->EintragZahl, 1u);
+    absence(*d, [](TVertretungseintrag& e) {
+        e.Klasse = 1;
+        e.Stundenmaske = periods({1});
+    });
+    apply(*permanent, *d);
+    EXPECT_EQ(generated(*d).size(), 0u);
+}
+
+TEST_F(PermanentMerge, DaySubstituteSetByHandStays)
+{
+    auto permanent = permanentWith(permanentSubstitution());
+    auto d = newDay();
+    TVertretungseintrag own;
+    ResetDayEntry(ctx, own);
+    own.Slot = 1;
+    own.Lehrer = 1;
+    own.Klasse = 1;
+    own.Einheit = 1;
+    own.Vertreter = 2;
+    AddSubstitutionEntry(ctx, *d, own);
+    apply(*permanent, *d);
+    ASSERT_EQ(d->EintragZahl, 1u);
+    EXPECT_EQ(d->entry(1).Vertreter, 2);
+    EXPECT_TRUE(d->entry(1).has(EntryFlag::FromPermanentPlan));
+    // Without a substitute of its own the entry takes the free permanent one.
+    d->entry(1).Vertreter = 0;
+    apply(*permanent, *d);
+    EXPECT_EQ(d->entry(1).Vertreter, 3);
+    EXPECT_TRUE(d->entry(1).has(EntryFlag::SubstituteFromPermanent));
+}
