@@ -7,6 +7,7 @@
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
@@ -823,6 +824,9 @@ void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& mes
                     continue;
                 message += DescribeSubstitutionEntry(ctx, day, j) + " :\r\n   " + FormatTeacherName(day, a.Lehrer, 2) +
                            " wurde aus Vertretung entfernt.\r\n";
+                if (e.VerlegtNach != 0)
+                    message += "   Die Vertretung war Teil folgender Vertretungskette:\r\n   " +
+                               FormatSubstitutionChainText(ctx, day, j) + "\r\n   \xDC" "berpr\xFC" "fen Sie den Rest!\r\n";
                 std::size_t k = j;
                 RemoveSubstituteTeacher(ctx, day, k, false);
                 if (k != 0)
@@ -1157,6 +1161,128 @@ void ApplyPermanentPlanToDay(SubstContext& ctx, const TTagesplan& permanent, TTa
     }
     if (ctx.isSubstitutionPlanner())
         RefreshDayFromAbsences(ctx, day, message, show);
+}
+
+namespace {
+
+constexpr std::size_t kMaxChainLinks = 10;
+
+// The next (or previous) link of a relocation chain seen from entry `index` of `day`: the
+// record is fetched into `holder`; nullptr when there is no link.
+TTagesplan* chainNeighbour(SubstContext& ctx, const TTagesplan& day, std::size_t index, bool forward,
+                           DayHandle& holder, std::size_t& found)
+{
+    found = 0;
+    if (!validIndex(day, index) || !day.Plan)
+        return nullptr;
+    const TVertretungseintrag e = day.Eintraege[index];
+    const std::uint16_t reference = forward ? e.VerlegtNach : e.VerlegtVon;
+    if (reference == 0)
+        return nullptr;
+    std::int32_t date = day.Datum;
+    ShiftDateBySchoolDays(ctx, *day.Plan, date, reference);
+    DayHandle next = GetDayPlan(ctx, date);
+    if (!next || !next->Plan)
+        return nullptr;
+    const std::size_t slot = reference & 0xFF;
+    for (std::size_t j = 1; j <= next->EintragZahl; ++j) {
+        const TVertretungseintrag& x = next->Eintraege[j];
+        if ((x.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::SpecialHour)) ||
+            x.Slot != slot)
+            continue;
+        // The same lesson: its teacher gives it there, and the class is in that lesson's coupling.
+        const std::size_t teacher = forward ? x.Vertreter : x.Lehrer;
+        if (teacher == 0 || teacher != (forward ? e.Lehrer : e.Vertreter))
+            continue;
+        const std::size_t lessonSlot = forward ? e.Slot : x.Slot;
+        const std::size_t klasse = forward ? x.Klasse : e.Klasse;
+        const int u = FindTeacherLessonInSlot(ctx, *next, teacher, lessonSlot);
+        if (u > 0 && DoesRingContainClass(*next->Plan, klasse, static_cast<std::size_t>(u))) {
+            found = j;
+            holder = std::move(next);
+            return holder.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool FindChainSuccessor(SubstContext& ctx, DayHandle& day, std::size_t& index)
+{
+    if (!day)
+        return false;
+    DayHandle holder;
+    std::size_t found = 0;
+    if (!chainNeighbour(ctx, *day, index, true, holder, found))
+        return false;
+    day = std::move(holder);
+    index = found;
+    return true;
+}
+
+bool FindChainPredecessor(SubstContext& ctx, DayHandle& day, std::size_t& index)
+{
+    if (!day)
+        return false;
+    DayHandle holder;
+    std::size_t found = 0;
+    if (!chainNeighbour(ctx, *day, index, false, holder, found))
+        return false;
+    day = std::move(holder);
+    index = found;
+    return true;
+}
+
+std::string FormatSubstitutionChainText(SubstContext& ctx, const TTagesplan& day, std::size_t index)
+{
+    if (!validIndex(day, index) || !day.Plan)
+        return {};
+    const TVertretungseintrag& start = day.Eintraege[index];
+    if (start.VerlegtNach == 0 && start.VerlegtVon == 0)
+        return {};
+    struct Link {
+        std::int32_t date;
+        std::size_t index;
+        std::string text;
+        bool moved;
+    };
+    auto describe = [](const TTagesplan& d, std::size_t i) {
+        const TVertretungseintrag& e = d.Eintraege[i];
+        const TLehrer* t = d.Plan->teacher(e.Lehrer);
+        return "(" + (t ? t->Kuerzel.str() : std::string()) + "," + FormatSlotLabel(*d.Plan, e.Slot) + ")";
+    };
+    std::vector<Link> links{{day.Datum, index, describe(day, index), start.VerlegtNach != 0}};
+    auto listed = [&](std::int32_t date, std::size_t i) {
+        return std::any_of(links.begin(), links.end(), [&](const Link& l) { return l.date == date && l.index == i; });
+    };
+    for (int forward = 1; forward >= 0; --forward) {
+        const TTagesplan* current = &day;
+        std::size_t at = index;
+        DayHandle holder;
+        while (links.size() < kMaxChainLinks) {
+            DayHandle next;
+            std::size_t found = 0;
+            TTagesplan* reached = chainNeighbour(ctx, *current, at, forward != 0, next, found);
+            if (!reached || listed(reached->Datum, found))
+                break;
+            Link link{reached->Datum, found, describe(*reached, found), reached->Eintraege[found].VerlegtNach != 0};
+            if (forward)
+                links.push_back(link);
+            else
+                links.insert(links.begin(), link);
+            holder = std::move(next);
+            current = holder.get();
+            at = found;
+        }
+    }
+    std::string text = "Klasse " + FormatLessonClassesText(ctx, day, start.Einheit != 0 ? start.Einheit
+                                                                                         : FindEntryLessonUnit(ctx, day, index),
+                                                           start.Slot, start.BisDatum, start.VonDatum) +
+                       " :";
+    for (const Link& l : links)
+        text += l.text + (l.moved ? " -> " : "");
+    return text;
 }
 
 } // namespace korva

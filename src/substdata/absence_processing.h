@@ -14,6 +14,7 @@
 namespace korva {
 
 struct tdaten2;
+class DayHandle;
 struct TTagesplan;
 struct TVertretungseintrag;
 class SubstContext;
@@ -39,6 +40,14 @@ void ApplyPermanentPlanToDay(SubstContext& ctx, const TTagesplan& permanent, TTa
 bool MergePermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& permanent, bool apply);
 void AddPermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& permanent);
 bool IsEntryInPermanentPlan(const TTagesplan& permanent, const TVertretungseintrag& entry, std::int32_t date);
+
+// The chain of relocations an entry belongs to: "Klasse 5a :(Mei,Mo 1) -> (Sch,Di 2)". Empty
+// for an entry that was neither moved nor moved to.
+std::string FormatSubstitutionChainText(SubstContext& ctx, const TTagesplan& day, std::size_t index);
+// Step along a chain: `day` is exchanged for the record of the next (previous) link and `index`
+// set to its entry; false (nothing changed) when there is none.
+bool FindChainSuccessor(SubstContext& ctx, DayHandle& day, std::size_t& index);
+bool FindChainPredecessor(SubstContext& ctx, DayHandle& day, std::size_t& index);
 
 void GenerateEntriesForAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, std::size_t absence, std::size_t slot);
 void ApplyClassTestAtSlot(SubstContext& ctx, TTagesplan& day, std::size_t absence, std::size_t slot);

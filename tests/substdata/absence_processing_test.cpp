@@ -390,3 +390,44 @@ TEST_F(PermanentMerge, DaySubstituteSetByHandStays)
     EXPECT_EQ(d->entry(1).Vertreter, 3);
     EXPECT_TRUE(d->entry(1).has(EntryFlag::SubstituteFromPermanent));
 }
+
+TEST_F(AbsenceProcessing, RelocationChainsInMessages)
+{
+    DayHandle d = GetDayPlan(ctx, kMonday);
+    ASSERT_TRUE(d);
+    // Mei's lesson in period 1 moved to period 4, where she gives it instead.
+    TVertretungseintrag moved;
+    ResetDayEntry(ctx, moved);
+    moved.Flags = EntryKind::VerlegtAuf;
+    moved.Slot = 1;
+    moved.Lehrer = 1;
+    moved.Klasse = 1;
+    moved.Einheit = 1;
+    moved.VerlegtNach = 0x0004;
+    AddSubstitutionEntry(ctx, *d, moved);
+    const std::size_t from = d->EintragZahl;
+    TVertretungseintrag instead;
+    ResetDayEntry(ctx, instead);
+    instead.Flags = EntryKind::Statt;
+    instead.Slot = 4;
+    instead.Lehrer = 2;
+    instead.Vertreter = 1;
+    instead.Klasse = 1;
+    instead.VerlegtVon = 0x0001;
+    AddSubstitutionEntry(ctx, *d, instead);
+    const std::size_t to = d->EintragZahl;
+
+    const std::string chain = "Klasse 5a :(Mei,Mo 1) -> (Sch,Mo 4)";
+    EXPECT_EQ(FormatSubstitutionChainText(ctx, *d, from), chain);
+    // Seen from the other end the links are the same.
+    const std::string back = FormatSubstitutionChainText(ctx, *d, to);
+    EXPECT_EQ(back.substr(back.find(':')), chain.substr(chain.find(':')));
+    std::size_t index = from;
+    EXPECT_TRUE(FindChainSuccessor(ctx, d, index));
+    EXPECT_EQ(index, to);
+    EXPECT_FALSE(FindChainSuccessor(ctx, d, index));
+    EXPECT_TRUE(FindChainPredecessor(ctx, d, index));
+    EXPECT_EQ(index, from);
+    auto plain = newDay();
+    EXPECT_EQ(FormatSubstitutionChainText(ctx, *plain, 1), "");
+}
