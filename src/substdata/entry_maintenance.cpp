@@ -1,14 +1,22 @@
 #include "substdata/entry_maintenance.h"
 
+#include "plandata/coupling_rings.h"
+#include "plandata/predicates.h"
 #include "plandata/supervision_duties.h"
+#include "plandata/plan_entries.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
 #include "substdata/kv_vtu1.h"
+#include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"
 #include "substdata/subst_context.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace korva {
 namespace {
@@ -205,6 +213,250 @@ std::string DescribeSubstitutionEntry(const SubstContext& ctx, const TTagesplan&
         text += "in " + c->Kuerzel.str() + " ";
     }
     return text;
+}
+
+namespace {
+
+bool coupled(const tdaten2& plan, std::size_t unit)
+{
+    const TEinheit* u = plan.unit(unit);
+    return u && u->Ringnachfolger != 0 && u->Ringnachfolger != unit;
+}
+
+// Journals entry i as removed and added again around a change.
+template <class Change> void journalledChange(SubstContext& ctx, TTagesplan& day, std::size_t i, bool journal, Change change)
+{
+    if (journal && ctx.Journal)
+        ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[i], 1);
+    change(day.Eintraege[i]);
+    if (journal && ctx.Journal)
+        ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[i], 2);
+}
+
+int unitPupils(const tdaten2& plan, std::size_t unit)
+{
+    const TEinheit* u = plan.unit(unit);
+    return u ? u->Schuelerzahl : 0;
+}
+
+// The pupils of the teacher's units of the unit's coupling whose classes are present.
+int couplingPupils(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t slot, std::int32_t from,
+                   std::int32_t to)
+{
+    const tdaten2& plan = *day.Plan;
+    const TEinheit* first = plan.unit(unit);
+    if (!first)
+        return 0;
+    int sum = 0;
+    ForEachRingUnit(plan, unit, [&](std::size_t v) {
+        const TEinheit& e = *plan.unit(v);
+        if (e.Lehrer == first->Lehrer && IsClassPresentInSlot(ctx, day, e.Klasse, slot, to, from))
+            sum += e.Schuelerzahl;
+    });
+    return sum;
+}
+
+} // namespace
+
+void SplitEntryByCoupling(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal)
+{
+    if (!validIndex(day, index) || !day.Plan)
+        return;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag e = day.Eintraege[index];
+    if (e.Einheit == 0 || e.VerlegtVon != 0 ||
+        (e.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::SpecialHour)) ||
+        !coupled(plan, e.Einheit))
+        return;
+    TVertretungseintrag c = e;
+    c.Flags |= EntryFlag::SplitLesson;
+    if (e.Vertreter != 0) {
+        c.Flags = (c.Flags & ~(EntryFlag::KindMask | EntryFlag::ExtraWork)) | EntryKind::ZusammenMit;
+        const tkla2* k = plan.schoolClass(e.Klasse);
+        c.Kommentar = ("zusammen mit " + (k ? k->Kuerzel.str() : std::string())).substr(0, 25);
+    } else {
+        c.Vertretungsraum = 0;
+    }
+    std::vector<std::size_t> units;
+    ForEachRingUnit(plan, e.Einheit, [&](std::size_t v) {
+        if (plan.unit(v)->Lehrer == e.Lehrer)
+            units.push_back(v);
+    });
+    for (std::size_t v : units) {
+        c.Klasse = plan.unit(v)->Klasse;
+        // The asked entry itself is the match of its own class.
+        const std::size_t match = FindMatchingEntry(day, c);
+        if (match != 0) {
+            journalledChange(ctx, day, match, journal, [&](TVertretungseintrag& x) {
+                x.Flags |= EntryFlag::SplitLesson;
+                x.Einheit = static_cast<std::uint16_t>(v);
+            });
+            continue;
+        }
+        if (IsClassAbsentInSlot(ctx, day, c.Klasse, c.Slot, c.BisDatum, c.VonDatum))
+            continue;
+        TVertretungseintrag added = c;
+        added.Einheit = static_cast<std::uint16_t>(v);
+        added.Flags &= ~EntryFlag::ExtraWork;
+        if (!AddSubstitutionEntry(ctx, day, added))
+            continue;
+        if (journal && ctx.Journal)
+            ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[day.EintragZahl], 2);
+    }
+    day.Geaendert = 1;
+}
+
+void MergeSplitEntries(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal)
+{
+    if (!validIndex(day, index) || !day.Plan)
+        return;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag former = day.Eintraege[index];
+    if (former.Einheit == 0 || !former.has(EntryFlag::SplitLesson) || former.VerlegtVon != 0 || former.VerlegtNach != 0)
+        return;
+    journalledChange(ctx, day, index, journal, [](TVertretungseintrag& x) { x.Flags &= ~EntryFlag::SplitLesson; });
+    ForEachRingUnit(plan, former.Einheit, [&](std::size_t v) {
+        const TEinheit& u = *plan.unit(v);
+        if (v == former.Einheit || u.Lehrer != former.Lehrer)
+            return;
+        for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
+            const TVertretungseintrag& x = day.Eintraege[j];
+            if (j == index || !x.has(EntryFlag::SplitLesson) || x.Slot != former.Slot || x.Lehrer != former.Lehrer ||
+                x.Klasse != u.Klasse || x.isAbsence())
+                continue;
+            std::size_t k = j;
+            RemoveSubstituteTeacher(ctx, day, k, journal);
+            if (k != 0)
+                deleteOther(ctx, day, k, index, journal);
+            break;
+        }
+    });
+    day.Geaendert = 1;
+}
+
+void CollectMarkedEntryClasses(const SubstContext& ctx, const TTagesplan& day, TKlassenliste& list)
+{
+    list = TKlassenliste{};
+    if (!day.Plan)
+        return;
+    const tdaten2& plan = *day.Plan;
+    TAuswahlMenge classes, units;
+    std::size_t slot = 0;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (!e.has(EntryFlag::Marked) ||
+            (e.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::SpecialHour)))
+            continue;
+        if (slot == 0)
+            slot = e.Slot;
+        else if (e.Slot != slot) {
+            list = TKlassenliste{};
+            return;
+        }
+        if (e.Klasse != 0)
+            IncludeSetMember(e.Klasse, classes);
+        if (e.Einheit == 0)
+            continue;
+        IncludeSetMember(e.Einheit, units);
+        if (e.has(EntryFlag::SplitLesson))
+            continue;
+        const std::size_t teacher = plan.unit(e.Einheit) ? plan.unit(e.Einheit)->Lehrer : 0;
+        const bool onDay = !IsPermanentPlan(ctx, day) && plan.SlotTag[slot] == day.Wochentag;
+        ForEachRingUnit(plan, e.Einheit, [&](std::size_t v) {
+            const TEinheit& u = *plan.unit(v);
+            if (u.Lehrer != teacher)
+                return;
+            if (onDay && IsClassAbsentInSlot(ctx, day, u.Klasse, slot, e.BisDatum, e.VonDatum))
+                return;
+            IncludeSetMember(u.Klasse, classes);
+            IncludeSetMember(v, units);
+            if (IsPseudoUnit(plan, v))
+                list.GanzeKlassen = 0;
+        });
+    }
+    for (std::size_t c = 1; c <= plan.KlassenZahl && list.Anzahl + 1 < list.Klassen.size(); ++c) {
+        if (!IsSetMember(c, classes))
+            continue;
+        list.Klassen[++list.Anzahl] = static_cast<std::uint16_t>(c);
+        const int lesson = FindClassLessonInSlot(ctx, day, c, slot);
+        if (lesson <= 0)
+            continue;
+        ForEachRingUnit(plan, static_cast<std::size_t>(lesson), [&](std::size_t v) {
+            const TEinheit& u = *plan.unit(v);
+            if (!IsSetMember(v, units)) {
+                if (!(u.Flags & 0x100) && u.Klasse == c)
+                    list.GanzeKlassen = 0;
+            } else if (const TPersonenliste* pupils = plan.personList(u.Schuelerliste)) {
+                UniteSets(list.Gruppenmenge, pupils->Menge, list.Gruppenmenge);
+                list.Schuelergruppen = 1;
+            }
+        });
+    }
+}
+
+int CountEntryPupils(const SubstContext& ctx, const TTagesplan& day, std::size_t index)
+{
+    if (!validIndex(day, index) || !day.Plan)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& e = day.Eintraege[index];
+    if (e.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::SpecialHour))
+        return 0;
+    if (e.Einheit == 0) {
+        const tkla2* c = plan.schoolClass(e.Klasse);
+        return c && !(c->Klassenflags & 0x80) ? c->Schuelerzahl : 0;
+    }
+    if (e.has(EntryFlag::SplitLesson))
+        return unitPupils(plan, e.Einheit);
+    return couplingPupils(ctx, day, e.Einheit, e.Slot, e.VonDatum, e.BisDatum);
+}
+
+int CountTeacherPupilsInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,
+                             std::size_t slot)
+{
+    if (teacher == 0 || !day.Plan)
+        return 0;
+    const int u = FindTeacherLessonInSlot(ctx, day, teacher, slot);
+    const TVertretungseintrag* x = validIndex(day, entry) ? &day.Eintraege[entry] : nullptr;
+    int count = 0;
+    if (u > 0 && !(x && AreAllLessonClassesAbsent(ctx, day, static_cast<std::size_t>(u), slot, x->VonDatum, x->BisDatum)))
+        count = couplingPupils(ctx, day, static_cast<std::size_t>(u), slot, x ? x->VonDatum : 0, x ? x->BisDatum : 0);
+    for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
+        const TVertretungseintrag& e = day.Eintraege[j];
+        if (j == entry || e.Slot != slot ||
+            (e.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::SpecialHour |
+                        EntryFlag::Excluded)))
+            continue;
+        if (e.Vertreter == teacher)
+            count += CountEntryPupils(ctx, day, j);
+        if (e.Lehrer == teacher)
+            count -= CountEntryPupils(ctx, day, j);
+    }
+    return count;
+}
+
+int CountRoomPupilsInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t room, std::size_t slot)
+{
+    if (room == 0 || !day.Plan)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    int count = 0;
+    const int w = GetRoomOccupant(plan, room, slot, 1);
+    if (w > 0) {
+        const int u = GetTeacherUnitAt(plan, static_cast<std::size_t>(w), slot);
+        if (u > 0)
+            count = couplingPupils(ctx, day, static_cast<std::size_t>(u), slot, 0, 0);
+    }
+    for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
+        const TVertretungseintrag& e = day.Eintraege[j];
+        if (e.Slot != slot || (e.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)))
+            continue;
+        if (e.Vertretungsraum == room)
+            count += CountEntryPupils(ctx, day, j);
+        if (e.Raum == room)
+            count -= CountEntryPupils(ctx, day, j);
+    }
+    return count;
 }
 
 } // namespace korva

@@ -4,6 +4,7 @@
 #include "substdata/absence_processing.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
+#include "substdata/kv_vtu1.h"
 
 #include <gtest/gtest.h>
 
@@ -430,4 +431,55 @@ TEST_F(AbsenceProcessing, RelocationChainsInMessages)
     EXPECT_EQ(index, from);
     auto plain = newDay();
     EXPECT_EQ(FormatSubstitutionChainText(ctx, *plain, 1), "");
+}
+
+TEST_F(AbsenceProcessing, SplittingACoupledLessonByItsClasses)
+{
+    tdaten2& p = plan();
+    p.Einheiten[3]->Schuelerzahl = 10;
+    p.Einheiten[4]->Schuelerzahl = 12;
+    p.Einheiten[5]->Schuelerzahl = 14;
+    auto d = newDay();
+    absence(*d, [](TVertretungseintrag& e) { // 5c is away in period 3
+        e.Klasse = 3;
+        e.Stundenmaske = periods({3});
+    });
+    TVertretungseintrag e;
+    ResetDayEntry(ctx, e);
+    e.Slot = 3;
+    e.Lehrer = 3;
+    e.Klasse = 1;
+    e.Einheit = 3;
+    e.Vertreter = 1;
+    e.Flags = EntryFlag::ExtraWork;
+    AddSubstitutionEntry(ctx, *d, e);
+    const std::size_t lesson = d->EintragZahl;
+    EXPECT_EQ(CountEntryPupils(ctx, *d, lesson), 22); // 5c is away
+    EXPECT_EQ(CountTeacherPupilsInSlot(ctx, *d, 0, 1, 3), 22);
+    EXPECT_EQ(CountTeacherPupilsInSlot(ctx, *d, 0, 3, 3), 0);
+    d->entry(lesson).Flags |= EntryFlag::Marked;
+    TKlassenliste marked;
+    CollectMarkedEntryClasses(ctx, *d, marked);
+    ASSERT_EQ(marked.Anzahl, 2);
+    EXPECT_EQ(marked.Klassen[1], 1);
+    EXPECT_EQ(marked.Klassen[2], 2);
+    d->entry(lesson).Flags &= ~EntryFlag::Marked;
+
+    SplitEntryByCoupling(ctx, *d, lesson, false);
+    ASSERT_EQ(d->EintragZahl, lesson + 1) << "no entry for the absent 5c";
+    EXPECT_TRUE(d->entry(lesson).has(EntryFlag::SplitLesson));
+    EXPECT_EQ(d->entry(lesson).kind(), 0u);
+    const TVertretungseintrag& other = d->entry(lesson + 1);
+    EXPECT_EQ(other.Klasse, 2);
+    EXPECT_EQ(other.Einheit, 4);
+    EXPECT_EQ(other.kind(), EntryKind::ZusammenMit);
+    EXPECT_EQ(other.Kommentar.str(), "zusammen mit 5a");
+    EXPECT_FALSE(other.has(EntryFlag::ExtraWork));
+    EXPECT_EQ(CountEntryPupils(ctx, *d, lesson), 10);
+    SplitEntryByCoupling(ctx, *d, lesson, false);
+    EXPECT_EQ(d->EintragZahl, lesson + 1) << "a second split finds its entries";
+
+    MergeSplitEntries(ctx, *d, lesson, false);
+    EXPECT_EQ(d->EintragZahl, lesson);
+    EXPECT_FALSE(d->entry(lesson).has(EntryFlag::SplitLesson));
 }
