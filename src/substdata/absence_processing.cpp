@@ -28,6 +28,7 @@ constexpr const char* kRoomChangeText = "Raum\xE4nderung";
 constexpr const char* kClassTestText = "Schulaufgabe";
 constexpr std::uint16_t kUnitSupervising = 0x100;
 constexpr std::uint16_t kClassPseudo = 0x80;
+constexpr std::uint16_t kUnitSupervised = 0x200;
 // A search that met an absence of the whole school in the slot: found, and nothing to do.
 constexpr std::size_t kWholeSchoolAway = static_cast<std::size_t>(-1);
 
@@ -94,6 +95,25 @@ std::size_t appendGenerated(SubstContext& ctx, TTagesplan& day, const TVertretun
     fill(e);
     day.Geaendert = 1;
     return day.EintragZahl;
+}
+
+// The unit that supervises the supervised unit u (0 when none), and its teacher.
+std::size_t supervisingUnit(const tdaten2& plan, std::size_t u)
+{
+    for (std::size_t w = 1; w <= plan.EinheitenZahl; ++w) {
+        const TEinheit* unit = plan.unit(w);
+        if (!unit || !(unit->Flags & kUnitSupervising))
+            continue;
+        for (std::size_t k = 1; k < unit->Betreut.size() && unit->Betreut[k] != 0; ++k)
+            if (unit->Betreut[k] == u)
+                return w;
+    }
+    return 0;
+}
+std::size_t supervisingTeacher(const tdaten2& plan, std::size_t u)
+{
+    const TEinheit* w = plan.unit(supervisingUnit(plan, u));
+    return w ? w->Lehrer : 0;
 }
 
 void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& a, std::size_t s)
@@ -211,6 +231,25 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
                       });
     if (found == kWholeSchoolAway)
         return;
+    // A supervised lesson goes to the teacher of its supervising unit when he is there anyway.
+    const std::size_t supervising = (plan.unit(static_cast<std::size_t>(u))->Flags & kUnitSupervised)
+                                        ? supervisingUnit(plan, static_cast<std::size_t>(u))
+                                        : 0;
+    const std::size_t supervisor = supervising ? plan.unit(supervising)->Lehrer : 0;
+    auto offerSupervisor = [&](std::size_t i) {
+        TVertretungseintrag& e = day.Eintraege[i];
+        const std::uint32_t kind = e.kind();
+        if (supervisor == 0 || e.Vertreter != 0 || kind == 3 || kind == 4 || kind == 8 || kind == 10 || kind == 12)
+            return;
+        std::size_t other = 0;
+        const tkla2* c = plan.schoolClass(plan.unit(supervising)->Klasse);
+        const int grid = c ? c->Zeitraster : 0;
+        if (GetTeacherStatusByTimes(ctx, day, grid, supervisor, other, e.VonDatum, e.BisDatum, e.Slot) ==
+            TeacherStatus::SupervisingUnit) {
+            e.Vertreter = static_cast<std::uint16_t>(supervisor);
+            e.Fach = plan.unit(static_cast<std::size_t>(u))->Fach;
+        }
+    };
     auto offerRoom = [&](std::size_t i) {
         TVertretungseintrag& e = day.Eintraege[i];
         const std::uint32_t kind = e.kind();
@@ -239,6 +278,7 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
                     e.Einheit = static_cast<std::uint16_t>(first);
                 }
             }
+            offerSupervisor(i);
             offerRoom(i);
         }
         day.Geaendert = 1;
@@ -256,8 +296,10 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
         e.Fehlgrund = a.Fehlgrund;
         e.Feingrund = a.Feingrund;
     });
-    if (added != 0)
+    if (added != 0) {
+        offerSupervisor(added);
         offerRoom(added);
+    }
 }
 
 void roomAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& a, std::size_t s)
@@ -931,21 +973,6 @@ void RefreshDayFromAbsences(SubstContext& ctx, TTagesplan& day, std::string& mes
 namespace {
 
 constexpr std::uint32_t kMatchFlags = 0xA980; // absence, all classes, duty, special hour, excluded
-constexpr std::uint16_t kUnitSupervised = 0x200;
-
-// The teacher of the unit that supervises the supervised unit u (0 when none).
-std::size_t supervisingTeacher(const tdaten2& plan, std::size_t u)
-{
-    for (std::size_t w = 1; w <= plan.EinheitenZahl; ++w) {
-        const TEinheit* unit = plan.unit(w);
-        if (!unit || !(unit->Flags & kUnitSupervising))
-            continue;
-        for (std::size_t k = 1; k < unit->Betreut.size() && unit->Betreut[k] != 0; ++k)
-            if (unit->Betreut[k] == u)
-                return unit->Lehrer;
-    }
-    return 0;
-}
 
 bool sameLesson(const tdaten2& plan, const TVertretungseintrag& p, const TVertretungseintrag& q)
 {

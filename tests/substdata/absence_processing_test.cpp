@@ -1,5 +1,6 @@
 #include "subst_fixture.h"
 
+#include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "substdata/absence_processing.h"
 #include "substdata/day_records.h"
@@ -482,4 +483,30 @@ TEST_F(AbsenceProcessing, SplittingACoupledLessonByItsClasses)
     MergeSplitEntries(ctx, *d, lesson, false);
     EXPECT_EQ(d->EintragZahl, lesson);
     EXPECT_FALSE(d->entry(lesson).has(EntryFlag::SplitLesson));
+}
+
+TEST_F(AbsenceProcessing, SupervisedLessonGoesToItsSupervisor)
+{
+    tdaten2& p = plan();
+    // Kra supervises Sch's lesson in 5b on Monday 2 with a supervising unit of his own.
+    const std::uint16_t w = AppendLessonUnit(p);
+    p.Einheiten[w]->Lehrer = 3;
+    p.Einheiten[w]->Klasse = 2;
+    p.Einheiten[w]->Flags = 0x100;
+    p.Einheiten[w]->Betreut[1] = 2;
+    p.Einheiten[2]->Flags = 0x200;
+    p.Lehrer[3]->Plan[2] = static_cast<std::int16_t>(w);
+    auto d = newDay();
+    teacherAway(*d, 2, periods({2}));
+    refresh(*d);
+    const std::size_t lesson = find(*d, 2);
+    ASSERT_NE(lesson, 0u);
+    EXPECT_EQ(d->entry(lesson).Vertreter, 3);
+    EXPECT_EQ(d->entry(lesson).Fach, 2);
+    // Kra away too: nobody is entered.
+    auto both = newDay();
+    teacherAway(*both, 2, periods({2}));
+    teacherAway(*both, 3, periods({2}));
+    refresh(*both);
+    EXPECT_EQ(both->entry(find(*both, 2)).Vertreter, 0);
 }
