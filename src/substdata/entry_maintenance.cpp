@@ -14,6 +14,9 @@
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"
 #include "substdata/subst_context.h"
+#include "substdata/timetables.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/selection_sets.h"
 
 #include <algorithm>
 #include <vector>
@@ -457,6 +460,85 @@ int CountRoomPupilsInSlot(const SubstContext& ctx, const TTagesplan& day, std::s
             count -= CountEntryPupils(ctx, day, j);
     }
     return count;
+}
+
+void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal)
+{
+    if (!validIndex(day, index) || !day.Plan || day.Eintraege[index].VerlegtNach == 0)
+        return;
+    const TVertretungseintrag moved = day.Eintraege[index];
+    std::int32_t date = day.Datum;
+    ShiftDateBySchoolDays(ctx, *day.Plan, date, moved.VerlegtNach);
+    if (DayHandle target = GetDayPlan(ctx, date); target && ArePlansCompatible(ctx, target->PlanIndex, day.PlanIndex)) {
+        for (std::size_t j = 1; j <= target->EintragZahl; ++j) {
+            TVertretungseintrag& t = target->Eintraege[j];
+            if ((t.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)) ||
+                (t.VerlegtVon & 0xFF) != moved.Slot || t.Vertreter != moved.Lehrer)
+                continue;
+            const TVertretungseintrag previous = t;
+            setComment(t, 0, "");
+            t.VerlegtVon = 0;
+            if (journal && ctx.Journal)
+                ctx.Journal->JournalChangedEntry(*target, previous, j, false);
+        }
+        target.markChanged();
+    }
+    // The record may be this day itself (a move within the day): find the entry again.
+    const std::size_t i = index <= day.EintragZahl && day.Eintraege[index] == moved ? index : FindMatchingEntry(day, moved);
+    if (!validIndex(day, i))
+        return;
+    const TVertretungseintrag previous = day.Eintraege[i];
+    setComment(day.Eintraege[i], 0, "");
+    day.Eintraege[i].VerlegtNach = 0;
+    if (journal && ctx.Journal)
+        ctx.Journal->JournalChangedEntry(day, previous, i, false);
+}
+
+bool HasRelocationCounterpart(SubstContext& ctx, const TTagesplan& day, std::size_t index)
+{
+    if (!validIndex(day, index) || !day.Plan)
+        return false;
+    const TVertretungseintrag& e = day.Eintraege[index];
+    if (e.Lehrer == 0)
+        return false;
+    int u = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot);
+    if (u <= 0)
+        return false;
+    std::int32_t date = day.Datum;
+    ShiftDateBySchoolDays(ctx, *day.Plan, date, e.VerlegtNach);
+    if (!IsPermanentPlan(ctx, day) && date < ctx.Tagesdatum() - 14)
+        return true;
+    DayHandle target = GetDayPlan(ctx, date);
+    if (!target || !target->Plan)
+        return false;
+    std::size_t teacher = e.Lehrer;
+    if (!ArePlansCompatible(ctx, target->PlanIndex, day.PlanIndex)) {
+        // Another timetable: the same lesson by the short names of its teacher, class and subject.
+        const TEinheit& unit = *day.Plan->unit(static_cast<std::size_t>(u));
+        const tdaten2& other = *target->Plan;
+        const TLehrer* t = day.Plan->teacher(unit.Lehrer);
+        const tkla2* c = day.Plan->schoolClass(unit.Klasse);
+        const TFach* f = day.Plan->subject(unit.Fach);
+        const int ot = t ? FindEntityIndexByName(other, EntityKind::Teachers, t->Kuerzel.view()) : 0;
+        const int oc = c ? FindEntityIndexByName(other, EntityKind::Classes, c->Kuerzel.view()) : 0;
+        const int of = f ? FindEntityIndexByName(other, EntityKind::Subjects, f->Kuerzel.view()) : 0;
+        u = ot > 0 && oc > 0 && of > 0
+                ? FindNextLessonUnit(other, static_cast<std::size_t>(ot), static_cast<std::size_t>(oc),
+                                     static_cast<std::size_t>(of), 1)
+                : 0;
+        teacher = ot > 0 ? static_cast<std::size_t>(ot) : 0;
+    }
+    if (u <= 0)
+        return false;
+    for (std::size_t j = 1; j <= target->EintragZahl; ++j) {
+        const TVertretungseintrag& x = target->Eintraege[j];
+        if ((x.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)) ||
+            (x.VerlegtVon & 0xFF) != e.Slot || x.Vertreter != teacher)
+            continue;
+        if (DoesRingContainClass(*target->Plan, x.Klasse, static_cast<std::size_t>(u)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace korva

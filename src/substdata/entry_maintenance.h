@@ -16,6 +16,13 @@ class SubstContext;
 void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& index, bool journal);
 void RemoveSubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t& index, bool journal);
 
+// Turns a moved-away entry (one with `VerlegtNach`) and its instead entries on the target day back
+// into plain entries; both keep their substitutes.
+void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal);
+// Whether the moved-away entry's instead entry exists on the target day (a target more than 14
+// days back counts as there: it is not loaded to check).
+bool HasRelocationCounterpart(SubstContext& ctx, const TTagesplan& day, std::size_t index);
+
 // Splits a coupled lesson's entry into one entry per class of the teacher's part of the
 // coupling (a substitute of the first becomes "zusammen mit" for the others), and back.
 void SplitEntryByCoupling(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal);

@@ -510,3 +510,38 @@ TEST_F(AbsenceProcessing, SupervisedLessonGoesToItsSupervisor)
     refresh(*both);
     EXPECT_EQ(both->entry(find(*both, 2)).Vertreter, 0);
 }
+
+TEST_F(AbsenceProcessing, RelocationCounterpartsAndTheirDissolving)
+{
+    DayHandle d = GetDayPlan(ctx, kMonday);
+    ASSERT_TRUE(d);
+    TVertretungseintrag moved;
+    ResetDayEntry(ctx, moved);
+    moved.Flags = EntryKind::VerlegtAuf;
+    moved.Kommentar = "verlegt auf ";
+    moved.Slot = 1;
+    moved.Lehrer = 1;
+    moved.Klasse = 1;
+    moved.VerlegtNach = 0x0004;
+    AddSubstitutionEntry(ctx, *d, moved);
+    const std::size_t from = d->EintragZahl;
+    EXPECT_FALSE(HasRelocationCounterpart(ctx, *d, from));
+    TVertretungseintrag instead;
+    ResetDayEntry(ctx, instead);
+    instead.Flags = EntryKind::Statt;
+    instead.Kommentar = "statt ";
+    instead.Slot = 4;
+    instead.Vertreter = 1;
+    instead.Klasse = 1;
+    instead.VerlegtVon = 0x0001;
+    AddSubstitutionEntry(ctx, *d, instead);
+    const std::size_t to = d->EintragZahl;
+    EXPECT_TRUE(HasRelocationCounterpart(ctx, *d, from));
+
+    DissolveRelocation(ctx, *d, from, false);
+    EXPECT_EQ(d->entry(from).VerlegtNach, 0);
+    EXPECT_EQ(d->entry(from).kind(), 0u);
+    EXPECT_EQ(d->entry(to).VerlegtVon, 0);
+    EXPECT_EQ(d->entry(to).Kommentar.str(), "");
+    EXPECT_EQ(d->entry(to).Vertreter, 1) << "both keep their substitutes";
+}
