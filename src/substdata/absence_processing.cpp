@@ -1077,8 +1077,12 @@ bool MergePermanentEntry(SubstContext& ctx, TTagesplan& day, const TVertretungse
                     if (ck < ctx.Listen.KommentarTabelle.size())
                         SetEntrySubstitutionType(day, k, ctx.Listen.KommentarTabelle[ck].Artzeichen, true);
                 }
-                if (pk == EntryKind::Statt && q->VerlegtVon == 0)
-                    q->VerlegtVon = p.VerlegtVon;
+                if (pk == EntryKind::Statt) {
+                    if (q->VerlegtVon == 0)
+                        q->VerlegtVon = p.VerlegtVon;
+                    // The lesson moved here is marked as moved away on its own day.
+                    SyncRelocationCounterpart(ctx, day, k, true, false);
+                }
             }
         }
     }
@@ -1182,8 +1186,17 @@ void ApplyPermanentPlanToDay(SubstContext& ctx, const TTagesplan& permanent, TTa
                                                                     e.VonDatum, e.BisDatum));
         }
         if (!stays) {
-            DeleteDayEntry(ctx, day, i);
+            std::size_t k = i;
+            if (e.kind() == EntryKind::Statt) {
+                // Its lesson goes back to its own slot; a counterpart within the day may go with it.
+                SyncRelocationCounterpart(ctx, day, k, false, false);
+                if (k == 0)
+                    continue;
+            }
+            ctx.Hooks->BookEntryExtraWork(ctx, day, k, true);
+            DeleteDayEntry(ctx, day, k);
             day.Geaendert = 1;
+            i = k;
         }
     }
     if (ctx.isSubstitutionPlanner())

@@ -63,9 +63,15 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
     e0.Art = 0;
     e0.Kategorie = 0;
     e0.Flags &= ~EntryFlag::SubstituteFromPermanent;
-    const TVertretungseintrag current = e0;
+    const TVertretungseintrag current = day.Eintraege[index];
     const std::size_t s = current.Vertreter;
-    e0.Vertreter = 0;
+    if (current.kind() == EntryKind::Statt && !current.has(EntryFlag::FromPermanentPlan)) {
+        // The lesson that moved here goes back to its own slot.
+        SyncRelocationCounterpart(ctx, day, index, false, journal);
+        if (!validIndex(day, index))
+            return;
+    }
+    day.Eintraege[index].Vertreter = 0;
     const bool permanent = IsPermanentPlan(ctx, day);
 
     if (current.Lehrer != s) {
@@ -307,6 +313,8 @@ void SplitEntryByCoupling(SubstContext& ctx, TTagesplan& day, std::size_t index,
             ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[day.EintragZahl], 2);
     }
     day.Geaendert = 1;
+    if (journal && ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
 }
 
 void MergeSplitEntries(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal)
@@ -335,6 +343,8 @@ void MergeSplitEntries(SubstContext& ctx, TTagesplan& day, std::size_t index, bo
         }
     });
     day.Geaendert = 1;
+    if (journal && ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
 }
 
 void CollectMarkedEntryClasses(const SubstContext& ctx, const TTagesplan& day, TKlassenliste& list)
@@ -539,6 +549,338 @@ bool HasRelocationCounterpart(SubstContext& ctx, const TTagesplan& day, std::siz
             return true;
     }
     return false;
+}
+
+} // namespace korva
+
+namespace korva {
+namespace {
+
+constexpr std::uint32_t kNotALesson =
+    EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision | EntryFlag::SpecialHour;
+
+std::uint16_t backReference(std::uint16_t verlegtVon, std::size_t insteadSlot)
+{
+    const auto k = static_cast<std::int8_t>(verlegtVon >> 8);
+    const auto back = static_cast<std::uint8_t>(static_cast<std::int8_t>(-k));
+    return static_cast<std::uint16_t>((back << 8) | (insteadSlot & 0xFF));
+}
+
+// The counterpart of instead entry x of day d on the source day s at slot `from`.
+std::size_t findCounterpart(const SubstContext& ctx, const TTagesplan& d, std::size_t x, const TTagesplan& s,
+                            std::size_t from)
+{
+    const TVertretungseintrag& instead = d.Eintraege[x];
+    for (std::size_t j = 1; j <= s.EintragZahl; ++j) {
+        const TVertretungseintrag& k = s.Eintraege[j];
+        if ((k.Flags & kNotALesson) || k.Slot != from || k.Lehrer == 0 || k.Lehrer != instead.Vertreter)
+            continue;
+        const int u = FindTeacherLessonInSlot(ctx, d, k.Lehrer, from);
+        if (u > 0 && DoesRingContainClass(*d.Plan, instead.Klasse, static_cast<std::size_t>(u)))
+            return j;
+    }
+    return 0;
+}
+
+bool isDroppedKind(std::uint32_t kind)
+{
+    return kind == 3 || kind == 4 || kind == 8 || kind == 10 || kind == 12 || kind == 14;
+}
+
+// Keeps x on its entry after entry `removed` of the same record was deleted.
+void followDeletion(std::size_t removed, std::size_t& x)
+{
+    if (removed < x)
+        --x;
+    else if (removed == x)
+        x = 0;
+}
+
+} // namespace
+
+void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& index, bool create, bool journal)
+{
+    if (!validIndex(day, index) || !day.Plan || day.Eintraege[index].VerlegtVon == 0)
+        return;
+    const TVertretungseintrag start = day.Eintraege[index];
+    SetEntryVisited(day, index, true);
+    // The mark keeps chains of pairs from being followed in circles; it never outlives the call.
+    struct Unmark {
+        TTagesplan& day;
+        std::size_t& index;
+        ~Unmark()
+        {
+            if (validIndex(day, index))
+                SetEntryVisited(day, index, false);
+        }
+    } unmark{day, index};
+
+    const std::size_t from = start.VerlegtVon & 0xFF;
+    if (from == 0 || from > day.Plan->SlotZahl)
+        return;
+    DayHandle held;
+    TTagesplan* source = &day;
+    if ((start.VerlegtVon >> 8) != 0) {
+        std::int32_t date = day.Datum;
+        ShiftDateBySchoolDays(ctx, *day.Plan, date, start.VerlegtVon);
+        held = GetDayPlan(ctx, date);
+        if (!held || !held->Plan || !ArePlansCompatible(ctx, held->PlanIndex, day.PlanIndex))
+            return;
+        source = held.get();
+    }
+    TTagesplan& s = *source;
+    const bool same = source == &day;
+    std::size_t k = findCounterpart(ctx, day, index, s, from);
+
+    if (k != 0 && !create) {
+        if (day.Eintraege[index].Fach != 0)
+            journalledChange(ctx, day, index, journal, [](TVertretungseintrag& x) { x.Fach = 0; });
+        const TVertretungseintrag k0 = s.Eintraege[k];
+        if (k0.VerlegtVon != 0 && !IsEntryVisited(s, k)) {
+            // The counterpart is itself an instead entry: its own pair goes first.
+            const std::size_t before = day.EintragZahl;
+            SyncRelocationCounterpart(ctx, s, k, false, journal);
+            if (day.EintragZahl != before)
+                index = FindMatchingEntry(day, start);
+            if (!validIndex(s, k) || !validIndex(day, index)) {
+                held.markChanged();
+                return;
+            }
+            setComment(s.Eintraege[k], 0, "");
+        }
+        ctx.Hooks->BookEntryExtraWork(ctx, s, k, true);
+        TVertretungseintrag& c = s.Eintraege[k];
+        c.Flags &= ~EntryFlag::ExtraWork;
+        if (c.has(EntryFlag::TeacherAbsent) || IsEntryVisited(s, k)) {
+            // The entry exists for its own reason (an absence, a chain): it stays, as a plain entry.
+            c.Vertreter = 0;
+            c.VerlegtNach = 0;
+            c.Flags |= EntryFlag::Nachtrag;
+            const std::size_t k0count = day.EintragZahl;
+            std::size_t found = 0;
+            if (GetTeacherStatusByTimes(ctx, s, GetEntryTimeGrid(s, k), c.Lehrer, found, c.VonDatum, c.BisDatum,
+                                        c.Slot) == 0) {
+                setComment(c, 0, "");
+                c.Vertreter = c.Lehrer;
+            } else if (c.kind() == EntryKind::VerlegtAuf) {
+                setComment(c, 0, "");
+            }
+            if (GetRoomStatusForEntry(ctx, s, s.Eintraege[k].Raum, k) < 2) {
+                std::size_t kk = k;
+                RemoveSubstituteRoom(ctx, s, kk, journal);
+                if (validIndex(s, kk))
+                    s.Eintraege[kk].Vertretungsraum = s.Eintraege[kk].Raum;
+                k = kk;
+            } else if (s.Eintraege[k].Vertreter == s.Eintraege[k].Lehrer) {
+                std::size_t kk = k;
+                RemoveSubstituteRoom(ctx, s, kk, journal);
+                if (validIndex(s, kk))
+                    setComment(s.Eintraege[kk], 11, "Raum\xE4nderung");
+                k = kk;
+            }
+            if (same && day.EintragZahl != k0count)
+                index = FindMatchingEntry(day, start);
+            if (validIndex(s, k) && ctx.Journal)
+                ctx.Journal->JournalChangedEntry(s, k0, k, false);
+        } else {
+            s.Eintraege[k] = k0;
+            s.Eintraege[k].Flags &= ~EntryFlag::ExtraWork;
+            if (ctx.Journal)
+                ctx.Journal->JournalAddedOrRemovedEntry(s, s.Eintraege[k], 1);
+            DeleteDayEntry(ctx, s, k);
+            if (same)
+                followDeletion(k, index);
+        }
+        held.markChanged();
+        return;
+    }
+
+    if (k == 0 && create) {
+        const int u = FindTeacherLessonInSlot(ctx, day, start.Vertreter, from);
+        if (u <= 0 || !AppendDayEntry(ctx, s))
+            return;
+        const std::size_t n = s.EintragZahl;
+        TVertretungseintrag& c = s.Eintraege[n];
+        const TEinheit& unit = *day.Plan->unit(static_cast<std::size_t>(u));
+        c.Lehrer = start.Vertreter;
+        c.Klasse = unit.Klasse;
+        const int room = GetTeacherRoom(*day.Plan, start.Vertreter, from, 1);
+        c.Raum = static_cast<std::uint16_t>(room > 0 ? room : 0);
+        c.Slot = static_cast<std::uint16_t>(from);
+        c.Vertreter = 0;
+        c.Vertretungsraum = 0;
+        c.Flags = EntryFlag::Nachtrag | EntryKind::VerlegtAuf;
+        c.VonDatum = start.VonDatum;
+        c.BisDatum = start.BisDatum;
+        c.VerlegtNach = backReference(start.VerlegtVon, start.Slot);
+        c.Kommentar = "verlegt auf ";
+        s.Eintraege[n].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, s, n));
+        if (CanLessonBeCancelled(ctx, s, n))
+            s.Eintraege[n].Flags |= EntryFlag::NoClassAbsence;
+        else
+            s.Eintraege[n].Flags &= ~EntryFlag::NoClassAbsence;
+        SetEntrySubstitutionType(s, n, 'v', false);
+        if (journal && ctx.Journal)
+            ctx.Journal->JournalAddedOrRemovedEntry(s, s.Eintraege[n], 2);
+        day.Eintraege[index].Fach = unit.Fach;
+        held.markChanged();
+        return;
+    }
+
+    if (k != 0 && create) {
+        const TVertretungseintrag k0 = s.Eintraege[k];
+        const std::uint32_t kind = k0.kind();
+        // A counterpart that is a substitution of its own, or already moved, stays as it is.
+        if (kind == EntryKind::VerlegtAuf ||
+            (k0.Vertreter != 0 && (kind == 1 || kind == 2 || kind == 7 || kind == 9 || kind == 15 || kind >= 16)))
+            return;
+        s.Eintraege[k].Flags |= EntryFlag::Nachtrag;
+        if (kind != EntryKind::Statt) {
+            ctx.Hooks->RemoveCancelledLessonRecord(ctx, s, k);
+            const std::size_t before = s.EintragZahl;
+            RemoveSubstituteTeacher(ctx, s, k, journal);
+            if (same && s.EintragZahl != before)
+                index = FindMatchingEntry(day, start);
+            if (!validIndex(s, k))
+                return;
+            setComment(s.Eintraege[k], EntryKind::VerlegtAuf, "verlegt auf ");
+        }
+        s.Eintraege[k].VerlegtNach = backReference(start.VerlegtVon, start.Slot);
+        if (journal && ctx.Journal)
+            ctx.Journal->JournalChangedEntry(s, k0, k, false);
+        held.markChanged();
+    }
+}
+
+void RemoveOrphanedRelocations(SubstContext& ctx, TTagesplan& day)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl;) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if ((e.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::FromPermanentPlan)) ||
+            e.VerlegtNach == 0 || HasRelocationCounterpart(ctx, day, i)) {
+            ++i;
+            continue;
+        }
+        std::size_t k = i;
+        SyncRelocationCounterpart(ctx, day, k, false, false);
+        if (!validIndex(day, k)) {
+            // Its own synchronisation removed it; what moved into place is examined next.
+            continue;
+        }
+        TVertretungseintrag& x = day.Eintraege[k];
+        if (x.has(EntryFlag::TeacherAbsent) || x.has(EntryFlag::RoomAbsent)) {
+            // It exists for an absence: only the move is forgotten.
+            x.Flags = (x.Flags & ~EntryFlag::KindMask) | EntryFlag::Nachtrag;
+            x.VerlegtNach = 0;
+            i = k + 1;
+        } else {
+            ctx.Hooks->BookEntryExtraWork(ctx, day, k, true);
+            DeleteDayEntry(ctx, day, k);
+            i = k;
+        }
+    }
+}
+
+int FindCommentKindByText(const OptionLists& lists, std::string_view text)
+{
+    int found = -1;
+    const std::size_t last = std::min<std::size_t>(lists.KommentarMax, kMaxKommentare);
+    for (std::size_t c = 1; c <= last; ++c) {
+        std::string_view t = lists.KommentarTabelle[c].Text.view();
+        if (t.empty())
+            continue;
+        t.remove_suffix(1);
+        if (text.size() >= t.size() && text.substr(0, t.size()) == t)
+            found = static_cast<int>(c);
+    }
+    return found;
+}
+
+std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size_t index)
+{
+    if (!validIndex(day, index) || !day.Plan)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    TVertretungseintrag& e = day.Eintraege[index];
+    std::uint32_t bits = 0;
+    if (e.has(EntryFlag::Exam)) {
+        if (e.Slot == 0)
+            return EntryProblem::NoSlot;
+        if (e.Stundenmaske == 0 || e.Vertretungsraum == 0)
+            return EntryProblem::NoClass;
+        if (e.Vertreter == 0)
+            bits |= EntryProblem::NoSubstitute;
+        if (e.kind() != 15)
+            bits |= EntryProblem::WrongComment;
+        return bits;
+    }
+    const bool supervision = e.has(EntryFlag::Supervision), special = e.has(EntryFlag::SpecialHour);
+    if (supervision && !special) {
+        if (e.Klasse == 0 || e.Klasse > plan.AufsichtenZahl)
+            bits |= EntryProblem::BadSupervision;
+        if (e.Vertreter == 0)
+            bits |= EntryProblem::NoSubstitute;
+        return bits;
+    }
+    if (special && !supervision) {
+        if (e.Slot == 0)
+            return EntryProblem::NoSlot;
+        if (e.Klasse == 0 || e.Klasse > plan.SonderstundenMax)
+            bits |= EntryProblem::BadSpecialHour;
+        if (e.Vertreter == 0)
+            bits |= EntryProblem::NoSubstitute;
+        return bits;
+    }
+    if (e.has(EntryFlag::Absence) || (supervision && special))
+        return 0;
+
+    if (e.Slot == 0)
+        return EntryProblem::NoSlot;
+    int u = e.Einheit > 0 ? e.Einheit : (e.Lehrer != 0 ? FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot) : 0);
+    if (e.Lehrer != 0 && u <= 0)
+        return EntryProblem::NoTeacherLesson;
+    const TEinheit* unit = u > 0 ? plan.unit(static_cast<std::size_t>(u)) : nullptr;
+    if (u > 0 && !unit)
+        return EntryProblem::NoTeacherLesson;
+    if (e.Klasse == 0) {
+        if (!unit)
+            return EntryProblem::NoClass;
+        e.Klasse = unit->Klasse;
+    }
+    if (unit && !DoesRingContainClass(plan, e.Klasse, static_cast<std::size_t>(u)))
+        return EntryProblem::ForeignClass;
+    const std::uint32_t kind = e.kind();
+    const bool dropped = isDroppedKind(kind);
+    const int c = FindCommentKindByText(ctx.Listen, e.Kommentar.view());
+    if (e.Vertreter == 0) {
+        const bool needsNone = c > 0 && (ctx.Listen.KommentarTabelle[static_cast<std::size_t>(c)].Flags & 32);
+        if (!dropped && !needsNone)
+            bits |= EntryProblem::NoSubstitute;
+    } else if (dropped) {
+        bits |= EntryProblem::SubstituteOnDropped;
+    }
+    if (e.Vertretungsraum == 0 && e.Raum != 0 && !dropped)
+        bits |= EntryProblem::NoSubstituteRoom;
+    if (kind == EntryKind::VerlegtAuf && !HasRelocationCounterpart(ctx, day, index))
+        bits |= EntryProblem::InsteadMissing;
+    const TVertretungseintrag& x = day.Eintraege[index];
+    if (kind == 11) {
+        if (x.Lehrer != x.Vertreter) {
+            bits |= EntryProblem::WrongComment;
+        } else if (x.Lehrer != 0) {
+            const int own = GetTeacherUnitAt(plan, x.Lehrer, x.Slot);
+            if (own <= 0 || !DoesRingContainClass(plan, x.Klasse, static_cast<std::size_t>(own)))
+                bits |= EntryProblem::WrongComment;
+        }
+    }
+    if ((kind == 4 || kind == 10 || kind == 12) && !CanLessonBeCancelled(ctx, day, index))
+        bits |= EntryProblem::MayNotDrop;
+    if (x.Vertretungsraum != 0) {
+        const TRaum* r = plan.room(x.Vertretungsraum);
+        if (r && r->Platzzahl < CountRoomPupilsInSlot(ctx, day, x.Vertretungsraum, x.Slot))
+            bits |= EntryProblem::RoomTooSmall;
+    }
+    return bits;
 }
 
 } // namespace korva

@@ -42,6 +42,8 @@ public:
                                      bool group) = 0;
     // kind 1 before a change or removal, 2 after a change or insertion.
     virtual void JournalAddedOrRemovedEntry(TTagesplan& day, const TVertretungseintrag& entry, int kind) = 0;
+    // Ends the group of records that one user action made, so undo takes it back as a whole.
+    virtual void CloseUndoGroup() = 0;
 };
 
 // The steps of loading and saving days that belong to the absence processing, the extra-work
@@ -54,6 +56,8 @@ public:
     virtual void BookEntryExtraWork(SubstContext&, TTagesplan&, std::size_t /*index*/, bool /*remove*/) { }
     // Takes back the booking of one extra-work record before it is removed.
     virtual void UnbookExtraWorkRecord(SubstContext&, TTagesplan&, std::size_t /*record*/) { }
+    // Removes the record of a cancelled lesson that the entry had booked.
+    virtual void RemoveCancelledLessonRecord(SubstContext&, TTagesplan&, std::size_t /*index*/) { }
     // Resolves the statistics rows of a loaded timetable; true when they are linked.
     virtual bool LoadStatistics(SubstContext&, std::size_t /*timetable*/) { return true; }
     // Re-checks generated entries against the day's absences after the entries were read.

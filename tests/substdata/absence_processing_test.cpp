@@ -393,6 +393,61 @@ TEST_F(PermanentMerge, DaySubstituteSetByHandStays)
     EXPECT_TRUE(d->entry(1).has(EntryFlag::SubstituteFromPermanent));
 }
 
+TEST_F(PermanentMerge, PermanentInsteadLessonKeepsItsCounterpart)
+{
+    // Sch teaches 5a on Tuesday period 3; the permanent plan has Mei give her Monday period 1
+    // there instead.
+    const std::uint16_t u = AppendLessonUnit(plan());
+    plan().Einheiten[u]->Lehrer = 2;
+    plan().Einheiten[u]->Klasse = 1;
+    plan().Einheiten[u]->Fach = 2;
+    PlaceUnit(plan(), u, 9);
+    TVertretungseintrag p;
+    p.Slot = 9;
+    p.Lehrer = 2;
+    p.Klasse = 1;
+    p.Vertreter = 1;
+    p.Flags = EntryKind::Statt;
+    p.Kommentar = "statt ";
+    p.VerlegtVon = 0xFF01;
+    p.VonDatum = kMonday - 7;
+    p.BisDatum = kMonday + 30;
+    auto permanent = permanentWith(p);
+    const std::int32_t tuesday = kMonday + 1;
+    auto mondayEntries = [&] {
+        DayHandle mon = GetDayPlan(ctx, kMonday);
+        std::vector<std::uint16_t> list;
+        for (std::size_t i = 1; i <= mon->EintragZahl; ++i)
+            if (mon->entry(i).Slot == 1 && !mon->entry(i).isAbsence())
+                list.push_back(mon->entry(i).VerlegtNach);
+        return list;
+    };
+    {
+        DayHandle tue = GetDayPlan(ctx, tuesday);
+        ASSERT_TRUE(tue);
+        TVertretungseintrag own;
+        ResetDayEntry(ctx, own);
+        own.Slot = 9;
+        own.Lehrer = 2;
+        own.Klasse = 1;
+        AddSubstitutionEntry(ctx, *tue, own);
+        apply(*permanent, *tue);
+        ASSERT_EQ(tue->EintragZahl, 1u);
+        EXPECT_EQ(tue->entry(1).Vertreter, 1);
+        EXPECT_EQ(tue->entry(1).VerlegtVon, 0xFF01);
+    }
+    EXPECT_EQ(mondayEntries(), std::vector<std::uint16_t>{0x0109});
+
+    // The permanent plan drops the instead lesson: it leaves Tuesday, and Monday's counterpart goes.
+    auto empty = newPermanentPlan();
+    {
+        DayHandle tue = GetDayPlan(ctx, tuesday);
+        apply(*empty, *tue);
+        EXPECT_EQ(tue->EintragZahl, 0u);
+    }
+    EXPECT_TRUE(mondayEntries().empty());
+}
+
 TEST_F(AbsenceProcessing, RelocationChainsInMessages)
 {
     DayHandle d = GetDayPlan(ctx, kMonday);
