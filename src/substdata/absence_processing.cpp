@@ -19,6 +19,7 @@
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace korva {
@@ -260,14 +261,23 @@ void teacherAbsenceAtSlot(SubstContext& ctx, TTagesplan& day, const TVertretungs
     };
     if (found != 0) {
         std::vector<std::size_t> entries{found};
-        // The other parts of a lesson split by its classes.
-        if (day.Eintraege[found].has(EntryFlag::SplitLesson))
-            for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
-                const TVertretungseintrag& e = day.Eintraege[i];
-                if (i != found && e.Slot == s && e.Lehrer == t && e.has(EntryFlag::SplitLesson) && !e.isAbsence() &&
-                    e.VonDatum == day.Eintraege[found].VonDatum && e.BisDatum == day.Eintraege[found].BisDatum)
+        // The other parts of a lesson split by its classes; splitting again first gives a class
+        // that is back from its absence its entry.
+        if (day.Eintraege[found].has(EntryFlag::SplitLesson)) {
+            SplitEntryByCoupling(ctx, day, found, false);
+            const TVertretungseintrag j = day.Eintraege[found];
+            ForEachRingUnit(plan, static_cast<std::size_t>(u), [&](std::size_t v) {
+                const TEinheit& unit = *plan.unit(v);
+                if (unit.Lehrer != j.Lehrer || IsClassAbsentInSlot(ctx, day, unit.Klasse, s, j.BisDatum, j.VonDatum))
+                    return;
+                TVertretungseintrag copy = j;
+                copy.Klasse = unit.Klasse;
+                copy.Einheit = static_cast<std::uint16_t>(v);
+                const std::size_t i = FindMatchingEntry(day, copy);
+                if (i != 0 && std::find(entries.begin(), entries.end(), i) == entries.end())
                     entries.push_back(i);
-            }
+            });
+        }
         for (std::size_t i : entries) {
             TVertretungseintrag& e = day.Eintraege[i];
             e.Flags |= EntryFlag::TeacherAbsent;

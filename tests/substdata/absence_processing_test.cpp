@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace korva;
@@ -446,6 +447,46 @@ TEST_F(PermanentMerge, PermanentInsteadLessonKeepsItsCounterpart)
         EXPECT_EQ(tue->EintragZahl, 0u);
     }
     EXPECT_TRUE(mondayEntries().empty());
+}
+
+TEST_F(AbsenceProcessing, AbsentTeachersSplitLessonIsSplitAgainFirst)
+{
+    // Kra's coupling in period 3 was split while only 5a was there; now Kra is away.
+    struct Case {
+        const char* name;
+        bool fiveCAway;
+        std::vector<std::uint16_t> classes;
+    };
+    const Case cases[] = {{"all classes back", false, {1, 2, 3}}, {"5c still away", true, {1, 2}}};
+    for (const Case& c : cases) {
+        auto d = newDay();
+        if (c.fiveCAway)
+            absence(*d, [](TVertretungseintrag& e) {
+                e.Klasse = 3;
+                e.Stundenmaske = periods({3});
+            });
+        TVertretungseintrag split;
+        ResetDayEntry(ctx, split);
+        split.Slot = 3;
+        split.Lehrer = 3;
+        split.Klasse = 1;
+        split.Einheit = 3;
+        split.Flags = EntryFlag::SplitLesson;
+        AddSubstitutionEntry(ctx, *d, split);
+        teacherAway(*d, 3, periods({3}));
+        refresh(*d);
+        std::vector<std::uint16_t> classes;
+        for (std::size_t i = 1; i <= d->EintragZahl; ++i) {
+            const TVertretungseintrag& e = d->entry(i);
+            if (e.isAbsence() || e.Slot != 3 || e.Lehrer != 3)
+                continue;
+            EXPECT_TRUE(e.has(EntryFlag::TeacherAbsent)) << c.name << " class " << e.Klasse;
+            EXPECT_TRUE(e.has(EntryFlag::SplitLesson)) << c.name << " class " << e.Klasse;
+            classes.push_back(e.Klasse);
+        }
+        std::sort(classes.begin(), classes.end());
+        EXPECT_EQ(classes, c.classes) << c.name;
+    }
 }
 
 TEST_F(AbsenceProcessing, RelocationChainsInMessages)
