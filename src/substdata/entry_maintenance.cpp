@@ -620,7 +620,8 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
         return;
     DayHandle held;
     TTagesplan* source = &day;
-    if ((start.VerlegtVon >> 8) != 0) {
+    // A permanent plan holds the lessons of every weekday: both ends of a pair live in it.
+    if ((start.VerlegtVon >> 8) != 0 && !IsPermanentPlan(ctx, day)) {
         std::int32_t date = day.Datum;
         ShiftDateBySchoolDays(ctx, *day.Plan, date, start.VerlegtVon);
         held = GetDayPlan(ctx, date);

@@ -562,3 +562,222 @@ bool DoesTeacherTeachClassesInSlot(const SubstContext& ctx, const TTagesplan& da
 }
 
 } // namespace korva
+
+namespace korva {
+namespace {
+
+// The last morning period of the weekday (0 when the day has none).
+std::size_t lastMorningPeriod(const tdaten2& plan, std::size_t weekday)
+{
+    std::size_t last = 0;
+    for (std::size_t p = 1; p <= plan.StundenProTag; ++p)
+        if (const std::size_t s = plan.slotAt(weekday, p); s != 0 && s <= plan.MorgenSlotZahl)
+            last = p;
+    return last;
+}
+
+// The record `offset` school days from the day: the day itself for 0, else fetched into `held`;
+// nullptr when it is missing or belongs to an incompatible timetable.
+TTagesplan* otherDay(SubstContext& ctx, const TTagesplan& day, int offset, DayHandle& held)
+{
+    held = DayHandle();
+    // A permanent plan holds every weekday itself.
+    if (offset == 0 || IsPermanentPlan(ctx, day))
+        return const_cast<TTagesplan*>(&day);
+    std::int32_t date = day.Datum;
+    ShiftDateBySchoolDays(ctx, *day.Plan, date,
+                          static_cast<std::uint16_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(offset)) << 8));
+    held = GetDayPlan(ctx, date);
+    if (!held || !held->Plan || !ArePlansCompatible(ctx, held->PlanIndex, day.PlanIndex))
+        return nullptr;
+    return held.get();
+}
+
+} // namespace
+
+bool LeavesNoGapForClasses(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& list,
+                           std::size_t slot)
+{
+    if (!day.Plan || !day.Plan->isValidSlot(slot))
+        return true;
+    const tdaten2& plan = *day.Plan;
+    const std::size_t period = periodOf(plan, slot);
+    if (period >= 1 && period <= 3)
+        return true;
+    bool allDroppable = true;
+    for (std::size_t k = 1; k <= list.Anzahl && allDroppable; ++k) {
+        const tkla2* c = plan.schoolClass(list.Klassen[k]);
+        allDroppable = c && c->Jahrgangsstufe >= ctx.Optionen.Entfallgrenze;
+    }
+    if (allDroppable)
+        return true;
+    const std::size_t d = dayOf(plan, slot);
+    for (std::size_t p = period + 1; p <= plan.StundenProTag; ++p)
+        if (const std::size_t s = plan.slotAt(d, p); s != 0 && !AreListClassesFreeAtSlot(ctx, day, 0, s, list))
+            return false;
+    return true;
+}
+
+bool FindInsteadLessonOnDay(SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::uint16_t offset,
+                            const TKlassenliste& list, int lastWeight, int firstWeight, std::size_t& slot,
+                            std::size_t teacher, bool& gap)
+{
+    if (entry < 1 || entry > day.EintragZahl || !day.Plan)
+        return false;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag e = day.Eintraege[entry];
+    if (teacher == 0 || e.Klasse == 0 || e.Slot == 0 || list.Anzahl == 0 || plan.TageZahl == 0)
+        return false;
+    bool ban = false;
+    if (const tstundenplaninfo* info = ctx.timetable(day.PlanIndex))
+        for (std::size_t k = 1; k <= list.Anzahl && !ban; ++k)
+            ban = IsSetMember(list.Klassen[k], info->Listen[ListSet::VormittagPflicht]);
+    const int k = static_cast<std::int8_t>(offset >> 8);
+    const int days = plan.TageZahl;
+    const std::size_t weekday =
+        static_cast<std::size_t>(((static_cast<int>(dayOf(plan, e.Slot)) - 1 + k) % days + days) % days + 1);
+    DayHandle held;
+    const TTagesplan* target = otherDay(ctx, day, k, held);
+    if (!target)
+        return false;
+    const tdaten2& tplan = *target->Plan;
+    // Dates of the entry only count in its own record.
+    const std::size_t datesOf = target == &day ? entry : 0;
+    const std::size_t ownPeriod = k == 0 ? periodOf(plan, e.Slot) : 0;
+    const std::size_t periods = tplan.StundenProTag;
+    const std::size_t lastMorning = lastMorningPeriod(tplan, weekday);
+
+    auto slotOf = [&](std::size_t p) { return tplan.slotAt(weekday, p); };
+    auto occupied = [&](std::size_t p) {
+        const std::size_t s = slotOf(p);
+        return s != 0 && !AreListClassesFreeAtSlot(ctx, *target, datesOf, s, list);
+    };
+    auto teaches = [&](std::size_t p) {
+        return DoesTeacherTeachClassesInSlot(ctx, *target, teacher, slotOf(p), list, e.VonDatum, e.BisDatum);
+    };
+    // The first period from `from` on (upwards or downwards) up to `to` in which the classes have
+    // lessons; 0 if none or the range is empty.
+    auto firstOccupied = [&](std::size_t from, std::size_t to, bool up) -> std::size_t {
+        if (from == 0 || to == 0 || (up ? from > to : from < to))
+            return 0;
+        for (std::size_t p = from;; up ? ++p : --p) {
+            if (occupied(p))
+                return p;
+            if (p == to)
+                return 0;
+        }
+    };
+    auto afternoon = [&](std::size_t p) { return slotOf(p) > tplan.MorgenSlotZahl; };
+
+    std::size_t found = 0;
+    auto searchFromEnd = [&] {
+        const std::size_t p = firstOccupied(periods, k == 0 ? std::max<std::size_t>(ownPeriod, 1) : 1, false);
+        if (p == 0)
+            return;
+        if ((afternoon(p) || !ban) && teaches(p)) {
+            found = p;
+            return;
+        }
+        if (!afternoon(p))
+            return;
+        // The afternoon's first lesson is an edge of the classes' day as well.
+        const std::size_t a = firstOccupied(lastMorning + 1, k == 0 ? std::min(ownPeriod, periods) : periods, true);
+        if (a != 0 && teaches(a)) {
+            found = a;
+            return;
+        }
+        if (ban || lastMorning == 0)
+            return;
+        const std::size_t m = firstOccupied(lastMorning, k == 0 ? std::max<std::size_t>(ownPeriod, 1) : 1, false);
+        if (m != 0 && teaches(m))
+            found = m;
+    };
+    auto searchFromStart = [&] {
+        const std::size_t to = k == 0 ? std::min(ownPeriod, lastMorning) : lastMorning;
+        const std::size_t p = firstOccupied(1, to, true);
+        if (p != 0 && teaches(p))
+            found = p;
+    };
+    if (lastWeight >= firstWeight) {
+        if (lastWeight > 0)
+            searchFromEnd();
+        if (found == 0 && firstWeight > 0 && !ban)
+            searchFromStart();
+    } else {
+        if (firstWeight > 0 && !ban)
+            searchFromStart();
+        if (found == 0 && lastWeight > 0)
+            searchFromEnd();
+    }
+    if (found == 0)
+        return false;
+    slot = slotOf(found);
+    gap = !LeavesNoGapForClasses(ctx, *target, list, slot);
+    return true;
+}
+
+bool StepToAdjacentClassLesson(SubstContext& ctx, const TTagesplan& day, std::size_t entry, bool forward,
+                               const TKlassenliste& list, bool& atEdge, int& offset, std::size_t& slot)
+{
+    atEdge = false;
+    if (entry < 1 || entry > day.EintragZahl || !day.Plan || day.Plan->TageZahl == 0) {
+        slot = 0;
+        return false;
+    }
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag e = day.Eintraege[entry];
+    if (slot == 0) {
+        slot = e.Slot;
+        offset = 0;
+    }
+    const int days = plan.TageZahl;
+    const int forwardLimit = IsPermanentPlan(ctx, day) ? days : 5 * days;
+    std::size_t weekday = dayOf(plan, slot);
+    std::size_t period = periodOf(plan, slot);
+    if (weekday == 0 || period == 0 || e.Vertreter == 0) {
+        slot = 0;
+        return false;
+    }
+    DayHandle held;
+    const TTagesplan* target = otherDay(ctx, day, offset, held);
+    auto dateOk = [&] {
+        if (IsPermanentPlan(ctx, day) || target == &day)
+            return true;
+        return IsSchoolDay(ctx, target->Datum);
+    };
+    while (true) {
+        if (forward) {
+            if (++period > plan.StundenProTag) {
+                period = 1;
+                weekday = weekday % static_cast<std::size_t>(days) + 1;
+                if (++offset >= forwardLimit)
+                    break;
+                target = otherDay(ctx, day, offset, held);
+            }
+        } else {
+            if (period <= 1) {
+                period = plan.StundenProTag;
+                weekday = weekday == 1 ? static_cast<std::size_t>(days) : weekday - 1;
+                if (--offset <= -days)
+                    break;
+                target = otherDay(ctx, day, offset, held);
+            } else {
+                --period;
+            }
+        }
+        const std::size_t s = plan.slotAt(weekday, period);
+        if (!target || s == 0 || !dateOk())
+            continue;
+        const int u = FindTeacherLessonInSlot(ctx, *target, e.Vertreter, s);
+        if (u <= 0 || !DoesRingContainClass(*target->Plan, e.Klasse, static_cast<std::size_t>(u)) ||
+            !DoesTeacherTeachClassesInSlot(ctx, *target, e.Vertreter, s, list, e.VonDatum, e.BisDatum))
+            continue;
+        slot = s;
+        atEdge = IsLessonAtEdgeOfClassDay(ctx, *target, target == &day ? entry : 0, s, list, offset);
+        return true;
+    }
+    slot = 0;
+    return false;
+}
+
+} // namespace korva

@@ -76,5 +76,23 @@ bool IsTeacherLessonMovedInSlot(const SubstContext& ctx, const TTagesplan& day, 
                                 std::size_t slot, std::int32_t from, std::int32_t to);
 bool DoesTeacherTeachClassesInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
                                    std::size_t slot, const TKlassenliste& list, std::int32_t from, std::int32_t to);
+// Whether giving a lesson of the classes away at the slot leaves them no gap: early periods and
+// classes whose lessons may always be dropped never count, otherwise nothing of theirs may follow.
+bool LeavesNoGapForClasses(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& list,
+                           std::size_t slot);
+// A lesson of the teacher with exactly the classes of `list` at the edge of their day, on the
+// school day `offset` (high byte, signed) days from the entry's day, that he could hold in the
+// entry's place. The weights say whether the last or the first lesson is looked for first (0:
+// not at all). `gap` tells whether taking it away leaves the classes a gap there.
+bool FindInsteadLessonOnDay(SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::uint16_t offset,
+                            const TKlassenliste& list, int lastWeight, int firstWeight, std::size_t& slot,
+                            std::size_t teacher, bool& gap);
+// Steps period by period (over day ends) from `slot` on the day `offset` school days away (the
+// entry's own slot and day when `slot` is 0) to the next lesson of the entry's substitute that
+// his class shares with exactly the classes of `list` and that is not moved away. False, with
+// `slot` 0, when there is none within a week; `atEdge` tells whether the lesson found is at the
+// edge of the classes' day.
+bool StepToAdjacentClassLesson(SubstContext& ctx, const TTagesplan& day, std::size_t entry, bool forward,
+                               const TKlassenliste& list, bool& atEdge, int& offset, std::size_t& slot);
 
 } // namespace korva
