@@ -387,7 +387,7 @@ void CollectMarkedEntryClasses(const SubstContext& ctx, const TTagesplan& day, T
                 list.GanzeKlassen = 0;
         });
     }
-    for (std::size_t c = 1; c <= plan.KlassenZahl && list.Anzahl + 1 < list.Klassen.size(); ++c) {
+    for (std::size_t c = 1; c <= plan.KlassenZahl && std::size_t{list.Anzahl} + 1 < list.Klassen.size(); ++c) {
         if (!IsSetMember(c, classes))
             continue;
         list.Klassen[++list.Anzahl] = static_cast<std::uint16_t>(c);
@@ -479,7 +479,11 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
     const TVertretungseintrag moved = day.Eintraege[index];
     std::int32_t date = day.Datum;
     ShiftDateBySchoolDays(ctx, *day.Plan, date, moved.VerlegtNach);
-    if (DayHandle target = GetDayPlan(ctx, date); target && ArePlansCompatible(ctx, target->PlanIndex, day.PlanIndex)) {
+    // A permanent plan holds both ends of its pairs itself.
+    const bool permanent = IsPermanentPlan(ctx, day);
+    DayHandle held = permanent ? DayHandle() : GetDayPlan(ctx, date);
+    TTagesplan* target = permanent ? &day : held.get();
+    if (target && ArePlansCompatible(ctx, target->PlanIndex, day.PlanIndex)) {
         for (std::size_t j = 1; j <= target->EintragZahl; ++j) {
             TVertretungseintrag& t = target->Eintraege[j];
             if ((t.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)) ||
@@ -491,7 +495,7 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
             if (journal && ctx.Journal)
                 ctx.Journal->JournalChangedEntry(*target, previous, j, false);
         }
-        target.markChanged();
+        held.markChanged();
     }
     // The record may be this day itself (a move within the day): find the entry again.
     const std::size_t i = index <= day.EintragZahl && day.Eintraege[index] == moved ? index : FindMatchingEntry(day, moved);
@@ -516,9 +520,11 @@ bool HasRelocationCounterpart(SubstContext& ctx, const TTagesplan& day, std::siz
         return false;
     std::int32_t date = day.Datum;
     ShiftDateBySchoolDays(ctx, *day.Plan, date, e.VerlegtNach);
-    if (!IsPermanentPlan(ctx, day) && date < ctx.Tagesdatum() - 14)
+    const bool permanent = IsPermanentPlan(ctx, day);
+    if (!permanent && date < ctx.Tagesdatum() - 14)
         return true;
-    DayHandle target = GetDayPlan(ctx, date);
+    DayHandle held = permanent ? DayHandle() : GetDayPlan(ctx, date);
+    const TTagesplan* target = permanent ? &day : held.get();
     if (!target || !target->Plan)
         return false;
     std::size_t teacher = e.Lehrer;

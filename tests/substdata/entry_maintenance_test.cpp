@@ -230,6 +230,21 @@ TEST_F(EntryMaintenance, OrphanedMovedAwayEntries)
     EXPECT_EQ(mon->entry(2).Kommentar.str(), "verlegt auf ") << "the text stays";
 }
 
+TEST_F(EntryMaintenance, PermanentPlanHoldsBothEndsOfAPair)
+{
+    // Mei's Monday period 1 is given on Tuesday period 3 instead, week after week.
+    auto permanent = newPermanentPlan();
+    std::size_t x = addInstead(*permanent, 9, -1, 1);
+    SyncRelocationCounterpart(ctx, *permanent, x, true, false);
+    const std::size_t k = atSlot(*permanent, 1);
+    ASSERT_NE(k, 0u);
+    EXPECT_EQ(permanent->entry(k).VerlegtNach, 0x0109);
+    EXPECT_TRUE(HasRelocationCounterpart(ctx, *permanent, k));
+    DissolveRelocation(ctx, *permanent, k, false);
+    EXPECT_EQ(permanent->entry(k).VerlegtNach, 0);
+    EXPECT_EQ(permanent->entry(x).VerlegtVon, 0);
+}
+
 TEST_F(EntryMaintenance, CommentKindByTextOverTheTable)
 {
     OptionLists lists;
@@ -346,8 +361,9 @@ TEST_F(EntryMaintenance, ProblemFlags)
         // Filled in place: the entry as the check meets it, not as adding would tidy it.
         c.fill(d->entry(d->EintragZahl));
         EXPECT_EQ(GetEntryProblemFlags(ctx, *d, d->EintragZahl) & c.mask, c.bits) << c.name;
-        if (std::string(c.name) == "class filled in")
+        if (std::string(c.name) == "class filled in") {
             EXPECT_EQ(d->entry(d->EintragZahl).Klasse, 1);
+        }
     }
 }
 
