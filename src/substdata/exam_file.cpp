@@ -321,7 +321,9 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
             const TSchuljahr& year = ctx.Schuljahr;
             plan.Von = std::min(std::max(plan.Von, year.von), year.bis);
             plan.Bis = std::max(plan.Bis, plan.Von);
-            plan.Bis = std::min({plan.Bis, year.bis, plan.Von + static_cast<std::int32_t>(kMaxExamDays) - 1});
+            // Without a school year its end is the largest date: the 43-day cut must not overflow.
+            const std::int64_t longest = std::int64_t{plan.Von} + static_cast<std::int64_t>(kMaxExamDays) - 1;
+            plan.Bis = static_cast<std::int32_t>(std::min<std::int64_t>({plan.Bis, year.bis, longest}));
             valid = plan.Von >= 1 && plan.Bis >= plan.Von;
             continue;
         }

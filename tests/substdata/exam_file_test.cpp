@@ -117,6 +117,15 @@ TEST_F(ExamFile, ReadingChecksWhatTheFileSays)
     auto clamped = load("--Pr\xFC" "fung--\r\n\"" + d(kMonday - 30) + "\",\"" + d(kMonday + 60) + "\",\"0\",\"2\",\"\",\"\"\r\n");
     EXPECT_EQ(clamped->Von, kMonday - 7);
     EXPECT_EQ(clamped->Bis, kMonday - 7 + 42);
+    {
+        // A school year without end: a period starting at the last date stays that one day.
+        const auto end = ctx.Schuljahr.bis;
+        ctx.Schuljahr.bis = 2147483647;
+        auto last = load("--Pr\xFC" "fung--\r\n\"2147483647\",\"2147483647\",\"0\",\"2\",\"\",\"\"\r\n");
+        EXPECT_EQ(last->Von, 2147483647);
+        EXPECT_EQ(last->Bis, 2147483647);
+        ctx.Schuljahr.bis = end;
+    }
 
     const std::string header = "--Pr\xFC" "fung--\r\n\"" + d(kMonday) + "\",\"" + d(kMonday + 10) + "\",\"0\",\"2\",\"\",\"\"\r\n";
     const std::string dayLine = "\"" + d(kMonday) + "\",\"\",\"6\",\"0\",\"\",\"0\"\r\n";
