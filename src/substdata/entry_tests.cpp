@@ -1,10 +1,13 @@
 #include "substdata/entry_tests.h"
 
 #include "plandata/inidatei.h"
+#include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid_overlaps.h"
 #include "substdata/day_records.h"
 #include "substdata/kv_vtu1.h"
+#include "substdata/presence_tests.h"
+#include "substdata/slot_status.h"
 #include "substdata/subst_context.h"
 
 #include <array>
@@ -245,6 +248,86 @@ void SyncAbsenceKindsWithComments(TTagesplan& day)
             continue;
         e.Flags = (e.Flags & ~EntryFlag::KindMask) | FindCommentKindByText(e.Kommentar.view());
     }
+}
+
+bool IsTeacherConcernedOnDay(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher)
+{
+    if (teacher == 0)
+        return false;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (e.isAbsence() || (e.Lehrer != teacher && e.Vertreter != teacher))
+            continue;
+        if (IsTeacherPresentInSlot(ctx, day, teacher, e.Slot, e.VonDatum, e.BisDatum))
+            return true;
+    }
+    return false;
+}
+
+bool GetLessonClassAbsenceState(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                std::size_t slot, bool& allAbsent)
+{
+    allAbsent = false;
+    if (!day.Plan || IsPermanentPlan(ctx, day))
+        return false;
+    const int u = FindTeacherLessonInSlot(ctx, day, teacher, slot);
+    if (u <= 0)
+        return false;
+    TKlassenliste list;
+    CollectLessonClasses(ctx, day, static_cast<std::size_t>(u), list, false, 0, 0, 0);
+    const std::size_t period = slot <= kMaxSlots ? day.Plan->SlotStunde[slot] : 0;
+    bool any = false, all = list.Anzahl > 0, mode3 = false;
+    for (std::size_t k = 1; k <= list.Anzahl; ++k) {
+        bool covered = false;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            const TVertretungseintrag& a = day.Eintraege[i];
+            if (!a.isAbsence() || a.has(EntryFlag::Excluded))
+                continue;
+            if (a.Klasse != list.Klassen[k] && !a.has(EntryFlag::WholeSchool))
+                continue;
+            const unsigned mode = a.classAbsenceMode();
+            if ((mode != 2 && mode != 3) || !IsMaskedPeriodOnDay(day, period, a.Stundenmaske))
+                continue;
+            covered = true;
+            mode3 = mode3 || mode == 3;
+        }
+        any = any || covered;
+        all = all && covered;
+    }
+    allAbsent = any && all && !mode3;
+    return any;
+}
+
+void ComputeTeachersFreedByClassAbsence(const SubstContext& ctx, const TTagesplan& day, std::size_t period,
+                                        FreedTeacherTable& table)
+{
+    if (!day.Plan || IsPermanentPlan(ctx, day) || day.Wochentag < 1 || day.Wochentag > day.Plan->TageZahl)
+        return;
+    const tdaten2& plan = *day.Plan;
+    auto one = [&](std::size_t p) {
+        for (std::size_t t = 1; t <= FreedTeacherTable::kTeachers; ++t)
+            table.Werte[t][p] = 0;
+        if (p > plan.StundenProTag)
+            return;
+        const std::size_t slot = plan.slotAt(day.Wochentag, p);
+        if (slot == 0)
+            return;
+        for (std::size_t t = 1; t <= plan.LehrerZahl && t <= FreedTeacherTable::kTeachers; ++t) {
+            if (GetTeacherUnitAt(plan, t, slot) <= 0)
+                continue;
+            std::size_t entry = 0;
+            if (GetTeacherSlotStatus(ctx, day, t, slot, entry, 0, 0) == TeacherStatus::Free)
+                table.Werte[t][p] = 1;
+            int balance = 0;
+            if (FindFreedLessonOfTeacher(ctx, day, 0, t, balance, true) == 0)
+                table.Werte[t][p] = 2;
+        }
+    };
+    if (period == 0)
+        for (std::size_t p = 1; p <= FreedTeacherTable::kPeriods; ++p)
+            one(p);
+    else if (period <= FreedTeacherTable::kPeriods)
+        one(period);
 }
 
 } // namespace korva

@@ -5,6 +5,7 @@
 // of an entry, the copies of an entry for a second substitute, and the kinds of absences
 // derived from their comment texts.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,24 @@ void TidyMultiSubstituteEntries(SubstContext& ctx, TTagesplan& day);
 // The built-in comment kind (tried from 15 down to 1) whose text without its last character
 // begins the text; 0 if none.
 std::uint32_t FindCommentKindByText(std::string_view text);
+
+// Whether the teacher is absent teacher or substitute of an entry and present at its slot.
+bool IsTeacherConcernedOnDay(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher);
+// Whether class absences of mode 2 or 3 cover a class of the teacher's lesson in the slot;
+// `allAbsent` when they cover every class of it and none has mode 3. False for a permanent plan.
+bool GetLessonClassAbsenceState(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                std::size_t slot, bool& allAbsent);
+
+// Per teacher and period: 0 nothing, 1 his lesson then is free because its classes are absent,
+// 2 he has a lesson then and no freed lesson of his is left to give on the day.
+struct FreedTeacherTable {
+    static constexpr std::size_t kTeachers = 250;
+    static constexpr std::size_t kPeriods = 24;
+    std::array<std::array<std::uint8_t, kPeriods + 1>, kTeachers + 1> Werte{};
+};
+// Fills the table for one period (0: all periods).
+void ComputeTeachersFreedByClassAbsence(const SubstContext& ctx, const TTagesplan& day, std::size_t period,
+                                        FreedTeacherTable& table);
 void SyncAbsenceKindsWithComments(TTagesplan& day);
 
 } // namespace korva

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korva {
@@ -40,6 +42,8 @@ public:
                                      bool group) = 0;
     // kind 1 before a change or removal, 2 after a change or insertion.
     virtual void JournalAddedOrRemovedEntry(TTagesplan& day, const TVertretungseintrag& entry, int kind) = 0;
+    // Ends the group of records that one user action made, so undo takes it back as a whole.
+    virtual void CloseUndoGroup() = 0;
 };
 
 // The steps of loading and saving days that belong to the absence processing, the extra-work
@@ -52,6 +56,8 @@ public:
     virtual void BookEntryExtraWork(SubstContext&, TTagesplan&, std::size_t /*index*/, bool /*remove*/) { }
     // Takes back the booking of one extra-work record before it is removed.
     virtual void UnbookExtraWorkRecord(SubstContext&, TTagesplan&, std::size_t /*record*/) { }
+    // Removes the record of a cancelled lesson that the entry had booked.
+    virtual void RemoveCancelledLessonRecord(SubstContext&, TTagesplan&, std::size_t /*index*/) { }
     // Resolves the statistics rows of a loaded timetable; true when they are linked.
     virtual bool LoadStatistics(SubstContext&, std::size_t /*timetable*/) { return true; }
     // Re-checks generated entries against the day's absences after the entries were read.
@@ -69,6 +75,9 @@ public:
     // Lets the user pick a replacement for a missing or broken plan file (a file dialog preset
     // with `preset`); empty when nothing was chosen, which is all the default can answer.
     virtual std::string ChooseTimetableFile(SubstContext&, const std::string& /*preset*/) { return {}; }
+    // Lets the user pick a folder for the substitution data (a folder dialog); empty when
+    // nothing was chosen, which is all the default can answer.
+    virtual std::string ChooseDataFolder(SubstContext&) { return {}; }
 };
 
 class SubstContext {
@@ -110,6 +119,14 @@ public:
     DayCache Tagescache;
     TSchuljahr Schuljahr;
     OptionLists Listen;
+
+    // The weights of section "Gewichte" as read at start-up; a key not read yet has its default.
+    std::map<std::string, std::int32_t, std::less<>> Gewichte;
+    std::int32_t weight(std::string_view key, std::int32_t fallback) const
+    {
+        const auto it = Gewichte.find(key);
+        return it == Gewichte.end() ? fallback : it->second;
+    }
 
     EntryJournal* Journal = nullptr;
     SubstDataHooks* Hooks; // never null; the do-nothing hooks by default

@@ -120,6 +120,8 @@ void TUndoJournal::JournalAddedOrRemovedEntry(TTagesplan& day, const TVertretung
     journalEntry(*this, day, entry, kind);
 }
 
+void TUndoJournal::CloseUndoGroup() { korva::CloseUndoGroup(this); }
+
 void CreateUndoJournal(SubstContext& ctx, std::unique_ptr<TUndoJournal>& journal)
 {
     if (ctx.Journal == journal.get())

@@ -41,6 +41,7 @@ public:
     void JournalChangedEntry(TTagesplan& day, const TVertretungseintrag& previous, std::size_t index,
                              bool group) override;
     void JournalAddedOrRemovedEntry(TTagesplan& day, const TVertretungseintrag& entry, int kind) override;
+    void CloseUndoGroup() override;
 
 private:
     SubstContext* m_ctx;

@@ -137,3 +137,52 @@ TEST_F(EntryTests, SecondSubstitutesAndTheirTidying)
     TidyMultiSubstituteEntries(ctx, *d);
     EXPECT_FALSE(d->entry(1).has(EntryFlag::SeveralSubstitutes)) << "no partner left";
 }
+
+TEST_F(EntryTests, TeachersConcernedAndFreedByClassAbsences)
+{
+    auto d = newDay();
+    EXPECT_FALSE(IsTeacherConcernedOnDay(ctx, *d, 2));
+    const std::size_t sub = add(*d, 0, 1, 4);
+    d->entry(sub).Vertreter = 2;
+    EXPECT_TRUE(IsTeacherConcernedOnDay(ctx, *d, 2));
+    EXPECT_TRUE(IsTeacherConcernedOnDay(ctx, *d, 1));
+    EXPECT_FALSE(IsTeacherConcernedOnDay(ctx, *d, 3));
+    add(*d, EntryFlag::Absence, 1, 0, 1u << 4);
+    EXPECT_FALSE(IsTeacherConcernedOnDay(ctx, *d, 1)); // absent in that period
+
+    // Class absences of mode "D" (2) and "d" (3) on the coupling 5a/5b/5c in period 3.
+    auto c = newDay();
+    auto classAway = [&](std::uint16_t klasse, int mode) {
+        const std::size_t i = add(*c, EntryFlag::Absence, 0, 0, 1u << 3);
+        c->entry(i).Klasse = klasse;
+        c->entry(i).Vertreter = static_cast<std::uint16_t>(mode << 8);
+    };
+    bool all = true;
+    EXPECT_FALSE(GetLessonClassAbsenceState(ctx, *c, 3, 3, all));
+    classAway(1, 2);
+    EXPECT_TRUE(GetLessonClassAbsenceState(ctx, *c, 3, 3, all));
+    EXPECT_FALSE(all);
+    classAway(2, 2);
+    classAway(3, 2);
+    EXPECT_TRUE(GetLessonClassAbsenceState(ctx, *c, 3, 3, all));
+    EXPECT_TRUE(all);
+    classAway(3, 3);
+    EXPECT_TRUE(GetLessonClassAbsenceState(ctx, *c, 3, 3, all));
+    EXPECT_FALSE(all);
+    EXPECT_FALSE(GetLessonClassAbsenceState(ctx, *c, 1, 4, all)); // no lesson then
+
+    // 5a away in period 1 (mode 0): Mei's lesson is free, but there is nothing to give instead.
+    auto f = newDay();
+    const std::size_t away = add(*f, EntryFlag::Absence, 0, 0, 1u << 1);
+    f->entry(away).Lehrer = 0;
+    FreedTeacherTable table;
+    table.Werte[1][1] = 9;
+    ComputeTeachersFreedByClassAbsence(ctx, *f, 0, table);
+    EXPECT_EQ(table.Werte[1][1], 2);
+    EXPECT_EQ(table.Werte[2][2], 2); // Sch teaches and has nothing freed either
+    EXPECT_EQ(table.Werte[1][4], 0);
+    // With mode "g" the freed lesson stays to be given.
+    f->entry(away).Vertreter = 1 << 8;
+    ComputeTeachersFreedByClassAbsence(ctx, *f, 1, table);
+    EXPECT_EQ(table.Werte[1][1], 1);
+}
