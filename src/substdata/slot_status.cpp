@@ -1,5 +1,7 @@
 #include "substdata/slot_status.h"
 
+#include "rooms/kn_auf0.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/predicates.h"
@@ -225,24 +227,6 @@ bool IsBreakSupervisionHandedOver(const TTagesplan& day, std::size_t /*entry*/, 
     return false;
 }
 
-bool DutiesFallInSameBreak(const tdaten2& plan, std::size_t a, std::size_t b)
-{
-    const TAufsicht* x = duty(plan, a);
-    const TAufsicht* y = duty(plan, b);
-    if (!x || !y)
-        return false;
-    if (isTimeGridMode(plan))
-        return dayOf(plan, x->Slot) == dayOf(plan, y->Slot) && overlaps(dutyTimes(plan, a), dutyTimes(plan, b));
-    if (x->Slot == y->Slot && x->Lage == y->Lage)
-        return true;
-    if (x->Lage == 1 || y->Lage == 1 || dayOf(plan, x->Slot) != dayOf(plan, y->Slot))
-        return false;
-    auto afterThenBefore = [&](const TAufsicht& after, const TAufsicht& before) {
-        return after.Lage == 2 && before.Lage == 0 && periodOf(plan, before.Slot) == periodOf(plan, after.Slot) + 1;
-    };
-    return afterThenBefore(*x, *y) || afterThenBefore(*y, *x);
-}
-
 // --- teachers ---
 
 int GetTeacherSlotStatus(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher, std::size_t slot,
@@ -435,12 +419,12 @@ int GetTeacherSlotStatusForEntry(const SubstContext& ctx, const TTagesplan& day,
         int s = TeacherStatus::Free;
         if (const TLehrer* t = plan.teacher(teacher))
             for (std::size_t k = 1; k <= 10 && t->Aufsichten[k] != 0; ++k)
-                if (DutiesFallInSameBreak(plan, t->Aufsichten[k], r.Klasse))
+                if (SupervisionsCoincide(plan, t->Aufsichten[k], r.Klasse))
                     s = TeacherStatus::OwnDuty;
         for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
             const TVertretungseintrag& x = day.Eintraege[j];
             if (j != entry && x.has(EntryFlag::Supervision) && !x.isAbsence() && x.Vertreter == teacher &&
-                DutiesFallInSameBreak(plan, x.Klasse, r.Klasse)) {
+                SupervisionsCoincide(plan, x.Klasse, r.Klasse)) {
                 s = TeacherStatus::SubstitutesDuty;
                 outEntry = j;
             }

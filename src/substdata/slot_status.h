@@ -98,7 +98,5 @@ std::size_t FindTeacherSupervisionAtTime(const tdaten2& plan, std::size_t teache
 // of slot t was given to someone else.
 bool IsBreakSupervisionHandedOver(const TTagesplan& day, std::size_t entry, std::size_t teacher, std::size_t slot,
                                   int position, std::size_t& outEntry);
-// Whether two duties fall into the same break (by clock time when time grids are in use).
-bool DutiesFallInSameBreak(const tdaten2& plan, std::size_t a, std::size_t b);
 
 } // namespace korva

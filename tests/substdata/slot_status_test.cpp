@@ -6,6 +6,7 @@
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
 #include "substdata/slot_status.h"
+#include "rooms/kn_auf0.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST_F(SlotStatus, BreakDutiesOfAnEntry)
     EXPECT_TRUE(out == a || out == b);
 
     // A break duty entry: Sch has his own duty in the same break; Kra already substitutes one.
-    EXPECT_TRUE(DutiesFallInSameBreak(p, 1, 2));
+    EXPECT_TRUE(SupervisionsCoincide(p, 1, 2));
     EXPECT_EQ(GetTeacherSlotStatusForEntry(ctx, *d, a, 2, out), TeacherStatus::OwnDuty);
     EXPECT_EQ(GetTeacherSlotStatusForEntry(ctx, *d, a, 3, out), TeacherStatus::SubstitutesDuty);
     EXPECT_EQ(out, b);
