@@ -563,6 +563,8 @@ private:
     void ClearClassForcedSlots(std::size_t unit, std::size_t slot);
     bool ApplyLunchBreaks();
     bool StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool automatic);
+    bool StepBackOneLevel(int& mode, std::size_t p, std::size_t count, const char* backLine,
+                          std::size_t& alternative);
     bool BacktrackClassPool(int mode);
     bool BacktrackUnitPool(int mode);
     std::size_t leadUnit(std::size_t unit) const;

@@ -285,6 +285,26 @@ bool Tpool::Backtrack(int mode)
     return m_art == 0 ? BacktrackClassPool(mode) : BacktrackUnitPool(mode);
 }
 
+// After undoing the step on top of the stack: take the next alternative of that step (its place
+// p among count), or drop the level; says whether the level below is to be undone too.
+bool Tpool::StepBackOneLevel(int& mode, std::size_t p, std::size_t count, const char* backLine,
+                             std::size_t& alternative)
+{
+    if (mode == -1) {
+        AddProtocolLine(backLine);
+        --m_stapeltiefe;
+        mode = 0;
+        return m_stapeltiefe > 0;
+    }
+    if (p < count) {
+        alternative = p + 1;
+        return false;
+    }
+    --m_stapeltiefe;
+    mode = -2;
+    return m_stapeltiefe > 0;
+}
+
 bool Tpool::BacktrackClassPool(int mode)
 {
     if (m_stapeltiefe == 0)
@@ -315,22 +335,7 @@ bool Tpool::BacktrackClassPool(int mode)
             mode = -1;
         if (mode == -2 && p < count)
             mode = 0;
-        if (mode == -1) {
-            AddProtocolLine("Stufe zur\xFC" "ck");
-            --m_stapeltiefe;
-            if (m_stapeltiefe > 0) {
-                mode = 0;
-                again = true;
-            }
-        } else if (p < count) {
-            alternative = p + 1;
-        } else {
-            --m_stapeltiefe;
-            if (m_stapeltiefe > 0) {
-                mode = -2;
-                again = true;
-            }
-        }
+        again = StepBackOneLevel(mode, p, count, "Stufe zur\xFC" "ck", alternative);
     }
     if (m_stapeltiefe == 0 || alternative == 0)
         return false;
@@ -368,22 +373,7 @@ bool Tpool::BacktrackUnitPool(int mode)
             mode = -1;
         if (mode == -2 && p < count)
             mode = 0;
-        if (mode == -1) {
-            AddProtocolLine("Stufe Zur\xFC" "ck");
-            --m_stapeltiefe;
-            if (m_stapeltiefe > 0) {
-                mode = 0;
-                again = true;
-            }
-        } else if (p < count) {
-            alternative = p + 1;
-        } else {
-            --m_stapeltiefe;
-            if (m_stapeltiefe > 0) {
-                mode = -2;
-                again = true;
-            }
-        }
+        again = StepBackOneLevel(mode, p, count, "Stufe Zur\xFC" "ck", alternative);
     }
     if (m_stapeltiefe == 0 || alternative == 0)
         return false;
