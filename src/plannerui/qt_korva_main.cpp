@@ -767,8 +767,8 @@ void TForm1::buildMenus()
         addItem(winqd, wq, item, kAlways, none);
     QMenu* asv = addMenu(grund, g, "ASV-Schnittstellen", kAlways);
     const QString as = g + QStringLiteral("/ASV-Schnittstellen");
-    for (const char* item : {"Import/Export der Unterrichtsdaten", "Sch\xFC" "lerzahlen und Sch\xFC" "leraufteilung",
-                             "UPZ-Daten aus ASV"})
+    addItem(asv, as, "Import/Export der Unterrichtsdaten", kAlways, [this] { AsvInterfaceCommand(); });
+    for (const char* item : {"Sch\xFC" "lerzahlen und Sch\xFC" "leraufteilung", "UPZ-Daten aus ASV"})
         addItem(asv, as, item, kAlways, none);
     addItem(grund, g, "Zeitfilter bearbeiten", kAlways, none);
     QMenu* koppl = addMenu(grund, g, "Kopplungsassistent", kAlways);

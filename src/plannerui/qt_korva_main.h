@@ -86,6 +86,7 @@ public:
     void BaseDataCommand();
     // "Schuldaten (z.B. Zeitraster), Planinformation": the school data dialog on the open plan.
     void SchoolDataCommand();
+    void AsvInterfaceCommand();
     // Asks for classes (1), teachers (2) or rooms (3) and opens a plan table of them.
     void PlanTableCommand(int kind);
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.

@@ -6,6 +6,7 @@
 #include "basedata/bulk_deletion.h"
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
+#include "exchange_admin/qt_asv_interface.h"
 
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
@@ -19,6 +20,7 @@
 #include "plandata/kn_io.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
 
 #include <QTimer>
 
@@ -54,6 +56,19 @@ void TForm1::SchoolDataCommand()
     // The dialog works on a trial copy; afterwards it refreshes the views and empties the undo
     // ring itself, whichever button closed it.
     TSchuldaten::execute(m_plan, this);
+}
+
+void TForm1::AsvInterfaceCommand()
+{
+    BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
+    const std::string file = Settings.aktplan == kNoPlanFile ? std::string() : Settings.aktplan;
+    if (exchange::Tasvles::execute(m_plan, file, this)) {
+        // The plan was replaced: the old undo steps name units it no longer has.
+        ClearUndoRing();
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    }
+    UpdateCaption();
+    UpdateCommandState(IsPlanUsable(m_plan), false, false);
 }
 
 void TForm1::PlanTableCommand(int kind)

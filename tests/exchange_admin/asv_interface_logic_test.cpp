@@ -1,0 +1,279 @@
+#include "exchange_admin/asv_interface_logic.h"
+
+#include "checks/plan_matching.h"
+#include "coupled_plan_fixture.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/globals.h"
+#include "plandata/program_settings.h"
+#include "planfile/plan_loading.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace korva;
+using namespace korva::exchange;
+using testing_support::CopyOf;
+using testing_support::CoupledPlan;
+using testing_support::PlanDifferences;
+using testing_support::TempDir;
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(KORVA_FIXTURES) / "exchange_admin";
+
+std::string text(const std::filesystem::path& p)
+{
+    return SettingsTextFromPath(p);
+}
+
+std::string bytesOf(const std::filesystem::path& p)
+{
+    auto data = platform::readWholeFile(p, 1u << 26, nullptr);
+    return data ? *data : std::string();
+}
+
+TEST(AsvKeptElements, DependenciesBetweenTheBoxes)
+{
+    struct Case {
+        const char* what;
+        KeptBox box;
+        bool checked;
+        KeptElements start;
+        KeptElements expected;
+    };
+    const KeptElements all{true, true, true, true, true, true, true, true};
+    const Case cases[] = {
+        {"unticking subjects drops units and timetables", KeptBox::Subjects, false, all,
+         {true, false, true, true, false, false, false, true}},
+        {"unticking teachers likewise", KeptBox::Teachers, false, all, {true, true, false, true, false, false, false, true}},
+        {"unticking classes likewise", KeptBox::Classes, false, all, {true, true, true, false, false, false, false, true}},
+        {"ticking units keeps what they need", KeptBox::Units, true, KeptElements{false, false, false, false, false, false, false, false},
+         {false, true, true, true, true, false, false, false}},
+        {"unticking units drops timetables", KeptBox::Units, false, all, {true, true, true, true, false, false, false, true}},
+        {"ticking timetables keeps everything they need", KeptBox::Timetables, true, KeptElements{},
+         {true, true, true, true, true, false, true, true}},
+        {"rooms stand alone", KeptBox::Rooms, false, all, {false, true, true, true, true, true, true, true}},
+        {"supervisions stand alone", KeptBox::Supervisions, false, all, {true, true, true, true, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeptElements kept = c.start;
+        SetKept(kept, c.box, c.checked);
+        const auto tuple = [](const KeptElements& k) {
+            return std::tuple(k.rooms, k.subjects, k.teachers, k.classes, k.units, k.replaceTeachers, k.timetables,
+                              k.supervisions);
+        };
+        EXPECT_EQ(tuple(kept), tuple(c.expected));
+        EXPECT_EQ(ReplaceTeachersOffered(kept), kept.units);
+    }
+    KeptElements kept;
+    EXPECT_EQ(SupervisionBoxCaption(kept), "Aufsichtenraster");
+    SetKept(kept, KeptBox::Timetables, true);
+    EXPECT_EQ(SupervisionBoxCaption(kept), "Aufsichten mit Lehrkr\xE4" "ften");
+}
+
+TEST(AsvFileNames, TheLessonFileNamesTheOthers)
+{
+    AsvFiles files = DefaultAsvFiles("/prog");
+    EXPECT_EQ(files.lessons, "/prog/stdplan.txt");
+    EXPECT_EQ(files.subjects, "/prog/STDFACH.txt");
+    DeriveFromLessonFile(files, "/asv/stdplan.xml");
+    EXPECT_EQ(files.teachers, "/asv/STDLEHR.xml");
+    EXPECT_EQ(files.classes, "/asv/STDKLAS.xml");
+    EXPECT_EQ(files.railLinks, "/asv/STDKURSSCHIE.xml");
+    EXPECT_EQ(files.gradeExport, "/asv/export.xml");
+    DeriveFromTeacherFile(files, "/other/lehrer.txt");
+    EXPECT_EQ(files.subjects, "/other/STDFACH.txt");
+    EXPECT_EQ(files.classes, "/other/STDKLAS.txt");
+}
+
+struct AsvFolder : ::testing::Test {
+    TempDir dir;
+    AsvFiles files;
+    CoupledPlan base;
+    void SetUp() override
+    {
+        std::filesystem::copy_file(kFixtures / "stdplan.txt", dir / "stdplan.txt");
+        std::filesystem::copy_file(kFixtures / "stdlehr.txt", dir / "stdlehr.txt");
+        files = DefaultAsvFiles(dir.path());
+        Def_KlStaerke = 32;
+        Settings.Def_Koppl = 12;
+        Settings.Doppelstundenmodell = 0;
+    }
+};
+
+TEST_F(AsvFolder, StatusTextsOfTheFilesRead)
+{
+    tasvdaten d(&base.plan());
+    AsvReadChoices choices;
+    AsvReadResult r = ReadAsvFiles(d, kAsvImportTab, files, choices);
+    EXPECT_TRUE(r.mainFileRead);
+    EXPECT_NE(r.text.find(files.lessons + " enth\xE4lt\r\n"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("\r\n" + std::to_string(d.Elemente.count) + " Unterrichtseinheiten"), std::string::npos);
+    EXPECT_NE(r.text.find("davon "), std::string::npos) << "the fixture has lessons without a teacher";
+    EXPECT_NE(r.text.find(files.teachers + " enth\xE4lt "), std::string::npos);
+    EXPECT_NE(r.text.find(" verwendete Lehrkr\xE4" "fte"), std::string::npos);
+    EXPECT_NE(r.text.find(files.subjects + " kann nicht gelesen werden."), std::string::npos);
+
+    choices.readSubjects = choices.readClasses = false;
+    choices.readPupils = true;
+    r = ReadAsvFiles(d, kAsvImportTab, files, choices);
+    EXPECT_EQ(r.text.find("STDFACH"), std::string::npos);
+    EXPECT_NE(r.text.find(files.pupils + " kann nicht gelesen werden."), std::string::npos);
+
+    files.lessons.clear();
+    r = ReadAsvFiles(d, kAsvCompareTab, files, choices);
+    EXPECT_FALSE(r.mainFileRead);
+    EXPECT_EQ(r.text, "W\xE4hlen Sie die Unterrichtsverteilungsdatei der ASV aus.");
+    r = ReadAsvFiles(d, kAsvGradeExportTab, files, choices);
+    EXPECT_EQ(r.text, files.gradeExport + " existiert nicht oder kann nicht gelesen werden.");
+    EXPECT_FALSE(CanConvert(kAsvGradeExportTab, "base.bal", files));
+    EXPECT_FALSE(CanConvert(kAsvImportTab, "base.bal", files));
+    DeriveFromLessonFile(files, text(dir / "stdplan.txt"));
+    EXPECT_TRUE(CanConvert(kAsvImportTab, "base.bal", files));
+    EXPECT_FALSE(CanConvert(kAsvImportTab, "", files)) << "no base file, no conversion";
+    EXPECT_FALSE(CanExport(files));
+}
+
+TEST_F(AsvFolder, DefaultConversionKeepsBaseDataAndTakesClassesAndUnitsFromAsv)
+{
+    const auto t = base.teacher("XY");
+    const auto k = base.klasse("9z", 9);
+    const auto s = base.subject("Mu");
+    base.room("R101");
+    base.unit(t, k, s);
+    const auto before = CopyOf(base.plan());
+    tasvdaten d(&base.plan());
+    const AsvConversion r = ConvertAsvData(d, kAsvImportTab, files, AsvReadChoices{}, KeptElements{}, {});
+    ASSERT_TRUE(r.converted) << r.status;
+    EXPECT_NE(r.status.find("Die Daten aus der ASV wurden erfolgreich integriert."), std::string::npos);
+    EXPECT_NE(r.status.find("\"\xDC" "bernehmen\""), std::string::npos);
+    const tdaten2& z = *d.Zielplan;
+    EXPECT_NE(FindEntityByShortName(z, EntityKind::Teachers, "XY"), 0);
+    EXPECT_NE(FindEntityByShortName(z, EntityKind::Rooms, "R101"), 0);
+    EXPECT_NE(FindEntityByShortName(z, EntityKind::Subjects, "Mu"), 0);
+    EXPECT_EQ(FindEntityByShortName(z, EntityKind::Classes, "9z"), 0) << "classes come from ASV alone";
+    EXPECT_NE(FindEntityByShortName(z, EntityKind::Classes, "5A"), 0);
+    EXPECT_EQ(FindNextLessonUnit(z, FindEntityByShortName(z, EntityKind::Teachers, "XY"), 0, 0, 1), 0);
+    EXPECT_EQ(PlanDifferences(base.plan(), *before), "") << "the base plan is never touched";
+    EXPECT_EQ(SuccessStatusTail(kAsvCompareTab),
+              "\r\nDie Daten aus der ASV wurden erfolgreich integriert. Sie k\xF6nnen jetzt mit den Daten des "
+              "Basisstundenplans verglichen werden.");
+}
+
+TEST_F(AsvFolder, ConversionFailingHalfWayLeavesTheBasePlanByteIdentical)
+{
+    // A full teacher table: the ASV teachers find no room and the conversion stops half way.
+    while (base.plan().LehrerZahl < kMaxLehrer)
+        base.teacher("T" + std::to_string(base.plan().LehrerZahl));
+    const auto before = dir / "before.BAL";
+    const auto after = dir / "after.BAL";
+    ASSERT_TRUE(SavePlanFile(base.plan(), before));
+    tasvdaten d(&base.plan());
+    const AsvConversion r = ConvertAsvData(d, kAsvImportTab, files, AsvReadChoices{}, KeptElements{}, {});
+    EXPECT_FALSE(r.converted);
+    EXPECT_NE(r.status.find(kConversionFailed), std::string::npos) << r.status;
+    EXPECT_NE(r.status.find(files.lessons + " enth\xE4lt"), std::string::npos) << "the files are read again";
+    ASSERT_TRUE(SavePlanFile(base.plan(), after));
+    EXPECT_EQ(bytesOf(before), bytesOf(after));
+}
+
+TEST(AsvTakeOver, ReplacesTheOpenPlanWithACopyOfTheTarget)
+{
+    CoupledPlan open, target;
+    open.teacher("OLD");
+    target.unit(target.teacher("NEW"), target.klasse("5a"), target.subject("M"));
+    ASSERT_TRUE(ReplacePlanWithCopy(open.plan(), target.plan()));
+    EXPECT_EQ(PlanDifferences(open.plan(), target.plan()), "");
+    open.plan().unit(1)->Wochenstunden = 9;
+    EXPECT_NE(target.plan().unit(1)->Wochenstunden, 9) << "the copy shares nothing";
+}
+
+struct AsvComparisonLists : ::testing::Test {
+    CoupledPlan base;
+    std::unique_ptr<tasvdaten> d;
+
+    void SetUp() override
+    {
+        Def_KlStaerke = 32;
+        Settings.Def_Koppl = 12;
+        const auto k = base.klasse("5a", 5);
+        const auto m = base.subject("M"), de = base.subject("D");
+        base.unit(base.teacher("MUE"), k, m, 4);
+        base.unit(base.teacher("SCH"), k, de, 3);
+        base.teacher("ALT");
+        d = std::make_unique<tasvdaten>(&base.plan());
+        FillSet(d->Jahrgaenge);
+        // ASV: maths now taught by NEU, German by SCH with four hours.
+        const std::int32_t klasse = d->FindOrAddClass("5a", "", "GY", "0815", true);
+        d->Klassen[klasse].Jahrgang = 5;
+        element("NEU", klasse, "M", 4);
+        element("SCH", klasse, "D", 4);
+        d->Zielplan = CopyOf(base.plan());
+        RemoveNotKept(*d->Zielplan, KeptElements{});
+        ASSERT_TRUE(d->ConvertToPlan(false));
+        FillCorrespondenceTables(*d);
+    }
+    void element(std::string_view teacher, std::int32_t klasse, std::string_view subject, int hours)
+    {
+        tuelement e;
+        e.Lehrer = d->FindOrAddTeacher(teacher, true);
+        e.Klasse = klasse;
+        e.Fach = d->FindOrAddSubject(subject, "1", subject, true);
+        e.Koppel = d->FindOrAddCoupling("", true);
+        e.Stunden = hours;
+        d->Elemente.append(e);
+    }
+    std::vector<std::string> lines(AsvComparison list) { return ComparisonLines(*d, list); }
+};
+
+TEST_F(AsvComparisonLists, ChangedTeacherAndChangedHours)
+{
+    EXPECT_EQ(lines(AsvComparison::AsvBaseDataMissingInBase),
+              (std::vector<std::string>{"Zus\xE4tzl. ASV-Lehrkr\xE4" "fte:", "NEU"}));
+    EXPECT_EQ(lines(AsvComparison::BaseDataMissingInAsv),
+              (std::vector<std::string>{"Keine Unterschiede zwischen ASV-Grunddaten und Basisdatei-Grunddaten"}))
+        << "the kept teachers are in both plans";
+    EXPECT_EQ(lines(AsvComparison::ChangedTeacher),
+              (std::vector<std::string>{
+                  "Unterrichtseinheiten in ASV, deren Lehrkraft gegen\xFC" "ber Basisdatei ge\xE4ndert wurde:",
+                  "5a   M       ASV: NEU      Basisdatei: MUE"}));
+    EXPECT_EQ(lines(AsvComparison::ChangedHours),
+              (std::vector<std::string>{
+                  "Unterrichtseinheiten in ASV, deren Stundenzahl gegen\xFC" "ber Basisdatei ge\xE4ndert wurde:",
+                  "5a   D    SCH     ASV: 4     (Basisdatei: 3 )"}));
+    const auto missing = lines(AsvComparison::AsvUnitsMissingInBase);
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(missing.back(), "Es existieren Unterrichtseinheiten mit ge\xE4nderter Lehrkraft.")
+        << "the changed teacher's unit is paired, so nothing is missing outright";
+    EXPECT_EQ(missing.size(), 1u);
+    EXPECT_EQ(lines(AsvComparison::BaseUnitsMissingInAsv).back(),
+              "Es existieren Unterrichtseinheiten mit ge\xE4nderter Lehrkraft.");
+}
+
+TEST_F(AsvComparisonLists, ClassesOfGradesNotChosenAreLeftOut)
+{
+    ClearSet(d->Jahrgaenge);
+    IncludeSetMember(11, d->Jahrgaenge); // grade 10 only
+    EXPECT_EQ(lines(AsvComparison::ChangedTeacher), (std::vector<std::string>{"Keine ge\xE4nderten Lehrkr\xE4" "fte"}));
+    EXPECT_TRUE(lines(AsvComparison::ChangedHours).empty());
+    EXPECT_EQ(lines(AsvComparison::AsvBaseDataMissingInBase),
+              (std::vector<std::string>{"Zus\xE4tzl. ASV-Lehrkr\xE4" "fte:", "NEU"}))
+        << "teachers are listed whatever their grades";
+}
+
+TEST_F(AsvComparisonLists, NoDifferencesWhenThePlansAgree)
+{
+    d->Zielplan = CopyOf(base.plan());
+    FillCorrespondenceTables(*d);
+    EXPECT_EQ(lines(AsvComparison::AsvBaseDataMissingInBase),
+              (std::vector<std::string>{"Keine Unterschiede zwischen ASV-Grunddaten und Basisdatei-Grunddaten"}));
+    EXPECT_EQ(lines(AsvComparison::AsvUnitsMissingInBase),
+              (std::vector<std::string>{"Keine Unterschiede zwischen ASV-Unterricht und Basisdatei-Unterricht"}));
+    EXPECT_TRUE(lines(AsvComparison::ChangedHours).empty());
+}
+
+} // namespace
