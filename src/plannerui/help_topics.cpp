@@ -28,6 +28,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},
     HelpTopic{"korva::Tdvor", "k_druckvorschau.html"},
     HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
+    HelpTopic{"korva::exchange::Tasvles", "k_import_asv.html"},
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "exchange_admin/qt_xml_loader.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "plannerui/qt_hintergrund.h"
@@ -140,6 +141,8 @@ void InstallKorvaServices()
         ShowManualRoomWindow(owner, plan, unit, teacher, slot, TAuswahlMenge{}, true);
     };
     InstallBaseDataWindows();
+    // The exchange windows read XML exports through Qt's reader.
+    exchange::InstallXmlLoader();
 }
 
 QImage ComposeScreenImage(TForm1& form)

@@ -17,6 +17,7 @@
 
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
+#include "exchange_admin/qt_asv_interface.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/move_search_dialog_logic.h"
@@ -336,6 +337,13 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     dialogs.answerModal("TInfoForm", inspectAndClose);
     dialogs.answerModal(kAutomaticRoomWindowName, inspectAndClose);
     automaticRooms->trigger();
+    // The ASV window from the base-data menu, on the example school.
+    QAction* asv = form->command(QString::fromUtf8("Grunddaten/ASV-Schnittstellen/Import/Export der Unterrichtsdaten"));
+    ASSERT_NE(asv, nullptr);
+    EXPECT_TRUE(asv->isEnabled());
+    dialogs.answerModal(exchange::kAsvWindowName, inspectAndClose);
+    asv->trigger();
+
     dialogs.answerModal(kRoomConflictDialogName, inspectAndClose);
     AskRoomConflict(form->plan(), "Mo1: Belegen von TH1 durch Bauer", "",
                     "\rMo1   TH1 ist belegt durch Schneid", "", 0, 0, 0);

@@ -1,0 +1,295 @@
+#include "exchange_admin/qt_asv_interface.h"
+
+#include "coupled_plan_fixture.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/globals.h"
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
+#include "planfile/plan_loading.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace korva;
+using namespace korva::exchange;
+using testing_support::CopyOf;
+using testing_support::CoupledPlan;
+using testing_support::PlanDifferences;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(KORVA_FIXTURES) / "exchange_admin";
+
+std::string bytesOf(const std::filesystem::path& p)
+{
+    auto data = platform::readWholeFile(p, 1u << 26, nullptr);
+    return data ? *data : std::string();
+}
+
+void write(const std::filesystem::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Plays the user in a file dialog: chooses the file.
+std::function<int(void*)> choose(const std::filesystem::path& file)
+{
+    return [file](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(file.string()));
+        return int(QDialog::Accepted);
+    };
+}
+
+struct AsvWindow : ::testing::Test {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    CoupledPlan open;
+    std::unique_ptr<tnewinifile> ini;
+    ProgramSettings savedSettings = Settings;
+
+    void SetUp() override
+    {
+        std::filesystem::copy_file(kFixtures / "stdplan.txt", dir / "stdplan.txt");
+        std::filesystem::copy_file(kFixtures / "stdlehr.txt", dir / "stdlehr.txt");
+        platform::setProgramFolderForTests(dir.path());
+        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+        MainIniFile = ini.get();
+        Def_KlStaerke = 32;
+        Settings.Def_Koppl = 12;
+        Settings.Doppelstundenmodell = 0;
+        const auto t = open.teacher("XY");
+        open.unit(t, open.klasse("9z", 9), open.subject("Mu"));
+    }
+    void TearDown() override
+    {
+        MainIniFile = nullptr;
+        platform::setProgramFolderForTests({});
+        Settings = savedSettings;
+    }
+    std::string status(const Tasvles& w) { return platform::fromQString(w.zustand1->toPlainText()); }
+};
+
+TEST_F(AsvWindow, ConvertAndTakeOverReplacesTheOpenPlan)
+{
+    Tasvles w(open.plan(), "Basis.BAL");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ASV-Unterrichtsdaten-Schnittstelle"));
+    EXPECT_NE(status(w).find("stdplan.txt enth\xE4lt"), std::string::npos) << "the files are read at once";
+    EXPECT_TRUE(w.importbt->isEnabled());
+    EXPECT_FALSE(w.okbt->isEnabled());
+    EXPECT_FALSE(w.Vergleich1->isEnabled());
+    w.importbtClick();
+    EXPECT_NE(status(w).find("erfolgreich integriert"), std::string::npos) << status(w);
+    ASSERT_TRUE(w.okbt->isEnabled());
+    const auto converted = CopyOf(*w.data().Zielplan);
+    w.Beendenmitbernahme1Click();
+    EXPECT_TRUE(w.planChanged());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(PlanDifferences(open.plan(), *converted), "");
+    EXPECT_NE(FindEntityByShortName(open.plan(), EntityKind::Classes, "5A"), 0);
+}
+
+TEST_F(AsvWindow, AChangedOptionDisablesTheResultsUntilTheNextConversion)
+{
+    Tasvles w(open.plan(), "Basis.BAL");
+    w.importbtClick();
+    ASSERT_TRUE(w.speichernbt->isEnabled());
+    w.cb_wku->click();
+    EXPECT_FALSE(w.data().OptWahlkurs);
+    EXPECT_FALSE(w.speichernbt->isEnabled());
+    EXPECT_FALSE(w.okbt->isEnabled());
+    EXPECT_EQ(status(w).find("erfolgreich"), std::string::npos) << "the files were read again";
+}
+
+TEST_F(AsvWindow, FailingConversionLeavesTheOpenPlanByteIdentical)
+{
+    while (open.plan().LehrerZahl < kMaxLehrer)
+        open.teacher("T" + std::to_string(open.plan().LehrerZahl));
+    ASSERT_TRUE(SavePlanFile(open.plan(), dir / "before.BAL"));
+    {
+        Tasvles w(open.plan(), "Basis.BAL");
+        w.importbtClick();
+        EXPECT_NE(status(w).find("Die Datenintegration aus der ASV ist misslungen."), std::string::npos) << status(w);
+        EXPECT_FALSE(w.okbt->isEnabled());
+        EXPECT_FALSE(w.uebernahme1->isEnabled());
+        w.abbruchbt->click();
+        EXPECT_FALSE(w.planChanged());
+    }
+    ASSERT_TRUE(SavePlanFile(open.plan(), dir / "after.BAL"));
+    EXPECT_EQ(bytesOf(dir / "before.BAL"), bytesOf(dir / "after.BAL"));
+}
+
+TEST_F(AsvWindow, KeptElementsFollowEachOther)
+{
+    Tasvles w(open.plan(), "Basis.BAL");
+    w.show();
+    w.scheckbox->click();
+    EXPECT_TRUE(w.ucheckbox->isChecked());
+    EXPECT_TRUE(w.kcheckbox->isChecked());
+    EXPECT_TRUE(w.lecheckBox->isVisible());
+    EXPECT_EQ(w.acheckbox->text(), platform::toQString("Aufsichten mit Lehrkr\xE4" "ften"));
+    w.fcheckbox->click();
+    EXPECT_FALSE(w.ucheckbox->isChecked());
+    EXPECT_FALSE(w.scheckbox->isChecked());
+    EXPECT_FALSE(w.lecheckBox->isVisible());
+    EXPECT_EQ(w.acheckbox->text(), QStringLiteral("Aufsichtenraster"));
+}
+
+TEST_F(AsvWindow, TabsShowTheirControls)
+{
+    Tasvles w(open.plan(), "Basis.BAL");
+    w.show();
+    w.modustabChange(kAsvCompareTab);
+    EXPECT_TRUE(w.Vergleich1->menuAction()->isVisible());
+    EXPECT_FALSE(w.okbt->isVisible());
+    EXPECT_TRUE(w.Datei2->menuAction()->isVisible());
+    w.modustabChange(kAsvGradeExportTab);
+    EXPECT_FALSE(w.lehrerpanel->isVisible());
+    EXPECT_TRUE(w.kzuspanel->isVisible()) << "the class-group list is always shown for a grade export";
+    EXPECT_EQ(w.dateiedit->text().toStdString(), (dir / "export.xml").string());
+    EXPECT_FALSE(w.importbt->isEnabled()) << "no grade export in the folder";
+    w.modustabChange(kAsvExportTab);
+    EXPECT_FALSE(w.basispanel->isVisible());
+    EXPECT_FALSE(w.importbt->isVisible());
+    EXPECT_TRUE(w.Export1->menuAction()->isVisible());
+    EXPECT_FALSE(w.ASVExport->isEnabled()) << "the subject and class files are missing";
+}
+
+TEST_F(AsvWindow, ChoosingTheLessonFileNamesTheOthers)
+{
+    std::filesystem::create_directory(dir / "asv");
+    std::filesystem::copy_file(kFixtures / "stdplan.xml", dir / "asv" / "stdplan.xml");
+    Tasvles w(open.plan(), "Basis.BAL");
+    dialogs.answerModal("AsvDateiOeffnen", choose(dir / "asv" / "stdplan.xml"));
+    w.AendernClick();
+    EXPECT_EQ(w.files().teachers, (dir / "asv" / "STDLEHR.xml").string());
+    EXPECT_EQ(w.files().gradeExport, (dir / "asv" / "export.xml").string());
+    EXPECT_EQ(w.dateieditl->text().toStdString(), (dir / "asv" / "STDLEHR.xml").string());
+}
+
+TEST_F(AsvWindow, ExportWritesTheImportFileAndSaysHowManyUnits)
+{
+    write(dir / "STDFACH.txt", "\"Kennung\"\r\n\"1\",\"0815\",\"GY\",\"M\",\"1\",\"Mathematik\"\r\n");
+    write(dir / "stdklas.txt", "\"Kennung\"\r\n\"1\",\"0815\",\"GY\",\"9z\",,\"9\"\r\n");
+    Tasvles w(open.plan(), "Basis.BAL");
+    w.modustabChange(kAsvExportTab);
+    ASSERT_TRUE(w.ASVExport->isEnabled());
+    dialogs.answerModal("AsvExportSpeichern", choose(dir / "stdplan_neu.txt"));
+    dialogs.answer(platform::Button::Ok, "Unterrichtseinheiten wurde erstellt.");
+    w.ASVExportClick();
+    EXPECT_TRUE(std::filesystem::exists(dir / "stdplan_neu.txt"));
+    EXPECT_NE(dialogs.transcript().find("Die Exportdatei mit "), std::string::npos) << dialogs.transcript();
+
+    // A class file that cannot be read is named.
+    std::filesystem::remove(dir / "stdklas.txt");
+    std::filesystem::create_directory(dir / "stdklas.txt");
+    dialogs.answerModal("AsvExportSpeichern", choose(dir / "stdplan_neu.txt"));
+    dialogs.answer(platform::Button::Ok, "stdklas.txt kann nicht gelesen werden.");
+    w.ASVExportClick();
+}
+
+TEST_F(AsvWindow, ABaseFileChosenStaysOutOfTheOpenPlanUntilTakeOver)
+{
+    CoupledPlan other;
+    other.unit(other.teacher("ZZ"), other.klasse("7c", 7), other.subject("Bio"));
+    ASSERT_TRUE(SavePlanFile(other.plan(), dir / "Andere.BAL"));
+    write(dir / "kaputt.BAL", "kein Plan");
+    const auto before = CopyOf(open.plan());
+
+    Tasvles w(open.plan(), "Basis.BAL");
+    dialogs.answerModal("AsvBasisOeffnen", choose(dir / "kaputt.BAL"));
+    dialogs.answer(platform::Button::Ok, "Soll wirklich eine neue Stundenplandatei");
+    dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden.");
+    w.aendernbClick();
+    EXPECT_TRUE(w.baseFile().empty());
+    EXPECT_FALSE(w.importbt->isEnabled()) << "no base, no conversion";
+
+    dialogs.answerModal("AsvBasisOeffnen", choose(dir / "Andere.BAL"));
+    dialogs.answer(platform::Button::Ok, "Baisdatei ersetzt!");
+    w.aendernbClick();
+    EXPECT_EQ(w.baseFile(), (dir / "Andere.BAL").string());
+    EXPECT_TRUE(w.importbt->isEnabled());
+    EXPECT_EQ(PlanDifferences(open.plan(), *before), "") << "reading a base file leaves the open plan alone";
+    w.importbtClick();
+    EXPECT_NE(FindEntityByShortName(*w.data().Zielplan, EntityKind::Teachers, "ZZ"), 0);
+    EXPECT_EQ(FindEntityByShortName(*w.data().Zielplan, EntityKind::Teachers, "XY"), 0);
+    w.Beendenmitbernahme1Click();
+    EXPECT_NE(FindEntityByShortName(open.plan(), EntityKind::Teachers, "ZZ"), 0);
+    EXPECT_EQ(Settings.aktplan, (dir / "Andere.BAL").string()) << "the plan now stands for the chosen file";
+}
+
+TEST_F(AsvWindow, ComparisonListsAndTheProtocol)
+{
+    Tasvles w(open.plan(), "Basis.BAL");
+    w.show();
+    w.modustabChange(kAsvCompareTab);
+    w.importbtClick();
+    EXPECT_NE(status(w).find("Sie k\xF6nnen jetzt mit den Daten des Basisstundenplans verglichen werden."),
+              std::string::npos);
+    ASSERT_TRUE(w.Vergleich1->isEnabled());
+    w.showComparison(AsvComparison::AsvBaseDataMissingInBase);
+    EXPECT_TRUE(w.vergleichMemo->isVisible());
+    EXPECT_FALSE(w.zustand1->isVisible());
+    const QString shown = w.vergleichMemo->toPlainText();
+    EXPECT_TRUE(shown.startsWith(platform::toQString("Zus\xE4tzl. ASV-Klassen:"))) << shown.toStdString();
+    const auto lines = shown.split(QChar('\n')).size();
+    w.btprotClick();
+    w.btprotClick();
+    EXPECT_EQ(static_cast<qsizetype>(w.protocol().size()), 2 * lines);
+    w.showComparison(AsvComparison::ChangedHours);
+    w.Anzeigen1Click();
+    EXPECT_EQ(w.vergleichMemo->toPlainText().split(QChar('\n')).size(), 2 * lines);
+
+    dialogs.answerModal("AsvProtokollSpeichern", choose(dir / "protokoll.txt"));
+    w.Speichern1Click();
+    EXPECT_NE(bytesOf(dir / "protokoll.txt").find("Zus\xE4tzl. ASV-Klassen:\r\n"), std::string::npos);
+    dialogs.answerModal("AsvProtokollSpeichern", choose(dir / "fehlt" / "protokoll.txt"));
+    dialogs.answer(platform::Button::Ok, "konnte nicht gespeichert werden");
+    w.Speichern1Click();
+    w.Lschen1Click();
+    EXPECT_TRUE(w.protocol().empty());
+}
+
+TEST_F(AsvWindow, SavingTheConvertedPlanKeepsTheOpenPlanAndReportsFailure)
+{
+    const auto before = CopyOf(open.plan());
+    Tasvles w(open.plan(), "Basis.BAL");
+    w.importbtClick();
+    dialogs.answerModal("AsvPlanSpeichern", choose(dir / "Neu.BAL"));
+    w.speichernbtClick();
+    EXPECT_TRUE(std::filesystem::exists(dir / "Neu.BAL"));
+    EXPECT_EQ(w.baseFile(), (dir / "Neu.BAL").string());
+    dialogs.answerModal("AsvPlanSpeichern", choose(dir / "fehlt" / "Neu.BAL"));
+    dialogs.answer(platform::Button::Ok, "konnte nicht gespeichert werden.");
+    w.speichernbtClick();
+    EXPECT_EQ(PlanDifferences(open.plan(), *before), "");
+}
+
+TEST_F(AsvWindow, PlacementAndStatusWidthAreKept)
+{
+    {
+        Tasvles w(open.plan(), "Basis.BAL");
+        w.show();
+        w.abbruchbt->click();
+    }
+    EXPECT_GT(ini->ReadInteger("ASV_Import", "Split1", 0), 0);
+    EXPECT_NE(ini->ReadInteger("ASV_Import", "Top", -99999), -99999);
+}
+
+} // namespace
