@@ -29,6 +29,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Tdvor", "k_druckvorschau.html"},
     HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
     HelpTopic{"korva::exchange::Tasvles", "k_import_asv.html"},
+    HelpTopic{"korva::exchange::Tsdzahlenform", "k_fteilung.html"},
 };
 
 } // namespace

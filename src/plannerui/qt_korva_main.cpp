@@ -768,8 +768,8 @@ void TForm1::buildMenus()
     QMenu* asv = addMenu(grund, g, "ASV-Schnittstellen", kAlways);
     const QString as = g + QStringLiteral("/ASV-Schnittstellen");
     addItem(asv, as, "Import/Export der Unterrichtsdaten", kAlways, [this] { AsvInterfaceCommand(); });
-    for (const char* item : {"Sch\xFC" "lerzahlen und Sch\xFC" "leraufteilung", "UPZ-Daten aus ASV"})
-        addItem(asv, as, item, kAlways, none);
+    addItem(asv, as, "Sch\xFC" "lerzahlen und Sch\xFC" "leraufteilung", kAlways, [this] { AsvPupilNumbersCommand(); });
+    addItem(asv, as, "UPZ-Daten aus ASV", kAlways, none);
     addItem(grund, g, "Zeitfilter bearbeiten", kAlways, none);
     QMenu* koppl = addMenu(grund, g, "Kopplungsassistent", kAlways);
     const QString ka = g + QStringLiteral("/Kopplungsassistent");

@@ -87,6 +87,7 @@ public:
     // "Schuldaten (z.B. Zeitraster), Planinformation": the school data dialog on the open plan.
     void SchoolDataCommand();
     void AsvInterfaceCommand();
+    void AsvPupilNumbersCommand();
     // Asks for classes (1), teachers (2) or rooms (3) and opens a plan table of them.
     void PlanTableCommand(int kind);
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.

@@ -7,6 +7,7 @@
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_admin/qt_sdzahlen.h"
 
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
@@ -69,6 +70,14 @@ void TForm1::AsvInterfaceCommand()
     }
     UpdateCaption();
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
+}
+
+void TForm1::AsvPupilNumbersCommand()
+{
+    if (exchange::ShowAsvPupilImport(m_plan, this)) {
+        ClearUndoRing();
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    }
 }
 
 void TForm1::PlanTableCommand(int kind)

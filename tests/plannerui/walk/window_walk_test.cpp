@@ -18,6 +18,7 @@
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_admin/qt_sdzahlen.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/move_search_dialog_logic.h"
@@ -343,6 +344,10 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     EXPECT_TRUE(asv->isEnabled());
     dialogs.answerModal(exchange::kAsvWindowName, inspectAndClose);
     asv->trigger();
+    QAction* pupils = form->command(QString::fromUtf8("Grunddaten/ASV-Schnittstellen/Schülerzahlen und Schüleraufteilung"));
+    ASSERT_NE(pupils, nullptr);
+    dialogs.answerModal(exchange::kPupilImportWindowName, inspectAndClose);
+    pupils->trigger();
 
     dialogs.answerModal(kRoomConflictDialogName, inspectAndClose);
     AskRoomConflict(form->plan(), "Mo1: Belegen von TH1 durch Bauer", "",
