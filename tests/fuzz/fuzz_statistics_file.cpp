@@ -55,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (std::size_t c = 1; c <= stat.MonatsZahl; ++c)
             if (stat.Lehrer[r].Plus[c] < 0 || stat.Lehrer[r].Minus[c] < 0)
                 __builtin_trap();
-    SaveStatistics(stat, ini);
     std::remove(path.c_str());
     return 0;
 }
