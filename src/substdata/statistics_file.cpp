@@ -4,6 +4,7 @@
 #include "plandata/kn_basis.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
@@ -201,6 +202,19 @@ void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file)
         else
             file.WriteInteger(kUnpaid, name, t.Schwelle);
     }
+}
+
+bool HasNegativeHourBalance(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher)
+{
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    const TMehrarbeitsstatistik* stat = ctx.Statistik;
+    if (!stat || !info || !info->StatistikVerknuepft || teacher >= info->Lehrerzeilen.size())
+        return false;
+    const std::size_t row = info->Lehrerzeilen[teacher];
+    if (row < 1 || row > stat->LehrerZahl)
+        return false;
+    const TStatistikLehrer& t = stat->Lehrer[row];
+    return t.Plus[0] < t.Minus[0];
 }
 
 std::string FormatCountText(std::string_view letters, const std::int32_t* counts)

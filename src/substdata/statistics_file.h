@@ -15,6 +15,7 @@ namespace korva {
 class SubstContext;
 class tnewinifile;
 struct TMehrarbeitsstatistik;
+struct TTagesplan;
 
 inline constexpr int kStatisticsFileVersion = 23;
 inline constexpr int kDefaultUnpaidThreshold = 3;
@@ -34,6 +35,10 @@ void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file);
 
 // The three numbers of a "L" line (absolute values; a missing or non-numeric number is 0).
 void ParseStatisticsCounts(std::string_view text, std::int16_t* values, std::size_t count);
+
+// Whether the teacher's plus hours of the statistics period fall short of his minus hours
+// (through the day's timetable's map into the table); false without a linked table.
+bool HasNegativeHourBalance(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher);
 
 // Count texts of the day details: per letter the count and "|" ("k3|d2|").
 std::string FormatCountText(std::string_view letters, const std::int32_t* counts);

@@ -3,6 +3,8 @@
 #include "plandata/auswahlmenge.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+#include "substdata/grid_columns.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
@@ -146,6 +148,25 @@ std::string FormatTeacherSlotText(const SubstContext& ctx, const TTagesplan& day
     if (const TFach* f = plan.subject(unit->Fach))
         text += f->Kuerzel.view();
     return text.substr(0, 11);
+}
+
+std::string FormatChainStepText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                const TKettenliste& chains, std::size_t chain, std::size_t step)
+{
+    if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
+        entry > day.EintragZahl)
+        return {};
+    const TKette& k = chains.Ketten[chain];
+    if (step < 1 || step > k.Schritte || step >= k.Schritt.size())
+        return {};
+    const tdaten2& plan = *day.Plan;
+    const TKettenschritt& s = k.Schritt[step];
+    const TLehrer* t = plan.teacher(s.Lehrer);
+    std::string text = ((t ? t->Kuerzel.str() : std::string()) + " ").substr(0, 6);
+    const std::size_t target = step == 1 ? day.Eintraege[entry].Slot : k.Schritt[step - 1].Slot;
+    text += FormatSlotLabel(plan, s.Slot) + " -> " + FormatSlotLabel(plan, target) + "   ";
+    text += FormatCandidateAnnotations(s.Flags, FormatTeacherSlotText(ctx, day, s.VorLehrer, day.Eintraege[entry].Slot));
+    return text;
 }
 
 const std::array<CandidateColumn, 37> CandidateColumns = {{

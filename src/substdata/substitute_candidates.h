@@ -18,6 +18,7 @@ namespace korva {
 class SubstContext;
 struct TTagesplan;
 struct tdaten2;
+struct TKettenliste;
 
 struct TVertretungskandidat {
     std::uint16_t Lehrer = 0;
@@ -94,6 +95,13 @@ void SortCandidates(CandidateList& list, std::size_t count, int mode);
 // ("5a/", at most 6 characters) and the subject, at most 11 characters.
 std::string FormatTeacherSlotText(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
                                   std::size_t slot);
+
+// One step of a found chain as a line of the chain window: the step's teacher (short name and
+// a blank, at most 6 characters), his slot, " -> ", the slot he fills (the entry's for step 1,
+// else the previous step's), three blanks and the annotations of the step's flags applied to
+// what the previous step's teacher has in the entry's slot. Empty for a chain or step not found.
+std::string FormatChainStepText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                const TKettenliste& chains, std::size_t chain, std::size_t step);
 
 // The statistics columns the candidate list can show.
 struct CandidateColumn {

@@ -4,6 +4,7 @@
 #include "substdata/day_records.h"
 #include "substdata/extra_work.h"
 #include "substdata/statistics.h"
+#include "substdata/statistics_file.h"
 #include "substdata/undo_journal.h"
 
 #include "support/scripted_dialogs.h"
@@ -158,6 +159,18 @@ TEST_F(ExtraWork, NothingHappensInTheTimetablePlannerOrOnAPermanentPlan)
     auto p = newPermanentPlan();
     BookEntryExtraWork(ctx, *p, paidSubstitution(*p), true, true);
     EXPECT_EQ(p->MehrarbeitZahl, 0);
+}
+
+TEST_F(ExtraWork, ANegativeBalanceComesFromTheTeachersStatisticsRow)
+{
+    auto d = newDay();
+    EXPECT_FALSE(HasNegativeHourBalance(ctx, *d, 2));
+    TMehrarbeitseintrag minus{2, 0, 1, ExtraWorkFlag::Minus | ExtraWorkFlag::KindLostLesson};
+    AddExtraWorkRecord(ctx, *d, minus, true);
+    EXPECT_TRUE(HasNegativeHourBalance(ctx, *d, 2));
+    EXPECT_FALSE(HasNegativeHourBalance(ctx, *d, 1));
+    ctx.Statistik = nullptr;
+    EXPECT_FALSE(HasNegativeHourBalance(ctx, *d, 2)) << "no table: nothing to say";
 }
 
 TEST_F(ExtraWork, TheHooksTakeTheBookingBackWhenARecordIsRemoved)

@@ -3,6 +3,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
+#include "substdata/grid_columns.h"
 #include "substdata/substitute_candidates.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,27 @@ TEST(CandidateSort, EqualScoresComeFirstEquallyOften)
     EXPECT_EQ(list[1].Punkte, 2) << "mode 0 by teacher";
     SortCandidates(list, 3, 7);
     EXPECT_EQ(list[1].Lehrer, 1) << "any other mode leaves the list";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Candidates, AChainStepReadsAsTeacherSlotTargetAndAnnotations)
+{
+    auto d = tuesdayWithMeiAbsent();
+    TKettenliste chains;
+    chains.Zahl = 1;
+    chains.Ketten.resize(2);
+    TKette& k = chains.Ketten[1];
+    k.Schritte = 2;
+    k.Schritt[1] = {2, 10, F::Gap | F::Edge, 1};
+    k.Schritt[2] = {3, 7, F::Edge, 2};
+    // The first step fills the entry's slot, the second the first step's old slot.
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 1), "Sch Di 4 -> Di 2    Loch");
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 2), "Kra Di 1 -> Di 4    Rand");
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 2, 1), "") << "no such chain";
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 3), "") << "no such step";
 }
 
 } // namespace
