@@ -1,9 +1,11 @@
 #include "subst_fixture.h"
 
 #include "plandata/inidatei.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
 #include "substdata/extra_work.h"
+#include "substdata/relocation_chains.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "substdata/substitute_assignment.h"
@@ -113,6 +115,51 @@ TEST_F(Assignment, ACandidateWithoutLessonBeforeIsNamedInTheWarnings)
     TVertretungskandidat kra{3, 0, 0, 0};
     ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, kra, warnings));
     EXPECT_NE(warnings.NoLessonBefore.find("\r\n"), std::string::npos);
+}
+
+TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
+{
+    // Sch also teaches 5a in Tuesday's period 3 (slot 9), the last lesson of 5a that day: he
+    // can hold it in Mei's period 2 instead, and period 3 falls away.
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    PlaceUnit(p, u, 9);
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    const std::uint16_t entries = day->EintragZahl;
+
+    TKettenliste chains;
+    int polls = 0;
+    EXPECT_FALSE(SearchRelocationChains(ctx, *day, index, 3, chains, [&] { return ++polls < 1; }))
+        << "Abbrechen stops the search";
+    EXPECT_EQ(chains.Zahl, 0u);
+
+    ASSERT_TRUE(SearchRelocationChains(ctx, *day, index, 3, chains, [] { return true; }));
+    ASSERT_GE(chains.Zahl, 1u);
+    ASSERT_EQ(chains.Ketten[1].Schritte, 1);
+    EXPECT_EQ(chains.Ketten[1].Schritt[1].Lehrer, 2);
+    EXPECT_EQ(chains.Ketten[1].Schritt[1].Slot, 9);
+    EXPECT_EQ(day->EintragZahl, entries) << "the search changes nothing";
+
+    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1));
+    const TVertretungseintrag& gap = day->entry(index);
+    EXPECT_EQ(gap.Vertreter, 2);
+    EXPECT_EQ(gap.kind(), EntryKind::Statt);
+    EXPECT_EQ(gap.Kommentar.view(), "statt ");
+    EXPECT_EQ(gap.VerlegtVon, 9);
+    ASSERT_EQ(day->EintragZahl, entries + 1);
+    const TVertretungseintrag& moved = day->entry(day->EintragZahl);
+    EXPECT_EQ(moved.Slot, 9);
+    EXPECT_EQ(moved.Lehrer, 2);
+    EXPECT_EQ(moved.kind(), EntryKind::VerlegtAuf);
+    EXPECT_EQ(moved.VerlegtNach, 8) << "the moved-away entry points back at the gap";
+
+    UndoLastGroup(journal.get());
+    EXPECT_EQ(day->EintragZahl, entries);
+    EXPECT_EQ(day->entry(index).Vertreter, 0);
 }
 
 TEST(SubstitutionWarningText, OneOrSeveralNames)
