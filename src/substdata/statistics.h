@@ -41,6 +41,10 @@ struct TMehrarbeitsstatistik {
     std::int32_t BisDatum = 0;
     std::array<std::int32_t, kStatisticsMonths + 1> Monate{}; // [1..MonatsZahl], not ordered
     std::vector<TStatistikLehrer> Lehrer = std::vector<TStatistikLehrer>(kStatisticsTeachers + 1); // [1..]
+    // Mean and spread of the teachers' extra-work balance per weekly hour, set when the
+    // statistics are loaded; the candidate rating compares a teacher against them.
+    double MehrarbeitMittel = 0.0;
+    double MehrarbeitStreuung = 0.01;
 };
 
 std::int32_t GetFirstOfMonth(std::int32_t date);

@@ -21,6 +21,7 @@ namespace korva {
 class tnewinifile;
 struct TTagesplan;
 struct TVertretungseintrag;
+struct TMehrarbeitsstatistik;
 
 // Option values of section "Optionen" that the data modules read.
 struct SubstOptions {
@@ -129,6 +130,9 @@ public:
     }
 
     EntryJournal* Journal = nullptr;
+    // The extra-work statistics table of the substitution planner (not owned); none in the
+    // timetable planner, where bookings leave the month counters alone.
+    TMehrarbeitsstatistik* Statistik = nullptr;
     SubstDataHooks* Hooks; // never null; the do-nothing hooks by default
 
     tstundenplaninfo* timetable(std::size_t index)

@@ -226,8 +226,10 @@ void UndoLastGroup(TUndoJournal* journal)
                         const TVertretungseintrag& old = journal->Eintraege[before(i)].Eintrag;
                         const TVertretungseintrag& now = day->Eintraege[d];
                         const bool insteadOld = old.kind() == 5, insteadNow = now.kind() == 5;
-                        const bool rebook =
-                            old.Vertreter != 0 && (old.Vertreter != now.Vertreter || insteadOld != insteadNow);
+                        // A substitute given to an entry that had none must lose his booking
+                        // too; booking an entry without substitute does nothing.
+                        const bool rebook = old.Vertreter != now.Vertreter || insteadOld != insteadNow ||
+                                            old.has(EntryFlag::ExtraWork) != now.has(EntryFlag::ExtraWork);
                         if (rebook)
                             ctx.Hooks->BookEntryExtraWork(ctx, *day, d, true);
                         day->Eintraege[d] = old;

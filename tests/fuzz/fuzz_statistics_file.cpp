@@ -2,6 +2,9 @@
 // and a damaged one must give ranges within the calendar and a recount that ends quickly.
 #include "plandata/inidatei.h"
 #include "substdata/statistics.h"
+#include "substdata/statistics_file.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
 #include "substdata/subst_context.h"
 
 #include "platform/dialog_service.h"
@@ -39,6 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (RecountAllStatisticsMonths(ctx, ini, 0).size() > 2400)
         __builtin_trap();
+    // The table read from the file: columns within the table, counts never negative.
+    ctx.Stundenplaene[0].Plan = std::make_unique<tdaten2>();
+    for (const char* t : {"Mei", "Sch"})
+        AddTeacher(*ctx.Stundenplaene[0].Plan, t);
+    TMehrarbeitsstatistik stat;
+    LoadStatisticsMonths(ctx, stat, ini);
+    if (stat.MonatsZahl > kStatisticsMonths)
+        __builtin_trap();
+    LoadStatistics(ctx, stat, ini, 0);
+    for (std::size_t r = 1; r <= stat.LehrerZahl; ++r)
+        for (std::size_t c = 1; c <= stat.MonatsZahl; ++c)
+            if (stat.Lehrer[r].Plus[c] < 0 || stat.Lehrer[r].Minus[c] < 0)
+                __builtin_trap();
     std::remove(path.c_str());
     return 0;
 }

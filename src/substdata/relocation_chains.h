@@ -1,0 +1,36 @@
+#pragma once
+// Relocation chains on the day of an entry: the absent teacher's lesson is filled by a teacher
+// of the same classes who moves one of his lessons into the gap; the gap that leaves is filled
+// the same way, until the last gap lies at the edge of the classes' day, where the lesson can
+// simply fall away. The search tries every period recursively, so it lets the caller keep the
+// window responsive and stop it ("Abbrechen").
+
+#include "substdata/grid_columns.h"
+
+#include <cstddef>
+#include <functional>
+
+namespace korva {
+
+class SubstContext;
+struct TTagesplan;
+
+inline constexpr std::size_t kMaxChains = 250;
+
+// Called between tries: handles pending window messages and answers false once the user has
+// asked to stop.
+using ChainSearchPoll = std::function<bool()>;
+
+// Fills `chains` (emptied first) with the chains of at most `maxLength` steps (1..5) for the
+// entry, best first; equal scores keep the order in which they were found. False when the poll
+// stopped the search (the chains found so far stay in the list). The day is left as found.
+bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
+                            TKettenliste& chains, const ChainSearchPoll& poll = {});
+
+// Carries out chain `chain`: the entry becomes an instead lesson of the first teacher, each
+// further gap an instead entry of the next, the last moved lesson's slot "verlegt auf ". One
+// undo group. False, with nothing changed, when the chain does not exist or the day is full.
+bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
+                            std::size_t chain);
+
+} // namespace korva

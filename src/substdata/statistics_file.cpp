@@ -1,0 +1,248 @@
+#include "substdata/statistics_file.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
+#include "plandata/tdaten2.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substdata/statistics.h"
+#include "substdata/subst_context.h"
+#include "substdata/timetables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace korva {
+namespace {
+
+constexpr const char* kSection = "Statistik";
+constexpr const char* kUnpaid = "unbezahlt";
+
+std::string monthSection(std::int32_t first) { return "Mon" + std::to_string(first); }
+
+std::int32_t nextMonth(std::int32_t first) { return GetFirstOfMonth(first + 31); }
+
+bool hasCounts(const TStatistikLehrer& t, std::size_t c) { return t.Plus[c] != 0 || t.Minus[c] != 0 || t.Aufsichten[c] != 0; }
+
+void recomputeTotals(const TMehrarbeitsstatistik& stat, TStatistikLehrer& t)
+{
+    std::int32_t p = 0, m = 0, a = 0;
+    for (std::size_t c = 1; c <= stat.MonatsZahl && c <= kStatisticsMonths; ++c) {
+        p += t.Plus[c];
+        m += t.Minus[c];
+        a += t.Aufsichten[c];
+    }
+    t.Plus[0] = static_cast<std::int16_t>(std::clamp(p, -32768, 32767));
+    t.Minus[0] = static_cast<std::int16_t>(std::clamp(m, -32768, 32767));
+    t.Aufsichten[0] = static_cast<std::int16_t>(std::clamp(a, -32768, 32767));
+}
+
+} // namespace
+
+void ParseStatisticsCounts(std::string_view text, std::int16_t* values, std::size_t count)
+{
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        std::size_t end = text.find(' ', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const auto n = TryParseInteger(text.substr(pos, end - pos));
+        const std::int64_t v = n ? std::llabs(static_cast<std::int64_t>(*n)) : 0;
+        values[i] = static_cast<std::int16_t>(std::min<std::int64_t>(v, 32767));
+        pos = end;
+    }
+}
+
+void ResetStatisticsTable(const SubstContext& ctx, TMehrarbeitsstatistik& stat)
+{
+    stat.VonDatum = stat.BisDatum = ctx.Arbeitsdatum;
+    stat.LehrerZahl = 0;
+    stat.Lehrer[0] = TStatistikLehrer{};
+    stat.Monate = {};
+    stat.MonatsZahl = 1;
+    stat.Monate[1] = GetFirstOfMonth(ctx.Arbeitsdatum);
+    stat.MehrarbeitMittel = 0.0;
+    stat.MehrarbeitStreuung = 0.01;
+}
+
+int LoadStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file)
+{
+    std::int32_t from = file.ReadInteger(kSection, "VonDatum", 0);
+    std::int32_t to = file.ReadInteger(kSection, "BisDatum", 0);
+    if (!DecodeDayNumber(from) || from <= 0)
+        from = ctx.Arbeitsdatum;
+    if (!ctx.Sandkastenmodus)
+        from = std::clamp(from, ctx.Arbeitsdatum - 400, ctx.Arbeitsdatum + 400);
+    if (!DecodeDayNumber(to) || to <= 0)
+        to = ctx.Sandkastenmodus ? from : ctx.Tagesdatum();
+    to = std::max(to, from);
+    stat.VonDatum = from;
+    stat.BisDatum = to;
+    stat.Monate = {};
+    stat.MonatsZahl = 0;
+    std::int32_t m = GetFirstOfMonth(from);
+    const std::int32_t last = GetFirstOfMonth(to);
+    while (m <= last) {
+        if (stat.MonatsZahl >= kStatisticsMonths)
+            return -1;
+        stat.Monate[++stat.MonatsZahl] = m;
+        const std::int32_t n = nextMonth(m);
+        if (n <= m)
+            break;
+        m = n;
+    }
+    if (stat.MonatsZahl == 0)
+        stat.Monate[++stat.MonatsZahl] = GetFirstOfMonth(ctx.Arbeitsdatum);
+    return static_cast<int>(stat.MonatsZahl);
+}
+
+bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file, std::size_t timetable)
+{
+    tstundenplaninfo* info = ctx.timetable(timetable);
+    const tdaten2* plan = ctx.planOf(timetable);
+    if (!ctx.isSubstitutionPlanner() || !info || !plan)
+        return false;
+    const std::size_t before = stat.LehrerZahl;
+    info->Lehrerzeilen = {};
+    const std::size_t teachers = std::min<std::size_t>(plan->LehrerZahl, info->Lehrerzeilen.size() - 1);
+    for (std::size_t t = 1; t <= teachers; ++t) {
+        const std::string name(plan->teacher(t)->Kuerzel.view());
+        const std::size_t row = FindOrAddStatisticsTeacher(stat, name);
+        info->Lehrerzeilen[t] = static_cast<std::uint16_t>(row);
+        if (row == 0 || row <= before)
+            continue; // the discard row, or a row another timetable brought in with its counts
+        TStatistikLehrer& r = stat.Lehrer[row];
+        const std::int32_t threshold = file.ReadInteger(kUnpaid, name, kDefaultUnpaidThreshold);
+        r.Schwelle = static_cast<std::uint8_t>(std::clamp(threshold, 0, 255));
+        for (std::size_t c = 1; c <= stat.MonatsZahl && c <= kStatisticsMonths; ++c) {
+            std::int16_t v[3] = {};
+            ParseStatisticsCounts(file.ReadString(monthSection(stat.Monate[c]), "L" + name, "0 0 0"), v, 3);
+            r.Plus[c] = v[0];
+            r.Minus[c] = v[1];
+            r.Aufsichten[c] = v[2];
+        }
+        recomputeTotals(stat, r);
+    }
+    info->StatistikVerknuepft = 1;
+
+    // Mean and spread of plus minus minus hours per weekly hour over the school year so far.
+    const std::int32_t yearStart = GetFirstOfMonth(ctx.Schuljahr.von);
+    const std::int32_t current = GetFirstOfMonth(ctx.Arbeitsdatum);
+    double sum = 0.0, squares = 0.0;
+    int counted = 0;
+    for (std::size_t t = 1; t <= teachers; ++t) {
+        const TLehrer* l = plan->teacher(t);
+        const std::size_t row = info->Lehrerzeilen[t];
+        if (l->Wochenstunden == 0 || row == 0)
+            continue;
+        const TStatistikLehrer& r = stat.Lehrer[row];
+        double balance = 0.0;
+        for (std::size_t c = 1; c <= stat.MonatsZahl && c <= kStatisticsMonths; ++c)
+            if (stat.Monate[c] >= yearStart && stat.Monate[c] <= current)
+                balance += r.Plus[c] - r.Minus[c];
+        const double hours = l->SollStunden != 0 ? l->SollStunden : l->Wochenstunden;
+        const double q = balance / hours;
+        sum += q;
+        squares += q * q;
+        ++counted;
+    }
+    stat.MehrarbeitMittel = 0.0;
+    stat.MehrarbeitStreuung = 0.01;
+    if (counted == 0)
+        return false;
+    const double mean = sum / counted;
+    stat.MehrarbeitMittel = mean;
+    stat.MehrarbeitStreuung = std::max(0.01, std::sqrt(std::fabs(squares / counted - mean * mean)));
+    return true;
+}
+
+void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file)
+{
+    std::set<std::string> known;
+    for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r)
+        known.insert(std::string(stat.Lehrer[r].Kuerzel.view()));
+    for (std::size_t c = 1; c <= stat.MonatsZahl && c <= kStatisticsMonths; ++c) {
+        const std::string section = monthSection(stat.Monate[c]);
+        std::vector<std::string> old, lines;
+        file.ReadSectionValues(section, old);
+        for (const std::string& line : old) {
+            const std::size_t eq = line.find('=');
+            if (eq == 0 || eq == std::string::npos)
+                continue;
+            if (line[0] == 'L' && known.count(line.substr(1, eq - 1)))
+                continue;
+            lines.push_back(line);
+        }
+        for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r) {
+            const TStatistikLehrer& t = stat.Lehrer[r];
+            if (hasCounts(t, c))
+                lines.push_back("L" + std::string(t.Kuerzel.view()) + "=" + std::to_string(t.Plus[c]) + " " +
+                                std::to_string(t.Minus[c]) + " " + std::to_string(t.Aufsichten[c]));
+        }
+        if (lines.empty())
+            file.EraseSection(section);
+        else
+            file.ReplaceSection(section, lines);
+    }
+    file.WriteInteger(kSection, "VonDatum", stat.VonDatum);
+    file.WriteInteger(kSection, "BisDatum", stat.BisDatum);
+    file.WriteInteger(kSection, "Version", kStatisticsFileVersion);
+    for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r) {
+        const TStatistikLehrer& t = stat.Lehrer[r];
+        const std::string name(t.Kuerzel.view());
+        if (name.empty())
+            continue;
+        if (t.Schwelle == kDefaultUnpaidThreshold)
+            file.DeleteKey(kUnpaid, name);
+        else
+            file.WriteInteger(kUnpaid, name, t.Schwelle);
+    }
+}
+
+bool HasNegativeHourBalance(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher)
+{
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    const TMehrarbeitsstatistik* stat = ctx.Statistik;
+    if (!stat || !info || !info->StatistikVerknuepft || teacher >= info->Lehrerzeilen.size())
+        return false;
+    const std::size_t row = info->Lehrerzeilen[teacher];
+    if (row < 1 || row > stat->LehrerZahl)
+        return false;
+    const TStatistikLehrer& t = stat->Lehrer[row];
+    return t.Plus[0] < t.Minus[0];
+}
+
+std::string FormatCountText(std::string_view letters, const std::int32_t* counts)
+{
+    std::string text;
+    for (std::size_t i = 0; i < letters.size(); ++i)
+        if (counts[i] > 0)
+            text += std::string(1, letters[i]) + std::to_string(counts[i]) + "|";
+    return text;
+}
+
+void ParseCountText(std::string_view text, std::string_view letters, std::int32_t* counts)
+{
+    std::fill(counts, counts + letters.size(), 0);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('|', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view field = text.substr(pos, end - pos);
+        if (!field.empty()) {
+            const auto n = TryParseInteger(field.substr(1));
+            for (std::size_t i = 0; i < letters.size(); ++i)
+                if (letters[i] == field[0])
+                    counts[i] = n ? *n : 0;
+        }
+        pos = end + 1;
+    }
+}
+
+} // namespace korva

@@ -1,0 +1,48 @@
+#pragma once
+// The extra-work statistics table in its file "mehr.vt" (ini form): the period in section
+// "Statistik", one section "Mon" + the first day of each month with a line per teacher who has
+// counts there ("L" + short name = plus minus supervisions), the unpaid thresholds in section
+// "unbezahlt". Lines of teachers that no loaded timetable knows are kept through every save, so
+// one workstation never wipes the counts of a timetable it did not open.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korva {
+
+class SubstContext;
+class tnewinifile;
+struct TMehrarbeitsstatistik;
+struct TTagesplan;
+
+inline constexpr int kStatisticsFileVersion = 23;
+inline constexpr int kDefaultUnpaidThreshold = 3;
+
+// Period from and to the working date, no rows, one column holding the working date's month.
+void ResetStatisticsTable(const SubstContext& ctx, TMehrarbeitsstatistik& stat);
+// The period of section "Statistik" and a column for every month of it (period unset: the
+// working date's month). -1 when the period holds more months than the table has columns.
+int LoadStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file);
+// Rows for the teachers of the timetable's plan with their counts of every column, and the
+// timetable's map from teacher to row. Rows already in the table keep their counts (another
+// timetable loaded them). Sets mean and spread of the balance per weekly hour; true when at
+// least one teacher counted for them.
+bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file, std::size_t timetable);
+// Writes the table into the file object (the file itself is written whole when it is saved).
+void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file);
+
+// The three numbers of a "L" line (absolute values; a missing or non-numeric number is 0).
+void ParseStatisticsCounts(std::string_view text, std::int16_t* values, std::size_t count);
+
+// Whether the teacher's plus hours of the statistics period fall short of his minus hours
+// (through the day's timetable's map into the table); false without a linked table.
+bool HasNegativeHourBalance(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher);
+
+// Count texts of the day details: per letter the count and "|" ("k3|d2|").
+std::string FormatCountText(std::string_view letters, const std::int32_t* counts);
+// Zeroes the counts and reads the fields; unknown letters and a field without a number count 0.
+void ParseCountText(std::string_view text, std::string_view letters, std::int32_t* counts);
+
+} // namespace korva

@@ -1,0 +1,582 @@
+#include "substdata/substitute_candidates.h"
+
+#include "plandata/auswahlmenge.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+#include "substdata/grid_columns.h"
+#include "substdata/day_records.h"
+#include "substdata/entry_maintenance.h"
+#include "substdata/entry_tests.h"
+#include "substdata/extra_work.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/presence_tests.h"
+#include "substdata/slot_status.h"
+#include "substdata/statistics.h"
+#include "substdata/subst_context.h"
+#include "substdata/timetables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace korva {
+
+namespace F = CandidateFlag;
+
+CandidateWeights ReadCandidateWeights(const SubstContext& ctx)
+{
+    CandidateWeights w;
+    auto rd = [&](const char* key, int& v) { v = static_cast<int>(ctx.weight(key, v)); };
+    rd("G_SPRECH", w.Sprech);
+    rd("G_PRAES", w.Praes);
+    rd("G_VERF", w.Verf);
+    rd("G_INKL", w.InKl);
+    rd("G_INGKL", w.InGKl);
+    rd("G_ANSTELLE", w.Anstelle);
+    rd("G_LOCH", w.Loch);
+    rd("G_RAND", w.Rand);
+    rd("G_LAST", w.Last);
+    rd("G_STATT11", w.Statt11);
+    rd("G_STATT16", w.Statt16);
+    rd("G_STATT01", w.Statt01);
+    rd("G_STATT06", w.Statt06);
+    rd("G_FACH", w.Fach);
+    rd("G_VIERTE", w.Vierte);
+    rd("G_KETTE", w.Kette);
+    rd("G_MEHR", w.Mehr);
+    rd("G_UNTERRICHT", w.Unterricht);
+    rd("G_FREIERTAG", w.FreierTag);
+    rd("G_KEINFACHRAUM", w.KeinFachraum);
+    rd("G_MITTAG", w.Mittag);
+    return w;
+}
+
+// Rows are tested in order; `Any` 0 means no such condition.
+const std::array<CandidateAnnotation, 24> CandidateAnnotations = {{
+    {F::CourseLeader, 0, 0, " Kursleiter"},
+    {F::AlreadyGiven, 0, 0, " (vergeben)"},
+    {F::AlreadySubstitutes | F::Presence, 0, 0, " Pr\xE4" "senz-Vertretung"},
+    {F::AlreadySubstitutes, F::Presence, 0, " Vertretung!"},
+    {F::BoundByLesson, 0, 0, " (Unterricht)"},
+    {F::NoExtraWork, 0, 0, " KeineMehrarb."},
+    {F::Wish, 0, 0, " Wunsch"},
+    {F::Joined, 0, 0, " zusammen"},
+    {F::Supervising, 0, 0, " Betreuung"},
+    {F::BeforeAfternoon, 0, F::InsteadSameDay | F::InsteadLaterDay, " (statt vor Nachm.)"},
+    {0, F::BeforeAfternoon, F::InsteadSameDay | F::InsteadLaterDay, " statt"},
+    {F::InPlaceOfClass, 0, 0, " anstelle"},
+    {F::TeachesClass | F::TeachesWholeClass, 0, 0, " Klasse"},
+    {F::TeachesClass, F::TeachesWholeClass, 0, " (Klasse)"},
+    {F::Gap, 0, 0, " Loch"},
+    {F::Edge, F::Gap, 0, " Rand"},
+    {F::TeachesSubject, 0, 0, " Fach"},
+    {F::Presence, F::AlreadySubstitutes, 0, " Pr\xE4" "senz"},
+    {F::Available, 0, 0, " Verf\xFC" "gung"},
+    {F::OfficeHour, 0, 0, " Sprechs."},
+    {F::Billable, 0, 0, " abrechenbar"},
+    {F::Chain, 0, 0, " Kette"},
+    {F::FreeDay, 0, 0, " Freier Tag"},
+    {F::NoSubjectRoom, 0, 0, " KeinFachraum"},
+}};
+
+std::string FormatCandidateAnnotations(std::uint32_t flags, std::string_view lessonText)
+{
+    std::string text;
+    for (const CandidateAnnotation& a : CandidateAnnotations) {
+        if ((flags & a.Flags) != a.Flags || (flags & a.Without) != 0 || (a.Any != 0 && (flags & a.Any) == 0))
+            continue;
+        if (a.Flags == F::BoundByLesson && !lessonText.empty())
+            text += " (" + std::string(lessonText) + ")";
+        else
+            text += a.Text;
+    }
+    return text;
+}
+
+void SortCandidates(CandidateList& list, std::size_t count, int mode, const CandidateRandom& random)
+{
+    count = std::min(count, list.empty() ? 0 : list.size() - 1);
+    if (mode != 0 && mode != 1)
+        return;
+    for (std::size_t i = 1; i < count; ++i) {
+        std::size_t choice = i;
+        std::size_t ties = 1;
+        for (std::size_t j = i + 1; j <= count; ++j) {
+            if (mode == 0) {
+                if (list[j].Lehrer < list[choice].Lehrer)
+                    choice = j;
+            } else if (list[j].Punkte > list[choice].Punkte) {
+                choice = j;
+                ties = 1;
+            } else if (list[j].Punkte == list[choice].Punkte) {
+                ++ties;
+                if (random(ties) == 0)
+                    choice = j;
+            }
+        }
+        std::swap(list[i], list[choice]);
+    }
+}
+
+void SortCandidates(CandidateList& list, std::size_t count, int mode)
+{
+    static thread_local std::mt19937 engine{std::random_device{}()};
+    SortCandidates(list, count, mode, [](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine);
+    });
+}
+
+std::string FormatTeacherSlotText(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                                  std::size_t slot)
+{
+    if (teacher == 0 || slot == 0 || !day.Plan)
+        return {};
+    const int u = FindTeacherLessonInSlot(ctx, day, teacher, slot);
+    const tdaten2& plan = *day.Plan;
+    if (u < 0) {
+        const std::size_t s = static_cast<std::size_t>(-u);
+        return s < plan.Sonderstunden.size() ? std::string(plan.Sonderstunden[s].Kuerzel.view()) : std::string();
+    }
+    const TEinheit* unit = plan.unit(static_cast<std::size_t>(u));
+    if (!unit)
+        return {};
+    std::string text;
+    if (const tkla2* k = plan.schoolClass(unit->Klasse))
+        text = std::string(k->Kuerzel.view()).substr(0, 5);
+    text += "/";
+    if (const TFach* f = plan.subject(unit->Fach))
+        text += f->Kuerzel.view();
+    return text.substr(0, 11);
+}
+
+std::string FormatChainStepText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                const TKettenliste& chains, std::size_t chain, std::size_t step)
+{
+    if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
+        entry > day.EintragZahl)
+        return {};
+    const TKette& k = chains.Ketten[chain];
+    if (step < 1 || step > k.Schritte || step >= k.Schritt.size())
+        return {};
+    const tdaten2& plan = *day.Plan;
+    const TKettenschritt& s = k.Schritt[step];
+    const TLehrer* t = plan.teacher(s.Lehrer);
+    std::string text = ((t ? t->Kuerzel.str() : std::string()) + " ").substr(0, 6);
+    const std::size_t target = step == 1 ? day.Eintraege[entry].Slot : k.Schritt[step - 1].Slot;
+    text += FormatSlotLabel(plan, s.Slot) + " -> " + FormatSlotLabel(plan, target) + "   ";
+    text += FormatCandidateAnnotations(s.Flags, FormatTeacherSlotText(ctx, day, s.VorLehrer, day.Eintraege[entry].Slot));
+    return text;
+}
+
+const std::array<CandidateColumn, 37> CandidateColumns = {{
+    {0, "", "(keine Anzeige)", "Keine Anzeige in dieser Spalte"},
+    {21, "J+", "Schuljahr: Mehrarbeit", "Anzahl der Mehrarbeiten im ganzen Schuljahr"},
+    {22, "J-", "Schuljahr: Gegenzurechnende", "Anzahl der gegenzurechnenden Stunden im ganzen Schuljahr"},
+    {23, "J+-", "Schuljahr: Mehrarbeit-Gegenzurechnende", "Anzahl der Mehrarbeiten und Gegenrechnungen im ganzen Schuljahr"},
+    {24, "Jahr", "Schuljahr: Effektive Mehrarbeit", "Anzahl der Mehrarbeiten-Gegenrechnungen im ganzen Schuljahr"},
+    {25, "J+", "Schuljahr: Mehrarbeit relativ", "Anzahl der Mehrarbeiten pro Deputatsstunde im ganzen Schuljahr"},
+    {26, "J-", "Schuljahr: Gegenzurechnende relativ", "Anzahl der gegenzurechnenden Stunden pro Deputatsstunde im ganzen Schuljahr"},
+    {27, "Jahr", "Schuljahr: Effektive Mehrarbeit relativ", "Anzahl der Mehrarbeiten-Gegenrechnungen pro Deputatsstunde im ganzen Schuljahr"},
+    {31, "A+", "Bis jetzt: Mehrarbeit", "Anzahl der Mehrarbeiten bis zum aktuellen Tag"},
+    {32, "A-", "Bis jetzt: Gegenzurechnende", "Anzahl der gegenzurechnenden Stunden bis zum aktuellen Tag"},
+    {33, "A+-", "Bis jetzt: Mehrarbeit-Gegenzurechnende", "Anzahl der Mehrarbeiten und Gegenrechnungen bis zum aktuellen Tag"},
+    {34, "Akt", "Bis jetzt: Effektive Mehrarbeit", "Anzahl der Mehrarbeiten-Gegenrechnungen bis zum aktuellen Tag"},
+    {35, "A+", "Bis jetzt: Mehrarbeit relativ", "Anzahl der Mehrarbeiten pro Deputatsstunde bis zum aktuellen Tag"},
+    {36, "A-", "Bis jetzt: Gegenzurechnende relativ", "Anzahl der gegenzurechnenden Stunden pro Deputatsstunde bis zum aktuellen Tag"},
+    {37, "Akt", "Bis jetzt: Effektive Mehrarbeit relativ", "Anzahl der Mehrarbeiten-Gegenrechnungen pro Deputatsstunde bis zum aktuellen Tag"},
+    {28, "JAufs", "Schuljahr: Aufsichtenvertretungen", "Anzahl der Aufsichtenvertretungen im ganzen Schuljahr"},
+    {11, "M+", "Monat: Mehrarbeit", "Anzahl der Mehrarbeiten im aktuellen Monat"},
+    {12, "M-", "Monat: Gegenzurechnende", "Anzahl der gegenzurechnenden Stunden im aktuellen Monat"},
+    {13, "M+-", "Monat: Mehrarbeit-Gegenzurechnende", "Anzahl der Mehrarbeiten und Gegenrechnungen im aktuellen Monat"},
+    {14, "Monat", "Monat: Effektive Mehrarbeit", "Anzahl der Mehrarbeiten-Gegenrechnungen im aktuellen Monat"},
+    {15, "M+", "Monat: Mehrarbeit relativ", "Anzahl der Mehrarbeiten pro Deputatsstunde im aktuellen Monat"},
+    {16, "M-", "Monat: Gegenzurechnende relativ", "Anzahl der gegenzurechnenden Stunden pro Deputatsstunde im aktuellen Monat"},
+    {17, "Monat", "Monat: Effektive Mehrarbeit relativ", "Anzahl der Mehrarbeiten-Gegenrechnungen pro Deputatsstunde im aktuellen Monat"},
+    {18, "MAufs", "Monat: Aufsichtenvertretungen", "Anzahl der Aufsichtenvertretungen im aktuellen Monat"},
+    {1, "W+", "Woche: Mehrarbeit", "Anzahl der Mehrarbeiten in der aktuellen Woche"},
+    {2, "W-", "Woche: Gegenzurechnende", "Anzahl der gegenzurechnenden Stunden in der aktuellen Woche"},
+    {3, "W+-", "Woche: Mehrarbeit-Gegenzurechnende", "Anzahl der Mehrarbeiten und Gegenrechnungen in der aktuellen Woche"},
+    {4, "Woche", "Woche: Effektive Mehrarbeit", "Anzahl der Mehrarbeiten-Gegenrechnungen in der aktuellen Woche"},
+    {5, "W+Anst", "Woche: Mehrarbeit und Anstelle", "Anzahl der Mehrarbeiten und Anstelle-Vertretungen in der aktuellen Woche"},
+    {9, "W+Aufs", "Woche: Mehrarbeit, Anstelle, Aufsichten", "Anzahl der Mehrarbeiten und Anstelle-Vertretungen einschlie\xDF" "lich Aufsichten in der aktuellen Woche"},
+    {6, "Woche", "Woche: au\xDF" "er Verlegung,Raum\xE4" "nderung", "Anzahl der Vertretungen in der aktuellen Woche au\xDF" "er Stundenverlegungen und Raum\xE4" "nderungen"},
+    {8, "Woche", "Woche: mit Aufs. au\xDF" "er Verleg.,Raum\xE4" "nd.", "Anzahl der Vertretungen einschlie\xDF" "lich Aufsichten in der aktuellen Woche au\xDF" "er Stundenverlegungen und Raum\xE4" "nderungen"},
+    {7, "Woche", "Woche: Alles", "Anzahl der Vertretungsf\xE4" "lle in der aktuellen Woche"},
+    {30, "Prior.", "Priorit\xE4" "t", "Punktwert f\xFC" "r die Ermittlung der Pr\xE4" "ferenz"},
+    {101, "Aufs.", "Pr\xFC" "fungsaufsichten", "Anzahl der bereits vergebenen Pr\xFC" "fungsaufsichten"},
+    {102, "Ausf.", "Ausf\xE4" "lle im Pr\xFC" "fungszeitraum", "Anzahl der im Pr\xFC" "fungszeitraum entfallenden Stunden"},
+    {103, "Gesamt", "Aufsichten-Ausf\xE4" "lle im Pr\xFC" "fungszeitraum", "Anzahl der vergebenen Pr\xFC" "fungsaufsichten - im Pr\xFC" "fungszeitraum entfallenden Stunden"},
+}};
+
+std::size_t FindCandidateColumnByCode(int code)
+{
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < CandidateColumns.size(); ++i)
+        if (CandidateColumns[i].Code == code)
+            found = i + 1;
+    return found;
+}
+
+namespace {
+
+std::size_t weekdayOf(const SubstContext& ctx, const TTagesplan& day, std::size_t slot)
+{
+    if (IsPermanentPlan(ctx, day) || day.Wochentag == 0)
+        return day.Plan && slot <= kMaxSlots ? day.Plan->SlotTag[slot] : 0;
+    return day.Wochentag;
+}
+
+bool isBusyCode(int s) { return s == 1 || s == 7 || s == 13; }
+bool isLoadCode(int s) { return s == 3 || s == 5 || s == 6 || s == 12; }
+
+} // namespace
+
+std::uint32_t RateTeacherDayPosition(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                     std::size_t slot, std::size_t teacher, std::int32_t from, std::int32_t to,
+                                     int& busyCount)
+{
+    busyCount = 0;
+    if (!day.Plan || slot == 0 || slot > kMaxSlots)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const std::size_t w = weekdayOf(ctx, day, slot);
+    const std::size_t own = plan.SlotStunde[slot];
+    if (w == 0 || w > kMaxTage)
+        return 0;
+    const std::size_t periods = std::min<std::size_t>(plan.StundenProTag, kMaxStunden);
+    std::array<bool, kMaxStunden + 3> busy{};
+    bool any = false;
+    for (std::size_t p = 1; p <= periods; ++p) {
+        const std::size_t t = plan.SlotNummer[w][p];
+        if (t == 0)
+            continue;
+        std::size_t covered = 0;
+        const int s = GetTeacherSlotStatus(ctx, day, teacher, t, covered, from, to);
+        if (isBusyCode(s)) {
+            busy[p] = true;
+        } else if (isLoadCode(s)) {
+            busy[p] = true;
+            if (!(entry != 0 && covered == entry))
+                ++busyCount;
+        }
+        any = any || busy[p];
+    }
+    // Neighbours by period of the same day, so a slot at the start of a day never leans on the
+    // last period of the day before.
+    auto at = [&](std::size_t p, int d) {
+        const long q = static_cast<long>(p) + d;
+        return q >= 1 && q <= static_cast<long>(periods) && busy[static_cast<std::size_t>(q)];
+    };
+    const bool before = at(own, -1), twoBefore = at(own, -2), after = at(own, 1), twoAfter = at(own, 2);
+    std::uint32_t flags = 0;
+    if (before || after)
+        flags |= F::Edge;
+    if ((before && (after || twoAfter)) || (after && twoBefore))
+        flags |= F::Gap;
+    if (!any)
+        flags |= F::FreeDay;
+    return flags;
+}
+
+namespace {
+
+constexpr std::uint32_t kKeptOnReset = F::AlreadySubstitutes | F::Joined | F::AlreadyGiven | F::BoundByLesson;
+
+int clampScore(int v) { return std::clamp(v, -32768, 32767); }
+
+struct MarkedEntries {
+    std::vector<std::size_t> indices;
+    std::size_t below = 0; // the last marked entry
+    int subject = 0; // common subject, -1 when they differ
+    int pupils = 0;
+};
+
+MarkedEntries collectMarked(const SubstContext& ctx, const TTagesplan& day)
+{
+    MarkedEntries m;
+    bool first = true;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (!e.has(EntryFlag::Marked) || e.isAbsence())
+            continue;
+        m.indices.push_back(i);
+        m.below = i;
+        const TEinheit* u = day.Plan ? day.Plan->unit(e.Einheit) : nullptr;
+        const int subject = u ? u->Fach : -1;
+        if (first)
+            m.subject = subject;
+        else if (m.subject != subject)
+            m.subject = -1;
+        first = false;
+        m.pupils += CountEntryPupils(ctx, day, i);
+    }
+    return m;
+}
+
+// The restriction sets of the timetable: no duties for some teachers, others only in their
+// own classes.
+bool allowedBySets(const SubstContext& ctx, const TTagesplan& day, const TVertretungseintrag& e, std::size_t teacher,
+                   const TKlassenliste& classes)
+{
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    if (!info || !day.Plan)
+        return true;
+    if ((e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour)) &&
+        IsSetMember(teacher, info->Listen[ListSet::KeineAufsichten]))
+        return false;
+    if (e.Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam))
+        return true;
+    if (!IsSetMember(teacher, info->Listen[ListSet::NurEigene]))
+        return true;
+    for (std::size_t k = 1; k <= classes.Anzahl; ++k)
+        if (DoesTeacherTeachClass(*day.Plan, teacher, classes.Klassen[k]))
+            return true;
+    return false;
+}
+
+std::size_t findWholeClassUnit(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher,
+                               const TKlassenliste& classes, const TVertretungseintrag& e)
+{
+    if (classes.Anzahl == 0 || !day.Plan)
+        return 0;
+    for (std::size_t u = FindNextLessonUnit(*day.Plan, teacher, classes.Klassen[1], 0, 1); u != 0;
+         u = FindNextLessonUnit(*day.Plan, teacher, classes.Klassen[1], 0, u + 1)) {
+        TKlassenliste own;
+        CollectLessonClasses(ctx, day, u, own, false, e.BisDatum, e.VonDatum, 0);
+        if (AreClassListsEqual(own, classes))
+            return u;
+    }
+    return 0;
+}
+
+} // namespace
+
+void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
+                                  bool sharing, const CandidateRandom& random)
+{
+    count = 0;
+    list.assign(1, TVertretungskandidat{});
+    if (!day.Plan)
+        return;
+    const MarkedEntries marked = collectMarked(ctx, day);
+    if (marked.indices.empty())
+        return;
+    // The marked entries' own bookings must not make their present substitute look loaded.
+    for (std::size_t i : marked.indices)
+        BookEntryExtraWork(ctx, day, i, false, true);
+
+    const tdaten2& plan = *day.Plan;
+    const CandidateWeights w = ReadCandidateWeights(ctx);
+    const std::size_t index = marked.below;
+    const TVertretungseintrag entry = day.Eintraege[index];
+    const std::size_t slot = entry.Slot;
+    const int grid = GetEntryTimeGrid(day, index);
+    const bool permanent = IsPermanentPlan(ctx, day);
+    const std::uint16_t savedWeekday = day.Wochentag;
+    if (permanent && slot <= kMaxSlots)
+        day.Wochentag = plan.SlotTag[slot];
+
+    TKlassenliste classes;
+    CollectMarkedEntryClasses(ctx, day, classes);
+
+    const std::size_t teachers = plan.LehrerZahl;
+    list.reserve(teachers + 1);
+    for (std::size_t t = 1; t <= teachers; ++t) {
+        std::size_t covered = 0;
+        int s = GetTeacherStatusByTimes(ctx, day, grid, t, covered, entry.VonDatum, entry.BisDatum, slot);
+        bool available = s == 0 || s == 1 || s == 6 || s == 7 || s == 12 || s == 13 || s == 14;
+        bool already = false;
+        if (sharing && s == TeacherStatus::Substitutes && covered >= 1 && covered <= day.EintragZahl) {
+            const TVertretungseintrag& x = day.Eintraege[covered];
+            if (x.Lehrer == x.Vertreter || x.has(EntryFlag::Swap) || x.VerlegtNach != 0) {
+                s = TeacherStatus::Teaches;
+            } else {
+                available = true;
+                already = true;
+            }
+        }
+        if (!available || !IsTeacherAllowedForEntryClass(day, index, t) || !allowedBySets(ctx, day, entry, t, classes))
+            continue;
+        TVertretungskandidat c;
+        c.Lehrer = static_cast<std::uint16_t>(t);
+        if (s == 12 || s == 13)
+            c.Merkmale = F::BoundByLesson;
+        if (s == 7 || already)
+            c.Merkmale |= F::AlreadySubstitutes;
+        list.push_back(c);
+    }
+    count = list.size() - 1;
+
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    const bool lessonEntry = (entry.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam)) == 0;
+    const bool dutyEntry = (entry.Flags & (EntryFlag::Supervision | EntryFlag::Exam)) != 0;
+    for (std::size_t k = 1; k <= count; ++k) {
+        TVertretungskandidat& c = list[k];
+        const std::size_t t = c.Lehrer;
+        std::uint32_t& f = c.Merkmale;
+        f &= kKeptOnReset;
+        c.Punkte = 0;
+        const bool joinedOnly = (f & F::Joined) && !(f & F::AlreadySubstitutes);
+        if (lessonEntry) {
+            for (std::size_t i = 1; i <= classes.Anzahl; ++i)
+                if (DoesTeacherTeachClass(plan, t, classes.Klassen[i])) {
+                    f |= F::TeachesClass;
+                    break;
+                }
+            std::size_t unit = 0;
+            if ((f & F::TeachesClass) && (classes.GanzeKlassen || classes.Schuelergruppen)) {
+                unit = findWholeClassUnit(ctx, day, t, classes, entry);
+                if (unit)
+                    f |= F::TeachesWholeClass;
+            }
+            if (unit && t != entry.Lehrer && !joinedOnly && !(f & F::BoundByLesson)) {
+                std::size_t source = 0;
+                bool gap = false;
+                if (FindInsteadLessonOnDay(ctx, day, index, 0, classes, w.Statt16, w.Statt11, source, t, gap) &&
+                    source != 0 && source <= kMaxSlots) {
+                    f |= F::InsteadSameDay;
+                    c.Bezug = static_cast<std::uint16_t>(source);
+                    const std::size_t period = plan.SlotStunde[source];
+                    if (period >= 1 && period <= 3) {
+                        if (w.Statt11 != 0) {
+                            f |= F::EarlyPeriod;
+                        } else {
+                            f &= ~F::InsteadSameDay;
+                            c.Bezug = 0;
+                        }
+                    }
+                    if ((f & F::InsteadSameDay) && gap)
+                        f |= F::BeforeAfternoon;
+                }
+            }
+            if (!(f & F::BoundByLesson)) {
+                int balance = 0;
+                if (FindFreedLessonOfTeacher(ctx, day, index, t, balance, false) != 0)
+                    f |= F::InPlaceOfClass;
+            }
+            if (!permanent && ctx.Statistik && info && info->StatistikVerknuepft && t < info->Lehrerzeilen.size()) {
+                TMehrarbeitsstatistik& stat = *ctx.Statistik;
+                const std::size_t row = info->Lehrerzeilen[t];
+                const std::size_t column = GetStatisticsMonthColumn(stat, day.Datum, true);
+                if (row >= 1 && row <= stat.LehrerZahl && column != 0) {
+                    const TStatistikLehrer& r = stat.Lehrer[row];
+                    if (r.Plus[column] - r.Minus[column] >= r.Schwelle)
+                        f |= F::Billable;
+                }
+            }
+        }
+        const int own = FindTeacherLessonInSlot(ctx, day, t, slot);
+        if (own == -5)
+            f |= F::Presence;
+        else if (own == -4)
+            f |= F::OfficeHour;
+        else if (own == -6 || own == -7)
+            f |= F::Council;
+        else if (own == -12)
+            f |= F::Available;
+        else if (own > 0)
+            if (const TEinheit* u = plan.unit(static_cast<std::size_t>(own)); u && (u->Flags & 0x100))
+                f |= F::Supervising;
+        if (marked.subject > 0 && FindNextLessonUnit(plan, t, 0, static_cast<std::size_t>(marked.subject), 1) != 0)
+            f |= F::TeachesSubject;
+        constexpr std::uint32_t kNotExtraWork = F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass |
+                                                F::Presence | F::Billable | F::Available | F::Supervising | F::Wish;
+        if (info && !dutyEntry && IsSetMember(t, info->Listen[ListSet::KeineMehrarbeit]) && !(f & kNotExtraWork))
+            f |= F::NoExtraWork;
+        int busy = 0;
+        f |= RateTeacherDayPosition(ctx, day, index, slot, t, entry.VonDatum, entry.BisDatum, busy);
+        if (f & (F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass))
+            f &= ~F::Billable;
+
+        int p = 0;
+        const bool early = (f & F::EarlyPeriod) != 0;
+        if (f & F::TeachesClass) p += w.InKl;
+        if (f & F::TeachesWholeClass) p += w.InGKl;
+        if ((f & F::InsteadSameDay) && !early) p += w.Statt16;
+        if ((f & F::InsteadLaterDay) && !early) p += w.Statt06;
+        if ((f & F::InsteadSameDay) && early) p += w.Statt11;
+        if ((f & F::InsteadLaterDay) && early) p += w.Statt01;
+        if (f & F::InPlaceOfClass) p += w.Anstelle;
+        if (f & F::Gap) p += w.Loch - w.Rand;
+        if (f & F::Edge) p += w.Rand;
+        if (f & F::TeachesSubject) p += w.Fach;
+        if (f & F::Presence) p += w.Praes;
+        if (f & F::Billable) p += w.Vierte;
+        if (f & F::Chain) p += w.Kette;
+        if (f & F::Available) p += w.Verf;
+        if (f & F::BoundByLesson) p += w.Unterricht;
+        if (f & F::FreeDay) p += w.FreierTag;
+        if (f & F::AlreadySubstitutes) {
+            std::size_t covered = 0;
+            const int s = GetTeacherStatusByTimes(ctx, day, grid, t, covered, entry.VonDatum, entry.BisDatum, slot);
+            if (s == TeacherStatus::SubstitutesDuty) {
+                f |= F::Presence;
+                p += w.Praes;
+            } else if (covered >= 1 && covered <= day.EintragZahl && day.Eintraege[covered].VerlegtVon != 0) {
+                // Taking him away there would undo a relocation that was rated when it was made.
+                const std::size_t source = day.Eintraege[covered].VerlegtVon & 0xFF;
+                p -= source <= kMaxSlots && plan.SlotStunde[source] <= 3 ? w.Statt01 : w.Statt06;
+            }
+        }
+        if (f & F::Supervising) p += -10;
+        const std::uint32_t instead = f & (F::InsteadSameDay | F::InsteadLaterDay | F::EarlyPeriod);
+        if (busy > 4 && instead != 4 && instead != 8 && instead != 12)
+            p -= (busy - 4) * w.Last;
+        if (f & F::OfficeHour) p -= w.Sprech;
+        if (f & F::NoExtraWork) p -= 100;
+        const TLehrer* l = plan.teacher(t);
+        if (!(f & (F::InsteadSameDay | F::InsteadLaterDay | F::Chain)) && l && l->Wochenstunden > 0 && w.Mehr > 0 &&
+            ctx.Statistik && info && info->StatistikVerknuepft && t < info->Lehrerzeilen.size()) {
+            const TMehrarbeitsstatistik& stat = *ctx.Statistik;
+            const std::size_t row = info->Lehrerzeilen[t];
+            if (row >= 1 && row <= stat.LehrerZahl) {
+                const double x = static_cast<double>(SumPlusHoursToDate(ctx, stat, row) -
+                                                      SumMinusHoursToDate(ctx, stat, row)) /
+                                 l->Wochenstunden;
+                const double spread = std::max(0.01, stat.MehrarbeitStreuung);
+                const double term = std::trunc((x - stat.MehrarbeitMittel) * w.Mehr / spread);
+                p = static_cast<int>(std::clamp(p - term, -1000.0, 1000.0));
+            }
+        }
+        if (f & F::Council) p -= 5;
+        c.Punkte = static_cast<std::int16_t>(clampScore(p));
+    }
+
+    if (permanent)
+        day.Wochentag = savedWeekday;
+    SortCandidates(list, count, 1, random);
+    for (std::size_t i : marked.indices)
+        BookEntryExtraWork(ctx, day, i, true, true);
+}
+
+void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
+                                  bool sharing)
+{
+    static thread_local std::mt19937 engine{std::random_device{}()};
+    EvaluateSubstituteCandidates(ctx, day, list, count, sharing, [](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine);
+    });
+}
+
+void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
+                            std::size_t& count, bool sharing, const CandidateRandom& random)
+{
+    count = 0;
+    list.assign(1, TVertretungskandidat{});
+    if (entry < 1 || entry > day.EintragZahl)
+        return;
+    std::vector<std::size_t> wasMarked;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        if (IsEntryMarked(day, i)) {
+            wasMarked.push_back(i);
+            SetEntryMarked(day, i, false);
+        }
+    SetEntryMarked(day, entry, true);
+    EvaluateSubstituteCandidates(ctx, day, list, count, sharing, random);
+    SetEntryMarked(day, entry, false);
+    for (std::size_t i : wasMarked)
+        SetEntryMarked(day, i, true);
+}
+
+} // namespace korva

@@ -1,0 +1,124 @@
+#include "subst_fixture.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
+#include "substdata/statistics.h"
+#include "substdata/statistics_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace korva;
+using namespace subst_tests;
+
+namespace {
+
+class StatisticsFileRoundTrip : public SubstTest {
+public:
+    std::filesystem::path write(const std::string& text)
+    {
+        const auto path = dataFile("mehr.vt");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::size_t row(std::size_t teacher) const { return ctx.Stundenplaene[0].Lehrerzeilen[teacher]; }
+    const std::int32_t march = Date(2024, 3, 1);
+    const std::int32_t february = Date(2024, 2, 1);
+};
+
+TEST_F(StatisticsFileRoundTrip, SavedCountsReadBackAndForeignLinesSurvive)
+{
+    const std::string mon = "[Mon" + std::to_string(march) + "]\r\n";
+    const auto path = write("[Statistik]\r\nVonDatum=" + std::to_string(february) + "\r\nBisDatum=" +
+                            std::to_string(today) + "\r\nVersion=23\r\n" + mon +
+                            "LMei=2 1 0\r\nLAlt=5 0 0\r\nKAlt=1 0 0 0 0 0\r\n[unbezahlt]\r\nSch=4\r\n");
+    TMehrarbeitsstatistik stat;
+    plan().Lehrer[1]->Wochenstunden = 4;
+    {
+        tnewinifile file(path);
+        ASSERT_EQ(LoadStatisticsMonths(ctx, stat, file), 2);
+        ASSERT_TRUE(LoadStatistics(ctx, stat, file, 0));
+        const std::size_t c = GetStatisticsMonthColumn(stat, march, false);
+        ASSERT_NE(c, 0u);
+        EXPECT_EQ(stat.Lehrer[row(1)].Plus[c], 2);
+        EXPECT_EQ(stat.Lehrer[row(1)].Minus[c], 1);
+        EXPECT_EQ(stat.Lehrer[row(2)].Schwelle, 4);
+        EXPECT_EQ(stat.Lehrer[row(3)].Schwelle, kDefaultUnpaidThreshold);
+        EXPECT_DOUBLE_EQ(stat.MehrarbeitMittel, 0.25) << "one teacher with 2 - 1 hours at 4 weekly hours";
+        stat.Lehrer[row(3)].Plus[c] = 7;
+        stat.Lehrer[row(1)].Plus[c] = 0;
+        stat.Lehrer[row(1)].Minus[c] = 0;
+        stat.Lehrer[row(2)].Schwelle = kDefaultUnpaidThreshold;
+        SaveStatistics(stat, file);
+        ASSERT_TRUE(file.Save().ok);
+    }
+    tnewinifile again(path);
+    const std::string section = "Mon" + std::to_string(march);
+    EXPECT_EQ(again.ReadString(section, "LAlt", ""), "5 0 0") << "a teacher of no loaded timetable keeps his line";
+    EXPECT_EQ(again.ReadString(section, "KAlt", ""), "1 0 0 0 0 0");
+    EXPECT_EQ(again.ReadString(section, "LMei", "none"), "none") << "all counts 0: no line";
+    EXPECT_EQ(again.ReadString(section, "LKra", ""), "7 0 0");
+    EXPECT_FALSE(again.SectionExists("Mon" + std::to_string(february))) << "a month without lines has no section";
+    EXPECT_EQ(again.ReadString("unbezahlt", "Sch", "none"), "none") << "threshold 3 is never written";
+    EXPECT_EQ(again.ReadInteger("Statistik", "Version", 0), 23);
+}
+
+TEST_F(StatisticsFileRoundTrip, ASecondTimetableLeavesRowsAlreadyLoadedAlone)
+{
+    const auto path = write("[Statistik]\r\nVonDatum=" + std::to_string(march) + "\r\n[Mon" +
+                            std::to_string(march) + "]\r\nLMei=2 0 0\r\n");
+    TMehrarbeitsstatistik stat;
+    tnewinifile file(path);
+    LoadStatisticsMonths(ctx, stat, file);
+    LoadStatistics(ctx, stat, file, 0);
+    const std::size_t c = GetStatisticsMonthColumn(stat, march, false);
+    stat.Lehrer[row(1)].Plus[c] = 9; // counted since the load
+    ctx.Stundenplaene[1].Plan = MakeSchoolPlan();
+    LoadStatistics(ctx, stat, file, 1);
+    EXPECT_EQ(ctx.Stundenplaene[1].Lehrerzeilen[1], row(1)) << "rows are shared by short name";
+    EXPECT_EQ(stat.Lehrer[row(1)].Plus[c], 9);
+}
+
+TEST_F(StatisticsFileRoundTrip, BadValuesReadAsZeroOrTheirAbsoluteValue)
+{
+    struct Case {
+        const char* text;
+        std::int16_t plus, minus, supervisions;
+    };
+    for (const Case c : {Case{"3 -2 1", 3, 2, 1}, Case{"x 4", 0, 4, 0}, Case{"", 0, 0, 0}, Case{"99999999 1 1", 32767, 1, 1},
+                         Case{"  5   6  7 8", 5, 6, 7}}) {
+        SCOPED_TRACE(c.text);
+        std::int16_t v[3] = {-1, -1, -1};
+        ParseStatisticsCounts(c.text, v, 3);
+        EXPECT_EQ(v[0], c.plus);
+        EXPECT_EQ(v[1], c.minus);
+        EXPECT_EQ(v[2], c.supervisions);
+    }
+}
+
+TEST_F(StatisticsFileRoundTrip, APeriodLongerThanTheTableIsReported)
+{
+    const auto path = write("[Statistik]\r\nVonDatum=" + std::to_string(Date(2023, 4, 1)) + "\r\nBisDatum=" +
+                            std::to_string(Date(2024, 12, 1)) + "\r\n");
+    TMehrarbeitsstatistik stat;
+    tnewinifile file(path);
+    EXPECT_EQ(LoadStatisticsMonths(ctx, stat, file), -1);
+    EXPECT_LE(stat.MonatsZahl, kStatisticsMonths);
+}
+
+TEST_F(StatisticsFileRoundTrip, CountTextsKeepKnownLettersOnly)
+{
+    std::int32_t counts[3] = {};
+    ParseCountText("k3|x5|d2", "kfd", counts);
+    EXPECT_EQ(counts[0], 3);
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_EQ(counts[2], 2) << "a last field without its closing bar is read as well";
+    ParseCountText("k|", "kfd", counts);
+    EXPECT_EQ(counts[0], 0);
+    const std::int32_t out[3] = {3, 0, 2};
+    EXPECT_EQ(FormatCountText("kfd", out), "k3|d2|");
+}
+
+} // namespace

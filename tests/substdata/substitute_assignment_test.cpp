@@ -1,0 +1,182 @@
+#include "subst_fixture.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
+#include "substdata/day_records.h"
+#include "substdata/extra_work.h"
+#include "substdata/relocation_chains.h"
+#include "substdata/statistics.h"
+#include "substdata/statistics_file.h"
+#include "substdata/substitute_assignment.h"
+#include "substdata/substitute_candidates.h"
+#include "substdata/undo_journal.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace subst_tests;
+
+namespace {
+
+class Assignment : public SubstTest {
+public:
+    Assignment()
+    {
+        previous = ctx.Hooks;
+        ctx.Hooks = &hooks;
+        ctx.Statistik = &stat;
+        CreateUndoJournal(ctx, journal);
+        for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
+            ctx.Stundenplaene[0].Lehrerzeilen[t] =
+                static_cast<std::uint16_t>(FindOrAddStatisticsTeacher(stat, plan().teacher(t)->Kuerzel.view()));
+        PlaceUnit(plan(), 2, 7); // Sch teaches 5b in Tuesday's first period too
+    }
+    ~Assignment() override
+    {
+        ctx.Hooks = previous;
+        ctx.Journal = nullptr;
+    }
+    // Mei is away on Tuesday; her lesson in period 2 (slot 8) needs a substitute.
+    std::size_t meiAbsent(TTagesplan& d)
+    {
+        TVertretungseintrag a;
+        ResetDayEntry(ctx, a);
+        a.Flags = EntryFlag::Absence;
+        a.Lehrer = 1;
+        AddAbsenceEntry(ctx, d, a, false);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = 8;
+        e.Lehrer = 1;
+        e.Klasse = 1;
+        e.Einheit = 1;
+        e.Fach = 1;
+        AddSubstitutionEntry(ctx, d, e);
+        return d.EintragZahl;
+    }
+    std::int16_t plus(std::size_t teacher)
+    {
+        const std::size_t c = GetStatisticsMonthColumn(stat, today, false);
+        return c ? stat.Lehrer[ctx.Stundenplaene[0].Lehrerzeilen[teacher]].Plus[c] : 0;
+    }
+
+    ExtraWorkHooks hooks;
+    SubstDataHooks* previous = nullptr;
+    TMehrarbeitsstatistik stat;
+    std::unique_ptr<TUndoJournal> journal;
+};
+
+TEST_F(Assignment, TheChosenCandidateIsBookedWrittenAndTakenBackByUndo)
+{
+    DayHandle day = GetDayPlan(ctx, today);
+    ASSERT_TRUE(day);
+    std::size_t index = meiAbsent(*day);
+    const TVertretungseintrag before = day->entry(index);
+
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *day, index, list, count, true, [](std::size_t) { return std::size_t{1}; });
+    ASSERT_GE(count, 1u);
+    ASSERT_EQ(list[1].Lehrer, 2) << "Sch is next to the lesson";
+
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, list[1], warnings));
+    const TVertretungseintrag& e = day->entry(index);
+    EXPECT_EQ(e.Vertreter, 2);
+    EXPECT_TRUE(e.has(EntryFlag::ExtraWork));
+    EXPECT_EQ(e.Art, CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'm'));
+    ASSERT_EQ(day->MehrarbeitZahl, 1);
+    EXPECT_EQ(day->Mehrarbeit[1].Lehrer, 2);
+    EXPECT_EQ(plus(2), 1);
+    EXPECT_TRUE(warnings.NoLessonBefore.empty()) << "Sch teaches in period 1";
+
+    const auto path = dataFile("mehr.vt");
+    {
+        auto file = tnewinifile::CreateEmpty(path);
+        SaveStatistics(stat, *file);
+        ASSERT_TRUE(file->Save().ok);
+    }
+    tnewinifile written(path);
+    EXPECT_EQ(written.ReadString("Mon" + std::to_string(GetFirstOfMonth(today)), "LSch", ""), "1 0 0");
+
+    ASSERT_TRUE(CanUndo(journal.get()));
+    UndoLastGroup(journal.get());
+    EXPECT_EQ(day->entry(index), before);
+    EXPECT_EQ(day->MehrarbeitZahl, 0);
+    EXPECT_EQ(plus(2), 0);
+}
+
+TEST_F(Assignment, ACandidateWithoutLessonBeforeIsNamedInTheWarnings)
+{
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    SubstitutionWarnings warnings;
+    TVertretungskandidat kra{3, 0, 0, 0};
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, kra, warnings));
+    EXPECT_NE(warnings.NoLessonBefore.find("\r\n"), std::string::npos);
+}
+
+TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
+{
+    // Sch also teaches 5a in Tuesday's period 3 (slot 9), the last lesson of 5a that day: he
+    // can hold it in Mei's period 2 instead, and period 3 falls away.
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    PlaceUnit(p, u, 9);
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    const std::uint16_t entries = day->EintragZahl;
+
+    TKettenliste chains;
+    int polls = 0;
+    EXPECT_FALSE(SearchRelocationChains(ctx, *day, index, 3, chains, [&] { return ++polls < 1; }))
+        << "Abbrechen stops the search";
+    EXPECT_EQ(chains.Zahl, 0u);
+
+    ASSERT_TRUE(SearchRelocationChains(ctx, *day, index, 3, chains, [] { return true; }));
+    ASSERT_GE(chains.Zahl, 1u);
+    ASSERT_EQ(chains.Ketten[1].Schritte, 1);
+    EXPECT_EQ(chains.Ketten[1].Schritt[1].Lehrer, 2);
+    EXPECT_EQ(chains.Ketten[1].Schritt[1].Slot, 9);
+    EXPECT_EQ(day->EintragZahl, entries) << "the search changes nothing";
+
+    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1));
+    const TVertretungseintrag& gap = day->entry(index);
+    EXPECT_EQ(gap.Vertreter, 2);
+    EXPECT_EQ(gap.kind(), EntryKind::Statt);
+    EXPECT_EQ(gap.Kommentar.view(), "statt ");
+    EXPECT_EQ(gap.VerlegtVon, 9);
+    ASSERT_EQ(day->EintragZahl, entries + 1);
+    const TVertretungseintrag& moved = day->entry(day->EintragZahl);
+    EXPECT_EQ(moved.Slot, 9);
+    EXPECT_EQ(moved.Lehrer, 2);
+    EXPECT_EQ(moved.kind(), EntryKind::VerlegtAuf);
+    EXPECT_EQ(moved.VerlegtNach, 8) << "the moved-away entry points back at the gap";
+
+    UndoLastGroup(journal.get());
+    EXPECT_EQ(day->EintragZahl, entries);
+    EXPECT_EQ(day->entry(index).Vertreter, 0);
+}
+
+TEST(SubstitutionWarningText, OneOrSeveralNames)
+{
+    SubstitutionWarnings one;
+    one.NoLessonBefore = "Schulz\r\n";
+    EXPECT_EQ(FormatSubstitutionWarnings(one),
+              "Schulz\r\nhat vor der Vertretung keinen Unterricht.\r\n\r\nGegebenenfalls benachrichtigen !!\r\n\r\n");
+    SubstitutionWarnings two;
+    two.AwayDayBefore = "Schulz\r\nMeier\r\n";
+    EXPECT_NE(FormatSubstitutionWarnings(two).find("Meier\r\nsind am Vortag abwesend."), std::string::npos);
+    SubstitutionWarnings classes;
+    classes.FreeBeforeAfternoon = "Di 3 : 5a\r\n";
+    EXPECT_EQ(FormatSubstitutionWarnings(classes),
+              "Di 3 : 5a\r\n\r\nhat vor dem Nachmittagsunterricht eine Freistunde bekommen.\r\n\r\nGegebenenfalls "
+              "\xFC" "berpr\xFC" "fen !!");
+    EXPECT_EQ(FormatSubstitutionWarnings({}), "");
+}
+
+} // namespace

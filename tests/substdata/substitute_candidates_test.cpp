@@ -1,0 +1,206 @@
+#include "subst_fixture.h"
+
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
+#include "substdata/day_records.h"
+#include "substdata/grid_columns.h"
+#include "substdata/substitute_candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+using namespace korva;
+using namespace subst_tests;
+namespace F = CandidateFlag;
+
+namespace {
+
+// Tuesday: Mei (absent) teaches 5a in period 2 (slot 8). Sch teaches 5b in periods 1 and 4
+// (a gap around period 2), Kra 5c in period 1 (next to it, and Kra teaches 5a elsewhere), Fre has
+// no lesson at all that day.
+class Candidates : public SubstTest {
+public:
+    Candidates()
+    {
+        tdaten2& p = plan();
+        AddTeacher(p, "Fre");
+        auto unit = [&](std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject) {
+            const std::uint16_t u = AppendLessonUnit(p);
+            p.Einheiten[u]->Lehrer = teacher;
+            p.Einheiten[u]->Klasse = klasse;
+            p.Einheiten[u]->Fach = subject;
+            return u;
+        };
+        const std::uint16_t sch = unit(2, 2, 2);
+        PlaceUnit(p, sch, 7);
+        PlaceUnit(p, sch, 10);
+        PlaceUnit(p, unit(3, 3, 3), 7);
+    }
+
+    std::unique_ptr<TTagesplan> tuesdayWithMeiAbsent()
+    {
+        auto d = newDay(today);
+        TVertretungseintrag a;
+        ResetDayEntry(ctx, a);
+        a.Flags = EntryFlag::Absence;
+        a.Lehrer = 1;
+        AddAbsenceEntry(ctx, *d, a, false);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = 8;
+        e.Lehrer = 1;
+        e.Klasse = 1;
+        e.Fach = 1;
+        e.Einheit = 1;
+        AddSubstitutionEntry(ctx, *d, e);
+        lesson = d->EintragZahl;
+        return d;
+    }
+    std::map<std::uint16_t, TVertretungskandidat> byTeacher(const CandidateList& list, std::size_t count)
+    {
+        std::map<std::uint16_t, TVertretungskandidat> m;
+        for (std::size_t i = 1; i <= count; ++i)
+            m[list[i].Lehrer] = list[i];
+        return m;
+    }
+
+    std::size_t lesson = 0;
+    CandidateRandom first = [](std::size_t) { return std::size_t{1}; };
+};
+
+TEST_F(Candidates, AnAbsentTeachersLessonListsTheOthersRankedAndAnnotated)
+{
+    auto d = tuesdayWithMeiAbsent();
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *d, lesson, list, count, true, first);
+    ASSERT_EQ(count, 3u) << "the absent teacher is no candidate";
+    EXPECT_EQ(list[1].Lehrer, 2);
+    EXPECT_EQ(list[2].Lehrer, 3);
+    EXPECT_EQ(list[3].Lehrer, 4);
+    auto c = byTeacher(list, count);
+    EXPECT_EQ(c[2].Merkmale & (F::Gap | F::Edge), F::Gap | F::Edge);
+    EXPECT_EQ(c[2].Punkte, 4) << "G_LOCH";
+    EXPECT_EQ(FormatCandidateAnnotations(c[2].Merkmale, ""), " Loch");
+    EXPECT_EQ(c[3].Punkte, 3) << "G_INKL + G_RAND";
+    EXPECT_EQ(FormatCandidateAnnotations(c[3].Merkmale, ""), " (Klasse) Rand");
+    EXPECT_EQ(c[4].Punkte, -20) << "G_FREIERTAG";
+    EXPECT_EQ(FormatCandidateAnnotations(c[4].Merkmale, ""), " Freier Tag");
+    EXPECT_FALSE(IsEntryMarked(*d, lesson)) << "the marks are put back";
+}
+
+TEST_F(Candidates, TheWeightsOfTheSettingsDecideTheScore)
+{
+    ctx.Gewichte["G_LOCH"] = 10;
+    ctx.Gewichte["G_FREIERTAG"] = 0;
+    auto d = tuesdayWithMeiAbsent();
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *d, lesson, list, count, true, first);
+    auto c = byTeacher(list, count);
+    EXPECT_EQ(c[2].Punkte, 10);
+    EXPECT_EQ(c[4].Punkte, 0);
+}
+
+TEST_F(Candidates, DayPositionFlagsFollowTheNeighbouringPeriods)
+{
+    auto d = tuesdayWithMeiAbsent();
+    int busy = 0;
+    // Sch: period 1 and 4 around period 2 -> gap and edge; with period 3 only two before.
+    EXPECT_EQ(RateTeacherDayPosition(ctx, *d, lesson, 8, 2, today, today, busy), F::Gap | F::Edge);
+    EXPECT_EQ(busy, 2);
+    EXPECT_EQ(RateTeacherDayPosition(ctx, *d, lesson, 9, 3, today, today, busy), 0u) << "lesson two periods before";
+    EXPECT_EQ(RateTeacherDayPosition(ctx, *d, lesson, 8, 3, today, today, busy), F::Edge);
+    EXPECT_EQ(RateTeacherDayPosition(ctx, *d, lesson, 8, 4, today, today, busy), F::FreeDay);
+}
+
+TEST(CandidateTexts, AnnotationsFollowTheirFlags)
+{
+    struct Case {
+        std::uint32_t flags;
+        const char* lesson;
+        const char* text;
+    };
+    const Case cases[] = {
+        {F::TeachesClass, "", " (Klasse)"},
+        {F::TeachesClass | F::TeachesWholeClass, "", " Klasse"},
+        {F::Gap | F::Edge, "", " Loch"},
+        {F::Edge, "", " Rand"},
+        {F::AlreadySubstitutes, "", " Vertretung!"},
+        {F::AlreadySubstitutes | F::Presence, "", " Pr\xE4senz-Vertretung"},
+        {F::Presence, "", " Pr\xE4senz"},
+        {F::BoundByLesson, "", " (Unterricht)"},
+        {F::BoundByLesson, "5a/M", " (5a/M)"},
+        {F::InsteadLaterDay, "", " statt"},
+        {F::InsteadSameDay | F::BeforeAfternoon, "", " (statt vor Nachm.)"},
+        {F::BeforeAfternoon, "", ""},
+        {F::FreeDay | F::NoSubjectRoom, "", " Freier Tag KeinFachraum"},
+        {F::Wish | F::Joined | F::Chain | F::Billable, "", " Wunsch zusammen abrechenbar Kette"},
+        {F::Council | F::EarlyPeriod, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatCandidateAnnotations(c.flags, c.lesson), c.text) << std::hex << c.flags;
+}
+
+TEST(CandidateTexts, ColumnsAreFoundByCode)
+{
+    EXPECT_EQ(FindCandidateColumnByCode(0), 1u);
+    EXPECT_EQ(FindCandidateColumnByCode(30), 34u);
+    EXPECT_STREQ(CandidateColumns[FindCandidateColumnByCode(103) - 1].Kurz, "Gesamt");
+    EXPECT_EQ(FindCandidateColumnByCode(99), 0u);
+}
+
+TEST(CandidateSort, EqualScoresComeFirstEquallyOften)
+{
+    CandidateList base(4);
+    base[1] = {1, 0, 0, 2};
+    base[2] = {2, 0, 0, 5};
+    base[3] = {3, 0, 0, 5};
+    // A scripted draw: "0" takes the later of two equal records.
+    for (std::size_t draw : {0u, 1u}) {
+        CandidateList list = base;
+        SortCandidates(list, 3, 1, [&](std::size_t) { return draw; });
+        EXPECT_EQ(list[1].Lehrer, draw == 0 ? 3 : 2);
+        EXPECT_EQ(list[3].Lehrer, 1);
+    }
+    int firstIsTwo = 0;
+    for (int run = 0; run < 400; ++run) {
+        CandidateList list = base;
+        SortCandidates(list, 3, 1);
+        firstIsTwo += list[1].Lehrer == 2;
+    }
+    EXPECT_GT(firstIsTwo, 120);
+    EXPECT_LT(firstIsTwo, 280);
+
+    CandidateList list = base;
+    SortCandidates(list, 3, 0);
+    EXPECT_EQ(list[1].Lehrer, 1);
+    EXPECT_EQ(list[1].Punkte, 2) << "mode 0 by teacher";
+    SortCandidates(list, 3, 7);
+    EXPECT_EQ(list[1].Lehrer, 1) << "any other mode leaves the list";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Candidates, AChainStepReadsAsTeacherSlotTargetAndAnnotations)
+{
+    auto d = tuesdayWithMeiAbsent();
+    TKettenliste chains;
+    chains.Zahl = 1;
+    chains.Ketten.resize(2);
+    TKette& k = chains.Ketten[1];
+    k.Schritte = 2;
+    k.Schritt[1] = {2, 10, F::Gap | F::Edge, 1};
+    k.Schritt[2] = {3, 7, F::Edge, 2};
+    // The first step fills the entry's slot, the second the first step's old slot.
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 1), "Sch Di 4 -> Di 2    Loch");
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 2), "Kra Di 1 -> Di 4    Rand");
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 2, 1), "") << "no such chain";
+    EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 3), "") << "no such step";
+}
+
+} // namespace
