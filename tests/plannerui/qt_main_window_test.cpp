@@ -4,6 +4,7 @@
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
 #include "printing/qt_dvor.h"
+#include "exchange_admin/qt_asv_interface.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "placement/undo_dialog_logic.h"
@@ -20,6 +21,7 @@
 #include "planviews/qt_plan_drag.h"
 #include "planviews/qt_single_plan_window.h"
 
+#include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
@@ -37,6 +39,7 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QApplication>
 #include <QListWidget>
 #include <QDialog>
@@ -705,4 +708,38 @@ TEST_F(MainWindowTest, ExtrasPreviewOpensTheLayoutBrowser)
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Druckvorschau"));
     preview->close();
     QApplication::processEvents();
+}
+
+// The ASV import from the base-data menu: the converted plan replaces the open plan, every view
+// is told so, and the old undo steps are gone with the old plan.
+TEST_F(MainWindowTest, TheAsvImportReplacesTheOpenPlanAtTakeOver)
+{
+    const fs::path fixtures = fs::path(KORVA_FIXTURES) / "exchange_admin";
+    fs::copy_file(fixtures / "stdplan.txt", dir / "stdplan.txt");
+    fs::copy_file(fixtures / "stdlehr.txt", dir / "stdlehr.txt");
+    start(copyOfExample("Asv.BAL"));
+    const std::string before = caption();
+    QAction* command = form->command(QStringLiteral("Grunddaten/ASV-Schnittstellen/Import/Export der Unterrichtsdaten"));
+    ASSERT_TRUE(command->isEnabled());
+    EXPECT_TRUE(commandEnabled("Grunddaten/ASV-Schnittstellen/Sch\xC3\xBClerzahlen und Sch\xC3\xBCleraufteilung"));
+    bool converted = false;
+    dialogs.answerModal(exchange::kAsvWindowName, [&converted](void* window) {
+        auto* w = static_cast<exchange::Tasvles*>(window);
+        w->importbtClick();
+        converted = w->okbt->isEnabled();
+        w->Beendenmitbernahme1Click();
+        return int(QDialog::Accepted);
+    });
+    command->trigger();
+    ASSERT_TRUE(converted);
+    EXPECT_NE(FindEntityByShortName(form->plan(), EntityKind::Classes, "5A"), 0);
+    EXPECT_EQ(caption(), before) << "the plan keeps its file";
+
+    // Cancelled, the window leaves the plan as it is.
+    const std::string saved = (dir / "vorher.BAL").string();
+    ASSERT_TRUE(SavePlanFile(form->plan(), saved));
+    dialogs.answerModal(exchange::kAsvWindowName, [](void*) { return int(QDialog::Rejected); });
+    command->trigger();
+    ASSERT_TRUE(SavePlanFile(form->plan(), (dir / "nachher.BAL").string()));
+    EXPECT_EQ(testing_support::readFile(dir / "vorher.BAL"), testing_support::readFile(dir / "nachher.BAL"));
 }
