@@ -48,6 +48,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -774,4 +775,37 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     form->command(QStringLiteral("Pool-Verplanung/Pool leeren"))->trigger();
     EXPECT_FALSE(PoolAktiv);
     EXPECT_FALSE(form->toolButton(QStringLiteral("SetBtn"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThePool)
+{
+    start(copyOfExample("Schule.BAL"));
+    tdaten2& p = form->plan();
+    std::size_t klasse = 0;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl && klasse == 0; ++u)
+        if (p.Einheiten[u]->Verplant < p.Einheiten[u]->Wochenstunden && p.Einheiten[u]->Klasse > 1)
+            klasse = p.Einheiten[u]->Klasse;
+    ASSERT_NE(klasse, 0u);
+    Hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
+    ASSERT_EQ(Hauptplan->shownClass(), static_cast<int>(klasse));
+    EXPECT_TRUE(Hauptplan->hpautopoolbtn->isEnabled());
+    EXPECT_FALSE(Hauptplan->hppoolausbtn->isEnabled());
+    Hauptplan->hpautopoolbtn->click();
+    ASSERT_TRUE(PoolAktiv);
+    EXPECT_EQ(Pool->Kind(), 0);
+    EXPECT_FALSE(Hauptplan->hpautopoolbtn->isEnabled());
+    EXPECT_TRUE(Hauptplan->hppoolausbtn->isEnabled());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<TAutomatik*>(w); a && a->isVisible()) {
+            EXPECT_EQ(a->statusText(2), QStringLiteral("Komplett"));
+            a->TakeOverAndReturnToPool();
+        }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        if (p.Einheiten[u]->Klasse == klasse)
+            EXPECT_EQ(p.Einheiten[u]->Verplant, p.Einheiten[u]->Wochenstunden) << u;
+    dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
+    Hauptplan->hppoolausbtn->click();
+    EXPECT_FALSE(PoolAktiv);
+    EXPECT_TRUE(Hauptplan->hpautopoolbtn->isEnabled());
 }
