@@ -6,6 +6,9 @@
 #include "automatic/qt_kn_pvgl.h"
 
 #include "planviews/qt_manual_window.h"
+#include "planviews/view_services.h"
+
+#include "plandata/form_placement.h"
 
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
@@ -27,6 +30,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace korva {
@@ -74,7 +78,6 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
         },
         g_interval);
     g_open = this;
-    resize(900, 360);
     UpdateMenus();
     BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 4u, 0);
 }
@@ -354,7 +357,20 @@ void TAutomatik::closeEvent(QCloseEvent* event)
         PoolAktiv = false;
     BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 4u, 0);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    if (g_open == this)
+        g_open = nullptr;
     event->accept();
+}
+
+bool CloseAutomatikWindow()
+{
+    if (!g_open)
+        return true;
+    if (g_open->run().State() == automatik::Laeuft)
+        return false;
+    TAutomatik* window = g_open;
+    window->TakeOverAndReturnToPool();
+    return g_open != window;
 }
 
 TAutomatik* ShowAutomatikDialog(Tpool& pool, tdaten2& plan)
@@ -362,6 +378,15 @@ TAutomatik* ShowAutomatikDialog(Tpool& pool, tdaten2& plan)
     if (g_open || !PoolAktiv || pool.Automatikzustand != 0)
         return nullptr;
     auto* window = new TAutomatik(pool, plan);
+    // Below the main plan window (and the strip), as wide as the main window, down to the end
+    // of the screen: the plans above stay visible while the search runs.
+    const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const platform::FrameMargins frame = platform::frameOf(*window);
+    const int top = std::max({MainPlanWindowBottom + 2, platform::mainStripBottom() + 2, screen.top()}) + frame.top;
+    const int left = (MainWindowWidth > 0 ? MainWindowLeft : screen.left()) + frame.left;
+    const int width = (MainWindowWidth > 0 ? MainWindowWidth : screen.width()) - frame.left - frame.right;
+    const int height = std::max(160, screen.bottom() - top - frame.bottom);
+    window->setGeometry(left, top, std::max(width, 400), height);
     window->show();
     QPointer<TAutomatik> alive(window);
     window->StartRun(kErsterStart);

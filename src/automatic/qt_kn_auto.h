@@ -91,5 +91,8 @@ private:
 // Opens the run window on the open pool and starts its first run; nothing while an automatic
 // is open or no pool is.
 TAutomatik* ShowAutomatikDialog(Tpool& pool, tdaten2& plan);
+// Closes an open run window that is not searching, keeping its placements and the pool. True
+// when no run window is left open.
+bool CloseAutomatikWindow();
 
 } // namespace korva

@@ -24,6 +24,8 @@
 #include "planviews/manual_window_logic.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/plan_grid_pool.h"
+
+#include "automatic/qt_kn_auto.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
@@ -273,6 +275,11 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 bool TForm1::FormCloseQuery()
 {
+    // An automatic that is not searching ends with its placements kept; the pool then closes.
+    if (!CloseAutomatikWindow()) {
+        ShowPlainMessage("Zuerst die Automatik beenden");
+        return false;
+    }
     if (PoolAktiv && !ClosePool())
         return false;
     return ConfirmCloseWithSave(m_plan, *this);
@@ -280,6 +287,8 @@ bool TForm1::FormCloseQuery()
 
 bool TForm1::FormClose()
 {
+    if (!CloseAutomatikWindow())
+        return false;
     if (PoolAktiv && !ClosePool())
         return false;
     if (m_ini) {
