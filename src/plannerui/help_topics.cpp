@@ -30,6 +30,8 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
     HelpTopic{"korva::exchange::Tasvles", "k_import_asv.html"},
     HelpTopic{"korva::exchange::Tsdzahlenform", "k_fteilung.html"},
+    HelpTopic{"korva::TAutomatik", "k_pool_automatik.html"},
+    HelpTopic{"korva::TVglForm", "k_pool_automatik.html"},
 };
 
 } // namespace

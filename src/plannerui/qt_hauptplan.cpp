@@ -535,7 +535,7 @@ void THauptplan::buildMenus()
     VerschPopupItem = add(HPPopupMenu, "Verschiebungsvorschlag", [this] { SearchMoveFromSlot(); });
     VerschPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
     VerbesserungPopupItem = add(HPPopupMenu, "Planverbesserungen", [this] { SearchPlanImprovements(); });
-    unavailable(HPPopupMenu, "Klassenpool anlegen");
+    add(HPPopupMenu, "Klassenpool anlegen", [this] { ClassPoolCommand(); });
 
     PopUpAnzeige = new TKNPopupmenu(this);
     PopUpAnzeige->setObjectName(QStringLiteral("PopUpAnzeige"));
@@ -578,10 +578,13 @@ void THauptplan::connectControls()
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { ClassTabChanged(index); });
 
     connect(einftauschbtn, &QPushButton::clicked, this, [this] { SearchSwapsForClass(); });
-    // The rooms, pupils and time wishes of the class and teacher and the pool belong to windows
-    // this program lacks so far.
-    for (QPushButton* b : {hpautopoolbtn, hppoolausbtn, BitBtn2, SpeedButton6})
+    // The rooms, pupils and time wishes of the class and teacher belong to windows this program
+    // lacks so far.
+    for (QPushButton* b : {BitBtn2, SpeedButton6})
         b->setEnabled(false);
+    connect(hpautopoolbtn, &QPushButton::clicked, this, [this] { AutomaticClassPoolCommand(); });
+    connect(hppoolausbtn, &QPushButton::clicked, this, [this] { ClosePoolCommand(); });
+    hppoolausbtn->setEnabled(false);
     connect(SpeedButton7, &QPushButton::clicked, this, [this] {
         if (lplan1->KLR() > 0)
             OpenBaseDataEditor(*m_plan, kGrundStartTeacher, lplan1->KLR(), this);
@@ -822,7 +825,7 @@ void THauptplan::OpenOn(int kind, int number)
     DringendLB->AdjustItemHeight();
     DringendLB->setVisible(Settings.DringendAnzeige);
     OpenPlansOf(kind, number);
-    hppoolausbtn->setEnabled(false);
+    hppoolausbtn->setEnabled(PoolAktiv);
 }
 
 void THauptplan::OpenPlansOf(int kind, int number)
@@ -1239,7 +1242,8 @@ void THauptplan::setPoolState(bool open)
         a->setEnabled(!open);
     for (QAction* a : m_poolHiddenActions)
         a->setVisible(!open);
-    hppoolausbtn->setEnabled(false);
+    hpautopoolbtn->setEnabled(!open);
+    hppoolausbtn->setEnabled(open);
 }
 
 void THauptplan::showProblems()

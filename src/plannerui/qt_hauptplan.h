@@ -114,6 +114,12 @@ public:
     // "Einfache Vertauschungen für die Klasse suchen": the swap search for the shown class,
     // handed to the pool while one is open.
     void SearchSwapsForClass();
+    // "Klassenpool anlegen": a pool of the class shown, or, with a pool open, closing it.
+    void ClassPoolCommand();
+    // "A": a pool of the class shown, placed by the automatic at once.
+    void AutomaticClassPoolCommand();
+    // "P": closes the pool after asking.
+    void ClosePoolCommand();
     // "Einfache Vertauschung": the swap search from the class plan's selected slot.
     void SearchSwapsFromSlot();
     // "Verschiebungsvorschlag": the move-search panel on the active plan's selected lesson, with

@@ -24,6 +24,8 @@
 #include "planviews/manual_window_logic.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/plan_grid_pool.h"
+
+#include "automatic/qt_kn_auto.h"
 #include "planviews/plan_grid_state.h"
 #include "planviews/view_services.h"
 
@@ -273,6 +275,11 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 bool TForm1::FormCloseQuery()
 {
+    // An automatic that is not searching ends with its placements kept; the pool then closes.
+    if (!CloseAutomatikWindow()) {
+        ShowPlainMessage("Zuerst die Automatik beenden");
+        return false;
+    }
     if (PoolAktiv && !ClosePool())
         return false;
     return ConfirmCloseWithSave(m_plan, *this);
@@ -280,6 +287,8 @@ bool TForm1::FormCloseQuery()
 
 bool TForm1::FormClose()
 {
+    if (!CloseAutomatikWindow())
+        return false;
     if (PoolAktiv && !ClosePool())
         return false;
     if (m_ini) {
@@ -583,6 +592,7 @@ void TForm1::connectFormMessages()
         SetAutosaveAllowed(!open);
         UpdateCommandState(true, MoveSearchActive, open);
     });
+    onFormMessage(MsgPoolVorschlag, [this](platform::FormMessage&) { UpdatePoolStepHints(); });
     onFormMessage(MsgSpeichern, [this](platform::FormMessage& m) { SaveCommand(m.wparam == 1); });
     onFormMessage(MsgToolbarAn, [this](platform::FormMessage&) { ToolBar1->setEnabled(true); });
     onFormMessage(MsgToolbarAus, [this](platform::FormMessage&) { ToolBar1->setEnabled(false); });
@@ -804,20 +814,26 @@ void TForm1::buildMenus()
     // Pool-Verplanung: the automatic.
     QMenu* pool = addMenu(nullptr, {}, "&Pool-Verplanung", kNeedsUsable | kNotSearch);
     const QString p = QStringLiteral("Pool-Verplanung");
-    for (const char* item : {"Klassenpool anlegen", "Fachgruppenpool anlegen", "Lehrerpool anlegen",
-                             "Alle nicht verplanten Einheiten", "Einheiten durch Filter ausw\xE4hlen "})
-        addItem(pool, p, item, planRule, none);
-    addItem(pool, p, "Erzwungene Verplanungen ausf\xFChren",
-            kNeedsUsable | kNeedsPool | kNotSearch | kNotAutomatic, none);
+    // The pool commands build on the open plan; a pool may be replaced after asking.
+    const CommandRule buildRule = kNeedsUsable | kNotSearch | kNotAutomatic;
+    const CommandRule stepRule = kNeedsUsable | kNeedsPool | kNotSearch | kNotAutomatic;
+    addItem(pool, p, "Klassenpool anlegen", buildRule, [this] { BuildPoolCommand(0); });
+    addItem(pool, p, "Fachgruppenpool anlegen", buildRule, [this] { BuildPoolCommand(1); });
+    addItem(pool, p, "Lehrerpool anlegen", buildRule, [this] { BuildPoolCommand(2); });
+    addItem(pool, p, "Alle nicht verplanten Einheiten", buildRule, [this] { BuildPoolCommand(3); });
+    // The lesson-unit filter window is not built yet.
+    addItem(pool, p, "Einheiten durch Filter ausw\xE4hlen ", planRule, none);
+    addItem(pool, p, "Erzwungene Verplanungen ausf\xFChren", stepRule,
+            [this] { PoolStepCommand(PoolStep::Forced); });
     QMenu* problems = addMenu(pool, p, "Gespeicherte Problemmeldungen", kNeedsPool);
     const QString pp = p + QStringLiteral("/Gespeicherte Problemmeldungen");
-    addItem(problems, pp, "anzeigen", kNeedsPool, none);
-    addItem(problems, pp, "l\xF6schen", kNeedsPool, none);
-    addItem(pool, p, "M\xF6glichkeiten neu berechnen", kNeedsPool, none);
-    addItem(pool, p, "Resetmarke setzen", kNeedsUsable | kNeedsPool | kNotSearch | kNotAutomatic, none);
-    addItem(pool, p, "Bis zur Resetmarke l\xF6schen", kNeedsPool, none);
-    addItem(pool, p, "Poolparameter neu einstellen", kNeedsPool, none);
-    addItem(pool, p, "Pool leeren", kNeedsPool, none);
+    addItem(problems, pp, "anzeigen", kNeedsPool, [this] { PoolStepCommand(PoolStep::ShowProblems); });
+    addItem(problems, pp, "l\xF6schen", kNeedsPool, [this] { PoolStepCommand(PoolStep::ClearProblems); });
+    addItem(pool, p, "M\xF6glichkeiten neu berechnen", stepRule, [this] { PoolStepCommand(PoolStep::Recalculate); });
+    addItem(pool, p, "Resetmarke setzen", stepRule, [this] { PoolStepCommand(PoolStep::SetResetMark); });
+    addItem(pool, p, "Bis zur Resetmarke l\xF6schen", stepRule, [this] { PoolStepCommand(PoolStep::ToResetMark); });
+    addItem(pool, p, "Poolparameter neu einstellen", stepRule, [this] { PoolStepCommand(PoolStep::Options); });
+    addItem(pool, p, "Pool leeren", kNeedsPool, [this] { PoolStepCommand(PoolStep::Close); });
 
     // Verlegungen: the move and swap searches.
     QMenu* verl = addMenu(nullptr, {}, "&Verlegungen", planRule);
@@ -968,23 +984,27 @@ void TForm1::buildToolBar()
     addButton("Ueberblickspeedbtn", "\xDC" "berblicksfenster \xF6" "ffnen", LabelIcon(QStringLiteral("\u00DC"), kInfoTile),
               kNeedsUsable | kNotPool, none);
     ToolBar1->addSeparator();
-    addButton("KlassesetzenBtn", "Klassen-Pool anlegen", LabelIcon(QStringLiteral("PK"), kPoolTile), planRule, none);
-    addButton("FachgruppesetzenBtn", "Fachgruppen-Pool anlegen", LabelIcon(QStringLiteral("PF"), kPoolTile), planRule,
-              none);
+    const CommandRule buildRule = kNeedsUsable | kNotSearch | kNotAutomatic;
+    addButton("KlassesetzenBtn", "Klassen-Pool anlegen", LabelIcon(QStringLiteral("PK"), kPoolTile), buildRule,
+              [this] { BuildPoolCommand(0); });
+    addButton("FachgruppesetzenBtn", "Fachgruppen-Pool anlegen", LabelIcon(QStringLiteral("PF"), kPoolTile),
+              buildRule, [this] { BuildPoolCommand(1); });
     addButton("PoolLoeschBtn", "Einheiten-Pool leeren", LabelIcon(QStringLiteral("P0"), kPoolTile),
-              kNeedsUsable | kNeedsPool, none);
+              kNeedsUsable | kNeedsPool, [this] { PoolStepCommand(PoolStep::Close); });
     addButton("ParameterNeuBtn", "Testkriterien neu einstellen", LabelIcon(QStringLiteral("T"), kPoolTile),
-              kNeedsUsable | kNeedsPool, none);
-    addButton("SetBtn", "N\xE4" "chster Vorschlag", LabelIcon(QStringLiteral(">"), kPoolTile), poolStep, none);
+              kNeedsUsable | kNeedsPool | kNotAutomatic, [this] { PoolStepCommand(PoolStep::Options); });
+    addButton("SetBtn", "N\xE4" "chster Vorschlag", LabelIcon(QStringLiteral(">"), kPoolTile), poolStep,
+              [this] { PoolStepCommand(PoolStep::Next); });
     addButton("nextBtn", "N\xE4" "chster Vorschlag auf gleicher Stufe", LabelIcon(QStringLiteral(">>"), kPoolTile),
-              poolStep, none);
-    addButton("Backbtn", "Eine Stufe zur\xFC" "ckgehen", LabelIcon(QStringLiteral("<"), kPoolTile), poolStep, none);
+              poolStep, [this] { PoolStepCommand(PoolStep::SameLevel); });
+    addButton("Backbtn", "Eine Stufe zur\xFC" "ckgehen", LabelIcon(QStringLiteral("<"), kPoolTile), poolStep,
+              [this] { PoolStepCommand(PoolStep::Back); });
     addButton("ResetAutoBtn", "Reset der Vorschlagssetzungen", LabelIcon(QStringLiteral("R0"), kPoolTile), poolStep,
-              none);
+              [this] { PoolStepCommand(PoolStep::Reset); });
     addButton("ZwangBtn", "Erzwungene Verplanungen ausf\xFChren", LabelIcon(QStringLiteral("Z"), kPoolTile), poolStep,
-              none);
+              [this] { PoolStepCommand(PoolStep::Forced); });
     addButton("AutomatikBtn", "Automatisches Setzen starten", LabelIcon(QStringLiteral("A"), kPoolTile), poolStep,
-              none);
+              [this] { PoolStepCommand(PoolStep::Automatic); });
 }
 
 } // namespace korva

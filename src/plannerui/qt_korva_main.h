@@ -78,6 +78,17 @@ public:
     void SimpleSwapCommand(int mode);
     // "Verschiebungsvorschlag suchen": the move-search panel on the main plan window's class.
     void MoveProposalCommand();
+    // Pool commands: kind 0 classes, 1 subjects and classes, 2 teachers, 3 every open unit.
+    void BuildPoolCommand(int kind);
+    enum class PoolStep {
+        Next, SameLevel, Back, Reset, SetResetMark, ToResetMark, Forced, Recalculate,
+        ShowProblems, ClearProblems, Options, Close, Automatic
+    };
+    void PoolStepCommand(PoolStep step);
+    // The main plan window on the pool's class, with the engine's proposal for it.
+    void ShowPoolAfterBuild(std::size_t klasse);
+    // The hints of the step buttons name the proposal and the alternatives.
+    void UpdatePoolStepHints();
     // "Klassenpläne ...", "Lehrerpläne ...", "Raumpläne ..." of "Pläne löschen" (kind 1..3).
     void DeletePlansCommand(int kind);
     // "Einstellungen": the program settings dialog; the autosave timer follows its switch.

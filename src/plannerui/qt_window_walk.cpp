@@ -5,6 +5,9 @@
 #include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_korva_main.h"
 
+#include "automatic/pool_entry_points.h"
+#include "automatic/qt_kn_auto.h"
+
 #include "placement/qt_kn_vers2.h"
 
 #include "planviews/qt_interactive_plan_grid.h"
@@ -14,6 +17,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
@@ -84,6 +88,10 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
                                    MainPlanWindowBottom);
         main->ToggleStack();
     }
+    // The automatic on a pool of every open unit; it runs to its end before the walk goes on.
+    if (Pool && !PoolAktiv &&
+        BuildPoolOfUnits(*Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}))
+        ShowAutomatikDialog(*Pool, plan);
     Settings.BrowserIntern = true;
     ShowManualTopic(kContentsPage);
     QApplication::processEvents();

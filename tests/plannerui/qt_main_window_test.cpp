@@ -7,12 +7,17 @@
 #include "exchange_admin/qt_asv_interface.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "automatic/kn_aut1.h"
+#include "automatic/qt_kn_auto.h"
+
+#include "placement/qt_setzpara.h"
 #include "placement/undo_dialog_logic.h"
 #include "placement/plan_removal.h"
 #include "placement/slot_test.h"
 
 #include "planfile/plan_loading.h"
 
+#include "planviews/plan_grid_state.h"
 #include "planviews/qt_entity_list_box.h"
 #include "planviews/qt_info_window.h"
 #include "planviews/qt_interactive_plan_grid.h"
@@ -46,6 +51,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -166,7 +172,7 @@ TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
         EXPECT_TRUE(commandEnabled("Stundenpl\u00E4ne/Haupt-Dialogfenster \u00F6ffnen"));
         EXPECT_TRUE(form->toolButton(QStringLiteral("VerschButton"))->isEnabled());
         // Commands whose windows do not exist yet stay disabled.
-        EXPECT_FALSE(form->toolButton(QStringLiteral("KlassesetzenBtn"))->isEnabled());
+        EXPECT_FALSE(form->toolButton(QStringLiteral("Ueberblickspeedbtn"))->isEnabled());
     }
 }
 
@@ -742,4 +748,99 @@ TEST_F(MainWindowTest, TheAsvImportReplacesTheOpenPlanAtTakeOver)
     command->trigger();
     ASSERT_TRUE(SavePlanFile(form->plan(), (dir / "nachher.BAL").string()));
     EXPECT_EQ(testing_support::readFile(dir / "vorher.BAL"), testing_support::readFile(dir / "nachher.BAL"));
+namespace {
+
+int openPoolHours(const tdaten2& plan)
+{
+    int hours = 0;
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u)
+        if (IsSetMember(u, Pool->ChosenUnits()))
+            hours += std::max(0, plan.Einheiten[u]->Wochenstunden - plan.Einheiten[u]->Verplant);
+    return hours;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndCloseIt)
+{
+    start(copyOfExample("Schule.BAL"));
+    ASSERT_TRUE(Pool);
+    EXPECT_TRUE(commandEnabled("Pool-Verplanung/Alle nicht verplanten Einheiten"));
+    EXPECT_FALSE(form->toolButton(QStringLiteral("SetBtn"))->isEnabled());
+    // Cancelling the pool options builds nothing.
+    dialogs.answerModal(kSetzparaFormName, [](void*) { return static_cast<int>(QDialog::Rejected); });
+    form->command(QStringLiteral("Pool-Verplanung/Alle nicht verplanten Einheiten"))->trigger();
+    EXPECT_FALSE(PoolAktiv);
+    dialogs.answerModal(kSetzparaFormName, [](void*) { return static_cast<int>(QDialog::Accepted); });
+    form->command(QStringLiteral("Pool-Verplanung/Alle nicht verplanten Einheiten"))->trigger();
+    ASSERT_TRUE(PoolAktiv);
+    EXPECT_EQ(Pool->Kind(), 2);
+    // The main plan window shows the first class concerned, and the step buttons work.
+    ASSERT_TRUE(Hauptplan && Hauptplan->isVisible());
+    EXPECT_NE(HauptplanKlasse, 0);
+    QToolButton* next = form->toolButton(QStringLiteral("SetBtn"));
+    ASSERT_TRUE(next->isEnabled());
+    const int open = openPoolHours(form->plan());
+    next->click();
+    next->click();
+    EXPECT_EQ(Pool->StackDepth(), 2);
+    EXPECT_LT(openPoolHours(form->plan()), open);
+    EXPECT_NE(platform::fromQString(form->toolButton(QStringLiteral("nextBtn"))->toolTip()).find("statt:"),
+              std::string::npos);
+    form->toolButton(QStringLiteral("Backbtn"))->click();
+    EXPECT_LT(Pool->StackDepth(), 2);
+    // The automatic places every open hour; the window returns to the pool.
+    form->toolButton(QStringLiteral("AutomatikBtn"))->click();
+    TAutomatik* automatic = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<TAutomatik*>(w); a && a->isVisible())
+            automatic = a;
+    ASSERT_TRUE(automatic);
+    EXPECT_EQ(openPoolHours(form->plan()), 0);
+    EXPECT_EQ(automatic->statusText(2), QStringLiteral("Komplett"));
+    automatic->TakeOverAndReturnToPool();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(PoolAktiv);
+    EXPECT_EQ(Pool->Automatikzustand, 0);
+    // "Nein" keeps the pool, "Ja" empties it.
+    dialogs.answer(Button::No, "Den Einheiten-Pool wirklich leeren ?");
+    form->toolButton(QStringLiteral("PoolLoeschBtn"))->click();
+    EXPECT_TRUE(PoolAktiv);
+    dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
+    form->command(QStringLiteral("Pool-Verplanung/Pool leeren"))->trigger();
+    EXPECT_FALSE(PoolAktiv);
+    EXPECT_FALSE(form->toolButton(QStringLiteral("SetBtn"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThePool)
+{
+    start(copyOfExample("Schule.BAL"));
+    tdaten2& p = form->plan();
+    std::size_t klasse = 0;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl && klasse == 0; ++u)
+        if (p.Einheiten[u]->Verplant < p.Einheiten[u]->Wochenstunden && p.Einheiten[u]->Klasse > 1)
+            klasse = p.Einheiten[u]->Klasse;
+    ASSERT_NE(klasse, 0u);
+    Hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
+    ASSERT_EQ(Hauptplan->shownClass(), static_cast<int>(klasse));
+    EXPECT_TRUE(Hauptplan->hpautopoolbtn->isEnabled());
+    EXPECT_FALSE(Hauptplan->hppoolausbtn->isEnabled());
+    Hauptplan->hpautopoolbtn->click();
+    ASSERT_TRUE(PoolAktiv);
+    EXPECT_EQ(Pool->Kind(), 0);
+    EXPECT_FALSE(Hauptplan->hpautopoolbtn->isEnabled());
+    EXPECT_TRUE(Hauptplan->hppoolausbtn->isEnabled());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* a = qobject_cast<TAutomatik*>(w); a && a->isVisible()) {
+            EXPECT_EQ(a->statusText(2), QStringLiteral("Komplett"));
+            a->TakeOverAndReturnToPool();
+        }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        if (p.Einheiten[u]->Klasse == klasse)
+            EXPECT_EQ(p.Einheiten[u]->Verplant, p.Einheiten[u]->Wochenstunden) << u;
+    dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
+    Hauptplan->hppoolausbtn->click();
+    EXPECT_FALSE(PoolAktiv);
+    EXPECT_TRUE(Hauptplan->hpautopoolbtn->isEnabled());
 }

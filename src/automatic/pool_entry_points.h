@@ -1,0 +1,60 @@
+#pragma once
+// What the pool commands of the main windows hand to the engine: the unit set of each kind of
+// pool, closing a pool after asking, the next proposal taken as a step and the hints of the
+// step buttons. The windows ask for the choice and the pool options; everything else is here.
+
+#include "automatic/kn_aut1.h"
+
+#include "plandata/auswahlmenge.h"
+
+#include <cstdint>
+#include <string>
+
+namespace korva {
+
+struct tdaten2;
+
+// Lead units not ignored in pools whose coupling ring has a unit of one of the classes.
+TAuswahlMenge ClassPoolUnits(const tdaten2& plan, const TAuswahlMenge& classes);
+// Lead units whose ring has one of the subjects (or a subject of one of the subject groups)
+// and a unit of one of the classes.
+TAuswahlMenge SubjectGroupPoolUnits(const tdaten2& plan, const TAuswahlMenge& subjects, const TAuswahlMenge& classes);
+// Lead units whose ring contains one of the teachers.
+TAuswahlMenge TeacherPoolUnits(const tdaten2& plan, const TAuswahlMenge& teachers);
+// Lead units with open hours that are no pseudo units and whose class takes part in pools.
+TAuswahlMenge OpenPoolUnits(const tdaten2& plan);
+// Open hours of the lead units of the set.
+int OpenHoursOfUnits(const tdaten2& plan, const TAuswahlMenge& units);
+
+// Pool kinds as the engine keeps them.
+namespace poolart {
+inline constexpr std::uint8_t Klassen = 0;
+inline constexpr std::uint8_t Auswahl = 1;
+inline constexpr std::uint8_t AlleOffenen = 2;
+inline constexpr std::uint8_t Filter = 3;
+} // namespace poolart
+
+// Builds the pool; bit 0 of the options (dependent units taken in) is set for a class pool
+// and cleared for every other kind.
+bool BuildPoolOfUnits(Tpool& pool, tdaten2& plan, const TAuswahlMenge& units, std::uint8_t kind,
+                      const TAuswahlMenge& classes);
+
+// Refuses while the automatic runs, asks "Den Einheiten-Pool wirklich leeren ?" and closes the
+// pool on Yes. True when the pool is closed afterwards.
+bool ClosePoolWithConfirmation(Tpool& pool);
+
+// "Nächster Vorschlag" for the class shown: places the engine's next choice as a step. A class
+// pool needs a class of the pool; otherwise the planner is told to change to one. Nothing for
+// class 0. True when a step was placed.
+bool TakeNextProposal(Tpool& pool, std::uint16_t klasse);
+
+// The hints of the three step buttons and whether the two backtracking buttons can be used.
+struct PoolStepHints {
+    std::string next;
+    std::string sameLevel;
+    std::string back;
+    bool backtrackingEnabled = false;
+};
+PoolStepHints MakePoolStepHints(const Tpool& pool, const tdaten2& plan);
+
+} // namespace korva

@@ -1,0 +1,188 @@
+// The pool commands of the main window: building a pool from a choice, stepping through its
+// proposals, resetting, the stored problems, the pool options, closing, and the automatic run.
+
+#include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_korva_main.h"
+
+#include "automatic/pool_entry_points.h"
+#include "automatic/qt_kn_auto.h"
+
+#include "placement/pool_settings.h"
+#include "placement/qt_setzpara.h"
+
+#include "planviews/plan_grid_state.h"
+#include "planviews/qt_klr_ein.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/form_messages.h"
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "platform/qt_text.h"
+
+#include <QToolButton>
+
+namespace korva {
+
+namespace {
+
+// The class a unit set is shown at: the lowest chosen class, else the class of the lowest unit.
+std::size_t classToShow(const tdaten2& plan, const TAuswahlMenge& units, const TAuswahlMenge& classes)
+{
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        if (IsSetMember(k, classes))
+            return k;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+        if (IsSetMember(u, units) && plan.unit(u))
+            return plan.Einheiten[u]->Klasse;
+    return 0;
+}
+
+} // namespace
+
+void TForm1::BuildPoolCommand(int kind)
+{
+    if (!m_pool)
+        return;
+    BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
+    if (!ConfirmDiscardPool())
+        return;
+    TAuswahlMenge classes;
+    TAuswahlMenge units;
+    std::uint8_t poolKind = poolart::Auswahl;
+    std::uint32_t tests = PoolSetzTests;
+    std::uint16_t options = PoolOptionen;
+    switch (kind) {
+    case 0: // classes
+        if (!SelectEntitySet(m_plan, EntityKind::Classes, classes))
+            return;
+        options |= 1;
+        if (!ShowPlacementTestSettings(this, tests, options, 2))
+            return;
+        units = ClassPoolUnits(m_plan, classes);
+        poolKind = poolart::Klassen;
+        break;
+    case 1: { // subjects, then classes
+        TAuswahlMenge subjects;
+        if (!SelectEntitySet(m_plan, EntityKind::Subjects, subjects) ||
+            !SelectEntitySet(m_plan, EntityKind::Classes, classes))
+            return;
+        units = SubjectGroupPoolUnits(m_plan, subjects, classes);
+        classes = TAuswahlMenge{};
+        break;
+    }
+    case 2: { // teachers
+        TAuswahlMenge teachers;
+        if (!SelectEntitySet(m_plan, EntityKind::Teachers, teachers))
+            return;
+        units = TeacherPoolUnits(m_plan, teachers);
+        break;
+    }
+    default: // every open unit
+        units = OpenPoolUnits(m_plan);
+        poolKind = poolart::AlleOffenen;
+        break;
+    }
+    if (kind != 0) {
+        options &= static_cast<std::uint16_t>(~1u);
+        if (!ShowPlacementTestSettings(this, tests, options, 2))
+            return;
+    }
+    PoolSetzTests = tests;
+    PoolOptionen = options;
+    if (!BuildPoolOfUnits(*m_pool, m_plan, units, poolKind, classes))
+        return;
+    ShowPoolAfterBuild(classToShow(m_plan, units, classes));
+}
+
+void TForm1::ShowPoolAfterBuild(std::size_t klasse)
+{
+    if (klasse == 0 || !m_hauptplan)
+        return;
+    if (m_hauptplan->isVisible()) {
+        m_hauptplan->SetClassPlanActive(true);
+        m_hauptplan->SelectSlotAndRefresh(static_cast<int>(klasse));
+    } else {
+        m_hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
+    }
+    m_pool->ProposeNextPlacement(static_cast<std::uint16_t>(klasse));
+}
+
+void TForm1::PoolStepCommand(PoolStep step)
+{
+    if (!m_pool || !PoolAktiv)
+        return;
+    Tpool& pool = *m_pool;
+    const std::uint16_t klasse = HauptplanKlasse;
+    switch (step) {
+    case PoolStep::Next:
+        TakeNextProposal(pool, klasse);
+        break;
+    case PoolStep::SameLevel:
+        pool.Backtrack(0);
+        BroadcastFormMessage(MsgPlaeneRefresh, 3839, 0);
+        break;
+    case PoolStep::Back:
+        pool.Backtrack(-1);
+        BroadcastFormMessage(MsgPlaeneRefresh, 3839, 0);
+        break;
+    case PoolStep::Reset:
+        pool.ResetPlacements(pool.PoolStartMark(), false, klasse);
+        break;
+    case PoolStep::SetResetMark:
+        pool.SetRestMark(UndoPosition);
+        break;
+    case PoolStep::ToResetMark:
+        pool.ResetPlacements(pool.RestMark(), false, klasse);
+        break;
+    case PoolStep::Forced:
+        pool.ApplyForcedPlacements();
+        if (klasse != 0)
+            pool.ProposeNextPlacement(klasse);
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        break;
+    case PoolStep::Recalculate:
+        pool.RecalculatePossibilities();
+        if (klasse != 0)
+            pool.ProposeNextPlacement(klasse);
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        break;
+    case PoolStep::ShowProblems:
+        pool.ShowStoredProblems();
+        break;
+    case PoolStep::ClearProblems:
+        pool.StoredProblems().Anzahl = 0;
+        break;
+    case PoolStep::Options:
+        if (ShowPlacementTestSettings(this, PoolSetzTests, PoolOptionen, 3)) {
+            pool.RecalculatePossibilities();
+            if (klasse != 0)
+                pool.ProposeNextPlacement(klasse);
+            BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        }
+        break;
+    case PoolStep::Close:
+        ClosePoolWithConfirmation(pool);
+        break;
+    case PoolStep::Automatic:
+        if (pool.Automatikzustand == 0)
+            ShowAutomatikDialog(pool, m_plan);
+        break;
+    }
+}
+
+void TForm1::UpdatePoolStepHints()
+{
+    if (!m_pool || !PoolAktiv)
+        return;
+    const PoolStepHints hints = MakePoolStepHints(*m_pool, m_plan);
+    if (QToolButton* b = toolButton(QStringLiteral("SetBtn")))
+        b->setToolTip(platform::toQString(hints.next));
+    if (QToolButton* b = toolButton(QStringLiteral("nextBtn")))
+        b->setToolTip(platform::toQString(hints.sameLevel));
+    if (QToolButton* b = toolButton(QStringLiteral("Backbtn")))
+        b->setToolTip(platform::toQString(hints.back));
+}
+
+} // namespace korva

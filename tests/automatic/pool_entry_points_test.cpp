@@ -1,0 +1,139 @@
+// The pool commands of the main windows on the example school: unit sets of each kind,
+// proposals taken as steps, the step hints and closing after asking.
+
+#include "automatic/pool_entry_points.h"
+
+#include "pool_fixture.h"
+#include "support/scripted_dialogs.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
+
+namespace {
+
+using namespace korva;
+using namespace pool_testing;
+
+std::size_t members(const TAuswahlMenge& set, std::size_t last)
+{
+    std::size_t n = 0;
+    for (std::size_t u = 1; u <= last; ++u)
+        n += IsSetMember(u, set) ? 1 : 0;
+    return n;
+}
+
+TAuswahlMenge only(std::size_t n)
+{
+    TAuswahlMenge set;
+    IncludeSetMember(n, set);
+    return set;
+}
+
+TEST_F(PoolTest, UnitSetsFollowTheChoiceAndSkipWhatPoolsLeaveOut)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    const TAuswahlMenge open = OpenPoolUnits(p);
+    ASSERT_GT(members(open, p.LeiteinheitenZahl), 0u);
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        if (IsSetMember(u, open))
+            EXPECT_LT(p.Einheiten[u]->Verplant, p.Einheiten[u]->Wochenstunden) << u;
+    // A unit ignored in pools stays out of a class pool, and a class outside pools out of the
+    // pool of open units.
+    const std::size_t u = [&] {
+        for (std::size_t n = 1; n <= p.LeiteinheitenZahl; ++n)
+            if (IsSetMember(n, open))
+                return n;
+        return std::size_t{0};
+    }();
+    const std::size_t klasse = p.Einheiten[u]->Klasse;
+    EXPECT_TRUE(IsSetMember(u, ClassPoolUnits(p, only(klasse))));
+    p.Einheiten[u]->PoolIgnorieren = 1;
+    EXPECT_FALSE(IsSetMember(u, ClassPoolUnits(p, only(klasse))));
+    p.Klassen[klasse]->Klassenflags |= 0x8000;
+    EXPECT_FALSE(IsSetMember(u, OpenPoolUnits(p)));
+    // A teacher's pool holds exactly the lead units whose ring contains the teacher.
+    const std::size_t teacher = p.Einheiten[u]->Lehrer;
+    const TAuswahlMenge ofTeacher = TeacherPoolUnits(p, only(teacher));
+    for (std::size_t n = 1; n <= p.LeiteinheitenZahl; ++n)
+        EXPECT_EQ(IsSetMember(n, ofTeacher), DoesRingContainTeacher(p, teacher, n)) << n;
+    // Nothing chosen, nothing in the pool.
+    EXPECT_EQ(members(SubjectGroupPoolUnits(p, TAuswahlMenge{}, only(klasse)), p.LeiteinheitenZahl), 0u);
+}
+
+TEST_F(PoolTest, ProposalsBecomeStepsAndTheHintsNameThem)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    InstallPoolEngine(&pool);
+    {
+        testing_support::ScriptedDialogs dialogs;
+        // A stack of nothing: both backtracking buttons are off and say so.
+        ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}));
+        const PoolStepHints empty = MakePoolStepHints(pool, p);
+        EXPECT_FALSE(empty.backtrackingEnabled);
+        EXPECT_NE(empty.sameLevel.find("Nicht m\xF6glich"), std::string::npos);
+        EXPECT_NE(empty.back.find("Nicht m\xF6glich"), std::string::npos);
+        EXPECT_EQ(PoolOptionen & 1, 0);
+        // Class 0 shown: nothing happens.
+        EXPECT_FALSE(TakeNextProposal(pool, 0));
+        const auto firstOpen = [&] {
+            for (std::size_t n = 1; n <= p.LeiteinheitenZahl; ++n)
+                if (IsSetMember(n, OpenPoolUnits(p)))
+                    return n;
+            return std::size_t{1};
+        };
+        const std::size_t klasse = p.Einheiten[firstOpen()]->Klasse;
+        ASSERT_TRUE(TakeNextProposal(pool, static_cast<std::uint16_t>(klasse)));
+        ASSERT_TRUE(TakeNextProposal(pool, static_cast<std::uint16_t>(klasse)));
+        EXPECT_GE(pool.StackDepth(), 2);
+        const PoolStepHints two = MakePoolStepHints(pool, p);
+        EXPECT_TRUE(two.backtrackingEnabled);
+        const TStufe& top = pool.StackEntry(pool.StackDepth());
+        EXPECT_NE(two.sameLevel.find("statt:" + FormatUnitText(p, top.Einheit)), std::string::npos);
+        const TStufe& below = pool.StackEntry(pool.StackDepth() - 1);
+        EXPECT_NE(two.back.find("statt:" + FormatUnitText(p, below.Einheit)), std::string::npos);
+        // Undoing the last step puts its hours back among the open ones.
+        const TAuswahlMenge units = pool.ChosenUnits();
+        const int open = OpenHoursOfUnits(p, units);
+        pool.UndoStepAndRefresh(p, static_cast<std::uint16_t>(klasse));
+        EXPECT_GT(OpenHoursOfUnits(p, units), open);
+    }
+    // "Nein" keeps the pool; "Ja" closes it; a running automatic refuses at once.
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::No, "Den Einheiten-Pool wirklich leeren ?");
+        EXPECT_FALSE(ClosePoolWithConfirmation(pool));
+        EXPECT_TRUE(PoolAktiv);
+        pool.Automatikzustand = 2;
+        dialogs.answer(platform::Button::Ok, "Zuerst die Automatik beenden");
+        EXPECT_FALSE(ClosePoolWithConfirmation(pool));
+        pool.Automatikzustand = 0;
+        dialogs.answer(platform::Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
+        EXPECT_TRUE(ClosePoolWithConfirmation(pool));
+        EXPECT_FALSE(PoolAktiv);
+    }
+    InstallPoolEngine(nullptr);
+}
+
+TEST_F(PoolTest, AClassPoolRefusesProposalsForAClassOutsideIt)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    ASSERT_GE(p.KlassenZahl, 2);
+    InstallPoolEngine(&pool);
+    testing_support::ScriptedDialogs dialogs;
+    // The example's first class has more lessons than free slots: the build says so.
+    dialogs.answer(platform::Button::Ok, "zu wenig Platz");
+    dialogs.answer(platform::Button::Yes, "Probleme beim Setzen");
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, ClassPoolUnits(p, only(1)), poolart::Klassen, only(1)));
+    EXPECT_EQ(PoolOptionen & 1, 1);
+    dialogs.answer(platform::Button::Ok, std::string("F\xFCr die Klasse ") + std::string(p.Klassen[2]->Kuerzel) +
+                                             " ist kein Klassenpool angelegt!");
+    EXPECT_FALSE(TakeNextProposal(pool, 2));
+    EXPECT_EQ(pool.StackDepth(), 0);
+    pool.ClosePool();
+    InstallPoolEngine(nullptr);
+}
+
+} // namespace
