@@ -783,8 +783,6 @@ void TKonferenzform::DistributeChairpersons()
 
 void TKonferenzform::ResetGroups()
 {
-    if (m_engine->GruppenZahl == 0 && m_engine->Prepare() == 0)
-        return;
     m_engine->Prepare();
     fillMeetingGrid();
     fillOpenList();

@@ -249,6 +249,11 @@ TEST_F(ConferencePlanner, DraggingConferencesInAndOut)
     EXPECT_EQ(form->StatusPanel1->text(), "k2: T2  T24  ");
     EXPECT_EQ(form->partgrid->item(1, 1)->background().color(), QColor(192, 192, 192)) << "k1 clashes with k2";
     EXPECT_EQ(form->partgrid->item(2, 0)->background().color(), QColor(255, 255, 0)) << "k2 may join meeting 2";
+
+    form->ResetGroups();
+    EXPECT_EQ(placedConferences(), 0u) << "resetting empties every meeting";
+    EXPECT_EQ(form->KLassenLB->count(), 23);
+    EXPECT_EQ(e.GruppenZahl, 23);
 }
 
 TEST_F(ConferencePlanner, TextExportsAndSettingsFiles)
