@@ -26,6 +26,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Traum1form", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::Traumdlgform", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},
+    HelpTopic{"korva::TKonferenzform", "k_klassenkonferenzen.html"},
     HelpTopic{"korva::Tdvor", "k_druckvorschau.html"},
     HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
     HelpTopic{"korva::exchange::Tasvles", "k_import_asv.html"},

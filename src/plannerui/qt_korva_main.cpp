@@ -1,6 +1,7 @@
 #include "plannerui/qt_korva_main.h"
 
 #include "rooms/qt_kn_raum1.h"
+#include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
 
 #include "plannerui/help_topics.h"
@@ -908,7 +909,7 @@ void TForm1::buildMenus()
     });
     addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, none);
     addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
-    addItem(extras, e, "Konferenzen", kAlways, none);
+    addItem(extras, e, "Konferenzen", kAlways, [this] { ShowConferencePlanner(this, m_plan); });
     addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });
     addItem(extras, e, "Anonymisieren", kAlways, none);
     addItem(extras, e, "Mailversand", kAlways, none);

@@ -68,6 +68,15 @@ void TKonferenz::SelectDefaultClasses()
     SetKind(EntityKind::Classes);
 }
 
+void TKonferenz::SelectSubjectsByRating(int minimum)
+{
+    ClearNodeSet(FaecherWahl);
+    const std::size_t n = std::min<std::size_t>(Plan.FaecherZahl, kMaxKonferenzen);
+    for (std::size_t s = 1; s <= n; ++s)
+        if (static_cast<int>(Plan.Faecher[s]->Fachflags & 3) >= minimum)
+            AssignNodeSetMember(s, FaecherWahl, true);
+}
+
 void TKonferenz::SetKind(TKLRArt kind)
 {
     Art = kind;

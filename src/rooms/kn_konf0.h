@@ -7,6 +7,7 @@
 #include "plandata/entity_kinds.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,6 +67,8 @@ public:
 
     void ClearState();
     void SelectDefaultClasses();
+    // `FaecherWahl` := the subjects whose concentration rating (0..3) is at least `minimum`.
+    void SelectSubjectsByRating(int minimum);
     void SetKind(TKLRArt kind);
     void BuildTeacherSets();
     void MergeGroup(std::size_t a, std::size_t b);
@@ -98,6 +101,40 @@ public:
     std::string GroupNamesOfTeacher(std::size_t teacher, bool all) const;
     TKnotenMenge UniteTeacherSets(const TKnotenMenge& conferences, bool all) const;
 
+    // The automatic searches (conference_search.cpp). Each starts from empty meetings.
+    // Depth-first search within `Obergrenze` meetings; hands the pending window events to
+    // platform::processPendingEvents at most every `eventIntervalMs` (0: at every step) so that
+    // "Abbrechen" can set `KonferenzAbbruch`, which stops it at once. The caller clears
+    // `KonferenzAbbruch` before and `KonferenzSuchlauf` after.
+    void SearchWithUpperBound(int eventIntervalMs = 40);
+    void SearchPartition();
+    void DissolveSingleMeetings();
+    void PartitionByCliques();
+    struct TStartPaar {
+        std::size_t x = 0;
+        std::size_t y = 0;
+    };
+    TStartPaar ChooseStartPair() const;
+    std::size_t ChooseNextMember(std::size_t x, std::size_t n) const;
+    struct TGemeinsame {
+        std::uint16_t both = 0;
+        std::uint16_t one = 0;
+    };
+    TGemeinsame CountSharedCandidates(std::size_t x, std::size_t y) const;
+    void MergeInWorkMatrix(std::size_t x, std::size_t y);
+    std::vector<std::size_t> FindSwapMeetings(std::size_t meeting, std::size_t column) const;
+    bool MoveToThirdMeeting(std::size_t meeting, std::size_t column, std::size_t excluded);
+    // Bookkeeping of candidates, possibilities and the open list after a search that placed
+    // conferences directly.
+    void RefreshOpenState();
+
+    // The chairperson distribution (conference_chairs.cpp).
+    void CompactMeetings();
+    void RebuildChairColumns();
+    void AssignChairpersons();
+    bool FindChairCollision(std::size_t meeting, std::string& line) const;
+    bool CheckChairCollisions() const;
+
     // Members as in the rest of the planner: 1-based tables, element 0 unused.
     const tdaten2& Plan;
     std::uint16_t GruppenZahl = 0;
@@ -126,8 +163,12 @@ public:
     std::int32_t Obergrenze = 0;
 
 private:
+    void searchStep(int eventIntervalMs);
+    void placeDirectly(std::size_t g, std::size_t m);
     bool inUse(std::size_t p) const;
     std::int32_t openKey(std::size_t g) const;
+
+    std::chrono::steady_clock::time_point m_lastEvents{};
 };
 
 } // namespace korva

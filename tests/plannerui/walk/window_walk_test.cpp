@@ -62,6 +62,7 @@
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 
+#include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_raum3.h"
 #include "rooms/qt_kn_raumdialog.h"
@@ -349,6 +350,23 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     dialogs.answerModal(exchange::kPupilImportWindowName, inspectAndClose);
     pupils->trigger();
 
+    // The conference planner from "Extras", on its selection page and, the data taken over, on
+    // the page of the meetings and on the conflict matrix.
+    QAction* conferences = form->command(QStringLiteral("Extras/Konferenzen"));
+    ASSERT_NE(conferences, nullptr);
+    EXPECT_TRUE(conferences->isEnabled());
+    dialogs.answerModal(kConferencePlannerName, [](void* window) {
+        auto& planner = *static_cast<TKonferenzform*>(window);
+        planner.show();
+        inspect(planner);
+        EXPECT_TRUE(planner.ApplySelection());
+        inspect(planner);
+        planner.PageControl1->setCurrentIndex(2);
+        inspect(planner);
+        planner.close();
+        return 0;
+    });
+    conferences->trigger();
     dialogs.answerModal(kRoomConflictDialogName, inspectAndClose);
     AskRoomConflict(form->plan(), "Mo1: Belegen von TH1 durch Bauer", "",
                     "\rMo1   TH1 ist belegt durch Schneid", "", 0, 0, 0);
