@@ -13,6 +13,7 @@
 
 #include "platform/qt_form_window.h"
 
+#include <array>
 #include <QMainWindow>
 #include <QString>
 
@@ -106,6 +107,8 @@ public:
     // A menu item by the captions on its way, without "&": "Datei/Speichern unter".
     QAction* command(const QString& path) const;
     QMenu* menu(const QString& caption) const;
+    // The menus "Drucken", "Druckvorschau" and "Drucken in Datei" from section "Druckmenu".
+    void RebuildPrintMenus();
     QToolButton* toolButton(const QString& objectName) const;
     Thintergrund* background() const { return m_background.get(); }
     THauptplan* mainPlanWindow() const { return m_hauptplan.get(); }
@@ -165,6 +168,7 @@ private:
     std::vector<CommandEntry> m_commands;
     std::map<QString, QAction*> m_actions;
     std::map<QString, QMenu*> m_menus;
+    std::array<QMenu*, 3> m_printMenus{}; // printer, preview, file
     CommandInputs m_inputs;
     bool m_started = false;
     bool m_closing = false;
