@@ -97,7 +97,12 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, tnewinifile& ini, const QStrin
     bool noLayout = false;
     const std::string entry = StripFirstAccelerator(platform::fromQString(caption));
     if (entry != kMoreLayoutsCaption) {
-        const PrintMenuEntry parsed = ParsePrintMenuValue(ini.ReadString(kPrintMenuSection, entry, ""));
+        // The entry is looked up without the accelerator mark; a key stored with its "&" is
+        // still found by the caption as shown.
+        std::string value = ini.ReadString(kPrintMenuSection, entry, "");
+        if (value.empty())
+            value = ini.ReadString(kPrintMenuSection, platform::fromQString(caption), "");
+        const PrintMenuEntry parsed = ParsePrintMenuValue(value);
         CurrentLayoutFileName = parsed.layoutName;
         letter = parsed.letter;
     } else if (mode == PrintMode::Preview) {
