@@ -306,3 +306,26 @@ TEST_F(GridRendering, NarrowListPrintsSideBySideCopies)
 }
 
 } // namespace
+
+namespace {
+
+// Row heads coloured by their member: every teacher's head cell in that teacher's colour, and
+// a teacher without a colour left unfilled.
+TEST_F(GridRendering, RowHeadCellsTakeTheColourOfTheirMember)
+{
+    const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0, 0xFF0000};
+    for (std::size_t t = 1; t <= 4; ++t)
+        f.plan().teacher(t)->Farbe = colours[t - 1];
+    tdruckformat2 layout = teacherList();
+    layout.element(2)->BackStyle = kBackSolid;
+    layout.element(2)->BackColor = kBackColorTeacher;
+    sheet(layout, 2000, 2000);
+    const Output out = render(layout);
+    std::vector<std::pair<int, std::uint32_t>> fills;
+    for (const CanvasOperation& op : out.firstSheet)
+        if (op.kind == CanvasOperation::Kind::Fill && op.rect.Left == 0)
+            fills.emplace_back(op.rect.Top, op.color);
+    EXPECT_EQ(fills, (std::vector<std::pair<int, std::uint32_t>>{{100, 0x0000FF}, {200, 0x00FF00}, {400, 0xFF0000}}));
+}
+
+} // namespace
