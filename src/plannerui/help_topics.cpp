@@ -28,6 +28,8 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},
     HelpTopic{"korva::Tdvor", "k_druckvorschau.html"},
     HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
+    HelpTopic{"korva::Tseite", "k_drucken.html"},
+    HelpTopic{"korva::Teingtext", "k_drucken.html"},
 };
 
 } // namespace

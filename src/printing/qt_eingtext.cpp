@@ -37,6 +37,7 @@ Teingtext::Teingtext(QWidget* owner, std::string& text) : FormWindow<QDialog>(ow
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     box->addLayout(buttons);
+    platform::centreBelowStrip(*this);
 }
 
 void Teingtext::BitBtn1Click()

@@ -81,6 +81,7 @@ Tseite::Tseite(QWidget* owner, tvformatelement2& element, const PageMetricsRecor
     box->addWidget(Image1, 1);
     resize(560, 320);
     redraw();
+    platform::centreBelowStrip(*this);
 }
 
 void Tseite::BitBtn1Click()
