@@ -296,6 +296,7 @@ bool TForm1::FormClose()
         SaveParameterSettings(*m_ini);
         SaveFontSettings(*m_ini);
         SaveManualSettings(*m_ini);
+        WriteDefaultPrintMenu(*m_ini);
     }
     return true;
 }
@@ -620,11 +621,16 @@ void TForm1::RebuildPrintMenus()
 {
     if (!m_ini)
         return;
+    // The defaults of a (nearly) empty section reach the settings when they are saved.
+    m_printItems = PrintMenuItems(*m_ini, kPrintMenuPlanner);
+    std::vector<std::string> captions;
+    for (const PrintMenuItem& item : m_printItems)
+        captions.push_back(item.caption);
     const PrintMode modes[] = {PrintMode::Printer, PrintMode::Preview, PrintMode::File};
     for (std::size_t i = 0; i < m_printMenus.size(); ++i) {
         const PrintMode mode = modes[i];
-        BuildPrintMenu(*m_printMenus[i], *m_ini, kPrintMenuPlanner,
-                       [this, mode](const QString& caption) { PrintByFormat(this, m_plan, *m_ini, caption, mode); });
+        BuildPrintMenu(*m_printMenus[i], captions,
+                       [this, mode](const QString& caption) { PrintByFormat(this, m_plan, m_printItems, caption, mode); });
     }
 }
 

@@ -4,6 +4,7 @@
 // loads it from its start timer, keeps the recent files, autosaves, and writes the settings when
 // the program ends.
 
+#include "printing/print_menu.h"
 #include "basedata/bulk_deletion.h"
 #include "plannerui/autosave.h"
 #include "plannerui/command_state.h"
@@ -169,6 +170,7 @@ private:
     std::map<QString, QAction*> m_actions;
     std::map<QString, QMenu*> m_menus;
     std::array<QMenu*, 3> m_printMenus{}; // printer, preview, file
+    std::vector<PrintMenuItem> m_printItems;
     CommandInputs m_inputs;
     bool m_started = false;
     bool m_closing = false;

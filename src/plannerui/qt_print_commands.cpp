@@ -90,18 +90,15 @@ void WriteLayoutToFile(const tdaten2& plan, tdruckformat2& layout, const std::st
 
 } // namespace
 
-void PrintByFormat(QWidget* owner, tdaten2& plan, tnewinifile& ini, const QString& caption, PrintMode mode)
+void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuItem>& items, const QString& caption,
+                   PrintMode mode)
 {
     auto layout = std::make_unique<tdruckformat2>();
     char letter = '-';
     bool noLayout = false;
     const std::string entry = StripFirstAccelerator(platform::fromQString(caption));
     if (entry != kMoreLayoutsCaption) {
-        // The entry is looked up without the accelerator mark; a key stored with its "&" is
-        // still found by the caption as shown.
-        std::string value = ini.ReadString(kPrintMenuSection, entry, "");
-        if (value.empty())
-            value = ini.ReadString(kPrintMenuSection, platform::fromQString(caption), "");
+        const std::string value = PrintMenuValue(items, platform::fromQString(caption));
         const PrintMenuEntry parsed = ParsePrintMenuValue(value);
         CurrentLayoutFileName = parsed.layoutName;
         letter = parsed.letter;

@@ -6,16 +6,19 @@
 
 #include <QString>
 
+#include <vector>
+
 class QWidget;
 
 namespace korva {
 
-class tnewinifile;
+struct PrintMenuItem;
 struct tdaten2;
 
 enum class PrintMode { Preview = 1, Printer = 2, File = 3 };
 
-// Runs one menu entry, by its caption (with or without its "&").
-void PrintByFormat(QWidget* owner, tdaten2& plan, tnewinifile& ini, const QString& caption, PrintMode mode);
+// Runs one menu entry, by its caption (with or without its "&"), among the menu's items.
+void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuItem>& items, const QString& caption,
+                   PrintMode mode);
 
 } // namespace korva

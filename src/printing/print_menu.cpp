@@ -4,6 +4,7 @@
 #include "printing/print_layout.h"
 
 #include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
 #include "plandata/program_settings.h"
 
 namespace korva {
@@ -42,7 +43,56 @@ int EntryCount(const tnewinifile& ini)
     return static_cast<int>(keys.size());
 }
 
+// The section's entries with the defaults laid over them as the Write routines would.
+template <std::size_t N>
+void Overlay(std::vector<PrintMenuItem>& items, const DefaultEntry (&entries)[N], std::size_t count = N)
+{
+    for (std::size_t i = 0; i < count && i < N; ++i) {
+        bool found = false;
+        for (PrintMenuItem& item : items)
+            if (UpperCaseGerman(item.caption) == UpperCaseGerman(entries[i].key)) {
+                item.value = entries[i].value;
+                found = true;
+            }
+        if (!found)
+            items.push_back({entries[i].key, entries[i].value});
+    }
+}
+
 } // namespace
+
+std::vector<PrintMenuItem> PrintMenuItems(const tnewinifile& ini, int mode)
+{
+    if (mode != kPrintMenuPlanner && mode != kPrintMenuSubstitution && mode != kPrintMenuPlanSet)
+        return {};
+    std::vector<std::string> keys;
+    ini.ReadSection(kPrintMenuSection, keys);
+    std::vector<PrintMenuItem> items;
+    for (const std::string& key : keys)
+        items.push_back({key, ini.ReadString(kPrintMenuSection, key, "")});
+    bool more = true;
+    if (mode == kPrintMenuPlanner && keys.size() < 2)
+        Overlay(items, kPlannerDefaults);
+    else if (mode == kPrintMenuSubstitution && keys.empty())
+        Overlay(items, kSubstitutionDefaults);
+    else if (mode == kPrintMenuPlanSet) {
+        if (keys.empty())
+            Overlay(items, kPlannerDefaults, 4);
+        more = ini.ReadBool(kPrintMenuSettingsSection, "Weitere", false);
+    }
+    if (more)
+        items.push_back({kMoreLayoutsCaption, {}});
+    return items;
+}
+
+std::string PrintMenuValue(const std::vector<PrintMenuItem>& items, const std::string& caption)
+{
+    for (const std::string& name : {StripFirstAccelerator(caption), caption})
+        for (const PrintMenuItem& item : items)
+            if (UpperCaseGerman(item.caption) == UpperCaseGerman(name) && !item.value.empty())
+                return item.value;
+    return {};
+}
 
 void WriteDefaultPrintMenu(tnewinifile& ini)
 {

@@ -36,6 +36,18 @@ void WriteDefaultPlanPrintMenu(tnewinifile& ini);
 // "Weitere" says so). An unknown mode gives nothing and changes nothing.
 std::vector<std::string> PrintMenuCaptions(tnewinifile& ini, int mode);
 
+// One menu item: its caption and the stored value ("Kplan.ft~k"); "Weitere .." has no value.
+struct PrintMenuItem {
+    std::string caption;
+    std::string value;
+    bool operator==(const PrintMenuItem&) const = default;
+};
+// The items a menu shows, as PrintMenuCaptions gives them, without writing the defaults into
+// the settings: a program writes them (WriteDefaultPrintMenu) when it saves its settings.
+std::vector<PrintMenuItem> PrintMenuItems(const tnewinifile& ini, int mode);
+// The value of the item with the caption, looked up without its "&" first; empty when none.
+std::string PrintMenuValue(const std::vector<PrintMenuItem>& items, const std::string& caption);
+
 // One stored entry: the layout file and the letter of the records asked for ('-' none).
 struct PrintMenuEntry {
     std::string layoutName;

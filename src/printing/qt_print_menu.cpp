@@ -12,7 +12,12 @@ void BuildPrintMenu(QMenu& menu, tnewinifile& ini, int mode, const std::function
 {
     if (mode != kPrintMenuPlanner && mode != kPrintMenuSubstitution && mode != kPrintMenuPlanSet)
         return;
-    const std::vector<std::string> captions = PrintMenuCaptions(ini, mode);
+    BuildPrintMenu(menu, PrintMenuCaptions(ini, mode), handler);
+}
+
+void BuildPrintMenu(QMenu& menu, const std::vector<std::string>& captions,
+                    const std::function<void(const QString& caption)>& handler)
+{
     menu.clear();
     for (const std::string& caption : captions) {
         const QString text = platform::toQString(caption);

@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QMenu;
 
@@ -15,5 +17,8 @@ class tnewinifile;
 // `mode`: kPrintMenuPlanner, kPrintMenuSubstitution or kPrintMenuPlanSet (print_menu.h); any
 // other value leaves the menu as it was.
 void BuildPrintMenu(QMenu& menu, tnewinifile& ini, int mode, const std::function<void(const QString& caption)>& handler);
+// The same from captions already read.
+void BuildPrintMenu(QMenu& menu, const std::vector<std::string>& captions,
+                    const std::function<void(const QString& caption)>& handler);
 
 } // namespace korva

@@ -160,7 +160,23 @@ TEST_F(PrintMenuTest, MenusHoldTheDefaultEntriesAndMoreLayouts)
         EXPECT_TRUE(form->command(QString::fromUtf8(path))->isEnabled()) << path;
         EXPECT_EQ(Captions(menu(path)), expected) << path;
     }
-    EXPECT_TRUE(form->command(QStringLiteral("Datei/Drucker einrichten"))->isEnabled());
+    // The defaults reach the settings when the program saves them at its end.
+    EXPECT_EQ(MainIniFile->ReadString(kPrintMenuSection, "Aufsichten", ""), "");
+    ASSERT_TRUE(form->FormClose());
+    EXPECT_EQ(MainIniFile->ReadString(kPrintMenuSection, "Aufsichten", ""), "aufsicht.ft~-");
+}
+
+TEST_F(PrintMenuTest, PrinterSetupAsksThePrinterAndReadsItsPageAgain)
+{
+    start();
+    PageMetrics.PaperWidth = 1234; // a page no printer reports
+    dialogs.answerModal("PrinterSetupDialog1", [](void* w) {
+        EXPECT_EQ(static_cast<QWidget*>(w)->windowTitle(), QStringLiteral("Drucker einrichten"));
+        return static_cast<int>(QDialog::Rejected);
+    });
+    form->command(QStringLiteral("Datei/Drucker einrichten"))->trigger();
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"PrinterSetupDialog1"}));
+    EXPECT_NE(PageMetrics.PaperWidth, 1234);
 }
 
 TEST_F(PrintMenuTest, UserEntriesStayAndTheMenuIsRebuilt)
@@ -199,7 +215,8 @@ TEST_F(PrintMenuTest, CancelledSelectionPrintsNothing)
     start();
     dialogs.answerModal("TKLR_ein", [](void*) { return static_cast<int>(QDialog::Rejected); });
     // A caption with its accelerator finds the key without it.
-    PrintByFormat(form.get(), form->plan(), *MainIniFile, QStringLiteral("&Klassen"), PrintMode::File);
+    PrintByFormat(form.get(), form->plan(), PrintMenuItems(*MainIniFile, kPrintMenuPlanner), QStringLiteral("&Klassen"),
+                  PrintMode::File);
     EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"TKLR_ein"}));
 }
 

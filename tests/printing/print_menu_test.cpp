@@ -137,4 +137,30 @@ TEST(PrintMenu, SelectionGoesToTheFirstMatchingSortingOrFilter)
     EXPECT_TRUE(IsSetMember(200, layout.element(0)->Filter));
 }
 
+// The items a program builds its menus from: the same captions, the defaults' values, and the
+// settings left unchanged until the program saves them.
+TEST(PrintMenu, ItemsGiveTheCaptionsAndValuesWithoutWriting)
+{
+    for (const int mode : {kPrintMenuPlanner, kPrintMenuSubstitution, kPrintMenuPlanSet}) {
+        for (const bool empty : {true, false}) {
+            auto read = empty ? Settings({}) : Settings({"Aufsichten=eigene.ft", "Zwei=b.ft~l"});
+            auto written = empty ? Settings({}) : Settings({"Aufsichten=eigene.ft", "Zwei=b.ft~l"});
+            const std::vector<std::string> before = read->lines();
+            const std::vector<PrintMenuItem> items = PrintMenuItems(*read, mode);
+            EXPECT_EQ(read->lines(), before);
+            const std::vector<std::string> captions = PrintMenuCaptions(*written, mode);
+            ASSERT_EQ(items.size(), captions.size()) << mode;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                EXPECT_EQ(items[i].caption, captions[i]) << mode;
+                if (items[i].caption != kMoreLayoutsCaption)
+                    EXPECT_EQ(items[i].value, written->ReadString(kPrintMenuSection, captions[i], "")) << mode;
+            }
+        }
+    }
+    const std::vector<PrintMenuItem> items = {{"Klassen", "Kplan.ft~k"}, {"&Lehrer", "Lplan.ft~l"}};
+    EXPECT_EQ(PrintMenuValue(items, "&Klassen"), "Kplan.ft~k");
+    EXPECT_EQ(PrintMenuValue(items, "&Lehrer"), "Lplan.ft~l");
+    EXPECT_EQ(PrintMenuValue(items, "Fehlt"), "");
+}
+
 } // namespace
