@@ -1,5 +1,6 @@
 #include "placement/qt_kn_dlg.h"
 
+#include "placement/qt_window_hooks.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
@@ -57,7 +58,9 @@ TUndoDlg::TUndoDlg(const UndoDialogContent& content, QWidget* parent) : QDialog(
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     DruckBitBtn = new QPushButton(QStringLiteral("Drucken"), Panel1);
     DruckBitBtn->setObjectName(QStringLiteral("DruckBitBtn"));
-    DruckBitBtn->setEnabled(false);
+    // The protocol printer lives in a higher library; without it the button stays off.
+    const PlacementWindowHooks& hooks = placementWindowHooks();
+    DruckBitBtn->setEnabled(hooks.printLines && hooks.canPrint && hooks.canPrint());
     auto* buttons = new QHBoxLayout(Panel1);
     buttons->setContentsMargins(8, 6, 8, 6);
     buttons->addWidget(OKBtn);
@@ -65,6 +68,10 @@ TUndoDlg::TUndoDlg(const UndoDialogContent& content, QWidget* parent) : QDialog(
     buttons->addStretch(1);
     buttons->addWidget(DruckBitBtn);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(DruckBitBtn, &QPushButton::clicked, this, [lines = content.lines] {
+        if (placementWindowHooks().printLines)
+            placementWindowHooks().printLines(lines);
+    });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     for (const std::string& line : content.lines)

@@ -33,6 +33,8 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::exchange::Tsdzahlenform", "k_fteilung.html"},
     HelpTopic{"korva::TAutomatik", "k_pool_automatik.html"},
     HelpTopic{"korva::TVglForm", "k_pool_automatik.html"},
+    HelpTopic{"korva::Tseite", "k_drucken.html"},
+    HelpTopic{"korva::Teingtext", "k_drucken.html"},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_hintergrund.h"
+#include "plannerui/qt_print_commands.h"
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/screen_layout.h"
 
@@ -17,7 +18,10 @@
 #include "planfile/plan_loading.h"
 
 #include "planviews/qt_info_window.h"
+#include "printing/print_menu.h"
 #include "printing/qt_dvor.h"
+#include "printing/qt_print.h"
+#include "printing/qt_print_menu.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_placement_overview.h"
@@ -53,6 +57,7 @@
 #include "platform/files.h"
 #include "platform/qt_text.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -152,6 +157,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
         }
     };
     LoadManualSettings(*m_ini);
+    RebuildPrintMenus();
     AktuellerPlan = &m_plan;
     command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);
     command(QStringLiteral("Hilfe/Standardbrowser"))->setChecked(!Settings.BrowserIntern);
@@ -300,6 +306,7 @@ bool TForm1::FormClose()
         SaveParameterSettings(*m_ini);
         SaveFontSettings(*m_ini);
         SaveManualSettings(*m_ini);
+        WriteDefaultPrintMenu(*m_ini);
     }
     return true;
 }
@@ -621,6 +628,23 @@ void TForm1::buildKeyCommands()
 
 // A menu is only worth opening when one of its items works; items whose windows do not exist
 // yet make a menu of nothing but disabled lines otherwise.
+void TForm1::RebuildPrintMenus()
+{
+    if (!m_ini)
+        return;
+    // The defaults of a (nearly) empty section reach the settings when they are saved.
+    m_printItems = PrintMenuItems(*m_ini, kPrintMenuPlanner);
+    std::vector<std::string> captions;
+    for (const PrintMenuItem& item : m_printItems)
+        captions.push_back(item.caption);
+    const PrintMode modes[] = {PrintMode::Printer, PrintMode::Preview, PrintMode::File};
+    for (std::size_t i = 0; i < m_printMenus.size(); ++i) {
+        const PrintMode mode = modes[i];
+        BuildPrintMenu(*m_printMenus[i], captions,
+                       [this, mode](const QString& caption) { PrintByFormat(this, m_plan, m_printItems, caption, mode); });
+    }
+}
+
 void TForm1::disableMenusWithoutItems()
 {
     std::function<bool(const QMenu*)> hasWorkingItem = [&](const QMenu* menu) {
@@ -636,6 +660,7 @@ void TForm1::disableMenusWithoutItems()
     };
     for (CommandEntry& entry : m_commands)
         if (entry.action && entry.action->menu() && entry.action->menu() != ZuletztGeoeffnet
+            && std::find(m_printMenus.begin(), m_printMenus.end(), entry.action->menu()) == m_printMenus.end()
             && !hasWorkingItem(entry.action->menu()))
             entry.available = false;
     applyCommandState();
@@ -746,17 +771,12 @@ void TForm1::buildMenus()
     addItem(text, t, "Datensatzbeschreibung", kAlways, [] { ShowManualTopic("k_dateistruktur.html"); });
     addItem(text, t, "Einlesen SPM", kAlways, none);
     addItem(text, t, "Einlesen Untis ", kAlways, none);
-    // The print menus are filled from the print layouts once printing is built in; until
-    // then they stay disabled.
-    auto addPrintMenu = [this](QMenu* parent, const QString& path, const char* caption) {
-        addMenu(parent, path, caption, kAlways);
-        m_commands.back().available = false;
-    };
-    addPrintMenu(text, t, "Drucken in Datei");
+    // The print menus are filled from section "Druckmenu" once the settings are read.
+    m_printMenus[2] = addMenu(text, t, "Drucken in Datei", kAlways);
     datei->addSeparator();
-    addItem(datei, d, "Drucker einrichten", kAlways, none);
-    addPrintMenu(datei, d, "Drucken");
-    addPrintMenu(datei, d, "Druckvorschau");
+    addItem(datei, d, "Drucker einrichten", kAlways, [this] { SetUpProgramPrinter(this); });
+    m_printMenus[0] = addMenu(datei, d, "Drucken", kAlways);
+    m_printMenus[1] = addMenu(datei, d, "Druckvorschau", kAlways);
     datei->addSeparator();
     addItem(datei, d, "Beenden", kAlways, [this] { close(); })->setShortcut(QKeySequence::Quit);
     connect(datei, &QMenu::aboutToShow, this, &TForm1::RebuildRecentFilesMenu);

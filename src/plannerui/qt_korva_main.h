@@ -4,6 +4,7 @@
 // loads it from its start timer, keeps the recent files, autosaves, and writes the settings when
 // the program ends.
 
+#include "printing/print_menu.h"
 #include "basedata/bulk_deletion.h"
 #include "plannerui/autosave.h"
 #include "plannerui/command_state.h"
@@ -13,6 +14,7 @@
 
 #include "platform/qt_form_window.h"
 
+#include <array>
 #include <QMainWindow>
 #include <QString>
 
@@ -119,6 +121,8 @@ public:
     // A menu item by the captions on its way, without "&": "Datei/Speichern unter".
     QAction* command(const QString& path) const;
     QMenu* menu(const QString& caption) const;
+    // The menus "Drucken", "Druckvorschau" and "Drucken in Datei" from section "Druckmenu".
+    void RebuildPrintMenus();
     QToolButton* toolButton(const QString& objectName) const;
     Thintergrund* background() const { return m_background.get(); }
     THauptplan* mainPlanWindow() const { return m_hauptplan.get(); }
@@ -178,6 +182,8 @@ private:
     std::vector<CommandEntry> m_commands;
     std::map<QString, QAction*> m_actions;
     std::map<QString, QMenu*> m_menus;
+    std::array<QMenu*, 3> m_printMenus{}; // printer, preview, file
+    std::vector<PrintMenuItem> m_printItems;
     CommandInputs m_inputs;
     bool m_started = false;
     bool m_closing = false;

@@ -11,6 +11,7 @@
 #include "placement/qt_window_hooks.h"
 #include "placement/slot_test.h"
 
+#include "printing/qt_protocol_print.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_single_plan_window.h"
@@ -125,6 +126,8 @@ void InstallPlacementWindowHooks()
 
 void InstallKorvaServices()
 {
+    // Every window's "Drucken" of its protocol lines goes to the program's printer.
+    viewServices().printProtocol = [](const std::vector<std::string>& lines) { PrintProtocol(lines); };
     InstallPlacingHooks();
     InstallPlacementWindowHooks();
     if (!LoadGermanQtTranslations())

@@ -416,4 +416,52 @@ FittingSpan CountFittingTableRows(const GridMeasure& grid, tdruckformat2& layout
     return CountFittingAlong(grid.rowLines, layout, rowCount, head, limit, start, scale, cell, false);
 }
 
+ListColumnBalance BalanceListColumns(int availableWidth, int copyWidth, int xNach, int availableHeight, int yPos,
+                                     const std::vector<int>& rowHeights, int headHeight, bool repeatHead,
+                                     bool startsAtTop)
+{
+    ListColumnBalance balance;
+    const long width = std::max(1, copyWidth);
+    balance.copies = static_cast<int>(std::clamp<long>((static_cast<long>(availableWidth) + xNach) / width, 1, 20));
+    if (balance.copies == 1 || rowHeights.empty())
+        return balance;
+    long total = 0;
+    for (const int h : rowHeights)
+        total += std::max(0, h);
+    if (repeatHead)
+        total += static_cast<long>(headHeight) * balance.copies;
+    else if (startsAtTop)
+        total += headHeight;
+    const long room = static_cast<long>(availableHeight) - yPos;
+    // Raised in steps of 0.1 mm; bounded by the available height, where the search gives up.
+    for (long target = (total + balance.copies - 1) / balance.copies;; ++target) {
+        if (target > room)
+            return balance; // the copies use the full height
+        std::vector<long> column(static_cast<std::size_t>(balance.copies), 0);
+        std::vector<int> rowsIn(static_cast<std::size_t>(balance.copies), 0);
+        std::size_t c = 0;
+        const auto head = [&](std::size_t k) { return repeatHead || (k == 0 && startsAtTop) ? headHeight : 0; };
+        column[0] = head(0);
+        for (const int h : rowHeights) {
+            while (c + 1 < column.size() && rowsIn[c] > 0 && column[c] + h > target) {
+                ++c;
+                column[c] = head(c);
+            }
+            if (c + 1 < column.size() && rowsIn[c] == 0 && column[c] + h > target) {
+                // Even alone the row is too high for this target: a higher target is needed.
+                column.back() = target + 1;
+                break;
+            }
+            column[c] += h;
+            ++rowsIn[c];
+        }
+        if (column.back() <= target) {
+            balance.height = static_cast<int>(yPos + target);
+            while (balance.copies > 2 && rowsIn[static_cast<std::size_t>(balance.copies - 1)] == 0)
+                --balance.copies;
+            return balance;
+        }
+    }
+}
+
 } // namespace korva

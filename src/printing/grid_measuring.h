@@ -42,4 +42,18 @@ FittingSpan CountFittingTableColumns(const GridMeasure& grid, tdruckformat2& lay
 FittingSpan CountFittingTableRows(const GridMeasure& grid, tdruckformat2& layout, int rowCount, int head, int limit,
                                   int start, double scale, int cell);
 
+// Side-by-side copies of a narrow grid ("Mehrspaltig, falls möglich"): how many copies of
+// `copyWidth` fit into `availableWidth` (with the grid's XNach between them, 1..20), and the
+// height the rows spread evenly over them take. `rowHeights` are the heights of the rows still
+// to print (their bands included), in order; the head row of `headHeight` starts every copy
+// when `repeatHead`, else only the first when `startsAtTop`. `height` is the new available
+// height (YPos + the balanced height), or -1 when the rows need the full height.
+struct ListColumnBalance {
+    int copies = 1;
+    int height = -1;
+};
+ListColumnBalance BalanceListColumns(int availableWidth, int copyWidth, int xNach, int availableHeight, int yPos,
+                                     const std::vector<int>& rowHeights, int headHeight, bool repeatHead,
+                                     bool startsAtTop);
+
 } // namespace korva

@@ -37,6 +37,9 @@ private:
     bool renderHead(const RenderCall& call);
     bool renderCell(const RenderCall& call);
     bool renderCopy(Grid& g, const RenderCall& call, CanvasRect& mother, int x0, int y0, bool moreCopies);
+    ListColumnBalance balanceCopies(Grid& g, const RenderCall& call, const CanvasRect& mother, int x0, int y0);
+    bool rowsRemain(const Grid& g) const;
+    void finishCopies(Grid& g);
     bool htmlGrid(Grid& g, const RenderCall& call);
     bool htmlHead(const RenderCall& call);
     bool htmlCell(const RenderCall& call);
@@ -46,6 +49,10 @@ private:
     int cellLines_ = 1;
     int cellColumns_ = 1;
     bool recordTables_ = false;
+    // What the last copy of a grid reached: its first and last column and its right edge.
+    int copyFirstColumn_ = 0;
+    int copyLastColumn_ = -1;
+    int copyRight_ = 0;
 };
 
 // The parts and sizes of the grid being output.
@@ -295,8 +302,27 @@ bool SheetGridOutput::renderGridElement(const RenderCall& call)
         g.rowSet = &rowSet;
         g.columnSet = &columnSet;
     }
-    // Side-by-side copies are not balanced here: one copy per call.
-    const bool result = renderCopy(g, call, mother, x0, y0, false);
+    int copies = 1;
+    if (e.W_art & kWartMehrspaltig) {
+        const ListColumnBalance balance = balanceCopies(g, call, mother, x0, y0);
+        copies = balance.copies;
+        if (balance.height >= 0)
+            mother.Bottom = std::min(mother.Bottom, y0 - Scale(e.YPos, sy) + balance.height);
+    }
+    bool result = false;
+    int x = x0;
+    for (int k = 0; k < copies; ++k) {
+        if (k > 0 && !rowsRemain(g)) {
+            // The rows ran out before the copies did: the grid ends as a single copy would.
+            finishCopies(g);
+            break;
+        }
+        const bool printed = renderCopy(g, call, mother, x, y0, k + 1 < copies);
+        result = result || printed;
+        if (!printed)
+            break;
+        x = copyRight_ + Scale(e.XNach, sx) + Scale(e.XPos, sx);
+    }
     if (pushedColumns)
         run.pop();
     if (pushedRows)
@@ -685,6 +711,10 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
         r_->DrawElementBorders(g.index, whole, frame);
     }
 
+    copyFirstColumn_ = firstColumn;
+    copyLastColumn_ = lastColumn;
+    copyRight_ = printedRight;
+
     // Where the grid stands now.
     bool result = printed || newRows;
     if (!g.table) {
@@ -733,6 +763,86 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
         C.Left = std::max(C.Left, printedRight + Scale(e.XNach, sx));
     }
     return result;
+}
+
+bool SheetGridOutput::rowsRemain(const Grid& g) const
+{
+    const GridMeasure& measure = r_->run().grid;
+    if (g.r->Zustand < 0)
+        return false;
+    for (int p = g.r->Zustand + 1; p <= g.rows; ++p)
+        if (measure.rowLines[static_cast<std::size_t>(p)] != 0)
+            return true;
+    return false;
+}
+
+// Ends a grid whose last copies found no rows left, as the state update of a last copy does.
+void SheetGridOutput::finishCopies(Grid& g)
+{
+    tdruckformat2& layout = r_->layout();
+    tvformatelement2& e = *g.e;
+    tvformatelement2& r = *g.r;
+    if (!g.table) {
+        for (int p = copyFirstColumn_; p <= copyLastColumn_; ++p)
+            layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand = -1;
+        bool columnsRemain = false;
+        for (int p = copyLastColumn_ + 1; p <= g.columns && !columnsRemain; ++p)
+            columnsRemain = layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand == 0;
+        if (!columnsRemain || r.Zustand == -1) {
+            e.Zustand = -1;
+            r.Zustand = -1;
+        } else {
+            r.Zustand = 0;
+        }
+        r.Zaehler = 0;
+    } else {
+        e.Zustand = -1;
+    }
+}
+
+ListColumnBalance SheetGridOutput::balanceCopies(Grid& g, const RenderCall& call, const CanvasRect& M, int x0, int y0)
+{
+    tdruckformat2& layout = r_->layout();
+    const GridMeasure& measure = r_->run().grid;
+    const tvformatelement2& e = *g.e;
+    const tvformatelement2& r = *g.r;
+    const tvformatelement2& cell = *layout.element(g.cell);
+    const double sx = call.scaleX, sy = call.scaleY;
+    const auto rowLines = [&](int p) { return static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]); };
+    const auto bands = [&](const std::vector<int>& list, int member, bool across) {
+        int size = 0;
+        for (const int b : list)
+            if (InBand(*layout.element(b), member))
+                size += across ? Scale(layout.element(b)->XSizeMin, sx) : Scale(layout.element(b)->YSizeMin, sy);
+        return size;
+    };
+    int width = Scale(e.XPos, sx) + Scale(e.XSizeMax, sx) + Scale(e.XNach, sx);
+    if (!g.table) {
+        for (const int head : g.heads)
+            width += Scale(layout.element(head)->XPos, sx) + Scale(layout.element(head)->XSizeMax, sx);
+    } else {
+        for (int p = 1; p <= g.columns; ++p) {
+            const int cells = measure.columnCells[static_cast<std::size_t>(p)];
+            if (cells == 0)
+                continue;
+            width += bands(g.columnBands, MirrorIndex(p, g.columns, g.h->Aufsteigend), true);
+            width += std::min(Scale(g.h->XSizeMax, sx) + Scale(g.h->XPos, sx),
+                              std::max(Scale(cell.XSizeMin, sx) * cells + Scale(cell.XPos, sx),
+                                       Scale(g.h->XSizeMin, sx) + Scale(g.h->XPos, sx)));
+        }
+    }
+    std::vector<int> heights;
+    for (int p = std::max(0, static_cast<int>(r.Zustand)) + 1; p <= g.rows; ++p) {
+        if (rowLines(p) == 0)
+            continue;
+        const int rowHeight = std::min(Scale(r.YSizeMax, sy) + Scale(r.YPos, sy),
+                                       std::max(Scale(cell.YSizeMin, sy) * rowLines(p) + Scale(cell.YPos, sy),
+                                                Scale(r.YSizeMin, sy) + Scale(r.YPos, sy)));
+        heights.push_back(bands(g.rowBands, MirrorIndex(p, g.rows, r.Aufsteigend), false) + rowHeight);
+    }
+    const int left = x0 - Scale(e.XPos, sx), top = y0 - Scale(e.YPos, sy);
+    return BalanceListColumns(M.Right - left, width, Scale(e.XNach, sx), M.Bottom - top, Scale(e.YPos, sy), heights,
+                              Scale(e.YSizeMin, sy), (e.W_art & kWartRepeatHeads) != 0, r.Zustand <= 0);
 }
 
 bool SheetGridOutput::htmlHead(const RenderCall& call)

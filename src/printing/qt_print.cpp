@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +32,17 @@ QPrinter& ProgramPrinter()
         return p;
     }();
     return *printer;
+}
+
+bool SetUpProgramPrinter(QWidget* owner)
+{
+    QPrinter& printer = ProgramPrinter();
+    QPrintDialog dialog(&printer, owner);
+    dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    dialog.setWindowTitle(QStringLiteral("Drucker einrichten"));
+    const int result = platform::dialogs().modal({"PrinterSetupDialog1", &dialog, [&dialog] { return dialog.exec(); }});
+    ReadPrinterMetrics();
+    return result == QDialog::Accepted;
 }
 
 Tprint::Tprint(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName, const tdaten2& plan,

@@ -70,6 +70,10 @@ private:
     QTimer* m_timer;
 };
 
+// "Drucker einrichten": the printer dialog on the program's printer (through the dialog
+// service, as "PrinterSetupDialog1"), then the page metrics read again. True on OK.
+bool SetUpProgramPrinter(QWidget* owner);
+
 // Prints the layout through the dialog, shown modally through the dialog service; shows the
 // renderer's warning when the output had to stop. What the job came to.
 SheetOutputResult PrintLayoutWithDialog(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName,

@@ -3,6 +3,7 @@
 #include "coupled_plan_fixture.h"
 #include "layout_fixture.h"
 #include "printing/element_tree.h"
+#include "printing/grid_measuring.h"
 #include "printing/html_output.h"
 #include "printing/layout_fitting.h"
 #include "printing/recording_canvas.h"
@@ -242,6 +243,89 @@ TEST_F(HtmlRendering, TableCellsWithSeveralRecordsGetRecordTables)
         << page;
     const std::string text = html(layout, false);
     EXPECT_NE(text.find("A;D M E  ;"), std::string::npos) << text;
+}
+
+} // namespace
+
+namespace {
+
+using korva::BalanceListColumns;
+using korva::ListColumnBalance;
+
+TEST(ListColumnBalancing, CopiesAndTheirHeight)
+{
+    const std::vector<int> thirty(30, 50), four(4, 50);
+    struct Case {
+        const char* name;
+        int width, copyWidth, xNach, height, yPos;
+        std::vector<int> rows;
+        int head;
+        bool repeat, top;
+        int copies, balanced;
+    } cases[] = {
+        {"30 equal rows, room for three", 3000, 1000, 0, 2000, 0, thirty, 0, false, true, 3, 500},
+        {"4 rows, three copies: two of two", 3000, 1000, 0, 2000, 0, four, 0, false, true, 2, 100},
+        {"too narrow for a second copy", 1500, 1000, 0, 2000, 0, thirty, 0, false, true, 1, -1},
+        {"the gap after the last copy is not needed", 2990, 1000, 10, 2000, 0, thirty, 0, false, true, 3, 500},
+        {"at most twenty, empty ones dropped", 100000, 10, 0, 2000, 0, thirty, 0, false, true, 15, 100},
+        {"rows need the full height", 3000, 1000, 0, 400, 0, thirty, 0, false, true, 3, -1},
+        {"the head starts every copy", 2000, 1000, 0, 2000, 0, four, 100, true, true, 2, 200},
+        {"the head only over the first copy", 2000, 1000, 0, 2000, 0, four, 100, false, true, 2, 150},
+        {"uneven rows stay in order", 2000, 1000, 0, 2000, 20, {300, 50, 50, 50, 50}, 0, false, true, 2, 320},
+        {"no rows left: the full height", 3000, 1000, 0, 2000, 0, {}, 0, false, false, 3, -1},
+    };
+    for (const Case& c : cases) {
+        const ListColumnBalance b =
+            BalanceListColumns(c.width, c.copyWidth, c.xNach, c.height, c.yPos, c.rows, c.head, c.repeat, c.top);
+        EXPECT_EQ(b.copies, c.copies) << c.name;
+        EXPECT_EQ(b.height, c.balanced) << c.name;
+    }
+}
+
+// Side by side: a narrow list of four teachers in two copies, each with its head row.
+TEST_F(GridRendering, NarrowListPrintsSideBySideCopies)
+{
+    tdruckformat2 layout = teacherList();
+    layout.element(1)->W_art |= kWartMehrspaltig;
+    sheet(layout, 2000, 2000);
+    const Output out = render(layout);
+    ASSERT_EQ(out.sheets.size(), 1u);
+    EXPECT_EQ(out.sheets[0], (Texts{"Lehrer", "K\xFCrzel", "A", "B", "xA", "xB", "Lehrer", "K\xFCrzel", "C", "D", "xC", "xD"}));
+    for (const CanvasOperation& op : out.firstSheet)
+        if (op.kind == CanvasOperation::Kind::Text && op.text == "xC") {
+            EXPECT_EQ(op.x, 800 + 300); // beside the first copy
+            EXPECT_EQ(op.y, 100);       // under the second copy's head
+        }
+
+    // Too low for the balanced height: each copy takes what fits and the rest follows.
+    sheet(layout, 2000, 250);
+    const Output low = render(layout);
+    ASSERT_EQ(low.sheets.size(), 2u);
+    EXPECT_EQ(low.sheets[0], (Texts{"Lehrer", "K\xFCrzel", "A", "xA", "Lehrer", "K\xFCrzel", "B", "xB"}));
+    EXPECT_EQ(low.sheets[1], (Texts{"Lehrer", "K\xFCrzel", "C", "xC", "Lehrer", "K\xFCrzel", "D", "xD"}));
+}
+
+} // namespace
+
+namespace {
+
+// Row heads coloured by their member: every teacher's head cell in that teacher's colour, and
+// a teacher without a colour left unfilled.
+TEST_F(GridRendering, RowHeadCellsTakeTheColourOfTheirMember)
+{
+    const std::uint32_t colours[] = {0x0000FF, 0x00FF00, 0, 0xFF0000};
+    for (std::size_t t = 1; t <= 4; ++t)
+        f.plan().teacher(t)->Farbe = colours[t - 1];
+    tdruckformat2 layout = teacherList();
+    layout.element(2)->BackStyle = kBackSolid;
+    layout.element(2)->BackColor = kBackColorTeacher;
+    sheet(layout, 2000, 2000);
+    const Output out = render(layout);
+    std::vector<std::pair<int, std::uint32_t>> fills;
+    for (const CanvasOperation& op : out.firstSheet)
+        if (op.kind == CanvasOperation::Kind::Fill && op.rect.Left == 0)
+            fills.emplace_back(op.rect.Top, op.color);
+    EXPECT_EQ(fills, (std::vector<std::pair<int, std::uint32_t>>{{100, 0x0000FF}, {200, 0x00FF00}, {400, 0xFF0000}}));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "printing/page_metrics.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
+#include "printing/qt_eingtext.h"
+#include "printing/qt_seite.h"
 #include "printing/standard_layouts.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
@@ -489,3 +491,26 @@ TEST_F(WindowWalkTest, PrintPreviewAndPrintJobShowTheirTextsWhole)
     job.exec();
     EXPECT_TRUE(job.result().finished);
 }
+
+// The page setup dialog and the free-text prompt of the print menus.
+TEST_F(WindowWalkTest, PageSetupAndFreeTextPromptShowTheirTextsWhole)
+{
+    korva::tvformatelement2 root;
+    root.XPos = 50;
+    root.YPos = 100;
+    root.XSizeMin = root.XSizeMax = 2000;
+    root.YSizeMin = root.YSizeMax = 2740;
+    korva::Tseite setup(form.get(), root);
+    setup.show();
+    QApplication::processEvents();
+    inspect(setup);
+    setup.close();
+
+    std::string text = "\xDC" "berschrift";
+    korva::Teingtext prompt(form.get(), text);
+    prompt.show();
+    QApplication::processEvents();
+    inspect(prompt);
+    prompt.close();
+}
+

@@ -4,6 +4,11 @@
 #include "printing/page_metrics.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
+#include "printing/qt_protocol_print.h"
+#include "printing/qt_seite.h"
+#include "printing/recording_canvas.h"
+#include "printing/page_renderer.h"
+#include "printing/print_run.h"
 #include "printing/standard_layouts.h"
 #include "printing/layout_file.h"
 #include "printing/selection_types.h"
@@ -18,6 +23,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QPrinter>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +214,127 @@ TEST_F(PrintWindows, CancelStopsTheJobBeforeTheNextSheet)
     EXPECT_EQ(sheets, 2);
     EXPECT_TRUE(dialog.result().aborted);
     EXPECT_FALSE(dialog.result().finished);
+}
+
+} // namespace
+
+namespace {
+
+std::string PdfText(const std::filesystem::path& pdf)
+{
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+bool HavePdfTools()
+{
+    return std::system("command -v pdftotext > /dev/null 2>&1") == 0;
+}
+
+// OK writes the margins into the root; cancelling leaves it byte for byte as it was.
+TEST(PageSetupDialog, OkWritesTheMarginsAndCancelLeavesTheElement)
+{
+    ScriptedDialogs dialogs;
+    tvformatelement2 root;
+    root.XPos = 50;
+    root.YPos = 100;
+    root.XSizeMin = root.XSizeMax = 2000;
+    root.YSizeMin = root.YSizeMax = 2740;
+    const tvformatelement2 before = root;
+    dialogs.answerModal(kPageSetupFormName, [](void* w) {
+        auto& d = *static_cast<Tseite*>(w);
+        EXPECT_EQ(d.Edit1->text(), QStringLiteral("21,00 * 29,70"));
+        d.SpinrEdit1->setValue(3.0);
+        d.SpinrEdit3->setValue(3.0);
+        d.BitBtn2->click();
+        return d.result();
+    });
+    EXPECT_FALSE(EditPageSetup(nullptr, root));
+    EXPECT_TRUE(root == before);
+
+    dialogs.answerModal(kPageSetupFormName, [](void* w) {
+        auto& d = *static_cast<Tseite*>(w);
+        d.SpinrEdit1->setValue(2.5);
+        d.SpinrEdit3->setValue(2.0);
+        d.SpinrEdit2->setValue(1.5);
+        d.SpinrEdit4->setValue(1.5);
+        EXPECT_FALSE(d.Image1->pixmap().isNull());
+        d.BitBtn1->click();
+        return d.result();
+    });
+    EXPECT_TRUE(EditPageSetup(nullptr, root));
+    EXPECT_EQ(root.XPos, 250);
+    EXPECT_EQ(root.YPos, 150);
+    EXPECT_EQ(root.XSizeMax, 1650);
+    EXPECT_EQ(root.XSizeMin, 1650);
+    EXPECT_EQ(root.YSizeMax, 2970 - 300);
+}
+
+// The margins set in the dialog are kept in the layout file and move the printed text.
+TEST_F(PrintWindows, PageSetupMarginsAreStoredAndMoveTheOutput)
+{
+    OnlyClasses({"5a"});
+    TempDir dir;
+    const auto leftmostText = [&](tdruckformat2& l) {
+        PrintRun run{*plan};
+        RecordingCanvas canvas;
+        OutputLayoutSheets(run, canvas, l, 1, {});
+        int left = 1 << 30;
+        for (const CanvasOperation& c : canvas.operations())
+            if (c.kind == CanvasOperation::Kind::Text)
+                left = std::min(left, c.x);
+        return left;
+    };
+    const int before = leftmostText(layout);
+    ASSERT_TRUE(layout.element(0)->XPos < 800);
+    dialogs.answerModal(kPageSetupFormName, [](void* w) {
+        auto& d = *static_cast<Tseite*>(w);
+        d.SpinrEdit1->setValue(d.SpinrEdit1->value() + 3.0);
+        d.BitBtn1->click();
+        return d.result();
+    });
+    ASSERT_TRUE(EditPageSetup(nullptr, *layout.element(0)));
+    ASSERT_TRUE(SavePrintLayout(*plan, layout, dir / "rand.ft"));
+    tdruckformat2 loaded;
+    ASSERT_TRUE(LoadPrintLayout(*plan, loaded, dir / "rand.ft"));
+    EXPECT_EQ(loaded.element(0)->XPos, layout.element(0)->XPos);
+    EXPECT_EQ(leftmostText(loaded), before + 300);
+}
+
+TEST(ProtocolPrinting, LinesAndTheClosingLineGoToThePrinter)
+{
+    if (!HavePdfTools())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "leer.pdf").string()));
+    ASSERT_TRUE(PrintProtocolTo(printer, {}));
+    const std::string empty = PdfText(dir / "leer.pdf");
+    EXPECT_NE(empty.find("Protokoll"), std::string::npos) << empty;
+    EXPECT_NE(empty.find("0 Zeilen"), std::string::npos) << empty;
+    EXPECT_EQ(PdfPages(dir / "leer.pdf"), 1);
+
+    // A line wider than the page wraps instead of being cut; many lines flow over sheets.
+    std::vector<std::string> lines{"Lehrkraft M\xFCller: " + std::string(60, 'x') + " ENDE"};
+    for (int i = 1; i <= 150; ++i)
+        lines.push_back("Zeile " + std::to_string(i));
+    printer.setOutputFileName(QString::fromStdString((dir / "lang.pdf").string()));
+    ASSERT_TRUE(PrintProtocolTo(printer, lines));
+    const std::string text = PdfText(dir / "lang.pdf");
+    EXPECT_NE(text.find("M\xC3\xBCller"), std::string::npos);
+    EXPECT_NE(text.find("ENDE"), std::string::npos) << "the end of the wide line is printed";
+    EXPECT_NE(text.find("Zeile 150"), std::string::npos);
+    EXPECT_NE(text.find("151 Zeilen"), std::string::npos);
+    EXPECT_GE(PdfPages(dir / "lang.pdf"), 2);
 }
 
 } // namespace

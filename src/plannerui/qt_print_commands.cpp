@@ -1,0 +1,168 @@
+#include "plannerui/qt_print_commands.h"
+
+#include "plannerui/planner_state.h"
+#include "platform/dialog_service.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+#include "planviews/qt_klr_ein.h"
+#include "printing/html_output.h"
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/page_renderer.h"
+#include "printing/print_layout.h"
+#include "printing/print_menu.h"
+#include "printing/print_run.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_eingtext.h"
+#include "printing/qt_print.h"
+#include "printing/recording_canvas.h"
+#include "printing/text_expansion.h"
+
+#include <QDialog>
+#include <QFileDialog>
+
+#include <bitset>
+#include <memory>
+
+namespace korva {
+
+namespace {
+
+bool AskLayoutFile(QWidget* owner, std::string& name)
+{
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("dfopendialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
+    dialog.setDirectory(platform::toQString(SettingsTextFromPath(Programmordner)));
+    if (!name.empty())
+        dialog.selectFile(platform::toQString(name));
+    const int result = platform::dialogs().modal({"dfopendialog", &dialog, [&dialog] { return dialog.exec(); }});
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    name = platform::fromQString(dialog.selectedFiles().first());
+    return true;
+}
+
+bool AskOutputFile(QWidget* owner, const std::string& layoutName, std::string& chosen)
+{
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("DruckinDateiDialog"));
+    dialog.setWindowTitle(QStringLiteral("Drucken in Datei"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Textdatei (*.txt)"), QStringLiteral("HTML-Datei (*.html)")});
+    dialog.selectNameFilter(QStringLiteral("HTML-Datei (*.html)"));
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    const std::string stem = ResolveLayoutPath(layoutName, Programmordner).stem().string();
+    dialog.selectFile(platform::toQString(stem.empty() ? std::string("korva.html") : stem));
+    const int result = platform::dialogs().modal({"DruckinDateiDialog", &dialog, [&dialog] { return dialog.exec(); }});
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = platform::fromQString(dialog.selectedFiles().first());
+    return true;
+}
+
+// The whole layout as one text or HTML file.
+void WriteLayoutToFile(const tdaten2& plan, tdruckformat2& layout, const std::string& layoutName, const std::string& file)
+{
+    PrepareLayoutForTextOutput(layout);
+    PrintRun run{plan};
+    SetRunClockNow(run);
+    run.layoutFileName = layoutName;
+    RecordingCanvas canvas;
+    PageRenderer renderer(run, canvas, layout);
+    HtmlOutput out;
+    out.html = IsHtmlFileName(file);
+    bool finished = false;
+    renderer.RenderFormatToHtml(out, true, finished);
+    const platform::FileResult written = platform::writeFileAtomically(PathFromSettingsText(file), out.text);
+    // Telling the user is better than leaving them to look for a file that never came.
+    if (!written)
+        platform::dialogs().message({"Die Datei " + file + " konnte nicht geschrieben werden: " + written.error, {},
+                                     platform::MessageIcon::Warning});
+}
+
+} // namespace
+
+void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuItem>& items, const QString& caption,
+                   PrintMode mode)
+{
+    auto layout = std::make_unique<tdruckformat2>();
+    char letter = '-';
+    bool noLayout = false;
+    const std::string entry = StripFirstAccelerator(platform::fromQString(caption));
+    if (entry != kMoreLayoutsCaption) {
+        const std::string value = PrintMenuValue(items, platform::fromQString(caption));
+        const PrintMenuEntry parsed = ParsePrintMenuValue(value);
+        CurrentLayoutFileName = parsed.layoutName;
+        letter = parsed.letter;
+    } else if (mode == PrintMode::Preview) {
+        noLayout = true;
+    } else {
+        std::string chosen = CurrentLayoutFileName;
+        if (!AskLayoutFile(owner, chosen))
+            return;
+        CurrentLayoutFileName = chosen;
+    }
+
+    if (noLayout) {
+        // The preview's own browser chooses and loads the layout.
+        auto* preview = new Tdvor(owner, plan);
+        preview->setWindowModality(Qt::ApplicationModal);
+        preview->show();
+        return;
+    }
+
+    const std::filesystem::path file = ResolveLayoutPath(CurrentLayoutFileName, Programmordner);
+    if (!LoadPrintLayout(plan, *layout, file)) {
+        platform::dialogs().message({kLayoutNotFound, {}, platform::MessageIcon::Warning});
+        return;
+    }
+    std::string prompt;
+    if (GetFreeTextPrompt(*layout, prompt)) {
+        if (!AskFreeText(owner, prompt))
+            return;
+        std::bitset<256> braces;
+        braces.set(static_cast<unsigned char>('{'));
+        braces.set(static_cast<unsigned char>('}'));
+        ReplaceCharsWithBlanks(braces, prompt);
+        SetFreeTextFields(*layout, prompt);
+        // The next output offers the same text again.
+        SavePrintLayout(plan, *layout, file);
+    }
+    if (SelectionLetterAsks(letter)) {
+        const int element = FindSelectionElement(*layout, letter);
+        if (!SelectByLetterCode(owner, plan, layout->element(element)->Filter, letter))
+            return;
+    }
+    SetPrinterOrientationForLayout(*layout->element(0));
+
+    switch (mode) {
+    case PrintMode::Preview: {
+        // The preview outlives this command; the layout goes with the window.
+        tdruckformat2* owned = layout.release();
+        auto* preview = new Tdvor(owner, *owned, plan);
+        QObject::connect(preview, &QObject::destroyed, [owned] { delete owned; });
+        preview->setWindowModality(Qt::ApplicationModal);
+        preview->show();
+        break;
+    }
+    case PrintMode::Printer:
+        PrintLayoutWithDialog(owner, *layout, CurrentLayoutFileName, plan);
+        break;
+    case PrintMode::File: {
+        std::string chosen;
+        if (AskOutputFile(owner, CurrentLayoutFileName, chosen))
+            WriteLayoutToFile(plan, *layout, CurrentLayoutFileName, chosen);
+        break;
+    }
+    }
+}
+
+} // namespace korva
