@@ -748,6 +748,8 @@ TEST_F(MainWindowTest, TheAsvImportReplacesTheOpenPlanAtTakeOver)
     command->trigger();
     ASSERT_TRUE(SavePlanFile(form->plan(), (dir / "nachher.BAL").string()));
     EXPECT_EQ(testing_support::readFile(dir / "vorher.BAL"), testing_support::readFile(dir / "nachher.BAL"));
+}
+
 namespace {
 
 int openPoolHours(const tdaten2& plan)
