@@ -1073,13 +1073,25 @@ void CollectivePlanModel::RefreshSlots(const std::vector<int>& slots)
             const int c = horizontal ? line : pl, r = horizontal ? pl : line;
             m_grid.ClearCellMarkers(c, r);
             const TZellFarben look = m_grid.GetCellColors(c, r);
-            m_grid.SetCellColors(c, r, look.frameWidth, look.frameColor, syscolor::Window, syscolor::WindowText);
+            m_grid.SetCellColors(c, r, look.frameWidth, look.frameColor, TZellFarben{}.background, TZellFarben{}.textColor);
             applyCellLook(c, r, kind, entity, slot);
             if (m_possUnit > 0 && slot < static_cast<int>(m_poss.size()) && m_poss[slot].allowed &&
                 lineBelongsToUnit(kind, entity, m_possUnit))
                 applyPossibility(slot, Possibility{}, m_poss[slot]);
         }
     }
+    reapplyHighlights();
+}
+
+// Cells drawn anew lose the highlights of the current cell; applying them again leaves the
+// cells that kept them as they are.
+void CollectivePlanModel::reapplyHighlights()
+{
+    if (m_grid.GetColCount() < 2 || m_grid.GetRowCount() < 2)
+        return;
+    const TCellRef current = GetCellRef(m_grid.Col(), m_grid.Row());
+    if (current.slot != 0)
+        ApplyHighlights(current.kind, current.slot, current.entry);
 }
 
 bool CollectivePlanModel::possibilitySlotShown(int slot) const
@@ -1180,7 +1192,7 @@ void CollectivePlanModel::applyPossibility(int slot, const Possibility& was, con
         if (was.allowed) {
             m_grid.ClearCellMarkers(c, r);
             const TZellFarben look = m_grid.GetCellColors(c, r);
-            m_grid.SetCellColors(c, r, look.frameWidth, look.frameColor, syscolor::Window, syscolor::WindowText);
+            m_grid.SetCellColors(c, r, look.frameWidth, look.frameColor, TZellFarben{}.background, TZellFarben{}.textColor);
             applyCellLook(c, r, kind, entity, slot);
         }
         if (now.allowed) {
@@ -1204,6 +1216,8 @@ void CollectivePlanModel::ClearPossibilities()
         for (int slot = 1; slot < static_cast<int>(m_poss.size()); ++slot)
             if (m_poss[slot].allowed && possibilitySlotShown(slot))
                 applyPossibility(slot, m_poss[slot], Possibility{});
+    if (m_possUnit > 0)
+        reapplyHighlights();
     m_possUnit = 0;
     m_poss.clear();
 }
@@ -1228,18 +1242,29 @@ int CollectivePlanModel::RefreshPossibilities()
         return 0;
     if (m_poss.size() != m_plan->SlotZahl + 1u)
         m_poss.assign(m_plan->SlotZahl + 1u, Possibility{});
-    int changed = 0;
+    // Marks that go first, then the highlights they took with them, then the new marks over
+    // both, as a rebuild would draw them.
+    std::vector<std::pair<int, Possibility>> changes;
     for (int slot = 1; slot < static_cast<int>(m_poss.size()); ++slot) {
         if (!possibilitySlotShown(slot))
             continue;
         const Possibility now = testPossibility(m_possUnit, slot);
-        if (now == m_poss[slot])
-            continue;
-        applyPossibility(slot, m_poss[slot], now);
-        m_poss[slot] = now;
-        ++changed;
+        if (now != m_poss[slot])
+            changes.emplace_back(slot, now);
     }
-    return changed;
+    bool removed = false;
+    for (const auto& [slot, now] : changes)
+        if (m_poss[slot].allowed) {
+            applyPossibility(slot, m_poss[slot], Possibility{});
+            removed = true;
+        }
+    if (removed)
+        reapplyHighlights();
+    for (const auto& [slot, now] : changes) {
+        applyPossibility(slot, Possibility{}, now);
+        m_poss[slot] = now;
+    }
+    return static_cast<int>(changes.size());
 }
 
 } // namespace korva::collective

@@ -259,6 +259,7 @@ private:
     void applyPossibility(int slot, const Possibility& was, const Possibility& now);
     bool possibilitySlotShown(int slot) const;
     bool lineBelongsToUnit(int kind, int entity, int unit) const;
+    void reapplyHighlights();
 
     tdaten2* m_plan;
     ColourGridModel m_ownGrid;
