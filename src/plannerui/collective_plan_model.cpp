@@ -579,6 +579,9 @@ void CollectivePlanModel::BuildGrid()
     const int rows = horizontal ? planLines : slotLines;
 
     m_grid.ResizeAndClear(std::max(1, cols), std::max(1, rows), true);
+    // The cleared grid holds no placement marks any more; they are drawn again at the end.
+    if (m_possUnit > 0)
+        m_poss.assign(p.SlotZahl + 1u, Possibility{});
     // A layout switched from horizontal must not keep the narrow separator columns.
     m_grid.SetDefaultColWidth(m_grid.DefaultColWidth());
     m_grid.SetDefaultRowHeight(m_grid.DefaultRowHeight());
@@ -665,6 +668,7 @@ void CollectivePlanModel::BuildGrid()
     if (current.slot != 0)
         ApplyHighlights(current.kind, current.slot, current.entry);
     DrawPeriodLines(false);
+    RefreshPossibilities();
 }
 
 void CollectivePlanModel::AdjustSizes()

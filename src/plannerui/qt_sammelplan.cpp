@@ -868,8 +868,8 @@ void TSammelplan::TabelleClick()
         return;
     m_clicked = ref;
     const bool showPossibilities = Verlegungsmgl->isChecked() && ref.entry > 0 && (ref.kind == 1 || ref.kind == 2);
-    if (!showPossibilities)
-        m_model->ClearPossibilities();
+    // The marks of the last clicked unit go before the rebuild, so that it need not draw them.
+    m_model->ClearPossibilities();
     m_model->BuildGrid();
     m_model->AdjustSizes();
     const std::string status = m_model->StatusText(ref);

@@ -903,6 +903,9 @@ TEST_F(CollectivePlanTest, PossibilityMarksFollowTheSlotTestAndStayCurrentAfterA
     fresh.ShowPlacementPossibilities(unit, 1);
     EXPECT_EQ(gridDifferences(m.grid(), fresh.grid()), "");
     EXPECT_EQ(m.RefreshPossibilities(), 0) << "nothing changed since";
+    // A rebuild draws the marks again.
+    m.BuildGrid();
+    EXPECT_EQ(gridDifferences(m.grid(), fresh.grid()), "");
 
     // Taking the marks away gives every cell its own look back, texts included.
     m.ClearPossibilities();
