@@ -6,6 +6,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
+#include "plandata/groups_schools.h"
 #include "plandata/inidatei.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/plan_entries.h"
@@ -159,7 +160,8 @@ void WriteCollectivePlanSettings(tnewinifile& ini, const CollectivePlanSettings&
     ini.WriteInteger(s, "Klasse1", r.Klasse1);
 }
 
-CollectivePlanModel::CollectivePlanModel(tdaten2& plan) : m_plan(&plan)
+CollectivePlanModel::CollectivePlanModel(tdaten2& plan, ColourGridModel* shownGrid)
+    : m_plan(&plan), m_grid(shownGrid ? *shownGrid : m_ownGrid)
 {
     m_grid.SetTextParts(2);
     m_grid.SetCenterText(false);
@@ -268,6 +270,80 @@ void CollectivePlanModel::SelectIncompleteTeachers()
         if (l.Kuerzel.view().starts_with('?') || l.Wochenstunden < l.SollStunden)
             IncludeSetMember(t, m_sel[1]);
     }
+}
+
+bool CollectivePlanModel::SelectGroupMembers(int kind, const TAuswahlMenge& groups)
+{
+    const tdaten2& p = *m_plan;
+    const std::size_t count = kind == 1 ? p.KlassengruppenZahl : kind == 2 ? p.LehrergruppenZahl : kind == 3 ? p.RaumgruppenZahl : 0;
+    TAuswahlMenge members{};
+    for (std::size_t g = 1; g <= count; ++g) {
+        if (!IsSetMember(g, groups))
+            continue;
+        const TKLRGruppe* group = kind == 1 ? p.classGroup(g) : kind == 2 ? p.teacherGroup(g) : p.roomGroup(g);
+        if (group)
+            UniteSets(members, group->Menge, members);
+    }
+    // Only entities that exist count; a group may still name a deleted one.
+    TAuswahlMenge existing{};
+    for (int e = 1; e <= entityCount(p, kind); ++e)
+        if (IsSetMember(e, members))
+            IncludeSetMember(e, existing);
+    if (IsSetEmpty(existing))
+        return false;
+    selection(kind) = existing;
+    return true;
+}
+
+void CollectivePlanModel::SelectTeachersOfSubject(int subject)
+{
+    TAuswahlMenge teachers{};
+    if (subject >= 1 && subject <= m_plan->FaecherZahl)
+        CollectTeachersOfSubject(*m_plan, static_cast<std::size_t>(subject), teachers);
+    m_sel[1] = teachers;
+}
+
+bool CollectivePlanModel::SelectRoomsOfSubject(int subject)
+{
+    const TFach* f = m_plan->subject(subject);
+    const TFachraumgruppe* g = f ? m_plan->subjectRoomGroup(f->Fachraumgruppe) : nullptr;
+    if (!g)
+        return false;
+    TAuswahlMenge rooms{};
+    for (std::size_t i = 1; i <= g->Anzahl && i < g->Raeume.size(); ++i)
+        if (g->Raeume[i] >= 1 && g->Raeume[i] <= m_plan->RaeumeZahl)
+            IncludeSetMember(g->Raeume[i], rooms);
+    m_sel[2] = rooms;
+    return true;
+}
+
+void CollectivePlanModel::SelectCouplings(const TAuswahlMenge& couplings)
+{
+    const tdaten2& p = *m_plan;
+    m_sel[0] = TAuswahlMenge{};
+    m_sel[1] = TAuswahlMenge{};
+    for (int u = 1; u <= p.EinheitenZahl; ++u) {
+        const TEinheit* e = p.unit(u);
+        if (!e || e->Kopplung == 0 || !IsSetMember(e->Kopplung, couplings))
+            continue;
+        ForEachRingUnit(p, u, [&](std::size_t r) {
+            const TEinheit* m = p.unit(r);
+            if (!m)
+                return;
+            if (m->Klasse >= 1 && m->Klasse <= p.KlassenZahl)
+                IncludeSetMember(m->Klasse, m_sel[0]);
+            if (m->Lehrer >= 1 && m->Lehrer <= p.LehrerZahl)
+                IncludeSetMember(m->Lehrer, m_sel[1]);
+        });
+    }
+}
+
+void CollectivePlanModel::SelectClassWithTeachers(int klasse)
+{
+    m_sel[0] = TAuswahlMenge{};
+    if (klasse >= 1 && klasse <= m_plan->KlassenZahl)
+        IncludeSetMember(klasse, m_sel[0]);
+    SelectTeachersOfSelectedClasses();
 }
 
 ShownPeriods CollectivePlanModel::Periods() const
@@ -498,11 +574,14 @@ void CollectivePlanModel::BuildGrid()
                 plans.emplace_back(kind, e);
     }
     const int planLines = 1 + static_cast<int>(plans.size());
-    const int slotLines = per.slots + days; // the fixed line, the slots, a separator between days
+    const int slotLines = per.slotCount + days; // the fixed line, the slots, a separator between days
     const int cols = horizontal ? slotLines : planLines;
     const int rows = horizontal ? planLines : slotLines;
 
     m_grid.ResizeAndClear(std::max(1, cols), std::max(1, rows), true);
+    // The cleared grid holds no placement marks any more; they are drawn again at the end.
+    if (m_possUnit > 0)
+        m_poss.assign(p.SlotZahl + 1u, Possibility{});
     // A layout switched from horizontal must not keep the narrow separator columns.
     m_grid.SetDefaultColWidth(m_grid.DefaultColWidth());
     m_grid.SetDefaultRowHeight(m_grid.DefaultRowHeight());
@@ -589,6 +668,7 @@ void CollectivePlanModel::BuildGrid()
     if (current.slot != 0)
         ApplyHighlights(current.kind, current.slot, current.entry);
     DrawPeriodLines(false);
+    RefreshPossibilities();
 }
 
 void CollectivePlanModel::AdjustSizes()
@@ -967,6 +1047,228 @@ std::vector<OpenUnitItem> CollectivePlanModel::OpenUnits(int kind, int entity, i
             items.push_back({h.Kuerzel.str(), -s, 0x00808080});
     }
     return items;
+}
+
+std::string CollectivePlanModel::UnitListHint(int kind, std::int32_t value) const
+{
+    const tdaten2& p = *m_plan;
+    if ((kind != 1 && kind != 2) || value < 1 || !p.unit(value))
+        return {};
+    if (CouplingOfUnit(p, value) != 0)
+        return DescribeCouplingEntries(value, 0, "\r");
+    if (IsPseudoUnit(p, value))
+        return FormatUnitText(p, value) + (kind == 1 ? " ist eine Pseudoeinheit." : " ist eine Pseudoeinheit");
+    return {};
+}
+
+void CollectivePlanModel::RefreshSlots(const std::vector<int>& slots)
+{
+    const tdaten2& p = *m_plan;
+    const bool horizontal = ausrichtung == 1;
+    const int planLines = horizontal ? m_grid.GetRowCount() : m_grid.GetColCount();
+    for (int slot : slots) {
+        if (slot < 1 || slot >= static_cast<int>(m_slotLine.size()) || m_slotLine[slot] == 0 || slot > p.SlotZahl)
+            continue;
+        const int line = m_slotLine[slot];
+        for (int pl = 1; pl < planLines; ++pl) {
+            const auto [kind, entity] = DecodeHeader(pl);
+            if (kind == 0)
+                continue;
+            const int c = horizontal ? line : pl, r = horizontal ? pl : line;
+            m_grid.ClearCellMarkers(c, r);
+            const TZellFarben look = m_grid.GetCellColors(c, r);
+            m_grid.SetCellColors(c, r, look.frameWidth, look.frameColor, TZellFarben{}.background, TZellFarben{}.textColor);
+            applyCellLook(c, r, kind, entity, slot);
+            if (m_possUnit > 0 && slot < static_cast<int>(m_poss.size()) && m_poss[slot].allowed &&
+                lineBelongsToUnit(kind, entity, m_possUnit))
+                applyPossibility(slot, Possibility{}, m_poss[slot]);
+        }
+    }
+    reapplyHighlights();
+}
+
+// Cells drawn anew lose the highlights of the current cell; applying them again leaves the
+// cells that kept them as they are.
+void CollectivePlanModel::reapplyHighlights()
+{
+    if (m_grid.GetColCount() < 2 || m_grid.GetRowCount() < 2)
+        return;
+    const TCellRef current = GetCellRef(m_grid.Col(), m_grid.Row());
+    if (current.slot != 0)
+        ApplyHighlights(current.kind, current.slot, current.entry);
+}
+
+bool CollectivePlanModel::possibilitySlotShown(int slot) const
+{
+    const tdaten2& p = *m_plan;
+    const ShownPeriods per = Periods();
+    const int last = zeitmodus == 1 ? p.MorgenSlotZahl : p.SlotZahl;
+    if (slot < 1 || slot > last || slot >= static_cast<int>(m_slotLine.size()) || m_slotLine[slot] == 0)
+        return false;
+    const int period = p.SlotStunde[static_cast<std::size_t>(slot)];
+    return period >= per.first && period <= per.last;
+}
+
+bool CollectivePlanModel::lineBelongsToUnit(int kind, int entity, int unit) const
+{
+    if (kind == 1)
+        return DoesRingContainClass(*m_plan, entity, unit);
+    if (kind == 2)
+        return DoesRingContainTeacher(*m_plan, entity, unit);
+    return false;
+}
+
+int CollectivePlanModel::RateSlotDemand(int unit, int slot) const
+{
+    const tdaten2& p = *m_plan;
+    if (!p.unit(unit) || slot < 1 || slot > p.SlotZahl)
+        return 0;
+    TAuswahlMenge classes{};
+    ForEachRingUnit(p, unit, [&](std::size_t r) {
+        if (const TEinheit* e = p.unit(r); e && e->Klasse >= 1)
+            IncludeSetMember(e->Klasse, classes);
+    });
+    std::vector<int> found;
+    for (int u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
+        if (!HasOpenHours(p, u))
+            continue;
+        bool shares = false;
+        ForEachRingUnit(p, u, [&](std::size_t r) {
+            if (const TEinheit* e = p.unit(r); e && e->Klasse >= 1 && IsSetMember(e->Klasse, classes))
+                shares = true;
+        });
+        if (shares && CanPlaceUnitAtSlot(p, testFlags, u, static_cast<std::uint8_t>(slot)))
+            found.push_back(u);
+    }
+    // Teacher groups: a lesson alone counts its teacher once; a coupling counts once unless one
+    // of its teachers was counted already.
+    TAuswahlMenge teachers{};
+    int groups = 0;
+    for (int u : found)
+        if (CouplingOfUnit(p, u) == 0) {
+            const int t = p.Einheiten[u]->Lehrer;
+            if (!IsSetMember(t, teachers)) {
+                ++groups;
+                IncludeSetMember(t, teachers);
+            }
+        }
+    for (int u : found)
+        if (CouplingOfUnit(p, u) != 0) {
+            bool counted = false;
+            ForEachRingUnit(p, u, [&](std::size_t r) {
+                if (IsSetMember(p.Einheiten[r]->Lehrer, teachers))
+                    counted = true;
+            });
+            if (!counted)
+                ++groups;
+            ForEachRingUnit(p, u, [&](std::size_t r) { IncludeSetMember(p.Einheiten[r]->Lehrer, teachers); });
+        }
+    static constexpr int kGrade[4][5] = {{5, 5, 4, 3, 2}, {0, 4, 3, 3, 2}, {0, 0, 3, 2, 2}, {0, 0, 0, 1, 1}};
+    const int n = std::min<int>(5, static_cast<int>(found.size()));
+    if (groups < 1 || groups > 4 || n < 1)
+        return 0;
+    return kGrade[groups - 1][n - 1];
+}
+
+CollectivePlanModel::Possibility CollectivePlanModel::testPossibility(int unit, int slot) const
+{
+    Possibility r;
+    if (!CanPlaceUnitAtSlot(*m_plan, m_possFlags, unit, static_cast<std::uint8_t>(slot)))
+        return r;
+    r.allowed = true;
+    r.size = std::max(1, 20 * RateSlotDemand(unit, slot));
+    const int score = ScoreTeacherPlanChange(*m_plan, static_cast<std::size_t>(unit), static_cast<std::size_t>(slot)) - 20;
+    r.background = Colors.PlacementScale[static_cast<std::size_t>(std::clamp(score, 0, 9))];
+    return r;
+}
+
+// A cell that loses its mark gets its own look back from the plan (its text stays).
+void CollectivePlanModel::applyPossibility(int slot, const Possibility& was, const Possibility& now)
+{
+    const bool horizontal = ausrichtung == 1;
+    const int line = m_slotLine[slot];
+    const int planLines = horizontal ? m_grid.GetRowCount() : m_grid.GetColCount();
+    for (int pl = 1; pl < planLines; ++pl) {
+        const auto [kind, entity] = DecodeHeader(pl);
+        if (!lineBelongsToUnit(kind, entity, m_possUnit))
+            continue;
+        const int c = horizontal ? line : pl, r = horizontal ? pl : line;
+        if (was.allowed) {
+            m_grid.ClearCellMarkers(c, r);
+            const TZellFarben look = m_grid.GetCellColors(c, r);
+            m_grid.SetCellColors(c, r, look.frameWidth, look.frameColor, TZellFarben{}.background, TZellFarben{}.textColor);
+            applyCellLook(c, r, kind, entity, slot);
+        }
+        if (now.allowed) {
+            const TZellFarben look = m_grid.GetCellColors(c, r);
+            m_grid.SetCellColors(c, r, look.frameWidth, look.frameColor, now.background, look.textColor);
+            m_grid.AddCellMarker(c, r, false, KeepColor, KeepColor, 0x000000FF, 1, 3, now.size, marker::Bottom,
+                                 marker::Layer1 | marker::Dotted);
+        }
+    }
+}
+
+bool CollectivePlanModel::HasPossibilityMark(int col, int row) const
+{
+    const TZellMarker m = m_grid.GetCellMarkers(col, row);
+    return (m.bits & marker::Dotted) && (m.bits & marker::Layer1) && m.color1 == 0x000000FF;
+}
+
+void CollectivePlanModel::ClearPossibilities()
+{
+    if (m_possUnit > 0)
+        for (int slot = 1; slot < static_cast<int>(m_poss.size()); ++slot)
+            if (m_poss[slot].allowed && possibilitySlotShown(slot))
+                applyPossibility(slot, m_poss[slot], Possibility{});
+    if (m_possUnit > 0)
+        reapplyHighlights();
+    m_possUnit = 0;
+    m_poss.clear();
+}
+
+void CollectivePlanModel::ShowPlacementPossibilities(int unit, int mode)
+{
+    ClearPossibilities();
+    if (unit < 1 || !m_plan->unit(unit) || IsPseudoUnit(*m_plan, unit))
+        return;
+    // Lessons moved from the grid are judged on the slot alone; counts over days or the week
+    // would refuse nearly every slot of a lesson that is already placed.
+    constexpr std::uint32_t kDayAndWeekRules = 0x00805910u;
+    m_possFlags = mode == 1 || mode == 3 ? testFlags & ~kDayAndWeekRules : testFlags;
+    m_possUnit = unit;
+    m_poss.assign(m_plan->SlotZahl + 1u, Possibility{});
+    RefreshPossibilities();
+}
+
+int CollectivePlanModel::RefreshPossibilities()
+{
+    if (m_possUnit < 1 || !m_plan->unit(m_possUnit))
+        return 0;
+    if (m_poss.size() != m_plan->SlotZahl + 1u)
+        m_poss.assign(m_plan->SlotZahl + 1u, Possibility{});
+    // Marks that go first, then the highlights they took with them, then the new marks over
+    // both, as a rebuild would draw them.
+    std::vector<std::pair<int, Possibility>> changes;
+    for (int slot = 1; slot < static_cast<int>(m_poss.size()); ++slot) {
+        if (!possibilitySlotShown(slot))
+            continue;
+        const Possibility now = testPossibility(m_possUnit, slot);
+        if (now != m_poss[slot])
+            changes.emplace_back(slot, now);
+    }
+    bool removed = false;
+    for (const auto& [slot, now] : changes)
+        if (m_poss[slot].allowed) {
+            applyPossibility(slot, m_poss[slot], Possibility{});
+            removed = true;
+        }
+    if (removed)
+        reapplyHighlights();
+    for (const auto& [slot, now] : changes) {
+        applyPossibility(slot, Possibility{}, now);
+        m_poss[slot] = now;
+    }
+    return static_cast<int>(changes.size());
 }
 
 } // namespace korva::collective

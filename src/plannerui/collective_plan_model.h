@@ -92,7 +92,7 @@ struct CellContentResult {
 struct ShownPeriods {
     int first = 1;  // P1
     int last = 0;   // P2
-    int slots = 0;  // S: sizes the grid only
+    int slotCount = 0; // S: sizes the grid only
 };
 
 // An item of the open-units list: a unit (or, in a room's list, a teacher) with value > 0, or
@@ -107,7 +107,11 @@ struct OpenUnitItem {
 
 class CollectivePlanModel {
 public:
-    explicit CollectivePlanModel(tdaten2& plan);
+    // The cells go into `shownGrid` when given (the window's grid widget), else into a grid
+    // of the model's own.
+    explicit CollectivePlanModel(tdaten2& plan, ColourGridModel* shownGrid = nullptr);
+    CollectivePlanModel(const CollectivePlanModel&) = delete;
+    CollectivePlanModel& operator=(const CollectivePlanModel&) = delete;
 
     ColourGridModel& grid() { return m_grid; }
     const ColourGridModel& grid() const { return m_grid; }
@@ -155,6 +159,18 @@ public:
     void SelectTeachersOfSelectedClasses();
     // Fictitious teachers ("?" names) and those planned below their target hours.
     void SelectIncompleteTeachers();
+    // The members of the chosen groups of a kind (1 classes, 2 teachers, 3 rooms) become that
+    // kind's selection; false, and the selection unchanged, when they hold no entity.
+    bool SelectGroupMembers(int kind, const TAuswahlMenge& groups);
+    // The teachers of a subject become the teacher selection.
+    void SelectTeachersOfSubject(int subject);
+    // The rooms of the subject's subject-room group become the room selection; false, and
+    // nothing changed, when the subject belongs to no such group.
+    bool SelectRoomsOfSubject(int subject);
+    // The classes and teachers of every unit of the chosen couplings; the rooms stay.
+    void SelectCouplings(const TAuswahlMenge& couplings);
+    // One class and every teacher who teaches it.
+    void SelectClassWithTeachers(int klasse);
 
     ShownPeriods Periods() const;
     // Whether a kind of plan is shown in the current kind of choice.
@@ -207,12 +223,50 @@ public:
     std::vector<OpenUnitItem> OpenUnits(int kind, int entity, int slot) const;
     // Placed and weekly hours of a lead unit.
     static bool HasOpenHours(const tdaten2& plan, std::size_t unit);
+    // The hint of an open-units item of a class or teacher list (kind 1 or 2).
+    std::string UnitListHint(int kind, std::int32_t value) const;
+
+    // Re-reads the cells of the given slots in every shown plan, leaving the rest of the grid
+    // as it is; after a change that touched only those slots this replaces a rebuild.
+    void RefreshSlots(const std::vector<int>& slots);
+
+    // Where the unit may go: every slot that the slot test allows gets, in the plans of the
+    // unit's ring, the colour of how the move changes the teacher's plan and a red underline
+    // sized by how many other open lessons compete for the slot. Modes 1 and 3 (from the grid)
+    // leave out the rules that count over days or the week, modes 2 and 4 (from the list) test
+    // everything. A pseudo unit only takes the marks away.
+    void ShowPlacementPossibilities(int unit, int mode);
+    // Tests the shown unit again after a change and touches only the cells whose mark changed;
+    // the number of slots whose result changed.
+    int RefreshPossibilities();
+    void ClearPossibilities();
+    int PossibilityUnit() const { return m_possUnit; }
+    bool HasPossibilityMark(int col, int row) const;
+    // 0..5: how many other open lessons of the unit's classes could go to the slot, in how
+    // many teacher groups.
+    int RateSlotDemand(int unit, int slot) const;
 
 private:
     void applyCellLook(int col, int row, int kind, int entity, int slot);
 
+    struct Possibility {
+        bool allowed = false;
+        Color background = KeepColor;
+        int size = 0;
+        bool operator==(const Possibility&) const = default;
+    };
+    Possibility testPossibility(int unit, int slot) const;
+    void applyPossibility(int slot, const Possibility& was, const Possibility& now);
+    bool possibilitySlotShown(int slot) const;
+    bool lineBelongsToUnit(int kind, int entity, int unit) const;
+    void reapplyHighlights();
+
     tdaten2* m_plan;
-    ColourGridModel m_grid;
+    ColourGridModel m_ownGrid;
+    ColourGridModel& m_grid;
+    int m_possUnit = 0;
+    std::uint32_t m_possFlags = 0;
+    std::vector<Possibility> m_poss; // [slot]
     TAuswahlMenge m_sel[3]{};
     TAuswahlMenge m_saved[3]{};
     int m_savedAuswahlart = KlassenUndLehrer;

@@ -13,6 +13,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TEinzelplan", "k_einzelplan.html"},
     HelpTopic{"korva::TKlasseninfoform", "k_verplanungsinfo.html"},
     HelpTopic{"korva::TPlanTabForm", "k_plantabelle.html"},
+    HelpTopic{"korva::TSammelplan", "k_sammelplan0.html"},
     HelpTopic{"korva::TKLR_ein", "k_fenster.html"},
     HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
     HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},

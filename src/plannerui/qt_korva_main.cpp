@@ -11,6 +11,7 @@
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_print_commands.h"
+#include "plannerui/qt_sammelplan.h"
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/screen_layout.h"
 
@@ -979,7 +980,8 @@ void TForm1::buildToolBar()
     ToolBar1->addSeparator();
     addButton("SpeedBtn_Hauptplan", "Hauptpl\xE4ne", LabelIcon(QStringLiteral("H"), kPlanTile), kNeedsUsable,
               [this] { OpenMainPlanWindow(); });
-    addButton("ToolButton7", "Sammelplan", LabelIcon(QStringLiteral("SP"), kPlanTile), kNeedsUsable, none);
+    addButton("ToolButton7", "Sammelplan", LabelIcon(QStringLiteral("SP"), kPlanTile), kNeedsUsable,
+              [this] { OpenCollectivePlan(m_plan); });
     addButton("SpeedBtn_KPlan", "Zus\xE4tzlicher Klassenplan", LabelIcon(QStringLiteral("K"), kPlanTile), kNeedsUsable,
               [this] { SelectAndOpenSinglePlans(this, m_plan, 1, false); });
     addButton("SpeedBtn_lplan", "Zus\xE4tzlicher Lehrerplan", LabelIcon(QStringLiteral("L"), kPlanTile), kNeedsUsable,

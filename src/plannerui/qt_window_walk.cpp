@@ -4,6 +4,7 @@
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_korva_main.h"
+#include "plannerui/qt_sammelplan.h"
 
 #include "automatic/pool_entry_points.h"
 #include "automatic/qt_kn_auto.h"
@@ -79,6 +80,7 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
     IncludeSetMember(1, classes);
     IncludeSetMember(2, classes);
     ShowPlanTable(&form, plan, 1, classes, false);
+    OpenCollectivePlan(plan);
     if (THauptplan* main = form.mainPlanWindow()) {
         main->activateWindow();
         form.InputModeCommand();

@@ -14,7 +14,7 @@ namespace korva {
 class TForm1;
 
 // The main plan window on the first class, a single plan of a class, a teacher and a room,
-// the placement overview, the input selection and the manual window (the internal browser
+// the placement overview, the collective plan, the input selection and the manual window (the internal browser
 // on the contents page). The plan needs at least one class, teacher and room. Returns the
 // windows that are open afterwards, each once.
 std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form);

@@ -4,6 +4,7 @@
 #include "placement/plan_commands.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
+#include "placement/slot_test.h"
 
 #include "planfile/plan_loading.h"
 
@@ -11,6 +12,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
 #include "plandata/globals.h"
+#include "plandata/groups_schools.h"
 #include "plandata/inidatei.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
@@ -769,3 +771,151 @@ TEST(CollectivePlanExampleSchool, ShowsEveryPlanAndItsOpenUnits)
 }
 
 } // namespace
+
+namespace {
+
+// Every cell's text, value, look and markers, for comparing two ways to the same grid.
+std::vector<std::string> gridState(const ColourGridModel& g)
+{
+    std::vector<std::string> cells;
+    for (int c = 0; c < g.GetColCount(); ++c)
+        for (int r = 0; r < g.GetRowCount(); ++r) {
+            const TZellFarben look = g.GetCellColors(c, r);
+            const TZellMarker m = g.GetCellMarkers(c, r);
+            cells.push_back(std::to_string(c) + "/" + std::to_string(r) + " " + g.Cells(c, r) + " " +
+                            std::to_string(g.GetCellValue(c, r)) + " " + std::to_string(look.textColor) + " " +
+                            std::to_string(look.background) + " " + std::to_string(m.bits) + " " +
+                            std::to_string(m.color1) + " " + std::to_string(m.sizes));
+        }
+    return cells;
+}
+
+// The cells where two grids differ, one line each; empty when they agree.
+std::string gridDifferences(const ColourGridModel& a, const ColourGridModel& b)
+{
+    const std::vector<std::string> x = gridState(a), y = gridState(b);
+    if (x.size() != y.size())
+        return "sizes differ";
+    std::string out;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i])
+            out += "\n" + x[i] + " | " + y[i];
+    return out;
+}
+
+} // namespace
+
+TEST_F(CollectivePlanTest, GroupsSubjectRoomsAndCouplingsChooseThePlans)
+{
+    CollectivePlanModel m(plan());
+    // A class group that still names a deleted class: only the classes that exist count.
+    const std::size_t classes = AddGroup(plan(), 1, "Unterstufe");
+    ASSERT_NE(classes, 0u);
+    IncludeSetMember(k5b, plan().classGroup(classes)->Menge);
+    IncludeSetMember(40, plan().classGroup(classes)->Menge);
+    TAuswahlMenge chosen{};
+    IncludeSetMember(classes, chosen);
+    ASSERT_TRUE(m.SelectGroupMembers(1, chosen));
+    EXPECT_TRUE(IsSetMember(k5b, m.selection(1)));
+    EXPECT_FALSE(IsSetMember(40, m.selection(1)));
+
+    // An empty teacher group leaves the teacher choice as it was.
+    IncludeSetMember(sch, m.selection(2));
+    const std::size_t teachers = AddGroup(plan(), 2, "Leer");
+    TAuswahlMenge teacherGroups{};
+    IncludeSetMember(teachers, teacherGroups);
+    EXPECT_FALSE(m.SelectGroupMembers(2, teacherGroups));
+    EXPECT_TRUE(IsSetMember(sch, m.selection(2)));
+
+    // Subject rooms: the rooms of the subject's subject-room group, or nothing changed.
+    TFachraumgruppe* group = plan().Fachraumgruppen.append(plan().FachraumgruppenZahl);
+    ASSERT_NE(group, nullptr);
+    group->Anzahl = 1;
+    group->Raeume[1] = static_cast<std::uint16_t>(r2);
+    plan().subject(ma)->Fachraumgruppe = static_cast<std::uint8_t>(plan().FachraumgruppenZahl);
+    ASSERT_TRUE(m.SelectRoomsOfSubject(static_cast<int>(ma)));
+    EXPECT_TRUE(IsSetMember(r2, m.selection(3)));
+    EXPECT_FALSE(IsSetMember(r1, m.selection(3)));
+    EXPECT_FALSE(m.SelectRoomsOfSubject(static_cast<int>(plan().unit(german)->Fach)));
+    EXPECT_TRUE(IsSetMember(r2, m.selection(3)));
+
+    // A coupling brings the classes and teachers of all its units.
+    TAuswahlMenge couplings{};
+    IncludeSetMember(plan().unit(religionA)->Kopplung, couplings);
+    m.SelectCouplings(couplings);
+    for (std::size_t k : {k5a, k5b})
+        EXPECT_TRUE(IsSetMember(k, m.selection(1))) << k;
+    EXPECT_TRUE(IsSetMember(bau, m.selection(2)));
+    EXPECT_TRUE(IsSetMember(mei, m.selection(2)));
+    EXPECT_FALSE(IsSetMember(sch, m.selection(2)));
+
+    // The hint of an open-units item names the ring, a lone unit has none.
+    EXPECT_EQ(m.UnitListHint(1, static_cast<int>(religionA)),
+              m.DescribeCouplingEntries(static_cast<int>(religionA), 0, "\r"));
+    EXPECT_EQ(m.UnitListHint(1, static_cast<int>(german)), "");
+    EXPECT_EQ(m.UnitListHint(3, static_cast<int>(german)), "");
+}
+
+TEST_F(CollectivePlanTest, ChangedSlotsRefreshToWhatARebuildShows)
+{
+    CollectivePlanModel m(plan());
+    selectAll(m);
+    m.BuildGrid();
+    ASSERT_TRUE(RemoveEntryAt(plan(), 1, k5a, slot(1, 2)).changed);
+    placeAt(german, slot(3, 4));
+    m.RefreshSlots({static_cast<int>(slot(1, 2)), static_cast<int>(slot(3, 4))});
+    CollectivePlanModel fresh(plan());
+    selectAll(fresh);
+    fresh.BuildGrid();
+    EXPECT_EQ(gridDifferences(m.grid(), fresh.grid()), "");
+}
+
+TEST_F(CollectivePlanTest, PossibilityMarksFollowTheSlotTestAndStayCurrentAfterAPlacement)
+{
+    CollectivePlanModel m(plan());
+    selectAll(m);
+    m.BuildGrid();
+    const int unit = static_cast<int>(german);
+    m.ShowPlacementPossibilities(unit, 1);
+    const std::uint32_t flags = m.testFlags & ~0x00805910u;
+    int marked = 0;
+    for (int c = 1; c < m.grid().GetColCount(); ++c)
+        for (int r = 1; r < m.grid().GetRowCount(); ++r) {
+            const TCellRef ref = m.GetCellRef(c, r);
+            if (ref.slot == 0)
+                continue;
+            const bool ours = (ref.kind == 1 && ref.entity == static_cast<int>(k5a)) ||
+                              (ref.kind == 2 && ref.entity == static_cast<int>(sch));
+            const bool allowed = CanPlaceUnitAtSlot(plan(), flags, unit, static_cast<std::uint8_t>(ref.slot));
+            EXPECT_EQ(m.HasPossibilityMark(c, r), ours && allowed) << ref.kind << "/" << ref.entity << "/" << ref.slot;
+            marked += m.HasPossibilityMark(c, r) ? 1 : 0;
+        }
+    EXPECT_GT(marked, 0);
+
+    // A placement of another lesson of the class: the marks follow without a rebuild and end
+    // as a fresh computation leaves them.
+    placeAt(maths, slot(4, 1));
+    m.RefreshSlots({static_cast<int>(slot(4, 1))});
+    EXPECT_GT(m.RefreshPossibilities(), 0);
+    CollectivePlanModel fresh(plan());
+    selectAll(fresh);
+    fresh.BuildGrid();
+    fresh.ShowPlacementPossibilities(unit, 1);
+    EXPECT_EQ(gridDifferences(m.grid(), fresh.grid()), "");
+    EXPECT_EQ(m.RefreshPossibilities(), 0) << "nothing changed since";
+    // A rebuild draws the marks again.
+    m.BuildGrid();
+    EXPECT_EQ(gridDifferences(m.grid(), fresh.grid()), "");
+
+    // Taking the marks away gives every cell its own look back, texts included.
+    m.ClearPossibilities();
+    CollectivePlanModel plain(plan());
+    selectAll(plain);
+    plain.BuildGrid();
+    EXPECT_EQ(gridDifferences(m.grid(), plain.grid()), "");
+
+    // A pseudo unit shows no possibilities.
+    plan().unit(german)->Flags |= 0x80;
+    m.ShowPlacementPossibilities(unit, 1);
+    EXPECT_EQ(m.PossibilityUnit(), 0);
+}

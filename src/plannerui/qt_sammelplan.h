@@ -1,0 +1,143 @@
+#pragma once
+// The collective plan: the week plans of many classes, teachers and rooms in one grid, with a
+// settings bar above it, the selection commands in a tool strip, the list of open lessons of
+// the clicked plan beside the grid and the description of the clicked cell. What it shows is
+// computed by collective_plan_model; the window holds the controls and answers the messages.
+
+#include "plannerui/collective_plan_model.h"
+
+#include "platform/qt_form_window.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace korva {
+
+class TFarbGrid_dyn;
+struct tdaten2;
+
+class TSammelplan : public platform::FormWindow<QMainWindow> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TSammelplan)
+public:
+    TSammelplan(QWidget* owner, tdaten2& plan);
+    ~TSammelplan() override;
+
+    collective::CollectivePlanModel& Model() { return *m_model; }
+
+    // Rebuilds the grid, sizes it, refills the open-units list and draws the period lines.
+    void Refresh();
+    void InitForPlan();
+    // The click on a grid cell: status text, open units, placement possibilities.
+    void TabelleClick();
+    // Fills the open-units list of the current layout for a plan and slot.
+    void FillUnitList(int kind, int entity, int slot);
+    void RefreshUnitList();
+    // Makes a cell current as the user's click does.
+    void ClickCell(int col, int row);
+
+    // Selection commands.
+    void SwapSelection();
+    void ChooseSet(int kind);
+    void SelectAll(int kind, bool all);
+    void ChooseGroups(int kind);
+    void ChooseTeachersOfSubject();
+    void ChooseRoomsOfSubject();
+    void ChooseCouplings();
+    void ChooseClassesWithTeachers();
+    void ChooseOneClass(int klasse);
+    void ChooseIncompleteTeachers();
+    // Sets the kind of choice and its radio button without the refresh of a user's change.
+    void SetAuswahlartQuiet(int mode, bool ready);
+
+    void SetOrientation(int ausrichtung);
+    void ShowKeyCombinations();
+    void EditTestCriteria();
+
+    // Widgets the tests reach.
+    TFarbGrid_dyn* Tabelle = nullptr;
+    TFarbGrid_dyn* UnitListTop = nullptr;
+    TFarbGrid_dyn* UnitListLeft = nullptr;
+    QLabel* UnitListCaption = nullptr;
+    QLabel* StatusPanel = nullptr;
+    QWidget* Einstellungsleiste = nullptr;
+    QToolBar* Symbolleiste = nullptr;
+    QButtonGroup* AuswahlartGroup = nullptr;
+    QButtonGroup* FarbmodusGroup = nullptr;
+    QButtonGroup* VariantGroup = nullptr;
+    QButtonGroup* AnzeigefelderGroup = nullptr;
+    QButtonGroup* ZeitGroup = nullptr;
+    QGroupBox* VariantBox = nullptr;
+    QCheckBox* Hervorhebung[4]{};
+    QCheckBox* Linie[3]{};
+    QSpinBox* StundenEdit = nullptr;
+    QWidget* StundenStrip = nullptr;
+    QSpinBox* SchriftEdit = nullptr;
+    QSpinBox* SpaltenEdit = nullptr;
+    QSpinBox* ZeilenEdit = nullptr;
+    QCheckBox* AutoBreite = nullptr;
+    QCheckBox* GleicheBreite = nullptr;
+    QCheckBox* AutoHoehe = nullptr;
+    QCheckBox* Unterrichte = nullptr;
+    QCheckBox* Verlegungsmgl = nullptr;
+    QCheckBox* LWuensche = nullptr;
+    QToolButton* KlassenLehrerButton = nullptr;
+    QMenu* KlassenMenu = nullptr;
+    QAction* Vertikal = nullptr;
+    QAction* Horizontal = nullptr;
+    QAction* UnitsShown = nullptr;
+    QAction* PossibilitiesShown = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildSettingsBar();
+    void buildToolStrip();
+    void buildMenus();
+    void putSettingsIntoControls();
+    void rebuildClassMenu();
+    void layoutSettingsBar();
+    void applyFonts();
+    void setUnitListVisible();
+    void showHint(QObject* watched, QEvent* event);
+
+    tdaten2* m_plan;
+    std::unique_ptr<collective::CollectivePlanModel> m_model;
+    bool m_ready = false;
+    bool m_selectGuard = false;
+    int m_lastArrowKey = 0;
+    collective::TCellRef m_clicked{};
+    int m_listKind = 0;
+    QScrollArea* m_barScroll = nullptr;
+    QSplitter* m_outer = nullptr;
+    QSplitter* m_inner = nullptr;
+    QWidget* m_topPanel = nullptr;
+    QWidget* m_leftPanel = nullptr;
+    QGroupBox* m_groups[9]{};
+};
+
+// Brings the window to the front when it is open, else opens it on the plan.
+TSammelplan* OpenCollectivePlan(tdaten2& plan);
+// The open window, or nullptr.
+TSammelplan* CollectivePlanWindow();
+
+} // namespace korva

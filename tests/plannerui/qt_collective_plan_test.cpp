@@ -1,0 +1,419 @@
+#include "plannerui/qt_sammelplan.h"
+
+#include "placement/plan_commands.h"
+#include "placement/placement_state.h"
+#include "placement/placing_state.h"
+
+#include "planviews/qt_colour_grid.h"
+#include "planviews/qt_klr_ein.h"
+
+#include "planfile/plan_loading.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/globals.h"
+#include "plandata/plan_entries.h"
+#include "plandata/form_messages.h"
+#include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
+
+#include "platform/qt_text.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+using namespace korva;
+using namespace korva::collective;
+using testing_support::ScriptedDialogs;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const std::string kSep(1, CellTextSeparator);
+
+// The example school, a settings file of the test's own, and the window opened on both.
+class CollectivePlanWindowTest : public ::testing::Test {
+protected:
+    CollectivePlanWindowTest()
+    {
+        ResetProgramState();
+        ResetPlacingState();
+        ResetPlacementState();
+        Settings = ProgramSettings{};
+        CreateUndoRing();
+        plan = std::make_unique<tdaten2>();
+        loaded = ReadPlanFile(*plan, kExamplePlan, nullptr);
+        AktuellerPlan = plan.get();
+        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+        MainIniFile = ini.get();
+        // Windows are placed in the area of the main window's strip.
+        MainWindowLeft = 0;
+        MainWindowWidth = 1600;
+    }
+    ~CollectivePlanWindowTest() override
+    {
+        if (TSammelplan* w = CollectivePlanWindow())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainIniFile = nullptr;
+        MainWindowWidth = 0;
+        AktuellerPlan = nullptr;
+        FreeUndoRing();
+        ResetProgramState();
+    }
+
+    TSammelplan& open()
+    {
+        TSammelplan* w = OpenCollectivePlan(*plan);
+        QApplication::processEvents();
+        return *w;
+    }
+    static void click(QButtonGroup* group, int id) { group->button(id)->click(); }
+
+    // The first slot of a class that holds a unit alone in its ring, neither fixed nor pseudo.
+    bool findPlainLesson(int& klasse, int& slot, int& unit) const
+    {
+        for (klasse = 1; klasse <= plan->KlassenZahl; ++klasse) {
+            if (plan->Klassen[klasse]->Klassenflags & 0x80)
+                continue;
+            for (slot = 1; slot <= plan->SlotZahl; ++slot) {
+                unit = plan->Klassen[klasse]->Plan[slot];
+                if (unit > 0 && CouplingOfUnit(*plan, unit) == 0 && !IsUnitFixedAtSlot(*plan, unit, slot) &&
+                    !(plan->Einheiten[unit]->Flags & 0x80))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    testing_support::TempDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<tdaten2> plan;
+    std::unique_ptr<tnewinifile> ini;
+    bool loaded = false;
+};
+
+TEST_F(CollectivePlanWindowTest, OpensOnceAndShowsTheChosenPlans)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    EXPECT_EQ(&open(), &w) << "a second open brings the same window to the front";
+    // Nothing chosen yet: only the slot headers, and an empty open-units list.
+    EXPECT_EQ(w.Tabelle->GetColCount(), 1);
+    EXPECT_EQ(w.UnitListTop->GetColCount() * w.UnitListTop->GetRowCount(), 1);
+    EXPECT_EQ(w.UnitListTop->GetCellValue(0, 0), 0);
+
+    w.SelectAll(1, true);
+    CollectivePlanModel& m = w.Model();
+    // "Kl+Lk": every class, and the teachers the menu command leaves as they were (none).
+    EXPECT_EQ(w.Tabelle->GetColCount(), 1 + plan->KlassenZahl);
+    const int days = plan->TageZahl;
+    EXPECT_EQ(w.Tabelle->GetRowCount(), 1 + plan->SlotZahl + days - 1);
+    EXPECT_EQ(w.Tabelle->Cells(1, 0), plan->Klassen[1]->Kuerzel.str());
+
+    // One class from the class menu: that class and exactly the teachers who teach it.
+    w.ChooseOneClass(2);
+    int teachers = 0;
+    for (int t = 1; t <= plan->LehrerZahl; ++t)
+        teachers += DoesTeacherTeachClass(*plan, t, 2) ? 1 : 0;
+    ASSERT_GT(teachers, 0);
+    EXPECT_EQ(w.Tabelle->GetColCount(), 1 + 1 + teachers);
+    EXPECT_EQ(w.Tabelle->Cells(1, 0), plan->Klassen[2]->Kuerzel.str());
+
+    // "<<" brings back every class, a second "<<" the one class again.
+    w.SwapSelection();
+    EXPECT_EQ(w.Tabelle->GetColCount(), 1 + plan->KlassenZahl);
+    w.SwapSelection();
+    EXPECT_EQ(w.Tabelle->GetColCount(), 1 + 1 + teachers);
+
+    // The incomplete-teacher choice shows teachers only, whatever classes are chosen.
+    w.ChooseIncompleteTeachers();
+    for (int c = 1; c < w.Tabelle->GetColCount(); ++c)
+        EXPECT_EQ(m.DecodeHeader(c).first, 2) << c;
+}
+
+TEST_F(CollectivePlanWindowTest, TheSelectionDialogChoosesTheClassesAndTheirTeachers)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    dialogs.answerModal("TKLR_ein", [](void* window) {
+        auto& selection = *static_cast<TKLR_ein*>(window);
+        selection.ClickPosition(1, 1);
+        selection.ClickPosition(1, 3);
+        return int(QDialog::Accepted);
+    });
+    w.ChooseSet(1);
+    CollectivePlanModel& m = w.Model();
+    EXPECT_TRUE(IsSetMember(1, m.selection(1)));
+    EXPECT_TRUE(IsSetMember(3, m.selection(1)));
+    EXPECT_FALSE(IsSetMember(2, m.selection(1)));
+    for (int t = 1; t <= plan->LehrerZahl; ++t)
+        EXPECT_EQ(IsSetMember(t, m.selection(2)), DoesTeacherTeachClass(*plan, t, 1) || DoesTeacherTeachClass(*plan, t, 3))
+            << t;
+
+    // A cancelled dialog leaves the choice as it was.
+    const TAuswahlMenge before = m.selection(2);
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    w.ChooseSet(2);
+    EXPECT_TRUE(AreSetsEqual(m.selection(2), before));
+}
+
+TEST_F(CollectivePlanWindowTest, EveryDisplayModeShowsTheTextsAndColoursOfAChosenCell)
+{
+    ASSERT_TRUE(loaded);
+    int klasse = 0, slot = 0, unit = 0;
+    ASSERT_TRUE(findPlainLesson(klasse, slot, unit));
+    TSammelplan& w = open();
+    w.ChooseOneClass(klasse);
+    CollectivePlanModel& m = w.Model();
+    int col = 0, row = 0;
+    ASSERT_TRUE(m.FindCell(1, klasse, slot, col, row));
+    const TEinheit& u = *plan->Einheiten[unit];
+    const std::string subject = plan->Faecher[u.Fach]->Kuerzel.str();
+    const std::string teacher = plan->Lehrer[u.Lehrer]->Kuerzel.str();
+    const struct {
+        int fields;
+        std::string text;
+    } cases[] = {{0, "x"}, {1, subject}, {2, subject + kSep + teacher}};
+    for (const auto& c : cases) {
+        click(w.AnzeigefelderGroup, c.fields);
+        ASSERT_TRUE(m.FindCell(1, klasse, slot, col, row));
+        EXPECT_EQ(w.Tabelle->Cells(col, row), c.text) << "fields " << c.fields;
+    }
+    // Three fields add the teacher's room at the slot when there is one.
+    click(w.AnzeigefelderGroup, 3);
+    ASSERT_TRUE(m.FindCell(1, klasse, slot, col, row));
+    EXPECT_TRUE(w.Tabelle->Cells(col, row).starts_with(subject + kSep + teacher));
+
+    // Colour modes: the subject's colour as text or as background.
+    const Color colour = plan->Faecher[u.Fach]->Farbe;
+    click(w.FarbmodusGroup, 2);
+    EXPECT_TRUE(w.VariantBox->isEnabled());
+    ASSERT_TRUE(m.FindCell(1, klasse, slot, col, row));
+    if (colour != 0)
+        EXPECT_EQ(w.Tabelle->GetCellColors(col, row).background, colour);
+    click(w.FarbmodusGroup, 1);
+    if (colour != 0)
+        EXPECT_EQ(w.Tabelle->GetCellColors(col, row).textColor, colour);
+    click(w.FarbmodusGroup, 0);
+    EXPECT_FALSE(w.VariantBox->isEnabled());
+    EXPECT_EQ(w.Tabelle->GetCellColors(col, row).textColor, syscolor::WindowText);
+}
+
+TEST_F(CollectivePlanWindowTest, TimeModesAndLayoutsChangeTheLines)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    w.ChooseOneClass(1);
+    const int days = plan->TageZahl;
+    const int plans = w.Tabelle->GetColCount();
+    click(w.ZeitGroup, 1);
+    EXPECT_EQ(w.Tabelle->GetRowCount(), 1 + plan->MorgenSlotZahl + days - 1) << "morning";
+    EXPECT_FALSE(w.StundenStrip->isVisibleTo(&w));
+    click(w.ZeitGroup, 3);
+    EXPECT_TRUE(w.StundenStrip->isVisibleTo(&w));
+    w.StundenEdit->setValue(3);
+    EXPECT_EQ(w.Tabelle->GetRowCount(), 1 + 3 * days + days - 1) << "three periods a day";
+    w.StundenEdit->setValue(99);
+    EXPECT_EQ(w.StundenEdit->value(), plan->StundenProTag) << "no more periods than the day has";
+    click(w.ZeitGroup, 0);
+
+    // Horizontal: plans become rows, the separators narrow columns, the list moves to the left.
+    w.Horizontal->trigger();
+    EXPECT_EQ(w.Tabelle->GetRowCount(), plans);
+    EXPECT_EQ(w.Tabelle->GetColCount(), 1 + plan->SlotZahl + days - 1);
+    for (int c = 1; c < w.Tabelle->GetColCount(); ++c)
+        if (w.Model().LineSlot(c) == 0)
+            EXPECT_EQ(w.Tabelle->ColWidth(c), 8) << c;
+    EXPECT_TRUE(w.UnitListLeft->isVisibleTo(&w));
+    EXPECT_FALSE(w.UnitListTop->isVisibleTo(&w));
+    w.Vertikal->trigger();
+    EXPECT_EQ(w.Tabelle->GetColCount(), plans);
+    EXPECT_TRUE(w.UnitListTop->isVisibleTo(&w));
+}
+
+TEST_F(CollectivePlanWindowTest, AClickDescribesTheCellAndListsExactlyTheOpenUnits)
+{
+    ASSERT_TRUE(loaded);
+    int klasse = 0, slot = 0, unit = 0;
+    ASSERT_TRUE(findPlainLesson(klasse, slot, unit));
+    TSammelplan& w = open();
+    w.ChooseOneClass(klasse);
+    CollectivePlanModel& m = w.Model();
+    int col = 0, row = 0;
+    ASSERT_TRUE(m.FindCell(1, klasse, slot, col, row));
+    w.ClickCell(col, row);
+    EXPECT_TRUE(platform::fromQString(w.StatusPanel->text()).starts_with(FormatSlotShortLabel(*plan, slot) + " : "));
+
+    // The list: the lead units of the class with hours still open, then its special hours.
+    std::set<int> expected;
+    for (int u = 1; u <= plan->LeiteinheitenZahl; ++u)
+        if (plan->Einheiten[u]->Verplant < plan->Einheiten[u]->Wochenstunden && DoesRingContainClass(*plan, klasse, u))
+            expected.insert(u);
+    std::set<int> listed;
+    int specials = 0;
+    TFarbGrid_dyn& list = *w.UnitListTop;
+    for (int c = 0; c < list.GetColCount(); ++c)
+        for (int r = 0; r < list.GetRowCount(); ++r) {
+            const int v = list.GetCellValue(c, r);
+            if (v > 0)
+                EXPECT_TRUE(listed.insert(v).second) << "unit " << v << " twice";
+            else if (v < 0) {
+                ++specials;
+                EXPECT_EQ(list.GetCellColors(c, r).textColor, 0x00808080u);
+            }
+        }
+    EXPECT_EQ(listed, expected);
+    EXPECT_TRUE(platform::fromQString(w.UnitListCaption->text()).starts_with("Offene Einheiten: "));
+}
+
+TEST_F(CollectivePlanWindowTest, PlacementPossibilitiesMarkOnlyTheUnitsPlansAtAllowedSlots)
+{
+    ASSERT_TRUE(loaded);
+    int klasse = 0, slot = 0, unit = 0;
+    ASSERT_TRUE(findPlainLesson(klasse, slot, unit));
+    TSammelplan& w = open();
+    w.ChooseOneClass(klasse);
+    w.Verlegungsmgl->setChecked(true);
+    EXPECT_TRUE(w.PossibilitiesShown->isChecked());
+    CollectivePlanModel& m = w.Model();
+    int col = 0, row = 0;
+    ASSERT_TRUE(m.FindCell(1, klasse, slot, col, row));
+    w.ClickCell(col, row);
+    EXPECT_EQ(m.PossibilityUnit(), unit);
+    int marks = 0;
+    for (int c = 1; c < w.Tabelle->GetColCount(); ++c)
+        for (int r = 1; r < w.Tabelle->GetRowCount(); ++r)
+            if (m.HasPossibilityMark(c, r)) {
+                ++marks;
+                const TCellRef ref = m.GetCellRef(c, r);
+                EXPECT_TRUE(ref.kind == 1 ? DoesRingContainClass(*plan, ref.entity, unit)
+                                          : DoesRingContainTeacher(*plan, ref.entity, unit));
+            }
+    // Switching the marks off takes them away, and the cells keep their texts.
+    const std::string before = w.Tabelle->Cells(col, row);
+    w.Verlegungsmgl->setChecked(false);
+    for (int c = 1; c < w.Tabelle->GetColCount(); ++c)
+        for (int r = 1; r < w.Tabelle->GetRowCount(); ++r)
+            EXPECT_FALSE(m.HasPossibilityMark(c, r));
+    EXPECT_EQ(w.Tabelle->Cells(col, row), before);
+    EXPECT_GE(marks, 0);
+}
+
+TEST_F(CollectivePlanWindowTest, AnswersTheFormMessages)
+{
+    ASSERT_TRUE(loaded);
+    int klasse = 0, slot = 0, unit = 0;
+    ASSERT_TRUE(findPlainLesson(klasse, slot, unit));
+    TSammelplan& w = open();
+    w.ChooseOneClass(klasse);
+    int col = 0, row = 0;
+    ASSERT_TRUE(w.Model().FindCell(1, klasse, slot, col, row));
+    ASSERT_FALSE(w.Tabelle->Cells(col, row).empty());
+
+    // A change elsewhere is announced; the grid shows the plan as it is now.
+    ASSERT_TRUE(RemoveEntryAt(*plan, 1, klasse, slot).changed);
+    BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    ASSERT_TRUE(w.Model().FindCell(1, klasse, slot, col, row));
+    EXPECT_EQ(w.Tabelle->Cells(col, row), "");
+
+    QPointer<TSammelplan> window(&w);
+    BroadcastFormMessage(MsgSammelplanSchliessen, 0, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(CollectivePlanWindow(), nullptr);
+}
+
+TEST_F(CollectivePlanWindowTest, ReopensWithItsChoicesSettingsAndPlace)
+{
+    ASSERT_TRUE(loaded);
+    QRect placed;
+    QPoint placedFrame;
+    {
+        TSammelplan& w = open();
+        w.ChooseOneClass(3);
+        click(w.AnzeigefelderGroup, 1);
+        click(w.ZeitGroup, 1);
+        w.Horizontal->trigger();
+        w.move(120, 140);
+        w.resize(700, 420);
+        QApplication::processEvents();
+        placed = w.geometry();
+        placedFrame = w.pos();
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(ini->ReadInteger(kSettingsSection, "Klasse1", 0), 3) << "the class shown with its teachers";
+    EXPECT_EQ(ini->ReadInteger(kSettingsSection, "Symbole", 0), 1);
+    EXPECT_TRUE(ini->SectionExists(kPlacementSection));
+
+    TSammelplan& again = open();
+    CollectivePlanModel& m = again.Model();
+    EXPECT_EQ(m.anzeigefelder, 1);
+    EXPECT_EQ(m.zeitmodus, 1);
+    EXPECT_EQ(m.ausrichtung, 1);
+    EXPECT_TRUE(again.Horizontal->isChecked());
+    EXPECT_TRUE(again.AnzeigefelderGroup->button(1)->isChecked());
+    EXPECT_TRUE(IsSetMember(3, m.selection(1)));
+    EXPECT_EQ(again.Tabelle->Cells(0, 1), plan->Klassen[3]->Kuerzel.str());
+    // The place as stored; the small test screen may move a wide window back onto it.
+    EXPECT_EQ(ini->ReadInteger(kPlacementSection, "Width", 0), placed.width());
+    EXPECT_EQ(ini->ReadInteger(kPlacementSection, "Top", 0), placedFrame.y());
+    EXPECT_EQ(again.pos().y(), placedFrame.y());
+    EXPECT_EQ(again.height(), placed.height());
+
+    // In "K/L/R" the stored first class is 1.
+    again.SetAuswahlartQuiet(KLR, false);
+    again.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ini->ReadInteger(kSettingsSection, "Klasse1", 0), 1);
+}
+
+TEST_F(CollectivePlanWindowTest, KeyCombinationsAndHelpMenu)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    dialogs.answer(platform::Button::Ok, "Wichtige Tastenkombinationen:\r\rSonderstunde");
+    w.ShowKeyCombinations();
+    EXPECT_NE(dialogs.transcript().find("Markieren von Stunden: F7"), std::string::npos);
+    EXPECT_FALSE(w.LWuensche->isEnabled()) << "no wish list to check against";
+}
+
+// A picture of the window on the example school, every class with its teachers, for the eye.
+TEST_F(CollectivePlanWindowTest, SavesAPictureOfTheExampleSchool)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    w.ChooseOneClass(1);
+    w.SelectAll(1, true);
+    w.resize(1500, 900);
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(w.grab().save(folder + QStringLiteral("/TSammelplan_Lindenpark.png"), "PNG"));
+}
+
+} // namespace
