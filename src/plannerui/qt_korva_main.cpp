@@ -2,6 +2,7 @@
 
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_raum3.h"
+#include "rooms/qt_kn_auf.h"
 
 #include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
@@ -890,7 +891,7 @@ void TForm1::buildMenus()
         preview->setWindowModality(Qt::ApplicationModal);
         preview->show();
     });
-    addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, none);
+    addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, [this] { ShowSupervisionWindow(this, m_plan); });
     addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
     addItem(extras, e, "Konferenzen", kAlways, none);
     addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });
