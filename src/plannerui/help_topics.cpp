@@ -26,6 +26,9 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Traum1form", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::Traumdlgform", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},
+    HelpTopic{"korva::TAufform", "k_aufsichten.html"},
+    HelpTopic{"korva::Tauflform", "k_aufsichten_gitter.html"},
+    HelpTopic{"korva::Tlaufform", "k_aufsichten_lehrerliste.html"},
     HelpTopic{"korva::Tdvor", "k_druckvorschau.html"},
     HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
 };
