@@ -1,6 +1,7 @@
 #include "rooms/qt_kn_auf.h"
 
 #include "rooms/kn_auf0.h"
+#include "rooms/presence_assignment.h"
 #include "rooms/presence_hours.h"
 #include "rooms/qt_kn_aufl.h"
 #include "rooms/supervision_pickers_logic.h"
@@ -1013,8 +1014,12 @@ QWidget* TAufform::buildPresencePage()
     balanceLayout->addWidget(refreshButton, 2, 0, 1, 2);
     left->addWidget(balance);
     AutomaticButton = new QPushButton(toQString("Automatische Vergabe starten"), page);
-    // The automatic assignment is not built yet; the button stays visibly disabled.
-    AutomaticButton->setEnabled(false);
+    connect(AutomaticButton, &QPushButton::clicked, this, [this] {
+        AssignPresencesAutomatically(m_plan);
+        m_presenceSlot = 1;
+        SetDemandDisplay(2);
+        updateStatus();
+    });
     left->addWidget(AutomaticButton);
     auto* clearButton = new QPushButton(toQString("Alle Verf\xFCgungsstunden l\xF6schen"), page);
     connect(clearButton, &QPushButton::clicked, this, [this] {
@@ -1264,6 +1269,12 @@ void TAufform::pageChanged(int index)
         RefreshTeacherList();
         break;
     case PagePresence:
+        // The automatic assignment rates standby hours on their own only.
+        AutomaticButton->setEnabled(!SupervisionSettings.together);
+        AutomaticButton->setToolTip(SupervisionSettings.together
+                                        ? toQString("Eine automatische Vergabe ist nur bei getrennter Bewertung von "
+                                                    "Aufsichten und Pr\xE4senzen m\xF6glich.")
+                                        : QString());
         RefreshPresencePage();
         break;
     default:

@@ -1,4 +1,5 @@
 #include "rooms/presence_lists.h"
+#include "rooms/presence_assignment.h"
 
 #include "supervision_fixture.h"
 
@@ -82,4 +83,24 @@ TEST(PresenceExchangeGain, SameDirectionCountsDoubleAndSmallMixedChangesAreDampe
         e.bAtS = c.bAtS;
         EXPECT_EQ(korva::PresenceExchangeGain(e), c.gain) << c.aAtT << " " << c.bAtS;
     }
+}
+
+TEST_F(PresenceLists, UrgencyOfAFullSlotAndTeacherListsCountingAlikeEntries)
+{
+    for (std::size_t t = 1; t <= 3; ++t)
+        p.Lehrer[t]->Plan[slot(2, 1)] = 1;
+    const std::size_t s = slot(2, 2), u = slot(2, 3);
+    p.SlotVorgaben[s].Bedarf = 1;
+    p.SlotVorgaben[u].Bedarf = 1;
+    PresencePlanningLists lists;
+    BuildAllPresenceLists(p, lists);
+    ASSERT_EQ(lists.bySlot[s].size(), 3u);
+    const std::vector<PresenceCandidate>& own = lists.byTeacher[1];
+    ASSERT_FALSE(own.empty());
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_GE(own[i].extra, static_cast<int>(i)) << "position plus the alike entries after it";
+    EXPECT_GT(RatePresenceSlotUrgency(p, lists, s, -5).urgency, -10000);
+    ASSERT_TRUE(SetPresence(p, 1, s));
+    EXPECT_EQ(RatePresenceSlotUrgency(p, lists, s, -5).urgency, -10000) << "held reaches the demand";
+    EXPECT_EQ(lists.urgency[s], -10000);
 }

@@ -12,7 +12,9 @@
 
 #include "supervision_fixture.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -229,7 +231,30 @@ TEST_F(SupervisionWindow, StandbyHoursAreGivenRemovedAndExchangedOnTheirPage)
     dialogs.answer(platform::Button::Yes, "l\xF6schen?");
     w.RemoveSelectedHolder();
     EXPECT_TRUE(ListPresenceHolders(p, s).empty());
-    EXPECT_FALSE(w.AutomaticButton->isEnabled());
+    EXPECT_TRUE(w.AutomaticButton->isEnabled());
+    w.TogetherBox->setChecked(true);
+    w.Pages->setCurrentIndex(TAufform::PageParameters);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    EXPECT_FALSE(w.AutomaticButton->isEnabled()) << "only with duties and standby hours rated apart";
+    EXPECT_FALSE(w.AutomaticButton->toolTip().isEmpty());
+}
+
+TEST_F(SupervisionWindow, TheAutomaticAssignmentFillsTheDemandAndKeepsTheMaxima)
+{
+    for (std::size_t t = 1; t <= 3; ++t)
+        p.Lehrer[t]->Plan[slot(1, 1)] = 1; // everyone teaches on Monday morning
+    p.Lehrer[2]->Plan[slot(1, 4)] = 1;
+    p.SlotVorgaben[slot(1, 5)].Bedarf = 2;
+    p.SlotVorgaben[slot(1, 6)].Bedarf = 1;
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    w.AutomaticButton->click();
+    EXPECT_EQ(ListPresenceHolders(p, slot(1, 5)).size(), 2u);
+    EXPECT_EQ(ListPresenceHolders(p, slot(1, 6)).size(), 1u);
+    for (std::size_t t = 1; t <= 3; ++t)
+        EXPECT_EQ(p.Lehrer[t]->MaxVerfuegungsstunden, 2) << t;
+    EXPECT_EQ(w.BalanceDemand->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w.DemandDisplays[2]->isChecked());
 }
 
 TEST_F(SupervisionWindow, TheExampleSchoolsBreaksArePlannedThroughTheWindow)
