@@ -976,8 +976,8 @@ QWidget* TAufform::buildPresencePage()
     auto* displayGroup = new QGroupBox(toQString("Was wird angezeigt und bearbeitet?"), page);
     auto* displayLayout = new QVBoxLayout(displayGroup);
     const char* displays[] = {"Zahl der Pr\xE4senzlehrkr\xE4" "fte pro Stunde", "Gewicht einer Verf\xFCgungsstunde (1x, 2x,..)",
-                              "Aktuelle Verf\xFCgungsstundenverteilung"};
-    for (int i = 0; i < 3; ++i) {
+                              "Aktuelle Verf\xFCgungsstundenverteilung", "Weitere m\xF6gliche Lehrkraft", "Dringlichkeit"};
+    for (int i = 0; i < 5; ++i) {
         auto* r = new QRadioButton(toQString(displays[i]), displayGroup);
         displayLayout->addWidget(r);
         DemandDisplays.push_back(r);
@@ -1048,7 +1048,44 @@ QWidget* TAufform::buildPresencePage()
         RefreshPresencePage();
     });
     left->addWidget(special);
+    auto* defaults = new QGroupBox(toQString("Vorgaben"), page);
+    auto* defaultsLayout = new QGridLayout(defaults);
+    DefaultDemandEdit = new QSpinBox(defaults);
+    DefaultDemandEdit->setRange(0, 8);
+    DefaultMaximumEdit = new QSpinBox(defaults);
+    DefaultMaximumEdit->setRange(0, 30);
+    auto* demandButton = new QPushButton(toQString("Pr\xE4senzlehrkr\xE4" "fte pro Stunde als Standardwert vorgeben"), defaults);
+    auto* maximumButton = new QPushButton(toQString("Verf\xFCgungsstunden pro Lehrkraft als Standardwert vorgeben"), defaults);
+    defaultsLayout->addWidget(DefaultDemandEdit, 0, 0);
+    defaultsLayout->addWidget(demandButton, 0, 1);
+    defaultsLayout->addWidget(DefaultMaximumEdit, 1, 0);
+    defaultsLayout->addWidget(maximumButton, 1, 1);
+    connect(demandButton, &QPushButton::clicked, this, [this] {
+        for (std::size_t slot = 1; slot <= m_plan.SlotZahl && slot <= kMaxSlots; ++slot) {
+            m_plan.SlotVorgaben[slot].Bedarf = static_cast<std::uint16_t>(DefaultDemandEdit->value());
+            m_plan.SlotVorgaben[slot].Gewicht = 1;
+        }
+        RefreshPresencePage();
+    });
+    connect(maximumButton, &QPushButton::clicked, this, [this] {
+        for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+            if (TLehrer* l = m_plan.teacher(t))
+                l->MaxVerfuegungsstunden = static_cast<std::uint8_t>(DefaultMaximumEdit->value());
+        RefreshPresencePage();
+    });
+    left->addWidget(defaults);
     layout->addLayout(left, 2);
+
+    PresenceTeachers = makeTable(page, {"Lehrkraft", "max", "hat", "1.", "2.", "3.", "4."});
+    connect(PresenceTeachers, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (m_refreshing || col != 1)
+            return;
+        EditPresenceMaximum(static_cast<std::size_t>(row + 1), fromQString(PresenceTeachers->item(row, col)->text()));
+    });
+    connect(PresenceTeachers, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        ListTeacherSlots(static_cast<std::size_t>(row + 1));
+    });
+    layout->addWidget(PresenceTeachers, 2);
 
     auto* right = new QVBoxLayout;
     HolderCaption = new QLabel(toQString("Verplante Lehrkr\xE4" "fte:"), page);
@@ -1086,7 +1123,7 @@ QWidget* TAufform::buildPresencePage()
 
 void TAufform::SetDemandDisplay(int display)
 {
-    m_demandDisplay = std::clamp(display, 0, 2);
+    m_demandDisplay = std::clamp(display, 0, 4);
     if (!DemandDisplays[static_cast<std::size_t>(m_demandDisplay)]->isChecked())
         DemandDisplays[static_cast<std::size_t>(m_demandDisplay)]->setChecked(true);
     RefreshPresencePage();
@@ -1097,6 +1134,9 @@ void TAufform::RefreshPresencePage()
     m_refreshing = true;
     RecountPresences(m_plan);
     const int days = m_plan.TageZahl, periods = m_plan.StundenProTag;
+    PresencePlanningLists lists;
+    if (m_demandDisplay >= 3)
+        BuildAllPresenceLists(m_plan, lists);
     DemandGrid->setColumnCount(days);
     DemandGrid->setRowCount(periods);
     QStringList dayNames, periodNames;
@@ -1115,7 +1155,15 @@ void TAufform::RefreshPresencePage()
                 text = std::to_string(s ? GetPresenceDemand(m_plan, s) : 0);
             else if (m_demandDisplay == 1)
                 text = std::to_string(s ? GetPresenceWeight(m_plan, s) : 0);
-            else if (s) {
+            else if (s && m_demandDisplay == 3) {
+                if (!lists.bySlot[s].empty())
+                    text = shortName(m_plan, lists.bySlot[s][0].teacher) + "(" +
+                           std::to_string(lists.bySlot[s][0].rating) + ")";
+            } else if (s && m_demandDisplay == 4) {
+                const PresenceUrgency u = RatePresenceSlotUrgency(m_plan, lists, s, -200);
+                text = std::to_string(u.urgency) + "(" + std::to_string(u.scarcity) + "|" + std::to_string(u.bestShare) +
+                       "|" + std::to_string(u.fewCandidates) + ")";
+            } else if (s) {
                 text = ListPresenceTeachers(m_plan, s);
                 const std::size_t held = ListPresenceHolders(m_plan, s).size();
                 const std::size_t demand = static_cast<std::size_t>(GetPresenceDemand(m_plan, s));
@@ -1130,8 +1178,82 @@ void TAufform::RefreshPresencePage()
             DemandGrid->setItem(p - 1, d - 1, cell);
         }
     m_refreshing = false;
+    refreshPresenceTeachers();
     SelectPresenceSlot(m_presenceSlot);
     updateBalance();
+}
+
+void TAufform::refreshPresenceTeachers()
+{
+    m_refreshing = true;
+    const bool together = SupervisionSettings.together;
+    const int minWeight = GetMinPresenceWeight(m_plan);
+    PresenceTeachers->setRowCount(m_plan.LehrerZahl);
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
+        const TLehrer* l = m_plan.teacher(t);
+        if (!l)
+            continue;
+        const int row = static_cast<int>(t - 1);
+        const int maximum = l->MaxVerfuegungsstunden + (together ? l->MaxAufsichten : 0);
+        int held = together ? SumTeacherSupervisionCount(m_plan, t, 0) : 0;
+        int col = 3;
+        for (int c = 3; c < PresenceTeachers->columnCount(); ++c)
+            PresenceTeachers->setItem(row, c, item({}));
+        for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s) {
+            if (l->Plan[s] != PresenceSpecialHour)
+                continue;
+            const int weight = GetPresenceWeight(m_plan, s);
+            held += weight;
+            if (col >= PresenceTeachers->columnCount()) {
+                PresenceTeachers->setColumnCount(col + 1);
+                PresenceTeachers->setHorizontalHeaderItem(col, new QTableWidgetItem(QString::number(col - 2) + QLatin1Char('.')));
+            }
+            QTableWidgetItem* cell = item(FormatSlotShortLabel(m_plan, s) + (weight != 1 ? " (" + std::to_string(weight) + ")" : ""));
+            const int rating = RatePresence(m_plan, t, s);
+            if (rating < -20)
+                cell->setBackground(Qt::red);
+            else if (rating < -8)
+                cell->setBackground(QColor(255, 0, 255));
+            PresenceTeachers->setItem(row, col++, cell);
+        }
+        QTableWidgetItem* name = item(GetTeacherFullName(m_plan, t));
+        // Room for another hour: lime when some are held, green when none; red when over.
+        if (maximum >= minWeight + held)
+            name->setBackground(held > 0 ? QColor(0, 255, 0) : QColor(0, 128, 0));
+        else if (maximum < held)
+            name->setBackground(Qt::red);
+        PresenceTeachers->setItem(row, 0, name);
+        PresenceTeachers->setItem(row, 1, item(std::to_string(maximum), true));
+        PresenceTeachers->setItem(row, 2, item(std::to_string(held)));
+    }
+    m_refreshing = false;
+}
+
+void TAufform::EditPresenceMaximum(std::size_t teacher, const std::string& text)
+{
+    TLehrer* l = m_plan.teacher(teacher);
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (l && !text.empty() && *end == 0 && v >= 0 && v <= 255) {
+        long value = v;
+        if (SupervisionSettings.together)
+            value = std::max(0L, v - l->MaxAufsichten);
+        l->MaxVerfuegungsstunden = static_cast<std::uint8_t>(std::min(value, 255L));
+    }
+    refreshPresenceTeachers();
+    updateBalance();
+}
+
+void TAufform::ListTeacherSlots(std::size_t teacher)
+{
+    if (!m_plan.teacher(teacher))
+        return;
+    m_slotCandidates.clear();
+    m_teacherSlots = CollectTeacherPresenceSlots(m_plan, teacher);
+    CandidateCaption->setText(toQString("Verf.std. f\xFCr " + GetTeacherFullName(m_plan, teacher)));
+    CandidateList->clear();
+    for (const PresenceCandidate& c : m_teacherSlots)
+        CandidateList->addItem(toQString(FormatSlotShortLabel(m_plan, c.slot) + " (" + std::to_string(c.rating) + ")"));
 }
 
 void TAufform::EditDemandCell(int col, int row, const std::string& text)
@@ -1171,6 +1293,7 @@ void TAufform::ListSlotCandidates(std::size_t slot)
     m_presenceSlot = slot;
     ExchangeList->clear();
     m_exchanges.clear();
+    m_teacherSlots.clear();
     m_slotCandidates = CollectPresenceCandidates(m_plan, slot, -1000);
     CandidateCaption->setText(toQString("Lehrerliste f\xFCr " + FormatSlotLabel(m_plan, slot)));
     CandidateList->clear();
@@ -1180,10 +1303,15 @@ void TAufform::ListSlotCandidates(std::size_t slot)
 
 void TAufform::TakeSlotCandidate(int row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_slotCandidates.size())
+    // The list holds either the teachers for one slot or the slots for one teacher.
+    const std::vector<PresenceCandidate>& list = m_slotCandidates.empty() ? m_teacherSlots : m_slotCandidates;
+    if (row < 0 || static_cast<std::size_t>(row) >= list.size())
         return;
-    SetPresence(m_plan, m_slotCandidates[static_cast<std::size_t>(row)].teacher, m_presenceSlot);
+    const PresenceCandidate chosen = list[static_cast<std::size_t>(row)];
+    SetPresence(m_plan, chosen.teacher, chosen.slot);
+    m_presenceSlot = chosen.slot;
     m_slotCandidates.clear();
+    m_teacherSlots.clear();
     CandidateList->clear();
     RefreshPresencePage();
     updateStatus();

@@ -71,7 +71,7 @@ public:
 
     // --- standby hours ---
     void RefreshPresencePage();
-    // Display 0 demand, 1 weight, 2 holders.
+    // Display 0 demand, 1 weight, 2 holders, 3 first candidate, 4 urgency.
     void SetDemandDisplay(int display);
     void SelectPresenceSlot(std::size_t slot);
     void ListSlotCandidates(std::size_t slot);
@@ -80,6 +80,10 @@ public:
     void ListHolderExchanges();
     void PerformSelectedExchange();
     void EditDemandCell(int col, int row, const std::string& text);
+    // The presence maximum typed into column "max" of the teacher list.
+    void EditPresenceMaximum(std::size_t teacher, const std::string& text);
+    // The slots in demand where the teacher could take a standby hour.
+    void ListTeacherSlots(std::size_t teacher);
     std::size_t currentPresenceSlot() const { return m_presenceSlot; }
     const std::vector<PresenceExchange>& exchanges() const { return m_exchanges; }
 
@@ -120,6 +124,9 @@ public:
     QLabel* BalanceCapacity = nullptr;
     QPushButton* AutomaticButton = nullptr;
     std::vector<QRadioButton*> SpecialHourChoice;
+    QTableWidget* PresenceTeachers = nullptr;
+    QSpinBox* DefaultDemandEdit = nullptr;
+    QSpinBox* DefaultMaximumEdit = nullptr;
 
 private:
     void buildMenus(QMenu* edit, QMenu* mark, QMenu* sort);
@@ -148,6 +155,7 @@ private:
     void showTeacherPlan(std::size_t teacher, std::size_t markDuty);
     void takeParameters();
     void updateBalance();
+    void refreshPresenceTeachers();
     void loadSettings();
     void saveSettings();
     std::size_t gridColumnPlace(int row) const { return row >= 2 ? static_cast<std::size_t>(row - 1) : 0; }
@@ -166,6 +174,7 @@ private:
     int m_demandDisplay = 2;
     std::size_t m_presenceSlot = 1;
     std::vector<PresenceCandidate> m_slotCandidates;
+    std::vector<PresenceCandidate> m_teacherSlots;
     std::vector<std::size_t> m_holders;
     std::vector<PresenceExchange> m_exchanges;
 };

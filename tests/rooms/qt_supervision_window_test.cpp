@@ -5,6 +5,7 @@
 #include "rooms/supervision_pickers_logic.h"
 
 #include "planfile/plan_loading.h"
+#include "plandata/week_grid.h"
 
 #include "platform/qt_text.h"
 
@@ -295,4 +296,33 @@ TEST_F(SupervisionWindow, TheExampleSchoolsBreaksArePlannedThroughTheWindow)
                 EXPECT_FALSE(SupervisionsCoincide(p, d, e)) << "one teacher in two places at once";
         }
     }
+}
+
+TEST_F(SupervisionWindow, TheStandbyTeacherListShowsHoursLoadAndTakesItsSlots)
+{
+    p.Lehrer[1]->MaxVerfuegungsstunden = 3;
+    for (std::size_t period : {4, 5, 6})
+        ASSERT_TRUE(SetPresence(p, 1, slot(2, period)));
+    p.SlotVorgaben[slot(3, 2)].Bedarf = 1;
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    QTableWidget& list = *w.PresenceTeachers;
+    EXPECT_EQ(list.item(0, 1)->text(), QStringLiteral("3"));
+    EXPECT_EQ(list.item(0, 2)->text(), QStringLiteral("3"));
+    EXPECT_EQ(list.item(0, 3)->text(), platform::toQString(FormatSlotShortLabel(p, slot(2, 4))));
+    EXPECT_NE(list.item(0, 0)->background().color(), QColor(0, 128, 0)) << "full: no room for another hour";
+    EXPECT_EQ(list.item(1, 0)->background().color(), QColor(0, 128, 0)) << "SCH holds none and has room";
+
+    w.EditPresenceMaximum(2, "x");
+    EXPECT_EQ(p.Lehrer[2]->MaxVerfuegungsstunden, 2) << "not a number: unchanged";
+    w.EditPresenceMaximum(2, "4");
+    EXPECT_EQ(p.Lehrer[2]->MaxVerfuegungsstunden, 4);
+
+    w.ListTeacherSlots(2);
+    ASSERT_EQ(w.CandidateList->count(), 1) << "the one slot in demand";
+    w.TakeSlotCandidate(0);
+    EXPECT_EQ(p.Lehrer[2]->Plan[slot(3, 2)], PresenceSpecialHour);
+
+    w.SetDemandDisplay(4);
+    EXPECT_EQ(w.DemandGrid->item(1, 2)->text().left(6), QStringLiteral("-10000")) << "the slot holds its demand";
 }
