@@ -13,6 +13,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
 #include "plandata/kn_io.h"
 #include "plandata/program_settings.h"
 #include "plandata/selection_sets.h"
@@ -311,8 +312,8 @@ void TAufform::refreshTimes()
         TimeGrid->setItem(row, 1, item(time ? time->Name.str() : std::string{}, true));
         TimeGrid->setItem(row, 2, item(time ? GetSupervisionPositionText(time->Lage) : std::string{}, time != nullptr));
         TimeGrid->setItem(row, 3, item(time ? periodName(m_plan, time->Stunde) : std::string{}, time != nullptr));
-        TimeGrid->setItem(row, 4, item(time ? clockText(time->Beginn) : std::string{}));
-        TimeGrid->setItem(row, 5, item(time ? clockText(time->Ende) : std::string{}));
+        TimeGrid->setItem(row, 4, item(time ? clockText(time->Beginn) : std::string{}, time != nullptr));
+        TimeGrid->setItem(row, 5, item(time ? clockText(time->Ende) : std::string{}, time != nullptr));
     }
     m_refreshing = false;
 }
@@ -354,6 +355,39 @@ void TAufform::timeEdited(int row, int col)
         else if (period != time.Stunde) {
             time.Stunde = static_cast<std::uint8_t>(period);
             recompute = true;
+        }
+    }
+    if (col == 4 || col == 5) {
+        if (!IsValidClockTime(text)) {
+            refreshTimes();
+            return;
+        }
+        const TAufsichtszeit before = time;
+        const int minutes = ParseClockTime(text);
+        if (col == 4) {
+            time.Beginn = static_cast<std::uint16_t>(minutes);
+            if (time.Beginn >= time.Ende)
+                time.Ende = static_cast<std::uint16_t>(std::min(time.Beginn + 15, 1440));
+        } else {
+            time.Ende = static_cast<std::uint16_t>(std::max(minutes, time.Beginn + 1));
+        }
+        // Teachers whose lessons or other duties now overlap the new clock times.
+        std::vector<std::size_t> clashing;
+        std::string names;
+        for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d) {
+            const TAufsicht& a = m_plan.Aufsichten[d];
+            if (a.Zeit == n && m_plan.teacher(a.Lehrer) && FindSupervisionTimeClash(m_plan, a.Lehrer, d) != 0) {
+                clashing.push_back(d);
+                names += GetTeacherFullName(m_plan, a.Lehrer) + "\r\n";
+            }
+        }
+        if (!clashing.empty()) {
+            if (!ConfirmYesNo("Die Lehrkr\xE4" "fte\r\n" + names + "\r\n" + "w\xFCrden nicht mehr in die Aufsicht passen." +
+                              "\r\n" + "Soll die \xC4nderung dennoch \xFC" "bernommen werden?"))
+                time = before;
+            else if (ConfirmYesNo("Sollen die Lehrkr\xE4" "fte\r\n" + names + "\r\n" + "aus der jeweiligen Aufsicht entfernt werden?"))
+                for (std::size_t d : clashing)
+                    UnassignSupervision(m_plan, d);
         }
     }
     if (recompute) {
@@ -704,8 +738,12 @@ void TAufform::showSideList()
     SideCaption->setText(toQString(m_side.caption));
     SideListBox->blockSignals(true);
     SideListBox->clear();
-    for (const std::string& text : m_side.items)
-        SideListBox->addItem(toQString(text));
+    for (std::size_t i = 0; i < m_side.items.size(); ++i) {
+        auto* line = new QListWidgetItem(toQString(m_side.items[i]), SideListBox);
+        // A candidate's name and load at a glance while the pointer rests on the line.
+        if (m_sideMode == DutySideList::Teachers && i > 0)
+            line->setToolTip(toQString(GetTeacherSupervisionInfo(m_plan, m_side.numbers[i])));
+    }
     int current = 0;
     if (m_sideMode == DutySideList::Teachers && duty)
         current = static_cast<int>(std::find(m_side.numbers.begin(), m_side.numbers.end(),

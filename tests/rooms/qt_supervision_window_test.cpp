@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace supervision_testing;
@@ -162,12 +163,13 @@ TEST_F(SupervisionWindow, SwappingTwoDutiesByMarksAndFromTheSideList)
     w.SetSideListMode(DutySideList::Swaps);
     EXPECT_EQ(w.SideCaption->text().left(16), platform::toQString("Tauschm\xF6gl. f\xFCr "));
     EXPECT_EQ(w.SideListBox->item(0)->text(), QStringLiteral(" --- "));
-    for (std::size_t i = 1; i < w.sideList().numbers.size(); ++i)
-        if (w.sideList().numbers[i] == b) {
-            w.SideListDoubleClick(static_cast<int>(i));
-            EXPECT_EQ(p.Aufsichten[a].Lehrer, 2);
-            EXPECT_EQ(p.Aufsichten[b].Lehrer, 3);
-        }
+    // The double click rebuilds the list, so the line is found first.
+    const std::vector<std::size_t>& listed = w.sideList().numbers;
+    const auto at = std::find(listed.begin() + 1, listed.end(), b);
+    ASSERT_NE(at, listed.end()) << "SCH and BAU may swap their duties";
+    w.SideListDoubleClick(static_cast<int>(at - listed.begin()));
+    EXPECT_EQ(p.Aufsichten[a].Lehrer, 2);
+    EXPECT_EQ(p.Aufsichten[b].Lehrer, 3);
 
     // Removing the duty asks first; No keeps it.
     dialogs.answer(platform::Button::No, "wirklich aus der Aufsichtenliste");
@@ -325,4 +327,33 @@ TEST_F(SupervisionWindow, TheStandbyTeacherListShowsHoursLoadAndTakesItsSlots)
 
     w.SetDemandDisplay(4);
     EXPECT_EQ(w.DemandGrid->item(1, 2)->text().left(6), QStringLiteral("-10000")) << "the slot holds its demand";
+}
+
+TEST_F(SupervisionWindow, ClockTimesOfABreakAndTheQuestionWhenATeacherNoLongerFits)
+{
+    p.ZeitrasterAktiv = true;
+    const std::size_t d = duty(1, 2, 1, 1); // MUE, after period 4 on Monday
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageTimes);
+    TAufsichtszeit& t = *p.Aufsichtszeiten[2];
+    const std::uint16_t start = t.Beginn, end = t.Ende;
+    w.TimeGrid->item(1, 4)->setText(QStringLiteral("kein"));
+    EXPECT_EQ(t.Beginn, start) << "not a clock time: nothing changes";
+
+    // Moving the break into period 3, where MUE teaches: No keeps the old times.
+    const int into = p.Stunden[3].Beginn + 5;
+    const QString clock = QString::number(into / 60) + QLatin1Char(':') + QString::number(into % 60).rightJustified(2, QLatin1Char('0'));
+    dialogs.answer(platform::Button::No, "nicht mehr in die Aufsicht passen");
+    w.TimeGrid->item(1, 4)->setText(clock);
+    EXPECT_EQ(t.Beginn, start);
+    EXPECT_EQ(t.Ende, end);
+    EXPECT_EQ(p.Aufsichten[d].Lehrer, 1);
+
+    // Yes takes the change, and the second Yes takes MUE off the duty.
+    dialogs.answer(platform::Button::Yes, "nicht mehr in die Aufsicht passen")
+        .answer(platform::Button::Yes, "aus der jeweiligen Aufsicht entfernt werden?");
+    w.TimeGrid->item(1, 4)->setText(clock);
+    EXPECT_EQ(t.Beginn, into);
+    EXPECT_GT(t.Ende, t.Beginn);
+    EXPECT_EQ(p.Aufsichten[d].Lehrer, 0);
 }
