@@ -3,6 +3,7 @@
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
+#include "rooms/qt_kn_auf.h"
 
 #include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
@@ -928,7 +929,7 @@ void TForm1::buildMenus()
         preview->setWindowModality(Qt::ApplicationModal);
         preview->show();
     });
-    addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, none);
+    addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, [this] { ShowSupervisionWindow(this, m_plan); });
     addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
     addItem(extras, e, "Konferenzen", kAlways, [this] { ShowConferencePlanner(this, m_plan); });
     addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });

@@ -67,6 +67,8 @@
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_raum3.h"
+#include "rooms/qt_kn_auf.h"
+#include "rooms/qt_kn_aufl.h"
 #include "rooms/qt_kn_raumdialog.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +374,15 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     dialogs.answerModal(kRoomConflictDialogName, inspectAndClose);
     AskRoomConflict(form->plan(), "Mo1: Belegen von TH1 durch Bauer", "",
                     "\rMo1   TH1 ist belegt durch Schneid", "", 0, 0, 0);
+
+    // The supervision window from the Extras menu, and its duty picker for the first teacher.
+    QAction* supervisions = form->command(QString::fromUtf8("Extras/Aufsichten u. Verfügungsstunden bearbeiten"));
+    ASSERT_NE(supervisions, nullptr);
+    EXPECT_TRUE(supervisions->isEnabled());
+    dialogs.answerModal(kSupervisionWindowName, inspectAndClose);
+    supervisions->trigger();
+    dialogs.answerModal(kDutyPickerName, inspectAndClose);
+    ShowDutyPicker(form.get(), form->plan(), 1, 1);
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours

@@ -1,0 +1,1487 @@
+#include "rooms/qt_kn_auf.h"
+
+#include "rooms/kn_auf0.h"
+#include "rooms/presence_assignment.h"
+#include "rooms/presence_hours.h"
+#include "rooms/qt_kn_aufl.h"
+#include "rooms/supervision_pickers_logic.h"
+
+#include "planviews/qt_manual_window.h"
+#include "planviews/qt_week_plan_grid.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
+#include "plandata/kn_io.h"
+#include "plandata/program_settings.h"
+#include "plandata/selection_sets.h"
+#include "plandata/supervision_duties.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using platform::fromQString;
+using platform::toQString;
+
+namespace korva {
+
+namespace {
+
+// The slot helpers of plandata clash with Qt's keyword macro; these few suffice here.
+int dayOfSlot(const tdaten2& plan, std::size_t slot)
+{
+    return slot <= kMaxSlots ? plan.SlotTag[slot] : 0;
+}
+int periodOfSlot(const tdaten2& plan, std::size_t slot)
+{
+    return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0;
+}
+std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
+{
+    if (period < 1 || period > static_cast<int>(kMaxStunden))
+        return 0;
+    const std::size_t s = plan.slotAt(day, static_cast<std::size_t>(period));
+    return plan.isValidSlot(s) ? s : 0;
+}
+
+} // namespace
+
+namespace {
+
+constexpr const char* kSection = "Aufsichten";
+constexpr const char* kHelpPages[] = {"k_aufsichten_liste.html#ort", "k_aufsichten_liste.html#zeit",
+                                      "k_aufsichten_liste.html#aufsicht", "k_aufsichten_gitter.html",
+                                      "k_aufsichten_lehrerliste.html", "k_aufsichten_parameter.html",
+                                      "k_praesenzen.html"};
+
+struct WeightField {
+    const char* caption;
+    int SupervisionRules::*field;
+};
+const WeightField kWeightFields[] = {
+    {"Anzahl der weiteren Aufsichten", &SupervisionRules::dutyCount},
+    {"Anzahl weiterer Aufsichten am gleichen Tag", &SupervisionRules::dutyCountDay},
+    {"Stundenzahl am gleichen Tag (5 und mehr)", &SupervisionRules::lessonCount},
+    {"Hat davor oder danach Unterricht", &SupervisionRules::beforeOrAfter},
+    {"Hat au\xDF" "erdem davor und danach Unterricht", &SupervisionRules::beforeAndAfter},
+    {"Entfernung der Aufsicht vom Unterrichtsort", &SupervisionRules::distance},
+    {"\xDC" "berschreitung der vorgesehenen Maximalzahl", &SupervisionRules::tooMany},
+    {"Lehrkraft hat Klassenleitung", &SupervisionRules::classLeader},
+    {"Lehrkraft ist Direktoratsmitglied", &SupervisionRules::management},
+    {"Aufsicht bisher ohne Lehrkraft", &SupervisionRules::noTeacher},
+};
+
+QTableWidgetItem* item(const std::string& text, bool editable = false)
+{
+    auto* i = new QTableWidgetItem(toQString(text));
+    if (!editable)
+        i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+    return i;
+}
+
+QTableWidget* makeTable(QWidget* parent, const std::vector<const char*>& headers)
+{
+    auto* t = new QTableWidget(parent);
+    t->setColumnCount(static_cast<int>(headers.size()));
+    QStringList labels;
+    for (const char* h : headers)
+        labels << toQString(h);
+    t->setHorizontalHeaderLabels(labels);
+    t->verticalHeader()->setVisible(false);
+    return t;
+}
+
+std::string clockText(int minutes)
+{
+    const int h = minutes / 60, m = minutes % 60;
+    return std::to_string(h) + ":" + (m < 10 ? "0" : "") + std::to_string(m);
+}
+
+std::string periodName(const tdaten2& plan, std::size_t period)
+{
+    return period >= 1 && period <= kMaxStunden ? plan.Stunden[period].Name.str() : std::string{};
+}
+
+std::string shortName(const tdaten2& plan, std::size_t teacher)
+{
+    const TLehrer* t = plan.teacher(teacher);
+    return t ? t->Kuerzel.str() : std::string{};
+}
+
+} // namespace
+
+TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), m_plan(plan)
+{
+    setObjectName(kSupervisionWindowName);
+    setWindowTitle(toQString("Aufsichten u. Verf\xFCgungsstunden"));
+    RepairSupervisionTimeCollisions(m_plan);
+    std::vector<std::string> clashes;
+    CheckAllSupervisions(m_plan, false, &clashes);
+    if (!clashes.empty()) {
+        std::string text = "Folgende Aufsichten kollidieren mit den Zeitrastern:\r\n";
+        for (const std::string& line : clashes)
+            text += line + "\r\n";
+        if (ConfirmYesNo(text + "\r\nSollen die Lehrkr\xE4" "fte entfernt werden?"))
+            CheckAllSupervisions(m_plan, true, nullptr);
+    }
+    ClearSet(m_marks);
+    PresenceSpecialHour = -12;
+    loadSettings();
+
+    auto* layout = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    layout->setMenuBar(menuBar);
+    QMenu* file = menuBar->addMenu(toQString("&Datei"));
+    file->addAction(toQString("&Beenden"), this, &QDialog::accept);
+    QMenu* edit = menuBar->addMenu(toQString("&Bearbeiten"));
+    QMenu* mark = menuBar->addMenu(toQString("&Markieren"));
+    QMenu* sort = menuBar->addMenu(toQString("&Sortieren"));
+    buildMenus(edit, mark, sort);
+    menuBar->addAction(toQString("Hilfe"), this, [this] { ShowManualTopic(kHelpPages[Pages->currentIndex()]); });
+
+    Pages = new QTabWidget(this);
+    layout->addWidget(Pages, 1);
+    Pages->addTab(buildPlacesPage(), toQString("Orte"));
+    Pages->addTab(buildTimesPage(), toQString("Zeiten"));
+    Pages->addTab(buildDutiesPage(), toQString("Aufsichten"));
+    Pages->addTab(buildGridPage(), toQString("Aufsichtengitter"));
+    Pages->addTab(buildTeachersPage(), toQString("Aufsichten-Lehrerliste"));
+    Pages->addTab(buildParametersPage(), toQString("Aufsichten-Parameter"));
+    Pages->addTab(buildPresencePage(), toQString("Verf\xFCgungsstunden"));
+
+    auto* status = new QHBoxLayout;
+    StatusHint = new QLabel(this);
+    StatusOpen = new QLabel(this);
+    status->addWidget(StatusHint, 1);
+    status->addWidget(StatusOpen, 1);
+    layout->addLayout(status);
+
+    RecountPresences(m_plan);
+    int page = MainIniFile ? MainIniFile->ReadInteger(kSection, "Seite", 4) : 4;
+    if (page == 4 && m_plan.AufsichtenZahl == 0)
+        page = 3;
+    if (page == 3 && m_plan.AufsichtsorteZahl == 0)
+        page = 1;
+    else if (page == 3 && m_plan.AufsichtszeitenZahl == 0)
+        page = 2;
+    if (page < 1 || page > 7)
+        page = 4;
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
+    Pages->setCurrentIndex(page - 1);
+    pageChanged(page - 1);
+    connect(this, &QDialog::finished, this, [this] { saveSettings(); });
+}
+
+TAufform::~TAufform()
+{
+    saveSettings();
+}
+
+void TAufform::buildMenus(QMenu* edit, QMenu* mark, QMenu* sort)
+{
+    edit->addAction(toQString("&Einf\xFCgen"), this, [this] { insertElement(); });
+    edit->addAction(toQString("&L\xF6schen"), this, [this] { deleteElement(); });
+    edit->addAction(toQString("Alle Lehrkr\xE4" "fte l\xF6schen"), this, [this] {
+        if (!ConfirmYesNo("Sollen in allen Aufsichten die Lehrkr\xE4" "fte gel\xF6scht werden?"))
+            return;
+        for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d)
+            UnassignSupervision(m_plan, d);
+        afterDutyChange();
+    });
+    edit->addAction(toQString("Alle l\xF6schen"), this, [this] { deleteAll(); });
+    mark->addAction(toQString("Aufsicht markieren"), this, [this] { ToggleCellMark(); });
+    mark->addAction(toQString("&Alle Aufsichten markieren"), this, [this] { markAll(); });
+    mark->addAction(toQString("Markierte Aufsichten &kopieren"), this, [this] { copyMarked(); });
+    mark->addAction(toQString("Lehrertausch"), this, [this] { SwapMarkedTeachers(); });
+    WarningAction = mark->addAction(toQString("Unpassende Aufsichten hervorheben"));
+    WarningAction->setCheckable(true);
+    connect(WarningAction, &QAction::toggled, this, [this](bool on) { SetWarnings(on); });
+    sort->addAction(toQString("nach &Tag und Stunde"), this, [this] { sortDuties(0); });
+    sort->addAction(toQString("nach &Lehrkr\xE4" "ften"), this, [this] { sortDuties(1); });
+    sort->addAction(toQString("nach &Orten"), this, [this] { sortDuties(2); });
+}
+
+// --- places, times, duties ---
+
+QWidget* TAufform::buildPlacesPage()
+{
+    PlaceGrid = makeTable(this, {"Nr", "Ortsbezeichnung", "Lage"});
+    connect(PlaceGrid, &QTableWidget::cellChanged, this, [this](int row, int col) { placeEdited(row, col); });
+    return PlaceGrid;
+}
+
+QWidget* TAufform::buildTimesPage()
+{
+    TimeGrid = makeTable(this, {"Nr", "Zeitbezeichnung", "Vor/Nach", "Stunde", "Von", "Bis"});
+    connect(TimeGrid, &QTableWidget::cellChanged, this, [this](int row, int col) { timeEdited(row, col); });
+    return TimeGrid;
+}
+
+QWidget* TAufform::buildDutiesPage()
+{
+    DutyList = makeTable(this, {"Nr", "Ort", "Zeit", "Tag", "Lehrkraft", "Gewicht", "Info"});
+    DutyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(DutyList, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        const std::size_t d = static_cast<std::size_t>(row + 1);
+        if (col == 4 && d <= m_plan.AufsichtenZahl && IsSupervisionDutyComplete(m_plan, d)) {
+            ShowTeacherPicker(this, m_plan, d);
+            afterDutyChange();
+        }
+    });
+    return DutyList;
+}
+
+void TAufform::refreshPlaces()
+{
+    m_refreshing = true;
+    PlaceGrid->setRowCount(m_plan.AufsichtsorteZahl + 1);
+    for (std::size_t n = 1; n <= std::size_t{m_plan.AufsichtsorteZahl} + 1; ++n) {
+        const TAufsichtsort* place = m_plan.supervisionPlace(n);
+        const int row = static_cast<int>(n - 1);
+        PlaceGrid->setItem(row, 0, item(place ? std::to_string(n) : std::string{}));
+        PlaceGrid->setItem(row, 1, item(place ? place->Name.str() : std::string{}, true));
+        PlaceGrid->setItem(row, 2, item(place ? std::to_string(place->Wert) : std::string{}, place != nullptr));
+    }
+    m_refreshing = false;
+}
+
+void TAufform::placeEdited(int row, int col)
+{
+    if (m_refreshing)
+        return;
+    std::size_t n = static_cast<std::size_t>(row + 1);
+    const std::string text = fromQString(PlaceGrid->item(row, col)->text());
+    if (n > m_plan.AufsichtsorteZahl) {
+        if (text.empty() || !InsertSupervisionPlace(m_plan, n)) {
+            if (!text.empty())
+                ShowWarning("Maximalzahl \xFC" "berschritten");
+            refreshPlaces();
+            return;
+        }
+    }
+    TAufsichtsort& place = *m_plan.Aufsichtsorte[n];
+    if (col == 1) {
+        std::string name = text.substr(0, 31);
+        for (int k = 1; name.empty() || SupervisionPlaceNameExists(m_plan, name, n); ++k)
+            name = "Ort" + std::to_string(k);
+        place.Name = name;
+    } else if (col == 2) {
+        char* end = nullptr;
+        const long v = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && *end == 0 && v >= 0 && v <= 255)
+            place.Wert = static_cast<std::uint16_t>(v);
+        else
+            QApplication::beep();
+    }
+    refreshPlaces();
+}
+
+void TAufform::refreshTimes()
+{
+    m_refreshing = true;
+    TimeGrid->setRowCount(m_plan.AufsichtszeitenZahl + 1);
+    for (std::size_t n = 1; n <= std::size_t{m_plan.AufsichtszeitenZahl} + 1; ++n) {
+        const TAufsichtszeit* time = m_plan.supervisionTime(n);
+        const int row = static_cast<int>(n - 1);
+        TimeGrid->setItem(row, 0, item(time ? std::to_string(n) : std::string{}));
+        TimeGrid->setItem(row, 1, item(time ? time->Name.str() : std::string{}, true));
+        TimeGrid->setItem(row, 2, item(time ? GetSupervisionPositionText(time->Lage) : std::string{}, time != nullptr));
+        TimeGrid->setItem(row, 3, item(time ? periodName(m_plan, time->Stunde) : std::string{}, time != nullptr));
+        TimeGrid->setItem(row, 4, item(time ? clockText(time->Beginn) : std::string{}, time != nullptr));
+        TimeGrid->setItem(row, 5, item(time ? clockText(time->Ende) : std::string{}, time != nullptr));
+    }
+    m_refreshing = false;
+}
+
+void TAufform::timeEdited(int row, int col)
+{
+    if (m_refreshing)
+        return;
+    const std::size_t n = static_cast<std::size_t>(row + 1);
+    const std::string text = fromQString(TimeGrid->item(row, col)->text());
+    if (n > m_plan.AufsichtszeitenZahl) {
+        if (text.empty() || col != 1 || !InsertSupervisionTime(m_plan, n)) {
+            if (!text.empty() && col == 1)
+                ShowWarning("Maximalzahl \xFC" "berschritten");
+            refreshTimes();
+            return;
+        }
+    }
+    TAufsichtszeit& time = *m_plan.Aufsichtszeiten[n];
+    bool recompute = false;
+    if (col == 1) {
+        std::string name = text.substr(0, 31);
+        for (int k = 1; name.empty() || SupervisionTimeNameExists(m_plan, name, n); ++k)
+            name = "Zeit" + std::to_string(k);
+        time.Name = name;
+    } else if (col == 2) {
+        const char c = text.empty() ? 'I' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        const int position = c == 'V' ? kAufsichtVor : c == 'N' ? kAufsichtNach : (c == 'I' || c == 'W') ? kAufsichtIn : -1;
+        if (position < 0)
+            QApplication::beep();
+        else if (position != time.Lage) {
+            time.Lage = static_cast<std::uint8_t>(position);
+            recompute = true;
+        }
+    } else if (col == 3) {
+        const std::uint16_t period = FindEntityByShortName(m_plan, EntityKind::PeriodLookup, text);
+        if (period == 0)
+            QApplication::beep();
+        else if (period != time.Stunde) {
+            time.Stunde = static_cast<std::uint8_t>(period);
+            recompute = true;
+        }
+    }
+    if (col == 4 || col == 5) {
+        if (!IsValidClockTime(text)) {
+            refreshTimes();
+            return;
+        }
+        const TAufsichtszeit before = time;
+        const int minutes = ParseClockTime(text);
+        if (col == 4) {
+            time.Beginn = static_cast<std::uint16_t>(minutes);
+            if (time.Beginn >= time.Ende)
+                time.Ende = static_cast<std::uint16_t>(std::min(time.Beginn + 15, 1440));
+        } else {
+            time.Ende = static_cast<std::uint16_t>(std::max(minutes, time.Beginn + 1));
+        }
+        // Teachers whose lessons or other duties now overlap the new clock times.
+        std::vector<std::size_t> clashing;
+        std::string names;
+        for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d) {
+            const TAufsicht& a = m_plan.Aufsichten[d];
+            if (a.Zeit == n && m_plan.teacher(a.Lehrer) && FindSupervisionTimeClash(m_plan, a.Lehrer, d) != 0) {
+                clashing.push_back(d);
+                names += GetTeacherFullName(m_plan, a.Lehrer) + "\r\n";
+            }
+        }
+        if (!clashing.empty()) {
+            if (!ConfirmYesNo("Die Lehrkr\xE4" "fte\r\n" + names + "\r\n" + "w\xFCrden nicht mehr in die Aufsicht passen." +
+                              "\r\n" + "Soll die \xC4nderung dennoch \xFC" "bernommen werden?"))
+                time = before;
+            else if (ConfirmYesNo("Sollen die Lehrkr\xE4" "fte\r\n" + names + "\r\n" + "aus der jeweiligen Aufsicht entfernt werden?"))
+                for (std::size_t d : clashing)
+                    UnassignSupervision(m_plan, d);
+        }
+    }
+    if (recompute) {
+        // Duties of this time follow its new position and period; a teacher who no longer fits
+        // loses the duty rather than keeping one the rule would refuse.
+        SetSupervisionTimeFromPeriod(m_plan, n);
+        for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d) {
+            TAufsicht& a = m_plan.Aufsichten[d];
+            if (a.Zeit != n)
+                continue;
+            const std::size_t teacher = a.Lehrer;
+            UnassignSupervision(m_plan, d);
+            a.Lage = time.Lage;
+            if (const std::size_t s = slotOf(m_plan, dayOfSlot(m_plan, a.Slot), time.Stunde); s != 0)
+                a.Slot = static_cast<std::uint8_t>(s);
+            if (teacher && !TryAssignSupervision(m_plan, d, teacher))
+                ShowWarning("Lehrkraft " + GetTeacherFullName(m_plan, teacher) +
+                            " passt nicht mehr in Aufsicht und wird gel\xF6scht.");
+        }
+    }
+    refreshTimes();
+}
+
+void TAufform::refreshDuties()
+{
+    DutyList->setRowCount(m_plan.AufsichtenZahl);
+    for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d) {
+        const TAufsicht& a = m_plan.Aufsichten[d];
+        const TAufsichtszeit* time = m_plan.supervisionTime(a.Zeit);
+        const TAufsichtsort* place = m_plan.supervisionPlace(a.Ort);
+        const int row = static_cast<int>(d - 1);
+        DutyList->setItem(row, 0, item(std::to_string(d)));
+        DutyList->setItem(row, 1, item(place ? place->Name.str() : "-ung\xFCltig-"));
+        DutyList->setItem(row, 2, item(time ? time->Name.str() : "-ung\xFCltig-"));
+        const int day = dayOfSlot(m_plan, a.Slot);
+        DutyList->setItem(row, 3, item(time && day >= 1 ? m_plan.Tage[day].Name.str() : std::string{}));
+        DutyList->setItem(row, 4, item(shortName(m_plan, a.Lehrer)));
+        DutyList->setItem(row, 5, item(std::to_string(a.Anzahl)));
+        DutyList->setItem(row, 6, item(time ? GetSupervisionPositionText(time->Lage) + " " + periodName(m_plan, time->Stunde) +
+                                                  "  " + clockText(time->Beginn) + "-" + clockText(time->Ende)
+                                            : std::string{}));
+        if (IsSetMember(d, m_marks))
+            for (int c = 0; c < 7; ++c)
+                DutyList->item(row, c)->setBackground(QColor(255, 0, 255));
+    }
+}
+
+void TAufform::insertElement()
+{
+    switch (Pages->currentIndex()) {
+    case PagePlaces:
+        if (!InsertSupervisionPlace(m_plan, static_cast<std::size_t>(std::max(PlaceGrid->currentRow(), 0)) + 1))
+            ShowWarning("Maximalzahl \xFC" "berschritten");
+        refreshPlaces();
+        break;
+    case PageTimes:
+        if (!InsertSupervisionTime(m_plan, static_cast<std::size_t>(std::max(TimeGrid->currentRow(), 0)) + 1))
+            ShowWarning("Maximalzahl \xFC" "berschritten");
+        refreshTimes();
+        break;
+    case PageGrid:
+        if (m_col >= 1 && m_row >= 2 && CurrentCellDuty() == 0) {
+            if (CreateDutyGridDuty(m_plan, m_columns[static_cast<std::size_t>(m_col - 1)], gridColumnPlace(m_row)) == 0)
+                ShowWarning("Maximalzahl an Aufsichten erreicht");
+            afterDutyChange();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TAufform::deleteElement()
+{
+    switch (Pages->currentIndex()) {
+    case PagePlaces:
+        DeleteSupervisionPlace(m_plan, static_cast<std::size_t>(PlaceGrid->currentRow() + 1));
+        refreshPlaces();
+        break;
+    case PageTimes:
+        DeleteSupervisionTime(m_plan, static_cast<std::size_t>(TimeGrid->currentRow() + 1));
+        refreshTimes();
+        break;
+    case PageDuties:
+        DeleteSupervisionDuty(m_plan, static_cast<std::size_t>(DutyList->currentRow() + 1), &m_marks);
+        afterDutyChange();
+        break;
+    case PageGrid:
+        RemoveCellDuty();
+        break;
+    default:
+        break;
+    }
+}
+
+void TAufform::deleteAll()
+{
+    switch (Pages->currentIndex()) {
+    case PagePlaces:
+        for (std::size_t n = m_plan.AufsichtsorteZahl; n >= 1; --n)
+            DeleteSupervisionPlace(m_plan, n);
+        refreshPlaces();
+        break;
+    case PageTimes:
+        for (std::size_t n = m_plan.AufsichtszeitenZahl; n >= 1; --n)
+            DeleteSupervisionTime(m_plan, n);
+        refreshTimes();
+        break;
+    case PageDuties:
+    case PageGrid:
+        for (std::size_t d = std::min<std::size_t>(m_plan.AufsichtenZahl, kMaxAufsichten); d >= 1; --d)
+            if (IsSetMember(d, m_marks))
+                DeleteSupervisionDuty(m_plan, d, &m_marks);
+        afterDutyChange();
+        break;
+    default:
+        break;
+    }
+}
+
+void TAufform::markAll()
+{
+    // Member 0 remembers whether the last use marked or unmarked.
+    const bool on = !IsSetMember(0, m_marks);
+    for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d)
+        AssignSetMember(d, m_marks, !IsSetMember(d, m_marks));
+    AssignSetMember(0, m_marks, on);
+    afterDutyChange();
+}
+
+void TAufform::copyMarked()
+{
+    std::vector<std::size_t> marked;
+    for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d)
+        if (IsSetMember(d, m_marks))
+            marked.push_back(d);
+    for (std::size_t day = 1; day <= m_plan.TageZahl && day <= kMaxTage; ++day)
+        for (std::size_t d : marked) {
+            const TAufsicht source = m_plan.Aufsichten[d];
+            const std::size_t slot = slotOf(m_plan, day, periodOfSlot(m_plan, source.Slot));
+            if (slot == 0)
+                continue;
+            bool exists = false;
+            for (std::size_t e = 1; e <= m_plan.AufsichtenZahl && !exists; ++e) {
+                const TAufsicht& a = m_plan.Aufsichten[e];
+                exists = a.Ort == source.Ort && a.Zeit == source.Zeit && a.Lage == source.Lage && a.Slot == slot;
+            }
+            const std::size_t n = std::size_t{m_plan.AufsichtenZahl} + 1;
+            if (exists || !InsertSupervisionDuty(m_plan, n, &m_marks))
+                continue;
+            TAufsicht& copy = m_plan.Aufsichten[n];
+            copy = source;
+            copy.Lehrer = 0;
+            copy.Slot = static_cast<std::uint8_t>(slot);
+            copy.Markierung = 0;
+        }
+    afterDutyChange();
+}
+
+void TAufform::sortDuties(int order)
+{
+    const std::size_t n = m_plan.AufsichtenZahl;
+    if (n >= kMaxAufsichten)
+        return; // the exchange needs the spare position after the last duty
+    auto key = [this, order](std::size_t d) {
+        const TAufsicht& a = m_plan.Aufsichten[d];
+        if (order == 1)
+            return std::tuple<int, int, int, int>{a.Lehrer, 0, 0, 0};
+        if (order == 2)
+            return std::tuple<int, int, int, int>{a.Ort, 0, 0, 0};
+        const bool slot = m_plan.isValidSlot(a.Slot);
+        return std::tuple<int, int, int, int>{slot ? 1 : 0, dayOfSlot(m_plan, a.Slot), periodOfSlot(m_plan, a.Slot), a.Lage};
+    };
+    const std::size_t spare = n + 1;
+    for (std::size_t i = 1; i <= n; ++i) {
+        std::size_t best = i;
+        for (std::size_t j = i + 1; j <= n; ++j)
+            if (key(j) < key(best))
+                best = j;
+        if (best == i)
+            continue;
+        MoveSupervisionDuty(m_plan, i, spare, &m_marks);
+        MoveSupervisionDuty(m_plan, best, i, &m_marks);
+        MoveSupervisionDuty(m_plan, spare, best, &m_marks);
+    }
+    InitSupervision(m_plan, spare);
+    afterDutyChange();
+}
+
+// --- duty grid ---
+
+QWidget* TAufform::buildGridPage()
+{
+    auto* page = new QSplitter(Qt::Horizontal, this);
+    DutyGrid = new QTableWidget(page);
+    DutyGrid->horizontalHeader()->setVisible(false);
+    DutyGrid->verticalHeader()->setVisible(false);
+    connect(DutyGrid, &QTableWidget::cellClicked, this, [this](int row, int col) { SelectGridCell(col, row); });
+    connect(DutyGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        SelectGridCell(col, row);
+        SearchTeacher();
+    });
+    connect(DutyGrid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (m_refreshing || col < 1 || row < 2)
+            return;
+        SelectGridCell(col, row);
+        TypeShortName(fromQString(DutyGrid->item(row, col)->text()).substr(0, 5));
+    });
+    auto* side = new QWidget(page);
+    auto* sideLayout = new QVBoxLayout(side);
+    auto button = [side, sideLayout](const char* caption) {
+        auto* b = new QPushButton(toQString(caption), side);
+        sideLayout->addWidget(b);
+        return b;
+    };
+    SearchButton = button("Lehrkraft suchen");
+    RemoveTeacherButton = button("Lehrkraft entfernen");
+    RemoveDutyButton = button("Aufsicht entfernen");
+    ProposalButton = button("N\xE4" "chster Vorschlag");
+    BreakButton = button("Gesamter Zeitpunkt");
+    connect(SearchButton, &QPushButton::clicked, this, [this] { SearchTeacher(); });
+    connect(RemoveTeacherButton, &QPushButton::clicked, this, [this] { RemoveCellTeacher(); });
+    connect(RemoveDutyButton, &QPushButton::clicked, this, [this] { RemoveCellDuty(); });
+    connect(ProposalButton, &QPushButton::clicked, this, [this] { NextProposal(); });
+    connect(BreakButton, &QPushButton::clicked, this, [this] { FillCurrentBreak(); });
+    SideCaption = new QLabel(toQString("Lehrer f\xFCr Aufsicht"), side);
+    SideListBox = new QListWidget(side);
+    SideListBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SideListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        const std::pair<const char*, DutySideList> items[] = {{"Lehrkr\xE4" "fte f\xFCr Aufsicht", DutySideList::Teachers},
+                                                              {"Tauschm\xF6glichkeit f\xFCr Aufsicht", DutySideList::Swaps},
+                                                              {"Schlechte Aufsichten", DutySideList::PoorDuties}};
+        for (const auto& [caption, mode] : items) {
+            QAction* a = menu.addAction(toQString(caption), this, [this, m = mode] { SetSideListMode(m); });
+            a->setCheckable(true);
+            a->setChecked(m_sideMode == mode);
+        }
+        menu.exec(SideListBox->mapToGlobal(at));
+    });
+    connect(SideListBox, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* i) { SideListDoubleClick(SideListBox->row(i)); });
+    connect(SideListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row <= 0 || static_cast<std::size_t>(row) >= m_side.numbers.size())
+            return;
+        if (m_sideMode == DutySideList::Teachers)
+            showTeacherPlan(m_side.numbers[row], CurrentCellDuty());
+        else
+            showTeacherPlan(m_plan.Aufsichten[m_side.numbers[row]].Lehrer, m_side.numbers[row]);
+    });
+    sideLayout->addWidget(SideCaption);
+    sideLayout->addWidget(SideListBox, 1);
+    DutyPlan = new teinfachplan3(side);
+    DutyPlan->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 2, 1);
+    DutyPlan->setMinimumHeight(160);
+    DutyPlan->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DutyPlan, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(toQString("Klasse Fach"), this, [this] { m_planMode = 1; SelectGridCell(m_col, m_row); });
+        menu.addAction(toQString("Fach Raum"), this, [this] { m_planMode = 2; SelectGridCell(m_col, m_row); });
+        menu.exec(DutyPlan->mapToGlobal(at));
+    });
+    sideLayout->addWidget(DutyPlan, 1);
+    DutyPlan->setVisible(false);
+    page->setSizes({600, 260});
+    return page;
+}
+
+void TAufform::RefreshDutyGrid()
+{
+    m_refreshing = true;
+    m_columns = BuildDutyGridColumns(m_plan);
+    if (WarningAction && WarningAction->isChecked())
+        UpdateSupervisionWarningMarks(m_plan, true);
+    DutyGrid->clear();
+    DutyGrid->setColumnCount(static_cast<int>(m_columns.size()) + 1);
+    DutyGrid->setRowCount(m_plan.AufsichtsorteZahl + 2);
+    DutyGrid->setColumnWidth(0, 150);
+    DutyGrid->setItem(0, 0, item({}));
+    DutyGrid->setItem(1, 0, item({}));
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        const int col = static_cast<int>(c + 1);
+        DutyGrid->setColumnWidth(col, 36);
+        DutyGrid->setItem(0, col, item(DutyGridColumnDayName(m_plan, m_columns[c])));
+        const TAufsichtszeit* time = m_plan.supervisionTime(m_columns[c].time);
+        DutyGrid->setItem(1, col, item(time ? time->Name.str() : std::string{}));
+    }
+    DutyGrid->setRowHeight(1, DutyGrid->verticalHeader()->defaultSectionSize() * 2);
+    for (std::size_t place = 1; place <= m_plan.AufsichtsorteZahl; ++place) {
+        const int row = static_cast<int>(place + 1);
+        DutyGrid->setItem(row, 0, item(m_plan.Aufsichtsorte[place]->Name.str()));
+        for (std::size_t c = 0; c < m_columns.size(); ++c) {
+            QTableWidgetItem* cell = item(DutyGridCellText(m_plan, m_columns[c], place), true);
+            // The frame duty's state colours the cell: unsuitable, doubtful, marked.
+            if (const std::size_t d = FindDutyGridFrameDuty(m_plan, m_columns[c], place); d != 0) {
+                const int warning = m_plan.Aufsichten[d].Markierung;
+                cell->setBackground(warning == 2 ? QColor(255, 0, 0)
+                                    : warning == 1 ? QColor(255, 136, 136)
+                                    : IsSetMember(d, m_marks) ? QColor(255, 0, 255)
+                                                              : QColor(230, 230, 230));
+            }
+            DutyGrid->setItem(row, static_cast<int>(c + 1), cell);
+        }
+    }
+    m_refreshing = false;
+    updateStatus();
+}
+
+std::size_t TAufform::CurrentCellDuty() const
+{
+    if (m_col < 1 || m_row < 2 || static_cast<std::size_t>(m_col) > m_columns.size())
+        return 0;
+    return FindDutyGridDuty(m_plan, m_columns[static_cast<std::size_t>(m_col - 1)], gridColumnPlace(m_row));
+}
+
+void TAufform::showTeacherPlan(std::size_t teacher, std::size_t markDuty)
+{
+    if (!m_plan.teacher(teacher)) {
+        DutyPlan->setVisible(false);
+        return;
+    }
+    DutyPlan->setVisible(true);
+    DutyPlan->SetKLR(static_cast<int>(teacher));
+    DutyPlan->SetModus(m_planMode);
+    DutyPlan->UpdateView(refresh::Everything);
+    if (markDuty >= 1 && markDuty <= m_plan.AufsichtenZahl)
+        DutyPlan->MarkSupervisionSlot(m_plan.Aufsichten[markDuty].Slot, m_plan.Aufsichten[markDuty].Lage, 1);
+}
+
+void TAufform::SelectGridCell(int col, int row)
+{
+    m_col = col;
+    m_row = row;
+    if (DutyGrid->currentRow() != row || DutyGrid->currentColumn() != col)
+        DutyGrid->setCurrentCell(row, col);
+    const std::size_t duty = CurrentCellDuty();
+    showTeacherPlan(duty ? m_plan.Aufsichten[duty].Lehrer : 0, duty);
+    showSideList();
+}
+
+void TAufform::showSideList()
+{
+    const std::size_t duty = CurrentCellDuty();
+    m_side = BuildDutySideList(m_plan, m_sideMode, duty, m_swapLimit, m_swapExcludedTimes);
+    const bool shown = duty != 0 || m_sideMode == DutySideList::PoorDuties;
+    SideCaption->setVisible(shown);
+    SideListBox->setVisible(shown);
+    SideCaption->setText(toQString(m_side.caption));
+    SideListBox->blockSignals(true);
+    SideListBox->clear();
+    for (std::size_t i = 0; i < m_side.items.size(); ++i) {
+        auto* line = new QListWidgetItem(toQString(m_side.items[i]), SideListBox);
+        // A candidate's name and load at a glance while the pointer rests on the line.
+        if (m_sideMode == DutySideList::Teachers && i > 0)
+            line->setToolTip(toQString(GetTeacherSupervisionInfo(m_plan, m_side.numbers[i])));
+    }
+    int current = 0;
+    if (m_sideMode == DutySideList::Teachers && duty)
+        current = static_cast<int>(std::find(m_side.numbers.begin(), m_side.numbers.end(),
+                                             m_plan.Aufsichten[duty].Lehrer) - m_side.numbers.begin());
+    if (current >= SideListBox->count())
+        current = 0;
+    SideListBox->setCurrentRow(current);
+    SideListBox->blockSignals(false);
+}
+
+void TAufform::SetSideListMode(DutySideList mode)
+{
+    m_sideMode = mode;
+    showSideList();
+}
+
+void TAufform::SideListDoubleClick(int row)
+{
+    const std::size_t duty = CurrentCellDuty();
+    if (duty == 0 || row < 0)
+        return;
+    if (!ApplyDutySideListItem(m_plan, m_sideMode, duty, m_side, static_cast<std::size_t>(row)) &&
+        m_sideMode == DutySideList::Teachers)
+        ShowWarning("Lehrkraft passt nicht.");
+    afterDutyChange();
+}
+
+void TAufform::afterDutyChange()
+{
+    RefreshDutyGrid();
+    refreshDuties();
+    if (Pages && Pages->currentIndex() == PageGrid && m_col >= 1 && m_row >= 2 &&
+        m_col < DutyGrid->columnCount() && m_row < DutyGrid->rowCount())
+        SelectGridCell(m_col, m_row);
+    RefreshTeacherList();
+}
+
+void TAufform::updateStatus()
+{
+    bool open = false;
+    StatusOpen->setText(toQString(DutyGridStatusText(m_plan, open)));
+    ProposalButton->setEnabled(open);
+}
+
+void TAufform::SearchTeacher()
+{
+    if (m_col < 1 || m_row < 2 || static_cast<std::size_t>(m_col) > m_columns.size())
+        return;
+    std::size_t duty = CurrentCellDuty();
+    const bool created = duty == 0;
+    if (created) {
+        duty = CreateDutyGridDuty(m_plan, m_columns[static_cast<std::size_t>(m_col - 1)], gridColumnPlace(m_row));
+        if (duty == 0) {
+            ShowWarning("Weitere Aufsicht unm\xF6glich. Maximalzahl erreicht");
+            return;
+        }
+    }
+    ShowTeacherPicker(this, m_plan, duty);
+    if (created && m_plan.Aufsichten[duty].Lehrer == 0 &&
+        ConfirmYesNo("Es wurde eine neue Aufsicht angelegt, aber kein Lehrer eingetragen.\r\rSoll die neue Aufsicht " +
+                     FormatSupervisionText(m_plan, duty) + " wieder gel\xF6scht werden?"))
+        DeleteSupervisionDuty(m_plan, duty, &m_marks);
+    afterDutyChange();
+}
+
+void TAufform::RemoveCellTeacher()
+{
+    if (const std::size_t duty = CurrentCellDuty())
+        UnassignSupervision(m_plan, duty);
+    afterDutyChange();
+}
+
+void TAufform::RemoveCellDuty()
+{
+    const std::size_t duty = CurrentCellDuty();
+    if (duty && ConfirmYesNo("Soll die Aufsicht <<  " + FormatSupervisionText(m_plan, duty) +
+                             ">>   wirklich aus der Aufsichtenliste gel\xF6scht werden?"))
+        DeleteSupervisionDuty(m_plan, duty, &m_marks);
+    afterDutyChange();
+}
+
+void TAufform::TypeShortName(const std::string& text)
+{
+    if (m_col < 1 || m_row < 2 || static_cast<std::size_t>(m_col) > m_columns.size())
+        return;
+    const std::size_t teacher = text.empty() ? 0 : FindEntityByShortName(m_plan, EntityKind::Teachers, text);
+    std::size_t duty = CurrentCellDuty();
+    if (text.empty()) {
+        UnassignSupervision(m_plan, duty);
+        afterDutyChange();
+        return;
+    }
+    const bool created = duty == 0;
+    if (created) {
+        duty = CreateDutyGridDuty(m_plan, m_columns[static_cast<std::size_t>(m_col - 1)], gridColumnPlace(m_row));
+        if (duty == 0) {
+            ShowWarning("Maximalzahl an Aufsichten erreicht");
+            afterDutyChange();
+            return;
+        }
+    }
+    if (teacher == 0 || teacher != m_plan.Aufsichten[duty].Lehrer) {
+        // The rule's question decides; a refused or unknown name opens the picker instead, and
+        // the duty keeps its teacher until another one is given.
+        if (teacher != 0 && !(CheckSupervisionTeacher(m_plan, duty, teacher, true) & 0x8000)) {
+            if (!SetDutyTeacher(m_plan, duty, teacher))
+                ShowTeacherPicker(this, m_plan, duty);
+        } else {
+            ShowTeacherPicker(this, m_plan, duty);
+        }
+    }
+    if (created && m_plan.Aufsichten[duty].Lehrer == 0)
+        DeleteSupervisionDuty(m_plan, duty, &m_marks);
+    afterDutyChange();
+}
+
+void TAufform::NextProposal()
+{
+    SupervisionPick pick;
+    if (!AssignNextSupervisionProposal(m_plan, pick)) {
+        StatusHint->setText(toQString("Kein Vorschlag ausf\xFChrbar"));
+        afterDutyChange();
+        return;
+    }
+    StatusHint->clear();
+    RefreshDutyGrid();
+    const TAufsicht& a = m_plan.Aufsichten[pick.duty];
+    for (std::size_t c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].time == a.Zeit && static_cast<int>(m_columns[c].day) == dayOfSlot(m_plan, a.Slot) && a.Ort) {
+            m_col = static_cast<int>(c + 1);
+            m_row = static_cast<int>(a.Ort + 1);
+        }
+    afterDutyChange();
+}
+
+void TAufform::FillCurrentBreak()
+{
+    if (m_col < 1 || static_cast<std::size_t>(m_col) > m_columns.size())
+        return;
+    const DutyGridColumn column = m_columns[static_cast<std::size_t>(m_col - 1)];
+    const std::size_t slot = DutyGridColumnSlot(m_plan, column);
+    if (slot == 0)
+        return;
+    FillSupervisionBreak(m_plan, slot, m_plan.supervisionTime(column.time)->Lage);
+    afterDutyChange();
+}
+
+void TAufform::SwapMarkedTeachers()
+{
+    SwapMarkedSupervisions(m_plan, m_marks);
+    afterDutyChange();
+}
+
+void TAufform::ToggleCellMark()
+{
+    std::size_t duty = 0;
+    if (Pages->currentIndex() == PageGrid)
+        duty = CurrentCellDuty();
+    else if (DutyList->currentRow() >= 0)
+        duty = static_cast<std::size_t>(DutyList->currentRow() + 1);
+    if (duty >= 1 && duty <= m_plan.AufsichtenZahl)
+        ToggleSetMember(duty, m_marks);
+    afterDutyChange();
+}
+
+void TAufform::SetWarnings(bool on)
+{
+    if (WarningAction->isChecked() != on)
+        WarningAction->setChecked(on); // comes back here through toggled
+    UpdateSupervisionWarningMarks(m_plan, on);
+    RefreshDutyGrid();
+}
+
+// --- teacher list ---
+
+QWidget* TAufform::buildTeachersPage()
+{
+    std::vector<const char*> headers{"Name", "Bewertung", "Maximalzahl"};
+    static const char* positions[] = {"1. Aufsicht", "2. Aufsicht", "3. Aufsicht", "4. Aufsicht", "5. Aufsicht",
+                                      "6. Aufsicht", "7. Aufsicht", "8. Aufsicht", "9. Aufsicht", "10. Aufsicht"};
+    headers.insert(headers.end(), std::begin(positions), std::end(positions));
+    TeacherGrid = makeTable(this, headers);
+    TeacherGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(TeacherGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        if (col >= 3)
+            OpenDutyPicker(static_cast<std::size_t>(row + 1), static_cast<std::size_t>(col - 2));
+    });
+    return TeacherGrid;
+}
+
+void TAufform::RefreshTeacherList()
+{
+    TeacherGrid->setRowCount(m_plan.LehrerZahl);
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
+        const TLehrer* l = m_plan.teacher(t);
+        if (!l)
+            continue;
+        const int row = static_cast<int>(t - 1);
+        TeacherGrid->setItem(row, 0, item(GetTeacherFullName(m_plan, t)));
+        TeacherGrid->setItem(row, 1, item(std::to_string(SumTeacherSupervisionCount(m_plan, t, 0))));
+        TeacherGrid->setItem(row, 2, item(std::to_string(l->MaxAufsichten)));
+        for (std::size_t k = 1; k <= kMaxTeacherDuties; ++k) {
+            const std::size_t d = TeacherDutyAtPosition(m_plan, t, k);
+            TeacherGrid->setItem(row, static_cast<int>(k + 2), item(d ? DutyDayAndText(m_plan, d) : std::string{}));
+        }
+    }
+}
+
+void TAufform::OpenDutyPicker(std::size_t teacher, std::size_t position)
+{
+    if (!m_plan.teacher(teacher) || position < 1 || position > kMaxTeacherDuties)
+        return;
+    ShowDutyPicker(this, m_plan, teacher, position);
+    afterDutyChange();
+}
+
+// --- parameters ---
+
+QWidget* TAufform::buildParametersPage()
+{
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    int row = 0;
+    for (const WeightField& f : kWeightFields) {
+        auto* edit = new QSpinBox(page);
+        edit->setRange(-99, 99);
+        edit->setValue(SupervisionSettings.*f.field);
+        connect(edit, &QSpinBox::valueChanged, this, [this] { takeParameters(); });
+        grid->addWidget(new QLabel(toQString(f.caption), page), row, 0);
+        grid->addWidget(edit, row++, 1);
+        WeightEdits.push_back(edit);
+    }
+    SwapLimitEdit = new QSpinBox(page);
+    SwapLimitEdit->setRange(-99, 99);
+    SwapLimitEdit->setValue(m_swapLimit);
+    connect(SwapLimitEdit, &QSpinBox::valueChanged, this, [this] { takeParameters(); });
+    grid->addWidget(new QLabel(toQString("Untere Bewertungsgrenze bei Tauschvorschlag"), page), row, 0);
+    grid->addWidget(SwapLimitEdit, row++, 1);
+    ZeroMaximumBox = new QCheckBox(toQString("Auch Lehrkr\xE4" "fte mit Aufsichtzahl 0 anzeigen"), page);
+    ZeroMaximumBox->setChecked(SupervisionSettings.withZeroMaximum);
+    TogetherBox = new QCheckBox(toQString("Aufsichten und Verf\xFCgungsstunden gemeinsam bewerten"), page);
+    TogetherBox->setChecked(SupervisionSettings.together);
+    connect(ZeroMaximumBox, &QCheckBox::toggled, this, [this] { takeParameters(); });
+    connect(TogetherBox, &QCheckBox::toggled, this, [this] { takeParameters(); });
+    grid->addWidget(ZeroMaximumBox, row++, 0, 1, 2);
+    grid->addWidget(TogetherBox, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+void TAufform::takeParameters()
+{
+    for (std::size_t i = 0; i < WeightEdits.size(); ++i)
+        SupervisionSettings.*kWeightFields[i].field = WeightEdits[i]->value();
+    m_swapLimit = SwapLimitEdit->value();
+    SupervisionSettings.withZeroMaximum = ZeroMaximumBox->isChecked();
+    SupervisionSettings.together = TogetherBox->isChecked();
+    Settings.Gemeinsam = SupervisionSettings.together;
+}
+
+// --- standby hours ---
+
+QWidget* TAufform::buildPresencePage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    auto* displayGroup = new QGroupBox(toQString("Was wird angezeigt und bearbeitet?"), page);
+    auto* displayLayout = new QVBoxLayout(displayGroup);
+    const char* displays[] = {"Zahl der Pr\xE4senzlehrkr\xE4" "fte pro Stunde", "Gewicht einer Verf\xFCgungsstunde (1x, 2x,..)",
+                              "Aktuelle Verf\xFCgungsstundenverteilung", "Weitere m\xF6gliche Lehrkraft", "Dringlichkeit"};
+    for (int i = 0; i < 5; ++i) {
+        auto* r = new QRadioButton(toQString(displays[i]), displayGroup);
+        displayLayout->addWidget(r);
+        DemandDisplays.push_back(r);
+        connect(r, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                SetDemandDisplay(i);
+        });
+    }
+    DemandGrid = new QTableWidget(page);
+    connect(DemandGrid, &QTableWidget::cellClicked, this, [this](int row, int col) {
+        SelectPresenceSlot(slotOf(m_plan, static_cast<std::size_t>(col + 1), row + 1));
+    });
+    connect(DemandGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        ListSlotCandidates(slotOf(m_plan, static_cast<std::size_t>(col + 1), row + 1));
+    });
+    connect(DemandGrid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (!m_refreshing)
+            EditDemandCell(col, row, fromQString(DemandGrid->item(row, col)->text()));
+    });
+    left->addWidget(displayGroup);
+    left->addWidget(new QLabel(toQString("Durch einen Dopplelklick auf eine Stunde wird eine Liste m\xF6glicher "
+                                         "Lehrkr\xE4" "fte f\xFCr diese Verf\xFCgungsstunde erstellt"), page));
+    left->addWidget(DemandGrid, 1);
+    auto* balance = new QGroupBox(toQString("Bilanz"), page);
+    auto* balanceLayout = new QGridLayout(balance);
+    BalanceDemand = new QLabel(balance);
+    BalanceCapacity = new QLabel(balance);
+    balanceLayout->addWidget(new QLabel(toQString("Noch ben\xF6tigte Verf\xFCgungsstunden:"), balance), 0, 0);
+    balanceLayout->addWidget(BalanceDemand, 0, 1);
+    balanceLayout->addWidget(new QLabel(toQString("Offene Kapazit\xE4ten:"), balance), 1, 0);
+    balanceLayout->addWidget(BalanceCapacity, 1, 1);
+    auto* refreshButton = new QPushButton(toQString("Aktualisieren"), balance);
+    connect(refreshButton, &QPushButton::clicked, this, [this] { updateBalance(); });
+    balanceLayout->addWidget(refreshButton, 2, 0, 1, 2);
+    left->addWidget(balance);
+    AutomaticButton = new QPushButton(toQString("Automatische Vergabe starten"), page);
+    connect(AutomaticButton, &QPushButton::clicked, this, [this] {
+        AssignPresencesAutomatically(m_plan);
+        m_presenceSlot = 1;
+        SetDemandDisplay(2);
+        updateStatus();
+    });
+    left->addWidget(AutomaticButton);
+    auto* clearButton = new QPushButton(toQString("Alle Verf\xFCgungsstunden l\xF6schen"), page);
+    connect(clearButton, &QPushButton::clicked, this, [this] {
+        if (!ConfirmYesNo("Wirklich alle Pr\xE4senzen l\xF6schen?"))
+            return;
+        for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s)
+                RemovePresence(m_plan, t, s);
+        m_presenceSlot = 1;
+        RefreshPresencePage();
+    });
+    left->addWidget(clearButton);
+    auto* special = new QGroupBox(toQString("Welche Sonderstunde wird verwendet?"), page);
+    auto* specialLayout = new QVBoxLayout(special);
+    for (const char* caption : {"Verf\xFCgungsstunde (empfohlen)", "Pr\xE4senz"}) {
+        auto* r = new QRadioButton(toQString(caption), special);
+        specialLayout->addWidget(r);
+        SpecialHourChoice.push_back(r);
+    }
+    SpecialHourChoice[0]->setChecked(true);
+    connect(SpecialHourChoice[1], &QRadioButton::toggled, this, [this](bool on) {
+        PresenceSpecialHour = on ? kEintragPraesenz : -12;
+        RecountPresences(m_plan);
+        m_slotCandidates.clear();
+        CandidateList->clear();
+        RefreshPresencePage();
+    });
+    left->addWidget(special);
+    auto* defaults = new QGroupBox(toQString("Vorgaben"), page);
+    auto* defaultsLayout = new QGridLayout(defaults);
+    DefaultDemandEdit = new QSpinBox(defaults);
+    DefaultDemandEdit->setRange(0, 8);
+    DefaultMaximumEdit = new QSpinBox(defaults);
+    DefaultMaximumEdit->setRange(0, 30);
+    auto* demandButton = new QPushButton(toQString("Pr\xE4senzlehrkr\xE4" "fte pro Stunde als Standardwert vorgeben"), defaults);
+    auto* maximumButton = new QPushButton(toQString("Verf\xFCgungsstunden pro Lehrkraft als Standardwert vorgeben"), defaults);
+    defaultsLayout->addWidget(DefaultDemandEdit, 0, 0);
+    defaultsLayout->addWidget(demandButton, 0, 1);
+    defaultsLayout->addWidget(DefaultMaximumEdit, 1, 0);
+    defaultsLayout->addWidget(maximumButton, 1, 1);
+    connect(demandButton, &QPushButton::clicked, this, [this] {
+        for (std::size_t slot = 1; slot <= m_plan.SlotZahl && slot <= kMaxSlots; ++slot) {
+            m_plan.SlotVorgaben[slot].Bedarf = static_cast<std::uint16_t>(DefaultDemandEdit->value());
+            m_plan.SlotVorgaben[slot].Gewicht = 1;
+        }
+        RefreshPresencePage();
+    });
+    connect(maximumButton, &QPushButton::clicked, this, [this] {
+        for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+            if (TLehrer* l = m_plan.teacher(t))
+                l->MaxVerfuegungsstunden = static_cast<std::uint8_t>(DefaultMaximumEdit->value());
+        RefreshPresencePage();
+    });
+    left->addWidget(defaults);
+    layout->addLayout(left, 2);
+
+    PresenceTeachers = makeTable(page, {"Lehrkraft", "max", "hat", "1.", "2.", "3.", "4."});
+    connect(PresenceTeachers, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (m_refreshing || col != 1)
+            return;
+        EditPresenceMaximum(static_cast<std::size_t>(row + 1), fromQString(PresenceTeachers->item(row, col)->text()));
+    });
+    connect(PresenceTeachers, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        ListTeacherSlots(static_cast<std::size_t>(row + 1));
+    });
+    layout->addWidget(PresenceTeachers, 2);
+
+    auto* right = new QVBoxLayout;
+    HolderCaption = new QLabel(toQString("Verplante Lehrkr\xE4" "fte:"), page);
+    HolderList = new QListWidget(page);
+    right->addWidget(HolderCaption);
+    right->addWidget(HolderList, 1);
+    auto* holderButtons = new QHBoxLayout;
+    auto* swapButton = new QPushButton(toQString("Tausch suchen"), page);
+    auto* removeButton = new QPushButton(toQString("Entfernen"), page);
+    auto* otherButton = new QPushButton(toQString("Andere Lehrkraft"), page);
+    holderButtons->addWidget(swapButton);
+    holderButtons->addWidget(removeButton);
+    holderButtons->addWidget(otherButton);
+    right->addLayout(holderButtons);
+    connect(swapButton, &QPushButton::clicked, this, [this] { ListHolderExchanges(); });
+    connect(removeButton, &QPushButton::clicked, this, [this] { RemoveSelectedHolder(); });
+    connect(otherButton, &QPushButton::clicked, this, [this] { ListSlotCandidates(m_presenceSlot); });
+    CandidateCaption = new QLabel(toQString("Lehrkr. f\xFCr die Verf\xFCgunsstd. .."), page);
+    CandidateList = new QListWidget(page);
+    CandidateList->setToolTip(toQString("Mit Doppelklick verplanen"));
+    connect(CandidateList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* i) { TakeSlotCandidate(CandidateList->row(i)); });
+    right->addWidget(CandidateCaption);
+    right->addWidget(CandidateList, 1);
+    ExchangeList = new QListWidget(page);
+    ExchangeList->setToolTip(toQString("Mit Doppelklick Tausch ausf\xFChren"));
+    connect(ExchangeList, &QListWidget::itemDoubleClicked, this, [this] { PerformSelectedExchange(); });
+    right->addWidget(ExchangeList, 1);
+    auto* doSwap = new QPushButton(toQString("Tausch ausf\xFChren"), page);
+    connect(doSwap, &QPushButton::clicked, this, [this] { PerformSelectedExchange(); });
+    right->addWidget(doSwap);
+    layout->addLayout(right, 1);
+    return page;
+}
+
+void TAufform::SetDemandDisplay(int display)
+{
+    m_demandDisplay = std::clamp(display, 0, 4);
+    if (!DemandDisplays[static_cast<std::size_t>(m_demandDisplay)]->isChecked())
+        DemandDisplays[static_cast<std::size_t>(m_demandDisplay)]->setChecked(true);
+    RefreshPresencePage();
+}
+
+void TAufform::RefreshPresencePage()
+{
+    m_refreshing = true;
+    RecountPresences(m_plan);
+    const int days = m_plan.TageZahl, periods = m_plan.StundenProTag;
+    PresencePlanningLists lists;
+    if (m_demandDisplay >= 3)
+        BuildAllPresenceLists(m_plan, lists);
+    DemandGrid->setColumnCount(days);
+    DemandGrid->setRowCount(periods);
+    QStringList dayNames, periodNames;
+    for (int d = 1; d <= days; ++d)
+        dayNames << toQString(m_plan.Tage[d].Kuerzel.str());
+    for (int p = 1; p <= periods; ++p)
+        periodNames << toQString(periodName(m_plan, p));
+    DemandGrid->setHorizontalHeaderLabels(dayNames);
+    DemandGrid->setVerticalHeaderLabels(periodNames);
+    for (int d = 1; d <= days; ++d)
+        for (int p = 1; p <= periods; ++p) {
+            const std::size_t s = slotOf(m_plan, d, p);
+            std::string text;
+            QColor background = Qt::white;
+            if (m_demandDisplay == 0)
+                text = std::to_string(s ? GetPresenceDemand(m_plan, s) : 0);
+            else if (m_demandDisplay == 1)
+                text = std::to_string(s ? GetPresenceWeight(m_plan, s) : 0);
+            else if (s && m_demandDisplay == 3) {
+                if (!lists.bySlot[s].empty())
+                    text = shortName(m_plan, lists.bySlot[s][0].teacher) + "(" +
+                           std::to_string(lists.bySlot[s][0].rating) + ")";
+            } else if (s && m_demandDisplay == 4) {
+                const PresenceUrgency u = RatePresenceSlotUrgency(m_plan, lists, s, -200);
+                text = std::to_string(u.urgency) + "(" + std::to_string(u.scarcity) + "|" + std::to_string(u.bestShare) +
+                       "|" + std::to_string(u.fewCandidates) + ")";
+            } else if (s) {
+                text = ListPresenceTeachers(m_plan, s);
+                const std::size_t held = ListPresenceHolders(m_plan, s).size();
+                const std::size_t demand = static_cast<std::size_t>(GetPresenceDemand(m_plan, s));
+                if (held < demand)
+                    background = Qt::red;
+                else if (held > demand)
+                    background = Qt::cyan;
+            }
+            QTableWidgetItem* cell = item(text, s != 0 && m_demandDisplay < 2);
+            cell->setForeground(m_demandDisplay == 0 ? Qt::red : m_demandDisplay == 1 ? Qt::darkGreen : Qt::black);
+            cell->setBackground(background);
+            DemandGrid->setItem(p - 1, d - 1, cell);
+        }
+    m_refreshing = false;
+    refreshPresenceTeachers();
+    SelectPresenceSlot(m_presenceSlot);
+    updateBalance();
+}
+
+void TAufform::refreshPresenceTeachers()
+{
+    m_refreshing = true;
+    const bool together = SupervisionSettings.together;
+    const int minWeight = GetMinPresenceWeight(m_plan);
+    PresenceTeachers->setRowCount(m_plan.LehrerZahl);
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
+        const TLehrer* l = m_plan.teacher(t);
+        if (!l)
+            continue;
+        const int row = static_cast<int>(t - 1);
+        const int maximum = l->MaxVerfuegungsstunden + (together ? l->MaxAufsichten : 0);
+        int held = together ? SumTeacherSupervisionCount(m_plan, t, 0) : 0;
+        int col = 3;
+        for (int c = 3; c < PresenceTeachers->columnCount(); ++c)
+            PresenceTeachers->setItem(row, c, item({}));
+        for (std::size_t s = 1; s <= m_plan.SlotZahl && s <= kMaxSlots; ++s) {
+            if (l->Plan[s] != PresenceSpecialHour)
+                continue;
+            const int weight = GetPresenceWeight(m_plan, s);
+            held += weight;
+            if (col >= PresenceTeachers->columnCount()) {
+                PresenceTeachers->setColumnCount(col + 1);
+                PresenceTeachers->setHorizontalHeaderItem(col, new QTableWidgetItem(QString::number(col - 2) + QLatin1Char('.')));
+            }
+            QTableWidgetItem* cell = item(FormatSlotShortLabel(m_plan, s) + (weight != 1 ? " (" + std::to_string(weight) + ")" : ""));
+            const int rating = RatePresence(m_plan, t, s);
+            if (rating < -20)
+                cell->setBackground(Qt::red);
+            else if (rating < -8)
+                cell->setBackground(QColor(255, 0, 255));
+            PresenceTeachers->setItem(row, col++, cell);
+        }
+        QTableWidgetItem* name = item(GetTeacherFullName(m_plan, t));
+        // Room for another hour: lime when some are held, green when none; red when over.
+        if (maximum >= minWeight + held)
+            name->setBackground(held > 0 ? QColor(0, 255, 0) : QColor(0, 128, 0));
+        else if (maximum < held)
+            name->setBackground(Qt::red);
+        PresenceTeachers->setItem(row, 0, name);
+        PresenceTeachers->setItem(row, 1, item(std::to_string(maximum), true));
+        PresenceTeachers->setItem(row, 2, item(std::to_string(held)));
+    }
+    m_refreshing = false;
+}
+
+void TAufform::EditPresenceMaximum(std::size_t teacher, const std::string& text)
+{
+    TLehrer* l = m_plan.teacher(teacher);
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (l && !text.empty() && *end == 0 && v >= 0 && v <= 255) {
+        long value = v;
+        if (SupervisionSettings.together)
+            value = std::max(0L, v - l->MaxAufsichten);
+        l->MaxVerfuegungsstunden = static_cast<std::uint8_t>(std::min(value, 255L));
+    }
+    refreshPresenceTeachers();
+    updateBalance();
+}
+
+void TAufform::ListTeacherSlots(std::size_t teacher)
+{
+    if (!m_plan.teacher(teacher))
+        return;
+    m_slotCandidates.clear();
+    m_teacherSlots = CollectTeacherPresenceSlots(m_plan, teacher);
+    CandidateCaption->setText(toQString("Verf.std. f\xFCr " + GetTeacherFullName(m_plan, teacher)));
+    CandidateList->clear();
+    for (const PresenceCandidate& c : m_teacherSlots)
+        CandidateList->addItem(toQString(FormatSlotShortLabel(m_plan, c.slot) + " (" + std::to_string(c.rating) + ")"));
+}
+
+void TAufform::EditDemandCell(int col, int row, const std::string& text)
+{
+    const std::size_t s = slotOf(m_plan, static_cast<std::size_t>(col + 1), row + 1);
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (s != 0 && !text.empty() && *end == 0 && v >= 0 && v <= 8) {
+        if (m_demandDisplay == 0)
+            m_plan.SlotVorgaben[s].Bedarf = static_cast<std::uint16_t>(v);
+        else if (m_demandDisplay == 1)
+            m_plan.SlotVorgaben[s].Gewicht = static_cast<std::uint16_t>(v);
+    }
+    // Anything else puts the old value back.
+    RefreshPresencePage();
+    updateStatus();
+}
+
+void TAufform::SelectPresenceSlot(std::size_t slot)
+{
+    if (slot == 0)
+        return;
+    m_presenceSlot = slot;
+    m_holders = ListPresenceHolders(m_plan, slot);
+    HolderList->clear();
+    for (std::size_t t : m_holders)
+        HolderList->addItem(toQString(shortName(m_plan, t)));
+    HolderCaption->setText(toQString("Verplante Pr\xE4senzen: " + FormatSlotShortLabel(m_plan, slot)));
+    if (!m_holders.empty())
+        HolderList->setCurrentRow(0);
+}
+
+void TAufform::ListSlotCandidates(std::size_t slot)
+{
+    if (slot == 0)
+        return;
+    m_presenceSlot = slot;
+    ExchangeList->clear();
+    m_exchanges.clear();
+    m_teacherSlots.clear();
+    m_slotCandidates = CollectPresenceCandidates(m_plan, slot, -1000);
+    CandidateCaption->setText(toQString("Lehrerliste f\xFCr " + FormatSlotLabel(m_plan, slot)));
+    CandidateList->clear();
+    for (const PresenceCandidate& c : m_slotCandidates)
+        CandidateList->addItem(toQString(GetTeacherFullName(m_plan, c.teacher) + " (" + std::to_string(c.rating) + ")"));
+}
+
+void TAufform::TakeSlotCandidate(int row)
+{
+    // The list holds either the teachers for one slot or the slots for one teacher.
+    const std::vector<PresenceCandidate>& list = m_slotCandidates.empty() ? m_teacherSlots : m_slotCandidates;
+    if (row < 0 || static_cast<std::size_t>(row) >= list.size())
+        return;
+    const PresenceCandidate chosen = list[static_cast<std::size_t>(row)];
+    SetPresence(m_plan, chosen.teacher, chosen.slot);
+    m_presenceSlot = chosen.slot;
+    m_slotCandidates.clear();
+    m_teacherSlots.clear();
+    CandidateList->clear();
+    RefreshPresencePage();
+    updateStatus();
+}
+
+void TAufform::RemoveSelectedHolder()
+{
+    const int row = HolderList->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_holders.size())
+        return;
+    const std::size_t teacher = m_holders[static_cast<std::size_t>(row)];
+    if (!ConfirmYesNo("Die Pr\xE4senz von " + GetTeacherFullName(m_plan, teacher) + " " +
+                      FormatSlotShortLabel(m_plan, m_presenceSlot) + " l\xF6schen?"))
+        return;
+    RemovePresence(m_plan, teacher, m_presenceSlot);
+    RefreshPresencePage();
+    updateStatus();
+}
+
+void TAufform::ListHolderExchanges()
+{
+    const int row = HolderList->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_holders.size())
+        return;
+    const std::size_t teacher = m_holders[static_cast<std::size_t>(row)];
+    m_exchanges = CollectPresenceExchanges(m_plan, teacher, m_presenceSlot);
+    HolderCaption->setText(toQString("Tauschm\xF6glichkeiten " + shortName(m_plan, teacher) + " " +
+                                     FormatSlotShortLabel(m_plan, m_presenceSlot)));
+    ExchangeList->clear();
+    for (const PresenceExchange& e : m_exchanges) {
+        const std::string text = shortName(m_plan, e.teacherA) + " " + FormatSlotShortLabel(m_plan, e.slotS) + " (" +
+                                 std::to_string(e.aAtS) + "->" + std::to_string(e.aAtT) + ") <-> " +
+                                 shortName(m_plan, e.teacherB) + " " + FormatSlotShortLabel(m_plan, e.slotT) + " (" +
+                                 std::to_string(e.bAtT) + "->" + std::to_string(e.bAtS) + ") " + std::to_string(e.gain);
+        auto* line = new QListWidgetItem(toQString(text), ExchangeList);
+        const bool a = e.aAtT > e.aAtS, b = e.bAtS > e.bAtT;
+        if (a || b)
+            line->setBackground(a && b ? QColor(0, 255, 0) : a ? QColor(0, 128, 0) : QColor(255, 255, 0));
+    }
+    if (!m_exchanges.empty())
+        ExchangeList->setCurrentRow(0);
+}
+
+void TAufform::PerformSelectedExchange()
+{
+    const int row = ExchangeList->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_exchanges.size())
+        return;
+    const PresenceExchange e = m_exchanges[static_cast<std::size_t>(row)];
+    PerformPresenceExchange(m_plan, e);
+    m_exchanges.clear();
+    ExchangeList->clear();
+    m_presenceSlot = e.slotS;
+    RefreshPresencePage();
+    updateStatus();
+}
+
+void TAufform::updateBalance()
+{
+    const PresenceBalance b = GetPresenceDemandAndCapacity(m_plan);
+    BalanceDemand->setText(QString::number(b.openDemand));
+    BalanceCapacity->setText(QString::number(b.capacity));
+}
+
+// --- frame ---
+
+void TAufform::pageChanged(int index)
+{
+    switch (index) {
+    case PagePlaces:
+        refreshPlaces();
+        break;
+    case PageTimes:
+        refreshTimes();
+        break;
+    case PageDuties:
+        refreshDuties();
+        break;
+    case PageGrid:
+        RefreshDutyGrid();
+        break;
+    case PageTeachers:
+        RefreshTeacherList();
+        break;
+    case PagePresence:
+        // The automatic assignment rates standby hours on their own only.
+        AutomaticButton->setEnabled(!SupervisionSettings.together);
+        AutomaticButton->setToolTip(SupervisionSettings.together
+                                        ? toQString("Eine automatische Vergabe ist nur bei getrennter Bewertung von "
+                                                    "Aufsichten und Pr\xE4senzen m\xF6glich.")
+                                        : QString());
+        RefreshPresencePage();
+        break;
+    default:
+        break;
+    }
+    updateStatus();
+}
+
+void TAufform::loadSettings()
+{
+    resize(1000, 640);
+    if (!MainIniFile)
+        return;
+    LoadSupervisionRules(*MainIniFile);
+    LoadPresenceWeights(*MainIniFile);
+    RestoreFormPlacement(*MainIniFile, *this, kSection);
+    m_swapLimit = MainIniFile->ReadInteger(kSection, "Tauschgrenze", -5);
+    m_planMode = PickerPlanMode(MainIniFile->ReadInteger(kSection, "Planmodus", 2));
+    DecodeSelectionSet(m_plan, MainIniFile->ReadString(kSection, "OhneTausch", ""), EntityKind::SupervisionTimes,
+                       m_swapExcludedTimes);
+}
+
+void TAufform::saveSettings()
+{
+    if (m_saved || !MainIniFile)
+        return;
+    m_saved = true;
+    SaveSupervisionRules(*MainIniFile);
+    SavePresenceWeights(*MainIniFile);
+    SaveFormPlacement(*MainIniFile, *this, kSection);
+    MainIniFile->WriteInteger(kSection, "Seite", Pages->currentIndex() + 1);
+    MainIniFile->WriteInteger(kSection, "Tauschgrenze", m_swapLimit);
+    MainIniFile->WriteInteger(kSection, "Planmodus", m_planMode);
+    MainIniFile->WriteString(kSection, "OhneTausch",
+                             EncodeSelectionSet(m_plan, m_swapExcludedTimes, EntityKind::SupervisionTimes));
+}
+
+void ShowSupervisionWindow(QWidget* owner, tdaten2& plan)
+{
+    TAufform window(owner, plan);
+    platform::dialogs().modal({kSupervisionWindowName, &window, [&window] { return window.exec(); }});
+}
+
+} // namespace korva

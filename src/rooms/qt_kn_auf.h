@@ -1,0 +1,185 @@
+#pragma once
+// `TAufform`, the window "Aufsichten u. Verfügungsstunden": supervision places and times, the
+// duty list, the duty grid with its proposals and swaps, the teachers' duty lists, the rating
+// weights and the standby hours. It works on the open plan in place. The decisions are kn_auf0,
+// supervision_proposals, supervision_pickers_logic, duty_grid_model, presence_hours and
+// presence_lists; the window shows them and passes the user's choices on.
+
+#include "rooms/duty_grid_model.h"
+#include "rooms/presence_lists.h"
+
+#include "plandata/auswahlmenge.h"
+
+#include "platform/qt_form_window.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTextEdit;
+
+namespace korva {
+
+struct tdaten2;
+class teinfachplan3;
+
+inline constexpr const char* kSupervisionWindowName = "TAufform";
+
+class TAufform : public platform::FormWindow<QDialog> {
+    Q_OBJECT
+public:
+    enum Page { PagePlaces, PageTimes, PageDuties, PageGrid, PageTeachers, PageParameters, PagePresence };
+
+    TAufform(QWidget* owner, tdaten2& plan);
+    ~TAufform() override;
+
+    // --- duty grid ---
+    void RefreshDutyGrid();
+    // Makes (col, row) the current cell and shows its duty's teacher and side list.
+    void SelectGridCell(int col, int row);
+    // The duty of the current cell, 0 when none.
+    std::size_t CurrentCellDuty() const;
+    void SearchTeacher();      // "Lehrkraft suchen" and double click
+    void RemoveCellTeacher();  // "Lehrkraft entfernen"
+    void RemoveCellDuty();     // "Aufsicht entfernen"
+    void NextProposal();       // "Nächster Vorschlag"
+    void FillCurrentBreak();   // "Gesamter Zeitpunkt"
+    void SwapMarkedTeachers(); // "Lehrertausch"
+    void ToggleCellMark();     // "Aufsicht markieren"
+    void SetWarnings(bool on); // "Unpassende Aufsichten hervorheben"
+    // A short name typed into the current cell.
+    void TypeShortName(const std::string& shortName);
+    void SetSideListMode(DutySideList mode);
+    void SideListDoubleClick(int item);
+    const DutySideListContent& sideList() const { return m_side; }
+    TAuswahlMenge& dutyMarks() { return m_marks; }
+
+    // --- teacher list ---
+    void RefreshTeacherList();
+    void OpenDutyPicker(std::size_t teacher, std::size_t position);
+
+    // --- standby hours ---
+    void RefreshPresencePage();
+    // Display 0 demand, 1 weight, 2 holders, 3 first candidate, 4 urgency.
+    void SetDemandDisplay(int display);
+    void SelectPresenceSlot(std::size_t slot);
+    void ListSlotCandidates(std::size_t slot);
+    void TakeSlotCandidate(int item);
+    void RemoveSelectedHolder();
+    void ListHolderExchanges();
+    void PerformSelectedExchange();
+    void EditDemandCell(int col, int row, const std::string& text);
+    // The presence maximum typed into column "max" of the teacher list.
+    void EditPresenceMaximum(std::size_t teacher, const std::string& text);
+    // The slots in demand where the teacher could take a standby hour.
+    void ListTeacherSlots(std::size_t teacher);
+    std::size_t currentPresenceSlot() const { return m_presenceSlot; }
+    const std::vector<PresenceExchange>& exchanges() const { return m_exchanges; }
+
+    QTabWidget* Pages = nullptr;
+    QLabel* StatusHint = nullptr;
+    QLabel* StatusOpen = nullptr;
+    // places, times, duties
+    QTableWidget* PlaceGrid = nullptr;
+    QTableWidget* TimeGrid = nullptr;
+    QTableWidget* DutyList = nullptr;
+    // duty grid
+    QTableWidget* DutyGrid = nullptr;
+    QPushButton* SearchButton = nullptr;
+    QPushButton* RemoveTeacherButton = nullptr;
+    QPushButton* RemoveDutyButton = nullptr;
+    QPushButton* ProposalButton = nullptr;
+    QPushButton* BreakButton = nullptr;
+    QLabel* SideCaption = nullptr;
+    QListWidget* SideListBox = nullptr;
+    teinfachplan3* DutyPlan = nullptr;
+    QAction* WarningAction = nullptr;
+    // teacher list
+    QTableWidget* TeacherGrid = nullptr;
+    // parameters
+    std::vector<QSpinBox*> WeightEdits;
+    QSpinBox* SwapLimitEdit = nullptr;
+    QCheckBox* ZeroMaximumBox = nullptr;
+    QCheckBox* TogetherBox = nullptr;
+    // standby hours
+    QTableWidget* DemandGrid = nullptr;
+    std::vector<QRadioButton*> DemandDisplays;
+    QListWidget* HolderList = nullptr;
+    QLabel* HolderCaption = nullptr;
+    QListWidget* CandidateList = nullptr;
+    QLabel* CandidateCaption = nullptr;
+    QListWidget* ExchangeList = nullptr;
+    QLabel* BalanceDemand = nullptr;
+    QLabel* BalanceCapacity = nullptr;
+    QPushButton* AutomaticButton = nullptr;
+    std::vector<QRadioButton*> SpecialHourChoice;
+    QTableWidget* PresenceTeachers = nullptr;
+    QSpinBox* DefaultDemandEdit = nullptr;
+    QSpinBox* DefaultMaximumEdit = nullptr;
+
+private:
+    void buildMenus(QMenu* edit, QMenu* mark, QMenu* sort);
+    QWidget* buildPlacesPage();
+    QWidget* buildTimesPage();
+    QWidget* buildDutiesPage();
+    QWidget* buildGridPage();
+    QWidget* buildTeachersPage();
+    QWidget* buildParametersPage();
+    QWidget* buildPresencePage();
+    void refreshPlaces();
+    void refreshTimes();
+    void refreshDuties();
+    void placeEdited(int row, int col);
+    void timeEdited(int row, int col);
+    void insertElement();
+    void deleteElement();
+    void deleteAll();
+    void markAll();
+    void copyMarked();
+    void sortDuties(int order);
+    void pageChanged(int index);
+    void afterDutyChange();
+    void updateStatus();
+    void showSideList();
+    void showTeacherPlan(std::size_t teacher, std::size_t markDuty);
+    void takeParameters();
+    void updateBalance();
+    void refreshPresenceTeachers();
+    void loadSettings();
+    void saveSettings();
+    std::size_t gridColumnPlace(int row) const { return row >= 2 ? static_cast<std::size_t>(row - 1) : 0; }
+
+    tdaten2& m_plan;
+    std::vector<DutyGridColumn> m_columns;
+    DutySideList m_sideMode = DutySideList::Teachers;
+    DutySideListContent m_side;
+    TAuswahlMenge m_marks{};
+    TAuswahlMenge m_swapExcludedTimes{};
+    int m_swapLimit = -5;
+    int m_col = 0, m_row = 0;
+    int m_planMode = 2;
+    bool m_refreshing = false;
+    bool m_saved = false;
+    int m_demandDisplay = 2;
+    std::size_t m_presenceSlot = 1;
+    std::vector<PresenceCandidate> m_slotCandidates;
+    std::vector<PresenceCandidate> m_teacherSlots;
+    std::vector<std::size_t> m_holders;
+    std::vector<PresenceExchange> m_exchanges;
+};
+
+// Opens the window modally on the plan (through the dialog service).
+void ShowSupervisionWindow(QWidget* owner, tdaten2& plan);
+
+} // namespace korva

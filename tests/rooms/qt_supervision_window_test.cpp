@@ -1,0 +1,359 @@
+#include "rooms/qt_kn_auf.h"
+#include "rooms/qt_kn_aufl.h"
+
+#include "rooms/presence_hours.h"
+#include "rooms/supervision_pickers_logic.h"
+
+#include "planfile/plan_loading.h"
+#include "plandata/week_grid.h"
+
+#include "platform/qt_text.h"
+
+#include "support/scripted_dialogs.h"
+
+#include "supervision_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace supervision_testing;
+
+namespace {
+
+// The picker as the user plays it: choose the line of `teacher` (0 "(keine Lehrkraft)") and
+// press OK; a refusal is answered by cancelling.
+int pickTeacher(void* w, std::size_t teacher)
+{
+    auto& picker = *static_cast<Tauflform*>(w);
+    picker.List->setCurrentRow(static_cast<int>(PickerLineOf(picker.lines(), teacher)));
+    return picker.Commit() ? QDialog::Accepted : QDialog::Rejected;
+}
+
+class SupervisionWindow : public SupervisionSchool {
+protected:
+    // The grid cell of the duty: its column and the row of its place.
+    std::pair<int, int> cellOf(const TAufform& w, std::size_t d) const
+    {
+        const TAufsicht& a = p.Aufsichten[d];
+        const std::vector<DutyGridColumn> columns = BuildDutyGridColumns(p);
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].time == a.Zeit && static_cast<int>(columns[c].day) == p.SlotTag[a.Slot])
+                return {static_cast<int>(c + 1), a.Ort + 1};
+        ADD_FAILURE() << "no cell for duty " << d;
+        (void)w;
+        return {0, 0};
+    }
+    testing_support::ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(SupervisionWindow, PickingATeacherInTheGridAndARefusalThatKeepsTheOldOne)
+{
+    const std::size_t d = duty(1, 1, 2);
+    const std::size_t other = duty(2, 1, 2);
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    const auto [col, row] = cellOf(w, d);
+    w.SelectGridCell(col, row);
+    EXPECT_EQ(w.CurrentCellDuty(), d);
+    EXPECT_TRUE(w.ProposalButton->isEnabled());
+
+    dialogs.answerModal(kTeacherPickerName, [](void* picker) { return pickTeacher(picker, 3); });
+    w.SearchTeacher();
+    EXPECT_EQ(p.Aufsichten[d].Lehrer, 3);
+    EXPECT_EQ(w.DutyGrid->item(row, col)->text(), QStringLiteral("BAU"));
+
+    // While the picker is open SCH takes the other place in the same break, so the choice of SCH
+    // is refused: the warning comes, the picker stays open and BAU keeps the duty.
+    dialogs.answer(platform::Button::Ok, "Lehrkraft passt nicht.");
+    dialogs.answerModal(kTeacherPickerName, [this, other](void* window) {
+        auto& picker = *static_cast<Tauflform*>(window);
+        picker.List->setCurrentRow(static_cast<int>(PickerLineOf(picker.lines(), 2)));
+        EXPECT_TRUE(AssignSupervision(p, other, 2));
+        EXPECT_FALSE(picker.Commit());
+        return int{QDialog::Rejected};
+    });
+    w.SearchTeacher();
+    EXPECT_EQ(p.Aufsichten[d].Lehrer, 3);
+    EXPECT_EQ(p.Lehrer[3]->Aufsichten[1], d);
+
+    // "(keine Lehrkraft)" with OK takes the teacher away.
+    dialogs.answerModal(kTeacherPickerName, [](void* picker) { return pickTeacher(picker, 0); });
+    w.SearchTeacher();
+    EXPECT_EQ(p.Aufsichten[d].Lehrer, 0);
+    EXPECT_EQ(w.DutyGrid->item(row, col)->text(), QString());
+}
+
+TEST_F(SupervisionWindow, TypedShortNamesAndAnUnknownOneThatLeavesNoDuty)
+{
+    duty(1, 1, 1, 1);
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    const auto [col, row] = cellOf(w, 1);
+    w.SelectGridCell(col, row + 1); // Halle, same break: no duty yet
+    // SCH has no lesson that day: the rule asks, and Yes gives the duty all the same.
+    dialogs.answer(platform::Button::Yes, "SCH hat vorher und nachher keinen Unterricht");
+    w.TypeShortName("SCH");
+    ASSERT_EQ(p.AufsichtenZahl, 2);
+    EXPECT_EQ(p.Aufsichten[2].Lehrer, 2);
+    EXPECT_EQ(p.Aufsichten[2].Ort, 2);
+
+    w.TypeShortName("");
+    EXPECT_EQ(p.Aufsichten[2].Lehrer, 0);
+
+    // A name nobody has opens the picker; left without a teacher, a duty made for it goes again.
+    DeleteSupervisionDuty(p, 2, nullptr);
+    w.RefreshDutyGrid();
+    w.SelectGridCell(col, row + 1);
+    dialogs.answerModal(kTeacherPickerName, [](void*) { return int{QDialog::Rejected}; });
+    w.TypeShortName("XYZ");
+    EXPECT_EQ(p.AufsichtenZahl, 1);
+}
+
+TEST_F(SupervisionWindow, ProposalsFillOpenDutiesUntilNoneIsLeft)
+{
+    duty(1, 1, 1);
+    duty(2, 1, 1);
+    duty(1, 2, 1);
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    w.SelectGridCell(1, 2);
+    w.FillCurrentBreak();
+    EXPECT_NE(p.Aufsichten[1].Lehrer, 0);
+    EXPECT_NE(p.Aufsichten[2].Lehrer, 0);
+    EXPECT_NE(p.Aufsichten[1].Lehrer, p.Aufsichten[2].Lehrer) << "one duty per teacher and break";
+    EXPECT_EQ(p.Aufsichten[3].Lehrer, 0) << "another break";
+
+    w.NextProposal();
+    EXPECT_NE(p.Aufsichten[3].Lehrer, 0);
+    EXPECT_TRUE(w.StatusHint->text().isEmpty());
+    EXPECT_FALSE(w.ProposalButton->isEnabled());
+    EXPECT_EQ(w.StatusOpen->text().left(2), QStringLiteral("0 "));
+    w.NextProposal();
+    EXPECT_EQ(w.StatusHint->text(), platform::toQString("Kein Vorschlag ausf\xFChrbar"));
+}
+
+TEST_F(SupervisionWindow, SwappingTwoDutiesByMarksAndFromTheSideList)
+{
+    const std::size_t a = duty(1, 1, 2, 2);
+    const std::size_t b = duty(1, 1, 3, 3);
+    const std::size_t c = duty(1, 1, 4, 1);
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    for (std::size_t d : {a, b, c})
+        IncludeSetMember(d, w.dutyMarks());
+    w.SwapMarkedTeachers();
+    EXPECT_EQ(p.Aufsichten[a].Lehrer, 2) << "three marked duties: nothing happens";
+    ExcludeSetMember(c, w.dutyMarks());
+    w.SwapMarkedTeachers();
+    EXPECT_EQ(p.Aufsichten[a].Lehrer, 3);
+    EXPECT_EQ(p.Aufsichten[b].Lehrer, 2);
+
+    const auto [col, row] = cellOf(w, a);
+    w.SelectGridCell(col, row);
+    w.SetSideListMode(DutySideList::Swaps);
+    EXPECT_EQ(w.SideCaption->text().left(16), platform::toQString("Tauschm\xF6gl. f\xFCr "));
+    EXPECT_EQ(w.SideListBox->item(0)->text(), QStringLiteral(" --- "));
+    // The double click rebuilds the list, so the line is found first.
+    const std::vector<std::size_t>& listed = w.sideList().numbers;
+    const auto at = std::find(listed.begin() + 1, listed.end(), b);
+    ASSERT_NE(at, listed.end()) << "SCH and BAU may swap their duties";
+    w.SideListDoubleClick(static_cast<int>(at - listed.begin()));
+    EXPECT_EQ(p.Aufsichten[a].Lehrer, 2);
+    EXPECT_EQ(p.Aufsichten[b].Lehrer, 3);
+
+    // Removing the duty asks first; No keeps it.
+    dialogs.answer(platform::Button::No, "wirklich aus der Aufsichtenliste");
+    w.RemoveCellDuty();
+    EXPECT_EQ(p.AufsichtenZahl, 3);
+    dialogs.answer(platform::Button::Yes, "wirklich aus der Aufsichtenliste");
+    w.RemoveCellDuty();
+    EXPECT_EQ(p.AufsichtenZahl, 2);
+}
+
+TEST_F(SupervisionWindow, TheTeacherListOpensTheDutyPickerForOnePosition)
+{
+    const std::size_t mine = duty(1, 1, 2, 1);
+    const std::size_t theirs = duty(2, 2, 3, 2);
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageTeachers);
+    EXPECT_EQ(w.TeacherGrid->item(0, 3)->text(), platform::toQString(DutyDayAndText(p, mine)));
+    dialogs.answerModal(kDutyPickerName, [theirs](void* window) {
+        auto& picker = *static_cast<Tlaufform*>(window);
+        EXPECT_EQ(picker.markedDuty(), 1u) << "the duty at the position is marked";
+        picker.List->setCurrentRow(static_cast<int>(PickerLineOf(picker.lines(), theirs)));
+        EXPECT_EQ(picker.markedDuty(), theirs);
+        return picker.Commit() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    w.OpenDutyPicker(1, 1);
+    EXPECT_EQ(p.Aufsichten[theirs].Lehrer, 1);
+    EXPECT_EQ(p.Aufsichten[mine].Lehrer, 0);
+    EXPECT_EQ(w.TeacherGrid->item(0, 3)->text(), platform::toQString(DutyDayAndText(p, theirs)));
+}
+
+TEST_F(SupervisionWindow, StandbyHoursAreGivenRemovedAndExchangedOnTheirPage)
+{
+    const std::size_t s = slot(1, 4), t = slot(2, 1);
+    p.SlotVorgaben[s].Bedarf = 1;
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    w.SetDemandDisplay(0);
+    w.EditDemandCell(0, 3, "9");
+    EXPECT_EQ(p.SlotVorgaben[s].Bedarf, 1) << "outside 0..8 the old value comes back";
+    w.EditDemandCell(0, 3, "2");
+    EXPECT_EQ(p.SlotVorgaben[s].Bedarf, 2);
+    w.SetDemandDisplay(2);
+
+    w.ListSlotCandidates(s);
+    ASSERT_EQ(w.CandidateList->count(), 1) << "only MUE teaches that day";
+    w.TakeSlotCandidate(0);
+    ASSERT_EQ(ListPresenceHolders(p, s).size(), 1u);
+    const std::size_t holder = ListPresenceHolders(p, s)[0];
+    EXPECT_EQ(w.DemandGrid->item(3, 0)->background().color(), QColor(Qt::red)) << "one of two";
+    EXPECT_EQ(w.BalanceDemand->text(), QStringLiteral("1"));
+
+    const std::size_t partner = holder == 2 ? 3 : 2;
+    ASSERT_TRUE(SetPresence(p, partner, t));
+    w.SelectPresenceSlot(s);
+    w.ListHolderExchanges();
+    ASSERT_FALSE(w.exchanges().empty());
+    w.PerformSelectedExchange();
+    EXPECT_EQ(p.Lehrer[holder]->Plan[t], PresenceSpecialHour);
+    EXPECT_EQ(p.Lehrer[partner]->Plan[s], PresenceSpecialHour);
+
+    w.SelectPresenceSlot(s);
+    dialogs.answer(platform::Button::Yes, "l\xF6schen?");
+    w.RemoveSelectedHolder();
+    EXPECT_TRUE(ListPresenceHolders(p, s).empty());
+    EXPECT_TRUE(w.AutomaticButton->isEnabled());
+    w.TogetherBox->setChecked(true);
+    w.Pages->setCurrentIndex(TAufform::PageParameters);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    EXPECT_FALSE(w.AutomaticButton->isEnabled()) << "only with duties and standby hours rated apart";
+    EXPECT_FALSE(w.AutomaticButton->toolTip().isEmpty());
+}
+
+TEST_F(SupervisionWindow, TheAutomaticAssignmentFillsTheDemandAndKeepsTheMaxima)
+{
+    for (std::size_t t = 1; t <= 3; ++t)
+        p.Lehrer[t]->Plan[slot(1, 1)] = 1; // everyone teaches on Monday morning
+    p.Lehrer[2]->Plan[slot(1, 4)] = 1;
+    p.SlotVorgaben[slot(1, 5)].Bedarf = 2;
+    p.SlotVorgaben[slot(1, 6)].Bedarf = 1;
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    w.AutomaticButton->click();
+    EXPECT_EQ(ListPresenceHolders(p, slot(1, 5)).size(), 2u);
+    EXPECT_EQ(ListPresenceHolders(p, slot(1, 6)).size(), 1u);
+    for (std::size_t t = 1; t <= 3; ++t)
+        EXPECT_EQ(p.Lehrer[t]->MaxVerfuegungsstunden, 2) << t;
+    EXPECT_EQ(w.BalanceDemand->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w.DemandDisplays[2]->isChecked());
+}
+
+TEST_F(SupervisionWindow, TheExampleSchoolsBreaksArePlannedThroughTheWindow)
+{
+    std::vector<std::string> messages;
+    ASSERT_TRUE(ReadPlanFile(p, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+                             &messages));
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        p.Lehrer[t]->MaxAufsichten = 2;
+    TAufform w(nullptr, p);
+    // Two places and the first break typed into their pages, a duty on every day made in the grid.
+    const std::size_t places = p.AufsichtsorteZahl, times = p.AufsichtszeitenZahl;
+    w.Pages->setCurrentIndex(TAufform::PagePlaces);
+    w.PlaceGrid->item(static_cast<int>(places), 1)->setText(QStringLiteral("Pausenhof"));
+    w.PlaceGrid->item(static_cast<int>(places) + 1, 1)->setText(QStringLiteral("Aula"));
+    ASSERT_EQ(p.AufsichtsorteZahl, places + 2);
+    EXPECT_EQ(p.Aufsichtsorte[places + 1]->Name.str(), "Pausenhof");
+    w.Pages->setCurrentIndex(TAufform::PageTimes);
+    w.TimeGrid->item(static_cast<int>(times), 1)->setText(QStringLiteral("Grosse Pause"));
+    ASSERT_EQ(p.AufsichtszeitenZahl, times + 1);
+    w.TimeGrid->item(static_cast<int>(times), 2)->setText(QStringLiteral("Nach"));
+    w.TimeGrid->item(static_cast<int>(times), 3)->setText(platform::toQString(p.Stunden[2].Kuerzel.str()));
+    EXPECT_EQ(p.Aufsichtszeiten[times + 1]->Lage, kAufsichtNach);
+    EXPECT_EQ(p.Aufsichtszeiten[times + 1]->Stunde, 2);
+    const std::size_t before = p.AufsichtenZahl;
+    for (std::size_t day = 1; day <= p.TageZahl; ++day)
+        for (std::size_t place = places + 1; place <= places + 2; ++place)
+            ASSERT_NE(CreateDutyGridDuty(p, {day, times + 1}, place), 0u);
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    w.RefreshDutyGrid();
+    for (int i = 0; i < 40 && w.ProposalButton->isEnabled(); ++i)
+        w.NextProposal();
+    for (std::size_t d = before + 1; d <= p.AufsichtenZahl; ++d) {
+        const std::size_t teacher = p.Aufsichten[d].Lehrer;
+        ASSERT_NE(teacher, 0u) << "duty " << d;
+        for (std::size_t e = before + 1; e < d; ++e) {
+            if (p.Aufsichten[e].Lehrer == teacher)
+                EXPECT_FALSE(SupervisionsCoincide(p, d, e)) << "one teacher in two places at once";
+        }
+    }
+}
+
+TEST_F(SupervisionWindow, TheStandbyTeacherListShowsHoursLoadAndTakesItsSlots)
+{
+    p.Lehrer[1]->MaxVerfuegungsstunden = 3;
+    for (std::size_t period : {4, 5, 6})
+        ASSERT_TRUE(SetPresence(p, 1, slot(2, period)));
+    p.SlotVorgaben[slot(3, 2)].Bedarf = 1;
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PagePresence);
+    QTableWidget& list = *w.PresenceTeachers;
+    EXPECT_EQ(list.item(0, 1)->text(), QStringLiteral("3"));
+    EXPECT_EQ(list.item(0, 2)->text(), QStringLiteral("3"));
+    EXPECT_EQ(list.item(0, 3)->text(), platform::toQString(FormatSlotShortLabel(p, slot(2, 4))));
+    EXPECT_NE(list.item(0, 0)->background().color(), QColor(0, 128, 0)) << "full: no room for another hour";
+    EXPECT_EQ(list.item(1, 0)->background().color(), QColor(0, 128, 0)) << "SCH holds none and has room";
+
+    w.EditPresenceMaximum(2, "x");
+    EXPECT_EQ(p.Lehrer[2]->MaxVerfuegungsstunden, 2) << "not a number: unchanged";
+    w.EditPresenceMaximum(2, "4");
+    EXPECT_EQ(p.Lehrer[2]->MaxVerfuegungsstunden, 4);
+
+    w.ListTeacherSlots(2);
+    ASSERT_EQ(w.CandidateList->count(), 1) << "the one slot in demand";
+    w.TakeSlotCandidate(0);
+    EXPECT_EQ(p.Lehrer[2]->Plan[slot(3, 2)], PresenceSpecialHour);
+
+    w.SetDemandDisplay(4);
+    EXPECT_EQ(w.DemandGrid->item(1, 2)->text().left(6), QStringLiteral("-10000")) << "the slot holds its demand";
+}
+
+TEST_F(SupervisionWindow, ClockTimesOfABreakAndTheQuestionWhenATeacherNoLongerFits)
+{
+    p.ZeitrasterAktiv = true;
+    const std::size_t d = duty(1, 2, 1, 1); // MUE, after period 4 on Monday
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageTimes);
+    TAufsichtszeit& t = *p.Aufsichtszeiten[2];
+    const std::uint16_t start = t.Beginn, end = t.Ende;
+    w.TimeGrid->item(1, 4)->setText(QStringLiteral("kein"));
+    EXPECT_EQ(t.Beginn, start) << "not a clock time: nothing changes";
+
+    // Moving the break into period 3, where MUE teaches: No keeps the old times.
+    const int into = p.Stunden[3].Beginn + 5;
+    const QString clock = QString::number(into / 60) + QLatin1Char(':') + QString::number(into % 60).rightJustified(2, QLatin1Char('0'));
+    dialogs.answer(platform::Button::No, "nicht mehr in die Aufsicht passen");
+    w.TimeGrid->item(1, 4)->setText(clock);
+    EXPECT_EQ(t.Beginn, start);
+    EXPECT_EQ(t.Ende, end);
+    EXPECT_EQ(p.Aufsichten[d].Lehrer, 1);
+
+    // Yes takes the change, and the second Yes takes MUE off the duty.
+    dialogs.answer(platform::Button::Yes, "nicht mehr in die Aufsicht passen")
+        .answer(platform::Button::Yes, "aus der jeweiligen Aufsicht entfernt werden?");
+    w.TimeGrid->item(1, 4)->setText(clock);
+    EXPECT_EQ(t.Beginn, into);
+    EXPECT_GT(t.Ende, t.Beginn);
+    EXPECT_EQ(p.Aufsichten[d].Lehrer, 0);
+}
