@@ -13,6 +13,7 @@
 #include "plannerui/screen_layout.h"
 
 #include "automatic/kn_aut1.h"
+#include "basedata/qt_kn_ano.h"
 #include "planfile/plan_loading.h"
 
 #include "planviews/qt_info_window.h"
@@ -894,7 +895,11 @@ void TForm1::buildMenus()
     addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
     addItem(extras, e, "Konferenzen", kAlways, none);
     addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });
-    addItem(extras, e, "Anonymisieren", kAlways, none);
+    addItem(extras, e, "Anonymisieren", kAlways, [this] {
+        // The views show the new names at once.
+        if (ShowAnonymisationDialog(this, plan()))
+            BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    });
     addItem(extras, e, "Mailversand", kAlways, none);
 
     // Schüler
