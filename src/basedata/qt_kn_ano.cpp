@@ -3,6 +3,7 @@
 #include "basedata/anonymisation_logic.h"
 
 #include "platform/dialog_service.h"
+#include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
 
 #include <QHBoxLayout>
@@ -53,6 +54,7 @@ TAno_form::TAno_form(QWidget* owner, tdaten2& plan) : QDialog(owner), m_plan(pla
     connect(m_ok, &QPushButton::clicked, this, &TAno_form::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(460, 420);
+    platform::centreBelowStrip(*this);
 }
 
 void TAno_form::BitBtn1Click()

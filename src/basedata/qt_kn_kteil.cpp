@@ -6,6 +6,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
 
 #include <QHBoxLayout>
@@ -62,6 +63,7 @@ TKLTeilen::TKLTeilen(QWidget* owner, tdaten2& plan, std::size_t klasse)
     connect(help, &QPushButton::clicked, this, [] { ShowManualTopic("k_klassenteilung.html"); });
     FillGrid();
     resize(760, 440);
+    platform::centreBelowStrip(*this);
 }
 
 void TKLTeilen::FillGrid()

@@ -28,6 +28,10 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},
     HelpTopic{"korva::Tdvor", "k_druckvorschau.html"},
     HelpTopic{"korva::Tprint", "k_druckvorschau.html"},
+    HelpTopic{"korva::TKLTeilen", "k_klassenteilung.html"},
+    HelpTopic{"korva::Tkzusammen", "k_klassenzusammenlegung.html"},
+    HelpTopic{"korva::TGdLoesch", "k_grunddaten_loeschen.html"},
+    HelpTopic{"korva::TAno_form", "k_anonymisieren.html"},
 };
 
 } // namespace

@@ -15,7 +15,11 @@
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_window_walk.h"
 
+#include "basedata/qt_kn_ano.h"
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_kn_gdloesch.h"
+#include "basedata/qt_kn_kteil.h"
+#include "basedata/qt_kn_kzus.h"
 #include "basedata/qt_kn_ztras.h"
 
 #include "placement/move_chain_search.h"
@@ -339,6 +343,24 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     dialogs.answerModal(kRoomConflictDialogName, inspectAndClose);
     AskRoomConflict(form->plan(), "Mo1: Belegen von TH1 durch Bauer", "",
                     "\rMo1   TH1 ist belegt durch Schneid", "", 0, 0, 0);
+}
+
+// The dialogs of the class commands and the anonymisation, each closed without a change.
+TEST_F(WindowWalkTest, ClassAndAnonymisationDialogsShowTheirTextsWhole)
+{
+    QAction* anonymise = form->command(QStringLiteral("Extras/Anonymisieren"));
+    ASSERT_NE(anonymise, nullptr);
+    EXPECT_TRUE(anonymise->isEnabled());
+    dialogs.answerModal("TAno_form", inspectAndClose);
+    anonymise->trigger();
+    for (int kind : {1, 2, 4, 8}) {
+        dialogs.answerModal("TGdLoesch", inspectAndClose);
+        EXPECT_EQ(ShowUnusedBaseDataDialog(form.get(), form->plan(), kind), 0u);
+    }
+    dialogs.answerModal("TKLTeilen", inspectAndClose);
+    EXPECT_FALSE(ShowClassSplitDialog(form.get(), form->plan(), 1));
+    dialogs.answerModal("Tkzusammen", inspectAndClose);
+    EXPECT_FALSE(ShowClassMergeDialog(form.get(), form->plan(), 1));
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours
