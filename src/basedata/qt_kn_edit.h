@@ -96,6 +96,7 @@ public:
     void splitCurrentClass();
     void mergeClasses();
     void duplicateClass(int row);
+    void editGroups();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,5 @@
-// The base-data editor's commands on whole classes (split, merge, duplicate) and on the base
-// data that no lesson unit uses. Each opens its own dialog or calls its plain operation and
+// The base-data editor's commands on whole classes (split, merge, duplicate), on the groups and
+// on the base data that no lesson unit uses. Each opens its own dialog or calls its plain operation and
 // then fills the page again.
 
 #include "basedata/qt_kn_edit.h"
@@ -9,6 +9,7 @@
 #include "basedata/qt_kn_gdloesch.h"
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
+#include "basedata/qt_kn_lgruppen.h"
 #include "basedata/unused_base_data_logic.h"
 
 #include "plandata/tdaten2.h"
@@ -32,6 +33,19 @@ void TGrundform::addClassCommands(QToolBar& tools)
     };
     add("KlasseTeilenButton", "Klasse teilen", "Aktuelle Klasse in Teilklassen zerlegen", &TGrundform::splitCurrentClass);
     add("KlassenZusammenButton", "Klassen zusammenlegen", "Mehrere Klassen zu einer zusammenlegen", &TGrundform::mergeClasses);
+    add("GruppenButton", "Klassengruppe anlegen", "Lehrergruppen anlegen und bearbeiten", &TGrundform::editGroups);
+}
+
+void TGrundform::editGroups()
+{
+    const int kind = m_page == EditorPage::Classes    ? 1
+                     : m_page == EditorPage::Teachers ? 2
+                     : m_page == EditorPage::Rooms    ? 3
+                                                      : 0;
+    if (kind == 0 || !GrundChanging())
+        return;
+    ShowGroupsDialog(this, m_plan, kind);
+    GrundChange();
 }
 
 void TGrundform::updateClassCommands(EditorPage page)
@@ -39,6 +53,12 @@ void TGrundform::updateClassCommands(EditorPage page)
     for (const char* name : {"KlasseTeilenButton", "KlassenZusammenButton"})
         if (QAction* a = action(QString::fromLatin1(name)))
             a->setVisible(page == EditorPage::Classes);
+    if (QAction* groups = action(QStringLiteral("GruppenButton"))) {
+        groups->setVisible(page == EditorPage::Classes || page == EditorPage::Teachers || page == EditorPage::Rooms);
+        groups->setText(platform::toQString(page == EditorPage::Teachers ? "Lehrergruppe anlegen"
+                                            : page == EditorPage::Rooms  ? "Raumgruppe anlegen"
+                                                                         : "Klassengruppe anlegen"));
+    }
 }
 
 std::size_t TGrundform::currentClassOfSheet() const

@@ -32,6 +32,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Tkzusammen", "k_klassenzusammenlegung.html"},
     HelpTopic{"korva::TGdLoesch", "k_grunddaten_loeschen.html"},
     HelpTopic{"korva::TAno_form", "k_anonymisieren.html"},
+    HelpTopic{"korva::Tlgruppenform", "k_gruppen.html"},
 };
 
 } // namespace

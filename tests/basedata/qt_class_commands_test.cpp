@@ -10,6 +10,8 @@
 #include "basedata/qt_kn_gdloesch.h"
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
+#include "basedata/qt_kn_lgruppen.h"
+#include "basedata/groups_dialog_logic.h"
 
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -173,6 +176,33 @@ TEST_F(ClassCommandsWindowTest, TheMergeDialogAdoptsOnlyOnMerge)
     EXPECT_EQ(plan().unit(2)->Fach, sM0);
     EXPECT_EQ(plan().unit(2)->Klasse, k5a);
     EXPECT_EQ(plan().FaecherZahl, 3) << "the new subject came with the merge";
+}
+
+TEST_F(ClassCommandsWindowTest, TheGroupsWindowShowsRenamesAndReordersGroups)
+{
+    TAuswahlMenge members;
+    IncludeSetMember(k5a, members);
+    IncludeSetMember(k5c, members);
+    AddGroupWithMembers(plan(), 1, members);
+    Tlgruppenform window(nullptr, plan());
+    window.setKind(2);
+    EXPECT_FALSE(window.LGruppen_LB()->isVisibleTo(&window)) << "no teacher group";
+    EXPECT_TRUE(window.subjectButton()->isVisibleTo(&window));
+    EXPECT_EQ(window.currentGroup(), 0u);
+    window.setKind(1);
+    EXPECT_FALSE(window.subjectButton()->isVisibleTo(&window));
+    ASSERT_EQ(window.currentGroup(), 1u);
+    EXPECT_EQ(window.Memo_Elemente()->toPlainText().trimmed(), QStringLiteral("5a  5c"));
+    ASSERT_EQ(window.ListBox1()->count(), 2);
+    window.moveMember(1, 0);
+    EXPECT_EQ(window.ListBox1()->item(0)->text(), QStringLiteral("5c"));
+    window.nameEdit()->setText(QStringLiteral("Unterstufe"));
+    window.renameGroup();
+    EXPECT_EQ(plan().classGroup(1)->Name, "Unterstufe");
+    EXPECT_EQ(window.LGruppen_LB()->item(0)->text(), QStringLiteral("Unterstufe"));
+    window.deleteGroup();
+    EXPECT_EQ(plan().KlassengruppenZahl, 0);
+    EXPECT_EQ(window.currentGroup(), 0u);
 }
 
 TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)

@@ -20,6 +20,7 @@
 #include "basedata/qt_kn_gdloesch.h"
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
+#include "basedata/qt_kn_lgruppen.h"
 #include "basedata/qt_kn_ztras.h"
 
 #include "placement/move_chain_search.h"
@@ -361,6 +362,10 @@ TEST_F(WindowWalkTest, ClassAndAnonymisationDialogsShowTheirTextsWhole)
     EXPECT_FALSE(ShowClassSplitDialog(form.get(), form->plan(), 1));
     dialogs.answerModal("Tkzusammen", inspectAndClose);
     EXPECT_FALSE(ShowClassMergeDialog(form.get(), form->plan(), 1));
+    for (int kind : {1, 2, 3}) {
+        dialogs.answerModal("Tlgruppenform", inspectAndClose);
+        ShowGroupsDialog(form.get(), form->plan(), kind);
+    }
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours
