@@ -14,6 +14,7 @@
 
 #include "automatic/kn_aut1.h"
 #include "basedata/qt_kn_ano.h"
+#include "basedata/qt_kn_anonym.h"
 #include "planfile/plan_loading.h"
 
 #include "planviews/qt_info_window.h"
@@ -161,7 +162,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     MainWindowWidth = width();
     MainWindowLeft = x();
     FreeUndoRing();
-    Privat->menuAction()->setVisible(false);
+    Privat->menuAction()->setVisible(DeveloperToolsEnabled);
     FreePlanData(m_plan);
     setWindowTitle(platform::toQString("Korva " + ProgramVersionText()));
     starttimer->start();
@@ -922,7 +923,13 @@ void TForm1::buildMenus()
 
     // Privat, shown by "Version" with the key P held down.
     Privat = addMenu(nullptr, {}, "Privat", kAlways);
-    addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways, none);
+    // The developers' tool works only in a program started with --entwickler.
+    addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways,
+            DeveloperToolsEnabled ? F([this] {
+                ShowDeveloperAnonymisation(this, plan());
+                BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+            })
+                                  : none);
     addItem(Privat, QStringLiteral("Privat"), "Testfunktionen", kAlways, [] {});
 }
 

@@ -6,6 +6,7 @@
 #include "basedata/class_merge_logic.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_ano.h"
+#include "basedata/qt_kn_anonym.h"
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_gdloesch.h"
 #include "basedata/qt_kn_kteil.h"
@@ -33,6 +34,9 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace korva;
 using platform::Button;
@@ -203,6 +207,45 @@ TEST_F(ClassCommandsWindowTest, TheGroupsWindowShowsRenamesAndReordersGroups)
     window.deleteGroup();
     EXPECT_EQ(plan().KlassengruppenZahl, 0);
     EXPECT_EQ(window.currentGroup(), 0u);
+}
+
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolChangesOnlyItsCopyUntilAdopted)
+{
+    f.teacher("B");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    ASSERT_EQ(window.LehrerCLB()->count(), 2);
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    window.assignPseudonyms();
+    ASSERT_EQ(window.pseudonyms().size(), 1u);
+    const std::string pseudonym = window.pseudonyms()[0].newShortName;
+    EXPECT_EQ(window.workingCopy()->teacher(1)->Kuerzel, pseudonym);
+    EXPECT_EQ(window.workingCopy()->teacher(2)->Kuerzel, "B");
+    EXPECT_EQ(plan().teacher(1)->Kuerzel, "A") << "the open plan waits for the adoption";
+
+    // A second run keeps the first old name, so that an export converts in one step.
+    window.tickAll(true);
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    window.assignPseudonyms();
+    ASSERT_EQ(window.pseudonyms().size(), 1u);
+    EXPECT_EQ(window.pseudonyms()[0].oldShortName, "A");
+
+    const auto from = dir / "STDPLAN.txt", to = dir / "neu.txt";
+    {
+        std::ofstream out(from, std::ios::binary);
+        out << "\"Nr\",\"L\"\r\n\"1\",\"A\",\"A\",\"B\"\r\n";
+    }
+    dialogs.answer(Button::Ok, "2 K\xFCrzel wurden ersetzt.");
+    ASSERT_TRUE(window.convertFile(from, to));
+    std::ifstream in(to, std::ios::binary);
+    const std::string converted(std::istreambuf_iterator<char>(in), {});
+    const std::string now = window.pseudonyms()[0].newShortName;
+    EXPECT_EQ(converted, "\"Nr\",\"L\"\r\n\"1\",\"" + now + "\",\"" + now + "\",\"B\"\r\n");
+
+    window.adopt();
+    EXPECT_EQ(plan().teacher(1)->Kuerzel, now);
+    EXPECT_TRUE(plan().teacher(1)->Vorname.empty());
 }
 
 TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)

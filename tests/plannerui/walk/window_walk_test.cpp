@@ -16,6 +16,7 @@
 #include "plannerui/qt_window_walk.h"
 
 #include "basedata/qt_kn_ano.h"
+#include "basedata/qt_kn_anonym.h"
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_gdloesch.h"
 #include "basedata/qt_kn_kteil.h"
@@ -362,6 +363,8 @@ TEST_F(WindowWalkTest, ClassAndAnonymisationDialogsShowTheirTextsWhole)
     EXPECT_FALSE(ShowClassSplitDialog(form.get(), form->plan(), 1));
     dialogs.answerModal("Tkzusammen", inspectAndClose);
     EXPECT_FALSE(ShowClassMergeDialog(form.get(), form->plan(), 1));
+    dialogs.answerModal("TAnonym_form", inspectAndClose);
+    ShowDeveloperAnonymisation(form.get(), form->plan());
     for (int kind : {1, 2, 3}) {
         dialogs.answerModal("Tlgruppenform", inspectAndClose);
         ShowGroupsDialog(form.get(), form->plan(), kind);
