@@ -211,9 +211,8 @@ void TGrundform::buildMenus()
     add(edit, "lsort", "Alphabetisch &Sortieren", [this] { lsortClick(); });
     add(edit, "GeheZu1", "&Gehe zu", [this] { showGoTo(); });
     add(edit, "Plan1", "&Plan", [this] { Plan1Click(); });
-    // Deleting unused base data and the lesson units of an entry have windows of their own that
-    // the editor does not open yet.
-    add(edit, "loeschen2", "Unn\xF6tige Klassen l\xF6schen", nullptr);
+    add(edit, "loeschen2", "Unn\xF6tige Klassen l\xF6schen", [this] { deleteUnusedBaseData(); });
+    // The lesson units of an entry have a window of their own that the editor does not open yet.
     add(edit, "uvt", "Unterrichtseinheiten der aktuellen Klasse", nullptr);
     m_columnMenu = bar->addMenu(q("Angezeigte Spalten"));
     m_columnMenu->setObjectName(QStringLiteral("AngezeigteSpalten"));
@@ -255,6 +254,7 @@ void TGrundform::buildMenus()
     connect(button("LoeschenButton", "L\xF6schen", "Aktuelle Zeile l\xF6schen"), &QAction::triggered, this,
             [this] { loeschen1Click(); });
     button("DruckenButton", "Drucken", "Aktuelle Liste mit Druckformat drucken")->setEnabled(false);
+    addClassCommands(*tools);
     layout()->addWidget(tools);
 }
 
@@ -569,6 +569,7 @@ void TGrundform::GrundChange()
                                                    : page == EditorPage::Teachers ? "Unn\xF6tige Lehrkr\xE4" "fte l\xF6schen"
                                                    : page == EditorPage::Subjects ? "Unn\xF6tige F\xE4" "cher l\xF6schen"
                                                                                   : "Unn\xF6tige Sonderstunden l\xF6schen"));
+    updateClassCommands(page);
     action(QStringLiteral("Plan1"))->setVisible(page == EditorPage::Classes || page == EditorPage::Teachers ||
                                                 page == EditorPage::Rooms || page == EditorPage::SubjectRooms);
     action(QStringLiteral("GeheZu1"))->setVisible(listPage || page == EditorPage::Rooms);
@@ -871,6 +872,10 @@ void TGrundform::showRoomGroupChoice(int row, int column, bool teacherGroups)
 
 void TGrundform::sheetContextMenu(SheetKind sheet, int row, int column, const QPoint& where)
 {
+    if (sheet == SheetKind::Classes && row > 0 && m_sheets[index(sheet)]->keyOfColumn(column) == 'k') {
+        classShortNameMenu(row, where);
+        return;
+    }
     if (sheet != SheetKind::Subjects || row <= 0)
         return;
     const char key = m_sheets[index(sheet)]->keyOfColumn(column);

@@ -24,6 +24,7 @@ class QMenu;
 class QMouseEvent;
 class QTabWidget;
 class QTableWidget;
+class QToolBar;
 class QToolButton;
 class QWidget;
 
@@ -90,6 +91,12 @@ public:
     void clearQualificationsOfSubjects();
     void deriveQualifications();
     void showHelp(bool currentPage);
+    // The commands on whole classes and on unused base data (qt_kn_edit_class_commands).
+    void deleteUnusedBaseData();
+    void splitCurrentClass();
+    void mergeClasses();
+    void duplicateClass(int row);
+    void editGroups();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +125,12 @@ private:
     bool chooseColour(std::uint32_t& colour);
     QString chooseFile(bool save, const char* caption);
     void showRoomGroupChoice(int row, int column, bool teacherGroups);
+    void addClassCommands(QToolBar& tools);
+    void updateClassCommands(EditorPage page);
+    void classShortNameMenu(int row, const QPoint& where);
+    // The class of the class sheet's current row, 0 when it holds none.
+    std::size_t currentClassOfSheet() const;
+    void refillClassSheet();
 
     tdaten2& m_plan;
     EditorSettings m_settings;

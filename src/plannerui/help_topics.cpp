@@ -39,6 +39,11 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TVglForm", "k_pool_automatik.html"},
     HelpTopic{"korva::Tseite", "k_drucken.html"},
     HelpTopic{"korva::Teingtext", "k_drucken.html"},
+    HelpTopic{"korva::TKLTeilen", "k_klassenteilung.html"},
+    HelpTopic{"korva::Tkzusammen", "k_klassenzusammenlegung.html"},
+    HelpTopic{"korva::TGdLoesch", "k_grunddaten_loeschen.html"},
+    HelpTopic{"korva::TAno_form", "k_anonymisieren.html"},
+    HelpTopic{"korva::Tlgruppenform", "k_gruppen.html"},
 };
 
 } // namespace

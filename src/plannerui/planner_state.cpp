@@ -7,6 +7,7 @@ namespace korva {
 std::filesystem::path Programmordner;
 std::int32_t ArbeitsflaecheUnten = 0;
 bool GrundformOffen = false;
+bool DeveloperToolsEnabled = false;
 
 bool IsPlanUsable(const tdaten2& plan)
 {
@@ -19,6 +20,7 @@ void ResetPlannerState()
     ArbeitsflaecheUnten = 0;
     MoveSearchActive = false;
     GrundformOffen = false;
+    DeveloperToolsEnabled = false;
 }
 
 } // namespace korva

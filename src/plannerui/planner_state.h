@@ -23,6 +23,8 @@ extern std::filesystem::path Programmordner;
 extern std::int32_t ArbeitsflaecheUnten;
 // The base-data editor is open.
 extern bool GrundformOffen;
+// Started with --entwickler: the developer menu "Privat" is shown and its tools work.
+extern bool DeveloperToolsEnabled;
 
 // A plan is usable with at least one class, one teacher and one subject.
 bool IsPlanUsable(const tdaten2& plan);

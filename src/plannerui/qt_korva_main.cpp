@@ -17,6 +17,8 @@
 #include "plannerui/screen_layout.h"
 
 #include "automatic/kn_aut1.h"
+#include "basedata/qt_kn_ano.h"
+#include "basedata/qt_kn_anonym.h"
 #include "planfile/plan_loading.h"
 
 #include "planviews/qt_info_window.h"
@@ -171,7 +173,7 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     MainWindowWidth = width();
     MainWindowLeft = x();
     FreeUndoRing();
-    Privat->menuAction()->setVisible(false);
+    Privat->menuAction()->setVisible(DeveloperToolsEnabled);
     FreePlanData(m_plan);
     setWindowTitle(platform::toQString("Korva " + ProgramVersionText()));
     starttimer->start();
@@ -933,7 +935,11 @@ void TForm1::buildMenus()
     addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
     addItem(extras, e, "Konferenzen", kAlways, [this] { ShowConferencePlanner(this, m_plan); });
     addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });
-    addItem(extras, e, "Anonymisieren", kAlways, none);
+    addItem(extras, e, "Anonymisieren", kAlways, [this] {
+        // The views show the new names at once.
+        if (ShowAnonymisationDialog(this, plan()))
+            BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    });
     addItem(extras, e, "Mailversand", kAlways, none);
 
     // Schüler
@@ -956,7 +962,13 @@ void TForm1::buildMenus()
 
     // Privat, shown by "Version" with the key P held down.
     Privat = addMenu(nullptr, {}, "Privat", kAlways);
-    addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways, none);
+    // The developers' tool works only in a program started with --entwickler.
+    addItem(Privat, QStringLiteral("Privat"), "Anonymisieren", kAlways,
+            DeveloperToolsEnabled ? F([this] {
+                ShowDeveloperAnonymisation(this, plan());
+                BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+            })
+                                  : none);
     addItem(Privat, QStringLiteral("Privat"), "Testfunktionen", kAlways, [] {});
 }
 

@@ -1,6 +1,7 @@
 #include "exchange_admin/qt_xml_loader.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "plannerui/planner_state.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_tool_icons.h"
@@ -70,6 +71,10 @@ KorvaArguments ParseKorvaArguments(const QStringList& arguments)
         const QString& arg = arguments[i];
         if (arg == QLatin1String("--walk-windows")) {
             parsed.walkWindows = true;
+            continue;
+        }
+        if (arg == QLatin1String("--entwickler")) {
+            parsed.developerTools = true;
             continue;
         }
         if (arg == QLatin1String("--screenshot") && i + 1 < arguments.size()) {
@@ -172,6 +177,7 @@ int RunKorva2(int argc, char** argv)
     arguments.removeFirst();
     const KorvaArguments parsed = ParseKorvaArguments(arguments);
 
+    DeveloperToolsEnabled = parsed.developerTools;
     TForm1 form(parsed.planArgument);
     form.setEndProgram([] { QCoreApplication::quit(); });
     form.show();

@@ -19,6 +19,8 @@ struct KorvaArguments {
     QString screenshotFile;
     // --walk-windows: the self-test that opens one window of each kind and quits.
     bool walkWindows = false;
+    // --entwickler: the developer menu and its tools.
+    bool developerTools = false;
 };
 
 // The program's arguments without the program name.

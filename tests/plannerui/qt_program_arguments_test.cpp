@@ -39,6 +39,14 @@ TEST(ProgramArguments, TheFirstArgumentIsThePlanFileMadeAbsolute)
     }
 }
 
+TEST(ProgramArguments, OnlyTheDeveloperSwitchOpensTheDeveloperTools)
+{
+    EXPECT_FALSE(ParseKorvaArguments({"Plan.BAL"}).developerTools);
+    const KorvaArguments parsed = ParseKorvaArguments({"--entwickler", "Plan.BAL"});
+    EXPECT_TRUE(parsed.developerTools);
+    EXPECT_EQ(parsed.planArgument, QDir::currentPath().toStdString() + "/Plan.BAL") << "the switch is no plan file";
+}
+
 TEST(ProgramArguments, UmlautsInThePathBecomeWindows1252)
 {
     EXPECT_EQ(ParseKorvaArguments({QString::fromUtf8("/Sch\u00FCler/Pl\u00E4ne.BAL")}).planArgument,

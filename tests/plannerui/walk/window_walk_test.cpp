@@ -17,7 +17,13 @@
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_window_walk.h"
 
+#include "basedata/qt_kn_ano.h"
+#include "basedata/qt_kn_anonym.h"
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_kn_gdloesch.h"
+#include "basedata/qt_kn_kteil.h"
+#include "basedata/qt_kn_kzus.h"
+#include "basedata/qt_kn_lgruppen.h"
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_sdzahlen.h"
@@ -383,6 +389,30 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     supervisions->trigger();
     dialogs.answerModal(kDutyPickerName, inspectAndClose);
     ShowDutyPicker(form.get(), form->plan(), 1, 1);
+}
+
+// The dialogs of the class commands and the anonymisation, each closed without a change.
+TEST_F(WindowWalkTest, ClassAndAnonymisationDialogsShowTheirTextsWhole)
+{
+    QAction* anonymise = form->command(QStringLiteral("Extras/Anonymisieren"));
+    ASSERT_NE(anonymise, nullptr);
+    EXPECT_TRUE(anonymise->isEnabled());
+    dialogs.answerModal("TAno_form", inspectAndClose);
+    anonymise->trigger();
+    for (int kind : {1, 2, 4, 8}) {
+        dialogs.answerModal("TGdLoesch", inspectAndClose);
+        EXPECT_EQ(ShowUnusedBaseDataDialog(form.get(), form->plan(), kind), 0u);
+    }
+    dialogs.answerModal("TKLTeilen", inspectAndClose);
+    EXPECT_FALSE(ShowClassSplitDialog(form.get(), form->plan(), 1));
+    dialogs.answerModal("Tkzusammen", inspectAndClose);
+    EXPECT_FALSE(ShowClassMergeDialog(form.get(), form->plan(), 1));
+    dialogs.answerModal("TAnonym_form", inspectAndClose);
+    ShowDeveloperAnonymisation(form.get(), form->plan());
+    for (int kind : {1, 2, 3}) {
+        dialogs.answerModal("Tlgruppenform", inspectAndClose);
+        ShowGroupsDialog(form.get(), form->plan(), kind);
+    }
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours

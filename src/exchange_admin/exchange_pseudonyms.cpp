@@ -1,0 +1,153 @@
+#include "exchange_admin/exchange_pseudonyms.h"
+
+#include "exchange_admin/exchange_encoding.h"
+
+#include "plandata/kn_io.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/dialog_service.h"
+#include "platform/files.h"
+
+#include <map>
+#include <set>
+
+namespace korva::exchange {
+
+namespace {
+
+// Letters and digits that cannot be mistaken for one another.
+constexpr std::string_view kLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+constexpr std::string_view kDigits = "23456789";
+
+std::string randomName(std::mt19937& random)
+{
+    std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1), digit(0, kDigits.size() - 1);
+    std::string name;
+    name += kLetters[letter(random)];
+    name += kLetters[letter(random)];
+    name += kDigits[digit(random)];
+    name += kDigits[digit(random)];
+    return name;
+}
+
+// One field of a comma-separated line, with its quotes; the value without them.
+std::string unquoted(std::string_view field)
+{
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        return std::string(field.substr(1, field.size() - 2));
+    return std::string(field);
+}
+
+std::string convertLine(std::string_view line, const std::map<std::string, std::string>& names, std::size_t& replaced)
+{
+    std::string out;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] == '"')
+            quoted = !quoted;
+        if (i < line.size() && (line[i] != ',' || quoted))
+            continue;
+        const std::string_view field = line.substr(start, i - start);
+        const auto hit = names.find(unquoted(field));
+        if (hit != names.end()) {
+            const bool hasQuotes = field.size() >= 2 && field.front() == '"';
+            out += hasQuotes ? '"' + hit->second + '"' : hit->second;
+            ++replaced;
+        } else {
+            out += field;
+        }
+        if (i < line.size())
+            out += ',';
+        start = i + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<Pseudonym> AssignTeacherPseudonyms(tdaten2& plan, const TAuswahlMenge& teachers, std::mt19937& random)
+{
+    std::set<std::string> taken;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (const TLehrer* l = plan.teacher(t))
+            taken.insert(l->Kuerzel.str());
+    std::vector<Pseudonym> out;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        TLehrer* l = plan.teacher(t);
+        if (!l || !IsSetMember(t, teachers) || l->Kuerzel.view().find('?') != std::string_view::npos)
+            continue;
+        std::string name;
+        do
+            name = randomName(random);
+        while (!taken.insert(name).second);
+        out.push_back({t, l->Kuerzel.str(), name});
+        l->Kuerzel = name;
+        l->Planname = name;
+        l->Name = "Lehrkraft " + name;
+        l->Vorname.clear();
+        l->Anrede = 0;
+    }
+    return out;
+}
+
+std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudonym>& pseudonyms, std::size_t& replaced)
+{
+    replaced = 0;
+    std::map<std::string, std::string> names;
+    for (const Pseudonym& p : pseudonyms)
+        if (!p.oldShortName.empty())
+            names.emplace(p.oldShortName, p.newShortName);
+    const bool bom = HasUtf8Bom(bytes);
+    const std::string_view body = StripUtf8Bom(bytes);
+    bool ascii = true;
+    for (char c : body)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    // A file that is not wholly UTF-8 is kept byte for byte as Windows-1252, so that no line is lost.
+    const TextEncoding encoding =
+        (bom || !ascii) && IsValidUtf8(body) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    // The file's own line end: the first one found, CR LF when there is none.
+    std::string lineEnd = "\r\n";
+    if (const std::size_t at = body.find_first_of("\r\n"); at != std::string_view::npos)
+        lineEnd = body[at] == '\r' ? (at + 1 < body.size() && body[at + 1] == '\n' ? "\r\n" : "\r") : "\n";
+    const bool endsWithLineEnd = !body.empty() && (body.back() == '\n' || body.back() == '\r');
+    const std::vector<std::string> lines = DecodeLines(bytes, encoding);
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += convertLine(lines[i], names, replaced);
+        if (i + 1 < lines.size() || endsWithLineEnd)
+            text += lineEnd;
+    }
+    return EncodeText(text, encoding, bom && encoding == TextEncoding::Utf8);
+}
+
+std::string FormatPseudonymTable(const std::vector<Pseudonym>& pseudonyms)
+{
+    std::string out;
+    for (const Pseudonym& p : pseudonyms)
+        out += std::to_string(p.teacher) + ";" + p.oldShortName + ";" + p.newShortName + "\r\n";
+    return out;
+}
+
+std::string PseudonymTableWarning()
+{
+    return "Die Zuordnungstabelle enth\xE4lt die alten K\xFCrzel und macht die Lehrkr\xE4" "fte wieder erkennbar.\r"
+           "Sie darf nicht zusammen mit den anonymisierten Dateien weitergegeben werden.\r\r"
+           "Soll die Zuordnungstabelle trotzdem gespeichert werden?";
+}
+
+bool SavePseudonymTable(const std::filesystem::path& file, const std::vector<Pseudonym>& pseudonyms)
+{
+    if (!ConfirmYesNo(PseudonymTableWarning()))
+        return false;
+    const platform::FileResult written = platform::writeFileAtomically(file, FormatPseudonymTable(pseudonyms));
+    if (!written) {
+        platform::Message message;
+        message.text = "Die Zuordnungstabelle konnte nicht gespeichert werden: " + written.error;
+        platform::dialogs().message(message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace korva::exchange

@@ -1,0 +1,49 @@
+#pragma once
+// Pseudonyms for the teachers of a plan that is passed on together with its exchange files: each
+// chosen teacher gets a random short name that reveals nothing of the old one (no letter swaps,
+// which anyone can undo), and the exchange files are converted to the new short names in every
+// field that holds one, written back in their own encoding. The table of old and new names
+// identifies the people again, so it is written only when asked for, after a warning.
+
+#include "plandata/auswahlmenge.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+struct tdaten2;
+}
+
+namespace korva::exchange {
+
+struct Pseudonym {
+    std::size_t teacher = 0;
+    std::string oldShortName; // Windows-1252
+    std::string newShortName;
+};
+
+// Every chosen teacher whose short name has no "?" (placeholders of the teaching-load planning
+// name nobody) gets a fresh random short name of four characters, unique among all teachers and
+// different from every old short name; print name the same, family name "Lehrkraft " and the
+// pseudonym, no first name, no salutation.
+std::vector<Pseudonym> AssignTeacherPseudonyms(tdaten2& plan, const TAuswahlMenge& teachers, std::mt19937& random);
+
+// The exchange file with every comma-separated field (quoted or not) that is an old short name
+// replaced by its pseudonym; the encoding (Windows-1252, UTF-8 with or without byte-order mark)
+// and the line ends stay the file's own. `replaced` counts the fields changed.
+std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudonym>& pseudonyms,
+                                std::size_t& replaced);
+
+// The table of old and new names, one line "number;old;new" per teacher.
+std::string FormatPseudonymTable(const std::vector<Pseudonym>& pseudonyms);
+// The question asked before the table is written.
+std::string PseudonymTableWarning();
+// Asks with the warning and writes the table on Yes. False when declined or not written (the
+// cause is shown).
+bool SavePseudonymTable(const std::filesystem::path& file, const std::vector<Pseudonym>& pseudonyms);
+
+} // namespace korva::exchange

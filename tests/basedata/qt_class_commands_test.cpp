@@ -1,0 +1,273 @@
+// The dialogs of the class commands and the anonymisation, driven offscreen through their
+// controls; the dialog service plays the user.
+
+#include "coupled_plan_fixture.h"
+
+#include "basedata/class_merge_logic.h"
+#include "basedata/qt_base_data_grid.h"
+#include "basedata/qt_kn_ano.h"
+#include "basedata/qt_kn_anonym.h"
+#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_kn_gdloesch.h"
+#include "basedata/qt_kn_kteil.h"
+#include "basedata/qt_kn_kzus.h"
+#include "basedata/qt_kn_lgruppen.h"
+#include "basedata/groups_dialog_logic.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/qt_text.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using namespace korva;
+using platform::Button;
+
+namespace {
+
+class ClassCommandsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ini = tnewinifile::CreateEmpty(dir.path() / "korva0.ini");
+        MainIniFile = ini.get();
+        t = f.teacher("A");
+        k5a = f.klasse("5a");
+        k5b = f.klasse("5b");
+        k5c = f.klasse("5c");
+        sM = f.subject("M");
+        f.unit(t, k5a, sM);
+    }
+    void TearDown() override { MainIniFile = nullptr; }
+    tdaten2& plan() { return f.plan(); }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<tnewinifile> ini;
+    testing_support::CoupledPlan f;
+    std::size_t t = 0, k5a = 0, k5b = 0, k5c = 0, sM = 0;
+};
+
+TEST_F(ClassCommandsWindowTest, UnusedClassesAreTickedAndDeleted)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TGdLoesch", [](void* window) {
+        auto& dialog = *static_cast<TGdLoesch*>(window);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Klassen ohne Unterricht"));
+        QListWidget& list = *dialog.lb_loesch();
+        EXPECT_EQ(list.count(), 2);
+        EXPECT_EQ(list.item(1)->text(), QStringLiteral("5c"));
+        dialog.tickAll(true);
+        list.item(0)->setCheckState(Qt::Unchecked);
+        dialog.okButton()->click();
+        return dialog.result();
+    });
+    EXPECT_EQ(ShowUnusedBaseDataDialog(nullptr, plan(), 1), 1u);
+    ASSERT_EQ(plan().KlassenZahl, 2);
+    EXPECT_EQ(plan().schoolClass(2)->Kuerzel, "5b");
+    EXPECT_TRUE(ini->SectionExists("GdLoesch"));
+}
+
+TEST_F(ClassCommandsWindowTest, AnEmptyListDeletesNothing)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TGdLoesch", [](void* window) {
+        auto& dialog = *static_cast<TGdLoesch*>(window);
+        EXPECT_EQ(dialog.lb_loesch()->count(), 0);
+        dialog.okButton()->click();
+        return dialog.result();
+    });
+    EXPECT_EQ(ShowUnusedBaseDataDialog(nullptr, plan(), 4), 0u);
+    EXPECT_EQ(plan().FaecherZahl, 1);
+}
+
+TEST_F(ClassCommandsWindowTest, TheAnonymisationDialogKeepsThePersonalItemsFixed)
+{
+    plan().teacher(t)->Vorname = "Anna";
+    plan().schoolClass(k5a)->Klassenleiter = static_cast<std::uint16_t>(t);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TAno_form", [](void* window) {
+        auto& dialog = *static_cast<TAno_form*>(window);
+        QListWidget& items = *dialog.CheckListBox1();
+        EXPECT_EQ(items.count(), 6);
+        for (int i = 0; i < items.count(); ++i)
+            EXPECT_EQ(items.item(i)->checkState(), Qt::Checked) << i;
+        EXPECT_FALSE(items.item(3)->flags() & Qt::ItemIsEnabled) << "remarks always go";
+        EXPECT_FALSE(items.item(5)->flags() & Qt::ItemIsEnabled) << "pupil names always go";
+        items.item(4)->setCheckState(Qt::Unchecked); // keep the class leaders
+        dialog.BitBtn1()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(ShowAnonymisationDialog(nullptr, plan()));
+    EXPECT_EQ(plan().teacher(t)->Kuerzel, "L1");
+    EXPECT_TRUE(plan().teacher(t)->Vorname.empty());
+    EXPECT_EQ(plan().schoolClass(k5a)->Klassenleiter, t);
+}
+
+TEST_F(ClassCommandsWindowTest, TheSplitDialogFollowsItsPartsAndMarks)
+{
+    plan().schoolClass(k5a)->Schuelerzahl = 28;
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(Button::Ok, "Sie sollten die Originalklasse umbenennen");
+    dialogs.answerModal("TKLTeilen", [](void* window) {
+        auto& dialog = *static_cast<TKLTeilen*>(window);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Klasse 5a in Teilklassen zerlegen"));
+        QTableWidget& grid = *dialog.uegrid();
+        dialog.gruppenspin()->setValue(4);
+        EXPECT_EQ(grid.columnCount(), 11);
+        dialog.gruppenspin()->setValue(3);
+        EXPECT_EQ(grid.columnCount(), 8);
+        EXPECT_EQ(grid.horizontalHeaderItem(6)->text(), QStringLiteral("5a_3"));
+        // Ticking the copy box again leaves the copy uncoupled until the couple box is ticked.
+        grid.item(0, 2)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(grid.item(0, 3)->flags() & Qt::ItemIsEnabled);
+        grid.item(0, 2)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(grid.item(0, 3)->flags() & Qt::ItemIsEnabled);
+        EXPECT_EQ(grid.item(0, 3)->checkState(), Qt::Unchecked);
+        EXPECT_FALSE(dialog.table()[0].couple[1]);
+        EXPECT_TRUE(dialog.table()[0].couple[2]);
+        dialog.okButton()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(ShowClassSplitDialog(nullptr, plan(), k5a));
+    ASSERT_EQ(plan().KlassenZahl, 5);
+    EXPECT_EQ(plan().schoolClass(2)->Kuerzel, "5a_2");
+    EXPECT_EQ(plan().schoolClass(3)->Kuerzel, "5a_3");
+    EXPECT_EQ(plan().schoolClass(1)->Schuelerzahl, 10);
+    EXPECT_EQ(plan().EinheitenZahl, 3);
+}
+
+TEST_F(ClassCommandsWindowTest, TheMergeDialogAdoptsOnlyOnMerge)
+{
+    f.unit(t, k5b, sM);
+    const std::size_t sM0 = f.subject("M0");
+    TAuswahlMenge classes;
+    IncludeSetMember(k5a, classes);
+    IncludeSetMember(k5b, classes);
+    {
+        Tkzusammen dialog(nullptr, k5a, plan());
+        dialog.chooseClasses(classes);
+        ASSERT_EQ(dialog.gd_ue()->rowCount(), 2);
+        EXPECT_EQ(dialog.gd_ue()->item(1, 2)->text(), QStringLiteral("M->M0"));
+        EXPECT_TRUE(dialog.mergeButton()->isEnabled());
+        dialog.reject();
+    }
+    EXPECT_EQ(plan().KlassenZahl, 3) << "cancel leaves the plan alone";
+
+    Tkzusammen dialog(nullptr, k5a, plan());
+    dialog.chooseClasses(classes);
+    dialog.edNeuesFach()->setText(QStringLiteral("Mneu"));
+    dialog.addNewSubject();
+    dialog.mergeButton()->click();
+    ASSERT_EQ(plan().KlassenZahl, 2);
+    EXPECT_EQ(plan().unit(2)->Fach, sM0);
+    EXPECT_EQ(plan().unit(2)->Klasse, k5a);
+    EXPECT_EQ(plan().FaecherZahl, 3) << "the new subject came with the merge";
+}
+
+TEST_F(ClassCommandsWindowTest, TheGroupsWindowShowsRenamesAndReordersGroups)
+{
+    TAuswahlMenge members;
+    IncludeSetMember(k5a, members);
+    IncludeSetMember(k5c, members);
+    AddGroupWithMembers(plan(), 1, members);
+    Tlgruppenform window(nullptr, plan());
+    window.setKind(2);
+    EXPECT_FALSE(window.LGruppen_LB()->isVisibleTo(&window)) << "no teacher group";
+    EXPECT_TRUE(window.subjectButton()->isVisibleTo(&window));
+    EXPECT_EQ(window.currentGroup(), 0u);
+    window.setKind(1);
+    EXPECT_FALSE(window.subjectButton()->isVisibleTo(&window));
+    ASSERT_EQ(window.currentGroup(), 1u);
+    EXPECT_EQ(window.Memo_Elemente()->toPlainText().trimmed(), QStringLiteral("5a  5c"));
+    ASSERT_EQ(window.ListBox1()->count(), 2);
+    window.moveMember(1, 0);
+    EXPECT_EQ(window.ListBox1()->item(0)->text(), QStringLiteral("5c"));
+    window.nameEdit()->setText(QStringLiteral("Unterstufe"));
+    window.renameGroup();
+    EXPECT_EQ(plan().classGroup(1)->Name, "Unterstufe");
+    EXPECT_EQ(window.LGruppen_LB()->item(0)->text(), QStringLiteral("Unterstufe"));
+    window.deleteGroup();
+    EXPECT_EQ(plan().KlassengruppenZahl, 0);
+    EXPECT_EQ(window.currentGroup(), 0u);
+}
+
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolChangesOnlyItsCopyUntilAdopted)
+{
+    f.teacher("B");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    ASSERT_EQ(window.LehrerCLB()->count(), 2);
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    window.assignPseudonyms();
+    ASSERT_EQ(window.pseudonyms().size(), 1u);
+    const std::string pseudonym = window.pseudonyms()[0].newShortName;
+    EXPECT_EQ(window.workingCopy()->teacher(1)->Kuerzel, pseudonym);
+    EXPECT_EQ(window.workingCopy()->teacher(2)->Kuerzel, "B");
+    EXPECT_EQ(plan().teacher(1)->Kuerzel, "A") << "the open plan waits for the adoption";
+
+    // A second run keeps the first old name, so that an export converts in one step.
+    window.tickAll(true);
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    window.assignPseudonyms();
+    ASSERT_EQ(window.pseudonyms().size(), 1u);
+    EXPECT_EQ(window.pseudonyms()[0].oldShortName, "A");
+
+    const auto from = dir / "STDPLAN.txt", to = dir / "neu.txt";
+    {
+        std::ofstream out(from, std::ios::binary);
+        out << "\"Nr\",\"L\"\r\n\"1\",\"A\",\"A\",\"B\"\r\n";
+    }
+    dialogs.answer(Button::Ok, "2 K\xFCrzel wurden ersetzt.");
+    ASSERT_TRUE(window.convertFile(from, to));
+    std::ifstream in(to, std::ios::binary);
+    const std::string converted(std::istreambuf_iterator<char>(in), {});
+    const std::string now = window.pseudonyms()[0].newShortName;
+    EXPECT_EQ(converted, "\"Nr\",\"L\"\r\n\"1\",\"" + now + "\",\"" + now + "\",\"B\"\r\n");
+
+    window.adopt();
+    EXPECT_EQ(plan().teacher(1)->Kuerzel, now);
+    EXPECT_TRUE(plan().teacher(1)->Vorname.empty());
+}
+
+TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)
+{
+    TGrundform editor(plan(), kGrundStartPage, 0);
+    editor.show();
+    editor.showPage(EditorPage::Classes);
+    QApplication::processEvents();
+    QAction* split = editor.findChild<QAction*>(QStringLiteral("KlasseTeilenButton"));
+    QAction* unused = editor.findChild<QAction*>(QStringLiteral("loeschen2"));
+    ASSERT_TRUE(split && unused);
+    EXPECT_TRUE(split->isVisible());
+    EXPECT_TRUE(unused->isEnabled());
+
+    // Duplicating the first class puts 5a_1 right after it.
+    editor.duplicateClass(1);
+    ASSERT_GE(plan().KlassenZahl, 4);
+    EXPECT_EQ(plan().schoolClass(2)->Kuerzel, "5a_1");
+    EXPECT_EQ(plan().schoolClass(3)->Kuerzel, "5b");
+    editor.showPage(EditorPage::Teachers);
+    QApplication::processEvents();
+    EXPECT_FALSE(split->isVisible());
+}
+
+} // namespace
