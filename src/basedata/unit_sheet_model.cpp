@@ -464,11 +464,9 @@ bool UnitSheet::leave()
 
 bool UnitSheet::insertAt(int)
 {
-    // New units are typed into the trailing empty unit: the cursor goes there.
-    if (m_rows.empty())
-        return false;
-    setEditText(rowCount() - 1, 1, {});
-    return true;
+    // Units are never inserted between rows: a new unit is typed into the trailing empty unit,
+    // which the page's "Neue Unterrichtseinheit" goes to.
+    return false;
 }
 
 bool UnitSheet::deleteUnit(std::size_t unit, bool ask)
