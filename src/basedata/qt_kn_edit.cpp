@@ -3,6 +3,7 @@
 #include "basedata/base_data_operations.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_move_panel.h"
+#include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_sheet_model.h"
 #include "basedata/qualifications.h"
@@ -118,6 +119,8 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
             widget = makeSheetPage(*sheet, page);
         else if (page == EditorPage::SubjectRooms)
             widget = makeGroupPage();
+        else if (page == EditorPage::SchoolTypes)
+            widget = m_schoolTypesPage = new SchoolTypesPage(m_plan, m_settings, m_tabs);
         else
             widget = new QWidget(m_tabs);
         m_tabs->addTab(widget, q(PageInfo(page).caption).remove(QLatin1Char('&')));
@@ -589,6 +592,8 @@ void TGrundform::GrundChange()
         grid(*sheet)->fill();
         if (page == EditorPage::Units)
             m_unitPage->entered();
+    } else if (page == EditorPage::SchoolTypes) {
+        m_schoolTypesPage->entered();
     } else if (page == EditorPage::SubjectRooms) {
         m_groups->enter();
         fillGroups();
