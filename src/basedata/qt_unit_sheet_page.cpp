@@ -88,6 +88,15 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_back->setEnabled(false);
     button("Koppeln", "Markierte Einheiten koppeln", "Die markierten Einheiten zu einer Kopplung verbinden",
            [this] { coupleMarkedUnits(); });
+    button("Entkoppeln", "Aus Kopplung l\xF6sen", "Die aktuelle Einheit aus ihrer Kopplung l\xF6sen", [this] {
+        if (m_grid->commitPending() && m_sheet.decoupleUnit(currentUnit()))
+            refillAll();
+    });
+    button("KopplungAufloesen", "Kopplung aufl\xF6sen", "Die Kopplung der aktuellen Einheit in Einzeleinheiten zerlegen",
+           [this] {
+               if (m_grid->commitPending() && m_sheet.splitCoupling(currentUnit()))
+                   refillAll();
+           });
     row->addWidget(new QLabel(QStringLiteral("Sortiert nach"), box));
     m_sort = new QComboBox(box);
     m_sort->setObjectName(QStringLiteral("SortiertNach"));

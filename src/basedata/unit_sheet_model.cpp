@@ -552,6 +552,27 @@ bool UnitSheet::coupleMarkedUnits(std::size_t currentUnit)
     return true;
 }
 
+bool UnitSheet::decoupleUnit(std::size_t unit)
+{
+    if (!IsUnitComplete(m_plan, unit) || !isCoupled(m_plan, unit))
+        return false;
+    std::size_t remaining = 0;
+    DecoupleUnit(m_plan, unit, remaining, 0);
+    ClearSet(m_marks);
+    requestFullRefill();
+    return !isCoupled(m_plan, unit);
+}
+
+bool UnitSheet::splitCoupling(std::size_t unit)
+{
+    if (!IsUnitComplete(m_plan, unit) || !isCoupled(m_plan, unit))
+        return false;
+    SplitCouplingIntoSingleUnits(m_plan, unit);
+    ClearSet(m_marks);
+    requestFullRefill();
+    return !isCoupled(m_plan, unit);
+}
+
 void UnitSheet::restoreSelection()
 {
     setRows(m_saved.restore(m_plan), false);

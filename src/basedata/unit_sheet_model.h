@@ -56,6 +56,11 @@ public:
     // "Markierte Einheiten koppeln": the marked units become one coupling; the marks are
     // cleared when it was made.
     bool coupleMarkedUnits(std::size_t currentUnit);
+    // "Einheit aus Kopplung lösen": the unit leaves its coupling, its lessons in the teacher's
+    // plan go to another unit of the same teacher there. False for an uncoupled unit.
+    bool decoupleUnit(std::size_t unit);
+    // "Kopplung auflösen": after the question, every unit of the coupling stands alone.
+    bool splitCoupling(std::size_t unit);
 
     // --- saved selection ---
     void saveSelection() { m_saved.save(m_plan, m_rows); }

@@ -141,6 +141,16 @@ TEST_F(UnitSheetTest, AMarkCoversTheWholeCouplingAndMarkedUnitsAreCoupled)
     ASSERT_TRUE(sheet->coupleMarkedUnits(u1));
     EXPECT_TRUE(AreInSameCoupling(plan(), u1, u6));
     EXPECT_EQ(sheet->markedCount(), 0u);
+
+    // Taking one unit out of a coupling of two leaves both alone; an uncoupled unit refuses.
+    EXPECT_TRUE(sheet->decoupleUnit(u6));
+    EXPECT_EQ(CouplingOfUnit(plan(), u1), 0);
+    EXPECT_FALSE(sheet->decoupleUnit(u1));
+    dialogs.answer(Button::No, "Einzeleinheiten zerlegen?");
+    EXPECT_FALSE(sheet->splitCoupling(u2));
+    dialogs.answer(Button::Yes, "Einzeleinheiten zerlegen?");
+    EXPECT_TRUE(sheet->splitCoupling(u2));
+    EXPECT_EQ(CouplingOfUnit(plan(), u3), 0);
 }
 
 TEST_F(UnitSheetTest, LeavingThePageDropsIncompleteUnitsAndTheSavedSelectionFollowsTheNewNumbers)

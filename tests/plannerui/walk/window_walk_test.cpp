@@ -16,6 +16,7 @@
 #include "plannerui/qt_window_walk.h"
 
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
 
 #include "placement/move_chain_search.h"
@@ -303,6 +304,21 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     form->SettingsCommand();
 
     dialogs.answerModal(kGrundformName, inspectAndClose);
+    form->BaseDataCommand();
+    // The teaching distribution in both views and the school types, each page of the editor.
+    dialogs.answerModal(kGrundformName, [](void* window) {
+        auto* editor = static_cast<TGrundform*>(window);
+        editor->show();
+        editor->showPage(EditorPage::Units);
+        inspect(*editor);
+        editor->unitPage()->showMatrix();
+        inspect(*editor);
+        editor->unitPage()->showList();
+        editor->showPage(EditorPage::SchoolTypes);
+        inspect(*editor);
+        editor->hide();
+        return 0;
+    });
     form->BaseDataCommand();
     dialogs.answerModal(kSchoolDataFormName, inspectAndClose);
     form->SchoolDataCommand();
