@@ -312,6 +312,15 @@ std::string SetCurriculumValue(tdaten2& plan, std::size_t type, std::size_t subj
     return {};
 }
 
+TAuswahlMenge ListUsedSchoolTypes(const tdaten2& plan)
+{
+    TAuswahlMenge used{};
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        if (const tkla2* c = plan.schoolClass(k); c && c->Schultyp != 0)
+            IncludeSetMember(c->Schultyp, used);
+    return used;
+}
+
 bool HasCurriculumEntry(const tdaten2& plan, std::size_t type, std::size_t subject)
 {
     const TSchultyp* t = plan.schoolType(type);
@@ -337,13 +346,16 @@ CurriculumLoadResult LoadCurriculumText(tdaten2& plan, std::string_view text)
 {
     CurriculumLoadResult result;
     const std::vector<std::string_view> lines = splitLines(text);
-    std::string_view first;
-    for (std::string_view line : lines)
-        if (!trimView(line).empty()) {
-            first = trimView(line);
+    // The form shows in the first line that holds more than blanks, read without its blanks.
+    std::string first;
+    for (std::string_view line : lines) {
+        for (char c : line)
+            if (c != ' ' && c != '\t')
+                first += c;
+        if (!first.empty())
             break;
-        }
-    const std::string head = UpperCaseGerman(first.substr(0, 3));
+    }
+    const std::string head = UpperCaseGerman(std::string_view(first).substr(0, 3));
     const bool lineForm = head.size() >= 3 && head.substr(1, 2) == "CT";
     const bool settingsForm = !first.empty() && first[0] == '[';
     if (!lineForm && !settingsForm) {

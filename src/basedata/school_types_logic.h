@@ -5,6 +5,8 @@
 // imports. Each operation returns the German message of a refusal, empty on success; nothing
 // here shows a window except the question before an import replaces existing tables.
 
+#include "plandata/auswahlmenge.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +32,8 @@ std::string RenameSchoolType(tdaten2& plan, std::size_t type, std::string_view n
 std::string CopyCurriculum(tdaten2& plan, std::size_t from, std::string_view target);
 // Classes take the type (0: none); a number above the count is ignored.
 void SetClassSchoolType(tdaten2& plan, std::size_t klasse, std::size_t type);
+// The school types some class belongs to.
+TAuswahlMenge ListUsedSchoolTypes(const tdaten2& plan);
 
 // A typed table value: blanks removed, empty is 0. Hours are taken into lesson units as one
 // byte, so a value above 255 is refused with a message instead of wrapping. Returns the

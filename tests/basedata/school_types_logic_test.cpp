@@ -78,6 +78,7 @@ TEST_F(SchoolTypesTest, ImportRefusesOtherFilesAndReportsUnreadableOnes)
         {"\"W\",\"Plan\"\r\n", "Die ausgew\xE4hlte Datei ist keine g\xFCltige Stundentafeldatei", false},
         {"", "Die ausgew\xE4hlte Datei ist keine g\xFCltige Stundentafeldatei", false},
         {"\"CT\"\r\n", "Es sind keine Schultypen enthalten!", true},
+        {"\r\n   \r\n \" C T\",\"HS\"\r\n", "", true},
         {"\"CT\",\"HS\"\r\n\"C\",\"HS\",\"M\",\"0|300|2|\"\r\n",
          "Stundenzahlen \xFC" "ber 255 sind in Stundentafeln nicht m\xF6glich und wurden nicht \xFC" "bernommen.", true},
     };
@@ -144,6 +145,8 @@ TEST_F(SchoolTypesTest, NamesInsertDeleteAndCopyKeepTheClassesOnTheirTypes)
     EXPECT_EQ(CopyCurriculum(plan(), 2, "ms"), "");
     EXPECT_EQ(plan().schoolType(1)->Stunden[fM][5], 4);
 
+    EXPECT_TRUE(IsSetMember(2, ListUsedSchoolTypes(plan())));
+    EXPECT_FALSE(IsSetMember(1, ListUsedSchoolTypes(plan())));
     DeleteSchoolType(plan(), 2);
     EXPECT_EQ(plan().SchultypenZahl, 2);
     EXPECT_EQ(plan().schoolClass(k5a)->Schultyp, 0);
