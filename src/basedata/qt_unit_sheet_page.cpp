@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <tuple>
 
 namespace korva {
 
@@ -81,6 +82,18 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     button("Listendarstellung", "Liste", "Listendarstellung", [this] { showList(); });
     button("Matrixdarstellung", "Matrix", "Matrixdarstellung", [this] { showMatrix(); });
     button("AlleEinheiten", "Alle Einheiten", "Alle Unterrichtseinheiten anzeigen", [this] { showAllUnits(); });
+    // The units of the current unit's class, teacher, subject or coupling.
+    for (const auto& [name, caption, hint, key] :
+         {std::tuple{"aktKlasse", "Klasse", "Unterrichtseinheiten aktuelle Klasse", 'k'},
+          std::tuple{"aktLehrkraft", "Lehrkraft", "Unterrichtseinheiten aktuelle Lehrkraft", 'l'},
+          std::tuple{"aktFach", "Fach", "Unterrichtseinheiten aktuelles Fach", 'f'},
+          std::tuple{"aktKopplung", "Kopplung", "Unterrichtseinheiten der aktuellen Kopplung", 'x'}}) {
+        const char k = key;
+        button(name, caption, hint, [this, k] {
+            if (!m_matrixShown && m_grid->commitPending() && m_sheet.filterByUnit(currentUnit(), k))
+                refillAll();
+        });
+    }
     button("neuue", "Neue Einheit", "Neue Unterrichtseinheit", [this] { newUnit(); });
     button("AuswahlSpeichern", "Auswahl speichern", "Momentane Einheitenliste zwischenspeichern",
            [this] { saveSelection(); });
@@ -246,12 +259,7 @@ void UnitSheetPage::showAllUnits()
 {
     if (!m_grid->commitPending())
         return;
-    UnitFilterSets& filters = unitFilterSets();
-    FillSet(filters.classes);
-    FillSet(filters.teachers);
-    FillSet(filters.subjects);
-    filters.coupling = 0;
-    m_sheet.rebuild(0);
+    m_sheet.showAllUnits();
     refillAll();
 }
 

@@ -573,6 +573,42 @@ bool UnitSheet::splitCoupling(std::size_t unit)
     return !isCoupled(m_plan, unit);
 }
 
+bool UnitSheet::filterByUnit(std::size_t unit, char key)
+{
+    if (!IsUnitComplete(m_plan, unit) || std::string_view("klfx").find(key) == std::string_view::npos)
+        return false;
+    const TEinheit& e = *m_plan.unit(unit);
+    UnitFilterSets& filters = unitFilterSets();
+    FillSet(filters.classes);
+    FillSet(filters.teachers);
+    FillSet(filters.subjects);
+    filters.coupling = 0;
+    auto only = [](TAuswahlMenge& set, std::size_t n) {
+        ClearSet(set);
+        IncludeSetMember(n, set);
+    };
+    if (key == 'k' || key == 'x')
+        only(filters.classes, e.Klasse);
+    if (key == 'l' || key == 'x')
+        only(filters.teachers, e.Lehrer);
+    if (key == 'f' || key == 'x')
+        only(filters.subjects, e.Fach);
+    if (key == 'x')
+        filters.coupling = CouplingOfUnit(m_plan, unit);
+    rebuild(0);
+    return true;
+}
+
+void UnitSheet::showAllUnits()
+{
+    UnitFilterSets& filters = unitFilterSets();
+    FillSet(filters.classes);
+    FillSet(filters.teachers);
+    FillSet(filters.subjects);
+    filters.coupling = 0;
+    rebuild(0);
+}
+
 void UnitSheet::restoreSelection()
 {
     setRows(m_saved.restore(m_plan), false);

@@ -62,6 +62,13 @@ public:
     // "Kopplung auflösen": after the question, every unit of the coupling stands alone.
     bool splitCoupling(std::size_t unit);
 
+    // "Unterrichtseinheiten aktuelle Klasse / Lehrkraft / aktuelles Fach / der aktuellen
+    // Kopplung" (key 'k', 'l', 'f', 'x'): the program's filter sets chosen from the unit and the
+    // list rebuilt. Nothing for an incomplete unit.
+    bool filterByUnit(std::size_t unit, char key);
+    // "Alle Unterrichtseinheiten".
+    void showAllUnits();
+
     // --- saved selection ---
     void saveSelection() { m_saved.save(m_plan, m_rows); }
     bool canRestoreSelection() const { return !m_saved.empty(); }

@@ -225,3 +225,29 @@ TEST_F(UnitSheetTest, DeletingAUnitAsksAndTheLastUnitTakesItsRow)
     EXPECT_GT(sheet->rowOfEntry(u1), 0);
     EXPECT_FALSE(IsUnitComplete(plan(), lastUnit()));
 }
+
+TEST_F(UnitSheetTest, TheCurrentUnitChoosesTheUnitsOfItsClassTeacherSubjectOrCoupling)
+{
+    struct Case {
+        char key;
+        std::size_t unit;
+        std::vector<std::size_t> shown; // besides the trailing empty unit
+    };
+    const Case cases[] = {
+        {'k', u1, {u1, u7}},      // the units of 5a
+        {'l', u4, {u4, u8}},      // those of teacher D
+        {'f', u5, {u5, u9}},      // those of Sp
+        {'x', u2, {u2, u3}},      // the whole coupling, across classes and teachers
+        {'x', u1, {u1}},          // uncoupled: its class, teacher and subject alone
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sheet->filterByUnit(c.unit, c.key)) << c.key << c.unit;
+        std::vector<std::size_t> shown(sheet->rows().begin(), sheet->rows().end() - 1);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.shown) << c.key << c.unit;
+        EXPECT_FALSE(IsUnitComplete(plan(), sheet->rows().back()));
+    }
+    EXPECT_FALSE(sheet->filterByUnit(lastUnit(), 'k'));
+    sheet->showAllUnits();
+    EXPECT_EQ(sheet->rows().size(), plan().EinheitenZahl);
+}
