@@ -69,8 +69,16 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     layout->setContentsMargins(0, 0, 0, 0);
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("Einheitenauswahl"));
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(2, 2, 2, 2);
+    // Two rows, so that the page stays narrow enough for a small screen: the choice of units
+    // above, the marks and couplings below.
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    auto* choice = new QHBoxLayout;
+    auto* marks = new QHBoxLayout;
+    rows->addLayout(choice);
+    rows->addLayout(marks);
+    QHBoxLayout* row = choice;
     auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> run) {
         auto* b = new QPushButton(q(caption), box);
         b->setObjectName(QString::fromLatin1(name));
@@ -99,6 +107,8 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
            [this] { saveSelection(); });
     m_back = button("Zurueck", "zur\xFC" "ck", "Gespeicherte Einheitenliste zur\xFC" "ckholen", [this] { restoreSelection(); });
     m_back->setEnabled(false);
+    row->addStretch();
+    row = marks;
     button("Koppeln", "Markierte Einheiten koppeln", "Die markierten Einheiten zu einer Kopplung verbinden",
            [this] { coupleMarkedUnits(); });
     button("Entkoppeln", "Aus Kopplung l\xF6sen", "Die aktuelle Einheit aus ihrer Kopplung l\xF6sen", [this] {
