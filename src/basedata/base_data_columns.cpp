@@ -126,6 +126,38 @@ constexpr std::array<C, 9> kSpecialHourColumns = {{
     {'H', -1, "Hohlstunde", "im Lehrerplan wie Hohlstunde", "H : z\xE4hlt im L.plan wie Hohlstunde, U: z\xE4hlt wie Unterr."},
 }};
 
+constexpr std::array<C, 29> kUnitColumns = {{
+    {' ', -1, "markiert", "", ""},
+    {'k', -1, "Klasse", "Klassenk\xFCrzel", "Klassenk\xFCrzel (Rechte Maustaste zur Auswahl)"},
+    {'l', -1, "Lehrkraft", "Lehrerk\xFCrzel", "Lehrkraftk\xFCrzel (Rechte Maustaste zur Auswahl)"},
+    {'f', -1, "Fach", "Fachk\xFCrzel", "Fachk\xFCrzel (Rechte Maustaste zur Auswahl)"},
+    {'K', 0, "D-Klasse", "Klassen-Druckerk\xFCrzel", "Klassenbezeichnung beim Ausdruck"},
+    {'L', 0, "D-Lehrkraft", "Lehrer-Druckerk\xFCrzel", "Lehrkraftbezeichnung beim Ausdruck"},
+    {'F', 0, "D-Fach", "Fach-Druckerk\xFCrzel", "Fachbezeichnung beim Ausdruck"},
+    {'s', -1, "Stundenzahl", "Stundenzahl", "Vorgesehene Stundenzahl"},
+    {'S', 0, "Sch\xFClerzahl", "Sch\xFClerzahl", "Sch\xFClerzahl"},
+    {'b', 1, "Blockgr\xF6\xDF" "e", "Blockgr\xF6\xDF" "e", "Gr\xF6\xDF" "e der Verplanungsbl\xF6" "cke (Schutz mit rechter Maustaste)"},
+    {'m', 1, "Min", "Minimalzahl an Bl\xF6" "cken", "Minimalzahl an Bl\xF6" "cken (Schutz mit rechter Maustaste)"},
+    {'M', 1, "Max", "Maximalzahl an Bl\xF6" "cken", "Maximalzahl an Bl\xF6" "cken (Schutz mit rechter Maustaste)"},
+    {'t', 1, "MaxproTag", "Maximale Stundenzahl pro Tag", "Maximale Stundenzahl pro Tag"},
+    {'g', 1, "getrennt", "getrennte Mehrfachverplanungen", "G = Getrennte Mehrfachstunden erlaubt"},
+    {'p', 1, "Pause", "Mehrfachverplanungen \xFC" "ber Pause", "P = Pause zwischen Mehrfachstunden verboten"},
+    {'z', 0, "Zeitfilter", "Zeitvorgabe", "Zeitvorgabe (Doppelklick zur Bearbeitung)"},
+    {'r', 0, "Raum", "Fester Raum", "Bestimmter Raum als Vorgabe (Doppelklick zur Bearbeitung)"},
+    {'R', 0, "Fachraum", "Fachraumgruppe", "Fachraumgruppe (Doppelklick zur Auswahl, Schutz mit rechter Maustaste)"},
+    {'o', 0, "keinRaum", "Kein Raumbedarf", "K = keine Raumverplanung ben\xF6tigt"},
+    {'B', 0, "Bedingung", "Bedingung", "Bedingung zwischen Einheiten (Doppelklick zur Bearbeitung)"},
+    {'P', 0, "Pseudoeinheit", "Pseudoeinheit", "P = Pseudoeinheit"},
+    {'d', 2, "KDeputat", "Wertung im Klassendeputat", "Wertung im Klassendeputat"},
+    {'D', 2, "LDeputat", "Wertung im Lehrerdeputat", "Wertung im Deputat der Lehrkraft"},
+    {'h', 0, "Periode", "Unterrichtsperiode", "Unterrichtsperiode/-phase A, B, ... J"},
+    {'T', 0, "Folgetage", "Gewicht von Folgetagen", "Gewicht von Folgetagen 0=unwichtig bis 3=verboten"},
+    {'i', 0, "Ignorieren", "Bei der Poolverplanung ignorieren", "i = In Poolverplanung ignorieren; b = In der Lehrerplanbewertung ignorieren"},
+    {'x', 0, "Kopplungsname", "Kopplungsbezeichner", "Kopplungsbezeichner"},
+    {'a', 3, "ASV-Uart", "ASV-Unterrichtsart", "ASV-Unterrichtsart (vgl. ASV-Dokumentation)"},
+    {'A', 3, "ASV-Ber.", "ASV-Bereich", "ASV-Bereich (vgl. ASV-Dokumentation)"},
+}};
+
 struct SheetFacts {
     std::size_t offset;
     std::size_t count;
@@ -169,7 +201,7 @@ std::span<const ColumnDefinition> ColumnTable(SheetKind sheet)
     case SheetKind::Subjects: return kSubjectColumns;
     case SheetKind::Rooms: return kRoomColumns;
     case SheetKind::SpecialHours: return kSpecialHourColumns;
-    case SheetKind::Units: break;
+    case SheetKind::Units: return kUnitColumns;
     }
     return {};
 }

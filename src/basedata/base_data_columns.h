@@ -26,8 +26,8 @@ struct ColumnDefinition {
     const char* hint = "";
 };
 
-// The definitions of a sheet, record 0 being the row-number column. The lesson units have no
-// definitions here: their sheet keeps only the widths of its 29 columns.
+// The definitions of a sheet, record 0 being the row-number column (the mark column of the
+// lesson units).
 std::span<const ColumnDefinition> ColumnTable(SheetKind sheet);
 // Number of definitions of the sheet (classes 30, teachers 31, subjects 16, rooms 11, lesson
 // units 29, special hours 9).

@@ -1,4 +1,5 @@
 #include "basedata/base_data_sheet_model.h"
+#include "basedata/unit_sheet_model.h"
 
 #include "basedata/alert_beep.h"
 #include "basedata/base_data_operations.h"
@@ -104,7 +105,7 @@ std::string BaseDataSheet::cellText(int row, int column) const
     if (row < 0 || row >= rowCount())
         return {};
     if (column == 0)
-        return std::to_string(entryOfRow(row));
+        return rowLabel(entryOfRow(row));
     return entryText(entryOfRow(row), keyOfColumn(column));
 }
 
@@ -1234,7 +1235,7 @@ std::unique_ptr<BaseDataSheet> MakeBaseDataSheet(tdaten2& plan, SheetKind sheet,
     case SheetKind::Subjects: return std::make_unique<SubjectSheet>(plan, sheet, columns, std::move(services));
     case SheetKind::Rooms: return std::make_unique<RoomSheet>(plan, sheet, columns, std::move(services));
     case SheetKind::SpecialHours: return std::make_unique<SpecialHourSheet>(plan, sheet, columns, std::move(services));
-    case SheetKind::Units: break;
+    case SheetKind::Units: return std::make_unique<UnitSheet>(plan, columns, std::move(services));
     }
     return nullptr;
 }

@@ -53,6 +53,8 @@ public:
     // The entry a row shows (special hours: row - 1).
     virtual std::size_t entryOfRow(int row) const { return static_cast<std::size_t>(row); }
     virtual int rowOfEntry(std::size_t entry) const { return static_cast<int>(entry); }
+    // The text of column 0 of a row (the number of its entry).
+    virtual std::string rowLabel(std::size_t entry) const { return std::to_string(entry); }
     bool rowHasShortName(int row) const;
     // The colour painted into cells of the key "c" (0 none).
     std::uint32_t rowColour(int row) const;

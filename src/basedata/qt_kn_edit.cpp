@@ -3,6 +3,9 @@
 #include "basedata/base_data_operations.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_move_panel.h"
+#include "basedata/qt_school_types_page.h"
+#include "basedata/qt_unit_sheet_page.h"
+#include "basedata/unit_sheet_model.h"
 #include "basedata/qualifications.h"
 
 #include "planviews/qt_klr_ein.h"
@@ -60,8 +63,8 @@ QString q(const std::string& text)
     return platform::toQString(text);
 }
 
-constexpr std::array<SheetKind, 5> kSheetPages = {SheetKind::Classes, SheetKind::Teachers, SheetKind::Subjects,
-                                                   SheetKind::Rooms, SheetKind::SpecialHours};
+constexpr std::array<SheetKind, 6> kSheetPages = {SheetKind::Classes, SheetKind::Teachers, SheetKind::Subjects,
+                                                   SheetKind::Rooms, SheetKind::SpecialHours, SheetKind::Units};
 
 std::optional<SheetKind> sheetOfPage(EditorPage page)
 {
@@ -71,6 +74,7 @@ std::optional<SheetKind> sheetOfPage(EditorPage page)
     case EditorPage::Subjects: return SheetKind::Subjects;
     case EditorPage::Rooms: return SheetKind::Rooms;
     case EditorPage::SpecialHours: return SheetKind::SpecialHours;
+    case EditorPage::Units: return SheetKind::Units;
     default: return std::nullopt;
     }
 }
@@ -108,16 +112,21 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
     for (int p = 1; p <= kEditorPageCount; ++p) {
         const auto page = static_cast<EditorPage>(p);
         QWidget* widget = nullptr;
-        if (const auto sheet = sheetOfPage(page))
+        if (page == EditorPage::Units)
+            widget = m_unitPage = new UnitSheetPage(static_cast<UnitSheet&>(*m_sheets[index(SheetKind::Units)]),
+                                                    makeSheetPage(SheetKind::Units, page), m_settings, m_tabs);
+        else if (const auto sheet = sheetOfPage(page))
             widget = makeSheetPage(*sheet, page);
         else if (page == EditorPage::SubjectRooms)
             widget = makeGroupPage();
+        else if (page == EditorPage::SchoolTypes)
+            widget = m_schoolTypesPage = new SchoolTypesPage(m_plan, m_settings, m_tabs);
         else
             widget = new QWidget(m_tabs);
         m_tabs->addTab(widget, q(PageInfo(page).caption).remove(QLatin1Char('&')));
     }
-    // The lesson units, school types and the coupling list are edited in windows of their own.
-    for (EditorPage page : {EditorPage::Units, EditorPage::SchoolTypes, EditorPage::CouplingList})
+    // The coupling list is not part of the editor yet.
+    for (EditorPage page : {EditorPage::CouplingList})
         m_tabs->setTabEnabled(static_cast<int>(page) - 1, false);
     layout->addWidget(m_tabs, 1);
 
@@ -270,6 +279,7 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
                                             : sheet == SheetKind::Teachers ? "leditgrid"
                                             : sheet == SheetKind::Subjects ? "feditgrid"
                                             : sheet == SheetKind::Rooms    ? "reditgrid"
+                                            : sheet == SheetKind::Units    ? "veditgrid"
                                                                            : "seditgrid"));
     if (!Fonts.grundF.name.empty())
         grid->setFont(platform::toQFont(Fonts.grundF.name, Fonts.grundF.size));
@@ -581,6 +591,10 @@ void TGrundform::GrundChange()
         BaseDataSheet& s = *m_sheets[index(*sheet)];
         s.enter();
         grid(*sheet)->fill();
+        if (page == EditorPage::Units)
+            m_unitPage->entered();
+    } else if (page == EditorPage::SchoolTypes) {
+        m_schoolTypesPage->entered();
     } else if (page == EditorPage::SubjectRooms) {
         m_groups->enter();
         fillGroups();

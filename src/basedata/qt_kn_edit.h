@@ -34,6 +34,8 @@ struct tdaten2;
 class BaseDataGrid;
 class MovePanel;
 class TEinzelplan;
+class SchoolTypesPage;
+class UnitSheetPage;
 
 inline constexpr const char* kGrundformName = "TGrundform";
 
@@ -53,6 +55,8 @@ public:
     // The grid of a sheet page; nullptr for other pages.
     BaseDataGrid* grid(SheetKind sheet) const;
     QTableWidget* subjectGroupGrid() const { return m_groupSubjects; }
+    UnitSheetPage* unitPage() const { return m_unitPage; }
+    SchoolTypesPage* schoolTypesPage() const { return m_schoolTypesPage; }
     QTableWidget* roomGroupGrid() const { return m_groupRooms; }
     // The panel that carries a room dragged between subject-room groups.
     MovePanel& roomMovePanel() const { return *m_roomMover; }
@@ -142,6 +146,8 @@ private:
     QTableWidget* m_groupSubjects = nullptr;
     QTableWidget* m_groupRooms = nullptr;
     MovePanel* m_roomMover = nullptr;
+    UnitSheetPage* m_unitPage = nullptr;
+    SchoolTypesPage* m_schoolTypesPage = nullptr;
     // The place a room is dragged from and the place it would be dropped on (0: none).
     int m_dragGroup = 0, m_dragPlace = 0, m_targetGroup = 0, m_targetPlace = 0;
     QWidget* m_goToPanel = nullptr;

@@ -440,7 +440,10 @@ std::uint8_t GetCurriculumHours(const tdaten2& plan, std::size_t klasse, std::si
     const TSchultyp* type = plan.schoolType(k->Schultyp);
     if (!type)
         return 0;
-    return static_cast<std::uint8_t>(type->Stunden[subject][k->Jahrgangsstufe] & 0xFF);
+    // A unit's hours are one byte: a larger table value (from an old file) is no usable
+    // curriculum value rather than the remainder of it.
+    const std::uint16_t hours = type->Stunden[subject][k->Jahrgangsstufe];
+    return hours > 255 ? 0 : static_cast<std::uint8_t>(hours);
 }
 
 int GetGradeLevelRange(const tdaten2& plan, bool includePseudoClasses, int& lowest, int& highest)

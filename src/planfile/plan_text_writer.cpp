@@ -53,6 +53,11 @@ public:
     }
 
     std::string build();
+    std::string curriculumOnly()
+    {
+        schoolTypes();
+        return std::move(out);
+    }
 
 private:
     void tag(std::string_view prefix, std::size_t number)
@@ -879,6 +884,11 @@ std::string PlanTextWriter::build()
 std::string BuildPlanText(const tdaten2& plan, const PlanFileSettings& settings)
 {
     return PlanTextWriter(plan, settings).build();
+}
+
+std::string BuildCurriculumText(const tdaten2& plan)
+{
+    return PlanTextWriter(plan, PlanFileSettings{}).curriculumOnly();
 }
 
 PlanFileSettings CurrentPlanFileSettings()

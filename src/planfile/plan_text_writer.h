@@ -22,5 +22,8 @@ PlanFileSettings CurrentPlanFileSettings();
 
 // The file's contents.
 std::string BuildPlanText(const tdaten2& plan, const PlanFileSettings& settings);
+// The "CT" and "C" lines of the school types and their curriculum tables alone; empty when the
+// plan has no school type.
+std::string BuildCurriculumText(const tdaten2& plan);
 
 } // namespace korva

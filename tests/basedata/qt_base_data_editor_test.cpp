@@ -168,7 +168,7 @@ TEST_F(BaseDataEditorTest, OpeningEmptiesTheUndoRingAndShowsTheClasses)
     EXPECT_EQ(classes.rowCount(), plan.KlassenZahl); // the classes and the empty one to type into
     EXPECT_EQ(cell(classes, 1, 'k'), plan.schoolClass(1)->Kuerzel.str());
     // Pages whose windows are not part of the editor yet cannot be chosen.
-    EXPECT_FALSE(editor->Grund()->isTabEnabled(static_cast<int>(EditorPage::Units) - 1));
+    EXPECT_FALSE(editor->Grund()->isTabEnabled(static_cast<int>(EditorPage::CouplingList) - 1));
     EXPECT_FALSE(editor->action(QStringLiteral("Listedrucken1"))->isEnabled());
 }
 

@@ -317,9 +317,11 @@ TEST_F(UnitSettingsTest, CurriculumHoursAndGradeRange)
 {
     NewSchoolType(plan(), 1, "GYM");
     plan().SchultypenZahl = 1;
-    plan().schoolType(1)->Stunden[s][5] = 0x0104; // only the low byte counts
+    plan().schoolType(1)->Stunden[s][5] = 0x0104; // more than a unit's hours can hold: no value
     plan().schoolClass(k)->Schultyp = 1;
     plan().schoolClass(k2)->Schultyp = 2; // no such school type
+    EXPECT_EQ(GetCurriculumHours(plan(), k, s), 0);
+    plan().schoolType(1)->Stunden[s][5] = 4;
     EXPECT_EQ(GetCurriculumHours(plan(), k, s), 4);
     EXPECT_EQ(GetCurriculumHours(plan(), k, sDouble), 0);
     EXPECT_EQ(GetCurriculumHours(plan(), k2, s), 0);

@@ -24,6 +24,7 @@
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
 #include "basedata/qt_kn_lgruppen.h"
+#include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_sdzahlen.h"
@@ -316,6 +317,21 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     form->SettingsCommand();
 
     dialogs.answerModal(kGrundformName, inspectAndClose);
+    form->BaseDataCommand();
+    // The teaching distribution in both views and the school types, each page of the editor.
+    dialogs.answerModal(kGrundformName, [](void* window) {
+        auto* editor = static_cast<TGrundform*>(window);
+        editor->show();
+        editor->showPage(EditorPage::Units);
+        inspect(*editor);
+        editor->unitPage()->showMatrix();
+        inspect(*editor);
+        editor->unitPage()->showList();
+        editor->showPage(EditorPage::SchoolTypes);
+        inspect(*editor);
+        editor->hide();
+        return 0;
+    });
     form->BaseDataCommand();
     dialogs.answerModal(kSchoolDataFormName, inspectAndClose);
     form->SchoolDataCommand();

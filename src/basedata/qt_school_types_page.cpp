@@ -1,0 +1,297 @@
+#include "basedata/qt_school_types_page.h"
+
+#include "basedata/alert_beep.h"
+#include "basedata/base_data_columns.h"
+#include "basedata/base_data_operations.h"
+#include "basedata/school_types_logic.h"
+
+#include "planviews/qt_text_input_dialog.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/kn_io.h"
+#include "plandata/selection_sets.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <charconv>
+
+namespace korva {
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return platform::toQString(text);
+}
+
+// The shown grades: the numbers 1..15 of the "|"-separated setting, ascending.
+std::vector<std::size_t> gradesOf(const std::string& text)
+{
+    std::vector<bool> shown(16, false);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t bar = std::min(text.find('|', start), text.size());
+        int value = 0;
+        const char* first = text.data() + start;
+        if (std::from_chars(first, text.data() + bar, value).ec == std::errc{} && value >= 1 && value <= 15)
+            shown[static_cast<std::size_t>(value)] = true;
+        start = bar + 1;
+    }
+    std::vector<std::size_t> grades;
+    for (std::size_t g = 1; g <= 15; ++g)
+        if (shown[g])
+            grades.push_back(g);
+    return grades;
+}
+
+} // namespace
+
+SchoolTypesPage::SchoolTypesPage(tdaten2& plan, EditorSettings& settings, QWidget* parent)
+    : QWidget(parent), m_plan(plan), m_settings(settings)
+{
+    setObjectName(QStringLiteral("Tafel_ts"));
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("Schultypen_LB"));
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_filling && row >= 0)
+            selectType(static_cast<std::size_t>(row) + 1);
+    });
+    left->addWidget(m_list, 1);
+    auto button = [&](const char* name, const char* caption, void (SchoolTypesPage::*run)()) {
+        auto* b = new QPushButton(q(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        if (run)
+            connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
+        left->addWidget(b);
+        return b;
+    };
+    button("NeuerTyp_btn", "Neuer Schultyp", &SchoolTypesPage::newType);
+    button("Button5", "Schultyp l\xF6schen", &SchoolTypesPage::deleteType);
+    button("Button9", "Schultyp umbennen", &SchoolTypesPage::renameType);
+    button("Tafelspeichern2btn", "\xDC" "bertragen auf einen anderen Schultyp", &SchoolTypesPage::copyTable);
+    button("Button6", "Aus Datei importieren", &SchoolTypesPage::importFile);
+    button("Button7", "In Datei exportieren", &SchoolTypesPage::exportFile);
+    // Printing the table needs the print output of grids, which the editor does not have yet.
+    button("Button10", "Stundentafel drucken", nullptr)->setEnabled(false);
+    layout->addLayout(left);
+
+    m_box = new QGroupBox(QStringLiteral("Stundentafel bearbeiten"), this);
+    auto* boxLayout = new QVBoxLayout(m_box);
+    m_table = new QTableWidget(m_box);
+    m_table->setObjectName(QStringLiteral("Stundentafel_grid"));
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->hide();
+    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_filling)
+            commitCell(item->row(), item->column());
+    });
+    boxLayout->addWidget(m_table);
+    layout->addWidget(m_box, 1);
+}
+
+void SchoolTypesPage::entered()
+{
+    m_subjects.clear();
+    TAuswahlMenge subjects{};
+    DecodeSelectionSet(m_plan, m_settings.curriculumSubjects, EntityKind::Subjects, subjects);
+    for (std::size_t s = 1; s <= std::min<std::size_t>(m_plan.FaecherZahl, kMaxFaecher); ++s)
+        if (IsSetMember(s, subjects))
+            m_subjects.push_back(s);
+    m_grades = gradesOf(m_settings.curriculumGrades);
+    fillList();
+    selectType(m_plan.SchultypenZahl > 0 ? 1 : 0);
+}
+
+void SchoolTypesPage::fillList()
+{
+    m_filling = true;
+    m_list->clear();
+    for (std::size_t t = 1; t <= m_plan.SchultypenZahl; ++t) {
+        const std::string number = (t < 10 ? " " : "") + std::to_string(t);
+        m_list->addItem(q(number + "=" + m_plan.schoolType(t)->Name.str()));
+    }
+    m_filling = false;
+}
+
+void SchoolTypesPage::selectType(std::size_t type)
+{
+    m_current = m_plan.schoolType(type) ? type : 0;
+    {
+        m_filling = true;
+        m_list->setCurrentRow(static_cast<int>(m_current) - 1);
+        m_filling = false;
+    }
+    m_box->setTitle(m_current ? q("Aktive Stundentafel Nr." + std::to_string(m_current) + "  = " +
+                                  m_plan.schoolType(m_current)->Name.str())
+                              : QStringLiteral("Stundentafel bearbeiten"));
+    fillTable();
+}
+
+void SchoolTypesPage::fillTable()
+{
+    m_filling = true;
+    m_table->clear();
+    const TSchultyp* type = m_plan.schoolType(m_current);
+    m_table->setVisible(type != nullptr);
+    if (type) {
+        m_table->setRowCount(static_cast<int>(m_subjects.size()) + 1);
+        m_table->setColumnCount(static_cast<int>(m_grades.size()) + 1);
+        auto header = [&](int r, int c, const std::string& text) {
+            auto* item = new QTableWidgetItem(q(text));
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setBackground(r == 0 && c == 0 ? QColor(0xC0, 0xDC, 0xC0) : palette().button().color());
+            m_table->setItem(r, c, item);
+        };
+        header(0, 0, type->Name.str());
+        for (std::size_t g = 0; g < m_grades.size(); ++g)
+            header(0, static_cast<int>(g) + 1, std::to_string(m_grades[g]));
+        for (std::size_t s = 0; s < m_subjects.size(); ++s) {
+            header(static_cast<int>(s) + 1, 0, EntityShortName(m_plan, EntityKind::Subjects, m_subjects[s]));
+            for (std::size_t g = 0; g < m_grades.size(); ++g) {
+                const std::uint16_t value = type->Stunden[m_subjects[s]][m_grades[g]];
+                m_table->setItem(static_cast<int>(s) + 1, static_cast<int>(g) + 1,
+                                 new QTableWidgetItem(value ? QString::number(value) : QString()));
+            }
+        }
+        const int number = fontMetrics().horizontalAdvance(QStringLiteral("999")) + 8;
+        for (int c = 1; c < m_table->columnCount(); ++c)
+            m_table->setColumnWidth(c, number);
+        m_table->resizeColumnToContents(0);
+    }
+    m_filling = false;
+}
+
+void SchoolTypesPage::commitCell(int row, int column)
+{
+    if (row <= 0 || column <= 0 || static_cast<std::size_t>(row) > m_subjects.size() ||
+        static_cast<std::size_t>(column) > m_grades.size())
+        return;
+    const std::size_t subject = m_subjects[static_cast<std::size_t>(row) - 1];
+    const std::size_t grade = m_grades[static_cast<std::size_t>(column) - 1];
+    bool refused = false;
+    const std::string message = SetCurriculumValue(m_plan, m_current, subject, grade,
+                                                   platform::fromQString(m_table->item(row, column)->text()), refused);
+    if (refused)
+        Beep();
+    if (!message.empty())
+        ShowWarning(message);
+    // The cell shows what the table holds: the cleaned value, or the old one after a refusal.
+    const TSchultyp* type = m_plan.schoolType(m_current);
+    const std::uint16_t value = type ? type->Stunden[subject][grade] : 0;
+    m_filling = true;
+    m_table->item(row, column)->setText(value ? QString::number(value) : QString());
+    m_filling = false;
+}
+
+void SchoolTypesPage::newType()
+{
+    if (m_plan.SchultypenZahl >= kMaxSchultypen) {
+        ShowWarning("Es sind nur " + std::to_string(kMaxSchultypen) + " Schultypen m\xF6glich!");
+        return;
+    }
+    std::string name;
+    if (!AskForText("Schultyp", "Geben Sie den gew\xFCnschten Schultyp ein:", name))
+        return;
+    if (const std::string refusal = AddSchoolType(m_plan, name); !refusal.empty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    fillList();
+    selectType(m_plan.SchultypenZahl);
+}
+
+void SchoolTypesPage::deleteType()
+{
+    const TSchultyp* type = m_plan.schoolType(m_current);
+    if (!type)
+        return;
+    if (!ConfirmYesNo("Den Schultyp \r     " + type->Name.str() + "\r und die zugeh\xF6rige \r\nStundentafel wirklich l\xF6schen?"))
+        return;
+    DeleteSchoolType(m_plan, m_current);
+    // The table shown belonged to the deleted type: the page starts again from the first one.
+    fillList();
+    selectType(m_plan.SchultypenZahl > 0 ? 1 : 0);
+}
+
+void SchoolTypesPage::renameType()
+{
+    const TSchultyp* type = m_plan.schoolType(m_current);
+    if (!type) {
+        ShowWarning("Zuerst eine Stundentafel ausw\xE4hlen!");
+        return;
+    }
+    std::string name = type->Name.str();
+    if (!AskForText("Schultyp", "Geben Sie die neue Bezeichung f\xFCr den Schultyp ein:", name))
+        return;
+    if (const std::string refusal = RenameSchoolType(m_plan, m_current, name); !refusal.empty())
+        ShowWarning(refusal);
+    fillList();
+    selectType(m_current);
+}
+
+void SchoolTypesPage::copyTable()
+{
+    if (!m_plan.schoolType(m_current))
+        return;
+    std::string name;
+    if (!AskForText("Schultyp", "Geben Sie den gew\xFCnschten Schultyp ein:", name))
+        return;
+    if (const std::string refusal = CopyCurriculum(m_plan, m_current, name); !refusal.empty())
+        ShowWarning(refusal);
+    fillList();
+    selectType(m_current);
+}
+
+QString SchoolTypesPage::chooseFile(bool save)
+{
+    QFileDialog dialog(this, save ? QStringLiteral("Stundentafeln exportieren") : QStringLiteral("Stundentafeln importieren"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setNameFilter(q("Stundentafeldatei (*.txt);;Alle Dateien (*)"));
+    if (save)
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+    platform::ModalRequest request;
+    request.name = save ? "DateiSpeichern" : "DateiOeffnen";
+    request.window = &dialog;
+    request.run = [&dialog] { return dialog.exec(); };
+    if (platform::dialogs().modal(request) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void SchoolTypesPage::exportFile()
+{
+    const QString file = chooseFile(true);
+    if (file.isEmpty())
+        return;
+    if (const std::string failure = WriteCurriculumFile(m_plan, std::filesystem::path(file.toStdU16String()));
+        !failure.empty())
+        ShowWarning(failure);
+}
+
+void SchoolTypesPage::importFile()
+{
+    const QString file = chooseFile(false);
+    if (file.isEmpty())
+        return;
+    const CurriculumLoadResult result = LoadCurriculumFile(m_plan, std::filesystem::path(file.toStdU16String()));
+    if (!result.message.empty())
+        ShowWarning(result.message);
+    if (result.loaded)
+        entered();
+}
+
+} // namespace korva

@@ -1,0 +1,299 @@
+#include "basedata/qt_unit_sheet_page.h"
+
+#include "basedata/base_data_columns.h"
+#include "basedata/qt_base_data_grid.h"
+#include "basedata/unit_matrix_model.h"
+#include "basedata/unit_selection.h"
+#include "basedata/unit_sheet_model.h"
+
+#include "plandata/kn_io.h"
+#include "plandata/plan_entries.h"
+
+#include "platform/qt_text.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <tuple>
+
+namespace korva {
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return platform::toQString(text);
+}
+
+} // namespace
+
+// The matrix grid asks for the cells it paints; the plain model computes each on demand.
+class UnitMatrixTableModel final : public QAbstractTableModel {
+public:
+    explicit UnitMatrixTableModel(const UnitMatrixModel& model, QObject* parent) : QAbstractTableModel(parent), m_model(model) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.rowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.columnCount(); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return q(m_model.cellText(index.row(), index.column()));
+        if (role == Qt::ForegroundRole && UnitMatrixModel::subCell(index.row(), index.column()) == 3)
+            return QColor(Qt::magenta);
+        if (role == Qt::BackgroundRole && (index.row() == 0 || index.column() == 0))
+            return QColor(0xC0, 0xC0, 0xC0);
+        return {};
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const UnitMatrixModel& m_model;
+};
+
+UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSettings& settings, QWidget* parent)
+    : QWidget(parent), m_sheet(sheet), m_settings(settings), m_grid(grid)
+{
+    setObjectName(QStringLiteral("Unte"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("Einheitenauswahl"));
+    // Two rows, so that the page stays narrow enough for a small screen: the choice of units
+    // above, the marks and couplings below.
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    auto* choice = new QHBoxLayout;
+    auto* marks = new QHBoxLayout;
+    rows->addLayout(choice);
+    rows->addLayout(marks);
+    QHBoxLayout* row = choice;
+    auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> run) {
+        auto* b = new QPushButton(q(caption), box);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(q(hint));
+        connect(b, &QPushButton::clicked, this, std::move(run));
+        row->addWidget(b);
+        return b;
+    };
+    button("Listendarstellung", "Liste", "Listendarstellung", [this] { showList(); });
+    button("Matrixdarstellung", "Matrix", "Matrixdarstellung", [this] { showMatrix(); });
+    button("AlleEinheiten", "Alle Einheiten", "Alle Unterrichtseinheiten anzeigen", [this] { showAllUnits(); });
+    // The units of the current unit's class, teacher, subject or coupling.
+    for (const auto& [name, caption, hint, key] :
+         {std::tuple{"aktKlasse", "Klasse", "Unterrichtseinheiten aktuelle Klasse", 'k'},
+          std::tuple{"aktLehrkraft", "Lehrkraft", "Unterrichtseinheiten aktuelle Lehrkraft", 'l'},
+          std::tuple{"aktFach", "Fach", "Unterrichtseinheiten aktuelles Fach", 'f'},
+          std::tuple{"aktKopplung", "Kopplung", "Unterrichtseinheiten der aktuellen Kopplung", 'x'}}) {
+        const char k = key;
+        button(name, caption, hint, [this, k] {
+            if (!m_matrixShown && m_grid->commitPending() && m_sheet.filterByUnit(currentUnit(), k))
+                refillAll();
+        });
+    }
+    button("neuue", "Neue Einheit", "Neue Unterrichtseinheit", [this] { newUnit(); });
+    button("AuswahlSpeichern", "Auswahl speichern", "Momentane Einheitenliste zwischenspeichern",
+           [this] { saveSelection(); });
+    m_back = button("Zurueck", "zur\xFC" "ck", "Gespeicherte Einheitenliste zur\xFC" "ckholen", [this] { restoreSelection(); });
+    m_back->setEnabled(false);
+    row->addStretch();
+    row = marks;
+    button("Koppeln", "Markierte Einheiten koppeln", "Die markierten Einheiten zu einer Kopplung verbinden",
+           [this] { coupleMarkedUnits(); });
+    button("Entkoppeln", "Aus Kopplung l\xF6sen", "Die aktuelle Einheit aus ihrer Kopplung l\xF6sen", [this] {
+        if (m_grid->commitPending() && m_sheet.decoupleUnit(currentUnit()))
+            refillAll();
+    });
+    button("KopplungAufloesen", "Kopplung aufl\xF6sen", "Die Kopplung der aktuellen Einheit in Einzeleinheiten zerlegen",
+           [this] {
+               if (m_grid->commitPending() && m_sheet.splitCoupling(currentUnit()))
+                   refillAll();
+           });
+    row->addWidget(new QLabel(QStringLiteral("Sortiert nach"), box));
+    m_sort = new QComboBox(box);
+    m_sort->setObjectName(QStringLiteral("SortiertNach"));
+    m_sort->addItems({QStringLiteral("Klassen"), QStringLiteral("Lehrern"), q("F\xE4" "chern")});
+    connect(m_sort, &QComboBox::activated, this, [this](int index) { sortBy(index + 1); });
+    row->addWidget(m_sort);
+    m_markedBox = new QComboBox(box);
+    m_markedBox->setObjectName(QStringLiteral("Markiertbox"));
+    m_markedBox->setStyleSheet(QStringLiteral("QComboBox { color: magenta; }"));
+    row->addWidget(m_markedBox, 1);
+    m_clearMarks = new QPushButton(q("Alle Markierungen l\xF6schen"), box);
+    m_clearMarks->setObjectName(QStringLiteral("AlleMarkierungenloeschen"));
+    connect(m_clearMarks, &QPushButton::clicked, this, &UnitSheetPage::clearMarks);
+    row->addWidget(m_clearMarks);
+    row->addStretch();
+    layout->addWidget(box);
+
+    m_grid->setParent(this);
+    layout->addWidget(m_grid, 1);
+    // A click into the mark column toggles the unit's mark (and its coupling's).
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int r, int column) {
+        if (column == 0)
+            toggleMarkOfRow(r + 1);
+    });
+
+    m_matrixModel = std::make_unique<UnitMatrixModel>(sheet.plan());
+    m_matrixModel->setMarks(&m_sheet.marks(), &m_sheet.teacherMarks());
+    m_matrixTable = new UnitMatrixTableModel(*m_matrixModel, this);
+    m_matrix = new QTableView(this);
+    m_matrix->setObjectName(QStringLiteral("veditgrid2"));
+    m_matrix->setModel(m_matrixTable);
+    m_matrix->horizontalHeader()->hide();
+    m_matrix->verticalHeader()->hide();
+    m_matrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_matrix->horizontalHeader()->setDefaultSectionSize(28);
+    m_matrix->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    connect(m_matrix, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.row() > 0 && index.column() > 0 && UnitMatrixModel::subCell(index.row(), index.column()) == 3) {
+            m_sheet.toggleMark(m_matrixModel->unitAt(index.row(), index.column()));
+            refillAll();
+        }
+    });
+    layout->addWidget(m_matrix, 1);
+    m_matrix->hide();
+
+    auto* mark = new QShortcut(QKeySequence(Qt::Key_F7), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(mark, &QShortcut::activated, this, &UnitSheetPage::toggleMarkOfCurrentUnit);
+}
+
+UnitSheetPage::~UnitSheetPage() = default;
+
+void UnitSheetPage::entered()
+{
+    m_matrixModel->buildOrders(m_settings.matrixSubjects, m_settings.matrixClasses);
+    m_sort->setCurrentIndex(m_sheet.sortKey() - 1);
+    refillAll();
+}
+
+void UnitSheetPage::refillAll()
+{
+    m_sheet.takeFullRefill();
+    m_grid->fill();
+    m_matrixModel->invalidate();
+    m_matrixTable->reset();
+    showMarkedUnits();
+}
+
+void UnitSheetPage::showMarkedUnits()
+{
+    m_markedBox->clear();
+    const std::vector<std::string> lines = m_sheet.markedLines();
+    for (const std::string& line : lines)
+        m_markedBox->addItem(q(line));
+    m_markedBox->setEditable(false);
+    m_markedBox->setPlaceholderText(q(m_sheet.markedCaption()));
+    m_markedBox->setCurrentIndex(-1);
+    m_markedBox->setVisible(!lines.empty());
+    m_clearMarks->setVisible(!lines.empty());
+}
+
+void UnitSheetPage::showList()
+{
+    if (!m_matrixShown)
+        return;
+    m_matrixShown = false;
+    m_matrix->hide();
+    m_sheet.rebuild(0);
+    m_grid->show();
+    refillAll();
+}
+
+void UnitSheetPage::showMatrix()
+{
+    if (m_matrixShown || !m_grid->commitPending())
+        return;
+    m_matrixShown = true;
+    m_grid->hide();
+    m_matrix->show();
+    refillAll();
+}
+
+void UnitSheetPage::newUnit()
+{
+    if (m_matrixShown || !m_grid->commitPending())
+        return;
+    m_grid->setCurrentCell(m_sheet.rowCount() - 2, 1);
+    m_grid->setFocus();
+}
+
+std::size_t UnitSheetPage::currentUnit() const
+{
+    if (m_matrixShown) {
+        const QModelIndex index = m_matrix->currentIndex();
+        return index.isValid() ? m_matrixModel->unitAt(index.row(), index.column()) : 0;
+    }
+    return m_sheet.entryOfRow(m_grid->currentRow() + 1);
+}
+
+void UnitSheetPage::toggleMarkOfRow(int row)
+{
+    m_sheet.toggleMark(m_sheet.entryOfRow(row));
+    refillAll();
+}
+
+void UnitSheetPage::toggleMarkOfCurrentUnit()
+{
+    m_sheet.toggleMark(currentUnit());
+    refillAll();
+}
+
+void UnitSheetPage::clearMarks()
+{
+    m_sheet.clearMarks();
+    refillAll();
+}
+
+bool UnitSheetPage::coupleMarkedUnits()
+{
+    if (!m_grid->commitPending())
+        return false;
+    const bool made = m_sheet.coupleMarkedUnits(currentUnit());
+    refillAll();
+    return made;
+}
+
+void UnitSheetPage::showAllUnits()
+{
+    if (!m_grid->commitPending())
+        return;
+    m_sheet.showAllUnits();
+    refillAll();
+}
+
+void UnitSheetPage::saveSelection()
+{
+    m_sheet.saveSelection();
+    m_back->setEnabled(m_sheet.canRestoreSelection());
+}
+
+void UnitSheetPage::restoreSelection()
+{
+    if (!m_grid->commitPending())
+        return;
+    m_sheet.restoreSelection();
+    m_back->setEnabled(false);
+    refillAll();
+}
+
+void UnitSheetPage::sortBy(int key)
+{
+    if (!m_grid->commitPending())
+        return;
+    m_sheet.setSortKey(key);
+    refillAll();
+}
+
+} // namespace korva

@@ -1,0 +1,104 @@
+#pragma once
+// The list of the page "Unterrichtsverteilung": one row per lesson unit that the selection
+// admits, one column per visible definition of the unit columns, and the trailing empty unit at
+// the end that a new unit is typed into (teacher, class, subject, hours). A unit that becomes
+// complete takes the curriculum hours of its class and the double-period defaults. Leaving the
+// page deletes the incomplete units and reorders the units by coupling; the saved selection
+// and the marks follow the new numbers.
+
+#include "basedata/base_data_sheet_model.h"
+#include "basedata/unit_selection.h"
+
+#include <vector>
+
+namespace korva {
+
+class UnitSheet final : public BaseDataSheet {
+public:
+    UnitSheet(tdaten2& plan, ColumnSettings& columns, SheetServices services);
+
+    TKLRArt entityKind() const override;
+    int rowCount() const override;
+    std::size_t entryOfRow(int row) const override;
+    int rowOfEntry(std::size_t unit) const override;
+    std::string rowLabel(std::size_t unit) const override;
+
+    // Builds the row list of the kind (128 keeps it) and renews the trailing empty unit.
+    void rebuild(int kind);
+    const std::vector<std::uint16_t>& rows() const { return m_rows; }
+    void setRows(std::vector<std::uint16_t> rows, bool groupedByCouplings);
+    bool groupedByCouplings() const { return m_grouped; }
+
+    // 1 class, 2 teacher, 3 subject; sorts every row but the trailing empty unit.
+    void setSortKey(int key);
+    int sortKey() const { return m_sortKey; }
+
+    void renewTrailingEntry() override;
+    void enter() override;
+    bool leave() override;
+    bool insertAt(int row) override;
+    bool deleteAt(int row) override;
+    bool moveRow(int, int) override { return false; }
+
+    // Deletes one unit (after its question when it is complete and `ask` is set): out of its
+    // coupling and its lessons, the last unit takes its number. False when the user said No.
+    bool deleteUnit(std::size_t unit, bool ask);
+
+    // --- marks ---
+    TAuswahlMenge& marks() { return m_marks; }
+    TAuswahlMenge& teacherMarks() { return m_teacherMarks; }
+    void toggleMark(std::size_t unit);
+    void clearMarks();
+    std::size_t markedCount() const;
+    // The box in the tool bar: "<n> markierte Einheit(en)" and one line per marked unit.
+    std::string markedCaption() const;
+    std::vector<std::string> markedLines() const;
+    // "Markierte Einheiten koppeln": the marked units become one coupling; the marks are
+    // cleared when it was made.
+    bool coupleMarkedUnits(std::size_t currentUnit);
+    // "Einheit aus Kopplung lösen": the unit leaves its coupling, its lessons in the teacher's
+    // plan go to another unit of the same teacher there. False for an uncoupled unit.
+    bool decoupleUnit(std::size_t unit);
+    // "Kopplung auflösen": after the question, every unit of the coupling stands alone.
+    bool splitCoupling(std::size_t unit);
+
+    // "Unterrichtseinheiten aktuelle Klasse / Lehrkraft / aktuelles Fach / der aktuellen
+    // Kopplung" (key 'k', 'l', 'f', 'x'): the program's filter sets chosen from the unit and the
+    // list rebuilt. Nothing for an incomplete unit.
+    bool filterByUnit(std::size_t unit, char key);
+    // "Alle Unterrichtseinheiten".
+    void showAllUnits();
+
+    // --- saved selection ---
+    void saveSelection() { m_saved.save(m_plan, m_rows); }
+    bool canRestoreSelection() const { return !m_saved.empty(); }
+    void restoreSelection();
+    const SavedUnitSelection& savedSelection() const { return m_saved; }
+
+protected:
+    std::size_t entryCount() const override { return m_rows.size(); }
+    bool hasShortName(std::size_t unit) const override;
+    std::string entryText(std::size_t unit, char key) const override;
+    bool commit(std::size_t unit, char key, const std::string& text) override;
+    bool keyEditable(std::size_t unit, char key) const override;
+    bool keyClearable(std::size_t unit, char key) const override;
+    void deleteEmptyEntries() override;
+
+private:
+    bool commitEntity(std::size_t unit, char key, const std::string& text);
+    bool replaceTeacherFromSheet(std::size_t unit, std::size_t teacher);
+    void completed(std::size_t unit);
+    bool appendEmptyUnit();
+
+    std::vector<std::uint16_t> m_rows;
+    int m_sortKey = 1;
+    bool m_grouped = false;
+    TAuswahlMenge m_marks{};
+    TAuswahlMenge m_teacherMarks{};
+    SavedUnitSelection m_saved;
+};
+
+// A new unit record at the end of the units from the default unit; false when 2047 exist.
+bool AppendEmptyLessonUnit(tdaten2& plan);
+
+} // namespace korva

@@ -1,0 +1,121 @@
+#include "school_fixture.h"
+
+#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_school_types_page.h"
+
+#include "planviews/qt_text_input_dialog.h"
+
+#include "plandata/tdaten2.h"
+
+#include "platform/files.h"
+
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using platform::Button;
+
+namespace {
+
+class SchoolTypesPageTest : public basedata_testing::SchoolTest {
+protected:
+    void SetUp() override
+    {
+        buildSchool();
+        editor = std::make_unique<TGrundform>(plan(), kGrundStartPage, 0);
+        editor->show();
+        editor->showPage(EditorPage::SchoolTypes);
+        QApplication::processEvents();
+        page = editor->schoolTypesPage();
+    }
+    void TearDown() override { editor.reset(); }
+
+    void click(const char* name) { page->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+    void chooseFile(const char* dialog, const std::filesystem::path& file)
+    {
+        dialogs.answerModal(dialog, [file](void* w) {
+            static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+    }
+    // The table cell of a subject (row) and grade (column), found by their headers.
+    QTableWidgetItem* cell(const char* subject, const char* grade)
+    {
+        QTableWidget& t = *page->table();
+        int row = -1, column = -1;
+        for (int r = 1; r < t.rowCount(); ++r)
+            if (t.item(r, 0)->text() == QString::fromLatin1(subject))
+                row = r;
+        for (int c = 1; c < t.columnCount(); ++c)
+            if (t.item(0, c)->text() == QString::fromLatin1(grade))
+                column = c;
+        return row > 0 && column > 0 ? t.item(row, column) : nullptr;
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<TGrundform> editor;
+    SchoolTypesPage* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(SchoolTypesPageTest, TheTableOfTheChosenTypeIsShownAndEditedInPlace)
+{
+    ASSERT_EQ(page->typeList()->count(), 1);
+    EXPECT_EQ(page->typeList()->item(0)->text(), QStringLiteral(" 1=GYM"));
+    EXPECT_EQ(page->currentType(), 1u);
+    ASSERT_NE(cell("M", "5"), nullptr);
+    EXPECT_EQ(cell("M", "5")->text(), QStringLiteral("4"));
+    EXPECT_EQ(cell("Sp", "5")->text(), QString());
+
+    cell("Sp", "6")->setText(QStringLiteral("1 2"));
+    EXPECT_EQ(plan().schoolType(1)->Stunden[fSp][6], 12);
+    EXPECT_EQ(cell("Sp", "6")->text(), QStringLiteral("12"));
+    dialogs.answer(Button::Ok, "h\xF6" "chstens 255");
+    cell("Sp", "6")->setText(QStringLiteral("300"));
+    EXPECT_EQ(plan().schoolType(1)->Stunden[fSp][6], 12);
+    EXPECT_EQ(cell("Sp", "6")->text(), QStringLiteral("12"));
+
+    dialogs.answerModal("TEingabeform", [](void* w) {
+        auto& form = *static_cast<TEingabeform*>(w);
+        form.Edit1()->setText(QStringLiteral("real"));
+        form.OkButton()->click();
+        return form.result();
+    });
+    click("NeuerTyp_btn");
+    ASSERT_EQ(page->typeList()->count(), 2);
+    EXPECT_EQ(page->currentType(), 2u);
+    EXPECT_EQ(cell("M", "5")->text(), QString());
+}
+
+TEST_F(SchoolTypesPageTest, ExportAndImportGoThroughTheCurriculumFile)
+{
+    const auto file = dir / "tafel.txt";
+    chooseFile("DateiSpeichern", file);
+    click("Button7");
+    const auto text = platform::readWholeFile(file, 1 << 20);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->substr(0, 12), "\"CT\",\"GYM\"\r\n");
+
+    const auto other = dir / "plan.txt";
+    ASSERT_TRUE(platform::writeFileAtomically(other, "\"W\",\"Ein Plan\"\r\n"));
+    chooseFile("DateiOeffnen", other);
+    dialogs.answer(Button::Ok, "Die ausgew\xE4hlte Datei ist keine g\xFCltige Stundentafeldatei");
+    click("Button6");
+    EXPECT_EQ(plan().SchultypenZahl, 1);
+
+    plan().schoolType(1)->Stunden[fM][5] = 0;
+    chooseFile("DateiOeffnen", file);
+    dialogs.answer(Button::Yes, "Das Nachladen fortsetzen?");
+    click("Button6");
+    EXPECT_EQ(plan().schoolType(1)->Stunden[fM][5], 4);
+    EXPECT_EQ(cell("M", "5")->text(), QStringLiteral("4"));
+}

@@ -1,0 +1,253 @@
+#include "school_fixture.h"
+
+#include "basedata/unit_selection.h"
+#include "basedata/unit_sheet_model.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using basedata_testing::BeepCounter;
+using platform::Button;
+
+namespace {
+
+class UnitSheetTest : public basedata_testing::SchoolTest {
+protected:
+    void SetUp() override
+    {
+        ResetUnitFilterSets();
+        buildSchool();
+        sheet = std::make_unique<UnitSheet>(plan(), columns, services);
+        sheet->enter();
+    }
+    void TearDown() override { ResetUnitFilterSets(); }
+
+    bool type(int row, char key, const std::string& text)
+    {
+        const int column = sheet->columnOfKey(key);
+        EXPECT_GT(column, 0) << key;
+        sheet->setEditText(row, column, text);
+        return sheet->selectCell(1, row);
+    }
+    int lastRow() const { return sheet->rowCount() - 1; }
+    std::size_t lastUnit() const { return sheet->entryOfRow(lastRow()); }
+    // The unit records by teacher, class and subject, whatever their numbers.
+    std::size_t find(std::size_t t, std::size_t k, std::size_t s)
+    {
+        for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+            if (const TEinheit* e = plan().unit(u); e->Lehrer == t && e->Klasse == k && e->Fach == s)
+                return u;
+        return 0;
+    }
+
+    SheetServices services;
+    ColumnSettings columns;
+    std::unique_ptr<UnitSheet> sheet;
+    BeepCounter beeps;
+};
+
+} // namespace
+
+TEST_F(UnitSheetTest, TheListEndsInAnEmptyUnitThatANewUnitIsTypedInto)
+{
+    const std::size_t units = plan().EinheitenZahl;
+    ASSERT_EQ(units, 11u); // ten units and the trailing empty one
+    ASSERT_EQ(lastUnit(), units);
+    EXPECT_FALSE(IsUnitComplete(plan(), lastUnit()));
+    // Sorted by class: 5a's units first, the empty unit last.
+    EXPECT_EQ(plan().unit(sheet->entryOfRow(1))->Klasse, k5a);
+
+    plan().schoolClass(k5a)->Schultyp = 1; // grade 5 of "GYM" has 5 hours of D
+    const int row = lastRow();
+    EXPECT_TRUE(type(row, 'l', "B"));
+    EXPECT_TRUE(type(row, 'k', "5a"));
+    EXPECT_EQ(sheet->rowCount() - 1, row); // not yet complete: no new empty unit
+    EXPECT_TRUE(type(row, 'f', "D"));
+    const TEinheit& made = *plan().unit(units);
+    EXPECT_EQ(made.Wochenstunden, 5);
+    EXPECT_EQ(made.KlassenDeputat, 5);
+    EXPECT_EQ(made.LehrerDeputat, 5);
+    EXPECT_EQ(lastRow(), row + 1);
+    EXPECT_EQ(lastUnit(), units + 1);
+
+    // A class without a curriculum keeps the default of 2 hours; hours are then typed.
+    const int next = lastRow();
+    EXPECT_TRUE(type(next, 'l', "C"));
+    EXPECT_TRUE(type(next, 'k', "7a"));
+    EXPECT_TRUE(type(next, 'f', "Sp"));
+    EXPECT_EQ(plan().unit(units + 1)->Wochenstunden, 2);
+    EXPECT_TRUE(type(next, 's', "3"));
+    EXPECT_EQ(plan().unit(units + 1)->Wochenstunden, 3);
+    EXPECT_EQ(beeps.beeps(), 0);
+}
+
+TEST_F(UnitSheetTest, CellsOfAUnitShowAndTakeItsSettings)
+{
+    const int row = sheet->rowOfEntry(u1);
+    ASSERT_GT(row, 0);
+    struct Case {
+        char key;
+        const char* typed;
+        const char* shown;
+        int beeps;
+    };
+    const Case cases[] = {
+        {'s', "300", "2", 1},     {'s', "abc", "2", 1},  {'S', "25", "25", 0},      {'S', "0", "25", 1},
+        {'T', "4", "1", 1},       {'T', "3", "3", 0},    {'i', "ib", "ib", 0},       {'D', "0", "0", 0},
+        {'h', "ab", "AB", 0},     {'o', "k", "K", 0},     {'A', "XYZ", "XY", 0},
+    };
+    for (const Case& c : cases) {
+        const int before = beeps.beeps();
+        EXPECT_TRUE(type(row, c.key, c.typed)) << c.key << c.typed;
+        EXPECT_EQ(sheet->cellText(row, sheet->columnOfKey(c.key)), c.shown) << c.key << c.typed;
+        EXPECT_EQ(beeps.beeps() - before, c.beeps) << c.key << c.typed;
+    }
+    EXPECT_TRUE(unit(u1).Flags & 0x40); // counted 0 for the teacher: not fully counted
+    EXPECT_TRUE(type(row, 'D', "2"));
+    EXPECT_FALSE(unit(u1).Flags & 0x40);
+    // Five leading blanks are an empty text: no class, and the unit keeps its own.
+    EXPECT_FALSE(sheet->canEdit(row, 0));
+    EXPECT_TRUE(sheet->canEdit(row, sheet->columnOfKey('k')));
+}
+
+TEST_F(UnitSheetTest, IncompleteUnitsOnlyOfferTheirClassTeacherAndSubject)
+{
+    const int row = lastRow();
+    EXPECT_TRUE(sheet->canEdit(row, sheet->columnOfKey('k')));
+    EXPECT_FALSE(sheet->canEdit(row, sheet->columnOfKey('s')));
+    // The coupling name only for a coupled unit.
+    EXPECT_FALSE(sheet->canEdit(sheet->rowOfEntry(u1), sheet->columnOfKey('x')));
+    EXPECT_TRUE(sheet->canEdit(sheet->rowOfEntry(u2), sheet->columnOfKey('x')));
+}
+
+TEST_F(UnitSheetTest, AMarkCoversTheWholeCouplingAndMarkedUnitsAreCoupled)
+{
+    sheet->toggleMark(u2);
+    EXPECT_TRUE(IsSetMember(u2, sheet->marks()));
+    EXPECT_TRUE(IsSetMember(u3, sheet->marks()));
+    EXPECT_EQ(sheet->markedCaption(), "2 markierte Einheit(en)");
+    EXPECT_EQ(sheet->cellText(sheet->rowOfEntry(u3), 0), "->");
+    sheet->toggleMark(u3);
+    EXPECT_EQ(sheet->markedCount(), 0u);
+    sheet->toggleMark(lastUnit()); // an incomplete unit cannot be marked
+    EXPECT_EQ(sheet->markedCount(), 0u);
+
+    sheet->toggleMark(u1);
+    sheet->toggleMark(u6);
+    ASSERT_TRUE(sheet->coupleMarkedUnits(u1));
+    EXPECT_TRUE(AreInSameCoupling(plan(), u1, u6));
+    EXPECT_EQ(sheet->markedCount(), 0u);
+
+    // Taking one unit out of a coupling of two leaves both alone; an uncoupled unit refuses.
+    EXPECT_TRUE(sheet->decoupleUnit(u6));
+    EXPECT_EQ(CouplingOfUnit(plan(), u1), 0);
+    EXPECT_FALSE(sheet->decoupleUnit(u1));
+    dialogs.answer(Button::No, "Einzeleinheiten zerlegen?");
+    EXPECT_FALSE(sheet->splitCoupling(u2));
+    dialogs.answer(Button::Yes, "Einzeleinheiten zerlegen?");
+    EXPECT_TRUE(sheet->splitCoupling(u2));
+    EXPECT_EQ(CouplingOfUnit(plan(), u3), 0);
+}
+
+TEST_F(UnitSheetTest, LeavingThePageDropsIncompleteUnitsAndTheSavedSelectionFollowsTheNewNumbers)
+{
+    // An incomplete unit in the middle and a coupling formed late: both change numbers on leaving.
+    f.couple({u9, u10});
+    unit(u4).Fach = 0;
+    UnitFilterSets& filters = unitFilterSets();
+    ClearSet(filters.teachers);
+    IncludeSetMember(b, filters.teachers);
+    IncludeSetMember(e, filters.teachers);
+    sheet->rebuild(0);
+    const std::vector<std::uint16_t> shown(sheet->rows().begin(), sheet->rows().end() - 1);
+    std::vector<const TEinheit*> records;
+    for (std::uint16_t u : shown)
+        records.push_back(plan().unit(u));
+    sheet->saveSelection();
+    sheet->toggleMark(u10);
+
+    ASSERT_TRUE(sheet->leave());
+    EXPECT_EQ(plan().EinheitenZahl, 9u);
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        EXPECT_TRUE(IsUnitComplete(plan(), u)) << u;
+    // The saved units are the same records, whatever their numbers now.
+    const std::vector<std::uint16_t> saved = sheet->savedSelection().units();
+    ASSERT_EQ(saved.size(), records.size());
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ(plan().unit(saved[i]), records[i]) << i;
+    const std::size_t newU10 = find(e, k7a, fM);
+    EXPECT_TRUE(IsSetMember(newU10, sheet->marks()));
+    EXPECT_EQ(sheet->markedCount(), 2u); // with its coupling partner
+    EXPECT_NE(newU10, u10);              // the coupling moved it behind the lead units
+
+    sheet->enter();
+    sheet->restoreSelection();
+    EXPECT_EQ(sheet->rows().size(), saved.size() + 1);
+}
+
+TEST_F(UnitSheetTest, SelectionKindsAndSortKeys)
+{
+    struct Case {
+        int kind;
+        std::vector<std::size_t> units;
+    };
+    const Case cases[] = {{1, {u7}}, {2, {u8}}, {3, {u7, u8}}, {10, {}}};
+    for (const Case& c : cases) {
+        std::vector<std::uint16_t> rows = BuildUnitRowList(plan(), c.kind, unitFilterSets());
+        std::vector<std::size_t> got(rows.begin(), rows.end());
+        EXPECT_EQ(got, c.units) << c.kind;
+    }
+    unit(u1).Lehrer = 0; // a unit without a teacher sorts behind every teacher
+    std::vector<std::uint16_t> rows = {static_cast<std::uint16_t>(u1), static_cast<std::uint16_t>(u10), static_cast<std::uint16_t>(u2)};
+    SortUnitRows(plan(), rows, 2);
+    EXPECT_EQ(rows, (std::vector<std::uint16_t>{static_cast<std::uint16_t>(u2), static_cast<std::uint16_t>(u10),
+                                                 static_cast<std::uint16_t>(u1)}));
+    TAuswahlMenge couplings{};
+    IncludeSetMember(CouplingOfUnit(plan(), u2), couplings);
+    ReorderUnitsByCoupling(plan());
+    EXPECT_EQ(CouplingRowList(plan(), couplings, 1).size(), 2u);
+}
+
+TEST_F(UnitSheetTest, DeletingAUnitAsksAndTheLastUnitTakesItsRow)
+{
+    const std::size_t last = lastUnit() - 1; // the highest complete unit
+    const TEinheit* moving = plan().unit(last);
+    dialogs.answer(Button::No, "wirklich l\xF6schen?");
+    EXPECT_FALSE(sheet->deleteUnit(u1, true));
+    EXPECT_TRUE(IsUnitComplete(plan(), u1));
+    dialogs.answer(Button::Yes, "wirklich l\xF6schen?");
+    EXPECT_TRUE(sheet->deleteUnit(u1, true));
+    EXPECT_EQ(plan().unit(u1), moving);
+    EXPECT_GT(sheet->rowOfEntry(u1), 0);
+    EXPECT_FALSE(IsUnitComplete(plan(), lastUnit()));
+}
+
+TEST_F(UnitSheetTest, TheCurrentUnitChoosesTheUnitsOfItsClassTeacherSubjectOrCoupling)
+{
+    struct Case {
+        char key;
+        std::size_t unit;
+        std::vector<std::size_t> shown; // besides the trailing empty unit
+    };
+    const Case cases[] = {
+        {'k', u1, {u1, u7}},      // the units of 5a
+        {'l', u4, {u4, u8}},      // those of teacher D
+        {'f', u5, {u5, u9}},      // those of Sp
+        {'x', u2, {u2, u3}},      // the whole coupling, across classes and teachers
+        {'x', u1, {u1}},          // uncoupled: its class, teacher and subject alone
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sheet->filterByUnit(c.unit, c.key)) << c.key << c.unit;
+        std::vector<std::size_t> shown(sheet->rows().begin(), sheet->rows().end() - 1);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.shown) << c.key << c.unit;
+        EXPECT_FALSE(IsUnitComplete(plan(), sheet->rows().back()));
+    }
+    EXPECT_FALSE(sheet->filterByUnit(lastUnit(), 'k'));
+    sheet->showAllUnits();
+    EXPECT_EQ(sheet->rows().size(), plan().EinheitenZahl);
+}
