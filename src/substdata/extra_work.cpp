@@ -52,6 +52,17 @@ void removeRecord(TTagesplan& day, std::size_t index)
     day.Geaendert = 1;
 }
 
+void bookExamSupervision(SubstContext& ctx, const TTagesplan& day, std::size_t teacher, bool add)
+{
+    TMehrarbeitsstatistik* stat = ctx.Statistik;
+    const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
+    if (!stat || !t || !t->StatistikVerknuepft || teacher >= t->Lehrerzeilen.size())
+        return;
+    const std::size_t row = t->Lehrerzeilen[teacher];
+    if (row >= 1 && row <= stat->LehrerZahl)
+        bump(stat->Lehrer[row].Pruefung1, add);
+}
+
 } // namespace
 
 std::size_t FindExtraWorkRecord(const SubstContext& ctx, const TTagesplan& day, const TMehrarbeitseintrag& record)
@@ -177,7 +188,8 @@ void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, b
         return;
     }
     if (e.has(EntryFlag::Exam)) {
-        // Exam supervisions are counted in the exam counters, which the exam planning recounts.
+        // Exam supervisions have their own counter and never count as substitutions.
+        bookExamSupervision(ctx, day, e.Vertreter, add);
         return;
     }
     if (e.has(EntryFlag::Supervision))
