@@ -3,6 +3,7 @@
 #include "plandata/kn_io.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
+#include "substdata/day_statistics.h"
 #include "substdata/entry_tests.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/option_lists.h"
@@ -453,6 +454,12 @@ void ExtraWorkHooks::UnbookExtraWorkRecord(SubstContext& ctx, TTagesplan& day, s
 void ExtraWorkHooks::RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& day, std::size_t index)
 {
     korva::RemoveCancelledLessonRecord(ctx, day, index);
+}
+
+void ExtraWorkHooks::UpdateStatisticsFromDay(SubstContext& ctx, TTagesplan& day)
+{
+    if (StatisticsFile)
+        UpdateDayStatistics(ctx, day, *StatisticsFile);
 }
 
 } // namespace korva

@@ -13,6 +13,7 @@ namespace korva {
 
 struct TTagesplan;
 struct TMehrarbeitseintrag;
+class tnewinifile;
 
 namespace ExtraWorkFlag {
 inline constexpr std::uint32_t Plus = 0x10;
@@ -86,6 +87,10 @@ public:
     void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool remove) override;
     void UnbookExtraWorkRecord(SubstContext& ctx, TTagesplan& day, std::size_t record) override;
     void RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& day, std::size_t index) override;
+    // Rewrites the day's detail section in the statistics file object, when one is open.
+    void UpdateStatisticsFromDay(SubstContext& ctx, TTagesplan& day) override;
+
+    tnewinifile* StatisticsFile = nullptr; // not owned
 };
 
 } // namespace korva
