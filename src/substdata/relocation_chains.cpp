@@ -27,6 +27,7 @@ struct Search {
     int grid = 0;
     TKette work;
     bool stopped = false;
+    bool swap = false;
 
     bool full() const { return chains.Zahl >= kMaxChains; }
 
@@ -53,7 +54,7 @@ struct Search {
                 continue;
             const int m = FindClassLessonInSlot(ctx, day, e.Klasse, c);
             const TEinheit* u = m > 0 ? plan.unit(static_cast<std::size_t>(m)) : nullptr;
-            if (!u || uses(c, u->Lehrer))
+            if (!u || uses(c, u->Lehrer) || (swap && u->Lehrer == e.Lehrer))
                 continue;
             const std::size_t t = u->Lehrer;
             std::size_t covered = 0;
@@ -64,6 +65,11 @@ struct Search {
             TKettenschritt& step = work.Schritt[++work.Schritte];
             step = TKettenschritt{static_cast<std::uint16_t>(t), static_cast<std::uint16_t>(c), 0,
                                   work.Schritte == 1 ? e.Lehrer : work.Schritt[work.Schritte - 1].Lehrer};
+            if (swap) {
+                extendSwap(c, m);
+                work.Schritt[work.Schritte--] = TKettenschritt{};
+                continue;
+            }
             if (IsLessonAtEdgeOfClassDay(ctx, day, entry, c, classes, 0)) {
                 chains.Ketten.push_back(work);
                 ++chains.Zahl;
@@ -72,6 +78,32 @@ struct Search {
             }
             work.Schritt[work.Schritte--] = TKettenschritt{};
         }
+    }
+
+    // After a step into slot c (lesson m): the chain is complete when the absent teacher is free
+    // there; longer chains are tried either way.
+    void extendSwap(std::size_t c, int m)
+    {
+        const TVertretungseintrag& e = day.Eintraege[entry];
+        std::size_t covered = 0;
+        const int lessonGrid = lessonGridOf(m);
+        if (GetTeacherStatusByTimes(ctx, day, lessonGrid, e.Lehrer, covered, e.VonDatum, e.BisDatum, c) < 2 &&
+            work.Schritte < 5) {
+            TKette done = work;
+            done.Schritt[++done.Schritte] =
+                TKettenschritt{e.Lehrer, e.Slot, 0, work.Schritt[work.Schritte].Lehrer};
+            chains.Ketten.push_back(done);
+            ++chains.Zahl;
+        }
+        if (work.Schritte + 1 < maxLength && !full())
+            extend(c);
+    }
+
+    int lessonGridOf(int m) const
+    {
+        const TEinheit* u = m > 0 ? day.Plan->unit(static_cast<std::size_t>(m)) : nullptr;
+        const tkla2* k = u ? day.Plan->schoolClass(u->Klasse) : nullptr;
+        return k && k->Zeitraster <= kMaxZeitraster ? k->Zeitraster : 0;
     }
 };
 
@@ -111,8 +143,10 @@ void journalAdded(SubstContext& ctx, TTagesplan& day)
 
 } // namespace
 
-bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
-                            TKettenliste& chains, const ChainSearchPoll& poll)
+namespace {
+
+bool searchChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength, TKettenliste& chains,
+                  const ChainSearchPoll& poll, bool swap)
 {
     chains.Zahl = 0;
     chains.Ketten.assign(1, TKette{});
@@ -122,7 +156,8 @@ bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entr
     const std::size_t unit = FindEntryLessonUnit(ctx, day, entry);
     if (unit == 0 || e.Slot == 0 || e.Slot > kMaxSlots)
         return true;
-    Search s{ctx, day, entry, std::clamp<std::size_t>(maxLength, 1, 5), chains, poll, {}, GetEntryTimeGrid(day, entry)};
+    Search s{ctx, day, entry, std::clamp<std::size_t>(maxLength, 1, 5), chains, poll, {}, GetEntryTimeGrid(day, entry),
+             {}, false, swap};
     CollectLessonClasses(ctx, day, unit, s.classes, e.has(EntryFlag::SplitLesson), e.BisDatum, e.VonDatum, e.Slot);
     // The entry's own substitute must not block the teachers the chain would move.
     const std::uint16_t substitute = e.Vertreter;
@@ -134,6 +169,20 @@ bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entr
     std::stable_sort(chains.Ketten.begin() + 1, chains.Ketten.end(),
                      [](const TKette& a, const TKette& b) { return a.Bewertung > b.Bewertung; });
     return !s.stopped;
+}
+
+} // namespace
+
+bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
+                            TKettenliste& chains, const ChainSearchPoll& poll)
+{
+    return searchChains(ctx, day, entry, maxLength, chains, poll, false);
+}
+
+bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
+                      TKettenliste& chains, const ChainSearchPoll& poll)
+{
+    return searchChains(ctx, day, entry, maxLength, chains, poll, true);
 }
 
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
@@ -197,6 +246,67 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
                 ctx.Journal->CloseUndoGroup();
             return false;
         }
+    }
+    BookEntryExtraWork(ctx, day, entry, true, true);
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    return true;
+}
+
+bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
+                      std::size_t chain)
+{
+    if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
+        entry > day.EintragZahl)
+        return false;
+    const TKette& k = chains.Ketten[chain];
+    const std::size_t n = k.Schritte;
+    if (n < 2 || n > 5 || day.EintragZahl + n > kMaxDayEntries)
+        return false;
+    RemoveSubstituteTeacher(ctx, day, entry, true);
+    if (entry == 0)
+        return false;
+    TVertretungseintrag& e = day.Eintraege[entry];
+    const TVertretungseintrag previous = e;
+    const std::uint32_t clear = EntryFlag::KindMask | EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent;
+    const std::uint32_t kind = EntryKind::Statt | EntryFlag::Nachtrag | EntryFlag::Swap;
+    e.Vertreter = k.Schritt[1].Lehrer;
+    e.Flags = (e.Flags & ~clear) | kind;
+    e.Kommentar = "statt ";
+    e.VerlegtVon = k.Schritt[1].Slot;
+    // The absent teacher's own lesson goes to the last freed slot.
+    e.VerlegtNach = k.Schritt[n - 1].Slot;
+    if (const int m = FindTeacherLessonInSlot(ctx, day, e.Vertreter, e.VerlegtVon); m > 0)
+        e.Fach = day.Plan->unit(static_cast<std::size_t>(m))->Fach;
+    SetEntrySubstitutionType(day, entry, 'v', true);
+    if (ctx.Journal)
+        ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+    day.Geaendert = 1;
+    const TVertretungseintrag base = day.Eintraege[entry];
+    for (std::size_t i = 2; i <= n; ++i) {
+        TVertretungseintrag x;
+        ResetDayEntry(ctx, x);
+        x.Klasse = base.Klasse;
+        x.Lehrer = k.Schritt[i - 1].Lehrer;
+        x.Vertreter = k.Schritt[i].Lehrer;
+        x.VonDatum = base.VonDatum;
+        x.BisDatum = base.BisDatum;
+        x.Flags = kind;
+        x.Kommentar = "statt ";
+        x.VerlegtVon = k.Schritt[i].Slot;
+        x.Slot = k.Schritt[i - 1].Slot;
+        x.VerlegtNach = static_cast<std::uint16_t>(i == 2 ? base.Slot : k.Schritt[i - 2].Slot);
+        if (const int m = FindTeacherLessonInSlot(ctx, day, x.Vertreter, x.VerlegtVon); m > 0)
+            x.Fach = day.Plan->unit(static_cast<std::size_t>(m))->Fach;
+        if (!AddSubstitutionEntry(ctx, day, x)) {
+            RemoveSubstituteTeacher(ctx, day, entry, true);
+            if (ctx.Journal)
+                ctx.Journal->CloseUndoGroup();
+            return false;
+        }
+        day.Eintraege[day.EintragZahl].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, day.EintragZahl));
+        SetEntrySubstitutionType(day, day.EintragZahl, 'v', true);
+        journalAdded(ctx, day);
     }
     BookEntryExtraWork(ctx, day, entry, true, true);
     if (ctx.Journal)

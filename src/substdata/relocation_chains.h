@@ -33,4 +33,16 @@ bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entr
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
                             std::size_t chain);
 
+// Swap chains on the entry's day: like a relocation chain, but it ends where the absent teacher
+// himself is free at the last freed slot and holds his lesson there (a lesson swap). The last
+// step of each chain is the absent teacher's, moving into the last gap.
+bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
+                      TKettenliste& chains, const ChainSearchPoll& poll = {});
+
+// Carries out swap chain `chain`: every gap becomes a "statt " entry of the teacher who moves in,
+// marked as a swap. One undo group; false, with the first assignment taken back, when the day is
+// full or the chain does not exist.
+bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
+                      std::size_t chain);
+
 } // namespace korva
