@@ -10,6 +10,7 @@
 #include "substdata/slot_status.h"
 #include "substdata/subst_context.h"
 #include "substdata/substitute_candidates.h"
+#include "substdata/timetables.h"
 
 #include <algorithm>
 
@@ -312,6 +313,103 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
     if (ctx.Journal)
         ctx.Journal->CloseUndoGroup();
     return true;
+}
+
+std::uint16_t FindInsteadLessonForTeacher(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                                          std::uint32_t& flags)
+{
+    using namespace InsteadLessonFlag;
+    flags = 0;
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || teacher == 0)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag e = day.Eintraege[entry];
+    if (e.Slot == 0 || e.Slot > kMaxSlots || plan.TageZahl == 0)
+        return 0;
+    TKlassenliste classes;
+    if (const int u = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot); u > 0) {
+        CollectLessonClasses(ctx, day, static_cast<std::size_t>(u), classes, e.has(EntryFlag::SplitLesson), e.BisDatum,
+                             e.VonDatum, e.Slot);
+    } else if (e.Klasse != 0) {
+        classes.Klassen[1] = e.Klasse;
+        classes.Anzahl = 1;
+        classes.GanzeKlassen = 1;
+    }
+    if (classes.Anzahl == 0)
+        return 0;
+    const bool permanent = IsPermanentPlan(ctx, day);
+    const std::uint16_t savedWeekday = day.Wochentag;
+    if (permanent)
+        day.Wochentag = plan.SlotTag[e.Slot];
+    const CandidateWeights w = ReadCandidateWeights(ctx);
+    const std::size_t days = plan.TageZahl;
+    auto early = [&](std::size_t slot) { return plan.SlotStunde[slot] >= 1 && plan.SlotStunde[slot] <= 3; };
+    std::uint16_t result = 0;
+
+    if (teacher != e.Lehrer) {
+        std::size_t slot = 0;
+        bool gap = false;
+        if (FindInsteadLessonOnDay(ctx, day, entry, 0, classes, w.Statt11, w.Statt16, slot, teacher, gap) && slot) {
+            flags |= SameDay;
+            if (early(slot))
+                flags |= Early;
+            result = static_cast<std::uint16_t>(slot);
+        }
+    }
+    if ((flags & (SameDay | Early)) != SameDay && teacher != e.Lehrer && !permanent) {
+        std::uint16_t fallback = result;
+        std::int32_t date = day.Datum;
+        std::size_t schoolDays = 0;
+        for (std::size_t step = 1; step <= 3 * days && schoolDays < days; ++step) {
+            NextTimetableWeekday(ctx, plan, date);
+            if (!IsSchoolDay(ctx, date))
+                continue;
+            ++schoolDays;
+            std::size_t slot = 0;
+            bool gap = false;
+            const auto offset = static_cast<std::uint16_t>(schoolDays << 8);
+            if (!FindInsteadLessonOnDay(ctx, day, entry, offset, classes, w.Statt01, w.Statt06, slot, teacher, gap) ||
+                slot == 0)
+                continue;
+            flags |= LaterDay;
+            if (fallback == 0)
+                fallback = static_cast<std::uint16_t>(offset + slot);
+            if (!early(slot)) {
+                flags &= ~(SameDay | Early);
+                result = static_cast<std::uint16_t>(offset + slot);
+                break;
+            }
+            flags |= Early;
+        }
+        if ((flags & (LaterDay | Early)) != LaterDay)
+            result = fallback;
+    }
+    if (flags == 0) {
+        // Any lesson of the teacher with exactly these classes, from the entry's day on.
+        std::int32_t date = day.Datum;
+        std::size_t schoolDays = 0;
+        const std::size_t weekday0 = plan.SlotTag[e.Slot];
+        for (std::size_t i = 0; i <= 3 * days && schoolDays <= days && result == 0; ++i) {
+            if (i > 0 && !permanent)
+                NextTimetableWeekday(ctx, plan, date);
+            if (!permanent && !IsSchoolDay(ctx, date))
+                continue;
+            const std::size_t weekday = permanent ? (weekday0 - 1 + i) % days + 1 : static_cast<std::size_t>(date - GetWeekMonday(date) + 1);
+            const std::size_t offset = permanent ? i : schoolDays;
+            ++schoolDays;
+            for (std::size_t p = 1; p <= plan.StundenProTag && p <= kMaxStunden; ++p) {
+                const std::size_t c = plan.slotAt(weekday, p);
+                if (c != 0 && DoesTeacherTeachClassesInSlot(ctx, day, teacher, c, classes, e.VonDatum, e.BisDatum)) {
+                    result = static_cast<std::uint16_t>((offset << 8) + c);
+                    flags = AnyLesson | (offset == 0 ? SameDay : LaterDay);
+                    break;
+                }
+            }
+        }
+    }
+    if (permanent)
+        day.Wochentag = savedWeekday;
+    return result;
 }
 
 } // namespace korva

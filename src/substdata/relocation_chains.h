@@ -8,6 +8,7 @@
 #include "substdata/grid_columns.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace korva {
@@ -44,5 +45,20 @@ bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std
 // full or the chain does not exist.
 bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
                       std::size_t chain);
+
+// Flags of `FindInsteadLessonForTeacher`.
+namespace InsteadLessonFlag {
+inline constexpr std::uint32_t AnyLesson = 0x2;  // only some lesson of the classes, not at their day's edge
+inline constexpr std::uint32_t SameDay = 0x4;
+inline constexpr std::uint32_t LaterDay = 0x8;
+inline constexpr std::uint32_t Early = 0x800;    // the lesson found lies in periods 1 to 3
+} // namespace InsteadLessonFlag
+
+// A lesson of the teacher with the entry's classes that he could hold instead of the missing one,
+// as school-day offset * 256 + slot; 0 when none. A late lesson at the edge of the classes' day
+// is preferred, on the entry's day first, then on the following school days; failing both, any
+// lesson of the teacher with exactly these classes.
+std::uint16_t FindInsteadLessonForTeacher(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                                          std::uint32_t& flags);
 
 } // namespace korva

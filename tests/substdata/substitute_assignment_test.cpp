@@ -216,6 +216,43 @@ TEST_F(Assignment, ASwapChainLetsTheAbsentTeacherHoldHisLessonInTheFreedSlot)
     EXPECT_EQ(day->entry(index).Vertreter, 0);
 }
 
+TEST_F(Assignment, AnInsteadLessonIsLookedForOnTheDayThenOnTheFollowingDays)
+{
+    using namespace InsteadLessonFlag;
+    struct Case {
+        const char* what;
+        std::size_t slot; // where Sch teaches 5a, 0 for nowhere
+        std::uint16_t reference;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {"the last lesson of the day", 11, 11, SameDay},
+        {"early on the day, and early again a week later", 9, 9, SameDay | LaterDay | Early},
+        {"the last lesson of Wednesday", 17, (1 << 8) + 17, LaterDay},
+        {"no lesson with the class", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plan = MakeSchoolPlan();
+        ctx.Stundenplaene[0].Plan = std::move(plan);
+        PlaceUnit(this->plan(), 2, 7);
+        if (c.slot) {
+            tdaten2& p = this->plan();
+            const std::uint16_t u = AppendLessonUnit(p);
+            p.Einheiten[u]->Lehrer = 2;
+            p.Einheiten[u]->Klasse = 1;
+            p.Einheiten[u]->Fach = 2;
+            PlaceUnit(p, u, c.slot);
+        }
+        ctx.Tagescache.Tage.clear();
+        DayHandle day = GetDayPlan(ctx, today);
+        const std::size_t index = meiAbsent(*day);
+        std::uint32_t flags = 0xFFFF;
+        EXPECT_EQ(FindInsteadLessonForTeacher(ctx, *day, index, 2, flags), c.reference);
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
 TEST(SubstitutionWarningText, OneOrSeveralNames)
 {
     SubstitutionWarnings one;
