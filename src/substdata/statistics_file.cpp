@@ -5,6 +5,7 @@
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/kv_vtu1.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
@@ -260,6 +261,54 @@ void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file)
         else
             file.WriteInteger(kUnpaid, name, t.Schwelle);
     }
+}
+
+void DeleteStatisticsDetails(const SubstContext& ctx, tnewinifile& file, std::int32_t from, std::int32_t to)
+{
+    std::vector<std::string> sections;
+    file.ReadSections(sections);
+    for (const std::string& name : sections) {
+        if (name.size() < 8 || name[0] != 'v')
+            continue;
+        const std::int32_t date = ParseDateText(ctx, name.substr(2, 6));
+        if (date > 0 && date >= from && date <= to)
+            file.EraseSection(name);
+    }
+}
+
+void DeleteStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat, tnewinifile& file,
+                            std::int32_t from, std::int32_t to)
+{
+    if (stat.MonatsZahl >= kStatisticsMonths && GetFirstOfMonth(to) >= stat.Monate[kStatisticsMonths])
+        to = stat.BisDatum;
+    const std::int32_t current = GetFirstOfMonth(ctx.Arbeitsdatum);
+    const std::int32_t first = GetFirstOfMonth(from);
+    const std::int32_t end = GetFirstOfMonth(to + 1); // a month only partly in the range stays
+    auto doomed = [&](std::int32_t month) { return month != current && month >= first && month < end; };
+
+    std::vector<std::string> sections;
+    file.ReadSections(sections);
+    for (const std::string& name : sections) {
+        if (name.size() < 4 || name.compare(0, 3, "Mon") != 0)
+            continue;
+        const auto n = TryParseInteger(name.substr(3, 6));
+        const std::int32_t month = n ? static_cast<std::int32_t>(*n) : 0;
+        if (month <= 0 || doomed(month))
+            file.EraseSection(name);
+    }
+    for (std::size_t c = std::min(stat.MonatsZahl, kStatisticsMonths); c >= 1; --c)
+        if (doomed(stat.Monate[c]))
+            DeleteStatisticsMonthColumn(ctx, stat, c);
+
+    if (stat.VonDatum >= from)
+        stat.VonDatum = std::max(stat.VonDatum, std::min(current, to + 1));
+    if (to >= stat.BisDatum - 1)
+        stat.BisDatum = std::max(nextMonth(current), from);
+    stat.VonDatum = std::min(stat.VonDatum, stat.BisDatum);
+    if (stat.MonatsZahl == 0)
+        LoadStatisticsMonths(ctx, stat, file);
+    for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r)
+        recomputeTotals(stat, stat.Lehrer[r]);
 }
 
 bool HasNegativeHourBalance(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher)

@@ -212,4 +212,35 @@ TEST_F(StatisticsFileRoundTrip, AnExamSupervisionCountsInItsOwnCounter)
     ctx.Statistik = nullptr;
 }
 
+TEST_F(StatisticsFileRoundTrip, OldMonthsAndDetailsAreDeletedUpToTheCurrentMonth)
+{
+    const std::int32_t jan = Date(2024, 1, 1);
+    std::string text = "[Statistik]\r\nVonDatum=" + std::to_string(jan) + "\r\nBisDatum=" + std::to_string(today) +
+                       "\r\nVersion=23\r\n";
+    for (const std::int32_t m : {jan, february, march})
+        text += "[Mon" + std::to_string(m) + "]\r\nLMei=1 0 0\r\n";
+    text += "[v0150124.vt]\r\n1=16|Mei\r\n[v0010324.vt]\r\n1=16|Mei\r\n[v0290224.vt]\r\n1=16|Mei\r\n";
+    const auto path = write(text);
+    TMehrarbeitsstatistik stat;
+    tnewinifile file(path);
+    ASSERT_EQ(LoadStatisticsMonths(ctx, stat, file), 3);
+    LoadStatistics(ctx, stat, file, 0);
+
+    DeleteStatisticsDetails(ctx, file, Date(2024, 1, 1), Date(2024, 2, 28));
+    EXPECT_FALSE(file.SectionExists("v0150124.vt"));
+    EXPECT_TRUE(file.SectionExists("v0290224.vt")) << "after the range";
+    EXPECT_TRUE(file.SectionExists("v0010324.vt"));
+
+    // Everything up to the end of March asked for: the current month stays.
+    DeleteStatisticsMonths(ctx, stat, file, 100, Date(2024, 3, 31));
+    EXPECT_FALSE(file.SectionExists("Mon" + std::to_string(jan)));
+    EXPECT_FALSE(file.SectionExists("Mon" + std::to_string(february)));
+    EXPECT_TRUE(file.SectionExists("Mon" + std::to_string(march)));
+    ASSERT_EQ(stat.MonatsZahl, 1u);
+    EXPECT_EQ(stat.Monate[1], march);
+    EXPECT_EQ(stat.Lehrer[row(1)].Plus[0], 1) << "the totals follow the columns left";
+    EXPECT_GE(stat.VonDatum, march);
+    EXPECT_LE(stat.VonDatum, stat.BisDatum);
+}
+
 } // namespace
