@@ -289,7 +289,7 @@ void UpdateDayStatistics(SubstContext& ctx, TTagesplan& day, tnewinifile& statis
         TMehrarbeitsstatistik* stat = ctx.Statistik;
         const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
         const bool linked = stat && info && info->StatistikVerknuepft;
-        const std::size_t column = linked ? GetStatisticsMonthColumn(*stat, day.Datum, true) : 0;
+        const std::size_t column = linked ? GetStatisticsMonthColumn(ctx, *stat, day.Datum, true) : 0;
         const std::size_t classes = std::min<std::size_t>(plan.KlassenZahl, kStatisticsClasses);
         auto moveCounts = [&](int sign) {
             if (column == 0)

@@ -151,7 +151,7 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
         return;
     if (teacher >= t->Lehrerzeilen.size())
         return;
-    const std::size_t column = GetStatisticsMonthColumn(*stat, day.Datum, true);
+    const std::size_t column = GetStatisticsMonthColumn(ctx, *stat, day.Datum, true);
     const std::size_t row = t->Lehrerzeilen[teacher];
     if (column == 0 || row == 0 || row > stat->LehrerZahl)
         return;

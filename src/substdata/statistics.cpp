@@ -102,6 +102,16 @@ std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& s, std::int32_t date
     return s.MonatsZahl;
 }
 
+std::size_t GetStatisticsMonthColumn(const SubstContext& ctx, TMehrarbeitsstatistik& s, std::int32_t date,
+                                     bool create)
+{
+    if (const std::size_t c = columnOf(s, date))
+        return c;
+    if (create && s.MonatsZahl >= kStatisticsMonths)
+        PurgeUnusedStatisticsMonths(ctx, s);
+    return GetStatisticsMonthColumn(s, date, create);
+}
+
 bool IsStatisticsMonthUsed(const TMehrarbeitsstatistik& s, std::size_t c)
 {
     if (!validColumn(s, c))

@@ -70,6 +70,10 @@ std::size_t FindOrAddStatisticsClass(TMehrarbeitsstatistik& stat, std::string_vi
 // The column of the date's month, appended (with empty counts) when asked; 0 when none (or the
 // table is full).
 std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& stat, std::int32_t date, bool create);
+// The same, but a full table first gives up its months without counts (never the working
+// date's month) to make room for a new one.
+std::size_t GetStatisticsMonthColumn(const SubstContext& ctx, TMehrarbeitsstatistik& stat, std::int32_t date,
+                                     bool create);
 // Whether a teacher or class row holds a count in the column (a column outside the table: true).
 bool IsStatisticsMonthUsed(const TMehrarbeitsstatistik& stat, std::size_t column);
 void ClearStatisticsMonthColumn(TMehrarbeitsstatistik& stat, std::size_t column);

@@ -243,4 +243,26 @@ TEST_F(StatisticsFileRoundTrip, OldMonthsAndDetailsAreDeletedUpToTheCurrentMonth
     EXPECT_LE(stat.VonDatum, stat.BisDatum);
 }
 
+TEST_F(StatisticsFileRoundTrip, AFullTableMakesRoomWithAMonthWithoutCounts)
+{
+    TMehrarbeitsstatistik stat;
+    ResetStatisticsTable(ctx, stat);
+    const std::size_t teacher = FindOrAddStatisticsTeacher(stat, "Mei");
+    std::int32_t month = Date(2022, 9, 1);
+    while (stat.MonatsZahl < kStatisticsMonths) {
+        const std::size_t c = GetStatisticsMonthColumn(stat, month, true);
+        stat.Lehrer[teacher].Plus[c] = 1;
+        month = GetFirstOfMonth(month + 31);
+    }
+    const std::int32_t later = Date(2025, 1, 1);
+    EXPECT_EQ(GetStatisticsMonthColumn(ctx, stat, later, true), 0u) << "every month holds counts";
+    stat.Lehrer[teacher].Plus[5] = 0;
+    const std::int32_t emptied = stat.Monate[5];
+    const std::size_t c = GetStatisticsMonthColumn(ctx, stat, later, true);
+    ASSERT_EQ(c, kStatisticsMonths);
+    EXPECT_EQ(stat.Monate[c], later);
+    EXPECT_EQ(GetStatisticsMonthColumn(stat, emptied, false), 0u) << "the month without counts made room";
+    EXPECT_NE(GetStatisticsMonthColumn(stat, march, false), 0u) << "the current month stays";
+}
+
 } // namespace
