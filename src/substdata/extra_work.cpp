@@ -1,7 +1,14 @@
 #include "substdata/extra_work.h"
 
 #include "plandata/kn_io.h"
+#include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
+#include "substdata/day_statistics.h"
+#include "substdata/entry_tests.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/option_lists.h"
+#include "substdata/presence_tests.h"
+#include "substdata/slot_status.h"
 #include "substdata/statistics.h"
 #include "substdata/timetables.h"
 
@@ -44,6 +51,17 @@ void removeRecord(TTagesplan& day, std::size_t index)
         day.Mehrarbeit[i] = day.Mehrarbeit[i + 1];
     day.Mehrarbeit[day.MehrarbeitZahl--] = TMehrarbeitseintrag{};
     day.Geaendert = 1;
+}
+
+void bookExamSupervision(SubstContext& ctx, const TTagesplan& day, std::size_t teacher, bool add)
+{
+    TMehrarbeitsstatistik* stat = ctx.Statistik;
+    const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
+    if (!stat || !t || !t->StatistikVerknuepft || teacher >= t->Lehrerzeilen.size())
+        return;
+    const std::size_t row = t->Lehrerzeilen[teacher];
+    if (row >= 1 && row <= stat->LehrerZahl)
+        bump(stat->Lehrer[row].Pruefung1, add);
 }
 
 } // namespace
@@ -133,7 +151,7 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
         return;
     if (teacher >= t->Lehrerzeilen.size())
         return;
-    const std::size_t column = GetStatisticsMonthColumn(*stat, day.Datum, true);
+    const std::size_t column = GetStatisticsMonthColumn(ctx, *stat, day.Datum, true);
     const std::size_t row = t->Lehrerzeilen[teacher];
     if (column == 0 || row == 0 || row > stat->LehrerZahl)
         return;
@@ -171,7 +189,8 @@ void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, b
         return;
     }
     if (e.has(EntryFlag::Exam)) {
-        // Exam supervisions are counted in the exam counters, which the exam planning recounts.
+        // Exam supervisions have their own counter and never count as substitutions.
+        bookExamSupervision(ctx, day, e.Vertreter, add);
         return;
     }
     if (e.has(EntryFlag::Supervision))
@@ -194,6 +213,233 @@ void RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& day, std::size_t
     RemoveExtraWorkRecordCounted(ctx, day, FindExtraWorkRecord(ctx, day, r), true);
 }
 
+std::size_t BookTeacherMinusHour(SubstContext& ctx, TTagesplan& day, std::size_t index)
+{
+    if (!acts(ctx, day) || !day.Plan || index < 1 || index > day.EintragZahl)
+        return 0;
+    const TVertretungseintrag& e = day.Eintraege[index];
+    constexpr std::uint32_t kNot = EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision |
+                                   EntryFlag::SpecialHour;
+    if (e.Lehrer == 0 || (e.Flags & kNot) || e.Vertreter == e.Lehrer)
+        return 0;
+    if (!IsTeacherAvailableForEntry(ctx, day, e.Lehrer, index))
+        return 0;
+    const int unit = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot);
+    if (unit <= 0)
+        return 0;
+    std::size_t own = 0;
+    if (GetTeacherStatusByTimes(ctx, day, GetEntryTimeGrid(day, index), e.Lehrer, own, e.VonDatum, e.BisDatum,
+                                e.Slot) != TeacherStatus::Free)
+        return 0;
+    if (!ctx.Optionen.MitMeMinus)
+        return 0;
+    if (own == 0)
+        own = FindMatchingEntry(day, e);
+    // A lesson moved to another slot is still given, so it costs its teacher nothing.
+    if (own != 0 && day.Eintraege[own].VerlegtNach != 0)
+        return 0;
+    TMehrarbeitseintrag r;
+    r.Lehrer = e.Lehrer;
+    r.Slot = static_cast<std::uint8_t>(e.Slot);
+    r.Klasse = day.Plan->unit(static_cast<std::size_t>(unit))->Klasse;
+    r.Flags = ExtraWorkFlag::Minus | ExtraWorkFlag::KindLostLesson;
+    return AddExtraWorkRecord(ctx, day, r, true);
+}
+
+std::uint32_t GetTeacherEntryFlagsInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t slot,
+                                         std::size_t teacher)
+{
+    (void)ctx;
+    if (!day.Plan || teacher == 0)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    std::uint32_t bits = 0;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& e = day.Eintraege[i];
+        if (e.isAbsence() || e.Slot != slot || e.Lehrer != teacher)
+            continue;
+        const bool duty = e.has(EntryFlag::Supervision);
+        if (duty && !(e.Klasse >= 1 && e.Klasse <= plan.AufsichtenZahl && plan.Aufsichten[e.Klasse].Lage == 1))
+            continue;
+        bits |= e.VerlegtNach != 0 ? 2u : e.Vertreter == teacher ? 1u : 256u;
+        if (duty || e.has(EntryFlag::SpecialHour))
+            bits |= 4u;
+    }
+    return bits;
+}
+
+bool GetClassAbsenceCoverage(const SubstContext& ctx, const TTagesplan& day, std::size_t klasse, std::size_t slot,
+                             bool& allFromMode3, bool& allMode1)
+{
+    allFromMode3 = true;
+    allMode1 = true;
+    if (!day.Plan || slot == 0 || slot > kMaxSlots)
+        return false;
+    const tdaten2& plan = *day.Plan;
+    const tkla2* c = plan.schoolClass(klasse);
+    // Pseudo classes (teacher absences do not reach them) only count absences of the class itself.
+    const bool onlyWithoutTeacher = c && (c->Klassenflags & 0x8000);
+    const std::size_t period = plan.SlotStunde[slot];
+    const bool permanent = IsPermanentPlan(ctx, day);
+    bool covered = false;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        const TVertretungseintrag& a = day.Eintraege[i];
+        if (!a.isAbsence() || a.has(EntryFlag::NoClassAbsence) || a.has(EntryFlag::Excluded))
+            continue;
+        if (a.Klasse != klasse && !a.has(EntryFlag::WholeSchool))
+            continue;
+        if (a.Klasse == 0 && !a.has(EntryFlag::WholeSchool))
+            continue;
+        const unsigned mode = a.classAbsenceMode();
+        if (mode == 3 || (onlyWithoutTeacher && a.Lehrer != 0))
+            continue;
+        if (!permanent && !IsMaskedPeriodOnDay(day, period, a.Stundenmaske))
+            continue;
+        if (mode < 3)
+            allFromMode3 = false;
+        if (mode != 1)
+            allMode1 = false;
+        if (mode <= 1)
+            covered = true;
+    }
+    return covered;
+}
+
+bool AreUnitClassesAbsentInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t slot,
+                                bool& allFromMode3, bool& allMode1)
+{
+    allFromMode3 = true;
+    allMode1 = true;
+    if (!day.Plan || !day.Plan->unit(unit))
+        return false;
+    TKlassenliste classes;
+    CollectLessonClasses(ctx, day, unit, classes, false, 0, 0, 0);
+    bool all = true, any = false;
+    for (std::size_t k = 1; k <= classes.Anzahl; ++k) {
+        const std::size_t klasse = classes.Klassen[k];
+        if (FindClassLessonInSlot(ctx, day, klasse, slot) <= 0)
+            continue;
+        any = true;
+        bool mode3 = true, mode1 = true;
+        if (!GetClassAbsenceCoverage(ctx, day, klasse, slot, mode3, mode1))
+            all = false;
+        allFromMode3 = allFromMode3 && mode3;
+        allMode1 = allMode1 && mode1;
+    }
+    return any && all;
+}
+
+namespace {
+
+bool isUnitClass(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t klasse)
+{
+    TKlassenliste classes;
+    CollectLessonClasses(ctx, day, unit, classes, false, 0, 0, 0);
+    for (std::size_t k = 1; k <= classes.Anzahl; ++k)
+        if (classes.Klassen[k] == klasse)
+            return true;
+    return false;
+}
+
+// The records one teacher's slot yields; at most a minus and a plus record.
+void rebuildTeacherSlot(SubstContext& ctx, TTagesplan& day, std::size_t teacher, std::size_t slot, bool count)
+{
+    using namespace ExtraWorkFlag;
+    const tdaten2& plan = *day.Plan;
+    const int u = FindTeacherLessonInSlot(ctx, day, teacher, slot);
+    const bool ownLesson = u > 0;
+    const std::size_t unit = ownLesson ? static_cast<std::size_t>(u) : 0;
+    const std::uint16_t unitClass = ownLesson ? plan.unit(unit)->Klasse : 0;
+    bool allFromMode3 = true, allMode1 = true;
+    const bool allAway = ownLesson && AreUnitClassesAbsentInSlot(ctx, day, unit, slot, allFromMode3, allMode1);
+    std::size_t entry = 0;
+    const int status = GetTeacherSlotStatus(ctx, day, teacher, slot, entry, 0, 0);
+    if (entry == 0 && ownLesson) {
+        TVertretungseintrag own;
+        own.Slot = static_cast<std::uint16_t>(slot);
+        own.Lehrer = static_cast<std::uint16_t>(teacher);
+        entry = FindMatchingEntry(day, own);
+    }
+    const TVertretungseintrag* e = entry ? &day.Eintraege[entry] : nullptr;
+    const std::uint32_t comment = e ? e->kind() : 0;
+    const bool plannedPlus = IsPlannedExtraHour(ctx, day, teacher, slot);
+    const bool plannedMinus = IsPlannedMinusHour(ctx, day, teacher, slot);
+    const bool offset = ctx.Optionen.MitMeMinus;
+
+    auto add = [&](std::uint16_t klasse, std::uint32_t flags) {
+        TMehrarbeitseintrag r;
+        r.Lehrer = static_cast<std::uint16_t>(teacher);
+        r.Slot = static_cast<std::uint8_t>(slot);
+        r.Klasse = klasse;
+        r.Flags = flags | Confirmed;
+        AddExtraWorkRecord(ctx, day, r, count);
+    };
+
+    if (offset && ownLesson) {
+        const bool lost = (allAway && allMode1) || GetTeacherEntryFlagsInSlot(ctx, day, slot, teacher) == 256u;
+        if (lost) {
+            const bool plainCase = (status == TeacherStatus::Substitutes && e && !isUnitClass(ctx, day, unit, e->Klasse) &&
+                                    comment != EntryKind::Schulaufgabe) ||
+                                   (status == TeacherStatus::Substitutes && !e) ||
+                                   (status != TeacherStatus::Substitutes && status != TeacherStatus::SubstitutesDuty);
+            const bool give = plainCase ? !plannedPlus : comment == kCommentInsteadOfClass;
+            if (give)
+                add(unitClass, Minus | KindLostLesson);
+        }
+    }
+
+    const bool teaches = status == TeacherStatus::Teaches || status == TeacherStatus::TeachesVertFach;
+    if (ownLesson && teaches) {
+        if (plannedPlus)
+            add(unitClass, Plus | KindSubstitute | PlannedHourHeld);
+    } else if (ownLesson && status == TeacherStatus::Substitutes && e) {
+        if (e->has(EntryFlag::ExtraWork))
+            add(e->Klasse, Plus | KindSubstitute);
+        else if (offset && !(allAway && comment == EntryKind::Statt) && comment == kCommentInsteadOfClass)
+            add(e->Klasse, Plus | KindSubstitute | InsteadOfClass);
+    } else if (!ownLesson && status == TeacherStatus::Substitutes && e) {
+        const std::uint32_t minus = plannedMinus ? (Minus | KindLostLesson) : 0u;
+        if (offset && comment == kCommentInsteadOfClass)
+            add(e->Klasse, Plus | KindSubstitute | InsteadOfClass | minus);
+        else if (e->has(EntryFlag::ExtraWork))
+            add(e->Klasse, Plus | KindSubstitute | minus);
+        else if (comment == EntryKind::Statt && IsPlannedExtraHour(ctx, day, teacher, e->VerlegtVon & 0xFFu))
+            add(e->Klasse, Plus | KindSubstitute | PlannedHourHeld);
+    } else if (!ownLesson && status != TeacherStatus::Substitutes && plannedMinus) {
+        add(0, Minus | KindLostLesson);
+    }
+}
+
+} // namespace
+
+void RebuildDayExtraWork(SubstContext& ctx, TTagesplan& day, bool count)
+{
+    if (!acts(ctx, day) || !day.Plan)
+        return;
+    const tdaten2& plan = *day.Plan;
+    if (day.Wochentag == 0 || day.Wochentag > plan.TageZahl)
+        return;
+    if (IsSchoolDay(ctx, day.Datum)) {
+        for (std::size_t p = 1; p <= plan.StundenProTag; ++p) {
+            const std::size_t slot = plan.slotAt(day.Wochentag, p);
+            if (slot == 0)
+                continue;
+            for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+                if (IsTeacherFreeOfAbsenceInSlot(ctx, day, t, slot, 0, 0))
+                    rebuildTeacherSlot(ctx, day, t, slot, count);
+        }
+    }
+    // Whatever the entries no longer confirm goes; records entered by hand are never touched.
+    for (std::size_t i = day.MehrarbeitZahl; i >= 1; --i) {
+        TMehrarbeitseintrag& r = day.Mehrarbeit[i];
+        const bool derived = kindOf(r.Flags) != ExtraWorkFlag::KindManual;
+        if (derived && !(r.Flags & ExtraWorkFlag::Confirmed))
+            RemoveExtraWorkRecordCounted(ctx, day, i, count);
+        else
+            r.Flags &= ~ExtraWorkFlag::Confirmed;
+    }
+}
+
 void ExtraWorkHooks::BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool remove)
 {
     korva::BookEntryExtraWork(ctx, day, index, !remove, true);
@@ -208,6 +454,12 @@ void ExtraWorkHooks::UnbookExtraWorkRecord(SubstContext& ctx, TTagesplan& day, s
 void ExtraWorkHooks::RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& day, std::size_t index)
 {
     korva::RemoveCancelledLessonRecord(ctx, day, index);
+}
+
+void ExtraWorkHooks::UpdateStatisticsFromDay(SubstContext& ctx, TTagesplan& day)
+{
+    if (StatisticsFile)
+        UpdateDayStatistics(ctx, day, *StatisticsFile);
 }
 
 } // namespace korva

@@ -13,6 +13,7 @@ namespace korva {
 
 struct TTagesplan;
 struct TMehrarbeitseintrag;
+class tnewinifile;
 
 namespace ExtraWorkFlag {
 inline constexpr std::uint32_t Plus = 0x10;
@@ -57,6 +58,28 @@ void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, b
 // Takes back the minus hour booked for the entry's own teacher when his lesson fell away.
 void RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& day, std::size_t index);
 
+// Books a minus hour for the entry's own teacher when his lesson falls away while he is present
+// and free; the record's index, or 0 when none applies.
+std::size_t BookTeacherMinusHour(SubstContext& ctx, TTagesplan& day, std::size_t index);
+
+// The roles of the teacher in the slot's entries, ORed: 2 his lesson moved away, 1 he holds it
+// himself, 256 someone else substitutes him; plus 4 for a duty or special hour. 0 when none.
+std::uint32_t GetTeacherEntryFlagsInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t slot,
+                                         std::size_t teacher);
+
+// Whether a class absence (mode 0 or 1) takes the class away in the slot. allFromMode3 stays true
+// only when no absence below mode 3 is found, allMode1 only when every absence found has mode 1.
+bool GetClassAbsenceCoverage(const SubstContext& ctx, const TTagesplan& day, std::size_t klasse, std::size_t slot,
+                             bool& allFromMode3, bool& allMode1);
+// The same for every class of the unit's lesson that has a lesson in the slot: true when all are
+// away; the flags are those of all classes together.
+bool AreUnitClassesAbsentInSlot(const SubstContext& ctx, const TTagesplan& day, std::size_t unit, std::size_t slot,
+                                bool& allFromMode3, bool& allMode1);
+
+// Derives the day's records of substitutes, lost lessons and planned minus hours from its entries
+// and the timetable; records entered by hand stay. With count the month counters follow.
+void RebuildDayExtraWork(SubstContext& ctx, TTagesplan& day, bool count);
+
 // The hooks through which the day records, the entry maintenance and the undo journal reach
 // this bookkeeping; the substitution planner installs them.
 class ExtraWorkHooks : public SubstDataHooks {
@@ -64,6 +87,10 @@ public:
     void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool remove) override;
     void UnbookExtraWorkRecord(SubstContext& ctx, TTagesplan& day, std::size_t record) override;
     void RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& day, std::size_t index) override;
+    // Rewrites the day's detail section in the statistics file object, when one is open.
+    void UpdateStatisticsFromDay(SubstContext& ctx, TTagesplan& day) override;
+
+    tnewinifile* StatisticsFile = nullptr; // not owned
 };
 
 } // namespace korva

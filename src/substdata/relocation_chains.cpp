@@ -10,6 +10,7 @@
 #include "substdata/slot_status.h"
 #include "substdata/subst_context.h"
 #include "substdata/substitute_candidates.h"
+#include "substdata/timetables.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ struct Search {
     int grid = 0;
     TKette work;
     bool stopped = false;
+    bool swap = false;
 
     bool full() const { return chains.Zahl >= kMaxChains; }
 
@@ -53,7 +55,7 @@ struct Search {
                 continue;
             const int m = FindClassLessonInSlot(ctx, day, e.Klasse, c);
             const TEinheit* u = m > 0 ? plan.unit(static_cast<std::size_t>(m)) : nullptr;
-            if (!u || uses(c, u->Lehrer))
+            if (!u || uses(c, u->Lehrer) || (swap && u->Lehrer == e.Lehrer))
                 continue;
             const std::size_t t = u->Lehrer;
             std::size_t covered = 0;
@@ -64,6 +66,11 @@ struct Search {
             TKettenschritt& step = work.Schritt[++work.Schritte];
             step = TKettenschritt{static_cast<std::uint16_t>(t), static_cast<std::uint16_t>(c), 0,
                                   work.Schritte == 1 ? e.Lehrer : work.Schritt[work.Schritte - 1].Lehrer};
+            if (swap) {
+                extendSwap(c, m);
+                work.Schritt[work.Schritte--] = TKettenschritt{};
+                continue;
+            }
             if (IsLessonAtEdgeOfClassDay(ctx, day, entry, c, classes, 0)) {
                 chains.Ketten.push_back(work);
                 ++chains.Zahl;
@@ -72,6 +79,32 @@ struct Search {
             }
             work.Schritt[work.Schritte--] = TKettenschritt{};
         }
+    }
+
+    // After a step into slot c (lesson m): the chain is complete when the absent teacher is free
+    // there; longer chains are tried either way.
+    void extendSwap(std::size_t c, int m)
+    {
+        const TVertretungseintrag& e = day.Eintraege[entry];
+        std::size_t covered = 0;
+        const int lessonGrid = lessonGridOf(m);
+        if (GetTeacherStatusByTimes(ctx, day, lessonGrid, e.Lehrer, covered, e.VonDatum, e.BisDatum, c) < 2 &&
+            work.Schritte < 5) {
+            TKette done = work;
+            done.Schritt[++done.Schritte] =
+                TKettenschritt{e.Lehrer, e.Slot, 0, work.Schritt[work.Schritte].Lehrer};
+            chains.Ketten.push_back(done);
+            ++chains.Zahl;
+        }
+        if (work.Schritte + 1 < maxLength && !full())
+            extend(c);
+    }
+
+    int lessonGridOf(int m) const
+    {
+        const TEinheit* u = m > 0 ? day.Plan->unit(static_cast<std::size_t>(m)) : nullptr;
+        const tkla2* k = u ? day.Plan->schoolClass(u->Klasse) : nullptr;
+        return k && k->Zeitraster <= kMaxZeitraster ? k->Zeitraster : 0;
     }
 };
 
@@ -111,8 +144,10 @@ void journalAdded(SubstContext& ctx, TTagesplan& day)
 
 } // namespace
 
-bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
-                            TKettenliste& chains, const ChainSearchPoll& poll)
+namespace {
+
+bool searchChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength, TKettenliste& chains,
+                  const ChainSearchPoll& poll, bool swap)
 {
     chains.Zahl = 0;
     chains.Ketten.assign(1, TKette{});
@@ -122,7 +157,8 @@ bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entr
     const std::size_t unit = FindEntryLessonUnit(ctx, day, entry);
     if (unit == 0 || e.Slot == 0 || e.Slot > kMaxSlots)
         return true;
-    Search s{ctx, day, entry, std::clamp<std::size_t>(maxLength, 1, 5), chains, poll, {}, GetEntryTimeGrid(day, entry)};
+    Search s{ctx, day, entry, std::clamp<std::size_t>(maxLength, 1, 5), chains, poll, {}, GetEntryTimeGrid(day, entry),
+             {}, false, swap};
     CollectLessonClasses(ctx, day, unit, s.classes, e.has(EntryFlag::SplitLesson), e.BisDatum, e.VonDatum, e.Slot);
     // The entry's own substitute must not block the teachers the chain would move.
     const std::uint16_t substitute = e.Vertreter;
@@ -134,6 +170,20 @@ bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entr
     std::stable_sort(chains.Ketten.begin() + 1, chains.Ketten.end(),
                      [](const TKette& a, const TKette& b) { return a.Bewertung > b.Bewertung; });
     return !s.stopped;
+}
+
+} // namespace
+
+bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
+                            TKettenliste& chains, const ChainSearchPoll& poll)
+{
+    return searchChains(ctx, day, entry, maxLength, chains, poll, false);
+}
+
+bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
+                      TKettenliste& chains, const ChainSearchPoll& poll)
+{
+    return searchChains(ctx, day, entry, maxLength, chains, poll, true);
 }
 
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
@@ -202,6 +252,164 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
     if (ctx.Journal)
         ctx.Journal->CloseUndoGroup();
     return true;
+}
+
+bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
+                      std::size_t chain)
+{
+    if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
+        entry > day.EintragZahl)
+        return false;
+    const TKette& k = chains.Ketten[chain];
+    const std::size_t n = k.Schritte;
+    if (n < 2 || n > 5 || day.EintragZahl + n > kMaxDayEntries)
+        return false;
+    RemoveSubstituteTeacher(ctx, day, entry, true);
+    if (entry == 0)
+        return false;
+    TVertretungseintrag& e = day.Eintraege[entry];
+    const TVertretungseintrag previous = e;
+    const std::uint32_t clear = EntryFlag::KindMask | EntryFlag::ExtraWork | EntryFlag::SubstituteFromPermanent;
+    const std::uint32_t kind = EntryKind::Statt | EntryFlag::Nachtrag | EntryFlag::Swap;
+    e.Vertreter = k.Schritt[1].Lehrer;
+    e.Flags = (e.Flags & ~clear) | kind;
+    e.Kommentar = "statt ";
+    e.VerlegtVon = k.Schritt[1].Slot;
+    // The absent teacher's own lesson goes to the last freed slot.
+    e.VerlegtNach = k.Schritt[n - 1].Slot;
+    if (const int m = FindTeacherLessonInSlot(ctx, day, e.Vertreter, e.VerlegtVon); m > 0)
+        e.Fach = day.Plan->unit(static_cast<std::size_t>(m))->Fach;
+    SetEntrySubstitutionType(day, entry, 'v', true);
+    if (ctx.Journal)
+        ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+    day.Geaendert = 1;
+    const TVertretungseintrag base = day.Eintraege[entry];
+    for (std::size_t i = 2; i <= n; ++i) {
+        TVertretungseintrag x;
+        ResetDayEntry(ctx, x);
+        x.Klasse = base.Klasse;
+        x.Lehrer = k.Schritt[i - 1].Lehrer;
+        x.Vertreter = k.Schritt[i].Lehrer;
+        x.VonDatum = base.VonDatum;
+        x.BisDatum = base.BisDatum;
+        x.Flags = kind;
+        x.Kommentar = "statt ";
+        x.VerlegtVon = k.Schritt[i].Slot;
+        x.Slot = k.Schritt[i - 1].Slot;
+        x.VerlegtNach = static_cast<std::uint16_t>(i == 2 ? base.Slot : k.Schritt[i - 2].Slot);
+        if (const int m = FindTeacherLessonInSlot(ctx, day, x.Vertreter, x.VerlegtVon); m > 0)
+            x.Fach = day.Plan->unit(static_cast<std::size_t>(m))->Fach;
+        if (!AddSubstitutionEntry(ctx, day, x)) {
+            RemoveSubstituteTeacher(ctx, day, entry, true);
+            if (ctx.Journal)
+                ctx.Journal->CloseUndoGroup();
+            return false;
+        }
+        day.Eintraege[day.EintragZahl].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, day.EintragZahl));
+        SetEntrySubstitutionType(day, day.EintragZahl, 'v', true);
+        journalAdded(ctx, day);
+    }
+    BookEntryExtraWork(ctx, day, entry, true, true);
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    return true;
+}
+
+std::uint16_t FindInsteadLessonForTeacher(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                                          std::uint32_t& flags)
+{
+    using namespace InsteadLessonFlag;
+    flags = 0;
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || teacher == 0)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag e = day.Eintraege[entry];
+    if (e.Slot == 0 || e.Slot > kMaxSlots || plan.TageZahl == 0)
+        return 0;
+    TKlassenliste classes;
+    if (const int u = FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot); u > 0) {
+        CollectLessonClasses(ctx, day, static_cast<std::size_t>(u), classes, e.has(EntryFlag::SplitLesson), e.BisDatum,
+                             e.VonDatum, e.Slot);
+    } else if (e.Klasse != 0) {
+        classes.Klassen[1] = e.Klasse;
+        classes.Anzahl = 1;
+        classes.GanzeKlassen = 1;
+    }
+    if (classes.Anzahl == 0)
+        return 0;
+    const bool permanent = IsPermanentPlan(ctx, day);
+    const std::uint16_t savedWeekday = day.Wochentag;
+    if (permanent)
+        day.Wochentag = plan.SlotTag[e.Slot];
+    const CandidateWeights w = ReadCandidateWeights(ctx);
+    const std::size_t days = plan.TageZahl;
+    auto early = [&](std::size_t slot) { return plan.SlotStunde[slot] >= 1 && plan.SlotStunde[slot] <= 3; };
+    std::uint16_t result = 0;
+
+    if (teacher != e.Lehrer) {
+        std::size_t slot = 0;
+        bool gap = false;
+        if (FindInsteadLessonOnDay(ctx, day, entry, 0, classes, w.Statt11, w.Statt16, slot, teacher, gap) && slot) {
+            flags |= SameDay;
+            if (early(slot))
+                flags |= Early;
+            result = static_cast<std::uint16_t>(slot);
+        }
+    }
+    if ((flags & (SameDay | Early)) != SameDay && teacher != e.Lehrer && !permanent) {
+        std::uint16_t fallback = result;
+        std::int32_t date = day.Datum;
+        std::size_t schoolDays = 0;
+        for (std::size_t step = 1; step <= 3 * days && schoolDays < days; ++step) {
+            NextTimetableWeekday(ctx, plan, date);
+            if (!IsSchoolDay(ctx, date))
+                continue;
+            ++schoolDays;
+            std::size_t slot = 0;
+            bool gap = false;
+            const auto offset = static_cast<std::uint16_t>(schoolDays << 8);
+            if (!FindInsteadLessonOnDay(ctx, day, entry, offset, classes, w.Statt01, w.Statt06, slot, teacher, gap) ||
+                slot == 0)
+                continue;
+            flags |= LaterDay;
+            if (fallback == 0)
+                fallback = static_cast<std::uint16_t>(offset + slot);
+            if (!early(slot)) {
+                flags &= ~(SameDay | Early);
+                result = static_cast<std::uint16_t>(offset + slot);
+                break;
+            }
+            flags |= Early;
+        }
+        if ((flags & (LaterDay | Early)) != LaterDay)
+            result = fallback;
+    }
+    if (flags == 0) {
+        // Any lesson of the teacher with exactly these classes, from the entry's day on.
+        std::int32_t date = day.Datum;
+        std::size_t schoolDays = 0;
+        const std::size_t weekday0 = plan.SlotTag[e.Slot];
+        for (std::size_t i = 0; i <= 3 * days && schoolDays <= days && result == 0; ++i) {
+            if (i > 0 && !permanent)
+                NextTimetableWeekday(ctx, plan, date);
+            if (!permanent && !IsSchoolDay(ctx, date))
+                continue;
+            const std::size_t weekday = permanent ? (weekday0 - 1 + i) % days + 1 : static_cast<std::size_t>(date - GetWeekMonday(date) + 1);
+            const std::size_t offset = permanent ? i : schoolDays;
+            ++schoolDays;
+            for (std::size_t p = 1; p <= plan.StundenProTag && p <= kMaxStunden; ++p) {
+                const std::size_t c = plan.slotAt(weekday, p);
+                if (c != 0 && DoesTeacherTeachClassesInSlot(ctx, day, teacher, c, classes, e.VonDatum, e.BisDatum)) {
+                    result = static_cast<std::uint16_t>((offset << 8) + c);
+                    flags = AnyLesson | (offset == 0 ? SameDay : LaterDay);
+                    break;
+                }
+            }
+        }
+    }
+    if (permanent)
+        day.Wochentag = savedWeekday;
+    return result;
 }
 
 } // namespace korva

@@ -8,6 +8,7 @@
 #include "substdata/grid_columns.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace korva {
@@ -32,5 +33,32 @@ bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entr
 // undo group. False, with nothing changed, when the chain does not exist or the day is full.
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
                             std::size_t chain);
+
+// Swap chains on the entry's day: like a relocation chain, but it ends where the absent teacher
+// himself is free at the last freed slot and holds his lesson there (a lesson swap). The last
+// step of each chain is the absent teacher's, moving into the last gap.
+bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
+                      TKettenliste& chains, const ChainSearchPoll& poll = {});
+
+// Carries out swap chain `chain`: every gap becomes a "statt " entry of the teacher who moves in,
+// marked as a swap. One undo group; false, with the first assignment taken back, when the day is
+// full or the chain does not exist.
+bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
+                      std::size_t chain);
+
+// Flags of `FindInsteadLessonForTeacher`.
+namespace InsteadLessonFlag {
+inline constexpr std::uint32_t AnyLesson = 0x2;  // only some lesson of the classes, not at their day's edge
+inline constexpr std::uint32_t SameDay = 0x4;
+inline constexpr std::uint32_t LaterDay = 0x8;
+inline constexpr std::uint32_t Early = 0x800;    // the lesson found lies in periods 1 to 3
+} // namespace InsteadLessonFlag
+
+// A lesson of the teacher with the entry's classes that he could hold instead of the missing one,
+// as school-day offset * 256 + slot; 0 when none. A late lesson at the edge of the classes' day
+// is preferred, on the entry's day first, then on the following school days; failing both, any
+// lesson of the teacher with exactly these classes.
+std::uint16_t FindInsteadLessonForTeacher(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                                          std::uint32_t& flags);
 
 } // namespace korva

@@ -70,6 +70,26 @@ std::size_t FindOrAddStatisticsTeacher(TMehrarbeitsstatistik& s, std::string_vie
     return s.LehrerZahl;
 }
 
+std::size_t FindStatisticsClass(const TMehrarbeitsstatistik& s, std::string_view name)
+{
+    for (std::size_t r = 1; r <= s.KlassenZahl && r < s.Klassen.size(); ++r)
+        if (s.Klassen[r].Name.view() == name)
+            return r;
+    return 0;
+}
+
+std::size_t FindOrAddStatisticsClass(TMehrarbeitsstatistik& s, std::string_view name)
+{
+    if (const std::size_t r = FindStatisticsClass(s, name))
+        return r;
+    if (s.KlassenZahl >= kStatisticsClassRows)
+        return 0;
+    TStatistikKlasse& k = s.Klassen[++s.KlassenZahl];
+    k = TStatistikKlasse{};
+    k.Name = name;
+    return s.KlassenZahl;
+}
+
 std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& s, std::int32_t date, bool create)
 {
     if (const std::size_t c = columnOf(s, date))
@@ -77,7 +97,76 @@ std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& s, std::int32_t date
     if (!create || s.MonatsZahl >= kStatisticsMonths || !DecodeDayNumber(date))
         return 0;
     s.Monate[++s.MonatsZahl] = GetFirstOfMonth(date);
+    // A column freed by a deletion may still hold the counts of the month it had before.
+    ClearStatisticsMonthColumn(s, s.MonatsZahl);
     return s.MonatsZahl;
+}
+
+std::size_t GetStatisticsMonthColumn(const SubstContext& ctx, TMehrarbeitsstatistik& s, std::int32_t date,
+                                     bool create)
+{
+    if (const std::size_t c = columnOf(s, date))
+        return c;
+    if (create && s.MonatsZahl >= kStatisticsMonths)
+        PurgeUnusedStatisticsMonths(ctx, s);
+    return GetStatisticsMonthColumn(s, date, create);
+}
+
+bool IsStatisticsMonthUsed(const TMehrarbeitsstatistik& s, std::size_t c)
+{
+    if (!validColumn(s, c))
+        return true;
+    for (std::size_t r = 1; r <= s.LehrerZahl && r < s.Lehrer.size(); ++r) {
+        const TStatistikLehrer& t = s.Lehrer[r];
+        if (t.Plus[c] != 0 || t.Minus[c] != 0 || t.Aufsichten[c] != 0)
+            return true;
+    }
+    for (std::size_t r = 1; r <= s.KlassenZahl && r < s.Klassen.size(); ++r)
+        for (const std::int16_t v : s.Klassen[r].Werte[c])
+            if (v != 0)
+                return true;
+    return false;
+}
+
+void ClearStatisticsMonthColumn(TMehrarbeitsstatistik& s, std::size_t c)
+{
+    if (c > kStatisticsMonths)
+        return;
+    for (std::size_t r = 0; r <= s.LehrerZahl && r < s.Lehrer.size(); ++r) {
+        TStatistikLehrer& t = s.Lehrer[r];
+        t.Plus[c] = t.Minus[c] = t.Aufsichten[c] = 0;
+    }
+    if (c >= 1)
+        for (std::size_t r = 0; r <= s.KlassenZahl && r < s.Klassen.size(); ++r)
+            s.Klassen[r].Werte[c] = {};
+}
+
+void DeleteStatisticsMonthColumn(const SubstContext& ctx, TMehrarbeitsstatistik& s, std::size_t c)
+{
+    if (!validColumn(s, c) || s.Monate[c] == GetFirstOfMonth(ctx.Arbeitsdatum))
+        return;
+    const std::size_t last = std::min(s.MonatsZahl, kStatisticsMonths);
+    for (std::size_t k = c; k < last; ++k) {
+        s.Monate[k] = s.Monate[k + 1];
+        for (std::size_t r = 0; r <= s.LehrerZahl && r < s.Lehrer.size(); ++r) {
+            TStatistikLehrer& t = s.Lehrer[r];
+            t.Plus[k] = t.Plus[k + 1];
+            t.Minus[k] = t.Minus[k + 1];
+            t.Aufsichten[k] = t.Aufsichten[k + 1];
+        }
+        for (std::size_t r = 0; r <= s.KlassenZahl && r < s.Klassen.size(); ++r)
+            s.Klassen[r].Werte[k] = s.Klassen[r].Werte[k + 1];
+    }
+    s.Monate[last] = 0;
+    ClearStatisticsMonthColumn(s, last);
+    --s.MonatsZahl;
+}
+
+void PurgeUnusedStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& s)
+{
+    for (std::size_t c = std::min(s.MonatsZahl, kStatisticsMonths); c >= 1; --c)
+        if (!IsStatisticsMonthUsed(s, c))
+            DeleteStatisticsMonthColumn(ctx, s, c);
 }
 
 std::size_t ShiftStatisticsMonth(const TMehrarbeitsstatistik& s, std::size_t column, int n)

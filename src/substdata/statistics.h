@@ -19,6 +19,7 @@ struct TTagesplan;
 
 inline constexpr std::size_t kStatisticsMonths = 20;
 inline constexpr std::size_t kStatisticsTeachers = 350;
+inline constexpr std::size_t kStatisticsClassRows = 400;
 
 struct TStatistikLehrer {
     ShortStr<5> Kuerzel;
@@ -32,6 +33,15 @@ struct TStatistikLehrer {
     // [month][distance 1..3]: hours given to the month that far ahead (positive) or received
     // from the month that far back (negative).
     std::array<std::array<std::int16_t, 4>, kStatisticsMonths + 1> Verrechnung{};
+    // Exam supervisions (section "PrStat"): Pruefung1 is booked per supervision entry.
+    std::int16_t Pruefung1 = 0;
+    std::int16_t Pruefung2 = 0;
+};
+
+// A class's six lesson-loss counters of each month column (the order of the day counters).
+struct TStatistikKlasse {
+    ShortStr<5> Name;
+    std::array<std::array<std::int16_t, 6>, kStatisticsMonths + 1> Werte{}; // [column][counter]
 };
 
 struct TMehrarbeitsstatistik {
@@ -41,6 +51,8 @@ struct TMehrarbeitsstatistik {
     std::int32_t BisDatum = 0;
     std::array<std::int32_t, kStatisticsMonths + 1> Monate{}; // [1..MonatsZahl], not ordered
     std::vector<TStatistikLehrer> Lehrer = std::vector<TStatistikLehrer>(kStatisticsTeachers + 1); // [1..]
+    std::size_t KlassenZahl = 0;
+    std::vector<TStatistikKlasse> Klassen = std::vector<TStatistikKlasse>(kStatisticsClassRows + 1); // [1..]
     // Mean and spread of the teachers' extra-work balance per weekly hour, set when the
     // statistics are loaded; the candidate rating compares a teacher against them.
     double MehrarbeitMittel = 0.0;
@@ -52,8 +64,23 @@ std::int32_t GetFirstOfMonth(std::int32_t date);
 std::string FormatMonthYearText(std::int32_t date);
 // The row of the short name, added when missing; 0 when the table is full.
 std::size_t FindOrAddStatisticsTeacher(TMehrarbeitsstatistik& stat, std::string_view shortName);
-// The column of the date's month, appended when asked; 0 when none (or the table is full).
+// The row of the class name, 0 when none; with add a missing one is added (0 when full).
+std::size_t FindStatisticsClass(const TMehrarbeitsstatistik& stat, std::string_view name);
+std::size_t FindOrAddStatisticsClass(TMehrarbeitsstatistik& stat, std::string_view name);
+// The column of the date's month, appended (with empty counts) when asked; 0 when none (or the
+// table is full).
 std::size_t GetStatisticsMonthColumn(TMehrarbeitsstatistik& stat, std::int32_t date, bool create);
+// The same, but a full table first gives up its months without counts (never the working
+// date's month) to make room for a new one.
+std::size_t GetStatisticsMonthColumn(const SubstContext& ctx, TMehrarbeitsstatistik& stat, std::int32_t date,
+                                     bool create);
+// Whether a teacher or class row holds a count in the column (a column outside the table: true).
+bool IsStatisticsMonthUsed(const TMehrarbeitsstatistik& stat, std::size_t column);
+void ClearStatisticsMonthColumn(TMehrarbeitsstatistik& stat, std::size_t column);
+// Removes the column, the later ones moving down; the working date's month is never removed.
+void DeleteStatisticsMonthColumn(const SubstContext& ctx, TMehrarbeitsstatistik& stat, std::size_t column);
+// Removes every column without counts except the working date's month.
+void PurgeUnusedStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat);
 // The column of the month n months after (before, for negative n) the column's; 0 when none.
 std::size_t ShiftStatisticsMonth(const TMehrarbeitsstatistik& stat, std::size_t column, int n);
 std::size_t FindFirstStatisticsMonth(const TMehrarbeitsstatistik& stat);

@@ -5,6 +5,7 @@
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/kv_vtu1.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
@@ -20,6 +21,30 @@ namespace {
 
 constexpr const char* kSection = "Statistik";
 constexpr const char* kUnpaid = "unbezahlt";
+constexpr const char* kExams = "PrStat";
+
+bool hasClassCounts(const TStatistikKlasse& k, std::size_t c)
+{
+    return std::any_of(k.Werte[c].begin(), k.Werte[c].end(), [](std::int16_t v) { return v != 0; });
+}
+
+// The lines of a section without those of rows the table holds (prefix + name as key): the
+// lines of timetables not loaded here stay.
+std::vector<std::string> foreignLines(const tnewinifile& file, const std::string& section,
+                                      const std::set<std::string>& knownKeys)
+{
+    std::vector<std::string> old, lines;
+    file.ReadSectionValues(section, old);
+    for (const std::string& line : old) {
+        const std::size_t eq = line.find('=');
+        if (eq == 0 || eq == std::string::npos)
+            continue;
+        if (knownKeys.count(line.substr(0, eq)))
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 std::string monthSection(std::int32_t first) { return "Mon" + std::to_string(first); }
 
@@ -63,6 +88,8 @@ void ResetStatisticsTable(const SubstContext& ctx, TMehrarbeitsstatistik& stat)
     stat.VonDatum = stat.BisDatum = ctx.Arbeitsdatum;
     stat.LehrerZahl = 0;
     stat.Lehrer[0] = TStatistikLehrer{};
+    stat.KlassenZahl = 0;
+    stat.Klassen[0] = TStatistikKlasse{};
     stat.Monate = {};
     stat.MonatsZahl = 1;
     stat.Monate[1] = GetFirstOfMonth(ctx.Arbeitsdatum);
@@ -126,7 +153,25 @@ bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewin
             r.Minus[c] = v[1];
             r.Aufsichten[c] = v[2];
         }
+        std::int16_t exams[2] = {};
+        ParseStatisticsCounts(file.ReadString(kExams, "L" + name, "0 0"), exams, 2);
+        r.Pruefung1 = exams[0];
+        r.Pruefung2 = exams[1];
         recomputeTotals(stat, r);
+    }
+    const std::size_t classesBefore = stat.KlassenZahl;
+    info->Klassenzeilen = {};
+    const std::size_t classes = std::min<std::size_t>(plan->KlassenZahl, info->Klassenzeilen.size() - 1);
+    for (std::size_t k = 1; k <= classes; ++k) {
+        const std::string name(plan->schoolClass(k)->Kuerzel.view());
+        const std::size_t row = FindOrAddStatisticsClass(stat, name);
+        info->Klassenzeilen[k] = static_cast<std::uint16_t>(row);
+        if (row == 0 || row <= classesBefore)
+            continue;
+        TStatistikKlasse& r = stat.Klassen[row];
+        for (std::size_t c = 1; c <= stat.MonatsZahl && c <= kStatisticsMonths; ++c)
+            ParseStatisticsCounts(file.ReadString(monthSection(stat.Monate[c]), "K" + name, "0 0 0 0 0 0"),
+                                  r.Werte[c].data(), 6);
     }
     info->StatistikVerknuepft = 1;
 
@@ -163,19 +208,22 @@ bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewin
 
 void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file)
 {
-    std::set<std::string> known;
+    std::set<std::string> known, knownTeachers;
     for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r)
-        known.insert(std::string(stat.Lehrer[r].Kuerzel.view()));
+        knownTeachers.insert("L" + std::string(stat.Lehrer[r].Kuerzel.view()));
+    known = knownTeachers;
+    for (std::size_t r = 1; r <= stat.KlassenZahl && r < stat.Klassen.size(); ++r)
+        known.insert("K" + std::string(stat.Klassen[r].Name.view()));
     for (std::size_t c = 1; c <= stat.MonatsZahl && c <= kStatisticsMonths; ++c) {
         const std::string section = monthSection(stat.Monate[c]);
-        std::vector<std::string> old, lines;
-        file.ReadSectionValues(section, old);
-        for (const std::string& line : old) {
-            const std::size_t eq = line.find('=');
-            if (eq == 0 || eq == std::string::npos)
+        std::vector<std::string> lines = foreignLines(file, section, known);
+        for (std::size_t r = 1; r <= stat.KlassenZahl && r < stat.Klassen.size(); ++r) {
+            const TStatistikKlasse& k = stat.Klassen[r];
+            if (!hasClassCounts(k, c))
                 continue;
-            if (line[0] == 'L' && known.count(line.substr(1, eq - 1)))
-                continue;
+            std::string line = "K" + std::string(k.Name.view()) + "=";
+            for (std::size_t i = 0; i < 6; ++i)
+                line += (i ? " " : "") + std::to_string(k.Werte[c][i]);
             lines.push_back(line);
         }
         for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r) {
@@ -189,6 +237,17 @@ void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file)
         else
             file.ReplaceSection(section, lines);
     }
+    std::vector<std::string> exams = foreignLines(file, kExams, knownTeachers);
+    for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r) {
+        const TStatistikLehrer& t = stat.Lehrer[r];
+        if (t.Pruefung1 != 0 || t.Pruefung2 != 0)
+            exams.push_back("L" + std::string(t.Kuerzel.view()) + "=" + std::to_string(t.Pruefung1) + " " +
+                            std::to_string(t.Pruefung2));
+    }
+    if (exams.empty())
+        file.EraseSection(kExams);
+    else
+        file.ReplaceSection(kExams, exams);
     file.WriteInteger(kSection, "VonDatum", stat.VonDatum);
     file.WriteInteger(kSection, "BisDatum", stat.BisDatum);
     file.WriteInteger(kSection, "Version", kStatisticsFileVersion);
@@ -202,6 +261,54 @@ void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file)
         else
             file.WriteInteger(kUnpaid, name, t.Schwelle);
     }
+}
+
+void DeleteStatisticsDetails(const SubstContext& ctx, tnewinifile& file, std::int32_t from, std::int32_t to)
+{
+    std::vector<std::string> sections;
+    file.ReadSections(sections);
+    for (const std::string& name : sections) {
+        if (name.size() < 8 || name[0] != 'v')
+            continue;
+        const std::int32_t date = ParseDateText(ctx, name.substr(2, 6));
+        if (date > 0 && date >= from && date <= to)
+            file.EraseSection(name);
+    }
+}
+
+void DeleteStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat, tnewinifile& file,
+                            std::int32_t from, std::int32_t to)
+{
+    if (stat.MonatsZahl >= kStatisticsMonths && GetFirstOfMonth(to) >= stat.Monate[kStatisticsMonths])
+        to = stat.BisDatum;
+    const std::int32_t current = GetFirstOfMonth(ctx.Arbeitsdatum);
+    const std::int32_t first = GetFirstOfMonth(from);
+    const std::int32_t end = GetFirstOfMonth(to + 1); // a month only partly in the range stays
+    auto doomed = [&](std::int32_t month) { return month != current && month >= first && month < end; };
+
+    std::vector<std::string> sections;
+    file.ReadSections(sections);
+    for (const std::string& name : sections) {
+        if (name.size() < 4 || name.compare(0, 3, "Mon") != 0)
+            continue;
+        const auto n = TryParseInteger(name.substr(3, 6));
+        const std::int32_t month = n ? static_cast<std::int32_t>(*n) : 0;
+        if (month <= 0 || doomed(month))
+            file.EraseSection(name);
+    }
+    for (std::size_t c = std::min(stat.MonatsZahl, kStatisticsMonths); c >= 1; --c)
+        if (doomed(stat.Monate[c]))
+            DeleteStatisticsMonthColumn(ctx, stat, c);
+
+    if (stat.VonDatum >= from)
+        stat.VonDatum = std::max(stat.VonDatum, std::min(current, to + 1));
+    if (to >= stat.BisDatum - 1)
+        stat.BisDatum = std::max(nextMonth(current), from);
+    stat.VonDatum = std::min(stat.VonDatum, stat.BisDatum);
+    if (stat.MonatsZahl == 0)
+        LoadStatisticsMonths(ctx, stat, file);
+    for (std::size_t r = 1; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r)
+        recomputeTotals(stat, stat.Lehrer[r]);
 }
 
 bool HasNegativeHourBalance(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher)

@@ -33,6 +33,14 @@ bool LoadStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewin
 // Writes the table into the file object (the file itself is written whole when it is saved).
 void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file);
 
+// Erases the day detail sections ("v" + plan digit + ddmmyy ...) of the days from `from` to `to`.
+void DeleteStatisticsDetails(const SubstContext& ctx, tnewinifile& file, std::int32_t from, std::int32_t to);
+// Erases the month sections and table columns of the months from `from`'s up to `to`'s, never
+// the working date's month, and moves the period past them; with no column left the months are
+// loaded anew.
+void DeleteStatisticsMonths(const SubstContext& ctx, TMehrarbeitsstatistik& stat, tnewinifile& file,
+                            std::int32_t from, std::int32_t to);
+
 // The three numbers of a "L" line (absolute values; a missing or non-numeric number is 0).
 void ParseStatisticsCounts(std::string_view text, std::int16_t* values, std::size_t count);
 

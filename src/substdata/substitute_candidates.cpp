@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace korva {
@@ -577,6 +578,158 @@ void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entr
     SetEntryMarked(day, entry, false);
     for (std::size_t i : wasMarked)
         SetEntryMarked(day, i, true);
+}
+
+int CountTeacherDaySubstitutions(const TTagesplan& day, std::size_t excluded, std::size_t teacher, int mode)
+{
+    const int k = mode & 0xF;
+    const bool duties = (mode & 0x10) != 0;
+    int n = 0;
+    if (k == 1 || k == 2 || k == 6)
+        for (std::size_t i = 1; i <= day.MehrarbeitZahl; ++i) {
+            const TMehrarbeitseintrag& r = day.Mehrarbeit[i];
+            const std::uint32_t bits = k == 1 ? ExtraWorkFlag::Plus
+                                     : k == 2 ? ExtraWorkFlag::Plus | ExtraWorkFlag::InsteadOfClass
+                                              : ExtraWorkFlag::Minus;
+            if (r.Lehrer == teacher && (r.Flags & bits))
+                ++n;
+        }
+    if (k >= 1 && k <= 5)
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            const TVertretungseintrag& e = day.Eintraege[i];
+            if (i == excluded || e.Vertreter != teacher || e.isAbsence() || e.has(EntryFlag::WholeSchool))
+                continue;
+            if (e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour)) {
+                if (duties && (k == 5 || e.Lehrer != teacher))
+                    ++n;
+                continue;
+            }
+            if ((k == 3 && e.Lehrer != e.Vertreter && e.VerlegtVon == 0) || (k == 4 && e.Lehrer != e.Vertreter) ||
+                k == 5)
+                ++n;
+        }
+    return n;
+}
+
+int CountTeacherWeekSubstitutions(SubstContext& ctx, const TTagesplan& day, std::size_t excluded,
+                                  std::size_t teacher, int mode)
+{
+    if (IsPermanentPlan(ctx, day) || teacher < 1 || mode == 0 || !day.Plan)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const TLehrer* own = plan.teacher(teacher);
+    if (!own)
+        return 0;
+    int n = CountTeacherDaySubstitutions(day, excluded, teacher, mode);
+    auto countOn = [&](std::int32_t date) {
+        DayHandle other = GetDayPlan(ctx, date);
+        if (!other || !other->Plan)
+            return;
+        std::size_t t = teacher;
+        if (!ArePlansCompatible(ctx, other->PlanIndex, day.PlanIndex)) {
+            // Another timetable numbers its teachers differently: find him by his short name.
+            t = 0;
+            for (std::size_t j = 1; j <= other->Plan->LehrerZahl && t == 0; ++j)
+                if (other->Plan->teacher(j)->Kuerzel == own->Kuerzel)
+                    t = j;
+            if (t == 0)
+                return;
+        }
+        n += CountTeacherDaySubstitutions(*other, 0, t, mode);
+    };
+    std::int32_t date = day.Datum;
+    for (std::size_t i = 1; i < day.Wochentag; ++i) {
+        PreviousTimetableWeekday(ctx, plan, date);
+        countOn(date);
+    }
+    date = day.Datum;
+    for (std::size_t w = day.Wochentag + 1; w <= plan.TageZahl; ++w) {
+        NextTimetableWeekday(ctx, plan, date);
+        countOn(date);
+    }
+    return n;
+}
+
+std::string FormatStatisticsRatio(double value)
+{
+    char buffer[40];
+    if (std::fabs(value) >= 99.5) {
+        std::snprintf(buffer, sizeof buffer, "%.1E", value);
+    } else {
+        // Two significant digits, shown with one decimal.
+        const double magnitude = std::fabs(value) >= 9.95 ? 1.0 : 10.0;
+        const double rounded = std::round(value * magnitude) / magnitude;
+        std::snprintf(buffer, sizeof buffer, "%.1f", rounded);
+    }
+    std::string text(buffer);
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string FormatCandidateStatisticsCell(SubstContext& ctx, const TTagesplan& day, std::size_t excluded,
+                                          int teacher, int priority, int code)
+{
+    TMehrarbeitsstatistik* stat = ctx.Statistik;
+    if (!stat)
+        return {};
+    if (teacher < 1) {
+        const std::size_t row = FindCandidateColumnByCode(code);
+        return row ? CandidateColumns[row - 1].Kurz : "";
+    }
+    const auto t = static_cast<std::size_t>(teacher);
+    auto week = [&](int mode) { return CountTeacherWeekSubstitutions(ctx, day, excluded, t, mode); };
+    auto joined = [](int a, int b) { return std::to_string(a) + "-" + std::to_string(b); };
+    switch (code) {
+    case 1: return std::to_string(week(1));
+    case 2: return std::to_string(-week(6));
+    case 3: return joined(week(1), week(6));
+    case 4: return std::to_string(week(1) - week(6));
+    case 5: return std::to_string(week(2));
+    case 6: return std::to_string(week(3));
+    case 7: return std::to_string(week(5 + 0x10));
+    case 8: return std::to_string(week(3 + 0x10));
+    case 9: return std::to_string(week(2 + 0x10));
+    case 30: return std::to_string(priority);
+    default: break;
+    }
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    const TLehrer* l = day.Plan ? day.Plan->teacher(t) : nullptr;
+    if (!info || !l || t >= info->Lehrerzeilen.size())
+        return {};
+    const std::size_t row = info->Lehrerzeilen[t];
+    if (row < 1 || row > stat->LehrerZahl)
+        return {};
+    const TStatistikLehrer& r = stat->Lehrer[row];
+    const double h = l->SollStunden != 0 ? l->SollStunden : 24.0;
+    auto sums = [&](int plus, int minus, int supervisions, int which) -> std::string {
+        switch (which) {
+        case 1: return std::to_string(plus);
+        case 2: return std::to_string(-minus);
+        case 3: return joined(plus, minus);
+        case 4: return std::to_string(plus - minus);
+        case 5: return FormatStatisticsRatio(plus / h);
+        case 6: return FormatStatisticsRatio(-minus / h);
+        case 7: return FormatStatisticsRatio((plus - minus) / h);
+        case 8: return std::to_string(supervisions);
+        default: return {};
+        }
+    };
+    if (code >= 11 && code <= 18) {
+        const std::size_t m = GetStatisticsMonthColumn(ctx, *stat, day.Datum, true);
+        if (m == 0)
+            return {};
+        return sums(r.Plus[m], r.Minus[m], r.Aufsichten[m], code - 10);
+    }
+    if (code >= 21 && code <= 28)
+        return sums(r.Plus[0], r.Minus[0], r.Aufsichten[0], code - 20);
+    if (code >= 31 && code <= 37)
+        return sums(SumPlusHoursToDate(ctx, *stat, row), SumMinusHoursToDate(ctx, *stat, row), 0, code - 30);
+    switch (code) {
+    case 101: return std::to_string(r.Pruefung1);
+    case 102: return std::to_string(-r.Pruefung2);
+    case 103: return joined(r.Pruefung1, r.Pruefung2);
+    default: return {};
+    }
 }
 
 } // namespace korva

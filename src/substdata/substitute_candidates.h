@@ -114,6 +114,23 @@ extern const std::array<CandidateColumn, 37> CandidateColumns;
 // Row 1..37 of the last column with the code; 0 when none.
 std::size_t FindCandidateColumnByCode(int code);
 
+// What the teacher did on the day besides his own lessons. The low four bits of `mode` choose:
+// 1 plus-hour records, 2 plus or "anstelle" records, 6 minus-hour records; 3 substitutions except
+// instead lessons, 4 all substitutions, 5 every entry he holds for someone. Bit 0x10 adds the
+// duties and special hours he took over. The excluded entry does not count.
+int CountTeacherDaySubstitutions(const TTagesplan& day, std::size_t excluded, std::size_t teacher, int mode);
+// The same over the timetable week of the day (days without a record are skipped); 0 in a
+// permanent plan.
+int CountTeacherWeekSubstitutions(SubstContext& ctx, const TTagesplan& day, std::size_t excluded,
+                                  std::size_t teacher, int mode);
+// The text of statistics column `code` for the teacher in the candidate list (teacher < 1: the
+// column's short title); empty without a statistics table.
+std::string FormatCandidateStatisticsCell(SubstContext& ctx, const TTagesplan& day, std::size_t excluded,
+                                          int teacher, int priority, int code);
+// A ratio as the statistics columns show it: one decimal, two significant digits, exponent form
+// from 100 on.
+std::string FormatStatisticsRatio(double value);
+
 // Where the slot lies in the candidate's day: his other busy periods that count as load
 // (`busyCount`) and the flags Gap, Edge and FreeDay.
 std::uint32_t RateTeacherDayPosition(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,

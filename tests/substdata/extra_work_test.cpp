@@ -1,8 +1,11 @@
 #include "subst_fixture.h"
 
 #include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
 #include "substdata/day_records.h"
 #include "substdata/extra_work.h"
+#include "substdata/option_lists.h"
+#include "substdata/timetables.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "substdata/undo_journal.h"
@@ -10,6 +13,10 @@
 #include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
 
 using namespace korva;
 using namespace subst_tests;
@@ -43,6 +50,50 @@ public:
         e.Flags = kind | extra;
         AddSubstitutionEntry(ctx, d, e);
         return d.EintragZahl;
+    }
+    std::size_t lessonEntry(TTagesplan& d, std::uint16_t slot, std::uint16_t teacher, std::uint16_t substitute,
+                            std::uint16_t klasse, std::uint32_t flags = 0)
+    {
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = slot;
+        e.Lehrer = teacher;
+        e.Vertreter = substitute;
+        e.Klasse = klasse;
+        e.Flags = flags;
+        AddSubstitutionEntry(ctx, d, e);
+        return d.EintragZahl;
+    }
+    void absence(TTagesplan& d, std::uint16_t teacher, std::uint16_t klasse, std::uint16_t mode, std::uint32_t mask)
+    {
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Flags = EntryFlag::Absence;
+        e.Lehrer = teacher;
+        e.Klasse = klasse;
+        e.Vertreter = static_cast<std::uint16_t>(mode << 8);
+        e.Stundenmaske = mask;
+        AddAbsenceEntry(ctx, d, e, false);
+    }
+    void planHour(std::size_t teacher, std::size_t slot, std::int32_t direction)
+    {
+        TPlanMehrarbeit& p = ctx.Schuljahr.PlanMehrarbeitListe[static_cast<std::size_t>(++ctx.Schuljahr.PlanMehrarbeitZahl)];
+        p.Lehrer = plan().teacher(teacher)->Kuerzel.view();
+        p.Stunde = FormatSlotShortLabel(plan(), slot);
+        p.Richtung = direction;
+    }
+    std::int16_t minus(std::size_t teacher, std::int32_t date = kMonday)
+    {
+        const std::size_t c = GetStatisticsMonthColumn(stat, date, false);
+        return c ? stat.Lehrer[ctx.Stundenplaene[0].Lehrerzeilen[teacher]].Minus[c] : 0;
+    }
+    // The records of the day as (teacher, slot, flags), in list order.
+    std::vector<std::tuple<int, int, std::uint32_t>> records(const TTagesplan& d)
+    {
+        std::vector<std::tuple<int, int, std::uint32_t>> list;
+        for (std::size_t i = 1; i <= d.MehrarbeitZahl; ++i)
+            list.emplace_back(d.Mehrarbeit[i].Lehrer, d.Mehrarbeit[i].Slot, d.Mehrarbeit[i].Flags);
+        return list;
     }
     std::int16_t plus(std::size_t teacher, std::int32_t date = kMonday)
     {
@@ -180,6 +231,186 @@ TEST_F(ExtraWork, TheHooksTakeTheBookingBackWhenARecordIsRemoved)
     ASSERT_EQ(plus(2), 1);
     RemoveExtraWorkRecord(ctx, *d, 1);
     EXPECT_EQ(plus(2), 0);
+}
+
+using Records = std::vector<std::tuple<int, int, std::uint32_t>>;
+constexpr std::uint32_t kLost = ExtraWorkFlag::Minus | ExtraWorkFlag::KindLostLesson;
+constexpr std::uint32_t kPaid = ExtraWorkFlag::Plus | ExtraWorkFlag::KindSubstitute;
+
+TEST_F(ExtraWork, AMinusHourIsBookedOnlyForAPresentTeacherWhoseLessonIsReallyLost)
+{
+    struct Case {
+        const char* what;
+        bool offset;
+        bool teacherAway;
+        std::uint32_t flags;
+        std::uint16_t movedTo;
+        bool booked;
+    };
+    const Case cases[] = {
+        {"present, lesson given by another", true, false, 0, 0, true},
+        {"cancelled lessons not offset", false, false, 0, 0, false},
+        {"the teacher is absent himself", true, true, 0, 0, false},
+        {"the lesson was moved to another slot", true, false, 0, 5, false},
+        {"a duty is no lesson", true, false, EntryFlag::Supervision, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.Optionen.MitMeMinus = c.offset;
+        auto d = newDay();
+        if (c.teacherAway)
+            absence(*d, 1, 0, 0, 0xFFFFFFFFu);
+        std::size_t e = lessonEntry(*d, 1, 1, 2, 1, c.flags);
+        d->Eintraege[e].VerlegtNach = c.movedTo;
+        const std::int16_t before = minus(1);
+        const std::size_t r = BookTeacherMinusHour(ctx, *d, e);
+        EXPECT_EQ(r != 0, c.booked);
+        EXPECT_EQ(minus(1) - before, c.booked ? 1 : 0);
+        if (c.booked) {
+            EXPECT_EQ(records(*d), (Records{{1, 1, kLost}}));
+            EXPECT_EQ(d->Mehrarbeit[r].Klasse, 1) << "the class of the teacher's own unit";
+            RemoveCancelledLessonRecord(ctx, *d, e);
+            EXPECT_EQ(d->MehrarbeitZahl, 0);
+            EXPECT_EQ(minus(1), before);
+        }
+    }
+}
+
+TEST_F(ExtraWork, TheTeachersRoleInASlotComesFromEveryEntryThatNamesHim)
+{
+    struct Case {
+        std::uint16_t substitute;
+        std::uint16_t movedTo;
+        std::uint32_t flags;
+        std::uint32_t expected;
+    };
+    for (const Case c : {Case{2, 0, 0, 256u}, Case{1, 0, 0, 1u}, Case{2, 9, 0, 2u},
+                         Case{2, 0, EntryFlag::SpecialHour, 256u | 4u}}) {
+        SCOPED_TRACE(testing::Message() << c.substitute << " " << c.movedTo << " " << c.flags);
+        auto d = newDay();
+        const std::size_t e = lessonEntry(*d, 1, 1, c.substitute, 1, c.flags);
+        d->Eintraege[e].VerlegtNach = c.movedTo;
+        EXPECT_EQ(GetTeacherEntryFlagsInSlot(ctx, *d, 1, 1), c.expected);
+        EXPECT_EQ(GetTeacherEntryFlagsInSlot(ctx, *d, 2, 1), 0u) << "another slot";
+    }
+}
+
+TEST_F(ExtraWork, ClassAbsencesTakeALessonAwayByTheirMode)
+{
+    struct Case {
+        std::uint16_t mode;
+        std::uint32_t mask;
+        bool away, allMode1;
+    };
+    for (const Case c : {Case{1, 0x2, true, true}, Case{0, 0x2, true, false}, Case{2, 0x2, false, false},
+                         Case{3, 0x2, false, true}, Case{1, 0x4, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.mask);
+        auto d = newDay();
+        absence(*d, 0, 1, c.mode, c.mask);
+        bool mode3 = false, mode1 = false;
+        EXPECT_EQ(GetClassAbsenceCoverage(ctx, *d, 1, 1, mode3, mode1), c.away);
+        EXPECT_EQ(mode1, c.allMode1);
+        EXPECT_EQ(AreUnitClassesAbsentInSlot(ctx, *d, 1, 1, mode3, mode1), c.away) << "Mei's unit in 5a";
+    }
+    // The coupled lesson of Kra in slot 3 is away only when all three of its classes are.
+    auto d = newDay();
+    absence(*d, 0, 1, 1, 0x8);
+    absence(*d, 0, 2, 1, 0x8);
+    bool mode3 = false, mode1 = false;
+    EXPECT_FALSE(AreUnitClassesAbsentInSlot(ctx, *d, 3, 3, mode3, mode1));
+    absence(*d, 0, 3, 1, 0x8);
+    EXPECT_TRUE(AreUnitClassesAbsentInSlot(ctx, *d, 3, 3, mode3, mode1));
+}
+
+TEST_F(ExtraWork, ARebuildDerivesTheRecordsOfTheDay)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TTagesplan&)> setup;
+        Records expected;
+    };
+    const Case cases[] = {
+        {"Mei absent, Sch substitutes as paid extra work",
+         [&](TTagesplan& d) {
+             absence(d, 1, 0, 0, 0x2);
+             lessonEntry(d, 1, 1, 2, 1, EntryFlag::ExtraWork);
+         },
+         {{2, 1, kPaid}}},
+        {"Mei absent, an unpaid substitution books nothing",
+         [&](TTagesplan& d) {
+             absence(d, 1, 0, 0, 0x2);
+             lessonEntry(d, 1, 1, 2, 1);
+         },
+         {}},
+        {"Mei present while Sch holds her lesson: her lesson is lost",
+         [&](TTagesplan& d) { lessonEntry(d, 1, 1, 2, 1); },
+         {{1, 1, kLost}}},
+        {"5a away all morning: Mei's lesson is lost",
+         [&](TTagesplan& d) { absence(d, 0, 1, 1, 0xFFFFFFFFu); },
+         {{1, 1, kLost}}},
+        {"5a away in mode 0: not counted as lost",
+         [&](TTagesplan& d) { absence(d, 0, 1, 0, 0x2); },
+         {}},
+        {"lesson in place of another class with offsetting",
+         [&](TTagesplan& d) {
+             absence(d, 1, 0, 0, 0x2);
+             lessonEntry(d, 1, 1, 3, 1, 5);
+         },
+         {{3, 1, kPaid | ExtraWorkFlag::InsteadOfClass}}},
+        {"a planned minus hour without a lesson",
+         [&](TTagesplan&) { planHour(2, 4, 1); },
+         {{2, 4, kLost}}},
+        {"a planned extra hour held as the own lesson",
+         [&](TTagesplan&) { planHour(2, 2, 0); },
+         {{2, 2, kPaid | ExtraWorkFlag::PlannedHourHeld}}},
+        {"a planned minus hour spent on paid substitution",
+         [&](TTagesplan& d) {
+             planHour(2, 1, 1);
+             absence(d, 1, 0, 0, 0x2);
+             lessonEntry(d, 1, 1, 2, 1, EntryFlag::ExtraWork);
+         },
+         {{2, 1, kPaid | kLost}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.Schuljahr.PlanMehrarbeitZahl = 0;
+        auto d = newDay();
+        c.setup(*d);
+        RebuildDayExtraWork(ctx, *d, false);
+        EXPECT_EQ(records(*d), c.expected);
+        RebuildDayExtraWork(ctx, *d, false);
+        EXPECT_EQ(records(*d), c.expected) << "a second rebuild changes nothing";
+    }
+}
+
+TEST_F(ExtraWork, ARebuildKeepsHandEntriesAndDropsWhatNoEntryConfirms)
+{
+    auto d = newDay();
+    absence(*d, 1, 0, 0, 0x2);
+    const std::size_t e = lessonEntry(*d, 1, 1, 2, 1, EntryFlag::ExtraWork);
+    AddExtraWorkRecord(ctx, *d, TMehrarbeitseintrag{3, 0, 5, ExtraWorkFlag::Plus}, true);
+    RebuildDayExtraWork(ctx, *d, true);
+    EXPECT_EQ(records(*d), (Records{{3, 5, ExtraWorkFlag::Plus}, {2, 1, kPaid}}));
+    EXPECT_EQ(plus(2), 1);
+
+    DeleteDayEntry(ctx, *d, e);
+    RebuildDayExtraWork(ctx, *d, true);
+    EXPECT_EQ(records(*d), (Records{{3, 5, ExtraWorkFlag::Plus}})) << "the record entered by hand stays";
+    EXPECT_EQ(plus(2), 0) << "the removed record's hour is taken back";
+    EXPECT_EQ(plus(3), 1);
+}
+
+TEST_F(ExtraWork, ARebuildOfADayOutsideTheSchoolDaysOnlyClearsDerivedRecords)
+{
+    auto d = newDay();
+    lessonEntry(*d, 1, 1, 2, 1);
+    RebuildDayExtraWork(ctx, *d, false);
+    ASSERT_EQ(d->MehrarbeitZahl, 1);
+    ctx.Schuljahr.von = kMonday - 10;
+    ctx.Schuljahr.bis = kMonday + 100;
+    ExcludeSetMember(10, ctx.Schuljahr.Schultage); // the Monday is a holiday
+    RebuildDayExtraWork(ctx, *d, false);
+    EXPECT_EQ(d->MehrarbeitZahl, 0);
 }
 
 } // namespace

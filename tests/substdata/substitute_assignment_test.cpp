@@ -162,6 +162,97 @@ TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
     EXPECT_EQ(day->entry(index).Vertreter, 0);
 }
 
+TEST_F(Assignment, ASwapChainLetsTheAbsentTeacherHoldHisLessonInTheFreedSlot)
+{
+    // Mei is away only in Tuesday's period 2 (slot 8). Sch teaches 5a in period 4 (slot 10),
+    // where Mei is free: they swap.
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    PlaceUnit(p, u, 10);
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    day->entry(1).Stundenmaske = 1u << 2;
+    const std::uint16_t entries = day->EintragZahl;
+
+    TKettenliste chains;
+    int polls = 0;
+    EXPECT_FALSE(SearchSwapChains(ctx, *day, index, 3, chains, [&] { return ++polls < 1; }))
+        << "Abbrechen stops the search";
+    ASSERT_TRUE(SearchSwapChains(ctx, *day, index, 1, chains, [] { return true; }));
+    ASSERT_EQ(chains.Zahl, 1u) << "the absent teacher's own step comes on top of the length";
+    ASSERT_EQ(chains.Ketten[1].Schritte, 2);
+    EXPECT_EQ(chains.Ketten[1].Schritt[1].Lehrer, 2);
+    EXPECT_EQ(chains.Ketten[1].Schritt[1].Slot, 10);
+    EXPECT_EQ(chains.Ketten[1].Schritt[2].Lehrer, 1) << "the absent teacher moves last";
+    EXPECT_EQ(chains.Ketten[1].Schritt[2].Slot, 8);
+
+    day->entry(1).Stundenmaske = 0xFFFFFFFFu;
+    ASSERT_TRUE(SearchSwapChains(ctx, *day, index, 3, chains));
+    EXPECT_EQ(chains.Zahl, 0u) << "away all day: no slot to swap into";
+    day->entry(1).Stundenmaske = 1u << 2;
+    ASSERT_TRUE(SearchSwapChains(ctx, *day, index, 3, chains));
+
+    ASSERT_TRUE(ExecuteSwapChain(ctx, *day, index, chains, 1));
+    const TVertretungseintrag& gap = day->entry(index);
+    EXPECT_EQ(gap.Vertreter, 2);
+    EXPECT_EQ(gap.kind(), EntryKind::Statt);
+    EXPECT_TRUE(gap.has(EntryFlag::Swap));
+    EXPECT_EQ(gap.VerlegtVon, 10);
+    EXPECT_EQ(gap.VerlegtNach, 10);
+    ASSERT_EQ(day->EintragZahl, entries + 1);
+    const TVertretungseintrag& swapped = day->entry(day->EintragZahl);
+    EXPECT_EQ(swapped.Slot, 10);
+    EXPECT_EQ(swapped.Lehrer, 2);
+    EXPECT_EQ(swapped.Vertreter, 1) << "Mei holds her lesson in Sch's slot";
+    EXPECT_EQ(swapped.Kommentar.view(), "statt ");
+    EXPECT_EQ(swapped.VerlegtVon, 8);
+    EXPECT_EQ(swapped.VerlegtNach, 8);
+
+    UndoLastGroup(journal.get());
+    EXPECT_EQ(day->EintragZahl, entries);
+    EXPECT_EQ(day->entry(index).Vertreter, 0);
+}
+
+TEST_F(Assignment, AnInsteadLessonIsLookedForOnTheDayThenOnTheFollowingDays)
+{
+    using namespace InsteadLessonFlag;
+    struct Case {
+        const char* what;
+        std::size_t slot; // where Sch teaches 5a, 0 for nowhere
+        std::uint16_t reference;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {"the last lesson of the day", 11, 11, SameDay},
+        {"early on the day, and early again a week later", 9, 9, SameDay | LaterDay | Early},
+        {"the last lesson of Wednesday", 17, (1 << 8) + 17, LaterDay},
+        {"no lesson with the class", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plan = MakeSchoolPlan();
+        ctx.Stundenplaene[0].Plan = std::move(plan);
+        PlaceUnit(this->plan(), 2, 7);
+        if (c.slot) {
+            tdaten2& p = this->plan();
+            const std::uint16_t u = AppendLessonUnit(p);
+            p.Einheiten[u]->Lehrer = 2;
+            p.Einheiten[u]->Klasse = 1;
+            p.Einheiten[u]->Fach = 2;
+            PlaceUnit(p, u, c.slot);
+        }
+        ctx.Tagescache.Tage.clear();
+        DayHandle day = GetDayPlan(ctx, today);
+        const std::size_t index = meiAbsent(*day);
+        std::uint32_t flags = 0xFFFF;
+        EXPECT_EQ(FindInsteadLessonForTeacher(ctx, *day, index, 2, flags), c.reference);
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
 TEST(SubstitutionWarningText, OneOrSeveralNames)
 {
     SubstitutionWarnings one;

@@ -5,6 +5,10 @@
 #include "substdata/day_records.h"
 #include "substdata/grid_columns.h"
 #include "substdata/substitute_candidates.h"
+#include "substdata/day_files.h"
+#include "substdata/extra_work.h"
+#include "substdata/statistics.h"
+#include "substdata/timetables.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,86 @@ TEST_F(Candidates, AChainStepReadsAsTeacherSlotTargetAndAnnotations)
     EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 2), "Kra Di 1 -> Di 4    Rand");
     EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 2, 1), "") << "no such chain";
     EXPECT_EQ(FormatChainStepText(ctx, *d, lesson, chains, 1, 3), "") << "no such step";
+}
+
+class CandidateStatistics : public SubstTest {
+public:
+    // Sch substitutes on the Monday (slot 1, paid, and a duty) and on the Tuesday (slot 8).
+    void substitute(TTagesplan& d, std::uint16_t slot, std::uint32_t flags, std::uint16_t movedFrom = 0)
+    {
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = slot;
+        e.Lehrer = 1;
+        e.Vertreter = 2;
+        e.Klasse = 1;
+        e.Flags = flags;
+        e.VerlegtVon = movedFrom;
+        AddSubstitutionEntry(ctx, d, e);
+    }
+};
+
+TEST_F(CandidateStatistics, SubstitutionsAreCountedByKindOverTheWeek)
+{
+    DayHandle monday = GetDayPlan(ctx, kMonday);
+    DayHandle tuesday = GetDayPlan(ctx, today);
+    substitute(*monday, 1, 0);
+    substitute(*monday, 2, EntryFlag::Supervision);
+    substitute(*monday, 4, 0, 9); // an instead lesson
+    substitute(*tuesday, 8, 0);
+    AddExtraWorkRecord(ctx, *monday, TMehrarbeitseintrag{2, 1, 1, ExtraWorkFlag::Plus | ExtraWorkFlag::KindSubstitute},
+                       false);
+    struct Case {
+        int mode;
+        int monday, week;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{6, 0, 0}, Case{3, 1, 2}, Case{4, 2, 3}, Case{3 + 0x10, 2, 3},
+                         Case{5 + 0x10, 3, 4}}) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(CountTeacherDaySubstitutions(*monday, 0, 2, c.mode), c.monday);
+        EXPECT_EQ(CountTeacherWeekSubstitutions(ctx, *tuesday, 0, 2, c.mode), c.week);
+    }
+    EXPECT_EQ(CountTeacherWeekSubstitutions(ctx, *tuesday, tuesday->EintragZahl, 2, 4), 2) << "the excluded entry";
+}
+
+TEST_F(CandidateStatistics, CellsShowWeekAndMonthCountsAndRatios)
+{
+    TMehrarbeitsstatistik stat;
+    ctx.Statistik = &stat;
+    DayHandle monday = GetDayPlan(ctx, kMonday);
+    EXPECT_EQ(FormatCandidateStatisticsCell(ctx, *monday, 0, 0, 0, 24), "Jahr") << "teacher 0: the short title";
+    const std::size_t row = FindOrAddStatisticsTeacher(stat, "Sch");
+    ctx.Stundenplaene[0].Lehrerzeilen[2] = static_cast<std::uint16_t>(row);
+    const std::size_t c = GetStatisticsMonthColumn(stat, kMonday, true);
+    stat.Lehrer[row].Plus[c] = 6;
+    stat.Lehrer[row].Minus[c] = 2;
+    stat.Lehrer[row].Pruefung1 = 3;
+    plan().Lehrer[2]->SollStunden = 20;
+    substitute(*monday, 1, 0);
+    struct Case {
+        int code;
+        const char* text;
+    };
+    for (const Case k : {Case{6, "1"}, Case{11, "6"}, Case{12, "-2"}, Case{13, "6-2"}, Case{14, "4"}, Case{15, "0,3"},
+                         Case{17, "0,2"}, Case{30, "17"}, Case{101, "3"}, Case{103, "3-0"}}) {
+        SCOPED_TRACE(k.code);
+        EXPECT_EQ(FormatCandidateStatisticsCell(ctx, *monday, 0, 2, 17, k.code), k.text);
+    }
+    ctx.Statistik = nullptr;
+    EXPECT_EQ(FormatCandidateStatisticsCell(ctx, *monday, 0, 2, 17, 11), "") << "no statistics, no text";
+}
+
+TEST(StatisticsRatio, OneDecimalTwoSignificantDigits)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case c : {Case{0.25, "0,3"}, Case{1.04, "1,0"}, Case{-0.5, "-0,5"}, Case{12.34, "12,0"},
+                         Case{150.0, "1,5E+02"}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FormatStatisticsRatio(c.value), c.text);
+    }
 }
 
 } // namespace
