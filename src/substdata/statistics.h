@@ -32,6 +32,10 @@ struct TStatistikLehrer {
     // [month][distance 1..3]: hours given to the month that far ahead (positive) or received
     // from the month that far back (negative).
     std::array<std::array<std::int16_t, 4>, kStatisticsMonths + 1> Verrechnung{};
+    // Over the exam period: lessons lost because the teacher's classes were free, exam
+    // supervisions held. Recounted whenever the exam planner asks, never stored.
+    std::int16_t PruefungAusfall = 0;
+    std::int16_t PruefungAufsichten = 0;
 };
 
 struct TMehrarbeitsstatistik {
