@@ -36,6 +36,10 @@ struct TStatistikLehrer {
     // Exam supervisions (section "PrStat"): Pruefung1 is booked per supervision entry.
     std::int16_t Pruefung1 = 0;
     std::int16_t Pruefung2 = 0;
+    // Over the exam period: lessons lost because the teacher's classes were free, exam
+    // supervisions held. Recounted whenever the exam planner asks, never stored.
+    std::int16_t PruefungAusfall = 0;
+    std::int16_t PruefungAufsichten = 0;
 };
 
 // A class's six lesson-loss counters of each month column (the order of the day counters).

@@ -1,0 +1,22 @@
+#pragma once
+// The exam plan over its whole period: writing every exam day into its day record, and taking
+// an exam day back out of the plan and of its day record.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+class SubstContext;
+struct tpruefung;
+
+// Writes every school day of the exam period into its day record (days without an exam day are
+// revalidated, which takes out what an earlier exam day left there). Nothing for a period
+// without a first or last day or one that ends before it begins.
+void ApplyExamPlanToDays(SubstContext& ctx, const tpruefung& plan, std::vector<std::string>* messages);
+// Removes the exam day of the date (if any) and every exam entry of the date's day record, the
+// substitutes taken out first so that their extra work goes with them.
+void DeleteExamDay(SubstContext& ctx, tpruefung& plan, std::int32_t date);
+
+} // namespace korva
