@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_set>
 
 namespace korva::exchange {
 
@@ -364,16 +365,34 @@ void MakeWinLdClassNamesUnique(TWinLdDaten& d)
 
 namespace {
 
-// Number of an earlier line with the same teacher, subject and class; 0 when none.
-bool hasEarlierTwin(const TWinLdDaten& d, std::uint16_t line)
+std::uint64_t tripleOf(const TWinLdUnterricht& u)
 {
-    const TWinLdUnterricht& u = d.Zeilen[line];
-    for (std::uint16_t j = 1; j < line; ++j) {
-        const TWinLdUnterricht& e = d.Zeilen[j];
-        if (e.Lehrer == u.Lehrer && e.Fach == u.Fach && e.Klasse == u.Klasse)
-            return true;
+    return (std::uint64_t{u.Lehrer} << 32) | (std::uint64_t{u.Fach} << 16) | u.Klasse;
+}
+
+enum class Rename { Keep, Changed, EndPass };
+
+// Walks the lines from the second on; as long as an earlier line has the same teacher, subject
+// and class as line i, `change` gives it the names of the next counter (2, 3, ...). The set
+// holds the lines before i, so each test is one look-up.
+template <class Change>
+void renameRepeatedLines(TWinLdDaten& d, Change change)
+{
+    std::unordered_set<std::uint64_t> earlier;
+    if (d.Zeilen.count >= 1)
+        earlier.insert(tripleOf(d.Zeilen[1]));
+    for (std::uint16_t i = 2; i <= d.Zeilen.count; ++i) {
+        TWinLdUnterricht& u = d.Zeilen[i];
+        const TWinLdUnterricht original = u;
+        for (int counter = 2; earlier.count(tripleOf(u)) != 0; ++counter) {
+            const Rename r = change(u, original, counter);
+            if (r == Rename::EndPass)
+                return;
+            if (r == Rename::Keep)
+                break;
+        }
+        earlier.insert(tripleOf(u));
     }
-    return false;
 }
 
 } // namespace
@@ -382,37 +401,29 @@ void SplitPlaceholderTeachers(TWinLdDaten& d)
 {
     // Every line with a placeholder teacher is looked at, also those after lines with real
     // teachers, so that two teacherless lines of one class and subject never merge.
-    for (std::uint16_t i = 2; i <= d.Zeilen.count; ++i) {
-        TWinLdUnterricht& u = d.Zeilen[i];
+    renameRepeatedLines(d, [&](TWinLdUnterricht& u, const TWinLdUnterricht&, int counter) {
         if (!d.Lehrer[u.Lehrer].Kuerzel.view().starts_with("??"))
-            continue;
-        int counter = 1;
-        while (hasEarlierTwin(d, i)) {
-            ++counter;
-            std::uint16_t n = 0;
-            if (!AddWinLdTeacher(d, "??" + std::to_string(counter), n))
-                return;
-            u.Lehrer = n;
-        }
-    }
+            return Rename::Keep;
+        std::uint16_t n = 0;
+        if (!AddWinLdTeacher(d, "??" + std::to_string(counter), n))
+            return Rename::EndPass;
+        u.Lehrer = n;
+        return Rename::Changed;
+    });
 }
 
 void RenameRepeatedWinLdSubjects(TWinLdDaten& d)
 {
-    for (std::uint16_t i = 2; i <= d.Zeilen.count; ++i) {
-        TWinLdUnterricht& u = d.Zeilen[i];
-        const TWinLdFach original = d.Faecher[u.Fach];
-        int counter = 1;
-        while (hasEarlierTwin(d, i)) {
-            ++counter;
-            const std::string name = std::string(cut(original.Kuerzel.view(), 3)) + std::to_string(counter);
-            std::uint16_t n = 0;
-            if (!AddWinLdSubject(d, name, n))
-                return;
-            d.Faecher[n].Langname = original.Langname;
-            u.Fach = n;
-        }
-    }
+    renameRepeatedLines(d, [&](TWinLdUnterricht& u, const TWinLdUnterricht& original, int counter) {
+        const TWinLdFach read = d.Faecher[original.Fach];
+        const std::string name = std::string(cut(read.Kuerzel.view(), 3)) + std::to_string(counter);
+        std::uint16_t n = 0;
+        if (!AddWinLdSubject(d, name, n))
+            return Rename::EndPass;
+        d.Faecher[n].Langname = read.Langname;
+        u.Fach = n;
+        return Rename::Changed;
+    });
 }
 
 std::string WinLdPlanFileStatus(const TWinLdDaten& d, const std::string& fileName, bool withTeacherless)
