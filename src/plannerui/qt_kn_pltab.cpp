@@ -3,6 +3,7 @@
 #include "plannerui/plan_table_logic.h"
 
 #include "planviews/qt_colour_grid.h"
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
@@ -21,7 +22,9 @@
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 
+#include "platform/dialog_service.h"
 #include "platform/qt_text.h"
+#include "printing/qt_string_grid_print.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -213,14 +216,21 @@ void TPlanTabForm::buildMenus()
     });
 
     QMenu* output = bar->addMenu(q("Export / Drucken"));
-    // Printing and exporting grids are not built yet; the items stay disabled.
     QMenu* print = output->addMenu(q("Tabelle drucken"));
-    print->addAction(q("Hochformat"))->setEnabled(false);
-    print->addAction(q("Querformat"))->setEnabled(false);
-    output->addAction(q("Tabelle nach Excel exportieren"))->setEnabled(false);
+    print->addAction(q("Hochformat"), this, [this] { printTable(0); });
+    print->addAction(q("Querformat"), this, [this] { printTable(1); });
+    output->addAction(q("Tabelle nach Excel exportieren"), this,
+                      [this] { ExportGridToExcel(this, *raumgrid, "Plantabelle", "Plantabelle.xlsx"); });
 
     bar->addAction(q("Schlie\xDF" "en"), this, [this] { close(); })->setShortcut(QKeySequence(Qt::Key_Escape));
     bar->addAction(q("Hilfe"), this, [] { ShowManualTopic("k_plantabelle.html"); });
+}
+
+void TPlanTabForm::printTable(int orientation)
+{
+    const platform::FileResult printed = PrintStringGrid(SnapshotOfGrid(*raumgrid, false), orientation);
+    if (!printed.ok)
+        platform::dialogs().message({printed.error, {}, platform::MessageIcon::Warning});
 }
 
 void TPlanTabForm::loadSettings()

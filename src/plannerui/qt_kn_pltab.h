@@ -106,6 +106,7 @@ private:
     void buildControls();
     void buildMenus();
     void loadSettings();
+    void printTable(int orientation);
     void saveSettings();
     void rebuildColumns();
     void fillCells(bool refresh);

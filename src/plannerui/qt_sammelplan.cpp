@@ -1,5 +1,7 @@
 #include "plannerui/qt_sammelplan.h"
 
+#include "planviews/qt_grid_export.h"
+
 #include "placement/qt_setzpara.h"
 
 #include "planviews/qt_colour_grid.h"
@@ -546,9 +548,8 @@ void TSammelplan::buildMenus()
 {
     QMenuBar* bar = menuBar();
     QMenu* datei = bar->addMenu(q("Datei"));
-    QAction* excel = datei->addAction(q("Nach Excel exportieren"));
-    // The export of a grid into a workbook is not part of this program yet.
-    excel->setEnabled(false);
+    datei->addAction(q("Nach Excel exportieren"), this,
+                     [this] { ExportGridToExcel(this, *Tabelle, "Sammelplan", "Sammelplan.xlsx"); });
     datei->addAction(q("Schlie\xDF" "en"), this, [this] { close(); });
 
     QMenu* ansicht = bar->addMenu(q("Ansicht"));

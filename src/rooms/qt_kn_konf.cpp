@@ -3,6 +3,7 @@
 #include "rooms/conference_planner_logic.h"
 #include "rooms/conference_settings.h"
 
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
@@ -361,15 +362,14 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     gridLayout->addWidget(partgrid, 1);
     auto* gridButtons = new QHBoxLayout;
     ExcelBtn = makeButton(Panel9, "ExcelBtn", "Excel");
-    // The spreadsheet export of coloured grids is not part of this program yet.
-    ExcelBtn->setEnabled(false);
-    ExcelBtn->setToolTip(q("Die Ausgabe in eine Tabellenkalkulation ist noch nicht verf\xFC" "gbar."));
     Button12 = makeButton(Panel9, "Button12", "Drucken");
     Button13 = makeButton(Panel9, "Button13", "Als Textdatei ausgeben");
     for (QPushButton* b : {ExcelBtn, Button12, Button13})
         gridButtons->addWidget(b);
     gridLayout->addLayout(gridButtons);
     connect(Button12, &QPushButton::clicked, this, [this] { PrintMeetingGrid(); });
+    connect(ExcelBtn, &QPushButton::clicked, this,
+            [this] { ExportGridToExcel(this, SnapshotOfTable(*partgrid), "Konferenzen", "Konferenzen.xlsx"); });
     connect(Button13, &QPushButton::clicked, this, [this] { SaveMeetingGridText(); });
     PageControl1->addTab(meetings, QStringLiteral("Erstellen der Gruppierung"));
 

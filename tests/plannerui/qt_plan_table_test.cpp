@@ -24,7 +24,10 @@
 #include "plandata/week_grid.h"
 
 #include "platform/files.h"
+#include "platform/open_address.h"
 #include "platform/qt_text.h"
+
+#include "printing/qt_print.h"
 
 #include "coupled_plan_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -39,6 +42,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -436,3 +440,75 @@ TEST(PlanTableMainWindowTest, OpeningAnotherPlanFileClosesTheTables)
 }
 
 } // namespace
+
+namespace {
+
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+QAction* actionNamed(QWidget& window, const char* text)
+{
+    for (QAction* a : window.findChildren<QAction*>())
+        if (platform::fromQString(a->text()) == text)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PlanTableWindowTest, TheTableGoesToAWorkbookAndToThePrinter)
+{
+    testing_support::TempDir dir;
+    const fs::path workbook = dir / "tabelle.xlsx";
+    std::vector<std::string> opened;
+    const auto previous = platform::setAddressOpener([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    dialogs.answerModal("ExcelExportDatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(workbook.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    QAction* excel = actionNamed(*table, "Tabelle nach Excel exportieren");
+    ASSERT_TRUE(excel);
+    ASSERT_TRUE(excel->isEnabled());
+    excel->trigger();
+    platform::setAddressOpener(previous);
+    ASSERT_TRUE(fs::exists(workbook)) << dialogs.transcript();
+    const std::string strings = commandOutput("unzip -p '" + workbook.string() + "' xl/sharedStrings.xml");
+    for (const char* text : {"<t>Mo</t>", "<t>Di</t>", "<t>5a</t>", "<t>6a</t>"})
+        EXPECT_NE(strings.find(text), std::string::npos) << text;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("tabelle.xlsx"), std::string::npos);
+
+    // A workbook that cannot be written is said so in German.
+    dialogs.answerModal("ExcelExportDatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString((dir / "fehlt" / "x.xlsx").string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    dialogs.answer(Button::Ok, "Fehler beim Speichern");
+    excel->trigger();
+
+    // Printing goes to the program's printer, here a PDF file.
+    const fs::path pdf = dir / "tabelle.pdf";
+    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ProgramPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    QAction* landscape = actionNamed(*table, "Querformat");
+    ASSERT_TRUE(landscape);
+    landscape->trigger();
+    ProgramPrinter().setOutputFileName(QString());
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = commandOutput("pdftotext -layout '" + pdf.string() + "' -");
+    for (const char* part : {"Mo", "Fr", "5a", "5b", "6a", "Seite"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
