@@ -9,6 +9,9 @@
 #include "support/scripted_dialogs.h"
 
 #include "plandata/predicates.h"
+#include "plandata/undo_ring.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -101,6 +104,50 @@ TEST_F(PoolTest, OverviewOfThePoolPutsTheProposalFirstAndFollowsAStepByHand)
     EXPECT_TRUE(model.slots()[slot].Belegt);
     EXPECT_EQ(model.slots()[slot].Anzahl, 0);
     pool.ClosePool();
+    InstallPoolEngine(nullptr);
+}
+
+TEST_F(PoolTest, CleanUpLeavesPlanAndUndoRingAsTheyWereAndOffersNoMoreThanBefore)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    InstallPoolEngine(&pool);
+    const std::size_t klasse = classWithOpenHours(p);
+    ASSERT_NE(klasse, 0u);
+    const auto classPlan = [&] {
+        std::vector<int> entries;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            entries.push_back(p.Klassen[klasse]->Plan[s]);
+        return entries;
+    };
+    const std::vector<int> before = classPlan();
+    const std::int32_t position = UndoPosition;
+    PoolOverviewModel raw;
+    raw.Nummer = static_cast<std::uint16_t>(klasse);
+    raw.Recompute(p, nullptr);
+    PoolOverviewModel cleaned;
+    cleaned.Nummer = raw.Nummer;
+    cleaned.Bereinigen = true;
+    cleaned.Recompute(p, nullptr);
+    EXPECT_EQ(classPlan(), before);
+    EXPECT_EQ(UndoPosition, position);
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+        const TUeberTsMgl& r = cleaned.slots()[s];
+        ASSERT_EQ(r.Einheiten.size(), static_cast<std::size_t>(r.Anzahl) + 1) << s;
+        EXPECT_EQ(r.Belegt, raw.slots()[s].Belegt) << s;
+        // A tentative unit stands alone at its slot; every other entry was possible before.
+        for (std::int32_t i = 1; i <= r.Anzahl; ++i) {
+            const auto& was = raw.slots()[s].Einheiten;
+            EXPECT_TRUE(r.Anzahl == 1 || std::find(was.begin() + 1, was.end(), r.Einheiten[i]) != was.end()) << s;
+        }
+    }
+    // Without an undo ring nothing could be taken back, so the lists stay as computed.
+    FreeUndoRing();
+    cleaned.Recompute(p, nullptr);
+    EXPECT_EQ(classPlan(), before);
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+        EXPECT_EQ(cleaned.slots()[s].Einheiten, raw.slots()[s].Einheiten) << s;
+    ASSERT_TRUE(CreateUndoRing());
     InstallPoolEngine(nullptr);
 }
 
