@@ -57,7 +57,8 @@ public:
     // is open, gives its own possibilities and its proposal.
     void Recompute(tdaten2& plan, const Tpool* pool);
 
-    const std::vector<TUeberTsMgl>& slots() const { return m_slots; }
+    // Not `slots`, which Qt's headers take for their keyword.
+    const std::vector<TUeberTsMgl>& slotRecords() const { return m_slots; }
     const std::vector<TUeberUeMgl>& units() const { return m_units; }
     const TAuswahlMenge& DaySubjects(std::size_t day) const { return m_daySubjects[day]; }
     const TAuswahlMenge& DayTeachers(std::size_t day) const { return m_dayTeachers[day]; }

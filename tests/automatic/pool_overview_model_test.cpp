@@ -37,10 +37,10 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
     PoolOverviewModel model;
     model.Nummer = static_cast<std::uint16_t>(klasse);
     model.Recompute(p, nullptr);
-    ASSERT_EQ(model.slots().size(), p.SlotZahl + 1u);
+    ASSERT_EQ(model.slotRecords().size(), p.SlotZahl + 1u);
     std::size_t listed = 0;
     for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-        const TUeberTsMgl& r = model.slots()[s];
+        const TUeberTsMgl& r = model.slotRecords()[s];
         ASSERT_EQ(r.Einheiten.size(), static_cast<std::size_t>(r.Anzahl) + 1) << s;
         EXPECT_EQ(r.Belegt, p.Klassen[klasse]->Plan[s] != 0) << s;
         if (r.Belegt)
@@ -64,7 +64,7 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
             const auto u = static_cast<std::size_t>(r.Einheiten[i]);
             if (GetUnitBlockSize(p, u) >= 2)
                 if (const std::size_t next = p.slotAt(p.SlotTag[s], p.SlotStunde[s] + 1u))
-                    EXPECT_TRUE(IsSetMember(u, model.slots()[next].Deckmenge)) << s;
+                    EXPECT_TRUE(IsSetMember(u, model.slotRecords()[next].Deckmenge)) << s;
         }
     }
     EXPECT_GT(listed, 0u);
@@ -72,7 +72,7 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
     model.Nummer = static_cast<std::uint16_t>(p.KlassenZahl + 1);
     model.Recompute(p, nullptr);
     for (std::size_t s = 1; s <= p.SlotZahl; ++s)
-        EXPECT_EQ(model.slots()[s].Anzahl, 0);
+        EXPECT_EQ(model.slotRecords()[s].Anzahl, 0);
     InstallPoolEngine(nullptr);
 }
 
@@ -91,7 +91,7 @@ TEST_F(PoolTest, OverviewOfThePoolPutsTheProposalFirstAndFollowsAStepByHand)
     model.Modus = ueberblick::Pool;
     model.Nummer = 1;
     model.Recompute(p, &pool);
-    const TUeberTsMgl& at = model.slots()[pool.ProposedSlot()];
+    const TUeberTsMgl& at = model.slotRecords()[pool.ProposedSlot()];
     ASSERT_GE(at.Anzahl, 1);
     EXPECT_EQ(at.Einheiten[1], pool.ProposedUnit());
     // After the proposal is placed by hand the overview no longer offers the unit's last hour
@@ -101,8 +101,8 @@ TEST_F(PoolTest, OverviewOfThePoolPutsTheProposalFirstAndFollowsAStepByHand)
     model.Modus = ueberblick::Klasse;
     model.Nummer = p.Einheiten[static_cast<std::size_t>(pool.StackEntry(pool.StackDepth()).Einheit)]->Klasse;
     model.Recompute(p, &pool);
-    EXPECT_TRUE(model.slots()[slot].Belegt);
-    EXPECT_EQ(model.slots()[slot].Anzahl, 0);
+    EXPECT_TRUE(model.slotRecords()[slot].Belegt);
+    EXPECT_EQ(model.slotRecords()[slot].Anzahl, 0);
     pool.ClosePool();
     InstallPoolEngine(nullptr);
 }
@@ -132,12 +132,12 @@ TEST_F(PoolTest, CleanUpLeavesPlanAndUndoRingAsTheyWereAndOffersNoMoreThanBefore
     EXPECT_EQ(classPlan(), before);
     EXPECT_EQ(UndoPosition, position);
     for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-        const TUeberTsMgl& r = cleaned.slots()[s];
+        const TUeberTsMgl& r = cleaned.slotRecords()[s];
         ASSERT_EQ(r.Einheiten.size(), static_cast<std::size_t>(r.Anzahl) + 1) << s;
-        EXPECT_EQ(r.Belegt, raw.slots()[s].Belegt) << s;
+        EXPECT_EQ(r.Belegt, raw.slotRecords()[s].Belegt) << s;
         // A tentative unit stands alone at its slot; every other entry was possible before.
         for (std::int32_t i = 1; i <= r.Anzahl; ++i) {
-            const auto& was = raw.slots()[s].Einheiten;
+            const auto& was = raw.slotRecords()[s].Einheiten;
             EXPECT_TRUE(r.Anzahl == 1 || std::find(was.begin() + 1, was.end(), r.Einheiten[i]) != was.end()) << s;
         }
     }
@@ -146,7 +146,7 @@ TEST_F(PoolTest, CleanUpLeavesPlanAndUndoRingAsTheyWereAndOffersNoMoreThanBefore
     cleaned.Recompute(p, nullptr);
     EXPECT_EQ(classPlan(), before);
     for (std::size_t s = 1; s <= p.SlotZahl; ++s)
-        EXPECT_EQ(cleaned.slots()[s].Einheiten, raw.slots()[s].Einheiten) << s;
+        EXPECT_EQ(cleaned.slotRecords()[s].Einheiten, raw.slotRecords()[s].Einheiten) << s;
     ASSERT_TRUE(CreateUndoRing());
     InstallPoolEngine(nullptr);
 }
