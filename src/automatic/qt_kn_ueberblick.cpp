@@ -11,6 +11,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
+#include "plandata/form_placement.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/plan_entries.h"
@@ -20,9 +21,13 @@
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 
+#include "planviews/qt_manual_window.h"
+#include "planviews/view_services.h"
+
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
+#include "platform/window_placement.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -34,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -155,6 +161,7 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     // Bans, the protocol, printing and the base-data editor from here are not available yet.
     for (const char* caption : {"Setzverbote anzeigen", "Drucken", "Verplanungsinfo"})
         bar->addAction(text(caption))->setEnabled(false);
+    bar->addAction(QStringLiteral("Hilfe"), this, [] { ShowManualTopic("k_ueberblick.html"); });
 
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(this);
@@ -177,6 +184,26 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
             switchMode(ueberblick::Klasse);
         updatePoolControls();
         RecomputeAndDraw();
+    });
+    // The window follows the class or teacher the main plan window changes to.
+    onFormMessage(MsgHauptplanGewechselt, [this](FormMessage& msg) {
+        Tpool* pool = openPool();
+        if (!m_adaptation || (pool && pool->Automatikzustand != 0))
+            return;
+        const bool toClass = m_model.Modus == ueberblick::Klasse && msg.wparam == 4 && m_plan.schoolClass(msg.lparam);
+        const bool toTeacher = m_model.Modus == ueberblick::Lehrer && msg.wparam == 5 && msg.lparam >= 1 &&
+                               msg.lparam <= m_plan.LehrerZahl;
+        if (!toClass && !toTeacher)
+            return;
+        if (toClass && pool && pool->IsClassInPool(static_cast<std::size_t>(msg.lparam), 2))
+            pool->ProposeNextPlacement(static_cast<std::uint16_t>(msg.lparam));
+        ShowMode(m_model.Modus, static_cast<std::uint16_t>(msg.lparam), false);
+    });
+    onFormMessage(MsgEinheitGewaehlt, [this](FormMessage& msg) {
+        if (m_model.Modus == ueberblick::Einheit && msg.wparam > 0 && m_plan.unit(msg.wparam)) {
+            m_model.Nummer = static_cast<std::uint16_t>(msg.wparam);
+            RecomputeAndDraw();
+        }
     });
     onFormMessage(MsgUeberblick, [this](FormMessage& msg) {
         if (msg.wparam == 1)
@@ -632,6 +659,16 @@ TUeberblickForm* ShowPoolOverview(tdaten2& plan, std::uint8_t mode, std::uint16_
         return g_overview.data();
     }
     g_overview = new TUeberblickForm(plan);
+    TUeberblickForm* window = g_overview.data();
+    // Below the main plan window (and the strip), as wide as the main window, down to the end of
+    // the screen, so that the plans it refers to stay in view.
+    const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const platform::FrameMargins frame = platform::frameOf(*window);
+    const int top = std::max({MainPlanWindowBottom + 2, platform::mainStripBottom() + 2, screen.top()}) + frame.top;
+    const int left = (MainWindowWidth > 0 ? MainWindowLeft : screen.left()) + frame.left;
+    const int width = (MainWindowWidth > 0 ? MainWindowWidth : screen.width()) - frame.left - frame.right;
+    const int height = std::max(160, screen.bottom() - top - frame.bottom);
+    window->setGeometry(left, top, std::max(width, 400), height);
     g_overview->ShowMode(mode, number, true);
     return g_overview.data();
 }

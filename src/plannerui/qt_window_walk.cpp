@@ -88,12 +88,12 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
                                    MainPlanWindowBottom);
         main->ToggleStack();
     }
-    // The overview on what the main plan window shows, before a pool opens.
-    form.OpenOverviewCommand();
     // The automatic on a pool of every open unit; it runs to its end before the walk goes on.
     if (Pool && !PoolAktiv &&
         BuildPoolOfUnits(*Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}))
         ShowAutomatikDialog(*Pool, plan);
+    // The overview on the pool the automatic left open.
+    form.OpenOverviewCommand();
     Settings.BrowserIntern = true;
     ShowManualTopic(kContentsPage);
     QApplication::processEvents();

@@ -17,6 +17,8 @@
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_window_walk.h"
 
+#include "automatic/qt_kn_ueberblick.h"
+
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
@@ -274,6 +276,11 @@ TEST_F(WindowWalkTest, EveryWindowOpensOnTheScreenWithItsTextsWhole)
         inspect(*window);
         // Without a stored placement nothing opens over the strip.
         EXPECT_GT(window->frameGeometry().top(), stripBottom) << DescribeWindow(*window).toStdString();
+    }
+    // The overview asks about the pool it was opened on; the pool stays for the other windows.
+    if (TUeberblickForm* overview = CurrentPoolOverview()) {
+        dialogs.answer(platform::Button::No, "Auch den Pool");
+        overview->close();
     }
 }
 
