@@ -34,6 +34,8 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace korva {
 
 namespace {
@@ -95,8 +97,12 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
         }
     });
     onFormMessage(MsgPoolProtokoll, [this](FormMessage&) {
+        // Each report ends with a separator line; the line before it says what happened.
         const std::vector<std::string>& protocol = m_pool.ProblemProtocol();
-        m_status[1]->setText(protocol.empty() ? QString() : q(protocol.back()));
+        auto last = std::find_if(protocol.rbegin(), protocol.rend(), [](const std::string& line) {
+            return line != "------";
+        });
+        m_status[1]->setText(last == protocol.rend() ? QString() : q(*last));
     });
     g_open = this;
     UpdateMenus();
