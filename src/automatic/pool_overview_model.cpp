@@ -4,6 +4,7 @@
 
 #include "automatic/kn_aut1.h"
 
+#include "placement/place_unit.h"
 #include "placement/plannability.h"
 
 #include "plandata/coupling_rings.h"
@@ -14,6 +15,7 @@
 #include "plandata/predicates.h"
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
+#include "plandata/undo_ring.h"
 
 #include <algorithm>
 
@@ -61,6 +63,15 @@ void PoolOverviewModel::Recompute(tdaten2& plan, const Tpool* pool)
         return;
     const bool poolOpen = pool && PoolAktiv && pool->Plan() == &plan;
     computePossibilities(plan, poolOpen ? pool : nullptr);
+    // The tentative placements would run past an open pool's records, so the clean-up is a
+    // planning aid for placing by hand only.
+    if (Bereinigen && !poolOpen && (Modus == ueberblick::Klasse || Modus == ueberblick::Lehrer)) {
+        cleanUpPossibilities(plan);
+        rateUnits(plan, true, true);
+        if (Sortieren)
+            for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+                sortSlotList(s);
+    }
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
         TUeberTsMgl& r = m_slots[s];
         if (Modus == ueberblick::Klasse && plan.Klassen[Nummer]->Plan[s] != 0) {
@@ -102,7 +113,7 @@ void PoolOverviewModel::computePossibilities(tdaten2& plan, const Tpool*)
     for (std::size_t u = 1; u < m_units.size(); ++u)
         m_units[u].Moeglichzahl =
             static_cast<std::int16_t>(CountSetMembers(m_units[u].Moeglich, 1, plan.SlotZahl));
-    rateUnits(plan, true);
+    rateUnits(plan, false, true);
     if (Sortieren)
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
             sortSlotList(s);
@@ -146,7 +157,7 @@ void PoolOverviewModel::fillSlotList(tdaten2& plan, std::size_t slot)
     }
 }
 
-void PoolOverviewModel::rateUnits(tdaten2& plan, bool evaluations)
+void PoolOverviewModel::rateUnits(tdaten2& plan, bool givenSlots, bool evaluations)
 {
     if (evaluations) {
         m_teacherEvaluation.assign(static_cast<std::size_t>(plan.LehrerZahl) + 1, 0);
@@ -167,7 +178,7 @@ void PoolOverviewModel::rateUnits(tdaten2& plan, bool evaluations)
         if (Modus != ueberblick::Klasse || !hasOpenHours(plan, u) || !DoesRingContainClass(plan, Nummer, u))
             continue;
         r.Bewertet = true;
-        r.Dringlichkeit = RateUnitPlannability(plan, u, false, r.Erzwungen, r.Moeglich);
+        r.Dringlichkeit = RateUnitPlannability(plan, u, givenSlots, r.Erzwungen, r.Moeglich);
         r.Moeglichzahl = static_cast<std::int16_t>(CountSetMembers(r.Moeglich, 1, plan.SlotZahl));
         r.Lehrerbewertung = teacherEvaluation(plan.Einheiten[u]->Lehrer);
         if (evaluations)
@@ -248,6 +259,104 @@ void PoolOverviewModel::computeCoverSets(const tdaten2& plan)
     }
     for (std::size_t s = 1; s < m_slots.size(); ++s)
         m_slots[s].Deckzahl = static_cast<std::int32_t>(CountSetMembers(m_slots[s].Deckmenge, 1, plan.EinheitenZahl));
+}
+
+bool PoolOverviewModel::placeTentatively(tdaten2& plan, std::size_t unit, std::size_t slot,
+                                         std::vector<std::int32_t>& tentative)
+{
+    const int block = std::max(1, GetUnitBlockSize(plan, unit));
+    // A refused placement takes back only itself, not the tentative ones before it.
+    const std::int32_t before = UndoPosition;
+    if (!PlaceUnitBlock(plan, unit, slot, static_cast<std::uint8_t>(block), before, kPlacePool, true))
+        return false;
+    if (UndoPosition != before)
+        MarkUndoGroupEnd(before);
+    tentative[slot] = static_cast<std::int32_t>(unit);
+    return true;
+}
+
+void PoolOverviewModel::cleanUpPossibilities(tdaten2& plan)
+{
+    // Without an undo ring nothing placed here could be taken back.
+    if (!UndoRing)
+        return;
+    const std::int32_t start = UndoPosition;
+    std::vector<std::int32_t> tentative(static_cast<std::size_t>(plan.SlotZahl) + 1, 0);
+    const auto listed = [&](std::size_t s, std::int32_t i) {
+        return static_cast<std::size_t>(m_slots[s].Einheiten[static_cast<std::size_t>(i)]);
+    };
+    for (int iteration = 0; iteration < 61; ++iteration) {
+        rateUnits(plan, false, false);
+        bool placed = false;
+        // A unit forced at a slot goes to every possible slot from there while hours are open.
+        for (std::size_t s = 1; s <= plan.SlotZahl && !placed; ++s)
+            for (std::int32_t i = 1; i <= m_slots[s].Anzahl && !placed; ++i) {
+                const std::size_t u = listed(s, i);
+                if (u >= m_units.size() || !IsSetMember(s, m_units[u].Erzwungen))
+                    continue;
+                const TSlotSet possible = m_units[u].Moeglich;
+                for (std::size_t t = s; t <= plan.SlotZahl && hasOpenHours(plan, u); ++t)
+                    if (IsSetMember(t, possible) && placeTentatively(plan, u, t, tentative))
+                        placed = true;
+            }
+        // A slot only one unit can fill, with no block running into it.
+        for (std::size_t s = 1; s <= plan.SlotZahl && !placed; ++s) {
+            if (m_slots[s].Anzahl != 1 || m_slots[s].Deckzahl != 0)
+                continue;
+            const std::size_t u = listed(s, 1);
+            if (u < m_units.size() && IsSetMember(s, m_units[u].Moeglich) && hasOpenHours(plan, u))
+                placed = placeTentatively(plan, u, s, tentative);
+        }
+        // An empty slot that only one block from an earlier period can reach.
+        for (std::size_t s = 1; s <= plan.SlotZahl && !placed; ++s) {
+            if (m_slots[s].Anzahl != 0 || m_slots[s].Deckzahl != 1 || m_slots[s].Belegt)
+                continue;
+            std::size_t u = 0;
+            for (std::size_t v = 1; v <= plan.EinheitenZahl && u == 0; ++v)
+                if (IsSetMember(v, m_slots[s].Deckmenge))
+                    u = v;
+            if (u == 0 || u >= m_units.size())
+                continue;
+            const int b = GetUnitBlockSize(plan, u);
+            const std::size_t period = plan.SlotStunde[s];
+            for (int k = 1; k < b && static_cast<std::size_t>(k) < period; ++k) {
+                const std::size_t from = plan.slotAt(plan.SlotTag[s], period - static_cast<std::size_t>(k));
+                if (from != 0 && IsSetMember(from, m_units[u].Moeglich)) {
+                    placed = placeTentatively(plan, u, from, tentative);
+                    break;
+                }
+            }
+        }
+        if (!placed)
+            break;
+        // The lists of the next pass are those of the plan with the placements so far.
+        m_slots.assign(m_slots.size(), TUeberTsMgl{});
+        m_units.assign(m_units.size(), TUeberUeMgl{});
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+            fillSlotList(plan, s);
+        computeCoverSets(plan);
+    }
+    // Bounded: every pass takes back at least one record.
+    for (std::size_t guard = 0; UndoPosition != start && guard < 100000; ++guard)
+        UndoLastStep(plan, start);
+    for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
+        if (tentative[s] == 0)
+            continue;
+        const std::size_t u = static_cast<std::size_t>(tentative[s]);
+        TUeberTsMgl& r = m_slots[s];
+        r.Anzahl = 1;
+        r.Belegt = false;
+        r.Einheiten.assign({1, tentative[s]});
+        const TEinheit* e = plan.unit(u);
+        const std::size_t day = plan.SlotTag[s];
+        if (e && day >= 1 && day <= 6) {
+            IncludeSetMember(e->Fach, m_daySubjects[day]);
+            IncludeSetMember(e->Lehrer, m_dayTeachers[day]);
+        }
+        if (u < m_units.size())
+            IncludeSetMember(s, m_units[u].Moeglich);
+    }
+    computeCoverSets(plan);
 }
 
 std::size_t PoolOverviewModel::FindBlockStartSlot(const tdaten2& plan, std::size_t unit, std::size_t day,

@@ -49,12 +49,16 @@ public:
     std::uint8_t Modus = ueberblick::Klasse;
     std::uint16_t Nummer = 0;
     bool Sortieren = true;
+    // Reduces the possibilities of a class or teacher to those left after every forced
+    // consequence has been played through tentatively; plan and undo ring stay as they were.
+    bool Bereinigen = false;
 
     // Rebuilds everything for the mode and number on the plan as it stands; the pool, when one
     // is open, gives its own possibilities and its proposal.
     void Recompute(tdaten2& plan, const Tpool* pool);
 
-    const std::vector<TUeberTsMgl>& slots() const { return m_slots; }
+    // Not `slots`, which Qt's headers take for their keyword.
+    const std::vector<TUeberTsMgl>& slotRecords() const { return m_slots; }
     const std::vector<TUeberUeMgl>& units() const { return m_units; }
     const TAuswahlMenge& DaySubjects(std::size_t day) const { return m_daySubjects[day]; }
     const TAuswahlMenge& DayTeachers(std::size_t day) const { return m_dayTeachers[day]; }
@@ -69,7 +73,9 @@ public:
 private:
     void computePossibilities(tdaten2& plan, const Tpool* pool);
     void fillSlotList(tdaten2& plan, std::size_t slot);
-    void rateUnits(tdaten2& plan, bool evaluations);
+    void rateUnits(tdaten2& plan, bool givenSlots, bool evaluations);
+    void cleanUpPossibilities(tdaten2& plan);
+    bool placeTentatively(tdaten2& plan, std::size_t unit, std::size_t slot, std::vector<std::int32_t>& tentative);
     void sortSlotList(std::size_t slot);
     void computeCoverSets(const tdaten2& plan);
 

@@ -11,6 +11,7 @@
 #include "plandata/form_placement.h"
 
 #include "plandata/entity_texts.h"
+#include "plandata/coupling_rings.h"
 #include "plandata/form_messages.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
@@ -32,6 +33,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace korva {
 
@@ -77,6 +80,30 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
             QApplication::processEvents();
         },
         g_interval);
+    // A unit chosen elsewhere selects its step; the newest problem report shows below.
+    onFormMessage(MsgEinheitGewaehlt, [this](FormMessage& msg) {
+        if (msg.wparam == 0 || msg.lparam <= 0)
+            return;
+        std::size_t row = 0;
+        for (std::size_t level = m_pool.RunMark() + 1u; level <= m_pool.StackDepth(); ++level) {
+            const TStufe& s = m_pool.StackEntry(level);
+            if (s.Einheit > 0 && s.Slot == static_cast<std::size_t>(msg.lparam) &&
+                AreInSameCoupling(m_plan, static_cast<std::size_t>(s.Einheit), msg.wparam)) {
+                Listbox1->setCurrentRow(static_cast<int>(row));
+                Listbox1->setFocus();
+                return;
+            }
+            row += 1 + std::min<std::size_t>(s.Zwangzahl, kMaxStufenZwang);
+        }
+    });
+    onFormMessage(MsgPoolProtokoll, [this](FormMessage&) {
+        // Each report ends with a separator line; the line before it says what happened.
+        const std::vector<std::string>& protocol = m_pool.ProblemProtocol();
+        auto last = std::find_if(protocol.rbegin(), protocol.rend(), [](const std::string& line) {
+            return line != "------";
+        });
+        m_status[1]->setText(last == protocol.rend() ? QString() : q(*last));
+    });
     g_open = this;
     UpdateMenus();
     BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 4u, 0);

@@ -546,6 +546,9 @@ void THauptplan::buildMenus()
     for (QAction* a : HPPopupMenu->actions())
         if (!a->isSeparator() && !a->menu())
             m_poolHiddenActions.push_back(a);
+    // Only an open pool offers it, so it is not among the items the pool hides.
+    PoolBanItem = add(HPPopupMenu, "Verplanung im Pool verbieten", [this] { BanInPoolCommand(); });
+    PoolBanItem->setVisible(false);
 }
 
 void THauptplan::connectControls()

@@ -116,6 +116,10 @@ public:
     void SearchSwapsForClass();
     // "Klassenpool anlegen": a pool of the class shown, or, with a pool open, closing it.
     void ClassPoolCommand();
+    // A unit of the open pool and the selected slot of the active plan that "Verplanung im Pool
+    // verbieten" would ban; unit 0 when there is none.
+    std::pair<int, std::size_t> GetPoolBanCandidate() const;
+    void BanInPoolCommand();
     // "A": a pool of the class shown, placed by the automatic at once.
     void AutomaticClassPoolCommand();
     // "P": closes the pool after asking.
@@ -281,6 +285,7 @@ public:
     QMenu* dringendpopup = nullptr;
     QAction* LoesungItem = nullptr;
     QAction* PoolItem = nullptr; // "Klassenpool anlegen": its caption names the class
+    QAction* PoolBanItem = nullptr; // "Verplanung im Pool verbieten", shown with a candidate
     QAction* PoolUnitsItem = nullptr;
     QAction* PoolRelatedItem = nullptr;
     // The commands that need a selected unit, enabled before the plan popup opens.

@@ -3,6 +3,8 @@
 
 #include "plannerui/qt_hauptplan.h"
 
+#include "automatic/qt_kn_ueberblick.h"
+
 #include "plannerui/main_plan_lists_logic.h"
 #include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_kn_stap.h"
@@ -24,6 +26,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
+#include "plandata/week_grid.h"
 #include "plandata/form_messages.h"
 #include "plandata/groups_schools.h"
 #include "plandata/plain_message.h"
@@ -185,6 +188,13 @@ void THauptplan::buildListCommands()
         // The pool itself is opened from the main window's pool commands; here it keeps its caption only.
         if (PoolItem)
             PoolItem->setText(q(mainplan::PoolItemCaption(plan(), KlassenplanAktiv ? shownClass() : 0, PoolAktiv)));
+        if (PoolBanItem) {
+            const auto [unit, slot] = GetPoolBanCandidate();
+            PoolBanItem->setVisible(unit > 0);
+            if (unit > 0)
+                PoolBanItem->setText(q(FormatUnitShortText(plan(), unit) + " bei Poolverplanung f\xFCr " +
+                                       FormatSlotShortLabel(plan(), slot) + " verbieten"));
+        }
     });
 }
 
@@ -341,6 +351,11 @@ void THauptplan::LowerListClicked(int line)
         kplan1->UpdateView(172);
         BuildClassTabs();
         vbox1->ShowList(shownClass(), shownTeacher(), 0, slot, 6, true);
+        // The overview shows the possibilities of the bottleneck's class.
+        if (TUeberblickForm* overview = CurrentPoolOverview(); overview && overview->isVisible())
+            BroadcastFormMessage(MsgHauptplanGewechselt, 4, klasse);
+        else
+            ShowPoolOverview(p, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
         refreshInfoList();
     } else if (Listenmodus == mainplan::LowerSwaps || Listenmodus == mainplan::LowerCourseSwaps) {
         const int teacher = tag / 200;

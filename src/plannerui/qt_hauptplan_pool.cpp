@@ -10,6 +10,7 @@
 #include "placement/qt_setzpara.h"
 
 #include "planviews/plan_grid_state.h"
+#include "planviews/qt_interactive_plan_grid.h"
 
 #include "plandata/form_messages.h"
 #include "plandata/program_state.h"
@@ -29,6 +30,27 @@ TAuswahlMenge onlyClass(std::size_t klasse)
 }
 
 } // namespace
+
+std::pair<int, std::size_t> THauptplan::GetPoolBanCandidate() const
+{
+    if (!Pool || !PoolAktiv)
+        return {0, 0};
+    const tstundenplan* grid = KlassenplanAktiv ? kplan1 : lplan1;
+    const int shown = KlassenplanAktiv ? shownClass() : shownTeacher();
+    if (!grid || shown <= 0 || !plan().isValidSlot(grid->tsakt))
+        return {0, 0};
+    const int unit = grid->Getvakt();
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)) || !Pool->IsUnitInPoolViaCoupling(unit, 6))
+        return {0, 0};
+    return {unit, grid->tsakt};
+}
+
+void THauptplan::BanInPoolCommand()
+{
+    const auto [unit, slot] = GetPoolBanCandidate();
+    if (unit > 0)
+        Pool->BanUnitAtSlot(unit, slot, true, true);
+}
 
 void THauptplan::ClassPoolCommand()
 {

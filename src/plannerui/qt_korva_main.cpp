@@ -1018,7 +1018,7 @@ void TForm1::buildToolBar()
     addButton("KlinfoBtn", "Verplanungsinfo anzeigen (F2)", LabelIcon(QStringLiteral("i"), kInfoTile), kNeedsUsable,
               [this] { PlacementOverviewCommand(); });
     addButton("Ueberblickspeedbtn", "\xDC" "berblicksfenster \xF6" "ffnen", LabelIcon(QStringLiteral("\u00DC"), kInfoTile),
-              kNeedsUsable | kNotPool, none);
+              kNeedsUsable | kNotSearch, [this] { OpenOverviewCommand(); });
     ToolBar1->addSeparator();
     const CommandRule buildRule = kNeedsUsable | kNotSearch | kNotAutomatic;
     addButton("KlassesetzenBtn", "Klassen-Pool anlegen", LabelIcon(QStringLiteral("PK"), kPoolTile), buildRule,

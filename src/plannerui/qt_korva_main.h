@@ -87,6 +87,8 @@ public:
         ShowProblems, ClearProblems, Options, Close, Automatic
     };
     void PoolStepCommand(PoolStep step);
+    // "Überblicksfenster öffnen": the overview on the pool or on what the main plan window shows.
+    void OpenOverviewCommand();
     // The main plan window on the pool's class, with the engine's proposal for it.
     void ShowPoolAfterBuild(std::size_t klasse);
     // The hints of the step buttons name the proposal and the alternatives.

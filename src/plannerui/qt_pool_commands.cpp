@@ -6,6 +6,7 @@
 
 #include "automatic/pool_entry_points.h"
 #include "automatic/qt_kn_auto.h"
+#include "automatic/qt_kn_ueberblick.h"
 
 #include "placement/pool_settings.h"
 #include "placement/qt_setzpara.h"
@@ -22,6 +23,8 @@
 #include "platform/qt_text.h"
 
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace korva {
 
@@ -96,8 +99,24 @@ void TForm1::BuildPoolCommand(int kind)
     ShowPoolAfterBuild(classToShow(m_plan, units, classes));
 }
 
+void TForm1::OpenOverviewCommand()
+{
+    const bool visible = m_hauptplan && m_hauptplan->isVisible();
+    const OverviewStart start =
+        ChooseOverviewStart(m_plan, PoolAktiv ? m_pool.get() : nullptr, visible,
+                            visible && m_hauptplan->KlassenplanAktiv,
+                            static_cast<std::uint16_t>(visible ? std::max(0, m_hauptplan->shownClass()) : 0),
+                            static_cast<std::uint16_t>(visible ? std::max(0, m_hauptplan->shownTeacher()) : 0));
+    ShowPoolOverview(m_plan, start.mode, start.number);
+}
+
 void TForm1::ShowPoolAfterBuild(std::size_t klasse)
 {
+    // A shown overview keeps its own choice while the pool opens; otherwise it opens now.
+    if (TUeberblickForm* overview = CurrentPoolOverview(); overview && overview->isVisible())
+        overview->SetPlanAdaptation(false);
+    else
+        OpenOverviewCommand();
     if (klasse == 0 || !m_hauptplan)
         return;
     if (m_hauptplan->isVisible()) {

@@ -94,6 +94,8 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
     if (Pool && !PoolAktiv &&
         BuildPoolOfUnits(*Pool, plan, OpenPoolUnits(plan), poolart::AlleOffenen, TAuswahlMenge{}))
         ShowAutomatikDialog(*Pool, plan);
+    // The overview on the pool the automatic left open.
+    form.OpenOverviewCommand();
     Settings.BrowserIntern = true;
     ShowManualTopic(kContentsPage);
     QApplication::processEvents();

@@ -9,6 +9,9 @@
 #include "support/scripted_dialogs.h"
 
 #include "plandata/predicates.h"
+#include "plandata/undo_ring.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -34,10 +37,10 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
     PoolOverviewModel model;
     model.Nummer = static_cast<std::uint16_t>(klasse);
     model.Recompute(p, nullptr);
-    ASSERT_EQ(model.slots().size(), p.SlotZahl + 1u);
+    ASSERT_EQ(model.slotRecords().size(), p.SlotZahl + 1u);
     std::size_t listed = 0;
     for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-        const TUeberTsMgl& r = model.slots()[s];
+        const TUeberTsMgl& r = model.slotRecords()[s];
         ASSERT_EQ(r.Einheiten.size(), static_cast<std::size_t>(r.Anzahl) + 1) << s;
         EXPECT_EQ(r.Belegt, p.Klassen[klasse]->Plan[s] != 0) << s;
         if (r.Belegt)
@@ -61,7 +64,7 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
             const auto u = static_cast<std::size_t>(r.Einheiten[i]);
             if (GetUnitBlockSize(p, u) >= 2)
                 if (const std::size_t next = p.slotAt(p.SlotTag[s], p.SlotStunde[s] + 1u))
-                    EXPECT_TRUE(IsSetMember(u, model.slots()[next].Deckmenge)) << s;
+                    EXPECT_TRUE(IsSetMember(u, model.slotRecords()[next].Deckmenge)) << s;
         }
     }
     EXPECT_GT(listed, 0u);
@@ -69,7 +72,7 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
     model.Nummer = static_cast<std::uint16_t>(p.KlassenZahl + 1);
     model.Recompute(p, nullptr);
     for (std::size_t s = 1; s <= p.SlotZahl; ++s)
-        EXPECT_EQ(model.slots()[s].Anzahl, 0);
+        EXPECT_EQ(model.slotRecords()[s].Anzahl, 0);
     InstallPoolEngine(nullptr);
 }
 
@@ -88,7 +91,7 @@ TEST_F(PoolTest, OverviewOfThePoolPutsTheProposalFirstAndFollowsAStepByHand)
     model.Modus = ueberblick::Pool;
     model.Nummer = 1;
     model.Recompute(p, &pool);
-    const TUeberTsMgl& at = model.slots()[pool.ProposedSlot()];
+    const TUeberTsMgl& at = model.slotRecords()[pool.ProposedSlot()];
     ASSERT_GE(at.Anzahl, 1);
     EXPECT_EQ(at.Einheiten[1], pool.ProposedUnit());
     // After the proposal is placed by hand the overview no longer offers the unit's last hour
@@ -98,9 +101,53 @@ TEST_F(PoolTest, OverviewOfThePoolPutsTheProposalFirstAndFollowsAStepByHand)
     model.Modus = ueberblick::Klasse;
     model.Nummer = p.Einheiten[static_cast<std::size_t>(pool.StackEntry(pool.StackDepth()).Einheit)]->Klasse;
     model.Recompute(p, &pool);
-    EXPECT_TRUE(model.slots()[slot].Belegt);
-    EXPECT_EQ(model.slots()[slot].Anzahl, 0);
+    EXPECT_TRUE(model.slotRecords()[slot].Belegt);
+    EXPECT_EQ(model.slotRecords()[slot].Anzahl, 0);
     pool.ClosePool();
+    InstallPoolEngine(nullptr);
+}
+
+TEST_F(PoolTest, CleanUpLeavesPlanAndUndoRingAsTheyWereAndOffersNoMoreThanBefore)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    InstallPoolEngine(&pool);
+    const std::size_t klasse = classWithOpenHours(p);
+    ASSERT_NE(klasse, 0u);
+    const auto classPlan = [&] {
+        std::vector<int> entries;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            entries.push_back(p.Klassen[klasse]->Plan[s]);
+        return entries;
+    };
+    const std::vector<int> before = classPlan();
+    const std::int32_t position = UndoPosition;
+    PoolOverviewModel raw;
+    raw.Nummer = static_cast<std::uint16_t>(klasse);
+    raw.Recompute(p, nullptr);
+    PoolOverviewModel cleaned;
+    cleaned.Nummer = raw.Nummer;
+    cleaned.Bereinigen = true;
+    cleaned.Recompute(p, nullptr);
+    EXPECT_EQ(classPlan(), before);
+    EXPECT_EQ(UndoPosition, position);
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+        const TUeberTsMgl& r = cleaned.slotRecords()[s];
+        ASSERT_EQ(r.Einheiten.size(), static_cast<std::size_t>(r.Anzahl) + 1) << s;
+        EXPECT_EQ(r.Belegt, raw.slotRecords()[s].Belegt) << s;
+        // A tentative unit stands alone at its slot; every other entry was possible before.
+        for (std::int32_t i = 1; i <= r.Anzahl; ++i) {
+            const auto& was = raw.slotRecords()[s].Einheiten;
+            EXPECT_TRUE(r.Anzahl == 1 || std::find(was.begin() + 1, was.end(), r.Einheiten[i]) != was.end()) << s;
+        }
+    }
+    // Without an undo ring nothing could be taken back, so the lists stay as computed.
+    FreeUndoRing();
+    cleaned.Recompute(p, nullptr);
+    EXPECT_EQ(classPlan(), before);
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+        EXPECT_EQ(cleaned.slotRecords()[s].Einheiten, raw.slotRecords()[s].Einheiten) << s;
+    ASSERT_TRUE(CreateUndoRing());
     InstallPoolEngine(nullptr);
 }
 

@@ -11,6 +11,8 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include "plandata/form_messages.h"
+
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -71,6 +73,21 @@ TEST_F(AutomaticWindow, RunsEveryOpenHourAndEndsWithThePoolClosed)
     EXPECT_GT(window->Listbox1->count(), 0);
     EXPECT_FALSE(window->Unterbrechen->isVisible());
     EXPECT_TRUE(window->Fortsetzen->isVisible());
+    // A unit chosen elsewhere selects the row of its step.
+    std::size_t level = pool.StackDepth();
+    while (level > pool.RunMark() + 1u && pool.StackEntry(level).Einheit < 1)
+        --level;
+    const TStufe& step = pool.StackEntry(level);
+    ASSERT_GT(step.Einheit, 0);
+    window->Listbox1->setCurrentRow(-1);
+    BroadcastFormMessage(MsgEinheitGewaehlt, static_cast<std::uint16_t>(step.Einheit), static_cast<std::int32_t>(step.Slot));
+    ASSERT_NE(window->Listbox1->currentItem(), nullptr);
+    EXPECT_TRUE(window->Listbox1->currentItem()->text().startsWith(QString::number(level) + QStringLiteral(": ")));
+    // The newest problem report shows in the status bar.
+    pool.Protokoll = true;
+    pool.AppendProblemProtocol({"Klasse 5a: keine Stunde frei"});
+    EXPECT_EQ(window->statusText(1), QStringLiteral("Klasse 5a: keine Stunde frei"));
+    pool.Protokoll = false;
     // A second window on the same pool is refused while this one is open.
     EXPECT_EQ(ShowAutomatikDialog(pool, *plan), nullptr);
     window->TakeOverAndClosePool();

@@ -32,6 +32,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_state.h"
+#include "plandata/coupling_rings.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
@@ -171,8 +172,7 @@ TEST_F(MainWindowTest, StartsWithThePlanFileOfTheCommandLine)
         EXPECT_TRUE(form->toolButton(QStringLiteral("SpeedBtn_Hauptplan"))->isEnabled());
         EXPECT_TRUE(commandEnabled("Stundenpl\u00E4ne/Haupt-Dialogfenster \u00F6ffnen"));
         EXPECT_TRUE(form->toolButton(QStringLiteral("VerschButton"))->isEnabled());
-        // Commands whose windows do not exist yet stay disabled.
-        EXPECT_FALSE(form->toolButton(QStringLiteral("Ueberblickspeedbtn"))->isEnabled());
+        EXPECT_TRUE(form->toolButton(QStringLiteral("Ueberblickspeedbtn"))->isEnabled());
     }
 }
 
@@ -789,6 +789,40 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     EXPECT_LT(openPoolHours(form->plan()), open);
     EXPECT_NE(platform::fromQString(form->toolButton(QStringLiteral("nextBtn"))->toolTip()).find("statt:"),
               std::string::npos);
+    // A pool lesson selected in the class plan can be banned from its slot for the pool.
+    {
+        tdaten2& p = form->plan();
+        std::size_t klasse = 0;
+        std::size_t slot = 0;
+        int unit = 0;
+        for (std::size_t k = 1; k <= p.KlassenZahl && unit == 0; ++k)
+            for (std::size_t s = 1; s <= p.SlotZahl && unit == 0; ++s)
+                if (const int e = p.Klassen[k]->Plan[s]; e > 0 && Pool->IsUnitInPoolViaCoupling(e, 6)) {
+                    klasse = k;
+                    slot = s;
+                    unit = e;
+                }
+        ASSERT_NE(unit, 0);
+        Hauptplan->OpenPlansOf(1, static_cast<int>(klasse));
+        Hauptplan->SetClassPlanActive(true);
+        Hauptplan->kplan1->tsakt = static_cast<std::uint8_t>(slot);
+        Hauptplan->kplan1->Setvakt(unit);
+        emit Hauptplan->HPPopupMenu->aboutToShow();
+        ASSERT_TRUE(Hauptplan->PoolBanItem->isVisible());
+        EXPECT_NE(platform::fromQString(Hauptplan->PoolBanItem->text()).find(" bei Poolverplanung f\xFCr "),
+                  std::string::npos);
+        dialogs.answer(Button::Yes, "verbieten?");
+        Hauptplan->PoolBanItem->trigger();
+        Pool->CollectBans();
+        bool banned = false;
+        for (const auto& [u, s] : Pool->BanList())
+            banned = banned || (s == slot && AreInSameCoupling(p, u, static_cast<std::size_t>(unit)));
+        EXPECT_TRUE(banned);
+        // Without a selected lesson of the pool nothing is offered.
+        Hauptplan->kplan1->Setvakt(0);
+        emit Hauptplan->HPPopupMenu->aboutToShow();
+        EXPECT_FALSE(Hauptplan->PoolBanItem->isVisible());
+    }
     form->toolButton(QStringLiteral("Backbtn"))->click();
     EXPECT_LT(Pool->StackDepth(), 2);
     // The automatic places every open hour; the window returns to the pool.

@@ -19,6 +19,8 @@
 
 #include "basedata/qt_kn_ano.h"
 #include "basedata/qt_kn_anonym.h"
+#include "automatic/qt_kn_ueberblick.h"
+
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_gdloesch.h"
 #include "basedata/qt_kn_kteil.h"
@@ -283,6 +285,11 @@ TEST_F(WindowWalkTest, EveryWindowOpensOnTheScreenWithItsTextsWhole)
         inspect(*window);
         // Without a stored placement nothing opens over the strip.
         EXPECT_GT(window->frameGeometry().top(), stripBottom) << DescribeWindow(*window).toStdString();
+    }
+    // The overview asks about the pool it was opened on; the pool stays for the other windows.
+    if (TUeberblickForm* overview = CurrentPoolOverview()) {
+        dialogs.answer(platform::Button::No, "Auch den Pool");
+        overview->close();
     }
 }
 
