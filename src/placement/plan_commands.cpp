@@ -150,6 +150,24 @@ bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_
     return true;
 }
 
+bool MoveLessonWhenRemoved(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t unit, std::size_t from,
+                           std::size_t to)
+{
+    if (!isClassOrTeacher(kind) || !inPlan(plan, to) || !inPlan(plan, from) || unit < 1)
+        return false;
+    const UndoAction removal;
+    const bool removed =
+        DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, true, true, slot8(from), 0);
+    if (!removed || GetEntityEntryAtSlot(plan, from, kind, index) == unit) {
+        if (removal.wroteRecords())
+            removal.rollback(plan);
+        return false;
+    }
+    if (removal.wroteRecords())
+        removal.rollback(plan);
+    return MoveLesson(plan, kind, index, unit, from, to, false);
+}
+
 PlanCommandResult RemoveEntryAt(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot)
 {
     if (!inPlan(plan, slot))

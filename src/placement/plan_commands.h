@@ -44,6 +44,11 @@ bool PlaceRoomForTeacher(tdaten2& plan, std::size_t teacher, std::size_t room, s
 bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t unit, std::size_t from,
                 std::size_t to, bool copy);
 
+// As MoveLesson without copy, for a move that must not double a lesson: when the lesson at
+// `from` cannot be taken out (a fixed lesson, say), nothing is placed and the plan stays as it was.
+bool MoveLessonWhenRemoved(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t unit, std::size_t from,
+                           std::size_t to);
+
 // Empties the slot (a lesson goes with its coupling and block), silently; one action.
 PlanCommandResult RemoveEntryAt(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot);
 // Blocks the slot (entry -1), clearing what is there; one action.

@@ -192,6 +192,7 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
     m_barScroll->setFixedHeight(Einstellungsleiste->sizeHint().height() +
                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
     buildToolStrip();
+    buildEditButtons();
     buildMenus();
 
     connect(Tabelle, &TFarbGrid_dyn::clicked, this, [this] { TabelleClick(); });
@@ -200,7 +201,13 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
         m_model->BuildGrid();
         m_model->AdjustSizes();
         RefreshUnitList();
+        showMarks();
+        UpdateUndoButton();
         Tabelle->Repaint();
+    });
+    onFormMessage(MsgPoolZustand, [this](FormMessage& m) {
+        if ((m.wparam & 3) == 1)
+            SetEditingEnabled(m.lparam != 1);
     });
     onFormMessage(MsgSammelplanSchliessen, [this](FormMessage&) { close(); });
     onFormMessage(MsgPlaneditorSetzen, [this](FormMessage&) { Tabelle->setFocus(); });
@@ -678,6 +685,7 @@ void TSammelplan::Refresh()
     m_model->AdjustSizes();
     RefreshUnitList();
     m_model->DrawPeriodLines(false);
+    showMarks();
     Tabelle->Repaint();
 }
 
@@ -881,6 +889,7 @@ void TSammelplan::TabelleClick()
     if (showPossibilities)
         m_model->ShowPlacementPossibilities(ref.entry, 1);
     m_model->DrawPeriodLines(false);
+    showMarks();
     g.Repaint();
 }
 
@@ -1065,6 +1074,8 @@ void TSammelplan::showHint(QObject* watched, QEvent* event)
 
 bool TSammelplan::eventFilter(QObject* watched, QEvent* event)
 {
+    if (editingEvent(watched, event))
+        return true;
     if (event->type() == QEvent::ToolTip &&
         (watched == Tabelle->viewport() || watched == UnitListTop->viewport() || watched == UnitListLeft->viewport())) {
         showHint(watched, event);

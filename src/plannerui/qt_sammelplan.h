@@ -4,6 +4,7 @@
 // the clicked plan beside the grid and the description of the clicked cell. What it shows is
 // computed by collective_plan_model; the window holds the controls and answers the messages.
 
+#include "plannerui/collective_plan_logic.h"
 #include "plannerui/collective_plan_model.h"
 
 #include "platform/qt_form_window.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QButtonGroup;
@@ -70,6 +72,48 @@ public:
     void ShowKeyCombinations();
     void EditTestCriteria();
 
+    // Editing by drag and drop. The keys held now (AltGr counts as Ctrl and Alt, F5 as the
+    // window saw it pressed).
+    collective::DropKeys CurrentDropKeys() const;
+    // A drag from the grid cell; false when the cell holds nothing to drag.
+    bool StartDrag(int col, int row);
+    // The drop of the running drag on a grid cell or on the open-units list; true when the
+    // plan changed.
+    bool DropOnCell(int col, int row, const collective::DropKeys& keys);
+    bool DropOnUnitList(const collective::DropKeys& keys);
+    // A drag that ended nowhere: the source is current again.
+    void CancelDrag();
+    bool DragActive() const { return m_dragActive; }
+
+    // Cell commands on the current cell.
+    void DeleteCurrent();
+    void LockCurrent();
+    void ToggleFixCurrent();
+    void UndoStep();
+    void UpdateUndoButton();
+    void ToggleMarkOfCurrentCell();
+    void ClearMarks();
+    void CarryOutMarks();
+    const std::vector<collective::TMarkEntry>& Marks() const { return m_marks; }
+    // The context menu of a plan cell, filled but not shown; its items run PopupItemClick.
+    QMenu* BuildCellPopup(int kind, int entity, int slot);
+    void PopupItemClick(int index);
+    const std::vector<collective::TPopupItemInfo>& PopupItems() const { return m_popupItems; }
+    // Editing is off while a unit pool is open.
+    void SetEditingEnabled(bool on);
+
+    QToolButton* DeleteButton = nullptr;
+    QToolButton* LockButton = nullptr;
+    QToolButton* FixButton = nullptr;
+    QToolButton* UndoButton = nullptr;
+    QToolButton* SwapPossibilitiesButton = nullptr;
+    QToolButton* MarkButton = nullptr;
+    QToolButton* ClearMarksButton = nullptr;
+    QToolButton* MarkActionButton = nullptr;
+    QToolButton* SubstituteButton = nullptr;
+    QToolButton* EditorButton = nullptr;
+    QMenu* CellPopup = nullptr;
+
     // Widgets the tests reach.
     TFarbGrid_dyn* Tabelle = nullptr;
     TFarbGrid_dyn* UnitListTop = nullptr;
@@ -119,6 +163,13 @@ private:
     void applyFonts();
     void setUnitListVisible();
     void showHint(QObject* watched, QEvent* event);
+    void buildEditButtons();
+    bool editingEvent(QObject* watched, QEvent* event);
+    void showMarks();
+    void updateMarkButtons();
+    void afterChange(bool changed, const collective::TCellRef& select);
+    void selectCell(const collective::TCellRef& ref);
+    void resetDrag();
 
     tdaten2* m_plan;
     std::unique_ptr<collective::CollectivePlanModel> m_model;
@@ -133,6 +184,14 @@ private:
     QWidget* m_topPanel = nullptr;
     QWidget* m_leftPanel = nullptr;
     QGroupBox* m_groups[9]{};
+    collective::TCellRef m_dragSource{};
+    collective::TCellRef m_dragged{};
+    bool m_dragActive = false;
+    bool m_pressed = false;
+    bool m_f5Down = false;
+    bool m_editingEnabled = true;
+    std::vector<collective::TMarkEntry> m_marks;
+    std::vector<collective::TPopupItemInfo> m_popupItems;
 };
 
 // Brings the window to the front when it is open, else opens it on the plan.
