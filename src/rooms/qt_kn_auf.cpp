@@ -6,6 +6,7 @@
 #include "rooms/qt_kn_aufl.h"
 #include "rooms/supervision_pickers_logic.h"
 
+#include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
 
@@ -41,6 +42,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,6 +77,18 @@ std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
 namespace {
 
 constexpr const char* kSection = "Aufsichten";
+constexpr Color kRed{0x0000FF}, kBlue{0xFF0000}, kMaroon{0x000080}, kNavy{0x800000};
+constexpr const char* kPresenceInfoText =
+    "F\xFCr den Notfall sollen eine oder mehrere Lehrkr\xE4" "fte pr\xE4sent sein, was in deren Stundenpl\xE4nen vermerkt ist.\n\n"
+    "Es wird empfohlen, als Sonderstunde hierf\xFCr die VERF\xDCGUNGSSTUNDE zu verwenden.\n\n"
+    "Legen Sie f\xFCr jede Planstunde die Zahl der n\xF6tigen Pr\xE4senzlehrkr\xE4" "fte und die Gewichtung der "
+    "Verf\xFCgungsstunde fest.\n"
+    "Die Gewichtung richtet sich nach der vermutlichen Belastung der eingesetzten Lehrkraft.\n"
+    "(W\xE4hlen Sie die entspr. Darstellungsart in obigerm Plan und bearbeiten Sie die Zellen )\n\n"
+    "Geben Sie dann die maximale Zahl der Verf\xFCgungsstunden f\xFCr jede Lehrkraft ein.\n"
+    "(2. Spalte in der rechten Lehrerliste)\n\n"
+    "Lassen Sie die Verf\xFCgungsstunden automatisch vergeben.\n\n"
+    "Verbessern Sie die Verteilung manuell.";
 constexpr const char* kHelpPages[] = {"k_aufsichten_liste.html#ort", "k_aufsichten_liste.html#zeit",
                                       "k_aufsichten_liste.html#aufsicht", "k_aufsichten_gitter.html",
                                       "k_aufsichten_lehrerliste.html", "k_aufsichten_parameter.html",
@@ -181,6 +196,25 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
     status->addWidget(StatusOpen, 1);
     layout->addLayout(status);
 
+    MovePanel = new QLabel(this);
+    MovePanel->setFrameShape(QFrame::Box);
+    MovePanel->setAutoFillBackground(true);
+    MovePanel->setVisible(false);
+    m_dragTimer = new QTimer(this);
+    m_dragTimer->setSingleShot(true);
+    m_dragTimer->setInterval(500);
+    connect(m_dragTimer, &QTimer::timeout, this, [this] { dragShown(); });
+    for (QTableWidget* grid : {PlaceGrid, TimeGrid, DutyList}) {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+        connect(grid, &QTableWidget::currentCellChanged, this,
+                [this, grid](int, int col, int, int previousCol) {
+                    if (col != previousCol)
+                        showColumnHint(grid, col);
+                });
+    }
+    applyColumnWidths();
+
     RecountPresences(m_plan);
     int page = MainIniFile ? MainIniFile->ReadInteger(kSection, "Seite", 4) : 4;
     if (page == 4 && m_plan.AufsichtenZahl == 0)
@@ -238,22 +272,50 @@ QWidget* TAufform::buildPlacesPage()
 QWidget* TAufform::buildTimesPage()
 {
     TimeGrid = makeTable(this, {"Nr", "Zeitbezeichnung", "Vor/Nach", "Stunde", "Von", "Bis"});
+    TimeGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                              QAbstractItemView::SelectedClicked);
     connect(TimeGrid, &QTableWidget::cellChanged, this, [this](int row, int col) { timeEdited(row, col); });
+    connect(TimeGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+        if (col == 3)
+            ChooseTimePeriod(row);
+        else if (QTableWidgetItem* i = TimeGrid->item(row, col); i && (i->flags() & Qt::ItemIsEditable))
+            TimeGrid->editItem(i);
+    });
     return TimeGrid;
 }
 
 QWidget* TAufform::buildDutiesPage()
 {
-    DutyList = makeTable(this, {"Nr", "Ort", "Zeit", "Tag", "Lehrkraft", "Gewicht", "Info"});
-    DutyList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DutyList = makeTable(page, {"Nr", "Ort", "Zeit", "Tag", "Lehrkraft", "Gewicht", "Info"});
+    layout->addWidget(DutyList);
+    DutyList->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed);
+    connect(DutyList, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (!m_refreshing && col >= 3 && col <= 5)
+            EditDutyCell(row, col, fromQString(DutyList->item(row, col)->text()));
+    });
     connect(DutyList, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
         const std::size_t d = static_cast<std::size_t>(row + 1);
-        if (col == 4 && d <= m_plan.AufsichtenZahl && IsSupervisionDutyComplete(m_plan, d)) {
+        if (col == 1 || col == 2)
+            OpenOptionList(row, col);
+        else if (col == 3 && d <= m_plan.AufsichtenZahl && IsSupervisionDutyComplete(m_plan, d))
+            ChooseDutyDay(row);
+        else if (col == 4 && d <= m_plan.AufsichtenZahl && IsSupervisionDutyComplete(m_plan, d)) {
+            DutyList->closePersistentEditor(DutyList->item(row, col));
             ShowTeacherPicker(this, m_plan, d);
             afterDutyChange();
         }
     });
-    return DutyList;
+    OptionList = new QListWidget(page);
+    OptionList->setObjectName("olistbox");
+    OptionList->setVisible(false);
+    OptionList->installEventFilter(this);
+    connect(OptionList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* i) { ChooseOption(OptionList->row(i)); });
+    return page;
 }
 
 void TAufform::refreshPlaces()
@@ -349,8 +411,10 @@ void TAufform::timeEdited(int row, int col)
             recompute = true;
         }
     } else if (col == 3) {
-        const std::uint16_t period = FindEntityByShortName(m_plan, EntityKind::PeriodLookup, text);
-        if (period == 0)
+        std::uint16_t period = FindEntityByShortName(m_plan, EntityKind::PeriodLookup, text);
+        if (period == 0 && !SelectOneEntity(m_plan, EntityKind::Periods, period))
+            period = 0;
+        if (period == 0 || period > kMaxStunden)
             QApplication::beep();
         else if (period != time.Stunde) {
             time.Stunde = static_cast<std::uint8_t>(period);
@@ -413,19 +477,25 @@ void TAufform::timeEdited(int row, int col)
 
 void TAufform::refreshDuties()
 {
-    DutyList->setRowCount(m_plan.AufsichtenZahl);
-    for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d) {
+    m_refreshing = true;
+    // One empty row below the duties takes a new one, unless the last duty still lacks its
+    // place or time: that one is completed first.
+    const std::size_t count = m_plan.AufsichtenZahl;
+    const bool emptyRow = count == 0 || (count < kMaxAufsichten && IsSupervisionDutyComplete(m_plan, count));
+    DutyList->setRowCount(static_cast<int>(count + (emptyRow ? 1 : 0)));
+    for (std::size_t d = 1; d <= count && d <= kMaxAufsichten; ++d) {
         const TAufsicht& a = m_plan.Aufsichten[d];
         const TAufsichtszeit* time = m_plan.supervisionTime(a.Zeit);
         const TAufsichtsort* place = m_plan.supervisionPlace(a.Ort);
+        const bool complete = IsSupervisionDutyComplete(m_plan, d);
         const int row = static_cast<int>(d - 1);
         DutyList->setItem(row, 0, item(std::to_string(d)));
         DutyList->setItem(row, 1, item(place ? place->Name.str() : "-ung\xFCltig-"));
         DutyList->setItem(row, 2, item(time ? time->Name.str() : "-ung\xFCltig-"));
         const int day = dayOfSlot(m_plan, a.Slot);
-        DutyList->setItem(row, 3, item(time && day >= 1 ? m_plan.Tage[day].Name.str() : std::string{}));
-        DutyList->setItem(row, 4, item(shortName(m_plan, a.Lehrer)));
-        DutyList->setItem(row, 5, item(std::to_string(a.Anzahl)));
+        DutyList->setItem(row, 3, item(time && day >= 1 ? m_plan.Tage[day].Name.str() : std::string{}, complete));
+        DutyList->setItem(row, 4, item(shortName(m_plan, a.Lehrer), complete));
+        DutyList->setItem(row, 5, item(std::to_string(a.Anzahl), complete));
         DutyList->setItem(row, 6, item(time ? GetSupervisionPositionText(time->Lage) + " " + periodName(m_plan, time->Stunde) +
                                                   "  " + clockText(time->Beginn) + "-" + clockText(time->Ende)
                                             : std::string{}));
@@ -433,6 +503,391 @@ void TAufform::refreshDuties()
             for (int c = 0; c < 7; ++c)
                 DutyList->item(row, c)->setBackground(QColor(255, 0, 255));
     }
+    if (emptyRow)
+        for (int c = 0; c < 7; ++c)
+            DutyList->setItem(static_cast<int>(count), c, item(std::string{}));
+    m_refreshing = false;
+}
+
+void TAufform::OpenOptionList(int row, int col)
+{
+    if (row < 0 || row >= DutyList->rowCount() || (col != 1 && col != 2))
+        return;
+    const std::size_t d = static_cast<std::size_t>(row + 1);
+    const std::size_t current = d <= m_plan.AufsichtenZahl ? (col == 1 ? m_plan.Aufsichten[d].Ort : m_plan.Aufsichten[d].Zeit) : 0;
+    OptionList->clear();
+    const std::size_t count = col == 1 ? m_plan.AufsichtsorteZahl : m_plan.AufsichtszeitenZahl;
+    for (std::size_t n = 1; n <= count; ++n)
+        OptionList->addItem(toQString(col == 1 ? m_plan.supervisionPlace(n)->Name.str() : m_plan.supervisionTime(n)->Name.str()));
+    if (count == 0)
+        return;
+    OptionList->setCurrentRow(current >= 1 && current <= count ? static_cast<int>(current - 1) : 0);
+    m_optionRow = row;
+    m_optionCol = col;
+    // Below the cell, or above it when there is more room there, with half the remaining height.
+    const QRect cell = DutyList->visualRect(DutyList->model()->index(row, col));
+    const QPoint top = DutyList->viewport()->mapTo(OptionList->parentWidget(), cell.topLeft());
+    const int pageHeight = OptionList->parentWidget()->height();
+    const int below = pageHeight - (top.y() + cell.height());
+    const int above = top.y();
+    const int width = std::max(cell.width(), 120);
+    if (below >= above)
+        OptionList->setGeometry(top.x(), top.y() + cell.height(), width, std::max(below / 2, 40));
+    else
+        OptionList->setGeometry(top.x(), top.y() - std::max(above / 2, 40), width, std::max(above / 2, 40));
+    OptionList->setVisible(true);
+    OptionList->raise();
+    OptionList->setFocus();
+}
+
+void TAufform::CloseOptionList()
+{
+    OptionList->setVisible(false);
+    m_optionRow = -1;
+    DutyList->setFocus();
+}
+
+void TAufform::ChooseOption(int index)
+{
+    const int row = m_optionRow, col = m_optionCol;
+    CloseOptionList();
+    const std::size_t count = col == 1 ? m_plan.AufsichtsorteZahl : m_plan.AufsichtszeitenZahl;
+    if (row < 0 || index < 0 || static_cast<std::size_t>(index) >= count)
+        return;
+    std::size_t d = static_cast<std::size_t>(row + 1);
+    if (d > m_plan.AufsichtenZahl) {
+        d = std::size_t{m_plan.AufsichtenZahl} + 1;
+        if (!InsertSupervisionDuty(m_plan, d, &m_marks)) {
+            QApplication::beep();
+            ShowWarning("Maximalzahl \xFC" "berschritten");
+            refreshDuties();
+            return;
+        }
+    }
+    TAufsicht& a = m_plan.Aufsichten[d];
+    const auto chosen = static_cast<std::uint16_t>(index + 1);
+    if (col == 1) {
+        a.Ort = chosen;
+    } else if (chosen != a.Zeit) {
+        a.Zeit = chosen;
+        retimeDuty(d, "Lehrkraft ");
+    }
+    afterDutyChange();
+    DutyList->setCurrentCell(static_cast<int>(d - 1), col);
+}
+
+// The duty takes its time's position and the slot of the time's period on its own day (day 1
+// for a new duty); a teacher who no longer fits there loses it with a warning.
+void TAufform::retimeDuty(std::size_t d, const char* warningStart)
+{
+    TAufsicht& a = m_plan.Aufsichten[d];
+    const TAufsichtszeit* time = m_plan.supervisionTime(a.Zeit);
+    if (!time)
+        return;
+    const std::size_t teacher = a.Lehrer;
+    UnassignSupervision(m_plan, d);
+    a.Lage = time->Lage;
+    const int day = std::max(dayOfSlot(m_plan, a.Slot), 1);
+    if (const std::size_t s = slotOf(m_plan, static_cast<std::size_t>(day), time->Stunde); s != 0)
+        a.Slot = static_cast<std::uint8_t>(s);
+    if (teacher && !TryAssignSupervision(m_plan, d, teacher))
+        ShowWarning(std::string(warningStart) + GetTeacherFullName(m_plan, teacher) +
+                    " passt nicht mehr in Aufsicht und wird gel\xF6scht.");
+}
+
+namespace {
+
+// Moves the duty to the slot of its time's period on the day; false (a beep for the caller)
+// when that day has no such period.
+bool moveDutyToDay(tdaten2& plan, std::size_t d, std::size_t day)
+{
+    TAufsicht& a = plan.Aufsichten[d];
+    const TAufsichtszeit* time = plan.supervisionTime(a.Zeit);
+    const std::size_t s = day && time ? slotOf(plan, day, time->Stunde) : 0;
+    if (s == 0)
+        return false;
+    if (s != a.Slot) {
+        const std::size_t teacher = a.Lehrer;
+        UnassignSupervision(plan, d);
+        a.Slot = static_cast<std::uint8_t>(s);
+        if (teacher && !TryAssignSupervision(plan, d, teacher))
+            ShowWarning("Lehrkraft passt nicht mehr in Aufsicht und wird gel\xF6scht.");
+    }
+    return true;
+}
+
+} // namespace
+
+void TAufform::ChooseTimePeriod(int row)
+{
+    const std::size_t n = static_cast<std::size_t>(row + 1);
+    TAufsichtszeit* time = m_plan.supervisionTime(n);
+    if (!time)
+        return;
+    std::uint16_t period = time->Stunde;
+    if (SelectOneEntity(m_plan, EntityKind::Periods, period) && period >= 1 && period <= kMaxStunden &&
+        period != time->Stunde)
+        periodChosen(n, period);
+    refreshTimes();
+}
+
+// A period picked in the selection window keeps the time's clock times; every duty of the time
+// moves to that period on its own day and is dropped where the day has no such period.
+void TAufform::periodChosen(std::size_t n, std::uint16_t period)
+{
+    m_plan.Aufsichtszeiten[n]->Stunde = static_cast<std::uint8_t>(period);
+    for (std::size_t d = m_plan.AufsichtenZahl; d >= 1; --d) {
+        TAufsicht& a = m_plan.Aufsichten[d];
+        if (a.Zeit != n)
+            continue;
+        const std::size_t teacher = a.Lehrer;
+        UnassignSupervision(m_plan, d);
+        const std::size_t s = slotOf(m_plan, static_cast<std::size_t>(std::max(dayOfSlot(m_plan, a.Slot), 1)), period);
+        if (s == 0) {
+            DeleteSupervisionDuty(m_plan, d, &m_marks);
+            continue;
+        }
+        a.Slot = static_cast<std::uint8_t>(s);
+        if (teacher && !TryAssignSupervision(m_plan, d, teacher))
+            ShowWarning("Lehrkraft " + GetTeacherFullName(m_plan, teacher) +
+                        " passt nicht mehr in Aufsicht und wird gel\xF6scht.");
+    }
+}
+
+void TAufform::showColumnHint(QTableWidget* grid, int col)
+{
+    const char* hint = nullptr;
+    if (grid == DutyList) {
+        static const char* hints[] = {nullptr, "Ortsbezeichnung, Doppelklick \xF6" "ffnet Auswahl",
+                                      "Zeitbezeichnung, Doppelklick \xF6" "ffnet Auswahl", "Wochentag",
+                                      "Lehrkraftk\xFCrzel, Doppelklick \xF6" "ffnet Auswahl", "Gewichtung der Aufsicht"};
+        hint = col >= 0 && col < 6 ? hints[col] : nullptr;
+    } else if (grid == PlaceGrid) {
+        hint = col == 1 ? "Ortsbezeichnung f\xFCr Aufsicht" : col == 2 ? "Lage der Aufsicht (z.B. Stockwerk)" : nullptr;
+    } else if (grid == TimeGrid) {
+        hint = col == 1 ? "Zeitbezeichnung f\xFCr Aufsicht" : nullptr;
+    }
+    if (hint)
+        StatusHint->setText(toQString(hint));
+}
+
+// Delete outside the editor empties an editable cell and opens the editor on it.
+void TAufform::clearCellForEditing(QTableWidget* grid, int row, int col)
+{
+    QTableWidgetItem* i = grid->item(row, col);
+    if (!i || !(i->flags() & Qt::ItemIsEditable))
+        return;
+    m_refreshing = true;
+    i->setText(QString());
+    m_refreshing = false;
+    grid->editItem(i);
+}
+
+bool TAufform::MoveListRow(Page page, std::size_t source, std::size_t target)
+{
+    const std::size_t count = page == PagePlaces ? m_plan.AufsichtsorteZahl
+                            : page == PageTimes  ? m_plan.AufsichtszeitenZahl
+                                                 : m_plan.AufsichtenZahl;
+    if (page != PagePlaces && page != PageTimes && page != PageDuties)
+        return false;
+    if (source < 1 || source > count || target < 1 || target > count + 1 || target == source || target == source + 1)
+        return false;
+    // An empty element at the target takes the source; the gap left behind is closed again.
+    const bool inserted = page == PagePlaces ? InsertSupervisionPlace(m_plan, target)
+                        : page == PageTimes  ? InsertSupervisionTime(m_plan, target)
+                                             : InsertSupervisionDuty(m_plan, target, &m_marks);
+    if (!inserted) {
+        QApplication::beep();
+        ShowWarning("Neueinordnung unm\xF6glich!");
+        return false;
+    }
+    if (target <= source)
+        ++source;
+    if (page == PagePlaces) {
+        MoveSupervisionPlace(m_plan, source, target);
+        DeleteSupervisionPlace(m_plan, source);
+    } else if (page == PageTimes) {
+        MoveSupervisionTime(m_plan, source, target);
+        DeleteSupervisionTime(m_plan, source);
+    } else {
+        MoveSupervisionDuty(m_plan, source, target, &m_marks);
+        m_plan.Aufsichten[source] = TAufsicht{};
+        DeleteSupervisionDuty(m_plan, source, &m_marks);
+    }
+    return true;
+}
+
+void TAufform::dragShown()
+{
+    if (!m_dragPressed || !m_dragGrid)
+        return;
+    MovePanel->adjustSize();
+    MovePanel->setVisible(true);
+    MovePanel->raise();
+    StatusOpen->clear();
+    StatusHint->setText(toQString(m_dragGrid == PlaceGrid ? "Ortsbezeichnung wird verschoben"
+                                  : m_dragGrid == TimeGrid ? "Zeitbezeichnung wird verschoben"
+                                                           : "Aufsicht wird verschoben"));
+}
+
+// The target is the row under the pointer moved down by half a row; the panel's centre sits on
+// that row's top edge.
+void TAufform::dragMoved(int y)
+{
+    const int rowHeight = std::max(m_dragGrid->verticalHeader()->defaultSectionSize(), 1);
+    const int row = m_dragGrid->rowAt(y + rowHeight / 2);
+    m_dragTarget = row < 0 ? static_cast<std::size_t>(m_dragGrid->rowCount()) + 1 : static_cast<std::size_t>(row + 1);
+    const int top = row < 0 ? m_dragGrid->rowViewportPosition(m_dragGrid->rowCount() - 1) + rowHeight
+                            : m_dragGrid->rowViewportPosition(row);
+    const QPoint at = m_dragGrid->viewport()->mapTo(this, QPoint(m_dragGrid->columnWidth(0), top));
+    MovePanel->move(at.x(), at.y() - MovePanel->height() / 2);
+}
+
+bool TAufform::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::MouseButtonRelease) {
+        QTableWidget* grid = watched == PlaceGrid->viewport() ? PlaceGrid
+                           : watched == TimeGrid->viewport()  ? TimeGrid
+                           : watched == DutyList->viewport()  ? DutyList
+                                                              : nullptr;
+        if (grid) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint pos = mouse->position().toPoint();
+            if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+                grid->columnAt(pos.x()) == 0) {
+                const int row = grid->rowAt(pos.y());
+                const auto n = static_cast<std::size_t>(row + 1);
+                std::string text;
+                if (grid == PlaceGrid && row >= 0 && n <= m_plan.AufsichtsorteZahl)
+                    text = m_plan.supervisionPlace(n)->Name.str();
+                else if (grid == TimeGrid && row >= 0 && n <= m_plan.AufsichtszeitenZahl)
+                    text = m_plan.supervisionTime(n)->Name.str();
+                else if (grid == DutyList && row >= 0 && IsSupervisionDutyComplete(m_plan, n)) {
+                    const TAufsicht& a = m_plan.Aufsichten[n];
+                    text = m_plan.supervisionPlace(a.Ort)->Name.str().substr(0, 12) + " " +
+                           m_plan.supervisionTime(a.Zeit)->Name.str().substr(0, 12) + " " + shortName(m_plan, a.Lehrer);
+                }
+                if (!text.empty()) {
+                    m_dragGrid = grid;
+                    m_dragSource = n;
+                    m_dragTarget = 0;
+                    m_dragPressed = true;
+                    MovePanel->setText(toQString(text));
+                    m_dragTimer->start();
+                }
+            } else if (event->type() == QEvent::MouseMove && m_dragGrid == grid && MovePanel->isVisible()) {
+                dragMoved(pos.y());
+                return true;
+            } else if (event->type() == QEvent::MouseButtonRelease && m_dragGrid == grid) {
+                m_dragTimer->stop();
+                m_dragPressed = false;
+                const bool shown = MovePanel->isVisible();
+                MovePanel->setVisible(false);
+                if (shown)
+                    dragMoved(pos.y());
+                m_dragGrid = nullptr;
+                if (shown) {
+                    const Page page = grid == PlaceGrid ? PagePlaces : grid == TimeGrid ? PageTimes : PageDuties;
+                    if (MoveListRow(page, m_dragSource, m_dragTarget))
+                        pageChanged(page);
+                    updateStatus();
+                    return true;
+                }
+                if (grid == DutyList && grid->columnAt(pos.x()) == 0) {
+                    // A click on the number toggles the duty's mark.
+                    if (m_dragSource >= 1 && m_dragSource <= m_plan.AufsichtenZahl) {
+                        AssignSetMember(m_dragSource, m_marks, !IsSetMember(m_dragSource, m_marks));
+                        refreshDuties();
+                    }
+                }
+            }
+        }
+        return FormWindow<QDialog>::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return FormWindow<QDialog>::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (watched == OptionList) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ChooseOption(OptionList->currentRow());
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            CloseOptionList();
+            return true;
+        }
+        return false;
+    }
+    auto* grid = qobject_cast<QTableWidget*>(watched);
+    // While the editor is open the keys go to it, not to the grid.
+    if (grid && key == Qt::Key_Delete) {
+        const int row = grid->currentRow(), col = grid->currentColumn();
+        const bool allowed = grid == PlaceGrid ? (col == 1 || col == 2)
+                           : grid == TimeGrid  ? col == 1
+                           : grid == DutyList  ? (col == 4 || col == 5)
+                                               : false;
+        if (allowed && row >= 0)
+            clearCellForEditing(grid, row, col);
+        return allowed;
+    }
+    return FormWindow<QDialog>::eventFilter(watched, event);
+}
+
+void TAufform::ChooseDutyDay(int row)
+{
+    const std::size_t d = static_cast<std::size_t>(row + 1);
+    if (d > m_plan.AufsichtenZahl || !IsSupervisionDutyComplete(m_plan, d))
+        return;
+    std::uint16_t day = static_cast<std::uint16_t>(std::max(dayOfSlot(m_plan, m_plan.Aufsichten[d].Slot), 0));
+    if (SelectOneEntity(m_plan, EntityKind::Days, day) && !moveDutyToDay(m_plan, d, day))
+        QApplication::beep();
+    afterDutyChange();
+}
+
+void TAufform::EditDutyCell(int row, int col, const std::string& text)
+{
+    const std::size_t d = static_cast<std::size_t>(row + 1);
+    if (d > m_plan.AufsichtenZahl || !IsSupervisionDutyComplete(m_plan, d)) {
+        refreshDuties();
+        return;
+    }
+    TAufsicht& a = m_plan.Aufsichten[d];
+    if (col == 3) {
+        std::uint16_t day = FindEntityByShortName(m_plan, EntityKind::Days, text);
+        if (day == 0 && !SelectOneEntity(m_plan, EntityKind::Days, day))
+            day = 0;
+        if (!moveDutyToDay(m_plan, d, day))
+            QApplication::beep();
+    } else if (col == 4) {
+        std::uint16_t teacher = text.empty() ? 0 : FindEntityByShortName(m_plan, EntityKind::Teachers, text);
+        if (teacher == 0 && !text.empty() && !SelectOneEntity(m_plan, EntityKind::Teachers, teacher))
+            teacher = 0;
+        const std::size_t old = a.Lehrer;
+        if (text.empty()) {
+            UnassignSupervision(m_plan, d);
+        } else if (teacher != 0 && teacher != old) {
+            // The new teacher is tried with the old one off the duty; a refusal gives the duty
+            // back to the old teacher instead of leaving it empty.
+            UnassignSupervision(m_plan, d);
+            bool taken = false;
+            if (!(CheckSupervisionTeacher(m_plan, d, teacher, true) & 0x8000)) {
+                taken = AssignSupervisionWithTimeCheck(m_plan, d, teacher);
+                if (!taken)
+                    ShowWarning("Lehrkraft kann nicht eingesetzt werden.");
+            }
+            if (!taken && old)
+                AssignSupervision(m_plan, d, old);
+        }
+    } else if (col == 5) {
+        char* end = nullptr;
+        const long v = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && *end == 0 && v >= 0 && v <= 5)
+            a.Anzahl = static_cast<std::uint8_t>(v);
+        else
+            QApplication::beep();
+    }
+    afterDutyChange();
 }
 
 void TAufform::insertElement()
@@ -596,7 +1051,11 @@ QWidget* TAufform::buildGridPage()
         SelectGridCell(col, row);
         TypeShortName(fromQString(DutyGrid->item(row, col)->text()).substr(0, 5));
     });
-    auto* side = new QWidget(page);
+    // The button panel beside the grid, split above its plan view; both sizes are stored.
+    auto* sideSplit = new QSplitter(Qt::Vertical, page);
+    m_gridSplitter = page;
+    m_planSplitter = sideSplit;
+    auto* side = new QWidget(sideSplit);
     auto* sideLayout = new QVBoxLayout(side);
     auto button = [side, sideLayout](const char* caption) {
         auto* b = new QPushButton(toQString(caption), side);
@@ -640,7 +1099,7 @@ QWidget* TAufform::buildGridPage()
     });
     sideLayout->addWidget(SideCaption);
     sideLayout->addWidget(SideListBox, 1);
-    DutyPlan = new teinfachplan3(side);
+    DutyPlan = new teinfachplan3(sideSplit);
     DutyPlan->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 2, 1);
     DutyPlan->setMinimumHeight(160);
     DutyPlan->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -650,9 +1109,12 @@ QWidget* TAufform::buildGridPage()
         menu.addAction(toQString("Fach Raum"), this, [this] { m_planMode = 2; SelectGridCell(m_col, m_row); });
         menu.exec(DutyPlan->mapToGlobal(at));
     });
-    sideLayout->addWidget(DutyPlan, 1);
     DutyPlan->setVisible(false);
-    page->setSizes({600, 260});
+    sideSplit->setStretchFactor(0, 1);
+    const int buttonWidth = MainIniFile ? MainIniFile->ReadInteger(kSection, "Split1", 180) : 180;
+    const int planHeight = MainIniFile ? MainIniFile->ReadInteger(kSection, "Split2", 160) : 160;
+    page->setSizes({std::max(width() - buttonWidth, 200), std::max(buttonWidth, 40)});
+    sideSplit->setSizes({std::max(height() - planHeight, 200), std::max(planHeight, 40)});
     return page;
 }
 
@@ -1086,7 +1548,15 @@ QWidget* TAufform::buildPresencePage()
         RefreshPresencePage();
     });
     left->addWidget(special);
-    auto* defaults = new QGroupBox(toQString("Vorgaben"), page);
+    auto* other = new QGroupBox(toQString("Sonstiges"), page);
+    auto* otherLayout = new QVBoxLayout(other);
+    OtherTabs = new QTabWidget(other);
+    otherLayout->addWidget(OtherTabs);
+    auto* infos = new QLabel(toQString(kPresenceInfoText), OtherTabs);
+    infos->setWordWrap(true);
+    infos->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    OtherTabs->addTab(infos, toQString("Infos"));
+    auto* defaults = new QWidget(OtherTabs);
     auto* defaultsLayout = new QGridLayout(defaults);
     DefaultDemandEdit = new QSpinBox(defaults);
     DefaultDemandEdit->setRange(0, 8);
@@ -1111,7 +1581,8 @@ QWidget* TAufform::buildPresencePage()
                 l->MaxVerfuegungsstunden = static_cast<std::uint8_t>(DefaultMaximumEdit->value());
         RefreshPresencePage();
     });
-    left->addWidget(defaults);
+    OtherTabs->addTab(defaults, toQString("Vorgaben"));
+    left->addWidget(other);
     layout->addLayout(left, 2);
 
     PresenceTeachers = makeTable(page, {"Lehrkraft", "max", "hat", "1.", "2.", "3.", "4."});
@@ -1122,6 +1593,9 @@ QWidget* TAufform::buildPresencePage()
     });
     connect(PresenceTeachers, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         ListTeacherSlots(static_cast<std::size_t>(row + 1));
+    });
+    connect(PresenceTeachers, &QTableWidget::cellClicked, this, [this](int row, int) {
+        showPresencePlan(0, static_cast<std::size_t>(row + 1), {});
     });
     layout->addWidget(PresenceTeachers, 2);
 
@@ -1146,12 +1620,39 @@ QWidget* TAufform::buildPresencePage()
     CandidateList->setToolTip(toQString("Mit Doppelklick verplanen"));
     connect(CandidateList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* i) { TakeSlotCandidate(CandidateList->row(i)); });
+    // A candidate's plan shows the slot in question framed in blue.
+    connect(CandidateList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0)
+            return;
+        const auto r = static_cast<std::size_t>(row);
+        if (r < m_slotCandidates.size())
+            showPresencePlan(0, m_slotCandidates[r].teacher, {{m_presenceSlot, kBlue}});
+        else if (r < m_teacherSlots.size())
+            showPresencePlan(0, m_slotsTeacher, {{m_teacherSlots[r].slot, kBlue}});
+    });
+    connect(HolderList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && static_cast<std::size_t>(row) < m_holders.size())
+            showPresencePlan(0, m_holders[static_cast<std::size_t>(row)], {});
+    });
     right->addWidget(CandidateCaption);
     right->addWidget(CandidateList, 1);
+    PresencePlan = new teinfachplan3(page);
+    PresencePlan->setObjectName("pplan");
+    PresencePlan->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 2, 1);
+    PresencePlan->setMinimumHeight(140);
+    PresencePlan->setVisible(false);
+    right->addWidget(PresencePlan, 1);
     ExchangeList = new QListWidget(page);
     ExchangeList->setToolTip(toQString("Mit Doppelklick Tausch ausf\xFChren"));
     connect(ExchangeList, &QListWidget::itemDoubleClicked, this, [this] { PerformSelectedExchange(); });
+    connect(ExchangeList, &QListWidget::currentRowChanged, this, [this](int row) { showExchange(row); });
     right->addWidget(ExchangeList, 1);
+    PresencePlan2 = new teinfachplan3(page);
+    PresencePlan2->setObjectName("pplan2");
+    PresencePlan2->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 2, 1);
+    PresencePlan2->setMinimumHeight(140);
+    PresencePlan2->setVisible(false);
+    right->addWidget(PresencePlan2, 1);
     auto* doSwap = new QPushButton(toQString("Tausch ausf\xFChren"), page);
     connect(doSwap, &QPushButton::clicked, this, [this] { PerformSelectedExchange(); });
     right->addWidget(doSwap);
@@ -1288,6 +1789,7 @@ void TAufform::ListTeacherSlots(std::size_t teacher)
         return;
     m_slotCandidates.clear();
     m_teacherSlots = CollectTeacherPresenceSlots(m_plan, teacher);
+    m_slotsTeacher = teacher;
     CandidateCaption->setText(toQString("Verf.std. f\xFCr " + GetTeacherFullName(m_plan, teacher)));
     CandidateList->clear();
     for (const PresenceCandidate& c : m_teacherSlots)
@@ -1389,8 +1891,41 @@ void TAufform::ListHolderExchanges()
         if (a || b)
             line->setBackground(a && b ? QColor(0, 255, 0) : a ? QColor(0, 128, 0) : QColor(255, 255, 0));
     }
+    PresencePlan2->setVisible(!m_exchanges.empty());
     if (!m_exchanges.empty())
         ExchangeList->setCurrentRow(0);
+}
+
+// A (row's first teacher) in the first plan with S framed maroon and T navy; B in the second
+// plan the other way round.
+void TAufform::showExchange(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_exchanges.size())
+        return;
+    const PresenceExchange& e = m_exchanges[static_cast<std::size_t>(row)];
+    showPresencePlan(0, e.teacherA, {{e.slotS, kMaroon}, {e.slotT, kNavy}});
+    showPresencePlan(1, e.teacherB, {{e.slotT, kMaroon}, {e.slotS, kNavy}});
+}
+
+void TAufform::showPresencePlan(int which, std::size_t teacher, std::vector<std::pair<std::size_t, Color>> extra)
+{
+    teinfachplan3* view = which == 0 ? PresencePlan : PresencePlan2;
+    std::vector<std::pair<std::size_t, Color>>& frames = m_presenceFrames[which];
+    frames.clear();
+    const TLehrer* l = m_plan.teacher(teacher);
+    if (!l) {
+        view->setVisible(false);
+        return;
+    }
+    view->setVisible(true);
+    view->SetKLR(static_cast<int>(teacher));
+    view->UpdateView(refresh::Everything);
+    for (std::size_t slot = 1; slot <= m_plan.SlotZahl && slot <= kMaxSlots; ++slot)
+        if (l->Plan[slot] == PresenceSpecialHour)
+            frames.emplace_back(slot, kRed);
+    frames.insert(frames.end(), extra.begin(), extra.end());
+    for (const auto& [slot, colour] : frames)
+        view->DrawSlotFrame(static_cast<int>(slot), colour, 2);
 }
 
 void TAufform::PerformSelectedExchange()
@@ -1402,6 +1937,7 @@ void TAufform::PerformSelectedExchange()
     PerformPresenceExchange(m_plan, e);
     m_exchanges.clear();
     ExchangeList->clear();
+    PresencePlan2->setVisible(false);
     m_presenceSlot = e.slotS;
     RefreshPresencePage();
     updateStatus();
@@ -1463,6 +1999,40 @@ void TAufform::loadSettings()
                        m_swapExcludedTimes);
 }
 
+namespace {
+
+struct ColumnSetting {
+    const char* section;
+    const char* key;
+    const char* defaults;
+    std::size_t count;
+};
+constexpr ColumnSetting kColumnSettings[] = {
+    {"Aufsichten", "Ort_Spalten", "30 200 30", 3},
+    {"Aufsichten", "Zeit_Spalten", "30 200 40 40 50 50", 6},
+    {"Aufsichten", "Auf_Spalten", "30 100 100 30 40 30 80", 7},
+    {"Aufsichten", "Lehrer_Spalten", "160 24 28 100 100 100 20 20 20 20 20 20 20", 13},
+    {"Praesenzen", "PLehrer_Spalten", "100 24 24 36 36 36 36", 7},
+};
+
+} // namespace
+
+void TAufform::applyColumnWidths()
+{
+    QTableWidget* grids[] = {PlaceGrid, TimeGrid, DutyList, TeacherGrid, PresenceTeachers};
+    for (std::size_t g = 0; g < std::size(kColumnSettings); ++g) {
+        const ColumnSetting& c = kColumnSettings[g];
+        std::vector<std::int16_t> widths(c.count);
+        const std::string text = MainIniFile ? MainIniFile->ReadString(c.section, c.key, c.defaults) : c.defaults;
+        ParseIntegerListDefaultTen(text, widths);
+        m_columnWidths[g] = widths;
+        grids[g]->horizontalHeader()->setMinimumSectionSize(4);
+        for (std::size_t col = 0; col < c.count && static_cast<int>(col) < grids[g]->columnCount(); ++col)
+            if (widths[col] > 0)
+                grids[g]->setColumnWidth(static_cast<int>(col), widths[col]);
+    }
+}
+
 void TAufform::saveSettings()
 {
     if (m_saved || !MainIniFile)
@@ -1472,6 +2042,19 @@ void TAufform::saveSettings()
     SavePresenceWeights(*MainIniFile);
     SaveFormPlacement(*MainIniFile, *this, kSection);
     MainIniFile->WriteInteger(kSection, "Seite", Pages->currentIndex() + 1);
+    // The teacher list keeps the widths it was given; the other grids store what the user set.
+    QTableWidget* grids[] = {PlaceGrid, TimeGrid, DutyList, nullptr, PresenceTeachers};
+    for (std::size_t g = 0; g < std::size(kColumnSettings); ++g) {
+        std::vector<std::int16_t>& widths = m_columnWidths[g];
+        if (grids[g])
+            for (std::size_t col = 0; col < widths.size() && static_cast<int>(col) < grids[g]->columnCount(); ++col)
+                widths[col] = static_cast<std::int16_t>(std::clamp(grids[g]->columnWidth(static_cast<int>(col)), 0, 32767));
+        MainIniFile->WriteString(kColumnSettings[g].section, kColumnSettings[g].key, FormatIntegerList(widths));
+    }
+    if (const QList<int> sizes = m_gridSplitter->sizes(); sizes.size() == 2 && sizes[1] > 0)
+        MainIniFile->WriteInteger(kSection, "Split1", sizes[1]);
+    if (const QList<int> sizes = m_planSplitter->sizes(); sizes.size() == 2 && sizes[1] > 0)
+        MainIniFile->WriteInteger(kSection, "Split2", sizes[1]);
     MainIniFile->WriteInteger(kSection, "Tauschgrenze", m_swapLimit);
     MainIniFile->WriteInteger(kSection, "Planmodus", m_planMode);
     MainIniFile->WriteString(kSection, "OhneTausch",

@@ -9,6 +9,7 @@
 #include "rooms/presence_lists.h"
 
 #include "plandata/auswahlmenge.h"
+#include "plandata/display_colors.h"
 
 #include "platform/qt_form_window.h"
 
@@ -25,9 +26,11 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
+class QTimer;
 
 namespace korva {
 
@@ -65,6 +68,22 @@ public:
     const DutySideListContent& sideList() const { return m_side; }
     TAuswahlMenge& dutyMarks() { return m_marks; }
 
+    // --- duty list ---
+    // Opens the drop-down list of place (col 1) or time (col 2) names below or above the cell.
+    void OpenOptionList(int row, int col);
+    // Takes line `index` of the open list for its cell and closes it.
+    void ChooseOption(int index);
+    void CloseOptionList();
+    // A text committed in column 3 (day), 4 (teacher) or 5 (weight) of the duty list.
+    void EditDutyCell(int row, int col, const std::string& text);
+    // Double click on a day cell of the duty list or a period cell of the times page.
+    void ChooseDutyDay(int row);
+    void ChooseTimePeriod(int row);
+    // Moves place, time or duty `source` of the page to `target` (1..count + 1), the others
+    // closing up behind it; false, with a warning when the table is full.
+    bool MoveListRow(Page page, std::size_t source, std::size_t target);
+    QLabel* MovePanel = nullptr; // the floating panel that shows the row being moved
+
     // --- teacher list ---
     void RefreshTeacherList();
     void OpenDutyPicker(std::size_t teacher, std::size_t position);
@@ -94,6 +113,7 @@ public:
     QTableWidget* PlaceGrid = nullptr;
     QTableWidget* TimeGrid = nullptr;
     QTableWidget* DutyList = nullptr;
+    QListWidget* OptionList = nullptr; // `olistbox`
     // duty grid
     QTableWidget* DutyGrid = nullptr;
     QPushButton* SearchButton = nullptr;
@@ -126,6 +146,11 @@ public:
     std::vector<QRadioButton*> SpecialHourChoice;
     QTableWidget* PresenceTeachers = nullptr;
     QSpinBox* DefaultDemandEdit = nullptr;
+    QTabWidget* OtherTabs = nullptr;      // "Infos", "Vorgaben"
+    teinfachplan3* PresencePlan = nullptr;  // `pplan`
+    teinfachplan3* PresencePlan2 = nullptr; // `pplan2`, the exchange partner
+    // The slots framed on a presence plan (0 `pplan`, 1 `pplan2`) with their colours.
+    const std::vector<std::pair<std::size_t, Color>>& presencePlanFrames(int which) const { return m_presenceFrames[which]; }
     QSpinBox* DefaultMaximumEdit = nullptr;
 
 private:
@@ -140,6 +165,11 @@ private:
     void refreshPlaces();
     void refreshTimes();
     void refreshDuties();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void clearCellForEditing(QTableWidget* grid, int row, int col);
+    void showColumnHint(QTableWidget* grid, int col);
+    void periodChosen(std::size_t time, std::uint16_t period);
+    void retimeDuty(std::size_t duty, const char* warningStart);
     void placeEdited(int row, int col);
     void timeEdited(int row, int col);
     void insertElement();
@@ -155,8 +185,11 @@ private:
     void showTeacherPlan(std::size_t teacher, std::size_t markDuty);
     void takeParameters();
     void updateBalance();
+    void showExchange(int row);
+    void showPresencePlan(int which, std::size_t teacher, std::vector<std::pair<std::size_t, Color>> extra);
     void refreshPresenceTeachers();
     void loadSettings();
+    void applyColumnWidths();
     void saveSettings();
     std::size_t gridColumnPlace(int row) const { return row >= 2 ? static_cast<std::size_t>(row - 1) : 0; }
 
@@ -168,6 +201,10 @@ private:
     TAuswahlMenge m_swapExcludedTimes{};
     int m_swapLimit = -5;
     int m_col = 0, m_row = 0;
+    int m_optionRow = -1, m_optionCol = 0;
+    std::vector<std::int16_t> m_columnWidths[5];
+    QSplitter* m_gridSplitter = nullptr;
+    QSplitter* m_planSplitter = nullptr;
     int m_planMode = 2;
     bool m_refreshing = false;
     bool m_saved = false;
@@ -177,6 +214,15 @@ private:
     std::vector<PresenceCandidate> m_teacherSlots;
     std::vector<std::size_t> m_holders;
     std::vector<PresenceExchange> m_exchanges;
+    std::size_t m_slotsTeacher = 0;
+    // Dragging a row by its number column: the grid, the source row number and the target.
+    QTableWidget* m_dragGrid = nullptr;
+    std::size_t m_dragSource = 0, m_dragTarget = 0;
+    bool m_dragPressed = false;
+    QTimer* m_dragTimer = nullptr;
+    void dragShown();
+    void dragMoved(int y);
+    std::vector<std::pair<std::size_t, Color>> m_presenceFrames[2];
 };
 
 // Opens the window modally on the plan (through the dialog service).
