@@ -108,7 +108,7 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
 
     auto* side = new QWidget(this);
     side->setObjectName(QStringLiteral("Panel6"));
-    side->setFixedWidth(230);
+    side->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* sideLayout = new QVBoxLayout(side);
     auto* sortBox = new QGroupBox(QStringLiteral("Kopplungsliste neu sortieren"), side);
     auto* sortLayout = new QVBoxLayout(sortBox);
