@@ -3,6 +3,7 @@
 #include "basedata/base_data_operations.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_move_panel.h"
+#include "basedata/qt_coupling_list_page.h"
 #include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_sheet_model.h"
@@ -121,13 +122,13 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
             widget = makeGroupPage();
         else if (page == EditorPage::SchoolTypes)
             widget = m_schoolTypesPage = new SchoolTypesPage(m_plan, m_settings, m_tabs);
+        else if (page == EditorPage::CouplingList)
+            widget = m_couplingPage = new CouplingListPage(
+                m_plan, static_cast<UnitSheet&>(*m_sheets[index(SheetKind::Units)]).teacherMarks(), m_tabs);
         else
             widget = new QWidget(m_tabs);
         m_tabs->addTab(widget, q(PageInfo(page).caption).remove(QLatin1Char('&')));
     }
-    // The coupling list is not part of the editor yet.
-    for (EditorPage page : {EditorPage::CouplingList})
-        m_tabs->setTabEnabled(static_cast<int>(page) - 1, false);
     layout->addWidget(m_tabs, 1);
 
     m_goToPanel = new QWidget(this);
@@ -595,6 +596,8 @@ void TGrundform::GrundChange()
             m_unitPage->entered();
     } else if (page == EditorPage::SchoolTypes) {
         m_schoolTypesPage->entered();
+    } else if (page == EditorPage::CouplingList) {
+        m_couplingPage->FillCouplingList();
     } else if (page == EditorPage::SubjectRooms) {
         m_groups->enter();
         fillGroups();

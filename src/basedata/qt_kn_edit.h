@@ -35,6 +35,7 @@ class BaseDataGrid;
 class MovePanel;
 class TEinzelplan;
 class SchoolTypesPage;
+class CouplingListPage;
 class UnitSheetPage;
 
 inline constexpr const char* kGrundformName = "TGrundform";
@@ -57,6 +58,7 @@ public:
     QTableWidget* subjectGroupGrid() const { return m_groupSubjects; }
     UnitSheetPage* unitPage() const { return m_unitPage; }
     SchoolTypesPage* schoolTypesPage() const { return m_schoolTypesPage; }
+    CouplingListPage* couplingPage() const { return m_couplingPage; }
     QTableWidget* roomGroupGrid() const { return m_groupRooms; }
     // The panel that carries a room dragged between subject-room groups.
     MovePanel& roomMovePanel() const { return *m_roomMover; }
@@ -148,6 +150,7 @@ private:
     MovePanel* m_roomMover = nullptr;
     UnitSheetPage* m_unitPage = nullptr;
     SchoolTypesPage* m_schoolTypesPage = nullptr;
+    CouplingListPage* m_couplingPage = nullptr;
     // The place a room is dragged from and the place it would be dropped on (0: none).
     int m_dragGroup = 0, m_dragPlace = 0, m_targetGroup = 0, m_targetPlace = 0;
     QWidget* m_goToPanel = nullptr;

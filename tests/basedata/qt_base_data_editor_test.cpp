@@ -167,8 +167,7 @@ TEST_F(BaseDataEditorTest, OpeningEmptiesTheUndoRingAndShowsTheClasses)
     BaseDataGrid& classes = grid(SheetKind::Classes);
     EXPECT_EQ(classes.rowCount(), plan.KlassenZahl); // the classes and the empty one to type into
     EXPECT_EQ(cell(classes, 1, 'k'), plan.schoolClass(1)->Kuerzel.str());
-    // Pages whose windows are not part of the editor yet cannot be chosen.
-    EXPECT_FALSE(editor->Grund()->isTabEnabled(static_cast<int>(EditorPage::CouplingList) - 1));
+    EXPECT_TRUE(editor->Grund()->isTabEnabled(static_cast<int>(EditorPage::CouplingList) - 1));
     EXPECT_FALSE(editor->action(QStringLiteral("Listedrucken1"))->isEnabled());
 }
 

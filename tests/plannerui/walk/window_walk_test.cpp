@@ -325,7 +325,8 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
 
     dialogs.answerModal(kGrundformName, inspectAndClose);
     form->BaseDataCommand();
-    // The teaching distribution in both views and the school types, each page of the editor.
+    // The teaching distribution in both views, the school types and the coupling list, each page
+    // of the editor.
     dialogs.answerModal(kGrundformName, [](void* window) {
         auto* editor = static_cast<TGrundform*>(window);
         editor->show();
@@ -335,6 +336,8 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
         inspect(*editor);
         editor->unitPage()->showList();
         editor->showPage(EditorPage::SchoolTypes);
+        inspect(*editor);
+        editor->showPage(EditorPage::CouplingList);
         inspect(*editor);
         editor->hide();
         return 0;
