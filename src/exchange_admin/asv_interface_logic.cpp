@@ -181,12 +181,17 @@ bool AsvFileExists(const std::string& name)
     return !name.empty() && std::filesystem::is_regular_file(PathFromSettingsText(name), error);
 }
 
-std::string PlanCountText(const tasvdaten& data, const std::string& file)
+namespace {
+
+// The counts of a main file, each on a line of its own; the pupils only for a grade export.
+std::string mainFileCountText(const tasvdaten& data, const std::string& file, bool withPupils)
 {
     std::string text = file + " enth\xE4lt";
     text += kCrLf + std::to_string(data.Klassen.count) + " Klassen";
     text += kCrLf + std::to_string(data.Lehrer.count) + " Lehrkr\xE4" "fte";
     text += kCrLf + std::to_string(data.Faecher.count) + " F\xE4" "cher";
+    if (withPupils)
+        text += kCrLf + std::to_string(data.Schueler.count) + " Sch\xFClerInnen";
     text += kCrLf + std::to_string(data.Elemente.count) + " Unterrichtseinheiten";
     if (data.OhneLehrkraftZahl != 0) {
         text += kCrLf + ("davon " + std::to_string(data.OhneLehrkraftZahl) + " ohne Lehrkraft");
@@ -195,19 +200,16 @@ std::string PlanCountText(const tasvdaten& data, const std::string& file)
     return text;
 }
 
+} // namespace
+
+std::string PlanCountText(const tasvdaten& data, const std::string& file)
+{
+    return mainFileCountText(data, file, false);
+}
+
 std::string GradeExportCountText(const tasvdaten& data, const std::string& file)
 {
-    std::string text = file + " enth\xE4lt";
-    text += kCrLf + std::to_string(data.Klassen.count) + " Klassen";
-    text += kCrLf + std::to_string(data.Lehrer.count) + " Lehrkr\xE4" "fte";
-    text += kCrLf + std::to_string(data.Faecher.count) + " F\xE4" "cher";
-    text += kCrLf + std::to_string(data.Schueler.count) + " Sch\xFClerInnen";
-    text += kCrLf + std::to_string(data.Elemente.count) + " Unterrichtseinheiten";
-    if (data.OhneLehrkraftZahl != 0) {
-        text += kCrLf + ("davon " + std::to_string(data.OhneLehrkraftZahl) + " ohne Lehrkraft");
-        text += kCrLf + ("mit " + std::to_string(data.OhneLehrkraftStunden) + " Wochenstunden");
-    }
-    return text;
+    return mainFileCountText(data, file, true);
 }
 
 std::string TeacherCountText(const tasvdaten& data, const std::string& file, bool all)

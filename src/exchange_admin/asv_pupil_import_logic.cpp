@@ -9,8 +9,6 @@
 #include "plandata/unit_counts.h"
 
 #include <algorithm>
-#include <charconv>
-#include <limits>
 #include <set>
 
 namespace korva::exchange {
@@ -22,35 +20,10 @@ std::string cut(std::string_view text, std::size_t n)
     return std::string(text.substr(0, std::min(n, text.size())));
 }
 
-// An integer field; `fallback` when it is no number.
-int numberOr(const std::string& text, int fallback)
+// Counts and levels take their largest value rather than wrapping.
+std::uint8_t byteValue(std::int64_t n)
 {
-    std::string_view s = text;
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        return fallback;
-    return value;
-}
-
-std::uint8_t level(int value)
-{
-    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
-}
-
-// The 8-bit pupil count of a unit takes its largest value rather than wrapping.
-std::uint8_t unitCount(std::size_t n)
-{
-    return static_cast<std::uint8_t>(std::min<std::size_t>(n, 255));
-}
-
-std::uint16_t classCount(std::int32_t n)
-{
-    return static_cast<std::uint16_t>(std::clamp<std::int32_t>(n, 0, 65535));
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(n, 0, 255));
 }
 
 constexpr int kSubjectFields[6] = {5, 7, 8, 11, 14, 17};
@@ -142,7 +115,7 @@ bool AsvPupilImport::Load(const std::vector<std::string>& rawLines, std::string&
     std::vector<std::string> kept;
     for (const std::string& raw : rawLines) {
         std::string line = DecodePupilLine(raw);
-        const int g = numberOr(PupilLineField(line, 6), 300);
+        const int g = ParseInteger(PupilLineField(line, 6), 300);
         if (g >= 0 && IsSetMember(static_cast<std::size_t>(g) + 1, grades))
             kept.push_back(std::move(line));
     }
@@ -249,16 +222,16 @@ void AsvPupilImport::readPupilRows()
         p.klasse = cut(PupilLineField(line, 3), 12);
         p.gruppe = cut(PupilLineField(line, 4), 5);
         p.gender = PupilLineField(line, 5);
-        p.grade = level(numberOr(PupilLineField(line, 6), 300));
+        p.grade = byteValue(ParseInteger(PupilLineField(line, 6), 300));
         p.classRow = classRowOf(p.klasse, p.gruppe);
         p.subjects[0] = {subjectRowOf(cut(p.gender, 12)), 0, 13};
         p.subjects[1] = {subjectRowOf(cut(PupilLineField(line, 7), 12)), 0, 13};
         for (int e = 2; e < 6; ++e) {
             const int field = kSubjectFields[e];
-            const int to = numberOr(PupilLineField(line, field + 2), 0);
+            const int to = ParseInteger(PupilLineField(line, field + 2), 0);
             p.subjects[static_cast<std::size_t>(e)] = {subjectRowOf(cut(PupilLineField(line, field), 12)),
-                                                       level(numberOr(PupilLineField(line, field + 1), 0)),
-                                                       level(to == 0 ? 13 : to)};
+                                                       byteValue(ParseInteger(PupilLineField(line, field + 1), 0)),
+                                                       byteValue(to == 0 ? 13 : to)};
         }
         pupils.push_back(std::move(p));
     }
@@ -422,18 +395,16 @@ std::size_t AsvPupilImport::AsvPupilCountOfUnit(std::size_t unit) const
 bool AsvPupilImport::IsSplitSubjectUnit(std::size_t unit) const
 {
     const TEinheit* e = m_work.unit(unit);
-    if (!e || e->Ringnachfolger == 0 || e->Ringnachfolger == unit)
+    if (!e)
         return false;
-    for (std::size_t v = e->Ringnachfolger; v != unit && v != 0;) {
-        const TEinheit* o = m_work.unit(v);
-        if (!o)
-            break;
+    bool split = false;
+    ForEachRingUnit(m_work, unit, [&](std::size_t v) {
+        const TEinheit& o = *m_work.unit(v);
         const bool partner = std::find(e->Betreut.begin() + 1, e->Betreut.end(), v) != e->Betreut.end();
-        if (o->Klasse == e->Klasse && o->Fach == e->Fach && !partner)
-            return true;
-        v = o->Ringnachfolger;
-    }
-    return false;
+        split = v != unit && o.Klasse == e->Klasse && o.Fach == e->Fach && !partner;
+        return !split;
+    });
+    return split;
 }
 
 std::string AsvPupilImport::CheckClassMappingUnique() const
@@ -469,9 +440,9 @@ std::vector<std::string> AsvPupilImport::TransferPupilNumbers(const tdaten2& ope
         if (row.pupils != c->Schuelerzahl || !onlyChanges)
             protocol.push_back(cut("SZ Klasse " + c->Kuerzel.str(), 15) + " neu: " + std::to_string(row.pupils) +
                                "  alt:" + std::to_string(c->Schuelerzahl));
-        c->Schuelerzahl = classCount(row.pupils);
-        c->SchuelerzahlWeiblich = classCount(row.girls);
-        c->SchuelerzahlMaennlich = classCount(row.boys);
+        c->Schuelerzahl = static_cast<std::uint16_t>(ClampInt(row.pupils, 0, 65535));
+        c->SchuelerzahlWeiblich = static_cast<std::uint16_t>(ClampInt(row.girls, 0, 65535));
+        c->SchuelerzahlMaennlich = static_cast<std::uint16_t>(ClampInt(row.boys, 0, 65535));
     }
     protocol.push_back("Klassenst\xE4rken wurden \xFC" "bertragen");
 
@@ -480,7 +451,7 @@ std::vector<std::string> AsvPupilImport::TransferPupilNumbers(const tdaten2& ope
     auto oldCount = [&](std::size_t u) { return open.unit(u) ? open.unit(u)->Schuelerzahl : 0; };
     auto set = [&](std::size_t u, std::size_t count, bool logged) {
         TEinheit& e = *w.unit(u);
-        e.Schuelerzahl = unitCount(count);
+        e.Schuelerzahl = byteValue(static_cast<std::int64_t>(count));
         e.Schuelersumme = e.Schuelerzahl;
         marked[u] = true;
         if (logged)
@@ -508,10 +479,11 @@ std::vector<std::string> AsvPupilImport::TransferPupilNumbers(const tdaten2& ope
             set(u, AsvPupilCountOfUnit(u), true);
             continue;
         }
-        std::size_t same = 1;
-        for (std::size_t v = e.Ringnachfolger; v != 0 && v != u; v = w.unit(v)->Ringnachfolger)
+        std::size_t same = 0; // the unit itself included
+        ForEachRingUnit(w, u, [&](std::size_t v) {
             if (w.unit(v)->Klasse == e.Klasse && w.unit(v)->Fach == e.Fach)
                 ++same;
+        });
         set(u, c->Schuelerzahl / same, true);
     }
     for (std::size_t u = 1; u <= w.EinheitenZahl; ++u) {

@@ -677,9 +677,20 @@ void Tasvles::speichernbtClick()
 void Tasvles::adoptOwnBase()
 {
     // A base file chosen in the window becomes the program's plan only now, with its name.
-    if (!m_ownBase || m_data->Basisplan != m_ownBase.get())
-        return;
-    MakeCurrentPlanFile(m_ownBaseFile);
+    if (m_ownBase && m_data->Basisplan == m_ownBase.get())
+        MakeCurrentPlanFile(m_ownBaseFile);
+}
+
+void Tasvles::takeOverBase()
+{
+    // Transfers write into the base plan; a base plan of the window's own then becomes the open plan.
+    if (m_data->Basisplan != &m_open) {
+        adoptOwnBase();
+        FreePlanData(m_open);
+        MovePlanData(*m_ownBase, m_open);
+        m_data->Basisplan = &m_open;
+    }
+    closeWithTakeOver();
 }
 
 void Tasvles::closeWithTakeOver()
@@ -701,13 +712,7 @@ void Tasvles::Beendenmitbernahme1Click()
 void Tasvles::uebernahme2Click()
 {
     m_data->TransferPupilCounts();
-    if (m_data->Basisplan != &m_open) {
-        FreePlanData(m_open);
-        MovePlanData(*m_ownBase, m_open);
-        m_data->Basisplan = &m_open;
-        MakeCurrentPlanFile(m_ownBaseFile);
-    }
-    closeWithTakeOver();
+    takeOverBase();
 }
 
 void Tasvles::uebernahme3Click()
@@ -715,13 +720,7 @@ void Tasvles::uebernahme3Click()
     TAuswahlMenge all{};
     FillSet(all);
     m_data->TransferCourseMembers(all);
-    if (m_data->Basisplan != &m_open) {
-        FreePlanData(m_open);
-        MovePlanData(*m_ownBase, m_open);
-        m_data->Basisplan = &m_open;
-        MakeCurrentPlanFile(m_ownBaseFile);
-    }
-    closeWithTakeOver();
+    takeOverBase();
 }
 
 void Tasvles::aendernbClick()

@@ -171,6 +171,7 @@ private:
     void chooseAsvFile(std::string& name, const char* startPattern, const char* filters);
     void closeWithTakeOver();
     void adoptOwnBase();
+    void takeOverBase();
     int tab() const;
 
     tdaten2& m_open;

@@ -1,5 +1,6 @@
 #include "exchange_admin/split_subject_distribution.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/kn_basis.h"
 #include "plandata/tdaten2.h"
@@ -29,21 +30,9 @@ struct SplitClassRecord {
 // The units of the ring from `unit` on, the unit itself first.
 std::vector<std::size_t> ringFrom(const tdaten2& plan, std::size_t unit)
 {
-    std::vector<std::size_t> ring{unit};
-    const TEinheit* e = plan.unit(unit);
-    for (std::size_t v = e ? e->Ringnachfolger : 0; v != 0 && v != unit && ring.size() <= kMaxEinheiten;) {
-        const TEinheit* o = plan.unit(v);
-        if (!o)
-            break;
-        ring.push_back(v);
-        v = o->Ringnachfolger;
-    }
+    std::vector<std::size_t> ring;
+    ForEachRingUnit(plan, unit, [&](std::size_t v) { ring.push_back(v); });
     return ring;
-}
-
-std::uint8_t unitCount(std::int32_t n)
-{
-    return static_cast<std::uint8_t>(std::clamp<std::int32_t>(n, 0, 255));
 }
 
 } // namespace
@@ -265,7 +254,7 @@ bool DistributeSplitSubject(AsvPupilImport& import, std::size_t unit, std::vecto
                 line += " Fehler:lnr=0";
             lines.push_back(line);
             if (store)
-                w.unit(v)->Schuelerzahl = unitCount(r.counts[i]);
+                w.unit(v)->Schuelerzahl = static_cast<std::uint8_t>(ClampInt(r.counts[i], 0, 255));
         }
     }
     return true;

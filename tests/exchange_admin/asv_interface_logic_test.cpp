@@ -29,12 +29,6 @@ std::string text(const std::filesystem::path& p)
     return SettingsTextFromPath(p);
 }
 
-std::string bytesOf(const std::filesystem::path& p)
-{
-    auto data = platform::readWholeFile(p, 1u << 26, nullptr);
-    return data ? *data : std::string();
-}
-
 TEST(AsvKeptElements, DependenciesBetweenTheBoxes)
 {
     struct Case {
@@ -178,7 +172,7 @@ TEST_F(AsvFolder, ConversionFailingHalfWayLeavesTheBasePlanByteIdentical)
     EXPECT_NE(r.status.find(kConversionFailed), std::string::npos) << r.status;
     EXPECT_NE(r.status.find(files.lessons + " enth\xE4lt"), std::string::npos) << "the files are read again";
     ASSERT_TRUE(SavePlanFile(base.plan(), after));
-    EXPECT_EQ(bytesOf(before), bytesOf(after));
+    EXPECT_EQ(testing_support::readFile(before), testing_support::readFile(after));
 }
 
 TEST(AsvTakeOver, ReplacesTheOpenPlanWithACopyOfTheTarget)

@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using namespace korva;
 using namespace korva::exchange;
@@ -36,17 +35,6 @@ using testing_support::TempDir;
 namespace {
 
 const std::filesystem::path kFixtures = std::filesystem::path(KORVA_FIXTURES) / "exchange_admin";
-
-std::string bytesOf(const std::filesystem::path& p)
-{
-    auto data = platform::readWholeFile(p, 1u << 26, nullptr);
-    return data ? *data : std::string();
-}
-
-void write(const std::filesystem::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 // Plays the user in a file dialog: chooses the file.
 std::function<int(void*)> choose(const std::filesystem::path& file)
@@ -132,7 +120,7 @@ TEST_F(AsvWindow, FailingConversionLeavesTheOpenPlanByteIdentical)
         EXPECT_FALSE(w.planChanged());
     }
     ASSERT_TRUE(SavePlanFile(open.plan(), dir / "after.BAL"));
-    EXPECT_EQ(bytesOf(dir / "before.BAL"), bytesOf(dir / "after.BAL"));
+    EXPECT_EQ(testing_support::readFile(dir / "before.BAL"), testing_support::readFile(dir / "after.BAL"));
 }
 
 TEST_F(AsvWindow, KeptElementsFollowEachOther)
@@ -185,8 +173,8 @@ TEST_F(AsvWindow, ChoosingTheLessonFileNamesTheOthers)
 
 TEST_F(AsvWindow, ExportWritesTheImportFileAndSaysHowManyUnits)
 {
-    write(dir / "STDFACH.txt", "\"Kennung\"\r\n\"1\",\"0815\",\"GY\",\"M\",\"1\",\"Mathematik\"\r\n");
-    write(dir / "stdklas.txt", "\"Kennung\"\r\n\"1\",\"0815\",\"GY\",\"9z\",,\"9\"\r\n");
+    testing_support::writeFile(dir / "STDFACH.txt", "\"Kennung\"\r\n\"1\",\"0815\",\"GY\",\"M\",\"1\",\"Mathematik\"\r\n");
+    testing_support::writeFile(dir / "stdklas.txt", "\"Kennung\"\r\n\"1\",\"0815\",\"GY\",\"9z\",,\"9\"\r\n");
     Tasvles w(open.plan(), "Basis.BAL");
     w.modustabChange(kAsvExportTab);
     ASSERT_TRUE(w.ASVExport->isEnabled());
@@ -209,7 +197,7 @@ TEST_F(AsvWindow, ABaseFileChosenStaysOutOfTheOpenPlanUntilTakeOver)
     CoupledPlan other;
     other.unit(other.teacher("ZZ"), other.klasse("7c", 7), other.subject("Bio"));
     ASSERT_TRUE(SavePlanFile(other.plan(), dir / "Andere.BAL"));
-    write(dir / "kaputt.BAL", "kein Plan");
+    testing_support::writeFile(dir / "kaputt.BAL", "kein Plan");
     const auto before = CopyOf(open.plan());
 
     Tasvles w(open.plan(), "Basis.BAL");
@@ -258,7 +246,7 @@ TEST_F(AsvWindow, ComparisonListsAndTheProtocol)
 
     dialogs.answerModal("AsvProtokollSpeichern", choose(dir / "protokoll.txt"));
     w.Speichern1Click();
-    EXPECT_NE(bytesOf(dir / "protokoll.txt").find("Zus\xE4tzl. ASV-Klassen:\r\n"), std::string::npos);
+    EXPECT_NE(testing_support::readFile(dir / "protokoll.txt").find("Zus\xE4tzl. ASV-Klassen:\r\n"), std::string::npos);
     dialogs.answerModal("AsvProtokollSpeichern", choose(dir / "fehlt" / "protokoll.txt"));
     dialogs.answer(platform::Button::Ok, "konnte nicht gespeichert werden");
     w.Speichern1Click();

@@ -103,4 +103,26 @@ std::string PlanDifferences(const tdaten2& a, const tdaten2& b)
     return out;
 }
 
+std::string SlotDifferences(const korva::tdaten2& a, const korva::tdaten2& b)
+{
+    std::string out;
+    for (std::size_t k = 1; k <= a.KlassenZahl; ++k)
+        if (!(a.Klassen[k]->Plan == b.Klassen[k]->Plan))
+            out += "Klasse " + std::to_string(k) + "; ";
+    for (std::size_t t = 1; t <= a.LehrerZahl; ++t) {
+        const korva::TLehrer& x = *a.Lehrer[t];
+        const korva::TLehrer& y = *b.Lehrer[t];
+        if (!(x.Plan == y.Plan) || !(x.Raeume == y.Raeume) || !(x.FixierteSlots == y.FixierteSlots))
+            out += "Lehrer " + std::to_string(t) + "; ";
+    }
+    for (std::size_t r = 1; r <= a.RaeumeZahl; ++r)
+        if (!(*a.Raeume[r] == *b.Raeume[r]))
+            out += "Raum " + std::to_string(r) + "; ";
+    for (std::size_t u = 1; u <= a.EinheitenZahl; ++u)
+        if (!(*a.Einheiten[u] == *b.Einheiten[u]))
+            out += "Einheit " + std::to_string(u) + "; ";
+    return out;
+}
+
+
 } // namespace testing_support

@@ -39,5 +39,9 @@ std::unique_ptr<korva::tdaten2> CopyOf(const korva::tdaten2& plan);
 // Empty when both plans hold the same data in every table; otherwise the first parts that
 // differ, for the failure message.
 std::string PlanDifferences(const korva::tdaten2& a, const korva::tdaten2& b);
+// What undo must bring back: the per-slot plans of classes, teachers and rooms, the fixings and
+// the units; empty when they agree. The teachers' planned-hours counters are left out: a plan
+// file may store them as 0 and every placing counts them afresh.
+std::string SlotDifferences(const korva::tdaten2& a, const korva::tdaten2& b);
 
 } // namespace testing_support

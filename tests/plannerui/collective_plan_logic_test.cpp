@@ -34,30 +34,6 @@ namespace {
 
 const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
-// What undo must bring back: the per-slot plans of classes, teachers and rooms, the fixings
-// and the units. The planned-hours counters of the teachers are left out: the example file
-// stores them as 0 and every placing counts them afresh.
-std::string SlotDifferences(const tdaten2& a, const tdaten2& b)
-{
-    std::string out;
-    for (std::size_t k = 1; k <= a.KlassenZahl; ++k)
-        if (!(a.Klassen[k]->Plan == b.Klassen[k]->Plan))
-            out += "Klasse " + std::to_string(k) + "; ";
-    for (std::size_t t = 1; t <= a.LehrerZahl; ++t) {
-        const TLehrer& x = *a.Lehrer[t];
-        const TLehrer& y = *b.Lehrer[t];
-        if (!(x.Plan == y.Plan) || !(x.Raeume == y.Raeume) || !(x.FixierteSlots == y.FixierteSlots))
-            out += "Lehrer " + std::to_string(t) + "; ";
-    }
-    for (std::size_t r = 1; r <= a.RaeumeZahl; ++r)
-        if (!(*a.Raeume[r] == *b.Raeume[r]))
-            out += "Raum " + std::to_string(r) + "; ";
-    for (std::size_t u = 1; u <= a.EinheitenZahl; ++u)
-        if (!(*a.Einheiten[u] == *b.Einheiten[u]))
-            out += "Einheit " + std::to_string(u) + "; ";
-    return out;
-}
-
 class CollectivePlanLogicTest : public ::testing::Test {
 protected:
     CollectivePlanLogicTest()
@@ -132,7 +108,7 @@ TEST_F(CollectivePlanLogicTest, MoveMatchesThePlanCommandAndUndoesExactly)
     EXPECT_EQ(GetEntityEntryAtSlot(*plan, static_cast<std::size_t>(to.slot), 1, static_cast<std::size_t>(to.entity)),
               from.entry);
     UndoLastStep(*plan, -1);
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 }
 
 TEST_F(CollectivePlanLogicTest, MoveOfALessonThatCannotBeTakenOutChangesNothing)
@@ -143,7 +119,7 @@ TEST_F(CollectivePlanLogicTest, MoveOfALessonThatCannotBeTakenOutChangesNothing)
     auto before = CopyOf(*plan);
     dialogs.answer(platform::Button::Ok, "fixiert");
     EXPECT_FALSE(MoveCellEntry(*plan, from, to));
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 }
 
 TEST_F(CollectivePlanLogicTest, SwapAndRemovalAreOneActionEach)
@@ -157,7 +133,7 @@ TEST_F(CollectivePlanLogicTest, SwapAndRemovalAreOneActionEach)
                                    static_cast<std::size_t>(from.entity)),
               0);
     UndoLastStep(*plan, -1);
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 
     // A swap with an empty slot of the same plan moves the lesson.
     const DropKeys altGr{true, true, false, false};
@@ -168,7 +144,7 @@ TEST_F(CollectivePlanLogicTest, SwapAndRemovalAreOneActionEach)
                   from.entry);
         UndoLastStep(*plan, -1);
     }
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 }
 
 TEST_F(CollectivePlanLogicTest, DeleteAsksAndANoChangesNothing)
@@ -178,7 +154,7 @@ TEST_F(CollectivePlanLogicTest, DeleteAsksAndANoChangesNothing)
     auto before = CopyOf(*plan);
     dialogs.answer(platform::Button::No, "wirklich l\xF6schen ?");
     EXPECT_FALSE(DeleteCellEntry(*plan, 1, from.entity, from.slot, true));
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
     // Nothing to delete on an empty cell, and no question.
     const std::size_t asked = dialogs.messages().size();
     EXPECT_FALSE(DeleteCellEntry(*plan, 1, to.entity, to.slot, true));
@@ -193,7 +169,7 @@ TEST_F(CollectivePlanLogicTest, DeleteAsksAndANoChangesNothing)
     EXPECT_TRUE(DeleteCellEntry(*plan, 1, from.entity, from.slot, true));
     UndoLastStep(*plan, -1);
     UndoLastStep(*plan, -1);
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 
     EXPECT_TRUE(ToggleFixCell(*plan, 1, from.entity, from.slot));
     EXPECT_TRUE(IsUnitFixedAtSlot(*plan, static_cast<std::size_t>(from.entry), static_cast<std::size_t>(from.slot)));

@@ -48,30 +48,6 @@ namespace {
 const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 // The example school in the collective plan, every class shown with its teachers.
-// What undo must bring back: the per-slot plans of classes, teachers and rooms, the fixings
-// and the units. The planned-hours counters of the teachers are left out: the example file
-// stores them as 0 and every placing counts them afresh.
-std::string SlotDifferences(const tdaten2& a, const tdaten2& b)
-{
-    std::string out;
-    for (std::size_t k = 1; k <= a.KlassenZahl; ++k)
-        if (!(a.Klassen[k]->Plan == b.Klassen[k]->Plan))
-            out += "Klasse " + std::to_string(k) + "; ";
-    for (std::size_t t = 1; t <= a.LehrerZahl; ++t) {
-        const TLehrer& x = *a.Lehrer[t];
-        const TLehrer& y = *b.Lehrer[t];
-        if (!(x.Plan == y.Plan) || !(x.Raeume == y.Raeume) || !(x.FixierteSlots == y.FixierteSlots))
-            out += "Lehrer " + std::to_string(t) + "; ";
-    }
-    for (std::size_t r = 1; r <= a.RaeumeZahl; ++r)
-        if (!(*a.Raeume[r] == *b.Raeume[r]))
-            out += "Raum " + std::to_string(r) + "; ";
-    for (std::size_t u = 1; u <= a.EinheitenZahl; ++u)
-        if (!(*a.Einheiten[u] == *b.Einheiten[u]))
-            out += "Einheit " + std::to_string(u) + "; ";
-    return out;
-}
-
 class CollectivePlanEditingTest : public ::testing::Test {
 protected:
     CollectivePlanEditingTest()
@@ -174,13 +150,13 @@ TEST_F(CollectivePlanEditingTest, DraggingALessonToAFreeSlotMovesItAsThePlanComm
     EXPECT_EQ(w.Tabelle->GetCellColors(sc, sr).background, 0x0060A4F4u);
     EXPECT_TRUE(w.DropOnCell(tc, tr, {}));
     EXPECT_FALSE(w.DragActive());
-    EXPECT_EQ(SlotDifferences(*expected, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*expected, *plan), "");
     EXPECT_EQ(w.Model().GetCellRef(w.Tabelle->Col(), w.Tabelle->Row()).slot, to) << "the drop cell is current";
     EXPECT_EQ(w.UndoButton->text(), "+");
 
     dialogs.answerModal(kUndoDialogName, [](void*) { return 1; });
     w.UndoStep();
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 }
 
 TEST_F(CollectivePlanEditingTest, SwapByAltGrAndRemovalIntoTheListAreUndoneExactly)
@@ -207,7 +183,7 @@ TEST_F(CollectivePlanEditingTest, SwapByAltGrAndRemovalIntoTheListAreUndoneExact
         EXPECT_EQ(plan->Klassen[k]->Plan[other], unit);
         EXPECT_EQ(plan->Klassen[k]->Plan[from], otherUnit);
         UndoLastStep(*plan, -1);
-        EXPECT_EQ(SlotDifferences(*before, *plan), "");
+        EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
     }
 
     // Back into the open-units list: the lesson leaves the plan.
@@ -216,7 +192,7 @@ TEST_F(CollectivePlanEditingTest, SwapByAltGrAndRemovalIntoTheListAreUndoneExact
     EXPECT_TRUE(w.DropOnUnitList({}));
     EXPECT_EQ(plan->Klassen[k]->Plan[from], 0);
     UndoLastStep(*plan, -1);
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 }
 
 TEST_F(CollectivePlanEditingTest, RefusedDropsChangeNothing)
@@ -238,7 +214,7 @@ TEST_F(CollectivePlanEditingTest, RefusedDropsChangeNothing)
     const auto [oc, orow] = cell(w, 1, otherClass, to);
     ASSERT_TRUE(w.StartDrag(sc, sr));
     EXPECT_FALSE(w.DropOnCell(oc, orow, {}));
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 
     // A fixed lesson cannot be taken out, so it is not placed twice.
     FixClassLessonAtSlot(*plan, k, from);
@@ -247,7 +223,7 @@ TEST_F(CollectivePlanEditingTest, RefusedDropsChangeNothing)
     dialogs.answer(platform::Button::Ok, "fixiert");
     ASSERT_TRUE(w.StartDrag(sc, sr));
     EXPECT_FALSE(w.DropOnCell(tc, tr, {}));
-    EXPECT_EQ(SlotDifferences(*fixed, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*fixed, *plan), "");
     UnfixClassLessonAtSlot(*plan, k, from);
 
     // A free slot of the class where the lesson's teacher is busy: placing asks before it takes
@@ -263,7 +239,7 @@ TEST_F(CollectivePlanEditingTest, RefusedDropsChangeNothing)
         ASSERT_TRUE(w.StartDrag(sc, sr));
         dialogs.answer(platform::Button::No);
         EXPECT_FALSE(w.DropOnCell(fc, fr, {}));
-        EXPECT_EQ(SlotDifferences(*beforeForbidden, *plan), "");
+        EXPECT_EQ(testing_support::SlotDifferences(*beforeForbidden, *plan), "");
     }
 }
 
@@ -301,7 +277,7 @@ TEST_F(CollectivePlanEditingTest, ContextCommandsMarksAndPoolState)
     ASSERT_TRUE(runItem(PopupLock));
     EXPECT_EQ(plan->Klassen[k]->Plan[from], -1);
     UndoLastStep(*plan, -1);
-    EXPECT_EQ(SlotDifferences(*before, *plan), "");
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 
     // Marks: one mark shows no action button; two in one plan offer the lesson swap.
     ASSERT_TRUE(runItem(PopupMark));
