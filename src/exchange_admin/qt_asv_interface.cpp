@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_admin/qt_file_choice.h"
 
 #include "plandata/form_placement.h"
 #include "plandata/hour_counts.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,28 +66,6 @@ QLineEdit* fileEdit(QWidget* parent, const char* name)
     e->setReadOnly(true);
     e->setToolTip(q(kDoubleClickHint));
     return e;
-}
-
-QString askFile(QWidget* owner, const char* name, const char* caption, const QStringList& filters,
-                const std::string& start, bool save, const char* suffix)
-{
-    QFileDialog dialog(owner, q(caption));
-    dialog.setObjectName(QString::fromLatin1(name));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!save)
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    if (suffix)
-        dialog.setDefaultSuffix(QString::fromLatin1(suffix));
-    const std::filesystem::path initial = PathFromSettingsText(start);
-    if (initial.has_parent_path())
-        dialog.setDirectory(q(SettingsTextFromPath(initial.parent_path())));
-    dialog.selectFile(q(SettingsTextFromPath(initial.filename())));
-    if (platform::dialogs().modal({name, &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
 }
 
 std::string startName(const std::string& current, const char* pattern)
@@ -660,7 +638,7 @@ void Tasvles::importbtClick()
 
 void Tasvles::speichernbtClick()
 {
-    const QString chosen = askFile(this, "AsvPlanSpeichern", "Speichern der Stundenplandatei",
+    const QString chosen = ChooseExchangeFile(this, "AsvPlanSpeichern", "Speichern der Stundenplandatei",
                                    {QStringLiteral("Stundenplandatei (*.bal)")}, m_baseFile, true, "bal");
     if (chosen.isEmpty())
         return;
@@ -726,7 +704,7 @@ void Tasvles::uebernahme3Click()
 void Tasvles::aendernbClick()
 {
     const QString chosen =
-        askFile(this, "AsvBasisOeffnen", "\xD6" "ffnen einer Stundenplandatei", {QStringLiteral("Stundenplandatei (*.bal)")},
+        ChooseExchangeFile(this, "AsvBasisOeffnen", "\xD6" "ffnen einer Stundenplandatei", {QStringLiteral("Stundenplandatei (*.bal)")},
                 startName(m_baseFile, "*.bal"), false, "bal");
     if (!chosen.isEmpty()) {
         platform::Message question;
@@ -770,7 +748,7 @@ void Tasvles::chooseAsvFile(std::string& name, const char* startPattern, const c
                                  ? QStringList{QStringLiteral("Exportdatei aus ASV (*.xml)")}
                                  : QStringList{QStringLiteral("Exportdatei aus ASV (*.txt)")};
     const QString chosen =
-        askFile(this, "AsvDateiOeffnen", "\xD6" "ffnen der Exportdatei", list, startName(name, startPattern), false, nullptr);
+        ChooseExchangeFile(this, "AsvDateiOeffnen", "\xD6" "ffnen der Exportdatei", list, startName(name, startPattern), false, nullptr);
     if (!chosen.isEmpty())
         name = platform::fromQString(chosen);
 }
@@ -866,7 +844,7 @@ bool Tasvles::eventFilter(QObject* watched, QEvent* event)
 void Tasvles::ASVExportClick()
 {
     m_data->Clear();
-    const QString chosen = askFile(this, "AsvExportSpeichern", "Speichern f\xFCr Import in die ASV",
+    const QString chosen = ChooseExchangeFile(this, "AsvExportSpeichern", "Speichern f\xFCr Import in die ASV",
                                    {QStringLiteral("Exportdatei(stdplan.txt) (stdplan*.txt)")}, m_files.lessons, true, "txt");
     if (chosen.isEmpty())
         return;
@@ -938,7 +916,7 @@ void Tasvles::Lschen1Click()
 
 void Tasvles::Speichern1Click()
 {
-    const QString chosen = askFile(this, "AsvProtokollSpeichern", "Protokoll speichern",
+    const QString chosen = ChooseExchangeFile(this, "AsvProtokollSpeichern", "Protokoll speichern",
                                    {QStringLiteral("Textdatei (*.txt)")}, "*.txt", true, "txt");
     if (chosen.isEmpty())
         return;

@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_sdzahlen.h"
+#include "exchange_admin/qt_file_choice.h"
 
 #include "exchange_admin/asv_interface_logic.h"
 #include "exchange_admin/exchange_encoding.h"
@@ -19,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -53,20 +53,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption)
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
-}
-
-QString askOpen(QWidget* owner)
-{
-    QFileDialog dialog(owner, QStringLiteral("ASV-Exportdatei"));
-    dialog.setObjectName(QStringLiteral("AsvSchuelerOeffnen"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (platform::dialogs().modal({"AsvSchuelerOeffnen", &dialog, [&dialog] { return dialog.exec(); }}) !=
-            QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
 }
 
 const char* const kNotes =
@@ -360,7 +346,7 @@ void Tsdzahlenform::showSelections()
 
 void Tsdzahlenform::asvexp_ladenClick()
 {
-    const QString chosen = askOpen(this);
+    const QString chosen = ChooseExchangeFile(this, "AsvSchuelerOeffnen", "ASV-Exportdatei", {}, {}, false, nullptr);
     if (!chosen.isEmpty())
         loadFile(platform::fromQString(chosen));
 }
@@ -646,20 +632,10 @@ void Tsdzahlenform::Button12Click()
 }
 
 std::string Tsdzahlenform::askSaveFile(const char* name, const char* caption, const char* filter, const char* suffix,
-                                       const std::string& start)
+                                       const std::string& folder)
 {
-    QFileDialog dialog(this, q(caption));
-    dialog.setObjectName(QString::fromLatin1(name));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(q(filter));
-    dialog.setDefaultSuffix(QString::fromLatin1(suffix));
-    if (!start.empty())
-        dialog.setDirectory(q(start));
-    if (platform::dialogs().modal({name, &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
-        dialog.selectedFiles().isEmpty())
-        return {};
-    return platform::fromQString(dialog.selectedFiles().first());
+    const std::string start = folder.empty() ? std::string() : SettingsTextFromPath(PathFromSettingsText(folder) / "");
+    return platform::fromQString(ChooseExchangeFile(this, name, caption, {q(filter)}, start, true, suffix));
 }
 
 void Tsdzahlenform::writeLines(const std::string& file, const std::string& text)

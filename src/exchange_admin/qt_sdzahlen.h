@@ -112,7 +112,7 @@ private:
     void setList(QListWidget* list, const std::vector<std::string>& lines);
     void print(const std::vector<std::string>& lines);
     std::string askSaveFile(const char* name, const char* caption, const char* filter, const char* suffix,
-                            const std::string& start);
+                            const std::string& folder);
     void writeLines(const std::string& file, const std::string& text);
     void saveSettings();
 
