@@ -792,9 +792,10 @@ void TForm1::buildMenus()
     addItem(grund, g, "Schuldaten (z.B. Zeitraster), Planinformation", kAlways, [this] { SchoolDataCommand(); });
     QMenu* winld = addMenu(grund, g, "WinLd-Schnittstellen", kAlways);
     const QString wl = g + QStringLiteral("/WinLd-Schnittstellen");
-    for (const char* item : {"\xDC" "bernahme von Daten aus WinLD", "Vergleich mit Daten der WinLD", "Export in die WinLD",
-                             "Lehrer-UPZ aus WinLd"})
-        addItem(winld, wl, item, kAlways, none);
+    addItem(winld, wl, "\xDC" "bernahme von Daten aus WinLD", kAlways, [this] { WinLdImportCommand(); });
+    addItem(winld, wl, "Vergleich mit Daten der WinLD", kAlways, [this] { WinLdComparisonCommand(); });
+    addItem(winld, wl, "Export in die WinLD", kAlways, none);
+    addItem(winld, wl, "Lehrer-UPZ aus WinLd", kAlways, [this] { WinLdUpzCommand(); });
     QMenu* winqd = addMenu(grund, g, "WinQd  / WinSd -Schnittstellen", kAlways);
     const QString wq = g + QStringLiteral("/WinQd  / WinSd -Schnittstellen");
     for (const char* item : {"QD-Kurs\xFC" "bersicht (G8) auswerten", "Sch\xFC" "ler aus der Qd (G8)  laden",
@@ -804,7 +805,7 @@ void TForm1::buildMenus()
     const QString as = g + QStringLiteral("/ASV-Schnittstellen");
     addItem(asv, as, "Import/Export der Unterrichtsdaten", kAlways, [this] { AsvInterfaceCommand(); });
     addItem(asv, as, "Sch\xFC" "lerzahlen und Sch\xFC" "leraufteilung", kAlways, [this] { AsvPupilNumbersCommand(); });
-    addItem(asv, as, "UPZ-Daten aus ASV", kAlways, none);
+    addItem(asv, as, "UPZ-Daten aus ASV", kAlways, [this] { AsvUpzCommand(); });
     addItem(grund, g, "Zeitfilter bearbeiten", kAlways, none);
     QMenu* koppl = addMenu(grund, g, "Kopplungsassistent", kAlways);
     const QString ka = g + QStringLiteral("/Kopplungsassistent");

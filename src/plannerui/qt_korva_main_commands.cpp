@@ -7,6 +7,9 @@
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_admin/qt_kn_ldat.h"
+#include "exchange_admin/qt_kn_ldupz.h"
+#include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
 
 #include "plannerui/qt_base_data_opener.h"
@@ -78,6 +81,31 @@ void TForm1::AsvPupilNumbersCommand()
         ClearUndoRing();
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     }
+}
+
+void TForm1::WinLdImportCommand()
+{
+    BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
+    const std::string file = Settings.aktplan == kNoPlanFile ? std::string() : Settings.aktplan;
+    if (exchange::Tbayldat::execute(m_plan, file, this))
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    UpdateCaption();
+    UpdateCommandState(IsPlanUsable(m_plan), false, false);
+}
+
+void TForm1::WinLdComparisonCommand()
+{
+    exchange::TLD_Verg::execute(m_plan, this);
+}
+
+void TForm1::WinLdUpzCommand()
+{
+    exchange::ShowWinLdUpzImport(m_plan, this);
+}
+
+void TForm1::AsvUpzCommand()
+{
+    exchange::ShowAsvUpzImport(m_plan, this);
 }
 
 void TForm1::PlanTableCommand(int kind)

@@ -29,6 +29,9 @@
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_admin/qt_kn_ldat.h"
+#include "exchange_admin/qt_kn_ldupz.h"
+#include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
 
 #include "placement/move_chain_search.h"
@@ -385,6 +388,21 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     ASSERT_NE(pupils, nullptr);
     dialogs.answerModal(exchange::kPupilImportWindowName, inspectAndClose);
     pupils->trigger();
+    // The WinLD windows and the teaching obligations of both sources, from the base-data menu.
+    for (const auto& [path, name] : {std::pair{"Grunddaten/WinLd-Schnittstellen/Übernahme von Daten aus WinLD",
+                                               exchange::kWinLdImportWindowName},
+                                     std::pair{"Grunddaten/WinLd-Schnittstellen/Vergleich mit Daten der WinLD",
+                                               exchange::kWinLdComparisonWindowName},
+                                     std::pair{"Grunddaten/WinLd-Schnittstellen/Lehrer-UPZ aus WinLd",
+                                               exchange::kUpzImportWindowName},
+                                     std::pair{"Grunddaten/ASV-Schnittstellen/UPZ-Daten aus ASV",
+                                               exchange::kUpzImportWindowName}}) {
+        QAction* command = form->command(QString::fromUtf8(path));
+        ASSERT_NE(command, nullptr) << path;
+        EXPECT_TRUE(command->isEnabled()) << path;
+        dialogs.answerModal(name, inspectAndClose);
+        command->trigger();
+    }
 
     // The conference planner from "Extras", on its selection page and, the data taken over, on
     // the page of the meetings and on the conflict matrix.
