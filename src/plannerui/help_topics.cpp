@@ -37,6 +37,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::exchange::Tsdzahlenform", "k_fteilung.html"},
     HelpTopic{"korva::exchange::Tbayldat", "k_winld_import.html"},
     HelpTopic{"korva::exchange::TLD_Verg", "k_winld_vergleich.html"},
+    HelpTopic{"korva::exchange::TLD_Export", "k_winld_export.html"},
     HelpTopic{"korva::exchange::Tldupzform", "k_upz_import.html"},
     HelpTopic{"korva::TAutomatik", "k_pool_automatik.html"},
     HelpTopic{"korva::TVglForm", "k_pool_automatik.html"},

@@ -794,7 +794,7 @@ void TForm1::buildMenus()
     const QString wl = g + QStringLiteral("/WinLd-Schnittstellen");
     addItem(winld, wl, "\xDC" "bernahme von Daten aus WinLD", kAlways, [this] { WinLdImportCommand(); });
     addItem(winld, wl, "Vergleich mit Daten der WinLD", kAlways, [this] { WinLdComparisonCommand(); });
-    addItem(winld, wl, "Export in die WinLD", kAlways, none);
+    addItem(winld, wl, "Export in die WinLD", kAlways, [this] { WinLdExportCommand(); });
     addItem(winld, wl, "Lehrer-UPZ aus WinLd", kAlways, [this] { WinLdUpzCommand(); });
     QMenu* winqd = addMenu(grund, g, "WinQd  / WinSd -Schnittstellen", kAlways);
     const QString wq = g + QStringLiteral("/WinQd  / WinSd -Schnittstellen");

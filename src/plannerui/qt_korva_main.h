@@ -105,6 +105,7 @@ public:
     void AsvPupilNumbersCommand();
     void WinLdImportCommand();
     void WinLdComparisonCommand();
+    void WinLdExportCommand();
     void WinLdUpzCommand();
     void AsvUpzCommand();
     // Asks for classes (1), teachers (2) or rooms (3) and opens a plan table of them.

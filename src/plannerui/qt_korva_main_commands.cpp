@@ -8,6 +8,7 @@
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_kn_ldat.h"
+#include "exchange_admin/qt_kn_ldexp.h"
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
@@ -96,6 +97,11 @@ void TForm1::WinLdImportCommand()
 void TForm1::WinLdComparisonCommand()
 {
     exchange::TLD_Verg::execute(m_plan, this);
+}
+
+void TForm1::WinLdExportCommand()
+{
+    exchange::TLD_Export::execute(m_plan, this);
 }
 
 void TForm1::WinLdUpzCommand()

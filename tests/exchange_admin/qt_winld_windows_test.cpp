@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_kn_ldat.h"
+#include "exchange_admin/qt_kn_ldexp.h"
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_winld_name_grid.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -381,6 +383,175 @@ TEST_F(Comparison, TheIdentifierTableMakesDifferentNamesTheSameAndGoingBackBuild
     dialogs.answer(platform::Button::No, "Soll die Vergleichsdatei gespeichert werden?");
     w.weiterbtClick();
     EXPECT_EQ(w.winLdPlan().EinheitenZahl, units);
+}
+
+// ---- the export wizard ----
+
+struct ExportWizard : WinLdWindows {
+    std::size_t mathe = 0, physik = 0;
+    void SetUp() override
+    {
+        WinLdWindows::SetUp();
+        const auto mue = open.teacher("M\xFC");
+        const auto klasse = open.klasse("7b", 7);
+        const auto m = open.subject("M");
+        open.plan().unit(open.unit(mue, klasse, m, 4))->Schuelerzahl = 27;
+        // Physics and its exercise share the parent subject Ph: one group to merge.
+        const auto ph = open.subject("Ph");
+        const auto phu = open.subject("Ph\xDC");
+        open.plan().subject(ph)->Fachgruppe = static_cast<std::uint16_t>(ph);
+        open.plan().subject(phu)->Fachgruppe = static_cast<std::uint16_t>(ph);
+        physik = open.unit(mue, klasse, ph, 2);
+        open.unit(mue, klasse, phu, 1);
+        mathe = 1;
+        write("stdklas.txt", "\"7b\",\"M\xFC\",\"\",\"4711\",\"\",\"\"\r\n");
+        write("stdfach.txt", "\"M\",\"Mathematik\",\"\",\"GYM\"\r\n");
+    }
+    // From step 1 on without a comparison file: straight to the school data.
+    void toStep(TLD_Export& w, int step)
+    {
+        while (w.step() < step)
+            w.WeiterClick();
+    }
+};
+
+TEST_F(ExportWizard, TheLineOfAUnitCarriesEveryField)
+{
+    TLD_Export w(open.plan());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Export in die WinLD"));
+    EXPECT_EQ(w.schrittlabel->text(), QStringLiteral("Schritt 1/6"));
+    EXPECT_FALSE(w.speichernbtn->isEnabled());
+    EXPECT_FALSE(w.vergcb->isChecked());
+    w.WeiterClick();
+    ASSERT_EQ(w.step(), 3) << "without a comparison file the identifier table is skipped";
+    EXPECT_EQ(w.schulnummer1->text(), QStringLiteral("4711"));
+    EXPECT_EQ(w.schulart1->text(), QStringLiteral("GYM"));
+    toStep(w, 6);
+    EXPECT_EQ(w.weiterbtn->text(), QStringLiteral("Abbrechen"));
+    w.ShowPreview();
+    const std::string first = "\"000001\",\"7b\",\"M\",\"M\xFC\",\"4\",\"\",\"\",\"3\",\"07\",\"4711\",\"GYM\",\"4.0000\",\"\",\"27\"";
+    EXPECT_EQ(text(w.vorschaumemo).substr(0, first.size()), first) << text(w.vorschaumemo);
+    dialogs.answerModal("WinLdExportSpeichern", choose(dir / "export" ));
+    w.ExportFile();
+    const std::string file = testing_support::readFile(dir / "export.txt");
+    EXPECT_EQ(file.substr(0, first.size() + 2), first + "\r\n");
+    EXPECT_EQ(w.weiterbtn->text(), QStringLiteral("Ende"));
+    EXPECT_FALSE(w.speichernbtn->isEnabled());
+    // A place that cannot be written is said so.
+    dialogs.answerModal("WinLdExportSpeichern", choose(dir / "fehlt" / "x.txt"));
+    dialogs.answer(platform::Button::Ok, "");
+    w.ExportFile();
+    w.WeiterClick();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST_F(ExportWizard, GoingBackShowsTheIdentityEntriesAndTypedNamesAreChecked)
+{
+    TLD_Export w(open.plan());
+    w.WeiterClick();
+    ASSERT_EQ(w.step(), 3);
+    w.ZurueckClick();
+    ASSERT_EQ(w.step(), 2);
+    QTableWidget& g = *w.verggrid->grid;
+    ASSERT_EQ(g.rowCount(), 2) << "the plan's class and the empty row";
+    EXPECT_EQ(g.item(0, 0)->text(), QStringLiteral("7b"));
+    EXPECT_EQ(g.item(0, 2)->text(), QStringLiteral("vorhanden"));
+    w.verggrid->editCell(0, 1, "7x");
+    EXPECT_EQ(g.item(0, 2)->text(), QStringLiteral("nicht vorhanden"));
+    w.verggrid->editCell(1, 0, "8a");
+    ASSERT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.item(1, 0)->text(), QStringLiteral("8a"));
+    EXPECT_TRUE(g.item(1, 1)->text().isEmpty());
+    dialogs.answerModal("WinLdVergleichSpeichern", choose(dir / "vergleich.ini"));
+    w.SpeichernClick();
+    EXPECT_NE(testing_support::readFile(dir / "vergleich.ini").find("7b=7x"), std::string::npos);
+}
+
+// Plays the user in the selection window: the first entry is clicked, then OK.
+int pickFirst(void* window)
+{
+    auto& selection = *static_cast<TKLR_ein*>(window);
+    selection.ClickPosition(1, 1);
+    selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    return selection.result();
+}
+
+TEST_F(ExportWizard, SpecialLessonsAndUnitsLeftOut)
+{
+    TLD_Export w(open.plan());
+    w.show();
+    toStep(w, 4);
+    EXPECT_EQ(w.artentabs->currentIndex(), 1) << "\"Sonstiger Unterricht\" in front, no item chosen";
+    w.besonderscb->click();
+    // An edit before any item was chosen goes to the first kind: the class 7b, then only
+    // the mathematics unit ticked.
+    dialogs.answerModal("TKLR_ein", pickFirst);
+    w.EditWorkingSet(1);
+    ASSERT_EQ(w.einheitenW->count(), 3);
+    w.einheitenW->item(1)->setCheckState(Qt::Unchecked);
+    w.einheitenW->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(w.uebernehmenbtn->isEnabled());
+    w.Button6Click();
+    EXPECT_EQ(w.currentKind(), 1);
+    EXPECT_TRUE(IsSetMember(1, w.state().Auswahl[1].Einheiten));
+    EXPECT_EQ(w.state().Einheitencodes[1], "1");
+    EXPECT_FALSE(w.uebernehmenbtn->isEnabled());
+
+    // Taken over into Wahlkurs, the unit leaves the first kind and gets "w".
+    w.sonstigeliste->setCurrentRow(0);
+    EXPECT_EQ(w.currentKind(), 11);
+    dialogs.answerModal("TKLR_ein", pickFirst);
+    w.EditWorkingSet(1);
+    w.einheitenW->item(1)->setCheckState(Qt::Unchecked);
+    w.einheitenW->item(2)->setCheckState(Qt::Unchecked);
+    w.Button6Click();
+    EXPECT_FALSE(IsSetMember(1, w.state().Auswahl[1].Einheiten));
+    EXPECT_TRUE(IsSetMember(1, w.state().Auswahl[11].Einheiten));
+    EXPECT_EQ(w.state().Einheitencodes[1], "w");
+
+    w.sonstigeliste->setCurrentRow(8);
+    EXPECT_EQ(w.currentKind(), 19);
+    EXPECT_TRUE(w.symboledit->isVisible());
+    dialogs.answer(platform::Button::Ok, "Zuerst muss ein Symbol eingtragen werden!");
+    w.Button6Click();
+
+    // Units left out of the export: the three of 7b chosen, two of them ticked off again.
+    w.allecb->click();
+    ASSERT_TRUE(w.auswahlpanel->isVisible());
+    dialogs.answerModal("TKLR_ein", pickFirst);
+    w.EditSelectionSet(1);
+    ASSERT_EQ(w.einheiten0->count(), 3);
+    w.einheiten0->item(0)->setCheckState(Qt::Unchecked);
+    w.einheiten0->item(1)->setCheckState(Qt::Unchecked);
+    toStep(w, 6);
+    w.ShowPreview();
+    const std::string preview = text(w.vorschaumemo);
+    EXPECT_EQ(std::count(preview.begin(), preview.end(), '\n'), 1) << preview;
+    EXPECT_NE(preview.find("\"w\""), std::string::npos) << "the Wahlkurs code in field 8: " << preview;
+}
+
+TEST_F(ExportWizard, MergingTheGroupsOfAParentSubject)
+{
+    TLD_Export w(open.plan());
+    w.show();
+    toStep(w, 5);
+    w.zusammencb->click();
+    EXPECT_FALSE(w.suchenbtn->isEnabled()) << "no subjects to consider yet";
+    IncludeSetMember(FindEntityByShortName(open.plan(), EntityKind::Subjects, "Ph"), w.mergeSubjects());
+    IncludeSetMember(FindEntityByShortName(open.plan(), EntityKind::Subjects, "Ph\xDC"), w.mergeSubjects());
+    w.FindMergeGroups();
+    ASSERT_EQ(w.gruppenliste->count(), 1);
+    EXPECT_TRUE(platform::fromQString(w.gruppenliste->item(0)->text()).ends_with("-> M\xFC 7b Ph(3)"))
+        << platform::fromQString(w.gruppenliste->item(0)->text());
+    w.groupClicked(0);
+    EXPECT_NE(text(w.detailmemo).find("ergibt:"), std::string::npos);
+    w.gruppenliste->item(0)->setCheckState(Qt::Checked);
+    w.WeiterClick();
+    w.ShowPreview();
+    const std::string preview = text(w.vorschaumemo);
+    EXPECT_EQ(std::count(preview.begin(), preview.end(), '\n'), 1) << "two lines: mathematics and the merged physics";
+    EXPECT_NE(preview.find("\"Ph\",\"M\xFC\",\"3\""), std::string::npos) << preview;
+    EXPECT_EQ(open.plan().EinheitenZahl, 3u) << "the open plan is never changed";
 }
 
 // ---- the teaching obligations ----

@@ -1,5 +1,6 @@
 #include "exchange_admin/upz_import_grid_model.h"
 #include "exchange_admin/winld_comparison_logic.h"
+#include "exchange_admin/winld_export_wizard_logic.h"
 #include "exchange_admin/winld_import_wizard_logic.h"
 #include "exchange_admin/winld_name_grid.h"
 
@@ -184,6 +185,47 @@ TEST(UpzGrids, ColoursSumsAndHints)
     u.rowsWithoutTeacher = {"Neu", "Ab"};
     EXPECT_EQ(AsvUpzMemo(u)[2], "Neu Ab ");
     EXPECT_EQ(WinLdUpzMemo(u).size(), 3u) << "no line on plan teachers when every one has a row";
+}
+
+} // namespace
+
+namespace {
+
+TEST(WinLdExportWizard, KindsTakeTheirUnitsAndCodes)
+{
+    CoupledPlan f;
+    const auto t = f.teacher("Mue");
+    const auto k = f.klasse("7b", 7);
+    f.unit(t, k, f.subject("M"));
+    f.unit(t, k, f.subject("E"));
+    WinLdExportState state;
+    PrepareWinLdPseudoClassSets(f.plan(), state);
+    WinLdSelection working;
+    ResetWinLdSelection(working);
+    IncludeSetMember(k, working.Klassen);
+    working.Einheiten = UnitsOfWinLdSelection(f.plan(), working);
+    EXPECT_TRUE(IsSetMember(1, working.Einheiten));
+    EXPECT_TRUE(IsSetMember(2, working.Einheiten));
+
+    struct Case { int kind; const char* symbol; const char* refusal; };
+    const Case refused[] = {
+        {0, "", "Sie m\xFCssen zuerst die Art des besonderen Unterrichts festlegen"},
+        {10, "", "Sie m\xFCssen zuerst die Art des besonderen Unterrichts festlegen"},
+        {19, "", "Zuerst muss ein Symbol eingtragen werden!"},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(TakeOverWinLdKind(state, c.kind, working, c.symbol), c.refusal) << c.kind;
+
+    EXPECT_EQ(TakeOverWinLdKind(state, 2, working, ""), "");
+    EXPECT_EQ(state.Einheitencodes[1], "2");
+    // Unit 2 moves on to the user's own symbol; unit 1 stays with its code.
+    ExcludeSetMember(1, working.Einheiten);
+    EXPECT_EQ(TakeOverWinLdKind(state, 19, working, "xy"), "");
+    EXPECT_EQ(state.Einheitencodes[1], "2");
+    EXPECT_EQ(state.Einheitencodes[2], "x");
+    EXPECT_FALSE(IsSetMember(2, state.Auswahl[2].Einheiten));
+    EXPECT_EQ(WinLdKindItem(11), "w  Wahlkurs                        (Wku)");
+    EXPECT_EQ(WinLdKindItem(10), "");
 }
 
 } // namespace

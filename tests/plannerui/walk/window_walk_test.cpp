@@ -30,6 +30,7 @@
 #include "basedata/qt_kn_ztras.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_kn_ldat.h"
+#include "exchange_admin/qt_kn_ldexp.h"
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
@@ -393,6 +394,8 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
                                                exchange::kWinLdImportWindowName},
                                      std::pair{"Grunddaten/WinLd-Schnittstellen/Vergleich mit Daten der WinLD",
                                                exchange::kWinLdComparisonWindowName},
+                                     std::pair{"Grunddaten/WinLd-Schnittstellen/Export in die WinLD",
+                                               exchange::kWinLdExportWindowName},
                                      std::pair{"Grunddaten/WinLd-Schnittstellen/Lehrer-UPZ aus WinLd",
                                                exchange::kUpzImportWindowName},
                                      std::pair{"Grunddaten/ASV-Schnittstellen/UPZ-Daten aus ASV",
