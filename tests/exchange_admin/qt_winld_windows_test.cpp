@@ -134,11 +134,10 @@ TEST_F(ImportWizard, ClassesWithoutTeachersAreCountedInTheStatus)
     EXPECT_FALSE(w.zurueckbtn->isEnabled());
     w.WeiterClick();
     w.WeiterClick();
-    // No stdplan.txt in the current folder: an empty status and no way on.
-    if (w.files().plan.empty()) {
-        EXPECT_EQ(text(w.statusmemo), "");
-        EXPECT_FALSE(w.weiterbtn->isEnabled());
-    }
+    // The test's current folder holds no stdplan.txt: an empty status and no way on.
+    ASSERT_TRUE(w.files().plan.empty());
+    EXPECT_EQ(text(w.statusmemo), "");
+    EXPECT_FALSE(w.weiterbtn->isEnabled());
     dialogs.answerModal("WinLdExportOeffnen", choose(exportFile));
     w.AendernClick();
     EXPECT_TRUE(w.weiterbtn->isEnabled());

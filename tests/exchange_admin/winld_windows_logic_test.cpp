@@ -111,6 +111,14 @@ TEST(WinLdImportWizard, FilesBesideTheExportAndTheirStatus)
     TempDir dir;
     testing_support::writeFile(dir / "stdplan.txt", "\"1\",\"5a\",\"M\",\"Mue\",\"4\"\r\n");
     testing_support::writeFile(dir / "stdlehr.txt", "\"Mue\",\"M\xFCller\"\r\n\"Xy\",\"Ypsilon\"\r\n");
+    std::filesystem::create_directory(dir / "programm");
+    const WinLdFiles defaults = DefaultWinLdFiles(dir.path(), dir / "programm");
+    EXPECT_EQ(defaults.plan, (dir / "stdplan.txt").string()) << "stdplan.txt with its folder";
+    EXPECT_EQ(defaults.teachers, "stdlehr.txt") << "the others as bare names";
+    EXPECT_TRUE(defaults.classes.empty());
+    EXPECT_EQ(defaults.names, (dir / "programm" / "vergleich.ini").string());
+    EXPECT_TRUE(DefaultWinLdFiles(dir / "programm", dir / "programm").plan.empty());
+
     WinLdFiles files;
     files.plan = (dir / "stdplan.txt").string();
     DeriveWinLdFiles(files);
