@@ -180,6 +180,7 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
         list->SetFixedArea(0, 0, syscolor::BtnFace);
         list->ResizeAndClear(1, 1, true);
         list->viewport()->installEventFilter(this);
+        list->installEventFilter(this);
     }
     Tabelle->viewport()->installEventFilter(this);
     Tabelle->installEventFilter(this);
