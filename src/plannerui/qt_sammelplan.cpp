@@ -1,5 +1,7 @@
 #include "plannerui/qt_sammelplan.h"
 
+#include "plannerui/help_topics.h"
+
 #include "planviews/qt_grid_export.h"
 
 #include "placement/qt_setzpara.h"
@@ -601,6 +603,8 @@ void TSammelplan::buildMenus()
     QMenu* hilfe = bar->addMenu(q("Hilfe"));
     QAction* page = hilfe->addAction(q("zum Sammelplan"), this, [] { ShowManualTopic("k_sammelplan0.html"); });
     page->setShortcut(Qt::Key_F1);
+    hilfe->addAction(q("zum Bearbeiten im Sammelplan"), this,
+                     [] { ShowManualTopic(HelpTopicOfWindow(TSammelplanPopup::staticMetaObject.className())); });
     // The planner panel has no page yet, since the panel itself is not part of this program.
     hilfe->addAction(q("zum Planeditor"))->setEnabled(false);
     hilfe->addAction(q("Wichtige Tastenkombinationen"), this, [this] { ShowKeyCombinations(); });

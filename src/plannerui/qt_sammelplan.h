@@ -10,6 +10,7 @@
 #include "platform/qt_form_window.h"
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QPoint>
 #include <QPointer>
 
@@ -21,7 +22,6 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -34,6 +34,16 @@ namespace korva {
 
 class TFarbGrid_dyn;
 struct tdaten2;
+
+// The context menu of a grid cell; F1 in it opens the manual's page on editing the plan.
+class TSammelplanPopup : public QMenu {
+    Q_OBJECT
+public:
+    using QMenu::QMenu;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 class TSammelplan : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -137,7 +147,7 @@ public:
     QToolButton* MarkActionButton = nullptr;
     QToolButton* SubstituteButton = nullptr;
     QToolButton* EditorButton = nullptr;
-    QMenu* CellPopup = nullptr;
+    TSammelplanPopup* CellPopup = nullptr;
     QMenu* ListPopup = nullptr;
 
     // Widgets the tests reach.

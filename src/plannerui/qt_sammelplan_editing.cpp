@@ -7,10 +7,13 @@
 
 #include "rooms/qt_kn_raum1.h"
 
+#include "plannerui/help_topics.h"
+
 #include "placement/move_chain_driver.h"
 #include "placement/undo_dialog_logic.h"
 
 #include "planviews/qt_colour_grid.h"
+#include "planviews/qt_manual_window.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
@@ -101,6 +104,16 @@ private:
 
 } // namespace
 
+void TSammelplanPopup::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        close();
+        ShowManualTopic(HelpTopicOfWindow(metaObject()->className()));
+        return;
+    }
+    QMenu::keyPressEvent(event);
+}
+
 void TSammelplan::buildEditButtons()
 {
     Symbolleiste->addSeparator();
@@ -136,7 +149,7 @@ void TSammelplan::buildEditButtons()
     EditorButton = button("+", "Manuelle Eingabe aktivieren");
     // The planner panel for typing entries is not part of this program yet.
     EditorButton->setEnabled(false);
-    CellPopup = new QMenu(this);
+    CellPopup = new TSammelplanPopup(this);
     CellPopup->setObjectName("CellPopup");
     ListPopup = new QMenu(this);
     ListPopup->setObjectName("ListPopup");
