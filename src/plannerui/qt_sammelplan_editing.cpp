@@ -441,6 +441,10 @@ void TSammelplan::CarryOutMarks()
 
 QMenu* TSammelplan::BuildCellPopup(int kind, int entity, int slot)
 {
+    // The menu belongs to the current cell; a mismatch is reported, the menu built all the same.
+    const TCellRef current = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
+    if (current.kind != kind || current.entity != entity)
+        ShowPlainMessage("Fehler beim Aufruf des Kontextmen\xFCs");
     bool marked = false;
     for (const TMarkEntry& m : m_marks)
         marked = marked || (m.kind == kind && m.entity == entity && m.slot == slot);
