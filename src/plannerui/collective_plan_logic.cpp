@@ -494,7 +494,7 @@ bool ReplaceTeacherByDrop(tdaten2& plan, int unit, int targetTeacher)
     const int own = plan.unit(u)->Lehrer;
     if (own == targetTeacher)
         return false;
-    if (!ConfirmYesNo("Soll die Lehrkraft " + shortName(plan, TeacherKind, own).substr(0, 5) + "in " +
+    if (!ConfirmYesNo("Soll die Lehrkraft " + shortName(plan, TeacherKind, own).substr(0, 5) + " in " +
                       unitText(plan, unit) + " wirklich durch " + shortName(plan, TeacherKind, targetTeacher) +
                       " ersetzt werden?"))
         return false;

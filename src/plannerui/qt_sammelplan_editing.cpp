@@ -530,6 +530,9 @@ bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F5 && !key->isAutoRepeat())
             m_f5Down = type == QEvent::KeyPress;
+        // Tab does not leave the grid.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return true;
         if (type != QEvent::KeyRelease || key->isAutoRepeat())
             return false;
         const TCellRef c = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
@@ -546,7 +549,8 @@ bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
             ToggleMarkOfCurrentCell();
             return true;
         default:
-            return false;
+            // Every released key of a plan cell ends here.
+            return true;
         }
     }
     if (watched != Tabelle->viewport())
