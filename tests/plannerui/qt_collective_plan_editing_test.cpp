@@ -19,6 +19,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
@@ -411,6 +412,69 @@ TEST_F(CollectivePlanEditingTest, SpecialHourForAllShownTeachersFromTheListPopup
     menu->actions()[0]->trigger();
     EXPECT_EQ(GetTeacherUnitAt(*plan, t1, slot), code);
     EXPECT_EQ(GetTeacherUnitAt(*plan, t2, slot), code);
+    UndoLastStep(*plan, -1);
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
+
+    // Dragged onto one teacher: only there; with F5 held: into every shown teacher plan.
+    struct Case {
+        bool f5;
+        bool second;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        w.ClickCell(c1, r1);
+        int lc = -1, lr = -1;
+        for (int col = 0; col < w.UnitListTop->GetColCount() && lc < 0; ++col)
+            for (int row = 0; row < w.UnitListTop->GetRowCount() && lc < 0; ++row)
+                if (w.UnitListTop->GetCellValue(col, row) == code) {
+                    lc = col;
+                    lr = row;
+                }
+        ASSERT_GE(lc, 0);
+        ASSERT_TRUE(w.StartListDrag(w.UnitListTop, lc, lr));
+        const auto [tc, tr] = cell(w, 2, t1, slot);
+        EXPECT_TRUE(w.DropListOnCell(tc, tr, {false, false, false, c.f5}));
+        EXPECT_EQ(GetTeacherUnitAt(*plan, t1, slot), code);
+        EXPECT_EQ(GetTeacherUnitAt(*plan, t2, slot) == code, c.second) << c.f5;
+        UndoLastStep(*plan, -1);
+        EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "") << c.f5;
+    }
+
+    // Without an active slot (no plan shown) the popup is refused with the message.
+    for (int k = 1; k <= 3; ++k)
+        w.Model().selection(k) = TAuswahlMenge{};
+    w.Refresh();
+    dialogs.answer(platform::Button::Ok, "Zuerst in der Tabelle eine Stunde aktivieren.");
+    EXPECT_EQ(w.BuildListPopup(code), nullptr);
+}
+
+TEST_F(CollectivePlanEditingTest, RoomCellsLockAndRefuseDecoupling)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    w.SelectAll(3, true);
+    // A room booked by one teacher.
+    int room = 0, slot = 0;
+    for (int r = 1; r <= plan->RaeumeZahl && room == 0; ++r)
+        for (int s = 1; s <= plan->SlotZahl && room == 0; ++s)
+            if (GetRoomOccupant(*plan, r, s, 1) > 0 && GetRoomOccupantCount(*plan, r, s) == 1) {
+                room = r;
+                slot = s;
+            }
+    ASSERT_NE(room, 0);
+    const auto [rc, rr] = cell(w, 3, room, slot);
+
+    // Alt into the list: decoupling works only from a teacher plan.
+    ASSERT_TRUE(w.StartDrag(rc, rr));
+    dialogs.answer(platform::Button::Ok, "Das Abkoppeln ist nur aus einem Lehrerplan heraus m\xF6glich.");
+    EXPECT_FALSE(w.DropOnUnitList({false, true, false, false}));
+
+    auto before = CopyOf(*plan);
+    w.ClickCell(rc, rr);
+    dialogs.answer(platform::Button::Yes, " wirklich l\xF6schen und sperren?");
+    w.LockCurrent();
+    EXPECT_EQ(GetRoomOccupant(*plan, room, slot, 1), -1);
+    const auto [lc, lr] = cell(w, 3, room, slot);
+    EXPECT_EQ(w.Tabelle->Cells(lc, lr), "---");
     UndoLastStep(*plan, -1);
     EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
 }
