@@ -111,6 +111,22 @@ bool UnitBelongsToPlan(const tdaten2& plan, int unit, int kind, int entity)
     return false;
 }
 
+bool DragMayStart(const DropKeys& keys, const TCellRef& source, const TCellRef& mouse)
+{
+    if (source.slot < 1 || source.entry == 0)
+        return false;
+    const bool sameCell = mouse.col == source.col && mouse.row == source.row;
+    const bool samePlan = mouse.kind == source.kind && mouse.entity == source.entity;
+    const bool unitOutsideRooms = source.entry > 0 && source.kind != RoomKind;
+    if (keys.ctrlOnly())
+        return unitOutsideRooms && !samePlan;
+    if (keys.altOnly())
+        return unitOutsideRooms && !sameCell;
+    if (keys.ctrlAlt())
+        return samePlan && mouse.slot >= 1 && mouse.slot != source.slot;
+    return !sameCell;
+}
+
 DropAction DecideGridDrop(const tdaten2& plan, const DropKeys& keys, const TCellRef& dragged, const TCellRef& target)
 {
     if (dragged.kind == 0 || dragged.slot == 0 || target.kind == 0 || target.slot == 0)

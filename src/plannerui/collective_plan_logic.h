@@ -36,6 +36,10 @@ enum class DropAction {
     Move,           // no key: the lesson or room booking moves
 };
 
+// Whether a drag from `source` begins with the mouse over `mouse` and the keys held: with Ctrl
+// only once the mouse has left the source's plan, with Ctrl+Alt on another slot of the same
+// plan, otherwise on any other cell; Ctrl or Alt alone need a unit outside a room plan.
+bool DragMayStart(const DropKeys& keys, const TCellRef& source, const TCellRef& mouse);
 // Whether a lesson unit belongs to the class or teacher plan (a class or teacher of its ring).
 bool UnitBelongsToPlan(const tdaten2& plan, int unit, int kind, int entity);
 // What a drag from the grid, dropped on `target` with the keys, means.

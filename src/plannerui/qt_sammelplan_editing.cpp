@@ -578,7 +578,7 @@ bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
         int col = 0, row = 0;
         if ((mouse->buttons() & Qt::LeftButton) &&
             Tabelle->MouseToCell(mouse->position().toPoint().x(), mouse->position().toPoint().y(), col, row) &&
-            (col != m_dragSource.col || row != m_dragSource.row)) {
+            DragMayStart(CurrentDropKeys(), m_dragSource, m_model->GetCellRef(col, row))) {
             StartDrag(m_dragSource.col, m_dragSource.row);
             m_pressed = false;
         }

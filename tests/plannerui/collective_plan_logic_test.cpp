@@ -245,6 +245,33 @@ TEST_F(CollectivePlanLogicTest, DropDecisionsByKeys)
         EXPECT_EQ(DecideGridDrop(*plan, cases[i].keys, cases[i].dragged, cases[i].target), cases[i].action) << i;
 }
 
+TEST(CollectivePlanDragStart, ByTheKeysHeld)
+{
+    const TCellRef lesson{1, 2, 5, 7, 3, 5};
+    const TCellRef room{3, 1, 5, 4, 9, 5};
+    const TCellRef sameLineOtherSlot{1, 2, 6, 0, 3, 6}, otherPlanSameSlot{2, 4, 5, 7, 4, 5};
+    const DropKeys none{}, ctrl{true, false, false, false}, alt{false, true, false, false}, altGr{true, true, false, false};
+    struct Case {
+        DropKeys keys;
+        TCellRef source, mouse;
+        bool starts;
+    };
+    const Case cases[] = {
+        {none, lesson, lesson, false},
+        {none, lesson, sameLineOtherSlot, true},
+        {ctrl, lesson, sameLineOtherSlot, false},
+        {ctrl, lesson, otherPlanSameSlot, true},
+        {ctrl, room, otherPlanSameSlot, false},
+        {alt, lesson, sameLineOtherSlot, true},
+        {alt, room, otherPlanSameSlot, false},
+        {altGr, lesson, sameLineOtherSlot, true},
+        {altGr, lesson, otherPlanSameSlot, false},
+        {none, {1, 2, 5, 0, 3, 5}, sameLineOtherSlot, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(DragMayStart(cases[i].keys, cases[i].source, cases[i].mouse), cases[i].starts) << i;
+}
+
 TEST_F(CollectivePlanLogicTest, ContextMenuItemsOfAClassCell)
 {
     TCellRef from, to;
