@@ -522,6 +522,39 @@ bool CoupleUnits(tdaten2& plan, const TAuswahlMenge& units, bool roomTest, bool 
     return result;
 }
 
+bool CheckCouplingCompatible(const tdaten2& plan, std::size_t a, std::size_t b)
+{
+    if (!plan.unit(a) || !plan.unit(b))
+        return false;
+    TAuswahlMenge pair{};
+    IncludeSetMember(a, pair);
+    IncludeSetMember(b, pair);
+    const std::uint16_t reasons = CompareUnitSettings(plan, pair);
+    if (reasons == 0)
+        return true;
+    ShowWarning(reasonText(reasons));
+    return false;
+}
+
+bool CoupleUnitRings(tdaten2& plan, std::size_t a, std::size_t b)
+{
+    if (!plan.unit(a) || !plan.unit(b))
+        return false;
+    TAuswahlMenge units{};
+    ForEachRingUnit(plan, a, [&](std::size_t u) { IncludeSetMember(u, units); });
+    ForEachRingUnit(plan, b, [&](std::size_t u) { IncludeSetMember(u, units); });
+    return CoupleUnits(plan, units, true, false, b);
+}
+
+bool RingsShareTeacher(const tdaten2& plan, std::size_t a, std::size_t b)
+{
+    bool shared = false;
+    ForEachRingUnit(plan, a, [&](std::size_t u) {
+        shared = shared || DoesRingContainTeacher(plan, plan.unit(u)->Lehrer, b);
+    });
+    return shared;
+}
+
 // --- taking units out ---
 
 void DecoupleUnit(tdaten2& plan, std::size_t unit, std::size_t& remaining, int teacherEntry)

@@ -40,6 +40,14 @@ void DecoupleTeacherFromCoupling(tdaten2& plan, std::size_t unit, bool automatic
 // Asks, then takes every unit of the unit's coupling out of it.
 void SplitCouplingIntoSingleUnits(tdaten2& plan, std::size_t unit);
 
+// Whether the settings of units a and b allow them in one coupling; when not, the reasons are
+// shown under "Kopplung unmöglich:".
+bool CheckCouplingCompatible(const tdaten2& plan, std::size_t a, std::size_t b);
+// Joins the rings of a and b into one coupling (b decides the coupling number when it has one).
+bool CoupleUnitRings(tdaten2& plan, std::size_t a, std::size_t b);
+// Whether a teacher teaches in both rings.
+bool RingsShareTeacher(const tdaten2& plan, std::size_t a, std::size_t b);
+
 // Names the coupling of the unit: generated with the automatic option, else through the
 // window `Tneukop`. True when named (or nothing to do).
 bool AskCouplingIdentifier(tdaten2& plan, std::size_t unit, bool automatic, bool cancelAllowed);

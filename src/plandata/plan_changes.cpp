@@ -177,6 +177,7 @@ void RemoveCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, boo
             TLehrer& l = *plan.teacher(v.Lehrer);
             if (!(v.Flags & kUnitNoTeacherCount))
                 decrement(l.VerplanteStunden);
+            const std::int16_t held = *te;
             *te = 0;
             const TRaumliste* list = slots::at(l.Raeume, slot);
             const std::size_t first = list && list->Anzahl > 0 ? list->Raum[1] : 0;
@@ -187,6 +188,7 @@ void RemoveCouplingAtSlot(tdaten2& plan, std::size_t unit, std::size_t slot, boo
                     r->un_Lrarr[i] = *list;
                 r->un_lr[i] = v.Lehrer;
                 r->un_lr[0] = static_cast<std::uint16_t>(i);
+                r->un_le[i] = held;
                 if (const TRaumbelegung* occ = slots::roomOccupation(plan, first, slot))
                     r->un_ararr[i] = *occ;
             }

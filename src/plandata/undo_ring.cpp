@@ -304,6 +304,13 @@ void putBackLesson(tdaten2& plan, const TUndoEintrag& r, UndoResult& result)
                                 static_cast<std::size_t>(r.un_eintrag)))
             *ce = r.un_ke[j];
     }
+    for (std::size_t j = 1; j <= std::min<std::size_t>(r.un_lr[0], kUndoLehrerMax); ++j) {
+        std::int16_t* te = slots::teacherEntry(plan, r.un_lr[j], slot);
+        if (te && *te > 0 && r.un_le[j] > 0 &&
+            slots::sameCoupling(plan, static_cast<std::size_t>(*te), static_cast<std::size_t>(r.un_eintrag)) &&
+            slots::sameCoupling(plan, static_cast<std::size_t>(r.un_le[j]), static_cast<std::size_t>(r.un_eintrag)))
+            *te = r.un_le[j];
+    }
     if (r.Uinfo & kUndoFixiert)
         FixUnitAtSlot(plan, static_cast<std::size_t>(r.un_eintrag), slot);
     IncludeSetMember(slot, result.slotsPutBack);

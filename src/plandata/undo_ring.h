@@ -47,6 +47,9 @@ struct TUndoEintrag {
     // each held, so that undo gives every class its own unit of the coupling back.
     std::array<std::uint16_t, kUndoLehrerMax + 1> un_kl{};
     std::array<std::int16_t, kUndoLehrerMax + 1> un_ke{};
+    // Lesson removal: the unit of the coupling each teacher of `un_lr` held, as a teacher with
+    // two units in one coupling shows only one of them.
+    std::array<std::int16_t, kUndoLehrerMax + 1> un_le{};
 
     bool operator==(const TUndoEintrag&) const = default;
 };

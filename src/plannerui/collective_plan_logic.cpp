@@ -1,6 +1,12 @@
 #include "plannerui/collective_plan_logic.h"
 
+#include "basedata/couplings.h"
+#include "basedata/replace_units.h"
+
+#include "rooms/kn_raum0.h"
+
 #include "placement/place_unit.h"
+#include "placement/placing_state.h"
 #include "placement/plan_removal.h"
 #include "placement/plan_commands.h"
 #include "placement/slot_test.h"
@@ -10,11 +16,19 @@
 #include "plandata/entity_texts.h"
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
+#include "plandata/program_settings.h"
+#include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace korva::collective {
 
@@ -48,6 +62,42 @@ std::string shortName(const tdaten2& plan, int kind, int entity)
     return roomName(plan, entity);
 }
 
+std::string unitText(const tdaten2& plan, int unit)
+{
+    return FormatUnitText(plan, unit);
+}
+
+std::string teacherFamilyName(const tdaten2& plan, int teacher)
+{
+    const TLehrer* t = plan.teacher(static_cast<std::size_t>(std::max(0, teacher)));
+    return t ? t->Name.str() : std::string();
+}
+
+bool isUnit(const tdaten2& plan, int entry)
+{
+    return entry > 0 && plan.unit(static_cast<std::size_t>(entry)) != nullptr;
+}
+
+// The questions before a lesson's booking moves into a room: unsuitable for the lesson, taken
+// by a teacher, locked or given to a special hour. False on the first No.
+bool roomUseAgreed(const tdaten2& plan, int room, int slot, int unit, bool askOccupant)
+{
+    const auto s = static_cast<std::size_t>(slot);
+    const std::string name = roomName(plan, room);
+    const char* tail = "!\r\rDennoch verwenden?";
+    if (isUnit(plan, unit) && GetRoomProblems(plan, 4, static_cast<std::size_t>(room), unit, s, false) != 0 &&
+        !ConfirmYesNo("Der Raum " + name + " ist f\xFCr " + unitText(plan, unit) + " nicht geeignet.\r\rDennoch verwenden?"))
+        return false;
+    const int e = GetRoomOccupant(plan, static_cast<std::size_t>(room), s, 1);
+    if (askOccupant && e > 0 && !ConfirmYesNo("Der Raum " + name + " ist " + shortName(plan, TeacherKind, e) + " belegt" + tail))
+        return false;
+    if (e == -1 && !ConfirmYesNo("Der Raum " + name + " ist gesperrt" + tail))
+        return false;
+    if (e < -1 && !ConfirmYesNo("Der Raum " + name + " ist mit einer Sonderstunde belegt" + tail))
+        return false;
+    return true;
+}
+
 } // namespace
 
 bool UnitBelongsToPlan(const tdaten2& plan, int unit, int kind, int entity)
@@ -59,6 +109,22 @@ bool UnitBelongsToPlan(const tdaten2& plan, int unit, int kind, int entity)
     if (kind == TeacherKind)
         return DoesRingContainTeacher(plan, static_cast<std::size_t>(entity), static_cast<std::size_t>(unit));
     return false;
+}
+
+bool DragMayStart(const DropKeys& keys, const TCellRef& source, const TCellRef& mouse)
+{
+    if (source.slot < 1 || source.entry == 0)
+        return false;
+    const bool sameCell = mouse.col == source.col && mouse.row == source.row;
+    const bool samePlan = mouse.kind == source.kind && mouse.entity == source.entity;
+    const bool unitOutsideRooms = source.entry > 0 && source.kind != RoomKind;
+    if (keys.ctrlOnly())
+        return unitOutsideRooms && !samePlan;
+    if (keys.altOnly())
+        return unitOutsideRooms && !sameCell;
+    if (keys.ctrlAlt())
+        return samePlan && mouse.slot >= 1 && mouse.slot != source.slot;
+    return !sameCell;
 }
 
 DropAction DecideGridDrop(const tdaten2& plan, const DropKeys& keys, const TCellRef& dragged, const TCellRef& target)
@@ -89,7 +155,8 @@ DropAction DecideGridDrop(const tdaten2& plan, const DropKeys& keys, const TCell
         return DropAction::DirectSwap;
     }
     if (keys.altOnly())
-        return target.entry > 0 && !AreInSameCoupling(plan, unit, static_cast<std::size_t>(target.entry))
+        return target.entry > 0 && !AreInSameCoupling(plan, unit, static_cast<std::size_t>(target.entry)) &&
+                       !RingsShareTeacher(plan, unit, static_cast<std::size_t>(target.entry))
                    ? DropAction::Couple
                    : DropAction::Refused;
     if (keys.ctrlOnly())
@@ -117,19 +184,20 @@ bool MoveCellEntry(tdaten2& plan, const TCellRef& dragged, const TCellRef& targe
         const int e = GetRoomOccupant(plan, static_cast<std::size_t>(target.entity), slot, 1);
         const std::string room = roomName(plan, target.entity);
         const char* tail = "!\r\rDennoch verwenden?";
-        if (e > 0 && !ConfirmYesNo("Der Raum " + room + " ist " + shortName(plan, TeacherKind, e) + " belegt" + tail))
-            return false;
-        if (e == -1 && !ConfirmYesNo("Der Raum " + room + " ist gesperrt" + tail))
-            return false;
-        if (e < -1 && !ConfirmYesNo("Der Raum " + room + " ist mit einer Sonderstunde belegt" + tail))
+        const int lesson = d > 0 ? GetTeacherUnitAt(plan, static_cast<std::size_t>(d), slot) : 0;
+        if (!roomUseAgreed(plan, target.entity, target.slot, lesson, true))
             return false;
         const bool several = GetRoomOccupantCount(plan, static_cast<std::size_t>(target.entity), slot) > 1;
         if (several && !ConfirmYesNo("Der Raum " + room + " ist mehrfach belegt" + tail))
             return false;
+        const bool teacherHoldsSeveral = d > 0 && GetTeacherRoomCount(plan, static_cast<std::size_t>(d), slot) > 1;
+        if (teacherHoldsSeveral && !ConfirmYesNo("Die Lehrkraft " + shortName(plan, TeacherKind, d).substr(0, 5) +
+                                                 " belegt mehrere R\xE4ume!\r\rDennoch verschieben?"))
+            return false;
         if (d <= 0)
             return false;
         return MoveRoomBooking(plan, static_cast<std::size_t>(d), slot, static_cast<std::size_t>(dragged.entity),
-                               static_cast<std::size_t>(target.entity), e != 0 || several)
+                               static_cast<std::size_t>(target.entity), e != 0 || several || teacherHoldsSeveral)
             .changed;
     }
     if (dragged.entry > 0)
@@ -220,12 +288,27 @@ bool DeleteCellEntry(tdaten2& plan, int kind, int entity, int slot, bool ask)
 
 bool LockCell(tdaten2& plan, int kind, int entity, int slot, bool ask)
 {
-    if (!validSlot(plan, slot) || entity < 1 || (kind != ClassKind && kind != TeacherKind))
+    if (!validSlot(plan, slot) || entity < 1 || kind < ClassKind || kind > RoomKind)
         return false;
     const auto s = static_cast<std::size_t>(slot);
     const int e = GetEntityEntryAtSlot(plan, s, kind, static_cast<std::size_t>(entity));
     if (e == -1)
         return false;
+    if (kind == RoomKind) {
+        if (!plan.room(static_cast<std::size_t>(entity)))
+            return false;
+        const std::string room = roomName(plan, entity);
+        const std::string label = FormatSlotLabel(plan, s);
+        const bool several = GetRoomOccupantCount(plan, static_cast<std::size_t>(entity), s) > 1;
+        const std::string prefix = several ? "Der Raum " + room + " ist " + label + " mehrfach belegt.\r" : std::string();
+        if (e > 0 && (!ask || !ConfirmYesNo(prefix + "Den Raum " + room + " " + label + " wirklich l\xF6schen und sperren?")))
+            return false;
+        // Every user gives the room up, then the lock is written; undo takes both back.
+        const UndoAction action;
+        const bool locked = WriteSpecialEntryWithUndo(plan, RoomKind, static_cast<std::size_t>(entity), s, -1);
+        action.commit();
+        return locked;
+    }
     // Placing the lock asks itself before it takes a lesson out; without `ask` an occupied
     // cell is left alone, as nobody could agree.
     if (!ask && e != 0)
@@ -369,7 +452,16 @@ std::vector<TPopupItemInfo> BuildCellPopupItems(const tdaten2& plan, int kind, i
     if (u > 0) {
         add(3, u, PopupFix,
             blanks + (IsUnitFixedAtSlot(plan, static_cast<std::size_t>(u), s) ? "Fixierung aufheben" : "fixieren"));
+        add(3, u, PopupRoom, blanks + "Raum \xE4ndern");
+        add(3, u, PopupSwapPossibilities, blanks + "Tauschm\xF6glichkeiten anzeigen");
+        add(3, u, PopupSubstitutes, blanks + "Ersatzlehrkr\xE4" "fte anzeigen");
+        if (RingHasOtherTeacher(plan, u))
+            add(3, u, PopupDecouple, blanks + "Lehrkraft abkoppeln");
+        if (CouplingOfUnit(plan, static_cast<std::size_t>(u)) != 0)
+            add(3, u, PopupCouplingPlans, blanks + "Pl\xE4ne der Kopplung anzeigen");
         add(3, u, PopupMark, blanks + (marked ? "Markierung aufheben (F7)" : "markieren (F7)"));
+    } else if (u < -1 && std::abs(u) != 6 && std::abs(u) != 7 && std::abs(u) != 8 && std::abs(u) != 11) {
+        add(3, u, PopupRoom, blanks + "Raum \xE4ndern");
     }
     bool headed = false;
     for (std::size_t unit = 1; unit <= plan.LeiteinheitenZahl && items.size() < kMaxPopupItems; ++unit) {
@@ -385,6 +477,312 @@ std::vector<TPopupItemInfo> BuildCellPopupItems(const tdaten2& plan, int kind, i
         add(1, static_cast<int>(unit), PopupPlaceUnit, FormatUnitText(plan, static_cast<int>(unit)), placeable ? 1 : 0);
     }
     return items;
+}
+
+bool CoupleDroppedUnit(tdaten2& plan, int targetUnit, int draggedUnit)
+{
+    if (!isUnit(plan, targetUnit) || !isUnit(plan, draggedUnit))
+        return false;
+    const auto target = static_cast<std::size_t>(targetUnit);
+    const auto dragged = static_cast<std::size_t>(draggedUnit);
+    if (AreInSameCoupling(plan, target, dragged)) {
+        ShowPlainMessage(unitText(plan, draggedUnit) +
+                         " ist schon in der Kopplung/Einheit enthalten\rDas Ankoppeln ist hier nicht m\xF6glich");
+        return false;
+    }
+    if (!CheckCouplingCompatible(plan, dragged, target))
+        return false;
+    if (!ConfirmYesNo("Soll die Einheit " + unitText(plan, draggedUnit) + " wirklich an " + unitText(plan, targetUnit) +
+                      " gekoppelt werden?"))
+        return false;
+    if (!CoupleUnitRings(plan, target, dragged))
+        return false;
+    ReorderUnitsByCoupling(plan);
+    ClearUndoRing();
+    return true;
+}
+
+bool ReplaceTeacherByDrop(tdaten2& plan, int unit, int targetTeacher)
+{
+    if (!isUnit(plan, unit) || !plan.teacher(static_cast<std::size_t>(std::max(0, targetTeacher))))
+        return false;
+    const auto u = static_cast<std::size_t>(unit);
+    const int own = plan.unit(u)->Lehrer;
+    if (own == targetTeacher)
+        return false;
+    if (!ConfirmYesNo("Soll die Lehrkraft " + shortName(plan, TeacherKind, own).substr(0, 5) + " in " +
+                      unitText(plan, unit) + " wirklich durch " + shortName(plan, TeacherKind, targetTeacher) +
+                      " ersetzt werden?"))
+        return false;
+    if (DoesRingContainTeacher(plan, static_cast<std::size_t>(targetTeacher), u)) {
+        ShowPlainMessage(teacherFamilyName(plan, targetTeacher) +
+                         " ist schon in der Kopplung/Einheit enthalten\rDas Ersetzen ist hier nicht m\xF6glich");
+        return false;
+    }
+    if (!ReplaceUnitTeacherKeepingSpecialHours(plan, u, static_cast<std::size_t>(targetTeacher), true))
+        return false;
+    ClearUndoRing();
+    return true;
+}
+
+bool DecoupleTeacherByDrop(tdaten2& plan, int unit)
+{
+    if (!isUnit(plan, unit) || CouplingOfUnit(plan, static_cast<std::size_t>(unit)) == 0)
+        return false;
+    if (!ConfirmYesNo("Soll die Lehrkraft " + unitText(plan, unit) + " wirklich abgekoppelt werden?"))
+        return false;
+    std::size_t remaining = 0;
+    DecoupleTeacherFromCoupling(plan, static_cast<std::size_t>(unit), false, 0, remaining);
+    if (remaining == 0)
+        return false;
+    ReorderUnitsByCoupling(plan);
+    ClearUndoRing();
+    return true;
+}
+
+ListDropAction DecideListDrop(const tdaten2& plan, const DropKeys& keys, const ListItem& item, const TCellRef& target)
+{
+    if (item.value == 0 || target.kind < ClassKind || target.kind > RoomKind || target.entity < 1 ||
+        !validSlot(plan, target.slot))
+        return ListDropAction::Refused;
+    if (keys.altOnly())
+        return isUnit(plan, item.value) && item.kind != RoomKind && target.entry > 0 && target.kind != RoomKind &&
+                       !AreInSameCoupling(plan, static_cast<std::size_t>(item.value),
+                                          static_cast<std::size_t>(target.entry))
+                   ? ListDropAction::Couple
+                   : ListDropAction::Refused;
+    if (item.value < 0) {
+        if (target.kind != item.kind)
+            return ListDropAction::Refused;
+        return keys.f5 ? ListDropAction::PlaceForAll : ListDropAction::Place;
+    }
+    if (item.kind == RoomKind)
+        return target.kind == RoomKind && plan.teacher(static_cast<std::size_t>(item.value)) ? ListDropAction::AssignRoom
+                                                                                             : ListDropAction::Refused;
+    return target.kind != RoomKind && UnitBelongsToPlan(plan, item.value, target.kind, target.entity)
+               ? ListDropAction::Place
+               : ListDropAction::Refused;
+}
+
+bool PlaceListEntry(tdaten2& plan, int entry, int slot, int entity, int kind)
+{
+    if (entry == 0 || !validSlot(plan, slot))
+        return false;
+    if (entry > 0) {
+        const TEinheit* e = plan.unit(static_cast<std::size_t>(entry));
+        if (!e)
+            return false;
+        entity = e->Klasse;
+        kind = ClassKind;
+    }
+    if (kind < ClassKind || kind > RoomKind || entity < 1)
+        return false;
+    const UndoAction action;
+    const bool placed = PlaceEntryFromList(plan, static_cast<std::uint8_t>(kind), static_cast<std::size_t>(entity),
+                                           entry, static_cast<std::size_t>(slot), false);
+    action.commit();
+    return placed && action.wroteRecords();
+}
+
+bool PlaceSpecialHourForAll(tdaten2& plan, int slot, int kind, int code, const std::vector<int>& entities)
+{
+    if (code >= 0 || !validSlot(plan, slot))
+        return false;
+    const UndoAction action;
+    bool placed = false;
+    for (int entity : entities) {
+        const std::int32_t before = UndoPosition;
+        placed = PlaceEntryFromList(plan, static_cast<std::uint8_t>(kind), static_cast<std::size_t>(entity), code,
+                                    static_cast<std::size_t>(slot), false) ||
+                 placed;
+        // Each placing marks itself as an action; all of them together are one.
+        if (UndoRing && before != action.start() && UndoPosition != before)
+            UndoRing->record(before + 1).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
+    }
+    action.commit();
+    return placed && action.wroteRecords();
+}
+
+bool AssignRoomToTeacherAtSlot(tdaten2& plan, int slot, int teacher, int room)
+{
+    if (!validSlot(plan, slot) || !plan.teacher(static_cast<std::size_t>(std::max(0, teacher))) ||
+        !plan.room(static_cast<std::size_t>(std::max(0, room))))
+        return false;
+    const auto s = static_cast<std::size_t>(slot);
+    const auto t = static_cast<std::size_t>(teacher);
+    const auto r = static_cast<std::size_t>(room);
+    const int u = GetTeacherUnitAt(plan, t, s);
+    if (u <= 0) {
+        ShowPlainMessage("Die Lehrkraft " + shortName(plan, TeacherKind, teacher).substr(0, 5) + " hat " +
+                         FormatSlotShortLabel(plan, s) + " keinen Unterricht.");
+        return false;
+    }
+    if (!roomUseAgreed(plan, room, slot, u, false))
+        return false;
+    const UndoAction action;
+    const int flags = kRoomUndoRecord | kRoomUndoAdvance;
+    const bool occupied = GetRoomOccupant(plan, r, s, 1) != 0;
+    const bool holdsRooms = GetTeacherRoomCount(plan, t, s) > 0;
+    if (occupied || holdsRooms) {
+        const std::string label = FormatSlotShortLabel(plan, s);
+        const std::string name = roomName(plan, room);
+        const std::string family = teacherFamilyName(plan, teacher);
+        std::string question;
+        if (occupied)
+            question += label + "   " + name + " ist belegt durch " + FormatRoomOccupantsAtSlot(plan, r, s, "|");
+        if (holdsRooms)
+            question += "\r" + label + "   " + family + " belegt " + FormatTeacherRoomsAtSlot(plan, t, s, false);
+        const int answer = RoomConflictQuestion
+                               ? RoomConflictQuestion(plan, label + ": Belegen von " + name + " durch " + family,
+                                                      question, t, r, s)
+                               : 0;
+        if (answer < 0)
+            return false;
+        if (!(answer & 2))
+            RemoveTeacherRoomsAtSlot(plan, t, s, flags);
+        if (!(answer & 1))
+            ClearRoomAtSlot(plan, r, s, true, flags);
+    }
+    AssignRoomAtSlot(plan, r, t, s, kRoomModeAdd, flags);
+    action.commit();
+    return action.wroteRecords();
+}
+
+std::string PlaceForAllCaption(const tdaten2& plan, int kind, int code, int slot)
+{
+    if (code >= 0 || -code > static_cast<int>(kMaxSonderstunden))
+        return {};
+    const char* kinds = kind == ClassKind ? "Klassen" : kind == TeacherKind ? "Lehrkr\xE4" "fte" : "R\xE4ume";
+    return std::string(plan.Sonderstunden[static_cast<std::size_t>(-code)].Kuerzel) + " f\xFCr alle angezeigten " +
+           kinds + " " + FormatSlotShortLabel(plan, static_cast<std::size_t>(std::max(0, slot))) + " verplanen";
+}
+
+bool CoupleMarkedUnits(tdaten2& plan, const std::vector<TMarkEntry>& marks)
+{
+    TAuswahlMenge units{};
+    std::size_t last = 0;
+    for (const TMarkEntry& m : marks)
+        if (isUnit(plan, m.entry)) {
+            ForEachRingUnit(plan, static_cast<std::size_t>(m.entry), [&](std::size_t u) { IncludeSetMember(u, units); });
+            last = static_cast<std::size_t>(m.entry);
+        }
+    if (last == 0 || !CoupleUnits(plan, units, true, false, last))
+        return false;
+    ReorderUnitsByCoupling(plan);
+    ClearUndoRing();
+    return true;
+}
+
+bool RoomSwapAgreed(const tdaten2& plan, int room1, int room2, int slot)
+{
+    if (!Settings.Raumtausch)
+        return true;
+    std::string text;
+    for (int pass = 1; pass <= 2; ++pass) {
+        const int a = pass == 1 ? room1 : room2;
+        const int b = pass == 1 ? room2 : room1;
+        const int occupant = GetRoomOccupant(plan, static_cast<std::size_t>(a), static_cast<std::size_t>(slot), 1);
+        const int u = occupant > 0 ? GetTeacherUnitAt(plan, static_cast<std::size_t>(occupant), static_cast<std::size_t>(slot)) : 0;
+        const TEinheit* e = u > 0 ? plan.unit(static_cast<std::size_t>(u)) : nullptr;
+        if (!e)
+            continue;
+        if (e->Raum == a)
+            text += roomName(plan, a) + " ist als Fixraum f\xFCr " + unitText(plan, u) + " eingetragen.\r";
+        const TRaum* other = plan.room(static_cast<std::size_t>(b));
+        if (other && other->Platzzahl < e->Schuelersumme)
+            text += "Der Raum " + roomName(plan, b) + " besitzt nur " + std::to_string(other->Platzzahl) +
+                    " Pl\xE4tze statt der ben\xF6tigten " + std::to_string(e->Schuelersumme) +
+                    (pass == 1 ? "\r" : "\r\r");
+    }
+    return text.empty() || ConfirmYesNo(text + "Den Tausch dennoch ausf\xFChren?");
+}
+
+std::vector<int> CollectSwapSlots(tdaten2& plan, int kind, int entity, int slot)
+{
+    std::vector<int> slots;
+    if (kind != ClassKind || !plan.schoolClass(static_cast<std::size_t>(std::max(0, entity))) || !validSlot(plan, slot))
+        return slots;
+    const int entry = GetEntityEntryAtSlot(plan, static_cast<std::size_t>(slot), kind, static_cast<std::size_t>(entity));
+    if (entry < 0)
+        return slots;
+    TAuswahlMenge classes{};
+    if (entry > 0)
+        ForEachRingUnit(plan, static_cast<std::size_t>(entry),
+                        [&](std::size_t u) { IncludeSetMember(plan.unit(u)->Klasse, classes); });
+    else
+        IncludeSetMember(static_cast<std::size_t>(entity), classes);
+    // The rules that count over the day or the week do not stop an exchange; teachers must be free.
+    const TSetzTestFlags tests = (SetzTests & ~TSetzTestFlags{0x00805903}) | SetzTest::Lehrer;
+    for (int i = 1; i <= plan.SlotZahl; ++i) {
+        if (i == slot)
+            continue;
+        const int there = GetEntityEntryAtSlot(plan, static_cast<std::size_t>(i), kind, static_cast<std::size_t>(entity));
+        if (entry <= 0 && there <= 0)
+            continue;
+        if (CanSwapClassSlots(plan, static_cast<std::size_t>(slot), tests, classes, static_cast<std::size_t>(i)))
+            slots.push_back(i);
+    }
+    return slots;
+}
+
+std::vector<int> CouplingSlotsOfTeacher(const tdaten2& plan, int unit)
+{
+    std::vector<int> slots;
+    if (!isUnit(plan, unit))
+        return slots;
+    const std::size_t teacher = plan.unit(static_cast<std::size_t>(unit))->Lehrer;
+    for (int s = 1; s <= plan.SlotZahl; ++s) {
+        const int v = GetTeacherUnitAt(plan, teacher, static_cast<std::size_t>(s));
+        if (v > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(v), static_cast<std::size_t>(unit)))
+            slots.push_back(s);
+    }
+    return slots;
+}
+
+TAuswahlMenge FreeSubstituteTeachers(const tdaten2& plan, int unit, const TAuswahlMenge& shownTeachers)
+{
+    TAuswahlMenge candidates{};
+    if (!isUnit(plan, unit))
+        return candidates;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (!IsSetMember(t, shownTeachers))
+            IncludeSetMember(t, candidates);
+    for (int s : CouplingSlotsOfTeacher(plan, unit))
+        for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+            const int there = GetTeacherUnitAt(plan, t, static_cast<std::size_t>(s));
+            if (there > 0 || there == -1)
+                ExcludeSetMember(t, candidates);
+        }
+    return candidates;
+}
+
+bool RingHasOtherTeacher(const tdaten2& plan, int unit)
+{
+    if (!isUnit(plan, unit))
+        return false;
+    const std::size_t own = plan.unit(static_cast<std::size_t>(unit))->Lehrer;
+    bool other = false;
+    ForEachRingUnit(plan, static_cast<std::size_t>(unit),
+                    [&](std::size_t u) { other = other || plan.unit(u)->Lehrer != own; });
+    return other;
+}
+
+Color PopupItemColour(const TPopupItemInfo& item, bool selected)
+{
+    constexpr Color SkyBlue = 0x00F0CAA6, MedGray = 0x00A4A0A0, Commands = 0x00C2C2C2, Yellow = 0x0000FFFF,
+                    Silver = 0x00C0C0C0;
+    if (selected)
+        return SkyBlue;
+    switch (item.recordKind) {
+    case 0:
+        return MedGray;
+    case 1:
+        return item.placeable == 1 ? Yellow : Silver;
+    case 4:
+        return Silver;
+    default:
+        return Commands;
+    }
 }
 
 bool PlaceUnitAtSlot(tdaten2& plan, int unit, int slot)

@@ -36,6 +36,10 @@ enum class DropAction {
     Move,           // no key: the lesson or room booking moves
 };
 
+// Whether a drag from `source` begins with the mouse over `mouse` and the keys held: with Ctrl
+// only once the mouse has left the source's plan, with Ctrl+Alt on another slot of the same
+// plan, otherwise on any other cell; Ctrl or Alt alone need a unit outside a room plan.
+bool DragMayStart(const DropKeys& keys, const TCellRef& source, const TCellRef& mouse);
 // Whether a lesson unit belongs to the class or teacher plan (a class or teacher of its ring).
 bool UnitBelongsToPlan(const tdaten2& plan, int unit, int kind, int entity);
 // What a drag from the grid, dropped on `target` with the keys, means.
@@ -49,6 +53,40 @@ bool SwapCellEntries(tdaten2& plan, const TCellRef& dragged, const TCellRef& tar
 // A lesson dragged back into the open-units list: taken out of the plan (a room booking is
 // given up). One undo action.
 bool RemoveDraggedEntry(tdaten2& plan, const TCellRef& dragged);
+
+// Alt: couples the dragged unit to the target's unit after the checks and the question; the
+// teaching distribution changes, so the undo ring is emptied on success.
+bool CoupleDroppedUnit(tdaten2& plan, int targetUnit, int draggedUnit);
+// Ctrl: the target teacher takes the unit over (after the question); empties the undo ring on
+// success.
+bool ReplaceTeacherByDrop(tdaten2& plan, int unit, int targetTeacher);
+// Alt into the list: the unit's teacher leaves the coupling (after the question); empties the
+// undo ring when the coupling changed.
+bool DecoupleTeacherByDrop(tdaten2& plan, int unit);
+
+// An item of the open-units list: the kind of the list's plan and the item's value (a unit,
+// a teacher in a room's list, a special hour as its negative number).
+struct ListItem {
+    std::int32_t kind = 0;
+    std::int32_t value = 0;
+};
+enum class ListDropAction {
+    Refused,
+    Couple,          // Alt: couple the list's unit to the target's unit
+    Place,           // a unit or special hour goes into the target plan
+    PlaceForAll,     // F5 with a special hour: into every shown plan of the kind
+    AssignRoom,      // a teacher of a room's list gets the target room
+};
+ListDropAction DecideListDrop(const tdaten2& plan, const DropKeys& keys, const ListItem& item, const TCellRef& target);
+// Places a unit (into its class's plan) or a special entry (into the plan kind/entity) at the
+// slot; one undo action.
+bool PlaceListEntry(tdaten2& plan, int entry, int slot, int entity, int kind);
+// The special hour at the slot in each of the plans (entities of one kind); one undo action.
+bool PlaceSpecialHourForAll(tdaten2& plan, int slot, int kind, int code, const std::vector<int>& entities);
+// The teacher's lesson at the slot gets the room, after the questions; one undo action.
+bool AssignRoomToTeacherAtSlot(tdaten2& plan, int slot, int teacher, int room);
+// The caption of the list's popup item for a special hour at the slot.
+std::string PlaceForAllCaption(const tdaten2& plan, int kind, int code, int slot);
 
 // Cell commands on a plan cell; `ask` puts the question before a change.
 bool DeleteCellEntry(tdaten2& plan, int kind, int entity, int slot, bool ask);
@@ -82,6 +120,11 @@ struct MarkButtonLook {
     Color colour = 0;
 };
 MarkButtonLook MarkButtonFor(int mode);
+// Couples the rings of every marked lesson; the undo ring is emptied on success.
+bool CoupleMarkedUnits(tdaten2& plan, const std::vector<TMarkEntry>& marks);
+// The warnings before two rooms' bookings at the slot change places (fixed rooms, seats), as
+// one question; true when there is nothing to warn of or the user goes on.
+bool RoomSwapAgreed(const tdaten2& plan, int room1, int room2, int slot);
 // Carries out a lesson swap of two marks (one undo action); other modes are not handled here.
 bool SwapMarkedLessons(tdaten2& plan, const std::vector<TMarkEntry>& marks);
 // Two room marks at one slot: the bookings of the two rooms change places (one undo action).
@@ -117,6 +160,20 @@ inline constexpr std::size_t kMaxPopupItems = 200;
 // `marked` tells whether the cell carries a mark; testFlags are the window's slot tests.
 std::vector<TPopupItemInfo> BuildCellPopupItems(const tdaten2& plan, int kind, int entity, int slot, bool marked,
                                                 std::uint32_t testFlags);
+// The slots to which the lesson of a class cell could trade places (the class's and its
+// coupling's lessons go the other way); empty for other cells.
+std::vector<int> CollectSwapSlots(tdaten2& plan, int kind, int entity, int slot);
+// The teachers not shown who are free at every slot where the unit's teacher holds the
+// unit's coupling (no lesson, no lock there).
+TAuswahlMenge FreeSubstituteTeachers(const tdaten2& plan, int unit, const TAuswahlMenge& shownTeachers);
+// The slots at which the unit's teacher holds a lesson of the unit's coupling.
+std::vector<int> CouplingSlotsOfTeacher(const tdaten2& plan, int unit);
+// Whether the unit's ring holds a unit of another teacher (its teacher can be decoupled).
+bool RingHasOtherTeacher(const tdaten2& plan, int unit);
+// Background of a popup item: selected, heading, command, open unit (placeable or not),
+// room occupant.
+Color PopupItemColour(const TPopupItemInfo& item, bool selected);
+
 // Places a unit of the menu's open units at the slot; one undo action.
 bool PlaceUnitAtSlot(tdaten2& plan, int unit, int slot);
 // Gives up the teacher's booking of the room at the slot; one undo action.

@@ -14,6 +14,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TKlasseninfoform", "k_verplanungsinfo.html"},
     HelpTopic{"korva::TPlanTabForm", "k_plantabelle.html"},
     HelpTopic{"korva::TSammelplan", "k_sammelplan0.html"},
+    HelpTopic{"korva::TSammelplanPopup", "k_sammelplan_bearbeiten.html"},
     HelpTopic{"korva::TKLR_ein", "k_fenster.html"},
     HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
     HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},

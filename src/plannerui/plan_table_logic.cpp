@@ -126,7 +126,11 @@ bool MoveInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int toCol)
     if (entry == 0 || to == 0)
         return false;
     const std::int32_t before = UndoPosition;
-    MoveLesson(table.plan(), k8(kind), n(entity), entry, n(from), n(to), false);
+    // A lesson that cannot be taken out must not be placed a second time.
+    if (entry > 0)
+        MoveLessonWhenRemoved(table.plan(), k8(kind), n(entity), entry, n(from), n(to));
+    else
+        MoveLesson(table.plan(), k8(kind), n(entity), entry, n(from), n(to), false);
     return UndoRing && UndoPosition != before;
 }
 

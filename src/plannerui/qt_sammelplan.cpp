@@ -1,5 +1,7 @@
 #include "plannerui/qt_sammelplan.h"
 
+#include "plannerui/help_topics.h"
+
 #include "planviews/qt_grid_export.h"
 
 #include "placement/qt_setzpara.h"
@@ -180,6 +182,7 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
         list->SetFixedArea(0, 0, syscolor::BtnFace);
         list->ResizeAndClear(1, 1, true);
         list->viewport()->installEventFilter(this);
+        list->installEventFilter(this);
     }
     Tabelle->viewport()->installEventFilter(this);
     Tabelle->installEventFilter(this);
@@ -600,6 +603,8 @@ void TSammelplan::buildMenus()
     QMenu* hilfe = bar->addMenu(q("Hilfe"));
     QAction* page = hilfe->addAction(q("zum Sammelplan"), this, [] { ShowManualTopic("k_sammelplan0.html"); });
     page->setShortcut(Qt::Key_F1);
+    hilfe->addAction(q("zum Bearbeiten im Sammelplan"), this,
+                     [] { ShowManualTopic(HelpTopicOfWindow(TSammelplanPopup::staticMetaObject.className())); });
     // The planner panel has no page yet, since the panel itself is not part of this program.
     hilfe->addAction(q("zum Planeditor"))->setEnabled(false);
     hilfe->addAction(q("Wichtige Tastenkombinationen"), this, [this] { ShowKeyCombinations(); });

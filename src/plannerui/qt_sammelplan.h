@@ -10,6 +10,8 @@
 #include "platform/qt_form_window.h"
 
 #include <QMainWindow>
+#include <QMenu>
+#include <QPoint>
 #include <QPointer>
 
 #include <memory>
@@ -20,7 +22,6 @@ class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -33,6 +34,16 @@ namespace korva {
 
 class TFarbGrid_dyn;
 struct tdaten2;
+
+// The context menu of a grid cell; F1 in it opens the manual's page on editing the plan.
+class TSammelplanPopup : public QMenu {
+    Q_OBJECT
+public:
+    using QMenu::QMenu;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 class TSammelplan : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -84,6 +95,18 @@ public:
     // A drag that ended nowhere: the source is current again.
     void CancelDrag();
     bool DragActive() const { return m_dragActive; }
+    // A drag of the open-units list's item under the cell; false for an empty item.
+    bool StartListDrag(TFarbGrid_dyn* list, int col, int row);
+    // The drop of the list's item on a grid cell; true when the plan changed.
+    bool DropListOnCell(int col, int row, const collective::DropKeys& keys);
+    bool ListDragActive() const { return m_listDragActive; }
+    // The list's popup for a special hour: "... für alle angezeigten ... verplanen" at the
+    // active slot; nullptr (after the message) when no slot is active.
+    QMenu* BuildListPopup(int code);
+    // The special hour at the slot in every shown plan of the kind.
+    bool PlaceSpecialHourForAllShown(int code, int slot, int kind);
+    // The shown plans of a kind, in grid order.
+    std::vector<int> ShownEntities(int kind) const;
 
     // Cell commands on the current cell.
     void DeleteCurrent();
@@ -98,6 +121,18 @@ public:
     // The context menu of a plan cell, filled but not shown; its items run PopupItemClick.
     QMenu* BuildCellPopup(int kind, int entity, int slot);
     void PopupItemClick(int index);
+    // Where the lesson of the current class cell could trade places, coloured in the grid.
+    void ShowSwapPossibilities();
+    const std::vector<int>& SwapSlots() const { return m_swapSlots; }
+    // Free teachers who are not shown and could take the current lesson over; offered for
+    // showing, then the slots of the lesson's coupling are coloured by who is free.
+    void ShowSubstituteTeachers();
+    // The manual room assignment for the lesson of the current cell.
+    void ChangeRoomCurrent();
+    // Shows the classes and teachers of the unit's coupling.
+    void ShowCouplingPlans(int unit);
+    // Takes the unit's teacher out of its coupling (after the question).
+    bool DecoupleUnitTeacher(int unit);
     const std::vector<collective::TPopupItemInfo>& PopupItems() const { return m_popupItems; }
     // Editing is off while a unit pool is open.
     void SetEditingEnabled(bool on);
@@ -112,7 +147,8 @@ public:
     QToolButton* MarkActionButton = nullptr;
     QToolButton* SubstituteButton = nullptr;
     QToolButton* EditorButton = nullptr;
-    QMenu* CellPopup = nullptr;
+    TSammelplanPopup* CellPopup = nullptr;
+    QMenu* ListPopup = nullptr;
 
     // Widgets the tests reach.
     TFarbGrid_dyn* Tabelle = nullptr;
@@ -165,11 +201,17 @@ private:
     void showHint(QObject* watched, QEvent* event);
     void buildEditButtons();
     bool editingEvent(QObject* watched, QEvent* event);
+    bool listMouseEvent(TFarbGrid_dyn* list, QEvent* event);
     void showMarks();
     void updateMarkButtons();
     void afterChange(bool changed, const collective::TCellRef& select);
     void selectCell(const collective::TCellRef& ref);
     void resetDrag();
+    void resetListDrag(bool showAgain);
+    void frameCell(int kind, int entity, int slot, Color colour, int width);
+    void backgroundCell(int kind, int entity, int slot, Color colour);
+    void resetHighlights();
+    std::vector<std::pair<int, int>> shownPlans() const;
 
     tdaten2* m_plan;
     std::unique_ptr<collective::CollectivePlanModel> m_model;
@@ -189,6 +231,12 @@ private:
     bool m_dragActive = false;
     bool m_pressed = false;
     bool m_f5Down = false;
+    // The press in an open-units list and the item dragged from it.
+    TFarbGrid_dyn* m_listPressed = nullptr;
+    QPoint m_listPressAt;
+    collective::ListItem m_listItem{};
+    bool m_listDragActive = false;
+    std::vector<int> m_swapSlots;
     bool m_editingEnabled = true;
     std::vector<collective::TMarkEntry> m_marks;
     std::vector<collective::TPopupItemInfo> m_popupItems;

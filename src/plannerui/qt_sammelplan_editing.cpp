@@ -5,22 +5,35 @@
 
 #include "plannerui/qt_sammelplan.h"
 
+#include "rooms/qt_kn_raum1.h"
+
+#include "plannerui/help_topics.h"
+
 #include "placement/move_chain_driver.h"
 #include "placement/undo_dialog_logic.h"
 
 #include "planviews/qt_colour_grid.h"
+#include "planviews/qt_manual_window.h"
 
+#include "plandata/coupling_rings.h"
+#include "plandata/display_colors.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
+#include "plandata/kn_io.h"
+#include "plandata/plan_entries.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
+#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,7 +53,66 @@ bool isPlanCell(const TCellRef& r)
     return r.kind >= 1 && r.entity >= 1 && r.slot >= 1;
 }
 
+constexpr Color kSwapFrame = 0x0032CD32;
+
+// One line of the cell popup: single-line text 5 pixels from the left on the item's own
+// colour, sky blue under the mouse; a release runs the item.
+class PopupItemLine : public QLabel {
+public:
+    PopupItemLine(const QString& text, Color normal, Color selected, QAction* action, QMenu* menu)
+        : QLabel(text), m_normal(normal), m_selected(selected), m_action(action), m_menu(menu)
+    {
+        setAutoFillBackground(true);
+        setContentsMargins(5, 1, 8, 1);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setTextFormat(Qt::PlainText);
+        paintWith(m_normal);
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        paintWith(m_selected);
+        QLabel::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        paintWith(m_normal);
+        QLabel::leaveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (!m_action->isEnabled())
+            return;
+        m_menu->close();
+        m_action->trigger();
+    }
+
+private:
+    void paintWith(Color c)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, platform::toQColor(c));
+        setPalette(p);
+    }
+    Color m_normal;
+    Color m_selected;
+    QAction* m_action;
+    QMenu* m_menu;
+};
+
 } // namespace
+
+void TSammelplanPopup::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        close();
+        ShowManualTopic(HelpTopicOfWindow(metaObject()->className()));
+        return;
+    }
+    QMenu::keyPressEvent(event);
+}
 
 void TSammelplan::buildEditButtons()
 {
@@ -61,8 +133,7 @@ void TSammelplan::buildEditButtons()
     UndoButton = button("-", "Undo");
     connect(UndoButton, &QToolButton::clicked, this, [this] { UndoStep(); });
     SwapPossibilitiesButton = button("Tauschmgl.", "Stundentauschm\xF6gl-. anzeigen ");
-    // Showing the swap possibilities of a lesson is not part of this window yet.
-    SwapPossibilitiesButton->setEnabled(false);
+    connect(SwapPossibilitiesButton, &QToolButton::clicked, this, [this] { ShowSwapPossibilities(); });
     MarkButton = button("M+", "Stunde markieren");
     connect(MarkButton, &QToolButton::clicked, this, [this] { ToggleMarkOfCurrentCell(); });
     ClearMarksButton = button("M--", "ALLE Markierungen l\xF6schen");
@@ -74,13 +145,14 @@ void TSammelplan::buildEditButtons()
     MarkActionButton->setObjectName("MarkActionButton");
     connect(MarkActionButton, &QToolButton::clicked, this, [this] { CarryOutMarks(); });
     SubstituteButton = button("ErsatzLk", "Ersatzlehrkraft suchen");
-    // The search for free substitute teachers is not part of this window yet.
-    SubstituteButton->setEnabled(false);
+    connect(SubstituteButton, &QToolButton::clicked, this, [this] { ShowSubstituteTeachers(); });
     EditorButton = button("+", "Manuelle Eingabe aktivieren");
     // The planner panel for typing entries is not part of this program yet.
     EditorButton->setEnabled(false);
-    CellPopup = new QMenu(this);
+    CellPopup = new TSammelplanPopup(this);
     CellPopup->setObjectName("CellPopup");
+    ListPopup = new QMenu(this);
+    ListPopup->setObjectName("ListPopup");
     SetEditingEnabled(!PoolAktiv);
     updateMarkButtons();
     UpdateUndoButton();
@@ -89,7 +161,7 @@ void TSammelplan::buildEditButtons()
 void TSammelplan::SetEditingEnabled(bool on)
 {
     m_editingEnabled = on;
-    for (QToolButton* b : {DeleteButton, LockButton, FixButton})
+    for (QToolButton* b : {DeleteButton, LockButton, FixButton, SubstituteButton})
         b->setEnabled(on);
     updateMarkButtons();
 }
@@ -186,10 +258,10 @@ bool TSammelplan::DropOnCell(int col, int row, const DropKeys& keys)
                                      static_cast<std::size_t>(m_dragged.slot), static_cast<std::size_t>(target.slot));
         break;
     case DropAction::Couple:
+        changed = CoupleDroppedUnit(*m_plan, target.entry, m_dragged.entry);
+        break;
     case DropAction::ReplaceTeacher:
-        // Coupling and replacing teachers by a drop need the teaching distribution's
-        // commands, which this window does not reach yet; the drop is refused openly.
-        ShowPlainMessage("Koppeln und Ersetzen von Lehrkr\xE4" "ften sind im Sammelplan noch nicht m\xF6glich.");
+        changed = ReplaceTeacherByDrop(*m_plan, m_dragged.entry, target.entity);
         break;
     }
     afterChange(changed, target);
@@ -204,8 +276,8 @@ bool TSammelplan::DropOnUnitList(const DropKeys& keys)
     if (keys.altOnly()) {
         if (m_dragged.kind == 3)
             ShowPlainMessage("Das Abkoppeln ist nur aus einem Lehrerplan heraus m\xF6glich.");
-        else
-            ShowPlainMessage("Das Abkoppeln ist im Sammelplan noch nicht m\xF6glich.");
+        else if (m_dragged.entry > 0 && CouplingOfUnit(*m_plan, static_cast<std::size_t>(m_dragged.entry)) != 0)
+            changed = DecoupleTeacherByDrop(*m_plan, m_dragged.entry);
     } else {
         changed = RemoveDraggedEntry(*m_plan, m_dragged);
     }
@@ -306,8 +378,7 @@ void TSammelplan::updateMarkButtons()
         for (TMarkEntry& m : m_marks)
             m.colour = look.colour;
     }
-    // Coupling by marks needs the teaching distribution's commands, which are not reached here.
-    MarkActionButton->setEnabled(m_editingEnabled && (mode == MarkRoomSwap || mode == MarkLessonSwap));
+    MarkActionButton->setEnabled(m_editingEnabled && look.visible);
 }
 
 void TSammelplan::ToggleMarkOfCurrentCell()
@@ -346,12 +417,20 @@ void TSammelplan::CarryOutMarks()
 {
     const int mode = MarkMode(m_marks);
     bool changed = false;
-    if (mode == MarkLessonSwap)
+    if (mode == MarkLessonSwap) {
         changed = SwapMarkedLessons(*m_plan, m_marks);
-    else if (mode == MarkRoomSwap)
+    } else if (mode == MarkRoomSwap) {
+        if (m_marks[0].slot == m_marks[1].slot &&
+            !RoomSwapAgreed(*m_plan, m_marks[0].entity, m_marks[1].entity, m_marks[0].slot))
+            return;
         changed = SwapMarkedRooms(*m_plan, m_marks);
-    else
+    } else if (mode == MarkCouple) {
+        changed = CoupleMarkedUnits(*m_plan, m_marks);
+        if (changed)
+            RefreshUnitList();
+    } else {
         return;
+    }
     ClearMarks();
     if (changed)
         BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
@@ -362,6 +441,10 @@ void TSammelplan::CarryOutMarks()
 
 QMenu* TSammelplan::BuildCellPopup(int kind, int entity, int slot)
 {
+    // The menu belongs to the current cell; a mismatch is reported, the menu built all the same.
+    const TCellRef current = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
+    if (current.kind != kind || current.entity != entity)
+        ShowPlainMessage("Fehler beim Aufruf des Kontextmen\xFCs");
     bool marked = false;
     for (const TMarkEntry& m : m_marks)
         marked = marked || (m.kind == kind && m.entity == entity && m.slot == slot);
@@ -369,11 +452,13 @@ QMenu* TSammelplan::BuildCellPopup(int kind, int entity, int slot)
     CellPopup->clear();
     for (std::size_t i = 0; i < m_popupItems.size(); ++i) {
         const TPopupItemInfo& it = m_popupItems[i];
-        QAction* a = CellPopup->addAction(q(it.text));
+        auto* a = new QWidgetAction(CellPopup);
+        a->setText(q(it.text));
         const bool command = it.recordKind != 0 && it.action != PopupNone;
         a->setEnabled(command && m_editingEnabled);
-        if (it.recordKind == 1 && it.placeable != 1)
-            a->setIcon(QIcon());
+        a->setDefaultWidget(new PopupItemLine(q(it.text), PopupItemColour(it, false), PopupItemColour(it, true), a,
+                                              CellPopup));
+        CellPopup->addAction(a);
         const int index = static_cast<int>(i);
         connect(a, &QAction::triggered, this, [this, index] { PopupItemClick(index); });
     }
@@ -399,6 +484,21 @@ void TSammelplan::PopupItemClick(int index)
     case PopupMark:
         ToggleMarkOfCurrentCell();
         return;
+    case PopupRoom:
+        ChangeRoomCurrent();
+        return;
+    case PopupSwapPossibilities:
+        ShowSwapPossibilities();
+        return;
+    case PopupSubstitutes:
+        ShowSubstituteTeachers();
+        return;
+    case PopupDecouple:
+        DecoupleUnitTeacher(it.entry);
+        return;
+    case PopupCouplingPlans:
+        ShowCouplingPlans(it.entry);
+        return;
     case PopupPlaceUnit:
         changed = PlaceUnitAtSlot(*m_plan, it.entry, it.slot);
         break;
@@ -410,16 +510,29 @@ void TSammelplan::PopupItemClick(int index)
     }
     if (changed)
         BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    RefreshUnitList();
     UpdateUndoButton();
 }
 
 bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if ((watched == UnitListTop || watched == UnitListLeft) && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F5 && !key->isAutoRepeat())
+            m_f5Down = type == QEvent::KeyPress;
+        return false;
+    }
+    for (TFarbGrid_dyn* list : {UnitListTop, UnitListLeft})
+        if (watched == list->viewport())
+            return listMouseEvent(list, event);
     if (watched == Tabelle && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F5 && !key->isAutoRepeat())
             m_f5Down = type == QEvent::KeyPress;
+        // Tab does not leave the grid.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return true;
         if (type != QEvent::KeyRelease || key->isAutoRepeat())
             return false;
         const TCellRef c = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
@@ -436,7 +549,8 @@ bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
             ToggleMarkOfCurrentCell();
             return true;
         default:
-            return false;
+            // Every released key of a plan cell ends here.
+            return true;
         }
     }
     if (watched != Tabelle->viewport())
@@ -464,7 +578,7 @@ bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
         int col = 0, row = 0;
         if ((mouse->buttons() & Qt::LeftButton) &&
             Tabelle->MouseToCell(mouse->position().toPoint().x(), mouse->position().toPoint().y(), col, row) &&
-            (col != m_dragSource.col || row != m_dragSource.row)) {
+            DragMayStart(CurrentDropKeys(), m_dragSource, m_model->GetCellRef(col, row))) {
             StartDrag(m_dragSource.col, m_dragSource.row);
             m_pressed = false;
         }
@@ -488,6 +602,323 @@ bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonRelease)
         m_pressed = false;
     return false;
+}
+
+// --- drags from the open-units list ---
+
+void TSammelplan::resetListDrag(bool showAgain)
+{
+    const ListItem item = m_listItem;
+    m_listDragActive = false;
+    m_listPressed = nullptr;
+    m_listItem = {};
+    Tabelle->unsetCursor();
+    if (!showAgain)
+        return;
+    // The highlights of the current cell come back, and the list's unit shows where it may go.
+    m_model->ClearPossibilities();
+    m_model->BuildGrid();
+    m_model->AdjustSizes();
+    showMarks();
+    if (item.value > 0 && (item.kind == 1 || item.kind == 2))
+        m_model->ShowPlacementPossibilities(item.value, 4);
+    Tabelle->Repaint();
+}
+
+bool TSammelplan::StartListDrag(TFarbGrid_dyn* list, int col, int row)
+{
+    m_listDragActive = false;
+    if (!m_editingEnabled || !list || col < 0 || row < 0 || col >= list->GetColCount() || row >= list->GetRowCount())
+        return false;
+    const std::int32_t value = list->GetCellValue(col, row);
+    if (value == 0)
+        return false;
+    m_listItem = {m_listKind, value};
+    m_listDragActive = true;
+    if (value > 0 && (m_listKind == 1 || m_listKind == 2))
+        m_model->ShowPlacementPossibilities(value, 2);
+    Tabelle->setCursor(Qt::DragCopyCursor);
+    Tabelle->Repaint();
+    return true;
+}
+
+bool TSammelplan::DropListOnCell(int col, int row, const DropKeys& keys)
+{
+    if (!m_listDragActive)
+        return false;
+    const ListItem item = m_listItem;
+    const TCellRef target = m_model->GetCellRef(col, row);
+    bool changed = false;
+    switch (DecideListDrop(*m_plan, keys, item, target)) {
+    case ListDropAction::Refused:
+        break;
+    case ListDropAction::Couple:
+        changed = CoupleDroppedUnit(*m_plan, target.entry, item.value);
+        break;
+    case ListDropAction::Place:
+        changed = PlaceListEntry(*m_plan, item.value, target.slot, target.entity, target.kind);
+        break;
+    case ListDropAction::PlaceForAll:
+        changed = PlaceSpecialHourForAll(*m_plan, target.slot, target.kind, item.value, ShownEntities(target.kind));
+        break;
+    case ListDropAction::AssignRoom:
+        changed = AssignRoomToTeacherAtSlot(*m_plan, target.slot, item.value, target.entity);
+        break;
+    }
+    m_listDragActive = false;
+    m_listPressed = nullptr;
+    m_listItem = {};
+    Tabelle->unsetCursor();
+    m_model->ClearPossibilities();
+    if (changed) {
+        selectCell(target);
+        BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    } else {
+        m_model->BuildGrid();
+        m_model->AdjustSizes();
+        showMarks();
+        Tabelle->Repaint();
+    }
+    UpdateUndoButton();
+    return changed;
+}
+
+std::vector<std::pair<int, int>> TSammelplan::shownPlans() const
+{
+    std::vector<std::pair<int, int>> plans;
+    const int lines = m_model->ausrichtung == 1 ? Tabelle->GetRowCount() : Tabelle->GetColCount();
+    for (int line = 1; line < lines; ++line) {
+        const auto header = m_model->DecodeHeader(line);
+        if (header.first >= 1 && header.second >= 1)
+            plans.push_back(header);
+    }
+    return plans;
+}
+
+std::vector<int> TSammelplan::ShownEntities(int kind) const
+{
+    std::vector<int> entities;
+    for (const auto& [k, entity] : shownPlans())
+        if (k == kind)
+            entities.push_back(entity);
+    return entities;
+}
+
+QMenu* TSammelplan::BuildListPopup(int code)
+{
+    const TCellRef active = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
+    if (active.slot < 1 || active.kind < 1) {
+        ShowPlainMessage("Zuerst in der Tabelle eine Stunde aktivieren.");
+        return nullptr;
+    }
+    const int kind = m_listKind;
+    const int slot = active.slot;
+    ListPopup->clear();
+    QAction* forAll = ListPopup->addAction(q(PlaceForAllCaption(*m_plan, kind, code, slot)));
+    forAll->setObjectName("fuerallempClick");
+    forAll->setEnabled(m_editingEnabled);
+    connect(forAll, &QAction::triggered, this, [this, code, slot, kind] { PlaceSpecialHourForAllShown(code, slot, kind); });
+    return ListPopup;
+}
+
+bool TSammelplan::PlaceSpecialHourForAllShown(int code, int slot, int kind)
+{
+    const bool placed = PlaceSpecialHourForAll(*m_plan, slot, kind, code, ShownEntities(kind));
+    if (placed)
+        BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    UpdateUndoButton();
+    return placed;
+}
+
+bool TSammelplan::listMouseEvent(TFarbGrid_dyn* list, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+        int col = 0, row = 0;
+        if (!list->MouseToCell(at.x(), at.y(), col, row))
+            return false;
+        if (mouse->button() == Qt::RightButton) {
+            const std::int32_t value = list->GetCellValue(col, row);
+            if (value < 0)
+                if (QMenu* menu = BuildListPopup(value))
+                    menu->popup(mouse->globalPosition().toPoint());
+            return value < 0;
+        }
+        if (mouse->button() == Qt::LeftButton) {
+            m_listPressed = list;
+            m_listPressAt = at;
+        }
+        return false;
+    }
+    if (type == QEvent::MouseMove) {
+        if (m_listPressed == list && !m_listDragActive && (mouse->buttons() & Qt::LeftButton) &&
+            std::abs(at.x() - m_listPressAt.x()) > 1 && std::abs(at.y() - m_listPressAt.y()) > 1) {
+            int col = 0, row = 0;
+            if (list->MouseToCell(m_listPressAt.x(), m_listPressAt.y(), col, row))
+                StartListDrag(list, col, row);
+        }
+        return false;
+    }
+    // The release: over the grid it is the drop, elsewhere the drag ends.
+    if (m_listDragActive) {
+        const QPoint inGrid = Tabelle->viewport()->mapFromGlobal(mouse->globalPosition().toPoint());
+        int col = 0, row = 0;
+        if (Tabelle->viewport()->rect().contains(inGrid) && Tabelle->MouseToCell(inGrid.x(), inGrid.y(), col, row)) {
+            DropListOnCell(col, row, CurrentDropKeys());
+            return true;
+        }
+        resetListDrag(true);
+        return true;
+    }
+    m_listPressed = nullptr;
+    return false;
+}
+
+// --- swap possibilities, substitutes, rooms, couplings ---
+
+void TSammelplan::frameCell(int kind, int entity, int slot, Color colour, int width)
+{
+    int col = 0, row = 0;
+    if (!m_model->FindCell(kind, entity, slot, col, row))
+        return;
+    const TZellFarben look = Tabelle->GetCellColors(col, row);
+    Tabelle->SetCellColors(col, row, static_cast<std::uint8_t>(width), colour, look.background, look.textColor);
+}
+
+void TSammelplan::backgroundCell(int kind, int entity, int slot, Color colour)
+{
+    int col = 0, row = 0;
+    if (!m_model->FindCell(kind, entity, slot, col, row))
+        return;
+    const TZellFarben look = Tabelle->GetCellColors(col, row);
+    Tabelle->SetCellColors(col, row, look.frameWidth, look.frameColor, colour, look.textColor);
+}
+
+void TSammelplan::resetHighlights()
+{
+    m_model->ClearPossibilities();
+    m_model->BuildGrid();
+    m_model->AdjustSizes();
+    showMarks();
+}
+
+void TSammelplan::ShowSwapPossibilities()
+{
+    const TCellRef c = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
+    m_swapSlots = CollectSwapSlots(*m_plan, c.kind, c.entity, c.slot);
+    if (!isPlanCell(c))
+        return;
+    resetHighlights();
+    frameCell(c.kind, c.entity, c.slot, kSwapFrame, 2);
+    const std::vector<std::pair<int, int>> plans = shownPlans();
+    const Color swapColour = Colors.pcTauschMoegl;
+    if (c.entry > 0)
+        for (const auto& [kind, entity] : plans)
+            if (UnitBelongsToPlan(*m_plan, c.entry, kind, entity)) {
+                frameCell(kind, entity, c.slot, kSwapFrame, 2);
+                for (int j : m_swapSlots)
+                    backgroundCell(kind, entity, j, swapColour);
+            }
+    for (int j : m_swapSlots) {
+        backgroundCell(c.kind, c.entity, j, swapColour);
+        const int v = GetEntityEntryAtSlot(*m_plan, static_cast<std::size_t>(j), c.kind, static_cast<std::size_t>(c.entity));
+        if (v <= 0)
+            continue;
+        for (const auto& [kind, entity] : plans)
+            if ((kind != c.kind || entity != c.entity) && UnitBelongsToPlan(*m_plan, v, kind, entity)) {
+                frameCell(kind, entity, j, kSwapFrame, 2);
+                backgroundCell(kind, entity, c.slot, swapColour);
+            }
+    }
+    Tabelle->Repaint();
+}
+
+void TSammelplan::ShowSubstituteTeachers()
+{
+    const TCellRef c = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
+    if (!isPlanCell(c) || c.entry == 0)
+        return;
+    resetHighlights();
+    const int unit = c.kind == 3 ? GetTeacherUnitAt(*m_plan, static_cast<std::size_t>(std::max(0, c.entry)),
+                                                   static_cast<std::size_t>(c.slot))
+                                 : c.entry;
+    const TAuswahlMenge candidates = FreeSubstituteTeachers(*m_plan, unit, m_model->selection(2));
+    if (!IsSetEmpty(candidates) &&
+        ConfirmYesNo("Folgende in der Tabelle nicht angezeigte Lehrkr\xE4" "fte k\xF6nnten\r"
+                     "den Unterricht kollisionsfrei \xFC" "bernehmen:\r" +
+                     DescribeSelectionSet(*m_plan, EntityKind::Teachers, candidates) +
+                     "\rSollen sie auch angezeigt werden?")) {
+        m_model->SaveSelection();
+        UniteSets(m_model->selection(2), candidates, m_model->selection(2));
+        Refresh();
+        int col = 0, row = 0;
+        if (!m_model->FindCell(c.kind, c.entity, c.slot, col, row))
+            return;
+        selectCell(c);
+    }
+    if (unit <= 0) {
+        Tabelle->Repaint();
+        return;
+    }
+    for (int s : CouplingSlotsOfTeacher(*m_plan, unit))
+        for (const auto& [kind, entity] : shownPlans()) {
+            const int v = GetEntityEntryAtSlot(*m_plan, static_cast<std::size_t>(s), kind, static_cast<std::size_t>(entity));
+            if (kind != 3 && v > 0 && AreInSameCoupling(*m_plan, static_cast<std::size_t>(v), static_cast<std::size_t>(unit)))
+                backgroundCell(kind, entity, s, 0x00F0CAA6);
+            else if (kind == 2)
+                backgroundCell(kind, entity, s, v == 0 ? 0x00FFFF00 : 0x004763FF);
+        }
+    Tabelle->Repaint();
+}
+
+void TSammelplan::ChangeRoomCurrent()
+{
+    const TCellRef c = m_model->GetCellRef(Tabelle->Col(), Tabelle->Row());
+    if (!isPlanCell(c))
+        return;
+    int teacher = c.kind == 2 ? c.entity : 0;
+    int entry = GetEntityEntryAtSlot(*m_plan, static_cast<std::size_t>(c.slot), c.kind, static_cast<std::size_t>(c.entity));
+    if (c.kind == 3) {
+        teacher = entry;
+        entry = teacher > 0 ? GetTeacherUnitAt(*m_plan, static_cast<std::size_t>(teacher), static_cast<std::size_t>(c.slot)) : 0;
+    } else if (c.kind == 1 && entry > 0) {
+        teacher = m_plan->unit(static_cast<std::size_t>(entry))->Lehrer;
+    }
+    if (entry == 0 || entry == -1)
+        return;
+    ShowManualRoomWindow(this, *m_plan, entry, static_cast<std::size_t>(std::max(0, teacher)),
+                         static_cast<std::size_t>(c.slot), TAuswahlMenge{}, true);
+    Refresh();
+    UpdateUndoButton();
+}
+
+void TSammelplan::ShowCouplingPlans(int unit)
+{
+    if (unit < 1 || !m_plan->unit(static_cast<std::size_t>(unit)))
+        return;
+    m_model->SaveSelection();
+    for (int k = 1; k <= 3; ++k)
+        m_model->selection(k) = TAuswahlMenge{};
+    ForEachRingUnit(*m_plan, static_cast<std::size_t>(unit), [&](std::size_t u) {
+        IncludeSetMember(m_plan->unit(u)->Klasse, m_model->selection(1));
+        IncludeSetMember(m_plan->unit(u)->Lehrer, m_model->selection(2));
+    });
+    SetAuswahlartQuiet(KLR, false);
+    Refresh();
+}
+
+bool TSammelplan::DecoupleUnitTeacher(int unit)
+{
+    if (!m_editingEnabled || !DecoupleTeacherByDrop(*m_plan, unit))
+        return false;
+    Refresh();
+    BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    UpdateUndoButton();
+    return true;
 }
 
 } // namespace korva

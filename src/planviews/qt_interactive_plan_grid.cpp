@@ -263,7 +263,12 @@ void tstundenplan::dropWithinGrid(int slot)
     const std::int32_t unit = m_source;
     const int oldSlot = tsakt;
     const bool copy = m_dragMode == 1;
-    if (MoveLesson(plan, art(), KLR(), unit, static_cast<std::size_t>(oldSlot), static_cast<std::size_t>(slot), copy)) {
+    // A move whose lesson cannot be taken out (fixed meanwhile, say) must not place it twice.
+    const bool done = copy ? MoveLesson(plan, art(), KLR(), unit, static_cast<std::size_t>(oldSlot),
+                                        static_cast<std::size_t>(slot), true)
+                           : MoveLessonWhenRemoved(plan, art(), KLR(), unit, static_cast<std::size_t>(oldSlot),
+                                                   static_cast<std::size_t>(slot));
+    if (done) {
         m_dragMode = 0;
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, unit);
         if (StapelAktiv && unit != 0)

@@ -132,6 +132,32 @@ TEST_F(PlanChangesTest, RemovingACouplingWithSharedRoomsAndUndoingItRestoresTheP
     EXPECT_EQ(PlanDifferences(plan(), *placed), "");
 }
 
+TEST(PlanChangesTeacherWithTwoUnits, UndoOfARemovalGivesTheTeacherTheUnitHeHeld)
+{
+    // A teaches the coupling in 5a and 5b; his plan shows one of the two units, and undo must
+    // bring back that one, whichever unit the removal started from.
+    ASSERT_TRUE(CreateUndoRing());
+    CoupledPlan f;
+    const std::size_t a = f.teacher("A"), b = f.teacher("B");
+    const std::size_t k5a = f.klasse("5a", 5), k5b = f.klasse("5b", 5);
+    const std::size_t ma = f.subject("M");
+    const std::size_t ofA5a = f.unit(a, k5a, ma), ofA5b = f.unit(a, k5b, ma), ofB = f.unit(b, k5b, ma);
+    f.couple({ofA5a, ofB, ofA5b});
+    const std::size_t s = f.slot(1, 1);
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(f.plan(), ofA5a, s, 1));
+    f.plan().teacher(a)->Plan[s] = static_cast<std::int16_t>(ofA5b);
+    const auto placed = CopyOf(f.plan());
+    for (std::size_t start : {ofA5a, ofB, ofA5b}) {
+        const UndoAction removal;
+        RemoveCouplingAtSlot(f.plan(), start, s, true, true);
+        removal.commit();
+        EXPECT_EQ(f.plan().teacher(a)->Plan[s], 0);
+        UndoLastStep(f.plan(), -1);
+        EXPECT_EQ(PlanDifferences(f.plan(), *placed), "") << start;
+    }
+    FreeUndoRing();
+}
+
 TEST_F(PlanChangesTest, ADisplacedLessonComesBackWithItsRoomWhenThePlacementIsUndone)
 {
     const std::size_t s = f.slot(3, 1);

@@ -19,6 +19,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 
@@ -30,6 +31,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QToolButton>
+#include <QWidgetAction>
+
+#include "platform/qt_colors.h"
+#include "plandata/display_colors.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -300,10 +307,239 @@ TEST_F(CollectivePlanEditingTest, ContextCommandsMarksAndPoolState)
     FormMessage closed{MsgPoolZustand, 1, 0, 0};
     w.formMessage(closed);
     EXPECT_TRUE(w.DeleteButton->isEnabled());
-    // The commands this window does not carry out yet stay visibly disabled.
-    EXPECT_FALSE(w.SubstituteButton->isEnabled());
+    // The planner panel is not part of this window: its switch stays visibly disabled.
+    EXPECT_TRUE(w.SubstituteButton->isEnabled());
+    EXPECT_TRUE(w.SwapPossibilitiesButton->isEnabled());
     EXPECT_FALSE(w.EditorButton->isEnabled());
-    EXPECT_FALSE(w.SwapPossibilitiesButton->isEnabled());
+}
+
+TEST_F(CollectivePlanEditingTest, AnOpenUnitDraggedFromTheListIsPlacedAndUndoneExactly)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    // A class with an open unit and a free slot where placing it asks nothing (tried on a copy).
+    int klasse = 0, unit = 0, target = 0;
+    for (int k = 1; k <= plan->KlassenZahl && target == 0; ++k)
+        for (std::size_t u = 1; u <= plan->LeiteinheitenZahl && target == 0; ++u) {
+            if (plan->unit(u)->Klasse != k || !CollectivePlanModel::HasOpenHours(*plan, u))
+                continue;
+            for (int s = 1; s <= plan->SlotZahl && target == 0; ++s) {
+                if (plan->Klassen[k]->Plan[s] != 0 || !ringFreeAt(static_cast<int>(u), s))
+                    continue;
+                auto trial = CopyOf(*plan);
+                const std::size_t asked = dialogs.messages().size();
+                if (PlaceListEntry(*trial, static_cast<int>(u), s, k, 1) && dialogs.messages().size() == asked) {
+                    klasse = k;
+                    unit = static_cast<int>(u);
+                    target = s;
+                }
+                ClearUndoRing();
+            }
+        }
+    ASSERT_NE(target, 0);
+    const auto [tc, tr] = cell(w, 1, klasse, target);
+    w.ClickCell(tc, tr);
+    // The unit's item in the open-units list above the grid.
+    int lc = -1, lr = -1;
+    for (int c = 0; c < w.UnitListTop->GetColCount() && lc < 0; ++c)
+        for (int r = 0; r < w.UnitListTop->GetRowCount() && lc < 0; ++r)
+            if (w.UnitListTop->GetCellValue(c, r) == unit) {
+                lc = c;
+                lr = r;
+            }
+    ASSERT_GE(lc, 0);
+    auto before = CopyOf(*plan);
+    ASSERT_TRUE(w.StartListDrag(w.UnitListTop, lc, lr));
+    EXPECT_TRUE(w.ListDragActive());
+    EXPECT_TRUE(w.DropListOnCell(tc, tr, {}));
+    EXPECT_FALSE(w.ListDragActive());
+    EXPECT_EQ(plan->Klassen[klasse]->Plan[target], unit);
+    UndoLastStep(*plan, -1);
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
+
+    // Onto a class the unit is not for: nothing happens.
+    const int otherClass = klasse == 1 ? 2 : 1;
+    if (!DoesRingContainClass(*plan, otherClass, unit)) {
+        const auto [oc, orow] = cell(w, 1, otherClass, target);
+        w.ClickCell(tc, tr);
+        ASSERT_TRUE(w.StartListDrag(w.UnitListTop, lc, lr));
+        EXPECT_FALSE(w.DropListOnCell(oc, orow, {}));
+        EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
+    }
+}
+
+TEST_F(CollectivePlanEditingTest, SpecialHourForAllShownTeachersFromTheListPopup)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    // Two teachers free at a slot, shown alone.
+    int slot = 0, t1 = 0, t2 = 0;
+    for (int s = 1; s <= plan->SlotZahl && t2 == 0; ++s) {
+        t1 = t2 = 0;
+        for (int t = 1; t <= plan->LehrerZahl && t2 == 0; ++t)
+            if (GetTeacherUnitAt(*plan, t, s) == 0)
+                (t1 == 0 ? t1 : t2) = t;
+        slot = s;
+    }
+    ASSERT_NE(t2, 0);
+    w.SetAuswahlartQuiet(KLR, false);
+    for (int k = 1; k <= 3; ++k)
+        w.Model().selection(k) = TAuswahlMenge{};
+    IncludeSetMember(t1, w.Model().selection(2));
+    IncludeSetMember(t2, w.Model().selection(2));
+    w.Refresh();
+    EXPECT_EQ(w.ShownEntities(2), (std::vector<int>{t1, t2}));
+    const auto [c1, r1] = cell(w, 2, t1, slot);
+    w.ClickCell(c1, r1);
+    // A special hour of the teacher list.
+    int code = 0;
+    for (int c = 0; c < w.UnitListTop->GetColCount() && code == 0; ++c)
+        for (int r = 0; r < w.UnitListTop->GetRowCount() && code == 0; ++r)
+            if (const int v = w.UnitListTop->GetCellValue(c, r); v < -1) {
+                auto trial = CopyOf(*plan);
+                const std::size_t asked = dialogs.messages().size();
+                if (PlaceListEntry(*trial, v, slot, t1, 2) && PlaceListEntry(*trial, v, slot, t2, 2) &&
+                    dialogs.messages().size() == asked)
+                    code = v;
+                ClearUndoRing();
+            }
+    ASSERT_NE(code, 0);
+    auto before = CopyOf(*plan);
+    QMenu* menu = w.BuildListPopup(code);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_TRUE(menu->actions()[0]->text().contains(QStringLiteral(" f\u00FCr alle angezeigten Lehrkr\u00E4fte ")));
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(GetTeacherUnitAt(*plan, t1, slot), code);
+    EXPECT_EQ(GetTeacherUnitAt(*plan, t2, slot), code);
+    UndoLastStep(*plan, -1);
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
+
+    // Dragged onto one teacher: only there; with F5 held: into every shown teacher plan.
+    struct Case {
+        bool f5;
+        bool second;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        w.ClickCell(c1, r1);
+        int lc = -1, lr = -1;
+        for (int col = 0; col < w.UnitListTop->GetColCount() && lc < 0; ++col)
+            for (int row = 0; row < w.UnitListTop->GetRowCount() && lc < 0; ++row)
+                if (w.UnitListTop->GetCellValue(col, row) == code) {
+                    lc = col;
+                    lr = row;
+                }
+        ASSERT_GE(lc, 0);
+        ASSERT_TRUE(w.StartListDrag(w.UnitListTop, lc, lr));
+        const auto [tc, tr] = cell(w, 2, t1, slot);
+        EXPECT_TRUE(w.DropListOnCell(tc, tr, {false, false, false, c.f5}));
+        EXPECT_EQ(GetTeacherUnitAt(*plan, t1, slot), code);
+        EXPECT_EQ(GetTeacherUnitAt(*plan, t2, slot) == code, c.second) << c.f5;
+        UndoLastStep(*plan, -1);
+        EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "") << c.f5;
+    }
+
+    // Without an active slot (no plan shown) the popup is refused with the message.
+    for (int k = 1; k <= 3; ++k)
+        w.Model().selection(k) = TAuswahlMenge{};
+    w.Refresh();
+    dialogs.answer(platform::Button::Ok, "Zuerst in der Tabelle eine Stunde aktivieren.");
+    EXPECT_EQ(w.BuildListPopup(code), nullptr);
+}
+
+TEST_F(CollectivePlanEditingTest, RoomCellsLockAndRefuseDecoupling)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    w.SelectAll(3, true);
+    // A room booked by one teacher.
+    int room = 0, slot = 0;
+    for (int r = 1; r <= plan->RaeumeZahl && room == 0; ++r)
+        for (int s = 1; s <= plan->SlotZahl && room == 0; ++s)
+            if (GetRoomOccupant(*plan, r, s, 1) > 0 && GetRoomOccupantCount(*plan, r, s) == 1) {
+                room = r;
+                slot = s;
+            }
+    ASSERT_NE(room, 0);
+    const auto [rc, rr] = cell(w, 3, room, slot);
+
+    // Alt into the list: decoupling works only from a teacher plan.
+    ASSERT_TRUE(w.StartDrag(rc, rr));
+    dialogs.answer(platform::Button::Ok, "Das Abkoppeln ist nur aus einem Lehrerplan heraus m\xF6glich.");
+    EXPECT_FALSE(w.DropOnUnitList({false, true, false, false}));
+
+    auto before = CopyOf(*plan);
+    w.ClickCell(rc, rr);
+    dialogs.answer(platform::Button::Yes, " wirklich l\xF6schen und sperren?");
+    w.LockCurrent();
+    EXPECT_EQ(GetRoomOccupant(*plan, room, slot, 1), -1);
+    const auto [lc, lr] = cell(w, 3, room, slot);
+    EXPECT_EQ(w.Tabelle->Cells(lc, lr), "---");
+    UndoLastStep(*plan, -1);
+    EXPECT_EQ(testing_support::SlotDifferences(*before, *plan), "");
+}
+
+TEST_F(CollectivePlanEditingTest, CoupledLessonMenuSwapPossibilitiesAndCouplingMarks)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    // Unit 69 is coupled across 5a-5d on Monday, period 1.
+    const int slot = static_cast<int>(plan->slotAt(1, 1));
+    const int klasse = plan->unit(69)->Klasse;
+    const auto [sc, sr] = cell(w, 1, klasse, slot);
+    w.ClickCell(sc, sr);
+    QMenu* menu = w.BuildCellPopup(1, klasse, slot);
+    std::vector<int> actions;
+    for (const TPopupItemInfo& it : w.PopupItems())
+        if (it.recordKind == 3)
+            actions.push_back(it.action);
+    EXPECT_NE(std::find(actions.begin(), actions.end(), PopupDecouple), actions.end());
+    EXPECT_NE(std::find(actions.begin(), actions.end(), PopupCouplingPlans), actions.end());
+    // Headings on grey, commands on light grey.
+    auto colourOf = [&](int i) {
+        auto* a = static_cast<QWidgetAction*>(menu->actions()[i]);
+        return a->defaultWidget()->palette().color(QPalette::Window);
+    };
+    EXPECT_EQ(colourOf(0), platform::toQColor(0x00A4A0A0));
+    EXPECT_EQ(colourOf(1), platform::toQColor(0x00C2C2C2));
+
+    // The swap possibilities frame the current cell and colour the slots it could go to.
+    w.ShowSwapPossibilities();
+    EXPECT_EQ(w.Tabelle->GetCellColors(sc, sr).frameColor, 0x0032CD32u);
+    for (int s : w.SwapSlots()) {
+        const auto [c, r] = cell(w, 1, klasse, s);
+        EXPECT_EQ(w.Tabelle->GetCellColors(c, r).background, Colors.pcTauschMoegl) << s;
+    }
+
+    // "Pläne der Kopplung anzeigen": only the coupling's classes and teachers stay.
+    for (std::size_t i = 0; i < w.PopupItems().size(); ++i)
+        if (w.PopupItems()[i].action == PopupCouplingPlans)
+            menu->actions()[static_cast<int>(i)]->trigger();
+    std::vector<int> classes;
+    ForEachRingUnit(*plan, 69, [&](std::size_t u) {
+        if (std::find(classes.begin(), classes.end(), plan->unit(u)->Klasse) == classes.end())
+            classes.push_back(plan->unit(u)->Klasse);
+    });
+    std::sort(classes.begin(), classes.end());
+    EXPECT_EQ(w.ShownEntities(1), classes);
+    EXPECT_TRUE(w.ShownEntities(3).empty());
+
+    // Marks in two plans offer the coupling, and its button works.
+    const auto [c1, r1] = cell(w, 1, klasse, slot);
+    w.ClickCell(c1, r1);
+    w.ToggleMarkOfCurrentCell();
+    int otherSlot = 0;
+    for (int s = 1; s <= plan->SlotZahl && otherSlot == 0; ++s)
+        if (const int v = plan->Klassen[classes.back()]->Plan[s]; v > 0 && !AreInSameCoupling(*plan, v, 69))
+            otherSlot = s;
+    ASSERT_NE(otherSlot, 0);
+    const auto [c2, r2] = cell(w, 1, classes.back(), otherSlot);
+    w.ClickCell(c2, r2);
+    w.ToggleMarkOfCurrentCell();
+    ASSERT_EQ(w.Marks().size(), 2u);
+    EXPECT_EQ(w.MarkActionButton->text(), "Koppeln");
+    EXPECT_TRUE(w.MarkActionButton->isEnabled());
+    w.ClearMarks();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QDrag>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,15 @@ public:
     int target = 0;
     Qt::KeyboardModifiers keysAtDrop;
     int drags = 0;
+    // Runs between the start of the drag and the drop (another window changing the plan).
+    std::function<void()> beforeDrop;
 
 protected:
     Qt::DropAction RunDrag(QDrag&, Qt::DropAction action) override
     {
         ++drags;
+        if (beforeDrop)
+            beforeDrop();
         if (target)
             dropOn(*this, target, this, PlanDragSourceKind::PlanGrid, keysAtDrop);
         return action;
@@ -235,6 +240,24 @@ TEST_F(GridTest, AFixedLessonIsNotDragged)
     dragLesson(slot(1, 1), slot(1, 5));
     EXPECT_EQ(classGrid.drags, 0);
     EXPECT_EQ(classEntry(Class5a, 1, 1), MaMei5a);
+}
+
+TEST_F(GridTest, ALessonFixedWhileDraggedStaysWhereItWasAndIsNotPlacedTwice)
+{
+    std::unique_ptr<tdaten2> before;
+    classGrid.beforeDrop = [&] {
+        FixClassLessonAtSlot(*plan, Class5a, slot(1, 1));
+        before = CopyOf(*plan);
+    };
+    dialogs.answer(platform::Button::Ok, "fixiert");
+    dragLesson(slot(1, 1), slot(1, 5));
+    classGrid.beforeDrop = nullptr;
+    ASSERT_EQ(classGrid.drags, 1);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(classEntry(Class5a, 1, 1), MaMei5a);
+    EXPECT_NE(classEntry(Class5a, 1, 5), MaMei5a);
+    EXPECT_NE(teacherEntry(Mei, 1, 5), MaMei5a);
+    EXPECT_EQ(SlotDifferences(*before, *plan), "");
 }
 
 struct DeleteCase {

@@ -15,6 +15,7 @@
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
+#include "plannerui/qt_sammelplan.h"
 #include "plannerui/qt_window_walk.h"
 
 #include "basedata/qt_kn_ano.h"
@@ -295,6 +296,27 @@ TEST_F(WindowWalkTest, EveryWindowOpensOnTheScreenWithItsTextsWhole)
         dialogs.answer(platform::Button::No, "Auch den Pool");
         overview->close();
     }
+}
+
+TEST_F(WindowWalkTest, TheCollectivePlansCellMenuAndRoomChangeShowTheirTextsWhole)
+{
+    TSammelplan* window = OpenCollectivePlan(form->plan());
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    window->SelectAll(1, true);
+    // The coupled lesson of 5a on Monday, period 1: its menu has every command.
+    const int slot = static_cast<int>(form->plan().slotAt(1, 1));
+    int col = 0, row = 0;
+    ASSERT_TRUE(window->Model().FindCell(1, 1, slot, col, row));
+    window->ClickCell(col, row);
+    QMenu* menu = window->BuildCellPopup(1, 1, slot);
+    const GridRect cellRect = window->Tabelle->CellRect(col, row);
+    menu->popup(window->Tabelle->viewport()->mapToGlobal(QPoint(cellRect.left + 3, cellRect.top + 3)));
+    inspect(*menu);
+    menu->close();
+    dialogs.answerModal(kManualRoomWindowName, inspectAndClose);
+    window->ChangeRoomCurrent();
+    window->close();
 }
 
 TEST_F(WindowWalkTest, SinglePlanWindowsOfOneKindDoNotOpenOnOneSpot)
