@@ -23,6 +23,7 @@
 
 #include "planviews/qt_info_window.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
 #include "printing/qt_print_menu.h"
@@ -923,8 +924,12 @@ void TForm1::buildMenus()
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
     addItem(extras, e, "Einstellungen", kAlways, [this] { SettingsCommand(); });
-    for (const char* item : {"Druckformatassistent", "Druckformatdetails", "Druckmen\xFC bearbeiten"})
+    for (const char* item : {"Druckformatassistent", "Druckformatdetails"})
         addItem(extras, e, item, kAlways, none);
+    addItem(extras, e, "Druckmen\xFC bearbeiten", kAlways, [this] {
+        if (m_ini && EditPrintMenu(this, *m_ini, 0, Programmordner, [] { ShowManualTopic("k_druckmenu.html"); }))
+            RebuildPrintMenus();
+    });
     // The preview with its own browser of layout files; it keeps the planner out while open.
     addItem(extras, e, "Druckvorschau", kAlways, [this] {
         auto* preview = new Tdvor(this, plan());

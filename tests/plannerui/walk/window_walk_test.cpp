@@ -5,6 +5,8 @@
 
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
+#include "printing/print_menu.h"
+#include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
 #include "printing/qt_eingtext.h"
@@ -67,6 +69,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -581,3 +584,17 @@ TEST_F(WindowWalkTest, PageSetupAndFreeTextPromptShowTheirTextsWhole)
     prompt.close();
 }
 
+// The print-menu editor on the default entries, with its list of selection types open.
+TEST_F(WindowWalkTest, PrintMenuEditorShowsItsTextsWhole)
+{
+    ASSERT_NE(korva::MainIniFile, nullptr);
+    korva::WriteDefaultPrintMenu(*korva::MainIniFile);
+    korva::Tdmenu editor(form.get(), *korva::MainIniFile, 0, dir.path());
+    editor.show();
+    QApplication::processEvents();
+    inspect(editor);
+    editor.dmenugridDblClick(0, 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.sortlistbox->isVisible());
+    editor.close();
+}
