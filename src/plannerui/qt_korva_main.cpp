@@ -7,6 +7,7 @@
 
 #include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/qt_kn_mail.h"
 #include "plannerui/program_version.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
@@ -945,7 +946,10 @@ void TForm1::buildMenus()
         if (ShowAnonymisationDialog(this, plan()))
             BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     });
-    addItem(extras, e, "Mailversand", kAlways, none);
+    addItem(extras, e, "Mailversand", kAlways, [this] {
+        if (m_ini)
+            ShowMailWindow(this, plan(), *m_ini, Programmordner);
+    });
 
     // Schüler
     QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);
