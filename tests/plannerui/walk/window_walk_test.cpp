@@ -14,6 +14,7 @@
 #include "printing/standard_layouts.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_kn_mail.h"
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
@@ -74,6 +75,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include "rooms/qt_kn_konf.h"
@@ -597,4 +599,18 @@ TEST_F(WindowWalkTest, PrintMenuEditorShowsItsTextsWhole)
     QApplication::processEvents();
     EXPECT_TRUE(editor.sortlistbox->isVisible());
     editor.close();
+}
+
+// The mail window on each of its pages.
+TEST_F(WindowWalkTest, MailWindowShowsItsTextsWhole)
+{
+    ASSERT_NE(korva::MainIniFile, nullptr);
+    korva::TEPost mail(form.get(), form->plan(), *korva::MainIniFile, dir.path());
+    mail.show();
+    for (int page = 0; page < mail.PageControl1->count(); ++page) {
+        mail.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        inspect(mail);
+    }
+    mail.close();
 }
