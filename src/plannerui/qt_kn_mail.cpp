@@ -5,6 +5,7 @@
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_folder_dialog.h"
 #include "platform/qt_text.h"
 #include "planviews/qt_klr_ein.h"
 #include "printing/page_metrics.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -189,6 +191,10 @@ QWidget* TEPost::buildTextPage()
     edit(Edit_endtext, "Edit_endtext", "Endtext", m_settings.endText);
     edit(Edit_Druckformat, "Edit_Druckformat", "Druckformat", m_settings.layout);
     edit(Edit_Pfad, "Edit_Pfad", "Pfad zum Zwischenspeichern", m_settings.tempFolder);
+    Edit_Druckformat->setToolTip(q("Doppelklick wählt das Druckformat"));
+    Edit_Pfad->setToolTip(q("Doppelklick wählt den Ordner"));
+    Edit_Druckformat->installEventFilter(this);
+    Edit_Pfad->installEventFilter(this);
     // The field and condition dialog of the layout editor is not part of the program yet.
     auto* fields = new QHBoxLayout;
     for (const char* caption : {"Feld einf\xFCgen", "Bedingung einf\xFCgen"}) {
@@ -244,9 +250,24 @@ void TEPost::showSelection()
 
 bool TEPost::eventFilter(QObject* object, QEvent* event)
 {
-    if (object == lehrerlabel && event->type() == QEvent::MouseButtonDblClick) {
-        lehrerlabelDblClick();
-        return true;
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (object == lehrerlabel) {
+            lehrerlabelDblClick();
+            return true;
+        }
+        if (object == Edit_Druckformat) {
+            Edit_DruckformatDblClick();
+            return true;
+        }
+        if (object == Edit_Pfad) {
+            std::string folder = s(Edit_Pfad->text());
+            if (platform::SelectFolderOrProgramFolder(folder)) {
+                if (!folder.empty() && folder.back() != '/')
+                    folder += '/';
+                Edit_Pfad->setText(q(folder));
+            }
+            return true;
+        }
     }
     return FormWindow<QDialog>::eventFilter(object, event);
 }
@@ -258,6 +279,25 @@ void TEPost::lehrerlabelDblClick()
         MailSelectedTeachers() = set;
         showSelection();
     }
+}
+
+void TEPost::Edit_DruckformatDblClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
+    dialog.setDirectory(QString::fromStdString(m_folder.string()));
+    if (platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
+        || dialog.selectedFiles().isEmpty())
+        return;
+    // A layout of the program folder is kept by its bare name, as the print menus do.
+    const std::filesystem::path chosen(dialog.selectedFiles().first().toStdString());
+    const bool inProgramFolder = chosen.parent_path().lexically_normal() == m_folder.lexically_normal()
+                                 || chosen.parent_path() == (m_folder / "").parent_path();
+    Edit_Druckformat->setText(q(inProgramFolder ? chosen.filename().string() : chosen.string()));
 }
 
 void TEPost::takeFields()

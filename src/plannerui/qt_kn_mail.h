@@ -74,6 +74,7 @@ public:
     void bt_sendenClick();
     void NachrichtanaktuelleLehrkraft1Click();
     void lehrerlabelDblClick();
+    void Edit_DruckformatDblClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

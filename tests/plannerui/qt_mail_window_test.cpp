@@ -13,6 +13,7 @@
 #include "support/smtp_loopback.h"
 #include "support/temp_dir.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,30 @@ TEST_F(MailWindowTest, CreateShowsTheFirstSelectedTeachersMessage)
     EXPECT_TRUE(fs::exists(attachment));
     second.close();
     EXPECT_FALSE(fs::exists(attachment)) << "the shown attachment goes with the window";
+}
+
+} // namespace
+
+namespace {
+
+// The layout chosen by double click: a bare name in the program folder, the full path elsewhere.
+TEST_F(MailWindowTest, LayoutChosenByDoubleClick)
+{
+    fs::create_directories(dir / "eigene");
+    fs::copy_file(dir / "lplan.ft", dir / "eigene" / "plan.ft");
+    TEPost window(nullptr, plan, *ini, dir.path());
+    const std::pair<fs::path, std::string> cases[] = {{dir / "lplan.ft", "lplan.ft"},
+                                                      {dir / "eigene" / "plan.ft", (dir / "eigene" / "plan.ft").string()}};
+    for (const auto& [file, shown] : cases) {
+        dialogs.answerModal("OpenDialog1", [file = file](void* w) {
+            static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+        window.Edit_DruckformatDblClick();
+        EXPECT_EQ(platform::fromQString(window.Edit_Druckformat->text()), shown);
+    }
+    window.close();
+    EXPECT_EQ(ini->ReadString(kMailSection, "Druckformat", ""), (dir / "eigene" / "plan.ft").string());
 }
 
 } // namespace
