@@ -308,4 +308,17 @@ void WriteEditorSettings(tnewinifile& ini, const EditorSettings& settings)
     ini.WriteString(kEditorSection, "StundentafelFaecher", settings.curriculumSubjects);
 }
 
+std::string_view ListLayoutOfPage(EditorPage page, bool matrixShown)
+{
+    switch (page) {
+    case EditorPage::Classes: return "kliste.ft";
+    case EditorPage::Teachers: return "lliste.ft";
+    case EditorPage::Subjects: return "fliste.ft";
+    case EditorPage::Rooms: return "rliste.ft";
+    case EditorPage::Units: return matrixShown ? "uvt.ft" : "uliste.ft";
+    case EditorPage::SpecialHours: return "sliste.ft";
+    default: return {};
+    }
+}
+
 } // namespace korva

@@ -85,6 +85,9 @@ struct EditorPageInfo {
     const char* insertCaption;
 };
 const EditorPageInfo& PageInfo(EditorPage page);
+// The print layout of a page's list ("Liste drucken"), a file of the program folder; the lesson
+// units have one for the list and one for the matrix. Empty for pages without a list layout.
+std::string_view ListLayoutOfPage(EditorPage page, bool matrixShown);
 
 // What the editor keeps in the section "Grunddaten" besides its placement. The settings of the
 // pages that are edited elsewhere are kept as they were read, so that closing the editor does

@@ -1,5 +1,11 @@
 #include "basedata/qt_kn_edit.h"
 
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/print_layout.h"
+#include "printing/print_menu.h"
+#include "printing/qt_print.h"
+
 #include "basedata/base_data_operations.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_move_panel.h"
@@ -210,8 +216,7 @@ void TGrundform::buildMenus()
     QMenu* file = bar->addMenu(QStringLiteral("&Datei"));
     add(file, "Speichern1", "&Speichern", [this] { Speichern2Click(true); });
     add(file, "Speichernunter1", "Speichern &unter ", [this] { Speichern2Click(false); });
-    // Printing a list needs the print layouts' page output, which is not part of the program yet.
-    add(file, "Listedrucken1", "Liste &drucken", nullptr);
+    add(file, "Listedrucken1", "Liste &drucken", [this] { Listedrucken1Click(); });
     file->addSeparator();
     add(file, "Beenden1", "Grunddatenbearbeitung &beenden", [this] { close(); });
 
@@ -263,7 +268,8 @@ void TGrundform::buildMenus()
             [this] { Einfgen1Click(); });
     connect(button("LoeschenButton", "L\xF6schen", "Aktuelle Zeile l\xF6schen"), &QAction::triggered, this,
             [this] { loeschen1Click(); });
-    button("DruckenButton", "Drucken", "Aktuelle Liste mit Druckformat drucken")->setEnabled(false);
+    connect(button("DruckenButton", "Drucken", "Aktuelle Liste mit Druckformat drucken"), &QAction::triggered, this,
+            [this] { Listedrucken1Click(); });
     addClassCommands(*tools);
     layout()->addWidget(tools);
 }
@@ -535,6 +541,31 @@ void TGrundform::pageChanged(int newIndex)
         return;
     }
     m_page = static_cast<EditorPage>(newIndex + 1);
+    GrundChange();
+}
+
+void TGrundform::Listedrucken1Click()
+{
+    const std::string_view name = ListLayoutOfPage(m_page, m_unitPage && m_unitPage->matrixShown());
+    if (name.empty())
+        return;
+    const std::filesystem::path file = platform::programFolder() / std::string(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        platform::dialogs().message({"Das Druckformat " + std::string(name) + " befindet sich nicht im KORVA-Verzeichnis.",
+                                     {}, platform::MessageIcon::Warning});
+        return;
+    }
+    auto layout = std::make_unique<tdruckformat2>();
+    if (!LoadPrintLayout(m_plan, *layout, file)) {
+        platform::dialogs().message({kLayoutNotFound, {}, platform::MessageIcon::Warning});
+        return;
+    }
+    // The list prints what the page holds, its pending cell included.
+    if (GrundChanging()) {
+        SetPrinterOrientationForLayout(*layout->element(0));
+        PrintLayoutWithDialog(this, *layout, std::string(name), m_plan);
+    }
     GrundChange();
 }
 

@@ -80,6 +80,8 @@ public:
     void Plan1Click();
     void Speichern2Click(bool save);
     void lsortClick();
+    // "Liste drucken": the page's list through its print layout of the program folder.
+    void Listedrucken1Click();
     void toggleColumn(int definition);
     void showGoTo();
     void goTo(const QString& prefix);

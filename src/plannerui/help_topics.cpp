@@ -44,6 +44,8 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TVglForm", "k_pool_automatik.html"},
     HelpTopic{"korva::Tseite", "k_drucken.html"},
     HelpTopic{"korva::Teingtext", "k_drucken.html"},
+    HelpTopic{"korva::Tdmenu", "k_druckmenu.html"},
+    HelpTopic{"korva::TEPost", "k_mail.html"},
     HelpTopic{"korva::TKLTeilen", "k_klassenteilung.html"},
     HelpTopic{"korva::Tkzusammen", "k_klassenzusammenlegung.html"},
     HelpTopic{"korva::TGdLoesch", "k_grunddaten_loeschen.html"},

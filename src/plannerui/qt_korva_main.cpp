@@ -7,6 +7,7 @@
 
 #include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/qt_kn_mail.h"
 #include "plannerui/program_version.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
@@ -23,6 +24,7 @@
 
 #include "planviews/qt_info_window.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
 #include "printing/qt_print_menu.h"
@@ -924,8 +926,12 @@ void TForm1::buildMenus()
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
     addItem(extras, e, "Einstellungen", kAlways, [this] { SettingsCommand(); });
-    for (const char* item : {"Druckformatassistent", "Druckformatdetails", "Druckmen\xFC bearbeiten"})
+    for (const char* item : {"Druckformatassistent", "Druckformatdetails"})
         addItem(extras, e, item, kAlways, none);
+    addItem(extras, e, "Druckmen\xFC bearbeiten", kAlways, [this] {
+        if (m_ini && EditPrintMenu(this, *m_ini, 0, Programmordner, [] { ShowManualTopic("k_druckmenu.html"); }))
+            RebuildPrintMenus();
+    });
     // The preview with its own browser of layout files; it keeps the planner out while open.
     addItem(extras, e, "Druckvorschau", kAlways, [this] {
         auto* preview = new Tdvor(this, plan());
@@ -941,7 +947,10 @@ void TForm1::buildMenus()
         if (ShowAnonymisationDialog(this, plan()))
             BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     });
-    addItem(extras, e, "Mailversand", kAlways, none);
+    addItem(extras, e, "Mailversand", kAlways, [this] {
+        if (m_ini)
+            ShowMailWindow(this, plan(), *m_ini, Programmordner);
+    });
 
     // Schüler
     QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);

@@ -1,6 +1,8 @@
 #include "exchange_admin/qt_xml_loader.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "platform/qt_keychain_store.h"
+
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
@@ -142,6 +144,9 @@ void InstallKorvaServices()
     platform::useGermanLocale();
     platform::installQtFormMessagePosting();
     platform::installQtClipboard();
+    // The mail password is kept in the desktop's keychain, asked only when it is first needed.
+    static platform::KeychainCredentialStore keychain("korva2");
+    platform::setCredentialStore(&keychain);
     InstallUndoDialog();
     InstallRoomConflictDialog();
     viewServices().roomWindow = [](QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher,

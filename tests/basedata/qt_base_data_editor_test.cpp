@@ -5,6 +5,10 @@
 #include "basedata/alert_beep.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
+#include <cstdio>
+#include <QPrinter>
+#include "platform/files.h"
+#include "printing/qt_print.h"
 #include "basedata/qt_move_panel.h"
 
 #include "planfile/plan_loading.h"
@@ -168,7 +172,7 @@ TEST_F(BaseDataEditorTest, OpeningEmptiesTheUndoRingAndShowsTheClasses)
     EXPECT_EQ(classes.rowCount(), plan.KlassenZahl); // the classes and the empty one to type into
     EXPECT_EQ(cell(classes, 1, 'k'), plan.schoolClass(1)->Kuerzel.str());
     EXPECT_TRUE(editor->Grund()->isTabEnabled(static_cast<int>(EditorPage::CouplingList) - 1));
-    EXPECT_FALSE(editor->action(QStringLiteral("Listedrucken1"))->isEnabled());
+    EXPECT_TRUE(editor->action(QStringLiteral("Listedrucken1"))->isEnabled());
 }
 
 TEST_F(BaseDataEditorTest, ANewClassTeacherSubjectAndRoomAreTypedIntoTheEmptyRow)
@@ -459,4 +463,76 @@ TEST_F(RoomDragTest, ADragThatIsCancelledOrDroppedOutsideTheGroupsMovesNothing)
     mouse(rooms->viewport(), QEvent::MouseButtonRelease, at(2, 1));
     EXPECT_EQ(group(1), before1);
     EXPECT_EQ(group(2), before2);
+}
+
+namespace {
+
+std::string PdfText(const std::filesystem::path& pdf)
+{
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+struct ProgramFolder {
+    explicit ProgramFolder(const std::filesystem::path& folder) { platform::setProgramFolderForTests(folder); }
+    ~ProgramFolder() { platform::setProgramFolderForTests({}); }
+};
+
+} // namespace
+
+// Each page prints through its own layout of the program folder; a missing one is named.
+TEST_F(BaseDataEditorTest, ListPrintNamesTheMissingLayoutOfEachPage)
+{
+    ProgramFolder folder(dir.path());
+    const std::pair<EditorPage, const char*> cases[] = {
+        {EditorPage::Classes, "kliste.ft"},  {EditorPage::Teachers, "lliste.ft"}, {EditorPage::Subjects, "fliste.ft"},
+        {EditorPage::Rooms, "rliste.ft"},    {EditorPage::Units, "uliste.ft"},    {EditorPage::SpecialHours, "sliste.ft"},
+    };
+    open(EditorPage::Classes);
+    for (const auto& [page, file] : cases) {
+        editor->showPage(page);
+        QApplication::processEvents();
+        dialogs.answer(Button::Ok, std::string("Das Druckformat ") + file + " befindet sich nicht im KORVA-Verzeichnis.");
+        editor->action(QStringLiteral("DruckenButton"))->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u) << file;
+    }
+    // Pages without a list layout print nothing and ask nothing.
+    editor->showPage(EditorPage::SubjectRooms);
+    QApplication::processEvents();
+    editor->action(QStringLiteral("Listedrucken1"))->trigger();
+    EXPECT_TRUE(dialogs.modals().empty());
+}
+
+// The class list goes to the printer (a PDF file) with the cell still being typed in.
+TEST_F(BaseDataEditorTest, ListPrintsThroughItsLayoutWithThePendingCell)
+{
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    ProgramFolder folder(dir.path());
+    std::filesystem::copy_file(kExamplePlan.parent_path() / "Klassenplan.ft", dir / "kliste.ft");
+    open(EditorPage::Classes);
+    BaseDataGrid& classes = grid(SheetKind::Classes);
+    const std::string second = cell(classes, 2, 'k');
+    typeInto(classes, 1, 'k', QStringLiteral("9zq"), Qt::Key_Shift);
+    ASSERT_NE(openEditor(classes), nullptr) << "the cell is still open";
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "klassen.pdf").string()));
+    dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+    editor->action(QStringLiteral("Listedrucken1"))->trigger();
+    printer.setOutputFileName({});
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{kPrintJobFormName}));
+    EXPECT_EQ(plan.schoolClass(1)->Kuerzel.str(), "9zq");
+    const std::string text = PdfText(dir / "klassen.pdf");
+    EXPECT_NE(text.find("9zq"), std::string::npos) << text;
+    EXPECT_NE(text.find(second), std::string::npos) << text;
+    EXPECT_EQ(cell(classes, 1, 'k'), "9zq") << "the page is entered again";
 }

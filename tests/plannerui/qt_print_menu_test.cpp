@@ -12,6 +12,7 @@
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_eingtext.h"
 #include "printing/qt_print.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,40 @@ TEST_F(PrintMenuTest, PreviewOfAnEntryRendersTheLayout)
     EXPECT_TRUE(preview->nextAction()->isEnabled()); // one sheet per class
     preview->close();
     QApplication::processEvents();
+}
+
+} // namespace
+
+namespace {
+
+// An entry appended in the print-menu editor is in the three print menus once it closes;
+// cancelling the editor leaves the menus as they were.
+TEST_F(PrintMenuTest, EntryAddedInTheEditorAppearsInThePrintMenus)
+{
+    writeSettings("[Druckmenu]\r\n&Klassen=Kplan.ft~k\r\nAlle Klassen=Kplan.ft\r\n");
+    start();
+    dialogs.answerModal(kPrintMenuEditorFormName, [](void* w) {
+        auto& editor = *static_cast<Tdmenu*>(w);
+        editor.Anhngen1Click();
+        editor.dmenugrid->item(2, 1)->setText(QStringLiteral("Klassenliste"));
+        editor.dmenugrid->item(2, 2)->setText(QStringLiteral("Kplan.ft"));
+        editor.Button1->click();
+        return editor.result();
+    });
+    form->command(QString::fromUtf8("Extras/Druckmen\u00FC bearbeiten"))->trigger();
+    for (const char* path : {"Datei/Drucken", "Datei/Druckvorschau", "Datei/Schnittstelle Text / Importe/Drucken in Datei"})
+        EXPECT_EQ(Captions(menu(path)), (std::vector<std::string>{"&Klassen", "Alle Klassen", "Klassenliste", "Weitere .."}))
+            << path;
+    EXPECT_EQ(MainIniFile->ReadString(kPrintMenuSection, "Klassenliste", ""), "Kplan.ft~-");
+
+    dialogs.answerModal(kPrintMenuEditorFormName, [](void* w) {
+        auto& editor = *static_cast<Tdmenu*>(w);
+        editor.Anhngen1Click();
+        editor.Button2->click();
+        return editor.result();
+    });
+    form->command(QString::fromUtf8("Extras/Druckmen\u00FC bearbeiten"))->trigger();
+    EXPECT_EQ(menu("Datei/Drucken").actions().size(), 4);
 }
 
 } // namespace

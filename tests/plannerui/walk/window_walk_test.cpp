@@ -5,6 +5,8 @@
 
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
+#include "printing/print_menu.h"
+#include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
 #include "printing/qt_eingtext.h"
@@ -12,6 +14,7 @@
 #include "printing/standard_layouts.h"
 #include "plannerui/qt_about_form.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_kn_mail.h"
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
@@ -72,10 +75,12 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include "rooms/qt_kn_konf.h"
@@ -624,3 +629,31 @@ TEST_F(WindowWalkTest, PageSetupAndFreeTextPromptShowTheirTextsWhole)
     prompt.close();
 }
 
+// The print-menu editor on the default entries, with its list of selection types open.
+TEST_F(WindowWalkTest, PrintMenuEditorShowsItsTextsWhole)
+{
+    ASSERT_NE(korva::MainIniFile, nullptr);
+    korva::WriteDefaultPrintMenu(*korva::MainIniFile);
+    korva::Tdmenu editor(form.get(), *korva::MainIniFile, 0, dir.path());
+    editor.show();
+    QApplication::processEvents();
+    inspect(editor);
+    editor.dmenugridDblClick(0, 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.sortlistbox->isVisible());
+    editor.close();
+}
+
+// The mail window on each of its pages.
+TEST_F(WindowWalkTest, MailWindowShowsItsTextsWhole)
+{
+    ASSERT_NE(korva::MainIniFile, nullptr);
+    korva::TEPost mail(form.get(), form->plan(), *korva::MainIniFile, dir.path());
+    mail.show();
+    for (int page = 0; page < mail.PageControl1->count(); ++page) {
+        mail.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        inspect(mail);
+    }
+    mail.close();
+}

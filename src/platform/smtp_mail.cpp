@@ -1,0 +1,274 @@
+#include "platform/smtp_mail.h"
+
+#include "platform/cp1252.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(std::string_view data)
+{
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        const unsigned v = (unsigned char)data[i] << 16 | (unsigned char)data[i + 1] << 8 | (unsigned char)data[i + 2];
+        out += {kBase64[v >> 18], kBase64[(v >> 12) & 63], kBase64[(v >> 6) & 63], kBase64[v & 63]};
+    }
+    if (i + 1 == data.size()) {
+        const unsigned v = (unsigned char)data[i] << 16;
+        out += {kBase64[v >> 18], kBase64[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == data.size()) {
+        const unsigned v = (unsigned char)data[i] << 16 | (unsigned char)data[i + 1] << 8;
+        out += {kBase64[v >> 18], kBase64[(v >> 12) & 63], kBase64[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+
+bool IsPrintableAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
+    return true;
+}
+
+// A host name or an address of IPv4; nothing that could change what the URL means.
+bool IsPlainHostName(std::string_view host)
+{
+    if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.')
+        return false;
+    for (const char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+std::string DisplayName(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (!IsPrintableAscii(name))
+        return EncodeHeaderText(name) + " ";
+    std::string quoted = "\"";
+    for (const char c : name) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\" ";
+}
+
+std::string DateHeader()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "Date: %s, %02d %s %04d %02d:%02d:%02d +0000", days[utc.tm_wday], utc.tm_mday,
+                  months[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return buffer;
+}
+
+MailResult Refused(std::string text) { return {false, std::move(text)}; }
+
+std::string Explain(CURLcode code, const SmtpAccount& account, const char* detail)
+{
+    const std::string server = "\"" + account.server + "\"";
+    std::string text;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST: text = "Der Mailserver " + server + " wurde nicht gefunden."; break;
+    case CURLE_COULDNT_CONNECT:
+        text = "Keine Verbindung zum Mailserver " + server + " (Port " + std::to_string(account.port) + ").";
+        break;
+    case CURLE_OPERATION_TIMEDOUT: text = "Der Mailserver " + server + " antwortet nicht (Zeit\xFC" "berschreitung)."; break;
+    case CURLE_USE_SSL_FAILED:
+        text = "Der Mailserver " + server + " bietet keine verschl\xFCsselte Verbindung (STARTTLS) an; "
+               "unverschl\xFCsselt wird nicht gesendet.";
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        text = "Das Zertifikat des Mailservers " + server + " ist nicht vertrauensw\xFCrdig oder geh\xF6rt "
+               "zu einem anderen Server.";
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        text = "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        text = "Die verschl\xFCsselte Verbindung zum Mailserver " + server + " kam nicht zustande.";
+        break;
+    case CURLE_LOGIN_DENIED:
+        text = "Der Mailserver " + server + " hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
+        break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: text = "Die Verbindung zum Mailserver " + server + " brach ab."; break;
+    case CURLE_READ_ERROR: text = "Ein Anhang der Nachricht konnte nicht gelesen werden."; break;
+    case CURLE_SEND_FAIL_REWIND:
+    case CURLE_UPLOAD_FAILED:
+        text = "Der Mailserver " + server + " hat die Nachricht nicht angenommen.";
+        break;
+    default: text = "Die Nachricht konnte nicht gesendet werden."; break;
+    }
+    const std::string cause = detail && *detail ? detail : curl_easy_strerror(code);
+    return text + " (" + cp1252::fromUtf8(cause) + ")";
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct MimeDeleter {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+void Append(std::unique_ptr<curl_slist, ListDeleter>& list, const std::string& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown) {
+        list.release();
+        list.reset(grown);
+    }
+}
+
+} // namespace
+
+bool IsSafeHeaderValue(std::string_view value)
+{
+    return value.find('\r') == std::string_view::npos && value.find('\n') == std::string_view::npos
+           && value.find('\0') == std::string_view::npos;
+}
+
+bool IsPlainMailAddress(std::string_view address)
+{
+    const auto at = address.find('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != address.npos)
+        return false;
+    for (const char c : address) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F || c == '<' || c == '>' || c == '"' || c == ',' || c == ';' || c == '(' || c == ')'
+            || c == '[' || c == ']' || c == '\\')
+            return false;
+    }
+    return IsPlainHostName(address.substr(at + 1));
+}
+
+std::string EncodeHeaderText(std::string_view cp1252)
+{
+    if (IsPrintableAscii(cp1252))
+        return std::string(cp1252);
+    // Each encoded word stays below 76 characters and never splits a character.
+    const std::string utf8 = cp1252::toUtf8(cp1252);
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        std::size_t end = std::min(utf8.size(), i + 45);
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            --end;
+        if (!out.empty())
+            out += ' ';
+        out += "=?UTF-8?B?" + Base64(std::string_view(utf8).substr(i, end - i)) + "?=";
+        i = end;
+    }
+    return out;
+}
+
+MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
+{
+    if (!IsPlainHostName(account.server))
+        return Refused("Der Name des Mailservers \"" + account.server + "\" ist ung\xFCltig.");
+    if (account.port < 1 || account.port > 65535)
+        return Refused("Der Port " + std::to_string(account.port) + " des Mailservers ist ung\xFCltig.");
+    for (const std::string* value : {&message.fromName, &message.subject, &message.to, &message.replyTo,
+                                     &message.fromAddress, &account.user})
+        if (!IsSafeHeaderValue(*value))
+            return Refused("Eine Kopfzeile der Nachricht enth\xE4lt einen Zeilenumbruch; die Nachricht wird nicht gesendet.");
+    if (!IsPlainMailAddress(message.fromAddress))
+        return Refused("Die Absenderadresse \"" + message.fromAddress + "\" ist ung\xFCltig.");
+    if (!IsPlainMailAddress(message.to))
+        return Refused("Die Empf\xE4ngeradresse \"" + message.to + "\" ist ung\xFCltig.");
+    if (!message.replyTo.empty() && !IsPlainMailAddress(message.replyTo))
+        return Refused("Die Antwortadresse \"" + message.replyTo + "\" ist ung\xFCltig.");
+    for (const MailAttachment& a : message.attachments) {
+        if (!IsSafeHeaderValue(a.name) || a.name.find('"') != std::string::npos || !IsSafeHeaderValue(a.mimeType))
+            return Refused("Der Name des Anhangs \"" + a.name + "\" ist ung\xFCltig.");
+        std::ifstream probe(a.file, std::ios::binary);
+        if (!probe)
+            return Refused("Der Anhang " + a.file.string() + " kann nicht gelesen werden.");
+    }
+
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return Refused("Die Nachricht konnte nicht gesendet werden (kein Speicher).");
+    CURL* c = curl.get();
+    char errors[CURL_ERROR_SIZE] = {};
+    const std::string scheme = account.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
+    const std::string url = scheme + account.server + ":" + std::to_string(account.port);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // Without encryption the password and the timetables would cross the network readable.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!account.extraCaFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, account.extraCaFile.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account.connectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account.timeoutMs);
+    if (account.login) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, account.user.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
+    }
+    const std::string from = "<" + message.fromAddress + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+    std::unique_ptr<curl_slist, ListDeleter> recipients;
+    Append(recipients, "<" + message.to + ">");
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+
+    std::unique_ptr<curl_slist, ListDeleter> headers;
+    Append(headers, DateHeader());
+    Append(headers, "From: " + DisplayName(message.fromName) + "<" + message.fromAddress + ">");
+    Append(headers, "To: <" + message.to + ">");
+    if (!message.replyTo.empty())
+        Append(headers, "Reply-To: <" + message.replyTo + ">");
+    Append(headers, "Subject: " + EncodeHeaderText(message.subject));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, MimeDeleter> mime(curl_mime_init(c));
+    const std::string body = cp1252::toUtf8(message.body);
+    curl_mimepart* text = curl_mime_addpart(mime.get());
+    curl_mime_data(text, body.data(), body.size());
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    for (const MailAttachment& a : message.attachments) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        curl_mime_filedata(part, a.file.c_str());
+        curl_mime_filename(part, a.name.c_str());
+        curl_mime_type(part, a.mimeType.empty() ? "application/octet-stream" : a.mimeType.c_str());
+        curl_mime_encoder(part, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK)
+        return Refused(Explain(code, account, errors));
+    return {true, {}};
+}
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Sending one e-mail over SMTP through libcurl: always encrypted (STARTTLS on the submission
+// port or TLS from the start), the server's certificate checked against the system's
+// certificates, the message built with curl's MIME parts. Texts come in Windows-1252; headers
+// with other than ASCII go out encoded, the body as UTF-8.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class SmtpSecurity { StartTls, Tls };
+
+struct SmtpAccount {
+    std::string server;
+    int port = 587;
+    SmtpSecurity security = SmtpSecurity::StartTls;
+    // With `login` off the server is used without authentication (a relay inside the school).
+    bool login = true;
+    std::string user;
+    std::string password;
+    // Certificates to trust besides the system's, for a server with a certificate of the school's
+    // own authority; empty for the system's alone.
+    std::filesystem::path extraCaFile;
+    long connectTimeoutMs = 10000;
+    long timeoutMs = 60000;
+};
+
+struct MailAttachment {
+    std::filesystem::path file;
+    std::string name;     // the file name the recipient sees
+    std::string mimeType; // e.g. "application/pdf"
+};
+
+struct MailMessage {
+    std::string fromName;
+    std::string fromAddress;
+    std::string to;
+    std::string replyTo;
+    std::string subject;
+    std::string body;
+    std::vector<MailAttachment> attachments;
+};
+
+struct MailResult {
+    bool sent = false;
+    std::string error; // German, with the cause
+    explicit operator bool() const { return sent; }
+};
+
+// A header value that holds CR or LF would let its text start headers of its own.
+bool IsSafeHeaderValue(std::string_view value);
+// A mail address of the simple form local@domain, without blanks, brackets or line breaks.
+bool IsPlainMailAddress(std::string_view address);
+// The value as an encoded word of RFC 2047 when it holds other than printable ASCII, else as it is.
+std::string EncodeHeaderText(std::string_view cp1252);
+
+// Checks the message and sends it; nothing is sent when a check fails.
+MailResult SendMail(const SmtpAccount& account, const MailMessage& message);
+
+} // namespace platform

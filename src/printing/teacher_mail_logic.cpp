@@ -1,0 +1,340 @@
+#include "printing/teacher_mail_logic.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
+#include "plandata/tdaten2.h"
+#include "platform/credential_store.h"
+#include "printing/field_codes.h"
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/page_renderer.h"
+#include "printing/print_menu.h"
+#include "printing/print_run.h"
+#include "printing/text_expansion.h"
+
+#include <bitset>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace korva {
+
+namespace {
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// The passwords typed or asked in this session, for when no keychain answers.
+std::map<std::string, std::string>& SessionPasswords()
+{
+    static std::map<std::string, std::string> passwords;
+    return passwords;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+int MailPortFromText(const std::string& text)
+{
+    int port = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, port);
+    if (ec != std::errc() || ptr != end || port < 1 || port > 65535)
+        return kDefaultMailPort;
+    return port;
+}
+
+MailSettings ReadMailSettings(const tnewinifile& ini, const std::filesystem::path& programFolder)
+{
+    MailSettings s;
+    s.server = ini.ReadString(kMailSection, "Servername", kDefaultMailServer);
+    s.user = ini.ReadString(kMailSection, "Benutzername", "");
+    s.port = MailPortFromText(ini.ReadString(kMailSection, "Port", std::to_string(kDefaultMailPort)));
+    s.auth = ini.ReadBool(kMailSection, "Auth", true);
+    s.security = UpperCaseGerman(ini.ReadString(kMailSection, "Verschluesselung", "STARTTLS")) == "TLS"
+                     ? platform::SmtpSecurity::Tls
+                     : platform::SmtpSecurity::StartTls;
+    s.senderName = ini.ReadString(kMailSection, "Absendername", kDefaultMailSenderName);
+    s.subject = ini.ReadString(kMailSection, "Betreff", "");
+    const std::string base = WithSlash(programFolder.string());
+    const std::string temp = ini.ReadString(kMailSection, "TempPfad", "");
+    if (temp.empty())
+        s.tempFolder = base;
+    else if (temp.front() == '/')
+        s.tempFolder = temp;
+    else
+        s.tempFolder = (std::filesystem::path(base) / temp).lexically_normal().string();
+    s.startText = TranslateFieldCodes(ini.ReadString(kMailSection, "Starttext", kDefaultMailStartText), true);
+    s.endText = TranslateFieldCodes(ini.ReadString(kMailSection, "Endtext", kDefaultMailEndText), true);
+    s.layout = ini.ReadString(kMailSection, "Druckformat", kDefaultMailLayout);
+    s.caFile = ini.ReadString(kMailSection, "Zertifikate", "");
+    return s;
+}
+
+void WriteMailSettings(tnewinifile& ini, const MailSettings& s, const std::filesystem::path& programFolder)
+{
+    ini.WriteString(kMailSection, "Servername", s.server);
+    ini.WriteString(kMailSection, "Benutzername", s.user);
+    ini.DeleteKey(kMailSection, "Passwort");
+    ini.WriteInteger(kMailSection, "Port", s.port);
+    ini.WriteBool(kMailSection, "Auth", s.auth);
+    ini.WriteString(kMailSection, "Verschluesselung", s.security == platform::SmtpSecurity::Tls ? "TLS" : "STARTTLS");
+    ini.WriteString(kMailSection, "Absendername", s.senderName);
+    ini.WriteString(kMailSection, "Betreff", s.subject);
+    ini.WriteString(kMailSection, "TempPfad", MakeRelativePath(s.tempFolder, WithSlash(programFolder.string())));
+    const auto text = [&](const char* key, const std::string& words) {
+        if (words.empty())
+            ini.DeleteKey(kMailSection, key);
+        else
+            ini.WriteString(kMailSection, key, TranslateFieldCodes(words, false));
+    };
+    text("Starttext", s.startText);
+    text("Endtext", s.endText);
+    ini.WriteString(kMailSection, "Druckformat", s.layout);
+    if (s.caFile.empty())
+        ini.DeleteKey(kMailSection, "Zertifikate");
+    else
+        ini.WriteString(kMailSection, "Zertifikate", s.caFile);
+}
+
+std::vector<std::string> ReadMailAddresses(const tnewinifile& ini, const tdaten2& plan)
+{
+    std::vector<std::string> addresses(plan.LehrerZahl + 1u);
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (const TLehrer* teacher = plan.teacher(t); teacher && !teacher->Kuerzel.str().empty())
+            addresses[t] = ini.ReadString(kMailAddressSection, teacher->Kuerzel.str(), "");
+    return addresses;
+}
+
+void WriteMailAddresses(tnewinifile& ini, const tdaten2& plan, const std::vector<std::string>& addresses)
+{
+    ini.EraseSection(kMailAddressSection);
+    for (std::size_t t = 1; t <= plan.LehrerZahl && t < addresses.size(); ++t)
+        if (const TLehrer* teacher = plan.teacher(t); teacher && !addresses[t].empty() && !teacher->Kuerzel.str().empty())
+            ini.WriteString(kMailAddressSection, teacher->Kuerzel.str(), addresses[t]);
+}
+
+std::string MailPasswords::KeyOf(const MailSettings& s)
+{
+    return "smtp:" + s.user + "@" + s.server;
+}
+
+std::optional<std::string> MailPasswords::Find(const MailSettings& s)
+{
+    const std::string key = KeyOf(s);
+    const auto it = SessionPasswords().find(key);
+    if (it != SessionPasswords().end())
+        return it->second;
+    return platform::credentialStore().read(key);
+}
+
+void MailPasswords::Keep(const MailSettings& s, const std::string& password, std::string& error)
+{
+    const std::string key = KeyOf(s);
+    error.clear();
+    if (platform::credentialStore().write(key, password, error))
+        SessionPasswords().erase(key);
+    else
+        SessionPasswords()[key] = password;
+}
+
+void MailPasswords::ForgetSession() { SessionPasswords().clear(); }
+
+std::string MailAttachmentName(const std::string& shortName)
+{
+    std::string name;
+    for (const char c : shortName)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    if (name.empty())
+        name = "Lehrkraft";
+    return name + ".pdf";
+}
+
+PrivateTempFolder::PrivateTempFolder()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        base = "/tmp";
+    std::string pattern = (base / "korva-mail-XXXXXX").string();
+    // mkdtemp makes the folder with mode 0700: nobody else reads the timetables in it.
+    if (::mkdtemp(pattern.data()))
+        m_path = pattern;
+}
+
+PrivateTempFolder::~PrivateTempFolder()
+{
+    if (!m_path.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+}
+
+TeacherMailer::TeacherMailer(const tdaten2& plan, const MailSettings& settings, const std::filesystem::path& programFolder,
+                             PdfRenderer renderer)
+    : m_plan(plan), m_settings(settings), m_programFolder(programFolder), m_renderer(std::move(renderer))
+{
+}
+
+bool TeacherMailer::PrepareLayout(const FreeTextAsker& askFreeText)
+{
+    m_element = 0;
+    const std::filesystem::path file = ResolveLayoutPath(m_settings.layout, m_programFolder);
+    m_layout = tdruckformat2();
+    // A missing layout stops the mail without a question about retrying.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || !LoadPrintLayout(m_plan, m_layout, file))
+        return false;
+    std::string prompt;
+    if (GetFreeTextPrompt(m_layout, prompt)) {
+        if (!askFreeText || !askFreeText(prompt))
+            return false;
+        std::bitset<256> braces;
+        braces.set(static_cast<unsigned char>('{'));
+        braces.set(static_cast<unsigned char>('}'));
+        ReplaceCharsWithBlanks(braces, prompt);
+        SetFreeTextFields(m_layout, prompt);
+        SavePrintLayout(m_plan, m_layout, file);
+    }
+    m_element = FindSelectionElement(m_layout, 'l');
+    ClearSet(m_layout.element(m_element)->Filter);
+    SetPrinterOrientationForLayout(*m_layout.element(0));
+    return true;
+}
+
+TeacherMail TeacherMailer::Build(int teacher, const std::vector<std::string>& addresses, const std::string& longText)
+{
+    TeacherMail mail;
+    const TLehrer* t = m_plan.teacher(static_cast<std::size_t>(teacher));
+    if (!t || !m_layout.element(0))
+        return mail;
+    mail.teacher = teacher;
+    mail.shortName = t->Kuerzel.str();
+    mail.name = t->Name.str();
+    platform::MailMessage& m = mail.message;
+    m.fromName = m_settings.senderName;
+    m.fromAddress = m_settings.user;
+    m.to = static_cast<std::size_t>(teacher) < addresses.size() ? addresses[static_cast<std::size_t>(teacher)] : "";
+    m.replyTo = m.to;
+    m.subject = m_settings.subject;
+
+    PrintRun run{m_plan};
+    SetRunClockNow(run);
+    run.layoutFileName = m_settings.layout;
+    TLoopRecord record;
+    record.Value = teacher;
+    record.Letter = 'l';
+    const auto expand = [&](const std::string& words) {
+        return ExpandFieldText(run, record, kExpandNormal, TranslateFieldCodes(words, false));
+    };
+    std::string body = expand(m_settings.startText) + "\r\n\r\n";
+    for (const std::string& line : Lines(longText))
+        body += line + "\r\n";
+    body += expand(m_settings.endText);
+    m.body = body;
+
+    // Only this teacher is printed; the set is emptied again for the next one.
+    tvformatelement2& selector = *m_layout.element(m_element);
+    ClearSet(selector.Filter);
+    IncludeSetMember(static_cast<std::size_t>(teacher), selector.Filter);
+    PrepareLayoutForOutput(m_layout, true);
+    const std::filesystem::path file = m_folder.path() / MailAttachmentName(mail.shortName);
+    PrintRun output{m_plan};
+    SetRunClockNow(output);
+    output.layoutFileName = m_settings.layout;
+    if (m_folder.ok() && m_renderer && m_renderer(output, m_layout, file)) {
+        mail.attachment = file;
+        m.attachments.push_back({file, file.filename().string(), "application/pdf"});
+    }
+    ClearSet(selector.Filter);
+    return mail;
+}
+
+std::vector<int> TeacherMailer::SelectedWith(const TAuswahlMenge& set, const std::vector<std::string>& addresses,
+                                             bool address) const
+{
+    std::vector<int> result;
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
+        if (!IsSetMember(t, set))
+            continue;
+        const bool has = t < addresses.size() && !addresses[t].empty();
+        if (has == address)
+            result.push_back(static_cast<int>(t));
+    }
+    return result;
+}
+
+SendReport SendToSelectedTeachers(TeacherMailer& mailer, const TAuswahlMenge& set,
+                                  const std::vector<std::string>& addresses, const std::string& longText,
+                                  const platform::SmtpAccount& account,
+                                  const std::function<platform::MailResult(const platform::SmtpAccount&,
+                                                                           const platform::MailMessage&)>& send)
+{
+    SendReport report;
+    for (const int t : mailer.SelectedWith(set, addresses, true)) {
+        TeacherMail mail = mailer.Build(t, addresses, longText);
+        const platform::MailResult result = send(account, mail.message);
+        // The timetable leaves the disk as soon as its message has gone or failed.
+        if (!mail.attachment.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(mail.attachment, ec);
+        }
+        if (result) {
+            ++report.sent;
+        } else {
+            report.failedNames += mail.shortName + " ; ";
+            report.lastError = result.error;
+        }
+    }
+    return report;
+}
+
+std::string SendFailureText(const SendReport& report)
+{
+    if (report.failedNames.empty())
+        return {};
+    std::string text = "F\xFCr folgende Lehrkr\xE4" "fte konnte die Nachricht nicht versandt werden:\r\n" + report.failedNames
+                       + "\r\n" + "\xDC" "berpr\xFC" "fen Sie die Verbindungsdaten.";
+    if (!report.lastError.empty())
+        text += "\r\n\r\n" + report.lastError;
+    return text;
+}
+
+std::string MissingAddressQuestion(const tdaten2& plan, const std::vector<int>& withoutAddress)
+{
+    if (withoutAddress.empty())
+        return {};
+    std::string names;
+    for (const int t : withoutAddress)
+        if (const TLehrer* teacher = plan.teacher(static_cast<std::size_t>(t)))
+            names += teacher->Kuerzel.str() + " ; ";
+    return "F\xFCr folgende Lehrkr\xE4" "fte gibt es keine Emailadresse:\r" + names + "\r" + "Dennoch fortsetzen?";
+}
+
+} // namespace korva

@@ -1,0 +1,154 @@
+#pragma once
+// What the mail window of teacher timetables decides: its settings in section "Mail" and the
+// teachers' addresses in "Mailadressen", the password kept out of every file, the layout made
+// ready for one teacher at a time, each teacher's message with the timetable as a PDF file in
+// a private temporary folder, and the sending to all selected teachers.
+
+#include "plandata/auswahlmenge.h"
+#include "platform/smtp_mail.h"
+#include "printing/print_layout.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+class tnewinifile;
+struct tdaten2;
+struct PrintRun;
+
+inline constexpr const char* kMailSection = "Mail";
+inline constexpr const char* kMailAddressSection = "Mailadressen";
+inline constexpr const char* kDefaultMailStartText = "Im Anhang befinden sich Informationen zum Stundenplan.";
+inline constexpr const char* kDefaultMailEndText = "Die Schulleitung";
+inline constexpr const char* kDefaultMailLayout = "lplan.ft";
+inline constexpr const char* kDefaultMailServer = "mail.schule.invalid";
+inline constexpr const char* kDefaultMailSenderName = "Direrazizodar";
+inline constexpr int kDefaultMailPort = 25;
+inline constexpr const char* kNoTeacherWithAddressText =
+    "Zum Erzeugen einer Nachricht muss eine Lehrkraft mit\r\nvorhandener Emailadresse ausgew\xE4hlt sein.";
+
+struct MailSettings {
+    std::string server = kDefaultMailServer;
+    std::string user; // also the sender address
+    int port = kDefaultMailPort;
+    bool auth = true;
+    // "STARTTLS" (the default) or "TLS": sending without encryption is not offered.
+    platform::SmtpSecurity security = platform::SmtpSecurity::StartTls;
+    std::string senderName = kDefaultMailSenderName;
+    std::string subject;
+    std::string tempFolder; // as the user sees it, expanded
+    std::string startText = kDefaultMailStartText; // word form of the field codes
+    std::string endText = kDefaultMailEndText;
+    std::string layout = kDefaultMailLayout;
+    // Certificates trusted instead of the system's, for a school's own authority; usually empty.
+    std::string caFile;
+};
+
+// A port text that is no number from 1 to 65535 counts as 25.
+int MailPortFromText(const std::string& text);
+
+MailSettings ReadMailSettings(const tnewinifile& ini, const std::filesystem::path& programFolder);
+// Never writes a password; a "Passwort" key of an older version is deleted.
+void WriteMailSettings(tnewinifile& ini, const MailSettings& settings, const std::filesystem::path& programFolder);
+
+// The address of every teacher, index = teacher number (0 unused).
+std::vector<std::string> ReadMailAddresses(const tnewinifile& ini, const tdaten2& plan);
+void WriteMailAddresses(tnewinifile& ini, const tdaten2& plan, const std::vector<std::string>& addresses);
+
+// The password of the account: in the credential store when it answers, else kept for this
+// session in memory only. Never in a file, never logged.
+class MailPasswords {
+public:
+    static std::string KeyOf(const MailSettings& settings);
+    // The stored or remembered password; nothing when the user must be asked.
+    static std::optional<std::string> Find(const MailSettings& settings);
+    // Keeps the password: in the store when it answers (`error` empty), else for the session
+    // (and `error` says why the store did not take it).
+    static void Keep(const MailSettings& settings, const std::string& password, std::string& error);
+    static void ForgetSession();
+};
+
+// One safe file name from a teacher's short name: letters and digits stay, anything else
+// becomes "_", so that no name reaches outside the folder it is written in.
+std::string MailAttachmentName(const std::string& shortName);
+
+// A folder only this user may read, removed with everything in it when the object goes.
+class PrivateTempFolder {
+public:
+    PrivateTempFolder();
+    ~PrivateTempFolder();
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+    bool ok() const { return !m_path.empty(); }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct TeacherMail {
+    int teacher = 0;
+    std::string shortName;
+    std::string name;
+    platform::MailMessage message;
+    std::filesystem::path attachment; // empty when the timetable could not be written
+};
+
+// Writes the layout's sheets into a PDF file; the window gives the Qt drawing surface.
+using PdfRenderer = std::function<bool(PrintRun& run, tdruckformat2& layout, const std::filesystem::path& file)>;
+// Asks the free text of a layout; false when the user cancels.
+using FreeTextAsker = std::function<bool(std::string& text)>;
+
+class TeacherMailer {
+public:
+    TeacherMailer(const tdaten2& plan, const MailSettings& settings, const std::filesystem::path& programFolder,
+                  PdfRenderer renderer);
+
+    // Loads the layout, asks its free text and saves the answer into it, and finds the element
+    // that selects the teachers (the root, sorted by teachers, when there is none). False when
+    // the layout is missing or unreadable, or the free text was cancelled.
+    bool PrepareLayout(const FreeTextAsker& askFreeText);
+    int teacherElement() const { return m_element; }
+
+    // Teacher t's message: the start text for t, an empty line, the long text's lines, the end
+    // text for t; the timetable of t alone as "<short name>.pdf" in the private folder.
+    TeacherMail Build(int teacher, const std::vector<std::string>& addresses, const std::string& longText);
+
+    // The teachers of the set in teacher order, with and without an address.
+    std::vector<int> SelectedWith(const TAuswahlMenge& set, const std::vector<std::string>& addresses, bool address) const;
+
+private:
+    const tdaten2& m_plan;
+    const MailSettings& m_settings;
+    std::filesystem::path m_programFolder;
+    PdfRenderer m_renderer;
+    tdruckformat2 m_layout;
+    int m_element = 0;
+    PrivateTempFolder m_folder;
+};
+
+struct SendReport {
+    int sent = 0;
+    std::string failedNames; // each followed by " ; "
+    std::string lastError;
+};
+
+// Builds and sends every message of the selected teachers that have an address, in teacher
+// order, one connection each; failures are collected and the others still tried.
+SendReport SendToSelectedTeachers(TeacherMailer& mailer, const TAuswahlMenge& set,
+                                  const std::vector<std::string>& addresses, const std::string& longText,
+                                  const platform::SmtpAccount& account,
+                                  const std::function<platform::MailResult(const platform::SmtpAccount&,
+                                                                           const platform::MailMessage&)>& send);
+
+// The warning after sending when some messages did not go out, with the cause.
+std::string SendFailureText(const SendReport& report);
+// The question before sending when selected teachers have no address; empty when all have one.
+std::string MissingAddressQuestion(const tdaten2& plan, const std::vector<int>& withoutAddress);
+
+} // namespace korva

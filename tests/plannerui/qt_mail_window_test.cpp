@@ -1,0 +1,247 @@
+// The mail window against a mail server the test starts on 127.0.0.1: a teacher's timetable
+// arrives as a PDF with the German subject and text, the questions and warnings on the way,
+// the password asked once per session when no keychain answers, and what closing keeps.
+#include "plannerui/qt_kn_mail.h"
+
+#include "planfile/plan_loading.h"
+#include "plandata/inidatei.h"
+#include "plandata/tdaten2.h"
+#include "platform/credential_store.h"
+#include "platform/cp1252.h"
+#include "platform/qt_text.h"
+#include "support/scripted_dialogs.h"
+#include "support/smtp_loopback.h"
+#include "support/temp_dir.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace korva;
+using platform::Button;
+using testing_support::LoopbackMailServer;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamples = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// The text of the PDF attached to a received message.
+std::string AttachedPdfText(const std::string& message, const fs::path& folder)
+{
+    testing_support::writeFile(folder / "post.eml", message.substr(message.find('\n') + 1));
+    const std::string extract =
+        "/usr/bin/python3 -c \"import email,sys\n"
+        "m = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+        "for p in m.walk():\n"
+        "    if p.get_filename():\n"
+        "        open(sys.argv[2], 'wb').write(p.get_payload(decode=True))\" '"
+        + (folder / "post.eml").string() + "' '" + (folder / "anhang.pdf").string() + "'";
+    if (std::system(extract.c_str()) != 0)
+        return {};
+    return CommandOutput("pdftotext -layout -enc UTF-8 '" + (folder / "anhang.pdf").string() + "' -");
+}
+
+class MailWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::LoopbackMailServerAvailable() || std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "python3-aiosmtpd, openssl or pdftotext is missing";
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(plan, kExamples / "Lindenpark.BAL", &messages));
+        fs::copy_file(kExamples / "Lehrerplan.ft", dir / "lplan.ft");
+        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+        m_previous = platform::setCredentialStore(&store);
+        MailPasswords::ForgetSession();
+        MailSelectedTeachers() = {};
+    }
+    void TearDown() override
+    {
+        platform::setCredentialStore(m_previous);
+        MailPasswords::ForgetSession();
+        MailSelectedTeachers() = {};
+    }
+    // The settings of an account on the server, the password in the store.
+    void useServer(const LoopbackMailServer& server)
+    {
+        ini->WriteString(kMailSection, "Servername", "127.0.0.1");
+        ini->WriteInteger(kMailSection, "Port", server.port());
+        ini->WriteString(kMailSection, "Benutzername", "planer@schule.test");
+        ini->WriteString(kMailSection, "Betreff", "Stundenplan f\xFCr das zweite Halbjahr");
+        ini->WriteString(kMailSection, "Zertifikate", server.certificate().string());
+        ini->WriteString(kMailAddressSection, teacher(1), "eins@schule.test");
+        std::string error;
+        MailPasswords::Keep(ReadMailSettings(*ini, dir.path()), "richtig", error);
+    }
+    std::string teacher(int t) const { return plan.teacher(static_cast<std::size_t>(t))->Kuerzel.str(); }
+    static void select(std::initializer_list<std::size_t> teachers)
+    {
+        for (std::size_t t : teachers)
+            IncludeSetMember(t, MailSelectedTeachers());
+    }
+
+    tdaten2 plan;
+    TempDir dir;
+    std::unique_ptr<tnewinifile> ini;
+    platform::MemoryCredentialStore store;
+    ScriptedDialogs dialogs;
+
+private:
+    platform::CredentialStore* m_previous = nullptr;
+};
+
+TEST_F(MailWindowTest, TimetableArrivesAsPdfWithSubjectAndText)
+{
+    LoopbackMailServer server(dir / "server", {});
+    ASSERT_GT(server.port(), 0);
+    useServer(server);
+    select({1, 2});
+    TEPost window(nullptr, plan, *ini, dir.path());
+    EXPECT_NE(platform::fromQString(window.lehrerlabel->text()), "---");
+
+    // Teacher 2 has no address: "No" sends nothing, "Yes" sends to teacher 1 alone.
+    dialogs.answer(Button::No, "Emailadresse:\r" + teacher(2) + " ; \rDennoch fortsetzen?");
+    window.bt_senden->click();
+    EXPECT_TRUE(server.messages().empty());
+    dialogs.answer(Button::Yes, "Dennoch fortsetzen?");
+    window.bt_senden->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    const std::vector<std::string> received = server.messages();
+    ASSERT_EQ(received.size(), 1u) << dialogs.transcript();
+    const std::string& mail = received.front();
+    EXPECT_EQ(mail.substr(0, mail.find('\n')), "eins@schule.test");
+    EXPECT_NE(mail.find("Subject: " + platform::EncodeHeaderText("Stundenplan f\xFCr das zweite Halbjahr")), std::string::npos)
+        << mail;
+    EXPECT_NE(mail.find("Im Anhang befinden sich Informationen zum Stundenplan."), std::string::npos) << mail;
+    EXPECT_NE(mail.find("Die Schulleitung"), std::string::npos) << mail;
+    EXPECT_NE(mail.find("filename=\"" + MailAttachmentName(teacher(1)) + "\""), std::string::npos) << mail;
+    const std::string pdf = AttachedPdfText(mail, dir.path());
+    EXPECT_NE(pdf.find("Lehrer " + platform::cp1252::toUtf8(teacher(1))), std::string::npos) << pdf;
+    EXPECT_EQ(pdf.find("Lehrer " + platform::cp1252::toUtf8(teacher(2))), std::string::npos) << "only the one teacher's plan";
+}
+
+// A server without encryption and an address with a line break are refused; the warning names
+// the teacher and the cause, and nothing arrives.
+TEST_F(MailWindowTest, PlainServerAndALineBreakInTheAddressAreRefused)
+{
+    LoopbackMailServer plain(dir / "plain", {.plain = true});
+    ASSERT_GT(plain.port(), 0);
+    useServer(plain);
+    ini->DeleteKey(kMailSection, "Zertifikate");
+    select({1});
+    {
+        TEPost window(nullptr, plan, *ini, dir.path());
+        dialogs.answer(Button::Ok, "konnte die Nachricht nicht versandt werden:\r\n" + teacher(1) + " ; ");
+        window.bt_senden->click();
+        EXPECT_NE(dialogs.messages().back().text.find("STARTTLS"), std::string::npos) << dialogs.transcript();
+        EXPECT_TRUE(plain.messages().empty());
+    }
+
+    LoopbackMailServer server(dir / "server", {});
+    useServer(server);
+    TEPost window(nullptr, plan, *ini, dir.path());
+    window.grid_adressen->item(0, 2)->setText(QStringLiteral("eins@schule.test\r\nBcc: alle@schule.test"));
+    dialogs.answer(Button::Ok, "Zeilenumbruch");
+    window.bt_senden->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(server.messages().empty());
+}
+
+// Without a keychain the password is asked once and kept for the session, never in the file.
+TEST_F(MailWindowTest, PasswordIsAskedOncePerSessionWithoutAKeychain)
+{
+    platform::MemoryCredentialStore none(false);
+    platform::setCredentialStore(&none);
+    LoopbackMailServer server(dir / "server", {});
+    useServer(server);
+    MailPasswords::ForgetSession();
+    select({1});
+    TEPost window(nullptr, plan, *ini, dir.path());
+    dialogs.answerModal(kMailPasswordDialogName, [](void* w) {
+        auto& dialog = *static_cast<QInputDialog*>(w);
+        EXPECT_EQ(dialog.textEchoMode(), QLineEdit::Password);
+        dialog.setTextValue(QStringLiteral("richtig"));
+        return int(QDialog::Accepted);
+    });
+    window.bt_senden->click();
+    window.bt_senden->click();
+    EXPECT_EQ(dialogs.modals(), std::vector<std::string>{kMailPasswordDialogName});
+    EXPECT_EQ(server.messages().size(), 2u) << dialogs.transcript();
+    window.close();
+    ASSERT_TRUE(ini->Save());
+    EXPECT_EQ(testing_support::readFile(dir / "korva0.ini").find("richtig"), std::string::npos);
+}
+
+TEST_F(MailWindowTest, CreateShowsTheFirstSelectedTeachersMessage)
+{
+    TEPost window(nullptr, plan, *ini, dir.path());
+    dialogs.answer(Button::Ok, kNoTeacherWithAddressText);
+    window.bt_erzeugen->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    ini->WriteString(kMailAddressSection, teacher(3), "drei@schule.test");
+    TEPost second(nullptr, plan, *ini, dir.path());
+    select({2, 3});
+    second.Memo1->setPlainText(QStringLiteral("Bitte beachten Sie die neue Aufsicht."));
+    second.bt_erzeugen->click();
+    EXPECT_EQ(platform::fromQString(second.Edit_lk->text()), teacher(3));
+    EXPECT_EQ(platform::fromQString(second.Edit_adresse->text()), "drei@schule.test");
+    EXPECT_TRUE(second.Memo_Text->toPlainText().contains(QStringLiteral("Bitte beachten Sie die neue Aufsicht.")));
+    const fs::path attachment = platform::fromQString(second.Edit_Anhang->text());
+    EXPECT_TRUE(fs::exists(attachment));
+    second.close();
+    EXPECT_FALSE(fs::exists(attachment)) << "the shown attachment goes with the window";
+}
+
+} // namespace
+
+namespace {
+
+// The layout chosen by double click: a bare name in the program folder, the full path elsewhere.
+TEST_F(MailWindowTest, LayoutChosenByDoubleClick)
+{
+    fs::create_directories(dir / "eigene");
+    fs::copy_file(dir / "lplan.ft", dir / "eigene" / "plan.ft");
+    TEPost window(nullptr, plan, *ini, dir.path());
+    const std::pair<fs::path, std::string> cases[] = {{dir / "lplan.ft", "lplan.ft"},
+                                                      {dir / "eigene" / "plan.ft", (dir / "eigene" / "plan.ft").string()}};
+    for (const auto& [file, shown] : cases) {
+        dialogs.answerModal("OpenDialog1", [file = file](void* w) {
+            static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+        window.Edit_DruckformatDblClick();
+        EXPECT_EQ(platform::fromQString(window.Edit_Druckformat->text()), shown);
+    }
+    window.close();
+    EXPECT_EQ(ini->ReadString(kMailSection, "Druckformat", ""), (dir / "eigene" / "plan.ft").string());
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The mail of teacher timetables without a server: settings and addresses in the settings file,
+// the password kept out of it, each teacher's message and attachment, and sending to the
+// selected teachers through a recording sender.
+#include "printing/teacher_mail_logic.h"
+
+#include "planfile/plan_loading.h"
+#include "plandata/inidatei.h"
+#include "plandata/tdaten2.h"
+#include "platform/credential_store.h"
+#include "printing/layout_file.h"
+#include "printing/print_layout.h"
+#include "printing/print_run.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+
+using namespace korva;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kExamples = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+
+class TeacherMailTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> messages;
+        plan = std::make_unique<tdaten2>();
+        ASSERT_TRUE(ReadPlanFile(*plan, kExamples / "Lindenpark.BAL", &messages));
+        ASSERT_GE(plan->LehrerZahl, 3);
+        fs::copy_file(kExamples / "Lehrerplan.ft", dir / "lplan.ft");
+        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+        m_previous = platform::setCredentialStore(&store);
+        MailPasswords::ForgetSession();
+    }
+    void TearDown() override
+    {
+        platform::setCredentialStore(m_previous);
+        MailPasswords::ForgetSession();
+    }
+    std::string shortName(int t) const { return plan->teacher(static_cast<std::size_t>(t))->Kuerzel.str(); }
+    // A renderer that notes which teachers the selecting element lets through.
+    PdfRenderer recorder()
+    {
+        return [this](PrintRun&, tdruckformat2& layout, const fs::path& file) {
+            rendered.push_back({});
+            for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
+                if (IsSetMember(t, layout.element(selector)->Filter))
+                    rendered.back().push_back(static_cast<int>(t));
+            testing_support::writeFile(file, "%PDF-1.4");
+            return true;
+        };
+    }
+
+    std::unique_ptr<tdaten2> plan;
+    TempDir dir;
+    std::unique_ptr<tnewinifile> ini;
+    platform::MemoryCredentialStore store;
+    std::vector<std::vector<int>> rendered;
+    int selector = 0;
+
+private:
+    platform::CredentialStore* m_previous = nullptr;
+};
+
+TEST_F(TeacherMailTest, SettingsKeepTheirDefaultsAndNeverAPassword)
+{
+    ini->WriteString(kMailSection, "Passwort", "abcdefg");
+    MailSettings s = ReadMailSettings(*ini, dir.path());
+    EXPECT_EQ(s.port, 25);
+    EXPECT_TRUE(s.auth);
+    EXPECT_EQ(s.security, platform::SmtpSecurity::StartTls);
+    EXPECT_EQ(s.startText, kDefaultMailStartText);
+    EXPECT_EQ(s.endText, kDefaultMailEndText);
+    EXPECT_EQ(s.layout, "lplan.ft");
+    EXPECT_EQ(fs::path(s.tempFolder), fs::path(dir.path().string() + "/"));
+
+    s.startText.clear();
+    s.user = "planer@schule.test";
+    s.security = platform::SmtpSecurity::Tls;
+    s.tempFolder = (dir / "zwischen").string();
+    std::string error;
+    MailPasswords::Keep(s, "geheim", error);
+    WriteMailSettings(*ini, s, dir.path());
+    ASSERT_TRUE(ini->Save());
+    const std::string file = testing_support::readFile(dir / "korva0.ini");
+    EXPECT_EQ(file.find("geheim"), std::string::npos);
+    EXPECT_EQ(file.find("Passwort"), std::string::npos) << "an old scrambled password is removed";
+    EXPECT_EQ(file.find("Starttext"), std::string::npos) << "an empty start text deletes its key";
+    EXPECT_NE(file.find("TempPfad=zwischen"), std::string::npos) << file;
+    const MailSettings back = ReadMailSettings(*ini, dir.path());
+    EXPECT_EQ(back.startText, kDefaultMailStartText) << "the default comes back";
+    EXPECT_EQ(back.security, platform::SmtpSecurity::Tls);
+    EXPECT_EQ(fs::path(back.tempFolder), dir / "zwischen");
+}
+
+TEST_F(TeacherMailTest, PortThatIsNoNumberCountsAs25)
+{
+    const std::pair<const char*, int> cases[] = {{"587", 587}, {"abc", 25}, {"", 25}, {"0", 25}, {"70000", 25}, {"58x", 25}};
+    for (const auto& [text, port] : cases) {
+        EXPECT_EQ(MailPortFromText(text), port) << text;
+        ini->WriteString(kMailSection, "Port", text);
+        EXPECT_EQ(ReadMailSettings(*ini, dir.path()).port, port) << text;
+    }
+}
+
+// The password goes to the keychain when one answers, else it is kept for the session only.
+TEST_F(TeacherMailTest, PasswordGoesToTheStoreOrStaysInMemory)
+{
+    MailSettings s;
+    s.user = "planer@schule.test";
+    EXPECT_FALSE(MailPasswords::Find(s));
+    std::string error;
+    MailPasswords::Keep(s, "geheim", error);
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(store.read(MailPasswords::KeyOf(s)), "geheim");
+    MailPasswords::ForgetSession();
+    EXPECT_EQ(MailPasswords::Find(s), "geheim");
+
+    platform::MemoryCredentialStore none(false);
+    platform::CredentialStore* previous = platform::setCredentialStore(&none);
+    MailPasswords::Keep(s, "anders", error);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(MailPasswords::Find(s), "anders");
+    MailPasswords::ForgetSession();
+    EXPECT_FALSE(MailPasswords::Find(s)) << "a new session asks again";
+    platform::setCredentialStore(previous);
+}
+
+TEST_F(TeacherMailTest, AttachmentNameIsOneSafeFileName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"MUE", "MUE.pdf"}, {"M\xDCL", "M_L.pdf"}, {"../x", "___x.pdf"}, {"a/b", "a_b.pdf"}, {"", "Lehrkraft.pdf"}};
+    for (const auto& [shortName, file] : cases)
+        EXPECT_EQ(MailAttachmentName(shortName), file) << shortName;
+}
+
+TEST_F(TeacherMailTest, AddressesAreReadAndWrittenByShortName)
+{
+    std::vector<std::string> addresses(plan->LehrerZahl + 1u);
+    addresses[2] = "zwei@schule.test";
+    WriteMailAddresses(*ini, *plan, addresses);
+    std::vector<std::string> keys;
+    ini->ReadSection(kMailAddressSection, keys);
+    EXPECT_EQ(keys, std::vector<std::string>{shortName(2)});
+    EXPECT_EQ(ReadMailAddresses(*ini, *plan), addresses);
+}
+
+// Each message carries its teacher's texts and a timetable of that teacher alone, in a folder
+// only this user reads, gone with the mailer.
+TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsPrivateAttachment)
+{
+    ini->WriteString(kMailSection, "Starttext", "Hallo {ln},");
+    ini->WriteString(kMailSection, "Betreff", "Stundenplan");
+    ini->WriteString(kMailSection, "Benutzername", "planer@schule.test");
+    const MailSettings s = ReadMailSettings(*ini, dir.path());
+    std::vector<std::string> addresses(plan->LehrerZahl + 1u);
+    addresses[2] = "zwei@schule.test";
+    fs::path folder;
+    {
+        TeacherMailer mailer(*plan, s, dir.path(), recorder());
+        ASSERT_TRUE(mailer.PrepareLayout({}));
+        selector = mailer.teacherElement();
+        const TeacherMail mail = mailer.Build(2, addresses, "Zeile eins\nZeile zwei");
+        EXPECT_EQ(rendered, (std::vector<std::vector<int>>{{2}}));
+        EXPECT_EQ(mail.message.to, "zwei@schule.test");
+        EXPECT_EQ(mail.message.replyTo, "zwei@schule.test");
+        EXPECT_EQ(mail.message.fromAddress, "planer@schule.test");
+        EXPECT_EQ(mail.message.subject, "Stundenplan");
+        EXPECT_EQ(mail.message.body, "Hallo " + plan->teacher(2)->Name.str() + ",\r\n\r\nZeile eins\r\nZeile zwei\r\n"
+                                         + kDefaultMailEndText);
+        ASSERT_EQ(mail.message.attachments.size(), 1u);
+        EXPECT_EQ(mail.message.attachments[0].name, MailAttachmentName(shortName(2)));
+        folder = mail.attachment.parent_path();
+        EXPECT_NE(folder, dir.path());
+        struct stat info{};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_TRUE(fs::exists(mail.attachment));
+    }
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(TeacherMailTest, MissingLayoutStopsAndALayoutWithoutTeacherElementSortsItsRoot)
+{
+    MailSettings s;
+    s.layout = "fehlt.ft";
+    TeacherMailer missing(*plan, s, dir.path(), recorder());
+    EXPECT_FALSE(missing.PrepareLayout({}));
+
+    tdruckformat2 bare;
+    ASSERT_TRUE(NewPrintLayout(bare));
+    ASSERT_TRUE(SavePrintLayout(*plan, bare, dir / "leer.ft"));
+    s.layout = "leer.ft";
+    TeacherMailer mailer(*plan, s, dir.path(), recorder());
+    ASSERT_TRUE(mailer.PrepareLayout({}));
+    EXPECT_EQ(mailer.teacherElement(), 0);
+    std::vector<std::string> addresses(plan->LehrerZahl + 1u, "x@schule.test");
+    mailer.Build(3, addresses, "");
+    EXPECT_EQ(rendered, (std::vector<std::vector<int>>{{3}}));
+}
+
+// Teachers without an address are left out, a failure is collected with its cause and the
+// others are still sent; every attachment is deleted after its message.
+TEST_F(TeacherMailTest, SendingToTheSelectedTeachers)
+{
+    ini->WriteString(kMailSection, "Benutzername", "planer@schule.test");
+    const MailSettings s = ReadMailSettings(*ini, dir.path());
+    TeacherMailer mailer(*plan, s, dir.path(), recorder());
+    ASSERT_TRUE(mailer.PrepareLayout({}));
+    std::vector<std::string> addresses(plan->LehrerZahl + 1u);
+    addresses[1] = "eins@schule.test";
+    addresses[3] = "drei@schule.test";
+    TAuswahlMenge set;
+    for (std::size_t t : {1u, 2u, 3u})
+        IncludeSetMember(t, set);
+    EXPECT_EQ(mailer.SelectedWith(set, addresses, false), std::vector<int>{2});
+    EXPECT_EQ(MissingAddressQuestion(*plan, {2}),
+              "F\xFCr folgende Lehrkr\xE4" "fte gibt es keine Emailadresse:\r" + shortName(2) + " ; \rDennoch fortsetzen?");
+    std::vector<std::string> sentTo;
+    std::vector<fs::path> files;
+    const SendReport report = SendToSelectedTeachers(
+        mailer, set, addresses, "", {}, [&](const platform::SmtpAccount&, const platform::MailMessage& m) {
+            sentTo.push_back(m.to);
+            files.push_back(m.attachments.at(0).file);
+            EXPECT_TRUE(fs::exists(files.back()));
+            if (m.to == "eins@schule.test")
+                return platform::MailResult{false, "Keine Verbindung zum Mailserver."};
+            return platform::MailResult{true, {}};
+        });
+    EXPECT_EQ(sentTo, (std::vector<std::string>{"eins@schule.test", "drei@schule.test"}));
+    EXPECT_EQ(report.sent, 1);
+    EXPECT_EQ(report.failedNames, shortName(1) + " ; ");
+    for (const fs::path& f : files)
+        EXPECT_FALSE(fs::exists(f)) << f;
+    const std::string warning = SendFailureText(report);
+    EXPECT_EQ(warning.rfind("F\xFCr folgende Lehrkr\xE4" "fte konnte die Nachricht nicht versandt werden:\r\n" + shortName(1), 0), 0u);
+    EXPECT_NE(warning.find("\xDC" "berpr\xFC" "fen Sie die Verbindungsdaten."), std::string::npos);
+    EXPECT_NE(warning.find("Keine Verbindung zum Mailserver."), std::string::npos);
+}
+
+} // namespace
