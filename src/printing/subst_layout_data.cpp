@@ -1,0 +1,440 @@
+#include "printing/subst_layout_data.h"
+
+#include "plandata/auswahlmenge.h"
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/groups_schools.h"
+#include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+#include "printing/selection_types.h"
+#include "substdata/day_records.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/presence_tests.h"
+#include "substdata/subst_context.h"
+
+#include <climits>
+
+namespace korva {
+
+namespace {
+
+namespace F = EntryFlag;
+using K = DayFieldStep;
+
+constexpr std::uint32_t kSpecialOrSupervision = F::SpecialHour | F::Supervision;
+constexpr std::int16_t kConsultationMark = -4;
+
+bool InSet(const TAuswahlMenge* set, long long n)
+{
+    return set && n >= 0 && IsSetMember(static_cast<std::size_t>(n), *set);
+}
+
+bool InClassGroupOfSet(const tdaten2& plan, const TAuswahlMenge* set, long long klasse)
+{
+    for (std::size_t g = 1; g <= plan.KlassengruppenZahl; ++g)
+        if (InSet(set, static_cast<long long>(g)))
+            if (const TKLRGruppe* group = plan.classGroup(g); group && InSet(&group->Menge, klasse))
+                return true;
+    return false;
+}
+
+bool IsEntryRecord(const TLoopRecord& r) { return (r.Kind & 0xC9) == 8; }
+
+} // namespace
+
+bool SubstLayoutData::hasCurrentDay() const { return Day && Day->Plan; }
+
+std::size_t SubstLayoutData::slotPosition(std::size_t slot) const
+{
+    return Day && Day->Plan ? static_cast<std::size_t>(ChronologicalPosition(*Day->Plan, slot)) : 0;
+}
+
+std::size_t SubstLayoutData::entryClass(const PrintRun& run, std::size_t n) const
+{
+    const TVertretungseintrag& e = Day->entry(n);
+    std::size_t klasse = e.Klasse;
+    if (e.Einheit != 0 && !e.has(F::SplitLesson) && Day->Plan->unit(e.Einheit)) {
+        ForEachRingUnit(*Day->Plan, e.Einheit, [&](std::size_t u) {
+            const TEinheit& unit = *Day->Plan->unit(u);
+            if (unit.Lehrer == e.Lehrer && MatchesLoopLevels(run, TLoopRecord{}, unit.Klasse, 'k'))
+                klasse = unit.Klasse;
+        });
+    }
+    return klasse;
+}
+
+DayFieldStep SubstLayoutData::entryStep(PrintRun& run, std::size_t n, char letter)
+{
+    using namespace DayFieldKind;
+    const TVertretungseintrag& e = Day->entry(n);
+    const tdaten2& plan = *Day->Plan;
+    const bool lessonLike = !(e.Flags & kSpecialOrSupervision);
+    switch (static_cast<unsigned char>(letter)) {
+    case 's': return plan.isValidSlot(e.Slot) ? K::go(Period, plan.SlotStunde[e.Slot]) : K::none();
+    case 'l': return K::go(Teacher, e.Lehrer);
+    case 'L': return K::go(Teacher, e.Vertreter);
+    case 'k': return lessonLike ? K::go(Class, static_cast<std::int64_t>(entryClass(run, n))) : K::none();
+    case 'K': {
+        if (!lessonLike)
+            return K::none();
+        const std::size_t unit = FindEntryLessonUnit(m_ctx, *Day, n);
+        if (e.has(F::SplitLesson) || unit == 0) {
+            const tkla2* k = plan.schoolClass(e.Klasse);
+            return k ? K::value(k->Kuerzel.str()) : K::none();
+        }
+        return K::value(FormatLessonClassesText(m_ctx, *Day, unit, e.Slot, e.BisDatum, e.VonDatum));
+    }
+    case 'r': return K::go(Room, e.Raum);
+    case 'R': return K::go(Room, e.Vertretungsraum);
+    case 'F': return K::go(Subject, e.Fach);
+    case 'S': return K::value(FormatPeriodMaskText(m_ctx, *Day, e.Stundenmaske, false));
+    case 'T': return K::value(FormatEntryComment(m_ctx, *Day, n));
+    case 'Z': return K::value(e.Kommentar2.str());
+    case 'q': return K::value(FormatSlotReference(m_ctx, *Day, e.VerlegtVon));
+    case 'z': return K::value(FormatSlotReference(m_ctx, *Day, e.VerlegtNach));
+    case 'u': {
+        const std::size_t unit = FindEntryLessonUnit(m_ctx, *Day, n);
+        return unit ? K::go(Unit, static_cast<std::int64_t>(unit)) : K::none();
+    }
+    case 'a':
+        return (e.Flags & kSpecialOrSupervision) == F::Supervision && e.Klasse ? K::go(Duty, e.Klasse) : K::none();
+    case 'x':
+        return (e.Flags & kSpecialOrSupervision) == F::SpecialHour && e.Klasse ? K::go(Special, e.Klasse) : K::none();
+    case 'n': return K::yesNo(e.has(F::Nachtrag));
+    case 252: return K::yesNo(e.has(F::ExtraWork));
+    case 220: return K::yesNo(!e.has(F::ExtraWork) && e.Vertreter != 0);
+    case 'i': return K::yesNo(e.has(F::Info));
+    case 't': return K::yesNo(e.has(F::Swap));
+    case 'v': return K::yesNo(e.VerlegtVon != 0);
+    case 'V': return K::yesNo(e.VerlegtNach != 0);
+    case 'I': return K::yesNo(e.kind() == 5);
+    case 'p':
+        return K::yesNo(e.Vertreter != 0 && e.Slot != 0
+                        && GetTeacherUnitAt(plan, e.Vertreter, e.Slot) == kConsultationMark);
+    case 'w': return K::yesNo(IsTeacherAvailableForEntry(m_ctx, *Day, e.Lehrer, n));
+    case 'f': {
+        const std::size_t unit = FindEntryLessonUnit(m_ctx, *Day, n);
+        const TEinheit* u = unit ? plan.unit(unit) : nullptr;
+        return K::yesNo(e.Vertreter != 0 && u && FindNextLessonUnit(plan, e.Vertreter, 0, u->Fach, 1) != 0);
+    }
+    case 'P': return K::yesNo(e.has(F::Exam));
+    case 'N':
+        if ((e.Flags & (F::Exam | F::Absence)) == F::Exam && e.Stundenmaske > 0 && e.Stundenmaske < 0x80000000u)
+            return K::go(FormatN, e.Stundenmaske);
+        return K::none();
+    case 'X': return e.Fehlgrund ? K::go(AbsenceReason, e.Fehlgrund) : K::none();
+    case 'e': return e.Kategorie ? K::go(SubstCategory, e.Kategorie) : K::none();
+    case 'E': return e.Art ? K::go(SubstType, e.Art) : K::none();
+    case 'A': return IsPermanentPlan(m_ctx, *Day) ? K::go(Date, e.VonDatum) : K::none();
+    case 'B': return IsPermanentPlan(m_ctx, *Day) ? K::go(Date, e.BisDatum) : K::none();
+    default: return K::go(Substitution, static_cast<std::int64_t>(n)); // a letter it does not know is skipped
+    }
+}
+
+DayFieldStep SubstLayoutData::codeStep(int kind, std::int64_t n, char letter)
+{
+    if (letter != 'G' && letter != 'g')
+        return letter == 'z' ? K::none() : K::go(kind, n); // counts need the class-loss statistics
+    std::string text;
+    char code = 0;
+    if (kind == DayFieldKind::AbsenceReason) {
+        if (n < 1 || n > static_cast<std::int64_t>(m_ctx.Listen.FehlgrundZahl) || n > static_cast<std::int64_t>(kMaxFehlgruende))
+            return K::none();
+        const TAbwesenheitsgrund& r = m_ctx.Listen.Fehlgruende[static_cast<std::size_t>(n)];
+        text = r.Text.str();
+        code = r.Zeichen;
+    } else {
+        const TCodeEintrag* table = kind == DayFieldKind::SubstCategory ? Vertretungskategorien.data() : Vertretungsarten.data();
+        const std::int64_t count = kind == DayFieldKind::SubstCategory ? 4 : 8;
+        if (n < 0 || n >= count)
+            return K::none();
+        text = table[n].Text.str();
+        code = table[n].Zeichen;
+    }
+    return K::value(letter == 'G' ? text : std::string(code ? 1 : 0, code));
+}
+
+DayFieldStep SubstLayoutData::fieldStep(PrintRun& run, const TLoopRecord& record, int kind, std::int64_t number,
+                                        char letter)
+{
+    (void)record;
+    switch (kind) {
+    case DayFieldKind::Substitution:
+        if (!hasCurrentDay() || number < 1 || number > Day->EintragZahl)
+            return K::none();
+        return entryStep(run, static_cast<std::size_t>(number), letter);
+    case DayFieldKind::AbsenceReason:
+    case DayFieldKind::SubstCategory:
+    case DayFieldKind::SubstType:
+        return codeStep(kind, number, letter);
+    case DayFieldKind::System: {
+        if (!hasCurrentDay())
+            return K::none();
+        if (letter == 'Z')
+            return K::go(DayFieldKind::Date, Day->Datum);
+        const auto& lines = letter == 'F' ? Day->Freitext : Day->Freitext2;
+        if (!lines || number < 1 || number > static_cast<std::int64_t>(lines->size()))
+            return K::none();
+        return K::value((*lines)[static_cast<std::size_t>(number - 1)]);
+    }
+    default: return K::unhandled();
+    }
+}
+
+DayFieldStep SubstLayoutData::startStep(PrintRun& run, const TLoopRecord& record, char letter)
+{
+    using namespace DayFieldKind;
+    if ((record.Kind & 0xC9) == 0x88 && (letter == 'k' || letter == 'M'))
+        return K::go(Class, record.Value & 0xFFFF);
+    if ((record.Kind & 0x68) == 0x68 && letter == 'l')
+        return K::go(Teacher, record.Value);
+    const bool entry = (record.Kind & kRecordDayData) && !(record.Kind & (kRecordDuty | 0x80));
+    if (!entry || !hasCurrentDay() || record.Value < 1 || record.Value > Day->EintragZahl)
+        return K::none();
+    const std::size_t n = static_cast<std::size_t>(record.Value);
+    const TVertretungseintrag& e = Day->entry(n);
+    switch (letter) {
+    case 'k': case 'M':
+        return e.Flags & kSpecialOrSupervision ? K::none() : K::go(Class, static_cast<std::int64_t>(entryClass(run, n)));
+    case 'l':
+        if (record.Kind & 0x40)
+            return K::none();
+        if (record.Kind & 0x20)
+            return K::go(Teacher, e.Lehrer);
+        return K::go(Teacher, e.Vertreter != 0 && MatchesLoopLevels(run, TLoopRecord{}, e.Vertreter, 'l') ? e.Vertreter
+                                                                                                      : e.Lehrer);
+    case 'r':
+        return K::go(Room, (record.Kind & 0x20) || e.Vertretungsraum == 0 ? e.Raum : e.Vertretungsraum);
+    default: return K::none();
+    }
+}
+
+void SubstLayoutData::collectRecords(PrintRun& run, const std::function<void(const TLoopRecord&)>& tryAdd)
+{
+    const CollectionSwitches& s = run.switches;
+    if (!hasCurrentDay())
+        return;
+    if (!(s.teacherLoop || s.roomLoop || s.classLoop || s.allClassesLoop || s.examLoop || s.periodLoop
+          || s.supervisionLoop || s.slotLoop || s.dateLoop))
+        return;
+    TLoopRecord r;
+    r.Kind = static_cast<std::uint8_t>(kRecordDayData | (s.absences ? 0x20 : 0) | (s.supervisions ? kRecordDuty : 0));
+    for (std::size_t n = 1; n <= Day->EintragZahl; ++n) {
+        const TVertretungseintrag& e = Day->entry(n);
+        if (e.has(F::Supervision) != s.supervisions)
+            continue;
+        if (s.absences) {
+            if ((e.Flags & (F::Absence | F::NotPrinted)) != F::Absence)
+                continue;
+            const bool wanted = (s.teacherLoop && e.Lehrer != 0) || (s.roomLoop && e.Raum != 0)
+                                || (s.classLoop && e.Klasse != 0 && !(e.Flags & kSpecialOrSupervision))
+                                || (s.allClassesLoop && e.has(F::WholeSchool));
+            if (!wanted)
+                continue;
+        } else {
+            if (e.isAbsence() || (e.has(F::NotPrinted) && !s.examLoop))
+                continue;
+        }
+        if (NurNachtraege && !e.has(F::Nachtrag))
+            continue;
+        r.Value = static_cast<std::int32_t>(n);
+        r.Mark = NachtraegeHervorheben && e.has(F::Nachtrag) ? 1 : 0;
+        tryAdd(r);
+    }
+}
+
+bool SubstLayoutData::levelPasses(const PrintRun& run, const TLoopRecord& record, const TLoopLevel& level,
+                                  bool& passes)
+{
+    if (!IsEntryRecord(record) || !hasCurrentDay())
+        return false;
+    passes = true;
+    if (record.Value < 1 || record.Value > Day->EintragZahl)
+        return true;
+    const std::size_t n = static_cast<std::size_t>(record.Value);
+    const TVertretungseintrag& e = Day->entry(n);
+    const tdaten2& plan = *Day->Plan;
+    const TAuswahlMenge* M = level.Members;
+    const bool absence = e.isAbsence();
+    const bool forAll = (e.Flags & (F::Absence | F::WholeSchool)) == (F::Absence | F::WholeSchool);
+    const bool special = (e.Flags & kSpecialOrSupervision) != 0;
+    long long x = 0, y = 0;
+    bool withY = false;
+    switch (level.Letter) {
+    case 'G': x = forAll ? static_cast<long long>(n) : 0; break;
+    case 'K': x = special ? -1 : e.Klasse; break;
+    case 'L': x = absence && !forAll ? e.Lehrer : 0; break;
+    case 'M': x = special ? -1 : static_cast<long long>(GetMainClass(plan, e.Klasse)); break;
+    case 'N': x = (e.Flags & (F::Exam | F::Absence)) == F::Exam ? static_cast<long long>(e.Stundenmaske) : -1; break;
+    case 'R': x = absence && !forAll ? e.Raum : 0; break;
+    case 'S': x = !absence ? static_cast<long long>(slotPosition(e.Slot)) : 0; break;
+    case 'V': {
+        const SubstitutionSelectionData* data = CurrentSubstitutionSelectionData();
+        const std::int32_t first = data ? data->FirstDayOfDateRange() : 0;
+        const std::int32_t date = IsPermanentPlan(m_ctx, *Day) ? e.VonDatum : Day->Datum;
+        x = first > 0 ? static_cast<long long>(date) - first + 1 : 0;
+        break;
+    }
+    case 'a': x = (e.Flags & kSpecialOrSupervision) == F::Supervision ? e.Klasse : 0; break;
+    case 'f':
+        if (!special && !absence && e.Slot != 0) {
+            const int held = e.Lehrer ? GetTeacherUnitAt(plan, e.Lehrer, e.Slot) : 0;
+            const TEinheit* u = held > 0 ? plan.unit(static_cast<std::size_t>(held)) : nullptr;
+            x = u ? u->Fach : 0;
+            y = e.Fach;
+            withY = e.Fach != 0;
+        }
+        break;
+    case 'k': case 'n': {
+        if (special) {
+            passes = false;
+            return true;
+        }
+        x = e.Klasse;
+        if (x == 0 && run.switches.classLoop) {
+            passes = false;
+            return true;
+        }
+        const auto admits = [&](long long k) {
+            return level.Letter == 'k' ? InSet(M, k) : InClassGroupOfSet(plan, M, k);
+        };
+        const std::size_t unit = e.has(F::SplitLesson) ? 0 : FindEntryLessonUnit(m_ctx, *Day, n);
+        if (unit != 0) {
+            TKlassenliste list;
+            CollectLessonClasses(m_ctx, *Day, unit, list, false, e.BisDatum, e.VonDatum, e.Slot);
+            bool any = false;
+            for (std::size_t i = 1; i <= list.Anzahl && i < list.Klassen.size() && !any; ++i)
+                any = admits(list.Klassen[i]);
+            passes = any;
+            return true;
+        }
+        passes = x == 0 || admits(x);
+        return true;
+    }
+    case 'l':
+        if (absence)
+            break;
+        y = e.Vertreter;
+        withY = true;
+        {
+            const std::uint32_t kind = e.kind();
+            const bool absentCounts = kind == 3 || kind == 4 || kind == 8 || kind == 10 || kind == 12 || kind == 14
+                                      || e.VerlegtNach != 0
+                                      || (e.Lehrer != 0 && IsTeacherPresentInSlot(m_ctx, *Day, e.Lehrer, e.Slot,
+                                                                                   e.VonDatum, e.BisDatum));
+            x = absentCounts ? e.Lehrer : -1;
+        }
+        break;
+    case 'p': x = (e.Flags & (F::Exam | F::Absence)) == F::Exam ? e.Vertretungsraum : -1; break;
+    case 'r':
+        if (!absence) {
+            x = e.Raum;
+            y = e.Vertretungsraum;
+            withY = true;
+        }
+        break;
+    case 's': x = !absence && plan.isValidSlot(e.Slot) ? plan.SlotStunde[e.Slot] : 0; break;
+    case 't': x = absence || !plan.isValidSlot(e.Slot) ? Day->Wochentag : plan.SlotTag[e.Slot]; break;
+    case 'u': {
+        const tkla2* k = plan.schoolClass(e.Klasse);
+        if (special || !k)
+            x = run.switches.classLoop ? -1 : 0;
+        else
+            x = k->Jahrgangsstufe + 1;
+        break;
+    }
+    case 'x': x = (e.Flags & kSpecialOrSupervision) == F::SpecialHour ? e.Klasse : 0; break;
+    default: x = 0; break;
+    }
+    if (withY) {
+        const bool byX = x > 0 && InSet(M, x);
+        const bool byY = y > 0 && InSet(M, y);
+        passes = byX || byY || (x == 0 && y <= 0);
+        return true;
+    }
+    passes = x == 0 || (x > 0 && InSet(M, x));
+    return true;
+}
+
+bool SubstLayoutData::acceptsRecord(const PrintRun& run, std::int64_t value, char letter)
+{
+    if (!hasCurrentDay())
+        return true;
+    const auto any = [&](auto&& test) {
+        for (std::size_t n = 1; n <= Day->EintragZahl; ++n)
+            if (test(Day->entry(n)))
+                return true;
+        return false;
+    };
+    const tdaten2& plan = *Day->Plan;
+    const auto plainAbsence = [](const TVertretungseintrag& e) {
+        return (e.Flags & (F::Absence | F::WholeSchool | F::NotPrinted)) == F::Absence;
+    };
+    switch (static_cast<unsigned char>(letter)) {
+    case 255: case 'A': case 'E': case 'F': case 'P': case 'T': case 'V': case 'X': case 'e': case 'l':
+        return true;
+    case 'G':
+        return any([](const TVertretungseintrag& e) {
+            return (e.Flags & (F::Absence | F::WholeSchool | F::NotPrinted)) == (F::Absence | F::WholeSchool);
+        });
+    case 'K': return any([&](const TVertretungseintrag& e) { return plainAbsence(e) && e.Klasse == value; });
+    case 'L': return any([&](const TVertretungseintrag& e) { return plainAbsence(e) && e.Lehrer == value; });
+    case 'R': return any([&](const TVertretungseintrag& e) { return plainAbsence(e) && e.Raum == value; });
+    case 'M': case 'k':
+        if (run.switches.classLosses)
+            return true;
+        return any([&](const TVertretungseintrag& e) {
+            if (e.Flags & (F::Absence | F::WholeSchool | F::Supervision | F::NotPrinted | F::SpecialHour))
+                return false;
+            if (e.Klasse == value)
+                return true;
+            return !e.has(F::SplitLesson) && e.Einheit != 0 && value > 0
+                   && DoesRingContainClass(plan, static_cast<std::size_t>(value), e.Einheit);
+        });
+    case 'N':
+        return any([&](const TVertretungseintrag& e) {
+            return (e.Flags & (F::Exam | F::Absence)) == F::Exam && e.Stundenmaske == static_cast<std::uint32_t>(value);
+        });
+    case 'S': case 's':
+        return any([&](const TVertretungseintrag& e) {
+            if (e.Flags & (F::Absence | F::WholeSchool | F::NotPrinted) || !plan.isValidSlot(e.Slot))
+                return false;
+            return letter == 'S' ? static_cast<std::int64_t>(slotPosition(e.Slot)) == value
+                                 : plan.SlotStunde[e.Slot] == value;
+        });
+    case 'a':
+        return any([&](const TVertretungseintrag& e) {
+            return (e.Flags & 0x3980u) == F::Supervision && e.Klasse == value;
+        });
+    case 'p':
+        return any([&](const TVertretungseintrag& e) {
+            return (e.Flags & (F::Exam | F::Absence)) == F::Exam && e.Vertretungsraum == value;
+        });
+    case 'r': return any([&](const TVertretungseintrag& e) { return !e.isAbsence() && e.Vertretungsraum == value; });
+    default: return false;
+    }
+}
+
+std::int64_t SubstLayoutData::sortKey(const TLoopRecord& record, char letter)
+{
+    constexpr std::int64_t kNone = INT32_MAX;
+    if (!hasCurrentDay() || record.Value < 1 || record.Value > Day->EintragZahl)
+        return kNone;
+    const TVertretungseintrag& e = Day->entry(static_cast<std::size_t>(record.Value));
+    const tdaten2& plan = *Day->Plan;
+    const bool absence = e.isAbsence();
+    const auto key = [&](std::int64_t v) { return v != 0 ? v : kNone; };
+    switch (letter) {
+    case 'L': return key(e.Lehrer);
+    case 'R': return key(e.Raum);
+    case 'S': return absence ? kNone : key(static_cast<std::int64_t>(slotPosition(e.Slot)));
+    case 'k': return absence || (e.Flags & kSpecialOrSupervision) ? kNone : key(e.Klasse);
+    case 'l': return key(!absence && e.Vertreter != 0 ? e.Vertreter : e.Lehrer);
+    case 'r': return key(!absence && e.Vertretungsraum != 0 ? e.Vertretungsraum : e.Raum);
+    case 's': return absence || !plan.isValidSlot(e.Slot) ? kNone : key(plan.SlotStunde[e.Slot]);
+    case 't': return absence || !plan.isValidSlot(e.Slot) ? kNone : key(plan.SlotTag[e.Slot]);
+    default: return kNone;
+    }
+}
+
+} // namespace korva

@@ -1,0 +1,200 @@
+#include "printing/subst_layout_data.h"
+
+#include "day_plan_fixture.h"
+#include "layout_fixture.h"
+#include "printing/field_values.h"
+#include "printing/page_renderer.h"
+#include "printing/record_collection.h"
+#include "printing/recording_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace korva;
+using day_plan_fixture::DayPlanTest;
+
+class SubstLayoutFields : public DayPlanTest {
+protected:
+    TLoopRecord entryRecord(std::int32_t n) const
+    {
+        TLoopRecord r;
+        r.Kind = kRecordDayData;
+        r.Value = n;
+        return r;
+    }
+    std::string field(const TLoopRecord& r, const std::string& code)
+    {
+        PrintRun run{plan()};
+        return EvaluateFieldCode(run, r, code).text;
+    }
+    // The entry numbers collected for a loop over the letter, with their marks.
+    std::vector<std::pair<std::int32_t, int>> collect(char letter, bool absences = false)
+    {
+        PrintRun run{plan()};
+        TAuswahlMenge all;
+        for (std::size_t i = 0; i <= 300; ++i)
+            IncludeSetMember(i, all);
+        run.push(letter, true, &all);
+        SetLoopSourceSwitches(run);
+        run.switches.dayData = true;
+        run.switches.absences = absences;
+        TLoopRecordList list;
+        CollectLoopRecords(run, "{Vlk}{VLk}{Vkk}{Vs}{VT}", list);
+        std::vector<std::pair<std::int32_t, int>> found;
+        for (int i = 1; i <= list.Count; ++i)
+            found.emplace_back(list.item(i).Value, list.item(i).Mark);
+        return found;
+    }
+};
+
+TEST_F(SubstLayoutFields, EntryFieldsOfTheDay)
+{
+    ScopedDayDataSource installed(&data);
+    const TLoopRecord maths = entryRecord(entryAt(1, 1));
+    const TLoopRecord german = entryRecord(entryAt(2, 2));
+    const TLoopRecord extra = entryRecord(entryAt(4, 0));
+    struct Case {
+        const TLoopRecord* record;
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&maths, "VLk", "Sch"},
+        {&maths, "Vlk", "Mei"},
+        {&maths, "VRk", "R2"},
+        {&maths, "Vkk", "5a"},
+        {&maths, "VQkk", "5a"}, // an unknown letter is skipped
+        {&maths, "VT", "Vertretung"},
+        {&maths, "Vn", kTextFalse},
+        {&maths, "VU", ""}, // nothing after the unknown letter
+        {&german, "VLk", ""},
+        {&german, "VKk", "5b"}, // a text ends the code
+        {&german, "VK", "5b"},
+        {&german, "Vkk", "5b"},
+        {&extra, "Vn", kTextTrue},
+        {&extra, "VLk", "Kra"},
+        {&maths, "yZx", "11.03.2024"},
+        {&maths, "lk", "Sch"}, // the start letter on an entry prints the substitute
+        {&maths, "rk", "R2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(field(*c.record, c.code), c.text) << c.code;
+    // The free-text lines by their number; beyond the last nothing.
+    TLoopRecord line;
+    line.Letter = 'F';
+    for (const auto& [n, text] : std::vector<std::pair<int, std::string>>{{1, "Konferenz um 14 Uhr"}, {3, ""}}) {
+        line.Value = n;
+        EXPECT_EQ(field(line, "yF"), text) << n;
+    }
+    // The code tables: a substitution type by number.
+    TLoopRecord type;
+    type.Value = 1;
+    type.Letter = 'E';
+    EXPECT_EQ(field(type, "EG"), "Verlegung");
+    EXPECT_EQ(field(type, "Eg"), "v");
+}
+
+TEST_F(SubstLayoutFields, WithoutTheDayNothingPrints)
+{
+    const TLoopRecord maths = entryRecord(entryAt(1, 1));
+    for (const char* code : {"VLk", "yZx"})
+        EXPECT_EQ(field(maths, code), "") << code << " without a source";
+    data.Day = nullptr;
+    ScopedDayDataSource installed(&data);
+    for (const char* code : {"VLk", "yZx"})
+        EXPECT_EQ(field(maths, code), "") << code << " without a day";
+    EXPECT_TRUE(collect('S').empty());
+    EXPECT_EQ(field(entryRecord(99), "VLk"), "");
+}
+
+TEST_F(SubstLayoutFields, RecordsOfTheEntries)
+{
+    ScopedDayDataSource installed(&data);
+    const std::int32_t maths = entryAt(1, 1), german = entryAt(2, 2), extra = entryAt(4, 0);
+    using Found = std::vector<std::pair<std::int32_t, int>>;
+    // The substitution lines, not the absence.
+    Found all = collect('S');
+    std::sort(all.begin(), all.end());
+    Found expected{{maths, 0}, {german, 0}, {extra, 0}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(all, expected);
+    // Only the entries entered later; and those marked.
+    data.NurNachtraege = true;
+    EXPECT_EQ(collect('S'), (Found{{extra, 0}}));
+    data.NurNachtraege = false;
+    data.NachtraegeHervorheben = true;
+    const Found marked = collect('S');
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), std::make_pair(extra, 1)), 1);
+    // The absences of teachers: Mei's day.
+    const Found absences = collect('L', true);
+    ASSERT_EQ(absences.size(), 1u);
+    EXPECT_TRUE(day->entry(static_cast<std::size_t>(absences[0].first)).isAbsence());
+}
+
+TEST_F(SubstLayoutFields, TeacherLevelAdmitsTheSubstitute)
+{
+    ScopedDayDataSource installed(&data);
+    const std::size_t maths = static_cast<std::size_t>(entryAt(1, 1));
+    struct Case {
+        std::uint32_t kind;
+        std::size_t member;
+        bool passes;
+    };
+    // Mei is absent all day, so she is not in the lesson unless the comment kind says so.
+    for (const Case& c : {Case{0, 2, true}, Case{0, 1, false}, Case{3, 1, true}, Case{0, 3, false}}) {
+        day->entry(maths).Flags = (day->entry(maths).Flags & ~EntryFlag::KindMask) | c.kind;
+        PrintRun run{plan()};
+        TAuswahlMenge set;
+        IncludeSetMember(c.member, set);
+        run.push('l', false, &set);
+        run.switches.dayData = true;
+        EXPECT_EQ(MatchesLoopLevels(run, entryRecord(static_cast<std::int32_t>(maths)), 0, kNoLoopLetter), c.passes)
+            << "kind " << c.kind << ", teacher " << c.member;
+    }
+}
+
+TEST_F(SubstLayoutFields, RuleOfTheDayForLoopMembersAndSortKeys)
+{
+    ScopedDayDataSource installed(&data);
+    PrintRun run{plan()};
+    run.switches.dayData = true;
+    TLoopRecord member;
+    member.Kind = kRecordMember;
+    // Periods with a substitution line pass, others not; classes with a lesson line pass.
+    EXPECT_TRUE(MatchesLoopLevels(run, member, 1, 's'));
+    EXPECT_FALSE(MatchesLoopLevels(run, member, 3, 's'));
+    EXPECT_TRUE(MatchesLoopLevels(run, member, 2, 'k'));
+    EXPECT_FALSE(MatchesLoopLevels(run, member, 3, 'k'));
+    // An absence passes the weekday level by the day's weekday.
+    TAuswahlMenge monday;
+    IncludeSetMember(1, monday);
+    run.push('t', false, &monday);
+    for (std::size_t i = 1; i <= day->EintragZahl; ++i)
+        EXPECT_TRUE(MatchesLoopLevels(run, entryRecord(static_cast<std::int32_t>(i)), 0, kNoLoopLetter)) << i;
+    // Sorted by substitute: Sch (2) before Kra (3); the cancelled lesson sorts by its absent Sch.
+    EXPECT_TRUE(LoopRecordLess(plan(), entryRecord(entryAt(1, 1)), entryRecord(entryAt(4, 0)), 'l'));
+    EXPECT_FALSE(LoopRecordLess(plan(), entryRecord(entryAt(4, 0)), entryRecord(entryAt(2, 2)), 'l'));
+}
+
+TEST(LayoutUsesDayData, ByLetterOrField)
+{
+    struct Case {
+        char sort;
+        const char* text;
+        bool uses;
+    };
+    for (const Case& c : {Case{'k', "{kk}", false}, Case{'L', "", true}, Case{'-', "x {VLk}", true},
+                          Case{'-', "{lj}", true}, Case{'-', "{lk} {yz}", false}, Case{'p', "", true}}) {
+        tdruckformat2 layout = layout_fixture::MakeLayout({{kArtTextfeld, 0}});
+        layout.element(1)->Sort = c.sort;
+        layout.element(1)->Inhalt = c.text;
+        EXPECT_EQ(LayoutUsesDayData(layout), c.uses) << c.sort << " " << c.text;
+    }
+}
+
+} // namespace
