@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace korva {
 
@@ -369,6 +370,9 @@ private:
 
     void teacher(char c)
     {
+        // The extra-work statistics of the teacher come from the substitution planner's data.
+        if (c != '\0' && std::strchr("jJYmMy123GTxX", c) && askDayData(c))
+            return;
         const std::size_t n = number_ >= 1 ? static_cast<std::size_t>(number_) : 0;
         const TLehrer* t = plan_.teacher(n);
         if (!t) {
@@ -611,7 +615,7 @@ private:
 
     void system(char c)
     {
-        if ((c == 'Z' || c == 'F' || c == 'X') && askDayData(c))
+        if ((c == 'Z' || c == 'F' || c == 'X' || c == 'a' || c == 'b') && askDayData(c))
             return;
         switch (c) {
         case 'z': go(kDate, run_.today); break;
@@ -632,6 +636,8 @@ private:
 
     void date(char c)
     {
+        if (c == 'p' && askDayData(c))
+            return;
         int y = 0, m = 0, d = 0;
         // A day number outside the calendar prints nothing rather than an invented date.
         if (!DecodeDayNumber(static_cast<std::int32_t>(number_), y, m, d)) {

@@ -10,9 +10,12 @@
 #include "substdata/day_records.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
+#include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace korva {
 
@@ -39,6 +42,28 @@ bool InClassGroupOfSet(const tdaten2& plan, const TAuswahlMenge* set, long long 
 }
 
 bool IsEntryRecord(const TLoopRecord& r) { return (r.Kind & 0xC9) == 8; }
+bool IsTeacherMonthRecord(const TLoopRecord& r) { return (r.Kind & 0xC9) == 0x48; }
+bool IsClassMonthRecord(const TLoopRecord& r) { return (r.Kind & 0xC9) == 0x88; }
+
+const char* const kMonthNames[] = {"Januar", "Februar", "M\xE4rz", "April", "Mai", "Juni", "Juli",
+                                   "August", "September", "Oktober", "November", "Dezember"};
+
+// "mmmm yyyy" with the German month name; empty for a day number outside the calendar.
+std::string MonthNameText(std::int32_t date)
+{
+    if (date <= 0)
+        return {};
+    // Civil date from the day count (30.12.1899 is day 0).
+    const std::int64_t z = static_cast<std::int64_t>(date) - 25569 + 719468; // days since 1.3.0000
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    return std::string(kMonthNames[month - 1]) + " " + std::to_string(year);
+}
 
 } // namespace
 
@@ -167,7 +192,16 @@ DayFieldStep SubstLayoutData::fieldStep(PrintRun& run, const TLoopRecord& record
     case DayFieldKind::SubstCategory:
     case DayFieldKind::SubstType:
         return codeStep(kind, number, letter);
+    case DayFieldKind::Teacher: return teacherStatisticsStep(run, record, number, letter);
+    case DayFieldKind::Statistics: return statisticsStep(run, record, letter);
+    case DayFieldKind::ClassLosses: return classLossStep(run, record, number, letter);
+    case DayFieldKind::Date:
+        return hasCurrentDay() && letter == 'p' ? K::value(GetActivePhaseLetters(m_ctx, *Day)) : K::unhandled();
     case DayFieldKind::System: {
+        if (letter == 'a' || letter == 'b') {
+            const TMehrarbeitsstatistik* stat = m_ctx.Statistik;
+            return stat ? K::go(DayFieldKind::Date, letter == 'a' ? stat->VonDatum : stat->BisDatum) : K::none();
+        }
         if (!hasCurrentDay())
             return K::none();
         if (letter == 'Z')
@@ -179,6 +213,154 @@ DayFieldStep SubstLayoutData::fieldStep(PrintRun& run, const TLoopRecord& record
     }
     default: return K::unhandled();
     }
+}
+
+DayFieldStep SubstLayoutData::teacherStatisticsStep(PrintRun& run, const TLoopRecord& record, std::int64_t teacher,
+                                                    char letter)
+{
+    TMehrarbeitsstatistik* stat = m_ctx.Statistik;
+    if (!stat)
+        return K::none();
+    const tdaten2& plan = run.plan;
+    const auto rowOf = [&](std::size_t t) -> std::size_t {
+        const TLehrer* l = plan.teacher(t);
+        return l ? FindOrAddStatisticsTeacher(*stat, l->Kuerzel.str()) : 0;
+    };
+    // A member of a statistics-month loop sums every teacher the loops admit, in that month.
+    const bool monthMember = record.Letter == 'T';
+    std::size_t month = 0;
+    if (monthMember)
+        month = record.Value >= 1 && static_cast<std::size_t>(record.Value) <= stat->MonatsZahl
+                    ? static_cast<std::size_t>(record.Value) : 0;
+    else
+        month = GetStatisticsMonthColumn(m_ctx, *stat, IsTeacherMonthRecord(record) ? static_cast<std::int32_t>(record.Second)
+                                                                                 : m_ctx.Tagesdatum(), true);
+    std::vector<std::size_t> rows;
+    if (monthMember) {
+        for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+            if (MatchesLoopLevels(run, TLoopRecord{}, static_cast<int>(t), 'l'))
+                if (const std::size_t row = rowOf(t))
+                    rows.push_back(row);
+    } else if (teacher >= 1) {
+        if (const std::size_t row = rowOf(static_cast<std::size_t>(teacher)))
+            rows.push_back(row);
+    }
+    if (rows.empty() || (month == 0 && std::strchr("jJYx", letter) == nullptr))
+        return monthMember && letter == 'G' ? K::value("") : K::none();
+    const auto sum = [&](auto&& value) {
+        std::int64_t total = 0;
+        for (std::size_t row : rows)
+            total += value(stat->Lehrer[row]);
+        return K::go(DayFieldKind::FormatN, total);
+    };
+    const auto surplus = [&](std::size_t row) {
+        const TStatistikLehrer& l = stat->Lehrer[row];
+        return l.Saldo[month] > 0 && l.Plus[month] - l.Minus[month] > l.Schwelle;
+    };
+    switch (letter) {
+    case 'j': return sum([](const TStatistikLehrer& l) { return l.Plus[0]; });
+    case 'J': return sum([](const TStatistikLehrer& l) { return l.Minus[0]; });
+    case 'Y': return sum([](const TStatistikLehrer& l) { return l.Aufsichten[0]; });
+    case 'm': return sum([&](const TStatistikLehrer& l) { return l.Plus[month]; });
+    case 'M': return sum([&](const TStatistikLehrer& l) { return l.Minus[month]; });
+    case 'y': return sum([&](const TStatistikLehrer& l) { return l.Aufsichten[month]; });
+    case '1': return sum([&](const TStatistikLehrer& l) { return l.Plus[month] - l.Minus[month]; });
+    case '2': return sum([&](const TStatistikLehrer& l) { return l.Saldo[month]; });
+    case '3': {
+        std::int64_t total = 0;
+        for (std::size_t row : rows)
+            total += GetPayableMonthBalance(*stat, row, month);
+        return K::go(DayFieldKind::FormatN, total);
+    }
+    case 'G': {
+        if (!monthMember)
+            return K::value(FormatBalanceText(*stat, rows.front(), month));
+        std::string text;
+        for (std::size_t row : rows)
+            text += FormatBalanceText(*stat, row, month) + "|";
+        return K::value(text);
+    }
+    case 'T': {
+        bool any = false;
+        for (std::size_t row : rows)
+            any = any || surplus(row);
+        return K::yesNo(any);
+    }
+    case 'x': return sum([](const TStatistikLehrer& l) { return l.Schwelle; });
+    default: return K::none(); // "X", the absence lines of the statistics file, are not read here
+    }
+}
+
+DayFieldStep SubstLayoutData::statisticsStep(PrintRun& run, const TLoopRecord& record, char letter)
+{
+    using namespace DayFieldKind;
+    TMehrarbeitsstatistik* stat = m_ctx.Statistik;
+    const std::size_t teacher = static_cast<std::uint32_t>(record.Value) & 0xFFFF;
+    const std::int32_t date = static_cast<std::int32_t>(record.Second & 0xFFFF);
+    const tdaten2& plan = run.plan;
+    const auto monthSum = [&](std::size_t last, auto&& value) {
+        if (!stat)
+            return K::none();
+        const TLehrer* l = plan.teacher(teacher);
+        const std::size_t row = l ? FindOrAddStatisticsTeacher(*stat, l->Kuerzel.str()) : 0;
+        if (row == 0)
+            return K::none();
+        std::int64_t total = 0;
+        for (std::size_t m = 1; m <= last && m <= kStatisticsMonths; ++m)
+            if (MatchesLoopLevels(run, TLoopRecord{}, static_cast<int>(m), 'T'))
+                total += value(stat->Lehrer[row], m);
+        return K::go(FormatC, total);
+    };
+    const std::size_t months = stat ? stat->MonatsZahl : 0;
+    switch (letter) {
+    case 'z': return monthSum(kStatisticsMonths, [](const TStatistikLehrer& l, std::size_t m) { return l.Plus[m]; });
+    case 'e': return monthSum(months, [](const TStatistikLehrer& l, std::size_t m) { return l.Plus[m] - l.Minus[m]; });
+    case 'y': return monthSum(months, [](const TStatistikLehrer& l, std::size_t m) { return l.Minus[m]; });
+    case 'A': return monthSum(months, [](const TStatistikLehrer& l, std::size_t m) { return l.Aufsichten[m]; });
+    case 'k': return date > 0 ? K::value(FormatMonthYearText(date)) : K::none();
+    case 'n': return K::value(MonthNameText(date));
+    case 'Z': run.switches.statisticsLines = true; return K::go(Date, date);
+    case 'l': return K::go(Teacher, static_cast<std::int64_t>(teacher));
+    case 'K': run.switches.statisticsLines = true; return K::go(Class, static_cast<std::uint32_t>(record.Value) >> 16);
+    case 't': run.switches.statisticsLines = true;
+        return plan.isValidSlot(record.Slot) ? K::go(Weekday, plan.SlotTag[record.Slot]) : K::none();
+    case 's': run.switches.statisticsLines = true;
+        return plan.isValidSlot(record.Slot) ? K::go(Period, plan.SlotStunde[record.Slot]) : K::none();
+    case 'm': run.switches.statisticsLines = true; return K::yesNo((record.Duty & 0x30) == 0x10);
+    case 'M': run.switches.statisticsLines = true; return K::yesNo((record.Duty & 0x30) == 0x20);
+    case 'a': run.switches.statisticsLines = true; return K::yesNo((record.Duty & 0x1000) != 0);
+    default: return K::none();
+    }
+}
+
+DayFieldStep SubstLayoutData::classLossStep(PrintRun& run, const TLoopRecord& record, std::int64_t klasse, char letter)
+{
+    const std::int32_t date = static_cast<std::int32_t>(record.Second & 0xFFFF);
+    if (letter == 'm')
+        return date > 0 ? K::value(FormatMonthYearText(date)) : K::none();
+    if (letter == 'n')
+        return K::value(MonthNameText(date));
+    // The counters of the day's classes: 0 lost with the teacher absent, 2 class absent,
+    // 3 substituted by a teacher of the class, 4 by one of the subject, 5 otherwise.
+    int counter = -1;
+    switch (letter) {
+    case 'K': counter = 2; break;
+    case 'L': counter = 0; break;
+    case 'k': counter = 3; break;
+    case 'f': counter = 4; break;
+    case 'x': counter = 5; break;
+    default: return K::none();
+    }
+    TMehrarbeitsstatistik* stat = m_ctx.Statistik;
+    const tkla2* k = klasse >= 1 ? run.plan.schoolClass(static_cast<std::size_t>(klasse)) : nullptr;
+    const std::size_t row = stat && k ? FindOrAddStatisticsClass(*stat, k->Kuerzel.str()) : 0;
+    if (row == 0)
+        return K::none();
+    std::int64_t total = 0;
+    for (std::size_t m = 1; m <= stat->MonatsZahl && m <= kStatisticsMonths; ++m)
+        if (MatchesLoopLevels(run, TLoopRecord{}, static_cast<int>(m), 'T'))
+            total += stat->Klassen[row].Werte[m][static_cast<std::size_t>(counter)];
+    return K::go(DayFieldKind::FormatC, total);
 }
 
 DayFieldStep SubstLayoutData::startStep(PrintRun& run, const TLoopRecord& record, char letter)
@@ -212,6 +394,55 @@ DayFieldStep SubstLayoutData::startStep(PrintRun& run, const TLoopRecord& record
 void SubstLayoutData::collectRecords(PrintRun& run, const std::function<void(const TLoopRecord&)>& tryAdd)
 {
     const CollectionSwitches& s = run.switches;
+    const std::uint8_t base = static_cast<std::uint8_t>(kRecordDayData | (s.absences ? 0x20 : 0)
+                                                        | (s.supervisions ? kRecordDuty : 0));
+    const auto accepted = [&](int candidate, char letter) {
+        return MatchesLoopLevels(run, TLoopRecord{}, candidate, letter);
+    };
+    if (s.reasonLists) {
+        // The lists themselves are always at hand; their counts need the class-loss statistics.
+        TLoopRecord r;
+        r.Kind = static_cast<std::uint8_t>(base | 0xC0);
+        for (std::int32_t n = 1; n <= 32; ++n) {
+            r.Value = n;
+            tryAdd(r);
+        }
+        return;
+    }
+    TMehrarbeitsstatistik* stat = m_ctx.Statistik;
+    if (s.classLosses) {
+        if (!stat)
+            return;
+        TLoopRecord r;
+        r.Kind = static_cast<std::uint8_t>(base | 0x80);
+        for (std::size_t k = 1; k <= run.plan.KlassenZahl; ++k) {
+            if (!accepted(static_cast<int>(k), 'k'))
+                continue;
+            for (std::size_t m = 1; m <= stat->MonatsZahl && m <= kStatisticsMonths; ++m) {
+                r.Value = static_cast<std::int32_t>(k);
+                r.Second = static_cast<std::uint32_t>(stat->Monate[m]);
+                tryAdd(r);
+            }
+        }
+        return;
+    }
+    if (s.statistics || s.monthLoop) {
+        // The extra-work and absence lines of the statistics file are not read here.
+        if (!stat || s.statisticsLines || s.absenceLines)
+            return;
+        TLoopRecord r;
+        r.Kind = static_cast<std::uint8_t>(base | 0x40);
+        for (std::size_t t = 1; t <= run.plan.LehrerZahl; ++t) {
+            if (!accepted(static_cast<int>(t), 'l'))
+                continue;
+            for (std::size_t m = 1; m <= stat->MonatsZahl && m <= kStatisticsMonths; ++m) {
+                r.Value = static_cast<std::int32_t>(t);
+                r.Second = static_cast<std::uint32_t>(stat->Monate[m]);
+                tryAdd(r);
+            }
+        }
+        return;
+    }
     if (!hasCurrentDay())
         return;
     if (!(s.teacherLoop || s.roomLoop || s.classLoop || s.allClassesLoop || s.examLoop || s.periodLoop
@@ -246,6 +477,41 @@ void SubstLayoutData::collectRecords(PrintRun& run, const std::function<void(con
 bool SubstLayoutData::levelPasses(const PrintRun& run, const TLoopRecord& record, const TLoopLevel& level,
                                   bool& passes)
 {
+    const TAuswahlMenge* members = level.Members;
+    const auto monthColumn = [&]() -> long long {
+        TMehrarbeitsstatistik* stat = m_ctx.Statistik;
+        return stat ? static_cast<long long>(static_cast<std::uint8_t>(
+                          GetStatisticsMonthColumn(m_ctx, *stat, static_cast<std::int32_t>(record.Second & 0xFFFF), true)))
+                    : 0;
+    };
+    const auto decide = [&](long long x) {
+        passes = x == 0 || (x > 0 && InSet(members, x));
+        return true;
+    };
+    if (IsClassMonthRecord(record)) {
+        switch (level.Letter) {
+        case 'T': return decide(monthColumn());
+        case 'k': return decide(record.Value & 0xFFFF);
+        default: return decide(0);
+        }
+    }
+    if (IsTeacherMonthRecord(record)) {
+        switch (level.Letter) {
+        case 'T': return decide(monthColumn());
+        case 'k': return decide(record.Kind & 0x20 ? 0 : static_cast<std::uint32_t>(record.Value) >> 16);
+        case 'l': return decide(record.Value & 0xFFFF);
+        default: return decide(0);
+        }
+    }
+    if ((record.Kind & 0xC9) == 0xC8) {
+        const long long v = record.Value;
+        switch (level.Letter) {
+        case 'A': return decide(v >= 1 && v <= m_ctx.Listen.FehlgrundZahl ? v : 0);
+        case 'E': return decide(v >= 1 && v <= 7 ? v : 0);
+        case 'e': return decide(v >= 1 && v <= 3 ? v : 0);
+        default: return decide(0);
+        }
+    }
     if (!IsEntryRecord(record) || !hasCurrentDay())
         return false;
     passes = true;

@@ -1,7 +1,9 @@
 #pragma once
 // The substitution planner's day data for its print layouts: the current day record's entries,
-// the absence reason, category and type tables, and the options "Nur Nachträge" and "Nachträge
-// hervorheben", answering the layout engine through `DayDataSource`. The print and export
+// the extra-work statistics by teacher and month, the class losses by month, the absence
+// reason, category and type tables, and the options "Nur Nachträge" and "Nachträge
+// hervorheben", answering the layout engine through `DayDataSource`. The statistics are the
+// context's table (`SubstContext::Statistik`); without one their fields print nothing. The print and export
 // commands set the day (and switch it while they run over several days) and install the
 // source for the output with `ScopedDayDataSource`.
 
@@ -32,6 +34,9 @@ public:
 private:
     DayFieldStep entryStep(PrintRun& run, std::size_t n, char letter);
     DayFieldStep codeStep(int kind, std::int64_t n, char letter);
+    DayFieldStep teacherStatisticsStep(PrintRun& run, const TLoopRecord& record, std::int64_t teacher, char letter);
+    DayFieldStep statisticsStep(PrintRun& run, const TLoopRecord& record, char letter);
+    DayFieldStep classLossStep(PrintRun& run, const TLoopRecord& record, std::int64_t klasse, char letter);
     // The class the entry prints: its own, or for a lesson the class of the last unit of the
     // ring that the absent teacher gives and the loops admit.
     std::size_t entryClass(const PrintRun& run, std::size_t n) const;

@@ -6,6 +6,7 @@
 #include "printing/page_renderer.h"
 #include "printing/record_collection.h"
 #include "printing/recording_canvas.h"
+#include "substdata/statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,102 @@ TEST(LayoutUsesDayData, ByLetterOrField)
         layout.element(1)->Inhalt = c.text;
         EXPECT_EQ(LayoutUsesDayData(layout), c.uses) << c.sort << " " << c.text;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace korva;
+
+// Two statistics months, February and March 2024 (today is 12.3.2024): Mei gave 3 and 2 extra
+// hours and lost 1 lesson in March; 5a lost 2 lessons in February and 1 in March with the
+// class away.
+class SubstLayoutStatistics : public day_plan_fixture::DayPlanTest {
+protected:
+    SubstLayoutStatistics()
+    {
+        stat.MonatsZahl = 2;
+        stat.Monate[1] = subst_tests::Date(2024, 2, 1);
+        stat.Monate[2] = subst_tests::Date(2024, 3, 1);
+        stat.VonDatum = stat.Monate[1];
+        stat.BisDatum = subst_tests::Date(2024, 7, 31);
+        TStatistikLehrer& mei = stat.Lehrer[FindOrAddStatisticsTeacher(stat, "Mei")];
+        mei.Plus = {5, 3, 2};
+        mei.Minus[2] = 1;
+        mei.Saldo[2] = 1;
+        TStatistikKlasse& c = stat.Klassen[FindOrAddStatisticsClass(stat, "5a")];
+        c.Werte[1][2] = 2;
+        c.Werte[2][2] = 1;
+        ctx.Statistik = &stat;
+    }
+    ~SubstLayoutStatistics() override { ctx.Statistik = nullptr; }
+    std::string field(const TLoopRecord& r, const std::string& code)
+    {
+        PrintRun run{plan()};
+        return EvaluateFieldCode(run, r, code).text;
+    }
+    TMehrarbeitsstatistik stat;
+};
+
+TEST_F(SubstLayoutStatistics, TeacherAndClassFields)
+{
+    ScopedDayDataSource installed(&data);
+    TLoopRecord mei;
+    mei.Kind = kRecordMember;
+    mei.Letter = 'l';
+    mei.Value = 1;
+    struct Case {
+        const char* code;
+        const char* text;
+    };
+    for (const Case& c : {Case{"lj", "5"}, Case{"lm", "2"}, Case{"lM", "1"}, Case{"l1", "1"}, Case{"lT", kTextTrue},
+                          Case{"yax", "01.02.2024"}, Case{"ybx", "31.07.2024"}})
+        EXPECT_EQ(field(mei, c.code), c.text) << c.code;
+    TLoopRecord fiveA;
+    fiveA.Letter = 'k';
+    fiveA.Value = 1;
+    EXPECT_EQ(field(fiveA, "kaK"), "3");
+    // A class not yet in the statistics gets its row; its sums are empty.
+    TLoopRecord fiveC = fiveA;
+    fiveC.Value = 3;
+    const std::size_t rows = stat.KlassenZahl;
+    EXPECT_EQ(field(fiveC, "kaK"), "");
+    EXPECT_EQ(stat.KlassenZahl, rows + 1);
+    EXPECT_NE(FindStatisticsClass(stat, "5c"), 0u);
+    // Without the statistics the fields print nothing.
+    ctx.Statistik = nullptr;
+    EXPECT_EQ(field(mei, "lj"), "");
+    EXPECT_EQ(field(fiveA, "kaK"), "");
+}
+
+TEST_F(SubstLayoutStatistics, TeacherMonthRecordsAndTheMonthMember)
+{
+    ScopedDayDataSource installed(&data);
+    PrintRun run{plan()};
+    TAuswahlMenge mei, months;
+    IncludeSetMember(1, mei);
+    IncludeSetMember(1, months);
+    IncludeSetMember(2, months);
+    run.push('l', true, &mei);
+    run.push('T', true, &months);
+    SetLoopSourceSwitches(run);
+    run.switches.dayData = true;
+    TLoopRecordList list;
+    CollectLoopRecords(run, "{lk}{Tk}", list);
+    ASSERT_EQ(list.Count, 2);
+    EXPECT_EQ(EvaluateFieldCode(run, list.item(1), "Tk").text, "2/24");
+    EXPECT_EQ(EvaluateFieldCode(run, list.item(2), "Tn").text, "M\xE4rz 2024");
+    EXPECT_EQ(EvaluateFieldCode(run, list.item(1), "Tz").text, "5");
+    // A member of the month loop sums the admitted teachers and joins their balance texts.
+    TLoopRecord march;
+    march.Kind = kRecordMember;
+    march.Letter = 'T';
+    march.Value = 2;
+    EXPECT_EQ(EvaluateFieldCode(run, march, "lm").text, "2");
+    const std::string joined = EvaluateFieldCode(run, march, "lG").text;
+    ASSERT_FALSE(joined.empty());
+    EXPECT_EQ(joined.back(), '|');
 }
 
 } // namespace
