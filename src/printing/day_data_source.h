@@ -60,7 +60,7 @@ private:
 namespace DayFieldKind {
 inline constexpr int Class = 1, Teacher = 2, Subject = 3, Room = 4, Unit = 5, Special = 6, System = 7, Date = 8;
 inline constexpr int Substitution = 9, Duty = 10, Period = 12, Weekday = 13, Statistics = 14, FormatN = 16;
-inline constexpr int FormatC = 21, ClassLosses = 22;
+inline constexpr int FormatC = 21, ClassLosses = 22, AbsenceLine = 23;
 inline constexpr int AbsenceReason = 40, SubstCategory = 41, SubstType = 42;
 } // namespace DayFieldKind
 
@@ -68,10 +68,11 @@ class DayDataSource {
 public:
     virtual ~DayDataSource() = default;
     virtual bool hasCurrentDay() const = 0;
-    // One letter of the walk in `kind` at `number`: the entry kind (9), the statistics (14)
-    // and class losses (22), the reason, category and type kinds (40..42), a teacher's
+    // One letter of the walk in `kind` at `number`: the entry kind (9), the statistics (14),
+    // class losses (22) and absence lines (23), the reason, category and type kinds (40..42), a teacher's
     // statistics letters (kind 2), the system letters "Z", "F", "X", "a" and "b" (kind 7) and
-    // the phases of a date ("p", kind 8). Unhandled leaves the letter to the plan's fields.
+    // the phases of a date ("p", kind 8) and the exam text of a room ("T", kind 4). Unhandled
+    // leaves the letter to the plan's fields.
     virtual DayFieldStep fieldStep(PrintRun& run, const TLoopRecord& record, int kind, std::int64_t number,
                                    char letter) = 0;
     // The start letters "k", "M", "l" and "r" on a day-data record.

@@ -519,6 +519,8 @@ private:
 
     void room(char c)
     {
+        if (c == 'T' && askDayData(c))
+            return;
         const std::size_t n = number_ >= 1 ? static_cast<std::size_t>(number_) : 0;
         const TRaum* r = plan_.room(n);
         if (!r) {

@@ -7,12 +7,16 @@
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
 #include "printing/selection_types.h"
+#include "plandata/inidatei.h"
+#include "substdata/day_files.h"
 #include "substdata/day_records.h"
+#include "substdata/exam_file.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -193,6 +197,22 @@ DayFieldStep SubstLayoutData::fieldStep(PrintRun& run, const TLoopRecord& record
     case DayFieldKind::SubstType:
         return codeStep(kind, number, letter);
     case DayFieldKind::Teacher: return teacherStatisticsStep(run, record, number, letter);
+    case DayFieldKind::AbsenceLine: return absenceLineStep(record, letter);
+    case DayFieldKind::Room: {
+        if (letter != 'T')
+            return K::unhandled();
+        // The exam text of the room: of the admitted exam days the one with the lowest number.
+        std::string text;
+        if (Exams && number >= 1)
+            for (std::size_t d = Exams->Tage.size(); d >= 1; --d) {
+                const TPruefungstag* day = Exams->Tage[d - 1].get();
+                if (!day || !MatchesLoopLevels(run, TLoopRecord{}, static_cast<int>(d), 'P'))
+                    continue;
+                if (const std::size_t e = FindExamInDay(*day, static_cast<std::int32_t>(number)))
+                    text = day->Pruefungen[e - 1]->Text;
+            }
+        return K::value(text);
+    }
     case DayFieldKind::Statistics: return statisticsStep(run, record, letter);
     case DayFieldKind::ClassLosses: return classLossStep(run, record, number, letter);
     case DayFieldKind::Date:
@@ -218,6 +238,11 @@ DayFieldStep SubstLayoutData::fieldStep(PrintRun& run, const TLoopRecord& record
 DayFieldStep SubstLayoutData::teacherStatisticsStep(PrintRun& run, const TLoopRecord& record, std::int64_t teacher,
                                                     char letter)
 {
+    if (letter == 'X') {
+        // The absence lines of the statistics file: the record is such a line.
+        run.switches.statistics = true;
+        return K::go(DayFieldKind::AbsenceLine, 0);
+    }
     TMehrarbeitsstatistik* stat = m_ctx.Statistik;
     if (!stat)
         return K::none();
@@ -287,7 +312,106 @@ DayFieldStep SubstLayoutData::teacherStatisticsStep(PrintRun& run, const TLoopRe
         return K::yesNo(any);
     }
     case 'x': return sum([](const TStatistikLehrer& l) { return l.Schwelle; });
-    default: return K::none(); // "X", the absence lines of the statistics file, are not read here
+    default: return K::none();
+    }
+}
+
+DayFieldStep SubstLayoutData::absenceLineStep(const TLoopRecord& record, char letter)
+{
+    if ((record.Kind & 0xE9) != 0x68)
+        return K::none();
+    switch (letter) {
+    case 'Z': return K::go(DayFieldKind::Date, static_cast<std::int32_t>(record.Second));
+    case 'S': return hasCurrentDay() ? K::value(FormatPeriodMaskText(m_ctx, *Day, static_cast<std::uint32_t>(record.Duty), false))
+                                     : K::none();
+    case 'g': case 'G': {
+        const std::size_t n = record.Slot;
+        if (n < 1 || n > m_ctx.Listen.FehlgrundZahl || n > kMaxFehlgruende)
+            return K::none();
+        const TAbwesenheitsgrund& r = m_ctx.Listen.Fehlgruende[n];
+        return K::value(letter == 'G' ? r.Text.str() : std::string(r.Zeichen ? 1 : 0, r.Zeichen));
+    }
+    default: return K::none();
+    }
+}
+
+const std::vector<std::int32_t>& SubstLayoutData::LoadStatisticsDayList()
+{
+    if (m_statisticsDaysLoaded || !StatisticsFile)
+        return m_statisticsDays;
+    m_statisticsDaysLoaded = true;
+    std::vector<std::string> sections;
+    StatisticsFile->ReadSections(sections);
+    for (const std::string& name : sections) {
+        if (name.size() < 8 || name[0] != 'v' || m_statisticsDays.size() >= 600)
+            continue;
+        const std::string digits = name.substr(2, 6);
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::int32_t date =
+            ParseDateText(m_ctx, digits.substr(0, 2) + "." + digits.substr(2, 2) + "." + digits.substr(4, 2));
+        if (date >= 30000)
+            m_statisticsDays.push_back(date);
+    }
+    std::sort(m_statisticsDays.begin(), m_statisticsDays.end());
+    m_statisticsDays.erase(std::unique(m_statisticsDays.begin(), m_statisticsDays.end()), m_statisticsDays.end());
+    return m_statisticsDays;
+}
+
+void SubstLayoutData::collectStatisticsLines(PrintRun& run, std::uint8_t kind,
+                                             const std::function<void(const TLoopRecord&)>& tryAdd)
+{
+    const CollectionSwitches& s = run.switches;
+    for (std::int32_t date : LoadStatisticsDayList()) {
+        TLoopRecord day;
+        day.Kind = kind; // with the absence bit once an absence line was read
+        day.Second = static_cast<std::uint32_t>(date);
+        if (!MatchesLoopLevels(run, day, 0, kNoLoopLetter))
+            continue;
+        const std::size_t index = GetPlanIndexForDate(m_ctx, date);
+        tdaten2* plan = m_ctx.planOf(index);
+        if (!plan)
+            continue;
+        std::vector<std::string> lines;
+        StatisticsFile->ReadSectionValues(BuildDayFileName(m_ctx, index, date), lines);
+        TTagesplan scratch;
+        scratch.Plan = plan;
+        scratch.Mehrarbeit.resize(2);
+        for (const std::string& line : lines) {
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            TLoopRecord r = day;
+            r.Kind = kind;
+            if (s.statisticsLines && line[0] >= '0' && line[0] <= '9') {
+                if (!ParseExtraWorkLine(scratch, 1, std::string_view(line).substr(equals + 1)))
+                    continue;
+                const TMehrarbeitseintrag& m = scratch.Mehrarbeit[1];
+                r.Value = static_cast<std::int32_t>(m.Lehrer | (static_cast<std::uint32_t>(m.Klasse) << 16));
+                r.Slot = m.Slot;
+                r.Duty = static_cast<std::int32_t>(m.Flags);
+            } else if (s.absenceLines && line[0] == 'A') {
+                // "A" + short name (repeated lines end in "__+") = reason letter, "|", periods.
+                kind = static_cast<std::uint8_t>(kind | 0x20);
+                r.Kind = kind;
+                std::string name = line.substr(1, equals - 1);
+                while (name.size() >= 4 && name.compare(name.size() - 3, 3, "__+") == 0)
+                    name.erase(name.size() - 3);
+                const std::uint16_t teacher = FindEntityByShortName(*plan, EntityKind::Teachers, name);
+                const std::string value = line.substr(equals + 1);
+                const int reason = value.empty() ? -1 : FindAbsenceReasonByLetter(m_ctx, value[0]);
+                std::uint32_t mask = 0;
+                if (teacher == 0 || reason <= 0 || value.size() < 2
+                    || !ParsePeriodMaskText(*plan, std::string_view(value).substr(2), mask))
+                    continue;
+                r.Value = teacher;
+                r.Slot = static_cast<std::uint8_t>(reason);
+                r.Duty = static_cast<std::int32_t>(mask);
+            } else {
+                continue;
+            }
+            tryAdd(r);
+        }
     }
 }
 
@@ -427,8 +551,12 @@ void SubstLayoutData::collectRecords(PrintRun& run, const std::function<void(con
         return;
     }
     if (s.statistics || s.monthLoop) {
-        // The extra-work and absence lines of the statistics file are not read here.
-        if (!stat || s.statisticsLines || s.absenceLines)
+        if (s.statisticsLines || s.absenceLines) {
+            if (StatisticsFile)
+                collectStatisticsLines(run, static_cast<std::uint8_t>(base | 0x40), tryAdd);
+            return;
+        }
+        if (!stat)
             return;
         TLoopRecord r;
         r.Kind = static_cast<std::uint8_t>(base | 0x40);

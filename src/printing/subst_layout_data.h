@@ -9,18 +9,30 @@
 
 #include "printing/day_data_source.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace korva {
 
 class SubstContext;
+class tnewinifile;
 struct TTagesplan;
+struct tpruefung;
 
 class SubstLayoutData : public DayDataSource {
 public:
     explicit SubstLayoutData(SubstContext& ctx) : m_ctx(ctx) {}
 
     TTagesplan* Day = nullptr; // the current day record, not owned
+    const tpruefung* Exams = nullptr; // the exam plan, not owned
+    // The statistics file with the day sections ("v" + plan digit + ddmmyy + ".vt"), not owned.
+    const tnewinifile* StatisticsFile = nullptr;
     bool NurNachtraege = false;
     bool NachtraegeHervorheben = false;
+
+    // The dates of the statistics file's day sections, ascending and distinct, at most 600;
+    // loaded on first use and kept.
+    const std::vector<std::int32_t>& LoadStatisticsDayList();
 
     bool hasCurrentDay() const override;
     DayFieldStep fieldStep(PrintRun& run, const TLoopRecord& record, int kind, std::int64_t number,
@@ -37,12 +49,16 @@ private:
     DayFieldStep teacherStatisticsStep(PrintRun& run, const TLoopRecord& record, std::int64_t teacher, char letter);
     DayFieldStep statisticsStep(PrintRun& run, const TLoopRecord& record, char letter);
     DayFieldStep classLossStep(PrintRun& run, const TLoopRecord& record, std::int64_t klasse, char letter);
+    DayFieldStep absenceLineStep(const TLoopRecord& record, char letter);
+    void collectStatisticsLines(PrintRun& run, std::uint8_t kind, const std::function<void(const TLoopRecord&)>& tryAdd);
     // The class the entry prints: its own, or for a lesson the class of the last unit of the
     // ring that the absent teacher gives and the loops admit.
     std::size_t entryClass(const PrintRun& run, std::size_t n) const;
     std::size_t slotPosition(std::size_t slot) const;
 
     SubstContext& m_ctx;
+    std::vector<std::int32_t> m_statisticsDays;
+    bool m_statisticsDaysLoaded = false;
 };
 
 // Installs the source for the lifetime of the object and puts the previous one back.

@@ -6,6 +6,9 @@
 #include "printing/page_renderer.h"
 #include "printing/record_collection.h"
 #include "printing/recording_canvas.h"
+#include "plandata/inidatei.h"
+#include "substdata/day_files.h"
+#include "substdata/kv_vtu1.h"
 #include "substdata/statistics.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +295,66 @@ TEST_F(SubstLayoutStatistics, TeacherMonthRecordsAndTheMonthMember)
     const std::string joined = EvaluateFieldCode(run, march, "lG").text;
     ASSERT_FALSE(joined.empty());
     EXPECT_EQ(joined.back(), '|');
+}
+
+} // namespace
+
+namespace {
+
+using namespace korva;
+
+// The statistics file holds Monday's section: Sch's extra hour in 5a in period 1 and Mei's
+// absence in periods 1 and 2 for the first absence reason.
+class SubstLayoutStatisticsLines : public day_plan_fixture::DayPlanTest {
+protected:
+    SubstLayoutStatisticsLines() : file(std::filesystem::path())
+    {
+        const std::string section = BuildDayFileName(ctx, 0, subst_tests::kMonday);
+        TTagesplan scratch;
+        scratch.Plan = &plan();
+        scratch.Mehrarbeit.resize(2);
+        scratch.Mehrarbeit[1] = TMehrarbeitseintrag{2, 1, 1, 0x10};
+        file.WriteString(section, "1", FormatExtraWorkLine(scratch, 1));
+        reason = ctx.Listen.Fehlgruende[1].Zeichen;
+        file.WriteString(section, "AMei", std::string(1, reason) + "|" + FormatPeriodMaskText(ctx, *day, 0x6, false));
+        file.WriteString(section, "AXyz", std::string(1, reason) + "|1"); // no such teacher
+        file.WriteString("Mon01032024", "x", "1");
+        data.StatisticsFile = &file;
+    }
+    TLoopRecordList collect(bool lines, bool absences)
+    {
+        PrintRun run{plan()};
+        run.switches.dayData = true;
+        run.switches.statistics = true;
+        run.switches.statisticsLines = lines;
+        run.switches.absenceLines = absences;
+        TLoopRecordList list;
+        CollectLoopRecords(run, "{TZx}{Tl}{TKk}{lk}", list);
+        return list;
+    }
+    tnewinifile file;
+    char reason = 0;
+};
+
+TEST_F(SubstLayoutStatisticsLines, ExtraWorkAndAbsenceLinesOfTheDays)
+{
+    ScopedDayDataSource installed(&data);
+    EXPECT_EQ(data.LoadStatisticsDayList(), (std::vector<std::int32_t>{subst_tests::kMonday}));
+    PrintRun run{plan()};
+    const TLoopRecordList lines = collect(true, false);
+    ASSERT_EQ(lines.Count, 1);
+    const TLoopRecord& extra = lines.item(1);
+    for (const auto& [code, text] : std::vector<std::pair<std::string, std::string>>{
+             {"TZx", "11.03.2024"}, {"Tlk", "Sch"}, {"TKk", "5a"}, {"Tm", kTextTrue}, {"TM", kTextFalse}})
+        EXPECT_EQ(EvaluateFieldCode(run, extra, code).text, text) << code;
+    const TLoopRecordList absences = collect(false, true);
+    ASSERT_EQ(absences.Count, 1) << "the line of an unknown teacher is skipped";
+    const TLoopRecord& away = absences.item(1);
+    EXPECT_EQ(away.Kind & 0x20, 0x20);
+    EXPECT_EQ(EvaluateFieldCode(run, away, "lk").text, "Mei");
+    EXPECT_EQ(EvaluateFieldCode(run, away, "lXg").text, std::string(1, reason));
+    EXPECT_EQ(EvaluateFieldCode(run, away, "lXZx").text, "11.03.2024");
+    EXPECT_EQ(EvaluateFieldCode(run, away, "lXS").text, FormatPeriodMaskText(ctx, *day, 0x6, false));
 }
 
 } // namespace
