@@ -379,7 +379,7 @@ void SubstLayoutData::collectStatisticsLines(PrintRun& run, std::uint8_t kind,
         scratch.Mehrarbeit.resize(2);
         for (const std::string& line : lines) {
             const std::size_t equals = line.find('=');
-            if (equals == std::string::npos)
+            if (line.empty() || equals == std::string::npos)
                 continue;
             TLoopRecord r = day;
             r.Kind = kind;
