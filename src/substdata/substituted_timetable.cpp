@@ -124,9 +124,8 @@ std::size_t TakeLessonOut(tdaten2& plan, std::int16_t* cell, std::size_t slot, s
             if (const TEinheit* e = plan.unit(u))
                 if (std::int16_t* c = ClassCell(plan, e->Klasse, slot); c && *c <= 0)
                     Cancel(plan, kKindClass, e->Klasse, slot, mark);
-        if (*cell == static_cast<std::int16_t>(unit) && cell) {
+        if (*cell == static_cast<std::int16_t>(unit))
             *cell = 0; // a damaged ring must not hold the loop
-        }
     }
     return firstTaken;
 }

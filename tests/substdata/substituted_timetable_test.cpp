@@ -200,3 +200,32 @@ TEST_F(SubstitutedTimetable, RingOperations)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubstitutedTimetable, EntriesLearnTheirLessonUnits)
+{
+    TVertretungseintrag maths = lesson(1, 1, 1, 2);
+    TVertretungseintrag test = lesson(1, 0, 8, 0); // a class test without class on Tuesday
+    test.Flags = EntryKind::Schulaufgabe;
+    addToMonday({maths});
+    {
+        DayHandle tuesday = GetDayPlan(ctx, kMonday + 1);
+        ASSERT_TRUE(tuesday);
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, *tuesday, test));
+        tuesday.markChanged();
+    }
+    ResolveEntryLessonUnits(ctx, 0, kMonday, kMonday + 1);
+    DayHandle monday = GetDayPlan(ctx, kMonday);
+    ASSERT_EQ(monday->EintragZahl, 1);
+    EXPECT_EQ(monday->entry(1).Einheit, 1);
+    DayHandle tuesday = GetDayPlan(ctx, kMonday + 1);
+    ASSERT_EQ(tuesday->EintragZahl, 1);
+    EXPECT_EQ(tuesday->entry(1).Einheit, 0) << "a class test names the lesson only with its class";
+    tuesday->entry(1).Flags = 0;
+    tuesday.release(true);
+    ResolveEntryLessonUnits(ctx, 0, kMonday + 1, kMonday + 1);
+    EXPECT_EQ(GetDayPlan(ctx, kMonday + 1)->entry(1).Einheit, 1) << "the same lesson without the class test";
+}
+
+} // namespace
