@@ -12,11 +12,13 @@
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid_overlaps.h"
 #include "plandata/unit_counts.h"
+#include "printing/day_data_source.h"
 #include "printing/print_layout.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace korva {
 
@@ -91,6 +93,24 @@ private:
     }
     void empty() { kind_ = kEnd; }
     void formatN(std::int64_t n) { go(kFormatN, n); }
+
+    // Hands one letter to the installed day data; false when they leave it to the plan.
+    bool apply(const DayFieldStep& step)
+    {
+        switch (step.outcome) {
+        case DayFieldStep::kUnhandled: return false;
+        case DayFieldStep::kEmpty: empty(); break;
+        case DayFieldStep::kText: text(step.text); break;
+        case DayFieldStep::kYesNo: yesNo(step.truth); break;
+        case DayFieldStep::kGo: go(step.kind, step.number); break;
+        }
+        return true;
+    }
+    bool askDayData(char c)
+    {
+        DayDataSource* source = CurrentDayDataSource();
+        return source && apply(source->fieldStep(run_, rec_, kind_, number_, c));
+    }
     void formatR(std::int64_t n) { go(kFormatR, n); }
 
     void applyRecordLetter()
@@ -181,8 +201,8 @@ private:
         case kPupil: pupil(c); break;
         case kSchool: school(c); break;
         case kConsultation: consultation(c); break;
-        // The substitution planner's day data, statistics and reasons have no source here.
-        default: empty(); break;
+        // The substitution planner's day data and codes tables answer through their source.
+        default: if (!askDayData(c)) empty(); break;
         }
     }
 
@@ -214,6 +234,14 @@ private:
     {
         CollectionSwitches& s = run_.switches;
         const std::size_t slot = rec_.Slot;
+        if ((rec_.Kind & kRecordDayData) && (c == 'k' || c == 'M' || c == 'l' || c == 'r')) {
+            if (c == 'k' || c == 'M')
+                s.classField = true;
+            else if (c == 'l')
+                s.teacherField = true;
+            if (DayDataSource* source = CurrentDayDataSource(); source && apply(source->startStep(run_, rec_, c)))
+                return;
+        }
         switch (c) {
         case 'k': case 'M':
             s.classField = true;
@@ -342,6 +370,9 @@ private:
 
     void teacher(char c)
     {
+        // The extra-work statistics of the teacher come from the substitution planner's data.
+        if (c != '\0' && std::strchr("jJYmMy123GTxX", c) && askDayData(c))
+            return;
         const std::size_t n = number_ >= 1 ? static_cast<std::size_t>(number_) : 0;
         const TLehrer* t = plan_.teacher(n);
         if (!t) {
@@ -488,6 +519,8 @@ private:
 
     void room(char c)
     {
+        if (c == 'T' && askDayData(c))
+            return;
         const std::size_t n = number_ >= 1 ? static_cast<std::size_t>(number_) : 0;
         const TRaum* r = plan_.room(n);
         if (!r) {
@@ -584,6 +617,8 @@ private:
 
     void system(char c)
     {
+        if ((c == 'Z' || c == 'F' || c == 'X' || c == 'a' || c == 'b') && askDayData(c))
+            return;
         switch (c) {
         case 'z': go(kDate, run_.today); break;
         case 'u': go(kClock, run_.secondsOfDay); break;
@@ -603,6 +638,8 @@ private:
 
     void date(char c)
     {
+        if (c == 'p' && askDayData(c))
+            return;
         int y = 0, m = 0, d = 0;
         // A day number outside the calendar prints nothing rather than an invented date.
         if (!DecodeDayNumber(static_cast<std::int32_t>(number_), y, m, d)) {

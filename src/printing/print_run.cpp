@@ -1,11 +1,14 @@
 #include "printing/print_run.h"
 
+#include "printing/day_data_source.h"
+
 #include "plandata/groups_schools.h"
 #include "plandata/tdaten2.h"
 #include "printing/print_layout.h"
 #include "printing/selection_types.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace korva {
 
@@ -281,6 +284,14 @@ bool MatchesLoopLevels(const PrintRun& run, const TLoopRecord& record, int candi
                 return false;
             continue;
         }
+        if ((record.Kind & kRecordDayData) && !((record.Kind & kRecordDuty) && record.Duty >= 1)) {
+            bool passes = true;
+            if (DayDataSource* source = CurrentDayDataSource(); source && source->levelPasses(run, record, level, passes)) {
+                if (!passes)
+                    return false;
+                continue;
+            }
+        }
         bool reject = false;
         const long long x = RecordValue(run, record, level.Letter, level.Members, reject);
         if (reject || x < 0)
@@ -293,6 +304,13 @@ bool MatchesLoopLevels(const PrintRun& run, const TLoopRecord& record, int candi
         if (!passes)
             return false;
     }
+    // Day-data records, and the members of loops over day data, pass only where the day holds
+    // something for them.
+    const bool dayMember = record.Kind == kRecordMember && letter != kNoLoopLetter && letter != '\0'
+                           && std::strchr("GKLRMkNSsapr", letter) != nullptr;
+    if (run.switches.dayData && ((record.Kind & kRecordDayData) || dayMember))
+        if (DayDataSource* source = CurrentDayDataSource(); source && source->hasCurrentDay())
+            return source->acceptsRecord(run, letter == kNoLoopLetter ? record.Value : candidate, letter);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_wishes.h"
+#include "printing/day_data_source.h"
 #include "printing/print_layout.h"
 #include "printing/selection_types.h"
 #include "printing/text_expansion.h"
@@ -341,8 +342,10 @@ std::int64_t Key(const tdaten2& plan, const TLoopRecord& r, char letter, std::st
         }
     }
     const std::uint8_t shape = r.Kind & ~kRecordDuty;
-    if (shape == 8)
-        return kNone; // the day data's own keys belong to the substitution planner
+    if (shape == 8) {
+        DayDataSource* source = CurrentDayDataSource();
+        return source ? source->sortKey(r, letter) : kNone;
+    }
     const std::size_t slot = r.Slot;
     switch (letter) {
     case 'S': { const int p = ChronologicalPosition(plan, slot); return p ? p : kNone; }
@@ -389,8 +392,12 @@ void CollectLoopRecords(PrintRun& run, const std::string& keyText, TLoopRecordLi
             run.abort = true;
     }
     Collector collector(run, keyText, list);
-    if (run.switches.dayData)
-        return; // the day data are the substitution planner's own source
+    if (run.switches.dayData) {
+        // The day data are the substitution planner's own source; without it there are none.
+        if (DayDataSource* source = CurrentDayDataSource())
+            source->collectRecords(run, [&](const TLoopRecord& r) { collector.tryAdd(r); });
+        return;
+    }
     if (run.iteratingCount > 1 || run.switches.unitField) {
         collector.lessonUnits();
         collector.roomOccupancy();

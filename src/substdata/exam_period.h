@@ -18,5 +18,10 @@ void ApplyExamPlanToDays(SubstContext& ctx, const tpruefung& plan, std::vector<s
 // Removes the exam day of the date (if any) and every exam entry of the date's day record, the
 // substitutes taken out first so that their extra work goes with them.
 void DeleteExamDay(SubstContext& ctx, tpruefung& plan, std::int32_t date);
+// Removes extra room n (1-based) from the exam plan and from the timetables of the exam days
+// that know it. Refuses (false, nothing changed) a room that is no longer one of the last
+// rooms of such a timetable, or that is still used: occupied in a slot, a home room, a fixed
+// room, in a subject-room group (at or above its number) or an exam room of an exam day.
+bool DeleteExtraRoom(SubstContext& ctx, tpruefung& plan, std::size_t n);
 
 } // namespace korva

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace korva;
 using namespace subst_tests;
 
@@ -76,6 +79,84 @@ TEST_F(ExamPeriod, WholePeriodIntoTheDaysAndOneDayOut)
     DeleteExamDay(ctx, *exams, kMonday + 2);
     ApplyExamPlanToDays(ctx, *exams, nullptr);
     EXPECT_EQ(examEntries(kMonday + 2), std::make_pair(0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// Two extra rooms "X1" and "X2" appended to the timetable as rooms 3 and 4; both exam days
+// write in R2, and an entry of Monday names X2.
+class ExtraRoomDeletion : public ExamPeriod {
+protected:
+    ExtraRoomDeletion()
+    {
+        for (const char* name : {"X1", "X2"}) {
+            TZusatzraum extra;
+            extra.Kuerzel = name;
+            extra.Planname = name;
+            exams->Zusatzraeume.push_back(extra);
+            AddExtraRoomToTimetable(*exams, plan(), exams->Zusatzraeume.size());
+        }
+        DayHandle mon = GetDayPlan(ctx, kMonday);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Lehrer = 1;
+        e.Klasse = 1;
+        e.Slot = 1;
+        e.Vertreter = 2;
+        e.Vertretungsraum = 4;
+        AddSubstitutionEntry(ctx, *mon, e);
+        mon.markChanged();
+    }
+    std::uint16_t mondaySubstituteRoom()
+    {
+        DayHandle mon = GetDayPlan(ctx, kMonday);
+        for (std::size_t i = 1; i <= mon->EintragZahl; ++i)
+            if (mon->entry(i).Vertreter == 2)
+                return mon->entry(i).Vertretungsraum;
+        return 0;
+    }
+};
+
+TEST_F(ExtraRoomDeletion, RefusesARoomInUseAndChangesNothing)
+{
+    ASSERT_EQ(plan().RaeumeZahl, 4);
+    struct Case {
+        const char* what;
+        std::function<void()> use;
+    };
+    const std::vector<Case> cases = {
+        {"home room", [&] { plan().Klassen[1]->Klassenraum = 3; }},
+        {"exam room", [&] { exams->Tage[1]->Pruefungen[0]->Raum = 3; }},
+        {"occupied", [&] { plan().Raeume[3]->Belegung[5] = TRaumbelegung{1, 2}; }},
+        {"fixed room", [&] { plan().Einheiten[2]->Raum = 4; }},
+    };
+    for (const Case& c : cases) {
+        plan().Klassen[1]->Klassenraum = 0;
+        exams->Tage[1]->Pruefungen[0]->Raum = 2;
+        plan().Raeume[3]->Belegung[5] = TRaumbelegung{};
+        plan().Einheiten[2]->Raum = 0;
+        c.use();
+        EXPECT_FALSE(DeleteExtraRoom(ctx, *exams, 1)) << c.what;
+        EXPECT_EQ(plan().RaeumeZahl, 4) << c.what;
+        EXPECT_EQ(exams->Zusatzraeume.size(), 2u) << c.what;
+        EXPECT_EQ(mondaySubstituteRoom(), 4) << c.what;
+    }
+    EXPECT_FALSE(DeleteExtraRoom(ctx, *exams, 0));
+    EXPECT_FALSE(DeleteExtraRoom(ctx, *exams, 3));
+}
+
+TEST_F(ExtraRoomDeletion, RemovesTheRoomOnceAndTheDaysFollow)
+{
+    ASSERT_TRUE(DeleteExtraRoom(ctx, *exams, 1));
+    // Both exam days share the timetable: only X1 went, X2 moved into number 3.
+    ASSERT_EQ(plan().RaeumeZahl, 3);
+    EXPECT_EQ(plan().Raeume[3]->Kuerzel.str(), "X2");
+    ASSERT_EQ(exams->Zusatzraeume.size(), 1u);
+    EXPECT_EQ(exams->Zusatzraeume[0].Kuerzel.str(), "X2");
+    EXPECT_EQ(mondaySubstituteRoom(), 3);
+    EXPECT_EQ(exams->Tage[0]->Pruefungen[0]->Raum, 2);
 }
 
 } // namespace

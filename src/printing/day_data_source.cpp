@@ -1,0 +1,36 @@
+#include "printing/day_data_source.h"
+
+#include "printing/print_layout.h"
+
+#include <array>
+#include <cstring>
+
+namespace korva {
+
+namespace {
+
+DayDataSource* g_dayDataSource = nullptr;
+
+} // namespace
+
+void SetDayDataSource(DayDataSource* source) { g_dayDataSource = source; }
+DayDataSource* CurrentDayDataSource() { return g_dayDataSource; }
+
+bool LayoutUsesDayData(const tdruckformat2& layout)
+{
+    static constexpr const char* kLetters = "AEFKLNPRTVXep";
+    static constexpr std::array<const char*, 9> kFields = {"{V", "{T", "{lX", "{lj", "{lJ", "{lY", "{lm", "{lM", "{ly"};
+    for (int i = 1; i <= layout.Count; ++i) {
+        const tvformatelement2* e = layout.element(i);
+        if (!e)
+            continue;
+        if (e->Sort != '\0' && std::strchr(kLetters, e->Sort))
+            return true;
+        for (const char* field : kFields)
+            if (e->Inhalt.find(field) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
+} // namespace korva
