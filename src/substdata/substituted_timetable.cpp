@@ -437,6 +437,9 @@ void RemoveUnitFromCouplingRing(tdaten2& plan, std::size_t unit)
         if (coupling != 0)
             DeleteCoupling(plan, coupling);
     }
+    // Shared-teacher pupil sums changed on both sides of the cut.
+    UpdateCouplingPupilSums(plan, unit);
+    UpdateCouplingPupilSums(plan, before);
 }
 
 void RemoveTeacherUnitsFromRing(tdaten2& plan, std::size_t unit)
@@ -464,6 +467,8 @@ void RemoveTeacherUnitsFromRing(tdaten2& plan, std::size_t unit)
     }
     LinkRing(plan, own, coupling);
     LinkRing(plan, rest, number);
+    UpdateCouplingPupilSums(plan, own.front());
+    UpdateCouplingPupilSums(plan, rest.front());
 }
 
 void ApplyDayToTimetable(const SubstContext& ctx, tdaten2& copy, const TTagesplan& day, bool mark)

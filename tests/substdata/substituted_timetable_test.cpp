@@ -4,6 +4,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_wishes.h"
+#include "plandata/unit_counts.h"
 #include "substdata/day_records.h"
 #include "substdata/substituted_timetable.h"
 #include "substdata/timetables.h"
@@ -202,6 +203,22 @@ TEST_F(SubstitutedTimetable, RingOperations)
 } // namespace
 
 namespace {
+
+// A teacher's pupils in a coupling are summed over her ring units; leaving the ring
+// must leave each side with its own sum.
+TEST_F(SubstitutedTimetable, LeavingARingRecountsThePupilSums)
+{
+    tdaten2& p = plan();
+    p.Einheiten[3]->Schuelerzahl = 10;
+    p.Einheiten[4]->Schuelerzahl = 12;
+    p.Einheiten[5]->Schuelerzahl = 7;
+    UpdateAllPupilSums(p);
+    ASSERT_EQ(p.Einheiten[3]->Schuelersumme, 29);
+    RemoveUnitFromCouplingRing(p, 4);
+    EXPECT_EQ(p.Einheiten[4]->Schuelersumme, 12);
+    EXPECT_EQ(p.Einheiten[3]->Schuelersumme, 17);
+    EXPECT_EQ(p.Einheiten[5]->Schuelersumme, 17);
+}
 
 TEST_F(SubstitutedTimetable, EntriesLearnTheirLessonUnits)
 {
