@@ -2,6 +2,7 @@
 
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
+#include "substdata/selection_statistics.h"
 
 namespace korva {
 

@@ -22,6 +22,7 @@ class tnewinifile;
 struct TTagesplan;
 struct TVertretungseintrag;
 struct TMehrarbeitsstatistik;
+struct TKMStatistik;
 
 // Option values of section "Optionen" that the data modules read.
 struct SubstOptions {
@@ -134,6 +135,8 @@ public:
     // timetable planner, where bookings leave the month counters alone.
     TMehrarbeitsstatistik* Statistik = nullptr;
     SubstDataHooks* Hooks; // never null; the do-nothing hooks by default
+    // The lesson-loss collection of the statistics window, allocated on first use and kept.
+    std::unique_ptr<TKMStatistik> KMStatistik;
 
     tstundenplaninfo* timetable(std::size_t index)
     {
