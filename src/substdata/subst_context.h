@@ -34,6 +34,8 @@ struct SubstOptions {
     bool Alterskontrolle = true;
     bool MitMeMinus = true;
     std::int32_t Entfallgrenze = 11;
+    bool MitZusammen = false; // offer joining a lesson of the same year level as substitution
+    std::int32_t MaxSchZahl = 33; // most pupils a joined lesson may have
 };
 
 // The undo journal of entry changes; the substitution windows supply it.

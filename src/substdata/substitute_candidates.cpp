@@ -1,6 +1,7 @@
 #include "substdata/substitute_candidates.h"
 
 #include "plandata/auswahlmenge.h"
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -291,7 +292,24 @@ struct MarkedEntries {
     std::size_t below = 0; // the last marked entry
     int subject = 0; // common subject, -1 when they differ
     int pupils = 0;
+    int supervisor = 0; // the supervising teacher of the entries' supervised lesson, -1 when none or several
 };
+
+// The teacher of the supervising unit that a supervised unit (flag 0x200) is coupled with; -1
+// when there is none.
+int supervisingTeacher(const tdaten2& plan, std::size_t unit)
+{
+    const TEinheit* u = plan.unit(unit);
+    if (!u || !(u->Flags & 0x200))
+        return -1;
+    int teacher = -1;
+    ForEachRingUnit(plan, unit, [&](std::size_t other) {
+        const TEinheit* o = plan.unit(other);
+        if (teacher < 0 && other != unit && o && (o->Flags & 0x100) && o->Lehrer != 0)
+            teacher = o->Lehrer;
+    });
+    return teacher;
+}
 
 MarkedEntries collectMarked(const SubstContext& ctx, const TTagesplan& day)
 {
@@ -305,13 +323,21 @@ MarkedEntries collectMarked(const SubstContext& ctx, const TTagesplan& day)
         m.below = i;
         const TEinheit* u = day.Plan ? day.Plan->unit(e.Einheit) : nullptr;
         const int subject = u ? u->Fach : -1;
-        if (first)
+        const int supervisor = u ? supervisingTeacher(*day.Plan, e.Einheit) : -1;
+        if (first) {
             m.subject = subject;
-        else if (m.subject != subject)
-            m.subject = -1;
+            m.supervisor = supervisor;
+        } else {
+            if (m.subject != subject)
+                m.subject = -1;
+            if (m.supervisor != supervisor)
+                m.supervisor = -1;
+        }
         first = false;
         m.pupils += CountEntryPupils(ctx, day, i);
     }
+    if (m.supervisor < 0)
+        m.supervisor = 0;
     return m;
 }
 
@@ -353,8 +379,56 @@ std::size_t findWholeClassUnit(const SubstContext& ctx, const TTagesplan& day, s
 
 } // namespace
 
+int FindSubstitutionWishWeight(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& classes,
+                               std::size_t entry, std::size_t teacher)
+{
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || teacher == 0)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const OptionLists& l = ctx.Listen;
+    for (std::int32_t i = 1; i <= l.WunschZahl && i <= static_cast<std::int32_t>(kMaxWuensche); ++i) {
+        const TVertretungswunsch& w = l.Vertretungswuensche[static_cast<std::size_t>(i)];
+        if (w.Lehrer != teacher)
+            continue;
+        std::size_t unit = w.Einheit;
+        if (unit == 0 || !plan.unit(unit))
+            unit = FindNextLessonUnit(plan, teacher, w.Klasse, w.Fach, 1);
+        bool match = false;
+        if (unit == 0) {
+            match = classes.Anzahl == 1 && classes.Klassen[1] == w.Klasse;
+        } else {
+            TKlassenliste own;
+            CollectLessonClasses(ctx, day, unit, own, false, e.BisDatum, e.VonDatum, e.Slot);
+            match = AreClassListsEqual(own, classes);
+        }
+        if (match)
+            return w.Gewicht;
+    }
+    return 0;
+}
+
+bool HasFreeSubjectRoom(const SubstContext& ctx, const TTagesplan& day, int grid, std::size_t unit, std::int32_t from,
+                        std::int32_t to, std::size_t slot)
+{
+    const TEinheit* u = day.Plan && unit != 0 ? day.Plan->unit(unit) : nullptr;
+    const TFach* subject = u && u->Fach != 0 ? day.Plan->subject(u->Fach) : nullptr;
+    if (!subject || subject->Fachraumgruppe == 0 || subject->Fachraumgruppe > day.Plan->FachraumgruppenZahl)
+        return true;
+    const TFachraumgruppe* group = day.Plan->Fachraumgruppen[subject->Fachraumgruppe];
+    if (!group)
+        return true;
+    for (std::size_t r = 1; r <= group->Anzahl && r < group->Raeume.size(); ++r) {
+        std::size_t covered = 0;
+        if (group->Raeume[r] != 0 &&
+            GetRoomSlotStatusByTimes(ctx, day, grid, group->Raeume[r], covered, from, to, slot, unit) == 0)
+            return true;
+    }
+    return false;
+}
+
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
-                                  bool sharing, const CandidateRandom& random)
+                                  bool sharing, const CandidateRandom& random, const TKettenliste* chains)
 {
     count = 0;
     list.assign(1, TVertretungskandidat{});
@@ -397,11 +471,30 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                 already = true;
             }
         }
+        // Joining: the candidate takes the pupils into his own lesson (or the one he already
+        // substitutes) of the same year level, as long as the room holds them all.
+        bool joined = false;
+        if (ctx.Optionen.MitZusammen && entry.Klasse != 0 && (s == TeacherStatus::Substitutes || s == 3)) {
+            const tkla2* own = plan.schoolClass(entry.Klasse);
+            const int pupils = CountTeacherPupilsInSlot(ctx, day, index, t, slot) + marked.pupils;
+            std::size_t klasse = 0;
+            if (s == TeacherStatus::Substitutes && covered >= 1 && covered <= day.EintragZahl)
+                klasse = day.Eintraege[covered].Klasse;
+            else if (const int u = FindTeacherLessonInSlot(ctx, day, t, slot); s == 3 && u > 0 && plan.unit(static_cast<std::size_t>(u)))
+                klasse = plan.unit(static_cast<std::size_t>(u))->Klasse;
+            const tkla2* other = plan.schoolClass(klasse);
+            if (own && other && pupils < ctx.Optionen.MaxSchZahl && other->Jahrgangsstufe == own->Jahrgangsstufe) {
+                available = true;
+                joined = true;
+            }
+        }
         if (!available || !IsTeacherAllowedForEntryClass(day, index, t) || !allowedBySets(ctx, day, entry, t, classes))
             continue;
         TVertretungskandidat c;
         c.Lehrer = static_cast<std::uint16_t>(t);
-        if (s == 12 || s == 13)
+        if (joined)
+            c.Merkmale = F::Joined;
+        else if (s == 12 || s == 13)
             c.Merkmale = F::BoundByLesson;
         if (s == 7 || already)
             c.Merkmale |= F::AlreadySubstitutes;
@@ -419,6 +512,9 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
         f &= kKeptOnReset;
         c.Punkte = 0;
         const bool joinedOnly = (f & F::Joined) && !(f & F::AlreadySubstitutes);
+        int wish = 0;
+        if (marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor))
+            f |= F::Supervising;
         if (lessonEntry) {
             for (std::size_t i = 1; i <= classes.Anzahl; ++i)
                 if (DoesTeacherTeachClass(plan, t, classes.Klassen[i])) {
@@ -451,6 +547,61 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                         f |= F::BeforeAfternoon;
                 }
             }
+            // A lesson of a later school day, unless the same day offers a plain late one.
+            if (unit && (f & (F::BeforeAfternoon | F::EarlyPeriod | F::InsteadSameDay)) != F::InsteadSameDay &&
+                t != entry.Lehrer && !joinedOnly && !(f & F::BoundByLesson) && plan.TageZahl > 0) {
+                std::int32_t date = day.Datum;
+                std::uint16_t fallback = 0;
+                int schoolDays = 0;
+                for (int k = 1; k <= 3 * plan.TageZahl && k <= 127 && schoolDays < plan.TageZahl; ++k) {
+                    if (!permanent) {
+                        NextTimetableWeekday(ctx, plan, date);
+                        if (!IsSchoolDay(ctx, date))
+                            continue;
+                    }
+                    ++schoolDays;
+                    std::size_t source = 0;
+                    bool gap = false;
+                    const auto offset = static_cast<std::uint16_t>(k << 8);
+                    if (!FindInsteadLessonOnDay(ctx, day, index, offset, classes, w.Statt06, w.Statt01, source, t, gap) ||
+                        source == 0 || source > kMaxSlots)
+                        continue;
+                    const auto reference = static_cast<std::uint16_t>(offset | source);
+                    if (plan.SlotStunde[source] >= 4) {
+                        const bool none = !(f & (F::InsteadSameDay | F::InsteadLaterDay));
+                        if (none || (f & F::EarlyPeriod) || ((f & F::BeforeAfternoon) && !gap)) {
+                            f = (f | F::InsteadLaterDay) & ~(F::InsteadSameDay | F::EarlyPeriod | F::BeforeAfternoon);
+                            if (gap)
+                                f |= F::BeforeAfternoon;
+                            c.Bezug = reference;
+                        }
+                    } else if (w.Statt01 != 0 && !(f & (F::InsteadSameDay | F::BeforeAfternoon))) {
+                        // An early lesson is only the fallback: a late one of a later day beats it.
+                        if (!(f & F::InsteadLaterDay))
+                            f |= F::InsteadLaterDay | F::EarlyPeriod;
+                        if (fallback == 0)
+                            fallback = reference;
+                    }
+                    if ((f & F::InsteadLaterDay) && !(f & (F::EarlyPeriod | F::BeforeAfternoon)))
+                        break;
+                }
+                if (c.Bezug == 0 && (f & F::InsteadLaterDay))
+                    c.Bezug = fallback;
+            }
+            if (unit && chains && (f & (F::TeachesWholeClass | F::InsteadSameDay | F::InsteadLaterDay)) == F::TeachesWholeClass &&
+                !joinedOnly && w.Kette > 0 && !(f & F::BoundByLesson) && t != entry.Lehrer)
+                for (std::size_t n = 1; n <= chains->Zahl && n < chains->Ketten.size(); ++n)
+                    if (chains->Ketten[n].Schritte >= 1 && chains->Ketten[n].Schritt[1].Lehrer == t) {
+                        f |= F::Chain;
+                        c.Bezug = static_cast<std::uint16_t>(n);
+                        break;
+                    }
+            if (unit && (f & (F::InsteadSameDay | F::InsteadLaterDay)) &&
+                !HasFreeSubjectRoom(ctx, day, grid, unit, entry.VonDatum, entry.BisDatum, slot))
+                f |= F::NoSubjectRoom;
+            wish = FindSubstitutionWishWeight(ctx, day, classes, index, t);
+            if (wish > 0)
+                f |= F::Wish;
             if (!(f & F::BoundByLesson)) {
                 int balance = 0;
                 if (FindFreedLessonOfTeacher(ctx, day, index, t, balance, false) != 0)
@@ -520,7 +671,7 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                 p -= source <= kMaxSlots && plan.SlotStunde[source] <= 3 ? w.Statt01 : w.Statt06;
             }
         }
-        if (f & F::Supervising) p += -10;
+        if (f & F::Supervising) p += marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor) ? 100 : -10;
         const std::uint32_t instead = f & (F::InsteadSameDay | F::InsteadLaterDay | F::EarlyPeriod);
         if (busy > 4 && instead != 4 && instead != 8 && instead != 12)
             p -= (busy - 4) * w.Last;
@@ -540,6 +691,7 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                 p = static_cast<int>(std::clamp(p - term, -1000.0, 1000.0));
             }
         }
+        if (f & F::Wish) p += wish;
         if (f & F::Council) p -= 5;
         c.Punkte = static_cast<std::int16_t>(clampScore(p));
     }

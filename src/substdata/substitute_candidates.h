@@ -19,6 +19,7 @@ class SubstContext;
 struct TTagesplan;
 struct tdaten2;
 struct TKettenliste;
+struct TKlassenliste;
 
 struct TVertretungskandidat {
     std::uint16_t Lehrer = 0;
@@ -140,10 +141,21 @@ std::uint32_t RateTeacherDayPosition(const SubstContext& ctx, const TTagesplan& 
 // Rates every teacher of the plan as substitute for the marked entries of the day and leaves
 // the list sorted best first; `count` is the number of candidates. `sharing` keeps a teacher
 // who already substitutes in the slot as a candidate. The day record is left as it was found.
+// `chains` is the list the last chain search left; a candidate who starts one gets the flag
+// Chain and the chain's number as reference.
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
-                                  bool sharing, const CandidateRandom& random);
+                                  bool sharing, const CandidateRandom& random, const TKettenliste* chains = nullptr);
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
                                   bool sharing);
+// The weight of the first wish of the teacher that matches the classes (the classes of the
+// wished lesson unit at the entry's slot, or the wished class alone); 0 when none matches.
+int FindSubstitutionWishWeight(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& classes,
+                               std::size_t entry, std::size_t teacher);
+// Whether a room of the subject-room group of the unit's subject is free at the slot (true when
+// the unit needs none).
+bool HasFreeSubjectRoom(const SubstContext& ctx, const TTagesplan& day, int grid, std::size_t unit, std::int32_t from,
+                        std::int32_t to, std::size_t slot);
+
 // The candidates for one entry alone (the marks of the day are restored afterwards).
 void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
                             std::size_t& count, bool sharing, const CandidateRandom& random);
