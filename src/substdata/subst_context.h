@@ -34,6 +34,8 @@ struct SubstOptions {
     bool Alterskontrolle = true;
     bool MitMeMinus = true;
     std::int32_t Entfallgrenze = 11;
+    bool MitWarnungen = true; // warn about substitutes without lessons before or away the day before
+    bool MitNachmittagsWarnung = true; // warn about free periods before afternoon lessons
     bool MitZusammen = false; // offer joining a lesson of the same year level as substitution
     std::int32_t MaxSchZahl = 33; // most pupils a joined lesson may have
 };
@@ -101,6 +103,8 @@ public:
     // Today as a day number; tests put a fixed clock in.
     std::function<std::int32_t()> clock;
     std::int32_t Tagesdatum() const { return clock(); }
+    // The hour of the day (0..23); tests put a fixed one in.
+    std::function<int()> hourClock;
     // The date the user works on.
     std::int32_t Arbeitsdatum = 0;
 

@@ -19,6 +19,8 @@ using namespace subst_tests;
 
 namespace {
 
+namespace F = CandidateFlag;
+
 class Assignment : public SubstTest {
 public:
     Assignment()
@@ -250,6 +252,136 @@ TEST_F(Assignment, AnInsteadLessonIsLookedForOnTheDayThenOnTheFollowingDays)
         std::uint32_t flags = 0xFFFF;
         EXPECT_EQ(FindInsteadLessonForTeacher(ctx, *day, index, 2, flags), c.reference);
         EXPECT_EQ(flags, c.flags);
+    }
+}
+
+TEST_F(Assignment, GivingUpHisOwnLessonJoiningOrASecondTeacherShapeTheEntries)
+{
+    // Kra teaches 5c in Tuesday period 2 (slot 8), the slot of Mei's lesson.
+    const std::uint16_t kra = AppendLessonUnit(plan());
+    plan().Einheiten[kra]->Lehrer = 3;
+    plan().Einheiten[kra]->Klasse = 3;
+    plan().Einheiten[kra]->Fach = 3;
+    PlaceUnit(plan(), kra, 8);
+    const auto letter = [](char c) { return CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), c); };
+    struct Case {
+        const char* what;
+        TVertretungskandidat candidate;
+        std::uint32_t kind;
+        const char* comment;
+        char type;
+        bool ownEntry; // an entry for the lesson Kra gives up
+    };
+    const Case cases[] = {
+        {"he gives up his own lesson", {3, 0, F::BoundByLesson, 0}, 5, "anstelle Klasse 5c", 'a', true},
+        {"he takes 5a into his lesson", {3, 0, F::Joined, 0}, EntryKind::ZusammenMit, "zusammen mit 5c", 'z', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        std::size_t index = meiAbsent(*day);
+        const std::size_t entries = day->EintragZahl;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, c.candidate, warnings));
+        const TVertretungseintrag& e = day->entry(index);
+        EXPECT_EQ(e.Vertreter, 3);
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(e.Kommentar.view(), c.comment);
+        EXPECT_EQ(e.Art, letter(c.type));
+        ASSERT_EQ(day->EintragZahl, entries + (c.ownEntry ? 1 : 0));
+        if (c.ownEntry) {
+            const TVertretungseintrag& mine = day->entry(day->EintragZahl);
+            EXPECT_EQ(mine.Lehrer, 3);
+            EXPECT_EQ(mine.Klasse, 3);
+            EXPECT_EQ(mine.Slot, 8);
+            EXPECT_EQ(mine.Vertreter, 0) << "his own lesson now needs a substitute of its own";
+        }
+        UndoLastGroup(journal.get());
+        EXPECT_EQ(day->EintragZahl, entries) << "undo takes the whole choice back";
+        EXPECT_EQ(day->entry(index).Vertreter, 0);
+    }
+
+    // A second teacher gets a copy of the entry; the first substitute stays.
+    DayHandle day = GetDayPlan(ctx, today);
+    ClearDayPlan(ctx, *day);
+    std::size_t index = meiAbsent(*day);
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{2, 0, 0, 0}, warnings));
+    const std::size_t first = index;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{3, 0, F::SecondTeacher, 0}, warnings));
+    EXPECT_NE(index, first);
+    EXPECT_EQ(index, day->EintragZahl);
+    EXPECT_EQ(day->entry(index).Vertreter, 3);
+    EXPECT_EQ(day->entry(first).Vertreter, 2);
+    EXPECT_TRUE(day->entry(first).has(EntryFlag::SeveralSubstitutes));
+}
+
+TEST_F(Assignment, SeveralMarkedEntriesShareTheSubstituteAndHisRoom)
+{
+    plan().Klassen[1]->Klassenraum = 1;
+    plan().Raeume[1]->Platzzahl = 40;
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    TVertretungseintrag other;
+    ResetDayEntry(ctx, other);
+    other.Slot = 8;
+    other.Klasse = 2;
+    other.Fach = 2;
+    AddSubstitutionEntry(ctx, *day, other);
+    const std::size_t second = day->EintragZahl;
+    SetEntryMarked(*day, index, true);
+    SetEntryMarked(*day, second, true);
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{2, 0, 0, 0}, warnings, true, nullptr));
+    const TVertretungseintrag& e = day->entry(index);
+    const TVertretungseintrag& m = day->entry(second);
+    EXPECT_EQ(m.Vertreter, 2);
+    EXPECT_EQ(m.kind(), EntryKind::ZusammenMit);
+    EXPECT_EQ(m.Kommentar.view(), "zusammen mit 5a(M)");
+    EXPECT_EQ(m.Fach, e.Fach);
+    EXPECT_EQ(e.Vertretungsraum, 1) << "the home room of 5a";
+    EXPECT_EQ(m.Vertretungsraum, 1);
+}
+
+TEST_F(Assignment, SubstitutesFreeTheDayBeforeAreNamedUntilThatDayIsOver)
+{
+    // Nobody but Mei and Sch teaches on Tuesday (today); the warnings concern Wednesday's lessons.
+    const std::int32_t wednesday = today + 1;
+    struct Case {
+        const char* what;
+        std::size_t teacher;
+        int hour;
+        bool named;
+    };
+    const Case cases[] = {
+        {"Kra had nothing today, the morning still runs", 3, 9, true},
+        {"Kra had nothing today, the day is over", 3, 14, false},
+        {"Sch teaches today", 2, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.hourClock = [&] { return c.hour; };
+        DayHandle day = GetDayPlan(ctx, wednesday);
+        ClearDayPlan(ctx, *day);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = static_cast<std::uint16_t>(plan().slotAt(3, 1));
+        e.Klasse = 1;
+        AddSubstitutionEntry(ctx, *day, e);
+        std::size_t index = day->EintragZahl;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{static_cast<std::uint16_t>(c.teacher), 0, 0, 0},
+                                            warnings));
+        EXPECT_EQ(!warnings.AwayDayBefore.empty(), c.named);
+        ctx.Optionen.MitWarnungen = false;
+        ClearDayPlan(ctx, *day);
+        AddSubstitutionEntry(ctx, *day, e);
+        index = day->EintragZahl;
+        SubstitutionWarnings none;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{3, 0, 0, 0}, none));
+        EXPECT_TRUE(none.AwayDayBefore.empty() && none.NoLessonBefore.empty()) << "warnings switched off";
+        ctx.Optionen.MitWarnungen = true;
     }
 }
 
