@@ -165,8 +165,9 @@ std::string FormatChainStepText(const SubstContext& ctx, const TTagesplan& day, 
     const TKettenschritt& s = k.Schritt[step];
     const TLehrer* t = plan.teacher(s.Lehrer);
     std::string text = ((t ? t->Kuerzel.str() : std::string()) + " ").substr(0, 6);
-    const std::size_t target = step == 1 ? day.Eintraege[entry].Slot : k.Schritt[step - 1].Slot;
-    text += FormatSlotLabel(plan, s.Slot) + " -> " + FormatSlotLabel(plan, target) + "   ";
+    // A step's slot may carry the day offset of its source in the high byte.
+    const std::size_t target = step == 1 ? day.Eintraege[entry].Slot : k.Schritt[step - 1].Slot & 0xFFu;
+    text += FormatSlotLabel(plan, s.Slot & 0xFFu) + " -> " + FormatSlotLabel(plan, target) + "   ";
     text += FormatCandidateAnnotations(s.Flags, FormatTeacherSlotText(ctx, day, s.VorLehrer, day.Eintraege[entry].Slot));
     return text;
 }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace korva;
 using namespace subst_tests;
 
@@ -162,6 +165,66 @@ TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
     UndoLastGroup(journal.get());
     EXPECT_EQ(day->EintragZahl, entries);
     EXPECT_EQ(day->entry(index).Vertreter, 0);
+}
+
+TEST_F(Assignment, ChainsReachLessonsOfOtherDaysOfTheWeek)
+{
+    // Sch's 5a lesson is on Wednesday period 6 (the edge of 5a's Wednesday) and on Monday
+    // period 6; Mei's Tuesday lesson in period 2 is the gap.
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    const std::uint16_t wednesday = p.slotAt(3, 6), monday = p.slotAt(1, 6);
+    PlaceUnit(p, u, wednesday);
+    PlaceUnit(p, u, monday);
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    TKettenliste chains;
+    struct Case {
+        const char* what;
+        ChainWindow window;
+        std::vector<std::uint16_t> sources; // the one-step chains of Sch found
+    };
+    const Case cases[] = {
+        {"the entry's day only", {0, 0, true, true}, {}},
+        {"one day forward", {0, 1, true, true}, {static_cast<std::uint16_t>(0x0100 | wednesday)}},
+        {"one day back as well", {1, 1, false, true},
+         {static_cast<std::uint16_t>(0xFF00 | monday), static_cast<std::uint16_t>(0x0100 | wednesday)}},
+        {"back is cut at the week's start", {5, 0, false, true}, {static_cast<std::uint16_t>(0xFF00 | monday)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SearchRelocationChains(ctx, *day, index, c.window, 1, chains));
+        std::vector<std::uint16_t> found;
+        for (std::size_t i = 1; i <= chains.Zahl; ++i)
+            if (chains.Ketten[i].Schritt[1].Lehrer == 2)
+                found.push_back(chains.Ketten[i].Schritt[1].Slot);
+        std::sort(found.begin(), found.end(), [](std::uint16_t a, std::uint16_t b) {
+            return static_cast<std::int8_t>(a >> 8) < static_cast<std::int8_t>(b >> 8);
+        });
+        EXPECT_EQ(found, c.sources);
+    }
+
+    // Carried out, the lesson moves in from Wednesday; Wednesday's record says where it went.
+    ASSERT_TRUE(SearchRelocationChains(ctx, *day, index, ChainWindow{0, 1, true, true}, 1, chains));
+    ASSERT_EQ(chains.Zahl, 1u);
+    EXPECT_EQ(chains.Ketten[1].Bewertung, 2 + 4 - 1) << "G_RAND (Sch teaches period 1), G_STATT06 for another day, one step";
+    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1));
+    EXPECT_EQ(day->entry(index).VerlegtVon, 0x0100 | wednesday);
+    EXPECT_EQ(day->entry(index).Vertreter, 2);
+    DayHandle next = GetDayPlan(ctx, today + 1);
+    ASSERT_TRUE(next);
+    bool movedAway = false;
+    for (std::size_t i = 1; i <= next->EintragZahl; ++i) {
+        const TVertretungseintrag& x = next->entry(i);
+        if (x.Slot == wednesday && x.Lehrer == 2 && x.kind() == EntryKind::VerlegtAuf) {
+            movedAway = true;
+            EXPECT_EQ(x.VerlegtNach, 0xFF08) << "one day back, slot 8";
+        }
+    }
+    EXPECT_TRUE(movedAway);
 }
 
 TEST_F(Assignment, ASwapChainLetsTheAbsentTeacherHoldHisLessonInTheFreedSlot)
