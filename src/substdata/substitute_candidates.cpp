@@ -12,6 +12,7 @@
 #include "substdata/extra_work.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
+#include "substdata/relocation_chains.h"
 #include "substdata/slot_status.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
@@ -714,12 +715,18 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
 }
 
 void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
-                            std::size_t& count, bool sharing, const CandidateRandom& random)
+                            std::size_t& count, bool sharing, const CandidateRandom& random, TKettenliste* chains)
 {
     count = 0;
     list.assign(1, TVertretungskandidat{});
     if (entry < 1 || entry > day.EintragZahl)
         return;
+    if (chains) {
+        if (ReadCandidateWeights(ctx).Kette > 0)
+            SearchRelocationChains(ctx, day, entry, ChainWindow{0, 0, true, true}, 4, *chains);
+        else
+            *chains = TKettenliste{};
+    }
     std::vector<std::size_t> wasMarked;
     for (std::size_t i = 1; i <= day.EintragZahl; ++i)
         if (IsEntryMarked(day, i)) {
@@ -727,7 +734,7 @@ void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entr
             SetEntryMarked(day, i, false);
         }
     SetEntryMarked(day, entry, true);
-    EvaluateSubstituteCandidates(ctx, day, list, count, sharing, random);
+    EvaluateSubstituteCandidates(ctx, day, list, count, sharing, random, chains);
     SetEntryMarked(day, entry, false);
     for (std::size_t i : wasMarked)
         SetEntryMarked(day, i, true);

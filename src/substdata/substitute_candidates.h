@@ -157,7 +157,10 @@ bool HasFreeSubjectRoom(const SubstContext& ctx, const TTagesplan& day, int grid
                         std::int32_t to, std::size_t slot);
 
 // The candidates for one entry alone (the marks of the day are restored afterwards).
+// With `chains`, the relocation chains of the entry's day (up to four steps) are searched into it
+// first when the weight G_KETTE is above 0 (else it is emptied), and rate the candidates.
 void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
-                            std::size_t& count, bool sharing, const CandidateRandom& random);
+                            std::size_t& count, bool sharing, const CandidateRandom& random,
+                            TKettenliste* chains = nullptr);
 
 } // namespace korva

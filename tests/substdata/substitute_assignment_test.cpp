@@ -227,6 +227,44 @@ TEST_F(Assignment, ChainsReachLessonsOfOtherDaysOfTheWeek)
     EXPECT_TRUE(movedAway);
 }
 
+TEST_F(Assignment, ACandidateStartingAChainCarriesItOutWhenChosen)
+{
+    // As above: Sch can bring his last 5a lesson of the day (period 3) forward into period 2.
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    PlaceUnit(p, u, 9);
+    ctx.Gewichte["G_KETTE"] = 6;
+    // No instead lessons at all, so the chain is what he offers.
+    for (const char* key : {"G_STATT11", "G_STATT16", "G_STATT01", "G_STATT06"})
+        ctx.Gewichte[key] = 0;
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    TKettenliste chains;
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *day, index, list, count, true, [](std::size_t) { return std::size_t{1}; }, &chains);
+    ASSERT_GE(chains.Zahl, 1u);
+    const TVertretungskandidat* sch = nullptr;
+    for (std::size_t i = 1; i <= count; ++i)
+        if (list[i].Lehrer == 2)
+            sch = &list[i];
+    ASSERT_NE(sch, nullptr);
+    ASSERT_TRUE(sch->Merkmale & CandidateFlag::Chain) << FormatCandidateAnnotations(sch->Merkmale, "");
+    const std::uint16_t entries = day->EintragZahl;
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, *sch, warnings, false, &chains));
+    EXPECT_EQ(day->entry(index).kind(), EntryKind::Statt);
+    EXPECT_EQ(day->entry(index).VerlegtVon, 9);
+    EXPECT_EQ(day->EintragZahl, entries + 1) << "the moved lesson's \"verlegt auf \"";
+
+    ctx.Gewichte["G_KETTE"] = 0;
+    CollectEntryCandidates(ctx, *day, index, list, count, true, [](std::size_t) { return std::size_t{1}; }, &chains);
+    EXPECT_EQ(chains.Zahl, 0u) << "without the weight no chain is looked for";
+}
+
 TEST_F(Assignment, ASwapChainLetsTheAbsentTeacherHoldHisLessonInTheFreedSlot)
 {
     // Mei is away only in Tuesday's period 2 (slot 8). Sch teaches 5a in period 4 (slot 10),
