@@ -233,11 +233,14 @@ bool searchChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, const C
         s.forward = std::max(0, std::min(s.forward, static_cast<int>(plan.TageZahl) - w));
     }
     CollectLessonClasses(ctx, day, unit, s.classes, e.has(EntryFlag::SplitLesson), e.BisDatum, e.VonDatum, e.Slot);
-    // The entry's own substitute must not block the teachers the chain would move.
+    // The entry's own substitute must not block the teachers the chain would move, nor the
+    // lessons moved away for it count as absences.
+    SetRelocationChainExcluded(ctx, day, entry, false);
     const std::uint16_t substitute = e.Vertreter;
     e.Vertreter = 0;
     s.extend(0, e.Slot);
     day.Eintraege[entry].Vertreter = substitute;
+    SetRelocationChainExcluded(ctx, day, entry, true);
     for (std::size_t i = 1; i <= chains.Zahl; ++i)
         rate(ctx, day, entry, chains.Ketten[i]);
     std::stable_sort(chains.Ketten.begin() + 1, chains.Ketten.end(),

@@ -381,6 +381,47 @@ std::size_t findWholeClassUnit(const SubstContext& ctx, const TTagesplan& day, s
 
 } // namespace
 
+void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t entry, bool include)
+{
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || day.Eintraege[entry].VerlegtVon == 0)
+        return;
+    day.Eintraege[entry].Flags |= EntryFlag::Visited;
+    std::uint16_t reference = day.Eintraege[entry].VerlegtVon;
+    std::uint16_t teacher = day.Eintraege[entry].Vertreter;
+    std::int32_t date = day.Datum;
+    const bool permanent = IsPermanentPlan(ctx, day);
+    std::vector<std::pair<TTagesplan*, std::size_t>> visited;
+    for (int guard = 0; reference != 0 && teacher != 0 && guard < 16; ++guard) {
+        const int offset = static_cast<std::int8_t>(reference >> 8);
+        DayHandle held;
+        TTagesplan* source = &day;
+        if (offset != 0 && !permanent) {
+            ShiftDateBySchoolDays(ctx, *day.Plan, date, reference);
+            held = GetDayPlan(ctx, date);
+            if (!held || !held->Plan)
+                break;
+            source = held.get();
+        }
+        const std::size_t slot = reference & 0xFFu;
+        reference = 0;
+        for (std::size_t i = 1; i <= source->EintragZahl; ++i) {
+            TVertretungseintrag& x = source->Eintraege[i];
+            if (x.Slot != slot || x.Lehrer != teacher || x.VerlegtNach == 0 ||
+                static_cast<std::int8_t>(x.VerlegtNach >> 8) != -offset)
+                continue;
+            if (include)
+                x.Flags &= ~EntryFlag::Excluded;
+            else
+                x.Flags |= EntryFlag::Excluded;
+            if (reference == 0 && x.VerlegtVon != 0 && x.Vertreter != 0 && !x.has(EntryFlag::Visited)) {
+                reference = x.VerlegtVon;
+                teacher = x.Vertreter;
+            }
+        }
+    }
+    day.Eintraege[entry].Flags &= ~EntryFlag::Visited;
+}
+
 int FindSubstitutionWishWeight(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& classes,
                                std::size_t entry, std::size_t teacher)
 {
@@ -439,9 +480,12 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
     const MarkedEntries marked = collectMarked(ctx, day);
     if (marked.indices.empty())
         return;
-    // The marked entries' own bookings must not make their present substitute look loaded.
-    for (std::size_t i : marked.indices)
+    // The marked entries' own bookings must not make their present substitute look loaded, nor
+    // the lessons moved away for them make their teachers look absent.
+    for (std::size_t i : marked.indices) {
+        SetRelocationChainExcluded(ctx, day, i, false);
         BookEntryExtraWork(ctx, day, i, false, true);
+    }
 
     const tdaten2& plan = *day.Plan;
     const CandidateWeights w = ReadCandidateWeights(ctx);
@@ -701,8 +745,10 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
     if (permanent)
         day.Wochentag = savedWeekday;
     SortCandidates(list, count, 1, random);
-    for (std::size_t i : marked.indices)
+    for (std::size_t i : marked.indices) {
         BookEntryExtraWork(ctx, day, i, true, true);
+        SetRelocationChainExcluded(ctx, day, i, true);
+    }
 }
 
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,

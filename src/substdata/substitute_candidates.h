@@ -147,6 +147,10 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                                   bool sharing, const CandidateRandom& random, const TKettenliste* chains = nullptr);
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
                                   bool sharing);
+// Takes the lessons that were moved away to make room for the entry (its relocation chain,
+// followed back over the days) out of the absence tests while the entry is being reconsidered
+// (`include` false), or puts them back.
+void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t entry, bool include);
 // The weight of the first wish of the teacher that matches the classes (the classes of the
 // wished lesson unit at the entry's slot, or the wished class alone); 0 when none matches.
 int FindSubstitutionWishWeight(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& classes,

@@ -162,6 +162,18 @@ TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
     EXPECT_EQ(moved.kind(), EntryKind::VerlegtAuf);
     EXPECT_EQ(moved.VerlegtNach, 8) << "the moved-away entry points back at the gap";
 
+    // While the gap is reconsidered, the lesson moved away for it is no absence of Sch's.
+    const std::size_t movedIndex = day->EintragZahl;
+    SetRelocationChainExcluded(ctx, *day, index, false);
+    EXPECT_TRUE(day->entry(movedIndex).has(EntryFlag::Excluded));
+    EXPECT_FALSE(day->entry(index).has(EntryFlag::Visited));
+    SetRelocationChainExcluded(ctx, *day, index, true);
+    EXPECT_FALSE(day->entry(movedIndex).has(EntryFlag::Excluded));
+    CandidateList again;
+    std::size_t n = 0;
+    CollectEntryCandidates(ctx, *day, index, again, n, true, [](std::size_t) { return std::size_t{1}; });
+    EXPECT_FALSE(day->entry(movedIndex).has(EntryFlag::Excluded)) << "the rating puts it back";
+
     UndoLastGroup(journal.get());
     EXPECT_EQ(day->EintragZahl, entries);
     EXPECT_EQ(day->entry(index).Vertreter, 0);
