@@ -7,6 +7,7 @@
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/extra_work.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <vector>
@@ -590,6 +592,86 @@ void RecountCurrentMonth(SubstContext& ctx, TMehrarbeitsstatistik& stat, const t
             CountCachedDayIntoCurrentMonth(ctx, stat, *day);
         else
             CountDayDetailsIntoStatistics(ctx, stat, file, d, true);
+    }
+}
+
+void CountDayIntoStatistics(SubstContext& ctx, TTagesplan& day, bool withSupervisions, bool markExtraWork)
+{
+    if (!ctx.isSubstitutionPlanner() || IsPermanentPlan(ctx, day) || !day.Plan)
+        return;
+    day.Zustand = static_cast<std::uint16_t>(day.Zustand & ~DayState::Frozen);
+    const std::uint16_t extraWorkType = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'm');
+    if (markExtraWork)
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            TVertretungseintrag& e = day.Eintraege[i];
+            if (e.Art != extraWorkType || e.has(EntryFlag::ExtraWork) ||
+                (e.Flags & (EntryFlag::Absence | EntryFlag::SpecialHour | EntryFlag::Supervision)))
+                continue;
+            e.Flags |= EntryFlag::ExtraWork;
+            day.Geaendert = 1;
+            BookEntryExtraWork(ctx, day, i, true, false);
+        }
+    for (std::size_t r = 1; r <= day.MehrarbeitZahl && r < day.Mehrarbeit.size(); ++r) {
+        const TMehrarbeitseintrag& m = day.Mehrarbeit[r];
+        if (m.Flags & ExtraWorkFlag::Plus)
+            AdjustTeacherMonthCounter(ctx, day, m.Lehrer, MonthCounter::Plus, true);
+        if (m.Flags & ExtraWorkFlag::Minus)
+            AdjustTeacherMonthCounter(ctx, day, m.Lehrer, MonthCounter::Minus, true);
+    }
+    if (withSupervisions)
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            const TVertretungseintrag& e = day.Eintraege[i];
+            if (e.has(EntryFlag::Supervision) && !e.isAbsence() && e.Vertreter != 0)
+                AdjustTeacherMonthCounter(ctx, day, e.Vertreter, MonthCounter::Supervision, true);
+        }
+}
+
+void RecountMonthStatistics(SubstContext& ctx, const tnewinifile& file, std::size_t timetable, std::int32_t date,
+                            bool fromDetails, bool markExtraWork)
+{
+    TMehrarbeitsstatistik* stat = ctx.Statistik;
+    const tdaten2* plan = ctx.planOf(timetable);
+    if (!ctx.isSubstitutionPlanner() || !stat || !plan || date <= ctx.PlanZahlGrenze())
+        return;
+    const std::int32_t end = nextMonth(GetFirstOfMonth(date));
+    std::int32_t d = GetFirstOfMonth(date);
+    PreviousTimetableWeekday(ctx, *plan, d);
+    NextSchoolDay(ctx, *plan, d);
+    const std::size_t column = GetStatisticsMonthColumn(ctx, *stat, date, true);
+    if (column == 0)
+        return;
+    auto take = [](std::int16_t& total, std::int16_t& value) {
+        total = static_cast<std::int16_t>(std::clamp(total - value, -32768, 32767));
+        value = 0;
+    };
+    for (std::size_t r = 1; r <= stat->LehrerZahl && r < stat->Lehrer.size(); ++r) {
+        TStatistikLehrer& t = stat->Lehrer[r];
+        take(t.Plus[0], t.Plus[column]);
+        take(t.Minus[0], t.Minus[column]);
+        // The detail sections carry no supervisions.
+        if (!fromDetails)
+            take(t.Aufsichten[0], t.Aufsichten[column]);
+    }
+    for (int guard = 0; d < end && guard < 40; ++guard) {
+        const std::string name = BuildDayFileName(ctx, GetPlanIndexForDate(ctx, d), d);
+        std::error_code ec;
+        const bool hasFile = std::filesystem::exists(ctx.Optionen.vtpfad / ("y" + name), ec);
+        const bool hasDetails = file.SectionExists(name);
+        if (fromDetails ? hasDetails : !hasFile) {
+            CountDayDetailsIntoStatistics(ctx, *stat, file, d, false);
+        } else if (hasFile) {
+            if (DayHandle day = GetDayPlan(ctx, d)) {
+                if (fromDetails)
+                    CountDayIntoStatistics(ctx, *day, false, false);
+                else if (d < stat->BisDatum)
+                    CountDayIntoStatistics(ctx, *day, true, markExtraWork);
+                day.markChanged();
+            }
+        }
+        const std::int32_t before = d;
+        NextSchoolDay(ctx, *plan, d);
+        if (d <= before)
+            break;
     }
 }
 

@@ -72,6 +72,17 @@ void CountCachedDayIntoCurrentMonth(SubstContext& ctx, TMehrarbeitsstatistik& st
 // working date: days in the cache from their records, the others from their detail sections.
 void RecountCurrentMonth(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file);
 
+// Counts a loaded day into the month counters of the context's table: its extra-work records
+// (after, with `markExtraWork`, giving every "m" substitution without its extra-work record one)
+// and, with `withSupervisions`, its substituted supervisions. The day's frozen state is lifted
+// so that it counts again.
+void CountDayIntoStatistics(SubstContext& ctx, TTagesplan& day, bool withSupervisions, bool markExtraWork);
+// Recounts the month of `date` in the context's table from its school days: from their detail
+// sections (`fromDetails`, the day file where a day has none) or from their day files (the
+// detail section where a day has no file).
+void RecountMonthStatistics(SubstContext& ctx, const tnewinifile& file, std::size_t timetable, std::int32_t date,
+                            bool fromDetails, bool markExtraWork);
+
 // Writes the table into the file object (the file itself is written whole when it is saved).
 void SaveStatistics(const TMehrarbeitsstatistik& stat, tnewinifile& file);
 

@@ -87,6 +87,43 @@ TEST_F(CurrentMonth, DetailsCountIntoTheirMonthAndBringInUnknownTeachers)
     EXPECT_EQ(teacher(1).Plus[feb], 0);
 }
 
+TEST_F(CurrentMonth, AMonthIsRecountedFromDayFilesOrFromDetails)
+{
+    const std::int32_t monday = Date(2024, 3, 4), tuesday = Date(2024, 3, 5);
+    file.WriteString(section(monday), "1", "80|Mei|5a|Mo1");
+    {
+        // Tuesday's file holds an extra-work substitution of Sch whose record was never made.
+        DayHandle d = GetDayPlan(ctx, tuesday);
+        ASSERT_TRUE(d);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = 8;
+        e.Lehrer = 1;
+        e.Klasse = 1;
+        e.Einheit = 1;
+        e.Vertreter = 2;
+        e.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'm');
+        AddSubstitutionEntry(ctx, *d, e);
+        ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    }
+    const std::size_t march = GetStatisticsMonthColumn(stat, today, false);
+    TStatistikLehrer& mei = stat.Lehrer[ctx.Stundenplaene[0].Lehrerzeilen[1]];
+    mei.Plus[march] = 9; // stale
+    mei.Plus[0] = 9;
+
+    RecountMonthStatistics(ctx, file, 0, today, false, true);
+    EXPECT_EQ(teacher(1).Plus[march], 1) << "Monday from its details";
+    EXPECT_EQ(teacher(2).Plus[march], 1) << "Tuesday from its file, the missing record made";
+    EXPECT_EQ(teacher(1).Plus[0], 1);
+    DayHandle d = GetDayPlan(ctx, tuesday);
+    EXPECT_TRUE(d->entry(d->EintragZahl).has(EntryFlag::ExtraWork));
+
+    // From the details only: Tuesday has none, so its file counts, without marking again.
+    RecountMonthStatistics(ctx, file, 0, today, true, false);
+    EXPECT_EQ(teacher(1).Plus[march], 1);
+    EXPECT_EQ(teacher(2).Plus[march], 1);
+}
+
 class OldStatisticsForm : public SubstTest {
 protected:
     OldStatisticsForm()
