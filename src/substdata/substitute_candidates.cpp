@@ -599,7 +599,9 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                 std::int32_t date = day.Datum;
                 std::uint16_t fallback = 0;
                 int schoolDays = 0;
-                for (int k = 1; k <= 3 * plan.TageZahl && k <= 127 && schoolDays < plan.TageZahl; ++k) {
+                // A permanent plan holds each weekday once: its other days are the only later ones.
+                const int steps = permanent ? plan.TageZahl - 1 : 3 * plan.TageZahl;
+                for (int k = 1; k <= steps && k <= 127 && schoolDays < plan.TageZahl; ++k) {
                     if (!permanent) {
                         NextTimetableWeekday(ctx, plan, date);
                         if (!IsSchoolDay(ctx, date))
