@@ -498,6 +498,47 @@ TEST_F(Assignment, SubstitutesFreeTheDayBeforeAreNamedUntilThatDayIsOver)
     }
 }
 
+TEST_F(Assignment, AnInsteadLessonLeavingAFreePeriodBeforeTheAfternoonIsReported)
+{
+    // Sch's 5a lesson in Tuesday period 5 moves into Mei's period 2; 5a still has an afternoon
+    // lesson in period 8, so period 5 becomes a free period before it.
+    tdaten2& p = plan();
+    auto newUnit = [&](std::uint16_t teacher, std::uint16_t subject, std::size_t slot) {
+        const std::uint16_t u = AppendLessonUnit(p);
+        p.Einheiten[u]->Lehrer = teacher;
+        p.Einheiten[u]->Klasse = 1;
+        p.Einheiten[u]->Fach = subject;
+        PlaceUnit(p, u, slot);
+    };
+    const std::uint16_t source = p.slotAt(2, 5);
+    newUnit(2, 2, source);
+    newUnit(3, 3, p.slotAt(2, 8));
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        bool option;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a late lesson moved", F::InsteadSameDay, true, true},
+        {"the warning switched off", F::InsteadSameDay, false, false},
+        {"an early lesson never warns", F::InsteadSameDay | F::EarlyPeriod, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.Optionen.MitNachmittagsWarnung = c.option;
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        std::size_t index = meiAbsent(*day);
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{2, source, c.flags, 0}, warnings));
+        EXPECT_EQ(day->entry(index).VerlegtVon, source);
+        EXPECT_EQ(!warnings.FreeBeforeAfternoon.empty(), c.warned);
+        if (c.warned)
+            EXPECT_NE(warnings.FreeBeforeAfternoon.find(" : 5a\r\n"), std::string::npos) << warnings.FreeBeforeAfternoon;
+    }
+}
+
 TEST(SubstitutionWarningText, OneOrSeveralNames)
 {
     SubstitutionWarnings one;
