@@ -470,8 +470,14 @@ bool HasFreeSubjectRoom(const SubstContext& ctx, const TTagesplan& day, int grid
     return false;
 }
 
-void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
-                                  bool sharing, const CandidateRandom& random, const TKettenliste* chains)
+namespace {
+
+// The rating of the marked entries; `single` applies the rules of the single-entry rating: an
+// instead lesson before afternoon lessons earns less ("G_MITTAG"), a missing subject room costs
+// "G_KEINFACHRAUM", taking a teacher from a moved lesson costs what that move earned on its day,
+// and the balance term is rounded, measured against the teacher's target hours.
+void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count, bool sharing,
+                        const CandidateRandom& random, const TKettenliste* chains, bool single)
 {
     count = 0;
     list.assign(1, TVertretungskandidat{});
@@ -667,13 +673,14 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
             }
         }
         const int own = FindTeacherLessonInSlot(ctx, day, t, slot);
-        if (own == -5)
+        const bool takenOver = single && (f & F::AlreadySubstitutes);
+        if (own == -5 && !takenOver)
             f |= F::Presence;
         else if (own == -4)
             f |= F::OfficeHour;
         else if (own == -6 || own == -7)
             f |= F::Council;
-        else if (own == -12)
+        else if (own == -12 && !takenOver)
             f |= F::Available;
         else if (own > 0)
             if (const TEinheit* u = plan.unit(static_cast<std::size_t>(own)); u && (u->Flags & 0x100))
@@ -693,10 +700,16 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
         const bool early = (f & F::EarlyPeriod) != 0;
         if (f & F::TeachesClass) p += w.InKl;
         if (f & F::TeachesWholeClass) p += w.InGKl;
-        if ((f & F::InsteadSameDay) && !early) p += w.Statt16;
-        if ((f & F::InsteadLaterDay) && !early) p += w.Statt06;
-        if ((f & F::InsteadSameDay) && early) p += w.Statt11;
-        if ((f & F::InsteadLaterDay) && early) p += w.Statt01;
+        {
+            int statt = 0;
+            if ((f & F::InsteadSameDay) && !early) statt += w.Statt16;
+            if ((f & F::InsteadLaterDay) && !early) statt += w.Statt06;
+            if ((f & F::InsteadSameDay) && early) statt += w.Statt11;
+            if ((f & F::InsteadLaterDay) && early) statt += w.Statt01;
+            if (single && (f & F::BeforeAfternoon))
+                statt = std::max(0, statt - w.Mittag);
+            p += statt;
+        }
         if (f & F::InPlaceOfClass) p += w.Anstelle;
         if (f & F::Gap) p += w.Loch - w.Rand;
         if (f & F::Edge) p += w.Rand;
@@ -715,8 +728,13 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                 p += w.Praes;
             } else if (covered >= 1 && covered <= day.EintragZahl && day.Eintraege[covered].VerlegtVon != 0) {
                 // Taking him away there would undo a relocation that was rated when it was made.
-                const std::size_t source = day.Eintraege[covered].VerlegtVon & 0xFF;
-                p -= source <= kMaxSlots && plan.SlotStunde[source] <= 3 ? w.Statt01 : w.Statt06;
+                const std::uint16_t from = day.Eintraege[covered].VerlegtVon;
+                const std::size_t source = from & 0xFF;
+                const bool earlySource = source <= kMaxSlots && plan.SlotStunde[source] <= 3;
+                if (single && static_cast<std::int8_t>(from >> 8) == 0)
+                    p -= earlySource ? w.Statt11 : w.Statt16;
+                else
+                    p -= earlySource ? w.Statt01 : w.Statt06;
             }
         }
         if (f & F::Supervising) p += marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor) ? 100 : -10;
@@ -731,16 +749,19 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
             const TMehrarbeitsstatistik& stat = *ctx.Statistik;
             const std::size_t row = info->Lehrerzeilen[t];
             if (row >= 1 && row <= stat.LehrerZahl) {
+                const double target = single && l->SollStunden != 0 ? l->SollStunden : l->Wochenstunden;
                 const double x = static_cast<double>(SumPlusHoursToDate(ctx, stat, row) -
                                                       SumMinusHoursToDate(ctx, stat, row)) /
-                                 l->Wochenstunden;
+                                 target;
                 const double spread = std::max(0.01, stat.MehrarbeitStreuung);
-                const double term = std::trunc((x - stat.MehrarbeitMittel) * w.Mehr / spread);
+                const double raw = (x - stat.MehrarbeitMittel) * w.Mehr / spread;
+                const double term = single ? std::nearbyint(raw) : std::trunc(raw);
                 p = static_cast<int>(std::clamp(p - term, -1000.0, 1000.0));
             }
         }
         if (f & F::Wish) p += wish;
         if (f & F::Council) p -= 5;
+        if (single && (f & F::NoSubjectRoom)) p -= w.KeinFachraum;
         c.Punkte = static_cast<std::int16_t>(clampScore(p));
     }
 
@@ -750,6 +771,53 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
     for (std::size_t i : marked.indices) {
         BookEntryExtraWork(ctx, day, i, true, true);
         SetRelocationChainExcluded(ctx, day, i, true);
+    }
+}
+
+} // namespace
+
+void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
+                                  bool sharing, const CandidateRandom& random, const TKettenliste* chains)
+{
+    evaluateCandidates(ctx, day, list, count, sharing, random, chains, false);
+}
+
+void CollectSubstituteCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
+                                 std::size_t& count, bool rate, bool sharing, const CandidateRandom& random,
+                                 TKettenliste* chains)
+{
+    count = 0;
+    list.assign(1, TVertretungskandidat{});
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || day.Eintraege[entry].has(EntryFlag::Exam))
+        return;
+    if (chains) {
+        if (ReadCandidateWeights(ctx).Kette > 0)
+            SearchRelocationChains(ctx, day, entry, ChainWindow{1, 1, false, false}, 4, *chains);
+        else
+            *chains = TKettenliste{};
+    }
+    std::vector<std::size_t> wasMarked;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        if (IsEntryMarked(day, i)) {
+            wasMarked.push_back(i);
+            SetEntryMarked(day, i, false);
+        }
+    // The entry's own substitute is no obstacle to anyone while it is reconsidered.
+    const std::uint16_t substitute = day.Eintraege[entry].Vertreter;
+    day.Eintraege[entry].Vertreter = 0;
+    SetEntryMarked(day, entry, true);
+    evaluateCandidates(ctx, day, list, count, sharing, random, chains, true);
+    SetEntryMarked(day, entry, false);
+    day.Eintraege[entry].Vertreter = substitute;
+    for (std::size_t i : wasMarked)
+        SetEntryMarked(day, i, true);
+    if (!rate) {
+        for (std::size_t k = 1; k <= count; ++k) {
+            list[k].Merkmale &= F::AlreadySubstitutes | F::Joined | F::BoundByLesson;
+            list[k].Punkte = 0;
+            list[k].Bezug = 0;
+        }
+        SortCandidates(list, count, 0, random);
     }
 }
 

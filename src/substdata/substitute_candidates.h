@@ -151,6 +151,15 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
 // followed back over the days) out of the absence tests while the entry is being reconsidered
 // (`include` false), or puts them back.
 void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t entry, bool include);
+// The candidates for one entry with the rules of the single-entry rating (the entry's own
+// substitute set aside while collecting; an instead lesson before afternoon lessons reduced by
+// "G_MITTAG", a missing subject room costing "G_KEINFACHRAUM"); without `rate` only who is
+// available, in teacher order. With `chains`, the relocation chains of one day before and after
+// (up to four steps) are searched first when G_KETTE is above 0. Exam supervision positions have
+// their own collection (CollectExamCandidates) and give none here.
+void CollectSubstituteCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
+                                 std::size_t& count, bool rate, bool sharing, const CandidateRandom& random,
+                                 TKettenliste* chains = nullptr);
 // The weight of the first wish of the teacher that matches the classes (the classes of the
 // wished lesson unit at the entry's slot, or the wished class alone); 0 when none matches.
 int FindSubstitutionWishWeight(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& classes,

@@ -233,6 +233,75 @@ TEST_F(Candidates, WishesSupervisionLaterLessonsChainsAndJoiningShowInTheRating)
     EXPECT_EQ(byTeacher(list, count).count(3), 0u);
 }
 
+TEST_F(Candidates, TheSingleEntryCollectionSetsTheEntrysOwnSubstituteAside)
+{
+    auto d = tuesdayWithMeiAbsent();
+    d->Eintraege[lesson].Vertreter = 2; // Sch holds it already
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *d, lesson, list, count, false, first);
+    EXPECT_EQ(byTeacher(list, count).count(2), 0u) << "busy with this very entry";
+
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, true, false, first);
+    auto c = byTeacher(list, count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(list[1].Lehrer, 2);
+    EXPECT_EQ(c[2].Punkte, 4) << "G_LOCH, as in the list of the marked entries";
+    EXPECT_EQ(c[3].Punkte, 3);
+    EXPECT_EQ(c[4].Punkte, -20);
+    EXPECT_EQ(d->entry(lesson).Vertreter, 2) << "put back afterwards";
+    EXPECT_FALSE(IsEntryMarked(*d, lesson));
+
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, false, false, first);
+    ASSERT_EQ(count, 3u);
+    for (std::size_t i = 1; i <= count; ++i) {
+        EXPECT_EQ(list[i].Lehrer, i + 1) << "teacher order without rating";
+        EXPECT_EQ(list[i].Punkte, 0);
+        EXPECT_EQ(list[i].Merkmale, 0u);
+    }
+
+    d->Eintraege[lesson].Flags |= EntryFlag::Exam;
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, true, false, first);
+    EXPECT_EQ(count, 0u) << "exam supervisions are collected by the exam planning";
+}
+
+TEST_F(Candidates, WithoutAFreeSubjectRoomTheSingleEntryRatingCountsAgainstTheInsteadLesson)
+{
+    // Sch can bring his German lesson of 5a forward from Wednesday period 6; German needs a room
+    // of subject-room group 1 (only R2), which another lesson has taken on Tuesday period 2.
+    FillDayCache(ctx);
+    const std::uint16_t u = AppendLessonUnit(plan());
+    plan().Einheiten[u]->Lehrer = 2;
+    plan().Einheiten[u]->Klasse = 1;
+    plan().Einheiten[u]->Fach = 2;
+    PlaceUnit(plan(), u, plan().slotAt(3, 6));
+    plan().FachraumgruppenZahl = 0;
+    ASSERT_NE(plan().Fachraumgruppen.append(plan().FachraumgruppenZahl), nullptr);
+    plan().Fachraumgruppen[1]->Anzahl = 1;
+    plan().Fachraumgruppen[1]->Raeume[1] = 2;
+    plan().Faecher[2]->Fachraumgruppe = 1;
+    auto d = tuesdayWithMeiAbsent();
+    EXPECT_TRUE(HasFreeSubjectRoom(ctx, *d, 0, u, today, today, 8));
+    TVertretungseintrag taken;
+    ResetDayEntry(ctx, taken);
+    taken.Slot = 8;
+    taken.Klasse = 3;
+    taken.Vertretungsraum = 2;
+    AddSubstitutionEntry(ctx, *d, taken);
+    EXPECT_FALSE(HasFreeSubjectRoom(ctx, *d, 0, u, today, today, 8));
+    EXPECT_TRUE(HasFreeSubjectRoom(ctx, *d, 0, 1, today, today, 8)) << "mathematics needs no subject room";
+
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *d, lesson, list, count, true, first);
+    auto marked = byTeacher(list, count);
+    EXPECT_TRUE(marked[2].Merkmale & F::NoSubjectRoom);
+    EXPECT_EQ(marked[2].Punkte, 1 + 2 + 4 + 4) << "the list of the marked entries only annotates it";
+    EXPECT_NE(FormatCandidateAnnotations(marked[2].Merkmale, "").find(" KeinFachraum"), std::string::npos);
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, true, true, first);
+    EXPECT_EQ(byTeacher(list, count)[2].Punkte, 1 + 2 + 4 + 4 - 1) << "G_KEINFACHRAUM";
+}
+
 TEST(CandidateTexts, AnnotationsFollowTheirFlags)
 {
     struct Case {
