@@ -159,6 +159,11 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
     auto& values = kind == MonthCounter::Plus ? r.Plus : kind == MonthCounter::Minus ? r.Minus : r.Aufsichten;
     bump(values[column], add);
     bump(values[0], add);
+    // The current-month counters run up to the working date only.
+    if (day.Datum <= ctx.Arbeitsdatum && GetFirstOfMonth(day.Datum) == GetFirstOfMonth(ctx.Arbeitsdatum))
+        bump(kind == MonthCounter::Plus ? r.PlusAktuell : kind == MonthCounter::Minus ? r.MinusAktuell
+                                                                                     : r.AufsichtenAktuell,
+             add);
 }
 
 void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool add, bool count)

@@ -53,6 +53,8 @@ int GetFineReasonLevel(const tfeingruende& reasons, std::size_t index);
 // Found chains of relocations or swaps.
 struct TKettenschritt {
     std::uint16_t Lehrer = 0;
+    // The source of the moved lesson: its slot, and in the high byte (signed) its school-day
+    // offset from the day of the gap it fills.
     std::uint16_t Slot = 0;
     std::uint32_t Flags = 0; // candidate annotation flags
     std::uint16_t VorLehrer = 0; // the teacher of the previous step

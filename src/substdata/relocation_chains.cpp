@@ -13,9 +13,33 @@
 #include "substdata/timetables.h"
 
 #include <algorithm>
+#include <array>
 
 namespace korva {
 namespace {
+
+int offsetOf(std::uint16_t reference) { return static_cast<std::int8_t>(reference >> 8); }
+std::size_t slotOf(std::uint16_t reference) { return reference & 0xFFu; }
+std::uint16_t makeReference(int offset, std::size_t slot)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(offset)) << 8 | (slot & 0xFFu));
+}
+
+// The day `offset` timetable weekdays from the entry's day (the day itself for 0 and for a
+// permanent plan, which holds every weekday); empty when it is missing or its timetable does
+// not fit the entry's.
+TTagesplan* dayAt(SubstContext& ctx, TTagesplan& day, int offset, DayHandle& held)
+{
+    held = DayHandle();
+    if (offset == 0 || IsPermanentPlan(ctx, day))
+        return &day;
+    std::int32_t date = day.Datum;
+    ShiftDateBySchoolDays(ctx, *day.Plan, date, makeReference(offset, 0));
+    held = GetDayPlan(ctx, date);
+    if (!held || !held->Plan || !ArePlansCompatible(ctx, held->PlanIndex, day.PlanIndex))
+        return nullptr;
+    return held.get();
+}
 
 struct Search {
     SubstContext& ctx;
@@ -29,100 +53,134 @@ struct Search {
     TKette work;
     bool stopped = false;
     bool swap = false;
+    int back = 0; // days before the entry's day
+    int forward = 0; // days after it
+    bool onlyForward = true;
+    std::array<int, 6> offsets{}; // absolute day offset of each step's source
 
     bool full() const { return chains.Zahl >= kMaxChains; }
 
-    bool uses(std::size_t slot, std::size_t teacher) const
+    bool uses(int offset, std::size_t slot, std::size_t teacher) const
     {
         for (std::size_t i = 1; i <= work.Schritte; ++i)
-            if (work.Schritt[i].Slot == slot || work.Schritt[i].Lehrer == teacher)
+            if ((offsets[i] == offset && slotOf(work.Schritt[i].Slot) == slot) || work.Schritt[i].Lehrer == teacher)
                 return true;
         return false;
     }
 
-    void extend(std::size_t gap)
+    int lessonGridOf(const tdaten2& plan, int m) const
     {
-        const tdaten2& plan = *day.Plan;
-        const TVertretungseintrag& e = day.Eintraege[entry];
-        const std::size_t w = plan.SlotTag[e.Slot];
-        for (std::size_t p = 1; p <= plan.StundenProTag && p <= kMaxStunden && !full() && !stopped; ++p) {
-            if (poll && !poll()) {
-                stopped = true;
-                return;
-            }
-            const std::size_t c = plan.SlotNummer[w][p];
-            if (c == 0 || c == e.Slot || c == gap)
+        const TEinheit* u = m > 0 ? plan.unit(static_cast<std::size_t>(m)) : nullptr;
+        const tkla2* k = u ? plan.schoolClass(u->Klasse) : nullptr;
+        return k && k->Zeitraster <= kMaxZeitraster ? k->Zeitraster : grid;
+    }
+
+    void extend(int g, std::size_t gap)
+    {
+        const TVertretungseintrag e = day.Eintraege[entry];
+        const bool permanent = IsPermanentPlan(ctx, day);
+        DayHandle gapHeld;
+        TTagesplan* gapDay = dayAt(ctx, day, g, gapHeld);
+        if (!gapDay)
+            return;
+        const int from = swap || !onlyForward ? -back : g;
+        for (int off = from; off <= forward && !full() && !stopped; ++off) {
+            DayHandle sourceHeld;
+            TTagesplan* source = dayAt(ctx, day, off, sourceHeld);
+            if (!source || !ArePlansCompatible(ctx, source->PlanIndex, gapDay->PlanIndex))
                 continue;
-            const int m = FindClassLessonInSlot(ctx, day, e.Klasse, c);
-            const TEinheit* u = m > 0 ? plan.unit(static_cast<std::size_t>(m)) : nullptr;
-            if (!u || uses(c, u->Lehrer) || (swap && u->Lehrer == e.Lehrer))
+            const tdaten2& plan = *source->Plan;
+            const int days = plan.TageZahl;
+            std::size_t w = source->Wochentag;
+            if (permanent && days > 0)
+                w = static_cast<std::size_t>(((static_cast<int>(plan.SlotTag[e.Slot]) + off - 1) % days + days) % days + 1);
+            if (w == 0 || w > static_cast<std::size_t>(days) || (!permanent && !IsSchoolDay(ctx, source->Datum)))
                 continue;
-            const std::size_t t = u->Lehrer;
-            std::size_t covered = 0;
-            if (GetTeacherStatusByTimes(ctx, day, grid, t, covered, e.VonDatum, e.BisDatum, gap) >= 2)
-                continue;
-            if (!DoesTeacherTeachClassesInSlot(ctx, day, t, c, classes, e.VonDatum, e.BisDatum))
-                continue;
-            TKettenschritt& step = work.Schritt[++work.Schritte];
-            step = TKettenschritt{static_cast<std::uint16_t>(t), static_cast<std::uint16_t>(c), 0,
-                                  work.Schritte == 1 ? e.Lehrer : work.Schritt[work.Schritte - 1].Lehrer};
-            if (swap) {
-                extendSwap(c, m);
+            for (std::size_t p = 1; p <= plan.StundenProTag && p <= kMaxStunden && !full() && !stopped; ++p) {
+                if (poll && !poll()) {
+                    stopped = true;
+                    return;
+                }
+                const std::size_t c = plan.SlotNummer[w][p];
+                // The gap itself is no source; a swap may take the same slot of another day.
+                if (c == 0 || c == e.Slot || (c == gap && (!swap || off == g)))
+                    continue;
+                const int m = FindClassLessonInSlot(ctx, *source, e.Klasse, c);
+                const TEinheit* u = m > 0 ? plan.unit(static_cast<std::size_t>(m)) : nullptr;
+                if (!u || uses(off, c, u->Lehrer) || (swap && u->Lehrer == e.Lehrer))
+                    continue;
+                const std::size_t t = u->Lehrer;
+                std::size_t covered = 0;
+                if (GetTeacherStatusByTimes(ctx, *gapDay, lessonGridOf(plan, m), t, covered, e.VonDatum, e.BisDatum,
+                                            gap) >= 2)
+                    continue;
+                if (!DoesTeacherTeachClassesInSlot(ctx, *source, t, c, classes, e.VonDatum, e.BisDatum))
+                    continue;
+                const std::size_t n = ++work.Schritte;
+                work.Schritt[n] = TKettenschritt{static_cast<std::uint16_t>(t), makeReference(off - g, c), 0,
+                                                 n == 1 ? e.Lehrer : work.Schritt[n - 1].Lehrer};
+                offsets[n] = off;
+                if (swap) {
+                    extendSwap(*source, off, c, m);
+                } else if (IsLessonAtEdgeOfClassDay(ctx, *source, source == &day ? entry : 0, c, classes, off)) {
+                    chains.Ketten.push_back(work);
+                    ++chains.Zahl;
+                } else if (n < maxLength) {
+                    extend(off, c);
+                }
                 work.Schritt[work.Schritte--] = TKettenschritt{};
-                continue;
             }
-            if (IsLessonAtEdgeOfClassDay(ctx, day, entry, c, classes, 0)) {
-                chains.Ketten.push_back(work);
-                ++chains.Zahl;
-            } else if (work.Schritte < maxLength) {
-                extend(c);
-            }
-            work.Schritt[work.Schritte--] = TKettenschritt{};
         }
     }
 
-    // After a step into slot c (lesson m): the chain is complete when the absent teacher is free
-    // there; longer chains are tried either way.
-    void extendSwap(std::size_t c, int m)
+    // After a step into slot c of the day `off` (lesson m): the chain is complete when the
+    // absent teacher is free there; his lesson then moves from the entry's day into it. Longer
+    // chains are tried either way.
+    void extendSwap(const TTagesplan& source, int off, std::size_t c, int m)
     {
         const TVertretungseintrag& e = day.Eintraege[entry];
         std::size_t covered = 0;
-        const int lessonGrid = lessonGridOf(m);
-        if (GetTeacherStatusByTimes(ctx, day, lessonGrid, e.Lehrer, covered, e.VonDatum, e.BisDatum, c) < 2 &&
-            work.Schritte < 5) {
+        if (work.Schritte < 5 &&
+            GetTeacherStatusByTimes(ctx, source, lessonGridOf(*source.Plan, m), e.Lehrer, covered, e.VonDatum,
+                                    e.BisDatum, c) < 2) {
             TKette done = work;
             done.Schritt[++done.Schritte] =
-                TKettenschritt{e.Lehrer, e.Slot, 0, work.Schritt[work.Schritte].Lehrer};
+                TKettenschritt{e.Lehrer, makeReference(-off, e.Slot), 0, work.Schritt[work.Schritte].Lehrer};
             chains.Ketten.push_back(done);
             ++chains.Zahl;
         }
         if (work.Schritte + 1 < maxLength && !full())
-            extend(c);
-    }
-
-    int lessonGridOf(int m) const
-    {
-        const TEinheit* u = m > 0 ? day.Plan->unit(static_cast<std::size_t>(m)) : nullptr;
-        const tkla2* k = u ? day.Plan->schoolClass(u->Klasse) : nullptr;
-        return k && k->Zeitraster <= kMaxZeitraster ? k->Zeitraster : 0;
+            extend(off, c);
     }
 };
 
-void rate(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, TKette& k)
+void rate(SubstContext& ctx, TTagesplan& day, std::size_t entry, TKette& k)
 {
     const CandidateWeights w = ReadCandidateWeights(ctx);
-    const TVertretungseintrag& e = day.Eintraege[entry];
+    const TVertretungseintrag e = day.Eintraege[entry];
+    const int grid = GetEntryTimeGrid(day, entry);
     int total = 0;
+    int offset = 0; // of the gap
+    bool sameDay = true;
     for (std::size_t i = 1; i <= k.Schritte; ++i) {
         TKettenschritt& s = k.Schritt[i];
-        const std::size_t gap = i == 1 ? e.Slot : k.Schritt[i - 1].Slot;
+        const std::size_t gap = i == 1 ? e.Slot : slotOf(k.Schritt[i - 1].Slot);
+        DayHandle held;
+        TTagesplan* gapDay = dayAt(ctx, day, offset, held);
+        const int sourceOffset = offset + offsetOf(s.Slot);
+        sameDay = sameDay && offsetOf(s.Slot) == 0;
+        s.Flags = 0;
+        if (!gapDay) {
+            offset = sourceOffset;
+            continue;
+        }
         int busy = 0;
-        s.Flags = RateTeacherDayPosition(ctx, day, 0, gap, s.Lehrer, e.VonDatum, e.BisDatum, busy);
+        s.Flags = RateTeacherDayPosition(ctx, *gapDay, 0, gap, s.Lehrer, e.VonDatum, e.BisDatum, busy);
         int score = 0;
         if (s.Flags & CandidateFlag::Gap) score += w.Loch - w.Rand;
         if (s.Flags & CandidateFlag::Edge) score += w.Rand;
         if (s.Flags & CandidateFlag::FreeDay) score += w.FreierTag;
-        switch (FindTeacherLessonInSlot(ctx, day, s.Lehrer, gap)) {
+        switch (FindTeacherLessonInSlot(ctx, *gapDay, s.Lehrer, gap)) {
         case -12: score += w.Verf; s.Flags |= CandidateFlag::Available; break;
         case -6: case -7: score = 0; s.Flags |= CandidateFlag::Council; break;
         case -5: score += w.Praes; s.Flags |= CandidateFlag::Presence; break;
@@ -130,10 +188,20 @@ void rate(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, TKe
         default: break;
         }
         total += score;
+        // The moved lesson needs its subject room at the gap as well.
+        DayHandle sourceHeld;
+        if (TTagesplan* source = dayAt(ctx, day, sourceOffset, sourceHeld)) {
+            const int moved = FindTeacherLessonInSlot(ctx, *source, s.Lehrer, slotOf(s.Slot));
+            if (moved > 0 && !HasFreeSubjectRoom(ctx, *gapDay, grid, static_cast<std::size_t>(moved), e.VonDatum,
+                                                 e.BisDatum, gap))
+                s.Flags |= CandidateFlag::NoSubjectRoom;
+        }
+        offset = sourceOffset;
     }
-    const std::size_t last = k.Schritt[k.Schritte].Slot;
+    const std::size_t last = slotOf(k.Schritt[k.Schritte].Slot);
     const bool early = day.Plan->SlotStunde[last] <= 3;
-    k.Bewertung = total / static_cast<int>(k.Schritte) + (early ? w.Statt11 : w.Statt16) - static_cast<int>(k.Schritte);
+    const int bonus = sameDay ? (early ? w.Statt11 : w.Statt16) : (early ? w.Statt01 : w.Statt06);
+    k.Bewertung = total / static_cast<int>(k.Schritte) + bonus - static_cast<int>(k.Schritte);
 }
 
 void journalAdded(SubstContext& ctx, TTagesplan& day)
@@ -142,12 +210,8 @@ void journalAdded(SubstContext& ctx, TTagesplan& day)
         ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[day.EintragZahl], 2);
 }
 
-} // namespace
-
-namespace {
-
-bool searchChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength, TKettenliste& chains,
-                  const ChainSearchPoll& poll, bool swap)
+bool searchChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, const ChainWindow& window,
+                  std::size_t maxLength, TKettenliste& chains, const ChainSearchPoll& poll, bool swap)
 {
     chains.Zahl = 0;
     chains.Ketten.assign(1, TKette{});
@@ -159,12 +223,24 @@ bool searchChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::si
         return true;
     Search s{ctx, day, entry, std::clamp<std::size_t>(maxLength, 1, 5), chains, poll, {}, GetEntryTimeGrid(day, entry),
              {}, false, swap};
+    s.back = static_cast<int>(std::min<std::size_t>(window.daysBack, 20));
+    s.forward = static_cast<int>(std::min<std::size_t>(window.daysForward, 20));
+    s.onlyForward = window.onlyForward;
+    if (window.withinWeek) {
+        const tdaten2& plan = *day.Plan;
+        const int w = IsPermanentPlan(ctx, day) ? plan.SlotTag[e.Slot] : day.Wochentag;
+        s.back = std::max(0, std::min(s.back, w - 1));
+        s.forward = std::max(0, std::min(s.forward, static_cast<int>(plan.TageZahl) - w));
+    }
     CollectLessonClasses(ctx, day, unit, s.classes, e.has(EntryFlag::SplitLesson), e.BisDatum, e.VonDatum, e.Slot);
-    // The entry's own substitute must not block the teachers the chain would move.
+    // The entry's own substitute must not block the teachers the chain would move, nor the
+    // lessons moved away for it count as absences.
+    SetRelocationChainExcluded(ctx, day, entry, false);
     const std::uint16_t substitute = e.Vertreter;
     e.Vertreter = 0;
-    s.extend(e.Slot);
+    s.extend(0, e.Slot);
     day.Eintraege[entry].Vertreter = substitute;
+    SetRelocationChainExcluded(ctx, day, entry, true);
     for (std::size_t i = 1; i <= chains.Zahl; ++i)
         rate(ctx, day, entry, chains.Ketten[i]);
     std::stable_sort(chains.Ketten.begin() + 1, chains.Ketten.end(),
@@ -172,18 +248,81 @@ bool searchChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::si
     return !s.stopped;
 }
 
+// The absolute day offsets of the sources of a chain's steps ([0] the entry's day).
+std::array<int, 7> stepOffsets(const TKette& k)
+{
+    std::array<int, 7> off{};
+    for (std::size_t i = 1; i <= k.Schritte && i < off.size(); ++i)
+        off[i] = off[i - 1] + offsetOf(k.Schritt[i].Slot);
+    return off;
+}
+
+// Puts an entry on the day `offset` from the entry's day: an equal one found there loses its
+// substitute and takes the new content, else it is appended. False when that day is missing or
+// full.
+bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretungseintrag& x)
+{
+    DayHandle held;
+    TTagesplan* target = dayAt(ctx, day, offset, held);
+    if (!target)
+        return false;
+    if (held)
+        held.markChanged();
+    std::size_t found = FindMatchingEntry(*target, x);
+    if (found != 0) {
+        if (target->Eintraege[found].Vertreter != 0)
+            RemoveSubstituteTeacher(ctx, *target, found, true);
+        if (found != 0) {
+            const TVertretungseintrag previous = target->Eintraege[found];
+            target->Eintraege[found] = x;
+            target->Eintraege[found].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *target, found));
+            if (ctx.Journal)
+                ctx.Journal->JournalChangedEntry(*target, previous, found, false);
+            target->Geaendert = 1;
+            return true;
+        }
+    }
+    if (!AddSubstitutionEntry(ctx, *target, x))
+        return false;
+    target->Eintraege[target->EintragZahl].Einheit =
+        static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *target, target->EintragZahl));
+    SetEntrySubstitutionType(*target, target->EintragZahl, x.Art != 0 ? Vertretungsarten[x.Art].Zeichen : 'v', true);
+    journalAdded(ctx, *target);
+    return true;
+}
+
+int subjectOfLesson(SubstContext& ctx, TTagesplan& day, int offset, std::size_t teacher, std::size_t slot)
+{
+    DayHandle held;
+    TTagesplan* d = dayAt(ctx, day, offset, held);
+    const int m = d ? FindTeacherLessonInSlot(ctx, *d, teacher, slot) : 0;
+    return m > 0 ? d->Plan->unit(static_cast<std::size_t>(m))->Fach : 0;
+}
+
 } // namespace
 
 bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
                             TKettenliste& chains, const ChainSearchPoll& poll)
 {
-    return searchChains(ctx, day, entry, maxLength, chains, poll, false);
+    return searchChains(ctx, day, entry, ChainWindow{}, maxLength, chains, poll, false);
+}
+
+bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, const ChainWindow& window,
+                            std::size_t maxLength, TKettenliste& chains, const ChainSearchPoll& poll)
+{
+    return searchChains(ctx, day, entry, window, maxLength, chains, poll, false);
 }
 
 bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
                       TKettenliste& chains, const ChainSearchPoll& poll)
 {
-    return searchChains(ctx, day, entry, maxLength, chains, poll, true);
+    return searchChains(ctx, day, entry, ChainWindow{}, maxLength, chains, poll, true);
+}
+
+bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, const ChainWindow& window,
+                      std::size_t maxLength, TKettenliste& chains, const ChainSearchPoll& poll)
+{
+    return searchChains(ctx, day, entry, window, maxLength, chains, poll, true);
 }
 
 bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const TKettenliste& chains,
@@ -192,10 +331,11 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
     if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
         entry > day.EintragZahl)
         return false;
-    const TKette& k = chains.Ketten[chain];
+    const TKette k = chains.Ketten[chain];
     const std::size_t n = k.Schritte;
     if (n == 0 || n > 5 || day.EintragZahl + n > kMaxDayEntries)
         return false;
+    const std::array<int, 7> off = stepOffsets(k);
     RemoveSubstituteTeacher(ctx, day, entry, true);
     if (entry == 0)
         return false;
@@ -206,16 +346,17 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
     e.Flags = (e.Flags & ~clear) | EntryKind::Statt | EntryFlag::Nachtrag;
     e.Kommentar = "statt ";
     e.VerlegtVon = k.Schritt[1].Slot;
-    if (const int m = FindTeacherLessonInSlot(ctx, day, e.Vertreter, e.VerlegtVon); m > 0)
-        e.Fach = day.Plan->unit(static_cast<std::size_t>(m))->Fach;
+    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, slotOf(k.Schritt[1].Slot)); f > 0)
+        day.Eintraege[entry].Fach = static_cast<std::uint16_t>(f);
     SetEntrySubstitutionType(day, entry, 'e', true);
     if (ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, entry, false);
     day.Geaendert = 1;
     const TVertretungseintrag base = day.Eintraege[entry];
-    auto append = [&](std::size_t i, bool last) {
-        const std::size_t slot = k.Schritt[i].Slot;
-        const std::size_t wentTo = i == 1 ? base.Slot : k.Schritt[i - 1].Slot;
+    // Step i's lesson leaves its source (day off[i], its slot) for the gap it fills (day off[i-1]).
+    auto make = [&](std::size_t i, bool last) {
+        const std::size_t slot = slotOf(k.Schritt[i].Slot);
+        const std::size_t wentTo = i == 1 ? base.Slot : slotOf(k.Schritt[i - 1].Slot);
         TVertretungseintrag x;
         ResetDayEntry(ctx, x);
         x.Klasse = base.Klasse;
@@ -223,7 +364,7 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
         x.VonDatum = base.VonDatum;
         x.BisDatum = base.BisDatum;
         x.Slot = static_cast<std::uint16_t>(slot);
-        x.VerlegtNach = static_cast<std::uint16_t>(wentTo);
+        x.VerlegtNach = makeReference(off[i - 1] - off[i], wentTo);
         if (last) {
             x.Flags = EntryKind::VerlegtAuf | EntryFlag::Nachtrag;
             x.Kommentar = "verlegt auf ";
@@ -232,22 +373,25 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
             x.VerlegtVon = k.Schritt[i + 1].Slot;
             x.Flags = EntryKind::Statt | EntryFlag::Nachtrag;
             x.Kommentar = "statt ";
+            x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i + 1], x.Vertreter,
+                                                                           slotOf(k.Schritt[i + 1].Slot))));
         }
-        if (!AddSubstitutionEntry(ctx, day, x))
-            return false;
-        day.Eintraege[day.EintragZahl].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, day.EintragZahl));
-        SetEntrySubstitutionType(day, day.EintragZahl, 'v', true);
-        journalAdded(ctx, day);
-        return true;
+        x.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'v');
+        return x;
     };
     for (std::size_t i = 1; i <= n; ++i) {
-        if (!append(i, i == n)) {
-            RemoveSubstituteTeacher(ctx, day, entry, true);
+        if (!placeEntry(ctx, day, off[i], make(i, i == n))) {
+            entry = FindMatchingEntry(day, base);
+            if (entry != 0)
+                RemoveSubstituteTeacher(ctx, day, entry, true);
             if (ctx.Journal)
                 ctx.Journal->CloseUndoGroup();
             return false;
         }
     }
+    entry = FindMatchingEntry(day, base);
+    if (entry == 0)
+        return false;
     BookEntryExtraWork(ctx, day, entry, true, true);
     if (ctx.Journal)
         ctx.Journal->CloseUndoGroup();
@@ -260,10 +404,11 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
     if (!day.Plan || chain < 1 || chain > chains.Zahl || chain >= chains.Ketten.size() || entry < 1 ||
         entry > day.EintragZahl)
         return false;
-    const TKette& k = chains.Ketten[chain];
+    const TKette k = chains.Ketten[chain];
     const std::size_t n = k.Schritte;
     if (n < 2 || n > 5 || day.EintragZahl + n > kMaxDayEntries)
         return false;
+    const std::array<int, 7> off = stepOffsets(k);
     RemoveSubstituteTeacher(ctx, day, entry, true);
     if (entry == 0)
         return false;
@@ -276,9 +421,9 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
     e.Kommentar = "statt ";
     e.VerlegtVon = k.Schritt[1].Slot;
     // The absent teacher's own lesson goes to the last freed slot.
-    e.VerlegtNach = k.Schritt[n - 1].Slot;
-    if (const int m = FindTeacherLessonInSlot(ctx, day, e.Vertreter, e.VerlegtVon); m > 0)
-        e.Fach = day.Plan->unit(static_cast<std::size_t>(m))->Fach;
+    e.VerlegtNach = makeReference(-offsetOf(k.Schritt[n].Slot), slotOf(k.Schritt[n - 1].Slot));
+    if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, slotOf(k.Schritt[1].Slot)); f > 0)
+        day.Eintraege[entry].Fach = static_cast<std::uint16_t>(f);
     SetEntrySubstitutionType(day, entry, 'v', true);
     if (ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, entry, false);
@@ -295,20 +440,23 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
         x.Flags = kind;
         x.Kommentar = "statt ";
         x.VerlegtVon = k.Schritt[i].Slot;
-        x.Slot = k.Schritt[i - 1].Slot;
-        x.VerlegtNach = static_cast<std::uint16_t>(i == 2 ? base.Slot : k.Schritt[i - 2].Slot);
-        if (const int m = FindTeacherLessonInSlot(ctx, day, x.Vertreter, x.VerlegtVon); m > 0)
-            x.Fach = day.Plan->unit(static_cast<std::size_t>(m))->Fach;
-        if (!AddSubstitutionEntry(ctx, day, x)) {
-            RemoveSubstituteTeacher(ctx, day, entry, true);
+        x.Slot = static_cast<std::uint16_t>(slotOf(k.Schritt[i - 1].Slot));
+        x.VerlegtNach = makeReference(off[i - 2] - off[i - 1], i == 2 ? base.Slot : slotOf(k.Schritt[i - 2].Slot));
+        x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i], x.Vertreter,
+                                                                       slotOf(k.Schritt[i].Slot))));
+        x.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'v');
+        if (!placeEntry(ctx, day, off[i - 1], x)) {
+            entry = FindMatchingEntry(day, base);
+            if (entry != 0)
+                RemoveSubstituteTeacher(ctx, day, entry, true);
             if (ctx.Journal)
                 ctx.Journal->CloseUndoGroup();
             return false;
         }
-        day.Eintraege[day.EintragZahl].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, day.EintragZahl));
-        SetEntrySubstitutionType(day, day.EintragZahl, 'v', true);
-        journalAdded(ctx, day);
     }
+    entry = FindMatchingEntry(day, base);
+    if (entry == 0)
+        return false;
     BookEntryExtraWork(ctx, day, entry, true, true);
     if (ctx.Journal)
         ctx.Journal->CloseUndoGroup();

@@ -27,6 +27,18 @@ using ChainSearchPoll = std::function<bool()>;
 // stopped the search (the chains found so far stay in the list). The day is left as found.
 bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
                             TKettenliste& chains, const ChainSearchPoll& poll = {});
+// The window of days the chain window offers: source lessons from `daysBack` school days before
+// the entry's day to `daysForward` after it (only from each gap's day on with `onlyForward`),
+// within the entry's week with `withinWeek`. Each step's slot carries its source's day offset
+// from the gap's day in the high byte.
+struct ChainWindow {
+    std::size_t daysBack = 0;
+    std::size_t daysForward = 0;
+    bool onlyForward = true;
+    bool withinWeek = true;
+};
+bool SearchRelocationChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, const ChainWindow& window,
+                            std::size_t maxLength, TKettenliste& chains, const ChainSearchPoll& poll = {});
 
 // Carries out chain `chain`: the entry becomes an instead lesson of the first teacher, each
 // further gap an instead entry of the next, the last moved lesson's slot "verlegt auf ". One
@@ -39,6 +51,8 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
 // step of each chain is the absent teacher's, moving into the last gap.
 bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t maxLength,
                       TKettenliste& chains, const ChainSearchPoll& poll = {});
+bool SearchSwapChains(SubstContext& ctx, TTagesplan& day, std::size_t entry, const ChainWindow& window,
+                      std::size_t maxLength, TKettenliste& chains, const ChainSearchPoll& poll = {});
 
 // Carries out swap chain `chain`: every gap becomes a "statt " entry of the teacher who moves in,
 // marked as a swap. One undo group; false, with the first assignment taken back, when the day is

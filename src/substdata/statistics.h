@@ -40,6 +40,11 @@ struct TStatistikLehrer {
     // supervisions held. Recounted whenever the exam planner asks, never stored.
     std::int16_t PruefungAusfall = 0;
     std::int16_t PruefungAufsichten = 0;
+    // The working date's month counted only up to the working date (never stored; refilled by
+    // RecountCurrentMonth and kept in step by the bookings of that stretch).
+    std::int16_t PlusAktuell = 0;
+    std::int16_t MinusAktuell = 0;
+    std::int16_t AufsichtenAktuell = 0;
 };
 
 // A class's six lesson-loss counters of each month column (the order of the day counters).

@@ -2,9 +2,12 @@
 
 #include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
+#include "plandata/kn_io.h"
 #include "plandata/tdaten2.h"
+#include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
+#include "substdata/extra_work.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
@@ -13,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -349,6 +354,324 @@ void ParseCountText(std::string_view text, std::string_view letters, std::int32_
                     counts[i] = n ? *n : 0;
         }
         pos = end + 1;
+    }
+}
+
+const char* const kOldStatisticsTooLongQuestion =
+    "Die Mehrarbeitsstatistik umfasst jetzt mehr als ein Jahr.\r\nDas ist nicht sinnvoll. Soll sie gel\xF6scht werden?";
+const char* const kOldStatisticsAcrossYearsQuestion =
+    "Die Mehrarbeitsstatistik geht \xFC" "ber den Schuljahreswechsel hinweg.\r\nSoll sie gel\xF6scht werden?";
+
+bool IsOldStatisticsForm(const tnewinifile& file) { return file.ReadString(kSection, "Version", "").empty(); }
+
+namespace {
+
+int monthOf(std::int32_t date)
+{
+    const auto c = DecodeDayNumber(date);
+    return c ? c->month : 3;
+}
+
+// Mean and spread of the balance per weekly hour over the timetable's teachers with lessons.
+void setBalanceSpread(TMehrarbeitsstatistik& stat, const tdaten2& plan,
+                      const std::function<std::optional<double>(std::size_t)>& balanceOf)
+{
+    double sum = 0.0, squares = 0.0;
+    int counted = 0;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
+        const TLehrer* l = plan.teacher(t);
+        const std::optional<double> balance = l && l->Wochenstunden != 0 ? balanceOf(t) : std::nullopt;
+        if (!balance)
+            continue;
+        const double q = *balance / (l->SollStunden != 0 ? l->SollStunden : l->Wochenstunden);
+        sum += q;
+        squares += q * q;
+        ++counted;
+    }
+    stat.MehrarbeitMittel = 0.0;
+    stat.MehrarbeitStreuung = 0.01;
+    if (counted == 0)
+        return;
+    const double mean = sum / counted;
+    stat.MehrarbeitMittel = mean;
+    stat.MehrarbeitStreuung = std::max(0.01, std::sqrt(std::fabs(squares / counted - mean * mean)));
+}
+
+} // namespace
+
+std::optional<OldStatistics> ReadOldStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, tnewinifile& file,
+                                               std::size_t timetable)
+{
+    tnewinifile* source = &file;
+    if (file.ReadInteger(kSection, "VonDatum", 0) == 0 && ctx.VertretIni &&
+        ctx.VertretIni->ReadInteger(kSection, "VonDatum", 0) != 0)
+        source = ctx.VertretIni;
+    OldStatistics old;
+    old.VonDatum = source->ReadInteger(kSection, "VonDatum", 0);
+    old.BisDatum = source->ReadInteger(kSection, "BisDatum", 0);
+    auto dropAll = [&] {
+        ResetStatisticsTable(ctx, stat);
+        source->EraseSection(kSection);
+        return std::nullopt;
+    };
+    if (old.VonDatum <= 0 || old.BisDatum <= 0 || old.BisDatum < old.VonDatum || !DecodeDayNumber(old.VonDatum) ||
+        !DecodeDayNumber(old.BisDatum))
+        return dropAll();
+    if (old.BisDatum - old.VonDatum > 366 && ConfirmYesNo(kOldStatisticsTooLongQuestion))
+        return dropAll();
+    if (monthOf(old.BisDatum) >= 9 && monthOf(old.VonDatum) <= 7 && ConfirmYesNo(kOldStatisticsAcrossYearsQuestion))
+        return dropAll();
+
+    std::vector<std::string> keys;
+    source->ReadSection(kSection, keys);
+    for (const std::string& key : keys) {
+        if (key.empty() || key == "VonDatum" || key == "BisDatum" || key == "Version")
+            continue;
+        std::array<std::int16_t, 14> values{};
+        const std::string text = source->ReadString(kSection, key, "");
+        std::size_t pos = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            while (pos < text.size() && text[pos] == ' ')
+                ++pos;
+            const std::size_t end = std::min(text.find(' ', pos), text.size());
+            const auto n = TryParseInteger(std::string_view(text).substr(pos, end - pos));
+            values[i] = static_cast<std::int16_t>(std::clamp(n.value_or(0), -32768, 32767));
+            pos = end;
+        }
+        old.Lehrer.emplace_back(key.substr(0, 5), values);
+    }
+    if (const tdaten2* plan = ctx.planOf(timetable))
+        setBalanceSpread(stat, *plan, [&](std::size_t t) -> std::optional<double> {
+            const std::string_view name = plan->teacher(t)->Kuerzel.view();
+            for (const auto& [shortName, values] : old.Lehrer)
+                if (shortName == name) {
+                    double sum = 0.0;
+                    for (std::size_t m = 0; m < 12; ++m)
+                        sum += values[m];
+                    return sum;
+                }
+            return std::nullopt;
+        });
+    if (source != &file)
+        source->EraseSection(kSection);
+    return old;
+}
+
+void ConvertOldStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const OldStatistics& old,
+                          tnewinifile& file, std::size_t timetable)
+{
+    tstundenplaninfo* info = ctx.timetable(timetable);
+    const tdaten2* plan = ctx.planOf(timetable);
+    if (!ctx.isSubstitutionPlanner() || !info || !plan)
+        return;
+    info->Lehrerzeilen = {};
+    const std::size_t teachers = std::min<std::size_t>(plan->LehrerZahl, info->Lehrerzeilen.size() - 1);
+    for (std::size_t t = 1; t <= teachers; ++t) {
+        const std::string name(plan->teacher(t)->Kuerzel.view());
+        const std::size_t row = FindOrAddStatisticsTeacher(stat, name);
+        info->Lehrerzeilen[t] = static_cast<std::uint16_t>(row);
+        if (row == 0)
+            continue;
+        const auto it = std::find_if(old.Lehrer.begin(), old.Lehrer.end(), [&](const auto& l) { return l.first == name; });
+        if (it == old.Lehrer.end())
+            continue;
+        TStatistikLehrer& r = stat.Lehrer[row];
+        for (std::size_t c = 1; c <= stat.MonatsZahl && c <= kStatisticsMonths; ++c) {
+            const std::int16_t v = it->second[static_cast<std::size_t>(monthOf(stat.Monate[c]) - 1)];
+            r.Plus[c] = v > 0 ? v : 0;
+            r.Minus[c] = v < 0 ? static_cast<std::int16_t>(std::min(-static_cast<int>(v), 32767)) : 0;
+            r.Aufsichten[c] = 0;
+        }
+        r.Pruefung1 = it->second[12];
+        r.Pruefung2 = it->second[13];
+        recomputeTotals(stat, r);
+    }
+    info->Klassenzeilen = {};
+    const std::size_t classes = std::min<std::size_t>(plan->KlassenZahl, info->Klassenzeilen.size() - 1);
+    for (std::size_t k = 1; k <= classes; ++k)
+        info->Klassenzeilen[k] =
+            static_cast<std::uint16_t>(FindOrAddStatisticsClass(stat, plan->schoolClass(k)->Kuerzel.view()));
+    info->StatistikVerknuepft = 1;
+    if (ctx.Schreibrecht) {
+        file.EraseSection(kSection);
+        file.WriteInteger(kSection, "VonDatum", stat.VonDatum);
+        file.WriteInteger(kSection, "BisDatum", stat.BisDatum);
+        file.WriteInteger(kSection, "Version", kStatisticsFileVersion);
+    }
+}
+
+bool LoadOldStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, tnewinifile& file, std::size_t timetable)
+{
+    if (!ctx.isSubstitutionPlanner())
+        return false;
+    const std::optional<OldStatistics> old = ReadOldStatistics(ctx, stat, file, timetable);
+    if (!old)
+        return false;
+    // The months come from the period the old form names; the section still holds it here.
+    const auto period = tnewinifile::CreateEmpty(file.fileName());
+    period->WriteInteger(kSection, "VonDatum", old->VonDatum);
+    period->WriteInteger(kSection, "BisDatum", old->BisDatum);
+    LoadStatisticsMonths(ctx, stat, *period);
+    ConvertOldStatistics(ctx, stat, *old, file, timetable);
+    return true;
+}
+
+void CountDayDetailsIntoStatistics(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file,
+                                   std::int32_t date, bool current)
+{
+    if (!ctx.isSubstitutionPlanner() || date <= ctx.PlanZahlGrenze())
+        return;
+    const std::size_t column = current ? 0 : GetStatisticsMonthColumn(ctx, stat, date, true);
+    if (!current && column == 0)
+        return;
+    const std::string section = BuildDayFileName(ctx, GetPlanIndexForDate(ctx, date), date);
+    std::vector<std::string> keys;
+    file.ReadSection(section, keys);
+    auto bumpBy = [](std::int16_t& v) { v = static_cast<std::int16_t>(std::min(v + 1, 32767)); };
+    for (const std::string& key : keys) {
+        const auto n = TryParseInteger(key);
+        if (!n || *n <= 0)
+            continue;
+        const std::string line = file.ReadString(section, key, "");
+        const std::size_t bar = line.find('|');
+        if (bar == std::string::npos)
+            continue;
+        const auto flags = TryParseInteger(std::string_view(line).substr(0, bar));
+        const std::size_t end = std::min(line.find('|', bar + 1), line.size());
+        const std::string name = line.substr(bar + 1, end - bar - 1);
+        if (!flags || name.empty())
+            continue;
+        const std::size_t row = FindOrAddStatisticsTeacher(stat, name);
+        TStatistikLehrer& r = stat.Lehrer[row];
+        const auto f = static_cast<std::uint32_t>(*flags);
+        if (f & 0x10u) {
+            bumpBy(current ? r.PlusAktuell : r.Plus[column]);
+            if (!current)
+                bumpBy(r.Plus[0]);
+        }
+        if (f & 0x20u) {
+            bumpBy(current ? r.MinusAktuell : r.Minus[column]);
+            if (!current)
+                bumpBy(r.Minus[0]);
+        }
+    }
+}
+
+void CountCachedDayIntoCurrentMonth(SubstContext& ctx, TMehrarbeitsstatistik& stat, const TTagesplan& day)
+{
+    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+    if (!ctx.isSubstitutionPlanner() || !info || IsPermanentPlan(ctx, day))
+        return;
+    for (std::size_t i = 1; i <= day.MehrarbeitZahl && i < day.Mehrarbeit.size(); ++i) {
+        const TMehrarbeitseintrag& m = day.Mehrarbeit[i];
+        if (m.Lehrer == 0 || m.Lehrer >= info->Lehrerzeilen.size())
+            continue;
+        const std::size_t row = info->Lehrerzeilen[m.Lehrer];
+        if (row > stat.LehrerZahl)
+            continue;
+        TStatistikLehrer& r = stat.Lehrer[row];
+        if (m.Flags & 0x10u)
+            r.PlusAktuell = static_cast<std::int16_t>(std::min(r.PlusAktuell + 1, 32767));
+        if (m.Flags & 0x20u)
+            r.MinusAktuell = static_cast<std::int16_t>(std::min(r.MinusAktuell + 1, 32767));
+    }
+}
+
+void RecountCurrentMonth(SubstContext& ctx, TMehrarbeitsstatistik& stat, const tnewinifile& file)
+{
+    if (!ctx.isSubstitutionPlanner())
+        return;
+    for (std::size_t r = 0; r <= stat.LehrerZahl && r < stat.Lehrer.size(); ++r) {
+        stat.Lehrer[r].PlusAktuell = 0;
+        stat.Lehrer[r].MinusAktuell = 0;
+        stat.Lehrer[r].AufsichtenAktuell = 0;
+    }
+    const std::int32_t first = GetFirstOfMonth(ctx.Arbeitsdatum);
+    for (std::int32_t d = first; d <= ctx.Arbeitsdatum && d - first < 31; ++d) {
+        if (const TTagesplan* day = IsDayInCache(ctx, d) ? PeekDayPlan(ctx, d) : nullptr)
+            CountCachedDayIntoCurrentMonth(ctx, stat, *day);
+        else
+            CountDayDetailsIntoStatistics(ctx, stat, file, d, true);
+    }
+}
+
+void CountDayIntoStatistics(SubstContext& ctx, TTagesplan& day, bool withSupervisions, bool markExtraWork)
+{
+    if (!ctx.isSubstitutionPlanner() || IsPermanentPlan(ctx, day) || !day.Plan)
+        return;
+    day.Zustand = static_cast<std::uint16_t>(day.Zustand & ~DayState::Frozen);
+    const std::uint16_t extraWorkType = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'm');
+    if (markExtraWork)
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            TVertretungseintrag& e = day.Eintraege[i];
+            if (e.Art != extraWorkType || e.has(EntryFlag::ExtraWork) ||
+                (e.Flags & (EntryFlag::Absence | EntryFlag::SpecialHour | EntryFlag::Supervision)))
+                continue;
+            e.Flags |= EntryFlag::ExtraWork;
+            day.Geaendert = 1;
+            BookEntryExtraWork(ctx, day, i, true, false);
+        }
+    for (std::size_t r = 1; r <= day.MehrarbeitZahl && r < day.Mehrarbeit.size(); ++r) {
+        const TMehrarbeitseintrag& m = day.Mehrarbeit[r];
+        if (m.Flags & ExtraWorkFlag::Plus)
+            AdjustTeacherMonthCounter(ctx, day, m.Lehrer, MonthCounter::Plus, true);
+        if (m.Flags & ExtraWorkFlag::Minus)
+            AdjustTeacherMonthCounter(ctx, day, m.Lehrer, MonthCounter::Minus, true);
+    }
+    if (withSupervisions)
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            const TVertretungseintrag& e = day.Eintraege[i];
+            if (e.has(EntryFlag::Supervision) && !e.isAbsence() && e.Vertreter != 0)
+                AdjustTeacherMonthCounter(ctx, day, e.Vertreter, MonthCounter::Supervision, true);
+        }
+}
+
+void RecountMonthStatistics(SubstContext& ctx, const tnewinifile& file, std::size_t timetable, std::int32_t date,
+                            bool fromDetails, bool markExtraWork)
+{
+    TMehrarbeitsstatistik* stat = ctx.Statistik;
+    const tdaten2* plan = ctx.planOf(timetable);
+    if (!ctx.isSubstitutionPlanner() || !stat || !plan || date <= ctx.PlanZahlGrenze())
+        return;
+    const std::int32_t end = nextMonth(GetFirstOfMonth(date));
+    std::int32_t d = GetFirstOfMonth(date);
+    PreviousTimetableWeekday(ctx, *plan, d);
+    NextSchoolDay(ctx, *plan, d);
+    const std::size_t column = GetStatisticsMonthColumn(ctx, *stat, date, true);
+    if (column == 0)
+        return;
+    auto take = [](std::int16_t& total, std::int16_t& value) {
+        total = static_cast<std::int16_t>(std::clamp(total - value, -32768, 32767));
+        value = 0;
+    };
+    for (std::size_t r = 1; r <= stat->LehrerZahl && r < stat->Lehrer.size(); ++r) {
+        TStatistikLehrer& t = stat->Lehrer[r];
+        take(t.Plus[0], t.Plus[column]);
+        take(t.Minus[0], t.Minus[column]);
+        // The detail sections carry no supervisions.
+        if (!fromDetails)
+            take(t.Aufsichten[0], t.Aufsichten[column]);
+    }
+    for (int guard = 0; d < end && guard < 40; ++guard) {
+        const std::string name = BuildDayFileName(ctx, GetPlanIndexForDate(ctx, d), d);
+        std::error_code ec;
+        const bool hasFile = std::filesystem::exists(ctx.Optionen.vtpfad / ("y" + name), ec);
+        const bool hasDetails = file.SectionExists(name);
+        if (fromDetails ? hasDetails : !hasFile) {
+            CountDayDetailsIntoStatistics(ctx, *stat, file, d, false);
+        } else if (hasFile) {
+            if (DayHandle day = GetDayPlan(ctx, d)) {
+                if (fromDetails)
+                    CountDayIntoStatistics(ctx, *day, false, false);
+                else if (d < stat->BisDatum)
+                    CountDayIntoStatistics(ctx, *day, true, markExtraWork);
+                day.markChanged();
+            }
+        }
+        const std::int32_t before = d;
+        NextSchoolDay(ctx, *plan, d);
+        if (d <= before)
+            break;
     }
 }
 

@@ -22,6 +22,7 @@ class tnewinifile;
 struct TTagesplan;
 struct TVertretungseintrag;
 struct TMehrarbeitsstatistik;
+struct TKMStatistik;
 
 // Option values of section "Optionen" that the data modules read.
 struct SubstOptions {
@@ -33,6 +34,10 @@ struct SubstOptions {
     bool Alterskontrolle = true;
     bool MitMeMinus = true;
     std::int32_t Entfallgrenze = 11;
+    bool MitWarnungen = true; // warn about substitutes without lessons before or away the day before
+    bool MitNachmittagsWarnung = true; // warn about free periods before afternoon lessons
+    bool MitZusammen = false; // offer joining a lesson of the same year level as substitution
+    std::int32_t MaxSchZahl = 33; // most pupils a joined lesson may have
 };
 
 // The undo journal of entry changes; the substitution windows supply it.
@@ -98,6 +103,8 @@ public:
     // Today as a day number; tests put a fixed clock in.
     std::function<std::int32_t()> clock;
     std::int32_t Tagesdatum() const { return clock(); }
+    // The hour of the day (0..23); tests put a fixed one in.
+    std::function<int()> hourClock;
     // The date the user works on.
     std::int32_t Arbeitsdatum = 0;
 
@@ -134,6 +141,8 @@ public:
     // timetable planner, where bookings leave the month counters alone.
     TMehrarbeitsstatistik* Statistik = nullptr;
     SubstDataHooks* Hooks; // never null; the do-nothing hooks by default
+    // The lesson-loss collection of the statistics window, allocated on first use and kept.
+    std::unique_ptr<TKMStatistik> KMStatistik;
 
     tstundenplaninfo* timetable(std::size_t index)
     {

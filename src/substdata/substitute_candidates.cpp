@@ -1,6 +1,7 @@
 #include "substdata/substitute_candidates.h"
 
 #include "plandata/auswahlmenge.h"
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -11,6 +12,7 @@
 #include "substdata/extra_work.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
+#include "substdata/relocation_chains.h"
 #include "substdata/slot_status.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
@@ -164,8 +166,9 @@ std::string FormatChainStepText(const SubstContext& ctx, const TTagesplan& day, 
     const TKettenschritt& s = k.Schritt[step];
     const TLehrer* t = plan.teacher(s.Lehrer);
     std::string text = ((t ? t->Kuerzel.str() : std::string()) + " ").substr(0, 6);
-    const std::size_t target = step == 1 ? day.Eintraege[entry].Slot : k.Schritt[step - 1].Slot;
-    text += FormatSlotLabel(plan, s.Slot) + " -> " + FormatSlotLabel(plan, target) + "   ";
+    // A step's slot may carry the day offset of its source in the high byte.
+    const std::size_t target = step == 1 ? day.Eintraege[entry].Slot : k.Schritt[step - 1].Slot & 0xFFu;
+    text += FormatSlotLabel(plan, s.Slot & 0xFFu) + " -> " + FormatSlotLabel(plan, target) + "   ";
     text += FormatCandidateAnnotations(s.Flags, FormatTeacherSlotText(ctx, day, s.VorLehrer, day.Eintraege[entry].Slot));
     return text;
 }
@@ -291,7 +294,24 @@ struct MarkedEntries {
     std::size_t below = 0; // the last marked entry
     int subject = 0; // common subject, -1 when they differ
     int pupils = 0;
+    int supervisor = 0; // the supervising teacher of the entries' supervised lesson, -1 when none or several
 };
+
+// The teacher of the supervising unit that a supervised unit (flag 0x200) is coupled with; -1
+// when there is none.
+int supervisingTeacher(const tdaten2& plan, std::size_t unit)
+{
+    const TEinheit* u = plan.unit(unit);
+    if (!u || !(u->Flags & 0x200))
+        return -1;
+    int teacher = -1;
+    ForEachRingUnit(plan, unit, [&](std::size_t other) {
+        const TEinheit* o = plan.unit(other);
+        if (teacher < 0 && other != unit && o && (o->Flags & 0x100) && o->Lehrer != 0)
+            teacher = o->Lehrer;
+    });
+    return teacher;
+}
 
 MarkedEntries collectMarked(const SubstContext& ctx, const TTagesplan& day)
 {
@@ -305,13 +325,21 @@ MarkedEntries collectMarked(const SubstContext& ctx, const TTagesplan& day)
         m.below = i;
         const TEinheit* u = day.Plan ? day.Plan->unit(e.Einheit) : nullptr;
         const int subject = u ? u->Fach : -1;
-        if (first)
+        const int supervisor = u ? supervisingTeacher(*day.Plan, e.Einheit) : -1;
+        if (first) {
             m.subject = subject;
-        else if (m.subject != subject)
-            m.subject = -1;
+            m.supervisor = supervisor;
+        } else {
+            if (m.subject != subject)
+                m.subject = -1;
+            if (m.supervisor != supervisor)
+                m.supervisor = -1;
+        }
         first = false;
         m.pupils += CountEntryPupils(ctx, day, i);
     }
+    if (m.supervisor < 0)
+        m.supervisor = 0;
     return m;
 }
 
@@ -353,8 +381,103 @@ std::size_t findWholeClassUnit(const SubstContext& ctx, const TTagesplan& day, s
 
 } // namespace
 
-void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
-                                  bool sharing, const CandidateRandom& random)
+void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t entry, bool include)
+{
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || day.Eintraege[entry].VerlegtVon == 0)
+        return;
+    day.Eintraege[entry].Flags |= EntryFlag::Visited;
+    std::uint16_t reference = day.Eintraege[entry].VerlegtVon;
+    std::uint16_t teacher = day.Eintraege[entry].Vertreter;
+    std::int32_t date = day.Datum;
+    const bool permanent = IsPermanentPlan(ctx, day);
+    std::vector<std::pair<TTagesplan*, std::size_t>> visited;
+    for (int guard = 0; reference != 0 && teacher != 0 && guard < 16; ++guard) {
+        const int offset = static_cast<std::int8_t>(reference >> 8);
+        DayHandle held;
+        TTagesplan* source = &day;
+        if (offset != 0 && !permanent) {
+            ShiftDateBySchoolDays(ctx, *day.Plan, date, reference);
+            held = GetDayPlan(ctx, date);
+            if (!held || !held->Plan)
+                break;
+            source = held.get();
+        }
+        const std::size_t slot = reference & 0xFFu;
+        reference = 0;
+        for (std::size_t i = 1; i <= source->EintragZahl; ++i) {
+            TVertretungseintrag& x = source->Eintraege[i];
+            if (x.Slot != slot || x.Lehrer != teacher || x.VerlegtNach == 0 ||
+                static_cast<std::int8_t>(x.VerlegtNach >> 8) != -offset)
+                continue;
+            if (include)
+                x.Flags &= ~EntryFlag::Excluded;
+            else
+                x.Flags |= EntryFlag::Excluded;
+            if (reference == 0 && x.VerlegtVon != 0 && x.Vertreter != 0 && !x.has(EntryFlag::Visited)) {
+                reference = x.VerlegtVon;
+                teacher = x.Vertreter;
+            }
+        }
+    }
+    day.Eintraege[entry].Flags &= ~EntryFlag::Visited;
+}
+
+int FindSubstitutionWishWeight(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& classes,
+                               std::size_t entry, std::size_t teacher)
+{
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || teacher == 0)
+        return 0;
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const OptionLists& l = ctx.Listen;
+    for (std::int32_t i = 1; i <= l.WunschZahl && i <= static_cast<std::int32_t>(kMaxWuensche); ++i) {
+        const TVertretungswunsch& w = l.Vertretungswuensche[static_cast<std::size_t>(i)];
+        if (w.Lehrer != teacher)
+            continue;
+        std::size_t unit = w.Einheit;
+        if (unit == 0 || !plan.unit(unit))
+            unit = FindNextLessonUnit(plan, teacher, w.Klasse, w.Fach, 1);
+        bool match = false;
+        if (unit == 0) {
+            match = classes.Anzahl == 1 && classes.Klassen[1] == w.Klasse;
+        } else {
+            TKlassenliste own;
+            CollectLessonClasses(ctx, day, unit, own, false, e.BisDatum, e.VonDatum, e.Slot);
+            match = AreClassListsEqual(own, classes);
+        }
+        if (match)
+            return w.Gewicht;
+    }
+    return 0;
+}
+
+bool HasFreeSubjectRoom(const SubstContext& ctx, const TTagesplan& day, int grid, std::size_t unit, std::int32_t from,
+                        std::int32_t to, std::size_t slot)
+{
+    const TEinheit* u = day.Plan && unit != 0 ? day.Plan->unit(unit) : nullptr;
+    const TFach* subject = u && u->Fach != 0 ? day.Plan->subject(u->Fach) : nullptr;
+    if (!subject || subject->Fachraumgruppe == 0 || subject->Fachraumgruppe > day.Plan->FachraumgruppenZahl)
+        return true;
+    const TFachraumgruppe* group = day.Plan->Fachraumgruppen[subject->Fachraumgruppe];
+    if (!group)
+        return true;
+    for (std::size_t r = 1; r <= group->Anzahl && r < group->Raeume.size(); ++r) {
+        std::size_t covered = 0;
+        if (group->Raeume[r] != 0 &&
+            GetRoomSlotStatusByTimes(ctx, day, grid, group->Raeume[r], covered, from, to, slot, unit) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The rating of the marked entries; `single` applies the rules of the single-entry rating: an
+// instead lesson before afternoon lessons earns less ("G_MITTAG"), a missing subject room costs
+// "G_KEINFACHRAUM", taking a teacher from a moved lesson costs what that move earned on its day,
+// and the balance term is rounded, measured against the teacher's target hours.
+void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count, bool sharing,
+                        const CandidateRandom& random, const TKettenliste* chains, bool single)
 {
     count = 0;
     list.assign(1, TVertretungskandidat{});
@@ -363,9 +486,12 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
     const MarkedEntries marked = collectMarked(ctx, day);
     if (marked.indices.empty())
         return;
-    // The marked entries' own bookings must not make their present substitute look loaded.
-    for (std::size_t i : marked.indices)
+    // The marked entries' own bookings must not make their present substitute look loaded, nor
+    // the lessons moved away for them make their teachers look absent.
+    for (std::size_t i : marked.indices) {
+        SetRelocationChainExcluded(ctx, day, i, false);
         BookEntryExtraWork(ctx, day, i, false, true);
+    }
 
     const tdaten2& plan = *day.Plan;
     const CandidateWeights w = ReadCandidateWeights(ctx);
@@ -397,11 +523,30 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                 already = true;
             }
         }
+        // Joining: the candidate takes the pupils into his own lesson (or the one he already
+        // substitutes) of the same year level, as long as the room holds them all.
+        bool joined = false;
+        if (ctx.Optionen.MitZusammen && entry.Klasse != 0 && (s == TeacherStatus::Substitutes || s == 3)) {
+            const tkla2* own = plan.schoolClass(entry.Klasse);
+            const int pupils = CountTeacherPupilsInSlot(ctx, day, index, t, slot) + marked.pupils;
+            std::size_t klasse = 0;
+            if (s == TeacherStatus::Substitutes && covered >= 1 && covered <= day.EintragZahl)
+                klasse = day.Eintraege[covered].Klasse;
+            else if (const int u = FindTeacherLessonInSlot(ctx, day, t, slot); s == 3 && u > 0 && plan.unit(static_cast<std::size_t>(u)))
+                klasse = plan.unit(static_cast<std::size_t>(u))->Klasse;
+            const tkla2* other = plan.schoolClass(klasse);
+            if (own && other && pupils < ctx.Optionen.MaxSchZahl && other->Jahrgangsstufe == own->Jahrgangsstufe) {
+                available = true;
+                joined = true;
+            }
+        }
         if (!available || !IsTeacherAllowedForEntryClass(day, index, t) || !allowedBySets(ctx, day, entry, t, classes))
             continue;
         TVertretungskandidat c;
         c.Lehrer = static_cast<std::uint16_t>(t);
-        if (s == 12 || s == 13)
+        if (joined)
+            c.Merkmale = F::Joined;
+        else if (s == 12 || s == 13)
             c.Merkmale = F::BoundByLesson;
         if (s == 7 || already)
             c.Merkmale |= F::AlreadySubstitutes;
@@ -419,6 +564,9 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
         f &= kKeptOnReset;
         c.Punkte = 0;
         const bool joinedOnly = (f & F::Joined) && !(f & F::AlreadySubstitutes);
+        int wish = 0;
+        if (marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor))
+            f |= F::Supervising;
         if (lessonEntry) {
             for (std::size_t i = 1; i <= classes.Anzahl; ++i)
                 if (DoesTeacherTeachClass(plan, t, classes.Klassen[i])) {
@@ -451,6 +599,63 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                         f |= F::BeforeAfternoon;
                 }
             }
+            // A lesson of a later school day, unless the same day offers a plain late one.
+            if (unit && (f & (F::BeforeAfternoon | F::EarlyPeriod | F::InsteadSameDay)) != F::InsteadSameDay &&
+                t != entry.Lehrer && !joinedOnly && !(f & F::BoundByLesson) && plan.TageZahl > 0) {
+                std::int32_t date = day.Datum;
+                std::uint16_t fallback = 0;
+                int schoolDays = 0;
+                // A permanent plan holds each weekday once: its other days are the only later ones.
+                const int steps = permanent ? plan.TageZahl - 1 : 3 * plan.TageZahl;
+                for (int k = 1; k <= steps && k <= 127 && schoolDays < plan.TageZahl; ++k) {
+                    if (!permanent) {
+                        NextTimetableWeekday(ctx, plan, date);
+                        if (!IsSchoolDay(ctx, date))
+                            continue;
+                    }
+                    ++schoolDays;
+                    std::size_t source = 0;
+                    bool gap = false;
+                    const auto offset = static_cast<std::uint16_t>(k << 8);
+                    if (!FindInsteadLessonOnDay(ctx, day, index, offset, classes, w.Statt06, w.Statt01, source, t, gap) ||
+                        source == 0 || source > kMaxSlots)
+                        continue;
+                    const auto reference = static_cast<std::uint16_t>(offset | source);
+                    if (plan.SlotStunde[source] >= 4) {
+                        const bool none = !(f & (F::InsteadSameDay | F::InsteadLaterDay));
+                        if (none || (f & F::EarlyPeriod) || ((f & F::BeforeAfternoon) && !gap)) {
+                            f = (f | F::InsteadLaterDay) & ~(F::InsteadSameDay | F::EarlyPeriod | F::BeforeAfternoon);
+                            if (gap)
+                                f |= F::BeforeAfternoon;
+                            c.Bezug = reference;
+                        }
+                    } else if (w.Statt01 != 0 && !(f & (F::InsteadSameDay | F::BeforeAfternoon))) {
+                        // An early lesson is only the fallback: a late one of a later day beats it.
+                        if (!(f & F::InsteadLaterDay))
+                            f |= F::InsteadLaterDay | F::EarlyPeriod;
+                        if (fallback == 0)
+                            fallback = reference;
+                    }
+                    if ((f & F::InsteadLaterDay) && !(f & (F::EarlyPeriod | F::BeforeAfternoon)))
+                        break;
+                }
+                if (c.Bezug == 0 && (f & F::InsteadLaterDay))
+                    c.Bezug = fallback;
+            }
+            if (unit && chains && (f & (F::TeachesWholeClass | F::InsteadSameDay | F::InsteadLaterDay)) == F::TeachesWholeClass &&
+                !joinedOnly && w.Kette > 0 && !(f & F::BoundByLesson) && t != entry.Lehrer)
+                for (std::size_t n = 1; n <= chains->Zahl && n < chains->Ketten.size(); ++n)
+                    if (chains->Ketten[n].Schritte >= 1 && chains->Ketten[n].Schritt[1].Lehrer == t) {
+                        f |= F::Chain;
+                        c.Bezug = static_cast<std::uint16_t>(n);
+                        break;
+                    }
+            if (unit && (f & (F::InsteadSameDay | F::InsteadLaterDay)) &&
+                !HasFreeSubjectRoom(ctx, day, grid, unit, entry.VonDatum, entry.BisDatum, slot))
+                f |= F::NoSubjectRoom;
+            wish = FindSubstitutionWishWeight(ctx, day, classes, index, t);
+            if (wish > 0)
+                f |= F::Wish;
             if (!(f & F::BoundByLesson)) {
                 int balance = 0;
                 if (FindFreedLessonOfTeacher(ctx, day, index, t, balance, false) != 0)
@@ -468,13 +673,14 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
             }
         }
         const int own = FindTeacherLessonInSlot(ctx, day, t, slot);
-        if (own == -5)
+        const bool takenOver = single && (f & F::AlreadySubstitutes);
+        if (own == -5 && !takenOver)
             f |= F::Presence;
         else if (own == -4)
             f |= F::OfficeHour;
         else if (own == -6 || own == -7)
             f |= F::Council;
-        else if (own == -12)
+        else if (own == -12 && !takenOver)
             f |= F::Available;
         else if (own > 0)
             if (const TEinheit* u = plan.unit(static_cast<std::size_t>(own)); u && (u->Flags & 0x100))
@@ -494,10 +700,16 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
         const bool early = (f & F::EarlyPeriod) != 0;
         if (f & F::TeachesClass) p += w.InKl;
         if (f & F::TeachesWholeClass) p += w.InGKl;
-        if ((f & F::InsteadSameDay) && !early) p += w.Statt16;
-        if ((f & F::InsteadLaterDay) && !early) p += w.Statt06;
-        if ((f & F::InsteadSameDay) && early) p += w.Statt11;
-        if ((f & F::InsteadLaterDay) && early) p += w.Statt01;
+        {
+            int statt = 0;
+            if ((f & F::InsteadSameDay) && !early) statt += w.Statt16;
+            if ((f & F::InsteadLaterDay) && !early) statt += w.Statt06;
+            if ((f & F::InsteadSameDay) && early) statt += w.Statt11;
+            if ((f & F::InsteadLaterDay) && early) statt += w.Statt01;
+            if (single && (f & F::BeforeAfternoon))
+                statt = std::max(0, statt - w.Mittag);
+            p += statt;
+        }
         if (f & F::InPlaceOfClass) p += w.Anstelle;
         if (f & F::Gap) p += w.Loch - w.Rand;
         if (f & F::Edge) p += w.Rand;
@@ -516,11 +728,16 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
                 p += w.Praes;
             } else if (covered >= 1 && covered <= day.EintragZahl && day.Eintraege[covered].VerlegtVon != 0) {
                 // Taking him away there would undo a relocation that was rated when it was made.
-                const std::size_t source = day.Eintraege[covered].VerlegtVon & 0xFF;
-                p -= source <= kMaxSlots && plan.SlotStunde[source] <= 3 ? w.Statt01 : w.Statt06;
+                const std::uint16_t from = day.Eintraege[covered].VerlegtVon;
+                const std::size_t source = from & 0xFF;
+                const bool earlySource = source <= kMaxSlots && plan.SlotStunde[source] <= 3;
+                if (single && static_cast<std::int8_t>(from >> 8) == 0)
+                    p -= earlySource ? w.Statt11 : w.Statt16;
+                else
+                    p -= earlySource ? w.Statt01 : w.Statt06;
             }
         }
-        if (f & F::Supervising) p += -10;
+        if (f & F::Supervising) p += marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor) ? 100 : -10;
         const std::uint32_t instead = f & (F::InsteadSameDay | F::InsteadLaterDay | F::EarlyPeriod);
         if (busy > 4 && instead != 4 && instead != 8 && instead != 12)
             p -= (busy - 4) * w.Last;
@@ -532,23 +749,76 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
             const TMehrarbeitsstatistik& stat = *ctx.Statistik;
             const std::size_t row = info->Lehrerzeilen[t];
             if (row >= 1 && row <= stat.LehrerZahl) {
+                const double target = single && l->SollStunden != 0 ? l->SollStunden : l->Wochenstunden;
                 const double x = static_cast<double>(SumPlusHoursToDate(ctx, stat, row) -
                                                       SumMinusHoursToDate(ctx, stat, row)) /
-                                 l->Wochenstunden;
+                                 target;
                 const double spread = std::max(0.01, stat.MehrarbeitStreuung);
-                const double term = std::trunc((x - stat.MehrarbeitMittel) * w.Mehr / spread);
+                const double raw = (x - stat.MehrarbeitMittel) * w.Mehr / spread;
+                const double term = single ? std::nearbyint(raw) : std::trunc(raw);
                 p = static_cast<int>(std::clamp(p - term, -1000.0, 1000.0));
             }
         }
+        if (f & F::Wish) p += wish;
         if (f & F::Council) p -= 5;
+        if (single && (f & F::NoSubjectRoom)) p -= w.KeinFachraum;
         c.Punkte = static_cast<std::int16_t>(clampScore(p));
     }
 
     if (permanent)
         day.Wochentag = savedWeekday;
     SortCandidates(list, count, 1, random);
-    for (std::size_t i : marked.indices)
+    for (std::size_t i : marked.indices) {
         BookEntryExtraWork(ctx, day, i, true, true);
+        SetRelocationChainExcluded(ctx, day, i, true);
+    }
+}
+
+} // namespace
+
+void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
+                                  bool sharing, const CandidateRandom& random, const TKettenliste* chains)
+{
+    evaluateCandidates(ctx, day, list, count, sharing, random, chains, false);
+}
+
+void CollectSubstituteCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
+                                 std::size_t& count, bool rate, bool sharing, const CandidateRandom& random,
+                                 TKettenliste* chains)
+{
+    count = 0;
+    list.assign(1, TVertretungskandidat{});
+    if (!day.Plan || entry < 1 || entry > day.EintragZahl || day.Eintraege[entry].has(EntryFlag::Exam))
+        return;
+    if (chains) {
+        if (ReadCandidateWeights(ctx).Kette > 0)
+            SearchRelocationChains(ctx, day, entry, ChainWindow{1, 1, false, false}, 4, *chains);
+        else
+            *chains = TKettenliste{};
+    }
+    std::vector<std::size_t> wasMarked;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        if (IsEntryMarked(day, i)) {
+            wasMarked.push_back(i);
+            SetEntryMarked(day, i, false);
+        }
+    // The entry's own substitute is no obstacle to anyone while it is reconsidered.
+    const std::uint16_t substitute = day.Eintraege[entry].Vertreter;
+    day.Eintraege[entry].Vertreter = 0;
+    SetEntryMarked(day, entry, true);
+    evaluateCandidates(ctx, day, list, count, sharing, random, chains, true);
+    SetEntryMarked(day, entry, false);
+    day.Eintraege[entry].Vertreter = substitute;
+    for (std::size_t i : wasMarked)
+        SetEntryMarked(day, i, true);
+    if (!rate) {
+        for (std::size_t k = 1; k <= count; ++k) {
+            list[k].Merkmale &= F::AlreadySubstitutes | F::Joined | F::BoundByLesson;
+            list[k].Punkte = 0;
+            list[k].Bezug = 0;
+        }
+        SortCandidates(list, count, 0, random);
+    }
 }
 
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
@@ -561,12 +831,18 @@ void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateL
 }
 
 void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
-                            std::size_t& count, bool sharing, const CandidateRandom& random)
+                            std::size_t& count, bool sharing, const CandidateRandom& random, TKettenliste* chains)
 {
     count = 0;
     list.assign(1, TVertretungskandidat{});
     if (entry < 1 || entry > day.EintragZahl)
         return;
+    if (chains) {
+        if (ReadCandidateWeights(ctx).Kette > 0)
+            SearchRelocationChains(ctx, day, entry, ChainWindow{0, 0, true, true}, 4, *chains);
+        else
+            *chains = TKettenliste{};
+    }
     std::vector<std::size_t> wasMarked;
     for (std::size_t i = 1; i <= day.EintragZahl; ++i)
         if (IsEntryMarked(day, i)) {
@@ -574,7 +850,7 @@ void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entr
             SetEntryMarked(day, i, false);
         }
     SetEntryMarked(day, entry, true);
-    EvaluateSubstituteCandidates(ctx, day, list, count, sharing, random);
+    EvaluateSubstituteCandidates(ctx, day, list, count, sharing, random, chains);
     SetEntryMarked(day, entry, false);
     for (std::size_t i : wasMarked)
         SetEntryMarked(day, i, true);

@@ -19,6 +19,7 @@ class SubstContext;
 struct TTagesplan;
 struct tdaten2;
 struct TKettenliste;
+struct TKlassenliste;
 
 struct TVertretungskandidat {
     std::uint16_t Lehrer = 0;
@@ -140,12 +141,39 @@ std::uint32_t RateTeacherDayPosition(const SubstContext& ctx, const TTagesplan& 
 // Rates every teacher of the plan as substitute for the marked entries of the day and leaves
 // the list sorted best first; `count` is the number of candidates. `sharing` keeps a teacher
 // who already substitutes in the slot as a candidate. The day record is left as it was found.
+// `chains` is the list the last chain search left; a candidate who starts one gets the flag
+// Chain and the chain's number as reference.
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
-                                  bool sharing, const CandidateRandom& random);
+                                  bool sharing, const CandidateRandom& random, const TKettenliste* chains = nullptr);
 void EvaluateSubstituteCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count,
                                   bool sharing);
+// Takes the lessons that were moved away to make room for the entry (its relocation chain,
+// followed back over the days) out of the absence tests while the entry is being reconsidered
+// (`include` false), or puts them back.
+void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t entry, bool include);
+// The candidates for one entry with the rules of the single-entry rating (the entry's own
+// substitute set aside while collecting; an instead lesson before afternoon lessons reduced by
+// "G_MITTAG", a missing subject room costing "G_KEINFACHRAUM"); without `rate` only who is
+// available, in teacher order. With `chains`, the relocation chains of one day before and after
+// (up to four steps) are searched first when G_KETTE is above 0. Exam supervision positions have
+// their own collection (CollectExamCandidates) and give none here.
+void CollectSubstituteCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
+                                 std::size_t& count, bool rate, bool sharing, const CandidateRandom& random,
+                                 TKettenliste* chains = nullptr);
+// The weight of the first wish of the teacher that matches the classes (the classes of the
+// wished lesson unit at the entry's slot, or the wished class alone); 0 when none matches.
+int FindSubstitutionWishWeight(const SubstContext& ctx, const TTagesplan& day, const TKlassenliste& classes,
+                               std::size_t entry, std::size_t teacher);
+// Whether a room of the subject-room group of the unit's subject is free at the slot (true when
+// the unit needs none).
+bool HasFreeSubjectRoom(const SubstContext& ctx, const TTagesplan& day, int grid, std::size_t unit, std::int32_t from,
+                        std::int32_t to, std::size_t slot);
+
 // The candidates for one entry alone (the marks of the day are restored afterwards).
+// With `chains`, the relocation chains of the entry's day (up to four steps) are searched into it
+// first when the weight G_KETTE is above 0 (else it is emptied), and rate the candidates.
 void CollectEntryCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
-                            std::size_t& count, bool sharing, const CandidateRandom& random);
+                            std::size_t& count, bool sharing, const CandidateRandom& random,
+                            TKettenliste* chains = nullptr);
 
 } // namespace korva

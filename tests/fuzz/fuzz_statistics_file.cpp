@@ -1,5 +1,6 @@
 // The statistics file's section scan on any input: "mehr.vt" lies in the shared data folder,
-// and a damaged one must give ranges within the calendar and a recount that ends quickly.
+// and a damaged one must give ranges within the calendar and a recount that ends quickly; its
+// older form is taken over into a table that stays within its bounds.
 #include "plandata/inidatei.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
@@ -54,6 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::size_t r = 1; r <= stat.LehrerZahl; ++r)
         for (std::size_t c = 1; c <= stat.MonatsZahl; ++c)
             if (stat.Lehrer[r].Plus[c] < 0 || stat.Lehrer[r].Minus[c] < 0)
+                __builtin_trap();
+    // The current month from the day sections, and the older form taken over, on the same input.
+    RecountCurrentMonth(ctx, stat, ini);
+    TMehrarbeitsstatistik old;
+    ctx.Schreibrecht = true;
+    LoadOldStatistics(ctx, old, ini, 0);
+    if (old.MonatsZahl > kStatisticsMonths || old.LehrerZahl > kStatisticsTeachers)
+        __builtin_trap();
+    for (std::size_t r = 1; r <= old.LehrerZahl; ++r)
+        for (std::size_t c = 1; c <= old.MonatsZahl; ++c)
+            if (old.Lehrer[r].Plus[c] < 0 || old.Lehrer[r].Minus[c] < 0)
                 __builtin_trap();
     std::remove(path.c_str());
     return 0;

@@ -152,4 +152,34 @@ TEST_F(InsteadLessons, StepToAdjacentClassLesson)
     EXPECT_EQ(at, 0u);
 }
 
+TEST_F(InsteadLessons, OffsetsCountTimetableWeekdaysAndTheSteppingPassesOverHolidays)
+{
+    // Tuesday is a holiday; Sch teaches 5a on Wednesday in period 4 as well.
+    PlaceUnit(plan(), extra, slot(3, 4));
+    ctx.Schuljahr.von = kMonday - 10;
+    ctx.Schuljahr.bis = kMonday + 60;
+    ctx.Schuljahr.Fvon[1] = ctx.Schuljahr.Fbis[1] = kTuesday;
+    BuildHolidaySet(ctx.Schuljahr);
+    DayHandle mon = GetDayPlan(ctx, kMonday);
+    ASSERT_TRUE(mon);
+    const std::size_t e = addEntry(*mon);
+
+    std::size_t found = 0;
+    bool gap = true;
+    ASSERT_TRUE(FindInsteadLessonOnDay(ctx, *mon, e, 0x0200, fiveA, 8, 1, found, 2, gap));
+    EXPECT_EQ(found, slot(3, 4)) << "two weekdays on is Wednesday, holiday or not";
+
+    bool edge = false;
+    int offset = 0;
+    std::size_t at = 0;
+    ASSERT_TRUE(StepToAdjacentClassLesson(ctx, *mon, e, true, fiveA, edge, offset, at));
+    EXPECT_EQ(at, slot(1, 5));
+    ASSERT_TRUE(StepToAdjacentClassLesson(ctx, *mon, e, true, fiveA, edge, offset, at));
+    EXPECT_EQ(at, slot(3, 4)) << "Tuesday's lesson falls on the holiday";
+    EXPECT_EQ(offset, 2);
+    ASSERT_TRUE(StepToAdjacentClassLesson(ctx, *mon, e, false, fiveA, edge, offset, at));
+    EXPECT_EQ(at, slot(1, 5)) << "back over the holiday to Monday";
+    EXPECT_EQ(offset, 0);
+}
+
 } // namespace

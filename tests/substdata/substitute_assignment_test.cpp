@@ -14,10 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace korva;
 using namespace subst_tests;
 
 namespace {
+
+namespace F = CandidateFlag;
 
 class Assignment : public SubstTest {
 public:
@@ -157,9 +162,119 @@ TEST_F(Assignment, ARelocationChainIsFoundCarriedOutAndUndoneAsOneAction)
     EXPECT_EQ(moved.kind(), EntryKind::VerlegtAuf);
     EXPECT_EQ(moved.VerlegtNach, 8) << "the moved-away entry points back at the gap";
 
+    // While the gap is reconsidered, the lesson moved away for it is no absence of Sch's.
+    const std::size_t movedIndex = day->EintragZahl;
+    SetRelocationChainExcluded(ctx, *day, index, false);
+    EXPECT_TRUE(day->entry(movedIndex).has(EntryFlag::Excluded));
+    EXPECT_FALSE(day->entry(index).has(EntryFlag::Visited));
+    SetRelocationChainExcluded(ctx, *day, index, true);
+    EXPECT_FALSE(day->entry(movedIndex).has(EntryFlag::Excluded));
+    CandidateList again;
+    std::size_t n = 0;
+    CollectEntryCandidates(ctx, *day, index, again, n, true, [](std::size_t) { return std::size_t{1}; });
+    EXPECT_FALSE(day->entry(movedIndex).has(EntryFlag::Excluded)) << "the rating puts it back";
+
     UndoLastGroup(journal.get());
     EXPECT_EQ(day->EintragZahl, entries);
     EXPECT_EQ(day->entry(index).Vertreter, 0);
+}
+
+TEST_F(Assignment, ChainsReachLessonsOfOtherDaysOfTheWeek)
+{
+    // Sch's 5a lesson is on Wednesday period 6 (the edge of 5a's Wednesday) and on Monday
+    // period 6; Mei's Tuesday lesson in period 2 is the gap.
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    const std::uint16_t wednesday = p.slotAt(3, 6), monday = p.slotAt(1, 6);
+    PlaceUnit(p, u, wednesday);
+    PlaceUnit(p, u, monday);
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    TKettenliste chains;
+    struct Case {
+        const char* what;
+        ChainWindow window;
+        std::vector<std::uint16_t> sources; // the one-step chains of Sch found
+    };
+    const Case cases[] = {
+        {"the entry's day only", {0, 0, true, true}, {}},
+        {"one day forward", {0, 1, true, true}, {static_cast<std::uint16_t>(0x0100 | wednesday)}},
+        {"one day back as well", {1, 1, false, true},
+         {static_cast<std::uint16_t>(0xFF00 | monday), static_cast<std::uint16_t>(0x0100 | wednesday)}},
+        {"back is cut at the week's start", {5, 0, false, true}, {static_cast<std::uint16_t>(0xFF00 | monday)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SearchRelocationChains(ctx, *day, index, c.window, 1, chains));
+        std::vector<std::uint16_t> found;
+        for (std::size_t i = 1; i <= chains.Zahl; ++i)
+            if (chains.Ketten[i].Schritt[1].Lehrer == 2)
+                found.push_back(chains.Ketten[i].Schritt[1].Slot);
+        std::sort(found.begin(), found.end(), [](std::uint16_t a, std::uint16_t b) {
+            return static_cast<std::int8_t>(a >> 8) < static_cast<std::int8_t>(b >> 8);
+        });
+        EXPECT_EQ(found, c.sources);
+    }
+
+    // Carried out, the lesson moves in from Wednesday; Wednesday's record says where it went.
+    ASSERT_TRUE(SearchRelocationChains(ctx, *day, index, ChainWindow{0, 1, true, true}, 1, chains));
+    ASSERT_EQ(chains.Zahl, 1u);
+    EXPECT_EQ(chains.Ketten[1].Bewertung, 2 + 4 - 1) << "G_RAND (Sch teaches period 1), G_STATT06 for another day, one step";
+    ASSERT_TRUE(ExecuteRelocationChain(ctx, *day, index, chains, 1));
+    EXPECT_EQ(day->entry(index).VerlegtVon, 0x0100 | wednesday);
+    EXPECT_EQ(day->entry(index).Vertreter, 2);
+    DayHandle next = GetDayPlan(ctx, today + 1);
+    ASSERT_TRUE(next);
+    bool movedAway = false;
+    for (std::size_t i = 1; i <= next->EintragZahl; ++i) {
+        const TVertretungseintrag& x = next->entry(i);
+        if (x.Slot == wednesday && x.Lehrer == 2 && x.kind() == EntryKind::VerlegtAuf) {
+            movedAway = true;
+            EXPECT_EQ(x.VerlegtNach, 0xFF08) << "one day back, slot 8";
+        }
+    }
+    EXPECT_TRUE(movedAway);
+}
+
+TEST_F(Assignment, ACandidateStartingAChainCarriesItOutWhenChosen)
+{
+    // As above: Sch can bring his last 5a lesson of the day (period 3) forward into period 2.
+    tdaten2& p = plan();
+    const std::uint16_t u = AppendLessonUnit(p);
+    p.Einheiten[u]->Lehrer = 2;
+    p.Einheiten[u]->Klasse = 1;
+    p.Einheiten[u]->Fach = 2;
+    PlaceUnit(p, u, 9);
+    ctx.Gewichte["G_KETTE"] = 6;
+    // No instead lessons at all, so the chain is what he offers.
+    for (const char* key : {"G_STATT11", "G_STATT16", "G_STATT01", "G_STATT06"})
+        ctx.Gewichte[key] = 0;
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    TKettenliste chains;
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *day, index, list, count, true, [](std::size_t) { return std::size_t{1}; }, &chains);
+    ASSERT_GE(chains.Zahl, 1u);
+    const TVertretungskandidat* sch = nullptr;
+    for (std::size_t i = 1; i <= count; ++i)
+        if (list[i].Lehrer == 2)
+            sch = &list[i];
+    ASSERT_NE(sch, nullptr);
+    ASSERT_TRUE(sch->Merkmale & CandidateFlag::Chain) << FormatCandidateAnnotations(sch->Merkmale, "");
+    const std::uint16_t entries = day->EintragZahl;
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, *sch, warnings, false, &chains));
+    EXPECT_EQ(day->entry(index).kind(), EntryKind::Statt);
+    EXPECT_EQ(day->entry(index).VerlegtVon, 9);
+    EXPECT_EQ(day->EintragZahl, entries + 1) << "the moved lesson's \"verlegt auf \"";
+
+    ctx.Gewichte["G_KETTE"] = 0;
+    CollectEntryCandidates(ctx, *day, index, list, count, true, [](std::size_t) { return std::size_t{1}; }, &chains);
+    EXPECT_EQ(chains.Zahl, 0u) << "without the weight no chain is looked for";
 }
 
 TEST_F(Assignment, ASwapChainLetsTheAbsentTeacherHoldHisLessonInTheFreedSlot)
@@ -250,6 +365,177 @@ TEST_F(Assignment, AnInsteadLessonIsLookedForOnTheDayThenOnTheFollowingDays)
         std::uint32_t flags = 0xFFFF;
         EXPECT_EQ(FindInsteadLessonForTeacher(ctx, *day, index, 2, flags), c.reference);
         EXPECT_EQ(flags, c.flags);
+    }
+}
+
+TEST_F(Assignment, GivingUpHisOwnLessonJoiningOrASecondTeacherShapeTheEntries)
+{
+    // Kra teaches 5c in Tuesday period 2 (slot 8), the slot of Mei's lesson.
+    const std::uint16_t kra = AppendLessonUnit(plan());
+    plan().Einheiten[kra]->Lehrer = 3;
+    plan().Einheiten[kra]->Klasse = 3;
+    plan().Einheiten[kra]->Fach = 3;
+    PlaceUnit(plan(), kra, 8);
+    const auto letter = [](char c) { return CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), c); };
+    struct Case {
+        const char* what;
+        TVertretungskandidat candidate;
+        std::uint32_t kind;
+        const char* comment;
+        char type;
+        bool ownEntry; // an entry for the lesson Kra gives up
+    };
+    const Case cases[] = {
+        {"he gives up his own lesson", {3, 0, F::BoundByLesson, 0}, 5, "anstelle Klasse 5c", 'a', true},
+        {"he takes 5a into his lesson", {3, 0, F::Joined, 0}, EntryKind::ZusammenMit, "zusammen mit 5c", 'z', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        std::size_t index = meiAbsent(*day);
+        const std::size_t entries = day->EintragZahl;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, c.candidate, warnings));
+        const TVertretungseintrag& e = day->entry(index);
+        EXPECT_EQ(e.Vertreter, 3);
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(e.Kommentar.view(), c.comment);
+        EXPECT_EQ(e.Art, letter(c.type));
+        ASSERT_EQ(day->EintragZahl, entries + (c.ownEntry ? 1 : 0));
+        if (c.ownEntry) {
+            const TVertretungseintrag& mine = day->entry(day->EintragZahl);
+            EXPECT_EQ(mine.Lehrer, 3);
+            EXPECT_EQ(mine.Klasse, 3);
+            EXPECT_EQ(mine.Slot, 8);
+            EXPECT_EQ(mine.Vertreter, 0) << "his own lesson now needs a substitute of its own";
+        }
+        UndoLastGroup(journal.get());
+        EXPECT_EQ(day->EintragZahl, entries) << "undo takes the whole choice back";
+        EXPECT_EQ(day->entry(index).Vertreter, 0);
+    }
+
+    // A second teacher gets a copy of the entry; the first substitute stays.
+    DayHandle day = GetDayPlan(ctx, today);
+    ClearDayPlan(ctx, *day);
+    std::size_t index = meiAbsent(*day);
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{2, 0, 0, 0}, warnings));
+    const std::size_t first = index;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{3, 0, F::SecondTeacher, 0}, warnings));
+    EXPECT_NE(index, first);
+    EXPECT_EQ(index, day->EintragZahl);
+    EXPECT_EQ(day->entry(index).Vertreter, 3);
+    EXPECT_EQ(day->entry(first).Vertreter, 2);
+    EXPECT_TRUE(day->entry(first).has(EntryFlag::SeveralSubstitutes));
+}
+
+TEST_F(Assignment, SeveralMarkedEntriesShareTheSubstituteAndHisRoom)
+{
+    plan().Klassen[1]->Klassenraum = 1;
+    plan().Raeume[1]->Platzzahl = 40;
+    DayHandle day = GetDayPlan(ctx, today);
+    std::size_t index = meiAbsent(*day);
+    TVertretungseintrag other;
+    ResetDayEntry(ctx, other);
+    other.Slot = 8;
+    other.Klasse = 2;
+    other.Fach = 2;
+    AddSubstitutionEntry(ctx, *day, other);
+    const std::size_t second = day->EintragZahl;
+    SetEntryMarked(*day, index, true);
+    SetEntryMarked(*day, second, true);
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{2, 0, 0, 0}, warnings, true, nullptr));
+    const TVertretungseintrag& e = day->entry(index);
+    const TVertretungseintrag& m = day->entry(second);
+    EXPECT_EQ(m.Vertreter, 2);
+    EXPECT_EQ(m.kind(), EntryKind::ZusammenMit);
+    EXPECT_EQ(m.Kommentar.view(), "zusammen mit 5a(M)");
+    EXPECT_EQ(m.Fach, e.Fach);
+    EXPECT_EQ(e.Vertretungsraum, 1) << "the home room of 5a";
+    EXPECT_EQ(m.Vertretungsraum, 1);
+}
+
+TEST_F(Assignment, SubstitutesFreeTheDayBeforeAreNamedUntilThatDayIsOver)
+{
+    // Nobody but Mei and Sch teaches on Tuesday (today); the warnings concern Wednesday's lessons.
+    const std::int32_t wednesday = today + 1;
+    struct Case {
+        const char* what;
+        std::size_t teacher;
+        int hour;
+        bool named;
+    };
+    const Case cases[] = {
+        {"Kra had nothing today, the morning still runs", 3, 9, true},
+        {"Kra had nothing today, the day is over", 3, 14, false},
+        {"Sch teaches today", 2, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.hourClock = [&] { return c.hour; };
+        DayHandle day = GetDayPlan(ctx, wednesday);
+        ClearDayPlan(ctx, *day);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Slot = static_cast<std::uint16_t>(plan().slotAt(3, 1));
+        e.Klasse = 1;
+        AddSubstitutionEntry(ctx, *day, e);
+        std::size_t index = day->EintragZahl;
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{static_cast<std::uint16_t>(c.teacher), 0, 0, 0},
+                                            warnings));
+        EXPECT_EQ(!warnings.AwayDayBefore.empty(), c.named);
+        ctx.Optionen.MitWarnungen = false;
+        ClearDayPlan(ctx, *day);
+        AddSubstitutionEntry(ctx, *day, e);
+        index = day->EintragZahl;
+        SubstitutionWarnings none;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{3, 0, 0, 0}, none));
+        EXPECT_TRUE(none.AwayDayBefore.empty() && none.NoLessonBefore.empty()) << "warnings switched off";
+        ctx.Optionen.MitWarnungen = true;
+    }
+}
+
+TEST_F(Assignment, AnInsteadLessonLeavingAFreePeriodBeforeTheAfternoonIsReported)
+{
+    // Sch's 5a lesson in Tuesday period 5 moves into Mei's period 2; 5a still has an afternoon
+    // lesson in period 8, so period 5 becomes a free period before it.
+    tdaten2& p = plan();
+    auto newUnit = [&](std::uint16_t teacher, std::uint16_t subject, std::size_t slot) {
+        const std::uint16_t u = AppendLessonUnit(p);
+        p.Einheiten[u]->Lehrer = teacher;
+        p.Einheiten[u]->Klasse = 1;
+        p.Einheiten[u]->Fach = subject;
+        PlaceUnit(p, u, slot);
+    };
+    const std::uint16_t source = p.slotAt(2, 5);
+    newUnit(2, 2, source);
+    newUnit(3, 3, p.slotAt(2, 8));
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        bool option;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a late lesson moved", F::InsteadSameDay, true, true},
+        {"the warning switched off", F::InsteadSameDay, false, false},
+        {"an early lesson never warns", F::InsteadSameDay | F::EarlyPeriod, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.Optionen.MitNachmittagsWarnung = c.option;
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        std::size_t index = meiAbsent(*day);
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{2, source, c.flags, 0}, warnings));
+        EXPECT_EQ(day->entry(index).VerlegtVon, source);
+        EXPECT_EQ(!warnings.FreeBeforeAfternoon.empty(), c.warned);
+        if (c.warned)
+            EXPECT_NE(warnings.FreeBeforeAfternoon.find(" : 5a\r\n"), std::string::npos) << warnings.FreeBeforeAfternoon;
     }
 }
 

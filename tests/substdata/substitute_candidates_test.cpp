@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 
 using namespace korva;
@@ -118,6 +119,187 @@ TEST_F(Candidates, DayPositionFlagsFollowTheNeighbouringPeriods)
     EXPECT_EQ(RateTeacherDayPosition(ctx, *d, lesson, 9, 3, today, today, busy), 0u) << "lesson two periods before";
     EXPECT_EQ(RateTeacherDayPosition(ctx, *d, lesson, 8, 3, today, today, busy), F::Edge);
     EXPECT_EQ(RateTeacherDayPosition(ctx, *d, lesson, 8, 4, today, today, busy), F::FreeDay);
+}
+
+TEST_F(Candidates, WishesSupervisionLaterLessonsChainsAndJoiningShowInTheRating)
+{
+    FillDayCache(ctx);
+    auto newUnit = [&](std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject) {
+        const std::uint16_t u = AppendLessonUnit(plan());
+        plan().Einheiten[u]->Lehrer = teacher;
+        plan().Einheiten[u]->Klasse = klasse;
+        plan().Einheiten[u]->Fach = subject;
+        return u;
+    };
+    TKettenliste chains;
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::uint16_t teacher;
+        std::uint32_t flags; // all of these set
+        std::uint16_t bezug;
+        int score;
+        const char* annotations;
+    };
+    const std::uint16_t wednesdayLast = plan().slotAt(3, 6);
+    const Case cases[] = {
+        {"a wish for the class",
+         [&] {
+             ctx.Listen.Vertretungswuensche[1] = TVertretungswunsch{4, 1, 0, 0, 7};
+             ctx.Listen.WunschZahl = 1;
+         },
+         4, F::Wish | F::FreeDay, 0, -20 + 7, " Wunsch Freier Tag"},
+        {"the supervising teacher of the lesson",
+         [&] {
+             const std::uint16_t v = newUnit(4, 1, 1);
+             plan().Einheiten[v]->Flags = 0x100;
+             plan().Einheiten[1]->Flags |= 0x200;
+             plan().Einheiten[1]->Ringnachfolger = v;
+             plan().Einheiten[v]->Ringnachfolger = 1;
+         },
+         4, F::Supervising | F::TeachesClass | F::TeachesSubject, 0, -20 + 100 + 1 + 2, " Betreuung (Klasse) Fach Freier Tag"},
+        {"a late lesson of the next school day moves in",
+         [&] { PlaceUnit(plan(), newUnit(2, 1, 2), wednesdayLast); }, 2,
+         F::InsteadLaterDay | F::TeachesWholeClass | F::Gap, static_cast<std::uint16_t>(0x0100 | wednesdayLast),
+         1 + 2 + 4 + 4, " statt Klasse Loch"},
+        {"a chain starting with the teacher",
+         [&] {
+             newUnit(2, 1, 2); // a lesson with exactly the class, but none to move
+             ctx.Gewichte["G_KETTE"] = 5;
+             chains.Zahl = 1;
+             chains.Ketten.assign(2, TKette{});
+             chains.Ketten[1].Schritte = 1;
+             chains.Ketten[1].Schritt[1].Lehrer = 2;
+         },
+         2, F::Chain | F::TeachesWholeClass, 1, 1 + 2 + 4 + 5, " Klasse Loch Kette"},
+        {"joining a lesson of the same year level",
+         [&] {
+             ctx.Optionen.MitZusammen = true;
+             ctx.Optionen.MaxSchZahl = 61; // 30 pupils in each class
+             for (std::size_t k = 1; k <= 3; ++k)
+                 plan().Klassen[k]->Jahrgangsstufe = 5;
+             PlaceUnit(plan(), newUnit(3, 3, 3), 8);
+         },
+         3, F::Joined, 0, 1 + 2, " zusammen (Klasse) Rand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t units = plan().EinheitenZahl;
+        const auto savedUnit = *plan().Einheiten[1];
+        c.setup();
+        auto d = tuesdayWithMeiAbsent();
+        SetEntryMarked(*d, lesson, true);
+        CandidateList list;
+        std::size_t count = 0;
+        EvaluateSubstituteCandidates(ctx, *d, list, count, true, first, &chains);
+        auto found = byTeacher(list, count);
+        ASSERT_TRUE(found.count(c.teacher));
+        const TVertretungskandidat& k = found[c.teacher];
+        EXPECT_EQ(k.Merkmale & c.flags, c.flags);
+        EXPECT_EQ(k.Bezug, c.bezug);
+        EXPECT_EQ(k.Punkte, c.score);
+        EXPECT_EQ(FormatCandidateAnnotations(k.Merkmale, ""), c.annotations);
+
+        // Back to the plain Tuesday for the next case.
+        for (std::size_t u = units + 1; u <= plan().EinheitenZahl; ++u) {
+            for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
+                for (auto& at : plan().Lehrer[t]->Plan)
+                    if (at == static_cast<std::int16_t>(u))
+                        at = 0;
+            for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+                for (auto& at : plan().Klassen[k]->Plan)
+                    if (at == static_cast<std::int16_t>(u))
+                        at = 0;
+            *plan().Einheiten[u] = TEinheit{};
+        }
+        *plan().Einheiten[1] = savedUnit;
+        ctx.Listen.WunschZahl = 0;
+        ctx.Gewichte.erase("G_KETTE");
+        chains = {};
+        ctx.Optionen.MitZusammen = false;
+    }
+
+    // One pupil too many for the room: no joining.
+    ctx.Optionen.MitZusammen = true;
+    ctx.Optionen.MaxSchZahl = 60;
+    for (std::size_t k = 1; k <= 3; ++k)
+        plan().Klassen[k]->Jahrgangsstufe = 5;
+    PlaceUnit(plan(), newUnit(3, 3, 3), 8);
+    auto d = tuesdayWithMeiAbsent();
+    SetEntryMarked(*d, lesson, true);
+    CandidateList list;
+    std::size_t count = 0;
+    EvaluateSubstituteCandidates(ctx, *d, list, count, true, first, &chains);
+    EXPECT_EQ(byTeacher(list, count).count(3), 0u);
+}
+
+TEST_F(Candidates, TheSingleEntryCollectionSetsTheEntrysOwnSubstituteAside)
+{
+    auto d = tuesdayWithMeiAbsent();
+    d->Eintraege[lesson].Vertreter = 2; // Sch holds it already
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *d, lesson, list, count, false, first);
+    EXPECT_EQ(byTeacher(list, count).count(2), 0u) << "busy with this very entry";
+
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, true, false, first);
+    auto c = byTeacher(list, count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(list[1].Lehrer, 2);
+    EXPECT_EQ(c[2].Punkte, 4) << "G_LOCH, as in the list of the marked entries";
+    EXPECT_EQ(c[3].Punkte, 3);
+    EXPECT_EQ(c[4].Punkte, -20);
+    EXPECT_EQ(d->entry(lesson).Vertreter, 2) << "put back afterwards";
+    EXPECT_FALSE(IsEntryMarked(*d, lesson));
+
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, false, false, first);
+    ASSERT_EQ(count, 3u);
+    for (std::size_t i = 1; i <= count; ++i) {
+        EXPECT_EQ(list[i].Lehrer, i + 1) << "teacher order without rating";
+        EXPECT_EQ(list[i].Punkte, 0);
+        EXPECT_EQ(list[i].Merkmale, 0u);
+    }
+
+    d->Eintraege[lesson].Flags |= EntryFlag::Exam;
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, true, false, first);
+    EXPECT_EQ(count, 0u) << "exam supervisions are collected by the exam planning";
+}
+
+TEST_F(Candidates, WithoutAFreeSubjectRoomTheSingleEntryRatingCountsAgainstTheInsteadLesson)
+{
+    // Sch can bring his German lesson of 5a forward from Wednesday period 6; German needs a room
+    // of subject-room group 1 (only R2), which another lesson has taken on Tuesday period 2.
+    FillDayCache(ctx);
+    const std::uint16_t u = AppendLessonUnit(plan());
+    plan().Einheiten[u]->Lehrer = 2;
+    plan().Einheiten[u]->Klasse = 1;
+    plan().Einheiten[u]->Fach = 2;
+    PlaceUnit(plan(), u, plan().slotAt(3, 6));
+    plan().FachraumgruppenZahl = 0;
+    ASSERT_NE(plan().Fachraumgruppen.append(plan().FachraumgruppenZahl), nullptr);
+    plan().Fachraumgruppen[1]->Anzahl = 1;
+    plan().Fachraumgruppen[1]->Raeume[1] = 2;
+    plan().Faecher[2]->Fachraumgruppe = 1;
+    auto d = tuesdayWithMeiAbsent();
+    EXPECT_TRUE(HasFreeSubjectRoom(ctx, *d, 0, u, today, today, 8));
+    TVertretungseintrag taken;
+    ResetDayEntry(ctx, taken);
+    taken.Slot = 8;
+    taken.Klasse = 3;
+    taken.Vertretungsraum = 2;
+    AddSubstitutionEntry(ctx, *d, taken);
+    EXPECT_FALSE(HasFreeSubjectRoom(ctx, *d, 0, u, today, today, 8));
+    EXPECT_TRUE(HasFreeSubjectRoom(ctx, *d, 0, 1, today, today, 8)) << "mathematics needs no subject room";
+
+    CandidateList list;
+    std::size_t count = 0;
+    CollectEntryCandidates(ctx, *d, lesson, list, count, true, first);
+    auto marked = byTeacher(list, count);
+    EXPECT_TRUE(marked[2].Merkmale & F::NoSubjectRoom);
+    EXPECT_EQ(marked[2].Punkte, 1 + 2 + 4 + 4) << "the list of the marked entries only annotates it";
+    EXPECT_NE(FormatCandidateAnnotations(marked[2].Merkmale, "").find(" KeinFachraum"), std::string::npos);
+    CollectSubstituteCandidates(ctx, *d, lesson, list, count, true, true, first);
+    EXPECT_EQ(byTeacher(list, count)[2].Punkte, 1 + 2 + 4 + 4 - 1) << "G_KEINFACHRAUM";
 }
 
 TEST(CandidateTexts, AnnotationsFollowTheirFlags)
