@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QPainter>
 #include <QTimer>
 #include <QTranslator>
 
@@ -30,6 +31,23 @@ Dremola2Arguments ParseDremola2Arguments(const QStringList& arguments)
             parsed.screenshotFile = arguments[++i];
     }
     return parsed;
+}
+
+QImage ComposeDremola2Screenshot(TDremola2Haupt& form)
+{
+    const QPixmap window = form.grab();
+    const int strip = 28;
+    QImage image(window.width(), window.height() + strip, QImage::Format_RGB32);
+    image.fill(QColor(54, 92, 140));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(10, 0, window.width() - 20, strip), Qt::AlignVCenter | Qt::AlignLeft, form.windowTitle());
+    painter.drawPixmap(0, strip, window);
+    painter.end();
+    return image;
 }
 
 int RunDremola2(int argc, char** argv)
@@ -57,7 +75,7 @@ int RunDremola2(int argc, char** argv)
     if (!parsed.screenshotFile.isEmpty()) {
         // Long enough for the start step and the first paint.
         QTimer::singleShot(1500, &form, [&form, file = parsed.screenshotFile] {
-            const bool saved = form.grab().save(file, "PNG");
+            const bool saved = ComposeDremola2Screenshot(form).save(file, "PNG");
             std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "Bild gespeichert:" : "Bild nicht gespeichert:",
                          file.toLocal8Bit().constData());
             form.close();

@@ -1,6 +1,7 @@
 #pragma once
 // The program entry of the substitution planner.
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,10 @@ struct Dremola2Arguments {
 };
 
 Dremola2Arguments ParseDremola2Arguments(const QStringList& arguments);
+
+class TDremola2Haupt;
+// A picture of the main window under a title strip with its caption, as the desktop shows it.
+QImage ComposeDremola2Screenshot(TDremola2Haupt& form);
 
 // Creates the main window and runs the event loop; returns the program's exit code.
 int RunDremola2(int argc, char** argv);
