@@ -141,8 +141,9 @@ void TDremola2Haupt::buildMenus()
     disabledAction(extras, QStringLiteral("Einstellungen"));
     disabledAction(extras, QStringLiteral("Mehrarbeitsstatistik"));
     QMenu* help = m_fullMenu->addMenu(QStringLiteral("&Hilfe"));
-    connect(help->addAction(QStringLiteral("&Handbuch")), &QAction::triggered, this,
-            [] { ShowManualTopic(kStartHelpPage); });
+    QAction* manual = help->addAction(QStringLiteral("&Handbuch"));
+    manual->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(manual, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
 
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
     for (const char* text : {"&Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Sicherung importieren"})
