@@ -1,5 +1,6 @@
 #include "substui/multi_user_lock.h"
 
+#include "substdata/exam_file.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetable_settings.h"
 #include "substui/save_all.h"
@@ -289,6 +290,11 @@ TEST_F(Lock, TheWriteGuardGatesTheSharedWriters)
     EXPECT_TRUE(RefuseSaveWithoutLock(ctx, b));
     SavePlanInfoFile(ctx);
     EXPECT_FALSE(std::filesystem::exists(folder / kPlanInfoFileName));
+    tpruefung exams;
+    std::string error;
+    EXPECT_FALSE(SaveExamFile(ctx, exams, folder / "pruefung.vt", &error));
+    EXPECT_FALSE(std::filesystem::exists(folder / "pruefung.vt"));
+    EXPECT_FALSE(error.empty());
 
     // The owner writes, until the file says another workstation took over.
     SubstContext owner;
@@ -297,6 +303,7 @@ TEST_F(Lock, TheWriteGuardGatesTheSharedWriters)
     EXPECT_TRUE(owner.Schreibrecht);
     EXPECT_FALSE(RefuseSaveWithoutLock(owner, a));
     EXPECT_TRUE(SavePlanInfoFile(owner));
+    EXPECT_TRUE(SaveExamFile(owner, exams, folder / "pruefung.vt"));
     EXPECT_TRUE(std::filesystem::exists(folder / kPlanInfoFileName));
     std::filesystem::remove(folder / kPlanInfoFileName);
     writeFile(folder / "status.txt", FormatLockFile(33, {45000, 1}));
