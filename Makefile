@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug
 
-.PHONY: setup configure build test fuzz run bench clean
+.PHONY: setup configure build test fuzz run run-dremola2 bench clean
 
 setup:
 	@bash tools/setup
@@ -43,6 +43,25 @@ run: configure
 	  exit 1; \
 	fi
 	@$(BUILD)/apps/korva2/korva2 $(CURDIR)/$(RUN_PLAN)
+
+# The substitution planner on the example substitution data. The settings, the data folder and
+# the example school's plan are copied into the build folder first, so that the program's
+# writes never change examples/.
+DREMOLA_RUN = $(BUILD)/beispiel-vertretung
+
+run-dremola2: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target dremola2
+	@rm -rf $(DREMOLA_RUN) && mkdir -p $(DREMOLA_RUN)
+	@cp -r examples/vertretung/. $(DREMOLA_RUN)/ && cp examples/Lindenpark.BAL $(DREMOLA_RUN)/
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "run-dremola2: no display (DISPLAY and WAYLAND_DISPLAY are empty)."; \
+	  echo "Start it in a virtual display instead:"; \
+	  echo "  xvfb-run -a $(BUILD)/apps/dremola2/dremola2 --programmordner $(CURDIR)/$(DREMOLA_RUN)"; \
+	  echo "or write a picture of the started program:"; \
+	  echo "  xvfb-run -a -s '-screen 0 1280x800x24' $(BUILD)/apps/dremola2/dremola2 --programmordner $(CURDIR)/$(DREMOLA_RUN) --screenshot dremola2.png"; \
+	  exit 1; \
+	fi
+	@$(BUILD)/apps/dremola2/dremola2 --programmordner $(CURDIR)/$(DREMOLA_RUN)
 
 clean:
 	rm -rf $(BUILD) build-bench

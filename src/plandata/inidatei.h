@@ -61,6 +61,9 @@ public:
     platform::FileResult Save();
 
     bool changed() const { return m_changed; }
+    // Forgets the file name, so that nothing is written when the object goes (a sandbox session
+    // must leave the real settings file alone).
+    void ForgetFileName() { m_fileName.clear(); }
     const std::filesystem::path& fileName() const { return m_fileName; }
     const std::vector<std::string>& lines() const { return m_lines; }
 

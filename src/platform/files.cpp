@@ -86,7 +86,7 @@ FileResult FileSteps::createFile(const fs::path& path, std::string_view data)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        return FileResult::failure(describeErrno(errno));
+        return FileResult::failure(errno);
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
@@ -95,24 +95,24 @@ FileResult FileSteps::createFile(const fs::path& path, std::string_view data)
                 continue;
             const int err = errno;
             ::close(fd);
-            return FileResult::failure(describeErrno(err));
+            return FileResult::failure(err);
         }
         done += static_cast<size_t>(w);
     }
     if (::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
-        return FileResult::failure(describeErrno(err));
+        return FileResult::failure(err);
     }
     if (::close(fd) != 0)
-        return FileResult::failure(describeErrno(errno));
+        return FileResult::failure(errno);
     return {};
 }
 
 FileResult FileSteps::replaceFile(const fs::path& from, const fs::path& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0)
-        return FileResult::failure(describeErrno(errno));
+        return FileResult::failure(errno);
     return {};
 }
 
@@ -154,6 +154,11 @@ FileResult writeFileAtomically(const fs::path& path, std::string_view data)
 {
     PendingFile file(path, data);
     return file.commit();
+}
+
+FileResult createFileExclusively(const fs::path& path, std::string_view data)
+{
+    return g_steps->createFile(path, data);
 }
 
 fs::path programFolder()

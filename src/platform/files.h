@@ -9,12 +9,17 @@
 
 namespace platform {
 
+// German cause text for an errno value.
+std::string describeErrno(int err);
+
 struct FileResult {
     bool ok = true;
     std::string error; // German text of the cause (Windows-1252) when !ok
+    int errorNumber = 0; // the errno value of the failed step, where one is known
 
     explicit operator bool() const { return ok; }
     static FileResult failure(std::string cause) { return {false, std::move(cause)}; }
+    static FileResult failure(int err) { return {false, describeErrno(err), err}; }
 };
 
 // Reads the whole file, refusing files larger than `maxBytes` (the cause then is EFBIG). On
@@ -66,8 +71,9 @@ private:
 // through here or through PendingFile.
 FileResult writeFileAtomically(const std::filesystem::path& path, std::string_view data);
 
-// German cause text for an errno value.
-std::string describeErrno(int err);
+// Creates `path` holding `data` only when no file of that name exists: the creation itself is
+// the test, so of two programs trying at once exactly one succeeds (the other gets EEXIST).
+FileResult createFileExclusively(const std::filesystem::path& path, std::string_view data);
 
 // The folder holding the running program.
 std::filesystem::path programFolder();

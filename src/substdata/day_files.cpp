@@ -534,7 +534,7 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
 
 int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
 {
-    if (!ctx.isSubstitutionPlanner() || !ctx.Schreibrecht)
+    if (!ctx.isSubstitutionPlanner() || !ctx.MayWriteSharedData())
         return 0;
     ClearEntryMarks(day);
     const std::string name = DayFileName(ctx, day);

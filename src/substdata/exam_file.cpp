@@ -438,6 +438,12 @@ bool LoadExamFile(SubstContext& ctx, tpruefung& plan, const fs::path& file)
 
 bool SaveExamFile(const SubstContext& ctx, const tpruefung& plan, const fs::path& file, std::string* error)
 {
+    // The exam plan is shared by every workstation of the data folder.
+    if (ctx.isSubstitutionPlanner() && !ctx.MayWriteSharedData()) {
+        if (error)
+            *error = "Ein anderer Benutzer besitzt gegenw\xE4rtig die Schreibrechte.";
+        return false;
+    }
     const platform::FileResult result = platform::writeFileAtomically(file, BuildExamFileText(ctx, plan));
     if (!result && error)
         *error = result.error;

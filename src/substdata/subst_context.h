@@ -109,7 +109,12 @@ public:
     std::int32_t Arbeitsdatum = 0;
 
     SubstOptions Optionen;
+    // Whether this workstation may write; with a write guard installed (the multi-user lock of
+    // the substitution planner) the guard alone decides, asked anew before each write.
     bool Schreibrecht = false;
+    std::function<bool()> WriteGuard;
+    // The one test every writer of shared substitution data makes before it writes.
+    bool MayWriteSharedData() const { return WriteGuard ? WriteGuard() : Schreibrecht; }
     bool Sandkastenmodus = false;
     // The open sandbox folder (empty when none), the real data folder behind it and the school
     // year as it was before the first sandbox was opened.

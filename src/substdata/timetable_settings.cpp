@@ -126,7 +126,7 @@ std::string BuildPlanInfoText(SubstContext& ctx)
 
 bool SavePlanInfoFile(SubstContext& ctx)
 {
-    if (!ctx.Schreibrecht)
+    if (!ctx.MayWriteSharedData())
         return true;
     const std::string text = BuildPlanInfoText(ctx);
     bool ok = true;

@@ -1,0 +1,290 @@
+#include "substui/dremola2_session.h"
+
+#include "plandata/globals.h"
+#include "plandata/groups_schools.h"
+#include "plandata/hour_counts.h"
+#include "plandata/inidatei.h"
+#include "plandata/kn_io.h"
+#include "plandata/plain_message.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+#include "substdata/day_files.h"
+#include "substdata/day_numbers.h"
+#include "substdata/entry_maintenance.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/option_lists.h"
+#include "substdata/statistics_file.h"
+#include "substdata/timetable_settings.h"
+#include "substui/save_all.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace korva {
+
+// The data modules reach the statistics table and file of this run through these hooks.
+class Dremola2Session::Hooks final : public ExtraWorkHooks {
+public:
+    explicit Hooks(Dremola2Session& session)
+        : m_session(session)
+    {
+    }
+    bool LoadStatistics(SubstContext& ctx, std::size_t timetable) override
+    {
+        return korva::LoadStatistics(ctx, *m_session.m_statistics, *m_session.m_statisticsFile, timetable);
+    }
+    void ReopenStatisticsFile(SubstContext&) override { m_session.openStatisticsFile(); }
+
+private:
+    Dremola2Session& m_session;
+};
+
+Dremola2Session::Dremola2Session(SessionEnvironment environment)
+    : m_env(std::move(environment))
+    , m_ctx(2)
+{
+    ProgrammArt = 2;
+    m_ctx.clock = m_env.today;
+    m_ctx.Programmordner = m_env.programFolder;
+    m_hooks = std::make_unique<Hooks>(*this);
+    m_ctx.Hooks = m_hooks.get();
+    ClearPlanTable(m_ctx);
+    CreateUndoJournal(m_ctx, m_journal);
+
+    // A missing file starts empty and is written at the end of the run.
+    m_ini = std::make_unique<tnewinifile>(m_env.programFolder / "vertret0.ini");
+    m_ini->warnIfLoadFailed();
+    m_ctx.VertretIni = m_ini.get();
+    MainIniFile = m_ini.get();
+    InitProgramSettings(*m_ini, "", m_env.screen.width);
+    m_ctx.Optionen.vtpfad = m_env.programFolder / "";
+
+    m_startDate = m_ctx.Tagesdatum();
+    m_ctx.Arbeitsdatum = m_startDate;
+    InitStandardComments(m_ctx.Listen);
+    ReadSettings(m_ctx, *m_ini, m_settings, m_env.screen);
+    m_page = m_settings.value("Haupt", "Akt_Seite");
+    Settings.MitAufsicht = m_settings.flag("Plan", "Mitaufsicht");
+    LoadCommentSettings(m_ctx);
+    LoadAbsenceReasons(m_ctx);
+    LoadSchoolYear(m_ctx);
+    SetPhaseBaseDate(m_ctx, m_ctx.Schuljahr);
+    LoadTeachingPhases(m_ctx);
+
+    MultiUserLock::Hooks lockHooks;
+    lockHooks.clock = m_env.lockClock;
+    lockHooks.modalOpen = m_env.modalOpen;
+    lockHooks.showState = m_env.showLockState;
+    lockHooks.dayOpen = [this] { return static_cast<bool>(m_day); };
+    lockHooks.reloadAfterTakeover = [this] { reloadAfterTakeover(); };
+    m_lock = std::make_unique<MultiUserLock>(m_ctx.Optionen.vtpfad, m_env.session, lockHooks);
+    m_lock->InstallWriteGuard(m_ctx);
+    m_lock->Claim();
+
+    openStatisticsFile();
+    std::error_code ec;
+    fs::create_directories(m_ctx.Optionen.vtpfad / "mehrsic", ec);
+    m_statistics = std::make_unique<TMehrarbeitsstatistik>();
+    m_ctx.Statistik = m_statistics.get();
+    ResetStatisticsTable(m_ctx, *m_statistics);
+}
+
+Dremola2Session::~Dremola2Session()
+{
+    if (!m_shutDown)
+        Shutdown();
+    if (MainIniFile == m_ini.get())
+        MainIniFile = nullptr;
+}
+
+void Dremola2Session::openStatisticsFile()
+{
+    const fs::path inData = m_ctx.Optionen.vtpfad / "mehr.vt";
+    const fs::path inProgram = m_env.programFolder / "mehr.vt";
+    std::error_code ec;
+    if (fs::exists(inData, ec)) {
+        m_statisticsFile = std::make_unique<tnewinifile>(inData);
+    } else if (fs::exists(inProgram, ec)) {
+        m_statisticsFile = std::make_unique<tnewinifile>(inProgram);
+        if (fs::weakly_canonical(m_ctx.Optionen.vtpfad, ec) != fs::weakly_canonical(m_env.programFolder, ec)) {
+            // An old installation kept the statistics beside the program: they move to the data.
+            // The old file goes only once the new one is written.
+            if (m_ctx.MayWriteSharedData() && m_statisticsFile->SaveToFile(inData))
+                fs::remove(inProgram, ec);
+            else
+                m_statisticsFile->LoadFromFile(inProgram);
+        }
+    } else {
+        m_statisticsFile = tnewinifile::CreateEmpty(inData);
+        m_statisticsFile->WriteInteger("Statistik", "Version", kStatisticsFileVersion);
+    }
+    // The statistics are written by saving all data, never on their own.
+    m_statisticsFile->ForgetFileName();
+    if (auto* hooks = m_hooks.get())
+        hooks->StatisticsFile = m_statisticsFile.get();
+}
+
+void Dremola2Session::ensurePlanLoaded(std::size_t index)
+{
+    tstundenplaninfo* t = m_ctx.timetable(index);
+    if (t && !t->Plan)
+        m_timetableLoaded = LoadPlanTimetable(m_ctx, index);
+}
+
+void Dremola2Session::Start()
+{
+    std::size_t index = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
+    m_planFile = m_ctx.Stundenplaene[index].Dateiname;
+    m_timetableLoaded = LoadPlanTimetable(m_ctx, index);
+    DeleteOldDayFiles(m_ctx);
+    if (const tdaten2* plan = m_ctx.planOf(index)) {
+        std::int32_t& date = m_ctx.Arbeitsdatum;
+        if (DayOfWeek(date) > plan->TageZahl)
+            NextTimetableWeekday(m_ctx, *plan, date);
+        while (date < m_ctx.Schuljahr.bis && !IsSchoolDay(m_ctx, date))
+            NextTimetableWeekday(m_ctx, *plan, date);
+    }
+    const std::size_t moved = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
+    if (moved != index) {
+        m_ctx.Stundenplaene[index].Plan.reset();
+        index = moved;
+        m_timetableLoaded = false;
+        ensurePlanLoaded(index);
+    }
+    const int months = LoadStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile);
+    const char* const deleteOld = "Sie sollten unbedingt unter Extras/Mehrarbeitsstatistik\r\n\xE4ltere Monate l\xF6schen.";
+    if (months == -1)
+        ShowPlainMessage(std::string("Die maximale Anzahl an Statistikmonaten wurde \xFC" "berschritten.\r\n") + deleteOld);
+    else if (months == 20)
+        ShowPlainMessage(std::string("Die maximale Anzahl an Statistikmonaten wurde erreicht.\r\n") + deleteOld);
+
+    // A date outside the school year opens its nearest day; changing the school year is the
+    // organisation command's business.
+    std::int32_t& date = m_ctx.Arbeitsdatum;
+    date = std::clamp(date, m_ctx.Schuljahr.von, m_ctx.Schuljahr.bis);
+    ensurePlanLoaded(GetPlanIndexForDate(m_ctx, date));
+    OpenCurrentDay();
+
+    const int state = m_lock->state();
+    if ((state == LockState::FolderMissing || state == LockState::DriveUnreachable) && m_ctx.Optionen.Mitsicherung &&
+        ConfirmYesNo("Soll der bisherige Sicherungspfad f\xFCr die Vertretungsdateien\r\nverwendet werden?")) {
+        m_ctx.Optionen.vtpfad = m_ctx.Optionen.vtpfadsic;
+        m_settings.configuredDataFolder = m_ctx.Optionen.vtpfad;
+        m_lock->SwitchFolder(m_ctx.Optionen.vtpfad);
+        openStatisticsFile();
+        OpenCurrentDay();
+    }
+}
+
+void Dremola2Session::OpenCurrentDay()
+{
+    m_day.release();
+    const std::size_t index = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
+    tstundenplaninfo& t = m_ctx.Stundenplaene[index];
+    if (!t.Plan)
+        m_timetableLoaded = false;
+    if (!m_timetableLoaded) {
+        ShowWarning("Die Stundenplandatei " + t.Dateiname + " konnte nicht ge\xF6" "ffnet werden.\r\nBeginnen Sie mit "
+                    "\"Datei\" - \"Neues Schuljahr\" ein neues Schuljahr oder \r\nsuchen Sie unter \"Datei\" - "
+                    "\"Stundenplanorganisation\" nach der richtigen Stundenplandatei.");
+        return;
+    }
+    m_planFile = t.Dateiname;
+    tdaten2& plan = *t.Plan;
+    CaseSensitiveNames = CheckNamesDifferOnlyInCase(plan, true, 0);
+    RecountAllHours(plan);
+    if (DayOfWeek(m_ctx.Arbeitsdatum) > plan.TageZahl)
+        NextTimetableWeekday(m_ctx, plan, m_ctx.Arbeitsdatum);
+    OpenTimetableSlot(m_ctx, GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum));
+    if (m_statistics->VonDatum > 100) {
+        DeleteStatisticsDetails(m_ctx, *m_statisticsFile, 100, m_statistics->VonDatum - 1);
+        DeleteStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile, 100, m_statistics->VonDatum - 1);
+    }
+    const std::size_t current = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
+    m_ctx.Stundenplaene[current].StatistikVerknuepft =
+        korva::LoadStatistics(m_ctx, *m_statistics, *m_statisticsFile, current) ? 1 : 0;
+    LoadPlannedExtraWorkList(m_ctx, current);
+    m_day = GetDayPlan(m_ctx, m_ctx.Arbeitsdatum);
+    if (!m_day) {
+        // The program used to end here without a word; the planner keeps the window and can
+        // save what is open elsewhere or quit in order.
+        ShowWarning("Der Tag " + FormatDateWithWeekday(m_ctx.Arbeitsdatum, DayOfWeek(m_ctx.Arbeitsdatum)) +
+                    " konnte nicht ge\xF6" "ffnet werden (Speicherprobleme?).\r\nDie Vertretungsdaten dieses Tages "
+                    "werden nicht angezeigt.");
+        return;
+    }
+    RemoveOrphanedRelocations(m_ctx, *m_day);
+    LoadWishList(m_ctx, current);
+}
+
+std::string Dremola2Session::Caption() const
+{
+    if (!m_day)
+        return "Kein Plan geladen ";
+    std::string caption = IsPermanentPlan(m_ctx, *m_day)
+                              ? std::string("Langzeitvertretungen")
+                              : "Vertretungsplan f\xFCr " + FormatDateWithWeekday(m_day->Datum, m_day->Wochentag);
+    const tstundenplaninfo* t = m_ctx.timetable(m_day->PlanIndex);
+    return caption + " (" + (t ? t->Dateiname : std::string()) + ")";
+}
+
+bool Dremola2Session::SaveAll()
+{
+    if (!m_day)
+        return false;
+    TTagesplan* day = m_day.get();
+    m_day.release(true);
+    const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate);
+    m_day = GetDayPlan(m_ctx, day->Datum);
+    return saved;
+}
+
+void Dremola2Session::LockTick()
+{
+    if (!m_shutDown)
+        m_lock->Tick();
+}
+
+void Dremola2Session::reloadAfterTakeover()
+{
+    ReloadAllDayPlans(m_ctx);
+    if (!m_statisticsFile->LoadFromFile(m_ctx.Optionen.vtpfad / "mehr.vt"))
+        ShowWarning("Die Statistikdatei konnte nicht wieder ge\xF6" "ffnet werden.");
+    m_statisticsFile->ForgetFileName();
+    if (m_day)
+        korva::LoadStatistics(m_ctx, *m_statistics, *m_statisticsFile, m_day->PlanIndex);
+    CreateUndoJournal(m_ctx, m_journal);
+    if (m_env.dataReloaded)
+        m_env.dataReloaded();
+}
+
+void Dremola2Session::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_day) {
+        // Only a workstation that holds the lock saves; a read-only one leaves the data alone
+        // without a message at the end.
+        if (m_ctx.MayWriteSharedData())
+            SaveAll();
+        m_settings.setValue("Haupt", "Akt_Seite", m_page);
+        WriteSettings(m_ctx, *m_ini, m_settings);
+        m_day.release();
+        CloseAllTimetables(m_ctx);
+    }
+    m_ctx.Statistik = nullptr;
+    m_journal.reset();
+    m_ctx.Journal = nullptr;
+    for (auto& t : m_ctx.Stundenplaene)
+        t.Plan.reset();
+    if (m_ctx.Sandkastenmodus)
+        m_ini->ForgetFileName();
+    else if (m_ini->changed())
+        m_ini->Save();
+    m_lock->Release();
+}
+
+} // namespace korva

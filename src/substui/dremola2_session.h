@@ -1,0 +1,115 @@
+#pragma once
+// One run of the substitution planner as plain logic: what creating its main window prepares
+// (settings, the timetable valid today, the lock, the statistics file), the start step that
+// loads the timetable and opens the first school day, opening the current day, the window
+// caption and the shutdown. The main window (qt_kv_haupt) shows it and calls it.
+
+#include "substdata/day_numbers.h"
+#include "substdata/extra_work.h"
+#include "substdata/statistics.h"
+#include "substdata/subst_context.h"
+#include "substdata/timetables.h"
+#include "substdata/undo_journal.h"
+#include "substui/multi_user_lock.h"
+#include "substui/substitution_settings.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korva {
+
+class tnewinifile;
+
+// The pages of the main window, as the settings file remembers them.
+namespace MainPage {
+inline constexpr int Absences = 0;
+inline constexpr int Substitutions = 1;
+inline constexpr int FreeText = 2;
+inline constexpr int ExtraWork = 3;
+inline constexpr int SecondText = 4;
+} // namespace MainPage
+
+inline constexpr const char* kStartHelpPage = "v_startseite.html";
+
+struct SessionEnvironment {
+    // Where "vertret0.ini" lives and relative paths of the settings start from.
+    std::filesystem::path programFolder;
+    // Today as a day number, and the moment the lock file records.
+    std::function<std::int32_t()> today = SystemToday;
+    std::function<LockTime()> lockClock = SystemLockTime;
+    std::int32_t session = RandomSessionNumber();
+    ScreenSize screen;
+    // The window's part of the lock: modal dialogs, showing the state.
+    std::function<bool()> modalOpen;
+    std::function<void(int state)> showLockState;
+    // Called after a takeover reloaded the data, so the window shows it anew.
+    std::function<void()> dataReloaded;
+};
+
+class Dremola2Session {
+public:
+    // What creating the main window prepares: settings, the plan record of the timetable valid
+    // today, the lock claim and the statistics file.
+    explicit Dremola2Session(SessionEnvironment environment);
+    ~Dremola2Session();
+    Dremola2Session(const Dremola2Session&) = delete;
+    Dremola2Session& operator=(const Dremola2Session&) = delete;
+
+    // The start step: loads the timetable, moves to the first school day and opens it.
+    void Start();
+    // Opens the current date's day record in the timetable valid on it.
+    void OpenCurrentDay();
+    // The window caption for the open day.
+    std::string Caption() const;
+    // Saves everything (when this workstation may), writes the settings, frees the data and
+    // gives up the lock. Safe to call once; the destructor calls it when nobody did.
+    void Shutdown();
+    // The lock's heartbeat.
+    void LockTick();
+
+    // Saving all data ("Alles speichern"); false when refused or when something failed.
+    bool SaveAll();
+
+    SubstContext& context() { return m_ctx; }
+    const SubstContext& context() const { return m_ctx; }
+    MultiUserLock& lock() { return *m_lock; }
+    const MultiUserLock& lock() const { return *m_lock; }
+    SubstitutionSettings& settings() { return m_settings; }
+    tnewinifile& settingsFile() { return *m_ini; }
+    tnewinifile& statisticsFile() { return *m_statisticsFile; }
+    TMehrarbeitsstatistik& statistics() { return *m_statistics; }
+    TTagesplan* openDay() const { return m_day.get(); }
+    bool timetableLoaded() const { return m_timetableLoaded; }
+    std::int32_t startDate() const { return m_startDate; }
+    const std::string& planFileName() const { return m_planFile; }
+    int page() const { return m_page; }
+    void setPage(int page) { m_page = page; }
+    bool isShutDown() const { return m_shutDown; }
+
+private:
+    class Hooks;
+
+    void ensurePlanLoaded(std::size_t index);
+    void openStatisticsFile();
+    void reloadAfterTakeover();
+
+    SessionEnvironment m_env;
+    SubstContext m_ctx;
+    std::unique_ptr<tnewinifile> m_ini;
+    std::unique_ptr<tnewinifile> m_statisticsFile;
+    std::unique_ptr<TMehrarbeitsstatistik> m_statistics;
+    std::unique_ptr<TUndoJournal> m_journal;
+    std::unique_ptr<Hooks> m_hooks;
+    std::unique_ptr<MultiUserLock> m_lock;
+    SubstitutionSettings m_settings;
+    DayHandle m_day;
+    bool m_timetableLoaded = false;
+    std::int32_t m_startDate = 0;
+    std::string m_planFile;
+    int m_page = MainPage::Absences;
+    bool m_shutDown = false;
+};
+
+} // namespace korva

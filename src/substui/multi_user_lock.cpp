@@ -1,0 +1,414 @@
+#include "substui/multi_user_lock.h"
+
+#include "plandata/plain_message.h"
+#include "platform/files.h"
+#include "substdata/day_numbers.h"
+#include "substdata/subst_context.h"
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <ctime>
+#include <random>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace korva {
+namespace {
+
+constexpr std::uintmax_t kMaxLockFileBytes = 4096;
+constexpr int kAttempts = 4;
+
+const char* const kChooseOtherFolder =
+    "W\xE4hlen Sie unter Extras/Einstellungen einen anderen Pfad f\xFCr die Vertretungsdaten.";
+
+int stateOfErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: return LockState::FolderMissing;
+    case EACCES:
+    case EPERM:
+    case EROFS: return LockState::NoWriteRight;
+    case EBUSY:
+    case ETXTBSY: return LockState::InUse;
+    case EIO:
+    case ENODEV:
+    case ENXIO:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ETIMEDOUT: return LockState::DriveUnreachable;
+    default: return LockState::Unknown;
+    }
+}
+
+// A file busy for a moment (another program reading it) is worth a few more tries.
+bool worthRetrying(int err) { return err == EBUSY || err == ETXTBSY || err == EINTR || err == EAGAIN; }
+
+std::int32_t parseLine(std::string line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    std::int32_t value = 0;
+    const char* first = line.data() + start;
+    const char* last = line.data() + line.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc{} || end != last || first == last)
+        return 0;
+    return value;
+}
+
+} // namespace
+
+LockTime SystemLockTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {SystemToday(), local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec};
+}
+
+std::string FormatLockFile(std::int32_t session, LockTime time)
+{
+    return std::to_string(session) + "\r\n" + std::to_string(time.day) + "\r\n" + std::to_string(time.second) +
+           "\r\n";
+}
+
+LockStamp ParseLockFile(const std::string& text)
+{
+    std::int32_t values[3] = {0, 0, 0};
+    std::size_t pos = 0;
+    for (int i = 0; i < 3 && pos <= text.size(); ++i) {
+        const std::size_t end = text.find('\n', pos);
+        values[i] = parseLine(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos)
+            break;
+        pos = end + 1;
+    }
+    return {values[0], values[1], values[2]};
+}
+
+std::vector<std::string> LockStateLines(int state)
+{
+    switch (state) {
+    case LockState::Owner: return {};
+    case LockState::InUse: return {"Ein anderer Benutzer greift auf die Datei status.txt zu."};
+    case LockState::DriveUnreachable:
+        return {"Auf das Laufwerk, in dem die Vertretungsdaten gespeichert werden sollen, kann nicht zugegriffen "
+                "werden.",
+                kChooseOtherFolder};
+    case LockState::FolderMissing:
+        return {"Der angegebene Pfad f\xFCr die Vertretungsdaten existiert nicht.", kChooseOtherFolder};
+    case LockState::NoWriteRight:
+        return {"Sie haben auf dem Pfad f\xFCr die Vertretungsdaten keine Schreibrechte.",
+                "\xC4ndern Sie die Rechte oder w\xE4hlen Sie unter Extras/Einstellungen einen anderen Pfad f\xFCr die "
+                "Vertretungsdaten."};
+    default: break;
+    }
+    if (state > 0)
+        return {"Die Vertretungsdaten werden gerade von einem anderen Benutzer bearbeitet.",
+                "Sie k\xF6nnen zwar Ver\xE4nderungen vornehmen, diese werden aber nicht gespeichert.",
+                "Einen Vollzugriff auf die Vertretungsdaten haben Sie erst, wenn der andere Benutzer Dremola2 beendet.",
+                "Falls doch kein anderer Benutzer auf die Daten zugreift haben Sie nach etwa 2 Min. Vollzugriff."};
+    return {"Unbekanntes Problem beim Schreiben von status.txt"};
+}
+
+std::string SaveRefusalText(int state)
+{
+    if (state > 0)
+        return "Die Vertretungsdaten wurden nicht gespeichert,\r\nda ein anderer Benutzer gegenw\xE4rtig die "
+               "Schreibrechte besitzt.";
+    // An error state refuses too: without a lock of our own another workstation may be writing.
+    std::string text = "Die Vertretungsdaten wurden nicht gespeichert.";
+    for (const std::string& line : LockStateLines(state))
+        text += "\r\n" + line;
+    return text;
+}
+
+std::int32_t RandomSessionNumber()
+{
+    std::random_device device;
+    std::mt19937 generator(device());
+    return std::uniform_int_distribution<std::int32_t>(0, 2147483646)(generator);
+}
+
+MultiUserLock::MultiUserLock(fs::path folder, std::int32_t session, Hooks hooks)
+    : m_folder(std::move(folder))
+    , m_session(session)
+    , m_hooks(std::move(hooks))
+{
+    if (!m_hooks.clock)
+        m_hooks.clock = SystemLockTime;
+    if (!m_hooks.tellLost)
+        m_hooks.tellLost = [](const std::string& text) { ShowPlainMessage(text); };
+}
+
+LockStamp MultiUserLock::ReadLockFile() const
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int err = 0;
+        const auto text = platform::readWholeFile(file(), kMaxLockFileBytes, nullptr, &err);
+        if (text)
+            return ParseLockFile(*text);
+        if (err == ENOENT || err == ENOTDIR)
+            return {};
+        if (attempt + 1 < kAttempts)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // There but unreadable: a foreign lock as far as this workstation can tell.
+    return {0, 0, 0};
+}
+
+void MultiUserLock::remember(const LockStamp& stamp)
+{
+    m_foreign = stamp;
+    m_foreignSeenAt = m_hooks.clock().seconds();
+}
+
+void MultiUserLock::setState(int state, bool show)
+{
+    m_state = state;
+    if (m_ctx)
+        m_ctx->Schreibrecht = state == LockState::Owner;
+    if (show && m_hooks.showState)
+        m_hooks.showState(state);
+}
+
+int MultiUserLock::confirm(const fs::path& folder)
+{
+    const fs::path saved = m_folder;
+    m_folder = folder;
+    const LockStamp back = ReadLockFile();
+    m_folder = saved;
+    if (back.session == m_session)
+        return LockState::Owner;
+    remember(back);
+    return LockState::ReadOnly;
+}
+
+int MultiUserLock::claimFree(const fs::path& folder)
+{
+    const std::string text = FormatLockFile(m_session, m_hooks.clock());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const platform::FileResult created = platform::createFileExclusively(folder / kLockFileName, text);
+        if (created)
+            return confirm(folder);
+        if (created.errorNumber == EEXIST)
+            return confirm(folder); // another workstation was quicker
+        if (!worthRetrying(created.errorNumber))
+            return stateOfErrno(created.errorNumber);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return LockState::InUse;
+}
+
+int MultiUserLock::replaceOurs()
+{
+    const std::string text = FormatLockFile(m_session, m_hooks.clock());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const platform::FileResult written = platform::writeFileAtomically(file(), text);
+        if (written)
+            return confirm(m_folder);
+        if (!worthRetrying(written.errorNumber))
+            return stateOfErrno(written.errorNumber);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return LockState::InUse;
+}
+
+int MultiUserLock::Claim()
+{
+    m_released = false;
+    m_takeoverPending = false;
+    const LockStamp stamp = ReadLockFile();
+    std::error_code ec;
+    if (!fs::is_directory(m_folder, ec))
+        setState(LockState::FolderMissing, false);
+    else if (stamp.absent())
+        setState(claimFree(m_folder), false);
+    else {
+        remember(stamp);
+        setState(LockState::ReadOnly, false);
+    }
+    setState(m_state, true);
+    return m_state;
+}
+
+void MultiUserLock::lost(const LockStamp& stamp)
+{
+    remember(stamp);
+    setState(LockState::ReadOnly, true);
+    m_hooks.tellLost(kLockLostText);
+}
+
+void MultiUserLock::takeOver(const LockStamp& judged)
+{
+    m_takeoverPending = false;
+    // Judge the file once more right before replacing it: an owner that came back keeps it.
+    const LockStamp now = ReadLockFile();
+    int result;
+    if (now.absent())
+        result = claimFree(m_folder);
+    else if (now.session == judged.session && now.sameMoment(judged))
+        result = replaceOurs();
+    else {
+        remember(now);
+        setState(LockState::ReadOnly, true);
+        return;
+    }
+    if (result == LockState::Owner && m_hooks.reloadAfterTakeover)
+        m_hooks.reloadAfterTakeover();
+    setState(result, true);
+}
+
+void MultiUserLock::Tick()
+{
+    if (m_released)
+        return;
+    const LockStamp stamp = ReadLockFile();
+    if (m_state < 0) {
+        if (stamp.absent())
+            setState(claimFree(m_folder), true);
+        else if (stamp.session == m_session)
+            setState(replaceOurs(), true);
+        return;
+    }
+    if (m_state == LockState::Owner) {
+        if (!stamp.absent() && stamp.session != m_session) {
+            lost(stamp);
+            return;
+        }
+        // A deleted file is claimed anew the exclusive way, so a workstation claiming the
+        // free folder at the same moment cannot be overwritten.
+        const int result = stamp.absent() ? claimFree(m_folder) : replaceOurs();
+        if (result == LockState::ReadOnly)
+            lost(m_foreign);
+        else
+            setState(result, result != LockState::Owner);
+        return;
+    }
+    if (m_hooks.dayOpen && !m_hooks.dayOpen())
+        return;
+    bool due = stamp.absent();
+    if (!due) {
+        if (stamp.session != m_foreign.session || !stamp.sameMoment(m_foreign)) {
+            remember(stamp);
+            setState(LockState::ReadOnly, false);
+            return;
+        }
+        const std::int64_t age = m_hooks.clock().seconds() - m_foreignSeenAt;
+        if (age < 0) { // the clock went back: judge the stamp from now on
+            remember(stamp);
+            setState(LockState::ReadOnly, false);
+            return;
+        }
+        const std::int64_t beats = std::min<std::int64_t>(age / kLockHeartbeatSeconds, 4);
+        setState(LockState::ReadOnly + static_cast<int>(beats), false);
+        due = age >= kLockStaleSeconds;
+    }
+    if (!due)
+        return;
+    if (m_hooks.modalOpen && m_hooks.modalOpen()) {
+        m_takeoverPending = true;
+        return;
+    }
+    takeOver(stamp.absent() ? stamp : m_foreign);
+}
+
+void MultiUserLock::RetryTakeover()
+{
+    if (!m_takeoverPending || m_released || (m_hooks.modalOpen && m_hooks.modalOpen()))
+        return;
+    const LockStamp stamp = ReadLockFile();
+    if (stamp.absent() || (stamp.session == m_foreign.session && stamp.sameMoment(m_foreign)))
+        takeOver(stamp);
+    else {
+        m_takeoverPending = false;
+        remember(stamp);
+        setState(LockState::ReadOnly, true);
+    }
+}
+
+bool MultiUserLock::MayWrite()
+{
+    if (m_released || m_state != LockState::Owner)
+        return false;
+    const LockStamp stamp = ReadLockFile();
+    if (stamp.session == m_session)
+        return true;
+    if (stamp.absent()) {
+        // Someone deleted the file; nobody holds the folder, so claim it the normal way.
+        const int result = claimFree(m_folder);
+        if (result == LockState::ReadOnly)
+            lost(m_foreign);
+        else
+            setState(result, result != LockState::Owner);
+        return m_state == LockState::Owner;
+    }
+    lost(stamp);
+    return false;
+}
+
+void MultiUserLock::Release()
+{
+    if (!m_released && ReadLockFile().session == m_session) {
+        std::error_code ec;
+        fs::remove(file(), ec);
+    }
+    m_released = true;
+    m_takeoverPending = false;
+    setState(LockState::Unknown, false);
+}
+
+int MultiUserLock::SwitchFolder(const fs::path& folder)
+{
+    Release();
+    m_folder = folder;
+    return Claim();
+}
+
+int MultiUserLock::MoveToFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return LockState::FolderMissing;
+    const fs::path newFile = folder / kLockFileName;
+    const fs::path saved = m_folder;
+    m_folder = folder;
+    const LockStamp there = ReadLockFile();
+    int result;
+    if (there.absent())
+        result = claimFree(folder);
+    else if (there.session == m_session)
+        result = replaceOurs();
+    else
+        result = LockState::ReadOnly;
+    m_folder = saved;
+    if (result != LockState::Owner)
+        return result;
+    // The new folder is ours: only now give up the old one.
+    if (!m_released && ReadLockFile().session == m_session)
+        fs::remove(file(), ec);
+    m_folder = folder;
+    m_released = false;
+    setState(LockState::Owner, true);
+    return result;
+}
+
+void MultiUserLock::InstallWriteGuard(SubstContext& ctx)
+{
+    m_ctx = &ctx;
+    ctx.Schreibrecht = m_state == LockState::Owner;
+    ctx.WriteGuard = [this] { return MayWrite(); };
+}
+
+} // namespace korva

@@ -1,0 +1,71 @@
+#pragma once
+// The main window `TDremola2Haupt` of the substitution planner: the start panel while the
+// program starts or no timetable is loaded, then tool bar, pages and status bar of the open
+// day; the read-only panel of the multi-user lock; the 30-second lock timer. What it shows
+// and decides comes from Dremola2Session. Commands whose windows are not built yet stay
+// disabled.
+
+#include "platform/qt_form_window.h"
+#include "substui/dremola2_session.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenuBar;
+class QPlainTextEdit;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+
+namespace korva {
+
+class TDremola2Haupt : public platform::FormWindow<QMainWindow> {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TDremola2Haupt)
+public:
+    // `programFolder` holds vertret0.ini. The start step runs 10 ms after the window exists.
+    explicit TDremola2Haupt(const std::filesystem::path& programFolder, SessionEnvironment environment = {});
+    ~TDremola2Haupt() override;
+
+    Dremola2Session& session() { return *m_session; }
+    // Runs the start step now (tests call it instead of waiting for the timer).
+    void RunStartStep();
+    // The lock timer's tick.
+    void LockTimerTick();
+    bool started() const { return m_started; }
+
+    QAction* saveAllAction() const { return m_saveAll; }
+    QPlainTextEdit* readOnlyPanel() const { return m_readOnlyPanel; }
+    QTabWidget* pages() const { return m_pages; }
+    QMenuBar* fullMenu() const { return m_fullMenu; }
+    QMenuBar* startMenu() const { return m_startMenu; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void showLockState(int state);
+    void showDay();
+    void saveAll();
+    QAction* disabledAction(QMenu* menu, const QString& text);
+
+    std::unique_ptr<Dremola2Session> m_session;
+    QLabel* m_startPanel = nullptr;
+    QPlainTextEdit* m_readOnlyPanel = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenuBar* m_fullMenu = nullptr;
+    QMenuBar* m_startMenu = nullptr;
+    QAction* m_saveAll = nullptr;
+    QAction* m_saveAllButton = nullptr;
+    QTimer* m_lockTimer = nullptr;
+    QTimer* m_takeoverRetry = nullptr;
+    bool m_started = false;
+    bool m_closed = false;
+};
+
+} // namespace korva

@@ -1,0 +1,75 @@
+#include "substui/save_all.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/kn_io.h"
+#include "substdata/day_files.h"
+#include "substdata/day_numbers.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/statistics_file.h"
+#include "substdata/subst_context.h"
+#include "substdata/timetable_settings.h"
+#include "substui/multi_user_lock.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace korva {
+
+bool RefuseSaveWithoutLock(SubstContext& ctx, const MultiUserLock& lock)
+{
+    if (ctx.MayWriteSharedData())
+        return false;
+    ShowWarning(SaveRefusalText(lock.state()));
+    return true;
+}
+
+bool SaveAllSubstitutionData(SubstContext& ctx, const MultiUserLock& lock, TMehrarbeitsstatistik& statistics,
+                             tnewinifile& statisticsFile, std::int32_t startDate)
+{
+    if (RefuseSaveWithoutLock(ctx, lock))
+        return false;
+    bool ok = SavePlanInfoFile(ctx);
+    std::string failures;
+    bool backupError = false;
+    auto save = [&](TTagesplan& day, const std::string& name) {
+        const int result = SaveDayPlan(ctx, day);
+        if (result & DaySaveError::BackupFolder)
+            backupError = true;
+        if ((result & 0xFF) != 0)
+            failures += name + "\r\n";
+        else
+            day.Geaendert = 0;
+    };
+    for (auto& day : ctx.Tagescache.Tage)
+        if (day && day->Geaendert && day->Datum > ctx.PlanZahlGrenze())
+            save(*day, FormatDateWithWeekday(day->Datum, DayOfWeek(day->Datum)));
+    for (auto& timetable : ctx.Stundenplaene)
+        if (timetable.Dauerplan && timetable.Dauerplan->Geaendert)
+            save(*timetable.Dauerplan, "Dauervertretungsplan");
+    SaveStatistics(statistics, statisticsFile);
+    if (ctx.Optionen.Mitsicherung && !ctx.Sandkastenmodus &&
+        !statisticsFile.SaveToFile(ctx.Optionen.vtpfadsic / "mehr.vt"))
+        backupError = true;
+    // The statistics file is shared data too: asked again right before it is written.
+    if (!ctx.MayWriteSharedData() || !statisticsFile.SaveToFile(ctx.Optionen.vtpfad / "mehr.vt")) {
+        failures += "Mehrarbeitsdatei\r\n";
+    } else if (!ctx.Sandkastenmodus) {
+        const fs::path copies = ctx.Optionen.vtpfad / "mehrsic";
+        std::error_code ec;
+        fs::create_directories(copies, ec);
+        if (!fs::is_directory(copies, ec) ||
+            !statisticsFile.SaveToFile(copies / ("mehr" + FormatDdMmYy(startDate) + ".vt")))
+            failures += "Sicherung Mehrarbeitsdatei\r\n";
+    }
+    if (!failures.empty()) {
+        ShowWarning("Die Vertretungsdateien f\xFCr\r\n" + failures + "konnten nicht gespeichert werden.");
+        ok = false;
+    }
+    if (backupError)
+        ShowWarning("Bei der Speicherung auf den Sicherungspfad\r\nist ein Fehler aufgetreten.\r\nDies betrifft nicht "
+                    "die Speicherung der Vetretungsdaten\r\nauf den normalen Vertretungsdatenpfad.");
+    return ok;
+}
+
+} // namespace korva

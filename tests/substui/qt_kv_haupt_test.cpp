@@ -1,0 +1,133 @@
+#include "substui/qt_kv_haupt.h"
+
+#include "session_fixture.h"
+
+#include "substui/qt_dremola2_program.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+using namespace korva;
+using namespace subst_ui_tests;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() { CopyExampleData(folder.path()); }
+    std::unique_ptr<TDremola2Haupt> open(std::int32_t session)
+    {
+        auto form = std::make_unique<TDremola2Haupt>(folder.path(),
+                                                     EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock, session));
+        form->RunStartStep();
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+    // The enabled state of each entry of a menu bar, by its text.
+    static std::map<QString, bool> entries(QMenuBar* bar)
+    {
+        std::map<QString, bool> found;
+        for (QAction* menu : bar->actions())
+            if (menu->menu())
+                for (QAction* action : menu->menu()->actions())
+                    if (!action->isSeparator())
+                        found[action->text()] = action->isEnabled();
+        return found;
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+};
+
+} // namespace
+
+TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
+{
+    auto form = open(1);
+    EXPECT_TRUE(form->fullMenu()->isVisible());
+    EXPECT_FALSE(form->startMenu()->isVisible());
+    EXPECT_TRUE(form->pages()->isVisible());
+    EXPECT_FALSE(form->readOnlyPanel()->isVisible());
+    EXPECT_TRUE(form->saveAllAction()->isEnabled());
+    EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Mo 14.12.26 (")));
+    // Commands whose windows do not exist yet are shown, and cannot be chosen.
+    const auto menu = entries(form->fullMenu());
+    for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Stundenplanwechsel",
+                             "Sicherung importieren", "Einstellungen", "Vortag"}) {
+        ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
+        EXPECT_FALSE(menu.at(QString::fromUtf8(text))) << text;
+    }
+    EXPECT_TRUE(menu.at(QStringLiteral("&Beenden")));
+
+    const QImage picture = ComposeDremola2Screenshot(*form);
+    EXPECT_TRUE(picture.save(QStringLiteral(KORVA_BUILD_DIR "/dremola2_start.png"), "PNG"));
+    form->close();
+    EXPECT_FALSE(fs::exists(folder / "daten" / "status.txt"));
+}
+
+TEST_F(MainWindow, ASecondWindowOnTheFolderIsReadOnlyUntilItTakesOver)
+{
+    auto first = open(1);
+    auto second = open(2);
+    EXPECT_TRUE(second->readOnlyPanel()->isVisible());
+    EXPECT_TRUE(second->readOnlyPanel()->toPlainText().startsWith(
+        QStringLiteral("Die Vertretungsdaten werden gerade von einem anderen Benutzer bearbeitet.")));
+    EXPECT_FALSE(second->saveAllAction()->isEnabled());
+    QImage picture = ComposeDremola2Screenshot(*second);
+    EXPECT_TRUE(picture.save(QStringLiteral(KORVA_BUILD_DIR "/dremola2_read_only.png"), "PNG"));
+
+    // The first one stops beating: four ticks later the second one writes.
+    for (int tick = 0; tick < 4; ++tick) {
+        clock.second += kLockHeartbeatSeconds;
+        second->LockTimerTick();
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(second->readOnlyPanel()->isVisible());
+    EXPECT_TRUE(second->saveAllAction()->isEnabled());
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Ein anderer Benutzer greift auf die gleichen Daten zu!");
+    first->LockTimerTick();
+    EXPECT_TRUE(first->readOnlyPanel()->isVisible());
+    EXPECT_FALSE(first->saveAllAction()->isEnabled());
+    first->close();
+    EXPECT_TRUE(fs::exists(folder / "daten" / "status.txt"));
+    second->close();
+    EXPECT_FALSE(fs::exists(folder / "daten" / "status.txt"));
+}
+
+TEST_F(MainWindow, WithoutTimetableTheStartMenuStays)
+{
+    fs::remove(folder / "Lindenpark.BAL");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden.");
+    auto form = open(1);
+    EXPECT_FALSE(form->fullMenu()->isVisible());
+    EXPECT_TRUE(form->startMenu()->isVisible());
+    EXPECT_FALSE(form->pages()->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kein Plan geladen "));
+    const auto menu = entries(form->startMenu());
+    EXPECT_TRUE(menu.at(QStringLiteral("&Beenden")));
+    EXPECT_FALSE(menu.at(QStringLiteral("&Neues Schuljahr")));
+    form->close();
+}
+
+TEST(Dremola2Arguments, ProgramFolderAndScreenshot)
+{
+    const Dremola2Arguments parsed = ParseDremola2Arguments(
+        {QStringLiteral("--programmordner"), QStringLiteral("/tmp/x"), QStringLiteral("--screenshot"),
+         QStringLiteral("bild.png"), QStringLiteral("unbekannt")});
+    EXPECT_EQ(parsed.programFolder, fs::path("/tmp/x"));
+    EXPECT_EQ(parsed.screenshotFile, QStringLiteral("bild.png"));
+    EXPECT_TRUE(ParseDremola2Arguments({}).programFolder.empty());
+}
