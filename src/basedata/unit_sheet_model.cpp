@@ -495,8 +495,40 @@ bool UnitSheet::deleteUnit(std::size_t unit, bool ask)
         ExcludeSetMember(last, m_teacherMarks);
     }
     std::erase_if(m_rows, [&](std::uint16_t u) { return u > m_plan.EinheitenZahl; });
-    renewTrailingEntry();
+    // The last row may be the highest unit now; it was not just typed, so it keeps its hours.
+    appendTrailingUnitIfNeeded();
     discardPendingCell();
+    requestFullRefill();
+    return true;
+}
+
+void UnitSheet::appendTrailingUnitIfNeeded()
+{
+    if (m_plan.EinheitenZahl < kMaxEinheiten && (m_rows.empty() || IsUnitComplete(m_plan, m_rows.back())))
+        appendEmptyUnit();
+}
+
+bool UnitSheet::deleteAllShownUnits()
+{
+    if (!ConfirmYesNo("Sollen alle angezeigten Unterrichtseinheiten wirklich gel\xF6scht werden?"))
+        return false;
+    while (!m_rows.empty()) {
+        const std::size_t unit = m_rows.back();
+        if (unit > m_plan.EinheitenZahl || !m_plan.unit(unit)) {
+            m_rows.pop_back();
+            continue;
+        }
+        if (!IsUnitComplete(m_plan, unit) && unit == m_plan.EinheitenZahl) {
+            DeleteLessonUnit(m_plan, unit, false);
+            m_rows.pop_back();
+            continue;
+        }
+        // The unit leaves the rows; the empty unit it may leave behind goes in the next round.
+        if (!deleteUnit(unit, false))
+            m_rows.pop_back();
+    }
+    RecountAllHours(m_plan);
+    rebuild(0);
     requestFullRefill();
     return true;
 }

@@ -43,6 +43,9 @@ public:
     // Deletes one unit (after its question when it is complete and `ask` is set): out of its
     // coupling and its lessons, the last unit takes its number. False when the user said No.
     bool deleteUnit(std::size_t unit, bool ask);
+    // "Alle angezeigten Unterrichtseinheiten löschen": after one question every unit of the list
+    // goes, the hours are recounted and the list shows the units left. False when the user said No.
+    bool deleteAllShownUnits();
 
     // --- marks ---
     TAuswahlMenge& marks() { return m_marks; }
@@ -89,6 +92,9 @@ private:
     bool replaceTeacherFromSheet(std::size_t unit, std::size_t teacher);
     void completed(std::size_t unit);
     bool appendEmptyUnit();
+    // After a command: a trailing empty unit when the list is empty or ends in a complete unit,
+    // without treating that unit as just typed.
+    void appendTrailingUnitIfNeeded();
 
     std::vector<std::uint16_t> m_rows;
     int m_sortKey = 1;

@@ -251,3 +251,55 @@ TEST_F(UnitSheetTest, TheCurrentUnitChoosesTheUnitsOfItsClassTeacherSubjectOrCou
     sheet->showAllUnits();
     EXPECT_EQ(sheet->rows().size(), plan().EinheitenZahl);
 }
+
+TEST_F(UnitSheetTest, DeletingAUnitLeavesTheHoursOfTheUnitThatEndsTheListAlone)
+{
+    // Every class and subject has a curriculum of 9 hours: a unit wrongly taken for a newly typed
+    // one would take them.
+    for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+        plan().schoolClass(k)->Schultyp = 1;
+    for (std::size_t s = 1; s <= plan().FaecherZahl; ++s)
+        for (std::size_t g = 1; g <= 13; ++g)
+            plan().schoolType(1)->Stunden[s][g] = 9;
+    std::vector<std::pair<const TEinheit*, int>> hours;
+    for (std::size_t u = 1; u < lastUnit(); ++u)
+        hours.emplace_back(plan().unit(u), plan().unit(u)->Wochenstunden);
+    // The list ends in the two highest units; deleting the last leaves the next highest last.
+    sheet->setRows({static_cast<std::uint16_t>(u1), static_cast<std::uint16_t>(u9), static_cast<std::uint16_t>(u10),
+                    static_cast<std::uint16_t>(lastUnit())},
+                   false);
+    const TEinheit* gone = plan().unit(u10);
+    ASSERT_TRUE(sheet->deleteUnit(u10, false));
+    ASSERT_EQ(sheet->entryOfRow(lastRow() - 1), plan().EinheitenZahl - 1u);
+    for (const auto& [record, before] : hours)
+        if (record != gone)
+            EXPECT_EQ(record->Wochenstunden, before);
+    EXPECT_FALSE(IsUnitComplete(plan(), lastUnit())) << "a new empty unit ends the list";
+}
+
+TEST_F(UnitSheetTest, DeletingAllShownUnitsAsksOnceAndLeavesTheOthers)
+{
+    ASSERT_TRUE(sheet->filterByUnit(u1, 'k')); // the units of 5a
+    const std::size_t units = plan().EinheitenZahl;
+    dialogs.answer(Button::No, "Sollen alle angezeigten Unterrichtseinheiten wirklich gel\xF6scht werden?");
+    EXPECT_FALSE(sheet->deleteAllShownUnits());
+    EXPECT_EQ(plan().EinheitenZahl, units);
+
+    std::size_t of5a = 0;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        of5a += IsUnitComplete(plan(), u) && plan().unit(u)->Klasse == k5a ? 1 : 0;
+    ASSERT_EQ(of5a, 2u);
+    const std::size_t complete = units - 1;
+    dialogs.answer(Button::Yes, "Sollen alle angezeigten Unterrichtseinheiten wirklich gel\xF6scht werden?");
+    EXPECT_TRUE(sheet->deleteAllShownUnits());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    std::size_t left = 0;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u) {
+        if (!IsUnitComplete(plan(), u))
+            continue;
+        ++left;
+        EXPECT_NE(plan().unit(u)->Klasse, k5a);
+    }
+    EXPECT_EQ(left, complete - of5a);
+    EXPECT_FALSE(IsUnitComplete(plan(), lastUnit())) << "the list still ends in an empty unit";
+}
