@@ -1,13 +1,22 @@
 #include "basedata/qt_unit_sheet_page.h"
 
 #include "basedata/base_data_columns.h"
+#include "basedata/couplings.h"
 #include "basedata/qt_base_data_grid.h"
+#include "basedata/renumbering.h"
+#include "basedata/replace_units.h"
+#include "basedata/unit_commands.h"
 #include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
 
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
 #include "plandata/kn_io.h"
 #include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/dialog_service.h"
 
 #include "platform/qt_text.h"
 
@@ -16,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -120,6 +130,8 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
                if (m_grid->commitPending() && m_sheet.splitCoupling(currentUnit()))
                    refillAll();
            });
+    m_deleteAll = button("AlleUVloeschen", "Alle angezeigten l\xF6schen", "Alle angezeigten Unterrichtseinheiten l\xF6schen",
+                         [this] { deleteAllShownUnits(); });
     row->addWidget(new QLabel(QStringLiteral("Sortiert nach"), box));
     m_sort = new QComboBox(box);
     m_sort->setObjectName(QStringLiteral("SortiertNach"));
@@ -139,6 +151,10 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
 
     m_grid->setParent(this);
     layout->addWidget(m_grid, 1);
+    connect(m_grid, &BaseDataGrid::contextMenuOnSheet, this, [this](int r, int column, const QPoint& where) {
+        if (QMenu* menu = prepareListPopup(r, column))
+            menu->popup(where + QPoint(10, 10));
+    });
     // A click into the mark column toggles the unit's mark (and its coupling's).
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int r, int column) {
         if (column == 0)
@@ -205,6 +221,7 @@ void UnitSheetPage::showList()
     if (!m_matrixShown)
         return;
     m_matrixShown = false;
+    m_deleteAll->setEnabled(true);
     m_matrix->hide();
     m_sheet.rebuild(0);
     m_grid->show();
@@ -216,6 +233,7 @@ void UnitSheetPage::showMatrix()
     if (m_matrixShown || !m_grid->commitPending())
         return;
     m_matrixShown = true;
+    m_deleteAll->setEnabled(false);
     m_grid->hide();
     m_matrix->show();
     refillAll();
@@ -294,6 +312,117 @@ void UnitSheetPage::sortBy(int key)
         return;
     m_sheet.setSortKey(key);
     refillAll();
+}
+
+bool UnitSheetPage::deleteAllShownUnits()
+{
+    if (m_matrixShown || !m_grid->commitPending())
+        return false;
+    const bool done = m_sheet.deleteAllShownUnits();
+    refillAll();
+    return done;
+}
+
+namespace {
+
+// Another unit of the ring has another teacher: only then can the teacher leave the coupling.
+bool ringHasOtherTeacher(const tdaten2& plan, std::size_t unit)
+{
+    const TEinheit* e = plan.unit(unit);
+    std::size_t next = e->Ringnachfolger;
+    for (std::size_t guard = 0; next != unit && next >= 1 && next <= plan.EinheitenZahl && guard < kMaxEinheiten; ++guard) {
+        const TEinheit* other = plan.unit(next);
+        if (!other)
+            break;
+        if (other->Lehrer != e->Lehrer)
+            return true;
+        next = other->Ringnachfolger;
+    }
+    return false;
+}
+
+} // namespace
+
+QMenu* UnitSheetPage::prepareListPopup(int row, int column)
+{
+    const std::size_t unit = m_sheet.entryOfRow(row);
+    tdaten2& plan = m_sheet.plan();
+    if (row <= 0 || unit == 0 || !plan.unit(unit) || !IsUnitComplete(plan, unit))
+        return nullptr;
+    m_popupUnit = unit;
+    delete m_popup;
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("vlistepopmenu"));
+    const char key = m_sheet.keyOfColumn(column);
+    const bool coupled = CouplingOfUnit(plan, unit) != 0 && plan.unit(unit)->Ringnachfolger != unit;
+    // Every item acts only while its unit is still complete: a command before may have changed it.
+    auto act = [this, unit](std::function<bool()> run) {
+        return [this, unit, run = std::move(run)] {
+            if (!IsUnitComplete(m_sheet.plan(), unit) || !m_grid->commitPending())
+                return;
+            if (run())
+                refillAll();
+        };
+    };
+    auto add = [this](const std::string& caption, std::function<void()> run) {
+        return m_popup->addAction(q(caption), this, std::move(run));
+    };
+    m_popup->addAction(q(FormatUnitShortText(plan, static_cast<int>(unit))))->setEnabled(false);
+    m_popup->addSeparator();
+    add(IsSetMember(unit, m_sheet.marks()) ? "Einheitenmarkierung l\xF6schen" : "Einheit markieren", act([this, unit] {
+            m_sheet.toggleMark(unit);
+            return true;
+        }));
+    if (std::string_view("Mbmt").find(key) != std::string_view::npos)
+        add(IsDoublePeriodProtected(plan, unit) ? "Schutz der Doppelstundeneigenschaften aufheben"
+                                                : "Doppelstundeneigenschaften sch\xFCtzen",
+            act([this, unit] { return ToggleDoublePeriodProtection(m_sheet.plan(), unit); }));
+    if (key == 'R')
+        add(IsSubjectRoomProtected(plan, unit) ? "Schutz der Fachraumeigenschaften aufheben" : "Fachraumeigenschaften sch\xFCtzen",
+            act([this, unit] { return ToggleSubjectRoomProtection(m_sheet.plan(), unit); }));
+    add("Einheit l\xF6schen", act([this, unit] { return m_sheet.deleteUnit(unit, true); }));
+    // Replacing the teacher of a whole coupling needs the teacher choice of the coupling windows.
+    add("Lehrer in der Kopplung ersetzen", [] {})->setEnabled(false);
+    if (coupled) {
+        add("Einheit abkoppeln", act([this, unit] { return m_sheet.decoupleUnit(unit); }));
+        if (ringHasOtherTeacher(plan, unit))
+            add("Lehrer abkoppeln", act([this, unit] {
+                    std::size_t remaining = 0;
+                    m_sheet.clearMarks();
+                    DecoupleTeacherFromCoupling(m_sheet.plan(), unit, false, 0, remaining);
+                    m_sheet.rebuild(128);
+                    return true;
+                }));
+        add("Kopplung vollst\xE4ndig zerlegen", act([this, unit] { return m_sheet.splitCoupling(unit); }));
+        m_popup->addSeparator();
+    }
+    // The coupling assistant, the teacher exchange and the index card are windows of their own.
+    add("Kopplungszusammensetzung bearbeiten", [] {})->setEnabled(false);
+    add("Einheit aufteilen", [] {})->setEnabled(false);
+    m_popup->addSeparator();
+    add(IsSetMember(unit, m_sheet.teacherMarks()) ? "Lehrermarkierung l\xF6schen" : "Lehrer markieren", act([this, unit] {
+            AssignSetMember(unit, m_sheet.teacherMarks(), !IsSetMember(unit, m_sheet.teacherMarks()));
+            return true;
+        }));
+    std::size_t teacherMarks = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+        teacherMarks += IsSetMember(u, m_sheet.teacherMarks()) ? 1 : 0;
+    add("Markierte Lehrer austauschen", act([this] {
+            // Incomplete units at the end would otherwise take part in the exchange.
+            tdaten2& p = m_sheet.plan();
+            while (p.EinheitenZahl > 0 && !IsUnitComplete(p, p.EinheitenZahl))
+                DeleteLessonUnit(p, p.EinheitenZahl, true);
+            SwapTeachersOfTwoUnits(p, m_sheet.teacherMarks());
+            m_sheet.rebuild(0);
+            return true;
+        }))->setEnabled(teacherMarks == 2);
+    add("Lehrer f\xFCr Austausch suchen", [] {})->setEnabled(false);
+    add("Als Karteikarte anzeigen", [] {})->setEnabled(false);
+    add("Sch\xFClerfilter", [this, unit] {
+        if (m_sheet.plan().unit(unit))
+            platform::dialogs().message({UnitPupilFilterText(m_sheet.plan(), unit)});
+    });
+    return m_popup;
 }
 
 } // namespace korva

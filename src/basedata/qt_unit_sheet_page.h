@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -48,6 +49,14 @@ public:
     // The unit of the current list row or matrix block (0: none).
     std::size_t currentUnit() const;
 
+    // The popup of list row `row` (1-based) opened in grid column `column`: nullptr when the row
+    // has no complete unit. The menu lives until the next one is prepared.
+    QMenu* prepareListPopup(int row, int column);
+    std::size_t popupUnit() const { return m_popupUnit; }
+    // "Alle angezeigten Unterrichtseinheiten löschen" (list view only).
+    bool deleteAllShownUnits();
+    QPushButton* deleteAllButton() const { return m_deleteAll; }
+
 private:
     void refillAll();
     void showMarkedUnits();
@@ -62,6 +71,9 @@ private:
     QPushButton* m_clearMarks = nullptr;
     QPushButton* m_back = nullptr;
     QComboBox* m_sort = nullptr;
+    QPushButton* m_deleteAll = nullptr;
+    QMenu* m_popup = nullptr;
+    std::size_t m_popupUnit = 0;
     bool m_matrixShown = false;
 };
 

@@ -414,7 +414,8 @@ void UnitSheet::rebuild(int kind)
     } else {
         std::erase_if(m_rows, [&](std::uint16_t u) { return u == 0 || u > m_plan.EinheitenZahl; });
     }
-    renewTrailingEntry();
+    // Nothing was typed here: the unit that ends the list keeps its hours.
+    appendTrailingUnitIfNeeded();
     discardPendingCell();
     requestFullRefill();
 }

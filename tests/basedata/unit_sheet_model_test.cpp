@@ -303,3 +303,21 @@ TEST_F(UnitSheetTest, DeletingAllShownUnitsAsksOnceAndLeavesTheOthers)
     EXPECT_EQ(left, complete - of5a);
     EXPECT_FALSE(IsUnitComplete(plan(), lastUnit())) << "the list still ends in an empty unit";
 }
+
+TEST_F(UnitSheetTest, RebuildingTheListLeavesTheHoursOfTheUnitThatEndsItAlone)
+{
+    for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+        plan().schoolClass(k)->Schultyp = 1;
+    for (std::size_t s = 1; s <= plan().FaecherZahl; ++s)
+        for (std::size_t g = 1; g <= 13; ++g)
+            plan().schoolType(1)->Stunden[s][g] = 9;
+    // Rows that end in the highest complete unit, kept as they are by the rebuild.
+    const std::size_t highest = lastUnit() - 1;
+    const int before = plan().unit(highest)->Wochenstunden;
+    sheet->setRows({static_cast<std::uint16_t>(u1), static_cast<std::uint16_t>(highest),
+                    static_cast<std::uint16_t>(lastUnit())},
+                   false);
+    sheet->rebuild(128);
+    EXPECT_EQ(plan().unit(highest)->Wochenstunden, before);
+    EXPECT_FALSE(IsUnitComplete(plan(), lastUnit()));
+}
