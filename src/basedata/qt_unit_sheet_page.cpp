@@ -425,4 +425,51 @@ QMenu* UnitSheetPage::prepareListPopup(int row, int column)
     return m_popup;
 }
 
+void UnitSheetPage::showSelection(int kind)
+{
+    if (!m_matrixShown && !m_grid->commitPending())
+        return;
+    if (kind == 128)
+        m_sheet.showAllCouplings();
+    else if (!m_sheet.showSpecialSelection(kind))
+        return;
+    refillAll();
+}
+
+QMenu* UnitSheetPage::buildSelectionMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(q("Aus&wahl"), parent);
+    menu->setObjectName(QStringLiteral("Auswahl"));
+    // The filter dialog of classes, teachers and subjects is a window of its own.
+    menu->addAction(q("Unterrichtseinheiten &filtern ..."))->setEnabled(false);
+    menu->addAction(q("&Alle Unterrichtseinheiten"), this, [this] { showAllUnits(); });
+    for (const auto& [caption, key] : {std::pair{"Unterrichtseinheiten aktuelle &Klasse", 'k'},
+                                       std::pair{"Unterrichtseinheiten aktuelle &Lehrkraft", 'l'},
+                                       std::pair{"Unterrichtseinheiten aktuelles &Fach", 'f'},
+                                       std::pair{"Unterrichtseinheiten der aktuellen K&opplung", 'x'}}) {
+        const char k = key;
+        menu->addAction(q(caption), this, [this, k] {
+            if (!m_matrixShown && m_grid->commitPending() && m_sheet.filterByUnit(currentUnit(), k))
+                refillAll();
+        });
+    }
+    menu->addAction(q("Alle Kopplungen"), this, [this] { showSelection(128); });
+    QMenu* supervised = menu->addMenu(q("&Betreuter Unterricht"));
+    int kind = 1;
+    for (const char* caption : {"Alle betreu&ten Unterrichtseinheiten", "Alle betreuen&de Unterrichtseinheiten",
+                                "&Betreute und betreuende Einheiten"}) {
+        const int k = kind++;
+        supervised->addAction(q(caption), this, [this, k] { showSelection(k); });
+    }
+    QMenu* special = menu->addMenu(q("Besondere Auswahlkriterien"));
+    for (const char* caption : {"Einheiten ohne &Raumbedarf", "Einheiten, die im Lehrerdeputat nicht voll gez\xE4hlt werden",
+                                "Einheiten, die im Klassendeputat nicht voll gez\xE4hlt werden",
+                                "Einheiten, die bei der Poolverplanung ignoriert werden", "Pseudoeinheiten",
+                                "Einheiten mit Unterrichtsphase"}) {
+        const int k = kind++;
+        special->addAction(q(caption), this, [this, k] { showSelection(k); });
+    }
+    return menu;
+}
+
 } // namespace korva

@@ -49,6 +49,11 @@ public:
     // The unit of the current list row or matrix block (0: none).
     std::size_t currentUnit() const;
 
+    // The menu "Aus&wahl" of the editor window: filters and the special criteria of the list.
+    QMenu* buildSelectionMenu(QWidget* parent);
+    // Runs one of its choices: 1..9 the special criteria, 128 "Alle Kopplungen".
+    void showSelection(int kind);
+
     // The popup of list row `row` (1-based) opened in grid column `column`: nullptr when the row
     // has no complete unit. The menu lives until the next one is prepared.
     QMenu* prepareListPopup(int row, int column);

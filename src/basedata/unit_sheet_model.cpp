@@ -642,6 +642,32 @@ void UnitSheet::showAllUnits()
     rebuild(0);
 }
 
+bool UnitSheet::showSpecialSelection(int kind)
+{
+    if (kind < 1 || kind > 9)
+        return false;
+    UnitFilterSets& filters = unitFilterSets();
+    ClearSet(filters.classes);
+    ClearSet(filters.teachers);
+    ClearSet(filters.subjects);
+    filters.coupling = 0;
+    rebuild(kind);
+    return true;
+}
+
+void UnitSheet::showAllCouplings()
+{
+    // Incomplete units at the end go first, so that no ring names a unit that is about to go.
+    while (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl))
+        DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+    TAuswahlMenge all{};
+    for (std::size_t c = 1; c <= m_plan.KopplungenZahl; ++c)
+        IncludeSetMember(c, all);
+    unitFilterSets().coupling = 0;
+    setRows(CouplingRowList(m_plan, all, m_sortKey), true);
+    rebuild(128);
+}
+
 void UnitSheet::restoreSelection()
 {
     setRows(m_saved.restore(m_plan), false);

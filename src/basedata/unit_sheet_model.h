@@ -71,6 +71,12 @@ public:
     bool filterByUnit(std::size_t unit, char key);
     // "Alle Unterrichtseinheiten".
     void showAllUnits();
+    // "Betreuter Unterricht" and "Besondere Auswahlkriterien" (kinds 1..9 of BuildUnitRowList):
+    // the filter sets are emptied, so that the list keeps to the criterion until a filter is
+    // chosen again. False for another kind.
+    bool showSpecialSelection(int kind);
+    // "Alle Kopplungen": every coupling, ring by ring; the filter sets stay as they are.
+    void showAllCouplings();
 
     // --- saved selection ---
     void saveSelection() { m_saved.save(m_plan, m_rows); }

@@ -180,3 +180,28 @@ TEST_F(UnitListPopupTest, DeletingAllShownUnitsTakesTheFilteredListOnly)
     page->showMatrix();
     EXPECT_FALSE(page->deleteAllButton()->isEnabled()) << "the matrix shows no list to delete";
 }
+
+TEST_F(UnitListPopupTest, TheSelectionMenuChoosesSpecialCriteriaOnTheUnitPageOnly)
+{
+    auto* selection = editor->findChild<QMenu*>(QStringLiteral("Auswahl"));
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->menuAction()->isVisible());
+    QAction* supervisedMenu = item(selection, "&Betreuter Unterricht");
+    ASSERT_NE(supervisedMenu, nullptr);
+    QAction* supervised = item(supervisedMenu->menu(), "Alle betreu&ten Unterrichtseinheiten");
+    ASSERT_NE(supervised, nullptr);
+    supervised->trigger();
+    BaseDataGrid& grid = *page->grid();
+    ASSERT_EQ(grid.rowCount(), 2) << "the supervised unit and the empty unit";
+    EXPECT_EQ(grid.sheet().entryOfRow(1), u7);
+
+    plan().LeiteinheitenZahl = plan().EinheitenZahl; // as in a plan tidied when the page was left
+    item(selection, "Alle Kopplungen")->trigger();
+    EXPECT_EQ(grid.rowCount(), 3);
+    item(selection, "&Alle Unterrichtseinheiten")->trigger();
+    EXPECT_EQ(grid.rowCount(), 11);
+    EXPECT_FALSE(item(selection, "Unterrichtseinheiten &filtern ...")->isEnabled()) << "its dialog is not built here";
+
+    editor->showPage(EditorPage::Classes);
+    EXPECT_FALSE(selection->menuAction()->isVisible());
+}

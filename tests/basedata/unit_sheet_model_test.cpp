@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace korva;
 using basedata_testing::BeepCounter;
 using platform::Button;
@@ -320,4 +322,39 @@ TEST_F(UnitSheetTest, RebuildingTheListLeavesTheHoursOfTheUnitThatEndsItAlone)
     sheet->rebuild(128);
     EXPECT_EQ(plan().unit(highest)->Wochenstunden, before);
     EXPECT_FALSE(IsUnitComplete(plan(), lastUnit()));
+}
+
+TEST_F(UnitSheetTest, SpecialCriteriaEmptyTheFiltersAndAllCouplingsListsRingByRing)
+{
+    // u7 is supervised, u8 supervising; u4 needs no room once flagged.
+    unit(u4).Flags |= 0x01;
+    struct Case {
+        int kind;
+        std::vector<std::size_t> units;
+    } cases[] = {{1, {u7}}, {2, {u8}}, {3, {u7, u8}}, {4, {u4}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(sheet->showSpecialSelection(c.kind));
+        std::vector<std::size_t> shown;
+        for (std::uint16_t u : sheet->rows())
+            if (IsUnitComplete(plan(), u))
+                shown.push_back(u);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.units) << "kind " << c.kind;
+        EXPECT_FALSE(IsUnitComplete(plan(), sheet->rows().back())) << "the empty unit still ends the list";
+    }
+    EXPECT_FALSE(sheet->showSpecialSelection(10));
+    // The filters are empty now: the plain list shows nothing but the empty unit.
+    sheet->rebuild(0);
+    EXPECT_EQ(sheet->rows().size(), 1u);
+
+    // Every unit counts as a leading unit, as in a plan tidied when the page was last left.
+    plan().LeiteinheitenZahl = plan().EinheitenZahl;
+    sheet->showAllCouplings();
+    EXPECT_TRUE(sheet->groupedByCouplings());
+    ASSERT_EQ(sheet->rows().size(), 3u);
+    EXPECT_TRUE(AreInSameCoupling(plan(), sheet->rows()[0], sheet->rows()[1]));
+    EXPECT_NE(CouplingOfUnit(plan(), sheet->rows()[0]), 0);
+    sheet->showAllUnits();
+    EXPECT_FALSE(sheet->groupedByCouplings());
+    EXPECT_EQ(sheet->rows().size(), 11u);
 }
