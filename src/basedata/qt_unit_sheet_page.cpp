@@ -10,10 +10,14 @@
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
 
+#include "planviews/qt_klr_ein.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/kn_io.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
@@ -155,6 +159,11 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
         if (QMenu* menu = prepareListPopup(r, column))
             menu->popup(where + QPoint(10, 10));
     });
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this, header](const QPoint& at) { headerRightClicked(header->logicalIndexAt(at)); });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { headerLeftClicked(column); });
     // A click into the mark column toggles the unit's mark (and its coupling's).
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int r, int column) {
         if (column == 0)
@@ -470,6 +479,35 @@ QMenu* UnitSheetPage::buildSelectionMenu(QWidget* parent)
         special->addAction(q(caption), this, [this, k] { showSelection(k); });
     }
     return menu;
+}
+
+void UnitSheetPage::headerRightClicked(int column)
+{
+    if (m_matrixShown || column < 0 || !m_grid->commitPending())
+        return;
+    const char key = m_sheet.keyOfColumn(column);
+    const TKLRArt kind = key == 'k' ? EntityKind::Classes
+                       : key == 'l' ? EntityKind::Teachers
+                       : key == 'f' ? EntityKind::Subjects
+                                    : EntityKind::Couplings;
+    if (!m_sheet.beginHeaderFilter(key))
+        return;
+    // The choice starts empty; a cancelled one leaves the list as it is.
+    TAuswahlMenge chosen{};
+    if (SelectEntitySetOwned(this, m_sheet.plan(), chosen, kind) && m_sheet.applyHeaderFilter(key, chosen)) {
+        m_back->setEnabled(m_sheet.canRestoreSelection());
+        refillAll();
+    }
+}
+
+void UnitSheetPage::headerLeftClicked(int column)
+{
+    if (m_matrixShown || column < 0 || !m_grid->commitPending())
+        return;
+    const char key = m_sheet.keyOfColumn(column);
+    const char currentKey = m_grid->currentColumn() >= 0 ? m_sheet.keyOfColumn(m_grid->currentColumn()) : 0;
+    if (m_sheet.headerClicked(key, currentKey, currentUnit(), Settings.AuswahlReset))
+        refillAll();
 }
 
 } // namespace korva

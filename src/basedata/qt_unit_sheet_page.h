@@ -49,6 +49,12 @@ public:
     // The unit of the current list row or matrix block (0: none).
     std::size_t currentUnit() const;
 
+    // The header of a list column with key k, l, f or x: a right-click lets the user choose the
+    // classes (teachers, subjects, couplings) shown, a left click undoes that or shows the units
+    // of the current unit's class (teacher, subject, coupling).
+    void headerRightClicked(int column);
+    void headerLeftClicked(int column);
+
     // The menu "Aus&wahl" of the editor window: filters and the special criteria of the list.
     QMenu* buildSelectionMenu(QWidget* parent);
     // Runs one of its choices: 1..9 the special criteria, 128 "Alle Kopplungen".

@@ -446,6 +446,7 @@ void UnitSheet::setSortKey(int key)
 
 void UnitSheet::enter()
 {
+    m_header = 0;
     rebuild(0);
 }
 
@@ -670,7 +671,61 @@ void UnitSheet::showAllCouplings()
 
 void UnitSheet::restoreSelection()
 {
+    m_header = 0;
     setRows(m_saved.restore(m_plan), false);
+}
+
+bool UnitSheet::beginHeaderFilter(char key)
+{
+    if (std::string_view("klfx").find(key) == std::string_view::npos || key == 0)
+        return false;
+    return true;
+}
+
+bool UnitSheet::applyHeaderFilter(char key, const TAuswahlMenge& chosen)
+{
+    UnitFilterSets& filters = unitFilterSets();
+    // The list is saved only for a choice that changes it, so that a cancelled or empty choice
+    // keeps what an earlier filter saved.
+    auto remember = [this, key] {
+        saveSelection();
+        m_header = key;
+    };
+    if (key == 'x') {
+        remember();
+        filters.coupling = 0;
+        while (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl))
+            DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+        setRows(CouplingRowList(m_plan, chosen, m_sortKey), true);
+        rebuild(128);
+        return true;
+    }
+    TAuswahlMenge* target = key == 'k' ? &filters.classes : key == 'l' ? &filters.teachers : key == 'f' ? &filters.subjects : nullptr;
+    if (!target || IsSetEmpty(chosen))
+        return false;
+    remember();
+    FillSet(filters.classes);
+    FillSet(filters.teachers);
+    FillSet(filters.subjects);
+    *target = chosen;
+    filters.coupling = 0;
+    rebuild(0);
+    return true;
+}
+
+bool UnitSheet::headerClicked(char key, char currentKey, std::size_t currentUnit, bool reset)
+{
+    if (std::string_view("klfx").find(key) == std::string_view::npos || key == 0)
+        return false;
+    // The coupling name always acts; the others only when they filtered or the cursor is theirs.
+    if (key != 'x' && m_header != key && currentKey != key)
+        return false;
+    if (m_header == key && reset) {
+        restoreSelection();
+        rebuild(128);
+        return true;
+    }
+    return filterByUnit(currentUnit, key);
 }
 
 } // namespace korva

@@ -78,6 +78,21 @@ public:
     // "Alle Kopplungen": every coupling, ring by ring; the filter sets stay as they are.
     void showAllCouplings();
 
+    // --- header filters ---
+    // A right-click on the header of key k (classes), l (teachers), f (subjects) or x (coupling
+    // name) lets the user choose; false for another key.
+    bool beginHeaderFilter(char key);
+    // The choice for that header: the list is saved and the header remembered, then classes,
+    // teachers or subjects replace their set (the other two full); couplings show their rings
+    // (none: an empty list). An empty choice of classes, teachers or subjects changes nothing.
+    bool applyHeaderFilter(char key, const TAuswahlMenge& chosen);
+    // A left click on the header: the saved list comes back when this header filtered it and
+    // `reset` is on; otherwise the units of the current unit's class (teacher, subject,
+    // coupling). The class, teacher and subject headers act only when remembered or when the
+    // current column (`currentKey`) has their key.
+    bool headerClicked(char key, char currentKey, std::size_t currentUnit, bool reset);
+    char rememberedHeader() const { return m_header; }
+
     // --- saved selection ---
     void saveSelection() { m_saved.save(m_plan, m_rows); }
     bool canRestoreSelection() const { return !m_saved.empty(); }
@@ -108,6 +123,7 @@ private:
     TAuswahlMenge m_marks{};
     TAuswahlMenge m_teacherMarks{};
     SavedUnitSelection m_saved;
+    char m_header = 0; // the header whose filter saved the list, 0 none
 };
 
 // A new unit record at the end of the units from the default unit; false when 2047 exist.

@@ -9,6 +9,9 @@
 #include "basedata/unit_selection.h"
 
 #include "plandata/entity_texts.h"
+#include "plandata/program_settings.h"
+
+#include "planviews/qt_klr_ein.h"
 
 #include "platform/qt_text.h"
 
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using namespace korva;
 using platform::Button;
@@ -204,4 +208,35 @@ TEST_F(UnitListPopupTest, TheSelectionMenuChoosesSpecialCriteriaOnTheUnitPageOnl
 
     editor->showPage(EditorPage::Classes);
     EXPECT_FALSE(selection->menuAction()->isVisible());
+}
+
+TEST_F(UnitListPopupTest, ARightClickOnTheClassHeaderFiltersAndALeftClickRestores)
+{
+    BaseDataGrid& grid = *page->grid();
+    const int all = grid.rowCount();
+    const int classColumn = grid.sheet().columnOfKey('k');
+    ASSERT_GT(classColumn, 0);
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, 1); // one class
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    page->headerRightClicked(classColumn);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    std::set<std::size_t> classes;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        classes.insert(unit(grid.sheet().entryOfRow(r)).Klasse);
+    EXPECT_EQ(classes.size(), 1u);
+    EXPECT_LT(grid.rowCount(), all);
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("Zurueck"))->isEnabled());
+
+    // A cancelled choice leaves the list; the left click then brings the whole list back.
+    const int filtered = grid.rowCount();
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    page->headerRightClicked(classColumn);
+    EXPECT_EQ(grid.rowCount(), filtered);
+    Settings.AuswahlReset = true;
+    page->headerLeftClicked(classColumn);
+    EXPECT_EQ(grid.rowCount(), all);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 using namespace korva;
 using basedata_testing::BeepCounter;
@@ -357,4 +358,50 @@ TEST_F(UnitSheetTest, SpecialCriteriaEmptyTheFiltersAndAllCouplingsListsRingByRi
     sheet->showAllUnits();
     EXPECT_FALSE(sheet->groupedByCouplings());
     EXPECT_EQ(sheet->rows().size(), 11u);
+}
+
+TEST_F(UnitSheetTest, AHeaderFilterIsUndoneByTheNextClickOnItsHeader)
+{
+    auto classesShown = [this] {
+        std::set<std::size_t> classes;
+        for (std::uint16_t u : sheet->rows())
+            if (IsUnitComplete(plan(), u))
+                classes.insert(plan().unit(u)->Klasse);
+        return classes;
+    };
+    const std::size_t all = sheet->rows().size();
+    TAuswahlMenge chosen{};
+    IncludeSetMember(k5a, chosen);
+    IncludeSetMember(k6a, chosen);
+    ASSERT_TRUE(sheet->beginHeaderFilter('k'));
+    EXPECT_FALSE(sheet->applyHeaderFilter('k', TAuswahlMenge{})) << "an empty choice changes nothing";
+    EXPECT_EQ(sheet->rows().size(), all);
+    ASSERT_TRUE(sheet->applyHeaderFilter('k', chosen));
+    EXPECT_EQ(classesShown(), (std::set<std::size_t>{k5a, k6a}));
+    EXPECT_EQ(sheet->rememberedHeader(), 'k');
+
+    // Another header neither remembered nor under the cursor does nothing.
+    EXPECT_FALSE(sheet->headerClicked('l', 'k', u1, true));
+    // With the reset setting the list comes back as it was before the right-click.
+    ASSERT_TRUE(sheet->headerClicked('k', 'l', u1, true));
+    EXPECT_EQ(sheet->rows().size(), all);
+    EXPECT_EQ(sheet->rememberedHeader(), 0);
+
+    // Without it the click shows the class of the current unit instead.
+    ASSERT_TRUE(sheet->beginHeaderFilter('k'));
+    ASSERT_TRUE(sheet->applyHeaderFilter('k', chosen));
+    ASSERT_TRUE(sheet->headerClicked('k', 'l', u3, false));
+    EXPECT_EQ(classesShown(), (std::set<std::size_t>{k6a}));
+
+    // The coupling-name header lists the rings of the chosen couplings.
+    plan().LeiteinheitenZahl = plan().EinheitenZahl; // as in a plan tidied when the page was left
+    TAuswahlMenge couplings{};
+    IncludeSetMember(CouplingOfUnit(plan(), u2), couplings);
+    ASSERT_TRUE(sheet->beginHeaderFilter('x'));
+    ASSERT_TRUE(sheet->applyHeaderFilter('x', couplings));
+    EXPECT_TRUE(sheet->groupedByCouplings());
+    EXPECT_EQ(sheet->rows().size(), 3u) << "the two coupled units and the empty one";
+    ASSERT_TRUE(sheet->applyHeaderFilter('x', TAuswahlMenge{}));
+    EXPECT_EQ(sheet->rows().size(), 1u);
+    EXPECT_FALSE(sheet->beginHeaderFilter('s'));
 }
