@@ -1,6 +1,7 @@
 #include "basedata/qt_unit_sheet_page.h"
 
 #include "basedata/base_data_columns.h"
+#include "basedata/base_data_operations.h"
 #include "basedata/couplings.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/renumbering.h"
@@ -159,6 +160,7 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
         if (QMenu* menu = prepareListPopup(r, column))
             menu->popup(where + QPoint(10, 10));
     });
+    connect(m_grid, &BaseDataGrid::cellDoubleClickedOnSheet, this, [this](int r, int column) { listDoubleClicked(r, column); });
     QHeaderView* header = m_grid->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this,
@@ -508,6 +510,33 @@ void UnitSheetPage::headerLeftClicked(int column)
     const char currentKey = m_grid->currentColumn() >= 0 ? m_sheet.keyOfColumn(m_grid->currentColumn()) : 0;
     if (m_sheet.headerClicked(key, currentKey, currentUnit(), Settings.AuswahlReset))
         refillAll();
+}
+
+void UnitSheetPage::listDoubleClicked(int row, int column)
+{
+    const std::size_t unit = m_sheet.entryOfRow(row);
+    if (m_matrixShown || row <= 0 || column <= 0 || unit == 0 || !m_sheet.plan().unit(unit))
+        return;
+    const char key = m_sheet.keyOfColumn(column);
+    if (m_sheet.toggleByDoubleClick(unit, key)) {
+        refillAll();
+        return;
+    }
+    // Class, teacher, subject and fixed room are chosen in the selection window and then taken
+    // as if typed, so that the same checks and questions apply.
+    const TKLRArt kind = key == 'k' ? EntityKind::Classes
+                       : key == 'l' ? EntityKind::Teachers
+                       : key == 'f' ? EntityKind::Subjects
+                       : key == 'r' ? EntityKind::Rooms
+                                    : 0;
+    if (kind == 0 || !m_grid->commitPending())
+        return;
+    std::uint16_t chosen = 0;
+    if (!SelectOneEntity(m_sheet.plan(), kind, chosen) || chosen == 0)
+        return;
+    m_sheet.setEditText(row, column, EntityShortName(m_sheet.plan(), kind, chosen));
+    m_sheet.selectCell(column, row);
+    refillAll();
 }
 
 } // namespace korva

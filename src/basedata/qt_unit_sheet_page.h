@@ -53,6 +53,9 @@ public:
     // classes (teachers, subjects, couplings) shown, a left click undoes that or shows the units
     // of the current unit's class (teacher, subject, coupling).
     void headerRightClicked(int column);
+    // A double click on list row `row` (1-based): the switches flip, class, teacher, subject and
+    // fixed room are chosen in the selection window.
+    void listDoubleClicked(int row, int column);
     void headerLeftClicked(int column);
 
     // The menu "Aus&wahl" of the editor window: filters and the special criteria of the list.

@@ -675,6 +675,54 @@ void UnitSheet::restoreSelection()
     setRows(m_saved.restore(m_plan), false);
 }
 
+bool UnitSheet::toggleByDoubleClick(std::size_t unit, char key)
+{
+    if (!IsUnitComplete(m_plan, unit))
+        return false;
+    TEinheit& e = *m_plan.unit(unit);
+    switch (key) {
+    case 'D':
+        e.Flags ^= 0x40;
+        CopyUnitFlagsToCoupling(m_plan, unit, 1, 0x40);
+        RecountTeacherPlacedHours(m_plan, e.Lehrer);
+        RecountTeacherPlannedHours(m_plan, e.Lehrer);
+        break;
+    case 'd':
+        e.Flags ^= 0x20;
+        CopyUnitFlagsToCoupling(m_plan, unit, 2, 0x20);
+        RecountClassPlacedHours(m_plan, e.Klasse);
+        RecountClassPlannedHours(m_plan, e.Klasse);
+        break;
+    case 'P':
+        SetUnitPseudoFlag(m_plan, unit, !(e.Flags & 0x80));
+        break;
+    case 'o':
+        e.Flags ^= 0x01;
+        CopyUnitFlagsToCoupling(m_plan, unit, 1, 0x01);
+        break;
+    case 'g':
+        if (e.MaxProTag < 2)
+            return false;
+        e.Setzflags ^= 0x08;
+        if (e.Setzflags & 0x08)
+            e.Blockgroesse = 1;
+        else if (2 * e.MinDoppelstunden == e.Wochenstunden)
+            e.Blockgroesse = 2;
+        CopyHoursAndBlocksToCoupling(m_plan, unit);
+        break;
+    case 'p':
+        if (e.MaxProTag < 2)
+            return false;
+        e.Setzflags ^= 0x02;
+        CopyHoursAndBlocksToCoupling(m_plan, unit);
+        break;
+    default:
+        return false;
+    }
+    requestFullRefill();
+    return true;
+}
+
 bool UnitSheet::beginHeaderFilter(char key)
 {
     if (std::string_view("klfx").find(key) == std::string_view::npos || key == 0)

@@ -78,6 +78,12 @@ public:
     // "Alle Kopplungen": every coupling, ring by ring; the filter sets stay as they are.
     void showAllCouplings();
 
+    // A double click on a switch of the unit: D teacher and d class not fully counted, P pseudo
+    // unit, g separate multiple periods and p no break in a block (both only with at least two
+    // hours a day), o no room needed. The unit's coupling follows as each switch demands. False
+    // for another key or an incomplete unit.
+    bool toggleByDoubleClick(std::size_t unit, char key);
+
     // --- header filters ---
     // A right-click on the header of key k (classes), l (teachers), f (subjects) or x (coupling
     // name) lets the user choose; false for another key.

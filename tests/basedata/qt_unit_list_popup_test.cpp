@@ -240,3 +240,26 @@ TEST_F(UnitListPopupTest, ARightClickOnTheClassHeaderFiltersAndALeftClickRestore
     page->headerLeftClicked(classColumn);
     EXPECT_EQ(grid.rowCount(), all);
 }
+
+TEST_F(UnitListPopupTest, ADoubleClickFlipsASwitchOrChoosesTheClass)
+{
+    BaseDataSheet& sheet = page->grid()->sheet();
+    const int countedColumn = sheet.columnOfKey('o');
+    ASSERT_GT(countedColumn, 0);
+    page->listDoubleClicked(sheet.rowOfEntry(u1), countedColumn);
+    EXPECT_TRUE(unit(u1).Flags & 0x01);
+
+    const int classColumn = sheet.columnOfKey('k');
+    const std::size_t before = unit(u1).Klasse;
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    page->listDoubleClicked(sheet.rowOfEntry(u1), classColumn);
+    EXPECT_EQ(unit(u1).Klasse, before) << "a cancelled choice keeps the class";
+    dialogs.answerModal("TKLR_ein", [this](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(k7a));
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    page->listDoubleClicked(sheet.rowOfEntry(u1), classColumn);
+    EXPECT_NE(unit(u1).Klasse, before) << dialogs.transcript();
+}

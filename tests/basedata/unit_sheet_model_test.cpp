@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace korva;
@@ -404,4 +405,45 @@ TEST_F(UnitSheetTest, AHeaderFilterIsUndoneByTheNextClickOnItsHeader)
     ASSERT_TRUE(sheet->applyHeaderFilter('x', TAuswahlMenge{}));
     EXPECT_EQ(sheet->rows().size(), 1u);
     EXPECT_FALSE(sheet->beginHeaderFilter('s'));
+}
+
+TEST_F(UnitSheetTest, DoubleClicksFlipTheSwitchesOfAUnitAndItsCoupling)
+{
+    // u2 and u3 are coupled (teachers b and c, classes 5b and 6a).
+    unit(u2).MaxProTag = 2;
+    unit(u2).Wochenstunden = 4;
+    unit(u2).MinDoppelstunden = 2;
+    struct Case {
+        char key;
+        std::function<bool(const TEinheit&)> on;
+    } cases[] = {
+        {'D', [](const TEinheit& e) { return (e.Flags & 0x40) != 0; }},
+        {'d', [](const TEinheit& e) { return (e.Flags & 0x20) != 0; }},
+        {'o', [](const TEinheit& e) { return (e.Flags & 0x01) != 0; }},
+        {'P', [](const TEinheit& e) { return (e.Flags & 0x80) != 0; }},
+        {'p', [](const TEinheit& e) { return (e.Setzflags & 0x02) != 0; }},
+        {'g', [](const TEinheit& e) { return (e.Setzflags & 0x08) != 0; }},
+    };
+    for (const Case& c : cases) {
+        const bool before = c.on(unit(u2));
+        ASSERT_TRUE(sheet->toggleByDoubleClick(u2, c.key)) << c.key;
+        EXPECT_NE(c.on(unit(u2)), before) << c.key;
+        ASSERT_TRUE(sheet->toggleByDoubleClick(u2, c.key)) << c.key;
+        EXPECT_EQ(c.on(unit(u2)), before) << c.key << " back";
+    }
+    // Separate periods come with blocks of one; taken away, blocks of two when the double periods
+    // fill the hours.
+    ASSERT_TRUE(sheet->toggleByDoubleClick(u2, 'g'));
+    EXPECT_EQ(unit(u2).Blockgroesse, 1);
+    EXPECT_EQ(unit(u3).Blockgroesse, 1) << "the coupling takes the blocks";
+    ASSERT_TRUE(sheet->toggleByDoubleClick(u2, 'g'));
+    EXPECT_EQ(unit(u2).Blockgroesse, 2);
+    // Not counted for the teacher goes only to the units of the same teacher.
+    ASSERT_TRUE(sheet->toggleByDoubleClick(u2, 'D'));
+    EXPECT_EQ(unit(u3).Flags & 0x40, 0);
+
+    unit(u1).MaxProTag = 1;
+    EXPECT_FALSE(sheet->toggleByDoubleClick(u1, 'g')) << "one hour a day has no blocks to part";
+    EXPECT_FALSE(sheet->toggleByDoubleClick(u1, 's'));
+    EXPECT_FALSE(sheet->toggleByDoubleClick(lastUnit(), 'D')) << "the empty unit";
 }
