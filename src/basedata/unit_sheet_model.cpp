@@ -675,6 +675,32 @@ void UnitSheet::restoreSelection()
     setRows(m_saved.restore(m_plan), false);
 }
 
+CellDecoration UnitSheet::cellDecoration(int row, int column) const
+{
+    CellDecoration d;
+    const char key = column >= 0 && column < columnCount() ? keyOfColumn(column) : 0;
+    d.lineRight = key != 0 && std::string_view("BDFSfopz").find(key) != std::string_view::npos;
+    const std::size_t unit = row >= 1 && row < rowCount() ? entryOfRow(row) : 0;
+    if (unit == 0 || !IsUnitComplete(m_plan, unit))
+        return d;
+    const TEinheit& e = *m_plan.unit(unit);
+    const std::size_t next = row + 1 < rowCount() ? entryOfRow(row + 1) : 0;
+    if (next != 0 && IsUnitComplete(m_plan, next)) {
+        const TEinheit& n = *m_plan.unit(next);
+        if (!m_grouped) {
+            const bool differs = m_sortKey == 2 ? e.Lehrer != n.Lehrer : m_sortKey == 3 ? e.Fach != n.Fach : e.Klasse != n.Klasse;
+            d.lineBelow = differs;
+        } else {
+            d.lineBelow = e.Kopplung != 0 && e.Ringnachfolger != unit && n.Kopplung != e.Kopplung;
+        }
+    }
+    const bool doubles = key != 0 && std::string_view("Mbmt").find(key) != std::string_view::npos;
+    d.protectedFrame = (doubles && (e.Setzflags & 0x01)) || (key == 'R' && (e.Flags & 0x10));
+    d.markedFrame = !d.protectedFrame && IsSetMember(unit, m_marks);
+    d.exchangeFrame = (key == 'l' || column == 0) && IsSetMember(unit, m_teacherMarks);
+    return d;
+}
+
 bool UnitSheet::toggleByDoubleClick(std::size_t unit, char key)
 {
     if (!IsUnitComplete(m_plan, unit))

@@ -18,6 +18,9 @@ public:
     UnitSheet(tdaten2& plan, ColumnSettings& columns, SheetServices services);
 
     TKLRArt entityKind() const override;
+    // Lines after some columns and between groups of the sort key (or couplings), the frames of
+    // protected settings, marks and exchange marks.
+    CellDecoration cellDecoration(int row, int column) const override;
     int rowCount() const override;
     std::size_t entryOfRow(int row) const override;
     int rowOfEntry(std::size_t unit) const override;

@@ -447,3 +447,46 @@ TEST_F(UnitSheetTest, DoubleClicksFlipTheSwitchesOfAUnitAndItsCoupling)
     EXPECT_FALSE(sheet->toggleByDoubleClick(u1, 's'));
     EXPECT_FALSE(sheet->toggleByDoubleClick(lastUnit(), 'D')) << "the empty unit";
 }
+
+TEST_F(UnitSheetTest, LinesPartTheGroupsOfTheSortKeyAndFramesShowProtectionAndMarks)
+{
+    // Sorted by class: a line under the last unit of each class, none inside a class.
+    int lines = 0;
+    for (int row = 1; row + 1 < sheet->rowCount(); ++row) {
+        const bool below = sheet->cellDecoration(row, 1).lineBelow;
+        const std::size_t next = sheet->entryOfRow(row + 1);
+        const bool otherClass = IsUnitComplete(plan(), next) &&
+                                plan().unit(sheet->entryOfRow(row))->Klasse != plan().unit(next)->Klasse;
+        EXPECT_EQ(below, otherClass) << "row " << row;
+        lines += below ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 4) << "five classes";
+    EXPECT_FALSE(sheet->cellDecoration(sheet->rowCount() - 2, 1).lineBelow) << "no line above the empty unit";
+
+    struct Case {
+        char key;
+        bool right;
+    } columns[] = {{'f', true}, {'k', false}, {'l', false}, {'o', true}, {'z', true}};
+    for (const Case& c : columns)
+        if (const int column = sheet->columnOfKey(c.key); column > 0)
+            EXPECT_EQ(sheet->cellDecoration(0, column).lineRight, c.right) << c.key << " in the caption row too";
+
+    const int row = sheet->rowOfEntry(u2);
+    const int doubles = sheet->columnOfKey('M');
+    ASSERT_GT(doubles, 0);
+    sheet->toggleMark(u2);
+    EXPECT_TRUE(sheet->cellDecoration(row, doubles).markedFrame);
+    unit(u2).Setzflags |= 0x01;
+    EXPECT_TRUE(sheet->cellDecoration(row, doubles).protectedFrame);
+    EXPECT_FALSE(sheet->cellDecoration(row, doubles).markedFrame) << "protection shows before the mark";
+    EXPECT_TRUE(sheet->cellDecoration(row, sheet->columnOfKey('k')).markedFrame);
+    IncludeSetMember(u2, sheet->teacherMarks());
+    EXPECT_TRUE(sheet->cellDecoration(row, sheet->columnOfKey('l')).exchangeFrame);
+    EXPECT_TRUE(sheet->cellDecoration(row, 0).exchangeFrame);
+    EXPECT_FALSE(sheet->cellDecoration(row, sheet->columnOfKey('k')).exchangeFrame);
+
+    // Grouped by couplings the line parts one coupling from what follows.
+    plan().LeiteinheitenZahl = plan().EinheitenZahl;
+    sheet->showAllCouplings();
+    EXPECT_FALSE(sheet->cellDecoration(1, 1).lineBelow);
+}
