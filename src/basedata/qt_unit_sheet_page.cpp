@@ -56,9 +56,29 @@ public:
     explicit UnitMatrixTableModel(const UnitMatrixModel& model, QObject* parent) : QAbstractTableModel(parent), m_model(model) {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.rowCount(); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.columnCount(); }
+    // Typed text goes to the sheet, which decides; the cell then shows what the plan holds.
+    std::function<bool(int row, int column, const std::string& text)> commit;
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.row() <= 0 || index.column() <= 0 || !m_model.classAt(UnitMatrixModel::classPositionOfRow(index.row())) ||
+            !m_model.subjectAt(UnitMatrixModel::subjectPositionOfColumn(index.column())))
+            return f;
+        const int sub = UnitMatrixModel::subCell(index.row(), index.column());
+        const std::size_t unit = m_model.unitAt(index.row(), index.column());
+        // The teacher always (it makes the unit), the hours of a unit, the name of a coupling.
+        const bool editable = sub == 0 || (sub == 1 && unit != 0) || (sub == 2 && unit != 0 && !m_model.cellText(index.row(), index.column()).empty());
+        return editable ? f | Qt::ItemIsEditable : f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !commit)
+            return false;
+        return commit(index.row(), index.column(), platform::fromQString(value.toString()));
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
             return q(m_model.cellText(index.row(), index.column()));
         if (role == Qt::ForegroundRole && UnitMatrixModel::subCell(index.row(), index.column()) == 3)
             return QColor(Qt::magenta);
@@ -180,7 +200,12 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_matrix->setModel(m_matrixTable);
     m_matrix->horizontalHeader()->hide();
     m_matrix->verticalHeader()->hide();
-    m_matrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_matrix->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_matrixTable->commit = [this](int r, int column, const std::string& text) { return commitMatrixCell(r, column, text); };
+    connect(m_matrix, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (UnitMatrixModel::subCell(index.row(), index.column()) == 0)
+            chooseMatrixTeacher(index.row(), index.column());
+    });
     m_matrix->horizontalHeader()->setDefaultSectionSize(28);
     m_matrix->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     connect(m_matrix, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -536,6 +561,33 @@ void UnitSheetPage::listDoubleClicked(int row, int column)
         return;
     m_sheet.setEditText(row, column, EntityShortName(m_sheet.plan(), kind, chosen));
     m_sheet.selectCell(column, row);
+    refillAll();
+}
+
+bool UnitSheetPage::commitMatrixCell(int row, int column, const std::string& text)
+{
+    const std::size_t klasse = m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(row));
+    const std::size_t subject = m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(column));
+    if (row <= 0 || column <= 0 || klasse == 0 || subject == 0)
+        return false;
+    const bool taken = m_sheet.commitMatrixCell(klasse, subject, UnitMatrixModel::subCell(row, column), text);
+    // Refilled after the editor has closed, so that the view does not lose its editor midway.
+    QMetaObject::invokeMethod(this, [this] { refillAll(); }, Qt::QueuedConnection);
+    m_matrixModel->invalidate();
+    return taken;
+}
+
+void UnitSheetPage::chooseMatrixTeacher(int row, int column)
+{
+    if (row <= 0 || column <= 0)
+        return;
+    std::uint16_t teacher = 0;
+    if (!SelectOneEntity(m_sheet.plan(), EntityKind::Teachers, teacher) || teacher == 0)
+        return;
+    const int top = row % 2 == 0 ? row - 1 : row, left = column % 2 == 0 ? column - 1 : column;
+    m_sheet.commitMatrixCell(m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(top)),
+                             m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(left)), 0,
+                             EntityShortName(m_sheet.plan(), EntityKind::Teachers, teacher));
     refillAll();
 }
 

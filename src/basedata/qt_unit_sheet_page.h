@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -57,6 +58,11 @@ public:
     // fixed room are chosen in the selection window.
     void listDoubleClicked(int row, int column);
     void headerLeftClicked(int column);
+
+    // Text typed into the matrix cell (row, column) of a block; false when refused.
+    bool commitMatrixCell(int row, int column, const std::string& text);
+    // A double click on a block's teacher cell: the teacher chosen in the selection window.
+    void chooseMatrixTeacher(int row, int column);
 
     // The menu "Aus&wahl" of the editor window: filters and the special criteria of the list.
     QMenu* buildSelectionMenu(QWidget* parent);

@@ -675,6 +675,92 @@ void UnitSheet::restoreSelection()
     setRows(m_saved.restore(m_plan), false);
 }
 
+bool UnitSheet::commitMatrixCell(std::size_t klasse, std::size_t subject, int subCell, const std::string& given)
+{
+    const tkla2* c = m_plan.schoolClass(klasse);
+    const TFach* f = m_plan.subject(subject);
+    if (!c || !f || subCell < 0 || subCell > 2)
+        return true;
+    const std::string text = given.compare(0, 5, "     ") == 0 ? std::string() : trimmed(given);
+    std::size_t unit = 0;
+    for (std::size_t u = 1; u <= m_plan.EinheitenZahl && unit == 0; ++u)
+        if (const TEinheit* e = m_plan.unit(u); e && e->Klasse == klasse && e->Fach == subject)
+            unit = u;
+    // Nothing typed into a block without a unit: nothing to make.
+    if (unit == 0 && text.empty())
+        return true;
+    bool made = false;
+    if (unit == 0) {
+        if (m_plan.EinheitenZahl == 0 || IsUnitComplete(m_plan, m_plan.EinheitenZahl)) {
+            if (!AppendEmptyLessonUnit(m_plan)) {
+                Beep();
+                return false;
+            }
+        }
+        unit = m_plan.EinheitenZahl;
+        made = true;
+        TEinheit& e = *m_plan.unit(unit);
+        e.Klasse = static_cast<std::uint16_t>(klasse);
+        e.Fach = static_cast<std::uint16_t>(subject);
+        e.Fachraumgruppe = f->Fachraumgruppe;
+        e.PoolIgnorieren = f->Ignorieren;
+        e.Schuelerzahl = static_cast<std::uint8_t>(std::min<int>(c->Schuelerzahl, 255));
+        e.Schuelersumme = c->Schuelerzahl;
+        if (const std::uint8_t hours = GetCurriculumHours(m_plan, klasse, subject); hours != 0)
+            e.Wochenstunden = e.KlassenDeputat = e.LehrerDeputat = hours;
+        SetDefaultDoublePeriodParameters(m_plan, unit, CurrentDoublePeriodModel());
+    }
+    bool allowed = true;
+    switch (subCell) {
+    case 0: {
+        std::uint16_t teacher = text.empty() ? 0 : FindEntityByShortName(m_plan, EntityKind::Teachers, text);
+        if (teacher == 0 && !text.empty() && m_services.selectOne && !m_services.selectOne(EntityKind::Teachers, teacher))
+            teacher = 0;
+        if (teacher != 0) {
+            allowed = replaceTeacherFromSheet(unit, teacher);
+            RecountClassPlacedHours(m_plan, klasse);
+            RecountClassPlannedHours(m_plan, klasse);
+        } else if (!made && m_plan.unit(unit)->Lehrer != 0) {
+            deleteUnit(unit, true);
+        }
+        break;
+    }
+    case 1: {
+        const int hours = numberOr(text, -1);
+        if (hours >= 1 && hours <= 255)
+            SetUnitHours(m_plan, unit, hours);
+        else {
+            Beep();
+            allowed = false;
+        }
+        break;
+    }
+    default:
+        if (isCoupled(m_plan, unit) && !text.empty()) {
+            const std::uint16_t coupling = CouplingOfUnit(m_plan, unit);
+            const std::string name = text.substr(0, 7);
+            if (name != GetCouplingName(m_plan, coupling)) {
+                bool taken = false;
+                for (std::size_t k = 1; k <= m_plan.KopplungenZahl && !taken; ++k)
+                    taken = k != coupling && m_plan.coupling(k) && GetCouplingName(m_plan, k) == name;
+                if (taken) {
+                    Beep();
+                    ShowWarning("Bezeichner wird bereits in anderer Kopplung verwendet!");
+                } else {
+                    SetCouplingName(m_plan, coupling, name);
+                }
+            }
+        }
+        break;
+    }
+    // A unit made for a refused or empty entry, or left without a teacher, does not stay.
+    while (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl))
+        DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+    std::erase_if(m_rows, [&](std::uint16_t u) { return u == 0 || u > m_plan.EinheitenZahl; });
+    requestFullRefill();
+    return allowed;
+}
+
 CellDecoration UnitSheet::cellDecoration(int row, int column) const
 {
     CellDecoration d;

@@ -87,6 +87,14 @@ public:
     // for another key or an incomplete unit.
     bool toggleByDoubleClick(std::size_t unit, char key);
 
+    // --- matrix ---
+    // A text typed into the block of class and subject: sub-cell 0 the teacher (an unknown short
+    // name is chosen in the selection window; none takes the unit away after its question), 1 the
+    // hours, 2 the coupling name. A block without a unit gets one first, with the curriculum hours
+    // and the subject's and class's defaults. False when the commit refuses (the cell keeps the
+    // focus); an empty unit left at the end goes again.
+    bool commitMatrixCell(std::size_t klasse, std::size_t subject, int subCell, const std::string& text);
+
     // --- header filters ---
     // A right-click on the header of key k (classes), l (teachers), f (subjects) or x (coupling
     // name) lets the user choose; false for another key.

@@ -263,3 +263,30 @@ TEST_F(UnitListPopupTest, ADoubleClickFlipsASwitchOrChoosesTheClass)
     page->listDoubleClicked(sheet.rowOfEntry(u1), classColumn);
     EXPECT_NE(unit(u1).Klasse, before) << dialogs.transcript();
 }
+
+TEST_F(UnitListPopupTest, TheMatrixTakesATeacherTypedIntoAnEmptyBlock)
+{
+    page->showMatrix();
+    QAbstractItemModel& model = *page->matrix()->model();
+    // The block of 5a and Sp, found by its header and label.
+    int row = -1, column = -1;
+    for (int r = 1; r < model.rowCount(); r += 2)
+        if (model.data(model.index(r, 0)).toString().startsWith(QStringLiteral("5a")))
+            row = r;
+    for (int c = 1; c < model.columnCount(); c += 2)
+        if (model.data(model.index(0, c)).toString() == QStringLiteral("Sp"))
+            column = c;
+    ASSERT_GT(row, 0);
+    ASSERT_GT(column, 0);
+    const QModelIndex teacherCell = model.index(row, column);
+    EXPECT_TRUE(model.flags(teacherCell) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(row, column + 1)) & Qt::ItemIsEditable) << "no hours without a unit";
+    const QString teacher = platform::toQString(plan().teacher(a)->Kuerzel.str());
+    ASSERT_TRUE(model.setData(teacherCell, teacher, Qt::EditRole));
+    QApplication::processEvents();
+    EXPECT_EQ(model.data(teacherCell).toString(), teacher);
+    EXPECT_TRUE(model.flags(model.index(row, column + 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.setData(model.index(row, column + 1), QStringLiteral("3"), Qt::EditRole));
+    QApplication::processEvents();
+    EXPECT_EQ(model.data(model.index(row, column + 1)).toString(), QStringLiteral("3"));
+}

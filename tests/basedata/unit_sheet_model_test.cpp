@@ -490,3 +490,51 @@ TEST_F(UnitSheetTest, LinesPartTheGroupsOfTheSortKeyAndFramesShowProtectionAndMa
     sheet->showAllCouplings();
     EXPECT_FALSE(sheet->cellDecoration(1, 1).lineBelow);
 }
+
+TEST_F(UnitSheetTest, TypingIntoTheMatrixMakesChangesAndRemovesTheBlocksUnit)
+{
+    plan().schoolClass(k5a)->Schultyp = 1;
+    plan().schoolType(1)->Stunden[fSp][5] = 3;
+    const std::size_t units = plan().EinheitenZahl; // with the trailing empty unit
+    const std::string teacherA = plan().teacher(a)->Kuerzel.str();
+
+    // Nothing typed into an empty block makes nothing.
+    EXPECT_TRUE(sheet->commitMatrixCell(k5a, fSp, 0, ""));
+    EXPECT_EQ(find(0, k5a, fSp), 0u);
+    // A teacher typed into it makes the unit with the curriculum hours; the empty unit at the end
+    // is taken for it.
+    ASSERT_TRUE(sheet->commitMatrixCell(k5a, fSp, 0, teacherA));
+    const std::size_t made = find(a, k5a, fSp);
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(unit(made).Wochenstunden, 3);
+    EXPECT_EQ(plan().EinheitenZahl, units);
+    EXPECT_TRUE(IsUnitComplete(plan(), plan().EinheitenZahl));
+
+    // Hours: a number 1..255, anything else refuses with a beep.
+    EXPECT_TRUE(sheet->commitMatrixCell(k5a, fSp, 1, "4"));
+    EXPECT_EQ(unit(made).Wochenstunden, 4);
+    EXPECT_FALSE(sheet->commitMatrixCell(k5a, fSp, 1, "x"));
+    EXPECT_FALSE(sheet->commitMatrixCell(k5a, fSp, 1, "300"));
+    EXPECT_EQ(unit(made).Wochenstunden, 4);
+    EXPECT_EQ(beeps.beeps(), 2);
+
+    // Coupling names: a free one is taken, one of another coupling refused with its message.
+    f.couple({u9, u10});
+    const std::string other = GetCouplingName(plan(), CouplingOfUnit(plan(), u9));
+    ASSERT_TRUE(sheet->commitMatrixCell(unit(u2).Klasse, unit(u2).Fach, 2, "KNEU"));
+    EXPECT_EQ(GetCouplingName(plan(), CouplingOfUnit(plan(), u2)), "KNEU");
+    if (!other.empty()) {
+        dialogs.answer(Button::Ok, "Bezeichner wird bereits in anderer Kopplung verwendet!");
+        sheet->commitMatrixCell(unit(u2).Klasse, unit(u2).Fach, 2, other);
+        EXPECT_EQ(GetCouplingName(plan(), CouplingOfUnit(plan(), u2)), "KNEU");
+    }
+
+    // The teacher taken away removes the unit after its question.
+    dialogs.answer(Button::No, "wirklich l\xF6schen?");
+    sheet->commitMatrixCell(k5a, fSp, 0, "");
+    EXPECT_NE(find(a, k5a, fSp), 0u);
+    dialogs.answer(Button::Yes, "wirklich l\xF6schen?");
+    sheet->commitMatrixCell(k5a, fSp, 0, "");
+    EXPECT_EQ(find(a, k5a, fSp), 0u);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
