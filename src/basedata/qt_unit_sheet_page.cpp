@@ -417,8 +417,11 @@ QMenu* UnitSheetPage::prepareListPopup(int row, int column)
         add(IsSubjectRoomProtected(plan, unit) ? "Schutz der Fachraumeigenschaften aufheben" : "Fachraumeigenschaften sch\xFCtzen",
             act([this, unit] { return ToggleSubjectRoomProtection(m_sheet.plan(), unit); }));
     add("Einheit l\xF6schen", act([this, unit] { return m_sheet.deleteUnit(unit, true); }));
-    // Replacing the teacher of a whole coupling needs the teacher choice of the coupling windows.
-    add("Lehrer in der Kopplung ersetzen", [] {})->setEnabled(false);
+    add("Lehrer in der Kopplung ersetzen", act([this, unit] {
+            std::uint16_t teacher = 0;
+            return SelectOneEntity(m_sheet.plan(), EntityKind::Teachers, teacher) && teacher != 0 &&
+                   m_sheet.replaceTeacherInCoupling(unit, teacher);
+        }));
     if (coupled) {
         add("Einheit abkoppeln", act([this, unit] { return m_sheet.decoupleUnit(unit); }));
         if (ringHasOtherTeacher(plan, unit))

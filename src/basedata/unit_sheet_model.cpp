@@ -675,6 +675,21 @@ void UnitSheet::restoreSelection()
     setRows(m_saved.restore(m_plan), false);
 }
 
+bool UnitSheet::replaceTeacherInCoupling(std::size_t unit, std::size_t teacher)
+{
+    if (!IsUnitComplete(m_plan, unit) || !m_plan.teacher(teacher) || m_plan.unit(unit)->Lehrer == teacher)
+        return false;
+    const bool replaced = ReplaceUnitTeacherKeepingSpecialHours(m_plan, unit, teacher, true);
+    const std::size_t klasse = m_plan.unit(unit)->Klasse;
+    RecountClassPlacedHours(m_plan, klasse);
+    RecountClassPlannedHours(m_plan, klasse);
+    if (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl) &&
+        !(!m_rows.empty() && m_rows.back() == m_plan.EinheitenZahl))
+        DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+    requestFullRefill();
+    return replaced;
+}
+
 bool UnitSheet::commitMatrixCell(std::size_t klasse, std::size_t subject, int subCell, const std::string& given)
 {
     const tkla2* c = m_plan.schoolClass(klasse);

@@ -87,6 +87,10 @@ public:
     // for another key or an incomplete unit.
     bool toggleByDoubleClick(std::size_t unit, char key);
 
+    // "Lehrer in der Kopplung ersetzen": the teacher of the unit gives every unit of the coupling
+    // he or she teaches to `teacher`, without a question. False when nothing was replaced.
+    bool replaceTeacherInCoupling(std::size_t unit, std::size_t teacher);
+
     // --- matrix ---
     // A text typed into the block of class and subject: sub-cell 0 the teacher (an unknown short
     // name is chosen in the selection window; none takes the unit away after its question), 1 the

@@ -95,7 +95,7 @@ TEST_F(UnitListPopupTest, TheItemsFollowTheUnitAndTheColumn)
         {u1, 'l', "Lehrer abkoppeln", false, false},
         {u1, 'l', "Einheit markieren", true, true},
         {u1, 'l', "Markierte Lehrer austauschen", true, false},
-        {u1, 'l', "Lehrer in der Kopplung ersetzen", true, false}, // a window not built here
+        {u1, 'l', "Lehrer in der Kopplung ersetzen", true, true},
         {u1, 'l', "Als Karteikarte anzeigen", true, false},
     };
     for (const Case& c : cases) {

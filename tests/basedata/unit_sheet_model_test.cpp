@@ -538,3 +538,16 @@ TEST_F(UnitSheetTest, TypingIntoTheMatrixMakesChangesAndRemovesTheBlocksUnit)
     EXPECT_EQ(find(a, k5a, fSp), 0u);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
+
+TEST_F(UnitSheetTest, ATeacherIsReplacedInTheWholeCouplingWithoutAQuestion)
+{
+    // u2 (teacher b) and u3 (teacher c) form a coupling; b also teaches u9, outside it.
+    ASSERT_TRUE(sheet->replaceTeacherInCoupling(u2, d));
+    EXPECT_EQ(unit(u2).Lehrer, d);
+    EXPECT_EQ(unit(u3).Lehrer, c) << "only the units of the teacher replaced";
+    EXPECT_EQ(unit(u9).Lehrer, b) << "units outside the coupling keep their teacher";
+    EXPECT_FALSE(sheet->replaceTeacherInCoupling(u2, d)) << "the same teacher: nothing to do";
+    EXPECT_FALSE(sheet->replaceTeacherInCoupling(lastUnit(), d)) << "the empty unit";
+    EXPECT_FALSE(IsUnitComplete(plan(), lastUnit())) << "the empty unit stays at the end";
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
