@@ -202,6 +202,12 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_matrix->verticalHeader()->hide();
     m_matrix->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_matrixTable->commit = [this](int r, int column, const std::string& text) { return commitMatrixCell(r, column, text); };
+    m_matrix->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_matrix, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_matrix->indexAt(at);
+        if (QMenu* menu = index.isValid() ? prepareMatrixPopup(index.row(), index.column()) : nullptr)
+            menu->popup(m_matrix->viewport()->mapToGlobal(at));
+    });
     connect(m_matrix, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (UnitMatrixModel::subCell(index.row(), index.column()) == 0)
             chooseMatrixTeacher(index.row(), index.column());
@@ -591,6 +597,41 @@ void UnitSheetPage::chooseMatrixTeacher(int row, int column)
     m_sheet.commitMatrixCell(m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(top)),
                              m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(left)), 0,
                              EntityShortName(m_sheet.plan(), EntityKind::Teachers, teacher));
+    refillAll();
+}
+
+QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
+{
+    if (row <= 0 || column <= 0)
+        return nullptr;
+    const int top = row % 2 == 0 ? row - 1 : row, left = column % 2 == 0 ? column - 1 : column;
+    const std::string teacherText = m_matrixModel->cellText(top, left);
+    if (teacherText.empty() || FindEntityByShortName(m_sheet.plan(), EntityKind::Teachers, teacherText) == 0)
+        return nullptr;
+    delete m_popup;
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("matrixpopup"));
+    m_popup->addAction(q("Zus\xE4tzliche Lehrkraft (ankoppeln)"), this, [this, top, left] { addAdditionalTeacher(top, left, true); });
+    m_popup->addAction(q("Zus\xE4tzliche Lehrkraft (nicht ankoppeln)"), this,
+                       [this, top, left] { addAdditionalTeacher(top, left, false); });
+    // The coupling composition panel is not part of the page yet.
+    m_popup->addAction(q("Kopplungszusammensetzung anzeigen"))->setEnabled(false);
+    return m_popup;
+}
+
+void UnitSheetPage::addAdditionalTeacher(int row, int column, bool couple)
+{
+    const int top = row % 2 == 0 ? row - 1 : row, left = column % 2 == 0 ? column - 1 : column;
+    tdaten2& plan = m_sheet.plan();
+    const std::size_t klasse = m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(top));
+    const std::size_t subject = m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(left));
+    const std::size_t blockTeacher = FindEntityByShortName(plan, EntityKind::Teachers, m_matrixModel->cellText(top, left));
+    if (klasse == 0 || subject == 0 || blockTeacher == 0)
+        return;
+    std::uint16_t teacher = 0;
+    if (!SelectOneEntity(plan, EntityKind::Teachers, teacher) || teacher == 0)
+        return;
+    m_sheet.addAdditionalTeacher(klasse, subject, blockTeacher, teacher, couple);
     refillAll();
 }
 

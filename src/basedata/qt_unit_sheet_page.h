@@ -64,6 +64,11 @@ public:
     // A double click on a block's teacher cell: the teacher chosen in the selection window.
     void chooseMatrixTeacher(int row, int column);
 
+    // The popup of a matrix block: the additional teacher, coupled with the block's unit or not
+    // (the teacher is chosen in the selection window). nullptr outside a block with a teacher.
+    QMenu* prepareMatrixPopup(int row, int column);
+    void addAdditionalTeacher(int row, int column, bool couple);
+
     // The menu "Aus&wahl" of the editor window: filters and the special criteria of the list.
     QMenu* buildSelectionMenu(QWidget* parent);
     // Runs one of its choices: 1..9 the special criteria, 128 "Alle Kopplungen".

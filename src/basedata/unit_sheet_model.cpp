@@ -580,8 +580,9 @@ bool UnitSheet::coupleMarkedUnits(std::size_t currentUnit)
     // The coupling works on a trial copy that replaces the plan's records; the rows keep their
     // numbers, which the coupling leaves as they were.
     std::erase_if(m_rows, [&](std::uint16_t u) { return u > m_plan.EinheitenZahl; });
+    // Nothing was typed: the unit that ends the list keeps its hours.
     if (m_plan.EinheitenZahl != units)
-        renewTrailingEntry();
+        appendTrailingUnitIfNeeded();
     requestFullRefill();
     return true;
 }
@@ -673,6 +674,58 @@ void UnitSheet::restoreSelection()
 {
     m_header = 0;
     setRows(m_saved.restore(m_plan), false);
+}
+
+std::size_t UnitSheet::addAdditionalTeacher(std::size_t klasse, std::size_t subject, std::size_t blockTeacher,
+                                            std::size_t teacher, bool couple)
+{
+    const TFach* f = m_plan.subject(subject);
+    if (!m_plan.schoolClass(klasse) || !f || !m_plan.teacher(teacher))
+        return 0;
+    std::size_t block = 0;
+    for (std::size_t u = 1; u <= m_plan.EinheitenZahl && block == 0; ++u)
+        if (const TEinheit* e = m_plan.unit(u); e && e->Klasse == klasse && e->Fach == subject && e->Lehrer == blockTeacher)
+            block = u;
+    if (m_plan.EinheitenZahl == 0 || IsUnitComplete(m_plan, m_plan.EinheitenZahl)) {
+        if (!AppendEmptyLessonUnit(m_plan)) {
+            Beep();
+            return 0;
+        }
+    }
+    const std::size_t made = m_plan.EinheitenZahl;
+    TEinheit& e = *m_plan.unit(made);
+    e.Klasse = static_cast<std::uint16_t>(klasse);
+    e.Fach = static_cast<std::uint16_t>(subject);
+    e.PoolIgnorieren = f->Ignorieren;
+    e.Fachraumgruppe = f->Fachraumgruppe;
+    if (!replaceTeacherFromSheet(made, teacher) || !IsUnitComplete(m_plan, made)) {
+        deleteUnit(made, false);
+        return 0;
+    }
+    if (const TEinheit* b = block ? m_plan.unit(block) : nullptr) {
+        TEinheit& n = *m_plan.unit(made);
+        n.Wochenstunden = b->Wochenstunden;
+        // The counted hours follow the hours, as for a unit typed into the list.
+        n.KlassenDeputat = n.LehrerDeputat = b->Wochenstunden;
+        n.MinDoppelstunden = b->MinDoppelstunden;
+        n.MaxDoppelstunden = b->MaxDoppelstunden;
+        n.Setzflags = b->Setzflags;
+        n.Blockgroesse = b->Blockgroesse;
+        n.Zeitvorgabe = b->Zeitvorgabe;
+        n.ZeitvorgabeWert = b->ZeitvorgabeWert;
+        n.Flags = static_cast<std::uint16_t>((n.Flags & ~0x20u) | (b->Flags & 0x20u));
+        RecountClassPlannedHours(m_plan, klasse);
+        RecountTeacherPlannedHours(m_plan, teacher);
+        if (couple) {
+            ClearSet(m_marks);
+            toggleMark(block);
+            toggleMark(made);
+            coupleMarkedUnits(block);
+            ClearSet(m_marks);
+        }
+    }
+    requestFullRefill();
+    return made;
 }
 
 bool UnitSheet::replaceTeacherInCoupling(std::size_t unit, std::size_t teacher)

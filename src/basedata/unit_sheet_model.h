@@ -92,6 +92,12 @@ public:
     bool replaceTeacherInCoupling(std::size_t unit, std::size_t teacher);
 
     // --- matrix ---
+    // "Zusätzliche Lehrkraft": a further unit of the class and subject for `teacher`, with the
+    // hours, double periods, time setting and class counting of the block's unit (the first of
+    // class and subject taught by `blockTeacher`); with `couple` the two are coupled. The new
+    // unit's number, 0 when the table is full or the teacher is refused (then nothing stays).
+    std::size_t addAdditionalTeacher(std::size_t klasse, std::size_t subject, std::size_t blockTeacher,
+                                     std::size_t teacher, bool couple);
     // A text typed into the block of class and subject: sub-cell 0 the teacher (an unknown short
     // name is chosen in the selection window; none takes the unit away after its question), 1 the
     // hours, 2 the coupling name. A block without a unit gets one first, with the curriculum hours

@@ -290,3 +290,38 @@ TEST_F(UnitListPopupTest, TheMatrixTakesATeacherTypedIntoAnEmptyBlock)
     QApplication::processEvents();
     EXPECT_EQ(model.data(model.index(row, column + 1)).toString(), QStringLiteral("3"));
 }
+
+TEST_F(UnitListPopupTest, TheMatrixPopupAddsACoupledTeacherToABlock)
+{
+    page->showMatrix();
+    QAbstractItemModel& model = *page->matrix()->model();
+    const std::string teacherB = plan().teacher(b)->Kuerzel.str();
+    // The block of u2 (teacher b): find the cell that shows its teacher.
+    int row = -1, column = -1;
+    for (int r = 1; r < model.rowCount() && row < 0; r += 2)
+        for (int c = 1; c < model.columnCount(); c += 2)
+            if (model.data(model.index(r, c)).toString() == platform::toQString(teacherB) &&
+                model.data(model.index(0, c)).toString() == platform::toQString(plan().subject(fD)->Kuerzel.str())) {
+                row = r;
+                column = c;
+                break;
+            }
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(page->prepareMatrixPopup(0, column), nullptr) << "the headers have no popup";
+    QMenu* menu = page->prepareMatrixPopup(row + 1, column + 1); // any cell of the block
+    ASSERT_NE(menu, nullptr);
+    dialogs.answerModal("TKLR_ein", [this](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(e));
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    item(menu, "Zus\xE4tzliche Lehrkraft (ankoppeln)")->trigger();
+    std::size_t made = 0;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        if (unit(u).Lehrer == e && unit(u).Klasse == unit(u2).Klasse && unit(u).Fach == fD)
+            made = u;
+    ASSERT_NE(made, 0u) << dialogs.transcript();
+    EXPECT_TRUE(AreInSameCoupling(plan(), made, u2));
+    EXPECT_TRUE(AreInSameCoupling(plan(), made, u3)) << "marking takes the whole coupling";
+}

@@ -551,3 +551,31 @@ TEST_F(UnitSheetTest, ATeacherIsReplacedInTheWholeCouplingWithoutAQuestion)
     EXPECT_FALSE(IsUnitComplete(plan(), lastUnit())) << "the empty unit stays at the end";
     EXPECT_EQ(dialogs.pending(), 0u);
 }
+
+TEST_F(UnitSheetTest, AnAdditionalTeacherGetsAUnitLikeTheBlocksAndMayJoinItsCoupling)
+{
+    unit(u1).Wochenstunden = 4;
+    unit(u1).Setzflags = 0x04;
+    unit(u1).Flags |= 0x20;
+    const std::size_t units = plan().EinheitenZahl;
+    const std::size_t alone = sheet->addAdditionalTeacher(k5a, fM, a, d, false);
+    ASSERT_NE(alone, 0u);
+    const TEinheit& n = unit(alone);
+    EXPECT_EQ(n.Lehrer, d);
+    EXPECT_EQ(n.Klasse, k5a);
+    EXPECT_EQ(n.Fach, fM);
+    EXPECT_EQ(n.Wochenstunden, 4);
+    EXPECT_EQ(n.Setzflags, 0x04);
+    EXPECT_TRUE(n.Flags & 0x20) << "class counting follows the block's unit";
+    EXPECT_EQ(CouplingOfUnit(plan(), alone), 0);
+    EXPECT_EQ(plan().EinheitenZahl, units) << "the empty unit at the end was taken for it";
+
+    // Coupled: a block unit that is coupled takes the new unit into its whole coupling.
+    const std::size_t joined = sheet->addAdditionalTeacher(unit(u2).Klasse, unit(u2).Fach, unit(u2).Lehrer, e, true);
+    ASSERT_NE(joined, 0u);
+    EXPECT_TRUE(AreInSameCoupling(plan(), joined, u2));
+    EXPECT_TRUE(AreInSameCoupling(plan(), joined, u3));
+    EXPECT_EQ(sheet->markedCount(), 0u);
+
+    EXPECT_EQ(sheet->addAdditionalTeacher(k5a, fM, a, 999, false), 0u) << "no such teacher";
+}
