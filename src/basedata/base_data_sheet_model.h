@@ -28,6 +28,15 @@ struct SheetServices {
     std::function<bool(TKLRArt kind, std::uint16_t& number)> selectOne;
 };
 
+// Lines and frames a sheet draws over a cell besides its text.
+struct CellDecoration {
+    bool lineRight = false;      // a black line at the right edge
+    bool lineBelow = false;      // a black line at the bottom edge
+    bool protectedFrame = false; // settings protected against defaults
+    bool markedFrame = false;    // fuchsia: the entry is marked
+    bool exchangeFrame = false;  // red double frame: marked for an exchange
+};
+
 class BaseDataSheet {
 public:
     BaseDataSheet(tdaten2& plan, SheetKind sheet, ColumnSettings& columns, SheetServices services);
@@ -58,6 +67,8 @@ public:
     bool rowHasShortName(int row) const;
     // The colour painted into cells of the key "c" (0 none).
     std::uint32_t rowColour(int row) const;
+    // Row and column of the sheet (row 0 the captions); nothing by default.
+    virtual CellDecoration cellDecoration(int, int) const { return {}; }
 
     // --- the editing protocol ---
     // The user changed the text of a cell; it becomes the pending cell.

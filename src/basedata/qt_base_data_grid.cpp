@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace korva {
@@ -26,6 +27,30 @@ namespace {
 class SheetCellDelegate final : public QStyledItemDelegate {
 public:
     SheetCellDelegate(BaseDataGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const CellDecoration d = m_grid.sheet().cellDecoration(index.row() + 1, index.column());
+        const QRect r = option.rect.adjusted(0, 0, -1, -1);
+        painter->save();
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(Qt::black, 1));
+        if (d.lineRight)
+            painter->drawLine(r.topRight(), r.bottomRight());
+        if (d.lineBelow)
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (d.protectedFrame || d.markedFrame) {
+            painter->setPen(QPen(d.protectedFrame ? QColor(0x00, 0x80, 0x80) : QColor(Qt::magenta), 1));
+            painter->drawRect(r);
+        }
+        if (d.exchangeFrame) {
+            painter->setPen(QPen(Qt::red, 1));
+            painter->drawRect(r);
+            painter->drawRect(r.adjusted(1, 1, -1, -1));
+        }
+        painter->restore();
+    }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override

@@ -135,6 +135,9 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
             widget = new QWidget(m_tabs);
         m_tabs->addTab(widget, q(PageInfo(page).caption).remove(QLatin1Char('&')));
     }
+    // The unit page brings the menu of its unit selections, shown on that page only.
+    if (auto* bar = qobject_cast<QMenuBar*>(layout->menuBar()); bar && !bar->actions().isEmpty())
+        bar->insertMenu(bar->actions().last(), m_unitPage->buildSelectionMenu(this));
     layout->addWidget(m_tabs, 1);
 
     m_goToPanel = new QWidget(this);
@@ -615,6 +618,8 @@ void TGrundform::GrundChange()
     action(QStringLiteral("Plan1"))->setVisible(page == EditorPage::Classes || page == EditorPage::Teachers ||
                                                 page == EditorPage::Rooms || page == EditorPage::SubjectRooms);
     action(QStringLiteral("GeheZu1"))->setVisible(listPage || page == EditorPage::Rooms);
+    if (QMenu* selection = findChild<QMenu*>(QStringLiteral("Auswahl")))
+        selection->menuAction()->setVisible(page == EditorPage::Units);
     for (const char* name : {"Faecherfarben", "Lehrbefaehigung"})
         if (QMenu* menu = findChild<QMenu*>(QString::fromLatin1(name)))
             menu->menuAction()->setVisible(name[0] == 'F' ? page == EditorPage::Subjects

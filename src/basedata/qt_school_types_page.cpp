@@ -5,6 +5,7 @@
 #include "basedata/base_data_operations.h"
 #include "basedata/school_types_logic.h"
 
+#include "planviews/qt_klr_ein.h"
 #include "planviews/qt_text_input_dialog.h"
 
 #include "plandata/entity_kinds.h"
@@ -15,16 +16,18 @@
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <charconv>
 
 namespace korva {
 
@@ -33,26 +36,6 @@ namespace {
 QString q(const std::string& text)
 {
     return platform::toQString(text);
-}
-
-// The shown grades: the numbers 1..15 of the "|"-separated setting, ascending.
-std::vector<std::size_t> gradesOf(const std::string& text)
-{
-    std::vector<bool> shown(16, false);
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t bar = std::min(text.find('|', start), text.size());
-        int value = 0;
-        const char* first = text.data() + start;
-        if (std::from_chars(first, text.data() + bar, value).ec == std::errc{} && value >= 1 && value <= 15)
-            shown[static_cast<std::size_t>(value)] = true;
-        start = bar + 1;
-    }
-    std::vector<std::size_t> grades;
-    for (std::size_t g = 1; g <= 15; ++g)
-        if (shown[g])
-            grades.push_back(g);
-    return grades;
 }
 
 } // namespace
@@ -70,6 +53,12 @@ SchoolTypesPage::SchoolTypesPage(tdaten2& plan, EditorSettings& settings, QWidge
             selectType(static_cast<std::size_t>(row) + 1);
     });
     left->addWidget(m_list, 1);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_list->indexAt(at);
+        if (QMenu* menu = prepareListPopup(index.isValid() ? index.row() : m_list->currentRow()))
+            menu->popup(m_list->viewport()->mapToGlobal(at));
+    });
     auto button = [&](const char* name, const char* caption, void (SchoolTypesPage::*run)()) {
         auto* b = new QPushButton(q(caption), this);
         b->setObjectName(QString::fromLatin1(name));
@@ -90,6 +79,27 @@ SchoolTypesPage::SchoolTypesPage(tdaten2& plan, EditorSettings& settings, QWidge
 
     m_box = new QGroupBox(QStringLiteral("Stundentafel bearbeiten"), this);
     auto* boxLayout = new QVBoxLayout(m_box);
+    auto* axes = new QHBoxLayout;
+    // Flat buttons: the descriptions of the shown subjects and grades, a click chooses them.
+    m_subjectsLabel = new QPushButton(m_box);
+    m_subjectsLabel->setObjectName(QStringLiteral("Label9"));
+    m_subjectsLabel->setFlat(true);
+    m_subjectsLabel->setToolTip(q("F\xE4" "cherauswahl f\xFC" "r die Anzeige (Mausklick)"));
+    connect(m_subjectsLabel, &QPushButton::clicked, this, &SchoolTypesPage::chooseSubjects);
+    m_gradesLabel = new QPushButton(m_box);
+    m_gradesLabel->setObjectName(QStringLiteral("Label11"));
+    m_gradesLabel->setFlat(true);
+    m_gradesLabel->setToolTip(q("Auswahl der Jahrgangsstufen f\xFC" "r die Anzeige"));
+    connect(m_gradesLabel, &QPushButton::clicked, this, &SchoolTypesPage::chooseGrades);
+    m_entriesOnly = new QCheckBox(q("F\xE4" "cher mit Eintrag in der Stundentafel"), m_box);
+    m_entriesOnly->setObjectName(QStringLiteral("CheckBox1"));
+    connect(m_entriesOnly, &QCheckBox::toggled, this, &SchoolTypesPage::setEntriesOnly);
+    axes->addWidget(new QLabel(q("F\xE4" "cher:"), m_box));
+    axes->addWidget(m_subjectsLabel, 1);
+    axes->addWidget(new QLabel(QStringLiteral("Jahrgangsstufen:"), m_box));
+    axes->addWidget(m_gradesLabel, 1);
+    axes->addWidget(m_entriesOnly);
+    boxLayout->addLayout(axes);
     m_table = new QTableWidget(m_box);
     m_table->setObjectName(QStringLiteral("Stundentafel_grid"));
     m_table->verticalHeader()->hide();
@@ -104,13 +114,103 @@ SchoolTypesPage::SchoolTypesPage(tdaten2& plan, EditorSettings& settings, QWidge
 
 void SchoolTypesPage::entered()
 {
+    buildAxes();
+    fillList();
+    selectType(m_plan.SchultypenZahl > 0 ? 1 : 0);
+}
+
+void SchoolTypesPage::buildAxes()
+{
     m_subjects.clear();
     TAuswahlMenge subjects{};
     DecodeSelectionSet(m_plan, m_settings.curriculumSubjects, EntityKind::Subjects, subjects);
     for (std::size_t s = 1; s <= std::min<std::size_t>(m_plan.FaecherZahl, kMaxFaecher); ++s)
         if (IsSetMember(s, subjects))
             m_subjects.push_back(s);
-    m_grades = gradesOf(m_settings.curriculumGrades);
+    m_subjectsLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, subjects)));
+    // The set holds numbers 0..254 as members 1..255; grade 0 is never shown.
+    TAuswahlMenge grades{};
+    DecodeSelectionSet(m_plan, m_settings.curriculumGrades, EntityKind::Numbers, grades);
+    m_grades.clear();
+    for (std::size_t g = 1; g <= 15; ++g)
+        if (IsSetMember(g + 1, grades))
+            m_grades.push_back(g);
+    m_gradesLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Numbers, grades)));
+}
+
+void SchoolTypesPage::chooseSubjects()
+{
+    TAuswahlMenge subjects{};
+    DecodeSelectionSet(m_plan, m_settings.curriculumSubjects, EntityKind::Subjects, subjects);
+    if (!SelectEntitySetOwned(this, m_plan, subjects, EntityKind::Subjects))
+        return;
+    m_settings.curriculumSubjects = EncodeSelectionSet(m_plan, subjects, EntityKind::Subjects);
+    buildAxes();
+    fillTable();
+}
+
+void SchoolTypesPage::chooseGrades()
+{
+    TAuswahlMenge grades{};
+    DecodeSelectionSet(m_plan, m_settings.curriculumGrades, EntityKind::Numbers, grades);
+    if (!SelectEntitySetOwned(this, m_plan, grades, EntityKind::Numbers))
+        return;
+    m_settings.curriculumGrades = EncodeSelectionSet(m_plan, grades, EntityKind::Numbers);
+    buildAxes();
+    fillTable();
+}
+
+void SchoolTypesPage::setEntriesOnly(bool on)
+{
+    // Only a tick chooses: taking it away leaves the subjects as they are.
+    if (on && m_plan.schoolType(m_current)) {
+        TAuswahlMenge subjects{};
+        for (std::size_t s = 1; s <= std::min<std::size_t>(m_plan.FaecherZahl, kMaxFaecher); ++s)
+            if (HasCurriculumEntry(m_plan, m_current, s))
+                IncludeSetMember(s, subjects);
+        m_settings.curriculumSubjects = EncodeSelectionSet(m_plan, subjects, EntityKind::Subjects);
+        buildAxes();
+    }
+    fillTable();
+}
+
+QMenu* SchoolTypesPage::prepareListPopup(int row)
+{
+    delete m_popup;
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("Typenpopup"));
+    // Without a chosen row a new school type goes first.
+    const std::size_t position = row >= 0 ? static_cast<std::size_t>(row) + 1 : 1;
+    m_popup->addAction(q("Schultyp einf\xFCgen"), this, [this, position] { insertTypeAt(position); });
+    QAction* remove = m_popup->addAction(q("Schultyp l\xF6schen"), this, [this, position] { deleteListedType(position); });
+    remove->setEnabled(row >= 0 && m_plan.schoolType(position) != nullptr);
+    return m_popup;
+}
+
+void SchoolTypesPage::insertTypeAt(std::size_t position)
+{
+    if (m_plan.SchultypenZahl >= kMaxSchultypen) {
+        ShowWarning("Es sind nur " + std::to_string(kMaxSchultypen) + " Schultypen m\xF6glich!");
+        return;
+    }
+    std::string name;
+    if (!AskForText("Schultyp", "Geben Sie den gew\xFCnschten Schultyp ein:", name))
+        return;
+    if (const std::string refusal = InsertSchoolType(m_plan, position, name); !refusal.empty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    fillList();
+    selectType(std::min<std::size_t>(position, m_plan.SchultypenZahl));
+}
+
+void SchoolTypesPage::deleteListedType(std::size_t type)
+{
+    const TSchultyp* t = m_plan.schoolType(type);
+    if (!t || !ConfirmYesNo("Die Stundentafel " + t->Name.str() + " wirklich l\xF6schen?"))
+        return;
+    DeleteSchoolType(m_plan, type);
+    // The table shown may have belonged to the deleted type: start again from the first one.
     fillList();
     selectType(m_plan.SchultypenZahl > 0 ? 1 : 0);
 }

@@ -6,8 +6,11 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QGroupBox;
 class QListWidget;
+class QMenu;
+class QPushButton;
 class QTableWidget;
 
 namespace korva {
@@ -32,9 +35,25 @@ public:
     void copyTable();
     void importFile();
     void exportFile();
+    // The choice of the subjects and grades shown (their settings follow), and the subjects with
+    // an entry in the current table.
+    void chooseSubjects();
+    void chooseGrades();
+    void setEntriesOnly(bool on);
+    QPushButton* subjectsLabel() const { return m_subjectsLabel; }
+    QPushButton* gradesLabel() const { return m_gradesLabel; }
+    QCheckBox* entriesOnlyBox() const { return m_entriesOnly; }
+    const std::vector<std::size_t>& shownSubjects() const { return m_subjects; }
+    const std::vector<std::size_t>& shownGrades() const { return m_grades; }
+    // The popup of the list: "Schultyp einfügen" before and "Schultyp löschen" of list row `row`
+    // (0-based). The menu lives until the next one is prepared.
+    QMenu* prepareListPopup(int row);
 
 private:
     void fillList();
+    void buildAxes();
+    void insertTypeAt(std::size_t position);
+    void deleteListedType(std::size_t type);
     void fillTable();
     void commitCell(int row, int column);
     QString chooseFile(bool save);
@@ -48,6 +67,10 @@ private:
     std::vector<std::size_t> m_grades;
     std::size_t m_current = 0;
     bool m_filling = false;
+    QPushButton* m_subjectsLabel = nullptr;
+    QPushButton* m_gradesLabel = nullptr;
+    QCheckBox* m_entriesOnly = nullptr;
+    QMenu* m_popup = nullptr;
 };
 
 } // namespace korva

@@ -1,13 +1,27 @@
 #include "basedata/qt_unit_sheet_page.h"
 
 #include "basedata/base_data_columns.h"
+#include "basedata/base_data_operations.h"
+#include "basedata/couplings.h"
 #include "basedata/qt_base_data_grid.h"
+#include "basedata/renumbering.h"
+#include "basedata/replace_units.h"
+#include "basedata/unit_commands.h"
 #include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
 
+#include "planviews/qt_klr_ein.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/kn_io.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_settings.h"
+#include "plandata/tdaten2.h"
+
+#include "platform/dialog_service.h"
 
 #include "platform/qt_text.h"
 
@@ -16,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -41,9 +56,29 @@ public:
     explicit UnitMatrixTableModel(const UnitMatrixModel& model, QObject* parent) : QAbstractTableModel(parent), m_model(model) {}
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.rowCount(); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.columnCount(); }
+    // Typed text goes to the sheet, which decides; the cell then shows what the plan holds.
+    std::function<bool(int row, int column, const std::string& text)> commit;
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.row() <= 0 || index.column() <= 0 || !m_model.classAt(UnitMatrixModel::classPositionOfRow(index.row())) ||
+            !m_model.subjectAt(UnitMatrixModel::subjectPositionOfColumn(index.column())))
+            return f;
+        const int sub = UnitMatrixModel::subCell(index.row(), index.column());
+        const std::size_t unit = m_model.unitAt(index.row(), index.column());
+        // The teacher always (it makes the unit), the hours of a unit, the name of a coupling.
+        const bool editable = sub == 0 || (sub == 1 && unit != 0) || (sub == 2 && unit != 0 && !m_model.cellText(index.row(), index.column()).empty());
+        return editable ? f | Qt::ItemIsEditable : f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole || !commit)
+            return false;
+        return commit(index.row(), index.column(), platform::fromQString(value.toString()));
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
             return q(m_model.cellText(index.row(), index.column()));
         if (role == Qt::ForegroundRole && UnitMatrixModel::subCell(index.row(), index.column()) == 3)
             return QColor(Qt::magenta);
@@ -120,6 +155,8 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
                if (m_grid->commitPending() && m_sheet.splitCoupling(currentUnit()))
                    refillAll();
            });
+    m_deleteAll = button("AlleUVloeschen", "Alle angezeigten l\xF6schen", "Alle angezeigten Unterrichtseinheiten l\xF6schen",
+                         [this] { deleteAllShownUnits(); });
     row->addWidget(new QLabel(QStringLiteral("Sortiert nach"), box));
     m_sort = new QComboBox(box);
     m_sort->setObjectName(QStringLiteral("SortiertNach"));
@@ -139,6 +176,16 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
 
     m_grid->setParent(this);
     layout->addWidget(m_grid, 1);
+    connect(m_grid, &BaseDataGrid::contextMenuOnSheet, this, [this](int r, int column, const QPoint& where) {
+        if (QMenu* menu = prepareListPopup(r, column))
+            menu->popup(where + QPoint(10, 10));
+    });
+    connect(m_grid, &BaseDataGrid::cellDoubleClickedOnSheet, this, [this](int r, int column) { listDoubleClicked(r, column); });
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this, header](const QPoint& at) { headerRightClicked(header->logicalIndexAt(at)); });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) { headerLeftClicked(column); });
     // A click into the mark column toggles the unit's mark (and its coupling's).
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int r, int column) {
         if (column == 0)
@@ -153,7 +200,18 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_matrix->setModel(m_matrixTable);
     m_matrix->horizontalHeader()->hide();
     m_matrix->verticalHeader()->hide();
-    m_matrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_matrix->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_matrixTable->commit = [this](int r, int column, const std::string& text) { return commitMatrixCell(r, column, text); };
+    m_matrix->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_matrix, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_matrix->indexAt(at);
+        if (QMenu* menu = index.isValid() ? prepareMatrixPopup(index.row(), index.column()) : nullptr)
+            menu->popup(m_matrix->viewport()->mapToGlobal(at));
+    });
+    connect(m_matrix, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (UnitMatrixModel::subCell(index.row(), index.column()) == 0)
+            chooseMatrixTeacher(index.row(), index.column());
+    });
     m_matrix->horizontalHeader()->setDefaultSectionSize(28);
     m_matrix->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     connect(m_matrix, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -205,6 +263,7 @@ void UnitSheetPage::showList()
     if (!m_matrixShown)
         return;
     m_matrixShown = false;
+    m_deleteAll->setEnabled(true);
     m_matrix->hide();
     m_sheet.rebuild(0);
     m_grid->show();
@@ -216,6 +275,7 @@ void UnitSheetPage::showMatrix()
     if (m_matrixShown || !m_grid->commitPending())
         return;
     m_matrixShown = true;
+    m_deleteAll->setEnabled(false);
     m_grid->hide();
     m_matrix->show();
     refillAll();
@@ -293,6 +353,285 @@ void UnitSheetPage::sortBy(int key)
     if (!m_grid->commitPending())
         return;
     m_sheet.setSortKey(key);
+    refillAll();
+}
+
+bool UnitSheetPage::deleteAllShownUnits()
+{
+    if (m_matrixShown || !m_grid->commitPending())
+        return false;
+    const bool done = m_sheet.deleteAllShownUnits();
+    refillAll();
+    return done;
+}
+
+namespace {
+
+// Another unit of the ring has another teacher: only then can the teacher leave the coupling.
+bool ringHasOtherTeacher(const tdaten2& plan, std::size_t unit)
+{
+    const TEinheit* e = plan.unit(unit);
+    std::size_t next = e->Ringnachfolger;
+    for (std::size_t guard = 0; next != unit && next >= 1 && next <= plan.EinheitenZahl && guard < kMaxEinheiten; ++guard) {
+        const TEinheit* other = plan.unit(next);
+        if (!other)
+            break;
+        if (other->Lehrer != e->Lehrer)
+            return true;
+        next = other->Ringnachfolger;
+    }
+    return false;
+}
+
+} // namespace
+
+QMenu* UnitSheetPage::prepareListPopup(int row, int column)
+{
+    const std::size_t unit = m_sheet.entryOfRow(row);
+    tdaten2& plan = m_sheet.plan();
+    if (row <= 0 || unit == 0 || !plan.unit(unit) || !IsUnitComplete(plan, unit))
+        return nullptr;
+    m_popupUnit = unit;
+    delete m_popup;
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("vlistepopmenu"));
+    const char key = m_sheet.keyOfColumn(column);
+    const bool coupled = CouplingOfUnit(plan, unit) != 0 && plan.unit(unit)->Ringnachfolger != unit;
+    // Every item acts only while its unit is still complete: a command before may have changed it.
+    auto act = [this, unit](std::function<bool()> run) {
+        return [this, unit, run = std::move(run)] {
+            if (!IsUnitComplete(m_sheet.plan(), unit) || !m_grid->commitPending())
+                return;
+            if (run())
+                refillAll();
+        };
+    };
+    auto add = [this](const std::string& caption, std::function<void()> run) {
+        return m_popup->addAction(q(caption), this, std::move(run));
+    };
+    m_popup->addAction(q(FormatUnitShortText(plan, static_cast<int>(unit))))->setEnabled(false);
+    m_popup->addSeparator();
+    add(IsSetMember(unit, m_sheet.marks()) ? "Einheitenmarkierung l\xF6schen" : "Einheit markieren", act([this, unit] {
+            m_sheet.toggleMark(unit);
+            return true;
+        }));
+    if (std::string_view("Mbmt").find(key) != std::string_view::npos)
+        add(IsDoublePeriodProtected(plan, unit) ? "Schutz der Doppelstundeneigenschaften aufheben"
+                                                : "Doppelstundeneigenschaften sch\xFCtzen",
+            act([this, unit] { return ToggleDoublePeriodProtection(m_sheet.plan(), unit); }));
+    if (key == 'R')
+        add(IsSubjectRoomProtected(plan, unit) ? "Schutz der Fachraumeigenschaften aufheben" : "Fachraumeigenschaften sch\xFCtzen",
+            act([this, unit] { return ToggleSubjectRoomProtection(m_sheet.plan(), unit); }));
+    add("Einheit l\xF6schen", act([this, unit] { return m_sheet.deleteUnit(unit, true); }));
+    add("Lehrer in der Kopplung ersetzen", act([this, unit] {
+            std::uint16_t teacher = 0;
+            return SelectOneEntity(m_sheet.plan(), EntityKind::Teachers, teacher) && teacher != 0 &&
+                   m_sheet.replaceTeacherInCoupling(unit, teacher);
+        }));
+    if (coupled) {
+        add("Einheit abkoppeln", act([this, unit] { return m_sheet.decoupleUnit(unit); }));
+        if (ringHasOtherTeacher(plan, unit))
+            add("Lehrer abkoppeln", act([this, unit] {
+                    std::size_t remaining = 0;
+                    m_sheet.clearMarks();
+                    DecoupleTeacherFromCoupling(m_sheet.plan(), unit, false, 0, remaining);
+                    m_sheet.rebuild(128);
+                    return true;
+                }));
+        add("Kopplung vollst\xE4ndig zerlegen", act([this, unit] { return m_sheet.splitCoupling(unit); }));
+        m_popup->addSeparator();
+    }
+    // The coupling assistant, the teacher exchange and the index card are windows of their own.
+    add("Kopplungszusammensetzung bearbeiten", [] {})->setEnabled(false);
+    add("Einheit aufteilen", [] {})->setEnabled(false);
+    m_popup->addSeparator();
+    add(IsSetMember(unit, m_sheet.teacherMarks()) ? "Lehrermarkierung l\xF6schen" : "Lehrer markieren", act([this, unit] {
+            AssignSetMember(unit, m_sheet.teacherMarks(), !IsSetMember(unit, m_sheet.teacherMarks()));
+            return true;
+        }));
+    std::size_t teacherMarks = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+        teacherMarks += IsSetMember(u, m_sheet.teacherMarks()) ? 1 : 0;
+    add("Markierte Lehrer austauschen", act([this] {
+            // Incomplete units at the end would otherwise take part in the exchange.
+            tdaten2& p = m_sheet.plan();
+            while (p.EinheitenZahl > 0 && !IsUnitComplete(p, p.EinheitenZahl))
+                DeleteLessonUnit(p, p.EinheitenZahl, true);
+            SwapTeachersOfTwoUnits(p, m_sheet.teacherMarks());
+            m_sheet.rebuild(0);
+            return true;
+        }))->setEnabled(teacherMarks == 2);
+    add("Lehrer f\xFCr Austausch suchen", [] {})->setEnabled(false);
+    add("Als Karteikarte anzeigen", [] {})->setEnabled(false);
+    add("Sch\xFClerfilter", [this, unit] {
+        if (m_sheet.plan().unit(unit))
+            platform::dialogs().message({UnitPupilFilterText(m_sheet.plan(), unit)});
+    });
+    return m_popup;
+}
+
+void UnitSheetPage::showSelection(int kind)
+{
+    if (!m_matrixShown && !m_grid->commitPending())
+        return;
+    if (kind == 128)
+        m_sheet.showAllCouplings();
+    else if (!m_sheet.showSpecialSelection(kind))
+        return;
+    refillAll();
+}
+
+QMenu* UnitSheetPage::buildSelectionMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(q("Aus&wahl"), parent);
+    menu->setObjectName(QStringLiteral("Auswahl"));
+    // The filter dialog of classes, teachers and subjects is a window of its own.
+    menu->addAction(q("Unterrichtseinheiten &filtern ..."))->setEnabled(false);
+    menu->addAction(q("&Alle Unterrichtseinheiten"), this, [this] { showAllUnits(); });
+    for (const auto& [caption, key] : {std::pair{"Unterrichtseinheiten aktuelle &Klasse", 'k'},
+                                       std::pair{"Unterrichtseinheiten aktuelle &Lehrkraft", 'l'},
+                                       std::pair{"Unterrichtseinheiten aktuelles &Fach", 'f'},
+                                       std::pair{"Unterrichtseinheiten der aktuellen K&opplung", 'x'}}) {
+        const char k = key;
+        menu->addAction(q(caption), this, [this, k] {
+            if (!m_matrixShown && m_grid->commitPending() && m_sheet.filterByUnit(currentUnit(), k))
+                refillAll();
+        });
+    }
+    menu->addAction(q("Alle Kopplungen"), this, [this] { showSelection(128); });
+    QMenu* supervised = menu->addMenu(q("&Betreuter Unterricht"));
+    int kind = 1;
+    for (const char* caption : {"Alle betreu&ten Unterrichtseinheiten", "Alle betreuen&de Unterrichtseinheiten",
+                                "&Betreute und betreuende Einheiten"}) {
+        const int k = kind++;
+        supervised->addAction(q(caption), this, [this, k] { showSelection(k); });
+    }
+    QMenu* special = menu->addMenu(q("Besondere Auswahlkriterien"));
+    for (const char* caption : {"Einheiten ohne &Raumbedarf", "Einheiten, die im Lehrerdeputat nicht voll gez\xE4hlt werden",
+                                "Einheiten, die im Klassendeputat nicht voll gez\xE4hlt werden",
+                                "Einheiten, die bei der Poolverplanung ignoriert werden", "Pseudoeinheiten",
+                                "Einheiten mit Unterrichtsphase"}) {
+        const int k = kind++;
+        special->addAction(q(caption), this, [this, k] { showSelection(k); });
+    }
+    return menu;
+}
+
+void UnitSheetPage::headerRightClicked(int column)
+{
+    if (m_matrixShown || column < 0 || !m_grid->commitPending())
+        return;
+    const char key = m_sheet.keyOfColumn(column);
+    const TKLRArt kind = key == 'k' ? EntityKind::Classes
+                       : key == 'l' ? EntityKind::Teachers
+                       : key == 'f' ? EntityKind::Subjects
+                                    : EntityKind::Couplings;
+    if (!m_sheet.beginHeaderFilter(key))
+        return;
+    // The choice starts empty; a cancelled one leaves the list as it is.
+    TAuswahlMenge chosen{};
+    if (SelectEntitySetOwned(this, m_sheet.plan(), chosen, kind) && m_sheet.applyHeaderFilter(key, chosen)) {
+        m_back->setEnabled(m_sheet.canRestoreSelection());
+        refillAll();
+    }
+}
+
+void UnitSheetPage::headerLeftClicked(int column)
+{
+    if (m_matrixShown || column < 0 || !m_grid->commitPending())
+        return;
+    const char key = m_sheet.keyOfColumn(column);
+    const char currentKey = m_grid->currentColumn() >= 0 ? m_sheet.keyOfColumn(m_grid->currentColumn()) : 0;
+    if (m_sheet.headerClicked(key, currentKey, currentUnit(), Settings.AuswahlReset))
+        refillAll();
+}
+
+void UnitSheetPage::listDoubleClicked(int row, int column)
+{
+    const std::size_t unit = m_sheet.entryOfRow(row);
+    if (m_matrixShown || row <= 0 || column <= 0 || unit == 0 || !m_sheet.plan().unit(unit))
+        return;
+    const char key = m_sheet.keyOfColumn(column);
+    if (m_sheet.toggleByDoubleClick(unit, key)) {
+        refillAll();
+        return;
+    }
+    // Class, teacher, subject and fixed room are chosen in the selection window and then taken
+    // as if typed, so that the same checks and questions apply.
+    const TKLRArt kind = key == 'k' ? EntityKind::Classes
+                       : key == 'l' ? EntityKind::Teachers
+                       : key == 'f' ? EntityKind::Subjects
+                       : key == 'r' ? EntityKind::Rooms
+                                    : 0;
+    if (kind == 0 || !m_grid->commitPending())
+        return;
+    std::uint16_t chosen = 0;
+    if (!SelectOneEntity(m_sheet.plan(), kind, chosen) || chosen == 0)
+        return;
+    m_sheet.setEditText(row, column, EntityShortName(m_sheet.plan(), kind, chosen));
+    m_sheet.selectCell(column, row);
+    refillAll();
+}
+
+bool UnitSheetPage::commitMatrixCell(int row, int column, const std::string& text)
+{
+    const std::size_t klasse = m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(row));
+    const std::size_t subject = m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(column));
+    if (row <= 0 || column <= 0 || klasse == 0 || subject == 0)
+        return false;
+    const bool taken = m_sheet.commitMatrixCell(klasse, subject, UnitMatrixModel::subCell(row, column), text);
+    // Refilled after the editor has closed, so that the view does not lose its editor midway.
+    QMetaObject::invokeMethod(this, [this] { refillAll(); }, Qt::QueuedConnection);
+    m_matrixModel->invalidate();
+    return taken;
+}
+
+void UnitSheetPage::chooseMatrixTeacher(int row, int column)
+{
+    if (row <= 0 || column <= 0)
+        return;
+    std::uint16_t teacher = 0;
+    if (!SelectOneEntity(m_sheet.plan(), EntityKind::Teachers, teacher) || teacher == 0)
+        return;
+    const int top = row % 2 == 0 ? row - 1 : row, left = column % 2 == 0 ? column - 1 : column;
+    m_sheet.commitMatrixCell(m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(top)),
+                             m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(left)), 0,
+                             EntityShortName(m_sheet.plan(), EntityKind::Teachers, teacher));
+    refillAll();
+}
+
+QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
+{
+    if (row <= 0 || column <= 0)
+        return nullptr;
+    const int top = row % 2 == 0 ? row - 1 : row, left = column % 2 == 0 ? column - 1 : column;
+    const std::string teacherText = m_matrixModel->cellText(top, left);
+    if (teacherText.empty() || FindEntityByShortName(m_sheet.plan(), EntityKind::Teachers, teacherText) == 0)
+        return nullptr;
+    delete m_popup;
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("matrixpopup"));
+    m_popup->addAction(q("Zus\xE4tzliche Lehrkraft (ankoppeln)"), this, [this, top, left] { addAdditionalTeacher(top, left, true); });
+    m_popup->addAction(q("Zus\xE4tzliche Lehrkraft (nicht ankoppeln)"), this,
+                       [this, top, left] { addAdditionalTeacher(top, left, false); });
+    // The coupling composition panel is not part of the page yet.
+    m_popup->addAction(q("Kopplungszusammensetzung anzeigen"))->setEnabled(false);
+    return m_popup;
+}
+
+void UnitSheetPage::addAdditionalTeacher(int row, int column, bool couple)
+{
+    const int top = row % 2 == 0 ? row - 1 : row, left = column % 2 == 0 ? column - 1 : column;
+    tdaten2& plan = m_sheet.plan();
+    const std::size_t klasse = m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(top));
+    const std::size_t subject = m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(left));
+    const std::size_t blockTeacher = FindEntityByShortName(plan, EntityKind::Teachers, m_matrixModel->cellText(top, left));
+    if (klasse == 0 || subject == 0 || blockTeacher == 0)
+        return;
+    std::uint16_t teacher = 0;
+    if (!SelectOneEntity(plan, EntityKind::Teachers, teacher) || teacher == 0)
+        return;
+    m_sheet.addAdditionalTeacher(klasse, subject, blockTeacher, teacher, couple);
     refillAll();
 }
 

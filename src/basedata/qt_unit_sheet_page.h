@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTableView;
 
@@ -48,6 +50,38 @@ public:
     // The unit of the current list row or matrix block (0: none).
     std::size_t currentUnit() const;
 
+    // The header of a list column with key k, l, f or x: a right-click lets the user choose the
+    // classes (teachers, subjects, couplings) shown, a left click undoes that or shows the units
+    // of the current unit's class (teacher, subject, coupling).
+    void headerRightClicked(int column);
+    // A double click on list row `row` (1-based): the switches flip, class, teacher, subject and
+    // fixed room are chosen in the selection window.
+    void listDoubleClicked(int row, int column);
+    void headerLeftClicked(int column);
+
+    // Text typed into the matrix cell (row, column) of a block; false when refused.
+    bool commitMatrixCell(int row, int column, const std::string& text);
+    // A double click on a block's teacher cell: the teacher chosen in the selection window.
+    void chooseMatrixTeacher(int row, int column);
+
+    // The popup of a matrix block: the additional teacher, coupled with the block's unit or not
+    // (the teacher is chosen in the selection window). nullptr outside a block with a teacher.
+    QMenu* prepareMatrixPopup(int row, int column);
+    void addAdditionalTeacher(int row, int column, bool couple);
+
+    // The menu "Aus&wahl" of the editor window: filters and the special criteria of the list.
+    QMenu* buildSelectionMenu(QWidget* parent);
+    // Runs one of its choices: 1..9 the special criteria, 128 "Alle Kopplungen".
+    void showSelection(int kind);
+
+    // The popup of list row `row` (1-based) opened in grid column `column`: nullptr when the row
+    // has no complete unit. The menu lives until the next one is prepared.
+    QMenu* prepareListPopup(int row, int column);
+    std::size_t popupUnit() const { return m_popupUnit; }
+    // "Alle angezeigten Unterrichtseinheiten löschen" (list view only).
+    bool deleteAllShownUnits();
+    QPushButton* deleteAllButton() const { return m_deleteAll; }
+
 private:
     void refillAll();
     void showMarkedUnits();
@@ -62,6 +96,9 @@ private:
     QPushButton* m_clearMarks = nullptr;
     QPushButton* m_back = nullptr;
     QComboBox* m_sort = nullptr;
+    QPushButton* m_deleteAll = nullptr;
+    QMenu* m_popup = nullptr;
+    std::size_t m_popupUnit = 0;
     bool m_matrixShown = false;
 };
 

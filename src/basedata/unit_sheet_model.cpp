@@ -414,7 +414,8 @@ void UnitSheet::rebuild(int kind)
     } else {
         std::erase_if(m_rows, [&](std::uint16_t u) { return u == 0 || u > m_plan.EinheitenZahl; });
     }
-    renewTrailingEntry();
+    // Nothing was typed here: the unit that ends the list keeps its hours.
+    appendTrailingUnitIfNeeded();
     discardPendingCell();
     requestFullRefill();
 }
@@ -445,6 +446,7 @@ void UnitSheet::setSortKey(int key)
 
 void UnitSheet::enter()
 {
+    m_header = 0;
     rebuild(0);
 }
 
@@ -495,8 +497,40 @@ bool UnitSheet::deleteUnit(std::size_t unit, bool ask)
         ExcludeSetMember(last, m_teacherMarks);
     }
     std::erase_if(m_rows, [&](std::uint16_t u) { return u > m_plan.EinheitenZahl; });
-    renewTrailingEntry();
+    // The last row may be the highest unit now; it was not just typed, so it keeps its hours.
+    appendTrailingUnitIfNeeded();
     discardPendingCell();
+    requestFullRefill();
+    return true;
+}
+
+void UnitSheet::appendTrailingUnitIfNeeded()
+{
+    if (m_plan.EinheitenZahl < kMaxEinheiten && (m_rows.empty() || IsUnitComplete(m_plan, m_rows.back())))
+        appendEmptyUnit();
+}
+
+bool UnitSheet::deleteAllShownUnits()
+{
+    if (!ConfirmYesNo("Sollen alle angezeigten Unterrichtseinheiten wirklich gel\xF6scht werden?"))
+        return false;
+    while (!m_rows.empty()) {
+        const std::size_t unit = m_rows.back();
+        if (unit > m_plan.EinheitenZahl || !m_plan.unit(unit)) {
+            m_rows.pop_back();
+            continue;
+        }
+        if (!IsUnitComplete(m_plan, unit) && unit == m_plan.EinheitenZahl) {
+            DeleteLessonUnit(m_plan, unit, false);
+            m_rows.pop_back();
+            continue;
+        }
+        // The unit leaves the rows; the empty unit it may leave behind goes in the next round.
+        if (!deleteUnit(unit, false))
+            m_rows.pop_back();
+    }
+    RecountAllHours(m_plan);
+    rebuild(0);
     requestFullRefill();
     return true;
 }
@@ -546,8 +580,9 @@ bool UnitSheet::coupleMarkedUnits(std::size_t currentUnit)
     // The coupling works on a trial copy that replaces the plan's records; the rows keep their
     // numbers, which the coupling leaves as they were.
     std::erase_if(m_rows, [&](std::uint16_t u) { return u > m_plan.EinheitenZahl; });
+    // Nothing was typed: the unit that ends the list keeps its hours.
     if (m_plan.EinheitenZahl != units)
-        renewTrailingEntry();
+        appendTrailingUnitIfNeeded();
     requestFullRefill();
     return true;
 }
@@ -609,9 +644,316 @@ void UnitSheet::showAllUnits()
     rebuild(0);
 }
 
+bool UnitSheet::showSpecialSelection(int kind)
+{
+    if (kind < 1 || kind > 9)
+        return false;
+    UnitFilterSets& filters = unitFilterSets();
+    ClearSet(filters.classes);
+    ClearSet(filters.teachers);
+    ClearSet(filters.subjects);
+    filters.coupling = 0;
+    rebuild(kind);
+    return true;
+}
+
+void UnitSheet::showAllCouplings()
+{
+    // Incomplete units at the end go first, so that no ring names a unit that is about to go.
+    while (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl))
+        DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+    TAuswahlMenge all{};
+    for (std::size_t c = 1; c <= m_plan.KopplungenZahl; ++c)
+        IncludeSetMember(c, all);
+    unitFilterSets().coupling = 0;
+    setRows(CouplingRowList(m_plan, all, m_sortKey), true);
+    rebuild(128);
+}
+
 void UnitSheet::restoreSelection()
 {
+    m_header = 0;
     setRows(m_saved.restore(m_plan), false);
+}
+
+std::size_t UnitSheet::addAdditionalTeacher(std::size_t klasse, std::size_t subject, std::size_t blockTeacher,
+                                            std::size_t teacher, bool couple)
+{
+    const TFach* f = m_plan.subject(subject);
+    if (!m_plan.schoolClass(klasse) || !f || !m_plan.teacher(teacher))
+        return 0;
+    std::size_t block = 0;
+    for (std::size_t u = 1; u <= m_plan.EinheitenZahl && block == 0; ++u)
+        if (const TEinheit* e = m_plan.unit(u); e && e->Klasse == klasse && e->Fach == subject && e->Lehrer == blockTeacher)
+            block = u;
+    if (m_plan.EinheitenZahl == 0 || IsUnitComplete(m_plan, m_plan.EinheitenZahl)) {
+        if (!AppendEmptyLessonUnit(m_plan)) {
+            Beep();
+            return 0;
+        }
+    }
+    const std::size_t made = m_plan.EinheitenZahl;
+    TEinheit& e = *m_plan.unit(made);
+    e.Klasse = static_cast<std::uint16_t>(klasse);
+    e.Fach = static_cast<std::uint16_t>(subject);
+    e.PoolIgnorieren = f->Ignorieren;
+    e.Fachraumgruppe = f->Fachraumgruppe;
+    if (!replaceTeacherFromSheet(made, teacher) || !IsUnitComplete(m_plan, made)) {
+        deleteUnit(made, false);
+        return 0;
+    }
+    if (const TEinheit* b = block ? m_plan.unit(block) : nullptr) {
+        TEinheit& n = *m_plan.unit(made);
+        n.Wochenstunden = b->Wochenstunden;
+        // The counted hours follow the hours, as for a unit typed into the list.
+        n.KlassenDeputat = n.LehrerDeputat = b->Wochenstunden;
+        n.MinDoppelstunden = b->MinDoppelstunden;
+        n.MaxDoppelstunden = b->MaxDoppelstunden;
+        n.Setzflags = b->Setzflags;
+        n.Blockgroesse = b->Blockgroesse;
+        n.Zeitvorgabe = b->Zeitvorgabe;
+        n.ZeitvorgabeWert = b->ZeitvorgabeWert;
+        n.Flags = static_cast<std::uint16_t>((n.Flags & ~0x20u) | (b->Flags & 0x20u));
+        RecountClassPlannedHours(m_plan, klasse);
+        RecountTeacherPlannedHours(m_plan, teacher);
+        if (couple) {
+            ClearSet(m_marks);
+            toggleMark(block);
+            toggleMark(made);
+            coupleMarkedUnits(block);
+            ClearSet(m_marks);
+        }
+    }
+    requestFullRefill();
+    return made;
+}
+
+bool UnitSheet::replaceTeacherInCoupling(std::size_t unit, std::size_t teacher)
+{
+    if (!IsUnitComplete(m_plan, unit) || !m_plan.teacher(teacher) || m_plan.unit(unit)->Lehrer == teacher)
+        return false;
+    const bool replaced = ReplaceUnitTeacherKeepingSpecialHours(m_plan, unit, teacher, true);
+    const std::size_t klasse = m_plan.unit(unit)->Klasse;
+    RecountClassPlacedHours(m_plan, klasse);
+    RecountClassPlannedHours(m_plan, klasse);
+    if (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl) &&
+        !(!m_rows.empty() && m_rows.back() == m_plan.EinheitenZahl))
+        DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+    requestFullRefill();
+    return replaced;
+}
+
+bool UnitSheet::commitMatrixCell(std::size_t klasse, std::size_t subject, int subCell, const std::string& given)
+{
+    const tkla2* c = m_plan.schoolClass(klasse);
+    const TFach* f = m_plan.subject(subject);
+    if (!c || !f || subCell < 0 || subCell > 2)
+        return true;
+    const std::string text = given.compare(0, 5, "     ") == 0 ? std::string() : trimmed(given);
+    std::size_t unit = 0;
+    for (std::size_t u = 1; u <= m_plan.EinheitenZahl && unit == 0; ++u)
+        if (const TEinheit* e = m_plan.unit(u); e && e->Klasse == klasse && e->Fach == subject)
+            unit = u;
+    // Nothing typed into a block without a unit: nothing to make.
+    if (unit == 0 && text.empty())
+        return true;
+    bool made = false;
+    if (unit == 0) {
+        if (m_plan.EinheitenZahl == 0 || IsUnitComplete(m_plan, m_plan.EinheitenZahl)) {
+            if (!AppendEmptyLessonUnit(m_plan)) {
+                Beep();
+                return false;
+            }
+        }
+        unit = m_plan.EinheitenZahl;
+        made = true;
+        TEinheit& e = *m_plan.unit(unit);
+        e.Klasse = static_cast<std::uint16_t>(klasse);
+        e.Fach = static_cast<std::uint16_t>(subject);
+        e.Fachraumgruppe = f->Fachraumgruppe;
+        e.PoolIgnorieren = f->Ignorieren;
+        e.Schuelerzahl = static_cast<std::uint8_t>(std::min<int>(c->Schuelerzahl, 255));
+        e.Schuelersumme = c->Schuelerzahl;
+        if (const std::uint8_t hours = GetCurriculumHours(m_plan, klasse, subject); hours != 0)
+            e.Wochenstunden = e.KlassenDeputat = e.LehrerDeputat = hours;
+        SetDefaultDoublePeriodParameters(m_plan, unit, CurrentDoublePeriodModel());
+    }
+    bool allowed = true;
+    switch (subCell) {
+    case 0: {
+        std::uint16_t teacher = text.empty() ? 0 : FindEntityByShortName(m_plan, EntityKind::Teachers, text);
+        if (teacher == 0 && !text.empty() && m_services.selectOne && !m_services.selectOne(EntityKind::Teachers, teacher))
+            teacher = 0;
+        if (teacher != 0) {
+            allowed = replaceTeacherFromSheet(unit, teacher);
+            RecountClassPlacedHours(m_plan, klasse);
+            RecountClassPlannedHours(m_plan, klasse);
+        } else if (!made && m_plan.unit(unit)->Lehrer != 0) {
+            deleteUnit(unit, true);
+        }
+        break;
+    }
+    case 1: {
+        const int hours = numberOr(text, -1);
+        if (hours >= 1 && hours <= 255)
+            SetUnitHours(m_plan, unit, hours);
+        else {
+            Beep();
+            allowed = false;
+        }
+        break;
+    }
+    default:
+        if (isCoupled(m_plan, unit) && !text.empty()) {
+            const std::uint16_t coupling = CouplingOfUnit(m_plan, unit);
+            const std::string name = text.substr(0, 7);
+            if (name != GetCouplingName(m_plan, coupling)) {
+                bool taken = false;
+                for (std::size_t k = 1; k <= m_plan.KopplungenZahl && !taken; ++k)
+                    taken = k != coupling && m_plan.coupling(k) && GetCouplingName(m_plan, k) == name;
+                if (taken) {
+                    Beep();
+                    ShowWarning("Bezeichner wird bereits in anderer Kopplung verwendet!");
+                } else {
+                    SetCouplingName(m_plan, coupling, name);
+                }
+            }
+        }
+        break;
+    }
+    // A unit made for a refused or empty entry, or left without a teacher, does not stay.
+    while (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl))
+        DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+    std::erase_if(m_rows, [&](std::uint16_t u) { return u == 0 || u > m_plan.EinheitenZahl; });
+    requestFullRefill();
+    return allowed;
+}
+
+CellDecoration UnitSheet::cellDecoration(int row, int column) const
+{
+    CellDecoration d;
+    const char key = column >= 0 && column < columnCount() ? keyOfColumn(column) : 0;
+    d.lineRight = key != 0 && std::string_view("BDFSfopz").find(key) != std::string_view::npos;
+    const std::size_t unit = row >= 1 && row < rowCount() ? entryOfRow(row) : 0;
+    if (unit == 0 || !IsUnitComplete(m_plan, unit))
+        return d;
+    const TEinheit& e = *m_plan.unit(unit);
+    const std::size_t next = row + 1 < rowCount() ? entryOfRow(row + 1) : 0;
+    if (next != 0 && IsUnitComplete(m_plan, next)) {
+        const TEinheit& n = *m_plan.unit(next);
+        if (!m_grouped) {
+            const bool differs = m_sortKey == 2 ? e.Lehrer != n.Lehrer : m_sortKey == 3 ? e.Fach != n.Fach : e.Klasse != n.Klasse;
+            d.lineBelow = differs;
+        } else {
+            d.lineBelow = e.Kopplung != 0 && e.Ringnachfolger != unit && n.Kopplung != e.Kopplung;
+        }
+    }
+    const bool doubles = key != 0 && std::string_view("Mbmt").find(key) != std::string_view::npos;
+    d.protectedFrame = (doubles && (e.Setzflags & 0x01)) || (key == 'R' && (e.Flags & 0x10));
+    d.markedFrame = !d.protectedFrame && IsSetMember(unit, m_marks);
+    d.exchangeFrame = (key == 'l' || column == 0) && IsSetMember(unit, m_teacherMarks);
+    return d;
+}
+
+bool UnitSheet::toggleByDoubleClick(std::size_t unit, char key)
+{
+    if (!IsUnitComplete(m_plan, unit))
+        return false;
+    TEinheit& e = *m_plan.unit(unit);
+    switch (key) {
+    case 'D':
+        e.Flags ^= 0x40;
+        CopyUnitFlagsToCoupling(m_plan, unit, 1, 0x40);
+        RecountTeacherPlacedHours(m_plan, e.Lehrer);
+        RecountTeacherPlannedHours(m_plan, e.Lehrer);
+        break;
+    case 'd':
+        e.Flags ^= 0x20;
+        CopyUnitFlagsToCoupling(m_plan, unit, 2, 0x20);
+        RecountClassPlacedHours(m_plan, e.Klasse);
+        RecountClassPlannedHours(m_plan, e.Klasse);
+        break;
+    case 'P':
+        SetUnitPseudoFlag(m_plan, unit, !(e.Flags & 0x80));
+        break;
+    case 'o':
+        e.Flags ^= 0x01;
+        CopyUnitFlagsToCoupling(m_plan, unit, 1, 0x01);
+        break;
+    case 'g':
+        if (e.MaxProTag < 2)
+            return false;
+        e.Setzflags ^= 0x08;
+        if (e.Setzflags & 0x08)
+            e.Blockgroesse = 1;
+        else if (2 * e.MinDoppelstunden == e.Wochenstunden)
+            e.Blockgroesse = 2;
+        CopyHoursAndBlocksToCoupling(m_plan, unit);
+        break;
+    case 'p':
+        if (e.MaxProTag < 2)
+            return false;
+        e.Setzflags ^= 0x02;
+        CopyHoursAndBlocksToCoupling(m_plan, unit);
+        break;
+    default:
+        return false;
+    }
+    requestFullRefill();
+    return true;
+}
+
+bool UnitSheet::beginHeaderFilter(char key)
+{
+    if (std::string_view("klfx").find(key) == std::string_view::npos || key == 0)
+        return false;
+    return true;
+}
+
+bool UnitSheet::applyHeaderFilter(char key, const TAuswahlMenge& chosen)
+{
+    UnitFilterSets& filters = unitFilterSets();
+    // The list is saved only for a choice that changes it, so that a cancelled or empty choice
+    // keeps what an earlier filter saved.
+    auto remember = [this, key] {
+        saveSelection();
+        m_header = key;
+    };
+    if (key == 'x') {
+        remember();
+        filters.coupling = 0;
+        while (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl))
+            DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
+        setRows(CouplingRowList(m_plan, chosen, m_sortKey), true);
+        rebuild(128);
+        return true;
+    }
+    TAuswahlMenge* target = key == 'k' ? &filters.classes : key == 'l' ? &filters.teachers : key == 'f' ? &filters.subjects : nullptr;
+    if (!target || IsSetEmpty(chosen))
+        return false;
+    remember();
+    FillSet(filters.classes);
+    FillSet(filters.teachers);
+    FillSet(filters.subjects);
+    *target = chosen;
+    filters.coupling = 0;
+    rebuild(0);
+    return true;
+}
+
+bool UnitSheet::headerClicked(char key, char currentKey, std::size_t currentUnit, bool reset)
+{
+    if (std::string_view("klfx").find(key) == std::string_view::npos || key == 0)
+        return false;
+    // The coupling name always acts; the others only when they filtered or the cursor is theirs.
+    if (key != 'x' && m_header != key && currentKey != key)
+        return false;
+    if (m_header == key && reset) {
+        restoreSelection();
+        rebuild(128);
+        return true;
+    }
+    return filterByUnit(currentUnit, key);
 }
 
 } // namespace korva

@@ -18,6 +18,9 @@ public:
     UnitSheet(tdaten2& plan, ColumnSettings& columns, SheetServices services);
 
     TKLRArt entityKind() const override;
+    // Lines after some columns and between groups of the sort key (or couplings), the frames of
+    // protected settings, marks and exchange marks.
+    CellDecoration cellDecoration(int row, int column) const override;
     int rowCount() const override;
     std::size_t entryOfRow(int row) const override;
     int rowOfEntry(std::size_t unit) const override;
@@ -43,6 +46,9 @@ public:
     // Deletes one unit (after its question when it is complete and `ask` is set): out of its
     // coupling and its lessons, the last unit takes its number. False when the user said No.
     bool deleteUnit(std::size_t unit, bool ask);
+    // "Alle angezeigten Unterrichtseinheiten löschen": after one question every unit of the list
+    // goes, the hours are recounted and the list shows the units left. False when the user said No.
+    bool deleteAllShownUnits();
 
     // --- marks ---
     TAuswahlMenge& marks() { return m_marks; }
@@ -68,6 +74,51 @@ public:
     bool filterByUnit(std::size_t unit, char key);
     // "Alle Unterrichtseinheiten".
     void showAllUnits();
+    // "Betreuter Unterricht" and "Besondere Auswahlkriterien" (kinds 1..9 of BuildUnitRowList):
+    // the filter sets are emptied, so that the list keeps to the criterion until a filter is
+    // chosen again. False for another kind.
+    bool showSpecialSelection(int kind);
+    // "Alle Kopplungen": every coupling, ring by ring; the filter sets stay as they are.
+    void showAllCouplings();
+
+    // A double click on a switch of the unit: D teacher and d class not fully counted, P pseudo
+    // unit, g separate multiple periods and p no break in a block (both only with at least two
+    // hours a day), o no room needed. The unit's coupling follows as each switch demands. False
+    // for another key or an incomplete unit.
+    bool toggleByDoubleClick(std::size_t unit, char key);
+
+    // "Lehrer in der Kopplung ersetzen": the teacher of the unit gives every unit of the coupling
+    // he or she teaches to `teacher`, without a question. False when nothing was replaced.
+    bool replaceTeacherInCoupling(std::size_t unit, std::size_t teacher);
+
+    // --- matrix ---
+    // "Zusätzliche Lehrkraft": a further unit of the class and subject for `teacher`, with the
+    // hours, double periods, time setting and class counting of the block's unit (the first of
+    // class and subject taught by `blockTeacher`); with `couple` the two are coupled. The new
+    // unit's number, 0 when the table is full or the teacher is refused (then nothing stays).
+    std::size_t addAdditionalTeacher(std::size_t klasse, std::size_t subject, std::size_t blockTeacher,
+                                     std::size_t teacher, bool couple);
+    // A text typed into the block of class and subject: sub-cell 0 the teacher (an unknown short
+    // name is chosen in the selection window; none takes the unit away after its question), 1 the
+    // hours, 2 the coupling name. A block without a unit gets one first, with the curriculum hours
+    // and the subject's and class's defaults. False when the commit refuses (the cell keeps the
+    // focus); an empty unit left at the end goes again.
+    bool commitMatrixCell(std::size_t klasse, std::size_t subject, int subCell, const std::string& text);
+
+    // --- header filters ---
+    // A right-click on the header of key k (classes), l (teachers), f (subjects) or x (coupling
+    // name) lets the user choose; false for another key.
+    bool beginHeaderFilter(char key);
+    // The choice for that header: the list is saved and the header remembered, then classes,
+    // teachers or subjects replace their set (the other two full); couplings show their rings
+    // (none: an empty list). An empty choice of classes, teachers or subjects changes nothing.
+    bool applyHeaderFilter(char key, const TAuswahlMenge& chosen);
+    // A left click on the header: the saved list comes back when this header filtered it and
+    // `reset` is on; otherwise the units of the current unit's class (teacher, subject,
+    // coupling). The class, teacher and subject headers act only when remembered or when the
+    // current column (`currentKey`) has their key.
+    bool headerClicked(char key, char currentKey, std::size_t currentUnit, bool reset);
+    char rememberedHeader() const { return m_header; }
 
     // --- saved selection ---
     void saveSelection() { m_saved.save(m_plan, m_rows); }
@@ -89,6 +140,9 @@ private:
     bool replaceTeacherFromSheet(std::size_t unit, std::size_t teacher);
     void completed(std::size_t unit);
     bool appendEmptyUnit();
+    // After a command: a trailing empty unit when the list is empty or ends in a complete unit,
+    // without treating that unit as just typed.
+    void appendTrailingUnitIfNeeded();
 
     std::vector<std::uint16_t> m_rows;
     int m_sortKey = 1;
@@ -96,6 +150,7 @@ private:
     TAuswahlMenge m_marks{};
     TAuswahlMenge m_teacherMarks{};
     SavedUnitSelection m_saved;
+    char m_header = 0; // the header whose filter saved the list, 0 none
 };
 
 // A new unit record at the end of the units from the default unit; false when 2047 exist.

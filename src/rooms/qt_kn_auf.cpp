@@ -6,6 +6,7 @@
 #include "rooms/qt_kn_aufl.h"
 #include "rooms/supervision_pickers_logic.h"
 
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
@@ -155,15 +156,7 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
     setObjectName(kSupervisionWindowName);
     setWindowTitle(toQString("Aufsichten u. Verf\xFCgungsstunden"));
     RepairSupervisionTimeCollisions(m_plan);
-    std::vector<std::string> clashes;
-    CheckAllSupervisions(m_plan, false, &clashes);
-    if (!clashes.empty()) {
-        std::string text = "Folgende Aufsichten kollidieren mit den Zeitrastern:\r\n";
-        for (const std::string& line : clashes)
-            text += line + "\r\n";
-        if (ConfirmYesNo(text + "\r\nSollen die Lehrkr\xE4" "fte entfernt werden?"))
-            CheckAllSupervisions(m_plan, true, nullptr);
-    }
+    askTimeGridQuestion();
     ClearSet(m_marks);
     PresenceSpecialHour = -12;
     loadSettings();
@@ -177,6 +170,9 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
     QMenu* mark = menuBar->addMenu(toQString("&Markieren"));
     QMenu* sort = menuBar->addMenu(toQString("&Sortieren"));
     buildMenus(edit, mark, sort);
+    TeacherSortMenu = menuBar->addMenu(toQString("&Sortieren"));
+    TeacherSortMenu->addAction(toQString("nach &Vorgabe"), this, [this] { SortTeachersByNumber(); });
+    TeacherSortMenu->addAction(toQString("nach &Bewertung"), this, [this] { SortTeachersByRating(); });
     menuBar->addAction(toQString("Hilfe"), this, [this] { ShowManualTopic(kHelpPages[Pages->currentIndex()]); });
 
     Pages = new QTabWidget(this);
@@ -204,6 +200,9 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
     m_dragTimer->setSingleShot(true);
     m_dragTimer->setInterval(500);
     connect(m_dragTimer, &QTimer::timeout, this, [this] { dragShown(); });
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setInterval(300);
+    connect(m_scrollTimer, &QTimer::timeout, this, [this] { dragScroll(); });
     for (QTableWidget* grid : {PlaceGrid, TimeGrid, DutyList}) {
         grid->installEventFilter(this);
         grid->viewport()->installEventFilter(this);
@@ -216,6 +215,7 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
     applyColumnWidths();
 
     RecountPresences(m_plan);
+    m_ranking = RankSupervisionTeachers(m_plan);
     int page = MainIniFile ? MainIniFile->ReadInteger(kSection, "Seite", 4) : 4;
     if (page == 4 && m_plan.AufsichtenZahl == 0)
         page = 3;
@@ -228,7 +228,25 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
     Pages->setCurrentIndex(page - 1);
     pageChanged(page - 1);
-    connect(this, &QDialog::finished, this, [this] { saveSettings(); });
+    connect(this, &QDialog::finished, this, [this] {
+        // Closing leaves the page like any page change.
+        if (Pages->currentIndex() == PageDuties)
+            askTimeGridQuestion();
+        saveSettings();
+    });
+}
+
+void TAufform::askTimeGridQuestion()
+{
+    std::vector<std::string> clashes;
+    CheckAllSupervisions(m_plan, false, &clashes);
+    if (clashes.empty())
+        return;
+    std::string text = "Folgende Aufsichten kollidieren mit den Zeitrastern:\r\n";
+    for (const std::string& line : clashes)
+        text += line + "\r\n";
+    if (ConfirmYesNo(text + "\r\nSollen die Lehrkr\xE4" "fte entfernt werden?"))
+        CheckAllSupervisions(m_plan, true, nullptr);
 }
 
 TAufform::~TAufform()
@@ -238,20 +256,23 @@ TAufform::~TAufform()
 
 void TAufform::buildMenus(QMenu* edit, QMenu* mark, QMenu* sort)
 {
+    EditMenu = edit;
+    MarkMenu = mark;
+    SortMenu = sort;
     edit->addAction(toQString("&Einf\xFCgen"), this, [this] { insertElement(); });
     edit->addAction(toQString("&L\xF6schen"), this, [this] { deleteElement(); });
-    edit->addAction(toQString("Alle Lehrkr\xE4" "fte l\xF6schen"), this, [this] {
+    AllTeachersAction = edit->addAction(toQString("Alle Lehrkr\xE4" "fte l\xF6schen"), this, [this] {
         if (!ConfirmYesNo("Sollen in allen Aufsichten die Lehrkr\xE4" "fte gel\xF6scht werden?"))
             return;
         for (std::size_t d = 1; d <= m_plan.AufsichtenZahl && d <= kMaxAufsichten; ++d)
             UnassignSupervision(m_plan, d);
         afterDutyChange();
     });
-    edit->addAction(toQString("Alle l\xF6schen"), this, [this] { deleteAll(); });
+    DeleteAllAction = edit->addAction(toQString("Alle Orte l\xF6schen"), this, [this] { deleteAll(); });
     mark->addAction(toQString("Aufsicht markieren"), this, [this] { ToggleCellMark(); });
     mark->addAction(toQString("&Alle Aufsichten markieren"), this, [this] { markAll(); });
     mark->addAction(toQString("Markierte Aufsichten &kopieren"), this, [this] { copyMarked(); });
-    mark->addAction(toQString("Lehrertausch"), this, [this] { SwapMarkedTeachers(); });
+    SwapAction = mark->addAction(toQString("Lehrertausch"), this, [this] { SwapMarkedTeachers(); });
     WarningAction = mark->addAction(toQString("Unpassende Aufsichten hervorheben"));
     WarningAction->setCheckable(true);
     connect(WarningAction, &QAction::toggled, this, [this](bool on) { SetWarnings(on); });
@@ -735,12 +756,34 @@ void TAufform::dragShown()
 void TAufform::dragMoved(int y)
 {
     const int rowHeight = std::max(m_dragGrid->verticalHeader()->defaultSectionSize(), 1);
-    const int row = m_dragGrid->rowAt(y + rowHeight / 2);
+    int row = m_dragGrid->rowAt(y + rowHeight / 2);
+    // Above the list the target is its first row shown, not the end.
+    if (row < 0 && y + rowHeight / 2 < 0)
+        row = m_dragGrid->rowAt(0);
     m_dragTarget = row < 0 ? static_cast<std::size_t>(m_dragGrid->rowCount()) + 1 : static_cast<std::size_t>(row + 1);
     const int top = row < 0 ? m_dragGrid->rowViewportPosition(m_dragGrid->rowCount() - 1) + rowHeight
                             : m_dragGrid->rowViewportPosition(row);
     const QPoint at = m_dragGrid->viewport()->mapTo(this, QPoint(m_dragGrid->columnWidth(0), top));
     MovePanel->move(at.x(), at.y() - MovePanel->height() / 2);
+    m_dragY = y;
+    // A long list of places would otherwise keep its upper rows out of reach: the pointer in
+    // the top half row aims at the first row shown (or the next, when that one is cut).
+    const bool atTop = m_dragGrid == PlaceGrid && y < rowHeight / 2 && m_dragGrid->rowAt(0) > 0;
+    if (atTop && !m_scrollTimer->isActive())
+        m_scrollTimer->start();
+    else if (!atTop)
+        m_scrollTimer->stop();
+}
+
+void TAufform::dragScroll()
+{
+    const int top = m_dragGrid == PlaceGrid && MovePanel->isVisible() ? PlaceGrid->rowAt(0) : -1;
+    if (top <= 0) {
+        m_scrollTimer->stop();
+        return;
+    }
+    PlaceGrid->scrollTo(PlaceGrid->model()->index(top - 1, 0), QAbstractItemView::PositionAtTop);
+    dragMoved(m_dragY);
 }
 
 bool TAufform::eventFilter(QObject* watched, QEvent* event)
@@ -781,6 +824,7 @@ bool TAufform::eventFilter(QObject* watched, QEvent* event)
                 return true;
             } else if (event->type() == QEvent::MouseButtonRelease && m_dragGrid == grid) {
                 m_dragTimer->stop();
+                m_scrollTimer->stop();
                 m_dragPressed = false;
                 const bool shown = MovePanel->isVisible();
                 MovePanel->setVisible(false);
@@ -902,6 +946,12 @@ void TAufform::insertElement()
         if (!InsertSupervisionTime(m_plan, static_cast<std::size_t>(std::max(TimeGrid->currentRow(), 0)) + 1))
             ShowWarning("Maximalzahl \xFC" "berschritten");
         refreshTimes();
+        break;
+    case PageDuties:
+        // A full table refuses silently, as the other menu insertions of this page.
+        if (m_plan.AufsichtsorteZahl > 0 && m_plan.AufsichtszeitenZahl > 0 &&
+            InsertSupervisionDuty(m_plan, static_cast<std::size_t>(std::max(DutyList->currentRow(), 0)) + 1, &m_marks))
+            afterDutyChange();
         break;
     case PageGrid:
         if (m_col >= 1 && m_row >= 2 && CurrentCellDuty() == 0) {
@@ -1388,30 +1438,71 @@ QWidget* TAufform::buildTeachersPage()
                                       "6. Aufsicht", "7. Aufsicht", "8. Aufsicht", "9. Aufsicht", "10. Aufsicht"};
     headers.insert(headers.end(), std::begin(positions), std::end(positions));
     TeacherGrid = makeTable(this, headers);
-    TeacherGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only "Maximalzahl" takes typing; the duty columns open the duty picker.
+    TeacherGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
     connect(TeacherGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
-        if (col >= 3)
-            OpenDutyPicker(static_cast<std::size_t>(row + 1), static_cast<std::size_t>(col - 2));
+        if (col >= 3 && row >= 0 && static_cast<std::size_t>(row) < m_ranking.size())
+            OpenDutyPicker(m_ranking[static_cast<std::size_t>(row)].teacher, static_cast<std::size_t>(col - 2));
+    });
+    connect(TeacherGrid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (!m_refreshing && col == 2)
+            EditTeacherMaximum(row, fromQString(TeacherGrid->item(row, col)->text()));
+    });
+    TeacherGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TeacherGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(toQString("Export nach Excel"), this, [this] { ExportTeacherList(); });
+        menu.exec(TeacherGrid->viewport()->mapToGlobal(at));
     });
     return TeacherGrid;
 }
 
 void TAufform::RefreshTeacherList()
 {
-    TeacherGrid->setRowCount(m_plan.LehrerZahl);
-    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t) {
-        const TLehrer* l = m_plan.teacher(t);
-        if (!l)
-            continue;
-        const int row = static_cast<int>(t - 1);
-        TeacherGrid->setItem(row, 0, item(GetTeacherFullName(m_plan, t)));
-        TeacherGrid->setItem(row, 1, item(std::to_string(SumTeacherSupervisionCount(m_plan, t, 0))));
-        TeacherGrid->setItem(row, 2, item(std::to_string(l->MaxAufsichten)));
-        for (std::size_t k = 1; k <= kMaxTeacherDuties; ++k) {
-            const std::size_t d = TeacherDutyAtPosition(m_plan, t, k);
-            TeacherGrid->setItem(row, static_cast<int>(k + 2), item(d ? DutyDayAndText(m_plan, d) : std::string{}));
-        }
+    m_refreshing = true;
+    TeacherGrid->setRowCount(static_cast<int>(m_ranking.size()));
+    for (std::size_t r = 0; r < m_ranking.size(); ++r) {
+        // The order stays until the user sorts again; the ratings follow every change.
+        m_ranking[r].rating = RateTeacherSupervisionTotals(m_plan, m_ranking[r].teacher);
+        const SupervisionTeacherRow line = BuildSupervisionTeacherRow(m_plan, m_ranking[r]);
+        const int row = static_cast<int>(r);
+        TeacherGrid->setItem(row, 0, item(line.name));
+        TeacherGrid->setItem(row, 1, item(line.rating));
+        TeacherGrid->setItem(row, 2, item(line.held, true));
+        for (std::size_t k = 0; k < line.duties.size(); ++k)
+            TeacherGrid->setItem(row, static_cast<int>(k + 3), item(line.duties[k]));
     }
+    m_refreshing = false;
+}
+
+void TAufform::SortTeachersByNumber()
+{
+    m_ranking = RankSupervisionTeachers(m_plan);
+    RefreshTeacherList();
+}
+
+void TAufform::SortTeachersByRating()
+{
+    m_ranking = RankSupervisionTeachers(m_plan);
+    SortSupervisionRankingByRating(m_ranking, m_random);
+    RefreshTeacherList();
+}
+
+void TAufform::EditTeacherMaximum(int row, const std::string& text)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_ranking.size())
+        return;
+    SupervisionTeacherRank& rank = m_ranking[static_cast<std::size_t>(row)];
+    // Any other text is ignored: the row shows the maximum as it was.
+    SetSupervisionMaximumFromText(m_plan, rank.teacher, text);
+    RefreshTeacherList();
+    updateStatus();
+}
+
+void TAufform::ExportTeacherList()
+{
+    ExportGridToExcel(this, SnapshotOfTable(*TeacherGrid), "Aufsichten", "Aufsichten");
 }
 
 void TAufform::OpenDutyPicker(std::size_t teacher, std::size_t position)
@@ -1597,9 +1688,16 @@ QWidget* TAufform::buildPresencePage()
     connect(PresenceTeachers, &QTableWidget::cellClicked, this, [this](int row, int) {
         showPresencePlan(0, static_cast<std::size_t>(row + 1), {});
     });
-    layout->addWidget(PresenceTeachers, 2);
+    // The teacher list and the panel of holders, candidates and plans share one splitter
+    // whose two widths the settings keep.
+    m_presenceSplitter = new QSplitter(Qt::Horizontal, page);
+    m_presenceSplitter->addWidget(PresenceTeachers);
+    PresencePlanPanel = new QWidget(m_presenceSplitter);
+    m_presenceSplitter->addWidget(PresencePlanPanel);
+    layout->addWidget(m_presenceSplitter, 3);
 
-    auto* right = new QVBoxLayout;
+    auto* right = new QVBoxLayout(PresencePlanPanel);
+    right->setContentsMargins(0, 0, 0, 0);
     HolderCaption = new QLabel(toQString("Verplante Lehrkr\xE4" "fte:"), page);
     HolderList = new QListWidget(page);
     right->addWidget(HolderCaption);
@@ -1656,7 +1754,9 @@ QWidget* TAufform::buildPresencePage()
     auto* doSwap = new QPushButton(toQString("Tausch ausf\xFChren"), page);
     connect(doSwap, &QPushButton::clicked, this, [this] { PerformSelectedExchange(); });
     right->addWidget(doSwap);
-    layout->addLayout(right, 1);
+    const int listWidth = MainIniFile ? MainIniFile->ReadInteger(kSection, "P11_W", 200) : 200;
+    const int planWidth = MainIniFile ? MainIniFile->ReadInteger(kSection, "P1_W", 200) : 200;
+    m_presenceSplitter->setSizes({std::max(listWidth, 40), std::max(planWidth, 40)});
     return page;
 }
 
@@ -1954,6 +2054,24 @@ void TAufform::updateBalance()
 
 void TAufform::pageChanged(int index)
 {
+    if (m_page == PageDuties && index != PageDuties)
+        askTimeGridQuestion();
+    m_page = index;
+    // Each page shows only the menus and items that act on it.
+    const bool listReady = m_plan.AufsichtsorteZahl > 0 && m_plan.AufsichtszeitenZahl > 0;
+    const bool places = index == PagePlaces, times = index == PageTimes;
+    const bool duties = index == PageDuties, grid = index == PageGrid;
+    EditMenu->menuAction()->setVisible(places || times || (duties && listReady) || grid);
+    AllTeachersAction->setVisible(duties || grid);
+    DeleteAllAction->setVisible(places || times || duties || grid);
+    DeleteAllAction->setText(toQString(places  ? "Alle Orte l\xF6schen"
+                                       : times ? "Alle Zeiten l\xF6schen"
+                                               : "Alle markierten Aufsichten l\xF6schen"));
+    MarkMenu->menuAction()->setVisible((duties && listReady) || grid);
+    SwapAction->setVisible(grid);
+    SortMenu->menuAction()->setVisible(duties && listReady);
+    TeacherSortMenu->menuAction()->setVisible(index == PageTeachers);
+    DutyList->setVisible(listReady);
     switch (index) {
     case PagePlaces:
         refreshPlaces();
@@ -1968,7 +2086,7 @@ void TAufform::pageChanged(int index)
         RefreshDutyGrid();
         break;
     case PageTeachers:
-        RefreshTeacherList();
+        SortTeachersByNumber();
         break;
     case PagePresence:
         // The automatic assignment rates standby hours on their own only.
@@ -2055,6 +2173,10 @@ void TAufform::saveSettings()
         MainIniFile->WriteInteger(kSection, "Split1", sizes[1]);
     if (const QList<int> sizes = m_planSplitter->sizes(); sizes.size() == 2 && sizes[1] > 0)
         MainIniFile->WriteInteger(kSection, "Split2", sizes[1]);
+    if (const QList<int> sizes = m_presenceSplitter->sizes(); sizes.size() == 2 && sizes[0] > 0 && sizes[1] > 0) {
+        MainIniFile->WriteInteger(kSection, "P11_W", sizes[0]);
+        MainIniFile->WriteInteger(kSection, "P1_W", sizes[1]);
+    }
     MainIniFile->WriteInteger(kSection, "Tauschgrenze", m_swapLimit);
     MainIniFile->WriteInteger(kSection, "Planmodus", m_planMode);
     MainIniFile->WriteString(kSection, "OhneTausch",

@@ -7,6 +7,7 @@
 
 #include "rooms/duty_grid_model.h"
 #include "rooms/presence_lists.h"
+#include "rooms/supervision_teacher_list_model.h"
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/display_colors.h"
@@ -15,6 +16,7 @@
 
 #include <QDialog>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,12 @@ public:
     // --- teacher list ---
     void RefreshTeacherList();
     void OpenDutyPicker(std::size_t teacher, std::size_t position);
+    void SortTeachersByNumber(); // "nach Vorgabe"
+    void SortTeachersByRating(); // "nach Bewertung"
+    // The maximum typed into column "Maximalzahl" of the row.
+    void EditTeacherMaximum(int row, const std::string& text);
+    void ExportTeacherList();    // "Export nach Excel"
+    const std::vector<SupervisionTeacherRank>& teacherRanking() const { return m_ranking; }
 
     // --- standby hours ---
     void RefreshPresencePage();
@@ -125,6 +133,14 @@ public:
     QListWidget* SideListBox = nullptr;
     teinfachplan3* DutyPlan = nullptr;
     QAction* WarningAction = nullptr;
+    // The menus and items shown or hidden with the page.
+    QMenu* EditMenu = nullptr;
+    QMenu* MarkMenu = nullptr;
+    QMenu* SortMenu = nullptr;        // orders the duties
+    QMenu* TeacherSortMenu = nullptr; // orders the teacher list
+    QAction* AllTeachersAction = nullptr; // "Alle Lehrkräfte löschen"
+    QAction* DeleteAllAction = nullptr;   // `alloesch`
+    QAction* SwapAction = nullptr;        // "Lehrertausch"
     // teacher list
     QTableWidget* TeacherGrid = nullptr;
     // parameters
@@ -145,6 +161,7 @@ public:
     QPushButton* AutomaticButton = nullptr;
     std::vector<QRadioButton*> SpecialHourChoice;
     QTableWidget* PresenceTeachers = nullptr;
+    QWidget* PresencePlanPanel = nullptr; // the holders, candidates and the two plans
     QSpinBox* DefaultDemandEdit = nullptr;
     QTabWidget* OtherTabs = nullptr;      // "Infos", "Vorgaben"
     teinfachplan3* PresencePlan = nullptr;  // `pplan`
@@ -179,6 +196,7 @@ private:
     void copyMarked();
     void sortDuties(int order);
     void pageChanged(int index);
+    void askTimeGridQuestion();
     void afterDutyChange();
     void updateStatus();
     void showSideList();
@@ -205,6 +223,10 @@ private:
     std::vector<std::int16_t> m_columnWidths[5];
     QSplitter* m_gridSplitter = nullptr;
     QSplitter* m_planSplitter = nullptr;
+    QSplitter* m_presenceSplitter = nullptr;
+    std::vector<SupervisionTeacherRank> m_ranking;
+    std::mt19937 m_random{std::random_device{}()};
+    int m_page = -1;
     int m_planMode = 2;
     bool m_refreshing = false;
     bool m_saved = false;
@@ -220,8 +242,12 @@ private:
     std::size_t m_dragSource = 0, m_dragTarget = 0;
     bool m_dragPressed = false;
     QTimer* m_dragTimer = nullptr;
+    // While a place is dragged onto the top visible row the list scrolls up row by row.
+    QTimer* m_scrollTimer = nullptr;
+    int m_dragY = 0;
     void dragShown();
     void dragMoved(int y);
+    void dragScroll();
     std::vector<std::pair<std::size_t, Color>> m_presenceFrames[2];
 };
 

@@ -3,6 +3,7 @@
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_school_types_page.h"
 
+#include "planviews/qt_klr_ein.h"
 #include "planviews/qt_text_input_dialog.h"
 
 #include "plandata/tdaten2.h"
@@ -12,6 +13,8 @@
 #include "support/temp_dir.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,4 +121,80 @@ TEST_F(SchoolTypesPageTest, ExportAndImportGoThroughTheCurriculumFile)
     click("Button6");
     EXPECT_EQ(plan().schoolType(1)->Stunden[fM][5], 4);
     EXPECT_EQ(cell("M", "5")->text(), QStringLiteral("4"));
+}
+
+TEST_F(SchoolTypesPageTest, TheShownSubjectsAndGradesAreChosenAndStoredInTheSettings)
+{
+    const std::size_t subjects = page->shownSubjects().size();
+    ASSERT_EQ(subjects, plan().FaecherZahl) << "all subjects by default";
+    EXPECT_EQ(page->shownGrades(), (std::vector<std::size_t>{5, 6, 7, 8, 9, 10, 11, 12, 13}));
+
+    // Only the subjects with an entry in GYM's table: M, D, E and Re.
+    page->entriesOnlyBox()->setChecked(true);
+    EXPECT_EQ(page->shownSubjects(), (std::vector<std::size_t>{fM, fD, fE, fRe}));
+    EXPECT_EQ(page->table()->rowCount(), 5);
+    EXPECT_NE(editor->settings().curriculumSubjects, "@") << "the choice goes to the settings";
+    page->entriesOnlyBox()->setChecked(false);
+    EXPECT_EQ(page->shownSubjects().size(), 4u) << "unticking keeps the subjects";
+
+    // A cancelled choice changes nothing; choosing all shows every subject again.
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    page->subjectsLabel()->click();
+    EXPECT_EQ(page->shownSubjects().size(), 4u);
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.AlleBtnClick();
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    page->subjectsLabel()->click();
+    EXPECT_EQ(page->shownSubjects().size(), subjects);
+
+    // All grades: 1..15 are shown, never grade 0.
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.AlleBtnClick();
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    page->gradesLabel()->click();
+    ASSERT_EQ(page->shownGrades().size(), 15u);
+    EXPECT_EQ(page->shownGrades().front(), 1u);
+    EXPECT_EQ(page->table()->columnCount(), 16);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(SchoolTypesPageTest, TheListPopupInsertsBeforeTheRowAndDeletesItsType)
+{
+    plan().schoolClass(k5a)->Schultyp = 1;
+    auto name = [this](const char* text) {
+        dialogs.answerModal("TEingabeform", [text](void* w) {
+            auto& form = *static_cast<TEingabeform*>(w);
+            form.Edit1()->setText(QString::fromLatin1(text));
+            form.OkButton()->click();
+            return form.result();
+        });
+    };
+    name("real");
+    page->prepareListPopup(0)->actions().value(0)->trigger(); // "Schultyp einfügen" before GYM
+    ASSERT_EQ(page->typeList()->count(), 2);
+    EXPECT_EQ(page->typeList()->item(0)->text(), QStringLiteral(" 1=REAL"));
+    EXPECT_EQ(page->currentType(), 1u);
+    EXPECT_EQ(plan().schoolClass(k5a)->Schultyp, 2) << "the class follows its type";
+
+    name("gym");
+    dialogs.answer(Button::Ok, "Der Schultyp GYM existiert bereits");
+    page->prepareListPopup(1)->actions().value(0)->trigger();
+    EXPECT_EQ(page->typeList()->count(), 2);
+
+    EXPECT_FALSE(page->prepareListPopup(-1)->actions().value(1)->isEnabled()) << "no row, nothing to delete";
+    dialogs.answer(Button::No, "Die Stundentafel GYM wirklich l\xF6schen?");
+    page->prepareListPopup(1)->actions().value(1)->trigger();
+    EXPECT_EQ(page->typeList()->count(), 2);
+    dialogs.answer(Button::Yes, "Die Stundentafel GYM wirklich l\xF6schen?");
+    page->prepareListPopup(1)->actions().value(1)->trigger();
+    ASSERT_EQ(page->typeList()->count(), 1);
+    EXPECT_EQ(plan().schoolClass(k5a)->Schultyp, 0);
+    EXPECT_EQ(page->currentType(), 1u);
+    EXPECT_EQ(dialogs.pending(), 0u);
 }

@@ -1,0 +1,327 @@
+// The popup of a row of the teaching-distribution list and deleting all units shown.
+
+#include "school_fixture.h"
+
+#include "basedata/qt_base_data_grid.h"
+#include "basedata/qt_kn_edit.h"
+#include "basedata/qt_unit_sheet_page.h"
+#include "basedata/unit_commands.h"
+#include "basedata/unit_selection.h"
+
+#include "plandata/entity_texts.h"
+#include "plandata/program_settings.h"
+
+#include "planviews/qt_klr_ein.h"
+
+#include "platform/qt_text.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+using namespace korva;
+using platform::Button;
+
+namespace {
+
+QAction* item(QMenu* menu, const char* caption)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == platform::toQString(caption))
+            return a;
+    return nullptr;
+}
+
+class UnitListPopupTest : public basedata_testing::SchoolTest {
+protected:
+    void SetUp() override
+    {
+        ResetUnitFilterSets();
+        buildSchool();
+        editor = std::make_unique<TGrundform>(plan(), kGrundStartPage, 0);
+        editor->show();
+        editor->showPage(EditorPage::Units);
+        QApplication::processEvents();
+        ASSERT_EQ(editor->currentPage(), EditorPage::Units);
+        page = editor->unitPage();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        ResetUnitFilterSets();
+    }
+    QMenu* popup(std::size_t unit, char key)
+    {
+        BaseDataSheet& sheet = page->grid()->sheet();
+        const int column = sheet.columnOfKey(key);
+        EXPECT_GT(column, 0) << key;
+        return page->prepareListPopup(sheet.rowOfEntry(unit), column);
+    }
+    std::unique_ptr<TGrundform> editor;
+    UnitSheetPage* page = nullptr;
+};
+
+} // namespace
+
+TEST_F(UnitListPopupTest, TheItemsFollowTheUnitAndTheColumn)
+{
+    // u2 and u3 form a coupling with two teachers; u1 stands alone.
+    QMenu* menu = popup(u2, 'l');
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(platform::fromQString(menu->actions().value(0)->text()), FormatUnitShortText(plan(), static_cast<int>(u2)));
+    EXPECT_FALSE(menu->actions().value(0)->isEnabled());
+    struct Case {
+        std::size_t unit;
+        char key;
+        const char* caption;
+        bool shown;
+        bool enabled;
+    } cases[] = {
+        {u2, 'l', "Einheit abkoppeln", true, true},
+        {u2, 'l', "Lehrer abkoppeln", true, true},
+        {u2, 'l', "Kopplung vollst\xE4ndig zerlegen", true, true},
+        {u2, 'l', "Fachraumeigenschaften sch\xFCtzen", false, false},
+        {u2, 'l', "Doppelstundeneigenschaften sch\xFCtzen", false, false},
+        {u2, 'R', "Fachraumeigenschaften sch\xFCtzen", true, true},
+        {u2, 'M', "Doppelstundeneigenschaften sch\xFCtzen", true, true},
+        {u1, 'l', "Einheit abkoppeln", false, false},
+        {u1, 'l', "Lehrer abkoppeln", false, false},
+        {u1, 'l', "Einheit markieren", true, true},
+        {u1, 'l', "Markierte Lehrer austauschen", true, false},
+        {u1, 'l', "Lehrer in der Kopplung ersetzen", true, true},
+        {u1, 'l', "Als Karteikarte anzeigen", true, false},
+    };
+    for (const Case& c : cases) {
+        QAction* a = item(popup(c.unit, c.key), c.caption);
+        EXPECT_EQ(a != nullptr, c.shown) << c.caption << " unit " << c.unit << " key " << c.key;
+        if (a)
+            EXPECT_EQ(a->isEnabled(), c.enabled) << c.caption;
+    }
+    // A coupling whose units all have one teacher offers no teacher to take out.
+    unit(u3).Lehrer = unit(u2).Lehrer;
+    EXPECT_EQ(item(popup(u2, 'l'), "Lehrer abkoppeln"), nullptr);
+    unit(u1).Fach = 0;
+    EXPECT_EQ(popup(u1, 'l'), nullptr) << "an incomplete unit has no popup";
+}
+
+TEST_F(UnitListPopupTest, ProtectionsMarksAndTheTeacherSwapFromThePopup)
+{
+    item(popup(u2, 'M'), "Doppelstundeneigenschaften sch\xFCtzen")->trigger();
+    EXPECT_TRUE(IsDoublePeriodProtected(plan(), u2));
+    EXPECT_TRUE(IsDoublePeriodProtected(plan(), u3));
+    ASSERT_NE(item(popup(u3, 'M'), "Schutz der Doppelstundeneigenschaften aufheben"), nullptr);
+
+    item(popup(u1, 'R'), "Fachraumeigenschaften sch\xFCtzen")->trigger();
+    EXPECT_TRUE(IsSubjectRoomProtected(plan(), u1));
+    item(popup(u1, 'R'), "Schutz der Fachraumeigenschaften aufheben")->trigger();
+    EXPECT_FALSE(IsSubjectRoomProtected(plan(), u1));
+
+    item(popup(u1, 'l'), "Einheit markieren")->trigger();
+    EXPECT_EQ(page->markedBox()->count(), 1);
+    ASSERT_NE(item(popup(u1, 'l'), "Einheitenmarkierung l\xF6schen"), nullptr);
+
+    // Two units marked for the teacher exchange swap their teachers.
+    const std::uint16_t first = unit(u1).Lehrer, second = unit(u5).Lehrer;
+    ASSERT_NE(first, second);
+    item(popup(u1, 'l'), "Lehrer markieren")->trigger();
+    ASSERT_NE(item(popup(u1, 'l'), "Lehrermarkierung l\xF6schen"), nullptr);
+    EXPECT_FALSE(item(popup(u5, 'l'), "Markierte Lehrer austauschen")->isEnabled()) << "one mark is not enough";
+    item(popup(u5, 'l'), "Lehrer markieren")->trigger();
+    QAction* swap = item(popup(u5, 'l'), "Markierte Lehrer austauschen");
+    ASSERT_TRUE(swap->isEnabled());
+    // Without class leaders the exchange asks nothing (its questions are tested with it).
+    for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+        plan().schoolClass(k)->Klassenleiter = plan().schoolClass(k)->Klassenleiter2 = 0;
+    swap->trigger();
+    EXPECT_EQ(unit(u1).Lehrer, second);
+    EXPECT_EQ(unit(u5).Lehrer, first);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(UnitListPopupTest, ThePupilFilterAndDeletingAUnitAsk)
+{
+    dialogs.answer(Button::Ok, "Filter Nr " + std::to_string(unit(u9).Schuelerliste));
+    item(popup(u9, 'l'), "Sch\xFClerfilter")->trigger();
+    dialogs.answer(Button::Ok, "Kein Sch\xFClerfilter");
+    item(popup(u1, 'l'), "Sch\xFClerfilter")->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    const std::size_t units = plan().EinheitenZahl;
+    dialogs.answer(Button::No, "wirklich l\xF6schen?");
+    item(popup(u1, 'l'), "Einheit l\xF6schen")->trigger();
+    EXPECT_EQ(plan().EinheitenZahl, units);
+    dialogs.answer(Button::Yes, "wirklich l\xF6schen?");
+    item(popup(u1, 'l'), "Einheit l\xF6schen")->trigger();
+    EXPECT_EQ(plan().EinheitenZahl, units - 1);
+}
+
+TEST_F(UnitListPopupTest, DeletingAllShownUnitsTakesTheFilteredListOnly)
+{
+    page->grid()->setCurrentCell(page->grid()->sheet().rowOfEntry(u1) - 1, 1);
+    editor->findChild<QPushButton*>(QStringLiteral("aktKlasse"))->click(); // the units of 5a
+    std::size_t others = 0;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        others += IsUnitComplete(plan(), u) && unit(u).Klasse != k5a ? 1 : 0;
+    dialogs.answer(Button::Yes, "Sollen alle angezeigten Unterrichtseinheiten wirklich gel\xF6scht werden?");
+    page->deleteAllButton()->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    std::size_t left = 0;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u) {
+        if (!IsUnitComplete(plan(), u))
+            continue;
+        ++left;
+        EXPECT_NE(unit(u).Klasse, k5a);
+    }
+    EXPECT_EQ(left, others);
+
+    page->showMatrix();
+    EXPECT_FALSE(page->deleteAllButton()->isEnabled()) << "the matrix shows no list to delete";
+}
+
+TEST_F(UnitListPopupTest, TheSelectionMenuChoosesSpecialCriteriaOnTheUnitPageOnly)
+{
+    auto* selection = editor->findChild<QMenu*>(QStringLiteral("Auswahl"));
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->menuAction()->isVisible());
+    QAction* supervisedMenu = item(selection, "&Betreuter Unterricht");
+    ASSERT_NE(supervisedMenu, nullptr);
+    QAction* supervised = item(supervisedMenu->menu(), "Alle betreu&ten Unterrichtseinheiten");
+    ASSERT_NE(supervised, nullptr);
+    supervised->trigger();
+    BaseDataGrid& grid = *page->grid();
+    ASSERT_EQ(grid.rowCount(), 2) << "the supervised unit and the empty unit";
+    EXPECT_EQ(grid.sheet().entryOfRow(1), u7);
+
+    plan().LeiteinheitenZahl = plan().EinheitenZahl; // as in a plan tidied when the page was left
+    item(selection, "Alle Kopplungen")->trigger();
+    EXPECT_EQ(grid.rowCount(), 3);
+    item(selection, "&Alle Unterrichtseinheiten")->trigger();
+    EXPECT_EQ(grid.rowCount(), 11);
+    EXPECT_FALSE(item(selection, "Unterrichtseinheiten &filtern ...")->isEnabled()) << "its dialog is not built here";
+
+    editor->showPage(EditorPage::Classes);
+    EXPECT_FALSE(selection->menuAction()->isVisible());
+}
+
+TEST_F(UnitListPopupTest, ARightClickOnTheClassHeaderFiltersAndALeftClickRestores)
+{
+    BaseDataGrid& grid = *page->grid();
+    const int all = grid.rowCount();
+    const int classColumn = grid.sheet().columnOfKey('k');
+    ASSERT_GT(classColumn, 0);
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, 1); // one class
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    page->headerRightClicked(classColumn);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    std::set<std::size_t> classes;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        classes.insert(unit(grid.sheet().entryOfRow(r)).Klasse);
+    EXPECT_EQ(classes.size(), 1u);
+    EXPECT_LT(grid.rowCount(), all);
+    EXPECT_TRUE(editor->findChild<QPushButton*>(QStringLiteral("Zurueck"))->isEnabled());
+
+    // A cancelled choice leaves the list; the left click then brings the whole list back.
+    const int filtered = grid.rowCount();
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    page->headerRightClicked(classColumn);
+    EXPECT_EQ(grid.rowCount(), filtered);
+    Settings.AuswahlReset = true;
+    page->headerLeftClicked(classColumn);
+    EXPECT_EQ(grid.rowCount(), all);
+}
+
+TEST_F(UnitListPopupTest, ADoubleClickFlipsASwitchOrChoosesTheClass)
+{
+    BaseDataSheet& sheet = page->grid()->sheet();
+    const int countedColumn = sheet.columnOfKey('o');
+    ASSERT_GT(countedColumn, 0);
+    page->listDoubleClicked(sheet.rowOfEntry(u1), countedColumn);
+    EXPECT_TRUE(unit(u1).Flags & 0x01);
+
+    const int classColumn = sheet.columnOfKey('k');
+    const std::size_t before = unit(u1).Klasse;
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    page->listDoubleClicked(sheet.rowOfEntry(u1), classColumn);
+    EXPECT_EQ(unit(u1).Klasse, before) << "a cancelled choice keeps the class";
+    dialogs.answerModal("TKLR_ein", [this](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(k7a));
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    page->listDoubleClicked(sheet.rowOfEntry(u1), classColumn);
+    EXPECT_NE(unit(u1).Klasse, before) << dialogs.transcript();
+}
+
+TEST_F(UnitListPopupTest, TheMatrixTakesATeacherTypedIntoAnEmptyBlock)
+{
+    page->showMatrix();
+    QAbstractItemModel& model = *page->matrix()->model();
+    // The block of 5a and Sp, found by its header and label.
+    int row = -1, column = -1;
+    for (int r = 1; r < model.rowCount(); r += 2)
+        if (model.data(model.index(r, 0)).toString().startsWith(QStringLiteral("5a")))
+            row = r;
+    for (int c = 1; c < model.columnCount(); c += 2)
+        if (model.data(model.index(0, c)).toString() == QStringLiteral("Sp"))
+            column = c;
+    ASSERT_GT(row, 0);
+    ASSERT_GT(column, 0);
+    const QModelIndex teacherCell = model.index(row, column);
+    EXPECT_TRUE(model.flags(teacherCell) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(row, column + 1)) & Qt::ItemIsEditable) << "no hours without a unit";
+    const QString teacher = platform::toQString(plan().teacher(a)->Kuerzel.str());
+    ASSERT_TRUE(model.setData(teacherCell, teacher, Qt::EditRole));
+    QApplication::processEvents();
+    EXPECT_EQ(model.data(teacherCell).toString(), teacher);
+    EXPECT_TRUE(model.flags(model.index(row, column + 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.setData(model.index(row, column + 1), QStringLiteral("3"), Qt::EditRole));
+    QApplication::processEvents();
+    EXPECT_EQ(model.data(model.index(row, column + 1)).toString(), QStringLiteral("3"));
+}
+
+TEST_F(UnitListPopupTest, TheMatrixPopupAddsACoupledTeacherToABlock)
+{
+    page->showMatrix();
+    QAbstractItemModel& model = *page->matrix()->model();
+    const std::string teacherB = plan().teacher(b)->Kuerzel.str();
+    // The block of u2 (teacher b): find the cell that shows its teacher.
+    int row = -1, column = -1;
+    for (int r = 1; r < model.rowCount() && row < 0; r += 2)
+        for (int c = 1; c < model.columnCount(); c += 2)
+            if (model.data(model.index(r, c)).toString() == platform::toQString(teacherB) &&
+                model.data(model.index(0, c)).toString() == platform::toQString(plan().subject(fD)->Kuerzel.str())) {
+                row = r;
+                column = c;
+                break;
+            }
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(page->prepareMatrixPopup(0, column), nullptr) << "the headers have no popup";
+    QMenu* menu = page->prepareMatrixPopup(row + 1, column + 1); // any cell of the block
+    ASSERT_NE(menu, nullptr);
+    dialogs.answerModal("TKLR_ein", [this](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(e));
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    item(menu, "Zus\xE4tzliche Lehrkraft (ankoppeln)")->trigger();
+    std::size_t made = 0;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        if (unit(u).Lehrer == e && unit(u).Klasse == unit(u2).Klasse && unit(u).Fach == fD)
+            made = u;
+    ASSERT_NE(made, 0u) << dialogs.transcript();
+    EXPECT_TRUE(AreInSameCoupling(plan(), made, u2));
+    EXPECT_TRUE(AreInSameCoupling(plan(), made, u3)) << "marking takes the whole coupling";
+}
