@@ -7,6 +7,7 @@
 #include "basedata/replace_units.h"
 #include "basedata/unit_settings.h"
 
+#include "plandata/time_setting_texts.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -142,7 +143,7 @@ std::string UnitSheet::entryText(std::size_t unit, char key) const
     case 't': return std::to_string(e->MaxProTag);
     case 'g': return (e->Setzflags & 0x08) ? "G" : "";
     case 'p': return (e->Setzflags & 0x02) ? "P" : "";
-    case 'z': return FormatTimeSettingShort(e->Zeitvorgabe, e->ZeitvorgabeWert);
+    case 'z': return FormatTimeSettingShort(m_plan, e->Zeitvorgabe, e->ZeitvorgabeWert);
     case 'r': return name(EntityKind::Rooms, e->Raum);
     case 'R': return FormatSubjectRoomGroup(m_plan, e->Fachraumgruppe);
     case 'o': return (e->Flags & 0x01) ? "K" : "";
