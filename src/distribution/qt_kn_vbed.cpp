@@ -411,7 +411,7 @@ void ShowUnitConditionsForNewGroup(QWidget* owner, tdaten2& plan, const TAuswahl
 
 bool PickLessonUnitsForCondition(QWidget* owner, const tdaten2& plan, TAuswahlMenge& units)
 {
-    QDialog picker(owner);
+    platform::FormWindow<QDialog> picker(owner);
     picker.setObjectName(QString::fromLatin1(kConditionUnitPickerName));
     picker.setWindowTitle(q("Unterrichtseinheiten ausw\xE4hlen"));
     auto* layout = new QVBoxLayout(&picker);
@@ -432,6 +432,9 @@ bool PickLessonUnitsForCondition(QWidget* owner, const tdaten2& plan, TAuswahlMe
     QObject::connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
     layout->addWidget(buttons);
     picker.resize(420, 480);
+    // Placed like the conditions window's own section, below the main strip.
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, picker, "Bedingungen_Einheiten");
     platform::ModalRequest request;
     request.name = kConditionUnitPickerName;
     request.window = &picker;

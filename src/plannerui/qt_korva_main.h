@@ -103,6 +103,8 @@ public:
     void SchoolDataCommand();
     void AsvInterfaceCommand();
     void AsvPupilNumbersCommand();
+    // "Bedingungen zwischen Unterrichtseinheiten": the conditions window on group 1, or on none.
+    void ConditionsCommand();
     // Asks for classes (1), teachers (2) or rooms (3) and opens a plan table of them.
     void PlanTableCommand(int kind);
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
