@@ -6,7 +6,6 @@
 #include "basedata/qualifications.h"
 #include "basedata/renumbering.h"
 
-#include "plandata/time_setting_texts.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
@@ -15,6 +14,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
+#include "plandata/time_setting_texts.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,6 @@
 #include "basedata/replace_units.h"
 #include "basedata/unit_settings.h"
 
-#include "plandata/time_setting_texts.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -18,6 +17,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
+#include "plandata/time_setting_texts.h"
 #include "plandata/unit_counts.h"
 
 #include <algorithm>

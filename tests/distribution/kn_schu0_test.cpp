@@ -176,6 +176,33 @@ TEST_F(PupilDataTest, PupilListsOfUnits)
     EXPECT_EQ(HighestAssignedPupil(plan()), 0u);
 }
 
+// After loading, pupil lists that no unit uses or that hold no pupil go; the table closes its
+// gaps and the references follow, a teacher list between them stays.
+TEST_F(PupilDataTest, UnusedAndEmptyPupilListsAreDropped)
+{
+    const std::size_t a = pupil("A", "a", "7a", 7);
+    join(1, {a});                                         // list 1: used, with a pupil
+    TPersonenliste* orphan = plan().Personenlisten.append(plan().PersonenlistenZahl);
+    orphan->Art = 1;                                      // list 2: no unit refers to it
+    IncludeSetMember(a, orphan->Menge);
+    TPersonenliste* teachers = plan().Personenlisten.append(plan().PersonenlistenZahl);
+    teachers->Art = 2;                                    // list 3: the teachers of subject 1
+    IncludeSetMember(1, teachers->Menge);
+    plan().subject(1)->Fakultas = 3;
+    GetUnitPupilList(plan(), 2);                          // list 4: used, but empty
+    IncludeSetMember(a + 5, plan().personList(4)->Menge); // only a number beyond the pupils
+    ASSERT_EQ(plan().PersonenlistenZahl, 4);
+
+    DeleteUnusedPupilLists(plan());
+    EXPECT_EQ(plan().PersonenlistenZahl, 2);
+    EXPECT_EQ(members(1), (std::vector<std::size_t>{a}));
+    EXPECT_EQ(unit(2).Schuelerliste, 0);
+    const TPersonenliste* kept = plan().personList(plan().subject(1)->Fakultas);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Art, 2);
+    EXPECT_TRUE(IsSetMember(1, kept->Menge));
+}
+
 TEST_F(PupilDataTest, AFullListTableMakesNoPupilList)
 {
     const std::size_t a = pupil("A", "a", "7a", 7);
