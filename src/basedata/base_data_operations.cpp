@@ -386,25 +386,4 @@ std::vector<std::string> RemoveParallelLessonsOfClass(tdaten2& plan, std::size_t
     return removed;
 }
 
-std::string FormatTimeSettingShort(std::uint16_t flags, std::uint16_t value)
-{
-    struct Code {
-        std::uint16_t flag;
-        const char* text;
-    };
-    static constexpr Code kCodes[] = {{0x001, "V"},  {0x002, "M"},     {0x004, "N"},   {0x100, "Tg"},
-                                      {0x020, "Rand"}, {0x040, "RandM"}, {0x080, "Std"}, {0x400, "Fil"}};
-    std::string text;
-    for (const Code& code : kCodes) {
-        if (!(flags & code.flag))
-            continue;
-        if (!text.empty())
-            text += ' ';
-        text += code.text;
-        if (code.flag == 0x400)
-            text += std::to_string(value);
-    }
-    return text;
-}
-
 } // namespace korva

@@ -74,8 +74,4 @@ void RenamePupilClassText(tdaten2& plan, std::size_t klasse, const std::string& 
 // one line per removed lesson (slot label, ":", unit text).
 std::vector<std::string> RemoveParallelLessonsOfClass(tdaten2& plan, std::size_t klasse);
 
-// The short text of a time setting ("V", "M", "N", "Tg", "Rand", "RandM", "Std", "Fil" and the
-// filter's number), blank-separated.
-std::string FormatTimeSettingShort(std::uint16_t flags, std::uint16_t value);
-
 } // namespace korva

@@ -14,6 +14,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
+#include "plandata/time_setting_texts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -877,7 +878,7 @@ protected:
         case 'w': return f->Wissenschaftlich ? "W" : "N";
         case 'i': return f->Ignorieren ? "i" : "";
         case 'M': return f->KMFach;
-        case 'z': return FormatTimeSettingShort(f->Zeitvorgabe, f->ZeitvorgabeWert);
+        case 'z': return FormatTimeSettingShort(m_plan, f->Zeitvorgabe, f->ZeitvorgabeWert);
         case 'F': return DescribeSelectionSet(m_plan, EntityKind::Subjects, f->Kollisionsfaecher);
         case 'l': return FormatSubjectTeachers(m_plan, n);
         default: return {};

@@ -4,6 +4,7 @@
 #include "plandata/groups_schools.h"
 #include "plandata/kn_io.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/predicates.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/files.h"
@@ -296,6 +297,12 @@ bool LoadQualifications(tdaten2& plan, const std::filesystem::path& file)
     }
     ApplyQualifications(plan, import);
     return true;
+}
+
+bool IsTeacherQualifiedForUnit(const tdaten2& plan, std::size_t unit, std::size_t teacher)
+{
+    const TEinheit* e = plan.unit(unit);
+    return e && IsTeacherQualifiedForSubject(plan, teacher, e->Fach);
 }
 
 } // namespace korva

@@ -26,6 +26,8 @@ void CollectTeacherQualifiedSubjects(const tdaten2& plan, std::size_t teacher, T
 void SetTeacherQualifications(tdaten2& plan, std::size_t teacher, const TAuswahlMenge& subjects);
 std::string FormatTeacherQualifiedSubjects(const tdaten2& plan, std::size_t teacher);
 std::string FormatSubjectTeachers(const tdaten2& plan, std::size_t subject);
+// Whether the teacher may teach the unit's subject; false for a unit that does not exist.
+bool IsTeacherQualifiedForUnit(const tdaten2& plan, std::size_t unit, std::size_t teacher);
 
 // Every subject's list becomes the teachers that teach it in the lesson units.
 void DeriveQualificationsFromUnits(tdaten2& plan);

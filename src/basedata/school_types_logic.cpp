@@ -256,6 +256,22 @@ void DeleteSchoolType(tdaten2& plan, std::size_t type)
     --plan.SchultypenZahl;
 }
 
+void DeleteSchoolType(tdaten2& plan, std::string_view name)
+{
+    if (const std::uint16_t n = FindSchoolTypeByName(plan, NormaliseSchoolTypeName(name)))
+        DeleteSchoolType(plan, std::size_t{n});
+}
+
+void MoveSchoolType(tdaten2& plan, std::size_t from, std::size_t to)
+{
+    if (from == to || from < 1 || to < 1 || from > kMaxSchultypen || to > kMaxSchultypen)
+        return;
+    plan.Schultypen.reset(to);
+    plan.Schultypen.swapElements(from, to);
+    renumberClassesOfType(plan, to, 0);
+    renumberClassesOfType(plan, from, to);
+}
+
 std::string RenameSchoolType(tdaten2& plan, std::size_t type, std::string_view text)
 {
     TSchultyp* t = plan.schoolType(type);

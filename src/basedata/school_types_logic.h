@@ -27,6 +27,11 @@ std::string AddSchoolType(tdaten2& plan, std::string_view name);
 std::string InsertSchoolType(tdaten2& plan, std::size_t position, std::string_view name);
 // Classes of the type lose it, the later types move down with their classes.
 void DeleteSchoolType(tdaten2& plan, std::size_t type);
+// The same for the type of that name (compared in upper case); nothing for an unknown name.
+void DeleteSchoolType(tdaten2& plan, std::string_view name);
+// The table of `from` replaces that of `to` (from becomes empty); classes of `from` take `to`,
+// classes of the old `to` lose their type. The count stays.
+void MoveSchoolType(tdaten2& plan, std::size_t from, std::size_t to);
 std::string RenameSchoolType(tdaten2& plan, std::size_t type, std::string_view name);
 // "Übertragen auf einen anderen Schultyp": every value of `from` into the type named `target`.
 std::string CopyCurriculum(tdaten2& plan, std::size_t from, std::string_view target);

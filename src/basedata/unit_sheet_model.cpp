@@ -17,6 +17,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
+#include "plandata/time_setting_texts.h"
 #include "plandata/unit_counts.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ std::string UnitSheet::entryText(std::size_t unit, char key) const
     case 't': return std::to_string(e->MaxProTag);
     case 'g': return (e->Setzflags & 0x08) ? "G" : "";
     case 'p': return (e->Setzflags & 0x02) ? "P" : "";
-    case 'z': return FormatTimeSettingShort(e->Zeitvorgabe, e->ZeitvorgabeWert);
+    case 'z': return FormatTimeSettingShort(m_plan, e->Zeitvorgabe, e->ZeitvorgabeWert);
     case 'r': return name(EntityKind::Rooms, e->Raum);
     case 'R': return FormatSubjectRoomGroup(m_plan, e->Fachraumgruppe);
     case 'o': return (e->Flags & 0x01) ? "K" : "";

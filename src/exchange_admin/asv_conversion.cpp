@@ -7,6 +7,7 @@
 
 #include "basedata/couplings.h"
 #include "basedata/unit_settings.h"
+#include "distribution/kn_schu0.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/globals.h"
@@ -372,7 +373,7 @@ void tasvdaten::ConvertPupils()
         } else {
             record.Klasse = a.Klasse.view().substr(0, 5);
         }
-        std::size_t n = FindMatchingPupil(z, record);
+        std::size_t n = FindPupil(z, record, 1);
         if (n == 0)
             n = AppendPupil(z);
         a.Zielnummer = 0;

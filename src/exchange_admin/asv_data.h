@@ -329,11 +329,8 @@ private:
     std::size_t m_line = 0; // line of the text file being read, 1-based
 };
 
-// The plan's pupil that matches a pupil from elsewhere: same names, and the same class text at
-// once; else the last of the same grade; else the last at most one grade away. 0 when none.
-std::uint16_t FindMatchingPupil(const tdaten2& plan, const TSchueler& sought);
-// The unit's pupil list, made when it has none; 0 when the list table is full.
-std::uint16_t GetUnitPupilList(tdaten2& plan, std::size_t unit);
+// Pupils are matched with `FindPupil` in mode 1 and pupil lists made with `GetUnitPupilList`
+// (distribution/kn_schu0).
 
 // Appends the value to a list field unless the field already holds it (see kListSeparator).
 std::string AddToListField(std::string_view field, std::string_view value);

@@ -3,6 +3,7 @@
 #include "exchange_admin/asv_data.h"
 
 #include "exchange_admin/xml_tree.h"
+#include "distribution/kn_schu0.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/pupils.h"
 #include "plandata/unit_counts.h"
@@ -519,41 +520,6 @@ bool tasvdaten::IsPlainPlanClass(std::int32_t klasse) const
 
 // ---- transfers into the base plan ----
 
-// The plan's pupil that matches a pupil from elsewhere: same names, and the same class text at
-// once; else the last of the same grade; else the last at most one grade away.
-std::uint16_t FindMatchingPupil(const tdaten2& plan, const TSchueler& sought)
-{
-    std::uint16_t sameGrade = 0, near = 0;
-    for (std::uint16_t i = 1; i <= plan.SchuelerZahl; ++i) {
-        const TSchueler* p = plan.pupil(i);
-        if (!p || p->Name != sought.Name || p->Vorname != sought.Vorname)
-            continue;
-        if (!p->Klasse.empty() && p->Klasse == sought.Klasse)
-            return i;
-        if (p->Jahrgang == sought.Jahrgang)
-            sameGrade = i;
-        else if (std::abs(int(p->Jahrgang) - int(sought.Jahrgang)) <= 1)
-            near = i;
-    }
-    return sameGrade != 0 ? sameGrade : near;
-}
-
-// The unit's pupil list, made when it has none; 0 when the list table is full.
-std::uint16_t GetUnitPupilList(tdaten2& plan, std::size_t unit)
-{
-    TEinheit* u = plan.unit(unit);
-    if (!u)
-        return 0;
-    if (plan.personList(u->Schuelerliste))
-        return u->Schuelerliste;
-    TPersonenliste* list = plan.Personenlisten.append(plan.PersonenlistenZahl);
-    if (!list)
-        return 0;
-    list->Art = 1;
-    u->Schuelerliste = plan.PersonenlistenZahl;
-    return u->Schuelerliste;
-}
-
 void tasvdaten::TransferPupilCounts()
 {
     if (!Basisplan || !Zielplan)
@@ -630,7 +596,7 @@ void tasvdaten::TransferUnitMembers(std::size_t targetUnit, std::size_t baseUnit
             if (!IsSetMember(q, bl->Menge))
                 continue;
             const TSchueler* bq = base.pupil(q);
-            const std::uint16_t t = bq ? FindMatchingPupil(target, *bq) : 0;
+            const std::uint16_t t = bq ? FindPupil(target, *bq, 1) : 0;
             if (t == 0 || !inTarget(t))
                 ExcludeSetMember(q, bl->Menge);
         }
@@ -641,7 +607,7 @@ void tasvdaten::TransferUnitMembers(std::size_t targetUnit, std::size_t baseUnit
 std::uint16_t tasvdaten::FindOrAddBasePupil(const TSchueler& targetPupil, bool add)
 {
     tdaten2& base = *Basisplan;
-    const std::uint16_t found = FindMatchingPupil(base, targetPupil);
+    const std::uint16_t found = FindPupil(base, targetPupil, 1);
     if (found != 0 || !add)
         return found;
     const std::uint16_t n = AppendPupil(base);

@@ -521,16 +521,6 @@ void FillCorrespondenceTables(tasvdaten& data)
                     data.EinheitenBasisZiel);
 }
 
-bool ReplacePlanWithCopy(tdaten2& open, const tdaten2& source)
-{
-    auto fresh = std::make_unique<tdaten2>();
-    if (!CopyPlanData(source, *fresh))
-        return false;
-    FreePlanData(open);
-    MovePlanData(*fresh, open);
-    return true;
-}
-
 std::vector<std::string> ComparisonLines(const tasvdaten& data, AsvComparison list)
 {
     const tdaten2& base = *data.Basisplan;

@@ -96,10 +96,6 @@ AsvConversion ConvertAsvData(tasvdaten& data, int tab, const AsvFiles& files, co
                              const KeptElements& kept, const std::vector<ClassGroupEntry>& groups);
 void FillCorrespondenceTables(tasvdaten& data);
 
-// Replaces the open plan by a deep copy of the source, built aside first; false (open plan
-// unchanged) when memory ran out.
-bool ReplacePlanWithCopy(tdaten2& open, const tdaten2& source);
-
 std::string SuccessStatusTail(int tab);
 inline constexpr const char* kConversionFailed =
     "Die Datenintegration aus der ASV ist misslungen. \xDC" "berschreitung der Maximalzahlen oder Speichermangel";

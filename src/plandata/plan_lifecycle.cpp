@@ -96,6 +96,23 @@ void MovePlanData(tdaten2& source, tdaten2& target)
     resetToEmpty(source);
 }
 
+bool ReplacePlanWithCopy(tdaten2& plan, const tdaten2& source)
+{
+    if (&plan == &source)
+        return true;
+    std::unique_ptr<tdaten2> fresh;
+    try {
+        fresh = std::make_unique<tdaten2>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!CopyPlanData(source, *fresh))
+        return false;
+    FreePlanData(plan);
+    MovePlanData(*fresh, plan);
+    return true;
+}
+
 std::unique_ptr<tdaten2> MakeTrialCopy(const tdaten2& plan)
 {
     std::unique_ptr<tdaten2> copy;

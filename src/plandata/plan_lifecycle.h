@@ -23,6 +23,10 @@ void FreePlanData(tdaten2& plan);
 bool CopyPlanData(const tdaten2& source, tdaten2& target);
 // Hands the source's contents to the target without copying; the source is left empty.
 void MovePlanData(tdaten2& source, tdaten2& target);
+// How a dialog that edited a copy gives its changes back: the new state is built whole beside
+// the plan and only then takes its place, so that the plan is never left half freed. False
+// (plan unchanged) when memory ran out.
+bool ReplacePlanWithCopy(tdaten2& plan, const tdaten2& source);
 
 // A trial copy for a dialog that edits plan data. When memory runs out it shows
 // "Zu wenig Arbeitsspeicher!" and returns nullptr.

@@ -454,6 +454,7 @@ void THauptplan::buildMenus()
     card->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     m_remarkShortcutItems.push_back(card);
     unavailable(unit, "In ausf\xFChrlicher Unterrichtsliste anzeigen");
+    UnitCommandItems.push_back(add(unit, "Bedingung bearbeiten / anlegen", [this] { EditUnitCondition(); }));
     QMenu* more = bar->addMenu(q("Weitere Plananzeigen"));
     QMenu* allPlans = more->addMenu(q("Alle Pl\xE4ne der aktiven Einheit"));
     UnitCommandItems.push_back(add(allPlans, "Als Zusatzpl\xE4ne", [this] { OpenExtraPlans(1); }));

@@ -168,6 +168,9 @@ public:
     void LowerLowerCount();
     // "Schüler in der Einheit": the pupils of the selected unit.
     void ShowUnitPupils();
+    // "Bedingung bearbeiten / anlegen": the conditions window on the active unit's group, or on a
+    // new group of the unit when it has none.
+    void EditUnitCondition();
     // Extra plan windows: kind 1 all plans of the unit, 2 the teachers of the class or the
     // classes of the teacher, 3 the teachers of the unit's subject, 4 its subject rooms.
     // The extra plans of the popup and menu items, as single-plan windows or as a plan table.

@@ -5,6 +5,8 @@
 
 #include "automatic/qt_kn_ueberblick.h"
 
+#include "distribution/qt_kn_vbed.h"
+
 #include "plannerui/main_plan_lists_logic.h"
 #include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_kn_stap.h"
@@ -484,6 +486,22 @@ void THauptplan::ShowUnitPupils()
     const int unit = activePlan()->Getvakt();
     if (unit > 0)
         ShowPlainMessage(mainplan::PupilsOfUnitText(plan(), unit));
+}
+
+void THauptplan::EditUnitCondition()
+{
+    const int unit = activePlan()->Getvakt();
+    const TEinheit* e = unit > 0 ? plan().unit(static_cast<std::size_t>(unit)) : nullptr;
+    if (!e)
+        return;
+    if (plan().condition(e->Bedingung)) {
+        ShowUnitConditions(this, plan(), 1, e->Bedingung);
+    } else {
+        TAuswahlMenge one;
+        IncludeSetMember(static_cast<std::size_t>(unit), one);
+        ShowUnitConditionsForNewGroup(this, plan(), one);
+    }
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
 void THauptplan::OpenExtraPlans(int which, bool asTable)

@@ -816,7 +816,7 @@ void TForm1::buildMenus()
         addItem(koppl, ka, item, kAlways, none);
     addItem(grund, g, "Statistik", kAlways, none);
     addItem(grund, g, "Deputatsverteilung bearbeiten", kAlways, none);
-    addItem(grund, g, "Bedingungen zwischen Unterrichtseinheiten", kAlways, none);
+    addItem(grund, g, "Bedingungen zwischen Unterrichtseinheiten", kAlways, [this] { ConditionsCommand(); });
     addItem(grund, g, "Zeitw\xFCnsche eingeben", kAlways, none);
 
     // Stundenpläne: the plan windows.

@@ -108,6 +108,8 @@ public:
     void WinLdExportCommand();
     void WinLdUpzCommand();
     void AsvUpzCommand();
+    // "Bedingungen zwischen Unterrichtseinheiten": the conditions window on group 1, or on none.
+    void ConditionsCommand();
     // Asks for classes (1), teachers (2) or rooms (3) and opens a plan table of them.
     void PlanTableCommand(int kind);
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.

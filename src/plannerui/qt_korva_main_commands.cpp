@@ -6,6 +6,7 @@
 #include "basedata/bulk_deletion.h"
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
+#include "distribution/qt_kn_vbed.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_kn_ldat.h"
 #include "exchange_admin/qt_kn_ldexp.h"
@@ -112,6 +113,12 @@ void TForm1::WinLdUpzCommand()
 void TForm1::AsvUpzCommand()
 {
     exchange::ShowAsvUpzImport(m_plan, this);
+}
+
+void TForm1::ConditionsCommand()
+{
+    ShowUnitConditions(this, m_plan, 1, m_plan.BedingungenZahl > 0 ? 1 : 0);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
 void TForm1::PlanTableCommand(int kind)

@@ -129,3 +129,15 @@ TEST_F(QualificationTest, ColourLinesSetKnownSubjectsOnly)
     dialogs.answer(Button::Ok, "Die F\xE4" "cherfarbendatei wurde nicht geladen");
     EXPECT_FALSE(LoadSubjectColours(plan(), dir / "fehlt.txt"));
 }
+
+TEST_F(QualificationTest, AUnitAsksTheListOfItsSubject)
+{
+    const std::size_t subject = plan().unit(u1)->Fach;
+    TAuswahlMenge none;
+    ASSERT_TRUE(SetSubjectTeacherList(plan(), subject, none));
+    EXPECT_FALSE(IsTeacherQualifiedForUnit(plan(), u1, a));
+    ASSERT_TRUE(AddTeacherQualification(plan(), a, subject));
+    EXPECT_TRUE(IsTeacherQualifiedForUnit(plan(), u1, a));
+    EXPECT_FALSE(IsTeacherQualifiedForUnit(plan(), u1, b));
+    EXPECT_FALSE(IsTeacherQualifiedForUnit(plan(), 999, a));
+}

@@ -185,3 +185,29 @@ TEST_F(SchoolTypesTest, TypedTableValuesAreCheckedBeforeTheyAreStored)
     EXPECT_TRUE(HasCurriculumEntry(plan(), 1, fD));
     EXPECT_FALSE(HasCurriculumEntry(plan(), 1, fSp));
 }
+
+TEST_F(SchoolTypesTest, MovingATypeTakesItsClassesAndDeletingByNameRenumbers)
+{
+    ASSERT_TRUE(AddSchoolType(plan(), "real").empty());
+    ASSERT_TRUE(AddSchoolType(plan(), "haupt").empty());
+    plan().schoolType(3)->Stunden[fM][7] = 4;
+    plan().schoolClass(k5a)->Schultyp = 3;
+    plan().schoolClass(k5b)->Schultyp = 2;
+    MoveSchoolType(plan(), 3, 2);
+    EXPECT_EQ(plan().SchultypenZahl, 3) << "the count is the caller's";
+    EXPECT_EQ(name(2), "HAUPT");
+    EXPECT_EQ(plan().schoolType(2)->Stunden[fM][7], 4);
+    EXPECT_FALSE(plan().Schultypen[3]);
+    EXPECT_EQ(plan().schoolClass(k5a)->Schultyp, 2);
+    EXPECT_EQ(plan().schoolClass(k5b)->Schultyp, 0);
+
+    plan().SchultypenZahl = 2;
+    plan().schoolClass(k6a)->Schultyp = 1;
+    DeleteSchoolType(plan(), std::string_view("gym"));
+    ASSERT_EQ(plan().SchultypenZahl, 1);
+    EXPECT_EQ(name(1), "HAUPT");
+    EXPECT_EQ(plan().schoolClass(k5a)->Schultyp, 1);
+    EXPECT_EQ(plan().schoolClass(k6a)->Schultyp, 0);
+    DeleteSchoolType(plan(), std::string_view("XYZ"));
+    EXPECT_EQ(plan().SchultypenZahl, 1);
+}

@@ -219,6 +219,30 @@ TEST_F(PlanLifecycle, ACopyThatRunsOutOfMemoryLeavesTheTargetAsItWas)
     }
 }
 
+// A dialog's edited copy replaces the plan only once the new state is complete: running out of
+// memory on the way leaves the plan whole, and the copy shares nothing with the source.
+TEST_F(PlanLifecycle, ReplacingAPlanWithACopyNeverLeavesItHalfFreed)
+{
+    FillEveryTable(*plan);
+    auto open = std::make_unique<tdaten2>();
+    AddTeacher(*open, "ALT");
+    auto reference = std::make_unique<tdaten2>();
+    ASSERT_TRUE(CopyPlanData(*open, *reference));
+    for (std::size_t allocations : {0, 1, 5, 20}) {
+        bool replaced = true;
+        {
+            testing_support::AllocationFailure failure(allocations);
+            replaced = ReplacePlanWithCopy(*open, *plan);
+        }
+        EXPECT_FALSE(replaced) << allocations;
+        EXPECT_TRUE(fields(*open) == fields(*reference)) << allocations;
+    }
+    ASSERT_TRUE(ReplacePlanWithCopy(*open, *plan));
+    EXPECT_TRUE(fields(*open) == fields(*plan));
+    plan->Einheiten[1]->Lehrer = 77;
+    EXPECT_NE(open->Einheiten[1]->Lehrer, 77);
+}
+
 TEST_F(PlanLifecycle, ATrialCopyReportsLackOfMemory)
 {
     FillEveryTable(*plan);

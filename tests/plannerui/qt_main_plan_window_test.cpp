@@ -2,6 +2,9 @@
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "distribution/kn_vbed0.h"
+#include "distribution/qt_kn_vbed.h"
+
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
 #include "planviews/interactive_grid_state.h"
@@ -554,6 +557,38 @@ TEST_F(MainPlanWindowTest, ARefreshWithTheShownClassGoneClosesTheWindow)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Eingabeplan, nullptr);
     plan().KlassenZahl = static_cast<std::uint16_t>(k7x);
+}
+
+// The active unit's condition: a new group of the unit when it has none (taken back when the
+// user closes with a single unit), else its own group.
+TEST_F(MainPlanWindowTest, TheActiveUnitsConditionOpensOnItsGroupOrANewOne)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_EQ(window->kplan1->Getvakt(), maMei5a);
+    dialogs.answerModal(kConditionsWindowName, [&](void* w) {
+        auto& form = *static_cast<TVBeding_form*>(w);
+        EXPECT_EQ(form.logic().mode(), 3);
+        EXPECT_EQ(plan().unit(maMei5a)->Bedingung, 1);
+        dialogs.answer(platform::Button::Yes, "nur einen Unterricht");
+        form.reject();
+        return 0;
+    });
+    window->EditUnitCondition();
+    EXPECT_EQ(plan().BedingungenZahl, 0);
+    EXPECT_EQ(plan().unit(maMei5a)->Bedingung, 0);
+
+    TAuswahlMenge units;
+    IncludeSetMember(static_cast<std::size_t>(deSch5a), units);
+    ASSERT_TRUE(CreateConditionGroup(plan(), units, 4, 3));
+    AddUnitToConditionGroup(plan(), static_cast<std::size_t>(maMei5a), 1);
+    dialogs.answerModal(kConditionsWindowName, [&](void* w) {
+        auto& form = *static_cast<TVBeding_form*>(w);
+        EXPECT_EQ(form.logic().mode(), 1);
+        EXPECT_EQ(form.logic().current(), 1u);
+        return 0;
+    });
+    window->EditUnitCondition();
+    EXPECT_EQ(plan().BedingungenZahl, 1);
 }
 
 TEST_F(MainPlanWindowTest, MessagesOutsideTheirRangeChangeNothing)

@@ -32,6 +32,7 @@
 #include "basedata/qt_kn_lgruppen.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
+#include "distribution/qt_kn_vbed.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_kn_ldat.h"
 #include "exchange_admin/qt_kn_ldexp.h"
@@ -487,6 +488,22 @@ TEST_F(WindowWalkTest, ClassAndAnonymisationDialogsShowTheirTextsWhole)
         dialogs.answerModal("Tlgruppenform", inspectAndClose);
         ShowGroupsDialog(form.get(), form->plan(), kind);
     }
+}
+
+// The conditions window from the base-data menu, on the example school's groups and on none,
+// and its unit picker.
+TEST_F(WindowWalkTest, ConditionsWindowShowsItsTextsWhole)
+{
+    QAction* conditions = form->command(QStringLiteral("Grunddaten/Bedingungen zwischen Unterrichtseinheiten"));
+    ASSERT_NE(conditions, nullptr);
+    EXPECT_TRUE(conditions->isEnabled());
+    dialogs.answerModal(kConditionsWindowName, inspectAndClose);
+    conditions->trigger();
+    dialogs.answerModal(kConditionsWindowName, inspectAndClose);
+    ShowUnitConditions(form.get(), form->plan(), 1, 0);
+    dialogs.answerModal(kConditionUnitPickerName, inspectAndClose);
+    TAuswahlMenge units;
+    EXPECT_FALSE(PickLessonUnitsForCondition(form.get(), form->plan(), units));
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours
