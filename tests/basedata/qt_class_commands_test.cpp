@@ -248,6 +248,36 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolChangesOnlyItsCopyUntilAdopted)
     EXPECT_TRUE(plan().teacher(1)->Vorname.empty());
 }
 
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolNumbersAndConvertsTheWishFileToTheNewNames)
+{
+    f.teacher("B");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    auto* number = window.findChild<QPushButton*>(QStringLiteral("Operation%1").arg(0));
+    ASSERT_NE(number, nullptr);
+    number->click();
+    EXPECT_EQ(window.workingCopy()->teacher(1)->Kuerzel, "L1");
+    EXPECT_EQ(window.LehrerCLB()->item(0)->text(), QStringLiteral("L1    Lehrer_1"));
+    // The names of a later shuffle are still traced back to the first old name.
+    window.tickAll(true);
+    window.run(TAnonym_form::Operation::ShuffleTeachers);
+
+    const auto from = dir / "wunsch.txt", to = dir / "wunsch_neu.txt";
+    {
+        std::ofstream out(from, std::ios::binary);
+        out << "A,1,2\r\nB,3\r\nX,4\r\n";
+    }
+    dialogs.answer(Button::Ok, "1 Zeilen nennen ein unbekanntes K\xFCrzel");
+    ASSERT_TRUE(window.convertWishFile(from, to));
+    std::ifstream in(to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "L1,1,2\r\nB,3\r\n?,4\r\n");
+    EXPECT_EQ(plan().teacher(1)->Kuerzel, "A");
+    dialogs.answer(Button::Ok, "nicht gelesen");
+    EXPECT_FALSE(window.convertWishFile(dir / "fehlt.txt", to)) << "a missing file is reported";
+}
+
 TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)
 {
     TGrundform editor(plan(), kGrundStartPage, 0);
