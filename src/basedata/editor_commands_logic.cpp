@@ -78,4 +78,32 @@ std::string TeacherWishHint(bool checkOn, std::size_t loaded, std::string_view w
     return "Die Wunschdatei " + std::string(wishFile) + " muss bei Aktivieren der Option\nzuerst geladen werden.";
 }
 
+ListOutput ListOutputOf(EditorPage page, bool matrixShown)
+{
+    auto both = [](int orientation, const char* file, const char* sheet, bool second = false) {
+        return ListOutput{true, true, orientation, second, file, sheet};
+    };
+    switch (page) {
+    case EditorPage::Classes:
+        return both(1, "Klassenliste", "Klassen");
+    case EditorPage::Teachers:
+        return both(1, "Lehrerliste", "Lehrer");
+    case EditorPage::Subjects:
+        return both(1, "Faecherliste", "F\xE4" "cher");
+    case EditorPage::Rooms:
+        return both(1, "Raumliste", "R\xE4ume");
+    case EditorPage::SubjectRooms:
+        return both(1, "Fachraum2", "Fachraum2", true);
+    case EditorPage::Units:
+        return matrixShown ? both(1, "Unterrichtsmatrix", "Unterrichte") : both(1, "Unterrichtseinheiten", "Unterrichte");
+    case EditorPage::SpecialHours:
+        return both(0, "Sonderstunden", "Sonderstunden");
+    case EditorPage::SchoolTypes:
+        return both(0, "Stundentafel", "StdTafel");
+    case EditorPage::CouplingList:
+        return both(0, "Kopplungen", "Kopplungen");
+    }
+    return {};
+}
+
 } // namespace korva

@@ -3,6 +3,8 @@
 // unit fully in the statistics, the colour shared by the class and teacher colour popups, the
 // hint over the teacher part of a unit-matrix cell and the texts of the teacher-wish box.
 
+#include "basedata/base_data_columns.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,5 +35,19 @@ std::string TeacherWishCaption(std::size_t loaded);
 // The hint over the box: what is loaded from where, or that the file is loaded when the box is
 // ticked.
 std::string TeacherWishHint(bool checkOn, std::size_t loaded, std::string_view wishFile);
+
+// How the current list of a page is printed directly and exported: the print orientation
+// (0 portrait, 1 landscape) and the workbook's file and sheet names. `print` and `export_` are
+// false on pages that have no such list; `secondGrid` says that the subject-room page prints
+// both its grids and exports its second one.
+struct ListOutput {
+    bool print = false;
+    bool export_ = false;
+    int orientation = 0;
+    bool secondGrid = false;
+    std::string fileName;
+    std::string sheetName;
+};
+ListOutput ListOutputOf(EditorPage page, bool matrixShown);
 
 } // namespace korva

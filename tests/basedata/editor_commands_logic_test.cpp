@@ -86,4 +86,31 @@ TEST(TeacherWishTexts, CaptionAndHintFollowTheLoadedWishes)
     EXPECT_EQ(TeacherWishHint(false, 0, "W.txt"), "Die Wunschdatei W.txt muss bei Aktivieren der Option\nzuerst geladen werden.");
 }
 
+TEST(ListOutput, EveryListPageNamesItsWorkbookAndOrientation)
+{
+    const struct {
+        EditorPage page;
+        bool matrix;
+        int orientation;
+        const char* file;
+        const char* sheet;
+    } cases[] = {
+        {EditorPage::Classes, false, 1, "Klassenliste", "Klassen"},
+        {EditorPage::Subjects, false, 1, "Faecherliste", "F\xE4" "cher"},
+        {EditorPage::Units, false, 1, "Unterrichtseinheiten", "Unterrichte"},
+        {EditorPage::Units, true, 1, "Unterrichtsmatrix", "Unterrichte"},
+        {EditorPage::SpecialHours, false, 0, "Sonderstunden", "Sonderstunden"},
+        {EditorPage::SchoolTypes, false, 0, "Stundentafel", "StdTafel"},
+        {EditorPage::CouplingList, false, 0, "Kopplungen", "Kopplungen"},
+    };
+    for (const auto& c : cases) {
+        const ListOutput out = ListOutputOf(c.page, c.matrix);
+        EXPECT_TRUE(out.print && out.export_) << c.file;
+        EXPECT_EQ(out.orientation, c.orientation) << c.file;
+        EXPECT_EQ(out.fileName, c.file);
+        EXPECT_EQ(out.sheetName, c.sheet);
+    }
+    EXPECT_TRUE(ListOutputOf(EditorPage::SubjectRooms, false).secondGrid);
+}
+
 } // namespace

@@ -12,12 +12,17 @@
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
 #include "basedata/qt_kn_lgruppen.h"
+#include "basedata/editor_commands_logic.h"
 #include "basedata/groups_dialog_logic.h"
+#include "basedata/qualifications.h"
 
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
+#include "printing/qt_print.h"
+
+#include "platform/open_address.h"
 #include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
@@ -26,9 +31,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -298,6 +305,72 @@ TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)
     editor.showPage(EditorPage::Teachers);
     QApplication::processEvents();
     EXPECT_FALSE(split->isVisible());
+}
+
+TEST_F(ClassCommandsWindowTest, TheEditorsListAndRecordCommandsWorkOnThePlan)
+{
+    const std::size_t b = f.teacher("B");
+    const std::size_t sD = f.subject("D");
+    AddTeacherQualification(plan(), t, sM);
+    AddTeacherQualification(plan(), t, sD);
+    plan().schoolClass(k5a)->Farbe = 0x123456;
+    plan().unit(1)->Wochenstunden = 4;
+    plan().unit(1)->LehrerDeputat = 1;
+    TGrundform editor(plan(), kGrundStartPage, 0);
+    editor.show();
+
+    // One copied colour serves classes and teachers.
+    editor.colourCommand(1, 1, static_cast<int>(ColourCommand::Copy));
+    editor.colourCommand(2, static_cast<int>(b), static_cast<int>(ColourCommand::Paste));
+    EXPECT_EQ(plan().teacher(b)->Farbe, 0x123456u);
+    editor.colourCommand(1, 1, static_cast<int>(ColourCommand::Clear));
+    EXPECT_EQ(plan().schoolClass(k5a)->Farbe, 0u);
+
+    editor.copyTeacherSubjects(static_cast<int>(t));
+    editor.pasteTeacherSubjects(static_cast<int>(b));
+    TAuswahlMenge subjects{};
+    CollectTeacherQualifiedSubjects(plan(), b, subjects);
+    EXPECT_TRUE(IsSetMember(sM, subjects) && IsSetMember(sD, subjects));
+
+    QAction* full = editor.action(QStringLiteral("AlleVollZaehlen"));
+    ASSERT_TRUE(full && full->isEnabled());
+    full->trigger();
+    EXPECT_EQ(plan().unit(1)->LehrerDeputat, 4);
+    EXPECT_EQ(plan().unit(1)->KlassenDeputat, 4);
+
+    // Commands whose windows the program lacks cannot be chosen.
+    for (const char* name : {"ZeitwuenscheButton", "SammelaenderungenButton", "TestsZurUV", "MehrereSplitten"})
+        EXPECT_FALSE(editor.action(QString::fromLatin1(name))->isEnabled()) << name;
+
+    testing_support::ScriptedDialogs dialogs;
+    const auto workbook = dir / "klassen.xlsx";
+    std::vector<std::string> opened;
+    const auto previous = platform::setAddressOpener([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    std::string suggested;
+    dialogs.answerModal("ExcelExportDatei", [&](void* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        if (!dialog->selectedFiles().isEmpty())
+            suggested = platform::fromQString(dialog->selectedFiles().first());
+        dialog->selectFile(QString::fromStdString(workbook.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    editor.showPage(EditorPage::Classes);
+    EXPECT_TRUE(editor.exportCurrentList());
+    platform::setAddressOpener(previous);
+    EXPECT_NE(suggested.find("Klassenliste.xlsx"), std::string::npos) << suggested;
+    EXPECT_TRUE(std::filesystem::exists(workbook));
+    EXPECT_EQ(opened.size(), 1u);
+
+    // Direct printing goes to the program's printer, here a PDF file; pages without a list print nothing.
+    const auto pdf = dir / "klassen.pdf";
+    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ProgramPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    EXPECT_TRUE(editor.printCurrentList());
+    ProgramPrinter().setOutputFileName(QString());
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 } // namespace
