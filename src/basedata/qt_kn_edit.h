@@ -119,6 +119,8 @@ public:
     // "Fächerliste kopieren" / "Kopierte Fächer einsetzen" for the teacher of a grid row.
     void copyTeacherSubjects(int row);
     void pasteTeacherSubjects(int row);
+    // "Lehrer-Markierung setzen/löschen" for the unit of the unit list's current row.
+    void toggleTeacherMark();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -10,6 +10,7 @@
 #include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qualifications.h"
+#include "basedata/unit_sheet_model.h"
 
 #include "plandata/tdaten2.h"
 
@@ -25,7 +26,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
@@ -101,6 +104,15 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     wishes->setObjectName(QStringLiteral("LehrerwunschBox"));
     wishes->setEnabled(false);
     tools.addWidget(wishes);
+
+    if (QMenuBar* bar = qobject_cast<QMenuBar*>(layout()->menuBar())) {
+        QMenu* marks = bar->addMenu(QStringLiteral("&Markierung"));
+        marks->setObjectName(QStringLiteral("Markierung"));
+        QAction* teacherMark = marks->addAction(q("Lehrer-Markierung setzen/l\xF6schen"));
+        teacherMark->setObjectName(QStringLiteral("LehrerMarkierung"));
+        teacherMark->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+        connect(teacherMark, &QAction::triggered, this, [this] { toggleTeacherMark(); });
+    }
 
     QMenu* special = edit.addMenu(QStringLiteral("Sonderfunktionen"));
     special->setObjectName(QStringLiteral("Sonderfunktionen"));
@@ -208,6 +220,22 @@ void TGrundform::pasteTeacherSubjects(int row)
         return;
     SetTeacherQualifications(m_plan, t, m_copiedSubjects);
     g->refillRow(row);
+}
+
+void TGrundform::toggleTeacherMark()
+{
+    // In the matrix the marks are set through its popup menu.
+    if (m_page != EditorPage::Units || !m_unitPage || m_unitPage->matrixShown())
+        return;
+    const std::size_t unit = m_unitPage->currentUnit();
+    if (!m_plan.unit(unit))
+        return;
+    TAuswahlMenge& marks = static_cast<UnitSheet&>(*m_sheets[static_cast<std::size_t>(SheetKind::Units)]).teacherMarks();
+    if (IsSetMember(unit, marks))
+        ExcludeSetMember(unit, marks);
+    else
+        IncludeSetMember(unit, marks);
+    m_unitPage->grid()->refresh();
 }
 
 bool TGrundform::entryColumnMenu(SheetKind sheet, int row, int column, const QPoint& where)

@@ -15,6 +15,8 @@
 #include "basedata/editor_commands_logic.h"
 #include "basedata/groups_dialog_logic.h"
 #include "basedata/qualifications.h"
+#include "basedata/qt_unit_sheet_page.h"
+#include "basedata/unit_sheet_model.h"
 
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
@@ -337,6 +339,20 @@ TEST_F(ClassCommandsWindowTest, TheEditorsListAndRecordCommandsWorkOnThePlan)
     full->trigger();
     EXPECT_EQ(plan().unit(1)->LehrerDeputat, 4);
     EXPECT_EQ(plan().unit(1)->KlassenDeputat, 4);
+
+    // Shift+F7 marks the unit of the unit list's current row for the teacher exchange, and unmarks it.
+    editor.showPage(EditorPage::Units);
+    QApplication::processEvents();
+    editor.unitPage()->grid()->setCurrentCell(1, 1);
+    const std::size_t marked = editor.unitPage()->currentUnit();
+    ASSERT_NE(plan().unit(marked), nullptr);
+    QAction* teacherMark = editor.action(QStringLiteral("LehrerMarkierung"));
+    ASSERT_TRUE(teacherMark);
+    teacherMark->trigger();
+    auto& units = static_cast<UnitSheet&>(editor.unitPage()->grid()->sheet());
+    EXPECT_TRUE(IsSetMember(marked, units.teacherMarks()));
+    teacherMark->trigger();
+    EXPECT_FALSE(IsSetMember(marked, units.teacherMarks()));
 
     // Commands whose windows the program lacks cannot be chosen.
     for (const char* name : {"ZeitwuenscheButton", "SammelaenderungenButton", "TestsZurUV", "MehrereSplitten"})
