@@ -81,6 +81,9 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
         {"Zuf\xE4llige Raumfolge", Operation::ShuffleRooms},
         {"Lehrerbemerkungen l\xF6schen", Operation::ClearTeacherRemarks},
         {"Klassenbemerkungen l\xF6schen", Operation::ClearClassRemarks},
+        {"K\xFCrzel als Langnamen verwenden", Operation::ShortNamesAsFamilyNames},
+        {"Langnamen l\xF6schen", Operation::ClearLongNames},
+        {"Nach Langnamen sortieren", Operation::SortByFamilyName},
     };
     for (const auto& [caption, operation] : operations) {
         auto* b = new QPushButton(q(caption), diverse);
@@ -143,6 +146,10 @@ void TAnonym_form::addFileButtons(QVBoxLayout& column)
     add("NameListButton", "Namensliste aus Datei verwenden", [this, path] {
         if (const QString file = chooseFile(false, QStringLiteral("Namensliste laden")); !file.isEmpty())
             applyNameList(path(file));
+    });
+    add("TransferNamesButton", "Lehrername \xFC" "bertragen", [this, path] {
+        if (const QString file = chooseFile(false, QStringLiteral("Lehrerliste laden")); !file.isEmpty())
+            transferNames(path(file));
     });
     add("PupilListButton", "Anonyme Sch\xFClerliste als csv erzeugen", [this, path] {
         if (const QString file = chooseFile(true, QStringLiteral("Sch\u00FClerliste speichern")); !file.isEmpty())
@@ -275,6 +282,15 @@ void TAnonym_form::run(Operation operation)
     case Operation::ClearClassRemarks:
         exchange::ClearClassRemarks(copy);
         break;
+    case Operation::ShortNamesAsFamilyNames:
+        exchange::UseShortNamesAsFamilyNames(copy, tickedTeachers());
+        break;
+    case Operation::ClearLongNames:
+        exchange::ClearTeacherLongNames(copy, tickedTeachers());
+        break;
+    case Operation::SortByFamilyName:
+        exchange::SortTeachersByName(copy);
+        break;
     }
     fillTeachers();
 }
@@ -314,6 +330,19 @@ bool TAnonym_form::applyNameList(const std::filesystem::path& file)
     std::vector<exchange::Pseudonym> names;
     exchange::ApplyTeacherNameList(*m_copy, exchange::DecodeLines(*bytes, exchange::DetectFileEncoding(*bytes)), &names);
     recordPseudonyms(std::move(names));
+    fillTeachers();
+    return true;
+}
+
+bool TAnonym_form::transferNames(const std::filesystem::path& file)
+{
+    if (!m_copy)
+        return false;
+    const std::optional<std::string> bytes = readFile(file);
+    if (!bytes)
+        return false;
+    recordPseudonyms(exchange::TransferTeacherNames(*m_copy, tickedTeachers(),
+                                                    exchange::DecodeLines(*bytes, exchange::DetectFileEncoding(*bytes))));
     fillTeachers();
     return true;
 }

@@ -56,10 +56,15 @@ public:
         ShuffleRooms,
         ClearTeacherRemarks,
         ClearClassRemarks,
+        ShortNamesAsFamilyNames,
+        ClearLongNames,
+        SortByFamilyName,
     };
     void run(Operation operation);
     // The file operations; each false with a message when a file cannot be read or written.
     bool applyNameList(const std::filesystem::path& file);
+    // "Lehrername übertragen" from a list of lines "short name;long name".
+    bool transferNames(const std::filesystem::path& file);
     bool writePupilList(const std::filesystem::path& file);
     bool convertPupilFiles(const std::filesystem::path& pupils, const std::filesystem::path& subjects,
                            const std::filesystem::path& pupilsTo, const std::filesystem::path& subjectsTo);

@@ -2,6 +2,7 @@
 
 #include "basedata/renumbering.h"
 
+#include "plandata/kn_basis.h"
 #include "plandata/tdaten2.h"
 
 #include <algorithm>
@@ -268,6 +269,86 @@ std::size_t ApplyTeacherNameList(tdaten2& plan, const std::vector<std::string>& 
         ++renamed;
     }
     return renamed;
+}
+
+void UseShortNamesAsFamilyNames(tdaten2& plan, const TAuswahlMenge& teachers)
+{
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (TLehrer* l = plan.teacher(t); l && IsSetMember(t, teachers)) {
+            l->Name = l->Kuerzel.str();
+            l->Vorname.clear();
+        }
+}
+
+void ClearTeacherLongNames(tdaten2& plan, const TAuswahlMenge& teachers)
+{
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (TLehrer* l = plan.teacher(t); l && IsSetMember(t, teachers)) {
+            l->Name.clear();
+            l->Vorname.clear();
+        }
+}
+
+std::vector<Pseudonym> TransferTeacherNames(tdaten2& plan, const TAuswahlMenge& teachers, const std::vector<std::string>& lines)
+{
+    constexpr std::size_t kMaxNames = 250;
+    struct Entry {
+        std::string shortName, longName;
+    };
+    std::vector<Entry> names;
+    for (const std::string& line : lines) {
+        const std::size_t at = line.find(';');
+        if (at == std::string::npos || names.size() >= kMaxNames)
+            continue;
+        Entry e{line.substr(0, std::min<std::size_t>(at, 5)), line.substr(at + 1, 50)};
+        // An empty short name would leave a teacher without one.
+        if (e.shortName.empty())
+            continue;
+        if (std::none_of(names.begin(), names.end(), [&](const Entry& n) { return n.shortName == e.shortName; }))
+            names.push_back(std::move(e));
+    }
+    std::vector<Pseudonym> out;
+    std::size_t cursor = 0;
+    for (std::size_t t = 1; t <= plan.LehrerZahl && cursor < names.size(); ++t) {
+        TLehrer* l = plan.teacher(t);
+        if (!l || !IsSetMember(t, teachers))
+            continue;
+        auto takenBelow = [&](const std::string& name) {
+            for (std::size_t o = 1; o < t; ++o)
+                if (plan.teacher(o) && plan.teacher(o)->Kuerzel.view() == name)
+                    return true;
+            return false;
+        };
+        while (cursor < names.size() && takenBelow(names[cursor].shortName))
+            ++cursor;
+        if (cursor == names.size())
+            break;
+        const Entry& e = names[cursor++];
+        out.push_back({t, l->Kuerzel.str(), e.shortName});
+        l->Kuerzel = e.shortName;
+        l->Planname = e.shortName;
+        l->Name = e.longName;
+        l->Vorname.clear();
+        l->Anrede = 0;
+    }
+    return out;
+}
+
+bool SortTeachersByName(tdaten2& plan)
+{
+    const std::size_t n = plan.LehrerZahl;
+    if (n >= kMaxLehrer)
+        return false;
+    auto key = [&plan](std::size_t t) { return MakeNameSortKey(plan.teacher(t)->Name.view()); };
+    for (std::size_t i = 1; i < n; ++i) {
+        std::size_t smallest = i;
+        for (std::size_t a = i + 1; a <= n; ++a)
+            if (key(a) < key(smallest))
+                smallest = a;
+        if (smallest != i)
+            swapThrough(plan, &RenumberTeacher, smallest, i, n + 1);
+    }
+    return true;
 }
 
 std::string AnonymousPupilList(const tdaten2& plan)

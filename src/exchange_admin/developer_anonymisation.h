@@ -54,6 +54,23 @@ bool ShuffleRooms(tdaten2& plan, std::mt19937& random);
 std::size_t ApplyTeacherNameList(tdaten2& plan, const std::vector<std::string>& lines,
                                  std::vector<Pseudonym>* pseudonyms = nullptr);
 
+// "Kürzel als Langnamen verwenden" and "Langnamen löschen" for the chosen teachers.
+void UseShortNamesAsFamilyNames(tdaten2& plan, const TAuswahlMenge& teachers);
+void ClearTeacherLongNames(tdaten2& plan, const TAuswahlMenge& teachers);
+
+// "Lehrername übertragen": the lines "short name;long name" of a new-names list (the first
+// occurrence of a short name counts, at most 250) are handed out in order to the chosen teachers
+// in number order; a name that a teacher with a smaller number already carries is passed over.
+// Teachers left over when the names run out keep theirs. Returns the renamed teachers' old and
+// new short names.
+std::vector<Pseudonym> TransferTeacherNames(tdaten2& plan, const TAuswahlMenge& teachers,
+                                            const std::vector<std::string>& lines);
+
+// Orders the teachers by the sort key of their family names (of equal keys the first found moves
+// forward first); every
+// reference follows. False with 250 teachers, as no number is free for the exchanges.
+bool SortTeachersByName(tdaten2& plan);
+
 // "Anonyme Schülerliste als csv erzeugen": heading "Schluessel;Name;Vorname;Klasse", one made-up
 // line per counted pupil of every ordinary class, then one line per pupil of the plan. The
 // pupils' lines never carry their real names: they are numbered as "Schüler<n>", "M".

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -285,6 +286,20 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolNumbersAndConvertsTheWishFileToT
     EXPECT_EQ(plan().teacher(1)->Kuerzel, "A");
     dialogs.answer(Button::Ok, "nicht gelesen");
     EXPECT_FALSE(window.convertWishFile(dir / "fehlt.txt", to)) << "a missing file is reported";
+
+    // New names from a list: the table follows them back to the first old names.
+    const auto list = dir / "namen.txt";
+    {
+        std::ofstream out(list, std::ios::binary);
+        out << "N1;Neue Eins\r\nN2;Neue Zwei\r\n";
+    }
+    ASSERT_TRUE(window.transferNames(list));
+    const auto table = window.conversionTable();
+    for (const char* old : {"A", "B"}) {
+        const auto row = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.oldName == old; });
+        ASSERT_NE(row, table.end()) << old;
+        EXPECT_EQ(row->newName.substr(0, 1), "N") << old;
+    }
 }
 
 TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)

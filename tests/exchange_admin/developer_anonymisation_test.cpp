@@ -122,6 +122,51 @@ TEST_F(DeveloperAnonymisationTest, NameListSkipsItsHeadingAndPlaceholderTeachers
     EXPECT_EQ(names[1].oldShortName, "AB");
 }
 
+TEST_F(DeveloperAnonymisationTest, NewNamesGoToTheChosenTeachersInOrder)
+{
+    const std::vector<Pseudonym> names = TransferTeacherNames(
+        plan(), teachers({1, 3, 4, 5}),
+        {"ohne Semikolon", "MUE;Schon vergeben", "NEU1;Erste Lehrkraft", "NEU1;Doppelt", ";Ohne Kuerzel", "NEU2;Zweite"});
+    // Teacher 1 may take "MUE" (no smaller number carries it); 3 and 4 the next ones; 5 keeps its name.
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(plan().teacher(1)->Name.str(), "Schon vergeben");
+    EXPECT_EQ(plan().teacher(3)->Kuerzel.str(), "NEU1");
+    EXPECT_EQ(plan().teacher(3)->Name.str(), "Erste Lehrkraft");
+    EXPECT_EQ(plan().teacher(4)->Kuerzel.str(), "NEU2");
+    EXPECT_EQ(plan().teacher(5)->Kuerzel.str(), "KR");
+    EXPECT_EQ(plan().teacher(2)->Kuerzel.str(), "?1");
+
+    // A name carried by a teacher with a smaller number is passed over.
+    TransferTeacherNames(plan(), teachers({5}), {"NEU1;x", "NEU9;Neunte"});
+    EXPECT_EQ(plan().teacher(5)->Kuerzel.str(), "NEU9");
+
+    UseShortNamesAsFamilyNames(plan(), teachers({3}));
+    EXPECT_EQ(plan().teacher(3)->Name.str(), "NEU1");
+    ClearTeacherLongNames(plan(), teachers({1}));
+    EXPECT_TRUE(plan().teacher(1)->Name.empty());
+    EXPECT_TRUE(plan().teacher(1)->Vorname.empty());
+}
+
+TEST_F(DeveloperAnonymisationTest, SortingByNameKeepsTheUnitsWithTheirTeachers)
+{
+    const char* families[] = {"Zuse", "Adam", "Meier", "Adam", "Bach"};
+    for (std::size_t t = 1; t <= 5; ++t)
+        plan().teacher(t)->Name = families[t - 1];
+    ASSERT_TRUE(SortTeachersByName(plan()));
+    std::vector<std::string> shortNames, familyNames;
+    for (std::size_t t = 1; t <= 5; ++t) {
+        shortNames.push_back(plan().teacher(t)->Kuerzel.str());
+        familyNames.push_back(plan().teacher(t)->Name.str());
+    }
+    EXPECT_EQ(familyNames, (std::vector<std::string>{"Adam", "Adam", "Bach", "Meier", "Zuse"}));
+    EXPECT_EQ(shortNames, (std::vector<std::string>{"?1", "AB", "KR", "SCH", "MUE"}));
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u) {
+        const std::string teacher = plan().teacher(plan().unit(u)->Lehrer)->Kuerzel.str();
+        EXPECT_EQ(plan().subject(plan().unit(u)->Fach)->Kuerzel.str(),
+                  (std::map<std::string, std::string>{{"MUE", "M"}, {"?1", "D"}, {"SCH", "E"}, {"AB", "Sp"}}).at(teacher));
+    }
+}
+
 TEST_F(DeveloperAnonymisationTest, PupilListHoldsNoRealName)
 {
     plan().schoolClass(1)->Schuelerzahl = 2;
