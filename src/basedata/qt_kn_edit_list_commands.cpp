@@ -10,6 +10,7 @@
 #include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qualifications.h"
+#include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
 #include "plandata/tdaten2.h"
@@ -24,11 +25,13 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolBar>
@@ -100,6 +103,23 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
         conditions->addItem(q(item));
     conditions->setEnabled(false);
     tools.addWidget(conditions);
+    auto* uniform = new QCheckBox(QStringLiteral("D-Bezeichner einheitlich"), &tools);
+    uniform->setObjectName(QStringLiteral("DBezeichnerBox"));
+    uniform->setToolTip(q("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
+    // Silver while on, red while off, so that a switched-off rule is not overlooked.
+    auto paintUniform = [uniform](bool on) {
+        uniform->setAutoFillBackground(true);
+        QPalette palette = uniform->palette();
+        palette.setColor(QPalette::Window, on ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xFF, 0, 0));
+        uniform->setPalette(palette);
+    };
+    uniform->setChecked(UniformPrintNames);
+    paintUniform(UniformPrintNames);
+    connect(uniform, &QCheckBox::toggled, this, [paintUniform](bool on) {
+        UniformPrintNames = on;
+        paintUniform(on);
+    });
+    tools.addWidget(uniform);
     auto* wishes = new QCheckBox(q(TeacherWishCaption(0).c_str()), &tools);
     wishes->setObjectName(QStringLiteral("LehrerwunschBox"));
     wishes->setEnabled(false);

@@ -16,6 +16,7 @@
 #include "basedata/groups_dialog_logic.h"
 #include "basedata/qualifications.h"
 #include "basedata/qt_unit_sheet_page.h"
+#include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
 #include "plandata/inidatei.h"
@@ -368,6 +369,15 @@ TEST_F(ClassCommandsWindowTest, TheEditorsListAndRecordCommandsWorkOnThePlan)
     EXPECT_TRUE(IsSetMember(marked, units.teacherMarks()));
     teacherMark->trigger();
     EXPECT_FALSE(IsSetMember(marked, units.teacherMarks()));
+
+    // The switch for uniform print names within a coupling follows its box.
+    auto* uniform = editor.findChild<QCheckBox*>(QStringLiteral("DBezeichnerBox"));
+    ASSERT_TRUE(uniform);
+    const bool before = UniformPrintNames;
+    uniform->setChecked(!before);
+    EXPECT_EQ(UniformPrintNames, !before);
+    uniform->setChecked(before);
+    EXPECT_EQ(UniformPrintNames, before);
 
     // Commands whose windows the program lacks cannot be chosen.
     for (const char* name : {"ZeitwuenscheButton", "SammelaenderungenButton", "TestsZurUV", "MehrereSplitten"})
