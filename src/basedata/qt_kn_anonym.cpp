@@ -1,5 +1,7 @@
 #include "basedata/qt_kn_anonym.h"
 
+#include "basedata/qualifications.h"
+
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace korva {
@@ -63,6 +66,37 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
         actions->addWidget(b);
     actions->addStretch(1);
     columns->addLayout(actions);
+    auto* diverse = new QGroupBox(QStringLiteral("Diverse Anonymisierungen"), this);
+    auto* diverseLayout = new QVBoxLayout(diverse);
+    const std::pair<const char*, Operation> operations[] = {
+        {"Lehrer nummerieren", Operation::NumberTeachers},
+        {"Anrechnungen, Funktion usw. l\xF6schen", Operation::ClearHourValues},
+        {"Klassenleiter l\xF6schen", Operation::ClearClassLeaders},
+        {"Sch\xFClernamen anonymisieren", Operation::PupilNames},
+        {"Zuf\xE4llige Lehrerreihenfolge", Operation::ShuffleTeachers},
+        {"Fakultas l\xF6schen", Operation::ClearQualifications},
+        {"Zuf\xE4llige F\xE4" "cherfolge", Operation::ShuffleSubjects},
+        {"F\xE4" "cher nummerieren", Operation::NumberSubjects},
+        {"R\xE4ume nummerieren", Operation::NumberRooms},
+        {"Zuf\xE4llige Raumfolge", Operation::ShuffleRooms},
+        {"Lehrerbemerkungen l\xF6schen", Operation::ClearTeacherRemarks},
+        {"Klassenbemerkungen l\xF6schen", Operation::ClearClassRemarks},
+        {"K\xFCrzel als Langnamen verwenden", Operation::ShortNamesAsFamilyNames},
+        {"Langnamen l\xF6schen", Operation::ClearLongNames},
+        {"Nach Langnamen sortieren", Operation::SortByFamilyName},
+    };
+    for (const auto& [caption, operation] : operations) {
+        auto* b = new QPushButton(q(caption), diverse);
+        b->setObjectName(QStringLiteral("Operation%1").arg(static_cast<int>(operation)));
+        b->setEnabled(m_copy != nullptr);
+        connect(b, &QPushButton::clicked, this, [this, operation = operation] { run(operation); });
+        diverseLayout->addWidget(b);
+    }
+    diverseLayout->addStretch(1);
+    columns->addWidget(diverse);
+    auto* filesColumn = new QVBoxLayout;
+    addFileButtons(*filesColumn);
+    columns->addLayout(filesColumn);
     layout->addLayout(columns, 1);
     auto* bottom = new QHBoxLayout;
     auto* adoptButton = new QPushButton(q("Daten \xFC" "bernehmen"), this);
@@ -92,12 +126,65 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QPushButton* b : {pseudonyms, convert, adoptButton})
         b->setEnabled(m_copy != nullptr);
-    resize(560, 420);
+    resize(980, 520);
     platform::centreBelowStrip(*this);
     fillTeachers();
 }
 
 TAnonym_form::~TAnonym_form() = default;
+
+void TAnonym_form::addFileButtons(QVBoxLayout& column)
+{
+    auto add = [&](const char* name, const char* caption, std::function<void()> action) {
+        auto* b = new QPushButton(q(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(m_copy != nullptr);
+        connect(b, &QPushButton::clicked, this, std::move(action));
+        column.addWidget(b);
+    };
+    auto path = [](const QString& file) { return std::filesystem::path(file.toStdU16String()); };
+    add("NameListButton", "Namensliste aus Datei verwenden", [this, path] {
+        if (const QString file = chooseFile(false, QStringLiteral("Namensliste laden")); !file.isEmpty())
+            applyNameList(path(file));
+    });
+    add("TransferNamesButton", "Lehrername \xFC" "bertragen", [this, path] {
+        if (const QString file = chooseFile(false, QStringLiteral("Lehrerliste laden")); !file.isEmpty())
+            transferNames(path(file));
+    });
+    add("PupilListButton", "Anonyme Sch\xFClerliste als csv erzeugen", [this, path] {
+        if (const QString file = chooseFile(true, QStringLiteral("Sch\u00FClerliste speichern")); !file.isEmpty())
+            writePupilList(path(file));
+    });
+    add("PupilFilesButton", "Oberstufen-Dateien anonymisieren", [this, path] {
+        const QString pupils = chooseFile(false, QStringLiteral("Laden Sie die Datei STDSCHU.txt"));
+        if (pupils.isEmpty())
+            return;
+        const QString subjects = chooseFile(false, QStringLiteral("Laden Sie nun die Datei STDSCHUFACH.txt"));
+        if (subjects.isEmpty())
+            return;
+        const QString pupilsTo = chooseFile(true, QStringLiteral("Speichern Sie zun\u00E4" "chst die Datei STDSCHU.txt"));
+        if (pupilsTo.isEmpty())
+            return;
+        const QString subjectsTo = chooseFile(true, QStringLiteral("Speichern Sie jetzt die Datei STDSCHUFACH.txt"));
+        if (!subjectsTo.isEmpty())
+            convertPupilFiles(path(pupils), path(subjects), path(pupilsTo), path(subjectsTo));
+    });
+    add("RenumberButton", "Datei neu nummerieren", [this, path] {
+        const QString from = chooseFile(false, QStringLiteral("Exportdatei laden"));
+        if (from.isEmpty())
+            return;
+        if (const QString to = chooseFile(true, QStringLiteral("Exportdatei speichern")); !to.isEmpty())
+            renumberFile(path(from), path(to));
+    });
+    add("WishFileButton", "Wunschdatei umwandeln", [this, path] {
+        const QString from = chooseFile(false, QStringLiteral("Wunschdatei laden"));
+        if (from.isEmpty())
+            return;
+        if (const QString to = chooseFile(true, QStringLiteral("Neue Datei speichern")); !to.isEmpty())
+            convertWishFile(path(from), path(to));
+    });
+    column.addStretch(1);
+}
 
 void TAnonym_form::fillTeachers()
 {
@@ -120,30 +207,204 @@ void TAnonym_form::tickAll(bool on)
         m_teachers->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-void TAnonym_form::assignPseudonyms()
+TAuswahlMenge TAnonym_form::tickedTeachers() const
 {
-    if (!m_copy)
-        return;
     TAuswahlMenge ticked{};
     for (int i = 0; i < m_teachers->count(); ++i)
         if (m_teachers->item(i)->checkState() == Qt::Checked)
             IncludeSetMember(static_cast<std::size_t>(i) + 1, ticked);
-    for (exchange::Pseudonym& p : exchange::AssignTeacherPseudonyms(*m_copy, ticked, m_random)) {
-        // A teacher renamed twice keeps its first old name, so that files convert in one step.
+    return ticked;
+}
+
+void TAnonym_form::recordPseudonyms(std::vector<exchange::Pseudonym> names)
+{
+    for (exchange::Pseudonym& p : names) {
+        // Matched by name, not number: a shuffle between two renamings moves the numbers.
         auto before = std::find_if(m_pseudonyms.begin(), m_pseudonyms.end(),
-                                   [&](const exchange::Pseudonym& e) { return e.teacher == p.teacher; });
-        if (before != m_pseudonyms.end())
+                                   [&](const exchange::Pseudonym& e) { return e.newShortName == p.oldShortName; });
+        if (before != m_pseudonyms.end()) {
             before->newShortName = p.newShortName;
-        else
+            before->teacher = p.teacher;
+        } else {
             m_pseudonyms.push_back(std::move(p));
+        }
+    }
+}
+
+void TAnonym_form::assignPseudonyms()
+{
+    if (!m_copy)
+        return;
+    recordPseudonyms(exchange::AssignTeacherPseudonyms(*m_copy, tickedTeachers(), m_random));
+    fillTeachers();
+}
+
+void TAnonym_form::run(Operation operation)
+{
+    if (!m_copy)
+        return;
+    tdaten2& copy = *m_copy;
+    switch (operation) {
+    case Operation::NumberTeachers:
+        recordPseudonyms(exchange::NumberTeachers(copy, tickedTeachers()));
+        break;
+    case Operation::ClearHourValues:
+        exchange::ClearTeacherHourValues(copy, tickedTeachers());
+        break;
+    case Operation::ClearClassLeaders:
+        exchange::ClearClassLeaders(copy);
+        break;
+    case Operation::PupilNames:
+        exchange::AnonymisePupilNames(copy);
+        break;
+    case Operation::ShuffleTeachers:
+        exchange::ShuffleTeachers(copy, tickedTeachers(), m_random);
+        break;
+    case Operation::ClearQualifications:
+        for (std::size_t s = 1; s <= copy.FaecherZahl; ++s)
+            SetSubjectTeacherList(copy, s, TAuswahlMenge{});
+        break;
+    case Operation::ShuffleSubjects:
+        exchange::ShuffleSubjects(copy, m_random);
+        break;
+    case Operation::NumberSubjects:
+        exchange::NumberSubjects(copy);
+        break;
+    case Operation::NumberRooms:
+        exchange::NumberRooms(copy);
+        break;
+    case Operation::ShuffleRooms:
+        exchange::ShuffleRooms(copy, m_random);
+        break;
+    case Operation::ClearTeacherRemarks:
+        exchange::ClearTeacherRemarks(copy);
+        break;
+    case Operation::ClearClassRemarks:
+        exchange::ClearClassRemarks(copy);
+        break;
+    case Operation::ShortNamesAsFamilyNames:
+        exchange::UseShortNamesAsFamilyNames(copy, tickedTeachers());
+        break;
+    case Operation::ClearLongNames:
+        exchange::ClearTeacherLongNames(copy, tickedTeachers());
+        break;
+    case Operation::SortByFamilyName:
+        exchange::SortTeachersByName(copy);
+        break;
     }
     fillTeachers();
 }
 
+namespace {
+
+// Exchange and list files of a school stay far below this; a larger one is no such file.
+constexpr std::uintmax_t kMaxExchangeFile = 64u * 1024u * 1024u;
+
+std::optional<std::string> readFile(const std::filesystem::path& file)
+{
+    std::string error;
+    std::optional<std::string> bytes = platform::readWholeFile(file, kMaxExchangeFile, &error);
+    if (!bytes)
+        showMessage("Die Datei konnte nicht gelesen werden: " + error);
+    return bytes;
+}
+
+bool writeFile(const std::filesystem::path& file, const std::string& bytes)
+{
+    if (const platform::FileResult written = platform::writeFileAtomically(file, bytes); !written) {
+        showMessage("Die Datei konnte nicht gespeichert werden: " + written.error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TAnonym_form::applyNameList(const std::filesystem::path& file)
+{
+    if (!m_copy)
+        return false;
+    const std::optional<std::string> bytes = readFile(file);
+    if (!bytes)
+        return false;
+    std::vector<exchange::Pseudonym> names;
+    exchange::ApplyTeacherNameList(*m_copy, exchange::DecodeLines(*bytes, exchange::DetectFileEncoding(*bytes)), &names);
+    recordPseudonyms(std::move(names));
+    fillTeachers();
+    return true;
+}
+
+bool TAnonym_form::transferNames(const std::filesystem::path& file)
+{
+    if (!m_copy)
+        return false;
+    const std::optional<std::string> bytes = readFile(file);
+    if (!bytes)
+        return false;
+    recordPseudonyms(exchange::TransferTeacherNames(*m_copy, tickedTeachers(),
+                                                    exchange::DecodeLines(*bytes, exchange::DetectFileEncoding(*bytes))));
+    fillTeachers();
+    return true;
+}
+
+bool TAnonym_form::writePupilList(const std::filesystem::path& file)
+{
+    return m_copy && writeFile(file, exchange::AnonymousPupilList(*m_copy));
+}
+
+bool TAnonym_form::convertPupilFiles(const std::filesystem::path& pupils, const std::filesystem::path& subjects,
+                                     const std::filesystem::path& pupilsTo, const std::filesystem::path& subjectsTo)
+{
+    const std::optional<std::string> first = readFile(pupils);
+    if (!first)
+        return false;
+    const std::optional<std::string> second = readFile(subjects);
+    if (!second)
+        return false;
+    const exchange::PupilExportConversion out = exchange::AnonymisePupilExportFiles(*first, *second);
+    return writeFile(pupilsTo, out.pupils) && writeFile(subjectsTo, out.subjects);
+}
+
+bool TAnonym_form::renumberFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const std::optional<std::string> bytes = readFile(from);
+    return bytes && writeFile(to, exchange::RenumberExchangeFile(*bytes));
+}
+
+std::vector<exchange::WishConversionRow> TAnonym_form::conversionTable() const
+{
+    std::vector<exchange::WishConversionRow> table;
+    for (const exchange::Pseudonym& p : m_pseudonyms)
+        table.push_back({p.oldShortName, p.newShortName});
+    if (m_copy)
+        for (std::size_t t = 1; t <= m_copy->LehrerZahl; ++t) {
+            const std::string name = m_copy->teacher(t)->Kuerzel.str();
+            const bool renamed = std::any_of(m_pseudonyms.begin(), m_pseudonyms.end(),
+                                             [&](const exchange::Pseudonym& p) { return p.newShortName == name; });
+            if (!renamed)
+                table.push_back({name, name});
+        }
+    return table;
+}
+
+bool TAnonym_form::convertWishFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const std::optional<std::string> bytes = readFile(from);
+    if (!bytes)
+        return false;
+    const exchange::TextEncoding encoding = exchange::DetectFileEncoding(*bytes);
+    const std::vector<exchange::ConvertedWishLine> lines =
+        exchange::ConvertWishLines(exchange::DecodeLines(*bytes, encoding), conversionTable());
+    if (!writeFile(to, exchange::FormatWishLines(lines, encoding)))
+        return false;
+    const auto unknown = std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.unknown; });
+    if (unknown > 0)
+        showMessage(std::to_string(unknown) + " Zeilen nennen ein unbekanntes K\xFCrzel und beginnen jetzt mit \"?\".");
+    return true;
+}
+
 bool TAnonym_form::convertFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    // Exchange files of a school stay far below this; a larger one is no export file.
-    constexpr std::uintmax_t kMaxExchangeFile = 64u * 1024u * 1024u;
     std::string error;
     const std::optional<std::string> bytes = platform::readWholeFile(from, kMaxExchangeFile, &error);
     if (!bytes) {

@@ -4,6 +4,7 @@
 // old and new names can be written after a warning (exchange_pseudonyms). "Daten übernehmen"
 // replaces the open plan by the copy. It is reached only through the developer menu.
 
+#include "exchange_admin/developer_anonymisation.h"
 #include "exchange_admin/exchange_pseudonyms.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 
 namespace korva {
 
@@ -40,8 +42,45 @@ public:
     // "Daten übernehmen".
     void adopt();
 
+    // The single operations of "Diverse Anonymisierungen" on the working copy.
+    enum class Operation {
+        NumberTeachers,
+        ClearHourValues,
+        ClearClassLeaders,
+        PupilNames,
+        ShuffleTeachers,
+        ClearQualifications,
+        ShuffleSubjects,
+        NumberSubjects,
+        NumberRooms,
+        ShuffleRooms,
+        ClearTeacherRemarks,
+        ClearClassRemarks,
+        ShortNamesAsFamilyNames,
+        ClearLongNames,
+        SortByFamilyName,
+    };
+    void run(Operation operation);
+    // The file operations; each false with a message when a file cannot be read or written.
+    bool applyNameList(const std::filesystem::path& file);
+    // "Lehrername übertragen" from a list of lines "short name;long name".
+    bool transferNames(const std::filesystem::path& file);
+    bool writePupilList(const std::filesystem::path& file);
+    bool convertPupilFiles(const std::filesystem::path& pupils, const std::filesystem::path& subjects,
+                           const std::filesystem::path& pupilsTo, const std::filesystem::path& subjectsTo);
+    bool renumberFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    bool convertWishFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    // The old and new short names the wish file is converted by: every pseudonym, and every
+    // teacher not renamed with its own name.
+    std::vector<exchange::WishConversionRow> conversionTable() const;
+
 private:
     void fillTeachers();
+    TAuswahlMenge tickedTeachers() const;
+    // Records new names; a teacher renamed again keeps its first old name, so that exchange
+    // files convert in one step.
+    void recordPseudonyms(std::vector<exchange::Pseudonym> names);
+    void addFileButtons(QVBoxLayout& column);
     QString chooseFile(bool save, const QString& caption);
 
     tdaten2& m_plan;

@@ -274,6 +274,7 @@ void TGrundform::buildMenus()
     connect(button("DruckenButton", "Drucken", "Aktuelle Liste mit Druckformat drucken"), &QAction::triggered, this,
             [this] { Listedrucken1Click(); });
     addClassCommands(*tools);
+    addListCommands(*tools, *edit);
     layout()->addWidget(tools);
 }
 
@@ -929,6 +930,8 @@ void TGrundform::sheetContextMenu(SheetKind sheet, int row, int column, const QP
         classShortNameMenu(row, where);
         return;
     }
+    if (entryColumnMenu(sheet, row, column, where))
+        return;
     if (sheet != SheetKind::Subjects || row <= 0)
         return;
     const char key = m_sheets[index(sheet)]->keyOfColumn(column);

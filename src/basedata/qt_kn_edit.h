@@ -9,6 +9,8 @@
 #include "basedata/base_data_sheet_model.h"
 #include "basedata/subject_room_groups_model.h"
 
+#include "plandata/auswahlmenge.h"
+
 #include "platform/qt_form_window.h"
 
 #include <QDialog>
@@ -105,6 +107,20 @@ public:
     void mergeClasses();
     void duplicateClass(int row);
     void editGroups();
+    // The list commands and the commands on several records (qt_kn_edit_list_commands).
+    // "Aktuelle Liste direkt drucken": false with the cause when the printer refused.
+    bool printCurrentList();
+    // "Tabelle nach Excel exportieren".
+    bool exportCurrentList();
+    // "Alle Unterrichte in Statistik voll zählen".
+    void countAllUnitsFully();
+    // The colour popups of classes (kind 1) and teachers (kind 2) for the entry of a grid row.
+    void colourCommand(int kind, int row, int command);
+    // "Fächerliste kopieren" / "Kopierte Fächer einsetzen" for the teacher of a grid row.
+    void copyTeacherSubjects(int row);
+    void pasteTeacherSubjects(int row);
+    // "Lehrer-Markierung setzen/löschen" for the unit of the unit list's current row.
+    void toggleTeacherMark();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,6 +152,10 @@ private:
     void addClassCommands(QToolBar& tools);
     void updateClassCommands(EditorPage page);
     void classShortNameMenu(int row, const QPoint& where);
+    void addListCommands(QToolBar& tools, QMenu& edit);
+    // The colour and subject-list popups of the class and teacher sheets; false when the
+    // column has none.
+    bool entryColumnMenu(SheetKind sheet, int row, int column, const QPoint& where);
     // The class of the class sheet's current row, 0 when it holds none.
     std::size_t currentClassOfSheet() const;
     void refillClassSheet();
@@ -166,6 +186,7 @@ private:
     bool m_finished = false;
     std::uint32_t m_copiedColour = 0;
     std::uint16_t m_copiedTeacherList = 0;
+    TAuswahlMenge m_copiedSubjects{};
 };
 
 // Opens the editor modally on the plan (mode 0: the stored page; 2: teacher `index`), through

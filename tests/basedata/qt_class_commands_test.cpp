@@ -12,12 +12,20 @@
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
 #include "basedata/qt_kn_lgruppen.h"
+#include "basedata/editor_commands_logic.h"
 #include "basedata/groups_dialog_logic.h"
+#include "basedata/qualifications.h"
+#include "basedata/qt_unit_sheet_page.h"
+#include "basedata/unit_settings.h"
+#include "basedata/unit_sheet_model.h"
 
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
+#include "printing/qt_print.h"
+
+#include "platform/open_address.h"
 #include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
@@ -26,15 +34,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -248,6 +259,50 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolChangesOnlyItsCopyUntilAdopted)
     EXPECT_TRUE(plan().teacher(1)->Vorname.empty());
 }
 
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolNumbersAndConvertsTheWishFileToTheNewNames)
+{
+    f.teacher("B");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    auto* number = window.findChild<QPushButton*>(QStringLiteral("Operation%1").arg(0));
+    ASSERT_NE(number, nullptr);
+    number->click();
+    EXPECT_EQ(window.workingCopy()->teacher(1)->Kuerzel, "L1");
+    EXPECT_EQ(window.LehrerCLB()->item(0)->text(), QStringLiteral("L1    Lehrer_1"));
+    // The names of a later shuffle are still traced back to the first old name.
+    window.tickAll(true);
+    window.run(TAnonym_form::Operation::ShuffleTeachers);
+
+    const auto from = dir / "wunsch.txt", to = dir / "wunsch_neu.txt";
+    {
+        std::ofstream out(from, std::ios::binary);
+        out << "A,1,2\r\nB,3\r\nX,4\r\n";
+    }
+    dialogs.answer(Button::Ok, "1 Zeilen nennen ein unbekanntes K\xFCrzel");
+    ASSERT_TRUE(window.convertWishFile(from, to));
+    std::ifstream in(to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "L1,1,2\r\nB,3\r\n?,4\r\n");
+    EXPECT_EQ(plan().teacher(1)->Kuerzel, "A");
+    dialogs.answer(Button::Ok, "nicht gelesen");
+    EXPECT_FALSE(window.convertWishFile(dir / "fehlt.txt", to)) << "a missing file is reported";
+
+    // New names from a list: the table follows them back to the first old names.
+    const auto list = dir / "namen.txt";
+    {
+        std::ofstream out(list, std::ios::binary);
+        out << "N1;Neue Eins\r\nN2;Neue Zwei\r\n";
+    }
+    ASSERT_TRUE(window.transferNames(list));
+    const auto table = window.conversionTable();
+    for (const char* old : {"A", "B"}) {
+        const auto row = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.oldName == old; });
+        ASSERT_NE(row, table.end()) << old;
+        EXPECT_EQ(row->newName.substr(0, 1), "N") << old;
+    }
+}
+
 TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)
 {
     TGrundform editor(plan(), kGrundStartPage, 0);
@@ -268,6 +323,95 @@ TEST_F(ClassCommandsWindowTest, TheEditorShowsTheClassCommandsOnTheClassesPage)
     editor.showPage(EditorPage::Teachers);
     QApplication::processEvents();
     EXPECT_FALSE(split->isVisible());
+}
+
+TEST_F(ClassCommandsWindowTest, TheEditorsListAndRecordCommandsWorkOnThePlan)
+{
+    const std::size_t b = f.teacher("B");
+    const std::size_t sD = f.subject("D");
+    AddTeacherQualification(plan(), t, sM);
+    AddTeacherQualification(plan(), t, sD);
+    plan().schoolClass(k5a)->Farbe = 0x123456;
+    plan().unit(1)->Wochenstunden = 4;
+    plan().unit(1)->LehrerDeputat = 1;
+    TGrundform editor(plan(), kGrundStartPage, 0);
+    editor.show();
+
+    // One copied colour serves classes and teachers.
+    editor.colourCommand(1, 1, static_cast<int>(ColourCommand::Copy));
+    editor.colourCommand(2, static_cast<int>(b), static_cast<int>(ColourCommand::Paste));
+    EXPECT_EQ(plan().teacher(b)->Farbe, 0x123456u);
+    editor.colourCommand(1, 1, static_cast<int>(ColourCommand::Clear));
+    EXPECT_EQ(plan().schoolClass(k5a)->Farbe, 0u);
+
+    editor.copyTeacherSubjects(static_cast<int>(t));
+    editor.pasteTeacherSubjects(static_cast<int>(b));
+    TAuswahlMenge subjects{};
+    CollectTeacherQualifiedSubjects(plan(), b, subjects);
+    EXPECT_TRUE(IsSetMember(sM, subjects) && IsSetMember(sD, subjects));
+
+    QAction* full = editor.action(QStringLiteral("AlleVollZaehlen"));
+    ASSERT_TRUE(full && full->isEnabled());
+    full->trigger();
+    EXPECT_EQ(plan().unit(1)->LehrerDeputat, 4);
+    EXPECT_EQ(plan().unit(1)->KlassenDeputat, 4);
+
+    // Shift+F7 marks the unit of the unit list's current row for the teacher exchange, and unmarks it.
+    editor.showPage(EditorPage::Units);
+    QApplication::processEvents();
+    editor.unitPage()->grid()->setCurrentCell(1, 1);
+    const std::size_t marked = editor.unitPage()->currentUnit();
+    ASSERT_NE(plan().unit(marked), nullptr);
+    QAction* teacherMark = editor.action(QStringLiteral("LehrerMarkierung"));
+    ASSERT_TRUE(teacherMark);
+    teacherMark->trigger();
+    auto& units = static_cast<UnitSheet&>(editor.unitPage()->grid()->sheet());
+    EXPECT_TRUE(IsSetMember(marked, units.teacherMarks()));
+    teacherMark->trigger();
+    EXPECT_FALSE(IsSetMember(marked, units.teacherMarks()));
+
+    // The switch for uniform print names within a coupling follows its box.
+    auto* uniform = editor.findChild<QCheckBox*>(QStringLiteral("DBezeichnerBox"));
+    ASSERT_TRUE(uniform);
+    const bool before = UniformPrintNames;
+    uniform->setChecked(!before);
+    EXPECT_EQ(UniformPrintNames, !before);
+    uniform->setChecked(before);
+    EXPECT_EQ(UniformPrintNames, before);
+
+    // Commands whose windows the program lacks cannot be chosen.
+    for (const char* name : {"ZeitwuenscheButton", "SammelaenderungenButton", "TestsZurUV", "MehrereSplitten"})
+        EXPECT_FALSE(editor.action(QString::fromLatin1(name))->isEnabled()) << name;
+
+    testing_support::ScriptedDialogs dialogs;
+    const auto workbook = dir / "klassen.xlsx";
+    std::vector<std::string> opened;
+    const auto previous = platform::setAddressOpener([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    std::string suggested;
+    dialogs.answerModal("ExcelExportDatei", [&](void* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        if (!dialog->selectedFiles().isEmpty())
+            suggested = platform::fromQString(dialog->selectedFiles().first());
+        dialog->selectFile(QString::fromStdString(workbook.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    editor.showPage(EditorPage::Classes);
+    EXPECT_TRUE(editor.exportCurrentList());
+    platform::setAddressOpener(previous);
+    EXPECT_NE(suggested.find("Klassenliste.xlsx"), std::string::npos) << suggested;
+    EXPECT_TRUE(std::filesystem::exists(workbook));
+    EXPECT_EQ(opened.size(), 1u);
+
+    // Direct printing goes to the program's printer, here a PDF file; pages without a list print nothing.
+    const auto pdf = dir / "klassen.pdf";
+    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ProgramPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    EXPECT_TRUE(editor.printCurrentList());
+    ProgramPrinter().setOutputFileName(QString());
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 } // namespace

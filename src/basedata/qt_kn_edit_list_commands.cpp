@@ -1,0 +1,287 @@
+// The base-data editor's list commands (direct print, workbook export), the commands on several
+// records at once and the colour and subject-list popups of the class and teacher sheets.
+// Commands whose windows the program does not have yet are shown, but disabled.
+
+#include "basedata/qt_kn_edit.h"
+
+#include "basedata/editor_commands_logic.h"
+#include "basedata/qt_base_data_grid.h"
+#include "basedata/qt_coupling_list_page.h"
+#include "basedata/qt_school_types_page.h"
+#include "basedata/qt_unit_sheet_page.h"
+#include "basedata/qualifications.h"
+#include "basedata/unit_settings.h"
+#include "basedata/unit_sheet_model.h"
+
+#include "plandata/tdaten2.h"
+
+#include "planviews/qt_grid_export.h"
+
+#include "printing/qt_string_grid_print.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include <optional>
+#include <vector>
+
+namespace korva {
+
+namespace {
+
+QString q(const char* text) { return platform::toQString(text); }
+
+// The cells of a table view with its header captions as the first row and column.
+platform::GridSnapshot SnapshotOfView(const QTableView& view)
+{
+    platform::GridSnapshot s;
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return s;
+    const int columns = model->columnCount(), rows = model->rowCount();
+    s.resize(columns + 1, rows + 1);
+    s.fixedColumns = s.fixedRows = 1;
+    for (int c = 0; c < columns; ++c) {
+        s.columnWidths[static_cast<std::size_t>(c + 1)] = view.columnWidth(c);
+        s.setCell(c + 1, 0, platform::fromQString(model->headerData(c, Qt::Horizontal).toString()));
+    }
+    for (int r = 0; r < rows; ++r) {
+        s.setCell(0, r + 1, platform::fromQString(model->headerData(r, Qt::Vertical).toString()));
+        for (int c = 0; c < columns; ++c)
+            s.setCell(c + 1, r + 1, platform::fromQString(model->index(r, c).data().toString()));
+    }
+    return s;
+}
+
+void showFailure(const platform::FileResult& result)
+{
+    platform::Message message;
+    message.text = result.error;
+    platform::dialogs().message(message);
+}
+
+} // namespace
+
+void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
+{
+    auto add = [&](const char* name, const char* caption, const char* hint, std::function<void()> run) {
+        QAction* a = tools.addAction(q(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(q(hint));
+        if (run)
+            connect(a, &QAction::triggered, this, std::move(run));
+        else
+            a->setEnabled(false);
+        return a;
+    };
+    add("DirektDruckenButton", "Direkt drucken", "Aktuelle Liste direkt drucken", [this] { printCurrentList(); });
+    add("ExcelButton", "Excel", "Tabelle nach Excel exportieren", [this] { exportCurrentList(); });
+    // The time-wish window, the unit dialogs, the teaching analysis and the teacher-wish list
+    // are not part of the program yet: their commands stay visible, but cannot be chosen.
+    add("ZeitwuenscheButton", "Zeitw\xFCnsche", "Zeitw\xFCnsche eingeben", nullptr);
+    add("SammelaenderungenButton", "S", "Sammel\xE4nderungen von Einheiten", nullptr);
+    add("UEZusammenfassenButton", "UE zusammenfassen", "Unterrichtseinheiten zusammenfassen", nullptr);
+    auto* conditions = new QComboBox(&tools);
+    conditions->setObjectName(QStringLiteral("BedingungBox"));
+    for (const char* item : {"Bedingung eingeben", "Gleichzeitig", "Variable Folge", "Am gleichen Tag", "Nicht gleichzeitig",
+                             "Keine aufeinanderfolgende Stunden", "Verschiedene Tage", "Keine Folgetage"})
+        conditions->addItem(q(item));
+    conditions->setEnabled(false);
+    tools.addWidget(conditions);
+    auto* uniform = new QCheckBox(QStringLiteral("D-Bezeichner einheitlich"), &tools);
+    uniform->setObjectName(QStringLiteral("DBezeichnerBox"));
+    uniform->setToolTip(q("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
+    // Silver while on, red while off, so that a switched-off rule is not overlooked.
+    auto paintUniform = [uniform](bool on) {
+        uniform->setAutoFillBackground(true);
+        QPalette palette = uniform->palette();
+        palette.setColor(QPalette::Window, on ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xFF, 0, 0));
+        uniform->setPalette(palette);
+    };
+    uniform->setChecked(UniformPrintNames);
+    paintUniform(UniformPrintNames);
+    connect(uniform, &QCheckBox::toggled, this, [paintUniform](bool on) {
+        UniformPrintNames = on;
+        paintUniform(on);
+    });
+    tools.addWidget(uniform);
+    auto* wishes = new QCheckBox(q(TeacherWishCaption(0).c_str()), &tools);
+    wishes->setObjectName(QStringLiteral("LehrerwunschBox"));
+    wishes->setEnabled(false);
+    tools.addWidget(wishes);
+
+    if (QMenuBar* bar = qobject_cast<QMenuBar*>(layout()->menuBar())) {
+        QMenu* marks = bar->addMenu(QStringLiteral("&Markierung"));
+        marks->setObjectName(QStringLiteral("Markierung"));
+        QAction* teacherMark = marks->addAction(q("Lehrer-Markierung setzen/l\xF6schen"));
+        teacherMark->setObjectName(QStringLiteral("LehrerMarkierung"));
+        teacherMark->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+        connect(teacherMark, &QAction::triggered, this, [this] { toggleTeacherMark(); });
+    }
+
+    QMenu* special = edit.addMenu(QStringLiteral("Sonderfunktionen"));
+    special->setObjectName(QStringLiteral("Sonderfunktionen"));
+    QAction* full = special->addAction(q("Alle Unterrichte in Statistik voll z\xE4hlen"));
+    full->setObjectName(QStringLiteral("AlleVollZaehlen"));
+    connect(full, &QAction::triggered, this, [this] { countAllUnitsFully(); });
+    for (const auto& [name, caption] : {std::pair{"MehrereSplitten", "Mehrere Unterrichtseinheiten splitten"},
+                                        std::pair{"Sammelaenderungen", "Sammel\xE4nderungen von Einheiten"},
+                                        std::pair{"UEZusammenfassen", "Unterrichtseinheiten zusammenfassen"},
+                                        std::pair{"TestsZurUV", "Tests zur UV"}}) {
+        QAction* a = special->addAction(q(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+    }
+}
+
+bool TGrundform::printCurrentList()
+{
+    const ListOutput out = ListOutputOf(m_page, m_unitPage && m_unitPage->matrixShown());
+    if (!out.print || !GrundChanging())
+        return false;
+    std::vector<platform::GridSnapshot> grids;
+    if (m_page == EditorPage::SubjectRooms) {
+        grids.push_back(SnapshotOfTable(*m_groupSubjects));
+        grids.push_back(SnapshotOfTable(*m_groupRooms));
+    } else if (m_page == EditorPage::Units && m_unitPage && m_unitPage->matrixShown()) {
+        grids.push_back(SnapshotOfView(*m_unitPage->matrix()));
+    } else if (m_page == EditorPage::SchoolTypes && m_schoolTypesPage) {
+        grids.push_back(SnapshotOfTable(*m_schoolTypesPage->table()));
+    } else if (m_page == EditorPage::CouplingList && m_couplingPage) {
+        grids.push_back(SnapshotOfTable(*m_couplingPage->table()));
+    } else if (BaseDataGrid* g = currentGrid()) {
+        grids.push_back(SnapshotOfTable(*g));
+    }
+    for (const platform::GridSnapshot& s : grids)
+        if (const platform::FileResult printed = PrintStringGrid(s, out.orientation); !printed) {
+            showFailure(printed);
+            return false;
+        }
+    return !grids.empty();
+}
+
+bool TGrundform::exportCurrentList()
+{
+    const bool matrix = m_unitPage && m_unitPage->matrixShown();
+    const ListOutput out = ListOutputOf(m_page, matrix);
+    if (!out.export_ || !GrundChanging())
+        return false;
+    std::optional<platform::GridSnapshot> s;
+    if (m_page == EditorPage::SubjectRooms) {
+        s = SnapshotOfTable(*m_groupRooms);
+    } else if (m_page == EditorPage::Units && matrix) {
+        s = SnapshotOfView(*m_unitPage->matrix());
+    } else if (m_page == EditorPage::SchoolTypes && m_schoolTypesPage) {
+        s = SnapshotOfTable(*m_schoolTypesPage->table());
+    } else if (m_page == EditorPage::CouplingList && m_couplingPage) {
+        // The table keeps its cell colours in the copy, so the workbook shows the couplings' colours.
+        s = SnapshotOfTable(*m_couplingPage->table());
+    } else if (BaseDataGrid* g = currentGrid()) {
+        // Rows of the unit list are filled lazily; the workbook needs every one.
+        if (m_page == EditorPage::Units)
+            g->fill();
+        s = SnapshotOfTable(*g);
+    }
+    return s && ExportGridToExcel(this, *s, out.sheetName, out.fileName + ".xlsx");
+}
+
+void TGrundform::countAllUnitsFully()
+{
+    CountAllUnitsFully(m_plan);
+    if (BaseDataGrid* g = currentGrid())
+        g->refresh();
+}
+
+void TGrundform::colourCommand(int kind, int row, int command)
+{
+    const SheetKind sheet = kind == 1 ? SheetKind::Classes : SheetKind::Teachers;
+    BaseDataGrid* g = grid(sheet);
+    if (!g || row <= 0)
+        return;
+    const std::size_t n = g->sheet().entryOfRow(row);
+    if (ApplyColourCommand(m_plan, kind, n, static_cast<ColourCommand>(command), m_copiedColour))
+        g->refillRow(row);
+}
+
+void TGrundform::copyTeacherSubjects(int row)
+{
+    BaseDataGrid* g = grid(SheetKind::Teachers);
+    if (!g || row <= 0)
+        return;
+    const std::size_t t = g->sheet().entryOfRow(row);
+    if (!m_plan.teacher(t))
+        return;
+    m_copiedSubjects = TAuswahlMenge{};
+    CollectTeacherQualifiedSubjects(m_plan, t, m_copiedSubjects);
+}
+
+void TGrundform::pasteTeacherSubjects(int row)
+{
+    BaseDataGrid* g = grid(SheetKind::Teachers);
+    if (!g || row <= 0)
+        return;
+    const std::size_t t = g->sheet().entryOfRow(row);
+    if (!m_plan.teacher(t))
+        return;
+    SetTeacherQualifications(m_plan, t, m_copiedSubjects);
+    g->refillRow(row);
+}
+
+void TGrundform::toggleTeacherMark()
+{
+    // In the matrix the marks are set through its popup menu.
+    if (m_page != EditorPage::Units || !m_unitPage || m_unitPage->matrixShown())
+        return;
+    const std::size_t unit = m_unitPage->currentUnit();
+    if (!m_plan.unit(unit))
+        return;
+    TAuswahlMenge& marks = static_cast<UnitSheet&>(*m_sheets[static_cast<std::size_t>(SheetKind::Units)]).teacherMarks();
+    if (IsSetMember(unit, marks))
+        ExcludeSetMember(unit, marks);
+    else
+        IncludeSetMember(unit, marks);
+    m_unitPage->grid()->refresh();
+}
+
+bool TGrundform::entryColumnMenu(SheetKind sheet, int row, int column, const QPoint& where)
+{
+    if ((sheet != SheetKind::Classes && sheet != SheetKind::Teachers) || row <= 0)
+        return false;
+    const char key = m_sheets[static_cast<std::size_t>(sheet)]->keyOfColumn(column);
+    const int kind = sheet == SheetKind::Classes ? 1 : 2;
+    QMenu menu(this);
+    if (key == 'c') {
+        menu.addAction(QStringLiteral("Farbe kopieren"), this,
+                       [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Copy)); });
+        menu.addAction(q("Farbe einf\xFCgen"), this,
+                       [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Paste)); });
+        menu.addAction(q("Farbe l\xF6schen"), this,
+                       [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Clear)); });
+        if (kind == 2)
+            menu.addAction(q("Zeitw\xFCnsche"))->setEnabled(false); // the time-wish window is not built yet
+    } else if (key == 'f' && kind == 2) {
+        menu.addAction(q("F\xE4" "cherliste kopieren"), this, [this, row] { copyTeacherSubjects(row); });
+        menu.addAction(q("Kopierte F\xE4" "cher einsetzen"), this, [this, row] { pasteTeacherSubjects(row); });
+    } else {
+        return false;
+    }
+    menu.exec(where);
+    return true;
+}
+
+} // namespace korva
