@@ -485,6 +485,9 @@ void TSammelplan::buildSettingsBar()
         setUnitListVisible();
         if (m_ready)
             RefreshUnitList();
+        // The grid moved: the panel goes with its cell.
+        if (Planeditor)
+            OpenPlanEditor();
     });
     connect(Verlegungsmgl, &QCheckBox::toggled, this, [this](bool on) {
         if (PossibilitiesShown)

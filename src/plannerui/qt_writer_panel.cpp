@@ -10,10 +10,12 @@
 #include "plandata/week_grid.h"
 #include "platform/form_registry.h"
 #include "platform/qt_text.h"
+#include "planviews/qt_klr_ein.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -145,6 +147,8 @@ TWriterPanel::TWriterPanel(QWidget* parent, platform::Form& owner) : QFrame(pare
     m_run->hide();
 
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { GridClick(row, column); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { GridDblClick(row, column); });
+    m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling)
             CheckCell(item->row(), item->column());
@@ -383,6 +387,35 @@ void TWriterPanel::GridClick(int row, int column)
         hideChoices();
         layoutChanged();
     }
+}
+
+void TWriterPanel::GridDblClick(int row, int column)
+{
+    if (!m_plan || row < kEntryRow || row >= m_grid->rowCount() || column < 0 || column > 3)
+        return;
+    if (column == 3 && m_plan->RaeumeZahl == 0) {
+        ShowPlainMessage("Es exisitiert noch kein Raum.\rDie Auswahl durch Doppelklick ist nicht m\xF6glich.");
+    } else {
+        std::uint16_t chosen = 0;
+        if (SelectOneEntity(*m_plan, kColumnKinds[column].kind, chosen) && chosen != 0)
+            setCell(row, column, shortNameOf(*m_plan, column, chosen), chosen);
+    }
+    RefreshMarks(row, column);
+}
+
+bool TWriterPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Releasing Delete empties the current cell, the value with it.
+    if (watched == m_grid && event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        const int row = m_grid->currentRow(), column = m_grid->currentColumn();
+        if (row >= kEntryRow && column >= 0 && column < kRunColumn) {
+            setCell(row, column, "", 0);
+            RefreshMarks(row, column);
+        }
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TWriterPanel::ExecuteEntry()

@@ -47,6 +47,8 @@ public:
     // The commands of the panel, also for the tests.
     void SetCellText(int row, int column, const std::string& text); // as typed (Windows-1252)
     void GridClick(int row, int column);
+    // Picks the class, teacher, subject or room of the cell in the selection window.
+    void GridDblClick(int row, int column);
     void ChoiceClick(int item);
     void TickHour(int index, bool on);
     void ExecuteChoice();
@@ -62,6 +64,9 @@ public:
     QGroupBox* choiceGroup() const { return m_choices; }
     QListWidget* hourList() const { return m_hours; }
     int listedCount() const { return static_cast<int>(m_listed.size()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillGrid();

@@ -40,6 +40,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -172,6 +173,20 @@ TEST_F(MainPlanPanelTest, UnknownNameAnsweredNoLeavesTheEntryIncomplete)
     EXPECT_EQ(plan().LehrerZahl, 2u);
     dialogs.answer(Button::Ok, "Unvollst\xE4ndige Eingabe der Einheit.");
     panel.GridClick(TWriterPanel::kEntryRow, TWriterPanel::kRunColumn);
+}
+
+TEST_F(MainPlanPanelTest, DeleteKeyEmptiesTheCellAndRoomsCannotBePickedWithoutRooms)
+{
+    TWriterPanel& panel = openPanelAt(slot(1, 3));
+    panel.SetCellText(TWriterPanel::kEntryRow, 1, "Mei");
+    panel.grid()->setCurrentCell(TWriterPanel::kEntryRow, 1);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(panel.grid(), &release);
+    EXPECT_TRUE(panel.grid()->item(TWriterPanel::kEntryRow, 1)->text().isEmpty());
+    EXPECT_EQ(panel.grid()->item(TWriterPanel::kEntryRow, 1)->data(Qt::UserRole).toInt(), 0);
+
+    dialogs.answer(Button::Ok, "Es exisitiert noch kein Raum.\rDie Auswahl durch Doppelklick ist nicht m\xF6glich.");
+    panel.GridDblClick(TWriterPanel::kEntryRow, 3);
 }
 
 TEST_F(MainPlanPanelTest, CouplingForChosenHoursSplitsTheLessonThroughTheChoices)
