@@ -397,6 +397,26 @@ TEST_F(WriterPanelLogicTest, ReplacingTheLessonPlacesTheEntry)
     EXPECT_EQ(GetEntityEntryAtSlot(plan(), s, kClassPlan, k5a), static_cast<int>(entryUnit));
 }
 
+TEST_F(WriterPanelLogicTest, LessonMadePseudoMakesRoomForTheEntry)
+{
+    const std::size_t s = slot(1, 1);
+    const std::size_t there = f.unit(a, k5a, de, 2);
+    placeAt(there, s);
+    ChoiceRequest request;
+    request.mode = kChoiceNewUnit;
+    request.item = 3;
+    request.entry = entryOf(k5a, b, mus, 1);
+    const ChoiceResult r = ExecuteChoice(plan(), classCell(k5a, s), request);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_TRUE(r.reorder);
+    EXPECT_TRUE(IsPseudoUnit(plan(), there));
+    EXPECT_EQ(GetTeacherUnitAt(plan(), a, s), static_cast<int>(there)) << "the pseudo lesson stays";
+    const std::size_t entry = FindNextLessonUnit(plan(), b, k5a, mus, 1);
+    ASSERT_NE(entry, 0u);
+    EXPECT_EQ(GetTeacherUnitAt(plan(), b, s), static_cast<int>(entry));
+    EXPECT_EQ(UndoPosition, kUndoRingSize);
+}
+
 TEST_F(WriterPanelLogicTest, ChoiceItemsFollowTheMode)
 {
     const std::size_t u = f.unit(a, k5a, mus, 2);
