@@ -15,6 +15,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TPlanTabForm", "k_plantabelle.html"},
     HelpTopic{"korva::TSammelplan", "k_sammelplan0.html"},
     HelpTopic{"korva::TSammelplanPopup", "k_sammelplan_bearbeiten.html"},
+    HelpTopic{"korva::TWriterPanel", "k_planeditor.html"},
     HelpTopic{"korva::TKLR_ein", "k_fenster.html"},
     HelpTopic{"korva::TsetzparaForm", "k_testdialog.html"},
     HelpTopic{"korva::TUndoDlg", "k_rueckgaengig.html"},

@@ -373,8 +373,9 @@ void THauptplan::buildCommandBox(QWidget* parent)
 
     // Commands whose windows this program does not have yet stay visibly disabled.
     connect(BitBtn8, &QAbstractButton::clicked, this, [this] { ChangeRoomOfActiveLesson(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn7, PlaneditorBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn7})
         w->setEnabled(false);
+    connect(PlaneditorBtn, &QAbstractButton::clicked, this, [this] { TogglePlanEditor(); });
 }
 
 void THauptplan::buildMenus()
@@ -542,7 +543,7 @@ void THauptplan::buildMenus()
     PopUpAnzeige->setObjectName(QStringLiteral("PopUpAnzeige"));
 
     // Controls that an open pool disables.
-    m_poolControls = {SpeedButton1, SpeedButton2, SpeedButton3};
+    m_poolControls = {SpeedButton1, SpeedButton2, SpeedButton3, PlaneditorBtn};
     m_poolActions = {deleteLesson, lockSlot, FixPopupItem};
     for (QAction* a : HPPopupMenu->actions())
         if (!a->isSeparator() && !a->menu())
@@ -621,6 +622,11 @@ void THauptplan::connectFormMessages()
 {
     using platform::FormMessage;
     onFormMessage(MsgPlaeneRefresh, [this](FormMessage& m) { handleRefresh(m.wparam); });
+    onFormMessage(MsgPlaneditorSetzen, [this](FormMessage& m) {
+        if (Planeditor)
+            ShowPlanEditorAt(KlassenplanAktiv ? 1 : 2, 0, m.wparam & 0xFFFF, 0);
+    });
+    onFormMessage(MsgPlaneditorSchliessen, [this](FormMessage&) { ClosePlanEditor(); });
     onFormMessage(MsgSetzquelle, [this](FormMessage& m) { handleSource(m.wparam, m.lparam); });
     onFormMessage(MsgEingabeEnde, [this](FormMessage&) {
         if (tstundenplan* grid = tstundenplan::ActiveInputPlan(); grid && ownsPlan(grid)) {
@@ -1058,6 +1064,8 @@ void THauptplan::PlanClicked(bool classPlan)
     FillModeBox(clicked->art());
     if (changed || shownBefore != clicked->KLR())
         sendPlanChanged();
+    if (Planeditor)
+        ShowPlanEditorAt(clicked->art(), clicked->Col(), 1, clicked->Row());
 }
 
 void THauptplan::SelectSlotAndRefresh(int number)

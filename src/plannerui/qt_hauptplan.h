@@ -31,6 +31,7 @@ class TFListbox;
 class TKNPopupmenu;
 class THauptplan;
 class TStapelform;
+class TWriterPanel;
 class tstundenplan;
 
 // What the main plan window adds to the program-wide state.
@@ -140,6 +141,14 @@ public:
     // "Stapelbetrieb aktivieren" / "Stapel deaktivieren": opens the lesson stack, or closes it.
     void ToggleStack();
     TStapelform* stackWindow() const { return m_stack; }
+    // "+" / "-": the planner panel at the active plan's current cell, or closing it.
+    void TogglePlanEditor();
+    void OpenPlanEditor();
+    void ClosePlanEditor();
+    // Kind 1 the class plan, 2 the teacher plan; a column or row of 0 or less means the plan's
+    // current cell. Reload 1 refills the panel for that cell.
+    void ShowPlanEditorAt(int kind, int column, int reload, int row);
+    TWriterPanel* Planeditor = nullptr;
 
     // --- lists and analyses ---
     // The popup of the unit list and the info list; the chosen item fills `list`.

@@ -200,20 +200,28 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
 
     connect(Tabelle, &TFarbGrid_dyn::clicked, this, [this] { TabelleClick(); });
 
-    onFormMessage(MsgPlaeneRefresh, [this](FormMessage&) {
+    onFormMessage(MsgPlaeneRefresh, [this](FormMessage& m) {
         m_model->BuildGrid();
         m_model->AdjustSizes();
         RefreshUnitList();
         showMarks();
         UpdateUndoButton();
         Tabelle->Repaint();
+        if (Planeditor)
+            PositionPlanEditor(Tabelle->Col(), Tabelle->Row(), static_cast<int>(m.wparam));
     });
     onFormMessage(MsgPoolZustand, [this](FormMessage& m) {
         if ((m.wparam & 3) == 1)
             SetEditingEnabled(m.lparam != 1);
     });
     onFormMessage(MsgSammelplanSchliessen, [this](FormMessage&) { close(); });
-    onFormMessage(MsgPlaneditorSetzen, [this](FormMessage&) { Tabelle->setFocus(); });
+    onFormMessage(MsgPlaneditorSetzen, [this](FormMessage& m) {
+        if (Planeditor)
+            PositionPlanEditor(Tabelle->Col(), Tabelle->Row(), m.wparam & 0xFFFF);
+        Tabelle->setFocus();
+        UpdateUndoButton();
+    });
+    onFormMessage(MsgPlaneditorSchliessen, [this](FormMessage&) { ClosePlanEditor(); });
 
     // Defaults, then the stored settings and placement.
     resize(770, 400);
@@ -477,6 +485,9 @@ void TSammelplan::buildSettingsBar()
         setUnitListVisible();
         if (m_ready)
             RefreshUnitList();
+        // The grid moved: the panel goes with its cell.
+        if (Planeditor)
+            OpenPlanEditor();
     });
     connect(Verlegungsmgl, &QCheckBox::toggled, this, [this](bool on) {
         if (PossibilitiesShown)
@@ -605,8 +616,7 @@ void TSammelplan::buildMenus()
     page->setShortcut(Qt::Key_F1);
     hilfe->addAction(q("zum Bearbeiten im Sammelplan"), this,
                      [] { ShowManualTopic(HelpTopicOfWindow(TSammelplanPopup::staticMetaObject.className())); });
-    // The planner panel has no page yet, since the panel itself is not part of this program.
-    hilfe->addAction(q("zum Planeditor"))->setEnabled(false);
+    hilfe->addAction(q("zum Planeditor"), this, [] { ShowManualTopic("k_planeditor.html"); });
     hilfe->addAction(q("Wichtige Tastenkombinationen"), this, [this] { ShowKeyCombinations(); });
 }
 
@@ -896,6 +906,8 @@ void TSammelplan::TabelleClick()
     m_model->DrawPeriodLines(false);
     showMarks();
     g.Repaint();
+    if (Planeditor)
+        OpenPlanEditor();
 }
 
 void TSammelplan::SetAuswahlartQuiet(int mode, bool ready)

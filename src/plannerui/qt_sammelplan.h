@@ -33,6 +33,7 @@ class QWidget;
 namespace korva {
 
 class TFarbGrid_dyn;
+class TWriterPanel;
 struct tdaten2;
 
 // The context menu of a grid cell; F1 in it opens the manual's page on editing the plan.
@@ -114,6 +115,12 @@ public:
     void ToggleFixCurrent();
     void UndoStep();
     void UpdateUndoButton();
+    // The planner panel: "+" / "-" (and Ctrl+Y), placed below the current cell; mode 1 refills it.
+    void TogglePlanEditor();
+    void OpenPlanEditor();
+    void PositionPlanEditor(int column, int row, int mode);
+    void ClosePlanEditor();
+    TWriterPanel* Planeditor = nullptr;
     void ToggleMarkOfCurrentCell();
     void ClearMarks();
     void CarryOutMarks();

@@ -147,8 +147,8 @@ void TSammelplan::buildEditButtons()
     SubstituteButton = button("ErsatzLk", "Ersatzlehrkraft suchen");
     connect(SubstituteButton, &QToolButton::clicked, this, [this] { ShowSubstituteTeachers(); });
     EditorButton = button("+", "Manuelle Eingabe aktivieren");
-    // The planner panel for typing entries is not part of this program yet.
-    EditorButton->setEnabled(false);
+    EditorButton->setObjectName("EditorButton");
+    connect(EditorButton, &QToolButton::clicked, this, [this] { TogglePlanEditor(); });
     CellPopup = new TSammelplanPopup(this);
     CellPopup->setObjectName("CellPopup");
     ListPopup = new QMenu(this);
@@ -161,7 +161,7 @@ void TSammelplan::buildEditButtons()
 void TSammelplan::SetEditingEnabled(bool on)
 {
     m_editingEnabled = on;
-    for (QToolButton* b : {DeleteButton, LockButton, FixButton, SubstituteButton})
+    for (QToolButton* b : {DeleteButton, LockButton, FixButton, SubstituteButton, EditorButton})
         b->setEnabled(on);
     updateMarkButtons();
 }
@@ -547,6 +547,10 @@ bool TSammelplan::editingEvent(QObject* watched, QEvent* event)
             return true;
         case Qt::Key_F7:
             ToggleMarkOfCurrentCell();
+            return true;
+        case Qt::Key_Y:
+            if (key->modifiers().testFlag(Qt::ControlModifier) && !Planeditor)
+                TogglePlanEditor();
             return true;
         default:
             // Every released key of a plan cell ends here.

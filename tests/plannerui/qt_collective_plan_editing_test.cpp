@@ -303,14 +303,14 @@ TEST_F(CollectivePlanEditingTest, ContextCommandsMarksAndPoolState)
     FormMessage open{MsgPoolZustand, 1, 1, 0};
     w.formMessage(open);
     EXPECT_FALSE(w.DeleteButton->isEnabled());
+    EXPECT_FALSE(w.EditorButton->isEnabled());
     EXPECT_FALSE(w.StartDrag(sc, sr));
     FormMessage closed{MsgPoolZustand, 1, 0, 0};
     w.formMessage(closed);
     EXPECT_TRUE(w.DeleteButton->isEnabled());
-    // The planner panel is not part of this window: its switch stays visibly disabled.
     EXPECT_TRUE(w.SubstituteButton->isEnabled());
     EXPECT_TRUE(w.SwapPossibilitiesButton->isEnabled());
-    EXPECT_FALSE(w.EditorButton->isEnabled());
+    EXPECT_TRUE(w.EditorButton->isEnabled());
 }
 
 TEST_F(CollectivePlanEditingTest, AnOpenUnitDraggedFromTheListIsPlacedAndUndoneExactly)

@@ -19,6 +19,7 @@
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_korva_program.h"
 #include "plannerui/qt_sammelplan.h"
+#include "plannerui/qt_writer_panel.h"
 #include "plannerui/qt_window_walk.h"
 
 #include "basedata/qt_kn_ano.h"
@@ -322,6 +323,29 @@ TEST_F(WindowWalkTest, TheCollectivePlansCellMenuAndRoomChangeShowTheirTextsWhol
     menu->close();
     dialogs.answerModal(kManualRoomWindowName, inspectAndClose);
     window->ChangeRoomCurrent();
+    window->close();
+}
+
+TEST_F(WindowWalkTest, ThePlannerPanelShowsItsTextsWholeInsideTheCollectivePlan)
+{
+    TSammelplan* window = OpenCollectivePlan(form->plan());
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    window->SelectAll(1, true);
+    // The coupled lesson of 5a on Monday, period 1: the panel lists its units.
+    const int slot = static_cast<int>(form->plan().slotAt(1, 1));
+    int col = 0, row = 0;
+    ASSERT_TRUE(window->Model().FindCell(1, 1, slot, col, row));
+    window->ClickCell(col, row);
+    window->TogglePlanEditor();
+    ASSERT_NE(window->Planeditor, nullptr);
+    QApplication::processEvents();
+    TWriterPanel& panel = *window->Planeditor;
+    EXPECT_GE(panel.listedCount(), 1);
+    EXPECT_EQ(joined(faultsOf(panel)), "");
+    EXPECT_TRUE(window->rect().contains(QRect(panel.pos(), panel.size())))
+        << panel.x() << "," << panel.y() << " " << panel.width() << "x" << panel.height();
+    savePicture(*window);
     window->close();
 }
 
