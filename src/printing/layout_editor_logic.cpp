@@ -4,6 +4,7 @@
 #include "printing/element_tree.h"
 #include "printing/field_codes.h"
 #include "printing/layout_file.h"
+#include "printing/selection_types.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +194,28 @@ bool InsertNewElement(tdruckformat2& layout, int position, int mother, std::uint
         return false;
     }
     return true;
+}
+
+SpecialFilterOffer SpecialFiltersFor(char letter)
+{
+    switch (letter) {
+    case 'k': return {kFilterKlassenstufe, kFilterKlassenstufe};
+    case 's': return {kFilterPause | kFilterMittagspause, kFilterPause | kFilterMittagspause};
+    case 'S':
+        return {kFilterPause | kFilterMittagspause | kFilterTageswechsel, kFilterPause | kFilterMittagspause | kFilterTageswechsel};
+    case 'Z': return {kFilterTageswechsel, kFilterPause | kFilterMittagspause | kFilterTageswechsel};
+    default: return {};
+    }
+}
+
+std::vector<std::string> OfferedSelectionTypes(bool dayData)
+{
+    std::vector<std::string> names;
+    const std::uint16_t program = dayData ? kOfferSubstitution : kOfferTimetable;
+    for (const SelectionWord* w = SelectionTypeTable(); w->letter != kTableEndLetter; ++w)
+        if (w->mask & program)
+            names.emplace_back(w->word);
+    return names;
 }
 
 int BorderPenPixels(int pixelsPerInch, int width) { return width <= 0 ? 0 : (pixelsPerInch * width + 253) / 254; }

@@ -55,6 +55,17 @@ std::vector<std::uint8_t> InsertableKinds(const tdruckformat2& layout, int mothe
 // Liste or Tabelle needs. False, with the layout as it was, when it does not fit.
 bool InsertNewElement(tdruckformat2& layout, int position, int mother, std::uint8_t kind);
 
+// The special-filter boxes a Zeilen/Spaltenfilter offers for its head's letter, and the bits of
+// YNach it keeps.
+struct SpecialFilterOffer {
+    std::int16_t shown = 0;
+    std::int16_t kept = 0;
+};
+SpecialFilterOffer SpecialFiltersFor(char letter);
+
+// The names of the selection types the running program offers, in table order.
+std::vector<std::string> OfferedSelectionTypes(bool dayData);
+
 // Pen width in pixels of a border of `width` 1/10 mm, rounded up.
 int BorderPenPixels(int pixelsPerInch, int width);
 

@@ -403,3 +403,19 @@ TEST_F(DiagramTest, DroppingIntoABoxThatMayNotHoldItChangesNothing)
     EXPECT_EQ(editor.layout(), before);
     EXPECT_FALSE(editor.modified());
 }
+
+TEST(LayoutEditorLists, SelectionTypesAndSpecialFiltersOfTheProgram)
+{
+    const auto timetable = OfferedSelectionTypes(false);
+    const auto substitution = OfferedSelectionTypes(true);
+    ASSERT_EQ(timetable.size(), 23u);
+    EXPECT_EQ(timetable.front(), "(-----)");
+    EXPECT_EQ(timetable[2], "Stunde");
+    EXPECT_EQ(timetable.back(), "Teilschule");
+    ASSERT_EQ(substitution.size(), 23u);
+    EXPECT_EQ(substitution[8], "Abw. Klasse");
+    EXPECT_EQ(SpecialFiltersFor('k').kept, kFilterKlassenstufe);
+    EXPECT_EQ(SpecialFiltersFor('Z').shown, kFilterTageswechsel);
+    EXPECT_EQ(SpecialFiltersFor('Z').kept, 14);
+    EXPECT_EQ(SpecialFiltersFor('l').shown, 0);
+}
