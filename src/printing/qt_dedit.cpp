@@ -427,10 +427,12 @@ QWidget* Tdedit::buildTextPage()
     text->addWidget(SpeedButton7);
     text->addWidget(SpeedButton8);
     box->addLayout(text);
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { m_textEdited = true; });
     connect(Edit1, &QLineEdit::editingFinished, this, [this] {
-        if (m_filling || m_logic.current() <= 0)
+        if (m_filling || m_logic.current() <= 0 || !m_textEdited)
             return;
         m_logic.setText(platform::fromQString(Edit1->text()));
+        m_textEdited = false;
         RedrawDiagram();
     });
     connect(SpeedButton7, &QToolButton::clicked, this, [this] { InsertField(false); });
@@ -589,8 +591,11 @@ void Tdedit::CommitPendingEdits()
     for (auto& [spin, panel] : m_sizePanels)
         if (spin->hasFocus())
             spin->interpretText();
-    if (Edit1->isVisible() || Edit1->hasFocus())
+    // Only a text the user changed goes back: a stored text need not survive the round trip
+    // through the word form unchanged.
+    if (m_textEdited)
         m_logic.setText(platform::fromQString(Edit1->text()));
+    m_textEdited = false;
     m_logic.applyConstraints();
 }
 
@@ -714,6 +719,7 @@ void Tdedit::fillTextPage()
         palette.setColor(QPalette::WindowText, ColourOf(e->FontColor));
         Schriftart->setPalette(palette);
         Edit1->setText(q(m_logic.textWords()));
+        m_textEdited = false;
         ffarbecb->setChecked(e->W_art & kWartSchriftfarbeFachfarbe);
     }
     const bool filter = Kind(e, {2, 9, 10});
@@ -942,8 +948,10 @@ void Tdedit::ChangeFont()
     tvformatelement2* e = m_logic.currentElement();
     if (e == nullptr || m_logic.current() == 0)
         return;
-    if (Edit1->hasFocus())
+    if (m_textEdited) {
         m_logic.setText(platform::fromQString(Edit1->text()));
+        m_textEdited = false;
+    }
     QFontDialog dialog(FontOf(*e), this);
     dialog.setObjectName(QStringLiteral("FontDialog1"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
@@ -967,6 +975,7 @@ void Tdedit::InsertField(bool condition)
     std::string text;
     if (AskFieldText(this, letters, FieldDialogMode(condition, m_logic.dayData()), text)) {
         InsertAtCursor(*Edit1, text);
+        m_textEdited = true;
         m_logic.setModified();
     }
     if (m_logic.current() > 0 && Eigenschaften1->currentIndex() == 1)

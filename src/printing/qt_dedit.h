@@ -165,6 +165,7 @@ private:
     LayoutEditorLogic m_logic;
     tdaten2& m_plan;
     bool m_filling = false;
+    bool m_textEdited = false;
     bool m_finished = false;
     QSplitter* m_splitter = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,8 +104,14 @@ Tdfeldein::Tdfeldein(QWidget* owner, const std::string& allowedLetters, std::uin
 
 bool Tdfeldein::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ComboBox1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel))
+    if (watched == ComboBox1 && event->type() == QEvent::Wheel)
         return true;
+    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+        // Moving on and leaving the dialog stay with the keyboard.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && key != Qt::Key_Return
+               && key != Qt::Key_Enter;
+    }
     return FormWindow<QDialog>::eventFilter(watched, event);
 }
 
