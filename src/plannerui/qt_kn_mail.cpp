@@ -10,6 +10,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/qt_dfeld.h"
 #include "printing/qt_eingtext.h"
 #include "printing/qt_print_canvas.h"
 
@@ -187,23 +188,44 @@ QWidget* TEPost::buildTextPage()
         field->setObjectName(QString::fromLatin1(name));
         form->addRow(q(label), field);
     };
-    edit(Edit_starttext, "Edit_starttext", "Starttext", m_settings.startText);
-    edit(Edit_endtext, "Edit_endtext", "Endtext", m_settings.endText);
+    // The start and end texts take fields and conditions from the field dialog, each through
+    // its own pair of buttons, with the teacher and system words a mail can fill in.
+    const auto textWithFields = [&](QLineEdit*& field, const char* name, const char* label, const std::string& text,
+                                    const char* fieldButton, const char* conditionButton) {
+        field = new QLineEdit(q(text), page);
+        field->setObjectName(QString::fromLatin1(name));
+        auto* row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        QLineEdit* target = field;
+        const std::pair<const char*, bool> kinds[] = {{fieldButton, false}, {conditionButton, true}};
+        for (const auto& [buttonName, condition] : kinds) {
+            auto* button = new QPushButton(condition ? q("Bedingung einf\xFCgen") : q("Feld einf\xFCgen"), page);
+            button->setObjectName(QString::fromLatin1(buttonName));
+            connect(button, &QPushButton::clicked, this,
+                    [this, target, condition = condition] { InsertMailField(*target, condition); });
+            row->addWidget(button);
+        }
+        form->addRow(q(label), row);
+    };
+    textWithFields(Edit_starttext, "Edit_starttext", "Starttext", m_settings.startText, "SpeedButton7", "SpeedButton8");
+    textWithFields(Edit_endtext, "Edit_endtext", "Endtext", m_settings.endText, "SpeedButton1", "SpeedButton2");
     edit(Edit_Druckformat, "Edit_Druckformat", "Druckformat", m_settings.layout);
     edit(Edit_Pfad, "Edit_Pfad", "Pfad zum Zwischenspeichern", m_settings.tempFolder);
-    Edit_Druckformat->setToolTip(q("Doppelklick wählt das Druckformat"));
-    Edit_Pfad->setToolTip(q("Doppelklick wählt den Ordner"));
+    Edit_Druckformat->setToolTip(q("Doppelklick w\xE4hlt das Druckformat"));
+    Edit_Pfad->setToolTip(q("Doppelklick w\xE4hlt den Ordner"));
     Edit_Druckformat->installEventFilter(this);
     Edit_Pfad->installEventFilter(this);
-    // The field and condition dialog of the layout editor is not part of the program yet.
-    auto* fields = new QHBoxLayout;
-    for (const char* caption : {"Feld einf\xFCgen", "Bedingung einf\xFCgen"}) {
-        auto* button = new QPushButton(q(caption), page);
-        button->setEnabled(false);
-        fields->addWidget(button);
-    }
-    form->addRow(QString(), fields);
     return page;
+}
+
+void TEPost::InsertMailField(QLineEdit& edit, bool condition)
+{
+    std::string text;
+    const std::uint8_t mode = condition ? kFieldDialogCondition | kFieldDialogSubstitution
+                                        : kFieldDialogField | kFieldDialogSubstitution;
+    if (AskFieldText(this, "yl", mode, text))
+        InsertAtCursor(edit, text);
+    edit.setFocus();
 }
 
 QWidget* TEPost::buildLongTextPage()

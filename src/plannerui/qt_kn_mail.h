@@ -75,6 +75,8 @@ public:
     void NachrichtanaktuelleLehrkraft1Click();
     void lehrerlabelDblClick();
     void Edit_DruckformatDblClick();
+    // The field dialog for the start or end text; its text goes in at the cursor.
+    void InsertMailField(QLineEdit& edit, bool condition);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

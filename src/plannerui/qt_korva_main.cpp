@@ -24,6 +24,7 @@
 
 #include "planviews/qt_info_window.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dedit.h"
 #include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
@@ -926,8 +927,9 @@ void TForm1::buildMenus()
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
     addItem(extras, e, "Einstellungen", kAlways, [this] { SettingsCommand(); });
-    for (const char* item : {"Druckformatassistent", "Druckformatdetails"})
-        addItem(extras, e, item, kAlways, none);
+    addItem(extras, e, "Druckformatassistent", kAlways, none);
+    // The timetable planner edits layouts on its open plan, without day data.
+    addItem(extras, e, "Druckformatdetails", kAlways, [this] { ShowLayoutEditor(this, m_plan, false); });
     addItem(extras, e, "Druckmen\xFC bearbeiten", kAlways, [this] {
         if (m_ini && EditPrintMenu(this, *m_ini, 0, Programmordner, [] { ShowManualTopic("k_druckmenu.html"); }))
             RebuildPrintMenus();

@@ -2,6 +2,7 @@
 // arrives as a PDF with the German subject and text, the questions and warnings on the way,
 // the password asked once per session when no keychain answers, and what closing keeps.
 #include "plannerui/qt_kn_mail.h"
+#include "printing/qt_dfeld.h"
 
 #include "planfile/plan_loading.h"
 #include "plandata/inidatei.h"
@@ -245,3 +246,30 @@ TEST_F(MailWindowTest, LayoutChosenByDoubleClick)
 }
 
 } // namespace
+
+// The start and end texts take fields and conditions over teachers and the system only.
+TEST_F(MailWindowTest, FieldsAndConditionsGoIntoTheirText)
+{
+    TEPost window(nullptr, plan, *ini, dir.path());
+    window.Edit_endtext->setText(QStringLiteral("Gru\u00df "));
+    window.Edit_endtext->setCursorPosition(window.Edit_endtext->text().size());
+    dialogs.answerModal(kFieldDialogFormName, [](void* d) {
+        auto& dialog = *static_cast<Tdfeldein*>(d);
+        EXPECT_EQ(dialog.logic().mode(), kFieldDialogField | kFieldDialogSubstitution);
+        EXPECT_EQ(dialog.logic().items(), (std::vector<std::string>{"Lehrer:", "System:"}));
+        EXPECT_TRUE(dialog.chooseWord("System:"));
+        EXPECT_TRUE(dialog.chooseWord("Schulname"));
+        dialog.BitBtn1Click();
+        return dialog.result();
+    });
+    window.findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+    EXPECT_EQ(window.Edit_endtext->text(), QString::fromUtf8("Gru\u00df {System:Schulname}"));
+    const QString before = window.Edit_starttext->text();
+    dialogs.answerModal(kFieldDialogFormName, [](void* d) {
+        auto& dialog = *static_cast<Tdfeldein*>(d);
+        EXPECT_EQ(dialog.logic().mode(), kFieldDialogCondition | kFieldDialogSubstitution);
+        return int(QDialog::Rejected);
+    });
+    window.findChild<QPushButton*>(QStringLiteral("SpeedButton8"))->click();
+    EXPECT_EQ(window.Edit_starttext->text(), before); // cancelled: nothing inserted
+}

@@ -6,7 +6,11 @@
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dedit.h"
+#include "printing/qt_dfeld.h"
+#include "printing/qt_dfneu.h"
 #include "printing/qt_dmenu.h"
+#include "printing/qt_pedit.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
 #include "printing/qt_eingtext.h"
@@ -76,6 +80,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -697,4 +702,55 @@ TEST_F(WindowWalkTest, MailWindowShowsItsTextsWhole)
         inspect(mail);
     }
     mail.close();
+}
+
+// The layout editor from "Druckformatdetails" on a class plan layout, each page for a sorting,
+// a text field and a table's column head, then its field, new-element and line dialogs.
+TEST_F(WindowWalkTest, LayoutEditorAndItsDialogsShowTheirTextsWhole)
+{
+    dialogs.answerModal(korva::kLayoutEditorFormName, [](void* window) {
+        auto& editor = *static_cast<korva::Tdedit*>(window);
+        editor.show();
+        EXPECT_TRUE(korva::MakeStandardPlanLayout('k', editor.logic().layout()));
+        editor.ShowElement(0);
+        QApplication::processEvents();
+        inspect(editor);
+        for (int element : {1, 2, 5}) {
+            editor.SelectElement(element);
+            for (int page = 0; page < editor.Eigenschaften1->count(); ++page) {
+                editor.Eigenschaften1->setCurrentIndex(page);
+                QApplication::processEvents();
+                inspect(editor);
+            }
+        }
+        editor.hide();
+        return 0;
+    });
+    form->command(QStringLiteral("Extras/Druckformatdetails"))->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    std::string result;
+    korva::Tdfeldein condition(form.get(), "=<>*+yk", 6, result);
+    condition.show();
+    QApplication::processEvents();
+    inspect(condition);
+    ASSERT_TRUE(condition.chooseWord("Gleich:"));
+    QApplication::processEvents();
+    inspect(condition);
+    condition.close();
+
+    korva::tdruckformat2 layout;
+    ASSERT_TRUE(korva::MakeStandardPlanLayout('k', layout));
+    korva::Tdfneu fresh(form.get(), layout.Count + 1, 0, layout);
+    fresh.show();
+    QApplication::processEvents();
+    inspect(fresh);
+    fresh.close();
+
+    korva::Rahmenlinie line{0, 4, 0};
+    korva::Tpenedit pen(form.get(), line);
+    pen.show();
+    QApplication::processEvents();
+    inspect(pen);
+    pen.close();
 }

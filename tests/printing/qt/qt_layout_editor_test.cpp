@@ -1,0 +1,239 @@
+// The layout editor, its dialogs and the line-style box, offscreen: a standard layout opened,
+// a text with a field added through the field dialog, its font and frame changed, saved,
+// reopened and printed into a PDF.
+#include "planfile/plan_loading.h"
+#include "plandata/tdaten2.h"
+#include "printing/element_tree.h"
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/page_renderer.h"
+#include "printing/print_run.h"
+#include "printing/qt_dedit.h"
+#include "printing/qt_dfeld.h"
+#include "printing/qt_dfneu.h"
+#include "printing/qt_lityp.h"
+#include "printing/qt_pedit.h"
+#include "printing/qt_print_canvas.h"
+#include "printing/selection_types.h"
+#include "planviews/qt_colour_controls.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace korva;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PdfText(const fs::path& pdf)
+{
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            text.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+fs::path Examples() { return fs::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
+
+// Plays the user in a file dialog: the file is chosen and confirmed.
+std::function<int(void*)> ChooseFile(const fs::path& file)
+{
+    return [file](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
+        return int(QDialog::Accepted);
+    };
+}
+
+class LayoutEditorWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        plan = std::make_unique<tdaten2>();
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(*plan, Examples() / "Lindenpark.BAL", &messages));
+    }
+    static void TearDownTestSuite() { plan.reset(); }
+    void SetUp() override
+    {
+        saved = PageMetrics;
+        PageMetrics.PaperWidth = 2970;
+        PageMetrics.PaperHeight = 2100;
+        PageMetrics.OffsetX = 50;
+        PageMetrics.OffsetY = 50;
+        PageMetrics.PrintableWidth = 2870;
+        PageMetrics.PrintableHeight = 2000;
+        savedName = CurrentLayoutFileName;
+    }
+    void TearDown() override
+    {
+        PageMetrics = saved;
+        CurrentLayoutFileName = savedName;
+    }
+
+    static inline std::unique_ptr<tdaten2> plan;
+    PageMetricsRecord saved;
+    std::string savedName;
+    ScriptedDialogs dialogs;
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
+{
+    const fs::path file = dir / "Klassenplan.ft";
+    fs::copy_file(Examples() / "Klassenplan.ft", file);
+    Tdedit w(nullptr, *plan, false);
+    w.show();
+    dialogs.answerModal("OpenDialog1", ChooseFile(file));
+    w.Open();
+    ASSERT_EQ(w.logic().fileName(), file);
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("Klassenplan.ft")));
+    const int count = w.logic().layout().Count;
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(w.logic().layout().element(1)->Art, kArtSortierung);
+
+    // A new text field under the sorting over the classes.
+    w.SelectElement(1);
+    dialogs.answerModal(kNewElementFormName, [](void* d) {
+        auto& dialog = *static_cast<Tdfneu*>(d);
+        EXPECT_TRUE(dialog.chooseKind("Textfeld"));
+        dialog.BitBtn1Click();
+        return dialog.result();
+    });
+    w.NewElement(NewElementPlace::Daughter);
+    const int text = count + 1;
+    ASSERT_EQ(w.logic().current(), text);
+    ASSERT_EQ(w.logic().layout().element(text)->Art, kArtTextfeld);
+    EXPECT_TRUE(w.logic().modified());
+    EXPECT_EQ(w.Label9->text(), QStringLiteral("Eigenschaften von Textfeld (%1)").arg(text));
+
+    // Where it goes: 1.5 cm above the bottom edge of the sheet, 12 cm wide.
+    w.Eigenschaften1->setCurrentIndex(0);
+    w.xpocombo->setCurrentIndex(0);
+    emit w.xpocombo->activated(0);
+    w.ypocombo->setCurrentIndex(3);
+    emit w.ypocombo->activated(3);
+    w.maxbreite->setValue(12.0);
+    w.maxhoehe->setValue(1.2);
+    w.hoehe->setValue(1.2);
+    w.ypo1->setValue(2.0);
+    w.xpo1->setValue(1.0);
+    const tvformatelement2& e = *w.logic().layout().element(text);
+    EXPECT_EQ(e.XSizeMax, 1200);
+    EXPECT_EQ(e.YBezug, kBezugVonEnde);
+    EXPECT_EQ(e.YPos, 200);
+
+    // The text with the class's short name from the field dialog.
+    w.Eigenschaften1->setCurrentIndex(1);
+    ASSERT_TRUE(w.Edit1->isVisibleTo(&w));
+    w.Edit1->setText(QStringLiteral("Neuer Vermerk "));
+    w.Edit1->setCursorPosition(w.Edit1->text().size());
+    dialogs.answerModal(kFieldDialogFormName, [](void* d) {
+        auto& dialog = *static_cast<Tdfeldein*>(d);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Eingabe eines Infofeldes"));
+        EXPECT_TRUE(dialog.chooseWord("Klasse:"));
+        EXPECT_TRUE(dialog.chooseWord("K\xFC" "rzel"));
+        EXPECT_FALSE(dialog.ComboBox1->isVisible());
+        dialog.BitBtn1Click();
+        return dialog.result();
+    });
+    w.SpeedButton7->click();
+    EXPECT_EQ(w.Edit1->text(), QString::fromUtf8("Neuer Vermerk {Klasse:K\u00fcrzel}"));
+    w.CommitPendingEdits();
+    EXPECT_EQ(e.Inhalt, "Neuer Vermerk {kk}");
+
+    // Font and frame.
+    QString family;
+    dialogs.answerModal("FontDialog1", [&family](void* d) {
+        auto& dialog = *static_cast<QFontDialog*>(d);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(16);
+        font.setItalic(true);
+        dialog.setCurrentFont(font);
+        family = dialog.currentFont().family(); // the installed face the dialog settles on
+        return int(QDialog::Accepted);
+    });
+    w.ChangeFont();
+    EXPECT_EQ(e.FontSize, 16);
+    EXPECT_EQ(e.FontStyle, kFontItalic);
+    EXPECT_EQ(QString::fromLatin1(e.FontName.str().c_str()), family);
+    w.Eigenschaften1->setCurrentIndex(2);
+    dialogs.answerModal(kLineDialogFormName, [](void* d) {
+        auto& dialog = *static_cast<Tpenedit*>(d);
+        dialog.SpinrEdit1->setValue(0.03);
+        dialog.LTypComboBox1->setCurrentIndex(2);
+        dialog.LTypComboBox1->Click();
+        dialog.BitBtn1Click();
+        return dialog.result();
+    });
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.BorderSamples[4], &dbl); // "alle"
+    for (const Rahmenlinie* b : {&e.Links, &e.Rechts, &e.Oben, &e.Unten}) {
+        EXPECT_EQ(b->Width, 3);
+        EXPECT_EQ(b->Style, 2);
+    }
+
+    // Saved into its own file, whatever a print command made the shared name meanwhile.
+    const fs::path other = dir / "Lehrerplan.ft";
+    CurrentLayoutFileName = other.string();
+    w.Speichern1->trigger();
+    EXPECT_FALSE(w.logic().modified());
+    EXPECT_FALSE(fs::exists(other));
+    w.reject(); // unchanged: closes without a question
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+
+    tdruckformat2 reopened;
+    ASSERT_TRUE(LoadPrintLayout(*plan, reopened, file));
+    ASSERT_EQ(reopened.Count, text);
+    const tvformatelement2& r = *reopened.element(text);
+    EXPECT_EQ(r.Inhalt, "Neuer Vermerk {kk}");
+    EXPECT_EQ(r.FontSize, 16);
+    EXPECT_EQ(r.Unten.Width, 3);
+
+    // Only 5a, into a PDF.
+    const int cls = FindSelectionEntry(*plan, 'k', "5a");
+    ASSERT_GE(cls, 1);
+    ClearSet(reopened.element(1)->Filter);
+    IncludeSetMember(static_cast<std::size_t>(cls), reopened.element(1)->Filter);
+    const fs::path pdfFile = dir / "5a.pdf";
+    QtPdfOutput pdf(pdfFile, PageMetrics, 300);
+    ASSERT_TRUE(pdf.isOpen()) << pdf.error();
+    PrintRun run{*plan};
+    const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), reopened, 20);
+    ASSERT_TRUE(pdf.finish()) << pdf.error();
+    EXPECT_TRUE(result.finished);
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string pdfText = PdfText(pdfFile);
+    EXPECT_NE(pdfText.find("Neuer Vermerk 5a"), std::string::npos) << pdfText;
+    EXPECT_NE(pdfText.find("Klasse 5a"), std::string::npos) << pdfText;
+}
