@@ -219,6 +219,39 @@ void Dremola2Session::OpenCurrentDay()
     LoadWishList(m_ctx, current);
 }
 
+bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
+{
+    if (!m_day || !m_day->Plan || IsPermanentPlan(m_ctx, *m_day))
+        return false;
+    const DayTarget target = FindTargetDay(m_ctx, *m_day->Plan, step, m_day->Datum, m_startDate, given);
+    if (!target.message.empty())
+        ShowWarning(target.message);
+    if (target.date == m_day->Datum)
+        return target.message.empty();
+    // The record keeps its changed mark in the cache until everything is saved; opening the
+    // timetable anew would empty the cache, so the next day is only taken from it.
+    const std::int32_t previous = m_day->Datum;
+    m_day.release();
+    m_ctx.Arbeitsdatum = target.date;
+    const std::size_t index = GetPlanIndexForDate(m_ctx, target.date);
+    ensurePlanLoaded(index);
+    m_day = GetDayPlan(m_ctx, target.date);
+    if (!m_day) {
+        m_ctx.Arbeitsdatum = previous;
+        m_day = GetDayPlan(m_ctx, previous);
+        return false;
+    }
+    RemoveOrphanedRelocations(m_ctx, *m_day);
+    const tstundenplaninfo& t = m_ctx.Stundenplaene[index];
+    m_planFile = t.Dateiname;
+    if (!t.Plan)
+        ShowWarning("Der Stundenplan " + t.Dateiname + "\r\nwurde nicht korrekt geladen oder enth\xE4lt keine "
+                    "Unterrichtsdaten.\r\nZugeh\xF6rige Vertretungsdaten k\xF6nnen deshalb nicht gespeichert werden.");
+    else
+        LoadWishList(m_ctx, index);
+    return true;
+}
+
 std::string Dremola2Session::Caption() const
 {
     if (!m_day)
@@ -235,6 +268,8 @@ bool Dremola2Session::SaveAll()
     if (!m_day)
         return false;
     TTagesplan* day = m_day.get();
+    // Blank rows kept for typing and empty extra-work records are not written.
+    TidyDay(m_ctx, *day);
     m_day.release(true);
     const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate);
     m_day = GetDayPlan(m_ctx, day->Datum);

@@ -3,11 +3,19 @@
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
 #include "planviews/qt_manual_window.h"
+#include "platform/dialog_service.h"
 #include "platform/qt_text.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substdata/timetables.h"
+#include "substui/qt_absence_copy.h"
+#include "substui/qt_day_grids.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -57,12 +65,17 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_startPanel->setFont(big);
     layout->addWidget(m_startPanel, 1);
     m_pages = new QTabWidget(central);
-    // The grids and texts of the pages come with the day's editing; until then the pages show
-    // nothing and cannot be chosen.
-    for (const char* caption : {"&Abwesende", "&Vertretungen", "&Freier Text", "&Mehrarbeit", "&Zweiter Text"}) {
+    m_absenceGrid = new DayGrid(DayGrid::Kind::Absences, m_pages);
+    m_substitutionGrid = new DayGrid(DayGrid::Kind::Substitutions, m_pages);
+    m_pages->addTab(m_absenceGrid, QStringLiteral("&Abwesende"));
+    m_pages->addTab(m_substitutionGrid, QStringLiteral("&Vertretungen"));
+    // The free texts and the extra-work page come with their own editors; until then they
+    // cannot be chosen.
+    for (const char* caption : {"&Freier Text", "&Mehrarbeit", "&Zweiter Text"}) {
         const int index = m_pages->addTab(new QWidget(m_pages), QString::fromUtf8(caption));
         m_pages->setTabEnabled(index, false);
     }
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     m_pages->hide();
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
@@ -131,9 +144,25 @@ void TDremola2Haupt::buildMenus()
     file->addSeparator();
     connect(file->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
 
+    QMenu* edit = m_fullMenu->addMenu(QStringLiteral("&Bearbeiten"));
+    for (const char* text : {"&Einf\xC3\xBCgen", "&L\xC3\xB6schen", "&Ganze Schule"})
+        disabledAction(edit, QString::fromUtf8(text));
+    m_copyAbsences = edit->addAction(QStringLiteral("Abwesende vom Vortag kopieren "));
+    connect(m_copyAbsences, &QAction::triggered, this, [this] { copyAbsencesFromPreviousDay(); });
+    edit->addSeparator();
+    // The substitution dialogs opened from the grids.
+    for (const char* text : {"Vertretungslehrkraft w\xC3\xA4hlen", "Vertretungsraum w\xC3\xA4hlen", "&Aufsicht einsetzen",
+                             "Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
+        disabledAction(edit, QString::fromUtf8(text));
+
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
-    for (const char* text : {"N\xC3\xA4" "chster Tag", "Vortag", "Heute", "Datum \xC3\xA4ndern"})
-        disabledAction(date, QString::fromUtf8(text));
+    m_nextDay = date->addAction(QString::fromUtf8("N\xC3\xA4" "chster Tag"));
+    m_previousDay = date->addAction(QStringLiteral("Vortag"));
+    m_today = date->addAction(QStringLiteral("Heute"));
+    m_changeDate = date->addAction(QString::fromUtf8("Datum \xC3\xA4ndern"));
+    connect(m_nextDay, &QAction::triggered, this, [this] { goToDay(DayStep::Next); });
+    connect(m_previousDay, &QAction::triggered, this, [this] { goToDay(DayStep::Previous); });
+    connect(m_today, &QAction::triggered, this, [this] { goToDay(DayStep::Today); });
     QMenu* switchTo = m_fullMenu->addMenu(QStringLiteral("&Wechseln zu"));
     disabledAction(switchTo, QStringLiteral("Dauervertretungen"));
     disabledAction(switchTo, QStringLiteral("Tagesvertretungen"));
@@ -154,8 +183,23 @@ void TDremola2Haupt::buildMenus()
 
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
-    for (const char* text : {"Vortag", "N\xC3\xA4" "chster Tag", "Heute"})
-        m_toolBar->addAction(QString::fromUtf8(text))->setEnabled(false);
+    m_toolBar->addAction(m_previousDay);
+    m_toolBar->addAction(m_nextDay);
+    m_toolBar->addAction(m_today);
+    m_datePicker = new QDateEdit(m_toolBar);
+    m_datePicker->setObjectName(QStringLiteral("datumpick"));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_toolBar->addWidget(m_datePicker);
+    connect(m_changeDate, &QAction::triggered, m_datePicker, [this] { m_datePicker->setFocus(); });
+    // A picked date counts once the picker is left or its calendar closed.
+    connect(m_datePicker, &QDateEdit::editingFinished, this, [this] {
+        const QDate picked = m_datePicker->date();
+        const auto date = EncodeDayNumber(picked.year(), picked.month(), picked.day());
+        TTagesplan* day = m_session->openDay();
+        if (date && day && *date != day->Datum)
+            goToDay(DayStep::Given, *date);
+    });
 }
 
 void TDremola2Haupt::RunStartStep()
@@ -178,10 +222,88 @@ void TDremola2Haupt::showDay()
     m_fullMenu->setVisible(open);
     m_startMenu->setVisible(!open);
     if (open) {
-        m_pages->setCurrentIndex(std::clamp(m_session->page(), 0, m_pages->count() - 1));
+        // Opening a day shows its page; nothing of the day is committed by that.
+        const QSignalBlocker quiet(m_pages);
+        const int page = std::clamp(m_session->page(), 0, m_pages->count() - 1);
+        m_pages->setCurrentIndex(m_pages->isTabEnabled(page) ? page : MainPage::Absences);
         statusBar()->showMessage(platform::toQString(m_session->planFileName()));
     }
     setWindowTitle(platform::toQString(m_session->Caption()));
+    showGrids();
+}
+
+void TDremola2Haupt::showGrids()
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext* ctx = day ? &m_session->context() : nullptr;
+    const bool permanent = day && IsPermanentPlan(m_session->context(), *day);
+    const GridLayout& absences =
+        m_session->settings().layouts[permanent ? LayoutKind::PermanentAbsences : LayoutKind::DailyAbsences];
+    const GridLayout& substitutions =
+        m_session->settings().layouts[permanent ? LayoutKind::PermanentSubstitutions : LayoutKind::DailySubstitutions];
+    m_absenceGrid->statusChanged = [this](const QString& text) { statusBar()->showMessage(text); };
+    m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
+    m_substitutionGrid->setDay(ctx, day, substitutions.codes, substitutions.widths);
+    if (day && m_datePicker && !permanent) {
+        if (const auto civil = DecodeDayNumber(day->Datum)) {
+            const QSignalBlocker quiet(m_datePicker);
+            m_datePicker->setDate(QDate(civil->year, civil->month, civil->day));
+        }
+    }
+    m_shownPage = m_pages->currentIndex();
+}
+
+void TDremola2Haupt::commitPage(int page)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    // A cell still being edited is taken over first.
+    m_absenceGrid->finishEditing();
+    m_substitutionGrid->finishEditing();
+    if (page == MainPage::Absences)
+        TakeOverAbsences(m_session->context(), *day);
+    else
+        TidyDay(m_session->context(), *day);
+}
+
+void TDremola2Haupt::pageChanged(int page)
+{
+    commitPage(m_shownPage);
+    m_shownPage = page;
+    m_absenceGrid->rebuild();
+    m_substitutionGrid->rebuild();
+    if (m_copyAbsences)
+        m_copyAbsences->setEnabled(page == MainPage::Absences);
+}
+
+void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
+{
+    commitPage(m_pages->currentIndex());
+    m_session->setPage(m_pages->currentIndex());
+    m_session->GoToDay(step, given);
+    showDay();
+}
+
+void TDremola2Haupt::copyAbsencesFromPreviousDay()
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext& ctx = m_session->context();
+    if (!day || !day->Plan || IsPermanentPlan(ctx, *day))
+        return;
+    const std::int32_t sourceDate = PreviousSchoolDayFor(ctx, *day->Plan, day->Datum);
+    if (!sourceDate)
+        return;
+    DayHandle source = GetDayPlan(ctx, sourceDate);
+    if (!source)
+        return;
+    TidyDay(ctx, *day);
+    {
+        Tkopierform dialog(this, ctx, *day, *source, m_session->settingsFile());
+        platform::dialogs().modal({"Tkopierform", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    source.release();
+    m_absenceGrid->rebuild();
 }
 
 void TDremola2Haupt::showLockState(int state)
@@ -205,7 +327,9 @@ void TDremola2Haupt::showLockState(int state)
 
 void TDremola2Haupt::saveAll()
 {
+    commitPage(m_pages->currentIndex());
     m_session->SaveAll();
+    showGrids();
 }
 
 void TDremola2Haupt::LockTimerTick()
@@ -221,6 +345,7 @@ void TDremola2Haupt::closeEvent(QCloseEvent* event)
         m_closed = true;
         m_lockTimer->stop();
         m_takeoverRetry->stop();
+        commitPage(m_pages->currentIndex());
         m_session->setPage(m_pages->currentIndex());
         SaveFormPlacement(m_session->settingsFile(), *this, "Haupt");
         hide();

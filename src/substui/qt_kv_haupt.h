@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QDateEdit;
 class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
@@ -21,6 +22,8 @@ class QTimer;
 class QToolBar;
 
 namespace korva {
+
+class DayGrid;
 
 class TDremola2Haupt : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -42,6 +45,21 @@ public:
     QTabWidget* pages() const { return m_pages; }
     QMenuBar* fullMenu() const { return m_fullMenu; }
     QMenuBar* startMenu() const { return m_startMenu; }
+    DayGrid* absenceGrid() const { return m_absenceGrid; }
+    DayGrid* substitutionGrid() const { return m_substitutionGrid; }
+    QDateEdit* datePicker() const { return m_datePicker; }
+    QAction* nextDayAction() const { return m_nextDay; }
+    QAction* previousDayAction() const { return m_previousDay; }
+    QAction* todayAction() const { return m_today; }
+    QAction* copyAbsencesAction() const { return m_copyAbsences; }
+
+    // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
+    // "Heute", a date of the picker).
+    void goToDay(DayStep step, std::int32_t given = 0);
+    // "Abwesende vom Vortag kopieren ".
+    void copyAbsencesFromPreviousDay();
+    // Takes over what the page being left holds (the absences become the day's entries).
+    void commitPage(int page);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,6 +69,8 @@ private:
     void showLockState(int state);
     void showDay();
     void saveAll();
+    void showGrids();
+    void pageChanged(int page);
     QAction* disabledAction(QMenu* menu, const QString& text);
 
     std::unique_ptr<Dremola2Session> m_session;
@@ -62,6 +82,15 @@ private:
     QMenuBar* m_startMenu = nullptr;
     QAction* m_saveAll = nullptr;
     QAction* m_saveAllButton = nullptr;
+    QAction* m_nextDay = nullptr;
+    QAction* m_previousDay = nullptr;
+    QAction* m_today = nullptr;
+    QAction* m_changeDate = nullptr;
+    QAction* m_copyAbsences = nullptr;
+    QDateEdit* m_datePicker = nullptr;
+    DayGrid* m_absenceGrid = nullptr;
+    DayGrid* m_substitutionGrid = nullptr;
+    int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;
     QTimer* m_takeoverRetry = nullptr;
     bool m_started = false;
