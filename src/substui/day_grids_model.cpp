@@ -1,6 +1,8 @@
 #include "substui/day_grids_model.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/kn_basis.h"
 #include "plandata/kn_io.h"
 #include "plandata/tdaten2.h"
@@ -635,6 +637,77 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
         return;
     }
     journal(ctx, day, previous, entry);
+}
+
+// --- deleting rows ---
+
+RowDeletion PrepareRowDeletion(SubstContext& ctx, const TTagesplan& day, std::size_t entry)
+{
+    RowDeletion d;
+    if (!valid(day, entry) || !day.Plan)
+        return d;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const tdaten2& plan = *day.Plan;
+    const char* const permanent = "Kann nicht gel\xF6scht werden.\r\nSiehe Dauervertretungen!";
+    auto named = [&plan](TKLRArt kind, std::size_t index) {
+        return index ? GetEntityShortName(plan, kind, index) + " " : std::string();
+    };
+    if (e.isAbsence()) {
+        if (e.has(EntryFlag::FromPermanentPlan)) {
+            d.refusal = permanent;
+            return d;
+        }
+        const std::string what = e.has(EntryFlag::WholeSchool)
+                                     ? std::string("Ganze Schule ")
+                                     : named(EntityKind::Teachers, e.Lehrer) + named(EntityKind::Classes, e.Klasse) +
+                                           named(EntityKind::Rooms, e.Raum);
+        if (!what.empty())
+            d.question = what + "l\xF6schen?";
+        return d;
+    }
+    if (e.has(EntryFlag::TeacherAbsent) || e.has(EntryFlag::RoomAbsent)) {
+        d.refusal = "Kann nicht gel\xF6scht werden.\r\nSiehe Fehlende!";
+        return d;
+    }
+    if (e.has(EntryFlag::FromPermanentPlan)) {
+        d.refusal = permanent;
+        return d;
+    }
+    if (e.VerlegtNach && HasRelocationCounterpart(ctx, day, entry)) {
+        d.refusal = "Stunde kann nicht gel\xF6scht werden,\r\nweil sie auf " + FormatSlotReference(ctx, day, e.VerlegtNach) +
+                    " verlegt wurde.\r\n\xC4ndern Sie stattdessen den Kommentar in der Quellstunde.";
+        return d;
+    }
+    std::string what = named(EntityKind::Teachers, e.Lehrer);
+    if (e.has(EntryFlag::Supervision)) {
+        what += FormatSupervisionText(plan, e.Klasse);
+    } else {
+        const int unit = e.Lehrer && e.Slot ? FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot) : 0;
+        what += unit > 0 ? FormatUnitClasses(plan, unit) + " " : named(EntityKind::Classes, e.Klasse);
+        what += named(EntityKind::Rooms, e.Raum);
+    }
+    if (e.Slot && !what.empty())
+        d.question = what + "\r\nwirklich l\xF6schen?";
+    return d;
+}
+
+void DeleteDayRow(SubstContext& ctx, TTagesplan& day, std::size_t entry)
+{
+    if (!valid(day, entry))
+        return;
+    if (!day.Eintraege[entry].isAbsence() && day.Eintraege[entry].kind() == EntryKind::Statt) {
+        std::size_t index = entry;
+        SyncRelocationCounterpart(ctx, day, index, false, true);
+        entry = index;
+        if (!valid(day, entry))
+            return;
+    }
+    if (ctx.Journal) {
+        ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[entry], 1);
+        ctx.Journal->CloseUndoGroup();
+    }
+    RemoveDayEntry(ctx, day, entry);
+    day.Geaendert = 1;
 }
 
 // --- comments ---

@@ -69,6 +69,15 @@ struct SubstituteAsk {
 void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
                             SubstituteAsk& ask);
 
+// --- deleting rows ---
+struct RowDeletion {
+    std::string refusal; // why the row stays; empty when it may go
+    std::string question; // what the planner confirms first; empty for no question
+};
+RowDeletion PrepareRowDeletion(SubstContext& ctx, const TTagesplan& day, std::size_t entry);
+// Removes the entry (journalled as one undo step), with the counterpart of an instead lesson.
+void DeleteDayRow(SubstContext& ctx, TTagesplan& day, std::size_t entry);
+
 // --- comments ---
 // The comment kind whose whole text begins the typed text (the highest such kind); 0 when none.
 int MatchCommentKind(const SubstContext& ctx, std::string_view text);

@@ -252,6 +252,20 @@ bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
     return true;
 }
 
+bool Dremola2Session::Undo()
+{
+    if (!m_day || !CanUndo(m_journal.get()))
+        return false;
+    // Blank rows kept for typing would stand in the way of the entries put back.
+    TidyDay(m_ctx, *m_day);
+    UndoLastGroup(m_journal.get());
+    return true;
+}
+
+bool Dremola2Session::canUndo() const { return CanUndo(m_journal.get()); }
+
+std::string Dremola2Session::undoHint() const { return DescribeUndoGroup(m_journal.get()); }
+
 std::string Dremola2Session::Caption() const
 {
     if (!m_day)

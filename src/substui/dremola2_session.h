@@ -65,6 +65,11 @@ public:
     // Moves to another school day ("Nächster Tag", "Vortag", a picked date, "Heute"); false,
     // after telling why, when the day stays. Nothing happens in the permanent plan.
     bool GoToDay(DayStep step, std::int32_t given = 0);
+    // Takes back the last group of entry changes; false when there is none.
+    bool Undo();
+    bool canUndo() const;
+    // "Rückgängig machen:" and what the next undo takes back, or "Kein Undo möglich!".
+    std::string undoHint() const;
     // The window caption for the open day.
     std::string Caption() const;
     // Saves everything (when this workstation may), writes the settings, frees the data and

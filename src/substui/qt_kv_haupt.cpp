@@ -2,6 +2,7 @@
 
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
+#include "plandata/kn_io.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -145,8 +146,13 @@ void TDremola2Haupt::buildMenus()
     connect(file->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
 
     QMenu* edit = m_fullMenu->addMenu(QStringLiteral("&Bearbeiten"));
-    for (const char* text : {"&Einf\xC3\xBCgen", "&L\xC3\xB6schen", "&Ganze Schule"})
-        disabledAction(edit, QString::fromUtf8(text));
+    m_undo = edit->addAction(QString::fromUtf8("R\xC3\xBC" "ckg\xC3\xA4ngig"));
+    m_undo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_U));
+    connect(m_undo, &QAction::triggered, this, [this] { undo(); });
+    disabledAction(edit, QString::fromUtf8("&Einf\xC3\xBCgen"));
+    m_deleteRow = edit->addAction(QString::fromUtf8("&L\xC3\xB6schen"));
+    connect(m_deleteRow, &QAction::triggered, this, [this] { deleteCurrentRow(); });
+    disabledAction(edit, QStringLiteral("&Ganze Schule"));
     m_copyAbsences = edit->addAction(QStringLiteral("Abwesende vom Vortag kopieren "));
     connect(m_copyAbsences, &QAction::triggered, this, [this] { copyAbsencesFromPreviousDay(); });
     edit->addSeparator();
@@ -183,6 +189,7 @@ void TDremola2Haupt::buildMenus()
 
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
+    m_toolBar->addAction(m_undo);
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_nextDay);
     m_toolBar->addAction(m_today);
@@ -241,7 +248,11 @@ void TDremola2Haupt::showGrids()
         m_session->settings().layouts[permanent ? LayoutKind::PermanentAbsences : LayoutKind::DailyAbsences];
     const GridLayout& substitutions =
         m_session->settings().layouts[permanent ? LayoutKind::PermanentSubstitutions : LayoutKind::DailySubstitutions];
-    m_absenceGrid->statusChanged = [this](const QString& text) { statusBar()->showMessage(text); };
+    m_absenceGrid->statusChanged = [this](const QString& text) {
+        statusBar()->showMessage(text);
+        updateUndo();
+    };
+    m_substitutionGrid->statusChanged = [this](const QString&) { updateUndo(); };
     m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
     m_substitutionGrid->setDay(ctx, day, substitutions.codes, substitutions.widths);
     if (day && m_datePicker && !permanent) {
@@ -283,6 +294,48 @@ void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
     m_session->setPage(m_pages->currentIndex());
     m_session->GoToDay(step, given);
     showDay();
+}
+
+void TDremola2Haupt::updateUndo()
+{
+    if (!m_undo)
+        return;
+    m_undo->setEnabled(m_session->canUndo());
+    m_undo->setToolTip(platform::toQString(m_session->undoHint()));
+}
+
+void TDremola2Haupt::undo()
+{
+    m_absenceGrid->finishEditing();
+    m_substitutionGrid->finishEditing();
+    if (m_session->Undo()) {
+        m_absenceGrid->rebuild();
+        m_substitutionGrid->rebuild();
+    }
+    updateUndo();
+}
+
+void TDremola2Haupt::deleteCurrentRow()
+{
+    TTagesplan* day = m_session->openDay();
+    const int page = m_pages->currentIndex();
+    if (!day || (page != MainPage::Absences && page != MainPage::Substitutions))
+        return;
+    DayGrid* grid = page == MainPage::Absences ? m_absenceGrid : m_substitutionGrid;
+    grid->finishEditing();
+    const std::size_t entry = grid->entryOfRow(grid->currentRow());
+    if (!entry)
+        return;
+    SubstContext& ctx = m_session->context();
+    const RowDeletion deletion = PrepareRowDeletion(ctx, *day, entry);
+    if (!deletion.refusal.empty()) {
+        ShowWarning(deletion.refusal);
+        return;
+    }
+    if (!deletion.question.empty() && !ConfirmYesNo(deletion.question))
+        return;
+    DeleteDayRow(ctx, *day, entry);
+    grid->rebuild();
 }
 
 void TDremola2Haupt::copyAbsencesFromPreviousDay()

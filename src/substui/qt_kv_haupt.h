@@ -52,10 +52,15 @@ public:
     QAction* previousDayAction() const { return m_previousDay; }
     QAction* todayAction() const { return m_today; }
     QAction* copyAbsencesAction() const { return m_copyAbsences; }
+    QAction* deleteRowAction() const { return m_deleteRow; }
+    QAction* undoAction() const { return m_undo; }
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
     void goToDay(DayStep step, std::int32_t given = 0);
+    // "&Löschen": the current row of the active grid, after the refusal or question it needs.
+    void deleteCurrentRow();
+    void undo();
     // "Abwesende vom Vortag kopieren ".
     void copyAbsencesFromPreviousDay();
     // Takes over what the page being left holds (the absences become the day's entries).
@@ -71,6 +76,7 @@ private:
     void saveAll();
     void showGrids();
     void pageChanged(int page);
+    void updateUndo();
     QAction* disabledAction(QMenu* menu, const QString& text);
 
     std::unique_ptr<Dremola2Session> m_session;
@@ -87,6 +93,8 @@ private:
     QAction* m_today = nullptr;
     QAction* m_changeDate = nullptr;
     QAction* m_copyAbsences = nullptr;
+    QAction* m_deleteRow = nullptr;
+    QAction* m_undo = nullptr;
     QDateEdit* m_datePicker = nullptr;
     DayGrid* m_absenceGrid = nullptr;
     DayGrid* m_substitutionGrid = nullptr;

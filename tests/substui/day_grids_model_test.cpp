@@ -418,3 +418,42 @@ TEST_F(DayGrids, EverythingEnteredSurvivesDaySteppingSavingAndARestart)
     EXPECT_TRUE(found);
     s->Shutdown();
 }
+
+TEST_F(DayGrids, RowsGoOnlyWhereTheyMayAndComeBackByUndo)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t absence = AbsenceRows(ctx, day).front();
+    const std::size_t lesson = lessonsOf(*s, teacher(day, "Bau")).front();
+    const std::size_t blank = AbsenceRows(ctx, day).back();
+    struct Case {
+        std::size_t entry;
+        const char* refusal;
+        const char* question;
+    };
+    const Case cases[] = {
+        {absence, "", "Bau l\xF6schen?"},
+        {lesson, "Kann nicht gel\xF6scht werden.\r\nSiehe Fehlende!", ""},
+        {blank, "", ""}, // an empty row goes without a question
+    };
+    for (const Case& c : cases) {
+        const RowDeletion d = PrepareRowDeletion(ctx, day, c.entry);
+        EXPECT_EQ(d.refusal, c.refusal) << c.entry;
+        EXPECT_EQ(d.question, c.question) << c.entry;
+    }
+    auto bauAbsences = [&day] {
+        int n = 0;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            n += day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == teacher(day, "Bau");
+        return n;
+    };
+    DeleteDayRow(ctx, day, absence);
+    EXPECT_EQ(bauAbsences(), 0);
+    ASSERT_TRUE(s->canUndo());
+    EXPECT_TRUE(s->Undo());
+    EXPECT_EQ(bauAbsences(), 1);
+    s->Shutdown();
+}

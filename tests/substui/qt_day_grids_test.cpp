@@ -197,3 +197,25 @@ TEST_F(DayGridWindow, YesterdaysAbsencesAreCopiedAsTicked)
     EXPECT_TRUE(teachers.contains("Wag"));
     form->close();
 }
+
+TEST_F(DayGridWindow, ADeletedAbsenceIsAskedForAndComesBackByUndo)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    enterAbsent(absences, "Bau");
+    absences->setCurrentCell(0, absences->columnOfCode('E'));
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::No, "Bau l\xF6schen?");
+        form->deleteRowAction()->trigger();
+        EXPECT_EQ(cell(absences, 0, 'E'), "Bau");
+        dialogs.answer(platform::Button::Yes, "Bau l\xF6schen?");
+        form->deleteRowAction()->trigger();
+    }
+    EXPECT_EQ(absences->rowCount(), 1);
+    EXPECT_TRUE(cell(absences, 0, 'E').isEmpty());
+    ASSERT_TRUE(form->undoAction()->isEnabled());
+    form->undoAction()->trigger();
+    EXPECT_EQ(cell(absences, 0, 'E'), "Bau");
+    form->close();
+}
