@@ -272,9 +272,9 @@ int AbsenceCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t 
         return 8;
     // Dates belong to the permanent plan's calendar; the reason lists and fine reasons are
     // chosen from their lists, which come with the option dialogs.
-    if (code == 'v' || code == 'b' || code == 'F' || code == 'i')
+    if (((code == 'v' || code == 'b') && !IsPermanentPlan(ctx, day)) || code == 'F' || code == 'i')
         return 9;
-    return std::string_view("AEUSndgGMTZ").find(code) == std::string_view::npos ? 9 : 0;
+    return std::string_view("AEUSndgGMTZvb").find(code) == std::string_view::npos ? 9 : 0;
 }
 
 void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text)
@@ -331,6 +331,30 @@ void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, ch
             warnOverlaps(ctx, day, entry, true, false, false);
         }
         warnOverlaps(ctx, day, entry, false, true, true);
+        break;
+    }
+    case 'v':
+    case 'b': {
+        const std::int32_t t = ParseDateText(ctx, text);
+        if (t <= 0) {
+            ShowWarning("Ung\xFCltiges Datum");
+            return;
+        }
+        // A permanent absence stays inside the validity of its timetable.
+        const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+        const std::int32_t from = info ? info->Von : 0;
+        const std::int32_t to = info ? info->Bis : kOpenEnd;
+        if (code == 'v') {
+            if (t > e.BisDatum)
+                e.BisDatum = t;
+            e.VonDatum = t;
+        } else {
+            if (t < e.VonDatum)
+                return; // a last day before the first is not taken
+            e.BisDatum = t;
+        }
+        e.VonDatum = std::clamp(e.VonDatum, from, to);
+        e.BisDatum = std::clamp(e.BisDatum, e.VonDatum, std::max(e.VonDatum, to));
         break;
     }
     case 'd':

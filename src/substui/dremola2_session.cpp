@@ -8,6 +8,7 @@
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/entry_maintenance.h"
@@ -250,6 +251,43 @@ bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
     else
         LoadWishList(m_ctx, index);
     return true;
+}
+
+bool Dremola2Session::permanentView() const { return m_day && IsPermanentPlan(m_ctx, *m_day); }
+
+bool Dremola2Session::ShowPermanentPlan()
+{
+    if (!m_day || permanentView())
+        return false;
+    const std::int32_t date = m_day->Datum;
+    const std::size_t index = GetPlanIndexForDate(m_ctx, date);
+    m_day.release();
+    m_day = GetDayPlan(m_ctx, static_cast<std::int32_t>(index));
+    if (!m_day) {
+        m_day = GetDayPlan(m_ctx, date);
+        return false;
+    }
+    // Undo steps of the days do not belong to the permanent plan, nor the other way round.
+    CreateUndoJournal(m_ctx, m_journal);
+    return true;
+}
+
+bool Dremola2Session::ShowDailyPlan()
+{
+    if (!m_day || !permanentView())
+        return false;
+    TTagesplan* permanent = m_day.get();
+    m_day.release();
+    for (auto& cached : m_ctx.Tagescache.Tage) {
+        TTagesplan& day = *cached;
+        if (day.Datum >= 100 && day.Nutzung > 0 && day.PlanIndex == permanent->PlanIndex && day.Plan) {
+            std::string message;
+            ApplyPermanentPlanToDay(m_ctx, *permanent, day, message, false);
+        }
+    }
+    m_day = GetDayPlan(m_ctx, m_ctx.Arbeitsdatum);
+    CreateUndoJournal(m_ctx, m_journal);
+    return static_cast<bool>(m_day);
 }
 
 bool Dremola2Session::Undo()

@@ -65,6 +65,12 @@ public:
     // Moves to another school day ("Nächster Tag", "Vortag", a picked date, "Heute"); false,
     // after telling why, when the day stays. Nothing happens in the permanent plan.
     bool GoToDay(DayStep step, std::int32_t given = 0);
+    // "Dauervertretungen": opens the permanent plan of the timetable valid on the open day.
+    bool ShowPermanentPlan();
+    // "Tagesvertretungen": the cached days of that timetable take over the changed permanent
+    // plan, and the current date opens again.
+    bool ShowDailyPlan();
+    bool permanentView() const;
     // Takes back the last group of entry changes; false when there is none.
     bool Undo();
     bool canUndo() const;

@@ -162,6 +162,7 @@ void TDremola2Haupt::buildMenus()
         disabledAction(edit, QString::fromUtf8(text));
 
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
+    m_dateMenu = date;
     m_nextDay = date->addAction(QString::fromUtf8("N\xC3\xA4" "chster Tag"));
     m_previousDay = date->addAction(QStringLiteral("Vortag"));
     m_today = date->addAction(QStringLiteral("Heute"));
@@ -170,8 +171,11 @@ void TDremola2Haupt::buildMenus()
     connect(m_previousDay, &QAction::triggered, this, [this] { goToDay(DayStep::Previous); });
     connect(m_today, &QAction::triggered, this, [this] { goToDay(DayStep::Today); });
     QMenu* switchTo = m_fullMenu->addMenu(QStringLiteral("&Wechseln zu"));
-    disabledAction(switchTo, QStringLiteral("Dauervertretungen"));
-    disabledAction(switchTo, QStringLiteral("Tagesvertretungen"));
+    m_permanent = switchTo->addAction(QStringLiteral("Dauervertretungen"));
+    m_daily = switchTo->addAction(QStringLiteral("Tagesvertretungen"));
+    m_daily->setEnabled(false);
+    connect(m_permanent, &QAction::triggered, this, [this] { switchView(true); });
+    connect(m_daily, &QAction::triggered, this, [this] { switchView(false); });
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
     disabledAction(extras, QStringLiteral("Einstellungen"));
     disabledAction(extras, QStringLiteral("Mehrarbeitsstatistik"));
@@ -197,7 +201,7 @@ void TDremola2Haupt::buildMenus()
     m_datePicker->setObjectName(QStringLiteral("datumpick"));
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_toolBar->addWidget(m_datePicker);
+    m_datePickerAction = m_toolBar->addWidget(m_datePicker);
     connect(m_changeDate, &QAction::triggered, m_datePicker, [this] { m_datePicker->setFocus(); });
     // A picked date counts once the picker is left or its calendar closed.
     connect(m_datePicker, &QDateEdit::editingFinished, this, [this] {
@@ -285,7 +289,7 @@ void TDremola2Haupt::pageChanged(int page)
     m_absenceGrid->rebuild();
     m_substitutionGrid->rebuild();
     if (m_copyAbsences)
-        m_copyAbsences->setEnabled(page == MainPage::Absences);
+        m_copyAbsences->setEnabled(page == MainPage::Absences && !m_session->permanentView());
 }
 
 void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
@@ -293,6 +297,23 @@ void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
     commitPage(m_pages->currentIndex());
     m_session->setPage(m_pages->currentIndex());
     m_session->GoToDay(step, given);
+    showDay();
+}
+
+void TDremola2Haupt::switchView(bool permanent)
+{
+    commitPage(m_pages->currentIndex());
+    const bool switched = permanent ? m_session->ShowPermanentPlan() : m_session->ShowDailyPlan();
+    if (!switched)
+        return;
+    const bool now = m_session->permanentView();
+    m_permanent->setEnabled(!now);
+    m_daily->setEnabled(now);
+    m_dateMenu->setEnabled(!now);
+    for (QAction* a : {m_nextDay, m_previousDay, m_today, m_changeDate})
+        a->setVisible(!now);
+    m_datePickerAction->setVisible(!now);
+    m_copyAbsences->setEnabled(!now && m_pages->currentIndex() == MainPage::Absences);
     showDay();
 }
 

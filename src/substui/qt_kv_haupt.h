@@ -14,6 +14,7 @@
 
 class QAction;
 class QDateEdit;
+class QMenu;
 class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
@@ -53,6 +54,10 @@ public:
     QAction* todayAction() const { return m_today; }
     QAction* copyAbsencesAction() const { return m_copyAbsences; }
     QAction* deleteRowAction() const { return m_deleteRow; }
+    QAction* permanentAction() const { return m_permanent; }
+    QAction* dailyAction() const { return m_daily; }
+    // Switches between the days and the permanent plan of the timetable.
+    void switchView(bool permanent);
     QAction* undoAction() const { return m_undo; }
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
@@ -95,6 +100,10 @@ private:
     QAction* m_copyAbsences = nullptr;
     QAction* m_deleteRow = nullptr;
     QAction* m_undo = nullptr;
+    QAction* m_permanent = nullptr;
+    QAction* m_daily = nullptr;
+    QMenu* m_dateMenu = nullptr;
+    QAction* m_datePickerAction = nullptr;
     QDateEdit* m_datePicker = nullptr;
     DayGrid* m_absenceGrid = nullptr;
     DayGrid* m_substitutionGrid = nullptr;

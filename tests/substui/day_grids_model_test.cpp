@@ -457,3 +457,52 @@ TEST_F(DayGrids, RowsGoOnlyWhereTheyMayAndComeBackByUndo)
     EXPECT_EQ(bauAbsences(), 1);
     s->Shutdown();
 }
+
+TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    ASSERT_TRUE(s->GoToDay(DayStep::Next)); // Friday is in the cache now
+    ASSERT_TRUE(s->GoToDay(DayStep::Previous));
+    ASSERT_TRUE(s->ShowPermanentPlan());
+    EXPECT_TRUE(s->permanentView());
+    EXPECT_FALSE(s->GoToDay(DayStep::Next)); // no stepping in the permanent plan
+    TTagesplan& permanent = *s->openDay();
+    const std::size_t e = AbsenceRows(ctx, permanent).back();
+    CommitAbsenceCell(ctx, permanent, e, 'E', "Sch");
+    EXPECT_EQ(AbsenceCellLock(ctx, permanent, e, 'v'), 0);
+    struct Typed {
+        char code;
+        const char* text;
+        std::int32_t from;
+        std::int32_t to;
+    };
+    const Typed table[] = {
+        {'v', "17.12.2026", Date(2026, 12, 17), Date(2026, 12, 17)}, // after the last day: both move
+        {'b', "18.12.2026", Date(2026, 12, 17), Date(2026, 12, 18)},
+        {'b', "10.12.2026", Date(2026, 12, 17), Date(2026, 12, 18)}, // before the first: not taken
+    };
+    for (const Typed& t : table) {
+        CommitAbsenceCell(ctx, permanent, e, t.code, t.text);
+        EXPECT_EQ(permanent.Eintraege[e].VonDatum, t.from) << t.code << t.text;
+        EXPECT_EQ(permanent.Eintraege[e].BisDatum, t.to) << t.code << t.text;
+    }
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Ung\xFCltiges Datum");
+    CommitAbsenceCell(ctx, permanent, e, 'v', "kein Datum");
+    TakeOverAbsences(ctx, permanent);
+
+    ASSERT_TRUE(s->ShowDailyPlan());
+    EXPECT_FALSE(s->permanentView());
+    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+    auto schAbsent = [&](const TTagesplan& day) {
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            if (day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == teacher(day, "Sch"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(schAbsent(*s->openDay()));
+    ASSERT_TRUE(s->GoToDay(DayStep::Next));
+    EXPECT_TRUE(schAbsent(*s->openDay()));
+    s->Shutdown();
+}

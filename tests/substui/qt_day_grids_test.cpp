@@ -219,3 +219,21 @@ TEST_F(DayGridWindow, ADeletedAbsenceIsAskedForAndComesBackByUndo)
     EXPECT_EQ(cell(absences, 0, 'E'), "Bau");
     form->close();
 }
+
+TEST_F(DayGridWindow, ThePermanentPlanHasItsOwnLayoutAndNoDayStepping)
+{
+    auto form = open();
+    form->permanentAction()->trigger();
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Langzeitvertretungen (")));
+    EXPECT_FALSE(form->nextDayAction()->isVisible());
+    EXPECT_FALSE(form->permanentAction()->isEnabled());
+    EXPECT_TRUE(form->dailyAction()->isEnabled());
+    // The permanent layouts show first and last day of an absence.
+    EXPECT_GE(form->absenceGrid()->columnOfCode('v'), 0);
+    EXPECT_GE(form->substitutionGrid()->columnOfCode('t'), 0);
+    form->dailyAction()->trigger();
+    EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Do 17.12.26")));
+    EXPECT_TRUE(form->nextDayAction()->isVisible());
+    EXPECT_LT(form->absenceGrid()->columnOfCode('v'), 0);
+    form->close();
+}
