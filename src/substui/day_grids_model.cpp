@@ -818,6 +818,34 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
     return true;
 }
 
+CommentChoices CommentPickList(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
+{
+    CommentChoices choices;
+    if (!valid(day, entry))
+        return choices;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const std::size_t last = std::min<std::size_t>(ctx.Listen.KommentarMax, kMaxKommentare);
+    for (std::size_t b = 0; b <= last; ++b) {
+        if (!IsCommentApplicable(ctx, day, entry, b, code))
+            continue;
+        const std::string_view text = ctx.Listen.KommentarTabelle[b].Text.view();
+        const bool chosen = code == 'T' ? (b == e.kind() || text == e.Kommentar.view())
+                                        : e.Kommentar2.view().substr(0, text.size()) == text;
+        if (chosen)
+            choices.selected = static_cast<int>(choices.texts.size());
+        choices.texts.emplace_back(text);
+    }
+    return choices;
+}
+
+ListPlace PlaceCommentList(int cellTop, int cellHeight, int windowHeight)
+{
+    ListPlace place;
+    place.height = windowHeight / 2 - cellHeight;
+    place.top = cellTop > place.height ? cellTop - place.height : cellTop + cellHeight;
+    return place;
+}
+
 // --- teacher conflicts ---
 
 int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,

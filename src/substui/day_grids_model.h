@@ -85,6 +85,21 @@ int MatchCommentKind(const SubstContext& ctx, std::string_view text);
 // the entry. False (with a warning) when the kind needs a dialog of its own.
 bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::string_view text, char code);
 
+// The comment pick list of a comment cell: the texts of the comments that fit the entry and
+// the column ('T' or 'Z'), and the one preselected (-1 none).
+struct CommentChoices {
+    std::vector<std::string> texts;
+    int selected = -1;
+};
+CommentChoices CommentPickList(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+// Where the list goes beside a cell (window coordinates): half the window's height less the
+// cell's, above a cell in the lower part of the window, else below it.
+struct ListPlace {
+    int top = 0;
+    int height = 0;
+};
+ListPlace PlaceCommentList(int cellTop, int cellHeight, int windowHeight);
+
 // --- teacher conflicts ---
 struct TeacherConflict {
     std::size_t entry = 0;

@@ -11,7 +11,9 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -49,9 +51,10 @@ DayGrid::DayGrid(Kind kind, QWidget* parent)
     verticalHeader()->hide();
     horizontalHeader()->setSectionsMovable(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::AnyKeyPressed);
+    // A double click opens the comment list in a comment cell and the editor elsewhere.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { commit(item); });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
 }
 
 void DayGrid::setDay(SubstContext* ctx, TTagesplan* day, const std::string& codes,
@@ -142,6 +145,76 @@ void DayGrid::typeIntoCell(int row, char code, const QString& text)
     QTableWidgetItem* cell = item(row, column);
     if (cell && (cell->flags() & Qt::ItemIsEditable))
         cell->setText(text);
+}
+
+void DayGrid::doubleClicked(int row, int column)
+{
+    if (column < 0 || static_cast<std::size_t>(column) >= m_codes.size())
+        return;
+    const char code = m_codes[static_cast<std::size_t>(column)];
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell || !(cell->flags() & Qt::ItemIsEditable))
+        return;
+    if (code == 'T' || code == 'Z')
+        showCommentPickList(row, code);
+    else
+        editItem(cell);
+}
+
+void DayGrid::showCommentPickList(int row, char code)
+{
+    const std::size_t e = entryOfRow(row);
+    const int column = columnOfCode(code);
+    if (!m_ctx || !m_day || !e || column < 0)
+        return;
+    const bool used = m_kind == Kind::Absences ? IsAbsenceEntryUsed(*m_day, e) : IsSubstitutionEntryUsed(*m_day, e);
+    if (!used)
+        return;
+    QWidget* host = window();
+    if (!m_kombox) {
+        m_kombox = new QListWidget(host);
+        m_kombox->setObjectName(QStringLiteral("kombox"));
+        m_kombox->installEventFilter(this);
+        connect(m_kombox, &QListWidget::itemActivated, this, [this] { pickComment(); });
+    }
+    m_komboxEntry = e;
+    m_komboxCode = code;
+    m_kombox->clear();
+    const CommentChoices choices = CommentPickList(*m_ctx, *m_day, e, code);
+    for (const std::string& text : choices.texts)
+        m_kombox->addItem(platform::toQString(text));
+    if (choices.selected >= 0)
+        m_kombox->setCurrentRow(choices.selected);
+    const QRect rect = visualItemRect(item(row, column));
+    const QPoint topLeft = viewport()->mapTo(host, rect.topLeft());
+    const ListPlace place = PlaceCommentList(topLeft.y(), rect.height(), host->height());
+    m_kombox->setGeometry(topLeft.x(), place.top, std::max(rect.width(), 220), std::max(place.height, 60));
+    m_kombox->show();
+    m_kombox->raise();
+    m_kombox->setFocus();
+}
+
+void DayGrid::pickComment()
+{
+    if (!m_kombox || !m_ctx || !m_day)
+        return;
+    const QListWidgetItem* picked = m_kombox->currentItem();
+    if (picked)
+        StoreComment(*m_ctx, *m_day, m_komboxEntry, platform::fromQString(picked->text()), m_komboxCode);
+    m_kombox->hide();
+    setFocus();
+    rebuild();
+}
+
+bool DayGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_kombox && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_kombox->hide();
+        setFocus();
+        return true;
+    }
+    return QTableWidget::eventFilter(watched, event);
 }
 
 void DayGrid::commit(QTableWidgetItem* item)

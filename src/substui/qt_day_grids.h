@@ -15,6 +15,7 @@
 
 class QButtonGroup;
 class QLabel;
+class QListWidget;
 
 namespace korva {
 
@@ -40,11 +41,20 @@ public:
     void finishEditing();
     // Types a text into a cell as the planner does and leaves the cell.
     void typeIntoCell(int row, char code, const QString& text);
+    // The comment pick list `kombox` of a comment cell ('T' or 'Z') in the row; picking an item
+    // stores it as the planner's comment.
+    void showCommentPickList(int row, char code);
+    QListWidget* commentPickList() const { return m_kombox; }
     // Called with the status text after each rebuild ("2 Abw.", "14 Vert.").
     std::function<void(const QString&)> statusChanged;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void commit(QTableWidgetItem* item);
+    void doubleClicked(int row, int column);
+    void pickComment();
 
     Kind m_kind;
     SubstContext* m_ctx = nullptr;
@@ -52,6 +62,9 @@ private:
     std::string m_codes;
     std::vector<std::size_t> m_entries;
     bool m_filling = false;
+    QListWidget* m_kombox = nullptr;
+    std::size_t m_komboxEntry = 0;
+    char m_komboxCode = 'T';
 };
 
 // "Konflikt bei Lehrkraftauswahl": the reason a substitute is busy and the solutions offered.

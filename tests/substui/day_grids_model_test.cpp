@@ -506,3 +506,32 @@ TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
     EXPECT_TRUE(schAbsent(*s->openDay()));
     s->Shutdown();
 }
+
+TEST_F(DayGrids, TheCommentListOffersWhatFitsTheEntryAndSitsBesideTheCell)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    ASSERT_TRUE(StoreComment(ctx, day, e, "entf\xE4llt", 'T'));
+    const CommentChoices t = CommentPickList(ctx, day, e, 'T');
+    ASSERT_GE(t.selected, 0);
+    EXPECT_EQ(t.texts[static_cast<std::size_t>(t.selected)], "entf\xE4llt");
+    // The relocation kinds belong to the first comment only.
+    const CommentChoices z = CommentPickList(ctx, day, e, 'Z');
+    EXPECT_EQ(std::count(z.texts.begin(), z.texts.end(), std::string("statt ")), 0);
+
+    struct Case {
+        int cellTop;
+        int expectedTop;
+    };
+    // Window 800 high, cells 20 high: the list is 380 high.
+    for (const Case& c : {Case{100, 120}, Case{600, 220}, Case{380, 400}}) {
+        const ListPlace p = PlaceCommentList(c.cellTop, 20, 800);
+        EXPECT_EQ(p.height, 380);
+        EXPECT_EQ(p.top, c.expectedTop) << c.cellTop;
+    }
+    s->Shutdown();
+}

@@ -237,3 +237,25 @@ TEST_F(DayGridWindow, ThePermanentPlanHasItsOwnLayoutAndNoDayStepping)
     EXPECT_LT(form->absenceGrid()->columnOfCode('v'), 0);
     form->close();
 }
+
+TEST_F(DayGridWindow, ACommentIsPickedFromTheList)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    grid->showCommentPickList(row, 'T');
+    QListWidget* list = grid->commentPickList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    const auto found = list->findItems(QString::fromUtf8("entfällt"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.front());
+    emit list->itemActivated(found.front());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(cell(grid, row, 'T'), QString::fromUtf8("entfällt"));
+    EXPECT_EQ(cell(grid, row, 'a'), "e");
+    form->close();
+}
