@@ -411,6 +411,28 @@ void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, ch
     journal(ctx, day, previous, entry);
 }
 
+bool MakeWholeSchoolAbsence(SubstContext& ctx, TTagesplan& day, std::size_t entry)
+{
+    if (!valid(day, entry) || !day.Eintraege[entry].isAbsence())
+        return false;
+    TVertretungseintrag& e = day.Eintraege[entry];
+    if (e.Lehrer || e.Klasse || e.Raum || e.has(EntryFlag::WholeSchool))
+        return false;
+    e.Flags |= EntryFlag::WholeSchool | EntryFlag::Absence | EntryFlag::Nachtrag;
+    day.Geaendert = 1;
+    if (ctx.Journal) {
+        ctx.Journal->JournalAddedOrRemovedEntry(day, e, 2);
+        ctx.Journal->CloseUndoGroup();
+    }
+    return true;
+}
+
+std::size_t InsertBlankAbsence(SubstContext& ctx, TTagesplan& day, std::size_t before)
+{
+    std::size_t position = std::max<std::size_t>(before, 1);
+    return InsertAbsenceEntry(ctx, day, position) ? position : 0;
+}
+
 void TakeOverAbsences(SubstContext& ctx, TTagesplan& day)
 {
     TidyDay(ctx, day);

@@ -45,6 +45,12 @@ int AbsenceCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t 
 // Takes the typed text of one cell into the entry. Unknown names and unparsable periods are
 // refused with a German warning and leave the entry as it was; overlaps are reported.
 void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text);
+// "&Ganze Schule": an empty absence row becomes the absence of the whole school. False for a
+// row that already names someone.
+bool MakeWholeSchoolAbsence(SubstContext& ctx, TTagesplan& day, std::size_t entry);
+// "&Einfügen" on the absence page: a blank absence before the entry; its index, 0 when the
+// day is full.
+std::size_t InsertBlankAbsence(SubstContext& ctx, TTagesplan& day, std::size_t before);
 // Leaving the absence page: the day is tidied and its absences turn into its entries.
 void TakeOverAbsences(SubstContext& ctx, TTagesplan& day);
 

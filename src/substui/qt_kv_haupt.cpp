@@ -149,10 +149,32 @@ void TDremola2Haupt::buildMenus()
     m_undo = edit->addAction(QString::fromUtf8("R\xC3\xBC" "ckg\xC3\xA4ngig"));
     m_undo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_U));
     connect(m_undo, &QAction::triggered, this, [this] { undo(); });
-    disabledAction(edit, QString::fromUtf8("&Einf\xC3\xBCgen"));
+    m_insertRow = edit->addAction(QString::fromUtf8("&Einf\xC3\xBCgen"));
+    connect(m_insertRow, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (!day || m_pages->currentIndex() != MainPage::Absences)
+            return;
+        m_absenceGrid->finishEditing();
+        const int row = std::max(0, m_absenceGrid->currentRow());
+        const std::size_t at = InsertBlankAbsence(m_session->context(), *day, m_absenceGrid->entryOfRow(row));
+        m_absenceGrid->rebuild();
+        if (at)
+            m_absenceGrid->setCurrentCell(m_absenceGrid->rowOfEntry(at), std::max(0, m_absenceGrid->currentColumn()));
+    });
     m_deleteRow = edit->addAction(QString::fromUtf8("&L\xC3\xB6schen"));
     connect(m_deleteRow, &QAction::triggered, this, [this] { deleteCurrentRow(); });
-    disabledAction(edit, QStringLiteral("&Ganze Schule"));
+    m_wholeSchool = edit->addAction(QStringLiteral("&Ganze Schule"));
+    connect(m_wholeSchool, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (!day || m_pages->currentIndex() != MainPage::Absences)
+            return;
+        m_absenceGrid->finishEditing();
+        if (m_absenceGrid->currentRow() < 0)
+            m_absenceGrid->setCurrentCell(0, 0);
+        if (MakeWholeSchoolAbsence(m_session->context(), *day, m_absenceGrid->entryOfRow(m_absenceGrid->currentRow())))
+            m_absenceGrid->rebuild();
+        updateUndo();
+    });
     m_copyAbsences = edit->addAction(QStringLiteral("Abwesende vom Vortag kopieren "));
     connect(m_copyAbsences, &QAction::triggered, this, [this] { copyAbsencesFromPreviousDay(); });
     edit->addSeparator();
@@ -290,6 +312,9 @@ void TDremola2Haupt::pageChanged(int page)
     m_substitutionGrid->rebuild();
     if (m_copyAbsences)
         m_copyAbsences->setEnabled(page == MainPage::Absences && !m_session->permanentView());
+    // Inserting rows in the middle of the substitutions needs the typing of new lessons.
+    m_insertRow->setEnabled(page == MainPage::Absences);
+    m_wholeSchool->setEnabled(page == MainPage::Absences);
 }
 
 void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)

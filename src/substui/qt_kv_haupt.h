@@ -55,6 +55,8 @@ public:
     QAction* copyAbsencesAction() const { return m_copyAbsences; }
     QAction* deleteRowAction() const { return m_deleteRow; }
     QAction* permanentAction() const { return m_permanent; }
+    QAction* wholeSchoolAction() const { return m_wholeSchool; }
+    QAction* insertRowAction() const { return m_insertRow; }
     QAction* dailyAction() const { return m_daily; }
     // Switches between the days and the permanent plan of the timetable.
     void switchView(bool permanent);
@@ -101,6 +103,8 @@ private:
     QAction* m_deleteRow = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_permanent = nullptr;
+    QAction* m_wholeSchool = nullptr;
+    QAction* m_insertRow = nullptr;
     QAction* m_daily = nullptr;
     QMenu* m_dateMenu = nullptr;
     QAction* m_datePickerAction = nullptr;

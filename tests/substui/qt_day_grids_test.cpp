@@ -259,3 +259,25 @@ TEST_F(DayGridWindow, ACommentIsPickedFromTheList)
     EXPECT_EQ(cell(grid, row, 'a'), "e");
     form->close();
 }
+
+TEST_F(DayGridWindow, AnEmptyRowBecomesTheWholeSchoolAndRowsAreInsertedAbove)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    enterAbsent(absences, "Bau");
+    absences->setCurrentCell(0, absences->columnOfCode('E'));
+    form->insertRowAction()->trigger();
+    EXPECT_EQ(absences->rowCount(), 3);
+    EXPECT_TRUE(cell(absences, 0, 'E').isEmpty());
+    EXPECT_EQ(cell(absences, 1, 'E'), "Bau");
+    form->wholeSchoolAction()->trigger();
+    EXPECT_EQ(cell(absences, 0, 'A'), "Alle Klassen");
+    EXPECT_EQ(cell(absences, 0, 'E'), "Alle");
+    // Its class, teacher and room cells are grey now.
+    EXPECT_FALSE(absences->item(0, absences->columnOfCode('E'))->flags() & Qt::ItemIsEditable);
+    // A row that names someone stays as it is.
+    absences->setCurrentCell(1, 0);
+    form->wholeSchoolAction()->trigger();
+    EXPECT_EQ(cell(absences, 1, 'E'), "Bau");
+    form->close();
+}
