@@ -8,6 +8,7 @@
 #include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "substdata/absence_processing.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
 #include "substdata/entry_maintenance.h"
@@ -219,6 +220,90 @@ void Dremola2Session::OpenCurrentDay()
     LoadWishList(m_ctx, current);
 }
 
+bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
+{
+    if (!m_day || !m_day->Plan || IsPermanentPlan(m_ctx, *m_day))
+        return false;
+    const DayTarget target = FindTargetDay(m_ctx, *m_day->Plan, step, m_day->Datum, m_startDate, given);
+    if (!target.message.empty())
+        ShowWarning(target.message);
+    if (target.date == m_day->Datum)
+        return target.message.empty();
+    // The record keeps its changed mark in the cache until everything is saved; opening the
+    // timetable anew would empty the cache, so the next day is only taken from it.
+    const std::int32_t previous = m_day->Datum;
+    m_day.release();
+    m_ctx.Arbeitsdatum = target.date;
+    const std::size_t index = GetPlanIndexForDate(m_ctx, target.date);
+    ensurePlanLoaded(index);
+    m_day = GetDayPlan(m_ctx, target.date);
+    if (!m_day) {
+        m_ctx.Arbeitsdatum = previous;
+        m_day = GetDayPlan(m_ctx, previous);
+        return false;
+    }
+    RemoveOrphanedRelocations(m_ctx, *m_day);
+    const tstundenplaninfo& t = m_ctx.Stundenplaene[index];
+    m_planFile = t.Dateiname;
+    if (!t.Plan)
+        ShowWarning("Der Stundenplan " + t.Dateiname + "\r\nwurde nicht korrekt geladen oder enth\xE4lt keine "
+                    "Unterrichtsdaten.\r\nZugeh\xF6rige Vertretungsdaten k\xF6nnen deshalb nicht gespeichert werden.");
+    else
+        LoadWishList(m_ctx, index);
+    return true;
+}
+
+bool Dremola2Session::permanentView() const { return m_day && IsPermanentPlan(m_ctx, *m_day); }
+
+bool Dremola2Session::ShowPermanentPlan()
+{
+    if (!m_day || permanentView())
+        return false;
+    const std::int32_t date = m_day->Datum;
+    const std::size_t index = GetPlanIndexForDate(m_ctx, date);
+    m_day.release();
+    m_day = GetDayPlan(m_ctx, static_cast<std::int32_t>(index));
+    if (!m_day) {
+        m_day = GetDayPlan(m_ctx, date);
+        return false;
+    }
+    // Undo steps of the days do not belong to the permanent plan, nor the other way round.
+    CreateUndoJournal(m_ctx, m_journal);
+    return true;
+}
+
+bool Dremola2Session::ShowDailyPlan()
+{
+    if (!m_day || !permanentView())
+        return false;
+    TTagesplan* permanent = m_day.get();
+    m_day.release();
+    for (auto& cached : m_ctx.Tagescache.Tage) {
+        TTagesplan& day = *cached;
+        if (day.Datum >= 100 && day.Nutzung > 0 && day.PlanIndex == permanent->PlanIndex && day.Plan) {
+            std::string message;
+            ApplyPermanentPlanToDay(m_ctx, *permanent, day, message, false);
+        }
+    }
+    m_day = GetDayPlan(m_ctx, m_ctx.Arbeitsdatum);
+    CreateUndoJournal(m_ctx, m_journal);
+    return static_cast<bool>(m_day);
+}
+
+bool Dremola2Session::Undo()
+{
+    if (!m_day || !CanUndo(m_journal.get()))
+        return false;
+    // Blank rows kept for typing would stand in the way of the entries put back.
+    TidyDay(m_ctx, *m_day);
+    UndoLastGroup(m_journal.get());
+    return true;
+}
+
+bool Dremola2Session::canUndo() const { return CanUndo(m_journal.get()); }
+
+std::string Dremola2Session::undoHint() const { return DescribeUndoGroup(m_journal.get()); }
+
 std::string Dremola2Session::Caption() const
 {
     if (!m_day)
@@ -235,6 +320,8 @@ bool Dremola2Session::SaveAll()
     if (!m_day)
         return false;
     TTagesplan* day = m_day.get();
+    // Blank rows kept for typing and empty extra-work records are not written.
+    TidyDay(m_ctx, *day);
     m_day.release(true);
     const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate);
     m_day = GetDayPlan(m_ctx, day->Datum);

@@ -10,6 +10,7 @@
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 #include "substdata/undo_journal.h"
+#include "substui/day_grids_model.h"
 #include "substui/multi_user_lock.h"
 #include "substui/substitution_settings.h"
 
@@ -61,6 +62,20 @@ public:
     void Start();
     // Opens the current date's day record in the timetable valid on it.
     void OpenCurrentDay();
+    // Moves to another school day ("Nächster Tag", "Vortag", a picked date, "Heute"); false,
+    // after telling why, when the day stays. Nothing happens in the permanent plan.
+    bool GoToDay(DayStep step, std::int32_t given = 0);
+    // "Dauervertretungen": opens the permanent plan of the timetable valid on the open day.
+    bool ShowPermanentPlan();
+    // "Tagesvertretungen": the cached days of that timetable take over the changed permanent
+    // plan, and the current date opens again.
+    bool ShowDailyPlan();
+    bool permanentView() const;
+    // Takes back the last group of entry changes; false when there is none.
+    bool Undo();
+    bool canUndo() const;
+    // "Rückgängig machen:" and what the next undo takes back, or "Kein Undo möglich!".
+    std::string undoHint() const;
     // The window caption for the open day.
     std::string Caption() const;
     // Saves everything (when this workstation may), writes the settings, frees the data and

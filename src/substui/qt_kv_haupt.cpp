@@ -2,12 +2,21 @@
 
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
+#include "plandata/kn_io.h"
 #include "planviews/qt_manual_window.h"
+#include "platform/dialog_service.h"
 #include "platform/qt_text.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substdata/timetables.h"
+#include "substui/qt_absence_copy.h"
+#include "substui/qt_day_grids.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -57,12 +66,17 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_startPanel->setFont(big);
     layout->addWidget(m_startPanel, 1);
     m_pages = new QTabWidget(central);
-    // The grids and texts of the pages come with the day's editing; until then the pages show
-    // nothing and cannot be chosen.
-    for (const char* caption : {"&Abwesende", "&Vertretungen", "&Freier Text", "&Mehrarbeit", "&Zweiter Text"}) {
+    m_absenceGrid = new DayGrid(DayGrid::Kind::Absences, m_pages);
+    m_substitutionGrid = new DayGrid(DayGrid::Kind::Substitutions, m_pages);
+    m_pages->addTab(m_absenceGrid, QStringLiteral("&Abwesende"));
+    m_pages->addTab(m_substitutionGrid, QStringLiteral("&Vertretungen"));
+    // The free texts and the extra-work page come with their own editors; until then they
+    // cannot be chosen.
+    for (const char* caption : {"&Freier Text", "&Mehrarbeit", "&Zweiter Text"}) {
         const int index = m_pages->addTab(new QWidget(m_pages), QString::fromUtf8(caption));
         m_pages->setTabEnabled(index, false);
     }
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     m_pages->hide();
     layout->addWidget(m_pages, 1);
     setCentralWidget(central);
@@ -131,12 +145,59 @@ void TDremola2Haupt::buildMenus()
     file->addSeparator();
     connect(file->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
 
+    QMenu* edit = m_fullMenu->addMenu(QStringLiteral("&Bearbeiten"));
+    m_undo = edit->addAction(QString::fromUtf8("R\xC3\xBC" "ckg\xC3\xA4ngig"));
+    m_undo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_U));
+    connect(m_undo, &QAction::triggered, this, [this] { undo(); });
+    m_insertRow = edit->addAction(QString::fromUtf8("&Einf\xC3\xBCgen"));
+    connect(m_insertRow, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (!day || m_pages->currentIndex() != MainPage::Absences)
+            return;
+        m_absenceGrid->finishEditing();
+        const int row = std::max(0, m_absenceGrid->currentRow());
+        const std::size_t at = InsertBlankAbsence(m_session->context(), *day, m_absenceGrid->entryOfRow(row));
+        m_absenceGrid->rebuild();
+        if (at)
+            m_absenceGrid->setCurrentCell(m_absenceGrid->rowOfEntry(at), std::max(0, m_absenceGrid->currentColumn()));
+    });
+    m_deleteRow = edit->addAction(QString::fromUtf8("&L\xC3\xB6schen"));
+    connect(m_deleteRow, &QAction::triggered, this, [this] { deleteCurrentRow(); });
+    m_wholeSchool = edit->addAction(QStringLiteral("&Ganze Schule"));
+    connect(m_wholeSchool, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (!day || m_pages->currentIndex() != MainPage::Absences)
+            return;
+        m_absenceGrid->finishEditing();
+        if (m_absenceGrid->currentRow() < 0)
+            m_absenceGrid->setCurrentCell(0, 0);
+        if (MakeWholeSchoolAbsence(m_session->context(), *day, m_absenceGrid->entryOfRow(m_absenceGrid->currentRow())))
+            m_absenceGrid->rebuild();
+        updateUndo();
+    });
+    m_copyAbsences = edit->addAction(QStringLiteral("Abwesende vom Vortag kopieren "));
+    connect(m_copyAbsences, &QAction::triggered, this, [this] { copyAbsencesFromPreviousDay(); });
+    edit->addSeparator();
+    // The substitution dialogs opened from the grids.
+    for (const char* text : {"Vertretungslehrkraft w\xC3\xA4hlen", "Vertretungsraum w\xC3\xA4hlen", "&Aufsicht einsetzen",
+                             "Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
+        disabledAction(edit, QString::fromUtf8(text));
+
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
-    for (const char* text : {"N\xC3\xA4" "chster Tag", "Vortag", "Heute", "Datum \xC3\xA4ndern"})
-        disabledAction(date, QString::fromUtf8(text));
+    m_dateMenu = date;
+    m_nextDay = date->addAction(QString::fromUtf8("N\xC3\xA4" "chster Tag"));
+    m_previousDay = date->addAction(QStringLiteral("Vortag"));
+    m_today = date->addAction(QStringLiteral("Heute"));
+    m_changeDate = date->addAction(QString::fromUtf8("Datum \xC3\xA4ndern"));
+    connect(m_nextDay, &QAction::triggered, this, [this] { goToDay(DayStep::Next); });
+    connect(m_previousDay, &QAction::triggered, this, [this] { goToDay(DayStep::Previous); });
+    connect(m_today, &QAction::triggered, this, [this] { goToDay(DayStep::Today); });
     QMenu* switchTo = m_fullMenu->addMenu(QStringLiteral("&Wechseln zu"));
-    disabledAction(switchTo, QStringLiteral("Dauervertretungen"));
-    disabledAction(switchTo, QStringLiteral("Tagesvertretungen"));
+    m_permanent = switchTo->addAction(QStringLiteral("Dauervertretungen"));
+    m_daily = switchTo->addAction(QStringLiteral("Tagesvertretungen"));
+    m_daily->setEnabled(false);
+    connect(m_permanent, &QAction::triggered, this, [this] { switchView(true); });
+    connect(m_daily, &QAction::triggered, this, [this] { switchView(false); });
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
     disabledAction(extras, QStringLiteral("Einstellungen"));
     disabledAction(extras, QStringLiteral("Mehrarbeitsstatistik"));
@@ -154,8 +215,24 @@ void TDremola2Haupt::buildMenus()
 
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
-    for (const char* text : {"Vortag", "N\xC3\xA4" "chster Tag", "Heute"})
-        m_toolBar->addAction(QString::fromUtf8(text))->setEnabled(false);
+    m_toolBar->addAction(m_undo);
+    m_toolBar->addAction(m_previousDay);
+    m_toolBar->addAction(m_nextDay);
+    m_toolBar->addAction(m_today);
+    m_datePicker = new QDateEdit(m_toolBar);
+    m_datePicker->setObjectName(QStringLiteral("datumpick"));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_datePickerAction = m_toolBar->addWidget(m_datePicker);
+    connect(m_changeDate, &QAction::triggered, m_datePicker, [this] { m_datePicker->setFocus(); });
+    // A picked date counts once the picker is left or its calendar closed.
+    connect(m_datePicker, &QDateEdit::editingFinished, this, [this] {
+        const QDate picked = m_datePicker->date();
+        const auto date = EncodeDayNumber(picked.year(), picked.month(), picked.day());
+        TTagesplan* day = m_session->openDay();
+        if (date && day && *date != day->Datum)
+            goToDay(DayStep::Given, *date);
+    });
 }
 
 void TDremola2Haupt::RunStartStep()
@@ -178,10 +255,154 @@ void TDremola2Haupt::showDay()
     m_fullMenu->setVisible(open);
     m_startMenu->setVisible(!open);
     if (open) {
-        m_pages->setCurrentIndex(std::clamp(m_session->page(), 0, m_pages->count() - 1));
+        // Opening a day shows its page; nothing of the day is committed by that.
+        const QSignalBlocker quiet(m_pages);
+        const int page = std::clamp(m_session->page(), 0, m_pages->count() - 1);
+        m_pages->setCurrentIndex(m_pages->isTabEnabled(page) ? page : MainPage::Absences);
         statusBar()->showMessage(platform::toQString(m_session->planFileName()));
     }
     setWindowTitle(platform::toQString(m_session->Caption()));
+    showGrids();
+}
+
+void TDremola2Haupt::showGrids()
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext* ctx = day ? &m_session->context() : nullptr;
+    const bool permanent = day && IsPermanentPlan(m_session->context(), *day);
+    const GridLayout& absences =
+        m_session->settings().layouts[permanent ? LayoutKind::PermanentAbsences : LayoutKind::DailyAbsences];
+    const GridLayout& substitutions =
+        m_session->settings().layouts[permanent ? LayoutKind::PermanentSubstitutions : LayoutKind::DailySubstitutions];
+    m_absenceGrid->statusChanged = [this](const QString& text) {
+        statusBar()->showMessage(text);
+        updateUndo();
+    };
+    m_substitutionGrid->statusChanged = [this](const QString&) { updateUndo(); };
+    m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
+    m_substitutionGrid->setDay(ctx, day, substitutions.codes, substitutions.widths);
+    if (day && m_datePicker && !permanent) {
+        if (const auto civil = DecodeDayNumber(day->Datum)) {
+            const QSignalBlocker quiet(m_datePicker);
+            m_datePicker->setDate(QDate(civil->year, civil->month, civil->day));
+        }
+    }
+    m_shownPage = m_pages->currentIndex();
+}
+
+void TDremola2Haupt::commitPage(int page)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    // A cell still being edited is taken over first.
+    m_absenceGrid->finishEditing();
+    m_substitutionGrid->finishEditing();
+    if (page == MainPage::Absences)
+        TakeOverAbsences(m_session->context(), *day);
+    else
+        TidyDay(m_session->context(), *day);
+}
+
+void TDremola2Haupt::pageChanged(int page)
+{
+    commitPage(m_shownPage);
+    m_shownPage = page;
+    m_absenceGrid->rebuild();
+    m_substitutionGrid->rebuild();
+    if (m_copyAbsences)
+        m_copyAbsences->setEnabled(page == MainPage::Absences && !m_session->permanentView());
+    // Inserting rows in the middle of the substitutions needs the typing of new lessons.
+    m_insertRow->setEnabled(page == MainPage::Absences);
+    m_wholeSchool->setEnabled(page == MainPage::Absences);
+}
+
+void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
+{
+    commitPage(m_pages->currentIndex());
+    m_session->setPage(m_pages->currentIndex());
+    m_session->GoToDay(step, given);
+    showDay();
+}
+
+void TDremola2Haupt::switchView(bool permanent)
+{
+    commitPage(m_pages->currentIndex());
+    const bool switched = permanent ? m_session->ShowPermanentPlan() : m_session->ShowDailyPlan();
+    if (!switched)
+        return;
+    const bool now = m_session->permanentView();
+    m_permanent->setEnabled(!now);
+    m_daily->setEnabled(now);
+    m_dateMenu->setEnabled(!now);
+    for (QAction* a : {m_nextDay, m_previousDay, m_today, m_changeDate})
+        a->setVisible(!now);
+    m_datePickerAction->setVisible(!now);
+    m_copyAbsences->setEnabled(!now && m_pages->currentIndex() == MainPage::Absences);
+    showDay();
+}
+
+void TDremola2Haupt::updateUndo()
+{
+    if (!m_undo)
+        return;
+    m_undo->setEnabled(m_session->canUndo());
+    m_undo->setToolTip(platform::toQString(m_session->undoHint()));
+}
+
+void TDremola2Haupt::undo()
+{
+    m_absenceGrid->finishEditing();
+    m_substitutionGrid->finishEditing();
+    if (m_session->Undo()) {
+        m_absenceGrid->rebuild();
+        m_substitutionGrid->rebuild();
+    }
+    updateUndo();
+}
+
+void TDremola2Haupt::deleteCurrentRow()
+{
+    TTagesplan* day = m_session->openDay();
+    const int page = m_pages->currentIndex();
+    if (!day || (page != MainPage::Absences && page != MainPage::Substitutions))
+        return;
+    DayGrid* grid = page == MainPage::Absences ? m_absenceGrid : m_substitutionGrid;
+    grid->finishEditing();
+    const std::size_t entry = grid->entryOfRow(grid->currentRow());
+    if (!entry)
+        return;
+    SubstContext& ctx = m_session->context();
+    const RowDeletion deletion = PrepareRowDeletion(ctx, *day, entry);
+    if (!deletion.refusal.empty()) {
+        ShowWarning(deletion.refusal);
+        return;
+    }
+    if (!deletion.question.empty() && !ConfirmYesNo(deletion.question))
+        return;
+    DeleteDayRow(ctx, *day, entry);
+    grid->rebuild();
+}
+
+void TDremola2Haupt::copyAbsencesFromPreviousDay()
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext& ctx = m_session->context();
+    if (!day || !day->Plan || IsPermanentPlan(ctx, *day))
+        return;
+    const std::int32_t sourceDate = PreviousSchoolDayFor(ctx, *day->Plan, day->Datum);
+    if (!sourceDate)
+        return;
+    DayHandle source = GetDayPlan(ctx, sourceDate);
+    if (!source)
+        return;
+    TidyDay(ctx, *day);
+    {
+        Tkopierform dialog(this, ctx, *day, *source, m_session->settingsFile());
+        platform::dialogs().modal({"Tkopierform", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    source.release();
+    m_absenceGrid->rebuild();
 }
 
 void TDremola2Haupt::showLockState(int state)
@@ -205,7 +426,9 @@ void TDremola2Haupt::showLockState(int state)
 
 void TDremola2Haupt::saveAll()
 {
+    commitPage(m_pages->currentIndex());
     m_session->SaveAll();
+    showGrids();
 }
 
 void TDremola2Haupt::LockTimerTick()
@@ -221,6 +444,7 @@ void TDremola2Haupt::closeEvent(QCloseEvent* event)
         m_closed = true;
         m_lockTimer->stop();
         m_takeoverRetry->stop();
+        commitPage(m_pages->currentIndex());
         m_session->setPage(m_pages->currentIndex());
         SaveFormPlacement(m_session->settingsFile(), *this, "Haupt");
         hide();

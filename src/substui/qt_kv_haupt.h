@@ -13,6 +13,8 @@
 #include <memory>
 
 class QAction;
+class QDateEdit;
+class QMenu;
 class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
@@ -21,6 +23,8 @@ class QTimer;
 class QToolBar;
 
 namespace korva {
+
+class DayGrid;
 
 class TDremola2Haupt : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -42,6 +46,32 @@ public:
     QTabWidget* pages() const { return m_pages; }
     QMenuBar* fullMenu() const { return m_fullMenu; }
     QMenuBar* startMenu() const { return m_startMenu; }
+    DayGrid* absenceGrid() const { return m_absenceGrid; }
+    DayGrid* substitutionGrid() const { return m_substitutionGrid; }
+    QDateEdit* datePicker() const { return m_datePicker; }
+    QAction* nextDayAction() const { return m_nextDay; }
+    QAction* previousDayAction() const { return m_previousDay; }
+    QAction* todayAction() const { return m_today; }
+    QAction* copyAbsencesAction() const { return m_copyAbsences; }
+    QAction* deleteRowAction() const { return m_deleteRow; }
+    QAction* permanentAction() const { return m_permanent; }
+    QAction* wholeSchoolAction() const { return m_wholeSchool; }
+    QAction* insertRowAction() const { return m_insertRow; }
+    QAction* dailyAction() const { return m_daily; }
+    // Switches between the days and the permanent plan of the timetable.
+    void switchView(bool permanent);
+    QAction* undoAction() const { return m_undo; }
+
+    // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
+    // "Heute", a date of the picker).
+    void goToDay(DayStep step, std::int32_t given = 0);
+    // "&Löschen": the current row of the active grid, after the refusal or question it needs.
+    void deleteCurrentRow();
+    void undo();
+    // "Abwesende vom Vortag kopieren ".
+    void copyAbsencesFromPreviousDay();
+    // Takes over what the page being left holds (the absences become the day's entries).
+    void commitPage(int page);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,6 +81,9 @@ private:
     void showLockState(int state);
     void showDay();
     void saveAll();
+    void showGrids();
+    void pageChanged(int page);
+    void updateUndo();
     QAction* disabledAction(QMenu* menu, const QString& text);
 
     std::unique_ptr<Dremola2Session> m_session;
@@ -62,6 +95,23 @@ private:
     QMenuBar* m_startMenu = nullptr;
     QAction* m_saveAll = nullptr;
     QAction* m_saveAllButton = nullptr;
+    QAction* m_nextDay = nullptr;
+    QAction* m_previousDay = nullptr;
+    QAction* m_today = nullptr;
+    QAction* m_changeDate = nullptr;
+    QAction* m_copyAbsences = nullptr;
+    QAction* m_deleteRow = nullptr;
+    QAction* m_undo = nullptr;
+    QAction* m_permanent = nullptr;
+    QAction* m_wholeSchool = nullptr;
+    QAction* m_insertRow = nullptr;
+    QAction* m_daily = nullptr;
+    QMenu* m_dateMenu = nullptr;
+    QAction* m_datePickerAction = nullptr;
+    QDateEdit* m_datePicker = nullptr;
+    DayGrid* m_absenceGrid = nullptr;
+    DayGrid* m_substitutionGrid = nullptr;
+    int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;
     QTimer* m_takeoverRetry = nullptr;
     bool m_started = false;

@@ -64,7 +64,7 @@ TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
     // Commands whose windows do not exist yet are shown, and cannot be chosen.
     const auto menu = entries(form->fullMenu());
     for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Stundenplanwechsel",
-                             "Sicherung importieren", "Einstellungen", "Vortag"}) {
+                             "Sicherung importieren", "Einstellungen", "Stunden&tausch"}) {
         ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
         EXPECT_FALSE(menu.at(QString::fromUtf8(text))) << text;
     }

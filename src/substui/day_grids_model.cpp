@@ -1,0 +1,993 @@
+#include "substui/day_grids_model.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/supervision_duties.h"
+#include "plandata/kn_basis.h"
+#include "plandata/kn_io.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+#include "substdata/absence_processing.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substdata/entry_maintenance.h"
+#include "substdata/entry_tests.h"
+#include "substdata/extra_work.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/option_lists.h"
+#include "substdata/slot_status.h"
+#include "substdata/subst_context.h"
+#include "substdata/timetables.h"
+
+#include <algorithm>
+
+namespace korva {
+
+namespace {
+
+using F = std::uint32_t;
+
+bool valid(const TTagesplan& day, std::size_t entry) { return entry >= 1 && entry <= day.EintragZahl; }
+
+void journal(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& previous, std::size_t entry)
+{
+    if (ctx.Journal && valid(day, entry) && !(previous == day.Eintraege[entry])) {
+        ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+        ctx.Journal->CloseUndoGroup();
+    }
+    if (valid(day, entry) && !(previous == day.Eintraege[entry]))
+        day.Geaendert = 1;
+}
+
+std::string shortName(const tdaten2* plan, TKLRArt kind, std::size_t index)
+{
+    return plan && index ? GetEntityShortName(*plan, kind, index) : std::string();
+}
+
+std::string teacherName(const tdaten2* plan, std::size_t teacher)
+{
+    return plan && teacher ? GetEntityShortName(*plan, EntityKind::Teachers, teacher, true) : std::string();
+}
+
+std::string upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = UpperCaseGermanChar(c);
+    return out;
+}
+
+const char* kindWord(TKLRArt kind)
+{
+    return kind == EntityKind::Classes ? "Klasse" : kind == EntityKind::Teachers ? "Lehrkraft" : "Raum";
+}
+
+// Looks a typed short name up; a name that names nothing is refused with a warning, since the
+// entry must never hold a guess.
+bool lookUp(const tdaten2& plan, TKLRArt kind, std::string_view text, std::uint16_t& found)
+{
+    found = 0;
+    if (text.empty())
+        return true;
+    found = FindEntityByShortName(plan, kind, text);
+    if (found)
+        return true;
+    ShowWarning(std::string(kindWord(kind)) + " \"" + std::string(text) + "\" gibt es im Stundenplan nicht.");
+    return false;
+}
+
+std::string periodName(const tdaten2& plan, std::size_t slot)
+{
+    std::string label = FormatSlotLabel(plan, slot);
+    const std::size_t blank = label.find(' ');
+    return blank == std::string::npos ? label : label.substr(blank + 1);
+}
+
+void warnOverlaps(const SubstContext& ctx, TTagesplan& day, std::size_t entry, bool teacher, bool klasse, bool room)
+{
+    const tdaten2* plan = day.Plan;
+    const std::string lead = "Abwesenheit \xFC" "berschneidet sich mit anderem Eintrag:\r\n";
+    if (teacher && day.Eintraege[entry].Lehrer)
+        if (const std::size_t o = FindOverlappingTeacherAbsence(ctx, day, entry))
+            ShowWarning(lead + teacherName(plan, day.Eintraege[o].Lehrer) + "  " +
+                        FormatPeriodMaskText(ctx, day, day.Eintraege[o].Stundenmaske, true));
+    if (klasse && day.Eintraege[entry].Klasse)
+        if (const std::size_t o = FindOverlappingClassAbsence(ctx, day, entry))
+            ShowWarning(lead + shortName(plan, EntityKind::Classes, day.Eintraege[o].Klasse) + "  " +
+                        FormatPeriodMaskText(ctx, day, day.Eintraege[o].Stundenmaske, true));
+    if (room && day.Eintraege[entry].Raum) {
+        if (const std::size_t o = FindOverlappingRoomAbsence(ctx, day, entry)) {
+            ShowWarning("Nichtverf\xFC" "gbarkeit \xFC" "berschneidet sich mit anderem Eintrag:\r\n" +
+                        shortName(plan, EntityKind::Rooms, day.Eintraege[o].Raum) + "  " +
+                        FormatPeriodMaskText(ctx, day, day.Eintraege[o].Stundenmaske, true));
+            // An exam room is reserved for its periods; the typed absence keeps the rest.
+            if (day.Eintraege[o].has(EntryFlag::Exam))
+                day.Eintraege[entry].Stundenmaske &= ~day.Eintraege[o].Stundenmaske;
+        }
+    }
+}
+
+char letterOf(const SubstContext& ctx, std::uint16_t reason)
+{
+    return reason >= 1 && reason <= ctx.Listen.FehlgrundZahl ? ctx.Listen.Fehlgruende[reason].Zeichen : '\0';
+}
+
+// The reason whose letter occurs last in the typed text (upper-cased), 0 when none.
+std::uint16_t reasonFromText(const SubstContext& ctx, std::string_view text)
+{
+    const std::string up = upper(text);
+    std::uint16_t found = 0;
+    for (std::uint16_t i = 0; i <= ctx.Listen.FehlgrundZahl; ++i) {
+        const char c = UpperCaseGermanChar(ctx.Listen.Fehlgruende[i].Zeichen);
+        if (c && up.find(c) != std::string::npos)
+            found = i;
+    }
+    return found;
+}
+
+const char kModeLetters[4] = {'0', 'g', 'D', 'd'};
+
+} // namespace
+
+// --- navigation ---
+
+DayTarget FindTargetDay(const SubstContext& ctx, const tdaten2& plan, DayStep step, std::int32_t current,
+                        std::int32_t startDate, std::int32_t given)
+{
+    DayTarget target{current, {}};
+    std::int32_t d = current;
+    switch (step) {
+    case DayStep::Next:
+        do
+            NextTimetableWeekday(ctx, plan, d);
+        while (d <= ctx.Schuljahr.bis && !IsSchoolDay(ctx, d));
+        if (d > ctx.Schuljahr.bis)
+            target.message = "Ende des Schuljahrs erreicht";
+        else
+            target.date = d;
+        break;
+    case DayStep::Previous:
+        do
+            PreviousTimetableWeekday(ctx, plan, d);
+        while (d >= ctx.Schuljahr.von && !IsSchoolDay(ctx, d));
+        if (d < ctx.Schuljahr.von)
+            target.message = "Beginn des Schuljahrs erreicht";
+        else
+            target.date = d;
+        break;
+    case DayStep::Given:
+        d = given;
+        // A day that is no timetable weekday moves on to the next one.
+        PreviousTimetableWeekday(ctx, plan, d);
+        NextTimetableWeekday(ctx, plan, d);
+        if (!IsSchoolDay(ctx, d))
+            target.message = "Dies ist kein Schultag im laufenden Schuljahr.";
+        else
+            target.date = d;
+        break;
+    case DayStep::Today:
+        d = startDate;
+        PreviousTimetableWeekday(ctx, plan, d);
+        NextSchoolDay(ctx, plan, d);
+        target.date = d;
+        break;
+    }
+    return target;
+}
+
+void TidyDay(SubstContext& ctx, TTagesplan& day)
+{
+    for (std::size_t i = 1; i <= day.EintragZahl;) {
+        const bool used = day.Eintraege[i].isAbsence() ? IsAbsenceEntryUsed(day, i) : IsSubstitutionEntryUsed(day, i);
+        if (used)
+            ++i;
+        else
+            RemoveDayEntry(ctx, day, i);
+    }
+    for (std::size_t k = day.MehrarbeitZahl; k >= 1; --k)
+        if (day.Mehrarbeit[k].Flags < 16)
+            RemoveExtraWorkRecord(ctx, day, k);
+}
+
+// --- absence grid ---
+
+std::vector<std::size_t> AbsenceRows(SubstContext& ctx, TTagesplan& day)
+{
+    std::vector<std::size_t> rows;
+    for (std::size_t e = 1; e <= day.EintragZahl; ++e)
+        if (day.Eintraege[e].isAbsence())
+            rows.push_back(e);
+    if (rows.empty() || IsAbsenceEntryUsed(day, rows.back())) {
+        std::size_t position = rows.empty() ? 1 : rows.back() + 1;
+        if (InsertAbsenceEntry(ctx, day, position))
+            rows.push_back(position);
+    }
+    return rows;
+}
+
+std::string AbsenceCellText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
+{
+    if (!valid(day, entry))
+        return {};
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const tdaten2* plan = day.Plan;
+    const bool whole = e.has(EntryFlag::WholeSchool);
+    const std::uint16_t mode = e.classAbsenceMode();
+    switch (code) {
+    case 'A':
+        return whole ? std::string("Alle Klassen") : shortName(plan, EntityKind::Classes, e.Klasse);
+    case 'E':
+        return whole ? std::string("Alle") : shortName(plan, EntityKind::Teachers, e.Lehrer);
+    case 'U':
+        return shortName(plan, EntityKind::Rooms, e.Raum);
+    case 'S':
+        return FormatPeriodList(ctx, day, e.Stundenmaske);
+    case 'v':
+    case 'b': {
+        const std::int32_t date = code == 'v' ? e.VonDatum : e.BisDatum;
+        return date != 0 && IsPermanentPlan(ctx, day) ? FormatDottedDate(date) : std::string();
+    }
+    case 'n':
+        return e.has(EntryFlag::Nachtrag) ? "n" : ".";
+    case 'i':
+        return e.has(EntryFlag::Info) ? "i" : ".";
+    case 'd':
+        return e.has(EntryFlag::NotPrinted) ? "." : "d";
+    case 'g':
+    case 'G':
+    case 'M': {
+        std::string out;
+        if (code != 'g' && (whole || e.Klasse) && mode >= 1 && mode <= 3)
+            out += kModeLetters[mode];
+        if (code != 'M' && e.Lehrer)
+            if (const char c = letterOf(ctx, e.Fehlgrund))
+                out += c;
+        return out;
+    }
+    case 'F':
+        return std::string(e.Feingrund.view());
+    case 'T':
+        return FormatEntryComment(ctx, day, entry);
+    case 'Z':
+        return std::string(e.Kommentar2.view());
+    default:
+        return {};
+    }
+}
+
+int AbsenceCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
+{
+    if (!valid(day, entry) || !day.Eintraege[entry].isAbsence())
+        return 9;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const bool keyColumn = code == 'A' || code == 'E' || code == 'U';
+    if (!e.Klasse && !e.Lehrer && !e.Raum && !e.has(EntryFlag::WholeSchool) &&
+        (code == 'T' || code == 'Z' || code == 'd' || code == 'n'))
+        return 4;
+    if (e.has(EntryFlag::WholeSchool) && keyColumn)
+        return 7;
+    if (!IsPermanentPlan(ctx, day) && e.has(EntryFlag::FromPermanentPlan) && (keyColumn || code == 'S'))
+        return 2;
+    if (e.has(EntryFlag::Exam))
+        return 8;
+    // Dates belong to the permanent plan's calendar; the reason lists and fine reasons are
+    // chosen from their lists, which come with the option dialogs.
+    if (((code == 'v' || code == 'b') && !IsPermanentPlan(ctx, day)) || code == 'F' || code == 'i')
+        return 9;
+    return std::string_view("AEUSndgGMTZvb").find(code) == std::string_view::npos ? 9 : 0;
+}
+
+void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text)
+{
+    if (!valid(day, entry) || !day.Plan || AbsenceCellLock(ctx, day, entry, code) != 0)
+        return;
+    const tdaten2& plan = *day.Plan;
+    TVertretungseintrag& e = day.Eintraege[entry];
+    const TVertretungseintrag previous = e;
+    std::uint16_t found = 0;
+    switch (code) {
+    case 'A':
+        if (!lookUp(plan, EntityKind::Classes, text, found))
+            return;
+        if (found == 0)
+            e.Vertreter &= static_cast<std::uint16_t>(~0x100u);
+        if (found != e.Klasse) {
+            if (e.Klasse == 0)
+                e.Vertreter |= 0x100; // a new class absence counts the lessons it frees
+            e.Klasse = found;
+            e.Flags = (e.Flags & ~EntryFlag::FromPermanentPlan) | EntryFlag::Nachtrag;
+            warnOverlaps(ctx, day, entry, false, true, false);
+        }
+        break;
+    case 'E':
+        if (!lookUp(plan, EntityKind::Teachers, text, found))
+            return;
+        if (found != e.Lehrer) {
+            e.Lehrer = found;
+            e.Flags = (e.Flags & ~EntryFlag::FromPermanentPlan) | EntryFlag::Nachtrag;
+            warnOverlaps(ctx, day, entry, true, false, false);
+        }
+        if (e.Lehrer == 0)
+            e.Fehlgrund = 0;
+        break;
+    case 'U':
+        if (!lookUp(plan, EntityKind::Rooms, text, found))
+            return;
+        if (found != e.Raum) {
+            e.Raum = found;
+            e.Flags = (e.Flags & ~EntryFlag::FromPermanentPlan) | EntryFlag::Nachtrag;
+        }
+        warnOverlaps(ctx, day, entry, false, false, true);
+        break;
+    case 'S': {
+        std::uint32_t mask = 0;
+        if (!ParsePeriodMaskText(plan, text, mask)) {
+            ShowWarning("Die Stunden \"" + std::string(text) + "\" sind keine g\xFCltige Stundenliste.");
+            return;
+        }
+        if (mask != e.Stundenmaske) {
+            e.Stundenmaske = mask;
+            e.Flags = (e.Flags & ~EntryFlag::FromPermanentPlan) | EntryFlag::Nachtrag;
+            warnOverlaps(ctx, day, entry, true, false, false);
+        }
+        warnOverlaps(ctx, day, entry, false, true, true);
+        break;
+    }
+    case 'v':
+    case 'b': {
+        const std::int32_t t = ParseDateText(ctx, text);
+        if (t <= 0) {
+            ShowWarning("Ung\xFCltiges Datum");
+            return;
+        }
+        // A permanent absence stays inside the validity of its timetable.
+        const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
+        const std::int32_t from = info ? info->Von : 0;
+        const std::int32_t to = info ? info->Bis : kOpenEnd;
+        if (code == 'v') {
+            if (t > e.BisDatum)
+                e.BisDatum = t;
+            e.VonDatum = t;
+        } else {
+            if (t < e.VonDatum)
+                return; // a last day before the first is not taken
+            e.BisDatum = t;
+        }
+        e.VonDatum = std::clamp(e.VonDatum, from, to);
+        e.BisDatum = std::clamp(e.BisDatum, e.VonDatum, std::max(e.VonDatum, to));
+        break;
+    }
+    case 'd':
+        if (text == "d" || text == "D")
+            e.Flags &= ~EntryFlag::NotPrinted;
+        else
+            e.Flags |= EntryFlag::NotPrinted;
+        break;
+    case 'n':
+        if (text == "n" || text == "N")
+            e.Flags |= EntryFlag::Nachtrag;
+        else
+            e.Flags &= ~EntryFlag::Nachtrag;
+        break;
+    case 'g':
+    case 'G':
+    case 'M': {
+        std::string_view rest = text;
+        if (code != 'g' && (e.Klasse || e.has(EntryFlag::WholeSchool))) {
+            std::uint16_t mode = 0;
+            for (std::uint16_t m = 0; m < 4; ++m)
+                if (!text.empty() && text.front() == kModeLetters[m])
+                    mode = m;
+            if (static_cast<std::uint16_t>(mode << 8) != e.Vertreter) {
+                e.Vertreter = static_cast<std::uint16_t>(mode << 8);
+                e.Flags |= EntryFlag::Nachtrag;
+            }
+            if (e.Klasse && !rest.empty())
+                rest.remove_prefix(1);
+        }
+        if (code != 'M' && e.Lehrer) {
+            const std::uint16_t reason = reasonFromText(ctx, rest);
+            if (reason != e.Fehlgrund) {
+                e.Fehlgrund = reason;
+                e.Flags |= EntryFlag::Nachtrag;
+            }
+        }
+        break;
+    }
+    case 'T':
+        if (text != e.Kommentar.view()) {
+            // The absence grid keeps every typed text; its kind is recognised afterwards.
+            e.Kommentar = text.substr(0, 60);
+            e.Flags |= EntryFlag::Nachtrag;
+            StoreComment(ctx, day, entry, text, 'T');
+        }
+        break;
+    case 'Z':
+        StoreComment(ctx, day, entry, text, 'Z');
+        return;
+    default:
+        return;
+    }
+    journal(ctx, day, previous, entry);
+}
+
+bool MakeWholeSchoolAbsence(SubstContext& ctx, TTagesplan& day, std::size_t entry)
+{
+    if (!valid(day, entry) || !day.Eintraege[entry].isAbsence())
+        return false;
+    TVertretungseintrag& e = day.Eintraege[entry];
+    if (e.Lehrer || e.Klasse || e.Raum || e.has(EntryFlag::WholeSchool))
+        return false;
+    e.Flags |= EntryFlag::WholeSchool | EntryFlag::Absence | EntryFlag::Nachtrag;
+    day.Geaendert = 1;
+    if (ctx.Journal) {
+        ctx.Journal->JournalAddedOrRemovedEntry(day, e, 2);
+        ctx.Journal->CloseUndoGroup();
+    }
+    return true;
+}
+
+std::size_t InsertBlankAbsence(SubstContext& ctx, TTagesplan& day, std::size_t before)
+{
+    std::size_t position = std::max<std::size_t>(before, 1);
+    return InsertAbsenceEntry(ctx, day, position) ? position : 0;
+}
+
+void TakeOverAbsences(SubstContext& ctx, TTagesplan& day)
+{
+    TidyDay(ctx, day);
+    std::string message;
+    if (IsPermanentPlan(ctx, day)) {
+        GenerateAbsenceEntries(ctx, day);
+    } else if (tstundenplaninfo* t = ctx.timetable(day.PlanIndex); t && t->Dauerplan) {
+        ApplyPermanentPlanToDay(ctx, *t->Dauerplan, day, message);
+    } else {
+        RefreshDayFromAbsences(ctx, day, message);
+    }
+}
+
+// --- substitution grid ---
+
+std::size_t CountAbsenceRows(const TTagesplan& day)
+{
+    std::size_t n = 0;
+    while (n < day.EintragZahl && day.Eintraege[n + 1].isAbsence())
+        ++n;
+    return n;
+}
+
+std::vector<std::size_t> SubstitutionRows(SubstContext& ctx, TTagesplan& day)
+{
+    std::vector<std::size_t> rows;
+    for (std::size_t e = CountAbsenceRows(day) + 1; e <= day.EintragZahl; ++e)
+        if (!day.Eintraege[e].isAbsence())
+            rows.push_back(e);
+    if ((day.EintragZahl == 0 || IsSubstitutionEntryUsed(day, day.EintragZahl) ||
+         day.Eintraege[day.EintragZahl].isAbsence()) &&
+        InsertDayEntry(ctx, day, day.EintragZahl + 1u))
+        rows.push_back(day.EintragZahl);
+    return rows;
+}
+
+std::string SubstitutionCellText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
+{
+    if (!valid(day, entry) || !day.Plan)
+        return {};
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const tdaten2& plan = *day.Plan;
+    const bool supervision = e.has(EntryFlag::Supervision);
+    switch (code) {
+    case 's':
+        return e.Slot ? periodName(plan, e.Slot) : std::string();
+    case 't':
+        return e.Slot ? FormatSlotLabel(plan, e.Slot) : std::string();
+    case 'K':
+    case 'k': {
+        if (supervision)
+            return {};
+        std::string text = FormatEntryLessonText(ctx, day, entry, code == 'k');
+        return text.empty() ? shortName(&plan, EntityKind::Classes, e.Klasse) : text;
+    }
+    case 'L':
+        return shortName(&plan, EntityKind::Teachers, e.Lehrer);
+    case 'R':
+        return shortName(&plan, EntityKind::Rooms, e.Raum);
+    case 'X': {
+        if (e.has(EntryFlag::Exam))
+            return e.Stundenmaske >= 1 ? std::to_string(e.Stundenmaske) + ". Pr\xFC" "fungsaufsicht"
+                                       : std::string("Pr\xFC" "fungsaufsicht");
+        if (supervision)
+            return "Aufsicht";
+        const F k = e.kind();
+        const bool plain = k == 0 || k == 1 || k == 5 || k == 6 || k == 7 || k == 9 || k == 11 || k == 13;
+        return e.Slot && e.Lehrer && plain ? std::string("vertreten durch") : std::string();
+    }
+    case 'l':
+        return shortName(&plan, EntityKind::Teachers, e.Vertreter);
+    case 'r':
+        return shortName(&plan, EntityKind::Rooms, e.Vertretungsraum);
+    case 'f':
+        return shortName(&plan, EntityKind::Subjects, e.Fach);
+    case 'm':
+        return e.has(EntryFlag::ExtraWork) ? "M" : "";
+    case 'T':
+        return FormatEntryComment(ctx, day, entry);
+    case 'Z':
+        return std::string(e.Kommentar2.view());
+    case 'n':
+        return e.has(EntryFlag::Nachtrag) ? "n" : ".";
+    case 'i':
+        return e.has(EntryFlag::Info) ? "i" : ".";
+    case 'd':
+        return e.has(EntryFlag::NotPrinted) ? "." : "d";
+    case 'g':
+        return e.Fehlgrund >= 1 && e.Fehlgrund <= ctx.Listen.FehlgrundZahl
+                   ? std::string(1, ctx.Listen.Fehlgruende[e.Fehlgrund].Zeichen)
+                   : std::string();
+    case 'u':
+        return e.Kategorie >= 1 && e.Kategorie <= 3 ? std::string(1, Vertretungskategorien[e.Kategorie].Zeichen)
+                                                    : std::string();
+    case 'a':
+        return e.Art >= 1 && e.Art <= 7 ? std::string(1, Vertretungsarten[e.Art].Zeichen) : std::string();
+    case 'F':
+        return std::string(e.Feingrund.view());
+    case 'v':
+    case 'b': {
+        const std::int32_t date = code == 'v' ? e.VonDatum : e.BisDatum;
+        return date != 0 && IsPermanentPlan(ctx, day) ? FormatDottedDate(date) : std::string();
+    }
+    default:
+        return {};
+    }
+}
+
+int SubstitutionCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
+{
+    (void)ctx;
+    if (!valid(day, entry))
+        return 9;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    auto in = [code](std::string_view codes) { return codes.find(code) != std::string_view::npos; };
+    if (e.has(EntryFlag::Exam) && in("KLRXfkmrst"))
+        return 8;
+    if (code == 'X' && !e.has(EntryFlag::Supervision))
+        return 9;
+    if ((e.has(EntryFlag::TeacherAbsent) || e.has(EntryFlag::RoomAbsent)) && in("KLRXbkstv"))
+        return 1;
+    if (e.has(EntryFlag::FromPermanentPlan) && in("KLRXkst"))
+        return 2;
+    if (e.VerlegtNach && in("KLRXkst"))
+        return 3;
+    if (!IsSubstitutionEntryUsed(day, entry) && in("flmr"))
+        return 4;
+    if (e.has(EntryFlag::Supervision) && in("KLRTXbfkmrstv"))
+        return 5;
+    if (e.has(EntryFlag::SpecialHour) && in("KLRXbfkmstv"))
+        return 5;
+    if (e.Vertreter == 0 && code == 'm')
+        return 6;
+    // Typing new lessons (class, teacher, room, period), the subject and the dates of the
+    // permanent plan is done through the timetable lookups that come with the entry dialogs.
+    return in("lrTZnidgum") ? 0 : 9;
+}
+
+void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher)
+{
+    if (!valid(day, entry))
+        return;
+    const TVertretungseintrag previous = day.Eintraege[entry];
+    BookEntryExtraWork(ctx, day, entry, false, true);
+    TVertretungseintrag& e = day.Eintraege[entry];
+    e.Vertreter = static_cast<std::uint16_t>(teacher);
+    e.Flags |= EntryFlag::Nachtrag;
+    e.Flags &= ~EntryFlag::SubstituteFromPermanent;
+    if (teacher && teacher != e.Lehrer && !(e.Flags & (EntryFlag::Absence | EntryFlag::Exam))) {
+        const F k = e.kind();
+        const char letter = k <= kMaxKommentare ? ctx.Listen.KommentarTabelle[k].Artzeichen : '0';
+        if (k == 0 || letter == 'm' || letter == '0') {
+            e.Flags |= EntryFlag::ExtraWork;
+            SetEntrySubstitutionType(day, entry, 'm', false);
+        }
+    } else {
+        e.Flags &= ~EntryFlag::ExtraWork;
+    }
+    BookEntryExtraWork(ctx, day, entry, true, true);
+    DeriveSubstituteCategory(ctx, day, entry, false);
+    journal(ctx, day, previous, entry);
+}
+
+void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
+                            SubstituteAsk& ask)
+{
+    if (!valid(day, entry) || !day.Plan || SubstitutionCellLock(ctx, day, entry, code) != 0)
+        return;
+    const tdaten2& plan = *day.Plan;
+    TVertretungseintrag& e = day.Eintraege[entry];
+    const TVertretungseintrag previous = e;
+    std::uint16_t found = 0;
+    switch (code) {
+    case 'l': {
+        if (!lookUp(plan, EntityKind::Teachers, text, found) || found == e.Vertreter)
+            return;
+        if (found == 0) {
+            std::size_t index = entry;
+            RemoveSubstituteTeacher(ctx, day, index, true);
+            if (ctx.Journal)
+                ctx.Journal->CloseUndoGroup();
+            day.Geaendert = 1;
+            return;
+        }
+        std::size_t other = 0;
+        if (TeacherStateForEntry(ctx, day, entry, found, other) == 0) {
+            PutInSubstitute(ctx, day, entry, found);
+            return;
+        }
+        const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, found);
+        ApplyTeacherConflictChoice(ctx, day, conflict, ask.chooseConflictSolution(conflict));
+        return;
+    }
+    case 'r': {
+        if (!lookUp(plan, EntityKind::Rooms, text, found) || found == e.Vertretungsraum)
+            return;
+        if (found) {
+            const int status = GetRoomStatusForEntry(ctx, day, found, entry);
+            if (status >= 3) {
+                ShowWarning("Raum " + shortName(&plan, EntityKind::Rooms, found) +
+                            " ist in dieser Stunde nicht frei und wird nicht eingetragen.");
+                return;
+            }
+        }
+        e.Vertretungsraum = found;
+        e.Flags = (e.Flags & ~EntryFlag::RoomFromPermanent) | EntryFlag::Nachtrag;
+        break;
+    }
+    case 'T':
+        if (text != FormatEntryComment(ctx, day, entry))
+            StoreComment(ctx, day, entry, text, 'T');
+        return;
+    case 'Z':
+        StoreComment(ctx, day, entry, text, 'Z');
+        return;
+    case 'n':
+    case 'i':
+    case 'd': {
+        const F bit = code == 'n' ? EntryFlag::Nachtrag : code == 'i' ? EntryFlag::Info : EntryFlag::NotPrinted;
+        const bool letter = text.size() == 1 && UpperCaseGermanChar(text[0]) == UpperCaseGermanChar(code);
+        if (letter != (code == 'd'))
+            e.Flags |= bit;
+        else
+            e.Flags &= ~bit;
+        break;
+    }
+    case 'm': {
+        BookEntryExtraWork(ctx, day, entry, false, true);
+        if ((text == "m" || text == "M") && day.Eintraege[entry].Vertreter)
+            day.Eintraege[entry].Flags |= EntryFlag::ExtraWork;
+        else
+            day.Eintraege[entry].Flags &= ~EntryFlag::ExtraWork;
+        BookEntryExtraWork(ctx, day, entry, true, true);
+        break;
+    }
+    case 'a':
+        SetEntrySubstitutionType(day, entry, text.empty() ? '0' : text.front(), true);
+        break;
+    case 'u':
+        SetEntrySubstituteCategory(day, entry, text.empty() ? '0' : text.front(), true);
+        break;
+    case 'g':
+        SetEntryAbsenceReason(ctx, day, entry, text.empty() ? '0' : text.front(), true, true);
+        if (ctx.Journal)
+            ctx.Journal->CloseUndoGroup();
+        return;
+    default:
+        return;
+    }
+    journal(ctx, day, previous, entry);
+}
+
+// --- deleting rows ---
+
+RowDeletion PrepareRowDeletion(SubstContext& ctx, const TTagesplan& day, std::size_t entry)
+{
+    RowDeletion d;
+    if (!valid(day, entry) || !day.Plan)
+        return d;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const tdaten2& plan = *day.Plan;
+    const char* const permanent = "Kann nicht gel\xF6scht werden.\r\nSiehe Dauervertretungen!";
+    auto named = [&plan](TKLRArt kind, std::size_t index) {
+        return index ? GetEntityShortName(plan, kind, index) + " " : std::string();
+    };
+    if (e.isAbsence()) {
+        if (e.has(EntryFlag::FromPermanentPlan)) {
+            d.refusal = permanent;
+            return d;
+        }
+        const std::string what = e.has(EntryFlag::WholeSchool)
+                                     ? std::string("Ganze Schule ")
+                                     : named(EntityKind::Teachers, e.Lehrer) + named(EntityKind::Classes, e.Klasse) +
+                                           named(EntityKind::Rooms, e.Raum);
+        if (!what.empty())
+            d.question = what + "l\xF6schen?";
+        return d;
+    }
+    if (e.has(EntryFlag::TeacherAbsent) || e.has(EntryFlag::RoomAbsent)) {
+        d.refusal = "Kann nicht gel\xF6scht werden.\r\nSiehe Fehlende!";
+        return d;
+    }
+    if (e.has(EntryFlag::FromPermanentPlan)) {
+        d.refusal = permanent;
+        return d;
+    }
+    if (e.VerlegtNach && HasRelocationCounterpart(ctx, day, entry)) {
+        d.refusal = "Stunde kann nicht gel\xF6scht werden,\r\nweil sie auf " + FormatSlotReference(ctx, day, e.VerlegtNach) +
+                    " verlegt wurde.\r\n\xC4ndern Sie stattdessen den Kommentar in der Quellstunde.";
+        return d;
+    }
+    std::string what = named(EntityKind::Teachers, e.Lehrer);
+    if (e.has(EntryFlag::Supervision)) {
+        what += FormatSupervisionText(plan, e.Klasse);
+    } else {
+        const int unit = e.Lehrer && e.Slot ? FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot) : 0;
+        what += unit > 0 ? FormatUnitClasses(plan, unit) + " " : named(EntityKind::Classes, e.Klasse);
+        what += named(EntityKind::Rooms, e.Raum);
+    }
+    if (e.Slot && !what.empty())
+        d.question = what + "\r\nwirklich l\xF6schen?";
+    return d;
+}
+
+void DeleteDayRow(SubstContext& ctx, TTagesplan& day, std::size_t entry)
+{
+    if (!valid(day, entry))
+        return;
+    if (!day.Eintraege[entry].isAbsence() && day.Eintraege[entry].kind() == EntryKind::Statt) {
+        std::size_t index = entry;
+        SyncRelocationCounterpart(ctx, day, index, false, true);
+        entry = index;
+        if (!valid(day, entry))
+            return;
+    }
+    if (ctx.Journal) {
+        ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[entry], 1);
+        ctx.Journal->CloseUndoGroup();
+    }
+    RemoveDayEntry(ctx, day, entry);
+    day.Geaendert = 1;
+}
+
+// --- comments ---
+
+int MatchCommentKind(const SubstContext& ctx, std::string_view text)
+{
+    const std::size_t last = std::min<std::size_t>(ctx.Listen.KommentarMax, kMaxKommentare);
+    for (std::size_t k = last; k >= 1; --k) {
+        const std::string_view t = ctx.Listen.KommentarTabelle[k].Text.view();
+        // The whole comment text must begin the typed text: "Prüfun" is no "Prüfung".
+        if (!t.empty() && text.size() >= t.size() && text.substr(0, t.size()) == t)
+            return static_cast<int>(k);
+    }
+    return 0;
+}
+
+bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::string_view text, char code)
+{
+    if (!valid(day, entry))
+        return false;
+    const TVertretungseintrag previous = day.Eintraege[entry];
+    if (code == 'Z') {
+        if (text != day.Eintraege[entry].Kommentar2.view()) {
+            day.Eintraege[entry].Kommentar2 = text.substr(0, 60);
+            day.Eintraege[entry].Flags |= EntryFlag::Nachtrag;
+        }
+        journal(ctx, day, previous, entry);
+        return true;
+    }
+    const int kind = MatchCommentKind(ctx, text);
+    // These kinds look up the substitute's own or freed lessons and change other days; they are
+    // set through the substitution dialogs, never as a bare text.
+    if (kind == 5 || kind == 6 || kind == 13) {
+        ShowWarning("Der Kommentar \"" + std::string(ctx.Listen.KommentarTabelle[kind].Text.view()) +
+                    "\" wird \xFC" "ber die Vertretungsdialoge eingetragen.");
+        return false;
+    }
+    TVertretungseintrag& e = day.Eintraege[entry];
+    const F oldKind = e.kind();
+    const F newKind = static_cast<F>(kind);
+    const char letter = ctx.Listen.KommentarTabelle[newKind].Artzeichen;
+    const bool userKind = newKind > 15;
+    if (newKind == 0 && !text.empty())
+        e.Kommentar = text.substr(0, 60);
+    if (newKind != oldKind || newKind == 0) {
+        e.Kommentar = text.substr(0, 60);
+        if ((oldKind == 10 || oldKind == 12) && newKind != 10 && newKind != 12 &&
+            e.Art < Vertretungsarten.size() && Vertretungsarten[e.Art].Zeichen == 'e')
+            SetEntrySubstitutionType(day, entry, '0', false);
+        if (newKind == 3 || newKind == 8 || newKind == 10 || newKind == 12 || newKind == 14) {
+            std::size_t index = entry;
+            RemoveSubstituteRoom(ctx, day, index, true);
+            RemoveSubstituteTeacher(ctx, day, index, true);
+            if (index != entry)
+                return false;
+            SetEntrySubstitutionType(day, entry, 'e', false);
+        }
+        TVertretungseintrag& x = day.Eintraege[entry];
+        if (userKind && letter != '0' && letter != 'm')
+            SetEntrySubstitutionType(day, entry, letter, false);
+        BookEntryExtraWork(ctx, day, entry, false, true);
+        if (newKind != 0 && newKind != 11 && letter != '0' && letter != 'm') {
+            x.Flags &= ~EntryFlag::ExtraWork;
+            if (x.Art < Vertretungsarten.size() && Vertretungsarten[x.Art].Zeichen == 'm')
+                SetEntrySubstitutionType(day, entry, '0', false);
+        }
+        if ((newKind == 0 || letter == 'm') && x.Vertreter && x.Vertreter != x.Lehrer &&
+            !(x.Flags & (EntryFlag::Absence | EntryFlag::Exam))) {
+            x.Flags |= EntryFlag::ExtraWork;
+            SetEntrySubstitutionType(day, entry, 'm', false);
+        }
+        x.Flags = (x.Flags & ~EntryFlag::KindMask) | (userKind ? 0 : newKind) | EntryFlag::Nachtrag;
+        BookEntryExtraWork(ctx, day, entry, true, true);
+    }
+    // The built-in beginnings of these kinds are kept exactly; the rest is the planner's text.
+    TVertretungseintrag& x = day.Eintraege[entry];
+    const F stored = x.kind();
+    if (stored == 3 || stored == 10 || stored == 12 || stored == 14) {
+        const std::string begin(ctx.Listen.KommentarTabelle[stored].Text.view());
+        const std::string_view rest = text.size() > begin.size() ? text.substr(begin.size(), 40) : std::string_view();
+        x.Kommentar = (begin + std::string(rest)).substr(0, 60);
+    }
+    journal(ctx, day, previous, entry);
+    return true;
+}
+
+CommentChoices CommentPickList(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
+{
+    CommentChoices choices;
+    if (!valid(day, entry))
+        return choices;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const std::size_t last = std::min<std::size_t>(ctx.Listen.KommentarMax, kMaxKommentare);
+    for (std::size_t b = 0; b <= last; ++b) {
+        if (!IsCommentApplicable(ctx, day, entry, b, code))
+            continue;
+        const std::string_view text = ctx.Listen.KommentarTabelle[b].Text.view();
+        const bool chosen = code == 'T' ? (b == e.kind() || text == e.Kommentar.view())
+                                        : e.Kommentar2.view().substr(0, text.size()) == text;
+        if (chosen)
+            choices.selected = static_cast<int>(choices.texts.size());
+        choices.texts.emplace_back(text);
+    }
+    return choices;
+}
+
+ListPlace PlaceCommentList(int cellTop, int cellHeight, int windowHeight)
+{
+    ListPlace place;
+    place.height = windowHeight / 2 - cellHeight;
+    place.top = cellTop > place.height ? cellTop - place.height : cellTop + cellHeight;
+    return place;
+}
+
+// --- teacher conflicts ---
+
+int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,
+                         std::size_t& otherEntry)
+{
+    otherEntry = 0;
+    if (!valid(day, entry) || teacher == 0)
+        return 0;
+    // His own substitution of this entry is no conflict.
+    TTagesplan& d = const_cast<TTagesplan&>(day);
+    const std::uint16_t kept = d.Eintraege[entry].Vertreter;
+    d.Eintraege[entry].Vertreter = 0;
+    const int status = GetTeacherStatusForEntry(ctx, day, GetEntryTimeGrid(day, entry), entry, otherEntry, teacher);
+    d.Eintraege[entry].Vertreter = kept;
+    return status == TeacherStatus::SupervisingUnit || status == 13 || status == 14 ? 0 : status;
+}
+
+TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                     std::size_t teacher)
+{
+    TeacherConflict c;
+    c.entry = entry;
+    c.teacher = teacher;
+    c.status = TeacherStateForEntry(ctx, day, entry, teacher, c.otherEntry);
+    const std::string name = teacherName(day.Plan, teacher);
+    std::string reason;
+    const char* const anyway = "soll die Vertretung dennoch halten.";
+    c.items = {"wird nicht herangezogen.", anyway};
+    auto dropAnyway = [&c] { c.items.resize(1); };
+    switch (c.status) {
+    case TeacherStatus::SpecialHour:
+        reason = " hat eine Sonderstunde.";
+        break;
+    case TeacherStatus::Teaches:
+    case 12: {
+        const int own = day.Plan ? FindTeacherLessonInSlot(ctx, day, teacher, day.Eintraege[entry].Slot) : 0;
+        reason = own > 0 ? " unterrichtet in der Klasse " +
+                               FormatLessonClassesText(ctx, day, static_cast<std::size_t>(own), day.Eintraege[entry].Slot,
+                                                       day.Eintraege[entry].BisDatum, day.Eintraege[entry].VonDatum)
+                                   .substr(0, 20) +
+                               " ."
+                         : std::string(" hat Unterricht in zeitlich \xFC" "berlappender Stunde.");
+        dropAnyway();
+        break;
+    }
+    case TeacherStatus::Absent:
+        reason = " ist abwesend.";
+        break;
+    case TeacherStatus::Substitutes:
+    case TeacherStatus::SubstitutesDuty:
+    case 11:
+        if (valid(day, c.otherEntry)) {
+            const std::string other = SubstitutionCellText(ctx, day, c.otherEntry, 'K').substr(0, 20);
+            reason = c.status == TeacherStatus::Substitutes ? " hat schon Vertretung in Klasse " + other + " ."
+                                                            : std::string(" hat bereits Vertretung.");
+            dropAnyway();
+            c.items.push_back(c.status == TeacherStatus::Substitutes
+                                  ? "wird aus der Vertretung in Klasse " + other + " entfernt."
+                                  : "wird aus Vertretung von " + other + " entfernt.");
+        } else {
+            reason = " hat Vertretung in zeitlich \xFC" "berlappender Stunde.";
+            dropAnyway();
+        }
+        break;
+    case TeacherStatus::OwnDuty:
+        reason = " hat Pausenaufsicht.";
+        break;
+    case TeacherStatus::ExamSupervision:
+        reason = " hat Pr\xFC" "fungsaufsicht.";
+        dropAnyway();
+        break;
+    default:
+        break;
+    }
+    c.text = DescribeSubstitutionEntry(ctx, day, entry) + "\r\n" + name + reason + "\r\n" +
+             "W\xE4hlen Sie eine der folgenden L\xF6sungen:";
+    return c;
+}
+
+bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const TeacherConflict& conflict, int item)
+{
+    if (item <= 0 || static_cast<std::size_t>(item) >= conflict.items.size() || !valid(day, conflict.entry))
+        return false;
+    const std::string& choice = conflict.items[static_cast<std::size_t>(item)];
+    std::size_t entry = conflict.entry;
+    if (choice.find("entfernt") != std::string::npos && valid(day, conflict.otherEntry)) {
+        const TVertretungseintrag wanted = day.Eintraege[entry];
+        std::size_t other = conflict.otherEntry;
+        RemoveSubstituteTeacher(ctx, day, other, true);
+        entry = FindMatchingEntry(day, wanted);
+        if (!valid(day, entry))
+            return false;
+        std::size_t still = 0;
+        if (TeacherStateForEntry(ctx, day, entry, conflict.teacher, still) != 0) {
+            ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
+            return false;
+        }
+        PutInSubstitute(ctx, day, entry, conflict.teacher);
+        return true;
+    }
+    if (choice.find("dennoch") != std::string::npos) {
+        const TVertretungseintrag previous = day.Eintraege[entry];
+        BookEntryExtraWork(ctx, day, entry, false, true);
+        TVertretungseintrag& e = day.Eintraege[entry];
+        e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
+        e.Flags = (e.Flags | EntryFlag::Nachtrag) & ~EntryFlag::ExtraWork;
+        const F k = e.kind();
+        if ((k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15)) {
+            e.Flags &= ~EntryFlag::KindMask;
+            e.Kommentar = "";
+        }
+        if (conflict.status == TeacherStatus::Absent)
+            e.Flags |= EntryFlag::KeptDespiteConflict;
+        BookEntryExtraWork(ctx, day, entry, true, true);
+        DeriveSubstituteCategory(ctx, day, entry, false);
+        journal(ctx, day, previous, entry);
+        return true;
+    }
+    ShowWarning("Das sollte nicht sein");
+    return false;
+}
+
+} // namespace korva

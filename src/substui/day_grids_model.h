@@ -1,0 +1,130 @@
+#pragma once
+// The two day grids of the substitution planner as plain logic: moving between school days,
+// tidying the open day before it is saved, the rows and cell texts of the absence and the
+// substitution grid, what a typed cell does to its entry, the comments with their kinds, and
+// the teacher conflict that a busy substitute raises. The main window only shows and asks.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+
+class SubstContext;
+struct TTagesplan;
+struct tdaten2;
+
+// --- day navigation ---
+enum class DayStep { Next = 1, Previous = 2, Given = 3, Today = 4 };
+
+struct DayTarget {
+    std::int32_t date = 0;
+    // Why the current day stays (empty when the step succeeded).
+    std::string message;
+};
+
+// The school day a step leads to from `current`; the current day with a message when the step
+// would leave the school year or the given date is no school day.
+DayTarget FindTargetDay(const SubstContext& ctx, const tdaten2& plan, DayStep step, std::int32_t current,
+                        std::int32_t startDate, std::int32_t given = 0);
+
+// Removes the entries that hold nothing (absences and substitutions) and the extra-work
+// records that book neither a plus nor a minus hour.
+void TidyDay(SubstContext& ctx, TTagesplan& day);
+
+// --- absence grid ---
+// Entry indices of the rows 1..n (absences first in the day); a blank absence entry is kept at
+// the end for typing a new one, unless the day is full.
+std::vector<std::size_t> AbsenceRows(SubstContext& ctx, TTagesplan& day);
+std::string AbsenceCellText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+// 0 editable; otherwise why the cell is grey (9 no absence, 4 empty entry, 7 whole school,
+// 2 from the permanent plan, 8 exam-room reservation).
+int AbsenceCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+// Takes the typed text of one cell into the entry. Unknown names and unparsable periods are
+// refused with a German warning and leave the entry as it was; overlaps are reported.
+void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text);
+// "&Ganze Schule": an empty absence row becomes the absence of the whole school. False for a
+// row that already names someone.
+bool MakeWholeSchoolAbsence(SubstContext& ctx, TTagesplan& day, std::size_t entry);
+// "&Einfügen" on the absence page: a blank absence before the entry; its index, 0 when the
+// day is full.
+std::size_t InsertBlankAbsence(SubstContext& ctx, TTagesplan& day, std::size_t before);
+// Leaving the absence page: the day is tidied and its absences turn into its entries.
+void TakeOverAbsences(SubstContext& ctx, TTagesplan& day);
+
+// --- substitution grid ---
+std::size_t CountAbsenceRows(const TTagesplan& day);
+// Entry indices of the rows 1..n; a blank entry is kept at the end.
+std::vector<std::size_t> SubstitutionRows(SubstContext& ctx, TTagesplan& day);
+std::string SubstitutionCellText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+// 0 editable; the reasons of the grid (1 generated, 2 permanent plan, 3 moved, 4 empty entry,
+// 5 supervision or special hour, 6 no substitute, 8 exam supervision, 9 no such cell). The
+// columns whose editing is not built here (class, teacher, room, period, dates) report 9.
+int SubstitutionCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+
+// What a typed substitute needs from the window.
+struct TeacherConflict;
+struct SubstituteAsk {
+    // Shows the conflict; returns the chosen item (0 declines the teacher).
+    virtual int chooseConflictSolution(const TeacherConflict& conflict) = 0;
+    virtual ~SubstituteAsk() = default;
+};
+// Takes the typed text of one cell into the entry; `ask` decides a busy substitute.
+void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
+                            SubstituteAsk& ask);
+
+// --- deleting rows ---
+struct RowDeletion {
+    std::string refusal; // why the row stays; empty when it may go
+    std::string question; // what the planner confirms first; empty for no question
+};
+RowDeletion PrepareRowDeletion(SubstContext& ctx, const TTagesplan& day, std::size_t entry);
+// Removes the entry (journalled as one undo step), with the counterpart of an instead lesson.
+void DeleteDayRow(SubstContext& ctx, TTagesplan& day, std::size_t entry);
+
+// --- comments ---
+// The comment kind whose whole text begins the typed text (the highest such kind); 0 when none.
+int MatchCommentKind(const SubstContext& ctx, std::string_view text);
+// Stores a typed or picked comment ('T') or second comment ('Z') with what its kind means for
+// the entry. False (with a warning) when the kind needs a dialog of its own.
+bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::string_view text, char code);
+
+// The comment pick list of a comment cell: the texts of the comments that fit the entry and
+// the column ('T' or 'Z'), and the one preselected (-1 none).
+struct CommentChoices {
+    std::vector<std::string> texts;
+    int selected = -1;
+};
+CommentChoices CommentPickList(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+// Where the list goes beside a cell (window coordinates): half the window's height less the
+// cell's, above a cell in the lower part of the window, else below it.
+struct ListPlace {
+    int top = 0;
+    int height = 0;
+};
+ListPlace PlaceCommentList(int cellTop, int cellHeight, int windowHeight);
+
+// --- teacher conflicts ---
+struct TeacherConflict {
+    std::size_t entry = 0;
+    std::size_t teacher = 0;
+    int status = 0;
+    std::size_t otherEntry = 0;
+    std::string text;
+    std::vector<std::string> items;
+};
+// The teacher's state for the entry; 0 when he is free for it.
+int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,
+                         std::size_t& otherEntry);
+// Text and solutions of the conflict dialog "Konflikt bei Lehrkraftauswahl".
+TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
+                                     std::size_t teacher);
+// Carries out the chosen solution; false when the teacher is not put in.
+bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const TeacherConflict& conflict, int item);
+// Puts the teacher in as substitute of a lesson entry with the marks of a plain substitution
+// (extra work, type 'm'), booking the extra work and journalling the change.
+void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher);
+
+} // namespace korva

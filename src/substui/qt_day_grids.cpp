@@ -1,0 +1,291 @@
+#include "substui/qt_day_grids.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+#include "substdata/day_records.h"
+#include "substdata/grid_columns.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace korva {
+
+namespace {
+
+// The window's part of a busy substitute: the conflict dialog, answered through the dialog
+// service so that a script can play the planner.
+class AskByDialog final : public SubstituteAsk {
+public:
+    explicit AskByDialog(QWidget* owner)
+        : m_owner(owner)
+    {
+    }
+    int chooseConflictSolution(const TeacherConflict& conflict) override
+    {
+        Tvertkonflikt dialog(m_owner, conflict);
+        const int result = platform::dialogs().modal({"Tvertkonflikt", &dialog, [&dialog] { return dialog.exec(); }});
+        return result == QDialog::Accepted ? dialog.chosenItem() : 0;
+    }
+
+private:
+    QWidget* m_owner;
+};
+
+} // namespace
+
+DayGrid::DayGrid(Kind kind, QWidget* parent)
+    : QTableWidget(parent)
+    , m_kind(kind)
+{
+    setObjectName(kind == Kind::Absences ? QStringLiteral("Abwesgrid") : QStringLiteral("vertgrid"));
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsMovable(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // A double click opens the comment list in a comment cell and the editor elsewhere.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { commit(item); });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
+}
+
+void DayGrid::setDay(SubstContext* ctx, TTagesplan* day, const std::string& codes,
+                     const std::vector<std::int16_t>& widths)
+{
+    m_ctx = ctx;
+    m_day = day;
+    m_codes = codes;
+    m_filling = true;
+    setColumnCount(static_cast<int>(codes.size()));
+    QStringList headers;
+    for (char code : codes)
+        headers << platform::toQString(Spaltencodes[FindColumnByCode(code)].Kurztitel.view());
+    setHorizontalHeaderLabels(headers);
+    for (std::size_t i = 0; i < codes.size() && i < widths.size(); ++i)
+        if (widths[i] > 0)
+            setColumnWidth(static_cast<int>(i), widths[i]);
+    m_filling = false;
+    rebuild();
+}
+
+void DayGrid::rebuild()
+{
+    m_filling = true;
+    m_entries.clear();
+    if (m_ctx && m_day)
+        m_entries = m_kind == Kind::Absences ? AbsenceRows(*m_ctx, *m_day) : SubstitutionRows(*m_ctx, *m_day);
+    setRowCount(static_cast<int>(m_entries.size()));
+    const QBrush grey(QColor(0x80, 0x80, 0x80));
+    const QBrush black(Qt::black);
+    for (int r = 0; r < rowCount(); ++r) {
+        const std::size_t e = m_entries[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columnCount(); ++c) {
+            const char code = m_codes[static_cast<std::size_t>(c)];
+            const bool absences = m_kind == Kind::Absences;
+            const std::string text = absences ? AbsenceCellText(*m_ctx, *m_day, e, code)
+                                              : SubstitutionCellText(*m_ctx, *m_day, e, code);
+            const int lock = absences ? AbsenceCellLock(*m_ctx, *m_day, e, code)
+                                      : SubstitutionCellLock(*m_ctx, *m_day, e, code);
+            auto* item = new QTableWidgetItem(platform::toQString(text));
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (lock == 0)
+                flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+            item->setForeground(lock == 0 ? black : grey);
+            setItem(r, c, item);
+        }
+    }
+    m_filling = false;
+    if (statusChanged) {
+        const int used = std::max(0, rowCount() - 1);
+        statusChanged(QString::number(used) +
+                      (m_kind == Kind::Absences ? QStringLiteral(" Abw.") : QStringLiteral(" Vert.")));
+    }
+}
+
+std::size_t DayGrid::entryOfRow(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < m_entries.size() ? m_entries[static_cast<std::size_t>(row)] : 0;
+}
+
+int DayGrid::rowOfEntry(std::size_t entry) const
+{
+    for (std::size_t r = 0; r < m_entries.size(); ++r)
+        if (m_entries[r] == entry)
+            return static_cast<int>(r);
+    return -1;
+}
+
+int DayGrid::columnOfCode(char code) const
+{
+    const std::size_t at = m_codes.find(code);
+    return at == std::string::npos ? -1 : static_cast<int>(at);
+}
+
+void DayGrid::finishEditing()
+{
+    if (state() == QAbstractItemView::EditingState)
+        setCurrentIndex(QModelIndex()); // leaving the cell commits its editor
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void DayGrid::typeIntoCell(int row, char code, const QString& text)
+{
+    const int column = columnOfCode(code);
+    if (row < 0 || row >= rowCount() || column < 0)
+        return;
+    QTableWidgetItem* cell = item(row, column);
+    if (cell && (cell->flags() & Qt::ItemIsEditable))
+        cell->setText(text);
+}
+
+void DayGrid::doubleClicked(int row, int column)
+{
+    if (column < 0 || static_cast<std::size_t>(column) >= m_codes.size())
+        return;
+    const char code = m_codes[static_cast<std::size_t>(column)];
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell || !(cell->flags() & Qt::ItemIsEditable))
+        return;
+    if (code == 'T' || code == 'Z')
+        showCommentPickList(row, code);
+    else
+        editItem(cell);
+}
+
+void DayGrid::showCommentPickList(int row, char code)
+{
+    const std::size_t e = entryOfRow(row);
+    const int column = columnOfCode(code);
+    if (!m_ctx || !m_day || !e || column < 0)
+        return;
+    const bool used = m_kind == Kind::Absences ? IsAbsenceEntryUsed(*m_day, e) : IsSubstitutionEntryUsed(*m_day, e);
+    if (!used)
+        return;
+    QWidget* host = window();
+    if (!m_kombox) {
+        m_kombox = new QListWidget(host);
+        m_kombox->setObjectName(QStringLiteral("kombox"));
+        m_kombox->installEventFilter(this);
+        connect(m_kombox, &QListWidget::itemActivated, this, [this] { pickComment(); });
+    }
+    m_komboxEntry = e;
+    m_komboxCode = code;
+    m_kombox->clear();
+    const CommentChoices choices = CommentPickList(*m_ctx, *m_day, e, code);
+    for (const std::string& text : choices.texts)
+        m_kombox->addItem(platform::toQString(text));
+    if (choices.selected >= 0)
+        m_kombox->setCurrentRow(choices.selected);
+    const QRect rect = visualItemRect(item(row, column));
+    const QPoint topLeft = viewport()->mapTo(host, rect.topLeft());
+    const ListPlace place = PlaceCommentList(topLeft.y(), rect.height(), host->height());
+    m_kombox->setGeometry(topLeft.x(), place.top, std::max(rect.width(), 220), std::max(place.height, 60));
+    m_kombox->show();
+    m_kombox->raise();
+    m_kombox->setFocus();
+}
+
+void DayGrid::pickComment()
+{
+    if (!m_kombox || !m_ctx || !m_day)
+        return;
+    const QListWidgetItem* picked = m_kombox->currentItem();
+    if (picked)
+        StoreComment(*m_ctx, *m_day, m_komboxEntry, platform::fromQString(picked->text()), m_komboxCode);
+    m_kombox->hide();
+    setFocus();
+    rebuild();
+}
+
+bool DayGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_kombox && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_kombox->hide();
+        setFocus();
+        return true;
+    }
+    return QTableWidget::eventFilter(watched, event);
+}
+
+void DayGrid::commit(QTableWidgetItem* item)
+{
+    if (m_filling || !m_ctx || !m_day || !item)
+        return;
+    const std::size_t e = entryOfRow(item->row());
+    const int column = item->column();
+    if (!e || column < 0 || static_cast<std::size_t>(column) >= m_codes.size())
+        return;
+    const char code = m_codes[static_cast<std::size_t>(column)];
+    const std::string text = platform::fromQString(item->text().trimmed());
+    // The item is rebuilt below; the commit must not run on a deleted cell.
+    QMetaObject::invokeMethod(
+        this,
+        [this, e, code, text] {
+            if (!m_ctx || !m_day)
+                return;
+            if (m_kind == Kind::Absences) {
+                CommitAbsenceCell(*m_ctx, *m_day, e, code, text);
+            } else {
+                AskByDialog ask(window());
+                CommitSubstitutionCell(*m_ctx, *m_day, e, code, text, ask);
+            }
+            rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+Tvertkonflikt::Tvertkonflikt(QWidget* owner, const TeacherConflict& conflict)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("Tvertkonflikt"));
+    setWindowTitle(QStringLiteral("Konflikt bei Lehrkraftauswahl"));
+    auto* layout = new QVBoxLayout(this);
+    m_label = new QLabel(platform::toQString(conflict.text), this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(m_label);
+    auto* box = new QGroupBox(this);
+    box->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* boxLayout = new QVBoxLayout(box);
+    m_group = new QButtonGroup(this);
+    for (std::size_t i = 0; i < conflict.items.size(); ++i) {
+        auto* button = new QRadioButton(platform::toQString(conflict.items[i]), box);
+        m_group->addButton(button, static_cast<int>(i));
+        boxLayout->addWidget(button);
+    }
+    if (QAbstractButton* first = m_group->button(0))
+        first->setChecked(true);
+    layout->addWidget(box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+int Tvertkonflikt::chosenItem() const { return std::max(0, m_group->checkedId()); }
+
+void Tvertkonflikt::choose(int item)
+{
+    if (QAbstractButton* b = m_group->button(item))
+        b->setChecked(true);
+}
+
+QString Tvertkonflikt::text() const { return m_label->text(); }
+
+QStringList Tvertkonflikt::items() const
+{
+    QStringList out;
+    for (QAbstractButton* b : m_group->buttons())
+        out << b->text();
+    return out;
+}
+
+} // namespace korva

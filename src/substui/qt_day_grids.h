@@ -1,0 +1,85 @@
+#pragma once
+// The absence grid `Abwesgrid` and the substitution grid `vertgrid` of the main window: one
+// row per entry of the open day in the column layout of the settings, grey cells that cannot be
+// edited, a typed cell taken into its entry when it is left, and the conflict dialog
+// "Konflikt bei Lehrkraftauswahl" for a busy substitute. The logic is day_grids_model.
+
+#include "substui/day_grids_model.h"
+
+#include <QDialog>
+#include <QTableWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QLabel;
+class QListWidget;
+
+namespace korva {
+
+class SubstContext;
+struct TTagesplan;
+
+class DayGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Absences, Substitutions };
+    DayGrid(Kind kind, QWidget* parent);
+
+    // Shows the day in the layout (one-letter codes, widths); no day shows an empty grid.
+    void setDay(SubstContext* ctx, TTagesplan* day, const std::string& codes, const std::vector<std::int16_t>& widths);
+    // Writes every row again from the day.
+    void rebuild();
+    // The entry shown in a data row (1-based), 0 for none.
+    std::size_t entryOfRow(int row) const;
+    // The row of the grid that shows the entry, -1 when none does.
+    int rowOfEntry(std::size_t entry) const;
+    int columnOfCode(char code) const;
+    // Takes over the text of a cell still being edited.
+    void finishEditing();
+    // Types a text into a cell as the planner does and leaves the cell.
+    void typeIntoCell(int row, char code, const QString& text);
+    // The comment pick list `kombox` of a comment cell ('T' or 'Z') in the row; picking an item
+    // stores it as the planner's comment.
+    void showCommentPickList(int row, char code);
+    QListWidget* commentPickList() const { return m_kombox; }
+    // Called with the status text after each rebuild ("2 Abw.", "14 Vert.").
+    std::function<void(const QString&)> statusChanged;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void commit(QTableWidgetItem* item);
+    void doubleClicked(int row, int column);
+    void pickComment();
+
+    Kind m_kind;
+    SubstContext* m_ctx = nullptr;
+    TTagesplan* m_day = nullptr;
+    std::string m_codes;
+    std::vector<std::size_t> m_entries;
+    bool m_filling = false;
+    QListWidget* m_kombox = nullptr;
+    std::size_t m_komboxEntry = 0;
+    char m_komboxCode = 'T';
+};
+
+// "Konflikt bei Lehrkraftauswahl": the reason a substitute is busy and the solutions offered.
+class Tvertkonflikt : public QDialog {
+    Q_OBJECT
+public:
+    Tvertkonflikt(QWidget* owner, const TeacherConflict& conflict);
+    int chosenItem() const;
+    void choose(int item);
+    QString text() const;
+    QStringList items() const;
+
+private:
+    QLabel* m_label = nullptr;
+    QButtonGroup* m_group = nullptr;
+};
+
+} // namespace korva

@@ -1,0 +1,537 @@
+#include "substui/day_grids_model.h"
+
+#include "session_fixture.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/tdaten2.h"
+#include "substdata/day_records.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/option_lists.h"
+#include "substui/absence_copy_logic.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace subst_ui_tests;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The example school: Bau and Web are absent all Monday 14.12.26, Sch on Tuesday, Mey and Wag on
+// Wednesday; Thursday 17.12.26 has no day file yet.
+class DayGrids : public ::testing::Test {
+protected:
+    DayGrids() { CopyExampleData(folder.path()); }
+    std::unique_ptr<Dremola2Session> start(std::int32_t today)
+    {
+        auto s = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), today, &clock));
+        s->Start();
+        return s;
+    }
+    static std::uint16_t teacher(const TTagesplan& day, const char* name)
+    {
+        return FindEntityByShortName(*day.Plan, EntityKind::Teachers, name);
+    }
+    // Types a teacher into the blank absence row, as the planner does.
+    static void enterAbsentTeacher(Dremola2Session& s, const char* name)
+    {
+        TTagesplan& day = *s.openDay();
+        const std::vector<std::size_t> rows = AbsenceRows(s.context(), day);
+        CommitAbsenceCell(s.context(), day, rows.back(), 'E', name);
+    }
+    static std::vector<std::size_t> lessonsOf(Dremola2Session& s, std::uint16_t t)
+    {
+        TTagesplan& day = *s.openDay();
+        std::vector<std::size_t> found;
+        for (std::size_t e : SubstitutionRows(s.context(), day))
+            if (day.Eintraege[e].Lehrer == t && day.Eintraege[e].Slot)
+                found.push_back(e);
+        return found;
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+};
+
+struct NoConflictExpected final : SubstituteAsk {
+    int chooseConflictSolution(const TeacherConflict& c) override
+    {
+        ADD_FAILURE() << "unexpected conflict: " << c.text;
+        return 0;
+    }
+};
+
+struct Choose final : SubstituteAsk {
+    explicit Choose(int item)
+        : item(item)
+    {
+    }
+    int chooseConflictSolution(const TeacherConflict& c) override
+    {
+        seen = c;
+        return item;
+    }
+    int item;
+    TeacherConflict seen;
+};
+
+} // namespace
+
+TEST_F(DayGrids, StepsStayInsideTheSchoolYearAndSkipDaysWithoutSchool)
+{
+    auto s = start(Date(2026, 12, 14));
+    const SubstContext& ctx = s->context();
+    const tdaten2& plan = *s->openDay()->Plan;
+    struct Case {
+        DayStep step;
+        std::int32_t from;
+        std::int32_t given;
+        std::int32_t expected;
+        const char* message;
+    };
+    const std::int32_t end = ctx.Schuljahr.bis;
+    std::int32_t lastSchoolDay = end;
+    while (!IsSchoolDay(ctx, lastSchoolDay))
+        --lastSchoolDay;
+    const Case cases[] = {
+        {DayStep::Next, Date(2026, 12, 14), 0, Date(2026, 12, 15), ""},
+        {DayStep::Next, Date(2026, 12, 18), 0, Date(2026, 12, 21), ""}, // over the weekend
+        {DayStep::Previous, Date(2026, 12, 14), 0, Date(2026, 12, 11), ""},
+        {DayStep::Given, Date(2026, 12, 14), Date(2026, 12, 19), Date(2026, 12, 21), ""}, // Saturday
+        {DayStep::Given, Date(2026, 12, 14), Date(2026, 12, 25), Date(2026, 12, 14),
+         "Dies ist kein Schultag im laufenden Schuljahr."},
+        {DayStep::Today, Date(2026, 12, 17), 0, Date(2026, 12, 16), ""}, // start date of the run
+        {DayStep::Next, lastSchoolDay, 0, lastSchoolDay, "Ende des Schuljahrs erreicht"},
+    };
+    for (const Case& c : cases) {
+        const DayTarget t = FindTargetDay(ctx, plan, c.step, c.from, Date(2026, 12, 16), c.given);
+        EXPECT_EQ(t.date, c.expected) << static_cast<int>(c.step) << " from " << c.from;
+        EXPECT_EQ(t.message, c.message) << static_cast<int>(c.step) << " from " << c.from;
+    }
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, AbsenceCellsShowAndTakeWhatIsTyped)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    std::vector<std::size_t> rows = AbsenceRows(ctx, day);
+    ASSERT_EQ(rows.size(), 1u); // the blank row
+    const std::size_t e = rows[0];
+    EXPECT_EQ(AbsenceCellLock(ctx, day, e, 'T'), 4);
+    CommitAbsenceCell(ctx, day, e, 'E', "Bau");
+    EXPECT_EQ(day.Eintraege[e].Lehrer, teacher(day, "Bau"));
+    EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::Nachtrag));
+    EXPECT_EQ(AbsenceCellText(ctx, day, e, 'E'), "Bau");
+
+    struct Typed {
+        char code;
+        const char* text;
+        const char* shown;
+    };
+    const Typed table[] = {
+        {'S', "2-4", ""}, // shown in the plan's own period list form, checked below
+        {'d', "x", "."},  // any other letter: not printed
+        {'d', "D", "d"},
+        {'n', ".", "."},
+        {'g', "k", "k"},
+        {'Z', "Zweiter Text", "Zweiter Text"},
+    };
+    for (const Typed& t : table) {
+        CommitAbsenceCell(ctx, day, e, t.code, t.text);
+        if (*t.shown)
+            EXPECT_EQ(AbsenceCellText(ctx, day, e, t.code), t.shown) << t.code;
+    }
+    std::uint32_t mask = 0;
+    ASSERT_TRUE(ParsePeriodMaskText(*day.Plan, "2-4", mask));
+    EXPECT_EQ(day.Eintraege[e].Stundenmaske, mask);
+
+    // Unknown names and bad period lists leave the entry as it was.
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "gibt es im Stundenplan nicht");
+    dialogs.answer(platform::Button::Ok, "keine g\xFCltige Stundenliste");
+    CommitAbsenceCell(ctx, day, e, 'E', "Niemand");
+    CommitAbsenceCell(ctx, day, e, 'S', "x-y-z");
+    EXPECT_EQ(day.Eintraege[e].Lehrer, teacher(day, "Bau"));
+    EXPECT_EQ(day.Eintraege[e].Stundenmaske, mask);
+
+    // A used last row gets a new blank one after it.
+    rows = AbsenceRows(ctx, day);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(IsAbsenceEntryUsed(day, rows[1]));
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, AClassAbsenceGetsTheCountingModeAndLosesItWhenEmptied)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    const std::size_t e = AbsenceRows(ctx, day).back();
+    CommitAbsenceCell(ctx, day, e, 'A', "7d");
+    EXPECT_EQ(day.Eintraege[e].classAbsenceMode(), 1);
+    EXPECT_EQ(AbsenceCellText(ctx, day, e, 'G'), "g");
+    CommitAbsenceCell(ctx, day, e, 'A', "");
+    EXPECT_EQ(day.Eintraege[e].Klasse, 0);
+    EXPECT_EQ(day.Eintraege[e].classAbsenceMode(), 0);
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, AbsentTeachersBringTheirLessonsIntoTheSubstitutionGrid)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    enterAbsentTeacher(*s, "Web");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    EXPECT_EQ(CountAbsenceRows(day), 2u);
+    const std::vector<std::size_t> bau = lessonsOf(*s, teacher(day, "Bau"));
+    const std::vector<std::size_t> web = lessonsOf(*s, teacher(day, "Web"));
+    EXPECT_FALSE(bau.empty());
+    EXPECT_FALSE(web.empty());
+    for (std::size_t e : bau) {
+        EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::TeacherAbsent));
+        EXPECT_EQ(SubstitutionCellLock(ctx, day, e, 'L'), 1); // generated: key cells are grey
+        EXPECT_EQ(SubstitutionCellLock(ctx, day, e, 'l'), 0);
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'L'), "Bau");
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'X'), "vertreten durch");
+    }
+    // The grid ends with one blank entry for a new row.
+    const std::vector<std::size_t> rows = SubstitutionRows(ctx, day);
+    EXPECT_FALSE(IsSubstitutionEntryUsed(day, rows.back()));
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, AFreeSubstituteIsStoredAsExtraWork)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::vector<std::size_t> lessons = lessonsOf(*s, teacher(day, "Bau"));
+    ASSERT_FALSE(lessons.empty());
+    const std::size_t e = lessons.front();
+    std::size_t free = 0;
+    for (std::size_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0u);
+    NoConflictExpected ask;
+    const std::string name = GetEntityShortName(*day.Plan, EntityKind::Teachers, free);
+    CommitSubstitutionCell(ctx, day, e, 'l', name, ask);
+    EXPECT_EQ(day.Eintraege[e].Vertreter, free);
+    EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "m");
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'm'), "M");
+    // Emptying the cell takes him out again.
+    CommitSubstitutionCell(ctx, day, e, 'l', "", ask);
+    EXPECT_EQ(day.Eintraege[e].Vertreter, 0);
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, AnAbsentSubstituteRaisesTheConflictWithBothDefaultSolutions)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    enterAbsentTeacher(*s, "Web");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+
+    Choose decline(0);
+    CommitSubstitutionCell(ctx, day, e, 'l', "Web", decline);
+    const std::string name = GetEntityShortName(*day.Plan, EntityKind::Teachers, teacher(day, "Web"), true);
+    EXPECT_NE(decline.seen.text.find("\r\n" + name + " ist abwesend.\r\n"), std::string::npos) << decline.seen.text;
+    EXPECT_NE(decline.seen.text.find("W\xE4hlen Sie eine der folgenden L\xF6sungen:"), std::string::npos);
+    EXPECT_EQ(decline.seen.items,
+              (std::vector<std::string>{"wird nicht herangezogen.", "soll die Vertretung dennoch halten."}));
+    EXPECT_EQ(day.Eintraege[e].Vertreter, 0);
+
+    Choose anyway(1);
+    CommitSubstitutionCell(ctx, day, e, 'l', "Web", anyway);
+    EXPECT_EQ(day.Eintraege[e].Vertreter, teacher(day, "Web"));
+    EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::KeptDespiteConflict));
+    EXPECT_FALSE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, ATeachingSubstituteCanOnlyBeDeclined)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    std::size_t busy = 0;
+    for (std::size_t t = 1; t <= day.Plan->LehrerZahl && !busy; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 3)
+            busy = t;
+    }
+    ASSERT_NE(busy, 0u);
+    const TeacherConflict c = BuildTeacherConflict(ctx, day, e, busy);
+    EXPECT_NE(c.text.find(" unterrichtet in der Klasse "), std::string::npos) << c.text;
+    EXPECT_EQ(c.items, std::vector<std::string>{"wird nicht herangezogen."});
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, CommentKindsNeedTheirWholeText)
+{
+    auto s = start(Date(2026, 12, 17));
+    const SubstContext& ctx = s->context();
+    struct Case {
+        const char* text;
+        int kind;
+    };
+    const Case cases[] = {
+        {"entf\xE4llt wegen Krankheit", 10},
+        {"Entf\xE4llt", 0}, // case counts
+        {"entf\xE4llt (Info)", 12},
+        {"Pr\xFC" "fung", 15},
+        {"Pr\xFC" "fun", 0}, // one letter short is no match
+        {"verlegt auf", 0}, // the built-in text ends with a blank
+        {"", 0},
+        {"freier Text", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchCommentKind(ctx, c.text), c.kind) << c.text;
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, DroppingALessonByCommentRemovesItsSubstitute)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    std::size_t free = 0;
+    for (std::size_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0u);
+    PutInSubstitute(ctx, day, e, free);
+    ASSERT_TRUE(StoreComment(ctx, day, e, "entf\xE4llt wegen Krankheit", 'T'));
+    EXPECT_EQ(day.Eintraege[e].Vertreter, 0);
+    EXPECT_EQ(day.Eintraege[e].kind(), 10u);
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "e");
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "entf\xE4llt wegen Krankheit");
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'X'), "");
+
+    // A free text brings the kind back to none.
+    ASSERT_TRUE(StoreComment(ctx, day, e, "Aufgaben im Sekretariat", 'T'));
+    EXPECT_EQ(day.Eintraege[e].kind(), 0u);
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "Aufgaben im Sekretariat");
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Vertretungsdialoge");
+    EXPECT_FALSE(StoreComment(ctx, day, e, "statt morgen", 'T'));
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "Aufgaben im Sekretariat");
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, YesterdaysWholeDayAbsencesAreOfferedOnceAndCopied)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    TTagesplan& target = *s->openDay();
+    const std::int32_t source = PreviousSchoolDayFor(ctx, *target.Plan, target.Datum);
+    EXPECT_EQ(source, Date(2026, 12, 16));
+    EXPECT_EQ(PreviousSchoolDayFor(ctx, *target.Plan, Date(2026, 12, 14)), Date(2026, 12, 11));
+    DayHandle yesterday = GetDayPlan(ctx, source);
+    ASSERT_TRUE(yesterday);
+    enterAbsentTeacher(*s, "Mey"); // already entered on the open day
+    AbsenceRows(ctx, target);
+    const AbsenceCopyKinds teachers;
+    std::vector<TVertretungseintrag> copies = CollectAbsenceCopies(ctx, *yesterday, target, teachers);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].Lehrer, teacher(target, "Wag"));
+    EXPECT_EQ(DescribeAbsenceCopy(ctx, target, copies[0], teachers).rfind("Wag  ", 0), 0u);
+    // With only rooms ticked nothing of a teacher absence is left.
+    EXPECT_TRUE(CollectAbsenceCopies(ctx, *yesterday, target, {false, false, true}).empty());
+
+    EXPECT_EQ(CopyAbsences(ctx, target, copies, {false}), 0u);
+    EXPECT_EQ(CopyAbsences(ctx, target, copies, {true}), 1u);
+    EXPECT_TRUE(FindAbsenceEntry(target, copies[0]));
+    EXPECT_TRUE(CollectAbsenceCopies(ctx, *yesterday, target, teachers).empty());
+    EXPECT_EQ(AbsenceCopyCaption(source, target.Datum),
+              "Die folgenden Eintr\xE4ge vom Mi 16.12.26 k\xF6nnen zum Do 17.12.26 kopiert werden:");
+    yesterday.release();
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, EverythingEnteredSurvivesDaySteppingSavingAndARestart)
+{
+    std::string substituteName;
+    std::size_t lessonSlot = 0;
+    {
+        auto s = start(Date(2026, 12, 17));
+        SubstContext& ctx = s->context();
+        enterAbsentTeacher(*s, "Bau");
+        enterAbsentTeacher(*s, "Web");
+        TTagesplan& day = *s->openDay();
+        TakeOverAbsences(ctx, day);
+        const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+        lessonSlot = day.Eintraege[e].Slot;
+        for (std::size_t t = 1; t <= day.Plan->LehrerZahl && substituteName.empty(); ++t) {
+            std::size_t other = 0;
+            if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+                substituteName = GetEntityShortName(*day.Plan, EntityKind::Teachers, t);
+        }
+        NoConflictExpected ask;
+        CommitSubstitutionCell(ctx, day, e, 'l', substituteName, ask);
+        CommitSubstitutionCell(ctx, day, e, 'Z', "Bitte Arbeitsbl\xE4tter austeilen", ask);
+        ASSERT_TRUE(s->GoToDay(DayStep::Next));
+        EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 18));
+        ASSERT_TRUE(s->GoToDay(DayStep::Previous));
+        EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+        EXPECT_EQ(CountAbsenceRows(*s->openDay()), 2u);
+        EXPECT_TRUE(s->SaveAll());
+        s->Shutdown();
+    }
+    EXPECT_TRUE(fs::exists(folder / "daten" / "yv0171226.vt"));
+    auto s = start(Date(2026, 12, 17));
+    TTagesplan& day = *s->openDay();
+    EXPECT_EQ(CountAbsenceRows(day), 2u);
+    bool found = false;
+    for (std::size_t e : SubstitutionRows(s->context(), day)) {
+        const TVertretungseintrag& x = day.Eintraege[e];
+        if (x.Slot == lessonSlot && x.Lehrer == teacher(day, "Bau")) {
+            found = true;
+            EXPECT_EQ(SubstitutionCellText(s->context(), day, e, 'l'), substituteName);
+            EXPECT_EQ(std::string(x.Kommentar2.view()), "Bitte Arbeitsbl\xE4tter austeilen");
+        }
+    }
+    EXPECT_TRUE(found);
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, RowsGoOnlyWhereTheyMayAndComeBackByUndo)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t absence = AbsenceRows(ctx, day).front();
+    const std::size_t lesson = lessonsOf(*s, teacher(day, "Bau")).front();
+    const std::size_t blank = AbsenceRows(ctx, day).back();
+    struct Case {
+        std::size_t entry;
+        const char* refusal;
+        const char* question;
+    };
+    const Case cases[] = {
+        {absence, "", "Bau l\xF6schen?"},
+        {lesson, "Kann nicht gel\xF6scht werden.\r\nSiehe Fehlende!", ""},
+        {blank, "", ""}, // an empty row goes without a question
+    };
+    for (const Case& c : cases) {
+        const RowDeletion d = PrepareRowDeletion(ctx, day, c.entry);
+        EXPECT_EQ(d.refusal, c.refusal) << c.entry;
+        EXPECT_EQ(d.question, c.question) << c.entry;
+    }
+    auto bauAbsences = [&day] {
+        int n = 0;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            n += day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == teacher(day, "Bau");
+        return n;
+    };
+    DeleteDayRow(ctx, day, absence);
+    EXPECT_EQ(bauAbsences(), 0);
+    ASSERT_TRUE(s->canUndo());
+    EXPECT_TRUE(s->Undo());
+    EXPECT_EQ(bauAbsences(), 1);
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    ASSERT_TRUE(s->GoToDay(DayStep::Next)); // Friday is in the cache now
+    ASSERT_TRUE(s->GoToDay(DayStep::Previous));
+    ASSERT_TRUE(s->ShowPermanentPlan());
+    EXPECT_TRUE(s->permanentView());
+    EXPECT_FALSE(s->GoToDay(DayStep::Next)); // no stepping in the permanent plan
+    TTagesplan& permanent = *s->openDay();
+    const std::size_t e = AbsenceRows(ctx, permanent).back();
+    CommitAbsenceCell(ctx, permanent, e, 'E', "Sch");
+    EXPECT_EQ(AbsenceCellLock(ctx, permanent, e, 'v'), 0);
+    struct Typed {
+        char code;
+        const char* text;
+        std::int32_t from;
+        std::int32_t to;
+    };
+    const Typed table[] = {
+        {'v', "17.12.2026", Date(2026, 12, 17), Date(2026, 12, 17)}, // after the last day: both move
+        {'b', "18.12.2026", Date(2026, 12, 17), Date(2026, 12, 18)},
+        {'b', "10.12.2026", Date(2026, 12, 17), Date(2026, 12, 18)}, // before the first: not taken
+    };
+    for (const Typed& t : table) {
+        CommitAbsenceCell(ctx, permanent, e, t.code, t.text);
+        EXPECT_EQ(permanent.Eintraege[e].VonDatum, t.from) << t.code << t.text;
+        EXPECT_EQ(permanent.Eintraege[e].BisDatum, t.to) << t.code << t.text;
+    }
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Ung\xFCltiges Datum");
+    CommitAbsenceCell(ctx, permanent, e, 'v', "kein Datum");
+    TakeOverAbsences(ctx, permanent);
+
+    ASSERT_TRUE(s->ShowDailyPlan());
+    EXPECT_FALSE(s->permanentView());
+    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+    auto schAbsent = [&](const TTagesplan& day) {
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            if (day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == teacher(day, "Sch"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(schAbsent(*s->openDay()));
+    ASSERT_TRUE(s->GoToDay(DayStep::Next));
+    EXPECT_TRUE(schAbsent(*s->openDay()));
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, TheCommentListOffersWhatFitsTheEntryAndSitsBesideTheCell)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    ASSERT_TRUE(StoreComment(ctx, day, e, "entf\xE4llt", 'T'));
+    const CommentChoices t = CommentPickList(ctx, day, e, 'T');
+    ASSERT_GE(t.selected, 0);
+    EXPECT_EQ(t.texts[static_cast<std::size_t>(t.selected)], "entf\xE4llt");
+    // The relocation kinds belong to the first comment only.
+    const CommentChoices z = CommentPickList(ctx, day, e, 'Z');
+    EXPECT_EQ(std::count(z.texts.begin(), z.texts.end(), std::string("statt ")), 0);
+
+    struct Case {
+        int cellTop;
+        int expectedTop;
+    };
+    // Window 800 high, cells 20 high: the list is 380 high.
+    for (const Case& c : {Case{100, 120}, Case{600, 220}, Case{380, 400}}) {
+        const ListPlace p = PlaceCommentList(c.cellTop, 20, 800);
+        EXPECT_EQ(p.height, 380);
+        EXPECT_EQ(p.top, c.expectedTop) << c.cellTop;
+    }
+    s->Shutdown();
+}

@@ -1,0 +1,283 @@
+#include "substui/qt_day_grids.h"
+
+#include "session_fixture.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/tdaten2.h"
+#include "platform/qt_text.h"
+#include "substdata/day_records.h"
+#include "substui/qt_absence_copy.h"
+#include "substui/qt_kv_haupt.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTabWidget>
+
+using namespace korva;
+using namespace subst_ui_tests;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The example school on Thursday 17.12.26, a day without a day file; Mey and Wag were absent
+// all Wednesday.
+class DayGridWindow : public ::testing::Test {
+protected:
+    DayGridWindow() { CopyExampleData(folder.path()); }
+    std::unique_ptr<TDremola2Haupt> open()
+    {
+        auto form = std::make_unique<TDremola2Haupt>(folder.path(),
+                                                     EnvironmentFor(folder.path(), Date(2026, 12, 17), &clock));
+        form->RunStartStep();
+        form->pages()->setCurrentIndex(MainPage::Absences);
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+    static QString cell(DayGrid* grid, int row, char code)
+    {
+        const QTableWidgetItem* item = grid->item(row, grid->columnOfCode(code));
+        return item ? item->text() : QString();
+    }
+    static void type(DayGrid* grid, int row, char code, const QString& text)
+    {
+        grid->typeIntoCell(row, code, text);
+        QApplication::processEvents();
+    }
+    static void enterAbsent(DayGrid* grid, const char* name) { type(grid, grid->rowCount() - 1, 'E', name); }
+    static std::vector<int> rowsOf(DayGrid* grid, const char* teacher)
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (cell(grid, r, 'L') == QString::fromLatin1(teacher) && !cell(grid, r, 's').isEmpty())
+                rows.push_back(r);
+        return rows;
+    }
+    // A teacher free for the entry shown in the row.
+    static std::string freeTeacherFor(TDremola2Haupt& form, int row)
+    {
+        TTagesplan& day = *form.session().openDay();
+        const std::size_t e = form.substitutionGrid()->entryOfRow(row);
+        for (std::size_t t = 1; t <= day.Plan->LehrerZahl; ++t) {
+            std::size_t other = 0;
+            if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(form.session().context(), day, e, t, other) == 0)
+                return GetEntityShortName(*day.Plan, EntityKind::Teachers, t);
+        }
+        return {};
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+};
+
+} // namespace
+
+TEST_F(DayGridWindow, AMorningsWorkSurvivesSteppingSavingAndARestart)
+{
+    std::string substitute;
+    QString period;
+    {
+        auto form = open();
+        DayGrid* absences = form->absenceGrid();
+        ASSERT_EQ(absences->rowCount(), 1); // the blank row of a day without absences
+        enterAbsent(absences, "Bau");
+        enterAbsent(absences, "Web");
+        EXPECT_EQ(cell(absences, 0, 'E'), "Bau");
+        EXPECT_EQ(cell(absences, 1, 'E'), "Web");
+        EXPECT_EQ(absences->rowCount(), 3);
+
+        form->pages()->setCurrentIndex(MainPage::Substitutions);
+        QApplication::processEvents();
+        DayGrid* grid = form->substitutionGrid();
+        const std::vector<int> bau = rowsOf(grid, "Bau");
+        ASSERT_FALSE(bau.empty());
+        EXPECT_FALSE(rowsOf(grid, "Web").empty());
+        const int row = bau.front();
+        period = cell(grid, row, 's');
+        // The key cells of a generated entry cannot be typed into.
+        EXPECT_FALSE(grid->item(row, grid->columnOfCode('L'))->flags() & Qt::ItemIsEditable);
+
+        substitute = freeTeacherFor(*form, row);
+        ASSERT_FALSE(substitute.empty());
+        type(grid, row, 'l', platform::toQString(substitute));
+        EXPECT_EQ(cell(grid, row, 'l'), platform::toQString(substitute));
+        EXPECT_EQ(cell(grid, row, 'm'), "M");
+        type(grid, row, 'T', QStringLiteral("Arbeitsblatt Seite 12"));
+        EXPECT_EQ(cell(grid, row, 'T'), "Arbeitsblatt Seite 12");
+
+        form->nextDayAction()->trigger();
+        EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Fr 18.12.26")));
+        form->previousDayAction()->trigger();
+        EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Do 17.12.26")));
+        EXPECT_EQ(cell(form->absenceGrid(), 1, 'E'), "Web");
+        form->saveAllAction()->trigger();
+        form->close();
+    }
+    EXPECT_TRUE(fs::exists(folder / "daten" / "yv0171226.vt"));
+
+    auto form = open();
+    EXPECT_EQ(cell(form->absenceGrid(), 0, 'E'), "Bau");
+    EXPECT_EQ(cell(form->absenceGrid(), 1, 'E'), "Web");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    bool found = false;
+    for (int r : rowsOf(grid, "Bau"))
+        if (cell(grid, r, 's') == period) {
+            found = true;
+            EXPECT_EQ(cell(grid, r, 'l'), platform::toQString(substitute));
+            EXPECT_EQ(cell(grid, r, 'T'), "Arbeitsblatt Seite 12");
+        }
+    EXPECT_TRUE(found);
+    form->close();
+}
+
+TEST_F(DayGridWindow, AnAbsentSubstituteIsShownAsAConflictAndKeptWhenChosen)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    enterAbsent(form->absenceGrid(), "Web");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+
+    testing_support::ScriptedDialogs dialogs;
+    QString text;
+    QStringList items;
+    dialogs.answerModal("Tvertkonflikt", [&](void* window) {
+        auto* dialog = static_cast<Tvertkonflikt*>(window);
+        text = dialog->text();
+        items = dialog->items();
+        EXPECT_EQ(dialog->windowTitle(), "Konflikt bei Lehrkraftauswahl");
+        EXPECT_EQ(dialog->chosenItem(), 0);
+        dialog->choose(1);
+        return int(QDialog::Accepted);
+    });
+    type(grid, row, 'l', QStringLiteral("Web"));
+    EXPECT_TRUE(text.contains(QStringLiteral(" ist abwesend.\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8("Wählen Sie eine der folgenden Lösungen:")));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("wird nicht herangezogen."),
+                                  QStringLiteral("soll die Vertretung dennoch halten.")}));
+    EXPECT_EQ(cell(grid, row, 'l'), "Web");
+    form->close();
+}
+
+TEST_F(DayGridWindow, YesterdaysAbsencesAreCopiedAsTicked)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Mey");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("Tkopierform", [&](void* window) {
+        auto* dialog = static_cast<Tkopierform*>(window);
+        EXPECT_EQ(dialog->windowTitle(), "Abwesende vom Vortag kopieren");
+        EXPECT_EQ(dialog->caption(), QString::fromUtf8("Die folgenden Einträge vom Mi 16.12.26 können zum Do "
+                                                       "17.12.26 kopiert werden:"));
+        // Mey is entered already; Wag is offered.
+        EXPECT_EQ(dialog->list()->count(), 1);
+        if (dialog->list()->count() > 0)
+            EXPECT_TRUE(dialog->list()->item(0)->text().startsWith(QStringLiteral("Wag  ")));
+        dialog->tickAll(true);
+        dialog->insertChosen();
+        return dialog->result();
+    });
+    form->copyAbsencesAction()->trigger();
+    DayGrid* absences = form->absenceGrid();
+    QStringList teachers;
+    for (int r = 0; r < absences->rowCount(); ++r)
+        teachers << cell(absences, r, 'E');
+    EXPECT_TRUE(teachers.contains("Mey"));
+    EXPECT_TRUE(teachers.contains("Wag"));
+    form->close();
+}
+
+TEST_F(DayGridWindow, ADeletedAbsenceIsAskedForAndComesBackByUndo)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    enterAbsent(absences, "Bau");
+    absences->setCurrentCell(0, absences->columnOfCode('E'));
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::No, "Bau l\xF6schen?");
+        form->deleteRowAction()->trigger();
+        EXPECT_EQ(cell(absences, 0, 'E'), "Bau");
+        dialogs.answer(platform::Button::Yes, "Bau l\xF6schen?");
+        form->deleteRowAction()->trigger();
+    }
+    EXPECT_EQ(absences->rowCount(), 1);
+    EXPECT_TRUE(cell(absences, 0, 'E').isEmpty());
+    ASSERT_TRUE(form->undoAction()->isEnabled());
+    form->undoAction()->trigger();
+    EXPECT_EQ(cell(absences, 0, 'E'), "Bau");
+    form->close();
+}
+
+TEST_F(DayGridWindow, ThePermanentPlanHasItsOwnLayoutAndNoDayStepping)
+{
+    auto form = open();
+    form->permanentAction()->trigger();
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Langzeitvertretungen (")));
+    EXPECT_FALSE(form->nextDayAction()->isVisible());
+    EXPECT_FALSE(form->permanentAction()->isEnabled());
+    EXPECT_TRUE(form->dailyAction()->isEnabled());
+    // The permanent layouts show first and last day of an absence.
+    EXPECT_GE(form->absenceGrid()->columnOfCode('v'), 0);
+    EXPECT_GE(form->substitutionGrid()->columnOfCode('t'), 0);
+    form->dailyAction()->trigger();
+    EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Do 17.12.26")));
+    EXPECT_TRUE(form->nextDayAction()->isVisible());
+    EXPECT_LT(form->absenceGrid()->columnOfCode('v'), 0);
+    form->close();
+}
+
+TEST_F(DayGridWindow, ACommentIsPickedFromTheList)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    grid->showCommentPickList(row, 'T');
+    QListWidget* list = grid->commentPickList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    const auto found = list->findItems(QString::fromUtf8("entfällt"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.front());
+    emit list->itemActivated(found.front());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(cell(grid, row, 'T'), QString::fromUtf8("entfällt"));
+    EXPECT_EQ(cell(grid, row, 'a'), "e");
+    form->close();
+}
+
+TEST_F(DayGridWindow, AnEmptyRowBecomesTheWholeSchoolAndRowsAreInsertedAbove)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    enterAbsent(absences, "Bau");
+    absences->setCurrentCell(0, absences->columnOfCode('E'));
+    form->insertRowAction()->trigger();
+    EXPECT_EQ(absences->rowCount(), 3);
+    EXPECT_TRUE(cell(absences, 0, 'E').isEmpty());
+    EXPECT_EQ(cell(absences, 1, 'E'), "Bau");
+    form->wholeSchoolAction()->trigger();
+    EXPECT_EQ(cell(absences, 0, 'A'), "Alle Klassen");
+    EXPECT_EQ(cell(absences, 0, 'E'), "Alle");
+    // Its class, teacher and room cells are grey now.
+    EXPECT_FALSE(absences->item(0, absences->columnOfCode('E'))->flags() & Qt::ItemIsEditable);
+    // A row that names someone stays as it is.
+    absences->setCurrentCell(1, 0);
+    form->wholeSchoolAction()->trigger();
+    EXPECT_EQ(cell(absences, 1, 'E'), "Bau");
+    form->close();
+}
