@@ -9,6 +9,7 @@
 #include "basedata/unit_commands.h"
 #include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
+#include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
 #include "planviews/qt_klr_ein.h"
@@ -29,6 +30,7 @@
 #include "platform/qt_text.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -172,6 +174,14 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_markedBox->setObjectName(QStringLiteral("Markiertbox"));
     m_markedBox->setStyleSheet(QStringLiteral("QComboBox { color: magenta; }"));
     row->addWidget(m_markedBox, 1);
+    m_uniformNames = new QCheckBox(QStringLiteral("D-Bezeichner einheitlich"), box);
+    m_uniformNames->setObjectName(QStringLiteral("DBezeichnerEinheitlich"));
+    m_uniformNames->setToolTip(q("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
+    connect(m_uniformNames, &QCheckBox::toggled, this, [this](bool on) {
+        UniformPrintNames = on;
+        showUniformNames();
+    });
+    row->addWidget(m_uniformNames);
     m_qualifiedToggle = new QPushButton(QStringLiteral("Lehrerliste ausblenden"), box);
     m_qualifiedToggle->setObjectName(QStringLiteral("vedit2_box_btn"));
     connect(m_qualifiedToggle, &QPushButton::clicked, this, [this] { setQualifiedPanelShown(!m_qualifiedWanted); });
@@ -275,6 +285,7 @@ void UnitSheetPage::entered()
 {
     m_matrixModel->buildOrders(m_settings.matrixSubjects, m_settings.matrixClasses);
     m_sort->setCurrentIndex(m_sheet.sortKey() - 1);
+    showUniformNames();
     updateMatrixControls();
     refillAll();
 }
@@ -721,6 +732,15 @@ void UnitSheetPage::showQualifiedTeachers(std::size_t subject)
         else if (line.look == QualifiedTeacherLine::Look::AtTarget)
             item->setForeground(QColor(0xC0, 0xC0, 0xC0));
     }
+}
+
+void UnitSheetPage::showUniformNames()
+{
+    const QSignalBlocker quiet(m_uniformNames);
+    m_uniformNames->setChecked(UniformPrintNames);
+    // Silver while the names are kept uniform, red as a warning while they are not.
+    m_uniformNames->setStyleSheet(UniformPrintNames ? QStringLiteral("QCheckBox { background: #C0C0C0; }")
+                                                    : QStringLiteral("QCheckBox { background: red; }"));
 }
 
 void UnitSheetPage::setQualifiedPanelShown(bool shown)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -81,6 +82,8 @@ public:
     QListWidget* qualifiedTeachers() const { return m_qualified; }
     QWidget* qualifiedPanel() const { return m_qualifiedPanel; }
     QPushButton* qualifiedToggle() const { return m_qualifiedToggle; }
+    // "D-Bezeichner einheitlich": the program switch of uniform print names within a coupling.
+    QCheckBox* uniformNamesBox() const { return m_uniformNames; }
     void setQualifiedPanelShown(bool shown);
 
     // The menu "Fächer-Klassen-Reihenfolge" (matrix view only): the preferred subjects and
@@ -114,6 +117,7 @@ private:
     void refillAll();
     void showMarkedUnits();
     void applyMatrixOrders();
+    void showUniformNames();
     void updateMatrixControls();
 
     UnitSheet& m_sheet;
@@ -131,6 +135,7 @@ private:
     QMenu* m_orderMenu = nullptr;
     QMenu* m_groupList = nullptr;
     QMenu* m_couplingMenu = nullptr;
+    QCheckBox* m_uniformNames = nullptr;
     QMenu* m_unitEditMenu = nullptr;
     QSplitter* m_matrixSplitter = nullptr;
     QWidget* m_qualifiedPanel = nullptr;

@@ -9,6 +9,7 @@
 #include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
+#include "basedata/unit_settings.h"
 
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
@@ -22,6 +23,7 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QLabel>
@@ -440,4 +442,23 @@ TEST_F(UnitListPopupTest, TheCouplingAndEditMenusActOnTheCurrentUnit)
     QApplication::processEvents();
     EXPECT_FALSE(coupling->menuAction()->isVisible());
     EXPECT_FALSE(edit->menuAction()->isVisible());
+}
+
+TEST_F(UnitListPopupTest, TheUniformPrintNamesBoxSetsTheProgramSwitch)
+{
+    struct Restore {
+        bool before = UniformPrintNames;
+        ~Restore() { UniformPrintNames = before; }
+    } restore;
+    QCheckBox* box = page->uniformNamesBox();
+    ASSERT_TRUE(box);
+    for (const bool on : {false, true}) {
+        box->setChecked(on);
+        EXPECT_EQ(UniformPrintNames, on);
+        EXPECT_NE(box->styleSheet().contains(QStringLiteral("red")), on);
+    }
+    // Entering the page shows the switch as it is.
+    UniformPrintNames = false;
+    page->entered();
+    EXPECT_FALSE(box->isChecked());
 }
