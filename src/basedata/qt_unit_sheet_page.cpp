@@ -699,6 +699,24 @@ QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
                        [this, top, left] { addAdditionalTeacher(top, left, false); });
     // The coupling composition panel is not part of the page yet.
     m_popup->addAction(q("Kopplungszusammensetzung anzeigen"))->setEnabled(false);
+    const std::size_t unit = m_matrixModel->unitAt(top, left);
+    m_popup->addAction(QStringLiteral("Lehrkraft in der Kopplung komplett ersetzen"), this, [this, unit] {
+        std::uint16_t teacher = 0;
+        if (unit != 0 && SelectOneEntity(m_sheet.plan(), EntityKind::Teachers, teacher) && teacher != 0 &&
+            m_sheet.replaceTeacherInCoupling(unit, teacher))
+            refillAll();
+    });
+    std::size_t teacherMarks = 0;
+    for (std::size_t u = 1; u <= m_sheet.plan().EinheitenZahl; ++u)
+        teacherMarks += IsSetMember(u, m_sheet.teacherMarks()) ? 1 : 0;
+    m_popup->addAction(QStringLiteral("Lehrer austauschen"), this, [this] {
+        tdaten2& p = m_sheet.plan();
+        SwapTeachersOfTwoUnits(p, m_sheet.teacherMarks());
+        while (p.EinheitenZahl > 0 && !IsUnitComplete(p, p.EinheitenZahl))
+            DeleteLessonUnit(p, p.EinheitenZahl, true);
+        m_sheet.rebuild(0);
+        refillAll();
+    })->setEnabled(teacherMarks == 2);
     return m_popup;
 }
 

@@ -462,3 +462,42 @@ TEST_F(UnitListPopupTest, TheUniformPrintNamesBoxSetsTheProgramSwitch)
     page->entered();
     EXPECT_FALSE(box->isChecked());
 }
+
+TEST_F(UnitListPopupTest, TheMatrixPopupReplacesAndSwapsTeachers)
+{
+    page->showMatrix();
+    const UnitMatrixModel& m = page->matrixModel();
+    auto blockOf = [&](std::size_t u) {
+        return std::pair{2 * int(m.positionOfClass(unit(u).Klasse)) - 1, 2 * int(m.positionOfSubject(unit(u).Fach)) - 1};
+    };
+    const auto [row1, column1] = blockOf(u1);
+    const std::uint16_t first = unit(u1).Lehrer, second = unit(u5).Lehrer;
+    ASSERT_NE(first, second);
+    QAction* swap = item(page->prepareMatrixPopup(row1, column1), "Lehrer austauschen");
+    ASSERT_TRUE(swap);
+    EXPECT_FALSE(swap->isEnabled()) << "no teacher marks";
+    TAuswahlMenge& marks = static_cast<UnitSheet&>(page->grid()->sheet()).teacherMarks();
+    IncludeSetMember(u1, marks);
+    IncludeSetMember(u5, marks);
+    for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+        plan().schoolClass(k)->Klassenleiter = plan().schoolClass(k)->Klassenleiter2 = 0;
+    swap = item(page->prepareMatrixPopup(row1, column1), "Lehrer austauschen");
+    ASSERT_TRUE(swap->isEnabled());
+    swap->trigger();
+    EXPECT_EQ(unit(u1).Lehrer, second);
+    EXPECT_EQ(unit(u5).Lehrer, first);
+
+    // Replacing the block unit's teacher in its coupling; a cancelled choice changes nothing.
+    const auto [row2, column2] = blockOf(u1);
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    item(page->prepareMatrixPopup(row2, column2), "Lehrkraft in der Kopplung komplett ersetzen")->trigger();
+    EXPECT_EQ(unit(u1).Lehrer, second);
+    dialogs.answerModal("TKLR_ein", [this](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(e));
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    item(page->prepareMatrixPopup(row2, column2), "Lehrkraft in der Kopplung komplett ersetzen")->trigger();
+    EXPECT_EQ(unit(u1).Lehrer, e) << dialogs.transcript();
+}
