@@ -67,8 +67,17 @@ public:
     bool rowHasShortName(int row) const;
     // The colour painted into cells of the key "c" (0 none).
     std::uint32_t rowColour(int row) const;
-    // Row and column of the sheet (row 0 the captions); nothing by default.
-    virtual CellDecoration cellDecoration(int, int) const { return {}; }
+    // Row and column of the sheet (row 0 the captions); by default only the marked entry's
+    // fuchsia frame.
+    virtual CellDecoration cellDecoration(int row, int) const
+    {
+        CellDecoration d;
+        d.markedFrame = m_markedEntry != 0 && row > 0 && entryOfRow(row) == m_markedEntry;
+        return d;
+    }
+    // The entry the user marked on this sheet (a class whose units are copied; 0: none).
+    std::size_t markedEntry() const { return m_markedEntry; }
+    void setMarkedEntry(std::size_t entry) { m_markedEntry = entry; }
 
     // --- the editing protocol ---
     // The user changed the text of a cell; it becomes the pending cell.
@@ -152,6 +161,7 @@ private:
     int m_lastCommitRow = -1;
     bool m_fullRefill = false;
     std::string m_lastMessage;
+    std::size_t m_markedEntry = 0;
 };
 
 // The sheet of one page; nullptr for pages without such a sheet.

@@ -346,10 +346,15 @@ void BaseDataGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     const int source = m_dragRow;
     m_dragRow = 0;
+    const bool dragging = m_movePanel->isDragging();
     const bool dropped = m_movePanel->release();
     QTableWidget::mouseReleaseEvent(event);
-    if (!dropped)
+    if (!dropped) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (!dragging && source > 0 && index.isValid() && index.column() == 0 && index.row() + 1 == source)
+            emit rowNumberClicked(source);
         return;
+    }
     const int target = dropRow(event->position().toPoint());
     if (target > 0 && commitPending() && m_sheet.moveRow(source, target)) {
         refresh();

@@ -44,6 +44,8 @@ signals:
     void dragStateChanged(bool dragging);
     void cellDoubleClickedOnSheet(int row, int column);
     void contextMenuOnSheet(int row, int column, const QPoint& globalPos);
+    // A click on the number of a row (1-based) that did not become a drag.
+    void rowNumberClicked(int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -136,8 +136,12 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
         m_tabs->addTab(widget, q(PageInfo(page).caption).remove(QLatin1Char('&')));
     }
     // The unit page brings the menu of its unit selections, shown on that page only.
-    if (auto* bar = qobject_cast<QMenuBar*>(layout->menuBar()); bar && !bar->actions().isEmpty())
+    if (auto* bar = qobject_cast<QMenuBar*>(layout->menuBar()); bar && !bar->actions().isEmpty()) {
         bar->insertMenu(bar->actions().last(), m_unitPage->buildSelectionMenu(this));
+        bar->insertMenu(bar->actions().last(), m_unitPage->buildMatrixOrderMenu(this));
+        bar->insertMenu(bar->actions().last(), m_unitPage->buildCouplingMenu(this));
+        bar->insertMenu(bar->actions().last(), m_unitPage->buildUnitEditMenu(this));
+    }
     layout->addWidget(m_tabs, 1);
 
     m_goToPanel = new QWidget(this);
@@ -230,6 +234,7 @@ void TGrundform::buildMenus()
     add(edit, "GeheZu1", "&Gehe zu", [this] { showGoTo(); });
     add(edit, "Plan1", "&Plan", [this] { Plan1Click(); });
     add(edit, "loeschen2", "Unn\xF6tige Klassen l\xF6schen", [this] { deleteUnusedBaseData(); });
+    add(edit, "Unterrichtseinheitenkopieren1", "Unterrichtseinheiten &kopieren", [this] { copyUnitsOfMarkedClass(); });
     // The lesson units of an entry have a window of their own that the editor does not open yet.
     add(edit, "uvt", "Unterrichtseinheiten der aktuellen Klasse", nullptr);
     m_columnMenu = bar->addMenu(q("Angezeigte Spalten"));
@@ -301,6 +306,11 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
                              : sheet == SheetKind::Teachers ? "Lehrkraft wird verschoben"
                              : sheet == SheetKind::Subjects ? "Fach wird verschoben"
                                                             : "Raum wird verschoben";
+        if (dragging && sheet == SheetKind::Classes && grid->sheet().markedEntry() != 0) {
+            // The drag renumbers the classes, so the mark would point at another class.
+            grid->sheet().setMarkedEntry(0);
+            showClassMark();
+        }
         if (dragging && sheet != SheetKind::SpecialHours)
             m_status[0]->setText(q(moving));
         else
@@ -308,6 +318,11 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
     });
     connect(grid, &BaseDataGrid::cellDoubleClickedOnSheet, this,
             [this, sheet](int row, int column) { sheetDoubleClicked(sheet, row, column); });
+    if (sheet == SheetKind::Classes) {
+        connect(grid, &BaseDataGrid::rowNumberClicked, this, [this](int row) { toggleClassMark(row); });
+        auto* mark = new QShortcut(QKeySequence(Qt::Key_F7), grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(mark, &QShortcut::activated, this, [this, grid] { toggleClassMark(grid->currentRow() + 1); });
+    }
     connect(grid, &BaseDataGrid::contextMenuOnSheet, this,
             [this, sheet](int row, int column, const QPoint& where) { sheetContextMenu(sheet, row, column, where); });
     return grid;
@@ -621,6 +636,12 @@ void TGrundform::GrundChange()
     action(QStringLiteral("GeheZu1"))->setVisible(listPage || page == EditorPage::Rooms);
     if (QMenu* selection = findChild<QMenu*>(QStringLiteral("Auswahl")))
         selection->menuAction()->setVisible(page == EditorPage::Units);
+    if (m_unitPage)
+        for (QMenu* menu : {m_unitPage->couplingMenu(), m_unitPage->unitEditMenu()})
+            if (menu)
+                menu->menuAction()->setVisible(page == EditorPage::Units);
+    if (QMenu* order = m_unitPage ? m_unitPage->matrixOrderMenu() : nullptr)
+        order->menuAction()->setVisible(page == EditorPage::Units && m_unitPage->matrixShown());
     for (const char* name : {"Faecherfarben", "Lehrbefaehigung"})
         if (QMenu* menu = findChild<QMenu*>(QString::fromLatin1(name)))
             menu->menuAction()->setVisible(name[0] == 'F' ? page == EditorPage::Subjects

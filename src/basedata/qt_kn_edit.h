@@ -121,6 +121,8 @@ public:
     void pasteTeacherSubjects(int row);
     // "Lehrer-Markierung setzen/löschen" for the unit of the unit list's current row.
     void toggleTeacherMark();
+    // "Unterrichtseinheiten kopieren": the units of the marked class go to the current row's class.
+    void copyUnitsOfMarkedClass();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -159,6 +161,10 @@ private:
     // The class of the class sheet's current row, 0 when it holds none.
     std::size_t currentClassOfSheet() const;
     void refillClassSheet();
+    // The marked class of the class sheet: a click on a row's number (or F7) marks the row's
+    // class or unmarks it; it is the class whose units "Unterrichtseinheiten kopieren" copies.
+    void toggleClassMark(int row);
+    void showClassMark();
 
     tdaten2& m_plan;
     EditorSettings m_settings;

@@ -4,20 +4,24 @@
 
 #include "basedata/qt_kn_edit.h"
 
+#include "basedata/base_data_sheet_model.h"
 #include "basedata/class_duplicate.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_gdloesch.h"
 #include "basedata/qt_kn_kteil.h"
 #include "basedata/qt_kn_kzus.h"
 #include "basedata/qt_kn_lgruppen.h"
+#include "basedata/unit_commands.h"
 #include "basedata/unused_base_data_logic.h"
 
+#include "plandata/kn_io.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 
@@ -50,6 +54,8 @@ void TGrundform::editGroups()
 
 void TGrundform::updateClassCommands(EditorPage page)
 {
+    if (QAction* copy = action(QStringLiteral("Unterrichtseinheitenkopieren1")))
+        copy->setVisible(page == EditorPage::Classes);
     for (const char* name : {"KlasseTeilenButton", "KlassenZusammenButton"})
         if (QAction* a = action(QString::fromLatin1(name)))
             a->setVisible(page == EditorPage::Classes);
@@ -129,6 +135,46 @@ void TGrundform::duplicateClass(int row)
     GrundChange();
     if (added != 0)
         g->setCurrentCell(static_cast<int>(added) - 1, 1);
+}
+
+void TGrundform::toggleClassMark(int row)
+{
+    BaseDataGrid* g = grid(SheetKind::Classes);
+    if (!g || !g->sheet().rowHasShortName(row))
+        return;
+    BaseDataSheet& sheet = g->sheet();
+    const std::size_t klasse = sheet.entryOfRow(row);
+    sheet.setMarkedEntry(sheet.markedEntry() == klasse ? 0 : klasse);
+    showClassMark();
+    g->viewport()->update();
+}
+
+void TGrundform::showClassMark()
+{
+    BaseDataGrid* g = grid(SheetKind::Classes);
+    const tkla2* marked = g ? m_plan.schoolClass(g->sheet().markedEntry()) : nullptr;
+    m_status[1]->setText(marked ? platform::toQString("Markiert: " + marked->Kuerzel.str()) : QString());
+}
+
+void TGrundform::copyUnitsOfMarkedClass()
+{
+    BaseDataGrid* g = grid(SheetKind::Classes);
+    if (!g || m_page != EditorPage::Classes)
+        return;
+    const std::size_t source = g->sheet().markedEntry();
+    const std::size_t target = currentClassOfSheet();
+    const tkla2* from = m_plan.schoolClass(source);
+    if (!from || from->Kuerzel.str().empty() || target == 0 || target == source)
+        return;
+    // The class numbers stay as they are: only the pending cell is committed, no empty row dropped.
+    if (!g->commitPending())
+        return;
+    if (!ConfirmYesNo("Sollen die Unterrichtseinheiten von " + from->Kuerzel.str() + "\r\nnach " +
+                      m_plan.schoolClass(target)->Kuerzel.str() + " kopiert werden?"))
+        return;
+    CopyClassUnits(m_plan, target, source);
+    g->refresh();
+    showClassMark();
 }
 
 void TGrundform::classShortNameMenu(int row, const QPoint& where)

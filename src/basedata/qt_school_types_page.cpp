@@ -5,6 +5,7 @@
 #include "basedata/base_data_operations.h"
 #include "basedata/school_types_logic.h"
 
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_text_input_dialog.h"
 
@@ -14,6 +15,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "printing/qt_string_grid_print.h"
 #include "platform/qt_text.h"
 
 #include <QCheckBox>
@@ -73,8 +75,7 @@ SchoolTypesPage::SchoolTypesPage(tdaten2& plan, EditorSettings& settings, QWidge
     button("Tafelspeichern2btn", "\xDC" "bertragen auf einen anderen Schultyp", &SchoolTypesPage::copyTable);
     button("Button6", "Aus Datei importieren", &SchoolTypesPage::importFile);
     button("Button7", "In Datei exportieren", &SchoolTypesPage::exportFile);
-    // Printing the table needs the print output of grids, which the editor does not have yet.
-    button("Button10", "Stundentafel drucken", nullptr)->setEnabled(false);
+    button("Button10", "Stundentafel drucken", &SchoolTypesPage::printTable);
     layout->addLayout(left);
 
     m_box = new QGroupBox(QStringLiteral("Stundentafel bearbeiten"), this);
@@ -392,6 +393,19 @@ void SchoolTypesPage::importFile()
         ShowWarning(result.message);
     if (result.loaded)
         entered();
+}
+
+void SchoolTypesPage::printTable()
+{
+    if (!m_table->isVisibleTo(this) || m_table->rowCount() == 0)
+        return;
+    // The table goes to the printer as the page shows it: subjects down, grades across.
+    const platform::FileResult printed = PrintStringGrid(SnapshotOfTable(*m_table), 0);
+    if (!printed.ok) {
+        platform::Message message;
+        message.text = printed.error;
+        platform::dialogs().message(message);
+    }
 }
 
 } // namespace korva

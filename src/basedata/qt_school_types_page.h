@@ -35,6 +35,8 @@ public:
     void copyTable();
     void importFile();
     void exportFile();
+    // "Stundentafel drucken": the table as shown, in portrait.
+    void printTable();
     // The choice of the subjects and grades shown (their settings follow), and the subjects with
     // an entry in the current table.
     void chooseSubjects();

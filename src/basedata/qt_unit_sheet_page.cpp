@@ -9,6 +9,7 @@
 #include "basedata/unit_commands.h"
 #include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
+#include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
 #include "planviews/qt_klr_ein.h"
@@ -16,9 +17,12 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/groups_schools.h"
+#include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
+#include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
@@ -26,13 +30,16 @@
 #include "platform/qt_text.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -167,6 +174,19 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_markedBox->setObjectName(QStringLiteral("Markiertbox"));
     m_markedBox->setStyleSheet(QStringLiteral("QComboBox { color: magenta; }"));
     row->addWidget(m_markedBox, 1);
+    m_uniformNames = new QCheckBox(QStringLiteral("D-Bezeichner einheitlich"), box);
+    m_uniformNames->setObjectName(QStringLiteral("DBezeichnerEinheitlich"));
+    m_uniformNames->setToolTip(q("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
+    connect(m_uniformNames, &QCheckBox::toggled, this, [this](bool on) {
+        UniformPrintNames = on;
+        showUniformNames();
+    });
+    row->addWidget(m_uniformNames);
+    m_qualifiedToggle = new QPushButton(QStringLiteral("Lehrerliste ausblenden"), box);
+    m_qualifiedToggle->setObjectName(QStringLiteral("vedit2_box_btn"));
+    connect(m_qualifiedToggle, &QPushButton::clicked, this, [this] { setQualifiedPanelShown(!m_qualifiedWanted); });
+    m_qualifiedToggle->hide();
+    row->addWidget(m_qualifiedToggle);
     m_clearMarks = new QPushButton(q("Alle Markierungen l\xF6schen"), box);
     m_clearMarks->setObjectName(QStringLiteral("AlleMarkierungenloeschen"));
     connect(m_clearMarks, &QPushButton::clicked, this, &UnitSheetPage::clearMarks);
@@ -220,8 +240,40 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
             refillAll();
         }
     });
-    layout->addWidget(m_matrix, 1);
-    m_matrix->hide();
+    connect(m_matrix->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            showQualifiedTeachers(m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(index.column())));
+    });
+    m_matrixSplitter = new QSplitter(Qt::Horizontal, this);
+    m_matrixSplitter->setObjectName(QStringLiteral("MatrixSplitter"));
+    m_matrixSplitter->addWidget(m_matrix);
+    m_qualifiedPanel = new QWidget(m_matrixSplitter);
+    m_qualifiedPanel->setObjectName(QStringLiteral("Lehrerfakultas"));
+    auto* panel = new QVBoxLayout(m_qualifiedPanel);
+    panel->setContentsMargins(2, 2, 2, 2);
+    m_qualifiedCaption = new QLabel(QStringLiteral("Lehrer mit Fakultas"), m_qualifiedPanel);
+    m_qualifiedCaption->setObjectName(QStringLiteral("FakultasCaption"));
+    panel->addWidget(m_qualifiedCaption);
+    auto* heads = new QLabel(QStringLiteral("Le.   Hat  Ziel"), m_qualifiedPanel);
+    heads->setFont(QFont(QStringLiteral("Monospace")));
+    panel->addWidget(heads);
+    m_qualified = new QListWidget(m_qualifiedPanel);
+    m_qualified->setObjectName(QStringLiteral("FakultasListe"));
+    // The lines are columns of fixed width.
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    m_qualified->setFont(fixed);
+    heads->setFont(fixed);
+    panel->addWidget(m_qualified, 1);
+    auto* hide = new QPushButton(QStringLiteral("Ausblenden"), m_qualifiedPanel);
+    hide->setObjectName(QStringLiteral("Button1"));
+    connect(hide, &QPushButton::clicked, this, [this] { setQualifiedPanelShown(false); });
+    panel->addWidget(hide);
+    m_matrixSplitter->addWidget(m_qualifiedPanel);
+    m_matrixSplitter->setStretchFactor(0, 1);
+    m_matrixSplitter->setStretchFactor(1, 0);
+    layout->addWidget(m_matrixSplitter, 1);
+    m_matrixSplitter->hide();
 
     auto* mark = new QShortcut(QKeySequence(Qt::Key_F7), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(mark, &QShortcut::activated, this, &UnitSheetPage::toggleMarkOfCurrentUnit);
@@ -233,6 +285,8 @@ void UnitSheetPage::entered()
 {
     m_matrixModel->buildOrders(m_settings.matrixSubjects, m_settings.matrixClasses);
     m_sort->setCurrentIndex(m_sheet.sortKey() - 1);
+    showUniformNames();
+    updateMatrixControls();
     refillAll();
 }
 
@@ -264,7 +318,8 @@ void UnitSheetPage::showList()
         return;
     m_matrixShown = false;
     m_deleteAll->setEnabled(true);
-    m_matrix->hide();
+    m_matrixSplitter->hide();
+    updateMatrixControls();
     m_sheet.rebuild(0);
     m_grid->show();
     refillAll();
@@ -277,7 +332,9 @@ void UnitSheetPage::showMatrix()
     m_matrixShown = true;
     m_deleteAll->setEnabled(false);
     m_grid->hide();
+    m_matrixSplitter->show();
     m_matrix->show();
+    updateMatrixControls();
     refillAll();
 }
 
@@ -556,6 +613,10 @@ void UnitSheetPage::listDoubleClicked(int row, int column)
         refillAll();
         return;
     }
+    if (key == 'R') {
+        showSubjectRoomGroupList(row, column);
+        return;
+    }
     // Class, teacher, subject and fixed room are chosen in the selection window and then taken
     // as if typed, so that the same checks and questions apply.
     const TKLRArt kind = key == 'k' ? EntityKind::Classes
@@ -571,6 +632,28 @@ void UnitSheetPage::listDoubleClicked(int row, int column)
     m_sheet.setEditText(row, column, EntityShortName(m_sheet.plan(), kind, chosen));
     m_sheet.selectCell(column, row);
     refillAll();
+}
+
+void UnitSheetPage::showSubjectRoomGroupList(int row, int column)
+{
+    const std::size_t unit = m_sheet.entryOfRow(row);
+    const TEinheit* e = m_sheet.plan().unit(unit);
+    if (!e || !IsUnitComplete(m_sheet.plan(), unit) || !m_grid->commitPending())
+        return;
+    delete m_groupList;
+    m_groupList = new QMenu(this);
+    m_groupList->setObjectName(QStringLiteral("Gruppenliste"));
+    m_groupList->addAction(QStringLiteral("kein Fachraum"))->setData(0);
+    for (std::size_t g = 1; g <= m_sheet.plan().FachraumgruppenZahl; ++g)
+        m_groupList->addAction(q(FormatSubjectRoomGroup(m_sheet.plan(), g)))->setData(static_cast<int>(g));
+    if (static_cast<qsizetype>(e->Fachraumgruppe) < m_groupList->actions().size())
+        m_groupList->setActiveAction(m_groupList->actions()[e->Fachraumgruppe]);
+    connect(m_groupList, &QMenu::triggered, this, [this, unit](QAction* chosen) {
+        if (SetUnitSubjectRoomGroup(m_sheet.plan(), unit, static_cast<std::size_t>(chosen->data().toInt())))
+            refillAll();
+    });
+    const QRect cell = m_grid->visualRect(m_grid->model()->index(row - 1, column));
+    m_groupList->popup(m_grid->viewport()->mapToGlobal(cell.bottomLeft()));
 }
 
 bool UnitSheetPage::commitMatrixCell(int row, int column, const std::string& text)
@@ -616,6 +699,24 @@ QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
                        [this, top, left] { addAdditionalTeacher(top, left, false); });
     // The coupling composition panel is not part of the page yet.
     m_popup->addAction(q("Kopplungszusammensetzung anzeigen"))->setEnabled(false);
+    const std::size_t unit = m_matrixModel->unitAt(top, left);
+    m_popup->addAction(QStringLiteral("Lehrkraft in der Kopplung komplett ersetzen"), this, [this, unit] {
+        std::uint16_t teacher = 0;
+        if (unit != 0 && SelectOneEntity(m_sheet.plan(), EntityKind::Teachers, teacher) && teacher != 0 &&
+            m_sheet.replaceTeacherInCoupling(unit, teacher))
+            refillAll();
+    });
+    std::size_t teacherMarks = 0;
+    for (std::size_t u = 1; u <= m_sheet.plan().EinheitenZahl; ++u)
+        teacherMarks += IsSetMember(u, m_sheet.teacherMarks()) ? 1 : 0;
+    m_popup->addAction(QStringLiteral("Lehrer austauschen"), this, [this] {
+        tdaten2& p = m_sheet.plan();
+        SwapTeachersOfTwoUnits(p, m_sheet.teacherMarks());
+        while (p.EinheitenZahl > 0 && !IsUnitComplete(p, p.EinheitenZahl))
+            DeleteLessonUnit(p, p.EinheitenZahl, true);
+        m_sheet.rebuild(0);
+        refillAll();
+    })->setEnabled(teacherMarks == 2);
     return m_popup;
 }
 
@@ -633,6 +734,187 @@ void UnitSheetPage::addAdditionalTeacher(int row, int column, bool couple)
         return;
     m_sheet.addAdditionalTeacher(klasse, subject, blockTeacher, teacher, couple);
     refillAll();
+}
+
+void UnitSheetPage::showQualifiedTeachers(std::size_t subject)
+{
+    m_qualified->clear();
+    const TFach* f = m_sheet.plan().subject(subject);
+    if (!f)
+        return;
+    m_qualifiedCaption->setText(q("Lehrkr\xE4" "fte f\xFCr " + f->Kuerzel.str()));
+    for (const QualifiedTeacherLine& line : QualifiedTeachersOfSubject(m_sheet.plan(), subject)) {
+        auto* item = new QListWidgetItem(q(line.text), m_qualified);
+        if (line.look == QualifiedTeacherLine::Look::OverTarget)
+            item->setForeground(QColor(Qt::red));
+        else if (line.look == QualifiedTeacherLine::Look::AtTarget)
+            item->setForeground(QColor(0xC0, 0xC0, 0xC0));
+    }
+}
+
+void UnitSheetPage::showUniformNames()
+{
+    const QSignalBlocker quiet(m_uniformNames);
+    m_uniformNames->setChecked(UniformPrintNames);
+    // Silver while the names are kept uniform, red as a warning while they are not.
+    m_uniformNames->setStyleSheet(UniformPrintNames ? QStringLiteral("QCheckBox { background: #C0C0C0; }")
+                                                    : QStringLiteral("QCheckBox { background: red; }"));
+}
+
+void UnitSheetPage::setQualifiedPanelShown(bool shown)
+{
+    m_qualifiedWanted = shown;
+    updateMatrixControls();
+}
+
+void UnitSheetPage::updateMatrixControls()
+{
+    m_qualifiedPanel->setVisible(m_qualifiedWanted);
+    m_qualifiedToggle->setText(m_qualifiedWanted ? QStringLiteral("Lehrerliste ausblenden") : QStringLiteral("Lehrerliste zeigen"));
+    m_qualifiedToggle->setVisible(m_matrixShown);
+    if (m_orderMenu)
+        m_orderMenu->menuAction()->setVisible(m_matrixShown);
+    if (m_couplingMenu)
+        for (const char* name : {"ZusaetzlicheLehrkraftankoppeln1", "ZusaetzlicheLehrkraftnichtankoppeln1"})
+            if (QAction* a = m_couplingMenu->findChild<QAction*>(QString::fromLatin1(name)))
+                a->setVisible(m_matrixShown);
+    if (m_unitEditMenu)
+        for (const char* name : {"NeueUnterrichtseinheit1", "AlleangezeigtenUEloeschen1"})
+            if (QAction* a = m_unitEditMenu->findChild<QAction*>(QString::fromLatin1(name)))
+                a->setEnabled(!m_matrixShown);
+}
+
+QMenu* UnitSheetPage::buildMatrixOrderMenu(QWidget* parent)
+{
+    m_orderMenu = new QMenu(q("F\xE4" "cher-Klassen-Reihenfolge"), parent);
+    m_orderMenu->setObjectName(QStringLiteral("FaecherKlassenReihenfolge"));
+    m_orderMenu->addAction(q("Vorgezogene F\xE4" "cher"), this, [this] { choosePreferred(true); })
+        ->setObjectName(QStringLiteral("Faecherreihe1"));
+    m_orderMenu->addAction(QStringLiteral("Vorgezogene Klassen"), this, [this] { choosePreferred(false); })
+        ->setObjectName(QStringLiteral("Klassenfolge1"));
+    m_orderMenu->addAction(QStringLiteral("Standardreihenfolge herstellen"), this, [this] { resetMatrixOrders(); })
+        ->setObjectName(QStringLiteral("Fcherklassenzurcksetzen1"));
+    m_orderMenu->menuAction()->setVisible(m_matrixShown);
+    return m_orderMenu;
+}
+
+void UnitSheetPage::choosePreferred(bool subjects)
+{
+    tdaten2& plan = m_sheet.plan();
+    const TKLRArt kind = subjects ? EntityKind::Subjects : EntityKind::Classes;
+    std::string& text = subjects ? m_settings.matrixSubjects : m_settings.matrixClasses;
+    TAuswahlMenge set{};
+    DecodeSelectionSet(plan, text, kind, set);
+    if (!SelectEntitySetOwned(this, plan, set, kind))
+        return;
+    text = EncodeSelectionSet(plan, set, kind);
+    applyMatrixOrders();
+}
+
+void UnitSheetPage::resetMatrixOrders()
+{
+    m_settings.matrixSubjects.clear();
+    m_settings.matrixClasses.clear();
+    applyMatrixOrders();
+}
+
+void UnitSheetPage::applyMatrixOrders()
+{
+    m_matrixModel->buildOrders(m_settings.matrixSubjects, m_settings.matrixClasses);
+    // Written at once: the order belongs to the school, not to this session of the editor.
+    if (MainIniFile) {
+        MainIniFile->WriteString(kEditorSection, "UV_Matrix_F", m_settings.matrixSubjects);
+        MainIniFile->WriteString(kEditorSection, "UV_Matrix_K", m_settings.matrixClasses);
+    }
+    refillAll();
+}
+
+QMenu* UnitSheetPage::buildCouplingMenu(QWidget* parent)
+{
+    m_couplingMenu = new QMenu(QStringLiteral("&Koppeln"), parent);
+    m_couplingMenu->setObjectName(QStringLiteral("Koppeln1"));
+    auto add = [this](const char* name, const char* caption, std::function<void()> run) {
+        QAction* a = m_couplingMenu->addAction(q(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        if (run)
+            connect(a, &QAction::triggered, this, std::move(run));
+        else
+            a->setEnabled(false);
+        return a;
+    };
+    add("MarkierteEinheitenkoppeln1", "Markierte Einheiten &koppeln", [this] { coupleMarkedUnits(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    // The decoupling commands act on the current unit, which must be complete and coupled.
+    auto onCurrent = [this](std::function<bool(std::size_t)> run) {
+        return [this, run] {
+            const std::size_t unit = currentUnit();
+            if (unit == 0 || !IsUnitComplete(m_sheet.plan(), unit) || !m_grid->commitPending())
+                return;
+            if (run(unit))
+                refillAll();
+        };
+    };
+    add("Lehrkraftabkoppeln1", "Lehrkraft abkoppeln", onCurrent([this](std::size_t unit) {
+            if (!ringHasOtherTeacher(m_sheet.plan(), unit))
+                return false;
+            std::size_t remaining = 0;
+            m_sheet.clearMarks();
+            DecoupleTeacherFromCoupling(m_sheet.plan(), unit, false, 0, remaining);
+            m_sheet.rebuild(128);
+            return true;
+        }))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    add("Unterrichtseinheitabkoppeln1", "Unterrichtseinheit &abkoppeln",
+        onCurrent([this](std::size_t unit) { return m_sheet.decoupleUnit(unit); }));
+    add("Unterrichtseinheitzerlegen1", "Unterrichtseinheit vollst\xE4ndig zerlegen",
+        onCurrent([this](std::size_t unit) { return m_sheet.splitCoupling(unit); }));
+    m_couplingMenu->addSeparator();
+    // The coupling assistant is a window of its own that the editor does not have yet.
+    add("NeueKopplungerstellen1", "Neue Kopplung erstellen", nullptr);
+    add("AktuelleKopplungbearbeiten1", "Aktuelle Kopplung bearbeiten", nullptr);
+    add("AktuelleEinheitsplitten1", "Aktuelle Einheit splitten", nullptr);
+    m_couplingMenu->addSeparator();
+    for (const bool couple : {true, false}) {
+        QAction* a = add(couple ? "ZusaetzlicheLehrkraftankoppeln1" : "ZusaetzlicheLehrkraftnichtankoppeln1",
+                         couple ? "Zus\xE4tzliche &Lehrkraft (ankoppeln)" : "Zus\xE4tzliche Lehrkraft (&nicht ankoppeln)",
+                         [this, couple] {
+                             const QModelIndex index = m_matrix->currentIndex();
+                             if (m_matrixShown && index.isValid())
+                                 addAdditionalTeacher(index.row(), index.column(), couple);
+                         });
+        a->setVisible(m_matrixShown);
+    }
+    return m_couplingMenu;
+}
+
+QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
+{
+    m_unitEditMenu = new QMenu(QStringLiteral("Bearbeiten"), parent);
+    m_unitEditMenu->setObjectName(QStringLiteral("Bearbeiten2"));
+    auto add = [this](const char* name, const char* caption, std::function<void()> run) {
+        QAction* a = m_unitEditMenu->addAction(q(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        if (run)
+            connect(a, &QAction::triggered, this, std::move(run));
+        else
+            a->setEnabled(false);
+        return a;
+    };
+    add("NeueUnterrichtseinheit1", "Neue Unterrichtseinheit", [this] { newUnit(); });
+    add("Lehrermarkierung1", "Lehrer-Markierung setzen/l\xF6schen", [this] {
+        const std::size_t unit = currentUnit();
+        if (unit == 0 || !IsUnitComplete(m_sheet.plan(), unit))
+            return;
+        AssignSetMember(unit, m_sheet.teacherMarks(), !IsSetMember(unit, m_sheet.teacherMarks()));
+        refillAll();
+    })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    // The index card, the trainee supervision and the reduction of pupil counts are windows of
+    // their own that the editor does not have yet.
+    add("Karteikarte1", "Karteikarte", nullptr);
+    add("Referendarbetreuung1", "&Referendarbetreuung", nullptr);
+    add("Schuelerzahlenverringern1", "Sch\xFClerzahlen in Kopplungen verringern", nullptr);
+    m_unitEditMenu->addSeparator();
+    add("AlleangezeigtenUEloeschen1", "Alle angezeigten Unterrichtseinheiten l\xF6schen", [this] { deleteAllShownUnits(); });
+    return m_unitEditMenu;
 }
 
 } // namespace korva

@@ -9,10 +9,13 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace korva {
@@ -58,6 +61,10 @@ public:
     // fixed room are chosen in the selection window.
     void listDoubleClicked(int row, int column);
     void headerLeftClicked(int column);
+    // The list of subject-room groups under a unit's cell (the double click on its group); the
+    // choice is taken when an item is triggered.
+    void showSubjectRoomGroupList(int row, int column);
+    QMenu* subjectRoomGroupList() const { return m_groupList; }
 
     // Text typed into the matrix cell (row, column) of a block; false when refused.
     bool commitMatrixCell(int row, int column, const std::string& text);
@@ -68,6 +75,30 @@ public:
     // (the teacher is chosen in the selection window). nullptr outside a block with a teacher.
     QMenu* prepareMatrixPopup(int row, int column);
     void addAdditionalTeacher(int row, int column, bool couple);
+
+    // The panel "Lehrer mit Fakultas" beside the matrix: the teachers qualified for the subject,
+    // most free capacity first.
+    void showQualifiedTeachers(std::size_t subject);
+    QListWidget* qualifiedTeachers() const { return m_qualified; }
+    QWidget* qualifiedPanel() const { return m_qualifiedPanel; }
+    QPushButton* qualifiedToggle() const { return m_qualifiedToggle; }
+    // "D-Bezeichner einheitlich": the program switch of uniform print names within a coupling.
+    QCheckBox* uniformNamesBox() const { return m_uniformNames; }
+    void setQualifiedPanelShown(bool shown);
+
+    // The menu "Fächer-Klassen-Reihenfolge" (matrix view only): the preferred subjects and
+    // classes of the matrix come first; stored at once in the settings.
+    QMenu* buildMatrixOrderMenu(QWidget* parent);
+    QMenu* matrixOrderMenu() const { return m_orderMenu; }
+    // The menus "&Koppeln" and "Bearbeiten" of the unit page; the commands whose windows the
+    // editor does not have are shown disabled.
+    QMenu* buildCouplingMenu(QWidget* parent);
+    QMenu* buildUnitEditMenu(QWidget* parent);
+    QMenu* couplingMenu() const { return m_couplingMenu; }
+    QMenu* unitEditMenu() const { return m_unitEditMenu; }
+    void choosePreferred(bool subjects);
+    void resetMatrixOrders();
+    const UnitMatrixModel& matrixModel() const { return *m_matrixModel; }
 
     // The menu "Aus&wahl" of the editor window: filters and the special criteria of the list.
     QMenu* buildSelectionMenu(QWidget* parent);
@@ -85,6 +116,9 @@ public:
 private:
     void refillAll();
     void showMarkedUnits();
+    void applyMatrixOrders();
+    void showUniformNames();
+    void updateMatrixControls();
 
     UnitSheet& m_sheet;
     EditorSettings& m_settings;
@@ -98,6 +132,17 @@ private:
     QComboBox* m_sort = nullptr;
     QPushButton* m_deleteAll = nullptr;
     QMenu* m_popup = nullptr;
+    QMenu* m_orderMenu = nullptr;
+    QMenu* m_groupList = nullptr;
+    QMenu* m_couplingMenu = nullptr;
+    QCheckBox* m_uniformNames = nullptr;
+    QMenu* m_unitEditMenu = nullptr;
+    QSplitter* m_matrixSplitter = nullptr;
+    QWidget* m_qualifiedPanel = nullptr;
+    QLabel* m_qualifiedCaption = nullptr;
+    QListWidget* m_qualified = nullptr;
+    QPushButton* m_qualifiedToggle = nullptr;
+    bool m_qualifiedWanted = true;
     std::size_t m_popupUnit = 0;
     bool m_matrixShown = false;
 };

@@ -66,6 +66,15 @@ bool ToggleSubjectRoomProtection(tdaten2& plan, std::size_t unit)
     return true;
 }
 
+bool SetUnitSubjectRoomGroup(tdaten2& plan, std::size_t unit, std::size_t group)
+{
+    if (!completeUnit(plan, unit) || (group != 0 && !plan.subjectRoomGroup(group)))
+        return false;
+    plan.unit(unit)->Fachraumgruppe = static_cast<std::uint16_t>(group);
+    CopyRoomSettingsToCoupledUnits(plan, unit);
+    return true;
+}
+
 std::string UnitPupilFilterText(const tdaten2& plan, std::size_t unit)
 {
     std::string text = std::to_string(plan.PersonenlistenZahl) + "\r\n";

@@ -18,6 +18,10 @@ bool ToggleDoublePeriodProtection(tdaten2& plan, std::size_t unit);
 bool IsSubjectRoomProtected(const tdaten2& plan, std::size_t unit);
 bool ToggleSubjectRoomProtection(tdaten2& plan, std::size_t unit);
 
+// The subject-room group chosen for a unit (0: none), copied to the ring units of its teacher.
+// False for a missing or incomplete unit or a group that does not exist.
+bool SetUnitSubjectRoomGroup(tdaten2& plan, std::size_t unit, std::size_t group);
+
 // The message of "Schülerfilter": the number of person lists, then "Kein Schülerfilter" or
 // "Filter Nr <n>" with each pupil of the unit's list.
 std::string UnitPupilFilterText(const tdaten2& plan, std::size_t unit);

@@ -4,7 +4,9 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/kn_basis.h"
 #include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 
@@ -31,6 +33,31 @@ void buildOrder(const tdaten2& plan, std::string_view preferred, TKLRArt kind, s
 }
 
 } // namespace
+
+std::vector<QualifiedTeacherLine> QualifiedTeachersOfSubject(const tdaten2& plan, std::size_t subject)
+{
+    std::vector<QualifiedTeacherLine> lines;
+    if (!plan.subject(subject))
+        return lines;
+    std::vector<std::pair<int, std::size_t>> byCapacity;
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (const TLehrer* teacher = plan.teacher(t); teacher && IsTeacherQualifiedForSubject(plan, t, subject))
+            byCapacity.emplace_back(int(teacher->SollStunden) - int(teacher->Wochenstunden), t);
+    std::stable_sort(byCapacity.begin(), byCapacity.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [capacity, t] : byCapacity) {
+        const TLehrer& teacher = *plan.teacher(t);
+        QualifiedTeacherLine line;
+        line.teacher = t;
+        line.text = PadToWidth(teacher.Kuerzel.view(), -4) + "  " + PadToWidth(std::to_string(teacher.Wochenstunden), -2) +
+                    "  Z:" + PadToWidth(std::to_string(teacher.SollStunden), -2);
+        line.look = capacity < 0    ? QualifiedTeacherLine::Look::OverTarget
+                    : capacity == 0 ? QualifiedTeacherLine::Look::AtTarget
+                                    : QualifiedTeacherLine::Look::Normal;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
 
 UnitMatrixModel::UnitMatrixModel(const tdaten2& plan) : m_plan(plan)
 {

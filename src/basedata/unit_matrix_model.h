@@ -17,6 +17,18 @@ namespace korva {
 
 struct tdaten2;
 
+// One line of the panel "Lehrer mit Fakultas": a teacher who may teach the subject, with the
+// planned and the target weekly hours.
+struct QualifiedTeacherLine {
+    enum class Look { Normal, OverTarget, AtTarget };
+    std::size_t teacher = 0;
+    std::string text; // short name (4), two blanks, planned (2), "  Z:", target (2)
+    Look look = Look::Normal;
+};
+// The teachers qualified for the subject, most free capacity (target minus planned hours)
+// first; equal capacities in number order. Empty for no subject.
+std::vector<QualifiedTeacherLine> QualifiedTeachersOfSubject(const tdaten2& plan, std::size_t subject);
+
 class UnitMatrixModel {
 public:
     explicit UnitMatrixModel(const tdaten2& plan);

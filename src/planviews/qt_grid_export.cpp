@@ -36,8 +36,9 @@ std::uint32_t bgrOf(const QColor& c)
 
 platform::GridSnapshot SnapshotOfTable(const QTableWidget& table)
 {
-    const bool rowHeads = table.verticalHeader()->isVisible();
-    const bool columnHeads = table.horizontalHeader()->isVisible();
+    // A window that was never shown still has its headers; only a header hidden on purpose is left out.
+    const bool rowHeads = table.verticalHeader()->isVisibleTo(&table);
+    const bool columnHeads = table.horizontalHeader()->isVisibleTo(&table);
     const int fixedCols = rowHeads ? 1 : 0;
     const int fixedRows = columnHeads ? 1 : 0;
     platform::GridSnapshot s;

@@ -36,7 +36,9 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -412,6 +414,68 @@ TEST_F(ClassCommandsWindowTest, TheEditorsListAndRecordCommandsWorkOnThePlan)
     EXPECT_TRUE(editor.printCurrentList());
     ProgramPrinter().setOutputFileName(QString());
     EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+// A press and release on the number of a class row, as the user clicks it.
+void clickRowNumber(BaseDataGrid& grid, int row)
+{
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+    const QPointF at = cell.center();
+    const QPointF global = grid.viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &release);
+}
+
+TEST_F(ClassCommandsWindowTest, TheMarkedClassGivesItsUnitsToTheCurrentClass)
+{
+    testing_support::ScriptedDialogs dialogs;
+    TGrundform editor(plan(), kGrundStartPage, 0);
+    editor.show();
+    editor.showPage(EditorPage::Classes);
+    QApplication::processEvents();
+    auto* grid = editor.findChild<BaseDataGrid*>(QStringLiteral("keditgrid"));
+    QAction* copy = editor.findChild<QAction*>(QStringLiteral("Unterrichtseinheitenkopieren1"));
+    ASSERT_TRUE(grid && copy);
+    EXPECT_TRUE(copy->isVisible());
+    auto unitsOf = [&](std::size_t klasse) {
+        int n = 0;
+        for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+            n += plan().unit(u)->Klasse == klasse && plan().unit(u)->Fach == sM;
+        return n;
+    };
+
+    // Without a mark there is nothing to copy.
+    grid->setCurrentCell(int(k5b) - 1, 1);
+    copy->trigger();
+    clickRowNumber(*grid, int(k5a));
+    EXPECT_EQ(grid->sheet().markedEntry(), k5a);
+    EXPECT_EQ(editor.statusPanel(1)->text(), QStringLiteral("Markiert: 5a"));
+    EXPECT_TRUE(grid->sheet().cellDecoration(int(k5a), 1).markedFrame);
+    EXPECT_FALSE(grid->sheet().cellDecoration(int(k5b), 1).markedFrame);
+
+    // The marked class's own row is no target.
+    grid->setCurrentCell(int(k5a) - 1, 1);
+    copy->trigger();
+    // No keeps 5b as it is; Yes copies, with the placeholder teacher made on the way.
+    grid->setCurrentCell(int(k5b) - 1, 1);
+    dialogs.answer(Button::No, "Sollen die Unterrichtseinheiten von 5a\r\nnach 5b kopiert werden?");
+    copy->trigger();
+    EXPECT_EQ(unitsOf(k5b), 0);
+    dialogs.answer(Button::Yes, "nach 5b kopiert").answer(Button::Ok, "Lehrer ??? als Ersatzwert");
+    copy->trigger();
+    EXPECT_EQ(unitsOf(k5b), 1);
+    EXPECT_EQ(unitsOf(k5a), 1);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // A second click unmarks; F7 on the current row marks again.
+    clickRowNumber(*grid, int(k5a));
+    EXPECT_EQ(grid->sheet().markedEntry(), 0u);
+    EXPECT_TRUE(editor.statusPanel(1)->text().isEmpty());
+    editor.showPage(EditorPage::Teachers);
+    QApplication::processEvents();
+    EXPECT_FALSE(copy->isVisible());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/files.h"
+#include "printing/qt_print.h"
 
 #include "support/temp_dir.h"
 
@@ -19,7 +20,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPrinter>
 #include <QTableWidget>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +72,34 @@ protected:
     SchoolTypesPage* page = nullptr;
 };
 
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
 } // namespace
+
+TEST_F(SchoolTypesPageTest, TheTableIsPrintedAsShown)
+{
+    // The program's printer writes a PDF file here.
+    const std::filesystem::path pdf = dir.path() / "tafel.pdf";
+    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    ProgramPrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+    click("Button10");
+    ProgramPrinter().setOutputFileName(QString());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string text = commandOutput("pdftotext -layout '" + pdf.string() + "' -");
+    for (const char* part : {"GYM", "M", "Sp", "5", "4"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
 
 TEST_F(SchoolTypesPageTest, TheTableOfTheChosenTypeIsShownAndEditedInPlace)
 {

@@ -6,19 +6,30 @@
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_commands.h"
+#include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
+#include "basedata/unit_sheet_model.h"
+#include "basedata/unit_settings.h"
 
 #include "plandata/entity_texts.h"
+#include "plandata/groups_schools.h"
+#include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
 
 #include "planviews/qt_klr_ein.h"
 
 #include "platform/qt_text.h"
 
+#include "support/temp_dir.h"
+
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QTableView>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -324,4 +335,169 @@ TEST_F(UnitListPopupTest, TheMatrixPopupAddsACoupledTeacherToABlock)
     ASSERT_NE(made, 0u) << dialogs.transcript();
     EXPECT_TRUE(AreInSameCoupling(plan(), made, u2));
     EXPECT_TRUE(AreInSameCoupling(plan(), made, u3)) << "marking takes the whole coupling";
+}
+
+TEST_F(UnitListPopupTest, TheMatrixShowsTheQualifiedTeachersAndItsOrderMenu)
+{
+    testing_support::TempDir dir;
+    auto ini = tnewinifile::CreateEmpty(dir.path() / "korva0.ini");
+    struct Restore {
+        tnewinifile* before = MainIniFile;
+        ~Restore() { MainIniFile = before; }
+    } restore;
+    MainIniFile = ini.get();
+    QMenu* order = page->matrixOrderMenu();
+    ASSERT_TRUE(order);
+    EXPECT_FALSE(order->menuAction()->isVisible());
+    EXPECT_FALSE(page->qualifiedToggle()->isVisible());
+    page->showMatrix();
+    EXPECT_TRUE(order->menuAction()->isVisible());
+    EXPECT_TRUE(page->qualifiedToggle()->isVisible());
+    EXPECT_TRUE(page->qualifiedPanel()->isVisible());
+
+    // Moving into a column of E lists its three qualified teachers.
+    const UnitMatrixModel& m = page->matrixModel();
+    page->matrix()->setCurrentIndex(page->matrix()->model()->index(1, 2 * int(m.positionOfSubject(fE)) - 1));
+    EXPECT_EQ(page->qualifiedTeachers()->count(), 3);
+    EXPECT_EQ(page->qualifiedPanel()->findChild<QLabel*>(QStringLiteral("FakultasCaption"))->text(),
+              platform::toQString("Lehrkr\xE4" "fte f\xFCr E"));
+    page->qualifiedToggle()->click();
+    EXPECT_FALSE(page->qualifiedPanel()->isVisible());
+    EXPECT_EQ(page->qualifiedToggle()->text(), QStringLiteral("Lehrerliste zeigen"));
+    page->qualifiedToggle()->click();
+    EXPECT_TRUE(page->qualifiedPanel()->isVisible());
+    page->qualifiedPanel()->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    EXPECT_FALSE(page->qualifiedPanel()->isVisible());
+
+    // E preferred: it comes first and the settings hold it at once; the standard order undoes it.
+    dialogs.answerModal("TKLR_ein", [this](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(fE));
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    order->actions()[0]->trigger();
+    EXPECT_EQ(m.subjectAt(1), fE);
+    EXPECT_FALSE(ini->ReadString("Grunddaten", "UV_Matrix_F", "").empty());
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    order->actions()[1]->trigger();
+    EXPECT_EQ(m.subjectAt(1), fE) << "a cancelled choice keeps the order";
+    order->actions()[2]->trigger();
+    EXPECT_EQ(m.subjectAt(1), 1u);
+    EXPECT_EQ(ini->ReadString("Grunddaten", "UV_Matrix_F", "x"), "");
+
+    page->showList();
+    EXPECT_FALSE(order->menuAction()->isVisible());
+    EXPECT_FALSE(page->qualifiedToggle()->isVisible());
+}
+
+TEST_F(UnitListPopupTest, ADoubleClickOnTheSubjectRoomGroupOffersTheGroups)
+{
+    BaseDataSheet& sheet = page->grid()->sheet();
+    const int column = sheet.columnOfKey('R');
+    ASSERT_GT(column, 0);
+    page->listDoubleClicked(sheet.rowOfEntry(u1), column);
+    QMenu* list = page->subjectRoomGroupList();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->actions().size(), 1 + int(plan().FachraumgruppenZahl));
+    EXPECT_EQ(list->actions()[0]->text(), QStringLiteral("kein Fachraum"));
+    list->actions()[2]->trigger();
+    EXPECT_EQ(unit(u1).Fachraumgruppe, 2);
+    EXPECT_EQ(page->grid()->item(sheet.rowOfEntry(u1) - 1, column)->text(),
+              platform::toQString(FormatSubjectRoomGroup(plan(), 2)));
+    list->close();
+}
+
+TEST_F(UnitListPopupTest, TheCouplingAndEditMenusActOnTheCurrentUnit)
+{
+    QMenu* coupling = page->couplingMenu();
+    QMenu* edit = page->unitEditMenu();
+    ASSERT_TRUE(coupling && edit);
+    EXPECT_TRUE(coupling->menuAction()->isVisible());
+    auto named = [](QMenu* menu, const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); };
+    for (const char* name : {"NeueKopplungerstellen1", "AktuelleKopplungbearbeiten1", "AktuelleEinheitsplitten1"})
+        EXPECT_FALSE(named(coupling, name)->isEnabled()) << name;
+    for (const char* name : {"Karteikarte1", "Referendarbetreuung1", "Schuelerzahlenverringern1"})
+        EXPECT_FALSE(named(edit, name)->isEnabled()) << name;
+    EXPECT_FALSE(named(coupling, "ZusaetzlicheLehrkraftankoppeln1")->isVisible());
+
+    // u2 and u3 are coupled; decoupling u2 leaves both single.
+    BaseDataSheet& sheet = page->grid()->sheet();
+    page->grid()->setCurrentCell(sheet.rowOfEntry(u2) - 1, 1);
+    ASSERT_EQ(page->currentUnit(), u2);
+    named(coupling, "Unterrichtseinheitabkoppeln1")->trigger();
+    EXPECT_EQ(unit(u2).Ringnachfolger, u2);
+    EXPECT_EQ(unit(u3).Ringnachfolger, u3);
+
+    // The teacher mark of the current unit.
+    page->grid()->setCurrentCell(sheet.rowOfEntry(u1) - 1, 1);
+    named(edit, "Lehrermarkierung1")->trigger();
+    EXPECT_TRUE(IsSetMember(u1, static_cast<UnitSheet&>(sheet).teacherMarks()));
+
+    page->showMatrix();
+    EXPECT_TRUE(named(coupling, "ZusaetzlicheLehrkraftankoppeln1")->isVisible());
+    EXPECT_FALSE(named(edit, "NeueUnterrichtseinheit1")->isEnabled());
+    page->showList();
+    editor->showPage(EditorPage::Classes);
+    QApplication::processEvents();
+    EXPECT_FALSE(coupling->menuAction()->isVisible());
+    EXPECT_FALSE(edit->menuAction()->isVisible());
+}
+
+TEST_F(UnitListPopupTest, TheUniformPrintNamesBoxSetsTheProgramSwitch)
+{
+    struct Restore {
+        bool before = UniformPrintNames;
+        ~Restore() { UniformPrintNames = before; }
+    } restore;
+    QCheckBox* box = page->uniformNamesBox();
+    ASSERT_TRUE(box);
+    for (const bool on : {false, true}) {
+        box->setChecked(on);
+        EXPECT_EQ(UniformPrintNames, on);
+        EXPECT_NE(box->styleSheet().contains(QStringLiteral("red")), on);
+    }
+    // Entering the page shows the switch as it is.
+    UniformPrintNames = false;
+    page->entered();
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(UnitListPopupTest, TheMatrixPopupReplacesAndSwapsTeachers)
+{
+    page->showMatrix();
+    const UnitMatrixModel& m = page->matrixModel();
+    auto blockOf = [&](std::size_t u) {
+        return std::pair{2 * int(m.positionOfClass(unit(u).Klasse)) - 1, 2 * int(m.positionOfSubject(unit(u).Fach)) - 1};
+    };
+    const auto [row1, column1] = blockOf(u1);
+    const std::uint16_t first = unit(u1).Lehrer, second = unit(u5).Lehrer;
+    ASSERT_NE(first, second);
+    QAction* swap = item(page->prepareMatrixPopup(row1, column1), "Lehrer austauschen");
+    ASSERT_TRUE(swap);
+    EXPECT_FALSE(swap->isEnabled()) << "no teacher marks";
+    TAuswahlMenge& marks = static_cast<UnitSheet&>(page->grid()->sheet()).teacherMarks();
+    IncludeSetMember(u1, marks);
+    IncludeSetMember(u5, marks);
+    for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+        plan().schoolClass(k)->Klassenleiter = plan().schoolClass(k)->Klassenleiter2 = 0;
+    swap = item(page->prepareMatrixPopup(row1, column1), "Lehrer austauschen");
+    ASSERT_TRUE(swap->isEnabled());
+    swap->trigger();
+    EXPECT_EQ(unit(u1).Lehrer, second);
+    EXPECT_EQ(unit(u5).Lehrer, first);
+
+    // Replacing the block unit's teacher in its coupling; a cancelled choice changes nothing.
+    const auto [row2, column2] = blockOf(u1);
+    dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+    item(page->prepareMatrixPopup(row2, column2), "Lehrkraft in der Kopplung komplett ersetzen")->trigger();
+    EXPECT_EQ(unit(u1).Lehrer, second);
+    dialogs.answerModal("TKLR_ein", [this](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        selection.ClickPosition(1, static_cast<int>(e));
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    item(page->prepareMatrixPopup(row2, column2), "Lehrkraft in der Kopplung komplett ersetzen")->trigger();
+    EXPECT_EQ(unit(u1).Lehrer, e) << dialogs.transcript();
 }

@@ -109,3 +109,24 @@ TEST_F(UnitCommandsTest, AFullUnitTableIsReportedAndTheOtherCopiesAreMade)
     EXPECT_EQ(plan().EinheitenZahl, kMaxEinheiten);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
+
+TEST_F(UnitCommandsTest, TheSubjectRoomGroupOfAUnitIsOneThatExists)
+{
+    const struct {
+        std::size_t unit, group;
+        bool taken;
+        std::uint16_t after;
+    } cases[] = {{u1, 2, true, 2}, {u1, 3, false, 2}, {u1, 0, true, 0}, {5000, 1, false, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetUnitSubjectRoomGroup(plan(), c.unit, c.group), c.taken) << c.unit << " " << c.group;
+        EXPECT_EQ(unit(u1).Fachraumgruppe, c.after) << c.unit << " " << c.group;
+    }
+    // Only ring units of the same teacher follow.
+    unit(u3).Fachraumgruppe = 2;
+    const std::uint16_t other = 2;
+    EXPECT_TRUE(SetUnitSubjectRoomGroup(plan(), u2, 1));
+    EXPECT_EQ(unit(u2).Fachraumgruppe, 1);
+    EXPECT_EQ(unit(u3).Fachraumgruppe, other);
+    unit(u1).Lehrer = 0;
+    EXPECT_FALSE(SetUnitSubjectRoomGroup(plan(), u1, 1)) << "an incomplete unit";
+}

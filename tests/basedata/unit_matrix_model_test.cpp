@@ -68,3 +68,31 @@ TEST_F(UnitMatrixTest, PreferredSubjectsAndClassesComeFirst)
     EXPECT_EQ(m.positionOfClass(k5a), 3u);
     EXPECT_EQ(m.subjectAt(6), 0u);
 }
+
+TEST_F(UnitMatrixTest, TheQualifiedTeachersComeByFreeCapacity)
+{
+    auto hours = [&](std::size_t t, int planned, int target) {
+        plan().teacher(t)->Wochenstunden = static_cast<std::uint16_t>(planned);
+        plan().teacher(t)->SollStunden = static_cast<std::uint16_t>(target);
+    };
+    hours(a, 12, 10); // over the target
+    hours(c, 5, 20);
+    hours(e, 8, 8); // exactly at it
+    hours(b, 0, 30); // free, but not qualified for E
+    using Look = QualifiedTeacherLine::Look;
+    const auto lines = QualifiedTeachersOfSubject(plan(), fE);
+    ASSERT_EQ(lines.size(), 3u);
+    const struct {
+        std::size_t teacher;
+        const char* text;
+        Look look;
+    } expected[] = {{c, "C     5   Z:20", Look::Normal}, {e, "E     8   Z:8 ", Look::AtTarget}, {a, "A     12  Z:10", Look::OverTarget}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].teacher, expected[i].teacher) << i;
+        EXPECT_EQ(lines[i].text, expected[i].text) << i;
+        EXPECT_EQ(lines[i].look, expected[i].look) << i;
+    }
+    // A subject without a list of qualified teachers: every teacher may teach it.
+    EXPECT_EQ(QualifiedTeachersOfSubject(plan(), fM).size(), plan().LehrerZahl);
+    EXPECT_TRUE(QualifiedTeachersOfSubject(plan(), 0).empty());
+}
