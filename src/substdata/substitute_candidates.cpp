@@ -747,7 +747,11 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
                 }
             }
         }
-        const int own = FindTeacherLessonInSlot(ctx, day, t, slot);
+        // A duty in the break before or after the period does not touch his lesson or special
+        // hour of that period, so neither counts for or against him.
+        const TAufsicht* breakDuty = entry.has(EntryFlag::Supervision) ? entryDuty(plan, entry) : nullptr;
+        const bool cellCounts = !entry.has(EntryFlag::Supervision) || (breakDuty && breakDuty->Lage == 1);
+        const int own = cellCounts ? FindTeacherLessonInSlot(ctx, day, t, slot) : 0;
         const bool takenOver = single && (f & F::AlreadySubstitutes);
         if (own == -5 && !takenOver)
             f |= F::Presence;
@@ -760,7 +764,8 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
         else if (own > 0)
             if (const TEinheit* u = plan.unit(static_cast<std::size_t>(own)); u && (u->Flags & 0x100))
                 f |= F::Supervising;
-        if (marked.subject > 0 && FindNextLessonUnit(plan, t, 0, static_cast<std::size_t>(marked.subject), 1) != 0)
+        if (cellCounts && marked.subject > 0 &&
+            FindNextLessonUnit(plan, t, 0, static_cast<std::size_t>(marked.subject), 1) != 0)
             f |= F::TeachesSubject;
         constexpr std::uint32_t kNotExtraWork = F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass |
                                                 F::Presence | F::Billable | F::Available | F::Supervising | F::Wish;

@@ -370,6 +370,34 @@ TEST_F(Candidates, ADutyDuringAPeriodIsRefusedToTheTeacherOfThatPeriod)
     EXPECT_EQ(m.count(1), 1u);
 }
 
+// His consultation hour in period 3 speaks against him for a duty during that period, not for
+// one in the break before it.
+TEST_F(Candidates, HisPeriodCountsInTheRatingOnlyForADutyDuringIt)
+{
+    tdaten2& p = plan();
+    p.Aufsichten[3] = TAufsicht{1, 0, 2, 1, 1, 3, 0};
+    p.AufsichtenZahl = 3;
+    p.Lehrer[4]->Plan[3] = -4; // Fre's consultation hour, Monday period 3
+    const std::pair<std::uint16_t, bool> cases[] = {{1, false}, {3, true}};
+    for (const auto& [duty, marked] : cases) {
+        SCOPED_TRACE(duty);
+        auto d = newDay(kMonday);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Flags = EntryFlag::Supervision;
+        e.Klasse = duty;
+        e.Lehrer = 2;
+        e.Slot = 3;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+        CandidateList list;
+        std::size_t count = 0;
+        CollectSubstituteCandidates(ctx, *d, d->EintragZahl, list, count, true, false, first);
+        const auto m = byTeacher(list, count);
+        ASSERT_EQ(m.count(4), 1u);
+        EXPECT_EQ((m.at(4).Merkmale & F::OfficeHour) != 0, marked);
+    }
+}
+
 // Joining a lesson of the same year level is for lessons; the number a duty entry carries in its
 // class field is its duty, not a class.
 TEST_F(Candidates, ADutyEntryIsNeverOfferedForJoining)
