@@ -61,7 +61,7 @@ namespace DayFieldKind {
 inline constexpr int Class = 1, Teacher = 2, Subject = 3, Room = 4, Unit = 5, Special = 6, System = 7, Date = 8;
 inline constexpr int Substitution = 9, Duty = 10, Period = 12, Weekday = 13, Statistics = 14, FormatN = 16;
 inline constexpr int FormatC = 21, ClassLosses = 22, AbsenceLine = 23;
-inline constexpr int AbsenceReason = 40, SubstCategory = 41, SubstType = 42;
+inline constexpr int AbsenceReason = 40, SubstCategory = 41, SubstType = 42, ClassLossTotals = 43;
 } // namespace DayFieldKind
 
 class DayDataSource {
@@ -69,7 +69,8 @@ public:
     virtual ~DayDataSource() = default;
     virtual bool hasCurrentDay() const = 0;
     // One letter of the walk in `kind` at `number`: the entry kind (9), the statistics (14),
-    // class losses (22) and absence lines (23), the reason, category and type kinds (40..42), a teacher's
+    // class losses (22) and absence lines (23), the reason, category and type kinds (40..42) with their
+    // counts and the class-loss totals (43), a teacher's
     // statistics letters (kind 2), the system letters "Z", "F", "X", "a" and "b" (kind 7) and
     // the phases of a date ("p", kind 8) and the exam text of a room ("T", kind 4). Unhandled
     // leaves the letter to the plan's fields.

@@ -617,7 +617,7 @@ private:
 
     void system(char c)
     {
-        if ((c == 'Z' || c == 'F' || c == 'X' || c == 'a' || c == 'b') && askDayData(c))
+        if ((c == 'Z' || c == 'F' || c == 'X' || c == 'a' || c == 'b' || c == 'M') && askDayData(c))
             return;
         switch (c) {
         case 'z': go(kDate, run_.today); break;

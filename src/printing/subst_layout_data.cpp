@@ -12,7 +12,9 @@
 #include "substdata/day_records.h"
 #include "substdata/exam_file.h"
 #include "substdata/kv_vtu1.h"
+#include "substdata/plan_slots.h"
 #include "substdata/presence_tests.h"
+#include "substdata/selection_statistics.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
 
@@ -160,10 +162,55 @@ DayFieldStep SubstLayoutData::entryStep(PrintRun& run, std::size_t n, char lette
     }
 }
 
+const TKMStatistik* SubstLayoutData::classLossStatistics()
+{
+    // A layout asks for the counts without choosing a period: the current school week, from
+    // the days' stored details, as long as nobody collected another period before.
+    if (!GetClassLossStatistics(m_ctx, false) && hasCurrentDay() && Day->Plan) {
+        std::int32_t first = 0, last = 0;
+        GetCurrentSchoolWeek(m_ctx, *Day->Plan, first, last);
+        if (StatisticsFile) {
+            CollectClassLossStatistics(m_ctx, *StatisticsFile, Day->PlanIndex, first, last, nullptr, nullptr, nullptr);
+        } else {
+            const auto none = tnewinifile::CreateEmpty({});
+            CollectClassLossStatistics(m_ctx, *none, Day->PlanIndex, first, last, nullptr, nullptr, nullptr);
+        }
+    }
+    return GetClassLossStatistics(m_ctx, false);
+}
+
+DayFieldStep SubstLayoutData::classLossTotalsStep(char letter)
+{
+    const TKMStatistik* km = classLossStatistics();
+    if (!km)
+        return K::none();
+    switch (letter) {
+    case 'v': return K::go(DayFieldKind::Date, km->VonDatum);
+    case 'b': return K::go(DayFieldKind::Date, km->BisDatum);
+    case 'z': return K::go(DayFieldKind::FormatN, km->Tage[0].Stunden);
+    default: return K::go(DayFieldKind::ClassLossTotals, 0); // a letter it does not know is skipped
+    }
+}
+
 DayFieldStep SubstLayoutData::codeStep(int kind, std::int64_t n, char letter)
 {
+    if (letter == 'z') {
+        const TKMStatistik* km = classLossStatistics();
+        if (!km || n < 0)
+            return K::none();
+        const TTagesStatistik& sum = km->Tage[0];
+        const std::size_t i = static_cast<std::size_t>(n);
+        std::int32_t count = 0;
+        if (kind == DayFieldKind::AbsenceReason)
+            count = i < sum.Fehlgruende.size() ? sum.Fehlgruende[i] : 0;
+        else if (kind == DayFieldKind::SubstCategory)
+            count = i < sum.Kategorien.size() ? sum.Kategorien[i] : 0;
+        else
+            count = i < sum.Arten.size() ? sum.Arten[i] : 0;
+        return K::go(DayFieldKind::FormatN, count);
+    }
     if (letter != 'G' && letter != 'g')
-        return letter == 'z' ? K::none() : K::go(kind, n); // counts need the class-loss statistics
+        return K::go(kind, n);
     std::string text;
     char code = 0;
     if (kind == DayFieldKind::AbsenceReason) {
@@ -217,7 +264,10 @@ DayFieldStep SubstLayoutData::fieldStep(PrintRun& run, const TLoopRecord& record
     case DayFieldKind::ClassLosses: return classLossStep(run, record, number, letter);
     case DayFieldKind::Date:
         return hasCurrentDay() && letter == 'p' ? K::value(GetActivePhaseLetters(m_ctx, *Day)) : K::unhandled();
+    case DayFieldKind::ClassLossTotals: return classLossTotalsStep(letter);
     case DayFieldKind::System: {
+        if (letter == 'M')
+            return classLossStatistics() ? K::go(DayFieldKind::ClassLossTotals, 0) : K::none();
         if (letter == 'a' || letter == 'b') {
             const TMehrarbeitsstatistik* stat = m_ctx.Statistik;
             return stat ? K::go(DayFieldKind::Date, letter == 'a' ? stat->VonDatum : stat->BisDatum) : K::none();

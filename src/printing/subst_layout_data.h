@@ -18,6 +18,7 @@ class SubstContext;
 class tnewinifile;
 struct TTagesplan;
 struct tpruefung;
+struct TKMStatistik;
 
 class SubstLayoutData : public DayDataSource {
 public:
@@ -46,6 +47,10 @@ public:
 private:
     DayFieldStep entryStep(PrintRun& run, std::size_t n, char letter);
     DayFieldStep codeStep(int kind, std::int64_t n, char letter);
+    DayFieldStep classLossTotalsStep(char letter);
+    // The class-loss statistics the context holds; computed for the current school week when
+    // there are none yet. Null without a day to take the timetable from.
+    const TKMStatistik* classLossStatistics();
     DayFieldStep teacherStatisticsStep(PrintRun& run, const TLoopRecord& record, std::int64_t teacher, char letter);
     DayFieldStep statisticsStep(PrintRun& run, const TLoopRecord& record, char letter);
     DayFieldStep classLossStep(PrintRun& run, const TLoopRecord& record, std::int64_t klasse, char letter);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace korva {
 namespace {
@@ -84,6 +85,9 @@ struct BackupDayFile {
     bool permanent = false;
     std::int32_t date = 0;
 };
+// A day file on disk is "y" + its day name; other files of the folder give no plan.
+BackupDayFile decodeDayFile(std::string_view file);
+
 BackupDayFile decodeDayFileName(std::string_view name)
 {
     BackupDayFile result;
@@ -102,6 +106,11 @@ BackupDayFile decodeDayFileName(std::string_view name)
     if (result.date > 0)
         result.plan = digit;
     return result;
+}
+
+BackupDayFile decodeDayFile(std::string_view file)
+{
+    return file.size() > 1 && file[0] == 'y' ? decodeDayFileName(file.substr(1)) : BackupDayFile{};
 }
 
 void appendLines(std::string& out, std::string_view text)
@@ -262,7 +271,7 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
         names.push_back(item.path().filename().string());
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const BackupDayFile f = decodeDayFileName(name);
+        const BackupDayFile f = decodeDayFile(name);
         const tstundenplaninfo* t = f.plan >= 0 ? ctx.timetable(static_cast<std::size_t>(f.plan)) : nullptr;
         if (!t || !t->Aktiv || isInMemory(ctx, f))
             continue;
@@ -274,7 +283,7 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
             failures.push_back("Nicht alle Dateien wurden richtig eingelesen.");
             break;
         }
-        out += f.permanent ? std::string("---Dauerplan") + name[1] + "---\r\n"
+        out += f.permanent ? std::string("---Dauerplan") + name[2] + "---\r\n"
                            : "---Tagesplan" + FormatDdMmYy(f.date) + "---\r\n";
         appendLines(out, *text);
     }
@@ -407,7 +416,8 @@ bool AskForReplacementTimetable(SubstContext& ctx, std::string& fileName, std::s
     return true;
 }
 
-BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, bool intoSandbox, std::int32_t offset)
+BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, bool intoSandbox, std::int32_t offset,
+                                    const BackupFolderClaim& claimFolder)
 {
     BackupImportResult result;
     std::string& message = result.message;
@@ -535,6 +545,15 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         }
     }
 
+    // The folder is claimed once, right before the first file is written into it, so that an
+    // import that stops before leaves the lock where it was.
+    std::optional<bool> claimed;
+    auto mayWrite = [&] {
+        if (!claimed)
+            claimed = !claimFolder || claimFolder(folder);
+        return *claimed;
+    };
+
     for (std::size_t d = 0; d < kPlans && d < table.size(); ++d) {
         if (!(active >> d & 1u))
             continue;
@@ -563,6 +582,10 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         const bool anyStatistics = i < lines.size() && lines[i].substr(0, 3) != "---";
         if (anyStatistics && (!from || !to || *from < 0 || *to < 0)) {
             note("Von- oder Bis-Datum in Statistik fehlerhaft");
+            return result;
+        }
+        if (anyStatistics && !mayWrite()) {
+            note(kBackupFolderRefused);
             return result;
         }
         if (anyStatistics) {
@@ -618,6 +641,10 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         }
     }
 
+    if (!mayWrite()) {
+        note(kBackupFolderRefused);
+        return result;
+    }
     ctx.Optionen.vtpfad = folder;
     if (!intoSandbox && ctx.VertretIni)
         ctx.VertretIni->WriteString("Optionen", "vtpfad", folder.string());
@@ -676,6 +703,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         }
         if (name.empty())
             continue; // a block without a readable date or digit
+        name = "y" + name;
         if (!platform::writeFileAtomically(folder / name, text)) {
             note(name + " konnte nicht geschrieben werden.");
             continue;
@@ -693,7 +721,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
             note("Fehler bei Testung vorhandener Daten");
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            const BackupDayFile f = decodeDayFileName(name);
+            const BackupDayFile f = decodeDayFile(name);
             if (f.plan < 0 || std::find(imported.begin(), imported.end(), name) != imported.end())
                 continue;
             const tstundenplaninfo* t = ctx.timetable(static_cast<std::size_t>(f.plan));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,13 @@ struct BackupImportResult {
     std::vector<std::string> kept; // existing day files of the active timetables' periods
     std::vector<std::string> foreign; // existing day files outside them
 };
+// Asked once before the import writes into its folder: whether this workstation may write
+// there (the substitution planner takes that folder's lock). None allows every folder.
+using BackupFolderClaim = std::function<bool(const std::filesystem::path& folder)>;
+inline constexpr const char* kBackupFolderRefused =
+    "Die Daten werden gerade an einem anderen Arbeitsplatz bearbeitet.\r\nDaten konnten nicht importiert werden.";
 BackupImportResult ImportDataBackup(SubstContext& ctx, const std::filesystem::path& file, bool intoSandbox,
-                                    std::int32_t dayOffset);
+                                    std::int32_t dayOffset, const BackupFolderClaim& claimFolder = {});
 
 // Whether two active timetables overlap; with `repair` later ones are moved behind earlier ones
 // or switched off, and one timetable is kept active.

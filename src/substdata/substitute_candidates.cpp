@@ -472,6 +472,73 @@ bool HasFreeSubjectRoom(const SubstContext& ctx, const TTagesplan& day, int grid
 
 namespace {
 
+const TAufsicht* entryDuty(const tdaten2& plan, const TVertretungseintrag& e)
+{
+    return e.has(EntryFlag::Supervision) && e.Klasse >= 1 && e.Klasse <= plan.AufsichtenZahl &&
+                   e.Klasse < plan.Aufsichten.size()
+               ? &plan.Aufsichten[e.Klasse]
+               : nullptr;
+}
+
+bool sameDaySlots(const tdaten2& plan, std::size_t a, std::size_t b)
+{
+    return a >= 1 && b >= 1 && a <= kMaxSlots && b <= kMaxSlots && plan.SlotTag[a] == plan.SlotTag[b];
+}
+
+// Whether the teacher could take the supervision entry: free at its time, and not already on
+// a duty of the same break, be it his own standing duty, another handed-over duty he covers, or
+// a lesson substitution that was arranged to take the break before or after its period too.
+bool isAvailableForSupervision(const SubstContext& ctx, const TTagesplan& day, std::size_t index, std::size_t teacher,
+                               int& status)
+{
+    const tdaten2& plan = *day.Plan;
+    const TVertretungseintrag& entry = day.Eintraege[index];
+    const TAufsicht* d = entryDuty(plan, entry);
+    const std::size_t slot = entry.Slot;
+    bool available = false;
+    status = TeacherStatus::Free;
+    if (d && (plan.ZeitrasterAktiv != 0 || d->Lage == 1)) {
+        std::size_t covered = 0;
+        const int grid = plan.ZeitrasterAktiv != 0 ? -static_cast<int>(entry.Klasse) : 0;
+        status = GetTeacherStatusByTimes(ctx, day, grid, teacher, covered, entry.VonDatum, entry.BisDatum, slot);
+        available = status == TeacherStatus::Free || status == TeacherStatus::CallableSpecialHour ||
+                    status == TeacherStatus::SupervisingUnit || status == TeacherStatus::SubstitutesDuty ||
+                    (status == TeacherStatus::SpecialHour && FindTeacherLessonInSlot(ctx, day, teacher, slot) == -4);
+    } else {
+        available = IsTeacherAvailableForEntry(ctx, day, teacher, index);
+    }
+    if (!available || !d)
+        return available;
+    const int kind = d->Lage;
+    if (const TLehrer* l = plan.teacher(teacher))
+        for (std::size_t k = 1; k <= 10 && l->Aufsichten[k] != 0; ++k) {
+            const std::size_t n = l->Aufsichten[k];
+            if (n <= plan.AufsichtenZahl && n < plan.Aufsichten.size() && plan.Aufsichten[n].Slot == slot &&
+                plan.Aufsichten[n].Lage == kind)
+                return false;
+        }
+    for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
+        if (j == index)
+            continue;
+        const TVertretungseintrag& x = day.Eintraege[j];
+        if (x.Vertreter != teacher || x.isAbsence())
+            continue;
+        if (x.has(EntryFlag::Supervision)) {
+            const TAufsicht* other = entryDuty(plan, x);
+            if (other && x.Slot == slot && other->Lage == kind)
+                return false;
+            continue;
+        }
+        if (x.has(EntryFlag::BreakBeforeExcluded) &&
+            ((kind == 0 && x.Slot == slot) || (kind == 2 && x.Slot == slot + 1 && sameDaySlots(plan, slot, x.Slot))))
+            return false;
+        if (x.has(EntryFlag::BreakAfterExcluded) &&
+            ((kind == 2 && x.Slot == slot) || (kind == 0 && slot == x.Slot + 1u && sameDaySlots(plan, slot, x.Slot))))
+            return false;
+    }
+    return true;
+}
+
 // The rating of the marked entries; `single` applies the rules of the single-entry rating: an
 // instead lesson before afternoon lessons earns less ("G_MITTAG"), a missing subject room costs
 // "G_KEINFACHRAUM", taking a teacher from a moved lesson costs what that move earned on its day,
@@ -511,8 +578,14 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
     list.reserve(teachers + 1);
     for (std::size_t t = 1; t <= teachers; ++t) {
         std::size_t covered = 0;
-        int s = GetTeacherStatusByTimes(ctx, day, grid, t, covered, entry.VonDatum, entry.BisDatum, slot);
-        bool available = s == 0 || s == 1 || s == 6 || s == 7 || s == 12 || s == 13 || s == 14;
+        int s = 0;
+        bool available = false;
+        if (entry.has(EntryFlag::Supervision)) {
+            available = isAvailableForSupervision(ctx, day, index, t, s);
+        } else {
+            s = GetTeacherStatusByTimes(ctx, day, grid, t, covered, entry.VonDatum, entry.BisDatum, slot);
+            available = s == 0 || s == 1 || s == 6 || s == 7 || s == 12 || s == 13 || s == 14;
+        }
         bool already = false;
         if (sharing && s == TeacherStatus::Substitutes && covered >= 1 && covered <= day.EintragZahl) {
             const TVertretungseintrag& x = day.Eintraege[covered];
@@ -526,7 +599,9 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
         // Joining: the candidate takes the pupils into his own lesson (or the one he already
         // substitutes) of the same year level, as long as the room holds them all.
         bool joined = false;
-        if (ctx.Optionen.MitZusammen && entry.Klasse != 0 && (s == TeacherStatus::Substitutes || s == 3)) {
+        if (ctx.Optionen.MitZusammen && entry.Klasse != 0 &&
+            !(entry.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam)) &&
+            (s == TeacherStatus::Substitutes || s == 3)) {
             const tkla2* own = plan.schoolClass(entry.Klasse);
             const int pupils = CountTeacherPupilsInSlot(ctx, day, index, t, slot) + marked.pupils;
             std::size_t klasse = 0;
@@ -672,7 +747,11 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
                 }
             }
         }
-        const int own = FindTeacherLessonInSlot(ctx, day, t, slot);
+        // A duty in the break before or after the period does not touch his lesson or special
+        // hour of that period, so neither counts for or against him.
+        const TAufsicht* breakDuty = entry.has(EntryFlag::Supervision) ? entryDuty(plan, entry) : nullptr;
+        const bool cellCounts = !entry.has(EntryFlag::Supervision) || (breakDuty && breakDuty->Lage == 1);
+        const int own = cellCounts ? FindTeacherLessonInSlot(ctx, day, t, slot) : 0;
         const bool takenOver = single && (f & F::AlreadySubstitutes);
         if (own == -5 && !takenOver)
             f |= F::Presence;
@@ -685,7 +764,8 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
         else if (own > 0)
             if (const TEinheit* u = plan.unit(static_cast<std::size_t>(own)); u && (u->Flags & 0x100))
                 f |= F::Supervising;
-        if (marked.subject > 0 && FindNextLessonUnit(plan, t, 0, static_cast<std::size_t>(marked.subject), 1) != 0)
+        if (cellCounts && marked.subject > 0 &&
+            FindNextLessonUnit(plan, t, 0, static_cast<std::size_t>(marked.subject), 1) != 0)
             f |= F::TeachesSubject;
         constexpr std::uint32_t kNotExtraWork = F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass |
                                                 F::Presence | F::Billable | F::Available | F::Supervising | F::Wish;

@@ -156,7 +156,10 @@ void SetRelocationChainExcluded(SubstContext& ctx, TTagesplan& day, std::size_t 
 // "G_MITTAG", a missing subject room costing "G_KEINFACHRAUM"); without `rate` only who is
 // available, in teacher order. With `chains`, the relocation chains of one day before and after
 // (up to four steps) are searched first when G_KETTE is above 0. Exam supervision positions have
-// their own collection (CollectExamCandidates) and give none here.
+// their own collection (CollectExamCandidates) and give none here. A break supervision goes only
+// to a teacher free at its time who is on no other duty of the same break: his own standing
+// duties, other handed-over duties, or lessons he substitutes that take the break before or
+// after them.
 void CollectSubstituteCandidates(SubstContext& ctx, TTagesplan& day, std::size_t entry, CandidateList& list,
                                  std::size_t& count, bool rate, bool sharing, const CandidateRandom& random,
                                  TKettenliste* chains = nullptr);

@@ -37,6 +37,13 @@ public:
         return korva::LoadStatistics(ctx, *m_session.m_statistics, *m_session.m_statisticsFile, timetable);
     }
     void ReopenStatisticsFile(SubstContext&) override { m_session.openStatisticsFile(); }
+    // Rebuilding the sums of all months works from the detail sections of the file, which is
+    // fast; the day files are read only for days without one. Nothing is booked afresh.
+    void RecountMonthStatistics(SubstContext& ctx, std::size_t timetable, std::int32_t month) override
+    {
+        if (m_session.m_statisticsFile)
+            korva::RecountMonthStatistics(ctx, *m_session.m_statisticsFile, timetable, month, true, false);
+    }
 
 private:
     Dremola2Session& m_session;
@@ -326,6 +333,34 @@ bool Dremola2Session::SaveAll()
     const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate);
     m_day = GetDayPlan(m_ctx, day->Datum);
     return saved;
+}
+
+BackupImportResult Dremola2Session::ImportBackup(const fs::path& file, bool intoSandbox, std::int32_t dayOffset)
+{
+    const auto same = [](const fs::path& a, const fs::path& b) {
+        return (a / "").lexically_normal() == (b / "").lexically_normal();
+    };
+    BackupImportResult result = ImportDataBackup(m_ctx, file, intoSandbox, dayOffset, [&](const fs::path& folder) {
+        if (same(folder, m_lock->folder()))
+            return m_lock->MayWrite();
+        const fs::path previous = m_lock->folder();
+        if (m_lock->SwitchFolder(folder) == LockState::Owner)
+            return true;
+        m_lock->SwitchFolder(previous);
+        return false;
+    });
+    if (result.version >= 0) {
+        // The import wrote the files behind the records and the statistics held in memory;
+        // saving those would put the old data back.
+        ReloadAllDayPlans(m_ctx);
+        openStatisticsFile();
+        if (m_day)
+            korva::LoadStatistics(m_ctx, *m_statistics, *m_statisticsFile, m_day->PlanIndex);
+        CreateUndoJournal(m_ctx, m_journal);
+        if (m_env.dataReloaded)
+            m_env.dataReloaded();
+    }
+    return result;
 }
 
 void Dremola2Session::LockTick()

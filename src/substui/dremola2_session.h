@@ -5,6 +5,7 @@
 // caption and the shutdown. The main window (qt_kv_haupt) shows it and calls it.
 
 #include "substdata/day_numbers.h"
+#include "substdata/export_backup.h"
 #include "substdata/extra_work.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
@@ -86,6 +87,10 @@ public:
 
     // Saving all data ("Alles speichern"); false when refused or when something failed.
     bool SaveAll();
+    // Reads a data backup. Another data folder is claimed as at start before anything is
+    // written there; when another workstation holds it, this one goes back to its folder and
+    // the import is refused. In the folder in use the import needs this workstation's lock.
+    BackupImportResult ImportBackup(const std::filesystem::path& file, bool intoSandbox, std::int32_t dayOffset);
 
     SubstContext& context() { return m_ctx; }
     const SubstContext& context() const { return m_ctx; }

@@ -302,6 +302,11 @@ void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSetting
     o.vtpfad = withSeparator(readPath(ctx, ini, "vtpfad", ctx.Programmordner));
     o.vtpfadsic = withSeparator(readPath(ctx, ini, "vtpfadsic", ctx.Programmordner));
     o.Mitsicherung = ini.ReadBool("Optionen", "Mitsicherung", false);
+    // The candidate list and the substitute warnings read these from the context.
+    o.MitZusammen = s.flag("Optionen", "MitZusammen");
+    o.MaxSchZahl = s.value("Optionen", "MaxSchZahl");
+    o.MitWarnungen = s.flag("Optionen", "MitWarnungen");
+    o.MitNachmittagsWarnung = s.flag("Optionen", "MitNachmittagsWarnung");
     s.configuredDataFolder = o.vtpfad;
 
     s.htmlKopf = ini.ReadString("Optionen", "htmlKopf", kDefaultHtmlHead);

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Only day files, the exam file and the statistics file land in the data folder.
     for (const auto& item : fs::directory_iterator(root / "daten", ec)) {
         const std::string name = item.path().filename().string();
-        if (name != "pruefung.vt" && name != "mehr.vt" && !(name.size() == 11 && name[0] == 'v'))
+        if (name != "pruefung.vt" && name != "mehr.vt" && !(name.size() == 12 && name.rfind("yv", 0) == 0))
             __builtin_trap();
     }
     if (r.imported.size() > size)

@@ -9,6 +9,7 @@
 #include "plandata/inidatei.h"
 #include "substdata/day_files.h"
 #include "substdata/kv_vtu1.h"
+#include "substdata/selection_statistics.h"
 #include "substdata/statistics.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,70 @@ TEST_F(SubstLayoutFields, EntryFieldsOfTheDay)
     type.Letter = 'E';
     EXPECT_EQ(field(type, "EG"), "Verlegung");
     EXPECT_EQ(field(type, "Eg"), "v");
+}
+
+// The ministry statistics in a layout: the counts of the current school week (Monday 11.3. to
+// Friday 15.3.2024) from the days' stored details.
+TEST_F(SubstLayoutFields, ClassLossCountsOfTheCurrentWeek)
+{
+    auto file = tnewinifile::CreateEmpty({});
+    const std::string monday = BuildDayFileName(ctx, 0, subst_tests::kMonday);
+    const std::string tuesday = BuildDayFileName(ctx, 0, subst_tests::kMonday + 1);
+    const std::string lastFriday = BuildDayFileName(ctx, 0, subst_tests::kMonday - 3);
+    file->WriteString(monday, "Vertretungsartl", "m2|e1|");
+    file->WriteString(monday, "Vertretungsartu", "k1|s2|");
+    file->WriteString(monday, "Stundenzahl", "p20|w3|");
+    file->WriteString(tuesday, "Vertretungsartl", "m1|");
+    file->WriteString(tuesday, "Stundenzahl", "p10|");
+    file->WriteString(lastFriday, "Vertretungsartl", "m9|"); // the week before
+    ASSERT_GE(ctx.Listen.FehlgrundZahl, 1u);
+    file->WriteString(monday, "Fehlgrund", std::string(1, AbsenceReasonLetter(ctx, 1)) + "4|");
+    data.StatisticsFile = file.get();
+    ScopedDayDataSource installed(&data);
+
+    auto member = [](char letter, std::int32_t n) {
+        TLoopRecord r;
+        r.Letter = letter;
+        r.Value = n;
+        return r;
+    };
+    struct Case {
+        TLoopRecord record;
+        const char* code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {member('E', 3), "EG", "Mehrarbeit"},
+        {member('E', 3), "Ez", "3"}, // two on Monday, one on Tuesday
+        {member('E', 7), "Ez", "1"},
+        {member('E', 1), "Ez", "0"},
+        {member('e', 1), "ez", "1"},
+        {member('e', 3), "ez", "2"},
+        {member('A', 1), "Az", "4"},
+        {member('A', 40), "Az", "0"}, // beyond the reasons
+        {TLoopRecord{}, "yMvx", "11.03.2024"},
+        {TLoopRecord{}, "yMbx", "15.03.2024"},
+        {TLoopRecord{}, "yMz", "30"},
+        {TLoopRecord{}, "yMQz", "30"}, // an unknown letter is skipped
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(field(c.record, c.code), c.text) << c.code << " " << c.record.Value;
+
+    // A period collected before (the statistics window's) is what the layout prints.
+    GetClassLossStatistics(ctx, false)->Tage[0].Stunden = 99;
+    EXPECT_EQ(field(TLoopRecord{}, "yMz"), "99");
+}
+
+TEST_F(SubstLayoutFields, WithoutADayTheClassLossCountsStayEmpty)
+{
+    data.Day = nullptr;
+    ScopedDayDataSource installed(&data);
+    TLoopRecord type;
+    type.Letter = 'E';
+    type.Value = 3;
+    EXPECT_EQ(field(type, "Ez"), "");
+    EXPECT_EQ(field(TLoopRecord{}, "yMz"), "");
+    EXPECT_EQ(GetClassLossStatistics(ctx, false), nullptr);
 }
 
 TEST_F(SubstLayoutFields, WithoutTheDayNothingPrints)

@@ -8,6 +8,7 @@
 #include "substdata/day_records.h"
 #include "substdata/export_backup.h"
 #include "substdata/timetable_settings.h"
+#include "substdata/timetables.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
         a.Stundenmaske = 1u << 1 | 1u << 2;
         AddAbsenceEntry(ctx, *day, a, false);
         dayName = BuildDayFileName(ctx, 0, kMonday);
-        writeFile(data / dayName, BuildDayFileText(ctx, *day));
+        writeFile(data / ("y" + dayName), BuildDayFileText(ctx, *day));
         auto permanent = newPermanentPlan();
         TVertretungseintrag p;
         ResetDayEntry(ctx, p);
@@ -62,14 +63,14 @@ protected:
         p.BisDatum = kMonday + 30;
         AddAbsenceEntry(ctx, *permanent, p, false);
         permanentName = BuildDayFileName(ctx, 0, 0);
-        writeFile(data / permanentName, BuildDayFileText(ctx, *permanent));
+        writeFile(data / ("y" + permanentName), BuildDayFileText(ctx, *permanent));
         writeFile(data / "mehr.vt", "[Statistik]\r\nVersion=23\r\nVonDatum=" + std::to_string(Date(2023, 9, 12)) +
                                         "\r\nBisDatum=" + std::to_string(kMonday) + "\r\n[Mon" +
                                         std::to_string(Date(2024, 3, 1)) + "]\r\nLMei=2 1 0\r\nK5a=0 1 0 0 0 0\r\n[" +
                                         dayName + "]\r\n1=16|Mei\r\nKMei=1 0 0 0 0 0\r\n");
         writeFile(data / "pruefung.vt", "--Pr\xFC" "fung--\r\n\"1\",\"2\"\r\n");
         // A day file of no active timetable's period.
-        writeFile(data / BuildDayFileName(ctx, 0, Date(2022, 3, 14)), "-Freitext-\r\nalt\r\n");
+        writeFile(data / ("y" + BuildDayFileName(ctx, 0, Date(2022, 3, 14))), "-Freitext-\r\nalt\r\n");
     }
     void clearData()
     {
@@ -101,9 +102,14 @@ TEST_F(ExportBackup, RoundTripReproducesTheData)
     const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0);
     EXPECT_EQ(r.version, 1);
     EXPECT_EQ(r.message, "");
-    EXPECT_EQ(r.imported, (std::vector<std::string>{permanentName, dayName}));
-    EXPECT_EQ(readFile(data / dayName), before[dayName]);
-    EXPECT_EQ(readFile(data / permanentName), before[permanentName]);
+    EXPECT_EQ(r.imported, (std::vector<std::string>{"y" + permanentName, "y" + dayName}));
+    EXPECT_EQ(readFile(data / ("y" + dayName)), before["y" + dayName]);
+    EXPECT_EQ(readFile(data / ("y" + permanentName)), before["y" + permanentName]);
+    {
+        DayHandle d = GetDayPlan(ctx, kMonday);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->EintragZahl, 1u) << "the day is read from the file the import wrote";
+    }
     EXPECT_EQ(readFile(data / "pruefung.vt"), before["pruefung.vt"]);
     tnewinifile stat(data / "mehr.vt");
     EXPECT_EQ(stat.ReadString("Mon" + std::to_string(Date(2024, 3, 1)), "LMei", ""), "2 1 0");
@@ -121,9 +127,9 @@ TEST_F(ExportBackup, OffsetMovesDatesNamesAndSections)
     const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 364);
     EXPECT_EQ(r.message, "");
     const std::string moved = BuildDayFileName(ctx, 0, kMonday + 364);
-    EXPECT_TRUE(fs::exists(data / moved));
-    EXPECT_FALSE(fs::exists(data / dayName));
-    EXPECT_NE(readFile(data / permanentName).find(FormatDottedDate(kMonday + 364)), std::string::npos);
+    EXPECT_TRUE(fs::exists(data / ("y" + moved)));
+    EXPECT_FALSE(fs::exists(data / ("y" + dayName)));
+    EXPECT_NE(readFile(data / ("y" + permanentName)).find(FormatDottedDate(kMonday + 364)), std::string::npos);
     EXPECT_EQ(ctx.Schuljahr.von, Date(2023, 9, 12) + 364);
     EXPECT_EQ(ctx.Schuljahr.Fbis[1], Date(2023, 11, 3) + 364);
     tnewinifile stat(data / "mehr.vt");
@@ -154,7 +160,7 @@ TEST_F(ExportBackup, AForeignDataFolderIsAskedAbout)
         const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0);
         EXPECT_EQ(r.version, 1);
         EXPECT_EQ(ctx.Optionen.vtpfad, other);
-        EXPECT_TRUE(fs::exists(other / dayName));
+        EXPECT_TRUE(fs::exists(other / ("y" + dayName)));
         EXPECT_EQ(ini->ReadString("Optionen", "vtpfad", ""), other.string());
     }
     {
@@ -167,6 +173,31 @@ TEST_F(ExportBackup, AForeignDataFolderIsAskedAbout)
         const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0);
         EXPECT_EQ(r.version, -1);
         EXPECT_EQ(ctx.Optionen.vtpfad, data);
+    }
+}
+
+TEST_F(ExportBackup, AFolderThatMayNotBeWrittenStopsTheImportBeforeItsFirstFile)
+{
+    ASSERT_TRUE(ExportDataBackup(ctx, backup(), nullptr, false));
+    clearData();
+    struct Case {
+        bool allowed;
+        int version;
+        bool written;
+    };
+    for (const Case c : {Case{false, -1, false}, Case{true, 1, true}}) {
+        SCOPED_TRACE(c.allowed);
+        std::vector<fs::path> asked;
+        const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0, [&](const fs::path& f) {
+            asked.push_back(f);
+            EXPECT_TRUE(fs::is_empty(data)) << "asked before anything is written";
+            return c.allowed;
+        });
+        EXPECT_EQ(asked, std::vector<fs::path>{data}) << "asked once";
+        EXPECT_EQ(r.version, c.version);
+        EXPECT_EQ(r.message.find("anderen Arbeitsplatz") != std::string::npos, !c.allowed) << r.message;
+        EXPECT_EQ(fs::exists(data / ("y" + dayName)), c.written);
+        EXPECT_EQ(fs::exists(data / "mehr.vt"), c.written);
     }
 }
 

@@ -265,6 +265,160 @@ TEST_F(Candidates, TheSingleEntryCollectionSetsTheEntrysOwnSubstituteAside)
     EXPECT_EQ(count, 0u) << "exam supervisions are collected by the exam planning";
 }
 
+// Monday: Sch is away, so his duty 1 (before period 3, slot 3) or duty 2 (after period 2,
+// slot 2) needs someone. Fre has no lesson that day; whether he may take the duty depends on the
+// other breaks he already covers.
+TEST_F(Candidates, ASupervisionIsRefusedToTeachersAlreadyOnDutyInTheSameBreak)
+{
+    tdaten2& p = plan();
+    // Duty 3 shares slot 3 with duty 1 but lies after the period; duty 4 is during period 3.
+    p.Aufsichten[3] = TAufsicht{1, 0, 0, 1, 2, 3, 0};
+    p.Aufsichten[4] = TAufsicht{1, 0, 0, 1, 1, 3, 0};
+    p.Aufsichten[5] = TAufsicht{1, 0, 0, 1, 0, 3, 0};
+    p.AufsichtenZahl = 5;
+    constexpr std::uint16_t fre = 4, kra = 3;
+    struct Case {
+        const char* what;
+        std::uint16_t duty; // the duty Sch leaves open
+        std::function<void(TTagesplan&)> arrange;
+        bool freOffered;
+    };
+    auto standing = [&](std::uint16_t n) { return [&p, n](TTagesplan&) { p.Lehrer[fre]->Aufsichten[1] = n; }; };
+    auto covers = [&](std::uint32_t flags, std::uint16_t slot, std::uint16_t klasse) {
+        return [this, flags, slot, klasse](TTagesplan& d) {
+            TVertretungseintrag e;
+            ResetDayEntry(ctx, e);
+            e.Flags = flags;
+            e.Slot = slot;
+            e.Lehrer = 1;
+            e.Klasse = klasse;
+            e.Vertreter = fre;
+            AddSubstitutionEntry(ctx, d, e);
+        };
+    };
+    const std::uint32_t before = EntryFlag::BreakBeforeExcluded, after = EntryFlag::BreakAfterExcluded;
+    const Case cases[] = {
+        {"nothing else to do", 1, [](TTagesplan&) {}, true},
+        {"his own duty in the same break", 1, standing(5), false},
+        {"his own duty after the period, not before", 1, standing(3), true},
+        {"another handed-over duty of the break", 1, covers(EntryFlag::Supervision, 3, 5), false},
+        {"another handed-over duty after the period", 1, covers(EntryFlag::Supervision, 3, 3), true},
+        {"a lesson that takes the break before it", 1, covers(before, 3, 1), false},
+        {"a lesson that takes the break after it", 1, covers(after, 3, 1), true},
+        {"the lesson before takes the break after it", 1, covers(after, 2, 1), false},
+        {"the lesson before takes the break before it", 1, covers(before, 2, 1), true},
+        {"a duty after period 2: the next lesson takes the break before", 2, covers(before, 3, 1), false},
+        {"a duty after period 2: the lesson takes the break after", 2, covers(after, 2, 1), false},
+        {"a duty after period 2: a lesson of period 1", 2, covers(after, 1, 1), true},
+        {"a duty after period 2 and a lesson on Tuesday", 2, covers(before, 7, 1), true},
+        {"away the whole day", 1,
+         [this](TTagesplan& d) {
+             TVertretungseintrag a;
+             ResetDayEntry(ctx, a);
+             a.Flags = EntryFlag::Absence;
+             a.Lehrer = fre;
+             AddAbsenceEntry(ctx, d, a, false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        p.Lehrer[fre]->Aufsichten = {};
+        auto d = newDay(kMonday);
+        c.arrange(*d);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Flags = EntryFlag::Supervision;
+        e.Klasse = c.duty;
+        e.Lehrer = 2;
+        e.Slot = p.Aufsichten[c.duty].Slot;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+        std::size_t entry = 0;
+        for (std::size_t i = 1; i <= d->EintragZahl; ++i)
+            if (d->entry(i).has(EntryFlag::Supervision) && d->entry(i).Lehrer == 2)
+                entry = i;
+        ASSERT_NE(entry, 0u);
+        CandidateList list;
+        std::size_t count = 0;
+        CollectSubstituteCandidates(ctx, *d, entry, list, count, false, false, first);
+        const auto m = byTeacher(list, count);
+        EXPECT_EQ(m.count(fre), c.freOffered ? 1u : 0u);
+        EXPECT_EQ(m.count(kra), 1u) << "a lesson in the period leaves the break before it free";
+    }
+}
+
+// A duty during a period needs the whole period free, so the teacher's lessons count there.
+TEST_F(Candidates, ADutyDuringAPeriodIsRefusedToTheTeacherOfThatPeriod)
+{
+    tdaten2& p = plan();
+    p.Aufsichten[3] = TAufsicht{1, 0, 2, 1, 1, 3, 0};
+    p.AufsichtenZahl = 3;
+    auto d = newDay(kMonday);
+    TVertretungseintrag e;
+    ResetDayEntry(ctx, e);
+    e.Flags = EntryFlag::Supervision;
+    e.Klasse = 3;
+    e.Lehrer = 2;
+    e.Slot = 3;
+    ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+    CandidateList list;
+    std::size_t count = 0;
+    CollectSubstituteCandidates(ctx, *d, d->EintragZahl, list, count, false, false, first);
+    const auto m = byTeacher(list, count);
+    EXPECT_EQ(m.count(3), 0u) << "Kra teaches the coupling in period 3";
+    EXPECT_EQ(m.count(4), 1u);
+    EXPECT_EQ(m.count(1), 1u);
+}
+
+// His consultation hour in period 3 speaks against him for a duty during that period, not for
+// one in the break before it.
+TEST_F(Candidates, HisPeriodCountsInTheRatingOnlyForADutyDuringIt)
+{
+    tdaten2& p = plan();
+    p.Aufsichten[3] = TAufsicht{1, 0, 2, 1, 1, 3, 0};
+    p.AufsichtenZahl = 3;
+    p.Lehrer[4]->Plan[3] = -4; // Fre's consultation hour, Monday period 3
+    const std::pair<std::uint16_t, bool> cases[] = {{1, false}, {3, true}};
+    for (const auto& [duty, marked] : cases) {
+        SCOPED_TRACE(duty);
+        auto d = newDay(kMonday);
+        TVertretungseintrag e;
+        ResetDayEntry(ctx, e);
+        e.Flags = EntryFlag::Supervision;
+        e.Klasse = duty;
+        e.Lehrer = 2;
+        e.Slot = 3;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+        CandidateList list;
+        std::size_t count = 0;
+        CollectSubstituteCandidates(ctx, *d, d->EintragZahl, list, count, true, false, first);
+        const auto m = byTeacher(list, count);
+        ASSERT_EQ(m.count(4), 1u);
+        EXPECT_EQ((m.at(4).Merkmale & F::OfficeHour) != 0, marked);
+    }
+}
+
+// Joining a lesson of the same year level is for lessons; the number a duty entry carries in its
+// class field is its duty, not a class.
+TEST_F(Candidates, ADutyEntryIsNeverOfferedForJoining)
+{
+    ctx.Optionen.MitZusammen = true;
+    ctx.Optionen.MaxSchZahl = 200;
+    auto d = newDay(kMonday);
+    TVertretungseintrag e;
+    ResetDayEntry(ctx, e);
+    e.Flags = EntryFlag::Supervision;
+    e.Klasse = 1;
+    e.Lehrer = 2;
+    e.Slot = 3;
+    ASSERT_TRUE(AddSubstitutionEntry(ctx, *d, e));
+    CandidateList list;
+    std::size_t count = 0;
+    CollectSubstituteCandidates(ctx, *d, d->EintragZahl, list, count, true, false, first);
+    for (std::size_t i = 1; i <= count; ++i)
+        EXPECT_EQ(list[i].Merkmale & F::Joined, 0u) << list[i].Lehrer;
+}
+
 TEST_F(Candidates, WithoutAFreeSubjectRoomTheSingleEntryRatingCountsAgainstTheInsteadLesson)
 {
     // Sch can bring his German lesson of 5a forward from Wednesday period 6; German needs a room

@@ -4,7 +4,11 @@
 
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
+#include "platform/files.h"
+#include "substdata/day_files.h"
+#include "substdata/export_backup.h"
 #include "substdata/day_records.h"
+#include "substdata/statistics.h"
 #include "substdata/timetables.h"
 
 #include "support/scripted_dialogs.h"
@@ -162,4 +166,79 @@ TEST_F(Dremola2Start, StatisticsBesideTheProgramMoveIntoTheDataFolder)
     EXPECT_FALSE(fs::exists(folder / "mehr.vt"));
     tnewinifile moved(data() / "mehr.vt");
     EXPECT_EQ(moved.ReadString("Statistik", "Alt", ""), "ja");
+}
+
+// Rebuilding the sums of every month goes through the session's statistics file: a stale month
+// count is replaced by what the day's detail section holds.
+TEST_F(Dremola2Start, RebuildingTheMonthSumsCountsTheDetailSectionsOfTheFile)
+{
+    auto s = start(Date(2026, 12, 14));
+    ASSERT_NE(s->openDay(), nullptr);
+    SubstContext& ctx = s->context();
+    const std::size_t timetable = s->openDay()->PlanIndex;
+    const std::int32_t monday = Date(2026, 12, 14);
+    tnewinifile& file = s->statisticsFile();
+    file.WriteString(BuildDayFileName(ctx, timetable, monday), "1", "16|Neu|5a|Mo1"); // one plus hour
+    file.WriteInteger("Mon" + std::to_string(Date(2026, 12, 1)), "x", 1);
+
+    TMehrarbeitsstatistik& stat = s->statistics();
+    const std::size_t row = FindOrAddStatisticsTeacher(stat, "Neu");
+    const std::size_t december = GetStatisticsMonthColumn(ctx, stat, monday, true);
+    ASSERT_NE(december, 0u);
+    stat.Lehrer[row].Plus[december] = 7; // stale
+    stat.Lehrer[row].Plus[0] = 7;
+
+    EXPECT_EQ(RecountAllStatisticsMonths(ctx, file, timetable), (std::vector<std::int32_t>{Date(2026, 12, 1)}));
+    EXPECT_EQ(stat.Lehrer[row].Plus[december], 1);
+    EXPECT_EQ(stat.Lehrer[row].Plus[0], 1);
+    s->Shutdown();
+}
+
+// A backup that names another data folder: the folder's lock is claimed as at start before
+// anything is written there. Held by another workstation, the import is refused and this one
+// keeps its own folder; once it is free, the import moves the lock with the data.
+TEST_F(Dremola2Start, ABackupImportClaimsTheLockOfTheFolderItWritesInto)
+{
+    auto s = start(Date(2026, 12, 14));
+    ASSERT_EQ(s->lock().state(), LockState::Owner);
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(ExportDataBackup(s->context(), backup, nullptr, false));
+    const fs::path other = folder / "anderswo";
+    fs::create_directories(other);
+    std::string text = platform::readWholeFile(backup, 1u << 24).value_or("");
+    const std::size_t at = text.find("Vertretungspfad=");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find("\r\n", at) - at, "Vertretungspfad=" + other.string());
+    ASSERT_TRUE(platform::writeFileAtomically(backup, text));
+
+    MultiUserLock elsewhere(other, 99, {});
+    ASSERT_EQ(elsewhere.Claim(), LockState::Owner);
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Yes, "Soll dieser Ordner");
+        const BackupImportResult r = s->ImportBackup(backup, false, 0);
+        EXPECT_EQ(r.version, -1);
+        EXPECT_NE(r.message.find("anderen Arbeitsplatz"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(s->lock().state(), LockState::Owner);
+    EXPECT_EQ(s->lock().folder(), data() / "");
+    EXPECT_EQ(s->context().Optionen.vtpfad, data() / "");
+    EXPECT_TRUE(fs::exists(data() / kLockFileName));
+    EXPECT_FALSE(fs::exists(other / "mehr.vt")) << "nothing written into the held folder";
+    EXPECT_EQ(elsewhere.ReadLockFile().session, 99);
+
+    elsewhere.Release();
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Yes, "Soll dieser Ordner");
+        const BackupImportResult r = s->ImportBackup(backup, false, 0);
+        EXPECT_EQ(r.version, 1) << r.message;
+    }
+    EXPECT_EQ(s->lock().state(), LockState::Owner);
+    EXPECT_EQ(s->lock().ReadLockFile().session, 4711);
+    EXPECT_TRUE(fs::exists(other / kLockFileName));
+    EXPECT_FALSE(fs::exists(data() / kLockFileName)) << "the old folder is given up";
+    EXPECT_TRUE(fs::exists(other / "mehr.vt"));
+    EXPECT_TRUE(fs::exists(other / "yv0141226.vt")) << [&] { std::string n; for (const auto& f : fs::directory_iterator(other)) n += f.path().filename().string() + " "; return n; }();
+    s->Shutdown();
 }

@@ -160,6 +160,30 @@ TEST_F(SubstSettingsFile, ReadValuesAreClampedAndCompleted)
     EXPECT_EQ(settings.value("Pruefung", "AlleStundenR"), 0); // follows AlleStunden
 }
 
+TEST_F(SubstSettingsFile, TheCandidateAndWarningOptionsReachTheContext)
+{
+    // Start from values that differ from the defaults, so a reader that skips them shows.
+    ctx.Optionen.MitZusammen = true;
+    ctx.Optionen.MaxSchZahl = 0;
+    ctx.Optionen.MitWarnungen = false;
+    ctx.Optionen.MitNachmittagsWarnung = false;
+    read();
+    EXPECT_FALSE(ctx.Optionen.MitZusammen);
+    EXPECT_EQ(ctx.Optionen.MaxSchZahl, 33);
+    EXPECT_TRUE(ctx.Optionen.MitWarnungen);
+    EXPECT_TRUE(ctx.Optionen.MitNachmittagsWarnung);
+
+    ini->WriteBool("Optionen", "MitZusammen", true);
+    ini->WriteInteger("Optionen", "MaxSchZahl", 40);
+    ini->WriteBool("Optionen", "MitWarnungen", false);
+    ini->WriteBool("Optionen", "MitNachmittagsWarnung", false);
+    read();
+    EXPECT_TRUE(ctx.Optionen.MitZusammen);
+    EXPECT_EQ(ctx.Optionen.MaxSchZahl, 40);
+    EXPECT_FALSE(ctx.Optionen.MitWarnungen);
+    EXPECT_FALSE(ctx.Optionen.MitNachmittagsWarnung);
+}
+
 TEST(SubstitutionSettingsDerived, TeacherColumnFollowsTheListMode)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 4}, {17, 4}, {2, 5}, {3, 6}, {4, 6}, {5, 7},

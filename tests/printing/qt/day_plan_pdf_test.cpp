@@ -7,6 +7,8 @@
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
 #include "printing/qt_print_canvas.h"
+#include "plandata/inidatei.h"
+#include "substdata/day_files.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,34 @@ TEST_F(DayPlanPdf, SubstitutionsOfTheDayThroughALayout)
     EXPECT_EQ(text.find("3. Std"), std::string::npos) << "a period without substitution has no row\n" << text;
     EXPECT_LT(text.find("1. Std"), text.find("2. Std"));
     EXPECT_LT(text.find("2. Std"), text.find("4. Std"));
+}
+
+// The ministry statistics' totals of the week in a layout's text, read back from the PDF.
+TEST_F(DayPlanPdf, TheWeeksLossStatisticsThroughALayout)
+{
+    auto file = tnewinifile::CreateEmpty({});
+    file->WriteString(BuildDayFileName(ctx, 0, subst_tests::kMonday), "Stundenzahl", "p20|");
+    file->WriteString(BuildDayFileName(ctx, 0, subst_tests::kMonday + 2), "Stundenzahl", "p17|");
+    data.StatisticsFile = file.get();
+    ScopedDayDataSource installed(&data);
+    tdruckformat2 layout = layout_fixture::MakeLayout({{kArtTextfeld, 0}});
+    Size(*layout.element(0), 0, 0, 2800, 1900);
+    Size(*layout.element(1), 0, 0, 2800, 100);
+    layout.element(1)->Inhalt = "Woche vom {yMvx} bis {yMbx}: {yMz} Stunden";
+    ResetElementRunState(layout, 0);
+    testing_support::TempDir dir;
+    const auto path = dir / "statistik.pdf";
+    QtPdfOutput pdf(path, PageMetrics, 300);
+    ASSERT_TRUE(pdf.isOpen()) << pdf.error();
+    PrintRun run{plan()};
+    run.switches.dayData = true;
+    const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), layout, 5);
+    ASSERT_TRUE(pdf.finish()) << pdf.error();
+    EXPECT_TRUE(result.finished) << result.message;
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string text = PdfText(path);
+    EXPECT_NE(text.find("Woche vom 11.03.2024 bis 15.03.2024: 37 Stunden"), std::string::npos) << text;
 }
 
 } // namespace
