@@ -184,11 +184,22 @@ void UntisImport::addText(std::string_view text)
         m_protocol->emplace_back(text);
 }
 
+std::optional<std::string> UntisImport::loadBytes(const std::filesystem::path& path) const
+{
+    if (fileSource) {
+        std::string bytes;
+        if (!fileSource(path.string(), bytes))
+            return std::nullopt;
+        return bytes;
+    }
+    return platform::readWholeFile(path, kMaxUntisFileBytes);
+}
+
 bool UntisImport::readFileLines(const std::string& fileName, bool utf8)
 {
     m_lines.clear();
     const std::filesystem::path path(fileName);
-    const auto bytes = platform::readWholeFile(path, kMaxUntisFileBytes);
+    const auto bytes = loadBytes(path);
     if (!bytes)
         return false;
     m_folder = path.parent_path().string();
@@ -200,7 +211,7 @@ bool UntisImport::readCsvFile(int n)
 {
     const std::string name = (n < 10 ? "GPU00" : "GPU0") + std::to_string(n) + ".TXT";
     const std::filesystem::path path = std::filesystem::path(m_folder) / name;
-    const auto bytes = platform::readWholeFile(path, kMaxUntisFileBytes);
+    const auto bytes = loadBytes(path);
     if (!bytes)
         return false;
     m_lines = DecodeLines(*bytes, TextEncoding::Windows1252);

@@ -7,7 +7,9 @@
 #include "exchange_admin/xml_tree.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +100,9 @@ public:
     int supervisionChoice = 0;
     const tdaten2* sourcePlan = nullptr;
     UntisXmlLoader xmlLoader; // the XML formats need one
+    // Where the lines of a file come from; unset, the files are read from disk. The CSV
+    // readers ask for their file's path in the chosen file's folder.
+    std::function<bool(const std::string& path, std::string& bytes)> fileSource;
 
     // Runs one import into `plan` (emptied first). `messageBox` receives the text of a message
     // box the window shows (an unreadable file). False when a step failed; the plan keeps what
@@ -190,6 +195,7 @@ private:
     struct LessonKey {
         std::uint16_t teacher, klasse, subject, unit, lessonNumber;
     };
+    std::optional<std::string> loadBytes(const std::filesystem::path& path) const;
     void applyGpnWishes(int kind, std::uint16_t index, std::size_t recordLine);
     void applyWish(int kind, std::uint16_t index, int day, int period, int value);
     void markLessonPseudo(UntisLesson& lesson);
