@@ -79,7 +79,7 @@ struct UntisLesson {
         bool fixed = false, classCollision = false;
         std::vector<std::uint16_t> rooms; // per teacher position 1.., index 0 unused
     };
-    std::uint16_t number = 0;
+    std::uint32_t number = 0;
     bool ok = true;
     bool pseudo = false;
     int hours = 0, minDoubles = 0, maxDoubles = 0, blockSize = 0;

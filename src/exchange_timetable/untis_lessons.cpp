@@ -47,12 +47,12 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
 {
     UntisLesson lesson;
     const auto head = lineFields(index);
-    lesson.number = static_cast<std::uint16_t>(std::clamp(head.size() >= 2 ? ParseUntisInt(field(head, 2), 0) : 0, 0, 65535));
+    lesson.number = static_cast<std::uint32_t>(std::clamp(head.size() >= 2 ? ParseUntisInt(field(head, 2), 0) : 0, 0, 65535));
     if (lesson.number == 0) {
         addLine(kUntisError, index, 0, "Ung\xFCltige Unterrichtsnummer " + field(head, 2));
         return index + 1;
     }
-    const int nr = lesson.number;
+    const int nr = static_cast<int>(lesson.number);
     std::size_t i = index + 1;
     for (; i < m_lines.size() && m_lines[i].starts_with("U"); ++i) {
         const std::string& line = m_lines[i];
@@ -189,7 +189,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
 bool UntisImport::buildLessonUnits(UntisLesson& lesson)
 {
     tdaten2& plan = *m_plan;
-    const int nr = lesson.number;
+    const int nr = static_cast<int>(lesson.number);
     std::uint16_t coupling = 0;
     if (lesson.elements.size() > 1) {
         const std::string id = ("U" + std::to_string(nr)).substr(0, 7);
@@ -240,7 +240,7 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
         if (const TFach* s = plan.subject(el.subject); s && s->Fachraumgruppe != 0)
             e.Fachraumgruppe = s->Fachraumgruppe;
         e.Kopplung = coupling;
-        addLessonTriple(el.teacher, el.klasse, el.subject, lesson.number, u);
+        addLessonTriple(el.teacher, el.klasse, el.subject, static_cast<std::uint16_t>(std::min<std::uint32_t>(lesson.number, 65535)), u);
         made.push_back(u);
     }
     if (coupling != 0 && !made.empty())
@@ -267,7 +267,7 @@ void UntisImport::markLessonPseudo(UntisLesson& lesson)
     if (u == 0)
         return;
     lesson.pseudo = true;
-    addLine(kUntisCheck, 0, lesson.number, "Unterricht wird in eine PSEUDOEINHEIT umgewandelt.");
+    addLine(kUntisCheck, 0, static_cast<int>(lesson.number), "Unterricht wird in eine PSEUDOEINHEIT umgewandelt.");
     slots::forEachRingUnit(plan, u, [](std::size_t, TEinheit& e) {
         e.Flags = static_cast<std::uint16_t>(e.Flags | 0x80);
         return true;
@@ -277,7 +277,7 @@ void UntisImport::markLessonPseudo(UntisLesson& lesson)
 void UntisImport::placeLessonTimes(UntisLesson& lesson)
 {
     tdaten2& plan = *m_plan;
-    const int nr = lesson.number;
+    const int nr = static_cast<int>(lesson.number);
     const auto slotOfTime = [&](const UntisLesson::Time& t) -> std::size_t {
         if (t.day < 1 || t.day > plan.TageZahl || t.period < 1 || t.period > plan.StundenProTag)
             return 0;

@@ -329,14 +329,14 @@ bool UntisImport::readXmlLessons()
                 addText("Lesson_ID " + id + " beginnt nicht mit LS_");
                 return false;
             }
-            const int number = std::clamp(ParseUntisInt(std::string_view(id).substr(3), 0), 0, 65535);
+            const int number = std::max(ParseUntisInt(std::string_view(id).substr(3), 0), 0);
             if (number % 100 == 0 || !pending) {
                 finish();
                 lesson = UntisLesson{};
-                lesson.number = static_cast<std::uint16_t>(number);
+                lesson.number = static_cast<std::uint32_t>(number);
                 pending = true;
             }
-            const int nr = lesson.number;
+            const int nr = static_cast<int>(lesson.number);
             lesson.hours = integer(e, "periods", 0);
             if (lesson.hours <= 0) {
                 addLine(kUntisWarning, 1, nr, "Ung\xFCltige Stundenzahl! Wird abge\xE4ndert in 2 WS");
