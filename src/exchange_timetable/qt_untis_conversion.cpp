@@ -1,7 +1,9 @@
 #include "exchange_timetable/qt_untis_conversion.h"
 
+#include "exchange_admin/exchange_encoding.h"
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/qt_xml_loader.h"
+#include "exchange_timetable/gpn_writer.h"
 #include "exchange_timetable/untis_conversion_logic.h"
 #include "exchange_timetable/untis_import.h"
 #include "plandata/kn_io.h"
@@ -100,15 +102,14 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     right->addLayout(buttons);
     PageControl1->addTab(page1, q("UNTIS-Daten einlesen"));
 
-    // The export page: its tab is not shown; writing the GPN records is not available yet.
+    // The export page: its tab is not shown (the hidden test command of the other program's
+    // exchange).
     auto* page2 = new QWidget(PageControl1);
     auto* p2 = new QVBoxLayout(page2);
     ListBox2 = new QListWidget(page2);
     p2->addWidget(ListBox2);
     Button6 = new QPushButton(q("KORVA2   ->  UNTIS"), page2);
-    Button6->setEnabled(false);
     Button7 = new QPushButton(q("Als Textdatei speichern"), page2);
-    Button7->setEnabled(false);
     Button8 = new QPushButton(q("Schlie\xDF" "en"), page2);
     p2->addWidget(Button6);
     p2->addWidget(Button7);
@@ -121,9 +122,12 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
     connect(Button8, &QPushButton::clicked, this, [this] { reject(); });
     connect(pseudoCb, &QCheckBox::toggled, this, [this](bool on) { m_pseudo = on; });
     resize(820, 560);
+    platform::centreBelowStrip(*this);
 }
 
 TgpUntisform::~TgpUntisform() = default;
@@ -196,6 +200,39 @@ void TgpUntisform::Button5Click()
     std::vector<std::string> lines;
     for (int i = 0; i < ListBox1->count(); ++i)
         lines.push_back(platform::fromQString(ListBox1->item(i)->text()));
+    const platform::FileResult written =
+        platform::writeFileAtomically(PathFromSettingsText(platform::fromQString(file)), UntisLinesFileText(lines));
+    if (!written.ok)
+        ShowWarning("Die Datei " + platform::fromQString(file) + " konnte nicht gespeichert werden:\r" + written.error);
+}
+
+void TgpUntisform::Button6Click()
+{
+    // The preamble comes from the program's folder, never from whatever folder is current.
+    const std::filesystem::path preamble = platform::programFolder() / "vorspann7.gpn";
+    std::string error;
+    const auto bytes = platform::readWholeFile(preamble, 16u << 20, &error);
+    if (!bytes) {
+        ShowWarning("Die Datei " + SettingsTextFromPath(preamble) + " kann nicht ge\xF6" "ffnet werden: " + error);
+        return;
+    }
+    std::vector<std::string> lines = DecodeLines(*bytes, TextEncoding::Windows1252);
+    UntisGpnWrite(m_open, lines);
+    ListBox2->clear();
+    for (const std::string& line : lines)
+        ListBox2->addItem(q(line));
+}
+
+void TgpUntisform::Button7Click()
+{
+    const std::string start = SettingsTextFromPath(platform::programFolder() / "Untis_aus_korva.gpn");
+    const QString file = ChooseExchangeFile(this, "UntisGpnSpeichern", "GPN-Datei speichern", {q("Untis (*.GPN)")}, start,
+                                            true, "GPN");
+    if (file.isEmpty())
+        return;
+    std::vector<std::string> lines;
+    for (int i = 0; i < ListBox2->count(); ++i)
+        lines.push_back(platform::fromQString(ListBox2->item(i)->text()));
     const platform::FileResult written =
         platform::writeFileAtomically(PathFromSettingsText(platform::fromQString(file)), UntisLinesFileText(lines));
     if (!written.ok)

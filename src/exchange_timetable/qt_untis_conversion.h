@@ -57,6 +57,8 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    void Button6Click();
+    void Button7Click();
 
 private:
     tdaten2& m_open;

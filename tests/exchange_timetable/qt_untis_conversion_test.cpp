@@ -8,6 +8,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
+#include "platform/files.h"
 #include "platform/qt_text.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -21,6 +22,8 @@
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace korva;
 using namespace korva::exchange;
@@ -64,7 +67,6 @@ TEST_F(ConversionWindow, StartsWithAdoptDisabledAndTheExportPageHidden)
     EXPECT_EQ(w.AufGroup->checkedId(), 0);
     // Not available yet, and visibly so.
     EXPECT_FALSE(w.CheckBox1->isEnabled());
-    EXPECT_FALSE(w.Button6->isEnabled());
 }
 
 TEST_F(ConversionWindow, NoFormatChosenSaysSoAndReadsNothing)
@@ -114,6 +116,30 @@ TEST_F(ConversionWindow, SavedProtocolHasOneLinePerEntry)
     });
     w.Button5Click();
     EXPECT_EQ(testing_support::readFile(dir / "UntisProtokoll.TXT"), "eins\r\nzw\xF6lf\r\n");
+}
+
+TEST_F(ConversionWindow, GpnListStartsWithThePreambleOfTheProgramFolder)
+{
+    ASSERT_TRUE(AddClass(open, "5a"));
+    platform::setProgramFolderForTests(dir.path());
+    TgpUntisform w(open);
+    // No preamble there yet: said so, the list stays empty.
+    dialogs.answer(platform::Button::Ok, "vorspann7.gpn");
+    w.Button6Click();
+    EXPECT_EQ(w.ListBox2->count(), 0);
+    writeFile(dir / "vorspann7.gpn", "AA11   06\r\n");
+    w.Button6Click();
+    const auto lines = listLines(*w.ListBox2);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "AA11   06");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("00K  ,5a,\""); }));
+    dialogs.answerModal("UntisGpnSpeichern", [this](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString((dir / "Untis_aus_korva.gpn").string()));
+        return int(QDialog::Accepted);
+    });
+    w.Button7Click();
+    EXPECT_EQ(testing_support::readFile(dir / "Untis_aus_korva.gpn").substr(0, 11), "AA11   06\r\n");
+    platform::setProgramFolderForTests({});
 }
 
 TEST(UntisConversionLogic, FileChoicesOfTheFormatItems)

@@ -417,7 +417,7 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     ASSERT_NE(pupils, nullptr);
     dialogs.answerModal(exchange::kPupilImportWindowName, inspectAndClose);
     pupils->trigger();
-    QAction* untis = form->command(QString::fromUtf8("Datei/Schnittstelle Text / Importe/Einlesen Untis "));
+    QAction* untis = form->command(QString::fromUtf8("Datei/Schnittstelle Text / Importe/Einlesen Untis"));
     ASSERT_NE(untis, nullptr);
     EXPECT_TRUE(untis->isEnabled());
     dialogs.answerModal(exchange::kUntisConversionWindowName, inspectAndClose);
