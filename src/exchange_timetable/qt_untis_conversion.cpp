@@ -63,9 +63,6 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     Aufbox = radioGroup(page1, "Aufsichten aus bisherigem Plan (nur gpn-Format)",
                         {"nicht \xFC" "bernehmen", "ohne Lehrkraft \xFC" "bernehmen", "mit Lehrkraft \xFC" "bernehmen"}, AufGroup);
     AufGroup->button(0)->setChecked(true);
-    // Copying the open plan's supervisions is not available yet; only the places of the file.
-    AufGroup->button(1)->setEnabled(false);
-    AufGroup->button(2)->setEnabled(false);
     left->addWidget(Aufbox);
     auto* label = new QLabel(q("In UNTIS werden Klassengruppen verwendet. Diese k\xF6nnen u.U. in Klassenteilungen "
                                "umgewandelt werden."), page1);

@@ -7,6 +7,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_grid.h"
 #include "plandata/unit_counts.h"
@@ -383,6 +384,46 @@ bool UntisImport::readSupervisions()
     return m_format == kUntisFormatGpn && readGpnSupervisionPlaces();
 }
 
+bool UntisImport::copySupervisions(bool withTeachers)
+{
+    if (!sourcePlan || sourcePlan == m_plan)
+        return false;
+    const tdaten2& from = *sourcePlan;
+    tdaten2& plan = *m_plan;
+    for (std::size_t i = 1; i <= from.AufsichtsorteZahl; ++i) {
+        if (!from.Aufsichtsorte[i] || !AllocSupervisionPlace(plan, i))
+            return false;
+        *plan.Aufsichtsorte[i] = *from.Aufsichtsorte[i];
+        plan.AufsichtsorteZahl = static_cast<std::uint16_t>(i);
+    }
+    for (std::size_t i = 1; i <= from.AufsichtszeitenZahl; ++i) {
+        if (!from.Aufsichtszeiten[i] || !AllocSupervisionTime(plan, i))
+            return false;
+        *plan.Aufsichtszeiten[i] = *from.Aufsichtszeiten[i];
+        plan.AufsichtszeitenZahl = static_cast<std::uint16_t>(i);
+    }
+    const std::size_t duties = std::min<std::size_t>(from.AufsichtenZahl, kMaxAufsichten);
+    for (std::size_t d = 1; d <= duties; ++d) {
+        plan.Aufsichten[d] = from.Aufsichten[d];
+        plan.Aufsichten[d].Lehrer = 0;
+    }
+    plan.AufsichtenZahl = static_cast<std::uint16_t>(duties);
+    if (!withTeachers)
+        return true;
+    int missing = 0;
+    for (std::size_t d = 1; d <= duties; ++d) {
+        const TLehrer* t = from.teacher(from.Aufsichten[d].Lehrer);
+        if (!t)
+            continue;
+        const std::uint16_t n = FindEntityByShortName(plan, EntityKind::Teachers, t->Kuerzel.view());
+        if (n == 0 || !AssignSupervisionWithTimeCheck(plan, d, n))
+            ++missing;
+    }
+    if (missing > 0)
+        addLine(kUntisWarning, 0, 0, "F\xFCr " + std::to_string(missing) + " Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden!");
+    return true;
+}
+
 bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<std::string>* protocol, int format,
                       bool utf8, bool classGroups, std::string* messageBox)
 {
@@ -434,6 +475,8 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
         return fail("Fehler beim Einlesen der Unterrichte");
     if (format == kUntisFormatGpn && supervisionChoice == 0 && !readSupervisions())
         return fail("Fehler beim Einlesen der Aufsichten");
+    if (format == kUntisFormatGpn && (supervisionChoice == 1 || supervisionChoice == 2))
+        (void)copySupervisions(supervisionChoice == 2);
     (void)classGroups;
     m_lines.clear();
     if (format == kUntisFormatXml || format == kUntisFormatXmlCsv)

@@ -151,6 +151,8 @@ public:
     bool readLessons();
     bool readTimeWishes();
     bool readSupervisions();
+    // The open plan's supervision places, times and duties, with or without their teachers.
+    bool copySupervisions(bool withTeachers);
 
     // GPN readers.
     bool readGpnTimeGrid();

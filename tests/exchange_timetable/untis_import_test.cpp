@@ -5,6 +5,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 #include "plandata/time_wishes.h"
@@ -324,6 +325,44 @@ TEST(GpnImport, SupervisionPlacesFromTheFile)
     ASSERT_EQ(plan->AufsichtsorteZahl, 2);
     EXPECT_EQ(plan->Aufsichtsorte[1]->Name.view(), "Gang oben");
     EXPECT_EQ(plan->Aufsichtsorte[2]->Name.view(), "G2");
+}
+
+TEST(GpnImport, SupervisionsCopiedFromTheOpenPlan)
+{
+    tdaten2 open;
+    ASSERT_TRUE(AddTeacher(open, "AB"));
+    ASSERT_TRUE(AddTeacher(open, "ZZ"));
+    ASSERT_TRUE(AllocSupervisionPlace(open, 1));
+    open.Aufsichtsorte[1]->Name = "Hof";
+    open.AufsichtsorteZahl = 1;
+    ASSERT_TRUE(AllocSupervisionTime(open, 1));
+    open.Aufsichtszeiten[1]->Name = "Pause 1";
+    open.AufsichtszeitenZahl = 1;
+    open.Aufsichten[1] = TAufsicht{1, 1, 1, 1, 0, 1, 0};
+    open.Aufsichten[2] = TAufsicht{1, 1, 2, 1, 0, 1, 0};
+    open.AufsichtenZahl = 2;
+    for (const int choice : {1, 2}) {
+        TempDir dir;
+        writeFile(dir / "plan.gpn", gpnWeek() + "00L  ,AB,\"Abel\",,AB,,,,,,\n00H  ,G1,\"Gang\"\n");
+        tdaten2 plan;
+        UntisImport im;
+        im.supervisionChoice = choice;
+        im.sourcePlan = &open;
+        std::vector<std::string> protocol;
+        ASSERT_TRUE(im.run(plan, (dir / "plan.gpn").string(), &protocol, kUntisFormatGpn, false, false));
+        // The places come from the open plan, not from the file.
+        ASSERT_EQ(plan.AufsichtsorteZahl, 1);
+        EXPECT_EQ(plan.Aufsichtsorte[1]->Name.view(), "Hof");
+        EXPECT_EQ(plan.AufsichtszeitenZahl, 1);
+        ASSERT_EQ(plan.AufsichtenZahl, 2);
+        EXPECT_EQ(plan.Aufsichten[2].Lehrer, 0); // ZZ is no teacher of the file
+        const bool warned = std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
+            return l.find("Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden!") != std::string::npos;
+        });
+        EXPECT_EQ(warned, choice == 2) << dump(protocol);
+        if (choice == 1)
+            EXPECT_EQ(plan.Aufsichten[1].Lehrer, 0);
+    }
 }
 
 TEST(GpnImport, UnreadableFileGivesTheMessageBoxOnly)
