@@ -73,6 +73,8 @@ bool ParseXmlDocument(std::string_view bytes, XmlElement& root, std::string& err
             }
             e->name = cp1252(reader.name().toString());
             e->line = reader.lineNumber();
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                e->attributes.emplace_back(cp1252(a.qualifiedName().toString()), cp1252(a.value().toString()));
             stack.push_back(e);
             break;
         }

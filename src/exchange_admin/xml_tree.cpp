@@ -12,6 +12,14 @@ const XmlElement* XmlElement::child(std::string_view childName) const
     return nullptr;
 }
 
+std::string XmlElement::attribute(std::string_view attributeName) const
+{
+    for (const auto& [name, value] : attributes)
+        if (name == attributeName)
+            return value;
+    return {};
+}
+
 std::int32_t ParseWholeNumber(std::string_view text, std::int32_t def)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korva::exchange {
@@ -14,10 +15,13 @@ struct XmlElement {
     std::string name;
     std::string text; // the element's own character data, concatenated
     std::vector<XmlElement> children;
+    std::vector<std::pair<std::string, std::string>> attributes; // name and value, in document order
     std::int64_t line = 0; // where the element starts in the file
 
     // The first child of that name, or nullptr.
     const XmlElement* child(std::string_view childName) const;
+    // The value of the attribute of that name; empty when there is none.
+    std::string attribute(std::string_view attributeName) const;
 };
 
 // Value conversions of a row's child element (missing child: the default).

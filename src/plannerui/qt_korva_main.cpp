@@ -777,7 +777,7 @@ void TForm1::buildMenus()
     const QString t = d + QStringLiteral("/Schnittstelle Text / Importe");
     addItem(text, t, "Datensatzbeschreibung", kAlways, [] { ShowManualTopic("k_dateistruktur.html"); });
     addItem(text, t, "Einlesen SPM", kAlways, none);
-    addItem(text, t, "Einlesen Untis ", kAlways, none);
+    addItem(text, t, "Einlesen Untis ", kAlways, [this] { UntisConversionCommand(); });
     // The print menus are filled from section "Druckmenu" once the settings are read.
     m_printMenus[2] = addMenu(text, t, "Drucken in Datei", kAlways);
     datei->addSeparator();

@@ -102,6 +102,7 @@ public:
     // "Schuldaten (z.B. Zeitraster), Planinformation": the school data dialog on the open plan.
     void SchoolDataCommand();
     void AsvInterfaceCommand();
+    void UntisConversionCommand();
     void AsvPupilNumbersCommand();
     void WinLdImportCommand();
     void WinLdComparisonCommand();

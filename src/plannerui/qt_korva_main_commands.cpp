@@ -13,6 +13,7 @@
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
+#include "exchange_timetable/qt_untis_conversion.h"
 
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
@@ -75,6 +76,16 @@ void TForm1::AsvInterfaceCommand()
     }
     UpdateCaption();
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
+}
+
+void TForm1::UntisConversionCommand()
+{
+    if (exchange::ShowUntisConversion(m_plan, this)) {
+        // The plan was replaced: every open view shows the new one.
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        UpdateCaption();
+        UpdateCommandState(IsPlanUsable(m_plan), false, false);
+    }
 }
 
 void TForm1::AsvPupilNumbersCommand()

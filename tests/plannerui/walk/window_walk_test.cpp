@@ -44,6 +44,7 @@
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
+#include "exchange_timetable/qt_untis_conversion.h"
 
 #include "placement/move_chain_search.h"
 #include "placement/move_search_dialog_logic.h"
@@ -446,6 +447,11 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     ASSERT_NE(pupils, nullptr);
     dialogs.answerModal(exchange::kPupilImportWindowName, inspectAndClose);
     pupils->trigger();
+    QAction* untis = form->command(QString::fromUtf8("Datei/Schnittstelle Text / Importe/Einlesen Untis"));
+    ASSERT_NE(untis, nullptr);
+    EXPECT_TRUE(untis->isEnabled());
+    dialogs.answerModal(exchange::kUntisConversionWindowName, inspectAndClose);
+    untis->trigger();
     // The WinLD windows and the teaching obligations of both sources, from the base-data menu.
     for (const auto& [path, name] : {std::pair{"Grunddaten/WinLd-Schnittstellen/Übernahme von Daten aus WinLD",
                                                exchange::kWinLdImportWindowName},

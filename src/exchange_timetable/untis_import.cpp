@@ -1,0 +1,488 @@
+// The import frame: protocol, lines and fields, key tables, replacement names and the order of
+// the reading steps.
+
+#include "exchange_timetable/untis_import.h"
+
+#include "exchange_admin/exchange_encoding.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/record_defaults.h"
+#include "plandata/supervision_duties.h"
+#include "plandata/tdaten2.h"
+#include "plandata/time_grid.h"
+#include "plandata/unit_counts.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace korva::exchange {
+
+namespace {
+
+constexpr std::uintmax_t kMaxUntisFileBytes = 64u * 1024u * 1024u;
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+void UntisKeyTable::add(std::string_view key, std::uint16_t index, std::string_view untisName, std::string_view extra)
+{
+    UntisKeyEntry e;
+    e.key = std::string(key.substr(0, 5));
+    e.extra = std::string(extra.substr(0, 5));
+    e.index = index;
+    e.untisName = std::string(untisName.substr(0, 10));
+    const auto at = std::find_if(m_entries.begin(), m_entries.end(), [&](const UntisKeyEntry& x) { return !(x.key < e.key); });
+    m_entries.insert(at, std::move(e));
+}
+
+std::uint16_t UntisKeyTable::find(std::string_view text) const
+{
+    if (text.empty())
+        return 0;
+    for (const UntisKeyEntry& e : m_entries)
+        if (e.key == text)
+            return e.index;
+    for (const UntisKeyEntry& e : m_entries)
+        if (e.untisName == text)
+            return e.index;
+    return 0;
+}
+
+std::size_t UntisKeyTable::positionOf(std::uint16_t index) const
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].index == index)
+            return i + 1;
+    return 0;
+}
+
+void UntisKeyTable::removeIndex(std::uint16_t index)
+{
+    std::erase_if(m_entries, [&](const UntisKeyEntry& e) { return e.index == index; });
+    for (UntisKeyEntry& e : m_entries)
+        if (e.index > index)
+            --e.index;
+}
+
+std::vector<std::string> SplitUntisFields(std::string_view line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.emplace_back(line.substr(start));
+            break;
+        }
+        fields.emplace_back(line.substr(start, comma - start));
+        start = comma + 1;
+        if (start >= line.size())
+            break;
+    }
+    return fields;
+}
+
+std::vector<std::string> UntisLineFields(std::string_view line)
+{
+    std::vector<std::string> fields = SplitUntisFields(line);
+    if (fields.size() >= 2)
+        for (std::string& f : fields)
+            std::erase(f, '"');
+    return fields;
+}
+
+int ParseUntisInt(std::string_view text, int def)
+{
+    text = trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return def;
+    return value;
+}
+
+bool ParseUntisDecimal(std::string_view text, double& value)
+{
+    text = trim(text);
+    if (text.empty())
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+int UntisWishDigit(char c)
+{
+    switch (c) {
+    case '1': return -3;
+    case '2': return -2;
+    case '3': return -1;
+    case '4': return 1;
+    case '5': return 2;
+    case '6': return 3;
+    default: return 0;
+    }
+}
+
+int ConvertUntisWish(int value)
+{
+    if (value >= 0)
+        return value;
+    if (value == -1)
+        return -2;
+    if (value == -2)
+        return -3;
+    return 0;
+}
+
+bool IsUntisTextAnsi(const std::vector<std::string>& lines)
+{
+    for (const std::string& l : lines)
+        for (const char c : l) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b == 228 || b == 196 || b == 246 || b == 214 || b == 252 || b == 220 || b == '?')
+                return true;
+        }
+    return false;
+}
+
+void UntisImport::addLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text)
+{
+    if (!m_protocol)
+        return;
+    std::string line;
+    switch (level) {
+    case kUntisNote: line = "     Hinweis:"; break;
+    case kUntisWarning: line = "   Warnung:"; break;
+    case kUntisError: line = "!!! FEHLER !!! "; break;
+    case kUntisCheck: line = "PR\xDC" "FEN: "; break;
+    default: break;
+    }
+    if (lineIndex != 0)
+        line += " Zeile " + std::to_string(lineIndex + 1) + " : ";
+    if (lessonNumber > 0)
+        line += " Unterricht " + std::to_string(lessonNumber);
+    line += "  ";
+    line += text;
+    m_protocol->push_back(std::move(line));
+}
+
+void UntisImport::addText(std::string_view text)
+{
+    if (m_protocol)
+        m_protocol->emplace_back(text);
+}
+
+std::optional<std::string> UntisImport::loadBytes(const std::filesystem::path& path) const
+{
+    if (fileSource) {
+        std::string bytes;
+        if (!fileSource(path.string(), bytes))
+            return std::nullopt;
+        return bytes;
+    }
+    return platform::readWholeFile(path, kMaxUntisFileBytes);
+}
+
+bool UntisImport::readFileLines(const std::string& fileName, bool utf8)
+{
+    m_lines.clear();
+    const std::filesystem::path path(fileName);
+    const auto bytes = loadBytes(path);
+    if (!bytes)
+        return false;
+    m_folder = path.parent_path().string();
+    m_lines = DecodeLines(*bytes, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+    return true;
+}
+
+bool UntisImport::readCsvFile(int n)
+{
+    const std::string name = (n < 10 ? "GPU00" : "GPU0") + std::to_string(n) + ".TXT";
+    const std::filesystem::path path = std::filesystem::path(m_folder) / name;
+    const auto bytes = loadBytes(path);
+    if (!bytes)
+        return false;
+    m_lines = DecodeLines(*bytes, TextEncoding::Windows1252);
+    // A file that is plainly in the ANSI code page stays as it is even with the UTF-8 option.
+    if (m_utf8 && !IsUntisTextAnsi(m_lines))
+        for (std::string& l : m_lines)
+            l = Utf8LineToCp1252(l);
+    return true;
+}
+
+int UntisImport::findLine(std::string_view prefix, std::size_t start) const
+{
+    for (std::size_t i = start; i < m_lines.size(); ++i)
+        if (std::string_view(m_lines[i]).substr(0, prefix.size()) == prefix)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> UntisImport::lineFields(std::size_t index) const
+{
+    if (index >= m_lines.size())
+        return {std::string()};
+    return UntisLineFields(m_lines[index]);
+}
+
+namespace {
+
+template <class Find>
+std::string makeReplacement(std::string_view name, bool question, int last, Find find)
+{
+    const std::string head(name.substr(0, 2));
+    for (int i = 1; i <= last; ++i) {
+        std::string candidate = head + (question ? "?" : "") + std::to_string(i);
+        if (find(candidate) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string UntisImport::makeTeacherReplacement(std::string_view name) const
+{
+    return makeReplacement(name, true, 99, [&](std::string_view s) { return teachers.find(s); });
+}
+
+std::string UntisImport::makeSubjectReplacement(std::string_view name) const
+{
+    return makeReplacement(name, true, 99, [&](std::string_view s) { return subjects.find(s); });
+}
+
+std::string UntisImport::makeClassReplacement(std::string_view name) const
+{
+    return makeReplacement(name, false, 900, [&](std::string_view s) { return classes.find(s); });
+}
+
+std::string UntisImport::makeRoomReplacement(std::string_view name) const
+{
+    return makeReplacement(name, false, 900, [&](std::string_view s) { return rooms.find(s); });
+}
+
+std::string UntisImport::createReplacementSubject(std::string_view name)
+{
+    const std::string s = makeSubjectReplacement(name);
+    if (s.empty() || m_plan->FaecherZahl >= kMaxFaecher || !AddSubject(*m_plan, s))
+        return {};
+    subjects.add(s, m_plan->FaecherZahl, "");
+    return s;
+}
+
+std::string UntisImport::createReplacementClass()
+{
+    const std::string s = makeClassReplacement("K?");
+    if (s.empty() || m_plan->KlassenZahl >= kMaxKlassen || !AddClass(*m_plan, s))
+        return {};
+    const std::uint16_t n = m_plan->KlassenZahl;
+    tkla2& k = *m_plan->schoolClass(n);
+    k.Kuerzel = s;
+    k.Planname = s;
+    k.Langname = "Ersatzklasse";
+    k.Jahrgangsstufe = 14;
+    std::fill(k.Plan.begin(), k.Plan.end(), std::int16_t{0});
+    classes.add(s, n, s);
+    return s;
+}
+
+std::string UntisImport::createReplacementTeacher()
+{
+    const std::string s = makeTeacherReplacement("L?");
+    if (s.empty() || m_plan->LehrerZahl >= kMaxLehrer || !AddTeacher(*m_plan, s))
+        return {};
+    const std::uint16_t n = m_plan->LehrerZahl;
+    TLehrer& t = *m_plan->teacher(n);
+    t.Kuerzel = s;
+    t.Planname = s;
+    t.Name = "ErsatzLehrer";
+    std::fill(t.Plan.begin(), t.Plan.end(), std::int16_t{0});
+    teachers.add(s, n, s);
+    return s;
+}
+
+std::uint16_t UntisImport::findLessonTriple(std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject) const
+{
+    for (const LessonKey& k : m_lessonKeys)
+        if (k.teacher == teacher && k.klasse == klasse && k.subject == subject)
+            return k.unit;
+    return 0;
+}
+
+void UntisImport::addLessonTriple(std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject,
+                                  std::uint16_t lessonNumber, std::uint16_t unit)
+{
+    m_lessonKeys.push_back({teacher, klasse, subject, unit, lessonNumber});
+}
+
+bool UntisImport::readTimeGrid()
+{
+    switch (m_format) {
+    case kUntisFormatGpn: return readGpnTimeGrid();
+    case kUntisFormatXml:
+    case kUntisFormatXmlCsv: return readXmlTimeGrid();
+    default: return false;
+    }
+}
+
+#define KORVA_UNTIS_STEP(name, gpn, xml, csv)                                                                          \
+    bool UntisImport::name()                                                                                           \
+    {                                                                                                                  \
+        switch (m_format) {                                                                                            \
+        case kUntisFormatGpn: return gpn();                                                                            \
+        case kUntisFormatXml: return xml();                                                                            \
+        case kUntisFormatXmlCsv: return xml() && csv();                                                                \
+        default: return false;                                                                                         \
+        }                                                                                                              \
+    }
+
+KORVA_UNTIS_STEP(readRooms, readGpnRooms, readXmlRooms, readCsvRooms)
+KORVA_UNTIS_STEP(readSubjects, readGpnSubjects, readXmlSubjects, readCsvSubjects)
+KORVA_UNTIS_STEP(readTeachers, readGpnTeachers, readXmlTeachers, readCsvTeachers)
+KORVA_UNTIS_STEP(readClasses, readGpnClasses, readXmlClasses, readCsvClasses)
+#undef KORVA_UNTIS_STEP
+
+bool UntisImport::readLessons()
+{
+    switch (m_format) {
+    case kUntisFormatGpn: {
+        std::size_t i = 0;
+        while (i < m_lines.size()) {
+            if (m_lines[i].starts_with("0U"))
+                i = readGpnLesson(i);
+            else
+                ++i;
+        }
+        return true;
+    }
+    case kUntisFormatXml:
+        (void)readXmlLessons();
+        return true;
+    case kUntisFormatXmlCsv:
+        if (readXmlLessons())
+            (void)readCsvLessons();
+        return true;
+    default: return false;
+    }
+}
+
+bool UntisImport::readSupervisions()
+{
+    return m_format == kUntisFormatGpn && readGpnSupervisionPlaces();
+}
+
+bool UntisImport::copySupervisions(bool withTeachers)
+{
+    if (!sourcePlan || sourcePlan == m_plan)
+        return false;
+    const tdaten2& from = *sourcePlan;
+    tdaten2& plan = *m_plan;
+    for (std::size_t i = 1; i <= from.AufsichtsorteZahl; ++i) {
+        if (!from.Aufsichtsorte[i] || !AllocSupervisionPlace(plan, i))
+            return false;
+        *plan.Aufsichtsorte[i] = *from.Aufsichtsorte[i];
+        plan.AufsichtsorteZahl = static_cast<std::uint16_t>(i);
+    }
+    for (std::size_t i = 1; i <= from.AufsichtszeitenZahl; ++i) {
+        if (!from.Aufsichtszeiten[i] || !AllocSupervisionTime(plan, i))
+            return false;
+        *plan.Aufsichtszeiten[i] = *from.Aufsichtszeiten[i];
+        plan.AufsichtszeitenZahl = static_cast<std::uint16_t>(i);
+    }
+    const std::size_t duties = std::min<std::size_t>(from.AufsichtenZahl, kMaxAufsichten);
+    for (std::size_t d = 1; d <= duties; ++d) {
+        plan.Aufsichten[d] = from.Aufsichten[d];
+        plan.Aufsichten[d].Lehrer = 0;
+    }
+    plan.AufsichtenZahl = static_cast<std::uint16_t>(duties);
+    if (!withTeachers)
+        return true;
+    int missing = 0;
+    for (std::size_t d = 1; d <= duties; ++d) {
+        const TLehrer* t = from.teacher(from.Aufsichten[d].Lehrer);
+        if (!t)
+            continue;
+        const std::uint16_t n = FindEntityByShortName(plan, EntityKind::Teachers, t->Kuerzel.view());
+        if (n == 0 || !AssignSupervisionWithTimeCheck(plan, d, n))
+            ++missing;
+    }
+    if (missing > 0)
+        addLine(kUntisWarning, 0, 0, "F\xFCr " + std::to_string(missing) + " Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden!");
+    return true;
+}
+
+bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<std::string>* protocol, int format,
+                      bool utf8, bool classGroups, std::string* messageBox)
+{
+    m_plan = &plan;
+    m_protocol = protocol;
+    placeholderUses[0] = placeholderUses[1] = placeholderUses[2] = 0;
+    m_utf8 = utf8;
+    teachers.clear();
+    classes.clear();
+    subjects.clear();
+    rooms.clear();
+    m_lessonKeys.clear();
+    m_xml = XmlElement{};
+    m_xmlLoaded = false;
+    m_fileName = fileName;
+
+    FreePlanData(plan);
+    InitPlanData(plan);
+    if (!CreateTimeGrid(plan, 0)) {
+        addText("Hauptzeitraster kann nicht angelegt werden");
+        return false;
+    }
+    m_format = format;
+    if (format == kUntisFormatXml || format == kUntisFormatXmlCsv)
+        createPlaceholders();
+    if (!readFileLines(fileName, utf8)) {
+        if (messageBox)
+            *messageBox = "Fehler beim LEsen der Datei " + fileName;
+        return false;
+    }
+    const auto fail = [&](std::string_view text) {
+        addLine(kUntisError, 0, 0, text);
+        return false;
+    };
+    if (!readTimeGrid())
+        return fail("Fehler beim Einlesen des Zeitrasters");
+    if (!readRooms())
+        return fail("Fehler beim Einlesen der R\xE4ume");
+    if (!readSubjects())
+        return fail("Fehler beim Einlesen der F\xE4" "cher");
+    readSubjectRoomGroups();
+    if (!readTeachers())
+        return fail("Fehler beim Einlesen der Lehrkr\xE4" "fte");
+    if (!readClasses())
+        return fail("Fehler beim Einlesen der Klassen");
+    if (!readLessons())
+        return fail("Fehler beim Einlesen der Unterrichte");
+    if ((format & 4) != 0 && !readTimeWishes())
+        return fail("Fehler beim Einlesen der Unterrichte");
+    if (format == kUntisFormatGpn && supervisionChoice == 0 && !readSupervisions())
+        return fail("Fehler beim Einlesen der Aufsichten");
+    if (format == kUntisFormatGpn && (supervisionChoice == 1 || supervisionChoice == 2))
+        (void)copySupervisions(supervisionChoice == 2);
+    (void)classGroups;
+    m_lines.clear();
+    if (format == kUntisFormatXml || format == kUntisFormatXmlCsv)
+        removeUnusedPlaceholders();
+    RecountPlacedHours(plan);
+    return true;
+}
+
+} // namespace korva::exchange

@@ -1,0 +1,217 @@
+#pragma once
+// Reading the timetable program's exchange files into a plan record of the conversion window:
+// the one-file GPN format, the XML export and the CSV exports that complete it. One import runs
+// at a time on a `UntisImport` object, which owns the file's lines, the protocol, and the key
+// tables that map the other program's names onto the plan entries made from them.
+
+#include "exchange_admin/xml_tree.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+struct tdaten2;
+}
+
+namespace korva::exchange {
+
+inline constexpr int kUntisFormatGpn = 1;
+inline constexpr int kUntisFormatXml = 2;
+inline constexpr int kUntisFormatXmlCsv = 6; // bit 4: the time wishes of the CSV export as well
+
+enum UntisProtocolLevel { kUntisPlain = 0, kUntisNote = 1, kUntisWarning = 2, kUntisError = 3, kUntisCheck = 4 };
+
+struct UntisKeyEntry {
+    std::string key;       // the short name the plan entry got
+    std::string extra;     // subject's room, room's alternative room, class's room text
+    std::uint16_t index = 0;
+    std::string untisName; // the name in the file, or the XML identifier
+};
+
+// Names of one entity kind. Kept in key order; a lookup compares every entry exactly, so a
+// name is found wherever it stands (a key match wins over a match of the other program's name).
+class UntisKeyTable {
+public:
+    void clear() { m_entries.clear(); }
+    void add(std::string_view key, std::uint16_t index, std::string_view untisName, std::string_view extra = {});
+    std::uint16_t find(std::string_view text) const;
+    // 1-based position of the entry of that plan index, 0 when there is none.
+    std::size_t positionOf(std::uint16_t index) const;
+    const UntisKeyEntry& at(std::size_t position) const { return m_entries[position - 1]; }
+    UntisKeyEntry& at(std::size_t position) { return m_entries[position - 1]; }
+    std::size_t size() const { return m_entries.size(); }
+    // Drops the entry of the plan index and renumbers the later ones, as deleting it from
+    // the plan does.
+    void removeIndex(std::uint16_t index);
+
+private:
+    std::vector<UntisKeyEntry> m_entries;
+};
+
+// The fields of one comma-separated line: cut at every comma (quotes do not protect), a trailing
+// comma adds no field, an empty line is one empty field.
+std::vector<std::string> SplitUntisFields(std::string_view line);
+// As above with every double quote removed when the line has two or more fields.
+std::vector<std::string> UntisLineFields(std::string_view line);
+// Blanks trimmed, a whole number, else the default.
+int ParseUntisInt(std::string_view text, int def);
+// A decimal number with "." as separator; false when the text is none.
+bool ParseUntisDecimal(std::string_view text, double& value);
+// The wish digit of a GPN wish string: 1..6 give -3,-2,-1,1,2,3; anything else 0.
+int UntisWishDigit(char c);
+// How a GPN wish value is stored: values >= 0 stay, -1 -> -2, -2 -> -3, else 0.
+int ConvertUntisWish(int value);
+// True when the Windows-1252 text holds one of the German umlauts or a "?".
+bool IsUntisTextAnsi(const std::vector<std::string>& lines);
+
+// One lesson of the other program, read from a GPN lesson record or from the XML export.
+struct UntisLesson {
+    struct Element {
+        std::uint16_t teacher = 0, klasse = 0, subject = 0, room = 0;
+    };
+    struct Time {
+        std::uint8_t day = 0, period = 0;
+        bool fixed = false, classCollision = false;
+        std::vector<std::uint16_t> rooms; // per teacher position 1.., index 0 unused
+    };
+    std::uint32_t number = 0;
+    bool ok = true;
+    bool pseudo = false;
+    int hours = 0, minDoubles = 0, maxDoubles = 0, blockSize = 0;
+    std::vector<std::uint16_t> teachers, classes, subjects, rooms; // plan indices
+    std::vector<Element> elements;
+    std::vector<Time> times;
+};
+
+inline constexpr std::size_t kUntisLessonListMax = 100;
+inline constexpr std::size_t kUntisLessonTimesMax = 30;
+
+using UntisXmlLoader = std::function<bool(const std::string& path, XmlElement& root, std::string& error)>;
+
+class UntisImport {
+public:
+    // Settings the window sets before the import.
+    bool pseudoUnits = false;
+    int supervisionChoice = 0;
+    const tdaten2* sourcePlan = nullptr;
+    UntisXmlLoader xmlLoader; // the XML formats need one
+    // Where the lines of a file come from; unset, the files are read from disk. The CSV
+    // readers ask for their file's path in the chosen file's folder.
+    std::function<bool(const std::string& path, std::string& bytes)> fileSource;
+
+    // Runs one import into `plan` (emptied first). `messageBox` receives the text of a message
+    // box the window shows (an unreadable file). False when a step failed; the plan keeps what
+    // was read up to there.
+    bool run(tdaten2& plan, const std::string& fileName, std::vector<std::string>* protocol, int format, bool utf8,
+             bool classGroups, std::string* messageBox = nullptr);
+
+    // Protocol.
+    void addLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text);
+    void addText(std::string_view text);
+
+    // Lines of the file being read.
+    bool readFileLines(const std::string& fileName, bool utf8);
+    bool readCsvFile(int n);
+    int findLine(std::string_view prefix, std::size_t start) const;
+    std::vector<std::string> lineFields(std::size_t index) const;
+    const std::vector<std::string>& lines() const { return m_lines; }
+    void setLines(std::vector<std::string> lines) { m_lines = std::move(lines); }
+
+    // Key tables.
+    UntisKeyTable teachers, classes, subjects, rooms;
+    std::uint16_t findTeacher(std::string_view text) const { return teachers.find(text); }
+    std::uint16_t findClass(std::string_view text) const { return classes.find(text); }
+    std::uint16_t findSubject(std::string_view text) const { return subjects.find(text); }
+    std::uint16_t findRoom(std::string_view text) const { return rooms.find(text); }
+    std::string makeTeacherReplacement(std::string_view name) const;
+    std::string makeSubjectReplacement(std::string_view name) const;
+    std::string makeClassReplacement(std::string_view name) const;
+    std::string makeRoomReplacement(std::string_view name) const;
+    std::string createReplacementSubject(std::string_view name);
+    std::string createReplacementClass();
+    std::string createReplacementTeacher();
+
+    // Units made from lessons: (teacher, class, subject) -> unit.
+    std::uint16_t findLessonTriple(std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject) const;
+    void addLessonTriple(std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject, std::uint16_t lessonNumber,
+                         std::uint16_t unit);
+
+    // Step readers, by format.
+    bool readTimeGrid();
+    bool readRooms();
+    bool readSubjects();
+    void readSubjectRoomGroups();
+    bool readTeachers();
+    bool readClasses();
+    bool readLessons();
+    bool readTimeWishes();
+    bool readSupervisions();
+    // The open plan's supervision places, times and duties, with or without their teachers.
+    bool copySupervisions(bool withTeachers);
+
+    // GPN readers.
+    bool readGpnTimeGrid();
+    bool readGpnRooms();
+    bool readGpnSubjects();
+    bool readGpnTeachers();
+    bool readGpnClasses();
+    std::size_t readGpnLesson(std::size_t index);
+    bool readGpnSupervisionPlaces();
+
+    // XML readers (on the loaded document).
+    bool loadXml();
+    bool readXmlTimeGrid();
+    bool readXmlRooms();
+    bool readXmlSubjects();
+    bool readXmlTeachers();
+    bool readXmlClasses();
+    bool readXmlLessons();
+    void createPlaceholders();
+    void removeUnusedPlaceholders();
+
+    // CSV readers.
+    bool readCsvRooms();
+    bool readCsvSubjects();
+    bool readCsvTeachers();
+    bool readCsvClasses();
+    bool readCsvLessons();
+    bool createCsvLessonUnit(std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject, int lessonNumber,
+                             int hours);
+
+    // Lessons into units.
+    bool buildLessonUnits(UntisLesson& lesson);
+    void placeLessonTimes(UntisLesson& lesson);
+
+    tdaten2* plan() { return m_plan; }
+    void setPlanForTests(tdaten2* plan, int format) { m_plan = plan; m_format = format; }
+    void setProtocolForTests(std::vector<std::string>* protocol) { m_protocol = protocol; }
+    void setFolderForTests(std::string folder) { m_folder = std::move(folder); }
+    int placeholderUses[3] = {0, 0, 0}; // teacher, class, subject
+
+private:
+    struct LessonKey {
+        std::uint16_t teacher, klasse, subject, unit, lessonNumber;
+    };
+    std::optional<std::string> loadBytes(const std::filesystem::path& path) const;
+    void applyGpnWishes(int kind, std::uint16_t index, std::size_t recordLine);
+    void applyWish(int kind, std::uint16_t index, int day, int period, int value);
+    void markLessonPseudo(UntisLesson& lesson);
+
+    tdaten2* m_plan = nullptr;
+    std::vector<std::string>* m_protocol = nullptr;
+    std::vector<std::string> m_lines;
+    std::string m_fileName;
+    std::string m_folder;
+    int m_format = 0;
+    bool m_utf8 = false;
+    std::vector<LessonKey> m_lessonKeys;
+    XmlElement m_xml;
+    bool m_xmlLoaded = false;
+};
+
+} // namespace korva::exchange

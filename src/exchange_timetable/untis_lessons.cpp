@@ -1,0 +1,378 @@
+// Lessons of the other program into lesson units: the GPN lesson record, the units and their
+// coupling, and the placing at the lesson's times with every collision reported.
+
+#include "exchange_timetable/untis_import.h"
+
+#include "basedata/unit_settings.h"
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/plan_entries.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
+#include "plandata/record_defaults.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/slot_access.h"
+#include "plandata/tdaten2.h"
+
+#include <algorithm>
+
+namespace korva::exchange {
+
+namespace {
+
+int numberAt(std::string_view text, std::size_t pos, std::size_t len, int def)
+{
+    if (pos < 1 || pos > text.size())
+        return def;
+    return ParseUntisInt(text.substr(pos - 1, len), def);
+}
+
+char charAt(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
+
+const std::string& field(const std::vector<std::string>& f, std::size_t n)
+{
+    static const std::string empty;
+    return n >= 1 && n <= f.size() ? f[n - 1] : empty;
+}
+
+// Entry n (1-based) of a lesson list, 0 when there is none.
+std::uint16_t listAt(const std::vector<std::uint16_t>& list, int n)
+{
+    return n >= 1 && static_cast<std::size_t>(n) <= list.size() ? list[static_cast<std::size_t>(n) - 1] : 0;
+}
+
+} // namespace
+
+std::size_t UntisImport::readGpnLesson(std::size_t index)
+{
+    UntisLesson lesson;
+    const auto head = lineFields(index);
+    lesson.number = static_cast<std::uint32_t>(std::clamp(head.size() >= 2 ? ParseUntisInt(field(head, 2), 0) : 0, 0, 65535));
+    if (lesson.number == 0) {
+        addLine(kUntisError, index, 0, "Ung\xFCltige Unterrichtsnummer " + field(head, 2));
+        return index + 1;
+    }
+    const int nr = static_cast<int>(lesson.number);
+    std::size_t i = index + 1;
+    for (; i < m_lines.size() && m_lines[i].starts_with("U"); ++i) {
+        const std::string& line = m_lines[i];
+        const std::string tag = line.substr(0, 2);
+        if (tag == "UN") {
+            lesson.hours = numberAt(line, 3, 2, 0);
+            if (lesson.hours <= 0) {
+                addLine(kUntisWarning, i, nr,
+                        "Ung\xFCltige Stundenzahl" + line.substr(2, 2) + "! Wird abge\xE4ndert in 2 WS");
+                lesson.hours = 2;
+            }
+            lesson.minDoubles = std::max(0, numberAt(line, 5, 2, 0));
+            lesson.maxDoubles = std::max(0, numberAt(line, 7, 2, 0));
+            lesson.minDoubles = std::min(lesson.minDoubles, lesson.maxDoubles);
+            lesson.blockSize = std::max(0, numberAt(line, 9, 2, 0));
+        } else if (tag == "Uf" || tag == "Uk" || tag == "Ul" || tag == "Ur") {
+            const auto f = UntisLineFields(line);
+            for (std::size_t e = 1; e <= kUntisLessonListMax && 2 * e + 1 <= f.size(); ++e) {
+                const std::string& name = f[2 * e];
+                if (tag == "Uf") {
+                    if (const auto n = findSubject(name))
+                        lesson.subjects.push_back(n);
+                    else {
+                        addLine(kUntisWarning, i, nr, "Unbekanntes Fach " + name);
+                        lesson.ok = false;
+                    }
+                } else if (tag == "Uk") {
+                    if (const auto n = findClass(name))
+                        lesson.classes.push_back(n);
+                    else {
+                        addLine(kUntisWarning, i, nr, "Unbekannte Klasse " + name);
+                        lesson.ok = false;
+                    }
+                } else if (tag == "Ul") {
+                    if (const auto n = findTeacher(name))
+                        lesson.teachers.push_back(n);
+                    else {
+                        addLine(kUntisWarning, i, nr, "Unbekannte Lehrkraft " + name);
+                        lesson.ok = false;
+                    }
+                } else {
+                    if (const auto n = findRoom(name))
+                        lesson.rooms.push_back(n);
+                    else
+                        addLine(kUntisWarning, i, nr, "Unbekannter Raum " + name);
+                }
+            }
+        } else if (tag == "Uz") {
+            std::vector<bool> marked(kUntisLessonListMax + 1, false);
+            if (lesson.classes.empty()) {
+                const std::string name = createReplacementClass();
+                if (!name.empty()) {
+                    if (const auto n = findClass(name)) {
+                        lesson.classes.assign(1, n);
+                        marked[1] = true;
+                        addLine(kUntisNote, i, nr, "Ersatzklasse " + name + " eingesetzt!");
+                    } else {
+                        addLine(kUntisError, i, nr, "Keine Klasse vorhanden und eintragbar");
+                        lesson.classes.clear();
+                    }
+                } else {
+                    addLine(kUntisError, i, nr, "Keine Klasse vorhanden und eintragbar");
+                }
+            }
+            int t = numberAt(line, 3, 2, 0);
+            const int first = numberAt(line, 5, 2, 0), last = numberAt(line, 7, 2, 0);
+            const int s = numberAt(line, 9, 2, 0), r = numberAt(line, 11, 2, 0);
+            if (t == 0) {
+                const std::string name = createReplacementTeacher();
+                if (const auto n = name.empty() ? std::uint16_t{0} : findTeacher(name)) {
+                    addLine(kUntisNote, i, nr, "Ersatzlehrkraft " + name + " eingesetzt!");
+                    if (lesson.teachers.size() < kUntisLessonListMax)
+                        lesson.teachers.push_back(n);
+                    t = static_cast<int>(lesson.teachers.size());
+                } else {
+                    addLine(kUntisError, i, nr, "Eintrag eines Ersatzlehrers gescheitert.");
+                }
+            }
+            if (first > 0 && last > 0) {
+                for (int c = std::max(first, 1); c <= std::min<int>(last, kUntisLessonListMax); ++c)
+                    marked[static_cast<std::size_t>(c)] = true;
+            } else {
+                const auto f = UntisLineFields(line);
+                if (f.size() >= 9)
+                    for (std::size_t k = 9; k <= f.size(); ++k) {
+                        const int c = ParseUntisInt(f[k - 1], 0);
+                        if (c >= 1 && c <= static_cast<int>(kUntisLessonListMax))
+                            marked[static_cast<std::size_t>(c)] = true;
+                    }
+            }
+            if (s == 0) {
+                addLine(kUntisError, i, nr, "Ung\xFCltiges Fach in Zuordnung");
+                lesson.ok = false;
+            }
+            // Numbers that point beyond the lists give 0 here and make the lesson incomplete.
+            for (std::size_t c = 1; c <= lesson.classes.size(); ++c)
+                if (marked[c] && lesson.elements.size() < kUntisLessonListMax)
+                    lesson.elements.push_back({listAt(lesson.teachers, t), lesson.classes[c - 1],
+                                               listAt(lesson.subjects, s), r == 0 ? std::uint16_t{0} : listAt(lesson.rooms, r)});
+        } else if (tag == "UZ") {
+            const auto f = UntisLineFields(line);
+            if (f.size() >= 2 && f[1].find('/') != std::string::npos) {
+                if (lesson.times.size() >= kUntisLessonTimesMax)
+                    continue;
+                UntisLesson::Time time;
+                time.fixed = charAt(line, 3) == '1';
+                time.classCollision = charAt(line, 4) == '1';
+                const std::size_t slash = f[1].find('/');
+                time.day = static_cast<std::uint8_t>(std::clamp(ParseUntisInt(f[1].substr(0, slash), 0), 0, 255));
+                time.period = static_cast<std::uint8_t>(std::clamp(ParseUntisInt(f[1].substr(slash + 1), 0), 0, 255));
+                if (time.day == 0 || time.period == 0)
+                    addLine(kUntisError, i, nr, "Ung\xFCltige Zeitangabe");
+                time.rooms.assign(51, 0);
+                for (std::size_t k = 4; k <= f.size() && k - 3 <= 50; ++k) {
+                    if (f[k - 1].empty())
+                        continue;
+                    if (const auto room = findRoom(f[k - 1]))
+                        time.rooms[k - 3] = room;
+                    else
+                        addLine(kUntisWarning, i, nr, "Unbekannter Raum in Verplanung: " + f[k - 1]);
+                }
+                lesson.times.push_back(std::move(time));
+            }
+        }
+    }
+    if (lesson.ok && !lesson.elements.empty()) {
+        lesson.ok = buildLessonUnits(lesson);
+        if (lesson.ok)
+            placeLessonTimes(lesson);
+    }
+    return i;
+}
+
+bool UntisImport::buildLessonUnits(UntisLesson& lesson)
+{
+    tdaten2& plan = *m_plan;
+    const int nr = static_cast<int>(lesson.number);
+    std::uint16_t coupling = 0;
+    if (lesson.elements.size() > 1) {
+        const std::string id = ("U" + std::to_string(nr)).substr(0, 7);
+        if (AddCoupling(plan, coupling) == 0) {
+            addLine(kUntisError, 0, nr, "Keine weitere Kopplung " + id + " m\xF6glich.");
+            coupling = 0;
+        } else {
+            SetCouplingName(plan, coupling, id);
+        }
+    }
+    std::vector<std::uint16_t> made;
+    for (UntisLesson::Element& el : lesson.elements) {
+        if (el.teacher == 0 || el.klasse == 0 || el.subject == 0) {
+            addLine(kUntisWarning, 0, nr, "Unvollst\xE4ndiger Unterricht " + std::to_string(nr));
+            break;
+        }
+        if (findLessonTriple(el.teacher, el.klasse, el.subject) != 0) {
+            const std::string old(plan.subject(el.subject)->Kuerzel.view());
+            const std::string name = createReplacementSubject(old);
+            const std::uint16_t replacement = name.empty() ? 0 : findSubject(name);
+            if (replacement == 0) {
+                addLine(kUntisError, 0, nr, "Doppelte Unterrichtseinheit;Korrektur gescheitert");
+                break;
+            }
+            addLine(kUntisWarning, 0, nr, "Doppelte Unterrichtseinheit. Das Fach " + old + " wird durch " + name + "ersetzt.");
+            el.subject = replacement;
+        }
+        const std::uint16_t u = AppendLessonUnit(plan);
+        if (u == 0) {
+            addLine(kUntisError, 0, nr, " Keine weitere Unterrichtseinheit m\xF6glich");
+            return false;
+        }
+        TEinheit& e = *plan.unit(u);
+        e.Lehrer = el.teacher;
+        e.Klasse = el.klasse;
+        e.Fach = el.subject;
+        const auto hours = static_cast<std::uint8_t>(std::clamp(lesson.hours, 0, 255));
+        e.Wochenstunden = e.KlassenDeputat = e.LehrerDeputat = hours;
+        if (m_format == kUntisFormatXml) {
+            SetDefaultDoublePeriodParameters(plan, u, std::clamp<int>(Settings.Doppelstundenmodell, 0, 2));
+        } else {
+            e.MinDoppelstunden = static_cast<std::uint8_t>(std::clamp(lesson.minDoubles, 0, 255));
+            e.MaxDoppelstunden = static_cast<std::uint8_t>(std::clamp(lesson.maxDoubles, 0, 255));
+            e.Blockgroesse = static_cast<std::uint8_t>(std::clamp(lesson.blockSize, 1, 255));
+            if (lesson.maxDoubles > 0)
+                e.MaxProTag = 2;
+        }
+        if (const TFach* s = plan.subject(el.subject); s && s->Fachraumgruppe != 0)
+            e.Fachraumgruppe = s->Fachraumgruppe;
+        e.Kopplung = coupling;
+        addLessonTriple(el.teacher, el.klasse, el.subject, static_cast<std::uint16_t>(std::min<std::uint32_t>(lesson.number, 65535)), u);
+        made.push_back(u);
+    }
+    if (coupling != 0 && !made.empty())
+        for (std::size_t j = 0; j < made.size(); ++j)
+            plan.unit(made[j])->Ringnachfolger = made[(j + 1) % made.size()];
+    ReorderUnitsByCoupling(plan);
+    // The table was reordered: the lesson key table follows the units' new numbers.
+    for (LessonKey& k : m_lessonKeys)
+        for (std::uint16_t u = 1; u <= plan.EinheitenZahl; ++u) {
+            const TEinheit& e = *plan.unit(u);
+            if (e.Lehrer == k.teacher && e.Klasse == k.klasse && e.Fach == k.subject) {
+                k.unit = u;
+                break;
+            }
+        }
+    return lesson.ok;
+}
+
+void UntisImport::markLessonPseudo(UntisLesson& lesson)
+{
+    tdaten2& plan = *m_plan;
+    const UntisLesson::Element& el = lesson.elements.front();
+    const std::uint16_t u = FindNextLessonUnit(plan, el.teacher, el.klasse, el.subject, 1);
+    if (u == 0)
+        return;
+    lesson.pseudo = true;
+    addLine(kUntisCheck, 0, static_cast<int>(lesson.number), "Unterricht wird in eine PSEUDOEINHEIT umgewandelt.");
+    slots::forEachRingUnit(plan, u, [](std::size_t, TEinheit& e) {
+        e.Flags = static_cast<std::uint16_t>(e.Flags | 0x80);
+        return true;
+    });
+}
+
+void UntisImport::placeLessonTimes(UntisLesson& lesson)
+{
+    tdaten2& plan = *m_plan;
+    const int nr = static_cast<int>(lesson.number);
+    const auto slotOfTime = [&](const UntisLesson::Time& t) -> std::size_t {
+        if (t.day < 1 || t.day > plan.TageZahl || t.period < 1 || t.period > plan.StundenProTag)
+            return 0;
+        return slots::slotOf(plan, t.day, t.period);
+    };
+    const auto isPseudoClass = [&](std::uint16_t k) {
+        const tkla2* c = plan.schoolClass(k);
+        return c && (c->Klassenflags & 0x80) != 0;
+    };
+    const auto when = [](const UntisLesson::Time& t) { return std::to_string(t.day) + "/" + std::to_string(t.period); };
+
+    int collisions = 0;
+    for (const UntisLesson::Time& t : lesson.times) {
+        const std::size_t s = slotOfTime(t);
+        if (s == 0) {
+            addLine(kUntisWarning, 0, nr, " Zeit: " + when(t) + " Fehler bei Zeitumwandlung, Stunde nicht verplant");
+            break;
+        }
+        for (const std::uint16_t k : lesson.classes)
+            if (!isPseudoClass(k) && slots::classEntryValue(plan, k, s) > 0) {
+                ++collisions;
+                break;
+            }
+    }
+    if (collisions > 0 && pseudoUnits)
+        markLessonPseudo(lesson);
+
+    for (const UntisLesson::Time& t : lesson.times) {
+        const std::size_t s = slotOfTime(t);
+        if (s == 0)
+            continue;
+        if (t.classCollision) {
+            bool occupied = false;
+            for (const std::uint16_t k : lesson.classes)
+                if (!isPseudoClass(k) && !lesson.pseudo && slots::classEntryValue(plan, k, s) > 0)
+                    occupied = true;
+            if (occupied) {
+                addLine(kUntisWarning, 0, nr, "Zeit: " + when(t) + " Klassenkollisionen sind in KORVA nicht verplanbar");
+                return;
+            }
+            addLine(kUntisCheck, 0, nr, "Zeit: " + when(t) + " Trotz Kl.Koll.zeichen verplant!");
+        }
+        bool placeable = true;
+        for (const std::uint16_t l : lesson.teachers)
+            if (slots::teacherEntryValue(plan, l, s) > 0) {
+                addLine(kUntisWarning, 0, nr,
+                        " Zeit: " + when(t) + " Lehrerplan " + std::string(plan.teacher(l)->Kuerzel.view()) + " schon belegt!");
+                placeable = false;
+            }
+        for (const std::uint16_t k : lesson.classes)
+            if (!isPseudoClass(k) && !lesson.pseudo && slots::classEntryValue(plan, k, s) > 0) {
+                addLine(kUntisWarning, 0, nr,
+                        " Zeit: " + when(t) + " Klassenplan " + std::string(plan.schoolClass(k)->Kuerzel.view()) +
+                            " schon belegt!");
+                placeable = false;
+            }
+        std::vector<std::uint16_t> roomFor(t.rooms.size(), 0);
+        for (std::size_t j = 1; j < t.rooms.size() && j <= lesson.teachers.size(); ++j) {
+            const std::uint16_t room = t.rooms[j];
+            if (room == 0 || !plan.room(room))
+                continue;
+            if ((m_format == kUntisFormatGpn || m_format == kUntisFormatXml) && GetRoomOccupant(plan, room, s, 1) > 0) {
+                addLine(kUntisWarning, 0, nr,
+                        "Zeit:" + when(t) + " Raumplan " + std::string(plan.room(room)->Kuerzel.view()) +
+                            " ist schon belegt!Wird ohne Raum verplant.");
+                continue;
+            }
+            roomFor[j] = room;
+        }
+        if (!placeable)
+            continue;
+        const UntisLesson::Element& el = lesson.elements.front();
+        const std::uint16_t u = FindNextLessonUnit(plan, el.teacher, el.klasse, el.subject, 1);
+        if (u == 0) {
+            addLine(kUntisWarning, 0, 0, "Verplane Unterricht " + std::to_string(nr) + ": KORVA-Unterrichtseinheit nicht gefunden!");
+            return;
+        }
+        slots::forEachRingUnit(plan, u, [&](std::size_t w, TEinheit& e) {
+            if (std::int16_t* te = slots::teacherEntry(plan, e.Lehrer, s); te && *te <= 0)
+                *te = static_cast<std::int16_t>(w);
+            if (std::int16_t* ce = slots::classEntry(plan, e.Klasse, s)) {
+                if (*ce <= 0)
+                    *ce = static_cast<std::int16_t>(w);
+                else if (lesson.pseudo && AreInSameCoupling(plan, w, static_cast<std::size_t>(std::max<int>(0, slots::teacherEntryValue(plan, e.Lehrer, s)))))
+                    if (std::uint8_t* flags = slots::classSlotFlags(plan, e.Klasse, s))
+                        *flags = static_cast<std::uint8_t>(*flags | 0x40);
+            }
+            return true;
+        });
+        for (std::size_t j = 1; j < roomFor.size(); ++j)
+            if (roomFor[j] != 0)
+                (void)AssignRoomAtSlot(plan, roomFor[j], lesson.teachers[j - 1], s, 0, 0);
+        if (t.fixed && !lesson.teachers.empty())
+            FixTeacherLessonAtSlot(plan, lesson.teachers.front(), s);
+    }
+}
+
+} // namespace korva::exchange

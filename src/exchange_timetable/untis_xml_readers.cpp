@@ -1,0 +1,434 @@
+// The XML export: time grid, rooms, subjects, teachers, classes and lessons, each read from its
+// section of the document, with placeholder entries for lessons that lack a teacher, class or
+// subject.
+
+#include "exchange_timetable/untis_import.h"
+
+#include "basedata/renumbering.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/globals.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/record_defaults.h"
+#include "plandata/settings_helpers.h"
+#include "plandata/tdaten2.h"
+#include "plandata/week_grid.h"
+
+#include <algorithm>
+
+namespace korva::exchange {
+
+namespace {
+
+std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+std::string text(const XmlElement& e, std::string_view child)
+{
+    const XmlElement* c = e.child(child);
+    return c ? c->text : std::string();
+}
+
+int integer(const XmlElement& e, std::string_view child, int def)
+{
+    const XmlElement* c = e.child(child);
+    return c ? ParseUntisInt(c->text, def) : def;
+}
+
+std::string childId(const XmlElement& e, std::string_view child)
+{
+    const XmlElement* c = e.child(child);
+    return c ? c->attribute("id") : std::string();
+}
+
+std::string withoutPrefix(std::string_view id) { return id.size() > 3 ? std::string(id.substr(3)) : std::string(); }
+
+// hhmm as minutes; hours of the first two characters, minutes of the next two.
+int minutesOf(std::string_view hhmm, int& hours)
+{
+    hours = std::clamp(ParseUntisInt(hhmm.substr(0, std::min<std::size_t>(2, hhmm.size())), 0), 0, 23);
+    const int minutes = hhmm.size() > 2 ? std::clamp(ParseUntisInt(hhmm.substr(2, 2), 0), 0, 59) : 0;
+    return hours * 60 + minutes;
+}
+
+} // namespace
+
+bool UntisImport::loadXml()
+{
+    if (m_xmlLoaded)
+        return true;
+    std::string error;
+    if (!xmlLoader || !xmlLoader(m_fileName, m_xml, error)) {
+        addText(error.empty() ? "Die XML-Datei kann nicht gelesen werden." : error);
+        return false;
+    }
+    m_xmlLoaded = true;
+    return true;
+}
+
+bool UntisImport::readXmlTimeGrid()
+{
+    if (!loadXml())
+        return false;
+    tdaten2& plan = *m_plan;
+    SetDefaultWeek(plan);
+    for (auto& day : plan.Stundenart)
+        std::fill(day.begin(), day.end(), kStundenartUnbenutzt);
+    plan.TageZahl = 0;
+    plan.StundenProTag = 0;
+    for (const XmlElement& section : m_xml.children) {
+        if (section.name != "timeperiods")
+            continue;
+        for (const XmlElement& tp : section.children) {
+            if (tp.name != "timeperiod")
+                continue;
+            const std::string id = tp.attribute("id");
+            if (!id.starts_with("TP_")) {
+                addText("TimePeriod_ID " + id + " beginnt nicht mit TP_");
+                return false;
+            }
+            const int day = integer(tp, "day", 0), period = integer(tp, "period", 0);
+            if (day < 1 || day > 6 || period < 1 || period > 24) {
+                addText("Fehler beim Zeitraster");
+                return false;
+            }
+            plan.TageZahl = static_cast<std::uint16_t>(std::max<int>(plan.TageZahl, day));
+            plan.StundenProTag = static_cast<std::uint16_t>(std::max<int>(plan.StundenProTag, period));
+            plan.Tage[day].Kuerzel = cut(GetWeekdayAbbreviation(static_cast<std::uint8_t>(day)), 7);
+            const std::string label = text(tp, "label");
+            const std::string shown = label.empty() ? std::to_string(period) : std::string(cut(label, 7));
+            plan.Stunden[period].Kuerzel = shown;
+            plan.Stunden[period].Name = shown;
+            int startHour = 0, endHour = 0;
+            plan.Stunden[period].Beginn = static_cast<std::uint16_t>(minutesOf(text(tp, "starttime"), startHour));
+            plan.Stunden[period].Ende = static_cast<std::uint16_t>(minutesOf(text(tp, "endtime"), endHour));
+            plan.Stundenart[day][period] = startHour < 14 ? kStundenartVormittag : kStundenartNachmittag;
+        }
+    }
+    std::uint32_t mask = 0;
+    for (int p = 1; p < plan.StundenProTag; ++p)
+        if (plan.Stunden[p].Ende + 5 < plan.Stunden[p + 1].Beginn &&
+            plan.Stunden[p + 1].Beginn - plan.Stunden[p].Ende < 45)
+            mask |= 1u << p;
+    for (int d = 1; d <= std::max<int>(1, plan.TageZahl); ++d)
+        plan.Tage[d].Pausen = mask;
+    RenumberSlots(plan);
+    return true;
+}
+
+namespace {
+
+struct XmlKind {
+    const char* section;
+    const char* element;
+    const char* prefix;
+    const char* idWord;
+    const char* duplicate;
+    const char* full;
+};
+
+} // namespace
+
+// The common walk of the four base-data sections: every entity element with a well-formed
+// identifier becomes one new plan entry; `fill` completes it.
+template <class Add, class Replace, class Fill>
+static bool readXmlEntities(UntisImport& im, const XmlElement& root, const XmlKind& kind, UntisKeyTable& keys,
+                            std::uint16_t& count, std::size_t capacity, Add add, Replace replace, Fill fill)
+{
+    for (const XmlElement& section : root.children) {
+        if (section.name != kind.section)
+            continue;
+        for (const XmlElement& e : section.children) {
+            if (e.name != kind.element)
+                continue;
+            const std::string id = e.attribute("id");
+            if (!id.starts_with(kind.prefix)) {
+                im.addText(std::string(kind.idWord) + id + " beginnt nicht mit " + kind.prefix);
+                return false;
+            }
+            const std::string name = withoutPrefix(id);
+            std::string shortName(cut(name, 5));
+            if (keys.find(shortName) != 0) {
+                const std::string r = replace(name);
+                im.addText(std::string(kind.duplicate) + name + "wird ersetzt durch " + r);
+                if (!r.empty())
+                    shortName = r;
+            }
+            if (count >= capacity || !add(shortName)) {
+                im.addText(std::string(kind.full) + name);
+                return false;
+            }
+            const std::uint16_t n = count;
+            fill(e, n, name, shortName.empty() ? std::string_view(shortName) : std::string_view(shortName),
+                 name.empty() ? std::string(shortName) : std::string(cut(name, 7)));
+        }
+    }
+    return true;
+}
+
+bool UntisImport::readXmlRooms()
+{
+    if (!loadXml())
+        return false;
+    tdaten2& plan = *m_plan;
+    static const XmlKind kind{"rooms", "room", "RM_", "Raum_ID ", " Doppeltes Raumk\xFCrzel ", " Kein weiterer Raum m\xF6glich "};
+    return readXmlEntities(
+        *this, m_xml, kind, rooms, plan.RaeumeZahl, kMaxRaeume, [&](const std::string& s) { return AddRoom(plan, s); },
+        [&](const std::string& s) { return makeRoomReplacement(s); },
+        [&](const XmlElement& e, std::uint16_t n, const std::string& name, std::string_view shortName, const std::string& second) {
+            InitRoom(plan, n);
+            TRaum& r = *plan.room(n);
+            r.Kuerzel = shortName;
+            r.Planname = second;
+            r.Langname = cut(text(e, "longname"), 30);
+            r.Platzzahl = static_cast<std::uint16_t>(std::clamp(integer(e, "capacity", 33), 0, 65535));
+            rooms.add(shortName, n, name, "");
+        });
+}
+
+bool UntisImport::readXmlSubjects()
+{
+    if (!loadXml())
+        return false;
+    tdaten2& plan = *m_plan;
+    static const XmlKind kind{"subjects", "subject", "SU_", "Fach_ID ", " Doppeltes Fachk\xFCrzel ", " Kein weiteres Fach m\xF6glich: "};
+    return readXmlEntities(
+        *this, m_xml, kind, subjects, plan.FaecherZahl, kMaxFaecher, [&](const std::string& s) { return AddSubject(plan, s); },
+        [&](const std::string& s) { return makeSubjectReplacement(s); },
+        [&](const XmlElement& e, std::uint16_t n, const std::string& name, std::string_view shortName, const std::string& second) {
+            InitSubject(plan, n);
+            TFach& s = *plan.subject(n);
+            s.Kuerzel = shortName;
+            s.Planname = second;
+            s.Langname = cut(text(e, "longname"), 30);
+            subjects.add(shortName, n, name, withoutPrefix(childId(e, "subject_room")));
+        });
+}
+
+bool UntisImport::readXmlTeachers()
+{
+    if (!loadXml())
+        return false;
+    tdaten2& plan = *m_plan;
+    static const XmlKind kind{"teachers", "teacher", "TR_", "Lehrkraft_ID ", " Doppeltes Lehrerk\xFCrzel ", " Keine weitere Lehrkraft m\xF6glich "};
+    return readXmlEntities(
+        *this, m_xml, kind, teachers, plan.LehrerZahl, kMaxLehrer, [&](const std::string& s) { return AddTeacher(plan, s); },
+        [&](const std::string& s) { return makeTeacherReplacement(s); },
+        [&](const XmlElement& e, std::uint16_t n, const std::string& name, std::string_view shortName, const std::string& second) {
+            InitTeacher(plan, n);
+            TLehrer& t = *plan.teacher(n);
+            t.Kuerzel = shortName;
+            t.Planname = second;
+            std::string family(cut(text(e, "surname"), 40));
+            t.Vorname = cut(text(e, "forename"), 40);
+            teachers.add(shortName, n, name);
+            if (const std::string title = text(e, "title"); !title.empty())
+                family = std::string(cut(title + " " + family, 40));
+            t.Name = family;
+            const std::string gender = text(e, "gender");
+            t.Anrede = gender == "M" ? 2 : gender == "W" ? 1 : 0;
+            const int target = std::clamp(integer(e, "weektarget", 0), 0, 65535);
+            t.SollStunden = static_cast<std::uint16_t>(target / 1000);
+        });
+}
+
+bool UntisImport::readXmlClasses()
+{
+    if (!loadXml())
+        return false;
+    tdaten2& plan = *m_plan;
+    static const XmlKind kind{"classes", "class", "CL_", "Klassen_ID ", " Doppeltes Klassenk\xFCrzel ", " Keine weitere Klasse m\xF6glich "};
+    const int half = Def_KlStaerke / 2;
+    return readXmlEntities(
+        *this, m_xml, kind, classes, plan.KlassenZahl, kMaxKlassen, [&](const std::string& s) { return AddClass(plan, s); },
+        [&](const std::string& s) { return makeClassReplacement(s); },
+        [&](const XmlElement& e, std::uint16_t n, const std::string& name, std::string_view shortName, const std::string& second) {
+            InitClass(plan, n);
+            tkla2& k = *plan.schoolClass(n);
+            k.Kuerzel = shortName;
+            k.Planname = second;
+            std::fill(k.Plan.begin(), k.Plan.end(), std::int16_t{0});
+            k.ASVName = std::string(shortName);
+            k.Langname = cut(text(e, "longname"), 30);
+            k.Jahrgangsstufe = static_cast<std::uint16_t>(std::clamp(integer(e, "class_level", 0), 0, 99));
+            if (k.Jahrgangsstufe == 0)
+                k.Jahrgangsstufe = GetGradeFromClassName(plan, n);
+            if (k.Jahrgangsstufe == 0)
+                addLine(kUntisNote, 1, 0, "Klasse " + std::string(shortName) + "   Klassenstufe ist 0");
+            classes.add(shortName, n, name, text(e, "class_room"));
+            if (const std::string leader = withoutPrefix(childId(e, "class_teacher")); !leader.empty())
+                k.Klassenleiter = FindEntityByShortName(plan, EntityKind::Teachers, leader);
+            k.SchuelerzahlWeiblich = static_cast<std::uint16_t>(std::clamp(integer(e, "studentsfemale", half), 0, 999));
+            k.SchuelerzahlMaennlich = static_cast<std::uint16_t>(std::clamp(integer(e, "studentsmale", half), 0, 999));
+            k.Schuelerzahl = static_cast<std::uint16_t>(k.SchuelerzahlWeiblich + k.SchuelerzahlMaennlich);
+        });
+}
+
+void UntisImport::createPlaceholders()
+{
+    tdaten2& plan = *m_plan;
+    if (FindEntityByNamePrefix(plan, EntityKind::Teachers, "?U_L") == 0) {
+        if (AddTeacher(plan, "?U_L"))
+            teachers.add("?U_L", plan.LehrerZahl, "TR_?U_L");
+        else
+            addText("Der Ersatzlehrer f\xFCr fehlende Lehrereintr\xE4ge konnte nicht angelegt werden");
+    }
+    if (FindEntityByNamePrefix(plan, EntityKind::Classes, "?U_K") == 0) {
+        if (AddClass(plan, "?U_K")) {
+            plan.schoolClass(plan.KlassenZahl)->Klassenflags |= 0x80;
+            classes.add("?U_K", plan.KlassenZahl, "CL_?U_K");
+        } else {
+            addText("Die Ersatzklasse f\xFCr fehlende Klasseneintr\xE4ge konnte nicht angelegt werden");
+        }
+    }
+    if (FindEntityByNamePrefix(plan, EntityKind::Subjects, "?U_F") == 0) {
+        if (AddSubject(plan, "?U_F"))
+            subjects.add("?U_F", plan.FaecherZahl, "SU_?U_F");
+        else
+            addText("Das Ersatzfach f\xFCr fehlende Facheintr\xE4ge konnte nicht angelegt werden");
+    }
+}
+
+void UntisImport::removeUnusedPlaceholders()
+{
+    tdaten2& plan = *m_plan;
+    if (placeholderUses[0] == 0 && plan.LehrerZahl >= 1 && plan.teacher(1)->Kuerzel.view() == "?U_L") {
+        DeleteTeacher(plan, 1);
+        teachers.removeIndex(1);
+    }
+    if (placeholderUses[1] == 0 && plan.KlassenZahl >= 1 && plan.schoolClass(1)->Kuerzel.view() == "?U_K") {
+        DeleteClass(plan, 1);
+        classes.removeIndex(1);
+    }
+    if (placeholderUses[2] == 0 && plan.FaecherZahl >= 1 && plan.subject(1)->Kuerzel.view() == "?U_F") {
+        DeleteSubject(plan, 1);
+        subjects.removeIndex(1);
+    }
+}
+
+bool UntisImport::readXmlLessons()
+{
+    if (!loadXml())
+        return false;
+    UntisLesson lesson;
+    bool pending = false;
+    const auto finish = [&] {
+        if (pending && lesson.ok && !lesson.elements.empty()) {
+            lesson.ok = buildLessonUnits(lesson);
+            if (lesson.ok)
+                placeLessonTimes(lesson);
+        }
+        pending = false;
+    };
+    for (const XmlElement& section : m_xml.children) {
+        if (section.name != "lessons")
+            continue;
+        for (const XmlElement& e : section.children) {
+            if (e.name != "lesson")
+                continue;
+            const std::string id = e.attribute("id");
+            if (!id.starts_with("LS_")) {
+                addText("Lesson_ID " + id + " beginnt nicht mit LS_");
+                return false;
+            }
+            const int number = std::max(ParseUntisInt(std::string_view(id).substr(3), 0), 0);
+            if (number % 100 == 0 || !pending) {
+                finish();
+                lesson = UntisLesson{};
+                lesson.number = static_cast<std::uint32_t>(number);
+                pending = true;
+            }
+            const int nr = static_cast<int>(lesson.number);
+            lesson.hours = integer(e, "periods", 0);
+            if (lesson.hours <= 0) {
+                addLine(kUntisWarning, 1, nr, "Ung\xFCltige Stundenzahl! Wird abge\xE4ndert in 2 WS");
+                lesson.hours = 2;
+            }
+            std::string subjectId = childId(e, "lesson_subject");
+            if (subjectId.empty()) {
+                subjectId = "SU_?U_F";
+                ++placeholderUses[2];
+            }
+            const std::string subjectName = withoutPrefix(subjectId);
+            std::uint16_t subject = findSubject(subjectName);
+            if (subject != 0) {
+                if (lesson.subjects.size() < kUntisLessonListMax)
+                    lesson.subjects.push_back(subject);
+            } else {
+                addLine(kUntisWarning, 0, nr, "Unbekanntes Fach " + subjectName);
+                lesson.ok = false;
+            }
+            std::uint16_t teacher = 0;
+            if (e.child("lesson_teacher")) {
+                const std::string teacherName = withoutPrefix(childId(e, "lesson_teacher"));
+                teacher = findTeacher(teacherName);
+                if (teacher != 0) {
+                    if (std::find(lesson.teachers.begin(), lesson.teachers.end(), teacher) == lesson.teachers.end() &&
+                        lesson.teachers.size() < 50)
+                        lesson.teachers.push_back(teacher);
+                } else {
+                    addLine(kUntisWarning, 1, nr, "Unbekannter Lehrer " + teacherName);
+                    lesson.ok = false;
+                }
+            } else {
+                teacher = findTeacher("?U_L");
+                ++placeholderUses[0];
+            }
+            std::string classIds = childId(e, "lesson_classes");
+            if (classIds.empty()) {
+                classIds = "CL_?U_K";
+                ++placeholderUses[1];
+            }
+            std::vector<std::uint16_t> elementClasses;
+            for (std::size_t at = classIds.find("CL_"); at != std::string::npos;) {
+                const std::size_t next = classIds.find("CL_", at + 3);
+                std::string name = classIds.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3);
+                if (next != std::string::npos && !name.empty())
+                    name.pop_back(); // the separating character
+                if (const auto k = findClass(name)) {
+                    elementClasses.push_back(k);
+                    if (lesson.classes.size() < kUntisLessonListMax)
+                        lesson.classes.push_back(k);
+                } else {
+                    addLine(kUntisWarning, 1, number, "Unbekannte Klasse " + name);
+                    lesson.ok = false;
+                }
+                at = next;
+            }
+            if (elementClasses.empty())
+                lesson.ok = false;
+            else
+                for (const std::uint16_t k : elementClasses)
+                    if (lesson.elements.size() < kUntisLessonListMax)
+                        lesson.elements.push_back({teacher, k, subject, 0});
+            // Rooms recorded per teacher position by earlier elements stay with the time of the
+            // same index; the times themselves are those of the last element.
+            std::vector<UntisLesson::Time> previous = std::move(lesson.times);
+            lesson.times.clear();
+            const std::size_t position = static_cast<std::size_t>(
+                std::find(lesson.teachers.begin(), lesson.teachers.end(), teacher) - lesson.teachers.begin()) + 1;
+            if (const XmlElement* times = e.child("times"))
+                for (const XmlElement& t : times->children) {
+                    if (t.name != "time")
+                        continue;
+                    const int day = integer(t, "assigned_day", 0), period = integer(t, "assigned_period", 0);
+                    const std::uint16_t room = findRoom(withoutPrefix(childId(t, "assigned_room")));
+                    if (day > 0 && period > 0 && day <= 255 && period <= 255 && lesson.times.size() < kUntisLessonTimesMax) {
+                        UntisLesson::Time time;
+                        time.day = static_cast<std::uint8_t>(day);
+                        time.period = static_cast<std::uint8_t>(period);
+                        time.rooms.assign(51, 0);
+                        if (lesson.times.size() < previous.size())
+                            time.rooms = previous[lesson.times.size()].rooms;
+                        if (teacher != 0 && position <= lesson.teachers.size() && position <= 50)
+                            time.rooms[position] = room;
+                        lesson.times.push_back(std::move(time));
+                    } else {
+                        addLine(kUntisWarning, 1, number, "Ung\xFCltiger Zeiteintrag");
+                    }
+                }
+        }
+    }
+    finish();
+    return true;
+}
+
+} // namespace korva::exchange

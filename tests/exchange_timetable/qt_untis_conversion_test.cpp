@@ -1,0 +1,208 @@
+// The conversion window, offscreen, and the XML export as the document reader parses it.
+
+#include "exchange_timetable/qt_untis_conversion.h"
+
+#include "exchange_admin/qt_xml_loader.h"
+#include "exchange_timetable/untis_conversion_logic.h"
+#include "exchange_timetable/untis_import.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace korva;
+using namespace korva::exchange;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+namespace {
+
+std::vector<std::string> listLines(const QListWidget& list)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.push_back(platform::fromQString(list.item(i)->text()));
+    return lines;
+}
+
+struct ConversionWindow : ::testing::Test {
+    TempDir dir;
+    ScriptedDialogs dialogs;
+    tdaten2 open;
+
+    void SetUp() override { ASSERT_TRUE(AddTeacher(open, "ALT")); }
+
+    void chooseFile(const std::string& name)
+    {
+        dialogs.answerModal("UntisOeffnen", [this, name](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString((dir / name).string()));
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+TEST_F(ConversionWindow, StartsWithAdoptDisabledAndTheExportPageHidden)
+{
+    TgpUntisform w(open);
+    EXPECT_FALSE(w.Button2->isEnabled());
+    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_FALSE(w.PageControl1->isTabVisible(1));
+    EXPECT_EQ(w.FormatGroup->checkedId(), -1);
+    EXPECT_EQ(w.AufGroup->checkedId(), 0);
+    // Not available yet, and visibly so.
+    EXPECT_FALSE(w.CheckBox1->isEnabled());
+}
+
+TEST_F(ConversionWindow, NoFormatChosenSaysSoAndReadsNothing)
+{
+    TgpUntisform w(open);
+    dialogs.answer(platform::Button::Ok, "Es wurde kein Dateiformat ausgew\xE4hlt");
+    w.Button1Click();
+    EXPECT_EQ(w.ListBox1->count(), 0);
+}
+
+TEST_F(ConversionWindow, CancelledFileDialogShowsNoError)
+{
+    TgpUntisform w(open);
+    w.FormatGroup->button(1)->setChecked(true);
+    dialogs.answerModal("UntisOeffnen", [](void*) { return int(QDialog::Rejected); });
+    w.Button1Click();
+    EXPECT_EQ(listLines(*w.ListBox1), (std::vector<std::string>{"Keinen Fehler gefunden"}));
+    EXPECT_FALSE(w.Button2->isEnabled());
+}
+
+TEST_F(ConversionWindow, GpnImportAndAdoptionReplaceTheOpenPlan)
+{
+    writeFile(dir / "plan.gpn", "AA11   06\n00L  ,AB,\"Abel\",,AB,,,,,,\n00L  ,AB,\"Abel 2\",,AB,,,,,,\n");
+    TgpUntisform w(open);
+    w.FormatGroup->button(0)->setChecked(true);
+    chooseFile("plan.gpn");
+    w.Button1Click();
+    EXPECT_EQ(listLines(*w.ListBox1), (std::vector<std::string>{"Zeile 2 Doppeltes Lehrerk\xFCrzel ABwird ersetzt durch AB?1"}));
+    EXPECT_TRUE(w.Button2->isEnabled());
+    EXPECT_FALSE(w.Button1->isEnabled());
+    EXPECT_EQ(open.LehrerZahl, 1); // untouched until adopted
+    dialogs.answer(platform::Button::Ok, "TEST/PLAN TESTEN");
+    w.Button2Click();
+    EXPECT_TRUE(w.adopted());
+    ASSERT_EQ(open.LehrerZahl, 2);
+    EXPECT_EQ(open.teacher(2)->Kuerzel.view(), "AB?1");
+}
+
+TEST_F(ConversionWindow, SavedProtocolHasOneLinePerEntry)
+{
+    TgpUntisform w(open);
+    w.ListBox1->addItem("eins");
+    w.ListBox1->addItem(platform::toQString("zw\xF6lf"));
+    dialogs.answerModal("UntisProtokollSpeichern", [this](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString((dir / "UntisProtokoll.TXT").string()));
+        return int(QDialog::Accepted);
+    });
+    w.Button5Click();
+    EXPECT_EQ(testing_support::readFile(dir / "UntisProtokoll.TXT"), "eins\r\nzw\xF6lf\r\n");
+}
+
+TEST_F(ConversionWindow, GpnListStartsWithThePreambleOfTheProgramFolder)
+{
+    ASSERT_TRUE(AddClass(open, "5a"));
+    platform::setProgramFolderForTests(dir.path());
+    TgpUntisform w(open);
+    // No preamble there yet: said so, the list stays empty.
+    dialogs.answer(platform::Button::Ok, "vorspann7.gpn");
+    w.Button6Click();
+    EXPECT_EQ(w.ListBox2->count(), 0);
+    writeFile(dir / "vorspann7.gpn", "AA11   06\r\n");
+    w.Button6Click();
+    const auto lines = listLines(*w.ListBox2);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "AA11   06");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("00K  ,5a,\""); }));
+    dialogs.answerModal("UntisGpnSpeichern", [this](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString((dir / "Untis_aus_korva.gpn").string()));
+        return int(QDialog::Accepted);
+    });
+    w.Button7Click();
+    EXPECT_EQ(testing_support::readFile(dir / "Untis_aus_korva.gpn").substr(0, 11), "AA11   06\r\n");
+    platform::setProgramFolderForTests({});
+}
+
+TEST(UntisConversionLogic, FileChoicesOfTheFormatItems)
+{
+    EXPECT_EQ(UntisFileChoiceOf(0).format, kUntisFormatGpn);
+    EXPECT_EQ(UntisFileChoiceOf(0).filter, "UNTIS (*.GPN)");
+    EXPECT_EQ(UntisFileChoiceOf(1).format, kUntisFormatXml);
+    EXPECT_EQ(UntisFileChoiceOf(2).format, kUntisFormatXmlCsv);
+    EXPECT_EQ(UntisFileChoiceOf(2).filter, UntisFileChoiceOf(1).filter);
+    EXPECT_EQ(UntisFileChoiceOf(-1).format, 0);
+}
+
+const char* kExport =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<document xmlns=\"https://example.org/untis/export\" version=\"2.0\">\n"
+    " <timeperiods><timeperiod id=\"TP_1\"><day>1</day><period>1</period><starttime>0800</starttime>"
+    "<endtime>0845</endtime></timeperiod>\n"
+    " <timeperiod id=\"TP_2\"><day>1</day><period>2</period><starttime>0855</starttime><endtime>0940</endtime></timeperiod>"
+    "</timeperiods>\n"
+    " <subjects><subject id=\"SU_D\"><longname>Deutsch</longname></subject></subjects>\n"
+    " <teachers><teacher id=\"TR_M\xC3\x9CL\"><surname>M\xC3\xBCller</surname></teacher></teachers>\n"
+    " <classes><class id=\"CL_5a\"><longname>5a</longname></class><class id=\"CL_5b\"/></classes>\n"
+    " <lessons><lesson id=\"LS_100\"><periods>3</periods><lesson_subject id=\"SU_D\"/>"
+    "<lesson_teacher id=\"TR_M\xC3\x9CL\"/><lesson_classes id=\"CL_5a CL_5b\"/>"
+    "<times><time><assigned_day>1</assigned_day><assigned_period>2</assigned_period></time></times></lesson></lessons>\n"
+    "</document>\n";
+
+TEST(UntisXmlDocument, AttributesAndNamespaceReachTheReaders)
+{
+    TempDir dir;
+    writeFile(dir / "export.xml", kExport);
+    XmlElement root;
+    std::string error;
+    ASSERT_TRUE(LoadXmlDocument((dir / "export.xml").string(), root, error)) << error;
+    EXPECT_EQ(root.attribute("xmlns"), "https://example.org/untis/export");
+    tdaten2 plan;
+    UntisImport im;
+    im.xmlLoader = LoadXmlDocument;
+    std::vector<std::string> protocol;
+    ASSERT_TRUE(im.run(plan, (dir / "export.xml").string(), &protocol, kUntisFormatXml, false, false));
+    EXPECT_EQ(plan.TageZahl, 1);
+    EXPECT_EQ(plan.StundenProTag, 2);
+    EXPECT_NE(plan.Tage[1].Pausen & (1u << 1), 0u);
+    ASSERT_EQ(plan.LehrerZahl, 1);
+    EXPECT_EQ(plan.teacher(1)->Kuerzel.view(), "M\xDCL");
+    EXPECT_EQ(plan.KlassenZahl, 2);
+    ASSERT_EQ(plan.EinheitenZahl, 2);
+    EXPECT_EQ(plan.unit(1)->Wochenstunden, 3);
+    EXPECT_NE(plan.unit(1)->Kopplung, 0);
+}
+
+TEST(UntisXmlDocument, DocumentTypeDeclarationIsRefused)
+{
+    TempDir dir;
+    writeFile(dir / "export.xml", "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><d>&x;</d>");
+    tdaten2 plan;
+    UntisImport im;
+    im.xmlLoader = LoadXmlDocument;
+    std::vector<std::string> protocol;
+    EXPECT_FALSE(im.run(plan, (dir / "export.xml").string(), &protocol, kUntisFormatXml, false, false));
+    ASSERT_GE(protocol.size(), 2u);
+    EXPECT_NE(protocol.front().find("Dokumenttyp"), std::string::npos);
+    EXPECT_EQ(protocol.back(), "!!! FEHLER !!!   Fehler beim Einlesen des Zeitrasters");
+}
+
+} // namespace
