@@ -37,6 +37,9 @@ public:
     void chooseSubjects();
     void setCouplingColour();
 
+    // "Alle Markierungen löschen" of the list's popup and of the editor's menu.
+    void clearMarks();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,7 +49,6 @@ private:
     void refill(bool keepTop);
     void cellEdited(int row, int column);
     void toggleMark();
-    void clearMarks();
 
     tdaten2& m_plan;
     CouplingListModel m_model;

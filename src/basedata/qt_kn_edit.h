@@ -165,6 +165,8 @@ private:
     // class or unmarks it; it is the class whose units "Unterrichtseinheiten kopieren" copies.
     void toggleClassMark(int row);
     void showClassMark();
+    // "Alle Markierungen löschen": the marks of the page shown (units, the marked class, couplings).
+    void clearAllMarks();
 
     tdaten2& m_plan;
     EditorSettings m_settings;

@@ -3,6 +3,8 @@
 // then fills the page again.
 
 #include "basedata/qt_kn_edit.h"
+#include "basedata/qt_coupling_list_page.h"
+#include "basedata/qt_unit_sheet_page.h"
 
 #include "basedata/base_data_sheet_model.h"
 #include "basedata/class_duplicate.h"
@@ -135,6 +137,21 @@ void TGrundform::duplicateClass(int row)
     GrundChange();
     if (added != 0)
         g->setCurrentCell(static_cast<int>(added) - 1, 1);
+}
+
+void TGrundform::clearAllMarks()
+{
+    if (m_page == EditorPage::Units && m_unitPage) {
+        m_unitPage->clearMarks();
+    } else if (m_page == EditorPage::CouplingList && m_couplingPage) {
+        m_couplingPage->clearMarks();
+    } else if (m_page == EditorPage::Classes) {
+        if (BaseDataGrid* g = grid(SheetKind::Classes)) {
+            g->sheet().setMarkedEntry(0);
+            showClassMark();
+            g->viewport()->update();
+        }
+    }
 }
 
 void TGrundform::toggleClassMark(int row)

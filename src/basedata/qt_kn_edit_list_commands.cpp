@@ -132,6 +132,9 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
         teacherMark->setObjectName(QStringLiteral("LehrerMarkierung"));
         teacherMark->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
         connect(teacherMark, &QAction::triggered, this, [this] { toggleTeacherMark(); });
+        QAction* clearAll = marks->addAction(q("Alle Markierungen &l\xF6schen"));
+        clearAll->setObjectName(QStringLiteral("AlleMarkierungenMenue"));
+        connect(clearAll, &QAction::triggered, this, [this] { clearAllMarks(); });
     }
 
     QMenu* special = edit.addMenu(QStringLiteral("Sonderfunktionen"));

@@ -469,10 +469,20 @@ TEST_F(ClassCommandsWindowTest, TheMarkedClassGivesItsUnitsToTheCurrentClass)
     EXPECT_EQ(unitsOf(k5a), 1);
     EXPECT_EQ(dialogs.pending(), 0u);
 
-    // A second click unmarks; F7 on the current row marks again.
+    // A second click unmarks.
     clickRowNumber(*grid, int(k5a));
     EXPECT_EQ(grid->sheet().markedEntry(), 0u);
     EXPECT_TRUE(editor.statusPanel(1)->text().isEmpty());
+
+    // "Alle Markierungen löschen" of the menu clears the marked class too.
+    clickRowNumber(*grid, int(k5a));
+    ASSERT_EQ(grid->sheet().markedEntry(), k5a);
+    QAction* clearAll = editor.findChild<QAction*>(QStringLiteral("AlleMarkierungenMenue"));
+    ASSERT_NE(clearAll, nullptr);
+    clearAll->trigger();
+    EXPECT_EQ(grid->sheet().markedEntry(), 0u);
+    EXPECT_TRUE(editor.statusPanel(1)->text().isEmpty());
+
     editor.showPage(EditorPage::Teachers);
     QApplication::processEvents();
     EXPECT_FALSE(copy->isVisible());
