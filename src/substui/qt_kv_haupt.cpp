@@ -4,6 +4,7 @@
 #include "plandata/inidatei.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/qt_text.h"
+#include "substui/qt_day_layout_editor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,6 +141,9 @@ void TDremola2Haupt::buildMenus()
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
     disabledAction(extras, QStringLiteral("Einstellungen"));
     disabledAction(extras, QStringLiteral("Mehrarbeitsstatistik"));
+    QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
+    connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
+            [this] { ShowDayLayoutEditor(this, *m_session); });
     QMenu* help = m_fullMenu->addMenu(QStringLiteral("&Hilfe"));
     QAction* manual = help->addAction(QStringLiteral("&Handbuch"));
     manual->setShortcut(QKeySequence(Qt::Key_F1));
