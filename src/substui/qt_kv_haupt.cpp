@@ -11,6 +11,7 @@
 #include "substdata/timetables.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/qt_day_grids.h"
+#include "substui/qt_day_layout_editor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,6 +202,9 @@ void TDremola2Haupt::buildMenus()
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
     disabledAction(extras, QStringLiteral("Einstellungen"));
     disabledAction(extras, QStringLiteral("Mehrarbeitsstatistik"));
+    QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
+    connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
+            [this] { ShowDayLayoutEditor(this, *m_session); });
     QMenu* help = m_fullMenu->addMenu(QStringLiteral("&Hilfe"));
     QAction* manual = help->addAction(QStringLiteral("&Handbuch"));
     manual->setShortcut(QKeySequence(Qt::Key_F1));
