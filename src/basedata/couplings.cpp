@@ -58,6 +58,17 @@ bool isAlone(const tdaten2& plan, std::size_t unit)
     return !e || e->Ringnachfolger == unit || !plan.unit(e->Ringnachfolger);
 }
 
+// Takes every unit of the unit's ring out of its coupling, one after the other.
+void splitRing(tdaten2& plan, std::size_t unit)
+{
+    std::size_t current = unit;
+    for (std::size_t guard = 0; guard <= plan.EinheitenZahl && current != 0 && !isAlone(plan, current); ++guard) {
+        std::size_t next = 0;
+        DecoupleUnit(plan, current, next, 0);
+        current = next;
+    }
+}
+
 
 
 // Links the units into one ring in the given order; the coupling number goes to each.
@@ -709,12 +720,45 @@ void SplitCouplingIntoSingleUnits(tdaten2& plan, std::size_t unit)
                       "wirklich vollst\xE4ndig in Einzeleinheiten zerlegen?" + "\r" +
                       "Es m\xFCssen eventuell Stunden gel\xF6scht werden!"))
         return;
-    std::size_t current = unit;
-    for (std::size_t guard = 0; guard <= plan.EinheitenZahl && current != 0 && !isAlone(plan, current); ++guard) {
-        std::size_t next = 0;
-        DecoupleUnit(plan, current, next, 0);
-        current = next;
+    splitRing(plan, unit);
+}
+
+std::size_t DeleteTrailingIncompleteUnits(tdaten2& plan)
+{
+    std::size_t deleted = 0;
+    while (plan.EinheitenZahl > 0 && !IsUnitComplete(plan, plan.EinheitenZahl)) {
+        const std::size_t before = plan.EinheitenZahl;
+        DeleteLessonUnit(plan, before, true);
+        if (plan.EinheitenZahl >= before)
+            break; // the unit could not go: stop rather than loop
+        ++deleted;
     }
+    return deleted;
+}
+
+std::size_t SplitChosenCouplings(tdaten2& plan, const TAuswahlMenge& couplings)
+{
+    // One unit per chosen coupling, found before anything changes: splitting one coupling may
+    // free its record, and unit numbers stay while couplings are taken apart.
+    std::vector<std::size_t> units;
+    for (std::size_t c = 1; c <= plan.KopplungenZahl; ++c) {
+        if (!IsSetMember(c, couplings))
+            continue;
+        for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+            if (const TEinheit* e = plan.unit(u); e && e->Kopplung == c && !isAlone(plan, u)) {
+                units.push_back(u);
+                break;
+            }
+    }
+    if (units.empty())
+        return 0;
+    if (!ConfirmYesNo(std::string(units.size() == 1 ? "Die gew\xE4hlte Kopplung" : "Die " + std::to_string(units.size()) +
+                                                                                   " gew\xE4hlten Kopplungen") +
+                      " wirklich vollst\xE4ndig in Einzeleinheiten zerlegen?\rEs m\xFCssen eventuell Stunden gel\xF6scht werden!"))
+        return 0;
+    for (std::size_t u : units)
+        splitRing(plan, u);
+    return units.size();
 }
 
 } // namespace korva

@@ -39,6 +39,12 @@ void DecoupleTeacherFromCoupling(tdaten2& plan, std::size_t unit, bool automatic
                                  std::size_t& remaining);
 // Asks, then takes every unit of the unit's coupling out of it.
 void SplitCouplingIntoSingleUnits(tdaten2& plan, std::size_t unit);
+// Deletes the incomplete lesson units (no teacher, subject or class) at the end of the unit
+// table, from the last backwards, with the hours recounted; returns how many went.
+std::size_t DeleteTrailingIncompleteUnits(tdaten2& plan);
+// "Kopplungen auswählen und zerlegen": asks once, then takes every unit of each chosen coupling
+// out of it. Returns the number of couplings split; 0 when declined or none of them has units.
+std::size_t SplitChosenCouplings(tdaten2& plan, const TAuswahlMenge& couplings);
 
 // Whether the settings of units a and b allow them in one coupling; when not, the reasons are
 // shown under "Kopplung unmöglich:".

@@ -10,11 +10,15 @@
 #include "platform/qt_form_window.h"
 #include "platform/qt_text.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,9 +66,25 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     convert->setObjectName(QStringLiteral("ConvertButton"));
     auto* table = new QPushButton(QStringLiteral("Zuordnung speichern"), this);
     table->setObjectName(QStringLiteral("TableButton"));
-    for (QPushButton* b : {pseudonyms, convert, table})
+    m_schoolField = new QCheckBox(q("Schulnummer durch \"" + std::string(exchange::kAnonymousSchoolField) + "\" ersetzen"), this);
+    m_schoolField->setObjectName(QStringLiteral("SchoolFieldBox"));
+    m_schoolField->setToolTip(q("Feld 3 jeder Datenzeile einer Unterrichtsexportdatei (STDPlAN.txt) nennt die Schule"));
+    // Off by default: other exchange files carry other data in field 3.
+    m_schoolField->setChecked(false);
+    for (QPushButton* b : {pseudonyms, convert})
         actions->addWidget(b);
-    actions->addStretch(1);
+    actions->addWidget(m_schoolField);
+    auto* conversion = new QGroupBox(QStringLiteral("LK Umwandlungstabelle"), this);
+    auto* conversionLayout = new QVBoxLayout(conversion);
+    m_conversionGrid = new QTableWidget(0, 3, conversion);
+    m_conversionGrid->setObjectName(QStringLiteral("LKGrid"));
+    m_conversionGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Alt"), QStringLiteral("Neu")});
+    m_conversionGrid->verticalHeader()->hide();
+    m_conversionGrid->setColumnWidth(0, 30);
+    m_conversionGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    conversionLayout->addWidget(m_conversionGrid, 1);
+    conversionLayout->addWidget(table);
+    actions->addWidget(conversion, 1);
     columns->addLayout(actions);
     auto* diverse = new QGroupBox(QStringLiteral("Diverse Anonymisierungen"), this);
     auto* diverseLayout = new QVBoxLayout(diverse);
@@ -84,6 +104,7 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
         {"K\xFCrzel als Langnamen verwenden", Operation::ShortNamesAsFamilyNames},
         {"Langnamen l\xF6schen", Operation::ClearLongNames},
         {"Nach Langnamen sortieren", Operation::SortByFamilyName},
+        {"Nach neuem K\xFCrzel sortieren", Operation::SortByShortName},
     };
     for (const auto& [caption, operation] : operations) {
         auto* b = new QPushButton(q(caption), diverse);
@@ -199,6 +220,19 @@ void TAnonym_form::fillTeachers()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
+    fillConversionGrid();
+}
+
+void TAnonym_form::fillConversionGrid()
+{
+    const std::vector<exchange::WishConversionRow> rows = conversionTable();
+    m_conversionGrid->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int row = static_cast<int>(r);
+        m_conversionGrid->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
+        m_conversionGrid->setItem(row, 1, new QTableWidgetItem(q(rows[r].oldName)));
+        m_conversionGrid->setItem(row, 2, new QTableWidgetItem(q(rows[r].newName)));
+    }
 }
 
 void TAnonym_form::tickAll(bool on)
@@ -290,6 +324,9 @@ void TAnonym_form::run(Operation operation)
         break;
     case Operation::SortByFamilyName:
         exchange::SortTeachersByName(copy);
+        break;
+    case Operation::SortByShortName:
+        exchange::SortTeachersByShortName(copy);
         break;
     }
     fillTeachers();
@@ -412,7 +449,9 @@ bool TAnonym_form::convertFile(const std::filesystem::path& from, const std::fil
         return false;
     }
     std::size_t replaced = 0;
-    const std::string converted = exchange::ConvertExchangeFile(*bytes, m_pseudonyms, replaced);
+    const std::string converted = exchange::ConvertExchangeFile(
+        *bytes, m_pseudonyms, replaced,
+        m_schoolField->isChecked() ? exchange::kAnonymousSchoolField : std::string_view{});
     if (const platform::FileResult written = platform::writeFileAtomically(to, converted); !written) {
         showMessage("Die Datei konnte nicht gespeichert werden: " + written.error);
         return false;

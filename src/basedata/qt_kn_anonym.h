@@ -14,8 +14,10 @@
 #include <random>
 #include <vector>
 
+class QCheckBox;
 class QListWidget;
 class QPushButton;
+class QTableWidget;
 class QVBoxLayout;
 
 namespace korva {
@@ -32,6 +34,11 @@ public:
     const tdaten2* workingCopy() const { return m_copy.get(); }
     QListWidget* LehrerCLB() const { return m_teachers; }
     const std::vector<exchange::Pseudonym>& pseudonyms() const { return m_pseudonyms; }
+    // "LK Umwandlungstabelle": row number, "Alt", "Neu" of every row of `conversionTable()`,
+    // filled again after every change of the copy.
+    QTableWidget* LKGrid() const { return m_conversionGrid; }
+    // Whether converting an exchange file also writes the school type over its school number.
+    QCheckBox* SchoolFieldBox() const { return m_schoolField; }
 
     void tickAll(bool on);
     // "Zufällige Kürzel vergeben" for the ticked teachers.
@@ -59,6 +66,7 @@ public:
         ShortNamesAsFamilyNames,
         ClearLongNames,
         SortByFamilyName,
+        SortByShortName,
     };
     void run(Operation operation);
     // The file operations; each false with a message when a file cannot be read or written.
@@ -76,6 +84,7 @@ public:
 
 private:
     void fillTeachers();
+    void fillConversionGrid();
     TAuswahlMenge tickedTeachers() const;
     // Records new names; a teacher renamed again keeps its first old name, so that exchange
     // files convert in one step.
@@ -88,6 +97,8 @@ private:
     std::vector<exchange::Pseudonym> m_pseudonyms;
     std::mt19937 m_random;
     QListWidget* m_teachers = nullptr;
+    QTableWidget* m_conversionGrid = nullptr;
+    QCheckBox* m_schoolField = nullptr;
 };
 
 void ShowDeveloperAnonymisation(QWidget* owner, tdaten2& plan);

@@ -139,8 +139,19 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
     if (auto* bar = qobject_cast<QMenuBar*>(layout->menuBar()); bar && !bar->actions().isEmpty()) {
         bar->insertMenu(bar->actions().last(), m_unitPage->buildSelectionMenu(this));
         bar->insertMenu(bar->actions().last(), m_unitPage->buildMatrixOrderMenu(this));
-        bar->insertMenu(bar->actions().last(), m_unitPage->buildCouplingMenu(this));
+        QMenu* couplings = m_unitPage->buildCouplingMenu(this);
+        bar->insertMenu(bar->actions().last(), couplings);
         bar->insertMenu(bar->actions().last(), m_unitPage->buildUnitEditMenu(this));
+        // One "&Koppeln" menu: the clean-up split joins the unit page's coupling commands.
+        if (QMenu* separate = findChild<QMenu*>(QStringLiteral("KoppelnMenu"))) {
+            if (QAction* split = action(QStringLiteral("KopplungenZerlegen"))) {
+                separate->removeAction(split);
+                split->setParent(couplings); // the menu that created it goes
+                couplings->addSeparator();
+                couplings->addAction(split);
+            }
+            delete separate;
+        }
     }
     layout->addWidget(m_tabs, 1);
 

@@ -123,6 +123,12 @@ public:
     void toggleTeacherMark();
     // "Unterrichtseinheiten kopieren": the units of the marked class go to the current row's class.
     void copyUnitsOfMarkedClass();
+    // The condition box: item 1..7 makes a condition group of the marked units; the box goes
+    // back to its first item and the marks are cleared in every case.
+    void conditionBoxChosen(int item);
+    // "Kopplungen auswählen und zerlegen ...": the incomplete units at the end go, then the
+    // chosen couplings are split into single units; false when nothing was split.
+    bool splitChosenCouplings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,18 +4,22 @@
 
 #include "basedata/qt_kn_edit.h"
 
+#include "basedata/condition_box_logic.h"
+#include "basedata/couplings.h"
 #include "basedata/editor_commands_logic.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_coupling_list_page.h"
 #include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qualifications.h"
+#include "basedata/unit_selection.h"
 #include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
 #include "plandata/tdaten2.h"
 
 #include "planviews/qt_grid_export.h"
+#include "planviews/qt_klr_ein.h"
 
 #include "printing/qt_string_grid_print.h"
 
@@ -101,7 +105,12 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     for (const char* item : {"Bedingung eingeben", "Gleichzeitig", "Variable Folge", "Am gleichen Tag", "Nicht gleichzeitig",
                              "Keine aufeinanderfolgende Stunden", "Verschiedene Tage", "Keine Folgetage"})
         conditions->addItem(q(item));
-    conditions->setEnabled(false);
+    // Condition groups come from a library above the editor; without it the box stays off.
+    conditions->setEnabled(ConditionGroupsAvailable());
+    connect(conditions, &QComboBox::activated, this, [this, conditions](int item) {
+        conditionBoxChosen(item);
+        conditions->setCurrentIndex(0);
+    });
     tools.addWidget(conditions);
     auto* uniform = new QCheckBox(QStringLiteral("D-Bezeichner einheitlich"), &tools);
     uniform->setObjectName(QStringLiteral("DBezeichnerBox"));
@@ -135,6 +144,11 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
         QAction* clearAll = marks->addAction(q("Alle Markierungen &l\xF6schen"));
         clearAll->setObjectName(QStringLiteral("AlleMarkierungenMenue"));
         connect(clearAll, &QAction::triggered, this, [this] { clearAllMarks(); });
+        QMenu* couple = bar->addMenu(QStringLiteral("&Koppeln"));
+        couple->setObjectName(QStringLiteral("KoppelnMenu"));
+        QAction* split = couple->addAction(q("Kopplungen ausw\xE4hlen und zerlegen ..."));
+        split->setObjectName(QStringLiteral("KopplungenZerlegen"));
+        connect(split, &QAction::triggered, this, [this] { splitChosenCouplings(); });
     }
 
     QMenu* special = edit.addMenu(QStringLiteral("Sonderfunktionen"));
@@ -243,6 +257,37 @@ void TGrundform::pasteTeacherSubjects(int row)
         return;
     SetTeacherQualifications(m_plan, t, m_copiedSubjects);
     g->refillRow(row);
+}
+
+void TGrundform::conditionBoxChosen(int item)
+{
+    if (m_page != EditorPage::Units || !m_unitPage || item <= 0)
+        return;
+    UnitSheet& sheet = static_cast<UnitSheet&>(*m_sheets[static_cast<std::size_t>(SheetKind::Units)]);
+    const ConditionBoxResult result = MakeConditionGroupOfMarkedUnits(m_plan, sheet.marks(), item);
+    if (!result.message.empty()) {
+        platform::Message message;
+        message.text = result.message;
+        platform::dialogs().message(message);
+    }
+    m_unitPage->clearMarks();
+}
+
+bool TGrundform::splitChosenCouplings()
+{
+    if (m_page != EditorPage::Units || !m_unitPage || (m_unitPage->grid() && !m_unitPage->grid()->commitPending()))
+        return false;
+    DeleteTrailingIncompleteUnits(m_plan);
+    TAuswahlMenge chosen{};
+    std::size_t split = 0;
+    if (SelectEntitySet(m_plan, EntityKind::Couplings, chosen))
+        split = SplitChosenCouplings(m_plan, chosen);
+    // The list is shown again without a coupling filter, also when the user gave up: the
+    // deleted units must disappear from it. Split units carry no marks any more.
+    unitFilterSets().coupling = 0;
+    static_cast<UnitSheet&>(*m_sheets[static_cast<std::size_t>(SheetKind::Units)]).rebuild(0);
+    m_unitPage->clearMarks();
+    return split > 0;
 }
 
 void TGrundform::toggleTeacherMark()

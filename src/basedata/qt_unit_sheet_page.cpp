@@ -1,5 +1,7 @@
 #include "basedata/qt_unit_sheet_page.h"
 
+#include "basedata/condition_box_logic.h"
+
 #include "basedata/base_data_columns.h"
 #include "basedata/base_data_operations.h"
 #include "basedata/couplings.h"
@@ -615,6 +617,12 @@ void UnitSheetPage::listDoubleClicked(int row, int column)
     }
     if (key == 'R') {
         showSubjectRoomGroupList(row, column);
+        return;
+    }
+    // The condition column opens the conditions window on the unit's group.
+    if (key == 'B') {
+        if (m_grid->commitPending() && ShowConditionsOfUnit(m_sheet.plan(), unit))
+            refillAll();
         return;
     }
     // Class, teacher, subject and fixed room are chosen in the selection window and then taken

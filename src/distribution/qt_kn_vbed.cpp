@@ -1,5 +1,7 @@
 #include "distribution/qt_kn_vbed.h"
 
+#include "basedata/condition_box_logic.h"
+
 #include "distribution/kn_vbed0.h"
 
 #include "planviews/qt_manual_window.h"
@@ -14,6 +16,7 @@
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
+#include <QApplication>
 #include <QAbstractItemModel>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -397,6 +400,17 @@ void ShowUnitConditions(QWidget* owner, tdaten2& plan, int mode, std::size_t gro
     TVBeding_form window(owner, plan, mode);
     window.showGroup(group);
     runModal(window);
+}
+
+void InstallConditionWindows()
+{
+    ConditionGroupHooks hooks;
+    hooks.createEmptyGroup = &CreateEmptyConditionGroup;
+    hooks.addUnitToGroup = &AddUnitToConditionGroup;
+    hooks.showGroup = [](tdaten2& plan, std::size_t group) {
+        ShowUnitConditions(QApplication::activeWindow(), plan, 1, group);
+    };
+    SetConditionGroupHooks(hooks);
 }
 
 void ShowUnitConditionsForNewGroup(QWidget* owner, tdaten2& plan, const TAuswahlMenge& units)

@@ -91,6 +91,10 @@ void ShowUnitConditions(QWidget* owner, tdaten2& plan, int mode, std::size_t gro
 // Mode 3: a new group "Gleichzeitig" of the units, shown in the window.
 void ShowUnitConditionsForNewGroup(QWidget* owner, tdaten2& plan, const TAuswahlMenge& units);
 
+// Gives the base-data editor the condition groups and this window (its condition box and the
+// double click on a unit's condition column). Called once at program start.
+void InstallConditionWindows();
+
 // The lesson units the user picks for a group: a modal list of every unit in which several may
 // be marked. Returns false when the user cancelled.
 bool PickLessonUnitsForCondition(QWidget* owner, const tdaten2& plan, TAuswahlMenge& units);

@@ -334,12 +334,14 @@ std::vector<Pseudonym> TransferTeacherNames(tdaten2& plan, const TAuswahlMenge& 
     return out;
 }
 
-bool SortTeachersByName(tdaten2& plan)
+namespace {
+
+template <typename Key>
+bool sortTeachersBy(tdaten2& plan, Key key)
 {
     const std::size_t n = plan.LehrerZahl;
     if (n >= kMaxLehrer)
         return false;
-    auto key = [&plan](std::size_t t) { return MakeNameSortKey(plan.teacher(t)->Name.view()); };
     for (std::size_t i = 1; i < n; ++i) {
         std::size_t smallest = i;
         for (std::size_t a = i + 1; a <= n; ++a)
@@ -349,6 +351,18 @@ bool SortTeachersByName(tdaten2& plan)
             swapThrough(plan, &RenumberTeacher, smallest, i, n + 1);
     }
     return true;
+}
+
+} // namespace
+
+bool SortTeachersByName(tdaten2& plan)
+{
+    return sortTeachersBy(plan, [&plan](std::size_t t) { return MakeNameSortKey(plan.teacher(t)->Name.view()); });
+}
+
+bool SortTeachersByShortName(tdaten2& plan)
+{
+    return sortTeachersBy(plan, [&plan](std::size_t t) { return MakeNameSortKey(plan.teacher(t)->Kuerzel.view()); });
 }
 
 std::string AnonymousPupilList(const tdaten2& plan)

@@ -70,6 +70,9 @@ std::vector<Pseudonym> TransferTeacherNames(tdaten2& plan, const TAuswahlMenge& 
 // forward first); every
 // reference follows. False with 250 teachers, as no number is free for the exchanges.
 bool SortTeachersByName(tdaten2& plan);
+// The same by the sort key of the short names, so that renamed teachers stand in the order of
+// their new short names and their old order tells nothing.
+bool SortTeachersByShortName(tdaten2& plan);
 
 // "Anonyme Schülerliste als csv erzeugen": heading "Schluessel;Name;Vorname;Klasse", one made-up
 // line per counted pupil of every ordinary class, then one line per pupil of the plan. The

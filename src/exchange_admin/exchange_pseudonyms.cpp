@@ -38,10 +38,12 @@ std::string unquoted(std::string_view field)
     return std::string(field);
 }
 
-std::string convertLine(std::string_view line, const std::map<std::string, std::string>& names, std::size_t& replaced)
+std::string convertLine(std::string_view line, const std::map<std::string, std::string>& names, std::size_t& replaced,
+                        std::string_view school)
 {
     std::string out;
     std::size_t start = 0;
+    std::size_t number = 0;
     bool quoted = false;
     for (std::size_t i = 0; i <= line.size(); ++i) {
         if (i < line.size() && line[i] == '"')
@@ -49,9 +51,11 @@ std::string convertLine(std::string_view line, const std::map<std::string, std::
         if (i < line.size() && (line[i] != ',' || quoted))
             continue;
         const std::string_view field = line.substr(start, i - start);
+        const bool hasQuotes = field.size() >= 2 && field.front() == '"';
         const auto hit = names.find(unquoted(field));
-        if (hit != names.end()) {
-            const bool hasQuotes = field.size() >= 2 && field.front() == '"';
+        if (++number == 3 && !school.empty()) {
+            out += hasQuotes ? '"' + std::string(school) + '"' : std::string(school);
+        } else if (hit != names.end()) {
             out += hasQuotes ? '"' + hit->second + '"' : hit->second;
             ++replaced;
         } else {
@@ -91,7 +95,8 @@ std::vector<Pseudonym> AssignTeacherPseudonyms(tdaten2& plan, const TAuswahlMeng
     return out;
 }
 
-std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudonym>& pseudonyms, std::size_t& replaced)
+std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudonym>& pseudonyms, std::size_t& replaced,
+                                std::string_view schoolField)
 {
     replaced = 0;
     std::map<std::string, std::string> names;
@@ -114,7 +119,8 @@ std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudo
     const std::vector<std::string> lines = DecodeLines(bytes, encoding);
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        text += convertLine(lines[i], names, replaced);
+        // The heading names the columns; only the data lines carry a school.
+        text += convertLine(lines[i], names, replaced, i == 0 ? std::string_view{} : schoolField);
         if (i + 1 < lines.size() || endsWithLineEnd)
             text += lineEnd;
     }

@@ -34,9 +34,13 @@ std::vector<Pseudonym> AssignTeacherPseudonyms(tdaten2& plan, const TAuswahlMeng
 
 // The exchange file with every comma-separated field (quoted or not) that is an old short name
 // replaced by its pseudonym; the encoding (Windows-1252, UTF-8 with or without byte-order mark)
-// and the line ends stay the file's own. `replaced` counts the fields changed.
+// and the line ends stay the file's own. `replaced` counts the short names changed. With a
+// `schoolField`, field 3 of every line after the heading (the school number of a lesson export)
+// becomes that text, since the number names the school.
 std::string ConvertExchangeFile(std::string_view bytes, const std::vector<Pseudonym>& pseudonyms,
-                                std::size_t& replaced);
+                                std::size_t& replaced, std::string_view schoolField = {});
+// The school type written over the school number of a lesson export.
+inline constexpr std::string_view kAnonymousSchoolField = "GY";
 
 // The table of old and new names, one line "number;old;new" per teacher.
 std::string FormatPseudonymTable(const std::vector<Pseudonym>& pseudonyms);

@@ -9,6 +9,7 @@
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/qt_window_walk.h"
 #include "basedata/qt_kn_neuko.h"
+#include "distribution/qt_kn_vbed.h"
 
 #include "placement/qt_kn_dlg.h"
 #include "placement/qt_window_hooks.h"
@@ -154,6 +155,7 @@ void InstallKorvaServices()
         ShowManualRoomWindow(owner, plan, unit, teacher, slot, TAuswahlMenge{}, true);
     };
     InstallBaseDataWindows();
+    InstallConditionWindows();
     // The exchange windows read XML exports through Qt's reader.
     exchange::InstallXmlLoader();
 }

@@ -317,6 +317,47 @@ TEST_F(CouplingTest, SplittingACouplingAsksAndLeavesSingleUnits)
     EXPECT_EQ(plan().KopplungenZahl, 0);
 }
 
+TEST_F(CouplingTest, ChosenCouplingsAreSplitAfterOneQuestion)
+{
+    const std::size_t a = addUnit(1, k5a, fRe, 2), b = addUnit(2, k5b, fEth, 2);
+    const std::size_t c = addUnit(3, k5a, fEth, 1), d = addUnit(4, k5b, fRe, 1);
+    const std::size_t e = addUnit(5, k5c, fRe, 1), g = addUnit(1, k5c, fEth, 1);
+    const std::uint16_t first = ring_fixtures::Couple(plan(), {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)});
+    ring_fixtures::Couple(plan(), {static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(d)});
+    const std::uint16_t third = ring_fixtures::Couple(plan(), {static_cast<std::uint16_t>(e), static_cast<std::uint16_t>(g)});
+    // A declined question and a choice without a coupling of units change nothing.
+    dialogs.answer(platform::Button::No, "Die 2 gew\xE4hlten Kopplungen wirklich vollst\xE4ndig in Einzeleinheiten zerlegen?");
+    EXPECT_EQ(SplitChosenCouplings(plan(), setOf({first, third})), 0u);
+    EXPECT_EQ(unit(a).Kopplung, first);
+    EXPECT_EQ(SplitChosenCouplings(plan(), setOf({})), 0u);
+    dialogs.answer(platform::Button::Yes);
+    EXPECT_EQ(SplitChosenCouplings(plan(), setOf({first, third})), 2u);
+    for (std::size_t n : {a, b, e, g}) {
+        EXPECT_EQ(unit(n).Kopplung, 0) << n;
+        EXPECT_EQ(unit(n).Ringnachfolger, n) << n;
+    }
+    EXPECT_NE(unit(c).Kopplung, 0);
+    EXPECT_EQ(unit(c).Kopplung, unit(d).Kopplung);
+    EXPECT_TRUE(ring_fixtures::RingsAreConsistent(plan()));
+}
+
+TEST_F(CouplingTest, OnlyTheIncompleteUnitsAtTheEndAreDeleted)
+{
+    const std::size_t a = addUnit(1, k5a, fRe, 2);
+    const std::size_t middle = addUnit(2, k5b, fEth, 2);
+    plan().unit(middle)->Lehrer = 0; // incomplete, but a complete unit follows
+    addUnit(3, k5c, fEth, 2);
+    const std::size_t noClass = addUnit(4, k5a, fRe, 1);
+    plan().unit(noClass)->Klasse = 0;
+    const std::size_t noSubject = addUnit(5, k5b, fRe, 1);
+    plan().unit(noSubject)->Fach = 0;
+    EXPECT_EQ(DeleteTrailingIncompleteUnits(plan()), 2u);
+    EXPECT_EQ(plan().EinheitenZahl, 3);
+    EXPECT_EQ(unit(a).Lehrer, 1);
+    EXPECT_EQ(unit(middle).Lehrer, 0);
+    EXPECT_EQ(DeleteTrailingIncompleteUnits(plan()), 0u);
+}
+
 TEST_F(CouplingTest, CouplingNameWindowShowsTheRingAndTheTakenNames)
 {
     const std::size_t x = addUnit(1, k5a, fRe, 2);

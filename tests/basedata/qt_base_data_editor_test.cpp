@@ -3,13 +3,17 @@
 #include "coupled_plan_fixture.h"
 
 #include "basedata/alert_beep.h"
+#include "basedata/condition_box_logic.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
 #include <cstdio>
+#include <QMenu>
 #include <QPrinter>
 #include "platform/files.h"
 #include "printing/qt_print.h"
 #include "basedata/qt_move_panel.h"
+#include "basedata/qt_unit_sheet_page.h"
+#include "basedata/unit_sheet_model.h"
 
 #include "planfile/plan_loading.h"
 
@@ -30,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -173,6 +178,21 @@ TEST_F(BaseDataEditorTest, OpeningEmptiesTheUndoRingAndShowsTheClasses)
     EXPECT_EQ(cell(classes, 1, 'k'), plan.schoolClass(1)->Kuerzel.str());
     EXPECT_TRUE(editor->Grund()->isTabEnabled(static_cast<int>(EditorPage::CouplingList) - 1));
     EXPECT_TRUE(editor->action(QStringLiteral("Listedrucken1"))->isEnabled());
+}
+
+// The menu bar holds one "&Koppeln" menu, and the coupling clean-up is in it.
+TEST_F(BaseDataEditorTest, OneCouplingMenuHoldsTheCouplingCleanUp)
+{
+    open(EditorPage::Units);
+    int menus = 0;
+    for (QMenu* menu : editor->findChildren<QMenu*>())
+        if (menu->title() == QStringLiteral("&Koppeln"))
+            ++menus;
+    EXPECT_EQ(menus, 1);
+    QAction* split = editor->action(QStringLiteral("KopplungenZerlegen"));
+    ASSERT_NE(split, nullptr);
+    ASSERT_NE(editor->unitPage()->couplingMenu(), nullptr);
+    EXPECT_TRUE(editor->unitPage()->couplingMenu()->actions().contains(split));
 }
 
 TEST_F(BaseDataEditorTest, ANewClassTeacherSubjectAndRoomAreTypedIntoTheEmptyRow)
@@ -535,4 +555,57 @@ TEST_F(BaseDataEditorTest, ListPrintsThroughItsLayoutWithThePendingCell)
     EXPECT_NE(text.find("9zq"), std::string::npos) << text;
     EXPECT_NE(text.find(second), std::string::npos) << text;
     EXPECT_EQ(cell(classes, 1, 'k'), "9zq") << "the page is entered again";
+}
+
+namespace {
+
+// Stand-ins for the condition groups the program installs from the library above the editor.
+struct ConditionCalls {
+    static inline int created = 0;
+    static inline std::vector<std::size_t> shown;
+};
+bool refuseNewGroup(tdaten2&)
+{
+    ++ConditionCalls::created;
+    return false;
+}
+void addNothing(tdaten2&, std::size_t, std::size_t) {}
+void recordShownGroup(tdaten2&, std::size_t group) { ConditionCalls::shown.push_back(group); }
+
+} // namespace
+
+TEST_F(BaseDataEditorTest, TheConditionCommandsReachTheInstalledConditionGroups)
+{
+    ConditionCalls::created = 0;
+    ConditionCalls::shown.clear();
+    const ConditionGroupHooks before = SetConditionGroupHooks({});
+    open(EditorPage::Units);
+    auto* box = editor->findChild<QComboBox*>(QStringLiteral("BedingungBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isEnabled()) << "without the groups the box cannot be used";
+
+    SetConditionGroupHooks({&refuseNewGroup, &addNothing, &recordShownGroup});
+    open(EditorPage::Units);
+    box = editor->findChild<QComboBox*>(QStringLiteral("BedingungBox"));
+    ASSERT_TRUE(box->isEnabled());
+    BaseDataGrid& units = grid(SheetKind::Units);
+    auto& sheet = static_cast<UnitSheet&>(units.sheet());
+    const std::size_t first = sheet.entryOfRow(1), second = sheet.entryOfRow(2);
+    ASSERT_NE(plan.unit(first), nullptr);
+    ASSERT_NE(plan.unit(second), nullptr);
+    IncludeSetMember(first, sheet.marks());
+    IncludeSetMember(second, sheet.marks());
+    box->setCurrentIndex(3);
+    emit box->activated(3);
+    EXPECT_EQ(ConditionCalls::created, 1);
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_FALSE(IsSetMember(first, sheet.marks())) << "the marks are cleared";
+
+    const int column = sheet.columnOfKey('B');
+    ASSERT_GT(column, 0);
+    editor->unitPage()->listDoubleClicked(1, column);
+    EXPECT_EQ(ConditionCalls::shown,
+              (std::vector<std::size_t>{plan.unit(first)->Bedingung <= plan.BedingungenZahl ? plan.unit(first)->Bedingung
+                                                                                             : std::size_t{0}}));
+    SetConditionGroupHooks(before);
 }

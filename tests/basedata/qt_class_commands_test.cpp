@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -259,6 +260,50 @@ TEST_F(ClassCommandsWindowTest, TheDeveloperToolChangesOnlyItsCopyUntilAdopted)
     window.adopt();
     EXPECT_EQ(plan().teacher(1)->Kuerzel, now);
     EXPECT_TRUE(plan().teacher(1)->Vorname.empty());
+}
+
+TEST_F(ClassCommandsWindowTest, TheDeveloperToolShowsItsConversionTableAndSortsByTheNewNames)
+{
+    f.teacher("B");
+    f.teacher("C");
+    testing_support::ScriptedDialogs dialogs;
+    TAnonym_form window(nullptr, plan());
+    ASSERT_TRUE(window.hasWorkingCopy());
+    auto rows = [&window] {
+        std::vector<std::string> out;
+        QTableWidget* grid = window.LKGrid();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out.push_back(platform::fromQString(grid->item(r, 0)->text() + ";" + grid->item(r, 1)->text() + ";" +
+                                                grid->item(r, 2)->text()));
+        return out;
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1;A;A", "2;B;B", "3;C;C"}));
+    window.LehrerCLB()->item(1)->setCheckState(Qt::Unchecked);
+    window.run(TAnonym_form::Operation::NumberTeachers);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1;A;L1", "2;C;L3", "3;B;B"}));
+
+    // "Nach neuem Kürzel sortieren": B before L1 and L3.
+    auto* sort = window.findChild<QPushButton*>(
+        QStringLiteral("Operation%1").arg(static_cast<int>(TAnonym_form::Operation::SortByShortName)));
+    ASSERT_NE(sort, nullptr);
+    sort->click();
+    std::vector<std::string> order;
+    for (std::size_t t = 1; t <= window.workingCopy()->LehrerZahl; ++t)
+        order.push_back(window.workingCopy()->teacher(t)->Kuerzel.str());
+    EXPECT_EQ(order, (std::vector<std::string>{"B", "L1", "L3"}));
+
+    // With the box ticked a lesson export loses its school number as well.
+    const auto from = dir / "STDPlAN.txt", to = dir / "neu.txt";
+    {
+        std::ofstream out(from, std::ios::binary);
+        out << "\"Nr\",\"F\",\"Schule\",\"L\"\r\n\"1\",\"D\",\"0815\",\"A\"\r\n";
+    }
+    window.SchoolFieldBox()->setChecked(true);
+    dialogs.answer(Button::Ok, "1 K\xFCrzel wurden ersetzt.");
+    ASSERT_TRUE(window.convertFile(from, to));
+    std::ifstream in(to, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "\"Nr\",\"F\",\"Schule\",\"L\"\r\n\"1\",\"D\",\"GY\",\"L1\"\r\n");
 }
 
 TEST_F(ClassCommandsWindowTest, TheDeveloperToolNumbersAndConvertsTheWishFileToTheNewNames)

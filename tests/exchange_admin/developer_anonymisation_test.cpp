@@ -167,6 +167,30 @@ TEST_F(DeveloperAnonymisationTest, SortingByNameKeepsTheUnitsWithTheirTeachers)
     }
 }
 
+TEST_F(DeveloperAnonymisationTest, SortingByShortNameKeepsTheUnitsWithTheirTeachers)
+{
+    std::map<std::string, std::string> subjectOf;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        subjectOf[plan().teacher(plan().unit(u)->Lehrer)->Kuerzel.str()] = plan().subject(plan().unit(u)->Fach)->Kuerzel.str();
+    const char* renamed[] = {"ZU", "AD", "ME", "BA", "AC"};
+    std::map<std::string, std::string> subjectOfRenamed;
+    for (std::size_t t = 1; t <= 5; ++t) {
+        const std::string old = plan().teacher(t)->Kuerzel.str();
+        if (subjectOf.count(old))
+            subjectOfRenamed[renamed[t - 1]] = subjectOf[old];
+        plan().teacher(t)->Kuerzel = renamed[t - 1];
+        plan().teacher(t)->Name = "Gleich";
+    }
+    ASSERT_TRUE(SortTeachersByShortName(plan()));
+    std::vector<std::string> shortNames;
+    for (std::size_t t = 1; t <= 5; ++t)
+        shortNames.push_back(plan().teacher(t)->Kuerzel.str());
+    EXPECT_EQ(shortNames, (std::vector<std::string>{"AC", "AD", "BA", "ME", "ZU"}));
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        EXPECT_EQ(plan().subject(plan().unit(u)->Fach)->Kuerzel.str(),
+                  subjectOfRenamed.at(plan().teacher(plan().unit(u)->Lehrer)->Kuerzel.str()));
+}
+
 TEST_F(DeveloperAnonymisationTest, PupilListHoldsNoRealName)
 {
     plan().schoolClass(1)->Schuelerzahl = 2;

@@ -92,6 +92,28 @@ TEST_F(PseudonymTest, ExchangeFilesChangeEveryFieldAndKeepTheirEncoding)
     }
 }
 
+TEST_F(PseudonymTest, TheSchoolNumberOfALessonExportBecomesTheSchoolType)
+{
+    const std::vector<Pseudonym> names = {{1, "MUE", "QX27"}};
+    struct Case {
+        const char* what;
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"quoted field 3 of every data line, the heading kept",
+         "\"Nr\",\"Fach\",\"Schule\",\"Lehrer\"\r\n\"1\",\"D\",\"0815\",\"MUE\"\r\n\"2\",\"E\",\"0815\",\"AB\"\r\n",
+         "\"Nr\",\"Fach\",\"Schule\",\"Lehrer\"\r\n\"1\",\"D\",\"GY\",\"QX27\"\r\n\"2\",\"E\",\"GY\",\"AB\"\r\n"},
+        {"an unquoted number, the same text elsewhere kept", "K\r\n1,0815,0815,0815\r\n", "K\r\n1,0815,GY,0815\r\n"},
+        {"a short name standing in field 3 is the school too", "K\r\n1,x,MUE,MUE\r\n", "K\r\n1,x,GY,QX27\r\n"},
+        {"a line of two fields has no school", "K\r\n1,MUE\r\n", "K\r\n1,QX27\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t replaced = 0;
+        EXPECT_EQ(ConvertExchangeFile(c.in, names, replaced, kAnonymousSchoolField), c.out);
+    }
+}
+
 TEST_F(PseudonymTest, TheTableIsWrittenOnlyAfterTheWarningIsConfirmed)
 {
     const std::vector<Pseudonym> names = {{1, "MUE", "QX27"}};
