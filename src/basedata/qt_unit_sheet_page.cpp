@@ -5,6 +5,7 @@
 #include "basedata/base_data_columns.h"
 #include "basedata/base_data_operations.h"
 #include "basedata/couplings.h"
+#include "basedata/editor_commands_logic.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/renumbering.h"
 #include "basedata/replace_units.h"
@@ -62,7 +63,10 @@ QString q(const std::string& text)
 // The matrix grid asks for the cells it paints; the plain model computes each on demand.
 class UnitMatrixTableModel final : public QAbstractTableModel {
 public:
-    explicit UnitMatrixTableModel(const UnitMatrixModel& model, QObject* parent) : QAbstractTableModel(parent), m_model(model) {}
+    UnitMatrixTableModel(const UnitMatrixModel& model, const tdaten2& plan, QObject* parent)
+        : QAbstractTableModel(parent), m_model(model), m_plan(plan)
+    {
+    }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.rowCount(); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_model.columnCount(); }
     // Typed text goes to the sheet, which decides; the cell then shows what the plan holds.
@@ -93,6 +97,14 @@ public:
             return QColor(Qt::magenta);
         if (role == Qt::BackgroundRole && (index.row() == 0 || index.column() == 0))
             return QColor(0xC0, 0xC0, 0xC0);
+        // Over a block's teacher: the other teachers of that class and subject.
+        if (role == Qt::ToolTipRole && index.row() > 0 && index.column() > 0 &&
+            UnitMatrixModel::subCell(index.row(), index.column()) == 0) {
+            const std::string hint = MatrixTeacherHint(m_plan, m_model.classAt(UnitMatrixModel::classPositionOfRow(index.row())),
+                                                       m_model.subjectAt(UnitMatrixModel::subjectPositionOfColumn(index.column())),
+                                                       m_model.cellText(index.row(), index.column()));
+            return hint.empty() ? QVariant() : QVariant(q(hint));
+        }
         return {};
     }
     void reset()
@@ -103,6 +115,7 @@ public:
 
 private:
     const UnitMatrixModel& m_model;
+    const tdaten2& m_plan;
 };
 
 UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSettings& settings, QWidget* parent)
@@ -216,7 +229,7 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
 
     m_matrixModel = std::make_unique<UnitMatrixModel>(sheet.plan());
     m_matrixModel->setMarks(&m_sheet.marks(), &m_sheet.teacherMarks());
-    m_matrixTable = new UnitMatrixTableModel(*m_matrixModel, this);
+    m_matrixTable = new UnitMatrixTableModel(*m_matrixModel, m_sheet.plan(), this);
     m_matrix = new QTableView(this);
     m_matrix->setObjectName(QStringLiteral("veditgrid2"));
     m_matrix->setModel(m_matrixTable);
@@ -714,6 +727,22 @@ QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
             m_sheet.replaceTeacherInCoupling(unit, teacher))
             refillAll();
     });
+    // The teacher-exchange mark goes to the first unit of the block's class and subject.
+    const std::size_t klasse = m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(top));
+    const std::size_t subject = m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(left));
+    m_popup->addAction(QStringLiteral("Lehrer markieren"), this, [this, klasse, subject] {
+        const std::size_t first = FindNextLessonUnit(m_sheet.plan(), 0, klasse, subject, 1);
+        if (first == 0)
+            return;
+        TAuswahlMenge& marks = m_sheet.teacherMarks();
+        if (IsSetMember(first, marks))
+            ExcludeSetMember(first, marks);
+        else
+            IncludeSetMember(first, marks);
+        refillAll();
+    });
+    // The teacher-exchange search is a window of the teaching-load planning, not built yet.
+    m_popup->addAction(q("Lehrer f\xFCr Austausch suchen"))->setEnabled(false);
     std::size_t teacherMarks = 0;
     for (std::size_t u = 1; u <= m_sheet.plan().EinheitenZahl; ++u)
         teacherMarks += IsSetMember(u, m_sheet.teacherMarks()) ? 1 : 0;

@@ -463,6 +463,36 @@ TEST_F(UnitListPopupTest, TheUniformPrintNamesBoxSetsTheProgramSwitch)
     EXPECT_FALSE(box->isChecked());
 }
 
+// "Lehrer markieren" toggles the teacher-exchange mark of the block's first unit; the hint over
+// the block's teacher names the other teachers of that class and subject.
+TEST_F(UnitListPopupTest, TheMatrixMarksTheBlocksTeacherAndHintsAtTheOthers)
+{
+    // u5 joins u1's class and subject with its own teacher before the matrix is built.
+    ASSERT_NE(unit(u1).Lehrer, unit(u5).Lehrer);
+    unit(u5).Klasse = unit(u1).Klasse;
+    unit(u5).Fach = unit(u1).Fach;
+    page->showMatrix();
+    const UnitMatrixModel& m = page->matrixModel();
+    const int row = 2 * int(m.positionOfClass(unit(u1).Klasse)) - 1;
+    const int column = 2 * int(m.positionOfSubject(unit(u1).Fach)) - 1;
+    const std::size_t first = FindNextLessonUnit(plan(), 0, unit(u1).Klasse, unit(u1).Fach, 1);
+    ASSERT_NE(first, 0u);
+    const TAuswahlMenge& marks = static_cast<UnitSheet&>(page->grid()->sheet()).teacherMarks();
+    QAction* mark = item(page->prepareMatrixPopup(row, column), "Lehrer markieren");
+    ASSERT_TRUE(mark);
+    mark->trigger();
+    EXPECT_TRUE(IsSetMember(first, marks));
+    item(page->prepareMatrixPopup(row, column), "Lehrer markieren")->trigger();
+    EXPECT_FALSE(IsSetMember(first, marks));
+    EXPECT_FALSE(item(page->prepareMatrixPopup(row, column), "Lehrer f\xFCr Austausch suchen")->isEnabled());
+
+    QAbstractItemModel& model = *page->matrix()->model();
+    const std::size_t other = first == u1 ? u5 : u1;
+    EXPECT_EQ(platform::fromQString(model.data(model.index(row, column), Qt::ToolTipRole).toString()),
+              "Weitere Lehrkraft:\n" + plan().teacher(unit(other).Lehrer)->Kuerzel.str());
+    EXPECT_FALSE(model.data(model.index(row, column + 1), Qt::ToolTipRole).isValid()) << "the hours cell has no hint";
+}
+
 TEST_F(UnitListPopupTest, TheMatrixPopupReplacesAndSwapsTeachers)
 {
     page->showMatrix();
