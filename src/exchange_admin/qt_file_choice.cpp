@@ -5,6 +5,7 @@
 #include "platform/qt_text.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <filesystem>
 
@@ -30,6 +31,20 @@ QString ChooseExchangeFile(QWidget* owner, const char* name, const char* caption
         dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+bool ExchangeFileExists(const std::string& settingsText)
+{
+    std::error_code ec;
+    return !settingsText.empty() && std::filesystem::is_regular_file(PathFromSettingsText(settingsText), ec);
+}
+
+QLineEdit* MakeExchangeFileField(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
 }
 
 } // namespace korva::exchange

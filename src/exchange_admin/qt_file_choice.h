@@ -7,6 +7,7 @@
 
 #include <string>
 
+class QLineEdit;
 class QWidget;
 
 namespace korva::exchange {
@@ -15,5 +16,11 @@ namespace korva::exchange {
 // when the user cancelled.
 QString ChooseExchangeFile(QWidget* owner, const char* name, const char* caption, const QStringList& filters,
                            const std::string& start, bool save, const char* suffix);
+
+// The file a settings text names exists as a regular file.
+bool ExchangeFileExists(const std::string& settingsText);
+
+// The read-only field that shows a chosen file; a double click on it chooses another.
+QLineEdit* MakeExchangeFileField(QWidget* parent, const char* name);
 
 } // namespace korva::exchange

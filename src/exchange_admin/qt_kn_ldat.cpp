@@ -41,19 +41,7 @@ QString q(std::string_view text)
     return platform::toQString(text);
 }
 
-bool fileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(PathFromSettingsText(name), ec);
-}
 
-QLineEdit* fileEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
 
 QPushButton* changeButton(QWidget* parent, const char* name)
 {
@@ -161,7 +149,7 @@ void Tbayldat::buildLayout()
                        std::function<void()> handler) {
         l->addWidget(new QLabel(q(caption), l->parentWidget()));
         auto* row = new QHBoxLayout;
-        edit = fileEdit(l->parentWidget(), editName);
+        edit = MakeExchangeFileField(l->parentWidget(), editName);
         QPushButton* b = changeButton(l->parentWidget(), buttonName);
         row->addWidget(edit, 1);
         row->addWidget(b);
@@ -209,7 +197,7 @@ void Tbayldat::buildLayout()
         l->addWidget(check);
         connect(check, &QCheckBox::clicked, this, [this] { ShowStep(); });
         auto* row = new QHBoxLayout;
-        edit = fileEdit(l->parentWidget(), editName);
+        edit = MakeExchangeFileField(l->parentWidget(), editName);
         b = changeButton(l->parentWidget(), buttonName);
         row->addWidget(edit, 1);
         row->addWidget(b);
@@ -473,7 +461,7 @@ void Tbayldat::AendernClick(int which)
     switch (m_step) {
     case 1: {
         const QString chosen = ChooseExchangeFile(this, "WinLdPlanOeffnen", "\xD6" "ffnen einer Stundenplandatei",
-                                                  kPlanFilter, fileExists(m_planFile) ? m_planFile : "*.bal", false,
+                                                  kPlanFilter, ExchangeFileExists(m_planFile) ? m_planFile : "*.bal", false,
                                                   "bal");
         if (chosen.isEmpty())
             break;
@@ -500,7 +488,7 @@ void Tbayldat::AendernClick(int which)
     }
     case 3: {
         const QString chosen = ChooseExchangeFile(this, "WinLdExportOeffnen", "\xD6" "ffnen der Exportdatei", kExportFilter,
-                                                  fileExists(m_files.plan) ? m_files.plan : "*.txt", false, nullptr);
+                                                  ExchangeFileExists(m_files.plan) ? m_files.plan : "*.txt", false, nullptr);
         if (!chosen.isEmpty())
             m_files.plan = platform::fromQString(chosen);
         exportedit->setText(q(m_files.plan));
@@ -511,7 +499,7 @@ void Tbayldat::AendernClick(int which)
         std::string* names[] = {&m_files.teachers, &m_files.subjects, &m_files.classes};
         std::string& name = *names[std::clamp(which, 0, 2)];
         const QString chosen = ChooseExchangeFile(this, "WinLdExportOeffnen", "\xD6" "ffnen der Exportdatei", kExportFilter,
-                                                  fileExists(name) ? name : "*.txt", false, nullptr);
+                                                  ExchangeFileExists(name) ? name : "*.txt", false, nullptr);
         if (!chosen.isEmpty())
             name = platform::fromQString(chosen);
         ShowStep();
@@ -519,7 +507,7 @@ void Tbayldat::AendernClick(int which)
     }
     case 5: {
         const std::string start =
-            fileExists(m_files.names) ? m_files.names : SettingsTextFromPath(platform::programFolder() / "*.ini");
+            ExchangeFileExists(m_files.names) ? m_files.names : SettingsTextFromPath(platform::programFolder() / "*.ini");
         const QString chosen =
             ChooseExchangeFile(this, "WinLdVergleichOeffnen", "\xD6" "ffnen einer Vergleichsdatei", kIniFilter, start, false, nullptr);
         if (!chosen.isEmpty()) {

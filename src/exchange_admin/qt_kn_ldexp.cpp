@@ -44,11 +44,6 @@ QString q(std::string_view text)
     return platform::toQString(text);
 }
 
-bool fileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(PathFromSettingsText(name), ec);
-}
 
 QLineEdit* field(QWidget* parent, const char* name, bool readOnly = true)
 {
@@ -115,7 +110,7 @@ TLD_Export::TLD_Export(tdaten2& plan, QWidget* owner)
     m_comparisonPath = SettingsTextFromPath(folder / "vergleich.ini");
     m_subjectPath = SettingsTextFromPath(folder / "stdfach.txt");
     m_exportPath = SettingsTextFromPath(folder / "stdplan.txt");
-    vergcb->setChecked(fileExists(m_comparisonPath));
+    vergcb->setChecked(ExchangeFileExists(m_comparisonPath));
     if (vergcb->isChecked())
         LoadComparisonFile();
     ResetWinLdSelection(m_working);
@@ -578,7 +573,7 @@ void TLD_Export::vergcbClick()
 void TLD_Export::aendernVergleichClick()
 {
     const QString chosen = ChooseExchangeFile(this, "WinLdVergleichOeffnen", "\xD6" "ffnen einer Vergleichsdatei", kIniFilter,
-                                              fileExists(m_comparisonPath) ? m_comparisonPath : "*.ini", false, nullptr);
+                                              ExchangeFileExists(m_comparisonPath) ? m_comparisonPath : "*.ini", false, nullptr);
     if (chosen.isEmpty())
         return;
     m_comparisonPath = platform::fromQString(chosen);
@@ -591,7 +586,7 @@ void TLD_Export::aendernWinLdClick()
 {
     const QString chosen = ChooseExchangeFile(this, "WinLdExportOeffnen", "\xD6" "ffnen der Exportdatei",
                                               {QStringLiteral("Exportdatei aus WinLD (*.txt)")},
-                                              fileExists(m_subjectPath) ? m_subjectPath : "*.txt", false, nullptr);
+                                              ExchangeFileExists(m_subjectPath) ? m_subjectPath : "*.txt", false, nullptr);
     if (chosen.isEmpty())
         return;
     m_subjectPath = platform::fromQString(chosen);

@@ -39,11 +39,6 @@ QString q(std::string_view text)
     return platform::toQString(text);
 }
 
-bool fileExists(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(PathFromSettingsText(name), ec);
-}
 
 QPlainTextEdit* memo(QWidget* parent, const char* name)
 {
@@ -82,7 +77,7 @@ TLD_Verg::TLD_Verg(tdaten2& plan, QWidget* owner)
     InitPlanData(*m_winld);
     const std::filesystem::path folder = platform::programFolder();
     m_namesFile = SettingsTextFromPath(folder / "vergleich.ini");
-    vergcb->setChecked(fileExists(m_namesFile));
+    vergcb->setChecked(ExchangeFileExists(m_namesFile));
     if (std::filesystem::exists(folder / "stdplan.txt")) {
         m_exportFile = SettingsTextFromPath(folder / "stdplan.txt");
         readExportFile();
@@ -318,7 +313,7 @@ void TLD_Verg::Button1Click()
 {
     const QString chosen = ChooseExchangeFile(this, "WinLdExportOeffnen", "\xD6" "ffnen der Exportdatei",
                                               {QStringLiteral("Exportdatei aus WinLD (*.txt)")},
-                                              fileExists(m_exportFile) ? m_exportFile : "*.txt", false, nullptr);
+                                              ExchangeFileExists(m_exportFile) ? m_exportFile : "*.txt", false, nullptr);
     if (!chosen.isEmpty()) {
         m_exportFile = platform::fromQString(chosen);
         readExportFile();
@@ -330,7 +325,7 @@ void TLD_Verg::Button2Click()
 {
     const QString chosen = ChooseExchangeFile(this, "WinLdVergleichOeffnen", "\xD6" "ffnen einer Vergleichsdatei",
                                               {QStringLiteral("Ini-Datei (*.ini)")},
-                                              fileExists(m_namesFile) ? m_namesFile : "*.ini", false, nullptr);
+                                              ExchangeFileExists(m_namesFile) ? m_namesFile : "*.ini", false, nullptr);
     if (!chosen.isEmpty())
         m_namesFile = platform::fromQString(chosen);
     showFileStates();
