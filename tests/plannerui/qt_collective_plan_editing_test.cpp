@@ -24,6 +24,7 @@
 #include "plandata/undo_ring.h"
 
 #include "coupled_plan_fixture.h"
+#include "collective_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -52,38 +53,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 // The example school in the collective plan, every class shown with its teachers.
-class CollectivePlanEditingTest : public ::testing::Test {
+class CollectivePlanEditingTest : public collective_tests::CollectivePlanFixture {
 protected:
-    CollectivePlanEditingTest()
-    {
-        ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
-        Settings = ProgramSettings{};
-        CreateUndoRing();
-        plan = std::make_unique<tdaten2>();
-        loaded = ReadPlanFile(*plan, kExamplePlan, nullptr);
-        AktuellerPlan = plan.get();
-        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
-        MainWindowLeft = 0;
-        MainWindowWidth = 1600;
-    }
-    ~CollectivePlanEditingTest() override
-    {
-        if (TSammelplan* w = CollectivePlanWindow())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainIniFile = nullptr;
-        MainWindowWidth = 0;
-        AktuellerPlan = nullptr;
-        FreeUndoRing();
-        ResetProgramState();
-    }
-
     TSammelplan& open()
     {
         TSammelplan* w = OpenCollectivePlan(*plan);
@@ -133,11 +106,6 @@ protected:
         return {col, row};
     }
 
-    testing_support::TempDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<tdaten2> plan;
-    std::unique_ptr<tnewinifile> ini;
-    bool loaded = false;
 };
 
 TEST_F(CollectivePlanEditingTest, DraggingALessonToAFreeSlotMovesItAsThePlanCommandDoesAndUndoesExactly)

@@ -24,6 +24,7 @@
 
 #include "platform/qt_text.h"
 
+#include "collective_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -51,40 +52,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
 const std::string kSep(1, CellTextSeparator);
 
 // The example school, a settings file of the test's own, and the window opened on both.
-class CollectivePlanWindowTest : public ::testing::Test {
+class CollectivePlanWindowTest : public collective_tests::CollectivePlanFixture {
 protected:
-    CollectivePlanWindowTest()
-    {
-        ResetProgramState();
-        ResetPlacingState();
-        ResetPlacementState();
-        Settings = ProgramSettings{};
-        CreateUndoRing();
-        plan = std::make_unique<tdaten2>();
-        loaded = ReadPlanFile(*plan, kExamplePlan, nullptr);
-        AktuellerPlan = plan.get();
-        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
-        MainIniFile = ini.get();
-        // Windows are placed in the area of the main window's strip.
-        MainWindowLeft = 0;
-        MainWindowWidth = 1600;
-    }
-    ~CollectivePlanWindowTest() override
-    {
-        if (TSammelplan* w = CollectivePlanWindow())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        MainIniFile = nullptr;
-        MainWindowWidth = 0;
-        AktuellerPlan = nullptr;
-        FreeUndoRing();
-        ResetProgramState();
-    }
-
     TSammelplan& open()
     {
         TSammelplan* w = OpenCollectivePlan(*plan);
@@ -109,11 +81,6 @@ protected:
         return false;
     }
 
-    testing_support::TempDir dir;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<tdaten2> plan;
-    std::unique_ptr<tnewinifile> ini;
-    bool loaded = false;
 };
 
 TEST_F(CollectivePlanWindowTest, OpensOnceAndShowsTheChosenPlans)
