@@ -24,7 +24,7 @@
 #include "plandata/undo_ring.h"
 
 #include "coupled_plan_fixture.h"
-#include "collective_plan_fixture.h"
+#include "qt_collective_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 

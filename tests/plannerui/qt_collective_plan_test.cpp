@@ -24,7 +24,7 @@
 
 #include "platform/qt_text.h"
 
-#include "collective_plan_fixture.h"
+#include "qt_collective_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
