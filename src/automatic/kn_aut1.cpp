@@ -1471,6 +1471,8 @@ bool Tpool::SelectNextPlacement(std::uint16_t& klasse, std::uint16_t& unit, std:
     if (!m_plan || n == 0)
         return false;
     if (m_art == 0) {
+        if (ReplaySwitch)
+            return TakeProposalFromList(slot, unit) && slot != 0 && unit > 0;
         if (m_gewaehlteKlassenZahl > 1 || !IsSetMember(klasse, m_gewaehlteKlassen)) {
             std::int32_t best = -10000;
             std::uint16_t bestClass = 0;
@@ -1509,6 +1511,17 @@ bool Tpool::SelectNextPlacement(std::uint16_t& klasse, std::uint16_t& unit, std:
         slot = static_cast<std::uint8_t>(r->Kandidaten[n].Slot);
         return slot != 0;
     }
+    return false;
+}
+
+bool Tpool::TakeProposalFromList(std::uint8_t& slot, std::uint16_t& unit) const
+{
+    for (const TWiederholEintrag& e : ReplayList)
+        if (e.Einheit > 0 && e.Slot > 0 && IsSlotAllowedForPoolUnit(e.Einheit, e.Slot)) {
+            slot = static_cast<std::uint8_t>(e.Slot);
+            unit = static_cast<std::uint16_t>(e.Einheit);
+            return true;
+        }
     return false;
 }
 

@@ -104,6 +104,18 @@ std::vector<TListenUnterschied> ComparePlacementLists(const Tpool& pool, const T
     return rows;
 }
 
+std::vector<std::pair<std::int32_t, std::uint8_t>> ChangedPlacements(const Tpool& pool, const TAblauf_Speicher& list)
+{
+    std::vector<std::pair<std::int32_t, std::uint8_t>> changed;
+    TAblauf_Speicher current;
+    SnapshotCurrentList(pool, current);
+    for (const TListenUnterschied& row : ComparePlacementLists(pool, list, current))
+        for (std::size_t s = 1; s <= kMaxSlots; ++s)
+            if (IsSetMember(s, row.Slots2) && !IsSetMember(s, row.Slots1))
+                changed.emplace_back(row.Einheit, static_cast<std::uint8_t>(s));
+    return changed;
+}
+
 std::vector<std::string> DifferenceRowTexts(const tdaten2& plan, const TListenUnterschied& row)
 {
     return {FormatUnitText(plan, row.Einheit), FormatSlotSet(plan, row.Slots1), FormatSlotSet(plan, row.Slots2)};
