@@ -504,6 +504,7 @@ public:
     const TZwangSetzung& CurrentStepForced(std::size_t n) const { return m_schrittZwang[n]; }
     std::size_t StepMarkCount() const { return m_schrittmarkenZahl; }
     const std::vector<std::string>& ProblemProtocol() const { return m_problemprotokoll; }
+    void ClearProblemProtocol() { m_problemprotokoll.clear(); }
     const std::vector<std::string>& SequenceProtocol() const { return m_ablaufprotokoll; }
     void ClearSequenceProtocol() { m_ablaufprotokoll.clear(); }
     std::size_t PlacementLogCount() const { return m_setzprotokoll.size(); }

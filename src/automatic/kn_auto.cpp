@@ -339,4 +339,69 @@ bool TAutomatikLauf::TakeOverSwapChain(const std::vector<TKettenzug>& moves, std
     return true;
 }
 
+namespace {
+
+// Every placement of the run's own levels, steps and forced placements alike.
+template <class Visit>
+void ForEachRunPlacement(const Tpool& pool, Visit&& visit)
+{
+    for (std::size_t level = pool.RunMark() + 1u; level <= pool.StackDepth(); ++level) {
+        const TStufe& s = pool.StackEntry(level);
+        if (s.Einheit > 0)
+            visit(s.Einheit, s.Slot);
+        for (std::size_t i = 1; i <= std::min<std::size_t>(s.Zwangzahl, kMaxStufenZwang); ++i)
+            visit(static_cast<std::int32_t>(s.Zwang[i].Einheit), s.Zwang[i].Slot);
+    }
+}
+
+} // namespace
+
+TAuswahlMenge AffectedTeachers(const Tpool& pool)
+{
+    TAuswahlMenge teachers;
+    const tdaten2* plan = pool.Plan();
+    if (!plan)
+        return teachers;
+    ForEachRunPlacement(pool, [&](std::int32_t unit, std::uint8_t) {
+        if (unit < 1 || static_cast<std::size_t>(unit) > plan->EinheitenZahl)
+            return;
+        ForEachRingUnit(*plan, static_cast<std::size_t>(unit), [&](std::size_t ring) {
+            if (const std::size_t t = plan->Einheiten[ring]->Lehrer; t >= 1 && t <= plan->LehrerZahl)
+                IncludeSetMember(t, teachers);
+            return true;
+        });
+    });
+    return teachers;
+}
+
+std::vector<std::pair<std::int32_t, std::uint8_t>> ExternalPlacements(const Tpool& pool)
+{
+    std::vector<std::pair<std::int32_t, std::uint8_t>> rows;
+    ForEachRunPlacement(pool, [&](std::int32_t unit, std::uint8_t slot) {
+        if (!pool.IsUnitInPool(unit, 2))
+            rows.emplace_back(unit, slot);
+    });
+    return rows;
+}
+
+std::vector<TLehrerBewertung> TAutomatikLauf::TeacherRatings(const TAuswahlMenge& teachers) const
+{
+    std::vector<TLehrerBewertung> rows;
+    const tdaten2* plan = m_pool.Plan();
+    if (!plan)
+        return rows;
+    for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
+        if (IsSetMember(t, teachers))
+            rows.push_back({t, TeacherStartRating(t), EvaluateTeacherPlan(*plan, t)});
+    // An exchange sort: among equal changes the order of the teachers is the one it leaves.
+    const auto change = [](const TLehrerBewertung& r) {
+        return static_cast<std::int64_t>(r.Jetzt) * r.Jetzt - static_cast<std::int64_t>(r.Start) * r.Start;
+    };
+    for (std::size_t k = 0; k + 1 < rows.size(); ++k)
+        for (std::size_t l = k + 1; l < rows.size(); ++l)
+            if (change(rows[l]) > change(rows[k]))
+                std::swap(rows[k], rows[l]);
+    return rows;
+}
+
 } // namespace korva

@@ -41,6 +41,18 @@ struct TKettenzug {
     std::uint8_t Neu = 0;
 };
 
+// A teacher whose plan the run touched: his rating at the start of the run and now.
+struct TLehrerBewertung {
+    std::size_t Lehrer = 0;
+    std::int32_t Start = 0;
+    std::int32_t Jetzt = 0;
+};
+
+// The teachers of every coupling the run's levels place (steps and forced placements).
+TAuswahlMenge AffectedTeachers(const Tpool& pool);
+// Placements of the run's levels whose unit the pool did not choose ("Externe Verplanungen").
+std::vector<std::pair<std::int32_t, std::uint8_t>> ExternalPlacements(const Tpool& pool);
+
 class TAutomatikLauf {
 public:
     using PendingEvents = std::function<void()>;
@@ -95,6 +107,9 @@ public:
         return teacher < m_lehrerStart.size() ? m_lehrerStart[teacher] : 0;
     }
     std::uint16_t Klasse() const { return m_klasse; }
+    // The teachers' ratings at the start of the run and now, the largest change (of the
+    // squares) first.
+    std::vector<TLehrerBewertung> TeacherRatings(const TAuswahlMenge& teachers) const;
 
 private:
     void RunLoop();

@@ -19,14 +19,6 @@ using namespace pool_testing;
 
 namespace {
 
-TAuswahlMenge setOf(std::initializer_list<std::size_t> members)
-{
-    TAuswahlMenge set;
-    for (std::size_t m : members)
-        IncludeSetMember(m, set);
-    return set;
-}
-
 // The base units whose ring reaches the class, as a class pool takes them.
 TAuswahlMenge unitsOfClass(const tdaten2& plan, std::size_t klasse)
 {
