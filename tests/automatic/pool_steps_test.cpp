@@ -441,3 +441,31 @@ TEST_F(SmallClass, ChangesAreThePlacementsTheStoredListDidNotMake)
     EXPECT_EQ(changed[0].first, top.Einheit);
     EXPECT_EQ(changed[0].second, top.Slot);
 }
+
+TEST_F(SmallClass, ListPlanCellsShowTheWeekAStoredListLeaves)
+{
+    ASSERT_TRUE(build(0));
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    const TAblauf_Speicher stored = StoreCurrentList(pool, "Nr 1");
+    const std::vector<std::int16_t> storedWeek = ClassWeek(f.plan(), k);
+    run.RestartFromLevel(pool.StartLevel() + 2u);
+    ASSERT_EQ(run.State(), automatik::Komplett);
+    TAblauf_Speicher working;
+    SnapshotCurrentList(pool, working);
+    // The working list is the plan record itself.
+    EXPECT_TRUE(ListPlanCells(f.plan(), working, working, 1, k).empty());
+    std::vector<std::int16_t> week = ClassWeek(f.plan(), k);
+    ASSERT_NE(week, storedWeek);
+    for (const auto& [slot, unit] : ListPlanCells(f.plan(), working, stored, 1, k))
+        week[slot - 1] = static_cast<std::int16_t>(unit);
+    EXPECT_EQ(week, storedWeek);
+    // The German teacher's plan: exactly the German hours of the stored run.
+    const std::size_t teacher = f.plan().Einheiten[d]->Lehrer;
+    std::size_t german = 0;
+    for (const auto& [slot, unit] : ListPlanCells(f.plan(), working, stored, 2, teacher)) {
+        EXPECT_TRUE(unit == 0 || unit == static_cast<std::int32_t>(d));
+        german += unit == static_cast<std::int32_t>(d);
+    }
+    EXPECT_EQ(german, 4u);
+}

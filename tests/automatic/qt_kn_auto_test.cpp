@@ -13,6 +13,7 @@
 
 #include "placement/swap_chain_search.h"
 #include "planviews/qt_info_window.h"
+#include "planviews/qt_week_plan_grid.h"
 #include "planviews/view_services.h"
 
 #include "plandata/form_messages.h"
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QPointer>
@@ -400,4 +402,44 @@ TEST_F(AutomaticWindowOnAClass, TeacherRatingsExternalPlacementsAndTheProtocol)
     window->PrintStepList();
     EXPECT_EQ(printed.size(), static_cast<std::size_t>(window->Listbox1->count()));
     PrintProtocolLines = nullptr;
+}
+
+TEST_F(AutomaticWindowOnAClass, ComparisonShowsBothWeeksWithTheDifferingSlotsFramed)
+{
+    window->StoreCurrentList();
+    const std::vector<std::int16_t> stored = week();
+    window->Listbox1->setCurrentRow(rowOfLevel(pool.StartLevel() + 2u));
+    window->RestartFromMarkedLevel();
+    ASSERT_NE(week(), stored);
+    bool checked = false;
+    dialogs.answerModal(kListComparisonName, [&](void* w) {
+        auto* form = static_cast<TVglForm*>(w);
+        EXPECT_FALSE(form->rows().empty());
+        const TListenUnterschied& row = form->rows()[0];
+        const TEinheit& unit = *f.plan().Einheiten[static_cast<std::size_t>(row.Einheit)];
+        // Teachers first: the upper plan is the record, the lower one the stored run.
+        EXPECT_EQ(form->vglpl1->KLR(), unit.Lehrer);
+        const auto entryAt = [](teinfachplan3* grid, std::size_t slot) {
+            const GridCell cell = grid->CellOfSlot(static_cast<int>(slot));
+            return grid->Entry(cell.col, cell.row).entry;
+        };
+        for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s) {
+            EXPECT_EQ(entryAt(form->vglpl1, s), f.plan().Lehrer[unit.Lehrer]->Plan[s]) << "slot " << s;
+            if (IsSetMember(s, row.Slots2))
+                EXPECT_EQ(entryAt(form->vglpl2, s), row.Einheit) << "slot " << s;
+        }
+        // The classes' plans: the lower one is the week of the stored run.
+        form->KlassenRadio->setChecked(true);
+        EXPECT_EQ(form->displayKind(), 1);
+        EXPECT_EQ(form->vglpl2->KLR(), k);
+        for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s)
+            EXPECT_EQ(entryAt(form->vglpl2, s), stored[s - 1]) << "slot " << s;
+        // Without a coupling there is no other class to step to.
+        form->StepThroughCoupling();
+        EXPECT_EQ(form->vglpl2->KLR(), k);
+        checked = true;
+        return 0;
+    });
+    window->CompareLists();
+    EXPECT_TRUE(checked);
 }
