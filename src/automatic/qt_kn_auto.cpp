@@ -4,6 +4,7 @@
 
 #include "automatic/placement_lists.h"
 #include "automatic/qt_kn_pvgl.h"
+#include "automatic/qt_pool_ban_box.h"
 
 #include "planviews/qt_info_window.h"
 #include "planviews/qt_manual_window.h"
@@ -121,7 +122,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     });
     onFormMessage(MsgSetzverbote, [this](FormMessage&) {
         if (BanPanel->isVisible())
-            RefreshBanList();
+            BanPanel->Refresh();
     });
     onFormMessage(MsgTauschAusgefuehrt, [this](FormMessage&) { takeOverSwapChain(); });
     onFormMessage(MsgPoolProtokoll, [this](FormMessage&) {
@@ -206,8 +207,8 @@ void TAutomatik::buildMenus()
     QAction* ratings = panelItem(QStringLiteral("Lehrerplanbewertungen"), RatingPanel, [this] { ShowTeacherRatings(); });
     QAction* externals =
         panelItem(QStringLiteral("Externe Verplanungen"), ExternalPanel, [this] { RefreshExternalPlacements(); });
-    QAction* bans = panelItem(QStringLiteral("Pool-Setzverbote"), BanPanel, [this] { RefreshBanList(); });
-    QAction* banList = panelItem(QStringLiteral("Verbotsliste zeigen"), BanPanel, [this] { RefreshBanList(); });
+    QAction* bans = panelItem(QStringLiteral("Pool-Setzverbote"), BanPanel, [this] { BanPanel->Refresh(); });
+    QAction* banList = panelItem(QStringLiteral("Verbotsliste zeigen"), BanPanel, [this] { BanPanel->Refresh(); });
     // Both ban items follow the panel, and every panel's own "Schließen" clears its items.
     connect(bans, &QAction::toggled, banList, &QAction::setChecked);
     connect(banList, &QAction::toggled, bans, &QAction::setChecked);
@@ -263,25 +264,11 @@ void TAutomatik::buildPanels()
         showLinesInMainPlan(tag % 65536, static_cast<std::size_t>(tag / 65536));
     });
 
-    BanPanel = box(QStringLiteral("Pool-Setzverbote"), "BanPanel", BanList);
-    BanDeleteButton = new QPushButton(QStringLiteral("Zeile ausw\u00E4hlen"), BanPanel);
-    BanDeleteButton->setObjectName(QStringLiteral("BanDeleteButton"));
-    connect(BanDeleteButton, &QPushButton::clicked, this, &TAutomatik::DeleteChosenBan);
-    BanPanel->layout()->addWidget(BanDeleteButton);
-    auto* allBans = new QPushButton(QStringLiteral("Alle l\u00F6schen"), BanPanel);
-    connect(allBans, &QPushButton::clicked, this, &TAutomatik::DeleteAllBans);
-    BanPanel->layout()->addWidget(allBans);
-    closeButton(BanPanel);
-    connect(BanPanel->findChild<QPushButton*>(QStringLiteral("Schliessen")), &QPushButton::clicked, BanList,
-            &QListWidget::clear);
-    connect(BanList, &QListWidget::currentRowChanged, this, [this](int row) {
-        m_chosenBan = row;
-        if (row < 0 || static_cast<std::size_t>(row) >= m_banRows.size())
-            return;
-        const auto [unit, slot] = m_banRows[static_cast<std::size_t>(row)];
-        BanDeleteButton->setText(q(FormatUnitShortText(m_plan, unit) + " " + FormatSlotShortLabel(m_plan, slot) +
-                                   " l\xF6schen"));
-    });
+    BanPanel = new TPoolBanBox(column, m_plan, [this] { return &m_pool; });
+    layout->addWidget(BanPanel);
+    connect(BanPanel->CloseButton, &QPushButton::clicked, BanPanel, &QWidget::hide);
+    connect(BanPanel->CloseButton, &QPushButton::clicked, BanPanel->List, &QListWidget::clear);
+    connect(BanPanel, &TPoolBanBox::allLifted, this, [this] { m_lowestBannedRow = kNoBannedRow; });
     BanPanel->hide();
 
     ReplayPanel = new QWidget(column);
@@ -439,9 +426,9 @@ void TAutomatik::StoreCurrentList(const std::string& name)
     m_stored.push_back(korva::StoreCurrentList(m_pool, name));
 }
 
-bool TAutomatik::askFileName(const char* dialogName, bool save, std::string& chosen)
+bool AskTextFileName(QWidget* owner, const char* dialogName, bool save, std::string& chosen)
 {
-    QFileDialog dialog(this);
+    QFileDialog dialog(owner);
     dialog.setObjectName(QString::fromLatin1(dialogName));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -459,7 +446,7 @@ void TAutomatik::SaveListsToFile()
 {
     std::string file;
     std::string error;
-    if (askFileName(kPlacementListFileDialogName, true, file) &&
+    if (AskTextFileName(this, kPlacementListFileDialogName, true, file) &&
         !WritePlacementListFile(PathFromSettingsText(file), m_stored, error))
         ShowPlainMessage(error);
 }
@@ -469,7 +456,7 @@ void TAutomatik::LoadListsFromFile()
     std::string file;
     std::string error;
     std::vector<TAblauf_Speicher> lists;
-    if (!askFileName(kPlacementListFileDialogName, false, file))
+    if (!AskTextFileName(this, kPlacementListFileDialogName, false, file))
         return;
     if (!ReadPlacementListFile(PathFromSettingsText(file), lists, error)) {
         ShowPlainMessage(error);
@@ -484,7 +471,7 @@ void TAutomatik::SaveProtocol()
 {
     std::string file;
     std::string error;
-    if (askFileName(kProtocolFileDialogName, true, file) &&
+    if (AskTextFileName(this, kProtocolFileDialogName, true, file) &&
         !WriteProtocolFile(PathFromSettingsText(file), m_pool.ProblemProtocol(), error))
         ShowPlainMessage(error);
 }
@@ -631,48 +618,11 @@ void TAutomatik::BanMarkedStep()
     if (m_pool.BanList().size() == before)
         return;
     m_lowestBannedRow = std::min(m_lowestBannedRow, Listbox1->currentRow() + 1);
-    RefreshBanList();
-    if (BanList->count() == 1)
+    BanPanel->Refresh();
+    if (BanPanel->List->count() == 1)
         BanPanel->show();
     m_pool.Automatikzustand = automatik::Geaendert;
     UpdateMenus();
-}
-
-void TAutomatik::RefreshBanList()
-{
-    BanList->blockSignals(true);
-    BanList->clear();
-    m_banRows.clear();
-    for (const auto& [unit, slot] : m_pool.BanList())
-        if (unit >= 1 && unit <= m_plan.EinheitenZahl && slot >= 1 && slot <= m_plan.SlotZahl) {
-            BanList->addItem(q(FormatUnitShortText(m_plan, unit) + ": " + FormatSlotShortLabel(m_plan, slot)));
-            m_banRows.emplace_back(unit, slot);
-        }
-    BanList->blockSignals(false);
-    m_chosenBan = -1;
-    BanDeleteButton->setText(QStringLiteral("Zeile ausw\u00E4hlen"));
-}
-
-void TAutomatik::DeleteChosenBan()
-{
-    if (m_chosenBan < 0 || static_cast<std::size_t>(m_chosenBan) >= m_banRows.size())
-        return;
-    const auto [unit, slot] = m_banRows[static_cast<std::size_t>(m_chosenBan)];
-    m_pool.RemoveBan(unit, slot);
-    m_pool.RecalculatePossibilities();
-    m_pool.CollectBans();
-    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
-    RefreshBanList();
-}
-
-void TAutomatik::DeleteAllBans()
-{
-    m_pool.RemoveAllBans();
-    m_pool.RecalculatePossibilities();
-    m_pool.CollectBans();
-    BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
-    RefreshBanList();
-    m_lowestBannedRow = kNoBannedRow;
 }
 
 void TAutomatik::ShowChanges()

@@ -26,6 +26,7 @@ class QPushButton;
 namespace korva {
 
 struct tdaten2;
+class TPoolBanBox;
 
 inline constexpr const char* kAutomaticWindowName = "TAutomatik";
 inline constexpr const char* kPlacementListFileDialogName = "SetzlistenDialog";
@@ -69,9 +70,6 @@ public:
     void RestartFromMarkedLevel();
     // "Möglichkeiten verbieten" and "Möglichkeit verbieten" on the marked row.
     void BanMarkedStep();
-    void DeleteChosenBan();
-    void DeleteAllBans();
-    void RefreshBanList();
     // "Veränderungen": the rows the working list did not place turn blue.
     void ShowChanges();
     // The list panel: store, recall, delete one or all stored lists.
@@ -125,9 +123,7 @@ public:
     QLineEdit* ListName = nullptr;
     QListWidget* ListNames = nullptr;
     QPushButton* ListButton = nullptr;
-    QGroupBox* BanPanel = nullptr;
-    QListWidget* BanList = nullptr;
-    QPushButton* BanDeleteButton = nullptr;
+    TPoolBanBox* BanPanel = nullptr;
     QGroupBox* RatingPanel = nullptr;
     QListWidget* RatingList = nullptr;
     QGroupBox* ExternalPanel = nullptr;
@@ -150,7 +146,6 @@ private:
     void fillReplayList();
     QString replayRowText(std::size_t index, bool withColon) const;
     void takeOverSwapChain();
-    bool askFileName(const char* dialogName, bool save, std::string& chosen);
 
     Tpool& m_pool;
     tdaten2& m_plan;
@@ -158,8 +153,6 @@ private:
     TAblauf_Speicher m_working;
     std::vector<TAblauf_Speicher> m_stored;
     std::vector<TStufenZeile> m_rowTags;
-    std::vector<std::pair<std::uint16_t, std::uint8_t>> m_banRows;
-    int m_chosenBan = -1;
     int m_listMode = 0;
     // The smallest (row + 1) at which a possibility was banned since the last restart.
     int m_lowestBannedRow = kNoBannedRow;
@@ -168,6 +161,10 @@ private:
     bool m_closePool = false;
     bool m_closing = false;
 };
+
+// Asks for a text file to write (save) or to read, through the dialog service under the name;
+// false when the planner cancels.
+bool AskTextFileName(QWidget* owner, const char* dialogName, bool save, std::string& chosen);
 
 // Opens the run window on the open pool and starts its first run; nothing while an automatic
 // is open or no pool is.

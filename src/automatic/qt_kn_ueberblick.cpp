@@ -4,7 +4,9 @@
 
 #include "automatic/kn_aut1.h"
 #include "automatic/pool_entry_points.h"
+#include "automatic/placement_lists.h"
 #include "automatic/qt_kn_auto.h"
+#include "automatic/qt_pool_ban_box.h"
 
 #include "placement/place_unit.h"
 #include "placement/plan_removal.h"
@@ -14,15 +16,22 @@
 #include "plandata/form_placement.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
+#include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/settings_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 
+#include "planviews/qt_grid_export.h"
+#include "planviews/qt_info_window.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_placement_overview.h"
 #include "planviews/view_services.h"
+
+#include "printing/qt_string_grid_print.h"
 
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
@@ -35,6 +44,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -96,6 +106,7 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     layout->addWidget(uebergrid, 1);
     auto* right = new QVBoxLayout;
     auto* box = new QGroupBox(central);
+    ModusBox = box;
     box->setObjectName(QStringLiteral("ModusBox"));
     auto* boxLayout = new QVBoxLayout(box);
     KlasseRadio = new QRadioButton(QStringLiteral("Klasse"), box);
@@ -123,6 +134,11 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
             listClicked(row);
     });
     right->addWidget(VKLwertListbox, 1);
+    verbotbox = new TPoolBanBox(central, m_plan, [this] { return openPool(); });
+    verbotbox->setStyleSheet(QStringLiteral("QGroupBox#verbotbox { background: lime; }"));
+    connect(verbotbox->CloseButton, &QPushButton::clicked, this, &TUeberblickForm::ToggleBanBox);
+    verbotbox->hide();
+    right->addWidget(verbotbox, 1);
     layout->addLayout(right);
     setCentralWidget(central);
     connect(uebergrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { ExecuteCell(r, c); });
@@ -158,10 +174,38 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
         hide();
         ShowAutomatikDialog(*pool, m_plan);
     });
-    // Bans, the protocol, printing and the base-data editor from here are not available yet.
-    for (const char* caption : {"Setzverbote anzeigen", "Drucken", "Verplanungsinfo"})
-        bar->addAction(text(caption))->setEnabled(false);
+    automatic->addSeparator();
+    ProtokollAktivieren = automatic->addAction(QStringLiteral("Protokoll aktivieren"), this, [this] {
+        if (Tpool* pool = openPool())
+            pool->Protokoll = !pool->Protokoll;
+        updateProtocolCaption();
+    });
+    automatic->addAction(QStringLiteral("Protokoll anzeigen"), this, &TUeberblickForm::ShowProtocol);
+    automatic->addAction(QStringLiteral("Protokoll l\u00F6schen"), this, &TUeberblickForm::ClearProtocol);
+    ProtokollSpeichern = automatic->addAction(QStringLiteral("Protokoll speichern"), this, &TUeberblickForm::SaveProtocol);
+    bar->addAction(QStringLiteral("Verplanungsinfo"), this, &TUeberblickForm::PlacementInfo);
+    SetzverboteAnzeigen = bar->addAction(QStringLiteral("Setzverbote anzeigen"), this, &TUeberblickForm::ToggleBanBox);
+    QMenu* print = bar->addMenu(QStringLiteral("Drucken"));
+    print->addAction(QStringLiteral("Drucken"), this, &TUeberblickForm::PrintGrid);
+    print->addAction(QStringLiteral("Excel"), this, &TUeberblickForm::ExportGrid);
     bar->addAction(QStringLiteral("Hilfe"), this, [] { ShowManualTopic("k_ueberblick.html"); });
+
+    GridMenu = new QMenu(this);
+    GridMenu->setObjectName(QStringLiteral("GridMenu"));
+    MoeglichkeitVerbieten = GridMenu->addAction(QStringLiteral("M\u00F6glichkeit verbieten"), this,
+                                                &TUeberblickForm::BanCurrentCell);
+    GrunddatenBearbeiten = GridMenu->addAction(QStringLiteral("Einheit in den Grunddaten bearbeiten"));
+    // The base-data editor cannot open on a chosen unit yet; the item stays visibly off.
+    GrunddatenBearbeiten->setEnabled(false);
+    uebergrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(uebergrid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex cell = uebergrid->indexAt(at);
+        if (!cell.isValid())
+            return;
+        uebergrid->setCurrentCell(cell.row(), cell.column());
+        PrepareGridMenu(cell.row(), cell.column());
+        GridMenu->popup(uebergrid->viewport()->mapToGlobal(at + QPoint(10, 5)));
+    });
 
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(this);
@@ -210,8 +254,13 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
             close();
         else if (msg.wparam == 2) {
             show();
+            updateProtocolCaption();
             RecomputeAndDraw();
         }
+    });
+    onFormMessage(MsgSetzverbote, [this](FormMessage&) {
+        if (verbotbox->isVisible())
+            verbotbox->Refresh();
     });
     resize(900, 420);
 }
@@ -239,6 +288,9 @@ void TUeberblickForm::updatePoolControls()
     PoolRadio->setEnabled(pool && !IsSetEmpty(pool->ChosenUnits()));
     NaechsterVorschlag->setEnabled(pool != nullptr);
     AutomatikStarten->setEnabled(pool != nullptr);
+    SetzverboteAnzeigen->setEnabled(pool != nullptr);
+    ProtokollSpeichern->setEnabled(pool != nullptr);
+    updateProtocolCaption();
     F_L_btn->setVisible(m_model.Modus == ueberblick::Klasse);
     m_byCode = true;
     QRadioButton* radios[] = {KlasseRadio, LehrerRadio, EinheitRadio, PoolRadio};
@@ -692,5 +744,138 @@ OverviewStart ChooseOverviewStart(const tdaten2& plan, const Tpool* pool, bool m
 }
 
 TUeberblickForm* CurrentPoolOverview() { return g_overview.data(); }
+
+void TUeberblickForm::updateProtocolCaption()
+{
+    const Tpool* pool = openPool();
+    ProtokollAktivieren->setText(pool && pool->Protokoll ? QStringLiteral("Protokoll ausschalten")
+                                                         : QStringLiteral("Protokoll aktivieren"));
+}
+
+std::size_t TUeberblickForm::slotOfCell(int row, int column) const
+{
+    if (row < 1 || column < 1 || m_sub < 1)
+        return 0;
+    const std::size_t day = static_cast<std::size_t>((column - 1) / m_sub + 1);
+    if (day > m_plan.TageZahl || static_cast<std::size_t>(row) > m_plan.StundenProTag)
+        return 0;
+    return m_plan.slotAt(day, static_cast<std::size_t>(row));
+}
+
+void TUeberblickForm::BanCurrentCell()
+{
+    Tpool* pool = openPool();
+    const int row = uebergrid->currentRow();
+    const int column = uebergrid->currentColumn();
+    const int unit = std::abs(cellValue(row, column));
+    if (!pool || unit < 1 || !m_plan.unit(static_cast<std::size_t>(unit)))
+        return;
+    const TEinheit& e = *m_plan.Einheiten[static_cast<std::size_t>(unit)];
+    BroadcastFormMessage(MsgKLZeigen, 512u, e.Lehrer);
+    BroadcastFormMessage(MsgKLZeigen, 256u, e.Klasse);
+    const std::size_t slot = slotOfCell(row, column);
+    if (slot == 0 || !pool->IsUnitInPoolViaCoupling(unit, 6))
+        return;
+    pool->BanUnitAtSlot(unit, slot, true, false);
+    pool->CollectBans();
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TUeberblickForm::ToggleBanBox()
+{
+    const bool show = !verbotbox->isVisible();
+    verbotbox->setVisible(show);
+    ModusBox->setVisible(!show);
+    VKLwertListbox->setVisible(!show);
+    SetzverboteAnzeigen->setText(show ? QStringLiteral("Setzverbotsliste schlie\u00DF" "en")
+                                      : QStringLiteral("Setzverbotsliste anzeigen"));
+    if (show)
+        verbotbox->Refresh();
+    else
+        verbotbox->List->clear();
+}
+
+void TUeberblickForm::PrepareGridMenu(int row, int column)
+{
+    for (QAction* item : m_placeItems) {
+        GridMenu->removeAction(item);
+        item->deleteLater();
+    }
+    m_placeItems.clear();
+    Tpool* pool = openPool();
+    MoeglichkeitVerbieten->setVisible(pool != nullptr);
+    GrunddatenBearbeiten->setVisible(pool == nullptr);
+    const int unit = cellValue(row, column);
+    const std::size_t slot = slotOfCell(row, column);
+    if (unit < 1 || slot == 0 || !m_plan.unit(static_cast<std::size_t>(unit)))
+        return;
+    const TEinheit& e = *m_plan.Einheiten[static_cast<std::size_t>(unit)];
+    if (m_model.Modus == ueberblick::Klasse && m_teachers) {
+        std::vector<std::uint16_t> list;
+        std::size_t extra = 0;
+        ListPossibleUnitsAtSlot(m_plan, 1, m_model.Nummer, 100, list, extra, false, slot);
+        const std::size_t count = list.empty() ? 0 : list[0];
+        for (std::size_t i = 1; i <= count && i < list.size() && m_placeItems.size() < 39; ++i) {
+            const std::uint16_t w = list[i];
+            const TEinheit* candidate = m_plan.unit(w);
+            if (!candidate || candidate->Lehrer != e.Lehrer)
+                continue;
+            QAction* item = GridMenu->addAction(text(FormatUnitText(m_plan, w) + " " + std::to_string(candidate->Verplant) +
+                                                     "/" + std::to_string(candidate->Wochenstunden) + "  " +
+                                                     FormatSlotLabel(m_plan, slot) + " verplanen"));
+            connect(item, &QAction::triggered, this, [this, w, slot] {
+                const TEinheit* placed = m_plan.unit(w);
+                if (placed && PlaceUnit(m_plan, static_cast<std::int16_t>(placed->Klasse), kPlanKindClass, w,
+                                        static_cast<std::uint8_t>(slot), false, 0))
+                    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+                RecomputeAndDraw();
+            });
+            m_placeItems.push_back(item);
+        }
+    } else {
+        MoeglichkeitVerbieten->setText(text(FormatUnitShortText(m_plan, unit) + " f\xFCr " +
+                                            FormatSlotLabel(m_plan, slot) + " verbieten"));
+    }
+}
+
+void TUeberblickForm::ShowProtocol()
+{
+    const Tpool* pool = openPool();
+    ShowInfoWindow(pool ? pool->ProblemProtocol() : std::vector<std::string>{}, "Protokoll Poolverplanung");
+}
+
+void TUeberblickForm::ClearProtocol()
+{
+    if (Tpool* pool = openPool())
+        pool->ClearProblemProtocol();
+}
+
+void TUeberblickForm::SaveProtocol()
+{
+    const Tpool* pool = openPool();
+    std::string file;
+    std::string error;
+    if (pool && AskTextFileName(this, kProtocolFileDialogName, true, file) &&
+        !WriteProtocolFile(PathFromSettingsText(file), pool->ProblemProtocol(), error))
+        ShowPlainMessage(error);
+}
+
+void TUeberblickForm::PlacementInfo()
+{
+    const Tpool* pool = openPool();
+    if (pool && pool->Kind() != 0)
+        ShowPlacementOverview(nullptr, m_plan, 0, 2);
+    else
+        ShowPlacementOverview(this, m_plan, PoolShownClass ? PoolShownClass() : m_model.Nummer, 1);
+}
+
+void TUeberblickForm::PrintGrid()
+{
+    const platform::FileResult printed = PrintStringGrid(SnapshotOfTable(*uebergrid), 1);
+    if (!printed.ok)
+        ShowPlainMessage(printed.error);
+}
+
+void TUeberblickForm::ExportGrid() { ExportGridToExcel(this, SnapshotOfTable(*uebergrid), "Pool", "Pool"); }
 
 } // namespace korva

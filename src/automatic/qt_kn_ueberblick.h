@@ -11,8 +11,10 @@
 #include <QMainWindow>
 
 class QAction;
+class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -21,6 +23,7 @@ namespace korva {
 
 struct tdaten2;
 class Tpool;
+class TPoolBanBox;
 
 inline constexpr const char* kOverviewWindowName = "TUeberblickForm";
 
@@ -41,6 +44,19 @@ public:
     void ToggleTeacherDisplay();
     void SetSorting(bool on);
     void SetCleanUp(bool on);
+    // "Möglichkeit verbieten" for the current cell's unit at its slot.
+    void BanCurrentCell();
+    // "Setzverbote anzeigen" and the box's "Schließen".
+    void ToggleBanBox();
+    // The grid's popup for the cell: the ban of its unit, or in a class's teacher display the
+    // units of that teacher that may go there.
+    void PrepareGridMenu(int row, int column);
+    void ShowProtocol();
+    void ClearProtocol();
+    void SaveProtocol();
+    void PlacementInfo();
+    void PrintGrid();
+    void ExportGrid();
 
     const PoolOverviewModel& model() const { return m_model; }
     std::uint8_t mode() const { return m_model.Modus; }
@@ -59,6 +75,14 @@ public:
     QAction* Bereinigen = nullptr;
     QAction* NaechsterVorschlag = nullptr;
     QAction* AutomatikStarten = nullptr;
+    QAction* ProtokollAktivieren = nullptr;
+    QAction* ProtokollSpeichern = nullptr;
+    QAction* SetzverboteAnzeigen = nullptr;
+    QMenu* GridMenu = nullptr;
+    QAction* MoeglichkeitVerbieten = nullptr;
+    QAction* GrunddatenBearbeiten = nullptr;
+    TPoolBanBox* verbotbox = nullptr;
+    QGroupBox* ModusBox = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +97,9 @@ private:
                     int value);
     void switchMode(std::uint8_t mode);
     void listClicked(int row);
+    void updateProtocolCaption();
+    // The existing slot of a grid cell, 0 for headings and cells outside the plan.
+    std::size_t slotOfCell(int row, int column) const;
 
     tdaten2& m_plan;
     PoolOverviewModel m_model;
@@ -81,6 +108,7 @@ private:
     bool m_teachers = false;
     bool m_byCode = false;
     std::vector<int> m_values;
+    std::vector<QAction*> m_placeItems;
     QLabel* m_panels[4] = {};
 };
 

@@ -3,6 +3,7 @@
 
 #include "automatic/qt_kn_auto.h"
 #include "automatic/qt_kn_pvgl.h"
+#include "automatic/qt_pool_ban_box.h"
 
 #include "automatic/placement_lists.h"
 #include "automatic/pool_entry_points.h"
@@ -211,11 +212,11 @@ TEST_F(AutomaticWindow, ABanChangesTheSearchAndMovesALaterRestartToItsRow)
     // A question answered No bans nothing.
     dialogs.answer(platform::Button::No, "verbieten?");
     window->BanMarkedStep();
-    EXPECT_EQ(window->BanList->count(), 0);
+    EXPECT_EQ(window->BanPanel->List->count(), 0);
     EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
     dialogs.answer(platform::Button::Yes, "verbieten?");
     window->BanMarkedStep();
-    ASSERT_EQ(window->BanList->count(), 1);
+    ASSERT_EQ(window->BanPanel->List->count(), 1);
     EXPECT_TRUE(window->BanPanel->isVisible());
     EXPECT_EQ(pool.Automatikzustand, automatik::Geaendert);
     EXPECT_FALSE(window->Fortsetzen->isEnabled());
@@ -233,10 +234,10 @@ TEST_F(AutomaticWindow, ABanChangesTheSearchAndMovesALaterRestartToItsRow)
     const TEinheit& bannedUnit = *plan->Einheiten[static_cast<std::size_t>(tag.Einheit)];
     EXPECT_NE(plan->Klassen[bannedUnit.Klasse]->Plan[tag.Slot], tag.Einheit);
 
-    window->BanList->setCurrentRow(0);
-    EXPECT_TRUE(window->BanDeleteButton->text().endsWith(QStringLiteral(" l\u00F6schen")));
-    window->BanDeleteButton->click();
-    EXPECT_EQ(window->BanList->count(), 0);
+    window->BanPanel->List->setCurrentRow(0);
+    EXPECT_TRUE(window->BanPanel->LiftButton->text().endsWith(QStringLiteral(" l\u00F6schen")));
+    window->BanPanel->LiftButton->click();
+    EXPECT_EQ(window->BanPanel->List->count(), 0);
     EXPECT_TRUE(pool.BanList().empty());
 }
 
