@@ -488,6 +488,15 @@ bool Tpool::IsSlotAllowedByPartitions(std::size_t unit, std::size_t slot) const
     return IsSetMember(unit, m_slotEinheiten[slot]);
 }
 
+bool Tpool::IsCombinatorialProblem(int unit, int slot) const
+{
+    if (m_art != 0 || m_partitionen.size() <= 1 || !m_plan || unit <= 0 || slot <= 0 ||
+        static_cast<std::size_t>(slot) > kMaxSlots)
+        return false;
+    const TEinheit* e = m_plan->unit(static_cast<std::size_t>(unit));
+    return e && (e->Poolstatus & 2) != 0 && !IsSetMember(static_cast<std::size_t>(unit), m_slotEinheiten[static_cast<std::size_t>(slot)]);
+}
+
 void Tpool::RegradeTouchedUnits()
 {
     for (std::size_t u = 1; u < m_einheiten.size(); ++u)

@@ -522,6 +522,7 @@ public:
     // What the plan grids ask (PlanGridPool).
     int Kind() const override { return m_art; }
     bool IsSlotAllowedForPoolUnit(int unit, int slot) const override;
+    bool IsCombinatorialProblem(int unit, int slot) const override;
     bool IsSlotPossibleForUnit(int unit, int slot) const override;
     int FindSlotIndex(int unit, int slot) const override;
     int SlotPossibilityCount(int unit, int slot) const override;
