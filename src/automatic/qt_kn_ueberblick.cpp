@@ -14,6 +14,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/plain_message.h"
@@ -50,6 +51,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -61,6 +63,9 @@ namespace korva {
 namespace {
 
 QPointer<TUeberblickForm> g_overview;
+
+constexpr const char* kSection = "Ueberblick";
+constexpr int kGridWidth = 600;
 
 const QColor kForced(244, 164, 96);
 const std::uint32_t kUrgent = 0x4763FF;       // tomato, stored as 0x00BBGGRR
@@ -96,16 +101,17 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     setObjectName(QString::fromLatin1(kOverviewWindowName));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("\u00DC" "berblick"));
-    auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
+    auto* central = new QSplitter(Qt::Horizontal, this);
+    central->setObjectName(QStringLiteral("Splitter1"));
     uebergrid = new QTableWidget(central);
     uebergrid->setObjectName(QStringLiteral("uebergrid"));
     uebergrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     uebergrid->horizontalHeader()->hide();
     uebergrid->verticalHeader()->hide();
-    layout->addWidget(uebergrid, 1);
-    auto* right = new QVBoxLayout;
-    auto* box = new QGroupBox(central);
+    auto* rightPanel = new QWidget(central);
+    auto* right = new QVBoxLayout(rightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QGroupBox(rightPanel);
     ModusBox = box;
     box->setObjectName(QStringLiteral("ModusBox"));
     auto* boxLayout = new QVBoxLayout(box);
@@ -127,20 +133,22 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     connect(F_L_btn, &QPushButton::clicked, this, [this] { ToggleTeacherDisplay(); });
     boxLayout->addWidget(F_L_btn);
     right->addWidget(box);
-    VKLwertListbox = new QListWidget(central);
+    VKLwertListbox = new QListWidget(rightPanel);
     VKLwertListbox->setObjectName(QStringLiteral("VKLwertListbox"));
     connect(VKLwertListbox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_byCode)
             listClicked(row);
     });
     right->addWidget(VKLwertListbox, 1);
-    verbotbox = new TPoolBanBox(central, m_plan, [this] { return openPool(); });
+    verbotbox = new TPoolBanBox(rightPanel, m_plan, [this] { return openPool(); });
     verbotbox->setStyleSheet(QStringLiteral("QGroupBox#verbotbox { background: lime; }"));
     connect(verbotbox->CloseButton, &QPushButton::clicked, this, &TUeberblickForm::ToggleBanBox);
     verbotbox->hide();
     right->addWidget(verbotbox, 1);
-    layout->addLayout(right);
     setCentralWidget(central);
+    m_splitter = central;
+    // Moving the splitter spreads the grid's width evenly over the day columns.
+    connect(central, &QSplitter::splitterMoved, this, [this] { spreadColumns(); });
     connect(uebergrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { ExecuteCell(r, c); });
     connect(uebergrid, &QTableWidget::cellClicked, this, [this](int r, int c) {
         const int v = std::abs(cellValue(r, c));
@@ -263,6 +271,12 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
             verbotbox->Refresh();
     });
     resize(900, 420);
+    int gridWidth = kGridWidth;
+    if (MainIniFile) {
+        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        gridWidth = MainIniFile->ReadInteger(kSection, "UeF_links", kGridWidth);
+    }
+    m_splitter->setSizes({std::max(40, gridWidth), std::max(40, width() - gridWidth)});
 }
 
 TUeberblickForm::~TUeberblickForm() = default;
@@ -696,8 +710,22 @@ void TUeberblickForm::closeEvent(QCloseEvent* event)
             BroadcastFormMessage(MsgPoolZustand, 1, 0);
         }
     }
+    if (MainIniFile) {
+        SaveFormPlacement(*MainIniFile, *this, kSection);
+        MainIniFile->WriteInteger(kSection, "UeF_links", m_splitter->sizes().value(0, kGridWidth));
+    }
     BroadcastFormMessage(MsgUeberblick, 0, 1);
     event->accept();
+}
+
+void TUeberblickForm::spreadColumns()
+{
+    const int columns = uebergrid->columnCount();
+    if (columns < 2)
+        return;
+    const int each = (m_splitter->sizes().value(0) - uebergrid->columnWidth(0) - 3) / (columns - 1);
+    for (int c = 1; c < columns; ++c)
+        uebergrid->setColumnWidth(c, std::max(12, each));
 }
 
 TUeberblickForm* ShowPoolOverview(tdaten2& plan, std::uint8_t mode, std::uint16_t number)

@@ -17,6 +17,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTableWidget;
 
 namespace korva {
@@ -98,6 +99,7 @@ private:
     void switchMode(std::uint8_t mode);
     void listClicked(int row);
     void updateProtocolCaption();
+    void spreadColumns();
     // The existing slot of a grid cell, 0 for headings and cells outside the plan.
     std::size_t slotOfCell(int row, int column) const;
 
@@ -109,6 +111,7 @@ private:
     bool m_byCode = false;
     std::vector<int> m_values;
     std::vector<QAction*> m_placeItems;
+    QSplitter* m_splitter = nullptr;
     QLabel* m_panels[4] = {};
 };
 
