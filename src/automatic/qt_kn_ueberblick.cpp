@@ -40,6 +40,8 @@
 #include "platform/window_placement.h"
 
 #include <QCloseEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -219,6 +221,9 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
         m_panels[i] = new QLabel(this);
         statusBar()->addWidget(m_panels[i], i == 3 ? 1 : 0);
     }
+    for (QLabel* panel : m_panels)
+        panel->installEventFilter(this);
+    uebergrid->viewport()->installEventFilter(this);
     m_panels[0]->setMinimumWidth(250);
     m_panels[1]->setMinimumWidth(180);
     m_panels[2]->setMinimumWidth(250);
@@ -905,5 +910,88 @@ void TUeberblickForm::PrintGrid()
 }
 
 void TUeberblickForm::ExportGrid() { ExportGridToExcel(this, SnapshotOfTable(*uebergrid), "Pool", "Pool"); }
+
+void TUeberblickForm::StatusPanelClick(int panel)
+{
+    Tpool* pool = openPool();
+    switch (panel) {
+    case 0:
+        if (pool && pool->ProposedUnit() > 0 && pool->ProposedSlot() != 0)
+            if (const TEinheit* e = m_plan.unit(pool->ProposedUnit())) {
+                BroadcastFormMessage(MsgKLZeigen, 512u + pool->ProposedSlot(), e->Lehrer);
+                BroadcastFormMessage(MsgKLZeigen, 256u, e->Klasse);
+            }
+        break;
+    case 1:
+        SetPlanAdaptation(!m_adaptation);
+        break;
+    case 2:
+        if (!pool)
+            SetSorting(!m_model.Sortieren);
+        break;
+    case 3:
+        if (!pool)
+            SetCleanUp(!m_model.Bereinigen);
+        break;
+    default:
+        break;
+    }
+}
+
+QString TUeberblickForm::StatusPanelHint(int panel) const
+{
+    const bool pool = openPool() != nullptr;
+    switch (panel) {
+    case 1:
+        return QStringLiteral("Automatische Anpassung der Klassen/Lehrer-Anzeige im Hauptplan\rDurch Anklicken umschalten.");
+    case 2:
+        return pool ? QString() : QStringLiteral("Die angezeigten M\u00F6glichkeiten k\u00F6nnen sortiert werden.\rDurch Anklicken umschalten.");
+    case 3:
+        return pool ? QString()
+                    : QStringLiteral("Die Anzeige kann auf echte M\u00F6glichkeiten reduziert werden.\rDurch Anklicken umschalten.");
+    default:
+        return {};
+    }
+}
+
+QString TUeberblickForm::CellHint(int row, int column)
+{
+    const int unit = cellValue(row, column);
+    const std::size_t slot = slotOfCell(row, column);
+    if (unit <= 0 || slot == 0)
+        return {};
+    return text(m_model.CellHint(m_plan, openPool(), m_teachers, static_cast<std::size_t>(unit), slot));
+}
+
+bool TUeberblickForm::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int i = 0; i < 4; ++i)
+        if (watched == m_panels[i]) {
+            if (event->type() == QEvent::MouseButtonPress)
+                StatusPanelClick(i);
+            else if (event->type() == QEvent::ToolTip) {
+                const QString hint = StatusPanelHint(i);
+                const auto* help = static_cast<QHelpEvent*>(event);
+                if (hint.isEmpty())
+                    QToolTip::hideText();
+                else
+                    QToolTip::showText(help->globalPos() + QPoint(0, 5), hint, m_panels[i]);
+                return true;
+            }
+            return FormWindow<QMainWindow>::eventFilter(watched, event);
+        }
+    if (watched == uebergrid->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex cell = uebergrid->indexAt(help->pos());
+        const QString hint = cell.isValid() ? CellHint(cell.row(), cell.column()) : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else // twice the usual time: the hints are long
+            QToolTip::showText(help->globalPos() + QPoint(10, 1), hint, uebergrid->viewport(),
+                               uebergrid->visualRect(cell), 20000);
+        return true;
+    }
+    return FormWindow<QMainWindow>::eventFilter(watched, event);
+}
 
 } // namespace korva

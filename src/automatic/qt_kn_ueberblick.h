@@ -58,6 +58,11 @@ public:
     void PlacementInfo();
     void PrintGrid();
     void ExportGrid();
+    // The status panels: a click toggles what the panel says (0 shows the pool's proposal).
+    void StatusPanelClick(int panel);
+    QString StatusPanelHint(int panel) const;
+    // The hint of a grid cell; empty where there is none.
+    QString CellHint(int row, int column);
 
     const PoolOverviewModel& model() const { return m_model; }
     std::uint8_t mode() const { return m_model.Modus; }
@@ -87,6 +92,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Tpool* openPool() const;

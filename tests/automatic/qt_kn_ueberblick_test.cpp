@@ -11,6 +11,7 @@
 #include "support/scripted_dialogs.h"
 
 #include "plandata/display_colors.h"
+#include "plandata/entity_texts.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
@@ -108,6 +109,21 @@ TEST_F(OverviewWindow, ClassModeShowsOccupiedSlotsAndPlacesByDoubleClick)
     const int before = plan->Einheiten[static_cast<std::size_t>(unit)]->Verplant;
     window->ExecuteCell(row, (col - 1) / 5 * 5 + 2);
     EXPECT_EQ(plan->Einheiten[static_cast<std::size_t>(unit)]->Verplant, before);
+    // The hint of a possibility: the unit, its urgency and the teachers' plans.
+    const auto [hintRow, hintCol] = firstPossibility();
+    ASSERT_GE(hintRow, 1);
+    const std::string hint = platform::fromQString(window->CellHint(hintRow, hintCol));
+    EXPECT_TRUE(hint.starts_with(FormatUnitText(*plan, window->cellValue(hintRow, hintCol)))) << hint;
+    EXPECT_NE(hint.find("\rDringlichkeit="), std::string::npos) << hint;
+    EXPECT_NE(hint.find("\rPlanbewertung:"), std::string::npos) << hint;
+    EXPECT_TRUE(window->CellHint(row, (col - 1) / 5 * 5 + 2).isEmpty());
+    // The status panels switch what they say.
+    window->StatusPanelClick(1);
+    EXPECT_EQ(window->statusText(1).toStdString(), "Plananpassung deaktiviert");
+    window->StatusPanelClick(2);
+    EXPECT_EQ(window->statusText(2).toStdString(), "M\u00F6glichkeitensortierung deaktiviert");
+    EXPECT_FALSE(window->StatusPanelHint(3).isEmpty());
+    window->StatusPanelClick(2);
     // The clean-up leaves the plan as it was.
     std::vector<int> entries(plan->Klassen[klasse]->Plan.begin(), plan->Klassen[klasse]->Plan.end());
     window->SetCleanUp(true);
