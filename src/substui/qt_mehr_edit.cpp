@@ -27,6 +27,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -136,7 +137,9 @@ Tmehr_edit::Tmehr_edit(QWidget* owner, SubstContext& ctx, TMehrarbeitsstatistik&
     connect(output->addAction(QStringLiteral("als CSV-Datei")), &QAction::triggered, this, [this] { saveCsv(); });
     connect(output->addAction(QStringLiteral("nach MARB oder M.01 Modul W")), &QAction::triggered, this,
             [this] { openM01Export(); });
-    connect(menu->addAction(QStringLiteral("Hilfe")), &QAction::triggered, this, [this] { helpForPage(); });
+    QAction* help = menu->addAction(QStringLiteral("Hilfe"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] { helpForPage(); });
 
     m_pages = new QTabWidget(this);
     layout->addWidget(m_pages, 1);
@@ -471,6 +474,8 @@ void Tmehr_edit::buildKMPage()
     m_layoutFile = new QLineEdit(page);
     m_layoutFile->setObjectName(QStringLiteral("KMdfedit"));
     m_layoutFile->setReadOnly(true);
+    m_levels->installEventFilter(this);
+    m_layoutFile->installEventFilter(this);
     std::string stored = m_settings.ReadString("Statistikfenster", "KMDruckformat", "");
     if (!stored.empty() && PathFromSettingsText(stored).is_relative())
         stored = SettingsTextFromPath(m_ctx.Programmordner / PathFromSettingsText(stored));
@@ -524,33 +529,8 @@ void Tmehr_edit::buildKMPage()
         m_km->setFineSurvey(choice == 1);
         fillKM();
     });
-    connect(chooseLevels, &QPushButton::clicked, this, [this] {
-        tdaten2* plan = m_day.Plan;
-        if (!plan)
-            return;
-        TAuswahlMenge set = shiftedLevels(m_km->yearLevels(), 1);
-        if (!SelectEntitySetOwned(this, *plan, set, EntityKind::Numbers))
-            return;
-        commitEdits();
-        m_km->setYearLevels(shiftedLevels(set, -1));
-        m_levels->setText(platform::toQString(DescribeSelectionSet(*plan, EntityKind::Numbers, set)));
-        fillKM();
-    });
-    connect(chooseLayout, &QPushButton::clicked, this, [this] {
-        QFileDialog dialog(this, QStringLiteral("Druckformat"));
-        dialog.setObjectName(QStringLiteral("KMDruckformatDatei"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
-        dialog.setDefaultSuffix(QStringLiteral("ft"));
-        const std::filesystem::path current = PathFromSettingsText(platform::fromQString(m_layoutFile->text()));
-        std::error_code ec;
-        if (!current.empty() && std::filesystem::exists(current, ec))
-            dialog.setDirectory(platform::toQString(SettingsTextFromPath(current.parent_path())));
-        if (platform::dialogs().modal({"KMDruckformatDatei", &dialog, [&dialog] { return dialog.exec(); }}) ==
-                QDialog::Accepted &&
-            !dialog.selectedFiles().isEmpty())
-            m_layoutFile->setText(dialog.selectedFiles().first());
-    });
+    connect(chooseLevels, &QPushButton::clicked, this, [this] { chooseYearLevels(); });
+    connect(chooseLayout, &QPushButton::clicked, this, [this] { chooseLayoutFile(); });
     connect(print, &QPushButton::clicked, this, [this] {
         commitEdits();
         const std::filesystem::path file = PathFromSettingsText(platform::fromQString(m_layoutFile->text()));
@@ -583,6 +563,49 @@ void Tmehr_edit::buildKMPage()
         });
         popup.exec(m_kmGrid->viewport()->mapToGlobal(at));
     });
+}
+
+void Tmehr_edit::chooseYearLevels()
+{
+    tdaten2* plan = m_day.Plan;
+    if (!plan)
+        return;
+    TAuswahlMenge set = shiftedLevels(m_km->yearLevels(), 1);
+    if (!SelectEntitySetOwned(this, *plan, set, EntityKind::Numbers))
+        return;
+    commitEdits();
+    m_km->setYearLevels(shiftedLevels(set, -1));
+    m_levels->setText(platform::toQString(DescribeSelectionSet(*plan, EntityKind::Numbers, set)));
+    fillKM();
+}
+
+void Tmehr_edit::chooseLayoutFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Druckformat"));
+    dialog.setObjectName(QStringLiteral("KMDruckformatDatei"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
+    dialog.setDefaultSuffix(QStringLiteral("ft"));
+    const std::filesystem::path current = PathFromSettingsText(platform::fromQString(m_layoutFile->text()));
+    std::error_code ec;
+    if (!current.empty() && std::filesystem::exists(current, ec))
+        dialog.setDirectory(platform::toQString(SettingsTextFromPath(current.parent_path())));
+    if (platform::dialogs().modal({"KMDruckformatDatei", &dialog, [&dialog] { return dialog.exec(); }}) ==
+            QDialog::Accepted &&
+        !dialog.selectedFiles().isEmpty())
+        m_layoutFile->setText(dialog.selectedFiles().first());
+}
+
+bool Tmehr_edit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_levels || watched == m_layoutFile)) {
+        if (watched == m_levels)
+            chooseYearLevels();
+        else
+            chooseLayoutFile();
+        return true;
+    }
+    return platform::FormWindow<QDialog>::eventFilter(watched, event);
 }
 
 void Tmehr_edit::fillKM()

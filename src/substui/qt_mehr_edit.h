@@ -68,7 +68,12 @@ public:
     void fillClasses();
     void fillKM();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void chooseYearLevels();
+    void chooseLayoutFile();
     void buildBillingPage();
     void buildClassPage();
     void buildKMPage();

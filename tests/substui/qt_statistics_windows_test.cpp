@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -209,6 +210,47 @@ TEST_F(StatisticsWindows, TheDeletionFromTheStatisticsWindowRefillsItsGrids)
     window.openDeletion();
     EXPECT_EQ(window.billingGrid()->columnCount(), 3) << "the current month is left";
     EXPECT_EQ(Cell(window.billingGrid(), 0, 2), "3/24");
+}
+
+TEST_F(StatisticsWindows, TheActivePageGoesIntoACsvFile)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    const std::filesystem::path csv = folder.path() / "mehr.csv";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("CSVDatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(csv.string()));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(window.saveCsv());
+    const std::string text = platform::readWholeFile(csv, 1 << 20).value_or("");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Lehrkraft;Summe;1/24;2/24;3/24\r") << text;
+    EXPECT_NE(text.find("Meier, Anna;6-3;2-1;2-1;2-1"), std::string::npos) << text;
+
+    const std::filesystem::path nowhere = folder.path() / "fehlt" / "x.csv";
+    dialogs.answerModal("CSVDatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(nowhere.string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(platform::Button::Ok, "konnte nicht gespeichert werden");
+    EXPECT_FALSE(window.saveCsv());
+}
+
+TEST_F(StatisticsWindows, ACountTypedIntoTheKMGridIsKeptAsACorrection)
+{
+    file->WriteString(BuildDayFileName(ctx, 0, kMonday - 7), "Stundenzahl", "p20|w0|");
+    {
+        Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+        window.pages()->setCurrentIndex(2);
+        QTableWidget* grid = window.kmGrid();
+        ASSERT_EQ(Cell(grid, 0, 1), "4.3.");
+        EXPECT_EQ(Cell(grid, 1, 1), "20");
+        Type(grid, 1, 1, "23");
+        EXPECT_EQ(Cell(grid, 1, 1), "20+3");
+        EXPECT_TRUE(window.kmHint()->isVisibleTo(&window)) << "no day file: the counts cover all year levels";
+    }
+    EXPECT_EQ(file->ReadString(BuildDayFileName(ctx, 0, kMonday - 7), "Stundenzahlx", ""), "p3|w0|")
+        << "closing the window stores the corrections";
+    EXPECT_EQ(settings->ReadString("Statistikfenster", "Klassen", ""), "0|1|2|3|4|5|6|7|8|9|10");
 }
 
 } // namespace
