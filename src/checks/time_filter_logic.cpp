@@ -60,34 +60,34 @@ std::string TimeFilterSlotsText(const tdaten2& plan, std::size_t n)
     return FormatSlotSet(plan, plan.Zeitfilter[n]);
 }
 
-std::size_t FindEqualTimeFilter(const tdaten2& plan, const TSlotSet& slots)
+std::size_t FindEqualTimeFilter(const tdaten2& plan, const TSlotSet& slotSet)
 {
     const std::size_t slotCount = std::min<std::size_t>(plan.SlotZahl, TSlotSet::kMembers - 1);
     std::size_t found = 0;
     for (std::size_t f = 1; f <= filterCount(plan); ++f) {
         bool equal = true;
         for (std::size_t s = 1; s <= slotCount && equal; ++s)
-            equal = IsSetMember(s, plan.Zeitfilter[f]) == IsSetMember(s, slots);
+            equal = IsSetMember(s, plan.Zeitfilter[f]) == IsSetMember(s, slotSet);
         if (equal)
             found = f;
     }
     return found;
 }
 
-std::size_t AddTimeFilter(tdaten2& plan, const TSlotSet& slots)
+std::size_t AddTimeFilter(tdaten2& plan, const TSlotSet& slotSet)
 {
     const std::size_t n = filterCount(plan) + 1;
     if (n > kMaxZeitfilter)
         return 0;
-    plan.Zeitfilter[n] = slots;
+    plan.Zeitfilter[n] = slotSet;
     plan.ZeitfilterZahl = static_cast<std::uint16_t>(n);
     return n;
 }
 
-void ChangeTimeFilter(tdaten2& plan, std::size_t n, const TSlotSet& slots)
+void ChangeTimeFilter(tdaten2& plan, std::size_t n, const TSlotSet& slotSet)
 {
     if (n >= 1 && n <= filterCount(plan))
-        plan.Zeitfilter[n] = slots;
+        plan.Zeitfilter[n] = slotSet;
 }
 
 void DeleteTimeFilter(tdaten2& plan, std::size_t n)

@@ -24,14 +24,14 @@ bool UsesTimeFilter(const TEinheit& unit, std::size_t n);
 std::vector<std::size_t> UnitsUsingTimeFilter(const tdaten2& plan, std::size_t n);
 // " " + the unit text of each of them.
 std::string TimeFilterUnitsText(const tdaten2& plan, std::size_t n);
-// The filter's slots as compact labels; empty for a number that is no filter.
+// The filter's slotSet as compact labels; empty for a number that is no filter.
 std::string TimeFilterSlotsText(const tdaten2& plan, std::size_t n);
 
-// The number of the last filter with exactly these slots (compared over 1..SlotZahl), 0 when none.
-std::size_t FindEqualTimeFilter(const tdaten2& plan, const TSlotSet& slots);
+// The number of the last filter with exactly these slotSet (compared over 1..SlotZahl), 0 when none.
+std::size_t FindEqualTimeFilter(const tdaten2& plan, const TSlotSet& slotSet);
 // Adds the filter as number count + 1 and returns it; 0 when 100 filters exist.
-std::size_t AddTimeFilter(tdaten2& plan, const TSlotSet& slots);
-void ChangeTimeFilter(tdaten2& plan, std::size_t n, const TSlotSet& slots);
+std::size_t AddTimeFilter(tdaten2& plan, const TSlotSet& slotSet);
+void ChangeTimeFilter(tdaten2& plan, std::size_t n, const TSlotSet& slotSet);
 // Units of filter n lose their time setting, units of higher filters follow their filter down,
 // the filters above n move down one number.
 void DeleteTimeFilter(tdaten2& plan, std::size_t n);

@@ -384,14 +384,14 @@ TSlotSet TimeWishEditorModel::slotsWithLessonForm(std::uint32_t code) const
     return set;
 }
 
-void TimeWishEditorModel::setLessonForm(const TSlotSet& slots, std::uint32_t code)
+void TimeWishEditorModel::setLessonForm(const TSlotSet& slotSet, std::uint32_t code)
 {
     tkla2* c = m_kind == 1 ? m_plan.schoolClass(m_entity) : nullptr;
     if (!c)
         return;
     for (std::size_t d = 1; d <= std::min<std::size_t>(m_plan.TageZahl, kMaxTage); ++d)
         for (std::size_t p = 1; p <= std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden); ++p)
-            if (const std::size_t s = slotAt(d, p); s && IsSetMember(s, slots))
+            if (const std::size_t s = slotAt(d, p); s && IsSetMember(s, slotSet))
                 c->Stundenformen[d][p] = code;
 }
 

@@ -75,7 +75,7 @@ public:
     // "Dieses Raster löschen".
     void clearGrid();
     // Copies the displayed grid into each target of the current kind 1..4; targets locked at a
-    // slot, and slots where the source is locked, keep the target's value.
+    // slot, and slotSet where the source is locked, keep the target's value.
     void transferTo(const TAuswahlMenge& targets);
     std::string transferQuestion(const TAuswahlMenge& targets) const;
     std::string transferCaption() const;
@@ -86,10 +86,10 @@ public:
     // Teachers: false (nothing changes) when the value lies outside 0..days.
     bool setFreeDays(int days);
 
-    // Classes: the single/double code at the slot, the slots holding a code, and giving slots a code.
+    // Classes: the single/double code at the slot, the slotSet holding a code, and giving slotSet a code.
     std::uint32_t lessonForm(std::size_t day, std::size_t period) const;
     TSlotSet slotsWithLessonForm(std::uint32_t code) const;
-    void setLessonForm(const TSlotSet& slots, std::uint32_t code);
+    void setLessonForm(const TSlotSet& slotSet, std::uint32_t code);
     void copyLessonFormsTo(const TAuswahlMenge& classes);
     static std::string LessonFormText(std::uint32_t code);
     // Targets in green, mandatory marks in red.

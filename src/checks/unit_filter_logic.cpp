@@ -6,7 +6,7 @@
 
 namespace korva {
 
-TAuswahlMenge FilterLessonUnits(const tdaten2& plan, const UnitFilterSets& filter)
+TAuswahlMenge FilterLessonUnits(const tdaten2& plan, const UnitFilterChoice& filter)
 {
     TAuswahlMenge result{};
     const std::size_t count = std::min<std::size_t>(plan.EinheitenZahl, kMaxEinheiten);
@@ -24,7 +24,7 @@ TAuswahlMenge FilterLessonUnits(const tdaten2& plan, const UnitFilterSets& filte
     return result;
 }
 
-void PresetSingleChoice(const tdaten2& plan, std::size_t unit, UnitFilterSets& filter)
+void PresetSingleChoice(const tdaten2& plan, std::size_t unit, UnitFilterChoice& filter)
 {
     filter.classes = {};
     filter.teachers = {};

@@ -14,7 +14,7 @@ struct tdaten2;
 
 inline constexpr int kUnitFilterMaxHours = 255;
 
-struct UnitFilterSets {
+struct UnitFilterChoice {
     TAuswahlMenge classes{};
     TAuswahlMenge teachers{};
     TAuswahlMenge subjects{};
@@ -25,11 +25,11 @@ struct UnitFilterSets {
 
 // Every unit 1..EinheitenZahl whose class, teacher and subject are members of the sets and whose
 // weekly hours lie in the range. A unit without class, teacher or subject never passes.
-TAuswahlMenge FilterLessonUnits(const tdaten2& plan, const UnitFilterSets& filter);
+TAuswahlMenge FilterLessonUnits(const tdaten2& plan, const UnitFilterChoice& filter);
 
 // Single choice: the three sets hold only the unit's class, teacher and subject (all empty for
 // unit 0 or a unit that is not there).
-void PresetSingleChoice(const tdaten2& plan, std::size_t unit, UnitFilterSets& filter);
+void PresetSingleChoice(const tdaten2& plan, std::size_t unit, UnitFilterChoice& filter);
 
 // The lowest unit of the set, 0 when it holds none.
 std::size_t LowestUnitOf(const tdaten2& plan, const TAuswahlMenge& units);

@@ -26,7 +26,7 @@ TEST_F(UnitFilterTest, AUnitPassesOnlyWhenClassTeacherSubjectAndHoursAllMatch)
         {"no subject", {1, 2}, {1, 2, 3}, {}, 0, 255, {}},
     };
     for (const Case& c : cases) {
-        UnitFilterSets filter;
+        UnitFilterChoice filter;
         filter.classes = setOf(c.classes);
         filter.teachers = setOf(c.teachers);
         filter.subjects = setOf(c.subjects);
@@ -38,7 +38,7 @@ TEST_F(UnitFilterTest, AUnitPassesOnlyWhenClassTeacherSubjectAndHoursAllMatch)
 
 TEST_F(UnitFilterTest, AUnitWithoutClassTeacherOrSubjectNeverPasses)
 {
-    UnitFilterSets filter;
+    UnitFilterChoice filter;
     FillSet(filter.classes);
     FillSet(filter.teachers);
     FillSet(filter.subjects);
@@ -49,7 +49,7 @@ TEST_F(UnitFilterTest, AUnitWithoutClassTeacherOrSubjectNeverPasses)
 
 TEST_F(UnitFilterTest, TheSingleChoiceHoldsOnlyTheGivenUnitsEntities)
 {
-    UnitFilterSets filter;
+    UnitFilterChoice filter;
     FillSet(filter.classes);
     PresetSingleChoice(plan(), 4, filter);
     EXPECT_EQ(membersOf(filter.classes), std::vector<std::size_t>{k7b});
