@@ -20,6 +20,7 @@
 
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
+#include "planviews/view_services.h"
 
 #include "printing/qt_string_grid_print.h"
 
@@ -320,8 +321,15 @@ bool TGrundform::entryColumnMenu(SheetKind sheet, int row, int column, const QPo
                        [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Paste)); });
         menu.addAction(q("Farbe l\xF6schen"), this,
                        [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Clear)); });
-        if (kind == 2)
-            menu.addAction(q("Zeitw\xFCnsche"))->setEnabled(false); // the time-wish window is not built yet
+        if (kind == 2) {
+            // The time-wish editor sits above the editor and is reached through the views' services.
+            QAction* wishes = menu.addAction(q("Zeitw\xFCnsche"), this, [this, sheet, row] {
+                const std::size_t teacher = m_sheets[static_cast<std::size_t>(sheet)]->entryOfRow(row);
+                if (viewServices().timeWishes && teacher > 0)
+                    viewServices().timeWishes(this, m_plan, 2, static_cast<int>(teacher));
+            });
+            wishes->setEnabled(static_cast<bool>(viewServices().timeWishes));
+        }
     } else if (key == 'f' && kind == 2) {
         menu.addAction(q("F\xE4" "cherliste kopieren"), this, [this, row] { copyTeacherSubjects(row); });
         menu.addAction(q("Kopierte F\xE4" "cher einsetzen"), this, [this, row] { pasteTeacherSubjects(row); });

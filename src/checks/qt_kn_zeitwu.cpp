@@ -4,8 +4,10 @@
 
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/view_services.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
@@ -26,6 +28,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -230,7 +234,25 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     wunschgrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     wunschgrid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     wunschgrid->verticalHeader()->setMinimumWidth(50);
-    layout->addWidget(wunschgrid, 1);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(wunschgrid, 1);
+    SharedPanel = new QGroupBox(QStringLiteral("Die folgenden Einheiten verwenden das gleiche Zeitwunschraster"), this);
+    SharedPanel->setObjectName(QStringLiteral("SharedPanel"));
+    auto* sharedLayout = new QVBoxLayout(SharedPanel);
+    SharedList = new QListWidget(SharedPanel);
+    SharedList->setObjectName(QStringLiteral("SharedList"));
+    sharedLayout->addWidget(SharedList, 1);
+    OwnGridsButton = new QPushButton(q("F\xFCr die ausgew\xE4hlten Einheiten individuelle Zeitwunschraster festlegen"),
+                                     SharedPanel);
+    NewGroupButton = new QPushButton(q("Ausgew\xE4hlte Einheiten zu einer neuen Gruppe zusammenfassen"), SharedPanel);
+    for (QPushButton* b : {OwnGridsButton, NewGroupButton}) {
+        b->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
+        sharedLayout->addWidget(b);
+    }
+    SharedPanel->setMaximumWidth(300);
+    SharedPanel->hide();
+    gridRow->addWidget(SharedPanel);
+    layout->addLayout(gridRow, 1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -271,6 +293,8 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     connect(ChooseUnitsButton, &QPushButton::clicked, this, &Tzeitwunsch::chooseUnitsCommand);
     connect(CopyFormsButton, &QPushButton::clicked, this, &Tzeitwunsch::copyLessonFormsCommand);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OwnGridsButton, &QPushButton::clicked, this, &Tzeitwunsch::ownGridsCommand);
+    connect(NewGroupButton, &QPushButton::clicked, this, &Tzeitwunsch::newGroupCommand);
 
     resize(700, 460);
     if (MainIniFile)
@@ -324,7 +348,42 @@ void Tzeitwunsch::setEntityRow(int row)
     if (m_model.kind() == 2)
         if (const TLehrer* t = m_model.plan().teacher(m_model.entity()))
             FreeDaysBox->setValue(t->FreieTage);
+    refillSharedPanel();
     paintGrid();
+}
+
+void Tzeitwunsch::refillSharedPanel()
+{
+    SharedList->clear();
+    const std::vector<std::size_t> units = m_model.kind() == 5 ? m_model.unitsSharingGrid() : std::vector<std::size_t>{};
+    for (std::size_t u : units) {
+        auto* item = new QListWidgetItem(q(FormatUnitText(m_model.plan(), static_cast<int>(u))), SharedList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(Qt::UserRole, static_cast<qulonglong>(u));
+    }
+    SharedPanel->setVisible(!units.empty());
+}
+
+TAuswahlMenge Tzeitwunsch::checkedSharedUnits() const
+{
+    TAuswahlMenge units{};
+    for (int i = 0; i < SharedList->count(); ++i)
+        if (SharedList->item(i)->checkState() == Qt::Checked)
+            IncludeSetMember(SharedList->item(i)->data(Qt::UserRole).toULongLong(), units);
+    return units;
+}
+
+void Tzeitwunsch::ownGridsCommand()
+{
+    m_model.giveOwnGrids(checkedSharedUnits(), windowPrompts());
+    refillSharedPanel();
+}
+
+void Tzeitwunsch::newGroupCommand()
+{
+    m_model.groupIntoNewGrid(checkedSharedUnits(), windowPrompts());
+    refillSharedPanel();
 }
 
 void Tzeitwunsch::setTool(int value)
@@ -352,8 +411,10 @@ void Tzeitwunsch::paintGrid()
     wunschgrid->setRowCount(days);
     wunschgrid->setColumnCount(periods);
     QStringList dayNames, periodNames;
-    for (int d = 1; d <= days; ++d)
-        dayNames << q(std::string(plan.Tage[d].Name.view()));
+    for (int d = 1; d <= days; ++d) {
+        const std::string name(plan.Tage[d].Name.view());
+        dayNames << q(name.empty() ? std::string(plan.Tage[d].Kuerzel.view()) : name);
+    }
     for (int p = 1; p <= periods; ++p) {
         const std::string name(plan.Stunden[p].Kuerzel.view());
         periodNames << (name.empty() ? QString::number(p) : q(name));
@@ -397,6 +458,7 @@ void Tzeitwunsch::clickCell(std::size_t day, std::size_t period)
 void Tzeitwunsch::clearGridCommand()
 {
     m_model.clearGrid();
+    refillSharedPanel();
     paintGrid();
 }
 
@@ -412,6 +474,7 @@ void Tzeitwunsch::transferCommand()
             return;
         if (askYesNo(m_model.transferQuestion(targets)))
             m_model.shareGridWith(targets);
+        refillSharedPanel();
         return;
     }
     if (!SelectEntitySet(plan, static_cast<TKLRArt>(m_model.kind()), targets) || IsSetEmpty(targets))
@@ -514,6 +577,13 @@ void ShowTimeWishes(QWidget* owner, tdaten2& plan, int kind, int index)
     Tzeitwunsch window(owner, plan, kind, index);
     runModal(window);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void InstallTimeWishEditor()
+{
+    viewServices().timeWishes = [](QWidget* owner, tdaten2& plan, int kind, int index) {
+        ShowTimeWishes(owner, plan, kind, index);
+    };
 }
 
 } // namespace korva

@@ -14,6 +14,8 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QListWidget;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -49,6 +51,9 @@ public:
     void lessonFormCommand(std::uint32_t code);
     void copyLessonFormsCommand();
     void deleteTeacherGridsCommand();
+    // The side panel of units that share the current unit's table.
+    void ownGridsCommand();
+    void newGroupCommand();
 
     QComboBox* KindBox = nullptr;
     QComboBox* EntityBox = nullptr;
@@ -68,12 +73,18 @@ public:
     QPushButton* ChooseUnitsButton = nullptr;
     QPushButton* CopyFormsButton = nullptr;
     QPushButton* CloseButton = nullptr;
+    QGroupBox* SharedPanel = nullptr;
+    QListWidget* SharedList = nullptr;
+    QPushButton* OwnGridsButton = nullptr;
+    QPushButton* NewGroupButton = nullptr;
 
 protected:
     void done(int result) override;
 
 private:
     void refillEntities();
+    void refillSharedPanel();
+    TAuswahlMenge checkedSharedUnits() const;
     void paintGrid();
     void updateToolLabel();
     bool lessonFormMode() const;
@@ -85,5 +96,9 @@ private:
 
 // Kind 1 classes, 2 teachers, 3 rooms, 4 subjects, 5 lesson units; index 0 or less: the first.
 void ShowTimeWishes(QWidget* owner, tdaten2& plan, int kind, int index);
+
+// Gives the windows below this one (the base-data editor) the time-wish editor. Called once at
+// program start.
+void InstallTimeWishEditor();
 
 } // namespace korva

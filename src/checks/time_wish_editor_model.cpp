@@ -6,6 +6,7 @@
 #include "plandata/entity_texts.h"
 #include "plandata/lesson_forms.h"
 #include "plandata/plan_entries.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/slot_access.h"
@@ -344,6 +345,73 @@ bool TimeWishEditorModel::shareGridWith(const TAuswahlMenge& units)
         return false;
     const std::size_t table = e->Zeitwunschtabelle;
     AssignTimeWishGrid(m_plan, units, 0, table);
+    return true;
+}
+
+std::vector<std::size_t> TimeWishEditorModel::unitsSharingGrid() const
+{
+    std::vector<std::size_t> units;
+    const TEinheit* e = m_kind == 5 ? m_plan.unit(m_entity) : nullptr;
+    if (!e || e->Zeitwunschtabelle == 0)
+        return units;
+    TAuswahlMenge ring{};
+    ForEachRingUnit(m_plan, m_entity, [&](std::size_t u) { IncludeSetMember(u, ring); });
+    const std::size_t leads = std::min<std::size_t>(m_plan.LeiteinheitenZahl, m_plan.EinheitenZahl);
+    for (std::size_t u = 1; u <= leads; ++u)
+        if (const TEinheit* other = m_plan.unit(u);
+            other && !IsSetMember(u, ring) && other->Zeitwunschtabelle == e->Zeitwunschtabelle)
+            units.push_back(u);
+    return units;
+}
+
+std::size_t TimeWishEditorModel::copyCurrentGrid(const TimeWishPrompts& prompts)
+{
+    const TEinheit* e = m_plan.unit(m_entity);
+    if (!e || e->Zeitwunschtabelle == 0 || e->Zeitwunschtabelle > m_plan.ZeitwunschtabellenZahl)
+        return 0;
+    const std::size_t n = std::size_t{m_plan.ZeitwunschtabellenZahl} + 1;
+    if (n > kMaxZeitwunschtabellen) {
+        prompts.tell("Zuviele Zeitwunschraster!");
+        return 0;
+    }
+    TZeitwunschtabelle& table = m_plan.Zeitwunschtabellen[n];
+    if (!AllocTimeWishGrid(m_plan, table)) {
+        prompts.tell("Fehler beim Anlegen neuer Zeitwunschraster!");
+        return 0;
+    }
+    const TZeitwunschtabelle& source = m_plan.Zeitwunschtabellen[e->Zeitwunschtabelle];
+    std::copy_n(source.Werte.begin(), std::min(source.Werte.size(), table.Werte.size()), table.Werte.begin());
+    m_plan.ZeitwunschtabellenZahl = static_cast<std::uint16_t>(n);
+    return n;
+}
+
+bool TimeWishEditorModel::giveOwnGrids(const TAuswahlMenge& units, const TimeWishPrompts& prompts)
+{
+    for (std::size_t u : unitsSharingGrid()) {
+        if (!IsSetMember(u, units))
+            continue;
+        const std::size_t table = copyCurrentGrid(prompts);
+        if (table == 0)
+            return false;
+        AssignTimeWishGrid(m_plan, TAuswahlMenge{}, u, table);
+    }
+    return true;
+}
+
+bool TimeWishEditorModel::groupIntoNewGrid(const TAuswahlMenge& units, const TimeWishPrompts& prompts)
+{
+    TAuswahlMenge chosen{};
+    for (std::size_t u : unitsSharingGrid())
+        if (IsSetMember(u, units))
+            IncludeSetMember(u, chosen);
+    if (IsSetEmpty(chosen)) {
+        prompts.tell("Keine Einheit ausgew\xE4hlt!");
+        return false;
+    }
+    const std::size_t table = copyCurrentGrid(prompts);
+    if (table == 0)
+        return false;
+    AssignTimeWishGrid(m_plan, chosen, 0, table);
     return true;
 }
 

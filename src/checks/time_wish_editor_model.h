@@ -83,6 +83,14 @@ public:
     // current unit has none.
     bool shareGridWith(const TAuswahlMenge& units);
 
+    // Kind 5: the lead units outside the current unit's ring that use its table.
+    std::vector<std::size_t> unitsSharingGrid() const;
+    // Each unit of the set, with its ring, gets a copy of the current table of its own; the
+    // group variant gives all of them one copy together ("Keine Einheit ausgewählt!" for none).
+    // Both stop with a message when no table can be added, keeping the tables made so far.
+    bool giveOwnGrids(const TAuswahlMenge& units, const TimeWishPrompts& prompts);
+    bool groupIntoNewGrid(const TAuswahlMenge& units, const TimeWishPrompts& prompts);
+
     // Teachers: false (nothing changes) when the value lies outside 0..days.
     bool setFreeDays(int days);
 
@@ -104,6 +112,8 @@ private:
     bool lockSlot(std::size_t day, std::size_t period, std::size_t slot, const TimeWishPrompts& prompts);
     bool unlockSlot(std::size_t slot, const TimeWishPrompts& prompts);
     std::size_t kindCount() const;
+    // A new table holding the current unit's values; 0 (with the message) when none can be added.
+    std::size_t copyCurrentGrid(const TimeWishPrompts& prompts);
 
     tdaten2& m_plan;
     int m_kind = 1;

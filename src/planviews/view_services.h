@@ -54,6 +54,10 @@ using RoomWindowOpener =
 using LessonUnitChooser = std::function<bool(tdaten2& plan, TAuswahlMenge& units, TAuswahlMenge& classes,
                                              TAuswahlMenge& teachers, TAuswahlMenge& subjects)>;
 
+// Opens the time-wish editor on the entity (kind 1 classes ... 5 lesson units), modally; unset
+// while the program has no such window.
+using TimeWishOpener = std::function<void(QWidget* owner, tdaten2& plan, int kind, int index)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -70,6 +74,7 @@ struct ViewServices {
     ProtocolPrinter printProtocol;
     RoomWindowOpener roomWindow;
     LessonUnitChooser chooseUnits;
+    TimeWishOpener timeWishes;
 };
 
 ViewServices& viewServices();

@@ -149,6 +149,22 @@ TEST_F(ChecksWindowTest, TheKindChoiceShowsEachKindsControls)
     EXPECT_EQ(GetTimeWish(plan(), 5, 7, 1, 1), 2);
 }
 
+TEST_F(ChecksWindowTest, TheSidePanelGivesUnitsThatShareATableTheirOwn)
+{
+    SetTimeWish(plan(), 5, 1, 2, 1, -2);
+    AssignTimeWishGrid(plan(), setOf({2}), 0, unit(1).Zeitwunschtabelle);
+    openTimeWishes(5, 1, [&](Tzeitwunsch& w) {
+        ASSERT_TRUE(w.SharedPanel->isVisibleTo(&w));
+        ASSERT_EQ(w.SharedList->count(), 1);
+        EXPECT_EQ(w.SharedList->item(0)->text(), platform::toQString(FormatUnitText(plan(), 2)));
+        w.SharedList->item(0)->setCheckState(Qt::Checked);
+        w.OwnGridsButton->click();
+        EXPECT_FALSE(w.SharedPanel->isVisibleTo(&w));
+    });
+    EXPECT_NE(unit(2).Zeitwunschtabelle, unit(1).Zeitwunschtabelle);
+    EXPECT_EQ(GetTimeWish(plan(), 5, 2, 2, 1), -2);
+}
+
 TEST_F(ChecksWindowTest, CreateChangeAndDeleteTimeFiltersWhileCancelLeavesNone)
 {
     openTimeFilters([&](TZFilterform& w) {

@@ -206,6 +206,38 @@ TEST_F(TimeWishEditorTest, SharingAUnitsTableGivesItToTheChosenRings)
     EXPECT_TRUE(IsTimeWishGridShared(plan(), 1));
 }
 
+TEST_F(TimeWishEditorTest, UnitsSharingATableGetTheirOwnCopiesOrOneForTheirGroup)
+{
+    TimeWishEditorModel m(plan());
+    m.setKind(5, 1);
+    m.setTool(2);
+    m.click(1, 1, prompts(true));
+    m.shareGridWith(setOf({2, 3, 6}));
+    EXPECT_EQ(m.unitsSharingGrid(), (std::vector<std::size_t>{2, 3, 6}));
+    EXPECT_FALSE(m.groupIntoNewGrid(setOf({}), prompts(true)));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Keine Einheit ausgew\xE4hlt!");
+
+    EXPECT_TRUE(m.giveOwnGrids(setOf({2}), prompts(true)));
+    EXPECT_EQ(plan().ZeitwunschtabellenZahl, 2);
+    EXPECT_EQ(unit(2).Zeitwunschtabelle, 2);
+    EXPECT_EQ(GetTimeWish(plan(), 5, 2, 1, 1), 2) << "a copy of the values";
+    EXPECT_TRUE(m.groupIntoNewGrid(setOf({3, 6}), prompts(true)));
+    for (std::size_t u : {3, 6, 7})
+        EXPECT_EQ(unit(u).Zeitwunschtabelle, 3) << u;
+    EXPECT_EQ(unit(1).Zeitwunschtabelle, 1);
+    EXPECT_TRUE(m.unitsSharingGrid().empty());
+
+    // At the limit no table is made and the units keep theirs.
+    m.setEntity(3);
+    plan().ZeitwunschtabellenZahl = kMaxZeitwunschtabellen;
+    told.clear();
+    EXPECT_FALSE(m.giveOwnGrids(setOf({6}), prompts(true)));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Zuviele Zeitwunschraster!");
+    EXPECT_EQ(unit(6).Zeitwunschtabelle, 3);
+}
+
 TEST_F(TimeWishEditorTest, FewerFreeDaysReleaseTheLaterFixedOnes)
 {
     TLehrer& a = *plan().teacher(tA);
