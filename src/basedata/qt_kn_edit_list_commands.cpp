@@ -96,9 +96,30 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     };
     add("DirektDruckenButton", "Direkt drucken", "Aktuelle Liste direkt drucken", [this] { printCurrentList(); });
     add("ExcelButton", "Excel", "Tabelle nach Excel exportieren", [this] { exportCurrentList(); });
-    // The time-wish window, the unit dialogs, the teaching analysis and the teacher-wish list
-    // are not part of the program yet: their commands stay visible, but cannot be chosen.
-    add("ZeitwuenscheButton", "Zeitw\xFCnsche", "Zeitw\xFCnsche eingeben", nullptr);
+    // The time wishes of the entity in the current row (teachers on the other pages), when the
+    // program offers the time-wish editor.
+    std::function<void()> openWishes;
+    if (viewServices().timeWishes)
+        openWishes = [this] {
+            const std::pair<EditorPage, int> kinds[] = {{EditorPage::Classes, 1}, {EditorPage::Teachers, 2},
+                                                        {EditorPage::Rooms, 3}, {EditorPage::Subjects, 4},
+                                                        {EditorPage::Units, 5}};
+            int kind = 2;
+            std::size_t index = 0;
+            for (const auto& [page, k] : kinds) {
+                if (page != m_page)
+                    continue;
+                kind = k;
+                // Sheet rows count from 1, the grid's from 0.
+                if (BaseDataGrid* grid = currentGrid(); grid && grid->currentRow() >= 0)
+                    index = grid->sheet().entryOfRow(grid->currentRow() + 1);
+            }
+            if (viewServices().timeWishes)
+                viewServices().timeWishes(this, m_plan, kind, static_cast<int>(index));
+        };
+    add("ZeitwuenscheButton", "Zeitw\xFCnsche", "Zeitw\xFCnsche eingeben", openWishes);
+    // The unit dialogs, the teaching analysis and the teacher-wish list are not part of the
+    // program yet: their commands stay visible, but cannot be chosen.
     add("SammelaenderungenButton", "S", "Sammel\xE4nderungen von Einheiten", nullptr);
     add("UEZusammenfassenButton", "UE zusammenfassen", "Unterrichtseinheiten zusammenfassen", nullptr);
     auto* conditions = new QComboBox(&tools);
