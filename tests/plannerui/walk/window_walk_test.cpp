@@ -37,6 +37,9 @@
 #include "basedata/qt_kn_lgruppen.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
+#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_kn_zeitwu.h"
+#include "checks/qt_kn_zfil.h"
 #include "distribution/qt_kn_vbed.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_kn_ldat.h"
@@ -539,6 +542,38 @@ TEST_F(WindowWalkTest, ConditionsWindowShowsItsTextsWhole)
     dialogs.answerModal(kConditionUnitPickerName, inspectAndClose);
     TAuswahlMenge units;
     EXPECT_FALSE(PickLessonUnitsForCondition(form.get(), form->plan(), units));
+}
+
+// The time-wish editor on each kind, the time-filter editor from the base-data menu and for one
+// unit, and the lesson-unit filter with and without its wish measure.
+TEST_F(WindowWalkTest, WishAndFilterWindowsShowTheirTextsWhole)
+{
+    QAction* wishes = form->command(QStringLiteral("Grunddaten/Zeitw\u00FCnsche eingeben"));
+    ASSERT_NE(wishes, nullptr);
+    EXPECT_TRUE(wishes->isEnabled());
+    dialogs.answerModal(kTimeWishWindowName, inspectAndClose);
+    wishes->trigger();
+    for (int kind : {1, 3, 4, 5}) {
+        dialogs.answerModal(kTimeWishWindowName, inspectAndClose);
+        ShowTimeWishes(form.get(), form->plan(), kind, 1);
+    }
+    QAction* filters = form->command(QStringLiteral("Grunddaten/Zeitfilter bearbeiten"));
+    ASSERT_NE(filters, nullptr);
+    EXPECT_TRUE(filters->isEnabled());
+    dialogs.answerModal(kTimeFilterWindowName, inspectAndClose);
+    filters->trigger();
+    std::size_t filter = 0;
+    dialogs.answerModal(kTimeFilterWindowName, inspectAndClose);
+    EXPECT_FALSE(ChooseTimeFilterForUnit(form.get(), form->plan(), 1, filter));
+    TAuswahlMenge units, classes, teachers, subjects;
+    dialogs.answerModal(kUnitFilterWindowName, inspectAndClose);
+    EXPECT_FALSE(SelectLessonUnits(form->plan(), units, classes, teachers, subjects));
+    bool use = true;
+    int comparison = 1, value = 1;
+    dialogs.answerModal(kUnitFilterWindowName, inspectAndClose);
+    EXPECT_FALSE(SelectLessonUnitsWithWishMeasure(form->plan(), units, classes, teachers, subjects, use, comparison,
+                                                  value));
+    EXPECT_FALSE(use);
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours
