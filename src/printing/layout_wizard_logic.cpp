@@ -1061,6 +1061,27 @@ void LayoutWizardLogic::setText(int field, const std::string& codeText)
     m_modified = true;
 }
 
+bool LayoutWizardLogic::fieldMayLeaveArea(int field) const
+{
+    const tvformatelement2* e = m_layout.element(field);
+    if (field <= 0 || e == nullptr)
+        return false;
+    const tvformatelement2& a = *m_layout.element(e->Mutter);
+    return e->XPos < 0 || e->YPos < 0 || (e->W_art & kWartBegrenzungMissachten) != 0 || a.XSizeMax < e->XSizeMax + e->XPos
+           || a.YSizeMax < e->YSizeMax + e->YPos;
+}
+
+void LayoutWizardLogic::setFieldMayLeaveArea(int field, bool on)
+{
+    tvformatelement2* e = m_layout.element(field);
+    if (field <= 0 || e == nullptr)
+        return;
+    if (on)
+        e->W_art |= kWartBegrenzungMissachten;
+    else
+        e->W_art &= static_cast<std::uint16_t>(~kWartBegrenzungMissachten);
+}
+
 std::vector<std::string> LayoutWizardLogic::standardFields(int field) const
 {
     std::vector<std::string> names;

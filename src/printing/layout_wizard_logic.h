@@ -177,6 +177,10 @@ public:
     void fillAreaWidth(int field);
     void setAlignment(int field, int horizontal, int vertical);
     void setText(int field, const std::string& codeText);
+    // "Überschreiten der Feldgrenzen erlaubt": on when the field may or already does leave its
+    // area. Setting it changes no printed output by itself, so the layout stays unmodified.
+    bool fieldMayLeaveArea(int field) const;
+    void setFieldMayLeaveArea(int field, bool on);
     // The standard fields offered for the field, by name.
     std::vector<std::string> standardFields(int field) const;
     bool applyStandardField(int field, const std::string& name);

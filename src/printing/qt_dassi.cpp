@@ -235,8 +235,28 @@ Tdassi::Tdassi(QWidget* owner, tdaten2& plan, tdruckformat2* caller, int target)
     Seite3->addTab(buildBackgroundPage(), QStringLiteral("Hintergrund"));
     rightBox->addWidget(Seite3, 1);
     Seite3->hide();
-    connect(Seite3, &QTabWidget::currentChanged, this, [this] {
+    connect(Seite3, &QTabWidget::currentChanged, this, [this](int now) {
         commitText();
+        // The pages "Maße" and "Inhalte" keep to the same part of the plan.
+        if (m_lastPage == static_cast<int>(WizardPage::Sizes) && now == static_cast<int>(WizardPage::Contents)) {
+            const int t = masseauswahl->currentIndex();
+            if (t >= 1) {
+                const QSignalBlocker block(Inhalteauswahl);
+                Inhalteauswahl->setCurrentIndex(std::min(t > 3 ? 2 * t - 3 : t - 1, Inhalteauswahl->count() - 1));
+            }
+        } else if (m_lastPage == static_cast<int>(WizardPage::Contents) && now == static_cast<int>(WizardPage::Sizes)) {
+            const int t = Inhalteauswahl->currentIndex();
+            const int m = t <= 2 ? t + 1 : (t - 2) / 2 + 3;
+            const QSignalBlocker block(masseauswahl);
+            masseauswahl->setCurrentIndex(std::min(m, masseauswahl->count() - 1));
+        }
+        if (zezspzpanel->isVisible() && now != static_cast<int>(WizardPage::Sizes)) {
+            // Leaving the page confirms the open panel.
+            m_logic.setCellCounts(CellCounts[0]->value(), CellCounts[1]->value(), CellCounts[2]->value(), CellCounts[3]->value());
+            zezspzpanel->hide();
+            masseauswahl->setEnabled(true);
+        }
+        m_lastPage = now;
         fillPage();
     });
 
@@ -479,6 +499,19 @@ QWidget* Tdassi::buildLinePage()
             fillPage();
         });
     }
+    hintercbl = new QCheckBox(QStringLiteral("keine Hintergrundfarbe"), separatorPanel);
+    hintercbl->setObjectName(QStringLiteral("hintercbl"));
+    hintercomboxl = new TColorComboBox(separatorPanel);
+    hintercomboxl->setObjectName(QStringLiteral("hintercomboxl"));
+    sform->addRow(hintercbl, hintercomboxl);
+    const auto separatorBackground = [this] {
+        if (m_filling)
+            return;
+        m_logic.setFieldBackground(m_logic.separator(), hintercbl->isChecked(), static_cast<std::uint32_t>(hintercomboxl->SelectedColor()));
+        fillPage();
+    };
+    connect(hintercbl, &QCheckBox::toggled, this, separatorBackground);
+    connect(hintercomboxl, &QComboBox::activated, this, separatorBackground);
     box->addWidget(separatorPanel);
     box->addStretch(1);
 
@@ -593,8 +626,45 @@ QWidget* Tdassi::buildContentPage()
             RedrawPreview();
         });
     }
+    xauscombo = new QComboBox(editpanel);
+    xauscombo->setObjectName(QStringLiteral("xauscombo"));
+    xauscombo->addItems({QStringLiteral("linksb\u00FCndig"), QStringLiteral("rechtsb\u00FCndig"), QStringLiteral("zentriert")});
+    yauscombo = new QComboBox(editpanel);
+    yauscombo->setObjectName(QStringLiteral("yauscombo"));
+    yauscombo->addItems({QStringLiteral("obenb\u00FCndig"), QStringLiteral("untenb\u00FCndig"), QStringLiteral("zentriert")});
+    position->addRow(QStringLiteral("x-Ausrichtung"), xauscombo);
+    position->addRow(QStringLiteral("y-Ausrichtung"), yauscombo);
+    grenzcb = new QCheckBox(QStringLiteral("\u00DCberschreiten der Feldgrenzen erlaubt"), editpanel);
+    grenzcb->setObjectName(QStringLiteral("grenzcb"));
+    position->addRow(grenzcb);
+    hintercb2 = new QCheckBox(QStringLiteral("keine Hintergrundfarbe"), editpanel);
+    hintercb2->setObjectName(QStringLiteral("hintercb2"));
+    hintercombox2 = new TColorComboBox(editpanel);
+    hintercombox2->setObjectName(QStringLiteral("hintercombox2"));
+    position->addRow(hintercb2, hintercombox2);
     edit->addLayout(position);
     box->addWidget(editpanel);
+    connect(xauscombo, &QComboBox::activated, this, [this](int i) { Align(i, -1); });
+    connect(yauscombo, &QComboBox::activated, this, [this](int i) { Align(-1, i); });
+    // The limits only widen or narrow the ranges of the position edits; they act while filling too.
+    connect(grenzcb, &QCheckBox::toggled, this, [this](bool on) {
+        m_logic.setFieldMayLeaveArea(m_field, on);
+        const tvformatelement2* a = m_logic.layout().element(m_area);
+        const double w = a != nullptr ? a->XSizeMax / 100.0 : 100.0, h = a != nullptr ? a->YSizeMax / 100.0 : 100.0;
+        const QSignalBlocker b0(Position[0]), b1(Position[1]), b2(Position[2]), b3(Position[3]);
+        Position[0]->setRange(on ? -100.0 : 0.0, on ? 100.0 : w);
+        Position[1]->setRange(on ? -100.0 : 0.0, on ? 100.0 : h);
+        Position[2]->setRange(0.0, on ? 100.0 : w);
+        Position[3]->setRange(0.0, on ? 100.0 : h);
+    });
+    const auto fieldBackground = [this] {
+        if (m_filling)
+            return;
+        m_logic.setFieldBackground(m_field, hintercb2->isChecked(), static_cast<std::uint32_t>(hintercombox2->SelectedColor()));
+        fillPage();
+    };
+    connect(hintercb2, &QCheckBox::toggled, this, fieldBackground);
+    connect(hintercombox2, &QComboBox::activated, this, fieldBackground);
     box->addStretch(1);
 
     connect(Inhalteauswahl, &QTabBar::currentChanged, this, [this] {
@@ -795,9 +865,9 @@ void Tdassi::fillPage()
         return;
     m_filling = true;
     const WizardPage p = page();
-    const char* const help[] = {"k_druckformatassistent_mass.html", "k_druckformatassistent_rahmen.html",
-                                "k_druckformatassistent_inhalt.html", "k_druckformatassistent_filter.html",
-                                "k_druckformatassistent_hintergrund.html"};
+    const char* const help[] = {"k_druckformatassistent_ueberblick.html#mass", "k_druckformatassistent_ueberblick.html#rahmen",
+                                "k_druckformatassistent_ueberblick.html#inhalt", "k_druckformatassistent_ueberblick.html#filter",
+                                "k_druckformatassistent_ueberblick.html#hintergrund"};
     m_helpPage = help[static_cast<int>(p)];
     Detail->setVisible(p == WizardPage::Contents || p == WizardPage::Backgrounds || p == WizardPage::Lines);
     switch (p) {
@@ -879,6 +949,9 @@ void Tdassi::fillLines()
             c->setVisible(std::find(offered.begin(), offered.end(), bit) != offered.end());
             c->setChecked((s.YNach & bit) != 0);
         }
+        hintercbl->setChecked(s.BackStyle == kBackNone);
+        hintercomboxl->setVisible(s.BackStyle != kBackNone);
+        hintercomboxl->SetSelectedColor(static_cast<Color>(s.BackColor));
     }
     // The sample line.
     QImage sample(std::max(60, Detail->parentWidget() ? Detail->parentWidget()->width() - 4 : 200), 40, QImage::Format_RGB32);
@@ -907,8 +980,15 @@ void Tdassi::fillContents()
         inhaltedit->setText(q(TranslateFieldCodes(f.Inhalt, true)));
         inhaltedit->setModified(false);
         const std::array<double, 4> values = {f.XPos / 100.0, f.YPos / 100.0, f.XSizeMax / 100.0, f.YSizeMax / 100.0};
+        grenzcb->setChecked(m_logic.fieldMayLeaveArea(m_field));
+        emit grenzcb->toggled(grenzcb->isChecked()); // the ranges first, then the values
         for (std::size_t i = 0; i < 4; ++i)
             Position[i]->setValue(values[i]);
+        xauscombo->setCurrentIndex(std::min(2, f.PosBezug & 3));
+        yauscombo->setCurrentIndex(std::min(2, (f.PosBezug >> 2) & 3));
+        hintercb2->setChecked(f.BackStyle == kBackNone);
+        hintercombox2->setVisible(f.BackStyle != kBackNone);
+        hintercombox2->SetSelectedColor(static_cast<Color>(f.BackColor));
     } else {
         m_field = 0;
     }

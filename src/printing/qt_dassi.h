@@ -112,6 +112,8 @@ public:
     QDoubleSpinBox* abstandedit = nullptr;
     QLineEdit* linfilt = nullptr;
     std::array<QCheckBox*, 4> SpecialFilters{};
+    QCheckBox* hintercbl = nullptr;
+    TColorComboBox* hintercomboxl = nullptr;
     // "Inhalte".
     QTabBar* Inhalteauswahl = nullptr;
     QLabel* Label14 = nullptr;
@@ -124,6 +126,11 @@ public:
     QPushButton* neuespalte = nullptr;
     QPushButton* spalteloeschen = nullptr;
     std::array<QDoubleSpinBox*, 4> Position{}; // x, y, width, height (cm)
+    QComboBox* xauscombo = nullptr;
+    QComboBox* yauscombo = nullptr;
+    QCheckBox* grenzcb = nullptr;
+    QCheckBox* hintercb2 = nullptr;
+    TColorComboBox* hintercombox2 = nullptr;
     // "Filter".
     QTabBar* filterauswahl = nullptr;
     QComboBox* fartbox = nullptr;
@@ -237,6 +244,7 @@ private:
     int m_grab = 0, m_grabMode = 0;
     bool m_dragging = false;
     int m_lineTab = 0;
+    int m_lastPage = 0;
     double m_detailScale = 1.0;
     QImage m_overview;
     QImage m_detail;

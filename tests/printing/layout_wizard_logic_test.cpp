@@ -386,6 +386,15 @@ TEST_F(LayoutWizard, TextFieldsOfAnArea)
     EXPECT_EQ(el(*w, fields[2]).XSizeMax, 495);
     w->setAlignment(fields[0], 1, 2);
     EXPECT_EQ(el(*w, fields[0]).PosBezug, 1 + 8);
+    // A field that sticks out of its area may leave it; the switch alone changes nothing printed.
+    EXPECT_FALSE(w->fieldMayLeaveArea(fields[0]));
+    w->layout().element(fields[0])->XPos = 900;
+    EXPECT_TRUE(w->fieldMayLeaveArea(fields[0]));
+    w->layout().element(fields[0])->XPos = 5;
+    w->setModified(false);
+    w->setFieldMayLeaveArea(fields[0], true);
+    EXPECT_TRUE(w->fieldMayLeaveArea(fields[0]));
+    EXPECT_FALSE(w->modified());
     w->deleteTextField(fields[3]);
     EXPECT_EQ(w->textFields(area).size(), 3u);
     // A cell of class plans offers subject and teacher; the header offers none of them.

@@ -262,8 +262,29 @@ TEST_F(LayoutWizardWindow, ListColumnsAndTheirBackground)
     QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w.Image1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.Image1, &dbl);
     EXPECT_EQ(w.hinterauswahl->currentIndex(), 4);
-    dialogs.answer(platform::Button::No, "Soll es gespeichert werden?");
+    // The inserted column shows the teacher's name; saved and printed, every teacher has a row.
+    const int second = w.logic().roles().listColumns[1];
+    const int secondCell = FindChildElement(w.logic().layout(), second, second, kArtTabellenfeld);
+    ASSERT_EQ(w.logic().textFields(secondCell).size(), 1u);
+    w.logic().setText(w.logic().textFields(secondCell).front(), "{ln}");
+    const fs::path file = dir / "lehrerliste.ft";
+    dialogs.answerModal("SaveDialog1", ChooseFile(file));
+    w.Druckformatspeichern1->trigger();
     w.reject();
+    tdruckformat2 loaded;
+    ASSERT_TRUE(LoadPrintLayout(*plan, loaded, file));
+    const fs::path pdfFile = dir / "lehrerliste.pdf";
+    QtPdfOutput pdf(pdfFile, PageMetrics, 300);
+    ASSERT_TRUE(pdf.isOpen()) << pdf.error();
+    PrintRun run{*plan};
+    const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), loaded, 50);
+    ASSERT_TRUE(pdf.finish()) << pdf.error();
+    EXPECT_TRUE(result.finished);
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string text = PdfText(pdfFile);
+    EXPECT_NE(text.find(plan->teacher(1)->Kuerzel.str()), std::string::npos) << text;
+    EXPECT_NE(text.find(plan->teacher(static_cast<std::size_t>(plan->LehrerZahl))->Kuerzel.str()), std::string::npos) << text;
 }
 
 // Closing: cancel asks nothing; a change asks; handing over into a full layout keeps the window open.
