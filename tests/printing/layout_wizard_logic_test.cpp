@@ -248,6 +248,11 @@ TEST_F(LayoutWizard, EveryStandardLayoutPrintsTheExampleSchoolWithoutAnEmptyShee
         const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 500);
         EXPECT_TRUE(result.finished);
         EXPECT_EQ(result.sheets, SelectionTypeCount(*plan, letter)) << letter;
+        // Every day heads its column, not only the first: the heads' texts repeat with them.
+        const std::vector<std::string> texts = canvas.texts();
+        for (int d = 1; d <= SelectionTypeCount(*plan, 't'); ++d)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), plan->Tage[static_cast<std::size_t>(d)].Kuerzel.str()), texts.end())
+                << letter << " day " << d;
     }
 }
 
