@@ -1098,8 +1098,19 @@ void Tdassi::RedrawPreview()
             const WizardPreviewBox b = box(m_logic.lineElement(static_cast<WizardLineTab>(m_lineTab)));
             frame(Qt::red, b.left, b.top, b.right, b.bottom);
         } else if (page() == WizardPage::Contents || page() == WizardPage::Backgrounds) {
+            // A grid shows its head field, a column head its head cell, a row head its head column.
             const WizardPreviewBox b = box(m_area);
-            frame(Qt::red, b.left, b.top, b.right, b.bottom);
+            const tvformatelement2* a = m_logic.layout().element(m_area);
+            const std::uint8_t kind = a != nullptr ? a->Art : 0;
+            const WizardPreviewBox g = box(r.grid);
+            if (kind == kArtTabelle || kind == kArtListe)
+                frame(Qt::red, b.left, b.top, b.splitX, b.splitY);
+            else if (kind == kArtSpaltenkopf)
+                frame(Qt::red, b.left, g.top, b.right, g.splitY);
+            else if (kind == kArtZeilenkopf)
+                frame(Qt::red, g.left, b.top, g.splitX, b.bottom);
+            else if (m_area > 0)
+                frame(Qt::red, b.left, b.top, b.right, b.bottom);
             drawDetail(m_area);
         }
     }
