@@ -157,6 +157,24 @@ TEST_F(LayoutWizard, RecognitionFindsTheRolesAgain)
     EXPECT_EQ(w.layout().Count, 0);
 }
 
+// Started on a caller's page: the page's subtree becomes the wizard's layout, or nothing.
+TEST_F(LayoutWizard, TakingACallersPage)
+{
+    tdruckformat2 caller;
+    ASSERT_TRUE(MakeStandardPlanLayout('r', caller));
+    LayoutWizardLogic w(*plan);
+    ASSERT_TRUE(w.takeLayout(caller, 1));
+    EXPECT_EQ(w.state(), 2);
+    EXPECT_EQ(w.kind(), WizardKind::Plans);
+    EXPECT_EQ(w.layout().Count, caller.Count);
+    EXPECT_FALSE(w.modified());
+    // A text field alone is no wizard layout.
+    const int text = caller.Count;
+    EXPECT_FALSE(w.takeLayout(caller, text));
+    EXPECT_EQ(w.state(), 0);
+    EXPECT_EQ(w.layout().Count, 0);
+}
+
 // A page holding a table directly gets a header and footer of height 0 and a main page around it.
 TEST_F(LayoutWizard, RecognitionWrapsABareTable)
 {
