@@ -52,6 +52,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Teingtext", "k_drucken.html"},
     HelpTopic{"korva::Tdmenu", "k_druckmenu.html"},
     HelpTopic{"korva::Tdedit", "k_druckformatdetails_fenster.html"},
+    HelpTopic{"korva::Tdassi", "k_druckformatassistent_ueberblick.html"},
     HelpTopic{"korva::TEPost", "k_mail.html"},
     HelpTopic{"korva::TKLTeilen", "k_klassenteilung.html"},
     HelpTopic{"korva::Tkzusammen", "k_klassenzusammenlegung.html"},

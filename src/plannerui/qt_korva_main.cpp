@@ -28,6 +28,7 @@
 
 #include "planviews/qt_info_window.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dassi.h"
 #include "printing/qt_dedit.h"
 #include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
@@ -935,7 +936,7 @@ void TForm1::buildMenus()
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
     addItem(extras, e, "Einstellungen", kAlways, [this] { SettingsCommand(); });
-    addItem(extras, e, "Druckformatassistent", kAlways, none);
+    addItem(extras, e, "Druckformatassistent", kAlways, [this] { ShowLayoutWizard(this, m_plan); });
     // The timetable planner edits layouts on its open plan, without day data.
     addItem(extras, e, "Druckformatdetails", kAlways, [this] { ShowLayoutEditor(this, m_plan, false); });
     addItem(extras, e, "Druckmen\xFC bearbeiten", kAlways, [this] {

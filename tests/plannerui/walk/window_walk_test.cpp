@@ -6,6 +6,7 @@
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dassi.h"
 #include "printing/qt_dedit.h"
 #include "printing/qt_dfeld.h"
 #include "printing/qt_dfneu.h"
@@ -743,6 +744,36 @@ TEST_F(WindowWalkTest, MailWindowShowsItsTextsWhole)
         inspect(mail);
     }
     mail.close();
+}
+
+// The layout wizard from "Druckformatassistent": both steps of a list, then each of its pages
+// with every tab.
+TEST_F(WindowWalkTest, LayoutWizardShowsItsTextsWhole)
+{
+    dialogs.answerModal(korva::kWizardFormName, [](void* window) {
+        auto& wizard = *static_cast<korva::Tdassi*>(window);
+        wizard.show();
+        QApplication::processEvents();
+        inspect(wizard);
+        wizard.KindButtons[1]->click();
+        wizard.Button1->click();
+        QApplication::processEvents();
+        inspect(wizard);
+        wizard.Button1->click();
+        for (int page = 0; page < wizard.Seite3->count(); ++page) {
+            wizard.Seite3->setCurrentIndex(page);
+            QApplication::processEvents();
+            inspect(wizard);
+        }
+        wizard.logic().setModified(false);
+        wizard.hide();
+        return 0;
+    });
+    QAction* command = form->command(QStringLiteral("Extras/Druckformatassistent"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 // The layout editor from "Druckformatdetails" on a class plan layout, each page for a sorting,
