@@ -10,8 +10,10 @@
 #include "substdata/day_records.h"
 #include "substdata/timetables.h"
 #include "substui/qt_absence_copy.h"
+#include "substui/qt_backup_import.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
+#include "substui/qt_timetable_change.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,9 +142,20 @@ void TDremola2Haupt::buildMenus()
     m_saveAll = file->addAction(QStringLiteral("Alles &speichern"));
     connect(m_saveAll, &QAction::triggered, this, [this] { saveAll(); });
     file->addSeparator();
-    for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Stundenplanwechsel",
-                             "Sicherung importieren", "Sicherung exportieren", "Sandkasten schlie\xC3\x9F" "en"})
+    for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation"})
         disabledAction(file, QString::fromUtf8(text));
+    m_timetableChange = file->addAction(QStringLiteral("Stundenplanwechsel"));
+    connect(m_timetableChange, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Change); });
+    file->addSeparator();
+    m_backupExport = file->addAction(QStringLiteral("Sicherung zum Export"));
+    connect(m_backupExport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Export); });
+    m_backupImport = file->addAction(QStringLiteral("Sicherung importieren"));
+    connect(m_backupImport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Import); });
+    m_sandboxImport = file->addAction(QStringLiteral("Sicherung in separaten Ordner importieren (Sandkasten)"));
+    connect(m_sandboxImport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Sandbox); });
+    m_closeSandbox = file->addAction(QString::fromUtf8("Sandkasten schlie\xC3\x9F" "en"));
+    m_closeSandbox->setEnabled(false);
+    connect(m_closeSandbox, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::CloseSandbox); });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
 
@@ -211,8 +224,10 @@ void TDremola2Haupt::buildMenus()
     connect(manual, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
 
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
-    for (const char* text : {"&Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Sicherung importieren"})
+    for (const char* text : {"&Neues Schuljahr", "Schuljahr/Stundenplanorganisation"})
         disabledAction(start, QString::fromUtf8(text));
+    connect(start->addAction(QStringLiteral("Sicherung importieren")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::Import); });
     start->addSeparator();
     connect(start->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
     m_fullMenu->hide();
@@ -433,6 +448,24 @@ void TDremola2Haupt::saveAll()
     commitPage(m_pages->currentIndex());
     m_session->SaveAll();
     showGrids();
+}
+
+void TDremola2Haupt::runOrganisationCommand(Organisation command)
+{
+    if (m_session->openDay())
+        commitPage(m_pages->currentIndex());
+    switch (command) {
+    case Organisation::Change: ShowTimetableChange(this, *m_session); break;
+    case Organisation::Export: RunBackupExport(this, *m_session); break;
+    case Organisation::Import: RunBackupImport(this, *m_session, false); break;
+    case Organisation::Sandbox: RunBackupImport(this, *m_session, true); break;
+    case Organisation::CloseSandbox: RunCloseSandbox(*m_session); break;
+    }
+    const bool sandbox = m_session->sandboxOpen();
+    m_closeSandbox->setEnabled(sandbox);
+    m_sandboxImport->setEnabled(!sandbox);
+    showDay();
+    showLockState(m_session->lock().state());
 }
 
 void TDremola2Haupt::LockTimerTick()

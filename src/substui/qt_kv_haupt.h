@@ -61,6 +61,14 @@ public:
     // Switches between the days and the permanent plan of the timetable.
     void switchView(bool permanent);
     QAction* undoAction() const { return m_undo; }
+    // The organisation and backup commands of menu "Datei".
+    enum class Organisation { Change, Export, Import, Sandbox, CloseSandbox };
+    void runOrganisationCommand(Organisation command);
+    QAction* timetableChangeAction() const { return m_timetableChange; }
+    QAction* backupExportAction() const { return m_backupExport; }
+    QAction* backupImportAction() const { return m_backupImport; }
+    QAction* sandboxImportAction() const { return m_sandboxImport; }
+    QAction* closeSandboxAction() const { return m_closeSandbox; }
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -102,6 +110,11 @@ private:
     QAction* m_copyAbsences = nullptr;
     QAction* m_deleteRow = nullptr;
     QAction* m_undo = nullptr;
+    QAction* m_timetableChange = nullptr;
+    QAction* m_backupExport = nullptr;
+    QAction* m_backupImport = nullptr;
+    QAction* m_sandboxImport = nullptr;
+    QAction* m_closeSandbox = nullptr;
     QAction* m_permanent = nullptr;
     QAction* m_wholeSchool = nullptr;
     QAction* m_insertRow = nullptr;
