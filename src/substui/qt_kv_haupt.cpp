@@ -13,7 +13,9 @@
 #include "substui/qt_backup_import.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
+#include "substui/qt_options_dialog.h"
 #include "substui/qt_timetable_change.h"
+#include "substui/qt_wish_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -213,7 +215,12 @@ void TDremola2Haupt::buildMenus()
     connect(m_permanent, &QAction::triggered, this, [this] { switchView(true); });
     connect(m_daily, &QAction::triggered, this, [this] { switchView(false); });
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
-    disabledAction(extras, QStringLiteral("Einstellungen"));
+    m_options = extras->addAction(QStringLiteral("&Einstellungen"));
+    connect(m_options, &QAction::triggered, this, [this] { runOptions(false); });
+    m_wishList = extras->addAction(QStringLiteral("Wunschliste"));
+    connect(m_wishList, &QAction::triggered, this, [this] { runWishList(0); });
+    m_plannedWork = extras->addAction(QString::fromUtf8("Planm\xC3\xA4\xC3\x9Fige Mehrarbeit/Minderarbeit"));
+    connect(m_plannedWork, &QAction::triggered, this, [this] { runWishList(1); });
     disabledAction(extras, QStringLiteral("Mehrarbeitsstatistik"));
     QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
@@ -235,6 +242,9 @@ void TDremola2Haupt::buildMenus()
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
     m_toolBar->addAction(m_undo);
+    m_weightsButton = m_toolBar->addAction(QStringLiteral("Gewichte"));
+    m_weightsButton->setToolTip(QStringLiteral("Gewichtung der Kriterien"));
+    connect(m_weightsButton, &QAction::triggered, this, [this] { runOptions(true); });
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_nextDay);
     m_toolBar->addAction(m_today);
@@ -466,6 +476,23 @@ void TDremola2Haupt::runOrganisationCommand(Organisation command)
     m_sandboxImport->setEnabled(!sandbox);
     showDay();
     showLockState(m_session->lock().state());
+}
+
+void TDremola2Haupt::runOptions(bool weightsOnly)
+{
+    if (m_session->openDay())
+        commitPage(m_pages->currentIndex());
+    ShowOptionsDialog(this, *m_session, weightsOnly);
+    showDay();
+}
+
+void TDremola2Haupt::runWishList(int page)
+{
+    if (!m_session->openDay())
+        return;
+    commitPage(m_pages->currentIndex());
+    ShowWishList(this, *m_session, page);
+    showDay();
 }
 
 void TDremola2Haupt::LockTimerTick()

@@ -69,6 +69,13 @@ public:
     QAction* backupImportAction() const { return m_backupImport; }
     QAction* sandboxImportAction() const { return m_sandboxImport; }
     QAction* closeSandboxAction() const { return m_closeSandbox; }
+    // "Einstellungen" (the weights alone from the tool bar), "Wunschliste" and the planned work.
+    void runOptions(bool weightsOnly);
+    void runWishList(int page);
+    QAction* optionsAction() const { return m_options; }
+    QAction* weightsAction() const { return m_weightsButton; }
+    QAction* wishListAction() const { return m_wishList; }
+    QAction* plannedWorkAction() const { return m_plannedWork; }
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -115,6 +122,10 @@ private:
     QAction* m_backupImport = nullptr;
     QAction* m_sandboxImport = nullptr;
     QAction* m_closeSandbox = nullptr;
+    QAction* m_options = nullptr;
+    QAction* m_weightsButton = nullptr;
+    QAction* m_wishList = nullptr;
+    QAction* m_plannedWork = nullptr;
     QAction* m_permanent = nullptr;
     QAction* m_wholeSchool = nullptr;
     QAction* m_insertRow = nullptr;
