@@ -382,6 +382,29 @@ void Dremola2Session::ReopenAfterReorganisation()
     CreateUndoJournal(m_ctx, m_journal);
 }
 
+void Dremola2Session::PrepareReorganisation()
+{
+    if (m_day) {
+        SaveAll();
+        WriteSettings(m_ctx, *m_ini, m_settings);
+    }
+    m_day.release();
+}
+
+OrganisationResult Dremola2Session::ApplyOrganisation(const OrganisationRequest& request)
+{
+    m_day.release();
+    OrganisationResult result = korva::ApplyOrganisation(m_ctx, *m_statisticsFile, *m_statistics, request);
+    if (result.done && m_ctx.MayWriteSharedData() && !m_ctx.Sandkastenmodus) {
+        SaveStatistics(*m_statistics, *m_statisticsFile);
+        if (!m_statisticsFile->SaveToFile(m_ctx.Optionen.vtpfad / "mehr.vt"))
+            result.message += "Die Statistikdatei konnte nicht geschrieben werden.\r\n";
+        if (!m_ini->Save())
+            result.message += "Die Einstellungsdatei konnte nicht geschrieben werden.\r\n";
+    }
+    return result;
+}
+
 TimetableChangeResult Dremola2Session::ChangeTimetable(std::int32_t date, const std::string& newFile,
                                                        const FileRename& rename)
 {

@@ -14,6 +14,7 @@
 #include "substui/day_grids_model.h"
 #include "substui/multi_user_lock.h"
 #include "substui/substitution_settings.h"
+#include "substui/plan_organisation_logic.h"
 #include "substui/timetable_change_logic.h"
 
 #include <filesystem>
@@ -114,6 +115,11 @@ public:
     // After an organisation command: all timetables closed, the list read again from the
     // settings, the timetable and the day of the working date opened.
     void ReopenAfterReorganisation();
+    // Before the organisation dialog: pending data saved, the settings written, no day open.
+    void PrepareReorganisation();
+    // The organisation dialog's OK; the statistics file and the settings file are written at
+    // once, since day files may have gone.
+    OrganisationResult ApplyOrganisation(const OrganisationRequest& request);
 
     SubstContext& context() { return m_ctx; }
     const SubstContext& context() const { return m_ctx; }

@@ -14,6 +14,7 @@
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
 #include "substui/qt_options_dialog.h"
+#include "substui/qt_plan_organisation.h"
 #include "substui/qt_timetable_change.h"
 #include "substui/qt_wish_list.h"
 
@@ -144,8 +145,10 @@ void TDremola2Haupt::buildMenus()
     m_saveAll = file->addAction(QStringLiteral("Alles &speichern"));
     connect(m_saveAll, &QAction::triggered, this, [this] { saveAll(); });
     file->addSeparator();
-    for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation"})
-        disabledAction(file, QString::fromUtf8(text));
+    connect(file->addAction(QStringLiteral("Neues Schuljahr")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::NewYear); });
+    connect(file->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::SchoolYear); });
     m_timetableChange = file->addAction(QStringLiteral("Stundenplanwechsel"));
     connect(m_timetableChange, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Change); });
     file->addSeparator();
@@ -231,8 +234,10 @@ void TDremola2Haupt::buildMenus()
     connect(manual, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
 
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
-    for (const char* text : {"&Neues Schuljahr", "Schuljahr/Stundenplanorganisation"})
-        disabledAction(start, QString::fromUtf8(text));
+    connect(start->addAction(QStringLiteral("&Neues Schuljahr")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::NewYear); });
+    connect(start->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::SchoolYear); });
     connect(start->addAction(QStringLiteral("Sicherung importieren")), &QAction::triggered, this,
             [this] { runOrganisationCommand(Organisation::Import); });
     start->addSeparator();
@@ -466,6 +471,8 @@ void TDremola2Haupt::runOrganisationCommand(Organisation command)
         commitPage(m_pages->currentIndex());
     switch (command) {
     case Organisation::Change: ShowTimetableChange(this, *m_session); break;
+    case Organisation::SchoolYear: ShowPlanOrganisation(this, *m_session, OrganisationMode::Organisation); break;
+    case Organisation::NewYear: ShowPlanOrganisation(this, *m_session, OrganisationMode::NewSchoolYear); break;
     case Organisation::Export: RunBackupExport(this, *m_session); break;
     case Organisation::Import: RunBackupImport(this, *m_session, false); break;
     case Organisation::Sandbox: RunBackupImport(this, *m_session, true); break;

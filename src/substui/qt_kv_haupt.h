@@ -62,7 +62,7 @@ public:
     void switchView(bool permanent);
     QAction* undoAction() const { return m_undo; }
     // The organisation and backup commands of menu "Datei".
-    enum class Organisation { Change, Export, Import, Sandbox, CloseSandbox };
+    enum class Organisation { SchoolYear, NewYear, Change, Export, Import, Sandbox, CloseSandbox };
     void runOrganisationCommand(Organisation command);
     QAction* timetableChangeAction() const { return m_timetableChange; }
     QAction* backupExportAction() const { return m_backupExport; }

@@ -3,6 +3,7 @@
 
 #include "substui/qt_backup_import.h"
 #include "substui/qt_kv_haupt.h"
+#include "substui/qt_plan_organisation.h"
 #include "substui/qt_timetable_change.h"
 
 #include "session_fixture.h"
@@ -21,6 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QPushButton>
 
 using namespace korva;
@@ -149,4 +154,30 @@ TEST_F(OrganisationCommands, AnImportIntoTheDataFolderDeletesTheOrphansWhenTicke
     form->backupImportAction()->trigger();
     EXPECT_FALSE(fs::exists(data() / "yv5010926.vt"));
     EXPECT_TRUE(fs::exists(data() / "yv0151226.vt"));
+}
+
+TEST_F(OrganisationCommands, TheOrganisationDialogWarnsOnItsTimetablePageAndOffersTheBackup)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TStpOrg", [&dialogs](void* window) {
+        auto* dialog = static_cast<TStpOrg*>(window);
+        EXPECT_EQ(dialog->mode(), OrganisationMode::Organisation);
+        EXPECT_TRUE(dialog->planGrid()->item(0, 1)->text().endsWith(QStringLiteral("Lindenpark.BAL")));
+        EXPECT_EQ(dialog->planGrid()->item(0, 4)->text(), QStringLiteral("A"));
+        dialogs.answer(platform::Button::Ok, "Stundenplanwechsel");
+        dialog->pages()->setCurrentIndex(1);
+        dialogs.answer(platform::Button::Yes, "Sicherung_vor_Neuorganisation_261214.txt");
+        EXPECT_TRUE(dialog->confirm());
+        return static_cast<int>(QDialog::Accepted);
+    });
+    QAction* command = nullptr;
+    for (QAction* menu : form->fullMenu()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("Schuljahr/Stundenplanorganisation"))
+                    command = a;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_TRUE(fs::exists(data() / "Sicherung_vor_Neuorganisation_261214.txt"));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("14.12.26")));
 }
