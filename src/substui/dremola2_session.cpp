@@ -367,10 +367,19 @@ BackupImportResult Dremola2Session::ImportBackup(const fs::path& file, bool into
 void Dremola2Session::ReopenAfterReorganisation()
 {
     m_day.release();
+    std::vector<std::uint8_t> active;
+    for (const auto& t : m_ctx.Stundenplaene)
+        active.push_back(t.Aktiv);
     CloseAllTimetables(m_ctx);
     for (auto& t : m_ctx.Stundenplaene)
         t.Plan.reset();
-    LoadPlanListFromSettings(m_ctx);
+    // A sandbox keeps the list its backup brought; the settings hold the real data's list.
+    if (m_ctx.Sandkastenmodus) {
+        for (std::size_t i = 0; i < active.size() && i < m_ctx.Stundenplaene.size(); ++i)
+            m_ctx.Stundenplaene[i].Aktiv = active[i];
+    } else {
+        LoadPlanListFromSettings(m_ctx);
+    }
     m_timetableLoaded = false;
     std::int32_t& date = m_ctx.Arbeitsdatum;
     if (m_ctx.Schuljahr.von <= m_ctx.Schuljahr.bis)
@@ -380,6 +389,13 @@ void Dremola2Session::ReopenAfterReorganisation()
     LoadStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile);
     OpenCurrentDay();
     CreateUndoJournal(m_ctx, m_journal);
+}
+
+fs::path Dremola2Session::reorganisationBackupFolder() const
+{
+    if (m_ctx.Sandkastenmodus)
+        return m_ctx.Optionen.vtpfad;
+    return ReorganisationBackupFolder(m_settings.exportFile, m_ctx.Optionen.vtpfad);
 }
 
 void Dremola2Session::PrepareReorganisation()
@@ -421,8 +437,7 @@ TimetableChangeResult Dremola2Session::ChangeTimetable(std::int32_t date, const 
     request.oldIndex = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
     request.date = date;
     request.newFile = newFile;
-    request.backupFile = ReorganisationBackupFolder(m_settings.exportFile, m_ctx.Optionen.vtpfad) /
-                         TimetableChangeBackupName(m_ctx.Tagesdatum());
+    request.backupFile = reorganisationBackupFolder() / TimetableChangeBackupName(m_ctx.Tagesdatum());
     result = korva::ChangeTimetable(m_ctx, *m_statisticsFile, request, rename);
     // The moved day files are found only through the new validities: the settings file must
     // say so at once, not only at the end of the run.

@@ -117,6 +117,9 @@ public:
     void ReopenAfterReorganisation();
     // Before the organisation dialog: pending data saved, the settings written, no day open.
     void PrepareReorganisation();
+    // Where backups before a reorganisation go: beside the export file, or in the data folder;
+    // in a sandbox always into the sandbox.
+    std::filesystem::path reorganisationBackupFolder() const;
     // The organisation dialog's OK; the statistics file and the settings file are written at
     // once, since day files may have gone.
     OrganisationResult ApplyOrganisation(const OrganisationRequest& request);

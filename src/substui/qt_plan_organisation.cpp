@@ -373,7 +373,7 @@ bool TStpOrg::confirm()
     for (std::size_t n = 0; n < 16; ++n)
         ParsePhaseDaysText(m_year, m_phaseTexts[n], m_year.Phasentage[n]);
     SubstContext& ctx = m_session.context();
-    const std::filesystem::path folder = ReorganisationBackupFolder(m_session.settings().exportFile, ctx.Optionen.vtpfad);
+    const std::filesystem::path folder = m_session.reorganisationBackupFolder();
     const std::string name = OrganisationBackupName(folder, m_mode, ctx.Tagesdatum());
     OrganisationRequest request;
     request.mode = m_mode;

@@ -287,7 +287,11 @@ TimetableChangeResult ChangeTimetable(SubstContext& ctx, tnewinifile& statistics
 
     // The timetable list: the old entry ends the day before, the new one takes the rest.
     tstundenplaninfo& neu = ctx.Stundenplaene[fresh];
-    neu.Dateiname = request.newFile;
+    // In memory the name is whole, as the settings reader expands it; the key keeps it as entered.
+    fs::path newFile = fs::path(request.newFile);
+    if (newFile.is_relative() && !ctx.Programmordner.empty())
+        newFile = (ctx.Programmordner / newFile).lexically_normal();
+    neu.Dateiname = newFile.string();
     neu.Von = date;
     neu.Bis = oldEnd;
     neu.Aktiv = 1;

@@ -171,3 +171,22 @@ TEST_F(BackupAndSandbox, ASelectionFieldStoresTheShortNamesOfItsSet)
     EXPECT_EQ(session->settingsFile().ReadString("Optionen", "KeineMehrarbeit", ""), "Sch|");
     EXPECT_NE(DescribeSelectionField(ctx, *field).find("Sch"), std::string::npos);
 }
+
+TEST_F(BackupAndSandbox, ATimetableChangeInTheSandboxStaysThere)
+{
+    fs::copy_file(folder / "Lindenpark.BAL", folder / "Lindenpark2.BAL");
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(session->ExportBackup(backup));
+    session->SaveAll();
+    const auto before = snapshot(folder.path());
+    std::string failed;
+    testing_support::ScriptedDialogs dialogs;
+    session->ImportBackupFile(backup, true, failed);
+    ASSERT_TRUE(session->sandboxOpen());
+    const TimetableChangeResult r = session->ChangeTimetable(Date(2026, 12, 15), "Lindenpark2.BAL");
+    ASSERT_TRUE(r.done) << r.message;
+    EXPECT_TRUE(fs::exists(data() / "Sand1" / "yv1151226.vt"));
+    EXPECT_EQ(session->context().Stundenplaene[1].Von, Date(2026, 12, 15)) << "the sandbox keeps its own list";
+    EXPECT_EQ(session->context().Stundenplaene[0].Bis, Date(2026, 12, 14));
+    EXPECT_EQ(snapshot(folder.path()), before) << "neither the real data nor the settings file changed";
+}
