@@ -14,6 +14,7 @@
 #include "substdata/entry_maintenance.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/option_lists.h"
+#include "substdata/plan_slots.h"
 #include "substdata/statistics_file.h"
 #include "substdata/timetable_settings.h"
 #include "substui/save_all.h"
@@ -364,6 +365,177 @@ BackupImportResult Dremola2Session::ImportBackup(const fs::path& file, bool into
     return result;
 }
 
+void Dremola2Session::ReopenAfterReorganisation()
+{
+    m_day.release();
+    std::vector<std::uint8_t> active;
+    for (const auto& t : m_ctx.Stundenplaene)
+        active.push_back(t.Aktiv);
+    CloseAllTimetables(m_ctx);
+    for (auto& t : m_ctx.Stundenplaene)
+        t.Plan.reset();
+    // A sandbox keeps the list its backup brought; the settings hold the real data's list.
+    if (m_ctx.Sandkastenmodus) {
+        for (std::size_t i = 0; i < active.size() && i < m_ctx.Stundenplaene.size(); ++i)
+            m_ctx.Stundenplaene[i].Aktiv = active[i];
+    } else {
+        LoadPlanListFromSettings(m_ctx);
+    }
+    m_timetableLoaded = false;
+    std::int32_t& date = m_ctx.Arbeitsdatum;
+    if (m_ctx.Schuljahr.von <= m_ctx.Schuljahr.bis)
+        date = std::clamp(date, m_ctx.Schuljahr.von, m_ctx.Schuljahr.bis);
+    ensurePlanLoaded(GetPlanIndexForDate(m_ctx, date));
+    ResetStatisticsTable(m_ctx, *m_statistics);
+    LoadStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile);
+    OpenCurrentDay();
+    CreateUndoJournal(m_ctx, m_journal);
+}
+
+fs::path Dremola2Session::reorganisationBackupFolder() const
+{
+    if (m_ctx.Sandkastenmodus)
+        return m_ctx.Optionen.vtpfad;
+    return ReorganisationBackupFolder(m_settings.exportFile, m_ctx.Optionen.vtpfad);
+}
+
+void Dremola2Session::PrepareReorganisation()
+{
+    if (m_day) {
+        SaveAll();
+        WriteSettings(m_ctx, *m_ini, m_settings);
+    }
+    m_day.release();
+}
+
+OrganisationResult Dremola2Session::ApplyOrganisation(const OrganisationRequest& request)
+{
+    m_day.release();
+    OrganisationResult result = korva::ApplyOrganisation(m_ctx, *m_statisticsFile, *m_statistics, request);
+    if (result.done && m_ctx.MayWriteSharedData() && !m_ctx.Sandkastenmodus) {
+        SaveStatistics(*m_statistics, *m_statisticsFile);
+        if (!m_statisticsFile->SaveToFile(m_ctx.Optionen.vtpfad / "mehr.vt"))
+            result.message += "Die Statistikdatei konnte nicht geschrieben werden.\r\n";
+        if (!m_ini->Save())
+            result.message += "Die Einstellungsdatei konnte nicht geschrieben werden.\r\n";
+    }
+    return result;
+}
+
+TimetableChangeResult Dremola2Session::ChangeTimetable(std::int32_t date, const std::string& newFile,
+                                                       const FileRename& rename)
+{
+    TimetableChangeResult result;
+    if (m_day) {
+        if (!SaveAll()) {
+            result.message = "Die Daten konnten nicht gespeichert werden.\r\nDer Planwechsel wurde nicht vorgenommen.";
+            return result;
+        }
+        WriteSettings(m_ctx, *m_ini, m_settings);
+    }
+    m_day.release();
+    TimetableChangeRequest request;
+    request.oldIndex = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
+    request.date = date;
+    request.newFile = newFile;
+    request.backupFile = reorganisationBackupFolder() / TimetableChangeBackupName(m_ctx.Tagesdatum());
+    result = korva::ChangeTimetable(m_ctx, *m_statisticsFile, request, rename);
+    // The moved day files are found only through the new validities: the settings file must
+    // say so at once, not only at the end of the run.
+    if (result.done && !m_ctx.Sandkastenmodus && !m_ini->Save())
+        result.message += "Die Einstellungsdatei konnte nicht geschrieben werden.\r\n";
+    ReopenAfterReorganisation();
+    return result;
+}
+
+bool Dremola2Session::ExportBackup(const fs::path& file, std::string* failures)
+{
+    m_settings.exportFile = fs::absolute(file).lexically_normal();
+    if (m_day)
+        SaveAll();
+    const bool ok = ExportDataBackup(m_ctx, file, failures, false);
+    if (m_day) {
+        // The day record is fetched again, unchanged.
+        const std::int32_t date = m_day->Datum;
+        m_day.release();
+        m_day = GetDayPlan(m_ctx, date);
+    }
+    return ok;
+}
+
+BackupImportResult Dremola2Session::ImportBackupFile(const fs::path& file, bool intoSandbox, std::string& failed)
+{
+    failed.clear();
+    BackupImportResult result;
+    if (m_ctx.Sandkastenmodus && !CloseSandbox()) {
+        failed = "Der bisherige Sandkasten-Ordner konnte nicht gel\xF6scht werden.";
+        return result;
+    }
+    m_settings.exportFile = fs::absolute(file).lexically_normal();
+    if (m_day) {
+        SaveAll();
+        WriteSettings(m_ctx, *m_ini, m_settings);
+    }
+    m_day.release();
+    CloseAllTimetables(m_ctx);
+    if (intoSandbox) {
+        if (!CreateSandboxFolder(m_ctx)) {
+            failed = "Der Sandkasten-Ordner konnte nicht erstellt werden.\r\nDer Import wird abgebrochen";
+            ReopenAfterReorganisation();
+            return result;
+        }
+        m_ctx.Sandkastenmodus = true;
+    }
+    result = ImportBackup(file, intoSandbox, 0);
+    // The lock belongs to the folder in use afterwards, whether the import got as far as
+    // claiming it or not; a sandbox is never worked on under the real folder's lock.
+    if ((m_lock->folder() / "").lexically_normal() != (m_ctx.Optionen.vtpfad / "").lexically_normal()) {
+        m_lock->SwitchFolder(m_ctx.Optionen.vtpfad);
+        openStatisticsFile();
+    }
+    if (intoSandbox) {
+        TSchuljahr& year = m_ctx.Schuljahr;
+        if (year.bis == kOpenEnd)
+            year.bis = m_ctx.Tagesdatum();
+        std::int32_t date = year.bis;
+        openStatisticsFile();
+        ResetStatisticsTable(m_ctx, *m_statistics);
+        LoadStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile);
+        if (m_statistics->BisDatum > 100)
+            date = std::min(date, m_statistics->BisDatum - 1);
+        m_ctx.Arbeitsdatum = date;
+        // The sandbox keeps the timetable list the backup brought; only the real data read
+        // it from the settings again.
+        m_timetableLoaded = false;
+        m_ctx.Arbeitsdatum = std::clamp(m_ctx.Arbeitsdatum, year.von, std::max(year.von, year.bis));
+        ensurePlanLoaded(GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum));
+        ResetStatisticsTable(m_ctx, *m_statistics);
+        LoadStatisticsMonths(m_ctx, *m_statistics, *m_statisticsFile);
+        OpenCurrentDay();
+        CreateUndoJournal(m_ctx, m_journal);
+    } else {
+        ReopenAfterReorganisation();
+    }
+    return result;
+}
+
+bool Dremola2Session::CloseSandbox()
+{
+    if (!m_ctx.Sandkastenmodus)
+        return true;
+    m_day.release();
+    CloseAllTimetables(m_ctx);
+    // The sandbox's lock goes with its folder.
+    m_lock->Release();
+    const bool ok = korva::CloseSandbox(m_ctx);
+    if (!ok)
+        ShowWarning("Fehler beim Schlie\xDF" "en des Sandkastens.");
+    m_lock->SwitchFolder(m_ctx.Optionen.vtpfad);
+    openStatisticsFile();
+    ReopenAfterReorganisation();
+    return ok;
+}
+
 void Dremola2Session::LockTick()
 {
     if (!m_shutDown)
@@ -403,11 +575,15 @@ void Dremola2Session::Shutdown()
     m_ctx.Journal = nullptr;
     for (auto& t : m_ctx.Stundenplaene)
         t.Plan.reset();
-    if (m_ctx.Sandkastenmodus)
+    const bool sandbox = m_ctx.Sandkastenmodus;
+    if (sandbox)
         m_ini->ForgetFileName();
     else if (m_ini->changed())
         m_ini->Save();
     m_lock->Release();
+    // An open sandbox is a scratch copy: it goes with the run.
+    if (sandbox && !m_ctx.Sandkastenpfad.empty())
+        DeleteFolderWithFiles(m_ctx.Sandkastenpfad);
 }
 
 } // namespace korva

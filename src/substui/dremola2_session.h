@@ -14,6 +14,8 @@
 #include "substui/day_grids_model.h"
 #include "substui/multi_user_lock.h"
 #include "substui/substitution_settings.h"
+#include "substui/plan_organisation_logic.h"
+#include "substui/timetable_change_logic.h"
 
 #include <filesystem>
 #include <functional>
@@ -91,6 +93,36 @@ public:
     // written there; when another workstation holds it, this one goes back to its folder and
     // the import is refused. In the folder in use the import needs this workstation's lock.
     BackupImportResult ImportBackup(const std::filesystem::path& file, bool intoSandbox, std::int32_t dayOffset);
+
+    // "Stundenplanwechsel": saves everything, changes the timetable from the date on (the old
+    // one valid on the working date ends the day before; a backup is written first), writes the
+    // settings file, then closes all timetables and opens the working date again.
+    TimetableChangeResult ChangeTimetable(std::int32_t date, const std::string& newFile,
+                                          const FileRename& rename = RenameFile);
+    // "Sicherung zum Export": saves everything and writes the backup; the file becomes the
+    // export path. False when it could not be written.
+    bool ExportBackup(const std::filesystem::path& file, std::string* failures = nullptr);
+    // "Sicherung importieren" (into the data folder) and "Sicherung in separaten Ordner
+    // importieren (Sandkasten)": saves and closes everything, gives the lock up and claims the
+    // folder written into on the lock's normal path; an open sandbox is closed first. Afterwards
+    // the timetable of the (clamped) working date and its day are open again. `failed` gets the
+    // German text when the sandbox could not be closed or created (nothing was imported).
+    BackupImportResult ImportBackupFile(const std::filesystem::path& file, bool intoSandbox, std::string& failed);
+    // "Sandkasten schließen": deletes the sandbox folder and returns to the real data and its
+    // lock; false (after the warning) when the folder could not be deleted.
+    bool CloseSandbox();
+    bool sandboxOpen() const { return m_ctx.Sandkastenmodus; }
+    // After an organisation command: all timetables closed, the list read again from the
+    // settings, the timetable and the day of the working date opened.
+    void ReopenAfterReorganisation();
+    // Before the organisation dialog: pending data saved, the settings written, no day open.
+    void PrepareReorganisation();
+    // Where backups before a reorganisation go: beside the export file, or in the data folder;
+    // in a sandbox always into the sandbox.
+    std::filesystem::path reorganisationBackupFolder() const;
+    // The organisation dialog's OK; the statistics file and the settings file are written at
+    // once, since day files may have gone.
+    OrganisationResult ApplyOrganisation(const OrganisationRequest& request);
 
     SubstContext& context() { return m_ctx; }
     const SubstContext& context() const { return m_ctx; }

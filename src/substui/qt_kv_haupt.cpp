@@ -12,10 +12,15 @@
 #include "substdata/extra_work.h"
 #include "substdata/timetables.h"
 #include "substui/qt_absence_copy.h"
+#include "substui/qt_backup_import.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
 #include "substui/qt_lstat_export.h"
 #include "substui/qt_mehr_edit.h"
+#include "substui/qt_options_dialog.h"
+#include "substui/qt_plan_organisation.h"
+#include "substui/qt_timetable_change.h"
+#include "substui/qt_wish_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,9 +149,22 @@ void TDremola2Haupt::buildMenus()
     m_saveAll = file->addAction(QStringLiteral("Alles &speichern"));
     connect(m_saveAll, &QAction::triggered, this, [this] { saveAll(); });
     file->addSeparator();
-    for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Stundenplanwechsel",
-                             "Sicherung importieren", "Sicherung exportieren", "Sandkasten schlie\xC3\x9F" "en"})
-        disabledAction(file, QString::fromUtf8(text));
+    connect(file->addAction(QStringLiteral("Neues Schuljahr")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::NewYear); });
+    connect(file->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::SchoolYear); });
+    m_timetableChange = file->addAction(QStringLiteral("Stundenplanwechsel"));
+    connect(m_timetableChange, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Change); });
+    file->addSeparator();
+    m_backupExport = file->addAction(QStringLiteral("Sicherung zum Export"));
+    connect(m_backupExport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Export); });
+    m_backupImport = file->addAction(QStringLiteral("Sicherung importieren"));
+    connect(m_backupImport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Import); });
+    m_sandboxImport = file->addAction(QStringLiteral("Sicherung in separaten Ordner importieren (Sandkasten)"));
+    connect(m_sandboxImport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Sandbox); });
+    m_closeSandbox = file->addAction(QString::fromUtf8("Sandkasten schlie\xC3\x9F" "en"));
+    m_closeSandbox->setEnabled(false);
+    connect(m_closeSandbox, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::CloseSandbox); });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
 
@@ -204,7 +222,12 @@ void TDremola2Haupt::buildMenus()
     connect(m_permanent, &QAction::triggered, this, [this] { switchView(true); });
     connect(m_daily, &QAction::triggered, this, [this] { switchView(false); });
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
-    disabledAction(extras, QStringLiteral("Einstellungen"));
+    m_options = extras->addAction(QStringLiteral("&Einstellungen"));
+    connect(m_options, &QAction::triggered, this, [this] { runOptions(false); });
+    m_wishList = extras->addAction(QStringLiteral("Wunschliste"));
+    connect(m_wishList, &QAction::triggered, this, [this] { runWishList(0); });
+    m_plannedWork = extras->addAction(QString::fromUtf8("Planm\xC3\xA4\xC3\x9Fige Mehrarbeit/Minderarbeit"));
+    connect(m_plannedWork, &QAction::triggered, this, [this] { runWishList(1); });
     m_statistics = extras->addAction(QStringLiteral("&Statistik"));
     connect(m_statistics, &QAction::triggered, this, [this] { openStatistics(); });
     m_teacherStatistics = extras->addAction(QStringLiteral("Export Lehrerstatistik"));
@@ -218,8 +241,12 @@ void TDremola2Haupt::buildMenus()
     connect(manual, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
 
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
-    for (const char* text : {"&Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Sicherung importieren"})
-        disabledAction(start, QString::fromUtf8(text));
+    connect(start->addAction(QStringLiteral("&Neues Schuljahr")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::NewYear); });
+    connect(start->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::SchoolYear); });
+    connect(start->addAction(QStringLiteral("Sicherung importieren")), &QAction::triggered, this,
+            [this] { runOrganisationCommand(Organisation::Import); });
     start->addSeparator();
     connect(start->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
     m_fullMenu->hide();
@@ -227,6 +254,9 @@ void TDremola2Haupt::buildMenus()
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
     m_toolBar->addAction(m_undo);
+    m_weightsButton = m_toolBar->addAction(QStringLiteral("Gewichte"));
+    m_weightsButton->setToolTip(QStringLiteral("Gewichtung der Kriterien"));
+    connect(m_weightsButton, &QAction::triggered, this, [this] { runOptions(true); });
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_nextDay);
     m_toolBar->addAction(m_today);
@@ -485,6 +515,43 @@ void TDremola2Haupt::exportTeacherStatistics()
         platform::dialogs().modal({"TFormLStatExport", &dialog, [&dialog] { return dialog.exec(); }});
     }
     showGrids();
+}
+
+void TDremola2Haupt::runOrganisationCommand(Organisation command)
+{
+    if (m_session->openDay())
+        commitPage(m_pages->currentIndex());
+    switch (command) {
+    case Organisation::Change: ShowTimetableChange(this, *m_session); break;
+    case Organisation::SchoolYear: ShowPlanOrganisation(this, *m_session, OrganisationMode::Organisation); break;
+    case Organisation::NewYear: ShowPlanOrganisation(this, *m_session, OrganisationMode::NewSchoolYear); break;
+    case Organisation::Export: RunBackupExport(this, *m_session); break;
+    case Organisation::Import: RunBackupImport(this, *m_session, false); break;
+    case Organisation::Sandbox: RunBackupImport(this, *m_session, true); break;
+    case Organisation::CloseSandbox: RunCloseSandbox(*m_session); break;
+    }
+    const bool sandbox = m_session->sandboxOpen();
+    m_closeSandbox->setEnabled(sandbox);
+    m_sandboxImport->setEnabled(!sandbox);
+    showDay();
+    showLockState(m_session->lock().state());
+}
+
+void TDremola2Haupt::runOptions(bool weightsOnly)
+{
+    if (m_session->openDay())
+        commitPage(m_pages->currentIndex());
+    ShowOptionsDialog(this, *m_session, weightsOnly);
+    showDay();
+}
+
+void TDremola2Haupt::runWishList(int page)
+{
+    if (!m_session->openDay())
+        return;
+    commitPage(m_pages->currentIndex());
+    ShowWishList(this, *m_session, page);
+    showDay();
 }
 
 void TDremola2Haupt::LockTimerTick()

@@ -61,6 +61,21 @@ public:
     // Switches between the days and the permanent plan of the timetable.
     void switchView(bool permanent);
     QAction* undoAction() const { return m_undo; }
+    // The organisation and backup commands of menu "Datei".
+    enum class Organisation { SchoolYear, NewYear, Change, Export, Import, Sandbox, CloseSandbox };
+    void runOrganisationCommand(Organisation command);
+    QAction* timetableChangeAction() const { return m_timetableChange; }
+    QAction* backupExportAction() const { return m_backupExport; }
+    QAction* backupImportAction() const { return m_backupImport; }
+    QAction* sandboxImportAction() const { return m_sandboxImport; }
+    QAction* closeSandboxAction() const { return m_closeSandbox; }
+    // "Einstellungen" (the weights alone from the tool bar), "Wunschliste" and the planned work.
+    void runOptions(bool weightsOnly);
+    void runWishList(int page);
+    QAction* optionsAction() const { return m_options; }
+    QAction* weightsAction() const { return m_weightsButton; }
+    QAction* wishListAction() const { return m_wishList; }
+    QAction* plannedWorkAction() const { return m_plannedWork; }
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -108,6 +123,15 @@ private:
     QAction* m_copyAbsences = nullptr;
     QAction* m_deleteRow = nullptr;
     QAction* m_undo = nullptr;
+    QAction* m_timetableChange = nullptr;
+    QAction* m_backupExport = nullptr;
+    QAction* m_backupImport = nullptr;
+    QAction* m_sandboxImport = nullptr;
+    QAction* m_closeSandbox = nullptr;
+    QAction* m_options = nullptr;
+    QAction* m_weightsButton = nullptr;
+    QAction* m_wishList = nullptr;
+    QAction* m_plannedWork = nullptr;
     QAction* m_permanent = nullptr;
     QAction* m_wholeSchool = nullptr;
     QAction* m_insertRow = nullptr;

@@ -64,11 +64,19 @@ TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
     EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Mo 14.12.26 (")));
     // Commands whose windows do not exist yet are shown, and cannot be chosen.
     const auto menu = entries(form->fullMenu());
-    for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Stundenplanwechsel",
-                             "Sicherung importieren", "Einstellungen", "Stunden&tausch"}) {
+    for (const char* text : {"Stunden&tausch"}) {
         ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
         EXPECT_FALSE(menu.at(QString::fromUtf8(text))) << text;
     }
+    // The backup commands; closing a sandbox only while one is open.
+    for (const char* text : {"Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Stundenplanwechsel",
+                             "Sicherung zum Export", "Sicherung importieren", "&Einstellungen",
+                             "Wunschliste",
+                             "Sicherung in separaten Ordner importieren (Sandkasten)"}) {
+        ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
+        EXPECT_TRUE(menu.at(QString::fromUtf8(text))) << text;
+    }
+    EXPECT_FALSE(menu.at(QString::fromUtf8("Sandkasten schließen")));
     EXPECT_TRUE(menu.at(QStringLiteral("&Beenden")));
 
     const QImage picture = ComposeDremola2Screenshot(*form);
@@ -119,7 +127,7 @@ TEST_F(MainWindow, WithoutTimetableTheStartMenuStays)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kein Plan geladen "));
     const auto menu = entries(form->startMenu());
     EXPECT_TRUE(menu.at(QStringLiteral("&Beenden")));
-    EXPECT_FALSE(menu.at(QStringLiteral("&Neues Schuljahr")));
+    EXPECT_TRUE(menu.at(QStringLiteral("&Neues Schuljahr"))) << "a new school year needs no loaded timetable";
     form->close();
 }
 

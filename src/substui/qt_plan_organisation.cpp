@@ -1,0 +1,432 @@
+#include "substui/qt_plan_organisation.h"
+
+#include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
+#include "plandata/kn_io.h"
+#include "planviews/qt_manual_window.h"
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+#include "substdata/day_numbers.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/plan_slots.h"
+#include "substdata/timetable_settings.h"
+#include "substui/dremola2_session.h"
+#include "substui/qt_subst_file_choice.h"
+#include "substui/timetable_change_logic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace korva {
+namespace {
+
+constexpr const char* kSection = "PlanOrg";
+constexpr const char* kPlanWarning =
+    "\xC4nderungen in der Liste der Stundenpl\xE4ne sollten nur mit\r\ngenauem Hintergrundwissen vorgenommen werden, "
+    "da die Gefahr\r\ndes Verlustes bereits eingegebener Vertretungsdaten besteht.\r\nVerwenden Sie den Men\xFCpunkt "
+    "\"Stundenplanwechsel\"!\r\n\r\nFalls eine Bearbeitung der Stundenplanliste unvermeidbar scheint,\r\nsollte beim "
+    "Schlie\xDF" "en des Fensters die angebotene Datensicherung erstellt werden.";
+
+QDate toDate(std::int32_t day)
+{
+    const auto c = DecodeDayNumber(day);
+    return c ? QDate(c->year, c->month, c->day) : QDate();
+}
+
+std::int32_t fromDate(const QDate& d) { return EncodeDayNumber(d.year(), d.month(), d.day()).value_or(0); }
+
+std::string dateCell(std::int32_t day, bool open)
+{
+    if (day <= 0 || (open && day == kOpenEnd))
+        return {};
+    return FormatLongDate(day);
+}
+
+char planDigit(std::size_t i) { return EncodePlanDigit(static_cast<int>(i)); }
+
+} // namespace
+
+TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
+    : platform::FormWindow<QDialog>(owner)
+    , m_session(session)
+    , m_mode(mode)
+    , m_rows(CopyPlanList(session.context()))
+    , m_year(session.context().Schuljahr)
+{
+    setObjectName(QStringLiteral("TStpOrg"));
+    setWindowTitle(QString::fromUtf8("Verwaltung des Schuljahres und der Stundenpl\xC3\xA4ne"));
+    resize(640, 520);
+    RestoreFormPlacement(session.settingsFile(), *this, kSection);
+    CheckPlanOverlaps(m_rows, true);
+    for (std::size_t n = 0; n < 16; ++n)
+        m_phaseTexts[n] = FormatPhaseDaysText(nullptr, m_year, m_year.Phasentage[n]);
+
+    auto* layout = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    layout->addWidget(m_pages, 1);
+
+    auto* yearPage = new QWidget(m_pages);
+    auto* yearLayout = new QVBoxLayout(yearPage);
+    auto* dates = new QGridLayout;
+    m_first = new QDateEdit(yearPage);
+    m_last = new QDateEdit(yearPage);
+    for (QDateEdit* e : {m_first, m_last}) {
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    const std::int32_t today = session.context().Tagesdatum();
+    m_first->setDate(toDate(m_year.von > 0 ? m_year.von : today - 180));
+    m_last->setDate(toDate(m_year.bis != kOpenEnd && m_year.bis >= m_year.von ? m_year.bis
+                                                                               : std::max(today + 180, m_year.von)));
+    dates->addWidget(new QLabel(QStringLiteral("Erster Schultag"), yearPage), 0, 0);
+    dates->addWidget(m_first, 0, 1);
+    dates->addWidget(new QLabel(QStringLiteral("Letzter Schultag"), yearPage), 1, 0);
+    dates->addWidget(m_last, 1, 1);
+    yearLayout->addLayout(dates);
+    connect(m_first, &QDateEdit::editingFinished, this, [this] { takeDates(); });
+    connect(m_last, &QDateEdit::editingFinished, this, [this] { takeDates(); });
+    m_holidays = new QTableWidget(31, 2, yearPage);
+    m_holidays->setObjectName(QStringLiteral("Feriengrid"));
+    m_holidays->setHorizontalHeaderLabels({QStringLiteral("Von"), QStringLiteral("Bis")});
+    QStringList rowNames;
+    for (int i = 1; i <= 31; ++i)
+        rowNames << QStringLiteral("Ferien %1").arg(i);
+    m_holidays->setVerticalHeaderLabels(rowNames);
+    yearLayout->addWidget(m_holidays, 1);
+    connect(m_holidays, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_filling)
+            commitHolidayCell(item->row(), item->column());
+    });
+    auto* phases = new QHBoxLayout;
+    phases->addWidget(new QLabel(QStringLiteral("Unterrichtsphase"), yearPage));
+    m_phase = new QComboBox(yearPage);
+    for (char c = 'A'; c <= 'P'; ++c)
+        m_phase->addItem(QString(QChar::fromLatin1(c)));
+    phases->addWidget(m_phase);
+    m_copy = new QPushButton(yearPage);
+    m_paste = new QPushButton(yearPage);
+    m_pasteInverted = new QPushButton(yearPage);
+    for (QPushButton* b : {m_copy, m_paste, m_pasteInverted})
+        phases->addWidget(b);
+    phases->addStretch(1);
+    yearLayout->addLayout(phases);
+    auto updatePhaseButtons = [this] {
+        const QString letter = m_phase->currentText();
+        const QString source = m_copySource >= 0 ? QString(QChar::fromLatin1(static_cast<char>('A' + m_copySource)))
+                                                 : QString();
+        m_copy->setText(letter + QStringLiteral(" kopieren"));
+        m_copy->setToolTip(QStringLiteral("Kalender von Unterrichtsphase ") + letter + QStringLiteral(" kopieren"));
+        m_paste->setText(source.isEmpty() ? QStringLiteral("->") : source + QStringLiteral(" -> ") + letter);
+        m_pasteInverted->setText(source.isEmpty() ? QStringLiteral("inv ->")
+                                                  : source + QStringLiteral(" inv -> ") + letter);
+        m_paste->setEnabled(m_copySource >= 0 && m_copySource != m_phase->currentIndex());
+        m_pasteInverted->setEnabled(m_copySource >= 0);
+        m_paste->setToolTip(m_paste->isEnabled() ? QStringLiteral("Kalender von Unterrichtsphase ") + source +
+                                                       QString::fromUtf8(" f\xC3\xBCr Unterrichtsphase ") + letter +
+                                                       QString::fromUtf8(" \xC3\xBC" "bernehmen")
+                                                 : QString());
+        m_pasteInverted->setToolTip(m_pasteInverted->isEnabled()
+                                        ? QStringLiteral("Kalender von Unterrichtsphase ") + source +
+                                              QString::fromUtf8(" invertiert f\xC3\xBCr Unterrichtsphase ") + letter +
+                                              QString::fromUtf8(" \xC3\xBC" "bernehmen")
+                                        : QString());
+    };
+    connect(m_phase, &QComboBox::currentIndexChanged, this, updatePhaseButtons);
+    connect(m_copy, &QPushButton::clicked, this, [this, updatePhaseButtons] {
+        m_copySource = m_phase->currentIndex();
+        updatePhaseButtons();
+    });
+    connect(m_paste, &QPushButton::clicked, this, [this] { copyPhase(false); });
+    connect(m_pasteInverted, &QPushButton::clicked, this, [this] { copyPhase(true); });
+    updatePhaseButtons();
+    m_copy->setEnabled(true);
+
+    m_newYearPanel = new QWidget(yearPage);
+    auto* newYear = new QGridLayout(m_newYearPanel);
+    newYear->addWidget(new QLabel(QStringLiteral("Stundenplandatei des neuen Schuljahres:"), m_newYearPanel), 0, 0);
+    m_newPlan = new QLineEdit(m_newYearPanel);
+    newYear->addWidget(m_newPlan, 0, 1);
+    auto* choose = new QPushButton(QStringLiteral("..."), m_newYearPanel);
+    newYear->addWidget(choose, 0, 2);
+    connect(choose, &QPushButton::clicked, this, [this] {
+        const QString file = ChooseSubstFile(this, "Stundenplanwahl", QStringLiteral("Stundenplandatei"),
+                                             QStringLiteral("Stundenplandatei (*.bal)"), m_newPlan->text(), false,
+                                             "bal", true);
+        if (!file.isEmpty())
+            m_newPlan->setText(file);
+    });
+    m_deleteAll = new QCheckBox(QString::fromUtf8("Alle bisherigen Statistikdaten l\xC3\xB6schen"), m_newYearPanel);
+    m_deleteOld = new QCheckBox(
+        QString::fromUtf8("Statistikdaten \xC3\xA4lter als 6 Monate vor Schuljahresbeginn l\xC3\xB6schen"),
+        m_newYearPanel);
+    m_clean = new QCheckBox(QStringLiteral("Stundenplanorganisation bereinigen"), m_newYearPanel);
+    m_deleteAll->setChecked(true);
+    m_clean->setChecked(true);
+    connect(m_deleteAll, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_deleteOld->setChecked(false);
+    });
+    connect(m_deleteOld, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            m_deleteAll->setChecked(false);
+    });
+    newYear->addWidget(m_deleteAll, 1, 0, 1, 3);
+    newYear->addWidget(m_deleteOld, 2, 0, 1, 3);
+    newYear->addWidget(m_clean, 3, 0, 1, 3);
+    yearLayout->addWidget(m_newYearPanel);
+    m_newYearPanel->setVisible(mode == OrganisationMode::NewSchoolYear);
+    m_pages->addTab(yearPage, QStringLiteral("Schuljahr"));
+
+    auto* planPage = new QWidget(m_pages);
+    auto* planLayout = new QVBoxLayout(planPage);
+    m_plans = new QTableWidget(static_cast<int>(kPlanListRows), 5, planPage);
+    m_plans->setObjectName(QStringLiteral("Stundenplangrid"));
+    m_plans->setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Stundenplandatei"),
+                                        QStringLiteral("Von"), QStringLiteral("Bis"), QStringLiteral("Aktiv")});
+    m_plans->verticalHeader()->hide();
+    m_plans->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    planLayout->addWidget(m_plans, 1);
+    auto* remove = new QPushButton(QStringLiteral("Entfernen"), planPage);
+    auto* removeMenu = new QMenu(remove);
+    connect(removeMenu->addAction(QStringLiteral("des markierten Stundenplans")), &QAction::triggered, this,
+            [this] { removeMarked(); });
+    connect(removeMenu->addAction(QString::fromUtf8("aller Stundenpl\xC3\xA4ne")), &QAction::triggered, this,
+            [this] { removeAll(); });
+    remove->setMenu(removeMenu);
+    planLayout->addWidget(remove);
+    connect(m_plans, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_filling)
+            commitPlanCell(item->row(), item->column());
+    });
+    connect(m_plans, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == 4) {
+            const std::string warning = SetPlanRowActive(m_rows, static_cast<std::size_t>(row),
+                                                         !m_rows[static_cast<std::size_t>(row)].aktiv);
+            if (!warning.empty())
+                ShowWarning(warning);
+            rebuild();
+        } else if (column == 1) {
+            const QString file = ChooseSubstFile(this, "Stundenplanwahl", QStringLiteral("Stundenplandatei"),
+                                                 QStringLiteral("Stundenplandatei (*.bal)"),
+                                                 platform::toQString(m_rows[static_cast<std::size_t>(row)].file),
+                                                 false, "bal", true);
+            if (!file.isEmpty())
+                m_rows[static_cast<std::size_t>(row)].file = platform::fromQString(file);
+            rebuild();
+        }
+    });
+    m_pages->addTab(planPage, QString::fromUtf8("Stundenpl\xC3\xA4ne"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [](int page) {
+        if (page == 1)
+            ShowWarning(kPlanWarning);
+    });
+
+    auto* bar = new QHBoxLayout;
+    auto* newYearButton = new QPushButton(QStringLiteral("Neues Schuljahr"), this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    auto* help = new QPushButton(QStringLiteral("&Hilfe"), this);
+    for (QPushButton* b : {newYearButton, ok, cancel, help})
+        bar->addWidget(b);
+    layout->addLayout(bar);
+    connect(newYearButton, &QPushButton::clicked, this, [this] { switchToNewYear(); });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (confirm())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] {
+        ShowManualTopic(m_pages->currentIndex() == 0 ? "v_schuljahr.html" : "v_stundenplan_organisation.html");
+    });
+    rebuild();
+}
+
+TStpOrg::~TStpOrg() { SaveFormPlacement(m_session.settingsFile(), *this, kSection); }
+
+void TStpOrg::rebuild()
+{
+    m_filling = true;
+    for (std::size_t i = 0; i < kPlanListRows; ++i) {
+        const PlanListRow& r = m_rows[i];
+        const int row = static_cast<int>(i);
+        auto* number = new QTableWidgetItem(QString(QChar::fromLatin1(planDigit(i))));
+        number->setFlags(number->flags() & ~Qt::ItemIsEditable);
+        m_plans->setItem(row, 0, number);
+        m_plans->setItem(row, 1, new QTableWidgetItem(platform::toQString(r.file)));
+        m_plans->setItem(row, 2, new QTableWidgetItem(platform::toQString(dateCell(r.von, false))));
+        m_plans->setItem(row, 3, new QTableWidgetItem(platform::toQString(dateCell(r.bis, true))));
+        m_plans->setItem(row, 4, new QTableWidgetItem(r.aktiv ? QStringLiteral("A") : QString()));
+    }
+    for (int p = 1; p <= 31; ++p) {
+        m_holidays->setItem(p - 1, 0,
+                            new QTableWidgetItem(platform::toQString(dateCell(m_year.Fvon[static_cast<std::size_t>(p)], false))));
+        m_holidays->setItem(p - 1, 1,
+                            new QTableWidgetItem(platform::toQString(dateCell(m_year.Fbis[static_cast<std::size_t>(p)], true))));
+    }
+    m_filling = false;
+}
+
+void TStpOrg::commitPlanCell(int row, int column)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return;
+    PlanListRow& r = m_rows[static_cast<std::size_t>(row)];
+    const std::string text = platform::fromQString(m_plans->item(row, column)->text());
+    std::string warning;
+    if (column == 1) {
+        // A typed name of a file that does not exist is ignored.
+        if (QFileInfo::exists(platform::toQString(text)))
+            r.file = text;
+    } else if (column == 2 || column == 3) {
+        warning = SetPlanRowDate(m_rows, static_cast<std::size_t>(row), column == 2,
+                                 ParseDateText(m_session.context(), text));
+    } else if (column == 4) {
+        warning = SetPlanRowActive(m_rows, static_cast<std::size_t>(row), !text.empty() && (text[0] == 'A' || text[0] == 'a'));
+    }
+    if (!warning.empty())
+        ShowWarning(warning);
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void TStpOrg::commitHolidayCell(int row, int column)
+{
+    const std::string text = platform::fromQString(m_holidays->item(row, column)->text());
+    const std::int32_t date = ParseDateText(m_session.context(), text);
+    if (column == 0)
+        SetHolidayFrom(m_year, static_cast<std::size_t>(row + 1), std::max(date, 0));
+    else
+        SetHolidayTo(m_year, static_cast<std::size_t>(row + 1), date);
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void TStpOrg::takeDates()
+{
+    const std::int32_t first = fromDate(m_first->date());
+    const std::int32_t last = fromDate(m_last->date());
+    m_year.von = first;
+    m_year.bis = std::max(first, last);
+    SetPhaseBaseDate(m_session.context(), m_year);
+    m_deleteOld->setEnabled(first > 30000);
+}
+
+void TStpOrg::copyPhase(bool invert)
+{
+    if (m_copySource < 0)
+        return;
+    const int target = m_phase->currentIndex();
+    m_phaseTexts[static_cast<std::size_t>(target)] = m_phaseTexts[static_cast<std::size_t>(m_copySource)];
+    if (invert) {
+        SetPhaseBaseDate(m_session.context(), m_year);
+        TAuswahlMenge days{};
+        ParsePhaseDaysText(m_year, m_phaseTexts[static_cast<std::size_t>(target)], days);
+        InvertPhaseDays(m_year, days);
+        m_phaseTexts[static_cast<std::size_t>(target)] = FormatPhaseDaysText(nullptr, m_year, days);
+    }
+}
+
+void TStpOrg::switchToNewYear()
+{
+    m_mode = OrganisationMode::NewSchoolYear;
+    m_newYearPanel->setVisible(true);
+    m_pages->setCurrentIndex(0);
+}
+
+void TStpOrg::removeMarked()
+{
+    const int row = m_plans->currentRow();
+    if (row < 0 || m_rows[static_cast<std::size_t>(row)].file.empty())
+        return;
+    if (!ConfirmYesNo("Soll der Stundenplan \r\n" + m_rows[static_cast<std::size_t>(row)].file + "\r\n" +
+                      "aus der Verwaltung entfernt werden" + "\r\n" + "und seine bisherigen Vertretungspl\xE4ne gel\xF6scht werden?"))
+        return;
+    RemovePlanRow(m_rows, static_cast<std::size_t>(row), m_removed);
+    rebuild();
+}
+
+void TStpOrg::removeAll()
+{
+    if (!ConfirmYesNo("Sollen alle Stundenpl\xE4ne aus der Verwaltung entfernt werden\r\nund ihre Vertretungspl\xE4ne "
+                      "gel\xF6scht werden?"))
+        return;
+    RemoveAllPlanRows(m_rows, m_removed);
+    rebuild();
+}
+
+bool TStpOrg::confirm()
+{
+    m_plans->setCurrentItem(nullptr);
+    m_holidays->setCurrentItem(nullptr);
+    takeDates();
+    for (std::size_t n = 0; n < 16; ++n)
+        ParsePhaseDaysText(m_year, m_phaseTexts[n], m_year.Phasentage[n]);
+    SubstContext& ctx = m_session.context();
+    const std::filesystem::path folder = m_session.reorganisationBackupFolder();
+    const std::string name = OrganisationBackupName(folder, m_mode, ctx.Tagesdatum());
+    OrganisationRequest request;
+    request.mode = m_mode;
+    request.year = m_year;
+    request.rows = m_rows;
+    request.removed = m_removed;
+    if (m_mode == OrganisationMode::NewSchoolYear) {
+        const std::string file = platform::fromQString(m_newPlan->text());
+        if (file.empty()) {
+            ShowWarning("Eine Stundenplandatei muss angegeben werden!");
+            return false;
+        }
+        if (!QFileInfo::exists(m_newPlan->text()) &&
+            !ConfirmYesNo("Die angegebene Stundenplandatei existiert nicht!\r\nWollen Sie die Informationen f\xFCr das "
+                          "neue Schuljahr dennoch \xFC" "bernehmen?"))
+            return false;
+        request.newPlanFile = file;
+        request.deleteAllStatistics = m_deleteAll->isChecked();
+        request.deleteOldStatistics = m_deleteOld->isChecked();
+        request.cleanPlanList = m_clean->isChecked();
+        request.backupFile = folder / name;
+    } else if (ConfirmYesNo("\xC4nderungen in der Stundenplanorganisation k\xF6nnen bei fehlerhaften Eingaben\r\nzu "
+                            "Verlusten bei den bereits eingegebenen Vertretungsdaten f\xFChren.\r\nSie sollten deshalb "
+                            "vor der \xDC" "bernahme der \xC4nderungen eine Sicherung vornehmen;\r\ndiese kann mit "
+                            "\"Sicherung importieren\" wieder eingespielt werden.\r\n\r\nWollen Sie jetzt die "
+                            "Sicherungsdatei erstellen?\r\n\r\nName der Sicherungsdatei: " +
+                            name)) {
+        request.backupFile = folder / name;
+    }
+    const OrganisationResult result = m_session.ApplyOrganisation(request);
+    if (!result.message.empty())
+        ShowWarning(result.message);
+    if (!result.done)
+        return false;
+    std::string problems;
+    if (!ValidateHolidays(ctx.Schuljahr, problems) &&
+        ConfirmYesNo(problems + "Sollen die Feriendaten nochmals bearbeitet werden?")) {
+        m_year = ctx.Schuljahr;
+        m_pages->setCurrentIndex(0);
+        rebuild();
+        return false;
+    }
+    return true;
+}
+
+void ShowPlanOrganisation(QWidget* owner, Dremola2Session& session, int mode)
+{
+    session.PrepareReorganisation();
+    {
+        TStpOrg dialog(owner, session, mode);
+        platform::dialogs().modal({"TStpOrg", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    session.ReopenAfterReorganisation();
+}
+
+} // namespace korva

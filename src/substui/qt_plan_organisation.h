@@ -1,0 +1,85 @@
+#pragma once
+// "Verwaltung des Schuljahres und der Stundenpläne" (`TStpOrg`): the school year with its
+// holidays and teaching phases, and the list of timetables. The dialog works on copies; OK hands
+// them to plan_organisation_logic. Modes: organisation, organisation at start, new school year.
+
+#include "substui/plan_organisation_logic.h"
+
+#include "platform/qt_form_window.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace korva {
+
+class Dremola2Session;
+
+class TStpOrg : public platform::FormWindow<QDialog> {
+    Q_OBJECT
+public:
+    TStpOrg(QWidget* owner, Dremola2Session& session, int mode);
+    ~TStpOrg() override;
+
+    int mode() const { return m_mode; }
+    QTabWidget* pages() const { return m_pages; }
+    QTableWidget* planGrid() const { return m_plans; }
+    QTableWidget* holidayGrid() const { return m_holidays; }
+    QDateEdit* firstDay() const { return m_first; }
+    QDateEdit* lastDay() const { return m_last; }
+    QLineEdit* newPlanEdit() const { return m_newPlan; }
+    QCheckBox* deleteAllBox() const { return m_deleteAll; }
+    QCheckBox* deleteOldBox() const { return m_deleteOld; }
+    QCheckBox* cleanBox() const { return m_clean; }
+    std::vector<PlanListRow>& rows() { return m_rows; }
+    TSchuljahr& year() { return m_year; }
+
+    // "Neues Schuljahr".
+    void switchToNewYear();
+    // "Entfernen": the marked timetable, or all.
+    void removeMarked();
+    void removeAll();
+    // "OK": false when the dialog stays open.
+    bool confirm();
+    void rebuild();
+
+private:
+    void commitPlanCell(int row, int column);
+    void commitHolidayCell(int row, int column);
+    void takeDates();
+    void copyPhase(bool invert);
+
+    Dremola2Session& m_session;
+    int m_mode;
+    bool m_filling = false;
+    std::vector<PlanListRow> m_rows;
+    TSchuljahr m_year;
+    std::uint32_t m_removed = 0;
+    std::array<std::string, 16> m_phaseTexts;
+    int m_copySource = -1;
+    QTabWidget* m_pages = nullptr;
+    QTableWidget* m_plans = nullptr;
+    QTableWidget* m_holidays = nullptr;
+    QDateEdit* m_first = nullptr;
+    QDateEdit* m_last = nullptr;
+    QComboBox* m_phase = nullptr;
+    QPushButton* m_copy = nullptr;
+    QPushButton* m_paste = nullptr;
+    QPushButton* m_pasteInverted = nullptr;
+    QLineEdit* m_newPlan = nullptr;
+    QCheckBox* m_deleteAll = nullptr;
+    QCheckBox* m_deleteOld = nullptr;
+    QCheckBox* m_clean = nullptr;
+    QWidget* m_newYearPanel = nullptr;
+};
+
+// The menu commands "Schuljahr/Stundenplanorganisation" (mode 0) and "Neues Schuljahr" (2).
+void ShowPlanOrganisation(QWidget* owner, Dremola2Session& session, int mode);
+
+} // namespace korva

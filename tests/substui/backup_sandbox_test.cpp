@@ -1,0 +1,192 @@
+// Backup export and import and the sandbox, run through a session on the example data.
+
+#include "substui/dremola2_session.h"
+#include "substui/options_dialog_logic.h"
+
+#include "session_fixture.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/inidatei.h"
+#include "plandata/selection_sets.h"
+#include "plandata/tdaten2.h"
+#include "substdata/export_backup.h"
+#include "substdata/timetables.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace korva;
+using namespace subst_ui_tests;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BackupAndSandbox : public ::testing::Test {
+protected:
+    BackupAndSandbox()
+    {
+        CopyExampleData(folder.path());
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session->Start();
+    }
+    ~BackupAndSandbox() override
+    {
+        if (session)
+            session->Shutdown();
+    }
+    fs::path data() const { return folder / "daten"; }
+    static fs::path folderOf(const fs::path& p) { return (p / "").lexically_normal(); }
+    // Every file under the folder with its content; the lock file and the sandbox folders,
+    // which belong to the run, left out.
+    std::map<std::string, std::string> snapshot(const fs::path& root) const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& f : fs::recursive_directory_iterator(root)) {
+            const std::string relative = fs::relative(f.path(), root).generic_string();
+            if (!f.is_regular_file() || f.path().filename() == kLockFileName || relative.rfind("daten/Sand", 0) == 0)
+                continue;
+            files[relative] = testing_support::readFile(f.path());
+        }
+        return files;
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<Dremola2Session> session;
+};
+
+} // namespace
+
+TEST_F(BackupAndSandbox, ExportAndImportRoundTrip)
+{
+    const fs::path backup = folder / "export" / "sicherung.txt";
+    fs::create_directories(backup.parent_path());
+    ASSERT_TRUE(session->ExportBackup(backup));
+    EXPECT_EQ(session->settings().exportFile, backup) << "kept for the next export and import";
+    const std::string exported = testing_support::readFile(backup);
+    const std::string day = testing_support::readFile(data() / "yv0151226.vt");
+
+    // The data are lost; the import brings them back.
+    fs::remove(data() / "yv0151226.vt");
+    std::string failed;
+    testing_support::ScriptedDialogs dialogs;
+    const BackupImportResult r = session->ImportBackupFile(backup, false, failed);
+    EXPECT_TRUE(failed.empty()) << failed;
+    EXPECT_EQ(r.version, 1) << r.message;
+    EXPECT_NE(std::find(r.imported.begin(), r.imported.end(), "yv0151226.vt"), r.imported.end());
+    EXPECT_EQ(testing_support::readFile(data() / "yv0151226.vt"), day);
+    EXPECT_EQ(session->lock().state(), LockState::Owner);
+    EXPECT_EQ(session->lock().folder(), data() / "");
+    ASSERT_NE(session->openDay(), nullptr) << "the working date is open again";
+
+    // What the import wrote is what was exported.
+    const fs::path again = folder / "export" / "wieder.txt";
+    ASSERT_TRUE(ExportDataBackup(session->context(), again, nullptr, false));
+    EXPECT_EQ(testing_support::readFile(again), exported);
+}
+
+TEST_F(BackupAndSandbox, TheSandboxNeverWritesTheRealDataFolder)
+{
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(session->ExportBackup(backup));
+    session->SaveAll();
+    const auto before = snapshot(folder.path());
+
+    std::string failed;
+    {
+        testing_support::ScriptedDialogs dialogs;
+        const BackupImportResult r = session->ImportBackupFile(backup, true, failed);
+        EXPECT_TRUE(failed.empty()) << failed;
+        EXPECT_EQ(r.version, 1) << r.message;
+    }
+    ASSERT_TRUE(session->sandboxOpen());
+    const fs::path sandbox = data() / "Sand1" / "";
+    EXPECT_EQ(folderOf(session->context().Optionen.vtpfad), sandbox);
+    EXPECT_EQ(folderOf(session->lock().folder()), sandbox) << "the sandbox is claimed on the lock's normal path";
+    EXPECT_EQ(session->lock().state(), LockState::Owner);
+    EXPECT_FALSE(fs::exists(data() / kLockFileName)) << "the real folder is given up while the sandbox is open";
+    EXPECT_TRUE(fs::exists(sandbox / "yv0151226.vt"));
+    ASSERT_NE(session->openDay(), nullptr);
+
+    // Work in the sandbox: a changed day saved, another day visited, the settings written.
+    session->openDay()->Geaendert = 1;
+    EXPECT_TRUE(session->SaveAll());
+    session->GoToDay(DayStep::Next);
+    session->SaveAll();
+    EXPECT_EQ(snapshot(folder.path()), before);
+
+    // Closing returns to the real data and their lock; the sandbox goes.
+    {
+        testing_support::ScriptedDialogs dialogs;
+        EXPECT_TRUE(session->CloseSandbox());
+    }
+    EXPECT_FALSE(session->sandboxOpen());
+    EXPECT_FALSE(fs::exists(sandbox));
+    EXPECT_EQ(folderOf(session->context().Optionen.vtpfad), data() / "");
+    EXPECT_EQ(folderOf(session->lock().folder()), data() / "");
+    EXPECT_EQ(session->lock().state(), LockState::Owner);
+    ASSERT_NE(session->openDay(), nullptr);
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST_F(BackupAndSandbox, ShuttingDownInTheSandboxLeavesRealDataAndSettingsAlone)
+{
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(session->ExportBackup(backup));
+    session->SaveAll();
+    const auto before = snapshot(folder.path());
+    std::string failed;
+    {
+        testing_support::ScriptedDialogs dialogs;
+        session->ImportBackupFile(backup, true, failed);
+    }
+    ASSERT_TRUE(session->sandboxOpen());
+    SetOptionValue(session->context(), session->settings(), "Optionen", "Mehrfach", 0);
+    session->Shutdown();
+    session.reset();
+    EXPECT_FALSE(fs::exists(data() / "Sand1"));
+    EXPECT_EQ(snapshot(folder.path()), before);
+}
+
+TEST_F(BackupAndSandbox, ASelectionFieldStoresTheShortNamesOfItsSet)
+{
+    SubstContext& ctx = session->context();
+    const SelectionField* field = nullptr;
+    for (const SelectionField& f : SelectionFields())
+        if (std::string_view(f.key) == "KeineMehrarbeit")
+            field = &f;
+    ASSERT_NE(field, nullptr);
+    TAuswahlMenge* set = SelectionSetOf(ctx, *field);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(DescribeSelectionField(ctx, *field), "K e i n e");
+    const tdaten2& plan = *ctx.planOf(GetPlanIndexForDate(ctx, ctx.Arbeitsdatum));
+    const int sch = FindEntityIndexByName(plan, EntityKind::Teachers, "Sch");
+    ASSERT_GT(sch, 0);
+    IncludeSetMember(static_cast<std::size_t>(sch), *set);
+    StoreSelectionField(ctx, *field);
+    EXPECT_EQ(session->settingsFile().ReadString("Optionen", "KeineMehrarbeit", ""), "Sch|");
+    EXPECT_NE(DescribeSelectionField(ctx, *field).find("Sch"), std::string::npos);
+}
+
+TEST_F(BackupAndSandbox, ATimetableChangeInTheSandboxStaysThere)
+{
+    fs::copy_file(folder / "Lindenpark.BAL", folder / "Lindenpark2.BAL");
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(session->ExportBackup(backup));
+    session->SaveAll();
+    const auto before = snapshot(folder.path());
+    std::string failed;
+    testing_support::ScriptedDialogs dialogs;
+    session->ImportBackupFile(backup, true, failed);
+    ASSERT_TRUE(session->sandboxOpen());
+    const TimetableChangeResult r = session->ChangeTimetable(Date(2026, 12, 15), "Lindenpark2.BAL");
+    ASSERT_TRUE(r.done) << r.message;
+    EXPECT_TRUE(fs::exists(data() / "Sand1" / "yv1151226.vt"));
+    EXPECT_EQ(session->context().Stundenplaene[1].Von, Date(2026, 12, 15)) << "the sandbox keeps its own list";
+    EXPECT_EQ(session->context().Stundenplaene[0].Bis, Date(2026, 12, 14));
+    EXPECT_EQ(snapshot(folder.path()), before) << "neither the real data nor the settings file changed";
+}

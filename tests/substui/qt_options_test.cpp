@@ -1,0 +1,113 @@
+// The options dialog and the wish list opened from the substitution planner's main window.
+
+#include "substui/qt_kv_haupt.h"
+#include "substui/qt_options_dialog.h"
+#include "substui/qt_wish_list.h"
+
+#include "session_fixture.h"
+
+#include "plandata/inidatei.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace korva;
+using namespace subst_ui_tests;
+
+namespace {
+
+class OptionsWindows : public ::testing::Test {
+protected:
+    OptionsWindows()
+    {
+        CopyExampleData(folder.path());
+        form = std::make_unique<TDremola2Haupt>(folder.path(),
+                                                EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock, 4711));
+        form->RunStartStep();
+    }
+    ~OptionsWindows() override
+    {
+        testing_support::ScriptedDialogs dialogs;
+        form->close();
+    }
+    SubstitutionSettings& settings() { return form->session().settings(); }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<TDremola2Haupt> form;
+};
+
+} // namespace
+
+TEST_F(OptionsWindows, TheWeightsButtonShowsOnlyTheWeightsAndStoresNoPage)
+{
+    settings().setValue("Optionen", "Seite", 9);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TOptionen", [](void* window) {
+        auto* dialog = static_cast<TOptionen*>(window);
+        EXPECT_EQ(dialog->pages()->count(), 1);
+        EXPECT_EQ(dialog->currentPageNumber(), 1);
+        QSpinBox* sprech = dialog->weightField("G_SPRECH");
+        EXPECT_EQ(sprech->value(), -3) << "a penalty shows negated";
+        sprech->setValue(-5);
+        dialog->accept();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    form->weightsAction()->trigger();
+    EXPECT_EQ(form->session().context().weight("G_SPRECH", 0), 5);
+    EXPECT_EQ(settings().value("Optionen", "Seite"), 1) << "the next full dialog opens on the weights";
+}
+
+TEST_F(OptionsWindows, TheFullDialogEditsItsPagesAndStoresTheTablesOnClose)
+{
+    settings().setValue("Optionen", "Seite", 12);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TOptionen", [](void* window) {
+        auto* dialog = static_cast<TOptionen*>(window);
+        EXPECT_EQ(dialog->pages()->count(), 11);
+        EXPECT_EQ(dialog->currentPageNumber(), 8) << "an unknown page opens the absence reasons";
+        EXPECT_TRUE(dialog->insertButton()->isHidden());
+        dialog->optionBox("Autoloesch")->setChecked(true);
+        dialog->optionSpin("Entfallgrenze")->setValue(9);
+        dialog->showPageNumber(5);
+        EXPECT_FALSE(dialog->insertButton()->isHidden());
+        dialog->commentGrid()->item(0, 1)->setText(QStringLiteral("Bitte Raum tauschen"));
+        dialog->accept();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    form->optionsAction()->trigger();
+    SubstContext& ctx = form->session().context();
+    EXPECT_TRUE(ctx.Optionen.Autoloesch);
+    EXPECT_EQ(ctx.Optionen.Entfallgrenze, 9);
+    EXPECT_EQ(form->session().settingsFile().ReadString("Kommentare", "k1", ""), "Bitte Raum tauschen");
+    EXPECT_EQ(form->session().settingsFile().ReadInteger("Kommentare", "v1", 0), 15);
+    EXPECT_EQ(settings().value("Optionen", "Seite"), 5);
+}
+
+TEST_F(OptionsWindows, AWishTypedIntoTheGridIsStoredOnOk)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TWunschForm", [](void* window) {
+        auto* dialog = static_cast<TWunschForm*>(window);
+        EXPECT_EQ(dialog->pages()->currentIndex(), 0);
+        QTableWidget* grid = dialog->wishGrid();
+        EXPECT_EQ(grid->rowCount(), 1) << "the input row";
+        grid->item(0, 1)->setText(QStringLiteral("Sch"));
+        grid->item(0, 2)->setText(QStringLiteral("Q11"));
+        grid->item(0, 4)->setText(QStringLiteral("35"));
+        dialog->confirm();
+        return dialog->result();
+    });
+    form->wishListAction()->trigger();
+    EXPECT_EQ(form->session().settingsFile().ReadString("Wunschliste", "1", ""), "Sch|Q11||20");
+    EXPECT_EQ(form->session().context().Listen.WunschZahl, 1) << "reloaded after the window";
+}

@@ -1,0 +1,183 @@
+// The timetable change and backup commands of the substitution planner's main window, with the
+// dialogs answered by the scripted dialog service.
+
+#include "substui/qt_backup_import.h"
+#include "substui/qt_kv_haupt.h"
+#include "substui/qt_plan_organisation.h"
+#include "substui/qt_timetable_change.h"
+
+#include "session_fixture.h"
+
+#include "substdata/export_backup.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QPushButton>
+
+using namespace korva;
+using namespace subst_ui_tests;
+namespace fs = std::filesystem;
+
+namespace {
+
+class OrganisationCommands : public ::testing::Test {
+protected:
+    OrganisationCommands()
+    {
+        CopyExampleData(folder.path());
+        fs::copy_file(folder / "Lindenpark.BAL", folder / "Lindenpark2.BAL");
+        form = std::make_unique<TDremola2Haupt>(folder.path(),
+                                                EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock, 4711));
+        form->RunStartStep();
+    }
+    ~OrganisationCommands() override
+    {
+        testing_support::ScriptedDialogs dialogs;
+        form->close();
+    }
+    fs::path data() const { return folder / "daten"; }
+    // A file dialog answered with a file.
+    static std::function<int(void*)> choose(const fs::path& file)
+    {
+        return [file](void* window) {
+            auto* dialog = static_cast<QFileDialog*>(window);
+            dialog->selectFile(QString::fromStdString(file.string()));
+            return static_cast<int>(QDialog::Accepted);
+        };
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<TDremola2Haupt> form;
+};
+
+} // namespace
+
+TEST_F(OrganisationCommands, TimetableChangeOffersOkOnlyForADateInsideTheOldValidity)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TStpwechsel", [](void* window) {
+        auto* dialog = static_cast<TStpwechsel*>(window);
+        EXPECT_TRUE(dialog->oldFileEdit()->text().endsWith(QStringLiteral("Lindenpark.BAL")));
+        EXPECT_TRUE(dialog->oldFileEdit()->isReadOnly());
+        EXPECT_EQ(dialog->validityLabel()->text(), QString::fromUtf8("gültig von 01.08.2026 "));
+        EXPECT_EQ(dialog->endLabel()->text(), QString());
+        EXPECT_TRUE(dialog->backupBox()->isChecked());
+        EXPECT_FALSE(dialog->backupBox()->isEnabled());
+        EXPECT_TRUE(dialog->backupBox()->text().endsWith(QStringLiteral("VorPlanwechsel_261214.txt")));
+        EXPECT_FALSE(dialog->okButton()->isEnabled());
+        dialog->dateEdit()->setText(QStringLiteral("15.12.2026"));
+        dialog->takeDate();
+        EXPECT_EQ(dialog->dateEdit()->text(), QStringLiteral("15.12.2026"));
+        EXPECT_FALSE(dialog->okButton()->isEnabled()) << "no new plan named yet";
+        dialog->newFileEdit()->setText(QStringLiteral("Lindenpark2.BAL"));
+        EXPECT_TRUE(dialog->okButton()->isEnabled());
+        dialog->dateEdit()->setText(QStringLiteral("kein Datum"));
+        dialog->takeDate();
+        EXPECT_TRUE(dialog->dateEdit()->text().isEmpty());
+        EXPECT_FALSE(dialog->okButton()->isEnabled());
+        dialog->dateEdit()->setText(QStringLiteral("15.12.2026"));
+        dialog->takeDate();
+        dialog->confirm();
+        return dialog->result();
+    });
+    form->timetableChangeAction()->trigger();
+    EXPECT_TRUE(fs::exists(data() / "yv1151226.vt"));
+    EXPECT_TRUE(fs::exists(data() / "VorPlanwechsel_261214.txt"));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("14.12.26"))) << "the working day is shown again";
+}
+
+TEST_F(OrganisationCommands, TheSandboxIsOpenedAndClosedFromTheMenu)
+{
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(ExportDataBackup(form->session().context(), backup, nullptr, false));
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answerModal("Importdatei", choose(backup));
+        dialogs.answerModal("TImportdialog", [](void* window) {
+            auto* dialog = static_cast<TImportdialog*>(window);
+            EXPECT_GE(dialog->importedList()->count(), 3);
+            EXPECT_EQ(dialog->importedList()->item(0)->text().left(7), QStringLiteral("Plan 0 "));
+            EXPECT_FALSE(dialog->deleteOrphansBox()->isEnabled()) << "nothing is deleted from a sandbox";
+            EXPECT_FALSE(dialog->deleteOrphansBox()->isChecked());
+            return static_cast<int>(QDialog::Accepted);
+        });
+        form->sandboxImportAction()->trigger();
+    }
+    EXPECT_TRUE(form->session().sandboxOpen());
+    EXPECT_TRUE(form->closeSandboxAction()->isEnabled());
+    EXPECT_FALSE(form->sandboxImportAction()->isEnabled());
+    EXPECT_TRUE(fs::exists(data() / "Sand1" / kLockFileName));
+
+    {
+        testing_support::ScriptedDialogs dialogs;
+        form->closeSandboxAction()->trigger();
+    }
+    EXPECT_FALSE(form->session().sandboxOpen());
+    EXPECT_FALSE(fs::exists(data() / "Sand1"));
+    EXPECT_TRUE(fs::exists(data() / kLockFileName));
+    EXPECT_FALSE(form->closeSandboxAction()->isEnabled());
+    EXPECT_TRUE(form->sandboxImportAction()->isEnabled());
+}
+
+TEST_F(OrganisationCommands, AnImportIntoTheDataFolderDeletesTheOrphansWhenTicked)
+{
+    const fs::path backup = folder / "sicherung.txt";
+    ASSERT_TRUE(ExportDataBackup(form->session().context(), backup, nullptr, false));
+    // A day file of a timetable that is not active any more.
+    testing_support::writeFile(data() / "yv5010926.vt", "-Vertretungen-\r\n");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("Importdatei", choose(backup));
+    dialogs.answerModal("TImportdialog", [](void* window) {
+        auto* dialog = static_cast<TImportdialog*>(window);
+        EXPECT_EQ(dialog->orphanList()->count(), 1);
+        EXPECT_EQ(dialog->orphanList()->item(0)->text(), QStringLiteral("Plan 5 Tagesplan 01.09.26"));
+        EXPECT_TRUE(dialog->deleteOrphansBox()->isChecked());
+        EXPECT_FALSE(dialog->deleteMissingBox()->isChecked());
+        dialog->accept();
+        return static_cast<int>(QDialog::Accepted);
+    });
+    form->backupImportAction()->trigger();
+    EXPECT_FALSE(fs::exists(data() / "yv5010926.vt"));
+    EXPECT_TRUE(fs::exists(data() / "yv0151226.vt"));
+}
+
+TEST_F(OrganisationCommands, TheOrganisationDialogWarnsOnItsTimetablePageAndOffersTheBackup)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TStpOrg", [&dialogs](void* window) {
+        auto* dialog = static_cast<TStpOrg*>(window);
+        EXPECT_EQ(dialog->mode(), OrganisationMode::Organisation);
+        EXPECT_TRUE(dialog->planGrid()->item(0, 1)->text().endsWith(QStringLiteral("Lindenpark.BAL")));
+        EXPECT_EQ(dialog->planGrid()->item(0, 4)->text(), QStringLiteral("A"));
+        dialogs.answer(platform::Button::Ok, "Stundenplanwechsel");
+        dialog->pages()->setCurrentIndex(1);
+        dialogs.answer(platform::Button::Yes, "Sicherung_vor_Neuorganisation_261214.txt");
+        EXPECT_TRUE(dialog->confirm());
+        return static_cast<int>(QDialog::Accepted);
+    });
+    QAction* command = nullptr;
+    for (QAction* menu : form->fullMenu()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("Schuljahr/Stundenplanorganisation"))
+                    command = a;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_TRUE(fs::exists(data() / "Sicherung_vor_Neuorganisation_261214.txt"));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("14.12.26")));
+}

@@ -1,0 +1,115 @@
+#include "substui/wish_list_logic.h"
+
+#include "session_fixture.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/tdaten2.h"
+#include "substdata/option_lists.h"
+#include "substdata/timetables.h"
+#include "substui/dremola2_session.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace subst_ui_tests;
+
+namespace {
+
+class WishLists : public ::testing::Test {
+protected:
+    WishLists()
+    {
+        CopyExampleData(folder.path());
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session->Start();
+        lists().WunschZahl = 0;
+        EnsureWishInputRow(lists());
+        year().PlanMehrarbeitZahl = 0;
+        EnsurePlannedInputRow(plan(), year());
+    }
+    ~WishLists() override { session->Shutdown(); }
+    SubstContext& ctx() { return session->context(); }
+    OptionLists& lists() { return ctx().Listen; }
+    TSchuljahr& year() { return ctx().Schuljahr; }
+    const tdaten2& plan() { return *session->openDay()->Plan; }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<Dremola2Session> session;
+};
+
+const EntityChoice kCancel = [](std::uint8_t) -> std::uint16_t { return 0; };
+
+} // namespace
+
+TEST_F(WishLists, WeightsAreClampedAndNamesLookedUpOrChosen)
+{
+    ASSERT_EQ(lists().WunschZahl, 1);
+    struct Case {
+        const char* typed;
+        std::int32_t stored;
+    };
+    for (const Case& c : {Case{"35", 20}, Case{"-30", -20}, Case{"viel", 0}, Case{"7", 7}}) {
+        CommitWishCell(plan(), lists(), 1, WishColumn::Weight, c.typed, kCancel);
+        EXPECT_EQ(lists().Vertretungswuensche[1].Gewicht, c.stored) << c.typed;
+    }
+    EXPECT_EQ(lists().WunschZahl, 1) << "no teacher or class yet: no further input row";
+    CommitWishCell(plan(), lists(), 1, WishColumn::Teacher, "Sch", kCancel);
+    EXPECT_NE(lists().Vertretungswuensche[1].Lehrer, 0);
+    EXPECT_EQ(lists().WunschZahl, 2) << "a new input row";
+    EXPECT_EQ(lists().Vertretungswuensche[2].Gewicht, 5);
+
+    int asked = 0;
+    CommitWishCell(plan(), lists(), 1, WishColumn::Class, "gibtsnicht", [&](std::uint8_t kind) -> std::uint16_t {
+        ++asked;
+        EXPECT_EQ(kind, EntityKind::Classes);
+        return 0;
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(lists().Vertretungswuensche[1].Klasse, 0) << "a cancelled choice leaves the field empty";
+    CommitWishCell(plan(), lists(), 1, WishColumn::Class, "Q11", kCancel);
+    EXPECT_EQ(WishRowTexts(plan(), lists(), 1)[2], "Q11");
+
+    // OK keeps complete rows only (the first always).
+    RemoveIncompleteWishes(lists());
+    EXPECT_EQ(lists().WunschZahl, 1);
+    ClearWishes(lists());
+    EXPECT_EQ(lists().WunschZahl, 1) << "the input row stays";
+    EXPECT_EQ(lists().Vertretungswuensche[1].Lehrer, 0);
+}
+
+TEST_F(WishLists, PlannedItemsThatNeverFitTheTimetableAreRemovedAndReported)
+{
+    // "Sch" teaches on Tuesday, first period.
+    auto add = [&](const char* sign, const char* from, const char* to) {
+        const int row = year().PlanMehrarbeitZahl;
+        CommitPlannedCell(ctx(), plan(), year(), row, PlannedColumn::Teacher, "Sch", kCancel);
+        CommitPlannedCell(ctx(), plan(), year(), row, PlannedColumn::Slot, "Di 1", kCancel);
+        CommitPlannedCell(ctx(), plan(), year(), row, PlannedColumn::From, from, kCancel);
+        CommitPlannedCell(ctx(), plan(), year(), row, PlannedColumn::To, to, kCancel);
+        CommitPlannedCell(ctx(), plan(), year(), row, PlannedColumn::Sign, sign, kCancel);
+    };
+    add("+", "01.12.2026", "");
+    add("-", "01.12.2026", "31.01.2027");
+    add("-", "", "");
+    ASSERT_EQ(year().PlanMehrarbeitZahl, 4) << "three items and the input row";
+    EXPECT_EQ(PlannedRowTexts(year(), 1)[2], "Di1") << "the compact label";
+    EXPECT_EQ(PlannedRowTexts(year(), 1)[4], "") << "an open end shows empty";
+    EXPECT_EQ(PlannedRowTexts(year(), 2)[5], "-");
+
+    const std::string report = CheckPlannedExtraWork(ctx(), year());
+    EXPECT_EQ(year().PlanMehrarbeitZahl, 1) << report;
+    EXPECT_EQ(PlannedRowTexts(year(), 1)[5], "+");
+    EXPECT_NE(report.find("Sch "), std::string::npos) << report;
+    EXPECT_NE(report.find(" hat Unterricht, Minusstunde nicht m\xF6glich\r\n"), std::string::npos) << report;
+
+    // A typed date after the end moves the end with it.
+    CommitPlannedCell(ctx(), plan(), year(), 1, PlannedColumn::To, "10.12.2026", kCancel);
+    CommitPlannedCell(ctx(), plan(), year(), 1, PlannedColumn::From, "20.12.2026", kCancel);
+    EXPECT_EQ(PlannedRowTexts(year(), 1)[4], "20.12.2026");
+    TogglePlannedSign(year(), 1);
+    EXPECT_EQ(PlannedRowTexts(year(), 1)[5], "-");
+}
