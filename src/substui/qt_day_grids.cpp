@@ -147,11 +147,31 @@ void DayGrid::typeIntoCell(int row, char code, const QString& text)
         cell->setText(text);
 }
 
+QRect DayGrid::cellRect(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    if (!cell)
+        return {};
+    const QRect rect = visualItemRect(cell);
+    return QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+void DayGrid::doubleClickCell(int row, char code)
+{
+    const int column = columnOfCode(code);
+    if (row >= 0 && row < rowCount() && column >= 0) {
+        setCurrentCell(row, column);
+        doubleClicked(row, column);
+    }
+}
+
 void DayGrid::doubleClicked(int row, int column)
 {
     if (column < 0 || static_cast<std::size_t>(column) >= m_codes.size())
         return;
     const char code = m_codes[static_cast<std::size_t>(column)];
+    if (openDialog && entryOfRow(row) && openDialog(entryOfRow(row), code, cellRect(row, column)))
+        return;
     QTableWidgetItem* cell = item(row, column);
     if (!cell || !(cell->flags() & Qt::ItemIsEditable))
         return;

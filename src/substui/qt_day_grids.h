@@ -47,6 +47,13 @@ public:
     QListWidget* commentPickList() const { return m_kombox; }
     // Called with the status text after each rebuild ("2 Abw.", "14 Vert.").
     std::function<void(const QString&)> statusChanged;
+    // A double click on a cell of an entry, before the grid's own editing; true when a dialog
+    // took it (the cell's rectangle is in screen coordinates).
+    std::function<bool(std::size_t entry, char code, const QRect& cell)> openDialog;
+    // The cell's rectangle in screen coordinates.
+    QRect cellRect(int row, int column) const;
+    // A double click on a cell, as the planner gives it.
+    void doubleClickCell(int row, char code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

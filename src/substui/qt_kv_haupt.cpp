@@ -9,6 +9,14 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/timetables.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/presence_tests.h"
+#include "substdialogs/qt_anzeige.h"
+#include "substdialogs/qt_extra_work_page.h"
+#include "substdialogs/qt_stattstunde.h"
+#include "substdialogs/qt_vaufsicht.h"
+#include "substdialogs/qt_vertleh.h"
+#include "substdialogs/qt_vtraum.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
@@ -71,12 +79,15 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_substitutionGrid = new DayGrid(DayGrid::Kind::Substitutions, m_pages);
     m_pages->addTab(m_absenceGrid, QStringLiteral("&Abwesende"));
     m_pages->addTab(m_substitutionGrid, QStringLiteral("&Vertretungen"));
-    // The free texts and the extra-work page come with their own editors; until then they
-    // cannot be chosen.
-    for (const char* caption : {"&Freier Text", "&Mehrarbeit", "&Zweiter Text"}) {
-        const int index = m_pages->addTab(new QWidget(m_pages), QString::fromUtf8(caption));
-        m_pages->setTabEnabled(index, false);
-    }
+    // The free texts come with their own editors; until then they cannot be chosen.
+    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Freier Text")), false);
+    m_extraWork = new ExtraWorkPage(m_pages);
+    m_pages->addTab(m_extraWork, QStringLiteral("&Mehrarbeit"));
+    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Zweiter Text")), false);
+    const auto open = [this](std::size_t entry, char code, const QRect& cell) {
+        return openDialogFromGrid(entry, code, cell);
+    };
+    m_substitutionGrid->openDialog = open;
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     m_pages->hide();
     layout->addWidget(m_pages, 1);
@@ -109,6 +120,8 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
             m_takeoverRetry->stop();
     });
     showLockState(m_session->lock().state());
+    m_freed = new Tvertanst(this, &m_session->settingsFile());
+    m_freed->hide();
     QTimer::singleShot(10, this, [this] {
         if (!m_started)
             RunStartStep();
@@ -180,8 +193,43 @@ void TDremola2Haupt::buildMenus()
     connect(m_copyAbsences, &QAction::triggered, this, [this] { copyAbsencesFromPreviousDay(); });
     edit->addSeparator();
     // The substitution dialogs opened from the grids.
-    for (const char* text : {"Vertretungslehrkraft w\xC3\xA4hlen", "Vertretungsraum w\xC3\xA4hlen", "&Aufsicht einsetzen",
-                             "Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
+    m_chooseTeacher = edit->addAction(QString::fromUtf8("Vertretungslehrkraft w\xC3\xA4hlen"));
+    m_chooseTeacher->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    connect(m_chooseTeacher, &QAction::triggered, this, [this] {
+        const int row = m_substitutionGrid->currentRow();
+        vtl_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+    });
+    m_chooseRoom = edit->addAction(QString::fromUtf8("Vertretungsraum w\xC3\xA4hlen"));
+    connect(m_chooseRoom, &QAction::triggered, this, [this] {
+        const int row = m_substitutionGrid->currentRow();
+        vtr_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+    });
+    m_supervision = edit->addAction(QStringLiteral("&Aufsicht einsetzen"));
+    connect(m_supervision, &QAction::triggered, this, [this] {
+        if (m_pages->currentIndex() != MainPage::Substitutions)
+            return;
+        const int row = m_substitutionGrid->currentRow();
+        vta_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+    });
+    m_mark = edit->addAction(QStringLiteral("Markieren"));
+    connect(m_mark, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        const std::size_t e = currentSubstitutionEntry();
+        if (!day || !e || !IsSubstitutionEntryUsed(*day, e) ||
+            (day->Eintraege[e].Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)))
+            return;
+        SetEntryMarked(*day, e, !IsEntryMarked(*day, e));
+        m_substitutionGrid->rebuild();
+    });
+    m_unmarkAll = edit->addAction(QStringLiteral("Alle Markierungen aufheben"));
+    connect(m_unmarkAll, &QAction::triggered, this, [this] {
+        if (TTagesplan* day = m_session->openDay()) {
+            ClearEntryMarks(*day);
+            m_substitutionGrid->rebuild();
+        }
+    });
+    // Relocation chains, lesson swaps and the warning summary have windows of their own.
+    for (const char* text : {"Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
         disabledAction(edit, QString::fromUtf8(text));
 
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
@@ -267,6 +315,7 @@ void TDremola2Haupt::showDay()
     }
     setWindowTitle(platform::toQString(m_session->Caption()));
     showGrids();
+    updateFreedTeachers();
 }
 
 void TDremola2Haupt::showGrids()
@@ -285,6 +334,9 @@ void TDremola2Haupt::showGrids()
     m_substitutionGrid->statusChanged = [this](const QString&) { updateUndo(); };
     m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
     m_substitutionGrid->setDay(ctx, day, substitutions.codes, substitutions.widths);
+    m_extraWork->setDay(ctx, day);
+    // Extra work is counted on school days only.
+    m_pages->setTabVisible(MainPage::ExtraWork, !permanent);
     if (day && m_datePicker && !permanent) {
         if (const auto civil = DecodeDayNumber(day->Datum)) {
             const QSignalBlocker quiet(m_datePicker);
@@ -319,6 +371,8 @@ void TDremola2Haupt::pageChanged(int page)
     // Inserting rows in the middle of the substitutions needs the typing of new lessons.
     m_insertRow->setEnabled(page == MainPage::Absences);
     m_wholeSchool->setEnabled(page == MainPage::Absences);
+    m_extraWork->rebuild();
+    updateFreedTeachers();
 }
 
 void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
@@ -361,6 +415,7 @@ void TDremola2Haupt::undo()
     if (m_session->Undo()) {
         m_absenceGrid->rebuild();
         m_substitutionGrid->rebuild();
+        m_extraWork->rebuild();
     }
     updateUndo();
 }
@@ -442,10 +497,160 @@ void TDremola2Haupt::LockTimerTick()
         m_takeoverRetry->start();
 }
 
+std::size_t TDremola2Haupt::currentSubstitutionEntry() const
+{
+    return m_substitutionGrid->entryOfRow(m_substitutionGrid->currentRow());
+}
+
+QPoint TDremola2Haupt::dialogPosition(const QRect& cell, int width, int height) const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect at = cell.isNull() ? QRect(geometry().center(), QSize(1, 1)) : cell;
+    const ScreenPoint p = PlaceDialogBesideCell({at.left(), at.top(), at.right(), at.bottom()},
+                                                {area.left(), area.top(), area.right(), area.bottom()}, width, height);
+    return {p.x, p.y};
+}
+
+bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || entry < 1 || entry > day->EintragZahl)
+        return false;
+    const TVertretungseintrag& e = day->Eintraege[entry];
+    const bool supervision = e.has(EntryFlag::Supervision);
+    if (code == 'l') {
+        vtl_fenster(entry, cell);
+        return true;
+    }
+    if (code == 'r') {
+        vtr_fenster(entry, cell);
+        return true;
+    }
+    if ((code == 'T' || code == 'X') && supervision) {
+        vta_fenster(entry, cell);
+        return true;
+    }
+    if (code == 'T' && e.kind() == EntryKind::Statt && e.Vertreter) {
+        vtstatt_fenster(entry, cell);
+        return true;
+    }
+    return false;
+}
+
+void TDremola2Haupt::afterDialog()
+{
+    m_absenceGrid->rebuild();
+    m_substitutionGrid->rebuild();
+    m_extraWork->rebuild();
+    updateUndo();
+    updateFreedTeachers();
+    m_substitutionGrid->setFocus();
+}
+
+void TDremola2Haupt::vtl_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext& ctx = m_session->context();
+    m_substitutionGrid->finishEditing();
+    if (!day || entry < 1 || entry > day->EintragZahl || !IsSubstitutionEntryUsed(*day, entry)) {
+        afterDialog();
+        return;
+    }
+    const bool marked = IsEntryMarked(*day, entry);
+    if (marked && !MarkedEntriesFitTogether(*day)) {
+        ShowTimedWarning("Die markierten Vertretungseinheiten sind ungeeignet.");
+        afterDialog();
+        return;
+    }
+    const TVertretungseintrag& e = day->Eintraege[entry];
+    if (FindEntryLessonUnit(ctx, *day, entry) && e.kind() != EntryKind::Schulaufgabe &&
+        AreEntryClassesFreeAtSlot(ctx, *day, entry, e.Slot) &&
+        !ConfirmYesNo("Die zu vertretende Klasse ist abwesend.\r\nSoll dennoch eine Vertretung gesucht werden?")) {
+        afterDialog();
+        return;
+    }
+    std::string warnings;
+    {
+        Tvertleh dialog(this, ctx, *day, entry, marked, m_session->settings(), &m_session->settingsFile());
+        if (dialog.valid()) {
+            dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+            platform::dialogs().modal({"Tvertleh", &dialog, [&dialog] { return dialog.exec(); }});
+            warnings = dialog.warningsText();
+        }
+    }
+    if (!warnings.empty())
+        platform::dialogs().message({warnings, {}, platform::MessageIcon::Warning});
+    afterDialog();
+}
+
+void TDremola2Haupt::vtr_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    m_substitutionGrid->finishEditing();
+    if (day && entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry)) {
+        Tvtraum dialog(this, m_session->context(), *day, entry, m_session->settings());
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+        platform::dialogs().modal({"Tvtraum", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::vta_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    m_substitutionGrid->finishEditing();
+    if (!day || entry < 1 || entry > day->EintragZahl) {
+        afterDialog();
+        return;
+    }
+    const TVertretungseintrag& e = day->Eintraege[entry];
+    // Generated lessons and absences stay what they are; an empty row may become a supervision.
+    const bool refused = (e.Flags & (EntryFlag::TeacherAbsent | EntryFlag::Absence)) ||
+                         (e.Slot != 0 && !e.has(EntryFlag::Supervision));
+    if (!refused) {
+        Tvaufsicht dialog(this, m_session->context(), *day, entry, m_session->settings());
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+        platform::dialogs().modal({"Tvaufsicht", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::vtstatt_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    m_substitutionGrid->finishEditing();
+    if (day && entry >= 1 && entry <= day->EintragZahl) {
+        TStattstunde dialog(this, m_session->context(), *day, entry, m_session->settings());
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+        platform::dialogs().modal({"TStattstunde", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::updateFreedTeachers()
+{
+    if (!m_freed)
+        return;
+    TTagesplan* day = m_session->openDay();
+    const bool permanent = day && IsPermanentPlan(m_session->context(), *day);
+    const bool shown = day && ShowsFreedTeachers(m_session->settings().flag("Optionen", "AnstelleFenster"),
+                                                 m_pages->currentIndex() == MainPage::Substitutions, permanent);
+    if (shown) {
+        m_freed->ShowFreedTeachers(m_session->context(), *day);
+        m_freed->show();
+    } else {
+        m_freed->SavePlacement();
+        m_freed->hide();
+    }
+}
+
 void TDremola2Haupt::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
+        m_freed->SavePlacement();
+        m_freed->hide();
         m_lockTimer->stop();
         m_takeoverRetry->stop();
         commitPage(m_pages->currentIndex());

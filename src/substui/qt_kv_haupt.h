@@ -1,9 +1,9 @@
 #pragma once
 // The main window `TDremola2Haupt` of the substitution planner: the start panel while the
 // program starts or no timetable is loaded, then tool bar, pages and status bar of the open
-// day; the read-only panel of the multi-user lock; the 30-second lock timer. What it shows
-// and decides comes from Dremola2Session. Commands whose windows are not built yet stay
-// disabled.
+// day; the read-only panel of the multi-user lock; the 30-second lock timer; the substitution
+// dialogs opened from the grids and the freed-teacher window. What it shows and decides comes
+// from Dremola2Session. Commands whose windows are not built yet stay disabled.
 
 #include "platform/qt_form_window.h"
 #include "substui/dremola2_session.h"
@@ -25,6 +25,8 @@ class QToolBar;
 namespace korva {
 
 class DayGrid;
+class ExtraWorkPage;
+class Tvertanst;
 
 class TDremola2Haupt : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -61,6 +63,22 @@ public:
     // Switches between the days and the permanent plan of the timetable.
     void switchView(bool permanent);
     QAction* undoAction() const { return m_undo; }
+    ExtraWorkPage* extraWorkPage() const { return m_extraWork; }
+    Tvertanst* freedTeachersWindow() const { return m_freed; }
+    QAction* chooseTeacherAction() const { return m_chooseTeacher; }
+    QAction* chooseRoomAction() const { return m_chooseRoom; }
+    QAction* supervisionAction() const { return m_supervision; }
+    QAction* markAction() const { return m_mark; }
+    QAction* unmarkAllAction() const { return m_unmarkAll; }
+
+    // The substitution dialogs of an entry of the open day, placed beside the cell (screen
+    // coordinates); each ends with the grids written anew.
+    void vtl_fenster(std::size_t entry, const QRect& cell = {});
+    void vtr_fenster(std::size_t entry, const QRect& cell = {});
+    void vta_fenster(std::size_t entry, const QRect& cell = {});
+    void vtstatt_fenster(std::size_t entry, const QRect& cell = {});
+    // Shows or hides the freed-teacher window as the option, the page and the day ask.
+    void updateFreedTeachers();
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -85,6 +103,11 @@ private:
     void pageChanged(int page);
     void updateUndo();
     QAction* disabledAction(QMenu* menu, const QString& text);
+    bool openDialogFromGrid(std::size_t entry, char code, const QRect& cell);
+    // The substitution entry of the current row of the substitution grid, 0 when none.
+    std::size_t currentSubstitutionEntry() const;
+    QPoint dialogPosition(const QRect& cell, int width, int height) const;
+    void afterDialog();
 
     std::unique_ptr<Dremola2Session> m_session;
     QLabel* m_startPanel = nullptr;
@@ -111,6 +134,13 @@ private:
     QDateEdit* m_datePicker = nullptr;
     DayGrid* m_absenceGrid = nullptr;
     DayGrid* m_substitutionGrid = nullptr;
+    ExtraWorkPage* m_extraWork = nullptr;
+    Tvertanst* m_freed = nullptr;
+    QAction* m_chooseTeacher = nullptr;
+    QAction* m_chooseRoom = nullptr;
+    QAction* m_supervision = nullptr;
+    QAction* m_mark = nullptr;
+    QAction* m_unmarkAll = nullptr;
     int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;
     QTimer* m_takeoverRetry = nullptr;
