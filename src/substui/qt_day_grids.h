@@ -37,6 +37,12 @@ public:
     // The row of the grid that shows the entry, -1 when none does.
     int rowOfEntry(std::size_t entry) const;
     int columnOfCode(char code) const;
+    // The one-letter code of a column, ' ' outside the layout.
+    char codeOfColumn(int column) const
+    {
+        return column >= 0 && static_cast<std::size_t>(column) < m_codes.size() ? m_codes[static_cast<std::size_t>(column)]
+                                                                                : ' ';
+    }
     // Takes over the text of a cell still being edited.
     void finishEditing();
     // Types a text into a cell as the planner does and leaves the cell.

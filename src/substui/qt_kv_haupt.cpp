@@ -13,6 +13,8 @@
 #include "substdata/presence_tests.h"
 #include "substdialogs/qt_anzeige.h"
 #include "substdialogs/qt_extra_work_page.h"
+#include "substdialogs/qt_plan_v.h"
+#include "planviews/qt_klr_ein.h"
 #include "substdialogs/qt_stattstunde.h"
 #include "substdialogs/qt_vaufsicht.h"
 #include "substdialogs/qt_vertleh.h"
@@ -241,6 +243,17 @@ void TDremola2Haupt::buildMenus()
     connect(m_nextDay, &QAction::triggered, this, [this] { goToDay(DayStep::Next); });
     connect(m_previousDay, &QAction::triggered, this, [this] { goToDay(DayStep::Previous); });
     connect(m_today, &QAction::triggered, this, [this] { goToDay(DayStep::Today); });
+    QMenu* plans = m_fullMenu->addMenu(QStringLiteral("&Plan"));
+    const std::pair<const char*, PlanCommand> planItems[] = {
+        {"in &bisheriges Fenster", PlanCommand::Previous},
+        {"in &weiteres Fenster", PlanCommand::Further},
+        {"Alle Pl\xC3\xA4ne der betroffenen Kopplung", PlanCommand::Coupling},
+        {"Alle Lehrkr\xC3\xA4" "fte der Klasse", PlanCommand::TeachersOfClass},
+        {"Alle Klassen der Lehrkraft", PlanCommand::ClassesOfTeacher},
+    };
+    for (const auto& [text, command] : planItems)
+        connect(plans->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, command = command] { Plan1Click(command); });
     QMenu* switchTo = m_fullMenu->addMenu(QStringLiteral("&Wechseln zu"));
     m_permanent = switchTo->addAction(QStringLiteral("Dauervertretungen"));
     m_daily = switchTo->addAction(QStringLiteral("Tagesvertretungen"));
@@ -271,6 +284,9 @@ void TDremola2Haupt::buildMenus()
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_nextDay);
     m_toolBar->addAction(m_today);
+    QAction* morePlans = m_toolBar->addAction(QStringLiteral("weiteren Plan einblenden"));
+    morePlans->setObjectName(QStringLiteral("pl_alt1"));
+    connect(morePlans, &QAction::triggered, this, [this] { Plan1Click(PlanCommand::Button); });
     m_datePicker = new QDateEdit(m_toolBar);
     m_datePicker->setObjectName(QStringLiteral("datumpick"));
     m_datePicker->setCalendarPopup(true);
@@ -573,6 +589,7 @@ void TDremola2Haupt::vtl_fenster(std::size_t entry, const QRect& cell)
     std::string warnings;
     {
         Tvertleh dialog(this, ctx, *day, entry, marked, m_session->settings(), &m_session->settingsFile());
+        dialog.setPlanRequester([this](const ExtraPlanRequest& r) { requestExtraPlan(r); });
         if (dialog.valid()) {
             dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
             platform::dialogs().modal({"Tvertleh", &dialog, [&dialog] { return dialog.exec(); }});
@@ -590,6 +607,7 @@ void TDremola2Haupt::vtr_fenster(std::size_t entry, const QRect& cell)
     m_substitutionGrid->finishEditing();
     if (day && entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry)) {
         Tvtraum dialog(this, m_session->context(), *day, entry, m_session->settings());
+        dialog.setPlanRequester([this](const ExtraPlanRequest& r) { requestExtraPlan(r); });
         dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
         platform::dialogs().modal({"Tvtraum", &dialog, [&dialog] { return dialog.exec(); }});
     }
@@ -628,6 +646,107 @@ void TDremola2Haupt::vtstatt_fenster(std::size_t entry, const QRect& cell)
     afterDialog();
 }
 
+void TDremola2Haupt::requestExtraPlan(const ExtraPlanRequest& request)
+{
+    // Like a posted message: the plan window opens once the dialog's handler has returned.
+    QTimer::singleShot(0, this, [this, request] {
+        if (request.entry > 0 && request.kind >= 1 && request.kind <= 3 && request.number > 0)
+            Zusatzplan(request.kind, request.entry, request.number, QPoint(request.x, request.y), true);
+    });
+}
+
+Tplan_v* TDremola2Haupt::planWindow(int slot) const
+{
+    return slot >= 1 && slot <= kExtraPlanSlots ? m_planWindows[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+void TDremola2Haupt::Zusatzplan(int kind, std::size_t entry, std::size_t number, QPoint position, bool further)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || !day->Plan)
+        return;
+    if (kind == 0) {
+        std::uint16_t chosen = 0;
+        TKLRArt chosenKind = 0;
+        TAuswahlMenge set;
+        if (!SelectEntities(*day->Plan, EntityKind::Classes, 0, false, chosen, chosenKind, set))
+            return;
+        kind = chosenKind;
+        number = chosen;
+    }
+    if (kind < 1 || kind > 3 || number == 0)
+        return;
+    std::array<PlanSlotState, kExtraPlanSlots + 1> states{};
+    for (int s = 1; s <= kExtraPlanSlots; ++s) {
+        const Tplan_v* w = m_planWindows[static_cast<std::size_t>(s)];
+        states[static_cast<std::size_t>(s)] =
+            !w ? PlanSlotState::Empty : (w->isVisible() ? PlanSlotState::Visible : PlanSlotState::Hidden);
+    }
+    const int slot = ChooseExtraPlanSlot(states, m_lastPlanSlot, further);
+    Tplan_v*& window = m_planWindows[static_cast<std::size_t>(slot)];
+    if (!window) {
+        window = new Tplan_v(this, m_session->context(), *day, kind, number, entry, slot, position,
+                             m_session->settings());
+        window->closedNotice = [this](int closed) {
+            if (closed >= 1 && closed <= kExtraPlanSlots) {
+                Tplan_v*& gone = m_planWindows[static_cast<std::size_t>(closed)];
+                if (gone && !gone->isVisible()) {
+                    gone->deleteLater();
+                    gone = nullptr;
+                }
+            }
+        };
+        window->show();
+    } else if (window->isVisible()) {
+        window->ShowExtraPlan(kind, number, entry);
+    } else {
+        window->Reopen(*day, kind, number, entry, position);
+    }
+    window->raise();
+    window->activateWindow();
+    m_lastPlanSlot = slot;
+}
+
+void TDremola2Haupt::Plan1Click(PlanCommand command)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || !day->Plan)
+        return;
+    const int page = m_pages->currentIndex();
+    PlanChoice choice;
+    QRect cell;
+    if (page == MainPage::Absences || page == MainPage::Substitutions) {
+        DayGrid* grid = page == MainPage::Absences ? m_absenceGrid : m_substitutionGrid;
+        const int row = grid->currentRow();
+        const int column = std::max(0, grid->currentColumn());
+        const std::size_t entry = grid->entryOfRow(row);
+        if (!entry)
+            return;
+        const char code = grid->codeOfColumn(column);
+        choice = page == MainPage::Absences ? PlanOfAbsenceCell(*day, entry, code)
+                                            : PlanOfSubstitutionCell(*day, entry, code, command);
+        cell = grid->cellRect(row, column);
+    } else if (page == MainPage::ExtraWork) {
+        const int row = m_extraWork->currentRow();
+        if (row < 0 || static_cast<std::size_t>(row) >= day->MehrarbeitZahl)
+            return;
+        choice = PlanOfExtraWorkCell(*day, static_cast<std::size_t>(row) + 1, std::max(0, m_extraWork->currentColumn()),
+                                     command);
+        const QRect rect = m_extraWork->visualItemRect(m_extraWork->item(row, std::max(0, m_extraWork->currentColumn())));
+        cell = QRect(m_extraWork->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    } else {
+        return;
+    }
+    SubstitutionSettings& settings = m_session->settings();
+    const QPoint position = dialogPosition(cell, settings.value("Plan", "Breite"), settings.value("Plan", "H\xF6he"));
+    Zusatzplan(choice.kind, choice.entry, choice.number, position, OpensFurtherWindow(command));
+    if (choice.kind == 0)
+        return;
+    if (Tplan_v* window = planWindow(m_lastPlanSlot))
+        for (const auto& [kind, number] : FollowUpPlans(m_session->context(), *day, choice, command))
+            window->ShowExtraPlan(kind, number, choice.entry);
+}
+
 void TDremola2Haupt::updateFreedTeachers()
 {
     if (!m_freed)
@@ -642,6 +761,11 @@ void TDremola2Haupt::updateFreedTeachers()
     } else {
         m_freed->SavePlacement();
         m_freed->hide();
+        // The plan windows hold day records; they go before the data does.
+        for (Tplan_v*& window : m_planWindows) {
+            delete window;
+            window = nullptr;
+        }
     }
 }
 
@@ -651,6 +775,11 @@ void TDremola2Haupt::closeEvent(QCloseEvent* event)
         m_closed = true;
         m_freed->SavePlacement();
         m_freed->hide();
+        // The plan windows hold day records; they go before the data does.
+        for (Tplan_v*& window : m_planWindows) {
+            delete window;
+            window = nullptr;
+        }
         m_lockTimer->stop();
         m_takeoverRetry->stop();
         commitPage(m_pages->currentIndex());

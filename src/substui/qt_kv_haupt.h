@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -26,7 +27,10 @@ namespace korva {
 
 class DayGrid;
 class ExtraWorkPage;
+class Tplan_v;
+struct ExtraPlanRequest;
 class Tvertanst;
+enum class PlanCommand;
 
 class TDremola2Haupt : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -79,6 +83,14 @@ public:
     void vtstatt_fenster(std::size_t entry, const QRect& cell = {});
     // Shows or hides the freed-teacher window as the option, the page and the day ask.
     void updateFreedTeachers();
+    // Opens the plan in an extra plan window (kind 0: the selection window asks), with
+    // `further` in a window of its own while slots are free.
+    void Zusatzplan(int kind, std::size_t entry, std::size_t number, QPoint position, bool further);
+    // The commands of the menu "&Plan" and the tool button, on the selected cell of the page.
+    void Plan1Click(PlanCommand command);
+    // The extra plan window of slot 1..6, nullptr when the slot is empty.
+    Tplan_v* planWindow(int slot) const;
+    int lastPlanSlot() const { return m_lastPlanSlot; }
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -108,6 +120,7 @@ private:
     std::size_t currentSubstitutionEntry() const;
     QPoint dialogPosition(const QRect& cell, int width, int height) const;
     void afterDialog();
+    void requestExtraPlan(const ExtraPlanRequest& request);
 
     std::unique_ptr<Dremola2Session> m_session;
     QLabel* m_startPanel = nullptr;
@@ -141,6 +154,8 @@ private:
     QAction* m_supervision = nullptr;
     QAction* m_mark = nullptr;
     QAction* m_unmarkAll = nullptr;
+    std::array<Tplan_v*, 7> m_planWindows{};
+    int m_lastPlanSlot = 0;
     int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;
     QTimer* m_takeoverRetry = nullptr;

@@ -1,5 +1,6 @@
 #include "substdialogs/qt_anzeige.h"
 #include "substdialogs/qt_extra_work_page.h"
+#include "substdialogs/qt_plan_v.h"
 #include "substdialogs/qt_stattstunde.h"
 #include "substdialogs/qt_vaufsicht.h"
 #include "substdialogs/qt_vertleh.h"
@@ -27,6 +28,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -413,4 +416,77 @@ TEST_F(SubstitutionDialogs, AnExtraHourTypedIntoTheSpareRowIsCounted)
     EXPECT_EQ(page->item(spare, ExtraWorkColumn::Teacher)->text(), "Mey");
     // The comment column is never typed into.
     EXPECT_FALSE(page->item(spare, ExtraWorkColumn::Comment)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(SubstitutionDialogs, PlanWindowsOpenBesideTheGridAndKeepTheirSlots)
+{
+    const int row = rowOf("Bau", "Mo 3");
+    ASSERT_GE(row, 0);
+    grid()->setCurrentCell(row, grid()->columnOfCode('L'));
+    const QList<QAction*> planMenu = [&] {
+        for (QAction* menu : form->fullMenu()->actions())
+            if (menu->text() == QStringLiteral("&Plan"))
+                return menu->menu()->actions();
+        return QList<QAction*>{};
+    }();
+    ASSERT_EQ(planMenu.size(), 5);
+    planMenu[1]->trigger(); // "in &weiteres Fenster"
+    Tplan_v* first = form->planWindow(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->shownKind(), 2);
+    EXPECT_EQ(first->shownNumber(), teacher("Bau"));
+    EXPECT_FALSE(first->datePanel()->text().isEmpty());
+
+    // The week moves at most three weeks back and five forward.
+    const std::int32_t monday = first->weekStart();
+    for (int i = 0; i < 10; ++i)
+        first->stepWeek(false);
+    EXPECT_EQ(first->weekStart(), monday - 21);
+    for (int i = 0; i < 20; ++i)
+        first->stepWeek(true);
+    EXPECT_EQ(first->weekStart(), monday + 42);
+
+    planMenu[4]->trigger(); // "Alle Klassen der Lehrkraft"
+    Tplan_v* second = form->planWindow(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->tabs().size(), 1u);
+    EXPECT_EQ(form->lastPlanSlot(), 2);
+
+    second->close();
+    QApplication::processEvents();
+    EXPECT_EQ(form->planWindow(2), nullptr);
+    planMenu[0]->trigger(); // "in &bisheriges Fenster": the last one is gone, a free slot is taken
+    EXPECT_NE(form->planWindow(2), nullptr);
+}
+
+TEST_F(SubstitutionDialogs, PlanWindowsShowTheSubstituteInTheWeekOfTheDay)
+{
+    const int row = rowOf("Web", "Mo 2");
+    ASSERT_GE(row, 0);
+    const std::size_t e = grid()->entryOfRow(row);
+    testing_support::ScriptedDialogs dialogs;
+    std::size_t substitute = 0;
+    dialogs.answerModal("Tvertleh", [&](void* window) {
+        auto* dialog = static_cast<Tvertleh*>(window);
+        EXPECT_TRUE(dialog->planButton()->isEnabled());
+        dialog->planClick();
+        substitute = dialog->choice().candidate(dialog->selectedRow()).Lehrer;
+        dialog->roomSearchBox()->setChecked(false);
+        dialog->okbuttClick();
+        if (!dialog->warningsText().empty())
+            dialogs.answer(platform::Button::Ok);
+        return dialog->result();
+    });
+    form->vtl_fenster(e);
+    QApplication::processEvents();
+    Tplan_v* window = form->planWindow(1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->shownKind(), 2);
+    EXPECT_EQ(window->shownNumber(), substitute);
+    // The substitution taken: the teacher's plan holds the lesson of the absent teacher now.
+    window->RefreshPlan();
+    const std::size_t slot = day().Eintraege[grid()->entryOfRow(rowOf("Web", "Mo 2"))].Slot;
+    const GridCell cell = window->plan()->CellOfSlot(static_cast<int>(slot));
+    EXPECT_GT(window->plan()->Entry(cell.col, cell.row).entry, 0);
 }
