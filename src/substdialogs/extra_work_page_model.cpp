@@ -122,8 +122,11 @@ std::size_t lookUp(const tdaten2& plan, int kind, std::string_view text, std::si
         kind == kPeriodChoice ? findPeriod(plan, text) : FindEntityByShortName(plan, static_cast<TKLRArt>(kind), text);
     if (found)
         return found;
-    // A name that matches nothing is chosen from the list instead.
-    return ask.choose ? ask.choose(kind, preselected) : 0;
+    // A name that matches nothing is chosen from the list instead; a cancelled choice keeps the
+    // record as it was, so a typing slip never empties it.
+    const std::size_t picked = ask.choose ? ask.choose(kind, preselected) : 0;
+    chosen = picked != 0;
+    return picked;
 }
 
 } // namespace
@@ -195,6 +198,8 @@ bool CommitExtraWorkCell(SubstContext& ctx, TTagesplan& day, std::size_t record,
     switch (column) {
     case ExtraWorkColumn::Period: {
         const std::size_t p = lookUp(plan, kPeriodChoice, text, periodOfSlot(plan, r.Slot), ask, chosen);
+        if (!chosen)
+            return false;
         if (p == 0) {
             if (r.Slot == 0)
                 return false;
@@ -203,11 +208,13 @@ bool CommitExtraWorkCell(SubstContext& ctx, TTagesplan& day, std::size_t record,
         }
         return storePeriod(day, record, p, ask);
     }
-    case ExtraWorkColumn::Teacher:
-        return storeTeacher(ctx, day, record, lookUp(plan, EntityKind::Teachers, text, r.Lehrer, ask, chosen), ask);
+    case ExtraWorkColumn::Teacher: {
+        const std::size_t t = lookUp(plan, EntityKind::Teachers, text, r.Lehrer, ask, chosen);
+        return chosen && storeTeacher(ctx, day, record, t, ask);
+    }
     case ExtraWorkColumn::Class: {
         const auto klasse = static_cast<std::uint16_t>(lookUp(plan, EntityKind::Classes, text, r.Klasse, ask, chosen));
-        if (klasse == r.Klasse)
+        if (!chosen || klasse == r.Klasse)
             return false;
         r.Klasse = klasse;
         return true;
