@@ -1,6 +1,8 @@
 #include "substui/qt_day_grids.h"
 
 #include "platform/dialog_service.h"
+#include "plandata/display_colors.h"
+#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdata/grid_columns.h"
@@ -85,6 +87,7 @@ void DayGrid::rebuild()
     setRowCount(static_cast<int>(m_entries.size()));
     const QBrush grey(QColor(0x80, 0x80, 0x80));
     const QBrush black(Qt::black);
+    const QBrush marked(platform::toQColor(SubstColors.Markiert));
     for (int r = 0; r < rowCount(); ++r) {
         const std::size_t e = m_entries[static_cast<std::size_t>(r)];
         for (int c = 0; c < columnCount(); ++c) {
@@ -100,6 +103,9 @@ void DayGrid::rebuild()
                 flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
             item->setForeground(lock == 0 ? black : grey);
+            // Marked entries stand out until the marks are used or cleared.
+            if (!absences && IsEntryMarked(*m_day, e))
+                item->setBackground(marked);
             setItem(r, c, item);
         }
     }

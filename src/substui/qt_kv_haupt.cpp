@@ -12,6 +12,7 @@
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
 #include "substdialogs/qt_anzeige.h"
+#include "substdialogs/qt_coupling_panel.h"
 #include "substdialogs/qt_extra_work_page.h"
 #include "substdialogs/qt_plan_v.h"
 #include "planviews/qt_klr_ein.h"
@@ -90,6 +91,34 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         return openDialogFromGrid(entry, code, cell);
     };
     m_substitutionGrid->openDialog = open;
+    m_coupling = new CouplingPanelWidget(m_substitutionGrid);
+    m_coupling->changed = [this] {
+        m_substitutionGrid->rebuild();
+        updateCouplingPanel();
+        updateUndo();
+    };
+    m_coupling->searchSubstitute = [this](std::size_t entry) {
+        vtl_fenster(entry);
+        updateCouplingPanel();
+    };
+    m_coupling->hidePanel = [this] {
+        m_session->settings().setValue("Optionen", "Kopplungspanel", 0);
+        updateCouplingPanel();
+    };
+    m_coupling->showWarnings = [](const SubstitutionWarnings& warnings) {
+        const std::string text = FormatSubstitutionWarnings(warnings);
+        if (!text.empty())
+            platform::dialogs().message({text, {}, platform::MessageIcon::Warning});
+    };
+    connect(m_substitutionGrid, &QTableWidget::currentCellChanged, this, [this] { updateCouplingPanel(); });
+    m_substitutionGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_substitutionGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_substitutionGrid->indexAt(at);
+        if (index.isValid())
+            m_substitutionGrid->setCurrentCell(index.row(), index.column());
+        if (QMenu* menu = substitutionPopup())
+            menu->popup(m_substitutionGrid->viewport()->mapToGlobal(at));
+    });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     m_pages->hide();
     layout->addWidget(m_pages, 1);
@@ -216,12 +245,10 @@ void TDremola2Haupt::buildMenus()
     m_mark = edit->addAction(QStringLiteral("Markieren"));
     connect(m_mark, &QAction::triggered, this, [this] {
         TTagesplan* day = m_session->openDay();
-        const std::size_t e = currentSubstitutionEntry();
-        if (!day || !e || !IsSubstitutionEntryUsed(*day, e) ||
-            (day->Eintraege[e].Flags & (EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour)))
-            return;
-        SetEntryMarked(*day, e, !IsEntryMarked(*day, e));
-        m_substitutionGrid->rebuild();
+        if (day && ToggleEntryMark(*day, currentSubstitutionEntry())) {
+            m_substitutionGrid->rebuild();
+            updateCouplingPanel();
+        }
     });
     m_unmarkAll = edit->addAction(QStringLiteral("Alle Markierungen aufheben"));
     connect(m_unmarkAll, &QAction::triggered, this, [this] {
@@ -389,6 +416,7 @@ void TDremola2Haupt::pageChanged(int page)
     m_wholeSchool->setEnabled(page == MainPage::Absences);
     m_extraWork->rebuild();
     updateFreedTeachers();
+    updateCouplingPanel();
 }
 
 void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
@@ -558,6 +586,7 @@ void TDremola2Haupt::afterDialog()
 {
     m_absenceGrid->rebuild();
     m_substitutionGrid->rebuild();
+    updateCouplingPanel();
     m_extraWork->rebuild();
     updateUndo();
     updateFreedTeachers();
@@ -653,6 +682,88 @@ void TDremola2Haupt::requestExtraPlan(const ExtraPlanRequest& request)
         if (request.entry > 0 && request.kind >= 1 && request.kind <= 3 && request.number > 0)
             Zusatzplan(request.kind, request.entry, request.number, QPoint(request.x, request.y), true);
     });
+}
+
+void TDremola2Haupt::updateCouplingPanel()
+{
+    TTagesplan* day = m_session->openDay();
+    const bool shown = day && m_pages->currentIndex() == MainPage::Substitutions;
+    m_coupling->showFor(shown ? &m_session->context() : nullptr, day, shown ? currentSubstitutionEntry() : 0,
+                        m_session->settings().flag("Optionen", "Kopplungspanel"));
+    if (!m_coupling->isVisible())
+        return;
+    // At the right edge; away from the selected row.
+    const QWidget* view = m_substitutionGrid->viewport();
+    const QPoint origin = view->mapTo(m_substitutionGrid, QPoint(0, 0));
+    const QRect rowRect = m_substitutionGrid->visualRect(m_substitutionGrid->currentIndex());
+    const bool lowerHalf = rowRect.center().y() > view->height() / 2;
+    const int x = origin.x() + view->width() - m_coupling->width();
+    const int y = lowerHalf ? origin.y() : origin.y() + view->height() - m_coupling->height();
+    m_coupling->move(std::max(0, x), std::max(0, y));
+}
+
+QMenu* TDremola2Haupt::substitutionPopup()
+{
+    TTagesplan* day = m_session->openDay();
+    const std::size_t e = currentSubstitutionEntry();
+    if (!day || !e)
+        return nullptr;
+    if (!m_substitutionMenu)
+        m_substitutionMenu = new QMenu(this);
+    QMenu* menu = m_substitutionMenu;
+    menu->clear();
+    const SubstitutionPopup state = PrepareSubstitutionPopup(*day, e);
+    SubstitutionSettings& settings = m_session->settings();
+    const auto refresh = [this] {
+        m_substitutionGrid->rebuild();
+        updateCouplingPanel();
+        updateUndo();
+    };
+    if (state.markVisible)
+        connect(menu->addAction(QStringLiteral("Markieren")), &QAction::triggered, this, [this, e, refresh] {
+            ToggleEntryMark(*m_session->openDay(), e);
+            refresh();
+        });
+    if (state.unmarkVisible)
+        connect(menu->addAction(QStringLiteral("Markierung aufheben")), &QAction::triggered, this, [this, e, refresh] {
+            SetEntryMarked(*m_session->openDay(), e, false);
+            refresh();
+        });
+    connect(menu->addAction(QStringLiteral("Alle Markierungen aufheben")), &QAction::triggered, this, [this, refresh] {
+        ClearEntryMarks(*m_session->openDay());
+        refresh();
+    });
+    QAction* panel = menu->addAction(QStringLiteral("Kopplungsanzeige"));
+    panel->setCheckable(true);
+    panel->setChecked(settings.flag("Optionen", "Kopplungspanel"));
+    connect(panel, &QAction::toggled, this, [this](bool on) {
+        m_session->settings().setValue("Optionen", "Kopplungspanel", on ? 1 : 0);
+        updateCouplingPanel();
+    });
+    QAction* freed = menu->addAction(QStringLiteral("Anstelle-Fenster anzeigen"));
+    freed->setCheckable(true);
+    freed->setChecked(settings.flag("Optionen", "AnstelleFenster"));
+    connect(freed, &QAction::toggled, this, [this](bool on) {
+        m_session->settings().setValue("Optionen", "AnstelleFenster", on ? 1 : 0);
+        updateFreedTeachers();
+    });
+    if (state.splitVisible)
+        connect(menu->addAction(QStringLiteral("Einheit splitten")), &QAction::triggered, this, [this, e, refresh] {
+            SplitOrMergeEntry(m_session->context(), *m_session->openDay(), e);
+            refresh();
+        });
+    if (state.mergeVisible)
+        connect(menu->addAction(QString::fromUtf8("Einheit wieder zusammenführen")), &QAction::triggered, this,
+                [this, e, refresh] {
+                    SplitOrMergeEntry(m_session->context(), *m_session->openDay(), e);
+                    refresh();
+                });
+    if (state.supervisionVisible) {
+        menu->addSeparator();
+        connect(menu->addAction(platform::toQString(state.supervisionCaption)), &QAction::triggered, this,
+                [this, e] { vta_fenster(e); });
+    }
+    return menu;
 }
 
 Tplan_v* TDremola2Haupt::planWindow(int slot) const

@@ -28,6 +28,7 @@ namespace korva {
 class DayGrid;
 class ExtraWorkPage;
 class Tplan_v;
+class CouplingPanelWidget;
 struct ExtraPlanRequest;
 class Tvertanst;
 enum class PlanCommand;
@@ -91,6 +92,11 @@ public:
     // The extra plan window of slot 1..6, nullptr when the slot is empty.
     Tplan_v* planWindow(int slot) const;
     int lastPlanSlot() const { return m_lastPlanSlot; }
+    CouplingPanelWidget* couplingPanel() const { return m_coupling; }
+    // Builds, places or hides the coupling panel for the selected substitution row.
+    void updateCouplingPanel();
+    // The context menu of the substitution grid for the current row, as it would open.
+    QMenu* substitutionPopup();
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -155,6 +161,8 @@ private:
     QAction* m_mark = nullptr;
     QAction* m_unmarkAll = nullptr;
     std::array<Tplan_v*, 7> m_planWindows{};
+    CouplingPanelWidget* m_coupling = nullptr;
+    QMenu* m_substitutionMenu = nullptr;
     int m_lastPlanSlot = 0;
     int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;

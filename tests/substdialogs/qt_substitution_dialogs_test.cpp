@@ -1,4 +1,5 @@
 #include "substdialogs/qt_anzeige.h"
+#include "substdialogs/qt_coupling_panel.h"
 #include "substdialogs/qt_extra_work_page.h"
 #include "substdialogs/qt_plan_v.h"
 #include "substdialogs/qt_stattstunde.h"
@@ -489,4 +490,43 @@ TEST_F(SubstitutionDialogs, PlanWindowsShowTheSubstituteInTheWeekOfTheDay)
     const std::size_t slot = day().Eintraege[grid()->entryOfRow(rowOf("Web", "Mo 2"))].Slot;
     const GridCell cell = window->plan()->CellOfSlot(static_cast<int>(slot));
     EXPECT_GT(window->plan()->Entry(cell.col, cell.row).entry, 0);
+}
+
+TEST_F(SubstitutionDialogs, TheCouplingPanelFollowsTheSelectedRowAndMarksFromItsMenu)
+{
+    int coupled = -1;
+    for (int r = 0; r < grid()->rowCount() && coupled < 0; ++r)
+        if (BuildCouplingPanel(form->session().context(), day(), grid()->entryOfRow(r), true).entry)
+            coupled = r;
+    if (coupled < 0)
+        GTEST_SKIP() << "no coupled lesson is missed on the example day";
+    grid()->setCurrentCell(rowOf("Bau", "Mo 3") >= 0 ? rowOf("Bau", "Mo 3") : 0, 0);
+    grid()->setCurrentCell(coupled, 0);
+    CouplingPanelWidget* panel = form->couplingPanel();
+    ASSERT_TRUE(panel->isVisible());
+    const std::size_t e = grid()->entryOfRow(coupled);
+    EXPECT_EQ(panel->panel().entry, e);
+    EXPECT_EQ(panel->grid()->rowCount(), static_cast<int>(panel->panel().teachers.size()) + 1);
+    const TVertretungseintrag& x = day().Eintraege[e];
+    int row = -1, column = -1;
+    for (std::size_t r = 0; r < panel->panel().teachers.size(); ++r)
+        if (panel->panel().teachers[r] == x.Lehrer)
+            row = static_cast<int>(r);
+    for (std::size_t c = 0; c < panel->panel().classes.size(); ++c)
+        if (panel->panel().classes[c] == x.Klasse)
+            column = static_cast<int>(c);
+    QMenu* menu = panel->menuFor(row, column);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().front()->text(), QStringLiteral("Markieren"));
+    menu->actions().front()->trigger();
+    EXPECT_TRUE(IsEntryMarked(day(), e));
+    // The grid's own menu now offers to take the mark away.
+    QStringList items;
+    for (QAction* a : form->substitutionPopup()->actions())
+        items << a->text();
+    EXPECT_TRUE(items.contains(QStringLiteral("Markierung aufheben"))) << items.join(",").toStdString();
+    menu = panel->menuFor(row, column);
+    menu->actions().back()->trigger(); // "Kopplungsanzeige ausblenden"
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(form->session().settings().flag("Optionen", "Kopplungspanel"));
 }
