@@ -6,7 +6,9 @@
 #include "plandata/tdaten2.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "plandata/form_placement.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_table_grid.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolButton>
@@ -53,6 +56,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
 
     auto* outer = new QHBoxLayout(this);
     auto* split = new QSplitter(Qt::Horizontal, this);
+    m_split = split;
     outer->addWidget(split, 1);
 
     auto* left = new QWidget(split);
@@ -65,7 +69,6 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     leftLayout->addWidget(m_grid, 1);
     m_none = new QLabel(QString::fromUtf8("Für die Vertretung ist keine Lehrkraft verfügbar."), left);
@@ -75,6 +78,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     split->addWidget(left);
 
     auto* plans = new QSplitter(Qt::Vertical, split);
+    m_plans = plans;
     auto* teacherBox = new QWidget(plans);
     auto* teacherLayout = new QVBoxLayout(teacherBox);
     teacherLayout->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +99,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     teacherLayout->addWidget(m_teacherPlan, 1);
     plans->addWidget(teacherBox);
     auto* classBox = new QWidget(plans);
+    m_classBox = classBox;
     classBox->setObjectName(QStringLiteral("Panelkplan"));
     auto* classLayout = new QVBoxLayout(classBox);
     classLayout->setContentsMargins(0, 0, 0, 0);
@@ -198,6 +203,18 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
         menu.exec(m_grid->horizontalHeader()->mapToGlobal(at));
     });
 
+    // An older layout kept four columns; the annotations then move to the fifth.
+    m_shares = settings.widths(kSection, "VL_Spalten");
+    m_shares.resize(5, 0);
+    if (m_shares[4] < 1) {
+        m_shares[4] = m_shares[3];
+        m_shares[3] = m_shares[2];
+    }
+    connect(split, &QSplitter::splitterMoved, this, [this] {
+        platform::QtTableGrid view(*m_grid);
+        ApplyGridColumnShares(m_shares, view);
+    });
+
     if (!m_choice.valid())
         return;
     TeacherChoiceColumns stored;
@@ -228,6 +245,8 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     if (any)
         selectRow(m_choice.initialRow());
     showPlans();
+    platform::QtTableGrid view(*m_grid);
+    ApplyGridColumnShares(m_shares, view);
 }
 
 Tvertleh::~Tvertleh()
@@ -382,11 +401,33 @@ void Tvertleh::setPlanRequester(ExtraPlanRequester requester)
     m_plan->setEnabled(m_choice.count() > 0 && static_cast<bool>(m_planRequested));
 }
 
+void Tvertleh::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_creating || !m_grid)
+        return;
+    platform::QtTableGrid view(*m_grid);
+    ApplyGridColumnShares(m_shares, view);
+    if (m_teacherPlan->isVisible())
+        m_teacherPlan->FitColumnsToWidth();
+    if (m_classPlan->isVisible())
+        m_classPlan->FitColumnsToWidth();
+}
+
 void Tvertleh::storeSettings()
 {
     if (m_stored)
         return;
     m_stored = true;
+    {
+        platform::QtTableGrid view(*m_grid);
+        StoreGridColumnShares(m_shares, view);
+        m_settings.widths(kSection, "VL_Spalten") = m_shares;
+    }
+    if (m_split && m_split->sizes().size() == 2)
+        m_settings.setValue(kSection, "Split1", std::max(10, m_split->sizes()[0]));
+    if (m_plans && m_classBox && m_classBox->isVisible() && m_plans->sizes().size() == 2)
+        m_settings.setValue(kSection, "Split2", std::max(10, m_plans->sizes()[1]));
     if (m_ini)
         m_ini->WriteInteger(kSection, "Sortiermodus", m_choice.sortMode());
     m_settings.setValue(kSection, "Breite", width());

@@ -15,6 +15,7 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 class QToolButton;
 
@@ -77,6 +78,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void writeGrid();
@@ -95,6 +97,10 @@ private:
     std::unique_ptr<tdaten2> m_weekPlan;
     ExtraPlanRequester m_planRequested;
     bool m_creating = true;
+    std::vector<std::int16_t> m_shares; // of the five grid columns, as "VL_Spalten" keeps them
+    QSplitter* m_split = nullptr;
+    QSplitter* m_plans = nullptr;
+    QWidget* m_classBox = nullptr;
     bool m_stored = false;
     QTableWidget* m_grid = nullptr;
     QPushButton* m_ok = nullptr;

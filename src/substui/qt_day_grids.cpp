@@ -176,9 +176,12 @@ void DayGrid::doubleClicked(int row, int column)
     if (column < 0 || static_cast<std::size_t>(column) >= m_codes.size())
         return;
     const char code = m_codes[static_cast<std::size_t>(column)];
-    if (openDialog && entryOfRow(row) && openDialog(entryOfRow(row), code, cellRect(row, column)))
-        return;
     QTableWidgetItem* cell = item(row, column);
+    // A grey cell takes no double click; a supervision's comment cells open its dialog all the same.
+    const bool editable = cell && (cell->flags() & Qt::ItemIsEditable);
+    if (openDialog && entryOfRow(row) && (editable || code == 'T' || code == 'X') &&
+        openDialog(entryOfRow(row), code, cellRect(row, column)))
+        return;
     if (!cell || !(cell->flags() & Qt::ItemIsEditable))
         return;
     if (code == 'T' || code == 'Z')

@@ -564,6 +564,9 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
     const TVertretungseintrag& e = day->Eintraege[entry];
     const bool supervision = e.has(EntryFlag::Supervision);
     if (code == 'l') {
+        // A swap entry belongs to the lesson-swap window, which is not built here.
+        if ((e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap)
+            return false;
         vtl_fenster(entry, cell);
         return true;
     }
