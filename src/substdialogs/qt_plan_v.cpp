@@ -9,6 +9,7 @@
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdialogs/plan_week_logic.h"
+#include "substdialogs/substitution_plan_overlay.h"
 #include "substui/substitution_settings.h"
 
 #include <QCloseEvent>
@@ -195,7 +196,9 @@ void Tplan_v::RefreshPlan()
     m_weekPlan.reset();
     attach(m_kind, m_number);
     m_plan->UpdateView(refresh::Everything);
+    FillPlanGridWithSubstitutions(m_ctx, *m_day, m_entry, m_kind, m_weekStart, *m_plan, m_number);
     m_plan->FitColumnsToWidth();
+    m_plan->Repaint();
     setWindowTitle(platform::toQString(PlanWindowCaption(*m_day->Plan, m_kind, m_number)));
     m_modeButton->setText(platform::toQString(GetPlanModeShortText(static_cast<std::uint8_t>(m_kind), m_plan->Modus())));
 }

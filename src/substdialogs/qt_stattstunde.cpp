@@ -7,6 +7,7 @@
 #include "planviews/qt_week_plan_grid.h"
 #include "platform/qt_text.h"
 #include "substdialogs/plan_week_logic.h"
+#include "substdialogs/substitution_plan_overlay.h"
 #include "substui/substitution_settings.h"
 
 #include <QHBoxLayout>
@@ -83,6 +84,8 @@ TStattstunde::TStattstunde(QWidget* owner, SubstContext& ctx, TTagesplan& day, s
             m_plan->AttachPlanData(m_weekPlan.get(), plankind::Teacher, nullptr, nullptr, 1,
                                    static_cast<int>(m_choice.substitute()));
             m_plan->UpdateView(refresh::Everything);
+            FillPlanGridWithSubstitutions(ctx, day, entry, plankind::Teacher, WeekStartOfDay(ctx, day), *m_plan,
+                                          m_choice.substitute());
         }
     }
     highlight(true);

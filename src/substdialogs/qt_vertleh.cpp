@@ -15,6 +15,7 @@
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "substdialogs/plan_week_logic.h"
+#include "substdialogs/substitution_plan_overlay.h"
 #include "substui/substitution_settings.h"
 
 #include <QCheckBox>
@@ -323,12 +324,18 @@ void Tvertleh::showPlans()
         if (m_choice.isSupervision())
             m_teacherPlan->SetModus(2);
         m_teacherPlan->UpdateView(refresh::Everything);
+        FillPlanGridWithSubstitutions(m_ctx, m_day, m_choice.entry(), plankind::Teacher, m_weekStart, *m_teacherPlan,
+                                      m_choice.candidate(row).Lehrer);
+        m_teacherPlan->Repaint();
     }
     if (m_choice.showsClassPlan() && m_classPos > 0) {
         const std::size_t klasse = m_choice.classes().Klassen[m_classPos];
         m_classPlan->AttachPlanData(m_weekPlan.get(), plankind::Class, nullptr, nullptr, 1,
                                     static_cast<int>(klasse));
         m_classPlan->UpdateView(refresh::Everything);
+        FillPlanGridWithSubstitutions(m_ctx, m_day, m_choice.entry(), plankind::Class, m_weekStart, *m_classPlan,
+                                      klasse);
+        m_classPlan->Repaint();
         m_classTitle->setText(QStringLiteral("Klasse ") +
                               platform::toQString(GetEntityName(*m_day.Plan, klasse, EntityKind::Classes)) +
                               QStringLiteral(" "));

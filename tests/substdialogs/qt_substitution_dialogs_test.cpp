@@ -438,6 +438,10 @@ TEST_F(SubstitutionDialogs, PlanWindowsOpenBesideTheGridAndKeepTheirSlots)
     EXPECT_EQ(first->shownKind(), 2);
     EXPECT_EQ(first->shownNumber(), teacher("Bau"));
     EXPECT_FALSE(first->datePanel()->text().isEmpty());
+    // Bau is away: his lesson of the day stands in parentheses.
+    const GridCell lesson = first->plan()->CellOfSlot(static_cast<int>(slotOf("Mo 3")));
+    EXPECT_TRUE(first->plan()->GridCells().Cells(lesson.col, lesson.row).rfind("(", 0) == 0)
+        << first->plan()->GridCells().Cells(lesson.col, lesson.row);
 
     // The week moves at most three weeks back and five forward.
     const std::int32_t monday = first->weekStart();
