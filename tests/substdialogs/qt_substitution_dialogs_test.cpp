@@ -101,6 +101,17 @@ protected:
         }
         return rows;
     }
+    // The extra-work page shows the day's records as they are now, one row each and the spare row.
+    void expectExtraWorkPageShowsDay(const char* when)
+    {
+        ExtraWorkPage* page = form->extraWorkPage();
+        ASSERT_EQ(page->rowCount(), static_cast<int>(ExtraWorkRowCount(day()))) << when;
+        for (int r = 0; r < static_cast<int>(day().MehrarbeitZahl); ++r)
+            for (int c = 0; c < ExtraWorkColumn::Count; ++c)
+                EXPECT_EQ(page->item(r, c)->text(),
+                          platform::toQString(ExtraWorkCellText(day(), static_cast<std::size_t>(r) + 1, c)))
+                    << when << " row " << r << " column " << c;
+    }
     void undo()
     {
         form->undoAction()->trigger();
@@ -184,8 +195,10 @@ TEST_F(SubstitutionDialogs, ARoomIsChosenFromTheCellsAndUndone)
     QApplication::processEvents();
     ASSERT_FALSE(room.isEmpty());
     EXPECT_EQ(cell(rowOf("Web", "Mo 2"), 'r'), room);
+    expectExtraWorkPageShowsDay("after the room choice");
     undo();
     EXPECT_TRUE(cell(rowOf("Web", "Mo 2"), 'r').isEmpty());
+    expectExtraWorkPageShowsDay("after undo");
 }
 
 TEST_F(SubstitutionDialogs, ChoosingTheRoomTheEntryHasJournalsNothing)
@@ -260,12 +273,16 @@ TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
     const std::size_t after = grid()->entryOfRow(rowOf("Bau", "Mo 1"));
     EXPECT_EQ(day().Eintraege[after].VerlegtVon, chosen.VerlegtVon);
     EXPECT_EQ(day().Eintraege[after].Vertreter, chosen.Vertreter);
+    EXPECT_EQ(cell(rowOf("Bau", "Mo 1"), 'l'),
+              platform::toQString(GetEntityShortName(*day().Plan, EntityKind::Teachers, chosen.Vertreter)));
+    expectExtraWorkPageShowsDay("with the instead lesson");
 
     undo(); // the instead-lesson dialog
     undo(); // the choice of the substitute
     const std::size_t back = grid()->entryOfRow(rowOf("Bau", "Mo 1"));
     EXPECT_EQ(day().Eintraege[back].Vertreter, 0);
     EXPECT_NE(day().Eintraege[back].kind(), EntryKind::Statt);
+    expectExtraWorkPageShowsDay("after undo");
 }
 
 TEST_F(SubstitutionDialogs, AnEmptyRowBecomesASupervisionSubstitute)
@@ -314,6 +331,7 @@ TEST_F(SubstitutionDialogs, AnEmptyRowBecomesASupervisionSubstitute)
     form->vtl_fenster(s);
     EXPECT_NE(day().Eintraege[s].Vertreter, 0);
     EXPECT_FALSE(cell(supervisionRow, 'l').isEmpty());
+    expectExtraWorkPageShowsDay("with the supervision substitute");
 
     undo();
     EXPECT_EQ(day().Eintraege[s].Vertreter, 0);
@@ -322,6 +340,7 @@ TEST_F(SubstitutionDialogs, AnEmptyRowBecomesASupervisionSubstitute)
     for (std::size_t i = 1; i <= day().EintragZahl; ++i)
         any = any || day().Eintraege[i].has(EntryFlag::Supervision);
     EXPECT_FALSE(any);
+    expectExtraWorkPageShowsDay("after undo");
 }
 
 TEST_F(SubstitutionDialogs, EntfaelltCancelsTheLessonInTheGrid)
