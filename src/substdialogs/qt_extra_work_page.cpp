@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace korva {
 
@@ -83,6 +84,19 @@ void ExtraWorkPage::toggleCell(int row, int column)
         AdoptSpareExtraWorkRecord(*m_ctx, *m_day);
         rebuild();
     }
+}
+
+void ExtraWorkPage::keyPressEvent(QKeyEvent* event)
+{
+    // Delete empties an open cell; the empty text clears the value when it is taken over.
+    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        QTableWidgetItem* cell = currentItem();
+        if (cell && (cell->flags() & Qt::ItemIsEditable) && !cell->text().isEmpty()) {
+            cell->setText(QString());
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void ExtraWorkPage::commit(QTableWidgetItem* item)

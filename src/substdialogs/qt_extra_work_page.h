@@ -27,6 +27,9 @@ public:
     // The choice windows behind unknown names and double clicks; the selection window when unset.
     ExtraWorkAsk ask;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void commit(QTableWidgetItem* item);
 

@@ -1,4 +1,7 @@
 #include "substdialogs/freed_teachers_model.h"
+#include "substdata/substitute_assignment.h"
+#include "substdata/substitute_candidates.h"
+#include "substdata/kv_vtu1.h"
 #include "substdialogs/instead_lesson_logic.h"
 #include "substdialogs/substitute_room_logic.h"
 #include "substdialogs/supervision_choice_logic.h"
@@ -136,4 +139,49 @@ TEST(WarningCountdownTicks, ClosesAfterThirtyTicks)
         ++ticks;
     EXPECT_EQ(ticks + 1, WarningCountdown::kTicks);
     EXPECT_TRUE(countdown.tick()) << "stays closed";
+}
+
+TEST_F(Choices, AnInsteadLessonKeepsItsSourceUnlessALessonOfTheSameClassesIsPicked)
+{
+    // Bau's class in Mo 1 gets a substitute who gives one of his own lessons of it instead.
+    std::size_t e = lessonOf("Bau", "Mo 1");
+    ASSERT_NE(e, 0u);
+    CandidateList list(2);
+    std::size_t count = 0;
+    CollectSubstituteCandidates(ctx(), day(), e, list, count, true, true, [](std::size_t) { return std::size_t{0}; });
+    std::size_t pick = 0;
+    for (std::size_t i = 1; i <= count && !pick; ++i)
+        if (list[i].Merkmale & (CandidateFlag::InsteadSameDay | CandidateFlag::InsteadLaterDay))
+            pick = i;
+    if (!pick)
+        GTEST_SKIP() << "no instead lesson on the example day";
+    SubstitutionWarnings warnings;
+    ASSERT_TRUE(AssignSubstituteTeacher(ctx(), day(), e, list[pick], warnings));
+    ASSERT_EQ(day().Eintraege[e].kind(), EntryKind::Statt);
+    const std::uint16_t source = day().Eintraege[e].VerlegtVon;
+    {
+        InsteadLessonChoice choice(ctx(), day(), e);
+        ASSERT_TRUE(choice.valid());
+        EXPECT_EQ(choice.reference(), source);
+        EXPECT_GT(choice.classes().Anzahl, 0u);
+        EXPECT_EQ(choice.status().rfind("von ", 0), 0u) << choice.status();
+        EXPECT_EQ(choice.status().find("(keine Randstunde!)") != std::string::npos, !choice.atEdge());
+        // A free period or a lesson of other classes is no source.
+        for (std::size_t slot = 1; slot <= day().Plan->SlotZahl; ++slot) {
+            const int unit = FindTeacherLessonInSlot(ctx(), day(), choice.substitute(), slot);
+            if (unit <= 0 && choice.pickSlot(slot))
+                ADD_FAILURE() << "free slot " << slot << " taken as source";
+        }
+        EXPECT_EQ(choice.reference(), source);
+        EXPECT_FALSE(choice.pickSlot(0));
+        // Opening clears every mark of the day.
+        for (std::size_t i = 1; i <= day().EintragZahl; ++i)
+            EXPECT_FALSE(IsEntryMarked(day(), i));
+        choice.accept();
+    }
+    e = lessonOf("Bau", "Mo 1");
+    EXPECT_EQ(day().Eintraege[e].VerlegtVon, source);
+    ASSERT_TRUE(session->Undo()) << "the dialog's own step";
+    ASSERT_TRUE(session->Undo()) << "the choice of the substitute";
+    EXPECT_EQ(day().Eintraege[lessonOf("Bau", "Mo 1")].Vertreter, 0);
 }
