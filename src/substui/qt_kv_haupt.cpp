@@ -110,7 +110,16 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         if (!text.empty())
             platform::dialogs().message({text, {}, platform::MessageIcon::Warning});
     };
-    connect(m_substitutionGrid, &QTableWidget::currentCellChanged, this, [this] { updateCouplingPanel(); });
+    connect(m_substitutionGrid, &QTableWidget::currentCellChanged, this, [this] {
+        updateCouplingPanel();
+        // "&Aufsicht" names what it would do with the row.
+        TTagesplan* day = m_session->openDay();
+        const std::size_t e = currentSubstitutionEntry();
+        const SubstitutionPopup state = day && e ? PrepareSubstitutionPopup(*day, e) : SubstitutionPopup{};
+        m_supervision->setEnabled(state.supervisionVisible);
+        if (state.supervisionVisible)
+            m_supervision->setText(platform::toQString(state.supervisionCaption));
+    });
     m_substitutionGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_substitutionGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_substitutionGrid->indexAt(at);
@@ -236,6 +245,7 @@ void TDremola2Haupt::buildMenus()
         vtr_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
     });
     m_supervision = edit->addAction(QStringLiteral("&Aufsicht einsetzen"));
+    m_supervision->setEnabled(false);
     connect(m_supervision, &QAction::triggered, this, [this] {
         if (m_pages->currentIndex() != MainPage::Substitutions)
             return;

@@ -553,3 +553,42 @@ TEST_F(SubstitutionDialogs, TheCouplingPanelFollowsTheSelectedRowAndMarksFromIts
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(form->session().settings().flag("Optionen", "Kopplungspanel"));
 }
+
+TEST_F(SubstitutionDialogs, TheTeacherChoiceSortsCyclesClassesAndStopsItsWeeks)
+{
+    const int row = rowOf("Web", "Mo 3");
+    ASSERT_GE(row, 0);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("Tvertleh", [&](void* window) {
+        auto* dialog = static_cast<Tvertleh*>(window);
+        const std::size_t count = dialog->choice().count();
+        dialog->sortBy(0);
+        for (std::size_t i = 2; i <= count; ++i)
+            EXPECT_LT(dialog->choice().candidate(i - 1).Lehrer, dialog->choice().candidate(i).Lehrer);
+        dialog->sortBy(1);
+        for (std::size_t i = 2; i <= count; ++i)
+            EXPECT_GE(dialog->choice().candidate(i - 1).Punkte, dialog->choice().candidate(i).Punkte);
+        // The classes of the lesson take turns in the lower plan.
+        const std::size_t classes = dialog->choice().classes().Anzahl;
+        EXPECT_EQ(dialog->nextClassButton()->isVisibleTo(dialog), classes >= 2);
+        if (classes > 0) {
+            const int first = dialog->classPlan()->KLR();
+            for (std::size_t i = 0; i < classes; ++i)
+                dialog->nextClass();
+            EXPECT_EQ(dialog->classPlan()->KLR(), first);
+        }
+        const std::int32_t monday = dialog->weekStart();
+        for (int i = 0; i < 10; ++i)
+            dialog->stepWeek(true);
+        EXPECT_EQ(dialog->weekStart(), monday + 42);
+        return int(QDialog::Rejected);
+    });
+    grid()->doubleClickCell(row, 'l');
+    EXPECT_TRUE(cell(rowOf("Web", "Mo 3"), 'l').isEmpty()) << "cancelled: nothing chosen";
+    // "&Aufsicht" follows the row: a lesson row is no supervision.
+    grid()->setCurrentCell(row, 0);
+    EXPECT_FALSE(form->supervisionAction()->isEnabled());
+    grid()->setCurrentCell(grid()->rowCount() - 1, 0);
+    EXPECT_TRUE(form->supervisionAction()->isEnabled());
+    EXPECT_EQ(form->supervisionAction()->text(), QStringLiteral("&Aufsicht einsetzen"));
+}
