@@ -1,6 +1,8 @@
 #include "substui/qt_day_grids.h"
 
 #include "platform/dialog_service.h"
+#include "plandata/display_colors.h"
+#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdata/grid_columns.h"
@@ -85,6 +87,7 @@ void DayGrid::rebuild()
     setRowCount(static_cast<int>(m_entries.size()));
     const QBrush grey(QColor(0x80, 0x80, 0x80));
     const QBrush black(Qt::black);
+    const QBrush marked(platform::toQColor(SubstColors.Markiert));
     for (int r = 0; r < rowCount(); ++r) {
         const std::size_t e = m_entries[static_cast<std::size_t>(r)];
         for (int c = 0; c < columnCount(); ++c) {
@@ -100,6 +103,9 @@ void DayGrid::rebuild()
                 flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
             item->setForeground(lock == 0 ? black : grey);
+            // Marked entries stand out until the marks are used or cleared.
+            if (!absences && IsEntryMarked(*m_day, e))
+                item->setBackground(marked);
             setItem(r, c, item);
         }
     }
@@ -147,12 +153,35 @@ void DayGrid::typeIntoCell(int row, char code, const QString& text)
         cell->setText(text);
 }
 
+QRect DayGrid::cellRect(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    if (!cell)
+        return {};
+    const QRect rect = visualItemRect(cell);
+    return QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+void DayGrid::doubleClickCell(int row, char code)
+{
+    const int column = columnOfCode(code);
+    if (row >= 0 && row < rowCount() && column >= 0) {
+        setCurrentCell(row, column);
+        doubleClicked(row, column);
+    }
+}
+
 void DayGrid::doubleClicked(int row, int column)
 {
     if (column < 0 || static_cast<std::size_t>(column) >= m_codes.size())
         return;
     const char code = m_codes[static_cast<std::size_t>(column)];
     QTableWidgetItem* cell = item(row, column);
+    // A grey cell takes no double click; a supervision's comment cells open its dialog all the same.
+    const bool editable = cell && (cell->flags() & Qt::ItemIsEditable);
+    if (openDialog && entryOfRow(row) && (editable || code == 'T' || code == 'X') &&
+        openDialog(entryOfRow(row), code, cellRect(row, column)))
+        return;
     if (!cell || !(cell->flags() & Qt::ItemIsEditable))
         return;
     if (code == 'T' || code == 'Z')

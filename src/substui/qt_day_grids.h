@@ -37,6 +37,12 @@ public:
     // The row of the grid that shows the entry, -1 when none does.
     int rowOfEntry(std::size_t entry) const;
     int columnOfCode(char code) const;
+    // The one-letter code of a column, ' ' outside the layout.
+    char codeOfColumn(int column) const
+    {
+        return column >= 0 && static_cast<std::size_t>(column) < m_codes.size() ? m_codes[static_cast<std::size_t>(column)]
+                                                                                : ' ';
+    }
     // Takes over the text of a cell still being edited.
     void finishEditing();
     // Types a text into a cell as the planner does and leaves the cell.
@@ -47,6 +53,13 @@ public:
     QListWidget* commentPickList() const { return m_kombox; }
     // Called with the status text after each rebuild ("2 Abw.", "14 Vert.").
     std::function<void(const QString&)> statusChanged;
+    // A double click on a cell of an entry, before the grid's own editing; true when a dialog
+    // took it (the cell's rectangle is in screen coordinates).
+    std::function<bool(std::size_t entry, char code, const QRect& cell)> openDialog;
+    // The cell's rectangle in screen coordinates.
+    QRect cellRect(int row, int column) const;
+    // A double click on a cell, as the planner gives it.
+    void doubleClickCell(int row, char code);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,17 @@
 #include "substdata/day_records.h"
 #include "substdata/extra_work.h"
 #include "substdata/timetables.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/presence_tests.h"
+#include "substdialogs/qt_anzeige.h"
+#include "substdialogs/qt_coupling_panel.h"
+#include "substdialogs/qt_extra_work_page.h"
+#include "substdialogs/qt_plan_v.h"
+#include "planviews/qt_klr_ein.h"
+#include "substdialogs/qt_stattstunde.h"
+#include "substdialogs/qt_vaufsicht.h"
+#include "substdialogs/qt_vertleh.h"
+#include "substdialogs/qt_vtraum.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/qt_backup_import.h"
 #include "substui/qt_day_grids.h"
@@ -80,12 +91,52 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_substitutionGrid = new DayGrid(DayGrid::Kind::Substitutions, m_pages);
     m_pages->addTab(m_absenceGrid, QStringLiteral("&Abwesende"));
     m_pages->addTab(m_substitutionGrid, QStringLiteral("&Vertretungen"));
-    // The free texts and the extra-work page come with their own editors; until then they
-    // cannot be chosen.
-    for (const char* caption : {"&Freier Text", "&Mehrarbeit", "&Zweiter Text"}) {
-        const int index = m_pages->addTab(new QWidget(m_pages), QString::fromUtf8(caption));
-        m_pages->setTabEnabled(index, false);
-    }
+    // The free texts come with their own editors; until then they cannot be chosen.
+    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Freier Text")), false);
+    m_extraWork = new ExtraWorkPage(m_pages);
+    m_pages->addTab(m_extraWork, QStringLiteral("&Mehrarbeit"));
+    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Zweiter Text")), false);
+    const auto open = [this](std::size_t entry, char code, const QRect& cell) {
+        return openDialogFromGrid(entry, code, cell);
+    };
+    m_substitutionGrid->openDialog = open;
+    m_coupling = new CouplingPanelWidget(m_substitutionGrid);
+    m_coupling->changed = [this] {
+        m_substitutionGrid->rebuild();
+        updateCouplingPanel();
+        updateUndo();
+    };
+    m_coupling->searchSubstitute = [this](std::size_t entry) {
+        vtl_fenster(entry);
+        updateCouplingPanel();
+    };
+    m_coupling->hidePanel = [this] {
+        m_session->settings().setValue("Optionen", "Kopplungspanel", 0);
+        updateCouplingPanel();
+    };
+    m_coupling->showWarnings = [](const SubstitutionWarnings& warnings) {
+        const std::string text = FormatSubstitutionWarnings(warnings);
+        if (!text.empty())
+            platform::dialogs().message({text, {}, platform::MessageIcon::Warning});
+    };
+    connect(m_substitutionGrid, &QTableWidget::currentCellChanged, this, [this] {
+        updateCouplingPanel();
+        // "&Aufsicht" names what it would do with the row.
+        TTagesplan* day = m_session->openDay();
+        const std::size_t e = currentSubstitutionEntry();
+        const SubstitutionPopup state = day && e ? PrepareSubstitutionPopup(*day, e) : SubstitutionPopup{};
+        m_supervision->setEnabled(state.supervisionVisible);
+        if (state.supervisionVisible)
+            m_supervision->setText(platform::toQString(state.supervisionCaption));
+    });
+    m_substitutionGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_substitutionGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_substitutionGrid->indexAt(at);
+        if (index.isValid())
+            m_substitutionGrid->setCurrentCell(index.row(), index.column());
+        if (QMenu* menu = substitutionPopup())
+            menu->popup(m_substitutionGrid->viewport()->mapToGlobal(at));
+    });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     m_pages->hide();
     layout->addWidget(m_pages, 1);
@@ -118,6 +169,8 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
             m_takeoverRetry->stop();
     });
     showLockState(m_session->lock().state());
+    m_freed = new Tvertanst(this, &m_session->settingsFile());
+    m_freed->hide();
     QTimer::singleShot(10, this, [this] {
         if (!m_started)
             RunStartStep();
@@ -202,8 +255,42 @@ void TDremola2Haupt::buildMenus()
     connect(m_copyAbsences, &QAction::triggered, this, [this] { copyAbsencesFromPreviousDay(); });
     edit->addSeparator();
     // The substitution dialogs opened from the grids.
-    for (const char* text : {"Vertretungslehrkraft w\xC3\xA4hlen", "Vertretungsraum w\xC3\xA4hlen", "&Aufsicht einsetzen",
-                             "Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
+    m_chooseTeacher = edit->addAction(QString::fromUtf8("Vertretungslehrkraft w\xC3\xA4hlen"));
+    m_chooseTeacher->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    connect(m_chooseTeacher, &QAction::triggered, this, [this] {
+        const int row = m_substitutionGrid->currentRow();
+        vtl_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+    });
+    m_chooseRoom = edit->addAction(QString::fromUtf8("Vertretungsraum w\xC3\xA4hlen"));
+    connect(m_chooseRoom, &QAction::triggered, this, [this] {
+        const int row = m_substitutionGrid->currentRow();
+        vtr_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+    });
+    m_supervision = edit->addAction(QStringLiteral("&Aufsicht einsetzen"));
+    m_supervision->setEnabled(false);
+    connect(m_supervision, &QAction::triggered, this, [this] {
+        if (m_pages->currentIndex() != MainPage::Substitutions)
+            return;
+        const int row = m_substitutionGrid->currentRow();
+        vta_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+    });
+    m_mark = edit->addAction(QStringLiteral("Markieren"));
+    connect(m_mark, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (day && ToggleEntryMark(*day, currentSubstitutionEntry())) {
+            m_substitutionGrid->rebuild();
+            updateCouplingPanel();
+        }
+    });
+    m_unmarkAll = edit->addAction(QStringLiteral("Alle Markierungen aufheben"));
+    connect(m_unmarkAll, &QAction::triggered, this, [this] {
+        if (TTagesplan* day = m_session->openDay()) {
+            ClearEntryMarks(*day);
+            m_substitutionGrid->rebuild();
+        }
+    });
+    // Relocation chains, lesson swaps and the warning summary have windows of their own.
+    for (const char* text : {"Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
         disabledAction(edit, QString::fromUtf8(text));
 
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
@@ -215,6 +302,17 @@ void TDremola2Haupt::buildMenus()
     connect(m_nextDay, &QAction::triggered, this, [this] { goToDay(DayStep::Next); });
     connect(m_previousDay, &QAction::triggered, this, [this] { goToDay(DayStep::Previous); });
     connect(m_today, &QAction::triggered, this, [this] { goToDay(DayStep::Today); });
+    QMenu* plans = m_fullMenu->addMenu(QStringLiteral("&Plan"));
+    const std::pair<const char*, PlanCommand> planItems[] = {
+        {"in &bisheriges Fenster", PlanCommand::Previous},
+        {"in &weiteres Fenster", PlanCommand::Further},
+        {"Alle Pl\xC3\xA4ne der betroffenen Kopplung", PlanCommand::Coupling},
+        {"Alle Lehrkr\xC3\xA4" "fte der Klasse", PlanCommand::TeachersOfClass},
+        {"Alle Klassen der Lehrkraft", PlanCommand::ClassesOfTeacher},
+    };
+    for (const auto& [text, command] : planItems)
+        connect(plans->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, command = command] { Plan1Click(command); });
     QMenu* switchTo = m_fullMenu->addMenu(QStringLiteral("&Wechseln zu"));
     m_permanent = switchTo->addAction(QStringLiteral("Dauervertretungen"));
     m_daily = switchTo->addAction(QStringLiteral("Tagesvertretungen"));
@@ -260,6 +358,9 @@ void TDremola2Haupt::buildMenus()
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_nextDay);
     m_toolBar->addAction(m_today);
+    QAction* morePlans = m_toolBar->addAction(QStringLiteral("weiteren Plan einblenden"));
+    morePlans->setObjectName(QStringLiteral("pl_alt1"));
+    connect(morePlans, &QAction::triggered, this, [this] { Plan1Click(PlanCommand::Button); });
     m_datePicker = new QDateEdit(m_toolBar);
     m_datePicker->setObjectName(QStringLiteral("datumpick"));
     m_datePicker->setCalendarPopup(true);
@@ -304,6 +405,7 @@ void TDremola2Haupt::showDay()
     }
     setWindowTitle(platform::toQString(m_session->Caption()));
     showGrids();
+    updateFreedTeachers();
 }
 
 void TDremola2Haupt::showGrids()
@@ -322,6 +424,9 @@ void TDremola2Haupt::showGrids()
     m_substitutionGrid->statusChanged = [this](const QString&) { updateUndo(); };
     m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
     m_substitutionGrid->setDay(ctx, day, substitutions.codes, substitutions.widths);
+    m_extraWork->setDay(ctx, day);
+    // Extra work is counted on school days only.
+    m_pages->setTabVisible(MainPage::ExtraWork, !permanent);
     if (day && m_datePicker && !permanent) {
         if (const auto civil = DecodeDayNumber(day->Datum)) {
             const QSignalBlocker quiet(m_datePicker);
@@ -356,6 +461,9 @@ void TDremola2Haupt::pageChanged(int page)
     // Inserting rows in the middle of the substitutions needs the typing of new lessons.
     m_insertRow->setEnabled(page == MainPage::Absences);
     m_wholeSchool->setEnabled(page == MainPage::Absences);
+    m_extraWork->rebuild();
+    updateFreedTeachers();
+    updateCouplingPanel();
 }
 
 void TDremola2Haupt::goToDay(DayStep step, std::int32_t given)
@@ -398,6 +506,7 @@ void TDremola2Haupt::undo()
     if (m_session->Undo()) {
         m_absenceGrid->rebuild();
         m_substitutionGrid->rebuild();
+        m_extraWork->rebuild();
     }
     updateUndo();
 }
@@ -561,10 +670,359 @@ void TDremola2Haupt::LockTimerTick()
         m_takeoverRetry->start();
 }
 
+std::size_t TDremola2Haupt::currentSubstitutionEntry() const
+{
+    return m_substitutionGrid->entryOfRow(m_substitutionGrid->currentRow());
+}
+
+QPoint TDremola2Haupt::dialogPosition(const QRect& cell, int width, int height) const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect at = cell.isNull() ? QRect(geometry().center(), QSize(1, 1)) : cell;
+    const ScreenPoint p = PlaceDialogBesideCell({at.left(), at.top(), at.right(), at.bottom()},
+                                                {area.left(), area.top(), area.right(), area.bottom()}, width, height);
+    return {p.x, p.y};
+}
+
+bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || entry < 1 || entry > day->EintragZahl)
+        return false;
+    const TVertretungseintrag& e = day->Eintraege[entry];
+    const bool supervision = e.has(EntryFlag::Supervision);
+    if (code == 'l') {
+        // A swap entry belongs to the lesson-swap window, which is not built here.
+        if ((e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap)
+            return false;
+        vtl_fenster(entry, cell);
+        return true;
+    }
+    if (code == 'r') {
+        vtr_fenster(entry, cell);
+        return true;
+    }
+    if ((code == 'T' || code == 'X') && supervision) {
+        vta_fenster(entry, cell);
+        return true;
+    }
+    if (code == 'T' && e.kind() == EntryKind::Statt && e.Vertreter) {
+        vtstatt_fenster(entry, cell);
+        return true;
+    }
+    return false;
+}
+
+void TDremola2Haupt::afterDialog()
+{
+    m_absenceGrid->rebuild();
+    m_substitutionGrid->rebuild();
+    updateCouplingPanel();
+    m_extraWork->rebuild();
+    updateUndo();
+    updateFreedTeachers();
+    m_substitutionGrid->setFocus();
+}
+
+void TDremola2Haupt::vtl_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext& ctx = m_session->context();
+    m_substitutionGrid->finishEditing();
+    if (!day || entry < 1 || entry > day->EintragZahl || !IsSubstitutionEntryUsed(*day, entry)) {
+        afterDialog();
+        return;
+    }
+    const bool marked = IsEntryMarked(*day, entry);
+    if (marked && !MarkedEntriesFitTogether(*day)) {
+        ShowTimedWarning("Die markierten Vertretungseinheiten sind ungeeignet.");
+        afterDialog();
+        return;
+    }
+    const TVertretungseintrag& e = day->Eintraege[entry];
+    if (FindEntryLessonUnit(ctx, *day, entry) && e.kind() != EntryKind::Schulaufgabe &&
+        AreEntryClassesFreeAtSlot(ctx, *day, entry, e.Slot) &&
+        !ConfirmYesNo("Die zu vertretende Klasse ist abwesend.\r\nSoll dennoch eine Vertretung gesucht werden?")) {
+        afterDialog();
+        return;
+    }
+    std::string warnings;
+    {
+        Tvertleh dialog(this, ctx, *day, entry, marked, m_session->settings(), &m_session->settingsFile());
+        dialog.setPlanRequester([this](const ExtraPlanRequest& r) { requestExtraPlan(r); });
+        if (dialog.valid()) {
+            dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+            platform::dialogs().modal({"Tvertleh", &dialog, [&dialog] { return dialog.exec(); }});
+            warnings = dialog.warningsText();
+        }
+    }
+    if (!warnings.empty())
+        platform::dialogs().message({warnings, {}, platform::MessageIcon::Warning});
+    afterDialog();
+}
+
+void TDremola2Haupt::vtr_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    m_substitutionGrid->finishEditing();
+    if (day && entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry)) {
+        Tvtraum dialog(this, m_session->context(), *day, entry, m_session->settings());
+        dialog.setPlanRequester([this](const ExtraPlanRequest& r) { requestExtraPlan(r); });
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+        platform::dialogs().modal({"Tvtraum", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::vta_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    m_substitutionGrid->finishEditing();
+    if (!day || entry < 1 || entry > day->EintragZahl) {
+        afterDialog();
+        return;
+    }
+    const TVertretungseintrag& e = day->Eintraege[entry];
+    // Generated lessons and absences stay what they are; an empty row may become a supervision.
+    const bool refused = (e.Flags & (EntryFlag::TeacherAbsent | EntryFlag::Absence)) ||
+                         (e.Slot != 0 && !e.has(EntryFlag::Supervision));
+    if (!refused) {
+        Tvaufsicht dialog(this, m_session->context(), *day, entry, m_session->settings());
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+        platform::dialogs().modal({"Tvaufsicht", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::vtstatt_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    m_substitutionGrid->finishEditing();
+    if (day && entry >= 1 && entry <= day->EintragZahl) {
+        TStattstunde dialog(this, m_session->context(), *day, entry, m_session->settings());
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+        platform::dialogs().modal({"TStattstunde", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::requestExtraPlan(const ExtraPlanRequest& request)
+{
+    // Like a posted message: the plan window opens once the dialog's handler has returned.
+    QTimer::singleShot(0, this, [this, request] {
+        if (request.entry > 0 && request.kind >= 1 && request.kind <= 3 && request.number > 0)
+            Zusatzplan(request.kind, request.entry, request.number, QPoint(request.x, request.y), true);
+    });
+}
+
+void TDremola2Haupt::updateCouplingPanel()
+{
+    TTagesplan* day = m_session->openDay();
+    const bool shown = day && m_pages->currentIndex() == MainPage::Substitutions;
+    m_coupling->showFor(shown ? &m_session->context() : nullptr, day, shown ? currentSubstitutionEntry() : 0,
+                        m_session->settings().flag("Optionen", "Kopplungspanel"));
+    if (!m_coupling->isVisible())
+        return;
+    // At the right edge; away from the selected row.
+    const QWidget* view = m_substitutionGrid->viewport();
+    const QPoint origin = view->mapTo(m_substitutionGrid, QPoint(0, 0));
+    const QRect rowRect = m_substitutionGrid->visualRect(m_substitutionGrid->currentIndex());
+    const bool lowerHalf = rowRect.center().y() > view->height() / 2;
+    const int x = origin.x() + view->width() - m_coupling->width();
+    const int y = lowerHalf ? origin.y() : origin.y() + view->height() - m_coupling->height();
+    m_coupling->move(std::max(0, x), std::max(0, y));
+}
+
+QMenu* TDremola2Haupt::substitutionPopup()
+{
+    TTagesplan* day = m_session->openDay();
+    const std::size_t e = currentSubstitutionEntry();
+    if (!day || !e)
+        return nullptr;
+    if (!m_substitutionMenu)
+        m_substitutionMenu = new QMenu(this);
+    QMenu* menu = m_substitutionMenu;
+    menu->clear();
+    const SubstitutionPopup state = PrepareSubstitutionPopup(*day, e);
+    SubstitutionSettings& settings = m_session->settings();
+    const auto refresh = [this] {
+        m_substitutionGrid->rebuild();
+        updateCouplingPanel();
+        updateUndo();
+    };
+    if (state.markVisible)
+        connect(menu->addAction(QStringLiteral("Markieren")), &QAction::triggered, this, [this, e, refresh] {
+            ToggleEntryMark(*m_session->openDay(), e);
+            refresh();
+        });
+    if (state.unmarkVisible)
+        connect(menu->addAction(QStringLiteral("Markierung aufheben")), &QAction::triggered, this, [this, e, refresh] {
+            SetEntryMarked(*m_session->openDay(), e, false);
+            refresh();
+        });
+    connect(menu->addAction(QStringLiteral("Alle Markierungen aufheben")), &QAction::triggered, this, [this, refresh] {
+        ClearEntryMarks(*m_session->openDay());
+        refresh();
+    });
+    QAction* panel = menu->addAction(QStringLiteral("Kopplungsanzeige"));
+    panel->setCheckable(true);
+    panel->setChecked(settings.flag("Optionen", "Kopplungspanel"));
+    connect(panel, &QAction::toggled, this, [this](bool on) {
+        m_session->settings().setValue("Optionen", "Kopplungspanel", on ? 1 : 0);
+        updateCouplingPanel();
+    });
+    QAction* freed = menu->addAction(QStringLiteral("Anstelle-Fenster anzeigen"));
+    freed->setCheckable(true);
+    freed->setChecked(settings.flag("Optionen", "AnstelleFenster"));
+    connect(freed, &QAction::toggled, this, [this](bool on) {
+        m_session->settings().setValue("Optionen", "AnstelleFenster", on ? 1 : 0);
+        updateFreedTeachers();
+    });
+    if (state.splitVisible)
+        connect(menu->addAction(QStringLiteral("Einheit splitten")), &QAction::triggered, this, [this, e, refresh] {
+            SplitOrMergeEntry(m_session->context(), *m_session->openDay(), e);
+            refresh();
+        });
+    if (state.mergeVisible)
+        connect(menu->addAction(QString::fromUtf8("Einheit wieder zusammenführen")), &QAction::triggered, this,
+                [this, e, refresh] {
+                    SplitOrMergeEntry(m_session->context(), *m_session->openDay(), e);
+                    refresh();
+                });
+    if (state.supervisionVisible) {
+        menu->addSeparator();
+        connect(menu->addAction(platform::toQString(state.supervisionCaption)), &QAction::triggered, this,
+                [this, e] { vta_fenster(e); });
+    }
+    return menu;
+}
+
+Tplan_v* TDremola2Haupt::planWindow(int slot) const
+{
+    return slot >= 1 && slot <= kExtraPlanSlots ? m_planWindows[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+void TDremola2Haupt::Zusatzplan(int kind, std::size_t entry, std::size_t number, QPoint position, bool further)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || !day->Plan)
+        return;
+    if (kind == 0) {
+        std::uint16_t chosen = 0;
+        TKLRArt chosenKind = 0;
+        TAuswahlMenge set;
+        if (!SelectEntities(*day->Plan, EntityKind::Classes, 0, false, chosen, chosenKind, set))
+            return;
+        kind = chosenKind;
+        number = chosen;
+    }
+    if (kind < 1 || kind > 3 || number == 0)
+        return;
+    std::array<PlanSlotState, kExtraPlanSlots + 1> states{};
+    for (int s = 1; s <= kExtraPlanSlots; ++s) {
+        const Tplan_v* w = m_planWindows[static_cast<std::size_t>(s)];
+        states[static_cast<std::size_t>(s)] =
+            !w ? PlanSlotState::Empty : (w->isVisible() ? PlanSlotState::Visible : PlanSlotState::Hidden);
+    }
+    const int slot = ChooseExtraPlanSlot(states, m_lastPlanSlot, further);
+    Tplan_v*& window = m_planWindows[static_cast<std::size_t>(slot)];
+    if (!window) {
+        window = new Tplan_v(this, m_session->context(), *day, kind, number, entry, slot, position,
+                             m_session->settings());
+        window->closedNotice = [this](int closed) {
+            if (closed >= 1 && closed <= kExtraPlanSlots) {
+                Tplan_v*& gone = m_planWindows[static_cast<std::size_t>(closed)];
+                if (gone && !gone->isVisible()) {
+                    gone->deleteLater();
+                    gone = nullptr;
+                }
+            }
+        };
+        window->show();
+    } else if (window->isVisible()) {
+        window->ShowExtraPlan(kind, number, entry);
+    } else {
+        window->Reopen(*day, kind, number, entry, position);
+    }
+    window->raise();
+    window->activateWindow();
+    m_lastPlanSlot = slot;
+}
+
+void TDremola2Haupt::Plan1Click(PlanCommand command)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || !day->Plan)
+        return;
+    const int page = m_pages->currentIndex();
+    PlanChoice choice;
+    QRect cell;
+    if (page == MainPage::Absences || page == MainPage::Substitutions) {
+        DayGrid* grid = page == MainPage::Absences ? m_absenceGrid : m_substitutionGrid;
+        const int row = grid->currentRow();
+        const int column = std::max(0, grid->currentColumn());
+        const std::size_t entry = grid->entryOfRow(row);
+        if (!entry)
+            return;
+        const char code = grid->codeOfColumn(column);
+        choice = page == MainPage::Absences ? PlanOfAbsenceCell(*day, entry, code)
+                                            : PlanOfSubstitutionCell(*day, entry, code, command);
+        cell = grid->cellRect(row, column);
+    } else if (page == MainPage::ExtraWork) {
+        const int row = m_extraWork->currentRow();
+        if (row < 0 || static_cast<std::size_t>(row) >= day->MehrarbeitZahl)
+            return;
+        choice = PlanOfExtraWorkCell(*day, static_cast<std::size_t>(row) + 1, std::max(0, m_extraWork->currentColumn()),
+                                     command);
+        const QRect rect = m_extraWork->visualItemRect(m_extraWork->item(row, std::max(0, m_extraWork->currentColumn())));
+        cell = QRect(m_extraWork->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    } else {
+        return;
+    }
+    SubstitutionSettings& settings = m_session->settings();
+    const QPoint position = dialogPosition(cell, settings.value("Plan", "Breite"), settings.value("Plan", "H\xF6he"));
+    Zusatzplan(choice.kind, choice.entry, choice.number, position, OpensFurtherWindow(command));
+    if (choice.kind == 0)
+        return;
+    if (Tplan_v* window = planWindow(m_lastPlanSlot))
+        for (const auto& [kind, number] : FollowUpPlans(m_session->context(), *day, choice, command))
+            window->ShowExtraPlan(kind, number, choice.entry);
+}
+
+void TDremola2Haupt::updateFreedTeachers()
+{
+    if (!m_freed)
+        return;
+    TTagesplan* day = m_session->openDay();
+    const bool permanent = day && IsPermanentPlan(m_session->context(), *day);
+    const bool shown = day && ShowsFreedTeachers(m_session->settings().flag("Optionen", "AnstelleFenster"),
+                                                 m_pages->currentIndex() == MainPage::Substitutions, permanent);
+    if (shown) {
+        m_freed->ShowFreedTeachers(m_session->context(), *day);
+        m_freed->show();
+    } else {
+        m_freed->SavePlacement();
+        m_freed->hide();
+        // The plan windows hold day records; they go before the data does.
+        for (Tplan_v*& window : m_planWindows) {
+            delete window;
+            window = nullptr;
+        }
+    }
+}
+
 void TDremola2Haupt::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
+        m_freed->SavePlacement();
+        m_freed->hide();
+        // The plan windows hold day records; they go before the data does.
+        for (Tplan_v*& window : m_planWindows) {
+            delete window;
+            window = nullptr;
+        }
         m_lockTimer->stop();
         m_takeoverRetry->stop();
         commitPage(m_pages->currentIndex());

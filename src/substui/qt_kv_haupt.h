@@ -1,15 +1,16 @@
 #pragma once
 // The main window `TDremola2Haupt` of the substitution planner: the start panel while the
 // program starts or no timetable is loaded, then tool bar, pages and status bar of the open
-// day; the read-only panel of the multi-user lock; the 30-second lock timer. What it shows
-// and decides comes from Dremola2Session. Commands whose windows are not built yet stay
-// disabled.
+// day; the read-only panel of the multi-user lock; the 30-second lock timer; the substitution
+// dialogs opened from the grids and the freed-teacher window. What it shows and decides comes
+// from Dremola2Session. Commands whose windows are not built yet stay disabled.
 
 #include "platform/qt_form_window.h"
 #include "substui/dremola2_session.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 class QAction;
@@ -25,6 +26,12 @@ class QToolBar;
 namespace korva {
 
 class DayGrid;
+class ExtraWorkPage;
+class Tplan_v;
+class CouplingPanelWidget;
+struct ExtraPlanRequest;
+class Tvertanst;
+enum class PlanCommand;
 
 class TDremola2Haupt : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -77,6 +84,36 @@ public:
     QAction* wishListAction() const { return m_wishList; }
     QAction* plannedWorkAction() const { return m_plannedWork; }
 
+    ExtraWorkPage* extraWorkPage() const { return m_extraWork; }
+    Tvertanst* freedTeachersWindow() const { return m_freed; }
+    QAction* chooseTeacherAction() const { return m_chooseTeacher; }
+    QAction* chooseRoomAction() const { return m_chooseRoom; }
+    QAction* supervisionAction() const { return m_supervision; }
+    QAction* markAction() const { return m_mark; }
+    QAction* unmarkAllAction() const { return m_unmarkAll; }
+
+    // The substitution dialogs of an entry of the open day, placed beside the cell (screen
+    // coordinates); each ends with the grids written anew.
+    void vtl_fenster(std::size_t entry, const QRect& cell = {});
+    void vtr_fenster(std::size_t entry, const QRect& cell = {});
+    void vta_fenster(std::size_t entry, const QRect& cell = {});
+    void vtstatt_fenster(std::size_t entry, const QRect& cell = {});
+    // Shows or hides the freed-teacher window as the option, the page and the day ask.
+    void updateFreedTeachers();
+    // Opens the plan in an extra plan window (kind 0: the selection window asks), with
+    // `further` in a window of its own while slots are free.
+    void Zusatzplan(int kind, std::size_t entry, std::size_t number, QPoint position, bool further);
+    // The commands of the menu "&Plan" and the tool button, on the selected cell of the page.
+    void Plan1Click(PlanCommand command);
+    // The extra plan window of slot 1..6, nullptr when the slot is empty.
+    Tplan_v* planWindow(int slot) const;
+    int lastPlanSlot() const { return m_lastPlanSlot; }
+    CouplingPanelWidget* couplingPanel() const { return m_coupling; }
+    // Builds, places or hides the coupling panel for the selected substitution row.
+    void updateCouplingPanel();
+    // The context menu of the substitution grid for the current row, as it would open.
+    QMenu* substitutionPopup();
+
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
     void goToDay(DayStep step, std::int32_t given = 0);
@@ -106,6 +143,12 @@ private:
     void pageChanged(int page);
     void updateUndo();
     QAction* disabledAction(QMenu* menu, const QString& text);
+    bool openDialogFromGrid(std::size_t entry, char code, const QRect& cell);
+    // The substitution entry of the current row of the substitution grid, 0 when none.
+    std::size_t currentSubstitutionEntry() const;
+    QPoint dialogPosition(const QRect& cell, int width, int height) const;
+    void afterDialog();
+    void requestExtraPlan(const ExtraPlanRequest& request);
 
     std::unique_ptr<Dremola2Session> m_session;
     QLabel* m_startPanel = nullptr;
@@ -143,6 +186,17 @@ private:
     QDateEdit* m_datePicker = nullptr;
     DayGrid* m_absenceGrid = nullptr;
     DayGrid* m_substitutionGrid = nullptr;
+    ExtraWorkPage* m_extraWork = nullptr;
+    Tvertanst* m_freed = nullptr;
+    QAction* m_chooseTeacher = nullptr;
+    QAction* m_chooseRoom = nullptr;
+    QAction* m_supervision = nullptr;
+    QAction* m_mark = nullptr;
+    QAction* m_unmarkAll = nullptr;
+    std::array<Tplan_v*, 7> m_planWindows{};
+    CouplingPanelWidget* m_coupling = nullptr;
+    QMenu* m_substitutionMenu = nullptr;
+    int m_lastPlanSlot = 0;
     int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;
     QTimer* m_takeoverRetry = nullptr;

@@ -1,0 +1,122 @@
+#include "substdialogs/qt_extra_work_page.h"
+
+#include "plandata/display_colors.h"
+#include "plandata/kn_io.h"
+#include "plandata/tdaten2.h"
+#include "planviews/qt_klr_ein.h"
+#include "platform/qt_colors.h"
+#include "platform/qt_text.h"
+#include "substdata/day_records.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace korva {
+
+ExtraWorkPage::ExtraWorkPage(QWidget* parent)
+    : QTableWidget(parent)
+{
+    setObjectName(QStringLiteral("mehrgrid"));
+    setColumnCount(ExtraWorkColumn::Count);
+    QStringList headers;
+    for (const char* h : kExtraWorkHeaders)
+        headers << QString::fromLatin1(h);
+    setHorizontalHeaderLabels(headers);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    ask.warn = [](const std::string& text) { ShowWarning(text); };
+    ask.choose = [this](int kind, std::size_t preselected) -> std::size_t {
+        if (!m_day || !m_day->Plan || kind == 120)
+            return 0;
+        std::uint16_t number = static_cast<std::uint16_t>(preselected);
+        return SelectOneEntity(*m_day->Plan, static_cast<TKLRArt>(kind), number) ? number : 0;
+    };
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { commit(item); });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { toggleCell(row, column); });
+}
+
+void ExtraWorkPage::setDay(SubstContext* ctx, TTagesplan* day)
+{
+    m_ctx = ctx;
+    m_day = day;
+    rebuild();
+}
+
+void ExtraWorkPage::rebuild()
+{
+    m_filling = true;
+    const int rows = m_day ? static_cast<int>(ExtraWorkRowCount(*m_day)) : 0;
+    setRowCount(rows);
+    const bool permanent = m_ctx && m_day && IsPermanentPlan(*m_ctx, *m_day);
+    const QColor back = platform::toQColor(permanent ? SubstColors.Editbackd : SubstColors.Editback);
+    const QColor text = platform::toQColor(SubstColors.Edittext);
+    const QColor locked = platform::toQColor(SubstColors.Edittext2);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < ExtraWorkColumn::Count; ++c) {
+            const std::size_t record = static_cast<std::size_t>(r) + 1;
+            auto* item = new QTableWidgetItem(platform::toQString(ExtraWorkCellText(*m_day, record, c)));
+            const bool editable = ExtraWorkCellLock(*m_day, c, record) == 0;
+            item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                                    : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setBackground(back);
+            item->setForeground(editable ? text : locked);
+            setItem(r, c, item);
+        }
+    m_filling = false;
+}
+
+void ExtraWorkPage::typeIntoCell(int row, int column, const QString& text)
+{
+    QTableWidgetItem* cell = item(row, column);
+    if (cell && (cell->flags() & Qt::ItemIsEditable))
+        cell->setText(text);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void ExtraWorkPage::toggleCell(int row, int column)
+{
+    if (!m_ctx || !m_day || row < 0)
+        return;
+    if (ToggleExtraWorkCell(*m_ctx, *m_day, static_cast<std::size_t>(row) + 1, column, ask)) {
+        AdoptSpareExtraWorkRecord(*m_ctx, *m_day);
+        rebuild();
+    }
+}
+
+void ExtraWorkPage::keyPressEvent(QKeyEvent* event)
+{
+    // Delete empties an open cell; the empty text clears the value when it is taken over.
+    if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
+        QTableWidgetItem* cell = currentItem();
+        if (cell && (cell->flags() & Qt::ItemIsEditable) && !cell->text().isEmpty()) {
+            cell->setText(QString());
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void ExtraWorkPage::commit(QTableWidgetItem* item)
+{
+    if (m_filling || !m_ctx || !m_day || !item)
+        return;
+    const std::size_t record = static_cast<std::size_t>(item->row()) + 1;
+    const int column = item->column();
+    const std::string text = platform::fromQString(item->text().trimmed());
+    // The item is rebuilt below; the commit must not run on a deleted cell.
+    QMetaObject::invokeMethod(
+        this,
+        [this, record, column, text] {
+            if (!m_ctx || !m_day)
+                return;
+            CommitExtraWorkCell(*m_ctx, *m_day, record, column, text, ask);
+            AdoptSpareExtraWorkRecord(*m_ctx, *m_day);
+            rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace korva

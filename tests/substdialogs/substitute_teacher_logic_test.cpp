@@ -1,0 +1,146 @@
+#include "substdialogs/substitute_teacher_logic.h"
+#include "substdialogs/plan_week_logic.h"
+
+#include "dialog_fixture.h"
+
+#include "substdata/day_records.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace subst_dialog_tests;
+
+namespace {
+
+class TeacherChoice : public ::testing::Test, public ExampleDay {
+protected:
+    // Ties come out in list order, so runs repeat.
+    static CandidateRandom fixed()
+    {
+        return [](std::size_t) { return std::size_t{0}; };
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherChoice, ChoosingTheBestCandidateIsOneUndoStep)
+{
+    const std::size_t e = lessonOf("Bau", "Mo 3");
+    ASSERT_NE(e, 0u);
+    const TVertretungseintrag before = day().Eintraege[e];
+    SubstituteTeacherChoice choice(ctx(), day(), e, false, 1, fixed());
+    ASSERT_TRUE(choice.valid());
+    ASSERT_GT(choice.count(), 1u);
+    for (std::size_t i = 2; i <= choice.count(); ++i)
+        EXPECT_GE(choice.candidate(i - 1).Punkte, choice.candidate(i).Punkte) << "row " << i;
+    EXPECT_EQ(choice.initialRow(), 1u);
+    EXPECT_EQ(choice.caption().empty(), false);
+
+    const TeacherChoiceColumns columns = choice.openingColumns({});
+    const auto header = choice.headerTexts(columns);
+    ASSERT_EQ(header.size(), 5u);
+    EXPECT_EQ(header[0], "Lehrkraft");
+    EXPECT_EQ(header[4], "Kriterien");
+    const auto rows = choice.allRowTexts(columns);
+    ASSERT_EQ(rows.size(), choice.count());
+    EXPECT_FALSE(rows[0][0].empty());
+
+    SubstitutionWarnings warnings;
+    const std::size_t chosen = choice.candidate(1).Lehrer;
+    EXPECT_TRUE(choice.choose(1, false, false, {}, warnings));
+    const std::size_t now = lessonOf("Bau", "Mo 3");
+    ASSERT_NE(now, 0u);
+    EXPECT_EQ(day().Eintraege[now].Vertreter, chosen);
+
+    ASSERT_TRUE(session->Undo());
+    const std::size_t back = lessonOf("Bau", "Mo 3");
+    ASSERT_NE(back, 0u);
+    EXPECT_EQ(day().Eintraege[back].Vertreter, 0);
+    EXPECT_EQ(day().Eintraege[back].Kommentar.view(), before.Kommentar.view());
+    EXPECT_EQ(day().Eintraege[back].Art, before.Art);
+}
+
+TEST_F(TeacherChoice, TheCurrentSubstituteAgainChangesNothing)
+{
+    const std::size_t e = lessonOf("Web", "Mo 2");
+    ASSERT_NE(e, 0u);
+    {
+        SubstituteTeacherChoice first(ctx(), day(), e, false, 1, fixed());
+        ASSERT_GT(first.count(), 0u);
+        SubstitutionWarnings w;
+        first.choose(1, false, false, {}, w);
+    }
+    const std::size_t entry = lessonOf("Web", "Mo 2");
+    const TVertretungseintrag chosen = day().Eintraege[entry];
+    SubstituteTeacherChoice again(ctx(), day(), entry, false, 1, fixed());
+    const std::size_t row = again.initialRow();
+    ASSERT_GT(row, 0u);
+    EXPECT_EQ(again.candidate(row).Lehrer, chosen.Vertreter);
+    EXPECT_FALSE(again.secondTeacherOffered(row));
+    SubstitutionWarnings w;
+    const std::string hint = session->undoHint();
+    EXPECT_TRUE(again.choose(row, false, false, {}, w));
+    EXPECT_EQ(day().Eintraege[entry].Vertreter, chosen.Vertreter);
+    EXPECT_EQ(session->undoHint(), hint);
+}
+
+TEST_F(TeacherChoice, CancellingTheLessonMarksItAndUndoTakesItBack)
+{
+    const std::size_t e = lessonOf("Bau", "Mo 1");
+    ASSERT_NE(e, 0u);
+    SubstituteTeacherChoice choice(ctx(), day(), e, false, 1, fixed());
+    EXPECT_EQ(choice.cancelCaption(), "Entf\xE4llt");
+    choice.cancelLesson();
+    const TVertretungseintrag& x = day().Eintraege[e];
+    EXPECT_EQ(x.kind(), EntryKind::Entfaellt);
+    EXPECT_EQ(x.Kommentar.view(), "entf\xE4llt");
+    EXPECT_EQ(x.Vertreter, 0);
+    EXPECT_EQ(Vertretungsarten[x.Art].Zeichen, 'e');
+    ASSERT_TRUE(session->Undo());
+    EXPECT_NE(day().Eintraege[lessonOf("Bau", "Mo 1")].kind(), EntryKind::Entfaellt);
+}
+
+TEST_F(TeacherChoice, MarkedModeWorksOnTheFirstMarkedEntry)
+{
+    const std::size_t a = lessonOf("Bau", "Mo 5");
+    ASSERT_NE(a, 0u);
+    SetEntryMarked(day(), a, true);
+    SubstituteTeacherChoice choice(ctx(), day(), 0, true, 0, fixed());
+    ASSERT_TRUE(choice.valid());
+    EXPECT_EQ(choice.entry(), a);
+    EXPECT_FALSE(choice.chainsAllowed());
+    // Teacher order in mode 0.
+    for (std::size_t i = 2; i <= choice.count(); ++i)
+        EXPECT_LT(choice.candidate(i - 1).Lehrer, choice.candidate(i).Lehrer);
+    SubstituteTeacherChoice none(ctx(), day(), 0, false, 1, fixed());
+    EXPECT_FALSE(none.valid());
+}
+
+TEST(TeacherChoiceTexts, TheRemovalQuestionIsCutLikeTheDialogShowsIt)
+{
+    EXPECT_EQ(RemovalQuestion("Meier"), "Soll Meier aus anderer Vertretung entfernt werden?");
+    const std::string longName(60, 'x');
+    const std::string q = RemovalQuestion(longName);
+    EXPECT_EQ(q.size(), 85u);
+    EXPECT_EQ(q.substr(0, 45), "Soll " + std::string(40, 'x'));
+}
+
+TEST(TeacherChoiceWeeks, TheWeekButtonsStopAtTheirLimits)
+{
+    TTagesplan day;
+    day.Datum = 50000;
+    struct Case {
+        std::int32_t start;
+        bool forward;
+        bool moves;
+    };
+    const Case cases[] = {
+        {0, true, false},          {0, false, false},          {50000 + 35, true, true},
+        {50000 + 36, true, false}, {50000 - 20, false, true}, {50000 - 21, false, false},
+    };
+    for (const Case& c : cases) {
+        std::int32_t start = c.start;
+        EXPECT_EQ(StepPlanWeek(day, start, c.forward), c.moves) << c.start;
+        EXPECT_EQ(start, c.moves ? c.start + (c.forward ? 7 : -7) : c.start);
+    }
+}
