@@ -18,7 +18,7 @@
 
 namespace korva {
 
-std::vector<TTauschkette> Tauschketten;
+std::vector<TTauschkette> LehrerTauschketten;
 bool TauschkettenAbbruch = false;
 
 namespace {
@@ -115,7 +115,7 @@ private:
     void step(std::size_t level, std::size_t u)
     {
         m_events.poll();
-        if (Tauschketten.size() >= kMaxExchangeChains)
+        if (LehrerTauschketten.size() >= kMaxExchangeChains)
             TauschkettenAbbruch = true;
         if (level > m_depth || TauschkettenAbbruch)
             return;
@@ -168,9 +168,9 @@ private:
             }
         }
         chain.Wunschmarke = worst > 0 ? std::min(worst, 3) : gain ? -1 : 0;
-        Tauschketten.push_back(chain);
+        LehrerTauschketten.push_back(chain);
         if (m_found)
-            m_found(Tauschketten.back());
+            m_found(LehrerTauschketten.back());
     }
 
     tdaten2& m_plan;
@@ -333,7 +333,7 @@ bool SearchExchangeChains(tdaten2& plan, const TeacherExchangeParams& params, Se
         return false;
     g_searchRunning = true;
     TauschkettenAbbruch = false;
-    Tauschketten.clear();
+    LehrerTauschketten.clear();
     ChainSearch search(plan, params, events, found);
     search.run();
     g_searchRunning = false;

@@ -61,7 +61,7 @@ struct TTauschkette {
     // From the teachers' wishes: 1..3 the worst ban or lost wish, -1 only gains, 0 none.
     int Wunschmarke = 0;
 };
-extern std::vector<TTauschkette> Tauschketten;
+extern std::vector<TTauschkette> LehrerTauschketten;
 // Set by the window's cancel button; read at every node of the chain search.
 extern bool TauschkettenAbbruch;
 
@@ -85,7 +85,7 @@ private:
 // The chain search stops by itself after this many chains.
 inline constexpr std::size_t kMaxExchangeChains = 1002;
 
-// Fills `Tauschketten`; `found` hears of each chain as it is recorded. False when it could not
+// Fills `LehrerTauschketten`; `found` hears of each chain as it is recorded. False when it could not
 // start because a search is already running (the running one is not disturbed).
 bool SearchExchangeChains(tdaten2& plan, const TeacherExchangeParams& params, SearchEvents events = {},
                           const std::function<void(const TTauschkette&)>& found = {});

@@ -64,7 +64,7 @@ void TeacherExchangeLogic::setMode(int mode)
     const int next = std::clamp(mode, 0, 3);
     m_chainView = m_chainView && next == 0;
     if (!m_chainView)
-        Tauschketten.clear();
+        LehrerTauschketten.clear();
     m_mode = next;
     collisions = 0;
 }
@@ -86,7 +86,7 @@ void TeacherExchangeLogic::setDefaultFilters()
 void TeacherExchangeLogic::setUpForUnit(std::size_t unit, bool freshFilters)
 {
     m_candidate = 0;
-    Tauschketten.clear();
+    LehrerTauschketten.clear();
     m_startUnit = m_plan.unit(unit) ? unit : 0;
     m_teacher = teacherOf(m_plan, m_startUnit);
     m_startSlots = m_startUnit ? UnitSlots(m_plan, m_startUnit) : TSlotSet{};
@@ -106,7 +106,7 @@ void TeacherExchangeLogic::setUpForUnit(std::size_t unit, bool freshFilters)
 void TeacherExchangeLogic::setUpForTeacher(std::size_t teacher, bool freshFilters)
 {
     m_candidate = 0;
-    Tauschketten.clear();
+    LehrerTauschketten.clear();
     m_startUnit = 0;
     m_startSlots = {};
     m_slotCount = 0;
@@ -335,15 +335,15 @@ bool TeacherExchangeLogic::searchChains(SearchEvents events, const std::function
 void TeacherExchangeLogic::leaveChainView()
 {
     m_chainView = false;
-    Tauschketten.clear();
+    LehrerTauschketten.clear();
 }
 
 std::vector<ExchangeListLine> TeacherExchangeLogic::chainSteps(std::size_t chain) const
 {
     std::vector<ExchangeListLine> lines;
-    if (chain < 1 || chain > Tauschketten.size())
+    if (chain < 1 || chain > LehrerTauschketten.size())
         return lines;
-    const TTauschkette& c = Tauschketten[chain - 1];
+    const TTauschkette& c = LehrerTauschketten[chain - 1];
     lines.push_back({unitText(c.Schritt[1].Einheit), c.Schritt[1].Einheit});
     for (std::size_t k = 1; k <= c.Schritte; ++k)
         if (c.Schritt[k].Naechste != 0)
@@ -355,9 +355,9 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::chainSteps(std::size_t chain
 std::vector<std::string> TeacherExchangeLogic::chainWishRemarks(std::size_t chain)
 {
     std::vector<std::string> lines;
-    if (!WunschpruefungAktiv || chain < 1 || chain > Tauschketten.size())
+    if (!WunschpruefungAktiv || chain < 1 || chain > LehrerTauschketten.size())
         return lines;
-    const TTauschkette c = Tauschketten[chain - 1];
+    const TTauschkette c = LehrerTauschketten[chain - 1];
     for (std::size_t k = 1; k <= c.Schritte; ++k) {
         const std::size_t unit = c.Schritt[k].Einheit;
         const std::size_t from = teacherOf(m_plan, unit);
@@ -569,9 +569,9 @@ bool TeacherExchangeLogic::execute()
 
 bool TeacherExchangeLogic::executeChain(std::size_t chain)
 {
-    if (!m_chainView || chain < 1 || chain > Tauschketten.size())
+    if (!m_chainView || chain < 1 || chain > LehrerTauschketten.size())
         return false;
-    const TTauschkette copy = Tauschketten[chain - 1];
+    const TTauschkette copy = LehrerTauschketten[chain - 1];
     return ExecuteExchangeChain(m_plan, copy, specialHours);
 }
 

@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         ClearTeacherAssignmentUndo();
-        Tauschketten.clear();
+        LehrerTauschketten.clear();
     }
     tdaten2& plan() { return f.plan(); }
     void place(std::size_t unit, int day, int period)
@@ -147,15 +147,15 @@ TEST_F(TeacherExchange, ChainsCloseAtTheStartTeacherWithinTheLevels)
     TeacherExchangeParams p = startingAt(u[1]);
     p.levels = 2;
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
-    EXPECT_TRUE(Tauschketten.empty()) << "no direct swap";
+    EXPECT_TRUE(LehrerTauschketten.empty()) << "no direct swap";
 
     p.levels = 3;
     std::vector<std::string> heard;
     ASSERT_TRUE(SearchExchangeChains(plan(), p, {}, [&](const TTauschkette& c) {
         heard.push_back(FormatSwapChain(plan(), c));
     }));
-    ASSERT_EQ(Tauschketten.size(), 1u);
-    const TTauschkette& chain = Tauschketten[0];
+    ASSERT_EQ(LehrerTauschketten.size(), 1u);
+    const TTauschkette& chain = LehrerTauschketten[0];
     ASSERT_EQ(chain.Schritte, 3);
     EXPECT_EQ(chain.Schritt[1].Einheit, u[1]);
     EXPECT_EQ(chain.Schritt[1].Lehrer, t[2]);
@@ -172,10 +172,10 @@ TEST_F(TeacherExchange, ChainsCloseAtTheStartTeacherWithinTheLevels)
     p.allowedCollisions = 1;
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
     std::size_t swaps = 0;
-    for (const TTauschkette& c : Tauschketten)
+    for (const TTauschkette& c : LehrerTauschketten)
         swaps += c.Schritte == 2 ? 1 : 0;
     EXPECT_EQ(swaps, 2u);
-    EXPECT_EQ(Tauschketten.size(), 4u);
+    EXPECT_EQ(LehrerTauschketten.size(), 4u);
 }
 
 TEST_F(TeacherExchange, TheCancelButtonStopsTheSearchAtOnce)
@@ -187,21 +187,21 @@ TEST_F(TeacherExchange, TheCancelButtonStopsTheSearchAtOnce)
     SearchEvents events([&] { ++polls; TauschkettenAbbruch = true; }, std::chrono::milliseconds(0));
     ASSERT_TRUE(SearchExchangeChains(plan(), p, events));
     EXPECT_EQ(polls, 1);
-    EXPECT_TRUE(Tauschketten.empty());
+    EXPECT_TRUE(LehrerTauschketten.empty());
 
     // A search that is not cancelled clears the flag of the last one.
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
-    EXPECT_FALSE(Tauschketten.empty());
+    EXPECT_FALSE(LehrerTauschketten.empty());
 }
 
 TEST_F(TeacherExchange, CarryingOutAChainMovesEveryLessonAndIsUndoneWhole)
 {
     TeacherExchangeParams p = startingAt(u[1]);
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
-    ASSERT_EQ(Tauschketten.size(), 1u);
+    ASSERT_EQ(LehrerTauschketten.size(), 1u);
     const auto before = testing_support::CopyOf(plan());
     dialogs.answer(platform::Button::Yes, "Tausch ausf\xFChren?");
-    ASSERT_TRUE(ExecuteExchangeChain(plan(), Tauschketten[0], params.specialHours));
+    ASSERT_TRUE(ExecuteExchangeChain(plan(), LehrerTauschketten[0], params.specialHours));
     EXPECT_EQ(plan().unit(u[1])->Lehrer, t[2]);
     EXPECT_EQ(plan().unit(u[2])->Lehrer, t[3]);
     EXPECT_EQ(plan().unit(u[3])->Lehrer, t[1]);
@@ -227,7 +227,7 @@ TEST_F(TeacherExchange, ALessonWhoseNewTeacherIsBusyLeavesThePlanAfterTheQuestio
     p.allowedCollisions = 1;
     ASSERT_TRUE(SearchExchangeChains(plan(), p));
     const TTauschkette* withT3 = nullptr;
-    for (const TTauschkette& c : Tauschketten)
+    for (const TTauschkette& c : LehrerTauschketten)
         if (c.Schritt[1].Lehrer == t[3])
             withT3 = &c;
     ASSERT_NE(withT3, nullptr);
