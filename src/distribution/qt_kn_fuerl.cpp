@@ -34,6 +34,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -197,12 +200,12 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     Panel17->setObjectName(QStringLiteral("Panel17"));
     auto* chainLayout = new QGridLayout(Panel17);
     chainLayout->setContentsMargins(0, 0, 0, 0);
-    Button8 = new QPushButton(QStringLiteral("LehrerTauschketten suchen"), Panel17);
+    Button8 = new QPushButton(QStringLiteral("Tauschketten suchen"), Panel17);
     Button8->setObjectName(QStringLiteral("Button8"));
     SpinEdit2 = spin(Panel17, "SpinEdit2", 2, 8, 3);
     rb_tausch = new QRadioButton(q("Einheiten f\xFCr direkten Tausch suchen"), Panel17);
     rb_tausch->setObjectName(QStringLiteral("rb_tausch"));
-    rb_kette = new QRadioButton(QStringLiteral("LehrerTauschketten suchen"), Panel17);
+    rb_kette = new QRadioButton(QStringLiteral("Tauschketten suchen"), Panel17);
     rb_kette->setObjectName(QStringLiteral("rb_kette"));
     rb_tausch->setChecked(true);
     chainLayout->addWidget(Button8, 0, 0);
@@ -279,19 +282,26 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     teacherLayout->addWidget(bt_facul1);
     filterLayout->addWidget(TeachersBox, 3);
     leftLayout->addWidget(filters, 1);
-    layout->addWidget(left);
+    // The options scroll on a small screen instead of pushing the window off it.
+    auto* leftScroll = new QScrollArea(this);
+    leftScroll->setObjectName(QStringLiteral("LeftScroll"));
+    leftScroll->setWidgetResizable(true);
+    leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    leftScroll->setWidget(left);
+    leftScroll->setFixedWidth(left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width() + 4);
+    layout->addWidget(leftScroll);
 
     // Right: the modes, the lists, the two plans and the commands.
     auto* right = new QVBoxLayout;
     ModeBox = new QGroupBox(left);
-    auto* modeLayout = new QHBoxLayout(ModeBox);
+    auto* modeLayout = new QGridLayout(ModeBox);
     RadioGroup1 = new QButtonGroup(this);
     const char* const modes[] = {"Lehrkraft austauschen", "Ersatzlehrkraft suchen", "Betreuter Unterricht",
                                  "Unterricht suchen"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QRadioButton(q(modes[i]), ModeBox);
         RadioGroup1->addButton(b, i);
-        modeLayout->addWidget(b);
+        modeLayout->addWidget(b, i / 2, i % 2);
     }
     ModeBox->setAutoFillBackground(true);
     right->addWidget(ModeBox);
@@ -326,24 +336,28 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     auto* leftPlan = new QVBoxLayout;
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setWordWrap(true);
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setWordWrap(true);
     Pl0 = new teinfachplan3(this);
     Pl0->setObjectName(QStringLiteral("Pl0"));
     Pl0->AttachPlanData(&plan, EntityKind::Teachers, nullptr, nullptr, 2, plan.LehrerZahl > 0 ? 1 : 0);
-    Pl0->setMinimumHeight(150);
+    Pl0->setMinimumSize(260, 150);
     leftPlan->addWidget(Label4);
     leftPlan->addWidget(Label6);
     leftPlan->addWidget(Pl0, 1);
     auto* rightPlan = new QVBoxLayout;
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setWordWrap(true);
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
     pl2 = new teinfachplan3(this);
     pl2->setObjectName(QStringLiteral("pl2"));
     pl2->AttachPlanData(&plan, EntityKind::Teachers, nullptr, nullptr, 2, plan.LehrerZahl > 0 ? 1 : 0);
-    pl2->setMinimumHeight(150);
+    pl2->setMinimumSize(260, 150);
     rightPlan->addWidget(Label5);
     rightPlan->addWidget(Label3);
     rightPlan->addWidget(pl2, 1);
@@ -351,6 +365,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     plans->addLayout(rightPlan, 1);
     right->addLayout(plans, 1);
 
+    auto* executeRow = new QHBoxLayout;
     auto* bottom = new QHBoxLayout;
     Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -363,18 +378,18 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     HelpButton = new QPushButton(QStringLiteral("&Hilfe"), this);
     CloseButton = new QPushButton(q("Schlie\xDF" "en"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    bottom->addWidget(Button1, 1);
+    executeRow->addWidget(Button1, 1);
     bottom->addWidget(Button9);
     bottom->addWidget(Button10);
     bottom->addWidget(cb_raumbehalten);
     bottom->addStretch();
     bottom->addWidget(HelpButton);
     bottom->addWidget(CloseButton);
+    right->addLayout(executeRow);
     right->addLayout(bottom);
     layout->addLayout(right, 1);
 
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
         cb_facul1->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul1", false));
         cb_facul2->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul2", false));
     }
@@ -458,6 +473,14 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     if (QAbstractButton* b = RadioGroup1->button(m_logic.mode()))
         b->setChecked(true);
     changeMode(m_logic.mode());
+    // Placed once its contents are known, so that the default place below the strip fits them.
+    adjustSize();
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        resize(std::min(width(), available.width() - 20), std::min(height(), available.height() - 120));
+    }
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, *this, kSection);
 }
 
 void TErsatzForm::changeMode(int mode)
@@ -646,6 +669,7 @@ void TErsatzForm::showPlans()
             return;
         grid->SetKLR(static_cast<int>(teacher));
         grid->UpdateView(refresh::Everything);
+        grid->FitColumnsToWidth();
         for (const ExchangeSlotMark& m : marks) {
             if (m.background != 0xFFFFFFFFu)
                 grid->SetSlotBackground(static_cast<int>(m.slot), m.background);
@@ -748,6 +772,7 @@ void TErsatzForm::chooseChain(int row)
     const TTauschschritt& last = c.Schritt[c.Schritte];
     Pl0->SetKLR(static_cast<int>(last.Lehrer));
     Pl0->UpdateView(refresh::Everything);
+    Pl0->FitColumnsToWidth();
     Label4->setText(q("Neu: " + FormatUnitText(m_logic.plan(), last.Einheit)));
     Label6->setText(q("Abg.: " + FormatUnitText(m_logic.plan(), last.Naechste)));
     if (Listbox2->count() > 1)
@@ -771,6 +796,7 @@ void TErsatzForm::chooseChainStep(int row)
     pl2->setVisible(true);
     pl2->SetKLR(s.Lehrer);
     pl2->UpdateView(refresh::Everything);
+    pl2->FitColumnsToWidth();
     Label5->setText(q("Neu: " + FormatUnitText(plan, s.Einheit)));
     Label3->setText(q("Abg.: " + FormatUnitText(plan, s.Naechste) + "  "));
     const TSlotSet given = UnitSlots(plan, s.Naechste);

@@ -27,6 +27,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TStapelform", "k_stapel.html"},
     HelpTopic{"korva::TGrundform", "k_grunddaten.html"},
     HelpTopic{"korva::TVBeding_form", "k_uvt_bedingungen.html"},
+    HelpTopic{"korva::TErsatzForm", "k_uvt_ersatzlehrer.html"},
     HelpTopic{"korva::Traum1form", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::Traumdlgform", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},

@@ -1,5 +1,6 @@
 #include "plannerui/qt_korva_main.h"
 
+#include "distribution/qt_kn_fuerl.h"
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
@@ -941,7 +942,10 @@ void TForm1::buildMenus()
         preview->show();
     });
     addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, [this] { ShowSupervisionWindow(this, m_plan); });
-    addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
+    addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, [this] {
+        // The window opens for the first teacher, looking for lessons to supervise.
+        ShowTeacherExchange(this, m_plan, 1, 2);
+    });
     addItem(extras, e, "Konferenzen", kAlways, [this] { ShowConferencePlanner(this, m_plan); });
     addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });
     addItem(extras, e, "Anonymisieren", kAlways, [this] {
