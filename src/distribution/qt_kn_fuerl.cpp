@@ -66,7 +66,8 @@ QString labelText(std::string text)
 
 QColor colourOf(std::uint32_t bgr)
 {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
 }
 
 // A label that reports a double click: the filter labels are edited that way.
@@ -569,7 +570,8 @@ void TErsatzForm::showControls()
             if (IsSetMember(f, m_logic.subjects)) {
                 ++count;
                 if (subjectsText.size() < 30)
-                    subjectsText += (subjectsText.empty() ? "" : " ") + std::string(m_logic.plan().subject(f)->Kuerzel.view());
+                    subjectsText += (subjectsText.empty() ? "" : " ") +
+                                    std::string(m_logic.plan().subject(f)->Kuerzel.view());
             }
         if (count == 0 || count == m_logic.plan().FaecherZahl)
             subjectsText.clear();

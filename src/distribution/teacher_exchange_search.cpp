@@ -404,8 +404,9 @@ bool ExecuteExchangeChain(tdaten2& plan, const TTauschkette& chain, const TAuswa
         });
     }
     const std::string question =
-        lines.empty() ? std::string("Es m\xFCssen keine Stunden aus den Pl\xE4nen gel\xF6scht werden.\r\nTausch ausf\xFChren?")
-                      : "Folgende Stunden m\xFCssen gel\xF6scht werden:\r\n" + lines + "\r\n" + "Dennoch ausf\xFChren?";
+        lines.empty()
+            ? std::string("Es m\xFCssen keine Stunden aus den Pl\xE4nen gel\xF6scht werden.\r\nTausch ausf\xFChren?")
+            : "Folgende Stunden m\xFCssen gel\xF6scht werden:\r\n" + lines + "\r\n" + "Dennoch ausf\xFChren?";
     if (!ConfirmYesNo(question))
         return false;
     TeacherAssignmentAction action(plan);

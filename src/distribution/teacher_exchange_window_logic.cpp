@@ -289,10 +289,10 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::lessonList()
                     line.text += " " + shortTeacher(m_plan, teacherOf(m_plan, e.Betreut[p]));
             line.text += " ]";
         }
-        if (showRatings)
-            line.text += "   (" + shortTeacher(m_plan, m_teacher) + " " +
-                         std::to_string(-RatingChangeForUnitAt(m_plan, m_teacher, TSlotSet{}, u, UnitSlots(m_plan, u))) +
-                         ")";
+        if (showRatings) {
+            const int change = -RatingChangeForUnitAt(m_plan, m_teacher, TSlotSet{}, u, UnitSlots(m_plan, u));
+            line.text += "   (" + shortTeacher(m_plan, m_teacher) + " " + std::to_string(change) + ")";
+        }
         lines.push_back(line);
     }
     if (lines.empty())
@@ -413,7 +413,8 @@ std::string TeacherExchangeLogic::executeCaption() const
     case 1:
         return m_startUnit ? fullName(m_teacher) + " durch " + fullName(m_candidate) + " ersetzen." : "---";
     case 2:
-        return classSubjectLabel(m_candidate) + " zu " + fullName(m_teacher) + " als betreuten Unterricht hinzuf\xFCgen";
+        return classSubjectLabel(m_candidate) + " zu " + fullName(m_teacher) +
+               " als betreuten Unterricht hinzuf\xFCgen";
     default:
         return fullName(m_teacher) + " \xFC" "bernimmt  " + classSubjectLabel(m_candidate) + "   von  " +
                fullName(teacherOf(m_plan, m_candidate));

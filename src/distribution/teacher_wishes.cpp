@@ -447,8 +447,8 @@ std::string DescribeWishConflicts(tdaten2& plan, std::size_t unit, std::size_t t
     };
     if (replacement != 0) {
         if (r.newMin == -1 || r.newMin == -2)
-            parts.push_back(label + " widerspricht einem Negativwunsch der Stufe " + std::to_string(r.newMin) + " von " +
-                            surname(replacement));
+            parts.push_back(label + " widerspricht einem Negativwunsch der Stufe " + std::to_string(r.newMin) +
+                            " von " + surname(replacement));
         else if (r.newMin <= -3)
             parts.push_back(label + " !! Verbot der Stufe 3 f\xFCr " + surname(replacement) + " !!");
         if (r.newMin * r.newMax < 0)

@@ -259,3 +259,41 @@ TEST_F(TeacherExchange, RatingChangesLeaveThePlanAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// 33 teachers with a one-hour lesson each at a slot of its own: anyone can take anyone's lesson,
+// so there are far more than enough chains of three.
+TEST(TeacherExchangeLimits, TheChainSearchStopsAfterItsLastChain)
+{
+    testing_support::ScriptedDialogs dialogs;
+    testing_support::CoupledPlan f;
+    const std::size_t subject = f.subject("M");
+    std::vector<std::size_t> units;
+    for (int i = 0; i < 33; ++i) {
+        const std::size_t t = f.teacher("T" + std::to_string(i));
+        const std::size_t k = f.klasse("k" + std::to_string(i), 5);
+        const std::size_t u = f.unit(t, k, subject, 1);
+        const std::size_t s = f.slot(1 + i / 10, 1 + i % 10);
+        f.plan().teacher(t)->Plan[s] = static_cast<std::int16_t>(u);
+        f.plan().schoolClass(k)->Plan[s] = static_cast<std::int16_t>(u);
+        f.plan().unit(u)->Verplant = 1;
+        units.push_back(u);
+    }
+    TeacherExchangeParams p;
+    p.startUnit = units[0];
+    p.teacher = f.plan().unit(units[0])->Lehrer;
+    p.specialHours = DefaultExchangeSpecialHours();
+    FillSet(p.subjects);
+    FillSet(p.classes);
+    FillSet(p.teachers);
+    p.levels = 2;
+    ASSERT_TRUE(SearchExchangeChains(f.plan(), p));
+    EXPECT_EQ(LehrerTauschketten.size(), 32u) << "one direct swap with every other teacher";
+    p.levels = 3;
+    ASSERT_TRUE(SearchExchangeChains(f.plan(), p));
+    EXPECT_EQ(LehrerTauschketten.size(), kMaxExchangeChains);
+    LehrerTauschketten.clear();
+}
+
+} // namespace
