@@ -5,6 +5,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "printing/qt_protocol_print.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -115,6 +117,22 @@ std::size_t tagOf(QListWidget* list, int row)
 {
     const QListWidgetItem* item = row >= 0 ? list->item(row) : nullptr;
     return item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
+}
+
+// The popup of both lists: "Drucken" prints the lines of the list it was opened on.
+void addPrintPopup(QListWidget* list)
+{
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, list, [list](const QPoint& at) {
+        QMenu menu(list);
+        QAction* print = menu.addAction(QStringLiteral("Drucken"));
+        if (menu.exec(list->viewport()->mapToGlobal(at)) != print)
+            return;
+        std::vector<std::string> lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines.push_back(platform::fromQString(list->item(i)->text()));
+        PrintProtocol(lines);
+    });
 }
 
 void runModal(TErsatzForm& window)
@@ -455,6 +473,8 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
         else
             chooseOwnUnit(row);
     });
+    addPrintPopup(Listbox1);
+    addPrintPopup(Listbox2);
     connect(Button1, &QPushButton::clicked, this, [this] { executeCommand(); });
     connect(Button9, &QPushButton::clicked, this, [this] { executeChainCommand(); });
     connect(Button10, &QPushButton::clicked, this, [] { TauschkettenAbbruch = true; });
