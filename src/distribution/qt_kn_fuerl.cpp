@@ -6,12 +6,14 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "printing/qt_protocol_print.h"
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
+#include "plandata/plan_entries.h"
 #include "plandata/plain_message.h"
 #include "plandata/predicates.h"
 #include "plandata/program_settings.h"
@@ -26,6 +28,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -168,8 +171,6 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
         ComboBox1->addItem(q(GetTeacherFullName(plan, t)));
     Button2 = new QPushButton(q("Neue Starteinheit w\xE4hlen"), startBox);
     Button2->setObjectName(QStringLiteral("Button2"));
-    // Choosing a unit belongs to the new-unit dialog, which this program does not have yet.
-    Button2->setEnabled(false);
     startLayout->addWidget(Label12);
     startLayout->addWidget(ComboBox1);
     startLayout->addWidget(Button2);
@@ -475,6 +476,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     });
     addPrintPopup(Listbox1);
     addPrintPopup(Listbox2);
+    connect(Button2, &QPushButton::clicked, this, [this] { chooseStartUnit(); });
     connect(Button1, &QPushButton::clicked, this, [this] { executeCommand(); });
     connect(Button9, &QPushButton::clicked, this, [this] { executeChainCommand(); });
     connect(Button10, &QPushButton::clicked, this, [] { TauschkettenAbbruch = true; });
@@ -512,10 +514,13 @@ void TErsatzForm::changeMode(int mode)
     const std::size_t teacher = m_logic.teacher();
     m_logic.setMode(mode);
     if (mode <= 1) {
-        if (unit == 0)
+        if (unit == 0 && !chooseStartUnit()) {
             ShowPlainMessage("Sie m\xFCssen eine Unterrichtseinheit ausw\xE4hlen,\rin der die Lehrkraft ge\xE4ndert "
                              "werden soll!");
-        setUp(unit, true);
+            setUp(0, true);
+        } else if (unit != 0) {
+            setUp(unit, true);
+        }
     } else {
         setUp(teacher, teacher != 0);
     }
@@ -977,6 +982,17 @@ void TErsatzForm::listOwnUnits()
     chooseOwnUnit(-1);
 }
 
+bool TErsatzForm::chooseStartUnit()
+{
+    if (m_searching || m_logic.mode() > 1)
+        return false;
+    const std::size_t unit = ChooseExchangeStartUnit(this, m_logic.plan());
+    if (unit == 0)
+        return false;
+    setUp(unit, true);
+    return true;
+}
+
 void TErsatzForm::chooseOwnUnit(int row)
 {
     const std::size_t unit = tagOf(Listbox2, row);
@@ -1050,6 +1066,44 @@ void ShowTeacherExchange(QWidget* owner, tdaten2& plan, std::size_t start, int m
     ClearUndoRing();
     RecountPlacedHours(plan);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+std::size_t ChooseExchangeStartUnit(QWidget* owner, const tdaten2& plan)
+{
+    platform::FormWindow<QDialog> picker(owner);
+    picker.setObjectName(QString::fromLatin1(kExchangeStartUnitPickerName));
+    picker.setWindowTitle(q("Starteinheit w\xE4hlen"));
+    auto* layout = new QVBoxLayout(&picker);
+    auto* list = new QListWidget(&picker);
+    list->setObjectName(QStringLiteral("UnitList"));
+    TAuswahlMenge listed;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        if (!IsUnitComplete(plan, u) || IsSetMember(u, listed))
+            continue;
+        const std::size_t teacher = plan.unit(u)->Lehrer;
+        ForEachRingUnit(plan, u, [&](std::size_t r) {
+            if (plan.unit(r)->Lehrer == teacher)
+                IncludeSetMember(r, listed);
+        });
+        auto* item = new QListWidgetItem(q(FormatUnitText(plan, static_cast<int>(u))), list);
+        item->setData(Qt::UserRole, static_cast<qulonglong>(u));
+    }
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &picker, &QDialog::accept);
+    layout->addWidget(buttons);
+    picker.resize(420, 480);
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, picker, "L_Ersatz_Start");
+    platform::ModalRequest request;
+    request.name = kExchangeStartUnitPickerName;
+    request.window = &picker;
+    request.run = [&picker] { return picker.exec(); };
+    if (platform::dialogs().modal(request) != QDialog::Accepted || !list->currentItem())
+        return 0;
+    return static_cast<std::size_t>(list->currentItem()->data(Qt::UserRole).toULongLong());
 }
 
 } // namespace korva

@@ -29,6 +29,7 @@ struct tdaten2;
 class teinfachplan3;
 
 inline constexpr const char* kTeacherExchangeWindowName = "TErsatzForm";
+inline constexpr const char* kExchangeStartUnitPickerName = "Starteinheit";
 
 class TErsatzForm : public platform::FormWindow<QDialog> {
     Q_OBJECT
@@ -110,6 +111,8 @@ public:
     void applyYearRange();
     void toggleWishes(bool on);
     void chooseOwnUnit(int row);
+    // "Neue Starteinheit wählen": a unit from the list; with one, the mode is set up for it.
+    bool chooseStartUnit();
     void removeSupervisedCommand();
     void convertSupervisedCommand();
 
@@ -133,5 +136,9 @@ private:
 // Opens the window modally (nothing for start 0), then empties the undo ring, recounts the
 // placed hours and refreshes every plan view.
 void ShowTeacherExchange(QWidget* owner, tdaten2& plan, std::size_t start, int mode);
+
+// The start unit of a teacher change: a modal list of the complete units, one per teacher and
+// coupling ring; 0 when the user cancelled.
+std::size_t ChooseExchangeStartUnit(QWidget* owner, const tdaten2& plan);
 
 } // namespace korva

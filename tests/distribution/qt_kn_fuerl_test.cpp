@@ -173,6 +173,32 @@ TEST_F(TeacherExchangeWindow, ATeacherSeesLessonsHeCouldTakeOver)
     EXPECT_EQ(form.windowTitle().left(25), QStringLiteral("Betreuten Unterricht f\u00FCr "));
 }
 
+TEST_F(TeacherExchangeWindow, ASwapWithoutAStartUnitAsksForOne)
+{
+    TErsatzForm form(nullptr, plan, 1, 2);
+    form.show();
+    // Cancelled: the message, and the mode without a start unit.
+    dialogs.answerModal(kExchangeStartUnitPickerName, [](void*) { return 0; });
+    dialogs.answer(platform::Button::Ok, "Sie m\xFCssen eine Unterrichtseinheit ausw\xE4hlen");
+    form.RadioGroup1->button(0)->click();
+    EXPECT_EQ(form.logic().startUnit(), 0u);
+    EXPECT_EQ(form.Label12->text(), QStringLiteral("Einheit ausw\u00E4hlen!"));
+
+    // Chosen from the list: the mode is set up for that unit.
+    std::size_t chosen = 0;
+    dialogs.answerModal(kExchangeStartUnitPickerName, [&](void* w) {
+        auto* list = static_cast<QWidget*>(w)->findChild<QListWidget*>(QStringLiteral("UnitList"));
+        list->setCurrentRow(2);
+        chosen = static_cast<std::size_t>(list->currentItem()->data(Qt::UserRole).toULongLong());
+        return 1;
+    });
+    form.Button2->click();
+    ASSERT_NE(chosen, 0u);
+    EXPECT_EQ(form.logic().startUnit(), chosen);
+    EXPECT_EQ(form.logic().teacher(), plan.unit(chosen)->Lehrer);
+    EXPECT_NE(form.Label12->text().indexOf(QStringLiteral("in:")), -1);
+}
+
 TEST_F(TeacherExchangeWindow, PresenceHoursCannotBeAllowed)
 {
     TErsatzForm form(nullptr, plan, 1, 2);
