@@ -504,7 +504,7 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
 }
 
 // The teacher exchange window from the Extras menu (supervised lessons of the first teacher), in
-// chain view from the main plan window's unit, and for a replacement teacher.
+// chain view from the main plan window's unit, for a replacement teacher, and its start-unit picker.
 TEST_F(WindowWalkTest, TeacherExchangeWindowShowsItsTextsWhole)
 {
     QAction* exchange = form->command(QStringLiteral("Extras/Seminar, Ersatzlehrkraft , Lehrertausch"));
@@ -534,6 +534,8 @@ TEST_F(WindowWalkTest, TeacherExchangeWindowShowsItsTextsWhole)
     EXPECT_TRUE(main.BitBtn7->isEnabled());
     dialogs.answerModal(kTeacherExchangeWindowName, inspectAndClose);
     ShowTeacherExchange(form.get(), form->plan(), unit, 1);
+    dialogs.answerModal(kExchangeStartUnitPickerName, inspectAndClose);
+    EXPECT_EQ(ChooseExchangeStartUnit(form.get(), form->plan()), 0u);
 }
 
 // The dialogs of the class commands and the anonymisation, each closed without a change.
