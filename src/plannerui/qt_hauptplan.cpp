@@ -375,7 +375,8 @@ void THauptplan::buildCommandBox(QWidget* parent)
 
     // Commands whose windows this program does not have yet stay visibly disabled.
     connect(BitBtn8, &QAbstractButton::clicked, this, [this] { ChangeRoomOfActiveLesson(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6, BitBtn7})
+    connect(BitBtn7, &QAbstractButton::clicked, this, [this] { SearchReplacementTeacher(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6})
         w->setEnabled(false);
     connect(PlaneditorBtn, &QAbstractButton::clicked, this, [this] { TogglePlanEditor(); });
 }
@@ -458,6 +459,8 @@ void THauptplan::buildMenus()
     m_remarkShortcutItems.push_back(card);
     unavailable(unit, "In ausf\xFChrlicher Unterrichtsliste anzeigen");
     UnitCommandItems.push_back(add(unit, "Bedingung bearbeiten / anlegen", [this] { EditUnitCondition(); }));
+    UnitCommandItems.push_back(
+        add(unit, "Lehrertausch bzw. Ersatzlehrer suchen", [this] { SearchReplacementTeacher(); }));
     QMenu* more = bar->addMenu(q("Weitere Plananzeigen"));
     QMenu* allPlans = more->addMenu(q("Alle Pl\xE4ne der aktiven Einheit"));
     UnitCommandItems.push_back(add(allPlans, "Als Zusatzpl\xE4ne", [this] { OpenExtraPlans(1); }));

@@ -180,6 +180,9 @@ public:
     // "Bedingung bearbeiten / anlegen": the conditions window on the active unit's group, or on a
     // new group of the unit when it has none.
     void EditUnitCondition();
+    // "Lehrertausch bzw. Ersatzlehrer suchen": the teacher exchange window for the active unit,
+    // looking for a replacement teacher.
+    void SearchReplacementTeacher();
     // Extra plan windows: kind 1 all plans of the unit, 2 the teachers of the class or the
     // classes of the teacher, 3 the teachers of the unit's subject, 4 its subject rooms.
     // The extra plans of the popup and menu items, as single-plan windows or as a plan table.

@@ -5,6 +5,7 @@
 
 #include "automatic/qt_kn_ueberblick.h"
 
+#include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_vbed.h"
 
 #include "plannerui/main_plan_lists_logic.h"
@@ -487,6 +488,15 @@ void THauptplan::ShowUnitPupils()
     const int unit = activePlan()->Getvakt();
     if (unit > 0)
         ShowPlainMessage(mainplan::PupilsOfUnitText(plan(), unit));
+}
+
+void THauptplan::SearchReplacementTeacher()
+{
+    NotifyPlanDataChanged(1);
+    const int unit = activePlan()->Getvakt();
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)))
+        return;
+    ShowTeacherExchange(this, plan(), static_cast<std::size_t>(unit), 1);
 }
 
 void THauptplan::EditUnitCondition()

@@ -4,6 +4,7 @@
 #include "checks/qt_kn_zeitwu.h"
 #include "checks/qt_kn_zfil.h"
 
+#include "distribution/qt_kn_fuerl.h"
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
@@ -950,7 +951,10 @@ void TForm1::buildMenus()
         preview->show();
     });
     addItem(extras, e, "Aufsichten u. Verf\xFCgungsstunden bearbeiten", kAlways, [this] { ShowSupervisionWindow(this, m_plan); });
-    addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, none);
+    addItem(extras, e, "Seminar, Ersatzlehrkraft , Lehrertausch", kAlways, [this] {
+        // The window opens for the first teacher, looking for lessons to supervise.
+        ShowTeacherExchange(this, m_plan, 1, 2);
+    });
     addItem(extras, e, "Konferenzen", kAlways, [this] { ShowConferencePlanner(this, m_plan); });
     addItem(extras, e, "Planeintr\xE4ge sortieren", kAlways, [this] { SortPlanEntriesCommand(); });
     addItem(extras, e, "Anonymisieren", kAlways, [this] {

@@ -41,6 +41,7 @@
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
 #include "checks/qt_kn_zfil.h"
+#include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_vbed.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_kn_ldat.h"
@@ -91,6 +92,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QSpinBox>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -503,6 +505,41 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     supervisions->trigger();
     dialogs.answerModal(kDutyPickerName, inspectAndClose);
     ShowDutyPicker(form.get(), form->plan(), 1, 1);
+}
+
+// The teacher exchange window from the Extras menu (supervised lessons of the first teacher), in
+// chain view from the main plan window's unit, for a replacement teacher, and its start-unit picker.
+TEST_F(WindowWalkTest, TeacherExchangeWindowShowsItsTextsWhole)
+{
+    QAction* exchange = form->command(QStringLiteral("Extras/Seminar, Ersatzlehrkraft , Lehrertausch"));
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_TRUE(exchange->isEnabled());
+    dialogs.answerModal(kTeacherExchangeWindowName, inspectAndClose);
+    exchange->trigger();
+
+    std::size_t unit = 0;
+    for (std::size_t u = 1; u <= form->plan().EinheitenZahl && unit == 0; ++u)
+        if (IsUnitComplete(form->plan(), u) && form->plan().unit(u)->Verplant > 0)
+            unit = u;
+    ASSERT_NE(unit, 0u);
+    dialogs.answerModal(kTeacherExchangeWindowName, [](void* window) {
+        auto& w = *static_cast<TErsatzForm*>(window);
+        w.show();
+        inspect(w);
+        w.SpinEdit2->setValue(2);
+        w.Button8->click();
+        inspect(w);
+        w.hide();
+        return 0;
+    });
+    ShowTeacherExchange(form.get(), form->plan(), unit, 0);
+
+    THauptplan& main = *form->mainPlanWindow();
+    EXPECT_TRUE(main.BitBtn7->isEnabled());
+    dialogs.answerModal(kTeacherExchangeWindowName, inspectAndClose);
+    ShowTeacherExchange(form.get(), form->plan(), unit, 1);
+    dialogs.answerModal(kExchangeStartUnitPickerName, inspectAndClose);
+    EXPECT_EQ(ChooseExchangeStartUnit(form.get(), form->plan()), 0u);
 }
 
 // The dialogs of the class commands and the anonymisation, each closed without a change.

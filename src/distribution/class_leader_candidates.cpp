@@ -1,0 +1,380 @@
+#include "distribution/class_leader_candidates.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/groups_schools.h"
+#include "plandata/tdaten2.h"
+#include "plandata/unit_counts.h"
+
+#include <algorithm>
+
+namespace korva {
+
+TAuswahlMenge K2Klassen;
+TAuswahlMenge K2LehrerFrei;
+TAuswahlMenge K2Faecher;
+std::vector<std::vector<ClassLeaderCandidate>> ClassCandidates;
+std::vector<std::vector<ClassLeaderCandidate>> TeacherClasses;
+TKLKetten KLKetten(1);
+bool KLKettenAbbruch = false;
+
+namespace {
+
+constexpr std::uint16_t kPseudoClass = 0x80;
+constexpr int kUnlimitedHours = 1000;
+constexpr std::size_t kMaxChainCandidates = 40;
+constexpr int kMaxChainDepth = 10;
+
+bool isPseudoClass(const tdaten2& plan, std::size_t k)
+{
+    const tkla2* c = plan.schoolClass(k);
+    return !c || (c->Klassenflags & kPseudoClass) != 0;
+}
+
+std::string classShortName(const tdaten2& plan, std::size_t k)
+{
+    const tkla2* c = plan.schoolClass(k);
+    return c ? std::string(c->Kuerzel.view()) : std::string();
+}
+
+std::string teacherShortName(const tdaten2& plan, std::size_t t)
+{
+    const TLehrer* l = plan.teacher(t);
+    return l ? std::string(l->Kuerzel.view()) : std::string();
+}
+
+std::size_t leaderOf(const tdaten2& plan, std::size_t k, int kind)
+{
+    const tkla2* c = plan.schoolClass(k);
+    return !c ? 0 : kind == 1 ? c->Klassenleiter : c->Klassenleiter2;
+}
+
+class LeaderChainSearch {
+public:
+    LeaderChainSearch(const tdaten2& plan, int kind, int good, int minimum, int depth, int minimumValue,
+                      SearchEvents& events)
+        : m_plan(plan), m_kind(kind), m_good(good), m_min(minimum), m_depth(static_cast<std::size_t>(depth)),
+          m_minValue(minimumValue), m_events(events)
+    {
+        const std::size_t classes = plan.KlassenZahl;
+        m_classes.resize(classes + 1);
+        std::size_t highestTeacher = 0;
+        for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+            if (IsSetMember(t, K2LehrerFrei))
+                highestTeacher = t;
+        m_teachers.resize(std::max<std::size_t>(highestTeacher, plan.LehrerZahl) + 1);
+        for (std::size_t k = 1; k <= classes; ++k) {
+            ClassRecord& c = m_classes[k];
+            for (int j = 1; j <= 2; ++j) {
+                c.leader[j] = leaderOf(plan, k, j);
+                int h = 0;
+                c.hours[j] = c.leader[j] != 0 && GetMinClassLeaderHours(plan, c.leader[j], k, h) ? h : 0;
+            }
+            c.active = IsSetMember(k, K2Klassen);
+            for (std::size_t o = 1; o < k && c.active; ++o)
+                if (AreClassesRelated(plan, k, o))
+                    c.active = false;
+        }
+        for (std::size_t t = 1; t < m_teachers.size(); ++t) {
+            TeacherRecord& r = m_teachers[t];
+            r.active = t <= highestTeacher && IsSetMember(t, K2LehrerFrei);
+            for (std::size_t k = classes; k >= 1; --k) {
+                if (leaderOf(plan, k, 1) == t)
+                    r.leads[1] = k;
+                if (leaderOf(plan, k, 2) == t)
+                    r.leads[2] = k;
+            }
+        }
+        for (std::size_t k = 1; k <= classes; ++k) {
+            ClassRecord& c = m_classes[k];
+            if (!c.active)
+                continue;
+            for (std::size_t t = 1; t < m_teachers.size(); ++t) {
+                int h = 0;
+                if (!m_teachers[t].active || !GetMinClassLeaderHours(plan, t, k, h) || h < m_min)
+                    continue;
+                if (c.candidates.size() < kMaxChainCandidates) {
+                    c.candidates.push_back({static_cast<std::uint16_t>(t), static_cast<std::uint16_t>(h)});
+                    ++m_teachers[t].candidacies;
+                }
+            }
+            orderCandidates(c.candidates);
+        }
+    }
+
+    void run(std::size_t start)
+    {
+        m_used.clear();
+        m_usedClasses.clear();
+        if (start != 0) {
+            m_start = start;
+            extend(start, 1, m_kind);
+            return;
+        }
+        for (std::size_t s = 1; s <= m_plan.KlassenZahl && !KLKettenAbbruch; ++s) {
+            m_start = s;
+            extend(s, 1, m_kind);
+        }
+    }
+
+private:
+    struct ClassRecord {
+        bool active = false;
+        std::size_t leader[3]{};
+        int hours[3]{};
+        std::vector<ClassLeaderCandidate> candidates;
+    };
+    struct TeacherRecord {
+        bool active = false;
+        std::size_t leads[3]{}; // the lowest class led as first (1) and second (2) leader
+        int candidacies = 0;
+    };
+
+    bool goesAfter(const ClassLeaderCandidate& b, const ClassLeaderCandidate& e) const
+    {
+        const TeacherRecord& tb = m_teachers[b.entity];
+        const TeacherRecord& te = m_teachers[e.entity];
+        for (int j = 1; j <= 2; ++j) {
+            const bool lb = tb.leads[j] != 0;
+            const bool le = te.leads[j] != 0;
+            if (lb != le)
+                return lb;
+        }
+        return (tb.candidacies - te.candidacies) * 10 + b.hours - e.hours > 0;
+    }
+
+    void orderCandidates(std::vector<ClassLeaderCandidate>& list) const
+    {
+        for (std::size_t b = 0; b < list.size(); ++b)
+            for (std::size_t e = b + 1; e < list.size(); ++e)
+                if (goesAfter(list[b], list[e]))
+                    std::swap(list[b], list[e]);
+    }
+
+    void extend(std::size_t c, std::size_t d, int k)
+    {
+        m_events.poll();
+        if (d > m_depth || KLKettenAbbruch || c >= m_classes.size())
+            return;
+        if (m_steps.size() <= d)
+            m_steps.resize(d + 1);
+        m_steps[d] = {};
+        const ClassRecord& cls = m_classes[c];
+        for (const ClassLeaderCandidate& cand : cls.candidates) {
+            if (KLKettenAbbruch)
+                return;
+            const std::size_t t = cand.entity;
+            const int h = cand.hours;
+            const TeacherRecord& tr = m_teachers[t];
+            if (std::find(m_used.begin(), m_used.end(), t) != m_used.end() ||
+                std::find(m_usedClasses.begin(), m_usedClasses.end(), c) != m_usedClasses.end() ||
+                cls.leader[k] == t || (m_kind == 2 && tr.leads[1] != 0))
+                continue;
+            const bool acceptable = h >= m_good || (k == 2 && h >= m_min) || h >= cls.hours[k];
+            if (!acceptable)
+                continue;
+            m_steps[d] = {static_cast<std::int32_t>(c), static_cast<std::int32_t>(t), h - cls.hours[k],
+                          static_cast<std::uint8_t>(k)};
+            if ((tr.leads[1] == 0 && tr.leads[2] == 0) || tr.leads[m_kind] == m_start) {
+                TKLKette chain(m_steps.begin(), m_steps.begin() + static_cast<std::ptrdiff_t>(d) + 1);
+                chain[0] = {};
+                if (ClassLeaderChainValue(chain) >= m_minValue)
+                    KLKetten.push_back(std::move(chain));
+                continue;
+            }
+            m_used.push_back(t);
+            m_usedClasses.push_back(c);
+            for (int j = 1; j <= 2; ++j)
+                if (tr.leads[j] != 0 && IsSetMember(tr.leads[j], K2Klassen))
+                    extend(tr.leads[j], d + 1, j);
+            m_used.pop_back();
+            m_usedClasses.pop_back();
+        }
+    }
+
+    const tdaten2& m_plan;
+    int m_kind, m_good, m_min;
+    std::size_t m_depth;
+    int m_minValue;
+    SearchEvents& m_events;
+    std::vector<ClassRecord> m_classes;
+    std::vector<TeacherRecord> m_teachers;
+    std::vector<std::size_t> m_used, m_usedClasses;
+    std::size_t m_start = 0;
+    std::vector<TKLKettenschritt> m_steps;
+};
+
+} // namespace
+
+bool TeacherHoursInClass(const tdaten2& plan, std::size_t teacher, std::size_t klasse, const TAuswahlMenge& subjects,
+                         int& hours)
+{
+    hours = 0;
+    const tkla2* c = plan.schoolClass(klasse);
+    if (!c)
+        return false;
+    if (c->Wochenstunden == 0 && IsMainClass(plan, klasse)) {
+        hours = kUnlimitedHours;
+        return true;
+    }
+    for (std::size_t u = FindNextLessonUnit(plan, teacher, klasse, 0, 1); u != 0;
+         u = FindNextLessonUnit(plan, teacher, klasse, 0, u + 1)) {
+        const TEinheit& e = *plan.unit(u);
+        if (!IsSetMember(e.Fach, subjects))
+            continue;
+        // A lesson taught in parallel to another teacher's lesson of the class does not make
+        // the teacher the class's teacher; a supervised trainee beside him does not count.
+        bool parallel = false;
+        ForEachRingUnit(plan, u, [&](std::size_t r) {
+            const TEinheit& o = *plan.unit(r);
+            if (r != u && o.Klasse == klasse && o.Lehrer != teacher &&
+                (o.Betreut[1] == 0 || (o.Flags & kUnitBetreutErste) != 0))
+                parallel = true;
+        });
+        if (!parallel)
+            hours += e.Wochenstunden;
+        if (u >= plan.EinheitenZahl)
+            break;
+    }
+    return hours != 0;
+}
+
+bool GetMinTeacherHoursInClassGroup(const tdaten2& plan, std::size_t teacher, std::size_t klasse,
+                                    const TAuswahlMenge& subjects, int& minimum)
+{
+    minimum = 10000;
+    for (std::size_t i = 1; i <= plan.KlassenZahl; ++i) {
+        if (!AreClassesRelated(plan, klasse, i) || isPseudoClass(plan, i))
+            continue;
+        int h = 0;
+        if (!TeacherHoursInClass(plan, teacher, i, subjects, h))
+            return false;
+        minimum = std::min(minimum, h);
+    }
+    return true;
+}
+
+bool GetMinClassLeaderHours(const tdaten2& plan, std::size_t teacher, std::size_t klasse, int& minimum)
+{
+    return GetMinTeacherHoursInClassGroup(plan, teacher, klasse, K2Faecher, minimum);
+}
+
+void BuildClassLeaderCandidates(const tdaten2& plan, int minimumHours)
+{
+    ClassCandidates.assign(plan.KlassenZahl + 1u, {});
+    TeacherClasses.assign(plan.LehrerZahl + 1u, {});
+    for (std::size_t j = 1; j <= plan.KlassenZahl; ++j) {
+        if (!IsSetMember(j, K2Klassen) || isPseudoClass(plan, j))
+            continue;
+        for (std::size_t k = 1; k <= plan.LehrerZahl; ++k) {
+            int h = 0;
+            if (!IsSetMember(k, K2LehrerFrei) || !GetMinClassLeaderHours(plan, k, j, h) || h < minimumHours)
+                continue;
+            if (ClassCandidates[j].size() < kMaxCandidateEntries && TeacherClasses[k].size() < kMaxCandidateEntries) {
+                ClassCandidates[j].push_back({static_cast<std::uint16_t>(k), static_cast<std::uint16_t>(h)});
+                TeacherClasses[k].push_back({static_cast<std::uint16_t>(j), static_cast<std::uint16_t>(h)});
+            }
+        }
+    }
+}
+
+void SortClassLeaderCandidates(const tdaten2& plan)
+{
+    auto key = [&](const ClassLeaderCandidate& c) {
+        const std::size_t count = c.entity < TeacherClasses.size() ? TeacherClasses[c.entity].size() : 0;
+        return static_cast<long>(count) * 4096 + c.hours;
+    };
+    for (std::size_t j = 1; j < ClassCandidates.size() && j <= plan.KlassenZahl; ++j) {
+        auto& list = ClassCandidates[j];
+        if (!IsSetMember(j, K2Klassen) || list.size() < 2)
+            continue;
+        for (std::size_t b = 0; b < list.size(); ++b)
+            for (std::size_t e = b + 1; e < list.size(); ++e)
+                if (key(list[b]) > key(list[e]))
+                    std::swap(list[b], list[e]);
+    }
+}
+
+std::string GetClassLeaderShortName(const tdaten2& plan, std::size_t klasse, int kind)
+{
+    return teacherShortName(plan, leaderOf(plan, klasse, kind));
+}
+
+std::string DescribeTeacherUnitsInClass(const tdaten2& plan, std::string_view className, std::string_view teacherName)
+{
+    const std::size_t k = className.empty() ? 0 : FindEntityByShortName(plan, EntityKind::Classes, className);
+    const std::size_t t = teacherName.empty() ? 0 : FindEntityByShortName(plan, EntityKind::Teachers, teacherName);
+    if (k == 0 || t == 0)
+        return {};
+    std::string text;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+        if (const TEinheit& e = *plan.unit(u); e.Lehrer == t && e.Klasse == k)
+            text += "  " + FormatUnitText(plan, static_cast<int>(u)) + " (" + std::to_string(e.Wochenstunden) + ")";
+    return text;
+}
+
+int ClassLeaderChainValue(const TKLKette& chain)
+{
+    int value = 0;
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        value += (3 - chain[i].Art) * chain[i].Differenz;
+    return value;
+}
+
+std::size_t ClassLeaderChainCount() { return KLKetten.empty() ? 0 : KLKetten.size() - 1; }
+
+void SearchClassLeaderChains(const tdaten2& plan, int kind, std::size_t startClass, int goodHours, int minimumHours,
+                             std::vector<std::string>* lines, int maximumDepth, bool reset, int minimumValue,
+                             SearchEvents events)
+{
+    const int depth = std::clamp(maximumDepth, 1, kMaxChainDepth);
+    if (reset) {
+        if (lines)
+            lines->clear();
+        KLKetten.assign(1, {});
+    }
+    if (KLKetten.empty())
+        KLKetten.resize(1);
+    KLKettenAbbruch = false;
+    LeaderChainSearch search(plan, kind == 2 ? 2 : 1, goodHours, minimumHours, depth, minimumValue, events);
+    search.run(startClass);
+    if (!reset)
+        return;
+    std::stable_sort(KLKetten.begin() + 1, KLKetten.end(), [](const TKLKette& a, const TKLKette& b) {
+        return ClassLeaderChainValue(a) > ClassLeaderChainValue(b);
+    });
+    if (!lines)
+        return;
+    for (std::size_t i = 1; i < KLKetten.size(); ++i) {
+        const TKLKette& chain = KLKetten[i];
+        std::string line = "Wert:" + std::to_string(ClassLeaderChainValue(chain)) + "  ";
+        for (std::size_t s = 1; s < chain.size(); ++s)
+            line += classShortName(plan, static_cast<std::size_t>(chain[s].Klasse)) + "(" +
+                    std::to_string(chain[s].Art) + ")" + " <- " +
+                    teacherShortName(plan, static_cast<std::size_t>(chain[s].Lehrer)) + " <" +
+                    std::to_string(chain[s].Differenz) + ">  ";
+        lines->push_back(line);
+    }
+}
+
+void ApplyClassLeaderChains(tdaten2& plan, int kind, SearchEvents events)
+{
+    for (int round = 0; round < 1000; ++round) {
+        SearchClassLeaderChains(plan, kind, 0, 3, 1, nullptr, 4, true, 1, events);
+        if (KLKettenAbbruch || ClassLeaderChainCount() == 0 || ClassLeaderChainValue(KLKetten[1]) <= 0)
+            break;
+        for (std::size_t s = 1; s < KLKetten[1].size(); ++s) {
+            const TKLKettenschritt& step = KLKetten[1][s];
+            if (tkla2* c = plan.schoolClass(static_cast<std::size_t>(step.Klasse))) {
+                if (step.Art == 1)
+                    c->Klassenleiter = static_cast<std::uint16_t>(step.Lehrer);
+                else
+                    c->Klassenleiter2 = static_cast<std::uint16_t>(step.Lehrer);
+            }
+        }
+    }
+    KLKetten.assign(1, {});
+}
+
+} // namespace korva
