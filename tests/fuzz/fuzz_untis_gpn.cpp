@@ -1,5 +1,6 @@
 // The GPN file: one input is read as the whole file by every step of the import, lessons,
-// wishes and supervision places included, with and without the pseudo-unit option.
+// wishes and supervision places included, with and without the pseudo-unit option (and the
+// conversion of class groups with it).
 #include "exchange_timetable/untis_import.h"
 #include "plandata/tdaten2.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return true;
         };
         std::vector<std::string> protocol;
-        (void)im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, pseudo, false);
+        (void)im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, pseudo, pseudo);
     }
     return 0;
 }
