@@ -776,8 +776,8 @@ void TForm1::buildMenus()
     QMenu* text = addMenu(datei, d, "Schnittstelle Text / Importe", kAlways);
     const QString t = d + QStringLiteral("/Schnittstelle Text / Importe");
     addItem(text, t, "Datensatzbeschreibung", kAlways, [] { ShowManualTopic("k_dateistruktur.html"); });
-    addItem(text, t, "Einlesen SPM", kAlways, none);
-    addItem(text, t, "Einlesen Untis ", kAlways, [this] { UntisConversionCommand(); });
+    addItem(text, t, "Einlesen SPM", kAlways, [this] { SpmImportCommand(); });
+    addItem(text, t, "Einlesen Untis ", kAlways, [this] { UntisConversionCommand(false); });
     // The print menus are filled from section "Druckmenu" once the settings are read.
     m_printMenus[2] = addMenu(text, t, "Drucken in Datei", kAlways);
     datei->addSeparator();
@@ -982,6 +982,8 @@ void TForm1::buildMenus()
             })
                                   : none);
     addItem(Privat, QStringLiteral("Privat"), "Testfunktionen", kAlways, [] {});
+    // The GPN export of the open plan: the conversion window with its hidden export page.
+    addItem(Privat, QStringLiteral("Privat"), "UNTIS-TEST", kAlways, [this] { UntisConversionCommand(true); });
 }
 
 void TForm1::buildToolBar()

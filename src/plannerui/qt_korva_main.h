@@ -102,7 +102,8 @@ public:
     // "Schuldaten (z.B. Zeitraster), Planinformation": the school data dialog on the open plan.
     void SchoolDataCommand();
     void AsvInterfaceCommand();
-    void UntisConversionCommand();
+    void UntisConversionCommand(bool exportPage);
+    void SpmImportCommand();
     void AsvPupilNumbersCommand();
     void WinLdImportCommand();
     void WinLdComparisonCommand();
