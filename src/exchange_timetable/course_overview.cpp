@@ -373,7 +373,7 @@ void CourseOverview::readTimetable(const std::vector<std::string>& input)
             for (std::size_t b = 0; b < blocks.size(); ++b)
                 if (!name.empty() && blocks[b].name == name) {
                     for (const int c : blocks[b].courses)
-                        IncludeSetMember(slot, course(c).slots);
+                        IncludeSetMember(slot, course(c).slotSet);
                     break;
                 }
         }

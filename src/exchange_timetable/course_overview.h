@@ -30,7 +30,7 @@ struct TKdKurs {
     bool unitExisted = false, unitCreated = false, duplicate = false;
     std::uint16_t unit = 0;
     int partner = -1; // 1-based course number of the other year half
-    TSlotSet slots{};
+    TSlotSet slotSet{};
     int blockCount = 0;
     std::set<int> blocks;
     int group = 0;

@@ -368,7 +368,7 @@ void CourseOverview::placeUnits()
         if (!e)
             continue;
         for (std::size_t s = 1; s <= plan.SlotZahl && s < kMaxSlots + 1; ++s) {
-            if (!IsSetMember(s, c.slots))
+            if (!IsSetMember(s, c.slotSet))
                 continue;
             const std::int16_t held = slots::teacherEntryValue(plan, e->Lehrer, s);
             if (held > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(held), c.unit))

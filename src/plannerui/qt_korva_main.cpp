@@ -801,8 +801,11 @@ void TForm1::buildMenus()
     addItem(winld, wl, "Lehrer-UPZ aus WinLd", kAlways, [this] { WinLdUpzCommand(); });
     QMenu* winqd = addMenu(grund, g, "WinQd  / WinSd -Schnittstellen", kAlways);
     const QString wq = g + QStringLiteral("/WinQd  / WinSd -Schnittstellen");
-    for (const char* item : {"QD-Kurs\xFC" "bersicht (G8) auswerten", "Sch\xFC" "ler aus der Qd (G8)  laden",
-                             "Sch\xFC" "ler aus WinSd laden"})
+    // The nine-year school's course overview is kept in the menu, but not shown.
+    addItem(winqd, wq, "WinKD-Kurs\xFC" "bersicht (G9) auswerten", kAlways, [this] { CourseOverviewCommand(1); })
+        ->setVisible(false);
+    addItem(winqd, wq, "QD-Kurs\xFC" "bersicht (G8) auswerten", kAlways, [this] { CourseOverviewCommand(0); });
+    for (const char* item : {"Sch\xFC" "ler aus der Qd (G8)  laden", "Sch\xFC" "ler aus WinSd laden"})
         addItem(winqd, wq, item, kAlways, none);
     QMenu* asv = addMenu(grund, g, "ASV-Schnittstellen", kAlways);
     const QString as = g + QStringLiteral("/ASV-Schnittstellen");

@@ -104,6 +104,7 @@ public:
     void AsvInterfaceCommand();
     void UntisConversionCommand(bool exportPage);
     void SpmImportCommand();
+    void CourseOverviewCommand(int mode);
     void AsvPupilNumbersCommand();
     void WinLdImportCommand();
     void WinLdComparisonCommand();

@@ -104,9 +104,9 @@ TEST_F(Courses, ReportsGiveCoursesBlocksAndSlots)
     ASSERT_EQ(o.blocks.size(), 2u);
     EXPECT_EQ(o.blocks[0].courses, (std::vector<int>{1, 4}));
     EXPECT_EQ(o.unknownCourseNames, (std::vector<std::string>{"X9"}));
-    EXPECT_TRUE(IsSetMember(plan.SlotNummer[1][1], m1.slots));
-    EXPECT_TRUE(IsSetMember(plan.SlotNummer[2][3], o.course(4).slots));
-    EXPECT_FALSE(IsSetMember(plan.SlotNummer[2][1], m1.slots));
+    EXPECT_TRUE(IsSetMember(plan.SlotNummer[1][1], m1.slotSet));
+    EXPECT_TRUE(IsSetMember(plan.SlotNummer[2][3], o.course(4).slotSet));
+    EXPECT_FALSE(IsSetMember(plan.SlotNummer[2][1], m1.slotSet));
 }
 
 struct HoursCase {

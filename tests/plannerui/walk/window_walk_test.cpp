@@ -44,6 +44,7 @@
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
+#include "exchange_timetable/qt_kn_kdkurs.h"
 #include "exchange_timetable/qt_spm_import.h"
 #include "exchange_timetable/qt_untis_conversion.h"
 
@@ -468,6 +469,11 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     EXPECT_TRUE(spm->isEnabled());
     dialogs.answerModal(exchange::kSpmWindowName, inspectAndClose);
     spm->trigger();
+    QAction* courses = form->command(QString::fromUtf8("Grunddaten/WinQd  / WinSd -Schnittstellen/QD-Kursübersicht (G8) auswerten"));
+    ASSERT_NE(courses, nullptr);
+    EXPECT_TRUE(courses->isEnabled());
+    dialogs.answerModal(exchange::kCourseWindowName, inspectAndClose);
+    courses->trigger();
     // The WinLD windows and the teaching obligations of both sources, from the base-data menu.
     for (const auto& [path, name] : {std::pair{"Grunddaten/WinLd-Schnittstellen/Übernahme von Daten aus WinLD",
                                                exchange::kWinLdImportWindowName},
