@@ -93,6 +93,11 @@ public:
     std::uint16_t findCourseSubject(const std::string& text) const;
     std::uint16_t findCourseUnit(TKdKurs& c) const;
     void markDuplicateCourses();
+    // A cell of the course table typed over: columns 5, 6, 7 class, teacher and subject by short
+    // name (an unknown name changes nothing), 8 hours and 9 pupils (a non-number neither). The
+    // unit is looked up again after a change of class, teacher or subject.
+    void editCourse(int course, int column, const std::string& text);
+    void refindCourseUnit(int course);
     int findCourseByName(const std::string& name) const;
     std::string courseLabel(const TKdKurs& c, bool full) const;
 
@@ -131,6 +136,10 @@ private:
     tdaten2& m_plan;
     std::vector<std::vector<int>> m_groups;
 };
+
+// One new class (kind 1), teacher (2) or subject (4) named by the first 5 characters of the
+// text; the message that says what happened.
+std::string CreateCourseEntity(tdaten2& plan, int kind, const std::string& text);
 
 // Bits where two units differ: 0x8000 hours, 1/2 double periods, 4 block flags, 8 block size,
 // 0x1000 time setting, 0x2000 conditions.

@@ -21,6 +21,7 @@
 #include "plandata/unit_counts.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace korva::exchange {
 
@@ -46,6 +47,52 @@ std::uint16_t CompareTwoUnits(const tdaten2& plan, std::size_t u, std::size_t v)
     if (a->Bedingung != 0 && b->Bedingung != 0 && a->Bedingung != b->Bedingung)
         r |= 0x2000;
     return r;
+}
+
+std::string CreateCourseEntity(tdaten2& plan, int kind, const std::string& text)
+{
+    const std::string name = text.substr(0, std::min<std::size_t>(5, text.size()));
+    if (name.find_first_not_of(' ') == std::string::npos)
+        return "Ung\xFCltiges K\xFCrzel!";
+    if (FindEntityByShortName(plan, static_cast<TKLRArt>(kind), name) != 0)
+        return name + "\rexistiert bereits";
+    const bool made = kind == EntityKind::Classes    ? AddClass(plan, name)
+                      : kind == EntityKind::Subjects ? AddSubject(plan, name)
+                      : kind == EntityKind::Teachers ? AddTeacher(plan, name)
+                                                     : false;
+    return made ? "       " + name + "\rwurde neu angelegt!" : name + "\rkonnte nicht angelegt werden";
+}
+
+void CourseOverview::refindCourseUnit(int n)
+{
+    TKdKurs& c = course(n);
+    c.unit = c.klasse && c.teacher && c.subject ? FindNextLessonUnit(m_plan, c.teacher, c.klasse, c.subject, 1) : 0;
+    c.unitExisted = c.unit != 0;
+    markDuplicateCourses();
+}
+
+void CourseOverview::editCourse(int n, int column, const std::string& text)
+{
+    if (n < 1 || n > courseCount())
+        return;
+    TKdKurs& c = course(n);
+    const std::string name = TrimBlanks(text);
+    if (column >= 5 && column <= 7) {
+        const TKLRArt kind = column == 5 ? EntityKind::Classes : column == 6 ? EntityKind::Teachers : EntityKind::Subjects;
+        const std::uint16_t found = FindEntityByShortName(m_plan, kind, name);
+        if (found == 0)
+            return;
+        (column == 5 ? c.klasse : column == 6 ? c.teacher : c.subject) = found;
+        refindCourseUnit(n);
+        return;
+    }
+    if (column == 8 || column == 9) {
+        int v = 0;
+        const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), v);
+        if (ec != std::errc{} || end != name.data() + name.size() || name.empty())
+            return;
+        (column == 8 ? c.hours : c.pupils) = v;
+    }
 }
 
 bool CourseOverview::addMissingTeachers()

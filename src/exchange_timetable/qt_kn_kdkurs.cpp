@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -122,12 +123,30 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     auto* eval = new QWidget(PageControl);
     auto* ev = new QHBoxLayout(eval);
     Kursgrid = new QTableWidget(0, 14, eval);
-    Kursgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Kursgrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed);
     Kursgrid->setHorizontalHeaderLabels({q(""), q("Bez"), q(""), q("KDLeh."), q("KDFach"), q("Kla."), q("Leh."), q("Fach"),
                                          q("Std."), q("SZ"), q("vorh.?"), q("Kop."), q("Bl\xF6" "cke"), q("Stunden")});
     ev->addWidget(Kursgrid, 3);
     auto* side = new QVBoxLayout;
     neuanlegenbtn = new QPushButton(q("Fehlende Lehrer/F\xE4" "cher neu anlegen"), eval);
+    auto* kindBox = new QGroupBox(q("Was wird neu angelegt ?"), eval);
+    auto* kv = new QVBoxLayout(kindBox);
+    NeuGroup = new QButtonGroup(kindBox);
+    int kindId = 0;
+    for (const char* item : {"Klasse", "Fach", "Lehrkraft"}) {
+        auto* b = new QRadioButton(q(item), kindBox);
+        NeuGroup->addButton(b, kindId++);
+        kv->addWidget(b);
+    }
+    NeuGroup->button(0)->setChecked(true);
+    NeuBox = new QGroupBox(q("Neue Klasse"), kindBox);
+    auto* nv = new QHBoxLayout(NeuBox);
+    NeuEdit = new QLineEdit(NeuBox);
+    NeuAnlegenBtn = new QPushButton(q("Anlegen"), NeuBox);
+    nv->addWidget(NeuEdit);
+    nv->addWidget(NeuAnlegenBtn);
+    kv->addWidget(NeuBox);
     einheitenbtn = new QPushButton(q("Unterrichtseinheiten erzeugen"), eval);
     bloeckebtn = new QPushButton(q("Bl\xF6" "cke in Koppplungen umwandeln"), eval);
     Gruppenliste = new QListWidget(eval);
@@ -145,7 +164,7 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     }
     loeschenbtn = new QPushButton(q(g8 ? "Einheiten der Q11/Q12 l\xF6schen" : "Einheiten der K13 l\xF6schen"), deleteBox);
     dv->addWidget(loeschenbtn);
-    for (QWidget* w : std::initializer_list<QWidget*>{neuanlegenbtn, einheitenbtn, bloeckebtn, Gruppenliste, koppelnbtn,
+    for (QWidget* w : std::initializer_list<QWidget*>{neuanlegenbtn, kindBox, einheitenbtn, bloeckebtn, Gruppenliste, koppelnbtn,
                                                      verplanenbtn, schuelerbtn, deleteBox})
         side->addWidget(w);
     ev->addLayout(side, 1);
@@ -179,6 +198,16 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     connect(auswertbtn, &QPushButton::clicked, this, [this] { auswertbtnClick(); });
     connect(neuanlegenbtn, &QPushButton::clicked, this, [this] { neuanlegenbtnClick(); });
     connect(einheitenbtn, &QPushButton::clicked, this, [this] { einheitenbtnClick(); });
+    connect(NeuAnlegenBtn, &QPushButton::clicked, this, [this] { NeuAnlegenBtnClick(); });
+    connect(NeuGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        NeuBox->setTitle(q(id == 0 ? "Neue Klasse" : id == 1 ? "Neues Fach" : "Neue Lehrkraft"));
+    });
+    connect(Kursgrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_filling)
+            return;
+        m_overview->editCourse(item->row() + 1, item->column(), platform::fromQString(item->text()));
+        showCourses();
+    });
     connect(bloeckebtn, &QPushButton::clicked, this, [this] { bloeckebtnClick(); });
     connect(koppelnbtn, &QPushButton::clicked, this, [this] { koppelnbtnClick(); });
     connect(verplanenbtn, &QPushButton::clicked, this, [this] { verplanenbtnClick(); });
@@ -326,6 +355,7 @@ void TKDKursForm::showCourses()
 {
     const tdaten2& plan = *m_copy;
     const CourseOverview& o = *m_overview;
+    m_filling = true;
     Kursgrid->setRowCount(o.courseCount());
     for (int i = 1; i <= o.courseCount(); ++i) {
         const TKdKurs& c = o.course(i);
@@ -350,9 +380,13 @@ void TKDKursForm::showCourses()
                 item->setBackground(QColor(Qt::lightGray));
             else if (col >= 5 && col <= 7 && c.duplicate)
                 item->setBackground(QColor(Qt::cyan));
+            // Class, teacher, subject, hours and pupils can be typed over.
+            if (col < 5 || col > 9)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             Kursgrid->setItem(i - 1, col, item);
         }
     }
+    m_filling = false;
 }
 
 void TKDKursForm::showProtocol()
@@ -368,6 +402,14 @@ void TKDKursForm::neuanlegenbtnClick()
         m_overview->addMissingSubjects();
     m_overview->markDuplicateCourses();
     showCourses();
+}
+
+void TKDKursForm::NeuAnlegenBtnClick()
+{
+    const int id = NeuGroup->checkedId();
+    const int kind = id == 0 ? EntityKind::Classes : id == 1 ? EntityKind::Subjects : EntityKind::Teachers;
+    platform::dialogs().message(
+        {CreateCourseEntity(*m_copy, kind, platform::fromQString(NeuEdit->text())), {}, platform::MessageIcon::Information});
 }
 
 void TKDKursForm::einheitenbtnClick()

@@ -11,7 +11,9 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +47,10 @@ public:
     QPushButton* auswertbtn = nullptr;
     QTableWidget* Kursgrid = nullptr;
     QPushButton* neuanlegenbtn = nullptr;
+    QButtonGroup* NeuGroup = nullptr;
+    QGroupBox* NeuBox = nullptr;
+    QLineEdit* NeuEdit = nullptr;
+    QPushButton* NeuAnlegenBtn = nullptr;
     QPushButton* einheitenbtn = nullptr;
     QPushButton* bloeckebtn = nullptr;
     QListWidget* Gruppenliste = nullptr;
@@ -64,6 +70,7 @@ public:
 
     void auswertbtnClick();
     void neuanlegenbtnClick();
+    void NeuAnlegenBtnClick();
     void einheitenbtnClick();
     void bloeckebtnClick();
     void koppelnbtnClick();
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<tdaten2> m_copy;
     std::unique_ptr<CourseOverview> m_overview;
     int m_mode;
+    bool m_filling = false;
     bool m_adopted = false;
 };
 

@@ -243,4 +243,39 @@ TEST_F(Courses, DeletingYearThirteenKeepsTheOtherYearsCoupling)
     EXPECT_EQ(plan.EinheitenZahl, 2);
 }
 
+TEST_F(Courses, TypedCellsChangeTheCourseOnlyWithValidValues)
+{
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    const std::uint16_t before = o.course(1).unit;
+    o.editCourse(1, 6, "Nobody"); // unknown: nothing changes
+    EXPECT_EQ(o.course(1).teacher, teacher("M\xFCl"));
+    o.editCourse(1, 8, "x");
+    EXPECT_EQ(o.course(1).hours, 3);
+    o.editCourse(1, 9, " 21 ");
+    EXPECT_EQ(o.course(1).pupils, 21);
+    // Another teacher: the course no longer has the unit made for it.
+    o.editCourse(1, 6, "Abc");
+    EXPECT_EQ(o.course(1).teacher, teacher("Abc"));
+    EXPECT_NE(o.course(1).unit, before);
+    EXPECT_FALSE(o.course(1).unitExisted);
+}
+
+TEST_F(Courses, SingleEntitiesAreCreatedOnce)
+{
+    struct Case {
+        int kind;
+        std::string text, message;
+    };
+    const std::vector<Case> cases = {
+        {EntityKind::Classes, "Q13abc", "       Q13ab\rwurde neu angelegt!"},
+        {EntityKind::Classes, "Q13ab", "Q13ab\rexistiert bereits"},
+        {EntityKind::Subjects, "   ", "Ung\xFCltiges K\xFCrzel!"},
+        {EntityKind::Teachers, "Neu", "       Neu\rwurde neu angelegt!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CreateCourseEntity(plan, c.kind, c.text), c.message) << c.text;
+    EXPECT_NE(teacher("Neu"), 0);
+}
+
 } // namespace

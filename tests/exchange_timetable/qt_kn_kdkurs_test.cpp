@@ -70,6 +70,21 @@ TEST_F(CourseWindow, EvaluateCreateAndTakeOver)
     EXPECT_EQ(open.LehrerZahl, 2);
 }
 
+TEST_F(CourseWindow, TypingATeacherIntoTheTableChangesTheCourse)
+{
+    ASSERT_TRUE(AddTeacher(open, "Xy"));
+    TKDKursForm w(open, kCourseModeG8);
+    for (int r = 0; r < w.Klassengrid->rowCount(); ++r)
+        w.Klassengrid->setItem(r, 0, new QTableWidgetItem(r < 3 ? "Q11" : "Q12"));
+    w.Kursliste->setPlainText(QStringLiteral("1|1M1|K11|x|Nobody|M||14\n"));
+    w.auswertbtnClick();
+    EXPECT_TRUE(w.Kursgrid->item(0, 6)->text().isEmpty());
+    EXPECT_FALSE(w.Kursgrid->item(0, 1)->flags() & Qt::ItemIsEditable);
+    w.Kursgrid->item(0, 6)->setText(QStringLiteral("Xy"));
+    EXPECT_EQ(w.Kursgrid->item(0, 6)->text(), QStringLiteral("Xy"));
+    EXPECT_EQ(w.overview().course(1).teacher, 2);
+}
+
 TEST_F(CourseWindow, ComparisonFillsTheProtocol)
 {
     TKDKursForm w(open, kCourseModeG8);
