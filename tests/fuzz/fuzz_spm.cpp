@@ -2,6 +2,7 @@
 // merging, the couplings, the timetable placing and the resolving of its clashes see it.
 #include "exchange_timetable/spm_import.h"
 #include "plandata/tdaten2.h"
+#include "platform/dialog_service.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,22 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// The checks after the import may show message boxes; they are all answered.
+class Answering final : public platform::DialogService {
+public:
+    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
+    int modal(const platform::ModalRequest&) override { return 0; }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace korva::exchange;
+    static Answering answering;
+    platform::setDialogService(&answering);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     static auto plan = std::make_unique<korva::tdaten2>();
     std::map<std::string, std::string> files;
