@@ -6,6 +6,8 @@
 #include "exchange_timetable/gpn_writer.h"
 #include "exchange_timetable/untis_conversion_logic.h"
 #include "exchange_timetable/untis_import.h"
+#include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
@@ -69,8 +71,6 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     label->setWordWrap(true);
     left->addWidget(label);
     CheckBox1 = new QCheckBox(q("Klassengruppen  umwandeln? (nur gpn-Format)"), page1);
-    // The conversion of class groups is not available yet.
-    CheckBox1->setEnabled(false);
     left->addWidget(CheckBox1);
     utf8cb = new QCheckBox(q("UNTIS-Daten UTF8-codiert"), page1);
     left->addWidget(utf8cb);
@@ -124,7 +124,23 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     connect(Button8, &QPushButton::clicked, this, [this] { reject(); });
     connect(pseudoCb, &QCheckBox::toggled, this, [this](bool on) { m_pseudo = on; });
     resize(820, 560);
-    platform::centreBelowStrip(*this);
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, *this, kUntisConversionSection);
+    else
+        platform::centreBelowStrip(*this);
+}
+
+void TgpUntisform::showExportPage()
+{
+    PageControl1->setTabVisible(1, true);
+    PageControl1->setCurrentIndex(1);
+}
+
+void TgpUntisform::done(int result)
+{
+    if (MainIniFile)
+        SaveFormPlacement(*MainIniFile, *this, kUntisConversionSection);
+    platform::FormWindow<QDialog>::done(result);
 }
 
 TgpUntisform::~TgpUntisform() = default;
@@ -236,9 +252,11 @@ void TgpUntisform::Button7Click()
         ShowWarning("Die Datei " + platform::fromQString(file) + " konnte nicht gespeichert werden:\r" + written.error);
 }
 
-bool ShowUntisConversion(tdaten2& openPlan, QWidget* owner)
+bool ShowUntisConversion(tdaten2& openPlan, QWidget* owner, bool exportPage)
 {
     TgpUntisform form(openPlan, owner);
+    if (exportPage)
+        form.showExportPage();
     platform::dialogs().modal({kUntisConversionWindowName, &form, [&form] { return form.exec(); }});
     return form.adopted();
 }

@@ -25,6 +25,8 @@ struct tdaten2;
 namespace korva::exchange {
 
 inline constexpr const char* kUntisConversionWindowName = "TgpUntisform";
+// The window's section of the settings file, for its placement.
+inline constexpr const char* kUntisConversionSection = "Untis_Import";
 
 class TgpUntisform : public platform::FormWindow<QDialog> {
 public:
@@ -32,6 +34,9 @@ public:
     ~TgpUntisform() override;
 
     bool adopted() const { return m_adopted; }
+    // The GPN export of the open plan, whose tab is otherwise not shown.
+    void showExportPage();
+    void done(int result) override;
 
     QTabWidget* PageControl1 = nullptr;
     QGroupBox* Aufbox = nullptr;
@@ -67,7 +72,8 @@ private:
     bool m_pseudo = false;
 };
 
-// Shows the window modally; true when the converted plan replaced the open plan.
-bool ShowUntisConversion(tdaten2& openPlan, QWidget* owner);
+// Shows the window modally, with its export page in front when asked; true when the converted
+// plan replaced the open plan.
+bool ShowUntisConversion(tdaten2& openPlan, QWidget* owner, bool exportPage = false);
 
 } // namespace korva::exchange

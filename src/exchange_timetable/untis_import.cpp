@@ -436,6 +436,7 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
     subjects.clear();
     rooms.clear();
     m_lessonKeys.clear();
+    m_classGroups.clear();
     m_xml = XmlElement{};
     m_xmlLoaded = false;
     m_fileName = fileName;
@@ -477,7 +478,11 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
         return fail("Fehler beim Einlesen der Aufsichten");
     if (format == kUntisFormatGpn && (supervisionChoice == 1 || supervisionChoice == 2))
         (void)copySupervisions(supervisionChoice == 2);
-    (void)classGroups;
+    if (classGroups && format == kUntisFormatGpn) {
+        readClassGroups();
+        for (std::size_t g = 1; g <= m_classGroups.size(); ++g)
+            convertClassGroup(g);
+    }
     m_lines.clear();
     if (format == kUntisFormatXml || format == kUntisFormatXmlCsv)
         removeUnusedPlaceholders();

@@ -88,6 +88,20 @@ struct UntisLesson {
     std::vector<Time> times;
 };
 
+// A class group of the other program: classes that share lessons, each with its role in the
+// group (1 the master).
+struct UntisClassGroup {
+    struct Member {
+        std::uint16_t klasse = 0;
+        int role = 0;
+    };
+    int masters = 0;
+    std::vector<Member> members;
+};
+
+inline constexpr std::size_t kUntisClassGroupsMax = 100;
+inline constexpr std::size_t kUntisClassGroupMembersMax = 20;
+
 inline constexpr std::size_t kUntisLessonListMax = 100;
 inline constexpr std::size_t kUntisLessonTimesMax = 30;
 
@@ -153,6 +167,12 @@ public:
     bool readSupervisions();
     // The open plan's supervision places, times and duties, with or without their teachers.
     bool copySupervisions(bool withTeachers);
+    // Class groups (GPN only): found through the class records, then each turned into one master
+    // class with partial classes.
+    void readClassGroups();
+    void readGpnClassGroups();
+    void convertClassGroup(std::size_t group);
+    const std::vector<UntisClassGroup>& classGroups() const { return m_classGroups; }
 
     // GPN readers.
     bool readGpnTimeGrid();
@@ -201,6 +221,15 @@ private:
     void applyGpnWishes(int kind, std::uint16_t index, std::size_t recordLine);
     void applyWish(int kind, std::uint16_t index, int day, int period, int value);
     void markLessonPseudo(UntisLesson& lesson);
+    struct GroupUnit {
+        std::uint16_t unit = 0, teacher = 0, subject = 0;
+        std::vector<bool> copy; // per member position, 0-based
+        bool move = true;
+    };
+    std::vector<GroupUnit> collectClassGroupUnits(std::uint16_t klasse, bool allUnits, std::size_t members) const;
+    std::uint16_t copyUnitForClass(std::uint16_t unit, std::uint16_t klasse);
+    void moveClassGroupLessons(std::size_t group, std::uint16_t master, std::uint16_t second,
+                               const std::vector<GroupUnit>& units);
 
     tdaten2* m_plan = nullptr;
     std::vector<std::string>* m_protocol = nullptr;
@@ -210,6 +239,7 @@ private:
     int m_format = 0;
     bool m_utf8 = false;
     std::vector<LessonKey> m_lessonKeys;
+    std::vector<UntisClassGroup> m_classGroups;
     XmlElement m_xml;
     bool m_xmlLoaded = false;
 };

@@ -43,6 +43,8 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::exchange::Tasvles", "k_import_asv.html"},
     HelpTopic{"korva::exchange::Tsdzahlenform", "k_fteilung.html"},
     HelpTopic{"korva::exchange::TgpUntisform", "k_import_untis.html"},
+    HelpTopic{"korva::exchange::Tspmform", "k_import_spm.html"},
+    HelpTopic{"korva::exchange::TKDKursForm", "k_kursuebersicht.html"},
     HelpTopic{"korva::exchange::Tbayldat", "k_winld_import.html"},
     HelpTopic{"korva::exchange::TLD_Verg", "k_winld_vergleich.html"},
     HelpTopic{"korva::exchange::TLD_Export", "k_winld_export.html"},

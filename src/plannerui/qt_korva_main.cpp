@@ -782,8 +782,8 @@ void TForm1::buildMenus()
     QMenu* text = addMenu(datei, d, "Schnittstelle Text / Importe", kAlways);
     const QString t = d + QStringLiteral("/Schnittstelle Text / Importe");
     addItem(text, t, "Datensatzbeschreibung", kAlways, [] { ShowManualTopic("k_dateistruktur.html"); });
-    addItem(text, t, "Einlesen SPM", kAlways, none);
-    addItem(text, t, "Einlesen Untis ", kAlways, [this] { UntisConversionCommand(); });
+    addItem(text, t, "Einlesen SPM", kAlways, [this] { SpmImportCommand(); });
+    addItem(text, t, "Einlesen Untis ", kAlways, [this] { UntisConversionCommand(false); });
     // The print menus are filled from section "Druckmenu" once the settings are read.
     m_printMenus[2] = addMenu(text, t, "Drucken in Datei", kAlways);
     datei->addSeparator();
@@ -807,8 +807,11 @@ void TForm1::buildMenus()
     addItem(winld, wl, "Lehrer-UPZ aus WinLd", kAlways, [this] { WinLdUpzCommand(); });
     QMenu* winqd = addMenu(grund, g, "WinQd  / WinSd -Schnittstellen", kAlways);
     const QString wq = g + QStringLiteral("/WinQd  / WinSd -Schnittstellen");
-    for (const char* item : {"QD-Kurs\xFC" "bersicht (G8) auswerten", "Sch\xFC" "ler aus der Qd (G8)  laden",
-                             "Sch\xFC" "ler aus WinSd laden"})
+    // The nine-year school's course overview is kept in the menu, but not shown.
+    addItem(winqd, wq, "WinKD-Kurs\xFC" "bersicht (G9) auswerten", kAlways, [this] { CourseOverviewCommand(1); })
+        ->setVisible(false);
+    addItem(winqd, wq, "QD-Kurs\xFC" "bersicht (G8) auswerten", kAlways, [this] { CourseOverviewCommand(0); });
+    for (const char* item : {"Sch\xFC" "ler aus der Qd (G8)  laden", "Sch\xFC" "ler aus WinSd laden"})
         addItem(winqd, wq, item, kAlways, none);
     QMenu* asv = addMenu(grund, g, "ASV-Schnittstellen", kAlways);
     const QString as = g + QStringLiteral("/ASV-Schnittstellen");
@@ -995,6 +998,8 @@ void TForm1::buildMenus()
             })
                                   : none);
     addItem(Privat, QStringLiteral("Privat"), "Testfunktionen", kAlways, [] {});
+    // The GPN export of the open plan: the conversion window with its hidden export page.
+    addItem(Privat, QStringLiteral("Privat"), "UNTIS-TEST", kAlways, [this] { UntisConversionCommand(true); });
 }
 
 void TForm1::buildToolBar()

@@ -102,7 +102,9 @@ public:
     // "Schuldaten (z.B. Zeitraster), Planinformation": the school data dialog on the open plan.
     void SchoolDataCommand();
     void AsvInterfaceCommand();
-    void UntisConversionCommand();
+    void UntisConversionCommand(bool exportPage);
+    void SpmImportCommand();
+    void CourseOverviewCommand(int mode);
     void AsvPupilNumbersCommand();
     void WinLdImportCommand();
     void WinLdComparisonCommand();

@@ -16,6 +16,8 @@
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
 #include "exchange_timetable/qt_untis_conversion.h"
+#include "exchange_timetable/qt_kn_kdkurs.h"
+#include "exchange_timetable/qt_spm_import.h"
 
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
@@ -80,13 +82,33 @@ void TForm1::AsvInterfaceCommand()
     UpdateCommandState(IsPlanUsable(m_plan), false, false);
 }
 
-void TForm1::UntisConversionCommand()
+void TForm1::UntisConversionCommand(bool exportPage)
 {
-    if (exchange::ShowUntisConversion(m_plan, this)) {
+    if (exchange::ShowUntisConversion(m_plan, this, exportPage)) {
         // The plan was replaced: every open view shows the new one.
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
         UpdateCaption();
         UpdateCommandState(IsPlanUsable(m_plan), false, false);
+    }
+}
+
+void TForm1::CourseOverviewCommand(int mode)
+{
+    if (exchange::ShowCourseOverviewEvaluation(m_plan, mode, this)) {
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        UpdateCaption();
+        UpdateCommandState(IsPlanUsable(m_plan), false, false);
+    }
+}
+
+void TForm1::SpmImportCommand()
+{
+    if (exchange::ShowSpmImport(m_plan, this)) {
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        UpdateCaption();
+        UpdateCommandState(IsPlanUsable(m_plan), false, false);
+        // The imported plan has no file of its own yet.
+        SaveCommand(false);
     }
 }
 

@@ -6,6 +6,9 @@
 #include "exchange_timetable/untis_conversion_logic.h"
 #include "exchange_timetable/untis_import.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
@@ -65,8 +68,52 @@ TEST_F(ConversionWindow, StartsWithAdoptDisabledAndTheExportPageHidden)
     EXPECT_FALSE(w.PageControl1->isTabVisible(1));
     EXPECT_EQ(w.FormatGroup->checkedId(), -1);
     EXPECT_EQ(w.AufGroup->checkedId(), 0);
-    // Not available yet, and visibly so.
-    EXPECT_FALSE(w.CheckBox1->isEnabled());
+    EXPECT_TRUE(w.CheckBox1->isEnabled());
+    EXPECT_FALSE(w.CheckBox1->isChecked());
+}
+
+TEST_F(ConversionWindow, PlacementIsKeptInTheSettingsFile)
+{
+    auto ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+    MainIniFile = ini.get();
+    const std::int32_t savedLeft = MainWindowLeft, savedWidth = MainWindowWidth;
+    MainWindowLeft = 0;
+    MainWindowWidth = 1024;
+    {
+        TgpUntisform w(open);
+        w.resize(700, 500);
+        w.Button4Click();
+    }
+    EXPECT_EQ(ini->ReadInteger(kUntisConversionSection, "Width", 0), 700);
+    ini->WriteInteger(kUntisConversionSection, "Width", 760);
+    {
+        TgpUntisform w(open);
+        EXPECT_EQ(w.width(), 760);
+    }
+    MainIniFile = nullptr;
+    MainWindowLeft = savedLeft;
+    MainWindowWidth = savedWidth;
+}
+
+TEST_F(ConversionWindow, ExportPageCanBeBroughtToFront)
+{
+    TgpUntisform w(open);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+    w.showExportPage();
+    EXPECT_TRUE(w.PageControl1->isTabVisible(1));
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+}
+
+TEST_F(ConversionWindow, ClassGroupChoiceReachesTheImport)
+{
+    writeFile(dir / "plan.gpn", "AA11   06\n00K  ,5a,\"5a\",,,,,,,,\nKL 10 12    105\n00K  ,5b,\"5b\",,,,,,,,\nKL 10 12    205\n");
+    TgpUntisform w(open);
+    w.FormatGroup->button(0)->setChecked(true);
+    w.CheckBox1->setChecked(true);
+    chooseFile("plan.gpn");
+    w.Button1Click();
+    const auto lines = listLines(*w.ListBox1);
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), "  Gruppe 1  [5a/1]  , [5b/2]  , ") != lines.end());
 }
 
 TEST_F(ConversionWindow, NoFormatChosenSaysSoAndReadsNothing)

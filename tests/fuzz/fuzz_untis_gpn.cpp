@@ -1,16 +1,31 @@
 // The GPN file: one input is read as the whole file by every step of the import, lessons,
-// wishes and supervision places included, with and without the pseudo-unit option.
+// wishes and supervision places included, with and without the pseudo-unit option (and the
+// conversion of class groups with it).
 #include "exchange_timetable/untis_import.h"
 #include "plandata/tdaten2.h"
+#include "platform/dialog_service.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+namespace {
+
+// Converting class groups may show message boxes; they are all answered.
+class Answering final : public platform::DialogService {
+public:
+    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
+    int modal(const platform::ModalRequest&) override { return 0; }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace korva::exchange;
+    static Answering answering;
+    platform::setDialogService(&answering);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     static auto plan = std::make_unique<korva::tdaten2>();
     for (const bool pseudo : {false, true}) {
@@ -21,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return true;
         };
         std::vector<std::string> protocol;
-        (void)im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, pseudo, false);
+        (void)im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, pseudo, pseudo);
     }
     return 0;
 }

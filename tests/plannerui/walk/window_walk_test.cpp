@@ -49,6 +49,8 @@
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/qt_sdzahlen.h"
+#include "exchange_timetable/qt_kn_kdkurs.h"
+#include "exchange_timetable/qt_spm_import.h"
 #include "exchange_timetable/qt_untis_conversion.h"
 
 #include "placement/move_chain_search.h"
@@ -458,6 +460,26 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     EXPECT_TRUE(untis->isEnabled());
     dialogs.answerModal(exchange::kUntisConversionWindowName, inspectAndClose);
     untis->trigger();
+    // The hidden test command opens the same window on its GPN export page.
+    QAction* untisTest = form->command(QStringLiteral("Privat/UNTIS-TEST"));
+    ASSERT_NE(untisTest, nullptr);
+    dialogs.answerModal(exchange::kUntisConversionWindowName, [&](void* window) {
+        auto* w = static_cast<exchange::TgpUntisform*>(window);
+        EXPECT_EQ(w->PageControl1->currentIndex(), 1);
+        EXPECT_TRUE(w->PageControl1->isTabVisible(1));
+        return inspectAndClose(window);
+    });
+    untisTest->trigger();
+    QAction* spm = form->command(QString::fromUtf8("Datei/Schnittstelle Text / Importe/Einlesen SPM"));
+    ASSERT_NE(spm, nullptr);
+    EXPECT_TRUE(spm->isEnabled());
+    dialogs.answerModal(exchange::kSpmWindowName, inspectAndClose);
+    spm->trigger();
+    QAction* courses = form->command(QString::fromUtf8("Grunddaten/WinQd  / WinSd -Schnittstellen/QD-Kursübersicht (G8) auswerten"));
+    ASSERT_NE(courses, nullptr);
+    EXPECT_TRUE(courses->isEnabled());
+    dialogs.answerModal(exchange::kCourseWindowName, inspectAndClose);
+    courses->trigger();
     // The WinLD windows and the teaching obligations of both sources, from the base-data menu.
     for (const auto& [path, name] : {std::pair{"Grunddaten/WinLd-Schnittstellen/Übernahme von Daten aus WinLD",
                                                exchange::kWinLdImportWindowName},

@@ -1,0 +1,108 @@
+#pragma once
+// The window of the course overviews: the reports pasted or loaded, the class assignment, the
+// subject translations and the period map checked, the evaluation shown as a course table, and
+// the steps that make units, couplings and placed lessons on a working copy of the plan.
+
+#include "platform/qt_form_window.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+
+namespace korva {
+struct tdaten2;
+}
+
+namespace korva::exchange {
+
+class CourseOverview;
+
+inline constexpr const char* kCourseWindowName = "TKDKursForm";
+
+class TKDKursForm : public platform::FormWindow<QDialog> {
+public:
+    TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner = nullptr);
+    ~TKDKursForm() override;
+
+    QTabWidget* PageControl = nullptr;
+    QLabel* Hinweise = nullptr;
+    QPlainTextEdit* Kursliste = nullptr;
+    QPlainTextEdit* Blockliste = nullptr;
+    QPlainTextEdit* Stundenplan1 = nullptr;
+    QPlainTextEdit* Stundenplan2 = nullptr;
+    QTableWidget* Klassengrid = nullptr;
+    QPlainTextEdit* Faechermemo = nullptr;
+    QTableWidget* Stundengrid = nullptr;
+    QPushButton* auswertbtn = nullptr;
+    QTableWidget* Kursgrid = nullptr;
+    QPushButton* neuanlegenbtn = nullptr;
+    QButtonGroup* NeuGroup = nullptr;
+    QGroupBox* NeuBox = nullptr;
+    QLineEdit* NeuEdit = nullptr;
+    QPushButton* NeuAnlegenBtn = nullptr;
+    QPushButton* einheitenbtn = nullptr;
+    QPushButton* bloeckebtn = nullptr;
+    QListWidget* Gruppenliste = nullptr;
+    QPushButton* koppelnbtn = nullptr;
+    QPushButton* verplanenbtn = nullptr;
+    QPushButton* schuelerbtn = nullptr;
+    QPushButton* loeschenbtn = nullptr;
+    QButtonGroup* LoeschGroup = nullptr;
+    QListWidget* Protokoll = nullptr;
+    QPushButton* vergleichbtn = nullptr;
+    QCheckBox* nurUnterschiede = nullptr;
+    QPushButton* druckbtn = nullptr;
+    QPushButton* speichernbtn = nullptr;
+    QPushButton* protokollLoeschen = nullptr;
+    QPushButton* uebernehmenbtn = nullptr;
+    QPushButton* abbrechenbtn = nullptr;
+
+    void auswertbtnClick();
+    void neuanlegenbtnClick();
+    void NeuAnlegenBtnClick();
+    void einheitenbtnClick();
+    void bloeckebtnClick();
+    void koppelnbtnClick();
+    void verplanenbtnClick();
+    void schuelerbtnClick();
+    void loeschenbtnClick();
+    void vergleichbtnClick();
+    void speichernbtnClick();
+    void uebernehmenbtnClick();
+
+    bool adopted() const { return m_adopted; }
+    CourseOverview& overview() { return *m_overview; }
+    const tdaten2& workingCopy() const { return *m_copy; }
+
+private:
+    void loadInto(QPlainTextEdit* target, const char* name);
+    void showClassRows();
+    void readClassRows();
+    void showCourses();
+    void showProtocol();
+    void showHints();
+
+    tdaten2& m_open;
+    std::unique_ptr<tdaten2> m_copy;
+    std::unique_ptr<CourseOverview> m_overview;
+    int m_mode;
+    bool m_filling = false;
+    bool m_adopted = false;
+};
+
+// Shows the window modally on a copy of the open plan (mode 0 the eight-year school, 1 the
+// nine-year school); true when the copy replaced the open plan.
+bool ShowCourseOverviewEvaluation(tdaten2& openPlan, int mode, QWidget* owner);
+
+} // namespace korva::exchange

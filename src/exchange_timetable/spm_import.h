@@ -1,0 +1,206 @@
+#pragma once
+// Reading the other timetable program's SPM folder into a fresh plan record: the token lines
+// its .spm files share, the name tables that map its names onto the plan entries made from
+// them, its planning units, and the run that turns them into lesson units and couplings, places
+// its timetable and resolves or lists the clashes.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korva {
+struct tdaten2;
+}
+
+namespace korva::exchange {
+
+inline constexpr std::size_t kSpmTokensMax = 80;
+inline constexpr std::size_t kSpmTokenLength = 40;
+
+// One line of an .spm file: tokens separated by blanks and control characters, a comment after
+// "//" (a second "//" inside it starts a second comment), "." ending the data of a line.
+struct TSpmLine {
+    std::string comment1, comment2;
+    std::vector<std::string> tokens; // at most 80 of at most 40 characters
+    bool terminated = false;
+    std::size_t count() const { return tokens.size(); }
+    // 1-based; empty beyond the count.
+    const std::string& token(std::size_t n) const;
+};
+
+TSpmLine TokenizeSpmLine(std::string_view line);
+// Leading blanks dropped; a quoted start gives the quoted text, else trailing blanks go too.
+std::string TrimSpmComment(std::string_view text);
+// Splits "|" off tokens that start or end with it ("5a|" gives "5a" and "|").
+void SplitBarTokens(TSpmLine& line);
+
+struct TSpmName {
+    std::string name;
+    int plan = 0;
+};
+
+struct TSpmClassGroup {
+    std::string name;
+    std::vector<int> entries; // class name entries
+};
+
+struct TSpmClassSplit {
+    int baseClass = 0; // 0 once the class was split
+    std::vector<int> entries;
+};
+
+inline constexpr std::uint8_t kSpmClassGroupRef = 0x20;
+inline constexpr std::uint8_t kSpmRoomGroupRef = 0x40;
+inline constexpr std::uint8_t kSpmSpecial = 0x80;
+
+// A planning unit of the other program.
+struct TSpmUnit {
+    std::string id;
+    std::uint8_t flags = 0;
+    std::uint8_t length = 0;
+    std::uint8_t timeCode = 0;
+    std::int32_t specialOrUnit = 0; // special entry: the negative special-hour number; else the unit
+    int teacher = 0, klasse = 0, subject = 0, room = 0;
+    int mergedInto = 0;
+    int group = 0;
+};
+
+struct TSpmPlacement {
+    int unit = 0, slot = 0, room = 0;
+};
+
+inline constexpr int kSpmTeacherConflict = 0x1;
+inline constexpr int kSpmClassConflict = 0x2;
+inline constexpr int kSpmCouplingPossible = 0x100;
+inline constexpr int kSpmSplitPossible = 0x200;
+inline constexpr int kSpmSplitRecommended = 0x400;
+inline constexpr int kSpmResolved = 0x8000;
+
+struct TSpmProblem {
+    int placement = 0;
+    int flags = 0;
+    int link = 0;
+    int count = 1;
+    std::set<int> occupantUnits, ringUnits, ownClasses, occupantClasses;
+};
+
+inline constexpr std::size_t kSpmClassNamesMax = 8000;
+inline constexpr std::size_t kSpmClassGroupsMax = 400;
+inline constexpr std::size_t kSpmClassSplitsMax = 400;
+inline constexpr std::size_t kSpmGroupEntriesMax = 40;
+inline constexpr std::size_t kSpmUnitsMax = 16376;
+inline constexpr std::size_t kSpmPlacementsMax = 65504;
+
+class SpmImport {
+public:
+    explicit SpmImport(tdaten2& plan) : m_plan(plan) {}
+
+    // Where the files are: the folder, or the given files by name (tests, fuzz targets).
+    std::filesystem::path folder;
+    std::optional<std::map<std::string, std::string>> memoryFiles;
+    std::string timetableFile = "Zuord999.spm";
+    bool utf8 = false;
+    // The plan whose supervisions may be taken over.
+    const tdaten2* openPlan = nullptr;
+    int supervisionChoice = 0; // 0 none, 1 without, 2 with teachers
+    // Called after each memo line, so that a window can repaint.
+    std::function<void()> progress;
+
+    // Lines of a file of the folder; nothing when it does not exist or cannot be read.
+    std::optional<std::vector<std::string>> readLines(const std::string& name) const;
+    bool fileExists(const std::string& name) const;
+
+    // The readers, in calling order.
+    bool readTimeFrame();
+    bool readSubjects();
+    bool readRooms();
+    bool readClasses();
+    bool readTeachers();
+    bool readLessons();
+
+    // Line handlers.
+    void addSubject(const TSpmLine& line);
+    void applySubjectOptions(const TSpmLine& line);
+    void addRoom(const TSpmLine& line);
+    void addClass(TSpmLine line);
+    void addClassGroup(const TSpmLine& line);
+    void addTeacher(const TSpmLine& line);
+    void applyTeacherWeights(const TSpmLine& line);
+    void parseLessonEntry(const TSpmLine& line);
+    void applySimultaneousLine(const TSpmLine& line);
+
+    // The run: every step, with the memo lines. The plan is emptied first.
+    void run(std::vector<std::string>& memo);
+
+    // Steps of the run.
+    void mergeLikePlanningUnits();
+    void createLessonUnits();
+    void buildCouplingRings();
+    void deleteUnusedSubjects();
+    int resolveMultipleUnits();
+    // False when the copies ran out of memory; `missing` counts duties whose teacher is absent.
+    bool transferSupervisions(bool withTeachers, int& missing);
+
+    // The timetable and its problems.
+    bool readTimetable();
+    void placeTimetableLine(const TSpmLine& line);
+    void resolveProblems();
+    std::vector<std::string> reportProblems() const;
+    bool retryPlacement(int placement);
+    void coupleAtProblem(int problem);
+    void splitClassIntoParts(int split);
+
+    // Lookups, each the last entry of that name; 0 when none.
+    int findSubjectName(std::string_view name) const { return findName(subjectNames, name); }
+    int findClassName(std::string_view name) const { return findName(classNames, name); }
+    int findTeacherName(std::string_view name) const { return findName(teacherNames, name); }
+    int findRoomName(std::string_view name) const { return findName(roomNames, name); }
+    int findRoomGroupName(std::string_view name) const { return findName(roomGroupNames, name); }
+    int findClassGroup(std::string_view name) const;
+    int findUnit(std::string_view id) const;
+    int findClassSplit(int classEntry) const;
+
+    // Import tables, 1-based through the accessors.
+    std::vector<TSpmName> subjectNames, classNames, teacherNames, roomNames, roomGroupNames;
+    std::vector<TSpmClassGroup> classGroups;
+    std::vector<TSpmClassSplit> classSplits;
+    std::vector<TSpmUnit> units;
+    std::vector<TSpmPlacement> placements;
+    std::vector<TSpmProblem> problems;
+    int wuClass = 0, wuEntry = 0;
+    int groupCounter = 0;
+    int roomUse = 0;
+    int multipleUnitsResolved = 0;
+    int supervisionTeachersMissing = 0;
+
+    TSpmUnit* unit(int n) { return n >= 1 && static_cast<std::size_t>(n) <= units.size() ? &units[n - 1] : nullptr; }
+    const TSpmUnit* unit(int n) const
+    {
+        return n >= 1 && static_cast<std::size_t>(n) <= units.size() ? &units[n - 1] : nullptr;
+    }
+    tdaten2& plan() { return m_plan; }
+
+private:
+    static int findName(const std::vector<TSpmName>& table, std::string_view name);
+    std::string uniqueShortName(int kind, std::string_view name, std::size_t self) const;
+    int planningUnitOf(std::size_t lessonUnit) const;
+    int lessonUnitOfPlacement(int placement) const;
+    int findPlacementOfCoupling(std::size_t unit, int slot) const;
+    int findUnitPlacement(std::size_t unit, int slot) const;
+    void addRingToSet(std::size_t unit, std::set<int>& set) const;
+    void classEntriesOf(const TSpmUnit& u, std::set<int>& set) const;
+    int findOrAddSpecialHour(std::string_view shortName);
+    void assignRoom(std::size_t room, std::size_t teacher, std::size_t slot, bool replace);
+    void newProblem(int flag);
+    void addMemo(std::vector<std::string>& memo, std::string line);
+
+    tdaten2& m_plan;
+};
+
+} // namespace korva::exchange

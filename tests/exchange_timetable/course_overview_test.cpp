@@ -1,0 +1,281 @@
+// Course overviews on a small upper-school plan: the reports read, units and couplings made,
+// lessons placed, pupil numbers, deletion and the comparison with the plan.
+
+#include "exchange_timetable/course_overview.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/kn_basis.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/slot_access.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace korva;
+using namespace korva::exchange;
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+// Text at 1-based columns: the fields written over a line of blanks.
+std::string columns(std::size_t width, const std::map<std::size_t, std::string>& at)
+{
+    std::string line(width, ' ');
+    for (const auto& [col, text] : at)
+        line.replace(col - 1, text.size(), text);
+    return line;
+}
+
+struct Courses : ::testing::Test {
+    tdaten2 plan;
+    ScriptedDialogs dialogs;
+
+    void SetUp() override
+    {
+        InitPlanData(plan);
+        SetDefaultWeek(plan);
+        for (const auto& [name, year] : {std::pair{"K12", 12}, std::pair{"K13", 13}}) {
+            ASSERT_TRUE(AddClass(plan, name));
+            plan.schoolClass(plan.KlassenZahl)->Jahrgangsstufe = static_cast<std::uint16_t>(year);
+        }
+        for (const char* t : {"M\xFCl", "Abc"})
+            ASSERT_TRUE(AddTeacher(plan, t));
+        for (const char* s : {"M", "D", "E"})
+            ASSERT_TRUE(AddSubject(plan, s));
+    }
+
+    std::uint16_t klass(std::string_view n) const { return FindEntityByShortName(plan, EntityKind::Classes, n); }
+    std::uint16_t teacher(std::string_view n) const { return FindEntityByShortName(plan, EntityKind::Teachers, n); }
+
+    CourseOverview evaluated()
+    {
+        CourseOverview o(plan, kCourseModeG9);
+        o.fillClassAssignment();
+        o.courseLines = {"Nr|Kurs|Art|x|Lehrer|Fach|Fach|SZ|SZ",
+                         " 1 | M1 | GK12 | x | M\xFCl | M |  | 3",
+                         " 2 | D1 | LK | x | Abc | D |  | 12 | 10",
+                         " 3 | E1 | GK13 | x | Abc | x | E | x | 7",
+                         " 4 | M1 | GK12 | x | Abc | D |  | 9"};
+        o.blockLines = {"Bl\xF6" "cke", "------", columns(40, {{1, "1A"}, {9, "M1"}, {23, "E1"}}),
+                        columns(40, {{1, "2B"}, {9, "X9"}})};
+        o.timetableLines1 = {"", "Stundenplan", "   Mo         Di", "-------------",
+                             columns(30, {{1, " 1"}, {5, "1A"}}), columns(30, {{1, " 3"}, {16, "1A"}}), "Ende"};
+        dialogs.answer(platform::Button::Ok, "Folgende Kursbezeichner wurden nicht gefunden:\r\r  X9");
+        EXPECT_TRUE(o.evaluate());
+        return o;
+    }
+};
+
+TEST_F(Courses, ReportsGiveCoursesBlocksAndSlots)
+{
+    CourseOverview o = evaluated();
+    ASSERT_EQ(o.courseCount(), 4);
+    const TKdKurs& m1 = o.course(1);
+    EXPECT_EQ(m1.name, "M1");
+    EXPECT_EQ(m1.yearCode, 2);
+    EXPECT_EQ(m1.teacherText, "M\xFCl");
+    EXPECT_EQ(m1.subjectText, "M");
+    EXPECT_EQ(m1.pupils, 3);
+    EXPECT_EQ(m1.hours, 3);
+    EXPECT_EQ(m1.klasse, klass("K12"));
+    // A course of both years: two halves of five hours, partners of each other.
+    const TKdKurs& d12 = o.course(2);
+    const TKdKurs& d13 = o.course(3);
+    EXPECT_EQ(d12.typeText, "LK12");
+    EXPECT_EQ(d13.typeText, "LK13");
+    EXPECT_EQ(d12.hours, 5);
+    EXPECT_EQ(d12.pupils, 12);
+    EXPECT_EQ(d13.pupils, 10);
+    EXPECT_EQ(d12.partner, 3);
+    EXPECT_EQ(d13.partner, 2);
+    EXPECT_EQ(d13.klasse, klass("K13"));
+    EXPECT_EQ(o.course(4).subjectText, "E");
+    EXPECT_EQ(o.course(4).pupils, 7);
+    ASSERT_EQ(o.blocks.size(), 2u);
+    EXPECT_EQ(o.blocks[0].courses, (std::vector<int>{1, 4}));
+    EXPECT_EQ(o.unknownCourseNames, (std::vector<std::string>{"X9"}));
+    EXPECT_TRUE(IsSetMember(plan.SlotNummer[1][1], m1.slotSet));
+    EXPECT_TRUE(IsSetMember(plan.SlotNummer[2][3], o.course(4).slotSet));
+    EXPECT_FALSE(IsSetMember(plan.SlotNummer[2][1], m1.slotSet));
+}
+
+struct HoursCase {
+    int mode;
+    std::string line;
+    int hours;
+};
+
+TEST_F(Courses, WeeklyHoursByTypeAndSubject)
+{
+    const std::vector<HoursCase> cases = {
+        {kCourseModeG9, "1|S1|GK12|x|Abc|Sp||3", 3},
+        {kCourseModeG9, "1|S1|GK12|x|Abc|SP||3", 2},
+        {kCourseModeG9, "1|S1|LK12|x|Abc|Ku||3", 5},
+        {kCourseModeG8, "1|1W1|K11|x|Abc|M||3", 2},
+        {kCourseModeG8, "1|1M1|K11|x|Abc|m||3", 4},
+        {kCourseModeG8, "1|1B1|K11|x|Abc|inf||3", 3},
+    };
+    for (const HoursCase& c : cases) {
+        CourseOverview o(plan, c.mode);
+        for (CourseClassRow& r : o.classRows)
+            r.classes = {1};
+        o.courseLines = {c.line};
+        ASSERT_TRUE(o.evaluate());
+        ASSERT_EQ(o.courseCount(), 1) << c.line;
+        EXPECT_EQ(o.course(1).hours, c.hours) << c.line;
+    }
+}
+
+TEST_F(Courses, EmptyClassRowStopsTheEvaluation)
+{
+    CourseOverview o(plan, kCourseModeG8); // no class of year 11
+    o.fillClassAssignment();
+    dialogs.answer(platform::Button::Ok, "Es muss zuerst jeder Kursart eine g\xFCltige");
+    EXPECT_FALSE(o.evaluate());
+}
+
+TEST_F(Courses, UnitsCouplingsAndPlacedLessons)
+{
+    ASSERT_TRUE(CreateUndoRing());
+    ClearUndoRing();
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    EXPECT_EQ(plan.EinheitenZahl, 4);
+    EXPECT_EQ(o.protocol.size(), 4u);
+    EXPECT_TRUE(o.protocol[0].starts_with("Neue Einheit:  "));
+    const TKdKurs& d12 = o.course(2);
+    const TKdKurs& d13 = o.course(3);
+    ASSERT_NE(d12.unit, 0);
+    EXPECT_NE(d12.unit, d13.unit);
+    EXPECT_TRUE(AreInSameCoupling(plan, d12.unit, d13.unit));
+    EXPECT_EQ(plan.unit(d12.unit)->Schuelerzahl, 12);
+    EXPECT_EQ(plan.unit(o.course(1).unit)->Wochenstunden, 3);
+
+    const auto groups = o.formBlockGroups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0], (std::vector<int>{1, 4}));
+    std::vector<bool> checked = {false, true};
+    EXPECT_EQ(o.coupleGroups(checked), "gekoppelt:  M1 E1\r");
+    EXPECT_TRUE(AreInSameCoupling(plan, o.course(1).unit, o.course(4).unit));
+
+    o.placeUnits();
+    const std::size_t mo1 = plan.SlotNummer[1][1], di3 = plan.SlotNummer[2][3];
+    for (const std::size_t s : {mo1, di3}) {
+        EXPECT_EQ(slots::classEntryValue(plan, klass("K12"), s), o.course(1).unit) << s;
+        EXPECT_EQ(slots::classEntryValue(plan, klass("K13"), s), o.course(4).unit) << s;
+    }
+    // Nothing of the work on the copy is in the undo ring.
+    EXPECT_EQ(UndoPosition, 1000);
+    FreeUndoRing();
+}
+
+TEST_F(Courses, ComparisonListsExactlyWhatDiffers)
+{
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    // A unit no course knows, and a course whose unit went.
+    ASSERT_TRUE(AppendLessonUnit(plan) != 0);
+    TEinheit& extra = *plan.unit(plan.EinheitenZahl);
+    extra.Lehrer = teacher("M\xFCl");
+    extra.Klasse = klass("K13");
+    extra.Fach = 2;
+    extra.Wochenstunden = 2;
+    const std::string extraText = FormatUnitText(plan, plan.EinheitenZahl);
+    o.course(1).teacher = 0;
+    o.compare(true);
+    const auto at = std::find(o.protocol.begin(), o.protocol.end(), "------- Planeinheiten testen -----------");
+    ASSERT_NE(at, o.protocol.end());
+    const std::vector<std::string> rest(at, o.protocol.end());
+    const std::vector<std::string> expected = {"------- Planeinheiten testen -----------",
+                                               "",
+                                               PadToWidth(extraText, -18) + "<-->FEHLT",
+                                               "",
+                                               "------- Kurse tsten ---------",
+                                               "",
+                                               "M1 (GK12/M\xFCl/M)<-->Unvollst\xE4ndig"};
+    EXPECT_EQ(rest, expected);
+    o.compare(false);
+    EXPECT_EQ(std::count_if(o.protocol.begin(), o.protocol.end(),
+                            [](const std::string& l) { return l.find("<-->") != std::string::npos; }),
+              4 + 4); // every teacher's share of a coupling once, and every course
+}
+
+TEST_F(Courses, PupilNumbersAreClampedToTheUnitsByte)
+{
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    o.protocol.clear();
+    o.course(1).pupils = 300;
+    o.course(4).pupils = 17;
+    o.transferPupilNumbers();
+    EXPECT_EQ(plan.unit(o.course(1).unit)->Schuelerzahl, 255);
+    EXPECT_EQ(plan.unit(o.course(4).unit)->Schuelerzahl, 17);
+    ASSERT_EQ(o.protocol.size(), 4u);
+    EXPECT_EQ(o.protocol[0], "Neue Sch\xFClerzahl  " + PadToWidth("M1 (GK12/M\xFCl/M)", -20) + "  : alt=3 -> neu=255");
+}
+
+TEST_F(Courses, DeletingYearThirteenKeepsTheOtherYearsCoupling)
+{
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    o.formBlockGroups();
+    std::vector<bool> checked = {false, true};
+    o.coupleGroups(checked);
+    dialogs.answer(platform::Button::Yes, "Wirklich die 2 Unterrichtseinheiten der 13. Jgst. l\xF6schen?");
+    EXPECT_EQ(o.deleteUpperGradeUnits(0), 2);
+    ASSERT_EQ(plan.EinheitenZahl, 2);
+    for (std::uint16_t u = 1; u <= plan.EinheitenZahl; ++u)
+        EXPECT_EQ(plan.unit(u)->Klasse, klass("K12"));
+
+    CourseOverview g8(plan, kCourseModeG8);
+    dialogs.answer(platform::Button::Ok, "W\xE4hlen Sie zuerst die Jahrgangstufe aus");
+    EXPECT_EQ(g8.deleteUpperGradeUnits(0), 0);
+    EXPECT_EQ(plan.EinheitenZahl, 2);
+}
+
+TEST_F(Courses, TypedCellsChangeTheCourseOnlyWithValidValues)
+{
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    const std::uint16_t before = o.course(1).unit;
+    o.editCourse(1, 6, "Nobody"); // unknown: nothing changes
+    EXPECT_EQ(o.course(1).teacher, teacher("M\xFCl"));
+    o.editCourse(1, 8, "x");
+    EXPECT_EQ(o.course(1).hours, 3);
+    o.editCourse(1, 9, " 21 ");
+    EXPECT_EQ(o.course(1).pupils, 21);
+    // Another teacher: the course no longer has the unit made for it.
+    o.editCourse(1, 6, "Abc");
+    EXPECT_EQ(o.course(1).teacher, teacher("Abc"));
+    EXPECT_NE(o.course(1).unit, before);
+    EXPECT_FALSE(o.course(1).unitExisted);
+}
+
+TEST_F(Courses, SingleEntitiesAreCreatedOnce)
+{
+    struct Case {
+        int kind;
+        std::string text, message;
+    };
+    const std::vector<Case> cases = {
+        {EntityKind::Classes, "Q13abc", "       Q13ab\rwurde neu angelegt!"},
+        {EntityKind::Classes, "Q13ab", "Q13ab\rexistiert bereits"},
+        {EntityKind::Subjects, "   ", "Ung\xFCltiges K\xFCrzel!"},
+        {EntityKind::Teachers, "Neu", "       Neu\rwurde neu angelegt!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CreateCourseEntity(plan, c.kind, c.text), c.message) << c.text;
+    EXPECT_NE(teacher("Neu"), 0);
+}
+
+} // namespace
