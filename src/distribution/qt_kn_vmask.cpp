@@ -1,6 +1,11 @@
 #include "distribution/qt_kn_vmask.h"
 
 #include "basedata/alert_beep.h"
+#include "basedata/unit_dialog_hooks.h"
+
+#include "distribution/qt_kn_ue_sammel.h"
+#include "distribution/qt_kn_uebearb.h"
+#include "distribution/qt_kn_uezusammen.h"
 
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
@@ -16,6 +21,7 @@
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFont>
@@ -627,6 +633,27 @@ bool ShowLessonUnitCard(QWidget* owner, tdaten2& plan, std::size_t number, int m
     request.run = [&card] { return card.exec(); };
     platform::dialogs().modal(request);
     return card.result() == QDialog::Accepted;
+}
+
+} // namespace korva
+
+namespace korva {
+
+void InstallLessonUnitWindows()
+{
+    UnitDialogHooks hooks;
+    hooks.openUnitCard = [](tdaten2& plan, std::size_t unit, int mode) {
+        return ShowLessonUnitCard(QApplication::activeWindow(), plan, unit, mode, false);
+    };
+    hooks.openSubjectTimeSetting = [](tdaten2& plan, std::size_t subject) {
+        return ShowLessonUnitCard(QApplication::activeWindow(), plan, subject, 2, true);
+    };
+    hooks.splitUnits = [](tdaten2& plan) { return ShowSplitUnitsDialog(QApplication::activeWindow(), plan); };
+    hooks.bulkChanges = [](tdaten2& plan) { return ShowBulkUnitChanges(QApplication::activeWindow(), plan); };
+    hooks.combineUnits = [](tdaten2& plan, std::size_t klasse, std::size_t teacher) {
+        return ShowCombineTeacherUnits(QApplication::activeWindow(), plan, klasse, teacher);
+    };
+    SetUnitDialogHooks(hooks);
 }
 
 } // namespace korva

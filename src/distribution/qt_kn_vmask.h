@@ -138,4 +138,8 @@ private:
 // Opens the card modally; true when it was closed with OK (the plan then holds the changes).
 bool ShowLessonUnitCard(QWidget* owner, tdaten2& plan, std::size_t number, int mode, bool subject);
 
+// Gives the base-data editor the index card and the windows on many units (splitting, bulk
+// changes, combining a teacher's units). Called once at program start.
+void InstallLessonUnitWindows();
+
 } // namespace korva
