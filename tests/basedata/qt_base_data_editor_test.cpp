@@ -4,6 +4,7 @@
 
 #include "basedata/alert_beep.h"
 #include "basedata/condition_box_logic.h"
+#include "basedata/unit_dialog_hooks.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
 #include <cstdio>
@@ -608,4 +609,58 @@ TEST_F(BaseDataEditorTest, TheConditionCommandsReachTheInstalledConditionGroups)
               (std::vector<std::size_t>{plan.unit(first)->Bedingung <= plan.BedingungenZahl ? plan.unit(first)->Bedingung
                                                                                              : std::size_t{0}}));
     SetConditionGroupHooks(before);
+}
+
+namespace {
+
+// Stand-ins for the lesson-unit windows the program installs from the library above the editor.
+struct UnitWindowCalls {
+    static inline std::vector<std::size_t> cards;
+    static inline int bulk = 0;
+};
+bool recordCard(tdaten2& p, std::size_t unit, int mode)
+{
+    UnitWindowCalls::cards.push_back(unit);
+    EXPECT_EQ(mode, 1);
+    p.unit(unit)->Wochenstunden = 7;
+    return true;
+}
+bool recordBulk(tdaten2&)
+{
+    ++UnitWindowCalls::bulk;
+    return false;
+}
+
+} // namespace
+
+TEST_F(BaseDataEditorTest, TheUnitWindowCommandsReachTheInstalledWindows)
+{
+    UnitWindowCalls::cards.clear();
+    UnitWindowCalls::bulk = 0;
+    const UnitDialogHooks before = SetUnitDialogHooks({});
+    open(EditorPage::Units);
+    for (const char* name : {"Karteikarte1", "Sammelaenderungen", "SammelaenderungenButton", "UEZusammenfassen", "MehrereSplitten"}) {
+        auto* action = editor->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name << " without the windows";
+    }
+
+    UnitDialogHooks hooks;
+    hooks.openUnitCard = &recordCard;
+    hooks.bulkChanges = &recordBulk;
+    SetUnitDialogHooks(hooks);
+    open(EditorPage::Units);
+    auto& sheet = static_cast<UnitSheet&>(grid(SheetKind::Units).sheet());
+    const std::size_t first = sheet.entryOfRow(1);
+    ASSERT_NE(plan.unit(first), nullptr);
+    grid(SheetKind::Units).setCurrentCell(0, 1);
+    auto* card = editor->findChild<QAction*>(QStringLiteral("Karteikarte1"));
+    ASSERT_TRUE(card->isEnabled());
+    card->trigger();
+    EXPECT_EQ(UnitWindowCalls::cards, std::vector<std::size_t>{first});
+    EXPECT_EQ(plan.unit(first)->Wochenstunden, 7);
+    editor->findChild<QAction*>(QStringLiteral("Sammelaenderungen"))->trigger();
+    EXPECT_EQ(UnitWindowCalls::bulk, 1);
+    EXPECT_FALSE(editor->findChild<QAction*>(QStringLiteral("UEZusammenfassen"))->isEnabled());
+    SetUnitDialogHooks(before);
 }
