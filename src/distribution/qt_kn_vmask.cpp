@@ -200,12 +200,8 @@ QWidget* TVParameter::buildUnitPage()
     v->addLayout(grid);
     v->addStretch(1);
 
-    connect(HoursSpin, &QSpinBox::valueChanged, this, [this](int h) {
-        change([&] {
-            if (!m_logic.setHours(h))
-                Beep();
-        });
-    });
+    // A refused number of hours beeps in the setter itself.
+    connect(HoursSpin, &QSpinBox::valueChanged, this, [this](int h) { change([&] { m_logic.setHours(h); }); });
     connect(TeacherLoadSpin, &QSpinBox::valueChanged, this, [this](int h) { change([&] { m_logic.setTeacherLoad(h); }); });
     connect(ClassLoadSpin, &QSpinBox::valueChanged, this, [this](int h) { change([&] { m_logic.setClassLoad(h); }); });
     connect(OneBlockBox, &QCheckBox::clicked, this, [this](bool on) { change([&] { showMessage(m_logic.setAllInOneBlock(on)); }); });
@@ -247,12 +243,7 @@ QWidget* TVParameter::buildBlockPage()
         grid->addWidget(b, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
 
-    connect(HoursSpin2, &QSpinBox::valueChanged, this, [this](int h) {
-        change([&] {
-            if (!m_logic.setHours(h))
-                Beep();
-        });
-    });
+    connect(HoursSpin2, &QSpinBox::valueChanged, this, [this](int h) { change([&] { m_logic.setHours(h); }); });
     const auto refusing = [this](QSpinBox* box, bool (IndexCardLogic::*set)(int)) {
         connect(box, &QSpinBox::valueChanged, this, [this, set](int v) {
             change([&] {

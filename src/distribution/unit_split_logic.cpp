@@ -13,6 +13,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
 
 #include <algorithm>
 #include <charconv>
@@ -255,6 +256,8 @@ bool UnitSplitLogic::accept()
         ShowPlainMessage("Zu wenig Arbeitsspeicher!");
         return false;
     }
+    // The units were reordered: what the undo ring remembers names other units now.
+    ClearUndoRing();
     return true;
 }
 
