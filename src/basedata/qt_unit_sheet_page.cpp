@@ -640,6 +640,14 @@ void UnitSheetPage::listDoubleClicked(int row, int column)
         showSubjectRoomGroupList(row, column);
         return;
     }
+    // The time-setting column opens the index card on its time page alone.
+    if (key == 'z') {
+        const UnitDialogHooks& hooks = unitDialogHooks();
+        if (hooks.openUnitCard && IsUnitComplete(m_sheet.plan(), unit) && m_grid->commitPending() &&
+            hooks.openUnitCard(m_sheet.plan(), unit, 2))
+            refillAll();
+        return;
+    }
     // The condition column opens the conditions window on the unit's group.
     if (key == 'B') {
         if (m_grid->commitPending() && ShowConditionsOfUnit(m_sheet.plan(), unit))

@@ -615,14 +615,19 @@ namespace {
 
 // Stand-ins for the lesson-unit windows the program installs from the library above the editor.
 struct UnitWindowCalls {
-    static inline std::vector<std::size_t> cards;
+    static inline std::vector<std::pair<std::size_t, int>> cards;
+    static inline std::vector<std::size_t> subjects;
     static inline int bulk = 0;
 };
 bool recordCard(tdaten2& p, std::size_t unit, int mode)
 {
-    UnitWindowCalls::cards.push_back(unit);
-    EXPECT_EQ(mode, 1);
+    UnitWindowCalls::cards.emplace_back(unit, mode);
     p.unit(unit)->Wochenstunden = 7;
+    return true;
+}
+bool recordSubject(tdaten2&, std::size_t subject)
+{
+    UnitWindowCalls::subjects.push_back(subject);
     return true;
 }
 bool recordBulk(tdaten2&)
@@ -636,6 +641,7 @@ bool recordBulk(tdaten2&)
 TEST_F(BaseDataEditorTest, TheUnitWindowCommandsReachTheInstalledWindows)
 {
     UnitWindowCalls::cards.clear();
+    UnitWindowCalls::subjects.clear();
     UnitWindowCalls::bulk = 0;
     const UnitDialogHooks before = SetUnitDialogHooks({});
     open(EditorPage::Units);
@@ -648,6 +654,7 @@ TEST_F(BaseDataEditorTest, TheUnitWindowCommandsReachTheInstalledWindows)
     UnitDialogHooks hooks;
     hooks.openUnitCard = &recordCard;
     hooks.bulkChanges = &recordBulk;
+    hooks.openSubjectTimeSetting = &recordSubject;
     SetUnitDialogHooks(hooks);
     open(EditorPage::Units);
     auto& sheet = static_cast<UnitSheet&>(grid(SheetKind::Units).sheet());
@@ -657,8 +664,12 @@ TEST_F(BaseDataEditorTest, TheUnitWindowCommandsReachTheInstalledWindows)
     auto* card = editor->findChild<QAction*>(QStringLiteral("Karteikarte1"));
     ASSERT_TRUE(card->isEnabled());
     card->trigger();
-    EXPECT_EQ(UnitWindowCalls::cards, std::vector<std::size_t>{first});
+    using Calls = std::vector<std::pair<std::size_t, int>>;
+    EXPECT_EQ(UnitWindowCalls::cards, (Calls{{first, 1}}));
     EXPECT_EQ(plan.unit(first)->Wochenstunden, 7);
+    // The time-setting column opens the card on its time page alone.
+    editor->unitPage()->listDoubleClicked(1, sheet.columnOfKey('z'));
+    EXPECT_EQ(UnitWindowCalls::cards, (Calls{{first, 1}, {first, 2}}));
     editor->findChild<QAction*>(QStringLiteral("Sammelaenderungen"))->trigger();
     EXPECT_EQ(UnitWindowCalls::bulk, 1);
     EXPECT_FALSE(editor->findChild<QAction*>(QStringLiteral("UEZusammenfassen"))->isEnabled());
