@@ -29,6 +29,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace korva {
 
 namespace {
@@ -66,6 +68,7 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     auto* layout = new QVBoxLayout(this);
     auto* columns = new QHBoxLayout;
     auto* unitsBox = new QGroupBox(q("Einheiten ausw\xE4hlen"), this);
+    m_unitsBox = unitsBox;
     auto* ul = new QVBoxLayout(unitsBox);
     ChooseButton = new QPushButton(q("Einheiten ausw\xE4hlen"), unitsBox);
     UnitList = new QListWidget(unitsBox);
@@ -192,8 +195,11 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
     resize(760, 460);
-    if (MainIniFile)
+    if (MainIniFile) {
         RestoreFormPlacement(*MainIniFile, *this, kSection);
+        m_unitsBox->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kSection, "Auswahlb", 240), 120, 1200));
+        DoubleOptions->setFixedWidth(std::clamp(MainIniFile->ReadInteger(kSection, "Doppelstb", 180), 80, 800));
+    }
     if (!m_logic.hasCopy())
         for (QWidget* w : std::initializer_list<QWidget*>{ChooseButton, kindBox, TakeOverButton})
             w->setEnabled(false);
@@ -322,8 +328,11 @@ void Tuesammelform::done(int result)
 {
     if (!m_saved) {
         m_saved = true;
-        if (MainIniFile)
+        if (MainIniFile) {
             SaveFormPlacement(*MainIniFile, *this, kSection);
+            MainIniFile->WriteInteger(kSection, "Auswahlb", m_unitsBox->width());
+            MainIniFile->WriteInteger(kSection, "Doppelstb", DoubleOptions->width());
+        }
     }
     FormWindow::done(result);
 }

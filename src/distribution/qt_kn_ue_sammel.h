@@ -73,6 +73,7 @@ private:
     void rebuildList();
 
     BulkChangesLogic m_logic;
+    QWidget* m_unitsBox = nullptr;
     int m_kind = 0;
     TimeSetting m_time;
     bool m_filling = false;
