@@ -488,6 +488,15 @@ bool Tpool::IsSlotAllowedByPartitions(std::size_t unit, std::size_t slot) const
     return IsSetMember(unit, m_slotEinheiten[slot]);
 }
 
+bool Tpool::IsCombinatorialProblem(int unit, int slot) const
+{
+    if (m_art != 0 || m_partitionen.size() <= 1 || !m_plan || unit <= 0 || slot <= 0 ||
+        static_cast<std::size_t>(slot) > kMaxSlots)
+        return false;
+    const TEinheit* e = m_plan->unit(static_cast<std::size_t>(unit));
+    return e && (e->Poolstatus & 2) != 0 && !IsSetMember(static_cast<std::size_t>(unit), m_slotEinheiten[static_cast<std::size_t>(slot)]);
+}
+
 void Tpool::RegradeTouchedUnits()
 {
     for (std::size_t u = 1; u < m_einheiten.size(); ++u)
@@ -1471,6 +1480,8 @@ bool Tpool::SelectNextPlacement(std::uint16_t& klasse, std::uint16_t& unit, std:
     if (!m_plan || n == 0)
         return false;
     if (m_art == 0) {
+        if (ReplaySwitch)
+            return TakeProposalFromList(slot, unit) && slot != 0 && unit > 0;
         if (m_gewaehlteKlassenZahl > 1 || !IsSetMember(klasse, m_gewaehlteKlassen)) {
             std::int32_t best = -10000;
             std::uint16_t bestClass = 0;
@@ -1509,6 +1520,17 @@ bool Tpool::SelectNextPlacement(std::uint16_t& klasse, std::uint16_t& unit, std:
         slot = static_cast<std::uint8_t>(r->Kandidaten[n].Slot);
         return slot != 0;
     }
+    return false;
+}
+
+bool Tpool::TakeProposalFromList(std::uint8_t& slot, std::uint16_t& unit) const
+{
+    for (const TWiederholEintrag& e : ReplayList)
+        if (e.Einheit > 0 && e.Slot > 0 && IsSlotAllowedForPoolUnit(e.Einheit, e.Slot)) {
+            slot = static_cast<std::uint8_t>(e.Slot);
+            unit = static_cast<std::uint16_t>(e.Einheit);
+            return true;
+        }
     return false;
 }
 

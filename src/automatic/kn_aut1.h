@@ -337,6 +337,14 @@ struct TSetzprotokollEintrag {
     TSlotSet Moeglich;
 };
 
+// One placement of a complete run that the automatic may run again, in step order.
+struct TWiederholEintrag {
+    std::int16_t Slot = 0;
+    std::int32_t Einheit = 0;
+    bool operator==(const TWiederholEintrag&) const = default;
+};
+inline constexpr std::size_t kMaxWiederholEintraege = 295;
+
 struct TZwangsliste {
     std::vector<std::pair<std::uint16_t, std::uint8_t>> Eintraege; // (unit, slot)
 };
@@ -433,9 +441,21 @@ public:
     // Mode 0: the next alternative at the same level; -1: one level back first.
     bool Backtrack(int mode);
     bool IsPoolComplete(std::uint16_t klasse) const;
+    // Takes back every placement since the undo mark and drops the levels above `level`; false
+    // when the undo ring no longer reached the mark.
+    bool TakeBackTo(std::int32_t mark, std::size_t level);
+    // Takes back the levels above `level`, each level's placements with it.
+    void TakeBackToLevel(std::size_t level);
+    // Puts a level on top of the stack as it stands (a recalled list); false when full.
+    bool RestoreLevel(const TStufe& entry);
+    // The first replay entry whose unit the pool still allows at its slot.
+    bool TakeProposalFromList(std::uint8_t& slot, std::uint16_t& unit) const;
     // Undoes back to the mark (asking unless told not to) and proposes for the class.
     void ResetPlacements(std::int32_t mark, bool withoutQuestion, std::uint16_t klasse);
     void BanUnitAtSlot(int unit, std::size_t slot, bool recalculate, bool ask);
+    // Lifts a ban of a pool unit (reached through its coupling); the caller recalculates.
+    void RemoveBan(int unit, std::size_t slot);
+    void RemoveAllBans();
     void CollectBans();
     void LogPlacement(int unit, std::size_t slot, int mode);
     std::string FormatPlacementLog(std::size_t number) const;
@@ -484,6 +504,7 @@ public:
     const TZwangSetzung& CurrentStepForced(std::size_t n) const { return m_schrittZwang[n]; }
     std::size_t StepMarkCount() const { return m_schrittmarkenZahl; }
     const std::vector<std::string>& ProblemProtocol() const { return m_problemprotokoll; }
+    void ClearProblemProtocol() { m_problemprotokoll.clear(); }
     const std::vector<std::string>& SequenceProtocol() const { return m_ablaufprotokoll; }
     void ClearSequenceProtocol() { m_ablaufprotokoll.clear(); }
     std::size_t PlacementLogCount() const { return m_setzprotokoll.size(); }
@@ -494,11 +515,14 @@ public:
     std::size_t StepCount() const { return m_schrittzaehler; }
     std::size_t BacktrackCount() const { return m_rueckzaehler; }
     void ClearCounters() { m_schrittzaehler = m_rueckzaehler = 0; }
+    // While set, a class pool takes its next step from the replay list.
     bool ReplaySwitch = false;
+    std::vector<TWiederholEintrag> ReplayList;
 
     // What the plan grids ask (PlanGridPool).
     int Kind() const override { return m_art; }
     bool IsSlotAllowedForPoolUnit(int unit, int slot) const override;
+    bool IsCombinatorialProblem(int unit, int slot) const override;
     bool IsSlotPossibleForUnit(int unit, int slot) const override;
     int FindSlotIndex(int unit, int slot) const override;
     int SlotPossibilityCount(int unit, int slot) const override;

@@ -417,6 +417,42 @@ bool Tpool::IsPoolComplete(std::uint16_t klasse) const
     return true;
 }
 
+bool Tpool::TakeBackTo(std::int32_t mark, std::size_t level)
+{
+    if (!m_plan)
+        return false;
+    bool reached = true;
+    while (UndoRing && UndoPosition != mark) {
+        const std::int32_t before = UndoPosition;
+        UndoLastStep(*m_plan, mark);
+        if (UndoPosition == before) {
+            reached = false;
+            break;
+        }
+    }
+    level = std::min<std::size_t>(level, m_stapeltiefe);
+    for (std::size_t l = level + 1; l <= kMaxStufen; ++l)
+        m_stapel[l] = TStufe{};
+    m_stapeltiefe = static_cast<std::uint16_t>(level);
+    return reached;
+}
+
+void Tpool::TakeBackToLevel(std::size_t level)
+{
+    // Each level's placements begin at the undo position it recorded.
+    if (level < m_stapeltiefe)
+        TakeBackTo(m_stapel[level + 1].UndoPosition, level);
+}
+
+bool Tpool::RestoreLevel(const TStufe& entry)
+{
+    if (m_stapeltiefe >= kMaxStufen)
+        return false;
+    m_stapel[++m_stapeltiefe] = entry;
+    ClearSequenceLevel(m_stapeltiefe);
+    return true;
+}
+
 void Tpool::ResetPlacements(std::int32_t mark, bool withoutQuestion, std::uint16_t klasse)
 {
     if (!PoolAktiv || !m_plan)
@@ -432,23 +468,13 @@ void Tpool::ResetPlacements(std::int32_t mark, bool withoutQuestion, std::uint16
         question += "zur\xFC" "cksetzen?";
     if (!withoutQuestion && !ConfirmYesNo(question))
         return;
-    bool reached = true;
-    while (UndoRing && UndoPosition != mark) {
-        const std::int32_t before = UndoPosition;
-        UndoLastStep(*m_plan, mark);
-        if (UndoPosition == before) {
-            reached = false;
-            break;
-        }
-    }
-    if (!reached)
+    // The levels placed before the automatic stay on the stack: their lessons are still there.
+    const std::uint16_t keep = mark == m_undoAutomatik ? std::min(m_stapeltiefe, m_laufmarke) : 0;
+    if (!TakeBackTo(mark, keep)) {
         ShowPlainMessage("Die Verplanungen konnten nicht vollst\xE4ndig zur\xFC" "ckgenommen werden:\r"
                          "die Undo-Liste reicht nicht mehr bis zur Marke zur\xFC" "ck.");
-    // The levels placed before the automatic stay on the stack: their lessons are still there.
-    const std::uint16_t keep = mark == m_undoAutomatik && reached ? std::min(m_stapeltiefe, m_laufmarke) : 0;
-    for (std::size_t l = keep + 1u; l <= kMaxStufen; ++l)
-        m_stapel[l] = TStufe{};
-    m_stapeltiefe = keep;
+        TakeBackTo(UndoPosition, 0);
+    }
     RecalculatePossibilities();
     BuildUrgentList();
     if (!IsSetMember(klasse, m_gewaehlteKlassen)) {
@@ -479,6 +505,20 @@ void Tpool::BanUnitAtSlot(int unit, std::size_t slot, bool recalculate, bool ask
             }
     }
     BroadcastFormMessage(MsgSetzverbote, 0, 0);
+}
+
+void Tpool::RemoveBan(int unit, std::size_t slot)
+{
+    if (m_plan && unit > 0 && slot > 0 && slot <= kMaxSlots && IsUnitInPoolViaCoupling(unit, 6))
+        if (TUeRec* r = UnitRecord(leadUnit(static_cast<std::size_t>(unit))))
+            ExcludeSetMember(slot, r->Verboten);
+}
+
+void Tpool::RemoveAllBans()
+{
+    for (std::size_t u = 1; u < m_einheiten.size(); ++u)
+        if (TUeRec* r = m_einheiten[u].get(); r && (r->Poolmarke & 6) != 0)
+            ClearSet(r->Verboten);
 }
 
 void Tpool::CollectBans()

@@ -3,6 +3,7 @@
 
 #include "automatic/kn_auto.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
 #include "plandata/plain_message.h"
@@ -217,6 +218,190 @@ void TAutomatikLauf::Restart()
     m_pool.ResetPlacements(m_pool.AutomaticStartMark(), true, m_klasse);
     m_pool.Automatikzustand = automatik::Leerlauf;
     StartRun(kNeustart);
+}
+
+void TAutomatikLauf::RestartFromLevel(std::size_t level)
+{
+    if (level > m_pool.StackDepth())
+        return;
+    const std::size_t target = std::max<std::size_t>(level, m_pool.StartLevel() + 1u);
+    m_pool.TakeBackToLevel(target);
+    m_pool.RecalculatePossibilities();
+    // The first step of the loop takes the target level back and places its next alternative.
+    m_pool.Automatikzustand = automatik::NeuAbStufe;
+    StartRun(kFortsetzen);
+}
+
+std::vector<std::string> TAutomatikLauf::RecallList(const TAblauf_Speicher& list)
+{
+    std::vector<std::string> failed;
+    tdaten2* plan = m_pool.Plan();
+    if (!plan || list.Anzahl < 0)
+        return failed;
+    // The levels placed before the automatic stay: their lessons were never taken back.
+    m_pool.TakeBackTo(m_pool.AutomaticStartMark(), m_pool.RunMark());
+    const auto place = [&](std::int32_t unit, std::size_t slot, int mode) {
+        const bool valid = unit > 0 && static_cast<std::size_t>(unit) <= plan->EinheitenZahl && slot >= 1 &&
+                           slot <= plan->SlotZahl;
+        return valid && m_pool.PlaceForPool(plan->Einheiten[static_cast<std::size_t>(unit)]->Klasse, unit, mode, true,
+                                            slot) > 0;
+    };
+    const std::size_t last = std::min<std::size_t>(static_cast<std::size_t>(list.Anzahl), kMaxStufen);
+    for (std::size_t level = m_pool.RunMark() + 1u; level <= last; ++level) {
+        TStufe entry = list.Eintraege[level];
+        const std::int32_t start = UndoPosition;
+        bool ok = entry.Einheit <= 0 || place(entry.Einheit, entry.Slot, poolmodus::Schritt);
+        const std::size_t forced = std::min<std::size_t>(entry.Zwangzahl, kMaxStufenZwang);
+        for (std::size_t i = 1; i <= forced; ++i)
+            ok = place(entry.Zwang[i].Einheit, entry.Zwang[i].Slot, poolmodus::ZwangEinheit) && ok;
+        if (!ok)
+            failed.push_back("Setzung  " + std::to_string(level) + "  ist nicht m\xF6glich!");
+        if (UndoRing && UndoPosition != start)
+            MarkUndoGroupEnd(start);
+        // Taking the level back later starts where its placements began now.
+        entry.UndoPosition = start;
+        m_pool.RestoreLevel(entry);
+    }
+    m_caption = "Setzliste " + list.Name;
+    m_pool.RecalculatePossibilities();
+    m_pool.BuildUrgentList();
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    return failed;
+}
+
+void TAutomatikLauf::BuildReplayList()
+{
+    std::vector<TWiederholEintrag>& list = m_pool.ReplayList;
+    list.clear();
+    const auto add = [&list](std::int32_t unit, std::uint8_t slot) {
+        if (list.size() < kMaxWiederholEintraege)
+            list.push_back({static_cast<std::int16_t>(slot), unit});
+    };
+    for (std::size_t level = m_pool.RunMark() + 1u; level <= m_pool.StackDepth(); ++level) {
+        const TStufe& s = m_pool.StackEntry(level);
+        // The start entry only records what was forced before the first step.
+        if (s.Einheit < 1)
+            continue;
+        add(s.Einheit, s.Slot);
+        for (std::size_t i = 1; i <= std::min<std::size_t>(s.Zwangzahl, kMaxStufenZwang); ++i)
+            add(s.Zwang[i].Einheit, s.Zwang[i].Slot);
+    }
+}
+
+bool TAutomatikLauf::SwapReplayEntries(std::size_t first, std::size_t second)
+{
+    std::vector<TWiederholEintrag>& list = m_pool.ReplayList;
+    if (first == second || first >= list.size() || second >= list.size())
+        return false;
+    std::swap(list[first].Einheit, list[second].Einheit);
+    return true;
+}
+
+void TAutomatikLauf::RunReplayList()
+{
+    m_pool.TakeBackToLevel(m_pool.StartLevel());
+    m_pool.RecalculatePossibilities();
+    m_pool.ReplaySwitch = true;
+    m_pool.Automatikzustand = automatik::Geaendert;
+    StartRun(kFortsetzen);
+}
+
+bool TAutomatikLauf::TakeOverSwapChain(const std::vector<TKettenzug>& moves, std::vector<std::size_t>& moved,
+                                       std::string& message)
+{
+    moved.clear();
+    const tdaten2* plan = m_pool.Plan();
+    std::vector<TWiederholEintrag>& list = m_pool.ReplayList;
+    if (!plan)
+        return false;
+    // Every move is matched against the list as it stands before any of them is applied, so
+    // one move never catches an entry that another has just moved.
+    std::vector<std::pair<std::size_t, std::uint8_t>> changes;
+    for (const TKettenzug& move : moves) {
+        bool found = false;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].Slot == move.Alt && list[i].Einheit > 0 && move.Einheit > 0 &&
+                AreInSameCoupling(*plan, static_cast<std::size_t>(list[i].Einheit),
+                                  static_cast<std::size_t>(move.Einheit))) {
+                changes.emplace_back(i, move.Neu);
+                found = true;
+            }
+        if (!found) {
+            message = "Die Verplanung " + FormatUnitText(*plan, move.Einheit) + " " + FormatSlotLabel(*plan, move.Alt) +
+                      " geh\xF6rt nicht zur Poolverplanung.\rDeshalb kann der Tauschvorschlag nicht \xFC" "bertragen werden!";
+            return false;
+        }
+    }
+    for (const auto& [index, slot] : changes) {
+        list[index].Slot = slot;
+        moved.push_back(index);
+    }
+    return true;
+}
+
+namespace {
+
+// Every placement of the run's own levels, steps and forced placements alike.
+template <class Visit>
+void ForEachRunPlacement(const Tpool& pool, Visit&& visit)
+{
+    for (std::size_t level = pool.RunMark() + 1u; level <= pool.StackDepth(); ++level) {
+        const TStufe& s = pool.StackEntry(level);
+        if (s.Einheit > 0)
+            visit(s.Einheit, s.Slot);
+        for (std::size_t i = 1; i <= std::min<std::size_t>(s.Zwangzahl, kMaxStufenZwang); ++i)
+            visit(static_cast<std::int32_t>(s.Zwang[i].Einheit), s.Zwang[i].Slot);
+    }
+}
+
+} // namespace
+
+TAuswahlMenge AffectedTeachers(const Tpool& pool)
+{
+    TAuswahlMenge teachers;
+    const tdaten2* plan = pool.Plan();
+    if (!plan)
+        return teachers;
+    ForEachRunPlacement(pool, [&](std::int32_t unit, std::uint8_t) {
+        if (unit < 1 || static_cast<std::size_t>(unit) > plan->EinheitenZahl)
+            return;
+        ForEachRingUnit(*plan, static_cast<std::size_t>(unit), [&](std::size_t ring) {
+            if (const std::size_t t = plan->Einheiten[ring]->Lehrer; t >= 1 && t <= plan->LehrerZahl)
+                IncludeSetMember(t, teachers);
+            return true;
+        });
+    });
+    return teachers;
+}
+
+std::vector<std::pair<std::int32_t, std::uint8_t>> ExternalPlacements(const Tpool& pool)
+{
+    std::vector<std::pair<std::int32_t, std::uint8_t>> rows;
+    ForEachRunPlacement(pool, [&](std::int32_t unit, std::uint8_t slot) {
+        if (!pool.IsUnitInPool(unit, 2))
+            rows.emplace_back(unit, slot);
+    });
+    return rows;
+}
+
+std::vector<TLehrerBewertung> TAutomatikLauf::TeacherRatings(const TAuswahlMenge& teachers) const
+{
+    std::vector<TLehrerBewertung> rows;
+    const tdaten2* plan = m_pool.Plan();
+    if (!plan)
+        return rows;
+    for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
+        if (IsSetMember(t, teachers))
+            rows.push_back({t, TeacherStartRating(t), EvaluateTeacherPlan(*plan, t)});
+    // An exchange sort: among equal changes the order of the teachers is the one it leaves.
+    const auto change = [](const TLehrerBewertung& r) {
+        return static_cast<std::int64_t>(r.Jetzt) * r.Jetzt - static_cast<std::int64_t>(r.Start) * r.Start;
+    };
+    for (std::size_t k = 0; k + 1 < rows.size(); ++k)
+        for (std::size_t l = k + 1; l < rows.size(); ++l)
+            if (change(rows[l]) > change(rows[k]))
+                std::swap(rows[k], rows[l]);
+    return rows;
 }
 
 } // namespace korva

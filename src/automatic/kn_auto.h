@@ -5,6 +5,7 @@
 // events at a fixed interval; a command that changes the state ends the loop at once.
 
 #include "automatic/kn_aut1.h"
+#include "automatic/placement_lists.h"
 
 #include <array>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korva {
 
@@ -32,6 +34,25 @@ inline constexpr int kErsterStart = 0;
 inline constexpr int kNeustart = 1;
 inline constexpr int kFortsetzen = 2;
 
+// One move of a swap chain: the unit goes from its old slot to a new one.
+struct TKettenzug {
+    std::int32_t Einheit = 0;
+    std::uint8_t Alt = 0;
+    std::uint8_t Neu = 0;
+};
+
+// A teacher whose plan the run touched: his rating at the start of the run and now.
+struct TLehrerBewertung {
+    std::size_t Lehrer = 0;
+    std::int32_t Start = 0;
+    std::int32_t Jetzt = 0;
+};
+
+// The teachers of every coupling the run's levels place (steps and forced placements).
+TAuswahlMenge AffectedTeachers(const Tpool& pool);
+// Placements of the run's levels whose unit the pool did not choose ("Externe Verplanungen").
+std::vector<std::pair<std::int32_t, std::uint8_t>> ExternalPlacements(const Tpool& pool);
+
 class TAutomatikLauf {
 public:
     using PendingEvents = std::function<void()>;
@@ -51,6 +72,27 @@ public:
     void Continue();
     // "Automatik neu starten": back to the automatic start, then a new first run.
     void Restart();
+    // "Neu ab markierter Stufe ": the levels above the chosen one (never below the first level
+    // of this run) are taken back, then the search goes on with that level's next alternative.
+    void RestartFromLevel(std::size_t level);
+    // "Setzliste zurückholen": back to the automatic start, then every level of the list above
+    // the run mark placed again, each as one undo group. The lines say which placements the
+    // plan no longer allowed ("Setzung  7  ist nicht möglich!"); the stack takes them all.
+    std::vector<std::string> RecallList(const TAblauf_Speicher& list);
+
+    // The replay list of a complete run: every step and forced placement above the run's start
+    // level, in step order (a class pool only uses it).
+    void BuildReplayList();
+    // "Tauschen": the two entries exchange their units, the slots stay.
+    bool SwapReplayEntries(std::size_t first, std::size_t second);
+    // "Liste verplanen": back to the run's start level, then a run that takes each step from
+    // the replay list while one fits.
+    void RunReplayList();
+    // A swap chain taken over from the swap search moves the replay entries it touches. False,
+    // with the German reason, when a move touches no entry; the list then stays as it was.
+    // `moved` gets the indices of the entries that changed.
+    bool TakeOverSwapChain(const std::vector<TKettenzug>& moves, std::vector<std::size_t>& moved,
+                           std::string& message);
 
     std::uint8_t State() const { return m_pool.Automatikzustand; }
     // Set when a first start found the pool complete: the window closes with the pool.
@@ -65,6 +107,9 @@ public:
         return teacher < m_lehrerStart.size() ? m_lehrerStart[teacher] : 0;
     }
     std::uint16_t Klasse() const { return m_klasse; }
+    // The teachers' ratings at the start of the run and now, the largest change (of the
+    // squares) first.
+    std::vector<TLehrerBewertung> TeacherRatings(const TAuswahlMenge& teachers) const;
 
 private:
     void RunLoop();

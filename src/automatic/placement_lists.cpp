@@ -2,7 +2,9 @@
 
 #include "automatic/placement_lists.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
+#include "plandata/slot_access.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 
@@ -102,6 +104,62 @@ std::vector<TListenUnterschied> ComparePlacementLists(const Tpool& pool, const T
             rows.push_back(row);
     }
     return rows;
+}
+
+std::vector<std::pair<std::int32_t, std::uint8_t>> ChangedPlacements(const Tpool& pool, const TAblauf_Speicher& list)
+{
+    std::vector<std::pair<std::int32_t, std::uint8_t>> changed;
+    TAblauf_Speicher current;
+    SnapshotCurrentList(pool, current);
+    for (const TListenUnterschied& row : ComparePlacementLists(pool, list, current))
+        for (std::size_t s = 1; s <= kMaxSlots; ++s)
+            if (IsSetMember(s, row.Slots2) && !IsSetMember(s, row.Slots1))
+                changed.emplace_back(row.Einheit, static_cast<std::uint8_t>(s));
+    return changed;
+}
+
+std::vector<std::pair<std::size_t, std::int32_t>> ListPlanCells(const tdaten2& plan, const TAblauf_Speicher& working,
+                                                                const TAblauf_Speicher& list, int kind,
+                                                                std::size_t entity)
+{
+    std::vector<std::pair<std::size_t, std::int32_t>> cells;
+    if (&list == &working)
+        return cells;
+    const auto concerns = [&](std::int32_t unit) {
+        if (unit < 1 || static_cast<std::size_t>(unit) > plan.EinheitenZahl)
+            return false;
+        return kind == 2 ? DoesRingContainTeacher(plan, entity, static_cast<std::size_t>(unit))
+                         : DoesRingContainClass(plan, entity, static_cast<std::size_t>(unit));
+    };
+    // Every period of the placement's block, on the slot's day from the slot on.
+    const auto write = [&](std::int32_t unit, std::size_t slot, std::int32_t value) {
+        const int block = std::max<int>(1, plan.Einheiten[static_cast<std::size_t>(unit)]->Blockgroesse);
+        for (int i = 0; i < block; ++i) {
+            const std::size_t s = slots::sameDayNeighbour(plan, slot, i);
+            if (s == 0)
+                break;
+            auto at = std::find_if(cells.begin(), cells.end(), [s](const auto& c) { return c.first == s; });
+            if (at == cells.end())
+                cells.emplace_back(s, value);
+            else
+                at->second = value;
+        }
+    };
+    const auto play = [&](const TAblauf_Speicher& source, bool keep) {
+        const std::int32_t last = std::min<std::int32_t>(source.Anzahl, static_cast<std::int32_t>(kMaxStufen));
+        for (std::int32_t level = 1; level <= last; ++level) {
+            const TStufe& step = source.Eintraege[static_cast<std::size_t>(level)];
+            if (concerns(step.Einheit))
+                write(step.Einheit, step.Slot, keep ? step.Einheit : 0);
+            for (std::size_t i = 1; i <= std::min<std::size_t>(step.Zwangzahl, kMaxStufenZwang); ++i)
+                if (concerns(step.Zwang[i].Einheit))
+                    write(step.Zwang[i].Einheit, step.Zwang[i].Slot, keep ? step.Zwang[i].Einheit : 0);
+        }
+    };
+    play(working, false);
+    play(list, true);
+    std::sort(cells.begin(), cells.end());
+    return cells;
 }
 
 std::vector<std::string> DifferenceRowTexts(const tdaten2& plan, const TListenUnterschied& row)

@@ -35,6 +35,16 @@ TSlotSet SlotsOfUnitInList(const TAblauf_Speicher& list, std::int32_t unit, std:
 // Every unit of the pool's choice (mark bit 2) placed differently by the two lists; at most 200.
 std::vector<TListenUnterschied> ComparePlacementLists(const Tpool& pool, const TAblauf_Speicher& first,
                                                       const TAblauf_Speicher& second);
+// What the current stack places and the list did not ("Veränderungen"): (unit, slot) of every
+// pool unit at each slot the list left free for it.
+std::vector<std::pair<std::int32_t, std::uint8_t>> ChangedPlacements(const Tpool& pool, const TAblauf_Speicher& list);
+// The cells of a class's (kind 1) or teacher's (kind 2) week plan as the list leaves them when
+// it is played instead of the working list the plan record stands for: (slot, unit) for every
+// cell either list fills, unit 0 where only the working list did. Empty when the list is the
+// working list itself: the record then shows it as it is.
+std::vector<std::pair<std::size_t, std::int32_t>> ListPlanCells(const tdaten2& plan, const TAblauf_Speicher& working,
+                                                                const TAblauf_Speicher& list, int kind,
+                                                                std::size_t entity);
 // The row texts of a difference: unit text and the two slot sets as compact labels.
 std::vector<std::string> DifferenceRowTexts(const tdaten2& plan, const TListenUnterschied& row);
 

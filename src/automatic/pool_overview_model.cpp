@@ -8,6 +8,7 @@
 #include "placement/plannability.h"
 
 #include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
@@ -378,6 +379,58 @@ std::size_t PoolOverviewModel::FindBlockStartSlot(const tdaten2& plan, std::size
         return 0;
     }
     return found;
+}
+
+std::string PoolOverviewModel::CellHint(tdaten2& plan, const Tpool* pool, bool teacherDisplay, std::size_t unit,
+                                        std::size_t slot)
+{
+    const TEinheit* e = plan.unit(unit);
+    if (!e || !plan.isValidSlot(slot) || slot >= m_slots.size() || m_slots[slot].Belegt)
+        return {};
+    const auto withCoupling = [&](std::size_t u) {
+        std::string text = FormatUnitText(plan, static_cast<int>(u));
+        if (const std::size_t c = plan.Einheiten[u]->Kopplung; c != 0)
+            text += "  (" + GetCouplingName(plan, c) + ")";
+        return text;
+    };
+    const auto urgency = [&](std::size_t u) {
+        TSlotSet forced{};
+        TSlotSet possible = u < m_units.size() ? m_units[u].Moeglich : TSlotSet{};
+        return RateUnitPlannability(plan, u, true, forced, possible);
+    };
+    std::string evaluation;
+    if (Modus == ueberblick::Klasse && teacherDisplay) {
+        std::vector<std::uint16_t> list;
+        std::size_t extra = 0;
+        ListPossibleUnitsAtSlot(plan, 1, Nummer, 100, list, extra, false, slot);
+        std::string text;
+        std::size_t found = 0;
+        for (std::size_t i = 1; !list.empty() && i <= list[0] && i < list.size(); ++i) {
+            const TEinheit* w = plan.unit(list[i]);
+            if (!w || w->Lehrer != e->Lehrer)
+                continue;
+            ++found;
+            text += (text.empty() ? "" : "\r") + withCoupling(list[i]);
+            if (const std::int32_t u = urgency(list[i]); u != 0)
+                text += "(Dringlichkeit " + std::to_string(u) + ")";
+        }
+        text += "\rPlanbewertung:";
+        if (found == 1) {
+            SlotEvaluation(plan, unit, slot, &evaluation);
+            return text + evaluation;
+        }
+        const std::size_t t = e->Lehrer;
+        if (t >= 1 && t <= plan.LehrerZahl)
+            text += "\r  " + std::string(plan.Lehrer[t]->Kuerzel) + " " +
+                    std::to_string(t < m_teacherEvaluation.size() ? m_teacherEvaluation[t] : EvaluateTeacherPlan(plan, t)) +
+                    " -> " + std::to_string(EvaluateTeacherPlanWithUnit(plan, t, unit, true, slot));
+        return text;
+    }
+    std::string text = withCoupling(unit);
+    if (!pool)
+        text += "\rDringlichkeit=" + std::to_string(urgency(unit));
+    SlotEvaluation(plan, unit, slot, &evaluation);
+    return text + "\rPlanbewertung:" + evaluation;
 }
 
 } // namespace korva

@@ -70,6 +70,11 @@ public:
     // none, and 0 after "Die Startstunde ist nicht eindeutig." when there are several.
     std::size_t FindBlockStartSlot(const tdaten2& plan, std::size_t unit, std::size_t day, std::size_t period) const;
 
+    // The hint of a grid cell holding the unit at a free slot of the plan: the unit (and, in a
+    // class's teacher display, every unit of its teacher that fits there) with coupling and
+    // urgency, then how the placement would change the teachers' plans.
+    std::string CellHint(tdaten2& plan, const Tpool* pool, bool teacherDisplay, std::size_t unit, std::size_t slot);
+
 private:
     void computePossibilities(tdaten2& plan, const Tpool* pool);
     void fillSlotList(tdaten2& plan, std::size_t slot);

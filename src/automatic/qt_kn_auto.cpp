@@ -4,8 +4,11 @@
 
 #include "automatic/placement_lists.h"
 #include "automatic/qt_kn_pvgl.h"
+#include "automatic/qt_pool_ban_box.h"
 
+#include "planviews/qt_info_window.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_placement_overview.h"
 #include "planviews/view_services.h"
 
 #include "plandata/form_placement.h"
@@ -19,6 +22,8 @@
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 
+#include "placement/swap_chain_search.h"
+
 #include "platform/dialog_service.h"
 #include "platform/form_registry.h"
 #include "platform/qt_text.h"
@@ -26,10 +31,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
@@ -54,16 +65,30 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     setObjectName(QString::fromLatin1(kAutomaticWindowName));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Automatik"));
-    Listbox1 = new QListWidget(this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    Listbox1 = new QListWidget(splitter);
     Listbox1->setObjectName(QStringLiteral("Listbox1"));
     Listbox1->setFlow(QListView::TopToBottom);
     Listbox1->setWrapping(true);
     Listbox1->setResizeMode(QListView::Adjust);
-    setCentralWidget(Listbox1);
+    Listbox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    setCentralWidget(splitter);
     connect(Listbox1, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && static_cast<std::size_t>(row) < m_rowLevels.size())
-            showStepInMainPlan(m_rowLevels[static_cast<std::size_t>(row)]);
+        if (row >= 0 && static_cast<std::size_t>(row) < m_rowTags.size())
+            showStepInMainPlan(m_rowTags[static_cast<std::size_t>(row)].Stufe);
     });
+    connect(Listbox1, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int row = Listbox1->row(Listbox1->itemAt(at));
+        if (row < 0)
+            return;
+        Listbox1->setCurrentRow(row);
+        const TStufenZeile& tag = m_rowTags[static_cast<std::size_t>(row)];
+        if (tag.Einheit > 0 && tag.Slot != 0)
+            MoeglichkeitVerbieten->setText(q(FormatUnitShortText(m_plan, tag.Einheit) + " f\xFCr " +
+                                             FormatSlotShortLabel(m_plan, tag.Slot) + " verbieten"));
+        StufenMenu->popup(Listbox1->viewport()->mapToGlobal(at));
+    });
+    buildPanels();
     for (int i = 0; i < 3; ++i) {
         m_status[i] = new QLabel(this);
         statusBar()->addWidget(m_status[i], i == 2 ? 1 : 0);
@@ -71,6 +96,7 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     }
     buildMenus();
     m_working.Name = "aktuelle Liste";
+    m_pool.CollectBans();
     m_run = std::make_unique<TAutomatikLauf>(
         m_pool,
         [this] {
@@ -84,18 +110,21 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     onFormMessage(MsgEinheitGewaehlt, [this](FormMessage& msg) {
         if (msg.wparam == 0 || msg.lparam <= 0)
             return;
-        std::size_t row = 0;
-        for (std::size_t level = m_pool.RunMark() + 1u; level <= m_pool.StackDepth(); ++level) {
-            const TStufe& s = m_pool.StackEntry(level);
-            if (s.Einheit > 0 && s.Slot == static_cast<std::size_t>(msg.lparam) &&
-                AreInSameCoupling(m_plan, static_cast<std::size_t>(s.Einheit), msg.wparam)) {
+        for (std::size_t row = 0; row < m_rowTags.size(); ++row) {
+            const TStufenZeile& tag = m_rowTags[row];
+            if (tag.Einheit > 0 && tag.Slot == static_cast<std::size_t>(msg.lparam) &&
+                AreInSameCoupling(m_plan, static_cast<std::size_t>(tag.Einheit), msg.wparam)) {
                 Listbox1->setCurrentRow(static_cast<int>(row));
                 Listbox1->setFocus();
                 return;
             }
-            row += 1 + std::min<std::size_t>(s.Zwangzahl, kMaxStufenZwang);
         }
     });
+    onFormMessage(MsgSetzverbote, [this](FormMessage&) {
+        if (BanPanel->isVisible())
+            BanPanel->Refresh();
+    });
+    onFormMessage(MsgTauschAusgefuehrt, [this](FormMessage&) { takeOverSwapChain(); });
     onFormMessage(MsgPoolProtokoll, [this](FormMessage&) {
         // Each report ends with a separator line; the line before it says what happened.
         const std::vector<std::string>& protocol = m_pool.ProblemProtocol();
@@ -128,28 +157,167 @@ void TAutomatik::buildMenus()
     Unterbrechen = bar->addAction(QStringLiteral("    Unterbrechen     "), this, &TAutomatik::InterruptClick);
     Fortsetzen = bar->addAction(QStringLiteral("Suche fortsetzen"), this, &TAutomatik::ContinueClick);
     QMenu* search = bar->addMenu(QStringLiteral("Suche"));
-    NeuAbStufe = search->addAction(QStringLiteral("Neu ab markierter Stufe "));
-    // Taking the stack back to a chosen level has no engine routine yet.
-    NeuAbStufe->setEnabled(false);
+    NeuAbStufe = search->addAction(QStringLiteral("Neu ab markierter Stufe "), this, &TAutomatik::RestartFromMarkedLevel);
     NeuStarten = search->addAction(QStringLiteral("Automatik neu starten"), this, &TAutomatik::RestartClick);
+    Verbieten = search->addAction(QStringLiteral("M\u00F6glichkeiten verbieten"), this, &TAutomatik::BanMarkedStep);
+    Veraenderungen = search->addAction(QStringLiteral("Ver\u00E4nderungen"), this, &TAutomatik::ShowChanges);
     Speichern = bar->addMenu(QStringLiteral("Speichern"));
-    Speichern->addAction(QStringLiteral("Setzliste speichern"), this, &TAutomatik::StoreCurrentList);
-    QAction* recall = Speichern->addAction(QStringLiteral("Setzliste zur\u00FC" "ckholen"));
-    // Replaying a stored list into the plan is not built: the item stays visibly off.
-    recall->setEnabled(false);
+    Speichern->addAction(QStringLiteral("Setzliste speichern"), this, [this] { OpenListPanel(listenmodus::Speichern); });
+    Zurueckholen = Speichern->addAction(QStringLiteral("Setzliste zur\u00FC" "ckholen"), this,
+                                        [this] { OpenListPanel(listenmodus::Zurueckholen); });
     Speichern->addAction(QStringLiteral("Setzlisten in Datei schreiben ..."), this, &TAutomatik::SaveListsToFile);
     Speichern->addAction(QStringLiteral("Setzlisten aus Datei lesen ..."), this, &TAutomatik::LoadListsFromFile);
-    Speichern->addAction(QStringLiteral("Gespeicherte Listen l\u00F6schen"), this, [this] { m_stored.clear(); });
+    QMenu* remove = Speichern->addMenu(QStringLiteral("Gespeicherte Listen l\u00F6schen"));
+    remove->addAction(QStringLiteral("Einzelne l\u00F6schen"), this, [this] { OpenListPanel(listenmodus::EineLoeschen); });
+    remove->addAction(QStringLiteral("Alle l\u00F6schen"), this, [this] { OpenListPanel(listenmodus::AlleLoeschen); });
     Vergleich = bar->addAction(QStringLiteral("Vergleich von Setzlisten"), this, &TAutomatik::CompareLists);
+    QMenu* quality = bar->addMenu(QStringLiteral("Verplanungsqualit\u00E4t "));
+    quality->addAction(QStringLiteral("Verteilung der Einheiten"), this, [this] {
+        const std::uint16_t shown = PoolShownClass ? PoolShownClass() : 0;
+        if (m_pool.Kind() == 0)
+            ShowPlacementOverview(this, m_plan, shown, 1);
+        else
+            ShowPlacementOverview(this, m_plan, 0, 2);
+    });
+    quality->addAction(QStringLiteral("Betroffene Lehrerpl\u00E4ne"), this, &TAutomatik::ShowTeacherRatings);
     ProtokollMenu = bar->addMenu(QStringLiteral("Protokoll   "));
+    ProtokollMenu->addAction(QStringLiteral("  L\u00F6schen"), this, &TAutomatik::ClearProtocol);
     QAction* activate = ProtokollMenu->addAction(QStringLiteral("  aktivieren"));
+    activate->setObjectName(QStringLiteral("ProtokollAktivieren"));
     connect(activate, &QAction::triggered, this, [this, activate] {
         m_pool.Protokoll = !m_pool.Protokoll;
         activate->setText(m_pool.Protokoll ? QStringLiteral("  ausschalten") : QStringLiteral("  aktivieren"));
         m_status[0]->setText(m_pool.Protokoll ? QStringLiteral("Protokoll aktiv") : QString());
     });
+    ProtokollMenu->addAction(QStringLiteral("  Anzeigen"), this, &TAutomatik::ShowProtocol);
     ProtokollMenu->addAction(QStringLiteral("  Speichern"), this, &TAutomatik::SaveProtocol);
+    ProtokollDrucken = ProtokollMenu->addAction(QStringLiteral("Setzliste drucken"), this, &TAutomatik::PrintStepList);
+    QMenu* view = bar->addMenu(QStringLiteral("Anzeige"));
+    const auto panelItem = [this, view](const QString& text, QWidget* panel, std::function<void()> refresh) {
+        QAction* item = view->addAction(text);
+        item->setCheckable(true);
+        item->setChecked(panel->isVisibleTo(this));
+        connect(item, &QAction::toggled, this, [panel, refresh](bool on) {
+            panel->setVisible(on);
+            if (on && refresh)
+                refresh();
+        });
+        return item;
+    };
+    QAction* ratings = panelItem(QStringLiteral("Lehrerplanbewertungen"), RatingPanel, [this] { ShowTeacherRatings(); });
+    QAction* externals =
+        panelItem(QStringLiteral("Externe Verplanungen"), ExternalPanel, [this] { RefreshExternalPlacements(); });
+    QAction* bans = panelItem(QStringLiteral("Pool-Setzverbote"), BanPanel, [this] { BanPanel->Refresh(); });
+    QAction* banList = panelItem(QStringLiteral("Verbotsliste zeigen"), BanPanel, [this] { BanPanel->Refresh(); });
+    // Both ban items follow the panel, and every panel's own "Schließen" clears its items.
+    connect(bans, &QAction::toggled, banList, &QAction::setChecked);
+    connect(banList, &QAction::toggled, bans, &QAction::setChecked);
+    for (auto [panel, items] : {std::pair<QWidget*, std::vector<QAction*>>{RatingPanel, {ratings}},
+                                {ExternalPanel, {externals}}, {BanPanel, {bans, banList}}})
+        if (auto* close = panel->findChild<QPushButton*>(QStringLiteral("Schliessen")))
+            connect(close, &QPushButton::clicked, this, [items] {
+                for (QAction* item : items)
+                    item->setChecked(false);
+            });
     bar->addAction(QStringLiteral("Hilfe"), this, [] { ShowManualTopic("k_pool_automatik.html"); });
+
+    StufenMenu = new QMenu(this);
+    StufenMenu->setObjectName(QStringLiteral("StufenMenu"));
+    MoeglichkeitVerbieten = StufenMenu->addAction(QStringLiteral("M\u00F6glichkeit verbieten"), this,
+                                                  &TAutomatik::BanMarkedStep);
+    NeuAbDieserStufe = StufenMenu->addAction(QStringLiteral("Neu ab dieser Stufe"), this,
+                                             &TAutomatik::RestartFromMarkedLevel);
+}
+
+void TAutomatik::buildPanels()
+{
+    auto* column = new QWidget(centralWidget());
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    static_cast<QSplitter*>(centralWidget())->addWidget(column);
+    const auto box = [&](const QString& title, const char* name, QListWidget*& list) {
+        auto* group = new QGroupBox(title, column);
+        group->setObjectName(QString::fromLatin1(name));
+        auto* inner = new QVBoxLayout(group);
+        list = new QListWidget(group);
+        inner->addWidget(list);
+        layout->addWidget(group);
+        return group;
+    };
+    const auto closeButton = [](QGroupBox* group) {
+        auto* close = new QPushButton(QStringLiteral("Schlie\u00DF" "en"), group);
+        close->setObjectName(QStringLiteral("Schliessen"));
+        connect(close, &QPushButton::clicked, group, &QWidget::hide);
+        group->layout()->addWidget(close);
+    };
+
+    RatingPanel = box(QStringLiteral("Lehrerplanbewertungen"), "RatingPanel", RatingList);
+    closeButton(RatingPanel);
+    connect(RatingList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        BroadcastFormMessage(MsgKLZeigen, 512u, item->data(Qt::UserRole).toInt());
+    });
+    ExternalPanel = box(QStringLiteral("Externe Verplanungen"), "ExternalPanel", ExternalList);
+    ExternalList->setToolTip(QStringLiteral("Erzwungene externe Verplanungen"));
+    closeButton(ExternalPanel);
+    connect(ExternalList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int tag = item->data(Qt::UserRole).toInt();
+        showLinesInMainPlan(tag % 65536, static_cast<std::size_t>(tag / 65536));
+    });
+
+    BanPanel = new TPoolBanBox(column, m_plan, [this] { return &m_pool; });
+    layout->addWidget(BanPanel);
+    connect(BanPanel->CloseButton, &QPushButton::clicked, BanPanel, &QWidget::hide);
+    connect(BanPanel->CloseButton, &QPushButton::clicked, BanPanel->List, &QListWidget::clear);
+    connect(BanPanel, &TPoolBanBox::allLifted, this, [this] { m_lowestBannedRow = kNoBannedRow; });
+    BanPanel->hide();
+
+    ReplayPanel = new QWidget(column);
+    ReplayPanel->setObjectName(QStringLiteral("ReplayPanel"));
+    auto* replay = new QVBoxLayout(ReplayPanel);
+    ReplayList = new QListWidget(ReplayPanel);
+    ReplayList->setObjectName(QStringLiteral("ReplayList"));
+    replay->addWidget(ReplayList);
+    auto* buttons = new QHBoxLayout;
+    auto* swap = new QPushButton(QStringLiteral("Tauschen"), ReplayPanel);
+    connect(swap, &QPushButton::clicked, this, &TAutomatik::SwapCheckedReplayEntries);
+    ReplayButton = new QPushButton(QStringLiteral("Liste verplanen"), ReplayPanel);
+    ReplayButton->setToolTip(QStringLiteral("Die obige Liste soll - soweit m\u00F6glich - \u00FC" "bernommen werden"));
+    connect(ReplayButton, &QPushButton::clicked, this, &TAutomatik::RunReplayList);
+    buttons->addWidget(swap);
+    buttons->addWidget(ReplayButton);
+    replay->addLayout(buttons);
+    layout->addWidget(ReplayPanel);
+    ReplayPanel->hide();
+    // The replay list and the external placements belong to a class pool.
+    ExternalPanel->setVisible(m_pool.Kind() == 0);
+
+    ListPanel = new QFrame(centralWidget());
+    ListPanel->setObjectName(QStringLiteral("ListPanel"));
+    static_cast<QFrame*>(ListPanel)->setFrameShape(QFrame::StyledPanel);
+    ListPanel->setAutoFillBackground(true);
+    auto* panel = new QVBoxLayout(ListPanel);
+    ListPanelCaption = new QLabel(ListPanel);
+    ListName = new QLineEdit(ListPanel);
+    ListNames = new QListWidget(ListPanel);
+    auto* row = new QHBoxLayout;
+    ListButton = new QPushButton(ListPanel);
+    ListButton->setObjectName(QStringLiteral("ListButton"));
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), ListPanel);
+    row->addWidget(ListButton);
+    row->addWidget(cancel);
+    panel->addWidget(ListPanelCaption);
+    panel->addWidget(ListName);
+    panel->addWidget(ListNames);
+    panel->addLayout(row);
+    connect(ListButton, &QPushButton::clicked, this, &TAutomatik::ListPanelButtonClick);
+    connect(cancel, &QPushButton::clicked, this, &TAutomatik::CloseListPanel);
+    connect(ListNames, &QListWidget::currentRowChanged, this, [this](int r) {
+        if (r < 0)
+            return;
+        ListName->setText(ListNames->item(r)->text());
+        ListButton->setEnabled(true);
+    });
+    ListPanel->hide();
 }
 
 QString TAutomatik::statusText(int panel) const
@@ -183,12 +351,18 @@ void TAutomatik::afterRun()
         if (Listbox1->count() > 0)
             Listbox1->setCurrentRow(Listbox1->count() - 1);
         activateWindow();
+        ShowTeacherRatings();
+        if (m_pool.Kind() == 0) {
+            m_run->BuildReplayList();
+            fillReplayList();
+        }
     } else if (state == automatik::Leerlauf) {
         setWindowTitle(q(std::string("Keine ") + (m_stored.empty() ? "" : "weitere ") +
                          "vollst\xE4ndige Verplanung gefunden"));
         m_status[2]->clear();
     } else {
         setWindowTitle(q(m_run->Caption()));
+        ShowTeacherRatings();
     }
 }
 
@@ -207,6 +381,7 @@ void TAutomatik::ContinueClick()
 {
     if (m_run->State() == automatik::Laeuft || m_run->State() == automatik::Geaendert)
         return;
+    ReplayPanel->hide();
     SnapshotCurrentList(m_pool, m_working);
     m_run->Continue();
     afterRun();
@@ -240,18 +415,20 @@ void TAutomatik::TakeBackAndEnd()
     close();
 }
 
-void TAutomatik::StoreCurrentList()
+void TAutomatik::StoreCurrentList() { StoreCurrentList("Nr " + std::to_string(m_stored.size() + 1)); }
+
+void TAutomatik::StoreCurrentList(const std::string& name)
 {
     if (m_stored.size() >= kMaxGespeicherteListen) {
         ShowPlainMessage("Mehr Zwischenst\xE4nde k\xF6nnen nicht gespeichert werden");
         return;
     }
-    m_stored.push_back(korva::StoreCurrentList(m_pool, "Nr " + std::to_string(m_stored.size() + 1)));
+    m_stored.push_back(korva::StoreCurrentList(m_pool, name));
 }
 
-bool TAutomatik::askFileName(const char* dialogName, bool save, std::string& chosen)
+bool AskTextFileName(QWidget* owner, const char* dialogName, bool save, std::string& chosen)
 {
-    QFileDialog dialog(this);
+    QFileDialog dialog(owner);
     dialog.setObjectName(QString::fromLatin1(dialogName));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -269,7 +446,7 @@ void TAutomatik::SaveListsToFile()
 {
     std::string file;
     std::string error;
-    if (askFileName(kPlacementListFileDialogName, true, file) &&
+    if (AskTextFileName(this, kPlacementListFileDialogName, true, file) &&
         !WritePlacementListFile(PathFromSettingsText(file), m_stored, error))
         ShowPlainMessage(error);
 }
@@ -279,7 +456,7 @@ void TAutomatik::LoadListsFromFile()
     std::string file;
     std::string error;
     std::vector<TAblauf_Speicher> lists;
-    if (!askFileName(kPlacementListFileDialogName, false, file))
+    if (!AskTextFileName(this, kPlacementListFileDialogName, false, file))
         return;
     if (!ReadPlacementListFile(PathFromSettingsText(file), lists, error)) {
         ShowPlainMessage(error);
@@ -294,7 +471,7 @@ void TAutomatik::SaveProtocol()
 {
     std::string file;
     std::string error;
-    if (askFileName(kProtocolFileDialogName, true, file) &&
+    if (AskTextFileName(this, kProtocolFileDialogName, true, file) &&
         !WriteProtocolFile(PathFromSettingsText(file), m_pool.ProblemProtocol(), error))
         ShowPlainMessage(error);
 }
@@ -313,8 +490,16 @@ void TAutomatik::UpdateMenus()
     Fortsetzen->setVisible(!running);
     Fortsetzen->setEnabled(m_run->State() != automatik::Geaendert);
     NeuStarten->setEnabled(!running);
+    NeuAbStufe->setEnabled(!running);
+    NeuAbDieserStufe->setEnabled(!running);
+    Verbieten->setEnabled(!running);
+    MoeglichkeitVerbieten->setEnabled(!running);
+    Veraenderungen->setEnabled(!running);
     Speichern->setEnabled(!running);
     Vergleich->setEnabled(!running);
+    ReplayPanel->setEnabled(!running);
+    BanPanel->setEnabled(!running);
+    ProtokollDrucken->setEnabled(static_cast<bool>(PrintProtocolLines));
     if (running)
         m_status[2]->setText(QStringLiteral("Suche l\u00E4uft ..."));
 }
@@ -323,7 +508,7 @@ void TAutomatik::RefreshStepList()
 {
     Listbox1->blockSignals(true);
     Listbox1->clear();
-    m_rowLevels.clear();
+    m_rowTags.clear();
     for (std::size_t level = m_pool.RunMark() + 1u; level <= m_pool.StackDepth(); ++level) {
         const TStufe& s = m_pool.StackEntry(level);
         if (s.Einheit < 1)
@@ -331,7 +516,7 @@ void TAutomatik::RefreshStepList()
         else
             Listbox1->addItem(q(std::to_string(level) + ": " + FormatUnitText(m_plan, s.Einheit) + " " +
                                 FormatSlotShortLabel(m_plan, s.Slot)));
-        m_rowLevels.push_back(level);
+        m_rowTags.push_back({s.Einheit < 1 ? 0 : s.Einheit, level, s.Einheit < 1 ? std::uint8_t{0} : s.Slot});
         const std::size_t forced = std::min<std::size_t>(s.Zwangzahl, kMaxStufenZwang);
         for (std::size_t i = 1; i <= forced; ++i) {
             auto* item = new QListWidgetItem(q("    ++ " + FormatUnitText(m_plan, s.Zwang[i].Einheit) + " " +
@@ -339,10 +524,33 @@ void TAutomatik::RefreshStepList()
                                                std::to_string(s.Zwang[i].Bewertung)));
             item->setForeground(Qt::gray);
             Listbox1->addItem(item);
-            m_rowLevels.push_back(level);
+            m_rowTags.push_back({s.Zwang[i].Einheit, level, s.Zwang[i].Slot});
         }
     }
     Listbox1->blockSignals(false);
+    RefreshExternalPlacements();
+}
+
+void TAutomatik::RefreshExternalPlacements()
+{
+    ExternalList->clear();
+    for (const auto& [unit, slot] : ExternalPlacements(m_pool)) {
+        auto* item = new QListWidgetItem(q(FormatUnitText(m_plan, unit) + " " + FormatSlotShortLabel(m_plan, slot)));
+        item->setData(Qt::UserRole, static_cast<int>(slot) * 65536 + unit);
+        ExternalList->addItem(item);
+    }
+}
+
+void TAutomatik::ShowTeacherRatings()
+{
+    RatingList->clear();
+    for (const TLehrerBewertung& r : m_run->TeacherRatings(AffectedTeachers(m_pool))) {
+        auto* item = new QListWidgetItem(q(GetTeacherFullName(m_plan, r.Lehrer) + "  " + std::to_string(r.Start) +
+                                           " -> " + std::to_string(r.Jetzt)));
+        item->setData(Qt::UserRole, static_cast<int>(r.Lehrer));
+        RatingList->addItem(item);
+    }
+    RatingPanel->show();
 }
 
 void TAutomatik::showStepInMainPlan(std::size_t level)
@@ -350,9 +558,253 @@ void TAutomatik::showStepInMainPlan(std::size_t level)
     if (level > m_pool.StackDepth())
         return;
     const TStufe& s = m_pool.StackEntry(level);
-    const TEinheit* unit = s.Einheit > 0 ? m_plan.unit(static_cast<std::size_t>(s.Einheit)) : nullptr;
-    BroadcastFormMessage(MsgKLZeigen, 512u + s.Slot, unit ? unit->Lehrer : 0);
-    BroadcastFormMessage(MsgKLZeigen, 256u, unit ? unit->Klasse : 0);
+    showLinesInMainPlan(s.Einheit, s.Slot);
+}
+
+void TAutomatik::showLinesInMainPlan(std::int32_t unit, std::size_t slot)
+{
+    const TEinheit* e = unit > 0 ? m_plan.unit(static_cast<std::size_t>(unit)) : nullptr;
+    BroadcastFormMessage(MsgKLZeigen, static_cast<std::uint32_t>(512u + slot), e ? e->Lehrer : 0);
+    BroadcastFormMessage(MsgKLZeigen, 256u, e ? e->Klasse : 0);
+}
+
+const TStufenZeile* TAutomatik::markedRow() const
+{
+    const int row = Listbox1->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rowTags.size() || m_rowTags[static_cast<std::size_t>(row)].Slot == 0)
+        return nullptr;
+    return &m_rowTags[static_cast<std::size_t>(row)];
+}
+
+void TAutomatik::RestartFromMarkedLevel()
+{
+    if (m_run->State() == automatik::Laeuft)
+        return;
+    if (!markedRow()) {
+        ShowPlainMessage("Zuerst Stufe ausw\xE4hlen");
+        return;
+    }
+    // A ban two or more rows above the choice would be undone anyway: the search goes on from
+    // the banned row.
+    if (Listbox1->currentRow() > m_lowestBannedRow) {
+        const std::size_t bannedLevel = m_rowTags[static_cast<std::size_t>(m_lowestBannedRow - 1)].Stufe;
+        ShowPlainMessage("Auf Grund er angelegten Verbote wird die Verplanung\rbereits ab Stufe " +
+                         std::to_string(bannedLevel) + " fortgesetzt");
+        Listbox1->setCurrentRow(m_lowestBannedRow - 1);
+        m_lowestBannedRow = kNoBannedRow;
+    }
+    const std::size_t level = m_rowTags[static_cast<std::size_t>(Listbox1->currentRow())].Stufe;
+    if (level > m_pool.StackDepth())
+        return;
+    ReplayPanel->hide();
+    SnapshotCurrentList(m_pool, m_working);
+    m_run->RestartFromLevel(level);
+    afterRun();
+}
+
+void TAutomatik::BanMarkedStep()
+{
+    if (m_run->State() == automatik::Laeuft)
+        return;
+    const TStufenZeile* tag = markedRow();
+    if (!tag || tag->Einheit < 1) {
+        ShowPlainMessage("Zuerst Stufe ausw\xE4hlen");
+        return;
+    }
+    const std::size_t before = m_pool.BanList().size();
+    m_pool.BanUnitAtSlot(tag->Einheit, tag->Slot, false, true);
+    m_pool.CollectBans();
+    // A question answered with No bans nothing and leaves the search as it was.
+    if (m_pool.BanList().size() == before)
+        return;
+    m_lowestBannedRow = std::min(m_lowestBannedRow, Listbox1->currentRow() + 1);
+    BanPanel->Refresh();
+    if (BanPanel->List->count() == 1)
+        BanPanel->show();
+    m_pool.Automatikzustand = automatik::Geaendert;
+    UpdateMenus();
+}
+
+void TAutomatik::ShowChanges()
+{
+    for (const auto& [unit, slot] : ChangedPlacements(m_pool, m_working))
+        for (std::size_t row = 0; row < m_rowTags.size(); ++row)
+            if (m_rowTags[row].Einheit == unit && m_rowTags[row].Slot == slot) {
+                Listbox1->item(static_cast<int>(row))->setForeground(Qt::blue);
+                break;
+            }
+}
+
+void TAutomatik::OpenListPanel(int mode)
+{
+    m_listMode = mode;
+    ListNames->blockSignals(true);
+    ListNames->clear();
+    for (const TAblauf_Speicher& list : m_stored)
+        ListNames->addItem(q(list.Name));
+    ListNames->blockSignals(false);
+    ListName->clear();
+    ListNames->setEnabled(mode != listenmodus::Speichern && mode != listenmodus::AlleLoeschen);
+    ListButton->setEnabled(mode == listenmodus::Speichern || mode == listenmodus::AlleLoeschen);
+    switch (mode) {
+    case listenmodus::Speichern:
+        ListPanelCaption->setText(QStringLiteral("Bezeichnung ausw\u00E4hlen"));
+        ListButton->setText(QStringLiteral("Speichern"));
+        ListName->setText(q("Nr " + std::to_string(m_stored.size() + 1)));
+        break;
+    case listenmodus::Zurueckholen:
+        ListPanelCaption->setText(QStringLiteral("Gespeicherte Setzungen ausw\u00E4hlen"));
+        ListButton->setText(QStringLiteral("Zur\u00FC" "ckholen"));
+        if (m_stored.empty())
+            ListNames->addItem(QStringLiteral("Notfall-Liste"));
+        break;
+    case listenmodus::EineLoeschen:
+        ListPanelCaption->setText(QStringLiteral("Gespeicherte Setzungen l\u00F6schen"));
+        ListButton->setText(QStringLiteral("L\u00F6schen"));
+        break;
+    default:
+        ListPanelCaption->setText(QStringLiteral("Alle gespeicherten Setzungen l\u00F6schen"));
+        ListButton->setText(QStringLiteral("Alle l\u00F6schen"));
+        break;
+    }
+    ListPanel->adjustSize();
+    ListPanel->move((centralWidget()->width() - ListPanel->width()) / 2, 8);
+    ListPanel->show();
+    ListPanel->raise();
+}
+
+void TAutomatik::ListPanelButtonClick()
+{
+    const int row = ListNames->currentRow();
+    switch (m_listMode) {
+    case listenmodus::Speichern:
+        CloseListPanel();
+        if (!ListName->text().isEmpty())
+            StoreCurrentList(platform::fromQString(ListName->text()));
+        break;
+    case listenmodus::Zurueckholen: {
+        if (row < 0)
+            return;
+        CloseListPanel();
+        const TAblauf_Speicher& list =
+            static_cast<std::size_t>(row) < m_stored.size() ? m_stored[static_cast<std::size_t>(row)] : m_run->EmergencyList();
+        const std::vector<std::string> failed = m_run->RecallList(list);
+        RefreshStepList();
+        setWindowTitle(q(m_run->Caption()));
+        if (!failed.empty()) {
+            std::string text;
+            for (const std::string& line : failed)
+                text += (text.empty() ? "" : "\r") + line;
+            ShowPlainMessage(text);
+        }
+        break;
+    }
+    case listenmodus::EineLoeschen:
+        if (row < 0 || static_cast<std::size_t>(row) >= m_stored.size())
+            return;
+        m_stored.erase(m_stored.begin() + row);
+        delete ListNames->takeItem(row);
+        ListButton->setEnabled(false);
+        if (m_stored.empty())
+            CloseListPanel();
+        break;
+    default:
+        m_stored.clear();
+        CloseListPanel();
+        break;
+    }
+}
+
+void TAutomatik::CloseListPanel()
+{
+    ListPanel->hide();
+    m_listMode = 0;
+}
+
+QString TAutomatik::replayRowText(std::size_t index, bool withColon) const
+{
+    const TWiederholEintrag& e = m_pool.ReplayList[index];
+    return q(std::to_string(index + 1) + (withColon ? ": " : " ") +
+             FormatSlotShortLabel(m_plan, static_cast<std::size_t>(std::max<std::int16_t>(e.Slot, 0))) + " " +
+             FormatUnitText(m_plan, e.Einheit));
+}
+
+void TAutomatik::fillReplayList()
+{
+    ReplayList->clear();
+    for (std::size_t i = 0; i < m_pool.ReplayList.size(); ++i) {
+        auto* item = new QListWidgetItem(replayRowText(i, true));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        ReplayList->addItem(item);
+    }
+    ReplayButton->setEnabled(false);
+    ReplayPanel->show();
+}
+
+void TAutomatik::SwapCheckedReplayEntries()
+{
+    std::vector<int> checked;
+    for (int i = 0; i < ReplayList->count() && checked.size() < 2; ++i)
+        if (ReplayList->item(i)->checkState() == Qt::Checked)
+            checked.push_back(i);
+    if (checked.size() < 2 ||
+        !m_run->SwapReplayEntries(static_cast<std::size_t>(checked[0]), static_cast<std::size_t>(checked[1])))
+        return;
+    for (int i : checked) {
+        ReplayList->item(i)->setText(replayRowText(static_cast<std::size_t>(i), false));
+        ReplayList->item(i)->setCheckState(Qt::Unchecked);
+    }
+    ReplayButton->setEnabled(true);
+}
+
+void TAutomatik::RunReplayList()
+{
+    if (m_run->State() == automatik::Laeuft)
+        return;
+    SnapshotCurrentList(m_pool, m_working);
+    UpdateMenus();
+    m_run->RunReplayList();
+    afterRun();
+}
+
+void TAutomatik::takeOverSwapChain()
+{
+    std::vector<TKettenzug> moves;
+    for (std::size_t i = 1; i <= std::min<std::size_t>(TauschUebergabe.steps, kSwapStepsMax); ++i)
+        moves.push_back({TauschUebergabe.step[i].unit, TauschUebergabe.step[i].source, TauschUebergabe.step[i].target});
+    std::vector<std::size_t> moved;
+    std::string message;
+    if (!m_run->TakeOverSwapChain(moves, moved, message)) {
+        ShowPlainMessage(message);
+        return;
+    }
+    for (std::size_t i : moved)
+        if (QListWidgetItem* item = ReplayList->item(static_cast<int>(i))) {
+            item->setText(replayRowText(i, false));
+            item->setCheckState(Qt::Checked);
+        }
+}
+
+void TAutomatik::ShowProtocol() { ShowInfoWindow(m_pool.ProblemProtocol(), "Protokoll"); }
+
+void TAutomatik::ClearProtocol()
+{
+    m_pool.ClearProblemProtocol();
+    m_pool.Protokoll = false;
+    if (auto* activate = findChild<QAction*>(QStringLiteral("ProtokollAktivieren")))
+        activate->setText(QStringLiteral("  aktivieren"));
+    m_status[0]->clear();
+}
+
+void TAutomatik::PrintStepList()
+{
+    if (!PrintProtocolLines)
+        return;
+    std::vector<std::string> lines;
+    for (int i = 0; i < Listbox1->count(); ++i)
+        lines.push_back(platform::fromQString(Listbox1->item(i)->text()));
+    PrintProtocolLines(lines);
 }
 
 void TAutomatik::keyPressEvent(QKeyEvent* event)

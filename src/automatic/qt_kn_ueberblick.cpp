@@ -4,7 +4,9 @@
 
 #include "automatic/kn_aut1.h"
 #include "automatic/pool_entry_points.h"
+#include "automatic/placement_lists.h"
 #include "automatic/qt_kn_auto.h"
+#include "automatic/qt_pool_ban_box.h"
 
 #include "placement/place_unit.h"
 #include "placement/plan_removal.h"
@@ -12,17 +14,25 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
+#include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/settings_helpers.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 
+#include "planviews/qt_grid_export.h"
+#include "planviews/qt_info_window.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_placement_overview.h"
 #include "planviews/view_services.h"
+
+#include "printing/qt_string_grid_print.h"
 
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
@@ -30,16 +40,20 @@
 #include "platform/window_placement.h"
 
 #include <QCloseEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -51,6 +65,9 @@ namespace korva {
 namespace {
 
 QPointer<TUeberblickForm> g_overview;
+
+constexpr const char* kSection = "Ueberblick";
+constexpr int kGridWidth = 600;
 
 const QColor kForced(244, 164, 96);
 const std::uint32_t kUrgent = 0x4763FF;       // tomato, stored as 0x00BBGGRR
@@ -86,16 +103,18 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     setObjectName(QString::fromLatin1(kOverviewWindowName));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("\u00DC" "berblick"));
-    auto* central = new QWidget(this);
-    auto* layout = new QHBoxLayout(central);
+    auto* central = new QSplitter(Qt::Horizontal, this);
+    central->setObjectName(QStringLiteral("Splitter1"));
     uebergrid = new QTableWidget(central);
     uebergrid->setObjectName(QStringLiteral("uebergrid"));
     uebergrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     uebergrid->horizontalHeader()->hide();
     uebergrid->verticalHeader()->hide();
-    layout->addWidget(uebergrid, 1);
-    auto* right = new QVBoxLayout;
-    auto* box = new QGroupBox(central);
+    auto* rightPanel = new QWidget(central);
+    auto* right = new QVBoxLayout(rightPanel);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QGroupBox(rightPanel);
+    ModusBox = box;
     box->setObjectName(QStringLiteral("ModusBox"));
     auto* boxLayout = new QVBoxLayout(box);
     KlasseRadio = new QRadioButton(QStringLiteral("Klasse"), box);
@@ -116,15 +135,22 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     connect(F_L_btn, &QPushButton::clicked, this, [this] { ToggleTeacherDisplay(); });
     boxLayout->addWidget(F_L_btn);
     right->addWidget(box);
-    VKLwertListbox = new QListWidget(central);
+    VKLwertListbox = new QListWidget(rightPanel);
     VKLwertListbox->setObjectName(QStringLiteral("VKLwertListbox"));
     connect(VKLwertListbox, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_byCode)
             listClicked(row);
     });
     right->addWidget(VKLwertListbox, 1);
-    layout->addLayout(right);
+    verbotbox = new TPoolBanBox(rightPanel, m_plan, [this] { return openPool(); });
+    verbotbox->setStyleSheet(QStringLiteral("QGroupBox#verbotbox { background: lime; }"));
+    connect(verbotbox->CloseButton, &QPushButton::clicked, this, &TUeberblickForm::ToggleBanBox);
+    verbotbox->hide();
+    right->addWidget(verbotbox, 1);
     setCentralWidget(central);
+    m_splitter = central;
+    // Moving the splitter spreads the grid's width evenly over the day columns.
+    connect(central, &QSplitter::splitterMoved, this, [this] { spreadColumns(); });
     connect(uebergrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { ExecuteCell(r, c); });
     connect(uebergrid, &QTableWidget::cellClicked, this, [this](int r, int c) {
         const int v = std::abs(cellValue(r, c));
@@ -158,15 +184,46 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
         hide();
         ShowAutomatikDialog(*pool, m_plan);
     });
-    // Bans, the protocol, printing and the base-data editor from here are not available yet.
-    for (const char* caption : {"Setzverbote anzeigen", "Drucken", "Verplanungsinfo"})
-        bar->addAction(text(caption))->setEnabled(false);
+    automatic->addSeparator();
+    ProtokollAktivieren = automatic->addAction(QStringLiteral("Protokoll aktivieren"), this, [this] {
+        if (Tpool* pool = openPool())
+            pool->Protokoll = !pool->Protokoll;
+        updateProtocolCaption();
+    });
+    automatic->addAction(QStringLiteral("Protokoll anzeigen"), this, &TUeberblickForm::ShowProtocol);
+    automatic->addAction(QStringLiteral("Protokoll l\u00F6schen"), this, &TUeberblickForm::ClearProtocol);
+    ProtokollSpeichern = automatic->addAction(QStringLiteral("Protokoll speichern"), this, &TUeberblickForm::SaveProtocol);
+    bar->addAction(QStringLiteral("Verplanungsinfo"), this, &TUeberblickForm::PlacementInfo);
+    SetzverboteAnzeigen = bar->addAction(QStringLiteral("Setzverbote anzeigen"), this, &TUeberblickForm::ToggleBanBox);
+    QMenu* print = bar->addMenu(QStringLiteral("Drucken"));
+    print->addAction(QStringLiteral("Drucken"), this, &TUeberblickForm::PrintGrid);
+    print->addAction(QStringLiteral("Excel"), this, &TUeberblickForm::ExportGrid);
     bar->addAction(QStringLiteral("Hilfe"), this, [] { ShowManualTopic("k_ueberblick.html"); });
+
+    GridMenu = new QMenu(this);
+    GridMenu->setObjectName(QStringLiteral("GridMenu"));
+    MoeglichkeitVerbieten = GridMenu->addAction(QStringLiteral("M\u00F6glichkeit verbieten"), this,
+                                                &TUeberblickForm::BanCurrentCell);
+    GrunddatenBearbeiten = GridMenu->addAction(QStringLiteral("Einheit in den Grunddaten bearbeiten"));
+    // The base-data editor cannot open on a chosen unit yet; the item stays visibly off.
+    GrunddatenBearbeiten->setEnabled(false);
+    uebergrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(uebergrid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex cell = uebergrid->indexAt(at);
+        if (!cell.isValid())
+            return;
+        uebergrid->setCurrentCell(cell.row(), cell.column());
+        PrepareGridMenu(cell.row(), cell.column());
+        GridMenu->popup(uebergrid->viewport()->mapToGlobal(at + QPoint(10, 5)));
+    });
 
     for (int i = 0; i < 4; ++i) {
         m_panels[i] = new QLabel(this);
         statusBar()->addWidget(m_panels[i], i == 3 ? 1 : 0);
     }
+    for (QLabel* panel : m_panels)
+        panel->installEventFilter(this);
+    uebergrid->viewport()->installEventFilter(this);
     m_panels[0]->setMinimumWidth(250);
     m_panels[1]->setMinimumWidth(180);
     m_panels[2]->setMinimumWidth(250);
@@ -210,10 +267,21 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
             close();
         else if (msg.wparam == 2) {
             show();
+            updateProtocolCaption();
             RecomputeAndDraw();
         }
     });
+    onFormMessage(MsgSetzverbote, [this](FormMessage&) {
+        if (verbotbox->isVisible())
+            verbotbox->Refresh();
+    });
     resize(900, 420);
+    int gridWidth = kGridWidth;
+    if (MainIniFile) {
+        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        gridWidth = MainIniFile->ReadInteger(kSection, "UeF_links", kGridWidth);
+    }
+    m_splitter->setSizes({std::max(40, gridWidth), std::max(40, width() - gridWidth)});
 }
 
 TUeberblickForm::~TUeberblickForm() = default;
@@ -239,6 +307,9 @@ void TUeberblickForm::updatePoolControls()
     PoolRadio->setEnabled(pool && !IsSetEmpty(pool->ChosenUnits()));
     NaechsterVorschlag->setEnabled(pool != nullptr);
     AutomatikStarten->setEnabled(pool != nullptr);
+    SetzverboteAnzeigen->setEnabled(pool != nullptr);
+    ProtokollSpeichern->setEnabled(pool != nullptr);
+    updateProtocolCaption();
     F_L_btn->setVisible(m_model.Modus == ueberblick::Klasse);
     m_byCode = true;
     QRadioButton* radios[] = {KlasseRadio, LehrerRadio, EinheitRadio, PoolRadio};
@@ -644,8 +715,22 @@ void TUeberblickForm::closeEvent(QCloseEvent* event)
             BroadcastFormMessage(MsgPoolZustand, 1, 0);
         }
     }
+    if (MainIniFile) {
+        SaveFormPlacement(*MainIniFile, *this, kSection);
+        MainIniFile->WriteInteger(kSection, "UeF_links", m_splitter->sizes().value(0, kGridWidth));
+    }
     BroadcastFormMessage(MsgUeberblick, 0, 1);
     event->accept();
+}
+
+void TUeberblickForm::spreadColumns()
+{
+    const int columns = uebergrid->columnCount();
+    if (columns < 2)
+        return;
+    const int each = (m_splitter->sizes().value(0) - uebergrid->columnWidth(0) - 3) / (columns - 1);
+    for (int c = 1; c < columns; ++c)
+        uebergrid->setColumnWidth(c, std::max(12, each));
 }
 
 TUeberblickForm* ShowPoolOverview(tdaten2& plan, std::uint8_t mode, std::uint16_t number)
@@ -692,5 +777,221 @@ OverviewStart ChooseOverviewStart(const tdaten2& plan, const Tpool* pool, bool m
 }
 
 TUeberblickForm* CurrentPoolOverview() { return g_overview.data(); }
+
+void TUeberblickForm::updateProtocolCaption()
+{
+    const Tpool* pool = openPool();
+    ProtokollAktivieren->setText(pool && pool->Protokoll ? QStringLiteral("Protokoll ausschalten")
+                                                         : QStringLiteral("Protokoll aktivieren"));
+}
+
+std::size_t TUeberblickForm::slotOfCell(int row, int column) const
+{
+    if (row < 1 || column < 1 || m_sub < 1)
+        return 0;
+    const std::size_t day = static_cast<std::size_t>((column - 1) / m_sub + 1);
+    if (day > m_plan.TageZahl || static_cast<std::size_t>(row) > m_plan.StundenProTag)
+        return 0;
+    return m_plan.slotAt(day, static_cast<std::size_t>(row));
+}
+
+void TUeberblickForm::BanCurrentCell()
+{
+    Tpool* pool = openPool();
+    const int row = uebergrid->currentRow();
+    const int column = uebergrid->currentColumn();
+    const int unit = std::abs(cellValue(row, column));
+    if (!pool || unit < 1 || !m_plan.unit(static_cast<std::size_t>(unit)))
+        return;
+    const TEinheit& e = *m_plan.Einheiten[static_cast<std::size_t>(unit)];
+    BroadcastFormMessage(MsgKLZeigen, 512u, e.Lehrer);
+    BroadcastFormMessage(MsgKLZeigen, 256u, e.Klasse);
+    const std::size_t slot = slotOfCell(row, column);
+    if (slot == 0 || !pool->IsUnitInPoolViaCoupling(unit, 6))
+        return;
+    pool->BanUnitAtSlot(unit, slot, true, false);
+    pool->CollectBans();
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TUeberblickForm::ToggleBanBox()
+{
+    const bool show = !verbotbox->isVisible();
+    verbotbox->setVisible(show);
+    ModusBox->setVisible(!show);
+    VKLwertListbox->setVisible(!show);
+    SetzverboteAnzeigen->setText(show ? QStringLiteral("Setzverbotsliste schlie\u00DF" "en")
+                                      : QStringLiteral("Setzverbotsliste anzeigen"));
+    if (show)
+        verbotbox->Refresh();
+    else
+        verbotbox->List->clear();
+}
+
+void TUeberblickForm::PrepareGridMenu(int row, int column)
+{
+    for (QAction* item : m_placeItems) {
+        GridMenu->removeAction(item);
+        item->deleteLater();
+    }
+    m_placeItems.clear();
+    Tpool* pool = openPool();
+    MoeglichkeitVerbieten->setVisible(pool != nullptr);
+    GrunddatenBearbeiten->setVisible(pool == nullptr);
+    const int unit = cellValue(row, column);
+    const std::size_t slot = slotOfCell(row, column);
+    if (unit < 1 || slot == 0 || !m_plan.unit(static_cast<std::size_t>(unit)))
+        return;
+    const TEinheit& e = *m_plan.Einheiten[static_cast<std::size_t>(unit)];
+    if (m_model.Modus == ueberblick::Klasse && m_teachers) {
+        std::vector<std::uint16_t> list;
+        std::size_t extra = 0;
+        ListPossibleUnitsAtSlot(m_plan, 1, m_model.Nummer, 100, list, extra, false, slot);
+        const std::size_t count = list.empty() ? 0 : list[0];
+        for (std::size_t i = 1; i <= count && i < list.size() && m_placeItems.size() < 39; ++i) {
+            const std::uint16_t w = list[i];
+            const TEinheit* candidate = m_plan.unit(w);
+            if (!candidate || candidate->Lehrer != e.Lehrer)
+                continue;
+            QAction* item = GridMenu->addAction(text(FormatUnitText(m_plan, w) + " " + std::to_string(candidate->Verplant) +
+                                                     "/" + std::to_string(candidate->Wochenstunden) + "  " +
+                                                     FormatSlotLabel(m_plan, slot) + " verplanen"));
+            connect(item, &QAction::triggered, this, [this, w, slot] {
+                const TEinheit* placed = m_plan.unit(w);
+                if (placed && PlaceUnit(m_plan, static_cast<std::int16_t>(placed->Klasse), kPlanKindClass, w,
+                                        static_cast<std::uint8_t>(slot), false, 0))
+                    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+                RecomputeAndDraw();
+            });
+            m_placeItems.push_back(item);
+        }
+    } else {
+        MoeglichkeitVerbieten->setText(text(FormatUnitShortText(m_plan, unit) + " f\xFCr " +
+                                            FormatSlotLabel(m_plan, slot) + " verbieten"));
+    }
+}
+
+void TUeberblickForm::ShowProtocol()
+{
+    const Tpool* pool = openPool();
+    ShowInfoWindow(pool ? pool->ProblemProtocol() : std::vector<std::string>{}, "Protokoll Poolverplanung");
+}
+
+void TUeberblickForm::ClearProtocol()
+{
+    if (Tpool* pool = openPool())
+        pool->ClearProblemProtocol();
+}
+
+void TUeberblickForm::SaveProtocol()
+{
+    const Tpool* pool = openPool();
+    std::string file;
+    std::string error;
+    if (pool && AskTextFileName(this, kProtocolFileDialogName, true, file) &&
+        !WriteProtocolFile(PathFromSettingsText(file), pool->ProblemProtocol(), error))
+        ShowPlainMessage(error);
+}
+
+void TUeberblickForm::PlacementInfo()
+{
+    const Tpool* pool = openPool();
+    if (pool && pool->Kind() != 0)
+        ShowPlacementOverview(nullptr, m_plan, 0, 2);
+    else
+        ShowPlacementOverview(this, m_plan, PoolShownClass ? PoolShownClass() : m_model.Nummer, 1);
+}
+
+void TUeberblickForm::PrintGrid()
+{
+    const platform::FileResult printed = PrintStringGrid(SnapshotOfTable(*uebergrid), 1);
+    if (!printed.ok)
+        ShowPlainMessage(printed.error);
+}
+
+void TUeberblickForm::ExportGrid() { ExportGridToExcel(this, SnapshotOfTable(*uebergrid), "Pool", "Pool"); }
+
+void TUeberblickForm::StatusPanelClick(int panel)
+{
+    Tpool* pool = openPool();
+    switch (panel) {
+    case 0:
+        if (pool && pool->ProposedUnit() > 0 && pool->ProposedSlot() != 0)
+            if (const TEinheit* e = m_plan.unit(pool->ProposedUnit())) {
+                BroadcastFormMessage(MsgKLZeigen, 512u + pool->ProposedSlot(), e->Lehrer);
+                BroadcastFormMessage(MsgKLZeigen, 256u, e->Klasse);
+            }
+        break;
+    case 1:
+        SetPlanAdaptation(!m_adaptation);
+        break;
+    case 2:
+        if (!pool)
+            SetSorting(!m_model.Sortieren);
+        break;
+    case 3:
+        if (!pool)
+            SetCleanUp(!m_model.Bereinigen);
+        break;
+    default:
+        break;
+    }
+}
+
+QString TUeberblickForm::StatusPanelHint(int panel) const
+{
+    const bool pool = openPool() != nullptr;
+    switch (panel) {
+    case 1:
+        return QStringLiteral("Automatische Anpassung der Klassen/Lehrer-Anzeige im Hauptplan\rDurch Anklicken umschalten.");
+    case 2:
+        return pool ? QString() : QStringLiteral("Die angezeigten M\u00F6glichkeiten k\u00F6nnen sortiert werden.\rDurch Anklicken umschalten.");
+    case 3:
+        return pool ? QString()
+                    : QStringLiteral("Die Anzeige kann auf echte M\u00F6glichkeiten reduziert werden.\rDurch Anklicken umschalten.");
+    default:
+        return {};
+    }
+}
+
+QString TUeberblickForm::CellHint(int row, int column)
+{
+    const int unit = cellValue(row, column);
+    const std::size_t slot = slotOfCell(row, column);
+    if (unit <= 0 || slot == 0)
+        return {};
+    return text(m_model.CellHint(m_plan, openPool(), m_teachers, static_cast<std::size_t>(unit), slot));
+}
+
+bool TUeberblickForm::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int i = 0; i < 4; ++i)
+        if (watched == m_panels[i]) {
+            if (event->type() == QEvent::MouseButtonPress)
+                StatusPanelClick(i);
+            else if (event->type() == QEvent::ToolTip) {
+                const QString hint = StatusPanelHint(i);
+                const auto* help = static_cast<QHelpEvent*>(event);
+                if (hint.isEmpty())
+                    QToolTip::hideText();
+                else
+                    QToolTip::showText(help->globalPos() + QPoint(0, 5), hint, m_panels[i]);
+                return true;
+            }
+            return FormWindow<QMainWindow>::eventFilter(watched, event);
+        }
+    if (watched == uebergrid->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex cell = uebergrid->indexAt(help->pos());
+        const QString hint = cell.isValid() ? CellHint(cell.row(), cell.column()) : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else // twice the usual time: the hints are long
+            QToolTip::showText(help->globalPos() + QPoint(10, 1), hint, uebergrid->viewport(),
+                               uebergrid->visualRect(cell), 20000);
+        return true;
+    }
+    return FormWindow<QMainWindow>::eventFilter(watched, event);
+}
 
 } // namespace korva

@@ -11,16 +11,20 @@
 #include <QMainWindow>
 
 class QAction;
+class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTableWidget;
 
 namespace korva {
 
 struct tdaten2;
 class Tpool;
+class TPoolBanBox;
 
 inline constexpr const char* kOverviewWindowName = "TUeberblickForm";
 
@@ -41,6 +45,24 @@ public:
     void ToggleTeacherDisplay();
     void SetSorting(bool on);
     void SetCleanUp(bool on);
+    // "Möglichkeit verbieten" for the current cell's unit at its slot.
+    void BanCurrentCell();
+    // "Setzverbote anzeigen" and the box's "Schließen".
+    void ToggleBanBox();
+    // The grid's popup for the cell: the ban of its unit, or in a class's teacher display the
+    // units of that teacher that may go there.
+    void PrepareGridMenu(int row, int column);
+    void ShowProtocol();
+    void ClearProtocol();
+    void SaveProtocol();
+    void PlacementInfo();
+    void PrintGrid();
+    void ExportGrid();
+    // The status panels: a click toggles what the panel says (0 shows the pool's proposal).
+    void StatusPanelClick(int panel);
+    QString StatusPanelHint(int panel) const;
+    // The hint of a grid cell; empty where there is none.
+    QString CellHint(int row, int column);
 
     const PoolOverviewModel& model() const { return m_model; }
     std::uint8_t mode() const { return m_model.Modus; }
@@ -59,9 +81,18 @@ public:
     QAction* Bereinigen = nullptr;
     QAction* NaechsterVorschlag = nullptr;
     QAction* AutomatikStarten = nullptr;
+    QAction* ProtokollAktivieren = nullptr;
+    QAction* ProtokollSpeichern = nullptr;
+    QAction* SetzverboteAnzeigen = nullptr;
+    QMenu* GridMenu = nullptr;
+    QAction* MoeglichkeitVerbieten = nullptr;
+    QAction* GrunddatenBearbeiten = nullptr;
+    TPoolBanBox* verbotbox = nullptr;
+    QGroupBox* ModusBox = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Tpool* openPool() const;
@@ -73,6 +104,10 @@ private:
                     int value);
     void switchMode(std::uint8_t mode);
     void listClicked(int row);
+    void updateProtocolCaption();
+    void spreadColumns();
+    // The existing slot of a grid cell, 0 for headings and cells outside the plan.
+    std::size_t slotOfCell(int row, int column) const;
 
     tdaten2& m_plan;
     PoolOverviewModel m_model;
@@ -81,6 +116,8 @@ private:
     bool m_teachers = false;
     bool m_byCode = false;
     std::vector<int> m_values;
+    std::vector<QAction*> m_placeItems;
+    QSplitter* m_splitter = nullptr;
     QLabel* m_panels[4] = {};
 };
 

@@ -21,6 +21,7 @@
 
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
+#include "planviews/view_services.h"
 
 #include "printing/qt_string_grid_print.h"
 
@@ -97,10 +98,30 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     };
     add("DirektDruckenButton", "Direkt drucken", "Aktuelle Liste direkt drucken", [this] { printCurrentList(); });
     add("ExcelButton", "Excel", "Tabelle nach Excel exportieren", [this] { exportCurrentList(); });
-    // The time-wish window, the teaching analysis and the teacher-wish list are not part of
-    // the program yet: their commands stay visible, but cannot be chosen. The unit windows
-    // come from a library above the editor and are there once the program installed them.
-    add("ZeitwuenscheButton", "Zeitw\xFCnsche", "Zeitw\xFCnsche eingeben", nullptr);
+    // The time wishes of the entity in the current row (teachers on the other pages), when the
+    // program offers the time-wish editor.
+    std::function<void()> openWishes;
+    if (viewServices().timeWishes)
+        openWishes = [this] {
+            const std::pair<EditorPage, int> kinds[] = {{EditorPage::Classes, 1}, {EditorPage::Teachers, 2},
+                                                        {EditorPage::Rooms, 3}, {EditorPage::Subjects, 4},
+                                                        {EditorPage::Units, 5}};
+            int kind = 2;
+            std::size_t index = 0;
+            for (const auto& [page, k] : kinds) {
+                if (page != m_page)
+                    continue;
+                kind = k;
+                // Sheet rows count from 1, the grid's from 0.
+                if (BaseDataGrid* grid = currentGrid(); grid && grid->currentRow() >= 0)
+                    index = grid->sheet().entryOfRow(grid->currentRow() + 1);
+            }
+            if (viewServices().timeWishes)
+                viewServices().timeWishes(this, m_plan, kind, static_cast<int>(index));
+        };
+    add("ZeitwuenscheButton", "Zeitw\xFCnsche", "Zeitw\xFCnsche eingeben", openWishes);
+    // The unit windows come from a library above the editor and are there once the program
+    // installed them.
     const auto unitsWindow = [this](int which, bool available) -> std::function<void()> {
         if (!available)
             return nullptr;
@@ -357,8 +378,15 @@ bool TGrundform::entryColumnMenu(SheetKind sheet, int row, int column, const QPo
                        [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Paste)); });
         menu.addAction(q("Farbe l\xF6schen"), this,
                        [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Clear)); });
-        if (kind == 2)
-            menu.addAction(q("Zeitw\xFCnsche"))->setEnabled(false); // the time-wish window is not built yet
+        if (kind == 2) {
+            // The time-wish editor sits above the editor and is reached through the views' services.
+            QAction* wishes = menu.addAction(q("Zeitw\xFCnsche"), this, [this, sheet, row] {
+                const std::size_t teacher = m_sheets[static_cast<std::size_t>(sheet)]->entryOfRow(row);
+                if (viewServices().timeWishes && teacher > 0)
+                    viewServices().timeWishes(this, m_plan, 2, static_cast<int>(teacher));
+            });
+            wishes->setEnabled(static_cast<bool>(viewServices().timeWishes));
+        }
     } else if (key == 'f' && kind == 2) {
         menu.addAction(q("F\xE4" "cherliste kopieren"), this, [this, row] { copyTeacherSubjects(row); });
         menu.addAction(q("Kopierte F\xE4" "cher einsetzen"), this, [this, row] { pasteTeacherSubjects(row); });

@@ -17,6 +17,7 @@
 #include "basedata/unit_sheet_model.h"
 
 #include "planviews/qt_klr_ein.h"
+#include "planviews/view_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
@@ -565,8 +566,19 @@ QMenu* UnitSheetPage::buildSelectionMenu(QWidget* parent)
 {
     auto* menu = new QMenu(q("Aus&wahl"), parent);
     menu->setObjectName(QStringLiteral("Auswahl"));
-    // The filter dialog of classes, teachers and subjects is a window of its own.
-    menu->addAction(q("Unterrichtseinheiten &filtern ..."))->setEnabled(false);
+    // The filter dialog of classes, teachers and subjects sits above the editor and is reached
+    // through the plan views' services; it works on the program's filter sets.
+    QAction* filter = menu->addAction(q("Unterrichtseinheiten &filtern ..."), this, [this] {
+        UnitFilterSets& sets = unitFilterSets();
+        TAuswahlMenge units{};
+        if (!viewServices().chooseUnits || !m_grid->commitPending() ||
+            !viewServices().chooseUnits(m_sheet.plan(), units, sets.classes, sets.teachers, sets.subjects))
+            return;
+        m_sheet.showFilteredUnits();
+        refillAll();
+    });
+    filter->setEnabled(static_cast<bool>(viewServices().chooseUnits));
+    connect(menu, &QMenu::aboutToShow, filter, [filter] { filter->setEnabled(static_cast<bool>(viewServices().chooseUnits)); });
     menu->addAction(q("&Alle Unterrichtseinheiten"), this, [this] { showAllUnits(); });
     for (const auto& [caption, key] : {std::pair{"Unterrichtseinheiten aktuelle &Klasse", 'k'},
                                        std::pair{"Unterrichtseinheiten aktuelle &Lehrkraft", 'l'},

@@ -645,6 +645,12 @@ void UnitSheet::showAllUnits()
     rebuild(0);
 }
 
+void UnitSheet::showFilteredUnits()
+{
+    unitFilterSets().coupling = 0;
+    rebuild(0);
+}
+
 bool UnitSheet::showSpecialSelection(int kind)
 {
     if (kind < 1 || kind > 9)

@@ -74,6 +74,9 @@ public:
     bool filterByUnit(std::size_t unit, char key);
     // "Alle Unterrichtseinheiten".
     void showAllUnits();
+    // "Unterrichtseinheiten filtern ...": the list follows the filter sets as the unit filter
+    // dialog left them.
+    void showFilteredUnits();
     // "Betreuter Unterricht" and "Besondere Auswahlkriterien" (kinds 1..9 of BuildUnitRowList):
     // the filter sets are emptied, so that the list keeps to the criterion until a filter is
     // chosen again. False for another kind.

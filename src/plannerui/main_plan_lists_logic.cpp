@@ -287,7 +287,7 @@ CourseSwapResult FindCourseSwaps(const tdaten2& plan, int teacher, int slot, std
 // --- analysis ---
 
 std::vector<ListLine> AnalyseUnitAtSlot(const tdaten2& plan, int unit, int slot, int planKind, int entity,
-                                        std::uint32_t tests)
+                                        std::uint32_t tests, const PlanGridPool* pool)
 {
     std::vector<ListLine> lines;
     if (unit <= 0 || !plan.unit(static_cast<std::size_t>(unit)))
@@ -363,6 +363,8 @@ std::vector<ListLine> AnalyseUnitAtSlot(const tdaten2& plan, int unit, int slot,
         for (std::string& l : roomLines)
             lines.push_back({std::move(l)});
     }
+    if (pool && pool->IsCombinatorialProblem(unit, slot))
+        lines.push_back({"Kombinatorisches Problem"});
     return lines;
 }
 

@@ -5,6 +5,7 @@
 // pupils of a unit, and the captions of the plan popup. Each gives the lines as the window
 // shows them, with their tags and colours; the window only copies them into its lists.
 
+#include "planviews/plan_grid_pool.h"
 #include "plandata/auswahlmenge.h"
 #include "plandata/display_colors.h"
 
@@ -81,9 +82,10 @@ CourseSwapResult FindCourseSwaps(const tdaten2& plan, int teacher, int slot, std
 // --- analysis of a unit at a slot ---
 
 // The analysis lines of `unit` at `slot` in the plan of kind `planKind` (1 class, 2 teacher)
-// and entity `entity`; `tests` the test word (the caller adds what the window adds).
+// and entity `entity`; `tests` the test word (the caller adds what the window adds). An open
+// pool adds what only it knows.
 std::vector<ListLine> AnalyseUnitAtSlot(const tdaten2& plan, int unit, int slot, int planKind, int entity,
-                                        std::uint32_t tests);
+                                        std::uint32_t tests, const PlanGridPool* pool = nullptr);
 // The separator, the heading and one line per lead unit of the shown class (class side) or
 // teacher that could go to the slot, with its teacher evaluation and distribution figures.
 std::vector<ListLine> UnitsAvailableAtSlot(tdaten2& plan, int slot, bool classSide, int klasse, int teacher,

@@ -1,5 +1,7 @@
 #include "plannerui/qt_hauptplan.h"
 
+#include "checks/qt_kn_zeitwu.h"
+
 #include "placement/move_proposal_logic.h"
 
 #include "plannerui/main_plan_logic.h"
@@ -585,10 +587,15 @@ void THauptplan::connectControls()
     connect(TabControl1, &QTabBar::currentChanged, this, [this](int index) { ClassTabChanged(index); });
 
     connect(einftauschbtn, &QPushButton::clicked, this, [this] { SearchSwapsForClass(); });
-    // The rooms, pupils and time wishes of the class and teacher belong to windows this program
-    // lacks so far.
-    for (QPushButton* b : {BitBtn2, SpeedButton6})
-        b->setEnabled(false);
+    // The time wishes of the shown class and teacher; the plans show what the editor changed.
+    connect(BitBtn2, &QPushButton::clicked, this, [this] {
+        if (kplan1->KLR() > 0)
+            ShowTimeWishes(this, *m_plan, 1, kplan1->KLR());
+    });
+    connect(SpeedButton6, &QPushButton::clicked, this, [this] {
+        if (lplan1->KLR() > 0)
+            ShowTimeWishes(this, *m_plan, 2, lplan1->KLR());
+    });
     connect(hpautopoolbtn, &QPushButton::clicked, this, [this] { AutomaticClassPoolCommand(); });
     connect(hppoolausbtn, &QPushButton::clicked, this, [this] { ClosePoolCommand(); });
     hppoolausbtn->setEnabled(false);

@@ -450,7 +450,8 @@ void THauptplan::AnalyseSlot(int slot)
     if (!grid || !ownsPlan(grid))
         return;
     const std::uint32_t tests = PoolAktiv ? PoolSetzTests : (SetzTests | 3u);
-    const auto lines = mainplan::AnalyseUnitAtSlot(plan(), LetzteEinheit, slot, grid->art(), grid->KLR(), tests);
+    const auto lines =
+        mainplan::AnalyseUnitAtSlot(plan(), LetzteEinheit, slot, grid->art(), grid->KLR(), tests, PoolAktiv ? GridPool : nullptr);
     vinfolistbox->ShowList(shownClass(), shownTeacher(), LetzteEinheit, slot, 109, KlassenplanAktiv);
     if (lines.size() > 1)
         vinfolistbox->SetHint("Analyse der Setzprobleme");

@@ -1,5 +1,9 @@
 #include "plannerui/qt_korva_main.h"
 
+#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_kn_zeitwu.h"
+#include "checks/qt_kn_zfil.h"
+
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
@@ -24,6 +28,7 @@
 
 #include "planviews/qt_info_window.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dassi.h"
 #include "printing/qt_dedit.h"
 #include "printing/qt_dmenu.h"
 #include "printing/qt_dvor.h"
@@ -809,7 +814,7 @@ void TForm1::buildMenus()
     addItem(asv, as, "Import/Export der Unterrichtsdaten", kAlways, [this] { AsvInterfaceCommand(); });
     addItem(asv, as, "Sch\xFC" "lerzahlen und Sch\xFC" "leraufteilung", kAlways, [this] { AsvPupilNumbersCommand(); });
     addItem(asv, as, "UPZ-Daten aus ASV", kAlways, [this] { AsvUpzCommand(); });
-    addItem(grund, g, "Zeitfilter bearbeiten", kAlways, none);
+    addItem(grund, g, "Zeitfilter bearbeiten", kAlways, [this] { ShowTimeFilterEditor(this, m_plan); });
     QMenu* koppl = addMenu(grund, g, "Kopplungsassistent", kAlways);
     const QString ka = g + QStringLiteral("/Kopplungsassistent");
     for (const char* item : {"Neue Kopplung anlegen", "Zusammensetzung  der Kopplung bearbeiten",
@@ -818,7 +823,13 @@ void TForm1::buildMenus()
     addItem(grund, g, "Statistik", kAlways, none);
     addItem(grund, g, "Deputatsverteilung bearbeiten", kAlways, none);
     addItem(grund, g, "Bedingungen zwischen Unterrichtseinheiten", kAlways, [this] { ConditionsCommand(); });
-    addItem(grund, g, "Zeitw\xFCnsche eingeben", kAlways, none);
+    addItem(grund, g, "Zeitw\xFCnsche eingeben", kAlways, [this] {
+        // The first teacher, or the first class of a school without teachers.
+        if (m_plan.LehrerZahl > 0)
+            ShowTimeWishes(this, m_plan, 2, 1);
+        else
+            ShowTimeWishes(this, m_plan, 1, 1);
+    });
 
     // Stundenpläne: the plan windows.
     QMenu* plaene = addMenu(nullptr, {}, "&Stundenpl\xE4ne", kNeedsUsable);
@@ -850,8 +861,7 @@ void TForm1::buildMenus()
     addItem(pool, p, "Fachgruppenpool anlegen", buildRule, [this] { BuildPoolCommand(1); });
     addItem(pool, p, "Lehrerpool anlegen", buildRule, [this] { BuildPoolCommand(2); });
     addItem(pool, p, "Alle nicht verplanten Einheiten", buildRule, [this] { BuildPoolCommand(3); });
-    // The lesson-unit filter window is not built yet.
-    addItem(pool, p, "Einheiten durch Filter ausw\xE4hlen ", planRule, none);
+    addItem(pool, p, "Einheiten durch Filter ausw\xE4hlen ", buildRule, [this] { BuildPoolCommand(4); });
     addItem(pool, p, "Erzwungene Verplanungen ausf\xFChren", stepRule,
             [this] { PoolStepCommand(PoolStep::Forced); });
     QMenu* problems = addMenu(pool, p, "Gespeicherte Problemmeldungen", kNeedsPool);
@@ -910,8 +920,7 @@ void TForm1::buildMenus()
     addItem(loeschen, l, "Raumbelegungen l\xF6schen ...", kAlways, none);
     QMenu* units = addMenu(loeschen, l, "Unterrichtseinheiten aus den Grunddaten l\xF6schen", kAlways);
     const QString lu = l + QStringLiteral("/Unterrichtseinheiten aus den Grunddaten l\u00F6schen");
-    // Choosing units needs the lesson-unit filter, which this program does not have yet.
-    addItem(units, lu, "Einheiten ausw\xE4hlen", kAlways, none);
+    addItem(units, lu, "Einheiten ausw\xE4hlen", kAlways, [this] { DeleteUnitsCommand(UnitDeletionChoice::Chosen); });
     addItem(units, lu, "Alle Einheiten l\xF6schen", kAlways, [this] { DeleteUnitsCommand(UnitDeletionChoice::All); });
     addItem(units, lu, "Alle betreuten Unterrichtseinheiten l\xF6schen", kAlways,
             [this] { DeleteUnitsCommand(UnitDeletionChoice::Supervised); });
@@ -927,7 +936,7 @@ void TForm1::buildMenus()
     QMenu* extras = addMenu(nullptr, {}, "E&xtras", kNotSearch | kNotPool);
     const QString e = QStringLiteral("Extras");
     addItem(extras, e, "Einstellungen", kAlways, [this] { SettingsCommand(); });
-    addItem(extras, e, "Druckformatassistent", kAlways, none);
+    addItem(extras, e, "Druckformatassistent", kAlways, [this] { ShowLayoutWizard(this, m_plan); });
     // The timetable planner edits layouts on its open plan, without day data.
     addItem(extras, e, "Druckformatdetails", kAlways, [this] { ShowLayoutEditor(this, m_plan, false); });
     addItem(extras, e, "Druckmen\xFC bearbeiten", kAlways, [this] {

@@ -3,6 +3,8 @@
 
 #include "plannerui/qt_korva_main.h"
 
+#include "checks/qt_kn_vfilt.h"
+
 #include "basedata/bulk_deletion.h"
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_kn_ztras.h"
@@ -142,7 +144,9 @@ void TForm1::PlanTableCommand(int kind)
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)
 {
-    const TAuswahlMenge units = UnitsForDeletion(m_plan, choice);
+    TAuswahlMenge units = UnitsForDeletion(m_plan, choice);
+    if (choice == UnitDeletionChoice::Chosen && (!SelectLessonUnits(m_plan, units) || IsSetEmpty(units)))
+        return;
     if (!ConfirmYesNo(UnitDeletionQuestion(choice)))
         return;
     BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);

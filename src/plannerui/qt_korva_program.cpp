@@ -1,4 +1,7 @@
 #include "exchange_admin/qt_xml_loader.h"
+
+#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_kn_zeitwu.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "platform/qt_keychain_store.h"
@@ -158,6 +161,8 @@ void InstallKorvaServices()
     InstallBaseDataWindows();
     InstallConditionWindows();
     InstallLessonUnitWindows();
+    InstallUnitFilterDialog();
+    InstallTimeWishEditor();
     // The exchange windows read XML exports through Qt's reader.
     exchange::InstallXmlLoader();
 }

@@ -2,6 +2,8 @@
 // proposals, resetting, the stored problems, the pool options, closing, and the automatic run.
 
 #include "plannerui/qt_hauptplan.h"
+
+#include "checks/qt_kn_vfilt.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "automatic/pool_entry_points.h"
@@ -82,6 +84,10 @@ void TForm1::BuildPoolCommand(int kind)
         units = TeacherPoolUnits(m_plan, teachers);
         break;
     }
+    case 4: // the units of the lesson-unit filter
+        if (!SelectLessonUnits(m_plan, units) || IsSetEmpty(units))
+            return;
+        break;
     default: // every open unit
         units = OpenPoolUnits(m_plan);
         poolKind = poolart::AlleOffenen;

@@ -36,6 +36,9 @@ public:
     virtual bool IsSlotAllowedForPoolUnit(int unit, int slot) const { return false; }
     // The slot is still possible for the unit in its pool record.
     virtual bool IsSlotPossibleForUnit(int unit, int slot) const { return false; }
+    // A class pool split into partitions keeps, per slot, the units that may go there: true when
+    // the unit is a chosen pool unit that the slot's set leaves out.
+    virtual bool IsCombinatorialProblem(int unit, int slot) const { return false; }
     // 1-based position of the slot in the unit's ordered candidate slots, 0 when absent.
     virtual int FindSlotIndex(int unit, int slot) const { return 0; }
     // The unit record's count of possibilities at the slot.

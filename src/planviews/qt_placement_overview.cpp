@@ -184,9 +184,16 @@ void TKlasseninfoform::buildMenus()
     // Follows the pool as it is when the window opens.
     Pooleinheiten1->setEnabled(PoolAktiv && GridPool);
     connect(Pooleinheiten1, &QAction::triggered, this, [this] { SetSelection(0, 2); });
-    // The unit filter dialog belongs to the checks, which do not offer it yet.
+    // The unit filter dialog sits above the plan views and is reached through their services.
     Filterauswahl1 = choose->addAction(q("Einheiten \xFC" "ber Filter ausw\xE4hlen"));
-    Filterauswahl1->setEnabled(false);
+    Filterauswahl1->setEnabled(static_cast<bool>(viewServices().chooseUnits));
+    connect(Filterauswahl1, &QAction::triggered, this, [this] {
+        TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+        if (!viewServices().chooseUnits || !viewServices().chooseUnits(m_model.plan(), units, classes, teachers, subjects))
+            return;
+        m_model.FilterSet() = units;
+        SetSelection(0, 3);
+    });
 
     QMenu* colours = bar->addMenu(q("Zus\xE4tzliche Farbmarkierungen"));
     Merkmal1 = colours->addAction(q("Fachfolgen (Merkmal) anzeigen"));

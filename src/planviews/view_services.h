@@ -48,6 +48,16 @@ using ProtocolPrinter = std::function<void(const std::vector<std::string>& lines
 using RoomWindowOpener =
     std::function<void(QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher, std::size_t slot)>;
 
+// Chooses lesson units through the unit filter dialog, which starts from the three filter sets
+// and writes them back with the units on OK; false when cancelled. Unset while the program has
+// no such dialog.
+using LessonUnitChooser = std::function<bool(tdaten2& plan, TAuswahlMenge& units, TAuswahlMenge& classes,
+                                             TAuswahlMenge& teachers, TAuswahlMenge& subjects)>;
+
+// Opens the time-wish editor on the entity (kind 1 classes ... 5 lesson units), modally; unset
+// while the program has no such window.
+using TimeWishOpener = std::function<void(QWidget* owner, tdaten2& plan, int kind, int index)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -63,6 +73,8 @@ struct ViewServices {
     int mainPlanWindowBottom = 0;
     ProtocolPrinter printProtocol;
     RoomWindowOpener roomWindow;
+    LessonUnitChooser chooseUnits;
+    TimeWishOpener timeWishes;
 };
 
 ViewServices& viewServices();

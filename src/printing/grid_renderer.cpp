@@ -121,8 +121,13 @@ bool SheetGridOutput::renderHead(const RenderCall& call)
         result = r_->DrawElementText(call.element, box, text, record, call.scaleY, call.draw);
         CanvasRect dc = box;
         for (int j = call.element + 1; j <= layout.Count; ++j) {
-            const tvformatelement2* d = layout.element(j);
-            if (!d || d->Mutter != call.element || d->Zustand < 0 || (d->Art != kArtSeite && d->Art != kArtTextfeld))
+            tvformatelement2* d = layout.element(j);
+            if (!d || d->Mutter != call.element || (d->Art != kArtSeite && d->Art != kArtTextfeld))
+                continue;
+            // A head is drawn once per row or column: its texts that repeat with it start again.
+            if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
+                d->Zustand = 0;
+            if (d->Zustand < 0)
                 continue;
             if (!r_->RenderElement(RenderCall{j, box, &dc, call.scaleY, call.scaleX, call.draw, call.records}))
                 break;
@@ -852,8 +857,12 @@ bool SheetGridOutput::htmlHead(const RenderCall& call)
     const TLoopRecord record = call.records->Count >= 1 ? call.records->item(1) : TLoopRecord{};
     HtmlEncodeText(*r_->html(), ExpandFieldText(r_->run(), record, kExpandNormal, e.Inhalt), true, false);
     for (int j = call.element + 1; j <= layout.Count; ++j) {
-        const tvformatelement2* d = layout.element(j);
-        if (!d || d->Mutter != call.element || d->Zustand < 0 || (d->Art != kArtSeite && d->Art != kArtTextfeld))
+        tvformatelement2* d = layout.element(j);
+        if (!d || d->Mutter != call.element || (d->Art != kArtSeite && d->Art != kArtTextfeld))
+            continue;
+        if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
+            d->Zustand = 0;
+        if (d->Zustand < 0)
             continue;
         if (!r_->RenderElement(RenderCall{j, call.mother, call.cursor, call.scaleY, call.scaleX, true, call.records}))
             break;

@@ -1,39 +1,29 @@
 #include "printing/standard_layouts.h"
 
 #include "printing/element_tree.h"
+#include "printing/layout_wizard_logic.h"
 
 namespace korva {
 
 namespace {
 
-int Add(tdruckformat2& layout, std::uint8_t kind, int mother)
+void Size(tvformatelement2& e, int width, int height)
 {
-    const int index = layout.Count + 1;
-    if (!InsertFormatElement(layout, index, kind))
-        return -1;
-    tvformatelement2& e = *layout.element(index);
-    e.Mutter = static_cast<std::int16_t>(mother);
-    e.XBezug = kBezugVonAnfang;
-    e.YBezug = kBezugVonAnfang;
-    e.W_art = 0;
-    e.XPos = e.YPos = 0;
-    e.PosBezug = 0;
-    return index;
-}
-
-void Box(tvformatelement2& e, int x, int y, int width, int height)
-{
-    e.XPos = static_cast<std::int16_t>(x);
-    e.YPos = static_cast<std::int16_t>(y);
     e.XSizeMin = e.XSizeMax = static_cast<std::int16_t>(width);
     e.YSizeMin = e.YSizeMax = static_cast<std::int16_t>(height);
 }
 
-void Line(Rahmenlinie& border, int width)
+// The text field that stands for the element: its first one.
+tvformatelement2& TextOf(tdruckformat2& layout, int index)
 {
-    border.Width = static_cast<std::int16_t>(width);
-    border.Color = 0;
-    border.Style = 0;
+    return *layout.element(FindChildElement(layout, index, index, kArtTextfeld));
+}
+
+void FitText(tdruckformat2& layout, int index)
+{
+    const tvformatelement2& m = *layout.element(index);
+    tvformatelement2& t = TextOf(layout, index);
+    Size(t, m.XSizeMax - 10, m.YSizeMax);
 }
 
 } // namespace
@@ -53,63 +43,53 @@ bool MakeStandardPlanLayout(char letter, tdruckformat2& layout)
     tvformatelement2& root = *layout.element(0);
     root.XPos = 50;
     root.YPos = 50;
-    root.XSizeMin = root.XSizeMax = 2870; // A4 landscape, 5 mm margins
-    root.YSizeMin = root.YSizeMax = 2000;
+    Size(root, 2870, 2000); // A4 landscape, 5 mm margins
 
-    // One member per sheet: the sorting does not flow and goes on at the next call.
-    const int sorting = Add(layout, kArtSortierung, 0);
-    const int title = sorting > 0 ? Add(layout, kArtTextfeld, sorting) : -1;
-    const int table = title > 0 ? Add(layout, kArtTabelle, sorting) : -1;
-    const int rows = table > 0 ? Add(layout, kArtZeilenkopf, table) : -1;
-    const int columns = rows > 0 ? Add(layout, kArtSpaltenkopf, table) : -1;
-    const int cell = columns > 0 ? Add(layout, kArtTabellenfeld, table) : -1;
-    if (cell < 0) {
+    // The wizard's plan skeleton, so that the wizard can edit the shipped plans.
+    WizardRoles roles;
+    if (!BuildWizardSkeleton(layout, WizardKind::Plans, roles)) {
         FreePrintLayout(layout);
         return false;
     }
-    tvformatelement2& s = *layout.element(sorting);
-    Box(s, 0, 0, 2870, 2000);
-    s.Sort = letter;
-    s.W_art = kWartWiederholtFallsZuKlein;
-    s.FontName = ""; // a sorting prints no text of its own; its file keeps no font
-    FillSet(s.Filter);
-
+    CompleteWizardSkeleton(layout, roles, WizardKind::Plans, letter, '-');
+    // One plan per sheet, headed by its name; no footer.
+    tvformatelement2& outer = *layout.element(roles.outer);
+    Size(outer, 2870, 2000);
+    outer.FontName = ""; // a sorting prints no text of its own; its file keeps no font
+    Size(*layout.element(roles.head), 2870, 150);
+    Size(*layout.element(roles.tail), 2870, 0);
+    Size(*layout.element(roles.main), 2870, 1850);
+    const int title = layout.Count + 1;
+    if (!InsertFormatElement(layout, title, kArtTextfeld)) {
+        FreePrintLayout(layout);
+        return false;
+    }
     tvformatelement2& t = *layout.element(title);
-    Box(t, 0, 0, 2870, 120);
+    t.Mutter = static_cast<std::int16_t>(roles.head);
+    t.XBezug = t.YBezug = kBezugVonAnfang;
+    t.XPos = 0;
+    Size(t, 2870, 120);
     t.Inhalt = heading;
     t.FontSize = 20;
     t.FontStyle = kFontBold;
+    t.PosBezug = 0;
 
-    tvformatelement2& g = *layout.element(table);
-    Box(g, 0, 150, 300, 100);
-    g.W_art = kWartWiederholtFallsZuKlein | kWartWiederholtFallsMutter;
-    for (Rahmenlinie* b : {&g.Links, &g.Rechts, &g.Oben, &g.Unten})
-        Line(*b, 4);
-
-    tvformatelement2& r = *layout.element(rows);
-    Box(r, 0, 0, 300, 150);
-    r.Sort = 's';
-    r.Inhalt = "{sk}";
-    r.PosBezug = 2 | 8;
-    r.FontStyle = kFontBold;
-    Line(r.Oben, 1);
-    Line(r.Unten, 1);
-
-    tvformatelement2& h = *layout.element(columns);
-    Box(h, 0, 0, 500, 100);
-    h.Sort = 't';
-    h.Inhalt = "{tk}";
-    h.PosBezug = 2 | 8;
-    h.FontStyle = kFontBold;
-    Line(h.Links, 1);
-    Line(h.Rechts, 1);
-
-    tvformatelement2& c = *layout.element(cell);
-    Box(c, 10, 5, 480, 70);
+    Size(*layout.element(roles.grid), 300, 100);
+    tvformatelement2& rows = *layout.element(roles.rowHeader);
+    Size(rows, 300, 150);
+    TextOf(layout, roles.rowHeader).FontStyle = kFontBold;
+    tvformatelement2& columns = *layout.element(roles.columnHeader);
+    Size(columns, 500, 100);
+    TextOf(layout, roles.columnHeader).Inhalt = "{tk}";
+    TextOf(layout, roles.columnHeader).FontStyle = kFontBold;
+    // Two entries of a slot (coupled lessons) one below the other.
+    Size(*layout.element(roles.cell), 500, 75);
+    for (int e : {roles.grid, roles.rowHeader, roles.columnHeader, roles.cell})
+        FitText(layout, e);
+    tvformatelement2& c = TextOf(layout, roles.cell);
     c.Inhalt = cellText;
     c.FontSize = 10;
-    c.PosBezug = 0;
-    c.W_art = kWartHoeheAnpassen;
+    c.W_art |= kWartTextgroesseVerringern;
     return true;
 }
 

@@ -330,7 +330,8 @@ bool Dremola2Session::SaveAll()
     // Blank rows kept for typing and empty extra-work records are not written.
     TidyDay(m_ctx, *day);
     m_day.release(true);
-    const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate);
+    const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate,
+                                                 m_ctx.planOf(day->PlanIndex));
     m_day = GetDayPlan(m_ctx, day->Datum);
     return saved;
 }

@@ -7,11 +7,15 @@
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
+#include "substdata/day_files.h"
 #include "substdata/day_records.h"
+#include "substdata/extra_work.h"
 #include "substdata/timetables.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
+#include "substui/qt_lstat_export.h"
+#include "substui/qt_mehr_edit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -201,7 +205,10 @@ void TDremola2Haupt::buildMenus()
     connect(m_daily, &QAction::triggered, this, [this] { switchView(false); });
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
     disabledAction(extras, QStringLiteral("Einstellungen"));
-    disabledAction(extras, QStringLiteral("Mehrarbeitsstatistik"));
+    m_statistics = extras->addAction(QStringLiteral("&Statistik"));
+    connect(m_statistics, &QAction::triggered, this, [this] { openStatistics(); });
+    m_teacherStatistics = extras->addAction(QStringLiteral("Export Lehrerstatistik"));
+    connect(m_teacherStatistics, &QAction::triggered, this, [this] { exportTeacherStatistics(); });
     QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
             [this] { ShowDayLayoutEditor(this, *m_session); });
@@ -432,6 +439,51 @@ void TDremola2Haupt::saveAll()
 {
     commitPage(m_pages->currentIndex());
     m_session->SaveAll();
+    showGrids();
+}
+
+void TDremola2Haupt::openStatistics()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    SubstContext& ctx = m_session->context();
+    commitPage(m_pages->currentIndex());
+    TidyDay(ctx, *day);
+    const std::int32_t date = day->Datum;
+    // The statistics window reads the detail sections: the changed days go there first.
+    SaveChangedDaysStatistics(ctx);
+    {
+        Tmehr_edit window(this, ctx, m_session->statistics(), m_session->statisticsFile(), m_session->settingsFile(),
+                          *day);
+        platform::dialogs().modal({"Tmehr_edit", &window, [&window] { return window.exec(); }});
+    }
+    day = m_session->openDay();
+    if (day && !IsPermanentPlan(ctx, *day)) {
+        TMehrarbeitsstatistik& stat = m_session->statistics();
+        if (stat.BisDatum <= ctx.Arbeitsdatum) {
+            stat.BisDatum = ctx.Arbeitsdatum + 1;
+            RebuildDayExtraWork(ctx, *day, true);
+        }
+    }
+    if (!day || day->Datum != date)
+        m_session->OpenCurrentDay();
+    showGrids();
+}
+
+void TDremola2Haupt::exportTeacherStatistics()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    commitPage(m_pages->currentIndex());
+    // The files come from the detail sections, which the save of all data brings up to date.
+    m_session->SaveAll();
+    {
+        TFormLStatExport dialog(this, m_session->context(), m_session->statisticsFile(), m_session->settingsFile(),
+                                m_session->context().Arbeitsdatum);
+        platform::dialogs().modal({"TFormLStatExport", &dialog, [&dialog] { return dialog.exec(); }});
+    }
     showGrids();
 }
 

@@ -70,6 +70,12 @@ public:
     void undo();
     // "Abwesende vom Vortag kopieren ".
     void copyAbsencesFromPreviousDay();
+    // "&Statistik": the statistics window over the open day.
+    void openStatistics();
+    // "Export Lehrerstatistik": saves everything, then the export dialog for the current date.
+    void exportTeacherStatistics();
+    QAction* statisticsAction() const { return m_statistics; }
+    QAction* teacherStatisticsAction() const { return m_teacherStatistics; }
     // Takes over what the page being left holds (the absences become the day's entries).
     void commitPage(int page);
 
@@ -106,6 +112,8 @@ private:
     QAction* m_wholeSchool = nullptr;
     QAction* m_insertRow = nullptr;
     QAction* m_daily = nullptr;
+    QAction* m_statistics = nullptr;
+    QAction* m_teacherStatistics = nullptr;
     QMenu* m_dateMenu = nullptr;
     QAction* m_datePickerAction = nullptr;
     QDateEdit* m_datePicker = nullptr;

@@ -8,6 +8,7 @@
 #include "substdata/statistics_file.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetable_settings.h"
+#include "substui/m01_export.h"
 #include "substui/multi_user_lock.h"
 
 #include <system_error>
@@ -25,7 +26,7 @@ bool RefuseSaveWithoutLock(SubstContext& ctx, const MultiUserLock& lock)
 }
 
 bool SaveAllSubstitutionData(SubstContext& ctx, const MultiUserLock& lock, TMehrarbeitsstatistik& statistics,
-                             tnewinifile& statisticsFile, std::int32_t startDate)
+                             tnewinifile& statisticsFile, std::int32_t startDate, const tdaten2* namesPlan)
 {
     if (RefuseSaveWithoutLock(ctx, lock))
         return false;
@@ -65,6 +66,16 @@ bool SaveAllSubstitutionData(SubstContext& ctx, const MultiUserLock& lock, TMehr
     if (!failures.empty()) {
         ShowWarning("Die Vertretungsdateien f\xFCr\r\n" + failures + "konnten nicht gespeichert werden.");
         ok = false;
+    }
+    if (!ctx.Sandkastenmodus && ctx.VertretIni) {
+        const M01ExportSettings m01 = LoadM01Settings(*ctx.VertretIni);
+        if (m01.autosave) {
+            const platform::FileResult exported = WriteM01ExportFile(ctx, statistics, namesPlan, m01);
+            if (!exported.ok) {
+                ShowWarning(M01ExportFailureText(M01ExportPath(ctx, m01), exported));
+                ok = false;
+            }
+        }
     }
     if (backupError)
         ShowWarning("Bei der Speicherung auf den Sicherungspfad\r\nist ein Fehler aufgetreten.\r\nDies betrifft nicht "

@@ -19,14 +19,6 @@ using namespace pool_testing;
 
 namespace {
 
-TAuswahlMenge setOf(std::initializer_list<std::size_t> members)
-{
-    TAuswahlMenge set;
-    for (std::size_t m : members)
-        IncludeSetMember(m, set);
-    return set;
-}
-
 // The base units whose ring reaches the class, as a class pool takes them.
 TAuswahlMenge unitsOfClass(const tdaten2& plan, std::size_t klasse)
 {
@@ -256,6 +248,9 @@ TEST_F(TwoClassPlan, PartitionsOfTwoClassesWithAJoiningCoupling)
     EXPECT_FALSE(IsSetMember(2, pool.SlotPartitions(1)));
     EXPECT_FALSE(pool.UnitRecord(d5a)->IsSlotPossible(1));
     EXPECT_TRUE(pool.UnitRecord(d5a)->IsSlotPossible(2));
+    // The analysis of German at slot 1 names the reason no single test gives.
+    EXPECT_TRUE(pool.IsCombinatorialProblem(static_cast<int>(d5a), 1));
+    EXPECT_FALSE(pool.IsCombinatorialProblem(static_cast<int>(d5a), 2));
 }
 
 TEST_F(TwoClassPlan, OneChosenClassHasNoPartitions)
@@ -263,6 +258,7 @@ TEST_F(TwoClassPlan, OneChosenClassHasNoPartitions)
     ASSERT_TRUE(build(0, unitsOfClass(f.plan(), k5a), setOf({k5a})));
     EXPECT_EQ(pool.PartitionCount(), 0u);
     EXPECT_TRUE(pool.IsSlotAllowedByPartitions(d5a, 1));
+    EXPECT_FALSE(pool.IsCombinatorialProblem(static_cast<int>(d5a), 1));
 }
 
 TEST_F(TwoClassPlan, RemovalThroughThePlacingLayerReachesThePool)

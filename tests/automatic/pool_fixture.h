@@ -11,7 +11,9 @@
 
 #include "planfile/plan_loading.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/globals.h"
+#include "plandata/hour_counts.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 
 namespace pool_testing {
@@ -73,5 +76,57 @@ inline std::unique_ptr<tdaten2> LoadExampleSchool()
     EXPECT_TRUE(ReadPlanFile(*plan, kExamplePlan, &messages));
     return plan;
 }
+
+inline TAuswahlMenge setOf(std::initializer_list<std::size_t> members)
+{
+    TAuswahlMenge set;
+    for (std::size_t m : members)
+        IncludeSetMember(m, set);
+    return set;
+}
+
+// One class 5a, five days of two morning periods (slots 1-10, Monday 1 and 2 first), gaps
+// allowed; German 4 hours, maths 4 hours, art 1 hour whose teacher is free only on slot 3.
+class SmallClass : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        tdaten2& p = f.plan();
+        UseSmallWeek(p, 5, 2);
+        k = f.klasse("5a");
+        p.Klassen[k]->Klassenflags = 0x200;
+        d = f.unit(f.teacher("D1"), k, f.subject("D"), 4);
+        m = f.unit(f.teacher("M1"), k, f.subject("M"), 4);
+        art = f.unit(f.teacher("Ku1"), k, f.subject("Ku"), 1);
+        ReorderUnitsByCoupling(p);
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u) {
+            const std::string s = std::string(p.Faecher[p.Einheiten[u]->Fach]->Kuerzel);
+            (s == "D" ? d : s == "M" ? m : art) = u;
+        }
+        const std::size_t artTeacher = p.Einheiten[art]->Lehrer;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            if (s != 3)
+                p.Lehrer[artTeacher]->Plan[s] = -1;
+        RecountAllHours(p);
+        p.Klassen[k]->Zieldeputat = 9;
+        PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
+        Settings.mitlbew = false;
+        Settings.mitvbew = false;
+        Settings.Mittagstest = false;
+    }
+
+    bool build(std::uint8_t kind)
+    {
+        bool problems = false;
+        TAuswahlMenge classes;
+        if (kind == 0)
+            classes = setOf({k});
+        return pool.BuildPool(f.plan(), setOf({d, m, art}), problems, 0, kind, classes);
+    }
+
+    testing_support::CoupledPlan f;
+    std::size_t k = 0, d = 0, m = 0, art = 0;
+};
 
 } // namespace pool_testing

@@ -17,14 +17,6 @@ using namespace pool_testing;
 
 namespace {
 
-TAuswahlMenge setOf(std::initializer_list<std::size_t> members)
-{
-    TAuswahlMenge set;
-    for (std::size_t m : members)
-        IncludeSetMember(m, set);
-    return set;
-}
-
 TAuswahlMenge openUnits(const tdaten2& plan)
 {
     TAuswahlMenge set;
@@ -95,50 +87,6 @@ Possibilities Snapshot(const Tpool& pool, const tdaten2& plan)
     }
     return p;
 }
-
-// One class 5a, five days of two morning periods (slots 1-10, Monday 1 and 2 first), gaps
-// allowed; German 4 hours, maths 4 hours, art 1 hour whose teacher is free only on slot 3.
-class SmallClass : public PoolTest {
-protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        tdaten2& p = f.plan();
-        UseSmallWeek(p, 5, 2);
-        k = f.klasse("5a");
-        p.Klassen[k]->Klassenflags = 0x200;
-        d = f.unit(f.teacher("D1"), k, f.subject("D"), 4);
-        m = f.unit(f.teacher("M1"), k, f.subject("M"), 4);
-        art = f.unit(f.teacher("Ku1"), k, f.subject("Ku"), 1);
-        ReorderUnitsByCoupling(p);
-        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u) {
-            const std::string s = std::string(p.Faecher[p.Einheiten[u]->Fach]->Kuerzel);
-            (s == "D" ? d : s == "M" ? m : art) = u;
-        }
-        const std::size_t artTeacher = p.Einheiten[art]->Lehrer;
-        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
-            if (s != 3)
-                p.Lehrer[artTeacher]->Plan[s] = -1;
-        RecountAllHours(p);
-        p.Klassen[k]->Zieldeputat = 9;
-        PoolSetzTests = SetzTest::Klassen | SetzTest::Lehrer;
-        Settings.mitlbew = false;
-        Settings.mitvbew = false;
-        Settings.Mittagstest = false;
-    }
-
-    bool build(std::uint8_t kind)
-    {
-        bool problems = false;
-        TAuswahlMenge classes;
-        if (kind == 0)
-            classes = setOf({k});
-        return pool.BuildPool(f.plan(), setOf({d, m, art}), problems, 0, kind, classes);
-    }
-
-    testing_support::CoupledPlan f;
-    std::size_t k = 0, d = 0, m = 0, art = 0;
-};
 
 } // namespace
 
@@ -338,4 +286,186 @@ TEST_F(PoolTest, IncrementalUpdatesGiveWhatAFullRecalculationGives)
     }
     InstallPoolEngine(nullptr);
     EXPECT_TRUE(pool.ClosePool());
+}
+
+namespace {
+
+// The class plan of 5a as the run left it.
+std::vector<std::int16_t> ClassWeek(const tdaten2& p, std::size_t k)
+{
+    return std::vector<std::int16_t>(p.Klassen[k]->Plan.begin() + 1, p.Klassen[k]->Plan.begin() + 1 + p.SlotZahl);
+}
+
+} // namespace
+
+TEST_F(SmallClass, RestartFromALevelSearchesOnFromItsNextAlternative)
+{
+    ASSERT_TRUE(build(0));
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    ASSERT_EQ(run.State(), automatik::Komplett);
+    ASSERT_GE(pool.StackDepth(), pool.StartLevel() + 3u);
+    const std::size_t level = pool.StartLevel() + 2u;
+    const TStufenStapel first = pool.Stack();
+    run.RestartFromLevel(level);
+    // The search completed again with another placement at or below the chosen level; the
+    // start entry of the run stays.
+    EXPECT_EQ(run.State(), automatik::Komplett);
+    EXPECT_EQ(pool.StackEntry(1), first[1]);
+    bool moved = false;
+    for (std::size_t l = pool.StartLevel() + 1u; l <= level; ++l)
+        moved = moved || pool.StackEntry(l).Einheit != first[l].Einheit || pool.StackEntry(l).Slot != first[l].Slot;
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(f.plan().Einheiten[d]->Verplant, 4);
+    EXPECT_EQ(f.plan().Einheiten[m]->Verplant, 4);
+    // A level above the stack changes nothing.
+    const std::vector<std::int16_t> week = ClassWeek(f.plan(), k);
+    run.RestartFromLevel(pool.StackDepth() + 1u);
+    EXPECT_EQ(ClassWeek(f.plan(), k), week);
+}
+
+TEST_F(SmallClass, RecalledListPlacesItsLevelsAgainAndNamesThoseThatNoLongerFit)
+{
+    ASSERT_TRUE(build(0));
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    ASSERT_EQ(run.State(), automatik::Komplett);
+    const TAblauf_Speicher stored = StoreCurrentList(pool, "Nr 1");
+    const std::vector<std::int16_t> complete = ClassWeek(f.plan(), k);
+    testing_support::ScriptedDialogs dialogs;
+    run.Restart();
+    pool.TakeBackTo(pool.AutomaticStartMark(), pool.RunMark());
+    ASSERT_LT(f.plan().Einheiten[d]->Verplant, 4);
+
+    EXPECT_TRUE(run.RecallList(stored).empty());
+    EXPECT_EQ(ClassWeek(f.plan(), k), complete);
+    EXPECT_EQ(pool.StackDepth(), stored.Anzahl);
+    EXPECT_EQ(run.Caption(), "Setzliste Nr 1");
+    // Each recalled level is one undo group: taking the top level back removes its step only.
+    const TStufe top = pool.StackEntry(pool.StackDepth());
+    ASSERT_GT(top.Einheit, 0);
+    pool.TakeBackToLevel(pool.StackDepth() - 1u);
+    EXPECT_EQ(f.plan().Klassen[k]->Plan[top.Slot], 0);
+    EXPECT_EQ(f.plan().Einheiten[static_cast<std::size_t>(top.Einheit)]->Verplant, 3);
+
+    // A list naming a unit the plan does not have: that level is reported, the others placed.
+    TAblauf_Speicher damaged = stored;
+    damaged.Eintraege[pool.StartLevel() + 1u].Einheit = 999;
+    const std::vector<std::string> failed = run.RecallList(damaged);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0], "Setzung  " + std::to_string(pool.StartLevel() + 1u) + "  ist nicht m\xF6glich!");
+    EXPECT_EQ(pool.StackDepth(), stored.Anzahl);
+    // The empty emergency list recalls nothing.
+    TAblauf_Speicher empty;
+    empty.Anzahl = -1;
+    const std::vector<std::int16_t> before = ClassWeek(f.plan(), k);
+    EXPECT_TRUE(run.RecallList(empty).empty());
+    EXPECT_EQ(ClassWeek(f.plan(), k), before);
+}
+
+TEST_F(SmallClass, ReplayListRunsAgainWithSwappedUnits)
+{
+    ASSERT_TRUE(build(0));
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    ASSERT_EQ(run.State(), automatik::Komplett);
+    run.BuildReplayList();
+    const std::vector<TWiederholEintrag> list = pool.ReplayList;
+    // Every hour above the start entry: German and maths four each (art was forced at start).
+    ASSERT_EQ(list.size(), 8u);
+    for (const TWiederholEintrag& e : list)
+        EXPECT_NE(e.Einheit, static_cast<std::int32_t>(art));
+    // The first German and the first maths entry change places.
+    std::size_t first = 0;
+    while (list[first].Einheit != list[0].Einheit)
+        ++first;
+    std::size_t other = 0;
+    while (list[other].Einheit == list[0].Einheit)
+        ++other;
+    EXPECT_FALSE(run.SwapReplayEntries(first, list.size()));
+    ASSERT_TRUE(run.SwapReplayEntries(first, other));
+    EXPECT_EQ(pool.ReplayList[first].Einheit, list[other].Einheit);
+    EXPECT_EQ(pool.ReplayList[first].Slot, list[first].Slot);
+
+    run.RunReplayList();
+    EXPECT_EQ(run.State(), automatik::Komplett);
+    EXPECT_FALSE(pool.ReplaySwitch);
+    EXPECT_EQ(f.plan().Klassen[k]->Plan[static_cast<std::size_t>(list[first].Slot)], list[other].Einheit);
+    EXPECT_EQ(f.plan().Klassen[k]->Plan[static_cast<std::size_t>(list[other].Slot)], list[first].Einheit);
+    EXPECT_EQ(f.plan().Einheiten[d]->Verplant, 4);
+    EXPECT_EQ(f.plan().Einheiten[m]->Verplant, 4);
+}
+
+TEST_F(SmallClass, SwapChainMovesReplayEntriesOnlyWhenEveryMoveHasOne)
+{
+    ASSERT_TRUE(build(0));
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    run.BuildReplayList();
+    const std::vector<TWiederholEintrag> list = pool.ReplayList;
+    ASSERT_GE(list.size(), 2u);
+    const TKettenzug good{list[0].Einheit, static_cast<std::uint8_t>(list[0].Slot), 9};
+    // Art was forced at the start: no replay entry holds it.
+    const TKettenzug stranger{static_cast<std::int32_t>(art), 3, 10};
+    std::vector<std::size_t> moved;
+    std::string message;
+    EXPECT_FALSE(run.TakeOverSwapChain({good, stranger}, moved, message));
+    EXPECT_TRUE(message.starts_with("Die Verplanung "));
+    EXPECT_TRUE(message.ends_with(" geh\xF6rt nicht zur Poolverplanung.\rDeshalb kann der Tauschvorschlag nicht "
+                                  "\xFC" "bertragen werden!"));
+    EXPECT_EQ(pool.ReplayList, list);
+    EXPECT_TRUE(moved.empty());
+
+    // Two moves in a ring: each is matched against the list as it was.
+    const TKettenzug back{list[1].Einheit, static_cast<std::uint8_t>(list[1].Slot),
+                          static_cast<std::uint8_t>(list[0].Slot)};
+    const TKettenzug on{list[0].Einheit, static_cast<std::uint8_t>(list[0].Slot),
+                        static_cast<std::uint8_t>(list[1].Slot)};
+    ASSERT_TRUE(run.TakeOverSwapChain({on, back}, moved, message));
+    EXPECT_EQ(moved, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(pool.ReplayList[0].Slot, list[1].Slot);
+    EXPECT_EQ(pool.ReplayList[1].Slot, list[0].Slot);
+}
+
+TEST_F(SmallClass, ChangesAreThePlacementsTheStoredListDidNotMake)
+{
+    ASSERT_TRUE(build(0));
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    TAblauf_Speicher shorter = StoreCurrentList(pool, "kurz");
+    EXPECT_TRUE(ChangedPlacements(pool, shorter).empty());
+    const TStufe& top = pool.StackEntry(pool.StackDepth());
+    shorter.Anzahl -= 1;
+    const auto changed = ChangedPlacements(pool, shorter);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].first, top.Einheit);
+    EXPECT_EQ(changed[0].second, top.Slot);
+}
+
+TEST_F(SmallClass, ListPlanCellsShowTheWeekAStoredListLeaves)
+{
+    ASSERT_TRUE(build(0));
+    TAutomatikLauf run(pool);
+    run.StartRun(kErsterStart);
+    const TAblauf_Speicher stored = StoreCurrentList(pool, "Nr 1");
+    const std::vector<std::int16_t> storedWeek = ClassWeek(f.plan(), k);
+    run.RestartFromLevel(pool.StartLevel() + 2u);
+    ASSERT_EQ(run.State(), automatik::Komplett);
+    TAblauf_Speicher working;
+    SnapshotCurrentList(pool, working);
+    // The working list is the plan record itself.
+    EXPECT_TRUE(ListPlanCells(f.plan(), working, working, 1, k).empty());
+    std::vector<std::int16_t> week = ClassWeek(f.plan(), k);
+    ASSERT_NE(week, storedWeek);
+    for (const auto& [slot, unit] : ListPlanCells(f.plan(), working, stored, 1, k))
+        week[slot - 1] = static_cast<std::int16_t>(unit);
+    EXPECT_EQ(week, storedWeek);
+    // The German teacher's plan: exactly the German hours of the stored run.
+    const std::size_t teacher = f.plan().Einheiten[d]->Lehrer;
+    std::size_t german = 0;
+    for (const auto& [slot, unit] : ListPlanCells(f.plan(), working, stored, 2, teacher)) {
+        EXPECT_TRUE(unit == 0 || unit == static_cast<std::int32_t>(d));
+        german += unit == static_cast<std::int32_t>(d);
+    }
+    EXPECT_EQ(german, 4u);
 }

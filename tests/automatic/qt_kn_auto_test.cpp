@@ -3,6 +3,7 @@
 
 #include "automatic/qt_kn_auto.h"
 #include "automatic/qt_kn_pvgl.h"
+#include "automatic/qt_pool_ban_box.h"
 
 #include "automatic/placement_lists.h"
 #include "automatic/pool_entry_points.h"
@@ -11,12 +12,21 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include "placement/swap_chain_search.h"
+#include "planviews/qt_info_window.h"
+#include "planviews/qt_week_plan_grid.h"
+#include "planviews/view_services.h"
+
 #include "plandata/form_messages.h"
 
 #include "platform/qt_text.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QPointer>
@@ -181,3 +191,256 @@ TEST_F(AutomaticWindow, StoredListsAreComparedAndKeptInAFile)
 }
 
 } // namespace
+
+TEST_F(AutomaticWindow, ABanChangesTheSearchAndMovesALaterRestartToItsRow)
+{
+    testing_support::ScriptedDialogs dialogs;
+    window = ShowAutomatikDialog(pool, *plan);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(pool.Automatikzustand, automatik::Komplett);
+    const auto rowOfLevel = [this](std::size_t level) {
+        const auto& tags = window->rowTags();
+        for (std::size_t row = 0; row < tags.size(); ++row)
+            if (tags[row].Stufe == level && tags[row].Slot != 0)
+                return static_cast<int>(row);
+        return -1;
+    };
+    const int banned = rowOfLevel(pool.StartLevel() + 2u);
+    ASSERT_GE(banned, 0);
+    const TStufenZeile tag = window->rowTags()[static_cast<std::size_t>(banned)];
+    window->Listbox1->setCurrentRow(banned);
+    // A question answered No bans nothing.
+    dialogs.answer(platform::Button::No, "verbieten?");
+    window->BanMarkedStep();
+    EXPECT_EQ(window->BanPanel->List->count(), 0);
+    EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
+    dialogs.answer(platform::Button::Yes, "verbieten?");
+    window->BanMarkedStep();
+    ASSERT_EQ(window->BanPanel->List->count(), 1);
+    EXPECT_TRUE(window->BanPanel->isVisible());
+    EXPECT_EQ(pool.Automatikzustand, automatik::Geaendert);
+    EXPECT_FALSE(window->Fortsetzen->isEnabled());
+    EXPECT_EQ(window->lowestBannedRow(), banned + 1);
+
+    // A restart two rows below the ban goes on from the banned row instead.
+    const int later = rowOfLevel(pool.StartLevel() + 4u);
+    ASSERT_GE(later, banned + 2);
+    window->Listbox1->setCurrentRow(later);
+    dialogs.answer(platform::Button::Ok, "Auf Grund er angelegten Verbote wird die Verplanung\rbereits ab Stufe " +
+                                             std::to_string(tag.Stufe) + " fortgesetzt");
+    window->RestartFromMarkedLevel();
+    EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
+    EXPECT_EQ(OpenHoursOfUnits(*plan, units), 0);
+    const TEinheit& bannedUnit = *plan->Einheiten[static_cast<std::size_t>(tag.Einheit)];
+    EXPECT_NE(plan->Klassen[bannedUnit.Klasse]->Plan[tag.Slot], tag.Einheit);
+
+    window->BanPanel->List->setCurrentRow(0);
+    EXPECT_TRUE(window->BanPanel->LiftButton->text().endsWith(QStringLiteral(" l\u00F6schen")));
+    window->BanPanel->LiftButton->click();
+    EXPECT_EQ(window->BanPanel->List->count(), 0);
+    EXPECT_TRUE(pool.BanList().empty());
+}
+
+namespace {
+
+// The run window on the small class pool, where every run ends complete.
+class AutomaticWindowOnAClass : public SmallClass {
+protected:
+    void SetUp() override
+    {
+        SmallClass::SetUp();
+        InstallPoolEngine(&pool);
+        ASSERT_TRUE(build(0));
+        window = ShowAutomatikDialog(pool, f.plan());
+        ASSERT_TRUE(window);
+        ASSERT_EQ(pool.Automatikzustand, automatik::Komplett);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->TakeOverAndClosePool();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        InstallPoolEngine(nullptr);
+        SmallClass::TearDown();
+    }
+    std::vector<std::int16_t> week() const
+    {
+        const tdaten2& p = f.plan();
+        return std::vector<std::int16_t>(p.Klassen[k]->Plan.begin() + 1, p.Klassen[k]->Plan.begin() + 1 + p.SlotZahl);
+    }
+    // The first row of the step list that stands for the level.
+    int rowOfLevel(std::size_t level) const
+    {
+        const auto& tags = window->rowTags();
+        for (std::size_t row = 0; row < tags.size(); ++row)
+            if (tags[row].Stufe == level && tags[row].Slot != 0)
+                return static_cast<int>(row);
+        return -1;
+    }
+    bool complete() const { return f.plan().Einheiten[d]->Verplant == 4 && f.plan().Einheiten[m]->Verplant == 4; }
+
+    testing_support::ScriptedDialogs dialogs;
+    QPointer<TAutomatik> window;
+};
+
+} // namespace
+
+TEST_F(AutomaticWindowOnAClass, RestartsFromTheMarkedRowAndRecallsAStoredList)
+{
+    // Without a marked row nothing restarts.
+    window->Listbox1->setCurrentRow(-1);
+    dialogs.answer(platform::Button::Ok, "Zuerst Stufe ausw\xE4hlen");
+    window->RestartFromMarkedLevel();
+
+    window->OpenListPanel(listenmodus::Speichern);
+    EXPECT_TRUE(window->ListPanel->isVisible());
+    EXPECT_EQ(window->ListName->text(), QStringLiteral("Nr 1"));
+    window->ListButton->click();
+    ASSERT_EQ(window->storedLists().size(), 1u);
+    EXPECT_FALSE(window->ListPanel->isVisible());
+    const std::vector<std::int16_t> stored = week();
+
+    window->Listbox1->setCurrentRow(rowOfLevel(pool.StartLevel() + 2u));
+    window->RestartFromMarkedLevel();
+    EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
+    EXPECT_TRUE(complete());
+    // "Veränderungen" marks the rows the stored run did not place.
+    SnapshotCurrentList(pool, const_cast<TAblauf_Speicher&>(window->workingList()));
+    const_cast<TAblauf_Speicher&>(window->workingList()) = window->storedLists()[0];
+    window->ShowChanges();
+    int blue = 0;
+    for (int row = 0; row < window->Listbox1->count(); ++row)
+        blue += window->Listbox1->item(row)->foreground().color() == QColor(Qt::blue);
+    EXPECT_EQ(week() != stored, blue > 0);
+
+    window->OpenListPanel(listenmodus::Zurueckholen);
+    ASSERT_EQ(window->ListNames->count(), 1);
+    EXPECT_FALSE(window->ListButton->isEnabled());
+    window->ListNames->setCurrentRow(0);
+    EXPECT_TRUE(window->ListButton->isEnabled());
+    window->ListButton->click();
+    EXPECT_EQ(week(), stored);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Setzliste Nr 1"));
+
+    window->OpenListPanel(listenmodus::EineLoeschen);
+    window->ListNames->setCurrentRow(0);
+    window->ListButton->click();
+    EXPECT_TRUE(window->storedLists().empty());
+    EXPECT_FALSE(window->ListPanel->isVisible());
+    // With no list stored the emergency list is offered.
+    window->OpenListPanel(listenmodus::Zurueckholen);
+    ASSERT_EQ(window->ListNames->count(), 1);
+    EXPECT_EQ(window->ListNames->item(0)->text(), QStringLiteral("Notfall-Liste"));
+    window->CloseListPanel();
+}
+
+TEST_F(AutomaticWindowOnAClass, ReplayListRunsAgainInTheSwappedOrderAndTakesOverASwapChain)
+{
+    ASSERT_TRUE(window->ReplayPanel->isVisible());
+    ASSERT_EQ(window->ReplayList->count(), 8);
+    EXPECT_FALSE(window->ReplayButton->isEnabled());
+    const std::vector<TWiederholEintrag> list = pool.ReplayList;
+    int other = 1;
+    while (list[static_cast<std::size_t>(other)].Einheit == list[0].Einheit)
+        ++other;
+    window->ReplayList->item(0)->setCheckState(Qt::Checked);
+    window->ReplayList->item(other)->setCheckState(Qt::Checked);
+    window->SwapCheckedReplayEntries();
+    EXPECT_TRUE(window->ReplayButton->isEnabled());
+    EXPECT_EQ(window->ReplayList->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(window->ReplayList->item(0)->text().contains(QLatin1Char(':')));
+    window->ReplayButton->click();
+    EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
+    EXPECT_EQ(f.plan().Klassen[k]->Plan[static_cast<std::size_t>(list[0].Slot)], list[static_cast<std::size_t>(other)].Einheit);
+
+    // A swap chain from the swap search: a move outside the list is refused, one inside moves
+    // its entry and checks the row.
+    window->ReplayPanel->show();
+    TauschUebergabe = TTauscheintrag{};
+    TauschUebergabe.steps = 1;
+    TauschUebergabe.step[1].unit = static_cast<std::int16_t>(art);
+    TauschUebergabe.step[1].source = 3;
+    TauschUebergabe.step[1].target = 4;
+    dialogs.answer(platform::Button::Ok, "Deshalb kann der Tauschvorschlag nicht \xFC" "bertragen werden!");
+    const std::vector<TWiederholEintrag> before = pool.ReplayList;
+    BroadcastFormMessage(MsgTauschAusgefuehrt, 0, 0);
+    EXPECT_EQ(pool.ReplayList, before);
+    TauschUebergabe.step[1].unit = static_cast<std::int16_t>(before[1].Einheit);
+    TauschUebergabe.step[1].source = static_cast<std::uint8_t>(before[1].Slot);
+    TauschUebergabe.step[1].target = 10;
+    BroadcastFormMessage(MsgTauschAusgefuehrt, 0, 0);
+    EXPECT_EQ(pool.ReplayList[1].Slot, 10);
+    EXPECT_EQ(window->ReplayList->item(1)->checkState(), Qt::Checked);
+}
+
+TEST_F(AutomaticWindowOnAClass, TeacherRatingsExternalPlacementsAndTheProtocol)
+{
+    // German and maths are stepped, art forced at the start: three teachers were touched.
+    EXPECT_TRUE(window->RatingPanel->isVisible());
+    EXPECT_EQ(window->RatingList->count(), 3);
+    EXPECT_TRUE(window->RatingList->item(0)->text().contains(QStringLiteral(" -> ")));
+    // Every placement here belongs to the pool's choice.
+    EXPECT_EQ(window->ExternalList->count(), 0);
+
+    pool.Protokoll = true;
+    pool.AppendProblemProtocol({"Klasse 5a: keine Stunde frei"});
+    std::vector<std::string> shown;
+    dialogs.answerModal("TInfoForm", [&](void* w) {
+        shown = static_cast<TInfoForm*>(w)->Lines();
+        return 0;
+    });
+    window->ShowProtocol();
+    EXPECT_FALSE(shown.empty());
+    window->ClearProtocol();
+    EXPECT_TRUE(pool.ProblemProtocol().empty());
+    EXPECT_FALSE(pool.Protokoll);
+    EXPECT_TRUE(window->statusText(0).isEmpty());
+
+    std::vector<std::string> printed;
+    PrintProtocolLines = [&](const std::vector<std::string>& lines) { printed = lines; };
+    window->UpdateMenus();
+    EXPECT_TRUE(window->ProtokollDrucken->isEnabled());
+    window->PrintStepList();
+    EXPECT_EQ(printed.size(), static_cast<std::size_t>(window->Listbox1->count()));
+    PrintProtocolLines = nullptr;
+}
+
+TEST_F(AutomaticWindowOnAClass, ComparisonShowsBothWeeksWithTheDifferingSlotsFramed)
+{
+    window->StoreCurrentList();
+    const std::vector<std::int16_t> stored = week();
+    window->Listbox1->setCurrentRow(rowOfLevel(pool.StartLevel() + 2u));
+    window->RestartFromMarkedLevel();
+    ASSERT_NE(week(), stored);
+    bool checked = false;
+    dialogs.answerModal(kListComparisonName, [&](void* w) {
+        auto* form = static_cast<TVglForm*>(w);
+        EXPECT_FALSE(form->rows().empty());
+        const TListenUnterschied& row = form->rows()[0];
+        const TEinheit& unit = *f.plan().Einheiten[static_cast<std::size_t>(row.Einheit)];
+        // Teachers first: the upper plan is the record, the lower one the stored run.
+        EXPECT_EQ(form->vglpl1->KLR(), unit.Lehrer);
+        const auto entryAt = [](teinfachplan3* grid, std::size_t slot) {
+            const GridCell cell = grid->CellOfSlot(static_cast<int>(slot));
+            return grid->Entry(cell.col, cell.row).entry;
+        };
+        for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s) {
+            EXPECT_EQ(entryAt(form->vglpl1, s), f.plan().Lehrer[unit.Lehrer]->Plan[s]) << "slot " << s;
+            if (IsSetMember(s, row.Slots2))
+                EXPECT_EQ(entryAt(form->vglpl2, s), row.Einheit) << "slot " << s;
+        }
+        // The classes' plans: the lower one is the week of the stored run.
+        form->KlassenRadio->setChecked(true);
+        EXPECT_EQ(form->displayKind(), 1);
+        EXPECT_EQ(form->vglpl2->KLR(), k);
+        for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s)
+            EXPECT_EQ(entryAt(form->vglpl2, s), stored[s - 1]) << "slot " << s;
+        // Without a coupling there is no other class to step to.
+        form->StepThroughCoupling();
+        EXPECT_EQ(form->vglpl2->KLR(), k);
+        checked = true;
+        return 0;
+    });
+    window->CompareLists();
+    EXPECT_TRUE(checked);
+}

@@ -5,17 +5,25 @@
 #include "automatic/qt_kn_ueberblick.h"
 
 #include "automatic/pool_entry_points.h"
+#include "automatic/qt_pool_ban_box.h"
 
 #include "pool_fixture.h"
 #include "support/scripted_dialogs.h"
 
 #include "plandata/display_colors.h"
+#include "plandata/entity_texts.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
 
 #include "platform/qt_colors.h"
+#include "platform/qt_text.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 #include <QTableWidget>
 
@@ -101,6 +109,21 @@ TEST_F(OverviewWindow, ClassModeShowsOccupiedSlotsAndPlacesByDoubleClick)
     const int before = plan->Einheiten[static_cast<std::size_t>(unit)]->Verplant;
     window->ExecuteCell(row, (col - 1) / 5 * 5 + 2);
     EXPECT_EQ(plan->Einheiten[static_cast<std::size_t>(unit)]->Verplant, before);
+    // The hint of a possibility: the unit, its urgency and the teachers' plans.
+    const auto [hintRow, hintCol] = firstPossibility();
+    ASSERT_GE(hintRow, 1);
+    const std::string hint = platform::fromQString(window->CellHint(hintRow, hintCol));
+    EXPECT_TRUE(hint.starts_with(FormatUnitText(*plan, window->cellValue(hintRow, hintCol)))) << hint;
+    EXPECT_NE(hint.find("\rDringlichkeit="), std::string::npos) << hint;
+    EXPECT_NE(hint.find("\rPlanbewertung:"), std::string::npos) << hint;
+    EXPECT_TRUE(window->CellHint(row, (col - 1) / 5 * 5 + 2).isEmpty());
+    // The status panels switch what they say.
+    window->StatusPanelClick(1);
+    EXPECT_EQ(window->statusText(1).toStdString(), "Plananpassung deaktiviert");
+    window->StatusPanelClick(2);
+    EXPECT_EQ(window->statusText(2).toStdString(), "M\u00F6glichkeitensortierung deaktiviert");
+    EXPECT_FALSE(window->StatusPanelHint(3).isEmpty());
+    window->StatusPanelClick(2);
     // The clean-up leaves the plan as it was.
     std::vector<int> entries(plan->Klassen[klasse]->Plan.begin(), plan->Klassen[klasse]->Plan.end());
     window->SetCleanUp(true);
@@ -137,6 +160,78 @@ TEST_F(OverviewWindow, PoolModeShowsTheProposalAndTheCloseQuestionKeepsThePoolOn
     EXPECT_TRUE(PoolAktiv);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(CurrentPoolOverview());
+}
+
+TEST_F(OverviewWindow, PoolBansFromTheGridAreListedAndLiftedAndTheProtocolIsKept)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
+    ASSERT_TRUE(window);
+    const auto [row, col] = firstPossibility();
+    ASSERT_GE(row, 1);
+    const std::size_t slot = plan->slotAt(static_cast<std::size_t>((col - 1) / 5 + 1), static_cast<std::size_t>(row));
+    const int unit = window->cellValue(row, col);
+    window->uebergrid->setCurrentCell(row, col);
+    window->PrepareGridMenu(row, col);
+    EXPECT_TRUE(window->MoeglichkeitVerbieten->isVisible());
+    EXPECT_FALSE(window->GrunddatenBearbeiten->isVisible());
+    EXPECT_TRUE(window->MoeglichkeitVerbieten->text().endsWith(QStringLiteral(" verbieten")));
+    window->BanCurrentCell();
+    ASSERT_EQ(pool.BanList().size(), 1u);
+    EXPECT_FALSE(pool.IsSlotAllowedForPoolUnit(unit, static_cast<int>(slot)));
+    // The ban box takes the place of the choice on the right.
+    window->ToggleBanBox();
+    EXPECT_TRUE(window->verbotbox->isVisible());
+    EXPECT_FALSE(window->ModusBox->isVisible());
+    EXPECT_EQ(window->SetzverboteAnzeigen->text(), QStringLiteral("Setzverbotsliste schlie\u00DF" "en"));
+    ASSERT_EQ(window->verbotbox->List->count(), 1);
+    window->verbotbox->List->setCurrentRow(0);
+    EXPECT_TRUE(window->verbotbox->LiftButton->text().endsWith(QStringLiteral(" l\u00F6schen")));
+    window->verbotbox->LiftButton->click();
+    EXPECT_TRUE(pool.BanList().empty());
+    EXPECT_EQ(window->verbotbox->List->count(), 0);
+    EXPECT_TRUE(pool.IsSlotAllowedForPoolUnit(unit, static_cast<int>(slot)));
+    window->verbotbox->CloseButton->click();
+    EXPECT_TRUE(window->ModusBox->isVisible());
+
+    // The protocol: on and off, shown, emptied.
+    window->ProtokollAktivieren->trigger();
+    EXPECT_TRUE(pool.Protokoll);
+    EXPECT_EQ(window->ProtokollAktivieren->text(), QStringLiteral("Protokoll ausschalten"));
+    pool.AppendProblemProtocol({"Klasse 5a: keine Stunde frei"});
+    std::string caption;
+    dialogs.answerModal("TInfoForm", [&](void* w) {
+        caption = platform::fromQString(static_cast<QWidget*>(w)->windowTitle());
+        return 0;
+    });
+    window->ShowProtocol();
+    EXPECT_EQ(caption, "Protokoll Poolverplanung");
+    window->ClearProtocol();
+    EXPECT_TRUE(pool.ProblemProtocol().empty());
+    window->ProtokollAktivieren->trigger();
+    EXPECT_FALSE(pool.Protokoll);
+}
+
+TEST_F(OverviewWindow, TeacherDisplayOffersTheTeachersUnitsThatFitTheSlot)
+{
+    window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
+    ASSERT_TRUE(window);
+    window->ToggleTeacherDisplay();
+    const auto [row, col] = firstPossibility();
+    ASSERT_GE(row, 1);
+    const std::size_t slot = plan->slotAt(static_cast<std::size_t>((col - 1) / 5 + 1), static_cast<std::size_t>(row));
+    window->PrepareGridMenu(row, col);
+    EXPECT_FALSE(window->MoeglichkeitVerbieten->isVisible());
+    EXPECT_TRUE(window->GrunddatenBearbeiten->isVisible());
+    QAction* place = nullptr;
+    for (QAction* item : window->GridMenu->actions())
+        if (item->text().endsWith(QStringLiteral(" verplanen")))
+            place = item;
+    ASSERT_TRUE(place);
+    testing_support::ScriptedDialogs dialogs;
+    place->trigger();
+    EXPECT_GT(plan->Klassen[klasse]->Plan[slot], 0);
 }
 
 TEST_F(OverviewWindow, StartFollowsTheMainPlanWindowWithoutPool)

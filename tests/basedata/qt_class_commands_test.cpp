@@ -19,6 +19,8 @@
 #include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
+#include "planviews/view_services.h"
+
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
@@ -471,6 +473,26 @@ void clickRowNumber(BaseDataGrid& grid, int row)
     QApplication::sendEvent(grid.viewport(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid.viewport(), &release);
+}
+
+TEST_F(ClassCommandsWindowTest, TheTimeWishButtonOpensTheEditorOnTheCurrentRowsEntity)
+{
+    std::vector<std::pair<int, int>> opened;
+    viewServices().timeWishes = [&](QWidget*, tdaten2&, int kind, int index) { opened.emplace_back(kind, index); };
+    TGrundform editor(plan(), kGrundStartPage, 0);
+    editor.show();
+    QAction* wishes = editor.action(QStringLiteral("ZeitwuenscheButton"));
+    ASSERT_TRUE(wishes && wishes->isEnabled());
+    editor.showPage(EditorPage::Classes);
+    QApplication::processEvents();
+    editor.findChild<BaseDataGrid*>(QStringLiteral("keditgrid"))->setCurrentCell(int(k5b) - 1, 1);
+    wishes->trigger();
+    editor.showPage(EditorPage::Teachers);
+    QApplication::processEvents();
+    editor.grid(SheetKind::Teachers)->setCurrentCell(int(t) - 1, 1);
+    wishes->trigger();
+    viewServices().timeWishes = {};
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{1, int(k5b)}, {2, int(t)}}));
 }
 
 TEST_F(ClassCommandsWindowTest, TheMarkedClassGivesItsUnitsToTheCurrentClass)

@@ -1,5 +1,6 @@
 // The popup of a row of the teaching-distribution list and deleting all units shown.
 
+#include "planviews/view_services.h"
 #include "school_fixture.h"
 
 #include "basedata/qt_base_data_grid.h"
@@ -219,6 +220,36 @@ TEST_F(UnitListPopupTest, TheSelectionMenuChoosesSpecialCriteriaOnTheUnitPageOnl
 
     editor->showPage(EditorPage::Classes);
     EXPECT_FALSE(selection->menuAction()->isVisible());
+}
+
+TEST_F(UnitListPopupTest, TheUnitFilterOfTheSelectionMenuShowsTheUnitsOfTheChosenSets)
+{
+    auto* selection = editor->findChild<QMenu*>(QStringLiteral("Auswahl"));
+    ASSERT_NE(selection, nullptr);
+    // The filter dialog, as the program installs it, answers with the first class only.
+    int asked = 0;
+    viewServices().chooseUnits = [&](tdaten2&, TAuswahlMenge& units, TAuswahlMenge& classes, TAuswahlMenge& teachers,
+                                     TAuswahlMenge& subjects) {
+        ++asked;
+        EXPECT_TRUE(IsSetMember(1, teachers) && IsSetMember(1, subjects)) << "the dialog starts from the sets in use";
+        ClearSet(classes);
+        IncludeSetMember(1, classes);
+        ClearSet(units);
+        return true;
+    };
+    emit selection->aboutToShow();
+    QAction* filter = item(selection, "Unterrichtseinheiten &filtern ...");
+    ASSERT_TRUE(filter->isEnabled());
+    filter->trigger();
+    EXPECT_EQ(asked, 1);
+    BaseDataGrid& grid = *page->grid();
+    ASSERT_GT(grid.rowCount(), 1);
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (const std::size_t u = grid.sheet().entryOfRow(r); u && unit(u).Klasse) {
+            EXPECT_EQ(unit(u).Klasse, 1) << u;
+        }
+    }
+    viewServices().chooseUnits = {};
 }
 
 TEST_F(UnitListPopupTest, ARightClickOnTheClassHeaderFiltersAndALeftClickRestores)

@@ -217,6 +217,14 @@ TEST_F(ListsTest, TheAnalysisNamesWhatStandsInTheWay)
     for (const ListLine& l : lines)
         named = named || l.text == "Mei  nicht verf\xFC" "gbar ";
     EXPECT_TRUE(named) << testing::PrintToString(texts(lines));
+    // An open class pool that keeps the slot from the unit adds the last line.
+    struct SplitPool : PlanGridPool {
+        bool IsCombinatorialProblem(int, int) const override { return true; }
+    } split;
+    const auto withPool = AnalyseUnitAtSlot(plan(), static_cast<int>(a), static_cast<int>(slot(2, 1)), 1,
+                                            static_cast<int>(k5a), tests, &split);
+    EXPECT_EQ(withPool.size(), lines.size() + 1);
+    EXPECT_EQ(withPool.back().text, "Kombinatorisches Problem");
 
     // The free slot offers the unit with its figures.
     const auto available = UnitsAvailableAtSlot(plan(), static_cast<int>(slot(3, 1)), true, static_cast<int>(k5a), 0,

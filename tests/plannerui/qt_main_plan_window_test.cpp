@@ -2,6 +2,7 @@
 #include "plannerui/qt_hauptplan.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "checks/qt_kn_zeitwu.h"
 #include "distribution/kn_vbed0.h"
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_vbed.h"
@@ -192,6 +193,34 @@ TEST_F(MainPlanWindowTest, OpeningOnAClassSelectsItsFirstLessonAndShowsItsTeache
     EXPECT_EQ(HauptplanKlasse, k5a);
     EXPECT_EQ(window->GroupBox1->title(), "< < <");
     EXPECT_EQ(window->kltestcb->isChecked(), (SetzTests & 1u) != 0);
+}
+
+TEST_F(MainPlanWindowTest, TheTimeWishButtonsOpenTheEditorOnTheShownClassAndTeacher)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_TRUE(window->BitBtn2->isEnabled());
+    ASSERT_TRUE(window->SpeedButton6->isEnabled());
+    dialogs.answerModal(kTimeWishWindowName, [this](void* w) {
+        auto& editor = *static_cast<Tzeitwunsch*>(w);
+        EXPECT_EQ(editor.model().kind(), 1);
+        EXPECT_EQ(editor.model().entity(), k5a);
+        editor.CloseButton->click();
+        return editor.result();
+    });
+    window->BitBtn2->click();
+    // A lock painted on the teacher's week lands in the teacher plan the window shows.
+    dialogs.answerModal(kTimeWishWindowName, [this](void* w) {
+        auto& editor = *static_cast<Tzeitwunsch*>(w);
+        EXPECT_EQ(editor.model().kind(), 2);
+        EXPECT_EQ(editor.model().entity(), mei);
+        editor.setTool(kTimeWishBlocked);
+        editor.clickCell(3, 4);
+        editor.CloseButton->click();
+        return editor.result();
+    });
+    window->SpeedButton6->click();
+    EXPECT_EQ(teacherEntry(mei, slot(3, 4)), kEintragBlockiert);
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(MainPlanWindowTest, OpeningOnPlansWithoutLessonsFallsBackToSlotOneAndTeacherOne)

@@ -1,3 +1,4 @@
+#include "checks/qt_kn_vfilt.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/qt_korva_main.h"
@@ -393,12 +394,31 @@ TEST_F(SettingsDialogTest, DeletingAllUnitsAsksFirst)
     dialogs.answer(Button::No, "Wirklich alle Unterrichtseinheiten");
     all->trigger();
     EXPECT_EQ(form->plan().EinheitenZahl, units);
+    // The lesson-unit filter chooses the units to delete: here those of the first teacher.
+    QAction* chosen = form->command(QStringLiteral("L\u00F6schen/Unterrichtseinheiten aus den Grunddaten l\u00F6schen/"
+                                                   "Einheiten ausw\u00E4hlen"));
+    ASSERT_TRUE(chosen->isEnabled());
+    std::uint16_t ofFirstTeacher = 0;
+    for (std::size_t u = 1; u <= units; ++u)
+        ofFirstTeacher += form->plan().unit(u)->Lehrer == 1 && form->plan().unit(u)->Klasse != 0 &&
+                          form->plan().unit(u)->Fach != 0;
+    ASSERT_GT(ofFirstTeacher, 0);
+    dialogs.answerModal(kUnitFilterWindowName, [](void* w) {
+        auto& filter = *static_cast<TUeFilterForm*>(w);
+        filter.AlleKlassenBtn->click();
+        filter.AlleFaecherBtn->click();
+        TAuswahlMenge first{};
+        IncludeSetMember(1, first);
+        filter.setFilterSet(2, first);
+        filter.OkBtn->click();
+        return filter.result();
+    });
+    dialogs.answer(Button::Yes, "Wirklich die ausgew\xE4hlten Unterrichtseinheiten");
+    chosen->trigger();
+    EXPECT_EQ(form->plan().EinheitenZahl, units - ofFirstTeacher);
     dialogs.answer(Button::Yes, "Wirklich alle Unterrichtseinheiten");
     all->trigger();
     EXPECT_EQ(form->plan().EinheitenZahl, 0);
-    // Choosing units needs the lesson-unit filter, which is not there yet.
-    EXPECT_FALSE(form->command(QStringLiteral("L\u00F6schen/Unterrichtseinheiten aus den Grunddaten l\u00F6schen/"
-                                              "Einheiten ausw\u00E4hlen"))->isEnabled());
 }
 
 TEST_F(SettingsDialogTest, RoomAssignmentGoesOffOnlyAfterAYesAndTwoBoxesTellWhatTheyMean)

@@ -1,3 +1,4 @@
+#include "planviews/view_services.h"
 #include "qt_interactive_grid_fixture.h"
 
 #include "qt_gui_events.h"
@@ -20,6 +21,7 @@
 
 #include "platform/qt_text.h"
 
+#include <algorithm>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -263,6 +265,35 @@ TEST_F(OverviewTest, SelectingAUnitFramesItsSlotsInThePlan)
     w->StepThroughCoupling();
     EXPECT_EQ(w->SelectedUnit(), plan->unit(SpBau5a)->Ringnachfolger);
     delete w.data();
+}
+
+TEST_F(OverviewTest, TheUnitFilterChoosesTheUnitsShownWhenTheProgramOffersIt)
+{
+    {
+        QPointer<TKlasseninfoform> w = ShowPlacementOverview(nullptr, *plan, Class5a, 1);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_FALSE(w->Filterauswahl1->isEnabled()) << "no filter dialog installed";
+        delete w.data();
+    }
+    viewServices().chooseUnits = [](tdaten2&, TAuswahlMenge& units, TAuswahlMenge&, TAuswahlMenge&,
+                                        TAuswahlMenge&) {
+        ClearSet(units);
+        IncludeSetMember(MaMei5a, units);
+        IncludeSetMember(SpBau5a, units);
+        return true;
+    };
+    QPointer<TKlasseninfoform> w = ShowPlacementOverview(nullptr, *plan, Class5a, 1);
+    ASSERT_FALSE(w.isNull());
+    ASSERT_TRUE(w->Filterauswahl1->isEnabled());
+    w->Filterauswahl1->trigger();
+    EXPECT_EQ(w->Model().Mode(), 3);
+    std::vector<int> expected{MaMei5a, SpBau5a};
+    std::vector<int> shown = w->Model().Units();
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    delete w.data();
+    viewServices().chooseUnits = {};
 }
 
 TEST_F(OverviewTest, APlanWithoutClassesOpensNoWindow)

@@ -242,3 +242,23 @@ TEST_F(Dremola2Start, ABackupImportClaimsTheLockOfTheFolderItWritesInto)
     EXPECT_TRUE(fs::exists(other / "yv0141226.vt")) << [&] { std::string n; for (const auto& f : fs::directory_iterator(other)) n += f.path().filename().string() + " "; return n; }();
     s->Shutdown();
 }
+
+TEST_F(Dremola2Start, SavingAllWritesTheM01FileWhenTheAutomaticExportIsOn)
+{
+    auto s = start(Date(2026, 12, 14));
+    EXPECT_TRUE(s->SaveAll());
+    EXPECT_FALSE(fs::exists(folder / "M01.txt")) << "the automatic export is off by default";
+
+    s->settingsFile().WriteBool("M01", "autosave", true);
+    EXPECT_TRUE(s->SaveAll());
+    const std::string text = platform::readWholeFile(folder / "M01.txt", 1 << 20).value_or("");
+    EXPECT_EQ(text.rfind("K\xFCrzel;Name;Plusstunden;;;;;;;;;;;;Minusstunden\r\n", 0), 0u) << text;
+
+    // A file that cannot be written is reported, and the save says it failed.
+    s->settingsFile().WriteString("M01", "Pfad", "fehlt/M01.txt");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "konnte nicht geschrieben werden");
+    EXPECT_FALSE(s->SaveAll());
+    s->settingsFile().WriteBool("M01", "autosave", false);
+    s->Shutdown();
+}

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -130,4 +131,29 @@ TEST(Dremola2Arguments, ProgramFolderAndScreenshot)
     EXPECT_EQ(parsed.programFolder, fs::path("/tmp/x"));
     EXPECT_EQ(parsed.screenshotFile, QStringLiteral("bild.png"));
     EXPECT_TRUE(ParseDremola2Arguments({}).programFolder.empty());
+}
+
+TEST_F(MainWindow, TheStatisticsCommandsOpenTheirWindows)
+{
+    auto form = open(1);
+    const auto menu = entries(form->fullMenu());
+    EXPECT_TRUE(menu.at(QStringLiteral("&Statistik")));
+    EXPECT_TRUE(menu.at(QStringLiteral("Export Lehrerstatistik")));
+    testing_support::ScriptedDialogs dialogs;
+    QString caption;
+    dialogs.answerModal("Tmehr_edit", [&](void* window) {
+        caption = static_cast<QWidget*>(window)->windowTitle();
+        return int(QDialog::Accepted);
+    });
+    form->statisticsAction()->trigger();
+    EXPECT_EQ(caption, "Statistik");
+    ASSERT_NE(form->session().openDay(), nullptr);
+    EXPECT_EQ(form->session().openDay()->Datum, Date(2026, 12, 14)) << "the open day stays";
+    dialogs.answerModal("TFormLStatExport", [&](void* window) {
+        caption = static_cast<QWidget*>(window)->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    form->teacherStatisticsAction()->trigger();
+    EXPECT_EQ(caption, "Export der Lehrerstatistik");
+    form->close();
 }

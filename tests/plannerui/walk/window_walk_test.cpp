@@ -6,6 +6,7 @@
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dassi.h"
 #include "printing/qt_dedit.h"
 #include "printing/qt_dfeld.h"
 #include "printing/qt_dfneu.h"
@@ -37,6 +38,9 @@
 #include "basedata/qt_kn_lgruppen.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
+#include "checks/qt_kn_vfilt.h"
+#include "checks/qt_kn_zeitwu.h"
+#include "checks/qt_kn_zfil.h"
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_ue_sammel.h"
 #include "distribution/qt_kn_uebearb.h"
@@ -581,6 +585,38 @@ TEST_F(WindowWalkTest, LessonUnitWindowsShowTheirTextsWhole)
     EXPECT_FALSE(ShowCombineTeacherUnits(form.get(), plan, plan.unit(1)->Klasse, plan.unit(1)->Lehrer));
 }
 
+// The time-wish editor on each kind, the time-filter editor from the base-data menu and for one
+// unit, and the lesson-unit filter with and without its wish measure.
+TEST_F(WindowWalkTest, WishAndFilterWindowsShowTheirTextsWhole)
+{
+    QAction* wishes = form->command(QStringLiteral("Grunddaten/Zeitw\u00FCnsche eingeben"));
+    ASSERT_NE(wishes, nullptr);
+    EXPECT_TRUE(wishes->isEnabled());
+    dialogs.answerModal(kTimeWishWindowName, inspectAndClose);
+    wishes->trigger();
+    for (int kind : {1, 3, 4, 5}) {
+        dialogs.answerModal(kTimeWishWindowName, inspectAndClose);
+        ShowTimeWishes(form.get(), form->plan(), kind, 1);
+    }
+    QAction* filters = form->command(QStringLiteral("Grunddaten/Zeitfilter bearbeiten"));
+    ASSERT_NE(filters, nullptr);
+    EXPECT_TRUE(filters->isEnabled());
+    dialogs.answerModal(kTimeFilterWindowName, inspectAndClose);
+    filters->trigger();
+    std::size_t filter = 0;
+    dialogs.answerModal(kTimeFilterWindowName, inspectAndClose);
+    EXPECT_FALSE(ChooseTimeFilterForUnit(form.get(), form->plan(), 1, filter));
+    TAuswahlMenge units, classes, teachers, subjects;
+    dialogs.answerModal(kUnitFilterWindowName, inspectAndClose);
+    EXPECT_FALSE(SelectLessonUnits(form->plan(), units, classes, teachers, subjects));
+    bool use = true;
+    int comparison = 1, value = 1;
+    dialogs.answerModal(kUnitFilterWindowName, inspectAndClose);
+    EXPECT_FALSE(SelectLessonUnitsWithWishMeasure(form->plan(), units, classes, teachers, subjects, use, comparison,
+                                                  value));
+    EXPECT_FALSE(use);
+}
+
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours
 // that stand out from the free cells; the picture shows them.
 TEST_F(WindowWalkTest, AChosenUnitMarksItsPossibleSlotsPlainly)
@@ -748,6 +784,36 @@ TEST_F(WindowWalkTest, MailWindowShowsItsTextsWhole)
         inspect(mail);
     }
     mail.close();
+}
+
+// The layout wizard from "Druckformatassistent": both steps of a list, then each of its pages
+// with every tab.
+TEST_F(WindowWalkTest, LayoutWizardShowsItsTextsWhole)
+{
+    dialogs.answerModal(korva::kWizardFormName, [](void* window) {
+        auto& wizard = *static_cast<korva::Tdassi*>(window);
+        wizard.show();
+        QApplication::processEvents();
+        inspect(wizard);
+        wizard.KindButtons[1]->click();
+        wizard.Button1->click();
+        QApplication::processEvents();
+        inspect(wizard);
+        wizard.Button1->click();
+        for (int page = 0; page < wizard.Seite3->count(); ++page) {
+            wizard.Seite3->setCurrentIndex(page);
+            QApplication::processEvents();
+            inspect(wizard);
+        }
+        wizard.logic().setModified(false);
+        wizard.hide();
+        return 0;
+    });
+    QAction* command = form->command(QStringLiteral("Extras/Druckformatassistent"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    command->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 // The layout editor from "Druckformatdetails" on a class plan layout, each page for a sorting,

@@ -190,7 +190,8 @@ TEST_F(EditorDialogs, RefusedPasteWarnsAndMenuStatesFollowTheClipboard)
     EXPECT_FALSE(w.Ausschneiden1->isEnabled());
     EXPECT_TRUE(w.NewDaughter1->isEnabled());
     EXPECT_FALSE(w.Eigenschaften1->isVisibleTo(&w));
-    const int head = FindChildElement(w.logic().layout(), 3, 3, kArtSpaltenkopf);
+    const int table = FindChildElement(w.logic().layout(), 3, 3, kArtTabelle);
+    const int head = FindChildElement(w.logic().layout(), table, table, kArtSpaltenkopf);
     ASSERT_GT(head, 0);
     w.SelectElement(head);
     w.CutOrCopy(false); // a table's head copies its table
@@ -256,13 +257,14 @@ TEST_F(EditorDialogs, DiagramClicksSelectAndDragsResize)
     ASSERT_TRUE(MakeStandardPlanLayout('k', w.logic().layout()));
     w.show();
     w.ShowElement(0);
-    const tvformatelement2& title = *w.logic().layout().element(2);
+    const int titleIndex = w.logic().layout().Count; // the heading, the layout's last element
+    const tvformatelement2& title = *w.logic().layout().element(titleIndex);
     ASSERT_EQ(title.Art, kArtTextfeld);
     const QPoint inside(title.BildX + title.BildBreite / 2, title.BildY + title.BildHoehe / 2);
     Mouse(w.Image1, QEvent::MouseMove, inside, Qt::NoButton);
     Mouse(w.Image1, QEvent::MouseButtonPress, inside);
     Mouse(w.Image1, QEvent::MouseButtonRelease, inside);
-    ASSERT_EQ(w.logic().current(), 2);
+    ASSERT_EQ(w.logic().current(), titleIndex);
     EXPECT_TRUE(w.Eigenschaften1->isVisibleTo(&w));
     // The bottom edge dragged 5 pixels down: the box's new height in tenths of a millimetre.
     const int boxHeight = title.BildHoehe;
@@ -291,11 +293,12 @@ TEST_F(EditorDialogs, SelectingAnElementLeavesItsTextAsStored)
 {
     Tdedit w(nullptr, plan, false);
     ASSERT_TRUE(MakeStandardPlanLayout('k', w.logic().layout()));
-    w.logic().layout().element(2)->Inhalt = "Plan {q\x01}";
-    w.SelectElement(2);
+    const int title = w.logic().layout().Count;
+    w.logic().layout().element(title)->Inhalt = "Plan {q\x01}";
+    w.SelectElement(title);
     w.Eigenschaften1->setCurrentIndex(1);
     w.SelectElement(1);
     w.CommitPendingEdits();
-    EXPECT_EQ(w.logic().layout().element(2)->Inhalt, "Plan {q\x01}");
+    EXPECT_EQ(w.logic().layout().element(title)->Inhalt, "Plan {q\x01}");
     EXPECT_FALSE(w.logic().modified());
 }

@@ -1,0 +1,343 @@
+// The layout wizard offscreen: a teacher plan built from the standard plan, resized, framed,
+// given list columns and a filter, previewed, saved and printed into a PDF; the ending entries
+// and the question when it closes.
+#include "planfile/plan_loading.h"
+#include "plandata/tdaten2.h"
+#include "printing/element_tree.h"
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/page_renderer.h"
+#include "printing/print_run.h"
+#include "printing/qt_dassi.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_print_canvas.h"
+#include "printing/selection_types.h"
+#include "planviews/qt_klr_ein.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace korva;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PdfText(const fs::path& pdf)
+{
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            text.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+fs::path Examples() { return fs::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
+
+std::function<int(void*)> ChooseFile(const fs::path& file)
+{
+    return [file](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
+        return int(QDialog::Accepted);
+    };
+}
+
+class LayoutWizardWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        plan = std::make_unique<tdaten2>();
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(*plan, Examples() / "Lindenpark.BAL", &messages));
+    }
+    static void TearDownTestSuite() { plan.reset(); }
+    void SetUp() override
+    {
+        saved = PageMetrics;
+        SetDefaultPageMetrics();
+        savedName = CurrentLayoutFileName;
+        CurrentLayoutFileName.clear();
+    }
+    void TearDown() override
+    {
+        PageMetrics = saved;
+        CurrentLayoutFileName = savedName;
+    }
+    // Both steps: the kind button and the first axis named.
+    void build(Tdassi& w, int kindButton, const char* axis)
+    {
+        w.KindButtons[static_cast<std::size_t>(kindButton)]->click();
+        w.Button1->click();
+        ASSERT_EQ(w.logic().state(), 1);
+        const auto items = w.planartbox->findItems(QString::fromLatin1(axis), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        w.planartbox->setCurrentItem(items.front());
+        w.Button1->click();
+        ASSERT_EQ(w.logic().state(), 2);
+    }
+
+    static inline std::unique_ptr<tdaten2> plan;
+    PageMetricsRecord saved;
+    std::string savedName;
+    ScriptedDialogs dialogs;
+    TempDir dir;
+};
+
+} // namespace
+
+// A teacher plan from the standard plan: sizes, a frame, a text, a filter, preview, file, PDF.
+TEST_F(LayoutWizardWindow, TeacherPlanBuiltSavedAndPrinted)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    EXPECT_FALSE(w.Ende[0]->isVisible());
+    EXPECT_FALSE(w.Druckformatspeichern1->isEnabled());
+    build(w, 0, "Lehrer");
+    EXPECT_TRUE(w.Seite3->isVisible());
+    EXPECT_FALSE(w.Button1->isVisible());
+    EXPECT_EQ(w.logic().layout().element(1)->Sort, 'l');
+    const WizardRoles roles = w.logic().roles();
+    EXPECT_FALSE(w.overviewImage().isNull());
+
+    // "Maße": one plan per page, a cell 5 cm wide and 1 cm high.
+    w.ShowPage(WizardPage::Sizes);
+    w.masseauswahl->setCurrentIndex(0);
+    w.PlansButtons[0]->click();
+    EXPECT_GT(w.logic().layout().element(roles.outer)->YSizeMax, PageMetrics.PaperHeight / 2);
+    w.masseauswahl->setCurrentIndex(4);
+    w.breiteedit->setValue(3.0);
+    w.hoeheedit->setValue(1.0);
+    EXPECT_EQ(w.logic().layout().element(roles.cell)->XSizeMax, 300);
+    EXPECT_EQ(w.logic().layout().element(roles.rowHeader)->YSizeMax, 100);
+    w.masseauswahl->setCurrentIndex(1);
+    w.hoeheedit->setValue(1.5);
+    EXPECT_EQ(w.logic().layout().element(roles.head)->YSizeMax, 150);
+
+    // "Rahmen": the whole plan gets a frame of 0.5 mm.
+    w.ShowPage(WizardPage::Lines);
+    w.rahmenauswahl->setCurrentIndex(0);
+    EXPECT_TRUE(w.keineLinie->isChecked());
+    w.keineLinie->setChecked(false);
+    EXPECT_EQ(w.logic().layout().element(roles.outer)->Links.Width, 1);
+    w.linienstaerke->setValue(0.5);
+    EXPECT_EQ(w.logic().layout().element(roles.outer)->Unten.Width, 5);
+
+    // "Inhalte": the heading and the cell's text.
+    w.ShowPage(WizardPage::Contents);
+    w.Inhalteauswahl->setCurrentIndex(0);
+    EXPECT_FALSE(w.editpanel->isVisibleTo(&w));
+    w.neubutton1->click();
+    ASSERT_GT(w.currentTextField(), 0);
+    w.inhaltedit->setText(QStringLiteral("Stundenplan"));
+    w.inhaltedit->setModified(true);
+    emit w.inhaltedit->editingFinished();
+    EXPECT_EQ(w.logic().layout().element(w.currentTextField())->Inhalt, "Stundenplan");
+    w.Inhalteauswahl->setCurrentIndex(5);
+    ASSERT_GT(w.currentTextField(), 0);
+    const QList<QAction*> offered = w.Standardfelder->actions();
+    const auto fach = std::find_if(offered.begin(), offered.end(), [](QAction* a) { return a->text() == QStringLiteral("Fach"); });
+    ASSERT_NE(fach, offered.end());
+    (*fach)->trigger();
+    const std::string cellText = w.logic().layout().element(w.currentTextField())->Inhalt;
+    EXPECT_FALSE(cellText.empty());
+
+    // "Filter": one filter over two teachers.
+    w.ShowPage(WizardPage::Filters);
+    w.findChild<QPushButton*>(QStringLiteral("neuerfilter"))->click();
+    ASSERT_EQ(w.logic().filters().size(), 1u);
+    w.fartbox->setCurrentIndex(w.fartbox->findText(QStringLiteral("Lehrer")));
+    emit w.fartbox->activated(w.fartbox->currentIndex());
+    EXPECT_EQ(w.logic().layout().element(1)->Sort, 'l');
+    dialogs.answerModal("TKLR_ein", [](void* d) {
+        auto& dialog = *static_cast<TKLR_ein*>(d);
+        TAuswahlMenge two;
+        IncludeSetMember(1, two);
+        IncludeSetMember(2, two);
+        dialog.SetWorkingSet(two);
+        return int(QDialog::Accepted);
+    });
+    w.findChild<QPushButton*>(QStringLiteral("filteraendern"))->click();
+    EXPECT_EQ(CountSetMembers(w.logic().layout().element(1)->Filter, 1, 2047), 2u);
+
+    // The preview shows the first teacher.
+    w.Vorschau1->trigger();
+    auto* preview = w.findChild<Tdvor*>();
+    ASSERT_NE(preview, nullptr);
+    preview->RenderPending();
+    EXPECT_FALSE(preview->pageImage().isNull());
+    preview->close();
+    QApplication::processEvents();
+
+    // Saved and opened again as the same layout.
+    const fs::path file = dir / "lehrer.ft";
+    dialogs.answerModal("SaveDialog1", ChooseFile(file));
+    w.Druckformatspeichern1->trigger();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(w.modified());
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("lehrer.ft")));
+    dialogs.answerModal("OpenDialog1", ChooseFile(file));
+    w.Druckformatffnen1->trigger();
+    EXPECT_EQ(w.logic().state(), 2);
+    EXPECT_EQ(w.logic().kind(), WizardKind::Plans);
+    EXPECT_EQ(w.logic().filters().size(), 1u);
+
+    // The saved file printed into a PDF: two teachers, their headings and lessons.
+    tdruckformat2 loaded;
+    ASSERT_TRUE(LoadPrintLayout(*plan, loaded, file));
+    const fs::path pdfFile = dir / "lehrer.pdf";
+    QtPdfOutput pdf(pdfFile, PageMetrics, 300);
+    ASSERT_TRUE(pdf.isOpen()) << pdf.error();
+    PrintRun run{*plan};
+    const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), loaded, 20);
+    ASSERT_TRUE(pdf.finish()) << pdf.error();
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.sheets, 2);
+    w.reject();
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string text = PdfText(pdfFile);
+    EXPECT_NE(text.find("Stundenplan"), std::string::npos) << text;
+    EXPECT_NE(text.find(plan->teacher(1)->Kuerzel.str()), std::string::npos) << text;
+    EXPECT_NE(text.find(plan->teacher(2)->Kuerzel.str()), std::string::npos) << text;
+    EXPECT_NE(text.find(plan->Tage[1].Kuerzel.str()), std::string::npos) << text;
+}
+
+// A list: columns by the button and the menu, a line between columns, a background for all cells.
+TEST_F(LayoutWizardWindow, ListColumnsAndTheirBackground)
+{
+    Tdassi w(nullptr, *plan);
+    w.show();
+    build(w, 1, "Lehrer");
+    EXPECT_TRUE(w.Spalte->menuAction()->isVisible());
+    w.ShowPage(WizardPage::Contents);
+    w.Inhalteauswahl->setCurrentIndex(4); // "1. Spaltenkopf"
+    EXPECT_FALSE(w.spalteloeschen->isEnabled());
+    w.neuespalte->click();
+    w.Spalte->actions().front()->trigger(); // "&Einfügen": at the end
+    EXPECT_EQ(w.logic().roles().listColumns.size(), 3u);
+    EXPECT_EQ(w.Inhalteauswahl->count(), 4 + 6);
+    EXPECT_TRUE(w.spalteloeschen->isEnabled());
+    w.ShowPage(WizardPage::Backgrounds);
+    w.hinterauswahl->setCurrentIndex(6);
+    w.hintercb->setChecked(false);
+    for (int c : w.logic().roles().listColumns) {
+        const int cell = FindChildElement(w.logic().layout(), c, c, kArtTabellenfeld);
+        EXPECT_EQ(w.logic().layout().element(cell)->BackStyle, kBackSolid) << c;
+    }
+    // A double click on a row header in the overview chooses its tab.
+    w.hinterauswahl->setCurrentIndex(0);
+    const WizardPreviewBox r = w.previewBoxes()[static_cast<std::size_t>(w.logic().roles().rowHeader)];
+    const WizardPreviewBox g = w.previewBoxes()[static_cast<std::size_t>(w.logic().roles().grid)];
+    const QPoint at(r.left + 2, g.splitY + 2);
+    QMouseEvent move(QEvent::MouseMove, at, w.Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Image1, &move);
+    EXPECT_EQ(w.Image1->toolTip(), QStringLiteral("Zeilenkopf"));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, w.Image1->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Image1, &dbl);
+    EXPECT_EQ(w.hinterauswahl->currentIndex(), 4);
+    // The inserted column shows the teacher's name; saved and printed, every teacher has a row.
+    const int second = w.logic().roles().listColumns[1];
+    const int secondCell = FindChildElement(w.logic().layout(), second, second, kArtTabellenfeld);
+    ASSERT_EQ(w.logic().textFields(secondCell).size(), 1u);
+    w.logic().setText(w.logic().textFields(secondCell).front(), "{ln}");
+    const fs::path file = dir / "lehrerliste.ft";
+    dialogs.answerModal("SaveDialog1", ChooseFile(file));
+    w.Druckformatspeichern1->trigger();
+    w.reject();
+    tdruckformat2 loaded;
+    ASSERT_TRUE(LoadPrintLayout(*plan, loaded, file));
+    const fs::path pdfFile = dir / "lehrerliste.pdf";
+    QtPdfOutput pdf(pdfFile, PageMetrics, 300);
+    ASSERT_TRUE(pdf.isOpen()) << pdf.error();
+    PrintRun run{*plan};
+    const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), loaded, 50);
+    ASSERT_TRUE(pdf.finish()) << pdf.error();
+    EXPECT_TRUE(result.finished);
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string text = PdfText(pdfFile);
+    EXPECT_NE(text.find(plan->teacher(1)->Kuerzel.str()), std::string::npos) << text;
+    EXPECT_NE(text.find(plan->teacher(static_cast<std::size_t>(plan->LehrerZahl))->Kuerzel.str()), std::string::npos) << text;
+}
+
+// Closing: cancel asks nothing; a change asks; handing over into a full layout keeps the window open.
+TEST_F(LayoutWizardWindow, ClosingAndHandingOver)
+{
+    {
+        Tdassi w(nullptr, *plan);
+        w.show();
+        w.Button2->click();
+        EXPECT_TRUE(dialogs.messages().empty());
+        EXPECT_EQ(w.result(), QDialog::Rejected);
+    }
+    tdruckformat2 caller;
+    ASSERT_TRUE(NewPrintLayout(caller));
+    for (int i = 1; i <= 395; ++i)
+        ASSERT_TRUE(InsertFormatElement(caller, i, kArtSeite));
+    const tdruckformat2 before = caller;
+    Tdassi w(nullptr, *plan, &caller, 3);
+    w.show();
+    EXPECT_TRUE(w.Ende[3]->isVisible());
+    build(w, 3, "Tag");
+    dialogs.answer(platform::Button::Ok, "Es wurde nichts eingef");
+    w.Ende[3]->trigger();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(caller == before);
+    // Replacing the whole layout always fits.
+    w.Ende[0]->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(caller.element(1)->Art, kArtSeite);
+    EXPECT_EQ(caller.Count, 12);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// A layout the wizard did not make leaves it on its first step with an empty layout.
+TEST_F(LayoutWizardWindow, OpeningAForeignLayoutSaysSo)
+{
+    tdruckformat2 foreign;
+    ASSERT_TRUE(NewPrintLayout(foreign));
+    ASSERT_TRUE(InsertFormatElement(foreign, 1, kArtTextfeld));
+    ASSERT_TRUE(SavePrintLayout(*plan, foreign, dir / "fremd.ft"));
+    Tdassi w(nullptr, *plan);
+    w.show();
+    dialogs.answerModal("OpenDialog1", ChooseFile(dir / "fremd.ft"));
+    dialogs.answer(platform::Button::Ok, kWizardCannotEdit);
+    w.Druckformatffnen1->trigger();
+    EXPECT_EQ(w.logic().state(), 0);
+    EXPECT_EQ(w.logic().layout().Count, 0);
+    EXPECT_TRUE(w.Button1->isVisible());
+    // The shipped class plan opens straight onto the pages.
+    dialogs.answerModal("OpenDialog1", ChooseFile(Examples() / "Klassenplan.ft"));
+    w.Druckformatffnen1->trigger();
+    EXPECT_EQ(w.logic().state(), 2);
+    EXPECT_TRUE(w.Seite3->isVisible());
+    w.reject();
+}

@@ -1,0 +1,256 @@
+#include "subst_fixture.h"
+
+#include "plandata/inidatei.h"
+#include "platform/files.h"
+#include "substdata/day_files.h"
+#include "substdata/statistics.h"
+#include "substdata/statistics_file.h"
+#include "substdata/timetables.h"
+#include "substui/qt_lstat_export.h"
+#include "substui/qt_m01dialog.h"
+#include "substui/qt_mehr_edit.h"
+#include "substui/qt_mehredit.h"
+#include "substui/qt_mehrloesch.h"
+
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace korva;
+using namespace subst_tests;
+
+namespace {
+
+QString Cell(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Types a text into a grid cell and moves on, as the user does.
+void Type(QTableWidget* grid, int row, int column, const QString& text)
+{
+    grid->setCurrentCell(row, column);
+    grid->item(row, column)->setText(text);
+    grid->setCurrentCell(0, 0);
+}
+
+// January to March 2024 with the sums of Mei and the details of three days.
+class StatisticsWindows : public SubstTest {
+protected:
+    StatisticsWindows()
+        : file(tnewinifile::CreateEmpty(folder.path() / "mehr.vt"))
+        , settings(tnewinifile::CreateEmpty(folder.path() / "vertret0.ini"))
+    {
+        ctx.Programmordner = folder.path();
+        ctx.VertretIni = settings.get();
+        FillDayCache(ctx);
+        ctx.Statistik = &stat;
+        file->WriteInteger("Statistik", "VonDatum", Date(2024, 1, 1));
+        file->WriteInteger("Statistik", "BisDatum", today + 1);
+        file->WriteInteger("Statistik", "Version", 23);
+        for (std::int32_t m : {Date(2024, 1, 1), Date(2024, 2, 1), Date(2024, 3, 1)})
+            file->WriteString("Mon" + std::to_string(m), "LMei", "2 1 0");
+        for (std::int32_t d : {Date(2024, 1, 15), Date(2024, 2, 5), kMonday})
+            file->WriteString(BuildDayFileName(ctx, 0, d), "1", "16|Mei|5a|Mo1");
+        LoadStatisticsMonths(ctx, stat, *file);
+        LoadStatistics(ctx, stat, *file, 0);
+        day = newDay(kMonday);
+    }
+    std::size_t mei() const { return ctx.Stundenplaene[0].Lehrerzeilen[1]; }
+
+    std::unique_ptr<tnewinifile> file;
+    std::unique_ptr<tnewinifile> settings;
+    TMehrarbeitsstatistik stat;
+    std::unique_ptr<TTagesplan> day;
+};
+
+TEST_F(StatisticsWindows, TheMonthEditorTakesTypedValuesOnOkOnly)
+{
+    {
+        TMehredit dialog(nullptr, stat, mei(), &plan(), *settings);
+        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Mehrarbeit und ausfallender Unterricht für Meier"));
+        QTableWidget* grid = dialog.grid();
+        ASSERT_EQ(grid->columnCount(), 5);
+        EXPECT_EQ(Cell(grid, 0, 2), "1/24");
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "Ung\xFCltige Eingabe");
+        Type(grid, 1, 2, "-3");
+        EXPECT_EQ(Cell(grid, 1, 2), "2") << "refused: the old value is shown again";
+        Type(grid, 1, 2, "5");
+        EXPECT_EQ(Cell(grid, 1, 1), "9");
+        dialog.reject();
+    }
+    EXPECT_EQ(stat.Lehrer[mei()].Plus[1], 2) << "cancel keeps the table";
+    TMehredit dialog(nullptr, stat, mei(), &plan(), *settings);
+    Type(dialog.grid(), 2, 4, "");
+    dialog.takeOver();
+    EXPECT_EQ(stat.Lehrer[mei()].Minus[3], 0);
+    EXPECT_EQ(stat.Lehrer[mei()].Minus[0], 2);
+}
+
+TEST_F(StatisticsWindows, TheDeletionDialogAsksThenDeletesTheMonths)
+{
+    TMehrloesch dialog(nullptr, ctx, stat, *file, 0, *settings);
+    EXPECT_EQ(dialog.detailLabel()->text(),
+              QString::fromUtf8("Es sind Detailinformationen vom 15.01.2024 bis 11.03.2024 vorhanden."));
+    EXPECT_EQ(dialog.monthRangeEdit()->text(), "von 1/24 bis 3/24");
+    EXPECT_FALSE(dialog.restoreButton()->isVisibleTo(&dialog));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::No, "Summenstatistik");
+    dialog.deleteMonths();
+    EXPECT_EQ(stat.MonatsZahl, 3u) << "No deletes nothing";
+    dialogs.answer(platform::Button::Yes, "Summenstatistik");
+    dialog.deleteMonths();
+    EXPECT_EQ(stat.MonatsZahl, 1u);
+    EXPECT_EQ(dialog.monthLabel()->text(),
+              QString::fromUtf8("Es sind Monatssummen für den Zeitraum von 3/24 bis 3/24 vorhanden."));
+    dialogs.answer(platform::Button::Yes, "Detailinformation");
+    dialog.deleteDetails();
+    EXPECT_FALSE(dialog.detailRow()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.detailLabel()->text(), "Es sind keine Detailinformationen vorhanden");
+}
+
+TEST_F(StatisticsWindows, TheM01DialogExportsAndKeepsItsSettings)
+{
+    {
+        Tm01dialog dialog(nullptr, ctx, stat, &plan(), *settings);
+        EXPECT_EQ(dialog.pathEdit()->text(), "M01.txt");
+        dialog.autoBox()->setChecked(true);
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "wurde erstellt");
+        EXPECT_TRUE(dialog.exportNow());
+    }
+    EXPECT_TRUE(settings->ReadBool("M01", "autosave", false));
+    const std::string text = platform::readWholeFile(folder.path() / "M01.txt", 1 << 20).value_or("");
+    EXPECT_NE(text.find("\r\nMei;Meier;0;0;0;0;2;2;2;0;0;0;0;0;0;0;0;0;1;1;1;0;0;0;0;0\r\n"), std::string::npos) << text;
+
+    settings->WriteString("M01", "Pfad", "fehlt/M01.txt");
+    Tm01dialog dialog(nullptr, ctx, stat, &plan(), *settings);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "konnte nicht geschrieben werden");
+    EXPECT_FALSE(dialog.exportNow());
+}
+
+TEST_F(StatisticsWindows, TheTeacherStatisticsDialogChecksTheRange)
+{
+    TFormLStatExport dialog(nullptr, ctx, *file, *settings, kMonday);
+    EXPECT_EQ(dialog.fromEdit()->text(), "11.03.2024");
+    testing_support::ScriptedDialogs dialogs;
+    dialog.toEdit()->setText("13.03.2025"); // 367 days after the first
+    dialogs.answer(platform::Button::Ok, "Zeitraum zu lang");
+    EXPECT_EQ(dialog.exportFiles(), 0u);
+    dialog.toEdit()->setText("10.03.2024");
+    dialogs.answer(platform::Button::Ok, "Ung\xFCltiger Zeitraum!");
+    EXPECT_EQ(dialog.exportFiles(), 0u);
+    dialog.toEdit()->setText("12.03.2024");
+    EXPECT_EQ(dialog.exportFiles(), 2u);
+    EXPECT_EQ(platform::readWholeFile(folder.path() / "Lstat240311.txt", 1 << 20).value_or(""),
+              "#L+,~LK=Mei,~MD=11.03.2024,~MS=" + plan().Stunden[1].Name.str() + ",~MK=5a\r\n");
+}
+
+TEST_F(StatisticsWindows, TheStatisticsWindowShowsItsPagesAndOpensTheMonthEditor)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    EXPECT_EQ(window.windowTitle(), "Statistik");
+    ASSERT_EQ(window.pages()->count(), 3);
+    EXPECT_EQ(window.pages()->tabText(2), "KM-Statistik");
+    QTableWidget* billing = window.billingGrid();
+    ASSERT_EQ(billing->columnCount(), 5);
+    EXPECT_EQ(Cell(billing, 0, 1), "Summe");
+    EXPECT_EQ(Cell(billing, 1, 0), "Meier, Anna");
+    EXPECT_EQ(Cell(billing, 1, 2), "2-1");
+    window.showBillingInfo(2, 1);
+    EXPECT_TRUE(window.memo()->toPlainText().startsWith("Meier, Anna\nMonat 1/24")) << window.memo()->toPlainText().toStdString();
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TMehredit", [&](void* w) {
+        auto* editor = static_cast<TMehredit*>(w);
+        Type(editor->grid(), 1, 3, "6");
+        editor->takeOver();
+        return int(QDialog::Accepted);
+    });
+    window.editTeacher(1);
+    EXPECT_EQ(Cell(billing, 1, 3), "6-1");
+    EXPECT_EQ(Cell(billing, 1, 1), "10-3");
+
+    window.setBillingMode(2);
+    EXPECT_EQ(Cell(billing, 0, 1), "unbez.");
+    Type(billing, 1, 1, "1");
+    EXPECT_EQ(stat.Lehrer[mei()].Schwelle, 1);
+
+    window.pages()->setCurrentIndex(1);
+    EXPECT_EQ(window.classLabel()->text(), QString::fromUtf8("Summen über alle Monate"));
+    EXPECT_EQ(Cell(window.classGrid(), 0, 2), QString::fromUtf8("Entfällt"));
+    window.pages()->setCurrentIndex(2);
+    EXPECT_EQ(window.kmFromEdit()->text(), "04.03.2024") << "a Monday: the week before";
+    EXPECT_GT(window.kmGrid()->rowCount(), 20);
+    EXPECT_EQ(Cell(window.kmGrid(), 0, window.kmGrid()->columnCount() - 1), "Summe");
+}
+
+TEST_F(StatisticsWindows, TheDeletionFromTheStatisticsWindowRefillsItsGrids)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TMehrloesch", [&](void* w) {
+        auto* deletion = static_cast<TMehrloesch*>(w);
+        deletion->logic().DeleteMonths();
+        return int(QDialog::Accepted);
+    });
+    window.openDeletion();
+    EXPECT_EQ(window.billingGrid()->columnCount(), 3) << "the current month is left";
+    EXPECT_EQ(Cell(window.billingGrid(), 0, 2), "3/24");
+}
+
+TEST_F(StatisticsWindows, TheActivePageGoesIntoACsvFile)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    const std::filesystem::path csv = folder.path() / "mehr.csv";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("CSVDatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(csv.string()));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(window.saveCsv());
+    const std::string text = platform::readWholeFile(csv, 1 << 20).value_or("");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Lehrkraft;Summe;1/24;2/24;3/24\r") << text;
+    EXPECT_NE(text.find("Meier, Anna;6-3;2-1;2-1;2-1"), std::string::npos) << text;
+
+    const std::filesystem::path nowhere = folder.path() / "fehlt" / "x.csv";
+    dialogs.answerModal("CSVDatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(nowhere.string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(platform::Button::Ok, "konnte nicht gespeichert werden");
+    EXPECT_FALSE(window.saveCsv());
+}
+
+TEST_F(StatisticsWindows, ACountTypedIntoTheKMGridIsKeptAsACorrection)
+{
+    file->WriteString(BuildDayFileName(ctx, 0, kMonday - 7), "Stundenzahl", "p20|w0|");
+    {
+        Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+        window.pages()->setCurrentIndex(2);
+        QTableWidget* grid = window.kmGrid();
+        ASSERT_EQ(Cell(grid, 0, 1), "4.3.");
+        EXPECT_EQ(Cell(grid, 1, 1), "20");
+        Type(grid, 1, 1, "23");
+        EXPECT_EQ(Cell(grid, 1, 1), "20+3");
+        EXPECT_TRUE(window.kmHint()->isVisibleTo(&window)) << "no day file: the counts cover all year levels";
+    }
+    EXPECT_EQ(file->ReadString(BuildDayFileName(ctx, 0, kMonday - 7), "Stundenzahlx", ""), "p3|w0|")
+        << "closing the window stores the corrections";
+    EXPECT_EQ(settings->ReadString("Statistikfenster", "Klassen", ""), "0|1|2|3|4|5|6|7|8|9|10");
+}
+
+} // namespace
