@@ -1,6 +1,7 @@
 #include "distribution/qt_kn_ue_sammel.h"
 
-#include "distribution/qt_kn_vbed.h"
+#include "checks/qt_kn_vfilt.h"
+
 #include "distribution/qt_kn_vmask.h"
 
 #include "planviews/qt_manual_window.h"
@@ -209,8 +210,12 @@ void Tuesammelform::chooseUnits()
 {
     if (!m_logic.copy())
         return;
-    TAuswahlMenge units;
-    if (PickLessonUnitsForCondition(this, *m_logic.copy(), units))
+    // The lesson-unit filter with no class or teacher and every subject chosen.
+    tdaten2& c = *m_logic.copy();
+    TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+    for (std::size_t f = 1; f <= c.FaecherZahl; ++f)
+        IncludeSetMember(f, subjects);
+    if (SelectLessonUnits(c, units, classes, teachers, subjects))
         addUnits(units);
 }
 

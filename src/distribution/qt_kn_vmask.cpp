@@ -3,6 +3,9 @@
 #include "basedata/alert_beep.h"
 #include "basedata/unit_dialog_hooks.h"
 
+#include "checks/qt_kn_zeitwu.h"
+#include "checks/qt_kn_zfil.h"
+
 #include "distribution/qt_kn_ue_sammel.h"
 #include "distribution/qt_kn_uebearb.h"
 #include "distribution/qt_kn_uezusammen.h"
@@ -326,9 +329,6 @@ QWidget* TVParameter::buildTimePage()
     DaysRadio = named(new QRadioButton(QStringLiteral("Nur bestimmte Tage"), exclusive), "TageRadio");
     PeriodsRadio = named(new QRadioButton(QStringLiteral("Nur bestimmte Stunden"), exclusive), "StundenRadio");
     FilterRadio = named(new QRadioButton(QStringLiteral("Filter verwenden"), exclusive), "FilterRadio");
-    // The time-filter dialog is not part of the program yet; a filter already set is shown.
-    FilterRadio->setEnabled(false);
-    FilterRadio->setToolTip(q("Zeitfilter k\xF6nnen hier noch nicht gew\xE4hlt werden"));
     DetailLabel = named(new QLabel(exclusive), "DetailLabel");
     DetailLabel->setWordWrap(true);
     for (QWidget* w : std::initializer_list<QWidget*>{EdgeRadio, EdgeNoonRadio, DaysRadio, PeriodsRadio, FilterRadio, DetailLabel})
@@ -340,9 +340,7 @@ QWidget* TVParameter::buildTimePage()
     v->addWidget(SameDayBox);
     v->addWidget(new QLabel(q("(nur f\xFCr WS>1 und Blockgr\xF6\xDF" "e=1)"), page));
     TimeWishButton = named(new QPushButton(QStringLiteral("Zeitwunschdialog"), page), "ZeitwunschButton");
-    // The time-wish editor is a window of its own that the program does not have yet.
-    TimeWishButton->setEnabled(false);
-    TimeWishButton->setToolTip(q("Der Zeitwunschdialog ist noch nicht verf\xFCgbar"));
+    TimeWishButton->setAutoDefault(false);
     v->addWidget(TimeWishButton);
     TimeTextLabel = named(new QLabel(page), "ZeitvorgabeText");
     TimeTextLabel->setWordWrap(true);
@@ -359,6 +357,14 @@ QWidget* TVParameter::buildTimePage()
     connect(EdgeNoonRadio, &QRadioButton::clicked, this, [this] { change([&] { m_logic.setTimeSetting(ChooseEdgePeriod(true)); }); });
     connect(DaysRadio, &QRadioButton::clicked, this, [this] { change([&] { chooseDays(); }); });
     connect(PeriodsRadio, &QRadioButton::clicked, this, [this] { change([&] { choosePeriods(); }); });
+    connect(FilterRadio, &QRadioButton::clicked, this, [this] { change([&] { chooseFilter(); }); });
+    // The wishes of the unit (or subject) in the card's copy, so that Cancel drops them too.
+    connect(TimeWishButton, &QPushButton::clicked, this, [this] {
+        change([&] {
+            if (tdaten2* copy = m_logic.copy())
+                ShowTimeWishes(this, *copy, m_logic.isSubject() ? 4 : 5, static_cast<int>(m_logic.shown()));
+        });
+    });
     connect(NoTimeBox, &QCheckBox::clicked, this, [this](bool on) {
         change([&] {
             if (on)
@@ -581,6 +587,20 @@ void TVParameter::choosePeriods()
     std::string message;
     m_logic.setTimeSetting(ChooseCertainPeriods(*copy, bits, message));
     showMessage(message);
+}
+
+void TVParameter::chooseFilter()
+{
+    tdaten2* copy = m_logic.copy();
+    if (!copy)
+        return;
+    if (m_logic.isSubject()) {
+        showMessage("Diese Funktion ist f\xFCr F\xE4" "cher noch nicht implementiert");
+        return;
+    }
+    std::size_t filter = 0;
+    if (ChooseTimeFilterForUnit(this, *copy, m_logic.shown(), filter) && filter > 0)
+        m_logic.setTimeSetting(ChooseTimeFilter(m_logic.timeSetting(), static_cast<std::uint16_t>(filter)));
 }
 
 bool TVParameter::eventFilter(QObject* watched, QEvent* event)

@@ -128,6 +128,7 @@ private:
     void chooseFixedRoom(bool ask);
     void chooseDays();
     void choosePeriods();
+    void chooseFilter();
 
     IndexCardLogic m_logic;
     std::vector<std::size_t> m_listUnits;

@@ -1,5 +1,7 @@
 #include "distribution_fixture.h"
 
+#include "checks/qt_kn_zfil.h"
+
 #include "distribution/qt_kn_vmask.h"
 
 #include "plandata/predicates.h"
@@ -122,6 +124,35 @@ TEST_F(IndexCardWindowTest, OneHourAndTimeOnlyForms)
         card.OkButton->click();
     }));
     EXPECT_EQ(plan().subject(unit(3).Fach)->Zeitvorgabe, kZeitNachmittags);
+}
+
+TEST_F(IndexCardWindowTest, ATimeFilterChosenForTheUnitReachesItsCoupling)
+{
+    plan().ZeitfilterZahl = 1;
+    IncludeSetMember(f.slot(1, 1), plan().Zeitfilter[1]);
+    EXPECT_TRUE(open(5, 1, false, [this](TVParameter& card) {
+        card.Pages->setCurrentIndex(3);
+        dialogs.answerModal(kTimeFilterWindowName, [](void* w) {
+            auto& filters = *static_cast<TZFilterform*>(w);
+            filters.setCurrentFilter(1);
+            filters.OkButton->click();
+            return filters.result();
+        });
+        card.FilterRadio->click();
+        EXPECT_TRUE(card.FilterRadio->isChecked());
+        EXPECT_TRUE(card.TimeTextLabel->text().startsWith(QStringLiteral("Filter Nr. 1")));
+        card.OkButton->click();
+    }));
+    for (std::size_t u : {5u, 6u}) {
+        EXPECT_EQ(unit(u).Zeitvorgabe, kZeitFilter) << u;
+        EXPECT_EQ(unit(u).ZeitvorgabeWert, 1) << u;
+    }
+    // A subject has no filter yet: the card says so and changes nothing.
+    open(unit(1).Fach, 2, true, [this](TVParameter& card) {
+        dialogs.answer(platform::Button::Ok, "noch nicht implementiert");
+        card.FilterRadio->click();
+        EXPECT_TRUE(card.NoTimeBox->isChecked());
+    });
 }
 
 TEST_F(IndexCardWindowTest, UntickingOnlyInBlocksStaysUnticked)

@@ -1,5 +1,7 @@
 #include "distribution_fixture.h"
 
+#include "checks/qt_kn_vfilt.h"
+
 #include "distribution/qt_kn_ue_sammel.h"
 #include "distribution/qt_kn_uebearb.h"
 #include "distribution/qt_kn_uezusammen.h"
@@ -57,13 +59,13 @@ TEST_F(UnitWindowsTest, SplittingACouplingIsTakenOverOrDropped)
     for (const bool takeOver : {false, true}) {
         const auto before = testing_support::CopyOf(plan());
         script<TUebearbeitenForm>(kSplitUnitsWindowName, [&](TUebearbeitenForm& w) {
-            // The unit picker answers with the first unit of the coupling.
-            dialogs.answerModal(kConditionUnitPickerName, [](void* picker) {
-                auto* list = static_cast<QWidget*>(picker)->findChild<QListWidget*>(QStringLiteral("UnitList"));
-                for (int i = 0; i < list->count(); ++i)
-                    if (list->item(i)->text().contains(QStringLiteral("Sp")))
-                        list->item(i)->setSelected(true);
-                return 1;
+            // The unit filter chooses E's unit, the first of the coupling; the ring follows.
+            dialogs.answerModal(kUnitFilterWindowName, [this](void* fw) {
+                auto& filter = *static_cast<TUeFilterForm*>(fw);
+                filter.AlleKlassenBtn->click();
+                filter.setFilterSet(2, setOf({unit(5).Lehrer}));
+                filter.OkBtn->click();
+                return filter.result();
             });
             w.ChooseButton->click();
             ASSERT_EQ(w.UnitList->count(), 2);
