@@ -12,6 +12,7 @@
 
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/view_services.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/form_placement.h"
@@ -665,6 +666,9 @@ void InstallLessonUnitWindows()
         return ShowCombineTeacherUnits(QApplication::activeWindow(), plan, klasse, teacher);
     };
     SetUnitDialogHooks(hooks);
+    viewServices().timeSetting = [](QWidget* owner, tdaten2& plan, std::size_t number, bool subject) {
+        return ShowLessonUnitCard(owner, plan, number, 2, subject);
+    };
 }
 
 } // namespace korva
