@@ -12,6 +12,7 @@
 #include "basedata/qt_coupling_list_page.h"
 #include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
+#include "basedata/unit_dialog_hooks.h"
 #include "basedata/unit_sheet_model.h"
 #include "basedata/qualifications.h"
 
@@ -902,6 +903,11 @@ void TGrundform::sheetDoubleClicked(SheetKind sheet, int row, int column)
     case SheetKind::Subjects:
         if (key == 'g') {
             chooseAndType(EntityKind::Subjects);
+        } else if (key == 'z') {
+            // The subject's time setting, on the time page of the index card.
+            const UnitDialogHooks& hooks = unitDialogHooks();
+            if (hooks.openSubjectTimeSetting && hooks.openSubjectTimeSetting(m_plan, n))
+                g.refillRow(row);
         } else if (key == 'R') {
             showRoomGroupChoice(row, column, false);
         } else if (key == 'F') {

@@ -129,6 +129,9 @@ public:
     // "Kopplungen auswählen und zerlegen ...": the incomplete units at the end go, then the
     // chosen couplings are split into single units; false when nothing was split.
     bool splitChosenCouplings();
+    // The windows on many units (1 split into two subjects, 2 bulk changes, 3 combine a
+    // teacher's units), on the editor's plan; the unit list is rebuilt after changes.
+    bool runUnitsWindow(int which);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

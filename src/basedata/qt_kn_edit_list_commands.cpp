@@ -12,6 +12,7 @@
 #include "basedata/qt_school_types_page.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qualifications.h"
+#include "basedata/unit_dialog_hooks.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
@@ -42,6 +43,7 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -118,10 +120,17 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
                 viewServices().timeWishes(this, m_plan, kind, static_cast<int>(index));
         };
     add("ZeitwuenscheButton", "Zeitw\xFCnsche", "Zeitw\xFCnsche eingeben", openWishes);
-    // The unit dialogs, the teaching analysis and the teacher-wish list are not part of the
-    // program yet: their commands stay visible, but cannot be chosen.
-    add("SammelaenderungenButton", "S", "Sammel\xE4nderungen von Einheiten", nullptr);
-    add("UEZusammenfassenButton", "UE zusammenfassen", "Unterrichtseinheiten zusammenfassen", nullptr);
+    // The unit windows come from a library above the editor and are there once the program
+    // installed them.
+    const auto unitsWindow = [this](int which, bool available) -> std::function<void()> {
+        if (!available)
+            return nullptr;
+        return [this, which] { runUnitsWindow(which); };
+    };
+    const UnitDialogHooks& hooks = unitDialogHooks();
+    add("SammelaenderungenButton", "S", "Sammel\xE4nderungen von Einheiten", unitsWindow(2, hooks.bulkChanges));
+    add("UEZusammenfassenButton", "UE zusammenfassen", "Unterrichtseinheiten zusammenfassen",
+        unitsWindow(3, hooks.combineUnits));
     auto* conditions = new QComboBox(&tools);
     conditions->setObjectName(QStringLiteral("BedingungBox"));
     for (const char* item : {"Bedingung eingeben", "Gleichzeitig", "Variable Folge", "Am gleichen Tag", "Nicht gleichzeitig",
@@ -178,13 +187,19 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     QAction* full = special->addAction(q("Alle Unterrichte in Statistik voll z\xE4hlen"));
     full->setObjectName(QStringLiteral("AlleVollZaehlen"));
     connect(full, &QAction::triggered, this, [this] { countAllUnitsFully(); });
+    const bool availableOf[] = {hooks.splitUnits != nullptr, hooks.bulkChanges != nullptr, hooks.combineUnits != nullptr, false};
+    int which = 0;
     for (const auto& [name, caption] : {std::pair{"MehrereSplitten", "Mehrere Unterrichtseinheiten splitten"},
                                         std::pair{"Sammelaenderungen", "Sammel\xE4nderungen von Einheiten"},
                                         std::pair{"UEZusammenfassen", "Unterrichtseinheiten zusammenfassen"},
                                         std::pair{"TestsZurUV", "Tests zur UV"}}) {
         QAction* a = special->addAction(q(caption));
         a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(false);
+        ++which;
+        if (availableOf[which - 1])
+            connect(a, &QAction::triggered, this, [this, which] { runUnitsWindow(which); });
+        else
+            a->setEnabled(false);
     }
 }
 
@@ -310,6 +325,27 @@ bool TGrundform::splitChosenCouplings()
     static_cast<UnitSheet&>(*m_sheets[static_cast<std::size_t>(SheetKind::Units)]).rebuild(0);
     m_unitPage->clearMarks();
     return split > 0;
+}
+
+bool TGrundform::runUnitsWindow(int which)
+{
+    const UnitDialogHooks& hooks = unitDialogHooks();
+    if (m_unitPage && m_unitPage->grid() && !m_unitPage->grid()->commitPending())
+        return false;
+    // Incomplete units at the end of the table would otherwise be offered or copied.
+    DeleteTrailingIncompleteUnits(m_plan);
+    bool changed = false;
+    if (which == 1 && hooks.splitUnits)
+        changed = hooks.splitUnits(m_plan);
+    else if (which == 2 && hooks.bulkChanges)
+        changed = hooks.bulkChanges(m_plan);
+    else if (which == 3 && hooks.combineUnits)
+        changed = hooks.combineUnits(m_plan, 0, 0);
+    if (m_unitPage) {
+        static_cast<UnitSheet&>(*m_sheets[static_cast<std::size_t>(SheetKind::Units)]).rebuild(0);
+        m_unitPage->clearMarks();
+    }
+    return changed;
 }
 
 void TGrundform::toggleTeacherMark()

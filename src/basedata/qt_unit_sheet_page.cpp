@@ -9,6 +9,7 @@
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/renumbering.h"
 #include "basedata/replace_units.h"
+#include "basedata/unit_dialog_hooks.h"
 #include "basedata/unit_commands.h"
 #include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
@@ -458,6 +459,12 @@ bool ringHasOtherTeacher(const tdaten2& plan, std::size_t unit)
 
 } // namespace
 
+bool UnitSheetPage::openIndexCard(std::size_t unit)
+{
+    const UnitDialogHooks& hooks = unitDialogHooks();
+    return hooks.openUnitCard && IsUnitComplete(m_sheet.plan(), unit) && hooks.openUnitCard(m_sheet.plan(), unit, 1);
+}
+
 QMenu* UnitSheetPage::prepareListPopup(int row, int column)
 {
     const std::size_t unit = m_sheet.entryOfRow(row);
@@ -535,7 +542,8 @@ QMenu* UnitSheetPage::prepareListPopup(int row, int column)
             return true;
         }))->setEnabled(teacherMarks == 2);
     add("Lehrer f\xFCr Austausch suchen", [] {})->setEnabled(false);
-    add("Als Karteikarte anzeigen", [] {})->setEnabled(false);
+    add("Als Karteikarte anzeigen", act([this, unit] { return openIndexCard(unit); }))
+        ->setEnabled(unitDialogHooks().openUnitCard != nullptr);
     add("Sch\xFClerfilter", [this, unit] {
         if (m_sheet.plan().unit(unit))
             platform::dialogs().message({UnitPupilFilterText(m_sheet.plan(), unit)});
@@ -642,6 +650,14 @@ void UnitSheetPage::listDoubleClicked(int row, int column)
     }
     if (key == 'R') {
         showSubjectRoomGroupList(row, column);
+        return;
+    }
+    // The time-setting column opens the index card on its time page alone.
+    if (key == 'z') {
+        const UnitDialogHooks& hooks = unitDialogHooks();
+        if (hooks.openUnitCard && IsUnitComplete(m_sheet.plan(), unit) && m_grid->commitPending() &&
+            hooks.openUnitCard(m_sheet.plan(), unit, 2))
+            refillAll();
         return;
     }
     // The condition column opens the conditions window on the unit's group.
@@ -956,9 +972,15 @@ QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
         AssignSetMember(unit, m_sheet.teacherMarks(), !IsSetMember(unit, m_sheet.teacherMarks()));
         refillAll();
     })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
-    // The index card, the trainee supervision and the reduction of pupil counts are windows of
-    // their own that the editor does not have yet.
-    add("Karteikarte1", "Karteikarte", nullptr);
+    // The trainee supervision and the reduction of pupil counts are windows of their own that
+    // the editor does not have yet; the index card is there once the program installed it.
+    QAction* card = add("Karteikarte1", "Karteikarte", [this] {
+        const std::size_t unit = currentUnit();
+        if (unit != 0 && IsUnitComplete(m_sheet.plan(), unit) && m_grid->commitPending() && openIndexCard(unit))
+            refillAll();
+    });
+    card->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    card->setEnabled(unitDialogHooks().openUnitCard != nullptr);
     add("Referendarbetreuung1", "&Referendarbetreuung", nullptr);
     add("Schuelerzahlenverringern1", "Sch\xFClerzahlen in Kopplungen verringern", nullptr);
     m_unitEditMenu->addSeparator();

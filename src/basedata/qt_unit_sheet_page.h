@@ -115,6 +115,8 @@ public:
 
 private:
     void refillAll();
+    // The index card of the unit; true after OK.
+    bool openIndexCard(std::size_t unit);
     void showMarkedUnits();
     void applyMatrixOrders();
     void showUniformNames();

@@ -286,8 +286,14 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     connect(ShowPlacedBox, &QCheckBox::toggled, this, [this] { paintGrid(); });
     connect(ClearButton, &QPushButton::clicked, this, &Tzeitwunsch::clearGridCommand);
     connect(TransferButton, &QPushButton::clicked, this, &Tzeitwunsch::transferCommand);
-    // The time setting is edited on the unit's index card, which this window does not open yet.
-    TimeSettingButton->setEnabled(false);
+    // The time setting of the unit or subject shown is edited on the index card, which a higher
+    // layer offers; classes, teachers and rooms have none.
+    TimeSettingButton->setEnabled(static_cast<bool>(viewServices().timeSetting));
+    connect(TimeSettingButton, &QPushButton::clicked, this, [this] {
+        const int kind = m_model.kind();
+        if ((kind == 4 || kind == 5) && m_model.entity() != 0 && viewServices().timeSetting)
+            viewServices().timeSetting(this, m_model.plan(), m_model.entity(), kind == 4);
+    });
     connect(FreeDaysBox, &QSpinBox::editingFinished, this, [this] { freeDaysEntered(FreeDaysBox->value()); });
     connect(CouplingsButton, &QPushButton::clicked, this, &Tzeitwunsch::listCouplingsCommand);
     connect(ChooseUnitsButton, &QPushButton::clicked, this, &Tzeitwunsch::chooseUnitsCommand);

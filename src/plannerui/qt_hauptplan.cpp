@@ -454,9 +454,11 @@ void THauptplan::buildMenus()
     QAction* room = bar->addAction(q("Raum \xE4ndern"));
     connect(room, &QAction::triggered, this, [this] { ChangeRoomOfActiveLesson(); });
     QMenu* unit = bar->addMenu(q("Aktive Unterrichtseinheit"));
-    QAction* card = unavailable(unit, "Als Karteikarte bearbeiten");
+    QAction* card = add(unit, "Als Karteikarte bearbeiten", [this] { EditActiveUnitCard(); });
     card->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     m_remarkShortcutItems.push_back(card);
+    UnitCommandItems.push_back(card);
+    add(unit, "Neue Unterrichtseinheit anlegen", [this] { NewLessonUnitCommand(); });
     unavailable(unit, "In ausf\xFChrlicher Unterrichtsliste anzeigen");
     UnitCommandItems.push_back(add(unit, "Bedingung bearbeiten / anlegen", [this] { EditUnitCondition(); }));
     UnitCommandItems.push_back(
@@ -517,7 +519,7 @@ void THauptplan::buildMenus()
     HPPopupMenu->addSeparator();
     add(HPPopupMenu, "Raum \xE4ndern", [this] { ChangeRoomOfActiveLesson(); });
     unavailable(HPPopupMenu, "Unterrichtseinheit editieren");
-    unavailable(HPPopupMenu, "Karteikarte");
+    UnitCommandItems.push_back(add(HPPopupMenu, "Karteikarte", [this] { EditActiveUnitCard(); }));
     QMenu* related = HPPopupMenu->addMenu(q("Alle Lehrerpl\xE4ne der Klasse"));
     lehrertab = related->menuAction();
     add(related, "als Zusatzpl\xE4ne", [this] { OpenExtraPlans(2); });

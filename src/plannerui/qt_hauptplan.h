@@ -183,6 +183,10 @@ public:
     // "Lehrertausch bzw. Ersatzlehrer suchen": the teacher exchange window for the active unit,
     // looking for a replacement teacher.
     void SearchReplacementTeacher();
+    // The index card of the selected unit; the views refresh after OK.
+    void EditActiveUnitCard();
+    // The new-unit dialog for the shown class (class plan active) or teacher (teacher plan).
+    void NewLessonUnitCommand();
     // Extra plan windows: kind 1 all plans of the unit, 2 the teachers of the class or the
     // classes of the teacher, 3 the teachers of the unit's subject, 4 its subject rooms.
     // The extra plans of the popup and menu items, as single-plan windows or as a plan table.

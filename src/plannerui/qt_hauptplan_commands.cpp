@@ -6,7 +6,9 @@
 #include "automatic/qt_kn_ueberblick.h"
 
 #include "distribution/qt_kn_fuerl.h"
+#include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_vbed.h"
+#include "distribution/qt_kn_vmask.h"
 
 #include "plannerui/main_plan_lists_logic.h"
 #include "plannerui/qt_kn_pltab.h"
@@ -34,6 +36,7 @@
 #include "plandata/groups_schools.h"
 #include "plandata/plain_message.h"
 #include "plandata/plan_entries.h"
+#include "plandata/undo_ring.h"
 #include "plandata/predicates.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
@@ -512,6 +515,27 @@ void THauptplan::EditUnitCondition()
         IncludeSetMember(static_cast<std::size_t>(unit), one);
         ShowUnitConditionsForNewGroup(this, plan(), one);
     }
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void THauptplan::EditActiveUnitCard()
+{
+    const int unit = activePlan() ? activePlan()->Getvakt() : 0;
+    if (unit <= 0 || !IsUnitComplete(plan(), static_cast<std::size_t>(unit)))
+        return;
+    if (ShowLessonUnitCard(this, plan(), static_cast<std::size_t>(unit), 1, false))
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void THauptplan::NewLessonUnitCommand()
+{
+    const tstundenplan* grid = activePlan();
+    const bool classSide = grid == kplan1;
+    std::uint16_t unit = 0;
+    ShowNewLessonUnit(this, plan(), classSide ? static_cast<std::size_t>(std::max(shownClass(), 0)) : 0,
+                      classSide ? 0 : static_cast<std::size_t>(std::max(shownTeacher(), 0)), unit, 0);
+    // Unit numbers may have moved, also when the dialog made nothing but a class or teacher.
+    ClearUndoRing();
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 

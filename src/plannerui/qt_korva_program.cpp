@@ -13,6 +13,7 @@
 #include "plannerui/qt_window_walk.h"
 #include "basedata/qt_kn_neuko.h"
 #include "distribution/qt_kn_vbed.h"
+#include "distribution/qt_kn_vmask.h"
 
 #include "placement/qt_kn_dlg.h"
 #include "placement/qt_window_hooks.h"
@@ -159,6 +160,7 @@ void InstallKorvaServices()
     };
     InstallBaseDataWindows();
     InstallConditionWindows();
+    InstallLessonUnitWindows();
     InstallUnitFilterDialog();
     InstallTimeWishEditor();
     // The exchange windows read XML exports through Qt's reader.

@@ -58,6 +58,10 @@ using LessonUnitChooser = std::function<bool(tdaten2& plan, TAuswahlMenge& units
 // while the program has no such window.
 using TimeWishOpener = std::function<void(QWidget* owner, tdaten2& plan, int kind, int index)>;
 
+// Opens the time setting of a lesson unit (or, with `subject`, of a subject) on the unit's index
+// card, modally; true after OK. Unset while the program has no such window.
+using TimeSettingOpener = std::function<bool(QWidget* owner, tdaten2& plan, std::size_t number, bool subject)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -75,6 +79,7 @@ struct ViewServices {
     RoomWindowOpener roomWindow;
     LessonUnitChooser chooseUnits;
     TimeWishOpener timeWishes;
+    TimeSettingOpener timeSetting;
 };
 
 ViewServices& viewServices();

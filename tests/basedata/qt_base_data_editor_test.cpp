@@ -4,6 +4,7 @@
 
 #include "basedata/alert_beep.h"
 #include "basedata/condition_box_logic.h"
+#include "basedata/unit_dialog_hooks.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
 #include <cstdio>
@@ -608,4 +609,69 @@ TEST_F(BaseDataEditorTest, TheConditionCommandsReachTheInstalledConditionGroups)
               (std::vector<std::size_t>{plan.unit(first)->Bedingung <= plan.BedingungenZahl ? plan.unit(first)->Bedingung
                                                                                              : std::size_t{0}}));
     SetConditionGroupHooks(before);
+}
+
+namespace {
+
+// Stand-ins for the lesson-unit windows the program installs from the library above the editor.
+struct UnitWindowCalls {
+    static inline std::vector<std::pair<std::size_t, int>> cards;
+    static inline std::vector<std::size_t> subjects;
+    static inline int bulk = 0;
+};
+bool recordCard(tdaten2& p, std::size_t unit, int mode)
+{
+    UnitWindowCalls::cards.emplace_back(unit, mode);
+    p.unit(unit)->Wochenstunden = 7;
+    return true;
+}
+bool recordSubject(tdaten2&, std::size_t subject)
+{
+    UnitWindowCalls::subjects.push_back(subject);
+    return true;
+}
+bool recordBulk(tdaten2&)
+{
+    ++UnitWindowCalls::bulk;
+    return false;
+}
+
+} // namespace
+
+TEST_F(BaseDataEditorTest, TheUnitWindowCommandsReachTheInstalledWindows)
+{
+    UnitWindowCalls::cards.clear();
+    UnitWindowCalls::subjects.clear();
+    UnitWindowCalls::bulk = 0;
+    const UnitDialogHooks before = SetUnitDialogHooks({});
+    open(EditorPage::Units);
+    for (const char* name : {"Karteikarte1", "Sammelaenderungen", "SammelaenderungenButton", "UEZusammenfassen", "MehrereSplitten"}) {
+        auto* action = editor->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_FALSE(action->isEnabled()) << name << " without the windows";
+    }
+
+    UnitDialogHooks hooks;
+    hooks.openUnitCard = &recordCard;
+    hooks.bulkChanges = &recordBulk;
+    hooks.openSubjectTimeSetting = &recordSubject;
+    SetUnitDialogHooks(hooks);
+    open(EditorPage::Units);
+    auto& sheet = static_cast<UnitSheet&>(grid(SheetKind::Units).sheet());
+    const std::size_t first = sheet.entryOfRow(1);
+    ASSERT_NE(plan.unit(first), nullptr);
+    grid(SheetKind::Units).setCurrentCell(0, 1);
+    auto* card = editor->findChild<QAction*>(QStringLiteral("Karteikarte1"));
+    ASSERT_TRUE(card->isEnabled());
+    card->trigger();
+    using Calls = std::vector<std::pair<std::size_t, int>>;
+    EXPECT_EQ(UnitWindowCalls::cards, (Calls{{first, 1}}));
+    EXPECT_EQ(plan.unit(first)->Wochenstunden, 7);
+    // The time-setting column opens the card on its time page alone.
+    editor->unitPage()->listDoubleClicked(1, sheet.columnOfKey('z'));
+    EXPECT_EQ(UnitWindowCalls::cards, (Calls{{first, 1}, {first, 2}}));
+    editor->findChild<QAction*>(QStringLiteral("Sammelaenderungen"))->trigger();
+    EXPECT_EQ(UnitWindowCalls::bulk, 1);
+    EXPECT_FALSE(editor->findChild<QAction*>(QStringLiteral("UEZusammenfassen"))->isEnabled());
+    SetUnitDialogHooks(before);
 }

@@ -6,6 +6,7 @@
 
 #include "placement/slot_test.h"
 #include "planviews/qt_klr_ein.h"
+#include "planviews/view_services.h"
 #include "plandata/entity_texts.h"
 #include "plandata/selection_sets.h"
 
@@ -349,6 +350,30 @@ TEST_F(ChecksWindowTest, PickingOneUnitAndTheWishMeasure)
     EXPECT_TRUE(use);
     EXPECT_EQ(comparison, 2);
     EXPECT_EQ(value, 1);
+}
+
+} // namespace
+} // namespace checks_testing
+
+namespace checks_testing {
+namespace {
+
+TEST_F(ChecksWindowTest, TheTimeSettingButtonOpensTheIndexCardOfTheUnitOrSubject)
+{
+    const TimeSettingOpener before = viewServices().timeSetting;
+    std::vector<std::pair<std::size_t, bool>> opened;
+    viewServices().timeSetting = [&](QWidget*, tdaten2&, std::size_t number, bool subject) {
+        opened.emplace_back(number, subject);
+        return true;
+    };
+    for (const int kind : {5, 4, 1})
+        openTimeWishes(kind, 1, [](Tzeitwunsch& w) {
+            ASSERT_TRUE(w.TimeSettingButton->isEnabled());
+            w.TimeSettingButton->click();
+        });
+    // Classes have no time setting.
+    EXPECT_EQ(opened, (std::vector<std::pair<std::size_t, bool>>{{1, false}, {1, true}}));
+    viewServices().timeSetting = before;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "checks/qt_kn_zeitwu.h"
 #include "distribution/kn_vbed0.h"
+#include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_vbed.h"
+#include "distribution/qt_kn_vmask.h"
 
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
@@ -40,7 +42,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QTableWidget>
@@ -619,6 +623,43 @@ TEST_F(MainPlanWindowTest, TheActiveUnitsConditionOpensOnItsGroupOrANewOne)
     });
     window->EditUnitCondition();
     EXPECT_EQ(plan().BedingungenZahl, 1);
+}
+
+TEST_F(MainPlanWindowTest, TheIndexCardOfTheActiveUnitChangesThePlanOnOkOnly)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_EQ(window->kplan1->Getvakt(), maMei5a);
+    for (const bool ok : {false, true}) {
+        dialogs.answerModal(kIndexCardName, [ok](void* w) {
+            auto& card = *static_cast<TVParameter*>(w);
+            card.HoursSpin->setValue(3);
+            (ok ? card.OkButton : card.CancelButton)->click();
+            return card.result();
+        });
+        window->EditActiveUnitCard();
+        EXPECT_EQ(plan().unit(maMei5a)->Wochenstunden, ok ? 3 : 2);
+    }
+}
+
+TEST_F(MainPlanWindowTest, ANewUnitOfTheShownClassJoinsTheUnitList)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    std::uint16_t made = 0;
+    dialogs.answerModal(kNewUnitDialogName, [&](void* w) {
+        auto& form = *static_cast<TDepuform*>(w);
+        EXPECT_EQ(form.ClassBox->currentText(), QStringLiteral("5a"));
+        form.TeacherBox->setEditText(QStringLiteral("Bau"));
+        form.SubjectBox->setEditText(QStringLiteral("Bio"));
+        dialogs.answer(Button::Ok, "Die Einheit wurde angelegt");
+        form.ActionButton->click();
+        made = form.unitResult();
+        form.CloseButton->click();
+        return 0;
+    });
+    window->NewLessonUnitCommand();
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(plan().unit(made)->Lehrer, bau);
+    EXPECT_GE(lineOf(*window->vbox1, made), 0);
 }
 
 TEST_F(MainPlanWindowTest, MessagesOutsideTheirRangeChangeNothing)

@@ -42,7 +42,12 @@
 #include "checks/qt_kn_zeitwu.h"
 #include "checks/qt_kn_zfil.h"
 #include "distribution/qt_kn_fuerl.h"
+#include "distribution/qt_kn_depu.h"
+#include "distribution/qt_kn_ue_sammel.h"
+#include "distribution/qt_kn_uebearb.h"
+#include "distribution/qt_kn_uezusammen.h"
 #include "distribution/qt_kn_vbed.h"
+#include "distribution/qt_kn_vmask.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "exchange_admin/qt_kn_ldat.h"
 #include "exchange_admin/qt_kn_ldexp.h"
@@ -602,6 +607,41 @@ TEST_F(WindowWalkTest, ConditionsWindowShowsItsTextsWhole)
     dialogs.answerModal(kConditionUnitPickerName, inspectAndClose);
     TAuswahlMenge units;
     EXPECT_FALSE(PickLessonUnitsForCondition(form.get(), form->plan(), units));
+}
+
+// The lesson-unit windows on the example school, each closed without a change: the index card
+// of a coupled unit and the time-only forms, the new-unit dialog in both modes, and the windows
+// on many units.
+TEST_F(WindowWalkTest, LessonUnitWindowsShowTheirTextsWhole)
+{
+    tdaten2& plan = form->plan();
+    std::size_t coupled = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl && coupled == 0; ++u)
+        if (plan.unit(u)->Kopplung != 0 && plan.unit(u)->Ringnachfolger != u)
+            coupled = u;
+    ASSERT_NE(coupled, 0u);
+    for (int page = 0; page < 6; ++page) {
+        dialogs.answerModal(kIndexCardName, [page](void* w) {
+            static_cast<TVParameter*>(w)->Pages->setCurrentIndex(page);
+            return inspectAndClose(w);
+        });
+        EXPECT_FALSE(ShowLessonUnitCard(form.get(), plan, coupled, 1, false));
+    }
+    dialogs.answerModal(kIndexCardName, inspectAndClose);
+    EXPECT_FALSE(ShowLessonUnitCard(form.get(), plan, coupled, 2, false));
+    dialogs.answerModal(kIndexCardName, inspectAndClose);
+    EXPECT_FALSE(ShowLessonUnitCard(form.get(), plan, plan.unit(coupled)->Fach, 2, true));
+    std::uint16_t unit = 0;
+    dialogs.answerModal(kNewUnitDialogName, inspectAndClose);
+    EXPECT_FALSE(ShowNewLessonUnit(form.get(), plan, plan.unit(1)->Klasse, 0, unit, 0));
+    dialogs.answerModal(kNewUnitDialogName, inspectAndClose);
+    EXPECT_FALSE(ChooseExistingLessonUnit(form.get(), plan, unit));
+    dialogs.answerModal(kSplitUnitsWindowName, inspectAndClose);
+    EXPECT_FALSE(ShowSplitUnitsDialog(form.get(), plan));
+    dialogs.answerModal(kBulkChangesWindowName, inspectAndClose);
+    EXPECT_FALSE(ShowBulkUnitChanges(form.get(), plan));
+    dialogs.answerModal(kCombineUnitsWindowName, inspectAndClose);
+    EXPECT_FALSE(ShowCombineTeacherUnits(form.get(), plan, plan.unit(1)->Klasse, plan.unit(1)->Lehrer));
 }
 
 // The time-wish editor on each kind, the time-filter editor from the base-data menu and for one

@@ -1,0 +1,27 @@
+#pragma once
+// The lesson-unit windows the base-data editor opens (the index card, the time setting of a
+// subject, splitting, bulk changes, combining a teacher's units) live in a library above this
+// one; the program installs them here at start. Until then their commands stay disabled.
+
+#include <cstddef>
+
+namespace korva {
+
+struct tdaten2;
+
+struct UnitDialogHooks {
+    // The index card of the unit (mode 1 the whole card, 2 only the time setting); true after OK.
+    bool (*openUnitCard)(tdaten2& plan, std::size_t unit, int mode) = nullptr;
+    // The time setting of a subject; true after OK.
+    bool (*openSubjectTimeSetting)(tdaten2& plan, std::size_t subject) = nullptr;
+    // The windows on many units; true when they gave changes back.
+    bool (*splitUnits)(tdaten2& plan) = nullptr;
+    bool (*bulkChanges)(tdaten2& plan) = nullptr;
+    bool (*combineUnits)(tdaten2& plan, std::size_t klasse, std::size_t teacher) = nullptr;
+};
+
+// Returns the hooks installed before.
+UnitDialogHooks SetUnitDialogHooks(const UnitDialogHooks& hooks);
+const UnitDialogHooks& unitDialogHooks();
+
+} // namespace korva
