@@ -204,9 +204,8 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     GridMenu->setObjectName(QStringLiteral("GridMenu"));
     MoeglichkeitVerbieten = GridMenu->addAction(QStringLiteral("M\u00F6glichkeit verbieten"), this,
                                                 &TUeberblickForm::BanCurrentCell);
-    GrunddatenBearbeiten = GridMenu->addAction(QStringLiteral("Einheit in den Grunddaten bearbeiten"));
-    // The base-data editor cannot open on a chosen unit yet; the item stays visibly off.
-    GrunddatenBearbeiten->setEnabled(false);
+    GrunddatenBearbeiten = GridMenu->addAction(QStringLiteral("Einheit in den Grunddaten bearbeiten"), this,
+                                               &TUeberblickForm::EditCurrentUnitInBaseData);
     uebergrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(uebergrid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex cell = uebergrid->indexAt(at);
@@ -838,6 +837,7 @@ void TUeberblickForm::PrepareGridMenu(int row, int column)
     Tpool* pool = openPool();
     MoeglichkeitVerbieten->setVisible(pool != nullptr);
     GrunddatenBearbeiten->setVisible(pool == nullptr);
+    GrunddatenBearbeiten->setEnabled(static_cast<bool>(viewServices().baseDataEditor));
     const int unit = cellValue(row, column);
     const std::size_t slot = slotOfCell(row, column);
     if (unit < 1 || slot == 0 || !m_plan.unit(static_cast<std::size_t>(unit)))
@@ -992,6 +992,16 @@ bool TUeberblickForm::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return FormWindow<QMainWindow>::eventFilter(watched, event);
+}
+
+void TUeberblickForm::EditCurrentUnitInBaseData()
+{
+    if (openPool() || !viewServices().baseDataEditor)
+        return;
+    const int unit = std::max(0, cellValue(uebergrid->currentRow(), uebergrid->currentColumn()));
+    NotifyPlanDataChanged(1);
+    viewServices().baseDataEditor(this, m_plan, m_teachers ? 11 : 1, unit);
+    RecomputeAndDraw();
 }
 
 } // namespace korva

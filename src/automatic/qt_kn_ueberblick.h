@@ -56,6 +56,8 @@ public:
     void ClearProtocol();
     void SaveProtocol();
     void PlacementInfo();
+    // "Einheit in den Grunddaten bearbeiten" (without a pool): the editor on the cell's unit.
+    void EditCurrentUnitInBaseData();
     void PrintGrid();
     void ExportGrid();
     // The status panels: a click toggles what the panel says (0 shows the pool's proposal).

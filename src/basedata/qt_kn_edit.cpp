@@ -1,5 +1,7 @@
 #include "basedata/qt_kn_edit.h"
 
+#include "basedata/unit_selection.h"
+
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
@@ -195,12 +197,21 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
         m_page = EditorPage::Classes;
     if (mode == kGrundStartTeacher && startIndex >= 1 && startIndex <= m_plan.LehrerZahl)
         m_page = EditorPage::Teachers;
+    const bool unitStart = (mode == kGrundStartUnit || mode == kGrundStartUnitAllSubjects) && startIndex >= 1 &&
+                           m_plan.unit(static_cast<std::size_t>(startIndex)) && m_tabs->isTabVisible(static_cast<int>(EditorPage::Units) - 1);
+    if (unitStart) {
+        SetUnitStartFilters(m_plan, static_cast<std::size_t>(startIndex), mode == kGrundStartUnitAllSubjects,
+                            unitFilterSets());
+        m_page = EditorPage::Units;
+    }
     {
         const QSignalBlocker block(m_tabs);
         m_tabs->setCurrentIndex(static_cast<int>(m_page) - 1);
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &TGrundform::pageChanged);
     GrundChange();
+    if (unitStart && m_unitPage)
+        m_unitPage->showList();
     if (m_page == EditorPage::Teachers && mode == kGrundStartTeacher) {
         BaseDataGrid* teachers = grid(SheetKind::Teachers);
         teachers->setCurrentCell(startIndex - 1, 1);

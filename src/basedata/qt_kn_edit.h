@@ -45,6 +45,8 @@ inline constexpr const char* kGrundformName = "TGrundform";
 // Start modes of the editor.
 inline constexpr int kGrundStartPage = 0;    // the page of the setting "Seite"
 inline constexpr int kGrundStartTeacher = 2; // the teachers page on the given teacher
+inline constexpr int kGrundStartUnit = 1;    // the lesson units as a list, filtered to the unit's class, teacher and subject
+inline constexpr int kGrundStartUnitAllSubjects = 11; // the same with every subject
 
 class TGrundform : public platform::FormWindow<QDialog> {
     Q_OBJECT
@@ -206,7 +208,8 @@ private:
     TAuswahlMenge m_copiedSubjects{};
 };
 
-// Opens the editor modally on the plan (mode 0: the stored page; 2: teacher `index`), through
+// Opens the editor modally on the plan (mode 0: the stored page; 2: teacher `index`; 1 and 11:
+// lesson unit `index`), through
 // the dialog service as "TGrundform". The undo ring is emptied first, since the editor changes
 // numbers that recorded steps refer to.
 int RunBaseDataEditor(tdaten2& plan, int mode, int index, QWidget* owner);

@@ -36,6 +36,25 @@ void ResetUnitFilterSets()
     g_filters = makeFullSets();
 }
 
+void SetUnitStartFilters(const tdaten2& plan, std::size_t unit, bool allSubjects, UnitFilterSets& filters)
+{
+    const TEinheit* e = plan.unit(unit);
+    if (!e)
+        return;
+    const UnitFilterSets full = makeFullSets();
+    ClearSet(filters.classes);
+    ClearSet(filters.teachers);
+    IncludeSetMember(e->Klasse, filters.classes);
+    IncludeSetMember(e->Lehrer, filters.teachers);
+    if (allSubjects) {
+        filters.subjects = full.subjects;
+    } else {
+        ClearSet(filters.subjects);
+        IncludeSetMember(e->Fach, filters.subjects);
+    }
+    filters.coupling = e->Kopplung;
+}
+
 bool IsUnitAdmitted(const tdaten2& plan, std::size_t unit, int kind, const UnitFilterSets& filters)
 {
     const TEinheit* e = plan.unit(unit);

@@ -25,6 +25,10 @@ struct UnitFilterSets {
 UnitFilterSets& unitFilterSets();
 void ResetUnitFilterSets();
 
+// The filters of an editor opened on one unit: its class, its teacher and its subject (every
+// subject when asked), with its coupling's units passing too. Nothing for a unit not in the plan.
+void SetUnitStartFilters(const tdaten2& plan, std::size_t unit, bool allSubjects, UnitFilterSets& filters);
+
 // Kinds of row list: 0 the filter sets, 1 supervised, 2 supervising, 3 either, 4 no room needed,
 // 5 teacher not fully counted, 6 class not fully counted, 7 ignored in the pool, 8 pseudo units,
 // 9 with phase letters.

@@ -376,7 +376,8 @@ void THauptplan::buildCommandBox(QWidget* parent)
     // Commands whose windows this program does not have yet stay visibly disabled.
     connect(BitBtn8, &QAbstractButton::clicked, this, [this] { ChangeRoomOfActiveLesson(); });
     connect(BitBtn7, &QAbstractButton::clicked, this, [this] { SearchReplacementTeacher(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6})
+    connect(BitBtn5, &QAbstractButton::clicked, this, [this] { ShowActiveUnitInBaseData(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6})
         w->setEnabled(false);
     connect(PlaneditorBtn, &QAbstractButton::clicked, this, [this] { TogglePlanEditor(); });
 }
@@ -459,7 +460,8 @@ void THauptplan::buildMenus()
     m_remarkShortcutItems.push_back(card);
     UnitCommandItems.push_back(card);
     add(unit, "Neue Unterrichtseinheit anlegen", [this] { NewLessonUnitCommand(); });
-    unavailable(unit, "In ausf\xFChrlicher Unterrichtsliste anzeigen");
+    UnitCommandItems.push_back(
+        add(unit, "In ausf\xFChrlicher Unterrichtsliste anzeigen", [this] { ShowActiveUnitInBaseData(); }));
     UnitCommandItems.push_back(add(unit, "Bedingung bearbeiten / anlegen", [this] { EditUnitCondition(); }));
     UnitCommandItems.push_back(
         add(unit, "Lehrertausch bzw. Ersatzlehrer suchen", [this] { SearchReplacementTeacher(); }));

@@ -185,6 +185,9 @@ public:
     void SearchReplacementTeacher();
     // The index card of the selected unit; the views refresh after OK.
     void EditActiveUnitCard();
+    // "In ausführlicher Unterrichtsliste anzeigen", "G": the base-data editor's lesson units
+    // filtered to the selected unit's class, teacher and subject.
+    void ShowActiveUnitInBaseData();
     // The new-unit dialog for the shown class (class plan active) or teacher (teacher plan).
     void NewLessonUnitCommand();
     // Extra plan windows: kind 1 all plans of the unit, 2 the teachers of the class or the

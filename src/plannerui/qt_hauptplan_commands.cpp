@@ -5,12 +5,15 @@
 
 #include "automatic/qt_kn_ueberblick.h"
 
+#include "basedata/qt_kn_edit.h"
+
 #include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 
 #include "plannerui/main_plan_lists_logic.h"
+#include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_kn_stap.h"
 
@@ -525,6 +528,19 @@ void THauptplan::EditActiveUnitCard()
         return;
     if (ShowLessonUnitCard(this, plan(), static_cast<std::size_t>(unit), 1, false))
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void THauptplan::ShowActiveUnitInBaseData()
+{
+    const int unit = activePlan() ? activePlan()->Getvakt() : 0;
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)))
+        return;
+    // The editor renumbers units: the planner panel and the overview go first.
+    if (Planeditor)
+        ClosePlanEditor();
+    if (TUeberblickForm* overview = CurrentPoolOverview())
+        overview->close();
+    OpenBaseDataEditor(plan(), kGrundStartUnit, unit, this);
 }
 
 void THauptplan::NewLessonUnitCommand()

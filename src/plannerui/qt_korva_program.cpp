@@ -2,6 +2,7 @@
 
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
+#include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "platform/qt_keychain_store.h"
@@ -157,6 +158,9 @@ void InstallKorvaServices()
     viewServices().roomWindow = [](QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher,
                                    std::size_t slot) {
         ShowManualRoomWindow(owner, plan, unit, teacher, slot, TAuswahlMenge{}, true);
+    };
+    viewServices().baseDataEditor = [](QWidget* owner, tdaten2& plan, int mode, int index) {
+        OpenBaseDataEditor(plan, mode, index, owner);
     };
     InstallBaseDataWindows();
     InstallConditionWindows();

@@ -62,6 +62,10 @@ using TimeWishOpener = std::function<void(QWidget* owner, tdaten2& plan, int kin
 // card, modally; true after OK. Unset while the program has no such window.
 using TimeSettingOpener = std::function<bool(QWidget* owner, tdaten2& plan, std::size_t number, bool subject)>;
 
+// Opens the base-data editor modally on the plan in a start mode with its start object (a unit
+// or a teacher); unset while no editor is available.
+using BaseDataEditorOpener = std::function<void(QWidget* owner, tdaten2& plan, int mode, int index)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -77,6 +81,7 @@ struct ViewServices {
     int mainPlanWindowBottom = 0;
     ProtocolPrinter printProtocol;
     RoomWindowOpener roomWindow;
+    BaseDataEditorOpener baseDataEditor;
     LessonUnitChooser chooseUnits;
     TimeWishOpener timeWishes;
     TimeSettingOpener timeSetting;

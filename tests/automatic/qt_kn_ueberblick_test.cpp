@@ -10,6 +10,8 @@
 #include "pool_fixture.h"
 #include "support/scripted_dialogs.h"
 
+#include "planviews/view_services.h"
+
 #include "plandata/display_colors.h"
 #include "plandata/entity_texts.h"
 #include "plandata/program_state.h"
@@ -224,6 +226,21 @@ TEST_F(OverviewWindow, TeacherDisplayOffersTheTeachersUnitsThatFitTheSlot)
     window->PrepareGridMenu(row, col);
     EXPECT_FALSE(window->MoeglichkeitVerbieten->isVisible());
     EXPECT_TRUE(window->GrunddatenBearbeiten->isVisible());
+    // Without a pool the cell's unit opens in the base-data editor, all subjects in teacher display.
+    int editorMode = -1;
+    int editorUnit = -1;
+    viewServices().baseDataEditor = [&](QWidget*, tdaten2&, int mode, int index) {
+        editorMode = mode;
+        editorUnit = index;
+    };
+    window->uebergrid->setCurrentCell(row, col);
+    window->PrepareGridMenu(row, col);
+    ASSERT_TRUE(window->GrunddatenBearbeiten->isEnabled());
+    window->GrunddatenBearbeiten->trigger();
+    EXPECT_EQ(editorMode, 11);
+    EXPECT_EQ(editorUnit, window->cellValue(row, col));
+    viewServices().baseDataEditor = nullptr;
+    window->PrepareGridMenu(row, col);
     QAction* place = nullptr;
     for (QAction* item : window->GridMenu->actions())
         if (item->text().endsWith(QStringLiteral(" verplanen")))

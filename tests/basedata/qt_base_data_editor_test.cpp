@@ -7,6 +7,7 @@
 #include "basedata/unit_dialog_hooks.h"
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
+#include "basedata/unit_selection.h"
 #include <cstdio>
 #include <QMenu>
 #include <QPrinter>
@@ -341,6 +342,30 @@ TEST_F(BaseDataEditorTest, StartingOnATeacherShowsTheTeachersPage)
     // A teacher the plan does not have opens the stored page.
     editor = std::make_unique<TGrundform>(plan, kGrundStartTeacher, plan.LehrerZahl + 5);
     EXPECT_EQ(editor->currentPage(), EditorPage::Classes);
+}
+
+TEST_F(BaseDataEditorTest, StartingOnAUnitFiltersTheLessonUnitsToItsClassTeacherAndSubject)
+{
+    std::size_t unit = 1;
+    while (unit <= plan.EinheitenZahl && plan.Einheiten[unit]->Kopplung != 0)
+        ++unit;
+    ASSERT_LE(unit, plan.EinheitenZahl);
+    const TEinheit& e = *plan.Einheiten[unit];
+    for (const int mode : {kGrundStartUnit, kGrundStartUnitAllSubjects}) {
+        ResetUnitFilterSets();
+        editor = std::make_unique<TGrundform>(plan, mode, static_cast<int>(unit));
+        EXPECT_EQ(editor->currentPage(), EditorPage::Units) << mode;
+        ASSERT_TRUE(editor->unitPage());
+        EXPECT_FALSE(editor->unitPage()->matrixShown());
+        const UnitFilterSets& f = unitFilterSets();
+        for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+            EXPECT_EQ(IsSetMember(k, f.classes), k == e.Klasse) << k;
+        for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+            EXPECT_EQ(IsSetMember(t, f.teachers), t == e.Lehrer) << t;
+        for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
+            EXPECT_EQ(IsSetMember(s, f.subjects), mode == kGrundStartUnitAllSubjects || s == e.Fach) << s;
+    }
+    ResetUnitFilterSets();
 }
 
 TEST_F(BaseDataEditorTest, AClassDraggedByItsNumberMovesWithItsNameOnThePanel)
