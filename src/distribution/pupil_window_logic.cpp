@@ -41,9 +41,9 @@ std::vector<std::size_t> ringOf(const tdaten2& plan, std::size_t unit)
     return ring;
 }
 
-void sortLines(std::vector<TaggedLine>& lines)
+void sortLines(std::vector<PupilWindowLine>& lines)
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const TaggedLine& a, const TaggedLine& b) { return a.text < b.text; });
+    std::stable_sort(lines.begin(), lines.end(), [](const PupilWindowLine& a, const PupilWindowLine& b) { return a.text < b.text; });
 }
 
 // Members 1..SchuelerZahl only: numbers a list holds beyond the pupils name nobody.
@@ -74,9 +74,9 @@ bool sameGroup(const tdaten2& plan, std::size_t a, std::size_t b)
 
 // ---- selection of pupils ----
 
-std::vector<TaggedLine> PupilClassEntries(const tdaten2& plan)
+std::vector<PupilWindowLine> PupilClassEntries(const tdaten2& plan)
 {
-    std::vector<TaggedLine> out;
+    std::vector<PupilWindowLine> out;
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
         const tkla2* c = plan.schoolClass(k);
         if (c && (c->Klassenflags & 0xC0) == 0)
@@ -171,9 +171,9 @@ std::string StorePupilFields(tdaten2& plan, std::size_t number, const PupilField
     return {};
 }
 
-std::vector<TaggedLine> AssignedUnitLines(const tdaten2& plan, std::size_t pupil)
+std::vector<PupilWindowLine> AssignedUnitLines(const tdaten2& plan, std::size_t pupil)
 {
-    std::vector<TaggedLine> out;
+    std::vector<PupilWindowLine> out;
     std::vector<std::size_t> listed;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
         if (!IsPupilInUnit(plan, pupil, u))
@@ -187,9 +187,9 @@ std::vector<TaggedLine> AssignedUnitLines(const tdaten2& plan, std::size_t pupil
     return out;
 }
 
-std::vector<TaggedLine> PossibleUnitLines(const tdaten2& plan, std::size_t pupil)
+std::vector<PupilWindowLine> PossibleUnitLines(const tdaten2& plan, std::size_t pupil)
 {
-    std::vector<TaggedLine> out;
+    std::vector<PupilWindowLine> out;
     const TSchueler* p = plan.pupil(pupil);
     if (!p)
         return out;
@@ -220,11 +220,11 @@ std::vector<std::size_t> BuildUnitIndexTable(const tdaten2& plan)
     return index;
 }
 
-std::vector<TaggedLine> FilteredUnitLines(const tdaten2& plan, const std::vector<std::size_t>& index,
+std::vector<PupilWindowLine> FilteredUnitLines(const tdaten2& plan, const std::vector<std::size_t>& index,
                                           const TAuswahlMenge& classes, const TAuswahlMenge& teachers,
                                           const TAuswahlMenge& subjects)
 {
-    std::vector<TaggedLine> out;
+    std::vector<PupilWindowLine> out;
     for (std::size_t u : index) {
         const TEinheit* e = plan.unit(u);
         if (!e || !IsSetMember(e->Klasse, classes) || !IsSetMember(e->Lehrer, teachers) ||

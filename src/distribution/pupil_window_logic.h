@@ -24,13 +24,13 @@ struct tdaten2;
 inline constexpr int kTagNoClass = -1;
 inline constexpr int kTagGradeBase = 1000;
 
-struct TaggedLine {
+struct PupilWindowLine {
     std::string text;
     int tag = 0;
 };
 
 // Every class that is neither a course class nor a pseudo class, then K11, K12, K13 and Sonst.
-std::vector<TaggedLine> PupilClassEntries(const tdaten2& plan);
+std::vector<PupilWindowLine> PupilClassEntries(const tdaten2& plan);
 // The pupils of one tag.
 bool PupilHasTag(const tdaten2& plan, std::size_t pupil, int tag);
 // The union over the tags, in pupil-number order.
@@ -57,10 +57,10 @@ std::string StorePupilFields(tdaten2& plan, std::size_t number, const PupilField
 std::size_t NextPupilNumber(const tdaten2& plan, std::string& refusal);
 
 // The units the pupil belongs to, one line per coupling group, sorted; the tag is the unit.
-std::vector<TaggedLine> AssignedUnitLines(const tdaten2& plan, std::size_t pupil);
+std::vector<PupilWindowLine> AssignedUnitLines(const tdaten2& plan, std::size_t pupil);
 // The units of the pupil's class (for the upper school: of a class of its grade) it does not
 // belong to, sorted.
-std::vector<TaggedLine> PossibleUnitLines(const tdaten2& plan, std::size_t pupil);
+std::vector<PupilWindowLine> PossibleUnitLines(const tdaten2& plan, std::size_t pupil);
 
 // ---- unit lists ----
 
@@ -68,7 +68,7 @@ std::vector<TaggedLine> PossibleUnitLines(const tdaten2& plan, std::size_t pupil
 std::vector<std::size_t> BuildUnitIndexTable(const tdaten2& plan);
 // The units of the index whose class, teacher and subject are in the filter sets: "teacher
 // class subject" and " (coupling)" for a coupled unit.
-std::vector<TaggedLine> FilteredUnitLines(const tdaten2& plan, const std::vector<std::size_t>& index,
+std::vector<PupilWindowLine> FilteredUnitLines(const tdaten2& plan, const std::vector<std::size_t>& index,
                                           const TAuswahlMenge& classes, const TAuswahlMenge& teachers,
                                           const TAuswahlMenge& subjects);
 // The unit's pupils, by number.

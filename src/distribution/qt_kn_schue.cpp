@@ -4,9 +4,24 @@
 
 #include "exchange_admin/pupil_grade_import.h"
 
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
+
+#include "printing/html_output.h"
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/page_renderer.h"
+#include "printing/print_layout.h"
+#include "printing/print_menu.h"
+#include "printing/print_run.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_eingtext.h"
+#include "printing/qt_print.h"
+#include "printing/qt_string_grid_print.h"
+#include "printing/recording_canvas.h"
+#include "printing/text_expansion.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
@@ -20,6 +35,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "platform/files.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -50,6 +66,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <bitset>
 
 namespace korva {
 
@@ -61,10 +78,10 @@ constexpr const char* kDragFormat = "application/x-korva-pupils";
 
 QString q(const std::string& text) { return platform::toQString(text); }
 
-void fillTagged(QListWidget* list, const std::vector<TaggedLine>& lines)
+void fillTagged(QListWidget* list, const std::vector<PupilWindowLine>& lines)
 {
     list->clear();
-    for (const TaggedLine& l : lines) {
+    for (const PupilWindowLine& l : lines) {
         auto* item = new QListWidgetItem(q(l.text), list);
         item->setData(Qt::UserRole, l.tag);
     }
@@ -356,9 +373,11 @@ void TSchuelerform::buildEditPage()
     form->addWidget(storeButton, row++, 2, 1, 2);
     auto* printButton = new QPushButton(q("Sch\xFClerpl\xE4ne ausgeben"), PupilFrame);
     printButton->setObjectName(QStringLiteral("PrintPupilPlans"));
-    printButton->setEnabled(false);
-    printButton->setToolTip(q("Der Druck von Sch\xFClerpl\xE4nen steht noch nicht zur Verf\xFCgung."));
-    form->addWidget(printButton, row++, 0, 1, 4);
+    OutputChoice = new QComboBox(PupilFrame);
+    OutputChoice->addItems({QStringLiteral("Bildschirm"), QStringLiteral("Drucker"), QStringLiteral("Datei")});
+    form->addWidget(printButton, row, 0, 1, 2);
+    form->addWidget(OutputChoice, row++, 2, 1, 2);
+    connect(printButton, &QPushButton::clicked, this, [this] { printPupilPlans(OutputChoice->currentIndex()); });
     dataLayout->addWidget(PupilFrame);
     auto* units = new QVBoxLayout;
     auto* lists = new QHBoxLayout;
@@ -601,6 +620,14 @@ void TSchuelerform::buildMatrixPage()
     MatrixUnitList->setObjectName(QStringLiteral("MatrixUnitList"));
     left->addWidget(MatrixUnitList, 1);
     QPushButton* update = button(MatrixPage, "Matrix aktualisieren", left);
+    QPushButton* print = button(MatrixPage, "Matrix drucken", left);
+    QPushButton* excel = button(MatrixPage, "Matrix nach Excel", left);
+    connect(print, &QPushButton::clicked, this, [this] {
+        if (const platform::FileResult printed = PrintStringGrid(SnapshotOfTable(*MatrixGrid), 1); !printed)
+            warn(printed.error);
+    });
+    connect(excel, &QPushButton::clicked, this,
+            [this] { ExportGridToExcel(this, SnapshotOfTable(*MatrixGrid), "Kollisionen", "Kollisionen"); });
     layout->addLayout(left);
     MatrixGrid = new QTableWidget(MatrixPage);
     MatrixGrid->setObjectName(QStringLiteral("MatrixGrid"));
@@ -804,6 +831,109 @@ void TSchuelerform::deleteSelectedPupils()
     DeletePupils(*m_copy, set);
     m_pupil = 0;
     relistPupils();
+}
+
+std::string WriteLayoutTextFile(const tdaten2& plan, tdruckformat2& layout, const std::string& layoutName,
+                                const std::string& file)
+{
+    PrepareLayoutForTextOutput(layout);
+    PrintRun run{plan};
+    SetRunClockNow(run);
+    run.layoutFileName = layoutName;
+    RecordingCanvas canvas;
+    PageRenderer renderer(run, canvas, layout);
+    HtmlOutput out;
+    out.html = file.find(".htm") != std::string::npos || file.find(".php") != std::string::npos;
+    bool finished = false;
+    renderer.RenderFormatToHtml(out, true, finished);
+    // A file that never came must not look like one that did.
+    const platform::FileResult written = platform::writeFileAtomically(PathFromSettingsText(file), out.text);
+    if (!written)
+        return "Die Datei " + file + " konnte nicht geschrieben werden: " + written.error;
+    return {};
+}
+
+void TSchuelerform::printPupilPlans(int output)
+{
+    if (!m_copy)
+        return;
+    const std::vector<std::size_t> pupils = selectedPupils();
+    const platform::Button go = platform::dialogs().message(
+        {"Es werden die Pl\xE4ne von " + std::to_string(pupils.size()) + " Sch\xFCler(n) gedruckt.\r\n\r\n"
+         "Im folgenden Dialog muss noch das Druckformat festgelegt werden!",
+         {}, platform::MessageIcon::Information, {platform::Button::Ok, platform::Button::Cancel}});
+    if (go != platform::Button::Ok)
+        return;
+    const std::filesystem::path folder = platform::programFolder();
+    QFileDialog choose(this, QStringLiteral("Druckformat festlegen"));
+    choose.setObjectName(QString::fromLatin1(kPupilLayoutDialogName));
+    choose.setOption(QFileDialog::DontUseNativeDialog);
+    choose.setAcceptMode(QFileDialog::AcceptOpen);
+    choose.setFileMode(QFileDialog::ExistingFile);
+    choose.setNameFilter(QStringLiteral("Druckformat (*.ft)"));
+    choose.setDirectory(QString::fromStdString(folder.string()));
+    if (!CurrentLayoutFileName.empty())
+        choose.selectFile(q(CurrentLayoutFileName));
+    if (platform::dialogs().modal({kPupilLayoutDialogName, &choose, [&choose] { return choose.exec(); }}) !=
+            QDialog::Accepted ||
+        choose.selectedFiles().isEmpty())
+        return;
+    CurrentLayoutFileName = platform::fromQString(choose.selectedFiles().first());
+    const std::filesystem::path file = ResolveLayoutPath(CurrentLayoutFileName, folder);
+    auto layout = std::make_unique<tdruckformat2>();
+    if (!LoadPrintLayout(*m_copy, *layout, file)) {
+        warn(kLayoutNotFound);
+        return;
+    }
+    std::string prompt;
+    if (GetFreeTextPrompt(*layout, prompt)) {
+        if (!AskFreeText(this, prompt))
+            return;
+        std::bitset<256> braces;
+        braces.set(static_cast<unsigned char>('{'));
+        braces.set(static_cast<unsigned char>('}'));
+        ReplaceCharsWithBlanks(braces, prompt);
+        SetFreeTextFields(*layout, prompt);
+        SavePrintLayout(*m_copy, *layout, file);
+    }
+    // The pupils go to the layout's pupil loop, or to its root when it has none.
+    const int element = FindSelectionElement(*layout, 'c');
+    TAuswahlMenge& filter = layout->element(element)->Filter;
+    ClearSet(filter);
+    for (std::size_t p : pupils)
+        IncludeSetMember(p, filter);
+    if (pupils.empty())
+        return;
+    SetPrinterOrientationForLayout(*layout->element(0));
+    if (output == 0) {
+        // The preview outlives this command; the layout goes with the window.
+        tdruckformat2* owned = layout.release();
+        auto* preview = new Tdvor(this, *owned, *m_copy);
+        connect(preview, &QObject::destroyed, [owned] { delete owned; });
+        preview->setWindowModality(Qt::ApplicationModal);
+        preview->show();
+        return;
+    }
+    if (output == 1) {
+        PrintLayoutWithDialog(this, *layout, CurrentLayoutFileName, *m_copy);
+        return;
+    }
+    QFileDialog target(this, QStringLiteral("Drucken in Datei"));
+    target.setObjectName(QString::fromLatin1(kPupilOutputDialogName));
+    target.setOption(QFileDialog::DontUseNativeDialog);
+    target.setAcceptMode(QFileDialog::AcceptSave);
+    target.setNameFilters({QStringLiteral("Textdatei (*.txt)"), QStringLiteral("HTML-Datei (*.html)")});
+    target.selectNameFilter(QStringLiteral("HTML-Datei (*.html)"));
+    target.setDefaultSuffix(QStringLiteral("html"));
+    target.selectFile(QString::fromStdString(file.stem().string()));
+    if (platform::dialogs().modal({kPupilOutputDialogName, &target, [&target] { return target.exec(); }}) !=
+            QDialog::Accepted ||
+        target.selectedFiles().isEmpty())
+        return;
+    const std::string error = WriteLayoutTextFile(*m_copy, *layout, CurrentLayoutFileName,
+                                                  platform::fromQString(target.selectedFiles().first()));
+    if (!error.empty())
+        warn(error);
 }
 
 std::vector<std::size_t> TSchuelerform::selectedUnits(QListWidget* list) const

@@ -35,6 +35,8 @@ struct tdaten2;
 
 inline constexpr const char* kPupilWindowName = "TSchuelerform";
 inline constexpr const char* kGradeExportDialogName = "SchuelerNotenexport";
+inline constexpr const char* kPupilLayoutDialogName = "SchuelerDruckformat";
+inline constexpr const char* kPupilOutputDialogName = "SchuelerDruckInDatei";
 
 class TSchuelerform : public platform::FormWindow<QDialog> {
     Q_OBJECT
@@ -122,6 +124,9 @@ public:
     void removeFromAssigned();
     void addToPossible();
     void deleteSelectedPupils();
+    // "Schülerpläne ausgeben" of the selected pupils: 0 screen, 1 printer, 2 file.
+    void printPupilPlans(int output);
+    QComboBox* OutputChoice = nullptr;
     std::vector<std::size_t> selectedPupils() const;
 
     // The class, teacher and subject filters of both unit lists, as the selection windows set them.
@@ -209,6 +214,12 @@ private:
     std::vector<std::size_t> m_dragged;
     int m_dragColumn = -2;
 };
+
+struct tdruckformat2;
+// The whole layout rendered as text (HTML when the name says so) into the file. Empty when
+// written, else the German reason.
+std::string WriteLayoutTextFile(const tdaten2& plan, tdruckformat2& layout, const std::string& layoutName,
+                                const std::string& file);
 
 // Shows the window modally on the plan; mode tells which command opened it. True when the
 // changes were taken over.

@@ -27,6 +27,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TStapelform", "k_stapel.html"},
     HelpTopic{"korva::TGrundform", "k_grunddaten.html"},
     HelpTopic{"korva::TVBeding_form", "k_uvt_bedingungen.html"},
+    HelpTopic{"korva::TSchuelerform", "k_schuelerdaten.html"},
     HelpTopic{"korva::Tzeitwunsch", "k_zeitwunsch.html"},
     HelpTopic{"korva::TZFilterform", "k_zeitvorgaben.html"},
     HelpTopic{"korva::TUeFilterForm", "k_einheitenfilter.html"},

@@ -62,7 +62,7 @@ TEST_F(PupilWindowLogicTest, SelectingByClassGradeAndMissingClass)
     for (const Case& t : cases)
         EXPECT_EQ(PupilsOfTags(plan(), t.tags), t.expected) << t.tags.size();
     std::vector<std::string> texts;
-    for (const TaggedLine& l : PupilClassEntries(plan()))
+    for (const PupilWindowLine& l : PupilClassEntries(plan()))
         texts.push_back(l.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"7a", "7b", "Q12", "K11", "K12", "K13", "Sonst"}));
     EXPECT_EQ(PupilListLine(plan(), a), "1 Alt Vor 7a");
@@ -131,7 +131,7 @@ TEST_F(PupilWindowLogicTest, AssignedLinesShowOneLinePerCouplingGroup)
     EXPECT_EQ(units, (std::vector<int>{2, 5}));
     // The other units of 7a are offered; 7b's unit is not.
     std::vector<int> possible;
-    for (const TaggedLine& l : PossibleUnitLines(plan(), p))
+    for (const PupilWindowLine& l : PossibleUnitLines(plan(), p))
         possible.push_back(l.tag);
     std::sort(possible.begin(), possible.end());
     EXPECT_EQ(possible, (std::vector<int>{1, 3, 4}));

@@ -6,13 +6,20 @@
 
 #include "exchange_admin/qt_xml_loader.h"
 
+#include "printing/layout_file.h"
+#include "printing/print_layout.h"
+
 #include "plandata/entity_texts.h"
 #include "plandata/pupils.h"
 
 #include "platform/cp1252.h"
+#include "platform/files.h"
 #include "platform/qt_text.h"
 
+#include "support/temp_dir.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <filesystem>
 #include <functional>
 
 namespace distribution_testing {
@@ -358,5 +366,45 @@ TEST_F(PupilWindowTest, UnitsPageAndBulkChanges)
         EXPECT_EQ(w.copy()->unit(3)->Schuelerzahl, 1);
     });
 }
+// The plans of the selected pupils into a file; a file that cannot be written is reported.
+TEST_F(PupilWindowTest, PupilPlansGoToAFileOrSayWhyNot)
+{
+    pupil("Alt", "7a");
+    SetPupilInUnit(plan(), 1, 1, true);
+    place(1, 1, 1);
+    testing_support::TempDir dir;
+    auto printTo = [&](TSchuelerform& w, const std::filesystem::path& file) {
+        dialogs.answer(Button::Ok, "Es werden die Pl\xE4ne von 1 Sch\xFCler(n) gedruckt.");
+        dialogs.answerModal(kPupilLayoutDialogName, [](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QStringLiteral(KORVA_EXAMPLES "/Klassenplan.ft"));
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerModal(kPupilOutputDialogName, [file](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+        w.OutputChoice->setCurrentIndex(2);
+        w.printPupilPlans(w.OutputChoice->currentIndex());
+    };
+    open([&](TSchuelerform& w) {
+        check(w.ClassList, "7a");
+        w.PupilList->item(0)->setSelected(true);
+        printTo(w, dir / "plaene.html");
+        EXPECT_TRUE(std::filesystem::exists(dir / "plaene.html"));
+        const std::optional<std::string> text = platform::readWholeFile(dir / "plaene.html", 1u << 20);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_NE(text->find("<"), std::string::npos) << "written as HTML";
+    });
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // A folder that is not there: the reason comes back in German and nothing is left behind.
+    tdruckformat2 layout;
+    ASSERT_TRUE(LoadPrintLayout(plan(), layout, KORVA_EXAMPLES "/Klassenplan.ft"));
+    const std::string missing = (dir / "fehlt" / "plaene.html").string();
+    const std::string error = WriteLayoutTextFile(plan(), layout, "Klassenplan.ft", missing);
+    EXPECT_EQ(error.rfind("Die Datei " + missing + " konnte nicht geschrieben werden: ", 0), 0u) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir / "fehlt"));
+}
+
 } // namespace
 } // namespace distribution_testing
