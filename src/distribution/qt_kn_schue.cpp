@@ -154,8 +154,11 @@ TSchuelerform::TSchuelerform(QWidget* owner, tdaten2& plan, int mode) : FormWind
     QMenu* recountMenu = menu->addMenu(q("Sch\xFClerzahlen neu berechnen"));
     const char* recountItems[] = {"alle Unterrichtseinheiten", "alle angezeigten Unterrichtseinheiten",
                                   "alle markierten Unterrichtseinheiten", "in der aktuellen Kopplung"};
-    for (int i = 0; i < 4; ++i)
-        connect(recountMenu->addAction(q(recountItems[i])), &QAction::triggered, this, [this, i] { recount(i); });
+    m_recountMenu = recountMenu;
+    for (int i = 0; i < 4; ++i) {
+        m_recountItems[i] = recountMenu->addAction(q(recountItems[i]));
+        connect(m_recountItems[i], &QAction::triggered, this, [this, i] { recount(i); });
+    }
     QAction* help = menu->addAction(QStringLiteral("Hilfe"));
     connect(help, &QAction::triggered, this, [] { ShowManualTopic(kManualPage); });
     auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
@@ -1451,6 +1454,13 @@ void TSchuelerform::dropOnGroups(int sourceColumn, int targetColumn)
 void TSchuelerform::mainPageChanged()
 {
     QWidget* page = MainPages->currentWidget();
+    // The recount menu offers what the open page shows: the listed units only on the pages of
+    // one pupil and of the units, the coupling's units only on the coupling page.
+    const bool listsShown = page == EditPage && EditPages->currentIndex() <= 1;
+    m_recountMenu->menuAction()->setVisible(page == EditPage || page == CouplingPage);
+    m_recountItems[1]->setVisible(listsShown);
+    m_recountItems[2]->setVisible(listsShown);
+    m_recountItems[3]->setVisible(page == CouplingPage);
     NextButton->setVisible(page == ImportPage);
     if (page == ImportPage)
         refreshImportStatus();

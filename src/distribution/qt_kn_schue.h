@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -196,6 +197,8 @@ private:
     std::vector<std::size_t> shownUnits(bool selectedOnly) const;
 
     QMenu* m_deletionMenu = nullptr;
+    QMenu* m_recountMenu = nullptr;
+    QAction* m_recountItems[4] = {};
     tdaten2& m_plan;
     std::unique_ptr<tdaten2> m_copy;
     int m_mode = 0;

@@ -965,8 +965,8 @@ void TForm1::buildMenus()
     });
 
     // Schüler
-    QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);
-    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", kAlways, [this] {
+    QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", planRule);
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", planRule, [this] {
         // The window gives back a whole new copy of the plan: the undo steps name the old one.
         if (ShowPupilWindow(this, plan(), 0)) {
             ClearUndoRing();
