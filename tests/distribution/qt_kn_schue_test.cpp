@@ -373,10 +373,13 @@ TEST_F(PupilWindowTest, PupilPlansGoToAFileOrSayWhyNot)
     SetPupilInUnit(plan(), 1, 1, true);
     place(1, 1, 1);
     testing_support::TempDir dir;
+    // A copy of the layout: printing may save a layout's free text back into its file.
+    const std::filesystem::path layoutFile = dir / "Klassenplan.ft";
+    std::filesystem::copy_file(KORVA_EXAMPLES "/Klassenplan.ft", layoutFile);
     auto printTo = [&](TSchuelerform& w, const std::filesystem::path& file) {
         dialogs.answer(Button::Ok, "Es werden die Pl\xE4ne von 1 Sch\xFCler(n) gedruckt.");
-        dialogs.answerModal(kPupilLayoutDialogName, [](void* d) {
-            static_cast<QFileDialog*>(d)->selectFile(QStringLiteral(KORVA_EXAMPLES "/Klassenplan.ft"));
+        dialogs.answerModal(kPupilLayoutDialogName, [layoutFile](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(layoutFile.string()));
             return int(QDialog::Accepted);
         });
         dialogs.answerModal(kPupilOutputDialogName, [file](void* d) {
@@ -399,7 +402,7 @@ TEST_F(PupilWindowTest, PupilPlansGoToAFileOrSayWhyNot)
 
     // A folder that is not there: the reason comes back in German and nothing is left behind.
     tdruckformat2 layout;
-    ASSERT_TRUE(LoadPrintLayout(plan(), layout, KORVA_EXAMPLES "/Klassenplan.ft"));
+    ASSERT_TRUE(LoadPrintLayout(plan(), layout, layoutFile));
     const std::string missing = (dir / "fehlt" / "plaene.html").string();
     const std::string error = WriteLayoutTextFile(plan(), layout, "Klassenplan.ft", missing);
     EXPECT_EQ(error.rfind("Die Datei " + missing + " konnte nicht geschrieben werden: ", 0), 0u) << error;
