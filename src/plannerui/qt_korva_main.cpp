@@ -25,6 +25,7 @@
 #include "automatic/kn_aut1.h"
 #include "basedata/qt_kn_ano.h"
 #include "basedata/qt_kn_anonym.h"
+#include "distribution/qt_kn_schue.h"
 #include "planfile/plan_loading.h"
 
 #include "planviews/qt_info_window.h"
@@ -971,8 +972,14 @@ void TForm1::buildMenus()
     });
 
     // Schüler
-    QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", kAlways);
-    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", kAlways, none);
+    QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", planRule);
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", planRule, [this] {
+        // The window gives back a whole new copy of the plan: the undo steps name the old one.
+        if (ShowPupilWindow(this, plan(), 0)) {
+            ClearUndoRing();
+            BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+        }
+    });
 
     // Hilfe
     QMenu* hilfe = addMenu(nullptr, {}, "&Hilfe", kAlways);

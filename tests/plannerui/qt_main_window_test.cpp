@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, WithoutAPlanOnlyTheFileAndGeneralCommandsWork)
         EXPECT_EQ(form->plan().KlassenZahl, 0);
         for (const char* menu : kAllMenus) {
             const std::string m = menu;
-            // "Sch\u00FCler" holds only items whose windows do not exist yet; "Grunddaten" opens
+            // "Sch\u00FCler" works on the pupils of a plan; "Grunddaten" opens
             // the base-data editor, in which a new school is typed in from nothing, and the school
             // data, which shape the week of any plan, also a new one.
             const bool general = m == "Datei" || m == "Extras" || m == "Hilfe" || m == "Grunddaten";

@@ -46,6 +46,7 @@
 #include "distribution/qt_kn_ue_sammel.h"
 #include "distribution/qt_kn_uebearb.h"
 #include "distribution/qt_kn_uezusammen.h"
+#include "distribution/qt_kn_schue.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 #include "exchange_admin/qt_asv_interface.h"
@@ -642,6 +643,35 @@ TEST_F(WindowWalkTest, LessonUnitWindowsShowTheirTextsWhole)
     EXPECT_FALSE(ShowBulkUnitChanges(form.get(), plan));
     dialogs.answerModal(kCombineUnitsWindowName, inspectAndClose);
     EXPECT_FALSE(ShowCombineTeacherUnits(form.get(), plan, plan.unit(1)->Klasse, plan.unit(1)->Lehrer));
+}
+
+// The pupil window from the pupils menu: the import page first, then every page of the
+// editing state.
+TEST_F(WindowWalkTest, PupilWindowShowsEveryPageWhole)
+{
+    QAction* pupils = form->command(QStringLiteral("Sch\u00FCler/Sch\u00FClerliste importieren bzw. bearbeiten"));
+    ASSERT_NE(pupils, nullptr);
+    EXPECT_TRUE(pupils->isEnabled());
+    dialogs.answerModal(kPupilWindowName, [](void* window) {
+        auto& w = *static_cast<TSchuelerform*>(window);
+        w.show();
+        inspect(w);
+        if (!w.editing())
+            w.continueToEditing();
+        for (int page = 0; page < w.MainPages->count(); ++page) {
+            w.MainPages->setCurrentIndex(page);
+            if (w.MainPages->currentWidget() == w.EditPage)
+                for (int inner = 0; inner < w.EditPages->count(); ++inner) {
+                    w.EditPages->setCurrentIndex(inner);
+                    inspect(w);
+                }
+            else
+                inspect(w);
+        }
+        w.hide();
+        return 0;
+    });
+    pupils->trigger();
 }
 
 // The time-wish editor on each kind, the time-filter editor from the base-data menu and for one
