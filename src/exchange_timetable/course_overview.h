@@ -29,6 +29,7 @@ struct TKdKurs {
     int yearCode = 5; // 1..3 the year 11..13 the type names, 5 none
     std::uint16_t klasse = 0, teacher = 0, subject = 0;
     bool unitExisted = false, unitCreated = false, duplicate = false;
+    bool unitFailed = false; // the last "create units" could not make its unit (plan full)
     std::uint16_t unit = 0;
     int partner = -1; // 1-based course number of the other year half
     TSlotSet slotSet{};

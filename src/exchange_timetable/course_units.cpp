@@ -239,13 +239,17 @@ bool CourseOverview::createUnits()
     for (TKdKurs& c : courses) {
         if (!c.klasse || !c.teacher || !c.subject)
             continue;
+        c.unitFailed = false;
         if (const std::uint16_t u = FindNextLessonUnit(plan, c.teacher, c.klasse, c.subject, 1)) {
             c.unit = u;
+            c.unitExisted = true;
             continue;
         }
         const std::uint16_t u = createCourseUnit(c);
-        if (u == 0)
+        if (u == 0) {
+            c.unitFailed = true;
             continue;
+        }
         c.unit = u;
         c.unitCreated = true;
         protocol.push_back("Neue Einheit:  " + PadToWidth(FormatUnitText(plan, u), -15) + " f\xFCr " +

@@ -636,6 +636,7 @@ void TKDKursForm::showCourses()
         const TEinheit* e = plan.unit(c.unit);
         const std::string unitText = c.unitCreated && c.unit ? "NEU " + std::to_string(c.unit)
                                      : c.unitExisted && c.unit ? "VORH. " + std::to_string(c.unit)
+                                     : c.unitFailed            ? std::string("Fehler ")
                                                                : std::string();
         const std::vector<std::string> cells = {std::to_string(i), c.name, c.typeText, c.teacherText, c.subjectText,
                                                 shortName(plan, EntityKind::Classes, c.klasse),
@@ -650,6 +651,8 @@ void TKDKursForm::showCourses()
                 item->setBackground(QColor(Qt::lightGray));
             else if (col >= 5 && col <= 7 && c.duplicate)
                 item->setBackground(QColor(Qt::cyan));
+            else if (col == 10 && c.unitFailed && !c.unit)
+                item->setBackground(QColor(Qt::red));
             else if (col == 8)
                 item->setBackground(QColor(0xA6, 0xCA, 0xF0)); // sky blue
             // A substitute teacher ("?" names) stands out until a real one is chosen.

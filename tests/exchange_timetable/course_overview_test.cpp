@@ -377,4 +377,20 @@ TEST_F(Courses, HintsCountTheUpperGradeUnitsAlreadyThere)
     EXPECT_EQ(CourseOverview(plan, kCourseModeG8).importHints().units, 0);
 }
 
+TEST_F(Courses, AFullPlanMarksTheCoursesWhoseUnitCouldNotBeMade)
+{
+    CourseOverview o = evaluated();
+    while (plan.EinheitenZahl < kMaxEinheiten) {
+        const std::uint16_t n = AppendLessonUnit(plan);
+        ASSERT_NE(n, 0);
+        plan.unit(n)->Lehrer = teacher("Abc");
+    }
+    ASSERT_TRUE(o.createUnits());
+    for (int i = 1; i <= o.courseCount(); ++i) {
+        EXPECT_TRUE(o.course(i).unitFailed) << i;
+        EXPECT_EQ(o.course(i).unit, 0) << i;
+    }
+    EXPECT_TRUE(o.protocol.empty());
+}
+
 } // namespace
