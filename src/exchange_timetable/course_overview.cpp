@@ -4,6 +4,8 @@
 #include "exchange_timetable/course_overview.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
 #include "plandata/kn_io.h"
 #include "plandata/program_settings.h"
@@ -99,6 +101,21 @@ void CourseOverview::fillClassAssignment()
         }
 }
 
+void CourseOverview::completeTranslations()
+{
+    for (std::string& line : translationLines) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || eq + 1 != line.size())
+            continue;
+        const std::string left = UpperCaseGerman(line.substr(0, eq));
+        for (std::size_t s = 1; s <= m_plan.FaecherZahl; ++s)
+            if (UpperCaseGerman(m_plan.subject(s)->Kuerzel.view()) == left) {
+                line += m_plan.subject(s)->Kuerzel.str();
+                break;
+            }
+    }
+}
+
 void CourseOverview::loadDefaultTranslations()
 {
     translationLines.clear();
@@ -106,13 +123,96 @@ void CourseOverview::loadDefaultTranslations()
         const SubjectNamePair& p = Settings.Faecher[static_cast<std::size_t>(i)];
         if (p.external.empty() && p.plan.empty())
             continue;
-        std::string right = p.plan;
-        if (right.empty())
-            for (std::size_t s = 1; s <= m_plan.FaecherZahl; ++s)
-                if (UpperCaseGerman(m_plan.subject(s)->Kuerzel.view()) == UpperCaseGerman(p.external))
-                    right = m_plan.subject(s)->Kuerzel.str();
-        translationLines.push_back(p.external + "=" + right);
+        translationLines.push_back(p.external + "=" + p.plan);
     }
+    completeTranslations();
+}
+
+std::string CourseOverview::loadTranslationFile(const std::filesystem::path& file)
+{
+    const std::string shown = SettingsTextFromPath(file);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        return "Die Vergleichsdatei " + shown + " wurde nicht gefunden.";
+    const tnewinifile ini(file);
+    if (!ini.loadError().empty())
+        return "Die Vergleichsdatei " + shown + " kann nicht gelesen werden: " + ini.loadError();
+    const std::string section = "F\xE4" "cher";
+    if (!ini.SectionExists(section))
+        return "Die Vergleichsdatei " + shown + " enth\xE4lt keinen Abschnitt [F\xE4" "cher].";
+    std::vector<std::string> values;
+    ini.ReadSectionValues(section, values);
+    std::vector<std::string> lines;
+    for (const std::string& v : values) {
+        if (v.front() == ';')
+            continue;
+        // A binary or cut-off file: its lines are no pairs of short names, and the memo the user
+        // has stays as it is rather than being replaced by rubbish.
+        const std::size_t eq = v.find('=');
+        if (eq == 0 || eq == std::string::npos || v.find('\0') != std::string::npos ||
+            std::any_of(v.begin(), v.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 && ch != '\t'; }))
+            return "Die Vergleichsdatei " + shown + " ist besch\xE4" "digt: Die Zeile \"" + v.substr(0, std::min<std::size_t>(40, v.size())) +
+                   "\" im Abschnitt [F\xE4" "cher] hat nicht die Form Fach=Fach.";
+        lines.push_back(v);
+    }
+    translationLines = std::move(lines);
+    completeTranslations();
+    return {};
+}
+
+CourseImportHints CourseOverview::importHints() const
+{
+    const tdaten2& plan = m_plan;
+    CourseImportHints h;
+    std::string examples;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
+        const TEinheit& e = *plan.unit(u);
+        const tkla2* k = plan.schoolClass(e.Klasse);
+        if (!k)
+            continue;
+        const bool upper = mode == kCourseModeG9 ? (k->Jahrgangsstufe == 12 || k->Jahrgangsstufe == 13)
+                                                 : ((k->Jahrgangsstufe == 11 || k->Jahrgangsstufe == 12) && (k->Klassenflags & 0x80));
+        if (!upper)
+            continue;
+        if (++h.units <= 5)
+            examples += FormatUnitText(plan, static_cast<int>(u)) + "/";
+        h.placedHours += e.Verplant;
+    }
+    const bool g8 = mode == kCourseModeG8;
+    h.text = std::string("Dieser Programmteil bietet Ihnen die M\xF6glichkeit,\n\n") +
+             "  1. die Kurse der Kurs\xFC" "bersicht als Unterrichtseinheiten in den Stundenplan zu \xFC" "bernehmen,\n" +
+             "  2. die Bl\xF6" "cke der Block\xFC" "bersicht in Kopplungen umzuwandeln und\n" +
+             "  3. die Kopplungen zu den Stunden der Stundenpl\xE4" "ne " + (g8 ? "der Q11 und Q12" : "der K12 und K13") +
+             " zu verplanen.\n\n" +
+             "Hinweise:\n" +
+             "- Die Fachk\xFCrzel des Kursprogramms m\xFCssen den F\xE4" "chern des Stundenplans entsprechen. Wo sie "
+             "abweichen, ordnen Sie sie im Fachvergleich zu (Kursprogramm=Plan); die Vorgaben daf\xFCr stehen unter "
+             "EXTRAS/EINSTELLUNGEN/SCHNITTSTELLEN.\n" +
+             "- Jeder Kursart muss mindestens eine Klasse des Stundenplans zugeordnet sein.\n" +
+             "- Beachten Sie auch die Hinweise zur Erstellung der Kursdatei in der WinQD.";
+    if (h.units > 0) {
+        h.text += "\n\nDer Import gelingt besser, wenn der Stundenplan noch keine verplanten Einheiten dieser "
+                  "Jahrgangsstufen enth\xE4lt.\nDie Datei enth\xE4lt bereits " +
+                  std::to_string(h.units) +
+                  (g8 ? " Unterrichtseinheiten der 11. oder 12. Jgst. in Pseudoklassen" : " Unterrichtseinheiten der 12. oder 13. Jgst.") +
+                  "\nz.B.: " + examples + (h.units > 5 ? " usw." : "");
+        if (h.placedHours > 0)
+            h.text += "\nEs sind bereits " + std::to_string(h.placedHours) + " Stunden verplant!";
+    }
+    return h;
+}
+
+std::vector<std::vector<std::string>> CourseOverview::blockTable() const
+{
+    std::vector<std::vector<std::string>> rows;
+    for (const TKDBlock& b : blocks) {
+        std::vector<std::string> row{b.name};
+        for (const int c : b.courses)
+            if (c >= 1 && c <= courseCount())
+                row.push_back(course(c).name);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 std::uint16_t CourseOverview::findCourseSubject(const std::string& text) const

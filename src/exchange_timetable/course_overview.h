@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct TKdKurs {
     int yearCode = 5; // 1..3 the year 11..13 the type names, 5 none
     std::uint16_t klasse = 0, teacher = 0, subject = 0;
     bool unitExisted = false, unitCreated = false, duplicate = false;
+    bool unitFailed = false; // the last "create units" could not make its unit (plan full)
     std::uint16_t unit = 0;
     int partner = -1; // 1-based course number of the other year half
     TSlotSet slotSet{};
@@ -44,6 +46,14 @@ struct TKDBlock {
 struct CourseClassRow {
     std::string label;
     std::vector<std::uint16_t> classes; // at most 10
+};
+
+// The text of the first page and how many upper-grade units (and placed hours of them) the plan
+// already holds; with any, the window offers to delete them.
+struct CourseImportHints {
+    std::string text;
+    int units = 0;
+    int placedHours = 0;
 };
 
 inline constexpr std::size_t kCourseBlocksMax = 150;
@@ -87,6 +97,12 @@ public:
     void fillClassAssignment();
     // The default translations of the settings, completed by equal short names.
     void loadDefaultTranslations();
+    // Section "F\xE4" "cher" of a translation file replaces the lines; on failure the German reason
+    // and the lines stay as they were.
+    std::string loadTranslationFile(const std::filesystem::path& file);
+    CourseImportHints importHints() const;
+    // One row per block: its name, then the names of its courses.
+    std::vector<std::vector<std::string>> blockTable() const;
     // Reads every report; false (with the message) when a class row is empty.
     bool evaluate();
 
@@ -98,6 +114,9 @@ public:
     // unit is looked up again after a change of class, teacher or subject.
     void editCourse(int course, int column, const std::string& text);
     void refindCourseUnit(int course);
+    // Class (column 5), teacher (6) or subject (7) as chosen from the list; the unit is looked up again.
+    void chooseCourseEntity(int course, int column, std::uint16_t number);
+    void setCourseSlots(int course, const TSlotSet& slotSet);
     int findCourseByName(const std::string& name) const;
     std::string courseLabel(const TKdKurs& c, bool full) const;
 
@@ -124,6 +143,8 @@ public:
     tdaten2& plan() { return m_plan; }
 
 private:
+    // Lines without a plan subject get the plan subject of the same short name.
+    void completeTranslations();
     std::uint16_t assignCourseClass(const std::string& typeText) const;
     void readBlockReport();
     void readTimetable(const std::vector<std::string>& lines);

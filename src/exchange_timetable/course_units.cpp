@@ -95,6 +95,25 @@ void CourseOverview::editCourse(int n, int column, const std::string& text)
     }
 }
 
+void CourseOverview::chooseCourseEntity(int n, int column, std::uint16_t number)
+{
+    if (n < 1 || n > courseCount() || column < 5 || column > 7)
+        return;
+    const TKLRArt kind = column == 5 ? EntityKind::Classes : column == 6 ? EntityKind::Teachers : EntityKind::Subjects;
+    // A number the plan does not hold (the choice of a stale list) changes nothing.
+    if (number == 0 || number > CountEntitiesOfKind(m_plan, kind))
+        return;
+    TKdKurs& c = course(n);
+    (column == 5 ? c.klasse : column == 6 ? c.teacher : c.subject) = number;
+    refindCourseUnit(n);
+}
+
+void CourseOverview::setCourseSlots(int n, const TSlotSet& slots)
+{
+    if (n >= 1 && n <= courseCount())
+        course(n).slotSet = slots;
+}
+
 bool CourseOverview::addMissingTeachers()
 {
     CopyWorkUndoGuard guard;
@@ -220,13 +239,17 @@ bool CourseOverview::createUnits()
     for (TKdKurs& c : courses) {
         if (!c.klasse || !c.teacher || !c.subject)
             continue;
+        c.unitFailed = false;
         if (const std::uint16_t u = FindNextLessonUnit(plan, c.teacher, c.klasse, c.subject, 1)) {
             c.unit = u;
+            c.unitExisted = true;
             continue;
         }
         const std::uint16_t u = createCourseUnit(c);
-        if (u == 0)
+        if (u == 0) {
+            c.unitFailed = true;
             continue;
+        }
         c.unit = u;
         c.unitCreated = true;
         protocol.push_back("Neue Einheit:  " + PadToWidth(FormatUnitText(plan, u), -15) + " f\xFCr " +

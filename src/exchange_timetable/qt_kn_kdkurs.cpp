@@ -12,7 +12,10 @@
 #include "plandata/program_settings.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_grid_export.h"
+#include "planviews/qt_klr_ein.h"
 #include "planviews/view_services.h"
+#include "printing/qt_string_grid_print.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 #include "platform/qt_text.h"
@@ -28,6 +31,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QFontDatabase>
+#include <QScrollArea>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -55,6 +63,75 @@ std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
     return n == 0 ? std::string() : GetEntityName(plan, n, kind);
 }
 
+// A picture of a report as the course program prints it, with the columns the evaluation reads
+// marked, so that the user can check his export before loading it.
+QLabel* reportPicture(QWidget* parent, const std::vector<std::string>& lines, const std::vector<std::pair<int, int>>& marked)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFontMetrics metrics(font);
+    const int cw = metrics.horizontalAdvance(QLatin1Char('M'));
+    const int lh = metrics.height();
+    std::size_t width = 0;
+    for (const std::string& l : lines)
+        width = std::max(width, l.size());
+    QPixmap picture(static_cast<int>(width + 2) * cw, static_cast<int>(lines.size() + 1) * lh);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    for (const auto& [first, count] : marked)
+        painter.fillRect((first) * cw, 0, count * cw, picture.height(), QColor(255, 255, 160));
+    painter.setPen(Qt::black);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        painter.drawText(cw, static_cast<int>(i + 1) * lh - metrics.descent(), q(lines[i]));
+    painter.setPen(Qt::gray);
+    painter.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
+    painter.end();
+    auto* label = new QLabel(parent);
+    label->setPixmap(picture);
+    return label;
+}
+
+QWidget* instructionsPage(QWidget* parent, bool g8)
+{
+    auto* scroll = new QScrollArea(parent);
+    auto* page = new QWidget(scroll);
+    auto* v = new QVBoxLayout(page);
+    const auto text = [&](const std::string& t) {
+        auto* l = new QLabel(q(t), page);
+        l->setWordWrap(true);
+        v->addWidget(l);
+    };
+    const std::string y1 = g8 ? "Q11" : "K12", y2 = g8 ? "Q12" : "K13";
+    text("1. Kurs\xFC" "bersicht: Drucken Sie im Kursprogramm die Kurs\xFC" "bersicht als Textdatei. Jede Kurszeile "
+         "beginnt mit einer laufenden Nummer; die Felder sind durch \"|\" getrennt: Nummer, Kursbezeichner, Kursart, "
+         "frei, Lehrkraft, Fach (" + y1 + "), Fach (" + y2 + "), Sch\xFC" "lerzahl (" + y1 + "), Sch\xFC" "lerzahl (" + y2 +
+         "). Kopfzeilen und Linien werden \xFC" "bersprungen.");
+    v->addWidget(reportPicture(page,
+                               {" Nr|Kurs  |Art  |   |Lehrer|Fach|Fach|SZ|SZ", "----------------------------------------------",
+                                "  1|" + std::string(g8 ? "1m1  |K11  |" : "M1    |GK12 |") + "   |M\xFCl   |M   |    |14|",
+                                "  2|" + std::string(g8 ? "1W1  |W11  |" : "D1    |LK   |") + "   |Abc   |D   |    |12|10"},
+                               {{4, 6}, {11, 5}, {21, 6}, {28, 4}}));
+    text("2. Blockdatei: die Bl\xF6" "cke mit ihren Kursen. Die Spalten richten sich nach der ersten Linie aus \"---\"; "
+         "eine Blockzeile beginnt mit 1, 2 oder 3 (Blockname), darunter folgen Fortsetzungszeilen. Je Zeile stehen bis "
+         "zu f\xFC" "nf Kursbezeichner von 6 Zeichen ab den Spalten 9, 23, 37, 51 und 65.");
+    v->addWidget(reportPicture(page,
+                               {"Bl\xF6" "cke", "----------------------------------------------------------",
+                                "1A     |M1            E1            D1", "       |F1"},
+                               {{0, 6}, {8, 6}, {22, 6}, {36, 6}}));
+    text("3. Stundenpl\xE4" "ne " + y1 + " und " + y2 + ": je Jahrgangsstufe ein Bericht. In der dritten Zeile steht eine "
+         "Linie aus \"---\"; jede folgende Zeile beginnt mit der Stunde (zwei Stellen), dann je Tag 11 Zeichen mit dem "
+         "Blocknamen. Die Stunden des Kursprogramms ordnen Sie unter \"Stundenvgl.\" den Stunden des Plans zu.");
+    v->addWidget(reportPicture(page,
+                               {"Stundenplan " + y1, " St Mo         Di         Mi", "-----------------------------------",
+                                " 1  1A         2B", " 2  1A                    3C", "Ende"},
+                               {{0, 2}, {4, 9}, {15, 9}, {26, 9}}));
+    text("4. Pr\xFC" "fen Sie danach die Klassenzuordnung, den Fachvergleich und die Stunden und werten Sie die Dateien aus.");
+    v->addStretch(1);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    return scroll;
+}
+
 } // namespace
 
 TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
@@ -74,14 +151,41 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     PageControl = new QTabWidget(this);
     layout->addWidget(PageControl, 1);
 
-    // Loading and checking.
+    // Loading and checking: first the hints, then the reports step by step, then the checks.
     auto* load = new QWidget(PageControl);
     auto* grid = new QGridLayout(load);
-    Hinweise = new QLabel(load);
+    Kursbox = new QGroupBox(q("Hinweise"), load);
+    auto* kb = new QVBoxLayout(Kursbox);
+    Hinweise = new QLabel(Kursbox);
     Hinweise->setWordWrap(true);
-    grid->addWidget(Hinweise, 0, 0, 1, 4);
+    Hinweise->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    kb->addWidget(Hinweise, 1);
+    Kursliste = new QPlainTextEdit(Kursbox);
+    Kursliste->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Kursliste->setVisible(false);
+    kb->addWidget(Kursliste, 1);
+    auto* courseButton = new QPushButton(q(g8 ? "QD-Kursdatei \xF6" "ffnen" : "WinKD-Kursdatei \xF6" "ffnen"), Kursbox);
+    courseButton->setVisible(false);
+    kb->addWidget(courseButton);
+    weiterbtn = new QPushButton(q("WEITER"), Kursbox);
+    kb->addWidget(weiterbtn);
+    grid->addWidget(Kursbox, 0, 0, 2, 1);
+    connect(courseButton, &QPushButton::clicked, this, [this] {
+        if (loadInto(Kursliste, "QD-Kursdatei \xF6" "ffnen"))
+            Schritt2->setVisible(true);
+    });
+    connect(weiterbtn, &QPushButton::clicked, this, [this] { weiterbtnClick(); });
+    // Text pasted into the course list counts as loaded.
+    connect(Kursliste, &QPlainTextEdit::textChanged, this, [this] {
+        if (!Kursliste->toPlainText().isEmpty() && Kursliste->isVisibleTo(this))
+            Schritt2->setVisible(true);
+    });
+    m_courseButton = courseButton;
+
+    Schritt2 = new QGroupBox(q("2.Schritt: Weitere Dateien"), load);
+    auto* s2 = new QGridLayout(Schritt2);
     const auto report = [&](int column, const char* caption, const char* button, QPlainTextEdit*& edit) {
-        auto* box = new QGroupBox(q(caption), load);
+        auto* box = new QGroupBox(q(caption), Schritt2);
         auto* v = new QVBoxLayout(box);
         edit = new QPlainTextEdit(box);
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -89,45 +193,104 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
         v->addWidget(edit, 1);
         v->addWidget(b);
         QPlainTextEdit* target = edit;
-        connect(b, &QPushButton::clicked, this, [this, target, button] { loadInto(target, button); });
-        grid->addWidget(box, 1, column);
+        connect(b, &QPushButton::clicked, this, [this, target, button] {
+            if (loadInto(target, button))
+                showEvaluationSteps();
+        });
+        s2->addWidget(box, 0, column);
     };
-    report(0, "Kursdatei", g8 ? "QD-Kursdatei \xF6" "ffnen" : "WinKD-Kursdatei \xF6" "ffnen", Kursliste);
-    report(1, "Bl\xF6" "cke", "Blockdatei \xF6" "ffnen", Blockliste);
-    report(2, g8 ? "Stundenplan Q11" : "Stundenplan K12", g8 ? "Stundenplan Q11" : "Stundenplan K12", Stundenplan1);
-    report(3, g8 ? "Stundenplan Q12" : "Stundenplan K13", g8 ? "Stundenplan Q12" : "Stundenplan K13", Stundenplan2);
-    auto* classBox = new QGroupBox(q("3. Schritt: Klassenzuordnung pr\xFC" "fen"), load);
+    report(0, "Bl\xF6" "cke", "Blockdatei \xF6" "ffnen", Blockliste);
+    report(1, g8 ? "Stundenplan Q11" : "Stundenplan K12", g8 ? "Stundenplan Q11" : "Stundenplan K12", Stundenplan1);
+    report(2, g8 ? "Stundenplan Q12" : "Stundenplan K13", g8 ? "Stundenplan Q12" : "Stundenplan K13", Stundenplan2);
+    keineDateibtn = new QPushButton(q("Keine weitere Datei laden"), Schritt2);
+    s2->addWidget(keineDateibtn, 1, 0, 1, 3);
+    connect(keineDateibtn, &QPushButton::clicked, this, [this] { showEvaluationSteps(); });
+    grid->addWidget(Schritt2, 0, 1);
+    Schritt2->setVisible(false);
+
+    Schritte = new QWidget(load);
+    auto* steps = new QGridLayout(Schritte);
+    steps->setContentsMargins(0, 0, 0, 0);
+    auto* classBox = new QGroupBox(q("3. Schritt: Klassenzuordnung pr\xFC" "fen"), Schritte);
     auto* cv = new QVBoxLayout(classBox);
     Klassengrid = new QTableWidget(static_cast<int>(m_overview->classRows.size()), g8 ? 7 : 4, classBox);
+    Klassengrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    Klassengrid->setToolTip(q("Doppelklick: Klasse aus der Liste w\xE4hlen"));
     cv->addWidget(Klassengrid);
-    grid->addWidget(classBox, 2, 0, 1, 2);
-    auto* subjectBox = new QGroupBox(q("Fachvergleich (Kursprogramm=Plan)"), load);
+    auto* spinRow = new QHBoxLayout;
+    spinRow->addWidget(new QLabel(q("Maximale Klassenzahl pro Kursart"), classBox));
+    Klassenzahl = new QSpinBox(classBox);
+    Klassenzahl->setRange(1, 8);
+    Klassenzahl->setValue(6);
+    spinRow->addWidget(Klassenzahl);
+    spinRow->addStretch(1);
+    cv->addLayout(spinRow);
+    connect(Klassenzahl, &QSpinBox::valueChanged, this, [this](int v) { Klassengrid->setColumnCount(v); });
+    connect(Klassengrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { KlassengridDblClick(r, c); });
+    steps->addWidget(classBox, 0, 0);
+    auto* subjectBox = new QGroupBox(q("4. Schritt: Fachvergleich (Kursprogramm=Plan)"), Schritte);
     auto* sv = new QVBoxLayout(subjectBox);
     Faechermemo = new QPlainTextEdit(subjectBox);
     sv->addWidget(Faechermemo);
-    grid->addWidget(subjectBox, 2, 2);
-    auto* periodBox = new QGroupBox(q("Stundenvgl."), load);
+    vergleichsdateibtn = new QPushButton(q("Vergleichsdatei laden"), subjectBox);
+    sv->addWidget(vergleichsdateibtn);
+    connect(vergleichsdateibtn, &QPushButton::clicked, this, [this] { vergleichsdateibtnClick(); });
+    steps->addWidget(subjectBox, 0, 1);
+    auto* periodBox = new QGroupBox(q("5. Schritt: Stundenvgl."), Schritte);
     auto* pv = new QVBoxLayout(periodBox);
     Stundengrid = new QTableWidget(14, 2, periodBox);
-    Stundengrid->setHorizontalHeaderLabels({g8 ? q("QD") : q("KD"), q("BAL")});
+    Stundengrid->setHorizontalHeaderLabels({q("QD"), q("BAL")});
     for (int r = 0; r < 14; ++r)
         for (int c = 0; c < 2; ++c)
             Stundengrid->setItem(r, c, new QTableWidgetItem(QString::number(r + 1)));
     pv->addWidget(Stundengrid);
-    grid->addWidget(periodBox, 2, 3);
-    auswertbtn = new QPushButton(q("Dateien auswerten"), load);
-    grid->addWidget(auswertbtn, 3, 0, 1, 4);
+    steps->addWidget(periodBox, 0, 2);
+    auto* lastStep = new QGroupBox(q("6. Schritt"), Schritte);
+    auto* lv = new QVBoxLayout(lastStep);
+    auswertbtn = new QPushButton(q("Dateien auswerten"), lastStep);
+    lv->addWidget(auswertbtn);
+    steps->addWidget(lastStep, 1, 0, 1, 3);
+    grid->addWidget(Schritte, 1, 1);
+    Schritte->setVisible(false);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
     PageControl->addTab(load, q(g8 ? "QD Kursdatei laden" : "WinKD-Dateien laden"));
 
     // The evaluation.
     auto* eval = new QWidget(PageControl);
     auto* ev = new QHBoxLayout(eval);
     Kursgrid = new QTableWidget(0, 14, eval);
-    Kursgrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                              QAbstractItemView::AnyKeyPressed);
+    // A double click chooses from a list; typing over a cell still edits it.
+    Kursgrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     Kursgrid->setHorizontalHeaderLabels({q(""), q("Bez"), q(""), q("KDLeh."), q("KDFach"), q("Kla."), q("Leh."), q("Fach"),
                                          q("Std."), q("SZ"), q("vorh.?"), q("Kop."), q("Bl\xF6" "cke"), q("Stunden")});
-    ev->addWidget(Kursgrid, 3);
+    {
+        const int widths[14] = {20, 45, 40, 35, 35, 35, 35, 35, 20, 50, 70, 60, 130, 150};
+        for (int col = 0; col < 14; ++col)
+            Kursgrid->setColumnWidth(col, widths[col]);
+    }
+    Kursgrid->setToolTip(q("Doppelklick auf Klasse, Lehrkraft, Fach oder Stunden: aus der Liste w\xE4hlen"));
+    auto* left = new QVBoxLayout;
+    left->addWidget(Kursgrid, 1);
+    auto* tableButtons = new QHBoxLayout;
+    tabelleAktualisieren = new QPushButton(q("Tabelle aktualisieren"), eval);
+    tabelleDrucken = new QPushButton(q("Tabelle drucken"), eval);
+    tableButtons->addWidget(tabelleAktualisieren);
+    tableButtons->addWidget(tabelleDrucken);
+    tableButtons->addStretch(1);
+    left->addLayout(tableButtons);
+    ev->addLayout(left, 3);
+    auto* statBox = new QGroupBox(q("Statistik"), eval);
+    auto* stv = new QVBoxLayout(statBox);
+    Statistik = new QPlainTextEdit(statBox);
+    Statistik->setReadOnly(true);
+    Statistik->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    stv->addWidget(Statistik, 1);
+    aktualisierenbtn = new QPushButton(q("Aktualisieren"), statBox);
+    stv->addWidget(aktualisierenbtn);
+    // The eight-year school has no statistics of course and plan hours.
+    statBox->setVisible(!g8);
+    ev->addWidget(statBox, 1);
     auto* side = new QVBoxLayout;
     neuanlegenbtn = new QPushButton(q("Fehlende Lehrer/F\xE4" "cher neu anlegen"), eval);
     auto* kindBox = new QGroupBox(q("Was wird neu angelegt ?"), eval);
@@ -151,6 +314,7 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     bloeckebtn = new QPushButton(q("Bl\xF6" "cke in Koppplungen umwandeln"), eval);
     Gruppenliste = new QListWidget(eval);
     koppelnbtn = new QPushButton(q("Ausgew\xE4hlte Kurse koppeln"), eval);
+    ausblendenbtn = new QPushButton(q("Liste ausblenden"), eval);
     verplanenbtn = new QPushButton(q("Einheiten im Stundenplan verplanen"), eval);
     schuelerbtn = new QPushButton(q("Nur Sch\xFC" "lerzahlen \xFC" "bertragen"), eval);
     auto* deleteBox = new QGroupBox(q("L\xF6schen der Einheiten:"), eval);
@@ -165,7 +329,7 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     loeschenbtn = new QPushButton(q(g8 ? "Einheiten der Q11/Q12 l\xF6schen" : "Einheiten der K13 l\xF6schen"), deleteBox);
     dv->addWidget(loeschenbtn);
     for (QWidget* w : std::initializer_list<QWidget*>{neuanlegenbtn, kindBox, einheitenbtn, bloeckebtn, Gruppenliste, koppelnbtn,
-                                                     verplanenbtn, schuelerbtn, deleteBox})
+                                                     ausblendenbtn, verplanenbtn, schuelerbtn, deleteBox})
         side->addWidget(w);
     ev->addLayout(side, 1);
     PageControl->addTab(eval, q("Auswertung der WinQD-Dateien"));
@@ -187,6 +351,21 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     pl->addLayout(pb);
     PageControl->addTab(prot, q("Protokoll /Vergleich der Oberstufenverteilung"));
 
+    // The checks of the reports: the blocks read and the course names the block report named in vain.
+    auto* controls = new QWidget(PageControl);
+    auto* cl = new QVBoxLayout(controls);
+    Kontrollen = new QListWidget(controls);
+    cl->addWidget(Kontrollen);
+    PageControl->addTab(controls, q("Kontrollen"));
+    auto* tests = new QWidget(PageControl);
+    auto* tl = new QVBoxLayout(tests);
+    Blockgrid = new QTableWidget(0, 15, tests);
+    Blockgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tl->addWidget(Blockgrid);
+    PageControl->addTab(tests, q("Tests"));
+
+    PageControl->addTab(instructionsPage(PageControl, g8), q("Anleitung zum Erstellen der WinQD-Dateien"));
+
     auto* bottom = new QHBoxLayout;
     uebernehmenbtn = new QPushButton(q("\xC4nderungen \xFC" "bernehmen"), this);
     abbrechenbtn = new QPushButton(q("Abbrechen ohne \xDC" "bernahme"), this);
@@ -207,6 +386,15 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
             return;
         m_overview->editCourse(item->row() + 1, item->column(), platform::fromQString(item->text()));
         showCourses();
+    });
+    connect(Kursgrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { KursgridDblClick(r, c); });
+    connect(tabelleAktualisieren, &QPushButton::clicked, this, [this] { showCourses(); });
+    connect(tabelleDrucken, &QPushButton::clicked, this, [this] { tabelleDruckenClick(); });
+    connect(aktualisierenbtn, &QPushButton::clicked, this, [this] { showStatistics(); });
+    connect(ausblendenbtn, &QPushButton::clicked, this, [this] { Gruppenliste->setVisible(false); });
+    connect(LoeschGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (m_mode == kCourseModeG8)
+            loeschenbtn->setText(q(id == 1 ? "Q11-Einheiten l\xF6schen" : id == 2 ? "Q12-Einheiten l\xF6schen" : "Q11/Q12-Einheiten l\xF6schen"));
     });
     connect(bloeckebtn, &QPushButton::clicked, this, [this] { bloeckebtnClick(); });
     connect(koppelnbtn, &QPushButton::clicked, this, [this] { koppelnbtnClick(); });
@@ -242,56 +430,136 @@ TKDKursForm::~TKDKursForm() = default;
 
 void TKDKursForm::showHints()
 {
-    const tdaten2& plan = *m_copy;
-    int units = 0, placed = 0;
-    std::string examples;
-    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
-        const TEinheit& e = *plan.unit(u);
-        const tkla2* k = plan.schoolClass(e.Klasse);
-        if (!k)
-            continue;
-        const bool upper = m_mode == kCourseModeG9 ? (k->Jahrgangsstufe == 12 || k->Jahrgangsstufe == 13)
-                                                   : ((k->Jahrgangsstufe == 11 || k->Jahrgangsstufe == 12) && (k->Klassenflags & 0x80));
-        if (!upper)
-            continue;
-        if (++units <= 5)
-            examples += FormatUnitText(plan, static_cast<int>(u)) + "/";
-        placed += e.Verplant;
-    }
-    std::string text = "Dieser Programmteil bietet Ihnen die M\xF6glichkeit, die Kursdaten des Kursprogramms in "
-                       "Unterrichtseinheiten, Kopplungen und verplante Stunden umzuwandeln.\n"
-                       "Hinweise: Die Fachk\xFCrzel des Kursprogramms werden \xFC" "ber den Fachvergleich den Planf\xE4" "chern "
-                       "zugeordnet (EXTRAS/EINSTELLUNGEN/SCHNITTSTELLEN).\n"
-                       "Beachten Sie auch die Hinweise zur Erstellung der Kursdatei in der WinQD.";
-    if (units > 0) {
-        text += "\nDer Import gelingt besser ohne verplante Einheiten dieser Jahrgangsstufen.\nDie Datei enth\xE4lt bereits " +
-                std::to_string(units) +
-                (m_mode == kCourseModeG9 ? " Unterrichtseinheiten der 12. oder 13. Jgst."
-                                         : " Unterrichtseinheiten der 11. oder 12. Jgst. in Pseudoklassen") +
-                "\nz.B.: " + examples + (units > 5 ? " usw." : "");
-        if (placed > 0)
-            text += "\nEs sind bereits " + std::to_string(placed) + " Stunden verplant!";
-    }
-    Hinweise->setText(q(text));
-    loeschenbtn->setVisible(units > 0 || m_mode == kCourseModeG8);
+    const CourseImportHints hints = m_overview->importHints();
+    Hinweise->setText(q(hints.text));
+    loeschenbtn->setVisible(hints.units > 0 || m_mode == kCourseModeG8);
 }
 
-void TKDKursForm::loadInto(QPlainTextEdit* target, const char* name)
+void TKDKursForm::weiterbtnClick()
+{
+    Kursbox->setTitle(q("Kursdatei"));
+    Hinweise->setVisible(false);
+    weiterbtn->setVisible(false);
+    Kursliste->clear();
+    Kursliste->setVisible(true);
+    m_courseButton->setVisible(true);
+    Schritt2->setVisible(false);
+    Schritte->setVisible(false);
+}
+
+void TKDKursForm::showEvaluationSteps()
+{
+    Schritt2->setVisible(true);
+    Schritte->setVisible(true);
+}
+
+void TKDKursForm::showStatistics()
+{
+    QString text;
+    for (const std::string& l : m_overview->statistics())
+        text += q(l) + QLatin1Char('\n');
+    Statistik->setPlainText(text);
+}
+
+void TKDKursForm::showControls()
+{
+    const CourseOverview& o = *m_overview;
+    Kontrollen->clear();
+    Kontrollen->addItem(q("Bl\xF6" "cke der Blockdatei: " + std::to_string(o.blockNames.size())));
+    for (const std::string& n : o.blockNames)
+        Kontrollen->addItem(q("  " + n));
+    if (!o.unknownCourseNames.empty()) {
+        Kontrollen->addItem(q("Nicht gefundene Kursbezeichner:"));
+        for (const std::string& n : o.unknownCourseNames)
+            Kontrollen->addItem(q("  " + n));
+    }
+}
+
+void TKDKursForm::showBlockTable()
+{
+    const auto rows = m_overview->blockTable();
+    Blockgrid->clearContents();
+    Blockgrid->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size() && c < 15; ++c)
+            Blockgrid->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(q(rows[r][c])));
+}
+
+void TKDKursForm::vergleichsdateibtnClick()
+{
+    const QString file = ChooseExchangeFile(this, "KursVergleichsdatei", "Vergleichsdatei laden",
+                                            {q("Vergleichsdatei (*.ini)"), q("Alle Dateien (*)")}, {}, false, "ini");
+    if (file.isEmpty())
+        return;
+    m_overview->translationLines = linesOf(Faechermemo);
+    const std::string error = m_overview->loadTranslationFile(PathFromSettingsText(platform::fromQString(file)));
+    if (!error.empty()) {
+        ShowWarning(error);
+        return;
+    }
+    QString memo;
+    for (const std::string& l : m_overview->translationLines)
+        memo += q(l) + QLatin1Char('\n');
+    Faechermemo->setPlainText(memo);
+}
+
+void TKDKursForm::KlassengridDblClick(int row, int column)
+{
+    std::uint16_t number = 0;
+    if (!SelectOneEntity(*m_copy, EntityKind::Classes, number) || number == 0)
+        return;
+    Klassengrid->setItem(row, column, new QTableWidgetItem(q(shortName(*m_copy, EntityKind::Classes, number))));
+}
+
+void TKDKursForm::KursgridDblClick(int row, int column)
+{
+    const int course = row + 1;
+    if (course < 1 || course > m_overview->courseCount())
+        return;
+    if (column >= 5 && column <= 7) {
+        const TKLRArt kind = column == 5 ? EntityKind::Classes : column == 6 ? EntityKind::Teachers : EntityKind::Subjects;
+        std::uint16_t number = 0;
+        if (!SelectOneEntity(*m_copy, kind, number))
+            return;
+        m_overview->chooseCourseEntity(course, column, number);
+    } else if (column == 13) {
+        TSlotSet courseSlots = m_overview->course(course).slotSet;
+        TAuswahlMenge chosen{};
+        ConvertSlotSet(*m_copy, courseSlots, chosen, 0);
+        if (!SelectEntitySet(*m_copy, EntityKind::Slots, chosen))
+            return;
+        ConvertSlotSet(*m_copy, courseSlots, chosen, 1);
+        m_overview->setCourseSlots(course, courseSlots);
+    } else {
+        return;
+    }
+    showCourses();
+}
+
+void TKDKursForm::tabelleDruckenClick()
+{
+    const platform::FileResult printed = PrintStringGrid(SnapshotOfTable(*Kursgrid), 1);
+    if (!printed.ok)
+        ShowWarning(printed.error);
+}
+
+bool TKDKursForm::loadInto(QPlainTextEdit* target, const char* name)
 {
     const QString file =
         ChooseExchangeFile(this, "KursdateiOeffnen", name, {q("Text (*.txt)"), q("Alle Dateien (*)")}, {}, false, "txt");
     if (file.isEmpty())
-        return;
+        return false;
     std::string error;
     const auto bytes = platform::readWholeFile(PathFromSettingsText(platform::fromQString(file)), 16u << 20, &error);
     if (!bytes) {
         ShowWarning("Die Datei " + platform::fromQString(file) + " kann nicht gelesen werden: " + error);
-        return;
+        return false;
     }
     QString text;
     for (const std::string& l : DecodeLines(*bytes, TextEncoding::Windows1252))
         text += q(l) + QLatin1Char('\n');
     target->setPlainText(text);
+    return true;
 }
 
 void TKDKursForm::showClassRows()
@@ -347,6 +615,8 @@ void TKDKursForm::auswertbtnClick()
     if (!o.evaluate())
         return;
     showCourses();
+    showStatistics();
+    showControls();
     PageControl->setTabVisible(1, true);
     PageControl->setCurrentIndex(1);
 }
@@ -366,6 +636,7 @@ void TKDKursForm::showCourses()
         const TEinheit* e = plan.unit(c.unit);
         const std::string unitText = c.unitCreated && c.unit ? "NEU " + std::to_string(c.unit)
                                      : c.unitExisted && c.unit ? "VORH. " + std::to_string(c.unit)
+                                     : c.unitFailed            ? std::string("Fehler ")
                                                                : std::string();
         const std::vector<std::string> cells = {std::to_string(i), c.name, c.typeText, c.teacherText, c.subjectText,
                                                 shortName(plan, EntityKind::Classes, c.klasse),
@@ -380,6 +651,13 @@ void TKDKursForm::showCourses()
                 item->setBackground(QColor(Qt::lightGray));
             else if (col >= 5 && col <= 7 && c.duplicate)
                 item->setBackground(QColor(Qt::cyan));
+            else if (col == 10 && c.unitFailed && !c.unit)
+                item->setBackground(QColor(Qt::red));
+            else if (col == 8)
+                item->setBackground(QColor(0xA6, 0xCA, 0xF0)); // sky blue
+            // A substitute teacher ("?" names) stands out until a real one is chosen.
+            if (col == 6 && !c.duplicate && cells[6].starts_with('?'))
+                item->setBackground(QColor(0xC0, 0xDC, 0xC0)); // money green
             // Class, teacher, subject, hours and pupils can be typed over.
             if (col < 5 || col > 9)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -416,6 +694,7 @@ void TKDKursForm::einheitenbtnClick()
 {
     m_overview->createUnits();
     showCourses();
+    showStatistics();
     showProtocol();
 }
 
@@ -430,6 +709,8 @@ void TKDKursForm::bloeckebtnClick()
         !ConfirmYesNo("F\xFCr folgende Kurse gibt es keine Unterrichtseinheit:\r" + without + "\rDennoch fortfahren?"))
         return;
     const auto groups = o.formBlockGroups();
+    showBlockTable();
+    Gruppenliste->setVisible(true);
     Gruppenliste->clear();
     for (const auto& group : groups) {
         std::string text;

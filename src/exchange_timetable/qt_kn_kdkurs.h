@@ -17,6 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 
@@ -36,7 +37,14 @@ public:
     ~TKDKursForm() override;
 
     QTabWidget* PageControl = nullptr;
+    QGroupBox* Kursbox = nullptr;
     QLabel* Hinweise = nullptr;
+    QPushButton* weiterbtn = nullptr;
+    QGroupBox* Schritt2 = nullptr;
+    QPushButton* keineDateibtn = nullptr;
+    QWidget* Schritte = nullptr;
+    QSpinBox* Klassenzahl = nullptr;
+    QPushButton* vergleichsdateibtn = nullptr;
     QPlainTextEdit* Kursliste = nullptr;
     QPlainTextEdit* Blockliste = nullptr;
     QPlainTextEdit* Stundenplan1 = nullptr;
@@ -46,6 +54,12 @@ public:
     QTableWidget* Stundengrid = nullptr;
     QPushButton* auswertbtn = nullptr;
     QTableWidget* Kursgrid = nullptr;
+    QPlainTextEdit* Statistik = nullptr;
+    QPushButton* aktualisierenbtn = nullptr;
+    QPushButton* tabelleAktualisieren = nullptr;
+    QPushButton* tabelleDrucken = nullptr;
+    QListWidget* Kontrollen = nullptr;
+    QTableWidget* Blockgrid = nullptr;
     QPushButton* neuanlegenbtn = nullptr;
     QButtonGroup* NeuGroup = nullptr;
     QGroupBox* NeuBox = nullptr;
@@ -55,6 +69,7 @@ public:
     QPushButton* bloeckebtn = nullptr;
     QListWidget* Gruppenliste = nullptr;
     QPushButton* koppelnbtn = nullptr;
+    QPushButton* ausblendenbtn = nullptr;
     QPushButton* verplanenbtn = nullptr;
     QPushButton* schuelerbtn = nullptr;
     QPushButton* loeschenbtn = nullptr;
@@ -68,7 +83,14 @@ public:
     QPushButton* uebernehmenbtn = nullptr;
     QPushButton* abbrechenbtn = nullptr;
 
+    void weiterbtnClick();
     void auswertbtnClick();
+    // Section "F\xE4" "cher" of a chosen ini file into the subject comparison.
+    void vergleichsdateibtnClick();
+    // Double clicks: a class into the class assignment, class, teacher, subject or slots of a course.
+    void KlassengridDblClick(int row, int column);
+    void KursgridDblClick(int row, int column);
+    void tabelleDruckenClick();
     void neuanlegenbtnClick();
     void NeuAnlegenBtnClick();
     void einheitenbtnClick();
@@ -86,17 +108,23 @@ public:
     const tdaten2& workingCopy() const { return *m_copy; }
 
 private:
-    void loadInto(QPlainTextEdit* target, const char* name);
+    // True when the file was read into the list.
+    bool loadInto(QPlainTextEdit* target, const char* name);
     void showClassRows();
     void readClassRows();
     void showCourses();
     void showProtocol();
     void showHints();
+    void showEvaluationSteps();
+    void showStatistics();
+    void showControls();
+    void showBlockTable();
 
     tdaten2& m_open;
     std::unique_ptr<tdaten2> m_copy;
     std::unique_ptr<CourseOverview> m_overview;
     int m_mode;
+    QPushButton* m_courseButton = nullptr;
     bool m_filling = false;
     bool m_adopted = false;
 };

@@ -13,6 +13,7 @@
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 using namespace korva;
 using namespace korva::exchange;
 using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
 
 namespace {
 
@@ -276,6 +278,119 @@ TEST_F(Courses, SingleEntitiesAreCreatedOnce)
     for (const Case& c : cases)
         EXPECT_EQ(CreateCourseEntity(plan, c.kind, c.text), c.message) << c.text;
     EXPECT_NE(teacher("Neu"), 0);
+}
+
+struct TranslationFileCase {
+    const char* what;
+    std::string content; // empty: no file at all
+    std::string error;   // a part of the refusal, empty when the file is taken
+};
+
+TEST_F(Courses, TranslationFileReplacesTheLinesOrIsRefused)
+{
+    const std::vector<TranslationFileCase> cases = {
+        {"good", "[Allgemein]\r\nx=1\r\n[F\xE4" "cher]\r\n; Kommentar\r\nMa=M\r\nd=\r\nBio=\r\n", ""},
+        {"missing", "", "wurde nicht gefunden"},
+        {"no section", "[Klassen]\r\n12a=K12\r\n", "keinen Abschnitt [F\xE4" "cher]"},
+        {"no pairs", "[F\xE4" "cher]\r\nMa=M\r\nnur Text\r\n", "ist besch\xE4" "digt"},
+        {"binary", std::string("[F\xE4" "cher]\r\nM\x01\x02=\x7F\r\n", 15), "ist besch\xE4" "digt"},
+    };
+    for (const TranslationFileCase& c : cases) {
+        TempDir dir;
+        const auto file = dir / "vergleich.ini";
+        if (!c.content.empty())
+            testing_support::writeFile(file, c.content);
+        CourseOverview o(plan, kCourseModeG9);
+        o.translationLines = {"Alt=M"};
+        const std::string error = o.loadTranslationFile(file);
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "") << c.what;
+            // An empty right side takes the plan subject of the same short name, if there is one.
+            EXPECT_EQ(o.translationLines, (std::vector<std::string>{"Ma=M", "d=D", "Bio="})) << c.what;
+            EXPECT_EQ(o.findCourseSubject("MA"), FindEntityByShortName(plan, EntityKind::Subjects, "M")) << c.what;
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+            EXPECT_EQ(o.translationLines, (std::vector<std::string>{"Alt=M"})) << c.what;
+        }
+    }
+}
+
+TEST_F(Courses, ChoosingFromTheListSetsTheCourseAndFindsItsUnit)
+{
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    const std::uint16_t unit = o.course(1).unit;
+    // Course 4 (E1, year 13) with teacher, class and subject of course 1 finds course 1's unit.
+    o.chooseCourseEntity(4, 5, klass("K12"));
+    o.chooseCourseEntity(4, 6, teacher("M\xFCl"));
+    o.chooseCourseEntity(4, 7, FindEntityByShortName(plan, EntityKind::Subjects, "M"));
+    EXPECT_EQ(o.course(4).unit, unit);
+    EXPECT_TRUE(o.course(4).unitExisted);
+    EXPECT_TRUE(o.course(1).duplicate && o.course(4).duplicate);
+    // Numbers the plan does not hold and columns without a list change nothing.
+    o.chooseCourseEntity(4, 6, 99);
+    o.chooseCourseEntity(4, 6, 0);
+    o.chooseCourseEntity(4, 8, 1);
+    o.chooseCourseEntity(9, 6, 1);
+    EXPECT_EQ(o.course(4).teacher, teacher("M\xFCl"));
+    EXPECT_EQ(o.course(4).hours, 3);
+}
+
+TEST_F(Courses, StatisticsCountCoursesAndThePlansUpperGradeHours)
+{
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    // M1 (K12, 3 h), D1 over both years (5 h, its year-13 half not counted again), E1 (K13, 3 h);
+    // in the plan the coupled D1 halves of one teacher count once, and only across the years.
+    EXPECT_EQ(o.statistics(), (std::vector<std::string>{"Kursanzahl: 3", "Wochenstd.: 11", "", "K12   : WS:3    Kurse:1",
+                                                        "K13   : WS:3    Kurse:1", "K 1213: WS:5    Kurse:1", "",
+                                                        "Stundenplan", "WS (gesamt):11(11)", "WS   in K12:3 (3)",
+                                                        "WS   in K13:3 (3)", "WS  K12+K13:5 (5)"}));
+    EXPECT_TRUE(CourseOverview(plan, kCourseModeG8).statistics().empty());
+}
+
+TEST_F(Courses, BlockTableNamesTheCoursesOfEachBlock)
+{
+    const CourseOverview o = evaluated();
+    EXPECT_EQ(o.blockTable(), (std::vector<std::vector<std::string>>{{"1A", "M1", "E1"}, {"2B"}}));
+}
+
+TEST_F(Courses, HintsCountTheUpperGradeUnitsAlreadyThere)
+{
+    CourseOverview empty(plan, kCourseModeG9);
+    CourseImportHints h = empty.importHints();
+    EXPECT_EQ(h.units, 0);
+    EXPECT_TRUE(h.text.starts_with("Dieser Programmteil bietet Ihnen die M\xF6glichkeit"));
+    EXPECT_NE(h.text.find("EXTRAS/EINSTELLUNGEN/SCHNITTSTELLEN"), std::string::npos);
+    EXPECT_EQ(h.text.find("Die Datei enth\xE4lt bereits"), std::string::npos);
+
+    CourseOverview o = evaluated();
+    ASSERT_TRUE(o.createUnits());
+    o.placeUnits();
+    h = o.importHints();
+    EXPECT_EQ(h.units, 4);
+    EXPECT_GT(h.placedHours, 0);
+    EXPECT_NE(h.text.find("Die Datei enth\xE4lt bereits 4 Unterrichtseinheiten der 12. oder 13. Jgst."), std::string::npos);
+    EXPECT_NE(h.text.find("Es sind bereits " + std::to_string(h.placedHours) + " Stunden verplant!"), std::string::npos);
+    EXPECT_EQ(h.text.find(" usw."), std::string::npos);
+    // The eight-year school counts only pseudo classes of years 11 and 12.
+    EXPECT_EQ(CourseOverview(plan, kCourseModeG8).importHints().units, 0);
+}
+
+TEST_F(Courses, AFullPlanMarksTheCoursesWhoseUnitCouldNotBeMade)
+{
+    CourseOverview o = evaluated();
+    while (plan.EinheitenZahl < kMaxEinheiten) {
+        const std::uint16_t n = AppendLessonUnit(plan);
+        ASSERT_NE(n, 0);
+        plan.unit(n)->Lehrer = teacher("Abc");
+    }
+    ASSERT_TRUE(o.createUnits());
+    for (int i = 1; i <= o.courseCount(); ++i) {
+        EXPECT_TRUE(o.course(i).unitFailed) << i;
+        EXPECT_EQ(o.course(i).unit, 0) << i;
+    }
+    EXPECT_TRUE(o.protocol.empty());
 }
 
 } // namespace
