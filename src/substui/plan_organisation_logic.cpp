@@ -193,19 +193,6 @@ void deleteStatisticsCopies(const SubstContext& ctx, std::int32_t limit)
     }
 }
 
-// The day files and statistics details of a timetable, on disk and in the statistics held in
-// memory, which would otherwise write them back.
-void deletePlanData(SubstContext& ctx, tnewinifile& statisticsFile, std::size_t index)
-{
-    DeletePlanDayFiles(ctx, index);
-    const char digit = EncodePlanDigit(static_cast<int>(index));
-    std::vector<std::string> sections;
-    statisticsFile.ReadSections(sections);
-    for (const std::string& s : sections)
-        if (s.size() >= 2 && s[0] == 'v' && s[1] == digit)
-            statisticsFile.EraseSection(s);
-}
-
 void toContext(SubstContext& ctx, const std::vector<PlanListRow>& rows)
 {
     for (std::size_t i = 0; i < rows.size() && i < ctx.Stundenplaene.size(); ++i) {
@@ -277,7 +264,7 @@ OrganisationResult ApplyOrganisation(SubstContext& ctx, tnewinifile& statisticsF
                 }
             for (std::size_t i = 0; i < 32; ++i)
                 if (unused >> i & 1u) {
-                    deletePlanData(ctx, statisticsFile, i);
+                    DeletePlanDayFiles(ctx, i);
                     rows[i] = PlanListRow{};
                 }
         }
@@ -300,7 +287,7 @@ OrganisationResult ApplyOrganisation(SubstContext& ctx, tnewinifile& statisticsF
 
     for (std::size_t i = 0; i < 32; ++i)
         if (request.removed >> i & 1u)
-            deletePlanData(ctx, statisticsFile, i);
+            DeletePlanDayFiles(ctx, i);
     CheckPlanOverlaps(rows, true);
     toContext(ctx, rows);
     TSchuljahr year = request.year;
