@@ -1,6 +1,8 @@
 #include "substui/plan_organisation_logic.h"
 
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
 #include "plandata/kn_io.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -205,6 +207,49 @@ void toContext(SubstContext& ctx, const std::vector<PlanListRow>& rows)
 }
 
 } // namespace
+
+void FillPhaseDayLabels(const TSchuljahr& year, TAdHocNameList& list)
+{
+    list.Anzahl = 0;
+    const std::size_t capacity = list.Namen.size() - 1;
+    for (std::int32_t d = year.Phasenbeginn; d <= year.Phasenende && list.Anzahl < capacity; ++d) {
+        const auto c = DecodeDayNumber(d);
+        if (!c)
+            break;
+        list.Namen[++list.Anzahl] = FormatDayMonth(std::chrono::year_month_day(
+            std::chrono::year(c->year), std::chrono::month(static_cast<unsigned>(c->month)),
+            std::chrono::day(static_cast<unsigned>(c->day))));
+    }
+}
+
+std::vector<int> ColumnWidthsFromShares(const std::vector<std::int16_t>& shares, std::size_t columns, int available)
+{
+    std::vector<int> widths(columns, 0);
+    long sum = 0;
+    for (std::size_t i = 0; i < columns && i < shares.size(); ++i)
+        sum += std::max<int>(shares[i], 0);
+    if (sum <= 0 || available <= 0)
+        return widths;
+    for (std::size_t i = 0; i < columns && i < shares.size(); ++i)
+        widths[i] = static_cast<int>(std::max<int>(shares[i], 0) * static_cast<long>(available) / sum);
+    return widths;
+}
+
+void StoreColumnShares(std::vector<std::int16_t>& shares, const std::vector<int>& widths)
+{
+    long scale = 0, total = 0;
+    for (std::size_t i = 0; i < widths.size() && i < shares.size(); ++i) {
+        scale += std::max<int>(shares[i], 0);
+        total += std::max(widths[i], 0);
+    }
+    if (total <= 0)
+        return;
+    if (scale <= 0)
+        scale = 100;
+    for (std::size_t i = 0; i < widths.size() && i < shares.size(); ++i)
+        shares[i] = static_cast<std::int16_t>(
+            std::clamp<long>((std::max(widths[i], 0) * scale + total / 2) / total, 0, 32767));
+}
 
 OrganisationResult ApplyOrganisation(SubstContext& ctx, tnewinifile& statisticsFile, TMehrarbeitsstatistik& statistics,
                                      const OrganisationRequest& request)

@@ -1,8 +1,12 @@
 #include "substui/qt_plan_organisation.h"
 
+#include "plandata/entity_kinds.h"
 #include "plandata/form_placement.h"
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
+#include "plandata/tdaten2.h"
+#include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -12,6 +16,7 @@
 #include "substdata/timetable_settings.h"
 #include "substui/dremola2_session.h"
 #include "substui/qt_subst_file_choice.h"
+#include "substui/substitution_settings.h"
 #include "substui/timetable_change_logic.h"
 
 #include <QCheckBox>
@@ -22,6 +27,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +35,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <new>
 
 namespace korva {
 namespace {
@@ -111,6 +120,10 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
             commitHolidayCell(item->row(), item->column());
     });
     auto* phases = new QHBoxLayout;
+    auto* editDays = new QPushButton(QString::fromUtf8("Tage bearbeiten f\xC3\xBCr"), yearPage);
+    editDays->setObjectName(QStringLiteral("PhaseA"));
+    phases->addWidget(editDays);
+    connect(editDays, &QPushButton::clicked, this, [this] { editPhaseDays(); });
     phases->addWidget(new QLabel(QStringLiteral("Unterrichtsphase"), yearPage));
     m_phase = new QComboBox(yearPage);
     for (char c = 'A'; c <= 'P'; ++c)
@@ -228,8 +241,12 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
             rebuild();
         }
     });
+    m_plans->installEventFilter(this);
+    m_holidays->installEventFilter(this);
     m_pages->addTab(planPage, QString::fromUtf8("Stundenpl\xC3\xA4ne"));
-    connect(m_pages, &QTabWidget::currentChanged, this, [](int page) {
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
+        // A grid on a page not shown had no width to share out.
+        applyColumnShares();
         if (page == 1)
             ShowWarning(kPlanWarning);
     });
@@ -254,7 +271,115 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     rebuild();
 }
 
-TStpOrg::~TStpOrg() { SaveFormPlacement(m_session.settingsFile(), *this, kSection); }
+TStpOrg::~TStpOrg()
+{
+    storeColumnShares();
+    SaveFormPlacement(m_session.settingsFile(), *this, kSection);
+}
+
+namespace {
+
+int usableWidth(const QTableWidget& grid)
+{
+    const int header = grid.verticalHeader()->isVisible() ? grid.verticalHeader()->width() : 0;
+    return std::max(0, grid.viewport()->width() + header);
+}
+
+std::vector<int> columnWidths(const QTableWidget& grid)
+{
+    std::vector<int> widths;
+    // The holiday grid's row names stand in its first share.
+    if (grid.verticalHeader()->isVisible())
+        widths.push_back(grid.verticalHeader()->width());
+    for (int c = 0; c < grid.columnCount(); ++c)
+        widths.push_back(grid.isVisible() ? grid.columnWidth(c) : 0);
+    return widths;
+}
+
+} // namespace
+
+void TStpOrg::applyColumnShares()
+{
+    SubstitutionSettings& settings = m_session.settings();
+    const std::vector<int> plans =
+        ColumnWidthsFromShares(settings.widths(kSection, "Spalten"), 5, usableWidth(*m_plans) - 4);
+    m_plans->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    for (int c = 0; c < 5; ++c)
+        if (plans[static_cast<std::size_t>(c)] > 0)
+            m_plans->setColumnWidth(c, plans[static_cast<std::size_t>(c)]);
+    const std::vector<int> holidays =
+        ColumnWidthsFromShares(settings.widths(kSection, "FSpalten"), 3, usableWidth(*m_holidays) - 4);
+    if (holidays[0] > 0)
+        m_holidays->verticalHeader()->setFixedWidth(holidays[0]);
+    for (int c = 0; c < 2; ++c)
+        if (holidays[static_cast<std::size_t>(c) + 1] > 0)
+            m_holidays->setColumnWidth(c, holidays[static_cast<std::size_t>(c) + 1]);
+}
+
+void TStpOrg::storeColumnShares()
+{
+    SubstitutionSettings& settings = m_session.settings();
+    if (m_plans->isVisible())
+        StoreColumnShares(settings.widths(kSection, "Spalten"), columnWidths(*m_plans));
+    if (m_holidays->isVisible())
+        StoreColumnShares(settings.widths(kSection, "FSpalten"), columnWidths(*m_holidays));
+}
+
+void TStpOrg::resizeEvent(QResizeEvent* event)
+{
+    // The shares stay what the user left before the grids take the new width.
+    if (isVisible())
+        storeColumnShares();
+    platform::FormWindow<QDialog>::resizeEvent(event);
+    applyColumnShares();
+}
+
+void TStpOrg::showEvent(QShowEvent* event)
+{
+    platform::FormWindow<QDialog>::showEvent(event);
+    applyColumnShares();
+}
+
+bool TStpOrg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Delete on a date cell empties it and takes the empty date over; while a cell is edited
+    // the key goes to its editor and never arrives here.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        auto* grid = watched == m_plans ? m_plans : watched == m_holidays ? m_holidays : nullptr;
+        if (grid) {
+            const int column = grid->currentColumn();
+            const bool dateCell = grid == m_holidays ? column >= 0 : column == 2 || column == 3;
+            if (dateCell && grid->currentItem()) {
+                grid->currentItem()->setText(QString());
+                return true;
+            }
+        }
+    }
+    return platform::FormWindow<QDialog>::eventFilter(watched, event);
+}
+
+void TStpOrg::editPhaseDays()
+{
+    const std::size_t phase = static_cast<std::size_t>(std::max(m_phase->currentIndex(), 0));
+    SetPhaseBaseDate(m_session.context(), m_year);
+    TAuswahlMenge days{};
+    ParsePhaseDaysText(m_year, m_phaseTexts[phase], days);
+    // Without the labels there is nothing to choose from.
+    std::unique_ptr<TAdHocNameList> labels(new (std::nothrow) TAdHocNameList());
+    auto scratch = std::unique_ptr<tdaten2>(new (std::nothrow) tdaten2());
+    if (!labels || !scratch)
+        return;
+    FillPhaseDayLabels(m_year, *labels);
+    TAdHocNameList* previous = AdHocNameList;
+    AdHocNameList = labels.get();
+    // The window lists only the labels; a timetable closed for the reorganisation is not needed.
+    SubstContext& ctx = m_session.context();
+    tdaten2* open = ctx.planOf(GetPlanIndexForDate(ctx, ctx.Arbeitsdatum));
+    const bool ok = SelectEntitySetOwned(this, open ? *open : *scratch, days, EntityKind::AdHocNames);
+    AdHocNameList = previous;
+    if (ok)
+        m_phaseTexts[phase] = FormatPhaseDaysText(nullptr, m_year, days);
+}
 
 void TStpOrg::rebuild()
 {

@@ -48,12 +48,24 @@ public:
     // "OK": false when the dialog stays open.
     bool confirm();
     void rebuild();
+    // "Tage bearbeiten für": the chosen phase's days in the selection window's multiple choice.
+    void editPhaseDays();
+    const std::string& phaseText(std::size_t phase) const { return m_phaseTexts[phase]; }
+    QComboBox* phaseBox() const { return m_phase; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void commitPlanCell(int row, int column);
     void commitHolidayCell(int row, int column);
     void takeDates();
     void copyPhase(bool invert);
+    // The column widths follow the stored shares; the shares follow the widths the user left.
+    void applyColumnShares();
+    void storeColumnShares();
 
     Dremola2Session& m_session;
     int m_mode;
