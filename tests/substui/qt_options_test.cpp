@@ -6,7 +6,9 @@
 
 #include "session_fixture.h"
 
+#include "plandata/display_colors.h"
 #include "plandata/inidatei.h"
+#include "substui/options_dialog_logic.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -15,6 +17,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -110,4 +114,36 @@ TEST_F(OptionsWindows, AWishTypedIntoTheGridIsStoredOnOk)
     form->wishListAction()->trigger();
     EXPECT_EQ(form->session().settingsFile().ReadString("Wunschliste", "1", ""), "Sch|Q11||20");
     EXPECT_EQ(form->session().context().Listen.WunschZahl, 1) << "reloaded after the window";
+}
+
+TEST_F(OptionsWindows, ANewLabelFontShowsAtOnceAndTheHiddenWeekCountMirrorsItsKey)
+{
+    settings().setValue("Optionen", "Vtwmodus", 19);
+    const DisplayFont before = Fonts.beschriftungF;
+    TOptionen dialog(form.get(), form->session(), false);
+    EXPECT_EQ(dialog.font().family(), QString::fromStdString(before.name));
+    std::size_t row = 0;
+    const auto rows = FontRows();
+    while (row < rows.size() && rows[row].font != &DisplayFonts::beschriftungF)
+        ++row;
+    ASSERT_LT(row, rows.size());
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("Zeichensatz", [](void* window) {
+        auto* fonts = static_cast<QFontDialog*>(window);
+        QFont chosen = fonts->currentFont();
+        chosen.setPointSize(17);
+        fonts->setCurrentFont(chosen);
+        fonts->accept();
+        return fonts->result();
+    });
+    dialog.changeFont(static_cast<int>(row));
+    EXPECT_EQ(Fonts.beschriftungF.size, 17);
+    EXPECT_EQ(dialog.font().pointSize(), 17) << "the dialog takes the new font at once";
+    Fonts.beschriftungF = before;
+
+    EXPECT_FALSE(dialog.weekCountPanel()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.weekCountList()->currentIndex(), 3);
+    EXPECT_TRUE(dialog.weekCountSupervisions()->isChecked());
+    dialog.weekCountSupervisions()->setChecked(false);
+    EXPECT_EQ(settings().value("Optionen", "Vtwmodus"), 3);
 }
