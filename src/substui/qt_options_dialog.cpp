@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -538,6 +539,8 @@ QWidget* TOptionen::buildColumns()
     m_columns->setColumnWidth(1, 142);
     m_columns->setColumnWidth(2, 186);
     m_columns->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_columns->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_columns->viewport()->installEventFilter(this);
     layout->addWidget(m_columns);
     connect(m_columnTabs, &QTabBar::currentChanged, this, [this] { rebuildColumns(); });
     connect(m_columns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -793,6 +796,25 @@ void TOptionen::chooseDataFolder()
 
 bool TOptionen::eventFilter(QObject* watched, QEvent* event)
 {
+    // A row of the column grid dragged onto another row moves its code and width there.
+    if (m_columns && watched == m_columns->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const int row = m_columns->rowAt(mouse->position().toPoint().y());
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_dragRow = row;
+            } else if (m_dragRow >= 0 && row >= 0 && row != m_dragRow) {
+                MoveColumn(m_session.settings().layouts[layoutOfTab(m_columnTabs->currentIndex())], m_dragRow + 1,
+                           row + 1);
+                m_dragRow = -1;
+                QMetaObject::invokeMethod(this, [this] { rebuildColumns(); }, Qt::QueuedConnection);
+            } else {
+                m_dragRow = -1;
+            }
+        }
+        return platform::FormWindow<QDialog>::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::MouseButtonDblClick)
         return platform::FormWindow<QDialog>::eventFilter(watched, event);
     if (watched == m_dataFolder) {

@@ -108,6 +108,7 @@ private:
     QTabBar* m_columnTabs = nullptr;
     std::array<QComboBox*, 3> m_statisticLists{};
     std::array<QLabel*, 3> m_statisticLabels{};
+    int m_dragRow = -1; // the column-grid row a drag started on
     QWidget* m_weekCountPanel = nullptr;
     QComboBox* m_weekCount = nullptr;
     QCheckBox* m_weekCountSupervisions = nullptr;

@@ -9,6 +9,7 @@
 #include "plandata/display_colors.h"
 #include "plandata/inidatei.h"
 #include "substui/options_dialog_logic.h"
+#include "substui/substitution_settings.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
@@ -146,4 +149,36 @@ TEST_F(OptionsWindows, ANewLabelFontShowsAtOnceAndTheHiddenWeekCountMirrorsItsKe
     EXPECT_TRUE(dialog.weekCountSupervisions()->isChecked());
     dialog.weekCountSupervisions()->setChecked(false);
     EXPECT_EQ(settings().value("Optionen", "Vtwmodus"), 3);
+}
+
+TEST_F(OptionsWindows, ARowDraggedOnTheColumnsPageMovesItsCodeAndWidth)
+{
+    TOptionen dialog(form.get(), form->session(), false);
+    dialog.show();
+    dialog.showPageNumber(9);
+    QTableWidget* grid = dialog.columnGrid();
+    GridLayout& layout = settings().layouts[2]; // the tab "Vertretungen"
+    layout.codes = "skLR";
+    layout.widths = {30, 50, 40, 44};
+    dialog.rebuildColumns();
+    QApplication::processEvents();
+    auto drag = [&](int from, int to) {
+        const QPoint a = grid->visualItemRect(grid->item(from, 1)).center();
+        const QPoint b = grid->visualItemRect(grid->item(to, 1)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, a, grid->viewport()->mapToGlobal(a), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, b, grid->viewport()->mapToGlobal(b), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &press);
+        QApplication::sendEvent(grid->viewport(), &release);
+        QApplication::processEvents();
+    };
+    drag(0, 2);
+    EXPECT_EQ(layout.codes, "kLsR");
+    EXPECT_EQ(layout.widths, (std::vector<std::int16_t>{50, 40, 30, 44}));
+    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("30")) << "the grid shows the new order";
+    drag(3, 4); // onto the empty row after the last code
+    EXPECT_EQ(layout.codes, "kLsR");
+    drag(1, 1);
+    EXPECT_EQ(layout.codes, "kLsR");
 }
