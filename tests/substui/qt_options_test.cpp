@@ -7,7 +7,13 @@
 #include "session_fixture.h"
 
 #include "plandata/display_colors.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/inidatei.h"
+#include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+#include "planviews/qt_klr_ein.h"
+#include "substdata/timetables.h"
+#include "substui/wish_list_logic.h"
 #include "substui/options_dialog_logic.h"
 #include "substui/substitution_settings.h"
 
@@ -181,4 +187,44 @@ TEST_F(OptionsWindows, ARowDraggedOnTheColumnsPageMovesItsCodeAndWidth)
     EXPECT_EQ(layout.codes, "kLsR");
     drag(1, 1);
     EXPECT_EQ(layout.codes, "kLsR");
+}
+
+TEST_F(OptionsWindows, ADoubleClickOnTheSlotOffersTheTeachersLessonsAndAddsARowPerFurtherSlot)
+{
+    SubstContext& ctx = form->session().context();
+    TSchuljahr& year = ctx.Schuljahr;
+    year.PlanMehrarbeitZahl = 0;
+    std::vector<TPlanMehrarbeit> rows; // the list while the window is open; cancelling drops it
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TWunschForm", [&](void* window) {
+        auto* dialog = static_cast<TWunschForm*>(window);
+        dialog->pages()->setCurrentIndex(1);
+        QTableWidget* grid = dialog->plannedGrid();
+        grid->item(0, 1)->setText(QStringLiteral("Sch"));
+        EXPECT_EQ(year.PlanMehrarbeitZahl, 2) << "the item and the input row";
+        dialogs.answerModal("TKLR_ein", [](void* w) {
+            auto& selection = *static_cast<TKLR_ein*>(w);
+            selection.findChild<QPushButton*>(QStringLiteral("KeineBtn"))->click();
+            selection.ClickPosition(1, 1);
+            selection.ClickPosition(1, 2);
+            selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return selection.result();
+        });
+        emit grid->cellDoubleClicked(0, PlannedColumn::Slot);
+        for (int r = 1; r <= year.PlanMehrarbeitZahl; ++r)
+            rows.push_back(year.PlanMehrarbeitListe[static_cast<std::size_t>(r)]);
+        dialog->reject();
+        return dialog->result();
+    });
+    form->wishListAction()->trigger();
+    const tdaten2& plan = *form->session().openDay()->Plan;
+    const std::uint16_t sch = FindEntityByShortName(plan, EntityKind::Teachers, "Sch");
+    ASSERT_EQ(rows.size(), 3u) << "two chosen slots: this row, one new row, the input row";
+    for (std::size_t r = 0; r < 2; ++r) {
+        EXPECT_EQ(rows[r].Lehrer.view(), "Sch");
+        const std::uint16_t slot = FindEntityByShortName(plan, EntityKind::Slots, rows[r].Stunde.view());
+        EXPECT_GT(GetTeacherUnitAt(plan, sch, slot), 0) << rows[r].Stunde.view() << " is one of his lessons";
+    }
+    EXPECT_NE(rows[0].Stunde.view(), rows[1].Stunde.view());
+    EXPECT_TRUE(rows[2].Lehrer.empty());
 }
