@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -295,4 +297,56 @@ TEST(OrganisationAtStart, ADateOutsideTheSchoolYearOffersTheOrganisationOrOpensT
         EXPECT_EQ(form.session().context().Arbeitsdatum, form.session().context().Schuljahr.bis);
         form.close();
     }
+}
+
+TEST_F(OrganisationCommands, ANewSchoolYearShowsItsPanelAndHidesTheTimetablePage)
+{
+    TStpOrg dialog(form.get(), form->session(), OrganisationMode::Organisation);
+    EXPECT_TRUE(dialog.pages()->isTabVisible(1));
+    EXPECT_TRUE(dialog.newPlanEdit()->isReadOnly());
+    EXPECT_TRUE(dialog.newPlanEdit()->toolTip().isEmpty());
+    EXPECT_FALSE(dialog.deleteAllBox()->isVisibleTo(&dialog));
+
+    dialog.switchToNewYear();
+    EXPECT_EQ(dialog.mode(), OrganisationMode::NewSchoolYear);
+    EXPECT_FALSE(dialog.pages()->isTabVisible(1));
+    EXPECT_FALSE(dialog.newPlanEdit()->isReadOnly());
+    EXPECT_FALSE(dialog.newPlanEdit()->toolTip().isEmpty());
+    EXPECT_TRUE(dialog.deleteAllBox()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.year().von, Date(2026, 9, 1)) << "a default year from today";
+    EXPECT_EQ(dialog.firstDay()->date(), QDate(2026, 9, 1));
+    EXPECT_TRUE(dialog.deleteOldBox()->isEnabled());
+
+    // Leaving the last-day picker before the first day pulls the first day back to it.
+    dialog.lastDay()->setDate(QDate(2026, 8, 20));
+    emit dialog.lastDay()->editingFinished();
+    EXPECT_EQ(dialog.year().von, Date(2026, 8, 20));
+    EXPECT_EQ(dialog.year().bis, Date(2026, 8, 20));
+}
+
+TEST_F(OrganisationCommands, AMonthCalendarOverADateCellPutsItsDateIn)
+{
+    TStpOrg dialog(form.get(), form->session(), OrganisationMode::Organisation);
+    dialog.show();
+    QTableWidget* holidays = dialog.holidayGrid();
+    const std::int32_t from = dialog.year().Fvon[1];
+    ASSERT_GT(from, 0);
+    emit holidays->cellDoubleClicked(0, 1);
+    ASSERT_TRUE(dialog.calendar()->isVisible());
+    // A "Bis" before "Von": the other end follows the date just set.
+    const QDate earlier = dialog.firstDay()->date().addDays(3);
+    emit dialog.calendar()->activated(earlier);
+    EXPECT_FALSE(dialog.calendar()->isVisible());
+    EXPECT_EQ(dialog.year().Fbis[1], Date(earlier.year(), earlier.month(), earlier.day()));
+    EXPECT_EQ(dialog.year().Fvon[1], dialog.year().Fbis[1]);
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Stundenplanwechsel");
+    dialog.pages()->setCurrentIndex(1);
+    emit dialog.planGrid()->cellDoubleClicked(0, 3);
+    ASSERT_TRUE(dialog.calendar()->isVisible());
+    EXPECT_EQ(dialog.calendar()->selectedDate(), QDate(2026, 12, 14)) << "an open end shows today";
+    emit dialog.calendar()->activated(QDate(2027, 7, 31));
+    EXPECT_EQ(dialog.rows()[0].bis, Date(2027, 7, 31));
+    EXPECT_EQ(dialog.planGrid()->item(0, 3)->text().isEmpty(), false);
 }
