@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -228,6 +229,13 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         if (!m_filling)
             commitPlanCell(item->row(), item->column());
     });
+    connect(m_plans, &QTableWidget::cellPressed, this, [this](int, int column) {
+        static const char* const kHelp[] = {"", "Doppelklick -> Ausahl eines Stundenplans",
+                                            "Datum, ab dem der Stundenplan verwendet wird",
+                                            "Datum, bis zu dem der Stundenplan verwendet wird",
+                                            "A = Der Stundenplan soll aktuell verwendet werden"};
+        m_status->showMessage(column >= 0 && column < 5 ? QString::fromLatin1(kHelp[column]) : QString());
+    });
     connect(m_holidays, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { showCalendar(m_holidays, row, column); });
     connect(m_plans, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
@@ -268,6 +276,9 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     for (QPushButton* b : {newYearButton, ok, cancel, help})
         bar->addWidget(b);
     layout->addLayout(bar);
+    m_status = new QStatusBar(this);
+    m_status->setSizeGripEnabled(false);
+    layout->addWidget(m_status);
     connect(newYearButton, &QPushButton::clicked, this, [this] { switchToNewYear(); });
     connect(ok, &QPushButton::clicked, this, [this] {
         if (confirm())

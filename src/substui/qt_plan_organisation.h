@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class QTableWidget;
 
@@ -57,6 +58,7 @@ public:
     // The month calendar a double click on a date cell shows over it; its double click
     // (`activated`) puts the date into the cell.
     QCalendarWidget* calendar() const { return m_calendar; }
+    QStatusBar* statusLine() const { return m_status; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +106,7 @@ private:
     QWidget* m_newYearPanel = nullptr;
     QPushButton* m_choosePlan = nullptr;
     QCalendarWidget* m_calendar = nullptr;
+    QStatusBar* m_status = nullptr;
     QTableWidget* m_calendarGrid = nullptr;
     int m_calendarRow = -1;
     int m_calendarColumn = -1;

@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPushButton>
@@ -343,6 +344,8 @@ TEST_F(OrganisationCommands, AMonthCalendarOverADateCellPutsItsDateIn)
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Stundenplanwechsel");
     dialog.pages()->setCurrentIndex(1);
+    emit dialog.planGrid()->cellPressed(0, 3);
+    EXPECT_EQ(dialog.statusLine()->currentMessage(), QStringLiteral("Datum, bis zu dem der Stundenplan verwendet wird"));
     emit dialog.planGrid()->cellDoubleClicked(0, 3);
     ASSERT_TRUE(dialog.calendar()->isVisible());
     EXPECT_EQ(dialog.calendar()->selectedDate(), QDate(2026, 12, 14)) << "an open end shows today";
