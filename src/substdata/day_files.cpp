@@ -599,18 +599,28 @@ std::vector<fs::path> listDayFiles(const SubstContext& ctx)
     return files;
 }
 
-void eraseStatisticsSections(const SubstContext& ctx, const std::function<bool(const std::string&)>& doomed)
+void eraseSections(tnewinifile& statistics, const std::function<bool(const std::string&)>& doomed)
 {
-    const fs::path file = ctx.Optionen.vtpfad / "mehr.vt";
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return;
-    tnewinifile statistics(file);
     std::vector<std::string> sections;
     statistics.ReadSections(sections);
     for (const std::string& s : sections)
         if (doomed(s))
             statistics.EraseSection(s);
+}
+
+// The copy held in memory is written back whole on saving all data, so the sections go from it
+// as well as from the file, or they would return with the next save.
+void eraseStatisticsSections(const SubstContext& ctx, const std::function<bool(const std::string&)>& doomed)
+{
+    if (ctx.Hooks)
+        if (tnewinifile* held = ctx.Hooks->HeldStatisticsFile())
+            eraseSections(*held, doomed);
+    const fs::path file = ctx.Optionen.vtpfad / "mehr.vt";
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return;
+    tnewinifile statistics(file);
+    eraseSections(statistics, doomed);
 }
 
 } // namespace

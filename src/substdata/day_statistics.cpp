@@ -279,6 +279,23 @@ std::string FormatDayLessonCount(const TTagesplan& day)
     return "p" + std::to_string(lessons) + "|w0|";
 }
 
+void ReadDayClassCounters(const SubstContext& ctx, TTagesplan& day, const tnewinifile& statistics)
+{
+    for (auto& c : day.KlassenZaehler)
+        c = {};
+    if (!ctx.isSubstitutionPlanner() || !day.Plan)
+        return;
+    const tdaten2& plan = *day.Plan;
+    const std::string section = BuildDayFileName(ctx, day.PlanIndex, day.Datum);
+    if (!statistics.SectionExists(section))
+        return;
+    const std::size_t classes = std::min<std::size_t>(plan.KlassenZahl, kStatisticsClasses);
+    for (std::size_t k = 1; k <= classes; ++k)
+        ParseStatisticsCounts(
+            statistics.ReadString(section, "K" + std::string(plan.schoolClass(k)->Kuerzel.view()), "0 0 0 0 0 0"),
+            day.KlassenZaehler[k].data(), day.KlassenZaehler[k].size());
+}
+
 void UpdateDayStatistics(SubstContext& ctx, TTagesplan& day, tnewinifile& statistics)
 {
     if (!ctx.isSubstitutionPlanner() || IsPermanentPlan(ctx, day) || (day.Zustand & DayState::Frozen) || !day.Plan)

@@ -42,6 +42,10 @@ DayTeacherCountTexts ComputeDayTeacherCounts(const SubstContext& ctx, const TTag
 // "p" + the lessons the timetable holds on the day's weekday + "|w0|"; empty beyond the week.
 std::string FormatDayLessonCount(const TTagesplan& day);
 
+// Reads the day's `KlassenZaehler` back from its detail section ("K" + class short name), so
+// that the next save moves the class month counts from what this day had added to them.
+void ReadDayClassCounters(const SubstContext& ctx, TTagesplan& day, const tnewinifile& statistics);
+
 // Moves the day's counters in the class rows of the statistics table from the old to the new
 // values and rewrites the day's detail section. A failure is reported and leaves the rest undone.
 void UpdateDayStatistics(SubstContext& ctx, TTagesplan& day, tnewinifile& statistics);

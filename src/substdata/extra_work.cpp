@@ -461,6 +461,12 @@ void ExtraWorkHooks::RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& 
     korva::RemoveCancelledLessonRecord(ctx, day, index);
 }
 
+void ExtraWorkHooks::FinishLoadedDay(SubstContext& ctx, TTagesplan& day, bool /*bookkeeping*/)
+{
+    if (StatisticsFile)
+        ReadDayClassCounters(ctx, day, *StatisticsFile);
+}
+
 void ExtraWorkHooks::UpdateStatisticsFromDay(SubstContext& ctx, TTagesplan& day)
 {
     if (StatisticsFile)

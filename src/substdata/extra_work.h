@@ -87,8 +87,11 @@ public:
     void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool remove) override;
     void UnbookExtraWorkRecord(SubstContext& ctx, TTagesplan& day, std::size_t record) override;
     void RemoveCancelledLessonRecord(SubstContext& ctx, TTagesplan& day, std::size_t index) override;
+    // Takes the class counters of a read day from its detail section, when the file is open.
+    void FinishLoadedDay(SubstContext& ctx, TTagesplan& day, bool bookkeeping) override;
     // Rewrites the day's detail section in the statistics file object, when one is open.
     void UpdateStatisticsFromDay(SubstContext& ctx, TTagesplan& day) override;
+    tnewinifile* HeldStatisticsFile() override { return StatisticsFile; }
 
     tnewinifile* StatisticsFile = nullptr; // not owned
 };

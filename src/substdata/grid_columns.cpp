@@ -53,9 +53,14 @@ std::size_t FindColumnByCode(char code)
 void EnsureRequiredColumns(std::string& layout, std::vector<std::int16_t>& widths, int gridKind)
 {
     auto has = [&](char c) { return layout.find(c) != std::string::npos; };
+    // A column put in front pushes the others one place on, and their widths with them; it
+    // gets a width of its own that a reader can see.
     auto front = [&](char c) {
-        if (!has(c))
-            layout.insert(layout.begin(), c);
+        if (has(c))
+            return;
+        layout.insert(layout.begin(), c);
+        if (!widths.empty())
+            widths.insert(widths.begin(), kAddedColumnWidth);
     };
     auto back = [&](char c) {
         if (!has(c))

@@ -42,7 +42,9 @@ std::size_t FindColumnByCode(char code);
 // Adds the columns the grid kind (0 daily absences, 1 permanent absences, 2 daily
 // substitutions, 3 permanent substitutions) cannot do without and splits the old combined
 // column "G" into "M" and "g", both keeping its width. `widths[k]` is the width of the
-// column of the layout's (k+1)-th code; prepending or appending leaves the widths alone.
+// column of the layout's (k+1)-th code: a code put in front gets `kAddedColumnWidth` and the
+// other columns keep theirs; an appended code takes the width its position already holds.
+inline constexpr std::int16_t kAddedColumnWidth = 40;
 void EnsureRequiredColumns(std::string& layout, std::vector<std::int16_t>& widths, int gridKind);
 
 // 1-based index of the first fine reason with exactly that code; 0 if none.

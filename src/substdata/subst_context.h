@@ -78,6 +78,9 @@ public:
     virtual void RecountMonthStatistics(SubstContext&, std::size_t /*timetable*/, std::int32_t /*month*/) { }
     // Closes the statistics file and opens the one of the current data folder.
     virtual void ReopenStatisticsFile(SubstContext&) { }
+    // The statistics file this run holds in memory and writes back on saving all data; null
+    // when none is open. Whatever is erased on disk must go from it too.
+    virtual tnewinifile* HeldStatisticsFile() { return nullptr; }
     // Lets the user pick a replacement for a missing or broken plan file (a file dialog preset
     // with `preset`); empty when nothing was chosen, which is all the default can answer.
     virtual std::string ChooseTimetableFile(SubstContext&, const std::string& /*preset*/) { return {}; }

@@ -142,7 +142,7 @@ void Dremola2Session::ensurePlanLoaded(std::size_t index)
         m_timetableLoaded = LoadPlanTimetable(m_ctx, index);
 }
 
-void Dremola2Session::Start()
+void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
 {
     std::size_t index = GetPlanIndexForDate(m_ctx, m_ctx.Arbeitsdatum);
     m_planFile = m_ctx.Stundenplaene[index].Dateiname;
@@ -169,12 +169,18 @@ void Dremola2Session::Start()
     else if (months == 20)
         ShowPlainMessage(std::string("Die maximale Anzahl an Statistikmonaten wurde erreicht.\r\n") + deleteOld);
 
-    // A date outside the school year opens its nearest day; changing the school year is the
-    // organisation command's business.
+    // A date outside the school year opens its nearest day unless the user sets the year anew.
     std::int32_t& date = m_ctx.Arbeitsdatum;
-    date = std::clamp(date, m_ctx.Schuljahr.von, m_ctx.Schuljahr.bis);
-    ensurePlanLoaded(GetPlanIndexForDate(m_ctx, date));
-    OpenCurrentDay();
+    const bool outside = date < m_ctx.Schuljahr.von || date > m_ctx.Schuljahr.bis;
+    if (outside && organiseSchoolYear &&
+        ConfirmYesNo("Das aktuelle Datum liegt au\xDF" "erhalb des festgelegten Schuljahres.\r\nSollen die Daten des "
+                     "Schuljahres neu festgelegt werden?")) {
+        organiseSchoolYear();
+    } else {
+        date = std::clamp(date, m_ctx.Schuljahr.von, m_ctx.Schuljahr.bis);
+        ensurePlanLoaded(GetPlanIndexForDate(m_ctx, date));
+        OpenCurrentDay();
+    }
 
     const int state = m_lock->state();
     if ((state == LockState::FolderMissing || state == LockState::DriveUnreachable) && m_ctx.Optionen.Mitsicherung &&

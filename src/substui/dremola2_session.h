@@ -61,8 +61,10 @@ public:
     Dremola2Session(const Dremola2Session&) = delete;
     Dremola2Session& operator=(const Dremola2Session&) = delete;
 
-    // The start step: loads the timetable, moves to the first school day and opens it.
-    void Start();
+    // The start step: loads the timetable, moves to the first school day and opens it. With
+    // `organiseSchoolYear`, a date outside the school year asks whether to set the year anew;
+    // on Yes that command runs (and opens a day itself) instead of the date being clamped.
+    void Start(const std::function<void()>& organiseSchoolYear = {});
     // Opens the current date's day record in the timetable valid on it.
     void OpenCurrentDay();
     // Moves to another school day ("Nächster Tag", "Vortag", a picked date, "Heute"); false,

@@ -470,4 +470,30 @@ void StoreSelectionField(SubstContext& ctx, const SelectionField& field)
     ctx.VertretIni->WriteString("Optionen", field.key, EncodeSelectionSet(plan, *set, field.kind));
 }
 
+std::span<const char* const> WeekCountOptions()
+{
+    static const char* const kOptions[] = {"nicht anzeigen",
+                                           "nur Mehrarbeitsstunden",
+                                           "Mehrarbeit und Anstelle-Vertretungen",
+                                           "alle au\xDF" "er Stundenverlegung und blo\xDF" "en Raum\xE4nderungen",
+                                           "alle au\xDF" "er blo\xDF" "en Raum\xE4nderungen",
+                                           "alle"};
+    return kOptions;
+}
+
+WeekCountMode DecodeWeekCountMode(std::int32_t vtwmodus)
+{
+    WeekCountMode mode;
+    const int option = vtwmodus & 0xF;
+    mode.option = option < static_cast<int>(WeekCountOptions().size()) ? option : 0;
+    mode.withSupervisions = (vtwmodus & 16) != 0;
+    return mode;
+}
+
+std::int32_t EncodeWeekCountMode(std::int32_t stored, const WeekCountMode& mode)
+{
+    const int option = std::clamp(mode.option, 0, static_cast<int>(WeekCountOptions().size()) - 1);
+    return (stored & ~0x1F) | option | (mode.withSupervisions ? 16 : 0);
+}
+
 } // namespace korva

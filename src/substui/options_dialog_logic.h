@@ -109,6 +109,18 @@ struct StatisticColumnChoice {
 };
 // The entries the three lists offer, in table order.
 std::span<const StatisticColumnChoice> StatisticColumnChoices();
+
+// The older week count of a teacher's substitutions ("Vtwmodus"): the option 0..5 in the low
+// four bits and 16 for counting supervisions and special hours too. Only the default of the
+// third statistics column is still derived from it; the dialog keeps it in a panel never shown.
+struct WeekCountMode {
+    int option = 0;
+    bool withSupervisions = false;
+};
+std::span<const char* const> WeekCountOptions();
+WeekCountMode DecodeWeekCountMode(std::int32_t vtwmodus);
+// The other bits of the stored value stay as they were.
+std::int32_t EncodeWeekCountMode(std::int32_t stored, const WeekCountMode& mode);
 // Position in the list of a stored code; 0 ("(keine Anzeige)") when no entry has it.
 std::size_t StatisticColumnPosition(std::int32_t code);
 // "Spalte1".."Spalte3" of section "VLehrer"; `column` 1..3.

@@ -1,6 +1,8 @@
 #include "substui/plan_organisation_logic.h"
 
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
 #include "plandata/kn_io.h"
 #include "substdata/day_files.h"
 #include "substdata/day_numbers.h"
@@ -193,19 +195,6 @@ void deleteStatisticsCopies(const SubstContext& ctx, std::int32_t limit)
     }
 }
 
-// The day files and statistics details of a timetable, on disk and in the statistics held in
-// memory, which would otherwise write them back.
-void deletePlanData(SubstContext& ctx, tnewinifile& statisticsFile, std::size_t index)
-{
-    DeletePlanDayFiles(ctx, index);
-    const char digit = EncodePlanDigit(static_cast<int>(index));
-    std::vector<std::string> sections;
-    statisticsFile.ReadSections(sections);
-    for (const std::string& s : sections)
-        if (s.size() >= 2 && s[0] == 'v' && s[1] == digit)
-            statisticsFile.EraseSection(s);
-}
-
 void toContext(SubstContext& ctx, const std::vector<PlanListRow>& rows)
 {
     for (std::size_t i = 0; i < rows.size() && i < ctx.Stundenplaene.size(); ++i) {
@@ -218,6 +207,49 @@ void toContext(SubstContext& ctx, const std::vector<PlanListRow>& rows)
 }
 
 } // namespace
+
+void FillPhaseDayLabels(const TSchuljahr& year, TAdHocNameList& list)
+{
+    list.Anzahl = 0;
+    const std::size_t capacity = list.Namen.size() - 1;
+    for (std::int32_t d = year.Phasenbeginn; d <= year.Phasenende && list.Anzahl < capacity; ++d) {
+        const auto c = DecodeDayNumber(d);
+        if (!c)
+            break;
+        list.Namen[++list.Anzahl] = FormatDayMonth(std::chrono::year_month_day(
+            std::chrono::year(c->year), std::chrono::month(static_cast<unsigned>(c->month)),
+            std::chrono::day(static_cast<unsigned>(c->day))));
+    }
+}
+
+std::vector<int> ColumnWidthsFromShares(const std::vector<std::int16_t>& shares, std::size_t columns, int available)
+{
+    std::vector<int> widths(columns, 0);
+    long sum = 0;
+    for (std::size_t i = 0; i < columns && i < shares.size(); ++i)
+        sum += std::max<int>(shares[i], 0);
+    if (sum <= 0 || available <= 0)
+        return widths;
+    for (std::size_t i = 0; i < columns && i < shares.size(); ++i)
+        widths[i] = static_cast<int>(std::max<int>(shares[i], 0) * static_cast<long>(available) / sum);
+    return widths;
+}
+
+void StoreColumnShares(std::vector<std::int16_t>& shares, const std::vector<int>& widths)
+{
+    long scale = 0, total = 0;
+    for (std::size_t i = 0; i < widths.size() && i < shares.size(); ++i) {
+        scale += std::max<int>(shares[i], 0);
+        total += std::max(widths[i], 0);
+    }
+    if (total <= 0)
+        return;
+    if (scale <= 0)
+        scale = 100;
+    for (std::size_t i = 0; i < widths.size() && i < shares.size(); ++i)
+        shares[i] = static_cast<std::int16_t>(
+            std::clamp<long>((std::max(widths[i], 0) * scale + total / 2) / total, 0, 32767));
+}
 
 OrganisationResult ApplyOrganisation(SubstContext& ctx, tnewinifile& statisticsFile, TMehrarbeitsstatistik& statistics,
                                      const OrganisationRequest& request)
@@ -277,7 +309,7 @@ OrganisationResult ApplyOrganisation(SubstContext& ctx, tnewinifile& statisticsF
                 }
             for (std::size_t i = 0; i < 32; ++i)
                 if (unused >> i & 1u) {
-                    deletePlanData(ctx, statisticsFile, i);
+                    DeletePlanDayFiles(ctx, i);
                     rows[i] = PlanListRow{};
                 }
         }
@@ -300,7 +332,7 @@ OrganisationResult ApplyOrganisation(SubstContext& ctx, tnewinifile& statisticsF
 
     for (std::size_t i = 0; i < 32; ++i)
         if (request.removed >> i & 1u)
-            deletePlanData(ctx, statisticsFile, i);
+            DeletePlanDayFiles(ctx, i);
     CheckPlanOverlaps(rows, true);
     toContext(ctx, rows);
     TSchuljahr year = request.year;

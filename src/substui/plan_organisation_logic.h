@@ -17,6 +17,7 @@ namespace korva {
 class SubstContext;
 class tnewinifile;
 struct TMehrarbeitsstatistik;
+struct TAdHocNameList;
 
 namespace OrganisationMode {
 inline constexpr int Organisation = 0;
@@ -63,6 +64,16 @@ std::string OrganisationBackupName(const std::filesystem::path& folder, int mode
 
 // The phase day set inverted over the phase period (bits 1 .. end - base + 1).
 void InvertPhaseDays(const TSchuljahr& year, TAuswahlMenge& days);
+
+// The labels "d.m." of the phase days from the base date to the phase end, one per member of
+// the phase day set, for the selection window's multiple choice.
+void FillPhaseDayLabels(const TSchuljahr& year, TAdHocNameList& list);
+
+// The grids of the dialog keep their column widths as shares of the width at hand: the widths
+// for a grid `available` wide (a missing or negative share counts 0), and the shares back from
+// the widths the user left, on the scale of the shares they started from.
+std::vector<int> ColumnWidthsFromShares(const std::vector<std::int16_t>& shares, std::size_t columns, int available);
+void StoreColumnShares(std::vector<std::int16_t>& shares, const std::vector<int>& widths);
 
 struct OrganisationRequest {
     int mode = OrganisationMode::Organisation;

@@ -382,7 +382,7 @@ void TDremola2Haupt::RunStartStep()
     m_started = true;
     m_startPanel->setText(QStringLiteral("Vertretungsplan DREMOLA2"));
     m_startPanel->repaint();
-    m_session->Start();
+    m_session->Start([this] { ShowPlanOrganisation(this, *m_session, OrganisationMode::AtStart); });
     showDay();
     showLockState(m_session->lock().state());
 }

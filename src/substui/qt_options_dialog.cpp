@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -82,6 +83,8 @@ TOptionen::TOptionen(QWidget* owner, Dremola2Session& session, bool weightsOnly)
     setWindowTitle(QStringLiteral("Optionen"));
     setMinimumSize(480, 400);
     resize(720, 560);
+    // The dialog speaks in the font of the windows' labels.
+    setFont(platform::toQFont(Fonts.beschriftungF.name, Fonts.beschriftungF.size));
     RestoreFormPlacement(session.settingsFile(), *this, kSection);
     m_filling = true;
     auto* layout = new QVBoxLayout(this);
@@ -271,6 +274,8 @@ void TOptionen::changeFont(int row)
     const QFont chosen = dialog.selectedFont();
     font.name = s(chosen.family());
     font.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
+    // A new label font shows at once.
+    setFont(platform::toQFont(Fonts.beschriftungF.name, Fonts.beschriftungF.size));
     rebuildFonts();
 }
 
@@ -534,6 +539,8 @@ QWidget* TOptionen::buildColumns()
     m_columns->setColumnWidth(1, 142);
     m_columns->setColumnWidth(2, 186);
     m_columns->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_columns->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_columns->viewport()->installEventFilter(this);
     layout->addWidget(m_columns);
     connect(m_columnTabs, &QTabBar::currentChanged, this, [this] { rebuildColumns(); });
     connect(m_columns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -617,6 +624,33 @@ QWidget* TOptionen::buildExtraWork()
         m_statisticLists[static_cast<std::size_t>(column - 1)] = list;
         m_statisticLabels[static_cast<std::size_t>(column - 1)] = label;
     }
+    // The older week count lives on only as the default of the third column; its panel is kept,
+    // never shown, so that the stored value stays what it was.
+    m_weekCountPanel = new QWidget(page);
+    m_weekCountPanel->setObjectName(QStringLiteral("WeekCountPanel"));
+    auto* weekLayout = new QVBoxLayout(m_weekCountPanel);
+    weekLayout->addWidget(new QLabel(
+        QString::fromUtf8("Vertretungsstunden der Lehrkraft in der laufenden Woche z\xC3\xA4hlen"), m_weekCountPanel));
+    m_weekCount = new QComboBox(m_weekCountPanel);
+    for (const char* option : WeekCountOptions())
+        m_weekCount->addItem(q(option));
+    m_weekCountSupervisions =
+        new QCheckBox(QString::fromUtf8("Vertretungen von Aufsichten und Sonderstunden mitz\xC3\xA4hlen"), m_weekCountPanel);
+    weekLayout->addWidget(m_weekCount);
+    weekLayout->addWidget(m_weekCountSupervisions);
+    const WeekCountMode mode = DecodeWeekCountMode(m_session.settings().value("Optionen", "Vtwmodus"));
+    m_weekCount->setCurrentIndex(mode.option);
+    m_weekCountSupervisions->setChecked(mode.withSupervisions);
+    auto storeWeekCount = [this] {
+        SubstitutionSettings& settings = m_session.settings();
+        settings.setValue("Optionen", "Vtwmodus",
+                          EncodeWeekCountMode(settings.value("Optionen", "Vtwmodus"),
+                                              {m_weekCount->currentIndex(), m_weekCountSupervisions->isChecked()}));
+    };
+    connect(m_weekCount, &QComboBox::currentIndexChanged, this, storeWeekCount);
+    connect(m_weekCountSupervisions, &QCheckBox::toggled, this, storeWeekCount);
+    m_weekCountPanel->setVisible(false);
+    layout->addWidget(m_weekCountPanel);
     layout->addStretch(1);
     return page;
 }
@@ -762,6 +796,25 @@ void TOptionen::chooseDataFolder()
 
 bool TOptionen::eventFilter(QObject* watched, QEvent* event)
 {
+    // A row of the column grid dragged onto another row moves its code and width there.
+    if (m_columns && watched == m_columns->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const int row = m_columns->rowAt(mouse->position().toPoint().y());
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_dragRow = row;
+            } else if (m_dragRow >= 0 && row >= 0 && row != m_dragRow) {
+                MoveColumn(m_session.settings().layouts[layoutOfTab(m_columnTabs->currentIndex())], m_dragRow + 1,
+                           row + 1);
+                m_dragRow = -1;
+                QMetaObject::invokeMethod(this, [this] { rebuildColumns(); }, Qt::QueuedConnection);
+            } else {
+                m_dragRow = -1;
+            }
+        }
+        return platform::FormWindow<QDialog>::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::MouseButtonDblClick)
         return platform::FormWindow<QDialog>::eventFilter(watched, event);
     if (watched == m_dataFolder) {

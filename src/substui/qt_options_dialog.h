@@ -57,6 +57,11 @@ public:
     void rebuildReasons();
     void rebuildFine();
     void rebuildColumns();
+    // "Zeichensatz ändern" on the font list's row.
+    void changeFont(int row);
+    QWidget* weekCountPanel() const { return m_weekCountPanel; }
+    QComboBox* weekCountList() const { return m_weekCount; }
+    QCheckBox* weekCountSupervisions() const { return m_weekCountSupervisions; }
 
 protected:
     void done(int result) override;
@@ -79,7 +84,6 @@ private:
     void pageChanged();
     void insertRow();
     void deleteRow();
-    void changeFont(int row);
     void changeColour(int row);
     void rebuildFonts();
     void rebuildColours();
@@ -104,6 +108,10 @@ private:
     QTabBar* m_columnTabs = nullptr;
     std::array<QComboBox*, 3> m_statisticLists{};
     std::array<QLabel*, 3> m_statisticLabels{};
+    int m_dragRow = -1; // the column-grid row a drag started on
+    QWidget* m_weekCountPanel = nullptr;
+    QComboBox* m_weekCount = nullptr;
+    QCheckBox* m_weekCountSupervisions = nullptr;
     QCheckBox* m_bold = nullptr;
     QCheckBox* m_textColoured = nullptr;
     QCheckBox* m_backColoured = nullptr;

@@ -1,8 +1,12 @@
 #include "substui/qt_plan_organisation.h"
 
+#include "plandata/entity_kinds.h"
 #include "plandata/form_placement.h"
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
+#include "plandata/tdaten2.h"
+#include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -12,8 +16,10 @@
 #include "substdata/timetable_settings.h"
 #include "substui/dremola2_session.h"
 #include "substui/qt_subst_file_choice.h"
+#include "substui/substitution_settings.h"
 #include "substui/timetable_change_logic.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -22,13 +28,19 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <new>
 
 namespace korva {
 namespace {
@@ -87,17 +99,13 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     }
-    const std::int32_t today = session.context().Tagesdatum();
-    m_first->setDate(toDate(m_year.von > 0 ? m_year.von : today - 180));
-    m_last->setDate(toDate(m_year.bis != kOpenEnd && m_year.bis >= m_year.von ? m_year.bis
-                                                                               : std::max(today + 180, m_year.von)));
     dates->addWidget(new QLabel(QStringLiteral("Erster Schultag"), yearPage), 0, 0);
     dates->addWidget(m_first, 0, 1);
     dates->addWidget(new QLabel(QStringLiteral("Letzter Schultag"), yearPage), 1, 0);
     dates->addWidget(m_last, 1, 1);
     yearLayout->addLayout(dates);
-    connect(m_first, &QDateEdit::editingFinished, this, [this] { takeDates(); });
-    connect(m_last, &QDateEdit::editingFinished, this, [this] { takeDates(); });
+    connect(m_first, &QDateEdit::editingFinished, this, [this] { takeFirstDay(); });
+    connect(m_last, &QDateEdit::editingFinished, this, [this] { takeLastDay(); });
     m_holidays = new QTableWidget(31, 2, yearPage);
     m_holidays->setObjectName(QStringLiteral("Feriengrid"));
     m_holidays->setHorizontalHeaderLabels({QStringLiteral("Von"), QStringLiteral("Bis")});
@@ -111,6 +119,10 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
             commitHolidayCell(item->row(), item->column());
     });
     auto* phases = new QHBoxLayout;
+    auto* editDays = new QPushButton(QString::fromUtf8("Tage bearbeiten f\xC3\xBCr"), yearPage);
+    editDays->setObjectName(QStringLiteral("PhaseA"));
+    phases->addWidget(editDays);
+    connect(editDays, &QPushButton::clicked, this, [this] { editPhaseDays(); });
     phases->addWidget(new QLabel(QStringLiteral("Unterrichtsphase"), yearPage));
     m_phase = new QComboBox(yearPage);
     for (char c = 'A'; c <= 'P'; ++c)
@@ -154,14 +166,21 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     updatePhaseButtons();
     m_copy->setEnabled(true);
 
+    // The timetable the school year starts with: chosen for a new year, shown otherwise.
+    auto* planRow = new QGridLayout;
+    planRow->addWidget(new QLabel(QStringLiteral(" Schuljahr beginnt mit Stundenplan"), yearPage), 0, 0, 1, 2);
+    m_newPlan = new QLineEdit(yearPage);
+    m_newPlan->installEventFilter(this);
+    planRow->addWidget(m_newPlan, 1, 0);
+    m_choosePlan = new QPushButton(QStringLiteral("..."), yearPage);
+    planRow->addWidget(m_choosePlan, 1, 1);
+    yearLayout->addLayout(planRow);
+    for (const tstundenplaninfo& t : session.context().Stundenplaene)
+        if (t.Aktiv && !t.Dateiname.empty() && t.Von == m_year.von)
+            m_newPlan->setText(platform::toQString(t.Dateiname));
     m_newYearPanel = new QWidget(yearPage);
     auto* newYear = new QGridLayout(m_newYearPanel);
-    newYear->addWidget(new QLabel(QStringLiteral("Stundenplandatei des neuen Schuljahres:"), m_newYearPanel), 0, 0);
-    m_newPlan = new QLineEdit(m_newYearPanel);
-    newYear->addWidget(m_newPlan, 0, 1);
-    auto* choose = new QPushButton(QStringLiteral("..."), m_newYearPanel);
-    newYear->addWidget(choose, 0, 2);
-    connect(choose, &QPushButton::clicked, this, [this] {
+    connect(m_choosePlan, &QPushButton::clicked, this, [this] {
         const QString file = ChooseSubstFile(this, "Stundenplanwahl", QStringLiteral("Stundenplandatei"),
                                              QStringLiteral("Stundenplandatei (*.bal)"), m_newPlan->text(), false,
                                              "bal", true);
@@ -187,7 +206,6 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     newYear->addWidget(m_deleteOld, 2, 0, 1, 3);
     newYear->addWidget(m_clean, 3, 0, 1, 3);
     yearLayout->addWidget(m_newYearPanel);
-    m_newYearPanel->setVisible(mode == OrganisationMode::NewSchoolYear);
     m_pages->addTab(yearPage, QStringLiteral("Schuljahr"));
 
     auto* planPage = new QWidget(m_pages);
@@ -211,8 +229,19 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         if (!m_filling)
             commitPlanCell(item->row(), item->column());
     });
+    connect(m_plans, &QTableWidget::cellPressed, this, [this](int, int column) {
+        static const char* const kHelp[] = {"", "Doppelklick -> Ausahl eines Stundenplans",
+                                            "Datum, ab dem der Stundenplan verwendet wird",
+                                            "Datum, bis zu dem der Stundenplan verwendet wird",
+                                            "A = Der Stundenplan soll aktuell verwendet werden"};
+        m_status->showMessage(column >= 0 && column < 5 ? QString::fromLatin1(kHelp[column]) : QString());
+    });
+    connect(m_holidays, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int column) { showCalendar(m_holidays, row, column); });
     connect(m_plans, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == 4) {
+        if (column == 2 || column == 3) {
+            showCalendar(m_plans, row, column);
+        } else if (column == 4) {
             const std::string warning = SetPlanRowActive(m_rows, static_cast<std::size_t>(row),
                                                          !m_rows[static_cast<std::size_t>(row)].aktiv);
             if (!warning.empty())
@@ -228,20 +257,28 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
             rebuild();
         }
     });
+    m_plans->installEventFilter(this);
+    m_holidays->installEventFilter(this);
     m_pages->addTab(planPage, QString::fromUtf8("Stundenpl\xC3\xA4ne"));
-    connect(m_pages, &QTabWidget::currentChanged, this, [](int page) {
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
+        // A grid on a page not shown had no width to share out.
+        applyColumnShares();
         if (page == 1)
             ShowWarning(kPlanWarning);
     });
 
     auto* bar = new QHBoxLayout;
     auto* newYearButton = new QPushButton(QStringLiteral("Neues Schuljahr"), this);
+    m_newYearButton = newYearButton;
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     auto* help = new QPushButton(QStringLiteral("&Hilfe"), this);
     for (QPushButton* b : {newYearButton, ok, cancel, help})
         bar->addWidget(b);
     layout->addLayout(bar);
+    m_status = new QStatusBar(this);
+    m_status->setSizeGripEnabled(false);
+    layout->addWidget(m_status);
     connect(newYearButton, &QPushButton::clicked, this, [this] { switchToNewYear(); });
     connect(ok, &QPushButton::clicked, this, [this] {
         if (confirm())
@@ -251,10 +288,193 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     connect(help, &QPushButton::clicked, this, [this] {
         ShowManualTopic(m_pages->currentIndex() == 0 ? "v_schuljahr.html" : "v_stundenplan_organisation.html");
     });
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setObjectName(QStringLiteral("Monatskalender"));
+    m_calendar->hide();
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) { takeCalendarDate(date); });
+    setUpForMode();
     rebuild();
 }
 
-TStpOrg::~TStpOrg() { SaveFormPlacement(m_session.settingsFile(), *this, kSection); }
+void TStpOrg::showCalendar(QTableWidget* grid, int row, int column)
+{
+    m_calendarGrid = grid;
+    m_calendarRow = row;
+    m_calendarColumn = column;
+    std::int32_t day = 0;
+    if (grid == m_holidays && row >= 0 && row < 31)
+        day = column == 0 ? m_year.Fvon[static_cast<std::size_t>(row + 1)] : m_year.Fbis[static_cast<std::size_t>(row + 1)];
+    else if (grid == m_plans && row >= 0 && row < static_cast<int>(m_rows.size()))
+        day = column == 2 ? m_rows[static_cast<std::size_t>(row)].von : m_rows[static_cast<std::size_t>(row)].bis;
+    const QDate shown = day > 0 && day != kOpenEnd ? toDate(day) : QDate();
+    m_calendar->setSelectedDate(shown.isValid() ? shown : toDate(m_session.context().Tagesdatum()));
+    // Over the cell, but inside the grid.
+    m_calendar->adjustSize();
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    const QRect area(grid->mapTo(this, QPoint(0, 0)), grid->size());
+    QPoint at = grid->viewport()->mapTo(this, cell.topLeft());
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - m_calendar->width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - m_calendar->height())));
+    m_calendar->move(at);
+    m_calendar->show();
+    m_calendar->raise();
+    m_calendar->setFocus();
+}
+
+void TStpOrg::takeCalendarDate(QDate date)
+{
+    m_calendar->hide();
+    const std::int32_t day = fromDate(date);
+    const std::size_t row = static_cast<std::size_t>(std::max(m_calendarRow, 0));
+    if (m_calendarGrid == m_holidays && row < 31) {
+        if (m_calendarColumn == 0)
+            SetHolidayFrom(m_year, row + 1, std::max(day, 0));
+        else
+            SetHolidayTo(m_year, row + 1, day);
+    } else if (m_calendarGrid == m_plans && row < m_rows.size()) {
+        const std::string warning = SetPlanRowDate(m_rows, row, m_calendarColumn == 2, day);
+        if (!warning.empty())
+            ShowWarning(warning);
+    }
+    m_calendarGrid = nullptr;
+    rebuild();
+}
+
+void TStpOrg::setUpForMode()
+{
+    const bool newYear = m_mode == OrganisationMode::NewSchoolYear;
+    if (newYear) {
+        GuessSchoolYear(m_session.context(), m_year);
+        SetPhaseBaseDate(m_session.context(), m_year);
+    }
+    writeDates();
+    m_newYearPanel->setVisible(newYear);
+    m_newPlan->setReadOnly(!newYear);
+    m_choosePlan->setVisible(newYear);
+    QPalette palette = m_newPlan->palette();
+    palette.setColor(QPalette::Text, newYear ? QColor(Qt::black) : QColor(Qt::gray));
+    m_newPlan->setPalette(palette);
+    m_newPlan->setToolTip(newYear ? QString::fromUtf8("Doppelklick \xC3\xB6" "ffnet Auswahldialog") : QString());
+    m_pages->setTabVisible(1, !newYear);
+    m_newYearButton->setVisible(!newYear);
+    m_deleteOld->setEnabled(m_year.von > 30000);
+    m_pages->setCurrentIndex(0);
+}
+
+TStpOrg::~TStpOrg()
+{
+    storeColumnShares();
+    SaveFormPlacement(m_session.settingsFile(), *this, kSection);
+}
+
+namespace {
+
+int usableWidth(const QTableWidget& grid)
+{
+    const int header = grid.verticalHeader()->isVisible() ? grid.verticalHeader()->width() : 0;
+    return std::max(0, grid.viewport()->width() + header);
+}
+
+std::vector<int> columnWidths(const QTableWidget& grid)
+{
+    std::vector<int> widths;
+    // The holiday grid's row names stand in its first share.
+    if (grid.verticalHeader()->isVisible())
+        widths.push_back(grid.verticalHeader()->width());
+    for (int c = 0; c < grid.columnCount(); ++c)
+        widths.push_back(grid.isVisible() ? grid.columnWidth(c) : 0);
+    return widths;
+}
+
+} // namespace
+
+void TStpOrg::applyColumnShares()
+{
+    SubstitutionSettings& settings = m_session.settings();
+    const std::vector<int> plans =
+        ColumnWidthsFromShares(settings.widths(kSection, "Spalten"), 5, usableWidth(*m_plans) - 4);
+    m_plans->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    for (int c = 0; c < 5; ++c)
+        if (plans[static_cast<std::size_t>(c)] > 0)
+            m_plans->setColumnWidth(c, plans[static_cast<std::size_t>(c)]);
+    const std::vector<int> holidays =
+        ColumnWidthsFromShares(settings.widths(kSection, "FSpalten"), 3, usableWidth(*m_holidays) - 4);
+    if (holidays[0] > 0)
+        m_holidays->verticalHeader()->setFixedWidth(holidays[0]);
+    for (int c = 0; c < 2; ++c)
+        if (holidays[static_cast<std::size_t>(c) + 1] > 0)
+            m_holidays->setColumnWidth(c, holidays[static_cast<std::size_t>(c) + 1]);
+}
+
+void TStpOrg::storeColumnShares()
+{
+    SubstitutionSettings& settings = m_session.settings();
+    if (m_plans->isVisible())
+        StoreColumnShares(settings.widths(kSection, "Spalten"), columnWidths(*m_plans));
+    if (m_holidays->isVisible())
+        StoreColumnShares(settings.widths(kSection, "FSpalten"), columnWidths(*m_holidays));
+}
+
+void TStpOrg::resizeEvent(QResizeEvent* event)
+{
+    // The shares stay what the user left before the grids take the new width.
+    if (isVisible())
+        storeColumnShares();
+    platform::FormWindow<QDialog>::resizeEvent(event);
+    applyColumnShares();
+}
+
+void TStpOrg::showEvent(QShowEvent* event)
+{
+    platform::FormWindow<QDialog>::showEvent(event);
+    applyColumnShares();
+}
+
+bool TStpOrg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_newPlan && event->type() == QEvent::MouseButtonDblClick) {
+        if (m_mode == OrganisationMode::NewSchoolYear)
+            m_choosePlan->click();
+        return true;
+    }
+    // Delete on a date cell empties it and takes the empty date over; while a cell is edited
+    // the key goes to its editor and never arrives here.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        auto* grid = watched == m_plans ? m_plans : watched == m_holidays ? m_holidays : nullptr;
+        if (grid) {
+            const int column = grid->currentColumn();
+            const bool dateCell = grid == m_holidays ? column >= 0 : column == 2 || column == 3;
+            if (dateCell && grid->currentItem()) {
+                grid->currentItem()->setText(QString());
+                return true;
+            }
+        }
+    }
+    return platform::FormWindow<QDialog>::eventFilter(watched, event);
+}
+
+void TStpOrg::editPhaseDays()
+{
+    const std::size_t phase = static_cast<std::size_t>(std::max(m_phase->currentIndex(), 0));
+    SetPhaseBaseDate(m_session.context(), m_year);
+    TAuswahlMenge days{};
+    ParsePhaseDaysText(m_year, m_phaseTexts[phase], days);
+    // Without the labels there is nothing to choose from.
+    std::unique_ptr<TAdHocNameList> labels(new (std::nothrow) TAdHocNameList());
+    auto scratch = std::unique_ptr<tdaten2>(new (std::nothrow) tdaten2());
+    if (!labels || !scratch)
+        return;
+    FillPhaseDayLabels(m_year, *labels);
+    TAdHocNameList* previous = AdHocNameList;
+    AdHocNameList = labels.get();
+    // The window lists only the labels; a timetable closed for the reorganisation is not needed.
+    SubstContext& ctx = m_session.context();
+    tdaten2* open = ctx.planOf(GetPlanIndexForDate(ctx, ctx.Arbeitsdatum));
+    const bool ok = SelectEntitySetOwned(this, open ? *open : *scratch, days, EntityKind::AdHocNames);
+    AdHocNameList = previous;
+    if (ok)
+        m_phaseTexts[phase] = FormatPhaseDaysText(nullptr, m_year, days);
+}
 
 void TStpOrg::rebuild()
 {
@@ -312,6 +532,41 @@ void TStpOrg::commitHolidayCell(int row, int column)
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
+void TStpOrg::writeDates()
+{
+    const std::int32_t today = m_session.context().Tagesdatum();
+    const std::int32_t first =
+        m_year.von > 0 ? m_year.von : m_year.Phasenbeginn > 0 ? m_year.Phasenbeginn : today - 180;
+    const QSignalBlocker quietFirst(m_first);
+    const QSignalBlocker quietLast(m_last);
+    const QDate shownFirst = toDate(first);
+    m_first->setDate(shownFirst.isValid() ? shownFirst : toDate(today - 180));
+    const std::int32_t last =
+        m_year.bis != kOpenEnd && m_year.bis > 0 && m_year.bis >= first ? m_year.bis : std::max(today + 180, m_year.von);
+    const QDate shownLast = toDate(last);
+    m_last->setDate(shownLast.isValid() ? shownLast : toDate(today + 180));
+}
+
+void TStpOrg::takeFirstDay()
+{
+    m_year.von = fromDate(m_first->date());
+    if (m_year.bis < m_year.von)
+        m_year.bis = m_year.von;
+    SetPhaseBaseDate(m_session.context(), m_year);
+    writeDates();
+    if (m_mode == OrganisationMode::NewSchoolYear)
+        m_deleteOld->setEnabled(m_year.von > 30000);
+}
+
+void TStpOrg::takeLastDay()
+{
+    m_year.bis = fromDate(m_last->date());
+    if (m_year.von > m_year.bis)
+        m_year.von = m_year.bis;
+    SetPhaseBaseDate(m_session.context(), m_year);
+    writeDates();
+}
+
 void TStpOrg::takeDates()
 {
     const std::int32_t first = fromDate(m_first->date());
@@ -340,8 +595,7 @@ void TStpOrg::copyPhase(bool invert)
 void TStpOrg::switchToNewYear()
 {
     m_mode = OrganisationMode::NewSchoolYear;
-    m_newYearPanel->setVisible(true);
-    m_pages->setCurrentIndex(0);
+    setUpForMode();
 }
 
 void TStpOrg::removeMarked()

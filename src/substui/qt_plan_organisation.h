@@ -7,13 +7,16 @@
 
 #include "platform/qt_form_window.h"
 
+#include <QDate>
 #include <QDialog>
 
+class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class QTableWidget;
 
@@ -48,12 +51,36 @@ public:
     // "OK": false when the dialog stays open.
     bool confirm();
     void rebuild();
+    // "Tage bearbeiten für": the chosen phase's days in the selection window's multiple choice.
+    void editPhaseDays();
+    const std::string& phaseText(std::size_t phase) const { return m_phaseTexts[phase]; }
+    QComboBox* phaseBox() const { return m_phase; }
+    // The month calendar a double click on a date cell shows over it; its double click
+    // (`activated`) puts the date into the cell.
+    QCalendarWidget* calendar() const { return m_calendar; }
+    QStatusBar* statusLine() const { return m_status; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void commitPlanCell(int row, int column);
     void commitHolidayCell(int row, int column);
     void takeDates();
+    // The school year's pickers: written from the year, and each one taken when it is left.
+    void writeDates();
+    void takeFirstDay();
+    void takeLastDay();
     void copyPhase(bool invert);
+    // What the mode shows: the new-year panel and the editable plan file, or the timetable page.
+    void setUpForMode();
+    void showCalendar(QTableWidget* grid, int row, int column);
+    void takeCalendarDate(QDate date);
+    // The column widths follow the stored shares; the shares follow the widths the user left.
+    void applyColumnShares();
+    void storeColumnShares();
 
     Dremola2Session& m_session;
     int m_mode;
@@ -77,6 +104,13 @@ private:
     QCheckBox* m_deleteOld = nullptr;
     QCheckBox* m_clean = nullptr;
     QWidget* m_newYearPanel = nullptr;
+    QPushButton* m_choosePlan = nullptr;
+    QCalendarWidget* m_calendar = nullptr;
+    QStatusBar* m_status = nullptr;
+    QTableWidget* m_calendarGrid = nullptr;
+    int m_calendarRow = -1;
+    int m_calendarColumn = -1;
+    QPushButton* m_newYearButton = nullptr;
 };
 
 // The menu commands "Schuljahr/Stundenplanorganisation" (mode 0) and "Neues Schuljahr" (2).

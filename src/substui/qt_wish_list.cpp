@@ -180,6 +180,10 @@ void TWunschForm::plannedDoubleClicked(int row, int column)
     TSchuljahr& year = m_session.context().Schuljahr;
     if (row + 1 > year.PlanMehrarbeitZahl)
         return;
+    // Rows added from here come after the real items; the input row is appended again below.
+    if (row + 1 < year.PlanMehrarbeitZahl &&
+        year.PlanMehrarbeitListe[static_cast<std::size_t>(year.PlanMehrarbeitZahl)].Lehrer.empty())
+        DeletePlanned(year, year.PlanMehrarbeitZahl);
     TPlanMehrarbeit& p = year.PlanMehrarbeitListe[static_cast<std::size_t>(row + 1)];
     std::uint16_t number = FindEntityByShortName(m_plan, EntityKind::Teachers, p.Lehrer.view());
     if (column == PlannedColumn::Teacher) {
@@ -187,9 +191,19 @@ void TWunschForm::plannedDoubleClicked(int row, int column)
                        ? GetEntityShortName(m_plan, EntityKind::Teachers, number)
                        : std::string();
     } else if (column == PlannedColumn::Slot) {
-        std::uint16_t slot = 0;
-        if (SelectOneEntity(m_plan, EntityKind::Slots, slot) && slot)
-            AddPlannedSlots(m_plan, year, row + 1, {slot});
+        const TAuswahlMenge offer = PlannedSlotOffer(m_plan, year, row + 1);
+        if (number != 0) {
+            // The teacher's lessons (plus hours) or free periods (minus hours), several at once.
+            TAuswahlMenge chosen{};
+            if (const std::uint16_t own = FindEntityByShortName(m_plan, EntityKind::Slots, p.Stunde.view()))
+                AssignSetMember(own, chosen, true);
+            if (SelectEntitySetFiltered(this, m_plan, chosen, offer, EntityKind::Slots))
+                AddPlannedSlots(m_plan, year, row + 1, OrderChosenSlots(m_plan, year, row + 1, chosen));
+        } else {
+            std::uint16_t slot = 0;
+            if (SelectOneEntity(m_plan, EntityKind::Slots, slot) && slot)
+                AddPlannedSlots(m_plan, year, row + 1, {slot});
+        }
     } else if (column == PlannedColumn::Sign) {
         TogglePlannedSign(year, row + 1);
     }

@@ -208,14 +208,6 @@ TimetableChangeResult ChangeTimetable(SubstContext& ctx, tnewinifile& statistics
     }
     // Leftovers of an index nobody uses any more: they would mix with the moved days.
     DeletePlanDayFiles(ctx, fresh);
-    const char freshDigit = EncodePlanDigit(static_cast<int>(fresh));
-    {
-        std::vector<std::string> sections;
-        statistics.ReadSections(sections);
-        for (const std::string& s : sections)
-            if (s.size() >= 2 && s[0] == 'v' && s[1] == freshDigit)
-                statistics.EraseSection(s);
-    }
 
     // The day files of the later dates, checked all before the first is renamed.
     const char oldDigit = EncodePlanDigit(static_cast<int>(old));
@@ -303,7 +295,7 @@ TimetableChangeResult ChangeTimetable(SubstContext& ctx, tnewinifile& statistics
     result.done = true;
     SavePlanListToSettings(ctx);
     if (ctx.VertretIni) // the file as entered, not made relative
-        ctx.VertretIni->WriteString("Stundenplaene", std::string(1, freshDigit), request.newFile);
+        ctx.VertretIni->WriteString("Stundenplaene", std::string(1, EncodePlanDigit(static_cast<int>(fresh))), request.newFile);
     SavePlanInfoFile(ctx);
 
     // The second folder follows as far as it can; it is a copy, its faults are only reported.

@@ -32,6 +32,11 @@ TPlanMehrarbeit* plannedAt(TSchuljahr& year, int row)
     return &year.PlanMehrarbeitListe[static_cast<std::size_t>(row)];
 }
 
+const TPlanMehrarbeit* plannedAt(const TSchuljahr& year, int row)
+{
+    return plannedAt(const_cast<TSchuljahr&>(year), row);
+}
+
 std::uint16_t findOrChoose(const tdaten2& plan, std::uint8_t kind, std::string_view text, const EntityChoice& choose)
 {
     if (text.empty())
@@ -257,6 +262,34 @@ void AddPlannedSlots(const tdaten2& plan, TSchuljahr& year, int row, const std::
         added.Stunde = label;
         year.PlanMehrarbeitListe[static_cast<std::size_t>(++year.PlanMehrarbeitZahl)] = added;
     }
+}
+
+TAuswahlMenge PlannedSlotOffer(const tdaten2& plan, const TSchuljahr& year, int row)
+{
+    TAuswahlMenge offer{};
+    const TPlanMehrarbeit* item = plannedAt(year, row);
+    const std::uint16_t teacher =
+        item ? FindEntityByShortName(plan, EntityKind::Teachers, item->Lehrer.view()) : std::uint16_t{0};
+    if (teacher == 0)
+        return offer;
+    for (std::size_t slot = 1; slot <= plan.SlotZahl && slot < TAuswahlMenge::kMembers; ++slot)
+        if ((GetTeacherUnitAt(plan, teacher, slot) > 0) == (item->Richtung == 0))
+            AssignSetMember(slot, offer, true);
+    return offer;
+}
+
+std::vector<std::uint16_t> OrderChosenSlots(const tdaten2& plan, const TSchuljahr& year, int row,
+                                            const TAuswahlMenge& chosen)
+{
+    std::vector<std::uint16_t> slots;
+    const TPlanMehrarbeit* item = plannedAt(year, row);
+    const std::uint16_t own = item ? FindEntityByShortName(plan, EntityKind::Slots, item->Stunde.view()) : 0;
+    if (own != 0 && IsSetMember(own, chosen))
+        slots.push_back(own);
+    for (std::size_t slot = 1; slot <= plan.SlotZahl && slot < TAuswahlMenge::kMembers; ++slot)
+        if (slot != own && IsSetMember(slot, chosen))
+            slots.push_back(static_cast<std::uint16_t>(slot));
+    return slots;
 }
 
 void DeletePlanned(TSchuljahr& year, int row)

@@ -3,6 +3,8 @@
 // and of the planned extra and reduced work, their typed cells, the input row each list keeps at
 // its end, and the check on OK that drops planned items which never fit the timetable.
 
+#include "plandata/auswahlmenge.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +63,12 @@ void TogglePlannedSign(TSchuljahr& year, int row);
 // Further slots chosen for one row: new rows with its teacher, dates and sign, unless such a row
 // exists or the list is full.
 void AddPlannedSlots(const tdaten2& plan, TSchuljahr& year, int row, const std::vector<std::uint16_t>& slots);
+// What the double click on "Tag/Stunde" offers a row with a known teacher: the slots where the
+// teacher has a lesson for a plus hour, where he has none for a minus hour; empty without one.
+TAuswahlMenge PlannedSlotOffer(const tdaten2& plan, const TSchuljahr& year, int row);
+// The row's own slot first, then the other chosen slots in slot order.
+std::vector<std::uint16_t> OrderChosenSlots(const tdaten2& plan, const TSchuljahr& year, int row,
+                                            const TAuswahlMenge& chosen);
 void DeletePlanned(TSchuljahr& year, int row);
 void ClearPlanned(TSchuljahr& year);
 

@@ -178,6 +178,50 @@ TEST_F(DayStatistics, SavingADayRewritesItsDetailsAndMovesTheClassMonthCounts)
     ctx.Statistik = nullptr;
 }
 
+TEST_F(DayStatistics, ADayReadBackAndSavedAgainLeavesTheClassMonthCountsAlone)
+{
+    TMehrarbeitsstatistik stat;
+    ResetStatisticsTable(ctx, stat);
+    ctx.Statistik = &stat;
+    tnewinifile file(dataFile("mehr.vt"));
+    file.ForgetFileName();
+    LoadStatistics(ctx, stat, file, 0);
+    ExtraWorkHooks hooks;
+    hooks.StatisticsFile = &file;
+    SubstDataHooks* const before = ctx.Hooks;
+    ctx.Hooks = &hooks;
+
+    auto d = newDay();
+    away(*d, 1, 0, 0, 0x2);
+    lesson(*d, 1, 1, 0); // 5a's lesson is lost
+    ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
+    const std::size_t column = GetStatisticsMonthColumn(stat, kMonday, false);
+    const std::size_t row = ctx.Stundenplaene[0].Klassenzeilen[1];
+    ASSERT_NE(column, 0u);
+    const Counters once{1, 0, 0, 0, 0, 0};
+    ASSERT_EQ(stat.Klassen[row].Werte[column], once);
+    const std::string section = DayFileName(ctx, *d).substr(1);
+    d.reset();
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        auto back = newDay();
+        EXPECT_EQ(back->KlassenZaehler[1], once) << "the counters come back with the day";
+        EXPECT_EQ(back->KlassenZaehler[2], Counters{});
+        ASSERT_EQ(SaveDayPlan(ctx, *back), 0);
+        EXPECT_EQ(stat.Klassen[row].Werte[column], once);
+        EXPECT_EQ(file.ReadString(section, "K5a", ""), "1 0 0 0 0 0");
+        EXPECT_EQ(file.ReadString(section, "J5", ""), "1 0 0 0 0 0");
+    }
+
+    // A day without a detail section starts from nothing, whatever the record held before.
+    file.EraseSection(section);
+    auto fresh = newDay();
+    EXPECT_EQ(fresh->KlassenZaehler[1], Counters{});
+    ctx.Hooks = before;
+    ctx.Statistik = nullptr;
+}
+
 TEST_F(DayStatistics, AFrozenDayKeepsItsDetails)
 {
     tnewinifile file(dataFile("mehr.vt"));

@@ -5,11 +5,14 @@
 #include "substdata/kv_vtu1.h"
 #include "substdata/grid_columns.h"
 #include "substdata/option_lists.h"
+#include "substdata/day_files.h"
 #include "substdata/plan_slots.h"
 #include "substdata/timetable_settings.h"
 #include "substdata/timetables.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace korva;
@@ -74,6 +77,58 @@ TEST_F(PlanSlots, AFreeSlotIsTheFirstWithoutFileElseTheOneWithTheOldestDays)
     EXPECT_FALSE(fs::exists(dataFile("yv4000000.vt")));
     EXPECT_TRUE(fs::exists(dataFile("yv9010224.vt")));
     EXPECT_TRUE(fs::exists(dataFile("yv5110324.vt")));
+}
+
+// The run's statistics file in memory, written back whole on saving all data.
+class HeldStatistics : public SubstDataHooks {
+public:
+    explicit HeldStatistics(tnewinifile& file)
+        : m_file(file)
+    {
+    }
+    tnewinifile* HeldStatisticsFile() override { return &m_file; }
+
+private:
+    tnewinifile& m_file;
+};
+
+TEST_F(PlanSlots, FreeingATimetableSlotErasesItsStatisticsDetailsInMemoryAndOnDisk)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> free;
+    };
+    const Case cases[] = {
+        {"deleting the timetable's days", [&] { DeletePlanDayFiles(ctx, 4); }},
+        {"taking the slot with the oldest days", [&] { EXPECT_EQ(FindFreePlanSlot(ctx, 9), 4u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t s = 0; s < 32; ++s) {
+            ctx.Stundenplaene[s].Dateiname = "plan" + std::to_string(s) + ".BAL";
+            testing_support::writeFile(dataFile(std::string("yv") + EncodePlanDigit(static_cast<int>(s)) + "110324.vt"),
+                                       "");
+        }
+        fs::remove(dataFile("yv4110324.vt"));
+        testing_support::writeFile(dataFile("yv4010324.vt"), "");
+        testing_support::writeFile(dataFile("mehr.vt"), "[v4010324]\r\nK5a=1 0 0 0 0 0\r\n[v5110324]\r\nK5a=2 0 0 0 0 0\r\n");
+        auto held = tnewinifile::CreateEmpty(dataFile("mehr.vt"));
+        held->LoadFromFile(dataFile("mehr.vt"));
+        held->ForgetFileName();
+        held->WriteString("v4000000", "1", "permanent plan"); // not on disk yet
+        HeldStatistics hooks(*held);
+        SubstDataHooks* const before = ctx.Hooks;
+        ctx.Hooks = &hooks;
+        c.free();
+        ctx.Hooks = before;
+        EXPECT_FALSE(held->SectionExists("v4010324"));
+        EXPECT_FALSE(held->SectionExists("v4000000"));
+        EXPECT_TRUE(held->SectionExists("v5110324"));
+        tnewinifile disk(dataFile("mehr.vt"));
+        EXPECT_FALSE(disk.SectionExists("v4010324"));
+        EXPECT_TRUE(disk.SectionExists("v5110324"));
+        EXPECT_FALSE(fs::exists(dataFile("yv4010324.vt")));
+    }
 }
 
 TEST_F(PlanSlots, TheTimetablesAreWidenedToTheSchoolYearOnRequest)
@@ -258,6 +313,29 @@ TEST(GridColumns, MandatoryColumnsAreCompleted)
     // "M" and "g" both take the width "G" had; the later widths move up.
     EXPECT_EQ(layout, "AEMgTS");
     EXPECT_EQ(widths, (std::vector<std::int16_t>{10, 20, 30, 30, 40, 50}));
+    // Codes put in front push the widths on with their columns; an appended one takes the
+    // width its position held.
+    struct WidthCase {
+        const char* layout;
+        int grid;
+        std::vector<std::int16_t> widths;
+        const char* result;
+        std::vector<std::int16_t> expected;
+    };
+    const WidthCase widthCases[] = {
+        {"RT", 2, {70, 180}, "sKLRTl", {kAddedColumnWidth, kAddedColumnWidth, kAddedColumnWidth, 70, 180}},
+        {"EUG", 0, {60, 40, 30, 99}, "AEUMgTS", {kAddedColumnWidth, 60, 40, 30, 30, 99}},
+        {"kLRT", 3, {50, 40, 40, 180}, "tkLRTlvb", {kAddedColumnWidth, 50, 40, 40, 180}},
+        {"AE", 1, {}, "AETvb", {}},
+    };
+    for (const WidthCase& c : widthCases) {
+        SCOPED_TRACE(c.layout);
+        std::string codes = c.layout;
+        std::vector<std::int16_t> w = c.widths;
+        EnsureRequiredColumns(codes, w, c.grid);
+        EXPECT_EQ(codes, c.result);
+        EXPECT_EQ(w, c.expected);
+    }
     EXPECT_EQ(FindColumnByCode('X'), 28u);
     EXPECT_EQ(FindColumnByCode('?'), 0u);
     EXPECT_EQ(Spaltencodes[FindColumnByCode('g')].Titel, "Abwesenheitsgrund");

@@ -190,3 +190,59 @@ TEST_F(BackupAndSandbox, ATimetableChangeInTheSandboxStaysThere)
     EXPECT_EQ(session->context().Stundenplaene[0].Bis, Date(2026, 12, 14));
     EXPECT_EQ(snapshot(folder.path()), before) << "neither the real data nor the settings file changed";
 }
+
+TEST_F(BackupAndSandbox, SavingADayReadBackKeepsTheMonthSumsThroughRestartsAndImports)
+{
+    // The month sums and the day's detail section, as the statistics file holds them on disk.
+    auto statisticsOfTheDay = [&] {
+        tnewinifile file(data() / "mehr.vt");
+        file.ForgetFileName();
+        std::string text;
+        std::vector<std::string> sections, lines;
+        file.ReadSections(sections);
+        for (const std::string& s : sections)
+            if (s.rfind("Mon", 0) == 0 || s == "v0141226.vt") {
+                file.ReadSectionValues(s, lines);
+                text += "[" + s + "]\n";
+                for (const std::string& l : lines)
+                    if (l[0] == 'K' || l[0] == 'J' || l[0] == 'L')
+                        text += l + "\n";
+            }
+        return text;
+    };
+    auto saveTheOpenDay = [&] {
+        ASSERT_NE(session->openDay(), nullptr);
+        session->openDay()->Geaendert = 1;
+        ASSERT_TRUE(session->SaveAll());
+    };
+    auto restart = [&] {
+        session->Shutdown();
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session->Start();
+    };
+
+    saveTheOpenDay();
+    const std::string once = statisticsOfTheDay();
+    ASSERT_NE(once.find("K7d=1 0 0 0 0 0"), std::string::npos) << once;
+    const fs::path backup = folder / "export" / "sicherung.txt";
+    fs::create_directories(backup.parent_path());
+    ASSERT_TRUE(session->ExportBackup(backup));
+    EXPECT_EQ(statisticsOfTheDay(), once);
+
+    restart();
+    saveTheOpenDay();
+    EXPECT_EQ(statisticsOfTheDay(), once) << "read back and saved after a restart";
+    saveTheOpenDay();
+    EXPECT_EQ(statisticsOfTheDay(), once) << "and saved a second time";
+
+    std::string failed;
+    testing_support::ScriptedDialogs dialogs;
+    const BackupImportResult r = session->ImportBackupFile(backup, false, failed);
+    ASSERT_EQ(r.version, 1) << r.message;
+    EXPECT_EQ(statisticsOfTheDay(), once) << "the import brings the sums back as they were";
+    saveTheOpenDay();
+    EXPECT_EQ(statisticsOfTheDay(), once) << "saved after the import";
+    restart();
+    saveTheOpenDay();
+    EXPECT_EQ(statisticsOfTheDay(), once) << "saved again after the import and a restart";
+}

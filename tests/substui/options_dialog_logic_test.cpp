@@ -139,6 +139,27 @@ TEST_F(OptionsPages, StatisticColumnsStoreTheCodeOfTheChosenEntry)
     EXPECT_EQ(out->ReadInteger("VLehrer", "Spalte2", -1), 0);
 }
 
+TEST(OptionsDialog, TheOlderWeekCountSplitsIntoItsOptionAndTheSupervisionBit)
+{
+    struct Case {
+        std::int32_t stored;
+        int option;
+        bool supervisions;
+    };
+    const Case cases[] = {{0, 0, false}, {3, 3, false}, {21, 5, true}, {16, 0, true}, {9, 0, false}, {0x43, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const WeekCountMode mode = DecodeWeekCountMode(c.stored);
+        EXPECT_EQ(mode.option, c.option);
+        EXPECT_EQ(mode.withSupervisions, c.supervisions);
+    }
+    EXPECT_EQ(EncodeWeekCountMode(0, {5, true}), 21);
+    EXPECT_EQ(EncodeWeekCountMode(21, {2, false}), 2);
+    EXPECT_EQ(EncodeWeekCountMode(0x40, {1, true}), 0x51) << "bits beyond the choice stay";
+    EXPECT_EQ(EncodeWeekCountMode(0, {9, false}), 5) << "an option beyond the list is the last";
+    EXPECT_EQ(WeekCountOptions().size(), 6u);
+}
+
 TEST(OptionsDialog, AddendaHighlightKeepsTextAndBackgroundColouringApart)
 {
     const std::int32_t start = 67108864; // bold only, black

@@ -2,7 +2,9 @@
 
 #include "session_fixture.h"
 
+#include "plandata/globals.h"
 #include "plandata/inidatei.h"
+#include "substdata/timetable_settings.h"
 #include "substui/dremola2_session.h"
 
 #include "support/scripted_dialogs.h"
@@ -72,6 +74,51 @@ TEST(PlanOrganisation, RemovingAllTimetablesKeepsOneActive)
     CheckPlanOverlaps(rows, true);
     EXPECT_TRUE(rows[0].aktiv);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const PlanListRow& r) { return r.aktiv; }), 1);
+}
+
+TEST(PlanOrganisation, ThePhaseDaysAreOfferedAsDayLabelsMatchingTheDaySet)
+{
+    TSchuljahr year;
+    year.Phasenbeginn = Date(2026, 8, 30);
+    year.Phasenende = Date(2026, 9, 2);
+    TAdHocNameList labels;
+    labels.Anzahl = 99;
+    FillPhaseDayLabels(year, labels);
+    ASSERT_EQ(labels.Anzahl, 4);
+    EXPECT_EQ(labels.Namen[1], "30.8.");
+    EXPECT_EQ(labels.Namen[3], "1.9.");
+    EXPECT_EQ(labels.Namen[4], "2.9.");
+    // Label p is member p of the set that the phase text reads into and is written from.
+    TAuswahlMenge days{};
+    ParsePhaseDaysText(year, "010926|", days);
+    EXPECT_TRUE(IsSetMember(3, days));
+    EXPECT_FALSE(IsSetMember(1, days));
+    AssignSetMember(4, days, true);
+    TAuswahlMenge back{};
+    ParsePhaseDaysText(year, FormatPhaseDaysText(nullptr, year, days), back);
+    EXPECT_TRUE(IsSetMember(3, back) && IsSetMember(4, back) && !IsSetMember(2, back));
+
+    year.Phasenende = year.Phasenbeginn - 1;
+    FillPhaseDayLabels(year, labels);
+    EXPECT_EQ(labels.Anzahl, 0);
+}
+
+TEST(PlanOrganisation, ColumnSharesGiveTheWidthsAndComeBackFromThem)
+{
+    const std::vector<std::int16_t> defaults{10, 60, 15, 15, 10};
+    EXPECT_EQ(ColumnWidthsFromShares(defaults, 5, 550), (std::vector<int>{50, 300, 75, 75, 50}));
+    EXPECT_EQ(ColumnWidthsFromShares({60, 60, 60, 10, 10}, 3, 300), (std::vector<int>{100, 100, 100}));
+    EXPECT_EQ(ColumnWidthsFromShares({0, -5}, 2, 300), (std::vector<int>{0, 0})) << "nothing to share";
+    EXPECT_EQ(ColumnWidthsFromShares({10}, 2, 300), (std::vector<int>{300, 0})) << "a missing share counts 0";
+
+    std::vector<std::int16_t> shares = defaults;
+    StoreColumnShares(shares, {100, 300, 50, 50, 50});
+    EXPECT_EQ(shares, (std::vector<std::int16_t>{20, 60, 10, 10, 10})) << "on the scale of 110";
+    std::vector<std::int16_t> holiday{60, 60, 60, 10, 10};
+    StoreColumnShares(holiday, {90, 45, 45});
+    EXPECT_EQ(holiday, (std::vector<std::int16_t>{90, 45, 45, 10, 10})) << "the unused shares stay";
+    StoreColumnShares(holiday, {0, 0, 0});
+    EXPECT_EQ(holiday, (std::vector<std::int16_t>{90, 45, 45, 10, 10})) << "a hidden grid leaves them";
 }
 
 TEST(PlanOrganisation, SixMonthsBeforeTheSchoolYearAndTheBackupNames)

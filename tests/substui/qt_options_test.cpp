@@ -6,7 +6,16 @@
 
 #include "session_fixture.h"
 
+#include "plandata/display_colors.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/inidatei.h"
+#include "plandata/plan_entries.h"
+#include "plandata/tdaten2.h"
+#include "planviews/qt_klr_ein.h"
+#include "substdata/timetables.h"
+#include "substui/wish_list_logic.h"
+#include "substui/options_dialog_logic.h"
+#include "substui/substitution_settings.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -14,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -110,4 +123,108 @@ TEST_F(OptionsWindows, AWishTypedIntoTheGridIsStoredOnOk)
     form->wishListAction()->trigger();
     EXPECT_EQ(form->session().settingsFile().ReadString("Wunschliste", "1", ""), "Sch|Q11||20");
     EXPECT_EQ(form->session().context().Listen.WunschZahl, 1) << "reloaded after the window";
+}
+
+TEST_F(OptionsWindows, ANewLabelFontShowsAtOnceAndTheHiddenWeekCountMirrorsItsKey)
+{
+    settings().setValue("Optionen", "Vtwmodus", 19);
+    const DisplayFont before = Fonts.beschriftungF;
+    TOptionen dialog(form.get(), form->session(), false);
+    EXPECT_EQ(dialog.font().family(), QString::fromStdString(before.name));
+    std::size_t row = 0;
+    const auto rows = FontRows();
+    while (row < rows.size() && rows[row].font != &DisplayFonts::beschriftungF)
+        ++row;
+    ASSERT_LT(row, rows.size());
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("Zeichensatz", [](void* window) {
+        auto* fonts = static_cast<QFontDialog*>(window);
+        QFont chosen = fonts->currentFont();
+        chosen.setPointSize(17);
+        fonts->setCurrentFont(chosen);
+        fonts->accept();
+        return fonts->result();
+    });
+    dialog.changeFont(static_cast<int>(row));
+    EXPECT_EQ(Fonts.beschriftungF.size, 17);
+    EXPECT_EQ(dialog.font().pointSize(), 17) << "the dialog takes the new font at once";
+    Fonts.beschriftungF = before;
+
+    EXPECT_FALSE(dialog.weekCountPanel()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.weekCountList()->currentIndex(), 3);
+    EXPECT_TRUE(dialog.weekCountSupervisions()->isChecked());
+    dialog.weekCountSupervisions()->setChecked(false);
+    EXPECT_EQ(settings().value("Optionen", "Vtwmodus"), 3);
+}
+
+TEST_F(OptionsWindows, ARowDraggedOnTheColumnsPageMovesItsCodeAndWidth)
+{
+    TOptionen dialog(form.get(), form->session(), false);
+    dialog.show();
+    dialog.showPageNumber(9);
+    QTableWidget* grid = dialog.columnGrid();
+    GridLayout& layout = settings().layouts[2]; // the tab "Vertretungen"
+    layout.codes = "skLR";
+    layout.widths = {30, 50, 40, 44};
+    dialog.rebuildColumns();
+    QApplication::processEvents();
+    auto drag = [&](int from, int to) {
+        const QPoint a = grid->visualItemRect(grid->item(from, 1)).center();
+        const QPoint b = grid->visualItemRect(grid->item(to, 1)).center();
+        QMouseEvent press(QEvent::MouseButtonPress, a, grid->viewport()->mapToGlobal(a), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, b, grid->viewport()->mapToGlobal(b), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &press);
+        QApplication::sendEvent(grid->viewport(), &release);
+        QApplication::processEvents();
+    };
+    drag(0, 2);
+    EXPECT_EQ(layout.codes, "kLsR");
+    EXPECT_EQ(layout.widths, (std::vector<std::int16_t>{50, 40, 30, 44}));
+    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("30")) << "the grid shows the new order";
+    drag(3, 4); // onto the empty row after the last code
+    EXPECT_EQ(layout.codes, "kLsR");
+    drag(1, 1);
+    EXPECT_EQ(layout.codes, "kLsR");
+}
+
+TEST_F(OptionsWindows, ADoubleClickOnTheSlotOffersTheTeachersLessonsAndAddsARowPerFurtherSlot)
+{
+    SubstContext& ctx = form->session().context();
+    TSchuljahr& year = ctx.Schuljahr;
+    year.PlanMehrarbeitZahl = 0;
+    std::vector<TPlanMehrarbeit> rows; // the list while the window is open; cancelling drops it
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TWunschForm", [&](void* window) {
+        auto* dialog = static_cast<TWunschForm*>(window);
+        dialog->pages()->setCurrentIndex(1);
+        QTableWidget* grid = dialog->plannedGrid();
+        grid->item(0, 1)->setText(QStringLiteral("Sch"));
+        EXPECT_EQ(year.PlanMehrarbeitZahl, 2) << "the item and the input row";
+        dialogs.answerModal("TKLR_ein", [](void* w) {
+            auto& selection = *static_cast<TKLR_ein*>(w);
+            selection.findChild<QPushButton*>(QStringLiteral("KeineBtn"))->click();
+            selection.ClickPosition(1, 1);
+            selection.ClickPosition(1, 2);
+            selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return selection.result();
+        });
+        emit grid->cellDoubleClicked(0, PlannedColumn::Slot);
+        for (int r = 1; r <= year.PlanMehrarbeitZahl; ++r)
+            rows.push_back(year.PlanMehrarbeitListe[static_cast<std::size_t>(r)]);
+        dialog->reject();
+        return dialog->result();
+    });
+    form->wishListAction()->trigger();
+    const tdaten2& plan = *form->session().openDay()->Plan;
+    const std::uint16_t sch = FindEntityByShortName(plan, EntityKind::Teachers, "Sch");
+    ASSERT_EQ(rows.size(), 3u) << "two chosen slots: this row, one new row, the input row";
+    for (std::size_t r = 0; r < 2; ++r) {
+        EXPECT_EQ(rows[r].Lehrer.view(), "Sch");
+        const std::uint16_t slot = FindEntityByShortName(plan, EntityKind::Slots, rows[r].Stunde.view());
+        EXPECT_GT(GetTeacherUnitAt(plan, sch, slot), 0) << rows[r].Stunde.view() << " is one of his lessons";
+    }
+    EXPECT_NE(rows[0].Stunde.view(), rows[1].Stunde.view());
+    EXPECT_TRUE(rows[2].Lehrer.empty());
 }

@@ -8,7 +8,11 @@
 
 #include "session_fixture.h"
 
+#include "plandata/auswahlmenge.h"
+#include "planviews/qt_klr_ein.h"
 #include "substdata/export_backup.h"
+#include "substdata/timetable_settings.h"
+#include "substui/substitution_settings.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -18,12 +22,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPushButton>
@@ -180,4 +190,166 @@ TEST_F(OrganisationCommands, TheOrganisationDialogWarnsOnItsTimetablePageAndOffe
     command->trigger();
     EXPECT_TRUE(fs::exists(data() / "Sicherung_vor_Neuorganisation_261214.txt"));
     EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("14.12.26")));
+}
+
+TEST_F(OrganisationCommands, APhasesDaysAreChosenInTheSelectionWindow)
+{
+    TStpOrg dialog(form.get(), form->session(), OrganisationMode::Organisation);
+    dialog.phaseBox()->setCurrentIndex(1); // phase B
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& window = *static_cast<TKLR_ein*>(w);
+        window.findChild<QPushButton*>(QStringLiteral("KeineBtn"))->click();
+        // A school year of days marks a dragged range, which "Hinzu" takes into the set.
+        window.DragPositions(3, 4);
+        window.HinzuBtnClick(true);
+        window.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return window.result();
+    });
+    dialog.editPhaseDays();
+    EXPECT_TRUE(dialogs.modals().size() == 1);
+    TAuswahlMenge days{};
+    ParsePhaseDaysText(dialog.year(), dialog.phaseText(1), days);
+    std::vector<int> members;
+    for (int m = 1; m < 400; ++m)
+        if (IsSetMember(static_cast<std::size_t>(m), days))
+            members.push_back(m);
+    EXPECT_EQ(members, (std::vector<int>{3, 4})) << dialog.phaseText(1);
+    EXPECT_EQ(dialog.phaseText(0), FormatPhaseDaysText(nullptr, dialog.year(), dialog.year().Phasentage[0]))
+        << "the other phases stay";
+
+    // Cancelled, the phase keeps its days.
+    const std::string before = dialog.phaseText(1);
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        auto& window = *static_cast<TKLR_ein*>(w);
+        window.findChild<QPushButton*>(QStringLiteral("KeineBtn"))->click();
+        window.reject();
+        return window.result();
+    });
+    dialog.editPhaseDays();
+    EXPECT_EQ(dialog.phaseText(1), before);
+}
+
+TEST_F(OrganisationCommands, DeleteEmptiesADateCellAndTheColumnSharesAreKept)
+{
+    SubstitutionSettings& settings = form->session().settings();
+    settings.widths("PlanOrg", "Spalten") = {10, 60, 15, 15, 10};
+    {
+        TStpOrg dialog(form.get(), form->session(), OrganisationMode::Organisation);
+        dialog.resize(660, 520);
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "Stundenplanwechsel");
+        dialog.show();
+        dialog.pages()->setCurrentIndex(1);
+        QTableWidget* plans = dialog.planGrid();
+        const int total = plans->columnWidth(0) + plans->columnWidth(1) + plans->columnWidth(2) +
+                          plans->columnWidth(3) + plans->columnWidth(4);
+        EXPECT_NEAR(plans->columnWidth(1) * 110.0 / total, 60.0, 1.5) << "the widths follow the shares";
+
+        // Delete on the first timetable's "Bis" leaves it open; on "Von" it starts at 0.
+        dialog.rows()[0].bis = Date(2027, 7, 31);
+        dialog.rebuild();
+        plans->setCurrentCell(0, 3);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(plans, &del);
+        EXPECT_EQ(dialog.rows()[0].bis, kOpenEnd);
+        plans->setCurrentCell(0, 1);
+        QApplication::sendEvent(plans, &del);
+        EXPECT_TRUE(plans->item(0, 1)->text().endsWith(QStringLiteral("Lindenpark.BAL"))) << "not a date cell";
+
+        dialog.pages()->setCurrentIndex(0);
+        QTableWidget* holidays = dialog.holidayGrid();
+        const std::int32_t from = dialog.year().Fvon[1];
+        ASSERT_GT(from, 0);
+        holidays->setCurrentCell(0, 0);
+        QApplication::sendEvent(holidays, &del);
+        EXPECT_EQ(dialog.year().Fvon[1], 0);
+
+        // The user widens the file column; closing keeps that as its share.
+        dialogs.answer(platform::Button::Ok, "Stundenplanwechsel");
+        dialog.pages()->setCurrentIndex(1);
+        plans->setColumnWidth(1, plans->columnWidth(1) + 100);
+        QApplication::processEvents();
+    }
+    EXPECT_GT(settings.widths("PlanOrg", "Spalten")[1], 60);
+    EXPECT_LT(settings.widths("PlanOrg", "Spalten")[0], 10);
+}
+
+TEST(OrganisationAtStart, ADateOutsideTheSchoolYearOffersTheOrganisationOrOpensTheNearestDay)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        testing_support::TempDir folder;
+        CopyExampleData(folder.path());
+        LockTime clock{46000, 30000};
+        TDremola2Haupt form(folder.path(), EnvironmentFor(folder.path(), Date(2027, 9, 30), &clock, 4711));
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(yes ? platform::Button::Yes : platform::Button::No,
+                       "Das aktuelle Datum liegt au\xDF" "erhalb des festgelegten Schuljahres.");
+        int mode = -1;
+        if (yes)
+            dialogs.answerModal("TStpOrg", [&mode](void* window) {
+                mode = static_cast<TStpOrg*>(window)->mode();
+                return static_cast<int>(QDialog::Rejected);
+            });
+        form.RunStartStep();
+        EXPECT_EQ(mode, yes ? OrganisationMode::AtStart : -1);
+        ASSERT_NE(form.session().openDay(), nullptr) << "a day is open either way";
+        EXPECT_EQ(form.session().context().Arbeitsdatum, form.session().context().Schuljahr.bis);
+        form.close();
+    }
+}
+
+TEST_F(OrganisationCommands, ANewSchoolYearShowsItsPanelAndHidesTheTimetablePage)
+{
+    TStpOrg dialog(form.get(), form->session(), OrganisationMode::Organisation);
+    EXPECT_TRUE(dialog.pages()->isTabVisible(1));
+    EXPECT_TRUE(dialog.newPlanEdit()->isReadOnly());
+    EXPECT_TRUE(dialog.newPlanEdit()->toolTip().isEmpty());
+    EXPECT_FALSE(dialog.deleteAllBox()->isVisibleTo(&dialog));
+
+    dialog.switchToNewYear();
+    EXPECT_EQ(dialog.mode(), OrganisationMode::NewSchoolYear);
+    EXPECT_FALSE(dialog.pages()->isTabVisible(1));
+    EXPECT_FALSE(dialog.newPlanEdit()->isReadOnly());
+    EXPECT_FALSE(dialog.newPlanEdit()->toolTip().isEmpty());
+    EXPECT_TRUE(dialog.deleteAllBox()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.year().von, Date(2026, 9, 1)) << "a default year from today";
+    EXPECT_EQ(dialog.firstDay()->date(), QDate(2026, 9, 1));
+    EXPECT_TRUE(dialog.deleteOldBox()->isEnabled());
+
+    // Leaving the last-day picker before the first day pulls the first day back to it.
+    dialog.lastDay()->setDate(QDate(2026, 8, 20));
+    emit dialog.lastDay()->editingFinished();
+    EXPECT_EQ(dialog.year().von, Date(2026, 8, 20));
+    EXPECT_EQ(dialog.year().bis, Date(2026, 8, 20));
+}
+
+TEST_F(OrganisationCommands, AMonthCalendarOverADateCellPutsItsDateIn)
+{
+    TStpOrg dialog(form.get(), form->session(), OrganisationMode::Organisation);
+    dialog.show();
+    QTableWidget* holidays = dialog.holidayGrid();
+    const std::int32_t from = dialog.year().Fvon[1];
+    ASSERT_GT(from, 0);
+    emit holidays->cellDoubleClicked(0, 1);
+    ASSERT_TRUE(dialog.calendar()->isVisible());
+    // A "Bis" before "Von": the other end follows the date just set.
+    const QDate earlier = dialog.firstDay()->date().addDays(3);
+    emit dialog.calendar()->activated(earlier);
+    EXPECT_FALSE(dialog.calendar()->isVisible());
+    EXPECT_EQ(dialog.year().Fbis[1], Date(earlier.year(), earlier.month(), earlier.day()));
+    EXPECT_EQ(dialog.year().Fvon[1], dialog.year().Fbis[1]);
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Stundenplanwechsel");
+    dialog.pages()->setCurrentIndex(1);
+    emit dialog.planGrid()->cellPressed(0, 3);
+    EXPECT_EQ(dialog.statusLine()->currentMessage(), QStringLiteral("Datum, bis zu dem der Stundenplan verwendet wird"));
+    emit dialog.planGrid()->cellDoubleClicked(0, 3);
+    ASSERT_TRUE(dialog.calendar()->isVisible());
+    EXPECT_EQ(dialog.calendar()->selectedDate(), QDate(2026, 12, 14)) << "an open end shows today";
+    emit dialog.calendar()->activated(QDate(2027, 7, 31));
+    EXPECT_EQ(dialog.rows()[0].bis, Date(2027, 7, 31));
+    EXPECT_EQ(dialog.planGrid()->item(0, 3)->text().isEmpty(), false);
 }

@@ -3,6 +3,8 @@
 #include "session_fixture.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/plan_entries.h"
+#include "plandata/week_grid.h"
 #include "plandata/tdaten2.h"
 #include "substdata/option_lists.h"
 #include "substdata/timetables.h"
@@ -112,4 +114,48 @@ TEST_F(WishLists, PlannedItemsThatNeverFitTheTimetableAreRemovedAndReported)
     EXPECT_EQ(PlannedRowTexts(year(), 1)[4], "20.12.2026");
     TogglePlannedSign(year(), 1);
     EXPECT_EQ(PlannedRowTexts(year(), 1)[5], "-");
+}
+
+TEST_F(WishLists, TheSlotChoiceOffersTheTeachersLessonsOrFreePeriodsAndAddsFurtherRows)
+{
+    const std::uint16_t sch = FindEntityByShortName(plan(), EntityKind::Teachers, "Sch");
+    ASSERT_NE(sch, 0);
+    EXPECT_EQ(PlannedSlotOffer(plan(), year(), 1), TAuswahlMenge{}) << "the input row has no teacher";
+    CommitPlannedCell(ctx(), plan(), year(), 1, PlannedColumn::Teacher, "Sch", kCancel);
+    CommitPlannedCell(ctx(), plan(), year(), 1, PlannedColumn::Slot, "Di 1", kCancel);
+    const TAuswahlMenge plus = PlannedSlotOffer(plan(), year(), 1);
+    TogglePlannedSign(year(), 1);
+    const TAuswahlMenge minus = PlannedSlotOffer(plan(), year(), 1);
+    TogglePlannedSign(year(), 1);
+    std::vector<std::uint16_t> lessons;
+    for (std::size_t slot = 1; slot <= plan().SlotZahl; ++slot) {
+        const bool lesson = GetTeacherUnitAt(plan(), sch, slot) > 0;
+        EXPECT_EQ(IsSetMember(slot, plus), lesson) << slot;
+        EXPECT_EQ(IsSetMember(slot, minus), !lesson) << slot;
+        if (lesson)
+            lessons.push_back(static_cast<std::uint16_t>(slot));
+    }
+    ASSERT_GE(lessons.size(), 3u);
+    const std::uint16_t own = FindEntityByShortName(plan(), EntityKind::Slots, "Di1");
+    ASSERT_TRUE(IsSetMember(own, plus));
+
+    // The row keeps its own slot; two more chosen become two rows, an existing one is not doubled.
+    const std::uint16_t other = lessons[0] == own ? lessons[1] : lessons[0];
+    const std::uint16_t third = lessons[2] == own ? lessons[1] : lessons[2];
+    TAuswahlMenge chosen{};
+    for (std::uint16_t slot : {third, own, other})
+        AssignSetMember(slot, chosen, true);
+    const std::vector<std::uint16_t> ordered = OrderChosenSlots(plan(), year(), 1, chosen);
+    ASSERT_EQ(ordered.size(), 3u);
+    EXPECT_EQ(ordered.front(), own);
+    AddPlannedSlots(plan(), year(), 1, ordered);
+    AddPlannedSlots(plan(), year(), 1, ordered);
+    const int rows = year().PlanMehrarbeitZahl;
+    EXPECT_EQ(rows, 4) << "the item, the input row and two new rows";
+    std::vector<std::string> labels;
+    for (int r = 1; r <= rows; ++r)
+        labels.push_back(PlannedRowTexts(year(), r)[2]);
+    EXPECT_EQ(labels[0], "Di1");
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), FormatSlotShortLabel(plan(), other)), 1);
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), FormatSlotShortLabel(plan(), third)), 1);
 }
