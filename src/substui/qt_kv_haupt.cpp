@@ -16,6 +16,7 @@
 #include "substui/qt_day_layout_editor.h"
 #include "substui/qt_lstat_export.h"
 #include "substui/qt_mehr_edit.h"
+#include "substui/qt_prauf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,6 +210,8 @@ void TDremola2Haupt::buildMenus()
     connect(m_statistics, &QAction::triggered, this, [this] { openStatistics(); });
     m_teacherStatistics = extras->addAction(QStringLiteral("Export Lehrerstatistik"));
     connect(m_teacherStatistics, &QAction::triggered, this, [this] { exportTeacherStatistics(); });
+    m_examPlanner = extras->addAction(QString::fromUtf8("&Pr\xC3\xBC" "fungsaufsichten"));
+    connect(m_examPlanner, &QAction::triggered, this, [this] { openExamPlanner(); });
     QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
             [this] { ShowDayLayoutEditor(this, *m_session); });
@@ -484,6 +487,25 @@ void TDremola2Haupt::exportTeacherStatistics()
                                 m_session->context().Arbeitsdatum);
         platform::dialogs().modal({"TFormLStatExport", &dialog, [&dialog] { return dialog.exec(); }});
     }
+    showGrids();
+}
+
+void TDremola2Haupt::openExamPlanner()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    SubstContext& ctx = m_session->context();
+    commitPage(m_pages->currentIndex());
+    const std::int32_t date = day->Datum;
+    {
+        TPrauf window(this, ctx, m_session->settings(), m_session->settingsFile(), *day);
+        platform::dialogs().modal({"TPrauf", &window, [&window] { return window.exec(); }});
+    }
+    // The planner wrote into the day records of the exam dates, perhaps into the open one.
+    day = m_session->openDay();
+    if (!day || day->Datum != date)
+        m_session->OpenCurrentDay();
     showGrids();
 }
 

@@ -74,6 +74,9 @@ public:
     void openStatistics();
     // "Export Lehrerstatistik": saves everything, then the export dialog for the current date.
     void exportTeacherStatistics();
+    // "&Prüfungsaufsichten": the exam supervision planner on the open day.
+    void openExamPlanner();
+    QAction* examPlannerAction() const { return m_examPlanner; }
     QAction* statisticsAction() const { return m_statistics; }
     QAction* teacherStatisticsAction() const { return m_teacherStatistics; }
     // Takes over what the page being left holds (the absences become the day's entries).
@@ -114,6 +117,7 @@ private:
     QAction* m_daily = nullptr;
     QAction* m_statistics = nullptr;
     QAction* m_teacherStatistics = nullptr;
+    QAction* m_examPlanner = nullptr;
     QMenu* m_dateMenu = nullptr;
     QAction* m_datePickerAction = nullptr;
     QDateEdit* m_datePicker = nullptr;
