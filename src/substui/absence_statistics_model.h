@@ -29,6 +29,9 @@ public:
     AbsenceStatisticsModel(SubstContext& ctx, tnewinifile& settings, std::int32_t startDate);
 
     tfehltage& store() { return m_store; }
+    const tfehltage& store() const { return m_store; }
+    SubstContext& context() const { return m_ctx; }
+    tnewinifile& settings() const { return m_settings; }
     const std::filesystem::path& file() const { return m_file; }
     bool scrambled() const { return m_scrambled; }
     void setScrambled(bool on) { m_scrambled = on; }

@@ -16,6 +16,7 @@
 #include "substui/qt_day_layout_editor.h"
 #include "substui/qt_lstat_export.h"
 #include "substui/qt_mehr_edit.h"
+#include "substui/qt_fehltagestatistik.h"
 #include "substui/qt_prauf.h"
 
 #include <QAction>
@@ -212,6 +213,8 @@ void TDremola2Haupt::buildMenus()
     connect(m_teacherStatistics, &QAction::triggered, this, [this] { exportTeacherStatistics(); });
     m_examPlanner = extras->addAction(QString::fromUtf8("&Pr\xC3\xBC" "fungsaufsichten"));
     connect(m_examPlanner, &QAction::triggered, this, [this] { openExamPlanner(); });
+    m_absenceStatistics = extras->addAction(QStringLiteral("Fehltagestatistik"));
+    connect(m_absenceStatistics, &QAction::triggered, this, [this] { openAbsenceStatistics(); });
     QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
             [this] { ShowDayLayoutEditor(this, *m_session); });
@@ -503,6 +506,26 @@ void TDremola2Haupt::openExamPlanner()
         platform::dialogs().modal({"TPrauf", &window, [&window] { return window.exec(); }});
     }
     // The planner wrote into the day records of the exam dates, perhaps into the open one.
+    day = m_session->openDay();
+    if (!day || day->Datum != date)
+        m_session->OpenCurrentDay();
+    showGrids();
+}
+
+void TDremola2Haupt::openAbsenceStatistics()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    SubstContext& ctx = m_session->context();
+    commitPage(m_pages->currentIndex());
+    TidyDay(ctx, *day);
+    const std::int32_t date = day->Datum;
+    {
+        TFehltagestatistik window(this, ctx, m_session->settingsFile(), m_session->startDate());
+        platform::dialogs().modal({"TFehltagestatistik", &window, [&window] { return window.exec(); }});
+    }
+    // Collecting went through the day cache; the open day is taken up again.
     day = m_session->openDay();
     if (!day || day->Datum != date)
         m_session->OpenCurrentDay();

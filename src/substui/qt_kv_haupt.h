@@ -77,6 +77,9 @@ public:
     // "&Prüfungsaufsichten": the exam supervision planner on the open day.
     void openExamPlanner();
     QAction* examPlannerAction() const { return m_examPlanner; }
+    // "Fehltagestatistik": the absence-day statistics window.
+    void openAbsenceStatistics();
+    QAction* absenceStatisticsAction() const { return m_absenceStatistics; }
     QAction* statisticsAction() const { return m_statistics; }
     QAction* teacherStatisticsAction() const { return m_teacherStatistics; }
     // Takes over what the page being left holds (the absences become the day's entries).
@@ -118,6 +121,7 @@ private:
     QAction* m_statistics = nullptr;
     QAction* m_teacherStatistics = nullptr;
     QAction* m_examPlanner = nullptr;
+    QAction* m_absenceStatistics = nullptr;
     QMenu* m_dateMenu = nullptr;
     QAction* m_datePickerAction = nullptr;
     QDateEdit* m_datePicker = nullptr;
