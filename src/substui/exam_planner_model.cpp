@@ -478,8 +478,41 @@ void ExamPlannerModel::SelectExam(std::size_t exam)
 
 void ExamPlannerModel::applyDay(std::size_t day, std::vector<std::string>* messages)
 {
-    if (const TPruefungstag* d = examDay(day))
-        ApplyExamDayToDayPlan(m_ctx, *m_plan, d->Datum, messages);
+    const TPruefungstag* d = examDay(day);
+    if (!d)
+        return;
+    {
+        // Writing the day only adds positions: those no longer needed (a period given up, fewer
+        // supervisors, a room no longer an exam room) go first, their supervisors taken out.
+        DayHandle h = GetDayPlan(m_ctx, d->Datum);
+        if (h && h->Plan) {
+            TTagesplan& record = *h;
+            bool changed = false;
+            for (std::size_t i = record.EintragZahl; i >= 1; --i) {
+                if (i > record.EintragZahl)
+                    continue;
+                const TVertretungseintrag& e = record.Eintraege[i];
+                if (!isSupervision(e))
+                    continue;
+                const std::size_t exam = FindExamInDay(*d, e.Vertretungsraum);
+                const std::size_t p = periodOfSlot(*record.Plan, e.Slot, record.Wochentag);
+                const std::size_t k = e.Stundenmaske;
+                const bool needed = exam != 0 && p != 0 && k >= 1 && k <= kExamPositions &&
+                                    static_cast<int>(k) <= d->Pruefungen[exam - 1]->Aufsichtszahl &&
+                                    d->Pruefungen[exam - 1]->Aufsichten[p][k] != 0;
+                if (needed)
+                    continue;
+                std::size_t index = i;
+                RemoveSubstituteTeacher(m_ctx, record, index, true);
+                if (index != 0)
+                    DeleteDayEntry(m_ctx, record, index);
+                changed = true;
+            }
+            if (changed)
+                h.markChanged();
+        }
+    }
+    ApplyExamDayToDayPlan(m_ctx, *m_plan, d->Datum, messages);
 }
 
 void ExamPlannerModel::SetExamRooms(const TAuswahlMenge& rooms, std::vector<std::string>& messages)
@@ -805,6 +838,9 @@ void ExamPlannerModel::RemoveSupervisors(const ExamRemovalChoice& choice)
             continue;
         TTagesplan& record = *h;
         for (std::size_t i = record.EintragZahl; i >= 1; --i) {
+            // Taking a teacher out may take entries of his with it.
+            if (i > record.EintragZahl)
+                continue;
             TVertretungseintrag& entry = record.Eintraege[i];
             if (!isSupervision(entry) || entry.Vertreter == 0)
                 continue;

@@ -191,6 +191,55 @@ TEST_F(ExamPlannerOnExample, TypedCellsEnterClearAndBlockPositions)
     EXPECT_TRUE(ask.asked.empty());
 }
 
+TEST_F(ExamPlannerOnExample, PositionsFollowTheDayAndRemovalKeepsWhatWasAsked)
+{
+    ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+    std::vector<std::string> messages, refusals;
+    const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+    model.SetFrom(wednesday, messages);
+    model.SetTo(wednesday, messages);
+    model.ChooseExamDays({wednesday}, refusals, messages);
+    model.SelectDay(1);
+    model.SetPeriods((1 << 2) | (1 << 3) | (1 << 4), 0, 0, messages);
+    model.SetPositionsPerRoom(2);
+    model.SetExamRooms(setOf({1}), messages);
+    TPruefungseintrag& exam = *model.plan().Tage[0]->Pruefungen[0];
+
+    // Three supervisors in every supervised period, then one.
+    model.SetPositionsPerRoom(3);
+    EXPECT_EQ(exam.Aufsichtszahl, 3);
+    for (std::size_t p : {2, 3, 4})
+        EXPECT_EQ(exam.Aufsichten[p][3], ExamPosition::Exists) << p;
+    EXPECT_EQ(exam.Aufsichten[5][3], 0) << "an unsupervised period needs nobody";
+    model.SetPositionsPerRoom(1);
+    EXPECT_EQ(model.GridColumns().size(), 1u);
+    for (std::size_t k : {2, 3})
+        EXPECT_EQ(exam.Aufsichten[2][k], 0) << k;
+
+    // A period given up loses its positions; taken back, it is needed and empty again.
+    model.SetPeriods((1 << 2) | (1 << 4), 0, 0, messages);
+    EXPECT_EQ(exam.Aufsichten[3][1], 0);
+    model.SetPeriods((1 << 2) | (1 << 3) | (1 << 4), 0, 0, messages);
+    EXPECT_EQ(exam.Aufsichten[3][1], ExamPosition::Exists);
+
+    for (const ExamProposal& p : model.ComputeProposals())
+        model.ApplyProposal(p);
+    model.SelectDay(1);
+    model.SelectExam(1);
+    const ExamGridColumn column = model.GridColumns().at(0);
+    for (std::size_t p : {2, 3, 4})
+        ASSERT_NE(model.Cell(column, p).look, ExamCellLook::Open) << p;
+    model.RemoveSupervisors({false, false, true, true});
+    model.SelectDay(1);
+    EXPECT_NE(model.Cell(column, 2).look, ExamCellLook::Open) << "the first supervision stays";
+    EXPECT_EQ(model.Cell(column, 3).look, ExamCellLook::Open);
+    EXPECT_NE(model.Cell(column, 4).look, ExamCellLook::Open) << "the last supervision stays";
+    model.RemoveSupervisors({});
+    model.SelectDay(1);
+    for (std::size_t p : {2, 3, 4})
+        EXPECT_EQ(model.Cell(column, p).look, ExamCellLook::Open) << p;
+}
+
 TEST_F(ExamPlannerOnExample, SavingReportsAFolderThatCannotBeWritten)
 {
     ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
