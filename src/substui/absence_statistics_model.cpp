@@ -1,6 +1,8 @@
 #include "substui/absence_statistics_model.h"
 
 #include "plandata/inidatei.h"
+#include "plandata/plan_lifecycle.h"
+#include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -57,6 +59,8 @@ AbsenceStatisticsModel::AbsenceStatisticsModel(SubstContext& ctx, tnewinifile& s
         m_store.MarkTeachersWithRecords();
     }
 }
+
+AbsenceStatisticsModel::~AbsenceStatisticsModel() = default;
 
 std::string AbsenceStatisticsModel::Load(const fs::path& file)
 {
@@ -271,6 +275,22 @@ const tdaten2* AbsenceStatisticsModel::CurrentPlan() const
 {
     DayHandle day = GetDayPlan(m_ctx, m_startDate);
     return day ? day->Plan : nullptr;
+}
+
+std::string AbsenceStatisticsModel::LoadOtherPlan(const fs::path& file)
+{
+    m_otherPlanFile = file;
+    auto plan = std::make_unique<tdaten2>();
+    std::vector<std::string> messages;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec) && ReadPlanFile(*plan, file, &messages)) {
+        m_otherPlan = std::move(plan);
+        return {};
+    }
+    // An empty timetable: no staff rather than that of an earlier file.
+    m_otherPlan = std::make_unique<tdaten2>();
+    InitPlanData(*m_otherPlan);
+    return "Die Stundenplandatei konnte nicht ge\xF6" "ffnet werden.";
 }
 
 AbsenceCounts AbsenceStatisticsModel::Count(const std::vector<char>& reasons, const std::vector<std::string>& groups,

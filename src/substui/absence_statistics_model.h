@@ -27,6 +27,7 @@ struct AbsenceCounts {
 class AbsenceStatisticsModel {
 public:
     AbsenceStatisticsModel(SubstContext& ctx, tnewinifile& settings, std::int32_t startDate);
+    ~AbsenceStatisticsModel();
 
     tfehltage& store() { return m_store; }
     const tfehltage& store() const { return m_store; }
@@ -73,6 +74,11 @@ public:
                                         const std::vector<std::string>& groups, const AbsenceCounts& counts) const;
     // The timetable of the start date's day record (for the staff), or none.
     const tdaten2* CurrentPlan() const;
+    // "anderer Stundenplan": a timetable file read for its staff alone; the German warning when
+    // it cannot be read (its staff then counts as none).
+    std::string LoadOtherPlan(const std::filesystem::path& file);
+    const tdaten2* OtherPlan() const { return m_otherPlan.get(); }
+    const std::filesystem::path& otherPlanFile() const { return m_otherPlanFile; }
 
 private:
     SubstContext& m_ctx;
@@ -81,6 +87,8 @@ private:
     tfehltage m_store;
     std::filesystem::path m_file;
     bool m_scrambled = false;
+    std::unique_ptr<tdaten2> m_otherPlan;
+    std::filesystem::path m_otherPlanFile;
 };
 
 // "dd.mm.yyyy".

@@ -20,7 +20,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -240,6 +242,27 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
         connect(l, &QListWidget::itemChanged, this, [this] { recount(); });
     results->addWidget(m_reasons);
     results->addWidget(m_groups);
+    auto* staffBox = new QGroupBox(QStringLiteral("Stundenplan f\u00FCr den Personalstand"), eval);
+    auto* sl = new QHBoxLayout(staffBox);
+    m_currentPlan = new QRadioButton(QStringLiteral("aktueller Plan"), staffBox);
+    m_currentPlan->setChecked(true);
+    m_otherPlan = new QRadioButton(QStringLiteral("anderer Stundenplan"), staffBox);
+    m_otherPlanField = new QLineEdit(staffBox);
+    m_otherPlanField->setObjectName(QStringLiteral("Stundenplan"));
+    m_otherPlanField->setReadOnly(true);
+    m_otherPlanField->setToolTip(QStringLiteral("Doppelklick zur Auswahl eines anderen Stundenplans"));
+    m_otherPlanField->hide();
+    m_otherPlanField->installEventFilter(this);
+    connect(m_otherPlan, &QRadioButton::toggled, this, [this](bool on) {
+        m_otherPlanField->setVisible(on);
+        if (on && !m_model.OtherPlan())
+            chooseOtherPlan();
+        recount();
+    });
+    sl->addWidget(m_currentPlan);
+    sl->addWidget(m_otherPlan);
+    sl->addWidget(m_otherPlanField, 1);
+    results->addWidget(staffBox);
     results->addWidget(new QLabel(QStringLiteral("Anzahlen nach den oben ausgew\u00E4hlten Kategorien"), eval));
     m_results = new QTableWidget(7, 4, eval);
     m_results->setObjectName(QStringLiteral("ergebnis"));
@@ -407,6 +430,10 @@ void TFehltagestatistik::keyOnRecords(int column, char key)
 
 bool TFehltagestatistik::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_otherPlanField && event->type() == QEvent::MouseButtonDblClick) {
+        chooseOtherPlan();
+        return true;
+    }
     if (watched == m_records && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (text.size() == 1 && m_records->currentColumn() >= 1) {
@@ -465,7 +492,8 @@ void TFehltagestatistik::recount()
 {
     if (m_busy)
         return;
-    const AbsenceCounts c = m_model.Count(tickedReasons(), tickedGroups(), m_model.CurrentPlan());
+    const tdaten2* staff = m_otherPlan->isChecked() ? m_model.OtherPlan() : m_model.CurrentPlan();
+    const AbsenceCounts c = m_model.Count(tickedReasons(), tickedGroups(), staff);
     const int rows[] = {1, 3, 4, 5, 6};
     for (std::size_t i = 0; i < 5; ++i)
         for (int k = 0; k < 3; ++k)
@@ -481,8 +509,28 @@ void TFehltagestatistik::print()
         if (m_reasons->item(i)->checkState() == Qt::Checked)
             reasons.push_back(platform::fromQString(m_reasons->item(i)->text()));
     groups = tickedGroups();
-    PrintProtocolLines(
-        m_model.PrintLines(reasons, groups, m_model.Count(tickedReasons(), groups, m_model.CurrentPlan())));
+    const tdaten2* staff = m_otherPlan->isChecked() ? m_model.OtherPlan() : m_model.CurrentPlan();
+    PrintProtocolLines(m_model.PrintLines(reasons, groups, m_model.Count(tickedReasons(), groups, staff)));
+}
+
+void TFehltagestatistik::chooseOtherPlan()
+{
+    QFileDialog dialog(this, QStringLiteral("Stundenplan f\u00FCr Personalstand \u00F6ffnen"));
+    dialog.setObjectName(QStringLiteral("Personalstandplan"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("Stundenplandatei (*.bal)"));
+    dialog.setDefaultSuffix(QStringLiteral("bal"));
+    const std::filesystem::path last = m_model.otherPlanFile();
+    dialog.selectFile(q(last.empty() ? (m_model.context().Programmordner / "*.bal").string() : last.string()));
+    if (platform::dialogs().modal({"Personalstandplan", &dialog, [&dialog] { return dialog.exec(); }}) !=
+            QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
+        return;
+    const std::string warning = m_model.LoadOtherPlan(platform::fromQString(dialog.selectedFiles().first()));
+    if (!warning.empty())
+        ShowWarning(warning);
+    m_otherPlanField->setText(q(m_model.otherPlanFile().string()));
+    recount();
 }
 
 std::int32_t TFehltagestatistik::calendarDate(int row, int column) const

@@ -13,6 +13,8 @@
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QListWidget;
 class QTabWidget;
 class QTableWidget;
@@ -53,6 +55,9 @@ public:
     void showTeacher(int row);
     void keyOnRecords(int column, char key);
     void recount();
+    // "anderer Stundenplan": the file dialog, then the staff of that timetable.
+    void chooseOtherPlan();
+    QRadioButton* otherPlanButton() const { return m_otherPlan; }
     void print();
     // Whether the window may close (asks to save a changed store).
     bool mayClose();
@@ -99,6 +104,9 @@ private:
     QListWidget* m_groups = nullptr;
     QTableWidget* m_results = nullptr;
     QTableWidget* m_calendar = nullptr;
+    QRadioButton* m_currentPlan = nullptr;
+    QRadioButton* m_otherPlan = nullptr;
+    QLineEdit* m_otherPlanField = nullptr;
 };
 
 } // namespace korva

@@ -113,6 +113,27 @@ TEST_F(AbsenceStatistics, CollectingCountingAndPrinting)
     EXPECT_TRUE(store.IsSurveyDay(kMonday + 1));
 }
 
+TEST_F(AbsenceStatistics, TheStaffOfAnotherTimetable)
+{
+    AbsenceStatisticsModel model(ctx, *settings, today);
+    EXPECT_EQ(model.LoadOtherPlan(folder.path() / "fehlt.BAL"), "Die Stundenplandatei konnte nicht ge\xF6" "ffnet werden.");
+    ASSERT_NE(model.OtherPlan(), nullptr);
+    EXPECT_EQ(model.Count({}, {""}, model.OtherPlan()).rows[0][2], 0);
+
+    const std::filesystem::path example =
+        std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+    ASSERT_EQ(model.LoadOtherPlan(example), "");
+    const std::size_t known = model.store().teacherCount();
+    const AbsenceCounts n = model.Count({}, {""}, model.OtherPlan());
+    EXPECT_GT(model.store().teacherCount(), known) << "its teachers join the list";
+    EXPECT_TRUE(model.store().changed());
+    EXPECT_EQ(n.rows[0][2], 0) << "nobody has a sex mark yet";
+    model.EditTeacher(known + 1, 4, "m");
+    model.EditTeacher(known + 2, 4, "W");
+    const AbsenceCounts marked = model.Count({}, {""}, model.OtherPlan());
+    EXPECT_EQ(marked.rows[0], (std::array<int, 3>{1, 1, 2}));
+}
+
 TEST_F(AbsenceStatistics, TheFileAndTheSwitchGoToTheSettings)
 {
     AbsenceStatisticsModel model(ctx, *settings, today);

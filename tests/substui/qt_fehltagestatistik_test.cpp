@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -135,6 +136,30 @@ TEST_F(AbsenceStatisticsWindow, ACalendarDoubleClickTogglesASurveyDay)
     EXPECT_NE(window->model().store().IsSurveyDay(date), before);
     EXPECT_EQ(window->calendarDate(31, 2), 0) << "no 31 February";
     testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::No, "ver\xE4ndert");
+    window->close();
+}
+
+TEST_F(AbsenceStatisticsWindow, AnotherTimetableGivesTheStaff)
+{
+    auto window = open();
+    window->pages()->setCurrentIndex(2);
+    testing_support::ScriptedDialogs dialogs;
+    const fs::path file = folder.path() / "Lindenpark.BAL";
+    dialogs.answerModal("Personalstandplan", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(platform::toQString(file.string()));
+        return int(QDialog::Accepted);
+    });
+    window->otherPlanButton()->setChecked(true);
+    ASSERT_NE(window->model().OtherPlan(), nullptr);
+    EXPECT_EQ(window->model().otherPlanFile(), file);
+    dialogs.answerModal("Personalstandplan", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(platform::toQString((folder.path() / "fehlt.bal").string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden");
+    window->chooseOtherPlan();
+    EXPECT_EQ(Cell(window->resultGrid(), 1, 3), QStringLiteral("0"));
     dialogs.answer(platform::Button::No, "ver\xE4ndert");
     window->close();
 }
