@@ -1,6 +1,7 @@
 #include "substui/exam_planner_model.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/kn_io.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
@@ -11,6 +12,7 @@
 #include "substdata/exam_days.h"
 #include "substdata/exam_period.h"
 #include "substdata/extra_work.h"
+#include "substdata/kv_vtu1.h"
 #include "substdata/slot_status.h"
 #include "substdata/statistics.h"
 #include "substdata/subst_context.h"
@@ -803,6 +805,150 @@ std::string ExamPlannerModel::CellHint(const ExamGridColumn& column, std::size_t
         if (IsSetMember(f, exam.Faecher) && DoesTeacherTeachSubject(*t, teacher, f))
             hint += " " + t->subject(f)->Kuerzel.str();
     return hint;
+}
+
+std::vector<std::string> ExamPlannerModel::CourseLeadersInPeriod(std::size_t period, bool& grown)
+{
+    std::vector<std::string> texts;
+    grown = false;
+    TPruefungstag* d = examDay(m_day);
+    const tdaten2* t = timetableOfDay(m_day);
+    if (!d || !t || period < 1 || period > kExamPeriods)
+        return texts;
+    const std::size_t weekday = static_cast<std::size_t>(DayOfWeek(d->Datum));
+    const std::size_t slot = t->slotAt(weekday, period);
+    if (slot == 0)
+        return texts;
+    auto longName = [&](std::size_t teacher) {
+        const TLehrer* l = t->teacher(teacher);
+        return l ? (l->Name.empty() ? l->Kuerzel.str() : l->Name.str()) : std::string();
+    };
+    for (std::size_t e = 1; e <= d->Pruefungen.size(); ++e) {
+        if (m_exam != 0 && e != m_exam)
+            continue;
+        TPruefungseintrag& exam = *d->Pruefungen[e - 1];
+        DayHandle h = GetDayPlan(m_ctx, d->Datum);
+        if (!h)
+            return texts;
+        TTagesplan& record = *h;
+        auto entryOf = [&](std::size_t k, bool create) {
+            std::size_t i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, k));
+            if (i == 0 && create) {
+                AddSubstitutionEntry(m_ctx, record, positionEntry(m_ctx, *d, exam, slot, period, k));
+                i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, k));
+            }
+            return i;
+        };
+        std::vector<std::size_t> leaders;
+        for (std::size_t l = 1; l <= t->LehrerZahl; ++l)
+            if (IsSetMember(l, exam.Lehrer))
+                leaders.push_back(l);
+        for (int k = 1; k <= std::min(exam.Aufsichtszahl, static_cast<int>(kMaxPositionsByCommand)); ++k) {
+            const auto position = static_cast<std::size_t>(k);
+            const std::size_t i = entryOf(position, true);
+            if (exam.Aufsichten[period][position] == 0)
+                exam.Aufsichten[period][position] = ExamPosition::Exists;
+            if (i != 0)
+                std::erase(leaders, static_cast<std::size_t>(record.Eintraege[i].Vertreter));
+        }
+        std::size_t k = 0;
+        for (std::size_t teacher : leaders) {
+            // The next position that no course leader holds.
+            for (++k; k <= kMaxPositionsByCommand; ++k) {
+                const std::size_t i = entryOf(k, false);
+                const std::uint16_t holder = i ? record.Eintraege[i].Vertreter : 0;
+                if (holder == 0 || !IsSetMember(holder, exam.Lehrer))
+                    break;
+            }
+            if (k > kMaxPositionsByCommand)
+                break;
+            if (static_cast<int>(k) > exam.Aufsichtszahl) {
+                setPositions(*d, exam, static_cast<int>(k));
+                exam.Aufsichten[period][k] = ExamPosition::Exists;
+                grown = true;
+            }
+            std::size_t i = entryOf(k, true);
+            if (i == 0)
+                continue;
+            if (record.Eintraege[i].Vertreter != 0)
+                RemoveSubstituteTeacher(m_ctx, record, i, true);
+            if (i == 0)
+                continue;
+            std::size_t other = 0;
+            const int status = GetTeacherStatusForEntry(m_ctx, record, GetEntryTimeGrid(record, i), i, other, teacher);
+            bool place = true;
+            const TVertretungseintrag wanted = record.Eintraege[i];
+            switch (status) {
+            case TeacherStatus::Substitutes:
+            case TeacherStatus::SubstitutesDuty:
+            case TeacherStatus::ExamSupervision:
+                texts.push_back(longName(teacher) + (status == TeacherStatus::ExamSupervision
+                                                         ? " wird aus anderer Pr\xFC" "fungsaufsicht entfernt."
+                                                         : " wird aus einer Vertretung entfernt."));
+                if (other != 0)
+                    RemoveSubstituteTeacher(m_ctx, record, other, true);
+                break;
+            case TeacherStatus::Teaches: {
+                // His lesson in the slot becomes one to be substituted.
+                std::size_t lesson = 0;
+                for (std::size_t j = 1; j <= record.EintragZahl && lesson == 0; ++j) {
+                    const TVertretungseintrag& o = record.Eintraege[j];
+                    if (!o.isAbsence() && !o.has(EntryFlag::Exam) && o.Slot == slot && o.Lehrer == teacher)
+                        lesson = j;
+                }
+                if (lesson == 0) {
+                    TVertretungseintrag a;
+                    ResetDayEntry(m_ctx, a);
+                    a.Slot = static_cast<std::uint16_t>(slot);
+                    a.Lehrer = static_cast<std::uint16_t>(teacher);
+                    const int unit = FindTeacherLessonInSlot(m_ctx, record, teacher, slot);
+                    if (const TEinheit* u = unit > 0 ? t->unit(static_cast<std::size_t>(unit)) : nullptr) {
+                        a.Einheit = static_cast<std::uint16_t>(unit);
+                        a.Klasse = u->Klasse;
+                        a.Fach = u->Fach;
+                    }
+                    if (const int room = GetTeacherRoom(*t, teacher, slot, 1); room > 0) {
+                        a.Raum = static_cast<std::uint16_t>(room);
+                        a.Vertretungsraum = a.Raum;
+                    }
+                    a.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+                    AddSubstitutionEntry(m_ctx, record, a);
+                } else {
+                    std::size_t at = lesson;
+                    if (record.Eintraege[at].Vertreter == teacher)
+                        RemoveSubstituteTeacher(m_ctx, record, at, true);
+                    if (at != 0)
+                        record.Eintraege[at].Flags |= EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+                }
+                texts.push_back(longName(teacher) + " muss im Unterricht vertreten werden.");
+                break;
+            }
+            case TeacherStatus::Absent:
+            case TeacherStatus::OwnDuty:
+            case TeacherStatus::SpecialHourToSubstitute:
+                // Away, or on a duty whose substitution is not arranged from here.
+                place = false;
+                break;
+            default:
+                break;
+            }
+            if (!place)
+                continue;
+            i = FindMatchingEntry(record, wanted);
+            if (i == 0)
+                i = entryOf(k, true);
+            if (i == 0)
+                continue;
+            PutInSubstitute(m_ctx, record, i, teacher);
+            exam.Aufsichten[period][k] = static_cast<std::int16_t>(
+                GetExamTeacherRole(*t, exam.Lehrer, exam.Faecher, static_cast<int>(teacher)));
+        }
+        h.markChanged();
+    }
+    std::string joined;
+    for (const std::string& line : texts)
+        joined += line + "\r\n";
+    return joined.empty() ? std::vector<std::string>{} : std::vector<std::string>{joined};
 }
 
 std::vector<std::string> ExamPlannerModel::AssignSubjectTeachers(std::size_t period)

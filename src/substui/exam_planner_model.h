@@ -151,6 +151,11 @@ public:
     void CommitCell(const ExamGridColumn& column, std::size_t period, const std::string& text, SubstituteAsk& ask);
     // The teachers of the day's timetable who teach an examined subject of the cell's room.
     std::string CellHint(const ExamGridColumn& column, std::size_t period) const;
+    // Puts the course leaders of the current room (all rooms of the day) into the period, adding
+    // positions up to 9; a leader busy elsewhere is taken out there, one who teaches leaves his
+    // lesson to be substituted, one on a break duty or absent is not placed. The texts to show;
+    // `grown` tells whether positions were added.
+    std::vector<std::string> CourseLeadersInPeriod(std::size_t period, bool& grown);
     // Gives every examined subject without a subject teacher among the supervisors of the
     // current room (all rooms of the day) in the period the best subject teacher; the warnings.
     std::vector<std::string> AssignSubjectTeachers(std::size_t period);

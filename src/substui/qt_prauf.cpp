@@ -513,7 +513,8 @@ void TPrauf::buildMenus(QWidget* barWidget)
     connect(erase->addAction(q("Alle Pr\xFC" "fungsdaten l\xF6schen")), &QAction::triggered, this, [this] { deleteAllExamData(); });
     connect(erase->addAction(q("Alle Aufsichten l\xF6schen")), &QAction::triggered, this, [this] { removeSupervisors(); });
     QMenu* extras = bar->addMenu(QStringLiteral("&Extras"));
-    extras->addAction(q("&Kursleiteraufsicht in aktueller Stunde"))->setEnabled(false);
+    connect(extras->addAction(q("&Kursleiteraufsicht in aktueller Stunde")), &QAction::triggered, this,
+            [this] { courseLeadersInPeriod(); });
     connect(extras->addAction(QStringLiteral("Fachlehreraufsicht in aktueller Stunde")), &QAction::triggered, this,
             [this] { subjectTeachersInPeriod(); });
     connect(extras->addAction(q("Vorschl\xE4ge einblenden")), &QAction::triggered, this, [this] { showProposals(); });
@@ -863,6 +864,21 @@ void TPrauf::applyProposal(int row)
     for (const std::string& t : texts)
         ShowWarning(t);
     fillProposals();
+}
+
+void TPrauf::courseLeadersInPeriod()
+{
+    ExamGridColumn target;
+    std::size_t period = 0;
+    if (m_model->currentDay() == 0 || !cellTarget(m_grid->currentRow(), std::max(1, m_grid->currentColumn()), target, period))
+        return;
+    bool grown = false;
+    const std::vector<std::string> texts = m_model->CourseLeadersInPeriod(period, grown);
+    m_model->SelectDay(m_model->currentDay());
+    refreshDayPage();
+    fillProposals();
+    for (const std::string& t : texts)
+        ShowWarning(t);
 }
 
 void TPrauf::subjectTeachersInPeriod()

@@ -60,6 +60,7 @@ public:
     void applyProposal(int row);
     void removeSupervisors(); // Tprloesch
     void subjectTeachersInPeriod();
+    void courseLeadersInPeriod();
     void deleteAllExamData();
     void openTeacherSupervisions(std::size_t name, const ExamSupervision* current); // TPrAufl
     void removeListedSupervision(int row, int column);

@@ -240,6 +240,70 @@ TEST_F(ExamPlannerOnExample, PositionsFollowTheDayAndRemovalKeepsWhatWasAsked)
         EXPECT_EQ(model.Cell(column, p).look, ExamCellLook::Open) << p;
 }
 
+TEST_F(ExamPlannerOnExample, CourseLeadersAreCalledIntoThePeriod)
+{
+    struct Case {
+        std::size_t leaders;
+        int positions;
+    };
+    for (const Case& c : {Case{4, 4}, Case{12, 9}}) {
+        ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+        std::vector<std::string> messages, refusals;
+        const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+        model.SetFrom(wednesday, messages);
+        model.SetTo(wednesday, messages);
+        model.ChooseExamDays({wednesday}, refusals, messages);
+        model.SelectDay(1);
+        model.SetPeriods((1 << 2) | (1 << 3), 0, 0, messages);
+        model.SetPositionsPerRoom(2);
+        model.SetExamRooms(setOf({1}), messages);
+        model.SelectExam(1);
+        const tdaten2& t = *model.timetableOfDay(1);
+        // Courses of as many different teachers.
+        TAuswahlMenge units;
+        std::set<std::size_t> teachers;
+        for (std::size_t u = 1; u <= t.EinheitenZahl && teachers.size() < c.leaders; ++u)
+            if (t.unit(u)->Lehrer && teachers.insert(t.unit(u)->Lehrer).second)
+                IncludeSetMember(u, units);
+        ASSERT_EQ(teachers.size(), c.leaders);
+        model.SetCourses(units);
+        bool grown = false;
+        const std::vector<std::string> texts = model.CourseLeadersInPeriod(2, grown);
+        EXPECT_TRUE(grown);
+        TPruefungseintrag& exam = *model.plan().Tage[0]->Pruefungen[0];
+        EXPECT_EQ(exam.Aufsichtszahl, c.positions) << c.leaders;
+        EXPECT_EQ(exam.Aufsichten[3][c.positions], ExamPosition::Exists) << "the new positions are needed in every period";
+        int placed = 0;
+        for (const ExamGridColumn& col : model.GridColumns()) {
+            const ExamGridCell cell = model.Cell(col, 2);
+            if (cell.look == ExamCellLook::Open)
+                continue;
+            ++placed;
+            EXPECT_EQ(cell.look, ExamCellLook::CourseLeader) << cell.text;
+            EXPECT_TRUE(teachers.count(FindEntityByShortName(t, EntityKind::Teachers, cell.text))) << cell.text;
+        }
+        EXPECT_GT(placed, 0);
+        EXPECT_LE(placed, c.positions);
+        // A leader who teaches then leaves a lesson to be substituted.
+        const std::string all = texts.empty() ? std::string() : texts[0];
+        DayHandle d = GetDayPlan(ctx(), wednesday);
+        for (std::size_t teacher : teachers) {
+            const std::string name = t.teacher(teacher)->Name.str();
+            if (all.find(name + " muss im Unterricht vertreten werden.") == std::string::npos)
+                continue;
+            bool lesson = false;
+            for (std::size_t i = 1; i <= d->EintragZahl; ++i) {
+                const TVertretungseintrag& e = d->Eintraege[i];
+                lesson |= !e.isAbsence() && !e.has(EntryFlag::Exam) && e.Lehrer == teacher &&
+                          e.Slot == t.slotAt(3, 2);
+            }
+            EXPECT_TRUE(lesson) << name;
+        }
+        d.release();
+        model.DeleteAllExamData();
+    }
+}
+
 TEST_F(ExamPlannerOnExample, SavingReportsAFolderThatCannotBeWritten)
 {
     ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
