@@ -6,6 +6,7 @@
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
@@ -17,6 +18,7 @@
 #include "substui/qt_day_grids.h"
 #include "substui/substitution_settings.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -408,6 +410,13 @@ void TPrauf::buildDayPage()
         m_model->CommitCell(target, period, platform::fromQString(it->text()), ask);
         QMetaObject::invokeMethod(this, [this] { fillGrid(); fillProposals(); }, Qt::QueuedConnection);
     });
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* exportGrid = new QAction(QStringLiteral("Export nach Excel"), m_grid);
+    exportGrid->setObjectName(QStringLiteral("ExportnachExcel1"));
+    connect(exportGrid, &QAction::triggered, this, [this] {
+        ExportGridToExcel(this, SnapshotOfTable(*m_grid), "Pr\xFC" "fungsaufsichten", "Pruefungsaufsichten");
+    });
+    m_grid->addAction(exportGrid);
     connect(m_grid, &QTableWidget::cellEntered, this, [this](int row, int column) {
         ExamGridColumn target;
         std::size_t period = 0;
@@ -479,6 +488,14 @@ void TPrauf::buildTeacherPage()
         const std::size_t k = column >= 3 ? static_cast<std::size_t>(column - 3) : listed.size();
         openTeacherSupervisions(m_teachers[static_cast<std::size_t>(row)].name, k < listed.size() ? &listed[k] : nullptr);
     });
+    m_teacherList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* exportList = new QAction(QStringLiteral("Export nach Excel"), m_teacherList);
+    exportList->setObjectName(QStringLiteral("ExportnachExcel2"));
+    connect(exportList, &QAction::triggered, this, [this] {
+        ExportGridToExcel(this, SnapshotOfTable(*m_teacherList), "Pr\xFC" "fungsaufsichten Lehrkr\xE4" "fte",
+                          "LPruefungsaufsichten");
+    });
+    m_teacherList->addAction(exportList);
     layout->addWidget(m_teacherList, 1);
     auto* buttons = new QHBoxLayout;
     auto* more = new QPushButton(QStringLiteral("Weitere Aufsicht"), page);
