@@ -32,6 +32,8 @@
 #include "substui/qt_plan_organisation.h"
 #include "substui/qt_timetable_change.h"
 #include "substui/qt_wish_list.h"
+#include "substui/qt_fehltagestatistik.h"
+#include "substui/qt_prauf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -330,6 +332,10 @@ void TDremola2Haupt::buildMenus()
     connect(m_statistics, &QAction::triggered, this, [this] { openStatistics(); });
     m_teacherStatistics = extras->addAction(QStringLiteral("Export Lehrerstatistik"));
     connect(m_teacherStatistics, &QAction::triggered, this, [this] { exportTeacherStatistics(); });
+    m_examPlanner = extras->addAction(QString::fromUtf8("&Pr\xC3\xBC" "fungsaufsichten"));
+    connect(m_examPlanner, &QAction::triggered, this, [this] { openExamPlanner(); });
+    m_absenceStatistics = extras->addAction(QStringLiteral("Fehltagestatistik"));
+    connect(m_absenceStatistics, &QAction::triggered, this, [this] { openAbsenceStatistics(); });
     QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
             [this] { ShowDayLayoutEditor(this, *m_session); });
@@ -661,6 +667,45 @@ void TDremola2Haupt::runWishList(int page)
     commitPage(m_pages->currentIndex());
     ShowWishList(this, *m_session, page);
     showDay();
+}
+
+void TDremola2Haupt::openExamPlanner()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    SubstContext& ctx = m_session->context();
+    commitPage(m_pages->currentIndex());
+    const std::int32_t date = day->Datum;
+    {
+        TPrauf window(this, ctx, m_session->settings(), m_session->settingsFile(), *day);
+        platform::dialogs().modal({"TPrauf", &window, [&window] { return window.exec(); }});
+    }
+    // The planner wrote into the day records of the exam dates, perhaps into the open one.
+    day = m_session->openDay();
+    if (!day || day->Datum != date)
+        m_session->OpenCurrentDay();
+    showGrids();
+}
+
+void TDremola2Haupt::openAbsenceStatistics()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    SubstContext& ctx = m_session->context();
+    commitPage(m_pages->currentIndex());
+    TidyDay(ctx, *day);
+    const std::int32_t date = day->Datum;
+    {
+        TFehltagestatistik window(this, ctx, m_session->settingsFile(), m_session->startDate());
+        platform::dialogs().modal({"TFehltagestatistik", &window, [&window] { return window.exec(); }});
+    }
+    // Collecting went through the day cache; the open day is taken up again.
+    day = m_session->openDay();
+    if (!day || day->Datum != date)
+        m_session->OpenCurrentDay();
+    showGrids();
 }
 
 void TDremola2Haupt::LockTimerTick()

@@ -126,6 +126,12 @@ public:
     void openStatistics();
     // "Export Lehrerstatistik": saves everything, then the export dialog for the current date.
     void exportTeacherStatistics();
+    // "&Prüfungsaufsichten": the exam supervision planner on the open day.
+    void openExamPlanner();
+    QAction* examPlannerAction() const { return m_examPlanner; }
+    // "Fehltagestatistik": the absence-day statistics window.
+    void openAbsenceStatistics();
+    QAction* absenceStatisticsAction() const { return m_absenceStatistics; }
     QAction* statisticsAction() const { return m_statistics; }
     QAction* teacherStatisticsAction() const { return m_teacherStatistics; }
     // Takes over what the page being left holds (the absences become the day's entries).
@@ -181,6 +187,8 @@ private:
     QAction* m_daily = nullptr;
     QAction* m_statistics = nullptr;
     QAction* m_teacherStatistics = nullptr;
+    QAction* m_examPlanner = nullptr;
+    QAction* m_absenceStatistics = nullptr;
     QMenu* m_dateMenu = nullptr;
     QAction* m_datePickerAction = nullptr;
     QDateEdit* m_datePicker = nullptr;

@@ -1,0 +1,1295 @@
+#include "substui/exam_planner_model.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/kn_io.h"
+#include "plandata/selection_sets.h"
+#include "plandata/tdaten2.h"
+#include "substdata/day_numbers.h"
+#include "substdata/day_records.h"
+#include "substdata/entry_maintenance.h"
+#include "substdata/entry_tests.h"
+#include "substdata/exam_days.h"
+#include "substdata/exam_period.h"
+#include "substdata/extra_work.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/slot_status.h"
+#include "substdata/statistics.h"
+#include "substdata/subst_context.h"
+#include "substdata/substitute_assignment.h"
+#include "substdata/timetables.h"
+#include "substui/day_grids_model.h"
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+namespace korva {
+
+namespace {
+
+constexpr std::uint32_t kExamKind = 15;
+const char* const kExamText = "Pr\xFC" "fung";
+constexpr std::size_t kMaxPositionsByCommand = 9;
+
+CandidateRandom clockRandom()
+{
+    auto engine = std::make_shared<std::mt19937>(
+        static_cast<std::mt19937::result_type>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return [engine](std::size_t n) { return n <= 1 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(*engine); };
+}
+
+std::string dayMonth(std::int32_t date)
+{
+    const auto c = DecodeDayNumber(date);
+    return c ? std::to_string(c->day) + "." + std::to_string(c->month) + "." : std::string();
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto a = text.find_first_not_of(' ');
+    if (a == std::string::npos)
+        return {};
+    return text.substr(a, text.find_last_not_of(' ') - a + 1);
+}
+
+bool isOpen(std::int16_t cell) { return cell != 0 && !(cell & ExamPosition::Assigned); }
+
+// The pattern that finds (and, with all its flags, creates) the entry of one position.
+TVertretungseintrag positionEntry(const SubstContext& ctx, const TPruefungstag& day, const TPruefungseintrag& exam,
+                                  std::size_t slot, std::size_t period, std::size_t position)
+{
+    TVertretungseintrag e;
+    ResetDayEntry(ctx, e);
+    e.Flags = EntryFlag::Exam | EntryFlag::NotPrinted | EntryFlag::Nachtrag | kExamKind;
+    if (static_cast<std::uint32_t>(day.PauseVor) >> period & 1u)
+        e.Flags |= EntryFlag::BreakBeforeExcluded;
+    if (static_cast<std::uint32_t>(day.PauseNach) >> period & 1u)
+        e.Flags |= EntryFlag::BreakAfterExcluded;
+    e.Slot = static_cast<std::uint16_t>(slot);
+    e.Vertretungsraum = static_cast<std::uint16_t>(exam.Raum);
+    e.Stundenmaske = static_cast<std::uint32_t>(position);
+    e.Kommentar = kExamText;
+    e.Kommentar2 = exam.Text;
+    return e;
+}
+
+TVertretungseintrag findPattern(const SubstContext& ctx, const TPruefungseintrag& exam, std::size_t slot,
+                                std::size_t position)
+{
+    TVertretungseintrag p;
+    ResetDayEntry(ctx, p);
+    p.Flags = EntryFlag::Exam;
+    p.Slot = static_cast<std::uint16_t>(slot);
+    p.Vertretungsraum = static_cast<std::uint16_t>(exam.Raum);
+    p.Stundenmaske = static_cast<std::uint32_t>(position);
+    return p;
+}
+
+// Taking a supervisor out never meets a conflict.
+struct NullSubstituteAsk final : SubstituteAsk {
+    int chooseConflictSolution(const TeacherConflict&) override { return 0; }
+};
+
+bool isSupervision(const TVertretungseintrag& e) { return e.has(EntryFlag::Exam) && !e.isAbsence(); }
+
+std::size_t periodOfSlot(const tdaten2& plan, std::size_t slot, std::size_t weekday)
+{
+    for (std::size_t p = 1; p <= plan.StundenProTag && p <= kExamPeriods; ++p)
+        if (plan.slotAt(weekday, p) == slot)
+            return p;
+    return 0;
+}
+
+} // namespace
+
+std::string IncompatibleExamDayText(std::int32_t date)
+{
+    return "Der " + FormatShortDayDate(date) +
+           " kann kein Pr\xFC" "fungstag werden: Sein Stundenplan passt nicht zu dem der \xFC" "brigen Pr\xFC" "fungstage.\r\n"
+           "Die R\xE4ume und das Stundenraster m\xFCssen in allen Stundenpl\xE4nen der Pr\xFC" "fungstage gleich sein.";
+}
+
+ExamPlannerModel::ExamPlannerModel(SubstContext& ctx, tdaten2* timetable, CandidateRandom random)
+    : m_ctx(ctx)
+    , m_plan(NewExamPlan(ctx, timetable))
+    , m_timetable(timetable)
+    , m_random(random ? std::move(random) : clockRandom())
+{
+    if (!LoadExamFile(ctx, *m_plan, ExamFilePath(ctx)))
+        m_openingMessages.push_back("Die Datei der Pr\xFC" "fungsaufsichten konnte nicht gelesen werden.");
+    if (!compatible())
+        m_openingMessages.push_back(
+            "Die f\xFCr die Pr\xFC" "fungstage g\xFCltigen Stundenpl\xE4ne passen nicht zusammen (R\xE4ume oder "
+            "Stundenraster weichen ab).\r\nDie Pr\xFC" "fungstage k\xF6nnen erst bearbeitet werden, wenn die "
+            "unpassenden Tage abgew\xE4hlt sind.");
+    if (m_plan->Von == 0 && !m_plan->Tage.empty())
+        m_plan->Von = m_plan->Tage[0]->Datum;
+    if (m_plan->Bis < m_plan->Von)
+        m_plan->Bis = m_plan->Von;
+    if (!m_plan->Tage.empty())
+        m_day = 1;
+    refreshPlanSets();
+    CountExamSupervisions(ctx, *m_plan);
+}
+
+ExamPlannerModel::~ExamPlannerModel() = default;
+
+bool ExamPlannerModel::compatible() const { return AreExamDaysOnSamePlan(m_ctx, *m_plan); }
+
+bool ExamPlannerModel::examPagesVisible() const
+{
+    return m_plan->Von != 0 && m_plan->Bis != 0 && !m_plan->Tage.empty() && compatible();
+}
+
+int ExamPlannerModel::periodLimit() const
+{
+    const tdaten2* p = m_plan->Plan;
+    const int days = p && p->TageZahl > 0 ? p->TageZahl : 5;
+    return 301 / days;
+}
+
+void ExamPlannerModel::SetFrom(std::int32_t from, std::vector<std::string>& messages)
+{
+    tpruefung& p = *m_plan;
+    const std::int32_t oldFrom = p.Von;
+    const std::int32_t oldTo = p.Bis;
+    p.Von = from;
+    const int limit = periodLimit();
+    if (p.Bis - p.Von >= limit && HasExamDaysOutsideRange(p, p.Von, p.Von + limit)) {
+        if (ConfirmYesNo("Der eingegebene Zeitraum \xFC" "berschreitet 7 Wochen.\r\nDas Ende des Pr\xFC"
+                         "fungszeitraums muss deshalb angepasst werden.\r\nDabei gehen die Pr\xFC"
+                         "fungsdaten f\xFCr die Zeit danach verloren.\r\nSoll der Vorgang fortgesetzt werden?"))
+            p.Bis = p.Von + limit;
+        else
+            p.Von = oldFrom;
+    }
+    if (p.Bis < p.Von)
+        p.Bis = p.Von;
+    if (oldFrom != 0)
+        for (std::int32_t d = oldFrom; d < p.Von; ++d)
+            DeleteExamDay(m_ctx, p, d);
+    if (oldTo != 0)
+        for (std::int32_t d = p.Bis + 1; d <= oldTo; ++d)
+            DeleteExamDay(m_ctx, p, d);
+    ApplyExamPlanToDays(m_ctx, p, &messages);
+    CountExamSupervisions(m_ctx, p);
+    SelectDay(std::min(m_day, p.Tage.size()));
+}
+
+void ExamPlannerModel::SetTo(std::int32_t to, std::vector<std::string>& messages)
+{
+    tpruefung& p = *m_plan;
+    const std::int32_t oldFrom = p.Von;
+    const std::int32_t oldTo = p.Bis;
+    p.Bis = to;
+    const int limit = periodLimit();
+    if (p.Bis - p.Von > limit && HasExamDaysOutsideRange(p, p.Bis - limit, p.Bis)) {
+        if (ConfirmYesNo("Der eingegebene Zeitraum \xFC" "berschreitet 7 Wochen.\r\nDer Beginn des Pr\xFC"
+                         "fungszeitraums muss deshalb angepasst werden.\r\nDabei gehen die Pr\xFC"
+                         "fungsdaten f\xFCr die Zeit davor verloren.\r\nSoll der Vorgang fortgesetzt werden?"))
+            p.Von = p.Bis - limit;
+    }
+    if (p.Von > p.Bis)
+        p.Von = p.Bis;
+    if (oldFrom != 0)
+        for (std::int32_t d = oldFrom; d < p.Von; ++d)
+            DeleteExamDay(m_ctx, p, d);
+    if (oldTo != 0)
+        for (std::int32_t d = p.Bis + 1; d <= oldTo; ++d)
+            DeleteExamDay(m_ctx, p, d);
+    ApplyExamPlanToDays(m_ctx, p, &messages);
+    CountExamSupervisions(m_ctx, p);
+    SelectDay(std::min(m_day, p.Tage.size()));
+}
+
+std::vector<std::int32_t> ExamPlannerModel::SchoolDays() const
+{
+    std::vector<std::int32_t> days;
+    const tdaten2* p = m_plan->Plan;
+    if (!p || m_plan->Von == 0 || m_plan->Bis == 0)
+        return days;
+    for (std::int32_t d = m_plan->Von; d <= m_plan->Bis && days.size() < kMaxSchoolDayNames; ++d)
+        if (DayOfWeek(d) <= p->TageZahl && IsSchoolDay(m_ctx, d))
+            days.push_back(d);
+    return days;
+}
+
+void ExamPlannerModel::ChooseExamDays(const std::vector<std::int32_t>& dates, std::vector<std::string>& refusals,
+                                      std::vector<std::string>& messages)
+{
+    tpruefung& p = *m_plan;
+    const std::vector<std::int32_t> schoolDays = SchoolDays();
+    auto chosen = [&](std::int32_t d) { return std::find(dates.begin(), dates.end(), d) != dates.end(); };
+    auto listed = [&](std::int32_t d) { return std::find(schoolDays.begin(), schoolDays.end(), d) != schoolDays.end(); };
+    for (std::size_t i = p.Tage.size(); i >= 1; --i) {
+        const std::int32_t d = p.Tage[i - 1]->Datum;
+        if (!listed(d) || !chosen(d))
+            DeleteExamDay(m_ctx, p, d);
+    }
+    for (std::int32_t date : dates) {
+        if (!listed(date) || FindExamDay(p, date) != 0 || p.Tage.size() >= kMaxExamDays)
+            continue;
+        auto day = NewExamDay(p);
+        day->Datum = date;
+        day->PlanIndex = static_cast<std::int32_t>(GetPlanIndexForDate(m_ctx, date));
+        DayHandle record = GetDayPlan(m_ctx, date);
+        if (!record || !record->Plan)
+            continue;
+        tdaten2& timetable = *record->Plan;
+        for (std::size_t r = 1; r <= p.Zusatzraeume.size(); ++r)
+            AddExtraRoomToTimetable(p, timetable, r);
+        const auto at = std::find_if(p.Tage.begin(), p.Tage.end(), [&](const auto& t) { return t->Datum > date; });
+        const auto pos = p.Tage.insert(at, std::move(day));
+        // A day whose rooms or slots differ from the others' would put its entries on the wrong
+        // rooms and slots of the other days' tables: it is not taken.
+        if (!AreExamDaysOnSamePlan(m_ctx, p)) {
+            p.Tage.erase(pos);
+            refusals.push_back(IncompatibleExamDayText(date));
+            continue;
+        }
+        TPruefungstag& added = **pos;
+        for (std::size_t t = 1; t <= timetable.LehrerZahl && t <= kMaxExamTeacherNames; ++t)
+            added.Namenszuordnung[t] = static_cast<std::int32_t>(
+                FindOrAddExamTeacherName(p, timetable.teacher(t)->Kuerzel.view(), true));
+    }
+    if (m_day > p.Tage.size())
+        m_day = p.Tage.empty() ? 0 : 1;
+    refreshPlanSets();
+    ApplyExamPlanToDays(m_ctx, p, &messages);
+    CountExamSupervisions(m_ctx, p);
+    SelectDay(m_day);
+}
+
+void ExamPlannerModel::refreshPlanSets()
+{
+    tpruefung& p = *m_plan;
+    if (!p.Tage.empty()) {
+        if (tdaten2* first = p.Tage[0]->PlanIndex >= 0 ? m_ctx.planOf(static_cast<std::size_t>(p.Tage[0]->PlanIndex))
+                                                        : nullptr)
+            p.Plan = first;
+    } else {
+        p.Plan = m_timetable;
+    }
+    if (p.Plan)
+        DecodeSelectionSet(*p.Plan, p.FreieKlassenText, EntityKind::Classes, p.FreieKlassen);
+    ClearSet(p.OhneAufsicht);
+    std::string rest = p.OhneAufsichtText;
+    while (!rest.empty()) {
+        const auto bar = rest.find('|');
+        const std::string name = rest.substr(0, bar);
+        rest = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
+        if (const std::size_t n = FindOrAddExamTeacherName(p, name, false))
+            IncludeSetMember(n, p.OhneAufsicht);
+    }
+}
+
+std::string ExamPlannerModel::ExamDaysText() const
+{
+    std::string text;
+    for (const auto& d : m_plan->Tage)
+        text += (text.empty() ? "" : "\r\n") + FormatShortDayDate(d->Datum);
+    return text;
+}
+
+void ExamPlannerModel::DeleteAllExamData()
+{
+    tpruefung& p = *m_plan;
+    if (p.Von != 0 && p.Bis >= p.Von)
+        for (std::int32_t d = p.Von; d <= p.Bis; ++d)
+            DeleteExamDay(m_ctx, p, d);
+    p.Tage.clear();
+    p.Von = p.Bis = 0;
+    m_day = m_exam = 0;
+    CountExamSupervisions(m_ctx, p);
+}
+
+std::string ExamPlannerModel::EditExtraRoom(std::size_t row, int column, const std::string& typed)
+{
+    tpruefung& p = *m_plan;
+    if (row < 1 || row > kMaxExtraExamRooms || column < 1 || column > 3)
+        return {};
+    row = std::min(row, p.Zusatzraeume.size() + 1);
+    const std::string text = trimmed(typed);
+    auto forEachTimetable = [&](auto&& f) {
+        std::vector<tdaten2*> seen;
+        for (const auto& d : p.Tage) {
+            tdaten2* t = d->PlanIndex >= 0 ? m_ctx.planOf(static_cast<std::size_t>(d->PlanIndex)) : nullptr;
+            if (t && std::find(seen.begin(), seen.end(), t) == seen.end()) {
+                seen.push_back(t);
+                f(*t);
+            }
+        }
+        if (p.Plan && std::find(seen.begin(), seen.end(), p.Plan) == seen.end())
+            f(*p.Plan);
+    };
+    auto markDays = [&] {
+        for (const auto& d : p.Tage) {
+            DayHandle h = GetDayPlan(m_ctx, d->Datum);
+            if (h)
+                h.markChanged();
+        }
+    };
+    if (column > 1) {
+        if (row > p.Zusatzraeume.size())
+            return {};
+        TZusatzraum& extra = p.Zusatzraeume[row - 1];
+        if (column == 2)
+            extra.Planname = text;
+        else
+            extra.Langname = text;
+        forEachTimetable([&](tdaten2& t) {
+            const std::size_t r = FindEntityByShortName(t, EntityKind::Rooms, extra.Kuerzel.view());
+            if (TRaum* room = t.room(r)) {
+                if (column == 2)
+                    room->Planname = extra.Planname.view();
+                else
+                    room->Langname = extra.Langname.view();
+            }
+        });
+        markDays();
+        return {};
+    }
+    const std::string code = text.substr(0, 5);
+    bool duplicate = false;
+    for (std::size_t r = 1; r <= p.Zusatzraeume.size(); ++r)
+        if (r != row && p.Zusatzraeume[r - 1].Kuerzel.view() == code)
+            duplicate = true;
+    const std::size_t inPlan = p.Plan && !code.empty() ? FindEntityByShortName(*p.Plan, EntityKind::Rooms, code) : 0;
+    const char* const reserved = "Raumk\xFCrzel bereits f\xFCr einen anderen Zusatzraum reserviert!";
+    if (row <= p.Zusatzraeume.size()) {
+        TZusatzraum& extra = p.Zusatzraeume[row - 1];
+        const std::string old(extra.Kuerzel.view());
+        if (code == old)
+            return {};
+        if (code.empty()) {
+            if (!DeleteExtraRoom(m_ctx, p, row))
+                return "Raum kann nicht gel\xF6scht werden, er wird verwendet!";
+            markDays();
+            return {};
+        }
+        if (duplicate)
+            return reserved;
+        const std::size_t oldIndex = p.Plan ? FindEntityByShortName(*p.Plan, EntityKind::Rooms, old) : 0;
+        if (!p.Plan || oldIndex == 0 || oldIndex <= p.Plan->RaeumeZahl - p.Zusatzraeume.size())
+            return "Raumk\xFCrzel der Stundenplandatei k\xF6nnen nicht ver\xE4ndert werden.";
+        if (inPlan != 0)
+            return "Raumk\xFCrzel bereits vorhanden!";
+        forEachTimetable([&](tdaten2& t) {
+            if (TRaum* room = t.room(FindEntityByShortName(t, EntityKind::Rooms, old)))
+                room->Kuerzel = code;
+        });
+        extra.Kuerzel = code;
+        markDays();
+        return {};
+    }
+    if (code.empty() || p.Zusatzraeume.size() >= kMaxExtraExamRooms)
+        return {};
+    if (duplicate)
+        return inPlan != 0 ? reserved : std::string();
+    TZusatzraum extra;
+    extra.Kuerzel = code;
+    std::string warning;
+    if (inPlan != 0) {
+        const TRaum* room = p.Plan->room(inPlan);
+        extra.Planname = room->Planname.view();
+        extra.Langname = room->Langname.view();
+        warning = "Raumk\xFCrzel bereits vorhanden!\r\nVerwendung kann Fehler verursachen!";
+    }
+    p.Zusatzraeume.push_back(extra);
+    if (inPlan == 0)
+        forEachTimetable([&](tdaten2& t) { AddExtraRoomToTimetable(p, t, p.Zusatzraeume.size()); });
+    markDays();
+    return warning;
+}
+
+void ExamPlannerModel::SetFreeClasses(const TAuswahlMenge& classes, std::vector<std::string>& messages)
+{
+    tpruefung& p = *m_plan;
+    if (!p.Plan)
+        return;
+    p.FreieKlassen = classes;
+    p.FreieKlassenText = EncodeSelectionSet(*p.Plan, classes, EntityKind::Classes);
+    for (auto& d : p.Tage)
+        if (const tdaten2* t = d->PlanIndex >= 0 ? m_ctx.planOf(static_cast<std::size_t>(d->PlanIndex)) : nullptr)
+            DecodeSelectionSet(*t, p.FreieKlassenText, EntityKind::Classes, d->FreieKlassen);
+    ApplyExamPlanToDays(m_ctx, p, &messages);
+    CountExamSupervisions(m_ctx, p);
+}
+
+void ExamPlannerModel::SetTeachersWithoutSupervision(const TAuswahlMenge& names)
+{
+    tpruefung& p = *m_plan;
+    p.OhneAufsicht = names;
+    p.OhneAufsichtText.clear();
+    for (std::size_t n = 1; n <= p.Namen.size(); ++n)
+        if (IsSetMember(n, names))
+            p.OhneAufsichtText += p.Namen[n - 1] + "|";
+}
+
+std::string ExamPlannerModel::TeachersWithoutSupervisionText() const
+{
+    std::string text = m_plan->OhneAufsichtText;
+    std::replace(text.begin(), text.end(), '|', ' ');
+    return trimmed(text);
+}
+
+TPruefungstag* ExamPlannerModel::examDay(std::size_t day) const
+{
+    return day >= 1 && day <= m_plan->Tage.size() ? m_plan->Tage[day - 1].get() : nullptr;
+}
+
+const tdaten2* ExamPlannerModel::timetableOfDay(std::size_t day) const
+{
+    const TPruefungstag* d = examDay(day);
+    return d && d->PlanIndex >= 0 ? m_ctx.planOf(static_cast<std::size_t>(d->PlanIndex)) : nullptr;
+}
+
+std::vector<std::string> ExamPlannerModel::DayTabs() const
+{
+    std::vector<std::string> tabs;
+    for (const auto& d : m_plan->Tage) {
+        const int wd = DayOfWeek(d->Datum);
+        const tdaten2* p = m_plan->Plan;
+        std::string tab = p && wd <= p->TageZahl ? std::string(p->Tage[static_cast<std::size_t>(wd)].Name.view()) + " " : "";
+        tabs.push_back(tab + dayMonth(d->Datum));
+    }
+    return tabs;
+}
+
+void ExamPlannerModel::SelectDay(std::size_t day)
+{
+    m_day = day <= m_plan->Tage.size() ? day : 0;
+    TPruefungstag* d = examDay(m_day);
+    if (!d) {
+        m_exam = 0;
+        return;
+    }
+    RefreshExamSupervisors(m_ctx, *m_plan, d->Datum);
+    if (m_exam > d->Pruefungen.size() || (m_exam == 0 && !d->Pruefungen.empty()))
+        m_exam = d->Pruefungen.empty() ? 0 : 1;
+}
+
+void ExamPlannerModel::SelectExam(std::size_t exam)
+{
+    TPruefungstag* d = examDay(m_day);
+    m_exam = d && exam <= d->Pruefungen.size() ? exam : 0;
+    if (d)
+        RefreshExamSupervisors(m_ctx, *m_plan, d->Datum);
+}
+
+void ExamPlannerModel::applyDay(std::size_t day, std::vector<std::string>* messages)
+{
+    const TPruefungstag* d = examDay(day);
+    if (!d)
+        return;
+    {
+        // Writing the day only adds positions: those no longer needed (a period given up, fewer
+        // supervisors, a room no longer an exam room) go first, their supervisors taken out.
+        DayHandle h = GetDayPlan(m_ctx, d->Datum);
+        if (h && h->Plan) {
+            TTagesplan& record = *h;
+            bool changed = false;
+            for (std::size_t i = record.EintragZahl; i >= 1; --i) {
+                if (i > record.EintragZahl)
+                    continue;
+                const TVertretungseintrag& e = record.Eintraege[i];
+                if (!isSupervision(e))
+                    continue;
+                const std::size_t exam = FindExamInDay(*d, e.Vertretungsraum);
+                const std::size_t p = periodOfSlot(*record.Plan, e.Slot, record.Wochentag);
+                const std::size_t k = e.Stundenmaske;
+                const bool needed = exam != 0 && p != 0 && k >= 1 && k <= kExamPositions &&
+                                    static_cast<int>(k) <= d->Pruefungen[exam - 1]->Aufsichtszahl &&
+                                    d->Pruefungen[exam - 1]->Aufsichten[p][k] != 0;
+                if (needed)
+                    continue;
+                std::size_t index = i;
+                RemoveSubstituteTeacher(m_ctx, record, index, true);
+                if (index != 0)
+                    DeleteDayEntry(m_ctx, record, index);
+                changed = true;
+            }
+            if (changed)
+                h.markChanged();
+        }
+    }
+    ApplyExamDayToDayPlan(m_ctx, *m_plan, d->Datum, messages);
+}
+
+void ExamPlannerModel::SetExamRooms(const TAuswahlMenge& rooms, std::vector<std::string>& messages)
+{
+    TPruefungstag* d = examDay(m_day);
+    const tdaten2* t = timetableOfDay(m_day);
+    if (!d || !t)
+        return;
+    std::erase_if(d->Pruefungen, [&](const auto& e) { return !IsSetMember(static_cast<std::size_t>(e->Raum), rooms); });
+    for (std::size_t r = 1; r <= t->RaeumeZahl; ++r) {
+        if (!IsSetMember(r, rooms) || FindExamInDay(*d, static_cast<std::int32_t>(r)) != 0 ||
+            d->Pruefungen.size() >= kMaxExamsPerDay)
+            continue;
+        auto exam = NewExamEntry(*d);
+        exam->Raum = static_cast<std::int32_t>(r);
+        exam->Datum = d->Datum;
+        exam->Aufsichtszahl = d->AufsichtenProRaum;
+        for (std::size_t p = 1; p <= kExamPeriods; ++p)
+            if (static_cast<std::uint32_t>(d->Pruefungsstunden) >> p & 1u)
+                for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max(exam->Aufsichtszahl, 0)) && k <= kExamPositions; ++k)
+                    exam->Aufsichten[p][k] = ExamPosition::Exists;
+        const auto at = std::find_if(d->Pruefungen.begin(), d->Pruefungen.end(),
+                                     [&](const auto& e) { return e->Raum > static_cast<std::int32_t>(r); });
+        d->Pruefungen.insert(at, std::move(exam));
+    }
+    applyDay(m_day, &messages);
+    SelectDay(m_day);
+}
+
+void ExamPlannerModel::SetPeriods(std::int32_t periods, std::int32_t breakBefore, std::int32_t breakAfter,
+                                  std::vector<std::string>& messages)
+{
+    TPruefungstag* d = examDay(m_day);
+    if (!d)
+        return;
+    const std::uint32_t old = static_cast<std::uint32_t>(d->Pruefungsstunden);
+    d->Pruefungsstunden = periods;
+    d->PauseVor = breakBefore;
+    d->PauseNach = breakAfter;
+    for (auto& exam : d->Pruefungen)
+        for (std::size_t p = 1; p <= kExamPeriods; ++p) {
+            const bool was = old >> p & 1u;
+            const bool now = static_cast<std::uint32_t>(periods) >> p & 1u;
+            if (was == now)
+                continue;
+            for (std::size_t k = 1; k <= static_cast<std::size_t>(std::max(exam->Aufsichtszahl, 0)) && k <= kExamPositions; ++k)
+                exam->Aufsichten[p][k] = now ? ExamPosition::Exists : 0;
+        }
+    applyDay(m_day, &messages);
+    SelectDay(m_day);
+}
+
+void ExamPlannerModel::setPositions(TPruefungstag& day, TPruefungseintrag& exam, int count)
+{
+    count = std::clamp(count, 0, static_cast<int>(kExamPositions));
+    for (std::size_t k = 1; k <= kExamPositions; ++k) {
+        const bool added = static_cast<int>(k) > exam.Aufsichtszahl && static_cast<int>(k) <= count;
+        const bool dropped = static_cast<int>(k) > count;
+        for (std::size_t p = 1; p <= kExamPeriods; ++p) {
+            if (added)
+                exam.Aufsichten[p][k] = (static_cast<std::uint32_t>(day.Pruefungsstunden) >> p & 1u) ? ExamPosition::Exists : 0;
+            else if (dropped)
+                exam.Aufsichten[p][k] = 0;
+        }
+    }
+    exam.Aufsichtszahl = count;
+}
+
+void ExamPlannerModel::SetPositionsPerRoom(int count)
+{
+    TPruefungstag* d = examDay(m_day);
+    if (!d)
+        return;
+    d->AufsichtenProRaum = std::clamp(count, 1, static_cast<int>(kExamPositions));
+    for (auto& exam : d->Pruefungen)
+        setPositions(*d, *exam, d->AufsichtenProRaum);
+    applyDay(m_day, nullptr);
+    SelectDay(m_day);
+}
+
+void ExamPlannerModel::SetPositionsOfExam(int count)
+{
+    TPruefungstag* d = examDay(m_day);
+    if (!d || m_exam == 0)
+        return;
+    setPositions(*d, *d->Pruefungen[m_exam - 1], count);
+    applyDay(m_day, nullptr);
+    SelectDay(m_day);
+}
+
+void ExamPlannerModel::SetDayFreeClasses(const TAuswahlMenge& classes)
+{
+    TPruefungstag* d = examDay(m_day);
+    if (!d)
+        return;
+    d->FreieKlassen = classes;
+    applyDay(m_day, nullptr);
+    CountExamSupervisions(m_ctx, *m_plan);
+}
+
+TAuswahlMenge ExamPlannerModel::CourseOffer() const
+{
+    TAuswahlMenge offer;
+    const TPruefungstag* d = examDay(m_day);
+    const tdaten2* t = timetableOfDay(m_day);
+    if (!d || !t)
+        return offer;
+    for (std::size_t u = 1; u <= t->EinheitenZahl; ++u)
+        if (const TEinheit* unit = t->unit(u); unit && IsSetMember(unit->Klasse, d->FreieKlassen))
+            IncludeSetMember(u, offer);
+    return offer;
+}
+
+void ExamPlannerModel::SetCourses(const TAuswahlMenge& units)
+{
+    TPruefungstag* d = examDay(m_day);
+    const tdaten2* t = timetableOfDay(m_day);
+    if (!d || !t || m_exam == 0)
+        return;
+    TPruefungseintrag& exam = *d->Pruefungen[m_exam - 1];
+    exam.Einheiten = units;
+    CollectExamTeachersAndSubjects(*t, exam);
+}
+
+void ExamPlannerModel::SetComment(const std::string& text)
+{
+    TPruefungstag* d = examDay(m_day);
+    if (d && m_exam != 0)
+        d->Pruefungen[m_exam - 1]->Text = text.substr(0, 50);
+}
+
+std::vector<std::size_t> ExamPlannerModel::GridPeriods() const
+{
+    std::uint32_t mask = 0;
+    if (const TPruefungstag* d = examDay(m_day))
+        mask = static_cast<std::uint32_t>(d->Pruefungsstunden);
+    else
+        for (const auto& d2 : m_plan->Tage)
+            mask |= static_cast<std::uint32_t>(d2->Pruefungsstunden);
+    std::vector<std::size_t> periods;
+    for (std::size_t p = 1; p <= kExamPeriods; ++p)
+        if (mask >> p & 1u)
+            periods.push_back(p);
+    return periods;
+}
+
+std::vector<ExamGridColumn> ExamPlannerModel::GridColumns() const
+{
+    std::vector<ExamGridColumn> columns;
+    auto addDay = [&](std::size_t day, std::size_t onlyExam) {
+        const TPruefungstag* d = examDay(day);
+        const tdaten2* t = timetableOfDay(day);
+        if (!d || !t || DayOfWeek(d->Datum) > t->TageZahl)
+            return;
+        for (std::size_t e = 1; e <= d->Pruefungen.size(); ++e) {
+            if (onlyExam != 0 && e != onlyExam)
+                continue;
+            const int positions = std::clamp(d->Pruefungen[e - 1]->Aufsichtszahl, 0, static_cast<int>(kExamPositions));
+            for (int k = 1; k <= positions; ++k)
+                columns.push_back({day, e, static_cast<std::size_t>(k)});
+        }
+    };
+    if (m_day != 0)
+        addDay(m_day, m_exam);
+    else
+        for (std::size_t day = 1; day <= m_plan->Tage.size(); ++day)
+            addDay(day, 0);
+    return columns;
+}
+
+ExamGridCell ExamPlannerModel::Cell(const ExamGridColumn& column, std::size_t period) const
+{
+    ExamGridCell cell;
+    const TPruefungstag* d = examDay(column.day);
+    const tdaten2* t = timetableOfDay(column.day);
+    if (!d || !t || column.exam < 1 || column.exam > d->Pruefungen.size() || period < 1 || period > kExamPeriods ||
+        column.position < 1 || column.position > kExamPositions)
+        return cell;
+    const TPruefungseintrag& exam = *d->Pruefungen[column.exam - 1];
+    const std::int16_t value = exam.Aufsichten[period][column.position];
+    if (value == 0) {
+        cell.text = t->Sonderstunden[1].Kuerzel.str();
+        cell.look = ExamCellLook::NotNeeded;
+        return cell;
+    }
+    cell.text = t->Sonderstunden[0].Kuerzel.str();
+    DayHandle h = GetDayPlan(m_ctx, d->Datum);
+    const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
+    if (!h || slot == 0)
+        return cell;
+    const std::size_t i = FindEntryByPattern(*h, findPattern(m_ctx, exam, slot, column.position));
+    if (i == 0)
+        return cell;
+    const std::uint16_t teacher = h->Eintraege[i].Vertreter;
+    if (const TLehrer* l = teacher ? t->teacher(teacher) : nullptr) {
+        cell.text = l->Kuerzel.str();
+        cell.look = (value & ExamPosition::OwnTeacher)       ? ExamCellLook::CourseLeader
+                    : (value & ExamPosition::SubjectTeacher) ? ExamCellLook::SubjectTeacher
+                                                             : ExamCellLook::Teacher;
+    }
+    return cell;
+}
+
+void ExamPlannerModel::enterTeacher(std::size_t day, std::size_t e, std::size_t period, std::size_t position,
+                                    int teacher, SubstituteAsk& ask)
+{
+    TPruefungstag* d = examDay(day);
+    const tdaten2* t = timetableOfDay(day);
+    if (!d || !t || e < 1 || e > d->Pruefungen.size() || period < 1 || period > kExamPeriods || position < 1 ||
+        position > kExamPositions)
+        return;
+    TPruefungseintrag& exam = *d->Pruefungen[e - 1];
+    DayHandle h = GetDayPlan(m_ctx, d->Datum);
+    const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
+    if (!h || slot == 0)
+        return;
+    TTagesplan& record = *h;
+    std::size_t i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+    if (teacher < 0) {
+        if (i != 0) {
+            RemoveSubstituteTeacher(m_ctx, record, i, true);
+            if (i != 0)
+                DeleteDayEntry(m_ctx, record, i);
+        }
+        exam.Aufsichten[period][position] = 0;
+        h.markChanged();
+        return;
+    }
+    if (i == 0) {
+        AddSubstitutionEntry(m_ctx, record, positionEntry(m_ctx, *d, exam, slot, period, position));
+        i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+        if (i == 0)
+            return;
+    }
+    if (record.Eintraege[i].Vertreter != teacher) {
+        std::size_t other = 0;
+        const int status =
+            teacher ? GetTeacherStatusForEntry(m_ctx, record, GetEntryTimeGrid(record, i), i, other,
+                                               static_cast<std::size_t>(teacher))
+                    : 0;
+        if (status == 0 || status == 1 || status == 6 || status == 14) {
+            RemoveSubstituteTeacher(m_ctx, record, i, true);
+            if (i != 0 && teacher != 0)
+                PutInSubstitute(m_ctx, record, i, static_cast<std::size_t>(teacher));
+        } else {
+            const TeacherConflict conflict = BuildTeacherConflict(m_ctx, record, i, static_cast<std::size_t>(teacher));
+            ApplyTeacherConflictChoice(m_ctx, record, conflict, ask.chooseConflictSolution(conflict));
+        }
+    }
+    i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+    const int now = i != 0 ? record.Eintraege[i].Vertreter : 0;
+    exam.Aufsichten[period][position] =
+        static_cast<std::int16_t>(GetExamTeacherRole(*t, exam.Lehrer, exam.Faecher, now));
+    h.markChanged();
+}
+
+void ExamPlannerModel::CommitCell(const ExamGridColumn& column, std::size_t period, const std::string& text,
+                                  SubstituteAsk& ask)
+{
+    const tdaten2* t = timetableOfDay(column.day);
+    if (!t)
+        return;
+    const std::string typed = trimmed(text);
+    int value = typed.empty() ? 0 : FindEntityByShortName(*t, EntityKind::Teachers, typed);
+    if (value == 0 && !typed.empty())
+        for (std::size_t s = 0; s <= kMaxSonderstunden; ++s)
+            if (!t->Sonderstunden[s].Kuerzel.empty() && trimmed(t->Sonderstunden[s].Kuerzel.str()) == typed) {
+                value = -static_cast<int>(s);
+                break;
+            }
+    enterTeacher(column.day, column.exam, period, column.position, value, ask);
+}
+
+std::string ExamPlannerModel::CellHint(const ExamGridColumn& column, std::size_t period) const
+{
+    const TPruefungstag* d = examDay(column.day);
+    const tdaten2* t = timetableOfDay(column.day);
+    if (!d || !t || column.exam < 1 || column.exam > d->Pruefungen.size() || period < 1 || period > kExamPeriods ||
+        column.position < 1 || column.position > kExamPositions)
+        return {};
+    const TPruefungseintrag& exam = *d->Pruefungen[column.exam - 1];
+    const std::int16_t value = exam.Aufsichten[period][column.position];
+    if (!(value & (ExamPosition::OwnTeacher | ExamPosition::SubjectTeacher)))
+        return {};
+    const std::size_t teacher = FindEntityByShortName(*t, EntityKind::Teachers, Cell(column, period).text);
+    std::string hint = (value & ExamPosition::OwnTeacher) ? "Kursleiter/in" : "Fachlehrkraft";
+    for (std::size_t f = 1; f <= t->FaecherZahl; ++f)
+        if (IsSetMember(f, exam.Faecher) && DoesTeacherTeachSubject(*t, teacher, f))
+            hint += " " + t->subject(f)->Kuerzel.str();
+    return hint;
+}
+
+std::vector<std::string> ExamPlannerModel::CourseLeadersInPeriod(std::size_t period, bool& grown)
+{
+    std::vector<std::string> texts;
+    grown = false;
+    TPruefungstag* d = examDay(m_day);
+    const tdaten2* t = timetableOfDay(m_day);
+    if (!d || !t || period < 1 || period > kExamPeriods)
+        return texts;
+    const std::size_t weekday = static_cast<std::size_t>(DayOfWeek(d->Datum));
+    const std::size_t slot = t->slotAt(weekday, period);
+    if (slot == 0)
+        return texts;
+    auto longName = [&](std::size_t teacher) {
+        const TLehrer* l = t->teacher(teacher);
+        return l ? (l->Name.empty() ? l->Kuerzel.str() : l->Name.str()) : std::string();
+    };
+    for (std::size_t e = 1; e <= d->Pruefungen.size(); ++e) {
+        if (m_exam != 0 && e != m_exam)
+            continue;
+        TPruefungseintrag& exam = *d->Pruefungen[e - 1];
+        DayHandle h = GetDayPlan(m_ctx, d->Datum);
+        if (!h)
+            return texts;
+        TTagesplan& record = *h;
+        auto entryOf = [&](std::size_t k, bool create) {
+            std::size_t i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, k));
+            if (i == 0 && create) {
+                AddSubstitutionEntry(m_ctx, record, positionEntry(m_ctx, *d, exam, slot, period, k));
+                i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, k));
+            }
+            return i;
+        };
+        std::vector<std::size_t> leaders;
+        for (std::size_t l = 1; l <= t->LehrerZahl; ++l)
+            if (IsSetMember(l, exam.Lehrer))
+                leaders.push_back(l);
+        for (int k = 1; k <= std::min(exam.Aufsichtszahl, static_cast<int>(kMaxPositionsByCommand)); ++k) {
+            const auto position = static_cast<std::size_t>(k);
+            const std::size_t i = entryOf(position, true);
+            if (exam.Aufsichten[period][position] == 0)
+                exam.Aufsichten[period][position] = ExamPosition::Exists;
+            if (i != 0)
+                std::erase(leaders, static_cast<std::size_t>(record.Eintraege[i].Vertreter));
+        }
+        std::size_t k = 0;
+        for (std::size_t teacher : leaders) {
+            // The next position that no course leader holds.
+            for (++k; k <= kMaxPositionsByCommand; ++k) {
+                const std::size_t i = entryOf(k, false);
+                const std::uint16_t holder = i ? record.Eintraege[i].Vertreter : 0;
+                if (holder == 0 || !IsSetMember(holder, exam.Lehrer))
+                    break;
+            }
+            if (k > kMaxPositionsByCommand)
+                break;
+            if (static_cast<int>(k) > exam.Aufsichtszahl) {
+                setPositions(*d, exam, static_cast<int>(k));
+                exam.Aufsichten[period][k] = ExamPosition::Exists;
+                grown = true;
+            }
+            std::size_t i = entryOf(k, true);
+            if (i == 0)
+                continue;
+            if (record.Eintraege[i].Vertreter != 0)
+                RemoveSubstituteTeacher(m_ctx, record, i, true);
+            if (i == 0)
+                continue;
+            std::size_t other = 0;
+            const int status = GetTeacherStatusForEntry(m_ctx, record, GetEntryTimeGrid(record, i), i, other, teacher);
+            bool place = true;
+            const TVertretungseintrag wanted = record.Eintraege[i];
+            switch (status) {
+            case TeacherStatus::Substitutes:
+            case TeacherStatus::SubstitutesDuty:
+            case TeacherStatus::ExamSupervision:
+                texts.push_back(longName(teacher) + (status == TeacherStatus::ExamSupervision
+                                                         ? " wird aus anderer Pr\xFC" "fungsaufsicht entfernt."
+                                                         : " wird aus einer Vertretung entfernt."));
+                if (other != 0)
+                    RemoveSubstituteTeacher(m_ctx, record, other, true);
+                break;
+            case TeacherStatus::Teaches: {
+                // His lesson in the slot becomes one to be substituted.
+                std::size_t lesson = 0;
+                for (std::size_t j = 1; j <= record.EintragZahl && lesson == 0; ++j) {
+                    const TVertretungseintrag& o = record.Eintraege[j];
+                    if (!o.isAbsence() && !o.has(EntryFlag::Exam) && o.Slot == slot && o.Lehrer == teacher)
+                        lesson = j;
+                }
+                if (lesson == 0) {
+                    TVertretungseintrag a;
+                    ResetDayEntry(m_ctx, a);
+                    a.Slot = static_cast<std::uint16_t>(slot);
+                    a.Lehrer = static_cast<std::uint16_t>(teacher);
+                    const int unit = FindTeacherLessonInSlot(m_ctx, record, teacher, slot);
+                    if (const TEinheit* u = unit > 0 ? t->unit(static_cast<std::size_t>(unit)) : nullptr) {
+                        a.Einheit = static_cast<std::uint16_t>(unit);
+                        a.Klasse = u->Klasse;
+                        a.Fach = u->Fach;
+                    }
+                    if (const int room = GetTeacherRoom(*t, teacher, slot, 1); room > 0) {
+                        a.Raum = static_cast<std::uint16_t>(room);
+                        a.Vertretungsraum = a.Raum;
+                    }
+                    a.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+                    AddSubstitutionEntry(m_ctx, record, a);
+                } else {
+                    std::size_t at = lesson;
+                    if (record.Eintraege[at].Vertreter == teacher)
+                        RemoveSubstituteTeacher(m_ctx, record, at, true);
+                    if (at != 0)
+                        record.Eintraege[at].Flags |= EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+                }
+                texts.push_back(longName(teacher) + " muss im Unterricht vertreten werden.");
+                break;
+            }
+            case TeacherStatus::Absent:
+            case TeacherStatus::OwnDuty:
+            case TeacherStatus::SpecialHourToSubstitute:
+                // Away, or on a duty whose substitution is not arranged from here.
+                place = false;
+                break;
+            default:
+                break;
+            }
+            if (!place)
+                continue;
+            i = FindMatchingEntry(record, wanted);
+            if (i == 0)
+                i = entryOf(k, true);
+            if (i == 0)
+                continue;
+            PutInSubstitute(m_ctx, record, i, teacher);
+            exam.Aufsichten[period][k] = static_cast<std::int16_t>(
+                GetExamTeacherRole(*t, exam.Lehrer, exam.Faecher, static_cast<int>(teacher)));
+        }
+        h.markChanged();
+    }
+    std::string joined;
+    for (const std::string& line : texts)
+        joined += line + "\r\n";
+    return joined.empty() ? std::vector<std::string>{} : std::vector<std::string>{joined};
+}
+
+std::vector<std::string> ExamPlannerModel::AssignSubjectTeachers(std::size_t period)
+{
+    std::vector<std::string> texts;
+    TPruefungstag* d = examDay(m_day);
+    if (!d)
+        return texts;
+    SubstitutionWarnings warnings;
+    bool missing = false;
+    for (std::size_t e = 1; e <= d->Pruefungen.size(); ++e) {
+        if (m_exam != 0 && e != m_exam)
+            continue;
+        bool changed = false;
+        if (!AssignExamSupervisor(m_ctx, *m_plan, m_day, e, changed, warnings, period, m_random))
+            missing = true;
+    }
+    RefreshExamSupervisors(m_ctx, *m_plan, d->Datum);
+    for (const std::string* w : {&warnings.NoLessonBefore, &warnings.AwayDayBefore, &warnings.FreeBeforeAfternoon})
+        if (!w->empty())
+            texts.push_back(*w);
+    if (missing)
+        texts.push_back("Nicht f\xFCr alle F\xE4" "cher Fachlehrkraft verf\xFC" "gbar");
+    return texts;
+}
+
+void ExamPlannerModel::RemoveSupervisors(const ExamRemovalChoice& choice)
+{
+    for (std::size_t day = 1; day <= m_plan->Tage.size(); ++day) {
+        TPruefungstag& d = *m_plan->Tage[day - 1];
+        DayHandle h = GetDayPlan(m_ctx, d.Datum);
+        if (!h || !h->Plan)
+            continue;
+        TTagesplan& record = *h;
+        for (std::size_t i = record.EintragZahl; i >= 1; --i) {
+            // Taking a teacher out may take entries of his with it.
+            if (i > record.EintragZahl)
+                continue;
+            TVertretungseintrag& entry = record.Eintraege[i];
+            if (!isSupervision(entry) || entry.Vertreter == 0)
+                continue;
+            const std::size_t e = FindExamInDay(d, entry.Vertretungsraum);
+            const std::size_t p = periodOfSlot(*record.Plan, entry.Slot, record.Wochentag);
+            const std::size_t n = entry.Stundenmaske;
+            if (e == 0 || p == 0 || n < 1 || n > kExamPositions)
+                continue;
+            TPruefungseintrag& exam = *d.Pruefungen[e - 1];
+            const std::int16_t cell = exam.Aufsichten[p][n];
+            const bool stays = (choice.keepCourseLeaders && (cell & ExamPosition::OwnTeacher)) ||
+                               (choice.keepSubjectTeachers && (cell & ExamPosition::SubjectTeacher)) ||
+                               (choice.keepFirst && HasNoSupervisorsBeforePeriod(*m_plan, day, e, p)) ||
+                               (choice.keepLast && HasNoSupervisorsAfterPeriod(*m_plan, day, e, p));
+            if (stays)
+                continue;
+            exam.Aufsichten[p][n] = ExamPosition::Exists;
+            std::size_t index = i;
+            RemoveSubstituteTeacher(m_ctx, record, index, true);
+        }
+        h.markChanged();
+    }
+}
+
+void ExamPlannerModel::SetPrintedInSubstitutionPlan(bool printed)
+{
+    for (const auto& d : m_plan->Tage) {
+        DayHandle h = GetDayPlan(m_ctx, d->Datum);
+        if (!h)
+            continue;
+        for (std::size_t i = 1; i <= h->EintragZahl; ++i) {
+            TVertretungseintrag& e = h->Eintraege[i];
+            if (!isSupervision(e))
+                continue;
+            if (printed)
+                e.Flags &= ~EntryFlag::NotPrinted;
+            else
+                e.Flags |= EntryFlag::NotPrinted;
+        }
+        h.markChanged();
+    }
+}
+
+std::vector<ExamProposal> ExamPlannerModel::ComputeProposals()
+{
+    std::vector<ExamProposal> list;
+    for (std::size_t day = 1; day <= m_plan->Tage.size(); ++day) {
+        const TPruefungstag& d = *m_plan->Tage[day - 1];
+        const tdaten2* t = timetableOfDay(day);
+        if (!t || DayOfWeek(d.Datum) > t->TageZahl)
+            continue;
+        {
+            DayHandle h = GetDayPlan(m_ctx, d.Datum);
+            if (!h)
+                continue;
+        }
+        for (std::size_t p = 1; p <= t->StundenProTag && p <= kExamPeriods; ++p) {
+            std::size_t first = 0;
+            for (std::size_t e = 1; e <= d.Pruefungen.size() && first == 0; ++e) {
+                const TPruefungseintrag& exam = *d.Pruefungen[e - 1];
+                for (int k = 1; k <= std::min(exam.Aufsichtszahl, static_cast<int>(kExamPositions)); ++k)
+                    if (exam.Aufsichten[p][static_cast<std::size_t>(k)] != 0)
+                        first = e;
+            }
+            if (first == 0)
+                continue;
+            ExamProposal proposal;
+            proposal.day = day;
+            proposal.period = p;
+            std::size_t firstOpenExam = 0, firstOpenPosition = 0;
+            for (std::size_t e = first; e <= d.Pruefungen.size(); ++e) {
+                proposal.exams.push_back(e);
+                const TPruefungseintrag& exam = *d.Pruefungen[e - 1];
+                for (std::size_t k = 1; k <= kExamPositions; ++k)
+                    if (isOpen(exam.Aufsichten[p][k])) {
+                        ++proposal.open;
+                        if (firstOpenExam == 0) {
+                            firstOpenExam = e;
+                            firstOpenPosition = k;
+                        }
+                    }
+            }
+            if (proposal.open > 0) {
+                const CandidateList candidates =
+                    CollectExamCandidates(m_ctx, *m_plan, day, firstOpenExam, firstOpenPosition, p, m_random);
+                for (std::size_t c = 1; c < candidates.size(); ++c)
+                    if (!(candidates[c].Merkmale & ExamCandidateFlag::NotAvailable))
+                        proposal.candidates.push_back(candidates[c].Lehrer);
+                const std::size_t n = proposal.candidates.size();
+                const std::size_t o = proposal.open;
+                proposal.value = n < o ? 100000 : static_cast<std::int32_t>(o * 100 / (n - o + 1));
+            } else {
+                proposal.value = -10000;
+            }
+            list.push_back(std::move(proposal));
+        }
+    }
+    // Largest first; among equal values the earlier one stays first.
+    std::stable_sort(list.begin(), list.end(), [](const ExamProposal& a, const ExamProposal& b) { return a.value > b.value; });
+    return list;
+}
+
+std::vector<std::string> ExamPlannerModel::ApplyProposal(const ExamProposal& proposal)
+{
+    std::vector<std::string> texts;
+    TPruefungstag* d = examDay(proposal.day);
+    const tdaten2* t = timetableOfDay(proposal.day);
+    if (!d || !t)
+        return texts;
+    std::vector<std::uint16_t> left = proposal.candidates;
+    bool tooFew = false;
+    SubstitutionWarnings warnings;
+    const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), proposal.period);
+    {
+        DayHandle h = GetDayPlan(m_ctx, d->Datum);
+        if (!h || slot == 0)
+            return texts;
+        TTagesplan& record = *h;
+        for (std::size_t e = 1; e <= d->Pruefungen.size(); ++e) {
+            TPruefungseintrag& exam = *d->Pruefungen[e - 1];
+            for (int k = 1; k <= std::min(exam.Aufsichtszahl, static_cast<int>(kExamPositions)); ++k) {
+                const auto position = static_cast<std::size_t>(k);
+                if (!isOpen(exam.Aufsichten[proposal.period][position]))
+                    continue;
+                std::size_t i = FindEntryByPattern(record, findPattern(m_ctx, exam, slot, position));
+                if (i == 0)
+                    continue;
+                // The rest of the candidates rated for this very position; still free ones only.
+                CandidateList rated(1);
+                for (std::uint16_t teacher : left) {
+                    TVertretungskandidat c;
+                    c.Lehrer = teacher;
+                    RateExamSupervisor(m_ctx, *m_plan, proposal.day, e, c, position, proposal.period);
+                    if (!(c.Merkmale & ExamCandidateFlag::NotAvailable))
+                        rated.push_back(c);
+                }
+                if (rated.size() <= 1) {
+                    tooFew = true;
+                    continue;
+                }
+                SortCandidates(rated, rated.size() - 1, 1, m_random);
+                const TVertretungskandidat chosen = rated[1];
+                std::erase(left, chosen.Lehrer);
+                if (AssignSubstituteTeacher(m_ctx, record, i, chosen, warnings) && i != 0)
+                    exam.Aufsichten[proposal.period][position] =
+                        static_cast<std::int16_t>(GetExamTeacherRole(*t, exam.Lehrer, exam.Faecher, chosen.Lehrer));
+            }
+        }
+        h.markChanged();
+    }
+    m_day = proposal.day;
+    m_exam = 0;
+    RefreshExamSupervisors(m_ctx, *m_plan, d->Datum);
+    if (tooFew)
+        texts.push_back("zu wenig Lehrkr\xE4" "fte verf\xFC" "gbar");
+    if (!warnings.NoLessonBefore.empty())
+        texts.push_back(warnings.NoLessonBefore + "\r\nhaben vor der Pr\xFC" "fungsaufsicht keinen Unterricht.");
+    return texts;
+}
+
+std::size_t ExamPlannerModel::teacherInDay(std::size_t day, std::size_t name) const
+{
+    const tdaten2* t = day ? timetableOfDay(day) : m_plan->Plan;
+    if (!t || name < 1 || name > m_plan->Namen.size())
+        return 0;
+    return FindEntityByShortName(*t, EntityKind::Teachers, m_plan->Namen[name - 1]);
+}
+
+std::vector<ExamTeacherRow> ExamPlannerModel::RankTeachers(bool byRating)
+{
+    std::vector<ExamTeacherRow> rows;
+    for (std::size_t n = 1; n <= m_plan->Namen.size(); ++n) {
+        if (IsSetMember(n, m_plan->OhneAufsicht))
+            continue;
+        TVertretungskandidat c;
+        c.Lehrer = static_cast<std::uint16_t>(teacherInDay(0, n));
+        rows.push_back({n, static_cast<std::int16_t>(RateExamSupervisor(m_ctx, *m_plan, 0, 0, c, 0, 0))});
+    }
+    if (byRating) {
+        // Each of several equally rated teachers is equally likely to come first.
+        for (std::size_t k = rows.size(); k > 1; --k)
+            std::swap(rows[k - 1], rows[m_random(k)]);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.rating > b.rating; });
+    }
+    return rows;
+}
+
+std::string ExamPlannerModel::TeacherName(std::size_t name) const
+{
+    if (name < 1 || name > m_plan->Namen.size())
+        return {};
+    const std::size_t t = teacherInDay(0, name);
+    const TLehrer* l = m_plan->Plan ? m_plan->Plan->teacher(t) : nullptr;
+    return l && !l->Name.empty() ? l->Name.str() : m_plan->Namen[name - 1];
+}
+
+std::vector<ExamSupervision> ExamPlannerModel::SupervisionsOf(std::size_t name) const
+{
+    std::vector<ExamSupervision> list;
+    for (std::size_t day = 1; day <= m_plan->Tage.size(); ++day) {
+        const TPruefungstag& d = *m_plan->Tage[day - 1];
+        const std::size_t teacher = teacherInDay(day, name);
+        if (teacher == 0)
+            continue;
+        DayHandle h = GetDayPlan(m_ctx, d.Datum);
+        if (!h || !h->Plan)
+            continue;
+        const tdaten2& t = *h->Plan;
+        for (std::size_t i = 1; i <= h->EintragZahl; ++i) {
+            const TVertretungseintrag& e = h->Eintraege[i];
+            if (!isSupervision(e) || e.Vertreter != teacher)
+                continue;
+            ExamSupervision s;
+            s.day = day;
+            s.exam = FindExamInDay(d, e.Vertretungsraum);
+            s.period = periodOfSlot(t, e.Slot, h->Wochentag);
+            s.position = e.Stundenmaske;
+            const std::string weekday =
+                h->Wochentag >= 1 && h->Wochentag <= t.TageZahl ? t.Tage[h->Wochentag].Name.str() : std::string();
+            const TRaum* room = t.room(e.Vertretungsraum);
+            s.text = weekday + "(" + dayMonth(d.Datum) + ") " + t.Stunden[s.period].Kuerzel.str() + ".Std " +
+                     (room ? room->Planname.str() : std::string());
+            list.push_back(std::move(s));
+        }
+    }
+    return list;
+}
+
+std::pair<int, int> ExamPlannerModel::TeacherCounts(std::size_t name)
+{
+    if (!m_ctx.Statistik || name < 1 || name > m_plan->Namen.size())
+        return {0, 0};
+    const std::size_t row = FindOrAddStatisticsTeacher(*m_ctx.Statistik, m_plan->Namen[name - 1]);
+    if (row == 0)
+        return {0, 0};
+    const TStatistikLehrer& r = m_ctx.Statistik->Lehrer[row];
+    return {r.PruefungAusfall, r.PruefungAufsichten};
+}
+
+std::vector<TPruefungsvorschlag> ExamPlannerModel::PossibleSupervisions(std::size_t name, const ExamSupervision* current)
+{
+    // The current slot counts as free while the possibilities are sought.
+    std::size_t held = 0;
+    std::int32_t heldDate = 0;
+    std::uint16_t heldTeacher = 0;
+    if (current) {
+        const TPruefungstag* d = examDay(current->day);
+        const tdaten2* t = timetableOfDay(current->day);
+        if (d && t && current->exam >= 1 && current->exam <= d->Pruefungen.size()) {
+            DayHandle h = GetDayPlan(m_ctx, d->Datum);
+            const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), current->period);
+            if (h && slot) {
+                held = FindEntryByPattern(*h, findPattern(m_ctx, *d->Pruefungen[current->exam - 1], slot, current->position));
+                if (held) {
+                    heldDate = d->Datum;
+                    heldTeacher = h->Eintraege[held].Vertreter;
+                    h->Eintraege[held].Vertreter = 0;
+                }
+            }
+        }
+    }
+    std::vector<TPruefungsvorschlag> list = ProposeExamSupervisors(m_ctx, *m_plan, name, m_random);
+    if (held) {
+        DayHandle h = GetDayPlan(m_ctx, heldDate);
+        if (h && held <= h->EintragZahl)
+            h->Eintraege[held].Vertreter = heldTeacher;
+    }
+    return list;
+}
+
+void ExamPlannerModel::RemoveSupervision(std::size_t /*name*/, const ExamSupervision& s)
+{
+    NullSubstituteAsk none;
+    enterTeacher(s.day, s.exam, s.period, s.position, 0, none);
+}
+
+void ExamPlannerModel::ChooseSupervision(std::size_t name, const ExamSupervision* current,
+                                         const TPruefungsvorschlag& chosen, SubstituteAsk& ask)
+{
+    if (current)
+        RemoveSupervision(name, *current);
+    const std::size_t teacher = teacherInDay(chosen.Tag, name);
+    if (teacher == 0)
+        return;
+    enterTeacher(chosen.Tag, chosen.Pruefung, chosen.Stunde, chosen.Position, static_cast<int>(teacher), ask);
+}
+
+bool ExamPlannerModel::Save(std::string& error) const
+{
+    const std::filesystem::path file = m_ctx.Optionen.vtpfad / "pruefung.vt";
+    if (!SaveExamFile(m_ctx, *m_plan, file, &error)) {
+        error = "Die Pr\xFC" "fungsaufsichten konnten nicht gespeichert werden (" + file.string() + "): " + error;
+        return false;
+    }
+    if (m_ctx.Optionen.Mitsicherung && !m_ctx.Optionen.vtpfadsic.empty()) {
+        const std::filesystem::path copy = m_ctx.Optionen.vtpfadsic / "pruefung.vt";
+        if (!SaveExamFile(m_ctx, *m_plan, copy, &error)) {
+            error = "Die Sicherungskopie der Pr\xFC" "fungsaufsichten konnte nicht geschrieben werden (" +
+                    copy.string() + "): " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace korva

@@ -1,0 +1,433 @@
+#include "substui/exam_planner_model.h"
+
+#include "session_fixture.h"
+#include "subst_fixture.h"
+
+#include "plandata/auswahlmenge.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/tdaten2.h"
+#include "platform/files.h"
+#include "substdata/day_records.h"
+#include "substdata/exam_days.h"
+#include "substdata/exam_file.h"
+#include "substdata/statistics.h"
+#include "substdata/timetables.h"
+#include "substui/day_grids_model.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace korva;
+namespace fs = std::filesystem;
+
+namespace {
+
+const CandidateRandom kFirst = [](std::size_t) { return std::size_t{0}; };
+
+struct DeclineConflicts final : SubstituteAsk {
+    int chooseConflictSolution(const TeacherConflict& c) override
+    {
+        asked.push_back(c.teacher);
+        return 0;
+    }
+    std::vector<std::size_t> asked;
+};
+
+TAuswahlMenge setOf(std::initializer_list<std::size_t> members)
+{
+    TAuswahlMenge s;
+    for (std::size_t m : members)
+        IncludeSetMember(m, s);
+    return s;
+}
+
+// The example school, its planner started on a Tuesday in December.
+class ExamPlannerOnExample : public ::testing::Test {
+protected:
+    ExamPlannerOnExample()
+    {
+        subst_ui_tests::CopyExampleData(folder.path());
+        session = std::make_unique<Dremola2Session>(
+            subst_ui_tests::EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 15), &clock));
+        session->Start();
+    }
+    SubstContext& ctx() { return session->context(); }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<Dremola2Session> session;
+};
+
+TEST_F(ExamPlannerOnExample, AnExamDayIsPlannedFromProposalsIntoTheSupervisionGrid)
+{
+    ASSERT_NE(session->openDay(), nullptr);
+    ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+    EXPECT_TRUE(model.openingMessages().empty());
+    EXPECT_FALSE(model.examPagesVisible()) << "no exam days yet";
+
+    const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+    std::vector<std::string> messages, refusals;
+    model.SetFrom(subst_ui_tests::Date(2026, 12, 14), messages);
+    model.SetTo(subst_ui_tests::Date(2026, 12, 18), messages);
+    ASSERT_EQ(model.SchoolDays().size(), 5u);
+    model.ChooseExamDays({wednesday}, refusals, messages);
+    EXPECT_TRUE(refusals.empty());
+    ASSERT_EQ(model.plan().Tage.size(), 1u);
+    EXPECT_TRUE(model.examPagesVisible());
+    EXPECT_EQ(model.ExamDaysText(), "16.12.26");
+    ASSERT_GE(model.plan().Namen.size(), 4u) << "the registry knows the timetable's teachers";
+
+    model.SelectDay(1);
+    model.SetPeriods((1 << 2) | (1 << 3), 0, 0, messages);
+    model.SetPositionsPerRoom(2);
+    model.SetExamRooms(setOf({1, 2}), messages);
+    ASSERT_EQ(model.plan().Tage[0]->Pruefungen.size(), 2u);
+    model.SelectExam(0);
+    EXPECT_EQ(model.GridPeriods(), (std::vector<std::size_t>{2, 3}));
+    const std::vector<ExamGridColumn> columns = model.GridColumns();
+    ASSERT_EQ(columns.size(), 4u) << "two rooms with two supervisors";
+    for (const ExamGridColumn& c : columns)
+        EXPECT_EQ(model.Cell(c, 2).look, ExamCellLook::Open);
+
+    std::vector<ExamProposal> proposals = model.ComputeProposals();
+    ASSERT_EQ(proposals.size(), 2u) << "one per supervised period";
+    for (const ExamProposal& p : proposals) {
+        EXPECT_EQ(p.open, 4u);
+        EXPECT_GE(p.candidates.size(), 4u);
+        EXPECT_EQ(p.value, static_cast<std::int32_t>(4 * 100 / (p.candidates.size() - 4 + 1)));
+    }
+    const std::size_t period = proposals[0].period;
+    const std::vector<std::string> texts = model.ApplyProposal(proposals[0]);
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.find("zu wenig"), std::string::npos) << t;
+
+    std::set<std::string> names;
+    for (const ExamGridColumn& c : model.GridColumns()) {
+        const ExamGridCell cell = model.Cell(c, period);
+        EXPECT_NE(cell.look, ExamCellLook::Open);
+        EXPECT_NE(cell.look, ExamCellLook::NotNeeded);
+        names.insert(cell.text);
+    }
+    EXPECT_EQ(names.size(), 4u) << "four different supervisors";
+    proposals = model.ComputeProposals();
+    ASSERT_EQ(proposals.size(), 2u);
+    EXPECT_NE(proposals[0].period, period) << "the filled period goes to the end";
+    EXPECT_EQ(proposals[1].value, -10000);
+
+    // The teacher list shows where each supervises; one is moved to another position.
+    std::size_t supervising = 0;
+    for (const ExamTeacherRow& row : model.RankTeachers(true))
+        if (!model.SupervisionsOf(row.name).empty())
+            supervising = row.name;
+    ASSERT_NE(supervising, 0u);
+    const std::vector<ExamSupervision> own = model.SupervisionsOf(supervising);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_NE(own[0].text.find("(16.12.) "), std::string::npos) << own[0].text;
+    const auto possible = model.PossibleSupervisions(supervising, &own[0]);
+    ASSERT_FALSE(possible.empty());
+    const auto other = std::find_if(possible.begin(), possible.end(),
+                                    [&](const TPruefungsvorschlag& v) {
+                                        return v.Stunde != own[0].period || v.Pruefung != own[0].exam;
+                                    });
+    ASSERT_NE(other, possible.end());
+    DeclineConflicts ask;
+    model.ChooseSupervision(supervising, &own[0], *other, ask);
+    const std::vector<ExamSupervision> moved = model.SupervisionsOf(supervising);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].period, other->Stunde);
+    EXPECT_EQ(moved[0].exam, other->Pruefung);
+
+    // Everything survives the exam file.
+    std::string error;
+    ASSERT_TRUE(model.Save(error)) << error;
+    ExamPlannerModel again(ctx(), session->openDay()->Plan, kFirst);
+    ASSERT_EQ(again.plan().Tage.size(), 1u);
+    EXPECT_EQ(again.plan().Tage[0]->Pruefungen.size(), 2u);
+}
+
+TEST_F(ExamPlannerOnExample, TypedCellsEnterClearAndBlockPositions)
+{
+    ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+    std::vector<std::string> messages, refusals;
+    const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+    model.SetFrom(wednesday, messages);
+    model.SetTo(wednesday, messages);
+    model.ChooseExamDays({wednesday}, refusals, messages);
+    model.SelectDay(1);
+    model.SetPeriods(1 << 2, 0, 0, messages);
+    model.SetPositionsPerRoom(1);
+    model.SetExamRooms(setOf({1}), messages);
+    model.SelectExam(1);
+    const ExamGridColumn column = model.GridColumns().at(0);
+    const tdaten2& t = *model.timetableOfDay(1);
+    DeclineConflicts ask;
+    // A teacher free in the period: the one the proposals would take first.
+    const std::string free = t.teacher(model.ComputeProposals().at(0).candidates.at(0))->Kuerzel.str();
+
+    struct Step {
+        const char* typed;
+        std::string shown;
+        ExamCellLook look;
+    };
+    const std::string open = t.Sonderstunden[0].Kuerzel.str();
+    const std::string blocked = t.Sonderstunden[1].Kuerzel.str();
+    const Step steps[] = {
+        {free.c_str(), free, ExamCellLook::Teacher},
+        {"xyz", open, ExamCellLook::Open}, // neither a teacher nor a special hour: cleared, still needed
+        {free.c_str(), free, ExamCellLook::Teacher},
+        {" ----", blocked, ExamCellLook::NotNeeded},
+    };
+    for (const Step& s : steps) {
+        model.CommitCell(column, 2, s.typed, ask);
+        const ExamGridCell cell = model.Cell(column, 2);
+        EXPECT_EQ(cell.text, s.shown) << s.typed;
+        EXPECT_EQ(cell.look, s.look) << s.typed;
+    }
+    EXPECT_TRUE(ask.asked.empty());
+}
+
+TEST_F(ExamPlannerOnExample, PositionsFollowTheDayAndRemovalKeepsWhatWasAsked)
+{
+    ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+    std::vector<std::string> messages, refusals;
+    const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+    model.SetFrom(wednesday, messages);
+    model.SetTo(wednesday, messages);
+    model.ChooseExamDays({wednesday}, refusals, messages);
+    model.SelectDay(1);
+    model.SetPeriods((1 << 2) | (1 << 3) | (1 << 4), 0, 0, messages);
+    model.SetPositionsPerRoom(2);
+    model.SetExamRooms(setOf({1}), messages);
+    TPruefungseintrag& exam = *model.plan().Tage[0]->Pruefungen[0];
+
+    // Three supervisors in every supervised period, then one.
+    model.SetPositionsPerRoom(3);
+    EXPECT_EQ(exam.Aufsichtszahl, 3);
+    for (std::size_t p : {2, 3, 4})
+        EXPECT_EQ(exam.Aufsichten[p][3], ExamPosition::Exists) << p;
+    EXPECT_EQ(exam.Aufsichten[5][3], 0) << "an unsupervised period needs nobody";
+    model.SetPositionsPerRoom(1);
+    EXPECT_EQ(model.GridColumns().size(), 1u);
+    for (std::size_t k : {2, 3})
+        EXPECT_EQ(exam.Aufsichten[2][k], 0) << k;
+
+    // A period given up loses its positions; taken back, it is needed and empty again.
+    model.SetPeriods((1 << 2) | (1 << 4), 0, 0, messages);
+    EXPECT_EQ(exam.Aufsichten[3][1], 0);
+    model.SetPeriods((1 << 2) | (1 << 3) | (1 << 4), 0, 0, messages);
+    EXPECT_EQ(exam.Aufsichten[3][1], ExamPosition::Exists);
+
+    for (const ExamProposal& p : model.ComputeProposals())
+        model.ApplyProposal(p);
+    model.SelectDay(1);
+    model.SelectExam(1);
+    const ExamGridColumn column = model.GridColumns().at(0);
+    for (std::size_t p : {2, 3, 4})
+        ASSERT_NE(model.Cell(column, p).look, ExamCellLook::Open) << p;
+    model.RemoveSupervisors({false, false, true, true});
+    model.SelectDay(1);
+    EXPECT_NE(model.Cell(column, 2).look, ExamCellLook::Open) << "the first supervision stays";
+    EXPECT_EQ(model.Cell(column, 3).look, ExamCellLook::Open);
+    EXPECT_NE(model.Cell(column, 4).look, ExamCellLook::Open) << "the last supervision stays";
+    model.RemoveSupervisors({});
+    model.SelectDay(1);
+    for (std::size_t p : {2, 3, 4})
+        EXPECT_EQ(model.Cell(column, p).look, ExamCellLook::Open) << p;
+}
+
+TEST_F(ExamPlannerOnExample, CourseLeadersAreCalledIntoThePeriod)
+{
+    struct Case {
+        std::size_t leaders;
+        int positions;
+    };
+    for (const Case& c : {Case{4, 4}, Case{12, 9}}) {
+        ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+        std::vector<std::string> messages, refusals;
+        const std::int32_t wednesday = subst_ui_tests::Date(2026, 12, 16);
+        model.SetFrom(wednesday, messages);
+        model.SetTo(wednesday, messages);
+        model.ChooseExamDays({wednesday}, refusals, messages);
+        model.SelectDay(1);
+        model.SetPeriods((1 << 2) | (1 << 3), 0, 0, messages);
+        model.SetPositionsPerRoom(2);
+        model.SetExamRooms(setOf({1}), messages);
+        model.SelectExam(1);
+        const tdaten2& t = *model.timetableOfDay(1);
+        // Courses of as many different teachers.
+        TAuswahlMenge units;
+        std::set<std::size_t> teachers;
+        for (std::size_t u = 1; u <= t.EinheitenZahl && teachers.size() < c.leaders; ++u)
+            if (t.unit(u)->Lehrer && teachers.insert(t.unit(u)->Lehrer).second)
+                IncludeSetMember(u, units);
+        ASSERT_EQ(teachers.size(), c.leaders);
+        model.SetCourses(units);
+        bool grown = false;
+        const std::vector<std::string> texts = model.CourseLeadersInPeriod(2, grown);
+        EXPECT_TRUE(grown);
+        TPruefungseintrag& exam = *model.plan().Tage[0]->Pruefungen[0];
+        EXPECT_EQ(exam.Aufsichtszahl, c.positions) << c.leaders;
+        EXPECT_EQ(exam.Aufsichten[3][c.positions], ExamPosition::Exists) << "the new positions are needed in every period";
+        int placed = 0;
+        for (const ExamGridColumn& col : model.GridColumns()) {
+            const ExamGridCell cell = model.Cell(col, 2);
+            if (cell.look == ExamCellLook::Open)
+                continue;
+            ++placed;
+            EXPECT_EQ(cell.look, ExamCellLook::CourseLeader) << cell.text;
+            EXPECT_TRUE(teachers.count(FindEntityByShortName(t, EntityKind::Teachers, cell.text))) << cell.text;
+        }
+        EXPECT_GT(placed, 0);
+        EXPECT_LE(placed, c.positions);
+        // A leader who teaches then leaves a lesson to be substituted.
+        const std::string all = texts.empty() ? std::string() : texts[0];
+        DayHandle d = GetDayPlan(ctx(), wednesday);
+        for (std::size_t teacher : teachers) {
+            const std::string name = t.teacher(teacher)->Name.str();
+            if (all.find(name + " muss im Unterricht vertreten werden.") == std::string::npos)
+                continue;
+            bool lesson = false;
+            for (std::size_t i = 1; i <= d->EintragZahl; ++i) {
+                const TVertretungseintrag& e = d->Eintraege[i];
+                lesson |= !e.isAbsence() && !e.has(EntryFlag::Exam) && e.Lehrer == teacher &&
+                          e.Slot == t.slotAt(3, 2);
+            }
+            EXPECT_TRUE(lesson) << name;
+        }
+        d.release();
+        model.DeleteAllExamData();
+    }
+}
+
+TEST_F(ExamPlannerOnExample, SavingReportsAFolderThatCannotBeWritten)
+{
+    ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+    const fs::path data = ctx().Optionen.vtpfad;
+    ctx().Optionen.vtpfad = folder.path() / "fehlt" / "nicht";
+    std::string error;
+    EXPECT_FALSE(model.Save(error));
+    ctx().Optionen.vtpfad = data;
+    EXPECT_NE(error.find("nicht gespeichert"), std::string::npos) << error;
+}
+
+// The small school with a second timetable from Thursday on that has one room more.
+class ExamPlannerTimetables : public subst_tests::SubstTest {
+protected:
+    ExamPlannerTimetables()
+    {
+        ctx.Stundenplaene[0].Von = subst_tests::kMonday - 30;
+        ctx.Stundenplaene[0].Bis = subst_tests::kMonday + 2;
+        tstundenplaninfo& second = ctx.Stundenplaene[1];
+        second.Plan = subst_tests::MakeSchoolPlan();
+        AddRoom(*second.Plan, "R9");
+        second.Aktiv = 1;
+        second.Von = subst_tests::kMonday + 3;
+        second.Bis = subst_tests::kMonday + 60;
+        FillDayCache(ctx);
+    }
+};
+
+TEST_F(ExamPlannerTimetables, AnExamDayOnATimetableThatDoesNotFitIsRefused)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ExamPlannerModel model(ctx, &plan(), kFirst);
+    std::vector<std::string> messages, refusals;
+    model.SetFrom(subst_tests::kMonday, messages);
+    model.SetTo(subst_tests::kMonday + 4, messages);
+    model.ChooseExamDays({subst_tests::kMonday, subst_tests::kMonday + 1, subst_tests::kMonday + 3}, refusals,
+                         messages);
+    ASSERT_EQ(model.plan().Tage.size(), 2u) << "Monday and Tuesday stay";
+    EXPECT_EQ(model.plan().Tage[1]->Datum, subst_tests::kMonday + 1);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], IncompatibleExamDayText(subst_tests::kMonday + 3));
+    EXPECT_NE(refusals[0].find("14.3.24"), std::string::npos) << refusals[0];
+    EXPECT_TRUE(model.compatible());
+
+    // A file that already holds such days opens, says so and keeps the exam pages shut.
+    auto day = NewExamDay(model.plan());
+    day->Datum = subst_tests::kMonday + 3;
+    day->PlanIndex = 1;
+    model.plan().Tage.push_back(std::move(day));
+    std::string error;
+    ASSERT_TRUE(model.Save(error)) << error;
+    ExamPlannerModel reopened(ctx, &plan(), kFirst);
+    EXPECT_FALSE(reopened.compatible());
+    EXPECT_FALSE(reopened.examPagesVisible());
+    ASSERT_EQ(reopened.openingMessages().size(), 1u);
+    EXPECT_NE(reopened.openingMessages()[0].find("passen nicht zusammen"), std::string::npos);
+}
+
+TEST_F(ExamPlannerTimetables, TheLongPeriodAsksBeforeExamDaysAreLost)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ExamPlannerModel model(ctx, &plan(), kFirst);
+    EXPECT_EQ(model.periodLimit(), 60);
+    std::vector<std::string> messages, refusals;
+    model.SetFrom(subst_tests::kMonday, messages);
+    model.SetTo(subst_tests::kMonday + 1, messages);
+    model.ChooseExamDays({subst_tests::kMonday + 1}, refusals, messages);
+    model.plan().Tage[0]->AufsichtenProRaum = 1;
+
+    // 61 days before the exam day: answered No, the old first day stays.
+    dialogs.answer(platform::Button::No, "7 Wochen");
+    model.SetFrom(subst_tests::kMonday - 60, messages);
+    EXPECT_EQ(model.plan().Von, subst_tests::kMonday);
+    // 60 days are within the limit and ask nothing.
+    model.SetFrom(subst_tests::kMonday + 1 - 60, messages);
+    EXPECT_EQ(model.plan().Von, subst_tests::kMonday - 59);
+    ASSERT_EQ(model.plan().Tage.size(), 1u);
+    // Moving the first day past the exam day deletes it.
+    model.SetFrom(subst_tests::kMonday + 2, messages);
+    EXPECT_TRUE(model.plan().Tage.empty());
+}
+
+TEST_F(ExamPlannerTimetables, ExtraRoomsAndTeachersWithoutSupervision)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ExamPlannerModel model(ctx, &plan(), kFirst);
+    std::vector<std::string> messages, refusals;
+    model.SetFrom(subst_tests::kMonday, messages);
+    model.SetTo(subst_tests::kMonday + 1, messages);
+    model.ChooseExamDays({subst_tests::kMonday}, refusals, messages);
+
+    struct Case {
+        std::size_t row;
+        int column;
+        const char* text;
+        const char* answer;
+        std::size_t extraRooms;
+    };
+    const Case cases[] = {
+        {1, 1, "Aula", "", 1},
+        {2, 1, "Aula", "Raumk\xFCrzel bereits f\xFCr einen anderen Zusatzraum reserviert!", 1},
+        {3, 1, "R1", "Raumk\xFCrzel bereits vorhanden!\r\nVerwendung kann Fehler verursachen!", 2},
+        {2, 1, "Aula", "Raumk\xFCrzel bereits f\xFCr einen anderen Zusatzraum reserviert!", 2},
+        {2, 1, "R7", "Raumk\xFCrzel der Stundenplandatei k\xF6nnen nicht ver\xE4ndert werden.", 2},
+        {1, 1, "Halle", "", 2},
+        {1, 3, "Turnhalle", "", 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(model.EditExtraRoom(c.row, c.column, c.text), c.answer) << c.row << " " << c.text;
+        EXPECT_EQ(model.plan().Zusatzraeume.size(), c.extraRooms) << c.text;
+    }
+    const std::size_t hall = FindEntityByShortName(plan(), EntityKind::Rooms, "Halle");
+    ASSERT_NE(hall, 0u) << "the extra room is a room of the exam day's timetable";
+    EXPECT_EQ(plan().room(hall)->Langname.str(), "Turnhalle");
+    EXPECT_EQ(model.EditExtraRoom(1, 1, ""), "");
+    EXPECT_EQ(model.plan().Zusatzraeume.size(), 1u);
+
+    model.SetTeachersWithoutSupervision(setOf({2}));
+    EXPECT_EQ(model.plan().OhneAufsichtText, "Sch|");
+    EXPECT_EQ(model.TeachersWithoutSupervisionText(), "Sch");
+    std::vector<std::size_t> ranked;
+    for (const ExamTeacherRow& r : model.RankTeachers(false))
+        ranked.push_back(r.name);
+    EXPECT_EQ(ranked, (std::vector<std::size_t>{1, 3}));
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "substui/qt_fehltagestatistik.h"
+
+#include "session_fixture.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/tdaten2.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+#include "substdata/day_records.h"
+#include "substdata/timetables.h"
+#include "substui/dremola2_session.h"
+#include "substui/qt_kv_haupt.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace korva;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Cell(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* it = grid->item(row, column);
+    return it ? it->text() : QString();
+}
+
+// The example school on Tuesday, 15.12.2026, with its first teacher away all day.
+class AbsenceStatisticsWindow : public ::testing::Test {
+protected:
+    AbsenceStatisticsWindow()
+    {
+        subst_ui_tests::CopyExampleData(folder.path());
+        session = std::make_unique<Dremola2Session>(
+            subst_ui_tests::EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 15), &clock));
+        session->Start();
+        TTagesplan& day = *session->openDay();
+        TVertretungseintrag& e = day.Eintraege[++day.EintragZahl];
+        e = TVertretungseintrag{};
+        e.Flags = EntryFlag::Absence | EntryFlag::TeacherAbsent;
+        e.Lehrer = 1;
+        firstTeacher = day.Plan->teacher(1)->Kuerzel.str();
+    }
+    std::unique_ptr<TFehltagestatistik> open()
+    {
+        return std::make_unique<TFehltagestatistik>(nullptr, session->context(), session->settingsFile(),
+                                                    session->startDate());
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<Dremola2Session> session;
+    std::string firstTeacher;
+};
+
+TEST_F(AbsenceStatisticsWindow, CollectsEditsSavesAndSaysWhatTheScramblingIsNot)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Fehltagestatistik"));
+    EXPECT_EQ(window->scrambleBox()->text(), QString::fromUtf8("Daten verschleiern"));
+    EXPECT_TRUE(window->privacyNote()->text().contains(QString::fromUtf8("keine Verschlüsselung")));
+    EXPECT_TRUE(window->infoLabel()->text().endsWith(QStringLiteral("Keine Fehltagedaten verzeichnet.")));
+
+    window->collect();
+    EXPECT_TRUE(window->infoLabel()->text().endsWith(
+        QStringLiteral("Fehltagedaten von 15.12.2026 bis 15.12.2026 verzeichnet.")))
+        << window->infoLabel()->text().toStdString();
+
+    window->pages()->setCurrentIndex(1);
+    QTableWidget* teachers = window->teacherGrid();
+    int row = -1;
+    for (int r = 0; r < teachers->rowCount(); ++r)
+        if (Cell(teachers, r, 0) == platform::toQString(firstTeacher))
+            row = r;
+    ASSERT_NE(row, -1);
+    teachers->setCurrentCell(row, 1);
+    teachers->item(row, 3)->setText(QStringLiteral("Gruppe \"A\""));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Cell(teachers, row, 3), QStringLiteral("Gruppe \"A\""));
+    QTableWidget* records = window->recordGrid();
+    ASSERT_EQ(records->rowCount(), 1);
+    EXPECT_EQ(Cell(records, 0, 0), QStringLiteral("(15.12.2026)")) << "none of the lessons was substituted";
+    EXPECT_EQ(Cell(records, 0, 2), QStringLiteral("kurz"));
+    records->selectRow(0);
+    records->setCurrentCell(0, 2);
+    window->keyOnRecords(2, 'm');
+    EXPECT_EQ(Cell(records, 0, 2), QStringLiteral("mittel"));
+
+    window->pages()->setCurrentIndex(2);
+    EXPECT_EQ(Cell(window->resultGrid(), 4, 3), QStringLiteral("0")) << "nothing ticked, nothing counted";
+    ASSERT_GT(window->reasonList()->count(), 0);
+    window->reasonList()->item(0)->setCheckState(Qt::Checked);
+    for (int i = 0; i < window->groupList()->count(); ++i)
+        window->groupList()->item(i)->setCheckState(Qt::Checked);
+    const int sum = Cell(window->resultGrid(), 4, 3).toInt();
+    EXPECT_EQ(Cell(window->resultGrid(), 6, 3).toInt(), sum);
+
+    // Closing asks to save the changed data and writes them for the owner alone.
+    const fs::path file = folder.path() / "fehltagestatistik.txt";
+    dialogs.answer(platform::Button::Yes, "ver\xE4ndert");
+    window->close();
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << dialogs.transcript();
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string text = *platform::readWholeFile(file, 1 << 20);
+    EXPECT_NE(text.find("\"Gruppe \"\"A\"\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"m\",\"3\""), std::string::npos) << "the duration and the value of the record";
+    EXPECT_EQ(session->settingsFile().ReadString("Fehltage", "Pfad", ""), "fehltagestatistik.txt");
+}
+
+TEST_F(AbsenceStatisticsWindow, ACalendarDoubleClickTogglesASurveyDay)
+{
+    auto window = open();
+    window->pages()->setCurrentIndex(2);
+    const std::int32_t first = window->model().store().survey().Von;
+    const std::int32_t date = window->calendarDate(5, 1); // 5 January
+    ASSERT_EQ(date, first + 4);
+    const bool before = window->model().store().IsSurveyDay(date);
+    window->toggleSurveyDay(5, 1);
+    EXPECT_NE(window->model().store().IsSurveyDay(date), before);
+    EXPECT_EQ(window->calendarDate(31, 2), 0) << "no 31 February";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::No, "ver\xE4ndert");
+    window->close();
+}
+
+TEST_F(AbsenceStatisticsWindow, AnotherTimetableGivesTheStaff)
+{
+    auto window = open();
+    window->pages()->setCurrentIndex(2);
+    testing_support::ScriptedDialogs dialogs;
+    const fs::path file = folder.path() / "Lindenpark.BAL";
+    dialogs.answerModal("Personalstandplan", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(platform::toQString(file.string()));
+        return int(QDialog::Accepted);
+    });
+    window->otherPlanButton()->setChecked(true);
+    ASSERT_NE(window->model().OtherPlan(), nullptr);
+    EXPECT_EQ(window->model().otherPlanFile(), file);
+    dialogs.answerModal("Personalstandplan", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(platform::toQString((folder.path() / "fehlt.bal").string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden");
+    window->chooseOtherPlan();
+    EXPECT_EQ(Cell(window->resultGrid(), 1, 3), QStringLiteral("0"));
+    dialogs.answer(platform::Button::No, "ver\xE4ndert");
+    window->close();
+}
+
+TEST_F(AbsenceStatisticsWindow, TheMainWindowOpensIt)
+{
+    session.reset();
+    TDremola2Haupt main(folder.path(), subst_ui_tests::EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 15), &clock));
+    main.RunStartStep();
+    ASSERT_NE(main.absenceStatisticsAction(), nullptr);
+    testing_support::ScriptedDialogs dialogs;
+    bool opened = false;
+    dialogs.answerModal("TFehltagestatistik", [&](void* w) {
+        opened = static_cast<TFehltagestatistik*>(w)->windowTitle() == QStringLiteral("Fehltagestatistik");
+        return int(QDialog::Accepted);
+    });
+    main.openAbsenceStatistics();
+    EXPECT_TRUE(opened);
+}
+
+} // namespace
