@@ -1,11 +1,13 @@
 #include "exchange_admin/qt_xml_loader.h"
 
+#include "checks/plan_consistency.h"
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "platform/qt_keychain_store.h"
 
+#include "plannerui/plan_file_commands.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
@@ -161,6 +163,8 @@ void InstallKorvaServices()
     InstallConditionWindows();
     InstallUnitFilterDialog();
     InstallTimeWishEditor();
+    // Every save first checks a copy of the plan and warns when its data are damaged.
+    SetPlanSaveCheck(&CheckPlanDataBeforeSave);
     // The exchange windows read XML exports through Qt's reader.
     exchange::InstallXmlLoader();
 }
