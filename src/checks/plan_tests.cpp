@@ -1,0 +1,375 @@
+#include "checks/plan_tests.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/groups_schools.h"
+#include "plandata/placement_ratings.h"
+#include "plandata/predicates.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plandata/unit_counts.h"
+#include "plandata/week_grid.h"
+
+#include <set>
+
+namespace korva {
+
+namespace {
+
+std::string num(long long n) { return std::to_string(n); }
+
+// A lesson: a teacher's entry that names a unit of the plan.
+int lessonAt(const tdaten2& p, std::size_t teacher, std::size_t slot)
+{
+    const TLehrer* t = p.teacher(teacher);
+    if (!t || slot >= t->Plan.size())
+        return 0;
+    const int e = t->Plan[slot];
+    return e > 0 && e <= static_cast<int>(p.EinheitenZahl) ? e : 0;
+}
+
+std::size_t firstRoom(const tdaten2& p, std::size_t teacher, std::size_t slot)
+{
+    const int r = GetTeacherRoom(p, teacher, slot, 1);
+    return r > 0 && p.room(static_cast<std::size_t>(r)) ? static_cast<std::size_t>(r) : 0;
+}
+
+std::string roomName(const tdaten2& p, std::size_t r) { return p.room(r) ? p.room(r)->Kuerzel.str() : std::string(); }
+
+std::string unitText(const tdaten2& p, std::size_t u) { return FormatUnitText(p, static_cast<int>(u)); }
+
+bool needsRoom(const TEinheit& u) { return (u.Flags & 0x1) == 0 && (u.Flags & kUnitBetreutErste) == 0; }
+
+// The units of a selection, each giving its completeness line under the entity's heading.
+template <class Owns>
+void completeness(const tdaten2& p, std::size_t count, const TAuswahlMenge& selected, const std::string& heading,
+                  std::string (*name)(const tdaten2&, std::size_t), Owns owns, TestResult& r)
+{
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (!IsSetMember(n, selected))
+            continue;
+        bool first = true;
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (!owns(e, n) || e.Verplant == e.Wochenstunden)
+                continue;
+            if (first)
+                r.text(heading + name(p, n) + ":");
+            first = false;
+            r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt " + num(e.Wochenstunden));
+        }
+    }
+}
+
+std::string teacherShort(const tdaten2& p, std::size_t n) { return p.teacher(n) ? p.teacher(n)->Kuerzel.str() : std::string(); }
+std::string classShort(const tdaten2& p, std::size_t n) { return p.schoolClass(n) ? p.schoolClass(n)->Kuerzel.str() : std::string(); }
+std::string subjectShort(const tdaten2& p, std::size_t n) { return p.subject(n) ? p.subject(n)->Kuerzel.str() : std::string(); }
+
+// The slots of the week at which the teacher holds a unit of the unit's coupling.
+std::vector<std::size_t> slotsOfRing(const tdaten2& p, std::size_t teacher, std::size_t unit)
+{
+    std::vector<std::size_t> slots;
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+        const int e = lessonAt(p, teacher, s);
+        if (e > 0 && AreInSameCoupling(p, static_cast<std::size_t>(e), unit))
+            slots.push_back(s);
+    }
+    return slots;
+}
+
+// Calls f(unit) once per coupling ring, at its first unit (by number) of a grade class.
+template <class F>
+void perRingOfGradeClass(const tdaten2& p, F&& f)
+{
+    std::set<std::size_t> met;
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+        const TEinheit& e = *p.unit(u);
+        if (!IsGradeClass(p, e.Klasse))
+            continue;
+        const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+        if (met.insert(key).second)
+            f(u);
+    }
+}
+
+void longDays(const tdaten2& p, TestResult& r)
+{
+    const int perDay = p.StundenProTag;
+    const int limit = (2 * perDay + 1) / 3;
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+        const TLehrer& l = *p.teacher(t);
+        std::string parts;
+        for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d) {
+            const int morningEnd = p.Tage[d].Vormittagsende;
+            int c = 0, b = 0, m = 0, a = perDay + 1;
+            for (int per = 1; per <= perDay && per <= static_cast<int>(kMaxStunden); ++per) {
+                const std::size_t s = p.slotAt(static_cast<int>(d), per);
+                const int e = s ? lessonAt(p, t, s) : 0;
+                if (e == 0 || p.unit(static_cast<std::size_t>(e))->BewertungIgnorieren != 0)
+                    continue;
+                if (c == 0)
+                    c = per;
+                b = per;
+                if (per <= morningEnd)
+                    m = per;
+                else if (a > perDay)
+                    a = per;
+            }
+            if (c == 0)
+                continue;
+            int span = b - c;
+            if ((l.Flags & 0x1) == 0)
+                span -= std::max(0, a - m - 3);
+            if (span <= limit)
+                continue;
+            if (!parts.empty())
+                parts += ", ";
+            parts += p.Tage[d].Name.str() + " " + p.Stunden[static_cast<std::size_t>(c)].Name.str() + "-"
+                   + p.Stunden[static_cast<std::size_t>(b)].Name.str();
+        }
+        if (!parts.empty())
+            r.finding(GetTeacherFullName(p, t) + ": " + parts);
+    }
+}
+
+} // namespace
+
+int PlanTestSelectionKind(PlanTest test)
+{
+    switch (test) {
+    case PlanTest::TeacherPlanComplete:
+    case PlanTest::FixedRoom:
+    case PlanTest::NoRoom:
+    case PlanTest::MixedRooms: return 2;
+    case PlanTest::ClassGaps:
+    case PlanTest::ClassPlanComplete:
+    case PlanTest::ClassWithoutRoom: return 1;
+    case PlanTest::SubjectComplete: return 4;
+    case PlanTest::RoomTooSmall:
+    case PlanTest::WrongYearLevel: return 3;
+    case PlanTest::SubjectRoom: return 210;
+    default: return 0;
+    }
+}
+
+void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.clear();
+    switch (test) {
+    case PlanTest::TeacherPlanComplete:
+        r.title = "Pl\xE4ne der ausgew\xE4hlten Lehrkr\xE4" "fte vollst\xE4ndig?";
+        completeness(p, p.LehrerZahl, selected, "Lehrkraft ", teacherShort,
+                     [](const TEinheit& e, std::size_t n) { return e.Lehrer == n; }, r);
+        break;
+    case PlanTest::AllUnitsComplete:
+        r.title = "Vergleich Soll-Ist-Stundenzahl";
+        RecountPlacedHours(p);
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (e.Verplant != e.Wochenstunden)
+                r.finding("Falsche Stundenzahl in :" + unitText(p, u) + ": Sollzahl: " + num(e.Wochenstunden)
+                          + "; gesetzt: " + num(e.Verplant) + " mal");
+        }
+        break;
+    case PlanTest::TeacherSeveralRooms:
+        r.title = "Mehrfache Raumbelegung";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                if (GetTeacherRoomCount(p, t, s) > 1)
+                    r.finding(teacherShort(p, t) + " " + FormatSlotShortLabel(p, s) + "  "
+                              + FormatTeacherRoomsAtSlot(p, t, s, true));
+        break;
+    case PlanTest::LongTeachingDays:
+        r.title = "Lange Unterrichtstage";
+        longDays(p, r);
+        break;
+    case PlanTest::ClassGaps:
+        r.title = "L\xFC" "cken in den Klassenpl\xE4nen?";
+        for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+            if (!IsSetMember(k, selected) || !IsGradeClass(p, k))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                if (IsClassGapAt(p, k, s))
+                    r.finding("L\xFC" "cke im Plan der Klasse " + classShort(p, k) + ": " + FormatSlotLabel(p, s));
+        }
+        break;
+    case PlanTest::TimeSettings:
+        r.title = "Werden die Zeitvorgaben eingehalten?";
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (e.Zeitvorgabe == 0)
+                continue;
+            for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
+                if (!IsSlotAllowedByTimeSetting(p, u, s))
+                    r.finding(FormatSlotLabel(p, s) + ": Falsche Stundenbelegung " + unitText(p, u));
+        }
+        break;
+    case PlanTest::ClassPlanComplete:
+        r.title = "Pl\xE4ne der ausgew\xE4hlten Klassen vollst\xE4ndig?";
+        completeness(p, p.KlassenZahl, selected, "Klasse ", classShort,
+                     [](const TEinheit& e, std::size_t n) { return e.Klasse == n; }, r);
+        break;
+    case PlanTest::CourseLevelComplete:
+        r.title = "Oberstufe vollst\xE4ndig gesetzt?";
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (IsCourseLevelClass(p, e.Klasse) && e.Verplant != e.Wochenstunden)
+                r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt "
+                          + num(e.Wochenstunden));
+        }
+        break;
+    case PlanTest::ClassWithoutRoom:
+    case PlanTest::NoRoom: {
+        const bool byClass = test == PlanTest::ClassWithoutRoom;
+        r.title = "Unterricht ohne Raumbelegung?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!byClass && !IsSetMember(t, selected))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                if (e == 0)
+                    continue;
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                if (!needsRoom(u) || (byClass && !IsSetMember(u.Klasse, selected)) || GetTeacherRoomCount(p, t, s) > 0)
+                    continue;
+                r.finding(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, e) + " belegt keinen Raum");
+            }
+        }
+        break;
+    }
+    case PlanTest::DoublePeriodCount:
+        r.title = "Test auf Anzahl der Mehrfachstunden";
+        perRingOfGradeClass(p, [&](std::size_t u) {
+            const TEinheit& e = *p.unit(u);
+            UnitBlockCheck check;
+            const bool inRange = CheckUnitBlocks(p, u, check);
+            const bool tooMany = check.mostHoursOnOneDay > e.MaxProTag;
+            if (!inRange || tooMany)
+                r.finding(unitText(p, u)
+                          + (!inRange ? " falsche Zahl an Doppelstunden (" + num(check.daysWithSeveralHours) + ")" : std::string())
+                          + (tooMany ? " zuviele Stunden am Tag (" + num(check.mostHoursOnOneDay) + ")" : std::string()));
+            if (check.separated)
+                r.finding(unitText(p, u) + " getrennte Doppelstunden");
+            if (check.breakBetween)
+                r.finding(unitText(p, u) + " Pause zwischen Doppelstunden");
+            if ((e.Zeitvorgabe & 0x8) != 0 && check.mostHoursOnOneDay < e.Wochenstunden)
+                r.finding(unitText(p, u) + " nicht alle Stunden am gleichen Tag");
+        });
+        break;
+    case PlanTest::SubjectComplete:
+        r.title = "Pl\xE4ne der ausgew\xE4hlten F\xE4" "cher vollst\xE4ndig?";
+        completeness(p, p.FaecherZahl, selected, "Fach ", subjectShort,
+                     [](const TEinheit& e, std::size_t n) { return e.Fach == n; }, r);
+        break;
+    case PlanTest::FixedRoom:
+        r.title = "Vorgesehene R\xE4ume und Fachr\xE4ume eingehalten?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                if (e == 0)
+                    continue;
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                const std::size_t room = firstRoom(p, t, s);
+                if (u.Raum == 0 || !p.room(u.Raum) || u.Raum == room)
+                    continue;
+                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                          + (room ? roomName(p, room) : std::string("keinen Raum")) + "; vorgesehen: " + roomName(p, u.Raum));
+            }
+        }
+        break;
+    case PlanTest::SubjectRoom:
+        r.title = "Vorgesehene Fachr\xE4ume eingehalten?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                if (e == 0)
+                    continue;
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                const std::size_t room = firstRoom(p, t, s);
+                const TFachraumgruppe* g = p.subjectRoomGroup(u.Fachraumgruppe);
+                if (!needsRoom(u) || (u.Raum != 0 && u.Raum == room) || !g || !IsSetMember(u.Fachraumgruppe, selected))
+                    continue;
+                bool inGroup = false;
+                for (std::size_t i = 1; i <= g->Anzahl && i <= 16; ++i)
+                    inGroup = inGroup || (room != 0 && g->Raeume[i] == room);
+                if (!inGroup)
+                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                              + (room ? roomName(p, room) : std::string("keinen Raum")) + " statt Fachraum: "
+                              + FormatSubjectRoomGroup(p, u.Fachraumgruppe));
+            }
+        break;
+    case PlanTest::RoomTooSmall:
+        r.title = "Sch\xFClerzahl gr\xF6\xDF" "er als Raumgr\xF6\xDF" "e?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                const std::size_t room = firstRoom(p, t, s);
+                if (e == 0 || room == 0 || !IsSetMember(room, selected))
+                    continue;
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                if (p.room(room)->Platzzahl < u.Schuelerzahl)
+                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " (" + num(u.Schuelerzahl)
+                              + ") in " + roomName(p, room) + " (" + num(p.room(room)->Platzzahl) + ")");
+            }
+        break;
+    case PlanTest::MixedRooms: {
+        r.title = "Unterrichtseinheiten in verschiedenen R\xE4umen";
+        std::set<std::pair<std::size_t, std::size_t>> met; // (teacher, ring key)
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (!IsSetMember(e.Lehrer, selected))
+                continue;
+            const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+            if (!met.insert({e.Lehrer, key}).second)
+                continue;
+            std::string line = unitText(p, u) + ": ";
+            std::set<std::size_t> rooms;
+            for (std::size_t s : slotsOfRing(p, e.Lehrer, u)) {
+                const std::size_t room = firstRoom(p, e.Lehrer, s);
+                rooms.insert(room);
+                line += room ? " " + roomName(p, room) : std::string(" ---");
+            }
+            if (rooms.size() > 1)
+                r.finding(line);
+        }
+        break;
+    }
+    case PlanTest::WrongYearLevel:
+        r.title = "Falsche Jahrgangsstufe im Raum?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                const std::size_t room = firstRoom(p, t, s);
+                if (e == 0 || room == 0 || !IsSetMember(room, selected))
+                    continue;
+                const tkla2* k = p.schoolClass(p.unit(static_cast<std::size_t>(e))->Klasse);
+                const int y = k ? k->Jahrgangsstufe : 0;
+                const TRaum& m = *p.room(room);
+                if (y != 0 && (y < m.VonJahrgang || y > m.BisJahrgang))
+                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " in " + roomName(p, room));
+            }
+        break;
+    case PlanTest::RoomSharedAtSlot:
+        r.title = "Mehrfach belegte R\xE4ume";
+        for (std::size_t m = 1; m <= p.RaeumeZahl; ++m)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                if (GetRoomOccupantCount(p, m, s) > 1)
+                    r.finding(roomName(p, m) + " " + FormatSlotShortLabel(p, s) + "  " + FormatRoomOccupantsAtSlot(p, m, s, " | "));
+        break;
+    case PlanTest::BlockSettings:
+        r.title = "Blocktest";
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if ((e.Setzflags & 0x4) != 0 && e.Blockgroesse < 2)
+                r.finding(unitText(p, u) + ":  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=" + num(e.Blockgroesse));
+            if (e.Wochenstunden < 2 && e.MaxDoppelstunden != 0)
+                r.finding(unitText(p, u) + ":  Std.Zahl=" + num(e.Wochenstunden) + " aber Dopmax=" + num(e.MaxDoppelstunden));
+        }
+        break;
+    }
+}
+
+} // namespace korva

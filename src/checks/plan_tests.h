@@ -1,0 +1,44 @@
+#pragma once
+// The read-only plan tests of the plan tests window for teachers, classes, subjects and rooms:
+// each lists one line per finding into a test result and never changes the plan (the
+// completeness test of all units recounts the placed hours first).
+
+#include "checks/test_report.h"
+#include "plandata/auswahlmenge.h"
+
+#include <string>
+
+namespace korva {
+
+struct tdaten2;
+
+enum class PlanTest {
+    TeacherPlanComplete,   // "Lehrerplan &vollständig" (teacher selection)
+    AllUnitsComplete,      // "Alle &Unt.einheiten vollständig"
+    TeacherSeveralRooms,   // "Mehrfache Raumbelegung"
+    LongTeachingDays,      // "Lange Unterrichtstage"
+    ClassGaps,             // "&Lücken im Plan" (class selection)
+    TimeSettings,          // "&Zeitvorgaben"
+    ClassPlanComplete,     // "Klassenplan &vollständig" (class selection)
+    CourseLevelComplete,   // "K&ursstufe vollständig"
+    ClassWithoutRoom,      // "Klasse ohne Raum" (class selection)
+    DoublePeriodCount,     // "&Doppelstundenzahl"
+    SubjectComplete,       // "Fach &vollständig" (subject selection)
+    FixedRoom,             // "&Vorgesehener Raum" (teacher selection)
+    SubjectRoom,           // "&Fachraum" (subject-room group selection)
+    NoRoom,                // "&Keine Raumbelegung" / "Sonderstunden nicht testen" (teacher selection)
+    RoomTooSmall,          // "Raum zu kle&in" (room selection)
+    MixedRooms,            // "&Uneinheitlicher Raum" (teacher selection)
+    WrongYearLevel,        // "Belegung mit falscher Jahrgangsstufe" (room selection)
+    RoomSharedAtSlot,      // "Mehrfach belegte Räume"
+    BlockSettings,         // "Blocktest"
+};
+
+// The selection a test works on (kind of `SelectEntitySet`): 0 none, 1 classes, 2 teachers,
+// 3 rooms, 4 subjects, 210 subject-room groups.
+int PlanTestSelectionKind(PlanTest test);
+
+// Runs the test on the selected entities (ignored by tests without a selection).
+void RunPlanTest(tdaten2& plan, PlanTest test, const TAuswahlMenge& selected, TestResult& result);
+
+} // namespace korva

@@ -1,0 +1,149 @@
+#include "checks/plan_tests.h"
+
+#include "checks_fixture.h"
+
+#include "plandata/entity_texts.h"
+#include "plandata/hour_counts.h"
+#include "plandata/plan_changes.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/unit_counts.h"
+#include "plandata/week_grid.h"
+
+#include <gmock/gmock.h>
+
+namespace checks_testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class PlanTestsTest : public ChecksTest {
+protected:
+    void SetUp() override
+    {
+        ChecksTest::SetUp();
+        r1 = f.room("R1");
+        r2 = f.room("R2");
+        for (std::size_t n = 1; n < 100; ++n)
+            IncludeSetMember(n, all);
+    }
+    void place(std::size_t u, int day, int period, std::size_t room = 0)
+    {
+        ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u, f.slot(day, period), 1));
+        if (room)
+            AssignRoomAtSlot(plan(), room, unit(u).Lehrer, f.slot(day, period), 0, 0);
+        RecountPlacedHours(plan());
+    }
+    const TestResult& run(PlanTest test)
+    {
+        RunPlanTest(plan(), test, all, result);
+        return result;
+    }
+    std::string label(int d, int p) { return FormatSlotLabel(plan(), f.slot(d, p)); }
+    std::string text(std::size_t u) { return FormatUnitText(plan(), static_cast<int>(u)); }
+
+    TAuswahlMenge all{};
+    TestResult result;
+    std::size_t r1 = 0, r2 = 0;
+};
+
+TEST_F(PlanTestsTest, CompletenessOfTeachersClassesSubjectsAndAllUnits)
+{
+    // Every unit but B/7b/M (1 hour) is short of hours; place that one.
+    place(5, 1, 1, r1);
+    const TestResult& teachers = run(PlanTest::TeacherPlanComplete);
+    EXPECT_EQ(teachers.lines[0], "Lehrkraft A:");
+    EXPECT_EQ(teachers.lines[1], "Falsche Stundenzahl bei " + text(1) + " : 0 statt 4");
+    EXPECT_EQ(teachers.count, 6u); // A: 3 units, B: 1, C: 2
+    EXPECT_EQ(run(PlanTest::ClassPlanComplete).count, 6u);
+    EXPECT_EQ(run(PlanTest::SubjectComplete).count, 6u);
+    // Lead units only: the coupling counts once.
+    const TestResult& units = run(PlanTest::AllUnitsComplete);
+    EXPECT_EQ(units.count, 5u);
+    EXPECT_EQ(units.lines[0], "Falsche Stundenzahl in :" + text(1) + ": Sollzahl: 4; gesetzt: 0 mal");
+
+    TAuswahlMenge onlyB{};
+    IncludeSetMember(tB, onlyB);
+    RunPlanTest(plan(), PlanTest::TeacherPlanComplete, onlyB, result);
+    EXPECT_THAT(result.lines, ElementsAre("Lehrkraft B:", "Falsche Stundenzahl bei " + text(2) + " : 0 statt 3"));
+}
+
+TEST_F(PlanTestsTest, RoomsOfLessons)
+{
+    place(1, 1, 1);           // no room
+    place(2, 1, 2, r1);       // room R1, but D wants R2
+    unit(2).Raum = static_cast<std::uint16_t>(r2);
+    place(4, 1, 3, r1);
+    plan().room(r1)->Platzzahl = 20;
+    unit(2).Schuelerzahl = 20;
+    unit(4).Schuelerzahl = 21;
+    EXPECT_THAT(run(PlanTest::NoRoom).lines,
+                ElementsAre(label(1, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, 1) + " belegt keinen Raum"));
+    EXPECT_THAT(run(PlanTest::FixedRoom).lines, ElementsAre(label(1, 2) + ": " + text(2) + " belegt R1; vorgesehen: R2"));
+    EXPECT_THAT(run(PlanTest::RoomTooSmall).lines, ElementsAre(label(1, 3) + ": " + text(4) + " (21) in R1 (20)"));
+    unit(4).Schuelerzahl = 20; // as many pupils as seats fit
+    EXPECT_EQ(run(PlanTest::RoomTooSmall).count, 0u);
+    unit(1).Flags |= 0x1; // a unit without room is fine without one
+    EXPECT_EQ(run(PlanTest::NoRoom).count, 0u);
+}
+
+TEST_F(PlanTestsTest, AUnitInDifferentRoomsListsThemInSlotOrder)
+{
+    place(1, 1, 1, r1);
+    place(1, 2, 1, r1);
+    place(1, 3, 1);
+    EXPECT_THAT(run(PlanTest::MixedRooms).lines, ElementsAre(text(1) + ":  R1 R1 ---"));
+}
+
+TEST_F(PlanTestsTest, SeveralRoomsOfATeacherAndSharedRooms)
+{
+    place(1, 1, 1, r1);
+    AssignRoomAtSlot(plan(), r2, tA, f.slot(1, 1), kRoomModeAdd, 0);
+    EXPECT_THAT(run(PlanTest::TeacherSeveralRooms).lines,
+                ElementsAre("A " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + "  "
+                            + FormatTeacherRoomsAtSlot(plan(), tA, f.slot(1, 1), true)));
+    place(4, 1, 1);
+    AssignRoomAtSlot(plan(), r1, tC, f.slot(1, 1), kRoomModeAdd, 0);
+    EXPECT_EQ(run(PlanTest::RoomSharedAtSlot).count, 1u);
+    EXPECT_EQ(result.lines[0].rfind("R1 " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + "  ", 0), 0u);
+}
+
+TEST_F(PlanTestsTest, YearLevelsOfRooms)
+{
+    place(1, 1, 1, r1);
+    plan().room(r1)->VonJahrgang = 8;
+    plan().room(r1)->BisJahrgang = 10;
+    EXPECT_THAT(run(PlanTest::WrongYearLevel).lines, ElementsAre(label(1, 1) + ": " + text(1) + " in R1"));
+    plan().schoolClass(k7a)->Jahrgangsstufe = 0; // no year level: never listed
+    EXPECT_EQ(run(PlanTest::WrongYearLevel).count, 0u);
+}
+
+TEST_F(PlanTestsTest, BlockSettingsAndLongDays)
+{
+    unit(2).Setzflags = 0x4;
+    unit(2).Blockgroesse = 1;
+    unit(5).MaxDoppelstunden = 1;
+    EXPECT_THAT(run(PlanTest::BlockSettings).lines,
+                ElementsAre(text(2) + ":  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=1", text(5) + ":  Std.Zahl=1 aber Dopmax=1"));
+
+    // Ten periods a day: lessons at periods 1 and 10 span 9, above the limit of 7.
+    ASSERT_EQ(plan().StundenProTag, 10);
+    plan().teacher(tA)->Flags |= 0x1;
+    place(1, 1, 1);
+    place(1, 1, 10);
+    EXPECT_THAT(run(PlanTest::LongTeachingDays).lines,
+                ElementsAre(GetTeacherFullName(plan(), tA) + ": " + plan().Tage[1].Name.str() + " "
+                            + plan().Stunden[1].Name.str() + "-" + plan().Stunden[10].Name.str()));
+}
+
+TEST_F(PlanTestsTest, ASoundPlanHasNoFindingsInTheReadOnlyTests)
+{
+    for (PlanTest t : {PlanTest::TeacherSeveralRooms, PlanTest::LongTeachingDays, PlanTest::ClassGaps, PlanTest::TimeSettings,
+                       PlanTest::ClassWithoutRoom, PlanTest::FixedRoom, PlanTest::SubjectRoom, PlanTest::RoomSharedAtSlot,
+                       PlanTest::BlockSettings, PlanTest::MixedRooms}) {
+        EXPECT_EQ(run(t).count, 0u) << result.title;
+        EXPECT_FALSE(result.title.empty());
+    }
+}
+
+} // namespace
+} // namespace checks_testing
