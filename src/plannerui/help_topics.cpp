@@ -30,6 +30,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Tzeitwunsch", "k_zeitwunsch.html"},
     HelpTopic{"korva::TZFilterform", "k_zeitvorgaben.html"},
     HelpTopic{"korva::TUeFilterForm", "k_einheitenfilter.html"},
+    HelpTopic{"korva::TTestform", "k_plantests.html"},
     HelpTopic{"korva::Traum1form", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::Traumdlgform", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},
