@@ -9,6 +9,8 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"
+#include "plandata/teacher_day.h"
+#include "plandata/week_distribution.h"
 #include "plandata/week_grid.h"
 
 #include <set>
@@ -133,6 +135,59 @@ void longDays(const tdaten2& p, TestResult& r)
     }
 }
 
+// The days (1-based) on which the teacher of the unit holds its coupling.
+std::vector<bool> daysOfRing(const tdaten2& p, std::size_t unit)
+{
+    std::vector<bool> days(kMaxTage + 2, false);
+    for (std::size_t s : slotsOfRing(p, p.unit(unit)->Lehrer, unit))
+        days[p.SlotTag[s]] = true;
+    return days;
+}
+
+// Some class of the unit's ring has a lesson after the morning of the day.
+bool ringHasAfternoonLesson(const tdaten2& p, std::size_t unit, std::size_t day)
+{
+    std::size_t v = unit;
+    for (std::size_t steps = 0; steps <= p.EinheitenZahl; ++steps) {
+        const TEinheit* e = p.unit(v);
+        if (!e)
+            break;
+        if (const tkla2* k = p.schoolClass(e->Klasse))
+            for (int per = p.Tage[day].Vormittagsende + 1; per <= p.StundenProTag && per <= static_cast<int>(kMaxStunden); ++per) {
+                const std::size_t s = p.slotAt(static_cast<int>(day), per);
+                if (s && s < k->Plan.size() && k->Plan[s] > 0)
+                    return true;
+            }
+        v = e->Ringnachfolger;
+        if (v == unit)
+            break;
+    }
+    return false;
+}
+
+// The members of the ring that belong to the class, in ring order from the unit.
+std::vector<std::size_t> ringMembersOfClass(const tdaten2& p, std::size_t unit, std::size_t klasse)
+{
+    std::vector<std::size_t> members;
+    std::size_t v = unit;
+    for (std::size_t steps = 0; steps <= p.EinheitenZahl; ++steps) {
+        const TEinheit* e = p.unit(v);
+        if (!e)
+            break;
+        if (e->Klasse == klasse)
+            members.push_back(v);
+        v = e->Ringnachfolger;
+        if (v == unit)
+            break;
+    }
+    return members;
+}
+
+std::string roomPart(const tdaten2& p, std::size_t room)
+{
+    return room ? ": Raum " + roomName(p, room) : std::string(": kein Raum");
+}
+
 } // namespace
 
 int PlanTestSelectionKind(PlanTest test)
@@ -141,7 +196,8 @@ int PlanTestSelectionKind(PlanTest test)
     case PlanTest::TeacherPlanComplete:
     case PlanTest::FixedRoom:
     case PlanTest::NoRoom:
-    case PlanTest::MixedRooms: return 2;
+    case PlanTest::MixedRooms:
+    case PlanTest::NeighbourRooms: return 2;
     case PlanTest::ClassGaps:
     case PlanTest::ClassPlanComplete:
     case PlanTest::ClassWithoutRoom: return 1;
@@ -358,6 +414,142 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
             for (std::size_t s = 1; s <= p.SlotZahl; ++s)
                 if (GetRoomOccupantCount(p, m, s) > 1)
                     r.finding(roomName(p, m) + " " + FormatSlotShortLabel(p, s) + "  " + FormatRoomOccupantsAtSlot(p, m, s, " | "));
+        break;
+    case PlanTest::FarWays:
+        r.title = "Lehrereinsatz in verschiedenen Geb\xE4uden";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
+                for (int j = 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
+                    const std::size_t sj = p.slotAt(static_cast<int>(d), j);
+                    if (!sj || lessonAt(p, t, sj) == 0)
+                        continue;
+                    for (int k = j + 1; k <= p.StundenProTag && k <= static_cast<int>(kMaxStunden); ++k) {
+                        const std::size_t sk = p.slotAt(static_cast<int>(d), k);
+                        if (!sk || lessonAt(p, t, sk) == 0)
+                            continue;
+                        const std::size_t r1 = firstRoom(p, t, sj), r2 = firstRoom(p, t, sk);
+                        if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k))
+                            continue;
+                        r.finding(teacherShort(p, t) + ":" + "Zu weiter Weg  " + FormatSlotShortLabel(p, sj) + " in "
+                                  + roomName(p, r1) + "    " + FormatSlotShortLabel(p, sk) + " in " + roomName(p, r2));
+                    }
+                }
+        break;
+    case PlanTest::SubjectGroup:
+        r.title = "F\xE4" "cher gleicher Fachgruppe am gleichen Tag?";
+        for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+            if (!IsGradeClass(p, k))
+                continue;
+            const tkla2& c = *p.schoolClass(k);
+            const auto entry = [&](std::size_t s) {
+                const int e = s && s < c.Plan.size() ? c.Plan[s] : 0;
+                return e > 0 && e <= static_cast<int>(p.EinheitenZahl) ? static_cast<std::size_t>(e) : 0;
+            };
+            for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
+                for (int i = 1; i <= p.StundenProTag && i <= static_cast<int>(kMaxStunden); ++i) {
+                    const std::size_t si = p.slotAt(static_cast<int>(d), i);
+                    const std::size_t e = entry(si);
+                    if (e == 0)
+                        continue;
+                    for (int j = i + 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
+                        const std::size_t sj = p.slotAt(static_cast<int>(d), j);
+                        const std::size_t f2 = entry(sj);
+                        if (f2 == 0 || AreInSameCoupling(p, e, f2))
+                            continue;
+                        bool found = false;
+                        for (std::size_t a : ringMembersOfClass(p, e, p.unit(e)->Klasse)) {
+                            for (std::size_t b : ringMembersOfClass(p, f2, p.unit(a)->Klasse))
+                                if (DoSubjectsCollide(p, p.unit(a)->Fach, p.unit(b)->Fach)) {
+                                    r.finding("Klasse " + c.Kuerzel.str() + ": Fach " + subjectShort(p, p.unit(a)->Fach) + "("
+                                              + FormatSlotLabel(p, si) + ") " + " und Fach " + subjectShort(p, p.unit(b)->Fach)
+                                              + "(" + FormatSlotLabel(p, sj) + ") am gleichen Tag");
+                                    found = true;
+                                    break;
+                                }
+                            if (found)
+                                break;
+                        }
+                    }
+                }
+        }
+        break;
+    case PlanTest::ConsecutiveDays:
+    case PlanTest::DayAfterAfternoon: {
+        r.title = "Unterricht an aufeinanderfolgenden Tagen?";
+        const bool all = test == PlanTest::ConsecutiveDays;
+        const std::size_t days = std::min<std::size_t>(p.TageZahl, kMaxTage);
+        perRingOfGradeClass(p, [&](std::size_t u) {
+            const TEinheit& e = *p.unit(u);
+            const std::vector<bool> placed = daysOfRing(p, u);
+            std::size_t last = 0;
+            for (std::size_t d = 1; d <= days; ++d)
+                if (placed[d])
+                    last = d;
+            bool afterAfternoon = false;
+            if (e.Wochenstunden <= 3)
+                for (std::size_t d = 1; d < last && !afterAfternoon; ++d)
+                    afterAfternoon = placed[d] && placed[d + 1] && ringHasAfternoonLesson(p, u, d);
+            if (afterAfternoon) {
+                r.finding("!!! " + unitText(p, u) + " (" + num(e.Wochenstunden) + ")   Unterricht am Tag nach NACHMITTAGSUNTERRICHT");
+                return;
+            }
+            if (!all || e.Wochenstunden != 2 || days == 0)
+                return;
+            bool neighbours = placed[days] && placed[1] && days > 1;
+            for (std::size_t d = 1; d < days; ++d)
+                neighbours = neighbours || (placed[d] && placed[d + 1]);
+            if (neighbours)
+                r.finding("    " + unitText(p, u) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach");
+        });
+        break;
+    }
+    case PlanTest::LessonQuality:
+        r.title = "Schlechte Stunden f\xFCr einzelne F\xE4" "cher?";
+        for (int g = 4; g >= 1; --g) {
+            std::set<std::size_t> met;
+            for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+                if (!IsGradeClass(p, k))
+                    continue;
+                for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+                    const TEinheit& e = *p.unit(u);
+                    if (e.Klasse != k)
+                        continue;
+                    const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+                    if (!met.insert(key).second)
+                        continue;
+                    if (GradeUnitWeekDistribution(p, u, true).grade != g)
+                        continue;
+                    std::string line = unitText(p, u) + "(" + num(g) + ") :";
+                    for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
+                        line += FormatSlotLabel(p, s) + " ";
+                    r.finding(line);
+                }
+            }
+        }
+        break;
+    case PlanTest::NeighbourRooms:
+        r.title = "Nacheinanderliegende Stunden im gleichen Raum?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int u = lessonAt(p, t, s);
+                const int per = p.SlotStunde[s];
+                const std::size_t next = u ? p.slotAt(p.SlotTag[s], per + 1) : 0;
+                const int v = next ? lessonAt(p, t, next) : 0;
+                if (u == 0 || v == 0)
+                    continue;
+                const TEinheit& a = *p.unit(static_cast<std::size_t>(u));
+                const TEinheit& b = *p.unit(static_cast<std::size_t>(v));
+                const bool coupled = AreInSameCoupling(p, static_cast<std::size_t>(u), static_cast<std::size_t>(v));
+                const bool alike = a.Klasse == b.Klasse && IsGradeClass(p, a.Klasse) && a.Ringnachfolger == u
+                                && b.Ringnachfolger == v && a.Raum == b.Raum && a.Fachraumgruppe == b.Fachraumgruppe;
+                const std::size_t ra = firstRoom(p, t, s), rb = firstRoom(p, t, next);
+                if ((coupled || alike) && ra != rb)
+                    r.finding(teacherShort(p, t) + " " + GetUnitClassPrintName(p, static_cast<std::size_t>(u)) + ": "
+                              + FormatSlotLabel(p, s) + roomPart(p, ra) + " , " + FormatSlotLabel(p, next) + roomPart(p, rb));
+            }
+        }
         break;
     case PlanTest::BlockSettings:
         r.title = "Blocktest";

@@ -32,6 +32,12 @@ enum class PlanTest {
     WrongYearLevel,        // "Belegung mit falscher Jahrgangsstufe" (room selection)
     RoomSharedAtSlot,      // "Mehrfach belegte Räume"
     BlockSettings,         // "Blocktest"
+    FarWays,               // "Zu lange Wege (mehrere Gebäude)"
+    SubjectGroup,          // "&Fachgruppe"
+    ConsecutiveDays,       // "&Aufeinanderfolgende Tage" / "Alle"
+    DayAfterAfternoon,     // "&Aufeinanderfolgende Tage" / "Nur nach Nachmittagsunterircht"
+    LessonQuality,         // "Stunden&qualität"
+    NeighbourRooms,        // "&Nachbarstunden in versch. Räumen" (teacher selection)
 };
 
 // The selection a test works on (kind of `SelectEntitySet`): 0 none, 1 classes, 2 teachers,

@@ -170,15 +170,15 @@ void TTestform::buildMenus()
     tests(teachers, {{"Lehrerplan &vollst\xE4ndig", PlanTest::TeacherPlanComplete},
                      {"Alle &Unt.einheiten vollst\xE4ndig", PlanTest::AllUnitsComplete}});
     unavailable(teachers, "&L\xFC" "ckenstatistik");
-    unavailable(teachers, "Zu lange Wege (mehrere Geb\xE4ude)");
+    tests(teachers, {{"Zu lange Wege (mehrere Geb\xE4ude)", PlanTest::FarWays}});
     tests(teachers, {{"Mehrfache Raumbelegung", PlanTest::TeacherSeveralRooms},
                      {"Lange Unterrichtstage", PlanTest::LongTeachingDays}});
 
     QMenu* subjects = menu(nullptr, "&F\xE4" "cher");
-    unavailable(subjects, "&Fachgruppe");
-    tests(subjects, {{"&Doppelstundenzahl", PlanTest::DoublePeriodCount}});
-    unavailable(subjects, "&Aufeinanderfolgende Tage");
-    unavailable(subjects, "Stunden&qualit\xE4t");
+    tests(subjects, {{"&Fachgruppe", PlanTest::SubjectGroup}, {"&Doppelstundenzahl", PlanTest::DoublePeriodCount}});
+    QMenu* days = menu(subjects, "&Aufeinanderfolgende Tage");
+    tests(days, {{"Alle", PlanTest::ConsecutiveDays}, {"Nur nach Nachmittagsunterircht", PlanTest::DayAfterAfternoon}});
+    tests(subjects, {{"Stunden&qualit\xE4t", PlanTest::LessonQuality}});
     tests(subjects, {{"Fach &vollst\xE4ndig", PlanTest::SubjectComplete}});
 
     QMenu* classes = menu(nullptr, "&Klassen(pl\xE4ne)");
@@ -196,7 +196,7 @@ void TTestform::buildMenus()
     tests(noRoom, {{"Sonderstunden nicht testen", PlanTest::NoRoom}});
     unavailable(noRoom, "Sonderstunden auch testen");
     tests(rooms, {{"Raum zu kle&in", PlanTest::RoomTooSmall}});
-    unavailable(rooms, "&Nachbarstunden in versch. R\xE4umen");
+    tests(rooms, {{"&Nachbarstunden in versch. R\xE4umen", PlanTest::NeighbourRooms}});
     tests(rooms, {{"&Uneinheitlicher Raum", PlanTest::MixedRooms},
                   {"Belegung mit falscher Jahrgangsstufe", PlanTest::WrongYearLevel},
                   {"Mehrfach belegte R\xE4ume", PlanTest::RoomSharedAtSlot}});

@@ -4,6 +4,7 @@
 
 #include "plandata/entity_texts.h"
 #include "plandata/hour_counts.h"
+#include "plandata/plan_entries.h"
 #include "plandata/plan_changes.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/unit_counts.h"
@@ -135,11 +136,60 @@ TEST_F(PlanTestsTest, BlockSettingsAndLongDays)
                             + plan().Stunden[1].Name.str() + "-" + plan().Stunden[10].Name.str()));
 }
 
+TEST_F(PlanTestsTest, CollidingSubjectsOnOneDayUnlessCoupled)
+{
+    IncludeSetMember(sD, plan().subject(sM)->Kollisionsfaecher);
+    place(1, 1, 1); // 7a M
+    place(2, 1, 3); // 7a D, its own unit
+    EXPECT_THAT(run(PlanTest::SubjectGroup).lines,
+                ElementsAre("Klasse 7a: Fach M(" + label(1, 1) + ")  und Fach D(" + label(1, 3) + ") am gleichen Tag"));
+    // The same subjects inside one coupling do not count.
+    const std::size_t x = plan().EinheitenZahl - 1;
+    IncludeSetMember(sSp, plan().subject(sM)->Kollisionsfaecher);
+    RemoveUnitFromSlot(plan(), 2, f.slot(1, 3));
+    place(x, 1, 3);
+    EXPECT_THAT(run(PlanTest::SubjectGroup).lines,
+                ElementsAre("Klasse 7a: Fach M(" + label(1, 1) + ")  und Fach Sp(" + label(1, 3) + ") am gleichen Tag"));
+}
+
+TEST_F(PlanTestsTest, TwoHourSubjectOnConsecutiveDaysAcrossTheWeekend)
+{
+    const std::size_t x = plan().EinheitenZahl - 1; // the sports coupling, 2 hours
+    const int lastDay = plan().TageZahl;
+    place(x, lastDay, 1);
+    place(x, 1, 1);
+    EXPECT_THAT(run(PlanTest::ConsecutiveDays).lines,
+                ElementsAre("    " + text(x) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach"));
+    EXPECT_EQ(run(PlanTest::DayAfterAfternoon).count, 0u);
+}
+
+TEST_F(PlanTestsTest, ALessonTheDayAfterAnAfternoon)
+{
+    const std::size_t x = plan().EinheitenZahl - 1;
+    place(x, 1, 1);
+    place(x, 2, 1);
+    const int afternoon = plan().Tage[1].Vormittagsende + 1;
+    place(4, 1, afternoon); // 7b, a class of the coupling, in the afternoon of Monday
+    EXPECT_THAT(run(PlanTest::DayAfterAfternoon).lines,
+                ElementsAre("!!! " + text(x) + " (2)   Unterricht am Tag nach NACHMITTAGSUNTERRICHT"));
+}
+
+TEST_F(PlanTestsTest, NeighbouringLessonsOfOneCouplingInTwoRooms)
+{
+    const std::size_t x = plan().EinheitenZahl - 1;
+    place(x, 1, 1, r1);
+    place(x, 1, 2, r2);
+    EXPECT_THAT(run(PlanTest::NeighbourRooms).lines,
+                ElementsAre("A " + GetUnitClassPrintName(plan(), x) + ": " + label(1, 1) + ": Raum R1 , " + label(1, 2)
+                            + ": Raum R2")); // C has no room at either: the same
+}
+
 TEST_F(PlanTestsTest, ASoundPlanHasNoFindingsInTheReadOnlyTests)
 {
     for (PlanTest t : {PlanTest::TeacherSeveralRooms, PlanTest::LongTeachingDays, PlanTest::ClassGaps, PlanTest::TimeSettings,
                        PlanTest::ClassWithoutRoom, PlanTest::FixedRoom, PlanTest::SubjectRoom, PlanTest::RoomSharedAtSlot,
-                       PlanTest::BlockSettings, PlanTest::MixedRooms}) {
+                       PlanTest::BlockSettings, PlanTest::MixedRooms, PlanTest::FarWays, PlanTest::SubjectGroup,
+                       PlanTest::ConsecutiveDays, PlanTest::NeighbourRooms, PlanTest::LessonQuality}) {
         EXPECT_EQ(run(t).count, 0u) << result.title;
         EXPECT_FALSE(result.title.empty());
     }
