@@ -9,7 +9,10 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"
+#include "plandata/program_settings.h"
 #include "plandata/teacher_day.h"
+#include "plandata/teacher_evaluation.h"
+#include "rooms/kn_auf0.h"
 #include "plandata/week_distribution.h"
 #include "plandata/week_grid.h"
 
@@ -188,11 +191,98 @@ std::string roomPart(const tdaten2& p, std::size_t room)
     return room ? ": Raum " + roomName(p, room) : std::string(": kein Raum");
 }
 
+// The five blocks of rules a teacher's plan may break, each under its heading.
+void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    const std::size_t days = std::min<std::size_t>(p.TageZahl, kMaxTage);
+    const auto lessonsOnDay = [&](std::size_t t, std::size_t d, bool countIgnored) {
+        int n = 0;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int e = p.SlotTag[s] == d ? lessonAt(p, t, s) : 0;
+            if (e > 0 && (countIgnored || p.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0))
+                ++n;
+        }
+        return n;
+    };
+    const auto block = [&](const char* heading, auto&& lineOf) {
+        bool first = true;
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            const std::string line = lineOf(t);
+            if (line.empty())
+                continue;
+            if (first) {
+                r.text("");
+                r.text(heading);
+            }
+            first = false;
+            r.finding(line);
+        }
+    };
+    block("Freie Tage:", [&](std::size_t t) {
+        const TLehrer& l = *p.teacher(t);
+        if (l.FreieTage == 0)
+            return std::string();
+        int free = 0;
+        std::string broken;
+        for (std::size_t d = 1; d <= days; ++d) {
+            const bool busy = lessonsOnDay(t, d, true) > 0;
+            free += busy ? 0 : 1;
+            if (busy && (l.FesteFreieTage >> (d - 1) & 1u) != 0)
+                broken += p.Tage[d].Name.str() + " ";
+        }
+        if (free >= l.FreieTage && broken.empty())
+            return std::string();
+        return GetTeacherFullName(p, t) + ":" + (free < l.FreieTage ? " Zu wenig freie Tage." : "")
+             + (broken.empty() ? std::string() : " Gew\xFCnschte freie Tage nicht eingehalten: " + broken);
+    });
+    block("\xDC" "berschreitung der maximalen L\xFC" "ckenzahl:", [&](std::size_t t) {
+        TeacherPlanComponents parts;
+        RateTeacherPlan(p, t, parts);
+        return parts.gapExcessPenalty > 0 ? GetTeacherFullName(p, t) : std::string();
+    });
+    block("\xDC" "berschreitung der maximalen Stundenzahl am Tag:", [&](std::size_t t) {
+        const int most = p.teacher(t)->MaxStundenProTag;
+        std::string parts;
+        for (std::size_t d = 1; d <= days && most > 0; ++d)
+            if (const int n = lessonsOnDay(t, d, false); n > most)
+                parts += "   " + p.Tage[d].Name.str() + ":" + num(n) + ">" + num(most);
+        return parts.empty() ? std::string() : GetTeacherFullName(p, t) + " " + parts;
+    });
+    block("Viele Nachmittage:", [&](std::size_t t) {
+        TeacherPlanComponents parts;
+        RateTeacherPlan(p, t, parts);
+        return parts.afternoonMeasure > 0 ? GetTeacherFullName(p, t) : std::string();
+    });
+    // Presence hours are the special hour 12 here, whatever the supervision window chose.
+    const std::int16_t presence = PresenceSpecialHour;
+    PresenceSpecialHour = -12;
+    block("Zu viele Aufsichten oder Pr\xE4senzen:", [&](std::size_t t) {
+        const TLehrer& l = *p.teacher(t);
+        const int duties = SumTeacherSupervisionCount(p, t, 0);
+        const int presences = SumTeacherPresenceWeight(p, t, 0);
+        std::string text;
+        if (Settings.Gemeinsam) {
+            if (l.MaxAufsichten + l.MaxVerfuegungsstunden < duties + presences)
+                text = " zu viele Aufsichten und Pr\xE4senzen";
+        } else {
+            if (l.MaxAufsichten < duties)
+                text = " zu viele Aufsichten";
+            if (l.MaxVerfuegungsstunden < presences)
+                text += " zu viele Pr\xE4senzen";
+        }
+        return text.empty() ? std::string() : GetTeacherFullName(p, t) + ":" + text;
+    });
+    PresenceSpecialHour = presence;
+}
+
 } // namespace
 
 int PlanTestSelectionKind(PlanTest test)
 {
     switch (test) {
+    case PlanTest::TeacherRules:
     case PlanTest::TeacherPlanComplete:
     case PlanTest::FixedRoom:
     case PlanTest::NoRoom:
@@ -213,6 +303,10 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
 {
     r.clear();
     switch (test) {
+    case PlanTest::TeacherRules:
+        r.title = "Verletzung von Vorgaben f\xFCr die Lehrkr\xE4" "fte";
+        teacherRules(p, selected, r);
+        break;
     case PlanTest::TeacherPlanComplete:
         r.title = "Pl\xE4ne der ausgew\xE4hlten Lehrkr\xE4" "fte vollst\xE4ndig?";
         completeness(p, p.LehrerZahl, selected, "Lehrkraft ", teacherShort,

@@ -13,6 +13,7 @@ namespace korva {
 struct tdaten2;
 
 enum class PlanTest {
+    TeacherRules,          // "Verletzung von Vorgaben (&Freie Tage ...)" (teacher selection)
     TeacherPlanComplete,   // "Lehrerplan &vollständig" (teacher selection)
     AllUnitsComplete,      // "Alle &Unt.einheiten vollständig"
     TeacherSeveralRooms,   // "Mehrfache Raumbelegung"

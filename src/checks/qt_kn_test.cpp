@@ -166,7 +166,7 @@ void TTestform::buildMenus()
         }
     };
     QMenu* teachers = menu(nullptr, "&Lehrerpl\xE4ne");
-    unavailable(teachers, "Verletzung von Vorgaben (&Freie Tage ...)");
+    tests(teachers, {{"Verletzung von Vorgaben (&Freie Tage ...)", PlanTest::TeacherRules}});
     tests(teachers, {{"Lehrerplan &vollst\xE4ndig", PlanTest::TeacherPlanComplete},
                      {"Alle &Unt.einheiten vollst\xE4ndig", PlanTest::AllUnitsComplete}});
     unavailable(teachers, "&L\xFC" "ckenstatistik");

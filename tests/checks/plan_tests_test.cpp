@@ -184,12 +184,39 @@ TEST_F(PlanTestsTest, NeighbouringLessonsOfOneCouplingInTwoRooms)
                             + ": Raum R2")); // C has no room at either: the same
 }
 
+TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
+{
+    TLehrer& a = *plan().teacher(tA);
+    a.FreieTage = 1;
+    a.FesteFreieTage = 1u << 4; // Friday
+    a.MaxStundenProTag = 1;
+    place(1, 5, 1);
+    place(1, 5, 2);
+    const std::string name = GetTeacherFullName(plan(), tA);
+    EXPECT_THAT(run(PlanTest::TeacherRules).lines,
+                ElementsAre("", "Freie Tage:",
+                            name + ": Gew\xFCnschte freie Tage nicht eingehalten: " + plan().Tage[5].Name.str() + " ", "",
+                            "\xDC" "berschreitung der maximalen Stundenzahl am Tag:",
+                            name + "    " + plan().Tage[5].Name.str() + ":2>1"));
+    EXPECT_EQ(result.count, 2u);
+
+    // One duty more than allowed.
+    const std::size_t duty = ++plan().AufsichtenZahl;
+    plan().Aufsichten[duty] = TAufsicht{};
+    plan().Aufsichten[duty].Lehrer = static_cast<std::uint16_t>(tB);
+    plan().teacher(tB)->Aufsichten[1] = static_cast<std::uint16_t>(duty);
+    plan().teacher(tB)->MaxAufsichten = 0;
+    run(PlanTest::TeacherRules);
+    EXPECT_THAT(result.lines, ::testing::Contains(GetTeacherFullName(plan(), tB) + ": zu viele Aufsichten"));
+}
+
 TEST_F(PlanTestsTest, ASoundPlanHasNoFindingsInTheReadOnlyTests)
 {
     for (PlanTest t : {PlanTest::TeacherSeveralRooms, PlanTest::LongTeachingDays, PlanTest::ClassGaps, PlanTest::TimeSettings,
                        PlanTest::ClassWithoutRoom, PlanTest::FixedRoom, PlanTest::SubjectRoom, PlanTest::RoomSharedAtSlot,
                        PlanTest::BlockSettings, PlanTest::MixedRooms, PlanTest::FarWays, PlanTest::SubjectGroup,
-                       PlanTest::ConsecutiveDays, PlanTest::NeighbourRooms, PlanTest::LessonQuality}) {
+                       PlanTest::ConsecutiveDays, PlanTest::NeighbourRooms, PlanTest::LessonQuality,
+                       PlanTest::TeacherRules}) {
         EXPECT_EQ(run(t).count, 0u) << result.title;
         EXPECT_FALSE(result.title.empty());
     }
