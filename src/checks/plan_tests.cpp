@@ -286,6 +286,7 @@ int PlanTestSelectionKind(PlanTest test)
     case PlanTest::TeacherPlanComplete:
     case PlanTest::FixedRoom:
     case PlanTest::NoRoom:
+    case PlanTest::NoRoomWithSpecialHours:
     case PlanTest::MixedRooms:
     case PlanTest::NeighbourRooms: return 2;
     case PlanTest::ClassGaps:
@@ -299,7 +300,17 @@ int PlanTestSelectionKind(PlanTest test)
     }
 }
 
-void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestResult& r)
+TAuswahlMenge DefaultSpecialHoursWithRoom(const tdaten2& plan)
+{
+    const TAuswahlMenge roomable = BuildRoomSpecialHourSet(plan);
+    TAuswahlMenge both{};
+    for (std::size_t n = 1; n < TAuswahlMenge::kMembers; ++n)
+        if (IsSetMember(n, roomable) && IsSetMember(n, SpecialHoursWithRoom))
+            IncludeSetMember(n, both);
+    return both;
+}
+
+void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestResult& r, const TAuswahlMenge* specialHours)
 {
     r.clear();
     switch (test) {
@@ -370,20 +381,29 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
         }
         break;
     case PlanTest::ClassWithoutRoom:
-    case PlanTest::NoRoom: {
+    case PlanTest::NoRoom:
+    case PlanTest::NoRoomWithSpecialHours: {
         const bool byClass = test == PlanTest::ClassWithoutRoom;
+        const bool withSpecial = test == PlanTest::NoRoomWithSpecialHours && specialHours;
+        const TAuswahlMenge roomable = BuildRoomSpecialHourSet(p);
         r.title = "Unterricht ohne Raumbelegung?";
         for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
             if (!byClass && !IsSetMember(t, selected))
                 continue;
             for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
                 const int e = lessonAt(p, t, s);
-                if (e == 0)
-                    continue;
-                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
-                if (!needsRoom(u) || (byClass && !IsSetMember(u.Klasse, selected)) || GetTeacherRoomCount(p, t, s) > 0)
-                    continue;
-                r.finding(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, e) + " belegt keinen Raum");
+                int entry = e;
+                bool tested = false;
+                if (e > 0) {
+                    const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                    tested = needsRoom(u) && (!byClass || IsSetMember(u.Klasse, selected));
+                } else if (withSpecial) {
+                    entry = p.teacher(t)->Plan[s];
+                    const std::size_t member = entry < 0 ? static_cast<std::size_t>(-entry) + 1 : 0;
+                    tested = member != 0 && IsSetMember(member, *specialHours) && IsSetMember(member, roomable);
+                }
+                if (tested && GetTeacherRoomCount(p, t, s) == 0)
+                    r.finding(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry) + " belegt keinen Raum");
             }
         }
         break;

@@ -28,6 +28,7 @@ enum class PlanTest {
     FixedRoom,             // "&Vorgesehener Raum" (teacher selection)
     SubjectRoom,           // "&Fachraum" (subject-room group selection)
     NoRoom,                // "&Keine Raumbelegung" / "Sonderstunden nicht testen" (teacher selection)
+    NoRoomWithSpecialHours, // "&Keine Raumbelegung" / "Sonderstunden auch testen" (teachers, special hours)
     RoomTooSmall,          // "Raum zu kle&in" (room selection)
     MixedRooms,            // "&Uneinheitlicher Raum" (teacher selection)
     WrongYearLevel,        // "Belegung mit falscher Jahrgangsstufe" (room selection)
@@ -45,7 +46,12 @@ enum class PlanTest {
 // 3 rooms, 4 subjects, 210 subject-room groups.
 int PlanTestSelectionKind(PlanTest test);
 
-// Runs the test on the selected entities (ignored by tests without a selection).
-void RunPlanTest(tdaten2& plan, PlanTest test, const TAuswahlMenge& selected, TestResult& result);
+// Runs the test on the selected entities (ignored by tests without a selection). The special
+// hours (member n = special hour n - 1) are those chosen for NoRoomWithSpecialHours.
+void RunPlanTest(tdaten2& plan, PlanTest test, const TAuswahlMenge& selected, TestResult& result,
+                 const TAuswahlMenge* specialHours = nullptr);
+// The special hours preselected for NoRoomWithSpecialHours: those that may hold a room and are
+// placed with one.
+TAuswahlMenge DefaultSpecialHoursWithRoom(const tdaten2& plan);
 
 } // namespace korva

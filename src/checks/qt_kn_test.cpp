@@ -194,7 +194,7 @@ void TTestform::buildMenus()
     tests(rooms, {{"&Vorgesehener Raum", PlanTest::FixedRoom}, {"&Fachraum", PlanTest::SubjectRoom}});
     QMenu* noRoom = menu(rooms, "&Keine Raumbelegung");
     tests(noRoom, {{"Sonderstunden nicht testen", PlanTest::NoRoom}});
-    unavailable(noRoom, "Sonderstunden auch testen");
+    item(noRoom, "Sonderstunden auch testen", [this] { planTestCommand(PlanTest::NoRoomWithSpecialHours); });
     tests(rooms, {{"Raum zu kle&in", PlanTest::RoomTooSmall}});
     tests(rooms, {{"&Nachbarstunden in versch. R\xE4umen", PlanTest::NeighbourRooms}});
     tests(rooms, {{"&Uneinheitlicher Raum", PlanTest::MixedRooms},
@@ -360,8 +360,14 @@ void TTestform::planTestCommand(PlanTest test)
     const int kind = PlanTestSelectionKind(test);
     if (kind != 0 && !selectFor(kind, selected))
         return;
+    TAuswahlMenge specialHours{};
+    if (test == PlanTest::NoRoomWithSpecialHours) {
+        specialHours = DefaultSpecialHoursWithRoom(m_plan);
+        if (!SelectEntitySet(m_plan, EntityKind::SpecialHours, specialHours))
+            return;
+    }
     resetDisplay();
-    RunPlanTest(m_plan, test, selected, m_result);
+    RunPlanTest(m_plan, test, selected, m_result, &specialHours);
     showResult(ResultKind::TestList);
 }
 

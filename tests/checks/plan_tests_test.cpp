@@ -210,6 +210,22 @@ TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
     EXPECT_THAT(result.lines, ::testing::Contains(GetTeacherFullName(plan(), tB) + ": zu viele Aufsichten"));
 }
 
+TEST_F(PlanTestsTest, ChosenSpecialHoursThatMayHoldARoomAreTestedToo)
+{
+    plan().teacher(tA)->Plan[f.slot(2, 1)] = -21;
+    plan().Sonderstunden[21].Kuerzel = "Konf";
+    plan().Sonderstunden[21].Flags = kSonderR | kSonderL;
+    plan().SonderstundenMax = std::max<std::uint16_t>(plan().SonderstundenMax, 21);
+    TAuswahlMenge chosen{};
+    IncludeSetMember(22, chosen);
+    RunPlanTest(plan(), PlanTest::NoRoomWithSpecialHours, all, result, &chosen);
+    EXPECT_THAT(result.lines, ElementsAre(label(2, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, -21) + " belegt keinen Raum"));
+    EXPECT_EQ(run(PlanTest::NoRoom).count, 0u);
+    TAuswahlMenge none{};
+    RunPlanTest(plan(), PlanTest::NoRoomWithSpecialHours, all, result, &none);
+    EXPECT_EQ(result.count, 0u);
+}
+
 TEST_F(PlanTestsTest, ASoundPlanHasNoFindingsInTheReadOnlyTests)
 {
     for (PlanTest t : {PlanTest::TeacherSeveralRooms, PlanTest::LongTeachingDays, PlanTest::ClassGaps, PlanTest::TimeSettings,
