@@ -104,4 +104,41 @@ TEST_F(TimeGridCollisionsTest, ARoomUsedInOverlappingPeriodsOfTwoGrids)
                             "Raum R1 Zeitraster-Kollision " + at(1, 3) + "  mit  " + at(1, 2)));
 }
 
+// Two duties of T on Monday whose times overlap: listed once from each duty, counted twice.
+TEST_F(TimeGridCollisionsTest, OverlappingDutiesOfOneTeacherAreListedFromBothSides)
+{
+    const auto place = [&](const char* name) {
+        TAufsichtsort* o = plan().Aufsichtsorte.append(plan().AufsichtsorteZahl);
+        o->Name = name;
+        return plan().AufsichtsorteZahl;
+    };
+    const auto time = [&](const char* name, int begin, int end) {
+        TAufsichtszeit* z = plan().Aufsichtszeiten.append(plan().AufsichtszeitenZahl);
+        z->Name = name;
+        z->Beginn = static_cast<std::uint16_t>(begin);
+        z->Ende = static_cast<std::uint16_t>(end);
+        return plan().AufsichtszeitenZahl;
+    };
+    const std::uint16_t hof = static_cast<std::uint16_t>(place("Hof"));
+    const std::uint16_t halle = static_cast<std::uint16_t>(place("Halle"));
+    const std::uint16_t early = static_cast<std::uint16_t>(time("Pause1", 600, 620));
+    const std::uint16_t late = static_cast<std::uint16_t>(time("Pause1b", 610, 630));
+    for (auto [where, when] : {std::pair{hof, early}, std::pair{halle, late}}) {
+        const std::size_t n = ++plan().AufsichtenZahl;
+        plan().Aufsichten[n] = TAufsicht{};
+        plan().Aufsichten[n].Ort = where;
+        plan().Aufsichten[n].Zeit = when;
+        plan().Aufsichten[n].Lehrer = static_cast<std::uint16_t>(t);
+        plan().Aufsichten[n].Slot = static_cast<std::uint8_t>(f.slot(1, 3));
+        plan().teacher(t)->Aufsichten[n] = static_cast<std::uint16_t>(n);
+    }
+    EXPECT_THAT(run(TestTimeGridCollisionsSupervisions),
+                ElementsAre("Zeitraster-Kollisionstests f\xFCr Aufsichten",
+                            "Lehrkraft T  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht Hof  Pause1 kollidiert mit der "
+                            "Aufsicht Halle  Pause1b",
+                            "Lehrkraft T  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht Halle  Pause1b kollidiert mit der "
+                            "Aufsicht Hof  Pause1"));
+    EXPECT_EQ(findings, 2);
+}
+
 } // namespace
