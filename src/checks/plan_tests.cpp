@@ -283,6 +283,7 @@ int PlanTestSelectionKind(PlanTest test)
 {
     switch (test) {
     case PlanTest::TeacherRules:
+    case PlanTest::GapStatistics:
     case PlanTest::TeacherPlanComplete:
     case PlanTest::FixedRoom:
     case PlanTest::NoRoom:
@@ -298,6 +299,84 @@ int PlanTestSelectionKind(PlanTest test)
     case PlanTest::SubjectRoom: return 210;
     default: return 0;
     }
+}
+
+TeacherGapCount CountTeacherGaps(const tdaten2& p, std::size_t teacher)
+{
+    TeacherGapCount c;
+    const TLehrer* t = p.teacher(teacher);
+    if (!t)
+        return c;
+    const int perDay = std::min<int>(p.StundenProTag, static_cast<int>(kMaxStunden));
+    enum class Kind { Occupied, Free, Neutral };
+    const auto kindAt = [&](std::size_t day, int period) {
+        const std::size_t s = p.slotAt(day, static_cast<std::size_t>(period));
+        const int e = s && s < t->Plan.size() ? t->Plan[s] : 0;
+        if (e > 0 && e <= static_cast<int>(p.EinheitenZahl))
+            return p.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0 ? Kind::Occupied : Kind::Free;
+        if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
+            const std::uint16_t flags = p.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
+            if (flags & kSonderU)
+                return Kind::Occupied;
+            return (flags & kSonderH) ? Kind::Free : Kind::Neutral;
+        }
+        return Kind::Free;
+    };
+    struct Run {
+        int hours = 0, single = 0, twoPeriods = 0, big = 0;
+        bool occupied = false;
+    };
+    // A run of free periods counts only between two occupied ones and below a whole day.
+    const auto scan = [&](std::size_t day, int from, int to, Run& run) {
+        int counter = perDay;
+        for (int per = from; per <= to; ++per) {
+            const Kind k = kindAt(day, per);
+            if (k == Kind::Free) {
+                ++counter;
+            } else if (k == Kind::Occupied) {
+                run.occupied = true;
+                if (counter == 1) {
+                    ++run.single;
+                    run.hours += 1;
+                } else if (counter == 2) {
+                    ++run.twoPeriods;
+                    run.hours += 2;
+                } else if (counter >= 3 && counter < perDay - 1) {
+                    ++run.big;
+                    run.hours += counter;
+                }
+                counter = 0;
+            }
+        }
+    };
+    Run pass1, pass2;
+    for (std::size_t d = 1; d <= std::min<std::size_t>(p.TageZahl, kMaxTage); ++d) {
+        const int morningEnd = std::min<int>(p.Tage[d].Vormittagsende, perDay);
+        Run morning, afternoon, whole;
+        scan(d, 1, morningEnd, morning);
+        scan(d, morningEnd + 1, perDay, afternoon);
+        scan(d, 1, perDay, whole);
+        for (const Run* r : {&morning, &afternoon}) {
+            pass1.hours += r->hours;
+            pass1.single += r->single;
+            pass1.twoPeriods += r->twoPeriods;
+            pass1.big += r->big;
+        }
+        pass2.hours += whole.hours;
+        pass2.single += whole.single;
+        pass2.twoPeriods += whole.twoPeriods;
+        pass2.big += whole.big;
+        c.mornings += morning.occupied ? 1 : 0;
+        c.afternoons += afternoon.occupied ? 1 : 0;
+        c.days += morning.occupied || afternoon.occupied ? 1 : 0;
+    }
+    const Run& counts = (t->Flags & 0x1) != 0 ? pass2 : pass1;
+    c.gapHours1 = pass1.hours;
+    c.gapHours2 = pass2.hours;
+    c.single = counts.single;
+    c.twoPeriods = counts.twoPeriods;
+    c.big = counts.big;
+    return c;
 }
 
 TAuswahlMenge DefaultSpecialHoursWithRoom(const tdaten2& plan)
@@ -317,6 +396,21 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
     case PlanTest::TeacherRules:
         r.title = "Verletzung von Vorgaben f\xFCr die Lehrkr\xE4" "fte";
         teacherRules(p, selected, r);
+        break;
+    case PlanTest::GapStatistics:
+        r.title = "Statistik der Hohlstunden in der Lehrerpl\xE4nen";
+        r.grid.push_back({"Lehrkraft", "L\xFC" "cken", "L\xFC" "cken2", "Einzel", "Doppel", "Gro\xDF", "Tage", "Nachmittage",
+                          "N-Flag", "max pro Tag", "Bewertung"});
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            const TeacherGapCount g = CountTeacherGaps(p, t);
+            const TLehrer& l = *p.teacher(t);
+            r.grid.push_back({GetTeacherFullName(p, t), num(g.gapHours1), num(g.gapHours2), num(g.single), num(g.twoPeriods),
+                              num(g.big), num(g.days), num(g.afternoons), (l.Flags & 0x1) ? "N" : "",
+                              num(l.MaxStundenProTag), num(EvaluateTeacherPlan(p, t))});
+            ++r.count;
+        }
         break;
     case PlanTest::TeacherPlanComplete:
         r.title = "Pl\xE4ne der ausgew\xE4hlten Lehrkr\xE4" "fte vollst\xE4ndig?";

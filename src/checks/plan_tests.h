@@ -14,6 +14,7 @@ struct tdaten2;
 
 enum class PlanTest {
     TeacherRules,          // "Verletzung von Vorgaben (&Freie Tage ...)" (teacher selection)
+    GapStatistics,         // "&Lückenstatistik" (teacher selection; a grid)
     TeacherPlanComplete,   // "Lehrerplan &vollständig" (teacher selection)
     AllUnitsComplete,      // "Alle &Unt.einheiten vollständig"
     TeacherSeveralRooms,   // "Mehrfache Raumbelegung"
@@ -50,6 +51,18 @@ int PlanTestSelectionKind(PlanTest test);
 // hours (member n = special hour n - 1) are those chosen for NoRoomWithSpecialHours.
 void RunPlanTest(tdaten2& plan, PlanTest test, const TAuswahlMenge& selected, TestResult& result,
                  const TAuswahlMenge* specialHours = nullptr);
+// The gaps of one teacher's week: pass 1 counts mornings and afternoons apart, pass 2 each
+// whole day as one run.
+struct TeacherGapCount {
+    int gapHours1 = 0;
+    int gapHours2 = 0;
+    int single = 0, twoPeriods = 0, big = 0; // taken from pass 2 for a teacher with the N flag
+    int days = 0;
+    int mornings = 0;
+    int afternoons = 0;
+};
+TeacherGapCount CountTeacherGaps(const tdaten2& plan, std::size_t teacher);
+
 // The special hours preselected for NoRoomWithSpecialHours: those that may hold a room and are
 // placed with one.
 TAuswahlMenge DefaultSpecialHoursWithRoom(const tdaten2& plan);

@@ -3,7 +3,9 @@
 #include "checks/plan_consistency.h"
 #include "checks/time_grid_collisions.h"
 #include "planfile/plan_loading.h"
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
+#include "printing/qt_string_grid_print.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
 #include "plandata/entity_kinds.h"
@@ -31,6 +33,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include <new>
@@ -88,12 +92,18 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     Label2->setObjectName(QStringLiteral("Label2"));
     testlistbox = new QListWidget(this);
     testlistbox->setObjectName(QStringLiteral("testlistbox"));
+    lgrid = new QTableWidget(this);
+    lgrid->setObjectName(QStringLiteral("lgrid"));
+    lgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lgrid->horizontalHeader()->hide();
+    lgrid->verticalHeader()->hide();
     protokoll = new QPlainTextEdit(this);
     protokoll->setObjectName(QStringLiteral("protokoll"));
     protokoll->setReadOnly(true);
     layout->addWidget(Label1);
     layout->addWidget(Label2);
     layout->addWidget(testlistbox, 1);
+    layout->addWidget(lgrid, 1);
     layout->addWidget(protokoll, 1);
 
     buttonpanel = new QWidget(this);
@@ -107,6 +117,7 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     button(GelesenButton, "Gelesen", "Gelesen");
     button(ProtokollierenButton, "Protokollieren", "Protokollieren");
     button(SofortDruckenButton, "SofortDrucken", "Sofort drucken");
+    button(GitterDruckenButton, "AlsGitterDrucken", "Als Gitter drucken");
     button(ZwischenablageButton, "Zwischenablage", "In Zwischenablage kopieren");
     button(GeaendertePlaeneButton, "GeaendertePlaeneDrucken", "Ge\xE4nderte Pl\xE4ne drucken");
     // Printing the changed plans through the layouts is not available in this window yet.
@@ -117,6 +128,7 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     connect(ProtokollierenButton, &QPushButton::clicked, this, &TTestform::protocolCommand);
     connect(SofortDruckenButton, &QPushButton::clicked, this, &TTestform::printNowCommand);
     connect(ZwischenablageButton, &QPushButton::clicked, this, &TTestform::copyResultCommand);
+    connect(GitterDruckenButton, &QPushButton::clicked, this, &TTestform::printGridCommand);
 
     buildMenus();
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -169,7 +181,7 @@ void TTestform::buildMenus()
     tests(teachers, {{"Verletzung von Vorgaben (&Freie Tage ...)", PlanTest::TeacherRules}});
     tests(teachers, {{"Lehrerplan &vollst\xE4ndig", PlanTest::TeacherPlanComplete},
                      {"Alle &Unt.einheiten vollst\xE4ndig", PlanTest::AllUnitsComplete}});
-    unavailable(teachers, "&L\xFC" "ckenstatistik");
+    tests(teachers, {{"&L\xFC" "ckenstatistik", PlanTest::GapStatistics}});
     tests(teachers, {{"Zu lange Wege (mehrere Geb\xE4ude)", PlanTest::FarWays}});
     tests(teachers, {{"Mehrfache Raumbelegung", PlanTest::TeacherSeveralRooms},
                      {"Lange Unterrichtstage", PlanTest::LongTeachingDays}});
@@ -262,10 +274,50 @@ void TTestform::resetDisplay()
     m_result.clear();
     testlistbox->clear();
     testlistbox->hide();
+    lgrid->hide();
     protokoll->hide();
     buttonpanel->hide();
+    GitterDruckenButton->hide();
     ZwischenablageButton->hide();
     GeaendertePlaeneButton->hide();
+}
+
+void TTestform::showGridResult()
+{
+    Label1->setText(q(m_result.title));
+    const int rows = static_cast<int>(m_result.grid.size());
+    const int columns = rows > 0 ? static_cast<int>(m_result.grid.front().size()) : 0;
+    lgrid->clear();
+    lgrid->setRowCount(rows);
+    lgrid->setColumnCount(columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns && c < static_cast<int>(m_result.grid[static_cast<std::size_t>(r)].size()); ++c)
+            lgrid->setItem(r, c, new QTableWidgetItem(q(m_result.grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+    for (int c = 0; c < columns; ++c)
+        lgrid->setColumnWidth(c, c == 0 ? 130 : 48);
+    buttonpanel->show();
+    lgrid->show();
+    testlistbox->hide();
+    protokoll->hide();
+    ProtokollierenButton->show();
+    ProtokollierenButton->setEnabled(true);
+    ZwischenablageButton->show();
+    ZwischenablageButton->setEnabled(false);
+    GitterDruckenButton->show();
+}
+
+std::vector<std::string> TTestform::gridLines(std::size_t others) const
+{
+    std::vector<std::string> lines;
+    for (const auto& row : m_result.grid)
+        lines.push_back(GridRowLine(row, 25, others));
+    return lines;
+}
+
+void TTestform::printGridCommand()
+{
+    if (const platform::FileResult printed = PrintStringGrid(SnapshotOfTable(*lgrid), 0); !printed)
+        ShowWarning(printed.error);
 }
 
 void TTestform::showResult(ResultKind kind)
@@ -368,7 +420,10 @@ void TTestform::planTestCommand(PlanTest test)
     }
     resetDisplay();
     RunPlanTest(m_plan, test, selected, m_result, &specialHours);
-    showResult(ResultKind::TestList);
+    if (test == PlanTest::GapStatistics)
+        showGridResult();
+    else
+        showResult(ResultKind::TestList);
 }
 
 void TTestform::timeGridCommand(int which)
@@ -466,6 +521,8 @@ void TTestform::readCommand()
 {
     testlistbox->clear();
     testlistbox->hide();
+    lgrid->hide();
+    GitterDruckenButton->hide();
     buttonpanel->hide();
     protokoll->hide();
     ZwischenablageButton->hide();
@@ -475,16 +532,35 @@ void TTestform::readCommand()
 
 void TTestform::protocolCommand()
 {
-    m_protocol.append(platform::fromQString(Label1->text()), testlistbox->isVisible() ? listLines() : std::vector<std::string>{});
-    ZwischenablageButton->setEnabled(true);
+    std::vector<std::string> lines = testlistbox->isVisible() ? listLines() : std::vector<std::string>{};
+    if (lgrid->isVisible()) {
+        const std::vector<std::string> rows = gridLines(7);
+        lines.insert(lines.end(), rows.begin(), rows.end());
+    }
+    m_protocol.append(platform::fromQString(Label1->text()), lines);
+    GitterDruckenButton->setVisible(lgrid->isVisible());
+    ZwischenablageButton->setEnabled(!lgrid->isVisible());
     ProtokollierenButton->setEnabled(false);
 }
 
 void TTestform::printNowCommand()
 {
-    if (!viewServices().printProtocol)
-        return;
-    viewServices().printProtocol(protokoll->isVisible() ? m_protocol.lines() : listLines());
+    std::vector<std::string> lines;
+    if (protokoll->isVisible()) {
+        lines = m_protocol.lines();
+    } else {
+        // A grid is printed as fixed-width lines, which the list then shows.
+        if (lgrid->isVisible()) {
+            testlistbox->clear();
+            for (const std::string& line : gridLines(5))
+                testlistbox->addItem(q(line));
+            GitterDruckenButton->show();
+            ZwischenablageButton->setEnabled(false);
+        }
+        lines = listLines();
+    }
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(lines);
 }
 
 void TTestform::copyResultCommand() { CopyLinesToClipboard(listLines()); }

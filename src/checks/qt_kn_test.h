@@ -19,6 +19,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QTableWidget;
 class QPushButton;
 class QWidget;
 
@@ -51,6 +52,7 @@ public:
     void changedPlansCommand(int kind);
 
     // The output commands.
+    void printGridCommand(); // "Als Gitter drucken"
     void readCommand();     // "Gelesen"
     void protocolCommand(); // "Protokollieren"
     void printNowCommand(); // "Sofort drucken"
@@ -69,6 +71,8 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QListWidget* testlistbox = nullptr;
+    QTableWidget* lgrid = nullptr;
+    QPushButton* GitterDruckenButton = nullptr;
     QPlainTextEdit* protokoll = nullptr;
     QWidget* buttonpanel = nullptr;
     QPushButton* GelesenButton = nullptr;
@@ -88,6 +92,8 @@ private:
     void buildMenus();
     void resetDisplay();
     void showResult(ResultKind kind);
+    void showGridResult();
+    std::vector<std::string> gridLines(std::size_t others) const;
     void updateComparisonMenus();
     void rebuildOpenMenu();
     void freeComparison();

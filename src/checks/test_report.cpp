@@ -52,6 +52,14 @@ std::string FitToWidth(const std::string& text, std::size_t width)
     return out;
 }
 
+std::string GridRowLine(const std::vector<std::string>& row, std::size_t first, std::size_t others)
+{
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i)
+        line += FitToWidth(row[i], i == 0 ? first : others);
+    return line;
+}
+
 std::string PadRight(const std::string& text, std::size_t width)
 {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');

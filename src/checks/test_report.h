@@ -17,6 +17,8 @@ struct TestResult {
     std::string title;
     std::vector<std::string> lines;
     std::size_t count = 0; // finding lines; headings and blank lines do not count
+    // A result shown as a grid (the gap statistics): the heading row, then one row per entry.
+    std::vector<std::vector<std::string>> grid;
 
     void finding(std::string line)
     {
@@ -28,6 +30,7 @@ struct TestResult {
     {
         title.clear();
         lines.clear();
+        grid.clear();
         count = 0;
     }
 };
@@ -56,6 +59,9 @@ private:
 
 // Text cut or padded with blanks to the width (for grid rows turned into lines).
 std::string FitToWidth(const std::string& text, std::size_t width);
+// A grid row as one line: the first cell fitted to `first` characters, every further cell to
+// `others`.
+std::string GridRowLine(const std::vector<std::string>& row, std::size_t first, std::size_t others);
 // Text padded with blanks to at least the width.
 std::string PadRight(const std::string& text, std::size_t width);
 

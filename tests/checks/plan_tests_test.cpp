@@ -226,6 +226,53 @@ TEST_F(PlanTestsTest, ChosenSpecialHoursThatMayHoldARoomAreTestedToo)
     EXPECT_EQ(result.count, 0u);
 }
 
+// Ten periods a day, mornings ending with period 6.
+TEST_F(PlanTestsTest, GapsOfATeacherDay)
+{
+    ASSERT_EQ(plan().Tage[1].Vormittagsende, 6);
+    plan().teacher(tA)->Flags &= static_cast<std::uint16_t>(~0x1);
+    struct Case {
+        std::vector<int> periods;
+        int hours1, hours2, single, two, big;
+    };
+    const Case cases[] = {
+        {{1, 4}, 2, 2, 0, 1, 0},
+        {{1, 5}, 3, 3, 0, 0, 1},
+        {{1, 3}, 1, 1, 1, 0, 0},
+        {{6, 8}, 0, 1, 0, 0, 0}, // the afternoon starts a run of its own in pass 1
+        {{1}, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.periods));
+        for (std::size_t s = 1; s <= plan().SlotZahl; ++s)
+            plan().teacher(tA)->Plan[s] = 0;
+        for (int p : c.periods)
+            plan().teacher(tA)->Plan[f.slot(1, p)] = 1;
+        const TeacherGapCount g = CountTeacherGaps(plan(), tA);
+        EXPECT_EQ(g.gapHours1, c.hours1);
+        EXPECT_EQ(g.gapHours2, c.hours2);
+        EXPECT_EQ(g.single, c.single);
+        EXPECT_EQ(g.twoPeriods, c.two);
+        EXPECT_EQ(g.big, c.big);
+        EXPECT_EQ(g.days, 1);
+    }
+    // With the N flag the kinds of gaps come from the whole day.
+    plan().teacher(tA)->Flags |= 0x1;
+    EXPECT_EQ(CountTeacherGaps(plan(), tA).single, 0);
+    plan().teacher(tA)->Plan[f.slot(1, 6)] = 1;
+    plan().teacher(tA)->Plan[f.slot(1, 1)] = 0;
+    plan().teacher(tA)->Plan[f.slot(1, 8)] = 1;
+    EXPECT_EQ(CountTeacherGaps(plan(), tA).single, 1);
+    EXPECT_EQ(CountTeacherGaps(plan(), tA).afternoons, 1);
+
+    RunPlanTest(plan(), PlanTest::GapStatistics, all, result);
+    ASSERT_EQ(result.grid.size(), 4u); // heading and three teachers
+    EXPECT_EQ(result.count, 3u);
+    EXPECT_EQ(result.grid[0][1], "L\xFC" "cken");
+    EXPECT_EQ(result.grid[1][8], "N");
+    EXPECT_EQ(result.grid[1][0], GetTeacherFullName(plan(), tA));
+}
+
 TEST_F(PlanTestsTest, ASoundPlanHasNoFindingsInTheReadOnlyTests)
 {
     for (PlanTest t : {PlanTest::TeacherSeveralRooms, PlanTest::LongTeachingDays, PlanTest::ClassGaps, PlanTest::TimeSettings,

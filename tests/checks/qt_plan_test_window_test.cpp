@@ -3,6 +3,7 @@
 
 #include "planfile/plan_text_writer.h"
 #include "planviews/qt_klr_ein.h"
+#include "planviews/view_services.h"
 #include "plandata/hour_counts.h"
 #include "plandata/program_settings.h"
 #include "platform/qt_text.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include <gmock/gmock.h>
 
@@ -84,6 +86,28 @@ TEST_F(PlanTestWindowTest, ATestWithASelectionGoesIntoTheProtocolOnce)
     w.planTestCommand(PlanTest::BlockSettings);
     EXPECT_TRUE(w.ProtokollierenButton->isEnabled());
     EXPECT_EQ(w.listLines().back(), "== kein Mangel gefunden ==");
+}
+
+TEST_F(PlanTestWindowTest, TheGapStatisticsAreAGridThatPrintsAsLines)
+{
+    TTestform& w = open();
+    acceptSelection();
+    w.planTestCommand(PlanTest::GapStatistics);
+    EXPECT_FALSE(w.lgrid->isHidden());
+    EXPECT_TRUE(w.testlistbox->isHidden());
+    EXPECT_EQ(w.lgrid->rowCount(), 4);
+    EXPECT_FALSE(w.ZwischenablageButton->isEnabled());
+    EXPECT_FALSE(w.GitterDruckenButton->isHidden());
+    std::vector<std::string> printed;
+    viewServices().printProtocol = [&](const std::vector<std::string>& lines) { printed = lines; };
+    w.SofortDruckenButton->click();
+    viewServices().printProtocol = nullptr;
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_EQ(printed[0].substr(0, 30), "Lehrkraft                L\xFC" "cke");
+    EXPECT_EQ(w.listLines(), printed);
+    w.protocolCommand();
+    EXPECT_EQ(w.protocol().lines().size(), 5u);
+    EXPECT_EQ(w.protocol().lines()[1].size(), 25u + 10u * 7u);
 }
 
 TEST_F(PlanTestWindowTest, SavingTheProtocolReportsAFailedWrite)
