@@ -9,6 +9,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/form_messages.h"
 #include "plandata/form_placement.h"
 #include "plandata/hour_counts.h"
 #include "plandata/inidatei.h"
@@ -356,6 +357,7 @@ void TTestform::onShown()
     if (findings > 0) {
         m_result.title = "Konsistenztest, hier sollten eigentlich keine M\xE4ngel auftreten!";
         showResult(ResultKind::TestList);
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     } else {
         m_result.clear();
     }
@@ -391,6 +393,8 @@ void TTestform::consistencyCommand(int which)
     }
     m_result.count = findings;
     showResult(ResultKind::TestList);
+    if (findings > 0)
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
 bool TTestform::selectFor(int kind, TAuswahlMenge& set)
@@ -513,6 +517,8 @@ void TTestform::changedPlansCommand(int kind)
     };
     ListChangedPlans(m_plan, m_match, run, m_changed[kind], m_result);
     setWindowTitle(q(m_result.title));
+    // The views show the marked slots.
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     showResult(ResultKind::Comparison);
     GeaendertePlaeneButton->show();
 }
