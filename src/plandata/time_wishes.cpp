@@ -196,7 +196,7 @@ void SetSlotMark(tdaten2& plan, int kind, std::size_t index, std::size_t period,
 
 void ClearSlotMarks(tdaten2& plan)
 {
-    constexpr std::int16_t kTemporaryMark = -14;
+    constexpr std::int16_t kTemporaryMark = kTemporaryMarkEntry;
     const std::size_t days = std::min<std::size_t>(plan.TageZahl, kMaxTage);
     const std::size_t periods = std::min<std::size_t>(plan.StundenProTag, kMaxStunden);
     auto clearMarks = [&](TZeitwuensche& grid) {

@@ -18,6 +18,9 @@ struct tdaten2;
 
 inline constexpr int kTimeWishBlocked = -10;
 inline constexpr std::uint32_t kSlotMark = 0x100;
+// The entry with which the changed-plans comparison shows an emptied slot in a printout. It is
+// only a display aid: ClearSlotMarks removes it and the plan file never holds it.
+inline constexpr std::int16_t kTemporaryMarkEntry = -14;
 
 // The wish; 0 for an invalid index, a pair that is no slot, or a unit without wish table.
 int GetTimeWish(const tdaten2& plan, int kind, std::size_t index, std::size_t period, std::size_t day);

@@ -746,7 +746,8 @@ void PlanTextWriter::placedPlan()
             continue;
         for (std::size_t slot = 1; slot <= slots; ++slot) {
             const std::int16_t* entryPtr = atSlot(teacher->Plan, slot);
-            if (!entryPtr || *entryPtr == 0)
+            // The marks of a plan comparison are shown on screen and in printouts only.
+            if (!entryPtr || *entryPtr == 0 || *entryPtr == kTemporaryMarkEntry)
                 continue;
             const int entry = *entryPtr;
             if (entry > 0) {
@@ -800,7 +801,7 @@ void PlanTextWriter::placedPlan()
         for (std::size_t d = 1; d <= days; ++d)
             dayItems(w[static_cast<int>(d + 2)], d, [&](std::size_t slot) {
                 const std::int16_t* e = atSlot(k->Plan, slot);
-                return e && *e < 0 ? specialHourName(*e) : std::string_view{};
+                return e && *e < 0 && *e != kTemporaryMarkEntry ? specialHourName(*e) : std::string_view{};
             });
         w.finish(static_cast<int>(days + 2));
     }
@@ -814,6 +815,8 @@ void PlanTextWriter::placedPlan()
             dayItems(w[static_cast<int>(d + 2)], d, [&](std::size_t slot) {
                 const TRaumbelegung* b = atSlot(r->Belegung, slot);
                 if (!b)
+                    return std::string_view{};
+                if (b->Lehrer == kTemporaryMarkEntry)
                     return std::string_view{};
                 if (b->Lehrer < 0)
                     return specialHourName(b->Lehrer);

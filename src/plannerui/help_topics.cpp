@@ -37,6 +37,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TZFilterform", "k_zeitvorgaben.html"},
     HelpTopic{"korva::TUeFilterForm", "k_einheitenfilter.html"},
     HelpTopic{"korva::TErsatzForm", "k_uvt_ersatzlehrer.html"},
+    HelpTopic{"korva::TTestform", "k_plantests.html"},
     HelpTopic{"korva::Traum1form", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::Traumdlgform", "k_raumvergabe_manuell.html"},
     HelpTopic{"korva::TRaumAuto", "k_raumvergabe_automatik.html"},

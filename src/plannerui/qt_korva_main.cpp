@@ -1,5 +1,6 @@
 #include "plannerui/qt_korva_main.h"
 
+#include "checks/qt_kn_test.h"
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
 #include "checks/qt_kn_zfil.h"
@@ -907,8 +908,8 @@ void TForm1::buildMenus()
     // Tests
     QMenu* tests = addMenu(nullptr, {}, "&Tests", kNeedsUsable);
     const QString te = QStringLiteral("Tests");
-    addItem(tests, te, "Plan testen", kAlways, none);
-    addItem(tests, te, "Planvergleich", kAlways, none);
+    addItem(tests, te, "Plan testen", kAlways, [this] { ShowPlanTestWindow(this, m_plan); });
+    addItem(tests, te, "Planvergleich", kAlways, [this] { ShowPlanTestWindow(this, m_plan); });
     addItem(tests, te, "Verplanungsinfo anzeigen", kAlways, [this] { PlacementOverviewCommand(); })->setShortcut(QKeySequence(Qt::Key_F2));
     addItem(tests, te, "Tests und Analysen zur Unterrichtsverteilung", kAlways, none);
 

@@ -1,5 +1,6 @@
 #include "exchange_admin/qt_xml_loader.h"
 
+#include "checks/plan_consistency.h"
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
 #include "plannerui/qt_base_data_opener.h"
@@ -7,6 +8,7 @@
 
 #include "platform/qt_keychain_store.h"
 
+#include "plannerui/plan_file_commands.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hintergrund.h"
 #include "plannerui/qt_korva_main.h"
@@ -167,6 +169,8 @@ void InstallKorvaServices()
     InstallLessonUnitWindows();
     InstallUnitFilterDialog();
     InstallTimeWishEditor();
+    // Every save first checks a copy of the plan and warns when its data are damaged.
+    SetPlanSaveCheck(&CheckPlanDataBeforeSave);
     // The exchange windows read XML exports through Qt's reader.
     exchange::InstallXmlLoader();
 }

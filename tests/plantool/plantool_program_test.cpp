@@ -261,6 +261,17 @@ TEST_F(PlanToolProgramTest, StatsShowHoursAndTheProblemsOfThePlacedPlanAsATable)
         << clean.out;
 }
 
+TEST_F(PlanToolProgramTest, TheConsistencySwitchRunsTheCheckAfterTheSummary)
+{
+    const ToolRun clean = run({"check", fixture("clean.BAL"), "--consistency"});
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out, kCleanSummary + "Konsistenzpr\u00fcfung: 0 Befund(e)\n");
+
+    const ToolRun wrong = run({"check", fixture("clean.BAL"), "--konsistenz"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("--konsistenz"), std::string::npos);
+}
+
 TEST_F(PlanToolProgramTest, AWrongCallShowsHowToCallTheTool)
 {
     const std::vector<std::vector<std::string>> calls = {
@@ -270,7 +281,7 @@ TEST_F(PlanToolProgramTest, AWrongCallShowsHowToCallTheTool)
         const ToolRun r = run(call);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Aufruf:\n  plantool check DATEI\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Aufruf:\n  plantool check DATEI [--consistency]\n"), std::string::npos) << r.err;
     }
 }
 

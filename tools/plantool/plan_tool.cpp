@@ -3,9 +3,11 @@
 #include "plantool/auto_run.h"
 #include "plantool/placed_plan_check.h"
 
+#include "checks/plan_consistency.h"
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_writer.h"
 #include "plandata/coupling_rings.h"
+#include "plandata/globals.h"
 #include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
 
@@ -63,12 +65,34 @@ bool checkInputFile(const std::string& name, std::ostream& err)
     return true;
 }
 
+// With --consistency the loaded plan also goes through the planner's consistency check; its
+// lines are printed (the repairs stay in memory, the file is not written).
 int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    const bool consistency = args.size() > 1;
+    if (consistency && args[1] != "--consistency") {
+        err << "plantool check: unbekannte Angabe " << args[1] << ".\n";
+        return kExitNotLoaded;
+    }
     auto plan = std::make_unique<tdaten2>();
-    const int status = LoadPlan(args[0], *plan, out, err);
-    if (status != kExitNotLoaded)
-        out << utf8(FormatSummary(SummarizePlan(*plan))) << '\n';
+    int status = LoadPlan(args[0], *plan, out, err);
+    if (status == kExitNotLoaded)
+        return status;
+    out << utf8(FormatSummary(SummarizePlan(*plan))) << '\n';
+    if (consistency) {
+        std::vector<std::string> lines;
+        std::uint16_t findings = 0;
+        // The room recount of the check is meant for the open plan; here that is the plan read.
+        tdaten2* const previous = AktuellerPlan;
+        AktuellerPlan = plan.get();
+        const bool sound = CheckPlanData(*plan, CheckReport{lines, findings, CheckMode::Quiet});
+        AktuellerPlan = previous;
+        for (const std::string& line : lines)
+            out << utf8(line) << '\n';
+        out << utf8("Konsistenzpr\xFC" "fung: " + std::to_string(findings) + " Befund(e)") << '\n';
+        if (!sound || findings != 0)
+            status = kExitMessages;
+    }
     return status;
 }
 
@@ -108,7 +132,10 @@ struct Command {
 
 // A new command is one more line here.
 constexpr std::array kCommands{
-    Command{"check", 1, 0, "DATEI", "liest die Plandatei und zeigt ihre Meldungen und eine Zusammenfassung", runCheck},
+    Command{"check", 1, 1, "DATEI [--consistency]",
+            "liest die Plandatei und zeigt ihre Meldungen und eine Zusammenfassung; mit --consistency "
+            "auch die Befunde der Konsistenzpr\xFC" "fung der Plandaten",
+            runCheck},
     Command{"roundtrip", 2, 0, "EIN AUS", "liest EIN und schreibt den Plan nach AUS", runRoundtrip},
     Command{"stats", 1, 0, "DATEI",
             "Stunden je Klasse und Lehrkraft, Kollisionen und Regelverst\xF6\xDF" "e im gesetzten Plan",

@@ -38,6 +38,7 @@
 #include "basedata/qt_kn_lgruppen.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
+#include "checks/qt_kn_test.h"
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
 #include "checks/qt_kn_zfil.h"
@@ -704,6 +705,33 @@ TEST_F(WindowWalkTest, WishAndFilterWindowsShowTheirTextsWhole)
     EXPECT_FALSE(SelectLessonUnitsWithWishMeasure(form->plan(), units, classes, teachers, subjects, use, comparison,
                                                   value));
     EXPECT_FALSE(use);
+}
+
+// The plan tests window from both commands of the tests menu, with a result, the protocol and a
+// comparison with the plan's own file.
+TEST_F(WindowWalkTest, PlanTestWindowShowsItsTextsWhole)
+{
+    for (const char* command : {"Tests/Plan testen", "Tests/Planvergleich"}) {
+        QAction* open = form->command(QString::fromUtf8(command));
+        ASSERT_NE(open, nullptr) << command;
+        EXPECT_TRUE(open->isEnabled());
+        open->trigger();
+        ASSERT_NE(PlanTestWindow(), nullptr);
+        EXPECT_TRUE(PlanTestWindow()->isVisible());
+    }
+    TTestform& w = *PlanTestWindow();
+    inspect(w);
+    w.planTestCommand(PlanTest::AllUnitsComplete);
+    inspect(w);
+    w.protocolCommand();
+    w.showProtocolCommand();
+    inspect(w);
+    ASSERT_TRUE(w.openComparisonPlan((dir / "Lindenpark.BAL").string()));
+    w.comparisonCommand(ComparisonList::ChangedHours);
+    EXPECT_EQ(w.listLines().back(), "== keine Unterschiede gefunden ==");
+    inspect(w);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours

@@ -1,0 +1,775 @@
+#include "checks/plan_tests.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/groups_schools.h"
+#include "plandata/placement_ratings.h"
+#include "plandata/predicates.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plandata/unit_counts.h"
+#include "plandata/program_settings.h"
+#include "plandata/teacher_day.h"
+#include "plandata/teacher_evaluation.h"
+#include "rooms/kn_auf0.h"
+#include "plandata/week_distribution.h"
+#include "plandata/week_grid.h"
+
+#include <set>
+
+namespace korva {
+
+namespace {
+
+std::string num(long long n) { return std::to_string(n); }
+
+// A lesson: a teacher's entry that names a unit of the plan.
+int lessonAt(const tdaten2& p, std::size_t teacher, std::size_t slot)
+{
+    const TLehrer* t = p.teacher(teacher);
+    if (!t || slot >= t->Plan.size())
+        return 0;
+    const int e = t->Plan[slot];
+    return e > 0 && e <= static_cast<int>(p.EinheitenZahl) ? e : 0;
+}
+
+std::size_t firstRoom(const tdaten2& p, std::size_t teacher, std::size_t slot)
+{
+    const int r = GetTeacherRoom(p, teacher, slot, 1);
+    return r > 0 && p.room(static_cast<std::size_t>(r)) ? static_cast<std::size_t>(r) : 0;
+}
+
+std::string roomName(const tdaten2& p, std::size_t r) { return p.room(r) ? p.room(r)->Kuerzel.str() : std::string(); }
+
+std::string unitText(const tdaten2& p, std::size_t u) { return FormatUnitText(p, static_cast<int>(u)); }
+
+bool needsRoom(const TEinheit& u) { return (u.Flags & 0x1) == 0 && (u.Flags & kUnitBetreutErste) == 0; }
+
+// The units of a selection, each giving its completeness line under the entity's heading.
+template <class Owns>
+void completeness(const tdaten2& p, std::size_t count, const TAuswahlMenge& selected, const std::string& heading,
+                  std::string (*name)(const tdaten2&, std::size_t), Owns owns, TestResult& r)
+{
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (!IsSetMember(n, selected))
+            continue;
+        bool first = true;
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (!owns(e, n) || e.Verplant == e.Wochenstunden)
+                continue;
+            if (first)
+                r.text(heading + name(p, n) + ":");
+            first = false;
+            r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt " + num(e.Wochenstunden));
+        }
+    }
+}
+
+std::string teacherShort(const tdaten2& p, std::size_t n) { return p.teacher(n) ? p.teacher(n)->Kuerzel.str() : std::string(); }
+std::string classShort(const tdaten2& p, std::size_t n) { return p.schoolClass(n) ? p.schoolClass(n)->Kuerzel.str() : std::string(); }
+std::string subjectShort(const tdaten2& p, std::size_t n) { return p.subject(n) ? p.subject(n)->Kuerzel.str() : std::string(); }
+
+// The slots of the week at which the teacher holds a unit of the unit's coupling.
+std::vector<std::size_t> slotsOfRing(const tdaten2& p, std::size_t teacher, std::size_t unit)
+{
+    std::vector<std::size_t> slots;
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+        const int e = lessonAt(p, teacher, s);
+        if (e > 0 && AreInSameCoupling(p, static_cast<std::size_t>(e), unit))
+            slots.push_back(s);
+    }
+    return slots;
+}
+
+// Calls f(unit) once per coupling ring, at its first unit (by number) of a grade class.
+template <class F>
+void perRingOfGradeClass(const tdaten2& p, F&& f)
+{
+    std::set<std::size_t> met;
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+        const TEinheit& e = *p.unit(u);
+        if (!IsGradeClass(p, e.Klasse))
+            continue;
+        const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+        if (met.insert(key).second)
+            f(u);
+    }
+}
+
+void longDays(const tdaten2& p, TestResult& r)
+{
+    const int perDay = p.StundenProTag;
+    const int limit = (2 * perDay + 1) / 3;
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+        const TLehrer& l = *p.teacher(t);
+        std::string parts;
+        for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d) {
+            const int morningEnd = p.Tage[d].Vormittagsende;
+            int c = 0, b = 0, m = 0, a = perDay + 1;
+            for (int per = 1; per <= perDay && per <= static_cast<int>(kMaxStunden); ++per) {
+                const std::size_t s = p.slotAt(static_cast<int>(d), per);
+                const int e = s ? lessonAt(p, t, s) : 0;
+                if (e == 0 || p.unit(static_cast<std::size_t>(e))->BewertungIgnorieren != 0)
+                    continue;
+                if (c == 0)
+                    c = per;
+                b = per;
+                if (per <= morningEnd)
+                    m = per;
+                else if (a > perDay)
+                    a = per;
+            }
+            if (c == 0)
+                continue;
+            int span = b - c;
+            if ((l.Flags & 0x1) == 0)
+                span -= std::max(0, a - m - 3);
+            if (span <= limit)
+                continue;
+            if (!parts.empty())
+                parts += ", ";
+            parts += p.Tage[d].Name.str() + " " + p.Stunden[static_cast<std::size_t>(c)].Name.str() + "-"
+                   + p.Stunden[static_cast<std::size_t>(b)].Name.str();
+        }
+        if (!parts.empty())
+            r.finding(GetTeacherFullName(p, t) + ": " + parts);
+    }
+}
+
+// The days (1-based) on which the teacher of the unit holds its coupling.
+std::vector<bool> daysOfRing(const tdaten2& p, std::size_t unit)
+{
+    std::vector<bool> days(kMaxTage + 2, false);
+    for (std::size_t s : slotsOfRing(p, p.unit(unit)->Lehrer, unit))
+        days[p.SlotTag[s]] = true;
+    return days;
+}
+
+// Some class of the unit's ring has a lesson after the morning of the day.
+bool ringHasAfternoonLesson(const tdaten2& p, std::size_t unit, std::size_t day)
+{
+    std::size_t v = unit;
+    for (std::size_t steps = 0; steps <= p.EinheitenZahl; ++steps) {
+        const TEinheit* e = p.unit(v);
+        if (!e)
+            break;
+        if (const tkla2* k = p.schoolClass(e->Klasse))
+            for (int per = p.Tage[day].Vormittagsende + 1; per <= p.StundenProTag && per <= static_cast<int>(kMaxStunden); ++per) {
+                const std::size_t s = p.slotAt(static_cast<int>(day), per);
+                if (s && s < k->Plan.size() && k->Plan[s] > 0)
+                    return true;
+            }
+        v = e->Ringnachfolger;
+        if (v == unit)
+            break;
+    }
+    return false;
+}
+
+// The members of the ring that belong to the class, in ring order from the unit.
+std::vector<std::size_t> ringMembersOfClass(const tdaten2& p, std::size_t unit, std::size_t klasse)
+{
+    std::vector<std::size_t> members;
+    std::size_t v = unit;
+    for (std::size_t steps = 0; steps <= p.EinheitenZahl; ++steps) {
+        const TEinheit* e = p.unit(v);
+        if (!e)
+            break;
+        if (e->Klasse == klasse)
+            members.push_back(v);
+        v = e->Ringnachfolger;
+        if (v == unit)
+            break;
+    }
+    return members;
+}
+
+std::string roomPart(const tdaten2& p, std::size_t room)
+{
+    return room ? ": Raum " + roomName(p, room) : std::string(": kein Raum");
+}
+
+// The five blocks of rules a teacher's plan may break, each under its heading.
+void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    const std::size_t days = std::min<std::size_t>(p.TageZahl, kMaxTage);
+    const auto lessonsOnDay = [&](std::size_t t, std::size_t d, bool countIgnored) {
+        int n = 0;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int e = p.SlotTag[s] == d ? lessonAt(p, t, s) : 0;
+            if (e > 0 && (countIgnored || p.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0))
+                ++n;
+        }
+        return n;
+    };
+    const auto block = [&](const char* heading, auto&& lineOf) {
+        bool first = true;
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            const std::string line = lineOf(t);
+            if (line.empty())
+                continue;
+            if (first) {
+                r.text("");
+                r.text(heading);
+            }
+            first = false;
+            r.finding(line);
+        }
+    };
+    block("Freie Tage:", [&](std::size_t t) {
+        const TLehrer& l = *p.teacher(t);
+        if (l.FreieTage == 0)
+            return std::string();
+        int free = 0;
+        std::string broken;
+        for (std::size_t d = 1; d <= days; ++d) {
+            const bool busy = lessonsOnDay(t, d, true) > 0;
+            free += busy ? 0 : 1;
+            if (busy && (l.FesteFreieTage >> (d - 1) & 1u) != 0)
+                broken += p.Tage[d].Name.str() + " ";
+        }
+        if (free >= l.FreieTage && broken.empty())
+            return std::string();
+        return GetTeacherFullName(p, t) + ":" + (free < l.FreieTage ? " Zu wenig freie Tage." : "")
+             + (broken.empty() ? std::string() : " Gew\xFCnschte freie Tage nicht eingehalten: " + broken);
+    });
+    block("\xDC" "berschreitung der maximalen L\xFC" "ckenzahl:", [&](std::size_t t) {
+        TeacherPlanComponents parts;
+        RateTeacherPlan(p, t, parts);
+        return parts.gapExcessPenalty > 0 ? GetTeacherFullName(p, t) : std::string();
+    });
+    block("\xDC" "berschreitung der maximalen Stundenzahl am Tag:", [&](std::size_t t) {
+        const int most = p.teacher(t)->MaxStundenProTag;
+        std::string parts;
+        for (std::size_t d = 1; d <= days && most > 0; ++d)
+            if (const int n = lessonsOnDay(t, d, false); n > most)
+                parts += "   " + p.Tage[d].Name.str() + ":" + num(n) + ">" + num(most);
+        return parts.empty() ? std::string() : GetTeacherFullName(p, t) + " " + parts;
+    });
+    block("Viele Nachmittage:", [&](std::size_t t) {
+        TeacherPlanComponents parts;
+        RateTeacherPlan(p, t, parts);
+        return parts.afternoonMeasure > 0 ? GetTeacherFullName(p, t) : std::string();
+    });
+    // Presence hours are the special hour 12 here, whatever the supervision window chose.
+    const std::int16_t presence = PresenceSpecialHour;
+    PresenceSpecialHour = -12;
+    block("Zu viele Aufsichten oder Pr\xE4senzen:", [&](std::size_t t) {
+        const TLehrer& l = *p.teacher(t);
+        const int duties = SumTeacherSupervisionCount(p, t, 0);
+        const int presences = SumTeacherPresenceWeight(p, t, 0);
+        std::string text;
+        if (Settings.Gemeinsam) {
+            if (l.MaxAufsichten + l.MaxVerfuegungsstunden < duties + presences)
+                text = " zu viele Aufsichten und Pr\xE4senzen";
+        } else {
+            if (l.MaxAufsichten < duties)
+                text = " zu viele Aufsichten";
+            if (l.MaxVerfuegungsstunden < presences)
+                text += " zu viele Pr\xE4senzen";
+        }
+        return text.empty() ? std::string() : GetTeacherFullName(p, t) + ":" + text;
+    });
+    PresenceSpecialHour = presence;
+}
+
+} // namespace
+
+int PlanTestSelectionKind(PlanTest test)
+{
+    switch (test) {
+    case PlanTest::TeacherRules:
+    case PlanTest::GapStatistics:
+    case PlanTest::TeacherPlanComplete:
+    case PlanTest::FixedRoom:
+    case PlanTest::NoRoom:
+    case PlanTest::NoRoomWithSpecialHours:
+    case PlanTest::MixedRooms:
+    case PlanTest::NeighbourRooms: return 2;
+    case PlanTest::ClassGaps:
+    case PlanTest::ClassPlanComplete:
+    case PlanTest::ClassWithoutRoom: return 1;
+    case PlanTest::SubjectComplete: return 4;
+    case PlanTest::RoomTooSmall:
+    case PlanTest::WrongYearLevel: return 3;
+    case PlanTest::SubjectRoom: return 210;
+    default: return 0;
+    }
+}
+
+TeacherGapCount CountTeacherGaps(const tdaten2& p, std::size_t teacher)
+{
+    TeacherGapCount c;
+    const TLehrer* t = p.teacher(teacher);
+    if (!t)
+        return c;
+    const int perDay = std::min<int>(p.StundenProTag, static_cast<int>(kMaxStunden));
+    enum class Kind { Occupied, Free, Neutral };
+    const auto kindAt = [&](std::size_t day, int period) {
+        const std::size_t s = p.slotAt(day, static_cast<std::size_t>(period));
+        const int e = s && s < t->Plan.size() ? t->Plan[s] : 0;
+        if (e > 0 && e <= static_cast<int>(p.EinheitenZahl))
+            return p.unit(static_cast<std::size_t>(e))->BewertungIgnorieren == 0 ? Kind::Occupied : Kind::Free;
+        if (e < 0 && -e <= static_cast<int>(kMaxSonderstunden)) {
+            const std::uint16_t flags = p.Sonderstunden[static_cast<std::size_t>(-e)].Flags;
+            if (flags & kSonderU)
+                return Kind::Occupied;
+            return (flags & kSonderH) ? Kind::Free : Kind::Neutral;
+        }
+        return Kind::Free;
+    };
+    struct Run {
+        int hours = 0, single = 0, twoPeriods = 0, big = 0;
+        bool occupied = false;
+    };
+    // A run of free periods counts only between two occupied ones and below a whole day.
+    const auto scan = [&](std::size_t day, int from, int to, Run& run) {
+        int counter = perDay;
+        for (int per = from; per <= to; ++per) {
+            const Kind k = kindAt(day, per);
+            if (k == Kind::Free) {
+                ++counter;
+            } else if (k == Kind::Occupied) {
+                run.occupied = true;
+                if (counter == 1) {
+                    ++run.single;
+                    run.hours += 1;
+                } else if (counter == 2) {
+                    ++run.twoPeriods;
+                    run.hours += 2;
+                } else if (counter >= 3 && counter < perDay - 1) {
+                    ++run.big;
+                    run.hours += counter;
+                }
+                counter = 0;
+            }
+        }
+    };
+    Run pass1, pass2;
+    for (std::size_t d = 1; d <= std::min<std::size_t>(p.TageZahl, kMaxTage); ++d) {
+        const int morningEnd = std::min<int>(p.Tage[d].Vormittagsende, perDay);
+        Run morning, afternoon, whole;
+        scan(d, 1, morningEnd, morning);
+        scan(d, morningEnd + 1, perDay, afternoon);
+        scan(d, 1, perDay, whole);
+        for (const Run* r : {&morning, &afternoon}) {
+            pass1.hours += r->hours;
+            pass1.single += r->single;
+            pass1.twoPeriods += r->twoPeriods;
+            pass1.big += r->big;
+        }
+        pass2.hours += whole.hours;
+        pass2.single += whole.single;
+        pass2.twoPeriods += whole.twoPeriods;
+        pass2.big += whole.big;
+        c.mornings += morning.occupied ? 1 : 0;
+        c.afternoons += afternoon.occupied ? 1 : 0;
+        c.days += morning.occupied || afternoon.occupied ? 1 : 0;
+    }
+    const Run& counts = (t->Flags & 0x1) != 0 ? pass2 : pass1;
+    c.gapHours1 = pass1.hours;
+    c.gapHours2 = pass2.hours;
+    c.single = counts.single;
+    c.twoPeriods = counts.twoPeriods;
+    c.big = counts.big;
+    return c;
+}
+
+TAuswahlMenge DefaultSpecialHoursWithRoom(const tdaten2& plan)
+{
+    const TAuswahlMenge roomable = BuildRoomSpecialHourSet(plan);
+    TAuswahlMenge both{};
+    for (std::size_t n = 1; n < TAuswahlMenge::kMembers; ++n)
+        if (IsSetMember(n, roomable) && IsSetMember(n, SpecialHoursWithRoom))
+            IncludeSetMember(n, both);
+    return both;
+}
+
+void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestResult& r, const TAuswahlMenge* specialHours)
+{
+    r.clear();
+    switch (test) {
+    case PlanTest::TeacherRules:
+        r.title = "Verletzung von Vorgaben f\xFCr die Lehrkr\xE4" "fte";
+        teacherRules(p, selected, r);
+        break;
+    case PlanTest::GapStatistics:
+        r.title = "Statistik der Hohlstunden in der Lehrerpl\xE4nen";
+        r.grid.push_back({"Lehrkraft", "L\xFC" "cken", "L\xFC" "cken2", "Einzel", "Doppel", "Gro\xDF", "Tage", "Nachmittage",
+                          "N-Flag", "max pro Tag", "Bewertung"});
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            const TeacherGapCount g = CountTeacherGaps(p, t);
+            const TLehrer& l = *p.teacher(t);
+            r.grid.push_back({GetTeacherFullName(p, t), num(g.gapHours1), num(g.gapHours2), num(g.single), num(g.twoPeriods),
+                              num(g.big), num(g.days), num(g.afternoons), (l.Flags & 0x1) ? "N" : "",
+                              num(l.MaxStundenProTag), num(EvaluateTeacherPlan(p, t))});
+            ++r.count;
+        }
+        break;
+    case PlanTest::TeacherPlanComplete:
+        r.title = "Pl\xE4ne der ausgew\xE4hlten Lehrkr\xE4" "fte vollst\xE4ndig?";
+        completeness(p, p.LehrerZahl, selected, "Lehrkraft ", teacherShort,
+                     [](const TEinheit& e, std::size_t n) { return e.Lehrer == n; }, r);
+        break;
+    case PlanTest::AllUnitsComplete:
+        r.title = "Vergleich Soll-Ist-Stundenzahl";
+        RecountPlacedHours(p);
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (e.Verplant != e.Wochenstunden)
+                r.finding("Falsche Stundenzahl in :" + unitText(p, u) + ": Sollzahl: " + num(e.Wochenstunden)
+                          + "; gesetzt: " + num(e.Verplant) + " mal");
+        }
+        break;
+    case PlanTest::TeacherSeveralRooms:
+        r.title = "Mehrfache Raumbelegung";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                if (GetTeacherRoomCount(p, t, s) > 1)
+                    r.finding(teacherShort(p, t) + " " + FormatSlotShortLabel(p, s) + "  "
+                              + FormatTeacherRoomsAtSlot(p, t, s, true));
+        break;
+    case PlanTest::LongTeachingDays:
+        r.title = "Lange Unterrichtstage";
+        longDays(p, r);
+        break;
+    case PlanTest::ClassGaps:
+        r.title = "L\xFC" "cken in den Klassenpl\xE4nen?";
+        for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+            if (!IsSetMember(k, selected) || !IsGradeClass(p, k))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                if (IsClassGapAt(p, k, s))
+                    r.finding("L\xFC" "cke im Plan der Klasse " + classShort(p, k) + ": " + FormatSlotLabel(p, s));
+        }
+        break;
+    case PlanTest::TimeSettings:
+        r.title = "Werden die Zeitvorgaben eingehalten?";
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (e.Zeitvorgabe == 0)
+                continue;
+            for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
+                if (!IsSlotAllowedByTimeSetting(p, u, s))
+                    r.finding(FormatSlotLabel(p, s) + ": Falsche Stundenbelegung " + unitText(p, u));
+        }
+        break;
+    case PlanTest::ClassPlanComplete:
+        r.title = "Pl\xE4ne der ausgew\xE4hlten Klassen vollst\xE4ndig?";
+        completeness(p, p.KlassenZahl, selected, "Klasse ", classShort,
+                     [](const TEinheit& e, std::size_t n) { return e.Klasse == n; }, r);
+        break;
+    case PlanTest::CourseLevelComplete:
+        r.title = "Oberstufe vollst\xE4ndig gesetzt?";
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (IsCourseLevelClass(p, e.Klasse) && e.Verplant != e.Wochenstunden)
+                r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt "
+                          + num(e.Wochenstunden));
+        }
+        break;
+    case PlanTest::ClassWithoutRoom:
+    case PlanTest::NoRoom:
+    case PlanTest::NoRoomWithSpecialHours: {
+        const bool byClass = test == PlanTest::ClassWithoutRoom;
+        const bool withSpecial = test == PlanTest::NoRoomWithSpecialHours && specialHours;
+        const TAuswahlMenge roomable = BuildRoomSpecialHourSet(p);
+        r.title = "Unterricht ohne Raumbelegung?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!byClass && !IsSetMember(t, selected))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                int entry = e;
+                bool tested = false;
+                if (e > 0) {
+                    const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                    tested = needsRoom(u) && (!byClass || IsSetMember(u.Klasse, selected));
+                } else if (withSpecial) {
+                    entry = p.teacher(t)->Plan[s];
+                    const std::size_t member = entry < 0 ? static_cast<std::size_t>(-entry) + 1 : 0;
+                    tested = member != 0 && IsSetMember(member, *specialHours) && IsSetMember(member, roomable);
+                }
+                if (tested && GetTeacherRoomCount(p, t, s) == 0)
+                    r.finding(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry) + " belegt keinen Raum");
+            }
+        }
+        break;
+    }
+    case PlanTest::DoublePeriodCount:
+        r.title = "Test auf Anzahl der Mehrfachstunden";
+        perRingOfGradeClass(p, [&](std::size_t u) {
+            const TEinheit& e = *p.unit(u);
+            UnitBlockCheck check;
+            const bool inRange = CheckUnitBlocks(p, u, check);
+            const bool tooMany = check.mostHoursOnOneDay > e.MaxProTag;
+            if (!inRange || tooMany)
+                r.finding(unitText(p, u)
+                          + (!inRange ? " falsche Zahl an Doppelstunden (" + num(check.daysWithSeveralHours) + ")" : std::string())
+                          + (tooMany ? " zuviele Stunden am Tag (" + num(check.mostHoursOnOneDay) + ")" : std::string()));
+            if (check.separated)
+                r.finding(unitText(p, u) + " getrennte Doppelstunden");
+            if (check.breakBetween)
+                r.finding(unitText(p, u) + " Pause zwischen Doppelstunden");
+            if ((e.Zeitvorgabe & 0x8) != 0 && check.mostHoursOnOneDay < e.Wochenstunden)
+                r.finding(unitText(p, u) + " nicht alle Stunden am gleichen Tag");
+        });
+        break;
+    case PlanTest::SubjectComplete:
+        r.title = "Pl\xE4ne der ausgew\xE4hlten F\xE4" "cher vollst\xE4ndig?";
+        completeness(p, p.FaecherZahl, selected, "Fach ", subjectShort,
+                     [](const TEinheit& e, std::size_t n) { return e.Fach == n; }, r);
+        break;
+    case PlanTest::FixedRoom:
+        r.title = "Vorgesehene R\xE4ume und Fachr\xE4ume eingehalten?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                if (e == 0)
+                    continue;
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                const std::size_t room = firstRoom(p, t, s);
+                if (u.Raum == 0 || !p.room(u.Raum) || u.Raum == room)
+                    continue;
+                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                          + (room ? roomName(p, room) : std::string("keinen Raum")) + "; vorgesehen: " + roomName(p, u.Raum));
+            }
+        }
+        break;
+    case PlanTest::SubjectRoom:
+        r.title = "Vorgesehene Fachr\xE4ume eingehalten?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                if (e == 0)
+                    continue;
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                const std::size_t room = firstRoom(p, t, s);
+                const TFachraumgruppe* g = p.subjectRoomGroup(u.Fachraumgruppe);
+                if (!needsRoom(u) || (u.Raum != 0 && u.Raum == room) || !g || !IsSetMember(u.Fachraumgruppe, selected))
+                    continue;
+                bool inGroup = false;
+                for (std::size_t i = 1; i <= g->Anzahl && i <= 16; ++i)
+                    inGroup = inGroup || (room != 0 && g->Raeume[i] == room);
+                if (!inGroup)
+                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                              + (room ? roomName(p, room) : std::string("keinen Raum")) + " statt Fachraum: "
+                              + FormatSubjectRoomGroup(p, u.Fachraumgruppe));
+            }
+        break;
+    case PlanTest::RoomTooSmall:
+        r.title = "Sch\xFClerzahl gr\xF6\xDF" "er als Raumgr\xF6\xDF" "e?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                const std::size_t room = firstRoom(p, t, s);
+                if (e == 0 || room == 0 || !IsSetMember(room, selected))
+                    continue;
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                if (p.room(room)->Platzzahl < u.Schuelerzahl)
+                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " (" + num(u.Schuelerzahl)
+                              + ") in " + roomName(p, room) + " (" + num(p.room(room)->Platzzahl) + ")");
+            }
+        break;
+    case PlanTest::MixedRooms: {
+        r.title = "Unterrichtseinheiten in verschiedenen R\xE4umen";
+        std::set<std::pair<std::size_t, std::size_t>> met; // (teacher, ring key)
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if (!IsSetMember(e.Lehrer, selected))
+                continue;
+            const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+            if (!met.insert({e.Lehrer, key}).second)
+                continue;
+            std::string line = unitText(p, u) + ": ";
+            std::set<std::size_t> rooms;
+            for (std::size_t s : slotsOfRing(p, e.Lehrer, u)) {
+                const std::size_t room = firstRoom(p, e.Lehrer, s);
+                rooms.insert(room);
+                line += room ? " " + roomName(p, room) : std::string(" ---");
+            }
+            if (rooms.size() > 1)
+                r.finding(line);
+        }
+        break;
+    }
+    case PlanTest::WrongYearLevel:
+        r.title = "Falsche Jahrgangsstufe im Raum?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int e = lessonAt(p, t, s);
+                const std::size_t room = firstRoom(p, t, s);
+                if (e == 0 || room == 0 || !IsSetMember(room, selected))
+                    continue;
+                const tkla2* k = p.schoolClass(p.unit(static_cast<std::size_t>(e))->Klasse);
+                const int y = k ? k->Jahrgangsstufe : 0;
+                const TRaum& m = *p.room(room);
+                if (y != 0 && (y < m.VonJahrgang || y > m.BisJahrgang))
+                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " in " + roomName(p, room));
+            }
+        break;
+    case PlanTest::RoomSharedAtSlot:
+        r.title = "Mehrfach belegte R\xE4ume";
+        for (std::size_t m = 1; m <= p.RaeumeZahl; ++m)
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+                if (GetRoomOccupantCount(p, m, s) > 1)
+                    r.finding(roomName(p, m) + " " + FormatSlotShortLabel(p, s) + "  " + FormatRoomOccupantsAtSlot(p, m, s, " | "));
+        break;
+    case PlanTest::FarWays:
+        r.title = "Lehrereinsatz in verschiedenen Geb\xE4uden";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+            for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
+                for (int j = 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
+                    const std::size_t sj = p.slotAt(static_cast<int>(d), j);
+                    if (!sj || lessonAt(p, t, sj) == 0)
+                        continue;
+                    for (int k = j + 1; k <= p.StundenProTag && k <= static_cast<int>(kMaxStunden); ++k) {
+                        const std::size_t sk = p.slotAt(static_cast<int>(d), k);
+                        if (!sk || lessonAt(p, t, sk) == 0)
+                            continue;
+                        const std::size_t r1 = firstRoom(p, t, sj), r2 = firstRoom(p, t, sk);
+                        if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k))
+                            continue;
+                        r.finding(teacherShort(p, t) + ":" + "Zu weiter Weg  " + FormatSlotShortLabel(p, sj) + " in "
+                                  + roomName(p, r1) + "    " + FormatSlotShortLabel(p, sk) + " in " + roomName(p, r2));
+                    }
+                }
+        break;
+    case PlanTest::SubjectGroup:
+        r.title = "F\xE4" "cher gleicher Fachgruppe am gleichen Tag?";
+        for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+            if (!IsGradeClass(p, k))
+                continue;
+            const tkla2& c = *p.schoolClass(k);
+            const auto entry = [&](std::size_t s) {
+                const int e = s && s < c.Plan.size() ? c.Plan[s] : 0;
+                return e > 0 && e <= static_cast<int>(p.EinheitenZahl) ? static_cast<std::size_t>(e) : 0;
+            };
+            for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
+                for (int i = 1; i <= p.StundenProTag && i <= static_cast<int>(kMaxStunden); ++i) {
+                    const std::size_t si = p.slotAt(static_cast<int>(d), i);
+                    const std::size_t e = entry(si);
+                    if (e == 0)
+                        continue;
+                    for (int j = i + 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
+                        const std::size_t sj = p.slotAt(static_cast<int>(d), j);
+                        const std::size_t f2 = entry(sj);
+                        if (f2 == 0 || AreInSameCoupling(p, e, f2))
+                            continue;
+                        bool found = false;
+                        for (std::size_t a : ringMembersOfClass(p, e, p.unit(e)->Klasse)) {
+                            for (std::size_t b : ringMembersOfClass(p, f2, p.unit(a)->Klasse))
+                                if (DoSubjectsCollide(p, p.unit(a)->Fach, p.unit(b)->Fach)) {
+                                    r.finding("Klasse " + c.Kuerzel.str() + ": Fach " + subjectShort(p, p.unit(a)->Fach) + "("
+                                              + FormatSlotLabel(p, si) + ") " + " und Fach " + subjectShort(p, p.unit(b)->Fach)
+                                              + "(" + FormatSlotLabel(p, sj) + ") am gleichen Tag");
+                                    found = true;
+                                    break;
+                                }
+                            if (found)
+                                break;
+                        }
+                    }
+                }
+        }
+        break;
+    case PlanTest::ConsecutiveDays:
+    case PlanTest::DayAfterAfternoon: {
+        r.title = "Unterricht an aufeinanderfolgenden Tagen?";
+        const bool all = test == PlanTest::ConsecutiveDays;
+        const std::size_t days = std::min<std::size_t>(p.TageZahl, kMaxTage);
+        perRingOfGradeClass(p, [&](std::size_t u) {
+            const TEinheit& e = *p.unit(u);
+            const std::vector<bool> placed = daysOfRing(p, u);
+            std::size_t last = 0;
+            for (std::size_t d = 1; d <= days; ++d)
+                if (placed[d])
+                    last = d;
+            bool afterAfternoon = false;
+            if (e.Wochenstunden <= 3)
+                for (std::size_t d = 1; d < last && !afterAfternoon; ++d)
+                    afterAfternoon = placed[d] && placed[d + 1] && ringHasAfternoonLesson(p, u, d);
+            if (afterAfternoon) {
+                r.finding("!!! " + unitText(p, u) + " (" + num(e.Wochenstunden) + ")   Unterricht am Tag nach NACHMITTAGSUNTERRICHT");
+                return;
+            }
+            if (!all || e.Wochenstunden != 2 || days == 0)
+                return;
+            bool neighbours = placed[days] && placed[1] && days > 1;
+            for (std::size_t d = 1; d < days; ++d)
+                neighbours = neighbours || (placed[d] && placed[d + 1]);
+            if (neighbours)
+                r.finding("    " + unitText(p, u) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach");
+        });
+        break;
+    }
+    case PlanTest::LessonQuality:
+        r.title = "Schlechte Stunden f\xFCr einzelne F\xE4" "cher?";
+        for (int g = 4; g >= 1; --g) {
+            std::set<std::size_t> met;
+            for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+                if (!IsGradeClass(p, k))
+                    continue;
+                for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+                    const TEinheit& e = *p.unit(u);
+                    if (e.Klasse != k)
+                        continue;
+                    const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+                    if (!met.insert(key).second)
+                        continue;
+                    if (GradeUnitWeekDistribution(p, u, true).grade != g)
+                        continue;
+                    std::string line = unitText(p, u) + "(" + num(g) + ") :";
+                    for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
+                        line += FormatSlotLabel(p, s) + " ";
+                    r.finding(line);
+                }
+            }
+        }
+        break;
+    case PlanTest::NeighbourRooms:
+        r.title = "Nacheinanderliegende Stunden im gleichen Raum?";
+        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+            if (!IsSetMember(t, selected))
+                continue;
+            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+                const int u = lessonAt(p, t, s);
+                const int per = p.SlotStunde[s];
+                const std::size_t next = u ? p.slotAt(p.SlotTag[s], per + 1) : 0;
+                const int v = next ? lessonAt(p, t, next) : 0;
+                if (u == 0 || v == 0)
+                    continue;
+                const TEinheit& a = *p.unit(static_cast<std::size_t>(u));
+                const TEinheit& b = *p.unit(static_cast<std::size_t>(v));
+                const bool coupled = AreInSameCoupling(p, static_cast<std::size_t>(u), static_cast<std::size_t>(v));
+                const bool alike = a.Klasse == b.Klasse && IsGradeClass(p, a.Klasse) && a.Ringnachfolger == u
+                                && b.Ringnachfolger == v && a.Raum == b.Raum && a.Fachraumgruppe == b.Fachraumgruppe;
+                const std::size_t ra = firstRoom(p, t, s), rb = firstRoom(p, t, next);
+                if ((coupled || alike) && ra != rb)
+                    r.finding(teacherShort(p, t) + " " + GetUnitClassPrintName(p, static_cast<std::size_t>(u)) + ": "
+                              + FormatSlotLabel(p, s) + roomPart(p, ra) + " , " + FormatSlotLabel(p, next) + roomPart(p, rb));
+            }
+        }
+        break;
+    case PlanTest::BlockSettings:
+        r.title = "Blocktest";
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+            const TEinheit& e = *p.unit(u);
+            if ((e.Setzflags & 0x4) != 0 && e.Blockgroesse < 2)
+                r.finding(unitText(p, u) + ":  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=" + num(e.Blockgroesse));
+            if (e.Wochenstunden < 2 && e.MaxDoppelstunden != 0)
+                r.finding(unitText(p, u) + ":  Std.Zahl=" + num(e.Wochenstunden) + " aber Dopmax=" + num(e.MaxDoppelstunden));
+        }
+        break;
+    }
+}
+
+} // namespace korva

@@ -1,0 +1,119 @@
+#include "checks/plan_comparison.h"
+
+#include "checks_fixture.h"
+
+#include "plandata/entity_texts.h"
+#include "plandata/hour_counts.h"
+
+#include <gmock/gmock.h>
+
+namespace checks_testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+class PlanComparisonTest : public ChecksTest {
+protected:
+    void SetUp() override
+    {
+        ChecksTest::SetUp();
+        RecountAllHours(plan());
+        old = testing_support::CopyOf(plan());
+    }
+    const TestResult& run(ComparisonList list)
+    {
+        c.open = &plan();
+        c.comparison = old.get();
+        c.currentFile = "neu.bal";
+        c.comparisonFile = "alt.bal";
+        MatchComparisonPlan(c);
+        RunComparisonList(c, list, result);
+        return result;
+    }
+
+    std::unique_ptr<tdaten2> old;
+    PlanComparison c;
+    TestResult result;
+};
+
+TEST_F(PlanComparisonTest, APlanComparedWithItselfHasNoDifferences)
+{
+    for (int n = 1; n <= kComparisonListCount; ++n) {
+        const auto list = static_cast<ComparisonList>(n);
+        SCOPED_TRACE(ComparisonListCaption(list));
+        const TestResult& r = run(list);
+        EXPECT_EQ(r.count, 0u);
+        EXPECT_FALSE(r.title.empty());
+        EXPECT_EQ(ResultLinesWithSummary(r, ResultKind::Comparison).back(), "== keine Unterschiede gefunden ==");
+    }
+}
+
+TEST_F(PlanComparisonTest, ChangedHoursAreListedWithTheirOldCount)
+{
+    unit(2).Wochenstunden = 4; // B/7a/D, 3 hours before
+    RecountAllHours(plan());
+    const TestResult& hours = run(ComparisonList::ChangedHours);
+    EXPECT_THAT(hours.lines,
+                ElementsAre("Unterrichtseinheiten in neu.bal, deren Stundenzahl gegen\xFC" "ber alt.bal ge\xE4ndert wurde:",
+                            "7a   D    B       Neu: 4     (Alt: 3 )"));
+    EXPECT_EQ(hours.count, 1u);
+
+    const TestResult& load = run(ComparisonList::ChangedAssignments);
+    EXPECT_EQ(load.count, 1u);
+    EXPECT_THAT(load.lines, Contains("        Neue Stdzahl:7a   D    (Alt:3->Neu:4) | "));
+
+    const TestResult& teacher = run(ComparisonList::ChangedTeacherHours);
+    EXPECT_THAT(teacher.lines, Contains("B        Neu: 5        Alt: 4"));
+}
+
+TEST_F(PlanComparisonTest, ARenamedTeacherIsNewMissingAndChangesTheTeacherOfHerUnits)
+{
+    plan().teacher(tC)->Kuerzel = "Cx";
+    EXPECT_THAT(run(ComparisonList::NewBaseData).lines, ElementsAre("Neue Lehrkr\xE4" "fte:", "Cx"));
+    EXPECT_THAT(run(ComparisonList::MissingBaseData).lines, ElementsAre("Fehlende Lehrkr\xE4" "fte:", "C"));
+    const TestResult& changed = run(ComparisonList::ChangedTeacher);
+    EXPECT_EQ(changed.count, 2u);
+    EXPECT_THAT(changed.lines, Contains("7b   D       Neu: Cx       Alt: C"));
+    // Paired by class and subject, so no unit counts as new; the closing line says why.
+    EXPECT_THAT(run(ComparisonList::NewUnits).lines, ElementsAre("Es existieren Unterrichtseinheiten mit ge\xE4nderter Lehrkraft."));
+}
+
+TEST_F(PlanComparisonTest, ANewUnitAndChangedParametersAndLeaders)
+{
+    const std::size_t n = f.unit(tB, k7b, sD, 1);
+    unit(1).MaxDoppelstunden = 2;
+    plan().schoolClass(k7a)->Klassenleiter = static_cast<std::uint16_t>(tA);
+    const TestResult& units = run(ComparisonList::NewUnits);
+    EXPECT_EQ(units.count, 1u);
+    EXPECT_EQ(units.lines[0], "Unterrichtseinheiten aus neu.bal, die in alt.bal nicht vorkommen:");
+    EXPECT_EQ(units.lines[1], FormatUnitFixedWidth(plan(), static_cast<int>(n)));
+
+    const TestResult& params = run(ComparisonList::ChangedParameters);
+    ASSERT_EQ(params.count, 1u);
+    EXPECT_EQ(params.lines[1].substr(0, 27), "7a   M    A    Doppelst.   ");
+    EXPECT_NE(params.lines[1].find("(Neu: min:0,max:2,"), std::string::npos) << params.lines[1];
+    EXPECT_NE(params.lines[1].find("(Alt: min:0,max:0,"), std::string::npos) << params.lines[1];
+
+    EXPECT_THAT(run(ComparisonList::ChangedClassLeaders).lines, ElementsAre("7a   1.Klassleitung   neu: A  alt: ---"));
+}
+
+TEST(RatingChangeMark, EachBandHasItsMark)
+{
+    const std::pair<int, const char*> cases[] = {{31, "---"}, {30, "-- "}, {21, "-- "}, {20, "-  "}, {11, "-  "},
+                                                 {10, "(-)"}, {5, "(-)"},  {4, "   "},  {-4, "   "}, {-5, "(+)"},
+                                                 {-11, "+  "}, {-21, "++ "}, {-31, "+++"}};
+    for (auto [d, mark] : cases)
+        EXPECT_EQ(FormatRatingChangeMark(d), mark) << d;
+}
+
+TEST(ResultSummary, CountsAndKinds)
+{
+    EXPECT_EQ(FormatResultSummary(0, ResultKind::TestList), "== kein Mangel gefunden ==");
+    EXPECT_EQ(FormatResultSummary(0, ResultKind::Comparison), "== keine Unterschiede gefunden ==");
+    EXPECT_EQ(FormatResultSummary(1, ResultKind::TestList), "== 1 Eintrag ==");
+    EXPECT_EQ(FormatResultSummary(7, ResultKind::Comparison), "== 7 Eintr\xE4ge ==");
+}
+
+} // namespace
+} // namespace checks_testing
