@@ -487,9 +487,10 @@ QWidget* TDeputatform::buildTeacherDataPage()
     for (int c = 0; c < kTeacherDataColumns; ++c)
         headers << q(TeacherDataPageModel::Header(c));
     TeacherData->setHorizontalHeaderLabels(headers);
-    TeacherData->setColumnWidth(0, 80);
+    // Wide enough for a full name and for the header "SollWS".
+    TeacherData->setColumnWidth(0, 140);
     for (int c = 1; c < kTeacherDataColumns; ++c)
-        TeacherData->setColumnWidth(c, 35);
+        TeacherData->setColumnWidth(c, c == 3 ? 48 : 35);
     TeacherData->verticalHeader()->hide();
     TeacherData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
