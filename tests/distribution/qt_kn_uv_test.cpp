@@ -205,3 +205,55 @@ TEST_F(TeachingLoadWindow, AUnitGoesToTheListAndBackToATeacher)
 }
 
 } // namespace
+
+namespace {
+
+QPushButton* buttonCaptioned(QWidget& w, const QString& caption)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+TEST_F(TeachingLoadWindow, GroupCommandsAndTheCurrentTeacherListMode)
+{
+    TDeputatform w(nullptr, plan);
+    w.Pages->setCurrentIndex(2);
+    plan.teacher(1)->Flags |= kTeacherReducible;
+    plan.teacher(1)->UPZ = 27;
+    QPushButton* set28 = buttonCaptioned(w, QStringLiteral("Reduzierte UPZ auf 28 setzen"));
+    ASSERT_NE(set28, nullptr);
+    set28->click();
+    EXPECT_EQ(plan.teacher(1)->UPZ, 28); // what the caption says
+    EXPECT_EQ(w.TeacherData->item(0, 4)->text(), QStringLiteral("28"));
+    EXPECT_EQ(w.TeacherData->item(0, 2)->text(), QStringLiteral("r"));
+    QPushButton* set24 = buttonCaptioned(w, QStringLiteral("Alle UPZ's auf 24 setzen"));
+    ASSERT_NE(set24, nullptr);
+    set24->click();
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        EXPECT_EQ(plan.teacher(t)->UPZ, 24) << t;
+
+    // Following the current teacher needs a row chosen in the matrix.
+    w.Pages->setCurrentIndex(0);
+    w.page().CurrentRow = 0;
+    w.ListModeGroup->button(1)->click();
+    dialogs.answer(platform::Button::Ok, "Zuerst einen Lehrer in der Matrix");
+    w.ListModeGroup->button(2)->click();
+    EXPECT_EQ(w.page().Listenmodus, 2);
+}
+
+TEST_F(TeachingLoadWindow, PartTimeAndReducibleTogetherAreReportedButKept)
+{
+    plan.teacher(1)->Flags = kTeacherReducible;
+    Tupz_form d(nullptr, plan, 1);
+    dialogs.answer(platform::Button::Ok, "Die UPZ einer TZ-Kraft ist nicht reduzierbar");
+    d.PartTimeBox->setChecked(true);
+    EXPECT_TRUE(d.model().Reducible() && d.model().PartTime());
+    EXPECT_TRUE(d.IndividualLine->isVisibleTo(&d));
+    d.ReducibleBox->setChecked(false);
+    EXPECT_FALSE(d.IndividualLine->isVisibleTo(&d));
+    EXPECT_EQ(plan.teacher(1)->Flags, kTeacherPartTime);
+}
+
+} // namespace
