@@ -245,6 +245,79 @@ std::string LoadDistributionPageModel::SearchTeachers(std::size_t klasse, std::s
     return names.empty() ? "K e i n e" : names;
 }
 
+std::vector<DistributionListEntry> LoadDistributionPageModel::InfoBoxLines(int mode, std::size_t teacher,
+                                                                           std::size_t klasse) const
+{
+    std::vector<DistributionListEntry> lines;
+    if (mode == 0 || mode == 1) {
+        const TLehrer* l = m_plan.teacher(teacher);
+        if (!l)
+            return lines;
+        const bool full = l->Wochenstunden >= l->SollStunden;
+        for (std::size_t i = 1; i <= WunschZahl(); ++i) {
+            if (Wunschliste[i].Lehrer.view() != l->Kuerzel.view())
+                continue;
+            int outcome = 0;
+            const Color colour = GetWishStatusColour(m_plan, i, full, outcome);
+            if (mode == 1 && outcome > 0)
+                continue;
+            lines.push_back({0, FormatWishLine(m_plan, i) + " #" + std::to_string(outcome), colour});
+        }
+    } else if (mode == 2) {
+        const tkla2* k = m_plan.schoolClass(klasse);
+        if (!k)
+            return lines;
+        const bool full = k->Wochenstunden >= k->Zieldeputat;
+        for (std::size_t i = 1; i <= WunschZahl(); ++i) {
+            if (Wunschliste[i].Art != 1 || Wunschliste[i].Klasse.view() != k->Kuerzel.view())
+                continue;
+            int outcome = 0;
+            const Color colour = GetWishStatusColour(m_plan, i, full, outcome);
+            lines.push_back({0, FormatWishLine(m_plan, i), colour});
+        }
+    } else if (mode == 3) {
+        if (!m_plan.schoolClass(klasse))
+            return lines;
+        for (std::size_t lead = 1; lead <= m_plan.LeiteinheitenZahl && lead <= m_plan.EinheitenZahl; ++lead) {
+            if (!DoesRingContainClass(m_plan, klasse, lead))
+                continue;
+            // The first ring member after the lead unit with the class, the lead unit itself when none.
+            std::size_t shown = lead;
+            bool found = false;
+            ForEachRingUnit(m_plan, lead, [&](std::size_t u) {
+                if (!found && u != lead && m_plan.unit(u)->Klasse == klasse) {
+                    shown = u;
+                    found = true;
+                }
+            });
+            std::string text = FormatUnitText(m_plan, static_cast<int>(shown));
+            if (const std::uint16_t c = CouplingOfUnit(m_plan, shown); c != 0)
+                text += " [" + GetCouplingName(m_plan, c) + "]";
+            std::size_t index = 0;
+            const int wish = FindWishForUnit(m_plan, shown, index);
+            Color colour = kInfoBoxColour;
+            if (wish != 0 && index >= 1 && index <= WunschZahl()) {
+                text += "  (" + std::to_string(wish) + " )";
+                int outcome = 0;
+                colour = GetWishStatusColour(m_plan, index, false, outcome);
+            }
+            lines.push_back({shown, text, colour});
+        }
+    } else if (mode == 4) {
+        BuildOpenSubjectStatistics(m_plan);
+        for (std::size_t f = 1; f <= m_plan.FaecherZahl && f < OffeneFachStatistik.size(); ++f) {
+            const TOffeneFachStatistik& st = OffeneFachStatistik[f];
+            std::string name = m_plan.subject(f)->Kuerzel.str();
+            name.resize(std::max<std::size_t>(name.size(), 4), ' ');
+            lines.push_back({0,
+                             name + " E=" + std::to_string(st.OffeneZahl) + " S=" + std::to_string(st.OffeneStunden) +
+                                 " L=" + std::to_string(st.LehrerZahl),
+                             kInfoBoxColour});
+        }
+    }
+    return lines;
+}
+
 bool LoadDistributionPageModel::DropOnRow(std::size_t unit, int row)
 {
     const std::size_t teacher = m_grid.TeacherOfRow(row);

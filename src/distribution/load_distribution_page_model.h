@@ -57,6 +57,13 @@ public:
     std::string FreeHoursCaption() const;
     std::string SearchTeachers(std::size_t klasse, std::size_t subject) const;
 
+    // The info box beside the matrix: 0 all wishes of the teacher, 1 his open wishes, 2 the class
+    // wishes of the class, 3 the lessons of the class, 4 the statistics of open lessons by subject.
+    // Without the teacher (0, 1) or the class (2, 3) there are no lines; the window then keeps what
+    // the box shows.
+    std::vector<DistributionListEntry> InfoBoxLines(int mode, std::size_t teacher, std::size_t klasse) const;
+    static constexpr Color kInfoBoxColour = 0xFFFFFFFFu; // the list's own background
+
     // A drop of the unit on a matrix row: true when the unit changed teacher. Asks before fixed
     // placed lessons lose their fixing.
     bool DropOnRow(std::size_t unit, int row);
@@ -65,6 +72,7 @@ public:
 
     int CurrentRow = 0;
     std::size_t AktuellerLehrer = 0;
+    std::size_t AktuelleKlasse = 0;
 
 private:
     tdaten2& m_plan;

@@ -3,6 +3,7 @@
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
+#include "distribution/teacher_wishes.h"
 #include "distribution/teaching_load_figures.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
@@ -18,6 +19,7 @@
 #include "plandata/unit_counts.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "printing/qt_protocol_print.h"
 #include "printing/qt_string_grid_print.h"
 
 #include "platform/dialog_service.h"
@@ -467,6 +469,33 @@ QWidget* TDeputatform::buildDistributionPage()
     });
     row->addWidget(centre, 1);
 
+    // Right: the info box.
+    auto* right = new QWidget(page);
+    auto* rl = new QVBoxLayout(right);
+    auto* infoModes = new QGroupBox(right);
+    auto* il = new QVBoxLayout(infoModes);
+    InfoModeGroup = new QButtonGroup(infoModes);
+    int id = 0;
+    for (const char* caption :
+         {"Alle Lehr.W\xFCnsche", "offene Lehr.W\xFCnsche", "Kl.w\xFCnsche", "Klasseninfo", "Fachstatistik"})
+        radio(infoModes, InfoModeGroup, caption, id++, il);
+    InfoModeGroup->button(0)->setChecked(true);
+    rl->addWidget(infoModes);
+    InfoBox = new QListWidget(right);
+    InfoBox->setObjectName(QStringLiteral("InfoBox"));
+    rl->addWidget(InfoBox, 1);
+    auto* printInfo = new QPushButton(QStringLiteral("Drucken"), right);
+    rl->addWidget(printInfo);
+    right->setMinimumWidth(150);
+    row->addWidget(right);
+    connect(InfoModeGroup, &QButtonGroup::idClicked, this, [this] { RefreshInfoBox(); });
+    connect(printInfo, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> text;
+        for (int i = 0; i < InfoBox->count(); ++i)
+            text.push_back(platform::fromQString(InfoBox->item(i)->text()));
+        PrintProtocol(text);
+    });
+
     SubjectFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_page.SubjectFilter)));
     ClassFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_page.ClassFilter)));
     return page;
@@ -723,6 +752,7 @@ void TDeputatform::SelectMatrixRow(int row)
     RemarkLabel->setText(q(m_plan.teacher(teacher)->Bemerkung.str()));
     if (changed && m_page.Listenmodus == 2)
         RefillUnitList();
+    RefreshInfoBox();
     Matrix->update();
 }
 
@@ -767,8 +797,11 @@ void TDeputatform::matrixReleased(int col, int row)
         return;
     SelectMatrixRow(row);
     const std::size_t unit = m_page.grid().UnitAtCell(col, row);
-    if (col >= kDepuFirstHourColumn && unit != 0)
+    if (col >= kDepuFirstHourColumn && unit != 0) {
+        m_page.AktuelleKlasse = m_plan.unit(unit)->Klasse;
         StatusPanels[1]->setText(q(m_page.UnitStatusText(unit)));
+        RefreshInfoBox();
+    }
 }
 
 void TDeputatform::ReleaseCurrentUnit()
@@ -862,6 +895,19 @@ bool TDeputatform::CommitTeacherData(std::size_t teacher, int col, const QString
         return false;
     }
     return true;
+}
+
+void TDeputatform::RefreshInfoBox()
+{
+    const int mode = InfoModeGroup->checkedId();
+    if ((mode <= 1 && m_page.AktuellerLehrer == 0) || ((mode == 2 || mode == 3) && m_page.AktuelleKlasse == 0))
+        return;
+    InfoBox->clear();
+    for (const DistributionListEntry& e : m_page.InfoBoxLines(mode, m_page.AktuellerLehrer, m_page.AktuelleKlasse)) {
+        auto* item = new QListWidgetItem(q(e.text), InfoBox);
+        if (e.colour != LoadDistributionPageModel::kInfoBoxColour && e.colour != kWishWindowColour)
+            item->setBackground(platform::toQColor(e.colour));
+    }
 }
 
 void TDeputatform::ShowPage(int index)

@@ -62,6 +62,8 @@ public:
     bool CommitTeacherData(std::size_t teacher, int col, const QString& text);
     void EditObligationOfDataRow(int row);
     void ShowPage(int index);
+    // Refills the info box for the current teacher or class; keeps it without them.
+    void RefreshInfoBox();
 
     QTabWidget* Pages = nullptr;
     // Distribution page
@@ -80,6 +82,8 @@ public:
     QComboBox* SearchSubject = nullptr;
     QLabel* SearchResult = nullptr;
     TDepuGrid* Matrix = nullptr;
+    QButtonGroup* InfoModeGroup = nullptr;
+    QListWidget* InfoBox = nullptr;
     // Teacher data page
     QTableWidget* TeacherData = nullptr;
     QLabel* ReducibleLabel = nullptr;

@@ -125,5 +125,28 @@ TEST_F(LoadDistributionPage, TeacherFiltersSearchAndStatusTexts)
     EXPECT_EQ(page.UnitStatusText(0), "---");
 }
 
+TEST_F(LoadDistributionPage, InfoBoxShowsOpenSubjectsAndTheLessonsOfAClass)
+{
+    LoadDistributionPageModel page(plan());
+    page.RecountAndRefresh();
+    ASSERT_TRUE(page.DropOnList(2, false)); // B's 7a M is open now
+    const std::size_t math = plan().unit(1)->Fach;
+    const auto stats = page.InfoBoxLines(4, 0, 0);
+    ASSERT_EQ(stats.size(), plan().FaecherZahl);
+    EXPECT_EQ(stats[math - 1].text.substr(0, 7), "M    E=");
+    EXPECT_NE(stats[math - 1].text.find("E=1 S=2"), std::string::npos) << stats[math - 1].text;
+
+    // The lessons of 7a: the four mathematics units and the coupled sport unit.
+    const auto lessons = page.InfoBoxLines(3, 0, 1);
+    EXPECT_EQ(lessons.size(), 5u);
+    bool coupled = false;
+    for (const DistributionListEntry& e : lessons)
+        coupled = coupled || e.text.find(" [") != std::string::npos;
+    EXPECT_TRUE(coupled);
+    // Without a teacher or class there is nothing to show.
+    EXPECT_TRUE(page.InfoBoxLines(0, 0, 0).empty());
+    EXPECT_TRUE(page.InfoBoxLines(3, 0, 0).empty());
+}
+
 } // namespace
 } // namespace distribution_testing

@@ -117,6 +117,9 @@ TEST_F(TeachingLoadWindow, ObligationAndRemarksChangedInTheirDialogsShowOnTheDis
     w.SelectMatrixRow(row);
     EXPECT_EQ(w.StatusPanels[2]->text(), QStringLiteral("Fachbetreuer"));
     EXPECT_EQ(w.RemarkLabel->text(), QStringLiteral("Mo frei"));
+    // The info box follows the radio group.
+    w.InfoModeGroup->button(4)->click();
+    EXPECT_EQ(w.InfoBox->count(), static_cast<int>(plan.FaecherZahl));
 }
 
 TEST_F(TeachingLoadWindow, FreeHoursFollowAnObligationChange)
