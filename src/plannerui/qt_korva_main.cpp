@@ -6,6 +6,8 @@
 #include "checks/qt_kn_zfil.h"
 
 #include "distribution/qt_kn_fuerl.h"
+#include "distribution/qt_kn_uv.h"
+#include "exchange_admin/qt_kn_ldupz.h"
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
@@ -827,7 +829,11 @@ void TForm1::buildMenus()
                              "Einheit (Kopplung) aufteilen"})
         addItem(koppl, ka, item, kAlways, none);
     addItem(grund, g, "Statistik", kAlways, none);
-    addItem(grund, g, "Deputatsverteilung bearbeiten", kAlways, none);
+    addItem(grund, g, "Deputatsverteilung bearbeiten", kAlways, [this] {
+        // The teacher data page imports obligations through the same dialog as the menu.
+        TeachingLoadAsvImport() = [](tdaten2& plan, QWidget* owner) { exchange::ShowAsvUpzImport(plan, owner); };
+        ShowTeachingLoadWindow(this, m_plan);
+    });
     addItem(grund, g, "Bedingungen zwischen Unterrichtseinheiten", kAlways, [this] { ConditionsCommand(); });
     addItem(grund, g, "Zeitw\xFCnsche eingeben", kAlways, [this] {
         // The first teacher, or the first class of a school without teachers.

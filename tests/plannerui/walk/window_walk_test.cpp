@@ -48,6 +48,9 @@
 #include "distribution/qt_kn_uebearb.h"
 #include "distribution/qt_kn_uezusammen.h"
 #include "distribution/qt_kn_schue.h"
+#include "distribution/qt_kn_lbemerk.h"
+#include "distribution/qt_kn_upz.h"
+#include "distribution/qt_kn_uv.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 #include "exchange_admin/qt_asv_interface.h"
@@ -569,6 +572,35 @@ TEST_F(WindowWalkTest, TeacherExchangeWindowShowsItsTextsWhole)
     ShowTeacherExchange(form.get(), form->plan(), unit, 1);
     dialogs.answerModal(kExchangeStartUnitPickerName, inspectAndClose);
     EXPECT_EQ(ChooseExchangeStartUnit(form.get(), form->plan()), 0u);
+}
+
+// The teaching-load window from the base-data menu on its distribution page and its teacher
+// data page, with the obligation dialog of the first matrix row and the remarks dialog.
+TEST_F(WindowWalkTest, TeachingLoadWindowShowsItsTextsWhole)
+{
+    QAction* load = form->command(QStringLiteral("Grunddaten/Deputatsverteilung bearbeiten"));
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(load->isEnabled());
+    dialogs.answerModal(kTeachingLoadWindowName, [this](void* window) {
+        auto& w = *static_cast<TDeputatform*>(window);
+        w.show();
+        inspect(w);
+        dialogs.answerModal(kObligationWindowName, inspectAndClose);
+        w.EditObligationOfRow(1);
+        w.Pages->setCurrentIndex(2);
+        inspect(w);
+        w.hide();
+        return 0;
+    });
+    load->trigger();
+    dialogs.answerModal(kTeacherRemarksWindowName, [](void* window) {
+        auto& w = *static_cast<TLBemerkform*>(window);
+        w.show();
+        inspect(w);
+        w.CloseButton->click();
+        return 0;
+    });
+    ShowTeacherRemarks(form.get(), form->plan(), 1);
 }
 
 // The dialogs of the class commands and the anonymisation, each closed without a change.

@@ -1,0 +1,1009 @@
+#include "distribution/qt_kn_uv.h"
+
+#include "distribution/qt_kn_upz.h"
+#include "distribution/qt_teaching_load_grid.h"
+#include "distribution/teacher_assignment.h"
+#include "distribution/teacher_wishes.h"
+#include "distribution/teaching_load_figures.h"
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_texts.h"
+#include "plandata/form_messages.h"
+#include "plandata/form_placement.h"
+#include "plandata/hour_counts.h"
+#include "plandata/inidatei.h"
+#include "plandata/plain_message.h"
+#include "plandata/program_settings.h"
+#include "plandata/pupils.h"
+#include "plandata/selection_sets.h"
+#include "plandata/tdaten2.h"
+#include "plandata/unit_counts.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_manual_window.h"
+#include "printing/qt_protocol_print.h"
+#include "printing/qt_string_grid_print.h"
+
+#include "platform/dialog_service.h"
+#include "platform/qt_colors.h"
+#include "platform/qt_text.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace korva {
+
+namespace {
+
+constexpr const char* kSection = "Deputatsfenster";
+constexpr const char* kListSection = "Deputatsliste";
+constexpr int kDistributionPage = 0;
+constexpr int kTeacherDataPage = 2;
+const char* const kHelpPages[] = {"k_deputat_verteilung.html", "k_deputat_wunsch.html", "k_deputat_upz.html",
+                                  "k_deputat_klassleitung.html", "k_deputat_anlegen.html",
+                                  "k_deputat_einstellungen.html"};
+
+QString q(const std::string& text) { return platform::toQString(text); }
+
+QString lines(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r')
+            c = '\n';
+    return q(text);
+}
+
+// A label that reports clicks: the filter and set labels are chosen that way.
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(QWidget* parent, std::function<void()> onClick, bool doubleOnly)
+        : QLabel(parent), m_onClick(std::move(onClick)), m_doubleOnly(doubleOnly)
+    {
+        setWordWrap(true);
+        setFrameShape(QFrame::StyledPanel);
+        setMinimumHeight(20);
+    }
+
+    void setOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (!m_doubleOnly && m_onClick)
+            m_onClick();
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override
+    {
+        if (m_doubleOnly && m_onClick)
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+    bool m_doubleOnly;
+};
+
+// The unit list: drags its entries to the matrix and takes blocks dragged back from it.
+class UnitListWidget : public QListWidget {
+public:
+    UnitListWidget(QWidget* parent, std::function<void(std::size_t)> onDrop)
+        : QListWidget(parent), m_onDrop(std::move(onDrop))
+    {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+    }
+
+protected:
+    void startDrag(Qt::DropActions) override
+    {
+        const QListWidgetItem* item = currentItem();
+        const std::size_t unit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
+        if (unit == 0)
+            return;
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(kTeachingLoadUnitMimeType), QByteArray::number(qulonglong(unit)) + ":l");
+        drag->setMimeData(data);
+        drag->exec(Qt::MoveAction);
+    }
+    // Only blocks from the matrix may be dropped here.
+    bool fromMatrix(const QMimeData* data) const
+    {
+        return data->data(QString::fromLatin1(kTeachingLoadUnitMimeType)).endsWith(":m");
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (fromMatrix(event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (fromMatrix(event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (!fromMatrix(event->mimeData()))
+            return;
+        event->acceptProposedAction();
+        const QByteArray d = event->mimeData()->data(QString::fromLatin1(kTeachingLoadUnitMimeType));
+        if (m_onDrop)
+            m_onDrop(static_cast<std::size_t>(d.split(':').value(0).toULongLong()));
+    }
+
+private:
+    std::function<void(std::size_t)> m_onDrop;
+};
+
+QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* caption, int id, QLayout* layout)
+{
+    auto* b = new QRadioButton(q(caption), parent);
+    group->addButton(b, id);
+    layout->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+std::function<void(tdaten2&, QWidget*)>& TeachingLoadAsvImport()
+{
+    static std::function<void(tdaten2&, QWidget*)> hook;
+    return hook;
+}
+
+TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
+    : FormWindow(owner), m_plan(plan), m_page(plan), m_data(plan)
+{
+    setObjectName(QString::fromLatin1(kTeachingLoadWindowName));
+    setWindowTitle(QStringLiteral("Deputatsverteilung"));
+    ReorderUnitsByCoupling(m_plan);
+    CollectSubstituteTeachers(m_plan);
+    ClearSet(m_chosenTeachers);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* menu = new QMenuBar(this);
+    layout->setMenuBar(menu);
+    QMenu* files = menu->addMenu(QStringLiteral("Dateien"));
+    files->addAction(QStringLiteral("Speichern"), this, [] { BroadcastFormMessage(MsgSpeichern, 1, 0); });
+    files->addAction(QStringLiteral("Speichern unter ..."), this, [] { BroadcastFormMessage(MsgSpeichern, 0, 0); });
+    // Commands of pages and searches this window does not have yet stay visibly disabled.
+    QMenu* reset = menu->addMenu(QStringLiteral("Deputate zur\u00FCcksetzen"));
+    reset->addAction(QStringLiteral("Ausgew\u00E4hlte Deputate zur\u00FCcksetzen"))->setEnabled(false);
+    reset->addAction(QStringLiteral("Alle nicht fixierten Deutate zur\u00FCcksetzen"))->setEnabled(false);
+    QMenu* fix = menu->addMenu(QStringLiteral("Fixieren"));
+    fix->addAction(QStringLiteral("Unterrichte fixieren"))->setEnabled(false);
+    fix->addAction(QStringLiteral("Fixierung aufheben"))->setEnabled(false);
+    menu->addAction(QStringLiteral("Effektive Stundenzahlen berechnen"), this, [this] {
+        for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+            m_plan.teacher(t)->EchtesDeputat = TeacherTargetHours(m_plan, t);
+        RebuildTeacherData();
+    });
+    menu->addMenu(QStringLiteral("Auswertungen"))->setEnabled(false);
+    menu->addMenu(QStringLiteral("Kopplungen bearbeiten"))->setEnabled(false);
+    menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"))->setEnabled(false);
+    QMenu* help = menu->addMenu(QStringLiteral("Hilfe"));
+    help->addAction(QStringLiteral("zum Deputatsmodul"), this, [] { ShowManualTopic("k_deputat.html"); });
+    help->addAction(QStringLiteral("zur aktuellen Seite"), this,
+                    [this] { ShowManualTopic(kHelpPages[std::max(0, Pages->currentIndex())]); });
+
+    auto* tools = new QToolBar(this);
+    tools->addAction(QStringLiteral("Datei speichern"), this, [] { BroadcastFormMessage(MsgSpeichern, 1, 0); });
+    for (const char* caption : {"Fixiere  Unterrichte ...", "Wunschkonflikte", "Klassenw\xFCnsche erf\xFCllen",
+                                "Zwangszuordnungen", "Stundenplanfenster anzeigen", "Excel"})
+        tools->addAction(q(caption))->setEnabled(false);
+    layout->addWidget(tools);
+
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->addTab(buildDistributionPage(), QStringLiteral("Deputatsverteilung"));
+    Pages->addTab(disabledPage("Lehrerw\xFCnsche"), QStringLiteral("Lehrerw\u00FCnsche"));
+    Pages->addTab(buildTeacherDataPage(), QStringLiteral("UPZ-Daten"));
+    Pages->addTab(disabledPage("Klassenleiter"), QStringLiteral("Klassenleiter"));
+    Pages->addTab(disabledPage("Unterrichte anlegen"), QStringLiteral("Unterrichte anlegen"));
+    Pages->addTab(disabledPage("Einstellungen"), QStringLiteral("Einstellungen"));
+    for (int i : {1, 3, 4, 5})
+        Pages->setTabEnabled(i, false);
+    layout->addWidget(Pages, 1);
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_creating)
+            ShowPage(index);
+    });
+
+    Status = new QStatusBar(this);
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(Status);
+        Status->addWidget(StatusPanels[i], i == 1 ? 2 : 1);
+    }
+    layout->addWidget(Status);
+
+    // The matrix shows the teachers of the last session that the plan still has.
+    TAuswahlMenge teachers;
+    FillSet(teachers);
+    int hourWidth = 20;
+    if (MainIniFile) {
+        const std::string text = MainIniFile->ReadString(kListSection, "Lehrer", "");
+        if (!text.empty()) {
+            TAuswahlMenge read;
+            ClearSet(read);
+            DecodeSelectionSet(m_plan, text, EntityKind::Teachers, read);
+            bool any = false;
+            for (std::size_t t = 1; t <= m_plan.LehrerZahl && !any; ++t)
+                any = IsSetMember(t, read);
+            if (any)
+                teachers = read;
+        }
+        hourWidth = std::clamp(MainIniFile->ReadInteger(kSection, "Spaltenbreite", 20), 8, 80);
+    }
+    m_page.grid().Stundenbreite = hourWidth;
+    m_page.Listenmodus = 2;
+    ListModeGroup->button(2)->setChecked(true);
+    m_page.RecountAndRefresh();
+    loadMatrix(teachers);
+    BuildOpenSubjectStatistics(m_plan);
+    RebuildTeacherData();
+    resize(1100, 700);
+    platform::centreBelowStrip(*this);
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, *this, kSection);
+    m_creating = false;
+}
+
+QWidget* TDeputatform::disabledPage(const char* caption)
+{
+    auto* w = new QWidget(this);
+    auto* l = new QVBoxLayout(w);
+    l->addWidget(new QLabel(q(std::string("Die Seite \"") + caption + "\" ist noch nicht verf\xFC" "gbar."), w));
+    l->addStretch();
+    return w;
+}
+
+QWidget* TDeputatform::buildDistributionPage()
+{
+    auto* page = new QWidget(this);
+    auto* row = new QHBoxLayout(page);
+
+    // Left: the unit list and its filters.
+    auto* left = new QWidget(page);
+    auto* ll = new QVBoxLayout(left);
+    auto* choice = new QGroupBox(QStringLiteral("Auswahl der Unterrichte"), left);
+    auto* cl = new QGridLayout(choice);
+    cl->addWidget(new QLabel(QStringLiteral("F\u00E4cher"), choice), 0, 0);
+    SubjectFilterLabel = new ClickLabel(choice, [this] {
+        chooseSet(m_page.SubjectFilter, EntityKind::Subjects, SubjectFilterLabel, [this] { RefillUnitList(); });
+    }, false);
+    cl->addWidget(SubjectFilterLabel, 0, 1);
+    cl->addWidget(new QLabel(QStringLiteral("Klassen"), choice), 1, 0);
+    ClassFilterLabel = new ClickLabel(choice, [this] {
+        chooseSet(m_page.ClassFilter, EntityKind::Classes, ClassFilterLabel, [this] { RefillUnitList(); });
+    }, false);
+    cl->addWidget(ClassFilterLabel, 1, 1);
+    AlsoAssignedBox = new QCheckBox(QStringLiteral("Auch schon vergebene Unterrichte"), choice);
+    cl->addWidget(AlsoAssignedBox, 2, 0, 1, 2);
+    auto* modeBox = new QGroupBox(QStringLiteral("Auswahl durch"), choice);
+    auto* ml = new QVBoxLayout(modeBox);
+    ListModeGroup = new QButtonGroup(modeBox);
+    radio(modeBox, ListModeGroup, "F\xE4" "cher-, Klassenfilter", 1, ml);
+    radio(modeBox, ListModeGroup, "Aktuelle Lehrkraft", 2, ml);
+    cl->addWidget(modeBox, 3, 0, 1, 2);
+    ll->addWidget(choice);
+    RemarkLabel = new QLabel(left);
+    RemarkLabel->setWordWrap(true);
+    ll->addWidget(RemarkLabel);
+    UnitList = new UnitListWidget(left, [this](std::size_t unit) { DropOnUnitList(unit); });
+    UnitList->setObjectName(QStringLiteral("UnitList"));
+    ll->addWidget(UnitList, 1);
+    ListTotalLabel = new QLabel(left);
+    ListTotalLabel->setObjectName(QStringLiteral("ListTotal"));
+    UnitStatusLabel = new QLabel(QStringLiteral("---"), left);
+    UnitStatusLabel->setWordWrap(true);
+    ll->addWidget(ListTotalLabel);
+    ll->addWidget(UnitStatusLabel);
+    left->setMinimumWidth(220);
+    row->addWidget(left);
+
+    connect(AlsoAssignedBox, &QCheckBox::toggled, this, [this](bool on) {
+        m_page.AlsoAssigned = on;
+        if (!m_creating)
+            RefillUnitList();
+    });
+    connect(ListModeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        m_page.Listenmodus = id;
+        if (m_creating)
+            return;
+        if (id == 2 && m_page.grid().TeacherOfRow(m_page.CurrentRow) == 0) {
+            ShowPlainMessage("Zuerst einen Lehrer in der Matrix anw\xE4hlen!");
+            return;
+        }
+        RefillUnitList();
+    });
+    connect(UnitList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        const std::size_t unit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
+        const QString text = unit ? q(m_page.UnitStatusText(unit)) : QStringLiteral("---");
+        UnitStatusLabel->setText(text);
+        StatusPanels[1]->setText(text);
+    });
+
+    // Centre: the teacher choice, the search and the matrix.
+    auto* centre = new QWidget(page);
+    auto* cv = new QVBoxLayout(centre);
+    TeacherGroup = new QGroupBox(centre);
+    TeacherGroup->setObjectName(QStringLiteral("TeacherGroup"));
+    auto* tl = new QGridLayout(TeacherGroup);
+    auto* direct = new QPushButton(QStringLiteral("Direkte Lehrerauswahl"), TeacherGroup);
+    auto* byFilter = new QPushButton(QStringLiteral("Auswahl \u00FCber Filter"), TeacherGroup);
+    auto* all = new QPushButton(QStringLiteral("Alle"), TeacherGroup);
+    tl->addWidget(direct, 0, 0);
+    tl->addWidget(byFilter, 1, 0);
+    tl->addWidget(all, 2, 0);
+    auto* filters = new QGroupBox(QStringLiteral("Die Filter werden UND verkn\u00FCpft"), TeacherGroup);
+    auto* fl = new QGridLayout(filters);
+    struct FilterSpec {
+        const char* caption;
+        TAuswahlMenge* set;
+        TKLRArt kind;
+    };
+    const FilterSpec specs[] = {{"Fach-Filter1", &m_page.SubjectFilter1, EntityKind::Subjects},
+                                {"Fach-Filter2", &m_page.SubjectFilter2, EntityKind::Subjects},
+                                {"Klassen-Filter", &m_page.TeacherClassFilter, EntityKind::Classes}};
+    for (int i = 0; i < 3; ++i) {
+        fl->addWidget(new QLabel(q(specs[i].caption), filters), i, 0);
+        TAuswahlMenge* set = specs[i].set;
+        const TKLRArt kind = specs[i].kind;
+        auto* label = new ClickLabel(filters, {}, false);
+        label->setText(q(DescribeSelectionSet(m_plan, kind, *set)));
+        label->setOnClick([this, set, kind, label] { chooseSet(*set, kind, label, {}); });
+        fl->addWidget(label, i, 1);
+    }
+    tl->addWidget(filters, 0, 1, 3, 1);
+    auto* sortBox = new QGroupBox(QStringLiteral("Sortiert nach"), TeacherGroup);
+    auto* sl = new QVBoxLayout(sortBox);
+    SortGroup = new QButtonGroup(sortBox);
+    radio(sortBox, SortGroup, "Lehrerliste", 1, sl)->setChecked(true);
+    radio(sortBox, SortGroup, "offenem Deputat", 2, sl);
+    tl->addWidget(sortBox, 0, 2, 3, 1);
+    cv->addWidget(TeacherGroup);
+
+    connect(direct, &QPushButton::clicked, this, [this] {
+        TAuswahlMenge set = m_page.grid().Lehrermenge();
+        if (SelectEntitySet(m_plan, EntityKind::Teachers, set))
+            loadMatrix(set);
+    });
+    connect(byFilter, &QPushButton::clicked, this, [this] { loadMatrix(m_page.TeachersByFilter()); });
+    connect(all, &QPushButton::clicked, this, [this] {
+        TAuswahlMenge set;
+        FillSet(set);
+        loadMatrix(set);
+    });
+    connect(SortGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        m_page.SetSortOrder(id);
+        m_page.CurrentRow = m_page.grid().AktiveZeile;
+        Matrix->Rebuild();
+        updateCaptions();
+    });
+
+    auto* search = new QGroupBox(QStringLiteral("Suche Lehrer"), centre);
+    auto* sh = new QHBoxLayout(search);
+    sh->addWidget(new QLabel(QStringLiteral("Klasse"), search));
+    SearchClass = new QComboBox(search);
+    SearchClass->addItem(QString());
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+        SearchClass->addItem(q(m_plan.schoolClass(k)->Kuerzel.str()));
+    sh->addWidget(SearchClass);
+    sh->addWidget(new QLabel(QStringLiteral("Fach"), search));
+    SearchSubject = new QComboBox(search);
+    SearchSubject->addItem(QString());
+    for (std::size_t f = 1; f <= m_plan.FaecherZahl; ++f)
+        SearchSubject->addItem(q(m_plan.subject(f)->Kuerzel.str()));
+    sh->addWidget(SearchSubject);
+    SearchResult = new QLabel(search);
+    SearchResult->setObjectName(QStringLiteral("SearchResult"));
+    sh->addWidget(SearchResult, 1);
+    cv->addWidget(search);
+    auto searchNow = [this] {
+        SearchResult->setText(q(m_page.SearchTeachers(static_cast<std::size_t>(std::max(0, SearchClass->currentIndex())),
+                                                      static_cast<std::size_t>(std::max(0, SearchSubject->currentIndex())))));
+    };
+    connect(SearchClass, &QComboBox::currentIndexChanged, this, searchNow);
+    connect(SearchSubject, &QComboBox::currentIndexChanged, this, searchNow);
+
+    Matrix = new TDepuGrid(centre, m_page.grid());
+    auto* scroll = new QScrollArea(centre);
+    scroll->setWidget(Matrix);
+    scroll->setWidgetResizable(false);
+    cv->addWidget(scroll, 1);
+    Matrix->onPress = [this](int col, int r, Qt::MouseButton button, const QPoint& global) {
+        matrixPressed(col, r, button, global);
+    };
+    Matrix->onRelease = [this](int col, int r) { matrixReleased(col, r); };
+    Matrix->onDoubleClick = [this](int, int r) { EditObligationOfRow(r); };
+    Matrix->onDrop = [this](std::size_t unit, int r, bool fromMatrix) { DropOnMatrix(unit, r, fromMatrix); };
+    Matrix->canDrag = [this](std::size_t unit) {
+        if (!IsTeacherAssignmentFixed(m_plan, unit))
+            return true;
+        ShowPlainMessage("Diese Lehrerzuordnung ist fixiert.\r\nL\xF6schen Sie zuerst die Fixierung!");
+        return false;
+    };
+    Matrix->hintOf = [this](int col, int r) { return matrixHint(col, r); };
+
+    auto* bottom = new QHBoxLayout;
+    auto* refresh = new QPushButton(QStringLiteral("Gitter aktualisieren"), centre);
+    bottom->addWidget(refresh);
+    auto* widthBox = new QGroupBox(QStringLiteral("Zeilenbreite auf Basis der ...."), centre);
+    auto* wl = new QVBoxLayout(widthBox);
+    WidthBasisGroup = new QButtonGroup(widthBox);
+    radio(widthBox, WidthBasisGroup, "gespeicherten Werte (Sollwochenstunden)", 1, wl);
+    radio(widthBox, WidthBasisGroup, "aus der UPZ berechneten Werte (nicht bei UPZ=0)", 2, wl)->setChecked(true);
+    bottom->addWidget(widthBox, 1);
+    cv->addLayout(bottom);
+    connect(refresh, &QPushButton::clicked, this, [this] { RefreshDistribution(); });
+    connect(WidthBasisGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        m_page.SetRowWidthBasis(id);
+        Matrix->Rebuild();
+    });
+    row->addWidget(centre, 1);
+
+    // Right: the info box.
+    auto* right = new QWidget(page);
+    auto* rl = new QVBoxLayout(right);
+    auto* infoModes = new QGroupBox(right);
+    auto* il = new QVBoxLayout(infoModes);
+    InfoModeGroup = new QButtonGroup(infoModes);
+    int id = 0;
+    for (const char* caption :
+         {"Alle Lehr.W\xFCnsche", "offene Lehr.W\xFCnsche", "Kl.w\xFCnsche", "Klasseninfo", "Fachstatistik"})
+        radio(infoModes, InfoModeGroup, caption, id++, il);
+    InfoModeGroup->button(0)->setChecked(true);
+    rl->addWidget(infoModes);
+    InfoBox = new QListWidget(right);
+    InfoBox->setObjectName(QStringLiteral("InfoBox"));
+    rl->addWidget(InfoBox, 1);
+    auto* printInfo = new QPushButton(QStringLiteral("Drucken"), right);
+    rl->addWidget(printInfo);
+    right->setMinimumWidth(150);
+    row->addWidget(right);
+    connect(InfoModeGroup, &QButtonGroup::idClicked, this, [this] { RefreshInfoBox(); });
+    connect(printInfo, &QPushButton::clicked, this, [this] {
+        std::vector<std::string> text;
+        for (int i = 0; i < InfoBox->count(); ++i)
+            text.push_back(platform::fromQString(InfoBox->item(i)->text()));
+        PrintProtocol(text);
+    });
+
+    SubjectFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_page.SubjectFilter)));
+    ClassFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_page.ClassFilter)));
+    return page;
+}
+
+QWidget* TDeputatform::buildTeacherDataPage()
+{
+    auto* page = new QWidget(this);
+    auto* outer = new QVBoxLayout(page);
+    auto* inner = new QTabWidget(page);
+    outer->addWidget(inner);
+    auto* data = new QWidget(inner);
+    inner->addTab(data, QStringLiteral("Lehrerdaten"));
+    auto* row = new QHBoxLayout(data);
+    TeacherData = new QTableWidget(0, kTeacherDataColumns, data);
+    TeacherData->setObjectName(QStringLiteral("TeacherData"));
+    QStringList headers;
+    for (int c = 0; c < kTeacherDataColumns; ++c)
+        headers << q(TeacherDataPageModel::Header(c));
+    TeacherData->setHorizontalHeaderLabels(headers);
+    // Wide enough for a full name and for the header "SollWS".
+    TeacherData->setColumnWidth(0, 140);
+    for (int c = 1; c < kTeacherDataColumns; ++c)
+        TeacherData->setColumnWidth(c, c == 3 ? 48 : 35);
+    TeacherData->verticalHeader()->hide();
+    TeacherData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    row->addWidget(TeacherData, 1);
+    connect(TeacherData, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_writingData || !item)
+            return;
+        CommitTeacherData(static_cast<std::size_t>(item->row() + 1), item->column(), item->text());
+    });
+    connect(TeacherData, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) {
+        // The name column opens the obligation dialog; the others are edited in place.
+        if (c == 0)
+            EditObligationOfDataRow(r + 1);
+    });
+
+    auto* panel = new QWidget(data);
+    auto* pl = new QVBoxLayout(panel);
+    auto* rebuild = new QPushButton(QStringLiteral("Gitter neu schreiben"), panel);
+    pl->addWidget(rebuild);
+    connect(rebuild, &QPushButton::clicked, this, [this] { RebuildTeacherData(); });
+    auto group = [&](const char* caption, QLabel*& label, std::function<void()> onDouble) {
+        auto* box = new QGroupBox(q(caption), panel);
+        auto* bl = new QVBoxLayout(box);
+        label = new ClickLabel(box, std::move(onDouble), true);
+        bl->addWidget(label);
+        pl->addWidget(box, 1);
+    };
+    group("Lehrer mit reduzierbarer UPZ", ReducibleLabel, [this] {
+        TAuswahlMenge set = m_data.ReducibleTeachers();
+        if (SelectEntitySet(m_plan, EntityKind::Teachers, set)) {
+            m_data.SetReducibleTeachers(set);
+            RebuildTeacherData();
+        }
+    });
+    group("Wissenschaftliche F\xE4" "cher", UpperLevelLabel, [this] {
+        TAuswahlMenge set = m_data.UpperLevelSubjects();
+        if (SelectEntitySet(m_plan, EntityKind::Subjects, set)) {
+            m_data.SetUpperLevelSubjects(set);
+            RebuildTeacherData();
+        }
+    });
+    group("Arbeitszeitkonto", AccountLabel, {});
+    auto* print = new QPushButton(QStringLiteral("Gitter drucken"), panel);
+    pl->addWidget(print);
+    connect(print, &QPushButton::clicked, this, [this] {
+        platform::GridSnapshot grid;
+        grid.columns = TeacherData->columnCount();
+        grid.rows = TeacherData->rowCount() + 1;
+        grid.fixedColumns = 1;
+        grid.fixedRows = 1;
+        grid.cells.assign(static_cast<std::size_t>(grid.columns), std::vector<std::string>(static_cast<std::size_t>(grid.rows)));
+        for (int c = 0; c < grid.columns; ++c) {
+            grid.columnWidths.push_back(TeacherData->columnWidth(c));
+            grid.cells[static_cast<std::size_t>(c)][0] = TeacherDataPageModel::Header(c);
+            for (int r = 0; r < TeacherData->rowCount(); ++r)
+                if (const QTableWidgetItem* item = TeacherData->item(r, c))
+                    grid.cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r + 1)] = platform::fromQString(item->text());
+        }
+        grid.rowHeights.assign(static_cast<std::size_t>(grid.rows), 18);
+        const platform::FileResult result = PrintStringGrid(grid, 0);
+        if (!result.ok && !result.error.empty())
+            ShowPlainMessage(result.error);
+    });
+    auto* defaults = new QPushButton(QStringLiteral("Defaultwerte setzen"), panel);
+    pl->addWidget(defaults);
+    DefaultsPanel = new QWidget(panel);
+    auto* dl = new QVBoxLayout(DefaultsPanel);
+    auto* set28 = new QPushButton(QStringLiteral("Reduzierte UPZ auf 28 setzen"), DefaultsPanel);
+    auto* set24 = new QPushButton(QStringLiteral("Alle UPZ's auf 24 setzen"), DefaultsPanel);
+    dl->addWidget(set28);
+    dl->addWidget(set24);
+    DefaultsPanel->hide();
+    pl->addWidget(DefaultsPanel);
+    connect(defaults, &QPushButton::clicked, this, [this] { DefaultsPanel->setVisible(!DefaultsPanel->isVisible()); });
+    connect(set28, &QPushButton::clicked, this, [this] {
+        // The value the caption names.
+        m_data.SetReducibleObligations(28);
+        RebuildTeacherData();
+    });
+    connect(set24, &QPushButton::clicked, this, [this] {
+        m_data.SetAllObligations(24);
+        RebuildTeacherData();
+    });
+    auto* year = new QHBoxLayout;
+    year->addWidget(new QLabel(QStringLiteral("Ab Jahrgangsstufe "), panel));
+    YearSpin = new QSpinBox(panel);
+    YearSpin->setObjectName(QStringLiteral("YearSpin"));
+    YearSpin->setRange(0, 255);
+    YearSpin->setValue(Settings.WissJgst);
+    year->addWidget(YearSpin);
+    pl->addLayout(year);
+    auto* yearNote = new QLabel(QStringLiteral("wird jeder Unterricht wissenschaftlich gewertet."), panel);
+    yearNote->setWordWrap(true);
+    pl->addWidget(yearNote);
+    connect(YearSpin, &QSpinBox::editingFinished, this,
+            [this] { Settings.WissJgst = static_cast<std::uint16_t>(YearSpin->value()); });
+    auto* echt = new QPushButton(QStringLiteral("ECHT-> L.Deputat"), panel);
+    pl->addWidget(echt);
+    connect(echt, &QPushButton::clicked, this, [this] {
+        m_data.CopyComputedTargets();
+        RebuildTeacherData();
+    });
+    AsvButton = new QPushButton(QStringLiteral("Lehrer-UPZ aus ASV"), panel);
+    AsvButton->setEnabled(static_cast<bool>(TeachingLoadAsvImport()));
+    pl->addWidget(AsvButton);
+    connect(AsvButton, &QPushButton::clicked, this, [this] {
+        if (TeachingLoadAsvImport())
+            TeachingLoadAsvImport()(m_plan, this);
+        RebuildTeacherData();
+    });
+    auto* fixBox = new QGroupBox(QStringLiteral("UPZ festlegen"), panel);
+    auto* fb = new QVBoxLayout(fixBox);
+    ChosenLabel = new ClickLabel(fixBox, [this] {
+        TAuswahlMenge set = m_chosenTeachers;
+        if (SelectEntitySet(m_plan, EntityKind::Teachers, set)) {
+            m_chosenTeachers = set;
+            ChosenLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, set)));
+        } else {
+            ClearSet(m_chosenTeachers);
+            ChosenLabel->clear();
+        }
+    }, true);
+    fb->addWidget(ChosenLabel);
+    auto* value = new QHBoxLayout;
+    value->addWidget(new QLabel(QStringLiteral("UPZ-Wert festlegen"), fixBox));
+    ObligationSpin = new QSpinBox(fixBox);
+    ObligationSpin->setRange(0, 35);
+    ObligationSpin->setValue(23);
+    value->addWidget(ObligationSpin);
+    fb->addLayout(value);
+    auto* take = new QPushButton(QStringLiteral("UPZ f\u00FCr ausgew\u00E4hlte Lehrkr\u00E4fte \u00FCbernehmen"), fixBox);
+    fb->addWidget(take);
+    connect(take, &QPushButton::clicked, this, [this] {
+        m_data.SetObligationFor(m_chosenTeachers, ObligationSpin->value());
+        RebuildTeacherData();
+    });
+    pl->addWidget(fixBox, 2);
+    row->addWidget(panel);
+    // Entering the inner pages forgets the teachers chosen for "UPZ festlegen".
+    connect(inner, &QTabWidget::currentChanged, this, [this] {
+        ClearSet(m_chosenTeachers);
+        ChosenLabel->clear();
+    });
+    return page;
+}
+
+void TDeputatform::chooseSet(TAuswahlMenge& set, TKLRArt kind, QLabel* label, const std::function<void()>& after)
+{
+    TAuswahlMenge chosen = set;
+    if (!SelectEntitySet(m_plan, kind, chosen))
+        return;
+    set = chosen;
+    label->setText(q(DescribeSelectionSet(m_plan, kind, set)));
+    if (after)
+        after();
+}
+
+void TDeputatform::loadMatrix(const TAuswahlMenge& teachers)
+{
+    m_page.LoadTeachers(teachers);
+    Matrix->Rebuild();
+    updateCaptions();
+    RefillUnitList();
+}
+
+void TDeputatform::updateCaptions()
+{
+    TeacherGroup->setTitle(q(m_page.FreeHoursCaption()));
+    setWindowTitle(QStringLiteral("Deputatsverteilung   (%1 Stunden zu verteilen)").arg(m_page.Gesamtstunden()));
+}
+
+void TDeputatform::RefreshDistribution()
+{
+    ReorderUnitsByCoupling(m_plan);
+    m_page.RecountAndRefresh();
+    Matrix->Rebuild();
+    updateCaptions();
+    RefillUnitList();
+}
+
+void TDeputatform::RefillUnitList()
+{
+    if (m_page.Listenmodus == 2 && m_page.grid().TeacherOfRow(m_page.CurrentRow) == 0 && UnitList->count() > 0)
+        return; // without a selected row the list keeps what it shows
+    const std::vector<DistributionListEntry> list = m_page.BuildUnitList();
+    UnitList->clear();
+    for (const DistributionListEntry& e : list) {
+        auto* item = new QListWidgetItem(q(e.text), UnitList);
+        item->setData(Qt::UserRole, static_cast<qulonglong>(e.unit));
+        item->setBackground(platform::toQColor(e.colour));
+    }
+    ListTotalLabel->setText(q(LoadDistributionPageModel::ListTotalText(m_plan, list)));
+    UnitStatusLabel->setText(QStringLiteral("---"));
+}
+
+bool TDeputatform::DropOnMatrix(std::size_t unit, int row, bool fromMatrix)
+{
+    (void)fromMatrix;
+    const bool moved = m_page.DropOnRow(unit, row);
+    if (moved) {
+        RefillUnitList();
+        updateCaptions();
+    }
+    Matrix->Rebuild();
+    return moved;
+}
+
+bool TDeputatform::DropOnUnitList(std::size_t unit)
+{
+    const bool moved = m_page.DropOnList(unit, true);
+    if (moved) {
+        RefillUnitList();
+        updateCaptions();
+        Matrix->Rebuild();
+    }
+    return moved;
+}
+
+void TDeputatform::SelectMatrixRow(int row)
+{
+    const std::size_t teacher = m_page.grid().TeacherOfRow(row);
+    if (teacher == 0)
+        return;
+    const bool changed = row != m_page.CurrentRow;
+    m_page.CurrentRow = row;
+    m_page.grid().AktiveZeile = row;
+    m_page.AktuellerLehrer = teacher;
+    StatusPanels[1]->setText(q(m_page.TeacherStatusText(teacher)));
+    StatusPanels[2]->setText(q(m_plan.teacher(teacher)->Zusatzinfo.str()));
+    RemarkLabel->setText(q(m_plan.teacher(teacher)->Bemerkung.str()));
+    if (changed && m_page.Listenmodus == 2)
+        RefillUnitList();
+    RefreshInfoBox();
+    Matrix->update();
+}
+
+void TDeputatform::matrixPressed(int col, int row, Qt::MouseButton button, const QPoint& global)
+{
+    if (row < 1)
+        return;
+    if (col < kDepuFirstHourColumn) {
+        SelectMatrixRow(row);
+        return;
+    }
+    if (button != Qt::RightButton)
+        return;
+    const std::size_t unit = m_page.grid().UnitAtCell(col, row);
+    const std::size_t teacher = m_page.grid().TeacherOfRow(row);
+    QMenu menu(this);
+    QAction* caption = menu.addAction(unit ? q("-- " + FormatUnitText(m_plan, static_cast<int>(unit)) + " --")
+                                           : QStringLiteral("--"));
+    caption->setEnabled(false);
+    QAction* release = menu.addAction(QStringLiteral("Lehrerzuordnung  l\u00F6sen"));
+    QAction* fixed = menu.addAction(unit && IsTeacherAssignmentFixed(m_plan, unit) ? QStringLiteral("Fixierung l\u00F6schen")
+                                                                                    : QStringLiteral("Fixieren"));
+    // The lesson-unit index card is not part of this window yet.
+    menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"))->setEnabled(false);
+    QAction* obligation = menu.addAction(
+        q((teacher ? m_plan.teacher(teacher)->Kuerzel.str() + " : " : std::string()) +
+          "Unterrichte F\xE4" "cher oder Lehrerdeputat \xE4ndern"));
+    release->setEnabled(unit != 0);
+    fixed->setEnabled(unit != 0);
+    QAction* chosen = menu.exec(global);
+    if (chosen == release)
+        ReleaseCurrentUnit();
+    else if (chosen == fixed)
+        ToggleCurrentUnitFixed();
+    else if (chosen == obligation)
+        EditObligationOfRow(row);
+}
+
+void TDeputatform::matrixReleased(int col, int row)
+{
+    if (row < 1)
+        return;
+    SelectMatrixRow(row);
+    const std::size_t unit = m_page.grid().UnitAtCell(col, row);
+    if (col >= kDepuFirstHourColumn && unit != 0) {
+        m_page.AktuelleKlasse = m_plan.unit(unit)->Klasse;
+        StatusPanels[1]->setText(q(m_page.UnitStatusText(unit)));
+        RefreshInfoBox();
+    }
+}
+
+void TDeputatform::ReleaseCurrentUnit()
+{
+    const std::size_t unit = m_page.grid().UnitAtCell(Matrix->CurrentCol, Matrix->CurrentRow);
+    if (Matrix->CurrentCol < kDepuFirstHourColumn || unit == 0)
+        return;
+    if (m_page.DropOnList(unit, false)) {
+        RefillUnitList();
+        updateCaptions();
+        Matrix->Rebuild();
+    }
+}
+
+void TDeputatform::ToggleCurrentUnitFixed()
+{
+    const std::size_t unit = m_page.grid().UnitAtCell(Matrix->CurrentCol, Matrix->CurrentRow);
+    if (Matrix->CurrentCol < kDepuFirstHourColumn || unit == 0)
+        return;
+    ToggleTeacherAssignmentFixed(m_plan, unit);
+    m_page.grid().RefreshRow(Matrix->CurrentRow);
+    Matrix->update();
+}
+
+void TDeputatform::EditObligationOfRow(int row)
+{
+    const std::size_t teacher = m_page.grid().TeacherOfRow(row);
+    if (teacher == 0)
+        return;
+    m_page.AktuellerLehrer = teacher;
+    ShowObligationForm(this, m_plan, teacher);
+    m_page.grid().RefreshRow(row);
+    Matrix->Rebuild();
+    updateCaptions();
+    StatusPanels[1]->setText(q(m_page.TeacherStatusText(teacher)));
+}
+
+void TDeputatform::EditObligationOfDataRow(int row)
+{
+    if (row < 1 || static_cast<std::size_t>(row) > m_plan.LehrerZahl)
+        return;
+    m_page.AktuellerLehrer = static_cast<std::size_t>(row);
+    ShowObligationForm(this, m_plan, static_cast<std::size_t>(row));
+    RebuildTeacherData();
+}
+
+void TDeputatform::writeTeacherRow(std::size_t teacher)
+{
+    const std::vector<TeacherDataCell> cells = m_data.TeacherRow(teacher);
+    const int r = static_cast<int>(teacher) - 1;
+    m_writingData = true;
+    for (int c = 0; c < kTeacherDataColumns; ++c) {
+        QTableWidgetItem* item = TeacherData->item(r, c);
+        if (!item) {
+            item = new QTableWidgetItem;
+            TeacherData->setItem(r, c, item);
+        }
+        item->setText(q(cells[static_cast<std::size_t>(c)].text));
+        item->setBackground(platform::toQColor(cells[static_cast<std::size_t>(c)].colour));
+        // Only the type, the flag and the obligation values are typed in.
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (c >= 1 && c <= 7)
+            flags |= Qt::ItemIsEditable;
+        item->setFlags(flags);
+    }
+    m_writingData = false;
+}
+
+void TDeputatform::RebuildTeacherData()
+{
+    RecountAllHours(m_plan);
+    m_writingData = true;
+    TeacherData->setRowCount(static_cast<int>(m_plan.LehrerZahl));
+    m_writingData = false;
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+        writeTeacherRow(t);
+    ReducibleLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_data.ReducibleTeachers())));
+    UpperLevelLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_data.UpperLevelSubjects())));
+    AccountLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_data.AccountTeachers())));
+}
+
+bool TDeputatform::CommitTeacherData(std::size_t teacher, int col, const QString& text)
+{
+    const TeacherDataEdit edit = m_data.CommitCell(col, teacher, platform::fromQString(text));
+    writeTeacherRow(teacher);
+    if (!edit.accepted) {
+        if (!edit.message.empty())
+            ShowPlainMessage(edit.message);
+        // The cursor stays in the cell that was refused.
+        TeacherData->setCurrentCell(static_cast<int>(teacher) - 1, col);
+        return false;
+    }
+    return true;
+}
+
+void TDeputatform::RefreshInfoBox()
+{
+    const int mode = InfoModeGroup->checkedId();
+    if ((mode <= 1 && m_page.AktuellerLehrer == 0) || ((mode == 2 || mode == 3) && m_page.AktuelleKlasse == 0))
+        return;
+    InfoBox->clear();
+    for (const DistributionListEntry& e : m_page.InfoBoxLines(mode, m_page.AktuellerLehrer, m_page.AktuelleKlasse)) {
+        auto* item = new QListWidgetItem(q(e.text), InfoBox);
+        if (e.colour != LoadDistributionPageModel::kInfoBoxColour && e.colour != kWishWindowColour)
+            item->setBackground(platform::toQColor(e.colour));
+    }
+}
+
+void TDeputatform::ShowPage(int index)
+{
+    if (index == kDistributionPage)
+        RefreshDistribution();
+    else if (index == kTeacherDataPage)
+        RebuildTeacherData();
+}
+
+QString TDeputatform::matrixHint(int col, int row) const
+{
+    if (row == 0) {
+        switch (col) {
+        case 1: return lines("Gespeicherte Sollwochenstunden (SollWs)\rBei Abweichung: auch berechnete Sollwochenstunden");
+        case 2: return QStringLiteral("Zugeteilte Planstunden");
+        case 3:
+            return lines("Abweichungen zw. der Stundenzahl einer Unterrichtseinheit \rund der im Deputat gez\xE4hlten "
+                         "Lehrerstundenzahl");
+        default: return {};
+        }
+    }
+    const std::size_t teacher = m_page.grid().TeacherOfRow(row);
+    const TLehrer* l = m_plan.teacher(teacher);
+    if (!l)
+        return {};
+    if (col == 1) {
+        std::string text = "Gespeicherte Sollwochenstunden : " + std::to_string(l->SollStunden) + "\r" +
+                           ((l->Flags & kTeacherPartTime) ? "Teilzeit" : "Vollzeit");
+        if (l->UPZ != 0) {
+            const int target = TeacherTargetHours(m_plan, teacher);
+            if (target != static_cast<int>(l->SollStunden))
+                text += "\rDie gespeicherte SollWS " + std::to_string(l->SollStunden) +
+                        " und  die aktuell berechnete SollWS " + std::to_string(target) + " weichen ab.\r";
+            if (l->Flags & kTeacherReducible) {
+                const int upper = SumTeacherHoursByLevel(m_plan, teacher, 1);
+                text += std::string("\rUPZ reduzierbar") + ((l->Flags & kTeacherPartTime) ? " ???" : "") +
+                        "\rBerechnete reduz. UPZ : " + std::to_string(IndividualObligation(m_plan, teacher)) +
+                        "\rwissensch. WS+ Anr. : " + std::to_string(upper + l->Anrechnungen) + " (" +
+                        std::to_string(upper) + "+" + std::to_string(l->Anrechnungen) + ")";
+            }
+        } else {
+            text += "\rEs liegt kein UPZ-Wert zur aktuellen Berechnung\rder Sollwochenstunden vor.";
+        }
+        const std::pair<const char*, int> extras[] = {{"Anr. :", l->Anrechnungen},
+                                                      {"Erm. :", l->Ermaessigungen},
+                                                      {"Minderung : ", l->Minderung},
+                                                      {"Mehrung : ", l->Mehrung},
+                                                      {"AZK : ", l->Arbeitszeitkonto}};
+        for (const auto& [caption, value] : extras)
+            if (value > 0)
+                text += std::string("\r") + caption + std::to_string(value);
+        return lines(text);
+    }
+    if (col == 2) {
+        const std::string ab = m_page.grid().cell(3, row).Text;
+        if (ab.empty())
+            return {};
+        return lines("Zugeteilte Planwochenstunden sind um " + ab + " WS erh\xF6ht\rGrund: Abweichung zw. UE-Stdzahl "
+                     "und gez\xE4hlter Lehrerdeputatstunden");
+    }
+    const std::size_t unit = m_page.grid().UnitAtCell(col, row);
+    if (col >= kDepuFirstHourColumn && unit != 0) {
+        const TEinheit& e = *m_plan.unit(unit);
+        std::string text = FormatUnitText(m_plan, static_cast<int>(unit));
+        if (e.Wochenstunden != e.LehrerDeputat)
+            text += "  Stundenzahl=" + std::to_string(e.Wochenstunden) +
+                    "  Depu-Lehrerstundenzahl=" + std::to_string(e.LehrerDeputat);
+        if (IsTeacherAssignmentFixed(m_plan, unit))
+            text += "\rfixiere Zuordnung";
+        return lines(text);
+    }
+    return {};
+}
+
+void TDeputatform::done(int result)
+{
+    if (MainIniFile) {
+        SaveFormPlacement(*MainIniFile, *this, kSection);
+        MainIniFile->WriteInteger(kSection, "Spaltenbreite", m_page.grid().Stundenbreite);
+        MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
+    }
+    FormWindow::done(result);
+}
+
+void ShowTeachingLoadWindow(QWidget* owner, tdaten2& plan)
+{
+    {
+        TDeputatform window(owner, plan);
+        platform::ModalRequest request;
+        request.name = kTeachingLoadWindowName;
+        request.window = &window;
+        request.run = [&window] { return window.exec(); };
+        platform::dialogs().modal(request);
+    }
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+} // namespace korva

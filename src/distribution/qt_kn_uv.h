@@ -1,0 +1,125 @@
+#pragma once
+// The teaching-load window `TDeputatform`, "Deputatsverteilung": which teacher teaches which
+// lesson unit and how each teacher's load compares with his obligation. It works on the open
+// plan at once and writes nothing back on closing. The pages' decisions are
+// distribution/load_distribution_page_model (the matrix and unit list) and
+// distribution/teacher_data_page_model (the obligation table).
+
+#include "distribution/load_distribution_page_model.h"
+#include "distribution/teacher_data_page_model.h"
+#include "plandata/entity_kinds.h"
+
+#include "platform/qt_form_window.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
+
+namespace korva {
+
+class TDepuGrid;
+
+inline constexpr const char* kTeachingLoadWindowName = "TDeputatform";
+
+// The obligation import from the school administration software; the planner installs it,
+// without it the button stays disabled.
+std::function<void(tdaten2&, QWidget*)>& TeachingLoadAsvImport();
+
+class TDeputatform : public platform::FormWindow<QDialog> {
+    Q_OBJECT
+public:
+    TDeputatform(QWidget* owner, tdaten2& plan);
+
+    LoadDistributionPageModel& page() { return m_page; }
+    TeacherDataPageModel& dataPage() { return m_data; }
+
+    // Distribution page: what the list, the matrix and their drops do.
+    void RefreshDistribution();
+    void RefillUnitList();
+    bool DropOnMatrix(std::size_t unit, int row, bool fromMatrix);
+    bool DropOnUnitList(std::size_t unit);
+    void SelectMatrixRow(int row);
+    void EditObligationOfRow(int row);
+    void ReleaseCurrentUnit();
+    void ToggleCurrentUnitFixed();
+    // Teacher data page.
+    void RebuildTeacherData();
+    // Takes a typed text into the teacher's record as leaving the cell does; false when refused.
+    bool CommitTeacherData(std::size_t teacher, int col, const QString& text);
+    void EditObligationOfDataRow(int row);
+    void ShowPage(int index);
+    // Refills the info box for the current teacher or class; keeps it without them.
+    void RefreshInfoBox();
+
+    QTabWidget* Pages = nullptr;
+    // Distribution page
+    QLabel* SubjectFilterLabel = nullptr;
+    QLabel* ClassFilterLabel = nullptr;
+    QCheckBox* AlsoAssignedBox = nullptr;
+    QButtonGroup* ListModeGroup = nullptr;
+    QListWidget* UnitList = nullptr;
+    QLabel* ListTotalLabel = nullptr;
+    QLabel* UnitStatusLabel = nullptr;
+    QLabel* RemarkLabel = nullptr;
+    QGroupBox* TeacherGroup = nullptr;
+    QButtonGroup* SortGroup = nullptr;
+    QButtonGroup* WidthBasisGroup = nullptr;
+    QComboBox* SearchClass = nullptr;
+    QComboBox* SearchSubject = nullptr;
+    QLabel* SearchResult = nullptr;
+    TDepuGrid* Matrix = nullptr;
+    QButtonGroup* InfoModeGroup = nullptr;
+    QListWidget* InfoBox = nullptr;
+    // Teacher data page
+    QTableWidget* TeacherData = nullptr;
+    QLabel* ReducibleLabel = nullptr;
+    QLabel* UpperLevelLabel = nullptr;
+    QLabel* AccountLabel = nullptr;
+    QSpinBox* YearSpin = nullptr;
+    QWidget* DefaultsPanel = nullptr;
+    QLabel* ChosenLabel = nullptr;
+    QSpinBox* ObligationSpin = nullptr;
+    QPushButton* AsvButton = nullptr;
+    QStatusBar* Status = nullptr;
+    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+
+protected:
+    void done(int result) override;
+
+private:
+    QWidget* buildDistributionPage();
+    QWidget* buildTeacherDataPage();
+    QWidget* disabledPage(const char* caption);
+    void loadMatrix(const TAuswahlMenge& teachers);
+    void updateCaptions();
+    void writeTeacherRow(std::size_t teacher);
+    void matrixPressed(int col, int row, Qt::MouseButton button, const QPoint& global);
+    void matrixReleased(int col, int row);
+    QString matrixHint(int col, int row) const;
+    void chooseSet(TAuswahlMenge& set, TKLRArt kind, QLabel* label, const std::function<void()>& after);
+
+    tdaten2& m_plan;
+    LoadDistributionPageModel m_page;
+    TeacherDataPageModel m_data;
+    TAuswahlMenge m_chosenTeachers;
+    bool m_creating = true;
+    bool m_writingData = false;
+};
+
+void ShowTeachingLoadWindow(QWidget* owner, tdaten2& plan);
+
+} // namespace korva

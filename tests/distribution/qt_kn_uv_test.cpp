@@ -1,0 +1,262 @@
+// The teaching-load window offscreen on the example school: an obligation changed in its dialog
+// and the remarks changed in theirs show in the matrix, the status bar and the free hours; the
+// teacher data page refuses a value out of range; a unit goes to the list and back to a teacher.
+
+#include "distribution/qt_kn_lbemerk.h"
+#include "distribution/qt_kn_upz.h"
+#include "distribution/qt_kn_uv.h"
+#include "distribution/qt_teaching_load_grid.h"
+#include "distribution/teacher_assignment.h"
+#include "distribution/teaching_load_figures.h"
+
+#include "planfile/plan_loading.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+
+#include "support/scripted_dialogs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace korva;
+
+const std::filesystem::path kExamplePlan =
+    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+
+class TeachingLoadWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
+        ASSERT_TRUE(CreateUndoRing());
+        ClearTeacherAssignmentUndo();
+    }
+    void TearDown() override
+    {
+        ClearTeacherAssignmentUndo();
+        FreeUndoRing();
+    }
+    // The first matrix row whose teacher is not reducible, so that his target is plain arithmetic.
+    int plainRow(TDeputatform& w) const
+    {
+        for (int r = 1; r <= w.page().grid().Zeilenzahl(); ++r)
+            if ((plan.teacher(w.page().grid().TeacherOfRow(r))->Flags & kTeacherReducible) == 0)
+                return r;
+        return 0;
+    }
+
+    testing_support::ScriptedDialogs dialogs;
+    tdaten2 plan;
+};
+
+TEST_F(TeachingLoadWindow, ObligationAndRemarksChangedInTheirDialogsShowOnTheDistributionPage)
+{
+    TDeputatform w(nullptr, plan);
+    ASSERT_GT(w.page().grid().Zeilenzahl(), 0);
+    const int row = plainRow(w);
+    ASSERT_NE(row, 0);
+    const std::size_t teacher = w.page().grid().TeacherOfRow(row);
+    TLehrer& t = *plan.teacher(teacher);
+    const int counted = t.Deputatstunden;
+    // A new obligation five hours above the counted hours leaves him five hours open.
+    const int upz = std::min(50, counted + t.Ermaessigungen + t.Anrechnungen + t.Minderung - t.Mehrung -
+                                     t.Arbeitszeitkonto + 5);
+    ASSERT_GT(upz, 0);
+
+    dialogs.answerModal(kObligationWindowName, [&](void* window) {
+        auto& d = *static_cast<Tupz_form*>(window);
+        d.spin(ObligationField::UPZ)->setValue(upz);
+        d.TakeSpin(ObligationField::UPZ);
+        EXPECT_EQ(t.UPZ, upz);
+        // The remarks dialog opened from here stores what the user typed.
+        dialogs.answerModal(kTeacherRemarksWindowName, [&](void* inner) {
+            auto& r = *static_cast<TLBemerkform*>(inner);
+            r.Remark1Edit->setText(QStringLiteral("Mo frei"));
+            r.Remark2Edit->setText(QStringLiteral("Fachbetreuer"));
+            r.CloseButton->click();
+            return 0;
+        });
+        d.RemarksButton->click();
+        d.CloseButton->click();
+        return 0;
+    });
+    w.EditObligationOfRow(row);
+
+    EXPECT_EQ(t.Bemerkung, "Mo frei");
+    EXPECT_EQ(t.Zusatzinfo, "Fachbetreuer");
+    const int target = TeacherTargetHours(plan, teacher);
+    EXPECT_EQ(target - counted, 5);
+    // The "Soll" column shows the stored and the new computed target.
+    const std::string soll = w.page().grid().cell(1, row).Text;
+    if (target != t.SollStunden) {
+        EXPECT_EQ(soll, std::to_string(t.SollStunden) + "/" + std::to_string(target));
+    }
+    // The free hours of the caption follow the change.
+    EXPECT_EQ(w.TeacherGroup->title().toStdString(),
+              "Lehrerauswahl   " + std::to_string(w.page().grid().FreeTeacherHours()) + " freie Lehrerstunden im Gitter");
+    EXPECT_NE(w.StatusPanels[1]->text().toStdString().find("UPZ=" + std::to_string(upz)), std::string::npos);
+
+    // Selecting the row shows the remarks in the status bar and above the list.
+    w.SelectMatrixRow(row);
+    EXPECT_EQ(w.StatusPanels[2]->text(), QStringLiteral("Fachbetreuer"));
+    EXPECT_EQ(w.RemarkLabel->text(), QStringLiteral("Mo frei"));
+    // The info box follows the radio group.
+    w.InfoModeGroup->button(4)->click();
+    EXPECT_EQ(w.InfoBox->count(), static_cast<int>(plan.FaecherZahl));
+}
+
+TEST_F(TeachingLoadWindow, FreeHoursFollowAnObligationChange)
+{
+    TDeputatform w(nullptr, plan);
+    const int row = plainRow(w);
+    const std::size_t teacher = w.page().grid().TeacherOfRow(row);
+    TLehrer& t = *plan.teacher(teacher);
+    // Open hours of this teacher before and after, the others unchanged.
+    auto open = [&] { return std::max(0, TeacherTargetHours(plan, teacher) - static_cast<int>(t.Deputatstunden)); };
+    const int others = w.page().grid().FreeTeacherHours() - open();
+    dialogs.answerModal(kObligationWindowName, [&](void* window) {
+        auto& d = *static_cast<Tupz_form*>(window);
+        d.spin(ObligationField::Mehrung)->setValue(std::min(30, t.Mehrung + 7));
+        d.TakeSpin(ObligationField::Mehrung);
+        d.CloseButton->click();
+        return 0;
+    });
+    const int openBefore = open();
+    w.EditObligationOfRow(row);
+    EXPECT_GT(open(), openBefore);
+    EXPECT_EQ(w.page().grid().FreeTeacherHours(), others + open());
+    EXPECT_EQ(w.TeacherGroup->title().toStdString(), w.page().FreeHoursCaption());
+}
+
+TEST_F(TeachingLoadWindow, TeacherDataPageRefusesValuesOutOfRange)
+{
+    TDeputatform w(nullptr, plan);
+    w.Pages->setCurrentIndex(2);
+    TLehrer& t = *plan.teacher(1);
+    const int upz = t.UPZ;
+    dialogs.answer(platform::Button::Ok, "erlaubten Bereichs");
+    EXPECT_FALSE(w.CommitTeacherData(1, 4, QStringLiteral("300")));
+    EXPECT_EQ(t.UPZ, upz); // not 45
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_NE(dialogs.messages().back().text.find("au\xDF" "erhalb des erlaubten Bereichs 0 bis 50"), std::string::npos);
+    EXPECT_EQ(w.TeacherData->currentRow(), 0);
+    EXPECT_EQ(w.TeacherData->currentColumn(), 4);
+    EXPECT_EQ(w.TeacherData->item(0, 4)->text(), QString::number(upz));
+
+    // Typed into the cell, an accepted value goes into the record and the row is rewritten.
+    w.TeacherData->item(0, 4)->setText(QStringLiteral("24"));
+    EXPECT_EQ(t.UPZ, 24);
+    EXPECT_EQ(w.TeacherData->item(0, 14)->text(), QString::number(TeacherTargetHours(plan, 1)));
+    // The remarks dialog refuses a value that is no number and stays on the teacher.
+    dialogs.answerModal(kTeacherRemarksWindowName, [&](void* window) {
+        auto& r = *static_cast<TLBemerkform*>(window);
+        r.KeyGrid->item(0, 2)->setText(QStringLiteral("zw\u00F6lf"));
+        dialogs.answer(platform::Button::Ok, "Ung\xFCltige Werteingabe");
+        r.NextButton->click();
+        EXPECT_EQ(r.model().Teacher(), 1u);
+        EXPECT_EQ(r.KeyGrid->item(0, 2)->text(), QString());
+        r.CloseButton->click();
+        return 0;
+    });
+    ShowTeacherRemarks(nullptr, plan, 1);
+    EXPECT_EQ(plan.teacher(1)->Infos[1].Wert, -100001);
+}
+
+TEST_F(TeachingLoadWindow, AUnitGoesToTheListAndBackToATeacher)
+{
+    TDeputatform w(nullptr, plan);
+    w.AlsoAssignedBox->setChecked(false);
+    const int row = 1;
+    const auto& units = w.page().grid().RowUnits(row);
+    ASSERT_FALSE(units.empty());
+    std::size_t unit = 0;
+    for (std::uint16_t u : units)
+        if (!IsTeacherAssignmentFixed(plan, u) && unit == 0)
+            unit = u;
+    ASSERT_NE(unit, 0u);
+    const std::size_t teacher = w.page().grid().TeacherOfRow(row);
+    ASSERT_TRUE(w.DropOnUnitList(unit)) << dialogs.transcript();
+    // Back in the filtered list ("Fächer-, Klassenfilter").
+    w.ListModeGroup->button(1)->click();
+    std::size_t listed = 0;
+    for (int i = 0; i < w.UnitList->count(); ++i) {
+        const std::size_t u = static_cast<std::size_t>(w.UnitList->item(i)->data(Qt::UserRole).toULongLong());
+        if (plan.unit(u)->Klasse == plan.unit(unit)->Klasse && plan.unit(u)->Fach == plan.unit(unit)->Fach)
+            listed = u;
+    }
+    ASSERT_NE(listed, 0u);
+    EXPECT_NE(w.ListTotalLabel->text().indexOf(QStringLiteral("LStd. in Liste")), -1);
+    EXPECT_TRUE(w.DropOnMatrix(listed, row, false)) << dialogs.transcript();
+    EXPECT_EQ(plan.unit(listed)->Lehrer, teacher);
+}
+
+} // namespace
+
+namespace {
+
+QPushButton* buttonCaptioned(QWidget& w, const QString& caption)
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+TEST_F(TeachingLoadWindow, GroupCommandsAndTheCurrentTeacherListMode)
+{
+    TDeputatform w(nullptr, plan);
+    w.Pages->setCurrentIndex(2);
+    plan.teacher(1)->Flags |= kTeacherReducible;
+    plan.teacher(1)->UPZ = 27;
+    QPushButton* set28 = buttonCaptioned(w, QStringLiteral("Reduzierte UPZ auf 28 setzen"));
+    ASSERT_NE(set28, nullptr);
+    set28->click();
+    EXPECT_EQ(plan.teacher(1)->UPZ, 28); // what the caption says
+    EXPECT_EQ(w.TeacherData->item(0, 4)->text(), QStringLiteral("28"));
+    EXPECT_EQ(w.TeacherData->item(0, 2)->text(), QStringLiteral("r"));
+    QPushButton* set24 = buttonCaptioned(w, QStringLiteral("Alle UPZ's auf 24 setzen"));
+    ASSERT_NE(set24, nullptr);
+    set24->click();
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        EXPECT_EQ(plan.teacher(t)->UPZ, 24) << t;
+
+    // Following the current teacher needs a row chosen in the matrix.
+    w.Pages->setCurrentIndex(0);
+    w.page().CurrentRow = 0;
+    w.ListModeGroup->button(1)->click();
+    dialogs.answer(platform::Button::Ok, "Zuerst einen Lehrer in der Matrix");
+    w.ListModeGroup->button(2)->click();
+    EXPECT_EQ(w.page().Listenmodus, 2);
+}
+
+TEST_F(TeachingLoadWindow, PartTimeAndReducibleTogetherAreReportedButKept)
+{
+    plan.teacher(1)->Flags = kTeacherReducible;
+    Tupz_form d(nullptr, plan, 1);
+    dialogs.answer(platform::Button::Ok, "Die UPZ einer TZ-Kraft ist nicht reduzierbar");
+    d.PartTimeBox->setChecked(true);
+    EXPECT_TRUE(d.model().Reducible() && d.model().PartTime());
+    EXPECT_TRUE(d.IndividualLine->isVisibleTo(&d));
+    d.ReducibleBox->setChecked(false);
+    EXPECT_FALSE(d.IndividualLine->isVisibleTo(&d));
+    EXPECT_EQ(plan.teacher(1)->Flags, kTeacherPartTime);
+}
+
+} // namespace
