@@ -60,6 +60,16 @@ std::string FormatDottedDate(std::int32_t date)
     return text;
 }
 
+std::string FormatLongDate(std::int32_t date)
+{
+    const auto c = DecodeDayNumber(date);
+    if (!c)
+        return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", c->day, c->month, c->year);
+    return text;
+}
+
 std::string FormatShortDayDate(std::int32_t date)
 {
     const auto c = DecodeDayNumber(date);

@@ -28,6 +28,8 @@ std::string FormatDdMmYy(std::int32_t date);
 std::string FormatDottedDate(std::int32_t date);
 // "d.m.yy".
 std::string FormatShortDayDate(std::int32_t date);
+// "dd.mm.yyyy"; empty when the number does not decode.
+std::string FormatLongDate(std::int32_t date);
 
 // Today in local time, as a day number; the default clock of the substitution context.
 std::int32_t SystemToday();

@@ -32,16 +32,6 @@ bool containsLetter(const std::string& text, char letter)
 
 } // namespace
 
-std::string FormatLongDate(std::int32_t date)
-{
-    const auto c = DecodeDayNumber(date);
-    if (!c)
-        return {};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", c->day, c->month, c->year);
-    return buf;
-}
-
 AbsenceStatisticsModel::AbsenceStatisticsModel(SubstContext& ctx, tnewinifile& settings, std::int32_t startDate)
     : m_ctx(ctx)
     , m_settings(settings)

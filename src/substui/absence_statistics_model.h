@@ -4,6 +4,7 @@
 // period, the teachers that may be removed, the teacher and record rows with their edits, the
 // survey period, and the counts by duration and sex with the printout's lines.
 
+#include "substdata/day_numbers.h"
 #include "substdata/absence_days.h"
 
 #include <array>
@@ -90,8 +91,5 @@ private:
     std::unique_ptr<tdaten2> m_otherPlan;
     std::filesystem::path m_otherPlanFile;
 };
-
-// "dd.mm.yyyy".
-std::string FormatLongDate(std::int32_t date);
 
 } // namespace korva

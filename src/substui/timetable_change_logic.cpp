@@ -86,14 +86,6 @@ std::string FormatYyMmDd(std::int32_t date)
     return two(civil->year) + two(civil->month) + two(civil->day);
 }
 
-std::string FormatLongDate(std::int32_t date)
-{
-    const auto civil = DecodeDayNumber(date);
-    if (!civil)
-        return {};
-    return two(civil->day) + "." + two(civil->month) + "." + std::to_string(civil->year);
-}
-
 fs::path ReorganisationBackupFolder(const fs::path& exportFile, const fs::path& dataFolder)
 {
     std::error_code ec;

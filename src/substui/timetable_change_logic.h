@@ -8,6 +8,7 @@
 //
 // Also the names of the backups written before a reorganisation.
 
+#include "substdata/day_numbers.h"
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +24,6 @@ struct tstundenplaninfo;
 
 // "yymmdd" of a day number ("000000" when it does not decode).
 std::string FormatYyMmDd(std::int32_t date);
-// "dd.mm.yyyy"; empty when the number does not decode.
-std::string FormatLongDate(std::int32_t date);
 
 // Where the backups before a reorganisation go: the folder of the text-export file when that
 // folder exists, else the data folder.
