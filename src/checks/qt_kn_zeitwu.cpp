@@ -164,19 +164,19 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
 
     auto* toolRow = new QHBoxLayout;
     Tools = new QButtonGroup(this);
-    for (const ToolButtonSpec& spec : kToolButtons) {
+    for (const ToolButtonSpec& tool : kToolButtons) {
         auto* b = new QToolButton(this);
-        b->setText(q(spec.text));
-        b->setToolTip(q(spec.hint));
+        b->setText(q(tool.text));
+        b->setToolTip(q(tool.hint));
         b->setCheckable(true);
-        b->setChecked(spec.value == 0);
+        b->setChecked(tool.value == 0);
         b->setAutoFillBackground(true);
-        if (spec.value != 0) {
+        if (tool.value != 0) {
             QPalette palette = b->palette();
-            palette.setColor(QPalette::Button, toolColour(spec.value));
+            palette.setColor(QPalette::Button, toolColour(tool.value));
             b->setPalette(palette);
         }
-        Tools->addButton(b, spec.value + kToolIdOffset);
+        Tools->addButton(b, tool.value + kToolIdOffset);
         toolRow->addWidget(b);
     }
     toolRow->addStretch(1);

@@ -117,14 +117,14 @@ Tupz_form::Tupz_form(QWidget* owner, tdaten2& plan, std::size_t teacher)
 
     auto* middle = new QHBoxLayout;
     auto* form = new QFormLayout;
-    for (const SpinSpec& spec : kSpins) {
+    for (const SpinSpec& spin : kSpins) {
         auto* s = new QSpinBox(panel);
-        s->setObjectName(QString::fromLatin1(spec.name));
-        const ObligationFieldRange r = RangeOfObligationField(spec.field);
+        s->setObjectName(QString::fromLatin1(spin.name));
+        const ObligationFieldRange r = RangeOfObligationField(spin.field);
         s->setRange(r.low, r.high);
-        m_spins[static_cast<std::size_t>(spec.field)] = s;
-        form->addRow(q(spec.caption), s);
-        const ObligationField field = spec.field;
+        m_spins[static_cast<std::size_t>(spin.field)] = s;
+        form->addRow(q(spin.caption), s);
+        const ObligationField field = spin.field;
         connect(s, &QSpinBox::editingFinished, this, [this, field] { TakeSpin(field); });
     }
     ReducibleBox = new QCheckBox(QStringLiteral("UPZ ist reduzierbar"), panel);

@@ -1,6 +1,7 @@
 // The SPM import run: the folder read into the import plan, planning units merged and turned
 // into lesson units and couplings, the timetable placed, the result tidied.
 
+#include "exchange_timetable/supervision_copy.h"
 #include "exchange_timetable/spm_import.h"
 
 #include "basedata/renumbering.h"
@@ -301,37 +302,7 @@ bool SpmImport::transferSupervisions(bool withTeachers, int& missing)
     missing = 0;
     if (!openPlan || openPlan == &m_plan)
         return false;
-    const tdaten2& from = *openPlan;
-    tdaten2& plan = m_plan;
-    for (std::size_t i = 1; i <= from.AufsichtsorteZahl; ++i) {
-        if (!from.Aufsichtsorte[i] || !AllocSupervisionPlace(plan, i))
-            return false;
-        *plan.Aufsichtsorte[i] = *from.Aufsichtsorte[i];
-        plan.AufsichtsorteZahl = static_cast<std::uint16_t>(i);
-    }
-    for (std::size_t i = 1; i <= from.AufsichtszeitenZahl; ++i) {
-        if (!from.Aufsichtszeiten[i] || !AllocSupervisionTime(plan, i))
-            return false;
-        *plan.Aufsichtszeiten[i] = *from.Aufsichtszeiten[i];
-        plan.AufsichtszeitenZahl = static_cast<std::uint16_t>(i);
-    }
-    const std::size_t duties = std::min<std::size_t>(from.AufsichtenZahl, kMaxAufsichten);
-    for (std::size_t d = 1; d <= duties; ++d) {
-        plan.Aufsichten[d] = from.Aufsichten[d];
-        plan.Aufsichten[d].Lehrer = 0;
-    }
-    plan.AufsichtenZahl = static_cast<std::uint16_t>(duties);
-    if (!withTeachers)
-        return true;
-    for (std::size_t d = 1; d <= duties; ++d) {
-        const TLehrer* t = from.teacher(from.Aufsichten[d].Lehrer);
-        if (!t)
-            continue;
-        const std::uint16_t n = FindEntityByShortName(plan, EntityKind::Teachers, t->Kuerzel.view());
-        if (n == 0 || !AssignSupervisionWithTimeCheck(plan, d, n))
-            ++missing;
-    }
-    return true;
+    return CopySupervisionsFromPlan(*openPlan, m_plan, withTeachers, missing);
 }
 
 void SpmImport::run(std::vector<std::string>& memo)

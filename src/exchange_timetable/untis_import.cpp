@@ -1,6 +1,7 @@
 // The import frame: protocol, lines and fields, key tables, replacement names and the order of
 // the reading steps.
 
+#include "exchange_timetable/supervision_copy.h"
 #include "exchange_timetable/untis_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
@@ -388,37 +389,9 @@ bool UntisImport::copySupervisions(bool withTeachers)
 {
     if (!sourcePlan || sourcePlan == m_plan)
         return false;
-    const tdaten2& from = *sourcePlan;
-    tdaten2& plan = *m_plan;
-    for (std::size_t i = 1; i <= from.AufsichtsorteZahl; ++i) {
-        if (!from.Aufsichtsorte[i] || !AllocSupervisionPlace(plan, i))
-            return false;
-        *plan.Aufsichtsorte[i] = *from.Aufsichtsorte[i];
-        plan.AufsichtsorteZahl = static_cast<std::uint16_t>(i);
-    }
-    for (std::size_t i = 1; i <= from.AufsichtszeitenZahl; ++i) {
-        if (!from.Aufsichtszeiten[i] || !AllocSupervisionTime(plan, i))
-            return false;
-        *plan.Aufsichtszeiten[i] = *from.Aufsichtszeiten[i];
-        plan.AufsichtszeitenZahl = static_cast<std::uint16_t>(i);
-    }
-    const std::size_t duties = std::min<std::size_t>(from.AufsichtenZahl, kMaxAufsichten);
-    for (std::size_t d = 1; d <= duties; ++d) {
-        plan.Aufsichten[d] = from.Aufsichten[d];
-        plan.Aufsichten[d].Lehrer = 0;
-    }
-    plan.AufsichtenZahl = static_cast<std::uint16_t>(duties);
-    if (!withTeachers)
-        return true;
     int missing = 0;
-    for (std::size_t d = 1; d <= duties; ++d) {
-        const TLehrer* t = from.teacher(from.Aufsichten[d].Lehrer);
-        if (!t)
-            continue;
-        const std::uint16_t n = FindEntityByShortName(plan, EntityKind::Teachers, t->Kuerzel.view());
-        if (n == 0 || !AssignSupervisionWithTimeCheck(plan, d, n))
-            ++missing;
-    }
+    if (!CopySupervisionsFromPlan(*sourcePlan, *m_plan, withTeachers, missing))
+        return false;
     if (missing > 0)
         addLine(kUntisWarning, 0, 0, "F\xFCr " + std::to_string(missing) + " Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden!");
     return true;
