@@ -240,6 +240,14 @@ bool SelectLessonUnits(tdaten2& plan, TAuswahlMenge& units)
     return SelectLessonUnits(plan, units, classes, teachers, subjects);
 }
 
+bool SelectLessonUnitsOfEverySubject(tdaten2& plan, TAuswahlMenge& units)
+{
+    TAuswahlMenge classes{}, teachers{}, subjects{};
+    for (std::size_t f = 1; f <= plan.FaecherZahl; ++f)
+        IncludeSetMember(f, subjects);
+    return SelectLessonUnits(plan, units, classes, teachers, subjects);
+}
+
 void InstallUnitFilterDialog()
 {
     viewServices().chooseUnits = [](tdaten2& plan, TAuswahlMenge& units, TAuswahlMenge& classes,

@@ -90,6 +90,8 @@ bool SelectLessonUnitsWithWishMeasure(tdaten2& plan, TAuswahlMenge& units, TAusw
 bool PickLessonUnit(tdaten2& plan, std::size_t& unit);
 // Units only, with filters that start empty and are forgotten afterwards.
 bool SelectLessonUnits(tdaten2& plan, TAuswahlMenge& units);
+// Units only, starting with no class or teacher and every subject chosen.
+bool SelectLessonUnitsOfEverySubject(tdaten2& plan, TAuswahlMenge& units);
 
 // Gives the plan views the unit filter (their "Einheiten über Filter auswählen"). Called once at
 // program start.

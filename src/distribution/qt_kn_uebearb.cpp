@@ -123,12 +123,8 @@ void TUebearbeitenForm::chooseUnits()
 {
     if (!m_logic.copy())
         return;
-    // The lesson-unit filter with no class or teacher and every subject chosen.
-    tdaten2& c = *m_logic.copy();
-    TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
-    for (std::size_t f = 1; f <= c.FaecherZahl; ++f)
-        IncludeSetMember(f, subjects);
-    if (SelectLessonUnits(c, units, classes, teachers, subjects))
+    TAuswahlMenge units{};
+    if (SelectLessonUnitsOfEverySubject(*m_logic.copy(), units))
         addUnits(units);
 }
 

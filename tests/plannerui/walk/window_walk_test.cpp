@@ -254,8 +254,9 @@ void inspect(QWidget& window)
     EXPECT_TRUE(available.contains(frame))
         << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     // Only the strip itself lies at the top; everything else leaves its menus free.
-    if (!window.inherits("korva::TForm1"))
+    if (!window.inherits("korva::TForm1")) {
         EXPECT_GE(frame.top(), platform::mainStripBottom()) << "over the strip";
+    }
     savePicture(window);
 }
 
