@@ -4,7 +4,10 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
+#include "plandata/display_colors.h"
 #include "plandata/tdaten2.h"
+#include "planviews/colour_grid_model.h"
+#include "planviews/week_plan_grid_model.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
 #include "substdata/kv_vtu1.h"
@@ -199,4 +202,61 @@ TEST_F(Overlay, ThePlansOfTheCandidatesShowTheirInsteadLessons)
         }
     }
     EXPECT_GT(checked, 0) << "the example day offers no instead lesson";
+}
+
+TEST_F(Overlay, ASupervisionTakenOverDuringThePeriodIsLabelledAndShownInTheCell)
+{
+    const std::size_t bau = teacher("Bau");
+    const std::size_t mey = teacher("Mey");
+    const std::size_t slot = slotOf("Mo 4");
+    struct Case {
+        const char* what;
+        int position;
+        bool cellShowsDuty;
+    };
+    const Case cases[] = {{"before the period", 0, false}, {"during the period", 1, true}, {"after it", 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t duty = AddBreakDuty(*day().Plan, bau, slot);
+        ASSERT_NE(duty, 0u);
+        day().Plan->Aufsichten[duty].Lage = static_cast<std::uint8_t>(c.position);
+        TVertretungseintrag x;
+        ResetDayEntry(ctx(), x);
+        x.Flags = EntryFlag::Supervision;
+        x.Klasse = static_cast<std::uint16_t>(duty);
+        x.Lehrer = static_cast<std::uint16_t>(bau);
+        x.Vertreter = static_cast<std::uint16_t>(mey);
+        x.Slot = static_cast<std::uint16_t>(slot);
+        x.VonDatum = x.BisDatum = day().Datum;
+        ASSERT_TRUE(AddSubstitutionEntry(ctx(), day(), x));
+
+        ColourGridModel cells;
+        WeekPlanModel grid(cells);
+        grid.AttachPlanData(day().Plan, plankind::Teacher, 1, static_cast<int>(mey));
+        grid.UpdateView(refresh::Everything);
+        const int before = grid.LabelCount();
+        FillPlanGridWithSubstitutions(ctx(), day(), 0, plankind::Teacher, GetWeekMonday(day().Datum), grid, mey);
+        ASSERT_EQ(grid.LabelCount(), before + 1);
+        const taufsichtp& label = grid.Label(grid.LabelCount());
+        EXPECT_EQ(label.text, "Pausenhof");
+        EXPECT_EQ(label.position, c.position);
+        EXPECT_EQ(label.look.textColor, SubstColors.Vertretung);
+        const GridCell cell = grid.CellOfSlot(static_cast<int>(slot));
+        ASSERT_NE(cell.col, 0);
+        EXPECT_EQ(grid.Entry(cell.col, cell.row).kind == 4, c.cellShowsDuty);
+
+        // Bau's own plan greys the duty he gives up.
+        ColourGridModel absentCells;
+        WeekPlanModel absent(absentCells);
+        absent.AttachPlanData(day().Plan, plankind::Teacher, 1, static_cast<int>(bau));
+        absent.UpdateView(refresh::Everything);
+        FillPlanGridWithSubstitutions(ctx(), day(), 0, plankind::Teacher, GetWeekMonday(day().Datum), absent, bau);
+        bool greyed = false;
+        for (int i = 1; i <= absent.LabelCount(); ++i)
+            if (absent.Label(i).duty == duty)
+                greyed = absent.Label(i).text == "(Pausenhof)" && absent.Label(i).look.textColor == SubstColors.Ausfall;
+        EXPECT_TRUE(greyed);
+        day().EintragZahl--;
+        day().Plan->AufsichtenZahl--; // each position gets its own duty
+    }
 }
