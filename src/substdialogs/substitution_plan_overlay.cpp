@@ -434,7 +434,7 @@ void FillPlanGridWithSubstitutions(SubstContext& ctx, const TTagesplan& referenc
         const TVertretungseintrag& e = reference.Eintraege[entry];
         if (e.Slot && !e.isAbsence()) {
             if (!e.has(F::Supervision))
-                grid.SetSlotFrame(static_cast<int>(e.Slot), SubstColors.PlanRand, 2);
+                grid.SetSlotFrame(static_cast<int>(e.Slot), SubstColors.Planaktiv, 2);
             else if (e.Klasse >= 1 && e.Klasse <= plan.AufsichtenZahl)
                 grid.MarkSupervisionSlot(static_cast<int>(e.Slot), plan.Aufsichten[e.Klasse].Lage, 1);
         }

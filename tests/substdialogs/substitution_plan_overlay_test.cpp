@@ -260,3 +260,28 @@ TEST_F(Overlay, ASupervisionTakenOverDuringThePeriodIsLabelledAndShownInTheCell)
         day().Plan->AufsichtenZahl--; // each position gets its own duty
     }
 }
+
+TEST_F(Overlay, TheHighlightedLessonIsFramedInTheColourOfTheAffectedLesson)
+{
+    const std::size_t e = lessonOf("Bau", "Mo 3");
+    ASSERT_NE(e, 0u);
+    const std::size_t klasse = day().Eintraege[e].Klasse;
+    // Distinct colours, so that the frame cannot pass by chance.
+    const auto saved = SubstColors;
+    struct Restore {
+        const decltype(SubstColors)& colours;
+        ~Restore() { SubstColors = colours; }
+    } restore{saved};
+    SubstColors.Planaktiv = 0x00123456u;
+    SubstColors.PlanRand = 0x00654321u;
+    ColourGridModel cells;
+    WeekPlanModel grid(cells);
+    grid.AttachPlanData(day().Plan, plankind::Class, 1, static_cast<int>(klasse));
+    grid.UpdateView(refresh::Everything);
+    FillPlanGridWithSubstitutions(ctx(), day(), e, plankind::Class, GetWeekMonday(day().Datum), grid, klasse);
+    const GridCell cell = grid.CellOfSlot(static_cast<int>(slotOf("Mo 3")));
+    ASSERT_NE(cell.col, 0);
+    const TZellFarben look = cells.GetCellColors(cell.col, cell.row);
+    EXPECT_EQ(look.frameWidth, 2);
+    EXPECT_EQ(look.frameColor, 0x00123456u);
+}
