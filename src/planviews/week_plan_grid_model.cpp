@@ -956,6 +956,30 @@ void WeekPlanModel::MarkSupervisionSlot(int slot, int position, int kind)
     copyLabelLook(m_labelCount);
 }
 
+bool WeekPlanModel::AddSupervisionLabel(int slot, int position, std::string text, const TZellFarben& look,
+                                        std::uint16_t duty)
+{
+    if (m_labelCount >= 10 || slot < 1 || slot > 255 || position < 0 || position > 2)
+        return false;
+    taufsichtp& label = m_labels[++m_labelCount];
+    label.slot = static_cast<std::uint8_t>(slot);
+    label.position = static_cast<std::uint8_t>(position);
+    label.text = std::move(text);
+    label.duty = duty;
+    label.look = look;
+    copyLabelLook(m_labelCount);
+    return true;
+}
+
+void WeekPlanModel::SetSupervisionLabel(int index, std::string text, const TZellFarben& look)
+{
+    if (index < 1 || index > m_labelCount)
+        return;
+    m_labels[index].text = std::move(text);
+    m_labels[index].look = look;
+    copyLabelLook(index);
+}
+
 void WeekPlanModel::Setvakt(std::int32_t entry)
 {
     auto recolour = [&](std::int32_t unit, Color color) {

@@ -142,6 +142,10 @@ public:
     void MarkSupervisionSlot(int slot, int position, int kind);
     GridCell GetSupervisionCell(int slot, int position) const;
     int LabelCount() const { return m_labelCount; }
+    // Labels laid over the plan by its user: one more (false when the ten are taken), and a new
+    // text and look of label `index` (1-based).
+    bool AddSupervisionLabel(int slot, int position, std::string text, const TZellFarben& look, std::uint16_t duty);
+    void SetSupervisionLabel(int index, std::string text, const TZellFarben& look);
     const taufsichtp& Label(int index) const { return m_labels[index >= 0 && index <= 10 ? index : 0]; }
 
     const TPlanZelle& Entry(int col, int row) const;

@@ -28,6 +28,8 @@ public:
     }
     void start(int intervalMs, std::function<void()> tick) override
     {
+        // A restart replaces the tick, it does not add a second one.
+        QObject::disconnect(m_timer, &QTimer::timeout, nullptr, nullptr);
         QObject::connect(m_timer, &QTimer::timeout, m_timer, std::move(tick));
         m_timer->start(intervalMs);
     }
@@ -46,6 +48,13 @@ WarningTimerFactory& timerFactory()
 } // namespace
 
 void SetWarningTimerFactory(WarningTimerFactory factory) { timerFactory() = std::move(factory); }
+
+std::unique_ptr<WarningTimer> MakeWarningTimer(QObject* owner)
+{
+    if (timerFactory())
+        return timerFactory()(owner);
+    return std::make_unique<QtWarningTimer>(owner);
+}
 
 TAnzeige::TAnzeige(const QString& text, std::unique_ptr<WarningTimer> timer)
     : QDialog(nullptr)

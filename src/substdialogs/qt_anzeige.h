@@ -30,6 +30,8 @@ public:
 using WarningTimerFactory = std::function<std::unique_ptr<WarningTimer>(QObject* owner)>;
 // The factory ShowTimedWarning uses; a QTimer when none is set.
 void SetWarningTimerFactory(WarningTimerFactory factory);
+// A tick source from that factory, owned by `owner`'s lifetime.
+std::unique_ptr<WarningTimer> MakeWarningTimer(QObject* owner);
 
 class TAnzeige : public QDialog {
     Q_OBJECT

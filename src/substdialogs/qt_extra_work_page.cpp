@@ -7,12 +7,42 @@
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
+#include "substdialogs/qt_anzeige.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace korva {
+
+namespace {
+
+// The focused cell is framed in the colour of locked text when it is locked, navy otherwise,
+// instead of the style's dotted focus rectangle.
+class FocusFrameDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!(option.state & QStyle::State_HasFocus))
+            return;
+        const bool locked = !(index.flags() & Qt::ItemIsEditable);
+        painter->save();
+        painter->setPen(locked ? platform::toQColor(SubstColors.Edittext2) : QColor(0, 0, 128));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+ExtraWorkPage::~ExtraWorkPage() = default;
 
 ExtraWorkPage::ExtraWorkPage(QWidget* parent)
     : QTableWidget(parent)
@@ -36,6 +66,32 @@ ExtraWorkPage::ExtraWorkPage(QWidget* parent)
     };
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { commit(item); });
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { toggleCell(row, column); });
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (row >= 0)
+            restartTimer1();
+    });
+    setItemDelegate(new FocusFrameDelegate(this));
+}
+
+void ExtraWorkPage::setTimer1(std::unique_ptr<WarningTimer> timer)
+{
+    if (m_timer1)
+        m_timer1->stop();
+    m_timer1 = std::move(timer);
+    m_timer1Running = false;
+}
+
+void ExtraWorkPage::restartTimer1()
+{
+    if (!m_timer1)
+        m_timer1 = MakeWarningTimer(this);
+    m_timer1->stop();
+    m_timer1Running = true;
+    // Its tick only stops it.
+    m_timer1->start(kQuietIntervalMs, [this] {
+        m_timer1->stop();
+        m_timer1Running = false;
+    });
 }
 
 void ExtraWorkPage::setDay(SubstContext* ctx, TTagesplan* day)

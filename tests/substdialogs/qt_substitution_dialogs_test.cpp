@@ -10,10 +10,12 @@
 #include "../substui/session_fixture.h"
 #include "dialog_fixture.h"
 
+#include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "substdata/extra_work.h"
@@ -27,7 +29,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -591,4 +596,74 @@ TEST_F(SubstitutionDialogs, TheTeacherChoiceSortsCyclesClassesAndStopsItsWeeks)
     grid()->setCurrentCell(grid()->rowCount() - 1, 0);
     EXPECT_TRUE(form->supervisionAction()->isEnabled());
     EXPECT_EQ(form->supervisionAction()->text(), QStringLiteral("&Aufsicht einsetzen"));
+}
+
+TEST_F(SubstitutionDialogs, MovingThroughTheExtraWorkPageRestartsItsQuietTimer)
+{
+    struct HandTimer : WarningTimer {
+        std::function<void()>* slot;
+        int* starts;
+        HandTimer(std::function<void()>* s, int* n) : slot(s), starts(n) { }
+        void start(int interval, std::function<void()> tick) override
+        {
+            EXPECT_EQ(interval, ExtraWorkPage::kQuietIntervalMs);
+            ++*starts;
+            *slot = std::move(tick);
+        }
+        void stop() override { }
+    };
+    form->pages()->setCurrentIndex(MainPage::ExtraWork);
+    QApplication::processEvents();
+    ExtraWorkPage* page = form->extraWorkPage();
+    std::function<void()> tick;
+    int starts = 0;
+    page->setTimer1(std::make_unique<HandTimer>(&tick, &starts));
+    ASSERT_GE(page->rowCount(), 1);
+    EXPECT_FALSE(page->quietTimerRunning());
+    page->setCurrentCell(0, ExtraWorkColumn::Teacher);
+    EXPECT_TRUE(page->quietTimerRunning());
+    page->setCurrentCell(0, ExtraWorkColumn::Class);
+    EXPECT_EQ(starts, 2) << "every move starts it again";
+    ASSERT_TRUE(tick);
+    tick();
+    EXPECT_FALSE(page->quietTimerRunning()) << "its tick only stops it";
+}
+
+TEST_F(SubstitutionDialogs, TheFocusedExtraWorkCellIsFramedByItsLock)
+{
+    form->pages()->setCurrentIndex(MainPage::ExtraWork);
+    QApplication::processEvents();
+    ExtraWorkPage* page = form->extraWorkPage();
+    const int spare = page->rowCount() - 1;
+    ASSERT_GE(spare, 0);
+    const QColor navy(0, 0, 128);
+    const QColor locked = platform::toQColor(SubstColors.Edittext2);
+    struct Case {
+        const char* what;
+        int column;
+        bool focused;
+        QColor frame;
+    };
+    const Case cases[] = {
+        {"an open cell", ExtraWorkColumn::Teacher, true, navy},
+        {"a locked cell", ExtraWorkColumn::Comment, true, locked},
+        {"a cell without focus", ExtraWorkColumn::Teacher, false, QColor()},
+    };
+    for (const Case& c : cases) {
+        QImage image(60, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(page->viewport());
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | (c.focused ? QStyle::State_HasFocus : QStyle::State_None);
+        {
+            QPainter painter(&image);
+            page->itemDelegate()->paint(&painter, option, page->model()->index(spare, c.column));
+        }
+        const QColor left = image.pixelColor(0, 10);
+        if (c.frame.isValid())
+            EXPECT_EQ(left, c.frame) << c.what;
+        else
+            EXPECT_NE(left, navy) << c.what;
+    }
 }
