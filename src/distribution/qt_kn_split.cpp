@@ -10,6 +10,9 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/form_placement.h"
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
@@ -36,6 +39,9 @@
 namespace korva {
 
 namespace {
+
+// The window keeps its place and size in a section of its own.
+constexpr const char* kSection = "Kopplungsassistent";
 
 QString q(const std::string& text) { return platform::toQString(text); }
 std::string s(const QString& text) { return platform::fromQString(text); }
@@ -90,6 +96,8 @@ TVSplitForm::TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std:
             reject();
     });
     buildMenus(bar);
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, *this, kSection);
     if (m_logic.hasCopy())
         showMode();
 }
@@ -654,6 +662,11 @@ bool TVSplitForm::eventFilter(QObject* watched, QEvent* event)
 
 void TVSplitForm::done(int result)
 {
+    if (!m_saved) {
+        m_saved = true;
+        if (MainIniFile)
+            SaveFormPlacement(*MainIniFile, *this, kSection);
+    }
     FormWindow::done(result);
 }
 

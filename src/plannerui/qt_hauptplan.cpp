@@ -376,8 +376,8 @@ void THauptplan::buildCommandBox(QWidget* parent)
     // Commands whose windows this program does not have yet stay visibly disabled.
     connect(BitBtn8, &QAbstractButton::clicked, this, [this] { ChangeRoomOfActiveLesson(); });
     connect(BitBtn7, &QAbstractButton::clicked, this, [this] { SearchReplacementTeacher(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn5, BitBtn6})
-        w->setEnabled(false);
+    connect(BitBtn6, &QAbstractButton::clicked, this, [this] { SplitActiveUnit(); });
+    BitBtn5->setEnabled(false);
     connect(PlaneditorBtn, &QAbstractButton::clicked, this, [this] { TogglePlanEditor(); });
 }
 
