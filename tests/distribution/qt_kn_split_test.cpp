@@ -1,5 +1,6 @@
 #include "distribution_fixture.h"
 
+#include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_split.h"
 
 #include "basedata/kn_neuko.h"
@@ -10,6 +11,8 @@
 #include "platform/qt_text.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -147,6 +150,30 @@ TEST_F(CouplingAssistantWindowTest, SplitModeShowsTheGroupsOfEachTeacher)
         w.CancelButton->click();
     });
     EXPECT_EQ(ShowCouplingAssistant(nullptr, plan(), 1, start), 7);
+}
+
+TEST_F(CouplingAssistantWindowTest, ThePupilReductionDialogListsAndCutsOversizedTotals)
+{
+    const std::size_t e = FindNextLessonUnit(plan(), FindEntityByShortName(plan(), EntityKind::Teachers, "E"), 0, 0, 1);
+    unit(e).Schuelersumme = 40;
+    dialogs.answerModal(kPupilReductionName, [&](void* w) -> int {
+        auto& form = *static_cast<TSchKorrForm*>(w);
+        EXPECT_EQ(form.MaximumSpin->value(), 33);
+        EXPECT_EQ(form.CountLabel->text(), QStringLiteral("Anzahl betroffener Kopplungen :1"));
+        EXPECT_EQ(form.CouplingList->count(), 1);
+        if (form.CouplingList->count() == 1) {
+            EXPECT_TRUE(form.CouplingList->item(0)->text().endsWith(QStringLiteral("  SZ:40")));
+        }
+        form.MaximumSpin->setValue(40);
+        EXPECT_EQ(form.CouplingList->count(), 0);
+        form.MaximumSpin->setValue(33);
+        dialogs.answer(Button::Yes, "Maximalwert 33 reduziert");
+        form.ReduceButton->click();
+        EXPECT_EQ(form.CouplingList->count(), 0);
+        return 0;
+    });
+    EXPECT_TRUE(ShowPupilReduction(nullptr, plan()));
+    EXPECT_EQ(unit(e).Schuelerzahl, 33);
 }
 
 } // namespace
