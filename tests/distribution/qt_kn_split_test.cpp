@@ -1,5 +1,6 @@
 #include "distribution_fixture.h"
 
+#include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_split.h"
 
@@ -150,6 +151,29 @@ TEST_F(CouplingAssistantWindowTest, SplitModeShowsTheGroupsOfEachTeacher)
         w.CancelButton->click();
     });
     EXPECT_EQ(ShowCouplingAssistant(nullptr, plan(), 1, start), 7);
+}
+
+TEST_F(CouplingAssistantWindowTest, TakingOverThroughTheMenuKeepsTheChangesButAnswersNo)
+{
+    const std::size_t before = plan().EinheitenZahl;
+    script([&](TVSplitForm& w) {
+        typeCoupling(w);
+        dialogs.answerModal("Tneukop", [](void* window) {
+            return static_cast<TneukopLogic*>(window)->commit("rel") ? TneukopLogic::kOk : TneukopLogic::kAbort;
+        });
+        dialogs.answer(Button::Ok, "wurde erstellt");
+        w.CreateButton->click();
+        EXPECT_TRUE(w.takeOver(false));
+    });
+    EXPECT_EQ(ShowCouplingAssistant(nullptr, plan(), 0, 0), 7);
+    EXPECT_EQ(plan().EinheitenZahl, before + 3);
+}
+
+TEST_F(CouplingAssistantWindowTest, SplitModeWithoutAChosenUnitOpensNothing)
+{
+    dialogs.answerModal(kNewUnitDialogName, [](void*) { return 0; });
+    EXPECT_EQ(ShowCouplingAssistant(nullptr, plan(), 1, 0), 0);
+    EXPECT_EQ(dialogs.modals().size(), 1u);
 }
 
 TEST_F(CouplingAssistantWindowTest, ThePupilReductionDialogListsAndCutsOversizedTotals)
