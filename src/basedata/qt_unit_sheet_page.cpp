@@ -933,10 +933,20 @@ QMenu* UnitSheetPage::buildCouplingMenu(QWidget* parent)
     add("Unterrichtseinheitzerlegen1", "Unterrichtseinheit vollst\xE4ndig zerlegen",
         onCurrent([this](std::size_t unit) { return m_sheet.splitCoupling(unit); }));
     m_couplingMenu->addSeparator();
-    // The coupling assistant is a window of its own that the editor does not have yet.
-    add("NeueKopplungerstellen1", "Neue Kopplung erstellen", nullptr);
-    add("AktuelleKopplungbearbeiten1", "Aktuelle Kopplung bearbeiten", nullptr);
-    add("AktuelleEinheitsplitten1", "Aktuelle Einheit splitten", nullptr);
+    // The coupling assistant lives above this library; its commands work once it is installed.
+    const auto assistant = [this](int mode, bool needsUnit) {
+        return [this, mode, needsUnit] {
+            const std::size_t unit = needsUnit ? currentUnit() : 0;
+            if ((needsUnit && (unit == 0 || !IsUnitComplete(m_sheet.plan(), unit))) || !m_grid->commitPending())
+                return;
+            if (unitDialogHooks().couplingAssistant(m_sheet.plan(), mode, unit))
+                refillAll();
+        };
+    };
+    const bool installed = unitDialogHooks().couplingAssistant != nullptr;
+    add("NeueKopplungerstellen1", "Neue Kopplung erstellen", assistant(0, false))->setEnabled(installed);
+    add("AktuelleKopplungbearbeiten1", "Aktuelle Kopplung bearbeiten", assistant(2, true))->setEnabled(installed);
+    add("AktuelleEinheitsplitten1", "Aktuelle Einheit splitten", assistant(1, true))->setEnabled(installed);
     m_couplingMenu->addSeparator();
     for (const bool couple : {true, false}) {
         QAction* a = add(couple ? "ZusaetzlicheLehrkraftankoppeln1" : "ZusaetzlicheLehrkraftnichtankoppeln1",
@@ -972,8 +982,8 @@ QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
         AssignSetMember(unit, m_sheet.teacherMarks(), !IsSetMember(unit, m_sheet.teacherMarks()));
         refillAll();
     })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
-    // The trainee supervision and the reduction of pupil counts are windows of their own that
-    // the editor does not have yet; the index card is there once the program installed it.
+    // The trainee supervision is a window the editor does not have yet; the index card and the
+    // reduction of pupil counts are there once the program installed them.
     QAction* card = add("Karteikarte1", "Karteikarte", [this] {
         const std::size_t unit = currentUnit();
         if (unit != 0 && IsUnitComplete(m_sheet.plan(), unit) && m_grid->commitPending() && openIndexCard(unit))
@@ -982,7 +992,12 @@ QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
     card->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     card->setEnabled(unitDialogHooks().openUnitCard != nullptr);
     add("Referendarbetreuung1", "&Referendarbetreuung", nullptr);
-    add("Schuelerzahlenverringern1", "Sch\xFClerzahlen in Kopplungen verringern", nullptr);
+    QAction* reduce = add("Schuelerzahlenverringern1", "Sch\xFClerzahlen in Kopplungen verringern", [this] {
+        if (unitDialogHooks().reducePupilTotals && m_grid->commitPending() &&
+            unitDialogHooks().reducePupilTotals(m_sheet.plan()))
+            refillAll();
+    });
+    reduce->setEnabled(unitDialogHooks().reducePupilTotals != nullptr);
     m_unitEditMenu->addSeparator();
     add("AlleangezeigtenUEloeschen1", "Alle angezeigten Unterrichtseinheiten l\xF6schen", [this] { deleteAllShownUnits(); });
     return m_unitEditMenu;

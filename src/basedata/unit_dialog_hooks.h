@@ -18,6 +18,10 @@ struct UnitDialogHooks {
     bool (*splitUnits)(tdaten2& plan) = nullptr;
     bool (*bulkChanges)(tdaten2& plan) = nullptr;
     bool (*combineUnits)(tdaten2& plan, std::size_t klasse, std::size_t teacher) = nullptr;
+    // "Schülerzahlen in Kopplungen verringern"; true when pupil numbers were reduced.
+    bool (*reducePupilTotals)(tdaten2& plan) = nullptr;
+    // The coupling assistant (mode 0 new, 1 split, 2 edit) on a unit; true when it opened.
+    bool (*couplingAssistant)(tdaten2& plan, int mode, std::size_t unit) = nullptr;
 };
 
 // Returns the hooks installed before.

@@ -1,4 +1,6 @@
 #include "distribution/qt_kn_vmask.h"
+#include "distribution/qt_kn_schkorr.h"
+#include "distribution/qt_kn_split.h"
 
 #include "basedata/alert_beep.h"
 #include "basedata/unit_dialog_hooks.h"
@@ -665,6 +667,11 @@ void InstallLessonUnitWindows()
     hooks.combineUnits = [](tdaten2& plan, std::size_t klasse, std::size_t teacher) {
         return ShowCombineTeacherUnits(QApplication::activeWindow(), plan, klasse, teacher);
     };
+    hooks.couplingAssistant = [](tdaten2& plan, int mode, std::size_t unit) {
+        // A take-over through the menu also ends with 7, so every opened assistant refreshes.
+        return ShowCouplingAssistant(QApplication::activeWindow(), plan, mode, unit) != 0;
+    };
+    hooks.reducePupilTotals = [](tdaten2& plan) { return ShowPupilReduction(QApplication::activeWindow(), plan); };
     SetUnitDialogHooks(hooks);
     viewServices().timeSetting = [](QWidget* owner, tdaten2& plan, std::size_t number, bool subject) {
         return ShowLessonUnitCard(owner, plan, number, 2, subject);

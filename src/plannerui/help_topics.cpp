@@ -33,6 +33,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::Tuesammelform", "k_uvt_sammelaenderung.html"},
     HelpTopic{"korva::TUEZusammenfassenform", "k_uvt_zusammenfassen.html"},
     HelpTopic{"korva::TSchuelerform", "k_schuelerdaten.html"},
+    HelpTopic{"korva::TVSplitForm", "k_kopplungsassistent.html"},
     HelpTopic{"korva::Tzeitwunsch", "k_zeitwunsch.html"},
     HelpTopic{"korva::TZFilterform", "k_zeitvorgaben.html"},
     HelpTopic{"korva::TUeFilterForm", "k_einheitenfilter.html"},

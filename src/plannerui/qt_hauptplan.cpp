@@ -377,8 +377,7 @@ void THauptplan::buildCommandBox(QWidget* parent)
     connect(BitBtn8, &QAbstractButton::clicked, this, [this] { ChangeRoomOfActiveLesson(); });
     connect(BitBtn7, &QAbstractButton::clicked, this, [this] { SearchReplacementTeacher(); });
     connect(BitBtn5, &QAbstractButton::clicked, this, [this] { ShowActiveUnitInBaseData(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6})
-        w->setEnabled(false);
+    connect(BitBtn6, &QAbstractButton::clicked, this, [this] { SplitActiveUnit(); });
     connect(PlaneditorBtn, &QAbstractButton::clicked, this, [this] { TogglePlanEditor(); });
 }
 

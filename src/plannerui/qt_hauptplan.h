@@ -183,6 +183,8 @@ public:
     // "Lehrertausch bzw. Ersatzlehrer suchen": the teacher exchange window for the active unit,
     // looking for a replacement teacher.
     void SearchReplacementTeacher();
+    // The coupling assistant in split mode on the unit of the active lesson.
+    void SplitActiveUnit();
     // The index card of the selected unit; the views refresh after OK.
     void EditActiveUnitCard();
     // "In ausführlicher Unterrichtsliste anzeigen", "G": the base-data editor's lesson units

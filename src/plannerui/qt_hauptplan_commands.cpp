@@ -8,6 +8,7 @@
 #include "basedata/qt_kn_edit.h"
 
 #include "distribution/qt_kn_fuerl.h"
+#include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
@@ -503,6 +504,14 @@ void THauptplan::SearchReplacementTeacher()
     if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)))
         return;
     ShowTeacherExchange(this, plan(), static_cast<std::size_t>(unit), 1);
+}
+
+void THauptplan::SplitActiveUnit()
+{
+    const int unit = activePlan()->Getvakt();
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)))
+        return;
+    ShowCouplingAssistant(this, plan(), 1, static_cast<std::size_t>(unit));
 }
 
 void THauptplan::EditUnitCondition()

@@ -8,6 +8,7 @@
 #include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_uv.h"
 #include "exchange_admin/qt_kn_ldupz.h"
+#include "distribution/qt_kn_split.h"
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
@@ -825,9 +826,10 @@ void TForm1::buildMenus()
     addItem(grund, g, "Zeitfilter bearbeiten", kAlways, [this] { ShowTimeFilterEditor(this, m_plan); });
     QMenu* koppl = addMenu(grund, g, "Kopplungsassistent", kAlways);
     const QString ka = g + QStringLiteral("/Kopplungsassistent");
-    for (const char* item : {"Neue Kopplung anlegen", "Zusammensetzung  der Kopplung bearbeiten",
-                             "Einheit (Kopplung) aufteilen"})
-        addItem(koppl, ka, item, kAlways, none);
+    addItem(koppl, ka, "Neue Kopplung anlegen", kAlways, [this] { ShowCouplingAssistant(this, m_plan, 0, 0); });
+    addItem(koppl, ka, "Zusammensetzung  der Kopplung bearbeiten", kAlways,
+            [this] { ShowCouplingAssistant(this, m_plan, 2, 0); });
+    addItem(koppl, ka, "Einheit (Kopplung) aufteilen", kAlways, [this] { ShowCouplingAssistant(this, m_plan, 1, 0); });
     addItem(grund, g, "Statistik", kAlways, none);
     addItem(grund, g, "Deputatsverteilung bearbeiten", kAlways, [this] {
         // The teacher data page imports obligations through the same dialog as the menu.

@@ -5,6 +5,7 @@
 #include "checks/qt_kn_zeitwu.h"
 #include "distribution/kn_vbed0.h"
 #include "distribution/qt_kn_depu.h"
+#include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 
@@ -639,6 +640,21 @@ TEST_F(MainPlanWindowTest, TheIndexCardOfTheActiveUnitChangesThePlanOnOkOnly)
         window->EditActiveUnitCard();
         EXPECT_EQ(plan().unit(maMei5a)->Wochenstunden, ok ? 3 : 2);
     }
+}
+
+TEST_F(MainPlanWindowTest, TheSplitButtonOpensTheCouplingAssistantOnTheActiveUnit)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_EQ(window->kplan1->Getvakt(), maMei5a);
+    ASSERT_TRUE(window->BitBtn6->isEnabled());
+    EXPECT_FALSE(window->BitBtn5->isEnabled());
+    dialogs.answerModal(kCouplingAssistantName, [&](void* w) {
+        auto& form = *static_cast<TVSplitForm*>(w);
+        EXPECT_EQ(form.logic().mode(), AssistantMode::Split);
+        EXPECT_EQ(form.logic().shownUnit(), static_cast<std::size_t>(maMei5a));
+        return 0;
+    });
+    window->BitBtn6->click();
 }
 
 TEST_F(MainPlanWindowTest, ANewUnitOfTheShownClassJoinsTheUnitList)

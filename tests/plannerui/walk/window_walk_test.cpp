@@ -43,6 +43,7 @@
 #include "checks/qt_kn_zeitwu.h"
 #include "checks/qt_kn_zfil.h"
 #include "distribution/qt_kn_fuerl.h"
+#include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_ue_sammel.h"
 #include "distribution/qt_kn_uebearb.h"
@@ -706,6 +707,24 @@ TEST_F(WindowWalkTest, PupilWindowShowsEveryPageWhole)
         return 0;
     });
     pupils->trigger();
+}
+
+// The coupling assistant on the example school in each mode: a new coupling, the coupling of a
+// coupled unit with its grid, and that unit split into groups; each closed without a take-over.
+TEST_F(WindowWalkTest, CouplingAssistantShowsItsTextsWhole)
+{
+    tdaten2& plan = form->plan();
+    std::size_t coupled = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl && coupled == 0; ++u)
+        if (plan.unit(u)->Kopplung != 0 && plan.unit(u)->Ringnachfolger != u)
+            coupled = u;
+    ASSERT_NE(coupled, 0u);
+    dialogs.answerModal(kCouplingAssistantName, inspectAndClose);
+    EXPECT_EQ(ShowCouplingAssistant(form.get(), plan, 0, 0), 7);
+    dialogs.answerModal(kCouplingAssistantName, inspectAndClose);
+    EXPECT_EQ(ShowCouplingAssistant(form.get(), plan, 2, coupled), 7);
+    dialogs.answerModal(kCouplingAssistantName, inspectAndClose);
+    EXPECT_EQ(ShowCouplingAssistant(form.get(), plan, 1, coupled), 7);
 }
 
 // The time-wish editor on each kind, the time-filter editor from the base-data menu and for one

@@ -1,0 +1,113 @@
+#pragma once
+// The coupling assistant `TVSplitForm` ("Kopplungsassistent "; "Einheit teilen" in split mode):
+// the teacher by class grid of a new or edited coupling, the group table and week grid of a
+// split, the page that adds base data. Everything works on the working copy of
+// distribution/coupling_assistant_logic; the given plan changes only on take-over.
+
+#include "distribution/coupling_assistant_logic.h"
+
+#include "platform/qt_form_window.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+class QTableWidget;
+class QAction;
+
+namespace korva {
+
+struct tdaten2;
+
+inline constexpr const char* kCouplingAssistantName = "TVSplitForm";
+
+class TVSplitForm : public platform::FormWindow<QDialog> {
+    Q_OBJECT
+public:
+    TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std::size_t unit);
+
+    CouplingAssistant& logic() { return m_logic; }
+    bool takenOverWithOk() const { return m_okUsed; }
+
+    QStackedWidget* Pages = nullptr;
+    // coupling page
+    QLineEdit* ClassField = nullptr;
+    QLineEdit* TeacherField = nullptr;
+    QPushButton* RebuildButton = nullptr;
+    QTableWidget* Grid = nullptr;
+    QListWidget* SubjectList = nullptr;
+    QPushButton* DisplayButton = nullptr;
+    QSpinBox* HoursSpin = nullptr;
+    QLabel* EditedLabel = nullptr;
+    QPushButton* CreateButton = nullptr;
+    // split page
+    QTabBar* TeacherTabs = nullptr;
+    QTableWidget* GroupTable = nullptr;
+    QSpinBox* GroupCountSpin = nullptr;
+    QSpinBox* TotalHoursSpin = nullptr;
+    QTableWidget* WeekGrid = nullptr;
+    QLabel* PlacedNote = nullptr;
+    QPushButton* SplitButton = nullptr;
+    // base-data page
+    QLabel* BaseDataCaption = nullptr;
+    QLineEdit* BaseDataInput = nullptr;
+    QPushButton* BaseDataButton = nullptr;
+
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QAction* DissolveAction = nullptr;
+    QAction* CardAction = nullptr;
+
+    // The selections as the selection window would give them.
+    void setSelections(const TAuswahlMenge& classes, const TAuswahlMenge& teachers);
+    void chooseSubject(std::uint16_t subject);
+    void toggleDisplay();
+    // "Änderungen übernehmen" (menu) or the OK button; false when the user kept the window.
+    bool takeOver(bool okButton);
+    void chooseBaseDataKind(int kind);
+    void assignSlot(std::size_t slot, std::size_t group);
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildMenus(QMenuBar* bar);
+    void buildCouplingPage(QWidget* page);
+    void buildSplitPage(QWidget* page);
+    void buildBaseDataPage(QWidget* page);
+    void showMode();
+    void fillGrid();
+    void fillSubjects();
+    void fillGroupTable();
+    void fillWeekGrid();
+    void gridCellChanged(int row, int column);
+    void groupCellChanged(int row, int column);
+    void weekGridMenu(const QPoint& at);
+    bool confirmDiscard();
+    void switchFunction(AssistantMode mode);
+    void showHelp();
+
+    CouplingAssistant m_logic;
+    bool m_okUsed = false;
+    bool m_filling = false;
+    bool m_pupilDisplay = false;
+    bool m_saved = false;
+    std::uint16_t m_currentSubject = 0;
+    int m_baseKind = 0;
+};
+
+// Opens the assistant modally (unit 0: split mode asks for the unit, edit mode for the coupling)
+// and broadcasts the plan change afterwards. 1 after a take-over with OK, 7 otherwise, 0 when it
+// did not open.
+int ShowCouplingAssistant(QWidget* owner, tdaten2& plan, int mode, std::size_t unit);
+
+} // namespace korva
