@@ -31,6 +31,7 @@
 #include "substdialogs/qt_kettenfenster.h"
 #include "substdialogs/qt_letzterir.h"
 #include "printing/print_menu.h"
+#include "printing/qt_dmenu.h"
 #include "printing/qt_print.h"
 #include "substui/qt_subst_file_choice.h"
 #include "substui/qt_lstat_export.h"
@@ -1077,7 +1078,10 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     m_highlightAdditions->setCheckable(true);
     printing->addSeparator();
     disabledAction(printing, QStringLiteral("Druckformatassistent"));
-    disabledAction(printing, QString::fromUtf8("&Druckmenü-Anpassung"));
+    // The print submenus read the entries again when they open.
+    connect(printing->addAction(QString::fromUtf8("&Druckmenü-Anpassung")), &QAction::triggered, this, [this] {
+        EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad);
+    });
     connect(printing->addAction(QStringLiteral("Drucker &einrichten")), &QAction::triggered, this,
             [this] { SetUpProgramPrinter(this); });
 }

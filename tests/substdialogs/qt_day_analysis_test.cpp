@@ -95,13 +95,29 @@ TEST_F(DayAnalysisWindows, TheCommandsThatWorkAreEnabledTheOthersVisiblyNot)
                        form->lastRoomsToFreeTextAction(), form->onlyAdditionsAction(),
                        form->highlightAdditionsAction()})
         EXPECT_TRUE(a->isEnabled()) << platform::fromQString(a->text());
-    bool assistant = false;
+    const struct {
+        const char* text;
+        bool enabled;
+    } printing[] = {{"Druckformatassistent", false}, {"HTML-Export / FTP-Transfer", false},
+                    {"&Druckmenü-Anpassung", true}, {"Drucker &einrichten", true}, {"Druckformatdetails", true}};
+    for (const auto& item : printing) {
+        bool found = false;
+        for (QAction* a : form->printMenu()->actions())
+            if (a->text() == QString::fromUtf8(item.text)) {
+                found = true;
+                EXPECT_EQ(a->isEnabled(), item.enabled) << item.text;
+            }
+        EXPECT_TRUE(found) << item.text;
+    }
+    // The three output submenus list the print menu's entries when they open.
+    int outputs = 0;
     for (QAction* a : form->printMenu()->actions())
-        if (a->text() == QStringLiteral("Druckformatassistent")) {
-            assistant = true;
-            EXPECT_FALSE(a->isEnabled());
+        if (QMenu* sub = a->menu()) {
+            emit sub->aboutToShow();
+            EXPECT_GE(sub->actions().size(), 3) << platform::fromQString(a->text());
+            ++outputs;
         }
-    EXPECT_TRUE(assistant);
+    EXPECT_EQ(outputs, 3);
 }
 
 TEST_F(DayAnalysisWindows, ARelocationChainIsCarriedOutFromTheWindowAndUndone)
