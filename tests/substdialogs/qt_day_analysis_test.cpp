@@ -4,6 +4,7 @@
 #include "substdialogs/qt_diagnose.h"
 #include "substdialogs/qt_kettenfenster.h"
 #include "substdialogs/qt_letzterir.h"
+#include "substdialogs/qt_vertleh.h"
 
 #include "../substui/session_fixture.h"
 
@@ -298,4 +299,37 @@ TEST_F(DayAnalysisWindows, TheDaysPlanGoesIntoAPdfWithAbsentTeachersAndSubstitut
         EXPECT_NE(text.find(name.empty() ? absent : name), std::string::npos) << name << "\n" << text;
     }
     EXPECT_NE(text.find(plan.teacher(substitute)->Kuerzel.str()), std::string::npos) << text;
+}
+
+TEST_F(DayAnalysisWindows, AChainFromTheTeacherChoiceClosesTheChoiceToo)
+{
+    const auto before = entries();
+    std::size_t entry = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !entry; ++i) {
+        RelocationChainSearch search(ctx(), day(), i);
+        if (search.valid() && (search.search(ReadChainParameters(form->session().settingsFile(), kChainSection)),
+                               search.count() > 0))
+            entry = i;
+    }
+    ASSERT_NE(entry, 0u);
+    selectEntry(entry);
+    testing_support::ScriptedDialogs dialogs;
+    bool choiceClosed = false;
+    dialogs.answerModal("Tvertleh", [&](void* w) {
+        auto* choice = static_cast<Tvertleh*>(w);
+        EXPECT_TRUE(choice->chainsButton()->isEnabled());
+        choice->chainsButton()->click();
+        choiceClosed = choice->result() == QDialog::Accepted;
+        return choice->result();
+    });
+    dialogs.answerModal("Tkettenfenster", [](void* w) {
+        auto* window = static_cast<Tkettenfenster*>(w);
+        window->executeClick();
+        return window->result();
+    });
+    form->chooseTeacherAction()->trigger();
+    EXPECT_TRUE(choiceClosed);
+    EXPECT_FALSE(entries() == before);
+    form->undoAction()->trigger();
+    EXPECT_TRUE(entries() == before);
 }
