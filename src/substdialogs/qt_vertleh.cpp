@@ -15,6 +15,7 @@
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "substdialogs/plan_week_logic.h"
+#include "substdialogs/qt_kettenfenster.h"
 #include "substdialogs/substitution_plan_overlay.h"
 #include "substui/substitution_settings.h"
 
@@ -166,6 +167,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     connect(m_abort, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_entfaellt, &QPushButton::clicked, this, [this] { entfaelltClick(); });
     connect(m_plan, &QPushButton::clicked, this, [this] { planClick(); });
+    connect(m_chains, &QPushButton::clicked, this, [this] { chainsClick(); });
     connect(m_help, &QPushButton::clicked, this, [] { OpenManualPage(2, "v_vertretungslehrkraft.html"); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, "v_vertretungslehrkraft.html"); });
@@ -232,8 +234,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     m_plan->setEnabled(false);
     m_byScore->setVisible(any);
     m_byOrder->setVisible(any);
-    // Relocation chains have a window of their own, not part of this dialog.
-    m_chains->setEnabled(false);
+    m_chains->setEnabled(m_choice.chainsAllowed());
     m_entfaellt->setEnabled(m_choice.canCancel());
     setWindowTitle(platform::toQString(m_choice.caption()));
     m_roomSearch->setChecked(settings.flag(kSection, "Raumsuche"));
@@ -460,6 +461,21 @@ void Tvertleh::done(int result)
 {
     storeSettings();
     QDialog::done(result);
+}
+
+void Tvertleh::chainsClick()
+{
+    if (!m_choice.chainsAllowed())
+        return;
+    int result = QDialog::Rejected;
+    {
+        Tkettenfenster window(this, m_ctx, m_day, m_choice.entry(), m_ini);
+        if (window.valid())
+            result = platform::dialogs().modal({"Tkettenfenster", &window, [&window] { return window.exec(); }});
+    }
+    // A chain carried out fills the gap: nothing is left to choose here.
+    if (result == QDialog::Accepted)
+        accept();
 }
 
 } // namespace korva

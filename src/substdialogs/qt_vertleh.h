@@ -69,6 +69,8 @@ public:
     void stepWeek(bool forward);
     void nextClass();
     void planClick();
+    // "Verlegungsketten": the chain window for the entry; a chain carried out closes this dialog.
+    void chainsClick();
     // The warnings of the last assignment, as one text (empty when none).
     std::string warningsText() const { return FormatSubstitutionWarnings(m_warnings); }
     // "Plan" asks the main window for an extra plan window; without a requester it stays disabled.

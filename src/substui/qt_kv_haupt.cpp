@@ -26,6 +26,14 @@
 #include "substui/qt_backup_import.h"
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
+#include "substui/qt_day_print.h"
+#include "substdialogs/qt_diagnose.h"
+#include "substdialogs/qt_kettenfenster.h"
+#include "substdialogs/qt_letzterir.h"
+#include "printing/print_menu.h"
+#include "printing/qt_dmenu.h"
+#include "printing/qt_print.h"
+#include "substui/qt_subst_file_choice.h"
 #include "substui/qt_lstat_export.h"
 #include "substui/qt_mehr_edit.h"
 #include "substui/qt_options_dialog.h"
@@ -291,9 +299,8 @@ void TDremola2Haupt::buildMenus()
             m_substitutionGrid->rebuild();
         }
     });
-    // Relocation chains, lesson swaps and the warning summary have windows of their own.
-    for (const char* text : {"Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
-        disabledAction(edit, QString::fromUtf8(text));
+    // The warning summary has a window of its own, not built yet.
+    disabledAction(edit, QStringLiteral("&Warnungen"));
 
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
     m_dateMenu = date;
@@ -337,6 +344,7 @@ void TDremola2Haupt::buildMenus()
     m_absenceStatistics = extras->addAction(QStringLiteral("Fehltagestatistik"));
     connect(m_absenceStatistics, &QAction::triggered, this, [this] { openAbsenceStatistics(); });
     QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
+    buildAnalysisAndPrintCommands(extras, printing);
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
             [this] { ShowDayLayoutEditor(this, *m_session); });
     QMenu* help = m_fullMenu->addMenu(QStringLiteral("&Hilfe"));
@@ -1077,6 +1085,176 @@ void TDremola2Haupt::closeEvent(QCloseEvent* event)
         m_session->Shutdown();
     }
     event->accept();
+}
+
+void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printing)
+{
+    extras->addSeparator();
+    m_diagnosisAction = extras->addAction(QStringLiteral("&Diagnose"));
+    m_diagnosisAction->setToolTip(QStringLiteral("Diagnose"));
+    connect(m_diagnosisAction, &QAction::triggered, this, [this] { Diagnose1Click(); });
+    m_lastRoomsAction = extras->addAction(QString::fromUtf8("Geänderte letzte Raumbelegung"));
+    connect(m_lastRoomsAction, &QAction::triggered, this, [this] { letzraum1Click(); });
+    m_lastRoomsToFreeText = extras->addAction(QString::fromUtf8(" - in Freitext übertragen"));
+    connect(m_lastRoomsToFreeText, &QAction::triggered, this, [this] { lirnachfreitext1Click(); });
+    m_chainsAction = extras->addAction(QStringLiteral("Verlegungs&ketten"));
+    connect(m_chainsAction, &QAction::triggered, this, [this] { Verlegungsketten1Click(); });
+    m_swapAction = extras->addAction(QStringLiteral("Stunden&tausch"));
+    connect(m_swapAction, &QAction::triggered, this, [this] { Stundentausch1Click(); });
+    m_toolBar->addAction(m_diagnosisAction);
+
+    m_printMenu = printing;
+    const std::pair<const char*, int> outputs[] = {
+        {"&Vorschau", static_cast<int>(DayOutput::Preview)},
+        {"&Drucker", static_cast<int>(DayOutput::Printer)},
+        {"Druckausgabe in Datei", static_cast<int>(DayOutput::File)},
+    };
+    for (const auto& [text, mode] : outputs) {
+        QMenu* sub = printing->addMenu(QString::fromUtf8(text));
+        sub->setObjectName(QStringLiteral("druckmenu%1").arg(mode));
+        // The entries are read when the menu opens; the print-menu editor may have changed them.
+        connect(sub, &QMenu::aboutToShow, this, [this, sub, mode = mode] { fillPrintSubmenu(sub, mode); });
+    }
+    disabledAction(printing, QStringLiteral("HTML-Export / FTP-Transfer"));
+    printing->addSeparator();
+    m_onlyAdditions = printing->addAction(QString::fromUtf8("Nur Nachträge"));
+    m_onlyAdditions->setCheckable(true);
+    m_highlightAdditions = printing->addAction(QString::fromUtf8("Nachträge hervorheben"));
+    m_highlightAdditions->setCheckable(true);
+    printing->addSeparator();
+    disabledAction(printing, QStringLiteral("Druckformatassistent"));
+    // The print submenus read the entries again when they open.
+    connect(printing->addAction(QString::fromUtf8("&Druckmenü-Anpassung")), &QAction::triggered, this, [this] {
+        EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad);
+    });
+    connect(printing->addAction(QStringLiteral("Drucker &einrichten")), &QAction::triggered, this,
+            [this] { SetUpProgramPrinter(this); });
+}
+
+void TDremola2Haupt::fillPrintSubmenu(QMenu* menu, int mode)
+{
+    menu->clear();
+    if (!m_session)
+        return;
+    for (const PrintMenuItem& item : PrintMenuItems(m_session->settingsFile(), kPrintMenuSubstitution)) {
+        QAction* action = menu->addAction(platform::toQString(item.caption));
+        connect(action, &QAction::triggered, this, [this, mode, value = item.value] {
+            if (!value.empty()) {
+                PrintByLayout(mode, value);
+                return;
+            }
+            // "Weitere ..": any layout file.
+            const QString start =
+                QString::fromStdString(DayLayoutFile(*m_session, m_layoutFile).string());
+            const QString chosen = ChooseSubstFile(this, "OpenDialogLayout", QStringLiteral("Druckformat"),
+                                                   QStringLiteral("Druckformate (*.ft)"), start, false, "ft", true);
+            if (!chosen.isEmpty())
+                PrintByLayout(mode, chosen.toStdString());
+        });
+    }
+}
+
+void TDremola2Haupt::PrintByLayout(int mode, const std::string& value)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    commitPage(m_pages->currentIndex());
+    if (!value.empty())
+        m_layoutFile = ParsePrintMenuValue(value).layoutName;
+    DayPrintOptions options;
+    options.onlyAdditions = m_onlyAdditions && m_onlyAdditions->isChecked();
+    options.highlightAdditions = m_highlightAdditions && m_highlightAdditions->isChecked();
+    PrintDayByLayout(this, *m_session, DayLayoutFile(*m_session, m_layoutFile), static_cast<DayOutput>(mode),
+                     options);
+    afterDialog();
+}
+
+void TDremola2Haupt::Diagnose1Click()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    commitPage(m_pages->currentIndex());
+    std::string warnings;
+    {
+        TDiagnose dialog(this, m_session->context(), *day, &m_session->settingsFile());
+        dialog.setChoiceOpener([this, day](std::size_t entry, bool room) {
+            int result = QDialog::Rejected;
+            if (room) {
+                Tvtraum choice(this, m_session->context(), *day, entry, m_session->settings());
+                result = platform::dialogs().modal({"Tvtraum", &choice, [&choice] { return choice.exec(); }});
+            } else {
+                Tvertleh choice(this, m_session->context(), *day, entry, false, m_session->settings(),
+                                &m_session->settingsFile());
+                if (choice.valid())
+                    result = platform::dialogs().modal({"Tvertleh", &choice, [&choice] { return choice.exec(); }});
+            }
+            return result == QDialog::Accepted;
+        });
+        platform::dialogs().modal({"TDiagnose", &dialog, [&dialog] { return dialog.exec(); }});
+        warnings = dialog.warningsText();
+    }
+    if (!warnings.empty())
+        platform::dialogs().message({warnings, {}, platform::MessageIcon::Warning});
+    afterDialog();
+}
+
+void TDremola2Haupt::Verlegungsketten1Click()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || m_pages->currentIndex() != MainPage::Substitutions)
+        return;
+    m_substitutionGrid->finishEditing();
+    const std::size_t entry = currentSubstitutionEntry();
+    Tkettenfenster dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
+    if (dialog.valid())
+        platform::dialogs().modal({"Tkettenfenster", &dialog, [&dialog] { return dialog.exec(); }});
+    afterDialog();
+}
+
+void TDremola2Haupt::Stundentausch1Click()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    commitPage(m_pages->currentIndex());
+    // On a swap row the swap is opened again; anywhere else a new one starts.
+    std::size_t entry = 0;
+    if (m_pages->currentIndex() == MainPage::Substitutions) {
+        const std::size_t current = currentSubstitutionEntry();
+        if (current >= 1 && current <= day->EintragZahl && day->Eintraege[current].has(EntryFlag::Swap))
+            entry = current;
+    }
+    {
+        TStdTausch dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
+        if (dialog.valid())
+            platform::dialogs().modal({"TStdTausch", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::letzraum1Click()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    commitPage(m_pages->currentIndex());
+    {
+        Tletzterir dialog(this, m_session->context(), *day, &m_session->settingsFile());
+        platform::dialogs().modal({"Tletzterir", &dialog, [&dialog] { return dialog.exec(); }});
+    }
+    afterDialog();
+}
+
+void TDremola2Haupt::lirnachfreitext1Click()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    commitPage(m_pages->currentIndex());
+    ChangedLastRooms(m_session->context(), *day).writeToFreeText();
+    afterDialog();
 }
 
 } // namespace korva

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class QAction;
 class QDateEdit;
@@ -135,6 +136,23 @@ public:
     QAction* statisticsAction() const { return m_statistics; }
     QAction* teacherStatisticsAction() const { return m_teacherStatistics; }
     // Takes over what the page being left holds (the absences become the day's entries).
+    // The day analysis of "E&xtras" and the output of "&Drucken".
+    void Diagnose1Click();
+    void Verlegungsketten1Click();
+    void Stundentausch1Click();
+    void letzraum1Click();
+    void lirnachfreitext1Click();
+    // `value` is a print-menu entry's value ("vert_st.ft"); empty: the last layout used.
+    void PrintByLayout(int mode, const std::string& value = {});
+    QAction* diagnosisAction() const { return m_diagnosisAction; }
+    QAction* chainsAction() const { return m_chainsAction; }
+    QAction* swapAction() const { return m_swapAction; }
+    QAction* lastRoomsAction() const { return m_lastRoomsAction; }
+    QAction* lastRoomsToFreeTextAction() const { return m_lastRoomsToFreeText; }
+    QAction* onlyAdditionsAction() const { return m_onlyAdditions; }
+    QAction* highlightAdditionsAction() const { return m_highlightAdditions; }
+    QMenu* printMenu() const { return m_printMenu; }
+    const std::string& layoutFileName() const { return m_layoutFile; }
     void commitPage(int page);
 
 protected:
@@ -157,6 +175,17 @@ private:
     void requestExtraPlan(const ExtraPlanRequest& request);
 
     std::unique_ptr<Dremola2Session> m_session;
+    QAction* m_diagnosisAction = nullptr;
+    QAction* m_chainsAction = nullptr;
+    QAction* m_swapAction = nullptr;
+    QAction* m_lastRoomsAction = nullptr;
+    QAction* m_lastRoomsToFreeText = nullptr;
+    QAction* m_onlyAdditions = nullptr;
+    QAction* m_highlightAdditions = nullptr;
+    QMenu* m_printMenu = nullptr;
+    std::string m_layoutFile = "testv.ft";
+    void buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printing);
+    void fillPrintSubmenu(QMenu* menu, int mode);
     QLabel* m_startPanel = nullptr;
     QPlainTextEdit* m_readOnlyPanel = nullptr;
     QTabWidget* m_pages = nullptr;

@@ -147,7 +147,7 @@ TEST_F(SubstitutionDialogs, TheRankedListChoosesASubstituteThatShowsEverywhereAn
         EXPECT_EQ(dialog->selectedRow(), 1u);
         EXPECT_EQ(dialog->teacherPlan()->KLR(), dialog->choice().candidate(1).Lehrer);
         EXPECT_FALSE(dialog->weekPanel()->text().isEmpty());
-        EXPECT_FALSE(dialog->chainsButton()->isEnabled());
+        EXPECT_EQ(dialog->chainsButton()->isEnabled(), dialog->choice().chainsAllowed());
         chosen = dialog->grid()->item(0, 0)->text();
         annotation = dialog->grid()->item(0, 4)->text();
         dialog->roomSearchBox()->setChecked(false);

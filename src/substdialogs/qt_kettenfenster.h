@@ -1,0 +1,144 @@
+#pragma once
+// The windows "Verlegungsketten" (`Tkettenfenster`) and "Tauschkette" (`TStdTausch`): a page
+// of search parameters and a page of the chains found, with the plan of the class and of the
+// teacher of the selected step beside the lists. The search runs whenever the chain page is
+// shown; it handles pending messages and stops on "Abbrechen". The logic is
+// relocation_chain_logic.
+
+#include "substdialogs/relocation_chain_logic.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace korva {
+
+class tnewinifile;
+class teinfachplan3;
+struct tdaten2;
+
+// What both windows share: the two pages, the lists, the plans and the search with "Abbrechen".
+class ChainWindowBase : public QDialog {
+    Q_OBJECT
+public:
+    ChainWindowBase(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile* ini, const char* section);
+    ~ChainWindowBase() override;
+
+    QTabWidget* pages() const { return m_pages; }
+    QListWidget* chainList() const { return m_chainList; }
+    QListWidget* stepList() const { return m_stepList; }
+    QPushButton* executeButton() const { return m_execute; }
+    QPushButton* stopButton() const { return m_stop; }
+    QSpinBox* daysBeforeEdit() const { return m_before; }
+    QSpinBox* daysAfterEdit() const { return m_after; }
+    QSpinBox* lengthEdit() const { return m_length; }
+    QCheckBox* weekBox() const { return m_week; }
+    teinfachplan3* classPlan() const { return m_classPlan; }
+    teinfachplan3* teacherPlan() const { return m_teacherPlan; }
+    const ChainParameters& parameters() const { return m_parameters; }
+    // "Abbrechen" as the poll sees it (tests press it through the button).
+    void requestStop() { m_stopRequested = true; }
+
+protected:
+    QWidget* parameterPage() const { return m_parameterPage; }
+    void buildPages(const QString& parameterCaption, const QString& chainCaption, const QString& lengthText,
+                    int minLength);
+    // The poll handed to the search.
+    ChainSearchPoll poll();
+    void showChains(const std::vector<std::string>& lines, std::size_t count);
+    void showSteps(const std::vector<std::string>& lines);
+    void showPlans(std::size_t entry, std::size_t klasse, std::size_t teacher);
+    void readControls();
+    void closeEvent(QCloseEvent* event) override;
+    virtual void runSearch() = 0;
+    virtual void chainClicked() = 0;
+
+    SubstContext& m_ctx;
+    TTagesplan& m_day;
+    tnewinifile* m_ini;
+    const char* m_section;
+    ChainParameters m_parameters;
+    bool m_stopRequested = false;
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_parameterPage = nullptr;
+    QWidget* m_chainPage = nullptr;
+    QSpinBox* m_before = nullptr;
+    QSpinBox* m_after = nullptr;
+    QSpinBox* m_length = nullptr;
+    QCheckBox* m_week = nullptr;
+    QListWidget* m_chainList = nullptr;
+    QListWidget* m_stepList = nullptr;
+    QPushButton* m_execute = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_close = nullptr;
+    QPushButton* m_help = nullptr;
+    QLabel* m_searching = nullptr;
+    teinfachplan3* m_classPlan = nullptr;
+    teinfachplan3* m_teacherPlan = nullptr;
+    std::unique_ptr<tdaten2> m_weekPlan;
+    std::int32_t m_weekStart = 0;
+};
+
+class Tkettenfenster : public ChainWindowBase {
+    Q_OBJECT
+public:
+    Tkettenfenster(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t entry, tnewinifile* ini);
+
+    // An entry that takes no chain: the window is not shown.
+    bool valid() const { return m_search.valid(); }
+    RelocationChainSearch& search() { return m_search; }
+    QCheckBox* laterDaysBox() const { return m_later; }
+    // "&Ausführen" with the selected chain; the window closes with OK.
+    void executeClick();
+    std::size_t entry() const { return m_search.entry(); }
+
+protected:
+    void runSearch() override;
+    void chainClicked() override;
+
+private:
+    RelocationChainSearch m_search;
+    QCheckBox* m_later = nullptr;
+};
+
+class TStdTausch : public ChainWindowBase {
+    Q_OBJECT
+public:
+    // entry 0: a new swap.
+    TStdTausch(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t entry, tnewinifile* ini);
+
+    bool valid() const { return m_swap.valid(); }
+    LessonSwap& swap() { return m_swap; }
+    QLineEdit* classEdit() const { return m_class; }
+    QLineEdit* periodEdit() const { return m_period; }
+    QLabel* validationLabel() const { return m_validation; }
+    QPushButton* deleteButton() const { return m_delete; }
+    // Takes over typed class and period (as leaving the edits does).
+    void takeInput();
+    void executeClick();
+    void deleteClick();
+
+protected:
+    void runSearch() override;
+    void chainClicked() override;
+    void done(int result) override;
+
+private:
+    void updateValidation();
+
+    LessonSwap m_swap;
+    QLineEdit* m_class = nullptr;
+    QLineEdit* m_period = nullptr;
+    QLabel* m_validation = nullptr;
+    QPushButton* m_delete = nullptr;
+};
+
+} // namespace korva

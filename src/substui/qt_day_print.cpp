@@ -1,0 +1,134 @@
+#include "substui/qt_day_print.h"
+
+#include "plandata/tdaten2.h"
+#include "platform/dialog_service.h"
+#include "platform/qt_text.h"
+#include "printing/day_data_source.h"
+#include "printing/layout_file.h"
+#include "printing/layout_fitting.h"
+#include "printing/page_metrics.h"
+#include "printing/page_renderer.h"
+#include "printing/print_run.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_print.h"
+#include "printing/qt_print_canvas.h"
+#include "substdata/day_records.h"
+#include "substdata/subst_context.h"
+#include "substui/day_grids_model.h"
+#include "substui/day_layout_data.h"
+#include "substui/dremola2_session.h"
+#include "substui/qt_subst_file_choice.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace korva {
+
+namespace {
+
+// The layout of the file, or a German reason why there is none.
+bool loadLayout(const tdaten2& plan, const std::filesystem::path& file, tdruckformat2& layout, std::string& error)
+{
+    if (!LoadPrintLayout(plan, layout, file) || !layout.element(0)) {
+        error = "Das Druckformat " + platform::fromQString(QString::fromStdString(file.string())) +
+                " konnte nicht gelesen werden.";
+        return false;
+    }
+    ResetElementRunState(layout, 0);
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path DayLayoutFile(Dremola2Session& session, const std::string& name)
+{
+    const std::filesystem::path path(name);
+    return path.is_absolute() ? path : session.context().Optionen.vtpfad / path;
+}
+
+bool PrintDayToPdf(Dremola2Session& session, const std::filesystem::path& layoutFile,
+                   const std::filesystem::path& pdf, const DayPrintOptions& options, std::string& error)
+{
+    TTagesplan* day = session.openDay();
+    if (!day || !day->Plan) {
+        error = "Es ist kein Tag ge\xF6""ffnet.";
+        return false;
+    }
+    TidyDay(session.context(), *day);
+    tdruckformat2 layout;
+    if (!loadLayout(*day->Plan, layoutFile, layout, error))
+        return false;
+    DayLayoutData data(session);
+    data.source().NurNachtraege = options.onlyAdditions;
+    data.source().NachtraegeHervorheben = options.highlightAdditions;
+    ScopedDayDataSource installed(&data.source());
+    QtPdfOutput output(pdf, PageMetrics, 300);
+    if (!output.isOpen()) {
+        error = output.error();
+        return false;
+    }
+    PrintRun run{*day->Plan};
+    SetRunClockNow(run);
+    run.layoutFileName = layoutFile.filename().string();
+    run.switches.dayData = true;
+    const SheetOutputResult result = OutputLayoutSheets(run, output.canvas(), layout, 10000);
+    if (!output.finish()) {
+        error = output.error();
+        return false;
+    }
+    if (!result.finished && !result.message.empty()) {
+        error = result.message;
+        return false;
+    }
+    return true;
+}
+
+void PrintDayByLayout(QWidget* owner, Dremola2Session& session, const std::filesystem::path& layoutFile,
+                      DayOutput mode, const DayPrintOptions& options)
+{
+    TTagesplan* day = session.openDay();
+    if (!day || !day->Plan)
+        return;
+    std::string error;
+    if (mode == DayOutput::File) {
+        const QString start = QString::fromStdString((session.context().Optionen.vtpfad / "vertretungsplan.pdf").string());
+        const QString chosen = ChooseSubstFile(owner, "SaveDialogPdf", QStringLiteral("Druckausgabe in Datei"),
+                                               QStringLiteral("PDF-Dateien (*.pdf)"), start, true, "pdf");
+        if (chosen.isEmpty())
+            return;
+        if (!PrintDayToPdf(session, layoutFile, std::filesystem::path(chosen.toStdString()), options, error))
+            platform::dialogs().message({error, {}, platform::MessageIcon::Warning});
+        return;
+    }
+    TidyDay(session.context(), *day);
+    tdruckformat2 layout;
+    if (!loadLayout(*day->Plan, layoutFile, layout, error)) {
+        platform::dialogs().message({error, {}, platform::MessageIcon::Warning});
+        return;
+    }
+    DayLayoutData data(session);
+    data.source().NurNachtraege = options.onlyAdditions;
+    data.source().NachtraegeHervorheben = options.highlightAdditions;
+    ScopedDayDataSource installed(&data.source());
+    if (mode == DayOutput::Preview) {
+        // The preview is a window of its own; layout and day data stay here until it is closed.
+        Tdvor preview(owner, layout, *day->Plan);
+        platform::dialogs().modal({"Tdvor", &preview, [&preview] {
+            preview.setWindowModality(Qt::ApplicationModal);
+            preview.show();
+            QEventLoop loop;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+                if (!preview.isVisible())
+                    loop.quit();
+            });
+            watch.start(100);
+            loop.exec();
+            return 0;
+        }});
+    } else {
+        PrintLayoutWithDialog(owner, layout, layoutFile.filename().string(), *day->Plan);
+    }
+}
+
+} // namespace korva

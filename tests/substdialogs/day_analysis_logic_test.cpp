@@ -1,0 +1,316 @@
+// Relocation chains, lesson swaps, the diagnosis and the changed last rooms on the example day.
+
+#include "substdialogs/changed_rooms_logic.h"
+#include "substdialogs/diagnosis_logic.h"
+#include "substdialogs/relocation_chain_logic.h"
+
+#include "dialog_fixture.h"
+
+#include "plandata/inidatei.h"
+#include "substdata/day_records.h"
+#include "substdata/entry_maintenance.h"
+#include "substdata/entry_tests.h"
+#include "substui/day_grids_model.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace korva;
+using namespace subst_dialog_tests;
+
+namespace {
+
+class DayAnalysis : public ::testing::Test, public ExampleDay {
+protected:
+    std::vector<TVertretungseintrag> entries()
+    {
+        return {day().Eintraege.begin() + 1, day().Eintraege.begin() + 1 + day().EintragZahl};
+    }
+    static CandidateRandom fixed()
+    {
+        return [](std::size_t) { return std::size_t{0}; };
+    }
+    // The first lesson entry of the absent teachers for which a chain is found.
+    std::size_t entryWithChain(ChainParameters p, RelocationChainSearch*& found,
+                               std::unique_ptr<RelocationChainSearch>& holder)
+    {
+        for (std::size_t i = 1; i <= day().EintragZahl; ++i) {
+            auto search = std::make_unique<RelocationChainSearch>(ctx(), day(), i);
+            if (!search->valid())
+                continue;
+            search->search(p);
+            if (search->count() > 0) {
+                holder = std::move(search);
+                found = holder.get();
+                return i;
+            }
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(DayAnalysis, ChainParametersAreClampedAndStored)
+{
+    auto file = tnewinifile::CreateEmpty({});
+    tnewinifile& ini = *file;
+    ini.WriteInteger(kChainSection, "Vortage", 40);
+    ini.WriteInteger(kChainSection, "Kettenlaenge", -3);
+    ini.WriteInteger(kChainSection, "Split1", 5);
+    ChainParameters p = ReadChainParameters(ini, kChainSection);
+    EXPECT_EQ(p.daysBefore, 20);
+    EXPECT_EQ(p.maxLength, 0);
+    EXPECT_EQ(p.split1, 10);
+    EXPECT_EQ(p.daysAfter, 3);
+    EXPECT_EQ(ReadChainParameters(ini, kSwapSection).daysAfter, 0) << "swaps look at the day alone by default";
+    p.daysAfter = 2;
+    p.onlyEarlier = false;
+    WriteChainParameters(ini, kChainSection, p);
+    const ChainParameters back = ReadChainParameters(ini, kChainSection);
+    EXPECT_EQ(back.daysAfter, 2);
+    EXPECT_FALSE(back.onlyEarlier);
+}
+
+TEST_F(DayAnalysis, EntriesThatTakeNoChainAreRefused)
+{
+    std::size_t absence = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !absence; ++i)
+        if (day().Eintraege[i].isAbsence())
+            absence = i;
+    ASSERT_NE(absence, 0u);
+    EXPECT_FALSE(RelocationChainSearch(ctx(), day(), absence).valid());
+    EXPECT_FALSE(RelocationChainSearch(ctx(), day(), 0).valid());
+    EXPECT_FALSE(RelocationChainSearch(ctx(), day(), day().EintragZahl + 1).valid());
+}
+
+TEST_F(DayAnalysis, ARelocationChainIsFoundCarriedOutAndUndone)
+{
+    ChainParameters p;
+    p.daysAfter = 3;
+    p.maxLength = 3;
+    p.onlyEarlier = false;
+    RelocationChainSearch* search = nullptr;
+    std::unique_ptr<RelocationChainSearch> holder;
+    const std::size_t e = entryWithChain(p, search, holder);
+    ASSERT_NE(e, 0u) << "the example day offers a relocation chain";
+    const auto before = entries();
+    EXPECT_NE(search->caption().find("Verlegungsketten f\xFCr "), std::string::npos);
+    const auto lines = search->chainLines();
+    ASSERT_EQ(lines.size(), search->count());
+    EXPECT_EQ(lines[0].rfind("1) ", 0), 0u) << lines[0];
+    EXPECT_EQ(search->stepLines(1).size(), search->chains().Ketten[1].Schritte);
+    EXPECT_TRUE(search->stepLines(search->count() + 1).empty());
+    EXPECT_TRUE(entries() == before) << "searching changes nothing";
+
+    ASSERT_TRUE(search->execute(1));
+    const TVertretungseintrag& gap = day().Eintraege[search->entry()];
+    EXPECT_EQ(gap.Vertreter, search->chains().Ketten[1].Schritt[1].Lehrer);
+    EXPECT_EQ(gap.Kommentar.view(), "statt ");
+    EXPECT_FALSE(entries() == before);
+
+    ASSERT_TRUE(session->Undo());
+    EXPECT_TRUE(entries() == before) << "one undo takes the whole chain back";
+}
+
+TEST_F(DayAnalysis, StoppingTheSearchKeepsTheDay)
+{
+    ChainParameters p;
+    p.onlyEarlier = false;
+    RelocationChainSearch* search = nullptr;
+    std::unique_ptr<RelocationChainSearch> holder;
+    const std::size_t e = entryWithChain(p, search, holder);
+    ASSERT_NE(e, 0u);
+    const auto before = entries();
+    EXPECT_FALSE(search->search(p, [] { return false; })) << "Abbrechen";
+    EXPECT_EQ(search->chainLines().size(), std::max<std::size_t>(1, search->count()));
+    EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysis, LessonSwapInputIsValidated)
+{
+    const std::size_t entriesBefore = day().EintragZahl;
+    LessonSwap swap(ctx(), day(), 0);
+    ASSERT_TRUE(swap.valid());
+    EXPECT_TRUE(swap.isNewSwap());
+    EXPECT_EQ(day().EintragZahl, entriesBefore + 1) << "a working entry for the new swap";
+    EXPECT_EQ(swap.validate(), 1);
+    EXPECT_EQ(LessonSwap::validationText(1), "Eingaben noch unvollst\xE4ndig");
+    EXPECT_FALSE(swap.setClass("gibtsnicht"));
+    EXPECT_FALSE(swap.setPeriod("99"));
+    ASSERT_TRUE(swap.setPeriod(std::string(day().Plan->Stunden[1].Kuerzel)));
+    EXPECT_EQ(swap.validate(), 2);
+    swap.close(false);
+    EXPECT_EQ(day().EintragZahl, entriesBefore) << "cancelling leaves the day as it was";
+}
+
+TEST_F(DayAnalysis, ALessonSwapIsFoundCarriedOutAndUndone)
+{
+    const auto before = entries();
+    const tdaten2& plan = *day().Plan;
+    ChainParameters p;
+    p.maxLength = 3;
+    // The first class and period of the day for which a swap is found.
+    bool found = false;
+    for (std::size_t k = 1; k <= plan.KlassenZahl && !found; ++k) {
+        for (std::size_t s = 1; s <= plan.SlotZahl && !found; ++s) {
+            if (plan.SlotTag[s] != day().Wochentag)
+                continue;
+            LessonSwap swap(ctx(), day(), 0);
+            swap.setClassIndex(k);
+            swap.setSlot(s);
+            if (swap.validate() != 0) {
+                swap.close(false);
+                continue;
+            }
+            swap.search(p);
+            if (swap.count() == 0) {
+                swap.close(false);
+                EXPECT_EQ(swap.chainLines(), std::vector<std::string>{kNoSwapChainLine});
+                continue;
+            }
+            found = true;
+            EXPECT_EQ(swap.caption().rfind("Stundentausch in ", 0), 0u);
+            ASSERT_TRUE(swap.execute(1));
+            swap.close(true);
+            bool marked = false;
+            for (std::size_t i = 1; i <= day().EintragZahl; ++i)
+                marked = marked || day().Eintraege[i].has(EntryFlag::Swap);
+            EXPECT_TRUE(marked) << "the swap's entries are marked as a swap";
+        }
+    }
+    ASSERT_TRUE(found) << "the example day offers a lesson swap";
+    ASSERT_TRUE(session->Undo());
+    TidyDay(ctx(), day());
+    ASSERT_EQ(day().EintragZahl, before.size());
+    EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysis, TheDiagnosisListsTheOpenProblemsOfTheDay)
+{
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    ASSERT_GT(diagnosis.count(), 0u) << "Bau and Web are away and nobody substitutes yet";
+    EXPECT_EQ(DayDiagnosis::headerTexts().size(), 6u);
+    std::set<std::size_t> listed;
+    for (std::size_t r = 1; r <= diagnosis.count(); ++r) {
+        const TDiagnosezeile& row = diagnosis.row(r);
+        listed.insert(row.Eintrag);
+        const auto cells = diagnosis.rowTexts(r);
+        ASSERT_EQ(cells.size(), 6u);
+        if (row.lacksSubstitute())
+            EXPECT_NE(cells[4].find("keine Vertretungslehrkraft"), std::string::npos) << r;
+        if (row.cancels())
+            EXPECT_EQ(cells[5], "entf\xE4llt");
+        if (r > 1)
+            EXPECT_GE(diagnosis.row(r - 1).Ordnung, row.Ordnung) << "urgent rows first";
+    }
+    // Every lesson of Bau's and Web's without substitute is listed.
+    for (std::size_t i = 1; i <= day().EintragZahl; ++i) {
+        const TVertretungseintrag& e = day().Eintraege[i];
+        if (e.isAbsence() || e.Vertreter || !e.Slot || e.kind() == EntryKind::Entfaellt)
+            continue;
+        if (e.Lehrer == teacher("Bau") || e.Lehrer == teacher("Web"))
+            EXPECT_TRUE(listed.count(i)) << "entry " << i;
+    }
+}
+
+TEST_F(DayAnalysis, RowsAtTheSameTimeNeverShareAProposal)
+{
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    for (std::size_t a = 1; a <= diagnosis.count(); ++a)
+        for (std::size_t b = a + 1; b <= diagnosis.count(); ++b) {
+            const TDiagnosezeile& x = diagnosis.row(a);
+            const TDiagnosezeile& y = diagnosis.row(b);
+            if (!DoEntriesOverlapInTime(day(), x.Eintrag, y.Eintrag))
+                continue;
+            if (!x.Kandidaten.empty() && !y.Kandidaten.empty() && !x.cancels() && !y.cancels())
+                EXPECT_NE(x.Kandidaten.front().Lehrer, y.Kandidaten.front().Lehrer) << a << " " << b;
+            if (!x.Raeume.empty() && !y.Raeume.empty())
+                EXPECT_NE(x.Raeume.front().room, y.Raeume.front().room) << a << " " << b;
+        }
+}
+
+TEST_F(DayAnalysis, SortingByPeriodClassAndTeacher)
+{
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    ASSERT_GT(diagnosis.count(), 1u);
+    auto entryOf = [&](std::size_t r) -> const TVertretungseintrag& { return day().Eintraege[diagnosis.row(r).Eintrag]; };
+    diagnosis.sort(1);
+    for (std::size_t r = 2; r <= diagnosis.count(); ++r)
+        EXPECT_LE(entryOf(r - 1).Slot, entryOf(r).Slot);
+    diagnosis.sort(3);
+    for (std::size_t r = 2; r <= diagnosis.count(); ++r)
+        EXPECT_LE(entryOf(r - 1).Lehrer, entryOf(r).Lehrer);
+    diagnosis.analyze();
+    EXPECT_EQ(diagnosis.sortMode(), 3) << "analysing again keeps the order chosen";
+}
+
+TEST_F(DayAnalysis, ApplyingProposalsRemedesRowsAndUndoesOneByOne)
+{
+    const auto before = entries();
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    const std::size_t rows = diagnosis.count();
+    std::size_t withProposal = 0;
+    for (std::size_t r = 1; r <= rows && !withProposal; ++r)
+        if (!diagnosis.row(r).Kandidaten.empty())
+            withProposal = r;
+    ASSERT_NE(withProposal, 0u);
+    diagnosis.selectOnly(withProposal);
+    diagnosis.applySelected();
+    EXPECT_LT(diagnosis.count(), rows) << "the remedied row disappears";
+    EXPECT_FALSE(entries() == before);
+    ASSERT_TRUE(session->Undo());
+    EXPECT_TRUE(entries() == before);
+
+    diagnosis.analyze();
+    diagnosis.selectAll();
+    diagnosis.applySelected();
+    EXPECT_LT(diagnosis.count(), rows);
+    while (session->Undo()) {
+    }
+    EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysis, ProblemTexts)
+{
+    namespace P = EntryProblem;
+    const struct {
+        std::uint32_t bits;
+        bool exam;
+        const char* text;
+    } cases[] = {
+        {P::NoSubstitute, false, "keine Vertretungslehrkraft "},
+        {P::NoSubstitute, true, "keine Pr\xFC" "fungsaufsicht "},
+        {P::NoSubstitute | P::NoSubstituteRoom, false, "keine Vertretungslehrkraft kein Vertretungsraum "},
+        {P::MayNotDrop | P::RoomTooSmall, false, "kann nicht entfallen Raum zu klein "},
+        {P::WrongComment, false, "Raum\xE4nderungskommentar? "},
+        {P::WrongComment, true, "falscher Kommentar "},
+        {P::ForeignClass | P::InsteadMissing, false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DayDiagnosis::problemText(c.bits, c.exam), c.text) << c.bits;
+}
+
+TEST_F(DayAnalysis, ChangedLastRoomsGoIntoTheFreeTextOnce)
+{
+    ChangedLastRooms rooms(ctx(), day());
+    EXPECT_EQ(ChangedLastRooms::headerTexts().size(), 5u);
+    const auto lines = rooms.printLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(" : "), std::string::npos);
+    EXPECT_EQ(lines[1], "Folgende R\xE4ume haben in der letzten Vormittagsstunde eine andere Belegung:");
+    for (std::size_t r = 1; r <= rooms.count(); ++r)
+        EXPECT_EQ(rooms.rowTexts(r).size(), 5u);
+    rooms.sort(ChangedLastRooms::SortBy::Rooms);
+    for (std::size_t r = 2; r <= rooms.count(); ++r)
+        EXPECT_LE(rooms.record(r - 1).Raum, rooms.record(r).Raum);
+    rooms.writeToFreeText();
+    rooms.writeToFreeText();
+    ASSERT_TRUE(day().Freitext.has_value());
+    std::size_t headings = 0;
+    for (const std::string& line : *day().Freitext)
+        headings += line.rfind("Folgende R\xE4ume", 0) == 0;
+    EXPECT_EQ(headings, 1u);
+    EXPECT_TRUE(day().Geaendert);
+}

@@ -1,0 +1,335 @@
+// The chain, swap, diagnosis and changed-room windows opened from the main window on the
+// example day, and the day's substitution plan printed into a PDF.
+
+#include "substdialogs/qt_diagnose.h"
+#include "substdialogs/qt_kettenfenster.h"
+#include "substdialogs/qt_letzterir.h"
+#include "substdialogs/qt_vertleh.h"
+
+#include "../substui/session_fixture.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/tdaten2.h"
+#include "substdialogs/diagnosis_logic.h"
+#include "platform/qt_text.h"
+#include "substdata/day_records.h"
+#include "substui/day_grids_model.h"
+#include "substui/qt_day_grids.h"
+#include "substui/qt_kv_haupt.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace korva;
+using namespace subst_ui_tests;
+
+namespace {
+
+std::string PdfText(const std::filesystem::path& pdf)
+{
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            text.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// The main window on Monday 14.12.26 of the example school, when Bau and Web are away all day.
+class DayAnalysisWindows : public ::testing::Test {
+protected:
+    DayAnalysisWindows()
+    {
+        CopyExampleData(folder.path());
+        form = std::make_unique<TDremola2Haupt>(folder.path(), EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        form->RunStartStep();
+        form->show();
+        form->pages()->setCurrentIndex(MainPage::Substitutions);
+        QApplication::processEvents();
+    }
+    ~DayAnalysisWindows() override { form->close(); }
+    TTagesplan& day() { return *form->session().openDay(); }
+    SubstContext& ctx() { return form->session().context(); }
+    std::vector<TVertretungseintrag> entries()
+    {
+        TidyDay(ctx(), day());
+        return {day().Eintraege.begin() + 1, day().Eintraege.begin() + 1 + day().EintragZahl};
+    }
+    void selectEntry(std::size_t entry)
+    {
+        form->substitutionGrid()->rebuild();
+        form->substitutionGrid()->setCurrentCell(form->substitutionGrid()->rowOfEntry(entry), 0);
+    }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+    std::unique_ptr<TDremola2Haupt> form;
+};
+
+} // namespace
+
+TEST_F(DayAnalysisWindows, TheCommandsThatWorkAreEnabledTheOthersVisiblyNot)
+{
+    for (QAction* a : {form->diagnosisAction(), form->chainsAction(), form->swapAction(), form->lastRoomsAction(),
+                       form->lastRoomsToFreeTextAction(), form->onlyAdditionsAction(),
+                       form->highlightAdditionsAction()})
+        EXPECT_TRUE(a->isEnabled()) << platform::fromQString(a->text());
+    const struct {
+        const char* text;
+        bool enabled;
+    } printing[] = {{"Druckformatassistent", false}, {"HTML-Export / FTP-Transfer", false},
+                    {"&Druckmenü-Anpassung", true}, {"Drucker &einrichten", true}, {"Druckformatdetails", true}};
+    for (const auto& item : printing) {
+        bool found = false;
+        for (QAction* a : form->printMenu()->actions())
+            if (a->text() == QString::fromUtf8(item.text)) {
+                found = true;
+                EXPECT_EQ(a->isEnabled(), item.enabled) << item.text;
+            }
+        EXPECT_TRUE(found) << item.text;
+    }
+    // The three output submenus list the print menu's entries when they open.
+    int outputs = 0;
+    for (QAction* a : form->printMenu()->actions())
+        if (QMenu* sub = a->menu()) {
+            emit sub->aboutToShow();
+            EXPECT_GE(sub->actions().size(), 3) << platform::fromQString(a->text());
+            ++outputs;
+        }
+    EXPECT_EQ(outputs, 3);
+}
+
+TEST_F(DayAnalysisWindows, ARelocationChainIsCarriedOutFromTheWindowAndUndone)
+{
+    // The first lesson of the day for which the window finds a chain (on the tidied day, whose
+    // entries keep their numbers from here on).
+    const auto before = entries();
+    std::size_t entry = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !entry; ++i) {
+        RelocationChainSearch search(ctx(), day(), i);
+        ChainParameters p = ReadChainParameters(form->session().settingsFile(), kChainSection);
+        if (search.valid() && (search.search(p), search.count() > 0))
+            entry = i;
+    }
+    ASSERT_NE(entry, 0u) << "the example day offers a chain";
+    selectEntry(entry);
+    testing_support::ScriptedDialogs dialogs;
+    bool shown = false;
+    dialogs.answerModal("Tkettenfenster", [&](void* w) {
+        auto* window = static_cast<Tkettenfenster*>(w);
+        shown = true;
+        EXPECT_EQ(window->pages()->currentIndex(), 1) << "the chains page is shown at once";
+        EXPECT_EQ(window->entry(), entry);
+        const ChainParameters& q = window->parameters();
+        EXPECT_GT(window->chainList()->count(), 0);
+        EXPECT_TRUE(window->executeButton()->isEnabled());
+        EXPECT_GT(window->stepList()->count(), 0);
+        // Back to the parameters and again to the chains searches anew.
+        window->pages()->setCurrentIndex(0);
+        EXPECT_FALSE(window->executeButton()->isEnabled());
+        window->lengthEdit()->setValue(2);
+        window->pages()->setCurrentIndex(1);
+        EXPECT_EQ(window->parameters().maxLength, 2);
+        window->chainList()->setCurrentRow(0);
+        window->executeClick();
+        return window->result();
+    });
+    form->Verlegungsketten1Click();
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(entries() == before);
+    form->undoAction()->trigger();
+    EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysisWindows, ALessonSwapIsTypedSearchedAndRecorded)
+{
+    // A class and period with a swap, found through the logic first.
+    std::string klasse, period;
+    const tdaten2& plan = *day().Plan;
+    for (std::size_t s = 1; s <= plan.SlotZahl && klasse.empty(); ++s) {
+        if (plan.SlotTag[s] != day().Wochentag)
+            continue;
+        for (std::size_t k = 1; k <= plan.KlassenZahl && klasse.empty(); ++k) {
+            LessonSwap probe(ctx(), day(), 0);
+            probe.setClassIndex(k);
+            probe.setSlot(s);
+            if (probe.validate() == 0 && (probe.search(ReadChainParameters(form->session().settingsFile(), kSwapSection)),
+                                          probe.count() > 0)) {
+                klasse = probe.classText();
+                period = probe.periodText();
+            }
+            probe.close(false);
+        }
+    }
+    ASSERT_FALSE(klasse.empty()) << "the example day offers a swap";
+    const auto before = entries();
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TStdTausch", [&](void* w) {
+        auto* window = static_cast<TStdTausch*>(w);
+        EXPECT_FALSE(window->pages()->isTabEnabled(1)) << "nothing typed yet";
+        EXPECT_EQ(window->validationLabel()->text(), QString::fromUtf8("Eingaben noch unvollständig"));
+        window->classEdit()->setText(platform::toQString(klasse));
+        window->periodEdit()->setText(platform::toQString(period));
+        window->takeInput();
+        EXPECT_TRUE(window->pages()->isTabEnabled(1));
+        window->pages()->setCurrentIndex(1);
+        EXPECT_GT(window->chainList()->count(), 0);
+        window->chainList()->setCurrentRow(0);
+        window->executeClick();
+        return window->result();
+    });
+    form->Stundentausch1Click();
+    bool swap = false;
+    for (std::size_t i = 1; i <= day().EintragZahl; ++i)
+        swap = swap || day().Eintraege[i].has(EntryFlag::Swap);
+    EXPECT_TRUE(swap);
+    form->undoAction()->trigger();
+    EXPECT_TRUE(entries() == before);
+
+    // Closing without a swap leaves no row behind.
+    dialogs.answerModal("TStdTausch", [](void*) { return int(QDialog::Rejected); });
+    form->Stundentausch1Click();
+    EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysisWindows, TheDiagnosisWindowListsAndRemediesTheDaysProblems)
+{
+    testing_support::ScriptedDialogs dialogs;
+    int rows = 0;
+    dialogs.answerModal("TDiagnose", [&](void* w) {
+        auto* window = static_cast<TDiagnose*>(w);
+        rows = window->grid()->rowCount();
+        EXPECT_GT(rows, 0);
+        EXPECT_FALSE(window->noDefectLabel()->isVisibleTo(window));
+        EXPECT_EQ(window->grid()->horizontalHeaderItem(4)->text(), QStringLiteral("Mangel"));
+        EXPECT_TRUE(window->grid()->item(0, 4)->text().contains(QStringLiteral("keine Vertretungslehrkraft")) ||
+                    !window->grid()->item(0, 5)->text().isEmpty());
+        window->grid()->selectAll();
+        window->applyClick();
+        if (!window->warningsText().empty())
+            dialogs.answer(platform::Button::Ok, "");
+        EXPECT_LT(window->grid()->rowCount(), rows) << "remedied rows disappear";
+        window->sortButton(1)->click();
+        EXPECT_EQ(window->diagnosis().sortMode(), 1);
+        return int(QDialog::Accepted);
+    });
+    form->Diagnose1Click();
+    EXPECT_GT(rows, 0);
+}
+
+TEST_F(DayAnalysisWindows, ChangedLastRoomsWindowAndFreeTextCommand)
+{
+    testing_support::ScriptedDialogs dialogs;
+    std::vector<std::string> printed;
+    dialogs.answerModal("Tletzterir", [&](void* w) {
+        auto* window = static_cast<Tletzterir*>(w);
+        EXPECT_EQ(window->noChangeLabel()->isVisibleTo(window), window->rooms().count() == 0);
+        EXPECT_EQ(window->grid()->rowCount(), static_cast<int>(window->rooms().count()));
+        window->setPrinter([&](const std::vector<std::string>& lines) { printed = lines; });
+        window->printButton()->click();
+        return int(QDialog::Accepted);
+    });
+    form->letzraum1Click();
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[1], "Folgende R\xE4ume haben in der letzten Vormittagsstunde eine andere Belegung:");
+    form->lastRoomsToFreeTextAction()->trigger();
+    form->lastRoomsToFreeTextAction()->trigger();
+    ASSERT_TRUE(day().Freitext.has_value());
+    int reports = 0;
+    for (const std::string& line : *day().Freitext)
+        reports += line.rfind("Folgende R\xE4ume", 0) == 0;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(DayAnalysisWindows, TheDaysPlanGoesIntoAPdfWithAbsentTeachersAndSubstitutes)
+{
+    // One substitute through the diagnosis, so that the plan has one to show.
+    DayDiagnosis diagnosis(ctx(), day());
+    std::size_t row = 0;
+    for (std::size_t r = 1; r <= diagnosis.count() && !row; ++r)
+        if (!diagnosis.row(r).Kandidaten.empty() && !diagnosis.row(r).cancels())
+            row = r;
+    ASSERT_NE(row, 0u);
+    const std::uint16_t substitute = diagnosis.row(row).Kandidaten.front().Lehrer;
+    diagnosis.selectOnly(row);
+    diagnosis.applySelected();
+    const tdaten2& plan = *day().Plan;
+
+    const auto pdf = folder.path() / "plan.pdf";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("SaveDialogPdf", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    form->PrintByLayout(3, "vert_st.ft");
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front().text;
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(form->layoutFileName(), "vert_st.ft");
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Vertretungsplan f\xC3\xBCr 14.12.2026"), std::string::npos) << text;
+    EXPECT_NE(text.find("Abwesende Lehrkr\xC3\xA4" "fte:"), std::string::npos) << text;
+    for (const char* absent : {"Bau", "Web"}) {
+        const std::uint16_t t = FindEntityByShortName(plan, EntityKind::Teachers, absent);
+        ASSERT_NE(t, 0);
+        const std::string name = plan.teacher(t)->Name.str();
+        EXPECT_NE(text.find(name.empty() ? absent : name), std::string::npos) << name << "\n" << text;
+    }
+    EXPECT_NE(text.find(plan.teacher(substitute)->Kuerzel.str()), std::string::npos) << text;
+}
+
+TEST_F(DayAnalysisWindows, AChainFromTheTeacherChoiceClosesTheChoiceToo)
+{
+    const auto before = entries();
+    std::size_t entry = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !entry; ++i) {
+        RelocationChainSearch search(ctx(), day(), i);
+        if (search.valid() && (search.search(ReadChainParameters(form->session().settingsFile(), kChainSection)),
+                               search.count() > 0))
+            entry = i;
+    }
+    ASSERT_NE(entry, 0u);
+    selectEntry(entry);
+    testing_support::ScriptedDialogs dialogs;
+    bool choiceClosed = false;
+    dialogs.answerModal("Tvertleh", [&](void* w) {
+        auto* choice = static_cast<Tvertleh*>(w);
+        EXPECT_TRUE(choice->chainsButton()->isEnabled());
+        choice->chainsButton()->click();
+        choiceClosed = choice->result() == QDialog::Accepted;
+        return choice->result();
+    });
+    dialogs.answerModal("Tkettenfenster", [](void* w) {
+        auto* window = static_cast<Tkettenfenster*>(w);
+        window->executeClick();
+        return window->result();
+    });
+    form->chooseTeacherAction()->trigger();
+    EXPECT_TRUE(choiceClosed);
+    EXPECT_FALSE(entries() == before);
+    form->undoAction()->trigger();
+    EXPECT_TRUE(entries() == before);
+}
