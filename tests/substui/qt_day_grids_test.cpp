@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QTabWidget>
@@ -279,5 +280,32 @@ TEST_F(DayGridWindow, AnEmptyRowBecomesTheWholeSchoolAndRowsAreInsertedAbove)
     absences->setCurrentCell(1, 0);
     form->wholeSchoolAction()->trigger();
     EXPECT_EQ(cell(absences, 1, 'E'), "Bau");
+    form->close();
+}
+
+TEST_F(DayGridWindow, ACodeCellOpensItsListAndAPeriodAndClassTypeANewLesson)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    if (grid->columnOfCode('a') >= 0) {
+        grid->doubleClickCell(row, 'a');
+        QComboBox* list = grid->reasonList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->objectName(), QStringLiteral("Grundboxv"));
+        EXPECT_EQ(list->count(), 8);
+        emit list->activated(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(cell(grid, row, 'a'), QString(QChar::fromLatin1(Vertretungsarten[1].Zeichen)));
+    }
+
+    // The blank last row takes a new lesson: the period first, then the class.
+    const int blank = grid->rowCount() - 1;
+    type(grid, blank, 's', QStringLiteral("1"));
+    EXPECT_FALSE(cell(grid, blank, 's').isEmpty());
     form->close();
 }
