@@ -20,6 +20,7 @@
 #include "substdata/presence_tests.h"
 #include "substdata/relocation_chains.h"
 #include "substdata/slot_status.h"
+#include "substdata/substitute_assignment.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 
@@ -1367,6 +1368,32 @@ int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::si
     return status == TeacherStatus::SupervisingUnit || status == 13 || status == 14 ? 0 : status;
 }
 
+namespace {
+
+std::string specialHourName(const tdaten2& plan, std::size_t n)
+{
+    if (n >= plan.Sonderstunden.size())
+        return {};
+    const TSonderstunde& h = plan.Sonderstunden[n];
+    return h.Name.view().empty() ? std::string(h.Kuerzel.view()) : std::string(h.Name.view());
+}
+
+// The classes of the absent teacher's lesson that the entry covers.
+TKlassenliste entryClasses(const SubstContext& ctx, const TTagesplan& day, std::size_t entry)
+{
+    TKlassenliste list;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const int unit = e.Lehrer && e.Slot ? FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot) : 0;
+    if (unit > 0)
+        CollectLessonClasses(ctx, day, static_cast<std::size_t>(unit), list, e.has(EntryFlag::SplitLesson), e.BisDatum,
+                             e.VonDatum, e.Slot);
+    else if (e.Klasse && list.Anzahl < list.Klassen.size() - 1)
+        list.Klassen[++list.Anzahl] = e.Klasse;
+    return list;
+}
+
+} // namespace
+
 TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
                                      std::size_t teacher)
 {
@@ -1379,20 +1406,46 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     const char* const anyway = "soll die Vertretung dennoch halten.";
     c.items = {"wird nicht herangezogen.", anyway};
     auto dropAnyway = [&c] { c.items.resize(1); };
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const bool exam = e.has(EntryFlag::Exam);
+    const int own = day.Plan && e.Slot ? FindTeacherLessonInSlot(ctx, day, teacher, e.Slot) : 0;
+    c.ownLesson = own;
     switch (c.status) {
     case TeacherStatus::SpecialHour:
-        reason = " hat eine Sonderstunde.";
+    case TeacherStatus::SpecialHourToSubstitute: {
+        const std::string hour = own < 0 && day.Plan ? specialHourName(*day.Plan, static_cast<std::size_t>(-own))
+                                                     : std::string("eine Sonderstunde");
+        reason = " hat " + hour + " .";
+        // A special hour that is itself substituted can be handed over to someone else.
+        if (c.status == TeacherStatus::SpecialHourToSubstitute && own < 0) {
+            c.items[1] = "wird in " + hour + " vertreten.";
+            c.otherText = hour;
+        }
         break;
+    }
     case TeacherStatus::Teaches:
-    case 12: {
-        const int own = day.Plan ? FindTeacherLessonInSlot(ctx, day, teacher, day.Eintraege[entry].Slot) : 0;
-        reason = own > 0 ? " unterrichtet in der Klasse " +
-                               FormatLessonClassesText(ctx, day, static_cast<std::size_t>(own), day.Eintraege[entry].Slot,
-                                                       day.Eintraege[entry].BisDatum, day.Eintraege[entry].VonDatum)
-                                   .substr(0, 20) +
-                               " ."
-                         : std::string(" hat Unterricht in zeitlich \xFC" "berlappender Stunde.");
+    case TeacherStatus::TeachesVertFach: {
+        if (own <= 0) {
+            reason = " hat Unterricht in zeitlich \xFC" "berlappender Stunde.";
+            dropAnyway();
+            break;
+        }
+        const std::size_t unit = static_cast<std::size_t>(own);
+        std::string text = FormatLessonClassesText(ctx, day, unit, e.Slot, e.BisDatum, e.VonDatum).substr(0, 20);
+        reason = " unterrichtet in der Klasse " + text + " .";
         dropAnyway();
+        if (!exam) {
+            TKlassenliste mine;
+            CollectLessonClasses(ctx, day, unit, mine, false, e.BisDatum, e.VonDatum, e.Slot);
+            if (IsClassListSubset(mine, entryClasses(ctx, day, entry))) {
+                text = (text + "(" + GetUnitSubjectPrintName(*day.Plan, unit) + ")").substr(0, 20);
+                c.items.push_back("unterrichtet zusammen mit Klasse " + text + " .");
+            } else {
+                c.items.push_back("h\xE4lt Vertretung zusammen mit Klasse " + text + " .");
+            }
+            c.items.push_back("wird in Klasse " + text + " vertreten.");
+        }
+        c.otherText = text;
         break;
     }
     case TeacherStatus::Absent:
@@ -1400,12 +1453,24 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
         break;
     case TeacherStatus::Substitutes:
     case TeacherStatus::SubstitutesDuty:
-    case 11:
+    case TeacherStatus::SubstitutesBreakDuty:
         if (valid(day, c.otherEntry)) {
             const std::string other = SubstitutionCellText(ctx, day, c.otherEntry, 'K').substr(0, 20);
+            c.otherText = other;
             reason = c.status == TeacherStatus::Substitutes ? " hat schon Vertretung in Klasse " + other + " ."
                                                             : std::string(" hat bereits Vertretung.");
             dropAnyway();
+            if (c.status == TeacherStatus::Substitutes && !exam) {
+                TKlassenliste mine;
+                const TVertretungseintrag& o = day.Eintraege[c.otherEntry];
+                const int unit = o.Lehrer && o.Slot ? FindTeacherLessonInSlot(ctx, day, o.Lehrer, o.Slot) : 0;
+                const bool part = unit > 0 && own > 0 &&
+                                  (CollectLessonClasses(ctx, day, static_cast<std::size_t>(own), mine, false, e.BisDatum,
+                                                        e.VonDatum, e.Slot),
+                                   IsClassListSubset(mine, entryClasses(ctx, day, c.otherEntry)));
+                c.items.push_back(part ? "h\xE4lt Vertretung zusammen mit anderer Teilklasse " + other + " ."
+                                       : "h\xE4lt Vertretung zusammen mit Klasse " + other + " .");
+            }
             c.items.push_back(c.status == TeacherStatus::Substitutes
                                   ? "wird aus der Vertretung in Klasse " + other + " entfernt."
                                   : "wird aus Vertretung von " + other + " entfernt.");
@@ -1448,6 +1513,104 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
             return false;
         }
         PutInSubstitute(ctx, day, entry, conflict.teacher);
+        return true;
+    }
+    if (choice.find("zusammen") != std::string::npos) {
+        std::size_t index = entry;
+        if (day.Eintraege[index].Vertreter)
+            RemoveSubstituteTeacher(ctx, day, index, true);
+        if (!valid(day, index))
+            return false;
+        entry = index;
+        const TVertretungseintrag previous = day.Eintraege[entry];
+        BookEntryExtraWork(ctx, day, entry, false, true);
+        TVertretungseintrag& e = day.Eintraege[entry];
+        e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
+        e.Flags = ((e.Flags & ~EntryFlag::KindMask) | EntryKind::ZusammenMit | EntryFlag::Nachtrag) &
+                  ~EntryFlag::ExtraWork;
+        e.Kommentar = ("zusammen mit " + conflict.otherText.substr(0, 40)).substr(0, 60);
+        SetEntrySubstitutionType(day, entry, 'z', false);
+        DeriveSubstituteCategory(ctx, day, entry, false);
+        if (ctx.Journal)
+            ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+        // He keeps his own room: the joined class comes to him.
+        if (!(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour)) && conflict.ownLesson > 0)
+            AssignRoomToEntry(ctx, day, entry, static_cast<std::size_t>(conflict.ownLesson), true);
+        if (ctx.Journal)
+            ctx.Journal->CloseUndoGroup();
+        day.Geaendert = 1;
+        return true;
+    }
+    if (choice.find("vertreten") != std::string::npos) {
+        std::size_t index = entry;
+        if (day.Eintraege[index].Vertreter)
+            RemoveSubstituteTeacher(ctx, day, index, true);
+        if (!valid(day, index))
+            return false;
+        entry = index;
+        const TVertretungseintrag previous = day.Eintraege[entry];
+        const std::size_t before = day.EintragZahl;
+        // His own lesson or special hour becomes an entry of its own, to be covered in turn.
+        if (!AppendDayEntry(ctx, day))
+            return false;
+        const std::size_t added = day.EintragZahl;
+        {
+            const TVertretungseintrag& w = day.Eintraege[entry];
+            TVertretungseintrag& d = day.Eintraege[added];
+            d.Slot = w.Slot;
+            d.VonDatum = w.VonDatum;
+            d.BisDatum = w.BisDatum;
+            d.Lehrer = static_cast<std::uint16_t>(conflict.teacher);
+            d.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+            if (conflict.ownLesson > 0) {
+                const TEinheit* u = day.Plan->unit(static_cast<std::size_t>(conflict.ownLesson));
+                d.Einheit = static_cast<std::uint16_t>(conflict.ownLesson);
+                d.Klasse = u ? u->Klasse : 0;
+                d.Fach = u ? u->Fach : 0;
+                d.Raum = d.Vertretungsraum = roomOfTeacher(day, conflict.teacher, w.Slot);
+            } else if (conflict.ownLesson < 0) {
+                d.Klasse = static_cast<std::uint16_t>(-conflict.ownLesson);
+                d.Flags |= EntryFlag::SpecialHour;
+            }
+        }
+        BookEntryExtraWork(ctx, day, entry, false, true);
+        TVertretungseintrag& e = day.Eintraege[entry];
+        e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
+        if (!e.has(EntryFlag::Exam)) {
+            e.Flags |= EntryFlag::Nachtrag;
+            if (conflict.ownLesson > 0) {
+                e.Flags = ((e.Flags & ~EntryFlag::KindMask) | 5u) & ~EntryFlag::ExtraWork;
+                e.Kommentar = ("anstelle Klasse " + conflict.otherText).substr(0, 60);
+                SetEntrySubstitutionType(day, entry, 'a', false);
+            } else if (!(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour))) {
+                const F k = e.kind();
+                if ((k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15)) {
+                    e.Flags &= ~EntryFlag::KindMask;
+                    e.Kommentar = "";
+                }
+                e.Flags |= EntryFlag::ExtraWork;
+                SetEntrySubstitutionType(day, entry, 'm', false);
+            }
+        }
+        // The choice must leave him free for the entry; otherwise nothing of it stays.
+        std::size_t still = 0;
+        const int status = TeacherStateForEntry(ctx, day, entry, conflict.teacher, still);
+        if (status != 0 && status != TeacherStatus::SpecialHourToSubstitute) {
+            day.Eintraege[entry] = previous;
+            while (day.EintragZahl > before)
+                RemoveLastDayEntry(ctx, day);
+            ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
+            return false;
+        }
+        BookEntryExtraWork(ctx, day, entry, true, true);
+        DeriveSubstituteCategory(ctx, day, entry, false);
+        day.Eintraege[added].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, added));
+        if (ctx.Journal) {
+            ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+            ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[added], 2);
+            ctx.Journal->CloseUndoGroup();
+        }
+        day.Geaendert = 1;
         return true;
     }
     if (choice.find("dennoch") != std::string::npos) {

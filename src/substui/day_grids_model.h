@@ -143,6 +143,10 @@ struct TeacherConflict {
     std::size_t otherEntry = 0;
     std::string text;
     std::vector<std::string> items;
+    // The teacher's own lesson in the slot (a unit, -n for special hour n, 0 none) and the short
+    // text of the lesson or substitution he is busy with.
+    int ownLesson = 0;
+    std::string otherText;
 };
 // The teacher's state for the entry; 0 when he is free for it.
 int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,

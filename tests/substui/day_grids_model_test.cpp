@@ -286,7 +286,36 @@ TEST_F(DayGrids, ATeachingSubstituteCanOnlyBeDeclined)
     ASSERT_NE(busy, 0u);
     const TeacherConflict c = BuildTeacherConflict(ctx, day, e, busy);
     EXPECT_NE(c.text.find(" unterrichtet in der Klasse "), std::string::npos) << c.text;
-    EXPECT_EQ(c.items, std::vector<std::string>{"wird nicht herangezogen."});
+    // He cannot simply hold it anyway: he either takes the class along or is covered himself.
+    ASSERT_EQ(c.items.size(), 3u);
+    EXPECT_EQ(c.items[0], "wird nicht herangezogen.");
+    EXPECT_NE(c.items[1].find("zusammen mit Klasse " + c.otherText + " ."), std::string::npos) << c.items[1];
+    EXPECT_EQ(c.items[2], "wird in Klasse " + c.otherText + " vertreten.");
+    EXPECT_EQ(std::count(c.items.begin(), c.items.end(), std::string("soll die Vertretung dennoch halten.")), 0);
+
+    // Taking the class along: "zusammen mit" his lesson, no extra work.
+    ASSERT_TRUE(ApplyTeacherConflictChoice(ctx, day, c, 1));
+    EXPECT_EQ(day.Eintraege[e].Vertreter, busy);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "zusammen mit " + c.otherText);
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "z");
+    EXPECT_FALSE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+
+    // Being covered himself: his own lesson becomes an entry of its own, to be substituted.
+    const std::size_t before = day.EintragZahl;
+    ASSERT_TRUE(ApplyTeacherConflictChoice(ctx, day, c, 2));
+    EXPECT_EQ(day.Eintraege[e].Vertreter, busy);
+    EXPECT_EQ(day.Eintraege[e].kind(), 5u);
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "anstelle Klasse " + c.otherText);
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "a");
+    std::size_t own = 0;
+    for (std::size_t i = before; i <= day.EintragZahl; ++i)
+        if (day.Eintraege[i].Lehrer == busy && day.Eintraege[i].Slot == day.Eintraege[e].Slot)
+            own = i;
+    ASSERT_NE(own, 0u);
+    EXPECT_TRUE(day.Eintraege[own].has(EntryFlag::TeacherAbsent));
+    EXPECT_EQ(day.Eintraege[own].Einheit, FindTeacherLessonInSlot(ctx, day, busy, day.Eintraege[e].Slot));
+    EXPECT_EQ(day.Eintraege[own].Vertreter, 0);
     s->Shutdown();
 }
 
