@@ -577,7 +577,7 @@ int SubstitutionCellLock(const SubstContext& ctx, const TTagesplan& day, std::si
     if (code == 't' && !IsPermanentPlan(ctx, day))
         return 9;
     // The fine reason is chosen from its list; a typed text there is ignored.
-    return in("KkLRstflrTZnidgumvbF") ? 0 : 9;
+    return in("KkLRstflrTZnidguamvbF") ? 0 : 9;
 }
 
 void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher)
@@ -1032,6 +1032,44 @@ void ApplyReasonChoice(SubstContext& ctx, TTagesplan& day, std::size_t entry, ch
         return;
     }
     journal(ctx, day, previous, entry);
+}
+
+// --- sorting and addenda ---
+
+std::size_t SortSubstitutions(SubstContext& ctx, TTagesplan& day, int order, std::size_t current)
+{
+    if (day.EintragZahl > 0 && !day.Eintraege[day.EintragZahl].isAbsence() &&
+        !IsSubstitutionEntryUsed(day, day.EintragZahl)) {
+        if (current == day.EintragZahl)
+            current = 0;
+        RemoveLastDayEntry(ctx, day);
+    }
+    const bool known = valid(day, current);
+    const TVertretungseintrag remembered = known ? day.Eintraege[current] : TVertretungseintrag{};
+    SortDayEntries(day, order >= 1 && order <= 6 ? order : 1);
+    return known ? FindMatchingEntry(day, remembered) : 0;
+}
+
+void ResetAddendumMarks(TTagesplan& day)
+{
+    bool changed = false;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        changed = changed || day.Eintraege[i].has(EntryFlag::Nachtrag);
+        day.Eintraege[i].Flags &= ~EntryFlag::Nachtrag;
+    }
+    // The cleared marks must reach the day file even when nothing else changed.
+    if (changed)
+        day.Geaendert = 1;
+}
+
+std::string OnlyAddendaHint(bool on)
+{
+    return on ? "Nur die Nachtr\xE4ge werden gedruckt" : "Alles wird gedruckt";
+}
+
+std::string HighlightAddendaHint(bool on)
+{
+    return on ? "Nachtr\xE4ge werden beim Druck hervorgehoben" : "Nachtr\xE4ge werden beim Druck nicht hervorgehoben";
 }
 
 // --- deleting rows ---

@@ -98,6 +98,17 @@ ReasonChoices ReasonPickList(const SubstContext& ctx, const TTagesplan& day, std
 // Stores the item picked from that list, journalled as one change of the entry.
 void ApplyReasonChoice(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, int index);
 
+// --- sorting and addenda ---
+// Sorts the substitutions (1 periods, 2 classes, 3 absent teachers, 4 substitutes, 5 absent
+// rooms, 6 substitute rooms; anything else by periods) after dropping a blank last entry; the
+// entry `current` is found again and its new index returned (0 when it was none or blank).
+std::size_t SortSubstitutions(SubstContext& ctx, TTagesplan& day, int order, std::size_t current);
+// "&Nachtrag zurücksetzen": every entry of the day loses its "Neu" mark.
+void ResetAddendumMarks(TTagesplan& day);
+// The hints of the print switches "N" (only addenda) and "F" (addenda highlighted).
+std::string OnlyAddendaHint(bool on);
+std::string HighlightAddendaHint(bool on);
+
 // --- deleting rows ---
 struct RowDeletion {
     std::string refusal; // why the row stays; empty when it may go

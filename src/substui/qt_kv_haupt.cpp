@@ -289,6 +289,50 @@ void TDremola2Haupt::buildMenus()
             m_substitutionGrid->rebuild();
         }
     });
+    // Sorting the substitutions and the addendum ("Neu") marks with their print switches.
+    QMenu* sort = edit->addMenu(QStringLiteral("&Sortieren"));
+    m_sortMenu = sort;
+    const std::pair<const char*, int> sortItems[] = {
+        {"nach &Stunden", 1},
+        {"nach &Klassen", 2},
+        {"nach zu vertretenden &Lehrkr\xC3\xA4" "ften", 3},
+        {"nach &Vertretungslehrkr\xC3\xA4" "ften", 4},
+        {"nach zu vertretenden R\xC3\xA4umen", 5},
+        {"nach Vertretungs&r\xC3\xA4umen", 6},
+    };
+    for (const auto& [text, order] : sortItems)
+        connect(sort->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, order = order] {
+            TTagesplan* day = m_session->openDay();
+            if (!day || m_pages->currentIndex() != MainPage::Substitutions)
+                return;
+            m_substitutionGrid->finishEditing();
+            const std::size_t found = SortSubstitutions(m_session->context(), *day, order, currentSubstitutionEntry());
+            m_substitutionGrid->rebuild();
+            const int row = found ? m_substitutionGrid->rowOfEntry(found) : m_substitutionGrid->rowCount() - 1;
+            m_substitutionGrid->setCurrentCell(std::max(0, row), std::max(0, m_substitutionGrid->currentColumn()));
+        });
+    m_resetAddenda = edit->addAction(QString::fromUtf8("&Nachtrag zur\xC3\xBC" "cksetzen"));
+    connect(m_resetAddenda, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (!day)
+            return;
+        m_absenceGrid->finishEditing();
+        m_substitutionGrid->finishEditing();
+        ResetAddendumMarks(*day);
+        m_absenceGrid->rebuild();
+        m_substitutionGrid->rebuild();
+    });
+    m_onlyAddenda = edit->addAction(QString::fromUtf8("Nur Nachtr\xC3\xA4ge"));
+    m_highlightAddenda = edit->addAction(QString::fromUtf8("Nachtr\xC3\xA4ge hervorheben"));
+    for (QAction* a : {m_onlyAddenda, m_highlightAddenda}) {
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this] {
+            m_onlyAddenda->setToolTip(platform::toQString(OnlyAddendaHint(m_onlyAddenda->isChecked())));
+            m_highlightAddenda->setToolTip(platform::toQString(HighlightAddendaHint(m_highlightAddenda->isChecked())));
+        });
+    }
+    m_onlyAddenda->setToolTip(platform::toQString(OnlyAddendaHint(false)));
+    m_highlightAddenda->setToolTip(platform::toQString(HighlightAddendaHint(false)));
     // Relocation chains, lesson swaps and the warning summary have windows of their own.
     for (const char* text : {"Verlegungs&ketten", "Stunden&tausch", "&Warnungen"})
         disabledAction(edit, QString::fromUtf8(text));

@@ -91,6 +91,11 @@ public:
     QAction* supervisionAction() const { return m_supervision; }
     QAction* markAction() const { return m_mark; }
     QAction* unmarkAllAction() const { return m_unmarkAll; }
+    QMenu* sortMenu() const { return m_sortMenu; }
+    QAction* resetAddendaAction() const { return m_resetAddenda; }
+    // The print switches "Nur Nachträge" and "Nachträge hervorheben" that every output reads.
+    QAction* onlyAddendaAction() const { return m_onlyAddenda; }
+    QAction* highlightAddendaAction() const { return m_highlightAddenda; }
 
     // The substitution dialogs of an entry of the open day, placed beside the cell (screen
     // coordinates); each ends with the grids written anew.
@@ -158,6 +163,10 @@ private:
     QMenuBar* m_fullMenu = nullptr;
     QMenuBar* m_startMenu = nullptr;
     QAction* m_saveAll = nullptr;
+    QMenu* m_sortMenu = nullptr;
+    QAction* m_resetAddenda = nullptr;
+    QAction* m_onlyAddenda = nullptr;
+    QAction* m_highlightAddenda = nullptr;
     QAction* m_saveAllButton = nullptr;
     QAction* m_nextDay = nullptr;
     QAction* m_previousDay = nullptr;

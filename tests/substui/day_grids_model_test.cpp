@@ -877,3 +877,43 @@ TEST_F(DayGrids, TheCodeListsOfASubstitutionShowAndStoreItsReasonCategoryTypeAnd
     ASSERT_TRUE(s->canUndo());
     s->Shutdown();
 }
+
+TEST_F(DayGrids, SortingKeepsTheCurrentEntryAndResettingClearsEveryNewMark)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    enterAbsentTeacher(*s, "Web");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    std::vector<std::size_t> rows = SubstitutionRows(ctx, day);
+    ASSERT_GE(rows.size(), 3u);
+    const std::size_t current = rows[rows.size() - 2];
+    const TVertretungseintrag wanted = day.Eintraege[current];
+    for (int order : {1, 2, 3, 4, 5, 6, 0}) {
+        const std::size_t found = SortSubstitutions(ctx, day, order, FindMatchingEntry(day, wanted));
+        ASSERT_NE(found, 0u) << order;
+        EXPECT_TRUE(day.Eintraege[found] == wanted) << order;
+        // The blank row is gone until the grid asks for one again.
+        EXPECT_TRUE(IsSubstitutionEntryUsed(day, day.EintragZahl)) << order;
+    }
+    // By periods the slots do not go down; the absences stay in front.
+    SortSubstitutions(ctx, day, 1, 0);
+    const std::size_t first = CountAbsenceRows(day) + 1;
+    EXPECT_EQ(CountAbsenceRows(day), 2u);
+    for (std::size_t i = first + 1; i <= day.EintragZahl; ++i)
+        EXPECT_LE(day.Eintraege[i - 1].Slot, day.Eintraege[i].Slot) << i;
+    // The blank last row counts as no entry.
+    rows = SubstitutionRows(ctx, day);
+    EXPECT_EQ(SortSubstitutions(ctx, day, 2, rows.back()), 0u);
+
+    day.Eintraege[first].Flags |= EntryFlag::Nachtrag;
+    day.Geaendert = 0;
+    ResetAddendumMarks(day);
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        EXPECT_FALSE(day.Eintraege[i].has(EntryFlag::Nachtrag)) << i;
+    EXPECT_EQ(day.Geaendert, 1);
+    EXPECT_EQ(OnlyAddendaHint(true), "Nur die Nachtr\xE4ge werden gedruckt");
+    EXPECT_EQ(HighlightAddendaHint(false), "Nachtr\xE4ge werden beim Druck nicht hervorgehoben");
+    s->Shutdown();
+}

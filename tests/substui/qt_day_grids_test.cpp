@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
 
 using namespace korva;
@@ -307,5 +308,38 @@ TEST_F(DayGridWindow, ACodeCellOpensItsListAndAPeriodAndClassTypeANewLesson)
     const int blank = grid->rowCount() - 1;
     type(grid, blank, 's', QStringLiteral("1"));
     EXPECT_FALSE(cell(grid, blank, 's').isEmpty());
+    form->close();
+}
+
+TEST_F(DayGridWindow, SortingAndResettingTheNewMarksWorkOnTheSubstitutionPage)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    enterAbsent(form->absenceGrid(), "Web");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    ASSERT_GE(grid->rowCount(), 3);
+    const QList<QAction*> orders = form->sortMenu()->actions();
+    ASSERT_EQ(orders.size(), 6);
+    orders[2]->trigger(); // by absent teachers
+    QApplication::processEvents();
+    const int column = grid->columnOfCode('L');
+    ASSERT_GE(column, 0);
+    QStringList teachers;
+    for (int r = 0; r + 1 < grid->rowCount(); ++r)
+        teachers << grid->item(r, column)->text();
+    // The lessons of each absent teacher now stand together.
+    EXPECT_EQ(teachers.lastIndexOf(teachers.first()) + 1, static_cast<int>(teachers.count(teachers.first())));
+
+    form->resetAddendaAction()->trigger();
+    QApplication::processEvents();
+    const int neu = grid->columnOfCode('n');
+    if (neu >= 0)
+        for (int r = 0; r < grid->rowCount(); ++r)
+            EXPECT_EQ(grid->item(r, neu)->text(), QStringLiteral(".")) << r;
+    form->onlyAddendaAction()->trigger();
+    EXPECT_TRUE(form->onlyAddendaAction()->isChecked());
+    EXPECT_EQ(form->onlyAddendaAction()->toolTip(), QString::fromUtf8("Nur die Nachträge werden gedruckt"));
     form->close();
 }
