@@ -547,10 +547,21 @@ void TDremola2Haupt::undo()
 {
     m_absenceGrid->finishEditing();
     m_substitutionGrid->finishEditing();
+    const std::int32_t shown = m_session->openDay() ? m_session->openDay()->Datum : 0;
     if (m_session->Undo()) {
+        if (m_session->openDay() && m_session->openDay()->Datum != shown)
+            showDay();
         m_absenceGrid->rebuild();
         m_substitutionGrid->rebuild();
         m_extraWork->rebuild();
+        // The page of the entry taken back comes to the front with its row.
+        if (const std::size_t e = m_session->undoneEntry(); e && m_session->openDay()) {
+            const bool absence = m_session->openDay()->Eintraege[e].isAbsence();
+            DayGrid* grid = absence ? m_absenceGrid : m_substitutionGrid;
+            m_pages->setCurrentIndex(absence ? MainPage::Absences : MainPage::Substitutions);
+            if (const int row = grid->rowOfEntry(e); row >= 0)
+                grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
+        }
     }
     updateUndo();
 }

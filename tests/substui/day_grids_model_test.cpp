@@ -917,3 +917,32 @@ TEST_F(DayGrids, SortingKeepsTheCurrentEntryAndResettingClearsEveryNewMark)
     EXPECT_EQ(HighlightAddendaHint(false), "Nachtr\xE4ge werden beim Druck nicht hervorgehoben");
     s->Shutdown();
 }
+
+TEST_F(DayGrids, UndoOfAChangeOnAnotherDayOpensThatDay)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    std::size_t free = 0;
+    for (std::size_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0u);
+    PutInSubstitute(ctx, day, e, free);
+    const TVertretungseintrag before = day.Eintraege[e];
+    ASSERT_TRUE(s->GoToDay(DayStep::Next));
+    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 18));
+    ASSERT_TRUE(s->Undo());
+    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+    const std::size_t back = s->undoneEntry();
+    ASSERT_NE(back, 0u);
+    EXPECT_EQ(s->openDay()->Eintraege[back].Vertreter, 0);
+    EXPECT_EQ(s->openDay()->Eintraege[back].Slot, before.Slot);
+    EXPECT_EQ(s->openDay()->Eintraege[back].Lehrer, before.Lehrer);
+    s->Shutdown();
+}
