@@ -346,6 +346,12 @@ void TDremola2Haupt::buildMenus()
     connect(m_nextDay, &QAction::triggered, this, [this] { goToDay(DayStep::Next); });
     connect(m_previousDay, &QAction::triggered, this, [this] { goToDay(DayStep::Previous); });
     connect(m_today, &QAction::triggered, this, [this] { goToDay(DayStep::Today); });
+    // The day keys work on every page, the grids and the text pages alike.
+    m_previousDay->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_nextDay->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_today->setShortcut(QKeySequence(Qt::ALT | Qt::Key_0));
+    for (QAction* a : {m_previousDay, m_nextDay, m_today})
+        a->setShortcutContext(Qt::WindowShortcut);
     QMenu* plans = m_fullMenu->addMenu(QStringLiteral("&Plan"));
     const std::pair<const char*, PlanCommand> planItems[] = {
         {"in &bisheriges Fenster", PlanCommand::Previous},

@@ -20,6 +20,8 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QMenu>
+
+#include <map>
 #include <QTabWidget>
 
 using namespace korva;
@@ -341,5 +343,22 @@ TEST_F(DayGridWindow, SortingAndResettingTheNewMarksWorkOnTheSubstitutionPage)
     form->onlyAddendaAction()->trigger();
     EXPECT_TRUE(form->onlyAddendaAction()->isChecked());
     EXPECT_EQ(form->onlyAddendaAction()->toolTip(), QString::fromUtf8("Nur die Nachträge werden gedruckt"));
+    form->close();
+}
+
+TEST_F(DayGridWindow, TheDayKeysAreUniqueSoThatTheyFireOnEveryPage)
+{
+    auto form = open();
+    // Two actions on one key make the key ambiguous, and then neither fires.
+    std::map<QString, QString> seen;
+    for (QAction* a : form->findChildren<QAction*>()) {
+        if (a->shortcut().isEmpty())
+            continue;
+        const QString key = a->shortcut().toString();
+        const auto [it, fresh] = seen.emplace(key, a->text());
+        EXPECT_TRUE(fresh) << key.toStdString() << ": " << it->second.toStdString() << " / " << a->text().toStdString();
+    }
+    for (QAction* a : {form->previousDayAction(), form->nextDayAction(), form->todayAction(), form->undoAction()})
+        EXPECT_TRUE(a->shortcut().toString().startsWith(QStringLiteral("Alt+"))) << a->text().toStdString();
     form->close();
 }
