@@ -25,6 +25,7 @@
 #include "substdata/timetables.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korva {
 
@@ -1070,6 +1071,27 @@ std::string OnlyAddendaHint(bool on)
 std::string HighlightAddendaHint(bool on)
 {
     return on ? "Nachtr\xE4ge werden beim Druck hervorgehoben" : "Nachtr\xE4ge werden beim Druck nicht hervorgehoben";
+}
+
+// --- free texts ---
+
+const std::vector<std::string>& FreeTextLines(TTagesplan& day, int which)
+{
+    std::optional<std::vector<std::string>>& text = which == 2 ? day.Freitext2 : day.Freitext;
+    if (!text)
+        text.emplace();
+    return *text;
+}
+
+bool StoreFreeText(TTagesplan& day, int which, const std::vector<std::string>& lines)
+{
+    std::optional<std::vector<std::string>>& text = which == 2 ? day.Freitext2 : day.Freitext;
+    // An empty text on a day that had none is no change worth saving.
+    if ((text && *text == lines) || (!text && lines.empty()))
+        return false;
+    text = lines;
+    day.Geaendert = 1;
+    return true;
 }
 
 // --- deleting rows ---

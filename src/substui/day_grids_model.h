@@ -109,6 +109,13 @@ void ResetAddendumMarks(TTagesplan& day);
 std::string OnlyAddendaHint(bool on);
 std::string HighlightAddendaHint(bool on);
 
+// --- free texts ---
+// The lines of the day's first (1) or second (2) free text; the list is created empty when the
+// day has none yet.
+const std::vector<std::string>& FreeTextLines(TTagesplan& day, int which);
+// Takes the edited lines into the day; true (and the day marked changed) when they differ.
+bool StoreFreeText(TTagesplan& day, int which, const std::vector<std::string>& lines);
+
 // --- deleting rows ---
 struct RowDeletion {
     std::string refusal; // why the row stays; empty when it may go

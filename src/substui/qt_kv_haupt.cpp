@@ -91,11 +91,14 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_substitutionGrid = new DayGrid(DayGrid::Kind::Substitutions, m_pages);
     m_pages->addTab(m_absenceGrid, QStringLiteral("&Abwesende"));
     m_pages->addTab(m_substitutionGrid, QStringLiteral("&Vertretungen"));
-    // The free texts come with their own editors; until then they cannot be chosen.
-    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Freier Text")), false);
+    m_freeText = new QPlainTextEdit(m_pages);
+    m_freeText->setObjectName(QStringLiteral("freitext"));
+    m_pages->addTab(m_freeText, QStringLiteral("&Freier Text"));
     m_extraWork = new ExtraWorkPage(m_pages);
     m_pages->addTab(m_extraWork, QStringLiteral("&Mehrarbeit"));
-    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Zweiter Text")), false);
+    m_secondText = new QPlainTextEdit(m_pages);
+    m_secondText->setObjectName(QStringLiteral("freitext2"));
+    m_pages->addTab(m_secondText, QStringLiteral("&Zweiter Text"));
     const auto open = [this](std::size_t entry, char code, const QRect& cell) {
         return openDialogFromGrid(entry, code, cell);
     };
@@ -484,6 +487,8 @@ void TDremola2Haupt::showGrids()
         }
     }
     m_shownPage = m_pages->currentIndex();
+    if (m_shownPage == MainPage::FreeText || m_shownPage == MainPage::SecondText)
+        showFreeText(m_shownPage);
 }
 
 void TDremola2Haupt::commitPage(int page)
@@ -494,16 +499,39 @@ void TDremola2Haupt::commitPage(int page)
     // A cell still being edited is taken over first.
     m_absenceGrid->finishEditing();
     m_substitutionGrid->finishEditing();
+    if (page == MainPage::FreeText || page == MainPage::SecondText) {
+        QPlainTextEdit* memo = page == MainPage::FreeText ? m_freeText : m_secondText;
+        std::vector<std::string> lines;
+        const QString text = memo->toPlainText();
+        if (!text.isEmpty())
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                lines.push_back(platform::fromQString(line));
+        StoreFreeText(*day, page == MainPage::FreeText ? 1 : 2, lines);
+    }
     if (page == MainPage::Absences)
         TakeOverAbsences(m_session->context(), *day);
     else
         TidyDay(m_session->context(), *day);
 }
 
+void TDremola2Haupt::showFreeText(int page)
+{
+    TTagesplan* day = m_session->openDay();
+    QPlainTextEdit* memo = page == MainPage::FreeText ? m_freeText : m_secondText;
+    QStringList lines;
+    if (day)
+        for (const std::string& line : FreeTextLines(*day, page == MainPage::FreeText ? 1 : 2))
+            lines << platform::toQString(line);
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    memo->setFocus();
+}
+
 void TDremola2Haupt::pageChanged(int page)
 {
     commitPage(m_shownPage);
     m_shownPage = page;
+    if (page == MainPage::FreeText || page == MainPage::SecondText)
+        showFreeText(page);
     m_absenceGrid->rebuild();
     m_substitutionGrid->rebuild();
     if (m_copyAbsences)

@@ -16,6 +16,7 @@
 class QAction;
 class QDateEdit;
 class QMenu;
+class QPlainTextEdit;
 class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
@@ -92,6 +93,9 @@ public:
     QAction* markAction() const { return m_mark; }
     QAction* unmarkAllAction() const { return m_unmarkAll; }
     QMenu* sortMenu() const { return m_sortMenu; }
+    // The memos of the pages "&Freier Text" and "&Zweiter Text".
+    QPlainTextEdit* freeTextEdit() const { return m_freeText; }
+    QPlainTextEdit* secondTextEdit() const { return m_secondText; }
     QAction* resetAddendaAction() const { return m_resetAddenda; }
     // The print switches "Nur Nachträge" and "Nachträge hervorheben" that every output reads.
     QAction* onlyAddendaAction() const { return m_onlyAddenda; }
@@ -135,6 +139,7 @@ public:
     QAction* teacherStatisticsAction() const { return m_teacherStatistics; }
     // Takes over what the page being left holds (the absences become the day's entries).
     void commitPage(int page);
+    void showFreeText(int page);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -164,6 +169,8 @@ private:
     QMenuBar* m_startMenu = nullptr;
     QAction* m_saveAll = nullptr;
     QMenu* m_sortMenu = nullptr;
+    QPlainTextEdit* m_freeText = nullptr;
+    QPlainTextEdit* m_secondText = nullptr;
     QAction* m_resetAddenda = nullptr;
     QAction* m_onlyAddenda = nullptr;
     QAction* m_highlightAddenda = nullptr;

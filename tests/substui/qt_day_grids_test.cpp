@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 
 #include <map>
 #include <QTabWidget>
@@ -360,5 +361,30 @@ TEST_F(DayGridWindow, TheDayKeysAreUniqueSoThatTheyFireOnEveryPage)
     }
     for (QAction* a : {form->previousDayAction(), form->nextDayAction(), form->todayAction(), form->undoAction()})
         EXPECT_TRUE(a->shortcut().toString().startsWith(QStringLiteral("Alt+"))) << a->text().toStdString();
+    form->close();
+}
+
+TEST_F(DayGridWindow, TheFreeTextsBelongToTheirDay)
+{
+    auto form = open();
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    QApplication::processEvents();
+    QPlainTextEdit* memo = form->freeTextEdit();
+    ASSERT_TRUE(memo->isVisible());
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    memo->setPlainText(QString::fromUtf8("Elternsprechtag ab 14 Uhr\nRaum 12 gesperrt – Wasserschaden"));
+    form->pages()->setCurrentIndex(MainPage::SecondText);
+    QApplication::processEvents();
+    form->secondTextEdit()->setPlainText(QStringLiteral("Nur Aushang"));
+
+    form->nextDayAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->secondTextEdit()->toPlainText().isEmpty()); // the next day has its own texts
+    form->previousDayAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form->secondTextEdit()->toPlainText(), QStringLiteral("Nur Aushang"));
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    QApplication::processEvents();
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Elternsprechtag ab 14 Uhr\nRaum 12 gesperrt – Wasserschaden"));
     form->close();
 }
