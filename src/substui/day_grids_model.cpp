@@ -911,7 +911,7 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
     }
     case 'T':
         if (text != FormatEntryComment(ctx, day, entry))
-            StoreComment(ctx, day, entry, text, 'T');
+            StoreComment(ctx, day, entry, text, 'T', &ask);
         return;
     case 'Z':
         StoreComment(ctx, day, entry, text, 'Z');
