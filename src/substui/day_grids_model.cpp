@@ -5,6 +5,7 @@
 #include "plandata/supervision_duties.h"
 #include "plandata/kn_basis.h"
 #include "plandata/kn_io.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 #include "substdata/absence_processing.h"
@@ -13,13 +14,18 @@
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
 #include "substdata/extra_work.h"
+#include "substdata/grid_columns.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/option_lists.h"
+#include "substdata/presence_tests.h"
+#include "substdata/relocation_chains.h"
 #include "substdata/slot_status.h"
+#include "substdata/substitute_assignment.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace korva {
 
@@ -543,7 +549,6 @@ std::string SubstitutionCellText(const SubstContext& ctx, const TTagesplan& day,
 
 int SubstitutionCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
 {
-    (void)ctx;
     if (!valid(day, entry))
         return 9;
     const TVertretungseintrag& e = day.Eintraege[entry];
@@ -566,9 +571,14 @@ int SubstitutionCellLock(const SubstContext& ctx, const TTagesplan& day, std::si
         return 5;
     if (e.Vertreter == 0 && code == 'm')
         return 6;
-    // Typing new lessons (class, teacher, room, period), the subject and the dates of the
-    // permanent plan is done through the timetable lookups that come with the entry dialogs.
-    return in("lrTZnidgum") ? 0 : 9;
+    if (in("vb") && !IsPermanentPlan(ctx, day))
+        return 9;
+    if (code == 's' && IsPermanentPlan(ctx, day))
+        return 9;
+    if (code == 't' && !IsPermanentPlan(ctx, day))
+        return 9;
+    // The fine reason is chosen from its list; a typed text there is ignored.
+    return in("KkLRstflrTZnidguamvbF") ? 0 : 9;
 }
 
 void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher)
@@ -595,6 +605,235 @@ void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std:
     DeriveSubstituteCategory(ctx, day, entry, false);
     journal(ctx, day, previous, entry);
 }
+
+namespace {
+
+// The teacher and room of a class's lesson in a slot (0 when the class has none there).
+std::uint16_t teacherOfClassLesson(const SubstContext& ctx, const TTagesplan& day, std::size_t klasse, std::size_t slot)
+{
+    const int unit = slot && klasse ? FindClassLessonInSlot(ctx, day, klasse, slot) : 0;
+    const TEinheit* u = unit > 0 && day.Plan ? day.Plan->unit(static_cast<std::size_t>(unit)) : nullptr;
+    return u ? u->Lehrer : 0;
+}
+
+std::uint16_t classOfTeacherLesson(const SubstContext& ctx, const TTagesplan& day, std::size_t teacher, std::size_t slot)
+{
+    const int unit = slot && teacher ? FindTeacherLessonInSlot(ctx, day, teacher, slot) : 0;
+    const TEinheit* u = unit > 0 && day.Plan ? day.Plan->unit(static_cast<std::size_t>(unit)) : nullptr;
+    return u ? u->Klasse : 0;
+}
+
+std::uint16_t roomOfTeacher(const TTagesplan& day, std::size_t teacher, std::size_t slot)
+{
+    if (!day.Plan || !teacher || !slot || slot > kMaxSlots)
+        return 0;
+    const int room = GetTeacherRoom(*day.Plan, teacher, slot, 1);
+    return room > 0 ? static_cast<std::uint16_t>(room) : 0;
+}
+
+struct KeyValues {
+    std::uint16_t slot = 0;
+    std::uint16_t klasse = 0;
+    std::uint16_t teacher = 0;
+    std::uint16_t room = 0;
+};
+
+enum class KeySetter { Slot, Teacher, Class, Room };
+
+// Puts new key values (slot, class, absent teacher, room) into a typed entry. The old
+// substitute, substitute room and relocation belonged to the old lesson, so they go first;
+// a change that would make the entry a second copy of another substitution is refused.
+bool applyKeyValues(SubstContext& ctx, TTagesplan& day, std::size_t& entry, const KeyValues& next, KeySetter setter,
+                    bool nonZero)
+{
+    if (IsDuplicateSubstitution(ctx, day, entry, next.slot, true, day.Eintraege[entry].Flags, next.room, next.klasse,
+                                next.teacher))
+        return false;
+    if (setter != KeySetter::Room || nonZero)
+        DissolveRelocation(ctx, day, entry, true);
+    RemoveSubstituteRoom(ctx, day, entry, true);
+    if (entry && (setter != KeySetter::Room || nonZero))
+        RemoveSubstituteTeacher(ctx, day, entry, true);
+    if (entry && setter == KeySetter::Teacher)
+        RemoveCancelledLessonRecord(ctx, day, entry);
+    if (!entry)
+        return false;
+    const TVertretungseintrag previous = day.Eintraege[entry];
+    TVertretungseintrag& e = day.Eintraege[entry];
+    e.Slot = next.slot;
+    e.Klasse = next.klasse;
+    e.Lehrer = next.teacher;
+    e.Raum = next.room;
+    e.Flags = (e.Flags & ~EntryFlag::FromPermanentPlan) | EntryFlag::Nachtrag;
+    if (setter == KeySetter::Room && nonZero && e.Slot && e.Lehrer) {
+        e.Vertreter = e.Lehrer;
+        if (e.kind() == 0) {
+            e.Flags |= 11u;
+            e.Kommentar = "Raum\xE4nderung";
+        }
+    }
+    if (setter == KeySetter::Teacher)
+        BookTeacherMinusHour(ctx, day, entry);
+    if (setter != KeySetter::Room && e.Raum && GetRoomStatusForEntry(ctx, day, e.Raum, entry) < 2)
+        e.Vertretungsraum = e.Raum;
+    e.Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, entry));
+    if (CanLessonBeCancelled(ctx, day, entry))
+        e.Flags |= EntryFlag::NoClassAbsence;
+    journal(ctx, day, previous, entry);
+    day.Geaendert = 1;
+    return true;
+}
+
+// A period typed by its name or number.
+std::uint16_t periodFromText(const tdaten2& plan, std::string_view text)
+{
+    if (const std::uint16_t p = FindEntityByShortName(plan, EntityKind::Periods, text))
+        return p;
+    int number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || number > 1000)
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number >= 1 && number <= plan.StundenProTag && number <= static_cast<int>(kMaxStunden)
+               ? static_cast<std::uint16_t>(number)
+               : 0;
+}
+
+} // namespace
+
+bool SetEntrySlot(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value)
+{
+    if (!valid(day, entry) || !day.Plan)
+        return false;
+    const tdaten2& plan = *day.Plan;
+    std::uint16_t slot = value;
+    if (!IsPermanentPlan(ctx, day)) {
+        const std::size_t w = day.Wochentag;
+        slot = w >= 1 && w <= plan.TageZahl && w <= kMaxTage && value <= kMaxStunden ? plan.SlotNummer[w][value] : 0;
+    }
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (slot == e.Slot)
+        return true;
+    KeyValues next{slot, e.Klasse, e.Lehrer, 0};
+    if (next.teacher == 0)
+        next.teacher = teacherOfClassLesson(ctx, day, next.klasse, slot);
+    else if (slot)
+        next.klasse = classOfTeacherLesson(ctx, day, next.teacher, slot);
+    if (next.teacher && slot && FindTeacherLessonInSlot(ctx, day, next.teacher, slot) != 0)
+        next.room = roomOfTeacher(day, next.teacher, slot);
+    return applyKeyValues(ctx, day, entry, next, KeySetter::Slot, value != 0);
+}
+
+bool SetEntryAbsentTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value)
+{
+    if (!valid(day, entry) || !day.Plan)
+        return false;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (value == e.Lehrer)
+        return true;
+    KeyValues next{e.Slot, e.Klasse, value, 0};
+    if (e.Slot && value) {
+        next.klasse = classOfTeacherLesson(ctx, day, value, e.Slot);
+        if (FindTeacherLessonInSlot(ctx, day, value, e.Slot) != 0)
+            next.room = roomOfTeacher(day, value, e.Slot);
+    }
+    return applyKeyValues(ctx, day, entry, next, KeySetter::Teacher, value != 0);
+}
+
+bool SetEntryClass(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value)
+{
+    if (!valid(day, entry) || !day.Plan)
+        return false;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (value == e.Klasse)
+        return true;
+    KeyValues next{e.Slot, value, e.Lehrer, 0};
+    if (e.Slot && value) {
+        next.teacher = teacherOfClassLesson(ctx, day, value, e.Slot);
+        next.room = roomOfTeacher(day, next.teacher, e.Slot);
+    }
+    return applyKeyValues(ctx, day, entry, next, KeySetter::Class, value != 0);
+}
+
+bool SetEntryRoom(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value)
+{
+    if (!valid(day, entry) || !day.Plan)
+        return false;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    if (value == e.Raum)
+        return true;
+    KeyValues next{e.Slot, e.Klasse, e.Lehrer, value};
+    if (e.Slot && value && e.Slot <= kMaxSlots) {
+        const int occupant = GetRoomOccupant(*day.Plan, value, e.Slot, 1);
+        if (occupant > 0) {
+            next.teacher = static_cast<std::uint16_t>(occupant);
+            next.klasse = classOfTeacherLesson(ctx, day, next.teacher, e.Slot);
+        }
+    }
+    return applyKeyValues(ctx, day, entry, next, KeySetter::Room, value != 0);
+}
+
+namespace {
+
+// A typed class, absent teacher, room or period. A text that names nothing leaves the entry as
+// it was; a class cell that still shows the lesson's own text keeps its class.
+void commitKeyCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text)
+{
+    const tdaten2& plan = *day.Plan;
+    if (day.Eintraege[entry].Flags & (EntryFlag::Supervision | EntryFlag::Absence | EntryFlag::TeacherAbsent))
+        return;
+    std::uint16_t found = 0;
+    switch (code) {
+    case 'K':
+    case 'k': {
+        found = text.empty() ? 0 : FindEntityByShortName(plan, EntityKind::Classes, text);
+        if (!found && code == 'k' && text.find('(') != std::string_view::npos) {
+            std::string_view before = text.substr(0, text.find('('));
+            while (!before.empty() && before.back() == ' ')
+                before.remove_suffix(1);
+            found = FindEntityByShortName(plan, EntityKind::Classes, before);
+        }
+        if (!found && !text.empty()) {
+            if (text == FormatEntryLessonText(ctx, day, entry, code == 'k'))
+                return;
+            ShowWarning("Klasse \"" + std::string(text) + "\" gibt es im Stundenplan nicht.");
+            return;
+        }
+        if (!SetEntryClass(ctx, day, entry, found))
+            ShowWarning("Klasse schon vorhanden");
+        return;
+    }
+    case 'L':
+        if (lookUp(plan, EntityKind::Teachers, text, found) && !SetEntryAbsentTeacher(ctx, day, entry, found))
+            ShowWarning("Lehrkraft schon vorhanden");
+        return;
+    case 'R':
+        if (lookUp(plan, EntityKind::Rooms, text, found) && !SetEntryRoom(ctx, day, entry, found))
+            ShowWarning("Raum schon vorhanden");
+        return;
+    case 's':
+    case 't': {
+        const bool permanent = IsPermanentPlan(ctx, day);
+        if ((code == 't') != permanent)
+            return;
+        if (!text.empty()) {
+            found = permanent ? FindEntityByShortName(plan, EntityKind::Slots, text) : periodFromText(plan, text);
+            if (!found) {
+                ShowWarning("Stunde \"" + std::string(text) + "\" gibt es im Stundenplan nicht.");
+                return;
+            }
+        }
+        if (!SetEntrySlot(ctx, day, entry, found))
+            ShowWarning("Stunde schon vorhanden");
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
 
 void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
                             SubstituteAsk& ask)
@@ -641,9 +880,38 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
         e.Flags = (e.Flags & ~EntryFlag::RoomFromPermanent) | EntryFlag::Nachtrag;
         break;
     }
+    case 'K':
+    case 'k':
+    case 'L':
+    case 'R':
+    case 's':
+    case 't':
+        commitKeyCell(ctx, day, entry, code, text);
+        return;
+    case 'f': {
+        if (e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour))
+            return;
+        if (!lookUp(plan, EntityKind::Subjects, text, found) || found == e.Fach)
+            return;
+        e.Fach = found;
+        e.Flags |= EntryFlag::Nachtrag;
+        break;
+    }
+    case 'v':
+    case 'b': {
+        if (!IsPermanentPlan(ctx, day))
+            return;
+        const std::int32_t date = ParseDateText(ctx, text);
+        if (date <= 0) {
+            ShowWarning("Ung\xFCltiges Datum");
+            return;
+        }
+        (code == 'v' ? e.VonDatum : e.BisDatum) = date;
+        break;
+    }
     case 'T':
         if (text != FormatEntryComment(ctx, day, entry))
-            StoreComment(ctx, day, entry, text, 'T');
+            StoreComment(ctx, day, entry, text, 'T', &ask);
         return;
     case 'Z':
         StoreComment(ctx, day, entry, text, 'Z');
@@ -683,6 +951,147 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
         return;
     }
     journal(ctx, day, previous, entry);
+}
+
+ReasonChoices ReasonPickList(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
+{
+    ReasonChoices choices;
+    if (!valid(day, entry))
+        return choices;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    std::size_t value = 0;
+    switch (code) {
+    case 'g':
+        for (std::size_t i = 0; i <= ctx.Listen.FehlgrundZahl && i <= kMaxFehlgruende; ++i) {
+            const std::string_view text = ctx.Listen.Fehlgruende[i].Text.view();
+            choices.texts.emplace_back(i == 0 && text.empty() ? std::string_view("(keine Angabe)") : text);
+        }
+        value = e.Fehlgrund;
+        break;
+    case 'u':
+        for (const TCodeEintrag& c : Vertretungskategorien)
+            choices.texts.emplace_back(c.Text.view());
+        value = e.Kategorie;
+        break;
+    case 'a':
+        for (const TCodeEintrag& c : Vertretungsarten)
+            choices.texts.emplace_back(c.Text.view());
+        value = e.Art;
+        break;
+    case 'F': {
+        const tfeingruende& fine = ctx.Listen.Feingruende;
+        const std::size_t count = static_cast<std::size_t>(std::clamp(fine.Zahl, 0, 32));
+        for (std::size_t i = 0; i <= count; ++i)
+            choices.texts.push_back(i == 0 && fine.Eintraege[i].Text.empty() ? std::string("(keine Angabe)")
+                                                                              : fine.Eintraege[i].Text);
+        const std::size_t found = e.Feingrund.view().empty() ? 0 : FindFineReason(fine, e.Feingrund.view());
+        choices.selected = e.Feingrund.view().empty() ? 0 : found >= 1 && found <= count ? static_cast<int>(found) : -1;
+        return choices;
+    }
+    default:
+        return choices;
+    }
+    choices.selected = value < choices.texts.size() ? static_cast<int>(value) : 0;
+    return choices;
+}
+
+void ApplyReasonChoice(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, int index)
+{
+    if (!valid(day, entry) || index < 0)
+        return;
+    const std::size_t i = static_cast<std::size_t>(index);
+    const TVertretungseintrag previous = day.Eintraege[entry];
+    switch (code) {
+    case 'g':
+        if (i > ctx.Listen.FehlgrundZahl || i > kMaxFehlgruende)
+            return;
+        SetEntryAbsenceReason(ctx, day, entry, i == 0 ? '0' : ctx.Listen.Fehlgruende[i].Zeichen, true, true);
+        if (ctx.Journal)
+            ctx.Journal->CloseUndoGroup();
+        if (!(previous == day.Eintraege[entry]))
+            day.Geaendert = 1;
+        return;
+    case 'u':
+        if (i >= Vertretungskategorien.size())
+            return;
+        SetEntrySubstituteCategory(day, entry, Vertretungskategorien[i].Zeichen, true);
+        break;
+    case 'a':
+        if (i >= Vertretungsarten.size())
+            return;
+        SetEntrySubstitutionType(day, entry, Vertretungsarten[i].Zeichen, true);
+        break;
+    case 'F': {
+        const tfeingruende& fine = ctx.Listen.Feingruende;
+        if (static_cast<int>(i) > fine.Zahl || i >= fine.Eintraege.size())
+            return;
+        const std::string_view reason = i == 0 ? std::string_view() : fine.Eintraege[i].Code.view();
+        SetEntryFineReason(ctx, day, entry, reason.substr(0, 5), false, true);
+        break;
+    }
+    default:
+        return;
+    }
+    journal(ctx, day, previous, entry);
+}
+
+// --- sorting and addenda ---
+
+std::size_t SortSubstitutions(SubstContext& ctx, TTagesplan& day, int order, std::size_t current)
+{
+    if (day.EintragZahl > 0 && !day.Eintraege[day.EintragZahl].isAbsence() &&
+        !IsSubstitutionEntryUsed(day, day.EintragZahl)) {
+        if (current == day.EintragZahl)
+            current = 0;
+        RemoveLastDayEntry(ctx, day);
+    }
+    const bool known = valid(day, current);
+    const TVertretungseintrag remembered = known ? day.Eintraege[current] : TVertretungseintrag{};
+    SortDayEntries(day, order >= 1 && order <= 6 ? order : 1);
+    return known ? FindMatchingEntry(day, remembered) : 0;
+}
+
+void ResetAddendumMarks(TTagesplan& day)
+{
+    bool changed = false;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+        changed = changed || day.Eintraege[i].has(EntryFlag::Nachtrag);
+        day.Eintraege[i].Flags &= ~EntryFlag::Nachtrag;
+    }
+    // The cleared marks must reach the day file even when nothing else changed.
+    if (changed)
+        day.Geaendert = 1;
+}
+
+std::string OnlyAddendaHint(bool on)
+{
+    return on ? "Nur die Nachtr\xE4ge werden gedruckt" : "Alles wird gedruckt";
+}
+
+std::string HighlightAddendaHint(bool on)
+{
+    return on ? "Nachtr\xE4ge werden beim Druck hervorgehoben" : "Nachtr\xE4ge werden beim Druck nicht hervorgehoben";
+}
+
+// --- free texts ---
+
+const std::vector<std::string>& FreeTextLines(TTagesplan& day, int which)
+{
+    std::optional<std::vector<std::string>>& text = which == 2 ? day.Freitext2 : day.Freitext;
+    if (!text)
+        text.emplace();
+    return *text;
+}
+
+bool StoreFreeText(TTagesplan& day, int which, const std::vector<std::string>& lines)
+{
+    std::optional<std::vector<std::string>>& text = which == 2 ? day.Freitext2 : day.Freitext;
+    // An empty text on a day that had none is no change worth saving.
+    if ((text && *text == lines) || (!text && lines.empty()))
+        return false;
+    text = lines;
+    day.Geaendert = 1;
+    return true;
 }
 
 // --- deleting rows ---
@@ -770,7 +1179,32 @@ int MatchCommentKind(const SubstContext& ctx, std::string_view text)
     return 0;
 }
 
-bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::string_view text, char code)
+namespace {
+
+// Puts a substitute back after his entry lost the kind that tied him to it; a busy one goes
+// through the conflict question, and without anyone to ask he stays out.
+void putSubstituteBack(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher, SubstituteAsk* ask)
+{
+    std::size_t other = 0;
+    if (TeacherStateForEntry(ctx, day, entry, teacher, other) == 0) {
+        PutInSubstitute(ctx, day, entry, teacher);
+        return;
+    }
+    if (!ask)
+        return;
+    const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, teacher);
+    ApplyTeacherConflictChoice(ctx, day, conflict, ask->chooseConflictSolution(conflict));
+}
+
+bool typeIs(const TVertretungseintrag& e, char letter)
+{
+    return e.Art < Vertretungsarten.size() && Vertretungsarten[e.Art].Zeichen == letter;
+}
+
+} // namespace
+
+bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::string_view text, char code,
+                  SubstituteAsk* ask)
 {
     if (!valid(day, entry))
         return false;
@@ -783,26 +1217,112 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
         journal(ctx, day, previous, entry);
         return true;
     }
-    const int kind = MatchCommentKind(ctx, text);
-    // These kinds look up the substitute's own or freed lessons and change other days; they are
-    // set through the substitution dialogs, never as a bare text.
-    if (kind == 5 || kind == 6 || kind == 13) {
-        ShowWarning("Der Kommentar \"" + std::string(ctx.Listen.KommentarTabelle[kind].Text.view()) +
-                    "\" wird \xFC" "ber die Vertretungsdialoge eingetragen.");
-        return false;
-    }
-    TVertretungseintrag& e = day.Eintraege[entry];
-    const F oldKind = e.kind();
-    const F newKind = static_cast<F>(kind);
-    const char letter = ctx.Listen.KommentarTabelle[newKind].Artzeichen;
-    const bool userKind = newKind > 15;
-    if (newKind == 0 && !text.empty())
-        e.Kommentar = text.substr(0, 60);
+    const F oldKind = day.Eintraege[entry].kind();
+    F newKind = static_cast<F>(MatchCommentKind(ctx, text));
+    // The classes of the lesson an "anstelle" entry gives up; part of its stored comment.
+    std::string lessonText;
+    std::uint16_t insteadReference = 0;
     if (newKind != oldKind || newKind == 0) {
-        e.Kommentar = text.substr(0, 60);
-        if ((oldKind == 10 || oldKind == 12) && newKind != 10 && newKind != 12 &&
-            e.Art < Vertretungsarten.size() && Vertretungsarten[e.Art].Zeichen == 'e')
+        day.Eintraege[entry].Kommentar = text.substr(0, 60);
+        // Leaving the old kind undoes what it had set up.
+        if ((oldKind == 10 || oldKind == 12) && newKind != 10 && newKind != 12) {
+            if (typeIs(day.Eintraege[entry], 'e'))
+                SetEntrySubstitutionType(day, entry, '0', false);
+        } else if (oldKind == EntryKind::ZusammenMit && newKind != oldKind) {
+            const std::size_t teacher = day.Eintraege[entry].Vertreter;
+            std::size_t index = entry;
+            RemoveSubstituteTeacher(ctx, day, index, true);
+            if (!index) {
+                if (ctx.Journal)
+                    ctx.Journal->CloseUndoGroup();
+                return false;
+            }
+            entry = index;
+            if (teacher)
+                putSubstituteBack(ctx, day, entry, teacher, ask);
+        } else if (oldKind == 5 && newKind != oldKind) {
+            const TVertretungseintrag& e = day.Eintraege[entry];
+            if (ctx.Optionen.MitMeMinus && e.Vertreter) {
+                TMehrarbeitseintrag record;
+                record.Lehrer = e.Vertreter;
+                record.Klasse = e.Klasse;
+                record.Slot = static_cast<std::uint8_t>(e.Slot);
+                record.Flags = 0x50;
+                if (const std::size_t found = FindExtraWorkRecord(ctx, day, record))
+                    RemoveExtraWorkRecord(ctx, day, found);
+            }
             SetEntrySubstitutionType(day, entry, '0', false);
+        } else if (oldKind == EntryKind::Statt && newKind != oldKind) {
+            std::size_t index = entry;
+            SyncRelocationCounterpart(ctx, day, index, false, true);
+            if (!index)
+                return false;
+            entry = index;
+        }
+        TVertretungseintrag& e = day.Eintraege[entry];
+        const tdaten2* plan = day.Plan;
+        const bool placed = e.Slot && e.Vertreter && plan;
+        if (newKind == 5) {
+            int balance = 0;
+            const std::size_t freed = placed ? FindFreedLessonOfTeacher(ctx, day, entry, e.Vertreter, balance, false) : 0;
+            const int unit = freed ? FindTeacherLessonInSlot(ctx, day, e.Vertreter, freed) : 0;
+            if (freed && unit != 0) {
+                lessonText = FormatUnitClasses(*plan, unit) + " (" + periodName(*plan, freed) + ". Std.)";
+                e.Kommentar = ("anstelle Klasse " + lessonText).substr(0, 60);
+                if (ctx.Optionen.MitMeMinus) {
+                    TMehrarbeitseintrag record;
+                    record.Lehrer = e.Vertreter;
+                    record.Klasse = e.Klasse;
+                    record.Slot = static_cast<std::uint8_t>(e.Slot);
+                    record.Flags = 0x50;
+                    AddExtraWorkRecord(ctx, day, record, true);
+                }
+                SetEntrySubstitutionType(day, entry, 'a', false);
+            } else {
+                ShowWarning("Anstelle nicht m\xF6glich!");
+                newKind = 0;
+                day.Eintraege[entry].Kommentar = "";
+            }
+        } else if (newKind == EntryKind::ZusammenMit) {
+            std::string joined;
+            const int own = placed ? FindTeacherLessonInSlot(ctx, day, e.Vertreter, e.Slot) : 0;
+            if (own > 0) {
+                joined = "zusammen mit " +
+                         FormatLessonClassesText(ctx, day, static_cast<std::size_t>(own), e.Slot, e.BisDatum,
+                                                 e.VonDatum) +
+                         "(" + GetUnitSubjectPrintName(*plan, static_cast<std::size_t>(own)) + ")";
+            } else if (placed) {
+                for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
+                    const TVertretungseintrag& o = day.Eintraege[j];
+                    if (j != entry && o.Slot == e.Slot && o.Vertreter == e.Vertreter && o.Klasse &&
+                        !(o.Flags & (EntryFlag::Absence | EntryFlag::Supervision)))
+                        joined = ("zusammen mit " + shortName(plan, EntityKind::Classes, o.Klasse)).substr(0, 25);
+                }
+            }
+            if (!joined.empty()) {
+                e.Kommentar = joined.substr(0, 60);
+                SetEntrySubstitutionType(day, entry, 'z', false);
+            } else {
+                ShowWarning("Zusammenlegen nicht m\xF6glich!");
+                newKind = 0;
+                e.Kommentar = "";
+            }
+        } else if (newKind == EntryKind::Statt) {
+            std::uint32_t flags = 0;
+            const std::uint16_t reference =
+                placed ? FindInsteadLessonForTeacher(ctx, day, entry, e.Vertreter, flags) : std::uint16_t{0};
+            TVertretungseintrag& x = day.Eintraege[entry];
+            if (reference) {
+                SetEntrySubstitutionType(day, entry, 'e', false);
+                if (flags & InsteadLessonFlag::AnyLesson)
+                    ShowWarning("Stattstunde ist keine Randstunde!");
+                insteadReference = reference;
+            } else {
+                ShowWarning("Stattstunde nicht m\xF6glich!");
+                newKind = 0;
+                x.Kommentar = "";
+            }
+        }
         if (newKind == 3 || newKind == 8 || newKind == 10 || newKind == 12 || newKind == 14) {
             std::size_t index = entry;
             RemoveSubstituteRoom(ctx, day, index, true);
@@ -811,13 +1331,15 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
                 return false;
             SetEntrySubstitutionType(day, entry, 'e', false);
         }
+        const char letter = ctx.Listen.KommentarTabelle[newKind].Artzeichen;
+        const bool userKind = newKind > 15;
         TVertretungseintrag& x = day.Eintraege[entry];
         if (userKind && letter != '0' && letter != 'm')
             SetEntrySubstitutionType(day, entry, letter, false);
         BookEntryExtraWork(ctx, day, entry, false, true);
         if (newKind != 0 && newKind != 11 && letter != '0' && letter != 'm') {
             x.Flags &= ~EntryFlag::ExtraWork;
-            if (x.Art < Vertretungsarten.size() && Vertretungsarten[x.Art].Zeichen == 'm')
+            if (typeIs(x, 'm'))
                 SetEntrySubstitutionType(day, entry, '0', false);
         }
         if ((newKind == 0 || letter == 'm') && x.Vertreter && x.Vertreter != x.Lehrer &&
@@ -826,15 +1348,36 @@ bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::st
             SetEntrySubstitutionType(day, entry, 'm', false);
         }
         x.Flags = (x.Flags & ~EntryFlag::KindMask) | (userKind ? 0 : newKind) | EntryFlag::Nachtrag;
+        x.VerlegtVon = insteadReference;
+        if (newKind == EntryKind::Statt) {
+            std::size_t index = entry;
+            SyncRelocationCounterpart(ctx, day, index, true, true);
+            if (!index)
+                return false;
+            entry = index;
+        }
         BookEntryExtraWork(ctx, day, entry, true, true);
     }
     // The built-in beginnings of these kinds are kept exactly; the rest is the planner's text.
+    // The slot references of "verlegt auf " and "statt " are shown from the entry, not stored.
     TVertretungseintrag& x = day.Eintraege[entry];
     const F stored = x.kind();
-    if (stored == 3 || stored == 10 || stored == 12 || stored == 14) {
-        const std::string begin(ctx.Listen.KommentarTabelle[stored].Text.view());
+    std::string begin;
+    std::string keep;
+    if (stored == EntryKind::VerlegtAuf) {
+        keep = "verlegt auf ";
+        begin = keep + FormatSlotReference(ctx, day, x.VerlegtNach);
+    } else if (stored == EntryKind::Statt) {
+        keep = "statt ";
+        begin = keep + FormatSlotReference(ctx, day, x.VerlegtVon);
+    } else if (stored == 5) {
+        begin = keep = "anstelle Klasse " + lessonText;
+    } else if (stored == 3 || stored == 10 || stored == 12 || stored == 14) {
+        begin = keep = std::string(ctx.Listen.KommentarTabelle[stored].Text.view());
+    }
+    if (!keep.empty()) {
         const std::string_view rest = text.size() > begin.size() ? text.substr(begin.size(), 40) : std::string_view();
-        x.Kommentar = (begin + std::string(rest)).substr(0, 60);
+        x.Kommentar = (keep + std::string(rest)).substr(0, 60);
     }
     journal(ctx, day, previous, entry);
     return true;
@@ -885,6 +1428,32 @@ int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::si
     return status == TeacherStatus::SupervisingUnit || status == 13 || status == 14 ? 0 : status;
 }
 
+namespace {
+
+std::string specialHourName(const tdaten2& plan, std::size_t n)
+{
+    if (n >= plan.Sonderstunden.size())
+        return {};
+    const TSonderstunde& h = plan.Sonderstunden[n];
+    return h.Name.view().empty() ? std::string(h.Kuerzel.view()) : std::string(h.Name.view());
+}
+
+// The classes of the absent teacher's lesson that the entry covers.
+TKlassenliste entryClasses(const SubstContext& ctx, const TTagesplan& day, std::size_t entry)
+{
+    TKlassenliste list;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const int unit = e.Lehrer && e.Slot ? FindTeacherLessonInSlot(ctx, day, e.Lehrer, e.Slot) : 0;
+    if (unit > 0)
+        CollectLessonClasses(ctx, day, static_cast<std::size_t>(unit), list, e.has(EntryFlag::SplitLesson), e.BisDatum,
+                             e.VonDatum, e.Slot);
+    else if (e.Klasse && list.Anzahl < list.Klassen.size() - 1)
+        list.Klassen[++list.Anzahl] = e.Klasse;
+    return list;
+}
+
+} // namespace
+
 TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& day, std::size_t entry,
                                      std::size_t teacher)
 {
@@ -897,20 +1466,46 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     const char* const anyway = "soll die Vertretung dennoch halten.";
     c.items = {"wird nicht herangezogen.", anyway};
     auto dropAnyway = [&c] { c.items.resize(1); };
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    const bool exam = e.has(EntryFlag::Exam);
+    const int own = day.Plan && e.Slot ? FindTeacherLessonInSlot(ctx, day, teacher, e.Slot) : 0;
+    c.ownLesson = own;
     switch (c.status) {
     case TeacherStatus::SpecialHour:
-        reason = " hat eine Sonderstunde.";
+    case TeacherStatus::SpecialHourToSubstitute: {
+        const std::string hour = own < 0 && day.Plan ? specialHourName(*day.Plan, static_cast<std::size_t>(-own))
+                                                     : std::string("eine Sonderstunde");
+        reason = " hat " + hour + " .";
+        // A special hour that is itself substituted can be handed over to someone else.
+        if (c.status == TeacherStatus::SpecialHourToSubstitute && own < 0) {
+            c.items[1] = "wird in " + hour + " vertreten.";
+            c.otherText = hour;
+        }
         break;
+    }
     case TeacherStatus::Teaches:
-    case 12: {
-        const int own = day.Plan ? FindTeacherLessonInSlot(ctx, day, teacher, day.Eintraege[entry].Slot) : 0;
-        reason = own > 0 ? " unterrichtet in der Klasse " +
-                               FormatLessonClassesText(ctx, day, static_cast<std::size_t>(own), day.Eintraege[entry].Slot,
-                                                       day.Eintraege[entry].BisDatum, day.Eintraege[entry].VonDatum)
-                                   .substr(0, 20) +
-                               " ."
-                         : std::string(" hat Unterricht in zeitlich \xFC" "berlappender Stunde.");
+    case TeacherStatus::TeachesVertFach: {
+        if (own <= 0) {
+            reason = " hat Unterricht in zeitlich \xFC" "berlappender Stunde.";
+            dropAnyway();
+            break;
+        }
+        const std::size_t unit = static_cast<std::size_t>(own);
+        std::string text = FormatLessonClassesText(ctx, day, unit, e.Slot, e.BisDatum, e.VonDatum).substr(0, 20);
+        reason = " unterrichtet in der Klasse " + text + " .";
         dropAnyway();
+        if (!exam) {
+            TKlassenliste mine;
+            CollectLessonClasses(ctx, day, unit, mine, false, e.BisDatum, e.VonDatum, e.Slot);
+            if (IsClassListSubset(mine, entryClasses(ctx, day, entry))) {
+                text = (text + "(" + GetUnitSubjectPrintName(*day.Plan, unit) + ")").substr(0, 20);
+                c.items.push_back("unterrichtet zusammen mit Klasse " + text + " .");
+            } else {
+                c.items.push_back("h\xE4lt Vertretung zusammen mit Klasse " + text + " .");
+            }
+            c.items.push_back("wird in Klasse " + text + " vertreten.");
+        }
+        c.otherText = text;
         break;
     }
     case TeacherStatus::Absent:
@@ -918,12 +1513,24 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
         break;
     case TeacherStatus::Substitutes:
     case TeacherStatus::SubstitutesDuty:
-    case 11:
+    case TeacherStatus::SubstitutesBreakDuty:
         if (valid(day, c.otherEntry)) {
             const std::string other = SubstitutionCellText(ctx, day, c.otherEntry, 'K').substr(0, 20);
+            c.otherText = other;
             reason = c.status == TeacherStatus::Substitutes ? " hat schon Vertretung in Klasse " + other + " ."
                                                             : std::string(" hat bereits Vertretung.");
             dropAnyway();
+            if (c.status == TeacherStatus::Substitutes && !exam) {
+                TKlassenliste mine;
+                const TVertretungseintrag& o = day.Eintraege[c.otherEntry];
+                const int unit = o.Lehrer && o.Slot ? FindTeacherLessonInSlot(ctx, day, o.Lehrer, o.Slot) : 0;
+                const bool part = unit > 0 && own > 0 &&
+                                  (CollectLessonClasses(ctx, day, static_cast<std::size_t>(own), mine, false, e.BisDatum,
+                                                        e.VonDatum, e.Slot),
+                                   IsClassListSubset(mine, entryClasses(ctx, day, c.otherEntry)));
+                c.items.push_back(part ? "h\xE4lt Vertretung zusammen mit anderer Teilklasse " + other + " ."
+                                       : "h\xE4lt Vertretung zusammen mit Klasse " + other + " .");
+            }
             c.items.push_back(c.status == TeacherStatus::Substitutes
                                   ? "wird aus der Vertretung in Klasse " + other + " entfernt."
                                   : "wird aus Vertretung von " + other + " entfernt.");
@@ -966,6 +1573,104 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
             return false;
         }
         PutInSubstitute(ctx, day, entry, conflict.teacher);
+        return true;
+    }
+    if (choice.find("zusammen") != std::string::npos) {
+        std::size_t index = entry;
+        if (day.Eintraege[index].Vertreter)
+            RemoveSubstituteTeacher(ctx, day, index, true);
+        if (!valid(day, index))
+            return false;
+        entry = index;
+        const TVertretungseintrag previous = day.Eintraege[entry];
+        BookEntryExtraWork(ctx, day, entry, false, true);
+        TVertretungseintrag& e = day.Eintraege[entry];
+        e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
+        e.Flags = ((e.Flags & ~EntryFlag::KindMask) | EntryKind::ZusammenMit | EntryFlag::Nachtrag) &
+                  ~EntryFlag::ExtraWork;
+        e.Kommentar = ("zusammen mit " + conflict.otherText.substr(0, 40)).substr(0, 60);
+        SetEntrySubstitutionType(day, entry, 'z', false);
+        DeriveSubstituteCategory(ctx, day, entry, false);
+        if (ctx.Journal)
+            ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+        // He keeps his own room: the joined class comes to him.
+        if (!(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour)) && conflict.ownLesson > 0)
+            AssignRoomToEntry(ctx, day, entry, static_cast<std::size_t>(conflict.ownLesson), true);
+        if (ctx.Journal)
+            ctx.Journal->CloseUndoGroup();
+        day.Geaendert = 1;
+        return true;
+    }
+    if (choice.find("vertreten") != std::string::npos) {
+        std::size_t index = entry;
+        if (day.Eintraege[index].Vertreter)
+            RemoveSubstituteTeacher(ctx, day, index, true);
+        if (!valid(day, index))
+            return false;
+        entry = index;
+        const TVertretungseintrag previous = day.Eintraege[entry];
+        const std::size_t before = day.EintragZahl;
+        // His own lesson or special hour becomes an entry of its own, to be covered in turn.
+        if (!AppendDayEntry(ctx, day))
+            return false;
+        const std::size_t added = day.EintragZahl;
+        {
+            const TVertretungseintrag& w = day.Eintraege[entry];
+            TVertretungseintrag& d = day.Eintraege[added];
+            d.Slot = w.Slot;
+            d.VonDatum = w.VonDatum;
+            d.BisDatum = w.BisDatum;
+            d.Lehrer = static_cast<std::uint16_t>(conflict.teacher);
+            d.Flags = EntryFlag::Nachtrag | EntryFlag::TeacherAbsent;
+            if (conflict.ownLesson > 0) {
+                const TEinheit* u = day.Plan->unit(static_cast<std::size_t>(conflict.ownLesson));
+                d.Einheit = static_cast<std::uint16_t>(conflict.ownLesson);
+                d.Klasse = u ? u->Klasse : 0;
+                d.Fach = u ? u->Fach : 0;
+                d.Raum = d.Vertretungsraum = roomOfTeacher(day, conflict.teacher, w.Slot);
+            } else if (conflict.ownLesson < 0) {
+                d.Klasse = static_cast<std::uint16_t>(-conflict.ownLesson);
+                d.Flags |= EntryFlag::SpecialHour;
+            }
+        }
+        BookEntryExtraWork(ctx, day, entry, false, true);
+        TVertretungseintrag& e = day.Eintraege[entry];
+        e.Vertreter = static_cast<std::uint16_t>(conflict.teacher);
+        if (!e.has(EntryFlag::Exam)) {
+            e.Flags |= EntryFlag::Nachtrag;
+            if (conflict.ownLesson > 0) {
+                e.Flags = ((e.Flags & ~EntryFlag::KindMask) | 5u) & ~EntryFlag::ExtraWork;
+                e.Kommentar = ("anstelle Klasse " + conflict.otherText).substr(0, 60);
+                SetEntrySubstitutionType(day, entry, 'a', false);
+            } else if (!(e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour))) {
+                const F k = e.kind();
+                if ((k >= 4 && k <= 7) || k == 9 || k == 10 || (k >= 12 && k <= 15)) {
+                    e.Flags &= ~EntryFlag::KindMask;
+                    e.Kommentar = "";
+                }
+                e.Flags |= EntryFlag::ExtraWork;
+                SetEntrySubstitutionType(day, entry, 'm', false);
+            }
+        }
+        // The choice must leave him free for the entry; otherwise nothing of it stays.
+        std::size_t still = 0;
+        const int status = TeacherStateForEntry(ctx, day, entry, conflict.teacher, still);
+        if (status != 0 && status != TeacherStatus::SpecialHourToSubstitute) {
+            day.Eintraege[entry] = previous;
+            while (day.EintragZahl > before)
+                RemoveLastDayEntry(ctx, day);
+            ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
+            return false;
+        }
+        BookEntryExtraWork(ctx, day, entry, true, true);
+        DeriveSubstituteCategory(ctx, day, entry, false);
+        day.Eintraege[added].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, day, added));
+        if (ctx.Journal) {
+            ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+            ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[added], 2);
+            ctx.Journal->CloseUndoGroup();
+        }
+        day.Geaendert = 1;
         return true;
     }
     if (choice.find("dennoch") != std::string::npos) {

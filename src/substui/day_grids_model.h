@@ -60,9 +60,20 @@ std::size_t CountAbsenceRows(const TTagesplan& day);
 std::vector<std::size_t> SubstitutionRows(SubstContext& ctx, TTagesplan& day);
 std::string SubstitutionCellText(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
 // 0 editable; the reasons of the grid (1 generated, 2 permanent plan, 3 moved, 4 empty entry,
-// 5 supervision or special hour, 6 no substitute, 8 exam supervision, 9 no such cell). The
-// columns whose editing is not built here (class, teacher, room, period, dates) report 9.
+// 5 supervision or special hour, 6 no substitute, 8 exam supervision, 9 no such cell; the
+// period column of the other plan kind and the dates of a dated day count as no such cell).
 int SubstitutionCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+
+// The key values of a substitution entry, completed from the timetable: a period (a dated day)
+// or slot (the permanent plan) finds the class or teacher of the lesson there, a class its
+// teacher, a teacher his class, a room the teacher who holds it (a room change). The old
+// substitute, substitute room and relocation go; `entry` follows when entries before it are
+// removed with them. False (with a warning) when the entry would duplicate another
+// substitution; the entry then stays as it was.
+bool SetEntrySlot(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value);
+bool SetEntryAbsentTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value);
+bool SetEntryClass(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value);
+bool SetEntryRoom(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value);
 
 // What a typed substitute needs from the window.
 struct TeacherConflict;
@@ -74,6 +85,36 @@ struct SubstituteAsk {
 // Takes the typed text of one cell into the entry; `ask` decides a busy substitute.
 void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
                             SubstituteAsk& ask);
+
+// The drop-down `Grundboxv` of a code cell: 'g' the absence reasons 0..count, 'u' the four
+// substitute categories, 'a' the eight substitution types, 'F' the fine reasons 0..count; the
+// entry's value preselected (a value beyond the list selects the first item; an unknown fine
+// reason none, -1). Empty for other codes.
+struct ReasonChoices {
+    std::vector<std::string> texts;
+    int selected = -1;
+};
+ReasonChoices ReasonPickList(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
+// Stores the item picked from that list, journalled as one change of the entry.
+void ApplyReasonChoice(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, int index);
+
+// --- sorting and addenda ---
+// Sorts the substitutions (1 periods, 2 classes, 3 absent teachers, 4 substitutes, 5 absent
+// rooms, 6 substitute rooms; anything else by periods) after dropping a blank last entry; the
+// entry `current` is found again and its new index returned (0 when it was none or blank).
+std::size_t SortSubstitutions(SubstContext& ctx, TTagesplan& day, int order, std::size_t current);
+// "&Nachtrag zurücksetzen": every entry of the day loses its "Neu" mark.
+void ResetAddendumMarks(TTagesplan& day);
+// The hints of the print switches "N" (only addenda) and "F" (addenda highlighted).
+std::string OnlyAddendaHint(bool on);
+std::string HighlightAddendaHint(bool on);
+
+// --- free texts ---
+// The lines of the day's first (1) or second (2) free text; the list is created empty when the
+// day has none yet.
+const std::vector<std::string>& FreeTextLines(TTagesplan& day, int which);
+// Takes the edited lines into the day; true (and the day marked changed) when they differ.
+bool StoreFreeText(TTagesplan& day, int which, const std::vector<std::string>& lines);
 
 // --- deleting rows ---
 struct RowDeletion {
@@ -87,9 +128,15 @@ void DeleteDayRow(SubstContext& ctx, TTagesplan& day, std::size_t entry);
 // --- comments ---
 // The comment kind whose whole text begins the typed text (the highest such kind); 0 when none.
 int MatchCommentKind(const SubstContext& ctx, std::string_view text);
+struct SubstituteAsk;
 // Stores a typed or picked comment ('T') or second comment ('Z') with what its kind means for
-// the entry. False (with a warning) when the kind needs a dialog of its own.
-bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::string_view text, char code);
+// the entry: "anstelle Klasse " names the substitute's freed lesson, "zusammen mit " his own
+// lesson or the other class he takes, "statt " finds his instead lesson and puts its
+// counterpart on the source day. A kind that finds nothing is refused with a warning and the
+// comment emptied. Leaving "zusammen mit " puts the substitute in again; `ask` decides when he
+// is busy there (without it he stays out). False when the entry is gone.
+bool StoreComment(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::string_view text, char code,
+                  SubstituteAsk* ask = nullptr);
 
 // The comment pick list of a comment cell: the texts of the comments that fit the entry and
 // the column ('T' or 'Z'), and the one preselected (-1 none).
@@ -114,6 +161,10 @@ struct TeacherConflict {
     std::size_t otherEntry = 0;
     std::string text;
     std::vector<std::string> items;
+    // The teacher's own lesson in the slot (a unit, -n for special hour n, 0 none) and the short
+    // text of the lesson or substitution he is busy with.
+    int ownLesson = 0;
+    std::string otherText;
 };
 // The teacher's state for the entry; 0 when he is free for it.
 int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,

@@ -310,7 +310,14 @@ bool Dremola2Session::Undo()
         return false;
     // Blank rows kept for typing would stand in the way of the entries put back.
     TidyDay(m_ctx, *m_day);
+    const TUndoRecord last = m_journal->Eintraege[static_cast<std::size_t>(m_journal->Position) % kUndoRecords];
     UndoLastGroup(m_journal.get());
+    m_undoneEntry = 0;
+    // A change made on another day is shown where it happened.
+    if (m_day && last.Datum != m_day->Datum && !IsPermanentPlan(m_ctx, *m_day) && last.Datum > 0)
+        GoToDay(DayStep::Given, last.Datum);
+    if (m_day)
+        m_undoneEntry = FindMatchingEntry(*m_day, last.Eintrag);
     return true;
 }
 

@@ -77,7 +77,10 @@ public:
     bool ShowDailyPlan();
     bool permanentView() const;
     // Takes back the last group of entry changes; false when there is none.
+    // Takes back the last group; a change of another day opens that day first.
     bool Undo();
+    // The entry the last undo put back or restored (0 when it is gone or unknown).
+    std::size_t undoneEntry() const { return m_undoneEntry; }
     bool canUndo() const;
     // "Rückgängig machen:" and what the next undo takes back, or "Kein Undo möglich!".
     std::string undoHint() const;
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<tnewinifile> m_statisticsFile;
     std::unique_ptr<TMehrarbeitsstatistik> m_statistics;
     std::unique_ptr<TUndoJournal> m_journal;
+    std::size_t m_undoneEntry = 0;
     std::unique_ptr<Hooks> m_hooks;
     std::unique_ptr<MultiUserLock> m_lock;
     SubstitutionSettings m_settings;

@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QCoreApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -179,6 +180,10 @@ void DayGrid::doubleClicked(int row, int column)
     QTableWidgetItem* cell = item(row, column);
     // A grey cell takes no double click; a supervision's comment cells open its dialog all the same.
     const bool editable = cell && (cell->flags() & Qt::ItemIsEditable);
+    if (m_kind == Kind::Substitutions && editable && std::string_view("guaF").find(code) != std::string_view::npos) {
+        showReasonList(row, code);
+        return;
+    }
     if (openDialog && entryOfRow(row) && (editable || code == 'T' || code == 'X') &&
         openDialog(entryOfRow(row), code, cellRect(row, column)))
         return;
@@ -223,6 +228,49 @@ void DayGrid::showCommentPickList(int row, char code)
     m_kombox->setFocus();
 }
 
+void DayGrid::showReasonList(int row, char code)
+{
+    const std::size_t e = entryOfRow(row);
+    const int column = columnOfCode(code);
+    if (!m_ctx || !m_day || !e || column < 0)
+        return;
+    const ReasonChoices choices = ReasonPickList(*m_ctx, *m_day, e, code);
+    if (choices.texts.empty())
+        return;
+    if (!m_grundbox) {
+        m_grundbox = new QComboBox(viewport());
+        m_grundbox->setObjectName(QStringLiteral("Grundboxv"));
+        m_grundbox->installEventFilter(this);
+        connect(m_grundbox, qOverload<int>(&QComboBox::activated), this, [this](int index) { pickReason(index); });
+    }
+    m_grundboxEntry = e;
+    m_grundboxCode = code;
+    m_grundbox->blockSignals(true);
+    m_grundbox->clear();
+    for (const std::string& text : choices.texts)
+        m_grundbox->addItem(platform::toQString(text));
+    m_grundbox->setCurrentIndex(choices.selected);
+    m_grundbox->blockSignals(false);
+    // The list hangs from the cell with its right edge at the cell's right edge.
+    const QRect rect = visualItemRect(item(row, column));
+    const int width = std::max(rect.width(), m_grundbox->sizeHint().width());
+    m_grundbox->setGeometry(rect.right() + 1 - width, rect.top(), width, std::max(rect.height(), 20));
+    m_grundbox->show();
+    m_grundbox->raise();
+    m_grundbox->setFocus();
+    m_grundbox->showPopup();
+}
+
+void DayGrid::pickReason(int index)
+{
+    if (!m_grundbox || !m_ctx || !m_day)
+        return;
+    ApplyReasonChoice(*m_ctx, *m_day, m_grundboxEntry, m_grundboxCode, index);
+    m_grundbox->hide();
+    setFocus();
+    rebuild();
+}
+
 void DayGrid::pickComment()
 {
     if (!m_kombox || !m_ctx || !m_day)
@@ -242,6 +290,18 @@ bool DayGrid::eventFilter(QObject* watched, QEvent* event)
         m_kombox->hide();
         setFocus();
         return true;
+    }
+    if (watched == m_grundbox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            m_grundbox->hide();
+            setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pickReason(m_grundbox->currentIndex());
+            return true;
+        }
     }
     return QTableWidget::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QComboBox;
 class QLabel;
 class QListWidget;
 
@@ -51,6 +52,10 @@ public:
     // stores it as the planner's comment.
     void showCommentPickList(int row, char code);
     QListWidget* commentPickList() const { return m_kombox; }
+    // The drop-down `Grundboxv` of a code cell of the substitution grid ('g' absence reason,
+    // 'u' category, 'a' type, 'F' fine reason); choosing an item stores it.
+    void showReasonList(int row, char code);
+    QComboBox* reasonList() const { return m_grundbox; }
     // Called with the status text after each rebuild ("2 Abw.", "14 Vert.").
     std::function<void(const QString&)> statusChanged;
     // A double click on a cell of an entry, before the grid's own editing; true when a dialog
@@ -68,6 +73,7 @@ private:
     void commit(QTableWidgetItem* item);
     void doubleClicked(int row, int column);
     void pickComment();
+    void pickReason(int index);
 
     Kind m_kind;
     SubstContext* m_ctx = nullptr;
@@ -78,6 +84,9 @@ private:
     QListWidget* m_kombox = nullptr;
     std::size_t m_komboxEntry = 0;
     char m_komboxCode = 'T';
+    QComboBox* m_grundbox = nullptr;
+    std::size_t m_grundboxEntry = 0;
+    char m_grundboxCode = 'g';
 };
 
 // "Konflikt bei Lehrkraftauswahl": the reason a substitute is busy and the solutions offered.

@@ -101,11 +101,14 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_substitutionGrid = new DayGrid(DayGrid::Kind::Substitutions, m_pages);
     m_pages->addTab(m_absenceGrid, QStringLiteral("&Abwesende"));
     m_pages->addTab(m_substitutionGrid, QStringLiteral("&Vertretungen"));
-    // The free texts come with their own editors; until then they cannot be chosen.
-    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Freier Text")), false);
+    m_freeText = new QPlainTextEdit(m_pages);
+    m_freeText->setObjectName(QStringLiteral("freitext"));
+    m_pages->addTab(m_freeText, QStringLiteral("&Freier Text"));
     m_extraWork = new ExtraWorkPage(m_pages);
     m_pages->addTab(m_extraWork, QStringLiteral("&Mehrarbeit"));
-    m_pages->setTabEnabled(m_pages->addTab(new QWidget(m_pages), QStringLiteral("&Zweiter Text")), false);
+    m_secondText = new QPlainTextEdit(m_pages);
+    m_secondText->setObjectName(QStringLiteral("freitext2"));
+    m_pages->addTab(m_secondText, QStringLiteral("&Zweiter Text"));
     const auto open = [this](std::size_t entry, char code, const QRect& cell) {
         return openDialogFromGrid(entry, code, cell);
     };
@@ -299,6 +302,39 @@ void TDremola2Haupt::buildMenus()
             m_substitutionGrid->rebuild();
         }
     });
+    // Sorting the substitutions and the addendum ("Neu") marks with their print switches.
+    QMenu* sort = edit->addMenu(QStringLiteral("&Sortieren"));
+    m_sortMenu = sort;
+    const std::pair<const char*, int> sortItems[] = {
+        {"nach &Stunden", 1},
+        {"nach &Klassen", 2},
+        {"nach zu vertretenden &Lehrkr\xC3\xA4" "ften", 3},
+        {"nach &Vertretungslehrkr\xC3\xA4" "ften", 4},
+        {"nach zu vertretenden R\xC3\xA4umen", 5},
+        {"nach Vertretungs&r\xC3\xA4umen", 6},
+    };
+    for (const auto& [text, order] : sortItems)
+        connect(sort->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, order = order] {
+            TTagesplan* day = m_session->openDay();
+            if (!day || m_pages->currentIndex() != MainPage::Substitutions)
+                return;
+            m_substitutionGrid->finishEditing();
+            const std::size_t found = SortSubstitutions(m_session->context(), *day, order, currentSubstitutionEntry());
+            m_substitutionGrid->rebuild();
+            const int row = found ? m_substitutionGrid->rowOfEntry(found) : m_substitutionGrid->rowCount() - 1;
+            m_substitutionGrid->setCurrentCell(std::max(0, row), std::max(0, m_substitutionGrid->currentColumn()));
+        });
+    m_resetAddenda = edit->addAction(QString::fromUtf8("&Nachtrag zur\xC3\xBC" "cksetzen"));
+    connect(m_resetAddenda, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (!day)
+            return;
+        m_absenceGrid->finishEditing();
+        m_substitutionGrid->finishEditing();
+        ResetAddendumMarks(*day);
+        m_absenceGrid->rebuild();
+        m_substitutionGrid->rebuild();
+    });
     // The warning summary has a window of its own, not built yet.
     disabledAction(edit, QStringLiteral("&Warnungen"));
 
@@ -311,6 +347,12 @@ void TDremola2Haupt::buildMenus()
     connect(m_nextDay, &QAction::triggered, this, [this] { goToDay(DayStep::Next); });
     connect(m_previousDay, &QAction::triggered, this, [this] { goToDay(DayStep::Previous); });
     connect(m_today, &QAction::triggered, this, [this] { goToDay(DayStep::Today); });
+    // The day keys work on every page, the grids and the text pages alike.
+    m_previousDay->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_nextDay->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_today->setShortcut(QKeySequence(Qt::ALT | Qt::Key_0));
+    for (QAction* a : {m_previousDay, m_nextDay, m_today})
+        a->setShortcutContext(Qt::WindowShortcut);
     QMenu* plans = m_fullMenu->addMenu(QStringLiteral("&Plan"));
     const std::pair<const char*, PlanCommand> planItems[] = {
         {"in &bisheriges Fenster", PlanCommand::Previous},
@@ -448,6 +490,8 @@ void TDremola2Haupt::showGrids()
         }
     }
     m_shownPage = m_pages->currentIndex();
+    if (m_shownPage == MainPage::FreeText || m_shownPage == MainPage::SecondText)
+        showFreeText(m_shownPage);
 }
 
 void TDremola2Haupt::commitPage(int page)
@@ -458,16 +502,39 @@ void TDremola2Haupt::commitPage(int page)
     // A cell still being edited is taken over first.
     m_absenceGrid->finishEditing();
     m_substitutionGrid->finishEditing();
+    if (page == MainPage::FreeText || page == MainPage::SecondText) {
+        QPlainTextEdit* memo = page == MainPage::FreeText ? m_freeText : m_secondText;
+        std::vector<std::string> lines;
+        const QString text = memo->toPlainText();
+        if (!text.isEmpty())
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                lines.push_back(platform::fromQString(line));
+        StoreFreeText(*day, page == MainPage::FreeText ? 1 : 2, lines);
+    }
     if (page == MainPage::Absences)
         TakeOverAbsences(m_session->context(), *day);
     else
         TidyDay(m_session->context(), *day);
 }
 
+void TDremola2Haupt::showFreeText(int page)
+{
+    TTagesplan* day = m_session->openDay();
+    QPlainTextEdit* memo = page == MainPage::FreeText ? m_freeText : m_secondText;
+    QStringList lines;
+    if (day)
+        for (const std::string& line : FreeTextLines(*day, page == MainPage::FreeText ? 1 : 2))
+            lines << platform::toQString(line);
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    memo->setFocus();
+}
+
 void TDremola2Haupt::pageChanged(int page)
 {
     commitPage(m_shownPage);
     m_shownPage = page;
+    if (page == MainPage::FreeText || page == MainPage::SecondText)
+        showFreeText(page);
     m_absenceGrid->rebuild();
     m_substitutionGrid->rebuild();
     if (m_copyAbsences)
@@ -517,10 +584,21 @@ void TDremola2Haupt::undo()
 {
     m_absenceGrid->finishEditing();
     m_substitutionGrid->finishEditing();
+    const std::int32_t shown = m_session->openDay() ? m_session->openDay()->Datum : 0;
     if (m_session->Undo()) {
+        if (m_session->openDay() && m_session->openDay()->Datum != shown)
+            showDay();
         m_absenceGrid->rebuild();
         m_substitutionGrid->rebuild();
         m_extraWork->rebuild();
+        // The page of the entry taken back comes to the front with its row.
+        if (const std::size_t e = m_session->undoneEntry(); e && m_session->openDay()) {
+            const bool absence = m_session->openDay()->Eintraege[e].isAbsence();
+            DayGrid* grid = absence ? m_absenceGrid : m_substitutionGrid;
+            m_pages->setCurrentIndex(absence ? MainPage::Absences : MainPage::Substitutions);
+            if (const int row = grid->rowOfEntry(e); row >= 0)
+                grid->setCurrentCell(row, std::max(0, grid->currentColumn()));
+        }
     }
     updateUndo();
 }
@@ -1118,9 +1196,17 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     disabledAction(printing, QStringLiteral("HTML-Export / FTP-Transfer"));
     printing->addSeparator();
     m_onlyAdditions = printing->addAction(QString::fromUtf8("Nur Nachträge"));
-    m_onlyAdditions->setCheckable(true);
     m_highlightAdditions = printing->addAction(QString::fromUtf8("Nachträge hervorheben"));
-    m_highlightAdditions->setCheckable(true);
+    // Each switch's hint says what the printouts do now.
+    for (QAction* a : {m_onlyAdditions, m_highlightAdditions}) {
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this] {
+            m_onlyAdditions->setToolTip(platform::toQString(OnlyAddendaHint(m_onlyAdditions->isChecked())));
+            m_highlightAdditions->setToolTip(platform::toQString(HighlightAddendaHint(m_highlightAdditions->isChecked())));
+        });
+    }
+    m_onlyAdditions->setToolTip(platform::toQString(OnlyAddendaHint(false)));
+    m_highlightAdditions->setToolTip(platform::toQString(HighlightAddendaHint(false)));
     printing->addSeparator();
     disabledAction(printing, QStringLiteral("Druckformatassistent"));
     // The print submenus read the entries again when they open.

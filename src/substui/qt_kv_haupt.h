@@ -17,6 +17,7 @@
 class QAction;
 class QDateEdit;
 class QMenu;
+class QPlainTextEdit;
 class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
@@ -92,6 +93,11 @@ public:
     QAction* supervisionAction() const { return m_supervision; }
     QAction* markAction() const { return m_mark; }
     QAction* unmarkAllAction() const { return m_unmarkAll; }
+    QMenu* sortMenu() const { return m_sortMenu; }
+    // The memos of the pages "&Freier Text" and "&Zweiter Text".
+    QPlainTextEdit* freeTextEdit() const { return m_freeText; }
+    QPlainTextEdit* secondTextEdit() const { return m_secondText; }
+    QAction* resetAddendaAction() const { return m_resetAddenda; }
 
     // The substitution dialogs of an entry of the open day, placed beside the cell (screen
     // coordinates); each ends with the grids written anew.
@@ -154,6 +160,7 @@ public:
     QMenu* printMenu() const { return m_printMenu; }
     const std::string& layoutFileName() const { return m_layoutFile; }
     void commitPage(int page);
+    void showFreeText(int page);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -193,6 +200,10 @@ private:
     QMenuBar* m_fullMenu = nullptr;
     QMenuBar* m_startMenu = nullptr;
     QAction* m_saveAll = nullptr;
+    QMenu* m_sortMenu = nullptr;
+    QPlainTextEdit* m_freeText = nullptr;
+    QPlainTextEdit* m_secondText = nullptr;
+    QAction* m_resetAddenda = nullptr;
     QAction* m_saveAllButton = nullptr;
     QAction* m_nextDay = nullptr;
     QAction* m_previousDay = nullptr;

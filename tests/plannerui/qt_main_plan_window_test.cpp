@@ -647,7 +647,8 @@ TEST_F(MainPlanWindowTest, TheSplitButtonOpensTheCouplingAssistantOnTheActiveUni
     window->OpenPlansOf(1, static_cast<int>(k5a));
     ASSERT_EQ(window->kplan1->Getvakt(), maMei5a);
     ASSERT_TRUE(window->BitBtn6->isEnabled());
-    EXPECT_FALSE(window->BitBtn5->isEnabled());
+    // "G" opens the unit in the base-data editor now.
+    EXPECT_TRUE(window->BitBtn5->isEnabled());
     dialogs.answerModal(kCouplingAssistantName, [&](void* w) {
         auto& form = *static_cast<TVSplitForm*>(w);
         EXPECT_EQ(form.logic().mode(), AssistantMode::Split);

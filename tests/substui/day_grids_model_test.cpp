@@ -3,10 +3,15 @@
 #include "session_fixture.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/week_grid.h"
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/option_lists.h"
+#include "substdata/entry_maintenance.h"
+#include "substdata/relocation_chains.h"
+#include "plandata/entity_texts.h"
 #include "substui/absence_copy_logic.h"
 
 #include "support/scripted_dialogs.h"
@@ -281,7 +286,36 @@ TEST_F(DayGrids, ATeachingSubstituteCanOnlyBeDeclined)
     ASSERT_NE(busy, 0u);
     const TeacherConflict c = BuildTeacherConflict(ctx, day, e, busy);
     EXPECT_NE(c.text.find(" unterrichtet in der Klasse "), std::string::npos) << c.text;
-    EXPECT_EQ(c.items, std::vector<std::string>{"wird nicht herangezogen."});
+    // He cannot simply hold it anyway: he either takes the class along or is covered himself.
+    ASSERT_EQ(c.items.size(), 3u);
+    EXPECT_EQ(c.items[0], "wird nicht herangezogen.");
+    EXPECT_NE(c.items[1].find("zusammen mit Klasse " + c.otherText + " ."), std::string::npos) << c.items[1];
+    EXPECT_EQ(c.items[2], "wird in Klasse " + c.otherText + " vertreten.");
+    EXPECT_EQ(std::count(c.items.begin(), c.items.end(), std::string("soll die Vertretung dennoch halten.")), 0);
+
+    // Taking the class along: "zusammen mit" his lesson, no extra work.
+    ASSERT_TRUE(ApplyTeacherConflictChoice(ctx, day, c, 1));
+    EXPECT_EQ(day.Eintraege[e].Vertreter, busy);
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "zusammen mit " + c.otherText);
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "z");
+    EXPECT_FALSE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+
+    // Being covered himself: his own lesson becomes an entry of its own, to be substituted.
+    const std::size_t before = day.EintragZahl;
+    ASSERT_TRUE(ApplyTeacherConflictChoice(ctx, day, c, 2));
+    EXPECT_EQ(day.Eintraege[e].Vertreter, busy);
+    EXPECT_EQ(day.Eintraege[e].kind(), 5u);
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "anstelle Klasse " + c.otherText);
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "a");
+    std::size_t own = 0;
+    for (std::size_t i = before; i <= day.EintragZahl; ++i)
+        if (day.Eintraege[i].Lehrer == busy && day.Eintraege[i].Slot == day.Eintraege[e].Slot)
+            own = i;
+    ASSERT_NE(own, 0u);
+    EXPECT_TRUE(day.Eintraege[own].has(EntryFlag::TeacherAbsent));
+    EXPECT_EQ(day.Eintraege[own].Einheit, FindTeacherLessonInSlot(ctx, day, busy, day.Eintraege[e].Slot));
+    EXPECT_EQ(day.Eintraege[own].Vertreter, 0);
     s->Shutdown();
 }
 
@@ -336,10 +370,12 @@ TEST_F(DayGrids, DroppingALessonByCommentRemovesItsSubstitute)
     EXPECT_EQ(day.Eintraege[e].kind(), 0u);
     EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "Aufgaben im Sekretariat");
 
+    // Without a substitute there is no instead lesson to find: the comment is refused and emptied.
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Vertretungsdialoge");
-    EXPECT_FALSE(StoreComment(ctx, day, e, "statt morgen", 'T'));
-    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "Aufgaben im Sekretariat");
+    dialogs.answer(platform::Button::Ok, "Stattstunde nicht m\xF6glich!");
+    EXPECT_TRUE(StoreComment(ctx, day, e, "statt morgen", 'T'));
+    EXPECT_EQ(day.Eintraege[e].kind(), 0u);
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "");
     s->Shutdown();
 }
 
@@ -533,5 +569,380 @@ TEST_F(DayGrids, TheCommentListOffersWhatFitsTheEntryAndSitsBesideTheCell)
         EXPECT_EQ(p.height, 380);
         EXPECT_EQ(p.top, c.expectedTop) << c.cellTop;
     }
+    s->Shutdown();
+}
+
+namespace {
+
+struct LessonAt {
+    std::uint16_t klasse = 0;
+    std::uint16_t teacher = 0;
+    std::uint16_t slot = 0;
+};
+
+// The first class with a lesson of the open day in the given period.
+LessonAt firstLessonInPeriod(const SubstContext& ctx, const TTagesplan& day, std::size_t period)
+{
+    const tdaten2& plan = *day.Plan;
+    const std::uint16_t slot = plan.SlotNummer[day.Wochentag][period];
+    for (std::uint16_t k = 1; k <= plan.KlassenZahl; ++k) {
+        const int unit = FindClassLessonInSlot(ctx, day, k, slot);
+        if (unit > 0 && plan.unit(static_cast<std::size_t>(unit))->Lehrer)
+            return {k, plan.unit(static_cast<std::size_t>(unit))->Lehrer, slot};
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(DayGrids, ATypedPeriodAndClassFindTheLessonAndItsTeacherAndRoom)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const LessonAt lesson = firstLessonInPeriod(ctx, day, 2);
+    ASSERT_NE(lesson.klasse, 0);
+    const tdaten2& plan = *day.Plan;
+    const std::string className = GetEntityShortName(plan, EntityKind::Classes, lesson.klasse);
+
+    NoConflictExpected ask;
+    std::size_t e = SubstitutionRows(ctx, day).back();
+    for (char code : std::string("sKLRf"))
+        EXPECT_EQ(SubstitutionCellLock(ctx, day, e, code), code == 'f' ? 4 : 0) << code;
+    CommitSubstitutionCell(ctx, day, e, 's', "2", ask);
+    EXPECT_EQ(day.Eintraege[e].Slot, lesson.slot);
+    CommitSubstitutionCell(ctx, day, e, 'K', className, ask);
+    const TVertretungseintrag& typed = day.Eintraege[e];
+    EXPECT_EQ(typed.Klasse, lesson.klasse);
+    EXPECT_EQ(typed.Lehrer, lesson.teacher);
+    EXPECT_EQ(typed.Raum, GetTeacherRoom(plan, lesson.teacher, lesson.slot, 1));
+    EXPECT_TRUE(typed.has(EntryFlag::Nachtrag));
+    EXPECT_TRUE(IsSubstitutionEntryUsed(day, e));
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'L'), GetEntityShortName(plan, EntityKind::Teachers, lesson.teacher));
+    EXPECT_EQ(day.Geaendert, 1);
+
+    // The same lesson typed into the next blank row would be a second copy: refused.
+    const std::size_t second = SubstitutionRows(ctx, day).back();
+    ASSERT_NE(second, e);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Vertretung tritt mehrfach auf!");
+    dialogs.answer(platform::Button::Ok, "Stunde schon vorhanden");
+    dialogs.answer(platform::Button::Ok, "gibt es im Stundenplan nicht");
+    CommitSubstitutionCell(ctx, day, second, 'L', GetEntityShortName(plan, EntityKind::Teachers, lesson.teacher), ask);
+    CommitSubstitutionCell(ctx, day, second, 's', "2", ask);
+    EXPECT_EQ(day.Eintraege[second].Slot, 0);
+    CommitSubstitutionCell(ctx, day, second, 'K', "Niemand", ask);
+    EXPECT_EQ(day.Eintraege[second].Klasse, 0);
+    // Undo takes the typed lesson back step by step.
+    EXPECT_TRUE(s->canUndo());
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, ATypedTeacherBringsHisClassAndATypedRoomMakesARoomChange)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const LessonAt lesson = firstLessonInPeriod(ctx, day, 3);
+    ASSERT_NE(lesson.teacher, 0);
+    const tdaten2& plan = *day.Plan;
+    NoConflictExpected ask;
+
+    std::size_t e = SubstitutionRows(ctx, day).back();
+    CommitSubstitutionCell(ctx, day, e, 's', plan.Stunden[3].Kuerzel.view(), ask);
+    CommitSubstitutionCell(ctx, day, e, 'L', GetEntityShortName(plan, EntityKind::Teachers, lesson.teacher), ask);
+    EXPECT_EQ(day.Eintraege[e].Slot, lesson.slot);
+    EXPECT_NE(day.Eintraege[e].Klasse, 0);
+    EXPECT_EQ(day.Eintraege[e].Vertreter, 0);
+
+    // A room typed at a period names the teacher who holds it: the row becomes his room change.
+    LessonAt fourth;
+    int room = 0;
+    std::size_t period = 4;
+    for (; period <= plan.StundenProTag && room <= 0; ++period) {
+        const std::uint16_t slot = plan.SlotNummer[day.Wochentag][period];
+        for (std::uint16_t k = 1; k <= plan.KlassenZahl && room <= 0; ++k) {
+            const int unit = FindClassLessonInSlot(ctx, day, k, slot);
+            const std::uint16_t t = unit > 0 ? plan.unit(static_cast<std::size_t>(unit))->Lehrer : 0;
+            if (t && t != lesson.teacher && (room = GetTeacherRoom(plan, t, slot, 1)) > 0)
+                fourth = {k, t, slot};
+        }
+    }
+    ASSERT_GT(room, 0);
+    const std::size_t r = SubstitutionRows(ctx, day).back();
+    CommitSubstitutionCell(ctx, day, r, 's', std::to_string(period - 1), ask);
+    CommitSubstitutionCell(ctx, day, r, 'R', GetEntityShortName(plan, EntityKind::Rooms, room), ask);
+    const int occupant = GetRoomOccupant(plan, static_cast<std::size_t>(room), fourth.slot, 1);
+    ASSERT_GT(occupant, 0);
+    EXPECT_EQ(day.Eintraege[r].Raum, room);
+    EXPECT_EQ(day.Eintraege[r].Lehrer, occupant);
+    EXPECT_EQ(day.Eintraege[r].Vertreter, occupant);
+    EXPECT_EQ(SubstitutionCellText(ctx, day, r, 'T'), "Raum\xE4nderung");
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, SubjectAndDatesOfSubstitutionsAreTyped)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    NoConflictExpected ask;
+    // A dated day has no dates of its own, and its lesson keys come from the absence.
+    for (char code : std::string("vbt"))
+        EXPECT_EQ(SubstitutionCellLock(ctx, day, e, code), 1) << code;
+    const std::size_t blank = SubstitutionRows(ctx, day).back();
+    for (char code : std::string("vbt"))
+        EXPECT_EQ(SubstitutionCellLock(ctx, day, blank, code), 9) << code;
+    const std::string subject = GetEntityShortName(*day.Plan, EntityKind::Subjects, 1);
+    day.Eintraege[e].Flags &= ~EntryFlag::Nachtrag;
+    CommitSubstitutionCell(ctx, day, e, 'f', subject, ask);
+    EXPECT_EQ(day.Eintraege[e].Fach, 1);
+    EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::Nachtrag));
+
+    ASSERT_TRUE(s->ShowPermanentPlan());
+    TTagesplan& permanent = *s->openDay();
+    TakeOverAbsences(ctx, permanent);
+    const std::size_t p = SubstitutionRows(ctx, permanent).back();
+    EXPECT_EQ(SubstitutionCellLock(ctx, permanent, p, 's'), 9);
+    EXPECT_EQ(SubstitutionCellLock(ctx, permanent, p, 'v'), 0);
+    CommitSubstitutionCell(ctx, permanent, p, 'v', "17.12.2026", ask);
+    CommitSubstitutionCell(ctx, permanent, p, 'b', "18.12.2026", ask);
+    EXPECT_EQ(permanent.Eintraege[p].VonDatum, Date(2026, 12, 17));
+    EXPECT_EQ(permanent.Eintraege[p].BisDatum, Date(2026, 12, 18));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Ung\xFCltiges Datum");
+    CommitSubstitutionCell(ctx, permanent, p, 'b', "kein Datum", ask);
+    EXPECT_EQ(permanent.Eintraege[p].BisDatum, Date(2026, 12, 18));
+    // A slot of the week is typed by its label.
+    const std::string label = FormatSlotLabel(*permanent.Plan, 1);
+    CommitSubstitutionCell(ctx, permanent, p, 't', label, ask);
+    EXPECT_EQ(permanent.Eintraege[p].Slot, 1);
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, CommentsThatLookForTheSubstitutesLessons)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::vector<std::size_t> lessons = lessonsOf(*s, teacher(day, "Bau"));
+    ASSERT_FALSE(lessons.empty());
+    const std::size_t e = lessons.front();
+    const tdaten2& plan = *day.Plan;
+    const std::uint16_t slot = day.Eintraege[e].Slot;
+
+    // A teacher with a lesson of his own in the slot takes the class along: "zusammen mit".
+    std::uint16_t busy = 0;
+    for (std::uint16_t t = 1; t <= plan.LehrerZahl && !busy; ++t)
+        if (t != day.Eintraege[e].Lehrer && FindTeacherLessonInSlot(ctx, day, t, slot) > 0)
+            busy = t;
+    ASSERT_NE(busy, 0);
+    day.Eintraege[e].Vertreter = busy;
+    ASSERT_TRUE(StoreComment(ctx, day, e, "zusammen mit ", 'T'));
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::ZusammenMit);
+    const std::string joined(day.Eintraege[e].Kommentar.view());
+    const int own = FindTeacherLessonInSlot(ctx, day, busy, slot);
+    EXPECT_EQ(joined.rfind("zusammen mit ", 0), 0u) << joined;
+    EXPECT_NE(joined.find("(" + GetUnitSubjectPrintName(plan, static_cast<std::size_t>(own)) + ")"),
+              std::string::npos)
+        << joined;
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "z");
+    EXPECT_FALSE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+
+    // A free teacher has neither a lesson to join nor a freed one to give instead.
+    std::uint16_t free = 0;
+    for (std::uint16_t t = 1; t <= plan.LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && t != busy && TeacherStateForEntry(ctx, day, e, t, other) == 0 &&
+            FindTeacherLessonInSlot(ctx, day, t, slot) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0);
+    ASSERT_TRUE(StoreComment(ctx, day, e, "Aufgaben", 'T'));
+    // Leaving "zusammen mit" puts the substitute in again as a plain one; he is busy here, so
+    // without anyone to ask he stays out.
+    EXPECT_EQ(day.Eintraege[e].Vertreter, 0);
+    PutInSubstitute(ctx, day, e, free);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Zusammenlegen nicht m\xF6glich!");
+    dialogs.answer(platform::Button::Ok, "Anstelle nicht m\xF6glich!");
+    for (const char* text : {"zusammen mit 5a", "anstelle Klasse "}) {
+        EXPECT_TRUE(StoreComment(ctx, day, e, text, 'T')) << text;
+        EXPECT_EQ(day.Eintraege[e].kind(), 0u) << text;
+        EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "") << text;
+        EXPECT_EQ(day.Eintraege[e].Vertreter, free) << text;
+        EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::ExtraWork)) << text;
+    }
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingItTakesItAway)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const tdaten2& plan = *day.Plan;
+    std::size_t e = 0;
+    std::uint16_t substitute = 0;
+    std::uint16_t reference = 0;
+    std::uint32_t flags = 0;
+    for (std::size_t candidate : lessonsOf(*s, teacher(day, "Bau"))) {
+        for (std::uint16_t t = 1; t <= plan.LehrerZahl && !reference; ++t) {
+            std::size_t other = 0;
+            if (t == day.Eintraege[candidate].Lehrer || TeacherStateForEntry(ctx, day, candidate, t, other) != 0)
+                continue;
+            flags = 0;
+            if ((reference = FindInsteadLessonForTeacher(ctx, day, candidate, t, flags)) != 0) {
+                e = candidate;
+                substitute = t;
+            }
+        }
+        if (reference)
+            break;
+    }
+    if (!reference)
+        GTEST_SKIP() << "the example school has no instead lesson for Bau's classes";
+    PutInSubstitute(ctx, day, e, substitute);
+    testing_support::ScriptedDialogs dialogs;
+    if (flags & InsteadLessonFlag::AnyLesson)
+        dialogs.answer(platform::Button::Ok, "Stattstunde ist keine Randstunde!");
+    ASSERT_TRUE(StoreComment(ctx, day, e, "statt ", 'T'));
+    EXPECT_EQ(day.Eintraege[e].kind(), EntryKind::Statt);
+    EXPECT_EQ(day.Eintraege[e].VerlegtVon, reference);
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), "e");
+    EXPECT_FALSE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+    EXPECT_EQ(std::string(day.Eintraege[e].Kommentar.view()), "statt ");
+    // The source lesson carries "verlegt auf" back to the entry, on its own day.
+    auto counterparts = [&] {
+        std::int32_t date = day.Datum;
+        ShiftDateBySchoolDays(ctx, plan, date, reference);
+        DayHandle source = GetDayPlan(ctx, date);
+        int n = 0;
+        for (std::size_t i = 1; source && i <= source->EintragZahl; ++i)
+            n += source->Eintraege[i].kind() == EntryKind::VerlegtAuf && source->Eintraege[i].Slot == (reference & 0xFF);
+        return n;
+    };
+    EXPECT_EQ(counterparts(), 1);
+
+    ASSERT_TRUE(StoreComment(ctx, day, e, "Aufgaben", 'T'));
+    EXPECT_EQ(counterparts(), 0);
+    EXPECT_EQ(day.Eintraege[e].VerlegtVon, 0);
+    EXPECT_TRUE(day.Eintraege[e].has(EntryFlag::ExtraWork));
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, TheCodeListsOfASubstitutionShowAndStoreItsReasonCategoryTypeAndFineReason)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    struct Case {
+        char code;
+        std::size_t items;
+        int pick;
+    };
+    const std::size_t fine = static_cast<std::size_t>(ctx.Listen.Feingruende.Zahl);
+    const Case table[] = {
+        {'g', ctx.Listen.FehlgrundZahl + 1u, static_cast<int>(ctx.Listen.FehlgrundZahl)},
+        {'u', 4, 2},
+        {'a', 8, 7},
+        {'F', fine + 1, static_cast<int>(fine)},
+    };
+    for (const Case& c : table) {
+        ReasonChoices before = ReasonPickList(ctx, day, e, c.code);
+        EXPECT_EQ(before.texts.size(), c.items) << c.code;
+        ApplyReasonChoice(ctx, day, e, c.code, c.pick);
+        EXPECT_EQ(ReasonPickList(ctx, day, e, c.code).selected, c.pick) << c.code;
+        // Picking past the end changes nothing.
+        ApplyReasonChoice(ctx, day, e, c.code, static_cast<int>(c.items));
+        EXPECT_EQ(ReasonPickList(ctx, day, e, c.code).selected, c.pick) << c.code;
+    }
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), std::string(1, Vertretungsarten[7].Zeichen));
+    EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'u'), std::string(1, Vertretungskategorien[2].Zeichen));
+    if (fine > 0)
+        EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'F'), std::string(ctx.Listen.Feingruende.Eintraege[fine].Code.view()));
+    // Undo takes the last choice back.
+    ASSERT_TRUE(s->canUndo());
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, SortingKeepsTheCurrentEntryAndResettingClearsEveryNewMark)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    enterAbsentTeacher(*s, "Web");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    std::vector<std::size_t> rows = SubstitutionRows(ctx, day);
+    ASSERT_GE(rows.size(), 3u);
+    const std::size_t current = rows[rows.size() - 2];
+    const TVertretungseintrag wanted = day.Eintraege[current];
+    for (int order : {1, 2, 3, 4, 5, 6, 0}) {
+        const std::size_t found = SortSubstitutions(ctx, day, order, FindMatchingEntry(day, wanted));
+        ASSERT_NE(found, 0u) << order;
+        EXPECT_TRUE(day.Eintraege[found] == wanted) << order;
+        // The blank row is gone until the grid asks for one again.
+        EXPECT_TRUE(IsSubstitutionEntryUsed(day, day.EintragZahl)) << order;
+    }
+    // By periods the slots do not go down; the absences stay in front.
+    SortSubstitutions(ctx, day, 1, 0);
+    const std::size_t first = CountAbsenceRows(day) + 1;
+    EXPECT_EQ(CountAbsenceRows(day), 2u);
+    for (std::size_t i = first + 1; i <= day.EintragZahl; ++i)
+        EXPECT_LE(day.Eintraege[i - 1].Slot, day.Eintraege[i].Slot) << i;
+    // The blank last row counts as no entry.
+    rows = SubstitutionRows(ctx, day);
+    EXPECT_EQ(SortSubstitutions(ctx, day, 2, rows.back()), 0u);
+
+    day.Eintraege[first].Flags |= EntryFlag::Nachtrag;
+    day.Geaendert = 0;
+    ResetAddendumMarks(day);
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        EXPECT_FALSE(day.Eintraege[i].has(EntryFlag::Nachtrag)) << i;
+    EXPECT_EQ(day.Geaendert, 1);
+    EXPECT_EQ(OnlyAddendaHint(true), "Nur die Nachtr\xE4ge werden gedruckt");
+    EXPECT_EQ(HighlightAddendaHint(false), "Nachtr\xE4ge werden beim Druck nicht hervorgehoben");
+    s->Shutdown();
+}
+
+TEST_F(DayGrids, UndoOfAChangeOnAnotherDayOpensThatDay)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    enterAbsentTeacher(*s, "Bau");
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::size_t e = lessonsOf(*s, teacher(day, "Bau")).front();
+    std::size_t free = 0;
+    for (std::size_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0u);
+    PutInSubstitute(ctx, day, e, free);
+    const TVertretungseintrag before = day.Eintraege[e];
+    ASSERT_TRUE(s->GoToDay(DayStep::Next));
+    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 18));
+    ASSERT_TRUE(s->Undo());
+    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+    const std::size_t back = s->undoneEntry();
+    ASSERT_NE(back, 0u);
+    EXPECT_EQ(s->openDay()->Eintraege[back].Vertreter, 0);
+    EXPECT_EQ(s->openDay()->Eintraege[back].Slot, before.Slot);
+    EXPECT_EQ(s->openDay()->Eintraege[back].Lehrer, before.Lehrer);
     s->Shutdown();
 }

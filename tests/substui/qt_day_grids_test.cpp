@@ -16,8 +16,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include <map>
 #include <QTabWidget>
 
 using namespace korva;
@@ -279,5 +284,107 @@ TEST_F(DayGridWindow, AnEmptyRowBecomesTheWholeSchoolAndRowsAreInsertedAbove)
     absences->setCurrentCell(1, 0);
     form->wholeSchoolAction()->trigger();
     EXPECT_EQ(cell(absences, 1, 'E'), "Bau");
+    form->close();
+}
+
+TEST_F(DayGridWindow, ACodeCellOpensItsListAndAPeriodAndClassTypeANewLesson)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    if (grid->columnOfCode('a') >= 0) {
+        grid->doubleClickCell(row, 'a');
+        QComboBox* list = grid->reasonList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->objectName(), QStringLiteral("Grundboxv"));
+        EXPECT_EQ(list->count(), 8);
+        emit list->activated(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(cell(grid, row, 'a'), QString(QChar::fromLatin1(Vertretungsarten[1].Zeichen)));
+    }
+
+    // The blank last row takes a new lesson: the period first, then the class.
+    const int blank = grid->rowCount() - 1;
+    type(grid, blank, 's', QStringLiteral("1"));
+    EXPECT_FALSE(cell(grid, blank, 's').isEmpty());
+    form->close();
+}
+
+TEST_F(DayGridWindow, SortingAndResettingTheNewMarksWorkOnTheSubstitutionPage)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    enterAbsent(form->absenceGrid(), "Web");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    ASSERT_GE(grid->rowCount(), 3);
+    const QList<QAction*> orders = form->sortMenu()->actions();
+    ASSERT_EQ(orders.size(), 6);
+    orders[2]->trigger(); // by absent teachers
+    QApplication::processEvents();
+    const int column = grid->columnOfCode('L');
+    ASSERT_GE(column, 0);
+    QStringList teachers;
+    for (int r = 0; r + 1 < grid->rowCount(); ++r)
+        teachers << grid->item(r, column)->text();
+    // The lessons of each absent teacher now stand together.
+    EXPECT_EQ(teachers.lastIndexOf(teachers.first()) + 1, static_cast<int>(teachers.count(teachers.first())));
+
+    form->resetAddendaAction()->trigger();
+    QApplication::processEvents();
+    const int neu = grid->columnOfCode('n');
+    if (neu >= 0)
+        for (int r = 0; r < grid->rowCount(); ++r)
+            EXPECT_EQ(grid->item(r, neu)->text(), QStringLiteral(".")) << r;
+    form->onlyAdditionsAction()->trigger();
+    EXPECT_TRUE(form->onlyAdditionsAction()->isChecked());
+    EXPECT_EQ(form->onlyAdditionsAction()->toolTip(), QString::fromUtf8("Nur die Nachträge werden gedruckt"));
+    form->close();
+}
+
+TEST_F(DayGridWindow, TheDayKeysAreUniqueSoThatTheyFireOnEveryPage)
+{
+    auto form = open();
+    // Two actions on one key make the key ambiguous, and then neither fires.
+    std::map<QString, QString> seen;
+    for (QAction* a : form->findChildren<QAction*>()) {
+        if (a->shortcut().isEmpty())
+            continue;
+        const QString key = a->shortcut().toString();
+        const auto [it, fresh] = seen.emplace(key, a->text());
+        EXPECT_TRUE(fresh) << key.toStdString() << ": " << it->second.toStdString() << " / " << a->text().toStdString();
+    }
+    for (QAction* a : {form->previousDayAction(), form->nextDayAction(), form->todayAction(), form->undoAction()})
+        EXPECT_TRUE(a->shortcut().toString().startsWith(QStringLiteral("Alt+"))) << a->text().toStdString();
+    form->close();
+}
+
+TEST_F(DayGridWindow, TheFreeTextsBelongToTheirDay)
+{
+    auto form = open();
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    QApplication::processEvents();
+    QPlainTextEdit* memo = form->freeTextEdit();
+    ASSERT_TRUE(memo->isVisible());
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    memo->setPlainText(QString::fromUtf8("Elternsprechtag ab 14 Uhr\nRaum 12 gesperrt – Wasserschaden"));
+    form->pages()->setCurrentIndex(MainPage::SecondText);
+    QApplication::processEvents();
+    form->secondTextEdit()->setPlainText(QStringLiteral("Nur Aushang"));
+
+    form->nextDayAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(form->secondTextEdit()->toPlainText().isEmpty()); // the next day has its own texts
+    form->previousDayAction()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form->secondTextEdit()->toPlainText(), QStringLiteral("Nur Aushang"));
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    QApplication::processEvents();
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Elternsprechtag ab 14 Uhr\nRaum 12 gesperrt – Wasserschaden"));
     form->close();
 }
