@@ -181,7 +181,11 @@ TEST_F(DayAnalysis, ALessonSwapIsFoundCarriedOutAndUndone)
         }
     }
     ASSERT_TRUE(found) << "the example day offers a lesson swap";
+    const std::int32_t date = day().Datum;
     ASSERT_TRUE(session->Undo());
+    // Undo shows the day whose entry it took back last; the swap's own day is compared.
+    if (day().Datum != date)
+        ASSERT_TRUE(session->GoToDay(DayStep::Given, date));
     TidyDay(ctx(), day());
     ASSERT_EQ(day().EintragZahl, before.size());
     EXPECT_TRUE(entries() == before);
