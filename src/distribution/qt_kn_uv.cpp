@@ -1,9 +1,11 @@
 #include "distribution/qt_kn_uv.h"
 
 #include "distribution/qt_kn_upz.h"
+#include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_wishes.h"
+#include "distribution/teaching_load_export.h"
 #include "distribution/teaching_load_figures.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
@@ -30,6 +32,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QDragEnterEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -207,7 +211,13 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     });
     menu->addMenu(QStringLiteral("Auswertungen"))->setEnabled(false);
     menu->addMenu(QStringLiteral("Kopplungen bearbeiten"))->setEnabled(false);
-    menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"))->setEnabled(false);
+    QMenu* aux = menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"));
+    QMenu* reload = aux->addMenu(QStringLiteral("Daten nachladen"));
+    reload->addAction(QStringLiteral("Lehrbef\u00E4higungen nachladen"), this, [this] { LoadAuxFile(0); });
+    reload->addAction(QStringLiteral("F\u00E4cherfarben nachladen"), this, [this] { LoadAuxFile(1); });
+    reload->addAction(QStringLiteral("Klasseninformationen nachladen"), this, [this] { LoadAuxFile(2); });
+    aux->addAction(QStringLiteral("Unterrichte aus HAT \u00FCbernehmen"))->setEnabled(false);
+    aux->addAction(QStringLiteral("F\u00E4cherstatistik"))->setEnabled(false);
     QMenu* help = menu->addMenu(QStringLiteral("Hilfe"));
     help->addAction(QStringLiteral("zum Deputatsmodul"), this, [] { ShowManualTopic("k_deputat.html"); });
     help->addAction(QStringLiteral("zur aktuellen Seite"), this,
@@ -216,19 +226,22 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     auto* tools = new QToolBar(this);
     tools->addAction(QStringLiteral("Datei speichern"), this, [] { BroadcastFormMessage(MsgSpeichern, 1, 0); });
     for (const char* caption : {"Fixiere  Unterrichte ...", "Wunschkonflikte", "Klassenw\xFCnsche erf\xFCllen",
-                                "Zwangszuordnungen", "Stundenplanfenster anzeigen", "Excel"})
+                                "Zwangszuordnungen", "Stundenplanfenster anzeigen"})
         tools->addAction(q(caption))->setEnabled(false);
+    ExcelAction = tools->addAction(QStringLiteral("Excel"), this, [this] { ExportToExcel(); });
+    ExcelAction->setObjectName(QStringLiteral("excelbutton"));
     layout->addWidget(tools);
 
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
     Pages->addTab(buildDistributionPage(), QStringLiteral("Deputatsverteilung"));
-    Pages->addTab(disabledPage("Lehrerw\xFCnsche"), QStringLiteral("Lehrerw\u00FCnsche"));
+    WishesPage = new TeacherWishesPage(this, m_plan);
+    Pages->addTab(WishesPage, QStringLiteral("Lehrerw\u00FCnsche"));
     Pages->addTab(buildTeacherDataPage(), QStringLiteral("UPZ-Daten"));
     Pages->addTab(disabledPage("Klassenleiter"), QStringLiteral("Klassenleiter"));
     Pages->addTab(disabledPage("Unterrichte anlegen"), QStringLiteral("Unterrichte anlegen"));
     Pages->addTab(disabledPage("Einstellungen"), QStringLiteral("Einstellungen"));
-    for (int i : {1, 3, 4, 5})
+    for (int i : {3, 4, 5})
         Pages->setTabEnabled(i, false);
     layout->addWidget(Pages, 1);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
@@ -916,6 +929,8 @@ void TDeputatform::ShowPage(int index)
         RefreshDistribution();
     else if (index == kTeacherDataPage)
         RebuildTeacherData();
+    else if (index == 1)
+        WishesPage->RedrawList();
 }
 
 QString TDeputatform::matrixHint(int col, int row) const
@@ -991,6 +1006,64 @@ void TDeputatform::done(int result)
         MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
     }
     FormWindow::done(result);
+}
+
+void TDeputatform::LoadAuxFile(int kind)
+{
+    QFileDialog choose(this, QStringLiteral("Datei \u00F6ffnen"));
+    choose.setObjectName(QString::fromLatin1(kTeachingLoadAuxFileDialogName));
+    choose.setOption(QFileDialog::DontUseNativeDialog);
+    choose.setAcceptMode(QFileDialog::AcceptOpen);
+    choose.setFileMode(QFileDialog::ExistingFile);
+    choose.setNameFilter(QStringLiteral("Textdateien (*.txt);;Alle Dateien (*)"));
+    if (platform::dialogs().modal({kTeachingLoadAuxFileDialogName, &choose, [&choose] { return choose.exec(); }}) !=
+            QDialog::Accepted ||
+        choose.selectedFiles().isEmpty())
+        return;
+    const std::filesystem::path file = std::filesystem::path(choose.selectedFiles().first().toStdString());
+    std::vector<std::string> notes;
+    std::optional<std::string> error;
+    if (kind == 0)
+        error = LoadQualificationAuxFile(m_plan, file);
+    else if (kind == 1)
+        error = LoadSubjectColourAuxFile(m_plan, file);
+    else
+        error = LoadClassInfoAuxFile(m_plan, file, ClassRoles, &notes);
+    if (error) {
+        ShowPlainMessage(*error);
+        return;
+    }
+    if (!notes.empty()) {
+        std::string text;
+        for (const std::string& line : notes)
+            text += line + "\r\n";
+        ShowPlainMessage(text);
+    }
+    RefreshDistribution();
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
+void TDeputatform::ExportToExcel()
+{
+    // Only the distribution matrix has a workbook form of its own.
+    if (Pages->currentIndex() != 0)
+        return;
+    QFileDialog target(this, QStringLiteral("Deputatsverteilung speichern"));
+    target.setObjectName(QString::fromLatin1(kTeachingLoadExcelDialogName));
+    target.setOption(QFileDialog::DontUseNativeDialog);
+    target.setAcceptMode(QFileDialog::AcceptSave);
+    target.setDefaultSuffix(QStringLiteral("xlsx"));
+    target.setNameFilter(QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    target.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    target.selectFile(QStringLiteral("Deputatsverteilung.xlsx"));
+    if (platform::dialogs().modal({kTeachingLoadExcelDialogName, &target, [&target] { return target.exec(); }}) !=
+            QDialog::Accepted ||
+        target.selectedFiles().isEmpty())
+        return;
+    const std::filesystem::path file = std::filesystem::path(target.selectedFiles().first().toStdString());
+    const platform::FileResult written = ExportTeachingLoadWorkbook(m_page.grid(), file);
+    if (!written)
+        ShowPlainMessage("Die Arbeitsmappe wurde nicht gespeichert: " + written.error);
 }
 
 void ShowTeachingLoadWindow(QWidget* owner, tdaten2& plan)

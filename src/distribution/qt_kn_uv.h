@@ -5,6 +5,7 @@
 // distribution/load_distribution_page_model (the matrix and unit list) and
 // distribution/teacher_data_page_model (the obligation table).
 
+#include "distribution/load_aux_files.h"
 #include "distribution/load_distribution_page_model.h"
 #include "distribution/teacher_data_page_model.h"
 #include "plandata/entity_kinds.h"
@@ -32,8 +33,12 @@ class QWidget;
 namespace korva {
 
 class TDepuGrid;
+class TeacherWishesPage;
 
 inline constexpr const char* kTeachingLoadWindowName = "TDeputatform";
+// The file dialogs of the auxiliary files and of the workbook export.
+inline constexpr const char* kTeachingLoadAuxFileDialogName = "TDeputatform.Hilfsdatei";
+inline constexpr const char* kTeachingLoadExcelDialogName = "TDeputatform.Excel";
 
 // The obligation import from the school administration software; the planner installs it,
 // without it the button stays disabled.
@@ -95,6 +100,12 @@ public:
     QSpinBox* ObligationSpin = nullptr;
     QPushButton* AsvButton = nullptr;
     QStatusBar* Status = nullptr;
+    QAction* ExcelAction = nullptr;
+    TeacherWishesPage* WishesPage = nullptr;
+    // The teachers who must, should or must not teach each class, as the class file gave them.
+    ClassRoleSets ClassRoles;
+    void LoadAuxFile(int kind); // 0 qualifications, 1 subject colours, 2 class information
+    void ExportToExcel();
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
 
 protected:

@@ -21,6 +21,13 @@ struct GridSnapshot {
     // Colours 0x00BBGGRR, [column][row]; empty for a plain grid.
     std::vector<std::vector<std::uint32_t>> textColours;
     std::vector<std::vector<std::uint32_t>> backgrounds;
+    // Cells of one row written as one merged cell, with the text of the first; 0-based.
+    struct Merge {
+        int row = 0;
+        int firstColumn = 0;
+        int lastColumn = 0;
+    };
+    std::vector<Merge> merges;
     std::string fontName = "Arial"; // Windows-1252
     int fontSize = 9;               // points
     int screenDpi = 96;

@@ -161,6 +161,23 @@ FileResult WriteGridWorkbook(const GridSnapshot& grid, const std::string& sheetN
         worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                              static_cast<double>(std::clamp<std::size_t>(widest + 2, 4, 80)), nullptr);
     }
+    for (const GridSnapshot::Merge& m : grid.merges) {
+        if (!ok)
+            break;
+        // A single cell is no range for the sheet; it keeps its own frame.
+        if (m.row < 0 || m.row >= rows || m.firstColumn < 0 || m.lastColumn >= cols || m.lastColumn <= m.firstColumn)
+            continue;
+        std::uint32_t fore = 0;
+        std::uint32_t back = 0xFFFFFF;
+        if (grid.coloured()) {
+            fore = grid.textColours[static_cast<std::size_t>(m.firstColumn)][static_cast<std::size_t>(m.row)];
+            back = grid.backgrounds[static_cast<std::size_t>(m.firstColumn)][static_cast<std::size_t>(m.row)];
+        }
+        const std::string& text = grid.cell(m.firstColumn, m.row);
+        ok = worksheet_merge_range(sheet, static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.firstColumn),
+                                   static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.lastColumn),
+                                   cp1252::toUtf8(text).c_str(), formatFor(fore, back, false)) == LXW_NO_ERROR;
+    }
     const lxw_error closed = workbook_close(book);
     if (!ok)
         return FileResult::failure("Die Tabelle ist zu gro\xDF f\xFCr eine Arbeitsmappe.");

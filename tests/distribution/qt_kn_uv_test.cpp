@@ -5,6 +5,8 @@
 #include "distribution/qt_kn_lbemerk.h"
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_kn_uv.h"
+#include "distribution/qt_teacher_wishes_page.h"
+#include "distribution/teacher_wishes.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teaching_load_figures.h"
@@ -14,10 +16,16 @@
 #include "plandata/undo_ring.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QToolBar>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -257,6 +266,111 @@ TEST_F(TeachingLoadWindow, PartTimeAndReducibleTogetherAreReportedButKept)
     d.ReducibleBox->setChecked(false);
     EXPECT_FALSE(d.IndividualLine->isVisibleTo(&d));
     EXPECT_EQ(plan.teacher(1)->Flags, kTeacherPartTime);
+}
+
+} // namespace
+
+namespace {
+
+QAction* findAction(QWidget& w, const QString& text)
+{
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+TEST_F(TeachingLoadWindow, AuxiliaryFilesAreReadIntoThePlanAndReadErrorsReported)
+{
+    TDeputatform w(nullptr, plan);
+    testing_support::TempDir dir;
+    const std::string subject = plan.subject(1)->Kuerzel.str();
+    std::ofstream(dir / "farben.txt", std::ios::binary) << subject << ",65280\r\n";
+    auto pick = [&](const std::filesystem::path& file) {
+        dialogs.answerModal(kTeachingLoadAuxFileDialogName, [file](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
+            return static_cast<int>(QDialog::Accepted);
+        });
+    };
+    QAction* colours = findAction(w, QStringLiteral("F\u00E4cherfarben nachladen"));
+    QAction* classes = findAction(w, QStringLiteral("Klasseninformationen nachladen"));
+    ASSERT_TRUE(colours && classes);
+    EXPECT_TRUE(colours->isEnabled());
+    EXPECT_FALSE(findAction(w, QStringLiteral("F\u00E4cherstatistik"))->isEnabled());
+    pick(dir / "farben.txt");
+    colours->trigger();
+    EXPECT_EQ(plan.subject(1)->Farbe, 65280u);
+
+    pick(dir / "fehlt.txt");
+    dialogs.answer(platform::Button::Ok, "Klasseninfodatei");
+    classes->trigger();
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().text, "Die Klasseninfodatei wurde nicht geladen");
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(TeachingLoadWindow, ExcelWritesTheMatrixWhereTheUserChooses)
+{
+    TDeputatform w(nullptr, plan);
+    testing_support::TempDir dir;
+    const auto file = dir / "Verteilung.xlsx";
+    QAction* excel = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->objectName() == QStringLiteral("excelbutton"))
+            excel = a;
+    ASSERT_TRUE(excel);
+    EXPECT_TRUE(excel->isEnabled());
+    dialogs.answerModal(kTeachingLoadExcelDialogName, [file](void* d) {
+        auto* chooser = static_cast<QFileDialog*>(d);
+        EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+        chooser->selectFile(QString::fromStdString(file.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    excel->trigger();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+
+    // On a page without a workbook form nothing is asked and nothing written.
+    w.Pages->setCurrentIndex(2);
+    excel->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TeachingLoadWindow, WishPageTakesTypedLinesAndReportsAnInvalidLevel)
+{
+    ClearWishList();
+    TDeputatform w(nullptr, plan);
+    EXPECT_TRUE(w.Pages->isTabEnabled(1));
+    w.Pages->setCurrentIndex(1);
+    TeacherWishesPage& page = *w.WishesPage;
+    const std::string teacher = plan.teacher(1)->Kuerzel.str();
+    const std::string klasse = plan.schoolClass(1)->Kuerzel.str();
+    const std::string good = "#K,2," + teacher + ",*," + klasse;
+    const std::string bad = "#J,1," + teacher + ",*,x,-";
+    page.TypedLines->setPlainText(QString::fromStdString(good + "\n\n" + bad));
+    dialogs.answer(platform::Button::Ok, "Jahrgangsstufe");
+    page.AddTypedLines();
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().text, "Fehlerhafte Wunscheingabe " + bad + "\r\n\r\n\r\nFalsche Jahrgangsstufe");
+    EXPECT_EQ(page.TypedLines->toPlainText().toStdString(), bad) << "the refused line stays";
+    ASSERT_EQ(page.WishList->count(), 1);
+    EXPECT_EQ(page.WishList->item(0)->text().toStdString(), good);
+
+    // A clicked line is edited; an edit with errors changes nothing, deleting empties the list.
+    emit page.WishList->itemClicked(page.WishList->item(0));
+    EXPECT_EQ(page.SelectedWish, 1);
+    page.WishEdit->setText(QString::fromStdString("#K,7," + teacher + ",*," + klasse));
+    dialogs.answer(platform::Button::Ok, "Wunschwert");
+    page.ApplyEditedLine();
+    EXPECT_EQ(Wunschliste[1].Zeile, good);
+    page.DeleteSelected();
+    EXPECT_EQ(page.WishList->count(), 0);
+    EXPECT_EQ(dialogs.pending(), 0u);
+    ClearWishList();
 }
 
 } // namespace

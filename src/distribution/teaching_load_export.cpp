@@ -1,0 +1,67 @@
+#include "distribution/teaching_load_export.h"
+
+#include "distribution/teaching_load_grid_model.h"
+#include "platform/xlsx_workbook.h"
+
+namespace korva {
+
+namespace {
+
+// The matrix leaves the first and last figure caption empty; a sheet read on its own needs them.
+const char* const kHeaders[kDepuFirstHourColumn] = {"Lehrkraft", "Soll", "Zu", "Ab", "Klassenleitung"};
+
+std::uint32_t sheetColour(Color c)
+{
+    if (c == colors::ButtonFace)
+        return colors::Silver;
+    return c == colors::WindowBackground ? 0xFFFFFF : (c & 0xFFFFFF);
+}
+
+} // namespace
+
+platform::GridSnapshot TeachingLoadSheet(const TDepuGridModel& grid)
+{
+    platform::GridSnapshot sheet;
+    const int rows = grid.Zeilenzahl() + 1;
+    const int cols = std::max(grid.ColCount(), kDepuFirstHourColumn);
+    sheet.resize(cols, rows);
+    sheet.fixedRows = 1;
+    sheet.fixedColumns = kDepuFirstHourColumn;
+    sheet.textColours.assign(static_cast<std::size_t>(cols), std::vector<std::uint32_t>(static_cast<std::size_t>(rows), 0));
+    sheet.backgrounds.assign(static_cast<std::size_t>(cols), std::vector<std::uint32_t>(static_cast<std::size_t>(rows), 0xFFFFFF));
+    auto back = [&](int c, int r) -> std::uint32_t& {
+        return sheet.backgrounds[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+    };
+    for (int c = 0; c < cols; ++c) {
+        sheet.setCell(c, 0, c < kDepuFirstHourColumn ? std::string(kHeaders[c]) : grid.cell(c, 0).Text);
+        back(c, 0) = colors::Silver;
+    }
+    for (int r = 1; r < rows; ++r) {
+        for (int c = 0; c < kDepuFirstHourColumn; ++c) {
+            sheet.setCell(c, r, grid.cell(c, r).Text);
+            back(c, r) = sheetColour(grid.cell(c, r).Farbe);
+        }
+        for (int c = kDepuFirstHourColumn; c < cols; ++c) {
+            const TDepuZelle& z = grid.cell(c, r);
+            if (z.Einheit == 0) {
+                sheet.setCell(c, r, z.Text); // "XX" beyond the target
+                continue;
+            }
+            // The matrix paints blocks of a subject without colour in button face.
+            back(c, r) = z.Farbe == colors::ButtonFace ? kExportCream : sheetColour(z.Farbe);
+            if (c == z.ErsteSpalte) {
+                sheet.setCell(c, r, grid.BlockLabel(c, r));
+                if (z.LetzteSpalte > z.ErsteSpalte)
+                    sheet.merges.push_back({r, z.ErsteSpalte, std::min(z.LetzteSpalte, cols - 1)});
+            }
+        }
+    }
+    return sheet;
+}
+
+platform::FileResult ExportTeachingLoadWorkbook(const TDepuGridModel& grid, const std::filesystem::path& file)
+{
+    return platform::WriteGridWorkbook(TeachingLoadSheet(grid), "UV", file);
+}
+
+} // namespace korva
