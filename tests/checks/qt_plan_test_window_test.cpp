@@ -6,6 +6,7 @@
 #include "plandata/plan_changes.h"
 #include "plandata/unit_counts.h"
 #include "printing/html_output.h"
+#include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
 #include "platform/files.h"
 #include "planviews/qt_klr_ein.h"
@@ -275,6 +276,14 @@ TEST_F(PlanTestWindowTest, TheChangedPlansPrintThroughTheirLayout)
     EXPECT_FALSE(w.paplandruck->isHidden());
 
     w.StandardFormatRadio->setChecked(true);
+    // The preview shows the same layout in a window of its own; the panel stays for printing.
+    w.VorschauButton->click();
+    const QList<Tdvor*> previews = w.findChildren<Tdvor*>();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews.front()->isVisible());
+    EXPECT_FALSE(w.paplandruck->isHidden());
+    delete previews.front();
+
     QPrinter& printer = ProgramPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString((dir / "geaendert.pdf").string()));
