@@ -1,5 +1,7 @@
 #include "checks/changed_plans.h"
 
+#include "printing/html_output.h"
+
 #include "placement/plan_removal.h"
 #include "plandata/entity_texts.h"
 #include "plandata/tdaten2.h"
@@ -146,6 +148,37 @@ void ListChangedPlans(tdaten2& open, const PlanComparison& c, const ChangedPlans
     const char* titles[] = {"", "Ge\xE4nderte Klassenpl\xE4ne gegen\xFC" "ber ", "Ge\xE4nderte Lehrerpl\xE4ne gegen\xFC" "ber ",
                             "Ge\xE4nderte Raumpl\xE4ne gegen\xFC" "ber "};
     result.title = std::string(titles[kind >= 1 && kind <= 3 ? kind : 1]) + c.comparisonFile;
+}
+
+std::uint32_t WithHighlightBold(std::uint32_t flags, bool on)
+{
+    return on ? flags | kHighlightBold : flags & ~kHighlightBold;
+}
+
+std::uint32_t WithHighlightTextColour(std::uint32_t flags, bool on)
+{
+    return on ? (flags | kHighlightColor) & ~kHighlightBackground : flags & ~kHighlightColor;
+}
+
+std::uint32_t WithHighlightBackground(std::uint32_t flags, bool on)
+{
+    return on ? (flags | kHighlightBackground) & ~kHighlightColor : flags & ~kHighlightBackground;
+}
+
+std::uint32_t WithHighlightColour(std::uint32_t flags, std::uint32_t colour)
+{
+    return (flags & ~kHighlightColourBits) | (colour & kHighlightColourBits);
+}
+
+std::string ChangedPlansLayoutFile(const std::vector<std::string>& printMenuValues, int kind)
+{
+    const char letter = ChangedPlanLetter(kind);
+    for (const std::string& value : printMenuValues) {
+        const std::size_t tilde = value.find('~');
+        if (tilde != std::string::npos && tilde + 1 < value.size() && value[tilde + 1] == letter)
+            return value.substr(0, tilde);
+    }
+    return std::string(1, letter) + "plan.ft";
 }
 
 } // namespace korva

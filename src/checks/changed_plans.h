@@ -10,7 +10,10 @@
 #include "checks/test_report.h"
 #include "plandata/auswahlmenge.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace korva {
 
@@ -38,5 +41,17 @@ struct ChangedPlansRun {
 // entities and `result` with one line per changed plan and its title.
 void ListChangedPlans(tdaten2& open, const PlanComparison& c, const ChangedPlansRun& run, TAuswahlMenge& changed,
                       TestResult& result);
+
+// The change-highlight setting as the print panel edits it (see printing/html_output.h): text
+// colour and background colour exclude each other, a new colour keeps the other switches.
+inline constexpr const char* kChangeHighlightKey = "AenderungsHervorhebung";
+std::uint32_t WithHighlightBold(std::uint32_t flags, bool on);
+std::uint32_t WithHighlightTextColour(std::uint32_t flags, bool on);
+std::uint32_t WithHighlightBackground(std::uint32_t flags, bool on);
+std::uint32_t WithHighlightColour(std::uint32_t flags, std::uint32_t colour);
+
+// The layout the changed plans of the kind print with: the file of the first print-menu value
+// (file + "~" + letter) with the kind's letter, else "kplan.ft", "lplan.ft" or "rplan.ft".
+std::string ChangedPlansLayoutFile(const std::vector<std::string>& printMenuValues, int kind);
 
 } // namespace korva

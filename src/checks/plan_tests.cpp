@@ -1,5 +1,6 @@
 #include "checks/plan_tests.h"
 
+#include "distribution/class_leader_candidates.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -277,6 +278,69 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
     PresenceSpecialHour = presence;
 }
 
+
+constexpr std::uint16_t kClassPseudo = 0x80; // class flag: a pseudo class, not a real group of pupils
+
+std::size_t classLeader(const tdaten2& p, std::size_t k, int n)
+{
+    const tkla2* c = p.schoolClass(k);
+    const std::size_t t = c ? (n == 1 ? c->Klassenleiter : c->Klassenleiter2) : 0;
+    return t <= p.LehrerZahl ? t : 0; // an entry beyond the teachers counts as none
+}
+
+// The classes the teacher leads as n-th leader, one class of each group of related classes.
+TAuswahlMenge ledClasses(const tdaten2& p, std::size_t teacher, int n)
+{
+    TAuswahlMenge led{};
+    std::vector<std::size_t> taken;
+    for (std::size_t k = 1; k <= p.KlassenZahl && taken.size() < 100; ++k) {
+        if (classLeader(p, k, n) != teacher)
+            continue;
+        bool related = false;
+        for (std::size_t other : taken)
+            related = related || AreClassesRelated(p, other, k);
+        if (related)
+            continue;
+        taken.push_back(k);
+        IncludeSetMember(k, led);
+    }
+    return led;
+}
+
+void classLeaders(const tdaten2& p, int n, TestResult& r)
+{
+    TAuswahlMenge allSubjects{};
+    for (std::size_t f = 1; f <= p.FaecherZahl; ++f)
+        IncludeSetMember(f, allSubjects);
+    for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+        const tkla2* c = p.schoolClass(k);
+        if (!c || (c->Klassenflags & kClassPseudo) != 0)
+            continue;
+        const std::size_t leader = classLeader(p, k, n);
+        if (leader == 0) {
+            r.finding(c->Kuerzel.str() + " : Kein " + num(n) + ". Klassenleiter");
+            continue;
+        }
+        int least = 0;
+        if (!GetMinTeacherHoursInClassGroup(p, leader, k, allSubjects, least))
+            r.finding(c->Kuerzel.str() + " : " + teacherShort(p, leader) + " unterrichtet nicht die ganze Klasse");
+        else if (n == 1 && (least == 1 || least == 2))
+            r.finding(c->Kuerzel.str() + " : " + teacherShort(p, leader) + " unterrichtet die Klasse nur in " + num(least)
+                      + " Stunden.");
+    }
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+        const TAuswahlMenge first = ledClasses(p, t, 1), second = ledClasses(p, t, 2);
+        const std::size_t firstCount = CountSetMembers(first, 1, p.KlassenZahl), secondCount = CountSetMembers(second, 1, p.KlassenZahl);
+        const std::string name = teacherShort(p, t);
+        const auto describe = [&](const TAuswahlMenge& s) { return DescribeSelectionSet(p, EntityKind::Classes, s); };
+        if (firstCount >= 2)
+            r.finding(name + " ist mehrfach als 1. Klassenleiter eingeteilt : " + describe(first));
+        if (secondCount >= 2)
+            r.finding(name + " ist mehrfach als 2. Klassenleiter eingeteilt : " + describe(second));
+        if (firstCount > 0 && secondCount > 0)
+            r.finding(name + " ist als 1. und 2. Klassenleiter eingeteilt: " + describe(first) + " / " + describe(second));
+    }
+}
 } // namespace
 
 int PlanTestSelectionKind(PlanTest test)
@@ -758,6 +822,11 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
                               + FormatSlotLabel(p, s) + roomPart(p, ra) + " , " + FormatSlotLabel(p, next) + roomPart(p, rb));
             }
         }
+        break;
+    case PlanTest::FirstClassLeader:
+    case PlanTest::SecondClassLeader:
+        r.title = "\xDC" "berpr\xFC" "fung der Klassenleiter";
+        classLeaders(p, test == PlanTest::FirstClassLeader ? 1 : 2, r);
         break;
     case PlanTest::BlockSettings:
         r.title = "Blocktest";

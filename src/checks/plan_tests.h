@@ -24,6 +24,8 @@ enum class PlanTest {
     ClassPlanComplete,     // "Klassenplan &vollständig" (class selection)
     CourseLevelComplete,   // "K&ursstufe vollständig"
     ClassWithoutRoom,      // "Klasse ohne Raum" (class selection)
+    FirstClassLeader,      // "1. Klassenleiter"
+    SecondClassLeader,     // "2. Klassenleiter"
     DoublePeriodCount,     // "&Doppelstundenzahl"
     SubjectComplete,       // "Fach &vollständig" (subject selection)
     FixedRoom,             // "&Vorgesehener Raum" (teacher selection)

@@ -5,7 +5,17 @@
 #include "planfile/plan_loading.h"
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
+#include "printing/html_output.h"
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/print_layout.h"
+#include "printing/print_menu.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_eingtext.h"
+#include "printing/qt_print.h"
 #include "printing/qt_string_grid_print.h"
+#include "printing/text_expansion.h"
+#include "platform/files.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/view_services.h"
 #include "plandata/entity_kinds.h"
@@ -23,7 +33,15 @@
 #include "platform/events.h"
 #include "platform/qt_text.h"
 
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -38,6 +56,7 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <bitset>
 #include <new>
 
 namespace korva {
@@ -121,23 +140,27 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     button(GitterDruckenButton, "AlsGitterDrucken", "Als Gitter drucken");
     button(ZwischenablageButton, "Zwischenablage", "In Zwischenablage kopieren");
     button(GeaendertePlaeneButton, "GeaendertePlaeneDrucken", "Ge\xE4nderte Pl\xE4ne drucken");
-    // Printing the changed plans through the layouts is not available in this window yet.
-    GeaendertePlaeneButton->setEnabled(false);
-    GeaendertePlaeneButton->setToolTip(q("Der Druck der ge\xE4nderten Pl\xE4ne steht noch nicht zur Verf\xFCgung."));
+    buildPrintPanel(layout);
     layout->addWidget(buttonpanel);
     connect(GelesenButton, &QPushButton::clicked, this, &TTestform::readCommand);
     connect(ProtokollierenButton, &QPushButton::clicked, this, &TTestform::protocolCommand);
     connect(SofortDruckenButton, &QPushButton::clicked, this, &TTestform::printNowCommand);
     connect(ZwischenablageButton, &QPushButton::clicked, this, &TTestform::copyResultCommand);
     connect(GitterDruckenButton, &QPushButton::clicked, this, &TTestform::printGridCommand);
+    connect(GeaendertePlaeneButton, &QPushButton::clicked, this, &TTestform::showPrintPanelCommand);
 
     buildMenus();
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
 
     resize(760, 520);
-    if (MainIniFile)
+    std::uint32_t highlight = kHighlightDefault;
+    if (MainIniFile) {
         RestoreFormPlacement(*MainIniFile, *this, kSection);
+        highlight = static_cast<std::uint32_t>(
+            MainIniFile->ReadInteger(kSection, kChangeHighlightKey, static_cast<std::int32_t>(kHighlightDefault)));
+    }
+    setHighlightFlags(highlight);
     resetDisplay();
     updateComparisonMenus();
 }
@@ -160,8 +183,6 @@ void TTestform::buildMenus()
         connect(a, &QAction::triggered, this, f);
         return a;
     };
-    // Commands not yet built are shown but cannot be chosen.
-    const auto unavailable = [&](QMenu* m, const char* caption) { m->addAction(q(caption))->setEnabled(false); };
 
     QMenu* file = menu(nullptr, "&Datei");
     item(file, "&Beenden", [this] { closeWindow(); });
@@ -200,8 +221,7 @@ void TTestform::buildMenus()
                     {"Klassenplan &vollst\xE4ndig", PlanTest::ClassPlanComplete},
                     {"K&ursstufe vollst\xE4ndig", PlanTest::CourseLevelComplete},
                     {"Klasse ohne Raum", PlanTest::ClassWithoutRoom}});
-    unavailable(classes, "1. Klassenleiter");
-    unavailable(classes, "2. Klassenleiter");
+    tests(classes, {{"1. Klassenleiter", PlanTest::FirstClassLeader}, {"2. Klassenleiter", PlanTest::SecondClassLeader}});
 
     QMenu* rooms = menu(nullptr, "&R\xE4ume");
     tests(rooms, {{"&Vorgesehener Raum", PlanTest::FixedRoom}, {"&Fachraum", PlanTest::SubjectRoom}});
@@ -281,6 +301,7 @@ void TTestform::resetDisplay()
     GitterDruckenButton->hide();
     ZwischenablageButton->hide();
     GeaendertePlaeneButton->hide();
+    paplandruck->hide();
 }
 
 void TTestform::showGridResult()
@@ -515,12 +536,185 @@ void TTestform::changedPlansCommand(int kind)
         setWindowTitle(q(title));
         platform::processPendingEvents();
     };
+    m_changedKind = kind;
     ListChangedPlans(m_plan, m_match, run, m_changed[kind], m_result);
     setWindowTitle(q(m_result.title));
     // The views show the marked slots.
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     showResult(ResultKind::Comparison);
     GeaendertePlaeneButton->show();
+}
+
+namespace {
+
+// The colours the colour box offers (Windows values 0x00BBGGRR) with their German names.
+struct NamedColour {
+    std::uint32_t value;
+    const char* name;
+};
+constexpr NamedColour kColours[] = {
+    {0x000000, "Schwarz"}, {0x000080, "Dunkelrot"}, {0x008000, "Gr\xFCn"},   {0x008080, "Oliv"},
+    {0x800000, "Marine"},  {0x800080, "Violett"},   {0x808000, "Blaugr\xFCn"}, {0x808080, "Grau"},
+    {0xC0C0C0, "Silber"},  {0x0000FF, "Rot"},       {0x00FF00, "Hellgr\xFCn"}, {0x00FFFF, "Gelb"},
+    {0xFF0000, "Blau"},    {0xFF00FF, "Fuchsia"},   {0xFFFF00, "Aqua"},      {0xFFFFFF, "Wei\xDF"},
+};
+
+QColor toQColor(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+} // namespace
+
+void TTestform::buildPrintPanel(QBoxLayout* layout)
+{
+    paplandruck = new QWidget(this);
+    paplandruck->setObjectName(QStringLiteral("paplandruck"));
+    auto* row = new QHBoxLayout(paplandruck);
+    row->addStretch(1);
+    auto* marks = new QGroupBox(q("Hervorhebung der \xC4nderungen beim Druck"), paplandruck);
+    auto* marksLayout = new QVBoxLayout(marks);
+    const auto check = [&](QCheckBox*& c, const char* name, const char* caption) {
+        c = new QCheckBox(q(caption), marks);
+        c->setObjectName(QString::fromLatin1(name));
+        marksLayout->addWidget(c);
+    };
+    check(FettCheck, "FettCheck", "Fettgedruckt");
+    check(SchriftFarbigCheck, "SchriftFarbigCheck", "Schrift farbig");
+    FarbBox = new QComboBox(marks);
+    FarbBox->setObjectName(QStringLiteral("FarbBox"));
+    for (const NamedColour& c : kColours) {
+        QPixmap swatch(16, 16);
+        swatch.fill(toQColor(c.value));
+        FarbBox->addItem(QIcon(swatch), q(c.name), QVariant::fromValue(c.value));
+    }
+    marksLayout->addWidget(FarbBox);
+    check(HintergrundFarbigCheck, "HintergrundFarbigCheck", "Hintergrund farbig");
+    row->addWidget(marks);
+
+    auto* format = new QGroupBox(QStringLiteral("Druckformat"), paplandruck);
+    auto* formatLayout = new QVBoxLayout(format);
+    StandardFormatRadio = new QRadioButton(QStringLiteral("Standarddruckformat verwenden"), format);
+    StandardFormatRadio->setObjectName(QStringLiteral("StandardFormatRadio"));
+    FormatWaehlenRadio = new QRadioButton(q("Druckformat ausw\xE4hlen"), format);
+    FormatWaehlenRadio->setObjectName(QStringLiteral("FormatWaehlenRadio"));
+    StandardFormatRadio->setChecked(true);
+    formatLayout->addWidget(StandardFormatRadio);
+    formatLayout->addWidget(FormatWaehlenRadio);
+    VorschauButton = new QPushButton(QStringLiteral("Vorschau"), format);
+    VorschauButton->setObjectName(QStringLiteral("VorschauButton"));
+    DruckenButton = new QPushButton(QStringLiteral("Drucken"), format);
+    DruckenButton->setObjectName(QStringLiteral("DruckenButton"));
+    formatLayout->addWidget(VorschauButton);
+    formatLayout->addWidget(DruckenButton);
+    row->addWidget(format);
+    layout->addWidget(paplandruck);
+    paplandruck->hide();
+
+    connect(FettCheck, &QCheckBox::toggled, this, [this](bool on) { setHighlightFlags(WithHighlightBold(m_highlight, on)); });
+    connect(SchriftFarbigCheck, &QCheckBox::toggled, this,
+            [this](bool on) { setHighlightFlags(WithHighlightTextColour(m_highlight, on)); });
+    connect(HintergrundFarbigCheck, &QCheckBox::toggled, this,
+            [this](bool on) { setHighlightFlags(WithHighlightBackground(m_highlight, on)); });
+    connect(FarbBox, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            setHighlightFlags(WithHighlightColour(m_highlight, FarbBox->itemData(index).toUInt()));
+    });
+    connect(VorschauButton, &QPushButton::clicked, this, [this] { printChangedPlans(true); });
+    connect(DruckenButton, &QPushButton::clicked, this, [this] { printChangedPlans(false); });
+}
+
+void TTestform::setHighlightFlags(std::uint32_t flags)
+{
+    m_highlight = flags;
+    // Every output started from now on highlights the marked slots this way.
+    ChangeHighlight = flags;
+    showHighlightFlags();
+}
+
+void TTestform::showHighlightFlags()
+{
+    const QSignalBlocker b1(FettCheck), b2(SchriftFarbigCheck), b3(HintergrundFarbigCheck), b4(FarbBox);
+    FettCheck->setChecked((m_highlight & kHighlightBold) != 0);
+    SchriftFarbigCheck->setChecked((m_highlight & kHighlightColor) != 0);
+    HintergrundFarbigCheck->setChecked((m_highlight & kHighlightBackground) != 0);
+    const std::uint32_t colour = m_highlight & kHighlightColourBits;
+    int index = FarbBox->findData(QVariant::fromValue(colour));
+    if (index < 0) {
+        // A colour from the settings that the box does not offer is kept and shown as it is.
+        QPixmap swatch(16, 16);
+        swatch.fill(toQColor(colour));
+        FarbBox->addItem(QIcon(swatch), QString::asprintf("$%06X", colour), QVariant::fromValue(colour));
+        index = FarbBox->count() - 1;
+    }
+    FarbBox->setCurrentIndex(index);
+}
+
+void TTestform::showPrintPanelCommand()
+{
+    showHighlightFlags();
+    paplandruck->show();
+}
+
+void TTestform::printChangedPlans(bool preview)
+{
+    if (m_changedKind < kChangedClassPlans || m_changedKind > kChangedRoomPlans)
+        return;
+    const char letter = ChangedPlanLetter(m_changedKind);
+    std::vector<std::string> menuValues;
+    if (MainIniFile) {
+        std::vector<std::string> keys;
+        MainIniFile->ReadSection(kPrintMenuSection, keys);
+        for (const std::string& key : keys)
+            menuValues.push_back(MainIniFile->ReadString(kPrintMenuSection, key, ""));
+    }
+    std::string file = ChangedPlansLayoutFile(menuValues, m_changedKind);
+    const std::filesystem::path folder = platform::programFolder();
+    if (FormatWaehlenRadio->isChecked() || file.empty()) {
+        std::string chosen;
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("dfopendialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
+        dialog.setDirectory(q(SettingsTextFromPath(folder)));
+        dialog.selectFile(q(file));
+        if (platform::dialogs().modal({"dfopendialog", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
+            || dialog.selectedFiles().isEmpty())
+            return;
+        file = platform::fromQString(dialog.selectedFiles().first());
+    }
+    auto layout = std::make_unique<tdruckformat2>();
+    // The loading has told the user why the layout could not be read.
+    if (!LoadPrintLayout(m_plan, *layout, ResolveLayoutPath(file, folder))) {
+        GeaendertePlaeneButton->hide();
+        paplandruck->hide();
+        return;
+    }
+    std::string prompt;
+    if (GetFreeTextPrompt(*layout, prompt)) {
+        if (!AskFreeText(this, prompt))
+            return;
+        std::bitset<256> braces;
+        braces.set(static_cast<unsigned char>('{'));
+        braces.set(static_cast<unsigned char>('}'));
+        ReplaceCharsWithBlanks(braces, prompt);
+        SetFreeTextFields(*layout, prompt);
+    }
+    // Only the changed plans are output.
+    const int element = FindSelectionElement(*layout, letter);
+    layout->element(element)->Filter = m_changed[m_changedKind];
+    SetPrinterOrientationForLayout(*layout->element(0));
+    ChangeHighlight = m_highlight;
+    if (preview) {
+        // The preview outlives this command; the layout goes with the window.
+        tdruckformat2* owned = layout.release();
+        auto* window = new Tdvor(this, *owned, m_plan);
+        connect(window, &QObject::destroyed, [owned] { delete owned; });
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        return;
+    }
+    PrintLayoutWithDialog(this, *layout, file, m_plan);
+    GeaendertePlaeneButton->hide();
+    paplandruck->hide();
 }
 
 void TTestform::readCommand()
@@ -533,6 +727,7 @@ void TTestform::readCommand()
     protokoll->hide();
     ZwischenablageButton->hide();
     GeaendertePlaeneButton->hide();
+    paplandruck->hide();
     Label1->setText(q("W\xE4hlen Sie den n\xE4" "chsten Test aus"));
 }
 
@@ -609,8 +804,10 @@ void TTestform::closeWindow()
     freeComparison();
     updateComparisonMenus();
     ClearSlotMarks(m_plan);
-    if (MainIniFile)
+    if (MainIniFile) {
         SaveFormPlacement(*MainIniFile, *this, kSection);
+        MainIniFile->WriteInteger(kSection, kChangeHighlightKey, static_cast<std::int32_t>(m_highlight));
+    }
     hide();
 }
 

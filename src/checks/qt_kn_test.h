@@ -13,15 +13,20 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <memory>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QRadioButton;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
 class QPushButton;
 class QWidget;
+class QBoxLayout;
 
 namespace korva {
 
@@ -50,6 +55,12 @@ public:
     bool hasComparisonPlan() const { return m_loaded; }
     void comparisonCommand(ComparisonList list);
     void changedPlansCommand(int kind);
+    // "Geänderte Pläne drucken": the print panel with the highlight switches.
+    void showPrintPanelCommand();
+    // "Vorschau" and "Drucken" of the print panel: the changed plans of the last run through
+    // their layout, only the changed ones, with the changed slots highlighted.
+    void printChangedPlans(bool preview);
+    std::uint32_t highlightFlags() const { return m_highlight; }
 
     // The output commands.
     void printGridCommand(); // "Als Gitter drucken"
@@ -80,6 +91,15 @@ public:
     QPushButton* SofortDruckenButton = nullptr;
     QPushButton* ZwischenablageButton = nullptr;
     QPushButton* GeaendertePlaeneButton = nullptr;
+    QWidget* paplandruck = nullptr;
+    QCheckBox* FettCheck = nullptr;
+    QCheckBox* SchriftFarbigCheck = nullptr;
+    QComboBox* FarbBox = nullptr;
+    QCheckBox* HintergrundFarbigCheck = nullptr;
+    QRadioButton* StandardFormatRadio = nullptr;
+    QRadioButton* FormatWaehlenRadio = nullptr;
+    QPushButton* VorschauButton = nullptr;
+    QPushButton* DruckenButton = nullptr;
     QMenu* TimeGridMenu = nullptr;
     QMenu* ComparisonMenu = nullptr;
     QMenu* OpenComparisonMenu = nullptr;
@@ -99,6 +119,9 @@ private:
     void freeComparison();
     bool selectFor(int kind, TAuswahlMenge& set);
     void closeWindow();
+    void buildPrintPanel(QBoxLayout* layout);
+    void showHighlightFlags();
+    void setHighlightFlags(std::uint32_t flags);
 
     tdaten2& m_plan;
     std::unique_ptr<tdaten2> m_comparison;
@@ -107,6 +130,8 @@ private:
     TestResult m_result;
     TestProtocol m_protocol;
     TAuswahlMenge m_changed[4]{};
+    int m_changedKind = 0; // the kind of the last changed-plans run
+    std::uint32_t m_highlight = 0;
     std::vector<QAction*> m_comparisonActions;
 };
 

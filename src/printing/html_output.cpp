@@ -8,6 +8,9 @@
 
 namespace korva {
 
+std::uint32_t ChangeHighlight = kHighlightDefault;
+
+
 namespace {
 
 constexpr const char* kCrLf = "\r\n";

@@ -16,11 +16,16 @@ inline constexpr std::uint32_t kHighlightDefault = 0x4000000;
 inline constexpr std::uint32_t kHighlightBackground = 0x2000000;
 inline constexpr std::uint32_t kHighlightBold = 0x4000000;
 inline constexpr std::uint32_t kHighlightColor = 0x8000000;
+inline constexpr std::uint32_t kHighlightColourBits = 0xFFFFFF; // a colour as 0x00BBGGRR
+
+// The program's change-highlight setting, which every new output starts from; the plan tests
+// window loads it from and saves it to the settings.
+extern std::uint32_t ChangeHighlight;
 
 // The growing output of one layout.
 struct HtmlOutput {
     bool html = true;                          // false: the semicolon-separated text form
-    std::uint32_t highlight = kHighlightDefault; // the change-highlight setting
+    std::uint32_t highlight = ChangeHighlight; // the change-highlight setting
     std::string text;
 };
 

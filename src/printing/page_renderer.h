@@ -9,6 +9,7 @@
 // unless another is installed (`SetGridOutput`). With none installed they are not drawn: they
 // count as finished and `skippedGrids` says how many were left out.
 
+#include "printing/html_output.h"
 #include "printing/print_canvas.h"
 #include "printing/print_run.h"
 
@@ -69,7 +70,7 @@ public:
     double fontScale = 1.0;
     // The change-highlight setting: 0x2000000 fills, 0x4000000 bold, 0x8000000 the colour in the
     // low 24 bits.
-    std::uint32_t highlight = 0x4000000;
+    std::uint32_t highlight = ChangeHighlight;
 
     // Set when a grid cell printed something during the current page copy.
     bool gridCellPrinted = false;

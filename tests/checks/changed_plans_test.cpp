@@ -121,5 +121,29 @@ TEST_F(ChangedPlansTest, APlanSavedWithMarksKeepsThemOutOfTheFile)
     EXPECT_EQ(back->teacher(tA)->Plan[f.slot(2, 2)], 1);
 }
 
+// The print panel's switches: text colour and background exclude each other, a colour keeps
+// the switches, bold stands apart.
+TEST(ChangeHighlightTest, SwitchesAndColour)
+{
+    constexpr std::uint32_t bold = 0x4000000, background = 0x2000000, text = 0x8000000;
+    EXPECT_EQ(WithHighlightTextColour(bold | background | 0xFF, true), bold | text | 0xFF);
+    EXPECT_EQ(WithHighlightBackground(bold | text | 0xFF, true), bold | background | 0xFF);
+    EXPECT_EQ(WithHighlightTextColour(text | background, false), background);
+    EXPECT_EQ(WithHighlightBackground(text | background, false), text);
+    EXPECT_EQ(WithHighlightBold(bold | text, false), text);
+    EXPECT_EQ(WithHighlightBold(text, true), bold | text);
+    EXPECT_EQ(WithHighlightColour(bold | text | 0x123456, 0xFF0000AB), bold | text | 0xAB);
+}
+
+TEST(ChangedPlansLayoutTest, ThePrintMenuEntryOfTheKindsLetterElseTheStandardFile)
+{
+    const std::vector<std::string> menu = {"klassen.ft~k", "lehrer.ft~l", "zweit.ft~k", "ohne.ft", "leer.ft~"};
+    EXPECT_EQ(ChangedPlansLayoutFile(menu, kChangedClassPlans), "klassen.ft");
+    EXPECT_EQ(ChangedPlansLayoutFile(menu, kChangedTeacherPlans), "lehrer.ft");
+    EXPECT_EQ(ChangedPlansLayoutFile(menu, kChangedRoomPlans), "rplan.ft");
+    EXPECT_EQ(ChangedPlansLayoutFile({}, kChangedClassPlans), "kplan.ft");
+    EXPECT_EQ(ChangedPlansLayoutFile({"C:\\formate\\lk.ft~kx"}, kChangedClassPlans), "C:\\formate\\lk.ft");
+}
+
 } // namespace
 } // namespace checks_testing

@@ -287,3 +287,69 @@ TEST_F(PlanTestsTest, ASoundPlanHasNoFindingsInTheReadOnlyTests)
 
 } // namespace
 } // namespace checks_testing
+
+namespace checks_testing {
+namespace {
+
+// 7a led by A (4 hours), 7b by B (1 hour) with A as second leader; 8a and 8b share a home room
+// and are led by A, who teaches neither; the pseudo class is never checked.
+class ClassLeaderTest : public PlanTestsTest {
+protected:
+    void SetUp() override
+    {
+        PlanTestsTest::SetUp();
+        k8a = f.klasse("8a", 8);
+        k8b = f.klasse("8b", 8);
+        const std::size_t pseudo = f.klasse("Ps", 8);
+        plan().schoolClass(pseudo)->Klassenflags |= 0x80;
+        for (std::size_t k = 1; k <= plan().KlassenZahl; ++k)
+            plan().schoolClass(k)->Wochenstunden = 30;
+        plan().schoolClass(k8a)->Klassenraum = static_cast<std::uint16_t>(r1);
+        plan().schoolClass(k8b)->Klassenraum = static_cast<std::uint16_t>(r1);
+        lead(k7a, tA, 0);
+        lead(k7b, tB, tA);
+        lead(k8a, tA, 0);
+        lead(k8b, tA, 0);
+    }
+    void lead(std::size_t k, std::size_t first, std::size_t second)
+    {
+        plan().schoolClass(k)->Klassenleiter = static_cast<std::uint16_t>(first);
+        plan().schoolClass(k)->Klassenleiter2 = static_cast<std::uint16_t>(second);
+    }
+    std::size_t k8a = 0, k8b = 0;
+};
+
+TEST_F(ClassLeaderTest, FirstAndSecondLeadersAreCheckedPerClassAndPerTeacher)
+{
+    const TestResult& first = run(PlanTest::FirstClassLeader);
+    EXPECT_EQ(first.title, "\xDC" "berpr\xFC" "fung der Klassenleiter");
+    EXPECT_THAT(first.lines, ElementsAre("7b : B unterrichtet die Klasse nur in 1 Stunden.",
+                                         "8a : A unterrichtet nicht die ganze Klasse",
+                                         "8b : A unterrichtet nicht die ganze Klasse",
+                                         // 8b shares its home room with 8a and is one class with it
+                                         "A ist mehrfach als 1. Klassenleiter eingeteilt : 7a  8a  ",
+                                         "A ist als 1. und 2. Klassenleiter eingeteilt: 7a  8a   / 7b  "));
+    EXPECT_EQ(first.count, 5u);
+
+    // Few hours matter only for the first leader; B teaching 7b at all is enough as second.
+    lead(k7a, tA, tB);
+    lead(k8a, tC, 0);
+    lead(k8b, tC, 0);
+    const TestResult& second = run(PlanTest::SecondClassLeader);
+    EXPECT_THAT(second.lines, ElementsAre("8a : Kein 2. Klassenleiter", "8b : Kein 2. Klassenleiter",
+                                          "A ist als 1. und 2. Klassenleiter eingeteilt: 7a   / 7b  ",
+                                          "B ist als 1. und 2. Klassenleiter eingeteilt: 7b   / 7a  "));
+}
+
+TEST_F(ClassLeaderTest, AFirstLeaderWithOneOrTwoHoursIsNamed)
+{
+    const std::pair<int, bool> cases[] = {{1, true}, {2, true}, {3, false}};
+    for (const auto& [hours, named] : cases) {
+        unit(5).Wochenstunden = static_cast<std::uint8_t>(hours); // B/7b/M
+        const std::string line = "7b : B unterrichtet die Klasse nur in " + std::to_string(hours) + " Stunden.";
+        EXPECT_EQ(named, ::testing::Matches(::testing::Contains(line))(run(PlanTest::FirstClassLeader).lines)) << hours;
+    }
+}
+
+} // namespace
+} // namespace checks_testing

@@ -2,6 +2,13 @@
 #include "checks/qt_kn_test.h"
 
 #include "planfile/plan_text_writer.h"
+#include "plandata/inidatei.h"
+#include "plandata/plan_changes.h"
+#include "plandata/unit_counts.h"
+#include "printing/html_output.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_print.h"
+#include "platform/files.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/view_services.h"
 #include "plandata/hour_counts.h"
@@ -10,6 +17,10 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPrinter>
+#include <QRadioButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -31,7 +42,31 @@ protected:
         ChecksTest::SetUp();
         RecountAllHours(plan());
     }
-    void TearDown() override { delete PlanTestWindow(); }
+    void TearDown() override
+    {
+        delete PlanTestWindow();
+        MainIniFile = previousIni;
+        ChangeHighlight = kHighlightDefault;
+        platform::setProgramFolderForTests({});
+    }
+    void useSettings()
+    {
+        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+        MainIniFile = ini.get();
+    }
+    // The comparison plan is the plan as it is; then A's maths moves into 7a's Monday.
+    TTestform& openWithChangedClassPlan()
+    {
+        const std::string file = (dir / "alt.BAL").string();
+        EXPECT_TRUE(WritePlanTextFile(plan(), file));
+        EXPECT_TRUE(PlaceCouplingBlockWithUndo(plan(), 1, f.slot(1, 1), 1));
+        RecountPlacedHours(plan());
+        TTestform& w = open();
+        EXPECT_TRUE(w.openComparisonPlan(file));
+        acceptSelection();
+        w.changedPlansCommand(kChangedClassPlans);
+        return w;
+    }
     TTestform& open()
     {
         ShowPlanTestWindow(nullptr, plan());
@@ -47,7 +82,23 @@ protected:
     }
 
     testing_support::TempDir dir;
+    std::unique_ptr<tnewinifile> ini;
+    tnewinifile* previousIni = MainIniFile;
 };
+
+std::string PdfText(const std::filesystem::path& pdf)
+{
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
 
 TEST_F(PlanTestWindowTest, ASoundPlanShowsNothingWhenTheWindowOpens)
 {
@@ -158,6 +209,101 @@ TEST_F(PlanTestWindowTest, AChangedHourCountIsListed)
     w.comparisonCommand(ComparisonList::ChangedHours);
     EXPECT_THAT(w.listLines(), Contains("7a   D    B       Neu: 4     (Alt: 3 )"));
     EXPECT_EQ(w.listLines().back(), "== 1 Eintrag ==");
+}
+
+TEST_F(PlanTestWindowTest, ThePrintPanelSwitchesTheHighlightAndTheSettingsKeepIt)
+{
+    constexpr std::uint32_t bold = 0x4000000, background = 0x2000000, text = 0x8000000;
+    useSettings();
+    TTestform& w = openWithChangedClassPlan();
+    ASSERT_FALSE(w.GeaendertePlaeneButton->isHidden());
+    EXPECT_TRUE(w.paplandruck->isHidden());
+    w.GeaendertePlaeneButton->click();
+    EXPECT_FALSE(w.paplandruck->isHidden());
+    EXPECT_EQ(w.highlightFlags(), bold);
+    EXPECT_TRUE(w.FettCheck->isChecked());
+
+    w.SchriftFarbigCheck->click();
+    EXPECT_EQ(w.highlightFlags(), bold | text);
+    w.HintergrundFarbigCheck->click();
+    EXPECT_FALSE(w.SchriftFarbigCheck->isChecked());
+    EXPECT_EQ(w.highlightFlags(), bold | background);
+    w.FarbBox->setCurrentIndex(w.FarbBox->findText(QStringLiteral("Rot")));
+    w.FettCheck->click();
+    EXPECT_EQ(w.highlightFlags(), background | 0x0000FF);
+    EXPECT_EQ(ChangeHighlight, background | 0x0000FF) << "new printouts highlight this way";
+
+    // The next test hides the panel again.
+    w.planTestCommand(PlanTest::BlockSettings);
+    EXPECT_TRUE(w.paplandruck->isHidden());
+    EXPECT_TRUE(w.GeaendertePlaeneButton->isHidden());
+
+    w.close();
+    EXPECT_EQ(static_cast<std::uint32_t>(ini->ReadInteger("Testfenster", "AenderungsHervorhebung", 0)), background | 0xFF);
+    delete PlanTestWindow();
+    TTestform& again = open();
+    EXPECT_EQ(again.highlightFlags(), background | 0xFF);
+    EXPECT_TRUE(again.HintergrundFarbigCheck->isChecked());
+    EXPECT_EQ(again.FarbBox->currentText(), QStringLiteral("Rot"));
+}
+
+// Only the changed class plan goes to the printer (a PDF file), through the class layout.
+TEST_F(PlanTestWindowTest, TheChangedPlansPrintThroughTheirLayout)
+{
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    platform::setProgramFolderForTests(dir.path());
+    TTestform& w = openWithChangedClassPlan();
+    ASSERT_THAT(w.listLines(), Contains(HasSubstr("7a :")));
+    w.GeaendertePlaeneButton->click();
+
+    // Without the layout nothing is printed and the panel goes.
+    dialogs.answer(platform::Button::No, "Datei/Suchweg nicht gefunden!");
+    w.DruckenButton->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_TRUE(w.paplandruck->isHidden());
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"TKLR_ein"}));
+
+    std::filesystem::copy_file(std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Klassenplan.ft",
+                               dir / "kplan.ft");
+    // Choosing the layout and cancelling prints nothing.
+    w.GeaendertePlaeneButton->show();
+    w.GeaendertePlaeneButton->click();
+    w.FormatWaehlenRadio->setChecked(true);
+    dialogs.answerModal("dfopendialog", [](void*) { return 0; });
+    w.DruckenButton->click();
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"TKLR_ein", "dfopendialog"}));
+    EXPECT_FALSE(w.paplandruck->isHidden());
+
+    w.StandardFormatRadio->setChecked(true);
+    // The preview shows the same layout in a window of its own; the panel stays for printing.
+    w.VorschauButton->click();
+    const QList<Tdvor*> previews = w.findChildren<Tdvor*>();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews.front()->isVisible());
+    EXPECT_FALSE(w.paplandruck->isHidden());
+    delete previews.front();
+
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "geaendert.pdf").string()));
+    dialogs.answerModal(kPrintJobFormName, [](void* window) { return static_cast<Tprint*>(window)->exec(); });
+    w.DruckenButton->click();
+    printer.setOutputFileName({});
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"TKLR_ein", "dfopendialog", kPrintJobFormName}));
+    const std::string printed = PdfText(dir / "geaendert.pdf");
+    EXPECT_THAT(printed, HasSubstr("7a"));
+    EXPECT_THAT(printed, ::testing::Not(HasSubstr("7b")));
+    EXPECT_TRUE(w.paplandruck->isHidden());
+    EXPECT_TRUE(w.GeaendertePlaeneButton->isHidden());
+}
+
+TEST_F(PlanTestWindowTest, TheClassLeaderTestsCanBeChosen)
+{
+    TTestform& w = open();
+    w.planTestCommand(PlanTest::SecondClassLeader);
+    EXPECT_EQ(w.Label1->text(), QString::fromUtf8("\u00DCberpr\u00FCfung der Klassenleiter"));
+    EXPECT_THAT(w.listLines(), Contains("7a : Kein 2. Klassenleiter"));
 }
 
 } // namespace
