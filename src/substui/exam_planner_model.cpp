@@ -1273,6 +1273,8 @@ bool fillWeekPlan(SubstContext& ctx, std::int32_t date, ExamWeekPlan& plan)
     for (std::size_t d = 1; d < plan.record->Plan->TageZahl; ++d)
         NextTimetableWeekday(ctx, *plan.record->Plan, last);
     plan.dates = dayMonth(plan.monday) + " bis " + dayMonth(last);
+    plan.calendarDates = dayMonth(plan.monday) + " bis " +
+                         dayMonth(plan.monday + static_cast<std::int32_t>(std::max<std::size_t>(plan.record->Plan->TageZahl, 1)) - 1);
     return true;
 }
 } // namespace
@@ -1326,6 +1328,11 @@ bool ExamPlannerModel::WeekPlanOfTeacher(std::size_t name, const ExamSupervision
             const TVertretungseintrag& e = plan.record->Eintraege[i];
             if (isSupervision(e) && e.Vertreter == plan.teacher && e.Slot == slot &&
                 static_cast<std::size_t>(e.Vertretungsraum) == room)
+                plan.entry = i;
+        }
+        for (std::size_t i = 1; i <= plan.record->EintragZahl && plan.entry == 0; ++i) {
+            const TVertretungseintrag& e = plan.record->Eintraege[i];
+            if (isSupervision(e) && e.Slot == slot && static_cast<std::size_t>(e.Vertretungsraum) == room)
                 plan.entry = i;
         }
     }

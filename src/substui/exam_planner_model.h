@@ -74,6 +74,7 @@ struct ExamWeekPlan {
     std::size_t teacher = 0;
     std::int32_t monday = 0;
     std::string dates;
+    std::string calendarDates; // Monday to Monday + weekdays - 1, holidays counted
 };
 
 // The choice of the dialog that removes supervisors: which ones stay.
@@ -195,7 +196,8 @@ public:
     std::vector<ExamSupervision> SupervisionsOf(std::size_t name) const;
     // The week plan of the teacher supervising a grid cell; false when nobody supervises there.
     bool WeekPlanOfCell(const ExamGridColumn& column, std::size_t period, ExamWeekPlan& plan);
-    // The week plan of a registry teacher at one of his supervisions; without one at his first
+    // The week plan of a registry teacher at one of his supervisions (or at a position he could
+    // take: the first entry of that room and period is framed); without one at his first
     // supervision when `first` (else, and when he has none, in the week the period starts).
     bool WeekPlanOfTeacher(std::size_t name, const ExamSupervision* at, bool first, ExamWeekPlan& plan);
     // The teacher's freed lessons and exam supervisions of the statistics table.

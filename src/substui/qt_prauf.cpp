@@ -924,9 +924,10 @@ void TPrauf::fillGrid()
         m_lplan->hide();
 }
 
-void TPrauf::showWeekPlan(teinfachplan3* grid, std::unique_ptr<tdaten2>& copy, ExamWeekPlan& week)
+namespace {
+void showTeacherWeek(SubstContext& ctx, teinfachplan3* grid, std::unique_ptr<tdaten2>& copy, ExamWeekPlan& week)
 {
-    std::unique_ptr<tdaten2> fresh = BuildPlanWeekCopy(m_ctx, *week.record, week.monday);
+    std::unique_ptr<tdaten2> fresh = BuildPlanWeekCopy(ctx, *week.record, week.monday);
     if (!fresh) {
         grid->hide();
         return;
@@ -935,9 +936,15 @@ void TPrauf::showWeekPlan(teinfachplan3* grid, std::unique_ptr<tdaten2>& copy, E
     grid->AttachPlanData(fresh.get(), plankind::Teacher, nullptr, nullptr, 1, static_cast<int>(week.teacher));
     copy = std::move(fresh);
     grid->UpdateView(refresh::Everything);
-    FillPlanGridWithSubstitutions(m_ctx, *week.record, week.entry, plankind::Teacher, week.monday, *grid, week.teacher);
+    FillPlanGridWithSubstitutions(ctx, *week.record, week.entry, plankind::Teacher, week.monday, *grid, week.teacher);
     grid->Repaint();
     grid->show();
+}
+} // namespace
+
+void TPrauf::showWeekPlan(teinfachplan3* grid, std::unique_ptr<tdaten2>& copy, ExamWeekPlan& week)
+{
+    showTeacherWeek(m_ctx, grid, copy, week);
 }
 
 void TPrauf::showCellTeacherPlan(int row, int column)
@@ -1273,11 +1280,35 @@ TPrAufl::TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, cons
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dates = new QLabel(this);
+    m_dates->setObjectName(QStringLiteral("Datumpanel"));
+    m_dates->setAlignment(Qt::AlignCenter);
+    m_plan = new teinfachplan3(this);
+    m_plan->setObjectName(QStringLiteral("planl"));
     layout->addWidget(m_empty);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_dates);
+    layout->addWidget(m_plan, 1);
     m_list = model.PossibleSupervisions(name, current);
     m_empty->setVisible(m_list.empty());
     m_grid->setVisible(!m_list.empty());
+    m_dates->setVisible(!m_list.empty());
+    m_plan->setVisible(!m_list.empty());
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (m_filling || row < 0 || static_cast<std::size_t>(row) >= m_list.size())
+            return;
+        const TPruefungsvorschlag& v = m_list[static_cast<std::size_t>(row)];
+        ExamSupervision at;
+        at.day = v.Tag;
+        at.exam = v.Pruefung;
+        at.period = v.Stunde;
+        at.position = v.Position;
+        ExamWeekPlan week;
+        if (!m_model.WeekPlanOfTeacher(m_name, &at, false, week))
+            return;
+        m_dates->setText(q(week.calendarDates));
+        showTeacherWeek(m_model.context(), m_plan, m_week, week);
+    });
     m_grid->setRowCount(static_cast<int>(m_list.size()));
     int selected = 0;
     for (std::size_t i = 0; i < m_list.size(); ++i) {
@@ -1294,8 +1325,9 @@ TPrAufl::TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, cons
         if (m_current && m_current->day == v.Tag && m_current->exam == v.Pruefung && m_current->period == v.Stunde)
             selected = row;
     }
+    m_filling = false;
     if (!m_list.empty())
-        m_grid->selectRow(selected);
+        m_grid->setCurrentCell(selected, 0);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         choose(row);
         accept();
@@ -1320,6 +1352,13 @@ TPrAufl::TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, cons
         buttons->addWidget(b);
     layout->addLayout(buttons);
     resize(420, 360);
+}
+
+TPrAufl::~TPrAufl()
+{
+    // The plan grid points into the week copy; it goes first.
+    delete m_plan;
+    m_plan = nullptr;
 }
 
 void TPrAufl::choose(int row)

@@ -179,7 +179,10 @@ public:
     TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, const ExamSupervision* current);
     QTableWidget* grid() const { return m_grid; }
     QLabel* emptyLabel() const { return m_empty; }
+    teinfachplan3* teacherPlan() const { return m_plan; }
+    QLabel* datePanel() const { return m_dates; }
     const std::vector<TPruefungsvorschlag>& possibilities() const { return m_list; }
+    ~TPrAufl() override;
     void choose(int row);
     void remove();
 
@@ -188,8 +191,12 @@ private:
     std::size_t m_name;
     std::optional<ExamSupervision> m_current;
     std::vector<TPruefungsvorschlag> m_list;
+    std::unique_ptr<tdaten2> m_week;
+    bool m_filling = true;
     QTableWidget* m_grid = nullptr;
     QLabel* m_empty = nullptr;
+    QLabel* m_dates = nullptr;
+    teinfachplan3* m_plan = nullptr;
 };
 
 // Which supervisors stay; the result is 16 plus the kept kinds, "Abbrechen" 32.

@@ -217,9 +217,29 @@ TEST_F(ExamPlannerWindow, ADoubleClickedCellTakesItsTeacherFromTheSubstituteChoi
     EXPECT_TRUE(window->dayTeacherPlan()->isVisibleTo(window.get()));
     emit grid->cellClicked(4, 2);
     EXPECT_FALSE(window->dayTeacherPlan()->isVisibleTo(window.get()));
+    // A ranked teacher's click shows his week there too.
+    window->showProposals();
+    ASSERT_GT(window->rankingGrid()->rowCount(), 0);
+    emit window->rankingGrid()->cellClicked(0, 1);
+    EXPECT_TRUE(window->dayTeacherPlan()->isVisibleTo(window.get()));
+    emit grid->cellClicked(4, 2);
     // The header row hands nothing to the choice.
     emit grid->cellDoubleClicked(0, 1);
     EXPECT_EQ(dialogs.modals().size(), 2u);
+
+    // Where the supervisor could go instead shows his week with the dates of that week.
+    {
+        const auto& names = window->model().plan().Namen;
+        const auto at = std::find(names.begin(), names.end(), teacher.toStdString());
+        ASSERT_NE(at, names.end());
+        const auto name = static_cast<std::size_t>(at - names.begin()) + 1;
+        const std::vector<ExamSupervision> own = window->model().SupervisionsOf(name);
+        ASSERT_EQ(own.size(), 1u);
+        TPrAufl places(window.get(), window->model(), name, &own[0]);
+        ASSERT_FALSE(places.possibilities().empty());
+        EXPECT_TRUE(places.teacherPlan()->isVisibleTo(&places));
+        EXPECT_EQ(places.datePanel()->text(), QStringLiteral("14.12. bis 18.12."));
+    }
 
     // The teacher list shows the week of the selected supervision with its dates.
     window->pages()->setCurrentIndex(2);
