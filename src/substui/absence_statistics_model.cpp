@@ -238,6 +238,36 @@ void AbsenceStatisticsModel::WriteBack(const tfehltag& r)
     m_store.StoreRecord(r.Datum, r.Lehrer.view(), r.Wert, r.Dauer, r.Grund);
 }
 
+std::vector<std::string> AbsenceStatisticsModel::ReasonChoices() const
+{
+    std::vector<std::string> texts{"(keine Angabe)"};
+    const auto& reasons = m_ctx.Listen.Fehlgruende;
+    for (std::size_t r = 1; r <= m_ctx.Listen.FehlgrundZahl && r < reasons.size(); ++r)
+        texts.push_back(reasons[r].Text.str());
+    return texts;
+}
+
+std::size_t AbsenceStatisticsModel::ReasonChoiceOf(const tfehltag& r) const
+{
+    if (r.Grund == '0')
+        return 0;
+    const int n = FindAbsenceReasonByLetter(m_ctx, r.Grund);
+    return n > 0 && static_cast<std::size_t>(n) <= m_ctx.Listen.FehlgrundZahl ? static_cast<std::size_t>(n) : 0;
+}
+
+bool AbsenceStatisticsModel::ChooseReason(tfehltag& r, std::size_t choice)
+{
+    const auto& reasons = m_ctx.Listen.Fehlgruende;
+    if (choice > m_ctx.Listen.FehlgrundZahl || choice >= reasons.size())
+        return false;
+    const char letter = choice == 0 ? '0' : reasons[choice].Zeichen;
+    if (letter == 0 || letter == r.Grund)
+        return false;
+    r.Grund = letter;
+    WriteBack(r);
+    return true;
+}
+
 void AbsenceStatisticsModel::ChangeSurveyPeriod(std::int32_t from, std::int32_t to)
 {
     if (to < from)

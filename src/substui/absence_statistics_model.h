@@ -63,6 +63,12 @@ public:
     // A double click: the next duration, the counting bit switched.
     void StepRecord(tfehltag& record, int column);
     void WriteBack(const tfehltag& record);
+    // The reason drop-down of a record: the texts of reason numbers 0 ("(keine Angabe)") to the
+    // last, the entry preselected for the record (its reason, else the first), and the choice,
+    // written back when it changes the record.
+    std::vector<std::string> ReasonChoices() const;
+    std::size_t ReasonChoiceOf(const tfehltag& record) const;
+    bool ChooseReason(tfehltag& record, std::size_t choice);
 
     // --- survey period ---
     // Replaces the survey period; the days outside the new one lose their records, the marks of

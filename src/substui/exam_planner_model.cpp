@@ -1,6 +1,8 @@
 #include "substui/exam_planner_model.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/inidatei.h"
+#include "plandata/kn_basis.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/kn_io.h"
 #include "plandata/selection_sets.h"
@@ -21,6 +23,7 @@
 #include "substui/day_grids_model.h"
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <random>
 
@@ -788,6 +791,50 @@ void ExamPlannerModel::CommitCell(const ExamGridColumn& column, std::size_t peri
     enterTeacher(column.day, column.exam, period, column.position, value, ask);
 }
 
+DayHandle ExamPlannerModel::EntryOfCell(const ExamGridColumn& column, std::size_t period, std::size_t& entry,
+                                        std::string& error)
+{
+    entry = 0;
+    error.clear();
+    const TPruefungstag* d = examDay(column.day);
+    const tdaten2* t = timetableOfDay(column.day);
+    if (!d || !t || column.exam < 1 || column.exam > d->Pruefungen.size() || period < 1 || period > kExamPeriods ||
+        column.position < 1 || column.position > kExamPositions)
+        return {};
+    const TPruefungseintrag& exam = *d->Pruefungen[column.exam - 1];
+    if (exam.Aufsichten[period][column.position] == 0)
+        return {};
+    if (!Save(error))
+        return {};
+    DayHandle h = GetDayPlan(m_ctx, d->Datum);
+    const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
+    if (!h || slot == 0)
+        return {};
+    entry = FindEntryByPattern(*h, findPattern(m_ctx, exam, slot, column.position));
+    if (entry == 0)
+        return {};
+    return h;
+}
+
+void ExamPlannerModel::TakeCellTeacherFromEntry(const ExamGridColumn& column, std::size_t period)
+{
+    TPruefungstag* d = examDay(column.day);
+    const tdaten2* t = timetableOfDay(column.day);
+    if (!d || !t || column.exam < 1 || column.exam > d->Pruefungen.size() || period < 1 || period > kExamPeriods ||
+        column.position < 1 || column.position > kExamPositions)
+        return;
+    TPruefungseintrag& exam = *d->Pruefungen[column.exam - 1];
+    DayHandle h = GetDayPlan(m_ctx, d->Datum);
+    const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
+    if (!h || slot == 0 || exam.Aufsichten[period][column.position] == 0)
+        return;
+    const std::size_t i = FindEntryByPattern(*h, findPattern(m_ctx, exam, slot, column.position));
+    const int now = i != 0 ? h->Eintraege[i].Vertreter : 0;
+    exam.Aufsichten[period][column.position] =
+        static_cast<std::int16_t>(GetExamTeacherRole(*t, exam.Lehrer, exam.Faecher, now));
+    h.markChanged();
+}
+
 std::string ExamPlannerModel::CellHint(const ExamGridColumn& column, std::size_t period) const
 {
     const TPruefungstag* d = examDay(column.day);
@@ -1215,6 +1262,83 @@ std::vector<ExamSupervision> ExamPlannerModel::SupervisionsOf(std::size_t name) 
     return list;
 }
 
+namespace {
+bool fillWeekPlan(SubstContext& ctx, std::int32_t date, ExamWeekPlan& plan)
+{
+    plan.record = GetDayPlan(ctx, date);
+    if (!plan.record || !plan.record->Plan)
+        return false;
+    plan.monday = GetWeekMonday(date);
+    std::int32_t last = plan.monday;
+    for (std::size_t d = 1; d < plan.record->Plan->TageZahl; ++d)
+        NextTimetableWeekday(ctx, *plan.record->Plan, last);
+    plan.dates = dayMonth(plan.monday) + " bis " + dayMonth(last);
+    plan.calendarDates = dayMonth(plan.monday) + " bis " +
+                         dayMonth(plan.monday + static_cast<std::int32_t>(std::max<std::size_t>(plan.record->Plan->TageZahl, 1)) - 1);
+    return true;
+}
+} // namespace
+
+bool ExamPlannerModel::WeekPlanOfCell(const ExamGridColumn& column, std::size_t period, ExamWeekPlan& plan)
+{
+    plan = {};
+    const TPruefungstag* d = examDay(column.day);
+    const tdaten2* t = timetableOfDay(column.day);
+    if (!d || !t || column.exam < 1 || column.exam > d->Pruefungen.size() || period < 1 || period > kExamPeriods ||
+        column.position < 1 || column.position > kExamPositions)
+        return false;
+    const TPruefungseintrag& exam = *d->Pruefungen[column.exam - 1];
+    const std::size_t slot = t->slotAt(static_cast<std::size_t>(DayOfWeek(d->Datum)), period);
+    if (!(exam.Aufsichten[period][column.position] & ExamPosition::Assigned) || slot == 0 ||
+        !fillWeekPlan(m_ctx, d->Datum, plan))
+        return false;
+    plan.entry = FindEntryByPattern(*plan.record, findPattern(m_ctx, exam, slot, column.position));
+    plan.teacher = plan.entry ? plan.record->Eintraege[plan.entry].Vertreter : 0;
+    if (plan.teacher == 0) {
+        plan = {};
+        return false;
+    }
+    return true;
+}
+
+bool ExamPlannerModel::WeekPlanOfTeacher(std::size_t name, const ExamSupervision* at, bool first, ExamWeekPlan& plan)
+{
+    plan = {};
+    if (name < 1 || name > m_plan->Namen.size())
+        return false;
+    std::optional<ExamSupervision> chosen;
+    if (at)
+        chosen = *at;
+    else if (first)
+        if (const std::vector<ExamSupervision> all = SupervisionsOf(name); !all.empty())
+            chosen = all.front();
+    const TPruefungstag* d = chosen ? examDay(chosen->day) : nullptr;
+    const std::int32_t date = d ? d->Datum : (m_plan->Von ? m_plan->Von : m_ctx.Arbeitsdatum);
+    if (date == 0 || !fillWeekPlan(m_ctx, date, plan))
+        return false;
+    plan.teacher = FindEntityByShortName(*plan.record->Plan, EntityKind::Teachers, m_plan->Namen[name - 1]);
+    if (plan.teacher == 0) {
+        plan = {};
+        return false;
+    }
+    if (d && chosen->exam >= 1 && chosen->exam <= d->Pruefungen.size()) {
+        const auto room = static_cast<std::size_t>(d->Pruefungen[chosen->exam - 1]->Raum);
+        const std::size_t slot = plan.record->Plan->slotAt(static_cast<std::size_t>(DayOfWeek(date)), chosen->period);
+        for (std::size_t i = 1; i <= plan.record->EintragZahl && plan.entry == 0; ++i) {
+            const TVertretungseintrag& e = plan.record->Eintraege[i];
+            if (isSupervision(e) && e.Vertreter == plan.teacher && e.Slot == slot &&
+                static_cast<std::size_t>(e.Vertretungsraum) == room)
+                plan.entry = i;
+        }
+        for (std::size_t i = 1; i <= plan.record->EintragZahl && plan.entry == 0; ++i) {
+            const TVertretungseintrag& e = plan.record->Eintraege[i];
+            if (isSupervision(e) && e.Slot == slot && static_cast<std::size_t>(e.Vertretungsraum) == room)
+                plan.entry = i;
+        }
+    }
+    return true;
+}
+
 std::pair<int, int> ExamPlannerModel::TeacherCounts(std::size_t name)
 {
     if (!m_ctx.Statistik || name < 1 || name > m_plan->Namen.size())
@@ -1290,6 +1414,30 @@ bool ExamPlannerModel::Save(std::string& error) const
         }
     }
     return true;
+}
+
+namespace {
+constexpr ExamSplitterSetting kSplitters[] = {
+    {"Splitallg", 260, 40, 1000},   {"Splitlliste1", 400, 100, 1000}, {"Splitlliste2", 200, 30, 1000},
+    {"Splitvor", 150, 30, 1000},    {"Splitvor2", 180, 30, 1000},     {"Splittag", 200, 40, 1000},
+};
+} // namespace
+
+const ExamSplitterSetting& ExamSplitterSettingOf(ExamSplitter which)
+{
+    return kSplitters[static_cast<std::size_t>(which)];
+}
+
+int ReadExamSplitter(const tnewinifile& ini, ExamSplitter which)
+{
+    const ExamSplitterSetting& s = ExamSplitterSettingOf(which);
+    return ClampInt(ini.ReadInteger("Pruefung", s.key, s.fallback), s.low, s.high);
+}
+
+void WriteExamSplitter(tnewinifile& ini, ExamSplitter which, int value)
+{
+    const ExamSplitterSetting& s = ExamSplitterSettingOf(which);
+    ini.WriteInteger("Pruefung", s.key, ClampInt(value, s.low, s.high));
 }
 
 } // namespace korva

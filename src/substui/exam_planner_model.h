@@ -10,6 +10,7 @@
 #include "substdata/exam_file.h"
 #include "substdata/exam_supervisors.h"
 #include "substdata/substitute_candidates.h"
+#include "substdata/timetables.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@ namespace korva {
 class SubstContext;
 struct SubstituteAsk;
 struct tdaten2;
+class tnewinifile;
 
 // One column of the supervision grid: exam day, exam room and supervisor position (1-based).
 struct ExamGridColumn {
@@ -61,6 +63,18 @@ struct ExamSupervision {
     std::size_t position = 0;
     std::string text;
     bool operator==(const ExamSupervision&) const = default;
+};
+
+// What a teacher's week plan beside the planner shows: the day record whose changes fill it,
+// the entry framed in it (0 none), the teacher in that record's timetable, the Monday the week
+// starts on and the week as "14.12. bis 18.12." (Monday to the last school weekday).
+struct ExamWeekPlan {
+    DayHandle record;
+    std::size_t entry = 0;
+    std::size_t teacher = 0;
+    std::int32_t monday = 0;
+    std::string dates;
+    std::string calendarDates; // Monday to Monday + weekdays - 1, holidays counted
 };
 
 // The choice of the dialog that removes supervisors: which ones stay.
@@ -149,6 +163,13 @@ public:
     // position for the period, an unknown text clears the supervisor. `ask` decides a teacher
     // who is not free.
     void CommitCell(const ExamGridColumn& column, std::size_t period, const std::string& text, SubstituteAsk& ask);
+    // The day record and the supervision entry of a needed cell, for the substitute-teacher
+    // choice; the exam file is written first, because the candidate services read the exam
+    // data from it. An empty handle when the cell is not needed or has no entry yet, or when
+    // saving failed (`error` then says why).
+    DayHandle EntryOfCell(const ExamGridColumn& column, std::size_t period, std::size_t& entry, std::string& error);
+    // After the choice: the cell takes the role of whoever now supervises there.
+    void TakeCellTeacherFromEntry(const ExamGridColumn& column, std::size_t period);
     // The teachers of the day's timetable who teach an examined subject of the cell's room.
     std::string CellHint(const ExamGridColumn& column, std::size_t period) const;
     // Puts the course leaders of the current room (all rooms of the day) into the period, adding
@@ -173,6 +194,12 @@ public:
     std::string TeacherName(std::size_t name) const;
     // Every supervision of the teacher (exam day by exam day, in entry order).
     std::vector<ExamSupervision> SupervisionsOf(std::size_t name) const;
+    // The week plan of the teacher supervising a grid cell; false when nobody supervises there.
+    bool WeekPlanOfCell(const ExamGridColumn& column, std::size_t period, ExamWeekPlan& plan);
+    // The week plan of a registry teacher at one of his supervisions (or at a position he could
+    // take: the first entry of that room and period is framed); without one at his first
+    // supervision when `first` (else, and when he has none, in the week the period starts).
+    bool WeekPlanOfTeacher(std::size_t name, const ExamSupervision* at, bool first, ExamWeekPlan& plan);
     // The teacher's freed lessons and exam supervisions of the statistics table.
     std::pair<int, int> TeacherCounts(std::size_t name);
 
@@ -204,6 +231,18 @@ private:
     std::size_t m_day = 0;
     std::size_t m_exam = 0;
 };
+
+// The six panel sizes of the planner kept in section "Pruefung", each clamped when read.
+enum class ExamSplitter { General, TeacherList, TeacherPlan, Proposals, ProposalList, DayPanel };
+struct ExamSplitterSetting {
+    const char* key;
+    int fallback;
+    int low;
+    int high;
+};
+const ExamSplitterSetting& ExamSplitterSettingOf(ExamSplitter which);
+int ReadExamSplitter(const tnewinifile& ini, ExamSplitter which);
+void WriteExamSplitter(tnewinifile& ini, ExamSplitter which, int value);
 
 // The German text of the refusal of an exam day whose timetable does not fit.
 std::string IncompatibleExamDayText(std::int32_t date);

@@ -11,6 +11,9 @@
 #include "substdata/subst_context.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -198,11 +201,20 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     m_records->verticalHeader()->hide();
     m_records->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_records->installEventFilter(this);
-    connect(m_records, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (row < 0 || static_cast<std::size_t>(row) >= m_shown.size())
+    connect(m_records, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { recordDoubleClicked(row, column); });
+    m_reasonBox = new QComboBox(m_records->viewport());
+    m_reasonBox->setObjectName(QStringLiteral("grundbox"));
+    m_reasonBox->hide();
+    m_reasonBox->installEventFilter(this);
+    connect(m_reasonBox, &QComboBox::activated, this, [this](int index) {
+        const int row = m_reasonRow;
+        m_reasonRow = -1;
+        m_reasonBox->hide();
+        m_records->setFocus();
+        if (row < 0 || static_cast<std::size_t>(row) >= m_shown.size() || index < 0)
             return;
-        m_model.StepRecord(m_shown[static_cast<std::size_t>(row)], column);
-        fillRecords();
+        if (m_model.ChooseReason(m_shown[static_cast<std::size_t>(row)], static_cast<std::size_t>(index)))
+            fillRecords();
     });
     right->addWidget(m_records, 1);
     el->addLayout(right, 1);
@@ -428,8 +440,34 @@ void TFehltagestatistik::keyOnRecords(int column, char key)
         fillRecords();
 }
 
+void TFehltagestatistik::recordDoubleClicked(int row, int column)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_shown.size())
+        return;
+    if (column != 1) {
+        m_model.StepRecord(m_shown[static_cast<std::size_t>(row)], column);
+        fillRecords();
+        return;
+    }
+    m_reasonBox->clear();
+    for (const std::string& text : m_model.ReasonChoices())
+        m_reasonBox->addItem(q(text));
+    m_reasonBox->setCurrentIndex(static_cast<int>(m_model.ReasonChoiceOf(m_shown[static_cast<std::size_t>(row)])));
+    m_reasonRow = row;
+    m_reasonBox->setGeometry(m_records->visualRect(m_records->model()->index(row, column)));
+    m_reasonBox->show();
+    m_reasonBox->setFocus();
+    m_reasonBox->showPopup();
+}
+
 bool TFehltagestatistik::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list goes away when the focus leaves it for anything but its own popup.
+    if (watched == m_reasonBox && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !m_reasonBox->view()->isVisible()) {
+        m_reasonRow = -1;
+        m_reasonBox->hide();
+    }
     if (watched == m_otherPlanField && event->type() == QEvent::MouseButtonDblClick) {
         chooseOtherPlan();
         return true;

@@ -17,6 +17,7 @@ class QLineEdit;
 class QRadioButton;
 class QListWidget;
 class QTabWidget;
+class QComboBox;
 class QTableWidget;
 
 namespace korva {
@@ -37,6 +38,9 @@ public:
     QListWidget* removableList() const { return m_removable; }
     QTableWidget* teacherGrid() const { return m_teachers; }
     QTableWidget* recordGrid() const { return m_records; }
+    QComboBox* reasonDropDown() const { return m_reasonBox; } // over a "Grund" cell
+    // The double click on a record cell: the reason list on "Grund", a step on the others.
+    void recordDoubleClicked(int row, int column);
     QListWidget* reasonList() const { return m_reasons; }
     QListWidget* groupList() const { return m_groups; }
     QTableWidget* resultGrid() const { return m_results; }
@@ -97,6 +101,8 @@ private:
     QListWidget* m_filter = nullptr;
     QLabel* m_recordTitle = nullptr;
     QTableWidget* m_records = nullptr;
+    QComboBox* m_reasonBox = nullptr;
+    int m_reasonRow = -1;
     QLabel* m_surveyLabel = nullptr;
     QDateEdit* m_surveyFrom = nullptr;
     QDateEdit* m_surveyTo = nullptr;

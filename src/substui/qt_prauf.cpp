@@ -9,12 +9,24 @@
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_week_plan_grid.h"
+#include "printing/layout_file.h"
+#include "printing/page_metrics.h"
+#include "printing/print_layout.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_print.h"
+#include "printing/subst_layout_data.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
 #include "substdata/exam_days.h"
 #include "substdata/exam_period.h"
+#include "substdata/kv_vtu1.h"
 #include "substdata/subst_context.h"
+#include "substdialogs/plan_week_logic.h"
+#include "substdialogs/qt_vertleh.h"
+#include "substdialogs/substitution_plan_overlay.h"
+#include "substui/qt_subst_file_choice.h"
 #include "substui/qt_day_grids.h"
 #include "substui/substitution_settings.h"
 
@@ -40,6 +52,10 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
 
 namespace korva {
 
@@ -133,6 +149,7 @@ TPrauf::TPrauf(QWidget* owner, SubstContext& ctx, SubstitutionSettings& settings
     , m_ctx(ctx)
     , m_settings(settings)
     , m_ini(ini)
+    , m_day(day)
 {
     m_busy = true;
     setObjectName(QStringLiteral("TPrauf"));
@@ -171,10 +188,51 @@ TPrauf::TPrauf(QWidget* owner, SubstContext& ctx, SubstitutionSettings& settings
         ShowWarning("Der Pr\xFC" "fungszeitraum liegt au\xDF" "erhalb des Schuljahrs.\r\nDie Grenzen m\xFCssen korrigiert werden.");
     fillExtraRooms();
     showPeriod();
+    restoreSplitters();
     m_busy = false;
 }
 
-TPrauf::~TPrauf() { finish(); }
+TPrauf::~TPrauf()
+{
+    finish();
+    // The plan grids point into the week copies; they go before them.
+    delete m_lplan;
+    delete m_planl;
+    m_lplan = m_planl = nullptr;
+}
+
+void TPrauf::restoreSplitters()
+{
+    for (int k = 0; k < 6; ++k)
+        m_splitValues[k] = ReadExamSplitter(m_ini, static_cast<ExamSplitter>(k));
+    const auto v = [this](ExamSplitter which) { return m_splitValues[static_cast<int>(which)]; };
+    m_generalSplit->setSizes({v(ExamSplitter::General), std::max(1, width() - v(ExamSplitter::General))});
+    m_daySplit->setSizes({v(ExamSplitter::DayPanel), std::max(1, width() - v(ExamSplitter::DayPanel) - v(ExamSplitter::Proposals)),
+                          v(ExamSplitter::Proposals)});
+    m_proposalSplit->setSizes({v(ExamSplitter::ProposalList), std::max(1, height() - v(ExamSplitter::ProposalList))});
+    m_teacherSplit->setSizes({v(ExamSplitter::TeacherList), std::max(1, width() - v(ExamSplitter::TeacherList))});
+    m_teacherPlanSplit->setSizes({std::max(1, height() - v(ExamSplitter::TeacherPlan)), v(ExamSplitter::TeacherPlan)});
+    // Hidden panels report no size; a value is taken over only from a panel on view.
+    const auto follow = [this](QSplitter* split, int index, ExamSplitter which) {
+        connect(split, &QSplitter::splitterMoved, this, [this, split, index, which] {
+            const int size = split->sizes().value(index);
+            if (size > 0 && split->widget(index)->isVisible())
+                m_splitValues[static_cast<int>(which)] = size;
+        });
+    };
+    follow(m_generalSplit, 0, ExamSplitter::General);
+    follow(m_daySplit, 0, ExamSplitter::DayPanel);
+    follow(m_daySplit, 2, ExamSplitter::Proposals);
+    follow(m_proposalSplit, 0, ExamSplitter::ProposalList);
+    follow(m_teacherSplit, 0, ExamSplitter::TeacherList);
+    follow(m_teacherPlanSplit, 1, ExamSplitter::TeacherPlan);
+}
+
+void TPrauf::saveSplitters()
+{
+    for (int k = 0; k < 6; ++k)
+        WriteExamSplitter(m_ini, static_cast<ExamSplitter>(k), m_splitValues[k]);
+}
 
 void TPrauf::writeSetting(const char* key, int value)
 {
@@ -186,8 +244,12 @@ void TPrauf::buildGeneralPage()
 {
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("allgsheet"));
-    auto* columns = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
+    auto* pageLayout = new QHBoxLayout(page);
+    m_generalSplit = new QSplitter(page);
+    pageLayout->addWidget(m_generalSplit);
+    auto* leftColumn = new QWidget(m_generalSplit);
+    auto* rightColumn = new QWidget(m_generalSplit);
+    auto* left = new QVBoxLayout(leftColumn);
     auto* period = new QHBoxLayout;
     m_from = new QDateEdit(page);
     m_from->setObjectName(QStringLiteral("vonedit"));
@@ -231,9 +293,7 @@ void TPrauf::buildGeneralPage()
     left->addWidget(m_noSupervisionMemo, 1);
     for (QPlainTextEdit* m : {m_daysMemo, m_classesMemo, m_noSupervisionMemo})
         m->viewport()->installEventFilter(this);
-    columns->addLayout(left, 1);
-
-    auto* right = new QFormLayout;
+    auto* right = new QFormLayout(rightColumn);
     struct Spin {
         const char* name;
         const char* key;
@@ -282,7 +342,6 @@ void TPrauf::buildGeneralPage()
         });
         right->addRow(box);
     }
-    columns->addLayout(right, 1);
     m_pages->addTab(page, QStringLiteral("Allgemeine Daten"));
 }
 
@@ -332,6 +391,7 @@ void TPrauf::buildDayPage()
     });
     layout->addWidget(m_dayTabs);
     auto* split = new QSplitter(page);
+    m_daySplit = split;
     m_dayPanel = new QWidget(split);
     auto* left = new QVBoxLayout(m_dayPanel);
     left->addWidget(new QLabel(q("Pr\xFC" "fungsr\xE4ume"), m_dayPanel));
@@ -359,6 +419,10 @@ void TPrauf::buildDayPage()
     left->addWidget(m_dayClassesMemo);
     for (QPlainTextEdit* m : {m_roomsMemo, m_dayClassesMemo})
         m->viewport()->installEventFilter(this);
+    m_lplan = new teinfachplan3(m_dayPanel);
+    m_lplan->setObjectName(QStringLiteral("lplan"));
+    m_lplan->hide();
+    left->addWidget(m_lplan, 1);
 
     auto* centre = new QWidget(split);
     auto* middle = new QVBoxLayout(centre);
@@ -401,6 +465,8 @@ void TPrauf::buildDayPage()
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->hide();
     m_grid->setMouseTracking(true);
+    // A double click belongs to the substitute-teacher choice; typing still opens the editor.
+    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         ExamGridColumn target;
         std::size_t period = 0;
@@ -417,6 +483,8 @@ void TPrauf::buildDayPage()
         ExportGridToExcel(this, SnapshotOfTable(*m_grid), "Pr\xFC" "fungsaufsichten", "Pruefungsaufsichten");
     });
     m_grid->addAction(exportGrid);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { chooseCellTeacher(row, column); });
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { showCellTeacherPlan(row, column); });
     connect(m_grid, &QTableWidget::cellEntered, this, [this](int row, int column) {
         ExamGridColumn target;
         std::size_t period = 0;
@@ -428,10 +496,11 @@ void TPrauf::buildDayPage()
     m_proposalPanel = new QWidget(split);
     m_proposalPanel->setObjectName(QStringLiteral("panelvor"));
     auto* right = new QVBoxLayout(m_proposalPanel);
-    m_proposalGrid = new QTableWidget(0, 2, m_proposalPanel);
+    m_proposalSplit = new QSplitter(Qt::Vertical, m_proposalPanel);
+    m_proposalGrid = new QTableWidget(0, 2, m_proposalSplit);
     m_proposalGrid->setObjectName(QStringLiteral("stdgrid"));
     m_proposalGrid->setHorizontalHeaderLabels({QStringLiteral("Wert"), QStringLiteral("Tag+Std.")});
-    m_rankingGrid = new QTableWidget(0, 2, m_proposalPanel);
+    m_rankingGrid = new QTableWidget(0, 2, m_proposalSplit);
     m_rankingGrid->setObjectName(QStringLiteral("lehgrid"));
     m_rankingGrid->setHorizontalHeaderLabels({QStringLiteral("Wert"), QStringLiteral("Lehrkraft")});
     for (QTableWidget* g : {m_proposalGrid, m_rankingGrid}) {
@@ -457,8 +526,8 @@ void TPrauf::buildDayPage()
     });
     auto* hide = new QPushButton(q("Vorschl\xE4ge ausblenden"), m_proposalPanel);
     connect(hide, &QPushButton::clicked, this, [this] { m_proposalPanel->hide(); });
-    right->addWidget(m_proposalGrid, 1);
-    right->addWidget(m_rankingGrid, 1);
+    connect(m_rankingGrid, &QTableWidget::cellClicked, this, [this](int row, int) { showRankedTeacherPlan(row); });
+    right->addWidget(m_proposalSplit, 1);
     right->addWidget(hide);
     m_proposalPanel->hide();
     layout->addWidget(split, 1);
@@ -470,7 +539,8 @@ void TPrauf::buildTeacherPage()
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("lehrersheet"));
     auto* layout = new QVBoxLayout(page);
-    m_teacherList = new QTableWidget(0, 23, page);
+    m_teacherSplit = new QSplitter(page);
+    m_teacherList = new QTableWidget(0, 23, m_teacherSplit);
     m_teacherList->setObjectName(QStringLiteral("lgrid"));
     m_teacherList->verticalHeader()->hide();
     m_teacherList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -496,8 +566,10 @@ void TPrauf::buildTeacherPage()
                           "LPruefungsaufsichten");
     });
     m_teacherList->addAction(exportList);
-    layout->addWidget(m_teacherList, 1);
-    auto* buttons = new QHBoxLayout;
+    layout->addWidget(m_teacherSplit, 1);
+    m_teacherPlanSplit = new QSplitter(Qt::Vertical, m_teacherSplit);
+    auto* buttonPanel = new QWidget(m_teacherPlanSplit);
+    auto* buttons = new QVBoxLayout(buttonPanel);
     auto* more = new QPushButton(QStringLiteral("Weitere Aufsicht"), page);
     more->setObjectName(QStringLiteral("Neueaufsichtbt"));
     connect(more, &QPushButton::clicked, this, [this] {
@@ -513,7 +585,19 @@ void TPrauf::buildTeacherPage()
     buttons->addWidget(more);
     buttons->addWidget(remove);
     buttons->addStretch();
-    layout->addLayout(buttons);
+    m_planlPanel = new QWidget(m_teacherPlanSplit);
+    m_planlPanel->setObjectName(QStringLiteral("panelplanl"));
+    auto* planBox = new QVBoxLayout(m_planlPanel);
+    m_planlDates = new QLabel(m_planlPanel);
+    m_planlDates->setObjectName(QStringLiteral("datumpanel"));
+    m_planlDates->setAlignment(Qt::AlignCenter);
+    m_planl = new teinfachplan3(m_planlPanel);
+    m_planl->setObjectName(QStringLiteral("planl"));
+    planBox->addWidget(m_planlDates);
+    planBox->addWidget(m_planl, 1);
+    m_planlPanel->hide();
+    connect(m_teacherList, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int, int) { showListedTeacherPlan(row, column); });
     m_pages->addTab(page, QStringLiteral("Lehrerliste"));
 }
 
@@ -523,9 +607,12 @@ void TPrauf::buildMenus(QWidget* barWidget)
     QMenu* file = bar->addMenu(QStringLiteral("&Datei"));
     connect(file->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QDialog::close);
     file->addSeparator();
-    // Printing through a layout of its own is not offered here yet.
-    file->addAction(QStringLiteral("Drucken ..."))->setEnabled(false);
-    file->addAction(QStringLiteral("Druckvorschau ..."))->setEnabled(false);
+    QAction* printing = file->addAction(QStringLiteral("Drucken ..."));
+    printing->setObjectName(QStringLiteral("Drucken1"));
+    connect(printing, &QAction::triggered, this, [this] { print(false); });
+    QAction* preview = file->addAction(QStringLiteral("Druckvorschau ..."));
+    preview->setObjectName(QStringLiteral("vorschau1"));
+    connect(preview, &QAction::triggered, this, [this] { print(true); });
     QMenu* erase = bar->addMenu(q("&L\xF6schen"));
     connect(erase->addAction(q("Alle Pr\xFC" "fungsdaten l\xF6schen")), &QAction::triggered, this, [this] { deleteAllExamData(); });
     connect(erase->addAction(q("Alle Aufsichten l\xF6schen")), &QAction::triggered, this, [this] { removeSupervisors(); });
@@ -831,6 +918,153 @@ void TPrauf::fillGrid()
     m_grid->setRowHidden(0, m_model->currentDay() != 0);
     m_grid->setRowHidden(1, m_model->currentExam() != 0);
     m_busy = wasBusy;
+    if (visible)
+        showCellTeacherPlan(m_grid->currentRow(), m_grid->currentColumn());
+    else
+        m_lplan->hide();
+}
+
+namespace {
+void showTeacherWeek(SubstContext& ctx, teinfachplan3* grid, std::unique_ptr<tdaten2>& copy, ExamWeekPlan& week)
+{
+    std::unique_ptr<tdaten2> fresh = BuildPlanWeekCopy(ctx, *week.record, week.monday);
+    if (!fresh) {
+        grid->hide();
+        return;
+    }
+    // The grid lets go of the old copy before it is freed.
+    grid->AttachPlanData(fresh.get(), plankind::Teacher, nullptr, nullptr, 1, static_cast<int>(week.teacher));
+    copy = std::move(fresh);
+    grid->UpdateView(refresh::Everything);
+    FillPlanGridWithSubstitutions(ctx, *week.record, week.entry, plankind::Teacher, week.monday, *grid, week.teacher);
+    grid->Repaint();
+    grid->show();
+}
+} // namespace
+
+void TPrauf::showWeekPlan(teinfachplan3* grid, std::unique_ptr<tdaten2>& copy, ExamWeekPlan& week)
+{
+    showTeacherWeek(m_ctx, grid, copy, week);
+}
+
+void TPrauf::showCellTeacherPlan(int row, int column)
+{
+    ExamGridColumn target;
+    std::size_t period = 0;
+    ExamWeekPlan week;
+    if (!cellTarget(row, column, target, period) || !m_model->WeekPlanOfCell(target, period, week)) {
+        m_lplan->hide();
+        return;
+    }
+    showWeekPlan(m_lplan, m_lplanWeek, week);
+}
+
+void TPrauf::showRankedTeacherPlan(int row)
+{
+    ExamWeekPlan week;
+    if (row < 0 || static_cast<std::size_t>(row) >= m_teachers.size() ||
+        !m_model->WeekPlanOfTeacher(m_teachers[static_cast<std::size_t>(row)].name, nullptr, true, week)) {
+        m_lplan->hide();
+        return;
+    }
+    showWeekPlan(m_lplan, m_lplanWeek, week);
+}
+
+void TPrauf::showListedTeacherPlan(int row, int column)
+{
+    ExamWeekPlan week;
+    if (m_busy || row < 0 || static_cast<std::size_t>(row) >= m_teachers.size()) {
+        m_planlPanel->hide();
+        return;
+    }
+    const auto& listed = m_listed[static_cast<std::size_t>(row)];
+    const std::size_t k = column >= 3 ? static_cast<std::size_t>(column - 3) : listed.size();
+    if (!m_model->WeekPlanOfTeacher(m_teachers[static_cast<std::size_t>(row)].name, k < listed.size() ? &listed[k] : nullptr,
+                                    false, week)) {
+        m_planlPanel->hide();
+        return;
+    }
+    m_planlDates->setText(q(week.dates));
+    m_planlPanel->show();
+    showWeekPlan(m_planl, m_planlWeek, week);
+}
+
+void TPrauf::chooseCellTeacher(int row, int column)
+{
+    ExamGridColumn target;
+    std::size_t period = 0;
+    if (!cellTarget(row, column, target, period))
+        return;
+    std::size_t entry = 0;
+    std::string error;
+    std::string warnings;
+    {
+        DayHandle record = m_model->EntryOfCell(target, period, entry, error);
+        if (!error.empty())
+            ShowWarning(error);
+        if (!record)
+            return;
+        Tvertleh dialog(this, m_ctx, *record, entry, false, m_settings, &m_ini);
+        if (dialog.valid()) {
+            const QRect cell = m_grid->visualItemRect(m_grid->item(row, column));
+            const QPoint corner = m_grid->viewport()->mapToGlobal(cell.topLeft());
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+            const ScreenPoint at = PlaceDialogBesideCell(
+                {corner.x(), corner.y(), corner.x() + cell.width(), corner.y() + cell.height()},
+                {area.left(), area.top(), area.right(), area.bottom()}, dialog.width(), dialog.height());
+            dialog.move(at.x, at.y);
+            platform::dialogs().modal({"Tvertleh", &dialog, [&dialog] { return dialog.exec(); }});
+            warnings = dialog.warningsText();
+        }
+        record.markChanged();
+    }
+    m_model->TakeCellTeacherFromEntry(target, period);
+    if (!warnings.empty())
+        platform::dialogs().message({warnings, {}, platform::MessageIcon::Warning});
+    fillGrid();
+    fillProposals();
+}
+
+void TPrauf::print(bool preview)
+{
+    tdaten2* plan = m_model->plan().Plan;
+    if (!plan)
+        return;
+    // Layouts with exam elements read the plan through the day data for this command only.
+    SubstLayoutData data(m_ctx);
+    data.Day = &m_day;
+    data.Exams = &m_model->plan();
+    ScopedDayDataSource installed(&data);
+    const QString start = QString::fromStdU16String((m_ctx.Programmordner / "_prauf.ft").u16string());
+    const QString chosen = ChooseSubstFile(this, "Druckformatdatei", QStringLiteral("Druckformat"),
+                                           QStringLiteral("Druckformate (*.ft)"), start, false, "ft", true);
+    if (chosen.isEmpty())
+        return;
+    const std::filesystem::path file =
+        std::filesystem::absolute(std::filesystem::path(chosen.toStdU16String())).lexically_normal();
+    tdruckformat2 layout;
+    if (!LoadPrintLayout(*plan, layout, file)) {
+        ShowWarning("Das Druckformat wurde nicht gefunden");
+        return;
+    }
+    SetPrinterOrientationForLayout(*layout.element(0));
+    if (!preview) {
+        PrintLayoutWithDialog(this, layout, file.string(), *plan);
+        return;
+    }
+    // The preview closes itself away; it is shown modally so that the exam plan stays readable
+    // to the layout engine while it draws.
+    QPointer<Tdvor> window = new Tdvor(this, layout, *plan);
+    window->setWindowModality(Qt::ApplicationModal);
+    platform::dialogs().modal({"Tdvor", window.data(), [window] {
+                                   QEventLoop loop;
+                                   QObject::connect(window.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+                                   window->show();
+                                   loop.exec();
+                                   return 0;
+                               }});
+    delete window.data();
 }
 
 void TPrauf::fillProposals()
@@ -1011,6 +1245,7 @@ void TPrauf::finish()
     if (!m_model->Save(error))
         ShowWarning(error);
     SaveFormPlacement(m_ini, *this, "Pruefung");
+    saveSplitters();
 }
 
 void TPrauf::done(int result)
@@ -1045,11 +1280,35 @@ TPrAufl::TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, cons
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_dates = new QLabel(this);
+    m_dates->setObjectName(QStringLiteral("Datumpanel"));
+    m_dates->setAlignment(Qt::AlignCenter);
+    m_plan = new teinfachplan3(this);
+    m_plan->setObjectName(QStringLiteral("planl"));
     layout->addWidget(m_empty);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_dates);
+    layout->addWidget(m_plan, 1);
     m_list = model.PossibleSupervisions(name, current);
     m_empty->setVisible(m_list.empty());
     m_grid->setVisible(!m_list.empty());
+    m_dates->setVisible(!m_list.empty());
+    m_plan->setVisible(!m_list.empty());
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (m_filling || row < 0 || static_cast<std::size_t>(row) >= m_list.size())
+            return;
+        const TPruefungsvorschlag& v = m_list[static_cast<std::size_t>(row)];
+        ExamSupervision at;
+        at.day = v.Tag;
+        at.exam = v.Pruefung;
+        at.period = v.Stunde;
+        at.position = v.Position;
+        ExamWeekPlan week;
+        if (!m_model.WeekPlanOfTeacher(m_name, &at, false, week))
+            return;
+        m_dates->setText(q(week.calendarDates));
+        showTeacherWeek(m_model.context(), m_plan, m_week, week);
+    });
     m_grid->setRowCount(static_cast<int>(m_list.size()));
     int selected = 0;
     for (std::size_t i = 0; i < m_list.size(); ++i) {
@@ -1066,8 +1325,9 @@ TPrAufl::TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, cons
         if (m_current && m_current->day == v.Tag && m_current->exam == v.Pruefung && m_current->period == v.Stunde)
             selected = row;
     }
+    m_filling = false;
     if (!m_list.empty())
-        m_grid->selectRow(selected);
+        m_grid->setCurrentCell(selected, 0);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         choose(row);
         accept();
@@ -1092,6 +1352,13 @@ TPrAufl::TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, cons
         buttons->addWidget(b);
     layout->addLayout(buttons);
     resize(420, 360);
+}
+
+TPrAufl::~TPrAufl()
+{
+    // The plan grid points into the week copy; it goes first.
+    delete m_plan;
+    m_plan = nullptr;
 }
 
 void TPrAufl::choose(int row)

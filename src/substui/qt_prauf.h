@@ -23,6 +23,7 @@ class QSpinBox;
 class QTabBar;
 class QTableWidget;
 class QTabWidget;
+class QSplitter;
 class QWidget;
 
 namespace korva {
@@ -30,6 +31,8 @@ namespace korva {
 class SubstitutionSettings;
 class tnewinifile;
 struct TTagesplan;
+struct tdaten2;
+class teinfachplan3;
 
 class TPrauf : public platform::FormWindow<QDialog> {
     Q_OBJECT
@@ -50,6 +53,15 @@ public:
     QTableWidget* rankingGrid() const { return m_rankingGrid; }
     QTableWidget* teacherList() const { return m_teacherList; }
     QWidget* proposalPanel() const { return m_proposalPanel; }
+    teinfachplan3* dayTeacherPlan() const { return m_lplan; } // lplan beside the grid
+    teinfachplan3* listTeacherPlan() const { return m_planl; } // planl under the teacher list
+    QLabel* listPlanDates() const { return m_planlDates; }
+    QWidget* listPlanPanel() const { return m_planlPanel; }
+    QSplitter* generalSplitter() const { return m_generalSplit; }
+    QSplitter* daySplitter() const { return m_daySplit; }
+    QSplitter* proposalSplitter() const { return m_proposalSplit; }
+    QSplitter* teacherSplitter() const { return m_teacherSplit; }
+    QSplitter* teacherPlanSplitter() const { return m_teacherPlanSplit; }
 
     // The commands, also for the tests.
     void periodEdited(bool fromField);
@@ -67,6 +79,17 @@ public:
     void sortTeachers(bool byRating);
     void refreshDayPage();
     void refreshTeacherList();
+    // The double click on a needed grid cell: the substitute-teacher choice for its entry.
+    void chooseCellTeacher(int row, int column);
+    // The click on a grid cell: lplan shows the week of the teacher supervising there.
+    void showCellTeacherPlan(int row, int column);
+    // The click on a ranked teacher: lplan shows his week at his first supervision.
+    void showRankedTeacherPlan(int row);
+    // The selection in the teacher list: planl shows the week of that supervision.
+    void showListedTeacherPlan(int row, int column);
+    // "Drucken ..." and "Druckvorschau ...": a layout chosen in the file dialog, with the exam
+    // plan readable by the layout engine while the command runs.
+    void print(bool preview);
     // Where the grid cell (row, column) points; column 0 and header rows give none.
     bool cellTarget(int row, int column, ExamGridColumn& target, std::size_t& period) const;
 
@@ -88,13 +111,22 @@ private:
     void showMessages(const std::vector<std::string>& messages);
     void pageChanged(int index);
     void writeSetting(const char* key, int value);
+    void restoreSplitters();
+    void saveSplitters();
+    // Shows the week of `week` in `grid` over a week copy of the timetable kept in `copy`.
+    void showWeekPlan(teinfachplan3* grid, std::unique_ptr<tdaten2>& copy, ExamWeekPlan& week);
     // Saves the exam plan and the placement once, however the window ends.
     void finish();
 
     SubstContext& m_ctx;
     SubstitutionSettings& m_settings;
     tnewinifile& m_ini;
+    TTagesplan& m_day;
     std::unique_ptr<ExamPlannerModel> m_model;
+    // The week copies the two plan grids point into; the grids go first.
+    std::unique_ptr<tdaten2> m_lplanWeek;
+    std::unique_ptr<tdaten2> m_planlWeek;
+    int m_splitValues[6] = {};
     std::vector<ExamTeacherRow> m_teachers;
     std::vector<ExamProposal> m_proposals;
     std::vector<ExamGridColumn> m_columns;
@@ -129,6 +161,15 @@ private:
     QAction* m_block = nullptr;
     QAction* m_unblock = nullptr;
     QLabel* m_privacyNote = nullptr;
+    teinfachplan3* m_lplan = nullptr;
+    teinfachplan3* m_planl = nullptr;
+    QLabel* m_planlDates = nullptr;
+    QWidget* m_planlPanel = nullptr;
+    QSplitter* m_generalSplit = nullptr;
+    QSplitter* m_daySplit = nullptr;
+    QSplitter* m_proposalSplit = nullptr;
+    QSplitter* m_teacherSplit = nullptr;
+    QSplitter* m_teacherPlanSplit = nullptr;
 };
 
 // Where one teacher could supervise; "&Auswählen" moves him there.
@@ -138,7 +179,10 @@ public:
     TPrAufl(QWidget* owner, ExamPlannerModel& model, std::size_t name, const ExamSupervision* current);
     QTableWidget* grid() const { return m_grid; }
     QLabel* emptyLabel() const { return m_empty; }
+    teinfachplan3* teacherPlan() const { return m_plan; }
+    QLabel* datePanel() const { return m_dates; }
     const std::vector<TPruefungsvorschlag>& possibilities() const { return m_list; }
+    ~TPrAufl() override;
     void choose(int row);
     void remove();
 
@@ -147,8 +191,12 @@ private:
     std::size_t m_name;
     std::optional<ExamSupervision> m_current;
     std::vector<TPruefungsvorschlag> m_list;
+    std::unique_ptr<tdaten2> m_week;
+    bool m_filling = true;
     QTableWidget* m_grid = nullptr;
     QLabel* m_empty = nullptr;
+    QLabel* m_dates = nullptr;
+    teinfachplan3* m_plan = nullptr;
 };
 
 // Which supervisors stay; the result is 16 plus the kept kinds, "Abbrechen" 32.

@@ -152,3 +152,36 @@ TEST_F(AbsenceStatistics, TheFileAndTheSwitchGoToTheSettings)
 }
 
 } // namespace
+
+TEST_F(AbsenceStatistics, TheReasonDropDownOffersEveryReasonAndWritesTheChoiceBack)
+{
+    // An upper-case letter is reachable only through the list, not by a typed key.
+    ctx.Listen.Fehlgruende[3].Zeichen = 'D';
+    ctx.Listen.Fehlgruende[3].Text = "Dienstreise";
+    ctx.Listen.FehlgrundZahl = 3;
+    AbsenceStatisticsModel model(ctx, *settings, today);
+    ASSERT_EQ(model.Collect(kMonday, kMonday + 4), "");
+    EXPECT_EQ(model.ReasonChoices(),
+              (std::vector<std::string>{"(keine Angabe)", "krank", "Fortbildung", "Dienstreise"}));
+    TAuswahlMenge all;
+    for (std::size_t r = 0; r <= 3; ++r)
+        IncludeSetMember(r, all);
+    auto kra = [&] { return CollectTeacherRecords(ctx, model.store(), "Kra", all).at(0); };
+
+    tfehltag record = kra();
+    EXPECT_EQ(model.ReasonChoiceOf(record), 2u) << "Fortbildung preselected";
+    EXPECT_FALSE(model.KeyOnRecord(record, 1, 'D')) << "typed keys are taken in lower case";
+    struct Case {
+        std::size_t choice;
+        bool changes;
+        char letter;
+    };
+    for (const Case c : {Case{3, true, 'D'}, Case{3, false, 'D'}, Case{0, true, '0'}, Case{9, false, '0'}, Case{1, true, 'k'}}) {
+        record = kra();
+        EXPECT_EQ(model.ChooseReason(record, c.choice), c.changes) << c.choice;
+        EXPECT_EQ(kra().Grund, c.letter) << "written back to the store, choice " << c.choice;
+        EXPECT_EQ(model.ReasonChoiceOf(kra()), c.letter == 'D' ? 3u : c.letter == 'k' ? 1u : 0u);
+    }
+    record.Grund = 'q';
+    EXPECT_EQ(model.ReasonChoiceOf(record), 0u) << "a letter no reason has preselects the first entry";
+}

@@ -5,6 +5,7 @@
 
 #include "plandata/auswahlmenge.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/inidatei.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace korva;
@@ -431,3 +433,101 @@ TEST_F(ExamPlannerTimetables, ExtraRoomsAndTeachersWithoutSupervision)
 }
 
 } // namespace
+
+TEST(ExamPlannerSplitters, PanelSizesAreClampedWhenReadAndWritten)
+{
+    testing_support::TempDir dir;
+    struct Case {
+        ExamSplitter which;
+        const char* stored; // nullptr: no value in the file
+        int expected;
+    };
+    const Case cases[] = {
+        {ExamSplitter::General, nullptr, 260},      {ExamSplitter::General, "39", 40},
+        {ExamSplitter::TeacherList, "99", 100},     {ExamSplitter::TeacherList, "1001", 1000},
+        {ExamSplitter::TeacherPlan, nullptr, 200},  {ExamSplitter::TeacherPlan, "30", 30},
+        {ExamSplitter::Proposals, nullptr, 150},    {ExamSplitter::Proposals, "-5", 30},
+        {ExamSplitter::ProposalList, nullptr, 180}, {ExamSplitter::ProposalList, "555", 555},
+        {ExamSplitter::DayPanel, nullptr, 200},     {ExamSplitter::DayPanel, "kaputt", 200},
+    };
+    for (const Case& c : cases) {
+        tnewinifile ini(dir.path() / "vertret.ini");
+        const char* key = ExamSplitterSettingOf(c.which).key;
+        ini.EraseSection("Pruefung");
+        if (c.stored)
+            ini.WriteString("Pruefung", key, c.stored);
+        EXPECT_EQ(ReadExamSplitter(ini, c.which), c.expected) << key << " = " << (c.stored ? c.stored : "-");
+    }
+    tnewinifile ini(dir.path() / "vertret2.ini");
+    WriteExamSplitter(ini, ExamSplitter::TeacherList, 5);
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitlliste1", 0), 100);
+    WriteExamSplitter(ini, ExamSplitter::Proposals, 321);
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitvor", 0), 321);
+}
+
+TEST_F(ExamPlannerOnExample, ACellHandsItsEntryToTheTeacherChoiceAndTakesTheChosenTeacherBack)
+{
+    ASSERT_NE(session->openDay(), nullptr);
+    ExamPlannerModel model(ctx(), session->openDay()->Plan, kFirst);
+    std::vector<std::string> messages, refusals;
+    model.SetFrom(subst_ui_tests::Date(2026, 12, 14), messages);
+    model.SetTo(subst_ui_tests::Date(2026, 12, 18), messages);
+    model.ChooseExamDays({subst_ui_tests::Date(2026, 12, 16)}, refusals, messages);
+    model.SelectDay(1);
+    model.SetPeriods(1 << 2, 0, 0, messages);
+    model.SetPositionsPerRoom(2);
+    model.SetExamRooms(setOf({1}), messages);
+    const std::vector<ExamGridColumn> columns = model.GridColumns();
+    ASSERT_EQ(columns.size(), 2u);
+    const fs::path file = ctx().Optionen.vtpfad / "pruefung.vt";
+    fs::remove(file);
+
+    std::size_t entry = 0;
+    std::string error;
+    {
+        DayHandle record = model.EntryOfCell(columns[0], 2, entry, error);
+        ASSERT_TRUE(record) << error;
+        ASSERT_NE(entry, 0u);
+        EXPECT_TRUE(fs::exists(file)) << "the candidate services read the exam data from the file";
+        EXPECT_EQ(record->Eintraege[entry].Vertreter, 0);
+        // What the teacher choice does to the entry.
+        record->Eintraege[entry].Vertreter = 1;
+        record.markChanged();
+    }
+    model.TakeCellTeacherFromEntry(columns[0], 2);
+    const tdaten2* t = model.timetableOfDay(1);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(model.Cell(columns[0], 2).text, t->teacher(1)->Kuerzel.str());
+    EXPECT_NE(model.Cell(columns[0], 2).look, ExamCellLook::Open);
+    EXPECT_EQ(model.Cell(columns[1], 2).look, ExamCellLook::Open) << "the other position is untouched";
+
+    // The week plans beside the grid and the lists show the supervisor's week with the entry.
+    ExamWeekPlan week;
+    ASSERT_TRUE(model.WeekPlanOfCell(columns[0], 2, week));
+    EXPECT_EQ(week.teacher, 1u);
+    EXPECT_EQ(week.entry, entry);
+    EXPECT_EQ(week.monday, subst_ui_tests::Date(2026, 12, 14));
+    EXPECT_EQ(week.dates, "14.12. bis 18.12.");
+    week = {};
+    EXPECT_FALSE(model.WeekPlanOfCell(columns[1], 2, week)) << "nobody supervises there";
+    const auto& names = model.plan().Namen;
+    const auto at = std::find(names.begin(), names.end(), t->teacher(1)->Kuerzel.str());
+    ASSERT_NE(at, names.end());
+    const auto name = static_cast<std::size_t>(at - names.begin()) + 1;
+    ASSERT_TRUE(model.WeekPlanOfTeacher(name, nullptr, true, week));
+    EXPECT_EQ(week.teacher, 1u);
+    EXPECT_EQ(week.entry, entry) << "his first supervision is framed";
+    week = {};
+    ASSERT_TRUE(model.WeekPlanOfTeacher(name, nullptr, false, week));
+    EXPECT_EQ(week.entry, 0u);
+    EXPECT_EQ(week.monday, subst_ui_tests::Date(2026, 12, 14));
+    week = {};
+
+    // A period that needs no supervision and a header cell hand nothing over.
+    DeclineConflicts ask;
+    model.CommitCell(columns[1], 2, t->Sonderstunden[1].Kuerzel.str(), ask);
+    ASSERT_EQ(model.Cell(columns[1], 2).look, ExamCellLook::NotNeeded);
+    EXPECT_FALSE(model.EntryOfCell(columns[1], 2, entry, error));
+    EXPECT_FALSE(model.EntryOfCell(columns[0], 0, entry, error));
+    EXPECT_EQ(entry, 0u);
+}

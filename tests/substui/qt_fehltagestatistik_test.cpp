@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -101,6 +102,26 @@ TEST_F(AbsenceStatisticsWindow, CollectsEditsSavesAndSaysWhatTheScramblingIsNot)
     records->setCurrentCell(0, 2);
     window->keyOnRecords(2, 'm');
     EXPECT_EQ(Cell(records, 0, 2), QStringLiteral("mittel"));
+
+    // The reason list over the cell offers every reason and writes the chosen one back.
+    const QString reasonBefore = Cell(records, 0, 1);
+    window->recordDoubleClicked(0, 1);
+    QComboBox* reasons = window->reasonDropDown();
+    ASSERT_TRUE(reasons->isVisibleTo(window.get()));
+    const auto& listed = session->context().Listen;
+    ASSERT_EQ(reasons->count(), listed.FehlgrundZahl + 1);
+    EXPECT_EQ(reasons->itemText(0), QStringLiteral("(keine Angabe)"));
+    const int other = reasons->currentIndex() == 1 ? 2 : 1;
+    reasons->hidePopup();
+    reasons->setCurrentIndex(other);
+    emit reasons->activated(other);
+    EXPECT_FALSE(reasons->isVisibleTo(window.get()));
+    const QString expected = QString(QChar(listed.Fehlgruende[other].Zeichen)) + QStringLiteral(" ") +
+                             platform::toQString(listed.Fehlgruende[other].Text.str());
+    EXPECT_EQ(Cell(records, 0, 1), expected) << reasonBefore.toStdString();
+    window->recordDoubleClicked(0, 3);
+    EXPECT_EQ(Cell(records, 0, 3), QString()) << "the double click on zaehlt toggles";
+    window->recordDoubleClicked(0, 3);
 
     window->pages()->setCurrentIndex(2);
     EXPECT_EQ(Cell(window->resultGrid(), 4, 3), QStringLiteral("0")) << "nothing ticked, nothing counted";

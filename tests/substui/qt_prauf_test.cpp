@@ -8,14 +8,24 @@
 #include "substdata/exam_file.h"
 #include "substui/dremola2_session.h"
 #include "substui/qt_kv_haupt.h"
+#include "planviews/qt_week_plan_grid.h"
+#include "printing/page_metrics.h"
+#include "printing/qt_print.h"
+#include "printing/subst_layout_data.h"
+#include "substdialogs/qt_vertleh.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPrinter>
+#include <QSplitter>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 using namespace korva;
@@ -52,10 +66,48 @@ protected:
                                         *session->openDay());
     }
 
+    // Wednesday 16.12. as the exam day with periods 2 and 3 in room 1, two supervisors each.
+    void planWednesday(TPrauf& window, testing_support::ScriptedDialogs& dialogs)
+    {
+        window.fromEdit()->setDate(QDate(2026, 12, 14));
+        window.periodEdited(true);
+        window.toEdit()->setDate(QDate(2026, 12, 18));
+        window.periodEdited(false);
+        dialogs.answerModal("Namensauswahl", [](void* w) {
+            static_cast<QDialog*>(w)->findChild<QListWidget*>(QStringLiteral("namen"))->item(2)->setSelected(true);
+            return int(QDialog::Accepted);
+        });
+        window.chooseExamDays();
+        ExamPlannerModel& model = window.model();
+        std::vector<std::string> messages;
+        model.SelectDay(1);
+        model.SetPeriods((1 << 2) | (1 << 3), 0, 0, messages);
+        model.SetPositionsPerRoom(2);
+        TAuswahlMenge rooms;
+        IncludeSetMember(1, rooms);
+        model.SetExamRooms(rooms, messages);
+        window.pages()->setCurrentIndex(1);
+        window.refreshDayPage();
+    }
+
     testing_support::TempDir folder;
     LockTime clock{46000, 30000};
     std::unique_ptr<Dremola2Session> session;
 };
+
+std::string PdfText(const fs::path& pdf)
+{
+    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
+    std::string text;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            text.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return text;
+}
 
 TEST_F(ExamPlannerWindow, AnExamDayIsPlannedThroughTheWindowAndSavedOnClosing)
 {
@@ -124,6 +176,165 @@ TEST_F(ExamPlannerWindow, AnExamDayIsPlannedThroughTheWindowAndSavedOnClosing)
     ASSERT_TRUE(LoadExamFile(session->context(), *plan, session->context().Optionen.vtpfad / "pruefung.vt"));
     ASSERT_EQ(plan->Tage.size(), 1u);
     EXPECT_EQ(plan->Tage[0]->Pruefungen.size(), 1u);
+}
+
+TEST_F(ExamPlannerWindow, ADoubleClickedCellTakesItsTeacherFromTheSubstituteChoice)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    planWednesday(*window, dialogs);
+    QTableWidget* grid = window->supervisionGrid();
+    ASSERT_EQ(grid->columnCount(), 3);
+    const fs::path file = session->context().Optionen.vtpfad / "pruefung.vt";
+    fs::remove(file);
+    EXPECT_FALSE(window->dayTeacherPlan()->isVisibleTo(window.get())) << "nobody supervises yet";
+
+    QString chosen;
+    dialogs.answerModal("Tvertleh", [&](void* w) {
+        auto* dialog = static_cast<Tvertleh*>(w);
+        EXPECT_TRUE(fs::exists(file)) << "the candidates are read from the saved exam file";
+        EXPECT_GE(dialog->choice().count(), 1u) << dialog->valid();
+        EXPECT_GE(dialog->grid()->rowCount(), 1);
+        if (dialog->grid()->rowCount() < 1)
+            return int(QDialog::Rejected);
+        dialog->selectRow(1);
+        const TLehrer* l = session->openDay()->Plan->teacher(dialog->choice().candidate(1).Lehrer);
+        chosen = l ? platform::toQString(l->Kuerzel.str()) : QString();
+        dialog->okbuttClick();
+        return int(QDialog::Accepted);
+    });
+    grid->setCurrentCell(3, 1);
+    emit grid->cellDoubleClicked(3, 1);
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"Namensauswahl", "Tvertleh"}));
+    const QString teacher = Cell(grid, 3, 1).trimmed();
+    EXPECT_FALSE(teacher.isEmpty());
+    EXPECT_NE(teacher, QStringLiteral("."));
+    EXPECT_EQ(teacher, chosen.trimmed());
+    EXPECT_TRUE(Cell(grid, 4, 1).trimmed() == QStringLiteral(".") || Cell(grid, 4, 1).trimmed().isEmpty());
+
+    // The click shows the supervisor's week beside the grid; an open cell hides it.
+    emit grid->cellClicked(3, 1);
+    EXPECT_TRUE(window->dayTeacherPlan()->isVisibleTo(window.get()));
+    emit grid->cellClicked(4, 2);
+    EXPECT_FALSE(window->dayTeacherPlan()->isVisibleTo(window.get()));
+    // A ranked teacher's click shows his week there too.
+    window->showProposals();
+    ASSERT_GT(window->rankingGrid()->rowCount(), 0);
+    emit window->rankingGrid()->cellClicked(0, 1);
+    EXPECT_TRUE(window->dayTeacherPlan()->isVisibleTo(window.get()));
+    emit grid->cellClicked(4, 2);
+    // The header row hands nothing to the choice.
+    emit grid->cellDoubleClicked(0, 1);
+    EXPECT_EQ(dialogs.modals().size(), 2u);
+
+    // Where the supervisor could go instead shows his week with the dates of that week.
+    {
+        const auto& names = window->model().plan().Namen;
+        const auto at = std::find(names.begin(), names.end(), teacher.toStdString());
+        ASSERT_NE(at, names.end());
+        const auto name = static_cast<std::size_t>(at - names.begin()) + 1;
+        const std::vector<ExamSupervision> own = window->model().SupervisionsOf(name);
+        ASSERT_EQ(own.size(), 1u);
+        TPrAufl places(window.get(), window->model(), name, &own[0]);
+        ASSERT_FALSE(places.possibilities().empty());
+        EXPECT_TRUE(places.teacherPlan()->isVisibleTo(&places));
+        EXPECT_EQ(places.datePanel()->text(), QStringLiteral("14.12. bis 18.12."));
+    }
+
+    // The teacher list shows the week of the selected supervision with its dates.
+    window->pages()->setCurrentIndex(2);
+    QTableWidget* list = window->teacherList();
+    int row = -1;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (!Cell(list, r, 3).isEmpty())
+            row = r;
+    ASSERT_NE(row, -1);
+    list->setCurrentCell(row, 3);
+    EXPECT_TRUE(window->listPlanPanel()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->listPlanDates()->text(), QStringLiteral("14.12. bis 18.12."));
+    list->setCurrentCell(-1, -1);
+    EXPECT_FALSE(window->listPlanPanel()->isVisibleTo(window.get()));
+    window->close();
+}
+
+TEST_F(ExamPlannerWindow, PanelSizesComeBackClampedAndAreKept)
+{
+    tnewinifile& ini = session->settingsFile();
+    ini.WriteInteger("Pruefung", "Splitallg", 5000);
+    ini.WriteInteger("Pruefung", "Splittag", 10);
+    ini.WriteInteger("Pruefung", "Splitlliste1", 333);
+    {
+        auto window = open();
+        window->resize(1400, 900);
+        window->show();
+        QApplication::processEvents();
+        window->close();
+    }
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitallg", 0), 1000) << "clamped to its largest";
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splittag", 0), 40);
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitlliste1", 0), 333);
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitvor", 0), 150);
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitvor2", 0), 180);
+    EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitlliste2", 0), 200);
+
+    // A moved splitter keeps the size it was given.
+    {
+        auto window = open();
+        window->resize(1400, 900);
+        window->show();
+        QApplication::processEvents();
+        QSplitter* split = window->generalSplitter();
+        split->setSizes({300, 1100});
+        emit split->splitterMoved(split->sizes().value(0), 1);
+        const int shown = split->sizes().value(0);
+        window->close();
+        EXPECT_EQ(ini.ReadInteger("Pruefung", "Splitallg", 0), std::clamp(shown, 40, 1000));
+        EXPECT_NE(shown, 1000);
+    }
+}
+
+TEST_F(ExamPlannerWindow, PrintingGoesThroughAChosenLayoutWithTheExamPlanReadable)
+{
+    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdftotext is not installed";
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    planWednesday(*window, dialogs);
+    const fs::path layout = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Raumplan.ft";
+    const fs::path pdf = folder.path() / "aufsichten.pdf";
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    DayDataSource* before = CurrentDayDataSource();
+    QString offered;
+    dialogs.answerModal("Druckformatdatei", [&](void* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        offered = dialog->directory().absolutePath();
+        dialog->selectFile(QString::fromStdString(layout.string()));
+        return int(QDialog::Accepted);
+    });
+    bool examsReadable = false;
+    dialogs.answerModal(kPrintJobFormName, [&](void* w) {
+        auto* source = dynamic_cast<SubstLayoutData*>(CurrentDayDataSource());
+        examsReadable = source && source->Exams == &window->model().plan();
+        return static_cast<Tprint*>(w)->exec();
+    });
+    window->findChild<QAction*>(QStringLiteral("Drucken1"))->trigger();
+    printer.setOutputFileName({});
+    EXPECT_EQ(fs::path(offered.toStdString()), fs::absolute(session->context().Programmordner).lexically_normal())
+        << "the dialog opens in the program folder";
+    EXPECT_TRUE(examsReadable);
+    EXPECT_EQ(CurrentDayDataSource(), before) << "the exam plan is readable only during the command";
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string text = PdfText(pdf);
+    const std::string room = session->openDay()->Plan->room(1)->Kuerzel.str();
+    EXPECT_NE(text.find(room), std::string::npos) << text;
+
+    // A cancelled file choice prints nothing and leaves no reference behind.
+    dialogs.answerModal("Druckformatdatei", [](void*) { return int(QDialog::Rejected); });
+    window->findChild<QAction*>(QStringLiteral("vorschau1"))->trigger();
+    EXPECT_EQ(CurrentDayDataSource(), before);
+    window->close();
 }
 
 TEST_F(ExamPlannerWindow, TheBreakDialogStepsThroughItsStates)
