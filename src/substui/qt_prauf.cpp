@@ -316,10 +316,9 @@ void TPrauf::buildGeneralPage()
         spin->setRange(s.negated ? -s.max : 0, s.negated ? 0 : s.max);
         const int value = std::clamp(m_settings.value("Pruefung", s.key), 0, s.max);
         spin->setValue(s.negated ? -value : value);
-        const Spin spec = s;
-        connect(spin, &QSpinBox::valueChanged, this, [this, spec](int v) {
+        connect(spin, &QSpinBox::valueChanged, this, [this, setting = s](int v) {
             if (!m_busy)
-                writeSetting(spec.key, spec.negated ? -v : v);
+                writeSetting(setting.key, setting.negated ? -v : v);
         });
         right->addRow(q(s.caption), spin);
     }
