@@ -673,33 +673,48 @@ void TDremola2Haupt::saveAll()
     showGrids();
 }
 
-void TDremola2Haupt::openStatistics()
+void TDremola2Haupt::runDayWindow(bool tidy, const std::function<void(TTagesplan&)>& run,
+                                  const std::function<void(TTagesplan&)>& afterwards)
 {
     TTagesplan* day = m_session->openDay();
     if (!day)
         return;
     SubstContext& ctx = m_session->context();
     commitPage(m_pages->currentIndex());
-    TidyDay(ctx, *day);
+    if (tidy)
+        TidyDay(ctx, *day);
     const std::int32_t date = day->Datum;
-    // The statistics window reads the detail sections: the changed days go there first.
-    SaveChangedDaysStatistics(ctx);
-    {
-        Tmehr_edit window(this, ctx, m_session->statistics(), m_session->statisticsFile(), m_session->settingsFile(),
-                          *day);
-        platform::dialogs().modal({"Tmehr_edit", &window, [&window] { return window.exec(); }});
-    }
+    run(*day);
+    // The window may have gone through the day cache: the day that was open is taken up again.
     day = m_session->openDay();
-    if (day && !IsPermanentPlan(ctx, *day)) {
-        TMehrarbeitsstatistik& stat = m_session->statistics();
-        if (stat.BisDatum <= ctx.Arbeitsdatum) {
-            stat.BisDatum = ctx.Arbeitsdatum + 1;
-            RebuildDayExtraWork(ctx, *day, true);
-        }
-    }
+    if (day && afterwards)
+        afterwards(*day);
     if (!day || day->Datum != date)
         m_session->OpenCurrentDay();
     showGrids();
+}
+
+void TDremola2Haupt::openStatistics()
+{
+    SubstContext& ctx = m_session->context();
+    runDayWindow(
+        true,
+        [&](TTagesplan& day) {
+            // The statistics window reads the detail sections: the changed days go there first.
+            SaveChangedDaysStatistics(ctx);
+            Tmehr_edit window(this, ctx, m_session->statistics(), m_session->statisticsFile(),
+                              m_session->settingsFile(), day);
+            platform::dialogs().modal({"Tmehr_edit", &window, [&window] { return window.exec(); }});
+        },
+        [&](TTagesplan& day) {
+            if (IsPermanentPlan(ctx, day))
+                return;
+            TMehrarbeitsstatistik& stat = m_session->statistics();
+            if (stat.BisDatum <= ctx.Arbeitsdatum) {
+                stat.BisDatum = ctx.Arbeitsdatum + 1;
+                RebuildDayExtraWork(ctx, day, true);
+            }
+        });
 }
 
 void TDremola2Haupt::exportTeacherStatistics()
@@ -757,41 +772,19 @@ void TDremola2Haupt::runWishList(int page)
 
 void TDremola2Haupt::openExamPlanner()
 {
-    TTagesplan* day = m_session->openDay();
-    if (!day)
-        return;
-    SubstContext& ctx = m_session->context();
-    commitPage(m_pages->currentIndex());
-    const std::int32_t date = day->Datum;
-    {
-        TPrauf window(this, ctx, m_session->settings(), m_session->settingsFile(), *day);
+    // The planner writes into the day records of the exam dates, perhaps into the open one.
+    runDayWindow(false, [this](TTagesplan& day) {
+        TPrauf window(this, m_session->context(), m_session->settings(), m_session->settingsFile(), day);
         platform::dialogs().modal({"TPrauf", &window, [&window] { return window.exec(); }});
-    }
-    // The planner wrote into the day records of the exam dates, perhaps into the open one.
-    day = m_session->openDay();
-    if (!day || day->Datum != date)
-        m_session->OpenCurrentDay();
-    showGrids();
+    });
 }
 
 void TDremola2Haupt::openAbsenceStatistics()
 {
-    TTagesplan* day = m_session->openDay();
-    if (!day)
-        return;
-    SubstContext& ctx = m_session->context();
-    commitPage(m_pages->currentIndex());
-    TidyDay(ctx, *day);
-    const std::int32_t date = day->Datum;
-    {
-        TFehltagestatistik window(this, ctx, m_session->settingsFile(), m_session->startDate());
+    runDayWindow(true, [this](TTagesplan&) {
+        TFehltagestatistik window(this, m_session->context(), m_session->settingsFile(), m_session->startDate());
         platform::dialogs().modal({"TFehltagestatistik", &window, [&window] { return window.exec(); }});
-    }
-    // Collecting went through the day cache; the open day is taken up again.
-    day = m_session->openDay();
-    if (!day || day->Datum != date)
-        m_session->OpenCurrentDay();
-    showGrids();
+    });
 }
 
 void TDremola2Haupt::LockTimerTick()

@@ -8,6 +8,7 @@
 #include "platform/qt_form_window.h"
 #include "substui/dremola2_session.h"
 
+#include <functional>
 #include <QMainWindow>
 
 #include <array>
@@ -131,6 +132,10 @@ public:
     void copyAbsencesFromPreviousDay();
     // "&Statistik": the statistics window over the open day.
     void openStatistics();
+    // A modal window over the open day: the page committed (and the day tidied) first, the
+    // open day taken up again afterwards.
+    void runDayWindow(bool tidy, const std::function<void(TTagesplan&)>& run,
+                      const std::function<void(TTagesplan&)>& afterwards = {});
     // "Export Lehrerstatistik": saves everything, then the export dialog for the current date.
     void exportTeacherStatistics();
     // "&Prüfungsaufsichten": the exam supervision planner on the open day.
