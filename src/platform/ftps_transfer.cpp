@@ -1,0 +1,399 @@
+#include "platform/ftps_transfer.h"
+
+#include "platform/cp1252.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+bool IsPlainHost(std::string_view host)
+{
+    if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.')
+        return false;
+    for (const char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+std::vector<std::string_view> Components(std::string_view folder)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        const std::size_t slash = folder.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? folder.size() : slash;
+        if (end > start)
+            parts.push_back(folder.substr(start, end - start));
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Server names arrive as UTF-8 as a rule; the program keeps Windows-1252 texts.
+std::string FromServer(std::string_view name)
+{
+    return cp1252::fromUtf8(std::string(name));
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::size_t CollectText(char* data, std::size_t size, std::size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+std::size_t ReadFile(char* buffer, std::size_t size, std::size_t count, void* file)
+{
+    return std::fread(buffer, size, count, static_cast<std::FILE*>(file));
+}
+
+int Progress(void* data, curl_off_t downTotal, curl_off_t down, curl_off_t upTotal, curl_off_t up)
+{
+    const auto* progress = static_cast<const FtpProgress*>(data);
+    if (!progress || !*progress)
+        return 0;
+    const bool upload = upTotal > 0 || up > 0;
+    const bool go = (*progress)(static_cast<std::uint64_t>(upload ? up : down),
+                                static_cast<std::uint64_t>(upload ? upTotal : downTotal));
+    return go ? 0 : 1;
+}
+
+std::string Explain(CURLcode code, const FtpsAccount& account, const char* detail)
+{
+    const std::string server = "\"" + account.host + "\"";
+    std::string text;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST: text = "Der FTP-Server " + server + " wurde nicht gefunden."; break;
+    case CURLE_COULDNT_CONNECT:
+        text = "Keine Verbindung zum FTP-Server " + server + " (Port " + std::to_string(account.port) + ").";
+        break;
+    case CURLE_OPERATION_TIMEDOUT: text = "Der FTP-Server " + server + " antwortet nicht (Zeit\xFC" "berschreitung)."; break;
+    case CURLE_USE_SSL_FAILED:
+        text = "Der FTP-Server " + server + " bietet keine verschl\xFCsselte Verbindung (TLS) an; "
+               "unverschl\xFCsselt wird nicht \xFC" "bertragen.";
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        text = "Das Zertifikat des FTP-Servers " + server + " ist nicht vertrauensw\xFCrdig oder geh\xF6rt "
+               "zu einem anderen Server.";
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        text = "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        text = "Die verschl\xFCsselte Verbindung zum FTP-Server " + server + " kam nicht zustande.";
+        break;
+    case CURLE_LOGIN_DENIED:
+        text = "Der FTP-Server " + server + " hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
+        break;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        text = "Der Ordner auf dem FTP-Server " + server + " existiert nicht oder ist nicht zug\xE4nglich.";
+        break;
+    case CURLE_UPLOAD_FAILED: text = "Der FTP-Server " + server + " hat die Datei nicht angenommen."; break;
+    case CURLE_READ_ERROR: text = "Die Datei konnte nicht gelesen werden."; break;
+    case CURLE_ABORTED_BY_CALLBACK: text = "Die \xDC" "bertragung wurde abgebrochen."; break;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: text = "Die Verbindung zum FTP-Server " + server + " brach ab."; break;
+    default: text = "Die FTP-\xDC" "bertragung schlug fehl."; break;
+    }
+    const std::string cause = detail && *detail ? detail : curl_easy_strerror(code);
+    return text + " (" + cp1252::fromUtf8(cause) + ")";
+}
+
+FtpResult Refused(std::string text) { return {false, std::move(text), false, false}; }
+
+FtpResult Failed(CURLcode code, const FtpsAccount& account, const char* errors)
+{
+    FtpResult r = Refused(Explain(code, account, errors));
+    r.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_FTP_WEIRD_SERVER_REPLY: r.connection = true; break;
+    default: break;
+    }
+    return r;
+}
+
+} // namespace
+
+bool IsSafePathComponent(std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.size() > 255)
+        return false;
+    for (const char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '/' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+bool IsSafeRemoteFolder(std::string_view folder)
+{
+    if (folder.find('\\') != std::string_view::npos)
+        return false;
+    // Empty components ("a//b") are harmless, but anything else must be a safe name.
+    for (const std::string_view part : Components(folder))
+        if (!IsSafePathComponent(part))
+            return false;
+    return true;
+}
+
+std::string PercentEncode(std::string_view component)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : component) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
+}
+
+std::string FtpUrl(const FtpsAccount& account, std::string_view folder, std::string_view file)
+{
+    if (!IsPlainHost(account.host) || account.port < 1 || account.port > 65535 || !IsSafeRemoteFolder(folder))
+        return {};
+    if (!file.empty() && !IsSafePathComponent(file))
+        return {};
+    // Names on the server are UTF-8; "%2F" as the first step makes the path absolute.
+    std::string url = "ftp://" + account.host + ":" + std::to_string(account.port) + "/";
+    if (!folder.empty() && folder.front() == '/')
+        url += "%2F";
+    for (const std::string_view part : Components(folder))
+        url += PercentEncode(cp1252::toUtf8(std::string(part))) + "/";
+    if (!file.empty())
+        url += PercentEncode(cp1252::toUtf8(std::string(file)));
+    return url;
+}
+
+std::vector<std::string> ParseMlsdFolders(std::string_view text)
+{
+    std::vector<std::string> folders;
+    for (const std::string_view line : Lines(text)) {
+        // "fact=value;fact=value; name": the facts end at the first blank.
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string_view::npos)
+            continue;
+        const std::string facts = Lower(line.substr(0, blank));
+        const std::string name = FromServer(line.substr(blank + 1));
+        if ((facts.find("type=dir;") == 0 || facts.find(";type=dir;") != std::string::npos)
+            && IsSafePathComponent(name))
+            folders.push_back(name);
+    }
+    return folders;
+}
+
+std::vector<std::string> ParseListFolders(std::string_view text)
+{
+    std::vector<std::string> folders;
+    for (const std::string_view line : Lines(text)) {
+        if (line.empty() || line.front() != 'd')
+            continue;
+        // Permissions, links, owner, group, size and three date fields come before the name.
+        std::size_t pos = 0;
+        int fields = 0;
+        while (fields < 8 && pos < line.size()) {
+            while (pos < line.size() && line[pos] != ' ')
+                ++pos;
+            while (pos < line.size() && line[pos] == ' ')
+                ++pos;
+            ++fields;
+        }
+        if (fields < 8 || pos >= line.size())
+            continue;
+        const std::string name = FromServer(line.substr(pos));
+        if (IsSafePathComponent(name))
+            folders.push_back(name);
+    }
+    return folders;
+}
+
+std::string ParentFolder(std::string_view folder)
+{
+    const std::vector<std::string_view> parts = Components(folder);
+    const bool absolute = !folder.empty() && folder.front() == '/';
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string ChildFolder(std::string_view folder, std::string_view name)
+{
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    return out + std::string(name);
+}
+
+struct FtpsConnection::Impl {
+    std::unique_ptr<CURL, CurlDeleter> curl;
+
+    CURL* prepare(const FtpsAccount& account, const std::string& url, char* errors, const FtpProgress* progress)
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        if (!curl)
+            curl.reset(curl_easy_init());
+        CURL* c = curl.get();
+        if (!c)
+            return nullptr;
+        // The handle keeps its connection between calls; only the options start afresh.
+        curl_easy_reset(c);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        // Explicit TLS for the control and the data connection, or nothing at all.
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!account.extraCaFile.empty())
+            curl_easy_setopt(c, CURLOPT_CAINFO, account.extraCaFile.c_str());
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account.connectTimeoutMs);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account.timeoutMs);
+        curl_easy_setopt(c, CURLOPT_USERNAME, account.user.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
+        if (!account.passive)
+            curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<FtpProgress*>(progress));
+        return c;
+    }
+};
+
+FtpsConnection::FtpsConnection() : m_impl(std::make_unique<Impl>()) {}
+FtpsConnection::~FtpsConnection() = default;
+
+void FtpsConnection::Close() { m_impl->curl.reset(); }
+
+
+FtpResult FtpsConnection::Upload(const FtpsAccount& account, std::string_view folder, std::string_view name,
+                                 const std::filesystem::path& local, const FtpProgress& progress)
+{
+    if (!IsPlainHost(account.host))
+        return Refused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
+    if (!IsSafeRemoteFolder(folder))
+        return Refused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");
+    if (!IsSafePathComponent(name))
+        return Refused("Der Dateiname \"" + std::string(name) + "\" ist ung\xFCltig.");
+    const std::string url = FtpUrl(account, folder, name);
+    if (url.empty())
+        return Refused("Der Port " + std::to_string(account.port) + " des FTP-Servers ist ung\xFCltig.");
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(local.c_str(), "rb"));
+    if (!file)
+        return Refused("Die Datei " + local.string() + " kann nicht gelesen werden.");
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(local, ec);
+    char errors[CURL_ERROR_SIZE] = {};
+    CURL* c = m_impl->prepare(account, url, errors, &progress);
+    if (!c)
+        return Refused("Die FTP-\xDC" "bertragung konnte nicht beginnen (kein Speicher).");
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadFile);
+    curl_easy_setopt(c, CURLOPT_READDATA, file.get());
+    if (!ec)
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK)
+        return Failed(code, account, errors);
+    return {true, {}, false, false};
+}
+
+FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_view folder,
+                                      std::vector<std::string>& folders, const FtpProgress& progress)
+{
+    folders.clear();
+    if (!IsPlainHost(account.host))
+        return Refused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
+    if (!IsSafeRemoteFolder(folder))
+        return Refused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");
+    const std::string url = FtpUrl(account, folder);
+    if (url.empty())
+        return Refused("Der Port " + std::to_string(account.port) + " des FTP-Servers ist ung\xFCltig.");
+    // MLSD names the type of each entry and the whole name; LIST only for servers without it.
+    for (const bool mlsd : {true, false}) {
+        std::string text;
+        char errors[CURL_ERROR_SIZE] = {};
+        CURL* c = m_impl->prepare(account, url, errors, &progress);
+        if (!c)
+            return Refused("Die FTP-Verbindung konnte nicht beginnen (kein Speicher).");
+        if (mlsd)
+            curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectText);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &text);
+        const CURLcode code = curl_easy_perform(c);
+        if (code == CURLE_OK) {
+            folders = mlsd ? ParseMlsdFolders(text) : ParseListFolders(text);
+            return {true, {}, false, false};
+        }
+        long response = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
+        // Only "command not known" (500, 502) is worth the second try.
+        if (!mlsd || (response != 500 && response != 502))
+            return Failed(code, account, errors);
+    }
+    return Refused("Die FTP-\xDC" "bertragung schlug fehl.");
+}
+
+} // namespace platform

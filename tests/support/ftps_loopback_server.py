@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""An FTP server for the tests on 127.0.0.1 only.
+
+Requires explicit TLS on the control and data connections with the given certificate (or, with
+--plain, offers no TLS at all), accepts one user name and password, and serves the given root
+folder with write rights. The port goes into the ready file once the server listens. Runs
+until it is killed.
+"""
+import argparse
+import logging
+import os
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.log import config_logging
+from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class DataHandler(TLS_DTPHandler):
+    """Lets a client start the data connection's TLS handshake before it sends the transfer
+    command, as libcurl does; the stock handler drops such a connection as idle."""
+
+    def readable(self):
+        if not self.receive and not self._initialized:
+            return self._ssl_accepting or self._ssl_want_read
+        return super().readable()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--root", required=True)
+    p.add_argument("--ready", required=True)
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--plain", action="store_true")
+    p.add_argument("--user", default="")
+    p.add_argument("--password", default="")
+    p.add_argument("--no-mlsd", action="store_true")
+    a = p.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(a.user, a.password, a.root, perm="elradfmw")
+    base = FTPHandler if a.plain else TLS_FTPHandler
+
+    class Counting(base):
+        # One line per control connection, so that tests can see logins reused.
+        def on_connect(self):
+            with open(os.path.join(os.path.dirname(a.ready), "ftpsessions"), "a") as f:
+                f.write("x\n")
+
+    handler = Counting
+    if not a.plain:
+        handler.certfile = a.cert
+        handler.keyfile = a.key
+        handler.tls_control_required = True
+        handler.tls_data_required = True
+        handler.dtp_handler = DataHandler
+    handler.authorizer = authorizer
+    handler.passive_ports = None
+    if a.no_mlsd:
+        # A server of the older kind: MLSD answered as an unknown command.
+        handler.proto_cmds = {k: v for k, v in handler.proto_cmds.items() if k != "MLSD"}
+    server = FTPServer(("127.0.0.1", 0), handler)
+    port = server.socket.getsockname()[1]
+    with open(a.ready + ".tmp", "w") as f:
+        f.write(str(port))
+    os.replace(a.ready + ".tmp", a.ready)
+    # Only problems reach the test's output.
+    config_logging(level=logging.WARNING)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
