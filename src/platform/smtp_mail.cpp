@@ -115,6 +115,7 @@ std::string Explain(CURLcode code, const SmtpAccount& account, const char* detai
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING: text = "Die Verbindung zum Mailserver " + server + " brach ab."; break;
     case CURLE_READ_ERROR: text = "Ein Anhang der Nachricht konnte nicht gelesen werden."; break;
+    case CURLE_ABORTED_BY_CALLBACK: text = "Das Senden wurde abgebrochen."; break;
     case CURLE_SEND_FAIL_REWIND:
     case CURLE_UPLOAD_FAILED:
         text = "Der Mailserver " + server + " hat die Nachricht nicht angenommen.";
@@ -134,6 +135,12 @@ struct MimeDeleter {
 struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+
+int Proceed(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* proceed = static_cast<const std::function<bool()>*>(data);
+    return (*proceed)() ? 0 : 1;
+}
 
 void Append(std::unique_ptr<curl_slist, ListDeleter>& list, const std::string& line)
 {
@@ -231,6 +238,11 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
         curl_easy_setopt(c, CURLOPT_CAINFO, account.extraCaFile.c_str());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account.timeoutMs);
+    if (account.proceed) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Proceed);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::function<bool()>*>(&account.proceed));
+    }
     if (account.login) {
         curl_easy_setopt(c, CURLOPT_USERNAME, account.user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());

@@ -5,6 +5,7 @@
 // with other than ASCII go out encoded, the body as UTF-8.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct SmtpAccount {
     std::filesystem::path extraCaFile;
     long connectTimeoutMs = 10000;
     long timeoutMs = 60000;
+    // Asked while the message goes out; false cancels the sending (the user's "Abbrechen").
+    std::function<bool()> proceed;
 };
 
 struct MailAttachment {

@@ -1,0 +1,335 @@
+// The export profiles in the settings file, the names of the exported files, the export of the
+// day plans into HTML or text files and their upload to an FTP server that the test starts on
+// 127.0.0.1.
+#include "substpublish/html_export_logic.h"
+
+#include "publish_fixture.h"
+#include "support/ftps_loopback.h"
+
+#include "plandata/inidatei.h"
+#include "plandata/scrambler.h"
+#include "substdata/day_numbers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace korva;
+using publish_tests::PublishTest;
+using subst_tests::Date;
+using testing_support::readFile;
+
+class HtmlExportTest : public PublishTest {
+protected:
+    ExportProfile localProfile()
+    {
+        ExportProfile p;
+        p.MitFTP = false;
+        p.TempPfad = (folder.path() / "out").string() + "/";
+        std::filesystem::create_directories(folder.path() / "out");
+        p.Druckformat = (folder.path() / "vert_st.ft").string();
+        p.Start = subst_tests::kMonday;
+        p.Tagezahl = 2;
+        p.Dateiname[0] = "plan.html";
+        return p;
+    }
+    HtmlExporter exporter()
+    {
+        ExportEnvironment env;
+        env.ctx = &ctx;
+        env.plan = &plan();
+        env.frame.head = "<head><title>Plan</title></head>";
+        return HtmlExporter(env);
+    }
+    std::unique_ptr<tnewinifile> ini = tnewinifile::CreateEmpty({});
+};
+
+TEST_F(HtmlExportTest, FileNamesFollowTheProfile)
+{
+    ExportProfile p = localProfile();
+    p.Druckformat = "/schule/formate/vert_st.ft";
+    p.Dateiname[1] = "morgen.html";
+    const std::int32_t friday = Date(2024, 3, 15);
+    EXPECT_EQ(DatedFileName(p, friday), "vert_st_24_03_15.html");
+    EXPECT_EQ(DayFileName(p, 1, friday), "plan.html"); // one file for all days
+    p.Gesamtdatei = false;
+    EXPECT_EQ(DayFileName(p, 1, friday), "morgen.html");
+    p.Datum_Name = true;
+    EXPECT_EQ(DayFileName(p, 1, friday), "vert_st_24_03_15.html");
+    p.Druckformat.clear();
+    EXPECT_EQ(DatedFileName(p, Date(2025, 1, 2)), "Vertretungsplan_25_01_02.html");
+    p.Infoportal = true;
+    p.Dateiname[0] = "123456";
+    EXPECT_EQ(SingleFileName(p), "Infoportal123456.txt");
+}
+
+TEST_F(HtmlExportTest, SchoolDaysAreCountedFromTheNormalisedStart)
+{
+    const ExportCalendar calendar(ctx, plan());
+    const std::int32_t saturday = Date(2024, 3, 16);
+    EXPECT_EQ(calendar.Normalise(saturday), Date(2024, 3, 18));
+    EXPECT_EQ(calendar.Normalise(subst_tests::kMonday), subst_tests::kMonday);
+    EXPECT_EQ(calendar.CountSchoolDays(subst_tests::kMonday, subst_tests::kMonday), 1);
+    EXPECT_EQ(calendar.CountSchoolDays(subst_tests::kMonday, Date(2024, 3, 12)), 2);
+    EXPECT_EQ(calendar.CountSchoolDays(subst_tests::kMonday, Date(2024, 3, 18)), 6);
+    EXPECT_EQ(calendar.CountSchoolDays(subst_tests::kMonday, Date(2025, 3, 18)), 50);
+    EXPECT_EQ(calendar.Days(saturday, 2), (std::vector<std::int32_t>{Date(2024, 3, 18), Date(2024, 3, 19)}));
+}
+
+TEST_F(HtmlExportTest, ProfilesAreReadAsTheFileHoldsThem)
+{
+    // The older single section becomes profile 1 with its one file name; a section 3 without a
+    // section 2 is never reached.
+    ini->WriteString("FTP", "Hostname", "ftp.schule.test");
+    ini->WriteInteger("FTP", "Tagezahl", 0);
+    ini->WriteString("Export3", "Name", "verloren");
+    {
+        ExportProfiles profiles(ctx, plan(), *ini);
+        ASSERT_EQ(profiles.count(), 1);
+        EXPECT_TRUE(profiles.readFromLegacySection());
+        EXPECT_EQ(profiles.profile(1).Hostname, "ftp.schule.test");
+        EXPECT_EQ(profiles.profile(1).Dateiname[0], "Vertretungsplan.html");
+        EXPECT_EQ(profiles.profile(1).Tagezahl, 1);
+        EXPECT_EQ(profiles.profile(1).Name, "Exportprofil 1");
+        std::string error;
+        profiles.Write(*ini, error);
+    }
+    EXPECT_FALSE(ini->SectionExists("FTP"));
+    EXPECT_FALSE(ini->SectionExists("Export3"));
+    EXPECT_EQ(ini->ReadString("Export1", "Hostname", ""), "ftp.schule.test");
+    EXPECT_EQ(ini->ReadString("Export1", "Dateiname0", ""), "Vertretungsplan.html");
+}
+
+TEST_F(HtmlExportTest, StartIsKeptAsSchoolDaysFromToday)
+{
+    // Today is Tuesday 12.3.; a start on Thursday is two school days later.
+    ini->WriteString("Export1", "Name", "a");
+    ExportProfiles profiles(ctx, plan(), *ini);
+    profiles.profile(1).Start = Date(2024, 3, 14);
+    std::string error;
+    profiles.Write(*ini, error);
+    EXPECT_EQ(ini->ReadInteger("Export1", "Starttag", -9), 2);
+    ExportProfiles again(ctx, plan(), *ini);
+    EXPECT_EQ(again.profile(1).Start, Date(2024, 3, 14));
+    // On a Sunday the next school day is day 0.
+    today = Date(2024, 3, 17);
+    again.profile(1).Start = Date(2024, 3, 18);
+    again.Write(*ini, error);
+    EXPECT_EQ(ini->ReadInteger("Export1", "Starttag", -9), 0);
+}
+
+TEST_F(HtmlExportTest, PasswordsNeverReachTheSettingsFile)
+{
+    ini->WriteString("Export1", "Username", "web");
+    ini->WriteString("Export1", "Hostname", "ftp.schule.test");
+    ini->WriteInteger("Export1", "Passwortspeichern", 1);
+    ini->WriteString("Export1", "Passwort", ScrambleText(1, 0, "alt-geheim"));
+    ini->WriteString("Export2", "Username", "web2");
+    {
+        ExportProfiles profiles(ctx, plan(), *ini);
+        ASSERT_EQ(profiles.count(), 2);
+        EXPECT_EQ(profiles.profile(1).Passwort, "alt-geheim");
+        profiles.profile(2).Passwort = "nur-heute";
+        std::string error;
+        profiles.Write(*ini, error);
+        EXPECT_EQ(error, "");
+    }
+    for (const char* s : {"Export1", "Export2"})
+        EXPECT_EQ(ini->ReadString(s, "Passwort", "(fehlt)"), "(fehlt)") << s;
+    ExportProfiles again(ctx, plan(), *ini);
+    EXPECT_EQ(again.profile(1).Passwort, "alt-geheim"); // from the credential store
+    EXPECT_EQ(again.profile(2).Passwort, "");           // not to be saved
+}
+
+TEST_F(HtmlExportTest, ProfilesAreCopiedAndRemoved)
+{
+    for (int n = 1; n <= 3; ++n)
+        ini->WriteString("Export" + std::to_string(n), "Name", "P" + std::to_string(n));
+    ExportProfiles profiles(ctx, plan(), *ini);
+    EXPECT_EQ(profiles.Add(2), 3);
+    ASSERT_EQ(profiles.count(), 4);
+    std::vector<std::string> names;
+    for (const ExportProfile& p : profiles.profiles())
+        names.push_back(p.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"P1", "P2", "Kopie_von_P2", "P3"}));
+    EXPECT_EQ(profiles.Remove(4), 3);
+    EXPECT_EQ(profiles.Remove(1), 1);
+    EXPECT_EQ(profiles.Remove(1), 1);
+    EXPECT_EQ(profiles.count(), 1);
+    EXPECT_EQ(profiles.Remove(1), 1); // the last one stays
+    EXPECT_EQ(profiles.count(), 1);
+    std::string error;
+    profiles.Write(*ini, error);
+    EXPECT_FALSE(ini->SectionExists("Export2"));
+    EXPECT_FALSE(ini->SectionExists("Export3"));
+}
+
+TEST_F(HtmlExportTest, RefusalsComeWithTheirBitAndText)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ExportProfile&)> change;
+        int bit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"period too long", [](ExportProfile& p) { p.Tagezahl = 51; }, kExportTooManyDays, "Zu gro\xDF" "er Zeitraum!"},
+        {"unreadable date", [](ExportProfile& p) { p.Start = -1; }, kExportBadDate, "Ung\xFCltige Datumsangaben!"},
+        {"no layout", [](ExportProfile& p) { p.Druckformat += ".fehlt"; }, kExportNoLayout,
+         "Das Druckformat wurde nicht gefunden"},
+        {"no file name", [](ExportProfile& p) { p.Dateiname[0].clear(); }, kExportBadFile, "Fehlerhafter Dateiname"},
+        {"name leaving the folder", [](ExportProfile& p) { p.Dateiname[0] = "../plan.html"; }, kExportBadFile,
+         "Fehlerhafter Dateiname"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportProfile p = localProfile();
+        c.change(p);
+        HtmlExporter e = exporter();
+        std::vector<std::string> messages;
+        const int bits = e.ExportProfile(p, messages);
+        EXPECT_EQ(bits, c.bit);
+        EXPECT_EQ(ExportErrorText(bits, false).rfind(c.text, 0), 0u) << ExportErrorText(bits, false);
+        EXPECT_TRUE(e.written().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "plan.html"));
+    EXPECT_EQ(ExportErrorLines(kExportTooManyDays | kExportNoLayout, true),
+              "Zu gro\xDF" "er Zeitraum!\r\nEin Druckformat wurde nicht gefunden\r\n");
+}
+
+TEST_F(HtmlExportTest, OneFileHoldsEveryDayWithContentsAndEscapedValues)
+{
+    day->entry(static_cast<std::size_t>(entryAt(1, 1))).Kommentar = "<b>Raum & Zeit</b>";
+    ExportProfile p = localProfile();
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    ASSERT_EQ(e.ExportProfile(p, messages), 0);
+    const std::string html = readFile(folder.path() / "out" / "plan.html");
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n<html>\r\n<head><title>Plan</title></head>\r\n<body>\r\n<a name=\"oben\"/>", 0), 0u);
+    EXPECT_NE(html.find("<a href=\"#11.03.2024\">11.03.2024</a><br />"), std::string::npos);
+    EXPECT_NE(html.find("<a name=\"12.03.2024\"><hr /></a>"), std::string::npos);
+    EXPECT_NE(html.find("&lt;b&gt;Raum &amp; Zeit&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(html.find("<b>Raum"), std::string::npos);
+    EXPECT_EQ(html.substr(html.size() - 14), "</body></html>");
+}
+
+TEST_F(HtmlExportTest, DayFilesAreNamedByDateOrList)
+{
+    ExportProfile p = localProfile();
+    p.Gesamtdatei = false;
+    p.Datum_Name = true;
+    p.Start = Date(2024, 3, 15); // Friday, then Monday
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    ASSERT_EQ(e.ExportProfile(p, messages), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "vert_st_24_03_15.html"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "vert_st_24_03_18.html"));
+
+    // A list with a text file: no HTML around the rendered text; a missing name stops before
+    // anything is written.
+    p.Datum_Name = false;
+    p.Dateiname[0] = "heute.txt";
+    p.Dateiname[1].clear();
+    EXPECT_EQ(e.ExportProfile(p, messages), kExportBadFile);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "heute.txt"));
+    p.Dateiname[1] = "morgen.txt";
+    ASSERT_EQ(e.ExportProfile(p, messages), 0);
+    const std::string text = readFile(folder.path() / "out" / "heute.txt");
+    EXPECT_EQ(text.find("<html>"), std::string::npos);
+    EXPECT_EQ(text.find("</body></html>"), std::string::npos);
+}
+
+TEST_F(HtmlExportTest, InfoportalTextEndsWithItsCheckLine)
+{
+    ExportProfile p = localProfile();
+    p.Infoportal = true;
+    p.Dateiname[0] = "4711";
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    ASSERT_EQ(e.ExportProfile(p, messages), 0);
+    const std::string text = readFile(folder.path() / "out" / "Infoportal4711.txt");
+    const std::size_t last = text.rfind(";HSH;");
+    ASSERT_NE(last, std::string::npos);
+    const std::string body = text.substr(0, last);
+    EXPECT_EQ(text.substr(last), ";HSH;" + std::to_string(ComputeCheckValue(body)) + ";\r\n");
+    // Line breaks do not count.
+    EXPECT_EQ(ComputeCheckValue("ab\r\ncd"), ComputeCheckValue("abcd"));
+    EXPECT_NE(ComputeCheckValue("abcd"), ComputeCheckValue("abdc"));
+}
+
+TEST_F(HtmlExportTest, OnlyDueProfilesRunWhenAllAreExported)
+{
+    std::vector<ExportProfile> profiles(3, localProfile());
+    profiles[0].Dateiname[0] = "eins.html";
+    profiles[1].Dateiname[0] = "zwei.html";
+    profiles[1].MitFTP = true;
+    profiles[1].Passwortspeichern = true;
+    profiles[1].Hostname = "127.0.0.1";
+    profiles[1].Port = 1; // nothing listens: the upload fails
+    profiles[2].Dateiname[0] = "drei.html";
+    profiles[2].MitFTP = true;
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    EXPECT_EQ(e.RunAllExports(profiles, messages), kExportNoConnection);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "eins.html"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "zwei.html"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "drei.html"));
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+class HtmlUploadTest : public HtmlExportTest {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::LoopbackFtpServerAvailable())
+            GTEST_SKIP() << "python3-pyftpdlib, python3-openssl or openssl is missing";
+    }
+    ExportProfile uploading(const testing_support::LoopbackFtpServer& server)
+    {
+        ExportProfile p = localProfile();
+        p.MitFTP = true;
+        p.Hostname = "127.0.0.1";
+        p.Port = server.port();
+        p.Username = "planer";
+        p.Passwort = "geheim";
+        p.Passive = true;
+        p.ftpPfad = "/web";
+        p.caFile = server.certificate().string();
+        return p;
+    }
+};
+
+TEST_F(HtmlUploadTest, ExportedFilesArriveWholeOverOneConnection)
+{
+    testing_support::LoopbackFtpServer server(folder.path() / "srv", {});
+    ASSERT_GT(server.port(), 0);
+    std::filesystem::create_directories(server.root() / "web");
+    ExportProfile p = uploading(server);
+    p.Gesamtdatei = false;
+    p.Datum_Name = true;
+    p.Tagezahl = 3;
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    ASSERT_EQ(e.ExportProfile(p, messages), 0) << (messages.empty() ? "" : messages.front());
+    ASSERT_EQ(e.written().size(), 3u);
+    for (const auto& file : e.written())
+        EXPECT_EQ(readFile(server.root() / "web" / file.filename()), readFile(file)) << file;
+    EXPECT_EQ(server.sessions(), 1);
+}
+
+TEST_F(HtmlUploadTest, ServerWithoutTlsIsRefused)
+{
+    testing_support::LoopbackFtpServer server(folder.path() / "srv", {.plain = true});
+    ASSERT_GT(server.port(), 0);
+    std::filesystem::create_directories(server.root() / "web");
+    ExportProfile p = uploading(server);
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    EXPECT_EQ(e.ExportProfile(p, messages), kExportNoConnection);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("keine verschl\xFCsselte Verbindung"), std::string::npos) << messages[0];
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "web" / "plan.html"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "out" / "plan.html")); // the local file stays
+}
+
+} // namespace
