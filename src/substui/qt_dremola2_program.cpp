@@ -7,6 +7,7 @@
 #include "platform/qt_clipboard.h"
 #include "platform/qt_dialog_service.h"
 #include "platform/qt_form_window.h"
+#include "platform/qt_keychain_store.h"
 #include "platform/qt_locale.h"
 #include "substui/qt_kv_haupt.h"
 
@@ -62,6 +63,9 @@ int RunDremola2(int argc, char** argv)
     platform::useGermanLocale();
     platform::installQtFormMessagePosting();
     platform::installQtClipboard();
+    // The FTP and mail passwords are kept in the desktop's keychain, never in vertret0.ini.
+    static platform::KeychainCredentialStore keychain("dremola2");
+    platform::setCredentialStore(&keychain);
     // Gap marking in plan grids is a timetable planner's tool.
     Settings.MitLueckenmarkierung = false;
 

@@ -10,6 +10,7 @@
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
 #include "substdata/extra_work.h"
+#include "substdata/statistics.h"
 #include "substdata/timetables.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
@@ -42,6 +43,8 @@
 #include "substui/qt_wish_list.h"
 #include "substui/qt_fehltagestatistik.h"
 #include "substui/qt_prauf.h"
+#include "substpublish/qt_day_mail.h"
+#include "substpublish/qt_html_export.h"
 
 #include <QAction>
 #include <QApplication>
@@ -385,6 +388,8 @@ void TDremola2Haupt::buildMenus()
     connect(m_examPlanner, &QAction::triggered, this, [this] { openExamPlanner(); });
     m_absenceStatistics = extras->addAction(QStringLiteral("Fehltagestatistik"));
     connect(m_absenceStatistics, &QAction::triggered, this, [this] { openAbsenceStatistics(); });
+    m_dayMail = extras->addAction(QStringLiteral("Mailversand"));
+    connect(m_dayMail, &QAction::triggered, this, [this] { openDayMail(); });
     QMenu* printing = m_fullMenu->addMenu(QStringLiteral("&Drucken"));
     buildAnalysisAndPrintCommands(extras, printing);
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
@@ -787,6 +792,80 @@ void TDremola2Haupt::openAbsenceStatistics()
     });
 }
 
+HtmlFrame TDremola2Haupt::htmlFrame()
+{
+    const SubstitutionSettings& settings = m_session->settings();
+    HtmlFrame frame;
+    frame.doctype = settings.htmlDoctype;
+    frame.head = settings.htmlKopf;
+    frame.body = settings.htmlBody;
+    return frame;
+}
+
+void TDremola2Haupt::openHtmlExport()
+{
+    SubstContext& ctx = m_session->context();
+    runDayWindow(true, [&](TTagesplan& day) {
+        if (!day.Plan)
+            return;
+        // The month fields print the payable balances.
+        BalanceAllTeacherMonths(m_session->statistics());
+        Tftpclient window(this, ctx, *day.Plan, m_session->settingsFile(), htmlFrame(), &m_session->statisticsFile());
+        platform::dialogs().modal({"Tftpclient", &window, [&window] { return window.exec(); }});
+    });
+}
+
+void TDremola2Haupt::runAllHtmlExports()
+{
+    SubstContext& ctx = m_session->context();
+    runDayWindow(true, [&](TTagesplan& day) {
+        if (!day.Plan)
+            return;
+        BalanceAllTeacherMonths(m_session->statistics());
+        const std::string failure =
+            RunAllHtmlExports(this, ctx, *day.Plan, m_session->settingsFile(), htmlFrame(), &m_session->statisticsFile());
+        if (!failure.empty())
+            platform::dialogs().message({"Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + failure, {},
+                                         platform::MessageIcon::Warning});
+    });
+}
+
+void TDremola2Haupt::openDayMail()
+{
+    runDayWindow(false, [this](TTagesplan& day) {
+        TEPost2 dialog(this, m_session->context(), day, m_session->settingsFile());
+        platform::dialogs().modal({"TEPost2", &dialog, [&dialog] { return dialog.exec(); }});
+    });
+}
+
+int TDremola2Haupt::mailTeacherOfCurrentCell() const
+{
+    TTagesplan* day = m_session->openDay();
+    const std::size_t e = currentSubstitutionEntry();
+    if (!day || !e || !day->Plan || IsPermanentPlan(m_session->context(), *day))
+        return 0;
+    const char code = m_substitutionGrid->codeOfColumn(m_substitutionGrid->currentColumn());
+    const TVertretungseintrag& entry = day->entry(e);
+    const int teacher = code == 'L' ? entry.Lehrer : code == 'l' ? entry.Vertreter : 0;
+    if (teacher <= 0)
+        return 0;
+    const std::vector<std::string> addresses = ReadDayMailAddresses(m_session->settingsFile(), *day->Plan);
+    return static_cast<std::size_t>(teacher) < addresses.size() && !addresses[static_cast<std::size_t>(teacher)].empty()
+               ? teacher
+               : 0;
+}
+
+void TDremola2Haupt::mailFromSubstitutionRow()
+{
+    const int teacher = mailTeacherOfCurrentCell();
+    TTagesplan* day = m_session->openDay();
+    if (teacher <= 0 || !day)
+        return;
+    commitPage(m_pages->currentIndex());
+    if (!MailDayPlanToTeachers(this, m_session->context(), *day, m_session->settingsFile(), teacher, false))
+        MailDayPlanToTeachers(this, m_session->context(), *day, m_session->settingsFile(), teacher, true);
+}
+
 void TDremola2Haupt::LockTimerTick()
 {
     m_session->LockTick();
@@ -1019,6 +1098,9 @@ QMenu* TDremola2Haupt::substitutionPopup()
         connect(menu->addAction(platform::toQString(state.supervisionCaption)), &QAction::triggered, this,
                 [this, e] { vta_fenster(e); });
     }
+    if (mailTeacherOfCurrentCell() > 0)
+        connect(menu->addAction(QStringLiteral("Mailversand")), &QAction::triggered, this,
+                [this] { mailFromSubstitutionRow(); });
     return menu;
 }
 
@@ -1186,7 +1268,11 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
         // The entries are read when the menu opens; the print-menu editor may have changed them.
         connect(sub, &QMenu::aboutToShow, this, [this, sub, mode = mode] { fillPrintSubmenu(sub, mode); });
     }
-    disabledAction(printing, QStringLiteral("HTML-Export / FTP-Transfer"));
+    m_htmlExport = printing->addAction(QStringLiteral("HTML-Export / FTP-Transfer"));
+    connect(m_htmlExport, &QAction::triggered, this, [this] { openHtmlExport(); });
+    m_allHtmlExports = m_toolBar->addAction(QStringLiteral("html"));
+    m_allHtmlExports->setToolTip(QStringLiteral("Erzeugen aller HTML-Exporte"));
+    connect(m_allHtmlExports, &QAction::triggered, this, [this] { runAllHtmlExports(); });
     printing->addSeparator();
     m_onlyAdditions = printing->addAction(QString::fromUtf8("Nur Nachträge"));
     m_highlightAdditions = printing->addAction(QString::fromUtf8("Nachträge hervorheben"));

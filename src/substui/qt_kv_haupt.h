@@ -33,6 +33,7 @@ class ExtraWorkPage;
 class Tplan_v;
 class CouplingPanelWidget;
 struct ExtraPlanRequest;
+struct HtmlFrame;
 class Tvertanst;
 enum class PlanCommand;
 
@@ -144,6 +145,18 @@ public:
     // "Fehltagestatistik": the absence-day statistics window.
     void openAbsenceStatistics();
     QAction* absenceStatisticsAction() const { return m_absenceStatistics; }
+    // "HTML-Export / FTP-Transfer": the export window on the open day's timetable.
+    void openHtmlExport();
+    // The tool-bar command "Erzeugen aller HTML-Exporte": every due profile without the window.
+    void runAllHtmlExports();
+    // "Mailversand" of "E&xtras": the mail dialog on the open day.
+    void openDayMail();
+    // "Mailversand" of the substitution grid's popup: the teacher of the cell's column.
+    void mailFromSubstitutionRow();
+    // The teacher the popup's "Mailversand" would mail (0: the item is hidden).
+    int mailTeacherOfCurrentCell() const;
+    QAction* htmlExportAction() const { return m_htmlExport; }
+    QAction* dayMailAction() const { return m_dayMail; }
     QAction* statisticsAction() const { return m_statistics; }
     QAction* teacherStatisticsAction() const { return m_teacherStatistics; }
     // Takes over what the page being left holds (the absences become the day's entries).
@@ -171,6 +184,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The frame of exported HTML pages from the settings of "Optionen".
+    HtmlFrame htmlFrame();
     void buildMenus();
     void showLockState(int state);
     void showDay();
@@ -234,6 +249,9 @@ private:
     QAction* m_teacherStatistics = nullptr;
     QAction* m_examPlanner = nullptr;
     QAction* m_absenceStatistics = nullptr;
+    QAction* m_htmlExport = nullptr;
+    QAction* m_allHtmlExports = nullptr;
+    QAction* m_dayMail = nullptr;
     QMenu* m_dateMenu = nullptr;
     QAction* m_datePickerAction = nullptr;
     QDateEdit* m_datePicker = nullptr;

@@ -8,6 +8,8 @@
 #include "substdata/day_records.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/qt_kv_haupt.h"
+#include "substpublish/qt_day_mail.h"
+#include "plandata/inidatei.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -387,4 +390,45 @@ TEST_F(DayGridWindow, TheFreeTextsBelongToTheirDay)
     QApplication::processEvents();
     EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Elternsprechtag ab 14 Uhr\nRaum 12 gesperrt – Wasserschaden"));
     form->close();
+}
+
+// "Mailversand" in the substitution grid's popup stands only on a teacher column of a teacher
+// with an address; a message that cannot go out opens the mail dialog for that teacher.
+TEST_F(DayGridWindow, ThePopupMailsTheTeacherOfTheColumn)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const std::vector<int> bau = rowsOf(grid, "Bau");
+    ASSERT_FALSE(bau.empty());
+    const auto hasMail = [&] {
+        QMenu* menu = form->substitutionPopup();
+        if (!menu)
+            return false;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Mailversand"))
+                return true;
+        return false;
+    };
+    grid->setCurrentCell(bau.front(), grid->columnOfCode('L'));
+    EXPECT_FALSE(hasMail()) << "no address yet";
+    tnewinifile& ini = form->session().settingsFile();
+    ini.WriteString("Mailadressen", "Bau", "bau@schule.test");
+    EXPECT_TRUE(hasMail());
+    grid->setCurrentCell(bau.front(), grid->columnOfCode('s'));
+    EXPECT_FALSE(hasMail());
+    grid->setCurrentCell(bau.front(), grid->columnOfCode('L'));
+    // Nothing listens there: the sending fails at once and the dialog shows Bau's message.
+    ini.WriteString("Mail", "Servername", "127.0.0.1");
+    ini.WriteInteger("Mail", "Port", 1);
+    testing_support::ScriptedDialogs dialogs;
+    QString shortName;
+    dialogs.answerModal("TEPost2", [&](void* window) {
+        shortName = static_cast<TEPost2*>(window)->edit("Edit_lk")->text();
+        return int(QDialog::Rejected);
+    });
+    form->mailFromSubstitutionRow();
+    EXPECT_EQ(shortName, QStringLiteral("Bau"));
 }

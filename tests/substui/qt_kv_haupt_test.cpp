@@ -64,11 +64,12 @@ TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
     EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Mo 14.12.26 (")));
     // Commands whose windows do not exist yet are shown, and cannot be chosen.
     const auto menu = entries(form->fullMenu());
-    for (const char* text : {"&Warnungen", "Druckformatassistent", "HTML-Export / FTP-Transfer"}) {
+    for (const char* text : {"&Warnungen", "Druckformatassistent"}) {
         ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
         EXPECT_FALSE(menu.at(QString::fromUtf8(text))) << text;
     }
-    for (const char* text : {"Stunden&tausch", "Verlegungs&ketten", "&Diagnose"}) {
+    for (const char* text : {"Stunden&tausch", "Verlegungs&ketten", "&Diagnose", "HTML-Export / FTP-Transfer",
+                             "Mailversand"}) {
         ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
         EXPECT_TRUE(menu.at(QString::fromUtf8(text))) << text;
     }
@@ -167,5 +168,30 @@ TEST_F(MainWindow, TheStatisticsCommandsOpenTheirWindows)
     });
     form->teacherStatisticsAction()->trigger();
     EXPECT_EQ(caption, "Export der Lehrerstatistik");
+    form->close();
+}
+
+TEST_F(MainWindow, PublishingCommandsOpenTheExportWindowAndTheMailDialog)
+{
+    auto form = open(1);
+    const auto menu = entries(form->fullMenu());
+    EXPECT_TRUE(menu.at(QStringLiteral("HTML-Export / FTP-Transfer")));
+    EXPECT_TRUE(menu.at(QStringLiteral("Mailversand")));
+    testing_support::ScriptedDialogs dialogs;
+    QString caption;
+    dialogs.answerModal("Tftpclient", [&](void* window) {
+        caption = static_cast<QWidget*>(window)->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    form->htmlExportAction()->trigger();
+    EXPECT_EQ(caption, "HTML-Export / FTP-Transfer");
+    dialogs.answerModal("TEPost2", [&](void* window) {
+        caption = static_cast<QWidget*>(window)->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    form->dayMailAction()->trigger();
+    EXPECT_EQ(caption, "EMail-Versand");
+    ASSERT_NE(form->session().openDay(), nullptr);
+    EXPECT_EQ(form->session().openDay()->Datum, Date(2026, 12, 14)) << "the open day stays";
     form->close();
 }
