@@ -34,7 +34,7 @@ DayMailSettings ReadDayMailSettings(const tnewinifile& ini)
     DayMailSettings s;
     s.server = ini.ReadString(kMailSection, "Servername", s.server);
     s.user = ini.ReadString(kMailSection, "Benutzername", "");
-    s.port = MailPortFromText(ini.ReadString(kMailSection, "Port", "587"));
+    s.port = MailPortFromText(ini.ReadString(kMailSection, "Port", "25"));
     s.auth = ini.ReadBool(kMailSection, "Auth", true);
     s.security = UpperCaseGerman(ini.ReadString(kMailSection, "Verschluesselung", "STARTTLS")) == "TLS"
                      ? platform::SmtpSecurity::Tls
@@ -170,6 +170,8 @@ platform::SmtpAccount DayMailAccount(const DayMailSettings& settings, const std:
     a.user = settings.user;
     a.password = password;
     a.extraCaFile = settings.caFile;
+    // A server that does not answer within two seconds is taken as unreachable.
+    a.connectTimeoutMs = 2000;
     return a;
 }
 

@@ -33,7 +33,7 @@ inline constexpr const char* kDayMailNotAllSent =
 struct DayMailSettings {
     std::string server = "mail.schule.invalid";
     std::string user; // also the sender address
-    int port = 587;
+    int port = 25;
     bool auth = true;
     platform::SmtpSecurity security = platform::SmtpSecurity::StartTls;
     std::string caFile;

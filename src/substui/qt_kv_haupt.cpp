@@ -674,6 +674,7 @@ void TDremola2Haupt::showLockState(int state)
 void TDremola2Haupt::saveAll()
 {
     commitPage(m_pages->currentIndex());
+    runAutomaticHtmlExports();
     m_session->SaveAll();
     showGrids();
 }
@@ -828,6 +829,20 @@ void TDremola2Haupt::runAllHtmlExports()
             platform::dialogs().message({"Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + failure, {},
                                          platform::MessageIcon::Warning});
     });
+}
+
+void TDremola2Haupt::runAutomaticHtmlExports()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || !day->Plan || !m_session->settings().flag("Optionen", "AutoFtp"))
+        return;
+    TidyDay(m_session->context(), *day);
+    BalanceAllTeacherMonths(m_session->statistics());
+    const std::string failure = RunAllHtmlExports(this, m_session->context(), *day->Plan, m_session->settingsFile(),
+                                                  htmlFrame(), &m_session->statisticsFile());
+    if (!failure.empty())
+        platform::dialogs().message({"Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + failure, {},
+                                     platform::MessageIcon::Warning});
 }
 
 void TDremola2Haupt::openDayMail()
@@ -1232,6 +1247,8 @@ void TDremola2Haupt::closeEvent(QCloseEvent* event)
         m_lockTimer->stop();
         m_takeoverRetry->stop();
         commitPage(m_pages->currentIndex());
+        if (m_session->context().MayWriteSharedData())
+            runAutomaticHtmlExports();
         m_session->setPage(m_pages->currentIndex());
         SaveFormPlacement(m_session->settingsFile(), *this, "Haupt");
         hide();

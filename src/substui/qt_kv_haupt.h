@@ -149,6 +149,8 @@ public:
     void openHtmlExport();
     // The tool-bar command "Erzeugen aller HTML-Exporte": every due profile without the window.
     void runAllHtmlExports();
+    // With "AutoFtp": every due export profile, run before saving all data and at the end.
+    void runAutomaticHtmlExports();
     // "Mailversand" of "E&xtras": the mail dialog on the open day.
     void openDayMail();
     // "Mailversand" of the substitution grid's popup: the teacher of the cell's column.

@@ -99,7 +99,7 @@ TEST_F(DayAnalysisWindows, TheCommandsThatWorkAreEnabledTheOthersVisiblyNot)
     const struct {
         const char* text;
         bool enabled;
-    } printing[] = {{"Druckformatassistent", false}, {"HTML-Export / FTP-Transfer", false},
+    } printing[] = {{"Druckformatassistent", false}, {"HTML-Export / FTP-Transfer", true},
                     {"&Druckmenü-Anpassung", true}, {"Drucker &einrichten", true}, {"Druckformatdetails", true}};
     for (const auto& item : printing) {
         bool found = false;

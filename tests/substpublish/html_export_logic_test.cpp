@@ -239,6 +239,45 @@ TEST_F(HtmlExportTest, DayFilesAreNamedByDateOrList)
     EXPECT_EQ(text.find("</body></html>"), std::string::npos);
 }
 
+TEST_F(HtmlExportTest, FreeTextIsAskedAndKeptInTheLayout)
+{
+    tdruckformat2 layout;
+    ASSERT_TRUE(LoadPrintLayout(plan(), layout, folder.path() / "vert_st.ft"));
+    int text = 0;
+    for (int i = 1; i <= layout.Count && !text; ++i)
+        if (layout.element(i) && layout.element(i)->Art == kArtTextfeld)
+            text = i;
+    ASSERT_GT(text, 0);
+    layout.element(text)->Inhalt += " {yEHinweis des Tages}";
+    ASSERT_TRUE(SavePrintLayout(plan(), layout, folder.path() / "frei.ft"));
+    ExportProfile p = localProfile();
+    p.Druckformat = (folder.path() / "frei.ft").string();
+
+    ExportEnvironment env;
+    env.ctx = &ctx;
+    env.plan = &plan();
+    std::string asked;
+    env.askFreeText = [&](const std::string& prompt, std::string&) {
+        asked = prompt;
+        return false;
+    };
+    std::vector<std::string> messages;
+    EXPECT_EQ(HtmlExporter(env).ExportProfile(p, messages), kExportOther);
+    EXPECT_EQ(asked, "Hinweis des Tages");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "plan.html"));
+
+    env.askFreeText = [](const std::string&, std::string& answer) {
+        answer = "Raum {1}";
+        return true;
+    };
+    ASSERT_EQ(HtmlExporter(env).ExportProfile(p, messages), 0);
+    EXPECT_NE(readFile(folder.path() / "out" / "plan.html").find("Raum&nbsp; 1"), std::string::npos)
+        << readFile(folder.path() / "out" / "plan.html").substr(0, 2000);
+    tdruckformat2 saved;
+    ASSERT_TRUE(LoadPrintLayout(plan(), saved, folder.path() / "frei.ft"));
+    EXPECT_NE(saved.element(text)->Inhalt.find("{yERaum  1 }"), std::string::npos) << saved.element(text)->Inhalt;
+}
+
 TEST_F(HtmlExportTest, InfoportalTextEndsWithItsCheckLine)
 {
     ExportProfile p = localProfile();

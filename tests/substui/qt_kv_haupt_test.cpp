@@ -2,6 +2,7 @@
 
 #include "session_fixture.h"
 
+#include "plandata/inidatei.h"
 #include "substui/qt_dremola2_program.h"
 
 #include "support/scripted_dialogs.h"
@@ -194,4 +195,29 @@ TEST_F(MainWindow, PublishingCommandsOpenTheExportWindowAndTheMailDialog)
     ASSERT_NE(form->session().openDay(), nullptr);
     EXPECT_EQ(form->session().openDay()->Datum, Date(2026, 12, 14)) << "the open day stays";
     form->close();
+}
+
+TEST_F(MainWindow, SavingAllRunsTheDueExportsWhenAutomaticExportIsOn)
+{
+    auto form = open(1);
+    tnewinifile& ini = form->session().settingsFile();
+    ini.WriteInteger("Export1", "MitFTP", 0);
+    ini.WriteString("Export1", "Druckformat", (folder / "daten" / "vert_st.ft").string());
+    ini.WriteString("Export1", "TempPfad", (folder / "daten").string() + "/");
+    ini.WriteString("Export1", "Dateiname0", "aushang.html");
+    form->saveAllAction()->trigger();
+    EXPECT_FALSE(fs::exists(folder / "daten" / "aushang.html")) << "automatic export is off";
+    form->session().settings().setValue("Optionen", "AutoFtp", 1);
+    form->saveAllAction()->trigger();
+    EXPECT_TRUE(fs::exists(folder / "daten" / "aushang.html"));
+    // A profile that fails says so once, with its reason.
+    ini.WriteString("Export1", "Druckformat", (folder / "fehlt.ft").string());
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n"
+                                         "Ein Druckformat wurde nicht gefunden");
+    form->saveAllAction()->trigger();
+    // The end of the program exports once more.
+    dialogs.answer(platform::Button::Ok, "Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.");
+    form->close();
+    EXPECT_EQ(dialogs.messages().size(), 2u);
 }
