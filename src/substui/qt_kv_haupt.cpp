@@ -9,6 +9,7 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
+#include "substdata/exam_days.h"
 #include "substdata/extra_work.h"
 #include "substdata/timetables.h"
 #include "substdata/kv_vtu1.h"
@@ -54,6 +55,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -71,6 +73,45 @@ ScreenSize screenSize()
         return {};
     const QRect area = screen->availableGeometry();
     return {area.width(), area.height()};
+}
+
+// A row made by a lesson swap (and not taken from the permanent plan) is changed through the
+// swap window, never by choosing its teacher.
+bool isSwapRow(const TVertretungseintrag& e)
+{
+    return (e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap;
+}
+
+// The entry a dialog worked on, found again by its slot, absent teacher and class: the dialog
+// may have added or removed rows before it.
+std::size_t entryAgain(const TTagesplan& day, std::size_t index, const TVertretungseintrag& before)
+{
+    if (index >= 1 && index <= day.EintragZahl) {
+        const TVertretungseintrag& e = day.Eintraege[index];
+        if (e.Slot == before.Slot && e.Lehrer == before.Lehrer && e.Klasse == before.Klasse)
+            return index;
+    }
+    TVertretungseintrag pattern;
+    pattern.Slot = before.Slot;
+    pattern.Lehrer = before.Lehrer;
+    pattern.Klasse = before.Klasse;
+    pattern.Raum = before.Raum;
+    pattern.Flags = before.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision |
+                                    EntryFlag::SpecialHour | EntryFlag::Exam);
+    pattern.Stundenmaske = before.Stundenmaske;
+    return FindEntryByPattern(day, pattern);
+}
+
+// The spare row the substitution grid keeps for typing is no entry for a dialog: its searches
+// and the rows it adds would see it. The grid adds it again when it is rebuilt.
+void dropSpareRow(SubstContext& ctx, TTagesplan& day)
+{
+    const std::size_t last = day.EintragZahl;
+    if (last == 0)
+        return;
+    const bool used = day.Eintraege[last].isAbsence() ? IsAbsenceEntryUsed(day, last) : IsSubstitutionEntryUsed(day, last);
+    if (!used)
+        RemoveLastDayEntry(ctx, day);
 }
 
 } // namespace
@@ -119,8 +160,8 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         updateCouplingPanel();
         updateUndo();
     };
-    m_coupling->searchSubstitute = [this](std::size_t entry) {
-        vtl_fenster(entry);
+    m_coupling->searchSubstitute = [this](std::size_t entry, const QRect& cell) {
+        searchSubstitute(entry, cell);
         updateCouplingPanel();
     };
     m_coupling->hidePanel = [this] {
@@ -271,8 +312,13 @@ void TDremola2Haupt::buildMenus()
     m_chooseTeacher = edit->addAction(QString::fromUtf8("Vertretungslehrkraft w\xC3\xA4hlen"));
     m_chooseTeacher->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
     connect(m_chooseTeacher, &QAction::triggered, this, [this] {
+        // A swap row is changed in the swap window only (a double click in its teacher cell).
+        TTagesplan* day = m_session->openDay();
+        const std::size_t entry = currentSubstitutionEntry();
+        if (!day || entry < 1 || entry > day->EintragZahl || isSwapRow(day->Eintraege[entry]))
+            return;
         const int row = m_substitutionGrid->currentRow();
-        vtl_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+        searchSubstitute(entry, m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
     });
     m_chooseRoom = edit->addAction(QString::fromUtf8("Vertretungsraum w\xC3\xA4hlen"));
     connect(m_chooseRoom, &QAction::triggered, this, [this] {
@@ -300,8 +346,16 @@ void TDremola2Haupt::buildMenus()
         if (TTagesplan* day = m_session->openDay()) {
             ClearEntryMarks(*day);
             m_substitutionGrid->rebuild();
+            updateCouplingPanel();
         }
     });
+    // In the substitution grid F7 marks the row and Shift+F7 takes all marks away.
+    auto* markKey = new QShortcut(QKeySequence(Qt::Key_F7), m_substitutionGrid);
+    markKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(markKey, &QShortcut::activated, m_mark, &QAction::trigger);
+    auto* unmarkKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7), m_substitutionGrid);
+    unmarkKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(unmarkKey, &QShortcut::activated, m_unmarkAll, &QAction::trigger);
     // Sorting the substitutions and the addendum ("Neu") marks with their print switches.
     QMenu* sort = edit->addMenu(QStringLiteral("&Sortieren"));
     m_sortMenu = sort;
@@ -817,10 +871,7 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
     const TVertretungseintrag& e = day->Eintraege[entry];
     const bool supervision = e.has(EntryFlag::Supervision);
     if (code == 'l') {
-        // A swap entry belongs to the lesson-swap window, which is not built here.
-        if ((e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap)
-            return false;
-        vtl_fenster(entry, cell);
+        searchSubstitute(entry, cell);
         return true;
     }
     if (code == 'r') {
@@ -831,11 +882,59 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
         vta_fenster(entry, cell);
         return true;
     }
-    if (code == 'T' && e.kind() == EntryKind::Statt && e.Vertreter) {
+    // A swap's "statt" rows belong to the swap; they keep the comment list.
+    if (code == 'T' && e.kind() == EntryKind::Statt && e.Lehrer && e.Vertreter && !isSwapRow(e)) {
         vtstatt_fenster(entry, cell);
         return true;
     }
     return false;
+}
+
+void TDremola2Haupt::searchSubstitute(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || entry < 1 || entry > day->EintragZahl || !IsSubstitutionEntryUsed(*day, entry))
+        return;
+    const TVertretungseintrag before = day->Eintraege[entry];
+    if (isSwapRow(before))
+        stdtausch_fenster(entry, cell);
+    else
+        vtl_fenster(entry, cell);
+    // The category follows the substitute the dialog left; the dialog's changes are one step.
+    day = m_session->openDay();
+    if (!day)
+        return;
+    SubstContext& ctx = m_session->context();
+    if (const std::size_t again = entryAgain(*day, entry, before)) {
+        DeriveSubstituteCategory(ctx, *day, again, true);
+        m_substitutionGrid->rebuild();
+    }
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    updateUndo();
+}
+
+void TDremola2Haupt::stdtausch_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext& ctx = m_session->context();
+    m_substitutionGrid->finishEditing();
+    if (!day || entry < 1 || entry > day->EintragZahl || !isSwapRow(day->Eintraege[entry])) {
+        afterDialog();
+        return;
+    }
+    // Tidying removes empty rows, which may move the swap row.
+    const TVertretungseintrag wanted = day->Eintraege[entry];
+    TidyDay(ctx, *day);
+    entry = FindMatchingEntry(*day, wanted);
+    if (entry && isSwapRow(day->Eintraege[entry])) {
+        TStdTausch dialog(this, ctx, *day, entry, &m_session->settingsFile());
+        if (dialog.valid()) {
+            dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+            platform::dialogs().modal({"TStdTausch", &dialog, [&dialog] { return dialog.exec(); }});
+        }
+    }
+    afterDialog();
 }
 
 void TDremola2Haupt::afterDialog()
@@ -858,6 +957,7 @@ void TDremola2Haupt::vtl_fenster(std::size_t entry, const QRect& cell)
         afterDialog();
         return;
     }
+    dropSpareRow(ctx, *day);
     const bool marked = IsEntryMarked(*day, entry);
     if (marked && !MarkedEntriesFitTogether(*day)) {
         ShowTimedWarning("Die markierten Vertretungseinheiten sind ungeeignet.");
@@ -891,6 +991,7 @@ void TDremola2Haupt::vtr_fenster(std::size_t entry, const QRect& cell)
     TTagesplan* day = m_session->openDay();
     m_substitutionGrid->finishEditing();
     if (day && entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry)) {
+        dropSpareRow(m_session->context(), *day);
         Tvtraum dialog(this, m_session->context(), *day, entry, m_session->settings());
         dialog.setPlanRequester([this](const ExtraPlanRequest& r) { requestExtraPlan(r); });
         dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
@@ -923,7 +1024,8 @@ void TDremola2Haupt::vtstatt_fenster(std::size_t entry, const QRect& cell)
 {
     TTagesplan* day = m_session->openDay();
     m_substitutionGrid->finishEditing();
-    if (day && entry >= 1 && entry <= day->EintragZahl) {
+    if (day && entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry)) {
+        dropSpareRow(m_session->context(), *day);
         TStattstunde dialog(this, m_session->context(), *day, entry, m_session->settings());
         dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
         platform::dialogs().modal({"TStattstunde", &dialog, [&dialog] { return dialog.exec(); }});
@@ -1125,14 +1227,12 @@ void TDremola2Haupt::updateFreedTeachers()
     if (shown) {
         m_freed->ShowFreedTeachers(m_session->context(), *day);
         m_freed->show();
+        // Typing goes on in the substitution grid.
+        m_substitutionGrid->setFocus();
     } else {
-        m_freed->SavePlacement();
+        // Only hidden: its place is kept when the program closes, and the extra plan windows
+        // stay open across pages.
         m_freed->hide();
-        // The plan windows hold day records; they go before the data does.
-        for (Tplan_v*& window : m_planWindows) {
-            delete window;
-            window = nullptr;
-        }
     }
 }
 
@@ -1286,6 +1386,8 @@ void TDremola2Haupt::Verlegungsketten1Click()
         return;
     m_substitutionGrid->finishEditing();
     const std::size_t entry = currentSubstitutionEntry();
+    if (entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry))
+        dropSpareRow(m_session->context(), *day);
     Tkettenfenster dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
     if (dialog.valid())
         platform::dialogs().modal({"Tkettenfenster", &dialog, [&dialog] { return dialog.exec(); }});

@@ -106,6 +106,11 @@ public:
     void vtr_fenster(std::size_t entry, const QRect& cell = {});
     void vta_fenster(std::size_t entry, const QRect& cell = {});
     void vtstatt_fenster(std::size_t entry, const QRect& cell = {});
+    // The lesson-swap window for a swap row, after the day is tidied.
+    void stdtausch_fenster(std::size_t entry, const QRect& cell = {});
+    // The substitute of a row chosen: the swap window for a swap row, else the teacher choice;
+    // then the row's category follows the new substitute and the undo step is closed.
+    void searchSubstitute(std::size_t entry, const QRect& cell = {});
     // Shows or hides the freed-teacher window as the option, the page and the day ask.
     void updateFreedTeachers();
     // Opens the plan in an extra plan window (kind 0: the selection window asks), with

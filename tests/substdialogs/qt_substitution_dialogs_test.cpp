@@ -1,6 +1,7 @@
 #include "substdialogs/qt_anzeige.h"
 #include "substdialogs/qt_coupling_panel.h"
 #include "substdialogs/qt_extra_work_page.h"
+#include "substdialogs/plan_window_logic.h"
 #include "substdialogs/qt_plan_v.h"
 #include "substdialogs/qt_stattstunde.h"
 #include "substdialogs/qt_vaufsicht.h"
@@ -421,6 +422,27 @@ TEST_F(SubstitutionDialogs, TheFreedTeacherWindowFollowsOptionPageAndDay)
     form->pages()->setCurrentIndex(MainPage::Absences);
     QApplication::processEvents();
     EXPECT_FALSE(form->freedTeachersWindow()->isVisible());
+}
+
+TEST_F(SubstitutionDialogs, ExtraPlanWindowsStayOpenWhenThePageChanges)
+{
+    form->session().settings().setValue("Optionen", "AnstelleFenster", 1);
+    const int row = rowOf("Bau", "Mo 3");
+    ASSERT_GE(row, 0);
+    grid()->setCurrentCell(row, grid()->columnOfCode('L'));
+    form->Plan1Click(PlanCommand::Further);
+    Tplan_v* window = form->planWindow(1);
+    ASSERT_NE(window, nullptr);
+    // Leaving the substitution page hides the freed teachers but keeps the plans.
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->freedTeachersWindow()->isVisible());
+    EXPECT_EQ(form->planWindow(1), window);
+    EXPECT_TRUE(window->isVisible());
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->freedTeachersWindow()->isVisible());
+    EXPECT_EQ(form->planWindow(1), window);
 }
 
 TEST_F(SubstitutionDialogs, AnExtraHourTypedIntoTheSpareRowIsCounted)
