@@ -191,6 +191,14 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         if (QMenu* menu = substitutionPopup())
             menu->popup(m_substitutionGrid->viewport()->mapToGlobal(at));
     });
+    m_absenceGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_absenceGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_absenceGrid->indexAt(at);
+        if (index.isValid())
+            m_absenceGrid->setCurrentCell(index.row(), index.column());
+        if (QMenu* menu = absencePopup())
+            menu->popup(m_absenceGrid->viewport()->mapToGlobal(at));
+    });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     m_pages->hide();
     layout->addWidget(m_pages, 1);
@@ -1058,6 +1066,36 @@ void TDremola2Haupt::updateCouplingPanel()
     const int x = origin.x() + view->width() - m_coupling->width();
     const int y = lowerHalf ? origin.y() : origin.y() + view->height() - m_coupling->height();
     m_coupling->move(std::max(0, x), std::max(0, y));
+}
+
+QMenu* TDremola2Haupt::absencePopup()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return nullptr;
+    m_absenceGrid->finishEditing();
+    const std::size_t e = m_absenceGrid->entryOfRow(m_absenceGrid->currentRow());
+    const AbsencePopup state = PrepareAbsencePopup(*day, e, m_absenceGrid->codeOfColumn(m_absenceGrid->currentColumn()));
+    if (!state.breakItemsVisible)
+        return nullptr;
+    if (!m_absenceMenu)
+        m_absenceMenu = new QMenu(this);
+    m_absenceMenu->clear();
+    const std::pair<const char*, bool> items[] = {{"einschlie\xC3\x9Flich Pause davor", true},
+                                                  {"einschlie\xC3\x9Flich Pause danach", false}};
+    for (const auto& [text, before] : items) {
+        QAction* item = m_absenceMenu->addAction(QString::fromUtf8(text));
+        item->setCheckable(true);
+        item->setChecked(before ? state.breakBeforeChecked : state.breakAfterChecked);
+        connect(item, &QAction::triggered, this, [this, e, before = before] {
+            if (TTagesplan* open = m_session->openDay()) {
+                ToggleAbsenceBreak(m_session->context(), *open, e, before);
+                m_absenceGrid->rebuild();
+                updateUndo();
+            }
+        });
+    }
+    return m_absenceMenu;
 }
 
 QMenu* TDremola2Haupt::substitutionPopup()

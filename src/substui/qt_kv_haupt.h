@@ -126,6 +126,8 @@ public:
     void updateCouplingPanel();
     // The context menu of the substitution grid for the current row, as it would open.
     QMenu* substitutionPopup();
+    // The context menu of the absence grid for the current cell; nullptr when it has no item there.
+    QMenu* absencePopup();
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -254,6 +256,7 @@ private:
     std::array<Tplan_v*, 7> m_planWindows{};
     CouplingPanelWidget* m_coupling = nullptr;
     QMenu* m_substitutionMenu = nullptr;
+    QMenu* m_absenceMenu = nullptr;
     int m_lastPlanSlot = 0;
     int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;

@@ -445,6 +445,30 @@ TEST_F(SubstitutionDialogs, ExtraPlanWindowsStayOpenWhenThePageChanges)
     EXPECT_EQ(form->planWindow(1), window);
 }
 
+TEST_F(SubstitutionDialogs, TheAbsenceGridMenuOffersTheBreaksInThePeriodColumn)
+{
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    DayGrid* absences = form->absenceGrid();
+    const int row = absences->rowOfEntry(1);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(absences->columnOfCode('S'), 0);
+    absences->setCurrentCell(row, absences->columnOfCode('E'));
+    EXPECT_EQ(form->absencePopup(), nullptr) << "no item outside the period column";
+    absences->setCurrentCell(row, absences->columnOfCode('S'));
+    QMenu* menu = form->absencePopup();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QString::fromUtf8("einschließlich Pause davor"));
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(day().Eintraege[1].has(EntryFlag::BreakBeforeExcluded));
+    EXPECT_FALSE(form->absencePopup()->actions()[0]->isChecked());
+    EXPECT_TRUE(form->absencePopup()->actions()[1]->isChecked());
+    undo();
+    EXPECT_FALSE(day().Eintraege[1].has(EntryFlag::BreakBeforeExcluded));
+}
+
 TEST_F(SubstitutionDialogs, AnExtraHourTypedIntoTheSpareRowIsCounted)
 {
     form->pages()->setCurrentIndex(MainPage::ExtraWork);
