@@ -482,7 +482,7 @@ void Tvertleh::done(int result)
 
 void Tvertleh::chainsClick()
 {
-    if (!m_choice.chainsAllowed())
+    if (!m_choice.chainsAllowed() || !selectedRow())
         return;
     int result = QDialog::Rejected;
     {
