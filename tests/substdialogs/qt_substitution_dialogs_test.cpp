@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -467,6 +468,34 @@ TEST_F(SubstitutionDialogs, TheAbsenceGridMenuOffersTheBreaksInThePeriodColumn)
     EXPECT_TRUE(form->absencePopup()->actions()[1]->isChecked());
     undo();
     EXPECT_FALSE(day().Eintraege[1].has(EntryFlag::BreakBeforeExcluded));
+}
+
+TEST_F(SubstitutionDialogs, F7MarksTheRowAndShiftF7ClearsAllMarks)
+{
+    const int row = rowOf("Bau", "Mo 3");
+    ASSERT_GE(row, 0);
+    const std::size_t e = grid()->entryOfRow(row);
+    auto key = [&](QKeySequence sequence) {
+        for (QShortcut* s : grid()->findChildren<QShortcut*>())
+            if (s->key() == sequence)
+                return s;
+        return static_cast<QShortcut*>(nullptr);
+    };
+    QShortcut* mark = key(QKeySequence(Qt::Key_F7));
+    QShortcut* clear = key(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(clear, nullptr);
+    grid()->setCurrentCell(row, 0);
+    emit mark->activated();
+    EXPECT_TRUE(IsEntryMarked(day(), e));
+    const int other = rowOf("Web", "Mo 2");
+    ASSERT_GE(other, 0);
+    grid()->setCurrentCell(other, 0);
+    emit mark->activated();
+    EXPECT_TRUE(IsEntryMarked(day(), grid()->entryOfRow(other)));
+    emit clear->activated();
+    for (std::size_t i = 1; i <= day().EintragZahl; ++i)
+        EXPECT_FALSE(IsEntryMarked(day(), i)) << i;
 }
 
 TEST_F(SubstitutionDialogs, AnExtraHourTypedIntoTheSpareRowIsCounted)
