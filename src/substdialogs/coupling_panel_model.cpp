@@ -224,4 +224,32 @@ SubstitutionPopup PrepareSubstitutionPopup(const TTagesplan& day, std::size_t en
     return p;
 }
 
+AbsencePopup PrepareAbsencePopup(const TTagesplan& day, std::size_t entry, char code)
+{
+    AbsencePopup p;
+    if (code != 'S' || entry < 1 || entry > day.EintragZahl)
+        return p;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    p.breakItemsVisible = true;
+    p.breakBeforeChecked = !e.has(F::BreakBeforeExcluded);
+    p.breakAfterChecked = !e.has(F::BreakAfterExcluded);
+    return p;
+}
+
+void ToggleAbsenceBreak(SubstContext& ctx, TTagesplan& day, std::size_t entry, bool before)
+{
+    if (entry < 1 || entry > day.EintragZahl)
+        return;
+    const TVertretungseintrag previous = day.Eintraege[entry];
+    TVertretungseintrag& e = day.Eintraege[entry];
+    e.Flags ^= before ? F::BreakBeforeExcluded : F::BreakAfterExcluded;
+    if (IsAbsenceEntryUsed(day, entry))
+        e.Flags |= F::Nachtrag;
+    day.Geaendert = 1;
+    if (ctx.Journal) {
+        ctx.Journal->JournalChangedEntry(day, previous, entry, false);
+        ctx.Journal->CloseUndoGroup();
+    }
+}
+
 } // namespace korva

@@ -76,4 +76,17 @@ struct SubstitutionPopup {
 };
 SubstitutionPopup PrepareSubstitutionPopup(const TTagesplan& day, std::size_t entry);
 
+// The context menu of the absence grid: in a period column ('S') the two items "einschließlich
+// Pause davor" and "einschließlich Pause danach", each checked while the absence takes in that
+// break; in other columns (and outside them, code ' ') neither item.
+struct AbsencePopup {
+    bool breakItemsVisible = false;
+    bool breakBeforeChecked = false;
+    bool breakAfterChecked = false;
+};
+AbsencePopup PrepareAbsencePopup(const TTagesplan& day, std::size_t entry, char code);
+// Toggles whether the absence takes in the break before (or after) its periods: one undo step,
+// the entry marked new when it is used and the day changed.
+void ToggleAbsenceBreak(SubstContext& ctx, TTagesplan& day, std::size_t entry, bool before);
+
 } // namespace korva

@@ -7,6 +7,7 @@
 #include "printing/qt_string_grid_print.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -166,7 +167,10 @@ void Tvertanst::ShowFreedTeachers(const SubstContext& ctx, const TTagesplan& day
         m_grid->setItem(r, 0, new QTableWidgetItem(platform::toQString(rows[r].first)));
         m_grid->setItem(r, 1, new QTableWidgetItem(platform::toQString(rows[r].second)));
     }
-    m_grid->resizeColumnToContents(0);
+    // The period column holds a period name; the teachers take the rest.
+    const QFontMetrics metrics(m_grid->font());
+    m_grid->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("StundeX")));
+    m_grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
 }
 
 } // namespace korva

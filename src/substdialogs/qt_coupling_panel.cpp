@@ -105,13 +105,17 @@ QMenu* CouplingPanelWidget::menuFor(int row, int column)
                 changed();
         });
     if (e) {
+        // The main window decides between the teacher choice and, for a swap entry, the swap window.
         QAction* search = m_menu->addAction(QStringLiteral("Vertretungslehrkraft suchen"));
-        // A swap entry goes to the lesson-swap window, which is not part of these dialogs.
-        const std::uint32_t flags = m_day->Eintraege[e].Flags;
-        search->setEnabled((flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) != EntryFlag::Swap);
-        connect(search, &QAction::triggered, this, [this, e] {
-            if (searchSubstitute)
-                searchSubstitute(e);
+        connect(search, &QAction::triggered, this, [this, e, row, column] {
+            if (!searchSubstitute)
+                return;
+            QRect cell;
+            if (const QTableWidgetItem* item = m_grid->item(row + 1, column + 1)) {
+                const QRect rect = m_grid->visualItemRect(item);
+                cell = QRect(m_grid->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+            }
+            searchSubstitute(e, cell);
         });
     }
     if (state.coupleVisible)

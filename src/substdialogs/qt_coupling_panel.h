@@ -11,6 +11,7 @@
 #include <functional>
 
 class QMenu;
+class QRect;
 class QTableWidget;
 
 namespace korva {
@@ -28,7 +29,8 @@ public:
 
     // What the menu's commands need from the main window.
     std::function<void()> changed; // the substitution grid is written anew
-    std::function<void(std::size_t entry)> searchSubstitute;
+    // The substitute search of a cell's entry; `cell` is the cell in screen coordinates.
+    std::function<void(std::size_t entry, const QRect& cell)> searchSubstitute;
     std::function<void()> hidePanel; // "Kopplungsanzeige ausblenden"
     std::function<void(const SubstitutionWarnings&)> showWarnings;
 

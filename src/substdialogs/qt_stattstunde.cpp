@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -140,6 +141,14 @@ void TStattstunde::okbuttClick()
 {
     m_choice.accept();
     done(QDialog::Accepted);
+}
+
+void TStattstunde::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The week's columns share the width the window has.
+    if (m_plan && m_weekPlan)
+        m_plan->FitColumnsToWidth();
 }
 
 void TStattstunde::done(int result)

@@ -12,6 +12,7 @@
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
+#include "substdata/kv_vtu1.h"
 #include "substdata/statistics.h"
 #include "substdata/statistics_file.h"
 #include "substdialogs/plan_week_logic.h"
@@ -20,6 +21,8 @@
 #include "substui/substitution_settings.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,6 +44,15 @@ namespace {
 constexpr const char* kSection = "VLehrer";
 
 } // namespace
+
+QPoint PointBesideCell(const QRect& cell, int width, int height)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const ScreenPoint p = PlaceDialogBesideCell({cell.left(), cell.top(), cell.right(), cell.bottom()},
+                                                {area.left(), area.top(), area.right(), area.bottom()}, width, height);
+    return {p.x, p.y};
+}
 
 Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t entry, bool several,
                    SubstitutionSettings& settings, tnewinifile* ini, CandidateRandom random)
@@ -397,8 +409,13 @@ void Tvertleh::planClick()
     const std::size_t row = selectedRow();
     if (!row || !m_planRequested)
         return;
-    const QRect cell = m_grid->visualItemRect(m_grid->item(static_cast<int>(row) - 1, 0));
-    const QPoint at = m_grid->viewport()->mapToGlobal(cell.topRight());
+    // Beside the row's name and statistics cells, in the size plan windows keep.
+    const int r = static_cast<int>(row) - 1;
+    const QRect first = m_grid->visualItemRect(m_grid->item(r, 0));
+    const QRect fourth = m_grid->visualItemRect(m_grid->item(r, 3));
+    const QRect cells(m_grid->viewport()->mapToGlobal(first.topLeft()),
+                      m_grid->viewport()->mapToGlobal(fourth.bottomRight()));
+    const QPoint at = PointBesideCell(cells, m_settings.value("Plan", "Breite"), m_settings.value("Plan", "H\xF6he"));
     m_planRequested({m_choice.entry(), m_choice.candidate(row).Lehrer, 2, at.x(), at.y()});
     m_grid->setFocus();
 }
@@ -465,11 +482,13 @@ void Tvertleh::done(int result)
 
 void Tvertleh::chainsClick()
 {
-    if (!m_choice.chainsAllowed())
+    if (!m_choice.chainsAllowed() || !selectedRow())
         return;
     int result = QDialog::Rejected;
     {
         Tkettenfenster window(this, m_ctx, m_day, m_choice.entry(), m_ini);
+        // Beside this dialog, in the chain window's own size.
+        window.move(PointBesideCell(QRect(pos(), QSize(1, 1)), window.width(), window.height()));
         if (window.valid())
             result = platform::dialogs().modal({"Tkettenfenster", &window, [&window] { return window.exec(); }});
     }

@@ -13,6 +13,8 @@
 #include <memory>
 
 class QCheckBox;
+class QPoint;
+class QRect;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -35,6 +37,10 @@ struct ExtraPlanRequest {
     int y = 0;
 };
 using ExtraPlanRequester = std::function<void(const ExtraPlanRequest&)>;
+
+// The top-left point of a window of the size beside a rectangle in screen coordinates, wholly
+// on the screen.
+QPoint PointBesideCell(const QRect& cell, int width, int height);
 
 class Tvertleh : public QDialog {
     Q_OBJECT

@@ -88,8 +88,10 @@ Tvtraum::Tvtraum(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t
         const std::size_t cell = currentCell();
         if (!m_planRequested || !m_choice.isSelectable(cell))
             return;
+        // Beside the cell, in the size plan windows keep.
         const QRect rect = m_grid->visualItemRect(m_grid->currentItem());
-        const QPoint at = m_grid->viewport()->mapToGlobal(rect.topRight());
+        const QPoint at = PointBesideCell(QRect(m_grid->viewport()->mapToGlobal(rect.topLeft()), rect.size()),
+                                          m_settings.value("Plan", "Breite"), m_settings.value("Plan", "H\xF6he"));
         m_planRequested({m_choice.entry(), m_choice.roomOfCell(cell), 3, at.x(), at.y()});
         m_grid->setFocus();
     });

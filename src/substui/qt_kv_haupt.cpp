@@ -9,6 +9,7 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_files.h"
 #include "substdata/day_records.h"
+#include "substdata/exam_days.h"
 #include "substdata/extra_work.h"
 #include "substdata/statistics.h"
 #include "substdata/timetables.h"
@@ -57,6 +58,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -74,6 +76,45 @@ ScreenSize screenSize()
         return {};
     const QRect area = screen->availableGeometry();
     return {area.width(), area.height()};
+}
+
+// A row made by a lesson swap (and not taken from the permanent plan) is changed through the
+// swap window, never by choosing its teacher.
+bool isSwapRow(const TVertretungseintrag& e)
+{
+    return (e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap;
+}
+
+// The entry a dialog worked on, found again by its slot, absent teacher and class: the dialog
+// may have added or removed rows before it.
+std::size_t entryAgain(const TTagesplan& day, std::size_t index, const TVertretungseintrag& before)
+{
+    if (index >= 1 && index <= day.EintragZahl) {
+        const TVertretungseintrag& e = day.Eintraege[index];
+        if (e.Slot == before.Slot && e.Lehrer == before.Lehrer && e.Klasse == before.Klasse)
+            return index;
+    }
+    TVertretungseintrag pattern;
+    pattern.Slot = before.Slot;
+    pattern.Lehrer = before.Lehrer;
+    pattern.Klasse = before.Klasse;
+    pattern.Raum = before.Raum;
+    pattern.Flags = before.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool | EntryFlag::Supervision |
+                                    EntryFlag::SpecialHour | EntryFlag::Exam);
+    pattern.Stundenmaske = before.Stundenmaske;
+    return FindEntryByPattern(day, pattern);
+}
+
+// The spare row the substitution grid keeps for typing is no entry for a dialog: its searches
+// and the rows it adds would see it. The grid adds it again when it is rebuilt.
+void dropSpareRow(SubstContext& ctx, TTagesplan& day)
+{
+    const std::size_t last = day.EintragZahl;
+    if (last == 0)
+        return;
+    const bool used = day.Eintraege[last].isAbsence() ? IsAbsenceEntryUsed(day, last) : IsSubstitutionEntryUsed(day, last);
+    if (!used)
+        RemoveLastDayEntry(ctx, day);
 }
 
 } // namespace
@@ -122,8 +163,8 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         updateCouplingPanel();
         updateUndo();
     };
-    m_coupling->searchSubstitute = [this](std::size_t entry) {
-        vtl_fenster(entry);
+    m_coupling->searchSubstitute = [this](std::size_t entry, const QRect& cell) {
+        searchSubstitute(entry, cell);
         updateCouplingPanel();
     };
     m_coupling->hidePanel = [this] {
@@ -152,6 +193,14 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
             m_substitutionGrid->setCurrentCell(index.row(), index.column());
         if (QMenu* menu = substitutionPopup())
             menu->popup(m_substitutionGrid->viewport()->mapToGlobal(at));
+    });
+    m_absenceGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_absenceGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = m_absenceGrid->indexAt(at);
+        if (index.isValid())
+            m_absenceGrid->setCurrentCell(index.row(), index.column());
+        if (QMenu* menu = absencePopup())
+            menu->popup(m_absenceGrid->viewport()->mapToGlobal(at));
     });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     m_pages->hide();
@@ -274,8 +323,13 @@ void TDremola2Haupt::buildMenus()
     m_chooseTeacher = edit->addAction(QString::fromUtf8("Vertretungslehrkraft w\xC3\xA4hlen"));
     m_chooseTeacher->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
     connect(m_chooseTeacher, &QAction::triggered, this, [this] {
+        // A swap row is changed in the swap window only (a double click in its teacher cell).
+        TTagesplan* day = m_session->openDay();
+        const std::size_t entry = currentSubstitutionEntry();
+        if (!day || entry < 1 || entry > day->EintragZahl || isSwapRow(day->Eintraege[entry]))
+            return;
         const int row = m_substitutionGrid->currentRow();
-        vtl_fenster(currentSubstitutionEntry(), m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
+        searchSubstitute(entry, m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())));
     });
     m_chooseRoom = edit->addAction(QString::fromUtf8("Vertretungsraum w\xC3\xA4hlen"));
     connect(m_chooseRoom, &QAction::triggered, this, [this] {
@@ -303,8 +357,16 @@ void TDremola2Haupt::buildMenus()
         if (TTagesplan* day = m_session->openDay()) {
             ClearEntryMarks(*day);
             m_substitutionGrid->rebuild();
+            updateCouplingPanel();
         }
     });
+    // In the substitution grid F7 marks the row and Shift+F7 takes all marks away.
+    auto* markKey = new QShortcut(QKeySequence(Qt::Key_F7), m_substitutionGrid);
+    markKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(markKey, &QShortcut::activated, m_mark, &QAction::trigger);
+    auto* unmarkKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7), m_substitutionGrid);
+    unmarkKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(unmarkKey, &QShortcut::activated, m_unmarkAll, &QAction::trigger);
     // Sorting the substitutions and the addendum ("Neu") marks with their print switches.
     QMenu* sort = edit->addMenu(QStringLiteral("&Sortieren"));
     m_sortMenu = sort;
@@ -911,10 +973,7 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
     const TVertretungseintrag& e = day->Eintraege[entry];
     const bool supervision = e.has(EntryFlag::Supervision);
     if (code == 'l') {
-        // A swap entry belongs to the lesson-swap window, which is not built here.
-        if ((e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap)
-            return false;
-        vtl_fenster(entry, cell);
+        searchSubstitute(entry, cell);
         return true;
     }
     if (code == 'r') {
@@ -925,11 +984,59 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
         vta_fenster(entry, cell);
         return true;
     }
-    if (code == 'T' && e.kind() == EntryKind::Statt && e.Vertreter) {
+    // A swap's "statt" rows belong to the swap; they keep the comment list.
+    if (code == 'T' && e.kind() == EntryKind::Statt && e.Lehrer && e.Vertreter && !isSwapRow(e)) {
         vtstatt_fenster(entry, cell);
         return true;
     }
     return false;
+}
+
+void TDremola2Haupt::searchSubstitute(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || entry < 1 || entry > day->EintragZahl || !IsSubstitutionEntryUsed(*day, entry))
+        return;
+    const TVertretungseintrag before = day->Eintraege[entry];
+    if (isSwapRow(before))
+        stdtausch_fenster(entry, cell);
+    else
+        vtl_fenster(entry, cell);
+    // The category follows the substitute the dialog left; the dialog's changes are one step.
+    day = m_session->openDay();
+    if (!day)
+        return;
+    SubstContext& ctx = m_session->context();
+    if (const std::size_t again = entryAgain(*day, entry, before)) {
+        DeriveSubstituteCategory(ctx, *day, again, true);
+        m_substitutionGrid->rebuild();
+    }
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    updateUndo();
+}
+
+void TDremola2Haupt::stdtausch_fenster(std::size_t entry, const QRect& cell)
+{
+    TTagesplan* day = m_session->openDay();
+    SubstContext& ctx = m_session->context();
+    m_substitutionGrid->finishEditing();
+    if (!day || entry < 1 || entry > day->EintragZahl || !isSwapRow(day->Eintraege[entry])) {
+        afterDialog();
+        return;
+    }
+    // Tidying removes empty rows, which may move the swap row.
+    const TVertretungseintrag wanted = day->Eintraege[entry];
+    TidyDay(ctx, *day);
+    entry = FindMatchingEntry(*day, wanted);
+    if (entry && isSwapRow(day->Eintraege[entry])) {
+        TStdTausch dialog(this, ctx, *day, entry, &m_session->settingsFile());
+        if (dialog.valid()) {
+            dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+            platform::dialogs().modal({"TStdTausch", &dialog, [&dialog] { return dialog.exec(); }});
+        }
+    }
+    afterDialog();
 }
 
 void TDremola2Haupt::afterDialog()
@@ -952,6 +1059,7 @@ void TDremola2Haupt::vtl_fenster(std::size_t entry, const QRect& cell)
         afterDialog();
         return;
     }
+    dropSpareRow(ctx, *day);
     const bool marked = IsEntryMarked(*day, entry);
     if (marked && !MarkedEntriesFitTogether(*day)) {
         ShowTimedWarning("Die markierten Vertretungseinheiten sind ungeeignet.");
@@ -985,6 +1093,7 @@ void TDremola2Haupt::vtr_fenster(std::size_t entry, const QRect& cell)
     TTagesplan* day = m_session->openDay();
     m_substitutionGrid->finishEditing();
     if (day && entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry)) {
+        dropSpareRow(m_session->context(), *day);
         Tvtraum dialog(this, m_session->context(), *day, entry, m_session->settings());
         dialog.setPlanRequester([this](const ExtraPlanRequest& r) { requestExtraPlan(r); });
         dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
@@ -1017,7 +1126,8 @@ void TDremola2Haupt::vtstatt_fenster(std::size_t entry, const QRect& cell)
 {
     TTagesplan* day = m_session->openDay();
     m_substitutionGrid->finishEditing();
-    if (day && entry >= 1 && entry <= day->EintragZahl) {
+    if (day && entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry)) {
+        dropSpareRow(m_session->context(), *day);
         TStattstunde dialog(this, m_session->context(), *day, entry, m_session->settings());
         dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
         platform::dialogs().modal({"TStattstunde", &dialog, [&dialog] { return dialog.exec(); }});
@@ -1050,6 +1160,36 @@ void TDremola2Haupt::updateCouplingPanel()
     const int x = origin.x() + view->width() - m_coupling->width();
     const int y = lowerHalf ? origin.y() : origin.y() + view->height() - m_coupling->height();
     m_coupling->move(std::max(0, x), std::max(0, y));
+}
+
+QMenu* TDremola2Haupt::absencePopup()
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return nullptr;
+    m_absenceGrid->finishEditing();
+    const std::size_t e = m_absenceGrid->entryOfRow(m_absenceGrid->currentRow());
+    const AbsencePopup state = PrepareAbsencePopup(*day, e, m_absenceGrid->codeOfColumn(m_absenceGrid->currentColumn()));
+    if (!state.breakItemsVisible)
+        return nullptr;
+    if (!m_absenceMenu)
+        m_absenceMenu = new QMenu(this);
+    m_absenceMenu->clear();
+    const std::pair<const char*, bool> items[] = {{"einschlie\xC3\x9Flich Pause davor", true},
+                                                  {"einschlie\xC3\x9Flich Pause danach", false}};
+    for (const auto& [text, before] : items) {
+        QAction* item = m_absenceMenu->addAction(QString::fromUtf8(text));
+        item->setCheckable(true);
+        item->setChecked(before ? state.breakBeforeChecked : state.breakAfterChecked);
+        connect(item, &QAction::triggered, this, [this, e, before = before] {
+            if (TTagesplan* open = m_session->openDay()) {
+                ToggleAbsenceBreak(m_session->context(), *open, e, before);
+                m_absenceGrid->rebuild();
+                updateUndo();
+            }
+        });
+    }
+    return m_absenceMenu;
 }
 
 QMenu* TDremola2Haupt::substitutionPopup()
@@ -1222,14 +1362,12 @@ void TDremola2Haupt::updateFreedTeachers()
     if (shown) {
         m_freed->ShowFreedTeachers(m_session->context(), *day);
         m_freed->show();
+        // Typing goes on in the substitution grid.
+        m_substitutionGrid->setFocus();
     } else {
-        m_freed->SavePlacement();
+        // Only hidden: its place is kept when the program closes, and the extra plan windows
+        // stay open across pages.
         m_freed->hide();
-        // The plan windows hold day records; they go before the data does.
-        for (Tplan_v*& window : m_planWindows) {
-            delete window;
-            window = nullptr;
-        }
     }
 }
 
@@ -1389,6 +1527,8 @@ void TDremola2Haupt::Verlegungsketten1Click()
         return;
     m_substitutionGrid->finishEditing();
     const std::size_t entry = currentSubstitutionEntry();
+    if (entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry))
+        dropSpareRow(m_session->context(), *day);
     Tkettenfenster dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
     if (dialog.valid())
         platform::dialogs().modal({"Tkettenfenster", &dialog, [&dialog] { return dialog.exec(); }});

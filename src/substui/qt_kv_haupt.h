@@ -107,6 +107,11 @@ public:
     void vtr_fenster(std::size_t entry, const QRect& cell = {});
     void vta_fenster(std::size_t entry, const QRect& cell = {});
     void vtstatt_fenster(std::size_t entry, const QRect& cell = {});
+    // The lesson-swap window for a swap row, after the day is tidied.
+    void stdtausch_fenster(std::size_t entry, const QRect& cell = {});
+    // The substitute of a row chosen: the swap window for a swap row, else the teacher choice;
+    // then the row's category follows the new substitute and the undo step is closed.
+    void searchSubstitute(std::size_t entry, const QRect& cell = {});
     // Shows or hides the freed-teacher window as the option, the page and the day ask.
     void updateFreedTeachers();
     // Opens the plan in an extra plan window (kind 0: the selection window asks), with
@@ -122,6 +127,8 @@ public:
     void updateCouplingPanel();
     // The context menu of the substitution grid for the current row, as it would open.
     QMenu* substitutionPopup();
+    // The context menu of the absence grid for the current cell; nullptr when it has no item there.
+    QMenu* absencePopup();
 
     // Moves to another school day, committing the page first ("Nächster Tag", "Vortag",
     // "Heute", a date of the picker).
@@ -269,6 +276,7 @@ private:
     std::array<Tplan_v*, 7> m_planWindows{};
     CouplingPanelWidget* m_coupling = nullptr;
     QMenu* m_substitutionMenu = nullptr;
+    QMenu* m_absenceMenu = nullptr;
     int m_lastPlanSlot = 0;
     int m_shownPage = 0;
     QTimer* m_lockTimer = nullptr;

@@ -140,3 +140,35 @@ TEST_F(Coupling, TheGridMenuOffersWhatTheEntryAllows)
     // An absence is never marked.
     EXPECT_FALSE(ToggleEntryMark(day(), 1));
 }
+
+TEST_F(Coupling, TheAbsenceMenuTogglesTheBreaksOfAnAbsenceInItsPeriodColumnOnly)
+{
+    ASSERT_TRUE(day().Eintraege[1].isAbsence());
+    const struct {
+        char code;
+        bool visible;
+    } columns[] = {{'S', true}, {'E', false}, {'A', false}, {' ', false}};
+    for (const auto& c : columns)
+        EXPECT_EQ(PrepareAbsencePopup(day(), 1, c.code).breakItemsVisible, c.visible) << c.code;
+    EXPECT_FALSE(PrepareAbsencePopup(day(), 0, 'S').breakItemsVisible);
+
+    const TVertretungseintrag before = day().Eintraege[1];
+    AbsencePopup p = PrepareAbsencePopup(day(), 1, 'S');
+    EXPECT_TRUE(p.breakBeforeChecked);
+    EXPECT_TRUE(p.breakAfterChecked);
+    day().Geaendert = 0;
+    ToggleAbsenceBreak(ctx(), day(), 1, true);
+    p = PrepareAbsencePopup(day(), 1, 'S');
+    EXPECT_FALSE(p.breakBeforeChecked);
+    EXPECT_TRUE(p.breakAfterChecked) << "the other break stays";
+    EXPECT_TRUE(day().Eintraege[1].has(EntryFlag::Nachtrag));
+    EXPECT_EQ(day().Geaendert, 1);
+    ToggleAbsenceBreak(ctx(), day(), 1, false);
+    EXPECT_FALSE(PrepareAbsencePopup(day(), 1, 'S').breakAfterChecked);
+    // Each toggle is its own undo step.
+    ASSERT_TRUE(session->Undo());
+    EXPECT_FALSE(PrepareAbsencePopup(day(), 1, 'S').breakBeforeChecked);
+    EXPECT_TRUE(PrepareAbsencePopup(day(), 1, 'S').breakAfterChecked);
+    ASSERT_TRUE(session->Undo());
+    EXPECT_TRUE(day().Eintraege[1] == before);
+}

@@ -1,6 +1,7 @@
 // The chain, swap, diagnosis and changed-room windows opened from the main window on the
 // example day, and the day's substitution plan printed into a PDF.
 
+#include "substdialogs/qt_coupling_panel.h"
 #include "substdialogs/qt_diagnose.h"
 #include "substdialogs/qt_kettenfenster.h"
 #include "substdialogs/qt_letzterir.h"
@@ -30,11 +31,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRect>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 
 #include <array>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,6 +79,52 @@ protected:
     {
         TidyDay(ctx(), day());
         return {day().Eintraege.begin() + 1, day().Eintraege.begin() + 1 + day().EintragZahl};
+    }
+    // A class and period of the day for which the swap window finds a swap; empty when none.
+    std::pair<std::string, std::string> swappableLesson()
+    {
+        const tdaten2& plan = *day().Plan;
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
+            if (plan.SlotTag[s] != day().Wochentag)
+                continue;
+            for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
+                LessonSwap probe(ctx(), day(), 0);
+                probe.setClassIndex(k);
+                probe.setSlot(s);
+                const bool found = probe.validate() == 0 &&
+                                   (probe.search(ReadChainParameters(form->session().settingsFile(), kSwapSection)),
+                                    probe.count() > 0);
+                std::pair<std::string, std::string> lesson{probe.classText(), probe.periodText()};
+                probe.close(false);
+                if (found)
+                    return lesson;
+            }
+        }
+        return {};
+    }
+    // Records the first swap the window offers for the lesson, through "Stunden&tausch".
+    void recordSwap(const std::pair<std::string, std::string>& lesson)
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answerModal("TStdTausch", [&](void* w) {
+            auto* window = static_cast<TStdTausch*>(w);
+            window->classEdit()->setText(platform::toQString(lesson.first));
+            window->periodEdit()->setText(platform::toQString(lesson.second));
+            window->takeInput();
+            window->pages()->setCurrentIndex(1);
+            window->chainList()->setCurrentRow(0);
+            window->executeClick();
+            return window->result();
+        });
+        form->Stundentausch1Click();
+    }
+    std::vector<std::size_t> swapRows()
+    {
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 1; i <= day().EintragZahl; ++i)
+            if ((day().Eintraege[i].Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap)
+                rows.push_back(i);
+        return rows;
     }
     void selectEntry(std::size_t entry)
     {
@@ -332,4 +381,64 @@ TEST_F(DayAnalysisWindows, AChainFromTheTeacherChoiceClosesTheChoiceToo)
     EXPECT_FALSE(entries() == before);
     form->undoAction()->trigger();
     EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysisWindows, TheTeacherCellOfASwapRowOpensItsSwapNotTheTeacherChoice)
+{
+    const auto lesson = swappableLesson();
+    ASSERT_FALSE(lesson.first.empty()) << "the example day offers a swap";
+    recordSwap(lesson);
+    const std::vector<std::size_t> swaps = swapRows();
+    ASSERT_FALSE(swaps.empty());
+    const auto before = entries();
+    DayGrid* grid = form->substitutionGrid();
+    const std::size_t swapEntry = swaps.front();
+    grid->rebuild();
+    const int row = grid->rowOfEntry(swapEntry);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(grid->columnOfCode('l'), 0);
+
+    testing_support::ScriptedDialogs dialogs;
+    std::size_t opened = 0;
+    bool existing = false;
+    dialogs.answerModal("TStdTausch", [&](void* w) {
+        auto* window = static_cast<TStdTausch*>(w);
+        opened = window->swap().workingEntry();
+        existing = !window->swap().isNewSwap();
+        EXPECT_FALSE(window->classEdit()->isEnabled()) << "the swap's lesson is fixed";
+        EXPECT_TRUE(window->deleteButton()->isVisibleTo(window));
+        return int(QDialog::Rejected);
+    });
+    grid->doubleClickCell(row, 'l');
+    EXPECT_EQ(dialogs.modals(), std::vector<std::string>{"TStdTausch"});
+    EXPECT_TRUE(existing);
+    ASSERT_GE(opened, 1u);
+    EXPECT_TRUE(day().Eintraege[opened].has(EntryFlag::Swap));
+    // Closing the window leaves the swap as it was; only the substitute category is derived
+    // anew from the swap's substitute.
+    auto withoutCategory = [](std::vector<TVertretungseintrag> list) {
+        for (TVertretungseintrag& e : list) {
+            e.Kategorie = 0;
+            e.Flags &= ~EntryFlag::Nachtrag;
+        }
+        return list;
+    };
+    EXPECT_TRUE(withoutCategory(entries()) == withoutCategory(before));
+
+    // The teacher command (Alt+L) leaves a swap row alone: no window opens.
+    grid->setCurrentCell(grid->rowOfEntry(swapRows().front()), grid->columnOfCode('l'));
+    form->chooseTeacherAction()->trigger();
+    EXPECT_EQ(dialogs.modals().size(), 1u);
+
+    // "Vertretungslehrkraft suchen" of the coupling panel takes the same way; the swap can be
+    // deleted there.
+    dialogs.answerModal("TStdTausch", [&](void* w) {
+        auto* window = static_cast<TStdTausch*>(w);
+        EXPECT_FALSE(window->swap().isNewSwap());
+        window->deleteClick();
+        return int(QDialog::Rejected);
+    });
+    form->couplingPanel()->searchSubstitute(swapRows().front(), QRect());
+    EXPECT_EQ(dialogs.modals().size(), 2u);
+    EXPECT_TRUE(swapRows().empty());
 }

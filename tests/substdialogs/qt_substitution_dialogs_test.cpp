@@ -1,6 +1,7 @@
 #include "substdialogs/qt_anzeige.h"
 #include "substdialogs/qt_coupling_panel.h"
 #include "substdialogs/qt_extra_work_page.h"
+#include "substdialogs/plan_window_logic.h"
 #include "substdialogs/qt_plan_v.h"
 #include "substdialogs/qt_stattstunde.h"
 #include "substdialogs/qt_vaufsicht.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -421,6 +423,79 @@ TEST_F(SubstitutionDialogs, TheFreedTeacherWindowFollowsOptionPageAndDay)
     form->pages()->setCurrentIndex(MainPage::Absences);
     QApplication::processEvents();
     EXPECT_FALSE(form->freedTeachersWindow()->isVisible());
+}
+
+TEST_F(SubstitutionDialogs, ExtraPlanWindowsStayOpenWhenThePageChanges)
+{
+    form->session().settings().setValue("Optionen", "AnstelleFenster", 1);
+    const int row = rowOf("Bau", "Mo 3");
+    ASSERT_GE(row, 0);
+    grid()->setCurrentCell(row, grid()->columnOfCode('L'));
+    form->Plan1Click(PlanCommand::Further);
+    Tplan_v* window = form->planWindow(1);
+    ASSERT_NE(window, nullptr);
+    // Leaving the substitution page hides the freed teachers but keeps the plans.
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->freedTeachersWindow()->isVisible());
+    EXPECT_EQ(form->planWindow(1), window);
+    EXPECT_TRUE(window->isVisible());
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->freedTeachersWindow()->isVisible());
+    EXPECT_EQ(form->planWindow(1), window);
+}
+
+TEST_F(SubstitutionDialogs, TheAbsenceGridMenuOffersTheBreaksInThePeriodColumn)
+{
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    DayGrid* absences = form->absenceGrid();
+    const int row = absences->rowOfEntry(1);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(absences->columnOfCode('S'), 0);
+    absences->setCurrentCell(row, absences->columnOfCode('E'));
+    EXPECT_EQ(form->absencePopup(), nullptr) << "no item outside the period column";
+    absences->setCurrentCell(row, absences->columnOfCode('S'));
+    QMenu* menu = form->absencePopup();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QString::fromUtf8("einschließlich Pause davor"));
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(day().Eintraege[1].has(EntryFlag::BreakBeforeExcluded));
+    EXPECT_FALSE(form->absencePopup()->actions()[0]->isChecked());
+    EXPECT_TRUE(form->absencePopup()->actions()[1]->isChecked());
+    undo();
+    EXPECT_FALSE(day().Eintraege[1].has(EntryFlag::BreakBeforeExcluded));
+}
+
+TEST_F(SubstitutionDialogs, F7MarksTheRowAndShiftF7ClearsAllMarks)
+{
+    const int row = rowOf("Bau", "Mo 3");
+    ASSERT_GE(row, 0);
+    const std::size_t e = grid()->entryOfRow(row);
+    auto key = [&](QKeySequence sequence) {
+        for (QShortcut* s : grid()->findChildren<QShortcut*>())
+            if (s->key() == sequence)
+                return s;
+        return static_cast<QShortcut*>(nullptr);
+    };
+    QShortcut* mark = key(QKeySequence(Qt::Key_F7));
+    QShortcut* clear = key(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(clear, nullptr);
+    grid()->setCurrentCell(row, 0);
+    emit mark->activated();
+    EXPECT_TRUE(IsEntryMarked(day(), e));
+    const int other = rowOf("Web", "Mo 2");
+    ASSERT_GE(other, 0);
+    grid()->setCurrentCell(other, 0);
+    emit mark->activated();
+    EXPECT_TRUE(IsEntryMarked(day(), grid()->entryOfRow(other)));
+    emit clear->activated();
+    for (std::size_t i = 1; i <= day().EintragZahl; ++i)
+        EXPECT_FALSE(IsEntryMarked(day(), i)) << i;
 }
 
 TEST_F(SubstitutionDialogs, AnExtraHourTypedIntoTheSpareRowIsCounted)
