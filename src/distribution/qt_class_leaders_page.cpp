@@ -241,9 +241,13 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     });
     connect(AutomaticButton, &QPushButton::clicked, this, [this] { StartOrStopAutomatic(); });
     connect(ImproveButton, &QPushButton::clicked, this, [this] {
+        if (m_searchingChains || m_model.Running)
+            return;
         HideChains();
+        m_searchingChains = true;
         m_model.SearchImprovementsOfSecondLeaders(SearchEvents([] { QCoreApplication::processEvents(); },
                                                                std::chrono::milliseconds(100)));
+        m_searchingChains = false;
         ShowChains("Vorschl\xE4ge zur Optimierung der 2. Klassenleitungen");
     });
     connect(ApplyChainButton, &QPushButton::clicked, this, [this] { ApplyChosenChain(); });
@@ -256,6 +260,9 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     connect(TeacherGrid, &QTableWidget::cellPressed, this, [this](int row, int col) { PressTeacherCell(row + 1, col); });
     for (QTableWidget* g : {ClassGrid, TeacherGrid})
         connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
+            // Leaders must not change under a running search.
+            if (m_model.Running || m_searchingChains)
+                return;
             QMenu menu(this);
             FillPopup(menu);
             menu.exec(g->viewport()->mapToGlobal(at));
@@ -440,10 +447,13 @@ void ClassLeadersPage::FillPopup(QMenu& menu)
 
 void ClassLeadersPage::searchChains(int kind, int depth, int minimumValue, const std::string& title)
 {
-    if (ChosenClass == 0)
+    if (ChosenClass == 0 || m_searchingChains)
         return;
+    // The search lets window events through; a second search must not start meanwhile.
+    m_searchingChains = true;
     m_model.SearchChains(kind, ChosenClass, depth, minimumValue,
                          SearchEvents([] { QCoreApplication::processEvents(); }, std::chrono::milliseconds(100)));
+    m_searchingChains = false;
     ShowChains(title + m_plan.schoolClass(ChosenClass)->Kuerzel.str());
 }
 
@@ -492,6 +502,8 @@ void ClassLeadersPage::chooseSet(TAuswahlMenge& set, int kind)
 
 void ClassLeadersPage::StartOrStopAutomatic()
 {
+    if (m_searchingChains)
+        return;
     if (m_model.Running) {
         // The running step returns at its next check; the search then ends as usual.
         m_model.Stop = true;

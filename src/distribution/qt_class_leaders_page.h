@@ -89,6 +89,7 @@ private:
     tdaten2& m_plan;
     ClassLeadersPageModel m_model;
     QWidget* m_sidePanel = nullptr;
+    bool m_searchingChains = false;
 };
 
 } // namespace korva
