@@ -249,10 +249,9 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
         EvaluationsMenu->addAction(q(item.caption), this, [this, item] { RunEvaluation(item); })
             ->setObjectName(QString::fromLatin1(item.name));
     }
-    QMenu* couplings = menu->addMenu(QStringLiteral("Kopplungen bearbeiten"));
-    couplings->setObjectName(QStringLiteral("KopplungenMenu"));
-    couplings->addAction(q(kCouplingsEvaluation.caption), this, [this] { RunEvaluation(kCouplingsEvaluation); })
-        ->setObjectName(QString::fromLatin1(kCouplingsEvaluation.name));
+    QAction* couplings =
+        menu->addAction(q(kCouplingsEvaluation.caption), this, [this] { RunEvaluation(kCouplingsEvaluation); });
+    couplings->setObjectName(QString::fromLatin1(kCouplingsEvaluation.name));
     EvaluationsMenu->setEnabled(static_cast<bool>(TeachingAnalysisOpener()));
     couplings->setEnabled(static_cast<bool>(TeachingAnalysisOpener()));
     QMenu* aux = menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"));
