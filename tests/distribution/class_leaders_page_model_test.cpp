@@ -218,4 +218,26 @@ TEST_F(ClassLeadersPage, BothLeadershipsLetsAFirstLeaderLeadAnotherClassSecond)
     }
 }
 
+
+TEST_F(ClassLeadersPage, AStoppedSearchTriesNoTeacherButStillEndsWithTheChains)
+{
+    const std::size_t a = f.klasse("9a", 9);
+    const std::size_t x = f.teacher("X");
+    f.unit(x, a, m, 3);
+    RecountAllHours(plan());
+    ClassLeadersPageModel page(plan());
+    const TAuswahlMenge classes = K2Klassen;
+    std::vector<std::string> status;
+    ClassLeaderSearchHooks hooks;
+    // The user presses "Anhalten" before the first step looks at a class.
+    hooks.poll = [&] { page.Stop = true; };
+    hooks.status = [&](const std::string& s) { status.push_back(s); };
+    EXPECT_EQ(page.RunAutomaticSearch(hooks), "");
+    EXPECT_TRUE(status.empty()) << status.front();
+    // The exchange chains run after a stop as after a finished search: the open class gets X.
+    EXPECT_EQ(leader(a, 2), x);
+    EXPECT_FALSE(page.Running);
+    EXPECT_TRUE(AreSetsEqual(K2Klassen, classes));
+}
+
 } // namespace

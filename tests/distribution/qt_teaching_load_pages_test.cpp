@@ -8,6 +8,8 @@
 #include "distribution/qt_lesson_creation_page.h"
 #include "distribution/teacher_assignment.h"
 #include "plandata/form_messages.h"
+#include "plandata/inidatei.h"
+#include "plandata/selection_sets.h"
 #include "plandata/program_settings.h"
 
 #include "planfile/plan_loading.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -384,6 +387,39 @@ TEST_F(TeachingLoadPages, EvaluationsOpenTheAnalysisWindowAndNameTheEvaluation)
         }
     }
     TeachingAnalysisOpener() = nullptr;
+}
+
+
+TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToTheNext)
+{
+    testing_support::TempDir dir;
+    tnewinifile ini(dir / "korva.ini");
+    tnewinifile* previous = MainIniFile;
+    MainIniFile = &ini;
+    ASSERT_GE(plan.KlassenZahl, 2u);
+    const std::size_t k1 = 1;
+    const std::size_t k2 = 2;
+    {
+        TDeputatform w(nullptr, plan);
+        ClearSet(K2Klassen);
+        IncludeSetMember(k1, K2Klassen);
+        ClearSet(w.LeadersPage->model().Teachers);
+        IncludeSetMember(1, w.LeadersPage->model().Teachers);
+        w.reject(); // closing stores the sets
+    }
+    EXPECT_FALSE(ini.ReadString("Klassenleiter", "K2_Klassen", "").empty());
+    FillSet(K2Klassen);
+    {
+        TDeputatform w(nullptr, plan);
+        EXPECT_TRUE(IsSetMember(k1, K2Klassen));
+        EXPECT_FALSE(IsSetMember(k2, K2Klassen));
+        EXPECT_TRUE(IsSetMember(1, w.LeadersPage->model().Teachers));
+        EXPECT_FALSE(IsSetMember(2, w.LeadersPage->model().Teachers));
+        EXPECT_EQ(w.LeadersPage->ClassGrid->rowCount(), 1);
+        EXPECT_EQ(w.LeadersPage->TeacherGroup->title(),
+                  QString::fromLatin1("Lehrkr\xE4" "fte (noch 1 einsetzbar)"));
+    }
+    MainIniFile = previous;
 }
 
 } // namespace
