@@ -1,7 +1,9 @@
 #include "distribution/load_aux_files.h"
 
 #include "basedata/qualifications.h"
+#include "distribution/teaching_load_figures.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/hour_counts.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 
@@ -150,6 +152,29 @@ std::optional<std::string> LoadClassInfoAuxFile(tdaten2& plan, const std::filesy
         return std::string("Die Klasseninfodatei wurde nicht geladen");
     ApplyClassInfoText(plan, *text, roles, notes);
     return std::nullopt;
+}
+
+void TakePlacedHoursAsTargets(tdaten2& plan)
+{
+    RecountAllHours(plan);
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        if (TLehrer* l = plan.teacher(t))
+            l->SollStunden = l->VerplanteStunden;
+}
+
+std::vector<std::string> SubjectStatisticsLines(const tdaten2& plan)
+{
+    BuildOpenSubjectStatistics(plan);
+    std::vector<std::string> lines;
+    for (std::size_t f = 1; f <= plan.FaecherZahl && f < OffeneFachStatistik.size(); ++f) {
+        std::string name = plan.subject(f)->Kuerzel.str();
+        if (name.size() < 4)
+            name.append(4 - name.size(), ' ');
+        const TOffeneFachStatistik& s = OffeneFachStatistik[f];
+        lines.push_back(name + " E=" + std::to_string(s.OffeneZahl) + " S=" + std::to_string(s.OffeneStunden) +
+                        " L=" + std::to_string(s.LehrerZahl));
+    }
+    return lines;
 }
 
 } // namespace korva

@@ -40,4 +40,11 @@ std::optional<std::string> LoadSubjectColourAuxFile(tdaten2& plan, const std::fi
 std::optional<std::string> LoadClassInfoAuxFile(tdaten2& plan, const std::filesystem::path& file,
                                                 ClassRoleSets& roles, std::vector<std::string>* notes = nullptr);
 
+// "Unterrichte aus HAT übernehmen": every teacher's stored target weekly hours become the
+// number of slots at which he has a lesson.
+void TakePlacedHoursAsTargets(tdaten2& plan);
+// "Fächerstatistik": per subject its short name in 4 places, " E=" its open units, " S=" their
+// hours and " L=" the teachers qualified for it (from the open-subject statistics).
+std::vector<std::string> SubjectStatisticsLines(const tdaten2& plan);
+
 } // namespace korva

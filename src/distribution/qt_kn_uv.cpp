@@ -1,12 +1,18 @@
 #include "distribution/qt_kn_uv.h"
 
+#include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_kn_upz.h"
+#include "distribution/qt_lesson_creation_page.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
 #include "distribution/teacher_wishes.h"
 #include "distribution/teaching_load_export.h"
 #include "distribution/teaching_load_figures.h"
+#include "distribution/teaching_load_settings_page_model.h"
+#include "distribution/unit_list_commands.h"
+#include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_vmask.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
@@ -40,6 +46,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +72,9 @@ constexpr const char* kSection = "Deputatsfenster";
 constexpr const char* kListSection = "Deputatsliste";
 constexpr int kDistributionPage = 0;
 constexpr int kTeacherDataPage = 2;
+constexpr int kClassLeadersPage = 3;
+constexpr int kLessonCreationPage = 4;
+constexpr int kSettingsPage = 5;
 const char* const kHelpPages[] = {"k_deputat_verteilung.html", "k_deputat_wunsch.html", "k_deputat_upz.html",
                                   "k_deputat_klassleitung.html", "k_deputat_anlegen.html",
                                   "k_deputat_einstellungen.html"};
@@ -112,15 +122,23 @@ private:
 // The unit list: drags its entries to the matrix and takes blocks dragged back from it.
 class UnitListWidget : public QListWidget {
 public:
-    UnitListWidget(QWidget* parent, std::function<void(std::size_t)> onDrop)
-        : QListWidget(parent), m_onDrop(std::move(onDrop))
+    UnitListWidget(QWidget* parent, std::function<void(std::size_t)> onDrop, std::function<void(int)> onPress)
+        : QListWidget(parent), m_onDrop(std::move(onDrop)), m_onPress(std::move(onPress))
     {
         setDragEnabled(true);
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DragDrop);
+        setContextMenuPolicy(Qt::CustomContextMenu);
     }
 
 protected:
+    // The popup acts on the line under the mouse when it was pressed, or on none.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (m_onPress)
+            m_onPress(indexAt(event->pos()).row());
+        QListWidget::mousePressEvent(event);
+    }
     void startDrag(Qt::DropActions) override
     {
         const QListWidgetItem* item = currentItem();
@@ -164,6 +182,7 @@ protected:
 
 private:
     std::function<void(std::size_t)> m_onDrop;
+    std::function<void(int)> m_onPress;
 };
 
 QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* caption, int id, QLayout* layout)
@@ -179,6 +198,18 @@ QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* caption, i
 std::function<void(tdaten2&, QWidget*)>& TeachingLoadAsvImport()
 {
     static std::function<void(tdaten2&, QWidget*)> hook;
+    return hook;
+}
+
+std::function<void(tdaten2&, QWidget*)>& TeachingLoadStatistics()
+{
+    static std::function<void(tdaten2&, QWidget*)> hook;
+    return hook;
+}
+
+std::function<void(tdaten2&, QWidget*, int)>& TeachingAnalysisOpener()
+{
+    static std::function<void(tdaten2&, QWidget*, int)> hook;
     return hook;
 }
 
@@ -209,15 +240,29 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
             m_plan.teacher(t)->EchtesDeputat = TeacherTargetHours(m_plan, t);
         RebuildTeacherData();
     });
-    menu->addMenu(QStringLiteral("Auswertungen"))->setEnabled(false);
-    menu->addMenu(QStringLiteral("Kopplungen bearbeiten"))->setEnabled(false);
+    // The analysis window belongs to another part of the program; without it these wait.
+    EvaluationsMenu = menu->addMenu(QStringLiteral("Auswertungen"));
+    EvaluationsMenu->setObjectName(QStringLiteral("Auswertungen"));
+    for (const EvaluationMenuItem& item : EvaluationMenuItems()) {
+        if (item.command == 255)
+            EvaluationsMenu->addSeparator();
+        EvaluationsMenu->addAction(q(item.caption), this, [this, item] { RunEvaluation(item); })
+            ->setObjectName(QString::fromLatin1(item.name));
+    }
+    QAction* couplings =
+        menu->addAction(q(kCouplingsEvaluation.caption), this, [this] { RunEvaluation(kCouplingsEvaluation); });
+    couplings->setObjectName(QString::fromLatin1(kCouplingsEvaluation.name));
+    EvaluationsMenu->setEnabled(static_cast<bool>(TeachingAnalysisOpener()));
+    couplings->setEnabled(static_cast<bool>(TeachingAnalysisOpener()));
     QMenu* aux = menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"));
     QMenu* reload = aux->addMenu(QStringLiteral("Daten nachladen"));
     reload->addAction(QStringLiteral("Lehrbef\u00E4higungen nachladen"), this, [this] { LoadAuxFile(0); });
     reload->addAction(QStringLiteral("F\u00E4cherfarben nachladen"), this, [this] { LoadAuxFile(1); });
     reload->addAction(QStringLiteral("Klasseninformationen nachladen"), this, [this] { LoadAuxFile(2); });
-    aux->addAction(QStringLiteral("Unterrichte aus HAT \u00FCbernehmen"))->setEnabled(false);
-    aux->addAction(QStringLiteral("F\u00E4cherstatistik"))->setEnabled(false);
+    aux->addAction(QStringLiteral("Unterrichte aus HAT \u00FCbernehmen"), this, [this] { TakePlacedHours(); })
+        ->setObjectName(QStringLiteral("HATuebernehmen"));
+    aux->addAction(QStringLiteral("F\u00E4cherstatistik"), this, [this] { ShowSubjectStatistics(); })
+        ->setObjectName(QStringLiteral("Faecherstatistik"));
     QMenu* help = menu->addMenu(QStringLiteral("Hilfe"));
     help->addAction(QStringLiteral("zum Deputatsmodul"), this, [] { ShowManualTopic("k_deputat.html"); });
     help->addAction(QStringLiteral("zur aktuellen Seite"), this,
@@ -238,11 +283,13 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     WishesPage = new TeacherWishesPage(this, m_plan);
     Pages->addTab(WishesPage, QStringLiteral("Lehrerw\u00FCnsche"));
     Pages->addTab(buildTeacherDataPage(), QStringLiteral("UPZ-Daten"));
-    Pages->addTab(disabledPage("Klassenleiter"), QStringLiteral("Klassenleiter"));
-    Pages->addTab(disabledPage("Unterrichte anlegen"), QStringLiteral("Unterrichte anlegen"));
-    Pages->addTab(disabledPage("Einstellungen"), QStringLiteral("Einstellungen"));
-    for (int i : {3, 4, 5})
-        Pages->setTabEnabled(i, false);
+    LeadersPage = new ClassLeadersPage(this, m_plan);
+    if (MainIniFile)
+        LeadersPage->RestoreSets(*MainIniFile);
+    Pages->addTab(LeadersPage, QStringLiteral("Klassenleiter"));
+    CreationPage = new LessonCreationPage(this, m_plan, [this] { RefreshDistribution(); });
+    Pages->addTab(CreationPage, QStringLiteral("Unterrichte anlegen"));
+    Pages->addTab(buildSettingsPage(), QStringLiteral("Einstellungen"));
     layout->addWidget(Pages, 1);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_creating)
@@ -281,20 +328,12 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     loadMatrix(teachers);
     BuildOpenSubjectStatistics(m_plan);
     RebuildTeacherData();
+    UpdateWindowCaption();
     resize(1100, 700);
     platform::centreBelowStrip(*this);
     if (MainIniFile)
         RestoreFormPlacement(*MainIniFile, *this, kSection);
     m_creating = false;
-}
-
-QWidget* TDeputatform::disabledPage(const char* caption)
-{
-    auto* w = new QWidget(this);
-    auto* l = new QVBoxLayout(w);
-    l->addWidget(new QLabel(q(std::string("Die Seite \"") + caption + "\" ist noch nicht verf\xFC" "gbar."), w));
-    l->addStretch();
-    return w;
 }
 
 QWidget* TDeputatform::buildDistributionPage()
@@ -329,7 +368,13 @@ QWidget* TDeputatform::buildDistributionPage()
     RemarkLabel = new QLabel(left);
     RemarkLabel->setWordWrap(true);
     ll->addWidget(RemarkLabel);
-    UnitList = new UnitListWidget(left, [this](std::size_t unit) { DropOnUnitList(unit); });
+    UnitList = new UnitListWidget(left, [this](std::size_t unit) { DropOnUnitList(unit); },
+                                  [this](int row) { PressUnitList(row); });
+    connect(UnitList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        FillUnitPopup(menu);
+        menu.exec(UnitList->viewport()->mapToGlobal(at));
+    });
     UnitList->setObjectName(QStringLiteral("UnitList"));
     ll->addWidget(UnitList, 1);
     ListTotalLabel = new QLabel(left);
@@ -519,6 +564,7 @@ QWidget* TDeputatform::buildTeacherDataPage()
     auto* page = new QWidget(this);
     auto* outer = new QVBoxLayout(page);
     auto* inner = new QTabWidget(page);
+    DataTabs = inner;
     outer->addWidget(inner);
     auto* data = new QWidget(inner);
     inner->addTab(data, QStringLiteral("Lehrerdaten"));
@@ -701,7 +747,12 @@ void TDeputatform::loadMatrix(const TAuswahlMenge& teachers)
 void TDeputatform::updateCaptions()
 {
     TeacherGroup->setTitle(q(m_page.FreeHoursCaption()));
-    setWindowTitle(QStringLiteral("Deputatsverteilung   (%1 Stunden zu verteilen)").arg(m_page.Gesamtstunden()));
+}
+
+void TDeputatform::UpdateWindowCaption()
+{
+    setWindowTitle(q(TeachingLoadCaption(std::filesystem::path(Settings.aktplan).filename().string(),
+                                         m_page.Gesamtstunden())));
 }
 
 void TDeputatform::RefreshDistribution()
@@ -931,6 +982,12 @@ void TDeputatform::ShowPage(int index)
         RebuildTeacherData();
     else if (index == 1)
         WishesPage->RedrawList();
+    else if (index == kClassLeadersPage)
+        LeadersPage->UpdateLabels();
+    else if (index == kLessonCreationPage)
+        CreationPage->RefillSchoolTypes();
+    else if (index == kSettingsPage)
+        ShowSettings();
 }
 
 QString TDeputatform::matrixHint(int col, int row) const
@@ -1003,6 +1060,7 @@ void TDeputatform::done(int result)
     if (MainIniFile) {
         SaveFormPlacement(*MainIniFile, *this, kSection);
         MainIniFile->WriteInteger(kSection, "Spaltenbreite", m_page.grid().Stundenbreite);
+        LeadersPage->SaveSets(*MainIniFile);
         MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
     }
     FormWindow::done(result);
@@ -1045,8 +1103,13 @@ void TDeputatform::LoadAuxFile(int kind)
 
 void TDeputatform::ExportToExcel()
 {
-    // Only the distribution matrix has a workbook form of its own.
-    if (Pages->currentIndex() != 0)
+    if (Pages->currentIndex() == kTeacherDataPage) {
+        if (DataTabs->currentIndex() == 0)
+            exportTeacherData();
+        return;
+    }
+    // Only the distribution matrix and the teacher data have a workbook form of their own.
+    if (Pages->currentIndex() != kDistributionPage)
         return;
     QFileDialog target(this, QStringLiteral("Deputatsverteilung speichern"));
     target.setObjectName(QString::fromLatin1(kTeachingLoadExcelDialogName));
@@ -1064,6 +1127,184 @@ void TDeputatform::ExportToExcel()
     const platform::FileResult written = ExportTeachingLoadWorkbook(m_page.grid(), file);
     if (!written)
         ShowPlainMessage("Die Arbeitsmappe wurde nicht gespeichert: " + written.error);
+}
+
+void TDeputatform::exportTeacherData()
+{
+    QFileDialog target(this, QStringLiteral("Lehrerdaten speichern"));
+    target.setObjectName(QString::fromLatin1(kTeachingLoadExcelDialogName));
+    target.setOption(QFileDialog::DontUseNativeDialog);
+    target.setAcceptMode(QFileDialog::AcceptSave);
+    target.setDefaultSuffix(QStringLiteral("xlsx"));
+    target.setNameFilter(QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    target.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    target.selectFile(QStringLiteral("UPZ.xlsx"));
+    if (platform::dialogs().modal({kTeachingLoadExcelDialogName, &target, [&target] { return target.exec(); }}) !=
+            QDialog::Accepted ||
+        target.selectedFiles().isEmpty())
+        return;
+    const std::filesystem::path file = std::filesystem::path(target.selectedFiles().first().toStdString());
+    const platform::FileResult written = ExportTeacherDataWorkbook(m_data, m_plan.LehrerZahl, file);
+    if (!written)
+        ShowPlainMessage("Die Arbeitsmappe wurde nicht gespeichert: " + written.error);
+}
+
+QWidget* TDeputatform::buildSettingsPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("Einstellungen"));
+    auto* layout = new QVBoxLayout(page);
+    auto* actions = new QGroupBox(QStringLiteral("Stundenplanaktionen"), page);
+    auto* al = new QVBoxLayout(actions);
+    PlanInfoBox = new QCheckBox(QStringLiteral("Stundenplaninformationen anzeigen"), actions);
+    PlanInfoBox->setObjectName(QStringLiteral("stpinfo_cb"));
+    // The window has no plan-view panel yet that this would show.
+    PlanInfoBox->setEnabled(false);
+    RemoveFromPlanBox = new QCheckBox(
+        QStringLiteral("Beim L\u00F6schen einer Unterrichtszuteilung gesetzte Stunden aus dem Plan l\u00F6schen"), actions);
+    RemoveFromPlanBox->setObjectName(QStringLiteral("aus_plan_cb"));
+    RemoveFromPlanBox->setChecked(m_page.StundenAusPlanLoeschen);
+    al->addWidget(PlanInfoBox);
+    al->addWidget(RemoveFromPlanBox);
+    layout->addWidget(actions);
+
+    auto* wishes = new QGroupBox(QStringLiteral("Datei mit Lehrerw\u00FCnschen"), page);
+    auto* wl = new QGridLayout(wishes);
+    WishFolderLabel = new QLabel(wishes);
+    WishFolderLabel->setObjectName(QStringLiteral("Label57"));
+    WishFileEdit = new QLineEdit(wishes);
+    WishFileEdit->setObjectName(QStringLiteral("wunschdatei_edit"));
+    WishFileEdit->setReadOnly(true);
+    WishFileButton = new QPushButton(QStringLiteral("..."), wishes);
+    WishFileButton->setObjectName(QStringLiteral("Button41"));
+    wl->addWidget(WishFolderLabel, 0, 0, 1, 2);
+    wl->addWidget(WishFileEdit, 1, 0);
+    wl->addWidget(WishFileButton, 1, 1);
+    layout->addWidget(wishes);
+
+    auto* width = new QHBoxLayout;
+    width->addWidget(new QLabel(QStringLiteral("Spaltenbreite im Deputatsgitter (in pixel z.B 20)"), page));
+    ColumnWidthSpin = new QSpinBox(page);
+    ColumnWidthSpin->setObjectName(QStringLiteral("SpinEdit1"));
+    ColumnWidthSpin->setRange(kMinHourColumnWidth, kMaxHourColumnWidth);
+    width->addWidget(ColumnWidthSpin);
+    ApplyWidthButton = new QPushButton(QStringLiteral("\u00DCbernehmen"), page);
+    ApplyWidthButton->setObjectName(QStringLiteral("Button9"));
+    width->addWidget(ApplyWidthButton);
+    width->addStretch();
+    layout->addLayout(width);
+    layout->addStretch();
+
+    connect(RemoveFromPlanBox, &QCheckBox::toggled, this, [this](bool on) { m_page.StundenAusPlanLoeschen = on; });
+    connect(WishFileButton, &QPushButton::clicked, this, [this] { ChooseWishFile(); });
+    connect(ApplyWidthButton, &QPushButton::clicked, this, [this] { ApplyColumnWidth(); });
+    return page;
+}
+
+void TDeputatform::ShowSettings()
+{
+    const WishFileShown shown = DescribeWishFile(Settings.Wunschdatei);
+    WishFolderLabel->setText(q(shown.folder));
+    WishFileEdit->setText(q(shown.name));
+    const QSignalBlocker block(ColumnWidthSpin);
+    ColumnWidthSpin->setValue(std::clamp(m_page.grid().Stundenbreite, kMinHourColumnWidth, kMaxHourColumnWidth));
+}
+
+void TDeputatform::ChooseWishFile()
+{
+    QFileDialog choose(this, QStringLiteral("Datei mit Lehrerw\u00FCnschen"));
+    choose.setObjectName(QString::fromLatin1(kTeachingLoadWishFileDialogName));
+    choose.setOption(QFileDialog::DontUseNativeDialog);
+    choose.setAcceptMode(QFileDialog::AcceptOpen);
+    choose.setFileMode(QFileDialog::AnyFile);
+    if (!Settings.Wunschdatei.empty())
+        choose.selectFile(q(Settings.Wunschdatei));
+    if (platform::dialogs().modal({kTeachingLoadWishFileDialogName, &choose, [&choose] { return choose.exec(); }}) !=
+            QDialog::Accepted ||
+        choose.selectedFiles().isEmpty())
+        return;
+    // The list is not read again: the new file is used the next time wishes are loaded.
+    Settings.Wunschdatei = platform::fromQString(choose.selectedFiles().first());
+    WishFileEdit->setText(choose.selectedFiles().first());
+    WishFolderLabel->setText(q(DescribeWishFile(Settings.Wunschdatei).folder));
+}
+
+void TDeputatform::ApplyColumnWidth()
+{
+    ApplyHourColumnWidth(m_page, ColumnWidthSpin->value());
+    Matrix->Rebuild();
+    updateCaptions();
+    RefillUnitList();
+}
+
+void TDeputatform::PressUnitList(int row)
+{
+    QListWidgetItem* item = row >= 0 ? UnitList->item(row) : nullptr;
+    PopupIndex = item ? row : -1;
+    PopupUnit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
+}
+
+void TDeputatform::FillUnitPopup(QMenu& menu)
+{
+    QListWidgetItem* item = PopupIndex >= 0 ? UnitList->item(PopupIndex) : nullptr;
+    if (!item)
+        PopupUnit = 0;
+    QAction* title = menu.addAction(q(UnitPopupTitle(item ? platform::fromQString(item->text()) : std::string())));
+    title->setObjectName(QStringLiteral("unt_einheit"));
+    title->setEnabled(false);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Unterricht komplett  l\u00F6schen"), this, [this] { DeleteUnitCompletely(); })
+        ->setObjectName(QStringLiteral("unt_loeschen"));
+    menu.addAction(QStringLiteral("Unterricht mit Kopplungsassistent bearbeiten"), this, [this] {
+        EditUnitWithAssistant();
+    })->setObjectName(QStringLiteral("unt_bearbeiten"));
+    menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"), this, [this] { EditUnitParameters(); })
+        ->setObjectName(QStringLiteral("unt_kartei"));
+}
+
+void TDeputatform::DeleteUnitCompletely()
+{
+    if (PopupUnit != 0 && DeleteLessonCompletely(m_plan, PopupUnit))
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    PopupUnit = 0;
+    PopupIndex = -1;
+    RefreshDistribution();
+    UpdateWindowCaption();
+}
+
+void TDeputatform::EditUnitWithAssistant()
+{
+    if (PopupUnit != 0)
+        ShowCouplingAssistant(this, m_plan, static_cast<int>(AssistantMode::EditCoupling), PopupUnit);
+    RefreshDistribution();
+}
+
+void TDeputatform::EditUnitParameters()
+{
+    if (PopupUnit != 0)
+        ShowLessonUnitCard(this, m_plan, PopupUnit, 0, false);
+    RefreshDistribution();
+}
+
+void TDeputatform::RunEvaluation(const EvaluationMenuItem& item)
+{
+    if (!TeachingAnalysisOpener())
+        return;
+    TeachingAnalysisOpener()(m_plan, this, item.page);
+    BroadcastFormMessage(MsgUVAnalyse, item.page, item.command);
+}
+
+void TDeputatform::TakePlacedHours()
+{
+    TakePlacedHoursAsTargets(m_plan);
+    RefreshDistribution();
+}
+
+void TDeputatform::ShowSubjectStatistics()
+{
+    InfoBox->clear();
+    for (const std::string& line : SubjectStatisticsLines(m_plan))
+        InfoBox->addItem(q(line));
 }
 
 void ShowTeachingLoadWindow(QWidget* owner, tdaten2& plan)

@@ -8,6 +8,7 @@
 #include "distribution/load_aux_files.h"
 #include "distribution/load_distribution_page_model.h"
 #include "distribution/teacher_data_page_model.h"
+#include "distribution/unit_list_commands.h"
 #include "plandata/entity_kinds.h"
 
 #include "platform/qt_form_window.h"
@@ -22,6 +23,8 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -33,16 +36,24 @@ class QWidget;
 namespace korva {
 
 class TDepuGrid;
+class ClassLeadersPage;
+class LessonCreationPage;
 class TeacherWishesPage;
 
 inline constexpr const char* kTeachingLoadWindowName = "TDeputatform";
 // The file dialogs of the auxiliary files and of the workbook export.
 inline constexpr const char* kTeachingLoadAuxFileDialogName = "TDeputatform.Hilfsdatei";
 inline constexpr const char* kTeachingLoadExcelDialogName = "TDeputatform.Excel";
+inline constexpr const char* kTeachingLoadWishFileDialogName = "TDeputatform.Wunschdatei";
 
 // The obligation import from the school administration software; the planner installs it,
 // without it the button stays disabled.
 std::function<void(tdaten2&, QWidget*)>& TeachingLoadAsvImport();
+// The statistics window on the plan, and the teaching-distribution analysis window opened (or
+// brought to the front) on a page; the planner installs them, without them their commands
+// stay disabled.
+std::function<void(tdaten2&, QWidget*)>& TeachingLoadStatistics();
+std::function<void(tdaten2&, QWidget*, int page)>& TeachingAnalysisOpener();
 
 class TDeputatform : public platform::FormWindow<QDialog> {
     Q_OBJECT
@@ -102,10 +113,42 @@ public:
     QStatusBar* Status = nullptr;
     QAction* ExcelAction = nullptr;
     TeacherWishesPage* WishesPage = nullptr;
+    ClassLeadersPage* LeadersPage = nullptr;
+    LessonCreationPage* CreationPage = nullptr;
     // The teachers who must, should or must not teach each class, as the class file gave them.
     ClassRoleSets ClassRoles;
     void LoadAuxFile(int kind); // 0 qualifications, 1 subject colours, 2 class information
     void ExportToExcel();
+    // "Unterrichte aus HAT übernehmen" and "Fächerstatistik" (into the info box).
+    void TakePlacedHours();
+    void ShowSubjectStatistics();
+    // The caption with the plan's file and the hours of all couplings.
+    void UpdateWindowCaption();
+
+    // Settings page
+    void ShowSettings();
+    void ChooseWishFile();
+    void ApplyColumnWidth();
+    QCheckBox* PlanInfoBox = nullptr;
+    QCheckBox* RemoveFromPlanBox = nullptr;
+    QLabel* WishFolderLabel = nullptr;
+    QLineEdit* WishFileEdit = nullptr;
+    QPushButton* WishFileButton = nullptr;
+    QSpinBox* ColumnWidthSpin = nullptr;
+    QPushButton* ApplyWidthButton = nullptr;
+
+    // The unit list's popup: the line pressed last (-1 none) and its unit (0 none).
+    void PressUnitList(int row);
+    void FillUnitPopup(QMenu& menu);
+    void DeleteUnitCompletely();
+    void EditUnitWithAssistant();
+    void EditUnitParameters();
+    int PopupIndex = -1;
+    std::size_t PopupUnit = 0;
+    // The evaluations menu: opens the analysis window on the page, then asks it for the evaluation.
+    void RunEvaluation(const EvaluationMenuItem& item);
+    QMenu* EvaluationsMenu = nullptr;
+    QTabWidget* DataTabs = nullptr;
     QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
 
 protected:
@@ -114,7 +157,8 @@ protected:
 private:
     QWidget* buildDistributionPage();
     QWidget* buildTeacherDataPage();
-    QWidget* disabledPage(const char* caption);
+    QWidget* buildSettingsPage();
+    void exportTeacherData();
     void loadMatrix(const TAuswahlMenge& teachers);
     void updateCaptions();
     void writeTeacherRow(std::size_t teacher);

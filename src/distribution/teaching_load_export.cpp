@@ -1,5 +1,6 @@
 #include "distribution/teaching_load_export.h"
 
+#include "distribution/teacher_data_page_model.h"
 #include "distribution/teaching_load_grid_model.h"
 #include "platform/xlsx_workbook.h"
 
@@ -62,6 +63,35 @@ platform::GridSnapshot TeachingLoadSheet(const TDepuGridModel& grid)
 platform::FileResult ExportTeachingLoadWorkbook(const TDepuGridModel& grid, const std::filesystem::path& file)
 {
     return platform::WriteGridWorkbook(TeachingLoadSheet(grid), "UV", file);
+}
+
+platform::GridSnapshot TeacherDataSheet(TeacherDataPageModel& data, std::size_t teachers)
+{
+    platform::GridSnapshot sheet;
+    const int rows = static_cast<int>(teachers) + 1;
+    sheet.resize(kTeacherDataColumns, rows);
+    sheet.fixedRows = 1;
+    sheet.textColours.assign(kTeacherDataColumns, std::vector<std::uint32_t>(static_cast<std::size_t>(rows), 0));
+    sheet.backgrounds.assign(kTeacherDataColumns,
+                             std::vector<std::uint32_t>(static_cast<std::size_t>(rows), 0xFFFFFF));
+    for (int c = 0; c < kTeacherDataColumns; ++c) {
+        sheet.setCell(c, 0, c == 0 ? std::string(kHeaders[0]) : std::string(TeacherDataPageModel::Header(c)));
+        sheet.backgrounds[static_cast<std::size_t>(c)][0] = colors::Silver;
+    }
+    for (std::size_t t = 1; t <= teachers; ++t) {
+        const std::vector<TeacherDataCell> cells = data.TeacherRow(t);
+        for (int c = 0; c < kTeacherDataColumns && static_cast<std::size_t>(c) < cells.size(); ++c) {
+            sheet.setCell(c, static_cast<int>(t), cells[static_cast<std::size_t>(c)].text);
+            sheet.backgrounds[static_cast<std::size_t>(c)][t] = sheetColour(cells[static_cast<std::size_t>(c)].colour);
+        }
+    }
+    return sheet;
+}
+
+platform::FileResult ExportTeacherDataWorkbook(TeacherDataPageModel& data, std::size_t teachers,
+                                               const std::filesystem::path& file)
+{
+    return platform::WriteGridWorkbook(TeacherDataSheet(data, teachers), "UPZ", file);
 }
 
 } // namespace korva

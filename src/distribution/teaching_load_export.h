@@ -11,6 +11,7 @@
 namespace korva {
 
 class TDepuGridModel;
+class TeacherDataPageModel;
 
 inline constexpr std::uint32_t kExportCream = 0xF0FBFF; // RGB 255, 251, 240
 
@@ -18,5 +19,11 @@ inline constexpr std::uint32_t kExportCream = 0xF0FBFF; // RGB 255, 251, 240
 platform::GridSnapshot TeachingLoadSheet(const TDepuGridModel& grid);
 // Writes the sheet "UV" to the file the user chose.
 platform::FileResult ExportTeachingLoadWorkbook(const TDepuGridModel& grid, const std::filesystem::path& file);
+
+// The teacher data table of the page "UPZ-Daten" with its headers and cell colours, and the
+// workbook of it (sheet "UPZ").
+platform::GridSnapshot TeacherDataSheet(TeacherDataPageModel& data, std::size_t teachers);
+platform::FileResult ExportTeacherDataWorkbook(TeacherDataPageModel& data, std::size_t teachers,
+                                               const std::filesystem::path& file);
 
 } // namespace korva

@@ -114,3 +114,24 @@ TEST_F(AuxFiles, TheFileCommandsReadWholeFilesAndNameTheirKindOnFailure)
     EXPECT_EQ(LoadClassInfoAuxFile(plan(), dir.path(), roles), "Die Klasseninfodatei wurde nicht geladen")
         << "a folder cannot be read as a file";
 }
+
+TEST_F(AuxFiles, PlacedHoursBecomeTargetsAndTheSubjectStatisticsListEverySubject)
+{
+    place(1, 1, 1);
+    place(1, 1, 2);
+    place(5, 2, 1); // E and G through their coupling
+    for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
+        plan().teacher(t)->SollStunden = 9;
+    TakePlacedHoursAsTargets(plan());
+    const std::pair<const char*, int> targets[] = {{"A", 2}, {"B", 0}, {"E", 1}, {"G", 1}};
+    for (const auto& [teacher, hours] : targets)
+        EXPECT_EQ(plan().teacher(FindEntityByShortName(plan(), EntityKind::Teachers, teacher))->SollStunden, hours)
+            << teacher;
+
+    AddQualificationsFromText(plan(), "A,M\r\nB,M\r\n");
+    const std::vector<std::string> lines = SubjectStatisticsLines(plan());
+    ASSERT_EQ(lines.size(), plan().FaecherZahl);
+    EXPECT_EQ(lines[0].substr(0, 7), "M    E=") << "the short name takes four places";
+    EXPECT_NE(lines[0].find(" L=2"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].substr(0, 4), "Sp  ");
+}

@@ -296,7 +296,11 @@ TEST_F(TeachingLoadWindow, AuxiliaryFilesAreReadIntoThePlanAndReadErrorsReported
     QAction* classes = findAction(w, QStringLiteral("Klasseninformationen nachladen"));
     ASSERT_TRUE(colours && classes);
     EXPECT_TRUE(colours->isEnabled());
-    EXPECT_FALSE(findAction(w, QStringLiteral("F\u00E4cherstatistik"))->isEnabled());
+    QAction* statistics = findAction(w, QStringLiteral("F\u00E4cherstatistik"));
+    ASSERT_TRUE(statistics && statistics->isEnabled());
+    statistics->trigger();
+    ASSERT_EQ(w.InfoBox->count(), static_cast<int>(plan.FaecherZahl));
+    EXPECT_TRUE(w.InfoBox->item(0)->text().contains(QStringLiteral(" E=")));
     pick(dir / "farben.txt");
     colours->trigger();
     EXPECT_EQ(plan.subject(1)->Farbe, 65280u);
@@ -330,8 +334,16 @@ TEST_F(TeachingLoadWindow, ExcelWritesTheMatrixWhereTheUserChooses)
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_GT(std::filesystem::file_size(file), 0u);
 
-    // On a page without a workbook form nothing is asked and nothing written.
+    // The teacher data page writes its table; a page without a workbook form asks nothing.
+    const auto data = dir / "UPZ.xlsx";
     w.Pages->setCurrentIndex(2);
+    dialogs.answerModal(kTeachingLoadExcelDialogName, [data](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(data.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    excel->trigger();
+    EXPECT_TRUE(std::filesystem::exists(data));
+    w.Pages->setCurrentIndex(3);
     excel->trigger();
     EXPECT_EQ(dialogs.pending(), 0u);
 }

@@ -1,6 +1,7 @@
 // The teaching-load matrix written as a workbook and read back from the sheet's XML.
 #include "distribution_fixture.h"
 
+#include "distribution/teacher_data_page_model.h"
 #include "distribution/teaching_load_export.h"
 #include "distribution/teaching_load_grid_model.h"
 #include "plandata/entity_kinds.h"
@@ -95,6 +96,23 @@ TEST_F(TeachingLoadExport, WorkbookReadBackHoldsTheRowsOfTheMatrix)
 
     EXPECT_FALSE(ExportTeachingLoadWorkbook(grid, dir / "fehlt" / "x.xlsx")) << "a folder that does not exist";
     EXPECT_FALSE(std::filesystem::exists(dir / "fehlt"));
+}
+
+TEST_F(TeachingLoadExport, TeacherDataWorkbookHoldsOneRowPerTeacher)
+{
+    testing_support::TempDir dir;
+    TeacherDataPageModel data(plan());
+    const platform::GridSnapshot sheet = TeacherDataSheet(data, plan().LehrerZahl);
+    ASSERT_EQ(sheet.rows, static_cast<int>(plan().LehrerZahl) + 1);
+    EXPECT_EQ(sheet.cell(0, 0), "Lehrkraft");
+    EXPECT_EQ(sheet.cell(3, 0), "SollWS");
+    EXPECT_EQ(sheet.cell(3, 7), "4");
+    const auto file = dir / "UPZ.xlsx";
+    ASSERT_TRUE(ExportTeacherDataWorkbook(data, plan().LehrerZahl, file));
+    EXPECT_NE(zipMember(file, "xl/workbook.xml").find("name=\"UPZ\""), std::string::npos);
+    const std::string strings = zipMember(file, "xl/sharedStrings.xml");
+    for (const char* text : {"Lehrkraft", "SollWS", "UPZ", "DIFF"})
+        EXPECT_NE(strings.find(std::string(">") + text + "<"), std::string::npos) << text;
 }
 
 } // namespace

@@ -576,8 +576,8 @@ TEST_F(WindowWalkTest, TeacherExchangeWindowShowsItsTextsWhole)
     EXPECT_EQ(ChooseExchangeStartUnit(form.get(), form->plan()), 0u);
 }
 
-// The teaching-load window from the base-data menu on its distribution page and its teacher
-// data page, with the obligation dialog of the first matrix row and the remarks dialog.
+// The teaching-load window from the base-data menu on its distribution page and its other
+// pages, with the obligation dialog of the first matrix row and the remarks dialog.
 TEST_F(WindowWalkTest, TeachingLoadWindowShowsItsTextsWhole)
 {
     QAction* load = form->command(QStringLiteral("Grunddaten/Deputatsverteilung bearbeiten"));
@@ -589,8 +589,11 @@ TEST_F(WindowWalkTest, TeachingLoadWindowShowsItsTextsWhole)
         inspect(w);
         dialogs.answerModal(kObligationWindowName, inspectAndClose);
         w.EditObligationOfRow(1);
-        w.Pages->setCurrentIndex(2);
-        inspect(w);
+        // The teacher data, class leaders, creating lessons and settings pages.
+        for (int page : {2, 3, 4, 5}) {
+            w.Pages->setCurrentIndex(page);
+            inspect(w);
+        }
         w.hide();
         return 0;
     });

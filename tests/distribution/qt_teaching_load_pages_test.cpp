@@ -1,0 +1,425 @@
+// The class leaders, creating lessons and settings pages of the teaching-load window and the
+// commands of its unit list, offscreen on the example school.
+
+#include "distribution/qt_class_leaders_page.h"
+#include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_uv.h"
+#include "distribution/qt_kn_vmask.h"
+#include "distribution/qt_lesson_creation_page.h"
+#include "distribution/teacher_assignment.h"
+#include "plandata/form_messages.h"
+#include "plandata/inidatei.h"
+#include "plandata/selection_sets.h"
+#include "plandata/program_settings.h"
+
+#include "planfile/plan_loading.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+#include "planviews/qt_klr_ein.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSpinBox>
+#include "platform/form_registry.h"
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace korva;
+
+const std::filesystem::path kExamplePlan =
+    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+
+class TeachingLoadPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> messages;
+        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
+        ASSERT_TRUE(CreateUndoRing());
+        ClearTeacherAssignmentUndo();
+    }
+    void TearDown() override
+    {
+        ClearTeacherAssignmentUndo();
+        FreeUndoRing();
+    }
+    static QAction* action(QMenu& menu, const char* name)
+    {
+        for (QAction* a : menu.actions())
+            if (a->objectName() == QString::fromLatin1(name))
+                return a;
+        return nullptr;
+    }
+
+    testing_support::ScriptedDialogs dialogs;
+    tdaten2 plan;
+};
+
+TEST_F(TeachingLoadPages, ClassLeadersAreSetChosenAndDeletedThroughThePopup)
+{
+    TDeputatform w(nullptr, plan);
+    ASSERT_TRUE(w.Pages->isTabEnabled(3));
+    w.Pages->setCurrentIndex(3);
+    ClassLeadersPage& page = *w.LeadersPage;
+    ASSERT_GT(page.ClassGrid->rowCount(), 0);
+
+    // The first class with a candidate column: press on the candidate.
+    int row = -1;
+    for (int r = 0; r < page.ClassGrid->rowCount() && row < 0; ++r)
+        if (page.ClassGrid->item(r, 3))
+            row = r;
+    ASSERT_GE(row, 0) << "the example school has candidates";
+    page.PressClassCell(row + 1, 3);
+    const std::size_t klasse = page.ChosenClass;
+    const std::size_t teacher = page.ChosenTeacher;
+    ASSERT_NE(klasse, 0u);
+    ASSERT_NE(teacher, 0u);
+    EXPECT_EQ(page.ClassGrid->item(row, 3)->text(), QString::fromStdString(plan.teacher(teacher)->Kuerzel.str()));
+    EXPECT_TRUE(page.TeacherInfo->text().startsWith(QString::fromStdString(plan.teacher(teacher)->Name.str()).left(1)));
+    EXPECT_FALSE(page.UnitsStatus->text().isEmpty()) << "the units of the teacher in the class";
+
+    {
+        QMenu menu;
+        page.FillPopup(menu);
+        QAction* set2 = action(menu, "k2_setzen");
+        ASSERT_NE(set2, nullptr);
+        EXPECT_TRUE(set2->isEnabled());
+        EXPECT_EQ(set2->text(), QString::fromStdString(plan.teacher(teacher)->Kuerzel.str() + " in " +
+                                                       plan.schoolClass(klasse)->Kuerzel.str() +
+                                                       " als 2. Klassenleiter setzen"));
+        set2->trigger();
+    }
+    EXPECT_EQ(plan.schoolClass(klasse)->Klassenleiter2, teacher);
+    // The class's second leader now stands in the yellow column.
+    bool shown = false;
+    for (int r = 0; r < page.ClassGrid->rowCount(); ++r)
+        if (page.ClassGrid->item(r, 0)->data(Qt::UserRole).toULongLong() == klasse)
+            shown = page.ClassGrid->item(r, 2)->text() == QString::fromStdString(plan.teacher(teacher)->Kuerzel.str());
+    EXPECT_TRUE(shown);
+
+    // Choosing with the list: cancelled sets nothing, a choice sets the first leader.
+    const std::uint16_t firstBefore = plan.schoolClass(klasse)->Klassenleiter;
+    dialogs.answerModal("TKLR_ein", [](void*) { return 0; });
+    {
+        QMenu menu;
+        page.FillPopup(menu);
+        action(menu, "k1_auswahl")->trigger();
+    }
+    EXPECT_EQ(plan.schoolClass(klasse)->Klassenleiter, firstBefore);
+    dialogs.answerModal("TKLR_ein", [](void* window) {
+        auto& choice = *static_cast<TKLR_ein*>(window);
+        choice.DoubleClickPosition(1, 1);
+        return choice.result();
+    });
+    {
+        QMenu menu;
+        page.FillPopup(menu);
+        action(menu, "k1_auswahl")->trigger();
+    }
+    EXPECT_EQ(plan.schoolClass(klasse)->Klassenleiter, 1);
+
+    {
+        QMenu menu;
+        page.FillPopup(menu);
+        action(menu, "K1_loeschen")->trigger();
+        QMenu again;
+        page.FillPopup(again);
+        action(again, "K2_loeschen")->trigger();
+    }
+    EXPECT_EQ(plan.schoolClass(klasse)->Klassenleiter, 0);
+    EXPECT_EQ(plan.schoolClass(klasse)->Klassenleiter2, 0);
+
+    // A press on the class name chooses the class alone: only the class commands are enabled.
+    page.PressClassCell(row + 1, 0);
+    QMenu menu;
+    page.FillPopup(menu);
+    EXPECT_FALSE(action(menu, "k1_setzen")->isEnabled());
+    EXPECT_TRUE(action(menu, "K2_auswahl")->isEnabled());
+}
+
+TEST_F(TeachingLoadPages, ClassLeaderChainSearchesNeedAClassAndTheirPanelApplies)
+{
+    TDeputatform w(nullptr, plan);
+    ClassLeadersPage& page = *w.LeadersPage;
+    page.ChosenClass = 0;
+    {
+        QMenu menu;
+        page.FillPopup(menu);
+        action(menu, "KlassenleiterberTauschkettesuchen1")->trigger();
+    }
+    EXPECT_TRUE(page.ChainPanel->isHidden()) << "no class: nothing searched";
+
+    page.PressClassCell(1, 0);
+    ASSERT_NE(page.ChosenClass, 0u);
+    {
+        QMenu menu;
+        page.FillPopup(menu);
+        action(menu, "N2KlassenleiterberTauschkettesuchen1")->trigger();
+    }
+    EXPECT_FALSE(page.ChainPanel->isHidden());
+    EXPECT_EQ(page.ChainTitle->text(),
+              QString::fromStdString("Tauschketten f\xC3\xBCr 2. Klassenleitung in Klasse " +
+                                     plan.schoolClass(page.ChosenClass)->Kuerzel.str()));
+    EXPECT_EQ(page.ChainList->count(), static_cast<int>(page.model().ChainLines.size()));
+    page.HideChainButton->click();
+    EXPECT_TRUE(page.ChainPanel->isHidden());
+    EXPECT_EQ(page.ChainList->count(), 0);
+}
+
+TEST_F(TeachingLoadPages, AutomaticSearchFillsTheOpenSecondLeaderships)
+{
+    TDeputatform w(nullptr, plan);
+    ClassLeadersPage& page = *w.LeadersPage;
+    page.DeleteAllButton->click();
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        if (IsSetMember(k, K2Klassen))
+            ASSERT_EQ(plan.schoolClass(k)->Klassenleiter2, 0);
+    // The example school may refuse (a class without candidate); then its report names it.
+    dialogs.answer(platform::Button::Ok, "");
+    page.AutomaticButton->click();
+    EXPECT_EQ(page.AutomaticButton->text(), QStringLiteral("Automatik starten"));
+    EXPECT_FALSE(page.model().Running);
+    const std::string said = dialogs.transcript();
+    std::size_t filled = 0;
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        filled += plan.schoolClass(k)->Klassenleiter2 != 0 ? 1 : 0;
+    if (said.find("Kein m\xF6glicher Klassenleiter") == std::string::npos &&
+        said.find("verf\xFCgbare Lehrkr\xE4" "fte") == std::string::npos)
+        EXPECT_GT(filled, 0u) << said;
+}
+
+
+TEST_F(TeachingLoadPages, CreatingLessonsKeepsTheCursorOnALetterAndRefusesHoursBeyondTheWeek)
+{
+    TDeputatform w(nullptr, plan);
+    ASSERT_TRUE(w.Pages->isTabEnabled(4));
+    w.Pages->setCurrentIndex(4);
+    LessonCreationPage& page = *w.CreationPage;
+    ASSERT_EQ(page.Matrix->rowCount(), static_cast<int>(std::min<std::size_t>(plan.KlassenZahl, 400)));
+    ASSERT_EQ(page.Matrix->columnCount(), static_cast<int>(std::min<std::size_t>(plan.FaecherZahl, 500)));
+    EXPECT_GT(page.SchoolTypes->count(), 0);
+
+    // A cell whose class has no unit of the subject.
+    int row = -1, col = -1;
+    for (int r = 0; r < page.Matrix->rowCount() && row < 0; ++r)
+        for (int c = 0; c + 1 < page.Matrix->columnCount() && row < 0; ++c) {
+            TAuswahlMenge units;
+            if (CountClassSubjectUnits(plan, page.model().Classes()[static_cast<std::size_t>(r)],
+                                       page.model().Subjects()[static_cast<std::size_t>(c)], units) == 0) {
+                row = r;
+                col = c;
+            }
+        }
+    ASSERT_GE(row, 0);
+    for (int r = 0; r < page.Matrix->rowCount(); ++r)
+        for (int c = 0; c < page.Matrix->columnCount(); ++c)
+            page.Matrix->item(r, c)->setText(QString());
+    page.Matrix->setCurrentCell(row, col);
+    page.Matrix->item(row, col)->setText(QStringLiteral("x"));
+    page.Matrix->setCurrentCell(row, col + 1);
+    EXPECT_EQ(page.Matrix->currentColumn(), col) << "a letter keeps the cursor";
+    page.Matrix->item(row, col)->setText(QStringLiteral("2"));
+    page.MoveToNextCell();
+    EXPECT_EQ(page.Matrix->currentColumn(), col + 1);
+
+    const std::size_t before = plan.EinheitenZahl;
+    page.Matrix->item(row, col + 1)->setText(QStringLiteral("999"));
+    dialogs.answer(platform::Button::Ok, "au\xDF" "erhalb des erlaubten Bereichs");
+    page.CreateButton->click();
+    EXPECT_EQ(plan.EinheitenZahl, before);
+    page.Matrix->item(row, col + 1)->setText(QString());
+
+    dialogs.answer(platform::Button::Ok, "Einheiten erzeugt!");
+    page.CreateButton->click();
+    EXPECT_EQ(dialogs.messages().back().text, "Es wurden 1 Einheiten erzeugt!\r\n0 Einheiten haben bereits existiert!");
+    EXPECT_EQ(plan.EinheitenZahl, before + 1);
+    EXPECT_EQ(page.Matrix->item(row, col)->background().color(), QColor(0, 255, 255)) << "the class now has one";
+    EXPECT_TRUE(page.PatienceLabel->isHidden());
+
+    // The matrix goes to a file and comes back into an emptied matrix.
+    testing_support::TempDir dir;
+    const auto file = dir / "Einheitengitter.txt";
+    auto pick = [&](bool save) {
+        dialogs.answerModal(kLessonCreationFileDialogName, [file, save](void* d) {
+            auto* chooser = static_cast<QFileDialog*>(d);
+            EXPECT_EQ(chooser->acceptMode(), save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            chooser->selectFile(QString::fromStdString(file.string()));
+            return static_cast<int>(QDialog::Accepted);
+        });
+    };
+    pick(true);
+    page.SaveButton->click();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    page.Matrix->item(row, col)->setText(QString());
+    pick(false);
+    page.LoadButton->click();
+    EXPECT_EQ(page.Matrix->item(row, col)->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(TeachingLoadPages, SettingsPageSetsTheWidthTheWishFileAndTheReleaseOption)
+{
+    const std::string wishFile = Settings.Wunschdatei;
+    Settings.Wunschdatei = "/schule/plan/wuensche.txt";
+    TDeputatform w(nullptr, plan);
+    ASSERT_TRUE(w.Pages->isTabEnabled(5));
+    w.Pages->setCurrentIndex(5);
+    EXPECT_EQ(w.WishFolderLabel->text(), QStringLiteral("/schule/plan/"));
+    EXPECT_EQ(w.WishFileEdit->text(), QStringLiteral("wuensche.txt"));
+    EXPECT_FALSE(w.PlanInfoBox->isEnabled()) << "the window has no plan-view panel";
+
+    const int rows = w.page().grid().Zeilenzahl();
+    w.ColumnWidthSpin->setValue(33);
+    w.ApplyWidthButton->click();
+    EXPECT_EQ(w.page().grid().Stundenbreite, 33);
+    EXPECT_EQ(w.page().grid().Zeilenzahl(), rows);
+
+    w.RemoveFromPlanBox->setChecked(!w.page().StundenAusPlanLoeschen);
+    EXPECT_EQ(w.page().StundenAusPlanLoeschen, w.RemoveFromPlanBox->isChecked());
+
+    testing_support::TempDir dir;
+    const auto chosen = dir / "LW.TXT";
+    dialogs.answerModal(kTeachingLoadWishFileDialogName, [chosen](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(chosen.string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    w.WishFileButton->click();
+    EXPECT_EQ(Settings.Wunschdatei, chosen.string());
+    EXPECT_EQ(w.WishFileEdit->text(), QString::fromStdString(chosen.string()));
+    Settings.Wunschdatei = wishFile;
+}
+
+TEST_F(TeachingLoadPages, UnitPopupOnAnEmptyLineOnlyRefreshesAndDeletesAWholeLesson)
+{
+    TDeputatform w(nullptr, plan);
+    w.ListModeGroup->button(1)->click();
+    w.AlsoAssignedBox->setChecked(true);
+    ASSERT_GT(w.UnitList->count(), 0);
+    const std::size_t count = plan.EinheitenZahl;
+
+    w.PressUnitList(-1);
+    {
+        QMenu menu;
+        w.FillUnitPopup(menu);
+        EXPECT_EQ(action(menu, "unt_einheit")->text(), QStringLiteral("???"));
+        for (const char* name : {"unt_loeschen", "unt_bearbeiten", "unt_kartei"})
+            action(menu, name)->trigger(); // no window opens, nothing is deleted
+    }
+    EXPECT_EQ(plan.EinheitenZahl, count);
+
+    w.PressUnitList(0);
+    const std::size_t unit = w.PopupUnit;
+    ASSERT_NE(unit, 0u);
+    {
+        QMenu menu;
+        w.FillUnitPopup(menu);
+        EXPECT_EQ(action(menu, "unt_einheit")->text(), w.UnitList->item(0)->text());
+        dialogs.answerModal(kIndexCardName, [](void*) { return 0; });
+        action(menu, "unt_kartei")->trigger();
+    }
+    std::size_t ring = 0;
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+        ring += u == unit || (plan.unit(unit)->Kopplung != 0 && plan.unit(u)->Kopplung == plan.unit(unit)->Kopplung);
+    w.PressUnitList(0);
+    {
+        QMenu menu;
+        w.FillUnitPopup(menu);
+        action(menu, "unt_loeschen")->trigger();
+    }
+    EXPECT_EQ(plan.EinheitenZahl, count - ring);
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("           Deputatsverteilung       ")));
+    EXPECT_TRUE(w.windowTitle().endsWith(QString::number(w.page().Gesamtstunden()) + QStringLiteral(" Stunden")));
+}
+
+// Records the evaluation requests the window sends to the analysis window.
+struct AnalysisListener : platform::Form {
+    std::vector<std::pair<std::uint32_t, std::int32_t>> received;
+    void formMessage(platform::FormMessage& m) override
+    {
+        if (m.number == MsgUVAnalyse)
+            received.emplace_back(m.wparam, m.lparam);
+    }
+};
+
+TEST_F(TeachingLoadPages, EvaluationsOpenTheAnalysisWindowAndNameTheEvaluation)
+{
+    {
+        TDeputatform w(nullptr, plan);
+        EXPECT_FALSE(w.EvaluationsMenu->isEnabled()) << "no analysis window installed";
+    }
+    std::vector<int> opened;
+    TeachingAnalysisOpener() = [&opened](tdaten2&, QWidget*, int page) { opened.push_back(page); };
+    {
+        TDeputatform w(nullptr, plan);
+        AnalysisListener listener;
+        ASSERT_TRUE(w.EvaluationsMenu->isEnabled());
+        const std::pair<const char*, std::pair<int, int>> items[] = {
+            {"AlleLWMp", {1, 11}}, {"Leiter2MP", {1, 19}}, {"UvAnalyseCloseMP", {1, 255}}, {"LKoppMp", {3, 31}}};
+        for (const auto& [name, codes] : items) {
+            QAction* a = nullptr;
+            for (QAction* candidate : w.findChildren<QAction*>())
+                if (candidate->objectName() == QString::fromLatin1(name))
+                    a = candidate;
+            ASSERT_NE(a, nullptr) << name;
+            a->trigger();
+            ASSERT_FALSE(listener.received.empty()) << name;
+            EXPECT_EQ(listener.received.back(), (std::pair<std::uint32_t, std::int32_t>(codes.first, codes.second)))
+                << name;
+            EXPECT_EQ(opened.back(), codes.first) << "the window is opened first, also to close it";
+        }
+    }
+    TeachingAnalysisOpener() = nullptr;
+}
+
+
+TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToTheNext)
+{
+    testing_support::TempDir dir;
+    tnewinifile ini(dir / "korva.ini");
+    tnewinifile* previous = MainIniFile;
+    MainIniFile = &ini;
+    ASSERT_GE(plan.KlassenZahl, 2u);
+    const std::size_t k1 = 1;
+    const std::size_t k2 = 2;
+    {
+        TDeputatform w(nullptr, plan);
+        ClearSet(K2Klassen);
+        IncludeSetMember(k1, K2Klassen);
+        ClearSet(w.LeadersPage->model().Teachers);
+        IncludeSetMember(1, w.LeadersPage->model().Teachers);
+        w.reject(); // closing stores the sets
+    }
+    EXPECT_FALSE(ini.ReadString("Klassenleiter", "K2_Klassen", "").empty());
+    FillSet(K2Klassen);
+    {
+        TDeputatform w(nullptr, plan);
+        EXPECT_TRUE(IsSetMember(k1, K2Klassen));
+        EXPECT_FALSE(IsSetMember(k2, K2Klassen));
+        EXPECT_TRUE(IsSetMember(1, w.LeadersPage->model().Teachers));
+        EXPECT_FALSE(IsSetMember(2, w.LeadersPage->model().Teachers));
+        EXPECT_EQ(w.LeadersPage->ClassGrid->rowCount(), 1);
+        EXPECT_EQ(w.LeadersPage->TeacherGroup->title(),
+                  QString::fromLatin1("Lehrkr\xE4" "fte (noch 1 einsetzbar)"));
+    }
+    MainIniFile = previous;
+}
+
+} // namespace
