@@ -93,11 +93,27 @@ public:
     }
 };
 
+// Draws the 2-pixel fuchsia frame of a marked lesson.
+class MarkFrameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(Qt::UserRole).toBool())
+            return;
+        painter->save();
+        painter->setPen(QPen(QColor(0xFF, 0x00, 0xFF), 2));
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
+
 QColor bgr(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 constexpr std::uint32_t kYellow = 0x00FFFF;
 constexpr std::uint32_t kRed = 0x0000FF;
-constexpr std::uint32_t kFuchsia = 0xFF00FF;
 
 } // namespace
 
@@ -172,6 +188,7 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
     LKoppgrid->setMouseTracking(true);
     LKoppgrid->viewport()->installEventFilter(this);
     LKoppgrid->viewport()->setAcceptDrops(true);
+    LKoppgrid->setItemDelegate(new MarkFrameDelegate(LKoppgrid));
     centreLayout->addWidget(LKoppgrid, 3);
     Wochentabelle = new QTableWidget(centre);
     Wochentabelle->setObjectName(QStringLiteral("Wochentabelle"));
@@ -499,7 +516,6 @@ void TLKoppform::updateMarkButtons()
             if (QTableWidgetItem* item = LKoppgrid->item(r, c)) {
                 const std::size_t u = unitAt(r, c);
                 const bool marked = u != 0 && IsSetMember(u, m_marks);
-                item->setBackground(marked ? QBrush(bgr(kFuchsia)) : QBrush());
                 item->setData(Qt::UserRole, marked);
             }
 }

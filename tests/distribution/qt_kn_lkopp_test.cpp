@@ -129,6 +129,7 @@ TEST_F(TeachersInCouplingsWindowTest, MarkingTwoLessonsSwapsTheirTeachersAndCanc
         EXPECT_TRUE(w.MarkierenButton->isEnabled());
         w.markCommand();
         EXPECT_EQ(w.MarkierenButton->text(), QString::fromUtf8("Markierung löschen"));
+        EXPECT_TRUE(w.LKoppgrid->item(1, eColumn)->data(Qt::UserRole).toBool()) << "the marked lesson is framed";
         EXPECT_FALSE(w.TauschenButton->isEnabled());
         w.cellClicked(2, hColumn);
         w.markCommand();
