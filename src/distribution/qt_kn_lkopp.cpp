@@ -219,6 +219,8 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
     Klassenplan->setObjectName(QStringLiteral("Klassenplan"));
     Lehrerplan = new teinfachplan3(PlanPanel);
     Lehrerplan->setObjectName(QStringLiteral("Lehrerplan"));
+    Klassenplan->installEventFilter(this);
+    Lehrerplan->installEventFilter(this);
     planLayout->addWidget(Klassenplan, 1);
     planLayout->addWidget(Lehrerplan, 1);
     splitter->setStretchFactor(0, 3);
@@ -420,6 +422,7 @@ void TLKoppform::showPlansFor(std::size_t unit, std::size_t teacher)
     }
     if (!e) {
         Lehrerplan->UpdateView(refresh::AllButFonts);
+        fitPlans();
         return;
     }
     // Possible slots yellow, the slots of the unit or its coupling red.
@@ -435,6 +438,25 @@ void TLKoppform::showPlansFor(std::size_t unit, std::size_t teacher)
         }
         plan->UpdateView(refresh::Repaint);
     }
+    fitPlans();
+}
+
+void TLKoppform::fitPlans()
+{
+    // Both week plans show the whole week in the narrow plan panel.
+    for (teinfachplan3* plan : {Klassenplan, Lehrerplan})
+        if (plan->isVisibleTo(this) && plan->GetPlanData()) {
+            plan->SetModus(1);
+            plan->FitColumnsToWidth();
+            plan->FitRowsToHeight();
+            plan->UpdateView(refresh::Repaint);
+        }
+}
+
+void TLKoppform::resizeEvent(QResizeEvent* event)
+{
+    FormWindow::resizeEvent(event);
+    fitPlans();
 }
 
 void TLKoppform::showWeekTable(std::size_t unit)
@@ -620,6 +642,10 @@ void TLKoppform::chooseClassesCommand()
 
 bool TLKoppform::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == Klassenplan || watched == Lehrerplan) && event->type() == QEvent::Resize) {
+        fitPlans();
+        return false;
+    }
     if (watched != LKoppgrid->viewport())
         return FormWindow::eventFilter(watched, event);
     switch (event->type()) {

@@ -84,8 +84,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitPlans();
     void fillGrid();
     void showHints();
     void showPlansFor(std::size_t unit, std::size_t teacher);

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -117,6 +119,28 @@ TEST_F(TeachersInCouplingsWindowTest, MovingALessonByDropChangesOnlyTheCopyUntil
     }, true);
     EXPECT_TRUE(taken);
     EXPECT_EQ(plan().unit(moved)->Lehrer, h);
+}
+
+// The mouse's drop lands on the cell under it and moves the lesson once the drop has ended.
+TEST_F(TeachersInCouplingsWindowTest, ADropOnTheTableMovesTheDraggedLesson)
+{
+    open(artOnly(), [&](TLKoppform& w) {
+        const int eColumn = columnOf(w, "E"), hColumn = columnOf(w, "H");
+        const std::size_t moved = w.table().rows[0].cellUnits[static_cast<std::size_t>(eColumn - 1)];
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-korva-lkopp-cell"), QByteArray("1 ") + QByteArray::number(eColumn));
+        QWidget* viewport = w.LKoppgrid->viewport();
+        const QPointF at = w.LKoppgrid->visualItemRect(w.LKoppgrid->item(1, hColumn)).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_FALSE(w.changed()) << "the table is rebuilt after the drop, not inside it";
+        QApplication::processEvents();
+        EXPECT_TRUE(w.changed());
+        EXPECT_EQ(w.working().unit(moved)->Lehrer, h);
+    }, false);
 }
 
 TEST_F(TeachersInCouplingsWindowTest, MarkingTwoLessonsSwapsTheirTeachersAndCancelKeepsThePlan)
