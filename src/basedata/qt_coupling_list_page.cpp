@@ -1,5 +1,7 @@
 #include "basedata/qt_coupling_list_page.h"
 
+#include "basedata/unit_dialog_hooks.h"
+
 #include "planviews/qt_klr_ein.h"
 
 #include "plandata/coupling_rings.h"
@@ -162,11 +164,15 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
         refill(true);
     });
     sideLayout->addWidget(showBox);
-    // The dialog that changes the teachers of the couplings of chosen subjects is not part of
-    // the program yet.
+    // The window that changes the teachers of the couplings of chosen subjects lives above this
+    // library; the button works once the program installed it.
     auto* subjects = new QPushButton(QStringLiteral("Kopplungen ausgew\u00E4hlter F\u00E4cher bearbeiten"), side);
     subjects->setObjectName(QStringLiteral("KopplungenFaecher"));
-    subjects->setEnabled(false);
+    subjects->setEnabled(unitDialogHooks().teachersInCouplings != nullptr);
+    connect(subjects, &QPushButton::clicked, this, [this] {
+        if (unitDialogHooks().teachersInCouplings && unitDialogHooks().teachersInCouplings(m_plan))
+            refill(true);
+    });
     sideLayout->addWidget(subjects);
     sideLayout->addStretch(1);
     layout->addWidget(side);

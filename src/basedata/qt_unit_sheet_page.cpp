@@ -947,6 +947,11 @@ QMenu* UnitSheetPage::buildCouplingMenu(QWidget* parent)
     add("NeueKopplungerstellen1", "Neue Kopplung erstellen", assistant(0, false))->setEnabled(installed);
     add("AktuelleKopplungbearbeiten1", "Aktuelle Kopplung bearbeiten", assistant(2, true))->setEnabled(installed);
     add("AktuelleEinheitsplitten1", "Aktuelle Einheit splitten", assistant(1, true))->setEnabled(installed);
+    add("KopplungenFaecher1", "Kopplungen ausgew\xE4hlter F\xE4" "cher bearbeiten", [this] {
+        if (unitDialogHooks().teachersInCouplings && m_grid->commitPending() &&
+            unitDialogHooks().teachersInCouplings(m_sheet.plan()))
+            refillAll();
+    })->setEnabled(unitDialogHooks().teachersInCouplings != nullptr);
     m_couplingMenu->addSeparator();
     for (const bool couple : {true, false}) {
         QAction* a = add(couple ? "ZusaetzlicheLehrkraftankoppeln1" : "ZusaetzlicheLehrkraftnichtankoppeln1",

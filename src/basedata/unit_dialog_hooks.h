@@ -22,6 +22,8 @@ struct UnitDialogHooks {
     bool (*reducePupilTotals)(tdaten2& plan) = nullptr;
     // The coupling assistant (mode 0 new, 1 split, 2 edit) on a unit; true when it opened.
     bool (*couplingAssistant)(tdaten2& plan, int mode, std::size_t unit) = nullptr;
+    // "Lehrkräfte in Kopplungen ändern" on every class; true when its changes were taken over.
+    bool (*teachersInCouplings)(tdaten2& plan) = nullptr;
 };
 
 // Returns the hooks installed before.

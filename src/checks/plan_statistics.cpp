@@ -31,7 +31,7 @@ StatisticsSets AllStatisticsSets(const tdaten2& plan)
     for (std::size_t r = 1; r <= plan.RaeumeZahl; ++r)
         IncludeSetMember(r, sets.rooms);
     for (std::size_t s = 1; s <= plan.SlotZahl && s < TSlotSet::kMembers; ++s)
-        IncludeSetMember(s, sets.slots);
+        IncludeSetMember(s, sets.slotSet);
     return sets;
 }
 
@@ -317,7 +317,7 @@ StatGrid RoomStatisticsGrid(const tdaten2& plan, const StatisticsSets& sets, Sta
     const std::size_t n = CountSetMembers(sets.rooms, 1, std::min<std::size_t>(plan.RaeumeZahl, TAuswahlMenge::kMembers - 1));
     std::size_t afternoon = 0, morning = 0;
     for (std::size_t s = 1; s <= plan.SlotZahl && s < TSlotSet::kMembers; ++s)
-        if (IsSetMember(s, sets.slots))
+        if (IsSetMember(s, sets.slotSet))
             ++(s > plan.MorgenSlotZahl ? afternoon : morning);
     const std::size_t days = std::min<std::size_t>(plan.TageZahl, kMaxTage);
     const std::size_t periods = std::min<std::size_t>(plan.StundenProTag, kMaxStunden);
@@ -334,7 +334,7 @@ StatGrid RoomStatisticsGrid(const tdaten2& plan, const StatisticsSets& sets, Sta
     g.at(0, 0) = analysis ? "frei" : std::to_string(n) + " R.";
     std::size_t c = 0, d = 0;
     for (std::size_t s = 1; s <= plan.SlotZahl && s < TSlotSet::kMembers; ++s) {
-        if (!IsSetMember(s, sets.slots))
+        if (!IsSetMember(s, sets.slotSet))
             continue;
         std::size_t free = 0;
         for (std::size_t r = 1; r <= plan.RaeumeZahl; ++r)

@@ -29,7 +29,7 @@ struct StatGrid {
 
 struct StatisticsSets {
     TAuswahlMenge teachers, classes, subjects, rooms;
-    TSlotSet slots;
+    TSlotSet slotSet; // not "slots", which windows cannot name
     bool countSupervised = false; // "Betreuten Unterricht bei Lehrerstd. zählen"
 };
 // Every teacher, class, subject, room and slot of the plan.

@@ -1,5 +1,7 @@
 #include "plannerui/qt_korva_main.h"
 
+#include "checks/qt_kn_cc.h"
+#include "checks/qt_kn_stati.h"
 #include "checks/qt_kn_test.h"
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
@@ -830,7 +832,7 @@ void TForm1::buildMenus()
     addItem(koppl, ka, "Zusammensetzung  der Kopplung bearbeiten", kAlways,
             [this] { ShowCouplingAssistant(this, m_plan, 2, 0); });
     addItem(koppl, ka, "Einheit (Kopplung) aufteilen", kAlways, [this] { ShowCouplingAssistant(this, m_plan, 1, 0); });
-    addItem(grund, g, "Statistik", kAlways, none);
+    addItem(grund, g, "Statistik", kAlways, [this] { ShowStatistics(this, m_plan); });
     addItem(grund, g, "Deputatsverteilung bearbeiten", kAlways, [this] {
         // The teacher data page imports obligations through the same dialog as the menu.
         TeachingLoadAsvImport() = [](tdaten2& plan, QWidget* owner) { exchange::ShowAsvUpzImport(plan, owner); };
@@ -920,6 +922,7 @@ void TForm1::buildMenus()
     addItem(tests, te, "Planvergleich", kAlways, [this] { ShowPlanTestWindow(this, m_plan); });
     addItem(tests, te, "Verplanungsinfo anzeigen", kAlways, [this] { PlacementOverviewCommand(); })->setShortcut(QKeySequence(Qt::Key_F2));
     addItem(tests, te, "Tests und Analysen zur Unterrichtsverteilung", kAlways, none);
+    addItem(tests, te, "Kopplungs-Ketten", kAlways, [this] { ShowCouplingChains(this, m_plan); });
 
     // Löschen
     QMenu* loeschen = addMenu(nullptr, {}, "&L\xF6schen", planRule);

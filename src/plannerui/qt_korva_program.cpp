@@ -15,6 +15,7 @@
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/qt_window_walk.h"
 #include "basedata/qt_kn_neuko.h"
+#include "distribution/qt_kn_lkopp.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 
@@ -167,6 +168,7 @@ void InstallKorvaServices()
     InstallBaseDataWindows();
     InstallConditionWindows();
     InstallLessonUnitWindows();
+    InstallTeachersInCouplingsWindow();
     InstallUnitFilterDialog();
     InstallTimeWishEditor();
     // Every save first checks a copy of the plan and warns when its data are damaged.

@@ -535,7 +535,8 @@ bool tfehltage::ParseFileText(std::string_view text, bool scrambled)
             t.Flags = number(f[4]).value_or(AbsenceTeacherFlag::Counts);
         } else if (f[0] == "F" && f.size() >= 5) {
             const auto date = number(f[1]);
-            if (!date || *date <= 0 || !DecodeDayNumber(*date))
+            // A record without a teacher belongs to nobody, as a teacher line without a code.
+            if (!date || *date <= 0 || !DecodeDayNumber(*date) || f[2].empty())
                 continue;
             if (FindOrAddMonth(*date) < 0 || FindOrAddTeacher(f[2]) < 0) {
                 clean = false;

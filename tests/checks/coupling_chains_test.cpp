@@ -1,4 +1,5 @@
 #include "checks/coupling_chains.h"
+#include "checks/coupling_chain_window_logic.h"
 
 #include "coupled_plan_fixture.h"
 
@@ -332,6 +333,80 @@ TEST(CouplingChains, AgreesWithTryingEverySubset)
         sums.resize(std::min(places, sums.size()));
         EXPECT_EQ(found, sums);
     }
+}
+
+
+// The chain window's three steps on a school of three couplings: 1 and 2 share teacher A, 3
+// stands alone; 3 is an upper-school course.
+TEST(CouplingChainWindow, StepsListCouplingsChainsTheirMembersAndImprovements)
+{
+    const std::vector<CouplingSpec> specs = {
+        {{{"A", "5a"}, {"B", "5b"}}, 2}, {{{"A", "6a"}, {"C", "6b"}}, 3}, {{{"D", "K1"}, {"E", "K2"}}, 4}};
+    SmallSchool school(specs, {"K1"});
+    CouplingChainAnalysis analysis(school.plan());
+    EXPECT_FALSE(analysis.hasCouplings());
+
+    analysis.determineCouplings(false);
+    ASSERT_TRUE(analysis.hasCouplings());
+    ASSERT_EQ(analysis.records().count(), 2u) << "the course coupling is left out";
+    const std::vector<std::string> lines = analysis.couplingLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], ::testing::StartsWith("1 :    "));
+    EXPECT_THAT(analysis.membersOfCoupling(1), ::testing::Contains("A"));
+    EXPECT_TRUE(analysis.membersOfCoupling(3).empty());
+
+    analysis.determineCouplings(true);
+    ASSERT_EQ(analysis.records().count(), 3u);
+    EXPECT_EQ(analysis.computeAllChains(), ChainSearchResult::Complete);
+    const std::vector<std::string> chainLines = analysis.chainLines();
+    ASSERT_EQ(chainLines.size(), kChainPlaces);
+    EXPECT_EQ(chainLines[0].substr(0, 3), "5: ");
+    EXPECT_EQ(chainLines[1].substr(0, 3), "4: ");
+    EXPECT_EQ(chainLines[2], " ") << "empty places are blank lines";
+    EXPECT_TRUE(analysis.isChain(1));
+    EXPECT_FALSE(analysis.isChain(3));
+    EXPECT_FALSE(analysis.isChain(0));
+
+    // The chain of the two A couplings: both listed, and taking A out of either splits it.
+    const std::vector<std::string> members = analysis.couplingsOfChain(1);
+    ASSERT_EQ(members.size(), 2u);
+    const std::vector<std::string> better = analysis.improvements(1);
+    ASSERT_EQ(better.size(), 2u);
+    for (const std::string& line : better)
+        EXPECT_THAT(line, HasSubstr(" \\ A"));
+    EXPECT_TRUE(analysis.improvements(5).empty());
+
+    // The chains through the lonely coupling hold only itself.
+    std::size_t lonely = 0;
+    for (std::size_t r = 1; r <= 3; ++r)
+        if (analysis.records().records[r].hours == 4)
+            lonely = r;
+    ASSERT_NE(lonely, 0u);
+    analysis.computeChainsThrough(lonely);
+    EXPECT_EQ(analysis.chainLines()[0], "4: " + std::to_string(lonely));
+    EXPECT_FALSE(analysis.isChain(2));
+
+    // A fresh determination forgets the chains of the last one.
+    analysis.determineCouplings(true);
+    EXPECT_FALSE(analysis.isChain(1));
+}
+
+// The abort hook ends the search; what was found so far stays in the table.
+TEST(CouplingChainWindow, AnAbortedSearchReportsItself)
+{
+    std::vector<CouplingSpec> specs;
+    for (int i = 0; i < 12; ++i)
+        specs.push_back({{{"T" + std::to_string(i), "5a"}, {"U" + std::to_string(i), "C" + std::to_string(i)}}, 1});
+    SmallSchool school(specs);
+    CouplingChainAnalysis analysis(school.plan());
+    analysis.determineCouplings(false);
+    ChainSearchHooks hooks;
+    int asked = 0;
+    hooks.stepsBetweenCalls = 1;
+    hooks.pending = [&] { ++asked; };
+    hooks.aborted = [&] { return asked >= 2; };
+    EXPECT_EQ(analysis.computeAllChains(hooks), ChainSearchResult::Aborted);
+    EXPECT_EQ(asked, 2);
 }
 
 } // namespace

@@ -170,7 +170,7 @@ TEST_F(PlanStatisticsTest, RoomGridFreeRoomsAndShares)
     place(1, 1, 1);
     ASSERT_EQ(AssignRoomAtSlot(plan(), r1, unit(1).Lehrer, f.slot(1, 1), 0, 0), 1);
     StatisticsSets sets = AllStatisticsSets(plan());
-    sets.slots = slotsOf({{1, 1}, {1, 2}});
+    sets.slotSet = slotsOf({{1, 1}, {1, 2}});
     const StatGrid g = RoomStatisticsGrid(plan(), sets, StatisticsWindow::Analysis);
     EXPECT_EQ(g.at(0, 0), "frei");
     EXPECT_EQ(g.at(1, 1), "1");

@@ -38,11 +38,14 @@
 #include "basedata/qt_kn_lgruppen.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/qt_kn_ztras.h"
+#include "checks/qt_kn_cc.h"
+#include "checks/qt_kn_stati.h"
 #include "checks/qt_kn_test.h"
 #include "checks/qt_kn_vfilt.h"
 #include "checks/qt_kn_zeitwu.h"
 #include "checks/qt_kn_zfil.h"
 #include "distribution/qt_kn_fuerl.h"
+#include "distribution/qt_kn_lkopp.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_ue_sammel.h"
@@ -100,6 +103,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -119,6 +123,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <map>
@@ -787,6 +792,65 @@ TEST_F(WindowWalkTest, PlanTestWindowShowsItsTextsWhole)
     inspect(w);
     w.close();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The statistics window from the base-data menu with each of its pages, the coupling-chain
+// window from the tests menu after its first two steps, and the teachers in the couplings of
+// the example school's most coupled subject.
+TEST_F(WindowWalkTest, StatisticsAndCouplingWindowsShowTheirTextsWhole)
+{
+    QAction* statistics = form->command(QStringLiteral("Grunddaten/Statistik"));
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_TRUE(statistics->isEnabled());
+    dialogs.answerModal(kStatisticsWindowName, [](void* window) {
+        auto& w = *static_cast<TStatistikform*>(window);
+        w.show();
+        for (StatisticsPage page : {StatisticsPage::TeacherHours, StatisticsPage::LessonsPerSlot,
+                                    StatisticsPage::SportsIndex, StatisticsPage::Rooms}) {
+            w.showPage(page);
+            inspect(w);
+        }
+        w.hide();
+        return 0;
+    });
+    statistics->trigger();
+
+    QAction* chains = form->command(QStringLiteral("Tests/Kopplungs-Ketten"));
+    ASSERT_NE(chains, nullptr);
+    EXPECT_TRUE(chains->isEnabled());
+    dialogs.answerModal(kCouplingChainWindowName, [](void* window) {
+        auto& w = *static_cast<TProtokollform*>(window);
+        w.show();
+        w.determineCouplingsCommand();
+        w.computeChainsCommand();
+        w.chainClicked(0);
+        EXPECT_GT(w.KopplungsListe->count(), 0);
+        inspect(w);
+        w.hide();
+        return 0;
+    });
+    chains->trigger();
+
+    tdaten2& plan = form->plan();
+    std::vector<int> coupled(plan.FaecherZahl + 1, 0);
+    for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
+        if (plan.unit(u)->Ringnachfolger != u && plan.unit(u)->Fach <= plan.FaecherZahl)
+            ++coupled[plan.unit(u)->Fach];
+    const auto most = static_cast<std::size_t>(std::max_element(coupled.begin(), coupled.end()) - coupled.begin());
+    ASSERT_GT(coupled[most], 0);
+    TAuswahlMenge subjects{}, classes{};
+    IncludeSetMember(most, subjects);
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
+        IncludeSetMember(k, classes);
+    dialogs.answerModal(kTeachersInCouplingsName, [](void* window) {
+        auto& w = *static_cast<TLKoppform*>(window);
+        w.show();
+        EXPECT_GT(w.LKoppgrid->rowCount(), 1);
+        inspect(w);
+        w.hide();
+        return 0;
+    });
+    EXPECT_FALSE(EditTeachersInCouplings(plan, subjects, classes));
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours
