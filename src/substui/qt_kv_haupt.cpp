@@ -27,6 +27,7 @@
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
 #include "substui/qt_day_print.h"
+#include "substui/qt_v_dassi.h"
 #include "substdialogs/qt_diagnose.h"
 #include "substdialogs/qt_kettenfenster.h"
 #include "substdialogs/qt_letzterir.h"
@@ -1201,7 +1202,8 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     m_onlyAdditions->setToolTip(platform::toQString(OnlyAddendaHint(false)));
     m_highlightAdditions->setToolTip(platform::toQString(HighlightAddendaHint(false)));
     printing->addSeparator();
-    disabledAction(printing, QStringLiteral("Druckformatassistent"));
+    connect(printing->addAction(QStringLiteral("Druckformatassistent")), &QAction::triggered, this,
+            [this] { ShowSubstLayoutAssistant(this, *m_session); });
     // The print submenus read the entries again when they open.
     connect(printing->addAction(QString::fromUtf8("&Druckmenü-Anpassung")), &QAction::triggered, this, [this] {
         EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad);

@@ -102,7 +102,7 @@ TEST_F(DayAnalysisWindows, TheCommandsThatWorkAreEnabledTheOthersVisiblyNot)
     const struct {
         const char* text;
         bool enabled;
-    } printing[] = {{"Druckformatassistent", false}, {"HTML-Export / FTP-Transfer", false},
+    } printing[] = {{"Druckformatassistent", true}, {"HTML-Export / FTP-Transfer", false},
                     {"&Druckmenü-Anpassung", true}, {"Drucker &einrichten", true}, {"Druckformatdetails", true}};
     for (const auto& item : printing) {
         bool found = false;
