@@ -1203,7 +1203,7 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     m_highlightAdditions->setToolTip(platform::toQString(HighlightAddendaHint(false)));
     printing->addSeparator();
     connect(printing->addAction(QStringLiteral("Druckformatassistent")), &QAction::triggered, this,
-            [this] { ShowSubstLayoutAssistant(this, *m_session); });
+            [this] { ShowSubstLayoutAssistant(this, *m_session, &m_layoutFile); });
     // The print submenus read the entries again when they open.
     connect(printing->addAction(QString::fromUtf8("&Druckmenü-Anpassung")), &QAction::triggered, this, [this] {
         EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad);
@@ -1289,6 +1289,11 @@ void TDremola2Haupt::Verlegungsketten1Click()
     m_substitutionGrid->finishEditing();
     const std::size_t entry = currentSubstitutionEntry();
     Tkettenfenster dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
+    // Beside the entry's cell, in the size the window had last.
+    const int row = m_substitutionGrid->currentRow();
+    if (row >= 0)
+        dialog.move(dialogPosition(m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())),
+                                   dialog.width(), dialog.height()));
     if (dialog.valid())
         platform::dialogs().modal({"Tkettenfenster", &dialog, [&dialog] { return dialog.exec(); }});
     afterDialog();
@@ -1309,6 +1314,11 @@ void TDremola2Haupt::Stundentausch1Click()
     }
     {
         TStdTausch dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
+        QRect cell;
+        if (m_pages->currentIndex() == MainPage::Substitutions && m_substitutionGrid->currentRow() >= 0)
+            cell = m_substitutionGrid->cellRect(m_substitutionGrid->currentRow(),
+                                                std::max(0, m_substitutionGrid->currentColumn()));
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
         if (dialog.valid())
             platform::dialogs().modal({"TStdTausch", &dialog, [&dialog] { return dialog.exec(); }});
     }

@@ -757,8 +757,8 @@ void Tv_dassi::OpenLayout()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
-    if (!CurrentLayoutFileName.empty())
-        dialog.selectFile(q(CurrentLayoutFileName));
+    if (const std::string& start = CurrentLayoutFileName.empty() ? m_suggested : CurrentLayoutFileName; !start.empty())
+        dialog.selectFile(q(start));
     if (platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
         return;
@@ -778,8 +778,8 @@ void Tv_dassi::SaveLayoutAs()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     dialog.setDefaultSuffix(QStringLiteral("ft"));
-    if (!CurrentLayoutFileName.empty())
-        dialog.selectFile(q(CurrentLayoutFileName));
+    if (const std::string& start = CurrentLayoutFileName.empty() ? m_suggested : CurrentLayoutFileName; !start.empty())
+        dialog.selectFile(q(start));
     if (platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
         return;
@@ -837,17 +837,24 @@ void Tv_dassi::reject()
     FormWindow<QDialog>::reject();
 }
 
-void ShowSubstLayoutAssistant(QWidget* owner, Dremola2Session& session)
+void ShowSubstLayoutAssistant(QWidget* owner, Dremola2Session& session, std::string* layoutFile)
 {
     TTagesplan* day = session.openDay();
     if (!day || !day->Plan)
         return;
-    // A new layout: only the page, sized to the printer page.
+    // A new layout: only the page, sized to the printer page. It has no file yet, so the
+    // caption names none until one is opened or saved.
     tdruckformat2 layout;
     if (!NewPrintLayout(layout))
         return;
+    CurrentLayoutFileName.clear();
     Tv_dassi assistant(owner, layout, *day->Plan, &session, &session.settingsFile());
+    if (layoutFile && !layoutFile->empty())
+        assistant.suggestFile(SettingsTextFromPath(DayLayoutFile(session, *layoutFile)));
     platform::dialogs().modal({kSubstAssistantFormName, &assistant, [&assistant] { return assistant.exec(); }});
+    // The print commands keep their file as a path text.
+    if (layoutFile && !CurrentLayoutFileName.empty())
+        *layoutFile = PathFromSettingsText(CurrentLayoutFileName).string();
 }
 
 } // namespace korva

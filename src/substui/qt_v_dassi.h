@@ -100,6 +100,9 @@ public:
     void OverviewMove(int x, int y);
     void OverviewDoubleClick(int x, int y);
 
+    // Where the open and save dialogs start while the assistant has no file of its own.
+    void suggestFile(const std::string& name) { m_suggested = name; }
+
     const QImage& overviewImage() const { return m_image; }
     const AssistantOverview& overviewPicture() const { return m_picture; }
     void reject() override;
@@ -185,10 +188,13 @@ private:
     QImage m_image;
     AssistantOverview m_picture;
     std::vector<std::pair<QDoubleSpinBox*, AssistantLength>> m_lengths;
+    std::string m_suggested;
 };
 
 // "Druckformatassistent" of the main window: the assistant on a new empty layout sized to the
-// printer page, for the open day; modal through the dialog service.
-void ShowSubstLayoutAssistant(QWidget* owner, Dremola2Session& session);
+// printer page, for the open day; modal through the dialog service. The main window's layout
+// file is shared: its dialogs start there, and the file the assistant last opened or saved
+// becomes the one the print commands use.
+void ShowSubstLayoutAssistant(QWidget* owner, Dremola2Session& session, std::string* layoutFile = nullptr);
 
 } // namespace korva

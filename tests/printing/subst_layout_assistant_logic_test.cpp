@@ -352,4 +352,23 @@ TEST_F(Assistant, TheGivenLayoutIsCopiedAndAnEmptyOneGetsAPage)
     EXPECT_TRUE(logic->sections().empty());
 }
 
+TEST_F(Assistant, TheShippedPlansOpenWithTheirSectionsAndColumns)
+{
+    tdruckformat2 standard;
+    ASSERT_TRUE(MakeStandardSubstitutionLayout('k', standard));
+    logic->takeLayout(standard);
+    std::vector<int> types;
+    for (const SubstSection& s : logic->sections())
+        types.push_back(s.type);
+    EXPECT_EQ(types, (std::vector<int>{1, 3, 7}));
+    logic->selectSection(3);
+    ASSERT_EQ(logic->columns().size(), 6u) << "the class column and five more";
+    EXPECT_EQ(logic->text(AssistantText::ColumnHeading), "Klasse");
+    logic->stepColumn(1);
+    EXPECT_EQ(logic->text(AssistantText::ColumnHeading), "Stunde");
+    EXPECT_EQ(logic->text(AssistantText::ColumnCell), "{Vsk}");
+    EXPECT_DOUBLE_EQ(logic->length(AssistantLength::ColumnWidth).value, 2.0);
+    EXPECT_FALSE(logic->modified()) << "looking changes nothing";
+}
+
 } // namespace

@@ -115,6 +115,24 @@ TEST_F(SubstAssistantWindow, TheMainWindowsCommandOpensTheAssistantOnANewLayout)
     });
     command->trigger();
     EXPECT_EQ(shown, 1);
+
+    // A layout saved in the assistant is the one the print commands use afterwards.
+    const auto file = folder.path() / "eigener_plan.ft";
+    dialogs.answerModal(kSubstAssistantFormName, [&](void* w) {
+        auto& window = *static_cast<Tv_dassi*>(w);
+        EXPECT_TRUE(window.AddSection(0, true, 6));
+        dialogs.answerModal("SaveDialog1", [&](void* d) {
+            auto& save = *static_cast<QFileDialog*>(d);
+            EXPECT_FALSE(save.selectedFiles().isEmpty());
+            save.selectFile(QString::fromStdString(file.string()));
+            return int(QDialog::Accepted);
+        });
+        window.saveAction->trigger();
+        window.reject();
+        return int(QDialog::Rejected);
+    });
+    command->trigger();
+    EXPECT_EQ(form->layoutFileName(), file.string());
 }
 
 TEST_F(SubstAssistantWindow, SectionsAreComposedAndTheirFieldsWrittenAtOnce)
