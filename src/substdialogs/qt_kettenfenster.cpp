@@ -36,7 +36,15 @@ namespace {
 
 bool validEntry(const TTagesplan& day, std::size_t entry) { return entry >= 1 && entry <= day.EintragZahl; }
 
+ChainWeightsEditor& weightsEditor()
+{
+    static ChainWeightsEditor editor;
+    return editor;
+}
+
 } // namespace
+
+void SetChainWeightsEditor(ChainWeightsEditor editor) { weightsEditor() = std::move(editor); }
 
 ChainWindowBase::ChainWindowBase(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile* ini,
                                  const char* section)
@@ -301,6 +309,14 @@ Tkettenfenster::Tkettenfenster(QWidget* owner, SubstContext& ctx, TTagesplan& da
     m_later->setChecked(!m_parameters.onlyEarlier);
     static_cast<QFormLayout*>(parameterPage()->layout())->addRow(m_later);
     connect(m_later, &QCheckBox::toggled, this, [this](bool on) { m_parameters.onlyEarlier = !on; });
+    m_weights = new QPushButton(QStringLiteral("&Gewichte ..."), parameterPage());
+    m_weights->setObjectName(QStringLiteral("Gewbutton"));
+    m_weights->setEnabled(static_cast<bool>(weightsEditor()));
+    static_cast<QFormLayout*>(parameterPage()->layout())->addRow(m_weights);
+    connect(m_weights, &QPushButton::clicked, this, [this] {
+        if (weightsEditor())
+            weightsEditor()(this);
+    });
     m_execute->setText(QString::fromUtf8("&Ausführen"));
     m_execute->setObjectName(QStringLiteral("BitBtn1"));
     m_close->setText(QString::fromUtf8("&Schließen"));

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -26,6 +27,11 @@ namespace korva {
 class tnewinifile;
 class teinfachplan3;
 struct tdaten2;
+
+// "&Gewichte ...": the options dialog on its weights alone, which steer the rating of chains. The
+// main window installs it (it lives above this library); without it the button is disabled.
+using ChainWeightsEditor = std::function<void(QWidget* owner)>;
+void SetChainWeightsEditor(ChainWeightsEditor editor);
 
 // What both windows share: the two pages, the lists, the plans and the search with "Abbrechen".
 class ChainWindowBase : public QDialog {
@@ -120,6 +126,7 @@ public:
     bool valid() const { return m_search.valid(); }
     RelocationChainSearch& search() { return m_search; }
     QCheckBox* laterDaysBox() const { return m_later; }
+    QPushButton* weightsButton() const { return m_weights; }
     // "&Ausführen" with the selected chain; the window closes with OK.
     void executeClick();
     std::size_t entry() const { return m_search.entry(); }
@@ -131,6 +138,7 @@ protected:
 private:
     RelocationChainSearch m_search;
     QCheckBox* m_later = nullptr;
+    QPushButton* m_weights = nullptr;
 };
 
 class TStdTausch : public ChainWindowBase {

@@ -80,6 +80,11 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
 {
     setWindowTitle(QStringLiteral("Dremola2"));
     resize(1000, 680);
+    // The chain window's "Gewichte ..." opens the options on their weights.
+    SetChainWeightsEditor([this](QWidget* owner) {
+        if (m_session)
+            ShowOptionsDialog(owner, *m_session, true);
+    });
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +196,7 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     });
 }
 
-TDremola2Haupt::~TDremola2Haupt() = default;
+TDremola2Haupt::~TDremola2Haupt() { SetChainWeightsEditor({}); }
 
 QAction* TDremola2Haupt::disabledAction(QMenu* menu, const QString& text)
 {

@@ -364,6 +364,17 @@ TEST_F(DayAnalysisWindows, TheChainPlansShowArrowsAndTheWindowsKeepTheirSizes)
         EXPECT_EQ(window.stepArrow(), window.classArrows().front());
         EXPECT_EQ(window.teacherPlan()->KLR(), first.Schritt[1].Lehrer);
 
+        // "Gewichte ..." opens the options on their weights.
+        testing_support::ScriptedDialogs dialogs;
+        int weights = 0;
+        dialogs.answerModal("TOptionen", [&](void*) {
+            ++weights;
+            return int(QDialog::Rejected);
+        });
+        ASSERT_TRUE(window.weightsButton()->isEnabled());
+        window.weightsButton()->click();
+        EXPECT_EQ(weights, 1);
+
         window.resize(640, 480);
         window.planSplitter()->setSizes({300, 300});
         QApplication::processEvents();
