@@ -1346,18 +1346,27 @@ void Tdassi::ChangeFont()
     if (m_field <= 0 || e == nullptr)
         return;
     commitText();
-    QFontDialog dialog(FontOf(*e, 1.0), this);
+    if (!ChooseElementFont(this, *e))
+        return;
+    m_logic.setModified();
+    fillPage();
+}
+
+QDoubleSpinBox* WizardLengthEdit(QWidget* parent, const char* name) { return CmEdit(parent, name); }
+
+bool ChooseElementFont(QWidget* owner, tvformatelement2& element)
+{
+    QFontDialog dialog(FontOf(element, 1.0), owner);
     dialog.setObjectName(QStringLiteral("FontDialog1"));
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (platform::dialogs().modal({"FontDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted)
-        return;
+        return false;
     const QFont f = dialog.selectedFont();
-    e->FontName = platform::fromQString(f.family()).substr(0, 32);
-    e->FontSize = static_cast<std::int16_t>(std::lround(f.pointSizeF()));
-    e->FontStyle = static_cast<std::uint8_t>((f.bold() ? kFontBold : 0) | (f.italic() ? kFontItalic : 0)
-                                             | (f.underline() ? kFontUnderline : 0) | (f.strikeOut() ? kFontStrikeOut : 0));
-    m_logic.setModified();
-    fillPage();
+    element.FontName = platform::fromQString(f.family()).substr(0, 32);
+    element.FontSize = static_cast<std::int16_t>(std::lround(f.pointSizeF()));
+    element.FontStyle = static_cast<std::uint8_t>((f.bold() ? kFontBold : 0) | (f.italic() ? kFontItalic : 0)
+                                                  | (f.underline() ? kFontUnderline : 0) | (f.strikeOut() ? kFontStrikeOut : 0));
+    return true;
 }
 
 void Tdassi::Arrange(int mode)

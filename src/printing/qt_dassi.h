@@ -255,6 +255,12 @@ private:
     QAction* m_detailMaxAction = nullptr;
 };
 
+// Pieces the print-format assistants share: a length field in centimetres (two decimals, steps
+// of 0.1, typed values counting when the field is left), and the font dialog on an element's
+// font, which stores name, size and style on OK.
+QDoubleSpinBox* WizardLengthEdit(QWidget* parent, const char* name);
+bool ChooseElementFont(QWidget* owner, tvformatelement2& element);
+
 // "Druckformatassistent": the wizard on a layout of its own, modal through the dialog service.
 void ShowLayoutWizard(QWidget* owner, tdaten2& plan);
 

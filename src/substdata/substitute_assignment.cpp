@@ -175,6 +175,18 @@ bool LeavesNoGapAtRelocationSource(SubstContext& ctx, const TTagesplan& day, std
     return LeavesNoGapForClasses(ctx, *source, classes, slot);
 }
 
+bool CheckEntryLessonClasses(const SubstContext& ctx, const TTagesplan& day, std::size_t index)
+{
+    if (!day.Plan || index < 1 || index > day.EintragZahl)
+        return true;
+    const TVertretungseintrag& e = day.Eintraege[index];
+    if (e.Einheit == 0 || e.Slot == 0)
+        return true;
+    TKlassenliste classes;
+    CollectLessonClasses(ctx, day, e.Einheit, classes, false, e.BisDatum, e.VonDatum, 0);
+    return classes.Anzahl == 0 || LeavesNoGapForClasses(ctx, day, classes, e.Slot);
+}
+
 std::size_t FindRoomForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t index, std::size_t unit)
 {
     if (!day.Plan || index < 1 || index > day.EintragZahl)

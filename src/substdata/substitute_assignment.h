@@ -49,6 +49,8 @@ bool HasNoLessonBeforeSlot(const SubstContext& ctx, const TTagesplan& day, std::
 int GetTeacherPreviousDayStatus(SubstContext& ctx, const TTagesplan& day, std::size_t index, std::size_t teacher);
 // Whether the source slot of a moved-in lesson leaves its classes no gap on the source day.
 bool LeavesNoGapAtRelocationSource(SubstContext& ctx, const TTagesplan& day, std::size_t index);
+// Whether dropping the entry's lesson at its own slot leaves its classes no gap that day.
+bool CheckEntryLessonClasses(const SubstContext& ctx, const TTagesplan& day, std::size_t index);
 
 // The message of the collected warnings; empty when there is nothing to say.
 std::string FormatSubstitutionWarnings(const SubstitutionWarnings& warnings);

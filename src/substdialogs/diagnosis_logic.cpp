@@ -9,6 +9,7 @@
 #include "substdata/kv_vtu1.h"
 #include "substdata/presence_tests.h"
 #include "substdata/subst_context.h"
+#include "substdata/substitute_assignment.h"
 #include "substdata/undo_journal.h"
 
 #include <algorithm>
@@ -364,6 +365,14 @@ bool DayDiagnosis::applyProposal(std::size_t r, SubstitutionWarnings& warnings)
             if (m_ctx.Journal && !(previous == m_day.Eintraege[index]))
                 m_ctx.Journal->JournalChangedEntry(m_day, previous, index, false);
             done = true;
+            // A dropped lesson before the class's afternoon lessons leaves the pupils waiting.
+            const TVertretungseintrag& x = m_day.Eintraege[index];
+            if (!(x.Flags & (F::Supervision | F::SpecialHour)) && x.Klasse != 0 &&
+                m_ctx.Optionen.MitNachmittagsWarnung && !CheckEntryLessonClasses(m_ctx, m_day, index))
+                warnings.FreeBeforeAfternoon += FormatSlotReference(m_ctx, m_day, x.Slot) + " : " +
+                                                FormatLessonClassesText(m_ctx, m_day, x.Einheit, x.Slot, x.BisDatum,
+                                                                        x.VonDatum) +
+                                                "\r\n";
         }
     } else {
         if (!row.Kandidaten.empty()) {

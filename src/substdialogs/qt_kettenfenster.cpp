@@ -3,6 +3,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "platform/qt_text.h"
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -24,9 +27,24 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korva {
+
+namespace {
+
+bool validEntry(const TTagesplan& day, std::size_t entry) { return entry >= 1 && entry <= day.EintragZahl; }
+
+ChainWeightsEditor& weightsEditor()
+{
+    static ChainWeightsEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void SetChainWeightsEditor(ChainWeightsEditor editor) { weightsEditor() = std::move(editor); }
 
 ChainWindowBase::ChainWindowBase(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile* ini,
                                  const char* section)
@@ -36,12 +54,21 @@ ChainWindowBase::ChainWindowBase(QWidget* owner, SubstContext& ctx, TTagesplan& 
     , m_ini(ini)
     , m_section(section)
 {
-    if (ini)
-        m_parameters = ReadChainParameters(*ini, section);
-    else if (std::string(section) == kSwapSection)
+    if (ini) {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                              : QRect(0, 0, 10000, 10000);
+        m_parameters = ReadChainParameters(*ini, section, screen.width(), screen.height());
+    } else if (std::string(section) == kSwapSection)
         m_parameters.daysAfter = 0;
     resize(m_parameters.width, m_parameters.height);
     m_weekStart = WeekStartOfDay(ctx, day);
+    m_refit = new QTimer(this);
+    m_refit->setSingleShot(true);
+    m_refit->setInterval(100);
+    connect(m_refit, &QTimer::timeout, this, [this] {
+        if (m_pages && m_pages->currentWidget() == m_chainPage && m_classPlan->isVisible())
+            chainClicked();
+    });
 }
 
 ChainWindowBase::~ChainWindowBase() = default;
@@ -83,14 +110,16 @@ void ChainWindowBase::buildPages(const QString& parameterCaption, const QString&
     m_chainPage = new QWidget(m_pages);
     auto* chainLayout = new QVBoxLayout(m_chainPage);
     auto* lists = new QSplitter(Qt::Horizontal, m_chainPage);
+    m_lists = lists;
     m_chainList = new QListWidget(lists);
     m_chainList->setObjectName(QStringLiteral("kettenbox"));
     m_stepList = new QListWidget(lists);
     m_stepList->setObjectName(QStringLiteral("detailbox"));
     lists->addWidget(m_chainList);
     lists->addWidget(m_stepList);
-    lists->setSizes({m_parameters.split3, m_parameters.split2});
+    lists->setSizes({m_parameters.split3, std::max(10, m_parameters.width - m_parameters.split3)});
     auto* plans = new QSplitter(Qt::Horizontal, m_chainPage);
+    m_plans = plans;
     m_classPlan = new teinfachplan3(plans);
     m_classPlan->setObjectName(QStringLiteral("plank"));
     m_teacherPlan = new teinfachplan3(plans);
@@ -98,13 +127,16 @@ void ChainWindowBase::buildPages(const QString& parameterCaption, const QString&
     m_teacherPlan->hide();
     plans->addWidget(m_classPlan);
     plans->addWidget(m_teacherPlan);
+    plans->setSizes({m_parameters.split2, std::max(10, m_parameters.width - m_parameters.split2)});
     auto* vertical = new QSplitter(Qt::Vertical, m_chainPage);
+    m_vertical = vertical;
     vertical->addWidget(lists);
     vertical->addWidget(plans);
     vertical->setSizes({m_parameters.split1, std::max(10, m_parameters.height - m_parameters.split1)});
     chainLayout->addWidget(vertical, 1);
     m_pages->addTab(m_chainPage, chainCaption);
     connect(m_chainList, &QListWidget::currentRowChanged, this, [this] { chainClicked(); });
+    connect(m_stepList, &QListWidget::currentRowChanged, this, [this] { stepClicked(); });
 
     auto* buttons = new QHBoxLayout;
     m_searching = new QLabel(this);
@@ -126,9 +158,18 @@ void ChainWindowBase::buildPages(const QString& parameterCaption, const QString&
     outer->addLayout(buttons);
 }
 
+void ChainWindowBase::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_refit)
+        m_refit->start();
+}
+
 ChainSearchPoll ChainWindowBase::poll()
 {
     m_stopRequested = false;
+    // The chains shown go with the search; a click during it shows nothing of them.
+    m_shownChain = nullptr;
     return [this] {
         QApplication::processEvents();
         return !m_stopRequested;
@@ -161,11 +202,46 @@ void ChainWindowBase::showChains(const std::vector<std::string>& lines, std::siz
 
 void ChainWindowBase::showSteps(const std::vector<std::string>& lines)
 {
+    const QSignalBlocker quiet(m_stepList);
     m_stepList->clear();
     for (const std::string& line : lines)
         m_stepList->addItem(platform::toQString(line));
     if (!lines.empty())
         m_stepList->setCurrentRow(0);
+}
+
+void ChainWindowBase::showChain(std::size_t entry, const TKette* chain, const std::vector<std::string>& steps)
+{
+    m_shownEntry = entry;
+    m_shownChain = chain;
+    m_classArrows.clear();
+    showSteps(steps);
+    if (!chain) {
+        m_stepArrow = {};
+        m_teacherPlan->hide();
+        return;
+    }
+    // The plan is painted afresh so that the previous chain's arrows go.
+    m_classPlan->Repaint();
+    const std::size_t entrySlot = validEntry(m_day, entry) ? m_day.Eintraege[entry].Slot : 0;
+    m_classArrows = ChainClassArrows(*chain, entrySlot);
+    for (const ChainArrow& a : m_classArrows)
+        m_classPlan->DrawArrow(static_cast<int>(a.from), static_cast<int>(a.to), 1, 0, 1, 0x000000);
+    stepClicked();
+}
+
+void ChainWindowBase::stepClicked()
+{
+    const std::size_t step = m_shownChain ? ChainStepOfLine(*m_shownChain, m_stepList->currentRow()) : 0;
+    if (!step) {
+        m_stepArrow = {};
+        m_teacherPlan->hide();
+        return;
+    }
+    showPlans(m_shownEntry, 0, m_shownChain->Schritt[step].Lehrer);
+    const std::size_t entrySlot = validEntry(m_day, m_shownEntry) ? m_day.Eintraege[m_shownEntry].Slot : 0;
+    m_stepArrow = ChainStepArrow(*m_shownChain, step, entrySlot);
+    m_teacherPlan->DrawArrow(static_cast<int>(m_stepArrow.from), static_cast<int>(m_stepArrow.to), 1, 0, 1, 0x000000);
 }
 
 void ChainWindowBase::showPlans(std::size_t entry, std::size_t klasse, std::size_t teacher)
@@ -197,6 +273,26 @@ void ChainWindowBase::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void ChainWindowBase::done(int result)
+{
+    m_stopRequested = true;
+    if (m_ini) {
+        readControls();
+        // A splitter that was never laid out reports nothing; the stored size stays then.
+        const auto first = [](QSplitter* splitter, int fallback) {
+            const QList<int> sizes = splitter->sizes();
+            return !sizes.isEmpty() && sizes.first() > 0 ? std::clamp(sizes.first(), 10, 1000) : fallback;
+        };
+        m_parameters.split1 = first(m_vertical, m_parameters.split1);
+        m_parameters.split2 = first(m_plans, m_parameters.split2);
+        m_parameters.split3 = first(m_lists, m_parameters.split3);
+        m_parameters.width = std::max(10, width());
+        m_parameters.height = std::max(10, height());
+        WriteChainParameters(*m_ini, m_section, m_parameters);
+    }
+    QDialog::done(result);
+}
+
 // --- relocation chains ---
 
 Tkettenfenster::Tkettenfenster(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t entry,
@@ -213,6 +309,14 @@ Tkettenfenster::Tkettenfenster(QWidget* owner, SubstContext& ctx, TTagesplan& da
     m_later->setChecked(!m_parameters.onlyEarlier);
     static_cast<QFormLayout*>(parameterPage()->layout())->addRow(m_later);
     connect(m_later, &QCheckBox::toggled, this, [this](bool on) { m_parameters.onlyEarlier = !on; });
+    m_weights = new QPushButton(QStringLiteral("&Gewichte ..."), parameterPage());
+    m_weights->setObjectName(QStringLiteral("Gewbutton"));
+    m_weights->setEnabled(static_cast<bool>(weightsEditor()));
+    static_cast<QFormLayout*>(parameterPage()->layout())->addRow(m_weights);
+    connect(m_weights, &QPushButton::clicked, this, [this] {
+        if (weightsEditor())
+            weightsEditor()(this);
+    });
     m_execute->setText(QString::fromUtf8("&Ausführen"));
     m_execute->setObjectName(QStringLiteral("BitBtn1"));
     m_close->setText(QString::fromUtf8("&Schließen"));
@@ -253,14 +357,11 @@ void Tkettenfenster::chainClicked()
 {
     const int row = m_chainList->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_search.count()) {
-        showSteps({});
-        m_teacherPlan->hide();
+        showChain(m_search.entry(), nullptr, {});
         return;
     }
     const std::size_t chain = static_cast<std::size_t>(row) + 1;
-    showSteps(m_search.stepLines(chain));
-    const TKette& k = m_search.chains().Ketten[chain];
-    showPlans(m_search.entry(), 0, k.Schritt[k.Schritte].Lehrer);
+    showChain(m_search.entry(), &m_search.chains().Ketten[chain], m_search.stepLines(chain));
 }
 
 void Tkettenfenster::executeClick()
@@ -302,8 +403,10 @@ TStdTausch::TStdTausch(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::
             m_week->setEnabled(false);
         }
     }
-    connect(m_class, &QLineEdit::editingFinished, this, [this] { takeInput(); });
-    connect(m_period, &QLineEdit::editingFinished, this, [this] { takeInput(); });
+    connect(m_class, &QLineEdit::editingFinished, this, [this] { takeClass(); });
+    connect(m_period, &QLineEdit::editingFinished, this, [this] { takePeriod(); });
+    m_class->installEventFilter(this);
+    m_period->installEventFilter(this);
     m_execute->setText(QString::fromUtf8("Übernehmen"));
     m_execute->setObjectName(QStringLiteral("okbutt"));
     m_close->setText(QString::fromUtf8("Schließen"));
@@ -326,17 +429,77 @@ TStdTausch::TStdTausch(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::
 
 void TStdTausch::takeInput()
 {
+    takeClass();
+    takePeriod();
+}
+
+void TStdTausch::showInput(bool klasse)
+{
+    // Only the edit just taken over is rewritten; the other may hold a text not yet taken.
+    if (klasse)
+        m_class->setText(platform::toQString(m_swap.classText()));
+    else
+        m_period->setText(platform::toQString(m_swap.periodText()));
+    updateValidation();
+}
+
+void TStdTausch::takeClass()
+{
     if (!valid() || !m_swap.inputEnabled())
         return;
     const std::string klasse = platform::fromQString(m_class->text().trimmed());
-    if (klasse.empty() || !m_swap.setClass(klasse))
+    if (klasse.empty())
         m_swap.setClassIndex(0);
+    else if (klasse != m_swap.classText() && !m_swap.setClass(klasse)) {
+        m_swap.setClassIndex(0);
+        chooseClass();
+        return;
+    }
+    showInput(true);
+}
+
+void TStdTausch::takePeriod()
+{
+    if (!valid() || !m_swap.inputEnabled())
+        return;
     const std::string period = platform::fromQString(m_period->text().trimmed());
-    if (period.empty() || !m_swap.setPeriod(period))
+    if (period.empty())
         m_swap.setSlot(0);
-    m_class->setText(platform::toQString(m_swap.classText()));
-    m_period->setText(platform::toQString(m_swap.periodText()));
-    updateValidation();
+    else if (period != m_swap.periodText() && !m_swap.setPeriod(period)) {
+        m_swap.setSlot(0);
+        choosePeriod();
+        return;
+    }
+    showInput(false);
+}
+
+void TStdTausch::chooseClass()
+{
+    if (!valid() || !m_swap.inputEnabled())
+        return;
+    std::uint16_t number = 0;
+    if (SelectOneEntity(*m_day.Plan, EntityKind::Classes, number) && number != 0)
+        m_swap.setClassIndex(number);
+    showInput(true);
+}
+
+void TStdTausch::choosePeriod()
+{
+    if (!valid() || !m_swap.inputEnabled())
+        return;
+    std::uint16_t number = 0;
+    if (SelectOneEntity(*m_day.Plan, m_swap.periodKind(), number) && number != 0)
+        m_swap.setPeriodNumber(number);
+    showInput(false);
+}
+
+bool TStdTausch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_class || watched == m_period)) {
+        watched == m_class ? chooseClass() : choosePeriod();
+        return true;
+    }
+    return ChainWindowBase::eventFilter(watched, event);
 }
 
 void TStdTausch::updateValidation()
@@ -370,14 +533,11 @@ void TStdTausch::chainClicked()
 {
     const int row = m_chainList->currentRow();
     if (row < 0 || static_cast<std::size_t>(row) >= m_swap.count()) {
-        showSteps({});
-        m_teacherPlan->hide();
+        showChain(m_swap.workingEntry(), nullptr, {});
         return;
     }
     const std::size_t chain = static_cast<std::size_t>(row) + 1;
-    showSteps(m_swap.stepLines(chain));
-    const TKette& k = m_swap.chains().Ketten[chain];
-    showPlans(m_swap.workingEntry(), 0, k.Schritt[k.Schritte].Lehrer);
+    showChain(m_swap.workingEntry(), &m_swap.chains().Ketten[chain], m_swap.stepLines(chain));
 }
 
 void TStdTausch::executeClick()
@@ -401,12 +561,7 @@ void TStdTausch::deleteClick()
 void TStdTausch::done(int result)
 {
     m_swap.close(result == QDialog::Accepted);
-    if (m_ini) {
-        m_parameters.width = width();
-        m_parameters.height = height();
-        WriteChainParameters(*m_ini, kSwapSection, m_parameters);
-    }
-    QDialog::done(result);
+    ChainWindowBase::done(result);
 }
 
 } // namespace korva

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -17,13 +18,20 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QTabWidget;
+class QTimer;
 
 namespace korva {
 
 class tnewinifile;
 class teinfachplan3;
 struct tdaten2;
+
+// "&Gewichte ...": the options dialog on its weights alone, which steer the rating of chains. The
+// main window installs it (it lives above this library); without it the button is disabled.
+using ChainWeightsEditor = std::function<void(QWidget* owner)>;
+void SetChainWeightsEditor(ChainWeightsEditor editor);
 
 // What both windows share: the two pages, the lists, the plans and the search with "Abbrechen".
 class ChainWindowBase : public QDialog {
@@ -46,6 +54,13 @@ public:
     const ChainParameters& parameters() const { return m_parameters; }
     // "Abbrechen" as the poll sees it (tests press it through the button).
     void requestStop() { m_stopRequested = true; }
+    // The arrows drawn over the class plan for the selected chain and over the teacher plan for
+    // the selected step.
+    const std::vector<ChainArrow>& classArrows() const { return m_classArrows; }
+    ChainArrow stepArrow() const { return m_stepArrow; }
+    QSplitter* listSplitter() const { return m_lists; }
+    QSplitter* planSplitter() const { return m_plans; }
+    QSplitter* panelSplitter() const { return m_vertical; }
 
 protected:
     QWidget* parameterPage() const { return m_parameterPage; }
@@ -57,7 +72,14 @@ protected:
     void showSteps(const std::vector<std::string>& lines);
     void showPlans(std::size_t entry, std::size_t klasse, std::size_t teacher);
     void readControls();
+    // The chain's steps, the class plan with its arrows; `chain` 0 hides the teacher plan.
+    void showChain(std::size_t entry, const TKette* chain, const std::vector<std::string>& steps);
+    void stepClicked();
     void closeEvent(QCloseEvent* event) override;
+    // The plans are refitted a moment after the size changed, and the arrows drawn again.
+    void resizeEvent(QResizeEvent* event) override;
+    // Keeps the panel and window sizes for the settings file.
+    void done(int result) override;
     virtual void runSearch() = 0;
     virtual void chainClicked() = 0;
 
@@ -85,6 +107,14 @@ protected:
     teinfachplan3* m_teacherPlan = nullptr;
     std::unique_ptr<tdaten2> m_weekPlan;
     std::int32_t m_weekStart = 0;
+    QSplitter* m_lists = nullptr;
+    QSplitter* m_plans = nullptr;
+    QSplitter* m_vertical = nullptr;
+    std::size_t m_shownEntry = 0;
+    const TKette* m_shownChain = nullptr;
+    std::vector<ChainArrow> m_classArrows;
+    ChainArrow m_stepArrow;
+    QTimer* m_refit = nullptr;
 };
 
 class Tkettenfenster : public ChainWindowBase {
@@ -96,6 +126,7 @@ public:
     bool valid() const { return m_search.valid(); }
     RelocationChainSearch& search() { return m_search; }
     QCheckBox* laterDaysBox() const { return m_later; }
+    QPushButton* weightsButton() const { return m_weights; }
     // "&Ausführen" with the selected chain; the window closes with OK.
     void executeClick();
     std::size_t entry() const { return m_search.entry(); }
@@ -107,6 +138,7 @@ protected:
 private:
     RelocationChainSearch m_search;
     QCheckBox* m_later = nullptr;
+    QPushButton* m_weights = nullptr;
 };
 
 class TStdTausch : public ChainWindowBase {
@@ -121,8 +153,14 @@ public:
     QLineEdit* periodEdit() const { return m_period; }
     QLabel* validationLabel() const { return m_validation; }
     QPushButton* deleteButton() const { return m_delete; }
-    // Takes over typed class and period (as leaving the edits does).
+    // Takes over typed class and period (as leaving the edits does); a text that names nothing
+    // opens the selection window of its kind.
     void takeInput();
+    void takeClass();
+    void takePeriod();
+    // A double click on the edits: the selection window at once.
+    void chooseClass();
+    void choosePeriod();
     void executeClick();
     void deleteClick();
 
@@ -130,9 +168,11 @@ protected:
     void runSearch() override;
     void chainClicked() override;
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateValidation();
+    void showInput(bool klasse);
 
     LessonSwap m_swap;
     QLineEdit* m_class = nullptr;

@@ -65,6 +65,31 @@ bool validIndex(const TTagesplan& day, std::size_t i) { return i >= 1 && i <= da
 
 } // namespace
 
+std::vector<ChainArrow> ChainClassArrows(const TKette& chain, std::size_t entrySlot)
+{
+    std::vector<ChainArrow> arrows;
+    for (std::size_t s = 1; s <= chain.Schritte && s < chain.Schritt.size(); ++s)
+        arrows.push_back(ChainStepArrow(chain, s, entrySlot));
+    return arrows;
+}
+
+ChainArrow ChainStepArrow(const TKette& chain, std::size_t step, std::size_t entrySlot)
+{
+    if (step < 1 || step > chain.Schritte || step >= chain.Schritt.size())
+        return {};
+    // The high byte of a step's slot is its day offset; the plans show week slots.
+    const std::size_t from = chain.Schritt[step].Slot & 0xFFu;
+    const std::size_t to = step == 1 ? entrySlot : chain.Schritt[step - 1].Slot & 0xFFu;
+    return {from, to};
+}
+
+std::size_t ChainStepOfLine(const TKette& chain, int row)
+{
+    if (row < 0 || row >= chain.Schritte)
+        return 0;
+    return chain.Schritte - static_cast<std::size_t>(row);
+}
+
 ChainParameters ReadChainParameters(const tnewinifile& ini, const char* section, int screenWidth, int screenHeight)
 {
     ChainParameters p;
@@ -188,26 +213,47 @@ bool LessonSwap::setClass(const std::string& shortName)
     return true;
 }
 
-bool LessonSwap::setPeriod(const std::string& name)
+TKLRArt LessonSwap::periodKind() const
 {
     const tdaten2& plan = *m_day.Plan;
-    if (!permanent()) {
-        const std::uint16_t period = FindEntityByShortName(plan, EntityKind::Periods, name);
-        if (period) {
-            for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
-                if (plan.SlotTag[s] == m_day.Wochentag && plan.SlotStunde[s] == period) {
-                    m_slot = s;
-                    return true;
-                }
-        }
-        // A weekday outside the timetable: the week slots are typed instead.
+    if (!permanent())
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+            if (plan.SlotTag[s] == m_day.Wochentag)
+                return EntityKind::Periods;
+    return EntityKind::Slots;
+}
+
+bool LessonSwap::setPeriodNumber(std::size_t number)
+{
+    const tdaten2& plan = *m_day.Plan;
+    if (number == 0)
+        return false;
+    if (periodKind() == EntityKind::Slots) {
+        if (number > plan.SlotZahl)
+            return false;
+        m_slot = number;
+        return true;
     }
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
-        if (FormatSlotLabel(plan, s) == name || FormatSlotShortLabel(plan, s) == name) {
+        if (plan.SlotTag[s] == m_day.Wochentag && plan.SlotStunde[s] == number) {
             m_slot = s;
             return true;
         }
     return false;
+}
+
+std::size_t LessonSwap::periodNumber() const
+{
+    if (!m_slot)
+        return 0;
+    return periodKind() == EntityKind::Slots ? m_slot : m_day.Plan->SlotStunde[m_slot];
+}
+
+bool LessonSwap::setPeriod(const std::string& name)
+{
+    const TKLRArt kind = periodKind();
+    const std::uint16_t number = FindEntityByShortName(*m_day.Plan, kind, name);
+    return number != 0 && setPeriodNumber(number);
 }
 
 std::string LessonSwap::classText() const

@@ -6,6 +6,7 @@
 // appended to the day while the window is open and taken away again when nothing is recorded.
 // The windows qt_kettenfenster and qt_stdtausch show them.
 
+#include "plandata/entity_kinds.h"
 #include "substdata/grid_columns.h"
 #include "substdata/relocation_chains.h"
 #include "substdata/substitute_assignment.h"
@@ -41,6 +42,20 @@ inline constexpr const char* kSwapSection = "StdTausch";
 ChainParameters ReadChainParameters(const tnewinifile& ini, const char* section, int screenWidth = 10000,
                                     int screenHeight = 10000);
 void WriteChainParameters(tnewinifile& ini, const char* section, const ChainParameters& parameters);
+
+// An arrow of a chain plan: the lesson at week slot `from` moves to week slot `to`.
+struct ChainArrow {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool operator==(const ChainArrow&) const = default;
+};
+// The class plan's arrows of a chain: each step's lesson into the gap it fills, the first
+// step's into the entry's slot.
+std::vector<ChainArrow> ChainClassArrows(const TKette& chain, std::size_t entrySlot);
+// The teacher plan's arrow of step 1..Schritte; none ({0, 0}) for another number.
+ChainArrow ChainStepArrow(const TKette& chain, std::size_t step, std::size_t entrySlot);
+// The step that line `row` (0-based) of the step list shows: the lines run from the last step.
+std::size_t ChainStepOfLine(const TKette& chain, int row);
 
 inline constexpr const char* kNoChainLine = "---   Keine Kette gefunden   ---";
 inline constexpr const char* kNoSwapChainLine = "---   Keine Tauschkette gefunden   ---";
@@ -91,6 +106,14 @@ public:
     // Typed short names; false (nothing kept) when no class or period has the name.
     bool setClass(const std::string& shortName);
     bool setPeriod(const std::string& name);
+    // What a period is typed as: a period of the day's weekday (EntityKind::Periods) on a dated
+    // day of the timetable, a week slot (EntityKind::Slots) in a permanent plan or on a weekday
+    // the timetable does not hold.
+    TKLRArt periodKind() const;
+    // A period or week slot chosen in the selection window, of periodKind().
+    bool setPeriodNumber(std::size_t number);
+    // The number of the current slot as periodKind() counts it (0 = none).
+    std::size_t periodNumber() const;
     void setClassIndex(std::size_t klasse) { m_class = klasse; }
     void setSlot(std::size_t slot) { m_slot = slot; }
     std::string classText() const;

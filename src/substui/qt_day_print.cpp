@@ -106,29 +106,43 @@ void PrintDayByLayout(QWidget* owner, Dremola2Session& session, const std::files
         platform::dialogs().message({error, {}, platform::MessageIcon::Warning});
         return;
     }
+    if (mode == DayOutput::Preview) {
+        PreviewLayoutForDay(owner, session, layout, options);
+        return;
+    }
     DayLayoutData data(session);
     data.source().NurNachtraege = options.onlyAdditions;
     data.source().NachtraegeHervorheben = options.highlightAdditions;
     ScopedDayDataSource installed(&data.source());
-    if (mode == DayOutput::Preview) {
-        // The preview is a window of its own; layout and day data stay here until it is closed.
-        Tdvor preview(owner, layout, *day->Plan);
-        platform::dialogs().modal({"Tdvor", &preview, [&preview] {
-            preview.setWindowModality(Qt::ApplicationModal);
-            preview.show();
-            QEventLoop loop;
-            QTimer watch;
-            QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-                if (!preview.isVisible())
-                    loop.quit();
-            });
-            watch.start(100);
-            loop.exec();
-            return 0;
-        }});
-    } else {
-        PrintLayoutWithDialog(owner, layout, layoutFile.filename().string(), *day->Plan);
-    }
+    PrintLayoutWithDialog(owner, layout, layoutFile.filename().string(), *day->Plan);
+}
+
+void PreviewLayoutForDay(QWidget* owner, Dremola2Session& session, tdruckformat2& layout,
+                         const DayPrintOptions& options)
+{
+    TTagesplan* day = session.openDay();
+    if (!day || !day->Plan)
+        return;
+    TidyDay(session.context(), *day);
+    DayLayoutData data(session);
+    data.source().NurNachtraege = options.onlyAdditions;
+    data.source().NachtraegeHervorheben = options.highlightAdditions;
+    ScopedDayDataSource installed(&data.source());
+    // The preview is a window of its own; layout and day data stay here until it is closed.
+    Tdvor preview(owner, layout, *day->Plan);
+    platform::dialogs().modal({"Tdvor", &preview, [&preview] {
+        preview.setWindowModality(Qt::ApplicationModal);
+        preview.show();
+        QEventLoop loop;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (!preview.isVisible())
+                loop.quit();
+        });
+        watch.start(100);
+        loop.exec();
+        return 0;
+    }});
 }
 
 } // namespace korva

@@ -12,6 +12,7 @@ class QWidget;
 namespace korva {
 
 class Dremola2Session;
+struct tdruckformat2;
 
 enum class DayOutput { Preview = 1, Printer = 2, File = 3 };
 
@@ -32,5 +33,10 @@ bool PrintDayToPdf(Dremola2Session& session, const std::filesystem::path& layout
 // service as "SaveDialogPdf"); failures are shown as a message.
 void PrintDayByLayout(QWidget* owner, Dremola2Session& session, const std::filesystem::path& layoutFile,
                       DayOutput mode, const DayPrintOptions& options);
+
+// The print preview of a layout in memory with the open day's data (the tidied day, as printing
+// sees it); modal through the dialog service as "Tdvor".
+void PreviewLayoutForDay(QWidget* owner, Dremola2Session& session, tdruckformat2& layout,
+                         const DayPrintOptions& options = {});
 
 } // namespace korva

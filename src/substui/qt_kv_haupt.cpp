@@ -29,6 +29,7 @@
 #include "substui/qt_day_grids.h"
 #include "substui/qt_day_layout_editor.h"
 #include "substui/qt_day_print.h"
+#include "substui/qt_v_dassi.h"
 #include "substdialogs/qt_diagnose.h"
 #include "substdialogs/qt_kettenfenster.h"
 #include "substdialogs/qt_letzterir.h"
@@ -123,6 +124,11 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
 {
     setWindowTitle(QStringLiteral("Dremola2"));
     resize(1000, 680);
+    // The chain window's "Gewichte ..." opens the options on their weights.
+    SetChainWeightsEditor([this](QWidget* owner) {
+        if (m_session)
+            ShowOptionsDialog(owner, *m_session, true);
+    });
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -242,7 +248,7 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     });
 }
 
-TDremola2Haupt::~TDremola2Haupt() = default;
+TDremola2Haupt::~TDremola2Haupt() { SetChainWeightsEditor({}); }
 
 QAction* TDremola2Haupt::disabledAction(QMenu* menu, const QString& text)
 {
@@ -1442,7 +1448,8 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     m_onlyAdditions->setToolTip(platform::toQString(OnlyAddendaHint(false)));
     m_highlightAdditions->setToolTip(platform::toQString(HighlightAddendaHint(false)));
     printing->addSeparator();
-    disabledAction(printing, QStringLiteral("Druckformatassistent"));
+    connect(printing->addAction(QStringLiteral("Druckformatassistent")), &QAction::triggered, this,
+            [this] { ShowSubstLayoutAssistant(this, *m_session, &m_layoutFile); });
     // The print submenus read the entries again when they open.
     connect(printing->addAction(QString::fromUtf8("&Druckmenü-Anpassung")), &QAction::triggered, this, [this] {
         EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad);
@@ -1530,6 +1537,11 @@ void TDremola2Haupt::Verlegungsketten1Click()
     if (entry >= 1 && entry <= day->EintragZahl && IsSubstitutionEntryUsed(*day, entry))
         dropSpareRow(m_session->context(), *day);
     Tkettenfenster dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
+    // Beside the entry's cell, in the size the window had last.
+    const int row = m_substitutionGrid->currentRow();
+    if (row >= 0)
+        dialog.move(dialogPosition(m_substitutionGrid->cellRect(row, std::max(0, m_substitutionGrid->currentColumn())),
+                                   dialog.width(), dialog.height()));
     if (dialog.valid())
         platform::dialogs().modal({"Tkettenfenster", &dialog, [&dialog] { return dialog.exec(); }});
     afterDialog();
@@ -1550,6 +1562,11 @@ void TDremola2Haupt::Stundentausch1Click()
     }
     {
         TStdTausch dialog(this, m_session->context(), *day, entry, &m_session->settingsFile());
+        QRect cell;
+        if (m_pages->currentIndex() == MainPage::Substitutions && m_substitutionGrid->currentRow() >= 0)
+            cell = m_substitutionGrid->cellRect(m_substitutionGrid->currentRow(),
+                                                std::max(0, m_substitutionGrid->currentColumn()));
+        dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
         if (dialog.valid())
             platform::dialogs().modal({"TStdTausch", &dialog, [&dialog] { return dialog.exec(); }});
     }

@@ -119,6 +119,7 @@ TEST_F(AbsenceDays, ReadingSkipsWhatItCannotUse)
         {"a record without a teacher", "\"F\",\"" + std::to_string(kMonday) + "\",\"\",\"k\",\"m\"\r\n", false, 0, 0},
         {"a record without a value", "\"F\",\"" + std::to_string(kMonday) + "\",\"Sch\",\"\",\"\"\r\n", false, 1, 1},
         {"an unknown line", "\"X\",\"1\",\"2\"\r\nunsinn\r\n", false, 0, 0},
+        {"a record without a teacher", "\"F\",\"" + std::to_string(kMonday) + "\",\"\",\"k\",\"m\"\r\n", false, 0, 0},
     };
     for (const Case& c : cases) {
         store.ParseFileText(c.text, c.scrambled);

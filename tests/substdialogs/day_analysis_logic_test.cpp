@@ -10,6 +10,10 @@
 #include "substdata/day_records.h"
 #include "substdata/entry_maintenance.h"
 #include "substdata/entry_tests.h"
+#include "substdata/kv_vtu1.h"
+#include "substdata/substitute_assignment.h"
+#include "substdata/timetables.h"
+#include "plandata/tdaten2.h"
 #include "substui/day_grids_model.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +149,77 @@ TEST_F(DayAnalysis, LessonSwapInputIsValidated)
     EXPECT_EQ(day().EintragZahl, entriesBefore) << "cancelling leaves the day as it was";
 }
 
+TEST(ChainArrows, EachStepPointsIntoTheGapItFills)
+{
+    // Three steps; the second one's source lies a school day later (offset 1 in the high byte).
+    TKette k;
+    k.Schritte = 3;
+    k.Schritt[1].Slot = 4;
+    k.Schritt[2].Slot = static_cast<std::uint16_t>(1 << 8 | 9);
+    k.Schritt[3].Slot = 2;
+    const std::size_t entrySlot = 3;
+    EXPECT_EQ(ChainClassArrows(k, entrySlot), (std::vector<ChainArrow>{{4, 3}, {9, 4}, {2, 9}}));
+    const struct {
+        std::size_t step;
+        ChainArrow arrow;
+    } steps[] = {{1, {4, 3}}, {2, {9, 4}}, {3, {2, 9}}, {0, {}}, {4, {}}};
+    for (const auto& c : steps)
+        EXPECT_EQ(ChainStepArrow(k, c.step, entrySlot), c.arrow) << c.step;
+    // The step list runs from the last step to the first.
+    const struct {
+        int row;
+        std::size_t step;
+    } lines[] = {{0, 3}, {1, 2}, {2, 1}, {3, 0}, {-1, 0}};
+    for (const auto& c : lines)
+        EXPECT_EQ(ChainStepOfLine(k, c.row), c.step) << c.row;
+    EXPECT_TRUE(ChainClassArrows(TKette{}, entrySlot).empty());
+}
+
+TEST_F(DayAnalysis, ASwapsPeriodIsTypedAsAPeriodOfTheDayOrAsAWeekSlot)
+{
+    const tdaten2& plan = *day().Plan;
+    // The third period of the day's weekday.
+    std::size_t third = 0;
+    for (std::size_t s = 1; s <= plan.SlotZahl && !third; ++s)
+        if (plan.SlotTag[s] == day().Wochentag && plan.SlotStunde[s] == 3)
+            third = s;
+    ASSERT_NE(third, 0u);
+    const std::string periodName(plan.Stunden[3].Kuerzel);
+    const std::string slotLabel = FormatSlotLabel(plan, third);
+    std::size_t otherDay = 0;
+    for (std::size_t s = 1; s <= plan.SlotZahl && !otherDay; ++s)
+        if (plan.SlotTag[s] != day().Wochentag)
+            otherDay = s;
+    ASSERT_NE(otherDay, 0u);
+
+    LessonSwap swap(ctx(), day(), 0);
+    ASSERT_TRUE(swap.valid());
+    EXPECT_EQ(swap.periodKind(), EntityKind::Periods) << "a dated school day takes the day's periods";
+    ASSERT_TRUE(swap.setPeriod(periodName));
+    EXPECT_EQ(swap.slot(), third);
+    EXPECT_EQ(swap.periodNumber(), 3u);
+    EXPECT_FALSE(swap.setPeriod(FormatSlotLabel(plan, otherDay))) << "another weekday's slot is no period";
+    EXPECT_EQ(swap.slot(), third);
+    ASSERT_TRUE(swap.setPeriodNumber(3));
+    EXPECT_EQ(swap.slot(), third);
+
+    // A weekday the timetable does not hold, and the permanent plan, take week slots.
+    const std::uint16_t weekday = day().Wochentag;
+    day().Wochentag = 7;
+    EXPECT_EQ(swap.periodKind(), EntityKind::Slots);
+    ASSERT_TRUE(swap.setPeriod(FormatSlotLabel(plan, otherDay)));
+    EXPECT_EQ(swap.slot(), otherDay);
+    EXPECT_EQ(swap.periodNumber(), otherDay);
+    day().Wochentag = weekday;
+    const std::int32_t date = day().Datum;
+    day().Datum = ctx().PlanZahlGrenze();
+    EXPECT_EQ(swap.periodKind(), EntityKind::Slots);
+    ASSERT_TRUE(swap.setPeriod(slotLabel));
+    EXPECT_EQ(swap.periodText(), slotLabel);
+    day().Datum = date;
+    swap.close(false);
+}
+
 TEST_F(DayAnalysis, ALessonSwapIsFoundCarriedOutAndUndone)
 {
     const auto before = entries();
@@ -274,6 +349,49 @@ TEST_F(DayAnalysis, ApplyingProposalsRemedesRowsAndUndoesOneByOne)
     while (session->Undo()) {
     }
     EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysis, DroppingALessonBeforeTheClassesAfternoonLessonsIsReported)
+{
+    // An absent teacher's lesson from the fourth period on whose class has lessons after it;
+    // the class may always lose lessons, so the diagnosis proposes "entfällt".
+    const tdaten2& plan = *day().Plan;
+    std::size_t entry = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !entry; ++i) {
+        const TVertretungseintrag& e = day().Eintraege[i];
+        if (e.isAbsence() || e.Vertreter || !e.Slot || !e.Klasse || !e.Einheit || plan.SlotStunde[e.Slot] < 4 ||
+            (e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour)))
+            continue;
+        const tkla2* c = plan.schoolClass(e.Klasse);
+        if (!c || c->Jahrgangsstufe >= ctx().Optionen.Entfallgrenze)
+            continue;
+        if (!CheckEntryLessonClasses(ctx(), day(), i))
+            entry = i;
+    }
+    ASSERT_NE(entry, 0u) << "the example day has a lesson before afternoon lessons";
+    const std::size_t klasse = day().Eintraege[entry].Klasse;
+    IncludeSetMember(klasse, ctx().timetable(day().PlanIndex)->Listen[ListSet::AutoEntfaelltKlassen]);
+    const std::string reference = FormatSlotReference(ctx(), day(), day().Eintraege[entry].Slot);
+
+    for (const bool warn : {true, false}) {
+        ctx().Optionen.MitNachmittagsWarnung = warn;
+        DayDiagnosis diagnosis(ctx(), day(), fixed());
+        std::size_t row = 0;
+        for (std::size_t r = 1; r <= diagnosis.count() && !row; ++r)
+            if (diagnosis.row(r).Eintrag == entry)
+                row = r;
+        ASSERT_NE(row, 0u);
+        ASSERT_TRUE(diagnosis.row(row).cancels());
+        diagnosis.selectOnly(row);
+        const SubstitutionWarnings warnings = diagnosis.applySelected();
+        if (warn) {
+            EXPECT_EQ(warnings.FreeBeforeAfternoon.rfind(reference + " : ", 0), 0u) << warnings.FreeBeforeAfternoon;
+            EXPECT_NE(FormatSubstitutionWarnings(warnings).find("Nachmittagsunterricht"), std::string::npos);
+        } else {
+            EXPECT_TRUE(warnings.FreeBeforeAfternoon.empty()) << "the warning is switched off";
+        }
+        ASSERT_TRUE(session->Undo());
+    }
 }
 
 TEST_F(DayAnalysis, ProblemTexts)

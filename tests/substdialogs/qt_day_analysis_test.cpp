@@ -10,6 +10,8 @@
 #include "../substui/session_fixture.h"
 
 #include "plandata/entity_kinds.h"
+#include "plandata/inidatei.h"
+#include "planviews/qt_week_plan_grid.h"
 #include "plandata/tdaten2.h"
 #include "substdialogs/diagnosis_logic.h"
 #include "platform/qt_text.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -148,7 +151,7 @@ TEST_F(DayAnalysisWindows, TheCommandsThatWorkAreEnabledTheOthersVisiblyNot)
     const struct {
         const char* text;
         bool enabled;
-    } printing[] = {{"Druckformatassistent", false}, {"HTML-Export / FTP-Transfer", true},
+    } printing[] = {{"Druckformatassistent", true}, {"HTML-Export / FTP-Transfer", true},
                     {"&Druckmenü-Anpassung", true}, {"Drucker &einrichten", true}, {"Druckformatdetails", true}};
     for (const auto& item : printing) {
         bool found = false;
@@ -441,4 +444,101 @@ TEST_F(DayAnalysisWindows, TheTeacherCellOfASwapRowOpensItsSwapNotTheTeacherChoi
     form->couplingPanel()->searchSubstitute(swapRows().front(), QRect());
     EXPECT_EQ(dialogs.modals().size(), 2u);
     EXPECT_TRUE(swapRows().empty());
+}
+
+TEST_F(DayAnalysisWindows, TheChainPlansShowArrowsAndTheWindowsKeepTheirSizes)
+{
+    std::size_t entry = 0;
+    for (std::size_t i = 1; i <= day().EintragZahl && !entry; ++i) {
+        RelocationChainSearch search(ctx(), day(), i);
+        if (search.valid() && (search.search(ReadChainParameters(form->session().settingsFile(), kChainSection)),
+                               search.count() > 0))
+            entry = i;
+    }
+    ASSERT_NE(entry, 0u);
+    tnewinifile& ini = form->session().settingsFile();
+    {
+        Tkettenfenster window(form.get(), ctx(), day(), entry, &ini);
+        ASSERT_TRUE(window.valid());
+        window.show();
+        QApplication::processEvents();
+        ASSERT_GT(window.search().count(), 0u);
+        const TKette& first = window.search().chains().Ketten[1];
+        ASSERT_EQ(window.classArrows().size(), first.Schritte) << "one arrow per step on the class plan";
+        EXPECT_EQ(window.classArrows().front().to, day().Eintraege[entry].Slot) << "the first step fills the gap";
+        // The step list starts with the last step; its teacher's plan shows where his lesson goes.
+        EXPECT_TRUE(window.teacherPlan()->isVisibleTo(&window));
+        EXPECT_EQ(window.stepArrow(), ChainStepArrow(first, first.Schritte, day().Eintraege[entry].Slot));
+        window.stepList()->setCurrentRow(window.stepList()->count() - 1);
+        EXPECT_EQ(window.stepArrow(), window.classArrows().front());
+        EXPECT_EQ(window.teacherPlan()->KLR(), first.Schritt[1].Lehrer);
+
+        // "Gewichte ..." opens the options on their weights.
+        testing_support::ScriptedDialogs dialogs;
+        int weights = 0;
+        dialogs.answerModal("TOptionen", [&](void*) {
+            ++weights;
+            return int(QDialog::Rejected);
+        });
+        ASSERT_TRUE(window.weightsButton()->isEnabled());
+        window.weightsButton()->click();
+        EXPECT_EQ(weights, 1);
+
+        window.resize(640, 480);
+        window.planSplitter()->setSizes({300, 300});
+        QApplication::processEvents();
+        window.reject();
+    }
+    const ChainParameters kept = ReadChainParameters(ini, kChainSection);
+    EXPECT_EQ(kept.width, 640);
+    EXPECT_EQ(kept.height, 480);
+    EXPECT_GE(kept.split2, 10);
+    {
+        Tkettenfenster again(form.get(), ctx(), day(), entry, &ini);
+        EXPECT_EQ(again.width(), 640) << "the stored size comes back";
+        again.reject();
+    }
+    {
+        TStdTausch swap(form.get(), ctx(), day(), 0, &ini);
+        swap.resize(620, 470);
+        swap.reject();
+    }
+    EXPECT_EQ(ReadChainParameters(ini, kSwapSection).width, 620);
+}
+
+TEST_F(DayAnalysisWindows, AnUnknownClassOrPeriodOpensTheSelectionWindow)
+{
+    const auto before = entries();
+    testing_support::ScriptedDialogs dialogs;
+    int selections = 0;
+    const std::uint16_t klasse = 2;
+    for (int i = 0; i < 3; ++i)
+        dialogs.answerModal("TKLR_ein", [&](void*) {
+            ++selections;
+            return int(QDialog::Rejected);
+        });
+    TStdTausch window(form.get(), ctx(), day(), 0, &form->session().settingsFile());
+    ASSERT_TRUE(window.valid());
+    window.classEdit()->setText(QStringLiteral("gibtsnicht"));
+    window.takeClass();
+    EXPECT_EQ(selections, 1);
+    EXPECT_TRUE(window.classEdit()->text().isEmpty()) << "nothing chosen: the edit is emptied";
+    window.periodEdit()->setText(QStringLiteral("99"));
+    window.takePeriod();
+    EXPECT_EQ(selections, 2);
+    EXPECT_TRUE(window.periodEdit()->text().isEmpty());
+    // Known names are taken without asking.
+    const std::string name = GetEntityShortName(*day().Plan, EntityKind::Classes, klasse);
+    window.classEdit()->setText(platform::toQString(name));
+    window.takeClass();
+    window.periodEdit()->setText(platform::toQString(std::string(day().Plan->Stunden[2].Kuerzel)));
+    window.takePeriod();
+    EXPECT_EQ(selections, 2);
+    EXPECT_EQ(window.swap().klasse(), klasse);
+    EXPECT_NE(window.swap().slot(), 0u);
+    window.chooseClass();
+    EXPECT_EQ(selections, 3) << "a double click opens the selection at once";
+    EXPECT_EQ(window.swap().klasse(), klasse) << "a cancelled selection keeps the class";
+    window.reject();
+    EXPECT_TRUE(entries() == before);
 }
