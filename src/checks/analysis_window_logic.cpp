@@ -1,6 +1,9 @@
 #include "checks/analysis_window_logic.h"
 
+#include "checks/plan_statistics.h"
+
 #include "plandata/kn_basis.h"
+#include "plandata/selection_sets.h"
 
 namespace korva {
 
@@ -115,6 +118,19 @@ std::array<TAuswahlMenge*, 6> AnalysisFilterSets(AnalysisSets& s, int groupCode)
     default: break;
     }
     return out;
+}
+
+StatisticsSets StatisticsSetsOf(const tdaten2& plan, const AnalysisSets& s, bool countSupervised)
+{
+    StatisticsSets sets = AllStatisticsSets(plan);
+    sets.teachers = s.statTeachers;
+    sets.classes = s.statClasses;
+    sets.subjects = s.statSubjects;
+    sets.rooms = s.statRooms;
+    TAuswahlMenge chosen = s.statSlots;
+    ConvertSlotSet(plan, sets.slots, chosen, 1);
+    sets.countSupervised = countSupervised;
+    return sets;
 }
 
 std::vector<std::string> GridTextLines(const std::vector<std::vector<std::string>>& rows)

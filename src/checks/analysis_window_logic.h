@@ -15,6 +15,8 @@
 
 namespace korva {
 
+struct StatisticsSets;
+
 // The pages the table knows; the main pages 1..5 are evaluations, plannability, couplings,
 // parameters and statistics.
 enum class AnalysisPage {
@@ -74,6 +76,11 @@ struct AnalysisSets {
 AnalysisSets InitialAnalysisSets();
 // The set each of the six filters edits under the page record's group code.
 std::array<TAuswahlMenge*, 6> AnalysisFilterSets(AnalysisSets& sets, int groupCode);
+
+// The statistics sets of the window (its slot set as a selection of slot numbers). Windows
+// reach them through here: a member of the statistics sets is named like a Qt keyword, so a
+// window file includes checks/plan_statistics.h before any Qt header and never names it.
+StatisticsSets StatisticsSetsOf(const tdaten2& plan, const AnalysisSets& sets, bool countSupervised);
 
 // A text file of a grid: one line per row, every cell followed by ";"; no rows, no lines.
 std::vector<std::string> GridTextLines(const std::vector<std::vector<std::string>>& rows);

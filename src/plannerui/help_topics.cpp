@@ -39,6 +39,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TUeFilterForm", "k_einheitenfilter.html"},
     HelpTopic{"korva::TErsatzForm", "k_uvt_ersatzlehrer.html"},
     HelpTopic{"korva::TTestform", "k_plantests.html"},
+    HelpTopic{"korva::TUvAnalyse", "k_analyse_uvt.html"},
     HelpTopic{"korva::TDeputatform", "k_deputat.html"},
     HelpTopic{"korva::Tupz_form", "k_deputat_verteilung.html"},
     HelpTopic{"korva::TLBemerkform", "k_deputat_verteilung.html"},
