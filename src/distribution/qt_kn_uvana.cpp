@@ -244,13 +244,19 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     ConflictGridView->ResizeAndClear(4, 4, true);
     refreshChainViews();
 
-    resize(1100, 720);
-    move(20, y());
-    if (MainIniFile)
+    resize(sizeHint());
+    if (MainIniFile) {
+        const bool stored = !MainIniFile->ReadString(kSection, "Left", "").empty();
         RestoreFormPlacement(*MainIniFile, *this, kSection);
+        // The first time the window opens at the left edge, below the strip as every window.
+        if (!stored)
+            move(20, y());
+    }
     MainPages->setCurrentIndex(std::clamp(startPage, 1, 5) - 1);
     paintPageButtons();
 }
+
+QSize TUvAnalyse::sizeHint() const { return QSize(1180, 700).expandedTo(minimumSizeHint()); }
 
 TUvAnalyse::~TUvAnalyse()
 {

@@ -169,6 +169,9 @@ public:
     QTableWidget* RoomTable = nullptr;
     QComboBox* OptionBox = nullptr;
 
+    // The pages together would ask for more than a screen; the window starts at a planner's size.
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
