@@ -22,6 +22,8 @@ struct UnitDialogHooks {
     bool (*reducePupilTotals)(tdaten2& plan) = nullptr;
     // The coupling assistant (mode 0 new, 1 split, 2 edit) on a unit; true when it opened.
     bool (*couplingAssistant)(tdaten2& plan, int mode, std::size_t unit) = nullptr;
+    // "Tests zur UV": the analysis window of the teaching distribution on page 1..5 (modeless).
+    void (*teachingAnalysis)(tdaten2& plan, int page) = nullptr;
 };
 
 // Returns the hooks installed before.

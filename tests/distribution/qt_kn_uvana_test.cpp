@@ -1,5 +1,6 @@
 #include "distribution/qt_kn_uvana.h"
 
+#include "basedata/unit_dialog_hooks.h"
 #include "checks/coupling_analysis_model.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_vmask.h"
@@ -9,6 +10,7 @@
 #include "planviews/qt_colour_grid.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_week_plan_grid.h"
+#include "planviews/view_services.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
 #include "plandata/hour_counts.h"
@@ -118,6 +120,19 @@ TEST_F(AnalysisWindowTest, OpensOnceAndASecondCallOnlySelectsThePage)
     w.close();
     QApplication::processEvents();
     EXPECT_EQ(TeachingAnalysisWindow(), nullptr);
+}
+
+TEST_F(AnalysisWindowTest, TheBaseDataEditorOpensItThroughItsHook)
+{
+    const UnitDialogHooks before = unitDialogHooks();
+    const auto timeSetting = viewServices().timeSetting;
+    InstallLessonUnitWindows();
+    ASSERT_NE(unitDialogHooks().teachingAnalysis, nullptr);
+    unitDialogHooks().teachingAnalysis(plan, 1);
+    ASSERT_NE(TeachingAnalysisWindow(), nullptr);
+    EXPECT_EQ(TeachingAnalysisWindow()->ShownMainPage(), 1);
+    SetUnitDialogHooks(before);
+    viewServices().timeSetting = timeSetting;
 }
 
 TEST_F(AnalysisWindowTest, EvaluationsFillTheListAndALineShowsItsPlans)
