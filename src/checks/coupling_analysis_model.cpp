@@ -18,6 +18,19 @@ std::vector<std::size_t> membersOf(const TAuswahlMenge& set, std::size_t last)
     return out;
 }
 
+// The records live for the program run, so the plan may have lost classes or teachers since
+// (another file opened, base data deleted); such a member shows an empty name.
+std::string className(const tdaten2& plan, std::size_t k)
+{
+    const tkla2* c = plan.schoolClass(k);
+    return c ? std::string(c->Kuerzel.view()) : std::string();
+}
+std::string teacherName(const tdaten2& plan, std::size_t t)
+{
+    const TLehrer* l = plan.teacher(t);
+    return l ? std::string(l->Kuerzel.view()) : std::string();
+}
+
 std::string couplingName(const tdaten2& plan, std::size_t unit)
 {
     const std::uint16_t coupling = CouplingOfUnit(plan, unit);
@@ -64,10 +77,10 @@ std::vector<std::string> CouplingChainPage::CouplingMembers(const tdaten2& plan,
     if (record < 1 || record > m_records.count())
         return out;
     const TCCRec& rec = m_records.records[record];
-    for (std::size_t k : membersOf(rec.classes, plan.KlassenZahl))
-        out.emplace_back(plan.schoolClass(k)->Kuerzel.view());
-    for (std::size_t t : membersOf(rec.teachers, plan.LehrerZahl))
-        out.emplace_back(plan.teacher(t)->Kuerzel.view());
+    for (std::size_t k : membersOf(rec.classes, TAuswahlMenge::kMembers - 1))
+        out.push_back(className(plan, k));
+    for (std::size_t t : membersOf(rec.teachers, TAuswahlMenge::kMembers - 1))
+        out.push_back(teacherName(plan, t));
     return out;
 }
 
@@ -147,11 +160,13 @@ void CouplingChainPage::ShowChain(const tdaten2& plan, std::size_t chain, std::s
         m_conflictGrid.at(row, 1).text = couplingName(plan, rec.unit);
         m_conflictGrid.at(row, 2) = {std::to_string(rec.hours), rec.hours};
         std::size_t col = 3;
-        for (std::size_t k : membersOf(rec.classes, plan.KlassenZahl))
-            m_conflictGrid.at(row, col++) = {std::string(plan.schoolClass(k)->Kuerzel.view()), -static_cast<int>(k)};
+        for (std::size_t k : membersOf(rec.classes, TAuswahlMenge::kMembers - 1))
+            if (col < c + 3)
+                m_conflictGrid.at(row, col++) = {className(plan, k), -static_cast<int>(k)};
         col = c + 3;
-        for (std::size_t t : membersOf(rec.teachers, plan.LehrerZahl))
-            m_conflictGrid.at(row, col++) = {std::string(plan.teacher(t)->Kuerzel.view()), static_cast<int>(t)};
+        for (std::size_t t : membersOf(rec.teachers, TAuswahlMenge::kMembers - 1))
+            if (col < m_conflictGrid.cols)
+                m_conflictGrid.at(row, col++) = {teacherName(plan, t), static_cast<int>(t)};
     }
     Highlight(highlight);
 }
@@ -232,8 +247,9 @@ ChainGrid CouplingChainPage::TeacherGroupGrid(const tdaten2& plan) const
     for (std::size_t g = 1; g <= groups; ++g) {
         grid.at(g, 0) = {std::to_string(g), static_cast<int>(g)};
         std::size_t col = 1;
-        for (std::size_t t : membersOf(m_records.records[m_records.teacherGroups[g]].teachers, plan.LehrerZahl))
-            grid.at(g, col++) = {std::string(plan.teacher(t)->Kuerzel.view()), static_cast<int>(t)};
+        for (std::size_t t : membersOf(m_records.records[m_records.teacherGroups[g]].teachers, TAuswahlMenge::kMembers - 1))
+            if (col < maxTeachers + 1)
+                grid.at(g, col++) = {teacherName(plan, t), static_cast<int>(t)};
         col = maxTeachers + 2;
         for (std::size_t r : recordsOf[g])
             grid.at(g, col++) = {std::to_string(r), -static_cast<int>(r)};

@@ -1151,24 +1151,50 @@ void TUvAnalyse::CouplingLineClicked(int row)
     ImprovementList->clear();
 }
 
+void TUvAnalyse::runChainSearch(const std::function<void(const ChainSearchHooks&)>& search)
+{
+    if (m_searching)
+        return;
+    m_searching = true;
+    m_abortSearch = false;
+    // No click may reach the page while the search holds its records.
+    setEnabled(false);
+    ChainSearchHooks hooks;
+    hooks.pending = [] { QApplication::processEvents(); };
+    hooks.aborted = [this] { return m_abortSearch; };
+    search(hooks);
+    setEnabled(true);
+    m_searching = false;
+    if (m_closeAfterSearch)
+        close();
+}
+
 void TUvAnalyse::CouplingLineDoubleClicked(int row)
 {
-    if (row < 0)
+    if (row < 0 || m_searching)
         return;
     CouplingChainPage& page = CouplingChainPageState();
-    page.ChainsThrough(m_plan, static_cast<std::size_t>(row), ChainSearchHooks{[] { QApplication::processEvents(); }, {}});
+    runChainSearch([&](const ChainSearchHooks& hooks) { page.ChainsThrough(m_plan, static_cast<std::size_t>(row), hooks); });
+    if (m_closeAfterSearch)
+        return;
     fillChainView(*ChainGridView, page.chainGrid());
     fillChainView(*ConflictGridView, page.conflictGrid());
 }
 
 void TUvAnalyse::ComputeGroupsCommand()
 {
+    if (m_searching)
+        return;
     CouplingChainPage& page = CouplingChainPageState();
-    if (!page.ComputeChains(m_plan, static_cast<std::size_t>(GroupCount->value()),
-                            ChainSearchHooks{[] { QApplication::processEvents(); }, {}})) {
+    if (page.records().count() == 0) {
         ShowPlainMessage("Zuerst die Kopplungen bestimmen!");
         return;
     }
+    runChainSearch([&](const ChainSearchHooks& hooks) {
+        page.ComputeChains(m_plan, static_cast<std::size_t>(GroupCount->value()), hooks);
+    });
+    if (m_closeAfterSearch)
+        return;
     fillChainView(*ChainGridView, page.chainGrid());
     fillChainView(*ConflictGridView, page.conflictGrid());
 }
@@ -1403,11 +1429,19 @@ void TUvAnalyse::RunOptionCommand()
             ShowWarning(printed.error);
         return;
     }
-    ExportGridToExcel(this, grid, "UVAnalyse", name);
+    // "Tabelle in Exceldatei speichern" keeps the workbook without opening it.
+    ExportGridToExcel(this, grid, "UVAnalyse", name, OptionBox->currentIndex() != 2);
 }
 
 void TUvAnalyse::closeEvent(QCloseEvent* event)
 {
+    if (m_searching) {
+        // The search is still on the stack: end it first, the window closes when it returns.
+        m_abortSearch = true;
+        m_closeAfterSearch = true;
+        event->ignore();
+        return;
+    }
     if (MainIniFile)
         SaveFormPlacement(*MainIniFile, *this, kSection);
     // The embedded editor drops what was not taken over.

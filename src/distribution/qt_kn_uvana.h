@@ -39,6 +39,7 @@ namespace korva {
 
 struct tdaten2;
 struct ChainGrid;
+struct ChainSearchHooks;
 class TFListbox;
 class TFarbGrid_dyn;
 class teinfachplan3;
@@ -192,6 +193,9 @@ private:
     void markUrgentSlots();
     void fillChainView(TFarbGrid_dyn& view, const ChainGrid& grid);
     void refreshChainViews();
+    // Runs a chain search with the window closed to input; window messages go on meanwhile, and
+    // closing the window then ends the search early.
+    void runChainSearch(const std::function<void(const ChainSearchHooks&)>& search);
     int selectedTeacherHoursMode() const;
     int lessonMode() const;
     int pupilChoice() const;
@@ -212,6 +216,9 @@ private:
     QWidget* m_embeddedEditor = nullptr;
     int m_lastEditorMessage = 0;
     std::array<int, 2> m_planNumbers{};
+    bool m_searching = false;
+    bool m_abortSearch = false;
+    bool m_closeAfterSearch = false;
 };
 
 // Brings the open window forward on the page, or creates it on the page and runs that page.

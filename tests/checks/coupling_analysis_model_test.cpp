@@ -170,6 +170,17 @@ TEST(CouplingChainPage, EmptyFiltersAndChainsThroughOneCoupling)
     EXPECT_EQ(page.chainGrid().at(0, 0).text, "0");
     EXPECT_EQ(page.conflictGrid().rows, 0u);
 
+    // The records outlive the plan they came from: a plan that lost teachers shows blank names.
+    const std::uint16_t teachers = school.plan().LehrerZahl;
+    school.plan().LehrerZahl = 0;
+    EXPECT_THAT(page.CouplingMembers(school.plan(), r2), ElementsAre("6a", "6b", "", ""));
+    ASSERT_TRUE(page.ComputeChains(school.plan(), 2));
+    page.ShowChain(school.plan(), 1, r2);
+    ASSERT_LT(rowOf(page, r2), page.conflictGrid().rows);
+    EXPECT_EQ(page.conflictGrid().at(rowOf(page, r2), 5).text, "");
+    EXPECT_EQ(page.TeacherGroupGrid(school.plan()).at(1, 1).text, "");
+    school.plan().LehrerZahl = teachers;
+
     // New couplings renumber the records: the old chains go.
     page.DetermineCouplings(school.plan(), school.all, school.all, false);
     EXPECT_EQ(page.selectedChain(), 0u);

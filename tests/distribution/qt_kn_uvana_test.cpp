@@ -17,12 +17,15 @@
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
+#include "platform/open_address.h"
 #include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,6 +324,70 @@ TEST_F(AnalysisWindowTest, StatisticsPagesAndAFilterEdit)
     // A greyed filter does not open.
     w.EditFilter(0);
     EXPECT_EQ(dialogs.modals().size(), 1u);
+}
+
+// The workbook commands: "open" writes and opens the file, "save" only writes it; the text file
+// of a grid has one line per row with ";" after every cell.
+TEST_F(AnalysisWindowTest, WorkbookAndTextOutputOfTheRoomGrid)
+{
+    TUvAnalyse& w = open(5);
+    w.SelectSubPage(AnalysisPage::Rooms);
+    ASSERT_GT(w.RoomTable->rowCount(), 0);
+    std::vector<std::string> opened;
+    const auto previous = platform::setAddressOpener([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    struct Case {
+        int option;
+        const char* file;
+        std::size_t opens;
+    };
+    for (const Case& c : {Case{0, "offen.xlsx", 1}, Case{2, "gespeichert.xlsx", 0}}) {
+        SCOPED_TRACE(c.file);
+        opened.clear();
+        std::string suggested;
+        const std::filesystem::path target = dir / c.file;
+        dialogs.answerModal("ExcelExportDatei", [&](void* d) {
+            auto* dialog = static_cast<QFileDialog*>(d);
+            if (!dialog->selectedFiles().isEmpty())
+                suggested = platform::fromQString(dialog->selectedFiles().first());
+            dialog->selectFile(QString::fromStdString(target.string()));
+            return static_cast<int>(QDialog::Accepted);
+        });
+        w.OptionBox->setCurrentIndex(c.option);
+        w.RunOptionCommand();
+        EXPECT_TRUE(std::filesystem::exists(target));
+        EXPECT_EQ(opened.size(), c.opens);
+        EXPECT_NE(suggested.find("korvaRaumgrid"), std::string::npos) << suggested;
+    }
+    platform::setAddressOpener(previous);
+
+    ASSERT_TRUE(w.SaveTextTo(dir / "raeume.txt"));
+    const std::vector<std::string> lines = fileLines(dir / "raeume.txt");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(w.RoomTable->rowCount()));
+    EXPECT_EQ(lines[0], [&] {
+        std::string row;
+        for (int c = 0; c < w.RoomTable->columnCount(); ++c)
+            row += text(*w.RoomTable, 0, c) + ";";
+        return row;
+    }());
+    EXPECT_THAT(lines[0], StartsWith("frei;"));
+}
+
+// The teaching-load window reaches the window by message.
+TEST_F(AnalysisWindowTest, TheAnalysisMessageRunsAnEvaluation)
+{
+    TUvAnalyse& w = open(3);
+    BroadcastFormMessage(MsgUVAnalyse, 1, 19);
+    EXPECT_EQ(w.ShownMainPage(), 1);
+    ASSERT_GT(w.EvaluationList->Count(), 0);
+    EXPECT_EQ(w.EvaluationList->Text(0), "2. Klassenleitungen");
+    BroadcastFormMessage(MsgUVAnalyse, 0, 32);
+    EXPECT_EQ(w.ShownPage(), AnalysisPage::CouplingChains);
+    BroadcastFormMessage(MsgUVAnalyse, 0, 255);
+    QApplication::processEvents();
+    EXPECT_EQ(TeachingAnalysisWindow(), nullptr);
 }
 
 } // namespace
