@@ -1,6 +1,7 @@
 #include "distribution/qt_kn_uv.h"
 
 #include "distribution/qt_kn_upz.h"
+#include "distribution/qt_kn_uvana.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
@@ -209,8 +210,26 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
             m_plan.teacher(t)->EchtesDeputat = TeacherTargetHours(m_plan, t);
         RebuildTeacherData();
     });
-    menu->addMenu(QStringLiteral("Auswertungen"))->setEnabled(false);
-    menu->addMenu(QStringLiteral("Kopplungen bearbeiten"))->setEnabled(false);
+    // The evaluations run in the analysis window, which the message then points at one of them.
+    QMenu* evaluations = menu->addMenu(QStringLiteral("Auswertungen"));
+    evaluations->setObjectName(QStringLiteral("Auswertungen"));
+    const std::pair<const char*, int> evaluationItems[] = {
+        {"Alle Lehrerw\xFCnsche testen", 11}, {"Nicht erf\xFCllteW\xFCnsche anzeigen", 12},
+        {"Abweichungen von der Deputatvorgabe", 13}, {"Mehrere F\xE4" "cher in einer Klasse", 14},
+        {"Lehrkr\xE4" "fte mit freien Tagen pro Klasse", 15}, {"Lehrkr\xE4" "fte mit freien Tagen in einer Kopllung", 16},
+        {"Referendare in der Klasse", 17}, {"1. Klassenleiter testen", 18}, {"2. Klassenleiter testen", 19}};
+    for (const auto& [caption, command] : evaluationItems)
+        evaluations->addAction(platform::toQString(caption), this, [this, command = command] {
+            ShowTeachingAnalysis(this, m_plan, 1);
+            BroadcastFormMessage(MsgUVAnalyse, 1, command);
+        });
+    evaluations->addAction(platform::toQString("Auswertungen-Dialog schlie\xDF" "en"), this,
+                           [] { BroadcastFormMessage(MsgUVAnalyse, 1, 255); });
+    QAction* couplings = menu->addAction(QStringLiteral("Kopplungen bearbeiten"), this, [this] {
+        ShowTeachingAnalysis(this, m_plan, 3);
+        BroadcastFormMessage(MsgUVAnalyse, 3, 31);
+    });
+    couplings->setObjectName(QStringLiteral("LKoppMp"));
     QMenu* aux = menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"));
     QMenu* reload = aux->addMenu(QStringLiteral("Daten nachladen"));
     reload->addAction(QStringLiteral("Lehrbef\u00E4higungen nachladen"), this, [this] { LoadAuxFile(0); });

@@ -3,6 +3,8 @@
 #include "basedata/unit_dialog_hooks.h"
 #include "checks/coupling_analysis_model.h"
 #include "distribution/qt_kn_schkorr.h"
+#include "distribution/qt_kn_uv.h"
+#include "distribution/teacher_assignment.h"
 #include "distribution/qt_kn_vmask.h"
 #include "distribution/teacher_wishes.h"
 #include "planfile/plan_loading.h"
@@ -16,6 +18,7 @@
 #include "plandata/hour_counts.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
 #include "platform/files.h"
 #include "platform/open_address.h"
 #include "platform/qt_text.h"
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -373,6 +377,36 @@ TEST_F(AnalysisWindowTest, WorkbookAndTextOutputOfTheRoomGrid)
         return row;
     }());
     EXPECT_THAT(lines[0], StartsWith("frei;"));
+}
+
+// The teaching-load window's menu opens the window on an evaluation, and closes it again.
+TEST_F(AnalysisWindowTest, TheTeachingLoadMenuRunsEvaluationsThere)
+{
+    ASSERT_TRUE(CreateUndoRing());
+    ClearTeacherAssignmentUndo();
+    {
+        TDeputatform load(nullptr, plan);
+        QMenu* menu = load.findChild<QMenu*>(QStringLiteral("Auswertungen"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isEnabled());
+        auto item = [&](const std::string& caption) -> QAction* {
+            for (QAction* a : menu->actions())
+                if (a->text() == platform::toQString(caption))
+                    return a;
+            return nullptr;
+        };
+        ASSERT_NE(item("1. Klassenleiter testen"), nullptr);
+        item("1. Klassenleiter testen")->trigger();
+        ASSERT_NE(TeachingAnalysisWindow(), nullptr);
+        EXPECT_EQ(TeachingAnalysisWindow()->EvaluationList->Text(0), "1. Klassenleitungen");
+        load.findChild<QAction*>(QStringLiteral("LKoppMp"))->trigger();
+        EXPECT_EQ(TeachingAnalysisWindow()->ShownPage(), AnalysisPage::TeachersInCouplings);
+        item("Auswertungen-Dialog schlie\xDF" "en")->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(TeachingAnalysisWindow(), nullptr);
+    }
+    ClearTeacherAssignmentUndo();
+    FreeUndoRing();
 }
 
 // The teaching-load window reaches the window by message.
