@@ -333,6 +333,7 @@ QWidget* TUvAnalyse::buildPlannabilityPage()
     QPushButton* urgent = makeButton("Dringende Einheiten anzeigen", page, "DringendButton");
     buttons->addWidget(refresh);
     buttons->addWidget(urgent);
+    m_plannabilityButtons = {refresh, urgent};
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(refresh, &QPushButton::clicked, this, [this] { SelectSubPage(AnalysisPage::PossibleSubjects); });
@@ -399,6 +400,7 @@ QWidget* TUvAnalyse::buildCouplingPage()
     QPushButton* chains = makeButton("Kopplungsketten analysieren", page, "KettenButton");
     buttons->addWidget(teachers);
     buttons->addWidget(chains);
+    m_couplingButtons = {teachers, chains};
     buttons->addStretch();
     layout->addLayout(buttons);
     connect(teachers, &QPushButton::clicked, this, [this] { SelectSubPage(AnalysisPage::TeachersInCouplings); });
@@ -575,6 +577,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
         b->setObjectName(QStringLiteral("StatistikButton%1").arg(++n));
         connect(b, &QPushButton::clicked, this, [this, sub = sub] { SelectSubPage(sub); });
         column->addWidget(b);
+        m_statisticsButtons.push_back(b);
     }
     column->addStretch();
     row->addLayout(column);
@@ -771,6 +774,12 @@ void TUvAnalyse::paintPageButtons()
 {
     for (int i = 0; i < 5; ++i)
         paintButton(PageButtons[static_cast<std::size_t>(i)], MainPages->currentIndex() == i);
+    const std::pair<const std::vector<QPushButton*>*, QStackedWidget*> groups[] = {
+        {&m_plannabilityButtons, PlannabilityPages}, {&m_couplingButtons, CouplingPages},
+        {&m_statisticsButtons, StatisticsPages}};
+    for (const auto& [buttons, pages] : groups)
+        for (std::size_t i = 0; i < buttons->size(); ++i)
+            paintButton((*buttons)[i], pages && pages->currentIndex() == static_cast<int>(i));
 }
 
 void TUvAnalyse::SelectMainPage(int page)
@@ -779,6 +788,12 @@ void TUvAnalyse::SelectMainPage(int page)
     MainPages->setCurrentIndex(page - 1);
     paintPageButtons();
     ActivatePage(kMainPages[static_cast<std::size_t>(page - 1)]);
+}
+
+void TUvAnalyse::ShowPageWithoutRunning(int page)
+{
+    MainPages->setCurrentIndex(std::clamp(page, 1, 5) - 1);
+    paintPageButtons();
 }
 
 void TUvAnalyse::SelectSubPage(AnalysisPage page)
@@ -1460,9 +1475,7 @@ void ShowTeachingAnalysis(QWidget* owner, tdaten2& plan, int page)
     if (g_window) {
         g_window->show();
         g_window->raise();
-        g_window->MainPages->setCurrentIndex(page - 1);
-        for (int i = 0; i < 5; ++i)
-            paintButton(g_window->PageButtons[static_cast<std::size_t>(i)], i == page - 1);
+        g_window->ShowPageWithoutRunning(page);
         return;
     }
     g_window = new TUvAnalyse(owner, plan, page);

@@ -62,6 +62,8 @@ public:
     // The button of main page 1..5 (evaluations, plannability, couplings, parameters,
     // statistics): selects the page and activates it.
     void SelectMainPage(int page);
+    // Only shows main page 1..5 (an open window brought forward computes nothing).
+    void ShowPageWithoutRunning(int page);
     // The buttons of the sub-pages.
     void SelectSubPage(AnalysisPage page);
     // Points the filters at the page's sets, shows the plans it wants and runs its computation.
@@ -216,6 +218,8 @@ private:
     QWidget* m_embeddedEditor = nullptr;
     int m_lastEditorMessage = 0;
     std::array<int, 2> m_planNumbers{};
+    // The buttons that choose the sub-pages of plannability, couplings and statistics.
+    std::vector<QPushButton*> m_plannabilityButtons, m_couplingButtons, m_statisticsButtons;
     bool m_searching = false;
     bool m_abortSearch = false;
     bool m_closeAfterSearch = false;

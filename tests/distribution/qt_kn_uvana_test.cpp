@@ -161,6 +161,25 @@ TEST_F(AnalysisWindowTest, EvaluationsFillTheListAndALineShowsItsPlans)
     for (int command : {13, 14, 15, 16, 17, 19})
         w.RunEvaluationCommand(command);
 
+    // A filter edit on a page without an action only changes the set: the list stays.
+    w.RunEvaluationCommand(18);
+    const int lines = w.EvaluationList->Count();
+    dialogs.answerModal("TKLR_ein", [](void* window) {
+        auto& chooser = *static_cast<TKLR_ein*>(window);
+        TAuswahlMenge first{};
+        IncludeSetMember(1, first);
+        chooser.SetWorkingSet(first);
+        chooser.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return chooser.result();
+    });
+    w.EditFilter(0);
+    EXPECT_EQ(w.EvaluationList->Count(), lines);
+    EXPECT_TRUE(IsSetMember(1, w.Sets().evalClasses));
+    EXPECT_FALSE(IsSetMember(2, w.Sets().evalClasses));
+    EXPECT_TRUE(IsSetMember(2, w.Sets().plannabilityClasses)) << "each page keeps its own sets";
+    w.RunEvaluationCommand(17);
+    EXPECT_EQ(w.EvaluationList->Text(0), std::string(plan.schoolClass(1)->Kuerzel.view()));
+
     // Without a wish file the wish evaluation reports it and lists nothing.
     Settings.Wunschdatei.clear();
     dialogs.answer(platform::Button::Ok, "Wunschlistendatei");
