@@ -237,8 +237,7 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     RefreshTeacherHours();
     RefreshRooms();
     RefreshLessonsPerSlot();
-    if (g_embedder)
-        m_embeddedEditor = g_embedder(TeachersInCouplingsPage, m_plan, m_sets.sharedClasses, m_sets.sharedSubjects);
+    embedTeachersInCouplings();
     ChainGridView->ResizeAndClear(5, 5, true);
     TeacherGroupGridView->ResizeAndClear(5, 5, true);
     ConflictGridView->ResizeAndClear(4, 4, true);
@@ -750,6 +749,17 @@ QWidget* TUvAnalyse::buildPlanPanel()
     return PlanPanel;
 }
 
+void TUvAnalyse::embedTeachersInCouplings()
+{
+    if (m_embeddedEditor || !g_embedder)
+        return;
+    m_embeddedEditor = g_embedder(TeachersInCouplingsPage, m_plan, m_sets.sharedClasses, m_sets.sharedSubjects);
+    if (!m_embeddedEditor)
+        return;
+    TeachersInCouplingsNote->hide();
+    static_cast<QVBoxLayout*>(TeachersInCouplingsPage->layout())->insertWidget(0, m_embeddedEditor, 1);
+}
+
 // --- pages
 
 int TUvAnalyse::ShownMainPage() const { return MainPages->currentIndex() + 1; }
@@ -845,8 +855,7 @@ void TUvAnalyse::runAction(const AnalysisPageRecord& record)
     case AnalysisPage::PossibleSubjects: RefreshPossibleSubjects(); break;
     case AnalysisPage::UrgentUnits: RefreshUrgentUnits(); break;
     case AnalysisPage::TeachersInCouplings:
-        if (!m_embeddedEditor && g_embedder)
-            m_embeddedEditor = g_embedder(TeachersInCouplingsPage, m_plan, m_sets.sharedClasses, m_sets.sharedSubjects);
+        embedTeachersInCouplings();
         if (m_embeddedEditor)
             BroadcastFormMessage(MsgLKopp, 1, 0);
         break;

@@ -195,6 +195,8 @@ private:
     void markUrgentSlots();
     void fillChainView(TFarbGrid_dyn& view, const ChainGrid& grid);
     void refreshChainViews();
+    // The teachers-in-couplings editor on its sub-page, once an embedder is installed.
+    void embedTeachersInCouplings();
     // Runs a chain search with the window closed to input; window messages go on meanwhile, and
     // closing the window then ends the search early.
     void runChainSearch(const std::function<void(const ChainSearchHooks&)>& search);

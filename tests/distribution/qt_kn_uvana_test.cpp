@@ -428,6 +428,32 @@ TEST_F(AnalysisWindowTest, TheTeachingLoadMenuRunsEvaluationsThere)
     FreeUndoRing();
 }
 
+// An installed teachers-in-couplings editor takes the sub-page, with the two shared sets.
+TEST_F(AnalysisWindowTest, TheTeachersInCouplingsEditorIsEmbeddedWithTheSharedSets)
+{
+    int made = 0;
+    bool subjectsEmpty = false, classesFull = false;
+    const auto previous = SetTeachersInCouplingsEmbedder(
+        [&](QWidget* page, tdaten2&, TAuswahlMenge& classes, TAuswahlMenge& subjects) -> QWidget* {
+            ++made;
+            subjectsEmpty = IsSetEmpty(subjects);
+            classesFull = IsSetFull(classes);
+            auto* editor = new QLabel(QStringLiteral("Editor"), page);
+            editor->setObjectName(QStringLiteral("EmbeddedEditor"));
+            return editor;
+        });
+    TUvAnalyse& w = open(3);
+    w.SelectSubPage(AnalysisPage::TeachersInCouplings);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(subjectsEmpty);
+    EXPECT_TRUE(classesFull);
+    EXPECT_FALSE(w.TeachersInCouplingsNote->isVisibleTo(&w));
+    ASSERT_NE(w.TeachersInCouplingsPage->findChild<QLabel*>(QStringLiteral("EmbeddedEditor")), nullptr);
+    // Its filters edit the shared sets.
+    EXPECT_EQ(w.FilterSets()[2], &w.Sets().sharedSubjects);
+    SetTeachersInCouplingsEmbedder(previous);
+}
+
 // The teaching-load window reaches the window by message.
 TEST_F(AnalysisWindowTest, TheAnalysisMessageRunsAnEvaluation)
 {
