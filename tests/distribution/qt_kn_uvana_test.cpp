@@ -181,10 +181,12 @@ TEST_F(AnalysisWindowTest, EvaluationsFillTheListAndALineShowsItsPlans)
     EXPECT_EQ(w.EvaluationList->Text(0), std::string(plan.schoolClass(1)->Kuerzel.view()));
 
     // Without a wish file the wish evaluation reports it and lists nothing.
+    const std::string wishFile = Settings.Wunschdatei;
     Settings.Wunschdatei.clear();
     dialogs.answer(platform::Button::Ok, "Wunschlistendatei");
     w.RunEvaluationCommand(11);
     EXPECT_EQ(w.EvaluationList->Count(), 0);
+    Settings.Wunschdatei = wishFile;
 }
 
 TEST_F(AnalysisWindowTest, PossibleSubjectsGridAndUrgentUnits)
@@ -214,14 +216,19 @@ TEST_F(AnalysisWindowTest, PossibleSubjectsGridAndUrgentUnits)
     EXPECT_TRUE(w.CellMemo->toPlainText().isEmpty());
 
     FillSet(w.Sets().plannabilityClasses);
-    // Units with hours to place: take one lesson of the first lead unit out of the plan's count.
+    // A unit with an hour more than the plan holds has an hour to place.
+    plan.unit(1)->Wochenstunden = static_cast<std::uint8_t>(plan.unit(1)->Verplant + 1);
     w.SelectSubPage(AnalysisPage::UrgentUnits);
     EXPECT_EQ(w.ShownPage(), AnalysisPage::UrgentUnits);
-    if (w.UrgentList->Count() > 0) {
-        EXPECT_GT(w.UrgentClasses->count(), 0);
-        EXPECT_GT(w.UrgentTeachers->count(), 0);
-        EXPECT_GT(w.ShownPlanNumber(1), 0);
-    }
+    ASSERT_GT(w.UrgentList->Count(), 0);
+    EXPECT_GT(w.UrgentClasses->count(), 0);
+    EXPECT_GT(w.UrgentTeachers->count(), 0);
+    EXPECT_GT(w.ShownPlanNumber(1), 0);
+    EXPECT_GT(w.ShownPlanNumber(2), 0);
+    // A click on a class of the coupling shows that class instead.
+    w.UrgentClassClicked(0);
+    EXPECT_EQ(w.ShownPlanNumber(1), FindEntityByShortName(plan, EntityKind::Classes,
+                                                           platform::fromQString(w.UrgentClasses->item(0)->text())));
 }
 
 TEST_F(AnalysisWindowTest, ParameterTestsAndTheIndexCardOfALine)
