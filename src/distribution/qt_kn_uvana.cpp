@@ -359,6 +359,7 @@ QWidget* TUvAnalyse::buildPlannabilityPage()
     PossibleGrid->verticalHeader()->hide();
     PossibleGrid->horizontalHeader()->hide();
     PossibleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PossibleGrid->installEventFilter(this);
     connect(PossibleGrid, &QTableWidget::cellClicked, this, [this](int r, int c) { PossibleCellClicked(r, c); });
     CellMemo = new QPlainTextEdit(possible);
     CellMemo->setObjectName(QStringLiteral("CellMemo"));
@@ -877,6 +878,8 @@ void TUvAnalyse::showFilters()
 
 bool TUvAnalyse::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PossibleGrid && event->type() == QEvent::Resize)
+        sizePossibleColumns();
     if (event->type() == QEvent::MouseButtonDblClick)
         for (int i = 0; i < 6; ++i)
             if (watched == FilterLabels[static_cast<std::size_t>(i)]) {
@@ -1009,17 +1012,26 @@ void TUvAnalyse::RefreshPossibleSubjects()
         for (std::size_t d = 1; d <= days; ++d)
             cell(static_cast<int>(r + 1), static_cast<int>(d), PlannabilityCellText(m_plan, k, d, options, false));
     }
-    const int width = std::max(PossibleGrid->viewport()->width() - 7, 200);
-    const int column = width / static_cast<int>(days + 1);
-    for (std::size_t d = 1; d <= days; ++d)
-        PossibleGrid->setColumnWidth(static_cast<int>(d), column);
-    PossibleGrid->setColumnWidth(0, std::max(width - column * static_cast<int>(days) - 30, 40));
+    sizePossibleColumns();
     QApplication::restoreOverrideCursor();
     CellMemo->clear();
     if (!m_rowClasses.empty()) {
         PossibleGrid->setCurrentCell(1, 1);
         PossibleCellClicked(1, 1);
     }
+}
+
+// Each day column takes (width - 7) / (days + 1), the class column the rest minus 30.
+void TUvAnalyse::sizePossibleColumns()
+{
+    const int days = PossibleGrid->columnCount() - 1;
+    if (days < 1)
+        return;
+    const int width = std::max(PossibleGrid->viewport()->width() - 7, 200);
+    const int column = width / (days + 1);
+    for (int d = 1; d <= days; ++d)
+        PossibleGrid->setColumnWidth(d, column);
+    PossibleGrid->setColumnWidth(0, std::max(width - column * days - 30, 40));
 }
 
 void TUvAnalyse::PossibleCellClicked(int row, int col)

@@ -193,6 +193,7 @@ private:
     void fillLines(TFListbox& list, const AnalysisLines& lines);
     void showTags(std::uint32_t tag, const std::string& text);
     void markUrgentSlots();
+    void sizePossibleColumns();
     void fillChainView(TFarbGrid_dyn& view, const ChainGrid& grid);
     void refreshChainViews();
     // The teachers-in-couplings editor on its sub-page, once an embedder is installed.
