@@ -187,7 +187,8 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     QAction* full = special->addAction(q("Alle Unterrichte in Statistik voll z\xE4hlen"));
     full->setObjectName(QStringLiteral("AlleVollZaehlen"));
     connect(full, &QAction::triggered, this, [this] { countAllUnitsFully(); });
-    const bool availableOf[] = {hooks.splitUnits != nullptr, hooks.bulkChanges != nullptr, hooks.combineUnits != nullptr, false};
+    const bool availableOf[] = {hooks.splitUnits != nullptr, hooks.bulkChanges != nullptr, hooks.combineUnits != nullptr,
+                                hooks.teachingAnalysis != nullptr};
     int which = 0;
     for (const auto& [name, caption] : {std::pair{"MehrereSplitten", "Mehrere Unterrichtseinheiten splitten"},
                                         std::pair{"Sammelaenderungen", "Sammel\xE4nderungen von Einheiten"},
@@ -341,6 +342,8 @@ bool TGrundform::runUnitsWindow(int which)
         changed = hooks.bulkChanges(m_plan);
     else if (which == 3 && hooks.combineUnits)
         changed = hooks.combineUnits(m_plan, 0, 0);
+    else if (which == 4 && hooks.teachingAnalysis)
+        hooks.teachingAnalysis(m_plan, 1);
     if (m_unitPage) {
         static_cast<UnitSheet&>(*m_sheets[static_cast<std::size_t>(SheetKind::Units)]).rebuild(0);
         m_unitPage->clearMarks();

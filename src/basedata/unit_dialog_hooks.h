@@ -24,6 +24,8 @@ struct UnitDialogHooks {
     bool (*couplingAssistant)(tdaten2& plan, int mode, std::size_t unit) = nullptr;
     // "Lehrkräfte in Kopplungen ändern" on every class; true when its changes were taken over.
     bool (*teachersInCouplings)(tdaten2& plan) = nullptr;
+    // "Tests zur UV": the analysis window of the teaching distribution on page 1..5 (modeless).
+    void (*teachingAnalysis)(tdaten2& plan, int page) = nullptr;
 };
 
 // Returns the hooks installed before.

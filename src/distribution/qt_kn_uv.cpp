@@ -3,6 +3,7 @@
 #include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_lesson_creation_page.h"
+#include "distribution/qt_kn_uvana.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
@@ -201,18 +202,6 @@ std::function<void(tdaten2&, QWidget*)>& TeachingLoadAsvImport()
     return hook;
 }
 
-std::function<void(tdaten2&, QWidget*)>& TeachingLoadStatistics()
-{
-    static std::function<void(tdaten2&, QWidget*)> hook;
-    return hook;
-}
-
-std::function<void(tdaten2&, QWidget*, int)>& TeachingAnalysisOpener()
-{
-    static std::function<void(tdaten2&, QWidget*, int)> hook;
-    return hook;
-}
-
 TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     : FormWindow(owner), m_plan(plan), m_page(plan), m_data(plan)
 {
@@ -240,7 +229,7 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
             m_plan.teacher(t)->EchtesDeputat = TeacherTargetHours(m_plan, t);
         RebuildTeacherData();
     });
-    // The analysis window belongs to another part of the program; without it these wait.
+    // The evaluations run in the analysis window, which the message then points at one of them.
     EvaluationsMenu = menu->addMenu(QStringLiteral("Auswertungen"));
     EvaluationsMenu->setObjectName(QStringLiteral("Auswertungen"));
     for (const EvaluationMenuItem& item : EvaluationMenuItems()) {
@@ -252,8 +241,6 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     QAction* couplings =
         menu->addAction(q(kCouplingsEvaluation.caption), this, [this] { RunEvaluation(kCouplingsEvaluation); });
     couplings->setObjectName(QString::fromLatin1(kCouplingsEvaluation.name));
-    EvaluationsMenu->setEnabled(static_cast<bool>(TeachingAnalysisOpener()));
-    couplings->setEnabled(static_cast<bool>(TeachingAnalysisOpener()));
     QMenu* aux = menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"));
     QMenu* reload = aux->addMenu(QStringLiteral("Daten nachladen"));
     reload->addAction(QStringLiteral("Lehrbef\u00E4higungen nachladen"), this, [this] { LoadAuxFile(0); });
@@ -1288,9 +1275,9 @@ void TDeputatform::EditUnitParameters()
 
 void TDeputatform::RunEvaluation(const EvaluationMenuItem& item)
 {
-    if (!TeachingAnalysisOpener())
-        return;
-    TeachingAnalysisOpener()(m_plan, this, item.page);
+    // Closing needs no window to be opened first.
+    if (item.command != 255)
+        ShowTeachingAnalysis(this, m_plan, item.page);
     BroadcastFormMessage(MsgUVAnalyse, item.page, item.command);
 }
 

@@ -49,11 +49,6 @@ inline constexpr const char* kTeachingLoadWishFileDialogName = "TDeputatform.Wun
 // The obligation import from the school administration software; the planner installs it,
 // without it the button stays disabled.
 std::function<void(tdaten2&, QWidget*)>& TeachingLoadAsvImport();
-// The statistics window on the plan, and the teaching-distribution analysis window opened (or
-// brought to the front) on a page; the planner installs them, without them their commands
-// stay disabled.
-std::function<void(tdaten2&, QWidget*)>& TeachingLoadStatistics();
-std::function<void(tdaten2&, QWidget*, int page)>& TeachingAnalysisOpener();
 
 class TDeputatform : public platform::FormWindow<QDialog> {
     Q_OBJECT

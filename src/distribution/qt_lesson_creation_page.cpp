@@ -1,6 +1,7 @@
 #include "distribution/qt_lesson_creation_page.h"
 
 #include "basedata/school_types_logic.h"
+#include "checks/qt_kn_stati.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_uv.h"
 #include "plandata/entity_kinds.h"
@@ -153,12 +154,7 @@ LessonCreationPage::LessonCreationPage(QWidget* parent, tdaten2& plan, std::func
         ShowCouplingAssistant(this, m_plan, static_cast<int>(AssistantMode::NewCoupling), 0);
         RebuildMatrix();
     });
-    // The statistics window belongs to another part of the program; without it the button waits.
-    StatisticsButton->setEnabled(static_cast<bool>(TeachingLoadStatistics()));
-    connect(StatisticsButton, &QPushButton::clicked, this, [this] {
-        if (TeachingLoadStatistics())
-            TeachingLoadStatistics()(m_plan, this);
-    });
+    connect(StatisticsButton, &QPushButton::clicked, this, [this] { ShowStatistics(this, m_plan); });
     connect(Matrix, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_writing)
             return;

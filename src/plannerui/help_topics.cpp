@@ -42,6 +42,7 @@ constexpr std::array kTopics = {
     HelpTopic{"korva::TStatistikform", "k_statistik.html"},
     HelpTopic{"korva::TProtokollform", "k_kopplungsketten.html"},
     HelpTopic{"korva::TLKoppform", "k_lehrer_in_kopplungen.html"},
+    HelpTopic{"korva::TUvAnalyse", "k_analyse_uvt.html"},
     HelpTopic{"korva::TDeputatform", "k_deputat.html"},
     HelpTopic{"korva::Tupz_form", "k_deputat_verteilung.html"},
     HelpTopic{"korva::TLBemerkform", "k_deputat_verteilung.html"},

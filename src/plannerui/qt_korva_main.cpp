@@ -11,6 +11,7 @@
 #include "distribution/qt_kn_uv.h"
 #include "exchange_admin/qt_kn_ldupz.h"
 #include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_uvana.h"
 #include "rooms/qt_kn_raum1.h"
 #include "rooms/qt_kn_konf.h"
 #include "rooms/qt_kn_raum3.h"
@@ -921,7 +922,8 @@ void TForm1::buildMenus()
     addItem(tests, te, "Plan testen", kAlways, [this] { ShowPlanTestWindow(this, m_plan); });
     addItem(tests, te, "Planvergleich", kAlways, [this] { ShowPlanTestWindow(this, m_plan); });
     addItem(tests, te, "Verplanungsinfo anzeigen", kAlways, [this] { PlacementOverviewCommand(); })->setShortcut(QKeySequence(Qt::Key_F2));
-    addItem(tests, te, "Tests und Analysen zur Unterrichtsverteilung", kAlways, none);
+    addItem(tests, te, "Tests und Analysen zur Unterrichtsverteilung", kAlways,
+            [this] { ShowTeachingAnalysis(this, m_plan, 1); });
     addItem(tests, te, "Kopplungs-Ketten", kAlways, [this] { ShowCouplingChains(this, m_plan); });
 
     // Löschen

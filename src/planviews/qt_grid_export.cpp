@@ -94,7 +94,7 @@ bool ExportGridToExcel(QWidget* parent, const TFarbGrid_dyn& grid, const std::st
 }
 
 bool ExportGridToExcel(QWidget* parent, const platform::GridSnapshot& grid, const std::string& sheetName,
-                       const std::string& suggestedFile)
+                       const std::string& suggestedFile, bool openAfterwards)
 {
     QFileDialog dialog(parent, platform::toQString("Nach Excel exportieren"));
     dialog.setObjectName(QStringLiteral("ExcelExportDatei"));
@@ -115,7 +115,8 @@ bool ExportGridToExcel(QWidget* parent, const platform::GridSnapshot& grid, cons
         platform::dialogs().message({"Fehler beim Speichern\r" + written.error, {}, platform::MessageIcon::Information});
         return false;
     }
-    platform::openAddress(QUrl::fromLocalFile(chosen).toString(QUrl::FullyEncoded).toStdString());
+    if (openAfterwards)
+        platform::openAddress(QUrl::fromLocalFile(chosen).toString(QUrl::FullyEncoded).toStdString());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_uv.h"
+#include "distribution/qt_kn_uvana.h"
 #include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_lesson_creation_page.h"
 #include "distribution/teacher_assignment.h"
@@ -21,6 +22,7 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QCheckBox>
@@ -361,32 +363,33 @@ struct AnalysisListener : platform::Form {
 
 TEST_F(TeachingLoadPages, EvaluationsOpenTheAnalysisWindowAndNameTheEvaluation)
 {
-    {
-        TDeputatform w(nullptr, plan);
-        EXPECT_FALSE(w.EvaluationsMenu->isEnabled()) << "no analysis window installed";
+    auto analysisWindow = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QString::fromLatin1(kTeachingAnalysisWindowName))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    TDeputatform w(nullptr, plan);
+    AnalysisListener listener;
+    ASSERT_TRUE(w.EvaluationsMenu->isEnabled());
+    const struct {
+        const char* name;
+        std::pair<std::uint32_t, std::int32_t> codes;
+        bool opens;
+    } items[] = {{"UvAnalyseCloseMP", {1, 255}, false}, {"AlleLWMp", {1, 11}, true}, {"Leiter2MP", {1, 19}, true},
+                 {"LKoppMp", {3, 31}, true}};
+    for (const auto& item : items) {
+        QAction* a = nullptr;
+        for (QAction* candidate : w.findChildren<QAction*>())
+            if (candidate->objectName() == QString::fromLatin1(item.name))
+                a = candidate;
+        ASSERT_NE(a, nullptr) << item.name;
+        a->trigger();
+        ASSERT_FALSE(listener.received.empty()) << item.name;
+        EXPECT_EQ(listener.received.back(), item.codes) << item.name;
+        EXPECT_EQ(analysisWindow() != nullptr, item.opens) << item.name << ": closing opens no window first";
     }
-    std::vector<int> opened;
-    TeachingAnalysisOpener() = [&opened](tdaten2&, QWidget*, int page) { opened.push_back(page); };
-    {
-        TDeputatform w(nullptr, plan);
-        AnalysisListener listener;
-        ASSERT_TRUE(w.EvaluationsMenu->isEnabled());
-        const std::pair<const char*, std::pair<int, int>> items[] = {
-            {"AlleLWMp", {1, 11}}, {"Leiter2MP", {1, 19}}, {"UvAnalyseCloseMP", {1, 255}}, {"LKoppMp", {3, 31}}};
-        for (const auto& [name, codes] : items) {
-            QAction* a = nullptr;
-            for (QAction* candidate : w.findChildren<QAction*>())
-                if (candidate->objectName() == QString::fromLatin1(name))
-                    a = candidate;
-            ASSERT_NE(a, nullptr) << name;
-            a->trigger();
-            ASSERT_FALSE(listener.received.empty()) << name;
-            EXPECT_EQ(listener.received.back(), (std::pair<std::uint32_t, std::int32_t>(codes.first, codes.second)))
-                << name;
-            EXPECT_EQ(opened.back(), codes.first) << "the window is opened first, also to close it";
-        }
-    }
-    TeachingAnalysisOpener() = nullptr;
+    delete analysisWindow();
 }
 
 

@@ -55,6 +55,7 @@
 #include "distribution/qt_kn_lbemerk.h"
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_kn_uv.h"
+#include "distribution/qt_kn_uvana.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 #include "exchange_admin/qt_asv_interface.h"
@@ -851,6 +852,37 @@ TEST_F(WindowWalkTest, StatisticsAndCouplingWindowsShowTheirTextsWhole)
         return 0;
     });
     EXPECT_FALSE(EditTeachersInCouplings(plan, subjects, classes));
+}
+
+// The analysis window from the tests menu, every page and sub-page with what it computes.
+TEST_F(WindowWalkTest, TeachingAnalysisWindowShowsEveryPageWhole)
+{
+    QAction* open = form->command(QString::fromUtf8("Tests/Tests und Analysen zur Unterrichtsverteilung"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled());
+    open->trigger();
+    TUvAnalyse* w = TeachingAnalysisWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    inspect(*w);
+    w->RunEvaluationCommand(18);
+    inspect(*w);
+    for (AnalysisPage page : {AnalysisPage::PossibleSubjects, AnalysisPage::UrgentUnits, AnalysisPage::TeachersInCouplings,
+                              AnalysisPage::CouplingChains, AnalysisPage::TeacherHours, AnalysisPage::SubjectHours,
+                              AnalysisPage::LessonsPerSlot, AnalysisPage::Rooms}) {
+        w->SelectSubPage(page);
+        if (page == AnalysisPage::CouplingChains) {
+            w->DetermineCouplingsCommand();
+            w->ComputeGroupsCommand();
+        }
+        inspect(*w);
+    }
+    w->SelectMainPage(4);
+    w->RunParameterTestCommand();
+    inspect(*w);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(TeachingAnalysisWindow(), nullptr);
 }
 
 // With a unit chosen in the list the class plan marks every slot where it can go, in colours
