@@ -128,7 +128,7 @@ StatisticsSets StatisticsSetsOf(const tdaten2& plan, const AnalysisSets& s, bool
     sets.subjects = s.statSubjects;
     sets.rooms = s.statRooms;
     TAuswahlMenge chosen = s.statSlots;
-    ConvertSlotSet(plan, sets.slots, chosen, 1);
+    ConvertSlotSet(plan, sets.slotSet, chosen, 1);
     sets.countSupervised = countSupervised;
     return sets;
 }

@@ -371,6 +371,9 @@ TEST_F(TeachingLoadPages, EvaluationsOpenTheAnalysisWindowAndNameTheEvaluation)
     };
     TDeputatform w(nullptr, plan);
     AnalysisListener listener;
+    // The example school names no wish-list file, which the wish evaluation says.
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Wunschlistendatei");
     ASSERT_TRUE(w.EvaluationsMenu->isEnabled());
     const struct {
         const char* name;
