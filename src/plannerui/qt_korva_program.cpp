@@ -11,6 +11,7 @@
 #include "plannerui/plan_file_commands.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hintergrund.h"
+#include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/qt_window_walk.h"
@@ -169,6 +170,7 @@ void InstallKorvaServices()
     InstallLessonUnitWindows();
     InstallUnitFilterDialog();
     InstallTimeWishEditor();
+    InstallPlanTableOpener();
     // Every save first checks a copy of the plan and warns when its data are damaged.
     SetPlanSaveCheck(&CheckPlanDataBeforeSave);
     // The exchange windows read XML exports through Qt's reader.

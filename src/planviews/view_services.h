@@ -66,6 +66,11 @@ using TimeSettingOpener = std::function<bool(QWidget* owner, tdaten2& plan, std:
 // or a teacher); unset while no editor is available.
 using BaseDataEditorOpener = std::function<void(QWidget* owner, tdaten2& plan, int mode, int index)>;
 
+// Opens the plan table (kind 1..6) for a class, a teacher and a room set on the plan; modal
+// tables block the other windows until they close. Unset while the program has no plan table.
+using PlanTableOpener = std::function<void(QWidget* owner, tdaten2& plan, int kind, const TAuswahlMenge& classes,
+                                           const TAuswahlMenge& teachers, const TAuswahlMenge& rooms, bool modal)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -85,6 +90,7 @@ struct ViewServices {
     LessonUnitChooser chooseUnits;
     TimeWishOpener timeWishes;
     TimeSettingOpener timeSetting;
+    PlanTableOpener planTable;
 };
 
 ViewServices& viewServices();
