@@ -1,5 +1,6 @@
 #include "distribution/qt_kn_uv.h"
 
+#include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
@@ -356,6 +357,8 @@ QWidget* TDeputatform::buildDistributionPage()
         }
         RefillUnitList();
     });
+    UnitList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(UnitList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { UnitListPopup(at); });
     connect(UnitList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         const std::size_t unit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
         const QString text = unit ? q(m_page.UnitStatusText(unit)) : QStringLiteral("---");
@@ -711,6 +714,35 @@ void TDeputatform::RefreshDistribution()
     Matrix->Rebuild();
     updateCaptions();
     RefillUnitList();
+}
+
+void TDeputatform::OpenCouplingAssistant(int mode, std::size_t unit)
+{
+    ShowCouplingAssistant(this, m_plan, mode, unit);
+    // The assistant renumbers units; rows and list must not keep the old numbers.
+    RefreshDistribution();
+}
+
+std::size_t TDeputatform::UnitListPopup(const QPoint& at, const std::function<QAction*(QMenu&)>& choose)
+{
+    const QListWidgetItem* item = UnitList->itemAt(at);
+    const std::size_t unit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
+    QMenu menu(this);
+    QAction* caption = menu.addAction(unit ? q(FormatUnitText(m_plan, static_cast<int>(unit))) : QStringLiteral("???"));
+    caption->setEnabled(false);
+    // Deleting a whole coupling and the index card are not part of this window yet.
+    menu.addAction(QStringLiteral("Unterricht komplett  l\u00F6schen"))->setEnabled(false);
+    QAction* assistant = menu.addAction(QStringLiteral("Unterricht mit Kopplungsassistent bearbeiten"));
+    menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"))->setEnabled(false);
+    QAction* chosen = choose ? choose(menu) : menu.exec(UnitList->viewport()->mapToGlobal(at));
+    if (chosen == assistant) {
+        // Without a unit under the mouse the command only refreshes the window.
+        if (unit != 0 && m_plan.unit(unit))
+            OpenCouplingAssistant(2, unit);
+        else
+            RefreshDistribution();
+    }
+    return unit;
 }
 
 void TDeputatform::RefillUnitList()
