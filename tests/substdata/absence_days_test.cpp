@@ -116,6 +116,7 @@ TEST_F(AbsenceDays, ReadingSkipsWhatItCannotUse)
         {"the plain form", plain, false, 1, 1},
         {"plain lines read as scrambled", plain, true, 0, 0},
         {"a record without a date", "\"F\",\"x\",\"Mei\",\"k\",\"m\"\r\n", false, 0, 0},
+        {"a record without a teacher", "\"F\",\"" + std::to_string(kMonday) + "\",\"\",\"k\",\"m\"\r\n", false, 0, 0},
         {"a record without a value", "\"F\",\"" + std::to_string(kMonday) + "\",\"Sch\",\"\",\"\"\r\n", false, 1, 1},
         {"an unknown line", "\"X\",\"1\",\"2\"\r\nunsinn\r\n", false, 0, 0},
     };
