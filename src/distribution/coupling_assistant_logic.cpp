@@ -72,11 +72,29 @@ CouplingGridLayout LayOutCouplingGrid(std::size_t gridRows, std::size_t gridColu
     return l;
 }
 
-CouplingAssistant::CouplingAssistant(tdaten2& plan, AssistantMode mode, std::size_t startUnit)
-    : m_plan(plan), m_work(MakeTrialCopy(plan))
+namespace {
+
+// A unit still being typed in (without teacher, subject or class) at the end of the table would
+// be coupled like a finished one; it goes before the copy is made.
+tdaten2& withoutTrailingIncompleteUnits(tdaten2& plan)
 {
-    if (m_work)
-        start(mode, startUnit);
+    while (plan.EinheitenZahl > 0 && !IsUnitComplete(plan, plan.EinheitenZahl))
+        DeleteLessonUnit(plan, plan.EinheitenZahl, true);
+    return plan;
+}
+
+} // namespace
+
+CouplingAssistant::CouplingAssistant(tdaten2& plan, AssistantMode mode, std::size_t startUnit)
+    : m_plan(plan), m_work(MakeTrialCopy(withoutTrailingIncompleteUnits(plan)))
+{
+    if (!m_work) {
+        ShowPlainMessage("Zu wenig Arbeitsspeicher!");
+        return;
+    }
+    if (mode == AssistantMode::EditCoupling && m_work->unit(startUnit) && m_work->unit(startUnit)->Kopplung != 0)
+        CheckCouplingSettings(*m_work, m_work->unit(startUnit)->Kopplung, true);
+    start(mode, startUnit);
 }
 
 CouplingAssistant::~CouplingAssistant() = default;

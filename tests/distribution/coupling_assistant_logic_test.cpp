@@ -289,6 +289,19 @@ TEST_F(CouplingAssistantTest, AFailedRecouplingPutsTheEditedCouplingBack)
     }
 }
 
+TEST_F(CouplingAssistantTest, OpeningDropsTheUnitsStillBeingTypedInAtTheEnd)
+{
+    const std::size_t n = plan().EinheitenZahl;
+    const std::size_t k = plan().unit(1)->Klasse, a1 = plan().unit(1)->Lehrer, m = plan().unit(1)->Fach;
+    f.unit(0, k, m);  // without a teacher, but not at the end
+    f.unit(a1, k, m); // complete
+    f.unit(0, k, m);  // still being typed in
+    f.unit(a1, 0, m);
+    CouplingAssistant a(plan(), AssistantMode::NewCoupling, 0);
+    EXPECT_EQ(plan().EinheitenZahl, n + 2);
+    EXPECT_EQ(a.work().EinheitenZahl, n + 2);
+}
+
 TEST(CouplingGridLayoutTest, TheWindowFollowsTheGridWithinTheScreenAndTheGridStaysWithinTwoThirds)
 {
     struct Case {
