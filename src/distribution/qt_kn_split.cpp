@@ -155,7 +155,7 @@ void TVSplitForm::buildMenus(QMenuBar* bar)
     connect(CardAction, &QAction::triggered, this, [this] {
         if (m_logic.mode() != AssistantMode::EditCoupling || m_logic.startUnit() == 0)
             return;
-        ShowLessonUnitCard(this, m_logic.work(), m_logic.startUnit(), 2, false);
+        ShowLessonUnitCard(this, m_logic.work(), m_logic.startUnit(), 1, false);
         showMode();
     });
     // The plans of the working copy, so that the user sees the coupling before taking it over.
@@ -830,6 +830,13 @@ int ShowCouplingAssistant(QWidget* owner, tdaten2& plan, int mode, std::size_t u
             if (w->objectName() == QLatin1String("TPlanTabForm") || w->objectName() == QLatin1String("TUeberblickForm"))
                 w->close();
     return result;
+}
+
+void InstallCouplingAssistant()
+{
+    viewServices().couplingAssistant = [](QWidget* owner, tdaten2& plan, int mode, std::size_t unit) {
+        return ShowCouplingAssistant(owner, plan, mode, unit);
+    };
 }
 
 } // namespace korva

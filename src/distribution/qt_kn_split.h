@@ -127,5 +127,7 @@ private:
 // and broadcasts the plan change afterwards. 1 after a take-over with OK, 7 otherwise, 0 when it
 // did not open.
 int ShowCouplingAssistant(QWidget* owner, tdaten2& plan, int mode, std::size_t unit);
+// Lets windows outside the teaching distribution (the analysis window) open the assistant.
+void InstallCouplingAssistant();
 
 } // namespace korva

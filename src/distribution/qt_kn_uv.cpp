@@ -2,6 +2,7 @@
 
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_upz.h"
+#include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
@@ -730,17 +731,20 @@ std::size_t TDeputatform::UnitListPopup(const QPoint& at, const std::function<QA
     QMenu menu(this);
     QAction* caption = menu.addAction(unit ? q(FormatUnitText(m_plan, static_cast<int>(unit))) : QStringLiteral("???"));
     caption->setEnabled(false);
-    // Deleting a whole coupling and the index card are not part of this window yet.
+    // Deleting a whole coupling is not part of this window yet.
     menu.addAction(QStringLiteral("Unterricht komplett  l\u00F6schen"))->setEnabled(false);
     QAction* assistant = menu.addAction(QStringLiteral("Unterricht mit Kopplungsassistent bearbeiten"));
-    menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"))->setEnabled(false);
+    QAction* card = menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"));
     QAction* chosen = choose ? choose(menu) : menu.exec(UnitList->viewport()->mapToGlobal(at));
-    if (chosen == assistant) {
-        // Without a unit under the mouse the command only refreshes the window.
-        if (unit != 0 && m_plan.unit(unit))
-            OpenCouplingAssistant(2, unit);
-        else
-            RefreshDistribution();
+    // Without a unit under the mouse the commands only refresh the window.
+    const bool known = unit != 0 && m_plan.unit(unit);
+    if (chosen == assistant && known) {
+        OpenCouplingAssistant(2, unit);
+    } else if (chosen == card && known) {
+        ShowLessonUnitCard(this, m_plan, unit, 1, false);
+        RefreshDistribution();
+    } else if (chosen == assistant || chosen == card) {
+        RefreshDistribution();
     }
     return unit;
 }

@@ -16,6 +16,7 @@
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/qt_window_walk.h"
 #include "basedata/qt_kn_neuko.h"
+#include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 
@@ -171,6 +172,7 @@ void InstallKorvaServices()
     InstallUnitFilterDialog();
     InstallTimeWishEditor();
     InstallPlanTableOpener();
+    InstallCouplingAssistant();
     // Every save first checks a copy of the plan and warns when its data are damaged.
     SetPlanSaveCheck(&CheckPlanDataBeforeSave);
     // The exchange windows read XML exports through Qt's reader.

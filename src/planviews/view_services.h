@@ -71,6 +71,11 @@ using BaseDataEditorOpener = std::function<void(QWidget* owner, tdaten2& plan, i
 using PlanTableOpener = std::function<void(QWidget* owner, tdaten2& plan, int kind, const TAuswahlMenge& classes,
                                            const TAuswahlMenge& teachers, const TAuswahlMenge& rooms, bool modal)>;
 
+// Opens the coupling assistant on the plan (mode 0 new coupling, 1 split, 2 edit; unit 0 lets it
+// ask) modally: 1 after a take-over with OK, 7 otherwise, 0 when it did not open. Unset while the
+// program has no assistant.
+using CouplingAssistantOpener = std::function<int(QWidget* owner, tdaten2& plan, int mode, std::size_t unit)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -91,6 +96,7 @@ struct ViewServices {
     TimeWishOpener timeWishes;
     TimeSettingOpener timeSetting;
     PlanTableOpener planTable;
+    CouplingAssistantOpener couplingAssistant;
 };
 
 ViewServices& viewServices();

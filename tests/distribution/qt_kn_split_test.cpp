@@ -3,6 +3,7 @@
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_vmask.h"
 
 #include "basedata/kn_neuko.h"
 
@@ -279,6 +280,39 @@ TEST_F(CouplingAssistantWindowTest, ThePlansOfTheSelectionsAreShownOnTheWorkingC
     TVSplitForm split(nullptr, plan(), AssistantMode::Split, start);
     EXPECT_FALSE(split.PlansMenu->menuAction()->isVisible());
     EXPECT_FALSE(split.FunctionMenu->menuAction()->isVisible());
+}
+
+// "Einheit als Karteikarte" opens the whole index card on the working copy; the windows outside
+// the teaching distribution reach the assistant through the installed opener.
+TEST_F(CouplingAssistantWindowTest, TheIndexCardAndTheInstalledOpener)
+{
+    const std::size_t start = FindNextLessonUnit(plan(), FindEntityByShortName(plan(), EntityKind::Teachers, "E"), 0, 0, 1);
+    {
+        TVSplitForm w(nullptr, plan(), AssistantMode::EditCoupling, start);
+        ASSERT_TRUE(w.CardAction->isVisible());
+        dialogs.answerModal(kIndexCardName, [&](void* card) {
+            auto& c = *static_cast<TVParameter*>(card);
+            EXPECT_EQ(c.logic().mode(), 1);
+            EXPECT_EQ(c.logic().shown(), start);
+            EXPECT_FALSE(c.logic().isSubject());
+            return 0;
+        });
+        w.CardAction->trigger();
+        TVSplitForm fresh(nullptr, plan(), AssistantMode::NewCoupling, 0);
+        EXPECT_FALSE(fresh.CardAction->isVisible());
+    }
+    struct Restore {
+        CouplingAssistantOpener saved = viewServices().couplingAssistant;
+        ~Restore() { viewServices().couplingAssistant = saved; }
+    } restore;
+    InstallCouplingAssistant();
+    ASSERT_TRUE(viewServices().couplingAssistant);
+    script([&](TVSplitForm& w) {
+        EXPECT_EQ(w.logic().mode(), AssistantMode::EditCoupling);
+        EXPECT_EQ(w.logic().startUnit(), start);
+    });
+    EXPECT_EQ(viewServices().couplingAssistant(nullptr, plan(), 2, start), 7);
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 // The pool overview and the plan tables show unit numbers the take-over may have changed; OK

@@ -4,6 +4,7 @@
 
 #include "distribution/qt_kn_lbemerk.h"
 #include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_kn_uv.h"
 #include "distribution/qt_teacher_wishes_page.h"
@@ -259,11 +260,33 @@ TEST_F(TeachingLoadWindow, TheUnitListPopupEditsTheUnitsCouplingInTheAssistant)
     EXPECT_EQ(captions[0], platform::toQString(FormatUnitText(plan, static_cast<int>(listed))));
     EXPECT_EQ(dialogs.pending(), 0u);
 
+    // "Parameter des Unterrichts ändern": the whole index card of the unit.
+    int cardMode = 0;
+    std::size_t cardTeacher = 0, cardClass = 0;
+    dialogs.answerModal(kIndexCardName, [&](void* card) {
+        auto& c = *static_cast<TVParameter*>(card);
+        cardMode = c.logic().mode();
+        cardTeacher = c.logic().copy()->unit(c.logic().shown())->Lehrer;
+        cardClass = c.logic().copy()->unit(c.logic().shown())->Klasse;
+        return 0;
+    });
+    const std::size_t carded = w.UnitListPopup(onFirst, [](QMenu& menu) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->text() == QString::fromUtf8("Parameter des Unterrichts \u00E4ndern"))
+                return a;
+        return nullptr;
+    });
+    ASSERT_NE(carded, 0u);
+    EXPECT_EQ(cardMode, 1);
+    EXPECT_EQ(cardTeacher, plan.unit(carded)->Lehrer);
+    EXPECT_EQ(cardClass, plan.unit(carded)->Klasse);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
     const QPoint belowAll(5, w.UnitList->viewport()->height() - 2);
     if (!w.UnitList->itemAt(belowAll)) {
         EXPECT_EQ(w.UnitListPopup(belowAll, pick), 0u);
         EXPECT_EQ(captions[0], QStringLiteral("???"));
-        EXPECT_EQ(dialogs.modals().size(), 1u) << "no assistant without a unit";
+        EXPECT_EQ(dialogs.modals().size(), 2u) << "no assistant without a unit";
     }
 }
 
