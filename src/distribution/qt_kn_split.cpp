@@ -79,6 +79,12 @@ TVSplitForm::TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std:
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     layout->setMenuBar(bar);
+    PageCaption = new QLabel(this);
+    PageCaption->setObjectName(QStringLiteral("PageCaption"));
+    QFont captionFont = PageCaption->font();
+    captionFont.setBold(true);
+    PageCaption->setFont(captionFont);
+    layout->addWidget(PageCaption);
     Pages = new QStackedWidget(this);
     auto* coupling = new QWidget(Pages);
     auto* split = new QWidget(Pages);
@@ -208,6 +214,12 @@ void TVSplitForm::buildCouplingPage(QWidget* page)
     SubjectList = new QListWidget(page);
     SubjectList->setObjectName(QStringLiteral("SubjectList"));
     SubjectList->setViewMode(QListView::ListMode);
+    // Six short names to a row, so that a school's subjects fit without scrolling far.
+    SubjectList->setFlow(QListView::LeftToRight);
+    SubjectList->setWrapping(true);
+    SubjectList->setResizeMode(QListView::Adjust);
+    SubjectList->setUniformItemSizes(true);
+    SubjectList->installEventFilter(this);
     side->addWidget(SubjectList, 1);
     DisplayButton = new QPushButton(q("Sch\xFClerzahl"), page);
     DisplayButton->setObjectName(QStringLiteral("DisplayButton"));
@@ -368,6 +380,7 @@ void TVSplitForm::showMode()
     PlanTableAction->setEnabled(static_cast<bool>(viewServices().planTable));
     if (mode == AssistantMode::Split) {
         Pages->setCurrentIndex(1);
+        PageCaption->setText(QStringLiteral("Einheit aufteilen"));
         m_filling = true;
         while (TeacherTabs->count() > 0)
             TeacherTabs->removeTab(0);
@@ -379,6 +392,13 @@ void TVSplitForm::showMode()
         return;
     }
     Pages->setCurrentIndex(0);
+    const TEinheit* startUnit = m_logic.work().unit(m_logic.startUnit());
+    if (mode == AssistantMode::NewCoupling)
+        PageCaption->setText(QStringLiteral("Neue Kopplung erstellen"));
+    else if (startUnit && startUnit->Kopplung != 0)
+        PageCaption->setText(q("Kopplung " + GetCouplingName(m_logic.work(), startUnit->Kopplung) + " bearbeiten"));
+    else
+        PageCaption->setText(QStringLiteral("Kopplung bearbeiten"));
     CreateButton->setText(mode == AssistantMode::NewCoupling ? QStringLiteral("Kopplung erstellen")
                                                              : q("\xC4nderungen \xFC" "bernehmen"));
     m_pupilDisplay = false;
@@ -719,6 +739,7 @@ void TVSplitForm::chooseBaseDataKind(int kind)
     BaseDataCaption->setText(QString::fromLatin1(caption));
     BaseDataInput->clear();
     Pages->setCurrentIndex(2);
+    PageCaption->setText(q("Grunddaten erg\xE4nzen"));
     BaseDataInput->setFocus();
 }
 
@@ -753,6 +774,11 @@ bool TVSplitForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         placeCorner();
+        return false;
+    }
+    if (watched == SubjectList && event->type() == QEvent::Resize) {
+        const int column = std::max(1, (SubjectList->viewport()->width() - 2) / 6);
+        SubjectList->setGridSize(QSize(column, SubjectList->fontMetrics().height() + 6));
         return false;
     }
     if (watched == CornerCell) {

@@ -39,6 +39,10 @@ public:
     bool takenOverWithOk() const { return m_okUsed; }
 
     QStackedWidget* Pages = nullptr;
+    // The caption of the page shown: "Neue Kopplung erstellen", "Kopplung bearbeiten" (with the
+    // coupling's identifier when the start unit is coupled), "Einheit aufteilen", "Grunddaten
+    // ergänzen".
+    QLabel* PageCaption = nullptr;
     // coupling page
     QLineEdit* ClassField = nullptr;
     QLineEdit* TeacherField = nullptr;

@@ -226,8 +226,13 @@ TEST_F(CouplingAssistantWindowTest, TheWindowAndItsGridTakeTheirMeasuresFromTheM
     TVSplitForm split(nullptr, plan(), AssistantMode::Split, start);
     const double scale = split.logicalDpiY() / 96.0;
     EXPECT_EQ(split.size(), QSize(static_cast<int>(870 * scale), static_cast<int>(500 * scale)));
+    EXPECT_EQ(split.PageCaption->text(), QStringLiteral("Einheit aufteilen"));
     TVSplitForm edit(nullptr, plan(), AssistantMode::EditCoupling, start);
     EXPECT_EQ(edit.width(), static_cast<int>(700 * scale));
+    EXPECT_EQ(edit.PageCaption->text(),
+              platform::toQString("Kopplung " + GetCouplingName(plan(), plan().unit(start)->Kopplung) + " bearbeiten"));
+    TVSplitForm fresh(nullptr, plan(), AssistantMode::NewCoupling, 0);
+    EXPECT_EQ(fresh.PageCaption->text(), QStringLiteral("Neue Kopplung erstellen"));
     // Two classes and two teachers of the edited coupling: cells of 22 by 28 pixels, the grid
     // as wide as its three columns need.
     EXPECT_EQ(edit.Grid->verticalHeader()->defaultSectionSize(), static_cast<int>(22 * scale + 0.5));
