@@ -601,10 +601,12 @@ void THauptplan::connectControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         if (kplan1->KLR() > 0)
             ShowTimeWishes(this, *m_plan, 1, kplan1->KLR());
+        RefreshRemarks(3);
     });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] {
         if (lplan1->KLR() > 0)
             ShowTimeWishes(this, *m_plan, 2, lplan1->KLR());
+        RefreshRemarks(3);
     });
     connect(hpautopoolbtn, &QPushButton::clicked, this, [this] { AutomaticClassPoolCommand(); });
     connect(hppoolausbtn, &QPushButton::clicked, this, [this] { ClosePoolCommand(); });

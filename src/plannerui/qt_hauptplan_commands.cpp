@@ -541,6 +541,7 @@ void THauptplan::EditActiveUnitTimeWishes()
         grid->UpdateView(refresh::AllButFonts);
     else if (lplan1->KLR() > 0)
         lplan1->UpdateView(refresh::AllButFonts);
+    RefreshRemarks(3);
 }
 
 void THauptplan::EditUnitCondition()
