@@ -127,9 +127,16 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     QMenu* deleting = menu->addMenu(q("L\xF6schen von Zeitwunschrastern"));
     QAction* teachers = deleting->addAction(QStringLiteral("von Lehrern"));
     connect(teachers, &QAction::triggered, this, &Tzeitwunsch::deleteTeacherGridsCommand);
-    // These have never had a command of their own.
-    for (const char* item : {"von Klassen", "von R\xE4umen", "von F\xE4" "chern", "von Unterrichtseinheiten"})
-        deleting->addAction(q(item))->setEnabled(false);
+    // The other kinds clear their grids as the teachers' do; units lose their tables.
+    struct Item {
+        const char* text;
+        int kind;
+    };
+    for (const Item& item : {Item{"von Klassen", 1}, Item{"von R\xE4umen", 3}, Item{"von F\xE4" "chern", 4},
+                             Item{"von Unterrichtseinheiten", 5}}) {
+        const int kind = item.kind;
+        connect(deleting->addAction(q(item.text)), &QAction::triggered, this, [this, kind] { deleteGridsCommand(kind); });
+    }
     QAction* help = menu->addAction(QStringLiteral("Hilfe"));
     connect(help, &QAction::triggered, this, [] { ShowManualTopic(kManualPage); });
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -548,22 +555,28 @@ void Tzeitwunsch::copyLessonFormsCommand()
 
 void Tzeitwunsch::deleteTeacherGridsCommand()
 {
+    deleteGridsCommand(2);
+}
+
+void Tzeitwunsch::deleteGridsCommand(int kind)
+{
     tdaten2& plan = m_model.plan();
-    TAuswahlMenge teachers{};
-    if (!SelectEntitySet(plan, EntityKind::Teachers, teachers) || IsSetEmpty(teachers))
+    TAuswahlMenge chosen{};
+    if (kind == 5) {
+        if (!SelectLessonUnits(plan, chosen))
+            return;
+    } else {
+        const TKLRArt entityKind = kind == 1 ? EntityKind::Classes
+                                   : kind == 2 ? EntityKind::Teachers
+                                   : kind == 3 ? EntityKind::Rooms
+                                               : EntityKind::Subjects;
+        if (!SelectEntitySet(plan, entityKind, chosen))
+            return;
+    }
+    const std::string question = m_model.clearGridsQuestion(kind, chosen);
+    if (question.empty() || !askYesNo(question))
         return;
-    std::string names;
-    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        if (IsSetMember(t, teachers))
-            names += (names.empty() ? "" : ", ") + GetEntityShortName(plan, EntityKind::Teachers, t);
-    if (!askYesNo("Folgende Zeitwunschraster l\xF6schen?\r\n" + names))
-        return;
-    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        if (IsSetMember(t, teachers))
-            for (std::size_t d = 1; d <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++d)
-                for (std::size_t p = 1; p <= std::min<std::size_t>(plan.StundenProTag, kMaxStunden); ++p)
-                    SetTimeWish(plan, 2, t, p, d, 0);
-    m_model.reload();
+    m_model.clearGridsOf(kind, chosen);
     paintGrid();
 }
 

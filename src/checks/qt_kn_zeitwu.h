@@ -51,6 +51,8 @@ public:
     void lessonFormCommand(std::uint32_t code);
     void copyLessonFormsCommand();
     void deleteTeacherGridsCommand();
+    // "Löschen von Zeitwunschrastern" for kind 1 classes, 2 teachers, 3 rooms, 4 subjects, 5 units.
+    void deleteGridsCommand(int kind);
     // The side panel of units that share the current unit's table.
     void ownGridsCommand();
     void newGroupCommand();

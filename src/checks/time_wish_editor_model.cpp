@@ -305,6 +305,78 @@ void TimeWishEditorModel::clearGrid()
     reload();
 }
 
+namespace {
+
+std::size_t countOfKind(const tdaten2& plan, int kind)
+{
+    switch (kind) {
+    case 1: return plan.KlassenZahl;
+    case 2: return plan.LehrerZahl;
+    case 3: return plan.RaeumeZahl;
+    case 4: return plan.FaecherZahl;
+    case 5: return plan.EinheitenZahl;
+    default: return 0;
+    }
+}
+
+TKLRArt entityKindOf(int kind)
+{
+    switch (kind) {
+    case 1: return EntityKind::Classes;
+    case 2: return EntityKind::Teachers;
+    case 3: return EntityKind::Rooms;
+    default: return EntityKind::Subjects;
+    }
+}
+
+} // namespace
+
+void TimeWishEditorModel::clearGridsOf(int kind, const TAuswahlMenge& chosen)
+{
+    const std::size_t count = countOfKind(m_plan, kind);
+    if (kind == 5) {
+        std::vector<std::size_t> touched;
+        const TAuswahlMenge none{};
+        for (std::size_t u = 1; u <= count; ++u) {
+            const TEinheit* e = m_plan.unit(u);
+            if (!IsSetMember(u, chosen) || !e || e->Zeitwunschtabelle == 0)
+                continue;
+            touched.push_back(e->Zeitwunschtabelle);
+            AssignTimeWishGrid(m_plan, none, u, 0);
+        }
+        // Deleting a table moves the last one into its number: the highest numbers go first, so
+        // a number still to be looked at never moves.
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (auto it = touched.rbegin(); it != touched.rend(); ++it)
+            if (*it <= m_plan.ZeitwunschtabellenZahl && IsTimeWishGridUnused(m_plan, *it))
+                DeleteTimeWishGrid(m_plan, *it);
+    } else if (kind >= 1 && kind <= 4) {
+        for (std::size_t n = 1; n <= count; ++n)
+            if (IsSetMember(n, chosen))
+                for (std::size_t d = 1; d <= std::min<std::size_t>(m_plan.TageZahl, kMaxTage); ++d)
+                    for (std::size_t p = 1; p <= std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden); ++p)
+                        SetTimeWish(m_plan, kind, n, p, d, 0);
+    }
+    reload();
+}
+
+std::string TimeWishEditorModel::clearGridsQuestion(int kind, const TAuswahlMenge& chosen) const
+{
+    const std::size_t count = countOfKind(m_plan, kind);
+    std::string names;
+    for (std::size_t n = 1; n <= count; ++n) {
+        if (!IsSetMember(n, chosen))
+            continue;
+        names += names.empty() ? "" : ", ";
+        names += kind == 5 ? FormatUnitText(m_plan, static_cast<int>(n))
+                           : GetEntityShortName(m_plan, entityKindOf(kind), n);
+    }
+    if (names.empty())
+        return {};
+    return "Folgende Zeitwunschraster l\xF6schen?\r\n" + names;
+}
+
 void TimeWishEditorModel::transferTo(const TAuswahlMenge& targets)
 {
     if (m_kind < 1 || m_kind > 4 || m_entity == 0)

@@ -74,6 +74,12 @@ public:
 
     // "Dieses Raster löschen".
     void clearGrid();
+    // "Löschen von Zeitwunschrastern": the chosen classes, teachers, rooms or subjects (kinds 1..4)
+    // get wish 0 at every slot, locks stay; chosen units (kind 5) and their rings lose their table,
+    // and a table no unit uses any more is deleted.
+    void clearGridsOf(int kind, const TAuswahlMenge& chosen);
+    // The question before that, naming the chosen ones; empty when none of them exists.
+    std::string clearGridsQuestion(int kind, const TAuswahlMenge& chosen) const;
     // Copies the displayed grid into each target of the current kind 1..4; targets locked at a
     // slot, and slotSet where the source is locked, keep the target's value.
     void transferTo(const TAuswahlMenge& targets);

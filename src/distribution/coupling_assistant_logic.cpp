@@ -57,11 +57,44 @@ std::uint8_t hoursByte(int h) { return static_cast<std::uint8_t>(std::clamp(h, 0
 
 } // namespace
 
-CouplingAssistant::CouplingAssistant(tdaten2& plan, AssistantMode mode, std::size_t startUnit)
-    : m_plan(plan), m_work(MakeTrialCopy(plan))
+CouplingGridLayout LayOutCouplingGrid(std::size_t gridRows, std::size_t gridColumns, double dpiScale,
+                                      int screenHeight, int panels, int windowWidth)
 {
-    if (m_work)
-        start(mode, startUnit);
+    CouplingGridLayout l;
+    const double scale = dpiScale > 0 ? dpiScale : 1.0;
+    l.rowHeight = static_cast<int>(22 * scale + 0.5);
+    l.columnWidth = static_cast<int>(28 * scale + 0.5);
+    const int rows = static_cast<int>(std::min<std::size_t>(gridRows, 1000));
+    const int columns = static_cast<int>(std::min<std::size_t>(gridColumns, 1000));
+    const int gridHeight = std::max(rows * (l.rowHeight + 2) + 15, 140);
+    l.windowHeight = std::min(screenHeight - 50, gridHeight + panels + 80);
+    l.gridWidth = std::min(windowWidth * 2 / 3, columns * (l.columnWidth + 2) + 20);
+    return l;
+}
+
+namespace {
+
+// A unit still being typed in (without teacher, subject or class) at the end of the table would
+// be coupled like a finished one; it goes before the copy is made.
+tdaten2& withoutTrailingIncompleteUnits(tdaten2& plan)
+{
+    while (plan.EinheitenZahl > 0 && !IsUnitComplete(plan, plan.EinheitenZahl))
+        DeleteLessonUnit(plan, plan.EinheitenZahl, true);
+    return plan;
+}
+
+} // namespace
+
+CouplingAssistant::CouplingAssistant(tdaten2& plan, AssistantMode mode, std::size_t startUnit)
+    : m_plan(plan), m_work(MakeTrialCopy(withoutTrailingIncompleteUnits(plan)))
+{
+    if (!m_work) {
+        ShowPlainMessage("Zu wenig Arbeitsspeicher!");
+        return;
+    }
+    if (mode == AssistantMode::EditCoupling && m_work->unit(startUnit) && m_work->unit(startUnit)->Kopplung != 0)
+        CheckCouplingSettings(*m_work, m_work->unit(startUnit)->Kopplung, true);
+    start(mode, startUnit);
 }
 
 CouplingAssistant::~CouplingAssistant() = default;
@@ -537,6 +570,10 @@ bool CouplingAssistant::applyCouplingChanges()
     if (reportCheck(check))
         return false;
     const int b = hoursBox(0);
+    // Taking members out of the coupling takes their lessons out of the plan; should the new
+    // coupling fail, coupling the old members again could not put those lessons back. The
+    // copy made here can.
+    std::unique_ptr<tdaten2> before = MakeTrialCopy(p);
     TAuswahlMenge set{};
     std::vector<std::size_t> created;
     for (std::size_t t = 1; t <= columns(); ++t)
@@ -572,6 +609,12 @@ bool CouplingAssistant::applyCouplingChanges()
     for (std::size_t u = 1; u <= p.EinheitenZahl; ++u)
         added = added || (IsSetMember(u, set) && !IsSetMember(u, m_initialMembers));
     if (added && !CoupleUnits(p, set, false, false, m_start)) {
+        if (before) {
+            m_work = std::move(before);
+            start(AssistantMode::EditCoupling, m_start);
+            ClearUndoRing();
+            return false;
+        }
         for (std::size_t u = p.EinheitenZahl; u > n0; --u)
             DeleteLessonUnit(p, u, false);
         if (!decoupled.empty() && CouplingOfUnit(p, m_start) == 0)
@@ -626,9 +669,11 @@ bool CouplingAssistant::applyCouplingChanges()
                         if (entry > 0 && (static_cast<std::size_t>(entry) == *it || AreInSameCoupling(p, *it, entry)))
                             RemoveUnitFromSlot(p, *it, s);
                     }
-                if (lowest > *it)
-                    --lowest;
+                // Deleting a unit gives its number to the last unit.
+                const std::size_t last = p.EinheitenZahl;
                 DeleteLessonUnit(p, *it, false);
+                if (lowest == last)
+                    lowest = *it;
             }
         }
     }

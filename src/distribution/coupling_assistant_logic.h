@@ -40,6 +40,23 @@ struct GridCheck {
 inline constexpr std::size_t kMaxGridColumns = 40;
 inline constexpr std::size_t kMaxSplitGroups = 9;
 
+// The coupling grid's measures: cells of 22 by 28 pixels at 96 dots per inch, the window as tall
+// as the grid's rows need (at least 140 pixels of grid) but never taller than the screen allows,
+// the grid as wide as its columns need but at most two thirds of the window.
+struct CouplingGridLayout {
+    int rowHeight = 0;
+    int columnWidth = 0;
+    int windowHeight = 0;
+    int gridWidth = 0;
+};
+// `gridRows` and `gridColumns` count the header row and column (and the "gSz" row); `panels` is
+// the height of the selection panel and the button bar together.
+CouplingGridLayout LayOutCouplingGrid(std::size_t gridRows, std::size_t gridColumns, double dpiScale,
+                                      int screenHeight, int panels, int windowWidth);
+// The window's size when it opens, at 96 dots per inch.
+inline constexpr int kSplitWindowWidth = 870, kSplitWindowHeight = 500;
+inline constexpr int kCouplingWindowWidth = 700, kCouplingWindowHeight = 430;
+
 class CouplingAssistant {
 public:
     // Without a working copy (memory ran out, already said) the assistant cannot open.
@@ -74,6 +91,11 @@ public:
     int cellPupils(std::size_t t, std::size_t k) const { return m_pupils[index(t, k)]; }
     int teacherTotal(std::size_t t) const { return m_totals[t - 1]; }
     GridCellKind cellKind(std::size_t t, std::size_t k) const;
+    // A drop of the current subject is taken on class cells only, never on the "gSz" row.
+    bool acceptsSubjectDrop(std::size_t t, std::size_t k) const
+    {
+        return m_gridShown && t >= 1 && t <= columns() && k >= 1 && k <= rows();
+    }
     std::size_t cellUnit(std::size_t t, std::size_t k) const;
 
     std::string hoursText() const { return m_hoursText; }

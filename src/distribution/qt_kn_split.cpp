@@ -5,6 +5,8 @@
 
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_single_plan_window.h"
+#include "planviews/view_services.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
@@ -20,6 +22,7 @@
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +32,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -66,10 +71,20 @@ TVSplitForm::TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std:
     : FormWindow(owner), m_logic(plan, mode, unit)
 {
     setObjectName(QString::fromLatin1(kCouplingAssistantName));
-    resize(900, 600);
+    const double scale = logicalDpiY() > 0 ? logicalDpiY() / 96.0 : 1.0;
+    if (mode == AssistantMode::Split)
+        resize(static_cast<int>(kSplitWindowWidth * scale), static_cast<int>(kSplitWindowHeight * scale));
+    else
+        resize(static_cast<int>(kCouplingWindowWidth * scale), static_cast<int>(kCouplingWindowHeight * scale));
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     layout->setMenuBar(bar);
+    PageCaption = new QLabel(this);
+    PageCaption->setObjectName(QStringLiteral("PageCaption"));
+    QFont captionFont = PageCaption->font();
+    captionFont.setBold(true);
+    PageCaption->setFont(captionFont);
+    layout->addWidget(PageCaption);
     Pages = new QStackedWidget(this);
     auto* coupling = new QWidget(Pages);
     auto* split = new QWidget(Pages);
@@ -102,6 +117,14 @@ TVSplitForm::TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std:
         showMode();
 }
 
+TVSplitForm::~TVSplitForm()
+{
+    // Plan windows opened on the working copy go before the copy does.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow())
+            delete w;
+}
+
 void TVSplitForm::buildMenus(QMenuBar* bar)
 {
     QMenu* close = bar->addMenu(q("Schlie\xDF" "en"));
@@ -111,7 +134,7 @@ void TVSplitForm::buildMenus(QMenuBar* bar)
                 if (confirmDiscard())
                     reject();
             });
-    QMenu* function = bar->addMenu(q("Funktion ausw\xE4hlen"));
+    QMenu* function = FunctionMenu = bar->addMenu(q("Funktion ausw\xE4hlen"));
     connect(function->addAction(QStringLiteral("Neue Kopplung erstellen")), &QAction::triggered, this,
             [this] { switchFunction(AssistantMode::NewCoupling); });
     connect(function->addAction(QStringLiteral("Kopplung bearbeiten")), &QAction::triggered, this,
@@ -138,14 +161,15 @@ void TVSplitForm::buildMenus(QMenuBar* bar)
     connect(CardAction, &QAction::triggered, this, [this] {
         if (m_logic.mode() != AssistantMode::EditCoupling || m_logic.startUnit() == 0)
             return;
-        ShowLessonUnitCard(this, m_logic.work(), m_logic.startUnit(), 2, false);
+        ShowLessonUnitCard(this, m_logic.work(), m_logic.startUnit(), 1, false);
         showMode();
     });
-    // The plan views of the working copy belong to the planner windows, which this library
-    // cannot open; the command stays visibly disabled.
-    QMenu* plans = bar->addMenu(q("Pl\xE4ne anzeigen"));
-    plans->addAction(QStringLiteral(".. als Tabelle"))->setEnabled(false);
-    plans->addAction(QStringLiteral("... als Zusatzpläne"))->setEnabled(false);
+    // The plans of the working copy, so that the user sees the coupling before taking it over.
+    PlansMenu = bar->addMenu(q("Pl\xE4ne anzeigen"));
+    PlanTableAction = PlansMenu->addAction(QStringLiteral(".. als Tabelle"));
+    connect(PlanTableAction, &QAction::triggered, this, [this] { showPlanTable(); });
+    ExtraPlansAction = PlansMenu->addAction(q("... als Zusatzpl\xE4ne"));
+    connect(ExtraPlansAction, &QAction::triggered, this, [this] { showExtraPlans(); });
     connect(bar->addAction(QStringLiteral("Hilfe")), &QAction::triggered, this, [this] { showHelp(); });
 }
 
@@ -174,14 +198,28 @@ void TVSplitForm::buildCouplingPage(QWidget* page)
     Grid = new QTableWidget(page);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setToolTip(q("Farblegende:\nrot =neu anzulegende Einheit\ngr\xFCn = existierende Kopplung\nschwarz = existierende Einheit"));
-    Grid->horizontalHeader()->setDefaultSectionSize(28 * 2);
-    Grid->verticalHeader()->setDefaultSectionSize(22);
+    Grid->horizontalHeader()->setMinimumSectionSize(1);
+    Grid->verticalHeader()->setMinimumSectionSize(1);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    Grid->setCornerButtonEnabled(false);
+    Grid->installEventFilter(this);
+    CornerCell = new QLabel(Grid);
+    CornerCell->setObjectName(QStringLiteral("CornerCell"));
+    CornerCell->setAlignment(Qt::AlignCenter);
+    CornerCell->setAutoFillBackground(true);
+    CornerCell->setToolTip(QStringLiteral("Fach hier anklicken und auf eine Zelle ziehen"));
+    CornerCell->installEventFilter(this);
     middle->addWidget(Grid, 2);
     auto* side = new QVBoxLayout;
     SubjectList = new QListWidget(page);
     SubjectList->setObjectName(QStringLiteral("SubjectList"));
     SubjectList->setViewMode(QListView::ListMode);
+    // Six short names to a row, so that a school's subjects fit without scrolling far.
+    SubjectList->setFlow(QListView::LeftToRight);
+    SubjectList->setWrapping(true);
+    SubjectList->setResizeMode(QListView::Adjust);
+    SubjectList->setUniformItemSizes(true);
+    SubjectList->installEventFilter(this);
     side->addWidget(SubjectList, 1);
     DisplayButton = new QPushButton(q("Sch\xFClerzahl"), page);
     DisplayButton->setObjectName(QStringLiteral("DisplayButton"));
@@ -333,10 +371,16 @@ void TVSplitForm::showMode()
 {
     const AssistantMode mode = m_logic.mode();
     setWindowTitle(mode == AssistantMode::Split ? QStringLiteral("Einheit teilen") : QStringLiteral("Kopplungsassistent "));
-    DissolveAction->setEnabled(mode == AssistantMode::EditCoupling && m_logic.startUnit() != 0);
+    DissolveAction->setEnabled(mode == AssistantMode::EditCoupling && m_logic.startUnit() != 0 &&
+                               m_logic.work().unit(m_logic.startUnit())->Kopplung != 0);
     CardAction->setEnabled(mode == AssistantMode::EditCoupling && m_logic.startUnit() != 0);
+    CardAction->setVisible(mode == AssistantMode::EditCoupling && m_logic.startUnit() != 0);
+    FunctionMenu->menuAction()->setVisible(mode != AssistantMode::Split);
+    PlansMenu->menuAction()->setVisible(mode != AssistantMode::Split && m_logic.startUnit() != 0);
+    PlanTableAction->setEnabled(static_cast<bool>(viewServices().planTable));
     if (mode == AssistantMode::Split) {
         Pages->setCurrentIndex(1);
+        PageCaption->setText(QStringLiteral("Einheit aufteilen"));
         m_filling = true;
         while (TeacherTabs->count() > 0)
             TeacherTabs->removeTab(0);
@@ -348,6 +392,13 @@ void TVSplitForm::showMode()
         return;
     }
     Pages->setCurrentIndex(0);
+    const TEinheit* startUnit = m_logic.work().unit(m_logic.startUnit());
+    if (mode == AssistantMode::NewCoupling)
+        PageCaption->setText(QStringLiteral("Neue Kopplung erstellen"));
+    else if (startUnit && startUnit->Kopplung != 0)
+        PageCaption->setText(q("Kopplung " + GetCouplingName(m_logic.work(), startUnit->Kopplung) + " bearbeiten"));
+    else
+        PageCaption->setText(QStringLiteral("Kopplung bearbeiten"));
     CreateButton->setText(mode == AssistantMode::NewCoupling ? QStringLiteral("Kopplung erstellen")
                                                              : q("\xC4nderungen \xFC" "bernehmen"));
     m_pupilDisplay = false;
@@ -419,6 +470,79 @@ void TVSplitForm::fillGrid()
     EditedLabel->setVisible(m_logic.edited());
     CreateButton->setEnabled(m_logic.edited());
     m_filling = false;
+    layOutGrid();
+    placeCorner();
+}
+
+void TVSplitForm::layOutGrid()
+{
+    if (!m_logic.gridShown())
+        return;
+    const double scale = logicalDpiY() > 0 ? logicalDpiY() / 96.0 : 1.0;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 768;
+    const int panels = ClassField->sizeHint().height() + 12 + OkButton->sizeHint().height() + 12;
+    const CouplingGridLayout l =
+        LayOutCouplingGrid(m_logic.rows() + 2, m_logic.columns() + 1, scale, screenHeight, panels, width());
+    Grid->verticalHeader()->setDefaultSectionSize(l.rowHeight);
+    Grid->horizontalHeader()->setDefaultSectionSize(l.columnWidth);
+    Grid->horizontalHeader()->setFixedHeight(l.rowHeight);
+    Grid->setFixedWidth(l.gridWidth);
+    resize(width(), l.windowHeight);
+}
+
+void TVSplitForm::placeCorner()
+{
+    const tdaten2& p = m_logic.work();
+    CornerCell->setText(m_currentSubject != 0 ? q(name(p, EntityKind::Subjects, m_currentSubject)) : QString());
+    QPalette palette = CornerCell->palette();
+    palette.setColor(QPalette::Window, m_currentSubject != 0 ? QColor(Qt::green) : Grid->palette().color(QPalette::Button));
+    CornerCell->setPalette(palette);
+    const int frame = Grid->frameWidth();
+    CornerCell->setGeometry(frame, frame, std::max(Grid->verticalHeader()->sizeHint().width(), 20),
+                            std::max(Grid->horizontalHeader()->height(), 20));
+    CornerCell->raise();
+}
+
+bool TVSplitForm::dropCurrentSubjectAt(const QPoint& viewportPoint)
+{
+    const QModelIndex index = Grid->indexAt(viewportPoint);
+    if (!index.isValid() || m_pupilDisplay || m_currentSubject == 0)
+        return false;
+    const std::size_t t = static_cast<std::size_t>(index.column()) + 1, k = static_cast<std::size_t>(index.row()) + 1;
+    if (!m_logic.acceptsSubjectDrop(t, k))
+        return false;
+    m_logic.enterGridSubject(t, k, name(m_logic.work(), EntityKind::Subjects, m_currentSubject), m_currentSubject);
+    fillGrid();
+    return true;
+}
+
+void TVSplitForm::showPlanTable()
+{
+    const TAuswahlMenge none{};
+    if (!viewServices().planTable || (CountSetMembers(m_logic.classSelection(), 1, kMaxEinheiten) == 0 &&
+                                      CountSetMembers(m_logic.teacherSelection(), 1, kMaxEinheiten) == 0))
+        return;
+    viewServices().planTable(this, m_logic.work(), 6, m_logic.classSelection(), m_logic.teacherSelection(), none, true);
+}
+
+void TVSplitForm::showExtraPlans()
+{
+    const TAuswahlMenge none{};
+    const TAuswahlMenge& classes = m_logic.classSelection();
+    const TAuswahlMenge& teachers = m_logic.teacherSelection();
+    std::size_t firstClass = 0, firstTeacher = 0;
+    for (std::size_t k = 1; k <= m_logic.work().KlassenZahl && firstClass == 0; ++k)
+        if (IsSetMember(k, classes))
+            firstClass = k;
+    for (std::size_t t = 1; t <= m_logic.work().LehrerZahl && firstTeacher == 0; ++t)
+        if (IsSetMember(t, teachers))
+            firstTeacher = t;
+    if (firstClass == 0 && firstTeacher == 0)
+        return;
+    const int kind = firstClass != 0 ? 1 : 2;
+    const int index = static_cast<int>(firstClass != 0 ? firstClass : firstTeacher);
+    OpenSinglePlanWindowSets(this, m_logic.work(), kind, index, classes, teachers, none, true);
 }
 
 void TVSplitForm::gridCellChanged(int row, int column)
@@ -448,7 +572,7 @@ void TVSplitForm::chooseSubject(std::uint16_t subject)
     if (m_pupilDisplay)
         ShowPlainMessage("Zuerst auf die Fachanzeige umschalten!");
     m_currentSubject = subject;
-    Grid->setToolTip(q("Fach: " + name(m_logic.work(), EntityKind::Subjects, subject)));
+    placeCorner();
 }
 
 void TVSplitForm::toggleDisplay()
@@ -615,6 +739,7 @@ void TVSplitForm::chooseBaseDataKind(int kind)
     BaseDataCaption->setText(QString::fromLatin1(caption));
     BaseDataInput->clear();
     Pages->setCurrentIndex(2);
+    PageCaption->setText(q("Grunddaten erg\xE4nzen"));
     BaseDataInput->setFocus();
 }
 
@@ -647,6 +772,32 @@ void TVSplitForm::keyPressEvent(QKeyEvent* event)
 
 bool TVSplitForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        placeCorner();
+        return false;
+    }
+    if (watched == SubjectList && event->type() == QEvent::Resize) {
+        const int column = std::max(1, (SubjectList->viewport()->width() - 2) / 6);
+        SubjectList->setGridSize(QSize(column, SubjectList->fontMetrics().height() + 6));
+        return false;
+    }
+    if (watched == CornerCell) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            // The press starts a drag only with a subject chosen and the subjects on display.
+            m_dragging = m_currentSubject != 0 && !m_pupilDisplay;
+            if (m_dragging)
+                CornerCell->setCursor(Qt::DragCopyCursor);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
+            m_dragging = false;
+            CornerCell->unsetCursor();
+            const QPoint global = CornerCell->mapToGlobal(mouse->position().toPoint());
+            dropCurrentSubjectAt(Grid->viewport()->mapFromGlobal(global));
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && (watched == ClassField || watched == TeacherField)) {
         TAuswahlMenge classes = m_logic.classSelection(), teachers = m_logic.teacherSelection();
         if (watched == ClassField) {
@@ -699,7 +850,19 @@ int ShowCouplingAssistant(QWidget* owner, tdaten2& plan, int mode, std::size_t u
         result = window.takenOverWithOk() ? 1 : 7;
     }
     BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    // The pool overview and the plan tables still show the old unit numbers.
+    if (result == 1 || result == 6)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TPlanTabForm") || w->objectName() == QLatin1String("TUeberblickForm"))
+                w->close();
     return result;
+}
+
+void InstallCouplingAssistant()
+{
+    viewServices().couplingAssistant = [](QWidget* owner, tdaten2& plan, int mode, std::size_t unit) {
+        return ShowCouplingAssistant(owner, plan, mode, unit);
+    };
 }
 
 } // namespace korva

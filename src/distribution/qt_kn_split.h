@@ -21,6 +21,7 @@ class QStackedWidget;
 class QTabBar;
 class QTableWidget;
 class QAction;
+class QPoint;
 
 namespace korva {
 
@@ -32,11 +33,16 @@ class TVSplitForm : public platform::FormWindow<QDialog> {
     Q_OBJECT
 public:
     TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std::size_t unit);
+    ~TVSplitForm() override;
 
     CouplingAssistant& logic() { return m_logic; }
     bool takenOverWithOk() const { return m_okUsed; }
 
     QStackedWidget* Pages = nullptr;
+    // The caption of the page shown: "Neue Kopplung erstellen", "Kopplung bearbeiten" (with the
+    // coupling's identifier when the start unit is coupled), "Einheit aufteilen", "Grunddaten
+    // ergänzen".
+    QLabel* PageCaption = nullptr;
     // coupling page
     QLineEdit* ClassField = nullptr;
     QLineEdit* TeacherField = nullptr;
@@ -64,6 +70,12 @@ public:
     QPushButton* CancelButton = nullptr;
     QAction* DissolveAction = nullptr;
     QAction* CardAction = nullptr;
+    QMenu* FunctionMenu = nullptr;
+    QMenu* PlansMenu = nullptr;
+    QAction* PlanTableAction = nullptr;
+    QAction* ExtraPlansAction = nullptr;
+    // The grid's top-left cell: the current subject, dragged from here onto a class cell.
+    QLabel* CornerCell = nullptr;
 
     // The selections as the selection window would give them.
     void setSelections(const TAuswahlMenge& classes, const TAuswahlMenge& teachers);
@@ -73,6 +85,13 @@ public:
     bool takeOver(bool okButton);
     void chooseBaseDataKind(int kind);
     void assignSlot(std::size_t slot, std::size_t group);
+    std::uint16_t currentSubject() const { return m_currentSubject; }
+    // The end of a drag from the top-left cell at a point of the grid's viewport: the current
+    // subject goes into the class cell there; false when the point is no such cell.
+    bool dropCurrentSubjectAt(const QPoint& viewportPoint);
+    // "Pläne anzeigen": the working copy's plans of the selected classes and teachers.
+    void showPlanTable();
+    void showExtraPlans();
 
 protected:
     void done(int result) override;
@@ -86,6 +105,8 @@ private:
     void buildBaseDataPage(QWidget* page);
     void showMode();
     void fillGrid();
+    void layOutGrid();
+    void placeCorner();
     void fillSubjects();
     void fillGroupTable();
     void fillWeekGrid();
@@ -102,6 +123,7 @@ private:
     bool m_pupilDisplay = false;
     bool m_saved = false;
     std::uint16_t m_currentSubject = 0;
+    bool m_dragging = false;
     int m_baseKind = 0;
 };
 
@@ -109,5 +131,7 @@ private:
 // and broadcasts the plan change afterwards. 1 after a take-over with OK, 7 otherwise, 0 when it
 // did not open.
 int ShowCouplingAssistant(QWidget* owner, tdaten2& plan, int mode, std::size_t unit);
+// Lets windows outside the teaching distribution (the analysis window) open the assistant.
+void InstallCouplingAssistant();
 
 } // namespace korva

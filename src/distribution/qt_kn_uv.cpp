@@ -4,6 +4,8 @@
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_lesson_creation_page.h"
 #include "distribution/qt_kn_uvana.h"
+#include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
@@ -357,11 +359,7 @@ QWidget* TDeputatform::buildDistributionPage()
     ll->addWidget(RemarkLabel);
     UnitList = new UnitListWidget(left, [this](std::size_t unit) { DropOnUnitList(unit); },
                                   [this](int row) { PressUnitList(row); });
-    connect(UnitList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        FillUnitPopup(menu);
-        menu.exec(UnitList->viewport()->mapToGlobal(at));
-    });
+    connect(UnitList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { UnitListPopup(at); });
     UnitList->setObjectName(QStringLiteral("UnitList"));
     ll->addWidget(UnitList, 1);
     ListTotalLabel = new QLabel(left);
@@ -749,6 +747,26 @@ void TDeputatform::RefreshDistribution()
     Matrix->Rebuild();
     updateCaptions();
     RefillUnitList();
+}
+
+void TDeputatform::OpenCouplingAssistant(int mode, std::size_t unit)
+{
+    ShowCouplingAssistant(this, m_plan, mode, unit);
+    // The assistant renumbers units; rows and list must not keep the old numbers.
+    RefreshDistribution();
+}
+
+std::size_t TDeputatform::UnitListPopup(const QPoint& at, const std::function<QAction*(QMenu&)>& choose)
+{
+    PressUnitList(UnitList->indexAt(at).row());
+    const std::size_t unit = PopupUnit;
+    QMenu menu(this);
+    FillUnitPopup(menu);
+    if (!choose)
+        menu.exec(UnitList->viewport()->mapToGlobal(at));
+    else if (QAction* chosen = choose(menu))
+        chosen->trigger();
+    return unit;
 }
 
 void TDeputatform::RefillUnitList()
@@ -1262,14 +1280,15 @@ void TDeputatform::DeleteUnitCompletely()
 void TDeputatform::EditUnitWithAssistant()
 {
     if (PopupUnit != 0)
-        ShowCouplingAssistant(this, m_plan, static_cast<int>(AssistantMode::EditCoupling), PopupUnit);
-    RefreshDistribution();
+        OpenCouplingAssistant(static_cast<int>(AssistantMode::EditCoupling), PopupUnit);
+    else
+        RefreshDistribution();
 }
 
 void TDeputatform::EditUnitParameters()
 {
     if (PopupUnit != 0)
-        ShowLessonUnitCard(this, m_plan, PopupUnit, 0, false);
+        ShowLessonUnitCard(this, m_plan, PopupUnit, 1, false);
     RefreshDistribution();
 }
 

@@ -26,6 +26,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QListWidget;
+class QMenu;
+class QPoint;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
@@ -61,6 +63,12 @@ public:
     // Distribution page: what the list, the matrix and their drops do.
     void RefreshDistribution();
     void RefillUnitList();
+    // The coupling assistant on the window's plan (mode 0 new coupling, 2 edit, unit 0 lets it
+    // ask); afterwards the hours are recounted and the rows and the unit list rebuilt.
+    void OpenCouplingAssistant(int mode, std::size_t unit);
+    // The popup of the unit list for the line at the point (viewport coordinates); returns the
+    // menu's unit, 0 for none. `choose` picks the item as the user would (for tests).
+    std::size_t UnitListPopup(const QPoint& at, const std::function<QAction*(QMenu&)>& choose = {});
     bool DropOnMatrix(std::size_t unit, int row, bool fromMatrix);
     bool DropOnUnitList(std::size_t unit);
     void SelectMatrixRow(int row);

@@ -4,6 +4,7 @@
 
 #include "distribution/kn_vbed0.h"
 
+#include "planviews/view_services.h"
 #include "planviews/qt_manual_window.h"
 
 #include "plandata/entity_texts.h"
@@ -296,8 +297,12 @@ void TVBeding_form::addUnitsCommand()
 {
     if (m_logic.current() == 0)
         return;
-    TAuswahlMenge units;
-    if (!PickLessonUnitsForCondition(this, m_logic.plan(), units))
+    // The lesson-unit filter when the program has it, else the plain list of units.
+    TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+    const bool chosen = viewServices().chooseUnits
+                            ? viewServices().chooseUnits(m_logic.plan(), units, classes, teachers, subjects)
+                            : PickLessonUnitsForCondition(this, m_logic.plan(), units);
+    if (!chosen)
         return;
     m_logic.addUnits(units);
     rebuildOverview();

@@ -389,11 +389,6 @@ void THauptplan::buildMenus()
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    auto unavailable = [](QMenu* menu, const std::string& text) {
-        QAction* a = menu->addAction(q(text));
-        a->setEnabled(false);
-        return a;
-    };
     QAction* close = bar->addAction(q("Schlie\xDF" "en"));
     connect(close, &QAction::triggered, this, &QWidget::close);
 
@@ -464,6 +459,10 @@ void THauptplan::buildMenus()
     UnitCommandItems.push_back(add(unit, "Bedingung bearbeiten / anlegen", [this] { EditUnitCondition(); }));
     UnitCommandItems.push_back(
         add(unit, "Lehrertausch bzw. Ersatzlehrer suchen", [this] { SearchReplacementTeacher(); }));
+    UnitCommandItems.push_back(add(unit, "Zusammensetzung bearbeiten", [this] { EditActiveUnitCoupling(); }));
+    UnitCommandItems.push_back(add(unit, "Einheit teilen", [this] { SplitActiveUnit(); }));
+    UnitCommandItems.push_back(
+        add(unit, "Zeitw\xFCnsche der Unterrichtseinheit bearbeiten", [this] { EditActiveUnitTimeWishes(); }));
     QMenu* more = bar->addMenu(q("Weitere Plananzeigen"));
     QMenu* allPlans = more->addMenu(q("Alle Pl\xE4ne der aktiven Einheit"));
     UnitCommandItems.push_back(add(allPlans, "Als Zusatzpl\xE4ne", [this] { OpenExtraPlans(1); }));
@@ -519,7 +518,13 @@ void THauptplan::buildMenus()
         HPPopupMenu->addMenu(sub);
     HPPopupMenu->addSeparator();
     add(HPPopupMenu, "Raum \xE4ndern", [this] { ChangeRoomOfActiveLesson(); });
-    unavailable(HPPopupMenu, "Unterrichtseinheit editieren");
+    QMenu* editUnit = HPPopupMenu->addMenu(q("Unterrichtseinheit editieren"));
+    editUnit->setObjectName(QStringLiteral("UnitEditMenu"));
+    UnitCommandItems.push_back(editUnit->menuAction());
+    add(editUnit, "Zusammensetzung bearbeiten", [this] { EditActiveUnitCoupling(); });
+    add(editUnit, "Einheit teilen", [this] { SplitActiveUnit(); });
+    UnitCommandItems.push_back(
+        add(HPPopupMenu, "Zeitw\xFCnsche der Unterrichtseinheit bearbeiten", [this] { EditActiveUnitTimeWishes(); }));
     UnitCommandItems.push_back(add(HPPopupMenu, "Karteikarte", [this] { EditActiveUnitCard(); }));
     QMenu* related = HPPopupMenu->addMenu(q("Alle Lehrerpl\xE4ne der Klasse"));
     lehrertab = related->menuAction();
@@ -551,11 +556,12 @@ void THauptplan::buildMenus()
     PopUpAnzeige->setObjectName(QStringLiteral("PopUpAnzeige"));
 
     // Controls that an open pool disables.
-    m_poolControls = {SpeedButton1, SpeedButton2, SpeedButton3, PlaneditorBtn};
+    m_poolControls = {SpeedButton1, SpeedButton2, SpeedButton3, PlaneditorBtn, BitBtn6};
     m_poolActions = {deleteLesson, lockSlot, FixPopupItem};
     for (QAction* a : HPPopupMenu->actions())
         if (!a->isSeparator() && !a->menu())
             m_poolHiddenActions.push_back(a);
+    m_poolHiddenActions.push_back(editUnit->menuAction());
     // Only an open pool offers it, so it is not among the items the pool hides.
     PoolBanItem = add(HPPopupMenu, "Verplanung im Pool verbieten", [this] { BanInPoolCommand(); });
     PoolBanItem->setVisible(false);
@@ -595,10 +601,12 @@ void THauptplan::connectControls()
     connect(BitBtn2, &QPushButton::clicked, this, [this] {
         if (kplan1->KLR() > 0)
             ShowTimeWishes(this, *m_plan, 1, kplan1->KLR());
+        RefreshRemarks(3);
     });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] {
         if (lplan1->KLR() > 0)
             ShowTimeWishes(this, *m_plan, 2, lplan1->KLR());
+        RefreshRemarks(3);
     });
     connect(hpautopoolbtn, &QPushButton::clicked, this, [this] { AutomaticClassPoolCommand(); });
     connect(hppoolausbtn, &QPushButton::clicked, this, [this] { ClosePoolCommand(); });

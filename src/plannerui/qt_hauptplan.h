@@ -185,6 +185,8 @@ public:
     void SearchReplacementTeacher();
     // The coupling assistant in split mode on the unit of the active lesson.
     void SplitActiveUnit();
+    void EditActiveUnitCoupling();
+    void EditActiveUnitTimeWishes();
     // The index card of the selected unit; the views refresh after OK.
     void EditActiveUnitCard();
     // "In ausführlicher Unterrichtsliste anzeigen", "G": the base-data editor's lesson units

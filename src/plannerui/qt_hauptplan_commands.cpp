@@ -7,6 +7,8 @@
 
 #include "basedata/qt_kn_edit.h"
 
+#include "checks/qt_kn_zeitwu.h"
+
 #include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_depu.h"
@@ -508,10 +510,38 @@ void THauptplan::SearchReplacementTeacher()
 
 void THauptplan::SplitActiveUnit()
 {
-    const int unit = activePlan()->Getvakt();
+    const int unit = activePlan() ? activePlan()->Getvakt() : 0;
     if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)))
         return;
+    // The assistant renumbers units, which the planner panel would still point at.
+    if (Planeditor)
+        ClosePlanEditor();
     ShowCouplingAssistant(this, plan(), 1, static_cast<std::size_t>(unit));
+}
+
+void THauptplan::EditActiveUnitCoupling()
+{
+    const int unit = activePlan() ? activePlan()->Getvakt() : 0;
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)))
+        return;
+    if (Planeditor)
+        ClosePlanEditor();
+    ShowCouplingAssistant(this, plan(), 2, static_cast<std::size_t>(unit));
+}
+
+void THauptplan::EditActiveUnitTimeWishes()
+{
+    tstundenplan* grid = activePlan();
+    const int unit = grid ? grid->Getvakt() : 0;
+    if (unit <= 0 || !plan().unit(static_cast<std::size_t>(unit)))
+        return;
+    ShowTimeWishes(this, plan(), 5, unit);
+    // Locks set in the editor are plan entries; the plan shows them at once.
+    if (grid->KLR() > 0)
+        grid->UpdateView(refresh::AllButFonts);
+    else if (lplan1->KLR() > 0)
+        lplan1->UpdateView(refresh::AllButFonts);
+    RefreshRemarks(3);
 }
 
 void THauptplan::EditUnitCondition()

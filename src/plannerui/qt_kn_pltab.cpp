@@ -7,6 +7,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
+#include "planviews/view_services.h"
 #include "planviews/window_sections.h"
 
 #include "plandata/display_colors.h"
@@ -734,6 +735,14 @@ TPlanTabForm* ShowPlanTable(QWidget* owner, tdaten2& plan, int kind, const TAusw
     const TAuswahlMenge none{};
     return ShowPlanTableForSets(owner, plan, kind, kind == 1 ? set : none, kind == 2 ? set : none,
                                 kind == 3 ? set : none, modal);
+}
+
+void InstallPlanTableOpener()
+{
+    viewServices().planTable = [](QWidget* owner, tdaten2& plan, int kind, const TAuswahlMenge& classes,
+                                  const TAuswahlMenge& teachers, const TAuswahlMenge& rooms, bool modal) {
+        ShowPlanTableForSets(owner, plan, kind, classes, teachers, rooms, modal);
+    };
 }
 
 } // namespace korva

@@ -144,4 +144,7 @@ TPlanTabForm* ShowPlanTable(QWidget* owner, tdaten2& plan, int kind, const TAusw
 TPlanTabForm* ShowPlanTableForSets(QWidget* owner, tdaten2& plan, int kind, const TAuswahlMenge& classes,
                                    const TAuswahlMenge& teachers, const TAuswahlMenge& rooms, bool modal);
 
+// Lets the windows below the planner (the coupling assistant) open plan tables.
+void InstallPlanTableOpener();
+
 } // namespace korva

@@ -903,15 +903,14 @@ void TForm1::buildMenus()
     const QString r = QStringLiteral("R\u00E4ume");
     addItem(raeume, r, "Raumpl\xE4ne anzeigen", kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
     addItem(raeume, r, "Raumvergabefenster", kNotSearch | kNotPool, [this] {
-        // Every unit with placed hours, each with the other units of its coupling.
-        TAuswahlMenge units{};
-        for (std::size_t u = 1; u <= m_plan.EinheitenZahl; ++u)
-            if (const TEinheit* e = m_plan.unit(u); e && e->Verplant > 0)
-                IncludeSetMember(u, units);
-        if (IsSetEmpty(units))
-            ShowPlainMessage(kNoPlacedHoursText);
-        else
-            ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, true);
+        // The user chooses the units by teacher; classes and subjects start complete.
+        TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+        for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+            IncludeSetMember(k, classes);
+        for (std::size_t f = 1; f <= m_plan.FaecherZahl; ++f)
+            IncludeSetMember(f, subjects);
+        if (SelectLessonUnits(m_plan, units, classes, teachers, subjects) && !IsSetEmpty(units))
+            ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, false);
     });
     addItem(raeume, r, "Automatische Raumvergabe", kNotSearch | kNotPool, [this] { ShowAutomaticRoomWindow(this, m_plan); });
     addItem(raeume, r, "Raumtabelle", kNeedsUsable, [this] { PlanTableCommand(3); });
@@ -936,7 +935,7 @@ void TForm1::buildMenus()
         const int kind = ++deleteKind;
         addItem(plansDelete, lp, item, kAlways, [this, kind] { DeletePlansCommand(kind); });
     }
-    addItem(loeschen, l, "Raumbelegungen l\xF6schen ...", kAlways, none);
+    addItem(loeschen, l, "Raumbelegungen l\xF6schen ...", kAlways, [this] { ClearRoomAssignmentsCommand(); });
     QMenu* units = addMenu(loeschen, l, "Unterrichtseinheiten aus den Grunddaten l\xF6schen", kAlways);
     const QString lu = l + QStringLiteral("/Unterrichtseinheiten aus den Grunddaten l\u00F6schen");
     addItem(units, lu, "Einheiten ausw\xE4hlen", kAlways, [this] { DeleteUnitsCommand(UnitDeletionChoice::Chosen); });

@@ -117,6 +117,7 @@ public:
     void PlanTableCommand(int kind);
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
+    void ClearRoomAssignmentsCommand();
     void RemoveSupervisionsCommand();
     void ClearTeacherRemarksCommand();
     void ClearTimeWishesCommand(int kind);

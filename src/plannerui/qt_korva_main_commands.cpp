@@ -177,6 +177,18 @@ void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
+void TForm1::ClearRoomAssignmentsCommand()
+{
+    TAuswahlMenge units{};
+    if (!SelectLessonUnits(m_plan, units) || IsSetEmpty(units))
+        return;
+    if (!ConfirmYesNo("Die Raumbelegungen f\xFCr die ausgew\xE4hlten Unterrichtseinheiten\rwirklich l\xF6schen?"))
+        return;
+    ClearRoomAssignments(m_plan, units);
+    // The plans show rooms; they are redrawn at once rather than at the next refresh.
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+}
+
 void TForm1::RemoveSupervisionsCommand()
 {
     TAuswahlMenge teachers;

@@ -11,11 +11,13 @@
 #include "plannerui/plan_file_commands.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hintergrund.h"
+#include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_korva_main.h"
 #include "plannerui/qt_tool_icons.h"
 #include "plannerui/qt_window_walk.h"
 #include "basedata/qt_kn_neuko.h"
 #include "distribution/qt_kn_lkopp.h"
+#include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 
@@ -171,6 +173,8 @@ void InstallKorvaServices()
     InstallTeachersInCouplingsWindow();
     InstallUnitFilterDialog();
     InstallTimeWishEditor();
+    InstallPlanTableOpener();
+    InstallCouplingAssistant();
     // Every save first checks a copy of the plan and warns when its data are damaged.
     SetPlanSaveCheck(&CheckPlanDataBeforeSave);
     // The exchange windows read XML exports through Qt's reader.

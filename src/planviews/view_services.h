@@ -66,6 +66,16 @@ using TimeSettingOpener = std::function<bool(QWidget* owner, tdaten2& plan, std:
 // or a teacher); unset while no editor is available.
 using BaseDataEditorOpener = std::function<void(QWidget* owner, tdaten2& plan, int mode, int index)>;
 
+// Opens the plan table (kind 1..6) for a class, a teacher and a room set on the plan; modal
+// tables block the other windows until they close. Unset while the program has no plan table.
+using PlanTableOpener = std::function<void(QWidget* owner, tdaten2& plan, int kind, const TAuswahlMenge& classes,
+                                           const TAuswahlMenge& teachers, const TAuswahlMenge& rooms, bool modal)>;
+
+// Opens the coupling assistant on the plan (mode 0 new coupling, 1 split, 2 edit; unit 0 lets it
+// ask) modally: 1 after a take-over with OK, 7 otherwise, 0 when it did not open. Unset while the
+// program has no assistant.
+using CouplingAssistantOpener = std::function<int(QWidget* owner, tdaten2& plan, int mode, std::size_t unit)>;
+
 // Everything the plan views reach in higher layers, in one object: installed by those layers
 // when they start, put back whole by ResetViewServices().
 struct ViewServices {
@@ -85,6 +95,8 @@ struct ViewServices {
     LessonUnitChooser chooseUnits;
     TimeWishOpener timeWishes;
     TimeSettingOpener timeSetting;
+    PlanTableOpener planTable;
+    CouplingAssistantOpener couplingAssistant;
 };
 
 ViewServices& viewServices();

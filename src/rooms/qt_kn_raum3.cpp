@@ -230,8 +230,13 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
         ok = true;
         const int kind = ManualKind->checkedId();
         if (kind == 4) {
-            TAuswahlMenge units{};
-            ok = SelectEntitySetOwned(this, m_plan, units, EntityKind::Units);
+            // The lesson-unit filter of the checks, or the plain unit choice while the program
+            // has none.
+            TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+            if (viewServices().chooseUnits)
+                ok = viewServices().chooseUnits(m_plan, units, classes, teachers, subjects);
+            else
+                ok = SelectEntitySetOwned(this, m_plan, units, EntityKind::Units);
             return units;
         }
         std::uint16_t subject = 0;

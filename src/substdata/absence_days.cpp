@@ -534,6 +534,10 @@ bool tfehltage::ParseFileText(std::string_view text, bool scrambled)
             t.Gruppe = oneLine(f[3], kMaxAbsenceGroupLength);
             t.Flags = number(f[4]).value_or(AbsenceTeacherFlag::Counts);
         } else if (f[0] == "F" && f.size() >= 5) {
+            // A day without a teacher belongs to nobody; kept, it would add a nameless teacher
+            // whose line is never read back.
+            if (f[2].empty())
+                continue;
             const auto date = number(f[1]);
             // A record without a teacher belongs to nobody, as a teacher line without a code.
             if (!date || *date <= 0 || !DecodeDayNumber(*date) || f[2].empty())

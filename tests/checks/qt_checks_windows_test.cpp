@@ -12,6 +12,7 @@
 
 #include "platform/qt_text.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -125,6 +126,62 @@ TEST_F(ChecksWindowTest, PaintingATeachersWeekChangesWishesLocksAndTheSlotTest)
     });
     EXPECT_EQ(teacherProblems(2, 2, 3), 0);
     EXPECT_EQ(GetTimeWish(plan(), 2, tB, 3, 2), 1);
+}
+
+// "Löschen von Zeitwunschrastern": classes through the selection window, units through the unit
+// filter; No changes nothing.
+TEST_F(ChecksWindowTest, TheDeletionItemsClearTheGridsOfTheChosenClassesAndUnits)
+{
+    SetTimeWish(plan(), 1, k7b, 1, 1, 2);
+    openTimeWishes(5, 1, [&](Tzeitwunsch& w) {
+        w.toolButton(3)->click();
+        clickCell(w.wunschgrid, 0, 0);
+    });
+    ASSERT_EQ(unit(1).Zeitwunschtabelle, 1);
+    auto item = [](Tzeitwunsch& w, const char* text) {
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == platform::toQString(text))
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    auto chooseClass = [this](std::size_t k) {
+        dialogs.answerModal("TKLR_ein", [this, k](void* sw) {
+            auto& window = *static_cast<TKLR_ein*>(sw);
+            window.SetWorkingSet(setOf({k}));
+            window.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return window.result();
+        });
+    };
+    openTimeWishes(1, static_cast<int>(k7b), [&](Tzeitwunsch& w) {
+        QAction* classes = item(w, "von Klassen");
+        ASSERT_NE(classes, nullptr);
+        ASSERT_TRUE(classes->isEnabled());
+        chooseClass(k7b);
+        dialogs.answer(Button::No, "Folgende Zeitwunschraster l\xF6schen?\r\n7b");
+        classes->trigger();
+        EXPECT_EQ(GetTimeWish(plan(), 1, k7b, 1, 1), 2);
+        chooseClass(k7b);
+        dialogs.answer(Button::Yes, "Folgende Zeitwunschraster l\xF6schen?\r\n7b");
+        classes->trigger();
+        EXPECT_EQ(GetTimeWish(plan(), 1, k7b, 1, 1), 0);
+        EXPECT_EQ(w.wunschgrid->item(0, 0)->text(), QString()) << "the shown class is redrawn";
+
+        for (const char* text : {"von R\xE4umen", "von F\xE4" "chern", "von Unterrichtseinheiten"})
+            EXPECT_TRUE(item(w, text) && item(w, text)->isEnabled()) << text;
+        dialogs.answerModal(kUnitFilterWindowName, [this](void* fw) {
+            auto& filter = *static_cast<TUeFilterForm*>(fw);
+            filter.setFilterSet(1, setOf({k7a}));
+            filter.setFilterSet(2, setOf({tA}));
+            filter.setFilterSet(4, setOf({sM}));
+            filter.OkBtn->click();
+            return filter.result();
+        });
+        dialogs.answer(Button::Yes, "Folgende Zeitwunschraster l\xF6schen?");
+        item(w, "von Unterrichtseinheiten")->trigger();
+    });
+    EXPECT_EQ(unit(1).Zeitwunschtabelle, 0);
+    EXPECT_EQ(plan().ZeitwunschtabellenZahl, 0);
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(ChecksWindowTest, TheKindChoiceShowsEachKindsControls)

@@ -159,6 +159,67 @@ TEST_F(TimeWishEditorTest, AUnitGetsATableOnItsFirstWishAndLosesItWhenClearedOrN
     EXPECT_EQ(unit(7).Zeitwunschtabelle, 0);
 }
 
+// Clearing the grids of chosen entities: each kind's chosen ones lose their wishes, the others
+// keep theirs, and locks stay where they are.
+TEST_F(TimeWishEditorTest, ClearingTheGridsOfChosenEntitiesLeavesTheOthersAndTheLocks)
+{
+    const std::size_t r1 = f.room("R1"), r2 = f.room("R2");
+    struct Case {
+        int kind;
+        std::size_t chosen, other;
+        const char* names;
+    } cases[] = {{1, k7b, k7a, "7b"}, {2, tA, tB, "A"}, {3, r2, r1, "R2"}, {4, sD, sM, "D"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SetTimeWish(plan(), c.kind, c.chosen, 2, 1, 3);
+        SetTimeWish(plan(), c.kind, c.chosen, 4, 3, -2);
+        SetTimeWish(plan(), c.kind, c.other, 2, 1, 1);
+        TimeWishEditorModel m(plan());
+        EXPECT_EQ(m.clearGridsQuestion(c.kind, setOf({c.chosen})),
+                  std::string("Folgende Zeitwunschraster l\xF6schen?\r\n") + c.names);
+        EXPECT_EQ(m.clearGridsQuestion(c.kind, setOf({})), "");
+        m.clearGridsOf(c.kind, setOf({c.chosen}));
+        EXPECT_EQ(GetTimeWish(plan(), c.kind, c.chosen, 2, 1), 0);
+        EXPECT_EQ(GetTimeWish(plan(), c.kind, c.chosen, 4, 3), 0);
+        EXPECT_EQ(GetTimeWish(plan(), c.kind, c.other, 2, 1), 1);
+    }
+    // A teacher's lock is a plan entry and survives the clearing.
+    teacherEntry(tB, 2, 2) = kEintragBlockiert;
+    TimeWishEditorModel m(plan());
+    m.clearGridsOf(2, setOf({tB}));
+    EXPECT_EQ(teacherEntry(tB, 2, 2), kEintragBlockiert);
+}
+
+// Units lose their tables with their rings; a table still used by a unit not chosen stays, the
+// others go, and the table numbers left are renumbered without a gap.
+TEST_F(TimeWishEditorTest, ClearingTheGridsOfChosenUnitsDeletesTheTablesNoUnitUses)
+{
+    TimeWishEditorModel m(plan());
+    m.setTool(2);
+    for (std::size_t u : {1u, 2u, 6u}) {
+        m.setKind(5, u);
+        ASSERT_TRUE(m.click(1, 1, prompts(true)));
+    }
+    ASSERT_EQ(plan().ZeitwunschtabellenZahl, 3);
+    // Unit 3 shares unit 2's table.
+    m.setKind(5, 2);
+    ASSERT_TRUE(m.shareGridWith(setOf({3})));
+    const std::size_t shared = unit(2).Zeitwunschtabelle;
+    ASSERT_EQ(unit(3).Zeitwunschtabelle, shared);
+    m.setKind(5, 3);
+    m.setTool(-3);
+    ASSERT_TRUE(m.click(2, 2, prompts(true)));
+
+    EXPECT_NE(m.clearGridsQuestion(5, setOf({1, 2, 6})).find(FormatUnitText(plan(), 6)), std::string::npos);
+    m.clearGridsOf(5, setOf({1, 2, 6}));
+    for (std::size_t u : {1u, 2u, 6u, 7u})
+        EXPECT_EQ(unit(u).Zeitwunschtabelle, 0) << "unit " << u;
+    ASSERT_EQ(plan().ZeitwunschtabellenZahl, 1);
+    EXPECT_EQ(unit(3).Zeitwunschtabelle, 1);
+    EXPECT_EQ(GetTimeWish(plan(), 5, 3, 1, 1), 2);
+    EXPECT_EQ(GetTimeWish(plan(), 5, 3, 2, 2), -3);
+}
+
 TEST_F(TimeWishEditorTest, AUnitsTimeSettingShowsAsLockAndCannotBePaintedAway)
 {
     unit(1).Zeitvorgabe = kZeitTage;

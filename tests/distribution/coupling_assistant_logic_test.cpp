@@ -221,6 +221,112 @@ TEST_F(CouplingAssistantTest, EditingACouplingAddsAndDropsUnits)
     EXPECT_EQ(inconsistencies(w), "");
 }
 
+// Dropping a unit and deleting it hands its number to the last unit of the plan; the assistant
+// must restart on the coupling's lowest remaining unit, not on whatever took the number.
+TEST_F(CouplingAssistantTest, DeletingADroppedUnitRestartsOnTheRemainingCoupling)
+{
+    const std::size_t e = find(plan(), "E", "7a", "Sp"), g = plan().unit(e)->Ringnachfolger;
+    const std::size_t k7a = plan().unit(e)->Klasse, k7b = plan().unit(g)->Klasse;
+    const std::size_t te = plan().unit(e)->Lehrer, tg = plan().unit(g)->Lehrer;
+    const std::size_t sp = plan().unit(e)->Fach, spG = plan().unit(g)->Fach;
+    const std::size_t h = f.teacher("H");
+    const std::size_t third = f.unit(h, k7b, sp, 2);
+    f.couple({e, g, third});
+    f.unit(plan().unit(1)->Lehrer, k7b, plan().unit(1)->Fach, 2); // takes E's number when E goes
+    CouplingAssistant a(plan(), AssistantMode::EditCoupling, e);
+    a.setSelections(setOf({k7a, k7b}), setOf({te, tg, h}));
+    a.removeGridEntry(1, 1);
+    dialogs.answer(platform::Button::Ok, "Die \xC4nderungen wurden durchgef\xFChrt");
+    dialogs.answer(platform::Button::Yes, "Die folgenden Einheiten wurden abgekoppelt:");
+    ASSERT_TRUE(a.applyCouplingChanges());
+
+    const tdaten2& w = a.work();
+    EXPECT_EQ(FindNextLessonUnit(w, te, k7a, sp, 1), 0u);
+    const std::size_t g1 = FindNextLessonUnit(w, tg, k7b, spG, 1), h1 = FindNextLessonUnit(w, h, k7b, sp, 1);
+    ASSERT_NE(g1, 0u);
+    EXPECT_TRUE(AreInSameCoupling(w, g1, h1));
+    ASSERT_NE(a.startUnit(), 0u);
+    EXPECT_EQ(a.startUnit(), g1);
+    EXPECT_EQ(inconsistencies(w), "");
+}
+
+// When the changed coupling cannot be made (the user keeps the placed lessons, or cancels the
+// name), the working copy is as before the changes: the new unit gone, the old members coupled
+// and their placed lessons still in the plan.
+TEST_F(CouplingAssistantTest, AFailedRecouplingPutsTheEditedCouplingBack)
+{
+    for (const bool cancelName : {false, true}) {
+        SCOPED_TRACE(cancelName ? "name cancelled" : "lessons kept");
+        const std::size_t start = find(plan(), "E", "7a", "Sp");
+        const std::size_t g = plan().unit(start)->Ringnachfolger;
+        if (!cancelName)
+            place(start, 2, 3);
+        const std::size_t k7a = plan().unit(start)->Klasse, k7b = plan().unit(g)->Klasse;
+        const std::size_t te = plan().unit(start)->Lehrer, tg = plan().unit(g)->Lehrer;
+        const std::size_t r = cancelName ? FindEntityByShortName(plan(), EntityKind::Teachers, "R") : f.teacher("R");
+        CouplingAssistant a(plan(), AssistantMode::EditCoupling, start);
+        const auto before = testing_support::CopyOf(a.work());
+        a.setSelections(setOf({k7a, k7b}), setOf({te, tg, r}));
+        a.takeCellSubjectText(3, 2, "Sp");
+        a.removeGridEntry(2, 2);
+        dialogs.answer(platform::Button::Ok, "1 Einheit(en) wurde(n) neu angelegt!");
+        // E's lesson would have to go for the new coupling.
+        dialogs.answer(cancelName ? platform::Button::Yes : platform::Button::No,
+                       "Folgende Unterrichtsstunden m\xFCssten gel\xF6scht werden");
+        if (cancelName)
+            cancelNaming();
+        EXPECT_FALSE(a.applyCouplingChanges());
+
+        const tdaten2& w = a.work();
+        EXPECT_EQ(testing_support::PlanDifferences(w, *before), "");
+        EXPECT_TRUE(AreInSameCoupling(w, start, g));
+        EXPECT_TRUE(IsUnitPlacedAt(w, start, f.slot(2, 3)));
+        EXPECT_TRUE(IsUnitPlacedAt(w, g, f.slot(2, 3)));
+        EXPECT_EQ(a.mode(), AssistantMode::EditCoupling);
+        EXPECT_EQ(a.startUnit(), start);
+        EXPECT_EQ(inconsistencies(w), "");
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    }
+}
+
+TEST_F(CouplingAssistantTest, OpeningDropsTheUnitsStillBeingTypedInAtTheEnd)
+{
+    const std::size_t n = plan().EinheitenZahl;
+    const std::size_t k = plan().unit(1)->Klasse, a1 = plan().unit(1)->Lehrer, m = plan().unit(1)->Fach;
+    f.unit(0, k, m);  // without a teacher, but not at the end
+    f.unit(a1, k, m); // complete
+    f.unit(0, k, m);  // still being typed in
+    f.unit(a1, 0, m);
+    CouplingAssistant a(plan(), AssistantMode::NewCoupling, 0);
+    EXPECT_EQ(plan().EinheitenZahl, n + 2);
+    EXPECT_EQ(a.work().EinheitenZahl, n + 2);
+}
+
+TEST(CouplingGridLayoutTest, TheWindowFollowsTheGridWithinTheScreenAndTheGridStaysWithinTwoThirds)
+{
+    struct Case {
+        std::size_t rows, columns;
+        double scale;
+        int screen, panels, width;
+        CouplingGridLayout expected;
+    };
+    const Case cases[] = {
+        // a small grid keeps its minimum height of 140 pixels
+        {4, 4, 1.0, 1080, 100, 700, {22, 28, 320, 140}},
+        // forty classes: the screen caps the window, two thirds of the width cap the grid
+        {42, 42, 1.0, 768, 180, 700, {22, 28, 718, 466}},
+        // a screen at 144 dots per inch scales the cells
+        {4, 4, 1.5, 1080, 100, 700, {33, 42, 335, 196}},
+    };
+    for (const Case& c : cases) {
+        const CouplingGridLayout l = LayOutCouplingGrid(c.rows, c.columns, c.scale, c.screen, c.panels, c.width);
+        EXPECT_EQ(l.rowHeight, c.expected.rowHeight);
+        EXPECT_EQ(l.columnWidth, c.expected.columnWidth);
+        EXPECT_EQ(l.windowHeight, c.expected.windowHeight) << c.rows << " rows";
+        EXPECT_EQ(l.gridWidth, c.expected.gridWidth) << c.columns << " columns";
+    }
+}
+
 TEST_F(CouplingAssistantTest, SplittingAUnitMakesOneUncoupledUnitPerGroup)
 {
     const std::size_t u = find(plan(), "A", "7a", "M");

@@ -3,15 +3,22 @@
 #include "distribution/qt_kn_depu.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_vmask.h"
 
 #include "basedata/kn_neuko.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 
+#include "planviews/view_services.h"
+
 #include "platform/qt_text.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -167,6 +174,168 @@ TEST_F(CouplingAssistantWindowTest, TakingOverThroughTheMenuKeepsTheChangesButAn
     });
     EXPECT_EQ(ShowCouplingAssistant(nullptr, plan(), 0, 0), 7);
     EXPECT_EQ(plan().EinheitenZahl, before + 3);
+}
+
+// The current subject sits in the grid's top-left cell; dragged from there it lands in a class
+// cell, never in the "gSz" row.
+TEST_F(CouplingAssistantWindowTest, TheCurrentSubjectIsDraggedFromTheCornerOntoClassCells)
+{
+    script([&](TVSplitForm& w) {
+        const std::size_t k8a = FindEntityByShortName(w.logic().work(), EntityKind::Classes, "8a");
+        const auto t = [&](const char* n) { return FindEntityByShortName(w.logic().work(), EntityKind::Teachers, n); };
+        w.setSelections(setOf({k8a}), setOf({t("R"), t("S")}));
+        const std::uint16_t re =
+            static_cast<std::uint16_t>(FindEntityByShortName(w.logic().work(), EntityKind::Subjects, "Re"));
+        EXPECT_EQ(w.CornerCell->text(), QString());
+        w.chooseSubject(re);
+        EXPECT_EQ(w.CornerCell->text(), QStringLiteral("Re"));
+        EXPECT_EQ(w.CornerCell->palette().color(QPalette::Window), QColor(Qt::green));
+        QApplication::processEvents();
+        auto dragTo = [&](int row, int column) {
+            const QRect cell = w.Grid->visualRect(w.Grid->model()->index(row, column));
+            const QPoint inCorner = w.CornerCell->mapFromGlobal(w.Grid->viewport()->mapToGlobal(cell.center()));
+            const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, QPointF(at), QPointF(w.CornerCell->mapToGlobal(at)), Qt::LeftButton, buttons,
+                                  {});
+                QApplication::sendEvent(w.CornerCell, &event);
+            };
+            send(QEvent::MouseButtonPress, QPoint(2, 2), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, inCorner, Qt::NoButton);
+        };
+        dragTo(0, 1);
+        EXPECT_EQ(w.logic().cellSubject(2, 1), re);
+        EXPECT_EQ(w.Grid->item(0, 1)->text(), QStringLiteral("Re"));
+        EXPECT_EQ(w.Grid->item(0, 1)->foreground().color(), QColor(Qt::red));
+        dragTo(1, 0); // the "gSz" row takes no subject
+        EXPECT_EQ(w.logic().cellSubject(1, 1), 0);
+        EXPECT_NE(w.Grid->item(1, 0)->text(), QStringLiteral("Re"));
+        // Without a subject chosen the corner starts no drag.
+        w.chooseSubject(0);
+        dragTo(0, 0);
+        EXPECT_EQ(w.logic().cellSubject(1, 1), 0);
+        dialogs.answer(Button::Yes, "noch nicht dauerhaft");
+        w.CancelButton->click();
+    });
+    ShowCouplingAssistant(nullptr, plan(), 0, 0);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(CouplingAssistantWindowTest, TheWindowAndItsGridTakeTheirMeasuresFromTheMode)
+{
+    const std::size_t start = FindNextLessonUnit(plan(), FindEntityByShortName(plan(), EntityKind::Teachers, "E"), 0, 0, 1);
+    TVSplitForm split(nullptr, plan(), AssistantMode::Split, start);
+    const double scale = split.logicalDpiY() / 96.0;
+    EXPECT_EQ(split.size(), QSize(static_cast<int>(870 * scale), static_cast<int>(500 * scale)));
+    EXPECT_EQ(split.PageCaption->text(), QStringLiteral("Einheit aufteilen"));
+    TVSplitForm edit(nullptr, plan(), AssistantMode::EditCoupling, start);
+    EXPECT_EQ(edit.width(), static_cast<int>(700 * scale));
+    EXPECT_EQ(edit.PageCaption->text(),
+              platform::toQString("Kopplung " + GetCouplingName(plan(), plan().unit(start)->Kopplung) + " bearbeiten"));
+    TVSplitForm fresh(nullptr, plan(), AssistantMode::NewCoupling, 0);
+    EXPECT_EQ(fresh.PageCaption->text(), QStringLiteral("Neue Kopplung erstellen"));
+    // Two classes and two teachers of the edited coupling: cells of 22 by 28 pixels, the grid
+    // as wide as its three columns need.
+    EXPECT_EQ(edit.Grid->verticalHeader()->defaultSectionSize(), static_cast<int>(22 * scale + 0.5));
+    EXPECT_EQ(edit.Grid->horizontalHeader()->defaultSectionSize(), static_cast<int>(28 * scale + 0.5));
+    EXPECT_EQ(edit.Grid->width(), 3 * (static_cast<int>(28 * scale + 0.5) + 2) + 20);
+}
+
+// "Pläne anzeigen" shows the working copy's plans of the selections: the plan table through the
+// planner's opener, the extra plans in a modal single-plan window.
+TEST_F(CouplingAssistantWindowTest, ThePlansOfTheSelectionsAreShownOnTheWorkingCopy)
+{
+    const std::size_t start = FindNextLessonUnit(plan(), FindEntityByShortName(plan(), EntityKind::Teachers, "E"), 0, 0, 1);
+    struct Call {
+        const tdaten2* plan = nullptr;
+        int kind = 0;
+        TAuswahlMenge classes{}, teachers{}, rooms{};
+        bool modal = false;
+    };
+    std::vector<Call> calls;
+    struct Restore {
+        PlanTableOpener saved = viewServices().planTable;
+        ~Restore() { viewServices().planTable = saved; }
+    } restore;
+    viewServices().planTable = [&](QWidget*, tdaten2& p, int kind, const TAuswahlMenge& classes,
+                                   const TAuswahlMenge& teachers, const TAuswahlMenge& rooms, bool modal) {
+        calls.push_back({&p, kind, classes, teachers, rooms, modal});
+    };
+    TVSplitForm w(nullptr, plan(), AssistantMode::EditCoupling, start);
+    EXPECT_TRUE(w.PlansMenu->menuAction()->isVisible());
+    w.PlanTableAction->trigger();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].plan, &w.logic().work());
+    EXPECT_EQ(calls[0].kind, 6);
+    EXPECT_TRUE(calls[0].modal);
+    const std::size_t k7a = FindEntityByShortName(plan(), EntityKind::Classes, "7a");
+    const std::size_t g = FindEntityByShortName(plan(), EntityKind::Teachers, "G");
+    EXPECT_TRUE(IsSetMember(k7a, calls[0].classes));
+    EXPECT_TRUE(IsSetMember(g, calls[0].teachers));
+    EXPECT_EQ(CountSetMembers(calls[0].rooms, 1, kMaxEinheiten), 0u);
+    dialogs.answerModal("TEinzelplan", [](void* window) {
+        static_cast<QWidget*>(window)->close();
+        return 0;
+    });
+    w.ExtraPlansAction->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // Split mode and a new coupling without a start unit offer no plans.
+    TVSplitForm fresh(nullptr, plan(), AssistantMode::NewCoupling, 0);
+    EXPECT_FALSE(fresh.PlansMenu->menuAction()->isVisible());
+    TVSplitForm split(nullptr, plan(), AssistantMode::Split, start);
+    EXPECT_FALSE(split.PlansMenu->menuAction()->isVisible());
+    EXPECT_FALSE(split.FunctionMenu->menuAction()->isVisible());
+}
+
+// "Einheit als Karteikarte" opens the whole index card on the working copy; the windows outside
+// the teaching distribution reach the assistant through the installed opener.
+TEST_F(CouplingAssistantWindowTest, TheIndexCardAndTheInstalledOpener)
+{
+    const std::size_t start = FindNextLessonUnit(plan(), FindEntityByShortName(plan(), EntityKind::Teachers, "E"), 0, 0, 1);
+    {
+        TVSplitForm w(nullptr, plan(), AssistantMode::EditCoupling, start);
+        ASSERT_TRUE(w.CardAction->isVisible());
+        dialogs.answerModal(kIndexCardName, [&](void* card) {
+            auto& c = *static_cast<TVParameter*>(card);
+            EXPECT_EQ(c.logic().mode(), 1);
+            EXPECT_EQ(c.logic().shown(), start);
+            EXPECT_FALSE(c.logic().isSubject());
+            return 0;
+        });
+        w.CardAction->trigger();
+        TVSplitForm fresh(nullptr, plan(), AssistantMode::NewCoupling, 0);
+        EXPECT_FALSE(fresh.CardAction->isVisible());
+    }
+    struct Restore {
+        CouplingAssistantOpener saved = viewServices().couplingAssistant;
+        ~Restore() { viewServices().couplingAssistant = saved; }
+    } restore;
+    InstallCouplingAssistant();
+    ASSERT_TRUE(viewServices().couplingAssistant);
+    script([&](TVSplitForm& w) {
+        EXPECT_EQ(w.logic().mode(), AssistantMode::EditCoupling);
+        EXPECT_EQ(w.logic().startUnit(), start);
+    });
+    EXPECT_EQ(viewServices().couplingAssistant(nullptr, plan(), 2, start), 7);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// The pool overview and the plan tables show unit numbers the take-over may have changed; OK
+// closes them, the menu's take-over (answer No) leaves them open.
+TEST_F(CouplingAssistantWindowTest, OkClosesThePlanTablesAndTheOverview)
+{
+    for (const bool withOk : {true, false}) {
+        SCOPED_TRACE(withOk ? "OK" : "menu");
+        QWidget table, overview;
+        table.setObjectName(QStringLiteral("TPlanTabForm"));
+        overview.setObjectName(QStringLiteral("TUeberblickForm"));
+        table.show();
+        overview.show();
+        script([&](TVSplitForm& w) { w.takeOver(withOk); });
+        EXPECT_EQ(ShowCouplingAssistant(nullptr, plan(), 0, 0), withOk ? 1 : 7);
+        EXPECT_EQ(table.isVisible(), !withOk);
+        EXPECT_EQ(overview.isVisible(), !withOk);
+    }
 }
 
 TEST_F(CouplingAssistantWindowTest, SplitModeWithoutAChosenUnitOpensNothing)

@@ -3,6 +3,8 @@
 // teacher data page refuses a value out of range; a unit goes to the list and back to a teacher.
 
 #include "distribution/qt_kn_lbemerk.h"
+#include "distribution/qt_kn_split.h"
+#include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_kn_upz.h"
 #include "distribution/qt_kn_uv.h"
 #include "distribution/qt_teacher_wishes_page.h"
@@ -12,8 +14,11 @@
 #include "distribution/teaching_load_figures.h"
 
 #include "planfile/plan_loading.h"
+#include "plandata/entity_texts.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
+
+#include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -214,6 +219,75 @@ TEST_F(TeachingLoadWindow, AUnitGoesToTheListAndBackToATeacher)
     EXPECT_NE(w.ListTotalLabel->text().indexOf(QStringLiteral("LStd. in Liste")), -1);
     EXPECT_TRUE(w.DropOnMatrix(listed, row, false)) << dialogs.transcript();
     EXPECT_EQ(plan.unit(listed)->Lehrer, teacher);
+}
+
+// The unit list's popup opens the coupling assistant on the unit under the mouse; over an empty
+// part of the list it names no unit and only refreshes.
+TEST_F(TeachingLoadWindow, TheUnitListPopupEditsTheUnitsCouplingInTheAssistant)
+{
+    TDeputatform w(nullptr, plan);
+    w.resize(1000, 700);
+    w.show();
+    // A unit taken off its teacher stands in the list of open units.
+    w.AlsoAssignedBox->setChecked(false);
+    for (std::uint16_t u : w.page().grid().RowUnits(1))
+        if (!IsTeacherAssignmentFixed(plan, u) && w.UnitList->count() == 0)
+            w.DropOnUnitList(u);
+    w.ListModeGroup->button(1)->click();
+    ASSERT_GT(w.UnitList->count(), 0);
+    const std::size_t listed = static_cast<std::size_t>(w.UnitList->item(0)->data(Qt::UserRole).toULongLong());
+    ASSERT_NE(listed, 0u);
+    const QPoint onFirst = w.UnitList->visualItemRect(w.UnitList->item(0)).center();
+    std::vector<QString> captions;
+    const auto pick = [&captions](QMenu& menu) -> QAction* {
+        captions.clear();
+        QAction* assistant = nullptr;
+        for (QAction* a : menu.actions()) {
+            captions.push_back(a->text());
+            if (a->text() == QStringLiteral("Unterricht mit Kopplungsassistent bearbeiten"))
+                assistant = a;
+        }
+        return assistant;
+    };
+    dialogs.answerModal(kCouplingAssistantName, [&](void* window) {
+        auto& assistant = *static_cast<TVSplitForm*>(window);
+        EXPECT_EQ(assistant.logic().mode(), AssistantMode::EditCoupling);
+        EXPECT_EQ(assistant.logic().startUnit(), listed);
+        return 0;
+    });
+    EXPECT_EQ(w.UnitListPopup(onFirst, pick), listed);
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions[0], w.UnitList->item(0)->text());
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // "Parameter des Unterrichts ändern": the whole index card of the unit.
+    int cardMode = 0;
+    std::size_t cardTeacher = 0, cardClass = 0;
+    dialogs.answerModal(kIndexCardName, [&](void* card) {
+        auto& c = *static_cast<TVParameter*>(card);
+        cardMode = c.logic().mode();
+        cardTeacher = c.logic().copy()->unit(c.logic().shown())->Lehrer;
+        cardClass = c.logic().copy()->unit(c.logic().shown())->Klasse;
+        return 0;
+    });
+    const std::size_t carded = w.UnitListPopup(onFirst, [](QMenu& menu) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->text() == QString::fromUtf8("Parameter des Unterrichts \u00E4ndern"))
+                return a;
+        return nullptr;
+    });
+    ASSERT_NE(carded, 0u);
+    EXPECT_EQ(cardMode, 1);
+    EXPECT_EQ(cardTeacher, plan.unit(carded)->Lehrer);
+    EXPECT_EQ(cardClass, plan.unit(carded)->Klasse);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    const QPoint belowAll(5, w.UnitList->viewport()->height() - 2);
+    if (!w.UnitList->itemAt(belowAll)) {
+        EXPECT_EQ(w.UnitListPopup(belowAll, pick), 0u);
+        EXPECT_EQ(captions[0], QStringLiteral("???"));
+        EXPECT_EQ(dialogs.modals().size(), 2u) << "no assistant without a unit";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "distribution/qt_kn_vbed.h"
 
 #include "plandata/entity_texts.h"
+#include "planviews/view_services.h"
 
 #include "platform/qt_text.h"
 
@@ -145,6 +146,31 @@ TEST_F(ConditionsWindowTest, AddChangeCheckAndDeleteAGroup)
         EXPECT_EQ(unit(1).Bedingung, 0);
         EXPECT_FALSE(form.GroupPanel->isVisible());
     });
+}
+
+// With the lesson-unit filter installed, "Einheiten hinzufügen" takes the units from it.
+TEST_F(ConditionsWindowTest, TheUnitsToAddComeFromTheLessonUnitFilterWhenThereIsOne)
+{
+    struct Restore {
+        LessonUnitChooser saved = viewServices().chooseUnits;
+        ~Restore() { viewServices().chooseUnits = saved; }
+    } restore;
+    int asked = 0;
+    viewServices().chooseUnits = [&](tdaten2&, TAuswahlMenge& units, TAuswahlMenge& classes, TAuswahlMenge& teachers,
+                                     TAuswahlMenge& subjects) {
+        ++asked;
+        // The filter starts with nothing chosen.
+        EXPECT_TRUE(IsSetEmpty(classes) && IsSetEmpty(teachers) && IsSetEmpty(subjects));
+        IncludeSetMember(3, units);
+        return true;
+    };
+    open(0, [&](TVBeding_form& form) {
+        form.NewButton->click();
+        form.AddUnitsButton->click();
+        EXPECT_EQ(lines(form), (std::vector<std::string>{FormatUnitText(plan(), 3)}));
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(unit(3).Bedingung, 1);
 }
 
 TEST_F(ConditionsWindowTest, CancellingThePickerAddsNothingAndUnitsOfOtherGroupsAskOnce)

@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QDragEnterEvent>
@@ -656,6 +657,53 @@ TEST_F(MainPlanWindowTest, TheSplitButtonOpensTheCouplingAssistantOnTheActiveUni
         return 0;
     });
     window->BitBtn6->click();
+}
+
+// The plan popup's unit items reach the coupling assistant and the time-wish editor on the
+// selected unit.
+TEST_F(MainPlanWindowTest, ThePopupsUnitItemsOpenTheAssistantAndTheWishEditorOnTheSelectedUnit)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_EQ(window->kplan1->Getvakt(), maMei5a);
+    auto popupItem = [&](const QString& text) -> QAction* {
+        for (QAction* a : window->HPPopupMenu->findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        for (QMenu* sub : window->HPPopupMenu->findChildren<QMenu*>())
+            for (QAction* a : sub->actions())
+                if (a->text() == text)
+                    return a;
+        return nullptr;
+    };
+    struct Case {
+        const char* item;
+        AssistantMode mode;
+    };
+    for (const Case& c : {Case{"Zusammensetzung bearbeiten", AssistantMode::EditCoupling},
+                          Case{"Einheit teilen", AssistantMode::Split}}) {
+        SCOPED_TRACE(c.item);
+        QAction* item = popupItem(QString::fromLatin1(c.item));
+        ASSERT_NE(item, nullptr);
+        dialogs.answerModal(kCouplingAssistantName, [&](void* w) {
+            auto& form = *static_cast<TVSplitForm*>(w);
+            EXPECT_EQ(form.logic().mode(), c.mode);
+            EXPECT_EQ(form.logic().startUnit(), static_cast<std::size_t>(maMei5a));
+            return 0;
+        });
+        item->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    QAction* wishes = popupItem(QString::fromUtf8("Zeitw\u00FCnsche der Unterrichtseinheit bearbeiten"));
+    ASSERT_NE(wishes, nullptr);
+    dialogs.answerModal(kTimeWishWindowName, [this](void* w) {
+        auto& editor = *static_cast<Tzeitwunsch*>(w);
+        EXPECT_EQ(editor.model().kind(), 5);
+        EXPECT_EQ(editor.model().entity(), static_cast<std::size_t>(maMei5a));
+        editor.CloseButton->click();
+        return editor.result();
+    });
+    wishes->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u);
 }
 
 TEST_F(MainPlanWindowTest, ANewUnitOfTheShownClassJoinsTheUnitList)

@@ -421,6 +421,55 @@ TEST_F(SettingsDialogTest, DeletingAllUnitsAsksFirst)
     EXPECT_EQ(form->plan().EinheitenZahl, 0);
 }
 
+// "Raumbelegungen löschen ...": the lesson-unit filter chooses the units, a No keeps every room,
+// a Yes frees the rooms of the chosen teacher's lessons and no other.
+TEST_F(SettingsDialogTest, RoomAssignmentsOfTheChosenUnitsAreDeletedAfterAYes)
+{
+    const fs::path copy = dir / "schule.BAL";
+    fs::copy_file(kExamplePlan, copy);
+    start(copy.string());
+    tdaten2& plan = form->plan();
+    const auto roomsOf = [&plan](std::size_t teacher) {
+        int rooms = 0;
+        for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+            rooms += GetTeacherRoom(plan, teacher, s, 1) > 0 ? 1 : 0;
+        return rooms;
+    };
+    std::vector<std::size_t> withRooms;
+    for (std::size_t t = 1; t <= plan.LehrerZahl && withRooms.size() < 2; ++t)
+        if (roomsOf(t) > 0)
+            withRooms.push_back(t);
+    ASSERT_EQ(withRooms.size(), 2u) << "the example plan has teachers with rooms";
+    const std::size_t chosenTeacher = withRooms[0], other = withRooms[1];
+    const int otherRooms = roomsOf(other);
+    QAction* item = form->command(QStringLiteral("L\u00F6schen/Raumbelegungen l\u00F6schen ..."));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    const auto chooseTeacher = [&] {
+        dialogs.answerModal(kUnitFilterWindowName, [chosenTeacher](void* w) {
+            auto& filter = *static_cast<TUeFilterForm*>(w);
+            filter.AlleKlassenBtn->click();
+            filter.AlleFaecherBtn->click();
+            TAuswahlMenge teacher{};
+            IncludeSetMember(chosenTeacher, teacher);
+            filter.setFilterSet(2, teacher);
+            filter.OkBtn->click();
+            return filter.result();
+        });
+    };
+    const int before = roomsOf(chosenTeacher);
+    chooseTeacher();
+    dialogs.answer(Button::No, "Die Raumbelegungen f\xFCr die ausgew\xE4hlten Unterrichtseinheiten\rwirklich l\xF6schen?");
+    item->trigger();
+    EXPECT_EQ(roomsOf(chosenTeacher), before);
+    chooseTeacher();
+    dialogs.answer(Button::Yes, "Die Raumbelegungen");
+    item->trigger();
+    EXPECT_EQ(roomsOf(chosenTeacher), 0);
+    EXPECT_EQ(roomsOf(other), otherRooms);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
 TEST_F(SettingsDialogTest, RoomAssignmentGoesOffOnlyAfterAYesAndTwoBoxesTellWhatTheyMean)
 {
     start();

@@ -3,6 +3,7 @@
 #include "rooms/qt_kn_raumdialog.h"
 
 #include "placement/placement_services.h"
+#include "planviews/view_services.h"
 #include "plandata/globals.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -12,6 +13,7 @@
 
 #include "support/scripted_dialogs.h"
 
+#include <QButtonGroup>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -146,6 +148,41 @@ TEST_F(RoomWindows, AutomaticWindowRunsAStageAndListsTheRest)
         return 0;
     });
     ShowAutomaticRoomWindow(nullptr, p);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+// "Einheiten durch Filter auswählen" takes its units from the lesson-unit filter; a cancelled
+// filter opens nothing.
+TEST_F(RoomWindows, TheManualPageChoosesItsUnitsThroughTheUnitFilter)
+{
+    struct Restore {
+        LessonUnitChooser saved = viewServices().chooseUnits;
+        ~Restore() { viewServices().chooseUnits = saved; }
+    } restore;
+    int asked = 0;
+    bool ok = false;
+    viewServices().chooseUnits = [&](tdaten2&, TAuswahlMenge& units, TAuswahlMenge&, TAuswahlMenge&, TAuswahlMenge&) {
+        ++asked;
+        IncludeSetMember(b, units);
+        return ok;
+    };
+    dialogs.answerModal(kAutomaticRoomWindowName, [&](void* w) {
+        auto& window = *static_cast<TRaumAuto*>(w);
+        window.ManualKind->button(4)->setChecked(true);
+        window.OpenManualButton->click(); // cancelled
+        ok = true;
+        dialogs.answerModal(kManualRoomWindowName, [this](void* mw) {
+            auto& manual = *static_cast<Traum1form*>(mw);
+            EXPECT_EQ(manual.session().unit(), b);
+            manual.CancelButton->click();
+            return 0;
+        });
+        window.OpenManualButton->click();
+        window.CloseButton->click();
+        return 0;
+    });
+    ShowAutomaticRoomWindow(nullptr, p);
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(dialogs.pending(), 0u);
 }
 

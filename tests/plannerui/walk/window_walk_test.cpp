@@ -456,6 +456,13 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
     QAction* manualRooms = form->command(QString::fromUtf8("Räume/Raumvergabefenster"));
     ASSERT_NE(manualRooms, nullptr);
     EXPECT_TRUE(manualRooms->isEnabled());
+    // The units come from the lesson-unit filter, here those of every teacher.
+    dialogs.answerModal(kUnitFilterWindowName, [](void* w) {
+        auto& filter = *static_cast<TUeFilterForm*>(w);
+        filter.AlleLehrerBtn->click();
+        filter.OkBtn->click();
+        return filter.result();
+    });
     dialogs.answerModal(kManualRoomWindowName, inspectAndClose);
     manualRooms->trigger();
     QAction* automaticRooms = form->command(QString::fromUtf8("Räume/Automatische Raumvergabe"));
