@@ -310,9 +310,6 @@ void ReplacementTeachers(const tdaten2& plan, const TeacherExchangeParams& param
         if (IsSetMember(t, teachers) && (t == teacherOf(plan, params.startUnit) ||
                                          DoesRingContainTeacher(plan, t, params.startUnit)))
             ExcludeSetMember(t, teachers);
-    for (std::size_t t = plan.LehrerZahl + 1; t < TAuswahlMenge::kMembers; ++t)
-        ExcludeSetMember(t, teachers);
-    ExcludeSetMember(0, teachers);
 }
 
 void SearchEvents::poll()

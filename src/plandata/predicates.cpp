@@ -345,7 +345,9 @@ void FindTeachersFreeAtUnitSlots(const tdaten2& plan, std::size_t unit, const TA
     const TEinheit* e = plan.unit(unit);
     if (!e)
         return;
-    FillSet(result);
+    // Only the plan's teachers: a number beyond them would read as a teacher to every caller.
+    for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
+        IncludeSetMember(t, result);
     std::vector<std::size_t> unitSlots;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
         if (IsUnitPlacedAt(plan, unit, s))

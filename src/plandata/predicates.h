@@ -74,8 +74,8 @@ bool DoesRingMatchSelection(const tdaten2& plan, std::size_t unit, const TAuswah
 int GetUnitDaySpan(const tdaten2& plan, std::size_t unit, std::size_t day, int& firstPeriod, int& lastPeriod);
 bool IsUnitPlacedOnDay(const tdaten2& plan, std::size_t unit, std::size_t day);
 double ComputeUnitAverageHour(const tdaten2& plan, std::size_t unit);
-// Every teacher but the unit's own who has more than maxConflicts lessons or counting special
-// hours at the unit's slots is taken out of the full set.
+// The plan's teachers 1..LehrerZahl, without those (the unit's own teacher excepted) who have
+// more than maxConflicts lessons or counting special hours at the unit's slots.
 void FindTeachersFreeAtUnitSlots(const tdaten2& plan, std::size_t unit, const TAuswahlMenge& ignoredSpecialHours,
                                  int maxConflicts, TAuswahlMenge& result);
 

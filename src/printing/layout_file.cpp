@@ -292,6 +292,11 @@ bool readIni(const tdaten2& plan, tdruckformat2& layout, const fs::path& fileNam
     // taking it as an empty one would print nothing without a word.
     if (!ini.loadError().empty())
         return false;
+    // Every layout written has its count under "Format"; any other text file (another ini,
+    // a note, an empty file) would otherwise load as an empty layout and report success.
+    // (No line holds a line break, so it marks the missing key.)
+    if (ini.ReadString(kFormatSection, "Zahl", "\n") == "\n")
+        return false;
     layout.Name = SettingsTextFromPath(fileName);
     // A layout holds at most 400 elements beside the root; a larger count reads the first ones.
     const int count = std::clamp(ini.ReadInteger(kFormatSection, "Zahl", 0), 0, kMaxFormatElements);

@@ -27,8 +27,8 @@ bool LoadPrintLayout(const tdaten2& plan, tdruckformat2& layout, const std::file
 // Writes the ini form. False, after a German warning naming the file and the cause, when the
 // file could not be written; the old file then stays as it was.
 bool SavePrintLayout(const tdaten2& plan, tdruckformat2& layout, const std::filesystem::path& fileName);
-// Reads the ini form; false when the file does not exist, cannot be read as text, or memory
-// runs out.
+// Reads the ini form; false when the file does not exist, cannot be read as text, has no
+// layout count under "Format" (a text file of another kind), or memory runs out.
 bool ReadPrintLayoutIni(const tdaten2& plan, tdruckformat2& layout, const std::filesystem::path& fileName);
 
 // The binary form, decoded record by record; `count` is the highest index.

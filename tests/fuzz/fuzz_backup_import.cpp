@@ -8,6 +8,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,22 +16,12 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-// Every box is answered with OK: the question about a foreign data folder counts as No.
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace korva;
     namespace fs = std::filesystem;
-    static Answering answering;
+    // Every box is answered with OK: the question about a foreign data folder counts as No.
+    static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
     static const fs::path root = fs::temp_directory_path() / ("korva-fuzz-backup-" + std::to_string(::getpid()));
     std::error_code ec;

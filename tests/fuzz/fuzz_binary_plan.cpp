@@ -3,6 +3,7 @@
 #include "plandata/tdaten2.h"
 #include "planfile/binary_gen2.h"
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,23 +11,10 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-// The readers may show messages and ask about school types: every box is closed.
-class ClosingDialogs final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message& message) override
-    {
-        return platform::closeAnswer(message.buttons);
-    }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ClosingDialogs dialogs;
+    // The readers may show messages and ask about school types: every box is closed.
+    static testing_support::AnsweringDialogs dialogs;
     static const bool installed = (platform::setDialogService(&dialogs), true);
     (void)installed;
     static auto plan = std::make_unique<korva::tdaten2>();

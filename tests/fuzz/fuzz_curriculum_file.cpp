@@ -6,6 +6,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +14,6 @@
 #include <string_view>
 
 namespace {
-
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Yes; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
 
 std::unique_ptr<korva::tdaten2> makePlan()
 {
@@ -33,7 +28,7 @@ std::unique_ptr<korva::tdaten2> makePlan()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Answering answering;
+    static testing_support::AnsweringDialogs answering(platform::Button::Yes);
     platform::setDialogService(&answering);
     static auto plan = makePlan();
     korva::LoadCurriculumText(*plan, std::string_view(reinterpret_cast<const char*>(data), size));

@@ -9,6 +9,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,6 @@
 #include <string>
 
 namespace {
-
-// A full record warns; every box is answered.
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
 
 std::unique_ptr<korva::tdaten2> makePlan()
 {
@@ -56,7 +50,8 @@ std::unique_ptr<korva::tdaten2> makePlan()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace korva;
-    static Answering answering;
+    // A full record warns; every box is answered.
+    static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
     static SubstContext ctx;
     static const bool planned = [] {

@@ -8,6 +8,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +16,6 @@
 #include <string>
 
 namespace {
-
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
 
 std::unique_ptr<korva::tdaten2> makePlan()
 {
@@ -68,7 +63,7 @@ std::string readAndWrite(const std::string& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Answering answering;
+    static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
     const std::string written = readAndWrite(std::string(reinterpret_cast<const char*>(data), size));
     if (readAndWrite(written) != written)

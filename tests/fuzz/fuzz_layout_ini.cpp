@@ -5,6 +5,7 @@
 #include "printing/field_codes.h"
 #include "printing/layout_file.h"
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,16 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A failed save shows a warning: every box is closed.
-class ClosingDialogs final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message& message) override
-    {
-        return platform::closeAnswer(message.buttons);
-    }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
 
 bool sameLayout(const korva::tdruckformat2& a, const korva::tdruckformat2& b)
 {
@@ -44,7 +35,8 @@ std::string scratchPath(const char* name)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ClosingDialogs dialogs;
+    // A failed save shows a warning: every box is closed.
+    static testing_support::AnsweringDialogs dialogs;
     static const bool installed = (platform::setDialogService(&dialogs), true);
     (void)installed;
     static auto plan = [] {

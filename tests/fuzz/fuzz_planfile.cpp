@@ -7,26 +7,17 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace {
-
-// The repairs after reading may show message boxes; they are all answered.
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Answering answering;
+    // The repairs after reading may show message boxes; they are all answered.
+    static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
     static auto plan = std::make_unique<korva::tdaten2>();
     // Every input gets the header, so that its lines are read.

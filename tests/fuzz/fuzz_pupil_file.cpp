@@ -6,6 +6,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,19 +15,9 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Answering answering;
+    static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
     static auto plan = std::make_unique<korva::tdaten2>();
     static const std::string path = "/tmp/korva-fuzz-" + std::to_string(::getpid()) + "-pupils.txt";

@@ -9,6 +9,7 @@
 #include "substdata/subst_context.h"
 
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,18 +17,10 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace korva;
-    static Answering answering;
+    static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
     static const std::string path = "/tmp/korva-fuzz-" + std::to_string(::getpid()) + "-mehr.vt";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {

@@ -4,27 +4,18 @@
 #include "exchange_timetable/untis_import.h"
 #include "plandata/tdaten2.h"
 #include "platform/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace {
-
-// Converting class groups may show message boxes; they are all answered.
-class Answering final : public platform::DialogService {
-public:
-    platform::Button message(const platform::Message&) override { return platform::Button::Ok; }
-    int modal(const platform::ModalRequest&) override { return 0; }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace korva::exchange;
-    static Answering answering;
+    // Converting class groups may show message boxes; they are all answered.
+    static testing_support::AnsweringDialogs answering(platform::Button::Ok);
     platform::setDialogService(&answering);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     static auto plan = std::make_unique<korva::tdaten2>();

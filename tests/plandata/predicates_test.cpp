@@ -163,4 +163,22 @@ TEST(FreeTeachers, KeepsTheTeachersFreeAtEverySlotOfTheUnit)
     EXPECT_TRUE(IsSetEmpty(result));
 }
 
+TEST(FreeTeachers, HoldsOnlyThePlansTeachers)
+{
+    CoupledPlan f;
+    const std::size_t own = f.teacher("A"), busy = f.teacher("B");
+    f.teacher("C");
+    const std::size_t u = f.unit(own, f.klasse("5a"), f.subject("M"));
+    const std::size_t s1 = f.slot(1, 1);
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(f.plan(), u, s1, 1));
+    f.plan().teacher(busy)->Plan[s1] = -4;
+    const std::size_t teachers = f.plan().LehrerZahl;
+    TAuswahlMenge result;
+    FindTeachersFreeAtUnitSlots(f.plan(), u, TAuswahlMenge{}, 0, result);
+    EXPECT_FALSE(IsSetMember(0, result)) << "0 is no teacher";
+    EXPECT_EQ(CountSetMembers(result, teachers + 1, TAuswahlMenge::kMembers - 1), 0u)
+        << "numbers beyond the plan's teachers";
+    EXPECT_EQ(CountSetMembers(result, 0, TAuswahlMenge::kMembers - 1), teachers - 1) << "all but the busy one";
+}
+
 } // namespace

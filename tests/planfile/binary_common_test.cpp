@@ -7,6 +7,7 @@
 #include "planfile/binary_common.h"
 #include "planfile/binary_convert.h"
 #include "planfile/binary_gen1.h"
+#include "support/answering_dialogs.h"
 
 #include <random>
 
@@ -17,7 +18,8 @@ namespace enc = binary_plan_encoder;
 namespace school = binary_sample_school;
 namespace msg = binary_messages;
 using binary_test_support::BinaryPlanFixture;
-using binary_test_support::QuietDialogs;
+using testing_support::AnsweringDialogs;
+using testing_support::UsingDialogs;
 
 void setWord(std::string& bytes, std::size_t at, int value)
 {
@@ -309,7 +311,8 @@ TEST_F(BinaryContentTest, RebuildsCouplingRingsThatDoNotClose)
 // succeeds with a plan whose numbers stay inside its tables, or fails with a message.
 TEST_F(BinaryContentTest, NeverFollowsANumberOutOfItsTableInDamagedFiles)
 {
-    QuietDialogs quiet;
+    AnsweringDialogs closing;
+    UsingDialogs quiet(closing);
     std::mt19937 random(20240305);
     const std::string samples[] = {gen1Bytes(), gen2Bytes(), enc::Encode(school::Gen2(200)),
                                    enc::Encode(school::Gen1(41))};

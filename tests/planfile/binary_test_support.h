@@ -17,23 +17,6 @@
 
 namespace binary_test_support {
 
-// Answers every box as closing it would, and remembers the texts.
-class QuietDialogs final : public platform::DialogService {
-public:
-    QuietDialogs() : m_previous(&platform::dialogs()) { platform::setDialogService(this); }
-    ~QuietDialogs() override { platform::setDialogService(m_previous); }
-    platform::Button message(const platform::Message& message) override
-    {
-        ++count;
-        return platform::closeAnswer(message.buttons);
-    }
-    int modal(const platform::ModalRequest&) override { return 0; }
-    int count = 0;
-
-private:
-    platform::DialogService* m_previous;
-};
-
 class BinaryPlanFixture : public ::testing::Test {
 protected:
     void SetUp() override { korva::ResetPlanDataGlobals(); }

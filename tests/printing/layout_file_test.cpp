@@ -245,6 +245,46 @@ TEST_F(LayoutFileTest, HostileIniFilesGiveAWellFormedTree)
     }
 }
 
+TEST_F(LayoutFileTest, TextFilesOfAnotherKindAreNoLayout)
+{
+    struct Case {
+        std::string text;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"", "an empty file"},
+        {"Liebe Kolleginnen und Kollegen,\r\nbitte beachten Sie den neuen Plan.\r\n", "a plain note"},
+        {crlf({"[Einstellungen]", "Schule=Lindenpark", "Zahl=3"}), "another program's ini"},
+        {crlf({"[Format]", "Breite=3", "[DElem1]", "Art=8"}), "a Format section without the count"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir / "kein.ft", c.text);
+        tdruckformat2 layout = MakeLayout({{kArtSeite, 0}});
+        ScriptedDialogs dialogs;
+        EXPECT_FALSE(LoadPrintLayout(plan, layout, dir / "kein.ft")) << c.what;
+        EXPECT_EQ(layout.element(0), nullptr) << c.what;
+        EXPECT_TRUE(dialogs.messages().empty()) << c.what << ": the caller words the refusal";
+    }
+}
+
+TEST_F(LayoutFileTest, EveryShippedLayoutLoads)
+{
+    const std::filesystem::path examples = std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(examples)) {
+        if (entry.path().extension() != ".ft")
+            continue;
+        tdruckformat2 layout;
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(LoadPrintLayout(plan, layout, entry.path())) << entry.path();
+        EXPECT_GE(layout.Count, 1) << entry.path();
+        ExpectWellFormed(layout);
+        EXPECT_TRUE(dialogs.messages().empty()) << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 6) << "the example layouts were not found";
+}
+
 TEST_F(LayoutFileTest, MissingFileAsksAndGivesAnEmptyLayout)
 {
     tdruckformat2 layout = MakeLayout({{kArtSeite, 0}});
@@ -427,11 +467,10 @@ TEST_F(LayoutFileTest, BrokenBinaryFilesAreNoLayout)
     EXPECT_EQ(layout.Count, 0);
     EXPECT_TRUE(dialogs.messages().empty());
 
-    // Text without any section is an ini file with only the root.
+    // Text without any section has no layout count: no layout either.
     writeFile(dir / "text.ft", "irgendein Text\r\n");
-    ASSERT_TRUE(LoadPrintLayout(plan, layout, dir / "text.ft"));
-    EXPECT_EQ(layout.Count, 0);
-    ExpectWellFormed(layout);
+    EXPECT_FALSE(LoadPrintLayout(plan, layout, dir / "text.ft"));
+    EXPECT_EQ(layout.element(0), nullptr);
 
     OldFormatRecords old;
     DecodeOldPrintLayout(whole.substr(0, 500), old);

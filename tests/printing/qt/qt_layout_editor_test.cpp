@@ -1,6 +1,8 @@
 // The layout editor, its dialogs and the line-style box, offscreen: a standard layout opened,
 // a text with a field added through the field dialog, its font and frame changed, saved,
 // reopened and printed into a PDF.
+#include "layout_window_fixture.h"
+
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"
 #include "printing/element_tree.h"
@@ -41,68 +43,23 @@
 #include <memory>
 
 using namespace korva;
-using testing_support::ScriptedDialogs;
-using testing_support::TempDir;
+using namespace layout_window_fixture;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string PdfText(const fs::path& pdf)
-{
-    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        std::size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            text.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-fs::path Examples() { return fs::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
-
-// Plays the user in a file dialog: the file is chosen and confirmed.
-std::function<int(void*)> ChooseFile(const fs::path& file)
-{
-    return [file](void* d) {
-        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
-        return int(QDialog::Accepted);
-    };
-}
-
-class LayoutEditorWindow : public ::testing::Test {
+class LayoutEditorWindow : public LayoutWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        plan = std::make_unique<tdaten2>();
-        std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(*plan, Examples() / "Lindenpark.BAL", &messages));
-    }
-    static void TearDownTestSuite() { plan.reset(); }
     void SetUp() override
     {
-        saved = PageMetrics;
+        LayoutWindowTest::SetUp();
         PageMetrics.PaperWidth = 2970;
         PageMetrics.PaperHeight = 2100;
         PageMetrics.OffsetX = 50;
         PageMetrics.OffsetY = 50;
         PageMetrics.PrintableWidth = 2870;
         PageMetrics.PrintableHeight = 2000;
-        savedName = CurrentLayoutFileName;
     }
-    void TearDown() override
-    {
-        PageMetrics = saved;
-        CurrentLayoutFileName = savedName;
-    }
-
-    static inline std::unique_ptr<tdaten2> plan;
-    PageMetricsRecord saved;
-    std::string savedName;
-    ScriptedDialogs dialogs;
-    TempDir dir;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The layout wizard offscreen: a teacher plan built from the standard plan, resized, framed,
 // given list columns and a filter, previewed, saved and printed into a PDF; the ending entries
 // and the question when it closes.
+#include "layout_window_fixture.h"
+
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"
 #include "printing/element_tree.h"
@@ -39,56 +41,18 @@
 #include <memory>
 
 using namespace korva;
-using testing_support::ScriptedDialogs;
-using testing_support::TempDir;
+using namespace layout_window_fixture;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string PdfText(const fs::path& pdf)
-{
-    const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
-    std::string text;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer{};
-        std::size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            text.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return text;
-}
-
-fs::path Examples() { return fs::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
-
-std::function<int(void*)> ChooseFile(const fs::path& file)
-{
-    return [file](void* d) {
-        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
-        return int(QDialog::Accepted);
-    };
-}
-
-class LayoutWizardWindow : public ::testing::Test {
+class LayoutWizardWindow : public LayoutWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        plan = std::make_unique<tdaten2>();
-        std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(*plan, Examples() / "Lindenpark.BAL", &messages));
-    }
-    static void TearDownTestSuite() { plan.reset(); }
     void SetUp() override
     {
-        saved = PageMetrics;
+        LayoutWindowTest::SetUp();
         SetDefaultPageMetrics();
-        savedName = CurrentLayoutFileName;
         CurrentLayoutFileName.clear();
-    }
-    void TearDown() override
-    {
-        PageMetrics = saved;
-        CurrentLayoutFileName = savedName;
     }
     // Both steps: the kind button and the first axis named.
     void build(Tdassi& w, int kindButton, const char* axis)
@@ -102,12 +66,6 @@ protected:
         w.Button1->click();
         ASSERT_EQ(w.logic().state(), 2);
     }
-
-    static inline std::unique_ptr<tdaten2> plan;
-    PageMetricsRecord saved;
-    std::string savedName;
-    ScriptedDialogs dialogs;
-    TempDir dir;
 };
 
 } // namespace
