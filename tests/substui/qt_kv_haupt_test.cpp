@@ -64,11 +64,11 @@ TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
     EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Mo 14.12.26 (")));
     // Commands whose windows do not exist yet are shown, and cannot be chosen.
     const auto menu = entries(form->fullMenu());
-    for (const char* text : {"&Warnungen", "Druckformatassistent", "HTML-Export / FTP-Transfer"}) {
+    for (const char* text : {"Druckformatassistent", "HTML-Export / FTP-Transfer"}) {
         ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
         EXPECT_FALSE(menu.at(QString::fromUtf8(text))) << text;
     }
-    for (const char* text : {"Stunden&tausch", "Verlegungs&ketten", "&Diagnose"}) {
+    for (const char* text : {"Stunden&tausch", "Verlegungs&ketten", "&Diagnose", "&Warnungen"}) {
         ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
         EXPECT_TRUE(menu.at(QString::fromUtf8(text))) << text;
     }
