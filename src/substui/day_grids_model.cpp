@@ -894,13 +894,30 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
             day.Geaendert = 1;
             return;
         }
+        if (!IsTeacherAllowedForEntryClass(day, entry, found) &&
+            !ConfirmYesNo("Lehrkraft " + teacherName(&plan, found) + " unterrichtet nicht an der betreffenden Schule." +
+                          "\r\n" + "Dennoch einsetzen?"))
+            return;
         std::size_t other = 0;
         if (TeacherStateForEntry(ctx, day, entry, found, other) == 0) {
             PutInSubstitute(ctx, day, entry, found);
-            return;
+        } else {
+            const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, found);
+            if (!ApplyTeacherConflictChoice(ctx, day, conflict, ask.chooseConflictSolution(conflict)))
+                return;
         }
-        const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, found);
-        ApplyTeacherConflictChoice(ctx, day, conflict, ask.chooseConflictSolution(conflict));
+        // Whoever has nothing before, or was away the day before, may need telling.
+        if (valid(day, entry) && day.Eintraege[entry].Vertreter == found && day.Eintraege[entry].Slot) {
+            const TVertretungseintrag& now = day.Eintraege[entry];
+            const bool noneBefore = HasNoLessonBeforeSlot(ctx, day, found, now.Slot, now.VonDatum, now.BisDatum);
+            const bool awayBefore = GetTeacherPreviousDayStatus(ctx, day, entry, found) > 2;
+            const char* text = noneBefore && awayBefore
+                                   ? "ist am Vortag abwesend und hat vor der Vertretung keinen Unterricht."
+                               : noneBefore ? "hat vor der Vertretung keinen Unterricht."
+                                            : "ist am Vortag abwesend.";
+            if (ctx.Optionen.MitWarnungen && (noneBefore || awayBefore))
+                ShowWarning(teacherName(&plan, found) + "\r\n" + text + "\r\n" + "Gegebenenfalls benachrichtigen !!");
+        }
         return;
     }
     case 'r': {

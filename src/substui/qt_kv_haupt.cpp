@@ -927,9 +927,23 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
     const TVertretungseintrag& e = day->Eintraege[entry];
     const bool supervision = e.has(EntryFlag::Supervision);
     if (code == 'l') {
-        // A swap entry belongs to the lesson-swap window, which is not built here.
-        if ((e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap)
-            return false;
+        // A swap entry is opened again in the lesson-swap window; the day is tidied first, so the
+        // entry is found again by its content.
+        if ((e.Flags & (EntryFlag::Swap | EntryFlag::FromPermanentPlan)) == EntryFlag::Swap) {
+            const TVertretungseintrag wanted = e;
+            m_substitutionGrid->finishEditing();
+            TidyDay(m_session->context(), *day);
+            if (const std::size_t at = FindMatchingEntry(*day, wanted)) {
+                TStdTausch dialog(this, m_session->context(), *day, at, &m_session->settingsFile());
+                if (dialog.valid()) {
+                    dialog.move(dialogPosition(cell, dialog.width(), dialog.height()));
+                    platform::dialogs().modal({"TStdTausch", &dialog, [&dialog] { return dialog.exec(); }});
+                }
+            }
+            m_substitutionGrid->checkSubstitutes();
+            afterDialog();
+            return true;
+        }
         vtl_fenster(entry, cell);
         return true;
     }

@@ -434,3 +434,37 @@ TEST_F(GridCommands, TheWarningSummaryOfADayWithoutSubstitutesSaysAllIsWell)
                     "Keine Vertretung in der Sprechstunde.");
     s->Shutdown();
 }
+
+TEST_F(GridCommands, ATypedSubstituteWithoutALessonBeforeIsPointedOutUnlessSwitchedOff)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::vector<Lesson> lessons = lessonsInPeriod(ctx, day, 1);
+    ASSERT_GE(lessons.size(), 2u);
+    ScriptedAsk ask;
+    const std::size_t e = typeLesson(*s, lessons[0], 1, ask);
+    // Nobody has a lesson before the first period: a free teacher there is always pointed out.
+    std::uint16_t free = 0;
+    for (std::uint16_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0);
+    const std::string name = GetEntityShortName(*day.Plan, EntityKind::Teachers, free);
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "hat vor der Vertretung keinen Unterricht.\r\nGegebenenfalls benachrichtigen !!");
+        CommitSubstitutionCell(ctx, day, e, 'l', name, ask);
+        EXPECT_EQ(day.Eintraege[e].Vertreter, free);
+    }
+    ctx.Optionen.MitWarnungen = false;
+    CommitSubstitutionCell(ctx, day, e, 'l', "", ask);
+    testing_support::ScriptedDialogs quiet; // no message expected
+    CommitSubstitutionCell(ctx, day, e, 'l', name, ask);
+    EXPECT_EQ(day.Eintraege[e].Vertreter, free);
+    EXPECT_TRUE(quiet.messages().empty());
+    s->Shutdown();
+}

@@ -96,6 +96,8 @@ TEST_F(DayGridWindow, AMorningsWorkSurvivesSteppingSavingAndARestart)
     QString period;
     {
         auto form = open();
+        // The hint about the substitute's day before is tested on its own.
+        form->session().context().Optionen.MitWarnungen = false;
         DayGrid* absences = form->absenceGrid();
         ASSERT_EQ(absences->rowCount(), 1); // the blank row of a day without absences
         enterAbsent(absences, "Bau");
@@ -153,6 +155,8 @@ TEST_F(DayGridWindow, AMorningsWorkSurvivesSteppingSavingAndARestart)
 TEST_F(DayGridWindow, AnAbsentSubstituteIsShownAsAConflictAndKeptWhenChosen)
 {
     auto form = open();
+    // The hint about the substitute's day before is tested on its own.
+    form->session().context().Optionen.MitWarnungen = false;
     enterAbsent(form->absenceGrid(), "Bau");
     enterAbsent(form->absenceGrid(), "Web");
     form->pages()->setCurrentIndex(MainPage::Substitutions);
