@@ -541,6 +541,46 @@ bool DayGrid::eventFilter(QObject* watched, QEvent* event)
     return QTableWidget::eventFilter(watched, event);
 }
 
+void DayGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentRow();
+    const int column = currentColumn();
+    const std::size_t e = entryOfRow(row);
+    QTableWidgetItem* cell = row >= 0 && column >= 0 ? item(row, column) : nullptr;
+    const bool editing = state() == QAbstractItemView::EditingState;
+    const bool editable = cell && (cell->flags() & Qt::ItemIsEditable);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!editing && editable && e && event->key() == Qt::Key_Delete && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        cell->setText(QString());
+        return;
+    }
+    if (mods & Qt::AltModifier && event->key() == Qt::Key_K && e && m_ctx && m_day) {
+        const bool used = m_kind == Kind::Absences ? IsAbsenceEntryUsed(*m_day, e) : IsSubstitutionEntryUsed(*m_day, e);
+        const bool supervision = m_kind == Kind::Substitutions && m_day->Eintraege[e].has(EntryFlag::Supervision);
+        if (used && !supervision && columnOfCode('T') >= 0) {
+            showCommentPickList(row, 'T');
+            return;
+        }
+    }
+    const char code = codeOfColumn(column);
+    if (m_kind == Kind::Substitutions && !editing && editable && e && (code == 'T' || code == 'Z') &&
+        (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && event->key() >= Qt::Key_A &&
+        event->key() <= Qt::Key_Z) {
+        // The letter in the case the Shift key gives it.
+        const char letter = static_cast<char>((mods & Qt::ShiftModifier ? 'A' : 'a') + (event->key() - Qt::Key_A));
+        const CommentChoices choices = CommentPickList(*m_ctx, *m_day, e, code);
+        for (const std::string& text : choices.texts)
+            if (!text.empty() && text.front() == letter) {
+                if (m_kombox)
+                    m_kombox->hide();
+                cell->setText(platform::toQString(text));
+                return;
+            }
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
 void DayGrid::commit(QTableWidgetItem* item)
 {
     if (m_filling || !m_ctx || !m_day || !item)

@@ -86,6 +86,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Delete empties an editable cell; Ctrl+letter in a comment cell of the substitutions types
+    // the first fitting comment beginning with that letter; Alt+K opens the comment list.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void commit(QTableWidgetItem* item);

@@ -150,6 +150,8 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         updateCouplingPanel();
         updateEntryCommands();
     });
+    // "&Ganze Schule" makes sense only on a row that names nobody yet.
+    connect(m_absenceGrid, &QTableWidget::currentCellChanged, this, [this] { updateWholeSchool(); });
     m_substitutionGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_substitutionGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_substitutionGrid->indexAt(at);
@@ -303,7 +305,9 @@ void TDremola2Haupt::buildMenus()
             updateCouplingPanel();
         }
     });
+    m_mark->setShortcut(QKeySequence(Qt::Key_F7));
     m_unmarkAll = edit->addAction(QStringLiteral("Alle Markierungen aufheben"));
+    m_unmarkAll->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
     connect(m_unmarkAll, &QAction::triggered, this, [this] {
         if (TTagesplan* day = m_session->openDay()) {
             ClearEntryMarks(*day);
@@ -526,6 +530,7 @@ void TDremola2Haupt::showGrids()
     m_absenceGrid->statusChanged = [this](const QString& text) {
         statusBar()->showMessage(text);
         updateUndo();
+        updateWholeSchool();
     };
     m_substitutionGrid->statusChanged = [this](const QString&) { updateUndo(); };
     m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
@@ -720,6 +725,16 @@ void TDremola2Haupt::splitOrMergeCurrent()
     m_substitutionGrid->rebuild();
     updateCouplingPanel();
     updateEntryCommands();
+}
+
+void TDremola2Haupt::updateWholeSchool()
+{
+    TTagesplan* day = m_session->openDay();
+    const std::size_t e = m_absenceGrid->entryOfRow(m_absenceGrid->currentRow());
+    if (!day || !e || !m_wholeSchool || m_pages->currentIndex() != MainPage::Absences)
+        return;
+    const TVertretungseintrag& x = day->Eintraege[e];
+    m_wholeSchool->setEnabled(!x.Lehrer && !x.Klasse && !x.Raum && !x.has(EntryFlag::WholeSchool));
 }
 
 void TDremola2Haupt::updateEntryCommands()

@@ -80,6 +80,7 @@ public:
     void sortSubstitutions(int order);
     void splitOrMergeCurrent();
     void updateEntryCommands();
+    void updateWholeSchool();
     QAction* undoAction() const { return m_undo; }
     // The organisation and backup commands of menu "Datei".
     enum class Organisation { SchoolYear, NewYear, Change, Export, Import, Sandbox, CloseSandbox };

@@ -389,6 +389,14 @@ TEST_F(GridCommands, ARoomHeldByALessonGoesThroughTheConflictAndMovesTheLessonOu
     EXPECT_EQ(day.Eintraege[change].Lehrer, b->teacher);
     EXPECT_EQ(day.Eintraege[change].Vertreter, b->teacher);
     EXPECT_EQ(std::string(day.Eintraege[change].Kommentar.view()), "Raum\xE4nderung");
+    // Leaving the absence page keeps both: the room and the lesson's room change.
+    const TVertretungseintrag moved = day.Eintraege[change];
+    TakeOverAbsences(ctx, day);
+    EXPECT_NE(FindMatchingEntry(day, moved), 0u);
+    bool kept = false;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        kept = kept || (day.Eintraege[i].Vertretungsraum == b->room && day.Eintraege[i].Klasse == a->klasse);
+    EXPECT_TRUE(kept);
     s->Shutdown();
 }
 

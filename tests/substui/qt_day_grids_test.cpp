@@ -624,3 +624,29 @@ TEST_F(DayGridWindow, TheToolButtonsSortAskBeforeResettingAndSummariseTheWarning
     }
     form->close();
 }
+
+TEST_F(DayGridWindow, KeysPickACommentEmptyACellAndOpenTheCommentList)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    const auto press = [grid](int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent event(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(grid, &event);
+        QApplication::processEvents();
+    };
+    grid->setCurrentCell(row, grid->columnOfCode('T'));
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(cell(grid, row, 'T'), QString::fromUtf8("entfällt"));
+    // Delete empties the comment again; the entry is a plain lesson to cover once more.
+    press(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_TRUE(cell(grid, row, 'T').isEmpty());
+    EXPECT_NE(cell(grid, row, 'a'), "e");
+    press(Qt::Key_K, Qt::AltModifier);
+    ASSERT_NE(grid->commentPickList(), nullptr);
+    EXPECT_TRUE(grid->commentPickList()->isVisible());
+    form->close();
+}
