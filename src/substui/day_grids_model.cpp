@@ -1511,6 +1511,7 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     std::string reason;
     const char* const anyway = "soll die Vertretung dennoch halten.";
     c.items = {"wird nicht herangezogen.", anyway};
+    c.caption = name;
     auto dropAnyway = [&c] { c.items.resize(1); };
     const TVertretungseintrag& e = day.Eintraege[entry];
     const bool exam = e.has(EntryFlag::Exam);

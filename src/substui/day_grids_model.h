@@ -181,6 +181,8 @@ struct TeacherConflict {
     // text of the lesson or substitution he is busy with.
     int ownLesson = 0;
     std::string otherText;
+    // The caption of the solutions: the teacher's name.
+    std::string caption;
 };
 // The teacher's state for the entry; 0 when he is free for it.
 int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,

@@ -612,7 +612,7 @@ Tvertkonflikt::Tvertkonflikt(QWidget* owner, const TeacherConflict& conflict)
 {
     setObjectName(QStringLiteral("Tvertkonflikt"));
     setWindowTitle(QStringLiteral("Konflikt bei Lehrkraftauswahl"));
-    m_group = buildConflictDialog(*this, m_label, conflict.text, {}, conflict.items);
+    m_group = buildConflictDialog(*this, m_label, conflict.text, conflict.caption, conflict.items);
 }
 
 int Tvertkonflikt::chosenItem() const { return std::max(0, m_group->checkedId()); }

@@ -251,7 +251,20 @@ void TDremola2Haupt::buildMenus()
     m_insertRow = edit->addAction(QString::fromUtf8("&Einf\xC3\xBCgen"));
     connect(m_insertRow, &QAction::triggered, this, [this] {
         TTagesplan* day = m_session->openDay();
-        if (!day || m_pages->currentIndex() != MainPage::Absences)
+        if (!day)
+            return;
+        if (m_pages->currentIndex() == MainPage::Substitutions) {
+            // A blank entry before the current row for a lesson typed by hand; a full day says so.
+            m_substitutionGrid->finishEditing();
+            const int row = std::max(0, m_substitutionGrid->currentRow());
+            const std::size_t at = CountAbsenceRows(*day) + static_cast<std::size_t>(row) + 1;
+            if (InsertDayEntry(m_session->context(), *day, std::min<std::size_t>(at, day->EintragZahl + 1u))) {
+                m_substitutionGrid->rebuild();
+                m_substitutionGrid->setCurrentCell(row, std::max(0, m_substitutionGrid->currentColumn()));
+            }
+            return;
+        }
+        if (m_pages->currentIndex() != MainPage::Absences)
             return;
         m_absenceGrid->finishEditing();
         const int row = std::max(0, m_absenceGrid->currentRow());
@@ -598,8 +611,7 @@ void TDremola2Haupt::pageChanged(int page)
     m_substitutionGrid->rebuild();
     if (m_copyAbsences)
         m_copyAbsences->setEnabled(page == MainPage::Absences && !m_session->permanentView());
-    // Inserting rows in the middle of the substitutions needs the typing of new lessons.
-    m_insertRow->setEnabled(page == MainPage::Absences);
+    m_insertRow->setEnabled(page == MainPage::Absences || page == MainPage::Substitutions);
     const bool substitutions = page == MainPage::Substitutions;
     m_sortMenu->setEnabled(substitutions);
     for (QAction* a : m_sortButtons)
@@ -970,7 +982,7 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
         vta_fenster(entry, cell);
         return true;
     }
-    if (code == 'T' && e.kind() == EntryKind::Statt && e.Vertreter) {
+    if (code == 'T' && e.kind() == EntryKind::Statt && e.Vertreter && e.Lehrer && !e.has(EntryFlag::Swap)) {
         vtstatt_fenster(entry, cell);
         return true;
     }
@@ -1301,6 +1313,7 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
 {
     extras->addSeparator();
     m_diagnosisAction = extras->addAction(QStringLiteral("&Diagnose"));
+    m_diagnosisAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_I));
     m_diagnosisAction->setToolTip(QStringLiteral("Diagnose"));
     connect(m_diagnosisAction, &QAction::triggered, this, [this] { Diagnose1Click(); });
     m_lastRoomsAction = extras->addAction(QString::fromUtf8("Geänderte letzte Raumbelegung"));

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QComboBox>
@@ -538,8 +539,9 @@ TEST_F(DayGridWindow, ABusySubstituteRoomGoesThroughTheRoomConflict)
     EXPECT_EQ(title, QStringLiteral("Konflikt bei Raumauswahl"));
     ASSERT_GE(items.size(), 1);
     EXPECT_EQ(items.front(), QStringLiteral("wird nicht verwendet"));
-    if (items.size() > 1)
+    if (items.size() > 1) {
         EXPECT_EQ(cell(grid, grid->rowOfEntry(e), 'r'), platform::toQString(room));
+    }
     form->close();
 }
 
@@ -565,8 +567,11 @@ TEST_F(DayGridWindow, ShowingTheSubstitutionsChecksTheSubstitutesAgain)
     day.Eintraege[e].Vertreter = busy;
     testing_support::ScriptedDialogs dialogs;
     int asked = 0;
-    dialogs.answerModal("Tvertkonflikt", [&](void*) {
+    dialogs.answerModal("Tvertkonflikt", [&](void* window) {
         ++asked;
+        // The solutions are captioned with the teacher's name.
+        const auto* box = static_cast<QDialog*>(window)->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
+        EXPECT_TRUE(box && !box->title().isEmpty());
         return int(QDialog::Accepted); // the first item: not taken
     });
     form->pages()->setCurrentIndex(MainPage::Absences);
@@ -648,5 +653,25 @@ TEST_F(DayGridWindow, KeysPickACommentEmptyACellAndOpenTheCommentList)
     press(Qt::Key_K, Qt::AltModifier);
     ASSERT_NE(grid->commentPickList(), nullptr);
     EXPECT_TRUE(grid->commentPickList()->isVisible());
+    form->close();
+}
+
+TEST_F(DayGridWindow, InsertingOnTheSubstitutionPageOpensABlankRowAboveTheCurrentOne)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    ASSERT_TRUE(form->insertRowAction()->isEnabled());
+    const int rows = grid->rowCount();
+    const QString first = cell(grid, 0, 's');
+    ASSERT_FALSE(first.isEmpty());
+    grid->setCurrentCell(0, grid->columnOfCode('s'));
+    form->insertRowAction()->trigger();
+    EXPECT_EQ(grid->rowCount(), rows + 1);
+    EXPECT_TRUE(cell(grid, 0, 's').isEmpty());
+    EXPECT_EQ(cell(grid, 1, 's'), first);
+    EXPECT_EQ(grid->currentRow(), 0);
     form->close();
 }
