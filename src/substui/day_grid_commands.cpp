@@ -22,6 +22,7 @@
 #include "substdata/subst_context.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace korva {
 
@@ -484,8 +485,43 @@ bool ApplyCalendarDate(SubstContext& ctx, TTagesplan& day, std::uint32_t tag, st
     if (previous.VonDatum == e.VonDatum && previous.BisDatum == e.BisDatum)
         return false;
     e.Flags |= EntryFlag::Nachtrag;
+    if (kind & 4u)
+        SyncRelocationPartnerDates(day, entry);
     journal(ctx, day, previous, entry, true);
     return true;
+}
+
+void SyncRelocationPartnerDates(TTagesplan& day, std::size_t entry)
+{
+    if (!valid(day, entry))
+        return;
+    const TVertretungseintrag& e = day.Eintraege[entry];
+    std::vector<bool> seen(static_cast<std::size_t>(day.EintragZahl) + 1, false);
+    seen[entry] = true;
+    std::uint16_t reference = e.VerlegtVon;
+    std::uint16_t teacher = e.Vertreter;
+    // Backwards along the chain: the lesson that moved here came from the slot of the reference,
+    // where its teacher's entry points the other way.
+    while (reference && teacher) {
+        const std::uint16_t slot = reference & 0xFFu;
+        const int offset = static_cast<std::int8_t>(reference >> 8);
+        std::size_t next = 0;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
+            TVertretungseintrag& x = day.Eintraege[i];
+            if (seen[i] || x.Slot != slot || x.Lehrer != teacher || x.VerlegtNach == 0 ||
+                static_cast<std::int8_t>(x.VerlegtNach >> 8) != -offset)
+                continue;
+            seen[i] = true;
+            x.VonDatum = e.VonDatum;
+            x.BisDatum = e.BisDatum;
+            if (!next && x.VerlegtVon && x.Vertreter)
+                next = i;
+        }
+        if (!next)
+            break;
+        reference = day.Eintraege[next].VerlegtVon;
+        teacher = day.Eintraege[next].Vertreter;
+    }
 }
 
 // --- break marks ---

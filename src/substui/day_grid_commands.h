@@ -54,6 +54,10 @@ std::uint32_t CalendarTag(int row, int kind);
 // absence rows); the other date follows so that the range stays whole. True when it changed.
 bool ApplyCalendarDate(SubstContext& ctx, TTagesplan& day, std::uint32_t tag, std::int32_t date);
 
+// The date range of a permanent-plan entry copied to the partners of its relocation chain, which
+// live in the same record.
+void SyncRelocationPartnerDates(TTagesplan& day, std::size_t entry);
+
 // --- break marks of an absence (context menu of the period column) ---
 // Whether the absence includes the break before (or after) its periods.
 bool IncludesBreak(const TTagesplan& day, std::size_t entry, bool before);

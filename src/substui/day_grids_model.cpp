@@ -953,6 +953,8 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
             return;
         }
         (code == 'v' ? e.VonDatum : e.BisDatum) = date;
+        // A relocated permanent lesson keeps its partners on the same days.
+        SyncRelocationPartnerDates(day, entry);
         break;
     }
     case 'T':

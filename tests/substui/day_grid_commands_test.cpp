@@ -476,3 +476,37 @@ TEST_F(GridCommands, ATypedSubstituteWithoutALessonBeforeIsPointedOutUnlessSwitc
     EXPECT_TRUE(quiet.messages().empty());
     s->Shutdown();
 }
+
+TEST_F(GridCommands, APermanentRelocationKeepsItsPartnerOnTheSameDays)
+{
+    auto s = start(Date(2026, 12, 17));
+    ASSERT_TRUE(s->ShowPermanentPlan());
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    ASSERT_TRUE(AppendDayEntry(ctx, day));
+    const std::size_t source = day.EintragZahl;
+    ASSERT_TRUE(AppendDayEntry(ctx, day));
+    const std::size_t moved = day.EintragZahl;
+    ASSERT_TRUE(AppendDayEntry(ctx, day));
+    const std::size_t stranger = day.EintragZahl;
+    // Teacher 2 holds his lesson of slot 3 in slot 5 instead; the third entry is another
+    // teacher's at slot 3 and stays as it is.
+    day.Eintraege[source].Slot = 3;
+    day.Eintraege[source].Lehrer = 2;
+    day.Eintraege[source].VerlegtNach = 5;
+    day.Eintraege[moved].Slot = 5;
+    day.Eintraege[moved].Vertreter = 2;
+    day.Eintraege[moved].Lehrer = 1;
+    day.Eintraege[moved].VerlegtVon = 3;
+    day.Eintraege[stranger].Slot = 3;
+    day.Eintraege[stranger].Lehrer = 4;
+    day.Eintraege[stranger].VerlegtNach = 5;
+    ScriptedAsk ask;
+    ASSERT_EQ(SubstitutionCellLock(ctx, day, moved, 'v'), 0);
+    CommitSubstitutionCell(ctx, day, moved, 'v', "11.01.27", ask);
+    EXPECT_EQ(day.Eintraege[moved].VonDatum, Date(2027, 1, 11));
+    EXPECT_EQ(day.Eintraege[source].VonDatum, Date(2027, 1, 11));
+    EXPECT_EQ(day.Eintraege[source].BisDatum, day.Eintraege[moved].BisDatum);
+    EXPECT_NE(day.Eintraege[stranger].VonDatum, Date(2027, 1, 11));
+    s->Shutdown();
+}
