@@ -230,9 +230,13 @@ void DayGrid::rebuild()
     if (m_ctx && m_day)
         m_entries = m_kind == Kind::Absences ? AbsenceRows(*m_ctx, *m_day) : SubstitutionRows(*m_ctx, *m_day);
     setRowCount(static_cast<int>(m_entries.size()));
-    const QBrush grey(QColor(0x80, 0x80, 0x80));
-    const QBrush black(Qt::black);
+    // The colours of "Farben": grey text for locked cells, and a permanent plan on its own
+    // background so that it is never taken for a day.
+    const QBrush grey(platform::toQColor(SubstColors.Edittext2));
+    const QBrush black(platform::toQColor(SubstColors.Edittext));
     const QBrush marked(platform::toQColor(SubstColors.Markiert));
+    const bool permanent = m_ctx && m_day && IsPermanentPlan(*m_ctx, *m_day);
+    const QBrush background(platform::toQColor(permanent ? SubstColors.Editbackd : SubstColors.Editback));
     for (int r = 0; r < rowCount(); ++r) {
         const std::size_t e = m_entries[static_cast<std::size_t>(r)];
         for (int c = 0; c < columnCount(); ++c) {
@@ -249,6 +253,7 @@ void DayGrid::rebuild()
                 flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
             item->setForeground(lock == 0 ? black : grey);
+            item->setBackground(background);
             // Marked entries stand out until the marks are used or cleared.
             if (!absences && IsEntryMarked(*m_day, e))
                 item->setBackground(marked);
@@ -539,6 +544,16 @@ bool DayGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QTableWidget::eventFilter(watched, event);
+}
+
+void DayGrid::mousePressEvent(QMouseEvent* event)
+{
+    // A click elsewhere in the grid closes the drop-down and the calendar.
+    if (m_grundbox && m_grundbox->isVisible())
+        m_grundbox->hide();
+    if (m_calendar && m_calendar->isVisible())
+        m_calendar->hide();
+    QTableWidget::mousePressEvent(event);
 }
 
 void DayGrid::keyPressEvent(QKeyEvent* event)

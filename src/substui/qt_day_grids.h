@@ -89,6 +89,7 @@ protected:
     // Delete empties an editable cell; Ctrl+letter in a comment cell of the substitutions types
     // the first fitting comment beginning with that letter; Alt+K opens the comment list.
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void commit(QTableWidgetItem* item);

@@ -4,6 +4,8 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
+#include "plandata/display_colors.h"
+#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 #include "planviews/qt_klr_ein.h"
@@ -495,6 +497,8 @@ TEST_F(DayGridWindow, ThePermanentPlansDatesComeFromTheCalendar)
     form->permanentAction()->trigger();
     DayGrid* absences = form->absenceGrid();
     enterAbsent(absences, "Bau");
+    // The permanent plan's cells stand on their own background colour.
+    EXPECT_EQ(absences->item(0, 0)->background().color(), platform::toQColor(SubstColors.Editbackd));
     absences->doubleClickCell(0, 'b');
     QCalendarWidget* calendar = absences->calendar();
     ASSERT_NE(calendar, nullptr);
