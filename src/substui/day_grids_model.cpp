@@ -488,6 +488,8 @@ void TakeOverAbsences(SubstContext& ctx, TTagesplan& day)
     } else {
         RefreshDayFromAbsences(ctx, day, message);
     }
+    // An absence's comment kind follows its text again, as the comment may have been edited.
+    SyncAbsenceKindsWithComments(day);
 }
 
 // --- substitution grid ---
