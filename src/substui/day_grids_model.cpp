@@ -1612,6 +1612,20 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
     const std::string& choice = conflict.items[static_cast<std::size_t>(item)];
     std::size_t entry = conflict.entry;
     if (choice.find("entfernt") != std::string::npos && valid(day, conflict.otherEntry)) {
+        // First without touching the other substitution: a choice that would not free him leaves
+        // both entries as they are.
+        {
+            TVertretungseintrag& o = day.Eintraege[conflict.otherEntry];
+            const std::uint16_t kept = o.Vertreter;
+            o.Vertreter = 0;
+            std::size_t still = 0;
+            const int status = TeacherStateForEntry(ctx, day, entry, conflict.teacher, still);
+            o.Vertreter = kept;
+            if (status != 0) {
+                ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
+                return false;
+            }
+        }
         const TVertretungseintrag wanted = day.Eintraege[entry];
         std::size_t other = conflict.otherEntry;
         RemoveSubstituteTeacher(ctx, day, other, true);

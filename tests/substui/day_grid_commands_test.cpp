@@ -510,3 +510,53 @@ TEST_F(GridCommands, APermanentRelocationKeepsItsPartnerOnTheSameDays)
     EXPECT_NE(day.Eintraege[stranger].VonDatum, Date(2027, 1, 11));
     s->Shutdown();
 }
+
+TEST_F(GridCommands, ASubstituteTakenFromHisOtherSubstitutionMovesThereWhole)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    ctx.Optionen.MitWarnungen = false;
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::vector<Lesson> lessons = lessonsInPeriod(ctx, day, 3);
+    ASSERT_GE(lessons.size(), 2u);
+    ScriptedAsk plain;
+    const std::size_t first = typeLesson(*s, lessons[0], 3, plain);
+    const std::size_t second = typeLesson(*s, lessons[1], 3, plain);
+    std::uint16_t free = 0;
+    for (std::uint16_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != lessons[0].teacher && t != lessons[1].teacher && TeacherStateForEntry(ctx, day, first, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0);
+    const std::string name = GetEntityShortName(*day.Plan, EntityKind::Teachers, free);
+    CommitSubstitutionCell(ctx, day, first, 'l', name, plain);
+    ASSERT_EQ(day.Eintraege[first].Vertreter, free);
+
+    // Typed into the second lesson of the period: he is taken out of the first.
+    struct TakeHimOut final : SubstituteAsk {
+        int chooseConflictSolution(const TeacherConflict& c) override
+        {
+            for (std::size_t i = 0; i < c.items.size(); ++i)
+                if (c.items[i].find("entfernt") != std::string::npos)
+                    return static_cast<int>(i);
+            ADD_FAILURE() << "no solution that takes him out: " << c.text;
+            return 0;
+        }
+    } ask;
+    CommitSubstitutionCell(ctx, day, second, 'l', name, ask);
+    std::size_t holding = 0;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        if (day.Eintraege[i].Vertreter == free)
+            ++holding;
+    EXPECT_EQ(holding, 1u);
+    std::size_t now = 0;
+    for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+        if (!day.Eintraege[i].isAbsence() && day.Eintraege[i].Klasse == lessons[1].klasse &&
+            day.Eintraege[i].Slot == lessons[1].slot)
+            now = i;
+    ASSERT_NE(now, 0u);
+    EXPECT_EQ(day.Eintraege[now].Vertreter, free);
+    s->Shutdown();
+}
