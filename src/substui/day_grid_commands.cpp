@@ -812,8 +812,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                         x.Kommentar = "";
                         journal(ctx, day, previous, k, false);
                         const TVertretungseintrag pattern = day.Eintraege[k];
-                        const TeacherConflict conflict = BuildTeacherConflict(ctx, day, k, t);
-                        ApplyTeacherConflictChoice(ctx, day, conflict, ask.chooseConflictSolution(conflict));
+                        ResolveTeacherConflict(ctx, day, k, t, ask);
                         if (ctx.Journal)
                             ctx.Journal->CloseUndoGroup();
                         // The dialog may have moved the entry; the walk goes on from where it is now.

@@ -904,8 +904,7 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
         if (TeacherStateForEntry(ctx, day, entry, found, other) == 0) {
             PutInSubstitute(ctx, day, entry, found);
         } else {
-            const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, found);
-            if (!ApplyTeacherConflictChoice(ctx, day, conflict, ask.chooseConflictSolution(conflict)))
+            if (!ResolveTeacherConflict(ctx, day, entry, found, ask))
                 return;
         }
         // Whoever has nothing before, or was away the day before, may need telling.
@@ -1240,10 +1239,8 @@ void putSubstituteBack(SubstContext& ctx, TTagesplan& day, std::size_t entry, st
         PutInSubstitute(ctx, day, entry, teacher);
         return;
     }
-    if (!ask)
-        return;
-    const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, teacher);
-    ApplyTeacherConflictChoice(ctx, day, conflict, ask->chooseConflictSolution(conflict));
+    if (ask)
+        ResolveTeacherConflict(ctx, day, entry, teacher, *ask);
 }
 
 bool typeIs(const TVertretungseintrag& e, char letter)
@@ -1757,6 +1754,22 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         return true;
     }
     ShowWarning("Das sollte nicht sein");
+    return false;
+}
+
+bool ResolveTeacherConflict(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                            SubstituteAsk& ask)
+{
+    for (int round = 0; round < 5; ++round) {
+        if (!valid(day, entry))
+            return false;
+        const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, teacher);
+        const int item = ask.chooseConflictSolution(conflict);
+        if (item <= 0)
+            return false;
+        if (ApplyTeacherConflictChoice(ctx, day, conflict, item))
+            return true;
+    }
     return false;
 }
 

@@ -192,6 +192,11 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
                                      std::size_t teacher);
 // Carries out the chosen solution; false when the teacher is not put in.
 bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const TeacherConflict& conflict, int item);
+// The conflict shown and the chosen solution carried out; a solution that leaves the teacher
+// busy brings the conflict up again (at most a few times), declining ends it. True when the
+// teacher is put in.
+bool ResolveTeacherConflict(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                            SubstituteAsk& ask);
 // Puts the teacher in as substitute of a lesson entry with the marks of a plain substitution
 // (extra work, type 'm'), booking the extra work and journalling the change.
 void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher);

@@ -560,3 +560,45 @@ TEST_F(GridCommands, ASubstituteTakenFromHisOtherSubstitutionMovesThereWhole)
     EXPECT_EQ(day.Eintraege[now].Vertreter, free);
     s->Shutdown();
 }
+
+TEST_F(GridCommands, ASolutionThatLeavesTheTeacherBusyChangesNothingAndAsksAgain)
+{
+    auto s = start(Date(2026, 12, 17));
+    SubstContext& ctx = s->context();
+    ctx.Optionen.MitWarnungen = false;
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::vector<Lesson> lessons = lessonsInPeriod(ctx, day, 3);
+    ASSERT_GE(lessons.size(), 3u);
+    ScriptedAsk plain;
+    const std::size_t first = typeLesson(*s, lessons[0], 3, plain);
+    const std::size_t second = typeLesson(*s, lessons[1], 3, plain);
+    // He teaches himself in that period and was put into the first lesson all the same, as an
+    // older day file may hold it.
+    const std::uint16_t busy = lessons[2].teacher;
+    day.Eintraege[first].Vertreter = busy;
+    struct TakeHimOutThenGiveUp final : SubstituteAsk {
+        int chooseConflictSolution(const TeacherConflict& c) override
+        {
+            ++asked;
+            if (asked > 1)
+                return 0;
+            for (std::size_t i = 0; i < c.items.size(); ++i)
+                if (c.items[i].find("entfernt") != std::string::npos)
+                    return static_cast<int>(i);
+            offered = false;
+            return 0;
+        }
+        int asked = 0;
+        bool offered = true;
+    } ask;
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "ist auch danach nicht frei.");
+    CommitSubstitutionCell(ctx, day, second, 'l', GetEntityShortName(*day.Plan, EntityKind::Teachers, busy), ask);
+    ASSERT_TRUE(ask.offered) << "taking him out of the first lesson was not offered";
+    // Taking him out would not free him: nothing changed, and the conflict came up again.
+    EXPECT_EQ(ask.asked, 2);
+    EXPECT_EQ(day.Eintraege[first].Vertreter, busy);
+    EXPECT_NE(day.Eintraege[second].Vertreter, busy);
+    s->Shutdown();
+}
