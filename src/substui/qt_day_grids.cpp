@@ -153,15 +153,21 @@ void DayGrid::columnMoved(int oldVisual, int newVisual)
         header->moveSection(newVisual, oldVisual);
     }
     std::string codes = m_codes;
-    std::vector<std::int16_t> widths;
-    for (int c = 0; c < columnCount(); ++c)
-        widths.push_back(static_cast<std::int16_t>(std::min(columnWidth(c), 32767)));
+    std::vector<std::int16_t> widths = columnWidths();
     MoveLayoutColumn(codes, widths, oldVisual, newVisual);
     if (codes == m_codes)
         return;
     if (layoutChanged)
         layoutChanged(codes, widths);
     setDay(m_ctx, m_day, codes, widths);
+}
+
+std::vector<std::int16_t> DayGrid::columnWidths() const
+{
+    std::vector<std::int16_t> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths.push_back(static_cast<std::int16_t>(std::clamp(columnWidth(c), 0, 32767)));
+    return widths;
 }
 
 QMenu* DayGrid::absencePopup(int row, int column)

@@ -81,6 +81,8 @@ public:
     QMenu* absencePopup(int row, int column);
     // A column was dragged to another place: the new layout (codes and widths) to keep.
     std::function<void(const std::string& codes, const std::vector<std::int16_t>& widths)> layoutChanged;
+    // The widths of the columns as the planner left them.
+    std::vector<std::int16_t> columnWidths() const;
     // The substitutes of the day checked again, each conflict through its dialog.
     void checkSubstitutes();
 

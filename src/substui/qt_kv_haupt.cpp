@@ -579,6 +579,18 @@ void TDremola2Haupt::commitPage(int page)
                 lines.push_back(platform::fromQString(line));
         StoreFreeText(*day, page == MainPage::FreeText ? 1 : 2, lines);
     }
+    // The column widths the planner set are kept in the layout of the view in force.
+    if (page == MainPage::Absences || page == MainPage::Substitutions) {
+        const bool absences = page == MainPage::Absences;
+        const bool permanent = IsPermanentPlan(m_session->context(), *day);
+        const std::size_t kind = absences ? (permanent ? LayoutKind::PermanentAbsences : LayoutKind::DailyAbsences)
+                                          : (permanent ? LayoutKind::PermanentSubstitutions
+                                                       : LayoutKind::DailySubstitutions);
+        GridLayout& layout = m_session->settings().layouts[kind];
+        const DayGrid* grid = absences ? m_absenceGrid : m_substitutionGrid;
+        if (static_cast<int>(layout.codes.size()) == grid->columnCount())
+            layout.widths = grid->columnWidths();
+    }
     if (page == MainPage::Absences) {
         TakeOverAbsences(m_session->context(), *day);
         // A new absence may have taken a chosen substitute away from his entry.

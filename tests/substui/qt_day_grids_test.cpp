@@ -679,3 +679,21 @@ TEST_F(DayGridWindow, InsertingOnTheSubstitutionPageOpensABlankRowAboveTheCurren
     EXPECT_EQ(grid->currentRow(), 0);
     form->close();
 }
+
+TEST_F(DayGridWindow, ColumnWidthsSetByHandAreKeptWhenThePageIsLeft)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    absences->setColumnWidth(1, 123);
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    const std::vector<std::int16_t>& widths = form->session().settings().layouts[LayoutKind::DailyAbsences].widths;
+    ASSERT_GT(widths.size(), 1u);
+    EXPECT_EQ(widths[1], 123);
+    // The permanent plan keeps its own.
+    form->permanentAction()->trigger();
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    EXPECT_NE(form->absenceGrid()->columnWidth(1), 123);
+    form->close();
+}
