@@ -1,4 +1,5 @@
 #include "substui/day_grids_model.h"
+#include "substui/day_grid_commands.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -68,18 +69,34 @@ const char* kindWord(TKLRArt kind)
     return kind == EntityKind::Classes ? "Klasse" : kind == EntityKind::Teachers ? "Lehrkraft" : "Raum";
 }
 
-// Looks a typed short name up; a name that names nothing is refused with a warning, since the
-// entry must never hold a guess.
-bool lookUp(const tdaten2& plan, TKLRArt kind, std::string_view text, std::uint16_t& found)
+// A typed name that names nothing: the planner picks from the selection window; without one the
+// name is refused with a warning, since the entry must never hold a guess.
+bool chooseInstead(TKLRArt kind, std::string_view text, std::uint16_t& found, SubstituteAsk* ask,
+                   TKLRArt windowKind = 0)
+{
+    found = 0;
+    if (ask && ask->canChoose()) {
+        std::uint16_t chosen = 0;
+        if (ask->chooseOne(windowKind ? windowKind : kind, chosen) && chosen) {
+            found = chosen;
+            return true;
+        }
+        return false;
+    }
+    const char* word = kind == EntityKind::Subjects ? "Fach" : kind == EntityKind::Periods ? "Stunde" : kindWord(kind);
+    ShowWarning(std::string(word) + " \"" + std::string(text) + "\" gibt es im Stundenplan nicht.");
+    return false;
+}
+
+// Looks a typed short name up; false when it names nothing and nothing was chosen instead.
+bool lookUp(const tdaten2& plan, TKLRArt kind, std::string_view text, std::uint16_t& found,
+            SubstituteAsk* ask = nullptr)
 {
     found = 0;
     if (text.empty())
         return true;
     found = FindEntityByShortName(plan, kind, text);
-    if (found)
-        return true;
-    ShowWarning(std::string(kindWord(kind)) + " \"" + std::string(text) + "\" gibt es im Stundenplan nicht.");
-    return false;
+    return found || chooseInstead(kind, text, found, ask);
 }
 
 std::string periodName(const tdaten2& plan, std::size_t slot)
@@ -276,14 +293,30 @@ int AbsenceCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t 
         return 2;
     if (e.has(EntryFlag::Exam))
         return 8;
-    // Dates belong to the permanent plan's calendar; the reason lists and fine reasons are
-    // chosen from their lists, which come with the option dialogs.
-    if (((code == 'v' || code == 'b') && !IsPermanentPlan(ctx, day)) || code == 'F' || code == 'i')
+    // Dates belong to the permanent plan; the fine reason is only picked from its list (the
+    // window keeps the cell from being typed into).
+    if (((code == 'v' || code == 'b') && !IsPermanentPlan(ctx, day)) || code == 'i')
         return 9;
-    return std::string_view("AEUSndgGMTZvb").find(code) == std::string_view::npos ? 9 : 0;
+    return std::string_view("AEUSndgGMFTZvb").find(code) == std::string_view::npos ? 9 : 0;
 }
 
-void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text)
+bool ChooseEntryPeriods(SubstituteAsk& ask, std::uint32_t& mask)
+{
+    TAuswahlMenge set{};
+    for (std::size_t p = 0; p < 32; ++p)
+        AssignSetMember(p, set, (mask >> p & 1u) != 0);
+    if (!ask.chooseSet(EntityKind::Periods, set))
+        return false;
+    std::uint32_t chosen = 0;
+    for (std::size_t p = 0; p < 32; ++p)
+        if (IsSetMember(p, set))
+            chosen |= 1u << p;
+    mask = chosen;
+    return true;
+}
+
+void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
+                       SubstituteAsk* ask)
 {
     if (!valid(day, entry) || !day.Plan || AbsenceCellLock(ctx, day, entry, code) != 0)
         return;
@@ -293,7 +326,7 @@ void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, ch
     std::uint16_t found = 0;
     switch (code) {
     case 'A':
-        if (!lookUp(plan, EntityKind::Classes, text, found))
+        if (!lookUp(plan, EntityKind::Classes, text, found, ask))
             return;
         if (found == 0)
             e.Vertreter &= static_cast<std::uint16_t>(~0x100u);
@@ -306,7 +339,7 @@ void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, ch
         }
         break;
     case 'E':
-        if (!lookUp(plan, EntityKind::Teachers, text, found))
+        if (!lookUp(plan, EntityKind::Teachers, text, found, ask))
             return;
         if (found != e.Lehrer) {
             e.Lehrer = found;
@@ -317,7 +350,7 @@ void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, ch
             e.Fehlgrund = 0;
         break;
     case 'U':
-        if (!lookUp(plan, EntityKind::Rooms, text, found))
+        if (!lookUp(plan, EntityKind::Rooms, text, found, ask))
             return;
         if (found != e.Raum) {
             e.Raum = found;
@@ -328,8 +361,13 @@ void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, ch
     case 'S': {
         std::uint32_t mask = 0;
         if (!ParsePeriodMaskText(plan, text, mask)) {
-            ShowWarning("Die Stunden \"" + std::string(text) + "\" sind keine g\xFCltige Stundenliste.");
-            return;
+            mask = e.Stundenmaske;
+            if (!ask || !ask->canChoose()) {
+                ShowWarning("Die Stunden \"" + std::string(text) + "\" sind keine g\xFCltige Stundenliste.");
+                return;
+            }
+            if (!ChooseEntryPeriods(*ask, mask))
+                return;
         }
         if (mask != e.Stundenmaske) {
             e.Stundenmaske = mask;
@@ -450,6 +488,8 @@ void TakeOverAbsences(SubstContext& ctx, TTagesplan& day)
     } else {
         RefreshDayFromAbsences(ctx, day, message);
     }
+    // An absence's comment kind follows its text again, as the comment may have been edited.
+    SyncAbsenceKindsWithComments(day);
 }
 
 // --- substitution grid ---
@@ -778,7 +818,8 @@ namespace {
 
 // A typed class, absent teacher, room or period. A text that names nothing leaves the entry as
 // it was; a class cell that still shows the lesson's own text keeps its class.
-void commitKeyCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text)
+void commitKeyCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
+                   SubstituteAsk& ask)
 {
     const tdaten2& plan = *day.Plan;
     if (day.Eintraege[entry].Flags & (EntryFlag::Supervision | EntryFlag::Absence | EntryFlag::TeacherAbsent))
@@ -797,19 +838,19 @@ void commitKeyCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char c
         if (!found && !text.empty()) {
             if (text == FormatEntryLessonText(ctx, day, entry, code == 'k'))
                 return;
-            ShowWarning("Klasse \"" + std::string(text) + "\" gibt es im Stundenplan nicht.");
-            return;
+            if (!chooseInstead(EntityKind::Classes, text, found, &ask))
+                return;
         }
         if (!SetEntryClass(ctx, day, entry, found))
             ShowWarning("Klasse schon vorhanden");
         return;
     }
     case 'L':
-        if (lookUp(plan, EntityKind::Teachers, text, found) && !SetEntryAbsentTeacher(ctx, day, entry, found))
+        if (lookUp(plan, EntityKind::Teachers, text, found, &ask) && !SetEntryAbsentTeacher(ctx, day, entry, found))
             ShowWarning("Lehrkraft schon vorhanden");
         return;
     case 'R':
-        if (lookUp(plan, EntityKind::Rooms, text, found) && !SetEntryRoom(ctx, day, entry, found))
+        if (lookUp(plan, EntityKind::Rooms, text, found, &ask) && !SetEntryRoom(ctx, day, entry, found))
             ShowWarning("Raum schon vorhanden");
         return;
     case 's':
@@ -819,10 +860,9 @@ void commitKeyCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char c
             return;
         if (!text.empty()) {
             found = permanent ? FindEntityByShortName(plan, EntityKind::Slots, text) : periodFromText(plan, text);
-            if (!found) {
-                ShowWarning("Stunde \"" + std::string(text) + "\" gibt es im Stundenplan nicht.");
+            if (!found && !chooseInstead(EntityKind::Periods, text, found, &ask,
+                                         permanent ? EntityKind::SlotsChronological : EntityKind::Periods))
                 return;
-            }
         }
         if (!SetEntrySlot(ctx, day, entry, found))
             ShowWarning("Stunde schon vorhanden");
@@ -846,7 +886,7 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
     std::uint16_t found = 0;
     switch (code) {
     case 'l': {
-        if (!lookUp(plan, EntityKind::Teachers, text, found) || found == e.Vertreter)
+        if (!lookUp(plan, EntityKind::Teachers, text, found, &ask) || found == e.Vertreter)
             return;
         if (found == 0) {
             std::size_t index = entry;
@@ -856,29 +896,36 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
             day.Geaendert = 1;
             return;
         }
+        if (!IsTeacherAllowedForEntryClass(day, entry, found) &&
+            !ConfirmYesNo("Lehrkraft " + teacherName(&plan, found) + " unterrichtet nicht an der betreffenden Schule." +
+                          "\r\n" + "Dennoch einsetzen?"))
+            return;
         std::size_t other = 0;
         if (TeacherStateForEntry(ctx, day, entry, found, other) == 0) {
             PutInSubstitute(ctx, day, entry, found);
-            return;
+        } else {
+            if (!ResolveTeacherConflict(ctx, day, entry, found, ask))
+                return;
         }
-        const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, found);
-        ApplyTeacherConflictChoice(ctx, day, conflict, ask.chooseConflictSolution(conflict));
+        // Whoever has nothing before, or was away the day before, may need telling.
+        if (valid(day, entry) && day.Eintraege[entry].Vertreter == found && day.Eintraege[entry].Slot) {
+            const TVertretungseintrag& now = day.Eintraege[entry];
+            const bool noneBefore = HasNoLessonBeforeSlot(ctx, day, found, now.Slot, now.VonDatum, now.BisDatum);
+            const bool awayBefore = GetTeacherPreviousDayStatus(ctx, day, entry, found) > 2;
+            const char* text = noneBefore && awayBefore
+                                   ? "ist am Vortag abwesend und hat vor der Vertretung keinen Unterricht."
+                               : noneBefore ? "hat vor der Vertretung keinen Unterricht."
+                                            : "ist am Vortag abwesend.";
+            if (ctx.Optionen.MitWarnungen && (noneBefore || awayBefore))
+                ShowWarning(teacherName(&plan, found) + "\r\n" + text + "\r\n" + "Gegebenenfalls benachrichtigen !!");
+        }
         return;
     }
     case 'r': {
-        if (!lookUp(plan, EntityKind::Rooms, text, found) || found == e.Vertretungsraum)
+        if (!lookUp(plan, EntityKind::Rooms, text, found, &ask) || found == e.Vertretungsraum)
             return;
-        if (found) {
-            const int status = GetRoomStatusForEntry(ctx, day, found, entry);
-            if (status >= 3) {
-                ShowWarning("Raum " + shortName(&plan, EntityKind::Rooms, found) +
-                            " ist in dieser Stunde nicht frei und wird nicht eingetragen.");
-                return;
-            }
-        }
-        e.Vertretungsraum = found;
-        e.Flags = (e.Flags & ~EntryFlag::RoomFromPermanent) | EntryFlag::Nachtrag;
-        break;
+        SetEntrySubstituteRoom(ctx, day, entry, found, ask);
+        return;
     }
     case 'K':
     case 'k':
@@ -886,12 +933,12 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
     case 'R':
     case 's':
     case 't':
-        commitKeyCell(ctx, day, entry, code, text);
+        commitKeyCell(ctx, day, entry, code, text, ask);
         return;
     case 'f': {
         if (e.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour))
             return;
-        if (!lookUp(plan, EntityKind::Subjects, text, found) || found == e.Fach)
+        if (!lookUp(plan, EntityKind::Subjects, text, found, &ask) || found == e.Fach)
             return;
         e.Fach = found;
         e.Flags |= EntryFlag::Nachtrag;
@@ -907,6 +954,8 @@ void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entr
             return;
         }
         (code == 'v' ? e.VonDatum : e.BisDatum) = date;
+        // A relocated permanent lesson keeps its partners on the same days.
+        SyncRelocationPartnerDates(day, entry);
         break;
     }
     case 'T':
@@ -1190,10 +1239,8 @@ void putSubstituteBack(SubstContext& ctx, TTagesplan& day, std::size_t entry, st
         PutInSubstitute(ctx, day, entry, teacher);
         return;
     }
-    if (!ask)
-        return;
-    const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, teacher);
-    ApplyTeacherConflictChoice(ctx, day, conflict, ask->chooseConflictSolution(conflict));
+    if (ask)
+        ResolveTeacherConflict(ctx, day, entry, teacher, *ask);
 }
 
 bool typeIs(const TVertretungseintrag& e, char letter)
@@ -1465,6 +1512,7 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
     std::string reason;
     const char* const anyway = "soll die Vertretung dennoch halten.";
     c.items = {"wird nicht herangezogen.", anyway};
+    c.caption = name;
     auto dropAnyway = [&c] { c.items.resize(1); };
     const TVertretungseintrag& e = day.Eintraege[entry];
     const bool exam = e.has(EntryFlag::Exam);
@@ -1561,6 +1609,20 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
     const std::string& choice = conflict.items[static_cast<std::size_t>(item)];
     std::size_t entry = conflict.entry;
     if (choice.find("entfernt") != std::string::npos && valid(day, conflict.otherEntry)) {
+        // First without touching the other substitution: a choice that would not free him leaves
+        // both entries as they are.
+        {
+            TVertretungseintrag& o = day.Eintraege[conflict.otherEntry];
+            const std::uint16_t kept = o.Vertreter;
+            o.Vertreter = 0;
+            std::size_t still = 0;
+            const int status = TeacherStateForEntry(ctx, day, entry, conflict.teacher, still);
+            o.Vertreter = kept;
+            if (status != 0) {
+                ShowWarning(teacherName(day.Plan, conflict.teacher) + " ist auch danach nicht frei.");
+                return false;
+            }
+        }
         const TVertretungseintrag wanted = day.Eintraege[entry];
         std::size_t other = conflict.otherEntry;
         RemoveSubstituteTeacher(ctx, day, other, true);
@@ -1692,6 +1754,22 @@ bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const Teache
         return true;
     }
     ShowWarning("Das sollte nicht sein");
+    return false;
+}
+
+bool ResolveTeacherConflict(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                            SubstituteAsk& ask)
+{
+    for (int round = 0; round < 5; ++round) {
+        if (!valid(day, entry))
+            return false;
+        const TeacherConflict conflict = BuildTeacherConflict(ctx, day, entry, teacher);
+        const int item = ask.chooseConflictSolution(conflict);
+        if (item <= 0)
+            return false;
+        if (ApplyTeacherConflictChoice(ctx, day, conflict, item))
+            return true;
+    }
     return false;
 }
 

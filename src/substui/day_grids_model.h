@@ -4,6 +4,9 @@
 // substitution grid, what a typed cell does to its entry, the comments with their kinds, and
 // the teacher conflict that a busy substitute raises. The main window only shows and asks.
 
+#include "plandata/auswahlmenge.h"
+#include "plandata/entity_kinds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,9 +45,12 @@ std::string AbsenceCellText(const SubstContext& ctx, const TTagesplan& day, std:
 // 0 editable; otherwise why the cell is grey (9 no absence, 4 empty entry, 7 whole school,
 // 2 from the permanent plan, 8 exam-room reservation).
 int AbsenceCellLock(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code);
-// Takes the typed text of one cell into the entry. Unknown names and unparsable periods are
-// refused with a German warning and leave the entry as it was; overlaps are reported.
-void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text);
+struct SubstituteAsk;
+// Takes the typed text of one cell into the entry. A name that names nothing and a period list
+// that does not parse open the selection window of `ask` (cancelling it keeps the entry as it
+// was); without a window they are refused with a German warning. Overlaps are reported.
+void CommitAbsenceCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
+                       SubstituteAsk* ask = nullptr);
 // "&Ganze Schule": an empty absence row becomes the absence of the whole school. False for a
 // row that already names someone.
 bool MakeWholeSchoolAbsence(SubstContext& ctx, TTagesplan& day, std::size_t entry);
@@ -75,13 +81,23 @@ bool SetEntryAbsentTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& entr
 bool SetEntryClass(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value);
 bool SetEntryRoom(SubstContext& ctx, TTagesplan& day, std::size_t& entry, std::uint16_t value);
 
-// What a typed substitute needs from the window.
+// What the grids need from the window: the conflict dialogs and the selection window.
 struct TeacherConflict;
+struct RoomConflict;
 struct SubstituteAsk {
     // Shows the conflict; returns the chosen item (0 declines the teacher).
     virtual int chooseConflictSolution(const TeacherConflict& conflict) = 0;
+    // "Konflikt bei Raumauswahl"; returns the chosen item (0 declines the room).
+    virtual int chooseRoomConflictSolution(const RoomConflict&) { return 0; }
+    // The selection window for one entity of a kind or a set of them; false when cancelled.
+    // Without a window (canChoose false) a typed name that names nothing is reported instead.
+    virtual bool canChoose() const { return false; }
+    virtual bool chooseOne(TKLRArt, std::uint16_t&) { return false; }
+    virtual bool chooseSet(TKLRArt, TAuswahlMenge&) { return false; }
     virtual ~SubstituteAsk() = default;
 };
+// The period choice of an entry: the mask's periods preselected, the chosen ones returned.
+bool ChooseEntryPeriods(SubstituteAsk& ask, std::uint32_t& mask);
 // Takes the typed text of one cell into the entry; `ask` decides a busy substitute.
 void CommitSubstitutionCell(SubstContext& ctx, TTagesplan& day, std::size_t entry, char code, std::string_view text,
                             SubstituteAsk& ask);
@@ -165,6 +181,8 @@ struct TeacherConflict {
     // text of the lesson or substitution he is busy with.
     int ownLesson = 0;
     std::string otherText;
+    // The caption of the solutions: the teacher's name.
+    std::string caption;
 };
 // The teacher's state for the entry; 0 when he is free for it.
 int TeacherStateForEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, std::size_t teacher,
@@ -174,6 +192,11 @@ TeacherConflict BuildTeacherConflict(const SubstContext& ctx, const TTagesplan& 
                                      std::size_t teacher);
 // Carries out the chosen solution; false when the teacher is not put in.
 bool ApplyTeacherConflictChoice(SubstContext& ctx, TTagesplan& day, const TeacherConflict& conflict, int item);
+// The conflict shown and the chosen solution carried out; a solution that leaves the teacher
+// busy brings the conflict up again (at most a few times), declining ends it. True when the
+// teacher is put in.
+bool ResolveTeacherConflict(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher,
+                            SubstituteAsk& ask);
 // Puts the teacher in as substitute of a lesson entry with the marks of a plain substitution
 // (extra work, type 'm'), booking the extra work and journalling the change.
 void PutInSubstitute(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t teacher);

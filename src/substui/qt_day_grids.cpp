@@ -1,16 +1,22 @@
 #include "substui/qt_day_grids.h"
 
+#include "planviews/qt_klr_ein.h"
 #include "platform/dialog_service.h"
 #include "plandata/display_colors.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
+#include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/grid_columns.h"
 
 #include <QBrush>
+#include <QCalendarWidget>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDate>
+#include <QSignalBlocker>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,8 +35,9 @@ namespace {
 // service so that a script can play the planner.
 class AskByDialog final : public SubstituteAsk {
 public:
-    explicit AskByDialog(QWidget* owner)
+    AskByDialog(QWidget* owner, tdaten2* plan)
         : m_owner(owner)
+        , m_plan(plan)
     {
     }
     int chooseConflictSolution(const TeacherConflict& conflict) override
@@ -39,10 +46,62 @@ public:
         const int result = platform::dialogs().modal({"Tvertkonflikt", &dialog, [&dialog] { return dialog.exec(); }});
         return result == QDialog::Accepted ? dialog.chosenItem() : 0;
     }
+    int chooseRoomConflictSolution(const RoomConflict& conflict) override
+    {
+        Traumkonflikt dialog(m_owner, conflict);
+        const int result = platform::dialogs().modal({"Traumkonflikt", &dialog, [&dialog] { return dialog.exec(); }});
+        return result == QDialog::Accepted ? dialog.chosenItem() : 0;
+    }
+    bool canChoose() const override { return m_plan != nullptr; }
+    bool chooseOne(TKLRArt kind, std::uint16_t& number) override
+    {
+        return m_plan && SelectOneEntity(*m_plan, kind, number);
+    }
+    bool chooseSet(TKLRArt kind, TAuswahlMenge& set) override
+    {
+        return m_plan && SelectEntitySetOwned(m_owner, *m_plan, set, kind);
+    }
 
 private:
     QWidget* m_owner;
+    tdaten2* m_plan;
 };
+
+// The conflict dialogs share their look: the text, the solutions as radio buttons (the first,
+// which declines, preselected) and OK.
+QButtonGroup* buildConflictDialog(QDialog& dialog, QLabel*& label, const std::string& text, const std::string& caption,
+                                  const std::vector<std::string>& items)
+{
+    auto* layout = new QVBoxLayout(&dialog);
+    label = new QLabel(platform::toQString(text), &dialog);
+    label->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(label);
+    auto* box = new QGroupBox(platform::toQString(caption), &dialog);
+    box->setObjectName(QStringLiteral("RadioGroup1"));
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(&dialog);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(platform::toQString(items[i]), box);
+        group->addButton(button, static_cast<int>(i));
+        boxLayout->addWidget(button);
+    }
+    if (QAbstractButton* first = group->button(0))
+        first->setChecked(true);
+    layout->addWidget(box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BitBtn1"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    return group;
+}
+
+QStringList groupItems(const QButtonGroup* group)
+{
+    QStringList out;
+    for (QAbstractButton* b : group->buttons())
+        out << b->text();
+    return out;
+}
 
 } // namespace
 
@@ -58,6 +117,97 @@ DayGrid::DayGrid(Kind kind, QWidget* parent)
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { commit(item); });
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
+    // A dragged column changes the layout itself; the grid is then set up anew from it.
+    horizontalHeader()->setSectionsMovable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int oldVisual, int newVisual) { columnMoved(oldVisual, newVisual); });
+    if (kind == Kind::Absences) {
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            const QModelIndex index = indexAt(at);
+            if (!index.isValid())
+                return;
+            setCurrentCell(index.row(), index.column());
+            if (QMenu* menu = absencePopup(index.row(), index.column()))
+                menu->popup(viewport()->mapToGlobal(at));
+        });
+    }
+}
+
+bool DayGrid::lockedAt(std::size_t entry, char code) const
+{
+    if (!m_ctx || !m_day || !entry)
+        return true;
+    const int lock = m_kind == Kind::Absences ? AbsenceCellLock(*m_ctx, *m_day, entry, code)
+                                              : SubstitutionCellLock(*m_ctx, *m_day, entry, code);
+    // Supervisions and special hours still open their dialogs from their grey cells.
+    return m_kind == Kind::Absences ? lock != 0 : lock != 0 && lock != 5;
+}
+
+void DayGrid::columnMoved(int oldVisual, int newVisual)
+{
+    QHeaderView* header = horizontalHeader();
+    {
+        // The layout string decides the order; the header's own move is taken back.
+        const QSignalBlocker quiet(header);
+        header->moveSection(newVisual, oldVisual);
+    }
+    std::string codes = m_codes;
+    std::vector<std::int16_t> widths = columnWidths();
+    MoveLayoutColumn(codes, widths, oldVisual, newVisual);
+    if (codes == m_codes)
+        return;
+    if (layoutChanged)
+        layoutChanged(codes, widths);
+    setDay(m_ctx, m_day, codes, widths);
+}
+
+std::vector<std::int16_t> DayGrid::columnWidths() const
+{
+    std::vector<std::int16_t> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths.push_back(static_cast<std::int16_t>(std::clamp(columnWidth(c), 0, 32767)));
+    return widths;
+}
+
+QMenu* DayGrid::absencePopup(int row, int column)
+{
+    if (m_kind != Kind::Absences || !m_ctx || !m_day)
+        return nullptr;
+    const std::size_t e = entryOfRow(row);
+    if (!e)
+        return nullptr;
+    if (m_grundbox)
+        m_grundbox->hide();
+    if (!m_absenceMenu) {
+        m_absenceMenu = new QMenu(this);
+        m_absenceMenu->setObjectName(QStringLiteral("abwgridpopup"));
+    }
+    m_absenceMenu->clear();
+    const bool periods = codeOfColumn(column) == 'S';
+    const std::pair<const char*, bool> items[] = {{"pauvor1", true}, {"paunach1", false}};
+    for (const auto& [name, before] : items) {
+        QAction* a = m_absenceMenu->addAction(before ? QString::fromUtf8("einschlie\xC3\x9F" "lich Pause davor")
+                                                     : QString::fromUtf8("einschlie\xC3\x9F" "lich Pause danach"));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setCheckable(true);
+        a->setChecked(IncludesBreak(*m_day, e, before));
+        a->setVisible(periods);
+        connect(a, &QAction::triggered, this, [this, e, before = before] {
+            ToggleBreakMark(*m_day, e, before);
+            rebuild();
+        });
+    }
+    return m_absenceMenu;
+}
+
+void DayGrid::checkSubstitutes()
+{
+    if (!m_ctx || !m_day)
+        return;
+    AskByDialog ask(window(), m_day->Plan);
+    CheckSubstituteConflicts(*m_ctx, *m_day, ask);
+    rebuild();
 }
 
 void DayGrid::setDay(SubstContext* ctx, TTagesplan* day, const std::string& codes,
@@ -86,9 +236,13 @@ void DayGrid::rebuild()
     if (m_ctx && m_day)
         m_entries = m_kind == Kind::Absences ? AbsenceRows(*m_ctx, *m_day) : SubstitutionRows(*m_ctx, *m_day);
     setRowCount(static_cast<int>(m_entries.size()));
-    const QBrush grey(QColor(0x80, 0x80, 0x80));
-    const QBrush black(Qt::black);
+    // The colours of "Farben": grey text for locked cells, and a permanent plan on its own
+    // background so that it is never taken for a day.
+    const QBrush grey(platform::toQColor(SubstColors.Edittext2));
+    const QBrush black(platform::toQColor(SubstColors.Edittext));
     const QBrush marked(platform::toQColor(SubstColors.Markiert));
+    const bool permanent = m_ctx && m_day && IsPermanentPlan(*m_ctx, *m_day);
+    const QBrush background(platform::toQColor(permanent ? SubstColors.Editbackd : SubstColors.Editback));
     for (int r = 0; r < rowCount(); ++r) {
         const std::size_t e = m_entries[static_cast<std::size_t>(r)];
         for (int c = 0; c < columnCount(); ++c) {
@@ -100,10 +254,12 @@ void DayGrid::rebuild()
                                       : SubstitutionCellLock(*m_ctx, *m_day, e, code);
             auto* item = new QTableWidgetItem(platform::toQString(text));
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-            if (lock == 0)
+            // The absence's fine reason is only picked from its list.
+            if (lock == 0 && !(absences && code == 'F'))
                 flags |= Qt::ItemIsEditable;
             item->setFlags(flags);
             item->setForeground(lock == 0 ? black : grey);
+            item->setBackground(background);
             // Marked entries stand out until the marks are used or cleared.
             if (!absences && IsEntryMarked(*m_day, e))
                 item->setBackground(marked);
@@ -178,6 +334,36 @@ void DayGrid::doubleClicked(int row, int column)
         return;
     const char code = m_codes[static_cast<std::size_t>(column)];
     QTableWidgetItem* cell = item(row, column);
+    const std::size_t entry = entryOfRow(row);
+    if (m_calendar)
+        m_calendar->hide();
+    if (m_kind == Kind::Absences) {
+        if (lockedAt(entry, code))
+            return;
+        AskByDialog ask(window(), m_day->Plan);
+        const DoubleClickResult r =
+            DoubleClickAbsenceCell(*m_ctx, *m_day, entry, code, multipleChoice ? multipleChoice() : true, ask);
+        if (r.changed)
+            rebuild();
+        if (r.popup == CellPopup::DropDown)
+            showReasonList(row, code);
+        else if (r.popup == CellPopup::Calendar)
+            showCalendar(row, code);
+        else if (r.popup == CellPopup::Comments)
+            showCommentPickList(row, code);
+        return;
+    }
+    if (entry && std::string_view("KkLRstfdinvb").find(code) != std::string_view::npos) {
+        if (lockedAt(entry, code))
+            return;
+        AskByDialog ask(window(), m_day->Plan);
+        const DoubleClickResult r = DoubleClickSubstitutionCell(*m_ctx, *m_day, entry, code, ask);
+        if (r.changed)
+            rebuild();
+        if (r.popup == CellPopup::Calendar)
+            showCalendar(row, code);
+        return;
+    }
     // A grey cell takes no double click; a supervision's comment cells open its dialog all the same.
     const bool editable = cell && (cell->flags() & Qt::ItemIsEditable);
     if (m_kind == Kind::Substitutions && editable && std::string_view("guaF").find(code) != std::string_view::npos) {
@@ -234,12 +420,21 @@ void DayGrid::showReasonList(int row, char code)
     const int column = columnOfCode(code);
     if (!m_ctx || !m_day || !e || column < 0)
         return;
-    const ReasonChoices choices = ReasonPickList(*m_ctx, *m_day, e, code);
+    ReasonChoices choices;
+    m_grundboxTag = 0;
+    if (m_kind == Kind::Absences) {
+        AbsenceDropDown d = AbsenceDropDownFor(*m_ctx, *m_day, e, code);
+        choices.texts = std::move(d.texts);
+        choices.selected = d.selected;
+        m_grundboxTag = d.tag;
+    } else {
+        choices = ReasonPickList(*m_ctx, *m_day, e, code);
+    }
     if (choices.texts.empty())
         return;
     if (!m_grundbox) {
         m_grundbox = new QComboBox(viewport());
-        m_grundbox->setObjectName(QStringLiteral("Grundboxv"));
+        m_grundbox->setObjectName(m_kind == Kind::Absences ? QStringLiteral("Grundbox") : QStringLiteral("Grundboxv"));
         m_grundbox->installEventFilter(this);
         connect(m_grundbox, qOverload<int>(&QComboBox::activated), this, [this](int index) { pickReason(index); });
     }
@@ -251,21 +446,66 @@ void DayGrid::showReasonList(int row, char code)
         m_grundbox->addItem(platform::toQString(text));
     m_grundbox->setCurrentIndex(choices.selected);
     m_grundbox->blockSignals(false);
-    // The list hangs from the cell with its right edge at the cell's right edge.
+    // The list hangs from the cell: in the absence grid at its left edge, in the substitution
+    // grid with its right edge at the cell's right edge.
     const QRect rect = visualItemRect(item(row, column));
     const int width = std::max(rect.width(), m_grundbox->sizeHint().width());
-    m_grundbox->setGeometry(rect.right() + 1 - width, rect.top(), width, std::max(rect.height(), 20));
+    const int left = m_kind == Kind::Absences ? rect.left() : rect.right() + 1 - width;
+    m_grundbox->setGeometry(left, rect.top(), width, std::max(rect.height(), 20));
     m_grundbox->show();
     m_grundbox->raise();
     m_grundbox->setFocus();
     m_grundbox->showPopup();
 }
 
+void DayGrid::showCalendar(int row, char code)
+{
+    const std::size_t e = entryOfRow(row);
+    const int column = columnOfCode(code);
+    if (!m_ctx || !m_day || !e || column < 0 || (code != 'v' && code != 'b'))
+        return;
+    if (!m_calendar) {
+        m_calendar = new QCalendarWidget(viewport());
+        m_calendar->setObjectName(QStringLiteral("Kalender"));
+        m_calendar->installEventFilter(this);
+        connect(m_calendar, &QCalendarWidget::activated, this, [this] { pickDate(); });
+    }
+    const bool absences = m_kind == Kind::Absences;
+    m_calendarTag = CalendarTag(row + 1, (absences ? 1 : 5) + (code == 'b' ? 1 : 0));
+    const TVertretungseintrag& entry = m_day->Eintraege[e];
+    const std::int32_t date = code == 'v' ? entry.VonDatum : entry.BisDatum;
+    if (const auto civil = DecodeDayNumber(date))
+        m_calendar->setSelectedDate(QDate(civil->year, civil->month, civil->day));
+    m_calendar->adjustSize();
+    // At the cell, raised so that it stays inside the grid.
+    const QRect rect = visualItemRect(item(row, column));
+    const int top = std::max(0, std::min(rect.top(), viewport()->height() - m_calendar->height()));
+    m_calendar->move(rect.left(), top);
+    m_calendar->show();
+    m_calendar->raise();
+    m_calendar->setFocus();
+}
+
+void DayGrid::pickDate()
+{
+    if (!m_calendar || !m_ctx || !m_day)
+        return;
+    const QDate d = m_calendar->selectedDate();
+    if (const auto date = EncodeDayNumber(d.year(), d.month(), d.day()))
+        ApplyCalendarDate(*m_ctx, *m_day, m_calendarTag, *date);
+    m_calendar->hide();
+    setFocus();
+    rebuild();
+}
+
 void DayGrid::pickReason(int index)
 {
     if (!m_grundbox || !m_ctx || !m_day)
         return;
-    ApplyReasonChoice(*m_ctx, *m_day, m_grundboxEntry, m_grundboxCode, index);
+    if (m_kind == Kind::Absences)
+        ApplyAbsenceDropDown(*m_ctx, *m_day, m_grundboxEntry, m_grundboxTag, index);
+    else
+        ApplyReasonChoice(*m_ctx, *m_day, m_grundboxEntry, m_grundboxCode, index);
     m_grundbox->hide();
     setFocus();
     rebuild();
@@ -291,6 +531,12 @@ bool DayGrid::eventFilter(QObject* watched, QEvent* event)
         setFocus();
         return true;
     }
+    if (watched == m_calendar && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_calendar->hide();
+        setFocus();
+        return true;
+    }
     if (watched == m_grundbox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape) {
@@ -304,6 +550,56 @@ bool DayGrid::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QTableWidget::eventFilter(watched, event);
+}
+
+void DayGrid::mousePressEvent(QMouseEvent* event)
+{
+    // A click elsewhere in the grid closes the drop-down and the calendar.
+    if (m_grundbox && m_grundbox->isVisible())
+        m_grundbox->hide();
+    if (m_calendar && m_calendar->isVisible())
+        m_calendar->hide();
+    QTableWidget::mousePressEvent(event);
+}
+
+void DayGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int row = currentRow();
+    const int column = currentColumn();
+    const std::size_t e = entryOfRow(row);
+    QTableWidgetItem* cell = row >= 0 && column >= 0 ? item(row, column) : nullptr;
+    const bool editing = state() == QAbstractItemView::EditingState;
+    const bool editable = cell && (cell->flags() & Qt::ItemIsEditable);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (!editing && editable && e && event->key() == Qt::Key_Delete && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        cell->setText(QString());
+        return;
+    }
+    if (mods & Qt::AltModifier && event->key() == Qt::Key_K && e && m_ctx && m_day) {
+        const bool used = m_kind == Kind::Absences ? IsAbsenceEntryUsed(*m_day, e) : IsSubstitutionEntryUsed(*m_day, e);
+        const bool supervision = m_kind == Kind::Substitutions && m_day->Eintraege[e].has(EntryFlag::Supervision);
+        if (used && !supervision && columnOfCode('T') >= 0) {
+            showCommentPickList(row, 'T');
+            return;
+        }
+    }
+    const char code = codeOfColumn(column);
+    if (m_kind == Kind::Substitutions && !editing && editable && e && (code == 'T' || code == 'Z') &&
+        (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && event->key() >= Qt::Key_A &&
+        event->key() <= Qt::Key_Z) {
+        // The letter in the case the Shift key gives it.
+        const char letter = static_cast<char>((mods & Qt::ShiftModifier ? 'A' : 'a') + (event->key() - Qt::Key_A));
+        const CommentChoices choices = CommentPickList(*m_ctx, *m_day, e, code);
+        for (const std::string& text : choices.texts)
+            if (!text.empty() && text.front() == letter) {
+                if (m_kombox)
+                    m_kombox->hide();
+                cell->setText(platform::toQString(text));
+                return;
+            }
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void DayGrid::commit(QTableWidgetItem* item)
@@ -322,12 +618,11 @@ void DayGrid::commit(QTableWidgetItem* item)
         [this, e, code, text] {
             if (!m_ctx || !m_day)
                 return;
-            if (m_kind == Kind::Absences) {
-                CommitAbsenceCell(*m_ctx, *m_day, e, code, text);
-            } else {
-                AskByDialog ask(window());
+            AskByDialog ask(window(), m_day->Plan);
+            if (m_kind == Kind::Absences)
+                CommitAbsenceCell(*m_ctx, *m_day, e, code, text, &ask);
+            else
                 CommitSubstitutionCell(*m_ctx, *m_day, e, code, text, ask);
-            }
             rebuild();
         },
         Qt::QueuedConnection);
@@ -338,25 +633,7 @@ Tvertkonflikt::Tvertkonflikt(QWidget* owner, const TeacherConflict& conflict)
 {
     setObjectName(QStringLiteral("Tvertkonflikt"));
     setWindowTitle(QStringLiteral("Konflikt bei Lehrkraftauswahl"));
-    auto* layout = new QVBoxLayout(this);
-    m_label = new QLabel(platform::toQString(conflict.text), this);
-    m_label->setObjectName(QStringLiteral("Label1"));
-    layout->addWidget(m_label);
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("RadioGroup1"));
-    auto* boxLayout = new QVBoxLayout(box);
-    m_group = new QButtonGroup(this);
-    for (std::size_t i = 0; i < conflict.items.size(); ++i) {
-        auto* button = new QRadioButton(platform::toQString(conflict.items[i]), box);
-        m_group->addButton(button, static_cast<int>(i));
-        boxLayout->addWidget(button);
-    }
-    if (QAbstractButton* first = m_group->button(0))
-        first->setChecked(true);
-    layout->addWidget(box);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    m_group = buildConflictDialog(*this, m_label, conflict.text, conflict.caption, conflict.items);
 }
 
 int Tvertkonflikt::chosenItem() const { return std::max(0, m_group->checkedId()); }
@@ -369,12 +646,26 @@ void Tvertkonflikt::choose(int item)
 
 QString Tvertkonflikt::text() const { return m_label->text(); }
 
-QStringList Tvertkonflikt::items() const
+QStringList Tvertkonflikt::items() const { return groupItems(m_group); }
+
+Traumkonflikt::Traumkonflikt(QWidget* owner, const RoomConflict& conflict)
+    : QDialog(owner)
 {
-    QStringList out;
-    for (QAbstractButton* b : m_group->buttons())
-        out << b->text();
-    return out;
+    setObjectName(QStringLiteral("Traumkonflikt"));
+    setWindowTitle(QStringLiteral("Konflikt bei Raumauswahl"));
+    m_group = buildConflictDialog(*this, m_label, conflict.text, conflict.caption, conflict.items);
 }
+
+int Traumkonflikt::chosenItem() const { return std::max(0, m_group->checkedId()); }
+
+void Traumkonflikt::choose(int item)
+{
+    if (QAbstractButton* b = m_group->button(item))
+        b->setChecked(true);
+}
+
+QString Traumkonflikt::text() const { return m_label->text(); }
+
+QStringList Traumkonflikt::items() const { return groupItems(m_group); }
 
 } // namespace korva

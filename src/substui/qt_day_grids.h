@@ -2,8 +2,10 @@
 // The absence grid `Abwesgrid` and the substitution grid `vertgrid` of the main window: one
 // row per entry of the open day in the column layout of the settings, grey cells that cannot be
 // edited, a typed cell taken into its entry when it is left, and the conflict dialog
-// "Konflikt bei Lehrkraftauswahl" for a busy substitute. The logic is day_grids_model.
+// "Konflikt bei Lehrkraftauswahl" for a busy substitute. The logic is day_grids_model and
+// day_grid_commands.
 
+#include "substui/day_grid_commands.h"
 #include "substui/day_grids_model.h"
 
 #include <QDialog>
@@ -14,7 +16,9 @@
 #include <vector>
 
 class QButtonGroup;
+class QCalendarWidget;
 class QComboBox;
+class QMenu;
 class QLabel;
 class QListWidget;
 
@@ -65,15 +69,38 @@ public:
     QRect cellRect(int row, int column) const;
     // A double click on a cell, as the planner gives it.
     void doubleClickCell(int row, char code);
+    // Whether the selection window of a class, teacher or room cell of the absence grid takes
+    // several at once (option "Mehrfach").
+    std::function<bool()> multipleChoice;
+    // The month calendar `Kalender` of a date cell ('v' or 'b' of the permanent plan); a double
+    // click on a day stores it.
+    void showCalendar(int row, char code);
+    QCalendarWidget* calendar() const { return m_calendar; }
+    // The absence grid's context menu `abwgridpopup` for a cell: the break marks of the period
+    // column (hidden in the other columns).
+    QMenu* absencePopup(int row, int column);
+    // A column was dragged to another place: the new layout (codes and widths) to keep.
+    std::function<void(const std::string& codes, const std::vector<std::int16_t>& widths)> layoutChanged;
+    // The widths of the columns as the planner left them.
+    std::vector<std::int16_t> columnWidths() const;
+    // The substitutes of the day checked again, each conflict through its dialog.
+    void checkSubstitutes();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Delete empties an editable cell; Ctrl+letter in a comment cell of the substitutions types
+    // the first fitting comment beginning with that letter; Alt+K opens the comment list.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void commit(QTableWidgetItem* item);
     void doubleClicked(int row, int column);
     void pickComment();
     void pickReason(int index);
+    void pickDate();
+    void columnMoved(int oldVisual, int newVisual);
+    bool lockedAt(std::size_t entry, char code) const;
 
     Kind m_kind;
     SubstContext* m_ctx = nullptr;
@@ -87,6 +114,10 @@ private:
     QComboBox* m_grundbox = nullptr;
     std::size_t m_grundboxEntry = 0;
     char m_grundboxCode = 'g';
+    int m_grundboxTag = 0;
+    QCalendarWidget* m_calendar = nullptr;
+    std::uint32_t m_calendarTag = 0;
+    QMenu* m_absenceMenu = nullptr;
 };
 
 // "Konflikt bei Lehrkraftauswahl": the reason a substitute is busy and the solutions offered.
@@ -94,6 +125,21 @@ class Tvertkonflikt : public QDialog {
     Q_OBJECT
 public:
     Tvertkonflikt(QWidget* owner, const TeacherConflict& conflict);
+    int chosenItem() const;
+    void choose(int item);
+    QString text() const;
+    QStringList items() const;
+
+private:
+    QLabel* m_label = nullptr;
+    QButtonGroup* m_group = nullptr;
+};
+
+// "Konflikt bei Raumauswahl": why the room is not free and what may be done about it.
+class Traumkonflikt : public QDialog {
+    Q_OBJECT
+public:
+    Traumkonflikt(QWidget* owner, const RoomConflict& conflict);
     int chosenItem() const;
     void choose(int item);
     QString text() const;

@@ -163,6 +163,20 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         return openDialogFromGrid(entry, code, cell);
     };
     m_substitutionGrid->openDialog = open;
+    m_absenceGrid->multipleChoice = [this] { return m_session->settings().flag("Optionen", "Mehrfach"); };
+    // A dragged column is kept in the layout of the view in force.
+    const auto keepLayout = [this](bool absences) {
+        return [this, absences](const std::string& codes, const std::vector<std::int16_t>& widths) {
+            TTagesplan* day = m_session->openDay();
+            const bool permanent = day && IsPermanentPlan(m_session->context(), *day);
+            const std::size_t kind = absences ? (permanent ? LayoutKind::PermanentAbsences : LayoutKind::DailyAbsences)
+                                              : (permanent ? LayoutKind::PermanentSubstitutions
+                                                           : LayoutKind::DailySubstitutions);
+            m_session->settings().layouts[kind] = {codes, widths};
+        };
+    };
+    m_absenceGrid->layoutChanged = keepLayout(true);
+    m_substitutionGrid->layoutChanged = keepLayout(false);
     m_coupling = new CouplingPanelWidget(m_substitutionGrid);
     m_coupling->changed = [this] {
         m_substitutionGrid->rebuild();
@@ -184,14 +198,10 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     };
     connect(m_substitutionGrid, &QTableWidget::currentCellChanged, this, [this] {
         updateCouplingPanel();
-        // "&Aufsicht" names what it would do with the row.
-        TTagesplan* day = m_session->openDay();
-        const std::size_t e = currentSubstitutionEntry();
-        const SubstitutionPopup state = day && e ? PrepareSubstitutionPopup(*day, e) : SubstitutionPopup{};
-        m_supervision->setEnabled(state.supervisionVisible);
-        if (state.supervisionVisible)
-            m_supervision->setText(platform::toQString(state.supervisionCaption));
+        updateEntryCommands();
     });
+    // "&Ganze Schule" makes sense only on a row that names nobody yet.
+    connect(m_absenceGrid, &QTableWidget::currentCellChanged, this, [this] { updateWholeSchool(); });
     m_substitutionGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_substitutionGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_substitutionGrid->indexAt(at);
@@ -299,7 +309,20 @@ void TDremola2Haupt::buildMenus()
     m_insertRow = edit->addAction(QString::fromUtf8("&Einf\xC3\xBCgen"));
     connect(m_insertRow, &QAction::triggered, this, [this] {
         TTagesplan* day = m_session->openDay();
-        if (!day || m_pages->currentIndex() != MainPage::Absences)
+        if (!day)
+            return;
+        if (m_pages->currentIndex() == MainPage::Substitutions) {
+            // A blank entry before the current row for a lesson typed by hand; a full day says so.
+            m_substitutionGrid->finishEditing();
+            const int row = std::max(0, m_substitutionGrid->currentRow());
+            const std::size_t at = CountAbsenceRows(*day) + static_cast<std::size_t>(row) + 1;
+            if (InsertDayEntry(m_session->context(), *day, std::min<std::size_t>(at, day->EintragZahl + 1u))) {
+                m_substitutionGrid->rebuild();
+                m_substitutionGrid->setCurrentCell(row, std::max(0, m_substitutionGrid->currentColumn()));
+            }
+            return;
+        }
+        if (m_pages->currentIndex() != MainPage::Absences)
             return;
         m_absenceGrid->finishEditing();
         const int row = std::max(0, m_absenceGrid->currentRow());
@@ -358,7 +381,9 @@ void TDremola2Haupt::buildMenus()
             updateCouplingPanel();
         }
     });
+    m_mark->setShortcut(QKeySequence(Qt::Key_F7));
     m_unmarkAll = edit->addAction(QStringLiteral("Alle Markierungen aufheben"));
+    m_unmarkAll->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
     connect(m_unmarkAll, &QAction::triggered, this, [this] {
         if (TTagesplan* day = m_session->openDay()) {
             ClearEntryMarks(*day);
@@ -385,16 +410,15 @@ void TDremola2Haupt::buildMenus()
         {"nach Vertretungs&r\xC3\xA4umen", 6},
     };
     for (const auto& [text, order] : sortItems)
-        connect(sort->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, order = order] {
-            TTagesplan* day = m_session->openDay();
-            if (!day || m_pages->currentIndex() != MainPage::Substitutions)
-                return;
-            m_substitutionGrid->finishEditing();
-            const std::size_t found = SortSubstitutions(m_session->context(), *day, order, currentSubstitutionEntry());
-            m_substitutionGrid->rebuild();
-            const int row = found ? m_substitutionGrid->rowOfEntry(found) : m_substitutionGrid->rowCount() - 1;
-            m_substitutionGrid->setCurrentCell(std::max(0, row), std::max(0, m_substitutionGrid->currentColumn()));
-        });
+        connect(sort->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
+                [this, order = order] { sortSubstitutions(order); });
+    // Splitting a coupled lesson's entry by its classes and merging it back.
+    m_split = edit->addAction(QStringLiteral("Einheit &splitten"));
+    m_merge = edit->addAction(QString::fromUtf8("Einheit wieder &zusammenf\xC3\xBChren"));
+    for (QAction* a : {m_split, m_merge}) {
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this] { splitOrMergeCurrent(); });
+    }
     m_resetAddenda = edit->addAction(QString::fromUtf8("&Nachtrag zur\xC3\xBC" "cksetzen"));
     connect(m_resetAddenda, &QAction::triggered, this, [this] {
         TTagesplan* day = m_session->openDay();
@@ -406,8 +430,15 @@ void TDremola2Haupt::buildMenus()
         m_absenceGrid->rebuild();
         m_substitutionGrid->rebuild();
     });
-    // The warning summary has a window of its own, not built yet.
-    disabledAction(edit, QStringLiteral("&Warnungen"));
+    m_warnings = edit->addAction(QStringLiteral("&Warnungen"));
+    connect(m_warnings, &QAction::triggered, this, [this] {
+        TTagesplan* day = m_session->openDay();
+        if (!day)
+            return;
+        commitPage(m_pages->currentIndex());
+        platform::dialogs().message({SubstituteWarningsSummary(m_session->context(), *day), {},
+                                     platform::MessageIcon::Information});
+    });
 
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
     m_dateMenu = date;
@@ -487,6 +518,42 @@ void TDremola2Haupt::buildMenus()
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_nextDay);
     m_toolBar->addAction(m_today);
+    // The sort buttons belong to the substitution page; "R" resets the "Neu" marks after asking.
+    const std::pair<const char*, int> sortButtons[] = {
+        {"Sortieren nach Stunden", 1},
+        {"Sortieren nach Klassen", 2},
+        {"Sortieren nach Lehrkr\xC3\xA4" "ften", 3},
+    };
+    for (const auto& [text, order] : sortButtons) {
+        QAction* a = m_toolBar->addAction(QString::fromUtf8(text));
+        connect(a, &QAction::triggered, this, [this, order = order] { sortSubstitutions(order); });
+        a->setVisible(false);
+        m_sortButtons << a;
+    }
+    m_resetAddendaButton = m_toolBar->addAction(QStringLiteral("R"));
+    m_resetAddendaButton->setToolTip(QString::fromUtf8("Nachtr\xC3\xA4ge zur\xC3\xBC" "cksetzen"));
+    connect(m_resetAddendaButton, &QAction::triggered, this, [this] {
+        if (m_session->openDay() &&
+            ConfirmYesNo("Sollen wirklich alle \"N\" in der Spalte \"Neu\" zur\xFC" "ckgesetzt werden?"))
+            m_resetAddenda->trigger();
+    });
+    // "N" and "F" are the tool buttons of the two print switches of the menu "&Drucken".
+    for (auto [text, menuAction] : {std::pair{"N", m_onlyAdditions}, std::pair{"F", m_highlightAdditions}}) {
+        if (!menuAction)
+            continue;
+        QAction* button = m_toolBar->addAction(QString::fromLatin1(text));
+        button->setObjectName(QString::fromLatin1(text[0] == 'N' ? "Nachspeedbutton" : "NachfettSpeedButton"));
+        button->setCheckable(true);
+        button->setToolTip(menuAction->toolTip());
+        connect(button, &QAction::toggled, menuAction, &QAction::setChecked);
+        connect(menuAction, &QAction::toggled, button, [this, button, menuAction = menuAction](bool on) {
+            const QSignalBlocker quiet(button);
+            button->setChecked(on);
+            button->setToolTip(menuAction->toolTip());
+            Q_UNUSED(this);
+        });
+    }
+    m_toolBar->addAction(m_warnings);
     QAction* morePlans = m_toolBar->addAction(QStringLiteral("weiteren Plan einblenden"));
     morePlans->setObjectName(QStringLiteral("pl_alt1"));
     connect(morePlans, &QAction::triggered, this, [this] { Plan1Click(PlanCommand::Button); });
@@ -549,6 +616,7 @@ void TDremola2Haupt::showGrids()
     m_absenceGrid->statusChanged = [this](const QString& text) {
         statusBar()->showMessage(text);
         updateUndo();
+        updateWholeSchool();
     };
     m_substitutionGrid->statusChanged = [this](const QString&) { updateUndo(); };
     m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
@@ -584,10 +652,26 @@ void TDremola2Haupt::commitPage(int page)
                 lines.push_back(platform::fromQString(line));
         StoreFreeText(*day, page == MainPage::FreeText ? 1 : 2, lines);
     }
-    if (page == MainPage::Absences)
+    // The column widths the planner set are kept in the layout of the view in force.
+    if (page == MainPage::Absences || page == MainPage::Substitutions) {
+        const bool absences = page == MainPage::Absences;
+        const bool permanent = IsPermanentPlan(m_session->context(), *day);
+        const std::size_t kind = absences ? (permanent ? LayoutKind::PermanentAbsences : LayoutKind::DailyAbsences)
+                                          : (permanent ? LayoutKind::PermanentSubstitutions
+                                                       : LayoutKind::DailySubstitutions);
+        GridLayout& layout = m_session->settings().layouts[kind];
+        const DayGrid* grid = absences ? m_absenceGrid : m_substitutionGrid;
+        if (static_cast<int>(layout.codes.size()) == grid->columnCount())
+            layout.widths = grid->columnWidths();
+    }
+    if (page == MainPage::Absences) {
         TakeOverAbsences(m_session->context(), *day);
-    else
+        // A new absence may have taken a chosen substitute away from his entry.
+        if (!IsPermanentPlan(m_session->context(), *day))
+            m_substitutionGrid->checkSubstitutes();
+    } else {
         TidyDay(m_session->context(), *day);
+    }
 }
 
 void TDremola2Haupt::showFreeText(int page)
@@ -612,8 +696,17 @@ void TDremola2Haupt::pageChanged(int page)
     m_substitutionGrid->rebuild();
     if (m_copyAbsences)
         m_copyAbsences->setEnabled(page == MainPage::Absences && !m_session->permanentView());
-    // Inserting rows in the middle of the substitutions needs the typing of new lessons.
-    m_insertRow->setEnabled(page == MainPage::Absences);
+    m_insertRow->setEnabled(page == MainPage::Absences || page == MainPage::Substitutions);
+    const bool substitutions = page == MainPage::Substitutions;
+    m_sortMenu->setEnabled(substitutions);
+    for (QAction* a : m_sortButtons)
+        a->setVisible(substitutions);
+    m_split->setVisible(substitutions);
+    m_merge->setVisible(substitutions);
+    // Showing the substitutions checks the substitutes against what the day holds now.
+    if (substitutions)
+        m_substitutionGrid->checkSubstitutes();
+    updateEntryCommands();
     m_wholeSchool->setEnabled(page == MainPage::Absences);
     m_extraWork->rebuild();
     updateFreedTeachers();
@@ -696,7 +789,63 @@ void TDremola2Haupt::deleteCurrentRow()
     if (!deletion.question.empty() && !ConfirmYesNo(deletion.question))
         return;
     DeleteDayRow(ctx, *day, entry);
+    if (grid == m_substitutionGrid)
+        m_substitutionGrid->checkSubstitutes();
     grid->rebuild();
+}
+
+void TDremola2Haupt::sortSubstitutions(int order)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day || m_pages->currentIndex() != MainPage::Substitutions)
+        return;
+    m_substitutionGrid->finishEditing();
+    const std::size_t found = SortSubstitutions(m_session->context(), *day, order, currentSubstitutionEntry());
+    m_substitutionGrid->rebuild();
+    const int row = found ? m_substitutionGrid->rowOfEntry(found) : m_substitutionGrid->rowCount() - 1;
+    m_substitutionGrid->setCurrentCell(std::max(0, row), std::max(0, m_substitutionGrid->currentColumn()));
+}
+
+void TDremola2Haupt::splitOrMergeCurrent()
+{
+    TTagesplan* day = m_session->openDay();
+    const std::size_t e = currentSubstitutionEntry();
+    if (!day || !e || m_pages->currentIndex() != MainPage::Substitutions)
+        return;
+    // The page is committed first; tidying may move the entry, which is found again by content.
+    const TVertretungseintrag wanted = day->Eintraege[e];
+    commitPage(MainPage::Substitutions);
+    const std::size_t at = FindMatchingEntry(*day, wanted);
+    if (at)
+        SplitOrMergeEntry(m_session->context(), *day, at);
+    updateUndo();
+    m_substitutionGrid->rebuild();
+    updateCouplingPanel();
+    updateEntryCommands();
+}
+
+void TDremola2Haupt::updateWholeSchool()
+{
+    TTagesplan* day = m_session->openDay();
+    const std::size_t e = m_absenceGrid->entryOfRow(m_absenceGrid->currentRow());
+    if (!day || !e || !m_wholeSchool || m_pages->currentIndex() != MainPage::Absences)
+        return;
+    const TVertretungseintrag& x = day->Eintraege[e];
+    m_wholeSchool->setEnabled(!x.Lehrer && !x.Klasse && !x.Raum && !x.has(EntryFlag::WholeSchool));
+}
+
+void TDremola2Haupt::updateEntryCommands()
+{
+    // "&Aufsicht" names what it would do with the row; the split items follow the entry.
+    TTagesplan* day = m_session->openDay();
+    const bool substitutions = m_pages->currentIndex() == MainPage::Substitutions;
+    const std::size_t e = substitutions ? currentSubstitutionEntry() : 0;
+    const SubstitutionPopup state = day && e ? PrepareSubstitutionPopup(*day, e) : SubstitutionPopup{};
+    m_supervision->setEnabled(state.supervisionVisible);
+    if (state.supervisionVisible)
+        m_supervision->setText(platform::toQString(state.supervisionCaption));
+    m_split->setEnabled(state.splitVisible);
+    m_merge->setEnabled(state.mergeVisible);
 }
 
 void TDremola2Haupt::copyAbsencesFromPreviousDay()
@@ -1042,6 +1191,8 @@ void TDremola2Haupt::stdtausch_fenster(std::size_t entry, const QRect& cell)
             platform::dialogs().modal({"TStdTausch", &dialog, [&dialog] { return dialog.exec(); }});
         }
     }
+    // A swap moves teachers between periods; their other substitutions may now clash.
+    m_substitutionGrid->checkSubstitutes();
     afterDialog();
 }
 
@@ -1405,6 +1556,7 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
 {
     extras->addSeparator();
     m_diagnosisAction = extras->addAction(QStringLiteral("&Diagnose"));
+    m_diagnosisAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_I));
     m_diagnosisAction->setToolTip(QStringLiteral("Diagnose"));
     connect(m_diagnosisAction, &QAction::triggered, this, [this] { Diagnose1Click(); });
     m_lastRoomsAction = extras->addAction(QString::fromUtf8("Geänderte letzte Raumbelegung"));

@@ -69,8 +69,19 @@ public:
     QAction* wholeSchoolAction() const { return m_wholeSchool; }
     QAction* insertRowAction() const { return m_insertRow; }
     QAction* dailyAction() const { return m_daily; }
+    // The three sort buttons (periods, classes, absent teachers), shown on the substitution page.
+    QList<QAction*> sortButtons() const { return m_sortButtons; }
+    // Tool button "R": the "Neu" marks reset after asking.
+    QAction* resetAddendaButton() const { return m_resetAddendaButton; }
+    QAction* splitAction() const { return m_split; }
+    QAction* mergeAction() const { return m_merge; }
+    QAction* warningsAction() const { return m_warnings; }
     // Switches between the days and the permanent plan of the timetable.
     void switchView(bool permanent);
+    void sortSubstitutions(int order);
+    void splitOrMergeCurrent();
+    void updateEntryCommands();
+    void updateWholeSchool();
     QAction* undoAction() const { return m_undo; }
     // The organisation and backup commands of menu "Datei".
     enum class Organisation { SchoolYear, NewYear, Change, Export, Import, Sandbox, CloseSandbox };
@@ -233,6 +244,11 @@ private:
     QPlainTextEdit* m_freeText = nullptr;
     QPlainTextEdit* m_secondText = nullptr;
     QAction* m_resetAddenda = nullptr;
+    QAction* m_resetAddendaButton = nullptr;
+    QList<QAction*> m_sortButtons;
+    QAction* m_split = nullptr;
+    QAction* m_merge = nullptr;
+    QAction* m_warnings = nullptr;
     QAction* m_saveAllButton = nullptr;
     QAction* m_nextDay = nullptr;
     QAction* m_previousDay = nullptr;

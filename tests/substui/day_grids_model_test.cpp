@@ -216,6 +216,8 @@ TEST_F(DayGrids, AFreeSubstituteIsStoredAsExtraWork)
 {
     auto s = start(Date(2026, 12, 17));
     SubstContext& ctx = s->context();
+    // The hint about the substitute's day before is tested on its own.
+    ctx.Optionen.MitWarnungen = false;
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
     TakeOverAbsences(ctx, day);
@@ -246,6 +248,8 @@ TEST_F(DayGrids, AnAbsentSubstituteRaisesTheConflictWithBothDefaultSolutions)
 {
     auto s = start(Date(2026, 12, 17));
     SubstContext& ctx = s->context();
+    // The hint about the substitute's day before is tested on its own.
+    ctx.Optionen.MitWarnungen = false;
     enterAbsentTeacher(*s, "Bau");
     enterAbsentTeacher(*s, "Web");
     TTagesplan& day = *s->openDay();
@@ -416,6 +420,8 @@ TEST_F(DayGrids, EverythingEnteredSurvivesDaySteppingSavingAndARestart)
     {
         auto s = start(Date(2026, 12, 17));
         SubstContext& ctx = s->context();
+        // The hint about the substitute's day before is tested on its own.
+        ctx.Optionen.MitWarnungen = false;
         enterAbsentTeacher(*s, "Bau");
         enterAbsentTeacher(*s, "Web");
         TTagesplan& day = *s->openDay();

@@ -4,29 +4,38 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
+#include "plandata/display_colors.h"
+#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
+#include "planviews/qt_klr_ein.h"
+#include "substdata/slot_status.h"
 #include "substui/qt_absence_copy.h"
+#include "substui/substitution_settings.h"
 #include "substui/qt_kv_haupt.h"
-#include "substpublish/qt_day_mail.h"
-#include "plandata/inidatei.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "plandata/inidatei.h"
+#include "substpublish/qt_day_mail.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 
 #include <map>
 #include <QTabWidget>
+#include <QLineEdit>
 
 using namespace korva;
 using namespace subst_ui_tests;
@@ -93,6 +102,8 @@ TEST_F(DayGridWindow, AMorningsWorkSurvivesSteppingSavingAndARestart)
     QString period;
     {
         auto form = open();
+        // The hint about the substitute's day before is tested on its own.
+        form->session().context().Optionen.MitWarnungen = false;
         DayGrid* absences = form->absenceGrid();
         ASSERT_EQ(absences->rowCount(), 1); // the blank row of a day without absences
         enterAbsent(absences, "Bau");
@@ -150,6 +161,8 @@ TEST_F(DayGridWindow, AMorningsWorkSurvivesSteppingSavingAndARestart)
 TEST_F(DayGridWindow, AnAbsentSubstituteIsShownAsAConflictAndKeptWhenChosen)
 {
     auto form = open();
+    // The hint about the substitute's day before is tested on its own.
+    form->session().context().Optionen.MitWarnungen = false;
     enterAbsent(form->absenceGrid(), "Bau");
     enterAbsent(form->absenceGrid(), "Web");
     form->pages()->setCurrentIndex(MainPage::Substitutions);
@@ -389,6 +402,302 @@ TEST_F(DayGridWindow, TheFreeTextsBelongToTheirDay)
     form->pages()->setCurrentIndex(MainPage::FreeText);
     QApplication::processEvents();
     EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Elternsprechtag ab 14 Uhr\nRaum 12 gesperrt – Wasserschaden"));
+    form->close();
+}
+
+namespace {
+
+// Plays the planner in the selection window: `act` works on it, then OK.
+std::function<int(void*)> chooseIn(std::function<void(TKLR_ein&)> act)
+{
+    return [act](void* w) {
+        TKLR_ein& window = *static_cast<TKLR_ein*>(w);
+        act(window);
+        if (auto* ok = window.findChild<QPushButton*>(QStringLiteral("OKBtn")))
+            ok->click();
+        return window.result();
+    };
+}
+
+} // namespace
+
+TEST_F(DayGridWindow, DoubleClicksOpenTheChoiceTheListAndTheBreakMarksOfAnAbsence)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    {
+        // "Mehrfach" is on: three classes chosen at once become three absences.
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answerModal("TKLR_ein", chooseIn([](TKLR_ein& w) {
+            for (int p = 1; p <= 3; ++p)
+                w.DragPositions(p, p); // each click adds one
+        }));
+        absences->doubleClickCell(0, 'A');
+    }
+    ASSERT_EQ(absences->rowCount(), 4);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(cell(absences, r, 'A').isEmpty()) << r;
+        EXPECT_EQ(cell(absences, r, 'S'), cell(absences, 0, 'S')) << r;
+    }
+    EXPECT_NE(cell(absences, 0, 'A'), cell(absences, 1, 'A'));
+
+    // The mode column of a class absence drops down its four modes.
+    absences->doubleClickCell(0, 'M');
+    QComboBox* list = absences->reasonList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("Grundbox"));
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(list->currentIndex(), 1);
+    emit list->activated(2);
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(cell(absences, 0, 'M'), "D");
+
+    // The break marks live in the period column's context menu.
+    QMenu* menu = absences->absencePopup(0, absences->columnOfCode('S'));
+    ASSERT_NE(menu, nullptr);
+    QAction* before = menu->findChild<QAction*>(QStringLiteral("pauvor1"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(before->isVisible());
+    EXPECT_TRUE(before->isChecked());
+    before->trigger();
+    menu = absences->absencePopup(0, absences->columnOfCode('S'));
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("pauvor1"))->isChecked());
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("paunach1"))->isChecked());
+    menu = absences->absencePopup(0, absences->columnOfCode('E'));
+    EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("pauvor1"))->isVisible());
+
+    // A teacher cell with "Mehrfach" off: the single choice replaces the teacher.
+    form->session().settings().setValue("Optionen", "Mehrfach", 0);
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answerModal("TKLR_ein", chooseIn([](TKLR_ein& w) { w.ClickPosition(1, 2); }));
+        absences->doubleClickCell(3, 'E');
+    }
+    EXPECT_FALSE(cell(absences, 3, 'E').isEmpty());
+    form->close();
+}
+
+TEST_F(DayGridWindow, ADraggedColumnStaysInTheLayout)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    const std::string before = form->session().settings().layouts[LayoutKind::DailyAbsences].codes;
+    ASSERT_GE(before.size(), 3u);
+    absences->horizontalHeader()->moveSection(0, 2);
+    QApplication::processEvents();
+    const std::string after = form->session().settings().layouts[LayoutKind::DailyAbsences].codes;
+    EXPECT_EQ(after, before.substr(1, 2) + before[0] + before.substr(3));
+    EXPECT_EQ(absences->codeOfColumn(2), before[0]);
+    // The header shows the layout's own order again, not a second, visual one.
+    EXPECT_EQ(absences->horizontalHeader()->visualIndex(0), 0);
+    form->close();
+}
+
+TEST_F(DayGridWindow, ThePermanentPlansDatesComeFromTheCalendar)
+{
+    auto form = open();
+    form->permanentAction()->trigger();
+    DayGrid* absences = form->absenceGrid();
+    enterAbsent(absences, "Bau");
+    // The permanent plan's cells stand on their own background colour.
+    EXPECT_EQ(absences->item(0, 0)->background().color(), platform::toQColor(SubstColors.Editbackd));
+    absences->doubleClickCell(0, 'b');
+    QCalendarWidget* calendar = absences->calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    calendar->setSelectedDate(QDate(2027, 1, 15));
+    emit calendar->activated(QDate(2027, 1, 15));
+    QApplication::processEvents();
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(cell(absences, 0, 'b'), QStringLiteral("15.01.27"));
+    form->close();
+}
+
+TEST_F(DayGridWindow, ABusySubstituteRoomGoesThroughTheRoomConflict)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    TTagesplan& day = *form->session().openDay();
+    SubstContext& ctx = form->session().context();
+    const std::size_t e = grid->entryOfRow(row);
+    // A room that is not free for the entry.
+    std::string room;
+    for (std::size_t r = 1; r <= day.Plan->RaeumeZahl && room.empty(); ++r)
+        if (r != day.Eintraege[e].Raum && GetRoomStatusForEntry(ctx, day, r, e) >= RoomStatus::Occupied)
+            room = GetEntityShortName(*day.Plan, EntityKind::Rooms, r);
+    ASSERT_FALSE(room.empty());
+    testing_support::ScriptedDialogs dialogs;
+    QString title;
+    QStringList items;
+    dialogs.answerModal("Traumkonflikt", [&](void* window) {
+        auto* dialog = static_cast<Traumkonflikt*>(window);
+        title = dialog->windowTitle();
+        items = dialog->items();
+        EXPECT_EQ(dialog->chosenItem(), 0);
+        dialog->choose(1);
+        return int(QDialog::Accepted);
+    });
+    type(grid, row, 'r', platform::toQString(room));
+    EXPECT_EQ(title, QStringLiteral("Konflikt bei Raumauswahl"));
+    ASSERT_GE(items.size(), 1);
+    EXPECT_EQ(items.front(), QStringLiteral("wird nicht verwendet"));
+    if (items.size() > 1) {
+        EXPECT_EQ(cell(grid, grid->rowOfEntry(e), 'r'), platform::toQString(room));
+    }
+    form->close();
+}
+
+TEST_F(DayGridWindow, ShowingTheSubstitutionsChecksTheSubstitutesAgain)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    TTagesplan& day = *form->session().openDay();
+    SubstContext& ctx = form->session().context();
+    const std::size_t e = grid->entryOfRow(row);
+    // A substitute who teaches himself at that time, as an older day file may hold it.
+    std::uint16_t busy = 0;
+    for (std::uint16_t t = 1; t <= day.Plan->LehrerZahl && !busy; ++t) {
+        std::size_t other = 0;
+        if (t != day.Eintraege[e].Lehrer && TeacherStateForEntry(ctx, day, e, t, other) == TeacherStatus::Teaches)
+            busy = t;
+    }
+    ASSERT_NE(busy, 0);
+    day.Eintraege[e].Vertreter = busy;
+    testing_support::ScriptedDialogs dialogs;
+    int asked = 0;
+    dialogs.answerModal("Tvertkonflikt", [&](void* window) {
+        ++asked;
+        // The solutions are captioned with the teacher's name.
+        const auto* box = static_cast<QDialog*>(window)->findChild<QGroupBox*>(QStringLiteral("RadioGroup1"));
+        EXPECT_TRUE(box && !box->title().isEmpty());
+        return int(QDialog::Accepted); // the first item: not taken
+    });
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 0); // leaving the substitutions checks nothing
+    // Leaving the absences and showing the substitutions check; the second finds nothing left.
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(cell(grid, grid->rowOfEntry(e), 'l').isEmpty());
+    form->close();
+}
+
+TEST_F(DayGridWindow, TheToolButtonsSortAskBeforeResettingAndSummariseTheWarnings)
+{
+    auto form = open();
+    for (QAction* a : form->sortButtons())
+        EXPECT_FALSE(a->isVisible());
+    enterAbsent(form->absenceGrid(), "Bau");
+    enterAbsent(form->absenceGrid(), "Web");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    ASSERT_EQ(form->sortButtons().size(), 3);
+    for (QAction* a : form->sortButtons())
+        EXPECT_TRUE(a->isVisible());
+    DayGrid* grid = form->substitutionGrid();
+    form->sortButtons()[2]->trigger(); // by absent teachers
+    const int column = grid->columnOfCode('L');
+    QStringList teachers;
+    for (int r = 0; r + 1 < grid->rowCount(); ++r)
+        teachers << grid->item(r, column)->text();
+    EXPECT_EQ(teachers.lastIndexOf(teachers.first()) + 1, static_cast<int>(teachers.count(teachers.first())));
+
+    const int neu = grid->columnOfCode('n');
+    ASSERT_GE(neu, 0);
+    {
+        // "R" asks first; No keeps the marks.
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::No, "Sollen wirklich alle");
+        form->resetAddendaButton()->trigger();
+        EXPECT_EQ(grid->item(0, neu)->text(), QStringLiteral("n"));
+        dialogs.answer(platform::Button::Yes, "Sollen wirklich alle");
+        form->resetAddendaButton()->trigger();
+        EXPECT_EQ(grid->item(0, neu)->text(), QStringLiteral("."));
+    }
+    // Split and merge follow the row; outside the substitutions they are hidden.
+    EXPECT_TRUE(form->splitAction()->isVisible());
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->splitAction()->isVisible());
+    {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "Sprechstunde");
+        form->warningsAction()->trigger();
+    }
+    form->close();
+}
+
+TEST_F(DayGridWindow, KeysPickACommentEmptyACellAndOpenTheCommentList)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    const auto press = [grid](int key, Qt::KeyboardModifiers mods) {
+        QKeyEvent event(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(grid, &event);
+        QApplication::processEvents();
+    };
+    grid->setCurrentCell(row, grid->columnOfCode('T'));
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(cell(grid, row, 'T'), QString::fromUtf8("entfällt"));
+    // Delete empties the comment again; the entry is a plain lesson to cover once more.
+    press(Qt::Key_Delete, Qt::NoModifier);
+    EXPECT_TRUE(cell(grid, row, 'T').isEmpty());
+    EXPECT_NE(cell(grid, row, 'a'), "e");
+    press(Qt::Key_K, Qt::AltModifier);
+    ASSERT_NE(grid->commentPickList(), nullptr);
+    EXPECT_TRUE(grid->commentPickList()->isVisible());
+    form->close();
+}
+
+TEST_F(DayGridWindow, InsertingOnTheSubstitutionPageOpensABlankRowAboveTheCurrentOne)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    ASSERT_TRUE(form->insertRowAction()->isEnabled());
+    const int rows = grid->rowCount();
+    const QString first = cell(grid, 0, 's');
+    ASSERT_FALSE(first.isEmpty());
+    grid->setCurrentCell(0, grid->columnOfCode('s'));
+    form->insertRowAction()->trigger();
+    EXPECT_EQ(grid->rowCount(), rows + 1);
+    EXPECT_TRUE(cell(grid, 0, 's').isEmpty());
+    EXPECT_EQ(cell(grid, 1, 's'), first);
+    EXPECT_EQ(grid->currentRow(), 0);
+    form->close();
+}
+
+TEST_F(DayGridWindow, ColumnWidthsSetByHandAreKeptWhenThePageIsLeft)
+{
+    auto form = open();
+    DayGrid* absences = form->absenceGrid();
+    absences->setColumnWidth(1, 123);
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    const std::vector<std::int16_t>& widths = form->session().settings().layouts[LayoutKind::DailyAbsences].widths;
+    ASSERT_GT(widths.size(), 1u);
+    EXPECT_EQ(widths[1], 123);
+    // The permanent plan keeps its own.
+    form->permanentAction()->trigger();
+    form->pages()->setCurrentIndex(MainPage::Absences);
+    QApplication::processEvents();
+    EXPECT_NE(form->absenceGrid()->columnWidth(1), 123);
     form->close();
 }
 

@@ -63,13 +63,8 @@ TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
     EXPECT_FALSE(form->readOnlyPanel()->isVisible());
     EXPECT_TRUE(form->saveAllAction()->isEnabled());
     EXPECT_TRUE(form->windowTitle().startsWith(QString::fromUtf8("Vertretungsplan für Mo 14.12.26 (")));
-    // Commands whose windows do not exist yet are shown, and cannot be chosen.
     const auto menu = entries(form->fullMenu());
-    for (const char* text : {"&Warnungen"}) {
-        ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
-        EXPECT_FALSE(menu.at(QString::fromUtf8(text))) << text;
-    }
-    for (const char* text : {"Stunden&tausch", "Verlegungs&ketten", "&Diagnose", "HTML-Export / FTP-Transfer",
+    for (const char* text : {"Stunden&tausch", "Verlegungs&ketten", "&Diagnose", "&Warnungen", "HTML-Export / FTP-Transfer",
                              "Mailversand", "Druckformatassistent"}) {
         ASSERT_TRUE(menu.count(QString::fromUtf8(text))) << text;
         EXPECT_TRUE(menu.at(QString::fromUtf8(text))) << text;
