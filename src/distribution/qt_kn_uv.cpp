@@ -27,6 +27,7 @@
 #include "plandata/unit_counts.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_week_plan_grid.h"
 #include "printing/qt_protocol_print.h"
 #include "printing/qt_string_grid_print.h"
 
@@ -322,6 +323,8 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
         hourWidth = std::clamp(MainIniFile->ReadInteger(kSection, "Spaltenbreite", 20), 8, 80);
     }
     m_page.grid().Stundenbreite = hourWidth;
+    if (MainIniFile)
+        Layout.Read(*MainIniFile);
     m_page.Listenmodus = 2;
     ListModeGroup->button(2)->setChecked(true);
     m_page.RecountAndRefresh();
@@ -329,7 +332,16 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     BuildOpenSubjectStatistics(m_plan);
     RebuildTeacherData();
     UpdateWindowCaption();
+    // Timetable information is on after creation: the plan views show and free teachers are marked.
+    PlanInfoBox->setChecked(true);
+    SetPlanInfo(true);
+    // The window starts with the wishes of the file named in the settings, or with none.
+    WishesPage->onStatus = [this](const QString& text) { StatusPanels[0]->setText(text); };
+    ClearWishList();
+    WishesPage->RedrawList();
+    WishesPage->LoadSettingsFileQuietly();
     resize(1100, 700);
+    applyLayout();
     platform::centreBelowStrip(*this);
     if (MainIniFile)
         RestoreFormPlacement(*MainIniFile, *this, kSection);
@@ -340,6 +352,9 @@ QWidget* TDeputatform::buildDistributionPage()
 {
     auto* page = new QWidget(this);
     auto* row = new QHBoxLayout(page);
+    PageSplitter = new QSplitter(Qt::Horizontal, page);
+    PageSplitter->setObjectName(QStringLiteral("PageSplitter"));
+    row->addWidget(PageSplitter);
 
     // Left: the unit list and its filters.
     auto* left = new QWidget(page);
@@ -383,8 +398,9 @@ QWidget* TDeputatform::buildDistributionPage()
     UnitStatusLabel->setWordWrap(true);
     ll->addWidget(ListTotalLabel);
     ll->addWidget(UnitStatusLabel);
-    left->setMinimumWidth(220);
-    row->addWidget(left);
+    left->setMinimumWidth(120);
+    UnitPanel = left;
+    PageSplitter->addWidget(left);
 
     connect(AlsoAssignedBox, &QCheckBox::toggled, this, [this](bool on) {
         m_page.AlsoAssigned = on;
@@ -406,6 +422,10 @@ QWidget* TDeputatform::buildDistributionPage()
         const QString text = unit ? q(m_page.UnitStatusText(unit)) : QStringLiteral("---");
         UnitStatusLabel->setText(text);
         StatusPanels[1]->setText(text);
+        if (unit != 0) {
+            MarkFreeTeachers(unit);
+            ShowInPlanViews(unit, m_plan.unit(unit)->Klasse, 0);
+        }
     });
 
     // Centre: the teacher choice, the search and the matrix.
@@ -511,8 +531,14 @@ QWidget* TDeputatform::buildDistributionPage()
     Matrix->hintOf = [this](int col, int r) { return matrixHint(col, r); };
 
     auto* bottom = new QHBoxLayout;
+    auto* freePanel = new QVBoxLayout;
+    FreeTeachersLabel = new QLabel(centre);
+    FreeTeachersLabel->setObjectName(QStringLiteral("FreeTeachers"));
+    FreeTeachersLabel->setWordWrap(true);
     auto* refresh = new QPushButton(QStringLiteral("Gitter aktualisieren"), centre);
-    bottom->addWidget(refresh);
+    freePanel->addWidget(FreeTeachersLabel);
+    freePanel->addWidget(refresh);
+    bottom->addLayout(freePanel, 1);
     auto* widthBox = new QGroupBox(QStringLiteral("Zeilenbreite auf Basis der ...."), centre);
     auto* wl = new QVBoxLayout(widthBox);
     WidthBasisGroup = new QButtonGroup(widthBox);
@@ -525,10 +551,17 @@ QWidget* TDeputatform::buildDistributionPage()
         m_page.SetRowWidthBasis(id);
         Matrix->Rebuild();
     });
-    row->addWidget(centre, 1);
+    PageSplitter->addWidget(centre);
 
-    // Right: the info box.
-    auto* right = new QWidget(page);
+    // Right: the info box, and below it the week plans of the current class and teacher.
+    RightPanel = new QWidget(page);
+    RightPanel->setObjectName(QStringLiteral("Pa2"));
+    auto* rightLayout = new QVBoxLayout(RightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    RightSplitter = new QSplitter(Qt::Vertical, RightPanel);
+    RightSplitter->setObjectName(QStringLiteral("RightSplitter"));
+    rightLayout->addWidget(RightSplitter);
+    auto* right = new QWidget(RightSplitter);
     auto* rl = new QVBoxLayout(right);
     auto* infoModes = new QGroupBox(right);
     auto* il = new QVBoxLayout(infoModes);
@@ -544,8 +577,29 @@ QWidget* TDeputatform::buildDistributionPage()
     rl->addWidget(InfoBox, 1);
     auto* printInfo = new QPushButton(QStringLiteral("Drucken"), right);
     rl->addWidget(printInfo);
-    right->setMinimumWidth(150);
-    row->addWidget(right);
+    RightSplitter->addWidget(right);
+    PlanViewsPanel = new QWidget(RightSplitter);
+    PlanViewsPanel->setObjectName(QStringLiteral("Pa3"));
+    auto* pv = new QVBoxLayout(PlanViewsPanel);
+    pv->setContentsMargins(0, 0, 0, 0);
+    PlanSplitter = new QSplitter(Qt::Vertical, PlanViewsPanel);
+    PlanSplitter->setObjectName(QStringLiteral("PlanSplitter"));
+    ClassPlan = new teinfachplan3(PlanSplitter);
+    ClassPlan->setObjectName(QStringLiteral("ClassPlan"));
+    TeacherPlan = new teinfachplan3(PlanSplitter);
+    TeacherPlan->setObjectName(QStringLiteral("TeacherPlan"));
+    PlanSplitter->addWidget(ClassPlan);
+    PlanSplitter->addWidget(TeacherPlan);
+    pv->addWidget(PlanSplitter);
+    RightSplitter->addWidget(PlanViewsPanel);
+    RightSplitter->setStretchFactor(0, 1);
+    RightPanel->setMinimumWidth(100);
+    PageSplitter->addWidget(RightPanel);
+    PageSplitter->setStretchFactor(1, 1);
+    if (m_plan.KlassenZahl >= 1)
+        ClassPlan->AttachPlanData(&m_plan, EntityKind::Classes, nullptr, nullptr, 1, 1);
+    if (m_plan.LehrerZahl >= 1)
+        TeacherPlan->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 1, 1);
     connect(InfoModeGroup, &QButtonGroup::idClicked, this, [this] { RefreshInfoBox(); });
     connect(printInfo, &QPushButton::clicked, this, [this] {
         std::vector<std::string> text;
@@ -861,11 +915,16 @@ void TDeputatform::matrixReleased(int col, int row)
         return;
     SelectMatrixRow(row);
     const std::size_t unit = m_page.grid().UnitAtCell(col, row);
+    if (col >= kDepuFirstHourColumn)
+        m_page.grid().HighlightHourHeader(col);
+    ShowInPlanViews(unit, unit != 0 ? m_plan.unit(unit)->Klasse : 0, m_page.grid().TeacherOfRow(row));
     if (col >= kDepuFirstHourColumn && unit != 0) {
         m_page.AktuelleKlasse = m_plan.unit(unit)->Klasse;
         StatusPanels[1]->setText(q(m_page.UnitStatusText(unit)));
+        MarkFreeTeachers(unit);
         RefreshInfoBox();
     }
+    Matrix->update();
 }
 
 void TDeputatform::ReleaseCurrentUnit()
@@ -981,7 +1040,7 @@ void TDeputatform::ShowPage(int index)
     else if (index == kTeacherDataPage)
         RebuildTeacherData();
     else if (index == 1)
-        WishesPage->RedrawList();
+        WishesPage->EnterPage();
     else if (index == kClassLeadersPage)
         LeadersPage->UpdateLabels();
     else if (index == kLessonCreationPage)
@@ -1060,6 +1119,8 @@ void TDeputatform::done(int result)
     if (MainIniFile) {
         SaveFormPlacement(*MainIniFile, *this, kSection);
         MainIniFile->WriteInteger(kSection, "Spaltenbreite", m_page.grid().Stundenbreite);
+        collectLayout();
+        Layout.Write(*MainIniFile, RightPanel->isVisible());
         LeadersPage->SaveSets(*MainIniFile);
         MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
     }
@@ -1158,8 +1219,6 @@ QWidget* TDeputatform::buildSettingsPage()
     auto* al = new QVBoxLayout(actions);
     PlanInfoBox = new QCheckBox(QStringLiteral("Stundenplaninformationen anzeigen"), actions);
     PlanInfoBox->setObjectName(QStringLiteral("stpinfo_cb"));
-    // The window has no plan-view panel yet that this would show.
-    PlanInfoBox->setEnabled(false);
     RemoveFromPlanBox = new QCheckBox(
         QStringLiteral("Beim L\u00F6schen einer Unterrichtszuteilung gesetzte Stunden aus dem Plan l\u00F6schen"), actions);
     RemoveFromPlanBox->setObjectName(QStringLiteral("aus_plan_cb"));
@@ -1196,6 +1255,7 @@ QWidget* TDeputatform::buildSettingsPage()
     layout->addStretch();
 
     connect(RemoveFromPlanBox, &QCheckBox::toggled, this, [this](bool on) { m_page.StundenAusPlanLoeschen = on; });
+    connect(PlanInfoBox, &QCheckBox::toggled, this, [this](bool on) { SetPlanInfo(on); });
     connect(WishFileButton, &QPushButton::clicked, this, [this] { ChooseWishFile(); });
     connect(ApplyWidthButton, &QPushButton::clicked, this, [this] { ApplyColumnWidth(); });
     return page;
@@ -1305,6 +1365,71 @@ void TDeputatform::ShowSubjectStatistics()
     InfoBox->clear();
     for (const std::string& line : SubjectStatisticsLines(m_plan))
         InfoBox->addItem(q(line));
+}
+
+void TDeputatform::SetPlanInfo(bool on)
+{
+    PlanInfoAnzeigen = on;
+    // Hiding the panel hides its splitter handle with it.
+    PlanViewsPanel->setVisible(on);
+}
+
+void TDeputatform::ShowInPlanViews(std::size_t unit, std::size_t klasse, std::size_t teacher)
+{
+    if (!PlanInfoAnzeigen)
+        return;
+    const auto show = [unit](teinfachplan3& view, std::size_t entity) {
+        if (entity == 0 || !view.GetPlanData())
+            return;
+        view.SetKLR(static_cast<int>(entity));
+        view.UpdateView(refresh::Everything);
+        view.Setvakt(static_cast<std::int32_t>(unit));
+        view.update();
+    };
+    if (klasse != 0 && klasse <= m_plan.KlassenZahl)
+        show(*ClassPlan, klasse);
+    if (teacher != 0 && teacher <= m_plan.LehrerZahl)
+        show(*TeacherPlan, teacher);
+}
+
+void TDeputatform::MarkFreeTeachers(std::size_t unit)
+{
+    FreeTeachersLabel->setText(q(m_page.MarkFreeTeachers(unit, PlanInfoAnzeigen)));
+    Matrix->update();
+}
+
+void TDeputatform::applyLayout()
+{
+    PageSplitter->setSizes({Layout.Breite6, std::max(200, width() - Layout.Breite6 - Layout.Pa2_w), Layout.Pa2_w});
+    RightSplitter->setSizes({std::max(100, height() - Layout.Pa3_h), Layout.Pa3_h});
+    PlanSplitter->setSizes({std::max(40, Layout.Pa3_h - Layout.Pl0_h), Layout.Pl0_h});
+    WishesPage->Splitter->setSizes({Layout.LListeWunsch, Layout.WunschLB_w, Layout.Pa14_w});
+    WishesPage->VerticalSplitter->setSizes({std::max(100, height() - Layout.GB4_h), Layout.GB4_h});
+    WishesPage->DisplayKindBox->setMinimumWidth(std::min(Layout.RG4_w, Layout.Pa14_w));
+    LeadersPage->SidePanel()->setFixedWidth(Layout.Pa31_w);
+}
+
+void TDeputatform::collectLayout()
+{
+    // Splitters that were never laid out report no sizes; their remembered values stay.
+    auto take = [](const QSplitter* splitter, int index, int& value) {
+        const QList<int> sizes = splitter->sizes();
+        if (splitter->isVisible() && index < sizes.size() && sizes[index] > 0)
+            value = sizes[index];
+    };
+    take(PageSplitter, 0, Layout.Breite6);
+    if (RightPanel->isVisible())
+        take(PageSplitter, 2, Layout.Pa2_w);
+    if (PlanViewsPanel->isVisible()) {
+        take(RightSplitter, 1, Layout.Pa3_h);
+        take(PlanSplitter, 1, Layout.Pl0_h);
+    }
+    take(WishesPage->Splitter, 0, Layout.LListeWunsch);
+    take(WishesPage->Splitter, 1, Layout.WunschLB_w);
+    take(WishesPage->Splitter, 2, Layout.Pa14_w);
+    take(WishesPage->VerticalSplitter, 1, Layout.GB4_h);
+    if (WishesPage->DisplayKindBox->isVisible())
+        Layout.RG4_w = WishesPage->DisplayKindBox->width();
 }
 
 void ShowTeachingLoadWindow(QWidget* owner, tdaten2& plan)

@@ -8,6 +8,7 @@
 #include "distribution/load_aux_files.h"
 #include "distribution/load_distribution_page_model.h"
 #include "distribution/teacher_data_page_model.h"
+#include "distribution/teaching_load_layout.h"
 #include "distribution/unit_list_commands.h"
 #include "plandata/entity_kinds.h"
 
@@ -28,6 +29,7 @@ class QMenu;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
@@ -36,6 +38,7 @@ class QWidget;
 namespace korva {
 
 class TDepuGrid;
+class teinfachplan3;
 class ClassLeadersPage;
 class LessonCreationPage;
 class TeacherWishesPage;
@@ -100,6 +103,27 @@ public:
     TDepuGrid* Matrix = nullptr;
     QButtonGroup* InfoModeGroup = nullptr;
     QListWidget* InfoBox = nullptr;
+    // The free-teacher label under the matrix ("Mgl:" and the teachers free for the chosen unit).
+    QLabel* FreeTeachersLabel = nullptr;
+    // Unit list | matrix | right-hand panel; in the right-hand panel the info box above the
+    // panel of the two plan views (the current class above the current teacher).
+    QSplitter* PageSplitter = nullptr;
+    QWidget* UnitPanel = nullptr;
+    QWidget* RightPanel = nullptr;
+    QSplitter* RightSplitter = nullptr;
+    QWidget* PlanViewsPanel = nullptr;
+    QSplitter* PlanSplitter = nullptr;
+    teinfachplan3* ClassPlan = nullptr;
+    teinfachplan3* TeacherPlan = nullptr;
+    // "Stundenplaninformationen anzeigen": the plan views and the free-teacher marking.
+    bool PlanInfoAnzeigen = false;
+    void SetPlanInfo(bool on);
+    // The upper view shows the unit's class, the lower one the teacher, the unit highlighted
+    // in both; a view is left as it is when there is no class or teacher.
+    void ShowInPlanViews(std::size_t unit, std::size_t klasse, std::size_t teacher);
+    void MarkFreeTeachers(std::size_t unit);
+    // The panel sizes the user may change, read at creation and written on closing.
+    TeachingLoadLayout Layout;
     // Teacher data page
     QTableWidget* TeacherData = nullptr;
     QLabel* ReducibleLabel = nullptr;
@@ -158,6 +182,8 @@ private:
     QWidget* buildDistributionPage();
     QWidget* buildTeacherDataPage();
     QWidget* buildSettingsPage();
+    void applyLayout();
+    void collectLayout();
     void exportTeacherData();
     void loadMatrix(const TAuswahlMenge& teachers);
     void updateCaptions();

@@ -284,7 +284,16 @@ TEST_F(TeachingLoadPages, SettingsPageSetsTheWidthTheWishFileAndTheReleaseOption
     w.Pages->setCurrentIndex(5);
     EXPECT_EQ(w.WishFolderLabel->text(), QStringLiteral("/schule/plan/"));
     EXPECT_EQ(w.WishFileEdit->text(), QStringLiteral("wuensche.txt"));
-    EXPECT_FALSE(w.PlanInfoBox->isEnabled()) << "the window has no plan-view panel";
+    // Timetable information is on after creation; the box hides and shows the plan views.
+    ASSERT_TRUE(w.PlanInfoBox->isEnabled());
+    EXPECT_TRUE(w.PlanInfoBox->isChecked());
+    EXPECT_TRUE(w.PlanInfoAnzeigen);
+    EXPECT_FALSE(w.PlanViewsPanel->isHidden());
+    w.PlanInfoBox->setChecked(false);
+    EXPECT_FALSE(w.PlanInfoAnzeigen);
+    EXPECT_TRUE(w.PlanViewsPanel->isHidden());
+    w.PlanInfoBox->setChecked(true);
+    EXPECT_FALSE(w.PlanViewsPanel->isHidden());
 
     const int rows = w.page().grid().Zeilenzahl();
     w.ColumnWidthSpin->setValue(33);
