@@ -432,3 +432,29 @@ TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TeachingLoadPages, AStoredEmptyClassLeaderSetStaysEmptyAndAMissingKeyKeepsTheStartState)
+{
+    testing_support::TempDir dir;
+    tnewinifile ini(dir / "korva.ini");
+    tnewinifile* previous = MainIniFile;
+    MainIniFile = &ini;
+    {
+        TDeputatform w(nullptr, plan);
+        // Nothing stored yet: every subject counts.
+        for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
+            EXPECT_TRUE(IsSetMember(s, K2Faecher)) << s;
+        ClearSet(K2Faecher);
+        w.reject();
+    }
+    {
+        TDeputatform w(nullptr, plan);
+        for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
+            EXPECT_FALSE(IsSetMember(s, K2Faecher)) << s;
+    }
+    MainIniFile = previous;
+}
+
+} // namespace
