@@ -354,6 +354,7 @@ QWidget* TDeputatform::buildDistributionPage()
     auto* row = new QHBoxLayout(page);
     PageSplitter = new QSplitter(Qt::Horizontal, page);
     PageSplitter->setObjectName(QStringLiteral("PageSplitter"));
+    PageSplitter->setChildrenCollapsible(false);
     row->addWidget(PageSplitter);
 
     // Left: the unit list and its filters.
@@ -893,20 +894,36 @@ void TDeputatform::matrixPressed(int col, int row, Qt::MouseButton button, const
     QAction* release = menu.addAction(QStringLiteral("Lehrerzuordnung  l\u00F6sen"));
     QAction* fixed = menu.addAction(unit && IsTeacherAssignmentFixed(m_plan, unit) ? QStringLiteral("Fixierung l\u00F6schen")
                                                                                     : QStringLiteral("Fixieren"));
-    // The lesson-unit index card is not part of this window yet.
-    menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"))->setEnabled(false);
+    QAction* parameters = menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"));
     QAction* obligation = menu.addAction(
         q((teacher ? m_plan.teacher(teacher)->Kuerzel.str() + " : " : std::string()) +
           "Unterrichte F\xE4" "cher oder Lehrerdeputat \xE4ndern"));
     release->setEnabled(unit != 0);
     fixed->setEnabled(unit != 0);
+    parameters->setEnabled(unit != 0);
     QAction* chosen = menu.exec(global);
     if (chosen == release)
         ReleaseCurrentUnit();
     else if (chosen == fixed)
         ToggleCurrentUnitFixed();
+    else if (chosen == parameters)
+        EditCurrentUnitParameters();
     else if (chosen == obligation)
         EditObligationOfRow(row);
+}
+
+void TDeputatform::EditCurrentUnitParameters()
+{
+    const std::size_t unit = m_page.grid().UnitAtCell(Matrix->CurrentCol, Matrix->CurrentRow);
+    if (Matrix->CurrentCol < kDepuFirstHourColumn || Matrix->CurrentRow < 1 || unit == 0)
+        return;
+    ShowLessonUnitCard(this, m_plan, unit, 0, false);
+    // The card may change hours, teacher or coupling: everything is counted and laid out anew.
+    BuildOpenSubjectStatistics(m_plan);
+    ReorderUnitsByCoupling(m_plan);
+    m_page.RecountAndRefresh();
+    const TAuswahlMenge teachers = m_page.grid().Lehrermenge();
+    loadMatrix(teachers);
 }
 
 void TDeputatform::matrixReleased(int col, int row)
@@ -1400,13 +1417,16 @@ void TDeputatform::MarkFreeTeachers(std::size_t unit)
 
 void TDeputatform::applyLayout()
 {
-    PageSplitter->setSizes({Layout.Breite6, std::max(200, width() - Layout.Breite6 - Layout.Pa2_w), Layout.Pa2_w});
+    // A stored size never squeezes a panel below what its texts need.
+    const int unitWidth = std::max(Layout.Breite6, UnitPanel->minimumSizeHint().width());
+    const int rightWidth = std::max(Layout.Pa2_w, RightPanel->minimumSizeHint().width());
+    PageSplitter->setSizes({unitWidth, std::max(200, width() - unitWidth - rightWidth), rightWidth});
     RightSplitter->setSizes({std::max(100, height() - Layout.Pa3_h), Layout.Pa3_h});
     PlanSplitter->setSizes({std::max(40, Layout.Pa3_h - Layout.Pl0_h), Layout.Pl0_h});
     WishesPage->Splitter->setSizes({Layout.LListeWunsch, Layout.WunschLB_w, Layout.Pa14_w});
     WishesPage->VerticalSplitter->setSizes({std::max(100, height() - Layout.GB4_h), Layout.GB4_h});
     WishesPage->DisplayKindBox->setMinimumWidth(std::min(Layout.RG4_w, Layout.Pa14_w));
-    LeadersPage->SidePanel()->setFixedWidth(Layout.Pa31_w);
+    LeadersPage->SidePanel()->setMinimumWidth(std::max(Layout.Pa31_w, LeadersPage->SidePanel()->sizeHint().width()));
 }
 
 void TDeputatform::collectLayout()
@@ -1428,6 +1448,8 @@ void TDeputatform::collectLayout()
     take(WishesPage->Splitter, 1, Layout.WunschLB_w);
     take(WishesPage->Splitter, 2, Layout.Pa14_w);
     take(WishesPage->VerticalSplitter, 1, Layout.GB4_h);
+    if (LeadersPage->SidePanel()->isVisible())
+        Layout.Pa31_w = LeadersPage->SidePanel()->width();
     if (WishesPage->DisplayKindBox->isVisible())
         Layout.RG4_w = WishesPage->DisplayKindBox->width();
 }

@@ -75,6 +75,8 @@ public:
     void EditObligationOfRow(int row);
     void ReleaseCurrentUnit();
     void ToggleCurrentUnitFixed();
+    // "Parameter des Unterrichts ändern" on the matrix block of the current cell: its index card.
+    void EditCurrentUnitParameters();
     // Teacher data page.
     void RebuildTeacherData();
     // Takes a typed text into the teacher's record as leaving the cell does; false when refused.

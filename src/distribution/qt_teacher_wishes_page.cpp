@@ -136,8 +136,10 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     auto* apply = new QPushButton(QStringLiteral("\u00C4nderung \u00FCbernehmen"), listPanel);
     auto* remove = new QPushButton(QStringLiteral("L\u00F6schen"), listPanel);
     remove->setObjectName(QStringLiteral("Wu_loeschbtn"));
-    lp->addWidget(apply);
-    lp->addWidget(remove);
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addWidget(apply);
+    listButtons->addWidget(remove);
+    lp->addLayout(listButtons);
     auto* side = new QWidget(Splitter);
     side->setObjectName(QStringLiteral("Pa14"));
     auto* sd = new QVBoxLayout(side);
@@ -163,12 +165,14 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     DisplayLabel->installEventFilter(this);
     sd->addWidget(DisplayLabel);
     sd->addStretch();
-    auto* load = new QPushButton(QStringLiteral("Gesamte Wunschliste laden"), side);
+    auto* load = new QPushButton(QStringLiteral("Gesamte Wunschliste laden"), listPanel);
     load->setObjectName(QStringLiteral("Wu_ladenbtn"));
-    auto* save = new QPushButton(QStringLiteral("Gesamte Wunschliste speichern"), side);
+    auto* save = new QPushButton(QStringLiteral("Gesamte Wunschliste speichern"), listPanel);
     save->setObjectName(QStringLiteral("WU_speichernbtn"));
-    sd->addWidget(load);
-    sd->addWidget(save);
+    auto* fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(load);
+    fileButtons->addWidget(save);
+    lp->addLayout(fileButtons);
     Splitter->setStretchFactor(1, 1);
 
     auto* typedBox = new QGroupBox(QStringLiteral("W\u00FCnsche als Text eingeben"), this);

@@ -5,6 +5,7 @@
 #include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_kn_lbemerk.h"
 #include "distribution/qt_kn_upz.h"
+#include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_kn_uv.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/teacher_wishes.h"
@@ -454,7 +455,7 @@ TEST_F(TeachingLoadWindow, PanelSizesAreReadAndWrittenBackAndTheHiddenRightPanel
         EXPECT_EQ(w.Layout.Pa3_h, 250);
         EXPECT_EQ(w.Layout.LListeWunsch, 190);
         EXPECT_EQ(w.Layout.Pa2_w, 150);
-        EXPECT_EQ(w.LeadersPage->SidePanel()->width(), 200);
+        EXPECT_GE(w.LeadersPage->SidePanel()->minimumWidth(), 200);
         w.show();
         w.Pages->setCurrentIndex(1); // the right-hand panel belongs to the distribution page
         w.reject();
@@ -590,6 +591,28 @@ TEST_F(WishPageWindow, TheYearKindsRenameTheClassGroupAndEnableTheSchoolType)
         EXPECT_EQ(page.ClassesGroup->title().toStdString(), c.title) << c.kind;
         EXPECT_EQ(page.SchoolTypeBox->isEnabled(), c.schoolType) << c.kind;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TeachingLoadWindow, TheMatrixPopupOpensTheIndexCardOfTheBlockOnly)
+{
+    TDeputatform w(nullptr, plan);
+    int col = 0, row = 0;
+    ASSERT_TRUE(findPlacedBlock(w, plan, col, row));
+    const int rows = w.page().grid().Zeilenzahl();
+    // A figure column holds no unit: nothing opens.
+    w.Matrix->CurrentCol = 2;
+    w.Matrix->CurrentRow = row;
+    w.EditCurrentUnitParameters();
+    EXPECT_TRUE(dialogs.modals().empty());
+    w.Matrix->CurrentCol = col;
+    dialogs.answerModal(kIndexCardName, [](void*) { return 0; });
+    w.EditCurrentUnitParameters();
+    EXPECT_EQ(dialogs.modals(), std::vector<std::string>{kIndexCardName});
+    EXPECT_EQ(w.page().grid().Zeilenzahl(), rows);
 }
 
 } // namespace
