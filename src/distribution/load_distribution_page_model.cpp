@@ -359,4 +359,35 @@ bool LoadDistributionPageModel::DropOnList(std::size_t unit, bool askClassLeader
     return true;
 }
 
+TSlotSet LoadDistributionPageModel::PlacedRingSlots(std::size_t unit) const
+{
+    TSlotSet slots;
+    ClearSet(slots);
+    ForEachRingUnit(m_plan, unit, [&](std::size_t member) {
+        const std::size_t teacher = static_cast<std::size_t>(std::max<int>(0, m_plan.unit(member)->Lehrer));
+        if (!m_plan.teacher(teacher))
+            return;
+        for (std::size_t s = 1; s <= m_plan.SlotZahl; ++s) {
+            const int at = GetTeacherUnitAt(m_plan, teacher, s);
+            if (at > 0 && (static_cast<std::size_t>(at) == member || AreInSameCoupling(m_plan, static_cast<std::size_t>(at), member)))
+                IncludeSetMember(s, slots);
+        }
+    });
+    return slots;
+}
+
+std::string LoadDistributionPageModel::MarkFreeTeachers(std::size_t unit, bool planInfo)
+{
+    std::string label = "Mgl:";
+    const TSlotSet slots = m_plan.unit(unit) ? PlacedRingSlots(unit) : TSlotSet{};
+    for (int r = 1; r <= m_grid.Zeilenzahl(); ++r) {
+        const std::size_t teacher = m_grid.TeacherOfRow(r);
+        const bool free = planInfo && m_plan.unit(unit) && IsTeacherFreeAtSlots(m_plan, teacher, slots);
+        m_grid.SetNameCellColour(r, free ? colors::Yellow : colors::ButtonFace);
+        if (free)
+            label += m_plan.teacher(teacher)->Kuerzel.str() + "/";
+    }
+    return label;
+}
+
 } // namespace korva

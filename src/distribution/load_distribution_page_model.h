@@ -70,6 +70,14 @@ public:
     // A drop of a matrix block on the list: the unit goes back to a placeholder teacher.
     bool DropOnList(std::size_t unit, bool askClassLeader);
 
+    // The slots at which the unit or a unit of its coupling ring is placed.
+    TSlotSet PlacedRingSlots(std::size_t unit) const;
+    // Marks the matrix rows whose teacher is free at every placed slot of the unit: their name
+    // cells turn yellow, the others button face. Returns the label under the matrix, "Mgl:"
+    // followed by the short name and "/" of each free teacher; with timetable information off
+    // nobody is marked.
+    std::string MarkFreeTeachers(std::size_t unit, bool planInfo);
+
     int CurrentRow = 0;
     std::size_t AktuellerLehrer = 0;
     std::size_t AktuelleKlasse = 0;

@@ -279,9 +279,11 @@ void ClassLeadersPage::RestoreSets(const tnewinifile& ini)
         {"K2_Klassen", {&K2Klassen, EntityKind::Classes}},
         {"K2_Lehrer", {&m_model.Teachers, EntityKind::Teachers}},
         {"K2_Faecher", {&K2Faecher, EntityKind::Subjects}}};
+    // A missing key keeps the start state; a stored empty set stays empty.
+    static const std::string kMissing = "\x01";
     for (const auto& [key, target] : sets) {
-        const std::string text = ini.ReadString(kSection, key, "");
-        if (text.empty())
+        const std::string text = ini.ReadString(kSection, key, kMissing);
+        if (text == kMissing)
             continue;
         ClearSet(*target.first);
         DecodeSelectionSet(m_plan, text, target.second, *target.first);

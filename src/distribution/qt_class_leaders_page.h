@@ -25,6 +25,8 @@ class tnewinifile;
 class ClassLeadersPage : public QWidget {
 public:
     ClassLeadersPage(QWidget* parent, tdaten2& plan);
+    // The panel of the sets and commands beside the grids; its width is kept in the settings.
+    QWidget* SidePanel() const { return m_sidePanel; }
 
     ClassLeadersPageModel& model() { return m_model; }
 

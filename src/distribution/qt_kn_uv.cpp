@@ -30,6 +30,7 @@
 #include "plandata/unit_counts.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_week_plan_grid.h"
 #include "printing/qt_protocol_print.h"
 #include "printing/qt_string_grid_print.h"
 
@@ -311,6 +312,8 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
         hourWidth = std::clamp(MainIniFile->ReadInteger(kSection, "Spaltenbreite", 20), 8, 80);
     }
     m_page.grid().Stundenbreite = hourWidth;
+    if (MainIniFile)
+        Layout.Read(*MainIniFile);
     m_page.Listenmodus = 2;
     ListModeGroup->button(2)->setChecked(true);
     m_page.RecountAndRefresh();
@@ -318,7 +321,16 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     BuildOpenSubjectStatistics(m_plan);
     RebuildTeacherData();
     UpdateWindowCaption();
+    // Timetable information is on after creation: the plan views show and free teachers are marked.
+    PlanInfoBox->setChecked(true);
+    SetPlanInfo(true);
+    // The window starts with the wishes of the file named in the settings, or with none.
+    WishesPage->onStatus = [this](const QString& text) { StatusPanels[0]->setText(text); };
+    ClearWishList();
+    WishesPage->RedrawList();
+    WishesPage->LoadSettingsFileQuietly();
     resize(1100, 700);
+    applyLayout();
     platform::centreBelowStrip(*this);
     if (MainIniFile)
         RestoreFormPlacement(*MainIniFile, *this, kSection);
@@ -329,6 +341,10 @@ QWidget* TDeputatform::buildDistributionPage()
 {
     auto* page = new QWidget(this);
     auto* row = new QHBoxLayout(page);
+    PageSplitter = new QSplitter(Qt::Horizontal, page);
+    PageSplitter->setObjectName(QStringLiteral("PageSplitter"));
+    PageSplitter->setChildrenCollapsible(false);
+    row->addWidget(PageSplitter);
 
     // Left: the unit list and its filters.
     auto* left = new QWidget(page);
@@ -368,8 +384,9 @@ QWidget* TDeputatform::buildDistributionPage()
     UnitStatusLabel->setWordWrap(true);
     ll->addWidget(ListTotalLabel);
     ll->addWidget(UnitStatusLabel);
-    left->setMinimumWidth(220);
-    row->addWidget(left);
+    left->setMinimumWidth(120);
+    UnitPanel = left;
+    PageSplitter->addWidget(left);
 
     connect(AlsoAssignedBox, &QCheckBox::toggled, this, [this](bool on) {
         m_page.AlsoAssigned = on;
@@ -391,6 +408,10 @@ QWidget* TDeputatform::buildDistributionPage()
         const QString text = unit ? q(m_page.UnitStatusText(unit)) : QStringLiteral("---");
         UnitStatusLabel->setText(text);
         StatusPanels[1]->setText(text);
+        if (unit != 0) {
+            MarkFreeTeachers(unit);
+            ShowInPlanViews(unit, m_plan.unit(unit)->Klasse, 0);
+        }
     });
 
     // Centre: the teacher choice, the search and the matrix.
@@ -496,8 +517,14 @@ QWidget* TDeputatform::buildDistributionPage()
     Matrix->hintOf = [this](int col, int r) { return matrixHint(col, r); };
 
     auto* bottom = new QHBoxLayout;
+    auto* freePanel = new QVBoxLayout;
+    FreeTeachersLabel = new QLabel(centre);
+    FreeTeachersLabel->setObjectName(QStringLiteral("FreeTeachers"));
+    FreeTeachersLabel->setWordWrap(true);
     auto* refresh = new QPushButton(QStringLiteral("Gitter aktualisieren"), centre);
-    bottom->addWidget(refresh);
+    freePanel->addWidget(FreeTeachersLabel);
+    freePanel->addWidget(refresh);
+    bottom->addLayout(freePanel, 1);
     auto* widthBox = new QGroupBox(QStringLiteral("Zeilenbreite auf Basis der ...."), centre);
     auto* wl = new QVBoxLayout(widthBox);
     WidthBasisGroup = new QButtonGroup(widthBox);
@@ -510,10 +537,17 @@ QWidget* TDeputatform::buildDistributionPage()
         m_page.SetRowWidthBasis(id);
         Matrix->Rebuild();
     });
-    row->addWidget(centre, 1);
+    PageSplitter->addWidget(centre);
 
-    // Right: the info box.
-    auto* right = new QWidget(page);
+    // Right: the info box, and below it the week plans of the current class and teacher.
+    RightPanel = new QWidget(page);
+    RightPanel->setObjectName(QStringLiteral("Pa2"));
+    auto* rightLayout = new QVBoxLayout(RightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    RightSplitter = new QSplitter(Qt::Vertical, RightPanel);
+    RightSplitter->setObjectName(QStringLiteral("RightSplitter"));
+    rightLayout->addWidget(RightSplitter);
+    auto* right = new QWidget(RightSplitter);
     auto* rl = new QVBoxLayout(right);
     auto* infoModes = new QGroupBox(right);
     auto* il = new QVBoxLayout(infoModes);
@@ -529,8 +563,29 @@ QWidget* TDeputatform::buildDistributionPage()
     rl->addWidget(InfoBox, 1);
     auto* printInfo = new QPushButton(QStringLiteral("Drucken"), right);
     rl->addWidget(printInfo);
-    right->setMinimumWidth(150);
-    row->addWidget(right);
+    RightSplitter->addWidget(right);
+    PlanViewsPanel = new QWidget(RightSplitter);
+    PlanViewsPanel->setObjectName(QStringLiteral("Pa3"));
+    auto* pv = new QVBoxLayout(PlanViewsPanel);
+    pv->setContentsMargins(0, 0, 0, 0);
+    PlanSplitter = new QSplitter(Qt::Vertical, PlanViewsPanel);
+    PlanSplitter->setObjectName(QStringLiteral("PlanSplitter"));
+    ClassPlan = new teinfachplan3(PlanSplitter);
+    ClassPlan->setObjectName(QStringLiteral("ClassPlan"));
+    TeacherPlan = new teinfachplan3(PlanSplitter);
+    TeacherPlan->setObjectName(QStringLiteral("TeacherPlan"));
+    PlanSplitter->addWidget(ClassPlan);
+    PlanSplitter->addWidget(TeacherPlan);
+    pv->addWidget(PlanSplitter);
+    RightSplitter->addWidget(PlanViewsPanel);
+    RightSplitter->setStretchFactor(0, 1);
+    RightPanel->setMinimumWidth(100);
+    PageSplitter->addWidget(RightPanel);
+    PageSplitter->setStretchFactor(1, 1);
+    if (m_plan.KlassenZahl >= 1)
+        ClassPlan->AttachPlanData(&m_plan, EntityKind::Classes, nullptr, nullptr, 1, 1);
+    if (m_plan.LehrerZahl >= 1)
+        TeacherPlan->AttachPlanData(&m_plan, EntityKind::Teachers, nullptr, nullptr, 1, 1);
     connect(InfoModeGroup, &QButtonGroup::idClicked, this, [this] { RefreshInfoBox(); });
     connect(printInfo, &QPushButton::clicked, this, [this] {
         std::vector<std::string> text;
@@ -844,20 +899,36 @@ void TDeputatform::matrixPressed(int col, int row, Qt::MouseButton button, const
     QAction* release = menu.addAction(QStringLiteral("Lehrerzuordnung  l\u00F6sen"));
     QAction* fixed = menu.addAction(unit && IsTeacherAssignmentFixed(m_plan, unit) ? QStringLiteral("Fixierung l\u00F6schen")
                                                                                     : QStringLiteral("Fixieren"));
-    // The lesson-unit index card is not part of this window yet.
-    menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"))->setEnabled(false);
+    QAction* parameters = menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"));
     QAction* obligation = menu.addAction(
         q((teacher ? m_plan.teacher(teacher)->Kuerzel.str() + " : " : std::string()) +
           "Unterrichte F\xE4" "cher oder Lehrerdeputat \xE4ndern"));
     release->setEnabled(unit != 0);
     fixed->setEnabled(unit != 0);
+    parameters->setEnabled(unit != 0);
     QAction* chosen = menu.exec(global);
     if (chosen == release)
         ReleaseCurrentUnit();
     else if (chosen == fixed)
         ToggleCurrentUnitFixed();
+    else if (chosen == parameters)
+        EditCurrentUnitParameters();
     else if (chosen == obligation)
         EditObligationOfRow(row);
+}
+
+void TDeputatform::EditCurrentUnitParameters()
+{
+    const std::size_t unit = m_page.grid().UnitAtCell(Matrix->CurrentCol, Matrix->CurrentRow);
+    if (Matrix->CurrentCol < kDepuFirstHourColumn || Matrix->CurrentRow < 1 || unit == 0)
+        return;
+    ShowLessonUnitCard(this, m_plan, unit, 0, false);
+    // The card may change hours, teacher or coupling: everything is counted and laid out anew.
+    BuildOpenSubjectStatistics(m_plan);
+    ReorderUnitsByCoupling(m_plan);
+    m_page.RecountAndRefresh();
+    const TAuswahlMenge teachers = m_page.grid().Lehrermenge();
+    loadMatrix(teachers);
 }
 
 void TDeputatform::matrixReleased(int col, int row)
@@ -866,11 +937,16 @@ void TDeputatform::matrixReleased(int col, int row)
         return;
     SelectMatrixRow(row);
     const std::size_t unit = m_page.grid().UnitAtCell(col, row);
+    if (col >= kDepuFirstHourColumn)
+        m_page.grid().HighlightHourHeader(col);
+    ShowInPlanViews(unit, unit != 0 ? m_plan.unit(unit)->Klasse : 0, m_page.grid().TeacherOfRow(row));
     if (col >= kDepuFirstHourColumn && unit != 0) {
         m_page.AktuelleKlasse = m_plan.unit(unit)->Klasse;
         StatusPanels[1]->setText(q(m_page.UnitStatusText(unit)));
+        MarkFreeTeachers(unit);
         RefreshInfoBox();
     }
+    Matrix->update();
 }
 
 void TDeputatform::ReleaseCurrentUnit()
@@ -986,7 +1062,7 @@ void TDeputatform::ShowPage(int index)
     else if (index == kTeacherDataPage)
         RebuildTeacherData();
     else if (index == 1)
-        WishesPage->RedrawList();
+        WishesPage->EnterPage();
     else if (index == kClassLeadersPage)
         LeadersPage->UpdateLabels();
     else if (index == kLessonCreationPage)
@@ -1065,6 +1141,8 @@ void TDeputatform::done(int result)
     if (MainIniFile) {
         SaveFormPlacement(*MainIniFile, *this, kSection);
         MainIniFile->WriteInteger(kSection, "Spaltenbreite", m_page.grid().Stundenbreite);
+        collectLayout();
+        Layout.Write(*MainIniFile, RightPanel->isVisible());
         LeadersPage->SaveSets(*MainIniFile);
         MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
     }
@@ -1163,8 +1241,6 @@ QWidget* TDeputatform::buildSettingsPage()
     auto* al = new QVBoxLayout(actions);
     PlanInfoBox = new QCheckBox(QStringLiteral("Stundenplaninformationen anzeigen"), actions);
     PlanInfoBox->setObjectName(QStringLiteral("stpinfo_cb"));
-    // The window has no plan-view panel yet that this would show.
-    PlanInfoBox->setEnabled(false);
     RemoveFromPlanBox = new QCheckBox(
         QStringLiteral("Beim L\u00F6schen einer Unterrichtszuteilung gesetzte Stunden aus dem Plan l\u00F6schen"), actions);
     RemoveFromPlanBox->setObjectName(QStringLiteral("aus_plan_cb"));
@@ -1201,6 +1277,7 @@ QWidget* TDeputatform::buildSettingsPage()
     layout->addStretch();
 
     connect(RemoveFromPlanBox, &QCheckBox::toggled, this, [this](bool on) { m_page.StundenAusPlanLoeschen = on; });
+    connect(PlanInfoBox, &QCheckBox::toggled, this, [this](bool on) { SetPlanInfo(on); });
     connect(WishFileButton, &QPushButton::clicked, this, [this] { ChooseWishFile(); });
     connect(ApplyWidthButton, &QPushButton::clicked, this, [this] { ApplyColumnWidth(); });
     return page;
@@ -1311,6 +1388,76 @@ void TDeputatform::ShowSubjectStatistics()
     InfoBox->clear();
     for (const std::string& line : SubjectStatisticsLines(m_plan))
         InfoBox->addItem(q(line));
+}
+
+void TDeputatform::SetPlanInfo(bool on)
+{
+    PlanInfoAnzeigen = on;
+    // Hiding the panel hides its splitter handle with it.
+    PlanViewsPanel->setVisible(on);
+}
+
+void TDeputatform::ShowInPlanViews(std::size_t unit, std::size_t klasse, std::size_t teacher)
+{
+    if (!PlanInfoAnzeigen)
+        return;
+    const auto show = [unit](teinfachplan3& view, std::size_t entity) {
+        if (entity == 0 || !view.GetPlanData())
+            return;
+        view.SetKLR(static_cast<int>(entity));
+        view.UpdateView(refresh::Everything);
+        view.Setvakt(static_cast<std::int32_t>(unit));
+        view.update();
+    };
+    if (klasse != 0 && klasse <= m_plan.KlassenZahl)
+        show(*ClassPlan, klasse);
+    if (teacher != 0 && teacher <= m_plan.LehrerZahl)
+        show(*TeacherPlan, teacher);
+}
+
+void TDeputatform::MarkFreeTeachers(std::size_t unit)
+{
+    FreeTeachersLabel->setText(q(m_page.MarkFreeTeachers(unit, PlanInfoAnzeigen)));
+    Matrix->update();
+}
+
+void TDeputatform::applyLayout()
+{
+    // A stored size never squeezes a panel below what its texts need.
+    const int unitWidth = std::max(Layout.Breite6, UnitPanel->minimumSizeHint().width());
+    const int rightWidth = std::max(Layout.Pa2_w, RightPanel->minimumSizeHint().width());
+    PageSplitter->setSizes({unitWidth, std::max(200, width() - unitWidth - rightWidth), rightWidth});
+    RightSplitter->setSizes({std::max(100, height() - Layout.Pa3_h), Layout.Pa3_h});
+    PlanSplitter->setSizes({std::max(40, Layout.Pa3_h - Layout.Pl0_h), Layout.Pl0_h});
+    WishesPage->Splitter->setSizes({Layout.LListeWunsch, Layout.WunschLB_w, Layout.Pa14_w});
+    WishesPage->VerticalSplitter->setSizes({std::max(100, height() - Layout.GB4_h), Layout.GB4_h});
+    WishesPage->DisplayKindBox->setMinimumWidth(std::min(Layout.RG4_w, Layout.Pa14_w));
+    LeadersPage->SidePanel()->setMinimumWidth(std::max(Layout.Pa31_w, LeadersPage->SidePanel()->sizeHint().width()));
+}
+
+void TDeputatform::collectLayout()
+{
+    // Splitters that were never laid out report no sizes; their remembered values stay.
+    auto take = [](const QSplitter* splitter, int index, int& value) {
+        const QList<int> sizes = splitter->sizes();
+        if (splitter->isVisible() && index < sizes.size() && sizes[index] > 0)
+            value = sizes[index];
+    };
+    take(PageSplitter, 0, Layout.Breite6);
+    if (RightPanel->isVisible())
+        take(PageSplitter, 2, Layout.Pa2_w);
+    if (PlanViewsPanel->isVisible()) {
+        take(RightSplitter, 1, Layout.Pa3_h);
+        take(PlanSplitter, 1, Layout.Pl0_h);
+    }
+    take(WishesPage->Splitter, 0, Layout.LListeWunsch);
+    take(WishesPage->Splitter, 1, Layout.WunschLB_w);
+    take(WishesPage->Splitter, 2, Layout.Pa14_w);
+    take(WishesPage->VerticalSplitter, 1, Layout.GB4_h);
+    if (LeadersPage->SidePanel()->isVisible())
+        Layout.Pa31_w = LeadersPage->SidePanel()->width();
+    if (WishesPage->DisplayKindBox->isVisible())
+        Layout.RG4_w = WishesPage->DisplayKindBox->width();
 }
 
 void ShowTeachingLoadWindow(QWidget* owner, tdaten2& plan)

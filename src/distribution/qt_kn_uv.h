@@ -8,6 +8,7 @@
 #include "distribution/load_aux_files.h"
 #include "distribution/load_distribution_page_model.h"
 #include "distribution/teacher_data_page_model.h"
+#include "distribution/teaching_load_layout.h"
 #include "distribution/unit_list_commands.h"
 #include "plandata/entity_kinds.h"
 
@@ -30,6 +31,7 @@ class QMenu;
 class QPoint;
 class QPushButton;
 class QSpinBox;
+class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTableWidget;
@@ -38,6 +40,7 @@ class QWidget;
 namespace korva {
 
 class TDepuGrid;
+class teinfachplan3;
 class ClassLeadersPage;
 class LessonCreationPage;
 class TeacherWishesPage;
@@ -75,6 +78,8 @@ public:
     void EditObligationOfRow(int row);
     void ReleaseCurrentUnit();
     void ToggleCurrentUnitFixed();
+    // "Parameter des Unterrichts ändern" on the matrix block of the current cell: its index card.
+    void EditCurrentUnitParameters();
     // Teacher data page.
     void RebuildTeacherData();
     // Takes a typed text into the teacher's record as leaving the cell does; false when refused.
@@ -103,6 +108,27 @@ public:
     TDepuGrid* Matrix = nullptr;
     QButtonGroup* InfoModeGroup = nullptr;
     QListWidget* InfoBox = nullptr;
+    // The free-teacher label under the matrix ("Mgl:" and the teachers free for the chosen unit).
+    QLabel* FreeTeachersLabel = nullptr;
+    // Unit list | matrix | right-hand panel; in the right-hand panel the info box above the
+    // panel of the two plan views (the current class above the current teacher).
+    QSplitter* PageSplitter = nullptr;
+    QWidget* UnitPanel = nullptr;
+    QWidget* RightPanel = nullptr;
+    QSplitter* RightSplitter = nullptr;
+    QWidget* PlanViewsPanel = nullptr;
+    QSplitter* PlanSplitter = nullptr;
+    teinfachplan3* ClassPlan = nullptr;
+    teinfachplan3* TeacherPlan = nullptr;
+    // "Stundenplaninformationen anzeigen": the plan views and the free-teacher marking.
+    bool PlanInfoAnzeigen = false;
+    void SetPlanInfo(bool on);
+    // The upper view shows the unit's class, the lower one the teacher, the unit highlighted
+    // in both; a view is left as it is when there is no class or teacher.
+    void ShowInPlanViews(std::size_t unit, std::size_t klasse, std::size_t teacher);
+    void MarkFreeTeachers(std::size_t unit);
+    // The panel sizes the user may change, read at creation and written on closing.
+    TeachingLoadLayout Layout;
     // Teacher data page
     QTableWidget* TeacherData = nullptr;
     QLabel* ReducibleLabel = nullptr;
@@ -161,6 +187,8 @@ private:
     QWidget* buildDistributionPage();
     QWidget* buildTeacherDataPage();
     QWidget* buildSettingsPage();
+    void applyLayout();
+    void collectLayout();
     void exportTeacherData();
     void loadMatrix(const TAuswahlMenge& teachers);
     void updateCaptions();

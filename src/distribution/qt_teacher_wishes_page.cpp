@@ -2,16 +2,25 @@
 
 #include "distribution/teacher_wishes.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/program_settings.h"
+#include "plandata/selection_sets.h"
 #include "plandata/plain_message.h"
 #include "plandata/tdaten2.h"
 #include "planviews/qt_klr_ein.h"
 
+#include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,8 +48,14 @@ bool isYearKind(WishEntryKind kind)
 TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(parent), m_plan(plan)
 {
     setObjectName(QStringLiteral("Lehrerwuensche"));
+    ClearSet(Input.teachers);
+    ClearSet(Input.subjects);
+    ClearSet(Input.classes);
+    ClearSet(Input.years);
+    FillSet(Display.set);
     auto* layout = new QVBoxLayout(this);
     auto* input = new QHBoxLayout;
+    input->setSpacing(2);
     layout->addLayout(input);
 
     auto* kinds = new QGroupBox(QStringLiteral("Wunschart"), this);
@@ -53,30 +68,37 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
         kl->addWidget(b);
     }
     KindGroup->button(0)->setChecked(true);
-    input->addWidget(kinds);
+    // The shares of the width: the wish kind a seventh, the three sets a tenth each, the
+    // school type an eighth, the value choice the rest.
+    input->addWidget(kinds, 40);
 
-    auto* sets = new QGroupBox(QStringLiteral("Auswahl"), this);
-    auto* sl = new QGridLayout(sets);
-    TeachersButton = new QPushButton(sets);
-    SubjectsButton = new QPushButton(sets);
-    ClassesButton = new QPushButton(sets);
-    AllSubjectsBox = new QCheckBox(QStringLiteral("Alles"), sets);
-    SchoolTypeBox = new QComboBox(sets);
+    auto setGroup = [&](const char* caption, QPushButton*& button) {
+        auto* box = new QGroupBox(q(caption), this);
+        auto* bl = new QVBoxLayout(box);
+        button = new QPushButton(box);
+        bl->addWidget(button);
+        bl->addStretch();
+        input->addWidget(box, 28);
+        return box;
+    };
+    setGroup("Lehrer", TeachersButton)->setObjectName(QStringLiteral("Label7"));
+    QGroupBox* subjects = setGroup("Fach", SubjectsButton);
+    AllSubjectsBox = new QCheckBox(QStringLiteral("Alles"), subjects);
+    AllSubjectsBox->setObjectName(QStringLiteral("alle_cb"));
+    subjects->layout()->addWidget(AllSubjectsBox);
+    ClassesGroup = setGroup("Klassen", ClassesButton);
+    auto* types = new QGroupBox(QStringLiteral("Schultyp"), this);
+    auto* tl = new QVBoxLayout(types);
+    SchoolTypeBox = new QComboBox(types);
+    SchoolTypeBox->setObjectName(QStringLiteral("ComboBox1"));
     SchoolTypeBox->addItem(QStringLiteral("Alle"));
     for (std::size_t t = 1; t <= plan.SchultypenZahl; ++t)
         if (const TSchultyp* st = plan.schoolType(t))
-            SchoolTypeBox->addItem(QString::number(t) + QStringLiteral("=") + q(st->Name.str()));
+            SchoolTypeBox->addItem(QStringLiteral("%1").arg(t, 2) + QStringLiteral("=") + q(st->Name.str()));
     SchoolTypeBox->setEnabled(false);
-    sl->addWidget(new QLabel(QStringLiteral("Lehrer"), sets), 0, 0);
-    sl->addWidget(TeachersButton, 0, 1);
-    sl->addWidget(new QLabel(QStringLiteral("Fach"), sets), 1, 0);
-    sl->addWidget(SubjectsButton, 1, 1);
-    sl->addWidget(AllSubjectsBox, 1, 2);
-    sl->addWidget(new QLabel(QStringLiteral("Klassen / Jahrg.stufen"), sets), 2, 0);
-    sl->addWidget(ClassesButton, 2, 1);
-    sl->addWidget(new QLabel(QStringLiteral("Schultyp"), sets), 3, 0);
-    sl->addWidget(SchoolTypeBox, 3, 1);
-    input->addWidget(sets, 1);
+    tl->addWidget(SchoolTypeBox);
+    tl->addStretch();
+    input->addWidget(types, 35);
 
     auto* values = new QGroupBox(QStringLiteral("Wunschma\u00DF"), this);
     auto* vl = new QVBoxLayout(values);
@@ -90,35 +112,103 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     }
     ValueGroup->button(2)->setChecked(true);
     auto* enter = new QPushButton(QStringLiteral("In die Wunschliste \u00FCbernehmen"), values);
+    enter->setObjectName(QStringLiteral("Wu_EingabeBtn"));
     vl->addWidget(enter);
-    input->addWidget(values);
+    input->addWidget(values, 85);
 
-    WishList = new QListWidget(this);
-    layout->addWidget(WishList, 1);
-    auto* edit = new QHBoxLayout;
-    WishEdit = new QLineEdit(this);
-    auto* apply = new QPushButton(QStringLiteral("\u00C4nderung \u00FCbernehmen"), this);
-    auto* remove = new QPushButton(QStringLiteral("L\u00F6schen"), this);
-    edit->addWidget(WishEdit, 1);
-    edit->addWidget(apply);
-    edit->addWidget(remove);
-    layout->addLayout(edit);
+    // Middle: the teachers, the list with its edit line, the display filter and the file buttons.
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("WishSplitter"));
+    TeacherList = new QListWidget(Splitter);
+    TeacherList->setObjectName(QStringLiteral("Wunsch_Lehrer_lb"));
+    auto* listPanel = new QWidget(Splitter);
+    auto* lp = new QVBoxLayout(listPanel);
+    lp->setContentsMargins(0, 0, 0, 0);
+    TeacherLabel = new QLabel(listPanel);
+    lp->addWidget(TeacherLabel);
+    WishList = new QListWidget(listPanel);
+    WishList->setObjectName(QStringLiteral("Wunsch_LB"));
+    WishList->setContextMenuPolicy(Qt::CustomContextMenu);
+    lp->addWidget(WishList, 1);
+    WishEdit = new QLineEdit(listPanel);
+    WishEdit->setObjectName(QStringLiteral("Wunschedit"));
+    lp->addWidget(WishEdit);
+    auto* apply = new QPushButton(QStringLiteral("\u00C4nderung \u00FCbernehmen"), listPanel);
+    auto* remove = new QPushButton(QStringLiteral("L\u00F6schen"), listPanel);
+    remove->setObjectName(QStringLiteral("Wu_loeschbtn"));
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addWidget(apply);
+    listButtons->addWidget(remove);
+    lp->addLayout(listButtons);
+    auto* side = new QWidget(Splitter);
+    side->setObjectName(QStringLiteral("Pa14"));
+    auto* sd = new QVBoxLayout(side);
+    sd->setContentsMargins(0, 0, 0, 0);
+    auto* displayKinds = new QGroupBox(QStringLiteral("Art des Anzeigefilters"), side);
+    DisplayKindBox = displayKinds;
+    displayKinds->setObjectName(QStringLiteral("RadioGroup4"));
+    auto* dk = new QVBoxLayout(displayKinds);
+    DisplayKindGroup = new QButtonGroup(this);
+    const char* displayCaptions[] = {"Alles", "Lehrer", "Klassen", "F\xE4" "cher", "Jahrgangsstufen"};
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QRadioButton(q(displayCaptions[i]), displayKinds);
+        DisplayKindGroup->addButton(b, i);
+        dk->addWidget(b);
+    }
+    DisplayKindGroup->button(0)->setChecked(true);
+    sd->addWidget(displayKinds);
+    sd->addWidget(new QLabel(QStringLiteral("  Auswahl f\u00FCr die Anzeige:"), side));
+    DisplayLabel = new QLabel(side);
+    DisplayLabel->setObjectName(QStringLiteral("Label10"));
+    DisplayLabel->setWordWrap(true);
+    DisplayLabel->setFrameShape(QFrame::StyledPanel);
+    DisplayLabel->installEventFilter(this);
+    sd->addWidget(DisplayLabel);
+    sd->addStretch();
+    auto* load = new QPushButton(QStringLiteral("Gesamte Wunschliste laden"), listPanel);
+    load->setObjectName(QStringLiteral("Wu_ladenbtn"));
+    auto* save = new QPushButton(QStringLiteral("Gesamte Wunschliste speichern"), listPanel);
+    save->setObjectName(QStringLiteral("WU_speichernbtn"));
+    auto* fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(load);
+    fileButtons->addWidget(save);
+    lp->addLayout(fileButtons);
+    Splitter->setStretchFactor(1, 1);
 
-    auto* typed = new QHBoxLayout;
-    TypedLines = new QPlainTextEdit(this);
-    auto* add = new QPushButton(QStringLiteral("Eingaben zur Wunschliste hinzuf\u00FCgen"), this);
-    auto* help = new QPlainTextEdit(this);
+    auto* typedBox = new QGroupBox(QStringLiteral("W\u00FCnsche als Text eingeben"), this);
+    typedBox->setObjectName(QStringLiteral("GB4"));
+    auto* typed = new QHBoxLayout(typedBox);
+    TypedLines = new QPlainTextEdit(typedBox);
+    TypedLines->setObjectName(QStringLiteral("Memo2"));
+    auto* add = new QPushButton(QStringLiteral("Eingaben zur Wunschliste hinzuf\u00FCgen"), typedBox);
+    add->setObjectName(QStringLiteral("ZuWunschlisteBtn"));
+    auto* help = new QPlainTextEdit(typedBox);
+    help->setObjectName(QStringLiteral("Memo3"));
     help->setReadOnly(true);
     help->setPlainText(q("Aufbau einer Zeile:\n#(J / K/ L),Wunschma\xDF,Lehrkraft,Fach, (Klasse / Jgst),\n[Schultyp]\n"
                          "z.B.:\n#K,-3,Lw,m,9a\n#J,-2,Lw,m,10,MNG\n#J,-1,Lw,m,9,-\n#L,2,Lw,5a oder #L,-2,Lw,5"));
-    typed->addWidget(TypedLines, 2);
+    // The help as wide as its longest line, the input two thirds of that.
+    const int helpWidth = help->fontMetrics().horizontalAdvance(
+                              q("#(J / K/ L),Wunschma\xDF,Lehrkraft,Fach, (Klasse / Jgst),")) + 4 + 2 * help->frameWidth() + 8;
+    help->setFixedWidth(helpWidth);
+    TypedLines->setFixedWidth(helpWidth * 2 / 3);
+    typed->addWidget(TypedLines);
+    typed->addStretch();
     typed->addWidget(add);
-    typed->addWidget(help, 3);
-    layout->addLayout(typed);
+    typed->addStretch();
+    typed->addWidget(help);
+
+    VerticalSplitter = new QSplitter(Qt::Vertical, this);
+    VerticalSplitter->setObjectName(QStringLiteral("WishVerticalSplitter"));
+    VerticalSplitter->addWidget(Splitter);
+    VerticalSplitter->addWidget(typedBox);
+    VerticalSplitter->setStretchFactor(0, 1);
+    layout->addWidget(VerticalSplitter, 1);
 
     connect(KindGroup, &QButtonGroup::idClicked, this, [this](int id) {
         Input.kind = static_cast<WishEntryKind>(id);
         SchoolTypeBox->setEnabled(isYearKind(Input.kind));
+        ClassesGroup->setTitle(isYearKind(Input.kind) ? QStringLiteral("Jahrg.stufen") : QStringLiteral("Klassen"));
         updateLabels();
     });
     connect(TeachersButton, &QPushButton::clicked, this, [this] {
@@ -140,16 +230,94 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     connect(add, &QPushButton::clicked, this, [this] { AddTypedLines(); });
     connect(apply, &QPushButton::clicked, this, [this] { ApplyEditedLine(); });
     connect(remove, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    connect(load, &QPushButton::clicked, this, [this] { LoadWishList(); });
+    connect(save, &QPushButton::clicked, this, [this] { SaveWishList(); });
+    connect(TeacherList, &QListWidget::currentRowChanged, this, [this](int row) { ClickTeacher(row); });
+    connect(DisplayKindGroup, &QButtonGroup::idClicked, this, [this](int id) { ChooseDisplayKind(id); });
     connect(WishList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         WishEdit->setText(item->text());
         SelectedWish = FindWishByLine(platform::fromQString(item->text()));
     });
+    connect(WishList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        FillWishPopup(menu);
+        menu.exec(WishList->viewport()->mapToGlobal(at));
+    });
     updateLabels();
+    showDisplayFilter();
     RedrawList();
+}
+
+bool TeacherWishesPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DisplayLabel && event->type() == QEvent::MouseButtonRelease) {
+        ChooseDisplayFilter();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TeacherWishesPage::EnterPage()
+{
+    const QSignalBlocker block(TeacherList);
+    TeacherList->clear();
+    for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
+        TeacherList->addItem(q(GetTeacherFullName(m_plan, t)));
+    RedrawList();
+}
+
+void TeacherWishesPage::ClickTeacher(int row)
+{
+    const std::size_t teacher = static_cast<std::size_t>(row + 1);
+    if (row < 0 || teacher > m_plan.LehrerZahl)
+        return;
+    Display = TeacherDisplayFilter(teacher);
+    {
+        const QSignalBlocker block(DisplayKindGroup);
+        DisplayKindGroup->button(1)->setChecked(true);
+    }
+    ClearSet(Input.teachers);
+    IncludeSetMember(teacher, Input.teachers);
+    updateLabels();
+    showDisplayFilter();
+    TeacherLabel->setText(q(GetTeacherFullName(m_plan, teacher)));
+    RedrawList();
+}
+
+void TeacherWishesPage::ChooseDisplayKind(int)
+{
+    ClearSet(Display.set);
+    ChooseDisplayFilter();
+}
+
+void TeacherWishesPage::ChooseDisplayFilter()
+{
+    const int item = std::max(0, DisplayKindGroup->checkedId());
+    Display.mode = WishDisplayModeOfItem(item);
+    static constexpr TKLRArt kKinds[] = {EntityKind::Teachers, EntityKind::Teachers, EntityKind::Classes,
+                                         EntityKind::Subjects, EntityKind::Numbers};
+    if (item == 0) {
+        FillSet(Display.set);
+    } else {
+        TAuswahlMenge chosen = Display.set;
+        if (SelectEntitySet(m_plan, kKinds[item], chosen))
+            Display.set = chosen;
+    }
+    showDisplayFilter();
+    RedrawList();
+}
+
+void TeacherWishesPage::showDisplayFilter()
+{
+    static constexpr TKLRArt kKinds[] = {EntityKind::Teachers, EntityKind::Teachers, EntityKind::Classes,
+                                         EntityKind::Subjects, EntityKind::Numbers};
+    const int item = std::max(0, DisplayKindGroup->checkedId());
+    DisplayLabel->setText(item == 0 ? QStringLiteral("Alles") : q(DescribeSelectionSet(m_plan, kKinds[item], Display.set)));
 }
 
 void TeacherWishesPage::updateLabels()
 {
+    TeacherLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, Input.teachers)));
     TeachersButton->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, Input.teachers)));
     SubjectsButton->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, Input.subjects)));
     ClassesButton->setText(isYearKind(Input.kind) ? q(DescribeSelectionSet(m_plan, EntityKind::Numbers, Input.years))
@@ -159,7 +327,7 @@ void TeacherWishesPage::updateLabels()
 void TeacherWishesPage::RedrawList()
 {
     WishList->clear();
-    m_shown = ShownWishes(m_plan, WishDisplayFilter{});
+    m_shown = ShownWishes(m_plan, Display);
     for (std::size_t i : m_shown) {
         auto* item = new QListWidgetItem(q(FormatWishLine(m_plan, i)), WishList);
         int outcome = 0;
@@ -214,6 +382,86 @@ void TeacherWishesPage::DeleteSelected()
     DeleteWish(static_cast<std::size_t>(SelectedWish));
     SelectedWish = -1;
     RedrawList();
+}
+
+void TeacherWishesPage::FillWishPopup(QMenu& menu)
+{
+    const QListWidgetItem* item = WishList->currentItem();
+    const std::string line = item ? platform::fromQString(item->text()) : std::string();
+    QAction* remove = menu.addAction(item ? q(WishPopupCaption(line)) : QStringLiteral("Eintrag l\u00F6schen"));
+    remove->setObjectName(QStringLiteral("Eintragloeschen"));
+    remove->setEnabled(item != nullptr);
+    connect(remove, &QAction::triggered, this, [this, line] {
+        if (DeleteFirstWishWithLine(line)) {
+            SelectedWish = -1;
+            RedrawList();
+        }
+    });
+}
+
+bool TeacherWishesPage::LoadSettingsFileQuietly()
+{
+    std::error_code ec;
+    if (Settings.Wunschdatei.empty() || !std::filesystem::is_regular_file(std::filesystem::path(Settings.Wunschdatei), ec))
+        return false;
+    if (!LoadTeacherWishFile(m_plan, std::filesystem::path(Settings.Wunschdatei), false, false))
+        return false;
+    RedrawList();
+    if (onStatus)
+        onStatus(StatusText());
+    return true;
+}
+
+QString TeacherWishesPage::StatusText() const { return q(WishStatusText(Settings.Wunschdatei)); }
+
+void TeacherWishesPage::LoadWishList()
+{
+    QFileDialog choose(this, QStringLiteral("Wunschliste laden"));
+    choose.setObjectName(QString::fromLatin1(kWishListLoadDialogName));
+    choose.setOption(QFileDialog::DontUseNativeDialog);
+    choose.setAcceptMode(QFileDialog::AcceptOpen);
+    choose.setFileMode(QFileDialog::ExistingFile);
+    choose.setDefaultSuffix(QStringLiteral("TXT"));
+    choose.setNameFilter(QStringLiteral("Textdateien (*.txt *.TXT);;Alle Dateien (*)"));
+    if (!Settings.Wunschdatei.empty())
+        choose.selectFile(q(Settings.Wunschdatei));
+    if (platform::dialogs().modal({kWishListLoadDialogName, &choose, [&choose] { return choose.exec(); }}) !=
+            QDialog::Accepted ||
+        choose.selectedFiles().isEmpty())
+        return;
+    const QString file = choose.selectedFiles().first();
+    if (!LoadTeacherWishFile(m_plan, std::filesystem::path(file.toStdString()), true, true))
+        return;
+    Settings.Wunschdatei = platform::fromQString(file);
+    SelectedWish = -1;
+    RedrawList();
+    if (onStatus)
+        onStatus(StatusText());
+}
+
+void TeacherWishesPage::SaveWishList()
+{
+    if (platform::dialogs().message({"Es werden die im Augenblick in der Wunschliste\r\nangezeigten W\xFCnsche "
+                                     "gespeichert\r\nFortfahren?",
+                                     {},
+                                     platform::MessageIcon::Question,
+                                     {platform::Button::Yes, platform::Button::Cancel}}) != platform::Button::Yes)
+        return;
+    QFileDialog target(this, QStringLiteral("Wunschliste speichern"));
+    target.setObjectName(QString::fromLatin1(kWishListSaveDialogName));
+    target.setOption(QFileDialog::DontUseNativeDialog);
+    target.setAcceptMode(QFileDialog::AcceptSave);
+    target.setDefaultSuffix(QStringLiteral("TXT"));
+    target.setNameFilter(QStringLiteral("Textdateien (*.txt *.TXT);;Alle Dateien (*)"));
+    if (!Settings.Wunschdatei.empty())
+        target.selectFile(q(Settings.Wunschdatei));
+    if (platform::dialogs().modal({kWishListSaveDialogName, &target, [&target] { return target.exec(); }}) !=
+            QDialog::Accepted ||
+        target.selectedFiles().isEmpty())
+        return;
+    const QString file = target.selectedFiles().first();
+    if (!SaveShownWishes(m_plan, Display, std::filesystem::path(file.toStdString())))
+        ShowPlainMessage("Die Wunschliste wurde nicht gespeichert: " + platform::fromQString(file));
 }
 
 } // namespace korva

@@ -139,4 +139,45 @@ std::string WishStatusText(const std::string& wishFile)
     return wishFile + "  " + std::to_string(WunschZahl()) + " Eintr\xE4ge";
 }
 
+int WishDisplayModeOfItem(int item)
+{
+    static constexpr int kModes[] = {0, 2, 1, 4, 150};
+    return item >= 0 && item < 5 ? kModes[item] : 0;
+}
+
+WishDisplayFilter TeacherDisplayFilter(std::size_t teacher)
+{
+    WishDisplayFilter filter;
+    filter.mode = 2;
+    ClearSet(filter.set);
+    IncludeSetMember(teacher, filter.set);
+    return filter;
+}
+
+std::vector<std::string> ShownWishLines(const tdaten2& plan, const WishDisplayFilter& filter)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i : ShownWishes(plan, filter))
+        lines.push_back(FormatWishLine(plan, i));
+    return lines;
+}
+
+bool SaveShownWishes(const tdaten2& plan, const WishDisplayFilter& filter, const std::filesystem::path& file)
+{
+    // The list is left as it is: appending the written lines again would hold every saved
+    // wish twice until the next load.
+    return WriteLinesToTextFile(file, ShownWishLines(plan, filter));
+}
+
+std::string WishPopupCaption(const std::string& line) { return line + " l\xF6schen"; }
+
+bool DeleteFirstWishWithLine(const std::string& line)
+{
+    const int i = FindWishByLine(line);
+    if (i < 1)
+        return false;
+    DeleteWish(static_cast<std::size_t>(i));
+    return true;
+}
+
 } // namespace korva

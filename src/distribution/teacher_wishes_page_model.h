@@ -6,6 +6,7 @@
 #include "plandata/auswahlmenge.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,20 @@ struct WishDisplayFilter {
 };
 bool IsWishShown(const tdaten2& plan, std::size_t wish, const WishDisplayFilter& filter);
 std::vector<std::size_t> ShownWishes(const tdaten2& plan, const WishDisplayFilter& filter);
+
+// The display mode of each choice of "Art des Anzeigefilters" in item order: 0, 2, 1, 4, 150.
+int WishDisplayModeOfItem(int item);
+// A click on a teacher of the page's teacher list: only that teacher is shown.
+WishDisplayFilter TeacherDisplayFilter(std::size_t teacher);
+// The lines the list shows under the filter, in list order.
+std::vector<std::string> ShownWishLines(const tdaten2& plan, const WishDisplayFilter& filter);
+// Writes the shown lines whole to the file; the list in memory stays as it is. False when the
+// file could not be written.
+bool SaveShownWishes(const tdaten2& plan, const WishDisplayFilter& filter, const std::filesystem::path& file);
+// The popup entry on the list: the line followed by " löschen".
+std::string WishPopupCaption(const std::string& line);
+// Deletes the first wish whose line is exactly `line`; false when there is none.
+bool DeleteFirstWishWithLine(const std::string& line);
 
 // Appends the valid lines (empty ones dropped); returns the refused lines in their order and
 // puts the long German error text of each into `errors`.

@@ -267,6 +267,24 @@ void TDepuGridModel::AddHourColumns(int n)
         }
 }
 
+void TDepuGridModel::HighlightHourHeader(int col)
+{
+    for (int c = kDepuFirstHourColumn; c < m_cols; ++c) {
+        TDepuZelle* h = at(c, 0);
+        if (!h)
+            continue;
+        h->Farbe = c == col ? colors::Aqua : colors::ButtonFace;
+        h->Text = std::to_string(c - 4);
+    }
+}
+
+void TDepuGridModel::SetNameCellColour(int row, Color colour)
+{
+    if (row < 1 || row > Zeilenzahl())
+        return;
+    at(0, row)->Farbe = colour;
+}
+
 int TDepuGridModel::FindTeacherRow(std::size_t teacher) const
 {
     for (int r = 1; r <= Zeilenzahl(); ++r)

@@ -56,6 +56,11 @@ public:
     std::size_t TeacherOfRow(int row) const;
     int FreeTeacherHours() const;
     void AddHourColumns(int n);
+    // The clicked hour column's header turns aqua; every other hour header is button face
+    // again, and all are numbered anew (column - 4).
+    void HighlightHourHeader(int col);
+    // The background of a teacher's name cell (the free-teacher marking); ignored outside the rows.
+    void SetNameCellColour(int row, Color colour);
 
     // The label of the unit block the cell belongs to: class, subject, "!" when fixed.
     std::string BlockLabel(int col, int row) const;

@@ -150,3 +150,52 @@ TEST_F(LoadDistributionPage, InfoBoxShowsOpenSubjectsAndTheLessonsOfAClass)
 
 } // namespace
 } // namespace distribution_testing
+
+namespace distribution_testing {
+namespace {
+
+TEST_F(LoadDistributionPage, FreeTeachersAreMarkedAtTheSlotsOfTheWholeCoupling)
+{
+    place(5, 1, 2); // E and G together
+    place(2, 1, 2); // B is busy at the same slot
+    place(1, 1, 1); // A is busy elsewhere only
+    LoadDistributionPageModel page(plan());
+    page.RecountAndRefresh();
+    page.LoadAllTeachers();
+    EXPECT_TRUE(IsSetMember(f.slot(1, 2), page.PlacedRingSlots(6)));
+    EXPECT_FALSE(IsSetMember(f.slot(1, 1), page.PlacedRingSlots(6)));
+    // The coupling partner's unit gives the same marking as the lead unit.
+    for (std::size_t chosen : {std::size_t{5}, std::size_t{6}}) {
+        EXPECT_EQ(page.MarkFreeTeachers(chosen, true), "Mgl:A/C/D/H/");
+        EXPECT_EQ(page.grid().cell(0, page.grid().FindTeacherRow(1)).Farbe, colors::Yellow);
+        EXPECT_EQ(page.grid().cell(0, page.grid().FindTeacherRow(2)).Farbe, colors::ButtonFace);
+        EXPECT_EQ(page.grid().cell(0, page.grid().FindTeacherRow(5)).Farbe, colors::ButtonFace);
+    }
+    // Without timetable information nobody is marked, and earlier marks are taken back.
+    EXPECT_EQ(page.MarkFreeTeachers(5, false), "Mgl:");
+    EXPECT_EQ(page.grid().cell(0, page.grid().FindTeacherRow(1)).Farbe, colors::ButtonFace);
+    // An unplaced unit has no slots: every teacher is free for it.
+    EXPECT_EQ(page.MarkFreeTeachers(3, true), "Mgl:A/B/C/D/E/G/H/");
+}
+
+TEST_F(LoadDistributionPage, ClickedHourHeaderIsTheOnlyAquaOne)
+{
+    LoadDistributionPageModel page(plan());
+    page.RecountAndRefresh();
+    page.LoadAllTeachers();
+    TDepuGridModel& grid = page.grid();
+    ASSERT_GT(grid.ColCount(), 7);
+    grid.HighlightHourHeader(6);
+    grid.HighlightHourHeader(7);
+    for (int c = kDepuFirstHourColumn; c < grid.ColCount(); ++c) {
+        EXPECT_EQ(grid.cell(c, 0).Farbe, c == 7 ? colors::Aqua : colors::ButtonFace) << c;
+        EXPECT_EQ(grid.cell(c, 0).Text, std::to_string(c - 4));
+    }
+    // The figure headers are not hour headers.
+    grid.HighlightHourHeader(2);
+    EXPECT_EQ(grid.cell(2, 0).Text, "Zu");
+    EXPECT_EQ(grid.cell(7, 0).Farbe, colors::ButtonFace);
+}
+
+} // namespace
+} // namespace distribution_testing

@@ -2,10 +2,12 @@
 // and the remarks changed in theirs show in the matrix, the status bar and the free hours; the
 // teacher data page refuses a value out of range; a unit goes to the list and back to a teacher.
 
+#include "distribution/qt_class_leaders_page.h"
 #include "distribution/qt_kn_lbemerk.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_kn_upz.h"
+#include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_kn_uv.h"
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/teacher_wishes.h"
@@ -14,8 +16,12 @@
 #include "distribution/teaching_load_figures.h"
 
 #include "planfile/plan_loading.h"
+#include "planviews/qt_week_plan_grid.h"
 #include "plandata/entity_texts.h"
+#include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "platform/qt_text.h"
 #include "plandata/undo_ring.h"
 
 #include "platform/qt_text.h"
@@ -26,6 +32,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -457,6 +464,228 @@ TEST_F(TeachingLoadWindow, WishPageTakesTypedLinesAndReportsAnInvalidLevel)
     EXPECT_EQ(page.WishList->count(), 0);
     EXPECT_EQ(dialogs.pending(), 0u);
     ClearWishList();
+}
+
+} // namespace
+
+namespace {
+
+// The first matrix cell that holds a unit placed in the timetable.
+bool findPlacedBlock(TDeputatform& w, const tdaten2& plan, int& col, int& row)
+{
+    const TDepuGridModel& grid = w.page().grid();
+    for (row = 1; row <= grid.Zeilenzahl(); ++row)
+        for (col = kDepuFirstHourColumn; col < grid.ColCount(); ++col)
+            if (const std::size_t u = grid.UnitAtCell(col, row); u != 0 && plan.unit(u)->Verplant > 0)
+                return true;
+    return false;
+}
+
+TEST_F(TeachingLoadWindow, AClickedBlockShowsItsClassAndTeacherAndMarksTheFreeTeachers)
+{
+    TDeputatform w(nullptr, plan);
+    int col = 0, row = 0;
+    ASSERT_TRUE(findPlacedBlock(w, plan, col, row));
+    const std::size_t unit = w.page().grid().UnitAtCell(col, row);
+    const std::size_t teacher = w.page().grid().TeacherOfRow(row);
+    w.Matrix->onRelease(col, row);
+
+    EXPECT_EQ(w.page().grid().cell(col, 0).Farbe, colors::Aqua);
+    EXPECT_EQ(w.page().grid().cell(col == 5 ? 6 : 5, 0).Farbe, colors::ButtonFace);
+    EXPECT_EQ(w.ClassPlan->KLR(), plan.unit(unit)->Klasse);
+    EXPECT_EQ(w.TeacherPlan->KLR(), teacher);
+    EXPECT_EQ(w.ClassPlan->Getvakt(), static_cast<std::int32_t>(unit));
+    EXPECT_EQ(w.TeacherPlan->Getvakt(), static_cast<std::int32_t>(unit));
+    // The unit's own teacher teaches at its slots and is never marked free for it.
+    const QString label = w.FreeTeachersLabel->text();
+    ASSERT_TRUE(label.startsWith(QStringLiteral("Mgl:")));
+    const QStringList names = label.mid(4).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    EXPECT_FALSE(names.contains(platform::toQString(plan.teacher(teacher)->Kuerzel.str())));
+    EXPECT_EQ(w.page().grid().cell(0, row).Farbe, colors::ButtonFace);
+    int yellow = 0;
+    for (int r = 1; r <= w.page().grid().Zeilenzahl(); ++r)
+        yellow += w.page().grid().cell(0, r).Farbe == colors::Yellow ? 1 : 0;
+    EXPECT_EQ(yellow, static_cast<int>(names.size()));
+
+    // Without timetable information nobody is marked and the views stay where they were.
+    w.PlanInfoBox->setChecked(false);
+    w.Matrix->onRelease(col, row);
+    EXPECT_EQ(w.FreeTeachersLabel->text(), QStringLiteral("Mgl:"));
+    for (int r = 1; r <= w.page().grid().Zeilenzahl(); ++r)
+        EXPECT_NE(w.page().grid().cell(0, r).Farbe, colors::Yellow);
+}
+
+TEST_F(TeachingLoadWindow, PanelSizesAreReadAndWrittenBackAndTheHiddenRightPanelKeepsItsWidth)
+{
+    testing_support::TempDir dir;
+    tnewinifile ini(dir / "korva.ini");
+    tnewinifile* previous = MainIniFile;
+    MainIniFile = &ini;
+    ini.WriteInteger("Deputatsfenster", "Pa3_h", 250);
+    ini.WriteInteger("Deputatsfenster", "LListeWunsch", 190);
+    {
+        TDeputatform w(nullptr, plan);
+        EXPECT_EQ(w.Layout.Pa3_h, 250);
+        EXPECT_EQ(w.Layout.LListeWunsch, 190);
+        EXPECT_EQ(w.Layout.Pa2_w, 150);
+        EXPECT_GE(w.LeadersPage->SidePanel()->minimumWidth(), 200);
+        w.show();
+        w.Pages->setCurrentIndex(1); // the right-hand panel belongs to the distribution page
+        w.reject();
+    }
+    EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "Pa2_w", -1), -1);
+    EXPECT_GT(ini.ReadInteger("Deputatsfenster", "LListeWunsch", 0), 0);
+    EXPECT_GT(ini.ReadInteger("Deputatsfenster", "Breite6", 0), 0);
+    EXPECT_GT(ini.ReadInteger("Deputatsfenster", "Pl0_h", 0), 0);
+    {
+        TDeputatform w(nullptr, plan);
+        w.show();
+        w.reject();
+    }
+    EXPECT_GT(ini.ReadInteger("Deputatsfenster", "Pa2_w", -1), 0);
+    MainIniFile = previous;
+}
+
+class WishPageWindow : public TeachingLoadWindow {
+protected:
+    void SetUp() override
+    {
+        TeachingLoadWindow::SetUp();
+        savedWishFile = Settings.Wunschdatei;
+        ClearWishList();
+        teacher = plan.teacher(1)->Kuerzel.str();
+        other = plan.teacher(2)->Kuerzel.str();
+        klasse = plan.schoolClass(1)->Kuerzel.str();
+    }
+    void TearDown() override
+    {
+        Settings.Wunschdatei = savedWishFile;
+        ClearWishList();
+        TeachingLoadWindow::TearDown();
+    }
+    void pick(const char* dialog, const std::filesystem::path& file)
+    {
+        dialogs.answerModal(dialog, [file](void* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(file.string()));
+            return static_cast<int>(QDialog::Accepted);
+        });
+    }
+    std::vector<std::string> shown(TeacherWishesPage& page) const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < page.WishList->count(); ++i)
+            out.push_back(platform::fromQString(page.WishList->item(i)->text()));
+        return out;
+    }
+    std::string savedWishFile, teacher, other, klasse;
+    testing_support::TempDir dir;
+};
+
+TEST_F(WishPageWindow, TheWishFileIsLoadedFilteredByTeacherSavedAndAPopupLineDeleted)
+{
+    const std::string a = "#K,2," + teacher + ",*," + klasse;
+    const std::string b = "#K,-1," + other + ",*," + klasse;
+    const std::string bad = "#J,1," + teacher + ",*,x,-";
+    const auto file = dir / "wuensche.txt";
+    testing_support::writeFile(file, a + "\r\n" + b + "\r\n" + bad + "\r\n");
+
+    // The file of the settings is read when the window opens, without messages.
+    Settings.Wunschdatei = file.string();
+    TDeputatform w(nullptr, plan);
+    TeacherWishesPage& page = *w.WishesPage;
+    EXPECT_EQ(WunschZahl(), 3u);
+    EXPECT_EQ(w.StatusPanels[0]->text().toStdString(), file.string() + "  3 Eintr\xC3\xA4ge");
+
+    // Loading through the button reports the invalid line and makes the file the setting.
+    const auto other_file = dir / "andere.txt";
+    testing_support::writeFile(other_file, a + "\r\n" + b + "\r\n" + bad + "\r\n" + a + "\r\n");
+    pick(kWishListLoadDialogName, other_file);
+    dialogs.answer(platform::Button::Ok, "Folgende Wunscheintr\xE4ge sind nicht korrekt");
+    page.LoadWishList();
+    EXPECT_EQ(Settings.Wunschdatei, other_file.string());
+    EXPECT_EQ(WunschZahl(), 4u);
+    EXPECT_EQ(w.StatusPanels[0]->text().toStdString(), other_file.string() + "  4 Eintr\xC3\xA4ge");
+
+    // A click on a teacher shows only his wishes and makes him the input teacher.
+    w.Pages->setCurrentIndex(1);
+    ASSERT_EQ(page.TeacherList->count(), static_cast<int>(plan.LehrerZahl));
+    EXPECT_EQ(page.TeacherList->item(1)->text().toStdString(), GetTeacherFullName(plan, 2));
+    page.TeacherList->setCurrentRow(1);
+    EXPECT_EQ(shown(page), std::vector<std::string>{b});
+    EXPECT_EQ(page.DisplayKindGroup->checkedId(), 1);
+    EXPECT_TRUE(IsSetMember(2, page.Input.teachers));
+    EXPECT_FALSE(IsSetMember(1, page.Input.teachers));
+
+    // Saving writes only the shown lines; the list in memory keeps all of them.
+    const auto saved = dir / "gespeichert.txt";
+    dialogs.answer(platform::Button::Yes, "Fortfahren?");
+    pick(kWishListSaveDialogName, saved);
+    page.SaveWishList();
+    EXPECT_EQ(testing_support::readFile(saved), b + "\r\n");
+    EXPECT_EQ(WunschZahl(), 4u);
+    // Cancelling the question writes nothing.
+    std::filesystem::remove(saved);
+    dialogs.answer(platform::Button::Cancel, "Fortfahren?");
+    page.SaveWishList();
+    EXPECT_FALSE(std::filesystem::exists(saved));
+
+    // "Alles" shows every wish again; the popup deletes the first of two equal lines.
+    page.DisplayKindGroup->button(0)->click();
+    std::vector<std::string> all = shown(page);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0], a);
+    EXPECT_EQ(all[1], b);
+    EXPECT_EQ(all[3], a);
+    page.WishList->setCurrentRow(3);
+    QMenu menu;
+    page.FillWishPopup(menu);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(platform::fromQString(menu.actions()[0]->text()), a + " l\xF6schen");
+    menu.actions()[0]->trigger();
+    all = shown(page);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], b);
+    EXPECT_EQ(all[2], a);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(WishPageWindow, TheYearKindsRenameTheClassGroupAndEnableTheSchoolType)
+{
+    TDeputatform w(nullptr, plan);
+    TeacherWishesPage& page = *w.WishesPage;
+    struct Case {
+        int kind;
+        const char* title;
+        bool schoolType;
+    };
+    for (const Case& c : {Case{1, "Jahrg.stufen", true}, Case{2, "Klassen", false}, Case{3, "Jahrg.stufen", true},
+                          Case{0, "Klassen", false}}) {
+        page.KindGroup->button(c.kind)->click();
+        EXPECT_EQ(page.ClassesGroup->title().toStdString(), c.title) << c.kind;
+        EXPECT_EQ(page.SchoolTypeBox->isEnabled(), c.schoolType) << c.kind;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TeachingLoadWindow, TheMatrixPopupOpensTheIndexCardOfTheBlockOnly)
+{
+    TDeputatform w(nullptr, plan);
+    int col = 0, row = 0;
+    ASSERT_TRUE(findPlacedBlock(w, plan, col, row));
+    const int rows = w.page().grid().Zeilenzahl();
+    // A figure column holds no unit: nothing opens.
+    w.Matrix->CurrentCol = 2;
+    w.Matrix->CurrentRow = row;
+    w.EditCurrentUnitParameters();
+    EXPECT_TRUE(dialogs.modals().empty());
+    w.Matrix->CurrentCol = col;
+    dialogs.answerModal(kIndexCardName, [](void*) { return 0; });
+    w.EditCurrentUnitParameters();
+    EXPECT_EQ(dialogs.modals(), std::vector<std::string>{kIndexCardName});
+    EXPECT_EQ(w.page().grid().Zeilenzahl(), rows);
 }
 
 } // namespace

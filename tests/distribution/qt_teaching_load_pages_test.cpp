@@ -286,7 +286,16 @@ TEST_F(TeachingLoadPages, SettingsPageSetsTheWidthTheWishFileAndTheReleaseOption
     w.Pages->setCurrentIndex(5);
     EXPECT_EQ(w.WishFolderLabel->text(), QStringLiteral("/schule/plan/"));
     EXPECT_EQ(w.WishFileEdit->text(), QStringLiteral("wuensche.txt"));
-    EXPECT_FALSE(w.PlanInfoBox->isEnabled()) << "the window has no plan-view panel";
+    // Timetable information is on after creation; the box hides and shows the plan views.
+    ASSERT_TRUE(w.PlanInfoBox->isEnabled());
+    EXPECT_TRUE(w.PlanInfoBox->isChecked());
+    EXPECT_TRUE(w.PlanInfoAnzeigen);
+    EXPECT_FALSE(w.PlanViewsPanel->isHidden());
+    w.PlanInfoBox->setChecked(false);
+    EXPECT_FALSE(w.PlanInfoAnzeigen);
+    EXPECT_TRUE(w.PlanViewsPanel->isHidden());
+    w.PlanInfoBox->setChecked(true);
+    EXPECT_FALSE(w.PlanViewsPanel->isHidden());
 
     const int rows = w.page().grid().Zeilenzahl();
     w.ColumnWidthSpin->setValue(33);
@@ -424,6 +433,32 @@ TEST_F(TeachingLoadPages, TheClassLeaderSetsAreKeptInTheSettingsFromOneWindowToT
         EXPECT_EQ(w.LeadersPage->ClassGrid->rowCount(), 1);
         EXPECT_EQ(w.LeadersPage->TeacherGroup->title(),
                   QString::fromLatin1("Lehrkr\xE4" "fte (noch 1 einsetzbar)"));
+    }
+    MainIniFile = previous;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TeachingLoadPages, AStoredEmptyClassLeaderSetStaysEmptyAndAMissingKeyKeepsTheStartState)
+{
+    testing_support::TempDir dir;
+    tnewinifile ini(dir / "korva.ini");
+    tnewinifile* previous = MainIniFile;
+    MainIniFile = &ini;
+    {
+        TDeputatform w(nullptr, plan);
+        // Nothing stored yet: every subject counts.
+        for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
+            EXPECT_TRUE(IsSetMember(s, K2Faecher)) << s;
+        ClearSet(K2Faecher);
+        w.reject();
+    }
+    {
+        TDeputatform w(nullptr, plan);
+        for (std::size_t s = 1; s <= plan.FaecherZahl; ++s)
+            EXPECT_FALSE(IsSetMember(s, K2Faecher)) << s;
     }
     MainIniFile = previous;
 }

@@ -5,6 +5,8 @@
 #include "distribution/teacher_wishes.h"
 #include "distribution/teacher_wishes_page_model.h"
 
+#include "support/temp_dir.h"
+
 namespace distribution_testing {
 namespace {
 
@@ -100,6 +102,44 @@ TEST_F(WishesPage, AnEditedLineReplacesTheWishOnlyWhenValid)
     EXPECT_EQ(Wunschliste[1].Wert, -2);
     EXPECT_EQ(FindWishByLine("#K,-2,B,Sp,7b"), 1);
     EXPECT_EQ(WishStatusText("w.txt"), "w.txt  1 Eintr\xE4ge");
+}
+
+} // namespace
+} // namespace distribution_testing
+
+namespace distribution_testing {
+namespace {
+
+TEST_F(WishesPage, SavingWritesTheShownLinesAndLeavesTheListAsItIs)
+{
+    for (const char* line : {"#K,2,A,M,7a", "#K,-1,B,M,7a", "#L,1,A,7a"})
+        AppendWishLine(plan(), line);
+    const testing_support::TempDir dir;
+    const std::filesystem::path file = dir / "wuensche.txt";
+    ASSERT_TRUE(SaveShownWishes(plan(), TeacherDisplayFilter(1), file));
+    EXPECT_EQ(testing_support::readFile(file), "#K,2,A,M,7a\r\n#L,1,A,7a\r\n");
+    EXPECT_EQ(WunschZahl(), 3u);
+    // Loading the saved file gives exactly the shown wishes.
+    ASSERT_TRUE(LoadTeacherWishFile(plan(), file, false, false));
+    EXPECT_EQ(lines({}), (std::vector<std::string>{"#K,2,A,M,7a", "#L,1,A,7a"}));
+    // A folder that does not exist is reported, not taken for a save.
+    EXPECT_FALSE(SaveShownWishes(plan(), {}, dir / "fehlt" / "w.txt"));
+}
+
+TEST_F(WishesPage, DisplayChoicesAndThePopupDeleteTheFirstOfEqualLines)
+{
+    EXPECT_EQ((std::vector<int>{WishDisplayModeOfItem(0), WishDisplayModeOfItem(1), WishDisplayModeOfItem(2),
+                                WishDisplayModeOfItem(3), WishDisplayModeOfItem(4), WishDisplayModeOfItem(7)}),
+              (std::vector<int>{0, 2, 1, 4, 150, 0}));
+    for (const char* line : {"#K,2,A,M,7a", "#K,-1,B,M,7a", "#K,2,A,M,7a"})
+        AppendWishLine(plan(), line);
+    Wunschliste[3].Wert = 3; // tells the twin apart
+    EXPECT_EQ(WishPopupCaption("#K,2,A,M,7a"), "#K,2,A,M,7a l\xF6schen");
+    EXPECT_TRUE(DeleteFirstWishWithLine("#K,2,A,M,7a"));
+    ASSERT_EQ(WunschZahl(), 2u);
+    EXPECT_EQ(Wunschliste[2].Wert, 3);
+    EXPECT_FALSE(DeleteFirstWishWithLine("#K,1,C,M,7a"));
+    EXPECT_EQ(WunschZahl(), 2u);
 }
 
 } // namespace
