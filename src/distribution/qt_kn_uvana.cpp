@@ -4,6 +4,7 @@
 #include "distribution/qt_kn_uvana.h"
 
 #include "checks/coupling_analysis_model.h"
+#include "distribution/qt_kn_lkopp.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_vmask.h"
 #include "planviews/qt_coloured_list_boxes.h"
@@ -62,7 +63,6 @@ constexpr const char* kSection = "UVAnalyse";
 constexpr const char* kManualPage = "k_analyse_uvt.html";
 
 TUvAnalyse* g_window = nullptr;
-TeachersInCouplingsEmbedder g_embedder;
 
 QString q(const std::string& text) { return platform::toQString(text); }
 
@@ -157,16 +157,13 @@ bool askTextFile(QWidget* owner, std::string& chosen)
 
 } // namespace
 
-TeachersInCouplingsEmbedder SetTeachersInCouplingsEmbedder(TeachersInCouplingsEmbedder embedder)
-{
-    std::swap(g_embedder, embedder);
-    return embedder;
-}
-
 TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     : FormWindow<QDialog>(owner), m_plan(plan), m_sets(InitialAnalysisSets())
 {
     setObjectName(QString::fromLatin1(kTeachingAnalysisWindowName));
+    // The filters of the teachers-in-couplings page edit the editor's own choice.
+    m_sets.sharedClasses = &SharedCouplingClasses();
+    m_sets.sharedSubjects = &SharedCouplingSubjects();
     setWindowTitle(q("Auswertung, Analyse und Statistik der Unterrichtsverteilung"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -411,13 +408,14 @@ QWidget* TUvAnalyse::buildCouplingPage()
     TeachersInCouplingsPage = new QWidget;
     TeachersInCouplingsPage->setObjectName(QStringLiteral("LKoppTab"));
     auto* tl = new QVBoxLayout(TeachersInCouplingsPage);
+    tl->setContentsMargins(0, 0, 0, 0);
     TeachersInCouplingsNote =
-        new QLabel(q("Der Editor \"Lehrkr\xE4" "fte in Kopplungen\" steht in diesem Programm noch nicht zur Verf\xFCgung."),
+        new QLabel(q("Der Editor \"Lehrkr\xE4" "fte in Kopplungen\" konnte nicht angelegt werden: zu wenig Arbeitsspeicher."),
                    TeachersInCouplingsPage);
     TeachersInCouplingsNote->setObjectName(QStringLiteral("LKoppHinweis"));
-    TeachersInCouplingsNote->setEnabled(false);
+    TeachersInCouplingsNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    TeachersInCouplingsNote->hide();
     tl->addWidget(TeachersInCouplingsNote);
-    tl->addStretch();
     CouplingPages->addWidget(TeachersInCouplingsPage);
 
     auto* chainPage = new QWidget;
@@ -752,13 +750,13 @@ QWidget* TUvAnalyse::buildPlanPanel()
 
 void TUvAnalyse::embedTeachersInCouplings()
 {
-    if (m_embeddedEditor || !g_embedder)
+    if (m_embeddedEditor)
         return;
-    m_embeddedEditor = g_embedder(TeachersInCouplingsPage, m_plan, m_sets.sharedClasses, m_sets.sharedSubjects);
-    if (!m_embeddedEditor)
-        return;
-    TeachersInCouplingsNote->hide();
-    static_cast<QVBoxLayout*>(TeachersInCouplingsPage->layout())->insertWidget(0, m_embeddedEditor, 1);
+    // The editor starts on every class and no subject; the user picks subjects in the filter.
+    TAuswahlMenge classes{};
+    FillSet(classes);
+    m_embeddedEditor = ShowTeachersInCouplings(m_plan, TeachersInCouplingsPage, 1, TAuswahlMenge{}, classes, false, false);
+    TeachersInCouplingsNote->setVisible(!m_embeddedEditor);
 }
 
 // --- pages
@@ -857,8 +855,7 @@ void TUvAnalyse::runAction(const AnalysisPageRecord& record)
     case AnalysisPage::UrgentUnits: RefreshUrgentUnits(); break;
     case AnalysisPage::TeachersInCouplings:
         embedTeachersInCouplings();
-        if (m_embeddedEditor)
-            BroadcastFormMessage(MsgLKopp, 1, 0);
+        BroadcastFormMessage(MsgLKopp, 1, 0);
         break;
     default: break; // evaluations, parameters and the coupling chains compute on their buttons
     }
@@ -1354,6 +1351,7 @@ QTableWidget* TUvAnalyse::shownTable() const
     case AnalysisPage::TeacherHours: return TeacherHoursTable;
     case AnalysisPage::LessonsPerSlot: return LessonsTable;
     case AnalysisPage::Rooms: return RoomTable;
+    case AnalysisPage::TeachersInCouplings: return m_embeddedEditor ? m_embeddedEditor->LKoppgrid : nullptr;
     default: return nullptr;
     }
 }
@@ -1379,6 +1377,9 @@ std::vector<std::string> TUvAnalyse::OutputLines() const
     if (const TFListbox* list = shownList())
         return list->Texts();
     if (const QTableWidget* table = shownTable()) {
+        // The editor's grid without subjects holds only its title row.
+        if (m_embeddedEditor && table == m_embeddedEditor->LKoppgrid && table->rowCount() < 2)
+            return {};
         // A grid without any text (the room grid of an empty room set) writes nothing.
         const auto rows = tableRows(*table);
         const bool any = std::any_of(rows.begin(), rows.end(), [](const std::vector<std::string>& row) {
@@ -1452,7 +1453,8 @@ void TUvAnalyse::RunOptionCommand()
         name = table == PossibleGrid ? "korvaMglfaecher.xlsx"
                : table == TeacherHoursTable ? "korvaBudget.xlsx"
                : table == LessonsTable    ? "korvaSZGrid.xlsx"
-                                          : "korvaRaumgrid.xlsx";
+               : table == RoomTable       ? "korvaRaumgrid.xlsx"
+                                          : "korvaLKopp.xlsx";
     } else if (const TFarbGrid_dyn* chains = shownColourGrid()) {
         grid = SnapshotOfGrid(*chains, true);
         name = "korvaRaumgrid.xlsx";
@@ -1460,13 +1462,23 @@ void TUvAnalyse::RunOptionCommand()
         return;
     }
     if (OptionBox->currentIndex() == 1) {
-        const platform::FileResult printed = PrintStringGrid(grid, 1);
-        if (!printed.ok)
-            ShowWarning(printed.error);
+        printLandscape(grid);
         return;
     }
     // "Tabelle in Exceldatei speichern" keeps the workbook without opening it.
-    ExportGridToExcel(this, grid, "UVAnalyse", name, OptionBox->currentIndex() != 2);
+    const bool written = ExportGridToExcel(this, grid, "UVAnalyse", name, OptionBox->currentIndex() != 2);
+    // The coupling tables often go on paper as well; asked, so nobody gets an unwanted print.
+    const AnalysisPage shown = ShownPage();
+    if (written && (shown == AnalysisPage::TeachersInCouplings || shown == AnalysisPage::CouplingChains) &&
+        ConfirmYesNo("Die Tabelle zus\xE4tzlich drucken?"))
+        printLandscape(grid);
+}
+
+void TUvAnalyse::printLandscape(const platform::GridSnapshot& grid)
+{
+    const platform::FileResult printed = PrintStringGrid(grid, 1);
+    if (!printed.ok)
+        ShowWarning(printed.error);
 }
 
 void TUvAnalyse::closeEvent(QCloseEvent* event)
