@@ -193,15 +193,23 @@ private:
     void fillLines(TFListbox& list, const AnalysisLines& lines);
     void showTags(std::uint32_t tag, const std::string& text);
     void markUrgentSlots();
+    // The plan of kind 1 (class) or 2 (teacher) for the row of one of the urgent unit's lists.
+    void showUrgentPlan(int kind, const std::vector<std::size_t>& numbers, int row);
+    CellOptions cellOptions() const;
     void sizePossibleColumns();
     void fillChainView(TFarbGrid_dyn& view, const ChainGrid& grid);
     void refreshChainViews();
+    // The chain and conflict grids of the page state.
+    void showChainGrids();
+    // Both back to their empty start sizes.
+    void clearChainGrids();
     // Puts the teachers-in-couplings editor on its sub-page unless it is there already.
     void embedTeachersInCouplings();
     // Runs a chain search with the window closed to input; window messages go on meanwhile, and
     // closing the window then ends the search early.
     void runChainSearch(const std::function<void(const ChainSearchHooks&)>& search);
-    void printLandscape(const platform::GridSnapshot& grid);
+    // Orientation 0 portrait, 1 landscape; a failure is told.
+    void printGrid(const platform::GridSnapshot& grid, int orientation);
     int selectedTeacherHoursMode() const;
     int lessonMode() const;
     int pupilChoice() const;
