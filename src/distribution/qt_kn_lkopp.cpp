@@ -715,6 +715,15 @@ bool TLKoppform::eventFilter(QObject* watched, QEvent* event)
     return FormWindow::eventFilter(watched, event);
 }
 
+void TLKoppform::keyPressEvent(QKeyEvent* event)
+{
+    if (m_mode == 1 && event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    FormWindow<QDialog>::keyPressEvent(event);
+}
+
 void TLKoppform::done(int result)
 {
     if (MainIniFile) {

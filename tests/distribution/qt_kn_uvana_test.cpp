@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -503,6 +504,12 @@ TEST_F(AnalysisWindowTest, TheTeachersInCouplingsEditorSharesItsChoiceAndItsGrid
     BroadcastFormMessage(MsgUVAnalyse, 253, 1);
     EXPECT_EQ(w.LastEditorMessage(), 1);
     EXPECT_EQ(w.ShownPage(), AnalysisPage::TeachersInCouplings);
+
+    // Escape inside the editor closes the whole window, never only the editor off its page.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor->LKoppgrid, &escape);
+    QApplication::processEvents();
+    EXPECT_EQ(TeachingAnalysisWindow(), nullptr);
 }
 
 // After the workbook of a coupling page the window offers to print the table too; a cancelled
