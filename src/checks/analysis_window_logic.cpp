@@ -69,9 +69,8 @@ AnalysisSets InitialAnalysisSets()
         FillSet(set);
     for (TAuswahlMenge* set : {&s.statTeachers, &s.statClasses, &s.statSubjects, &s.statRooms, &s.statSlots,
                                &s.evalTeachers, &s.evalClasses, &s.evalSubjects, &s.plannabilityClasses,
-                               &s.chainClasses, &s.chainTeachers, &s.chainSubjects, &s.sharedClasses})
+                               &s.chainClasses, &s.chainTeachers, &s.chainSubjects})
         FillSet(*set);
-    ClearSet(s.sharedSubjects);
     return s;
 }
 
@@ -107,8 +106,10 @@ std::array<TAuswahlMenge*, 6> AnalysisFilterSets(AnalysisSets& s, int groupCode)
         out[4] = &s.statSlots;
         break;
     case 10:
-        out[0] = &s.sharedClasses;
-        out[2] = &s.sharedSubjects;
+        if (s.sharedClasses)
+            out[0] = s.sharedClasses;
+        if (s.sharedSubjects)
+            out[2] = s.sharedSubjects;
         break;
     case 11:
         out[0] = &s.chainClasses;

@@ -69,10 +69,13 @@ struct AnalysisSets {
     TAuswahlMenge evalTeachers, evalClasses, evalSubjects;
     TAuswahlMenge plannabilityClasses;
     TAuswahlMenge chainClasses, chainTeachers, chainSubjects;
-    // shared with the teachers-in-couplings editor; its subject set starts empty
-    TAuswahlMenge sharedClasses, sharedSubjects;
+    // The class and subject choice of the teachers-in-couplings editor: the editor owns that
+    // one pair and the window points these at it, so its filters edit the editor's own sets.
+    // Unset, that page's filters fall back to the default sets.
+    TAuswahlMenge* sharedClasses = nullptr;
+    TAuswahlMenge* sharedSubjects = nullptr;
 };
-// Every set filled except the shared subject set.
+// Every set filled; the shared pair is left unset.
 AnalysisSets InitialAnalysisSets();
 // The set each of the six filters edits under the page record's group code.
 std::array<TAuswahlMenge*, 6> AnalysisFilterSets(AnalysisSets& sets, int groupCode);

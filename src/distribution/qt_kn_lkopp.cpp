@@ -270,6 +270,10 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
         });
     onFormMessage(MsgLKopp, [this](platform::FormMessage& message) {
         if (message.wparam == 1) {
+            // Embedded, the window outlives plan changes made elsewhere meanwhile; without
+            // changes of its own it takes the plan afresh, so a later take-over loses nothing.
+            if (m_mode == 1 && !m_changed)
+                CopyPlanData(m_plan, *m_working);
             showHints();
             if (!IsSetEmpty(g_subjects))
                 rebuildTable();
@@ -709,6 +713,15 @@ bool TLKoppform::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return FormWindow::eventFilter(watched, event);
+}
+
+void TLKoppform::keyPressEvent(QKeyEvent* event)
+{
+    if (m_mode == 1 && event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    FormWindow<QDialog>::keyPressEvent(event);
 }
 
 void TLKoppform::done(int result)

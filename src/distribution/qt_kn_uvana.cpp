@@ -4,6 +4,7 @@
 #include "distribution/qt_kn_uvana.h"
 
 #include "checks/coupling_analysis_model.h"
+#include "distribution/qt_kn_lkopp.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_vmask.h"
 #include "planviews/qt_coloured_list_boxes.h"
@@ -62,7 +63,6 @@ constexpr const char* kSection = "UVAnalyse";
 constexpr const char* kManualPage = "k_analyse_uvt.html";
 
 TUvAnalyse* g_window = nullptr;
-TeachersInCouplingsEmbedder g_embedder;
 
 QString q(const std::string& text) { return platform::toQString(text); }
 
@@ -77,6 +77,58 @@ QPushButton* makeButton(const std::string& caption, QWidget* parent, const char*
 void paintButton(QPushButton* b, bool shown)
 {
     b->setStyleSheet(shown ? QStringLiteral("background-color: #a0a0a4") : QString());
+}
+
+// A page of one of the page controls, named as the form names it, with its layout.
+template <class Layout>
+std::pair<QWidget*, Layout*> newPage(const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    return {page, new Layout(page)};
+}
+
+// One radio button per caption in one group, each added to the layout; with a prefix the
+// buttons are named prefix1, prefix2, ...
+template <std::size_t N>
+QButtonGroup* makeRadioGroup(std::array<QRadioButton*, N>& buttons, const char* const (&captions)[N], QWidget* box,
+                             QLayout* layout, QObject* owner, const char* prefix = nullptr)
+{
+    auto* group = new QButtonGroup(owner);
+    for (std::size_t i = 0; i < N; ++i) {
+        buttons[i] = new QRadioButton(q(captions[i]), box);
+        if (prefix)
+            buttons[i]->setObjectName(QString::fromLatin1(prefix) + QString::number(i + 1));
+        group->addButton(buttons[i], static_cast<int>(i));
+        layout->addWidget(buttons[i]);
+    }
+    return group;
+}
+
+template <std::size_t N>
+int checkedIndex(const std::array<QRadioButton*, N>& buttons, int none)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (buttons[i]->isChecked())
+            return static_cast<int>(i);
+    return none;
+}
+
+QListWidget* makeList(QWidget* parent, const char* name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    return list;
+}
+
+// The chain, conflict and teacher-group grids have no fixed rows or columns.
+TFarbGrid_dyn* makeColourGrid(QWidget* parent, const char* name)
+{
+    auto* grid = new TFarbGrid_dyn(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(0);
+    return grid;
 }
 
 // The main pages in the order of their buttons.
@@ -157,16 +209,13 @@ bool askTextFile(QWidget* owner, std::string& chosen)
 
 } // namespace
 
-TeachersInCouplingsEmbedder SetTeachersInCouplingsEmbedder(TeachersInCouplingsEmbedder embedder)
-{
-    std::swap(g_embedder, embedder);
-    return embedder;
-}
-
 TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     : FormWindow<QDialog>(owner), m_plan(plan), m_sets(InitialAnalysisSets())
 {
     setObjectName(QString::fromLatin1(kTeachingAnalysisWindowName));
+    // The filters of the teachers-in-couplings page edit the editor's own choice.
+    m_sets.sharedClasses = &SharedCouplingClasses();
+    m_sets.sharedSubjects = &SharedCouplingSubjects();
     setWindowTitle(q("Auswertung, Analyse und Statistik der Unterrichtsverteilung"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -238,9 +287,8 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     RefreshRooms();
     RefreshLessonsPerSlot();
     embedTeachersInCouplings();
-    ChainGridView->ResizeAndClear(5, 5, true);
+    clearChainGrids();
     TeacherGroupGridView->ResizeAndClear(5, 5, true);
-    ConflictGridView->ResizeAndClear(4, 4, true);
     refreshChainViews();
 
     resize(sizeHint());
@@ -289,9 +337,7 @@ QWidget* TUvAnalyse::buildFilterStrip()
 
 QWidget* TUvAnalyse::buildEvaluationPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("AuswertenTab"));
-    auto* row = new QHBoxLayout(page);
+    auto [page, row] = newPage<QHBoxLayout>("AuswertenTab");
     auto* column = new QVBoxLayout;
     const std::pair<int, const char*> buttons[] = {
         {11, "Alle Lehrerw\xFCnsche anzeigen"}, {12, "Nicht erf\xFCllte W\xFCnsche anzeigen"},
@@ -324,9 +370,7 @@ QWidget* TUvAnalyse::buildEvaluationPage()
 
 QWidget* TUvAnalyse::buildPlannabilityPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("VerplanbarkeitTab"));
-    auto* layout = new QVBoxLayout(page);
+    auto [page, layout] = newPage<QVBoxLayout>("VerplanbarkeitTab");
     auto* buttons = new QHBoxLayout;
     QPushButton* refresh = makeButton("Anzeige aktualisieren", page, "MglFaecherButton");
     QPushButton* urgent = makeButton("Dringende Einheiten anzeigen", page, "DringendButton");
@@ -340,9 +384,7 @@ QWidget* TUvAnalyse::buildPlannabilityPage()
     PlannabilityPages = new QStackedWidget(page);
     layout->addWidget(PlannabilityPages, 1);
 
-    auto* possible = new QWidget;
-    possible->setObjectName(QStringLiteral("MglFaecherTab"));
-    auto* pl = new QVBoxLayout(possible);
+    auto [possible, pl] = newPage<QVBoxLayout>("MglFaecherTab");
     auto* checks = new QHBoxLayout;
     const char* names[] = {"Anzahl der F\xE4" "cher", "Welche F\xE4" "cher?", "Anzahl der Lehrkr\xE4" "fte",
                            "Welche Lehrkr\xE4" "fte?", "Erzwungene F\xE4" "cher", "Freie Tage"};
@@ -369,18 +411,14 @@ QWidget* TUvAnalyse::buildPlannabilityPage()
     pl->addLayout(gridRow, 1);
     PlannabilityPages->addWidget(possible);
 
-    auto* urgentPage = new QWidget;
-    urgentPage->setObjectName(QStringLiteral("DringendTab"));
-    auto* ul = new QHBoxLayout(urgentPage);
+    auto [urgentPage, ul] = newPage<QHBoxLayout>("DringendTab");
     UrgentList = new TFListbox(urgentPage);
     UrgentList->setObjectName(QStringLiteral("DringendListe"));
     connect(UrgentList, &QListWidget::currentRowChanged, this, [this](int r) { UrgentUnitClicked(r); });
-    UrgentClasses = new QListWidget(urgentPage);
-    UrgentClasses->setObjectName(QStringLiteral("DringendKlassen"));
+    UrgentClasses = makeList(urgentPage, "DringendKlassen");
     connect(UrgentClasses, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { UrgentClassClicked(UrgentClasses->row(item)); });
-    UrgentTeachers = new QListWidget(urgentPage);
-    UrgentTeachers->setObjectName(QStringLiteral("DringendLehrer"));
+    UrgentTeachers = makeList(urgentPage, "DringendLehrer");
     connect(UrgentTeachers, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { UrgentTeacherClicked(UrgentTeachers->row(item)); });
     ul->addWidget(UrgentList, 3);
@@ -392,9 +430,7 @@ QWidget* TUvAnalyse::buildPlannabilityPage()
 
 QWidget* TUvAnalyse::buildCouplingPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("KopplungenTab"));
-    auto* layout = new QVBoxLayout(page);
+    auto [page, layout] = newPage<QVBoxLayout>("KopplungenTab");
     auto* buttons = new QHBoxLayout;
     QPushButton* teachers = makeButton("Lehrkr\xE4" "fte in Kopplungen", page, "LKoppButton");
     QPushButton* chains = makeButton("Kopplungsketten analysieren", page, "KettenButton");
@@ -411,18 +447,17 @@ QWidget* TUvAnalyse::buildCouplingPage()
     TeachersInCouplingsPage = new QWidget;
     TeachersInCouplingsPage->setObjectName(QStringLiteral("LKoppTab"));
     auto* tl = new QVBoxLayout(TeachersInCouplingsPage);
+    tl->setContentsMargins(0, 0, 0, 0);
     TeachersInCouplingsNote =
-        new QLabel(q("Der Editor \"Lehrkr\xE4" "fte in Kopplungen\" steht in diesem Programm noch nicht zur Verf\xFCgung."),
+        new QLabel(q("Der Editor \"Lehrkr\xE4" "fte in Kopplungen\" konnte nicht angelegt werden: zu wenig Arbeitsspeicher."),
                    TeachersInCouplingsPage);
     TeachersInCouplingsNote->setObjectName(QStringLiteral("LKoppHinweis"));
-    TeachersInCouplingsNote->setEnabled(false);
+    TeachersInCouplingsNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    TeachersInCouplingsNote->hide();
     tl->addWidget(TeachersInCouplingsNote);
-    tl->addStretch();
     CouplingPages->addWidget(TeachersInCouplingsPage);
 
-    auto* chainPage = new QWidget;
-    chainPage->setObjectName(QStringLiteral("KopKettenTab"));
-    auto* cl = new QHBoxLayout(chainPage);
+    auto [chainPage, cl] = newPage<QHBoxLayout>("KopKettenTab");
     auto* step = new QGroupBox(q("1.Schritt: Kopplungen"), chainPage);
     auto* sl = new QVBoxLayout(step);
     sl->addWidget(new QLabel(q("    Zuerst Filter festlegen"), step));
@@ -430,14 +465,12 @@ QWidget* TUvAnalyse::buildCouplingPage()
     connect(determine, &QPushButton::clicked, this, [this] { DetermineCouplingsCommand(); });
     sl->addWidget(determine);
     auto* lists = new QHBoxLayout;
-    CouplingList = new QListWidget(step);
-    CouplingList->setObjectName(QStringLiteral("KopplungsListe"));
+    CouplingList = makeList(step, "KopplungsListe");
     connect(CouplingList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { CouplingLineClicked(CouplingList->row(item)); });
     connect(CouplingList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { CouplingLineDoubleClicked(CouplingList->row(item)); });
-    CouplingMemberList = new QListWidget(step);
-    CouplingMemberList->setObjectName(QStringLiteral("KopplungsMitglieder"));
+    CouplingMemberList = makeList(step, "KopplungsMitglieder");
     lists->addWidget(CouplingList, 3);
     lists->addWidget(CouplingMemberList, 1);
     sl->addLayout(lists, 1);
@@ -462,10 +495,7 @@ QWidget* TUvAnalyse::buildCouplingPage()
     spinRow->addStretch();
     gl->addLayout(spinRow);
     gl->addWidget(new QLabel(q("Std.  |  Kopplungen"), groups));
-    ChainGridView = new TFarbGrid_dyn(groups);
-    ChainGridView->setObjectName(QStringLiteral("KettenGitter"));
-    ChainGridView->SetFixedCols(0);
-    ChainGridView->SetFixedRows(0);
+    ChainGridView = makeColourGrid(groups, "KettenGitter");
     connect(ChainGridView, &TFarbGrid_dyn::clicked, this,
             [this] { ChainCellClicked(ChainGridView->Row(), ChainGridView->Col()); });
     gl->addWidget(ChainGridView, 1);
@@ -473,17 +503,13 @@ QWidget* TUvAnalyse::buildCouplingPage()
     auto* conflicts = new QGroupBox(q("Widerspr\xFC" "che"), colliding);
     auto* wl = new QVBoxLayout(conflicts);
     wl->addWidget(new QLabel(q("Nr.  |  Bez.  |  WS  |  Klassen  |  Lehrkr\xE4" "fte"), conflicts));
-    ConflictGridView = new TFarbGrid_dyn(conflicts);
-    ConflictGridView->setObjectName(QStringLiteral("WiderspruchGitter"));
-    ConflictGridView->SetFixedCols(0);
-    ConflictGridView->SetFixedRows(0);
+    ConflictGridView = makeColourGrid(conflicts, "WiderspruchGitter");
     connect(ConflictGridView, &TFarbGrid_dyn::clicked, this, [this] { ConflictRowClicked(ConflictGridView->Row()); });
     wl->addWidget(ConflictGridView, 1);
     QPushButton* better = makeButton("Verbesserungen suchen", conflicts, "VerbesserungenButton");
     connect(better, &QPushButton::clicked, this, [this] { SearchImprovementsCommand(); });
     wl->addWidget(better);
-    ImprovementList = new QListWidget(conflicts);
-    ImprovementList->setObjectName(QStringLiteral("VerbesserungsListe"));
+    ImprovementList = makeList(conflicts, "VerbesserungsListe");
     wl->addWidget(ImprovementList);
     kl->addWidget(conflicts, 1);
     ChainTabs->addTab(colliding, q("Kollidierende Kopplungen"));
@@ -493,10 +519,7 @@ QWidget* TUvAnalyse::buildCouplingPage()
     QPushButton* groupsButton = makeButton("Ermittle Lehrergruppen", teacherGroups, "LehrergruppenButton");
     connect(groupsButton, &QPushButton::clicked, this, [this] { TeacherGroupsCommand(); });
     tg->addWidget(groupsButton);
-    TeacherGroupGridView = new TFarbGrid_dyn(teacherGroups);
-    TeacherGroupGridView->setObjectName(QStringLiteral("LehrergruppenGitter"));
-    TeacherGroupGridView->SetFixedCols(0);
-    TeacherGroupGridView->SetFixedRows(0);
+    TeacherGroupGridView = makeColourGrid(teacherGroups, "LehrergruppenGitter");
     tg->addWidget(TeacherGroupGridView, 1);
     ChainTabs->addTab(teacherGroups, q("Lehrergruppen"));
     cl->addWidget(ChainTabs, 3);
@@ -506,20 +529,13 @@ QWidget* TUvAnalyse::buildCouplingPage()
 
 QWidget* TUvAnalyse::buildParameterPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("ParameterTab"));
-    auto* layout = new QVBoxLayout(page);
+    auto [page, layout] = newPage<QVBoxLayout>("ParameterTab");
     auto* top = new QHBoxLayout;
     auto* which = new QGroupBox(q("Welcher Test ?"), page);
     auto* wl = new QVBoxLayout(which);
-    const char* tests[] = {"Doppelstundeneinstellungen", "Fachraum-, Lehrerraumeinstellungen", "Sch\xFClerzahl \xFC" "ber "};
-    auto* group = new QButtonGroup(page);
-    for (std::size_t i = 0; i < 3; ++i) {
-        ParameterTests[i] = new QRadioButton(q(tests[i]), which);
-        ParameterTests[i]->setObjectName(QStringLiteral("ParameterTest%1").arg(i + 1));
-        group->addButton(ParameterTests[i], static_cast<int>(i));
-        wl->addWidget(ParameterTests[i]);
-    }
+    const char* const tests[] = {"Doppelstundeneinstellungen", "Fachraum-, Lehrerraumeinstellungen",
+                                 "Sch\xFClerzahl \xFC" "ber "};
+    QButtonGroup* group = makeRadioGroup(ParameterTests, tests, which, wl, page, "ParameterTest");
     ParameterTests[0]->setChecked(true);
     top->addWidget(which);
     PupilLimitEdit = new QLineEdit(QStringLiteral("33"), page);
@@ -562,9 +578,7 @@ QWidget* TUvAnalyse::buildParameterPage()
 
 QWidget* TUvAnalyse::buildStatisticsPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("StatistikTab"));
-    auto* row = new QHBoxLayout(page);
+    auto [page, row] = newPage<QHBoxLayout>("StatistikTab");
     auto* column = new QVBoxLayout;
     const std::pair<AnalysisPage, const char*> buttons[] = {
         {AnalysisPage::TeacherHours, "Lehrerstunden / Budget detailiert"},
@@ -589,18 +603,12 @@ QWidget* TUvAnalyse::buildStatisticsPage()
         t->horizontalHeader()->hide();
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     };
-    auto* hours = new QWidget;
-    hours->setObjectName(QStringLiteral("LStatTab"));
-    auto* hl = new QVBoxLayout(hours);
+    auto [hours, hl] = newPage<QVBoxLayout>("LStatTab");
     auto* display = new QGroupBox(q("Anzeige"), hours);
     auto* dl = new QHBoxLayout(display);
-    const char* modes[] = {"F\xE4" "cher", "Fachgruppen", "F\xE4" "cher - Klassenstufen", "Fachgruppen - Klassenstufen"};
-    auto* modeGroup = new QButtonGroup(hours);
-    for (std::size_t i = 0; i < 4; ++i) {
-        TeacherHoursModes[i] = new QRadioButton(q(modes[i]), display);
-        modeGroup->addButton(TeacherHoursModes[i], static_cast<int>(i));
-        dl->addWidget(TeacherHoursModes[i]);
-    }
+    const char* const modes[] = {"F\xE4" "cher", "Fachgruppen", "F\xE4" "cher - Klassenstufen",
+                                 "Fachgruppen - Klassenstufen"};
+    QButtonGroup* modeGroup = makeRadioGroup(TeacherHoursModes, modes, display, dl, hours);
     connect(modeGroup, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             RefreshTeacherHours();
@@ -616,11 +624,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
     kl->addWidget(SupervisedCheck);
     hl->addWidget(criteria);
     connect(HideSubjectsCheck, &QCheckBox::toggled, this, [this](bool hide) {
-        StatisticsSets sets = AllStatisticsSets(m_plan);
-        sets.teachers = m_sets.statTeachers;
-        sets.classes = m_sets.statClasses;
-        sets.subjects = m_sets.statSubjects;
-        sets.countSupervised = SupervisedCheck->isChecked();
+        StatisticsSets sets = StatisticsSetsOf(m_plan, m_sets, SupervisedCheck->isChecked());
         HideSubjectsWithoutLessons(m_plan, sets, hide);
         m_sets.statSubjects = sets.subjects;
         showFilters();
@@ -644,9 +648,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
     hl->addWidget(totalBox);
     StatisticsPages->addWidget(hours);
 
-    auto* subjects = new QWidget;
-    subjects->setObjectName(QStringLiteral("FaecherStuTab"));
-    auto* sl = new QVBoxLayout(subjects);
+    auto [subjects, sl] = newPage<QVBoxLayout>("FaecherStuTab");
     SubjectHoursList = new TFListbox(subjects);
     SubjectHoursList->setObjectName(QStringLiteral("FaecherstundenListe"));
     SubjectHoursList->setFont(QFont(QStringLiteral("Courier New")));
@@ -657,31 +659,19 @@ QWidget* TUvAnalyse::buildStatisticsPage()
     sl->addWidget(SubjectHoursList);
     StatisticsPages->addWidget(subjects);
 
-    auto* lessons = new QWidget;
-    lessons->setObjectName(QStringLiteral("SZStatTab"));
-    auto* ll = new QVBoxLayout(lessons);
+    auto [lessons, ll] = newPage<QVBoxLayout>("SZStatTab");
     auto* choices = new QHBoxLayout;
     auto* lessonBox = new QGroupBox(q("Anzeige"), lessons);
     auto* lb = new QVBoxLayout(lessonBox);
-    auto* lessonGroup = new QButtonGroup(lessons);
-    const char* lessonModes[] = {"Unterrichtsstunden (Lehrerstunden)", "Sch\xFClerzahl"};
-    for (std::size_t i = 0; i < 2; ++i) {
-        LessonModes[i] = new QRadioButton(q(lessonModes[i]), lessonBox);
-        lessonGroup->addButton(LessonModes[i], static_cast<int>(i));
-        lb->addWidget(LessonModes[i]);
-    }
+    const char* const lessonModes[] = {"Unterrichtsstunden (Lehrerstunden)", "Sch\xFClerzahl"};
+    QButtonGroup* lessonGroup = makeRadioGroup(LessonModes, lessonModes, lessonBox, lb, lessons);
     LessonModes[0]->setChecked(true);
     choices->addWidget(lessonBox);
     PupilChoiceBox = new QGroupBox(q("Stunden "), lessons);
     auto* pb = new QVBoxLayout(PupilChoiceBox);
-    auto* pupilGroup = new QButtonGroup(lessons);
-    const char* pupilItems[] = {"nur beim betreuten Untericht z\xE4hlen.", "nur beim betreuenden Unterricht z\xE4hlen.",
-                                "bei beiden z\xE4hlen."};
-    for (std::size_t i = 0; i < 3; ++i) {
-        PupilChoices[i] = new QRadioButton(q(pupilItems[i]), PupilChoiceBox);
-        pupilGroup->addButton(PupilChoices[i], static_cast<int>(i));
-        pb->addWidget(PupilChoices[i]);
-    }
+    const char* const pupilItems[] = {"nur beim betreuten Untericht z\xE4hlen.",
+                                      "nur beim betreuenden Unterricht z\xE4hlen.", "bei beiden z\xE4hlen."};
+    QButtonGroup* pupilGroup = makeRadioGroup(PupilChoices, pupilItems, PupilChoiceBox, pb, lessons);
     PupilChoices[2]->setChecked(true);
     choices->addWidget(PupilChoiceBox);
     choices->addStretch();
@@ -694,8 +684,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
     LessonsTable = new QTableWidget(lessons);
     LessonsTable->setObjectName(QStringLiteral("SZGitter"));
     readOnly(LessonsTable);
-    LessonsAtCell = new QListWidget(lessons);
-    LessonsAtCell->setObjectName(QStringLiteral("SZListe"));
+    LessonsAtCell = makeList(lessons, "SZListe");
     lessonRow->addWidget(LessonsTable, 3);
     lessonRow->addWidget(LessonsAtCell, 1);
     ll->addLayout(lessonRow, 1);
@@ -712,19 +701,14 @@ QWidget* TUvAnalyse::buildStatisticsPage()
         LessonsAtCell->clear();
         if (r < 1 || c < 2)
             return;
-        StatisticsSets sets = AllStatisticsSets(m_plan);
-        sets.teachers = m_sets.statTeachers;
-        sets.classes = m_sets.statClasses;
-        sets.subjects = m_sets.statSubjects;
+        const StatisticsSets sets = StatisticsSetsOf(m_plan, m_sets, SupervisedCheck->isChecked());
         for (const std::string& line : LessonsAtDayPeriod(m_plan, sets, lessonMode(), pupilChoice(),
                                                           static_cast<std::size_t>(r), static_cast<std::size_t>(c - 1)))
             LessonsAtCell->addItem(q(line));
     });
     StatisticsPages->addWidget(lessons);
 
-    auto* rooms = new QWidget;
-    rooms->setObjectName(QStringLiteral("RaumStatTab"));
-    auto* rl = new QVBoxLayout(rooms);
+    auto [rooms, rl] = newPage<QVBoxLayout>("RaumStatTab");
     RoomTable = new QTableWidget(rooms);
     RoomTable->setObjectName(QStringLiteral("RaumGitter"));
     readOnly(RoomTable);
@@ -752,13 +736,13 @@ QWidget* TUvAnalyse::buildPlanPanel()
 
 void TUvAnalyse::embedTeachersInCouplings()
 {
-    if (m_embeddedEditor || !g_embedder)
+    if (m_embeddedEditor)
         return;
-    m_embeddedEditor = g_embedder(TeachersInCouplingsPage, m_plan, m_sets.sharedClasses, m_sets.sharedSubjects);
-    if (!m_embeddedEditor)
-        return;
-    TeachersInCouplingsNote->hide();
-    static_cast<QVBoxLayout*>(TeachersInCouplingsPage->layout())->insertWidget(0, m_embeddedEditor, 1);
+    // The editor starts on every class and no subject; the user picks subjects in the filter.
+    TAuswahlMenge classes{};
+    FillSet(classes);
+    m_embeddedEditor = ShowTeachersInCouplings(m_plan, TeachersInCouplingsPage, 1, TAuswahlMenge{}, classes, false, false);
+    TeachersInCouplingsNote->setVisible(!m_embeddedEditor);
 }
 
 // --- pages
@@ -857,8 +841,7 @@ void TUvAnalyse::runAction(const AnalysisPageRecord& record)
     case AnalysisPage::UrgentUnits: RefreshUrgentUnits(); break;
     case AnalysisPage::TeachersInCouplings:
         embedTeachersInCouplings();
-        if (m_embeddedEditor)
-            BroadcastFormMessage(MsgLKopp, 1, 0);
+        BroadcastFormMessage(MsgLKopp, 1, 0);
         break;
     default: break; // evaluations, parameters and the coupling chains compute on their buttons
     }
@@ -988,13 +971,7 @@ void TUvAnalyse::RefreshPossibleSubjects()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
     m_rowClasses = PlannabilityRows(m_plan, m_sets.plannabilityClasses);
-    CellOptions options;
-    options.subjectCount = CellChecks[0]->isChecked();
-    options.subjectNames = CellChecks[1]->isChecked();
-    options.teacherCount = CellChecks[2]->isChecked();
-    options.teacherNames = CellChecks[3]->isChecked();
-    options.forcedSubjects = CellChecks[4]->isChecked();
-    options.freeDays = CellChecks[5]->isChecked();
+    const CellOptions options = cellOptions();
     const QSignalBlocker quiet(PossibleGrid);
     PossibleGrid->clear();
     PossibleGrid->setRowCount(static_cast<int>(m_rowClasses.size()) + 1);
@@ -1021,6 +998,18 @@ void TUvAnalyse::RefreshPossibleSubjects()
     }
 }
 
+CellOptions TUvAnalyse::cellOptions() const
+{
+    CellOptions options;
+    options.subjectCount = CellChecks[0]->isChecked();
+    options.subjectNames = CellChecks[1]->isChecked();
+    options.teacherCount = CellChecks[2]->isChecked();
+    options.teacherNames = CellChecks[3]->isChecked();
+    options.forcedSubjects = CellChecks[4]->isChecked();
+    options.freeDays = CellChecks[5]->isChecked();
+    return options;
+}
+
 // Each day column takes (width - 7) / (days + 1), the class column the rest minus 30.
 void TUvAnalyse::sizePossibleColumns()
 {
@@ -1040,13 +1029,7 @@ void TUvAnalyse::PossibleCellClicked(int row, int col)
         return;
     const std::size_t k = m_rowClasses[static_cast<std::size_t>(row - 1)];
     ShowPlan(1, static_cast<int>(k));
-    CellOptions options;
-    options.subjectCount = CellChecks[0]->isChecked();
-    options.subjectNames = CellChecks[1]->isChecked();
-    options.teacherCount = CellChecks[2]->isChecked();
-    options.teacherNames = CellChecks[3]->isChecked();
-    options.forcedSubjects = CellChecks[4]->isChecked();
-    options.freeDays = CellChecks[5]->isChecked();
+    const CellOptions options = cellOptions();
     CellMemo->setPlainText(q(PlannabilityCellText(m_plan, k, static_cast<std::size_t>(col), options, true)));
 }
 
@@ -1086,19 +1069,15 @@ void TUvAnalyse::UrgentUnitClicked(int row)
     markUrgentSlots();
 }
 
-void TUvAnalyse::UrgentClassClicked(int row)
-{
-    if (row < 0 || static_cast<std::size_t>(row) >= m_urgentClassNumbers.size())
-        return;
-    ShowPlan(1, static_cast<int>(m_urgentClassNumbers[static_cast<std::size_t>(row)]));
-    markUrgentSlots();
-}
+void TUvAnalyse::UrgentClassClicked(int row) { showUrgentPlan(1, m_urgentClassNumbers, row); }
 
-void TUvAnalyse::UrgentTeacherClicked(int row)
+void TUvAnalyse::UrgentTeacherClicked(int row) { showUrgentPlan(2, m_urgentTeacherNumbers, row); }
+
+void TUvAnalyse::showUrgentPlan(int kind, const std::vector<std::size_t>& numbers, int row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_urgentTeacherNumbers.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= numbers.size())
         return;
-    ShowPlan(2, static_cast<int>(m_urgentTeacherNumbers[static_cast<std::size_t>(row)]));
+    ShowPlan(kind, static_cast<int>(numbers[static_cast<std::size_t>(row)]));
     markUrgentSlots();
 }
 
@@ -1119,10 +1098,7 @@ void TUvAnalyse::markUrgentSlots()
 
 void TUvAnalyse::RunParameterTestCommand()
 {
-    int test = 0;
-    for (int i = 0; i < 3; ++i)
-        if (ParameterTests[static_cast<std::size_t>(i)]->isChecked())
-            test = i;
+    const int test = checkedIndex(ParameterTests, 0);
     const int limit = PupilLimitFromText(platform::fromQString(PupilLimitEdit->text()));
     fillLines(*ParameterList, RunParameterTest(m_plan, test, limit, m_sets.defaults[0]));
 }
@@ -1165,6 +1141,13 @@ void TUvAnalyse::refreshChainViews()
         fillChainView(*ConflictGridView, page.conflictGrid());
 }
 
+void TUvAnalyse::showChainGrids()
+{
+    const CouplingChainPage& page = CouplingChainPageState();
+    fillChainView(*ChainGridView, page.chainGrid());
+    fillChainView(*ConflictGridView, page.conflictGrid());
+}
+
 void TUvAnalyse::DetermineCouplingsCommand()
 {
     CouplingChainPage& page = CouplingChainPageState();
@@ -1175,6 +1158,11 @@ void TUvAnalyse::DetermineCouplingsCommand()
         CouplingList->addItem(q(line));
     CouplingMemberList->clear();
     ImprovementList->clear();
+    clearChainGrids();
+}
+
+void TUvAnalyse::clearChainGrids()
+{
     ChainGridView->ResizeAndClear(5, 5, true);
     ConflictGridView->ResizeAndClear(4, 4, true);
 }
@@ -1213,8 +1201,7 @@ void TUvAnalyse::CouplingLineDoubleClicked(int row)
     runChainSearch([&](const ChainSearchHooks& hooks) { page.ChainsThrough(m_plan, static_cast<std::size_t>(row), hooks); });
     if (m_closeAfterSearch)
         return;
-    fillChainView(*ChainGridView, page.chainGrid());
-    fillChainView(*ConflictGridView, page.conflictGrid());
+    showChainGrids();
 }
 
 void TUvAnalyse::ComputeGroupsCommand()
@@ -1231,8 +1218,7 @@ void TUvAnalyse::ComputeGroupsCommand()
     });
     if (m_closeAfterSearch)
         return;
-    fillChainView(*ChainGridView, page.chainGrid());
-    fillChainView(*ConflictGridView, page.conflictGrid());
+    showChainGrids();
 }
 
 void TUvAnalyse::ChainCellClicked(int row, int col)
@@ -1241,8 +1227,7 @@ void TUvAnalyse::ChainCellClicked(int row, int col)
     if (row < 0 || col < 0 || static_cast<std::size_t>(row) >= page.chainGrid().rows)
         return;
     page.ChainCellClicked(m_plan, static_cast<std::size_t>(row), static_cast<std::size_t>(col));
-    fillChainView(*ChainGridView, page.chainGrid());
-    fillChainView(*ConflictGridView, page.conflictGrid());
+    showChainGrids();
 }
 
 void TUvAnalyse::ConflictRowClicked(int row)
@@ -1274,23 +1259,11 @@ void TUvAnalyse::TeacherGroupsCommand()
 // --- statistics
 
 
-int TUvAnalyse::selectedTeacherHoursMode() const
-{
-    for (int i = 0; i < 4; ++i)
-        if (TeacherHoursModes[static_cast<std::size_t>(i)]->isChecked())
-            return i;
-    return 0;
-}
+int TUvAnalyse::selectedTeacherHoursMode() const { return checkedIndex(TeacherHoursModes, 0); }
 
 int TUvAnalyse::lessonMode() const { return LessonModes[1]->isChecked() ? 2 : 1; }
 
-int TUvAnalyse::pupilChoice() const
-{
-    for (int i = 0; i < 3; ++i)
-        if (PupilChoices[static_cast<std::size_t>(i)]->isChecked())
-            return i;
-    return 2;
-}
+int TUvAnalyse::pupilChoice() const { return checkedIndex(PupilChoices, 2); }
 
 void TUvAnalyse::RefreshTeacherHours()
 {
@@ -1354,6 +1327,7 @@ QTableWidget* TUvAnalyse::shownTable() const
     case AnalysisPage::TeacherHours: return TeacherHoursTable;
     case AnalysisPage::LessonsPerSlot: return LessonsTable;
     case AnalysisPage::Rooms: return RoomTable;
+    case AnalysisPage::TeachersInCouplings: return m_embeddedEditor ? m_embeddedEditor->LKoppgrid : nullptr;
     default: return nullptr;
     }
 }
@@ -1379,6 +1353,9 @@ std::vector<std::string> TUvAnalyse::OutputLines() const
     if (const TFListbox* list = shownList())
         return list->Texts();
     if (const QTableWidget* table = shownTable()) {
+        // The editor's grid without subjects holds only its title row.
+        if (m_embeddedEditor && table == m_embeddedEditor->LKoppgrid && table->rowCount() < 2)
+            return {};
         // A grid without any text (the room grid of an empty room set) writes nothing.
         const auto rows = tableRows(*table);
         const bool any = std::any_of(rows.begin(), rows.end(), [](const std::vector<std::string>& row) {
@@ -1402,17 +1379,12 @@ void TUvAnalyse::PrintCommand()
             PrintProtocolLines(list->Texts());
         return;
     }
-    platform::FileResult printed;
     if (const QTableWidget* table = shownTable()) {
         const bool portrait = table == TeacherHoursTable || table == LessonsTable;
-        printed = PrintStringGrid(snapshotOf(tableRows(*table)), portrait ? 0 : 1);
+        printGrid(snapshotOf(tableRows(*table)), portrait ? 0 : 1);
     } else if (const TFarbGrid_dyn* grid = shownColourGrid()) {
-        printed = PrintStringGrid(SnapshotOfGrid(*grid, false), 1);
-    } else {
-        return;
+        printGrid(SnapshotOfGrid(*grid, false), 1);
     }
-    if (!printed.ok)
-        ShowWarning(printed.error);
 }
 
 void TUvAnalyse::SaveTextCommand()
@@ -1452,7 +1424,8 @@ void TUvAnalyse::RunOptionCommand()
         name = table == PossibleGrid ? "korvaMglfaecher.xlsx"
                : table == TeacherHoursTable ? "korvaBudget.xlsx"
                : table == LessonsTable    ? "korvaSZGrid.xlsx"
-                                          : "korvaRaumgrid.xlsx";
+               : table == RoomTable       ? "korvaRaumgrid.xlsx"
+                                          : "korvaLKopp.xlsx";
     } else if (const TFarbGrid_dyn* chains = shownColourGrid()) {
         grid = SnapshotOfGrid(*chains, true);
         name = "korvaRaumgrid.xlsx";
@@ -1460,13 +1433,23 @@ void TUvAnalyse::RunOptionCommand()
         return;
     }
     if (OptionBox->currentIndex() == 1) {
-        const platform::FileResult printed = PrintStringGrid(grid, 1);
-        if (!printed.ok)
-            ShowWarning(printed.error);
+        printGrid(grid, 1);
         return;
     }
     // "Tabelle in Exceldatei speichern" keeps the workbook without opening it.
-    ExportGridToExcel(this, grid, "UVAnalyse", name, OptionBox->currentIndex() != 2);
+    const bool written = ExportGridToExcel(this, grid, "UVAnalyse", name, OptionBox->currentIndex() != 2);
+    // The coupling tables often go on paper as well; asked, so nobody gets an unwanted print.
+    const AnalysisPage shown = ShownPage();
+    if (written && (shown == AnalysisPage::TeachersInCouplings || shown == AnalysisPage::CouplingChains) &&
+        ConfirmYesNo("Die Tabelle zus\xE4tzlich drucken?"))
+        printGrid(grid, 1);
+}
+
+void TUvAnalyse::printGrid(const platform::GridSnapshot& grid, int orientation)
+{
+    const platform::FileResult printed = PrintStringGrid(grid, orientation);
+    if (!printed.ok)
+        ShowWarning(printed.error);
 }
 
 void TUvAnalyse::closeEvent(QCloseEvent* event)

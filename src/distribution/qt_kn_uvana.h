@@ -9,6 +9,7 @@
 #include "checks/analysis_window_logic.h"
 #include "checks/teaching_analysis.h"
 
+#include "platform/grid_snapshot.h"
 #include "platform/qt_form_window.h"
 
 #include <QDialog>
@@ -41,18 +42,12 @@ struct tdaten2;
 struct ChainGrid;
 struct ChainSearchHooks;
 class TFListbox;
+class TLKoppform;
 class TFarbGrid_dyn;
 class teinfachplan3;
 
 inline constexpr const char* kTeachingAnalysisWindowName = "TUvAnalyse";
 inline constexpr const char* kAnalysisTextSaveDialogName = "SaveDialog1";
-
-// The teachers-in-couplings editor embedded on its sub-page comes from another window family;
-// until one is installed the sub-page says so and its commands stay off.
-using TeachersInCouplingsEmbedder = std::function<QWidget*(QWidget* page, tdaten2& plan, TAuswahlMenge& classes,
-                                                           TAuswahlMenge& subjects)>;
-// Returns the one installed before.
-TeachersInCouplingsEmbedder SetTeachersInCouplingsEmbedder(TeachersInCouplingsEmbedder embedder);
 
 class TUvAnalyse : public platform::FormWindow<QDialog> {
 public:
@@ -147,7 +142,12 @@ public:
     TFListbox* ParameterList = nullptr;
     QStackedWidget* CouplingPages = nullptr;
     QWidget* TeachersInCouplingsPage = nullptr;
+    // Shown only when the editor could not be made (no memory for its copy of the plan).
     QLabel* TeachersInCouplingsNote = nullptr;
+    // The teachers-in-couplings editor on its sub-page; null when it could not be made.
+    TLKoppform* TeachersInCouplingsEditor() const { return m_embeddedEditor; }
+    // What the embedded editor last reported: 1 a change, 2 a take-over, 0 nothing yet.
+    int LastEditorMessage() const { return m_lastEditorMessage; }
     QListWidget* CouplingList = nullptr;
     QListWidget* CouplingMemberList = nullptr;
     QSpinBox* GroupCount = nullptr;
@@ -193,14 +193,23 @@ private:
     void fillLines(TFListbox& list, const AnalysisLines& lines);
     void showTags(std::uint32_t tag, const std::string& text);
     void markUrgentSlots();
+    // The plan of kind 1 (class) or 2 (teacher) for the row of one of the urgent unit's lists.
+    void showUrgentPlan(int kind, const std::vector<std::size_t>& numbers, int row);
+    CellOptions cellOptions() const;
     void sizePossibleColumns();
     void fillChainView(TFarbGrid_dyn& view, const ChainGrid& grid);
     void refreshChainViews();
-    // The teachers-in-couplings editor on its sub-page, once an embedder is installed.
+    // The chain and conflict grids of the page state.
+    void showChainGrids();
+    // Both back to their empty start sizes.
+    void clearChainGrids();
+    // Puts the teachers-in-couplings editor on its sub-page unless it is there already.
     void embedTeachersInCouplings();
     // Runs a chain search with the window closed to input; window messages go on meanwhile, and
     // closing the window then ends the search early.
     void runChainSearch(const std::function<void(const ChainSearchHooks&)>& search);
+    // Orientation 0 portrait, 1 landscape; a failure is told.
+    void printGrid(const platform::GridSnapshot& grid, int orientation);
     int selectedTeacherHoursMode() const;
     int lessonMode() const;
     int pupilChoice() const;
@@ -218,7 +227,7 @@ private:
     std::vector<UrgentUnit> m_urgent;
     std::size_t m_urgentEntry = 0;         // 1-based, 0 none
     std::vector<std::size_t> m_urgentClassNumbers, m_urgentTeacherNumbers;
-    QWidget* m_embeddedEditor = nullptr;
+    TLKoppform* m_embeddedEditor = nullptr;
     int m_lastEditorMessage = 0;
     std::array<int, 2> m_planNumbers{};
     // The buttons that choose the sub-pages of plannability, couplings and statistics.

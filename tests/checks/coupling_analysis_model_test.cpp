@@ -219,20 +219,25 @@ TEST(AnalysisWindowLogic, PageTableAndTheSetsEachFilterEdits)
     EXPECT_EQ(MainAnalysisPage(9), AnalysisPage::Evaluations);
 
     AnalysisSets sets = InitialAnalysisSets();
-    EXPECT_TRUE(IsSetEmpty(sets.sharedSubjects));
+    EXPECT_EQ(sets.sharedSubjects, nullptr);
     EXPECT_TRUE(IsSetFull(sets.chainClasses));
+    // Without the editor's pair its page edits the defaults; with it, the editor's own sets.
+    auto& d = sets.defaults;
+    EXPECT_EQ(AnalysisFilterSets(sets, 10), (std::array<TAuswahlMenge*, 6>{&d[0], &d[1], &d[2], &d[3], &d[4], &d[5]}));
+    TAuswahlMenge editorClasses{}, editorSubjects{};
+    sets.sharedClasses = &editorClasses;
+    sets.sharedSubjects = &editorSubjects;
     struct Case {
         int group;
         std::array<TAuswahlMenge*, 6> expected;
     };
-    auto& d = sets.defaults;
     const std::vector<Case> cases = {
         {1, {&sets.evalClasses, &sets.evalTeachers, &sets.evalSubjects, &d[3], &d[4], &d[5]}},
         {2, {&sets.plannabilityClasses, &d[1], &d[2], &d[3], &d[4], &d[5]}},
         {5, {&sets.statClasses, &sets.statTeachers, &d[2], &sets.statRooms, &d[4], &d[5]}},
         {7, {&d[0], &sets.statTeachers, &sets.statSubjects, &d[3], &d[4], &d[5]}},
         {9, {&d[0], &d[1], &d[2], &sets.statRooms, &sets.statSlots, &d[5]}},
-        {10, {&sets.sharedClasses, &d[1], &sets.sharedSubjects, &d[3], &d[4], &d[5]}},
+        {10, {&editorClasses, &d[1], &editorSubjects, &d[3], &d[4], &d[5]}},
         {11, {&sets.chainClasses, &sets.chainTeachers, &sets.chainSubjects, &d[3], &d[4], &d[5]}},
         {3, {&d[0], &d[1], &d[2], &d[3], &d[4], &d[5]}},
     };

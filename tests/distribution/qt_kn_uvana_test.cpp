@@ -2,6 +2,7 @@
 
 #include "basedata/unit_dialog_hooks.h"
 #include "checks/coupling_analysis_model.h"
+#include "distribution/qt_kn_lkopp.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_uv.h"
 #include "distribution/teacher_assignment.h"
@@ -13,6 +14,7 @@
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "planviews/view_services.h"
+#include "printing/qt_print.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/form_messages.h"
 #include "plandata/hour_counts.h"
@@ -30,11 +32,13 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -435,30 +439,133 @@ TEST_F(AnalysisWindowTest, TheTeachingLoadMenuRunsEvaluationsThere)
     FreeUndoRing();
 }
 
-// An installed teachers-in-couplings editor takes the sub-page, with the two shared sets.
-TEST_F(AnalysisWindowTest, TheTeachersInCouplingsEditorIsEmbeddedWithTheSharedSets)
+// The teachers-in-couplings editor lives on its sub-page; the page's class and subject filters
+// are the editor's own choice, and the output commands act on its grid.
+TEST_F(AnalysisWindowTest, TheTeachersInCouplingsEditorSharesItsChoiceAndItsGrid)
 {
-    int made = 0;
-    bool subjectsEmpty = false, classesFull = false;
-    const auto previous = SetTeachersInCouplingsEmbedder(
-        [&](QWidget* page, tdaten2&, TAuswahlMenge& classes, TAuswahlMenge& subjects) -> QWidget* {
-            ++made;
-            subjectsEmpty = IsSetEmpty(subjects);
-            classesFull = IsSetFull(classes);
-            auto* editor = new QLabel(QStringLiteral("Editor"), page);
-            editor->setObjectName(QStringLiteral("EmbeddedEditor"));
-            return editor;
-        });
+    std::size_t coupledUnit = 0;
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl && !coupledUnit; ++u)
+        if (plan.unit(u)->Kopplung != 0 && plan.unit(u)->Fach != 0)
+            coupledUnit = u;
+    ASSERT_NE(coupledUnit, 0u) << "the example school has couplings";
+
     TUvAnalyse& w = open(3);
     w.SelectSubPage(AnalysisPage::TeachersInCouplings);
-    EXPECT_EQ(made, 1);
-    EXPECT_TRUE(subjectsEmpty);
-    EXPECT_TRUE(classesFull);
+    TLKoppform* editor = w.TeachersInCouplingsEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->parentWidget(), w.TeachersInCouplingsPage);
+    EXPECT_EQ(editor->mode(), 1);
     EXPECT_FALSE(w.TeachersInCouplingsNote->isVisibleTo(&w));
-    ASSERT_NE(w.TeachersInCouplingsPage->findChild<QLabel*>(QStringLiteral("EmbeddedEditor")), nullptr);
-    // Its filters edit the shared sets.
-    EXPECT_EQ(w.FilterSets()[2], &w.Sets().sharedSubjects);
-    SetTeachersInCouplingsEmbedder(previous);
+    EXPECT_EQ(w.FilterSets()[0], &SharedCouplingClasses());
+    EXPECT_EQ(w.FilterSets()[2], &SharedCouplingSubjects());
+    EXPECT_TRUE(IsSetFull(SharedCouplingClasses()));
+    EXPECT_TRUE(IsSetEmpty(SharedCouplingSubjects()));
+    // No subject yet: only the title row, and nothing to write.
+    EXPECT_EQ(editor->LKoppgrid->rowCount(), 1);
+    EXPECT_TRUE(w.OutputLines().empty());
+    EXPECT_FALSE(w.SaveTextTo(dir / "leer.txt"));
+
+    // A plan change made while the page waits reaches the editor's copy when the page shows again.
+    const std::uint8_t pupils = plan.unit(coupledUnit)->Schuelerzahl;
+    plan.unit(coupledUnit)->Schuelerzahl = static_cast<std::uint8_t>(pupils + 1);
+    // The subject filter edits the editor's subjects, and the page is shown again.
+    TAuswahlMenge subject{};
+    IncludeSetMember(plan.unit(coupledUnit)->Fach, subject);
+    dialogs.answerModal("TKLR_ein", [&](void* window) {
+        auto& chooser = *static_cast<TKLR_ein*>(window);
+        chooser.SetWorkingSet(subject);
+        chooser.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return chooser.result();
+    });
+    w.EditFilter(2);
+    EXPECT_TRUE(IsSetMember(plan.unit(coupledUnit)->Fach, SharedCouplingSubjects()));
+    EXPECT_EQ(editor->working().unit(coupledUnit)->Schuelerzahl, pupils + 1);
+    plan.unit(coupledUnit)->Schuelerzahl = pupils;
+    const int rows = editor->LKoppgrid->rowCount();
+    ASSERT_GT(rows, 1) << "the editor rebuilt its grid for the subject";
+
+    ASSERT_TRUE(w.SaveTextTo(dir / "lkopp.txt"));
+    const std::vector<std::string> lines = fileLines(dir / "lkopp.txt");
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(rows));
+    std::string first;
+    for (int c = 0; c < editor->LKoppgrid->columnCount(); ++c)
+        first += text(*editor->LKoppgrid, 0, c) + ";";
+    EXPECT_EQ(lines[0], first);
+
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "lkopp.pdf").string()));
+    w.PrintCommand();
+    printer.setOutputFileName({});
+    EXPECT_TRUE(std::filesystem::exists(dir / "lkopp.pdf"));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+
+    // What the editor reports is only recorded.
+    BroadcastFormMessage(MsgUVAnalyse, 253, 1);
+    EXPECT_EQ(w.LastEditorMessage(), 1);
+    EXPECT_EQ(w.ShownPage(), AnalysisPage::TeachersInCouplings);
+
+    // Escape inside the editor closes the whole window, never only the editor off its page.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor->LKoppgrid, &escape);
+    QApplication::processEvents();
+    EXPECT_EQ(TeachingAnalysisWindow(), nullptr);
+}
+
+// After the workbook of a coupling page the window offers to print the table too; a cancelled
+// workbook asks nothing, and the background print needs no question.
+TEST_F(AnalysisWindowTest, TheCouplingPagesOfferASecondPrintAfterTheWorkbook)
+{
+    TUvAnalyse& w = open(3);
+    w.SelectSubPage(AnalysisPage::CouplingChains);
+    w.DetermineCouplingsCommand();
+    w.ComputeGroupsCommand();
+    ASSERT_FALSE(w.OutputLines().empty());
+    QPrinter& printer = ProgramPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    struct Case {
+        const char* name;
+        int option;
+        bool saveWorkbook;
+        platform::Button answer; // None: no question expected
+        bool printed;
+    };
+    const Case cases[] = {
+        {"yes", 2, true, platform::Button::Yes, true},
+        {"no", 2, true, platform::Button::No, false},
+        {"cancelled", 2, false, platform::Button::None, false},
+        {"background", 1, false, platform::Button::None, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path pdf = dir / (std::string(c.name) + ".pdf");
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        if (c.option != 1)
+            dialogs.answerModal("ExcelExportDatei", [&](void* d) {
+                auto* dialog = static_cast<QFileDialog*>(d);
+                dialog->selectFile(QString::fromStdString((dir / (std::string(c.name) + ".xlsx")).string()));
+                return static_cast<int>(c.saveWorkbook ? QDialog::Accepted : QDialog::Rejected);
+            });
+        if (c.answer != platform::Button::None)
+            dialogs.answer(c.answer, "zus\xE4tzlich drucken");
+        const std::size_t asked = dialogs.messages().size();
+        w.OptionBox->setCurrentIndex(c.option);
+        w.RunOptionCommand();
+        EXPECT_EQ(dialogs.messages().size(), asked + (c.answer != platform::Button::None ? 1u : 0u));
+        EXPECT_EQ(std::filesystem::exists(pdf), c.printed);
+        EXPECT_EQ(std::filesystem::exists(dir / (std::string(c.name) + ".xlsx")), c.saveWorkbook);
+    }
+    printer.setOutputFileName({});
+    // The other grid pages ask nothing after their workbook.
+    w.SelectSubPage(AnalysisPage::Rooms);
+    dialogs.answerModal("ExcelExportDatei", [&](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString((dir / "raeume.xlsx").string()));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    const std::size_t asked = dialogs.messages().size();
+    w.OptionBox->setCurrentIndex(2);
+    w.RunOptionCommand();
+    EXPECT_EQ(dialogs.messages().size(), asked);
 }
 
 // The teaching-load window reaches the window by message.
