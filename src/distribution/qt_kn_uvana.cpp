@@ -1425,14 +1425,15 @@ void TUvAnalyse::RunOptionCommand()
                : table == TeacherHoursTable ? "korvaBudget.xlsx"
                : table == LessonsTable    ? "korvaSZGrid.xlsx"
                : table == RoomTable       ? "korvaRaumgrid.xlsx"
-                                          : "korvaLKopp.xlsx";
+                                          : "";
     } else if (const TFarbGrid_dyn* chains = shownColourGrid()) {
         grid = SnapshotOfGrid(*chains, true);
         name = "korvaRaumgrid.xlsx";
     } else {
         return;
     }
-    if (OptionBox->currentIndex() == 1) {
+    // The teachers-in-couplings page has no workbook; its grid only goes on paper.
+    if (OptionBox->currentIndex() == 1 || name.empty()) {
         printGrid(grid, 1);
         return;
     }
