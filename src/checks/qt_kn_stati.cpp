@@ -53,6 +53,15 @@ constexpr const char* kManualPage = "k_statistik.html";
 
 QString q(const std::string& text) { return platform::toQString(text); }
 
+// The lesson units the user picks for a sports line; none when the choice is cancelled.
+TAuswahlMenge pickedUnits(tdaten2& plan)
+{
+    TAuswahlMenge units{};
+    if (!SelectLessonUnits(plan, units))
+        units = TAuswahlMenge{};
+    return units;
+}
+
 QTableWidget* newGrid(QWidget* parent, const char* name)
 {
     auto* grid = new QTableWidget(parent);
@@ -502,9 +511,7 @@ void TStatistikform::lessonsCellClicked(int row, int column)
 
 void TStatistikform::basicSportsCommand()
 {
-    TAuswahlMenge units{};
-    if (!SelectLessonUnits(m_plan, units))
-        units = TAuswahlMenge{};
+    const TAuswahlMenge units = pickedUnits(m_plan);
     m_sports.setBasic(m_plan, units);
     BasissportLabel->setText(q(m_sports.basicText()));
     if (const auto index = m_sports.indexAfterBasic())
@@ -513,9 +520,7 @@ void TStatistikform::basicSportsCommand()
 
 void TStatistikform::additionalSportsCommand()
 {
-    TAuswahlMenge units{};
-    if (!SelectLessonUnits(m_plan, units))
-        units = TAuswahlMenge{};
+    const TAuswahlMenge units = pickedUnits(m_plan);
     m_sports.setAdditional(m_plan, units);
     DiffsportLabel->setText(q(m_sports.additionalText()));
     IndexLabel->setText(q(m_sports.indexAfterAdditional()));
