@@ -716,12 +716,16 @@ bool EditTeachersInCouplings(tdaten2& plan, const TAuswahlMenge& subjects, const
 TLKoppform* ShowTeachersInCouplings(tdaten2& plan, QWidget* host, int mode, const TAuswahlMenge& subjects,
                                     const TAuswahlMenge& classes, bool uncoupled, bool morning)
 {
+    if (mode != 0 && mode != 1)
+        return nullptr;
+    g_subjects = subjects;
+    g_classes = classes;
+    // Mode 0 is the modal window over the active one, mode 1 the page embedded in `host`.
+    QWidget* owner = mode == 0 ? QApplication::activeWindow() : host;
+    std::unique_ptr<TLKoppform> window = TLKoppform::create(owner, plan, mode, uncoupled, morning);
+    if (!window)
+        return nullptr;
     if (mode == 0) {
-        g_subjects = subjects;
-        g_classes = classes;
-        std::unique_ptr<TLKoppform> window = TLKoppform::create(QApplication::activeWindow(), plan, 0, uncoupled, morning);
-        if (!window)
-            return nullptr;
         window->setModal(true);
         platform::ModalRequest request;
         request.name = kTeachersInCouplingsName;
@@ -730,13 +734,6 @@ TLKoppform* ShowTeachersInCouplings(tdaten2& plan, QWidget* host, int mode, cons
         platform::dialogs().modal(request);
         return nullptr;
     }
-    if (mode != 1)
-        return nullptr;
-    g_subjects = subjects;
-    g_classes = classes;
-    std::unique_ptr<TLKoppform> window = TLKoppform::create(host, plan, 1, uncoupled, morning);
-    if (!window)
-        return nullptr;
     TLKoppform* embedded = window.release();
     embedded->setWindowFlags(Qt::Widget);
     if (host) {
