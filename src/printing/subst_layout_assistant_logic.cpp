@@ -234,28 +234,7 @@ bool SubstLayoutAssistantLogic::setHeading(bool on)
     const SubstSection* s = section();
     if (!s || on == (s->heading != 0))
         return false;
-    const int keep = m_current;
-    if (on) {
-        const int at = s->element + 1;
-        const int width = m_layout.element(s->element)->XSizeMax;
-        if (!InsertFormatElement(m_layout, at, kArtTextfeld))
-            return false;
-        tvformatelement2& h = *m_layout.element(at);
-        h.Mutter = static_cast<std::int16_t>(s->element);
-        h.XSizeMin = h.XSizeMax = static_cast<std::int16_t>(width);
-        h.PosBezug = 8;
-        setHeight(h, 60);
-        h.W_art = 2;
-        h.XBezug = 0;
-        h.YBezug = 0;
-    } else {
-        DeleteElementSubtree(m_layout, s->heading);
-    }
-    m_modified = true;
-    analyse();
-    m_current = keep;
-    collectColumns();
-    return true;
+    return setBandText(on, s->element, s->heading, s->element + 1, 0);
 }
 
 bool SubstLayoutAssistantLogic::setFooter(bool on)
@@ -263,22 +242,26 @@ bool SubstLayoutAssistantLogic::setFooter(bool on)
     const SubstSection* s = section();
     if (!s || s->type == 1 || !s->list || on == (s->footer != 0))
         return false;
+    return setBandText(on, s->element, s->footer, subtreeEnd(m_layout, s->element) + 1, 1);
+}
+
+bool SubstLayoutAssistantLogic::setBandText(bool on, int sectionElement, int existing, int at, std::uint8_t yBezug)
+{
     const int keep = m_current;
     if (on) {
-        const int at = subtreeEnd(m_layout, s->element) + 1;
-        const int width = m_layout.element(s->element)->XSizeMax;
+        const int width = m_layout.element(sectionElement)->XSizeMax;
         if (!InsertFormatElement(m_layout, at, kArtTextfeld))
             return false;
-        tvformatelement2& f = *m_layout.element(at);
-        f.Mutter = static_cast<std::int16_t>(s->element);
-        f.XSizeMin = f.XSizeMax = static_cast<std::int16_t>(width);
-        f.PosBezug = 8;
-        setHeight(f, 60);
-        f.W_art = 2;
-        f.XBezug = 0;
-        f.YBezug = 1;
+        tvformatelement2& t = *m_layout.element(at);
+        t.Mutter = static_cast<std::int16_t>(sectionElement);
+        t.XSizeMin = t.XSizeMax = static_cast<std::int16_t>(width);
+        t.PosBezug = 8;
+        setHeight(t, 60);
+        t.W_art = 2;
+        t.XBezug = 0;
+        t.YBezug = yBezug;
     } else {
-        DeleteElementSubtree(m_layout, s->footer);
+        DeleteElementSubtree(m_layout, existing);
     }
     m_modified = true;
     analyse();
