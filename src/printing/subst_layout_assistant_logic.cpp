@@ -35,17 +35,6 @@ WizardSizeRow row(int value, int maximum)
     return r;
 }
 
-int subtreeEnd(const tdruckformat2& layout, int index)
-{
-    int end = index;
-    for (int i = index + 1; i <= layout.Count; ++i) {
-        if (!IsElementDescendant(layout, index, i))
-            break;
-        end = i;
-    }
-    return end;
-}
-
 void setWidth(tvformatelement2& e, int width) { e.XSizeMin = e.XSizeMax = clamp16(width); }
 void setHeight(tvformatelement2& e, int height) { e.YSizeMin = e.YSizeMax = clamp16(height); }
 
@@ -147,7 +136,7 @@ void SubstLayoutAssistantLogic::selectSection(int n)
         if (FindChildElement(m_layout, s->list, s->list, kArtTextfeld) <= 0) {
             // Lists made elsewhere may keep their heading in the list itself; it moves into a
             // text field of its own, which the column pages edit.
-            const int at = subtreeEnd(m_layout, s->list) + 1;
+            const int at = ElementSubtreeEnd(m_layout, s->list) + 1;
             if (InsertFormatElement(m_layout, at, kArtTextfeld)) {
                 tvformatelement2& list = *m_layout.element(s->list);
                 tvformatelement2& t = *m_layout.element(at);
@@ -242,7 +231,7 @@ bool SubstLayoutAssistantLogic::setFooter(bool on)
     const SubstSection* s = section();
     if (!s || s->type == 1 || !s->list || on == (s->footer != 0))
         return false;
-    return setBandText(on, s->element, s->footer, subtreeEnd(m_layout, s->element) + 1, 1);
+    return setBandText(on, s->element, s->footer, ElementSubtreeEnd(m_layout, s->element) + 1, 1);
 }
 
 bool SubstLayoutAssistantLogic::setBandText(bool on, int sectionElement, int existing, int at, std::uint8_t yBezug)
@@ -470,7 +459,7 @@ bool SubstLayoutAssistantLogic::insertColumnAfter()
     const tvformatelement2 rowCopy = *m_layout.element(rowHead);
     const tvformatelement2 listCopy = *m_layout.element(list);
     const int after = m_column == 1 ? rowHead : current.heading;
-    const int at = subtreeEnd(m_layout, after) + 1;
+    const int at = ElementSubtreeEnd(m_layout, after) + 1;
     tvformatelement2 head;
     tvformatelement2 cell;
     if (m_column > 1) {
