@@ -1,6 +1,7 @@
 #include "checks/qt_kn_stati.h"
 
 #include "checks/qt_kn_vfilt.h"
+#include "planviews/qt_choice_label.h"
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
@@ -52,31 +53,14 @@ constexpr const char* kManualPage = "k_statistik.html";
 
 QString q(const std::string& text) { return platform::toQString(text); }
 
-// A label that opens its choice on a double click, as the labels of the selection column do.
-class ChoiceLabel : public QLabel {
-public:
-    ChoiceLabel(QWidget* parent, const char* name, std::function<void()> onDouble)
-        : QLabel(parent), m_onDouble(std::move(onDouble))
-    {
-        setObjectName(QString::fromLatin1(name));
-        setWordWrap(true);
-        setFrameShape(QFrame::Panel);
-        setFrameShadow(QFrame::Sunken);
-        setStyleSheet(QStringLiteral("background: #FFFBF0;"));
-        setMinimumHeight(fontMetrics().height() * 2 + 6);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent*) override
-    {
-        if (m_onDouble)
-            m_onDouble();
-    }
-
-private:
-    std::function<void()> m_onDouble;
-};
+// The lesson units the user picks for a sports line; none when the choice is cancelled.
+TAuswahlMenge pickedUnits(tdaten2& plan)
+{
+    TAuswahlMenge units{};
+    if (!SelectLessonUnits(plan, units))
+        units = TAuswahlMenge{};
+    return units;
+}
 
 QTableWidget* newGrid(QWidget* parent, const char* name)
 {
@@ -164,13 +148,13 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     hint->setWordWrap(true);
     choiceLayout->addWidget(hint);
     choiceLayout->addWidget(new QLabel(q("Lehrkr\xE4" "fte"), choice));
-    LehrerLabel = new ChoiceLabel(choice, "LehrerLabel", [this] { chooseSet(2); });
+    LehrerLabel = NewChoiceLabel(choice, "LehrerLabel", [this] { chooseSet(2); });
     choiceLayout->addWidget(LehrerLabel);
     choiceLayout->addWidget(new QLabel(QStringLiteral("Klassen"), choice));
-    KlassenLabel = new ChoiceLabel(choice, "KlassenLabel", [this] { chooseSet(1); });
+    KlassenLabel = NewChoiceLabel(choice, "KlassenLabel", [this] { chooseSet(1); });
     choiceLayout->addWidget(KlassenLabel);
     choiceLayout->addWidget(new QLabel(q("F\xE4" "cher"), choice));
-    FaecherLabel = new ChoiceLabel(choice, "FaecherLabel", [this] { chooseSet(4); });
+    FaecherLabel = NewChoiceLabel(choice, "FaecherLabel", [this] { chooseSet(4); });
     choiceLayout->addWidget(FaecherLabel);
     leftLayout->addWidget(choice);
 
@@ -305,13 +289,13 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     RaumGroup = new QGroupBox(q(RoomChoiceCaption(m_sets.rooms)), roomPage);
     RaumGroup->setObjectName(QStringLiteral("RaumGroup"));
     auto* roomGroupLayout = new QVBoxLayout(RaumGroup);
-    RaumLabel = new ChoiceLabel(RaumGroup, "RaumLabel", [this] { chooseSet(3); });
+    RaumLabel = NewChoiceLabel(RaumGroup, "RaumLabel", [this] { chooseSet(3); });
     roomGroupLayout->addWidget(RaumLabel);
     roomSide->addWidget(RaumGroup);
     auto* timeGroup = new QGroupBox(QStringLiteral("Zeitauswahl"), roomPage);
     timeGroup->setObjectName(QStringLiteral("ZeitGroup"));
     auto* timeLayout = new QVBoxLayout(timeGroup);
-    ZeitLabel = new ChoiceLabel(timeGroup, "ZeitLabel", [this] { chooseSet(130); });
+    ZeitLabel = NewChoiceLabel(timeGroup, "ZeitLabel", [this] { chooseSet(130); });
     timeLayout->addWidget(ZeitLabel);
     roomSide->addWidget(timeGroup);
     FreieStundenButton = new QPushButton(QStringLiteral("Freie Stunden anzeigen"), roomPage);
@@ -527,9 +511,7 @@ void TStatistikform::lessonsCellClicked(int row, int column)
 
 void TStatistikform::basicSportsCommand()
 {
-    TAuswahlMenge units{};
-    if (!SelectLessonUnits(m_plan, units))
-        units = TAuswahlMenge{};
+    const TAuswahlMenge units = pickedUnits(m_plan);
     m_sports.setBasic(m_plan, units);
     BasissportLabel->setText(q(m_sports.basicText()));
     if (const auto index = m_sports.indexAfterBasic())
@@ -538,9 +520,7 @@ void TStatistikform::basicSportsCommand()
 
 void TStatistikform::additionalSportsCommand()
 {
-    TAuswahlMenge units{};
-    if (!SelectLessonUnits(m_plan, units))
-        units = TAuswahlMenge{};
+    const TAuswahlMenge units = pickedUnits(m_plan);
     m_sports.setAdditional(m_plan, units);
     DiffsportLabel->setText(q(m_sports.additionalText()));
     IndexLabel->setText(q(m_sports.indexAfterAdditional()));

@@ -2,6 +2,7 @@
 
 #include "distribution/supervised_lessons.h"
 #include "distribution/teacher_wishes.h"
+#include "planviews/qt_choice_label.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
@@ -76,25 +77,14 @@ QColor colourOf(std::uint32_t bgr)
 }
 
 // A label that reports a double click: the filter labels are edited that way.
-class ClickLabel : public QLabel {
-public:
-    ClickLabel(QWidget* parent, std::function<void()> onDouble) : QLabel(parent), m_onDouble(std::move(onDouble))
-    {
-        setWordWrap(true);
-        setFrameShape(QFrame::StyledPanel);
-        setToolTip(QStringLiteral("Bearbeiten mit Doppelklick"));
-    }
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent*) override
-    {
-        if (m_onDouble)
-            m_onDouble();
-    }
-
-private:
-    std::function<void()> m_onDouble;
-};
+DoubleClickLabel* clickLabel(QWidget* parent, std::function<void()> onDouble)
+{
+    auto* label = new DoubleClickLabel(parent, std::move(onDouble));
+    label->setWordWrap(true);
+    label->setFrameShape(QFrame::StyledPanel);
+    label->setToolTip(QStringLiteral("Bearbeiten mit Doppelklick"));
+    return label;
+}
 
 QSpinBox* spin(QWidget* parent, const char* name, int low, int high, int value)
 {
@@ -178,7 +168,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
 
     auto* collisionBox = new QGroupBox(QStringLiteral("Erlaubte Kollisionen"), left);
     auto* collisionLayout = new QVBoxLayout(collisionBox);
-    sonder_label = new ClickLabel(collisionBox, [this] {
+    sonder_label = clickLabel(collisionBox, [this] {
         TAuswahlMenge set = m_logic.specialHours;
         if (SelectEntitySetOwned(this, m_logic.plan(), set, EntityKind::SpecialHours)) {
             m_logic.setSpecialHours(set);
@@ -241,7 +231,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     filterLayout->setContentsMargins(0, 0, 0, 0);
     ClassesBox = new QGroupBox(QStringLiteral("Erlaubte Klassen (Bearbeiten mit Doppelklick)"), filters);
     auto* classLayout = new QGridLayout(ClassesBox);
-    Klassen_label = new ClickLabel(ClassesBox, [this] {
+    Klassen_label = clickLabel(ClassesBox, [this] {
         TAuswahlMenge set = m_logic.classes;
         if (SelectEntitySetOwned(this, m_logic.plan(), set, EntityKind::Classes)) {
             m_logic.classes = set;
@@ -260,7 +250,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     filterLayout->addWidget(ClassesBox, 3);
     SubjectsBox = new QGroupBox(q("Erlaubte F\xE4" "cher (Bearbeiten mit Doppelklick):"), filters);
     auto* subjectLayout = new QVBoxLayout(SubjectsBox);
-    faecher_label = new ClickLabel(SubjectsBox, [this] {
+    faecher_label = clickLabel(SubjectsBox, [this] {
         TAuswahlMenge set = m_logic.subjects;
         if (SelectEntitySetOwned(this, m_logic.plan(), set, EntityKind::Subjects)) {
             m_logic.subjects = set;
@@ -284,7 +274,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     filterLayout->addWidget(SubjectsBox, 2);
     TeachersBox = new QGroupBox(q("Erlaubte Lehrkr\xE4" "fte (Bearbeiten mit Doppelklick)"), filters);
     auto* teacherLayout = new QVBoxLayout(TeachersBox);
-    Lehrer_Label = new ClickLabel(TeachersBox, [this] {
+    Lehrer_Label = clickLabel(TeachersBox, [this] {
         TAuswahlMenge set = m_logic.teachers;
         if (SelectEntitySetOwned(this, m_logic.plan(), set, EntityKind::Teachers)) {
             m_logic.teachers = set;

@@ -2,6 +2,7 @@
 
 #include "basedata/replace_units.h"
 #include "basedata/unit_dialog_hooks.h"
+#include "planviews/qt_choice_label.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
@@ -49,32 +50,6 @@ QString q(const std::string& text) { return platform::toQString(text); }
 
 TAuswahlMenge g_subjects{};
 TAuswahlMenge g_classes{};
-
-// A label that opens its choice on a double click.
-class ChoiceLabel : public QLabel {
-public:
-    ChoiceLabel(QWidget* parent, const char* name, std::function<void()> onDouble)
-        : QLabel(parent), m_onDouble(std::move(onDouble))
-    {
-        setObjectName(QString::fromLatin1(name));
-        setWordWrap(true);
-        setFrameShape(QFrame::Panel);
-        setFrameShadow(QFrame::Sunken);
-        setStyleSheet(QStringLiteral("background: #FFFBF0;"));
-        setMinimumHeight(fontMetrics().height() * 2 + 6);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent*) override
-    {
-        if (m_onDouble)
-            m_onDouble();
-    }
-
-private:
-    std::function<void()> m_onDouble;
-};
 
 // Draws the 2-pixel black line before the first column of each day of the week table.
 class DayLineDelegate : public QStyledItemDelegate {
@@ -148,11 +123,11 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
     choice->setContentsMargins(0, 0, 0, 0);
     auto* subjectBox = new QVBoxLayout;
     subjectBox->addWidget(new QLabel(q("F\xE4" "cherauswahl (Doppelklick)"), ChoicePanel));
-    FaecherLabel = new ChoiceLabel(ChoicePanel, "FaecherLabel", [this] { chooseSubjectsCommand(); });
+    FaecherLabel = NewChoiceLabel(ChoicePanel, "FaecherLabel", [this] { chooseSubjectsCommand(); });
     subjectBox->addWidget(FaecherLabel);
     auto* classBox = new QVBoxLayout;
     classBox->addWidget(new QLabel(QStringLiteral("Klassenauswahl (Doppelklick)"), ChoicePanel));
-    KlassenLabel = new ChoiceLabel(ChoicePanel, "KlassenLabel", [this] { chooseClassesCommand(); });
+    KlassenLabel = NewChoiceLabel(ChoicePanel, "KlassenLabel", [this] { chooseClassesCommand(); });
     classBox->addWidget(KlassenLabel);
     choice->addLayout(subjectBox, 1);
     choice->addLayout(classBox, 1);
@@ -754,12 +729,16 @@ bool EditTeachersInCouplings(tdaten2& plan, const TAuswahlMenge& subjects, const
 TLKoppform* ShowTeachersInCouplings(tdaten2& plan, QWidget* host, int mode, const TAuswahlMenge& subjects,
                                     const TAuswahlMenge& classes, bool uncoupled, bool morning)
 {
+    if (mode != 0 && mode != 1)
+        return nullptr;
+    g_subjects = subjects;
+    g_classes = classes;
+    // Mode 0 is the modal window over the active one, mode 1 the page embedded in `host`.
+    QWidget* owner = mode == 0 ? QApplication::activeWindow() : host;
+    std::unique_ptr<TLKoppform> window = TLKoppform::create(owner, plan, mode, uncoupled, morning);
+    if (!window)
+        return nullptr;
     if (mode == 0) {
-        g_subjects = subjects;
-        g_classes = classes;
-        std::unique_ptr<TLKoppform> window = TLKoppform::create(QApplication::activeWindow(), plan, 0, uncoupled, morning);
-        if (!window)
-            return nullptr;
         window->setModal(true);
         platform::ModalRequest request;
         request.name = kTeachersInCouplingsName;
@@ -768,13 +747,6 @@ TLKoppform* ShowTeachersInCouplings(tdaten2& plan, QWidget* host, int mode, cons
         platform::dialogs().modal(request);
         return nullptr;
     }
-    if (mode != 1)
-        return nullptr;
-    g_subjects = subjects;
-    g_classes = classes;
-    std::unique_ptr<TLKoppform> window = TLKoppform::create(host, plan, 1, uncoupled, morning);
-    if (!window)
-        return nullptr;
     TLKoppform* embedded = window.release();
     embedded->setWindowFlags(Qt::Widget);
     if (host) {

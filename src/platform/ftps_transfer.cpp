@@ -1,26 +1,19 @@
 #include "platform/ftps_transfer.h"
 
 #include "platform/cp1252.h"
+#include "platform/curl_tls.h"
 
 #include <curl/curl.h>
 
 #include <cctype>
 #include <cstdio>
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
-bool IsPlainHost(std::string_view host)
-{
-    if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.')
-        return false;
-    for (const char c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.')
-            return false;
-    return true;
-}
+using curl_tls::CurlDeleter;
+using curl_tls::IsPlainHostName;
 
 std::vector<std::string_view> Components(std::string_view folder)
 {
@@ -68,10 +61,6 @@ std::string FromServer(std::string_view name)
 {
     return cp1252::fromUtf8(std::string(name));
 }
-
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -205,7 +194,7 @@ std::string PercentEncode(std::string_view component)
 
 std::string FtpUrl(const FtpsAccount& account, std::string_view folder, std::string_view file)
 {
-    if (!IsPlainHost(account.host) || account.port < 1 || account.port > 65535 || !IsSafeRemoteFolder(folder))
+    if (!IsPlainHostName(account.host) || account.port < 1 || account.port > 65535 || !IsSafeRemoteFolder(folder))
         return {};
     if (!file.empty() && !IsSafePathComponent(file))
         return {};
@@ -288,8 +277,7 @@ struct FtpsConnection::Impl {
 
     CURL* prepare(const FtpsAccount& account, const std::string& url, char* errors, const FtpProgress* progress)
     {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        curl_tls::GlobalInit();
         if (!curl)
             curl.reset(curl_easy_init());
         CURL* c = curl.get();
@@ -297,20 +285,11 @@ struct FtpsConnection::Impl {
             return nullptr;
         // The handle keeps its connection between calls; only the options start afresh.
         curl_easy_reset(c);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
-        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         // Explicit TLS for the control and the data connection, or nothing at all.
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_tls::SetCheckedTls(c, {url, "ftp", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs},
+                                errors);
         curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
         curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!account.extraCaFile.empty())
-            curl_easy_setopt(c, CURLOPT_CAINFO, account.extraCaFile.c_str());
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account.connectTimeoutMs);
-        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account.timeoutMs);
         curl_easy_setopt(c, CURLOPT_USERNAME, account.user.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.c_str());
         if (!account.passive)
@@ -331,7 +310,7 @@ void FtpsConnection::Close() { m_impl->curl.reset(); }
 FtpResult FtpsConnection::Upload(const FtpsAccount& account, std::string_view folder, std::string_view name,
                                  const std::filesystem::path& local, const FtpProgress& progress)
 {
-    if (!IsPlainHost(account.host))
+    if (!IsPlainHostName(account.host))
         return Refused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
     if (!IsSafeRemoteFolder(folder))
         return Refused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");
@@ -364,7 +343,7 @@ FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_vi
                                       std::vector<std::string>& folders, const FtpProgress& progress)
 {
     folders.clear();
-    if (!IsPlainHost(account.host))
+    if (!IsPlainHostName(account.host))
         return Refused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
     if (!IsSafeRemoteFolder(folder))
         return Refused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");

@@ -1,6 +1,7 @@
 #include "platform/smtp_mail.h"
 
 #include "platform/cp1252.h"
+#include "platform/curl_tls.h"
 
 #include <curl/curl.h>
 
@@ -8,11 +9,13 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
-#include <mutex>
 
 namespace platform {
 
 namespace {
+
+using curl_tls::CurlDeleter;
+using curl_tls::IsPlainHostName;
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -38,17 +41,6 @@ bool IsPrintableAscii(std::string_view text)
 {
     for (const char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-            return false;
-    return true;
-}
-
-// A host name or an address of IPv4; nothing that could change what the URL means.
-bool IsPlainHostName(std::string_view host)
-{
-    if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.')
-        return false;
-    for (const char c : host)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.')
             return false;
     return true;
 }
@@ -126,9 +118,6 @@ std::string Explain(CURLcode code, const SmtpAccount& account, const char* detai
     return text + " (" + cp1252::fromUtf8(cause) + ")";
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct MimeDeleter {
     void operator()(curl_mime* m) const { curl_mime_free(m); }
 };
@@ -217,8 +206,7 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
             return Refused("Der Anhang " + a.file.string() + " kann nicht gelesen werden.");
     }
 
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    curl_tls::GlobalInit();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return Refused("Die Nachricht konnte nicht gesendet werden (kein Speicher).");
@@ -226,18 +214,9 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
     char errors[CURL_ERROR_SIZE] = {};
     const std::string scheme = account.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
     const std::string url = scheme + account.server + ":" + std::to_string(account.port);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    // Without encryption the password and the timetables would cross the network readable.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!account.extraCaFile.empty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, account.extraCaFile.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, account.connectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, account.timeoutMs);
+    // STARTTLS on smtp://, TLS from the start on smtps://; never plain text.
+    curl_tls::SetCheckedTls(c, {url, "smtp,smtps", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs},
+                            errors);
     if (account.proceed) {
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Proceed);

@@ -143,6 +143,17 @@ bool IsElementDescendant(const tdruckformat2& layout, int a, int c)
     return false;
 }
 
+int ElementSubtreeEnd(const tdruckformat2& layout, int index)
+{
+    int end = index;
+    for (int i = index + 1; i <= layout.Count; ++i) {
+        if (!IsElementDescendant(layout, index, i))
+            break;
+        end = i;
+    }
+    return end;
+}
+
 int FindChildElement(const tdruckformat2& layout, int mother, int start, std::uint8_t kind)
 {
     for (int i = std::max(start, -1) + 1; i <= layout.Count; ++i) {

@@ -22,6 +22,8 @@ int DeleteFormatElement(tdruckformat2& layout, int index);
 void DeleteElementSubtree(tdruckformat2& layout, int index);
 // An element is not its own descendant.
 bool IsElementDescendant(const tdruckformat2& layout, int ancestor, int candidate);
+// The last element of the subtree below `index`: the index itself when it has no daughters.
+int ElementSubtreeEnd(const tdruckformat2& layout, int index);
 // The lowest index above `start` of a daughter of the mother with the kind; -1 when none.
 int FindChildElement(const tdruckformat2& layout, int mother, int start, std::uint8_t kind);
 // Moves the element before the position, its descendants behind it, and renumbers the mothers.

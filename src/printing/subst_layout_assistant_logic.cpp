@@ -35,17 +35,6 @@ WizardSizeRow row(int value, int maximum)
     return r;
 }
 
-int subtreeEnd(const tdruckformat2& layout, int index)
-{
-    int end = index;
-    for (int i = index + 1; i <= layout.Count; ++i) {
-        if (!IsElementDescendant(layout, index, i))
-            break;
-        end = i;
-    }
-    return end;
-}
-
 void setWidth(tvformatelement2& e, int width) { e.XSizeMin = e.XSizeMax = clamp16(width); }
 void setHeight(tvformatelement2& e, int height) { e.YSizeMin = e.YSizeMax = clamp16(height); }
 
@@ -147,7 +136,7 @@ void SubstLayoutAssistantLogic::selectSection(int n)
         if (FindChildElement(m_layout, s->list, s->list, kArtTextfeld) <= 0) {
             // Lists made elsewhere may keep their heading in the list itself; it moves into a
             // text field of its own, which the column pages edit.
-            const int at = subtreeEnd(m_layout, s->list) + 1;
+            const int at = ElementSubtreeEnd(m_layout, s->list) + 1;
             if (InsertFormatElement(m_layout, at, kArtTextfeld)) {
                 tvformatelement2& list = *m_layout.element(s->list);
                 tvformatelement2& t = *m_layout.element(at);
@@ -234,28 +223,7 @@ bool SubstLayoutAssistantLogic::setHeading(bool on)
     const SubstSection* s = section();
     if (!s || on == (s->heading != 0))
         return false;
-    const int keep = m_current;
-    if (on) {
-        const int at = s->element + 1;
-        const int width = m_layout.element(s->element)->XSizeMax;
-        if (!InsertFormatElement(m_layout, at, kArtTextfeld))
-            return false;
-        tvformatelement2& h = *m_layout.element(at);
-        h.Mutter = static_cast<std::int16_t>(s->element);
-        h.XSizeMin = h.XSizeMax = static_cast<std::int16_t>(width);
-        h.PosBezug = 8;
-        setHeight(h, 60);
-        h.W_art = 2;
-        h.XBezug = 0;
-        h.YBezug = 0;
-    } else {
-        DeleteElementSubtree(m_layout, s->heading);
-    }
-    m_modified = true;
-    analyse();
-    m_current = keep;
-    collectColumns();
-    return true;
+    return setBandText(on, s->element, s->heading, s->element + 1, 0);
 }
 
 bool SubstLayoutAssistantLogic::setFooter(bool on)
@@ -263,22 +231,26 @@ bool SubstLayoutAssistantLogic::setFooter(bool on)
     const SubstSection* s = section();
     if (!s || s->type == 1 || !s->list || on == (s->footer != 0))
         return false;
+    return setBandText(on, s->element, s->footer, ElementSubtreeEnd(m_layout, s->element) + 1, 1);
+}
+
+bool SubstLayoutAssistantLogic::setBandText(bool on, int sectionElement, int existing, int at, std::uint8_t yBezug)
+{
     const int keep = m_current;
     if (on) {
-        const int at = subtreeEnd(m_layout, s->element) + 1;
-        const int width = m_layout.element(s->element)->XSizeMax;
+        const int width = m_layout.element(sectionElement)->XSizeMax;
         if (!InsertFormatElement(m_layout, at, kArtTextfeld))
             return false;
-        tvformatelement2& f = *m_layout.element(at);
-        f.Mutter = static_cast<std::int16_t>(s->element);
-        f.XSizeMin = f.XSizeMax = static_cast<std::int16_t>(width);
-        f.PosBezug = 8;
-        setHeight(f, 60);
-        f.W_art = 2;
-        f.XBezug = 0;
-        f.YBezug = 1;
+        tvformatelement2& t = *m_layout.element(at);
+        t.Mutter = static_cast<std::int16_t>(sectionElement);
+        t.XSizeMin = t.XSizeMax = static_cast<std::int16_t>(width);
+        t.PosBezug = 8;
+        setHeight(t, 60);
+        t.W_art = 2;
+        t.XBezug = 0;
+        t.YBezug = yBezug;
     } else {
-        DeleteElementSubtree(m_layout, s->footer);
+        DeleteElementSubtree(m_layout, existing);
     }
     m_modified = true;
     analyse();
@@ -487,7 +459,7 @@ bool SubstLayoutAssistantLogic::insertColumnAfter()
     const tvformatelement2 rowCopy = *m_layout.element(rowHead);
     const tvformatelement2 listCopy = *m_layout.element(list);
     const int after = m_column == 1 ? rowHead : current.heading;
-    const int at = subtreeEnd(m_layout, after) + 1;
+    const int at = ElementSubtreeEnd(m_layout, after) + 1;
     tvformatelement2 head;
     tvformatelement2 cell;
     if (m_column > 1) {

@@ -183,6 +183,9 @@ private:
     tvformatelement2* el(int index) { return index > 0 ? m_layout.element(index) : nullptr; }
     const tvformatelement2* el(int index) const { return index > 0 ? m_layout.element(index) : nullptr; }
     void collectColumns();
+    // Adds the section's heading (yBezug 0, at the top) or footer (yBezug 1, at the bottom): a text
+    // field across the section's width at `at`; or, with `on` false, deletes `existing`.
+    bool setBandText(bool on, int sectionElement, int existing, int at, std::uint8_t yBezug);
     void changed(bool differs)
     {
         if (differs)

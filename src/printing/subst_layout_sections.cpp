@@ -49,22 +49,10 @@ Rahmenlinie black(int width)
     return line;
 }
 
-// The last element of the subtree below `index` (the index itself without daughters).
-int subtreeEnd(const tdruckformat2& layout, int index)
-{
-    int end = index;
-    for (int i = index + 1; i <= layout.Count; ++i) {
-        if (!IsElementDescendant(layout, index, i))
-            break;
-        end = i;
-    }
-    return end;
-}
-
 // Appends an element of the kind as the last daughter of `mother`; its index, or 0.
 int appendDaughter(tdruckformat2& layout, int mother, std::uint8_t kind)
 {
-    const int at = subtreeEnd(layout, mother) + 1;
+    const int at = ElementSubtreeEnd(layout, mother) + 1;
     if (!InsertFormatElement(layout, at, kind))
         return 0;
     layout.element(at)->Mutter = static_cast<std::int16_t>(mother);
@@ -125,7 +113,7 @@ int AddSubstSection(tdruckformat2& layout, int position, bool after, int type)
     int at = 1;
     if (position >= 1 && position <= static_cast<int>(sections.size())) {
         const int element = sections[static_cast<std::size_t>(position - 1)].element;
-        at = after ? subtreeEnd(layout, element) + 1 : element;
+        at = after ? ElementSubtreeEnd(layout, element) + 1 : element;
     } else if (!sections.empty()) {
         at = layout.Count + 1;
     }

@@ -70,16 +70,49 @@ int MailPortFromText(const std::string& text)
     return port;
 }
 
-MailSettings ReadMailSettings(const tnewinifile& ini, const std::filesystem::path& programFolder)
+void ReadMailAccount(const tnewinifile& ini, MailAccountSettings& s)
 {
-    MailSettings s;
-    s.server = ini.ReadString(kMailSection, "Servername", kDefaultMailServer);
+    s.server = ini.ReadString(kMailSection, "Servername", s.server);
     s.user = ini.ReadString(kMailSection, "Benutzername", "");
     s.port = MailPortFromText(ini.ReadString(kMailSection, "Port", std::to_string(kDefaultMailPort)));
     s.auth = ini.ReadBool(kMailSection, "Auth", true);
     s.security = UpperCaseGerman(ini.ReadString(kMailSection, "Verschluesselung", "STARTTLS")) == "TLS"
                      ? platform::SmtpSecurity::Tls
                      : platform::SmtpSecurity::StartTls;
+    s.caFile = ini.ReadString(kMailSection, "Zertifikate", "");
+}
+
+void WriteMailAccount(tnewinifile& ini, const MailAccountSettings& s)
+{
+    ini.WriteString(kMailSection, "Servername", s.server);
+    ini.WriteString(kMailSection, "Benutzername", s.user);
+    ini.DeleteKey(kMailSection, "Passwort");
+    ini.WriteInteger(kMailSection, "Port", s.port);
+    ini.WriteBool(kMailSection, "Auth", s.auth);
+    ini.WriteString(kMailSection, "Verschluesselung", s.security == platform::SmtpSecurity::Tls ? "TLS" : "STARTTLS");
+    if (s.caFile.empty())
+        ini.DeleteKey(kMailSection, "Zertifikate");
+    else
+        ini.WriteString(kMailSection, "Zertifikate", s.caFile);
+}
+
+std::string ReadMailTemplate(const tnewinifile& ini, const char* key, const char* fallback)
+{
+    return TranslateFieldCodes(ini.ReadString(kMailSection, key, fallback), true);
+}
+
+void WriteMailTemplate(tnewinifile& ini, const char* key, const std::string& words)
+{
+    if (words.empty())
+        ini.DeleteKey(kMailSection, key);
+    else
+        ini.WriteString(kMailSection, key, TranslateFieldCodes(words, false));
+}
+
+MailSettings ReadMailSettings(const tnewinifile& ini, const std::filesystem::path& programFolder)
+{
+    MailSettings s;
+    ReadMailAccount(ini, s);
     s.senderName = ini.ReadString(kMailSection, "Absendername", kDefaultMailSenderName);
     s.subject = ini.ReadString(kMailSection, "Betreff", "");
     const std::string base = WithSlash(programFolder.string());
@@ -90,37 +123,21 @@ MailSettings ReadMailSettings(const tnewinifile& ini, const std::filesystem::pat
         s.tempFolder = temp;
     else
         s.tempFolder = (std::filesystem::path(base) / temp).lexically_normal().string();
-    s.startText = TranslateFieldCodes(ini.ReadString(kMailSection, "Starttext", kDefaultMailStartText), true);
-    s.endText = TranslateFieldCodes(ini.ReadString(kMailSection, "Endtext", kDefaultMailEndText), true);
+    s.startText = ReadMailTemplate(ini, "Starttext", kDefaultMailStartText);
+    s.endText = ReadMailTemplate(ini, "Endtext", kDefaultMailEndText);
     s.layout = ini.ReadString(kMailSection, "Druckformat", kDefaultMailLayout);
-    s.caFile = ini.ReadString(kMailSection, "Zertifikate", "");
     return s;
 }
 
 void WriteMailSettings(tnewinifile& ini, const MailSettings& s, const std::filesystem::path& programFolder)
 {
-    ini.WriteString(kMailSection, "Servername", s.server);
-    ini.WriteString(kMailSection, "Benutzername", s.user);
-    ini.DeleteKey(kMailSection, "Passwort");
-    ini.WriteInteger(kMailSection, "Port", s.port);
-    ini.WriteBool(kMailSection, "Auth", s.auth);
-    ini.WriteString(kMailSection, "Verschluesselung", s.security == platform::SmtpSecurity::Tls ? "TLS" : "STARTTLS");
+    WriteMailAccount(ini, s);
     ini.WriteString(kMailSection, "Absendername", s.senderName);
     ini.WriteString(kMailSection, "Betreff", s.subject);
     ini.WriteString(kMailSection, "TempPfad", MakeRelativePath(s.tempFolder, WithSlash(programFolder.string())));
-    const auto text = [&](const char* key, const std::string& words) {
-        if (words.empty())
-            ini.DeleteKey(kMailSection, key);
-        else
-            ini.WriteString(kMailSection, key, TranslateFieldCodes(words, false));
-    };
-    text("Starttext", s.startText);
-    text("Endtext", s.endText);
+    WriteMailTemplate(ini, "Starttext", s.startText);
+    WriteMailTemplate(ini, "Endtext", s.endText);
     ini.WriteString(kMailSection, "Druckformat", s.layout);
-    if (s.caFile.empty())
-        ini.DeleteKey(kMailSection, "Zertifikate");
-    else
-        ini.WriteString(kMailSection, "Zertifikate", s.caFile);
 }
 
 std::vector<std::string> ReadMailAddresses(const tnewinifile& ini, const tdaten2& plan)
@@ -140,12 +157,12 @@ void WriteMailAddresses(tnewinifile& ini, const tdaten2& plan, const std::vector
             ini.WriteString(kMailAddressSection, teacher->Kuerzel.str(), addresses[t]);
 }
 
-std::string MailPasswords::KeyOf(const MailSettings& s)
+std::string MailPasswords::KeyOf(const MailAccountSettings& s)
 {
     return "smtp:" + s.user + "@" + s.server;
 }
 
-std::optional<std::string> MailPasswords::Find(const MailSettings& s)
+std::optional<std::string> MailPasswords::Find(const MailAccountSettings& s)
 {
     const std::string key = KeyOf(s);
     const auto it = SessionPasswords().find(key);
@@ -154,7 +171,7 @@ std::optional<std::string> MailPasswords::Find(const MailSettings& s)
     return platform::credentialStore().read(key);
 }
 
-void MailPasswords::Keep(const MailSettings& s, const std::string& password, std::string& error)
+void MailPasswords::Keep(const MailAccountSettings& s, const std::string& password, std::string& error)
 {
     const std::string key = KeyOf(s);
     error.clear();

@@ -32,22 +32,37 @@ inline constexpr int kDefaultMailPort = 25;
 inline constexpr const char* kNoTeacherWithAddressText =
     "Zum Erzeugen einer Nachricht muss eine Lehrkraft mit\r\nvorhandener Emailadresse ausgew\xE4hlt sein.";
 
-struct MailSettings {
+// The account part of the "Mail" section, shared by the mail of timetables and the mail of the
+// day's substitutions.
+struct MailAccountSettings {
     std::string server = kDefaultMailServer;
     std::string user; // also the sender address
     int port = kDefaultMailPort;
     bool auth = true;
     // "STARTTLS" (the default) or "TLS": sending without encryption is not offered.
     platform::SmtpSecurity security = platform::SmtpSecurity::StartTls;
+    // Certificates trusted instead of the system's, for a school's own authority; usually empty.
+    std::string caFile;
+};
+
+struct MailSettings : MailAccountSettings {
     std::string senderName = kDefaultMailSenderName;
     std::string subject;
     std::string tempFolder; // as the user sees it, expanded
     std::string startText = kDefaultMailStartText; // word form of the field codes
     std::string endText = kDefaultMailEndText;
     std::string layout = kDefaultMailLayout;
-    // Certificates trusted instead of the system's, for a school's own authority; usually empty.
-    std::string caFile;
 };
+
+// The account keys of the "Mail" section; the server falls back to `account.server` as given.
+void ReadMailAccount(const tnewinifile& ini, MailAccountSettings& account);
+// Never writes a password; a "Passwort" key of an older version is deleted.
+void WriteMailAccount(tnewinifile& ini, const MailAccountSettings& account);
+// A text template of the "Mail" section in word form, `fallback` (code form) when the key is missing.
+std::string ReadMailTemplate(const tnewinifile& ini, const char* key, const char* fallback);
+// A text template of the "Mail" section in code form; an emptied one deletes its key so that the
+// default returns.
+void WriteMailTemplate(tnewinifile& ini, const char* key, const std::string& words);
 
 // A port text that is no number from 1 to 65535 counts as 25.
 int MailPortFromText(const std::string& text);
@@ -64,12 +79,12 @@ void WriteMailAddresses(tnewinifile& ini, const tdaten2& plan, const std::vector
 // session in memory only. Never in a file, never logged.
 class MailPasswords {
 public:
-    static std::string KeyOf(const MailSettings& settings);
+    static std::string KeyOf(const MailAccountSettings& settings);
     // The stored or remembered password; nothing when the user must be asked.
-    static std::optional<std::string> Find(const MailSettings& settings);
+    static std::optional<std::string> Find(const MailAccountSettings& settings);
     // Keeps the password: in the store when it answers (`error` empty), else for the session
     // (and `error` says why the store did not take it).
-    static void Keep(const MailSettings& settings, const std::string& password, std::string& error);
+    static void Keep(const MailAccountSettings& settings, const std::string& password, std::string& error);
     static void ForgetSession();
 };
 

@@ -16,76 +16,38 @@
 
 namespace korva {
 
-namespace {
-
-// The password helpers of the mail of timetables key by server and user.
-MailSettings KeySettings(const DayMailSettings& s)
-{
-    MailSettings key;
-    key.server = s.server;
-    key.user = s.user;
-    return key;
-}
-
-} // namespace
-
 DayMailSettings ReadDayMailSettings(const tnewinifile& ini)
 {
     DayMailSettings s;
-    s.server = ini.ReadString(kMailSection, "Servername", s.server);
-    s.user = ini.ReadString(kMailSection, "Benutzername", "");
-    s.port = MailPortFromText(ini.ReadString(kMailSection, "Port", "25"));
-    s.auth = ini.ReadBool(kMailSection, "Auth", true);
-    s.security = UpperCaseGerman(ini.ReadString(kMailSection, "Verschluesselung", "STARTTLS")) == "TLS"
-                     ? platform::SmtpSecurity::Tls
-                     : platform::SmtpSecurity::StartTls;
-    s.caFile = ini.ReadString(kMailSection, "Zertifikate", "");
+    ReadMailAccount(ini, s);
     s.subject = ini.ReadString(kMailSection, "Betreff", "");
-    const auto text = [&](const char* key, const char* fallback) {
-        return TranslateFieldCodes(ini.ReadString(kMailSection, key, fallback), true);
-    };
-    s.startText = text("Starttext", kDayMailStartText);
-    s.endText = text("Endtext", kDayMailEndText);
-    s.substitutionLine = text("Vertretungszeile", kDayMailSubstitutionLine);
-    s.supervisionLine = text("Aufsichtzeile", kDayMailSupervisionLine);
-    s.specialHourLine = text("Sonderstundenzeile", kDayMailSpecialHourLine);
+    s.startText = ReadMailTemplate(ini, "Starttext", kDayMailStartText);
+    s.endText = ReadMailTemplate(ini, "Endtext", kDayMailEndText);
+    s.substitutionLine = ReadMailTemplate(ini, "Vertretungszeile", kDayMailSubstitutionLine);
+    s.supervisionLine = ReadMailTemplate(ini, "Aufsichtzeile", kDayMailSupervisionLine);
+    s.specialHourLine = ReadMailTemplate(ini, "Sonderstundenzeile", kDayMailSpecialHourLine);
     return s;
 }
 
 void WriteDayMailSettings(tnewinifile& ini, const DayMailSettings& s)
 {
-    ini.WriteString(kMailSection, "Servername", s.server);
-    ini.WriteString(kMailSection, "Benutzername", s.user);
-    ini.DeleteKey(kMailSection, "Passwort");
-    ini.WriteInteger(kMailSection, "Port", s.port);
-    ini.WriteBool(kMailSection, "Auth", s.auth);
-    ini.WriteString(kMailSection, "Verschluesselung", s.security == platform::SmtpSecurity::Tls ? "TLS" : "STARTTLS");
-    if (s.caFile.empty())
-        ini.DeleteKey(kMailSection, "Zertifikate");
-    else
-        ini.WriteString(kMailSection, "Zertifikate", s.caFile);
+    WriteMailAccount(ini, s);
     ini.WriteString(kMailSection, "Betreff", s.subject);
-    const auto text = [&](const char* key, const std::string& words) {
-        if (words.empty())
-            ini.DeleteKey(kMailSection, key);
-        else
-            ini.WriteString(kMailSection, key, TranslateFieldCodes(words, false));
-    };
-    text("Starttext", s.startText);
-    text("Endtext", s.endText);
-    text("Vertretungszeile", s.substitutionLine);
-    text("Aufsichtzeile", s.supervisionLine);
-    text("Sonderstundenzeile", s.specialHourLine);
+    WriteMailTemplate(ini, "Starttext", s.startText);
+    WriteMailTemplate(ini, "Endtext", s.endText);
+    WriteMailTemplate(ini, "Vertretungszeile", s.substitutionLine);
+    WriteMailTemplate(ini, "Aufsichtzeile", s.supervisionLine);
+    WriteMailTemplate(ini, "Sonderstundenzeile", s.specialHourLine);
 }
 
 std::string FindDayMailPassword(const DayMailSettings& settings)
 {
-    return MailPasswords::Find(KeySettings(settings)).value_or(std::string());
+    return MailPasswords::Find(settings).value_or(std::string());
 }
 
 void KeepDayMailPassword(const DayMailSettings& settings, const std::string& password, std::string& error)
 {
-    MailPasswords::Keep(KeySettings(settings), password, error);
+    MailPasswords::Keep(settings, password, error);
 }
 
 std::vector<std::string> ReadDayMailAddresses(const tnewinifile& ini, const tdaten2& plan)

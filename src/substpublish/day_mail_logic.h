@@ -6,6 +6,7 @@
 // sending, always encrypted, the password in the credential store and never in the file.
 
 #include "platform/smtp_mail.h"
+#include "printing/teacher_mail_logic.h"
 
 #include <functional>
 #include <string>
@@ -30,13 +31,8 @@ inline constexpr const char* kDayMailSendFailed =
 inline constexpr const char* kDayMailNotAllSent =
     "Nicht alle Nachrichten konnten versandt werden.\r\n\xDC" "berpr\xFC" "fen Sie die Verbindungsdaten.";
 
-struct DayMailSettings {
-    std::string server = "mail.schule.invalid";
-    std::string user; // also the sender address
-    int port = 25;
-    bool auth = true;
-    platform::SmtpSecurity security = platform::SmtpSecurity::StartTls;
-    std::string caFile;
+// The account keys are those of the mail of timetables: both share the "Mail" section.
+struct DayMailSettings : MailAccountSettings {
     std::string subject;
     // Word form, as the dialog shows them.
     std::string startText, endText, substitutionLine, supervisionLine, specialHourLine;

@@ -481,14 +481,15 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
         data.Day = nullptr;
         return ok;
     };
-    const auto writeFile = [&](const std::string& name, const std::string& text) {
+    // Writes one finished file and, for a profile with FTP, uploads it: 0, or the export's error.
+    const auto publish = [&](const std::string& name, const std::string& text) {
         if (!platform::IsSafePathComponent(name))
-            return false;
+            return static_cast<int>(kExportBadFile);
         const std::filesystem::path file = PathFromSettingsText(profile.TempPfad) / PathFromSettingsText(name);
         if (!platform::writeFileAtomically(file, text))
-            return false;
+            return static_cast<int>(kExportBadFile);
         m_written.push_back(file);
-        return true;
+        return profile.MitFTP ? uploadFile(profile, file, name, messages) : 0;
     };
 
     int result = 0;
@@ -532,13 +533,8 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
             if (profile.Infoportal)
                 AppendCheckLine(out.text);
         }
-        if (!writeFile(name, out.text))
-            return kExportBadFile;
-        if (profile.MitFTP) {
-            const int failed = uploadFile(profile, m_written.back(), name, messages);
-            if (failed)
-                return failed;
-        }
+        if (const int failed = publish(name, out.text))
+            return failed;
         return result;
     }
 
@@ -557,13 +553,8 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
             result = kExportOther;
         if (out.html)
             out.text += "</body></html>";
-        if (!writeFile(name, out.text))
-            return kExportBadFile;
-        if (profile.MitFTP) {
-            const int failed = uploadFile(profile, m_written.back(), name, messages);
-            if (failed)
-                return failed;
-        }
+        if (const int failed = publish(name, out.text))
+            return failed;
     }
     return result;
 }

@@ -47,6 +47,16 @@ protected:
         TAuswahlMenge units;
         return CountClassSubjectUnits(plan(), klasse, subject, units);
     }
+    // The page narrowed to the fixture's subjects M, Sp, De and classes 7a, 7b.
+    void filterToFixture(LessonCreationPageModel& page) const
+    {
+        ClearSet(page.SubjectFilter);
+        for (std::size_t s : {m, sp, de})
+            IncludeSetMember(s, page.SubjectFilter);
+        ClearSet(page.ClassFilter);
+        IncludeSetMember(k7a, page.ClassFilter);
+        IncludeSetMember(k7b, page.ClassFilter);
+    }
     std::size_t m = 0, sp = 0, de = 0, k7a = 0, k7b = 0;
 };
 
@@ -63,12 +73,7 @@ TEST_F(LessonCreationPage, TheFiltersGiveTheRowsAndColumns)
 {
     LessonCreationPageModel page(plan());
     EXPECT_EQ(page.Subjects().size(), plan().FaecherZahl);
-    ClearSet(page.SubjectFilter);
-    for (std::size_t s : {m, sp, de})
-        IncludeSetMember(s, page.SubjectFilter);
-    ClearSet(page.ClassFilter);
-    IncludeSetMember(k7a, page.ClassFilter);
-    IncludeSetMember(k7b, page.ClassFilter);
+    filterToFixture(page);
     page.Cell(0, 0) = "4";
     page.RebuildLists();
     EXPECT_EQ(page.Subjects(), (std::vector<std::size_t>{m, sp, de}));
@@ -107,12 +112,7 @@ TEST_F(LessonCreationPage, CurriculumHoursFillTheRowsOfClassesWithATable)
 TEST_F(LessonCreationPage, UnitsAreMadeOnlyWhereTheClassHasNoneOfTheSubject)
 {
     LessonCreationPageModel page(plan());
-    ClearSet(page.SubjectFilter);
-    for (std::size_t s : {m, sp, de})
-        IncludeSetMember(s, page.SubjectFilter);
-    ClearSet(page.ClassFilter);
-    IncludeSetMember(k7a, page.ClassFilter);
-    IncludeSetMember(k7b, page.ClassFilter);
+    filterToFixture(page);
     page.RebuildLists();
 
     LessonCreationResult nothing = page.CreateUnits();

@@ -1,3 +1,4 @@
+#include "planviews/qt_choice_label.h"
 #include "planviews/qt_real_spin_edit.h"
 #include "planviews/qt_slot_edit.h"
 #include "planviews/qt_text_input_dialog.h"
@@ -9,8 +10,10 @@
 #include "plandata/week_grid.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -130,4 +133,25 @@ TEST(AskForText, OkTakesTheFieldAndEveryOtherEndKeepsTheText)
         EXPECT_EQ(AskForText("Neue Klasse", "K\xFCrzel:", text), c.result) << c.name;
         EXPECT_EQ(text, c.text) << c.name;
     }
+}
+
+// --- double-click label ---
+
+TEST(DoubleClickLabelTest, RunsItsActionOnADoubleClickOnly)
+{
+    int runs = 0;
+    std::unique_ptr<QLabel> choice(NewChoiceLabel(nullptr, "KlassenLabel", [&runs] { ++runs; }));
+    EXPECT_EQ(choice->objectName(), QStringLiteral("KlassenLabel"));
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(choice.get(), &click);
+    EXPECT_EQ(runs, 0);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(choice.get(), &twice);
+    EXPECT_EQ(runs, 1);
+    // A label without an action takes the double click quietly.
+    DoubleClickLabel bare(nullptr, {});
+    QApplication::sendEvent(&bare, &twice);
+    EXPECT_EQ(runs, 1);
 }

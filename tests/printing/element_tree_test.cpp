@@ -2,6 +2,9 @@
 
 #include "printing/element_tree.h"
 
+#include <utility>
+#include <vector>
+
 using namespace korva;
 using namespace layout_fixture;
 
@@ -82,6 +85,9 @@ TEST(ElementTree, DescendantsAndChildren)
     EXPECT_FALSE(IsElementDescendant(layout, 1, 5));
     EXPECT_FALSE(IsElementDescendant(layout, 3, 3));
     EXPECT_FALSE(IsElementDescendant(layout, 5, 3));
+    // A subtree ends at its last descendant, which is the element itself without daughters.
+    for (const auto& [element, end] : std::vector<std::pair<int, int>>{{0, 5}, {1, 2}, {2, 2}, {3, 5}, {4, 5}, {5, 5}})
+        EXPECT_EQ(ElementSubtreeEnd(layout, element), end) << element;
     EXPECT_EQ(FindChildElement(layout, 0, 0, kArtSeite), 1);
     EXPECT_EQ(FindChildElement(layout, 0, 1, kArtSeite), 3);
     EXPECT_EQ(FindChildElement(layout, 0, 3, kArtSeite), -1);

@@ -6,6 +6,7 @@
 
 #include "publish_fixture.h"
 #include "support/ftps_loopback.h"
+#include "support/smtp_loopback.h"
 #include "support/scripted_dialogs.h"
 
 #include "plandata/inidatei.h"

@@ -6,7 +6,7 @@ Requires explicit TLS on the control and data connections with the given certifi
 folder with write rights. The port goes into the ready file once the server listens. Runs
 until it is killed.
 """
-import argparse
+import loopback_common
 import logging
 import os
 
@@ -27,14 +27,8 @@ class DataHandler(TLS_DTPHandler):
 
 
 def main():
-    p = argparse.ArgumentParser()
+    p = loopback_common.parser()
     p.add_argument("--root", required=True)
-    p.add_argument("--ready", required=True)
-    p.add_argument("--cert")
-    p.add_argument("--key")
-    p.add_argument("--plain", action="store_true")
-    p.add_argument("--user", default="")
-    p.add_argument("--password", default="")
     p.add_argument("--no-mlsd", action="store_true")
     a = p.parse_args()
 
@@ -62,9 +56,7 @@ def main():
         handler.proto_cmds = {k: v for k, v in handler.proto_cmds.items() if k != "MLSD"}
     server = FTPServer(("127.0.0.1", 0), handler)
     port = server.socket.getsockname()[1]
-    with open(a.ready + ".tmp", "w") as f:
-        f.write(str(port))
-    os.replace(a.ready + ".tmp", a.ready)
+    loopback_common.announce(a.ready, port)
     # Only problems reach the test's output.
     config_logging(level=logging.WARNING)
     server.serve_forever()

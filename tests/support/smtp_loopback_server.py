@@ -6,7 +6,7 @@ accepts one user name and password, and stores every message it receives as a fi
 <n>.eml in the output folder, the envelope's recipients on its first line. The port goes into
 the ready file once the server listens. Runs until it is killed.
 """
-import argparse
+import loopback_common
 import os
 import socket
 import ssl
@@ -38,14 +38,8 @@ class Store:
 
 
 def main():
-    p = argparse.ArgumentParser()
+    p = loopback_common.parser()
     p.add_argument("--out", required=True)
-    p.add_argument("--ready", required=True)
-    p.add_argument("--cert")
-    p.add_argument("--key")
-    p.add_argument("--plain", action="store_true")
-    p.add_argument("--user", default="")
-    p.add_argument("--password", default="")
     a = p.parse_args()
 
     def authenticator(server, session, envelope, mechanism, auth_data):
@@ -62,9 +56,7 @@ def main():
         kwargs.update(tls_context=context, require_starttls=True)
     controller = Controller(Store(a.out), **kwargs)
     controller.start()
-    with open(a.ready + ".tmp", "w") as f:
-        f.write(str(controller.port))
-    os.replace(a.ready + ".tmp", a.ready)
+    loopback_common.announce(a.ready, controller.port)
     while True:
         time.sleep(3600)
 
