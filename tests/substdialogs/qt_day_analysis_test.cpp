@@ -369,15 +369,23 @@ TEST_F(DayAnalysisWindows, AChainFromTheTeacherChoiceClosesTheChoiceToo)
     selectEntry(entry);
     testing_support::ScriptedDialogs dialogs;
     bool choiceClosed = false;
+    Tvertleh* opener = nullptr;
     dialogs.answerModal("Tvertleh", [&](void* w) {
         auto* choice = static_cast<Tvertleh*>(w);
+        opener = choice;
         EXPECT_TRUE(choice->chainsButton()->isEnabled());
         choice->chainsButton()->click();
         choiceClosed = choice->result() == QDialog::Accepted;
         return choice->result();
     });
-    dialogs.answerModal("Tkettenfenster", [](void* w) {
+    dialogs.answerModal("Tkettenfenster", [&opener](void* w) {
         auto* window = static_cast<Tkettenfenster*>(w);
+        // Beside the chosen candidate's cells, as the plan windows open.
+        EXPECT_NE(opener, nullptr);
+        if (opener) {
+            EXPECT_EQ(window->pos(),
+                      PointBesideCell(opener->rowCells(opener->selectedRow()), window->width(), window->height()));
+        }
         window->executeClick();
         return window->result();
     });
