@@ -453,6 +453,31 @@ void TKLR_ein::DoubleClickPosition(int grid, int position)
     DoubleClickCell(grid, (position - 1) % cols, (position - 1) / cols);
 }
 
+void TKLR_ein::PreselectMember(std::int32_t member)
+{
+    if (m_grid1->MultiSelect() || member == 0)
+        return;
+    for (int p = 1; p <= m_grid1->MemberCount(); ++p) {
+        if (m_grid1->Member(p) != member)
+            continue;
+        if (!selectPosition(*m_grid1, p))
+            return;
+        ZelleClick1();
+        return;
+    }
+}
+
+bool TKLR_ein::selectPosition(TAuswahl& grid, int position)
+{
+    for (int row = 0; row < grid.RowCount(); ++row)
+        for (int col = 0; col < grid.ColCount(); ++col)
+            if (grid.PositionOf(col, row) == position) {
+                grid.SelectCell(col, row);
+                return true;
+            }
+    return false;
+}
+
 void TKLR_ein::DragPositions(int from, int to)
 {
     const int cols = std::max(1, m_grid1->ColCount());
@@ -674,6 +699,13 @@ void TKLR_ein::arrangeGrids()
     m_lastGridWidth = gridWidth;
     m_arranging = true;
     const int maxHeight = screenHeight() * 5 / (m_secondKind ? 11 : 6);
+    // A single choice keeps its cell through the new layout (the columns may change).
+    int kept[2] = {0, 0};
+    for (int g = 0; g < 2; ++g) {
+        const TAuswahl* grid = g == 0 ? m_grid1 : m_grid2;
+        if (!grid->MultiSelect() && !grid->Selection().none())
+            kept[g] = grid->PositionOf(grid->Selection().left, grid->Selection().top);
+    }
     for (TAuswahl* grid : {m_grid1, m_grid2}) {
         if (grid == m_grid2 && !m_secondKind)
             continue;
@@ -684,6 +716,10 @@ void TKLR_ein::arrangeGrids()
             grid->SetChosenSet(m_workingSet);
         grid->ApplyClientSize();
     }
+    if (kept[0])
+        selectPosition(*m_grid1, kept[0]);
+    if (kept[1] && m_secondKind)
+        selectPosition(*m_grid2, kept[1]);
     m_arranging = false;
 }
 
@@ -770,6 +806,18 @@ bool SelectOneEntity(tdaten2& plan, TKLRArt kind, std::uint16_t& number)
     TKLRArt chosenKind = 0;
     TAuswahlMenge unused{};
     return runSelection(plan, setup, number, chosenKind, unused);
+}
+
+bool SelectOneEntityPreselected(tdaten2& plan, TKLRArt kind, std::uint16_t& number)
+{
+    WindowSetup setup;
+    setup.kind = kind;
+    auto window = makeWindow(plan, setup);
+    window->PreselectMember(number);
+    if (!runModal(*window))
+        return false;
+    number = static_cast<std::uint16_t>(window->ChosenNumber() & 0xFFFF);
+    return true;
 }
 
 bool SelectEntitySetCaptioned(tdaten2& plan, TKLRArt kind, TAuswahlMenge& set, const std::string& caption)

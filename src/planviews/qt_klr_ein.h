@@ -66,6 +66,9 @@ public:
     // A click or a dragged range in the first grid of a multi-selection, from one position to
     // another; the same as pressing, moving and releasing the mouse.
     void DragPositions(int from, int to);
+    // A single choice that starts on a member: its cell selected, OK alone takes it. A member
+    // the grid does not show leaves the window as it was.
+    void PreselectMember(std::int32_t member);
 
     // Handlers
     void ZelleClick1();
@@ -95,6 +98,7 @@ private:
     bool chooseIn(TAuswahl& grid, TKLRArt kind, bool second, std::string& shownText);
     void markRange();
     void showWorkingSet();
+    static bool selectPosition(TAuswahl& grid, int position);
     int positionUnder(int col, int row) const;
     void gridPressed(TAuswahl* grid, int col, int row, Qt::MouseButton button, QPoint globalPos);
     void gridMoved(TAuswahl* grid, int col, int row, Qt::MouseButtons buttons, QPoint pos);
@@ -163,6 +167,8 @@ bool RunSelectionWindow(tdaten2& plan, TKLRArt kind, TKLRArt secondKind, bool mu
 bool SelectEntities(tdaten2& plan, TKLRArt kind, TKLRArt secondKind, bool multiple, std::uint16_t& number,
                     TKLRArt& chosenKind, TAuswahlMenge& set);
 bool SelectOneEntity(tdaten2& plan, TKLRArt kind, std::uint16_t& number);
+// The same, starting on the member given in number (0: on none).
+bool SelectOneEntityPreselected(tdaten2& plan, TKLRArt kind, std::uint16_t& number);
 bool SelectEntitySet(tdaten2& plan, TKLRArt kind, TAuswahlMenge& set);
 bool SelectEntitySetCaptioned(tdaten2& plan, TKLRArt kind, TAuswahlMenge& set, const std::string& caption);
 bool SelectEntitySetOwned(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, TKLRArt kind);

@@ -34,6 +34,7 @@
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1354,18 +1355,44 @@ void Tdassi::ChangeFont()
 
 QDoubleSpinBox* WizardLengthEdit(QWidget* parent, const char* name) { return CmEdit(parent, name); }
 
+ElementFontDialog::ElementFontDialog(const tvformatelement2& element, QWidget* owner)
+    : QFontDialog(FontOf(element, 1.0), owner)
+{
+    setObjectName(QStringLiteral("FontDialog1"));
+    setOption(QFontDialog::DontUseNativeDialog);
+    m_colour = new TColorComboBox(this);
+    m_colour->setObjectName(QStringLiteral("FontColorBox"));
+    m_colour->SetSelectedColor(static_cast<Color>(element.FontColor));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Farbe:"), this));
+    row->addWidget(m_colour, 1);
+    // The colour sits with the other effects (strike-out, underline) when the dialog has them.
+    QGroupBox* effects = nullptr;
+    for (QGroupBox* box : findChildren<QGroupBox*>())
+        if (!effects && box->findChild<QCheckBox*>() && qobject_cast<QBoxLayout*>(box->layout()))
+            effects = box;
+    if (effects) {
+        qobject_cast<QBoxLayout*>(effects->layout())->addLayout(row);
+    } else if (auto* grid = qobject_cast<QGridLayout*>(layout())) {
+        grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
+        box->addLayout(row);
+    }
+}
+
+std::uint32_t ElementFontDialog::chosenColour() const { return static_cast<std::uint32_t>(m_colour->SelectedColor()); }
+
 bool ChooseElementFont(QWidget* owner, tvformatelement2& element)
 {
-    QFontDialog dialog(FontOf(element, 1.0), owner);
-    dialog.setObjectName(QStringLiteral("FontDialog1"));
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    ElementFontDialog dialog(element, owner);
     if (platform::dialogs().modal({"FontDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted)
         return false;
-    const QFont f = dialog.selectedFont();
+    const QFont f = dialog.currentFont();
     element.FontName = platform::fromQString(f.family()).substr(0, 32);
     element.FontSize = static_cast<std::int16_t>(std::lround(f.pointSizeF()));
     element.FontStyle = static_cast<std::uint8_t>((f.bold() ? kFontBold : 0) | (f.italic() ? kFontItalic : 0)
                                                   | (f.underline() ? kFontUnderline : 0) | (f.strikeOut() ? kFontStrikeOut : 0));
+    element.FontColor = dialog.chosenColour();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/qt_form_window.h"
 
 #include <QDialog>
+#include <QFontDialog>
 #include <QImage>
 #include <QLabel>
 
@@ -255,9 +256,23 @@ private:
     QAction* m_detailMaxAction = nullptr;
 };
 
+// The font dialog of a layout element ("FontDialog1"): name, size and style as the font
+// dialog offers them, and the element's text colour from the named colours (any other colour
+// the element has stays chosen until the user picks another).
+class ElementFontDialog : public QFontDialog {
+    Q_OBJECT
+public:
+    ElementFontDialog(const tvformatelement2& element, QWidget* owner);
+    TColorComboBox* colourBox() const { return m_colour; }
+    std::uint32_t chosenColour() const;
+
+private:
+    TColorComboBox* m_colour = nullptr;
+};
+
 // Pieces the print-format assistants share: a length field in centimetres (two decimals, steps
 // of 0.1, typed values counting when the field is left), and the font dialog on an element's
-// font, which stores name, size and style on OK.
+// font, which stores name, size, style and colour on OK.
 QDoubleSpinBox* WizardLengthEdit(QWidget* parent, const char* name);
 bool ChooseElementFont(QWidget* owner, tvformatelement2& element);
 

@@ -477,8 +477,9 @@ void TStdTausch::chooseClass()
 {
     if (!valid() || !m_swap.inputEnabled())
         return;
-    std::uint16_t number = 0;
-    if (SelectOneEntity(*m_day.Plan, EntityKind::Classes, number) && number != 0)
+    // The window starts on the class shown, so OK alone keeps it.
+    auto number = static_cast<std::uint16_t>(m_swap.klasse());
+    if (SelectOneEntityPreselected(*m_day.Plan, EntityKind::Classes, number) && number != 0)
         m_swap.setClassIndex(number);
     showInput(true);
 }
@@ -487,8 +488,8 @@ void TStdTausch::choosePeriod()
 {
     if (!valid() || !m_swap.inputEnabled())
         return;
-    std::uint16_t number = 0;
-    if (SelectOneEntity(*m_day.Plan, m_swap.periodKind(), number) && number != 0)
+    auto number = static_cast<std::uint16_t>(m_swap.periodNumber());
+    if (SelectOneEntityPreselected(*m_day.Plan, m_swap.periodKind(), number) && number != 0)
         m_swap.setPeriodNumber(number);
     showInput(false);
 }

@@ -410,14 +410,18 @@ void Tvertleh::planClick()
     if (!row || !m_planRequested)
         return;
     // Beside the row's name and statistics cells, in the size plan windows keep.
+    const QPoint at =
+        PointBesideCell(rowCells(row), m_settings.value("Plan", "Breite"), m_settings.value("Plan", "H\xF6he"));
+    m_planRequested({m_choice.entry(), m_choice.candidate(row).Lehrer, 2, at.x(), at.y()});
+    m_grid->setFocus();
+}
+
+QRect Tvertleh::rowCells(std::size_t row) const
+{
     const int r = static_cast<int>(row) - 1;
     const QRect first = m_grid->visualItemRect(m_grid->item(r, 0));
     const QRect fourth = m_grid->visualItemRect(m_grid->item(r, 3));
-    const QRect cells(m_grid->viewport()->mapToGlobal(first.topLeft()),
-                      m_grid->viewport()->mapToGlobal(fourth.bottomRight()));
-    const QPoint at = PointBesideCell(cells, m_settings.value("Plan", "Breite"), m_settings.value("Plan", "H\xF6he"));
-    m_planRequested({m_choice.entry(), m_choice.candidate(row).Lehrer, 2, at.x(), at.y()});
-    m_grid->setFocus();
+    return {m_grid->viewport()->mapToGlobal(first.topLeft()), m_grid->viewport()->mapToGlobal(fourth.bottomRight())};
 }
 
 void Tvertleh::setPlanRequester(ExtraPlanRequester requester)
@@ -487,8 +491,8 @@ void Tvertleh::chainsClick()
     int result = QDialog::Rejected;
     {
         Tkettenfenster window(this, m_ctx, m_day, m_choice.entry(), m_ini);
-        // Beside this dialog, in the chain window's own size.
-        window.move(PointBesideCell(QRect(pos(), QSize(1, 1)), window.width(), window.height()));
+        // Beside the chosen row, as the plan windows, in the chain window's own size.
+        window.move(PointBesideCell(rowCells(selectedRow()), window.width(), window.height()));
         if (window.valid())
             result = platform::dialogs().modal({"Tkettenfenster", &window, [&window] { return window.exec(); }});
     }

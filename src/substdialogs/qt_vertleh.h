@@ -8,6 +8,7 @@
 #include "substdialogs/substitute_teacher_logic.h"
 
 #include <QDialog>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -82,6 +83,9 @@ public:
     // "Plan" asks the main window for an extra plan window; without a requester it stays disabled.
     void setPlanRequester(ExtraPlanRequester requester);
     std::int32_t weekStart() const { return m_weekStart; }
+    // The screen rectangle of a candidate row's name and statistics cells (row 1..count), which
+    // the plan and chain windows open beside.
+    QRect rowCells(std::size_t row) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

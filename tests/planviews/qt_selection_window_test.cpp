@@ -474,3 +474,55 @@ TEST_F(SelectionWindowTest, TheCouplingPopupPutsAnotherUnitOfTheCouplingIntoTheC
     deletePendingObjects();
     Eingabeplan = nullptr;
 }
+
+// A single choice may start on the caller's member: OK alone takes it, a click takes another,
+// and the cell stays on that member when a new width re-arranges the grid.
+TEST_F(SelectionWindowTest, APreselectedSingleChoiceKeepsItsMemberUntilAnotherIsClicked)
+{
+    enum class Then { Ok, ClickThird, WidenAndOk };
+    struct Case {
+        const char* what;
+        TKLRArt kind;
+        std::uint16_t start;
+        Then then;
+        std::uint16_t expected;
+    } const cases[] = {
+        {"class kept", EntityKind::Classes, Class5b, Then::Ok, Class5b},
+        {"teacher kept", EntityKind::Teachers, Bau, Then::Ok, Bau},
+        {"another clicked", EntityKind::Teachers, Mei, Then::ClickThird, Bau},
+        {"kept through a new layout", EntityKind::Slots, 12, Then::WidenAndOk, 12},
+        {"none given", EntityKind::Rooms, 0, Then::Ok, 0},
+        {"one the grid lacks", EntityKind::Rooms, 999, Then::Ok, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs dialogs;
+        std::int32_t shown = -1;
+        dialogs.answerModal("TKLR_ein", user([&](TKLR_ein& w) {
+            if (c.then == Then::ClickThird)
+                w.ClickPosition(1, 3);
+            if (c.then == Then::WidenAndOk) {
+                // Wide enough for more columns, so the cells of the second row move.
+                w.show();
+                QApplication::processEvents();
+                const int before = w.FirstGrid()->ColCount();
+                w.resize(w.width() * 3, w.height());
+                QApplication::processEvents();
+                EXPECT_GT(w.FirstGrid()->ColCount(), before) << "the grid has more columns now";
+            }
+            const TAuswahl& grid = *w.FirstGrid();
+            shown = grid.Selection().none() ? 0 : grid.MemberAt(grid.Selection().left, grid.Selection().top);
+            pressOk(w);
+        }));
+        std::uint16_t number = c.start;
+        EXPECT_TRUE(SelectOneEntityPreselected(*plan, c.kind, number));
+        EXPECT_EQ(number, c.expected);
+        EXPECT_EQ(shown, c.expected) << "the selected cell shows the choice";
+    }
+    // The plain runner still starts on no member, whatever number it is handed.
+    ScriptedDialogs dialogs;
+    dialogs.answerModal("TKLR_ein", user([](TKLR_ein& w) { pressOk(w); }));
+    std::uint16_t number = Bau;
+    EXPECT_TRUE(SelectOneEntity(*plan, EntityKind::Teachers, number));
+    EXPECT_EQ(number, 0);
+}

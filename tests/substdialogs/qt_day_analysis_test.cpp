@@ -11,6 +11,8 @@
 
 #include "plandata/entity_kinds.h"
 #include "plandata/inidatei.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_grid.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "plandata/tdaten2.h"
 #include "substdialogs/diagnosis_logic.h"
@@ -367,15 +369,23 @@ TEST_F(DayAnalysisWindows, AChainFromTheTeacherChoiceClosesTheChoiceToo)
     selectEntry(entry);
     testing_support::ScriptedDialogs dialogs;
     bool choiceClosed = false;
+    Tvertleh* opener = nullptr;
     dialogs.answerModal("Tvertleh", [&](void* w) {
         auto* choice = static_cast<Tvertleh*>(w);
+        opener = choice;
         EXPECT_TRUE(choice->chainsButton()->isEnabled());
         choice->chainsButton()->click();
         choiceClosed = choice->result() == QDialog::Accepted;
         return choice->result();
     });
-    dialogs.answerModal("Tkettenfenster", [](void* w) {
+    dialogs.answerModal("Tkettenfenster", [&opener](void* w) {
         auto* window = static_cast<Tkettenfenster*>(w);
+        // Beside the chosen candidate's cells, as the plan windows open.
+        EXPECT_NE(opener, nullptr);
+        if (opener) {
+            EXPECT_EQ(window->pos(),
+                      PointBesideCell(opener->rowCells(opener->selectedRow()), window->width(), window->height()));
+        }
         window->executeClick();
         return window->result();
     });
@@ -541,4 +551,37 @@ TEST_F(DayAnalysisWindows, AnUnknownClassOrPeriodOpensTheSelectionWindow)
     EXPECT_EQ(window.swap().klasse(), klasse) << "a cancelled selection keeps the class";
     window.reject();
     EXPECT_TRUE(entries() == before);
+}
+
+TEST_F(DayAnalysisWindows, TheSwapsSelectionWindowStartsOnTheClassAndPeriodShown)
+{
+    testing_support::ScriptedDialogs dialogs;
+    TStdTausch window(form.get(), ctx(), day(), 0, &form->session().settingsFile());
+    ASSERT_TRUE(window.valid());
+    const std::uint16_t klasse = 2;
+    window.classEdit()->setText(platform::toQString(GetEntityShortName(*day().Plan, EntityKind::Classes, klasse)));
+    window.takeClass();
+    window.periodEdit()->setText(platform::toQString(std::string(day().Plan->Stunden[2].Kuerzel)));
+    window.takePeriod();
+    const std::size_t slot = window.swap().slot();
+    const std::size_t period = window.swap().periodNumber();
+    ASSERT_NE(slot, 0u);
+    ASSERT_NE(period, 0u);
+    // OK without a click in both windows keeps what was there.
+    std::int32_t offered[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i)
+        dialogs.answerModal("TKLR_ein", [&offered, i](void* w) {
+            auto* selection = static_cast<TKLR_ein*>(w);
+            const TAuswahl& grid = *selection->FirstGrid();
+            offered[i] = grid.Selection().none() ? 0 : grid.MemberAt(grid.Selection().left, grid.Selection().top);
+            selection->accept();
+            return selection->result();
+        });
+    window.chooseClass();
+    window.choosePeriod();
+    EXPECT_EQ(offered[0], klasse);
+    EXPECT_EQ(offered[1], static_cast<std::int32_t>(period));
+    EXPECT_EQ(window.swap().klasse(), klasse);
+    EXPECT_EQ(window.swap().slot(), slot);
+    window.reject();
 }

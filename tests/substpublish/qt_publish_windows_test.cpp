@@ -9,6 +9,7 @@
 #include "support/smtp_loopback.h"
 #include "support/scripted_dialogs.h"
 
+#include "plandata/display_colors.h"
 #include "plandata/inidatei.h"
 #include "platform/qt_text.h"
 
@@ -82,6 +83,28 @@ TEST_F(PublishWindows, ProfilesAreCopiedRemovedRenamedAndWrittenOnClosing)
     EXPECT_EQ(ini->ReadString("Export1", "Name", ""), "Aushang");
     EXPECT_TRUE(ini->SectionExists("Export2"));
     EXPECT_FALSE(ini->SectionExists("Export3"));
+}
+
+// Both windows and what they hold speak in the labels' font of the settings.
+TEST_F(PublishWindows, ExportAndMailWindowsTakeTheLabelFont)
+{
+    struct Restore {
+        DisplayFont saved = Fonts.beschriftungF;
+        ~Restore() { Fonts.beschriftungF = saved; }
+    } restore;
+    Fonts.beschriftungF = {"DejaVu Serif", 13};
+    profile(1, "P1");
+    auto w = window();
+    TEPost2 mail(nullptr, ctx, *day, *ini);
+    for (QWidget* shown : {static_cast<QWidget*>(w.get()), static_cast<QWidget*>(w->tabs()), static_cast<QWidget*>(&mail),
+                           static_cast<QWidget*>(mail.addressGrid())}) {
+        SCOPED_TRACE(platform::fromQString(shown->objectName()));
+        EXPECT_EQ(shown->font().pointSize(), 13);
+        EXPECT_EQ(shown->font().family(), QStringLiteral("DejaVu Serif"));
+    }
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("HTML-Export des Vertretungsplans"));
+    w->reject();
+    mail.reject();
 }
 
 TEST_F(PublishWindows, DatedNamesFillTheGridReadOnlyAndTheListReturns)

@@ -180,7 +180,7 @@ TEST_F(MainWindow, PublishingCommandsOpenTheExportWindowAndTheMailDialog)
         return int(QDialog::Rejected);
     });
     form->htmlExportAction()->trigger();
-    EXPECT_EQ(caption, "HTML-Export / FTP-Transfer");
+    EXPECT_EQ(caption, "HTML-Export des Vertretungsplans");
     dialogs.answerModal("TEPost2", [&](void* window) {
         caption = static_cast<QWidget*>(window)->windowTitle();
         return int(QDialog::Rejected);

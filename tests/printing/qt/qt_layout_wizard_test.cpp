@@ -9,11 +9,13 @@
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/print_layout.h"
 #include "printing/print_run.h"
 #include "printing/qt_dassi.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print_canvas.h"
 #include "printing/selection_types.h"
+#include "planviews/qt_colour_controls.h"
 #include "planviews/qt_klr_ein.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -298,4 +300,67 @@ TEST_F(LayoutWizardWindow, OpeningAForeignLayoutSaysSo)
     EXPECT_EQ(w.logic().state(), 2);
     EXPECT_TRUE(w.Seite3->isVisible());
     w.reject();
+}
+
+// The font dialog both assistants share starts on the element's font and colour and stores
+// all four on OK; a colour the named list lacks survives an OK that leaves it alone.
+TEST_F(LayoutWizardWindow, TheElementFontDialogStoresTheColourToo)
+{
+    constexpr std::uint32_t kRed = 0x0000FF;  // 0x00BBGGRR
+    constexpr std::uint32_t kOwn = 0x123456;  // no named colour
+    struct Case {
+        const char* what;
+        std::uint32_t start;
+        std::uint32_t pick; // 0xFFFFFFFF: the colour is not touched
+        bool accept;
+        std::uint32_t stored;
+    } const cases[] = {
+        {"a named colour chosen", 0, kRed, true, kRed},
+        {"an own colour kept", kOwn, 0xFFFFFFFF, true, kOwn},
+        {"back to black", kRed, 0, true, 0},
+        {"cancelled", kRed, 0, false, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvformatelement2 e;
+        e.FontName = "Arial";
+        e.FontSize = 10;
+        e.FontColor = c.start;
+        QString family;
+        std::uint32_t offered = 0xFFFFFFFF;
+        dialogs.answerModal("FontDialog1", [&](void* d) {
+            auto& dialog = *static_cast<ElementFontDialog*>(d);
+            TColorComboBox& box = *dialog.colourBox();
+            offered = static_cast<std::uint32_t>(box.SelectedColor());
+            EXPECT_TRUE(box.isVisibleTo(&dialog));
+            if (c.pick != 0xFFFFFFFF) {
+                int item = -1;
+                for (int i = 0; i + 1 < box.count() && item < 0; ++i) {
+                    Color colour = 0;
+                    std::string name;
+                    if (box.GetItemColor(i, colour, name) && static_cast<std::uint32_t>(colour) == c.pick)
+                        item = i;
+                }
+                EXPECT_GE(item, 0);
+                box.ChooseItem(item);
+            }
+            QFont font(QStringLiteral("Arial"));
+            font.setPointSize(14);
+            font.setItalic(true);
+            dialog.setCurrentFont(font);
+            family = dialog.currentFont().family();
+            return int(c.accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        EXPECT_EQ(ChooseElementFont(nullptr, e), c.accept);
+        EXPECT_EQ(offered, c.start);
+        EXPECT_EQ(e.FontColor, c.stored);
+        if (c.accept) {
+            EXPECT_EQ(e.FontSize, 14);
+            EXPECT_EQ(e.FontStyle, kFontItalic);
+            EXPECT_EQ(QString::fromLatin1(e.FontName.str().c_str()), family);
+        } else {
+            EXPECT_EQ(e.FontSize, 10);
+            EXPECT_EQ(e.FontStyle, 0);
+        }
+    }
 }
