@@ -1,7 +1,7 @@
 // Every command of the substitution planner's main window, tried out on the example school's
 // Monday with its two absent teachers, their lessons and one of them covered: each menu entry
-// and tool-bar button is triggered with the absence page in front, on a substitution row and
-// in the permanent plan. Whatever opens is shown and closed again (messages closed, dialogs
+// and tool-bar button (and each entry of the grid's context menu) is triggered with the absence
+// page in front, on a substitution row and in the permanent plan. Whatever opens is shown and closed again (messages closed, dialogs
 // cancelled); no command may crash, block the walk with a window of its own or leave a modal
 // window open, and the day must be as it was loaded afterwards: a change is taken back with
 // "Rückgängig". At the end "Beenden" saves, and the program opened again reads the same day.
@@ -9,7 +9,8 @@
 // Commands are found in the bars, not listed here: a command that becomes enabled is walked
 // from then on. The date picker on the tool bar is a field, not a command ("Datum ändern"
 // moves into it). The network stays out: the HTML export and mail windows are cancelled
-// before anything is sent, the walk's settings turn the upload of the export profile off (so
+// before anything is sent, the context menu's "Mailversand" (which sends at once) is skipped,
+// the walk's settings turn the upload of the export profile off (so
 // "Erzeugen aller HTML-Exporte" writes its pages into the test's folder), "Drucker" prints
 // into a PDF file there and the manual's address is recorded instead of opened.
 
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTabWidget>
@@ -57,6 +59,8 @@ const std::int32_t kWalkDay = Date(2026, 12, 14);
 // Commands the loop leaves out, each with its reason.
 const std::map<QString, const char*> kSkipped = {
     {QStringLiteral("Datei/Beenden"), "ends the program: the walk triggers it last, then reads the day back"},
+    {QStringLiteral("Kontextmen\u00FC Vertretungen/Mailversand"),
+     "mails the day's plan to the teacher at once, without a window to cancel"},
 };
 
 // Commands that change the day on purpose without an undo step (the journal takes back entry
@@ -64,6 +68,7 @@ const std::map<QString, const char*> kSkipped = {
 const std::pair<const char*, const char*> kChangesWithoutUndo[] = {
     {"Bearbeiten/Sortieren/", "reorders the substitution rows"},
     {"Bearbeiten/Markieren", "marks the row for a joint choice of the substitute"},
+    {"Kontextmen\u00FC Vertretungen/Markieren", "the same from the grid"},
     {"Bearbeiten/Nachtrag zur\u00FCcksetzen", "clears the addendum marks once the addenda are out"},
     {"Extras/- in Freitext \u00FCbertragen", "appends the changed last rooms to the free text"},
 };
@@ -249,15 +254,7 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
     for (const WalkPlace& place : kPlaces) {
         backTo(*form, place);
         const std::string expected = dayText(*form);
-        // Collected anew in each place: some commands are enabled in one of them only.
-        for (const WalkCommand& command : testing_support::CollectCommands(bars)) {
-            if (kSkipped.count(command.path))
-                continue;
-            backTo(*form, place);
-            if (!command.action->isEnabled() || !command.action->isVisible()) {
-                disabled.insert(command.path);
-                continue;
-            }
+        const auto walk = [&](const WalkCommand& command) {
             SCOPED_TRACE(Text(command.path) + " (" + place.name + ")");
             walked.insert(command.path);
             current = command.path;
@@ -297,6 +294,34 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
             std::printf("%-18s %-55s %s | %s | %s\n", place.name, Text(command.path).c_str(),
                         Joined(outcome.modals).c_str(), Joined(outcome.messages).c_str(),
                         Joined(outcome.windows).c_str());
+        };
+        // Collected anew in each place: some commands are enabled in one of them only.
+        for (const WalkCommand& command : testing_support::CollectCommands(bars)) {
+            if (kSkipped.count(command.path))
+                continue;
+            backTo(*form, place);
+            if (!command.action->isEnabled() || !command.action->isVisible()) {
+                disabled.insert(command.path);
+                continue;
+            }
+            walk(command);
+        }
+        // The context menu of the grid in front, built anew for the current cell each time it
+        // opens (which deletes the entries of the last one).
+        for (std::size_t item = 0;; ++item) {
+            backTo(*form, place);
+            QMenu* popup = place.page == MainPage::Substitutions ? form->substitutionPopup() : form->absencePopup();
+            const std::vector<WalkCommand> items =
+                popup ? testing_support::CollectCommands({popup}) : std::vector<WalkCommand>{};
+            if (item >= items.size())
+                break;
+            WalkCommand command = items[item];
+            command.path = QString::fromUtf8(place.page == MainPage::Substitutions ? "Kontextmen\u00FC Vertretungen/"
+                                                                                   : "Kontextmen\u00FC Abwesenheiten/") +
+                           command.path;
+            if (kSkipped.count(command.path) || !command.action->isEnabled())
+                continue;
+            walk(command);
         }
     }
     for (const QString& path : disabled)
