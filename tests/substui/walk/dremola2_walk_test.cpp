@@ -1,18 +1,19 @@
 // Every command of the substitution planner's main window, tried out on the example school's
 // Monday with its two absent teachers, their lessons and one of them covered: each menu entry
-// and tool-bar button (and each entry of the grid's context menu) is triggered with the absence
-// page in front, on a substitution row and in the permanent plan. Whatever opens is shown and closed again (messages closed, dialogs
-// cancelled); no command may crash, block the walk with a window of its own or leave a modal
-// window open, and the day must be as it was loaded afterwards: a change is taken back with
-// "Rückgängig". At the end "Beenden" saves, and the program opened again reads the same day.
+// and tool-bar button (and each entry of the grid's context menu) is triggered with the
+// absence page in front, on a substitution row and in the permanent plan. Whatever opens is
+// shown and closed again (messages closed, dialogs cancelled); no command may crash, block the
+// walk with a window of its own or leave a modal window open, and the day must be as it was
+// loaded afterwards: a change is taken back with "Rückgängig". At the end "Beenden" saves, and
+// the program opened again reads the same day.
 //
 // Commands are found in the bars, not listed here: a command that becomes enabled is walked
 // from then on. The date picker on the tool bar is a field, not a command ("Datum ändern"
 // moves into it). The network stays out: the HTML export and mail windows are cancelled
 // before anything is sent, the context menu's "Mailversand" (which sends at once) is skipped,
-// the walk's settings turn the upload of the export profile off (so
-// "Erzeugen aller HTML-Exporte" writes its pages into the test's folder), "Drucker" prints
-// into a PDF file there and the manual's address is recorded instead of opened.
+// the walk's settings turn the upload of the export profile off (so "Erzeugen aller
+// HTML-Exporte" writes its pages into the test's folder), "Drucker" prints into a PDF file
+// there and the manual's address is recorded instead of opened.
 
 #include "substui/qt_kv_haupt.h"
 
