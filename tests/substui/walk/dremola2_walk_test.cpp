@@ -2,10 +2,10 @@
 // Monday with its two absent teachers, their lessons and one of them covered: each menu entry
 // and tool-bar button (and each entry of the grid's context menu) is triggered with the
 // absence page in front, on a substitution row and in the permanent plan. Whatever opens is
-// shown and closed again (messages closed, dialogs cancelled); no command may crash, block the
-// walk with a window of its own or leave a modal window open, and the day must be as it was
-// loaded afterwards: a change is taken back with "Rückgängig". At the end "Beenden" saves, and
-// the program opened again reads the same day.
+// shown, checked for cut texts and closed again (messages closed, dialogs cancelled); no
+// command may crash, block the walk with a window of its own or leave a modal window open,
+// and the day must be as it was loaded afterwards: a change is taken back with "Rückgängig".
+// At the end "Beenden" saves, and the program opened again reads the same day.
 //
 // Commands are found in the bars, not listed here: a command that becomes enabled is walked
 // from then on. The date picker on the tool bar is a field, not a command ("Datum ändern"
@@ -31,6 +31,7 @@
 #include "support/command_walk.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/window_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,12 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
         bars.push_back(bar);
 
     CommandWalker walker(dialogs);
+    // Each of the program's own dialogs shows its texts whole (Qt's printer dialog is Qt's).
+    walker.inspect = [](QWidget& window) {
+        if (QString::fromLatin1(window.metaObject()->className()).startsWith(QStringLiteral("korva::")))
+            EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(window)), "")
+                << window.metaObject()->className();
+    };
     QString current;
     walker.answer = [&current](const platform::Message& message) {
         const auto& buttons = message.buttons;
