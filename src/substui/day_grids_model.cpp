@@ -24,6 +24,7 @@
 #include "substdata/substitute_assignment.h"
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
+#include "substdata/undo_journal.h"
 
 #include <algorithm>
 #include <optional>
@@ -1195,10 +1196,63 @@ RowDeletion PrepareRowDeletion(SubstContext& ctx, const TTagesplan& day, std::si
     return d;
 }
 
+namespace {
+
+// The lesson generated for the absence that is gone and for no other: what the next refresh of
+// the day would take out.
+bool isLeftWithoutCause(const SubstContext& ctx, const TTagesplan& day, const TVertretungseintrag& absence,
+                        std::size_t index)
+{
+    const TVertretungseintrag& e = day.Eintraege[index];
+    return !e.isAbsence() && (e.has(EntryFlag::TeacherAbsent) || e.has(EntryFlag::RoomAbsent)) &&
+           e.kind() != EntryKind::VerlegtAuf && !e.has(EntryFlag::Exam) &&
+           IsEntryCoveredByAbsence(ctx, day, absence, e) && GetDayAbsenceCause(ctx, day, index) == 0;
+}
+
+// An absence goes in one undo step together with the lessons that existed only for it, their
+// substitutes included. Left to the next refresh, they would go past the journal, and undo
+// would bring the absence back with its lessons generated afresh: the substitutes lost.
+void deleteAbsenceWithItsLessons(SubstContext& ctx, TTagesplan& day, std::size_t entry)
+{
+    const TVertretungseintrag absence = day.Eintraege[entry];
+    if (ctx.Journal)
+        ctx.Journal->JournalAddedOrRemovedEntry(day, absence, UndoKind::Removed);
+    RemoveDayEntry(ctx, day, entry);
+    // Taking a substitute out may remove further entries, so the scan starts afresh each time.
+    for (std::size_t guard = 0; guard <= kMaxPermanentEntries; ++guard) {
+        std::size_t found = 0;
+        for (std::size_t i = day.EintragZahl; i >= 1 && !found; --i)
+            if (isLeftWithoutCause(ctx, day, absence, i))
+                found = i;
+        if (!found)
+            break;
+        std::size_t k = found;
+        RemoveSubstituteTeacher(ctx, day, k, true);
+        RemoveSubstituteRoom(ctx, day, k, true);
+        if (k == 0)
+            continue;
+        if (ctx.Journal)
+            ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[k], UndoKind::Removed);
+        RemoveDayEntry(ctx, day, k);
+    }
+    if (ctx.Journal)
+        ctx.Journal->CloseUndoGroup();
+    day.Geaendert = 1;
+}
+
+} // namespace
+
 void DeleteDayRow(SubstContext& ctx, TTagesplan& day, std::size_t entry)
 {
     if (!valid(day, entry))
         return;
+    // An absence of the permanent plan comes back into the day with the next refresh, and its
+    // lessons stay; the permanent plan itself is refreshed from all of its dates.
+    const TVertretungseintrag& row = day.Eintraege[entry];
+    if (row.isAbsence() && !row.has(EntryFlag::FromPermanentPlan) && !IsPermanentPlan(ctx, day)) {
+        deleteAbsenceWithItsLessons(ctx, day, entry);
+        return;
+    }
     if (!day.Eintraege[entry].isAbsence() && day.Eintraege[entry].kind() == EntryKind::Statt) {
         std::size_t index = entry;
         SyncRelocationCounterpart(ctx, day, index, false, true);

@@ -138,7 +138,9 @@ struct RowDeletion {
     std::string question; // what the planner confirms first; empty for no question
 };
 RowDeletion PrepareRowDeletion(SubstContext& ctx, const TTagesplan& day, std::size_t entry);
-// Removes the entry (journalled as one undo step), with the counterpart of an instead lesson.
+// Removes the entry (journalled as one undo step), with the counterpart of an instead lesson;
+// an absence of the day goes with the lessons that existed only for it, their substitutes kept
+// in the journal.
 void DeleteDayRow(SubstContext& ctx, TTagesplan& day, std::size_t entry);
 
 // --- comments ---

@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -208,6 +209,9 @@ void Tmehr_edit::buildBillingPage()
     m_range = new QLineEdit(page);
     m_range->setObjectName(QStringLiteral("editsumvonbis"));
     m_range->setReadOnly(true);
+    // Wide enough for the widest range, so that the side panel never cuts its months off.
+    m_range->setMinimumWidth(m_range->fontMetrics().horizontalAdvance(QStringLiteral("von 12/88 bis 12/88")) +
+                             2 * m_range->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_range) + 8);
     QToolButton* lastDown = arrow(page, Qt::LeftArrow);
     QToolButton* lastUp = arrow(page, Qt::RightArrow);
     for (QWidget* w : std::initializer_list<QWidget*>{firstDown, firstUp, m_range, lastDown, lastUp})

@@ -500,6 +500,62 @@ TEST_F(DayGrids, RowsGoOnlyWhereTheyMayAndComeBackByUndo)
     s->Shutdown();
 }
 
+// Deleting an absence takes its lessons along in the same undo step, so that one undo brings
+// back the absence, its lessons and the substitute given to one of them with his extra work;
+// the other absent teacher's lessons stay as they were throughout.
+TEST_F(DayGrids, AnAbsenceDeletedComesBackByUndoWithItsSubstitutes)
+{
+    auto s = start(Date(2026, 12, 14));
+    SubstContext& ctx = s->context();
+    TTagesplan& day = *s->openDay();
+    TakeOverAbsences(ctx, day);
+    const std::uint16_t bau = teacher(day, "Bau");
+    const std::uint16_t web = teacher(day, "Web");
+    const std::size_t bauLessons = lessonsOf(*s, bau).size();
+    const std::size_t webLessons = lessonsOf(*s, web).size();
+    ASSERT_GT(bauLessons, 1u);
+    ASSERT_GT(webLessons, 0u);
+    const std::size_t e = lessonsOf(*s, bau).front();
+    std::size_t free = 0;
+    for (std::size_t t = 1; t <= day.Plan->LehrerZahl && !free; ++t) {
+        std::size_t other = 0;
+        if (t != bau && TeacherStateForEntry(ctx, day, e, t, other) == 0)
+            free = t;
+    }
+    ASSERT_NE(free, 0u);
+    NoConflictExpected ask;
+    CommitSubstitutionCell(ctx, day, e, 'l', GetEntityShortName(*day.Plan, EntityKind::Teachers, free), ask);
+    ASSERT_EQ(day.Eintraege[e].Vertreter, free);
+    const std::uint16_t booked = day.MehrarbeitZahl;
+    ASSERT_GT(booked, 0u);
+    auto covered = [&] {
+        int n = 0;
+        for (std::size_t i = 1; i <= day.EintragZahl; ++i)
+            n += !day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == bau && day.Eintraege[i].Vertreter == free &&
+                 day.Eintraege[i].has(EntryFlag::ExtraWork);
+        return n;
+    };
+    std::size_t absence = 0;
+    for (std::size_t i : AbsenceRows(ctx, day))
+        if (day.Eintraege[i].Lehrer == bau)
+            absence = i;
+    ASSERT_NE(absence, 0u);
+
+    DeleteDayRow(ctx, day, absence);
+    EXPECT_TRUE(lessonsOf(*s, bau).empty());
+    EXPECT_EQ(lessonsOf(*s, web).size(), webLessons);
+    EXPECT_EQ(day.MehrarbeitZahl, booked - 1);
+    // Leaving the page refreshes the day; then the planner takes the deletion back.
+    TakeOverAbsences(ctx, day);
+    ASSERT_TRUE(s->Undo());
+    TakeOverAbsences(ctx, day);
+    EXPECT_EQ(lessonsOf(*s, bau).size(), bauLessons);
+    EXPECT_EQ(covered(), 1);
+    EXPECT_EQ(day.MehrarbeitZahl, booked);
+    EXPECT_EQ(lessonsOf(*s, web).size(), webLessons);
+    s->Shutdown();
+}
+
 TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
 {
     auto s = start(Date(2026, 12, 17));

@@ -13,6 +13,7 @@
 #include "substui/qt_mehrloesch.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/window_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,19 @@ TEST_F(StatisticsWindows, TheStatisticsWindowShowsItsPagesAndOpensTheMonthEditor
     EXPECT_EQ(window.kmFromEdit()->text(), "04.03.2024") << "a Monday: the week before";
     EXPECT_GT(window.kmGrid()->rowCount(), 20);
     EXPECT_EQ(Cell(window.kmGrid(), 0, window.kmGrid()->columnCount() - 1), "Summe");
+}
+
+// The month range beside the billing grid shows its widest text whole.
+TEST_F(StatisticsWindows, TheMonthRangeShowsItsWidestTextWhole)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    auto* range = window.findChild<QLineEdit*>(QStringLiteral("editsumvonbis"));
+    ASSERT_NE(range, nullptr);
+    range->setText(QStringLiteral("von 12/26 bis 12/27"));
+    window.show();
+    QApplication::processEvents();
+    for (const std::string& fault : testing_support::TextControlFaults(window))
+        EXPECT_EQ(fault.find("editsumvonbis"), std::string::npos) << fault;
 }
 
 TEST_F(StatisticsWindows, TheDeletionFromTheStatisticsWindowRefillsItsGrids)

@@ -34,6 +34,13 @@ ScriptedDialogs& ScriptedDialogs::answerModal(std::string name, std::function<in
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::otherwise(MessageFallback messages, ModalFallback modals)
+{
+    m_messageFallback = std::move(messages);
+    m_modalFallback = std::move(modals);
+    return *this;
+}
+
 std::string ScriptedDialogs::transcript() const
 {
     std::string out;
@@ -48,6 +55,8 @@ std::string ScriptedDialogs::transcript() const
 platform::Button ScriptedDialogs::message(const platform::Message& message)
 {
     m_messages.push_back(message);
+    if (m_answers.empty() && m_messageFallback)
+        return m_messageFallback(message);
     if (m_answers.empty()) {
         ADD_FAILURE() << "unscripted message box: " << platform::cp1252::toUtf8(message.text);
         return platform::closeAnswer(message.buttons);
@@ -64,6 +73,8 @@ platform::Button ScriptedDialogs::message(const platform::Message& message)
 int ScriptedDialogs::modal(const platform::ModalRequest& request)
 {
     m_modals.push_back(request.name);
+    if (m_modalAnswers.empty() && m_modalFallback)
+        return m_modalFallback(request);
     if (m_modalAnswers.empty() || m_modalAnswers.front().name != request.name) {
         ADD_FAILURE() << "unscripted modal window: " << request.name;
         return 0;

@@ -22,6 +22,11 @@ public:
     ScriptedDialogs& answer(platform::Button button, std::string textPart = {});
     // The next modal window must be `name`; `handler` plays the user and returns the result.
     ScriptedDialogs& answerModal(std::string name, std::function<int(void* window)> handler);
+    // What answers once the script has run out, instead of failing the test: a walk through
+    // every command cannot know each prompt beforehand. Empty functions put the failure back.
+    using MessageFallback = std::function<platform::Button(const platform::Message&)>;
+    using ModalFallback = std::function<int(const platform::ModalRequest&)>;
+    ScriptedDialogs& otherwise(MessageFallback messages, ModalFallback modals);
 
     const std::vector<platform::Message>& messages() const { return m_messages; }
     const std::vector<std::string>& modals() const { return m_modals; }
@@ -44,6 +49,8 @@ private:
     platform::DialogService* m_previous;
     std::deque<Answer> m_answers;
     std::deque<ModalAnswer> m_modalAnswers;
+    MessageFallback m_messageFallback;
+    ModalFallback m_modalFallback;
     std::vector<platform::Message> m_messages;
     std::vector<std::string> m_modals;
 };
