@@ -507,6 +507,7 @@ TEST_F(DayGrids, AnAbsenceDeletedComesBackByUndoWithItsSubstitutes)
 {
     auto s = start(Date(2026, 12, 14));
     SubstContext& ctx = s->context();
+    ctx.Optionen.MitWarnungen = false;
     TTagesplan& day = *s->openDay();
     TakeOverAbsences(ctx, day);
     const std::uint16_t bau = teacher(day, "Bau");

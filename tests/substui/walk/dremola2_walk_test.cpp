@@ -69,6 +69,7 @@ const std::map<QString, const char*> kSkipped = {
 // changes only, not their order, marks or free texts): the walk puts the day back itself.
 const std::pair<const char*, const char*> kChangesWithoutUndo[] = {
     {"Bearbeiten/Sortieren/", "reorders the substitution rows"},
+    {"Werkzeugleiste/Sortieren nach ", "the tool bar's sort buttons, the same"},
     {"Bearbeiten/Markieren", "marks the row for a joint choice of the substitute"},
     {"Kontextmen\u00FC Vertretungen/Markieren", "the same from the grid"},
     {"Bearbeiten/Nachtrag zur\u00FCcksetzen", "clears the addendum marks once the addenda are out"},
