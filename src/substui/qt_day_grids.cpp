@@ -24,7 +24,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace korva {
@@ -95,6 +98,34 @@ QButtonGroup* buildConflictDialog(QDialog& dialog, QLabel*& label, const std::st
     return group;
 }
 
+// Down in an open editor takes the text over first and then moves on, also in the last row,
+// where the cursor cannot move by itself and the text would otherwise stay in the editor.
+class CommitOnDownDelegate final : public QStyledItemDelegate {
+public:
+    CommitOnDownDelegate(QObject* parent, std::function<void()> movedDown)
+        : QStyledItemDelegate(parent)
+        , m_movedDown(std::move(movedDown))
+    {
+    }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Down && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_movedDown();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    std::function<void()> m_movedDown;
+};
+
 QStringList groupItems(const QButtonGroup* group)
 {
     QStringList out;
@@ -116,6 +147,17 @@ DayGrid::DayGrid(Kind kind, QWidget* parent)
     // A double click opens the comment list in a comment cell and the editor elsewhere.
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { commit(item); });
+    // The move waits for the commit, which is queued and may add the next blank row.
+    setItemDelegate(new CommitOnDownDelegate(this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const int row = currentRow() + 1;
+                if (row > 0 && row < rowCount())
+                    setCurrentCell(row, currentColumn());
+            },
+            Qt::QueuedConnection);
+    }));
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
     // A dragged column changes the layout itself; the grid is then set up anew from it.
     horizontalHeader()->setSectionsMovable(true);
@@ -218,10 +260,14 @@ void DayGrid::setDay(SubstContext* ctx, TTagesplan* day, const std::string& code
     m_codes = codes;
     m_filling = true;
     setColumnCount(static_cast<int>(codes.size()));
-    QStringList headers;
-    for (char code : codes)
-        headers << platform::toQString(Spaltencodes[FindColumnByCode(code)].Kurztitel.view());
-    setHorizontalHeaderLabels(headers);
+    // The short header names the column; the mouse over it shows the long name, so that a
+    // planner need not guess what "Vert.art" or a one-letter column holds.
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const TSpaltencode& kind = Spaltencodes[FindColumnByCode(codes[i])];
+        auto* header = new QTableWidgetItem(platform::toQString(kind.Kurztitel.view()));
+        header->setToolTip(platform::toQString(kind.Titel.view()));
+        setHorizontalHeaderItem(static_cast<int>(i), header);
+    }
     for (std::size_t i = 0; i < codes.size() && i < widths.size(); ++i)
         if (widths[i] > 0)
             setColumnWidth(static_cast<int>(i), widths[i]);
@@ -319,13 +365,27 @@ QRect DayGrid::cellRect(int row, int column) const
     return QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size());
 }
 
-void DayGrid::doubleClickCell(int row, char code)
+void DayGrid::doubleClickCell(int row, char code, int offsetInCell)
 {
     const int column = columnOfCode(code);
     if (row >= 0 && row < rowCount() && column >= 0) {
         setCurrentCell(row, column);
+        m_releaseRow = row;
+        m_releaseColumn = column;
+        m_releaseOffset = offsetInCell < 0 ? columnWidth(column) - 1 : offsetInCell;
         doubleClicked(row, column);
     }
+}
+
+bool DayGrid::releasedRightOfText(int row, int column) const
+{
+    if (row != m_releaseRow || column != m_releaseColumn)
+        return false;
+    const QTableWidgetItem* cell = item(row, column);
+    // The text starts after the cell's margin, as the style draws it.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int textEnd = cell ? margin + fontMetrics().horizontalAdvance(cell->text()) : 0;
+    return m_releaseOffset >= textEnd;
 }
 
 void DayGrid::doubleClicked(int row, int column)
@@ -560,6 +620,18 @@ void DayGrid::mousePressEvent(QMouseEvent* event)
     if (m_calendar && m_calendar->isVisible())
         m_calendar->hide();
     QTableWidget::mousePressEvent(event);
+}
+
+void DayGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    m_releaseRow = index.isValid() ? index.row() : -1;
+    m_releaseColumn = index.isValid() ? index.column() : -1;
+    m_releaseOffset = index.isValid() ? at.x() - visualRect(index).left() : 0;
+    if (m_kind == Kind::Substitutions && m_grundbox && m_grundbox->isVisible())
+        m_grundbox->hide();
+    QTableWidget::mouseReleaseEvent(event);
 }
 
 void DayGrid::keyPressEvent(QKeyEvent* event)

@@ -67,8 +67,12 @@ public:
     std::function<bool(std::size_t entry, char code, const QRect& cell)> openDialog;
     // The cell's rectangle in screen coordinates.
     QRect cellRect(int row, int column) const;
-    // A double click on a cell, as the planner gives it.
-    void doubleClickCell(int row, char code);
+    // A double click on a cell, as the planner gives it, the mouse released that many pixels
+    // right of the cell's left edge (-1: at its right edge).
+    void doubleClickCell(int row, char code, int offsetInCell = -1);
+    // Whether the last mouse release in the cell lay right of its text: a double click there
+    // means the cell's dialog rather than the text's pick list.
+    bool releasedRightOfText(int row, int column) const;
     // Whether the selection window of a class, teacher or room cell of the absence grid takes
     // several at once (option "Mehrfach").
     std::function<bool()> multipleChoice;
@@ -92,6 +96,7 @@ protected:
     // the first fitting comment beginning with that letter; Alt+K opens the comment list.
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void commit(QTableWidgetItem* item);
@@ -118,6 +123,10 @@ private:
     QCalendarWidget* m_calendar = nullptr;
     std::uint32_t m_calendarTag = 0;
     QMenu* m_absenceMenu = nullptr;
+    // Where the mouse was last released: the cell and the pixels from its left edge.
+    int m_releaseRow = -1;
+    int m_releaseColumn = -1;
+    int m_releaseOffset = 0;
 };
 
 // "Konflikt bei Lehrkraftauswahl": the reason a substitute is busy and the solutions offered.

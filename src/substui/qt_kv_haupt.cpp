@@ -1139,8 +1139,11 @@ bool TDremola2Haupt::openDialogFromGrid(std::size_t entry, char code, const QRec
         vta_fenster(entry, cell);
         return true;
     }
-    // A swap's "statt" rows belong to the swap; they keep the comment list.
-    if (code == 'T' && e.kind() == EntryKind::Statt && e.Lehrer && e.Vertreter && !isSwapRow(e)) {
+    // A swap's "statt" rows belong to the swap; they keep the comment list. A double click on
+    // the comment's text itself still opens the list, so the text can be changed.
+    const int row = m_substitutionGrid->rowOfEntry(entry);
+    if (code == 'T' && e.kind() == EntryKind::Statt && e.Lehrer && e.Vertreter && !isSwapRow(e) &&
+        m_substitutionGrid->releasedRightOfText(row, m_substitutionGrid->columnOfCode('T'))) {
         vtstatt_fenster(entry, cell);
         return true;
     }

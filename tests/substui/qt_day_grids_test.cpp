@@ -8,6 +8,7 @@
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
+#include "substdata/grid_columns.h"
 #include "planviews/qt_klr_ein.h"
 #include "substdata/slot_status.h"
 #include "substui/qt_absence_copy.h"
@@ -36,6 +37,8 @@
 #include <map>
 #include <QTabWidget>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 
 using namespace korva;
 using namespace subst_ui_tests;
@@ -740,4 +743,136 @@ TEST_F(DayGridWindow, ThePopupMailsTheTeacherOfTheColumn)
     });
     form->mailFromSubstitutionRow();
     EXPECT_EQ(shortName, QStringLiteral("Bau"));
+}
+
+// Down in an open editor takes the text over before the cursor moves on, also in the last
+// row, where the cursor cannot move and only the commit makes the new row.
+TEST_F(DayGridWindow, DownInTheEditorTakesTheCellOver)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    struct Case {
+        const char* what;
+        bool absences;
+        bool lastRow;
+        char code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"comment of an absence", true, false, 'T', "Fortbildung"},
+        {"teacher typed into the blank last row", true, true, 'E', "Web"},
+        {"comment of a lesson to cover", false, false, 'T', "Arbeitsblatt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->pages()->setCurrentIndex(c.absences ? MainPage::Absences : MainPage::Substitutions);
+        QApplication::processEvents();
+        DayGrid* grid = c.absences ? form->absenceGrid() : form->substitutionGrid();
+        const int row = c.lastRow ? grid->rowCount() - 1 : c.absences ? 0 : rowsOf(grid, "Bau").front();
+        const int column = grid->columnOfCode(c.code);
+        ASSERT_GE(column, 0);
+        grid->setFocus();
+        grid->setCurrentCell(row, column);
+        grid->editItem(grid->item(row, column));
+        QApplication::processEvents();
+        QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isVisible());
+        editor->setText(QString::fromLatin1(c.text));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(editor, &down);
+        QApplication::processEvents();
+        EXPECT_TRUE(!editor || !editor->isVisible()) << "the editor is closed";
+        EXPECT_EQ(cell(grid, row, c.code), QString::fromLatin1(c.text));
+        const std::size_t e = grid->entryOfRow(row);
+        const TVertretungseintrag& entry = form->session().openDay()->Eintraege[e];
+        if (c.code == 'T')
+            EXPECT_EQ(std::string(entry.Kommentar.view()), c.text);
+        else
+            EXPECT_NE(entry.Lehrer, 0);
+        EXPECT_EQ(grid->currentRow(), std::min(row + 1, grid->rowCount() - 1));
+    }
+    form->close();
+}
+
+// The header's short names are explained by the long name of the column under the mouse, in
+// the daily and in the permanent layouts; the data cells carry no hint.
+TEST_F(DayGridWindow, TheColumnHeadersHintTheirLongNames)
+{
+    auto form = open();
+    for (const bool permanent : {false, true}) {
+        SCOPED_TRACE(permanent ? "permanent plan" : "daily");
+        if (permanent)
+            form->permanentAction()->trigger();
+        for (DayGrid* grid : {form->absenceGrid(), form->substitutionGrid()}) {
+            ASSERT_GT(grid->columnCount(), 0);
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const TSpaltencode& kind = Spaltencodes[FindColumnByCode(grid->codeOfColumn(c))];
+                EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                          platform::toQString(kind.Titel.view()))
+                    << grid->codeOfColumn(c);
+                EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                          platform::toQString(kind.Kurztitel.view()));
+            }
+            ASSERT_GT(grid->rowCount(), 0);
+            EXPECT_TRUE(grid->item(0, 0)->toolTip().isEmpty());
+        }
+    }
+    form->close();
+}
+
+// An instead lesson's comment: a double click on its text opens the comment list to change
+// the text, one right of the text opens the instead-lesson dialog.
+TEST_F(DayGridWindow, WhereTheMouseIsReleasedDecidesBetweenCommentListAndInsteadLesson)
+{
+    auto form = open();
+    enterAbsent(form->absenceGrid(), "Bau");
+    form->pages()->setCurrentIndex(MainPage::Substitutions);
+    QApplication::processEvents();
+    DayGrid* grid = form->substitutionGrid();
+    const int row = rowsOf(grid, "Bau").front();
+    const std::string substitute = freeTeacherFor(*form, row);
+    ASSERT_FALSE(substitute.empty());
+    TTagesplan& day = *form->session().openDay();
+    TVertretungseintrag& entry = day.Eintraege[grid->entryOfRow(row)];
+    entry.Vertreter = FindEntityByShortName(*day.Plan, EntityKind::Teachers, substitute);
+    entry.Flags = (entry.Flags & ~EntryFlag::KindMask) | EntryKind::Statt;
+    entry.Kommentar = "statt Mo 2";
+    grid->rebuild();
+    const int column = grid->columnOfCode('T');
+    const QRect rect = grid->visualRect(grid->model()->index(row, column));
+    const int textWidth = grid->fontMetrics().horizontalAdvance(cell(grid, row, 'T'));
+    ASSERT_LT(textWidth + 20, rect.width()) << "the cell leaves room right of its text";
+    const auto doubleClickAt = [grid](QPoint at) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* what;
+        int x;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"on the text", rect.left() + 4, false},
+        {"right of the text", rect.left() + textWidth + 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::ScriptedDialogs dialogs;
+        if (c.dialog)
+            dialogs.answerModal("TStattstunde", [](void*) { return int(QDialog::Rejected); });
+        doubleClickAt(QPoint(c.x, rect.center().y()));
+        EXPECT_EQ(dialogs.modals().size(), c.dialog ? 1u : 0u);
+        const bool listShown = grid->commentPickList() && grid->commentPickList()->isVisible();
+        EXPECT_EQ(listShown, !c.dialog);
+        if (grid->commentPickList())
+            grid->commentPickList()->hide();
+    }
+    form->close();
 }
