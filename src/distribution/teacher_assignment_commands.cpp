@@ -51,7 +51,10 @@ std::vector<std::size_t> CollectFixModeUnits(const tdaten2& plan, int mode, cons
     std::vector<std::size_t> units;
     const bool chosen = FixModeNeedsChoice(mode);
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
-        if (!IsUnitComplete(plan, u) || IsPlaceholderTeacherUnit(plan, u))
+        if (!IsUnitComplete(plan, u))
+            continue;
+        // Unfixing everything also takes the marks off units that went back to placeholders.
+        if (IsPlaceholderTeacherUnit(plan, u) && mode != fixmode::UnfixAll)
             continue;
         if (IsTeacherAssignmentFixed(plan, u) != wantsFixed(mode))
             continue;
@@ -106,7 +109,7 @@ std::size_t ApplyFixMode(tdaten2& plan, int mode, const std::vector<std::size_t>
     const bool release = mode == fixmode::ReleaseChosen || mode == fixmode::ReleaseAll;
     const bool fix = mode == fixmode::FixChosen || mode == fixmode::FixAllByWish;
     for (std::size_t u : units) {
-        if (!plan.unit(u) || IsPlaceholderTeacherUnit(plan, u))
+        if (!plan.unit(u) || (IsPlaceholderTeacherUnit(plan, u) && (release || fix)))
             continue;
         if (release) {
             if (ReleaseTeacherAssignment(plan, u, unplace))

@@ -38,7 +38,8 @@ struct FixChoice {
 
 // Whether the mode asks for a choice of units first.
 bool FixModeNeedsChoice(int mode);
-// The units the mode concerns, in number order. Units of placeholder teachers never count; the
+// The units the mode concerns, in number order. Units of placeholder teachers count only for
+// mode 1, which takes every fixed mark off; the
 // chosen modes take only units of `inMatrix` and, but for mode 4, of the chosen sets. `choice`
 // is ignored by modes 1 and 8.
 std::vector<std::size_t> CollectFixModeUnits(const tdaten2& plan, int mode, const TAuswahlMenge& inMatrix,

@@ -68,10 +68,11 @@ protected:
 
 TEST_F(TeacherAssignmentCommands, EachModeTakesItsUnits)
 {
-    // B and D fixed, D outside the matrix; a placeholder's unit never counts; A's unit is wished.
+    // B and D fixed, D outside the matrix; A's unit is wished.
     SetTeacherAssignmentFixed(plan(), unitOf("B", "M"), true);
     SetTeacherAssignmentFixed(plan(), unitOf("D", "M"), true);
-    f.unit(placeholder("??1"), f.klasse("8a", 8), 1, 2);
+    // The placeholder's unit is fixed as well: only unfixing everything reaches it.
+    SetTeacherAssignmentFixed(plan(), f.unit(placeholder("??1"), f.klasse("8a", 8), 1, 2), true);
     AppendWishLine(plan(), "#K,2,A,M,7a");
     TAuswahlMenge matrix;
     FillSet(matrix);
@@ -94,7 +95,7 @@ TEST_F(TeacherAssignmentCommands, EachModeTakesItsUnits)
         std::vector<std::string> taken;
     };
     const Case cases[] = {
-        {fixmode::UnfixAll, {none, none, none}, {"B/M", "D/M"}},
+        {fixmode::UnfixAll, {none, none, none}, {"??1/M", "B/M", "D/M"}},
         {fixmode::UnfixChosen, {all, all, all}, {"B/M"}},
         {fixmode::FixChosen, {all, all, all}, {"A/M", "C/M", "E/Sp", "G/Sp"}},
         {fixmode::FixChosen, {set({1, 3}), all, all}, {"A/M", "C/M"}},
@@ -111,6 +112,10 @@ TEST_F(TeacherAssignmentCommands, EachModeTakesItsUnits)
         std::sort(taken.begin(), taken.end());
         EXPECT_EQ(taken, c.taken) << "mode " << c.mode;
     }
+    EXPECT_EQ(ApplyFixMode(plan(), fixmode::UnfixAll, CollectFixModeUnits(plan(), fixmode::UnfixAll, matrix, {}), false),
+              3u);
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        EXPECT_FALSE(IsTeacherAssignmentFixed(plan(), u)) << teacherOf(u);
 }
 
 TEST_F(TeacherAssignmentCommands, FixingMarksAWholeCouplingPartOnceAndUnfixingClearsAll)
