@@ -9,6 +9,7 @@
 #include "distribution/qt_teacher_wishes_page.h"
 #include "distribution/qt_teaching_load_grid.h"
 #include "distribution/teacher_assignment.h"
+#include "distribution/teacher_assignment_commands.h"
 #include "distribution/teacher_wishes.h"
 #include "distribution/teaching_load_export.h"
 #include "distribution/teaching_load_figures.h"
@@ -30,6 +31,8 @@
 #include "plandata/unit_counts.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_single_plan_window.h"
+#include "checks/qt_kn_vfilt.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "printing/qt_protocol_print.h"
 #include "printing/qt_string_grid_print.h"
@@ -220,13 +223,20 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     QMenu* files = menu->addMenu(QStringLiteral("Dateien"));
     files->addAction(QStringLiteral("Speichern"), this, [] { BroadcastFormMessage(MsgSpeichern, 1, 0); });
     files->addAction(QStringLiteral("Speichern unter ..."), this, [] { BroadcastFormMessage(MsgSpeichern, 0, 0); });
-    // Commands of pages and searches this window does not have yet stay visibly disabled.
     QMenu* reset = menu->addMenu(QStringLiteral("Deputate zur\u00FCcksetzen"));
-    reset->addAction(QStringLiteral("Ausgew\u00E4hlte Deputate zur\u00FCcksetzen"))->setEnabled(false);
-    reset->addAction(QStringLiteral("Alle nicht fixierten Deutate zur\u00FCcksetzen"))->setEnabled(false);
+    reset->setObjectName(QStringLiteral("DeputateZuruecksetzen"));
+    reset->addAction(QStringLiteral("Ausgew\u00E4hlte Deputate zur\u00FCcksetzen"), this,
+                     [this] { RunFixMode(fixmode::ReleaseChosen); });
+    reset->addAction(QStringLiteral("Alle nicht fixierten Deutate zur\u00FCcksetzen"), this,
+                     [this] { RunFixMode(fixmode::ReleaseAll); });
     QMenu* fix = menu->addMenu(QStringLiteral("Fixieren"));
-    fix->addAction(QStringLiteral("Unterrichte fixieren"))->setEnabled(false);
-    fix->addAction(QStringLiteral("Fixierung aufheben"))->setEnabled(false);
+    fix->setObjectName(QStringLiteral("Fixieren"));
+    QMenu* fixUnits = fix->addMenu(QStringLiteral("Unterrichte fixieren"));
+    fixUnits->addAction(QStringLiteral("Alle"), this, [this] { RunFixMode(fixmode::FixAllByWish); });
+    fixUnits->addAction(QStringLiteral("Ausgew\u00E4hlte"), this, [this] { RunFixMode(fixmode::FixChosen); });
+    QMenu* unfix = fix->addMenu(QStringLiteral("Fixierung aufheben"));
+    unfix->addAction(QStringLiteral("Alle Unterrichte"), this, [this] { RunFixMode(fixmode::UnfixAll); });
+    unfix->addAction(QStringLiteral("Ausgew\u00E4hlte Unterrichte"), this, [this] { RunFixMode(fixmode::UnfixChosen); });
     menu->addAction(QStringLiteral("Effektive Stundenzahlen berechnen"), this, [this] {
         for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
             m_plan.teacher(t)->EchtesDeputat = TeacherTargetHours(m_plan, t);
@@ -260,9 +270,11 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
 
     auto* tools = new QToolBar(this);
     tools->addAction(QStringLiteral("Datei speichern"), this, [] { BroadcastFormMessage(MsgSpeichern, 1, 0); });
-    for (const char* caption : {"Fixiere  Unterrichte ...", "Wunschkonflikte", "Klassenw\xFCnsche erf\xFCllen",
-                                "Zwangszuordnungen", "Stundenplanfenster anzeigen"})
-        tools->addAction(q(caption))->setEnabled(false);
+    FixAction = tools->addAction(q("Fixiere  Unterrichte ..."), this, [this] { RunFixMode(fixmode::FixChosen); });
+    WishConflictsAction = tools->addAction(q("Wunschkonflikte"), this, [this] { ShowClassWishConflicts(); });
+    ClassWishesAction = tools->addAction(q("Klassenw\xFCnsche erf\xFCllen"), this, [this] { MeetClassWishes(); });
+    ForcedAction = tools->addAction(q("Zwangszuordnungen"), this, [this] { RunForcedAssignments(); });
+    SinglePlanAction = tools->addAction(q("Stundenplanfenster anzeigen"), this, [this] { ShowSinglePlanWindow(); });
     ExcelAction = tools->addAction(QStringLiteral("Excel"), this, [this] { ExportToExcel(); });
     ExcelAction->setObjectName(QStringLiteral("excelbutton"));
     layout->addWidget(tools);
@@ -282,6 +294,8 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     Pages->addTab(buildSettingsPage(), QStringLiteral("Einstellungen"));
     layout->addWidget(Pages, 1);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
+        for (QAction* a : {FixAction, WishConflictsAction, ClassWishesAction, ForcedAction})
+            a->setEnabled(index == 0);
         if (!m_creating)
             ShowPage(index);
     });
@@ -1146,7 +1160,96 @@ void TDeputatform::done(int result)
         LeadersPage->SaveSets(*MainIniFile);
         MainIniFile->WriteString(kListSection, "Lehrer", EncodeSelectionSet(m_plan, m_page.grid().Lehrermenge(), EntityKind::Teachers));
     }
+    // The single-plan window lives only as long as this window.
+    if (Einzelplan) {
+        Einzelplan->close();
+        Einzelplan->deleteLater();
+        Einzelplan = nullptr;
+    }
     FormWindow::done(result);
+}
+
+void TDeputatform::RunFixMode(int mode)
+{
+    FixChoice choice;
+    if (FixModeNeedsChoice(mode)) {
+        TAuswahlMenge units{};
+        if (!SelectLessonUnitsWithWishMeasure(m_plan, units, choice.classes, choice.teachers, choice.subjects,
+                                              choice.useMeasure, choice.comparison, choice.value))
+            return;
+    }
+    const std::vector<std::size_t> concerned = CollectFixModeUnits(m_plan, mode, m_page.grid().Einheitenmenge, choice);
+    if (concerned.empty())
+        return;
+    platform::Message question;
+    question.text = FixModeQuestion(m_plan, mode, concerned);
+    question.icon = platform::MessageIcon::Question;
+    question.buttons = {platform::Button::Yes, platform::Button::Cancel};
+    if (platform::dialogs().message(question) != platform::Button::Yes)
+        return;
+    ApplyFixMode(m_plan, mode, concerned, m_page.StundenAusPlanLoeschen);
+    RefreshDistribution();
+}
+
+void TDeputatform::ShowClassWishConflicts()
+{
+    const std::vector<std::string> lines = ClassWishConflictLines(m_plan);
+    InfoBox->clear();
+    if (lines.empty()) {
+        InfoBox->addItem(QStringLiteral("Keine"));
+        InfoBox->addItem(QStringLiteral("Konflikte"));
+    }
+    for (const std::string& line : lines)
+        InfoBox->addItem(q(line));
+    ShowPlainMessage(ClassWishConflictMessage(lines));
+}
+
+void TDeputatform::MeetClassWishes()
+{
+    InfoBox->clear();
+    const ClassWishOutcome outcome = FulfilClassWishes(m_plan);
+    const std::string text = ClassWishOutcomeMessage(outcome);
+    if (!text.empty())
+        ShowPlainMessage(text);
+    RefreshDistribution();
+}
+
+void TDeputatform::RunForcedAssignments()
+{
+    // The units given are listed for all subjects, so that none of them goes by unseen.
+    const std::vector<std::string> given = ApplyForcedAssignments(m_plan);
+    InfoBox->clear();
+    for (const std::string& line : given)
+        InfoBox->addItem(q(line));
+    RefreshDistribution();
+}
+
+void TDeputatform::ShowSinglePlanWindow()
+{
+    TAuswahlMenge chosen{};
+    ClearSet(chosen);
+    std::size_t first = m_page.AktuellerLehrer;
+    if (first != 0) {
+        IncludeSetMember(first, chosen);
+    } else {
+        if (!SelectEntitySet(m_plan, EntityKind::Teachers, chosen))
+            return;
+        for (std::size_t t = 1; t <= m_plan.LehrerZahl && first == 0; ++t)
+            if (IsSetMember(t, chosen))
+                first = t;
+        if (first == 0) {
+            ShowPlainMessage("Es wurde keine Lehrkraft ausgew\xE4hlt!");
+            return;
+        }
+    }
+    if (!Einzelplan)
+        Einzelplan = TEinzelplan::CreateForPlan(this, m_plan);
+    if (Einzelplan->isVisible())
+        Einzelplan->ZusatzTab(EntityKind::Teachers, chosen);
+    else
+        Einzelplan->Init1(m_plan, EntityKind::Teachers, static_cast<int>(first), chosen, false);
+    Einzelplan->raise();
+    Einzelplan->activateWindow();
 }
 
 void TDeputatform::LoadAuxFile(int kind)

@@ -40,6 +40,7 @@ class QWidget;
 namespace korva {
 
 class TDepuGrid;
+class TEinzelplan;
 class teinfachplan3;
 class ClassLeadersPage;
 class LessonCreationPage;
@@ -80,6 +81,23 @@ public:
     void ToggleCurrentUnitFixed();
     // "Parameter des Unterrichts ändern" on the matrix block of the current cell: its index card.
     void EditCurrentUnitParameters();
+    // Fixing, unfixing and releasing many units at once (modes of `fixmode`): the chosen modes
+    // ask for the units first, every mode asks before it changes anything.
+    void RunFixMode(int mode);
+    // "Wunschkonflikte", "Klassenwünsche erfüllen", "Zwangszuordnungen".
+    void ShowClassWishConflicts();
+    void MeetClassWishes();
+    void RunForcedAssignments();
+    // "Stundenplanfenster anzeigen": the current teacher's plan, or the chosen teachers'.
+    void ShowSinglePlanWindow();
+    // The single-plan window kept hidden with the window for that command.
+    TEinzelplan* Einzelplan = nullptr;
+    // The tool buttons of the distribution page, enabled only while it is shown.
+    QAction* FixAction = nullptr;
+    QAction* WishConflictsAction = nullptr;
+    QAction* ClassWishesAction = nullptr;
+    QAction* ForcedAction = nullptr;
+    QAction* SinglePlanAction = nullptr;
     // Teacher data page.
     void RebuildTeacherData();
     // Takes a typed text into the teacher's record as leaving the cell does; false when refused.
