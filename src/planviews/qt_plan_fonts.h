@@ -4,10 +4,17 @@
 
 #include <QFont>
 
+class QWidget;
+
 namespace korva {
 
 struct DisplayFont;
 
 QFont PlanDisplayFont(const DisplayFont& font);
+
+// Gives a window, and with it every child that has no font of its own, the labels' font of
+// the settings ("Beschriftung in Fenstern"). Called again after that font changed, it shows the
+// new one at once.
+void ApplyLabelFont(QWidget& window);
 
 } // namespace korva

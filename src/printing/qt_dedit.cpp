@@ -13,6 +13,7 @@
 #include "printing/layout_diagram_logic.h"
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
+#include "printing/qt_dassi.h"
 #include "printing/qt_dfeld.h"
 #include "printing/qt_dfneu.h"
 #include "printing/qt_dvor.h"
@@ -29,7 +30,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -952,18 +952,12 @@ void Tdedit::ChangeFont()
         m_logic.setText(platform::fromQString(Edit1->text()));
         m_textEdited = false;
     }
-    QFontDialog dialog(FontOf(*e), this);
-    dialog.setObjectName(QStringLiteral("FontDialog1"));
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    if (platform::dialogs().modal({"FontDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted)
+    // The shared element font dialog offers the text colour as well; it works on a copy so the
+    // change reaches the element through the logic, which marks the layout modified.
+    tvformatelement2 chosen = *e;
+    if (!ChooseElementFont(this, chosen))
         return;
-    const QFont f = dialog.currentFont();
-    std::uint8_t style = 0;
-    style |= f.bold() ? kFontBold : 0;
-    style |= f.italic() ? kFontItalic : 0;
-    style |= f.underline() ? kFontUnderline : 0;
-    style |= f.strikeOut() ? kFontStrikeOut : 0;
-    m_logic.setFont(platform::fromQString(f.family()), f.pointSize() > 0 ? f.pointSize() : e->FontSize, style, e->FontColor);
+    m_logic.setFont(chosen.FontName.str(), chosen.FontSize, chosen.FontStyle, chosen.FontColor);
     ShowElement(m_logic.current());
 }
 

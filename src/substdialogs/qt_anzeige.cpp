@@ -2,6 +2,7 @@
 
 #include "plandata/form_placement.h"
 #include "planviews/qt_grid_export.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "printing/qt_string_grid_print.h"
@@ -63,6 +64,8 @@ TAnzeige::TAnzeige(const QString& text, std::unique_ptr<WarningTimer> timer)
 {
     setObjectName(QStringLiteral("TAnzeige"));
     setWindowTitle(QStringLiteral("Korva-Warnung"));
+    // The labels' font, two points larger, so the warning stands out.
+    ApplyLabelFont(*this);
     QFont bigger = font();
     bigger.setPointSize(bigger.pointSize() + 2);
     setFont(bigger);

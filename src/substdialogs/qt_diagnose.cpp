@@ -2,6 +2,7 @@
 
 #include "plandata/inidatei.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
 
@@ -33,6 +34,7 @@ TDiagnose::TDiagnose(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewini
     , m_diagnosis(ctx, day, std::move(random))
 {
     setObjectName(QStringLiteral("TDiagnose"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Diagnose"));
     resize(760, 420);
     auto* outer = new QHBoxLayout(this);

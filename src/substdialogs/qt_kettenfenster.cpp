@@ -5,6 +5,7 @@
 #include "plandata/tdaten2.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
@@ -54,6 +55,7 @@ ChainWindowBase::ChainWindowBase(QWidget* owner, SubstContext& ctx, TTagesplan& 
     , m_ini(ini)
     , m_section(section)
 {
+    ApplyLabelFont(*this);
     if (ini) {
         const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                               : QRect(0, 0, 10000, 10000);

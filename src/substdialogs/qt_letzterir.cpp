@@ -2,6 +2,7 @@
 
 #include "plandata/inidatei.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 #include "printing/qt_protocol_print.h"
 
@@ -33,6 +34,7 @@ Tletzterir::Tletzterir(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewi
     , m_printer([](const std::vector<std::string>& lines) { PrintProtocol(lines); })
 {
     setObjectName(QStringLiteral("Tletzterir"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Letzte Raumbelegung am Vormittag"));
     resize(520, 360);
     auto* outer = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "plandata/display_colors.h"
 #include "plandata/tdaten2.h"
+#include "planviews/qt_plan_fonts.h"
 #include "substdata/day_records.h"
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
@@ -36,6 +37,7 @@ TStattstunde::TStattstunde(QWidget* owner, SubstContext& ctx, TTagesplan& day, s
     , m_choice(ctx, day, entry)
 {
     setObjectName(QStringLiteral("TStattstunde"));
+    ApplyLabelFont(*this);
     setWindowTitle(platform::toQString(m_choice.caption()));
     resize(settings.value(kSection, "Breite"), settings.value(kSection, "H\xF6he"));
     auto* outer = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "substdialogs/qt_vaufsicht.h"
 
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 #include "substui/substitution_settings.h"
 
@@ -26,6 +27,7 @@ Tvaufsicht::Tvaufsicht(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("Tvaufsicht"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Aufsicht"));
     resize(settings.value(kSection, "Breite"), settings.value(kSection, "H\xF6he"));
     auto* outer = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "planviews/qt_week_plan_grid.h"
 #include "plandata/form_placement.h"
 #include "platform/dialog_service.h"
@@ -64,6 +65,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     , m_choice(ctx, day, entry, several, ini ? ini->ReadInteger(kSection, "Sortiermodus", 1) : 1, std::move(random))
 {
     setObjectName(QStringLiteral("Tvertleh"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Vertretungslehrer"));
     resize(settings.value(kSection, "Breite"), settings.value(kSection, "H\xF6he"));
     m_weekStart = WeekStartOfDay(ctx, day);

@@ -1,6 +1,7 @@
 #include "substdialogs/qt_vtraum.h"
 
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 #include "substui/substitution_settings.h"
 
@@ -28,6 +29,7 @@ Tvtraum::Tvtraum(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("Tvtraum"));
+    ApplyLabelFont(*this);
     setWindowTitle(platform::toQString(m_choice.caption()));
     resize(settings.value(kSection, "Breite"), settings.value(kSection, "H\xF6he"));
     auto* outer = new QVBoxLayout(this);

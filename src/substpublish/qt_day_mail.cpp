@@ -1,12 +1,11 @@
 #include "substpublish/qt_day_mail.h"
 
-#include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
-#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "printing/qt_dfeld.h"
 #include "printing/teacher_mail_logic.h"
@@ -48,7 +47,7 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     setObjectName(QStringLiteral("TEPost2"));
     setWindowTitle(QStringLiteral("EMail-Versand"));
     // The window speaks in the font of the windows' labels; its measures follow that font.
-    setFont(platform::toQFont(Fonts.beschriftungF.name, Fonts.beschriftungF.size));
+    ApplyLabelFont(*this);
     resize(640, 480);
     RestoreFormPlacement(settings, *this, "Mail");
     if (day.Plan)

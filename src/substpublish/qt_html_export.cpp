@@ -1,15 +1,14 @@
 #include "substpublish/qt_html_export.h"
 
-#include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_folder_dialog.h"
-#include "platform/qt_colors.h"
 #include "platform/qt_text.h"
 #include "printing/qt_eingtext.h"
 #include "substdata/day_numbers.h"
@@ -96,7 +95,7 @@ Tftpclient::Tftpclient(QWidget* owner, SubstContext& ctx, const tdaten2& plan, t
     setObjectName(QStringLiteral("Tftpclient"));
     setWindowTitle(QStringLiteral("HTML-Export des Vertretungsplans"));
     // The window speaks in the font of the windows' labels; its measures follow that font.
-    setFont(platform::toQFont(Fonts.beschriftungF.name, Fonts.beschriftungF.size));
+    ApplyLabelFont(*this);
     resize(620, 560);
     RestoreFormPlacement(settings, *this, settings.SectionExists("Export1") ? "Export1" : "FTP");
     m_exporter = std::make_unique<HtmlExporter>(environment());

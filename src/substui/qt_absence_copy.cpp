@@ -2,6 +2,7 @@
 
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@ Tkopierform::Tkopierform(QWidget* owner, SubstContext& ctx, TTagesplan& target, 
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("Tkopierform"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Abwesende vom Vortag kopieren"));
     resize(640, 420);
     RestoreFormPlacement(settings, *this, "KopierForm");

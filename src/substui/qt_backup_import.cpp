@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substui/backup_import_logic.h"
@@ -52,6 +53,7 @@ TImportdialog::TImportdialog(QWidget* owner, Dremola2Session& session, const Bac
     , m_sandbox(sandbox)
 {
     setObjectName(QStringLiteral("TImportdialog"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Import-Information"));
     resize(620, 520);
     RestoreFormPlacement(session.settingsFile(), *this, kSection);

@@ -1,6 +1,7 @@
 #include "substui/qt_day_grids.h"
 
 #include "planviews/qt_klr_ein.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "plandata/display_colors.h"
 #include "platform/qt_colors.h"
@@ -704,6 +705,7 @@ Tvertkonflikt::Tvertkonflikt(QWidget* owner, const TeacherConflict& conflict)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("Tvertkonflikt"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Konflikt bei Lehrkraftauswahl"));
     m_group = buildConflictDialog(*this, m_label, conflict.text, conflict.caption, conflict.items);
 }

@@ -4,6 +4,7 @@
 #include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "planviews/view_services.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -79,6 +80,7 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     , m_model(ctx, settings, startDate)
 {
     setObjectName(QStringLiteral("TFehltagestatistik"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Fehltagestatistik"));
     resize(900, 620);
     RestoreFormPlacement(settings, *this, "Fehltage");

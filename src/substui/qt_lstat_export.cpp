@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/format_settings.h"
 #include "plandata/kn_io.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
 #include "substdata/kv_vtu1.h"
@@ -31,6 +32,7 @@ TFormLStatExport::TFormLStatExport(QWidget* owner, SubstContext& ctx, const tnew
     : platform::FormWindow<QDialog>(owner), m_ctx(ctx), m_statistics(statistics), m_settings(settings)
 {
     setObjectName(QStringLiteral("TFormLStatExport"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Export der Lehrerstatistik"));
     resize(360, 150);
     RestoreFormPlacement(settings, *this, "LStatExport");

@@ -10,6 +10,7 @@
 #include "planviews/qt_grid_export.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -116,6 +117,7 @@ Tmehr_edit::Tmehr_edit(QWidget* owner, SubstContext& ctx, TMehrarbeitsstatistik&
     , m_day(day)
 {
     setObjectName(QStringLiteral("Tmehr_edit"));
+    ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Statistik"));
     resize(960, 640);
     RestoreFormPlacement(settings, *this, "Statistikfenster");

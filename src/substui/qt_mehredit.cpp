@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/kn_io.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@ TMehredit::TMehredit(QWidget* owner, TMehrarbeitsstatistik& stat, std::size_t te
     : platform::FormWindow<QDialog>(owner), m_stat(stat), m_settings(settings), m_model(stat, teacherRow, timetable)
 {
     setObjectName(QStringLiteral("TMehredit"));
+    ApplyLabelFont(*this);
     setWindowTitle(platform::toQString(m_model.caption()));
     resize(720, 220);
     RestoreFormPlacement(settings, *this, "MehrEdit");

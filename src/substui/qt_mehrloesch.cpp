@@ -4,6 +4,7 @@
 #include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ TMehrloesch::TMehrloesch(QWidget* owner, SubstContext& ctx, TMehrarbeitsstatisti
     , m_logic(ctx, stat, statisticsFile, timetable, settings.ReadInteger("Statistikfenster", "Restore", 0))
 {
     setObjectName(QStringLiteral("TMehrloesch"));
+    ApplyLabelFont(*this);
     setWindowTitle(platform::toQString("L\xF6schen der Mehrarbeitsstatistik"));
     resize(560, 280);
     RestoreFormPlacement(settings, *this, "Mehrloesch");

@@ -8,6 +8,7 @@
 #include "plandata/tdaten2.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 #include "platform/qt_colors.h"
@@ -84,7 +85,7 @@ TOptionen::TOptionen(QWidget* owner, Dremola2Session& session, bool weightsOnly)
     setMinimumSize(480, 400);
     resize(720, 560);
     // The dialog speaks in the font of the windows' labels.
-    setFont(platform::toQFont(Fonts.beschriftungF.name, Fonts.beschriftungF.size));
+    ApplyLabelFont(*this);
     RestoreFormPlacement(session.settingsFile(), *this, kSection);
     m_filling = true;
     auto* layout = new QVBoxLayout(this);
@@ -275,7 +276,7 @@ void TOptionen::changeFont(int row)
     font.name = s(chosen.family());
     font.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
     // A new label font shows at once.
-    setFont(platform::toQFont(Fonts.beschriftungF.name, Fonts.beschriftungF.size));
+    ApplyLabelFont(*this);
     rebuildFonts();
 }
 

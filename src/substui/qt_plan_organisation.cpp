@@ -8,6 +8,7 @@
 #include "plandata/tdaten2.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
@@ -79,6 +80,7 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     , m_year(session.context().Schuljahr)
 {
     setObjectName(QStringLiteral("TStpOrg"));
+    ApplyLabelFont(*this);
     setWindowTitle(QString::fromUtf8("Verwaltung des Schuljahres und der Stundenpl\xC3\xA4ne"));
     resize(640, 520);
     RestoreFormPlacement(session.settingsFile(), *this, kSection);

@@ -6,6 +6,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "planviews/qt_manual_window.h"
+#include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -129,6 +130,7 @@ Tv_dassi::Tv_dassi(QWidget* owner, const tdruckformat2& layout, tdaten2& plan, D
     , m_ini(ini)
 {
     setObjectName(QString::fromLatin1(kSubstAssistantFormName));
+    ApplyLabelFont(*this);
     resize(820, 600);
     auto* outer = new QVBoxLayout(this);
     buildMenus();

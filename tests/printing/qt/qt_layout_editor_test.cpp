@@ -10,6 +10,7 @@
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
 #include "printing/print_run.h"
+#include "printing/qt_dassi.h"
 #include "printing/qt_dedit.h"
 #include "printing/qt_dfeld.h"
 #include "printing/qt_dfneu.h"
@@ -63,6 +64,63 @@ protected:
 };
 
 } // namespace
+
+// The editor's font command is the font dialog with the text colour: it starts on the element's
+// colour, OK stores the chosen one and marks the layout changed, cancelling leaves both alone.
+TEST_F(LayoutEditorWindow, TheFontCommandOffersAndStoresTheTextColour)
+{
+    constexpr std::uint32_t kRed = 0x0000FF; // 0x00BBGGRR
+    const fs::path file = dir / "Klassenplan.ft";
+    fs::copy_file(Examples() / "Klassenplan.ft", file);
+    Tdedit w(nullptr, *plan, false);
+    w.show();
+    dialogs.answerModal("OpenDialog1", ChooseFile(file));
+    w.Open();
+    ASSERT_GE(w.logic().layout().Count, 2);
+    w.SelectElement(2);
+    ASSERT_EQ(w.logic().current(), 2);
+    const tvformatelement2& e = *w.logic().layout().element(2);
+    const std::uint32_t start = e.FontColor;
+    ASSERT_NE(start, kRed);
+    ASSERT_FALSE(w.logic().modified());
+
+    struct Case {
+        const char* what;
+        bool accept;
+        std::uint32_t offered;
+        std::uint32_t stored;
+        bool modified;
+    } const cases[] = {
+        {"cancelled", false, start, start, false},
+        {"red chosen", true, start, kRed, true},
+        {"red offered next time", false, kRed, kRed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t offered = 0xFFFFFFFF;
+        dialogs.answerModal("FontDialog1", [&](void* d) {
+            auto* dialog = dynamic_cast<ElementFontDialog*>(static_cast<QFontDialog*>(d));
+            EXPECT_NE(dialog, nullptr);
+            if (dialog == nullptr)
+                return int(QDialog::Rejected);
+            TColorComboBox& box = *dialog->colourBox();
+            offered = static_cast<std::uint32_t>(box.SelectedColor());
+            for (int i = 0; i + 1 < box.count(); ++i) {
+                Color colour = 0;
+                std::string name;
+                if (box.GetItemColor(i, colour, name) && static_cast<std::uint32_t>(colour) == kRed) {
+                    box.ChooseItem(i);
+                    break;
+                }
+            }
+            return int(c.accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        w.ChangeFont();
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(e.FontColor, c.stored);
+        EXPECT_EQ(w.logic().modified(), c.modified);
+    }
+}
 
 TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
 {
