@@ -260,7 +260,9 @@ std::array<int, 7> stepOffsets(const TKette& k)
 // Puts an entry on the day `offset` from the entry's day: an equal one found there loses its
 // substitute and takes the new content, else it is appended. False when that day is missing or
 // full.
-bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretungseintrag& x)
+// Swap rows get their category as they are made: it then belongs to the swap's undo step, and
+// reopening an unchanged swap finds nothing left to derive.
+bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretungseintrag& x, bool deriveCategory)
 {
     DayHandle held;
     TTagesplan* target = dayAt(ctx, day, offset, held);
@@ -276,6 +278,8 @@ bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretun
             const TVertretungseintrag previous = target->Eintraege[found];
             target->Eintraege[found] = x;
             target->Eintraege[found].Einheit = static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *target, found));
+            if (deriveCategory)
+                DeriveSubstituteCategory(ctx, *target, found, false);
             if (ctx.Journal)
                 ctx.Journal->JournalChangedEntry(*target, previous, found, false);
             target->Geaendert = 1;
@@ -287,6 +291,8 @@ bool placeEntry(SubstContext& ctx, TTagesplan& day, int offset, const TVertretun
     target->Eintraege[target->EintragZahl].Einheit =
         static_cast<std::uint16_t>(FindEntryLessonUnit(ctx, *target, target->EintragZahl));
     SetEntrySubstitutionType(*target, target->EintragZahl, x.Art != 0 ? Vertretungsarten[x.Art].Zeichen : 'v', true);
+    if (deriveCategory)
+        DeriveSubstituteCategory(ctx, *target, target->EintragZahl, false);
     journalAdded(ctx, *target);
     return true;
 }
@@ -380,7 +386,7 @@ bool ExecuteRelocationChain(SubstContext& ctx, TTagesplan& day, std::size_t& ent
         return x;
     };
     for (std::size_t i = 1; i <= n; ++i) {
-        if (!placeEntry(ctx, day, off[i], make(i, i == n))) {
+        if (!placeEntry(ctx, day, off[i], make(i, i == n), false)) {
             entry = FindMatchingEntry(day, base);
             if (entry != 0)
                 RemoveSubstituteTeacher(ctx, day, entry, true);
@@ -425,6 +431,7 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
     if (const int f = subjectOfLesson(ctx, day, off[1], e.Vertreter, slotOf(k.Schritt[1].Slot)); f > 0)
         day.Eintraege[entry].Fach = static_cast<std::uint16_t>(f);
     SetEntrySubstitutionType(day, entry, 'v', true);
+    DeriveSubstituteCategory(ctx, day, entry, false);
     if (ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, entry, false);
     day.Geaendert = 1;
@@ -445,7 +452,7 @@ bool ExecuteSwapChain(SubstContext& ctx, TTagesplan& day, std::size_t& entry, co
         x.Fach = static_cast<std::uint16_t>(std::max(0, subjectOfLesson(ctx, day, off[i], x.Vertreter,
                                                                        slotOf(k.Schritt[i].Slot))));
         x.Art = CodeIndexOfLetter(Vertretungsarten.data(), Vertretungsarten.size(), 'v');
-        if (!placeEntry(ctx, day, off[i - 1], x)) {
+        if (!placeEntry(ctx, day, off[i - 1], x, true)) {
             entry = FindMatchingEntry(day, base);
             if (entry != 0)
                 RemoveSubstituteTeacher(ctx, day, entry, true);

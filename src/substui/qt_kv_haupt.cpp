@@ -1161,11 +1161,13 @@ void TDremola2Haupt::searchSubstitute(std::size_t entry, const QRect& cell)
     else
         vtl_fenster(entry, cell);
     // The category follows the substitute the dialog left; the dialog's changes are one step.
+    // A swap derives its rows' categories itself when it records them.
     day = m_session->openDay();
     if (!day)
         return;
     SubstContext& ctx = m_session->context();
-    if (const std::size_t again = entryAgain(*day, entry, before)) {
+    const std::size_t again = isSwapRow(before) ? 0 : entryAgain(*day, entry, before);
+    if (again) {
         DeriveSubstituteCategory(ctx, *day, again, true);
         m_substitutionGrid->rebuild();
     }

@@ -325,10 +325,19 @@ TEST_F(Assignment, ASwapChainLetsTheAbsentTeacherHoldHisLessonInTheFreedSlot)
     EXPECT_EQ(swapped.Kommentar.view(), "statt ");
     EXPECT_EQ(swapped.VerlegtVon, 8);
     EXPECT_EQ(swapped.VerlegtNach, 8);
+    // Both teachers teach 5a, so both rows are covered by a teacher of the class; deriving the
+    // category again afterwards finds nothing to change and sets no "Neu" mark.
+    for (const std::size_t row : {index, std::size_t{day->EintragZahl}}) {
+        EXPECT_EQ(Vertretungskategorien[day->entry(row).Kategorie].Zeichen, 'k') << "row " << row;
+        day->entry(row).Flags &= ~EntryFlag::Nachtrag;
+        DeriveSubstituteCategory(ctx, *day, row, true);
+        EXPECT_FALSE(day->entry(row).has(EntryFlag::Nachtrag)) << "row " << row;
+    }
 
     UndoLastGroup(journal.get());
     EXPECT_EQ(day->EintragZahl, entries);
     EXPECT_EQ(day->entry(index).Vertreter, 0);
+    EXPECT_EQ(day->entry(index).Kategorie, 0) << "the category goes with the swap's undo step";
 }
 
 TEST_F(Assignment, AnInsteadLessonIsLookedForOnTheDayThenOnTheFollowingDays)

@@ -403,6 +403,10 @@ TEST_F(DayAnalysisWindows, TheTeacherCellOfASwapRowOpensItsSwapNotTheTeacherChoi
     recordSwap(lesson);
     const std::vector<std::size_t> swaps = swapRows();
     ASSERT_FALSE(swaps.empty());
+    for (const std::size_t i : swaps)
+        EXPECT_NE(day().Eintraege[i].Kategorie, 0) << "a swap row carries its category from the start, row " << i;
+    // The day was printed: no row is new any more.
+    ResetAddendumMarks(day());
     const auto before = entries();
     DayGrid* grid = form->substitutionGrid();
     const std::size_t swapEntry = swaps.front();
@@ -427,16 +431,11 @@ TEST_F(DayAnalysisWindows, TheTeacherCellOfASwapRowOpensItsSwapNotTheTeacherChoi
     EXPECT_TRUE(existing);
     ASSERT_GE(opened, 1u);
     EXPECT_TRUE(day().Eintraege[opened].has(EntryFlag::Swap));
-    // Closing the window leaves the swap as it was; only the substitute category is derived
-    // anew from the swap's substitute.
-    auto withoutCategory = [](std::vector<TVertretungseintrag> list) {
-        for (TVertretungseintrag& e : list) {
-            e.Kategorie = 0;
-            e.Flags &= ~EntryFlag::Nachtrag;
-        }
-        return list;
-    };
-    EXPECT_TRUE(withoutCategory(entries()) == withoutCategory(before));
+    // Closing the window leaves the swap as it was, category and marks included: reopening an
+    // unchanged swap makes none of its rows new.
+    EXPECT_TRUE(entries() == before);
+    for (const std::size_t i : swapRows())
+        EXPECT_FALSE(day().Eintraege[i].has(EntryFlag::Nachtrag)) << "row " << i;
 
     // The teacher command (Alt+L) leaves a swap row alone: no window opens.
     grid->setCurrentCell(grid->rowOfEntry(swapRows().front()), grid->columnOfCode('l'));
