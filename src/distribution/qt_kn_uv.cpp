@@ -71,6 +71,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <optional>
+
 namespace korva {
 
 namespace {
@@ -198,6 +201,24 @@ QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* caption, i
     group->addButton(b, id);
     layout->addWidget(b);
     return b;
+}
+
+// The workbook goes where the user chooses, starting in the documents folder.
+std::optional<std::filesystem::path> chooseWorkbookFile(QWidget* parent, const QString& caption, const QString& suggested)
+{
+    QFileDialog target(parent, caption);
+    target.setObjectName(QString::fromLatin1(kTeachingLoadExcelDialogName));
+    target.setOption(QFileDialog::DontUseNativeDialog);
+    target.setAcceptMode(QFileDialog::AcceptSave);
+    target.setDefaultSuffix(QStringLiteral("xlsx"));
+    target.setNameFilter(QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    target.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    target.selectFile(suggested);
+    if (platform::dialogs().modal({kTeachingLoadExcelDialogName, &target, [&target] { return target.exec(); }}) !=
+            QDialog::Accepted ||
+        target.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(target.selectedFiles().first().toStdString());
 }
 
 } // namespace
@@ -1297,40 +1318,22 @@ void TDeputatform::ExportToExcel()
     // Only the distribution matrix and the teacher data have a workbook form of their own.
     if (Pages->currentIndex() != kDistributionPage)
         return;
-    QFileDialog target(this, QStringLiteral("Deputatsverteilung speichern"));
-    target.setObjectName(QString::fromLatin1(kTeachingLoadExcelDialogName));
-    target.setOption(QFileDialog::DontUseNativeDialog);
-    target.setAcceptMode(QFileDialog::AcceptSave);
-    target.setDefaultSuffix(QStringLiteral("xlsx"));
-    target.setNameFilter(QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
-    target.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    target.selectFile(QStringLiteral("Deputatsverteilung.xlsx"));
-    if (platform::dialogs().modal({kTeachingLoadExcelDialogName, &target, [&target] { return target.exec(); }}) !=
-            QDialog::Accepted ||
-        target.selectedFiles().isEmpty())
+    const std::optional<std::filesystem::path> file =
+        chooseWorkbookFile(this, QStringLiteral("Deputatsverteilung speichern"), QStringLiteral("Deputatsverteilung.xlsx"));
+    if (!file)
         return;
-    const std::filesystem::path file = std::filesystem::path(target.selectedFiles().first().toStdString());
-    const platform::FileResult written = ExportTeachingLoadWorkbook(m_page.grid(), file);
+    const platform::FileResult written = ExportTeachingLoadWorkbook(m_page.grid(), *file);
     if (!written)
         ShowPlainMessage("Die Arbeitsmappe wurde nicht gespeichert: " + written.error);
 }
 
 void TDeputatform::exportTeacherData()
 {
-    QFileDialog target(this, QStringLiteral("Lehrerdaten speichern"));
-    target.setObjectName(QString::fromLatin1(kTeachingLoadExcelDialogName));
-    target.setOption(QFileDialog::DontUseNativeDialog);
-    target.setAcceptMode(QFileDialog::AcceptSave);
-    target.setDefaultSuffix(QStringLiteral("xlsx"));
-    target.setNameFilter(QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
-    target.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    target.selectFile(QStringLiteral("UPZ.xlsx"));
-    if (platform::dialogs().modal({kTeachingLoadExcelDialogName, &target, [&target] { return target.exec(); }}) !=
-            QDialog::Accepted ||
-        target.selectedFiles().isEmpty())
+    const std::optional<std::filesystem::path> file =
+        chooseWorkbookFile(this, QStringLiteral("Lehrerdaten speichern"), QStringLiteral("UPZ.xlsx"));
+    if (!file)
         return;
-    const std::filesystem::path file = std::filesystem::path(target.selectedFiles().first().toStdString());
-    const platform::FileResult written = ExportTeacherDataWorkbook(m_data, m_plan.LehrerZahl, file);
+    const platform::FileResult written = ExportTeacherDataWorkbook(m_data, m_plan.LehrerZahl, *file);
     if (!written)
         ShowPlainMessage("Die Arbeitsmappe wurde nicht gespeichert: " + written.error);
 }
