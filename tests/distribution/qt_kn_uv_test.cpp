@@ -48,6 +48,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "example_school_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,23 +59,8 @@ namespace {
 
 using namespace korva;
 
-const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
-
-class TeachingLoadWindow : public ::testing::Test {
+class TeachingLoadWindow : public distribution_testing::ExampleSchoolTest {
 protected:
-    void SetUp() override
-    {
-        std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
-        ASSERT_TRUE(CreateUndoRing());
-        ClearTeacherAssignmentUndo();
-    }
-    void TearDown() override
-    {
-        ClearTeacherAssignmentUndo();
-        FreeUndoRing();
-    }
     // The first matrix row whose teacher is not reducible, so that his target is plain arithmetic.
     int plainRow(TDeputatform& w) const
     {
@@ -82,9 +69,6 @@ protected:
                 return r;
         return 0;
     }
-
-    testing_support::ScriptedDialogs dialogs;
-    tdaten2 plan;
 };
 
 TEST_F(TeachingLoadWindow, ObligationAndRemarksChangedInTheirDialogsShowOnTheDistributionPage)

@@ -37,6 +37,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "example_school_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,23 +48,8 @@ namespace {
 
 using namespace korva;
 
-const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
-
-class TeachingLoadPages : public ::testing::Test {
+class TeachingLoadPages : public distribution_testing::ExampleSchoolTest {
 protected:
-    void SetUp() override
-    {
-        std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
-        ASSERT_TRUE(CreateUndoRing());
-        ClearTeacherAssignmentUndo();
-    }
-    void TearDown() override
-    {
-        ClearTeacherAssignmentUndo();
-        FreeUndoRing();
-    }
     static QAction* action(QMenu& menu, const char* name)
     {
         for (QAction* a : menu.actions())
@@ -70,9 +57,6 @@ protected:
                 return a;
         return nullptr;
     }
-
-    testing_support::ScriptedDialogs dialogs;
-    tdaten2 plan;
 };
 
 TEST_F(TeachingLoadPages, ClassLeadersAreSetChosenAndDeletedThroughThePopup)
