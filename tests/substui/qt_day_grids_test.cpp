@@ -61,6 +61,15 @@ protected:
         QApplication::processEvents();
         return form;
     }
+    // The program with the teacher entered absent and his lessons on the substitution page.
+    std::unique_ptr<TDremola2Haupt> openWithAbsent(const char* teacher)
+    {
+        auto form = open();
+        enterAbsent(form->absenceGrid(), teacher);
+        form->pages()->setCurrentIndex(MainPage::Substitutions);
+        QApplication::processEvents();
+        return form;
+    }
     static QString cell(DayGrid* grid, int row, char code)
     {
         const QTableWidgetItem* item = grid->item(row, grid->columnOfCode(code));
@@ -264,10 +273,7 @@ TEST_F(DayGridWindow, ThePermanentPlanHasItsOwnLayoutAndNoDayStepping)
 
 TEST_F(DayGridWindow, ACommentIsPickedFromTheList)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     const int row = rowsOf(grid, "Bau").front();
     grid->showCommentPickList(row, 'T');
@@ -308,10 +314,7 @@ TEST_F(DayGridWindow, AnEmptyRowBecomesTheWholeSchoolAndRowsAreInsertedAbove)
 
 TEST_F(DayGridWindow, ACodeCellOpensItsListAndAPeriodAndClassTypeANewLesson)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     const int row = rowsOf(grid, "Bau").front();
     if (grid->columnOfCode('a') >= 0) {
@@ -519,10 +522,7 @@ TEST_F(DayGridWindow, ThePermanentPlansDatesComeFromTheCalendar)
 
 TEST_F(DayGridWindow, ABusySubstituteRoomGoesThroughTheRoomConflict)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     const int row = rowsOf(grid, "Bau").front();
     TTagesplan& day = *form->session().openDay();
@@ -557,10 +557,7 @@ TEST_F(DayGridWindow, ABusySubstituteRoomGoesThroughTheRoomConflict)
 
 TEST_F(DayGridWindow, ShowingTheSubstitutionsChecksTheSubstitutesAgain)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     const int row = rowsOf(grid, "Bau").front();
     TTagesplan& day = *form->session().openDay();
@@ -642,10 +639,7 @@ TEST_F(DayGridWindow, TheToolButtonsSortAskBeforeResettingAndSummariseTheWarning
 
 TEST_F(DayGridWindow, KeysPickACommentEmptyACellAndOpenTheCommentList)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     const int row = rowsOf(grid, "Bau").front();
     const auto press = [grid](int key, Qt::KeyboardModifiers mods) {
@@ -668,10 +662,7 @@ TEST_F(DayGridWindow, KeysPickACommentEmptyACellAndOpenTheCommentList)
 
 TEST_F(DayGridWindow, InsertingOnTheSubstitutionPageOpensABlankRowAboveTheCurrentOne)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     ASSERT_TRUE(form->insertRowAction()->isEnabled());
     const int rows = grid->rowCount();
@@ -708,10 +699,7 @@ TEST_F(DayGridWindow, ColumnWidthsSetByHandAreKeptWhenThePageIsLeft)
 // with an address; a message that cannot go out opens the mail dialog for that teacher.
 TEST_F(DayGridWindow, ThePopupMailsTheTeacherOfTheColumn)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     const std::vector<int> bau = rowsOf(grid, "Bau");
     ASSERT_FALSE(bau.empty());
@@ -825,10 +813,7 @@ TEST_F(DayGridWindow, TheColumnHeadersHintTheirLongNames)
 // the text, one right of the text opens the instead-lesson dialog.
 TEST_F(DayGridWindow, WhereTheMouseIsReleasedDecidesBetweenCommentListAndInsteadLesson)
 {
-    auto form = open();
-    enterAbsent(form->absenceGrid(), "Bau");
-    form->pages()->setCurrentIndex(MainPage::Substitutions);
-    QApplication::processEvents();
+    auto form = openWithAbsent("Bau");
     DayGrid* grid = form->substitutionGrid();
     const int row = rowsOf(grid, "Bau").front();
     const std::string substitute = freeTeacherFor(*form, row);
