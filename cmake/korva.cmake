@@ -58,9 +58,6 @@ function(korva_tests name)
     set_property(GLOBAL APPEND PROPERTY KORVA_PLAIN_TARGETS ${name})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_compile_definitions(${name} PRIVATE
-    KORVA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    KORVA_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -29,7 +29,7 @@ using slots::teacherEntryValue;
 
 namespace {
 
-int concentrationLevel(const tdaten2& plan, const TEinheit& e)
+int unitConcentrationLevel(const tdaten2& plan, const TEinheit& e)
 {
     const TFach* f = plan.subject(e.Fach);
     return f ? (f->Fachflags & 3) : 0;
@@ -171,7 +171,7 @@ void TUeRec::ComputePossibilities()
     };
 
     // Spreading: a unit of a demanding subject keeps its blocks off neighbouring days.
-    if (Verteilen && Settings.ZweiTage > 9 && concentrationLevel(plan, e) >= Settings.ZweiTagestufe && days > 0) {
+    if (Verteilen && Settings.ZweiTage > 9 && unitConcentrationLevel(plan, e) >= Settings.ZweiTagestufe && days > 0) {
         int k = e.Wochenstunden / block;
         if (e.MinDoppelstunden > 0 && block == 1)
             k = std::max(1, k - e.MinDoppelstunden);
@@ -386,7 +386,7 @@ void TUeRec::SortCandidateSlots()
             if (Stundenmaske[d] != 0)
                 placedDay = d;
     }
-    const int late = concentrationLevel(plan, e) - 2;
+    const int late = unitConcentrationLevel(plan, e) - 2;
     const bool upperSchool = Pool->m_art == 4;
     const TParallelgruppe* group = Parallelgruppe != 0 && Parallelgruppe < Pool->m_parallelgruppen.size()
                                        ? &Pool->m_parallelgruppen[Parallelgruppe]

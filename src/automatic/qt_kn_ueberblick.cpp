@@ -66,7 +66,7 @@ namespace {
 
 QPointer<TUeberblickForm> g_overview;
 
-constexpr const char* kSection = "Ueberblick";
+constexpr const char* kOverviewSection = "Ueberblick";
 constexpr int kGridWidth = 600;
 
 const QColor kForced(244, 164, 96);
@@ -277,8 +277,8 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     resize(900, 420);
     int gridWidth = kGridWidth;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        gridWidth = MainIniFile->ReadInteger(kSection, "UeF_links", kGridWidth);
+        RestoreFormPlacement(*MainIniFile, *this, kOverviewSection);
+        gridWidth = MainIniFile->ReadInteger(kOverviewSection, "UeF_links", kGridWidth);
     }
     m_splitter->setSizes({std::max(40, gridWidth), std::max(40, width() - gridWidth)});
 }
@@ -715,8 +715,8 @@ void TUeberblickForm::closeEvent(QCloseEvent* event)
         }
     }
     if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kSection);
-        MainIniFile->WriteInteger(kSection, "UeF_links", m_splitter->sizes().value(0, kGridWidth));
+        SaveFormPlacement(*MainIniFile, *this, kOverviewSection);
+        MainIniFile->WriteInteger(kOverviewSection, "UeF_links", m_splitter->sizes().value(0, kGridWidth));
     }
     BroadcastFormMessage(MsgUeberblick, 0, 1);
     event->accept();

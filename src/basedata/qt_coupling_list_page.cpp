@@ -40,7 +40,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString couplingListQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -118,7 +118,7 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
     alphabetical->setChecked(true);
     m_byYear = new QRadioButton(QStringLiteral("nach Jahrgangsstufen"), sortBox);
     m_byYear->setObjectName(QStringLiteral("nachJahrgang"));
-    m_caseSensitive = new QCheckBox(q("Gro\xDF- u. Kleinschr. beachten"), sortBox);
+    m_caseSensitive = new QCheckBox(couplingListQ("Gro\xDF- u. Kleinschr. beachten"), sortBox);
     m_caseSensitive->setObjectName(QStringLiteral("Grossklein"));
     auto* sort = new QPushButton(QStringLiteral("Sortieren"), sortBox);
     sort->setObjectName(QStringLiteral("Sortieren"));
@@ -129,12 +129,12 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
 
     auto* colourBox = new QGroupBox(side);
     auto* colourLayout = new QVBoxLayout(colourBox);
-    auto* colourText = new QLabel(q("Die Farbe des Kopplungssymbols kann aus der F\xE4" "cherfarbe abgeleitet werden."),
+    auto* colourText = new QLabel(couplingListQ("Die Farbe des Kopplungssymbols kann aus der F\xE4" "cherfarbe abgeleitet werden."),
                                   colourBox);
     colourText->setWordWrap(true);
     auto* determine = new QPushButton(QStringLiteral("Kopplungsfarben bestimmen"), colourBox);
     determine->setObjectName(QStringLiteral("Farbenbestimmen"));
-    auto* clear = new QPushButton(q("Kopplungsfarben l\xF6schen"), colourBox);
+    auto* clear = new QPushButton(couplingListQ("Kopplungsfarben l\xF6schen"), colourBox);
     clear->setObjectName(QStringLiteral("Farbenloeschen"));
     for (QWidget* w : std::initializer_list<QWidget*>{colourText, determine, clear})
         colourLayout->addWidget(w);
@@ -150,13 +150,13 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
 
     auto* showBox = new QGroupBox(QStringLiteral("Anzeige"), side);
     auto* showLayout = new QVBoxLayout(showBox);
-    showLayout->addWidget(new QLabel(q("Kopplungen ausw\xE4hlen"), showBox));
+    showLayout->addWidget(new QLabel(couplingListQ("Kopplungen ausw\xE4hlen"), showBox));
     m_couplingChoice = choiceLabel(this, "Kopplungsauswahl");
     showLayout->addWidget(m_couplingChoice);
-    showLayout->addWidget(new QLabel(q("F\xE4" "cherauswahl"), showBox));
+    showLayout->addWidget(new QLabel(couplingListQ("F\xE4" "cherauswahl"), showBox));
     m_subjectChoice = choiceLabel(this, "Faecherauswahl");
     showLayout->addWidget(m_subjectChoice);
-    m_pupilCounts = new QCheckBox(q("Sch\xFClerzahlen anzeigen"), showBox);
+    m_pupilCounts = new QCheckBox(couplingListQ("Sch\xFClerzahlen anzeigen"), showBox);
     m_pupilCounts->setObjectName(QStringLiteral("Schuelerzahlen"));
     showLayout->addWidget(m_pupilCounts);
     connect(m_pupilCounts, &QCheckBox::toggled, this, [this](bool on) {
@@ -176,10 +176,10 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
     sideLayout->addWidget(subjects);
     sideLayout->addStretch(1);
     layout->addWidget(side);
-    m_couplingChoice->setText(q(DescribeSelectionSet(m_plan, EntityKind::Couplings, m_model.displaySet())));
+    m_couplingChoice->setText(couplingListQ(DescribeSelectionSet(m_plan, EntityKind::Couplings, m_model.displaySet())));
     TAuswahlMenge all{};
     FillSet(all);
-    m_subjectChoice->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, all)));
+    m_subjectChoice->setText(couplingListQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, all)));
 
     m_dragPanel = new QLabel(m_table->viewport());
     m_dragPanel->setObjectName(QStringLiteral("Verschiebepanel"));
@@ -189,7 +189,7 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("Kopplungspopup"));
     auto item = [this](const char* name, const char* caption, std::function<void()> run) {
-        QAction* a = m_popup->addAction(q(caption));
+        QAction* a = m_popup->addAction(couplingListQ(caption));
         a->setObjectName(QString::fromLatin1(name));
         if (run)
             connect(a, &QAction::triggered, this, std::move(run));
@@ -258,12 +258,12 @@ void CouplingListPage::FillCouplingList()
     std::vector<int> widths(columns, 60);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const CouplingListRow& row = rows[r];
-        auto* name = new QTableWidgetItem(q(row.name));
+        auto* name = new QTableWidgetItem(couplingListQ(row.name));
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         name->setBackground(platform::toQColor(row.colour > 0 ? row.colour : colors::Silver));
         m_table->setItem(static_cast<int>(r + 1), 0, name);
         for (std::size_t k = 0; k < row.units.size(); ++k) {
-            auto* cell = fixedItem(q(row.texts[k]), IsSetMember(row.units[k], m_model.marks()) ? colors::Yellow
+            auto* cell = fixedItem(couplingListQ(row.texts[k]), IsSetMember(row.units[k], m_model.marks()) ? colors::Yellow
                                                                                                 : colors::WindowBackground);
             m_table->setItem(static_cast<int>(r + 1), static_cast<int>(k + 1), cell);
             widths[k + 1] = std::max(widths[k + 1], metrics.horizontalAdvance(cell->text()));
@@ -300,7 +300,7 @@ void CouplingListPage::cellEdited(int row, int column)
     const std::uint16_t c = m_model.couplingOfRow(r);
     const QSignalBlocker block(m_table);
     if (c != 0)
-        item->setText(q(GetCouplingName(m_plan, c)));
+        item->setText(couplingListQ(GetCouplingName(m_plan, c)));
     if (result == CouplingRename::Duplicate) {
         m_table->setCurrentCell(row, 0);
         m_table->editItem(item);
@@ -349,7 +349,7 @@ void CouplingListPage::clearMarks()
 void CouplingListPage::sortList()
 {
     m_model.sortCouplings(m_byYear->isChecked(), m_caseSensitive->isChecked());
-    m_couplingChoice->setText(q(DescribeSelectionSet(m_plan, EntityKind::Couplings, m_model.displaySet())));
+    m_couplingChoice->setText(couplingListQ(DescribeSelectionSet(m_plan, EntityKind::Couplings, m_model.displaySet())));
     FillCouplingList();
 }
 
@@ -359,7 +359,7 @@ void CouplingListPage::chooseCouplings()
     if (!SelectEntitySet(m_plan, EntityKind::Couplings, chosen))
         return;
     m_model.displaySet() = chosen;
-    m_couplingChoice->setText(q(DescribeSelectionSet(m_plan, EntityKind::Couplings, chosen)));
+    m_couplingChoice->setText(couplingListQ(DescribeSelectionSet(m_plan, EntityKind::Couplings, chosen)));
     m_model.clearMarks();
     FillCouplingList();
 }
@@ -370,9 +370,9 @@ void CouplingListPage::chooseSubjects()
     FillSet(chosen);
     if (!SelectEntitySet(m_plan, EntityKind::Subjects, chosen))
         return;
-    m_subjectChoice->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, chosen)));
+    m_subjectChoice->setText(couplingListQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, chosen)));
     m_model.showCouplingsOfSubjects(chosen);
-    m_couplingChoice->setText(q(DescribeSelectionSet(m_plan, EntityKind::Couplings, m_model.displaySet())));
+    m_couplingChoice->setText(couplingListQ(DescribeSelectionSet(m_plan, EntityKind::Couplings, m_model.displaySet())));
     m_model.clearMarks();
     FillCouplingList();
 }

@@ -29,7 +29,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString anonymisationQ(const std::string& text) { return platform::toQString(text); }
 
 void showMessage(const std::string& text)
 {
@@ -60,15 +60,15 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     teacherLayout->addLayout(tickRow);
     columns->addWidget(teachers, 1);
     auto* actions = new QVBoxLayout;
-    auto* pseudonyms = new QPushButton(q("Zuf\xE4llige K\xFCrzel vergeben"), this);
+    auto* pseudonyms = new QPushButton(anonymisationQ("Zuf\xE4llige K\xFCrzel vergeben"), this);
     pseudonyms->setObjectName(QStringLiteral("PseudonymButton"));
     auto* convert = new QPushButton(QStringLiteral("Exportdatei umwandeln"), this);
     convert->setObjectName(QStringLiteral("ConvertButton"));
     auto* table = new QPushButton(QStringLiteral("Zuordnung speichern"), this);
     table->setObjectName(QStringLiteral("TableButton"));
-    m_schoolField = new QCheckBox(q("Schulnummer durch \"" + std::string(exchange::kAnonymousSchoolField) + "\" ersetzen"), this);
+    m_schoolField = new QCheckBox(anonymisationQ("Schulnummer durch \"" + std::string(exchange::kAnonymousSchoolField) + "\" ersetzen"), this);
     m_schoolField->setObjectName(QStringLiteral("SchoolFieldBox"));
-    m_schoolField->setToolTip(q("Feld 3 jeder Datenzeile einer Unterrichtsexportdatei (STDPlAN.txt) nennt die Schule"));
+    m_schoolField->setToolTip(anonymisationQ("Feld 3 jeder Datenzeile einer Unterrichtsexportdatei (STDPlAN.txt) nennt die Schule"));
     // Off by default: other exchange files carry other data in field 3.
     m_schoolField->setChecked(false);
     for (QPushButton* b : {pseudonyms, convert})
@@ -107,7 +107,7 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
         {"Nach neuem K\xFCrzel sortieren", Operation::SortByShortName},
     };
     for (const auto& [caption, operation] : operations) {
-        auto* b = new QPushButton(q(caption), diverse);
+        auto* b = new QPushButton(anonymisationQ(caption), diverse);
         b->setObjectName(QStringLiteral("Operation%1").arg(static_cast<int>(operation)));
         b->setEnabled(m_copy != nullptr);
         connect(b, &QPushButton::clicked, this, [this, operation = operation] { run(operation); });
@@ -120,7 +120,7 @@ TAnonym_form::TAnonym_form(QWidget* owner, tdaten2& plan)
     columns->addLayout(filesColumn);
     layout->addLayout(columns, 1);
     auto* bottom = new QHBoxLayout;
-    auto* adoptButton = new QPushButton(q("Daten \xFC" "bernehmen"), this);
+    auto* adoptButton = new QPushButton(anonymisationQ("Daten \xFC" "bernehmen"), this);
     adoptButton->setObjectName(QStringLiteral("AdoptButton"));
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
@@ -157,7 +157,7 @@ TAnonym_form::~TAnonym_form() = default;
 void TAnonym_form::addFileButtons(QVBoxLayout& column)
 {
     auto add = [&](const char* name, const char* caption, std::function<void()> action) {
-        auto* b = new QPushButton(q(caption), this);
+        auto* b = new QPushButton(anonymisationQ(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setEnabled(m_copy != nullptr);
         connect(b, &QPushButton::clicked, this, std::move(action));
@@ -216,7 +216,7 @@ void TAnonym_form::fillTeachers()
         const TLehrer& l = *m_copy->teacher(t);
         std::string line = l.Kuerzel.str();
         line.resize(std::max<std::size_t>(line.size(), 6), ' ');
-        auto* item = new QListWidgetItem(q(line + l.Name.str()), m_teachers);
+        auto* item = new QListWidgetItem(anonymisationQ(line + l.Name.str()), m_teachers);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -230,8 +230,8 @@ void TAnonym_form::fillConversionGrid()
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const int row = static_cast<int>(r);
         m_conversionGrid->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        m_conversionGrid->setItem(row, 1, new QTableWidgetItem(q(rows[r].oldName)));
-        m_conversionGrid->setItem(row, 2, new QTableWidgetItem(q(rows[r].newName)));
+        m_conversionGrid->setItem(row, 1, new QTableWidgetItem(anonymisationQ(rows[r].oldName)));
+        m_conversionGrid->setItem(row, 2, new QTableWidgetItem(anonymisationQ(rows[r].newName)));
     }
 }
 

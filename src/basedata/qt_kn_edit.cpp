@@ -68,7 +68,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString editorQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -136,7 +136,7 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
                 m_plan, static_cast<UnitSheet&>(*m_sheets[index(SheetKind::Units)]).teacherMarks(), m_tabs);
         else
             widget = new QWidget(m_tabs);
-        m_tabs->addTab(widget, q(PageInfo(page).caption).remove(QLatin1Char('&')));
+        m_tabs->addTab(widget, editorQ(PageInfo(page).caption).remove(QLatin1Char('&')));
     }
     // The unit page brings the menu of its unit selections, shown on that page only.
     if (auto* bar = qobject_cast<QMenuBar*>(layout->menuBar()); bar && !bar->actions().isEmpty()) {
@@ -235,7 +235,7 @@ void TGrundform::buildMenus()
     auto* bar = new QMenuBar(this);
     layout()->setMenuBar(bar);
     auto add = [this](QMenu* menu, const char* name, const char* caption, std::function<void()> run) {
-        QAction* a = menu->addAction(q(caption));
+        QAction* a = menu->addAction(editorQ(caption));
         a->setObjectName(QString::fromLatin1(name));
         if (run)
             connect(a, &QAction::triggered, this, std::move(run));
@@ -260,16 +260,16 @@ void TGrundform::buildMenus()
     add(edit, "Unterrichtseinheitenkopieren1", "Unterrichtseinheiten &kopieren", [this] { copyUnitsOfMarkedClass(); });
     // The lesson units of an entry have a window of their own that the editor does not open yet.
     add(edit, "uvt", "Unterrichtseinheiten der aktuellen Klasse", nullptr);
-    m_columnMenu = bar->addMenu(q("Angezeigte Spalten"));
+    m_columnMenu = bar->addMenu(editorQ("Angezeigte Spalten"));
     m_columnMenu->setObjectName(QStringLiteral("AngezeigteSpalten"));
 
-    QMenu* colours = bar->addMenu(q("F\xE4" "cherfarben"));
+    QMenu* colours = bar->addMenu(editorQ("F\xE4" "cherfarben"));
     colours->setObjectName(QStringLiteral("Faecherfarben"));
     add(colours, "FcherfarbenineigeneDateispeichern1", "F\xE4" "cherfarben in externer Datei speichern",
         [this] { saveColourFile(); });
     add(colours, "FcherfarbenauseinerDateiladen1", "F\xE4" "cherfarben aus externer  Datei laden",
         [this] { loadColourFile(); });
-    QMenu* qualifications = bar->addMenu(q("Lehrbef\xE4higung"));
+    QMenu* qualifications = bar->addMenu(editorQ("Lehrbef\xE4higung"));
     qualifications->setObjectName(QStringLiteral("Lehrbefaehigung"));
     add(qualifications, "LehrbefhigungenineigeneDateispeichern1", "Lehrbef\xE4higungen in externe Datei speichern",
         [this] { saveQualificationFile(); });
@@ -288,9 +288,9 @@ void TGrundform::buildMenus()
     tools->setObjectName(QStringLiteral("ToolBar1"));
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto button = [&](const char* name, const char* caption, const char* hint) {
-        QAction* a = tools->addAction(q(caption));
+        QAction* a = tools->addAction(editorQ(caption));
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(q(hint));
+        a->setToolTip(editorQ(hint));
         return a;
     };
     connect(button("SpeichernButton", "Speichern", "Stundenplan speichern"), &QAction::triggered, this,
@@ -335,9 +335,9 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
             showClassMark();
         }
         if (dragging && sheet != SheetKind::SpecialHours)
-            m_status[0]->setText(q(moving));
+            m_status[0]->setText(editorQ(moving));
         else
-            m_status[0]->setText(grid->currentColumn() >= 0 ? q(grid->sheet().hintOfColumn(grid->currentColumn())) : QString());
+            m_status[0]->setText(grid->currentColumn() >= 0 ? editorQ(grid->sheet().hintOfColumn(grid->currentColumn())) : QString());
     });
     connect(grid, &BaseDataGrid::cellDoubleClickedOnSheet, this,
             [this, sheet](int row, int column) { sheetDoubleClicked(sheet, row, column); });
@@ -387,25 +387,25 @@ QWidget* TGrundform::makeGroupPage()
     // A room is dragged from one place to another, also into another group.
     m_roomMover = new MovePanel(*m_groupRooms);
     m_groupRooms->viewport()->installEventFilter(this);
-    connect(m_roomMover, &MovePanel::dragStarted, this, [this] { m_status[0]->setText(q("Raum wird verschoben")); });
+    connect(m_roomMover, &MovePanel::dragStarted, this, [this] { m_status[0]->setText(editorQ("Raum wird verschoben")); });
     connect(m_roomMover, &MovePanel::dragEnded, this,
-            [this] { m_status[0]->setText(q("Reihenfolge der R\xE4ume beachten!")); });
+            [this] { m_status[0]->setText(editorQ("Reihenfolge der R\xE4ume beachten!")); });
     m_groupSubjects->setColumnWidth(0, number);
     m_groupRooms->setColumnWidth(0, number * 3 / 2);
-    m_groupSubjects->setToolTip(q("F\xE4" "cher in beliebiger Reihenfolge"));
-    m_groupRooms->setToolTip(q("Reihenfolge der R\xE4ume beachten!"));
+    m_groupSubjects->setToolTip(editorQ("F\xE4" "cher in beliebiger Reihenfolge"));
+    m_groupRooms->setToolTip(editorQ("Reihenfolge der R\xE4ume beachten!"));
     // Both grids show the same groups: scrolling and the current row go together.
     connect(m_groupSubjects->verticalScrollBar(), &QScrollBar::valueChanged, m_groupRooms->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(m_groupRooms->verticalScrollBar(), &QScrollBar::valueChanged, m_groupSubjects->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(m_groupSubjects, &QTableWidget::currentCellChanged, this, [this](int row) {
-        m_status[0]->setText(q("F\xE4" "cher in beliebiger Reihenfolge"));
+        m_status[0]->setText(editorQ("F\xE4" "cher in beliebiger Reihenfolge"));
         const QSignalBlocker block(m_groupRooms);
         m_groupRooms->setCurrentCell(row, std::max(m_groupRooms->currentColumn(), 1));
     });
     connect(m_groupRooms, &QTableWidget::currentCellChanged, this, [this](int row) {
-        m_status[0]->setText(q("Reihenfolge der R\xE4ume beachten!"));
+        m_status[0]->setText(editorQ("Reihenfolge der R\xE4ume beachten!"));
         const QSignalBlocker block(m_groupSubjects);
         m_groupSubjects->setCurrentCell(row, std::max(m_groupSubjects->currentColumn(), 1));
     });
@@ -421,11 +421,11 @@ void TGrundform::fillGroups()
         grid->setRowCount(m_groups->rowCount() - 1);
         QStringList headers;
         for (int c = 0; c < SubjectRoomGroupsModel::kColumns; ++c)
-            headers << q(left ? m_groups->subjectText(0, c) : m_groups->roomText(0, c));
+            headers << editorQ(left ? m_groups->subjectText(0, c) : m_groups->roomText(0, c));
         grid->setHorizontalHeaderLabels(headers);
         for (int r = 1; r < m_groups->rowCount(); ++r)
             for (int c = 0; c < SubjectRoomGroupsModel::kColumns; ++c) {
-                auto* item = new QTableWidgetItem(q(left ? m_groups->subjectText(r, c) : m_groups->roomText(r, c)));
+                auto* item = new QTableWidgetItem(editorQ(left ? m_groups->subjectText(r, c) : m_groups->roomText(r, c)));
                 if (c == 0)
                     item->setFlags(Qt::ItemIsEnabled);
                 grid->setItem(r - 1, c, item);
@@ -508,7 +508,7 @@ void TGrundform::roomPressed(const QMouseEvent& event)
         return;
     m_dragGroup = m_targetGroup = at.row() + 1;
     m_dragPlace = m_targetPlace = at.column();
-    m_roomMover->press(q(EntityShortName(m_plan, EntityKind::Rooms, room)), roomPanelCentre(m_dragGroup, m_dragPlace));
+    m_roomMover->press(editorQ(EntityShortName(m_plan, EntityKind::Rooms, room)), roomPanelCentre(m_dragGroup, m_dragPlace));
 }
 
 void TGrundform::roomDragMoved(QPoint at)
@@ -638,18 +638,18 @@ void TGrundform::GrundChange()
     const EditorPageInfo& info = PageInfo(page);
     const auto sheet = sheetOfPage(page);
     const bool listPage = page == EditorPage::Classes || page == EditorPage::Teachers || page == EditorPage::Subjects;
-    action(QStringLiteral("loeschen1"))->setText(q(info.deleteCaption));
-    action(QStringLiteral("Einfgen1"))->setText(q(info.insertCaption));
+    action(QStringLiteral("loeschen1"))->setText(editorQ(info.deleteCaption));
+    action(QStringLiteral("Einfgen1"))->setText(editorQ(info.insertCaption));
     action(QStringLiteral("lsort"))->setVisible(listPage);
-    action(QStringLiteral("lsort"))->setText(q(page == EditorPage::Classes    ? "Klassenliste &sortieren"
+    action(QStringLiteral("lsort"))->setText(editorQ(page == EditorPage::Classes    ? "Klassenliste &sortieren"
                                                : page == EditorPage::Teachers ? "Lehrerliste alphabetisch &sortieren"
                                                                               : "F\xE4" "cherliste alphabetisch &sortieren"));
     action(QStringLiteral("uvt"))->setVisible(listPage);
-    action(QStringLiteral("uvt"))->setText(q(page == EditorPage::Classes    ? "Unterrichtseinheiten der aktuellen Klasse"
+    action(QStringLiteral("uvt"))->setText(editorQ(page == EditorPage::Classes    ? "Unterrichtseinheiten der aktuellen Klasse"
                                              : page == EditorPage::Teachers ? "Unterrichtseinheiten der aktuellen Lehrkraft"
                                                                             : "Unterrichtseinheiten des aktuellen Fachs"));
     action(QStringLiteral("loeschen2"))->setVisible(listPage || page == EditorPage::SpecialHours);
-    action(QStringLiteral("loeschen2"))->setText(q(page == EditorPage::Classes    ? "Unn\xF6tige Klassen l\xF6schen"
+    action(QStringLiteral("loeschen2"))->setText(editorQ(page == EditorPage::Classes    ? "Unn\xF6tige Klassen l\xF6schen"
                                                    : page == EditorPage::Teachers ? "Unn\xF6tige Lehrkr\xE4" "fte l\xF6schen"
                                                    : page == EditorPage::Subjects ? "Unn\xF6tige F\xE4" "cher l\xF6schen"
                                                                                   : "Unn\xF6tige Sonderstunden l\xF6schen"));
@@ -700,7 +700,7 @@ void TGrundform::rebuildColumnMenu()
     const auto table = ColumnTable(*sheet);
     const auto columns = m_settings.columns.block(*sheet);
     for (std::size_t d = 1; d < table.size(); ++d) {
-        QAction* a = m_columnMenu->addAction(q(table[d].longCaption));
+        QAction* a = m_columnMenu->addAction(editorQ(table[d].longCaption));
         a->setCheckable(true);
         a->setChecked(columns[d].visible);
         a->setEnabled(table[d].group != -1);
@@ -955,11 +955,11 @@ void TGrundform::showRoomGroupChoice(int row, int column, bool teacherGroups)
     const std::size_t n = g.sheet().entryOfRow(row);
     QMenu list(this);
     list.setObjectName(QStringLiteral("Gruppenliste"));
-    list.addAction(q(teacherGroups ? "keine Raumgruppe" : "kein Fachraum"))->setData(0);
+    list.addAction(editorQ(teacherGroups ? "keine Raumgruppe" : "kein Fachraum"))->setData(0);
     const std::size_t count = teacherGroups ? m_plan.RaumgruppenZahl : m_plan.FachraumgruppenZahl;
     for (std::size_t i = 1; i <= count; ++i) {
         const std::string name = teacherGroups ? m_plan.roomGroup(i)->Name.str() : FormatSubjectRoomGroup(m_plan, i);
-        list.addAction(q(name))->setData(static_cast<int>(i));
+        list.addAction(editorQ(name))->setData(static_cast<int>(i));
     }
     const QRect cell = g.visualRect(g.model()->index(row - 1, column));
     QAction* chosen = list.exec(g.viewport()->mapToGlobal(cell.bottomLeft()));
@@ -987,13 +987,13 @@ void TGrundform::sheetContextMenu(SheetKind sheet, int row, int column, const QP
     QMenu menu(this);
     if (key == 'c') {
         menu.addAction(QStringLiteral("Farbe kopieren"), this, [this, row] { copySubjectColour(row); });
-        menu.addAction(q("Farbe einf\xFCgen"), this, [this, row] { pasteSubjectColour(row); });
-        menu.addAction(q("Farbe auf die Fachgruppenf\xE4" "cher \xFC" "bertragen"), this,
+        menu.addAction(editorQ("Farbe einf\xFCgen"), this, [this, row] { pasteSubjectColour(row); });
+        menu.addAction(editorQ("Farbe auf die Fachgruppenf\xE4" "cher \xFC" "bertragen"), this,
                        [this, row] { passColourToSubjectGroup(row); });
-        menu.addAction(q("Farbe l\xF6schen"), this, [this, row] { clearSubjectColour(row); });
+        menu.addAction(editorQ("Farbe l\xF6schen"), this, [this, row] { clearSubjectColour(row); });
     } else if (key == 'l') {
         menu.addAction(QStringLiteral("Lehrerliste kopieren"), this, [this, row] { copyTeacherList(row); });
-        menu.addAction(q("Kopierte Lehrerliste einf\xFCgen"), this, [this, row] { pasteTeacherList(row); });
+        menu.addAction(editorQ("Kopierte Lehrerliste einf\xFCgen"), this, [this, row] { pasteTeacherList(row); });
         menu.addAction(QStringLiteral("Alle"), this, [this, row] { setAllTeachers(row, true); });
         menu.addAction(QStringLiteral("Keine"), this, [this, row] { setAllTeachers(row, false); });
     } else {
@@ -1065,7 +1065,7 @@ void TGrundform::setAllTeachers(int row, bool all)
 
 QString TGrundform::chooseFile(bool save, const char* caption)
 {
-    QFileDialog dialog(this, q(caption));
+    QFileDialog dialog(this, editorQ(caption));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setNameFilter(QStringLiteral("Textdatei (*.txt)"));

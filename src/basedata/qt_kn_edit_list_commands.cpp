@@ -51,7 +51,7 @@ namespace korva {
 
 namespace {
 
-QString q(const char* text) { return platform::toQString(text); }
+QString listCommandsQ(const char* text) { return platform::toQString(text); }
 
 // The cells of a table view with its header captions as the first row and column.
 platform::GridSnapshot SnapshotOfView(const QTableView& view)
@@ -87,9 +87,9 @@ void showFailure(const platform::FileResult& result)
 void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
 {
     auto add = [&](const char* name, const char* caption, const char* hint, std::function<void()> run) {
-        QAction* a = tools.addAction(q(caption));
+        QAction* a = tools.addAction(listCommandsQ(caption));
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(q(hint));
+        a->setToolTip(listCommandsQ(hint));
         if (run)
             connect(a, &QAction::triggered, this, std::move(run));
         else
@@ -135,7 +135,7 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     conditions->setObjectName(QStringLiteral("BedingungBox"));
     for (const char* item : {"Bedingung eingeben", "Gleichzeitig", "Variable Folge", "Am gleichen Tag", "Nicht gleichzeitig",
                              "Keine aufeinanderfolgende Stunden", "Verschiedene Tage", "Keine Folgetage"})
-        conditions->addItem(q(item));
+        conditions->addItem(listCommandsQ(item));
     // Condition groups come from a library above the editor; without it the box stays off.
     conditions->setEnabled(ConditionGroupsAvailable());
     connect(conditions, &QComboBox::activated, this, [this, conditions](int item) {
@@ -145,7 +145,7 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     tools.addWidget(conditions);
     auto* uniform = new QCheckBox(QStringLiteral("D-Bezeichner einheitlich"), &tools);
     uniform->setObjectName(QStringLiteral("DBezeichnerBox"));
-    uniform->setToolTip(q("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
+    uniform->setToolTip(listCommandsQ("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
     // Silver while on, red while off, so that a switched-off rule is not overlooked.
     auto paintUniform = [uniform](bool on) {
         uniform->setAutoFillBackground(true);
@@ -160,7 +160,7 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
         paintUniform(on);
     });
     tools.addWidget(uniform);
-    auto* wishes = new QCheckBox(q(TeacherWishCaption(0).c_str()), &tools);
+    auto* wishes = new QCheckBox(listCommandsQ(TeacherWishCaption(0).c_str()), &tools);
     wishes->setObjectName(QStringLiteral("LehrerwunschBox"));
     wishes->setEnabled(false);
     tools.addWidget(wishes);
@@ -168,23 +168,23 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     if (QMenuBar* bar = qobject_cast<QMenuBar*>(layout()->menuBar())) {
         QMenu* marks = bar->addMenu(QStringLiteral("&Markierung"));
         marks->setObjectName(QStringLiteral("Markierung"));
-        QAction* teacherMark = marks->addAction(q("Lehrer-Markierung setzen/l\xF6schen"));
+        QAction* teacherMark = marks->addAction(listCommandsQ("Lehrer-Markierung setzen/l\xF6schen"));
         teacherMark->setObjectName(QStringLiteral("LehrerMarkierung"));
         teacherMark->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
         connect(teacherMark, &QAction::triggered, this, [this] { toggleTeacherMark(); });
-        QAction* clearAll = marks->addAction(q("Alle Markierungen &l\xF6schen"));
+        QAction* clearAll = marks->addAction(listCommandsQ("Alle Markierungen &l\xF6schen"));
         clearAll->setObjectName(QStringLiteral("AlleMarkierungenMenue"));
         connect(clearAll, &QAction::triggered, this, [this] { clearAllMarks(); });
         QMenu* couple = bar->addMenu(QStringLiteral("&Koppeln"));
         couple->setObjectName(QStringLiteral("KoppelnMenu"));
-        QAction* split = couple->addAction(q("Kopplungen ausw\xE4hlen und zerlegen ..."));
+        QAction* split = couple->addAction(listCommandsQ("Kopplungen ausw\xE4hlen und zerlegen ..."));
         split->setObjectName(QStringLiteral("KopplungenZerlegen"));
         connect(split, &QAction::triggered, this, [this] { splitChosenCouplings(); });
     }
 
     QMenu* special = edit.addMenu(QStringLiteral("Sonderfunktionen"));
     special->setObjectName(QStringLiteral("Sonderfunktionen"));
-    QAction* full = special->addAction(q("Alle Unterrichte in Statistik voll z\xE4hlen"));
+    QAction* full = special->addAction(listCommandsQ("Alle Unterrichte in Statistik voll z\xE4hlen"));
     full->setObjectName(QStringLiteral("AlleVollZaehlen"));
     connect(full, &QAction::triggered, this, [this] { countAllUnitsFully(); });
     const bool availableOf[] = {hooks.splitUnits != nullptr, hooks.bulkChanges != nullptr, hooks.combineUnits != nullptr,
@@ -194,7 +194,7 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
                                         std::pair{"Sammelaenderungen", "Sammel\xE4nderungen von Einheiten"},
                                         std::pair{"UEZusammenfassen", "Unterrichtseinheiten zusammenfassen"},
                                         std::pair{"TestsZurUV", "Tests zur UV"}}) {
-        QAction* a = special->addAction(q(caption));
+        QAction* a = special->addAction(listCommandsQ(caption));
         a->setObjectName(QString::fromLatin1(name));
         ++which;
         if (availableOf[which - 1])
@@ -377,13 +377,13 @@ bool TGrundform::entryColumnMenu(SheetKind sheet, int row, int column, const QPo
     if (key == 'c') {
         menu.addAction(QStringLiteral("Farbe kopieren"), this,
                        [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Copy)); });
-        menu.addAction(q("Farbe einf\xFCgen"), this,
+        menu.addAction(listCommandsQ("Farbe einf\xFCgen"), this,
                        [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Paste)); });
-        menu.addAction(q("Farbe l\xF6schen"), this,
+        menu.addAction(listCommandsQ("Farbe l\xF6schen"), this,
                        [this, kind, row] { colourCommand(kind, row, static_cast<int>(ColourCommand::Clear)); });
         if (kind == 2) {
             // The time-wish editor sits above the editor and is reached through the views' services.
-            QAction* wishes = menu.addAction(q("Zeitw\xFCnsche"), this, [this, sheet, row] {
+            QAction* wishes = menu.addAction(listCommandsQ("Zeitw\xFCnsche"), this, [this, sheet, row] {
                 const std::size_t teacher = m_sheets[static_cast<std::size_t>(sheet)]->entryOfRow(row);
                 if (viewServices().timeWishes && teacher > 0)
                     viewServices().timeWishes(this, m_plan, 2, static_cast<int>(teacher));
@@ -391,8 +391,8 @@ bool TGrundform::entryColumnMenu(SheetKind sheet, int row, int column, const QPo
             wishes->setEnabled(static_cast<bool>(viewServices().timeWishes));
         }
     } else if (key == 'f' && kind == 2) {
-        menu.addAction(q("F\xE4" "cherliste kopieren"), this, [this, row] { copyTeacherSubjects(row); });
-        menu.addAction(q("Kopierte F\xE4" "cher einsetzen"), this, [this, row] { pasteTeacherSubjects(row); });
+        menu.addAction(listCommandsQ("F\xE4" "cherliste kopieren"), this, [this, row] { copyTeacherSubjects(row); });
+        menu.addAction(listCommandsQ("Kopierte F\xE4" "cher einsetzen"), this, [this, row] { pasteTeacherSubjects(row); });
     } else {
         return false;
     }

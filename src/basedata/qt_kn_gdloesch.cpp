@@ -17,7 +17,7 @@
 namespace korva {
 
 namespace {
-constexpr const char* kSection = "GdLoesch";
+constexpr const char* kUnusedDataSection = "GdLoesch";
 }
 
 TGdLoesch::TGdLoesch(QWidget* owner, int kind, tdaten2& plan) : FormWindow(owner), m_plan(plan), m_kind(kind)
@@ -58,7 +58,7 @@ TGdLoesch::TGdLoesch(QWidget* owner, int kind, tdaten2& plan) : FormWindow(owner
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(380, 420);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kUnusedDataSection);
 }
 
 void TGdLoesch::tickAll(bool on)
@@ -82,7 +82,7 @@ void TGdLoesch::done(int result)
     if (!m_closed) {
         m_closed = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kUnusedDataSection);
     }
     FormWindow::done(result);
 }

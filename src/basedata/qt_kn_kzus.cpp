@@ -29,8 +29,8 @@
 namespace korva {
 
 namespace {
-constexpr const char* kSection = "KlZusammen";
-QString q(const std::string& text) { return platform::toQString(text); }
+constexpr const char* kClassMergeSection = "KlZusammen";
+QString classMergeQ(const std::string& text) { return platform::toQString(text); }
 } // namespace
 
 Tkzusammen::Tkzusammen(QWidget* owner, std::size_t currentClass, tdaten2& plan)
@@ -53,9 +53,9 @@ Tkzusammen::Tkzusammen(QWidget* owner, std::size_t currentClass, tdaten2& plan)
     m_grid->verticalHeader()->hide();
     middle->addWidget(m_grid, 2);
     auto* side = new QVBoxLayout;
-    auto* yellow = new QLabel(q("Ersatz f\xFCr urspr\xFCngliches Fach"), this);
+    auto* yellow = new QLabel(classMergeQ("Ersatz f\xFCr urspr\xFCngliches Fach"), this);
     yellow->setStyleSheet(QStringLiteral("background: yellow"));
-    auto* red = new QLabel(q("Ersatzfach muss noch gew\xE4hlt werden"), this);
+    auto* red = new QLabel(classMergeQ("Ersatzfach muss noch gew\xE4hlt werden"), this);
     red->setStyleSheet(QStringLiteral("background: red"));
     side->addWidget(yellow);
     side->addWidget(red);
@@ -108,7 +108,7 @@ Tkzusammen::Tkzusammen(QWidget* owner, std::size_t currentClass, tdaten2& plan)
     });
     resize(720, 460);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kClassMergeSection);
     if (!m_trial) {
         m_merge->setEnabled(false);
         return;
@@ -142,7 +142,7 @@ void Tkzusammen::rebuild()
 {
     if (!m_model)
         return;
-    m_classEdit->setText(q(DescribeSelectionSet(*m_trial, EntityKind::Classes, m_classes)));
+    m_classEdit->setText(classMergeQ(DescribeSelectionSet(*m_trial, EntityKind::Classes, m_classes)));
     m_model->BuildRows(m_classes);
     m_model->ProposeReplacementSubjects();
     fillGrid();
@@ -159,12 +159,12 @@ void Tkzusammen::fillGrid()
     m_grid->setRowCount(static_cast<int>(rows.size()));
     QStringList headers{QString()};
     for (std::size_t k : classes)
-        headers << q(m_trial->schoolClass(k)->Kuerzel.str());
+        headers << classMergeQ(m_trial->schoolClass(k)->Kuerzel.str());
     m_grid->setHorizontalHeaderLabels(headers);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const MergeRow& row = rows[r];
         m_grid->setItem(static_cast<int>(r), 0,
-                        new QTableWidgetItem(q(GetEntityShortName(*m_trial, EntityKind::Teachers, row.teacher))));
+                        new QTableWidgetItem(classMergeQ(GetEntityShortName(*m_trial, EntityKind::Teachers, row.teacher))));
         for (std::size_t c = 0; c < classes.size(); ++c) {
             if (row.units[c] == 0)
                 continue;
@@ -177,7 +177,7 @@ void Tkzusammen::fillGrid()
                 text += "->" + GetEntityShortName(*m_trial, EntityKind::Subjects, static_cast<std::size_t>(row.newSubject));
                 item->setBackground(Qt::yellow);
             }
-            item->setText(q(text));
+            item->setText(classMergeQ(text));
             m_grid->setItem(static_cast<int>(r), static_cast<int>(c) + 1, item);
         }
     }
@@ -190,7 +190,7 @@ void Tkzusammen::updateControls()
     m_pseudo->setEnabled(chosen && !m_model->IsFirstClassPseudo());
     m_pseudo->setChecked(chosen && m_model->pseudo());
     m_merge->setEnabled(chosen && m_model->AllReplacementsChosen());
-    m_info->setPlainText(m_model ? q(m_model->DescribeProblems()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+    m_info->setPlainText(m_model ? classMergeQ(m_model->DescribeProblems()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
                                  : QString());
 }
 
@@ -231,7 +231,7 @@ void Tkzusammen::done(int result)
     if (!m_closed) {
         m_closed = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kClassMergeSection);
     }
     FormWindow::done(result);
 }

@@ -30,8 +30,8 @@
 namespace korva {
 
 namespace {
-constexpr const char* kSection = "LGruppen";
-QString q(const std::string& text) { return platform::toQString(text); }
+constexpr const char* kGroupsSection = "LGruppen";
+QString groupsQ(const std::string& text) { return platform::toQString(text); }
 } // namespace
 
 Tlgruppenform::Tlgruppenform(QWidget* owner, tdaten2& plan) : FormWindow(owner), m_plan(plan)
@@ -57,9 +57,9 @@ Tlgruppenform::Tlgruppenform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     m_groups->setObjectName(QStringLiteral("LGruppen_LB"));
     listLayout->addWidget(m_groups);
     left->addWidget(m_listBox, 1);
-    auto* add = new QPushButton(q("Gruppe hinzuf\xFCgen"), this);
-    auto* remove = new QPushButton(q("Markierte Gruppe l\xF6schen"), this);
-    m_subjectGroup = new QPushButton(q("Alle Lehrer eines Faches als Gruppe hinzuf."), this);
+    auto* add = new QPushButton(groupsQ("Gruppe hinzuf\xFCgen"), this);
+    auto* remove = new QPushButton(groupsQ("Markierte Gruppe l\xF6schen"), this);
+    m_subjectGroup = new QPushButton(groupsQ("Alle Lehrer eines Faches als Gruppe hinzuf."), this);
     for (QPushButton* b : {add, remove, m_subjectGroup})
         left->addWidget(b);
     columns->addLayout(left, 1);
@@ -71,7 +71,7 @@ Tlgruppenform::Tlgruppenform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     m_name->setObjectName(QStringLiteral("NameEdit"));
     m_name->setMaxLength(25);
     nameRow->addWidget(m_name, 1);
-    auto* rename = new QPushButton(q("Bezeichnung \xFC" "bernehmen"), this);
+    auto* rename = new QPushButton(groupsQ("Bezeichnung \xFC" "bernehmen"), this);
     nameRow->addWidget(rename);
     right->addLayout(nameRow);
     m_memberBox = new QGroupBox(this);
@@ -82,7 +82,7 @@ Tlgruppenform::Tlgruppenform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     m_members->viewport()->installEventFilter(this);
     memberLayout->addWidget(m_members);
     right->addWidget(m_memberBox, 1);
-    m_ordered = new QCheckBox(q("Reihenfolge ber\xFC" "cksichtigen"), this);
+    m_ordered = new QCheckBox(groupsQ("Reihenfolge ber\xFC" "cksichtigen"), this);
     right->addWidget(m_ordered);
     m_order = new QListWidget(this);
     m_order->setObjectName(QStringLiteral("ListBox1"));
@@ -115,7 +115,7 @@ Tlgruppenform::Tlgruppenform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
     resize(640, 440);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kGroupsSection);
 }
 
 void Tlgruppenform::setKind(int kind)
@@ -124,7 +124,7 @@ void Tlgruppenform::setKind(int kind)
     if (QAbstractButton* b = m_kinds->button(m_kind))
         b->setChecked(true);
     m_subjectGroup->setVisible(m_kind == 2);
-    m_listBox->setTitle(q(GroupListCaption(m_kind)));
+    m_listBox->setTitle(groupsQ(GroupListCaption(m_kind)));
     rebuildList(1);
 }
 
@@ -133,7 +133,7 @@ void Tlgruppenform::rebuildList(std::size_t chosen)
     m_filling = true;
     m_groups->clear();
     for (const std::string& name : GroupNames(m_plan, m_kind))
-        m_groups->addItem(q(name));
+        m_groups->addItem(groupsQ(name));
     m_groups->setVisible(m_groups->count() > 0);
     if (chosen > GroupCount(m_plan, m_kind))
         chosen = 0;
@@ -151,16 +151,16 @@ void Tlgruppenform::showGroup(std::size_t n)
     const std::string caption = GroupMembersCaption(m_kind) + " (Mit Doppelklick bearbeiten)";
     if (g) {
         const auto entityKind = static_cast<TKLRArt>(m_kind);
-        m_members->setPlainText(q(DescribeSelectionSet(m_plan, entityKind, g->Menge)));
-        m_name->setText(q(g->Name.str()));
-        m_memberBox->setTitle(q(g->Name.str() + ": " + caption));
+        m_members->setPlainText(groupsQ(DescribeSelectionSet(m_plan, entityKind, g->Menge)));
+        m_name->setText(groupsQ(g->Name.str()));
+        m_memberBox->setTitle(groupsQ(g->Name.str() + ": " + caption));
         m_ordered->setChecked((g->Flags & kGroupOrdered) != 0);
         for (std::size_t i = 1; i < g->Mitglieder.size(); ++i)
-            m_order->addItem(q(GetEntityName(m_plan, g->Mitglieder[i], entityKind)));
+            m_order->addItem(groupsQ(GetEntityName(m_plan, g->Mitglieder[i], entityKind)));
     } else {
         m_members->clear();
         m_name->clear();
-        m_memberBox->setTitle(q(caption));
+        m_memberBox->setTitle(groupsQ(caption));
         m_ordered->setChecked(false);
     }
     m_filling = false;
@@ -234,7 +234,7 @@ void Tlgruppenform::done(int result)
     if (!m_closed) {
         m_closed = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kGroupsSection);
     }
     FormWindow::done(result);
 }

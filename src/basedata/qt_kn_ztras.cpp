@@ -44,7 +44,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Schuldaten";
+constexpr const char* kSchoolDataSection = "Schuldaten";
 constexpr int kTimeGridPage = 4;
 // One page of the manual holds every page of the dialog, each under its own heading.
 const char* const kPageTopics[] = {"k_schuldaten.html#stras", "k_schuldaten.html#tagstu", "k_schuldaten.html#bez",
@@ -52,7 +52,7 @@ const char* const kPageTopics[] = {"k_schuldaten.html#stras", "k_schuldaten.html
 const QColor kAqua(0, 255, 255);
 const QColor kFuchsia(255, 0, 255);
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString schoolDataQ(const std::string& text) { return platform::toQString(text); }
 
 QTableWidgetItem* readOnlyItem(const QString& text)
 {
@@ -94,8 +94,8 @@ protected:
                 painter.setPen(Qt::black);
                 painter.drawRect(box.adjusted(0, 0, -1, -1));
                 painter.drawText(box, Qt::AlignCenter, QString::number(bar.period));
-                painter.drawText(box, Qt::AlignTop | Qt::AlignHCenter, q(FormatClockTime(bar.start)));
-                painter.drawText(box, Qt::AlignBottom | Qt::AlignHCenter, q(FormatClockTime(bar.end)));
+                painter.drawText(box, Qt::AlignTop | Qt::AlignHCenter, schoolDataQ(FormatClockTime(bar.start)));
+                painter.drawText(box, Qt::AlignBottom | Qt::AlignHCenter, schoolDataQ(FormatClockTime(bar.end)));
             }
         }
     }
@@ -113,15 +113,15 @@ TSchuldaten::TSchuldaten(tdaten2& plan, QWidget* parent)
         return;
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
-    PageControl1->addTab(buildLayoutPage(), q("Stundenraster der Pl\xE4ne"));
+    PageControl1->addTab(buildLayoutPage(), schoolDataQ("Stundenraster der Pl\xE4ne"));
     PageControl1->addTab(buildDaysPage(), QStringLiteral("Daten der Tage und Stunden"));
     PageControl1->addTab(buildHeadingsPage(), QStringLiteral("Planbezeichungen/-beschreibung"));
     PageControl1->addTab(buildSchoolsPage(), QStringLiteral("Schulen"));
     PageControl1->addTab(buildTimeGridPage(), QStringLiteral("Zeitraster"));
     layout->addWidget(PageControl1, 1);
     auto* buttons = new QDialogButtonBox(this);
-    OkBtn = buttons->addButton(q("\xDC" "bernehmen der \xC4nderungen"), QDialogButtonBox::AcceptRole);
-    CancelBtn = buttons->addButton(q("Abbrechen  ohne \xC4nderungen"), QDialogButtonBox::RejectRole);
+    OkBtn = buttons->addButton(schoolDataQ("\xDC" "bernehmen der \xC4nderungen"), QDialogButtonBox::AcceptRole);
+    CancelBtn = buttons->addButton(schoolDataQ("Abbrechen  ohne \xC4nderungen"), QDialogButtonBox::RejectRole);
     QPushButton* help = buttons->addButton(QStringLiteral("Hilfe"), QDialogButtonBox::HelpRole);
     connect(OkBtn, &QPushButton::clicked, this, &TSchuldaten::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &TSchuldaten::reject);
@@ -162,10 +162,10 @@ QWidget* TSchuldaten::buildLayoutPage()
 
     auto* side = new QWidget(m_split1);
     auto* sideLayout = new QVBoxLayout(side);
-    auto* append = new QGroupBox(q("Tag / Stunde anh\xE4ngen"), side);
+    auto* append = new QGroupBox(schoolDataQ("Tag / Stunde anh\xE4ngen"), side);
     auto* appendLayout = new QVBoxLayout(append);
-    NewDayBtn = new QPushButton(q("Weiteren Tag anh\xE4ngen"), append);
-    NewPeriodBtn = new QPushButton(q("Weitere Stunde anh\xE4ngen"), append);
+    NewDayBtn = new QPushButton(schoolDataQ("Weiteren Tag anh\xE4ngen"), append);
+    NewPeriodBtn = new QPushButton(schoolDataQ("Weitere Stunde anh\xE4ngen"), append);
     appendLayout->addWidget(NewDayBtn);
     appendLayout->addWidget(NewPeriodBtn);
     sideLayout->addWidget(append);
@@ -211,7 +211,7 @@ void TSchuldaten::refreshLayout()
     const QColor grey(128, 128, 128);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            auto* item = readOnlyItem(q(m_logic->layoutCellText(r, c)));
+            auto* item = readOnlyItem(schoolDataQ(m_logic->layoutCellText(r, c)));
             item->setTextAlignment(Qt::AlignCenter);
             if (r < 2 || c == 0) {
                 item->setBackground(m_logic->layoutPauseShown(r, c) ? kAqua : grey);
@@ -235,9 +235,9 @@ void TSchuldaten::showBoxes()
     NewDayBtn->setVisible(b.appendDayVisible);
     NewPeriodBtn->setVisible(b.appendPeriodVisible);
     EditBox->setVisible(!b.caption.empty());
-    EditBox->setTitle(q(b.caption));
-    InsBtn->setText(q(b.insertText));
-    DelBtn->setText(q(b.deleteText));
+    EditBox->setTitle(schoolDataQ(b.caption));
+    InsBtn->setText(schoolDataQ(b.insertText));
+    DelBtn->setText(schoolDataQ(b.deleteText));
     InsBtn->setVisible(b.insertVisible);
     DelBtn->setVisible(b.deleteVisible);
     for (QPushButton* k : {VBtn, NBtn, MBtn, NotUsedBtn})
@@ -321,17 +321,17 @@ void TSchuldaten::fillDayAndPeriodTables()
     DayGrid->setRowCount(t.TageZahl);
     for (int d = 1; d <= t.TageZahl; ++d) {
         DayGrid->setItem(d - 1, 0, readOnlyItem(QString::number(d)));
-        DayGrid->setItem(d - 1, 1, new QTableWidgetItem(q(t.Tage[static_cast<std::size_t>(d)].Kuerzel)));
-        DayGrid->setItem(d - 1, 2, new QTableWidgetItem(q(t.Tage[static_cast<std::size_t>(d)].Name)));
+        DayGrid->setItem(d - 1, 1, new QTableWidgetItem(schoolDataQ(t.Tage[static_cast<std::size_t>(d)].Kuerzel)));
+        DayGrid->setItem(d - 1, 2, new QTableWidgetItem(schoolDataQ(t.Tage[static_cast<std::size_t>(d)].Name)));
     }
     PeriodGrid->setRowCount(t.StundenProTag);
     for (int p = 1; p <= t.StundenProTag; ++p) {
         const TStunde& s = t.Stunden[static_cast<std::size_t>(p)];
         PeriodGrid->setItem(p - 1, 0, readOnlyItem(QString::number(p)));
-        PeriodGrid->setItem(p - 1, 1, new QTableWidgetItem(q(s.Kuerzel)));
-        PeriodGrid->setItem(p - 1, 2, new QTableWidgetItem(q(s.Name)));
-        PeriodGrid->setItem(p - 1, 3, new QTableWidgetItem(q(FormatClockTime(s.Beginn))));
-        PeriodGrid->setItem(p - 1, 4, new QTableWidgetItem(q(FormatClockTime(s.Ende))));
+        PeriodGrid->setItem(p - 1, 1, new QTableWidgetItem(schoolDataQ(s.Kuerzel)));
+        PeriodGrid->setItem(p - 1, 2, new QTableWidgetItem(schoolDataQ(s.Name)));
+        PeriodGrid->setItem(p - 1, 3, new QTableWidgetItem(schoolDataQ(FormatClockTime(s.Beginn))));
+        PeriodGrid->setItem(p - 1, 4, new QTableWidgetItem(schoolDataQ(FormatClockTime(s.Ende))));
     }
     m_filling = false;
 }
@@ -344,8 +344,8 @@ QWidget* TSchuldaten::buildHeadingsPage()
     auto* layout = new QVBoxLayout(page);
     const tdaten2& t = m_logic->trial();
     auto addLine = [&](const char* caption, const std::string& value, int width) {
-        layout->addWidget(new QLabel(q(caption), page));
-        auto* edit = new QLineEdit(q(value), page);
+        layout->addWidget(new QLabel(schoolDataQ(caption), page));
+        auto* edit = new QLineEdit(schoolDataQ(value), page);
         edit->setMaxLength(width);
         layout->addWidget(edit);
         return edit;
@@ -354,7 +354,7 @@ QWidget* TSchuldaten::buildHeadingsPage()
     Title2 = addLine("Titel 2", t.PlanTitel2, 80);
     SchoolNumber = addLine("Schulnummer", t.PlanText, 32767);
     layout->addWidget(new QLabel(QStringLiteral("Planbeschreibung"), page));
-    Description = new QPlainTextEdit(q(t.PlanInfo), page);
+    Description = new QPlainTextEdit(schoolDataQ(t.PlanInfo), page);
     layout->addWidget(Description, 1);
     connect(Title1, &QLineEdit::textEdited, this, [this](const QString& s) { m_logic->setTitle(1, platform::fromQString(s)); });
     connect(Title2, &QLineEdit::textEdited, this, [this](const QString& s) { m_logic->setTitle(2, platform::fromQString(s)); });
@@ -381,7 +381,7 @@ QWidget* TSchuldaten::buildSchoolsPage()
     SchoolGrid->verticalHeader()->hide();
     leftLayout->addWidget(SchoolGrid, 1);
     auto* buttons = new QHBoxLayout;
-    AddSchoolBtn = new QPushButton(q("Schule hinzuf\xFCgen"), left);
+    AddSchoolBtn = new QPushButton(schoolDataQ("Schule hinzuf\xFCgen"), left);
     DeleteSchoolBtn = new QPushButton(left);
     buttons->addWidget(AddSchoolBtn);
     buttons->addWidget(DeleteSchoolBtn);
@@ -444,7 +444,7 @@ void TSchuldaten::fillSchools()
         const TSchule& school = t.Schulen[static_cast<std::size_t>(s)];
         const std::string values[4] = {school.Zeichen, school.Kuerzel, school.Name, school.Nummer};
         for (int c = 0; c < 4; ++c)
-            SchoolGrid->setItem(s - 1, c, new QTableWidgetItem(q(values[c])));
+            SchoolGrid->setItem(s - 1, c, new QTableWidgetItem(schoolDataQ(values[c])));
     }
     if (m_logic->currentSchool() > 0)
         SchoolGrid->setCurrentCell(static_cast<int>(m_logic->currentSchool()) - 1, 0);
@@ -458,7 +458,7 @@ void TSchuldaten::fillMembers()
     const std::size_t school = m_logic->currentSchool();
     DeleteSchoolBtn->setVisible(school > 0);
     if (school > 0)
-        DeleteSchoolBtn->setText(q(t.Schulen[school].Name + " l\xF6schen"));
+        DeleteSchoolBtn->setText(schoolDataQ(t.Schulen[school].Name + " l\xF6schen"));
     const char* captions[3] = {"Lehrer  (", "Klassen (", "R\xE4ume   ("};
     for (int i = 0; i < 3; ++i) {
         m_members[i]->clear();
@@ -466,10 +466,10 @@ void TSchuldaten::fillMembers()
         int count = 0;
         for (std::size_t n = 1; n <= CountEntitiesOfKind(t, kMemberKinds[i]); ++n)
             if (IsSetMember(n, set)) {
-                m_members[i]->addItem(q(GetEntityShortName(t, kMemberKinds[i], n)));
+                m_members[i]->addItem(schoolDataQ(GetEntityShortName(t, kMemberKinds[i], n)));
                 ++count;
             }
-        m_memberLabels[i]->setText(q(std::string(captions[i]) + std::to_string(count) + " )"));
+        m_memberLabels[i]->setText(schoolDataQ(std::string(captions[i]) + std::to_string(count) + " )"));
         m_members[i]->setEnabled(school > 0);
     }
 }
@@ -505,11 +505,11 @@ QWidget* TSchuldaten::buildTimeGridPage()
     choiceLayout->addWidget(new QLabel(QStringLiteral("Aktuelles Zeitraster"), choice));
     GridSpin = new QSpinBox(choice);
     choiceLayout->addWidget(GridSpin);
-    AddGridBtn = new QPushButton(q("Neues Raster hinzuf\xFCgen"), choice);
-    DeleteGridBtn = new QPushButton(q("Aktuelles Raster l\xF6schen"), choice);
+    AddGridBtn = new QPushButton(schoolDataQ("Neues Raster hinzuf\xFCgen"), choice);
+    DeleteGridBtn = new QPushButton(schoolDataQ("Aktuelles Raster l\xF6schen"), choice);
     choiceLayout->addWidget(AddGridBtn);
     choiceLayout->addWidget(DeleteGridBtn);
-    choiceLayout->addWidget(new QLabel(q("Die Bearbeitung gilt  f\xFCr ..."), choice));
+    choiceLayout->addWidget(new QLabel(schoolDataQ("Die Bearbeitung gilt  f\xFCr ..."), choice));
     DayChecks = new QListWidget(choice);
     choiceLayout->addWidget(DayChecks, 1);
 
@@ -582,7 +582,7 @@ QWidget* TSchuldaten::buildTimeGridPage()
         if (row <= 0 || row % 2 == 0)
             return;
         QMenu menu(this);
-        QAction* toggle = menu.addAction(q("Pause einf\xFCgen/l\xF6schen"));
+        QAction* toggle = menu.addAction(schoolDataQ("Pause einf\xFCgen/l\xF6schen"));
         if (menu.exec(TimeTable->viewport()->mapToGlobal(at)) == toggle)
             togglePauseRow(row);
     });
@@ -603,8 +603,8 @@ void TSchuldaten::fillDayLists()
     while (DayTabs->count() > 0)
         DayTabs->removeTab(0);
     for (std::size_t d = 1; d <= t.TageZahl; ++d) {
-        addCheck(q(t.Tage[d].Name), d);
-        DayTabs->addTab(q(t.Tage[d].Name));
+        addCheck(schoolDataQ(t.Tage[d].Name), d);
+        DayTabs->addTab(schoolDataQ(t.Tage[d].Name));
     }
     m_filling = false;
 }
@@ -627,7 +627,7 @@ void TSchuldaten::refreshTimeGrid()
     TimeTable->setRowCount(std::max(0, rows));
     for (int r = 0; r < rows; ++r) {
         const TimeGridRow row = m_logic->timeGridRow(r + 1);
-        const QString texts[5] = {q(row.number), q(row.name), q(row.kind), q(row.from), q(row.to)};
+        const QString texts[5] = {schoolDataQ(row.number), schoolDataQ(row.name), schoolDataQ(row.kind), schoolDataQ(row.from), schoolDataQ(row.to)};
         for (int c = 0; c < 5; ++c) {
             const bool editable = c == 3 || (c == 4 && !row.pauseRow);
             auto* item = editable ? new QTableWidgetItem(texts[c]) : readOnlyItem(texts[c]);
@@ -658,7 +658,7 @@ void TSchuldaten::refreshTimeGrid()
         GridStrip->setColumnWidth(g, 28);
     }
     const std::size_t day = m_logic->shownDay();
-    m_chartDay->setText(day >= 1 && day <= kMaxTage ? q(t.Tage[day].Name) : QString());
+    m_chartDay->setText(day >= 1 && day <= kMaxTage ? schoolDataQ(t.Tage[day].Name) : QString());
     m_filling = false;
     m_chart->update();
 }
@@ -720,12 +720,12 @@ void TSchuldaten::loadSettings()
     resize(960, 600);
     int page = 0, split1 = 250, split2 = 180, split5 = 240, split6 = 180;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        page = MainIniFile->ReadInteger(kSection, "Seite", 0);
-        split1 = MainIniFile->ReadInteger(kSection, "Split1", split1);
-        split2 = MainIniFile->ReadInteger(kSection, "Split2", split2);
-        split5 = MainIniFile->ReadInteger(kSection, "Split5", split5);
-        split6 = MainIniFile->ReadInteger(kSection, "Split6", split6);
+        RestoreFormPlacement(*MainIniFile, *this, kSchoolDataSection);
+        page = MainIniFile->ReadInteger(kSchoolDataSection, "Seite", 0);
+        split1 = MainIniFile->ReadInteger(kSchoolDataSection, "Split1", split1);
+        split2 = MainIniFile->ReadInteger(kSchoolDataSection, "Split2", split2);
+        split5 = MainIniFile->ReadInteger(kSchoolDataSection, "Split5", split5);
+        split6 = MainIniFile->ReadInteger(kSchoolDataSection, "Split6", split6);
     }
     // The stored widths are those of the boxes beside the grids and tables.
     const int w = std::max(width() - 40, 400);
@@ -741,13 +741,13 @@ void TSchuldaten::saveSettings()
 {
     if (!MainIniFile || !PageControl1)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
-    MainIniFile->WriteInteger(kSection, "Seite", PageControl1->currentIndex());
+    SaveFormPlacement(*MainIniFile, *this, kSchoolDataSection);
+    MainIniFile->WriteInteger(kSchoolDataSection, "Seite", PageControl1->currentIndex());
     auto last = [](QSplitter* s) { return s->sizes().isEmpty() ? 0 : s->sizes().back(); };
-    MainIniFile->WriteInteger(kSection, "Split1", last(m_split1));
-    MainIniFile->WriteInteger(kSection, "Split2", last(m_split2));
-    MainIniFile->WriteInteger(kSection, "Split5", last(m_split5));
-    MainIniFile->WriteInteger(kSection, "Split6", m_split6->sizes().isEmpty() ? 0 : m_split6->sizes().front());
+    MainIniFile->WriteInteger(kSchoolDataSection, "Split1", last(m_split1));
+    MainIniFile->WriteInteger(kSchoolDataSection, "Split2", last(m_split2));
+    MainIniFile->WriteInteger(kSchoolDataSection, "Split5", last(m_split5));
+    MainIniFile->WriteInteger(kSchoolDataSection, "Split6", m_split6->sizes().isEmpty() ? 0 : m_split6->sizes().front());
 }
 
 bool TSchuldaten::execute(tdaten2& plan, QWidget* owner)

@@ -35,7 +35,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString schoolTypesQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -62,7 +62,7 @@ SchoolTypesPage::SchoolTypesPage(tdaten2& plan, EditorSettings& settings, QWidge
             menu->popup(m_list->viewport()->mapToGlobal(at));
     });
     auto button = [&](const char* name, const char* caption, void (SchoolTypesPage::*run)()) {
-        auto* b = new QPushButton(q(caption), this);
+        auto* b = new QPushButton(schoolTypesQ(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         if (run)
             connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
@@ -85,17 +85,17 @@ SchoolTypesPage::SchoolTypesPage(tdaten2& plan, EditorSettings& settings, QWidge
     m_subjectsLabel = new QPushButton(m_box);
     m_subjectsLabel->setObjectName(QStringLiteral("Label9"));
     m_subjectsLabel->setFlat(true);
-    m_subjectsLabel->setToolTip(q("F\xE4" "cherauswahl f\xFC" "r die Anzeige (Mausklick)"));
+    m_subjectsLabel->setToolTip(schoolTypesQ("F\xE4" "cherauswahl f\xFC" "r die Anzeige (Mausklick)"));
     connect(m_subjectsLabel, &QPushButton::clicked, this, &SchoolTypesPage::chooseSubjects);
     m_gradesLabel = new QPushButton(m_box);
     m_gradesLabel->setObjectName(QStringLiteral("Label11"));
     m_gradesLabel->setFlat(true);
-    m_gradesLabel->setToolTip(q("Auswahl der Jahrgangsstufen f\xFC" "r die Anzeige"));
+    m_gradesLabel->setToolTip(schoolTypesQ("Auswahl der Jahrgangsstufen f\xFC" "r die Anzeige"));
     connect(m_gradesLabel, &QPushButton::clicked, this, &SchoolTypesPage::chooseGrades);
-    m_entriesOnly = new QCheckBox(q("F\xE4" "cher mit Eintrag in der Stundentafel"), m_box);
+    m_entriesOnly = new QCheckBox(schoolTypesQ("F\xE4" "cher mit Eintrag in der Stundentafel"), m_box);
     m_entriesOnly->setObjectName(QStringLiteral("CheckBox1"));
     connect(m_entriesOnly, &QCheckBox::toggled, this, &SchoolTypesPage::setEntriesOnly);
-    axes->addWidget(new QLabel(q("F\xE4" "cher:"), m_box));
+    axes->addWidget(new QLabel(schoolTypesQ("F\xE4" "cher:"), m_box));
     axes->addWidget(m_subjectsLabel, 1);
     axes->addWidget(new QLabel(QStringLiteral("Jahrgangsstufen:"), m_box));
     axes->addWidget(m_gradesLabel, 1);
@@ -128,7 +128,7 @@ void SchoolTypesPage::buildAxes()
     for (std::size_t s = 1; s <= std::min<std::size_t>(m_plan.FaecherZahl, kMaxFaecher); ++s)
         if (IsSetMember(s, subjects))
             m_subjects.push_back(s);
-    m_subjectsLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, subjects)));
+    m_subjectsLabel->setText(schoolTypesQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, subjects)));
     // The set holds numbers 0..254 as members 1..255; grade 0 is never shown.
     TAuswahlMenge grades{};
     DecodeSelectionSet(m_plan, m_settings.curriculumGrades, EntityKind::Numbers, grades);
@@ -136,7 +136,7 @@ void SchoolTypesPage::buildAxes()
     for (std::size_t g = 1; g <= 15; ++g)
         if (IsSetMember(g + 1, grades))
             m_grades.push_back(g);
-    m_gradesLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Numbers, grades)));
+    m_gradesLabel->setText(schoolTypesQ(DescribeSelectionSet(m_plan, EntityKind::Numbers, grades)));
 }
 
 void SchoolTypesPage::chooseSubjects()
@@ -182,8 +182,8 @@ QMenu* SchoolTypesPage::prepareListPopup(int row)
     m_popup->setObjectName(QStringLiteral("Typenpopup"));
     // Without a chosen row a new school type goes first.
     const std::size_t position = row >= 0 ? static_cast<std::size_t>(row) + 1 : 1;
-    m_popup->addAction(q("Schultyp einf\xFCgen"), this, [this, position] { insertTypeAt(position); });
-    QAction* remove = m_popup->addAction(q("Schultyp l\xF6schen"), this, [this, position] { deleteListedType(position); });
+    m_popup->addAction(schoolTypesQ("Schultyp einf\xFCgen"), this, [this, position] { insertTypeAt(position); });
+    QAction* remove = m_popup->addAction(schoolTypesQ("Schultyp l\xF6schen"), this, [this, position] { deleteListedType(position); });
     remove->setEnabled(row >= 0 && m_plan.schoolType(position) != nullptr);
     return m_popup;
 }
@@ -222,7 +222,7 @@ void SchoolTypesPage::fillList()
     m_list->clear();
     for (std::size_t t = 1; t <= m_plan.SchultypenZahl; ++t) {
         const std::string number = (t < 10 ? " " : "") + std::to_string(t);
-        m_list->addItem(q(number + "=" + m_plan.schoolType(t)->Name.str()));
+        m_list->addItem(schoolTypesQ(number + "=" + m_plan.schoolType(t)->Name.str()));
     }
     m_filling = false;
 }
@@ -235,7 +235,7 @@ void SchoolTypesPage::selectType(std::size_t type)
         m_list->setCurrentRow(static_cast<int>(m_current) - 1);
         m_filling = false;
     }
-    m_box->setTitle(m_current ? q("Aktive Stundentafel Nr." + std::to_string(m_current) + "  = " +
+    m_box->setTitle(m_current ? schoolTypesQ("Aktive Stundentafel Nr." + std::to_string(m_current) + "  = " +
                                   m_plan.schoolType(m_current)->Name.str())
                               : QStringLiteral("Stundentafel bearbeiten"));
     fillTable();
@@ -251,7 +251,7 @@ void SchoolTypesPage::fillTable()
         m_table->setRowCount(static_cast<int>(m_subjects.size()) + 1);
         m_table->setColumnCount(static_cast<int>(m_grades.size()) + 1);
         auto header = [&](int r, int c, const std::string& text) {
-            auto* item = new QTableWidgetItem(q(text));
+            auto* item = new QTableWidgetItem(schoolTypesQ(text));
             item->setFlags(Qt::ItemIsEnabled);
             item->setBackground(r == 0 && c == 0 ? QColor(0xC0, 0xDC, 0xC0) : palette().button().color());
             m_table->setItem(r, c, item);
@@ -361,7 +361,7 @@ QString SchoolTypesPage::chooseFile(bool save)
     QFileDialog dialog(this, save ? QStringLiteral("Stundentafeln exportieren") : QStringLiteral("Stundentafeln importieren"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setNameFilter(q("Stundentafeldatei (*.txt);;Alle Dateien (*)"));
+    dialog.setNameFilter(schoolTypesQ("Stundentafeldatei (*.txt);;Alle Dateien (*)"));
     if (save)
         dialog.setDefaultSuffix(QStringLiteral("txt"));
     platform::ModalRequest request;

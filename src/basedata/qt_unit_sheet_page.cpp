@@ -55,7 +55,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString unitSheetQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -94,7 +94,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return q(m_model.cellText(index.row(), index.column()));
+            return unitSheetQ(m_model.cellText(index.row(), index.column()));
         if (role == Qt::ForegroundRole && UnitMatrixModel::subCell(index.row(), index.column()) == 3)
             return QColor(Qt::magenta);
         if (role == Qt::BackgroundRole && (index.row() == 0 || index.column() == 0))
@@ -105,7 +105,7 @@ public:
             const std::string hint = MatrixTeacherHint(m_plan, m_model.classAt(UnitMatrixModel::classPositionOfRow(index.row())),
                                                        m_model.subjectAt(UnitMatrixModel::subjectPositionOfColumn(index.column())),
                                                        m_model.cellText(index.row(), index.column()));
-            return hint.empty() ? QVariant() : QVariant(q(hint));
+            return hint.empty() ? QVariant() : QVariant(unitSheetQ(hint));
         }
         return {};
     }
@@ -139,9 +139,9 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     rows->addLayout(marks);
     QHBoxLayout* row = choice;
     auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> run) {
-        auto* b = new QPushButton(q(caption), box);
+        auto* b = new QPushButton(unitSheetQ(caption), box);
         b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(q(hint));
+        b->setToolTip(unitSheetQ(hint));
         connect(b, &QPushButton::clicked, this, std::move(run));
         row->addWidget(b);
         return b;
@@ -184,7 +184,7 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     row->addWidget(new QLabel(QStringLiteral("Sortiert nach"), box));
     m_sort = new QComboBox(box);
     m_sort->setObjectName(QStringLiteral("SortiertNach"));
-    m_sort->addItems({QStringLiteral("Klassen"), QStringLiteral("Lehrern"), q("F\xE4" "chern")});
+    m_sort->addItems({QStringLiteral("Klassen"), QStringLiteral("Lehrern"), unitSheetQ("F\xE4" "chern")});
     connect(m_sort, &QComboBox::activated, this, [this](int index) { sortBy(index + 1); });
     row->addWidget(m_sort);
     m_markedBox = new QComboBox(box);
@@ -193,7 +193,7 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     row->addWidget(m_markedBox, 1);
     m_uniformNames = new QCheckBox(QStringLiteral("D-Bezeichner einheitlich"), box);
     m_uniformNames->setObjectName(QStringLiteral("DBezeichnerEinheitlich"));
-    m_uniformNames->setToolTip(q("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
+    m_uniformNames->setToolTip(unitSheetQ("Sollen die Druckbezeichner innerhalb einer Kopplung f\xFCr einen Lehrer einheitlich sein?"));
     connect(m_uniformNames, &QCheckBox::toggled, this, [this](bool on) {
         UniformPrintNames = on;
         showUniformNames();
@@ -204,7 +204,7 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     connect(m_qualifiedToggle, &QPushButton::clicked, this, [this] { setQualifiedPanelShown(!m_qualifiedWanted); });
     m_qualifiedToggle->hide();
     row->addWidget(m_qualifiedToggle);
-    m_clearMarks = new QPushButton(q("Alle Markierungen l\xF6schen"), box);
+    m_clearMarks = new QPushButton(unitSheetQ("Alle Markierungen l\xF6schen"), box);
     m_clearMarks->setObjectName(QStringLiteral("AlleMarkierungenloeschen"));
     connect(m_clearMarks, &QPushButton::clicked, this, &UnitSheetPage::clearMarks);
     row->addWidget(m_clearMarks);
@@ -321,9 +321,9 @@ void UnitSheetPage::showMarkedUnits()
     m_markedBox->clear();
     const std::vector<std::string> lines = m_sheet.markedLines();
     for (const std::string& line : lines)
-        m_markedBox->addItem(q(line));
+        m_markedBox->addItem(unitSheetQ(line));
     m_markedBox->setEditable(false);
-    m_markedBox->setPlaceholderText(q(m_sheet.markedCaption()));
+    m_markedBox->setPlaceholderText(unitSheetQ(m_sheet.markedCaption()));
     m_markedBox->setCurrentIndex(-1);
     m_markedBox->setVisible(!lines.empty());
     m_clearMarks->setVisible(!lines.empty());
@@ -487,9 +487,9 @@ QMenu* UnitSheetPage::prepareListPopup(int row, int column)
         };
     };
     auto add = [this](const std::string& caption, std::function<void()> run) {
-        return m_popup->addAction(q(caption), this, std::move(run));
+        return m_popup->addAction(unitSheetQ(caption), this, std::move(run));
     };
-    m_popup->addAction(q(FormatUnitShortText(plan, static_cast<int>(unit))))->setEnabled(false);
+    m_popup->addAction(unitSheetQ(FormatUnitShortText(plan, static_cast<int>(unit))))->setEnabled(false);
     m_popup->addSeparator();
     add(IsSetMember(unit, m_sheet.marks()) ? "Einheitenmarkierung l\xF6schen" : "Einheit markieren", act([this, unit] {
             m_sheet.toggleMark(unit);
@@ -564,11 +564,11 @@ void UnitSheetPage::showSelection(int kind)
 
 QMenu* UnitSheetPage::buildSelectionMenu(QWidget* parent)
 {
-    auto* menu = new QMenu(q("Aus&wahl"), parent);
+    auto* menu = new QMenu(unitSheetQ("Aus&wahl"), parent);
     menu->setObjectName(QStringLiteral("Auswahl"));
     // The filter dialog of classes, teachers and subjects sits above the editor and is reached
     // through the plan views' services; it works on the program's filter sets.
-    QAction* filter = menu->addAction(q("Unterrichtseinheiten &filtern ..."), this, [this] {
+    QAction* filter = menu->addAction(unitSheetQ("Unterrichtseinheiten &filtern ..."), this, [this] {
         UnitFilterSets& sets = unitFilterSets();
         TAuswahlMenge units{};
         if (!viewServices().chooseUnits || !m_grid->commitPending() ||
@@ -579,32 +579,32 @@ QMenu* UnitSheetPage::buildSelectionMenu(QWidget* parent)
     });
     filter->setEnabled(static_cast<bool>(viewServices().chooseUnits));
     connect(menu, &QMenu::aboutToShow, filter, [filter] { filter->setEnabled(static_cast<bool>(viewServices().chooseUnits)); });
-    menu->addAction(q("&Alle Unterrichtseinheiten"), this, [this] { showAllUnits(); });
+    menu->addAction(unitSheetQ("&Alle Unterrichtseinheiten"), this, [this] { showAllUnits(); });
     for (const auto& [caption, key] : {std::pair{"Unterrichtseinheiten aktuelle &Klasse", 'k'},
                                        std::pair{"Unterrichtseinheiten aktuelle &Lehrkraft", 'l'},
                                        std::pair{"Unterrichtseinheiten aktuelles &Fach", 'f'},
                                        std::pair{"Unterrichtseinheiten der aktuellen K&opplung", 'x'}}) {
         const char k = key;
-        menu->addAction(q(caption), this, [this, k] {
+        menu->addAction(unitSheetQ(caption), this, [this, k] {
             if (!m_matrixShown && m_grid->commitPending() && m_sheet.filterByUnit(currentUnit(), k))
                 refillAll();
         });
     }
-    menu->addAction(q("Alle Kopplungen"), this, [this] { showSelection(128); });
-    QMenu* supervised = menu->addMenu(q("&Betreuter Unterricht"));
+    menu->addAction(unitSheetQ("Alle Kopplungen"), this, [this] { showSelection(128); });
+    QMenu* supervised = menu->addMenu(unitSheetQ("&Betreuter Unterricht"));
     int kind = 1;
     for (const char* caption : {"Alle betreu&ten Unterrichtseinheiten", "Alle betreuen&de Unterrichtseinheiten",
                                 "&Betreute und betreuende Einheiten"}) {
         const int k = kind++;
-        supervised->addAction(q(caption), this, [this, k] { showSelection(k); });
+        supervised->addAction(unitSheetQ(caption), this, [this, k] { showSelection(k); });
     }
-    QMenu* special = menu->addMenu(q("Besondere Auswahlkriterien"));
+    QMenu* special = menu->addMenu(unitSheetQ("Besondere Auswahlkriterien"));
     for (const char* caption : {"Einheiten ohne &Raumbedarf", "Einheiten, die im Lehrerdeputat nicht voll gez\xE4hlt werden",
                                 "Einheiten, die im Klassendeputat nicht voll gez\xE4hlt werden",
                                 "Einheiten, die bei der Poolverplanung ignoriert werden", "Pseudoeinheiten",
                                 "Einheiten mit Unterrichtsphase"}) {
         const int k = kind++;
-        special->addAction(q(caption), this, [this, k] { showSelection(k); });
+        special->addAction(unitSheetQ(caption), this, [this, k] { showSelection(k); });
     }
     return menu;
 }
@@ -694,7 +694,7 @@ void UnitSheetPage::showSubjectRoomGroupList(int row, int column)
     m_groupList->setObjectName(QStringLiteral("Gruppenliste"));
     m_groupList->addAction(QStringLiteral("kein Fachraum"))->setData(0);
     for (std::size_t g = 1; g <= m_sheet.plan().FachraumgruppenZahl; ++g)
-        m_groupList->addAction(q(FormatSubjectRoomGroup(m_sheet.plan(), g)))->setData(static_cast<int>(g));
+        m_groupList->addAction(unitSheetQ(FormatSubjectRoomGroup(m_sheet.plan(), g)))->setData(static_cast<int>(g));
     if (static_cast<qsizetype>(e->Fachraumgruppe) < m_groupList->actions().size())
         m_groupList->setActiveAction(m_groupList->actions()[e->Fachraumgruppe]);
     connect(m_groupList, &QMenu::triggered, this, [this, unit](QAction* chosen) {
@@ -743,11 +743,11 @@ QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
     delete m_popup;
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("matrixpopup"));
-    m_popup->addAction(q("Zus\xE4tzliche Lehrkraft (ankoppeln)"), this, [this, top, left] { addAdditionalTeacher(top, left, true); });
-    m_popup->addAction(q("Zus\xE4tzliche Lehrkraft (nicht ankoppeln)"), this,
+    m_popup->addAction(unitSheetQ("Zus\xE4tzliche Lehrkraft (ankoppeln)"), this, [this, top, left] { addAdditionalTeacher(top, left, true); });
+    m_popup->addAction(unitSheetQ("Zus\xE4tzliche Lehrkraft (nicht ankoppeln)"), this,
                        [this, top, left] { addAdditionalTeacher(top, left, false); });
     // The coupling composition panel is not part of the page yet.
-    m_popup->addAction(q("Kopplungszusammensetzung anzeigen"))->setEnabled(false);
+    m_popup->addAction(unitSheetQ("Kopplungszusammensetzung anzeigen"))->setEnabled(false);
     const std::size_t unit = m_matrixModel->unitAt(top, left);
     m_popup->addAction(QStringLiteral("Lehrkraft in der Kopplung komplett ersetzen"), this, [this, unit] {
         std::uint16_t teacher = 0;
@@ -770,7 +770,7 @@ QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
         refillAll();
     });
     // The teacher-exchange search is a window of the teaching-load planning, not built yet.
-    m_popup->addAction(q("Lehrer f\xFCr Austausch suchen"))->setEnabled(false);
+    m_popup->addAction(unitSheetQ("Lehrer f\xFCr Austausch suchen"))->setEnabled(false);
     std::size_t teacherMarks = 0;
     for (std::size_t u = 1; u <= m_sheet.plan().EinheitenZahl; ++u)
         teacherMarks += IsSetMember(u, m_sheet.teacherMarks()) ? 1 : 0;
@@ -807,9 +807,9 @@ void UnitSheetPage::showQualifiedTeachers(std::size_t subject)
     const TFach* f = m_sheet.plan().subject(subject);
     if (!f)
         return;
-    m_qualifiedCaption->setText(q("Lehrkr\xE4" "fte f\xFCr " + f->Kuerzel.str()));
+    m_qualifiedCaption->setText(unitSheetQ("Lehrkr\xE4" "fte f\xFCr " + f->Kuerzel.str()));
     for (const QualifiedTeacherLine& line : QualifiedTeachersOfSubject(m_sheet.plan(), subject)) {
-        auto* item = new QListWidgetItem(q(line.text), m_qualified);
+        auto* item = new QListWidgetItem(unitSheetQ(line.text), m_qualified);
         if (line.look == QualifiedTeacherLine::Look::OverTarget)
             item->setForeground(QColor(Qt::red));
         else if (line.look == QualifiedTeacherLine::Look::AtTarget)
@@ -851,9 +851,9 @@ void UnitSheetPage::updateMatrixControls()
 
 QMenu* UnitSheetPage::buildMatrixOrderMenu(QWidget* parent)
 {
-    m_orderMenu = new QMenu(q("F\xE4" "cher-Klassen-Reihenfolge"), parent);
+    m_orderMenu = new QMenu(unitSheetQ("F\xE4" "cher-Klassen-Reihenfolge"), parent);
     m_orderMenu->setObjectName(QStringLiteral("FaecherKlassenReihenfolge"));
-    m_orderMenu->addAction(q("Vorgezogene F\xE4" "cher"), this, [this] { choosePreferred(true); })
+    m_orderMenu->addAction(unitSheetQ("Vorgezogene F\xE4" "cher"), this, [this] { choosePreferred(true); })
         ->setObjectName(QStringLiteral("Faecherreihe1"));
     m_orderMenu->addAction(QStringLiteral("Vorgezogene Klassen"), this, [this] { choosePreferred(false); })
         ->setObjectName(QStringLiteral("Klassenfolge1"));
@@ -899,7 +899,7 @@ QMenu* UnitSheetPage::buildCouplingMenu(QWidget* parent)
     m_couplingMenu = new QMenu(QStringLiteral("&Koppeln"), parent);
     m_couplingMenu->setObjectName(QStringLiteral("Koppeln1"));
     auto add = [this](const char* name, const char* caption, std::function<void()> run) {
-        QAction* a = m_couplingMenu->addAction(q(caption));
+        QAction* a = m_couplingMenu->addAction(unitSheetQ(caption));
         a->setObjectName(QString::fromLatin1(name));
         if (run)
             connect(a, &QAction::triggered, this, std::move(run));
@@ -971,7 +971,7 @@ QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
     m_unitEditMenu = new QMenu(QStringLiteral("Bearbeiten"), parent);
     m_unitEditMenu->setObjectName(QStringLiteral("Bearbeiten2"));
     auto add = [this](const char* name, const char* caption, std::function<void()> run) {
-        QAction* a = m_unitEditMenu->addAction(q(caption));
+        QAction* a = m_unitEditMenu->addAction(unitSheetQ(caption));
         a->setObjectName(QString::fromLatin1(name));
         if (run)
             connect(a, &QAction::triggered, this, std::move(run));

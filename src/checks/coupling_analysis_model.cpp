@@ -20,12 +20,12 @@ std::vector<std::size_t> membersOf(const TAuswahlMenge& set, std::size_t last)
 
 // The records live for the program run, so the plan may have lost classes or teachers since
 // (another file opened, base data deleted); such a member shows an empty name.
-std::string className(const tdaten2& plan, std::size_t k)
+std::string classLabel(const tdaten2& plan, std::size_t k)
 {
     const tkla2* c = plan.schoolClass(k);
     return c ? std::string(c->Kuerzel.view()) : std::string();
 }
-std::string teacherName(const tdaten2& plan, std::size_t t)
+std::string teacherLabel(const tdaten2& plan, std::size_t t)
 {
     const TLehrer* l = plan.teacher(t);
     return l ? std::string(l->Kuerzel.view()) : std::string();
@@ -78,9 +78,9 @@ std::vector<std::string> CouplingChainPage::CouplingMembers(const tdaten2& plan,
         return out;
     const TCCRec& rec = m_records.records[record];
     for (std::size_t k : membersOf(rec.classes, TAuswahlMenge::kMembers - 1))
-        out.push_back(className(plan, k));
+        out.push_back(classLabel(plan, k));
     for (std::size_t t : membersOf(rec.teachers, TAuswahlMenge::kMembers - 1))
-        out.push_back(teacherName(plan, t));
+        out.push_back(teacherLabel(plan, t));
     return out;
 }
 
@@ -162,11 +162,11 @@ void CouplingChainPage::ShowChain(const tdaten2& plan, std::size_t chain, std::s
         std::size_t col = 3;
         for (std::size_t k : membersOf(rec.classes, TAuswahlMenge::kMembers - 1))
             if (col < c + 3)
-                m_conflictGrid.at(row, col++) = {className(plan, k), -static_cast<int>(k)};
+                m_conflictGrid.at(row, col++) = {classLabel(plan, k), -static_cast<int>(k)};
         col = c + 3;
         for (std::size_t t : membersOf(rec.teachers, TAuswahlMenge::kMembers - 1))
             if (col < m_conflictGrid.cols)
-                m_conflictGrid.at(row, col++) = {teacherName(plan, t), static_cast<int>(t)};
+                m_conflictGrid.at(row, col++) = {teacherLabel(plan, t), static_cast<int>(t)};
     }
     Highlight(highlight);
 }
@@ -249,7 +249,7 @@ ChainGrid CouplingChainPage::TeacherGroupGrid(const tdaten2& plan) const
         std::size_t col = 1;
         for (std::size_t t : membersOf(m_records.records[m_records.teacherGroups[g]].teachers, TAuswahlMenge::kMembers - 1))
             if (col < maxTeachers + 1)
-                grid.at(g, col++) = {teacherName(plan, t), static_cast<int>(t)};
+                grid.at(g, col++) = {teacherLabel(plan, t), static_cast<int>(t)};
         col = maxTeachers + 2;
         for (std::size_t r : recordsOf[g])
             grid.at(g, col++) = {std::to_string(r), -static_cast<int>(r)};

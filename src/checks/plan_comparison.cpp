@@ -16,24 +16,24 @@ namespace korva {
 
 namespace {
 
-std::string num(long long n) { return std::to_string(n); }
+std::string numText(long long n) { return std::to_string(n); }
 
-std::string teacherName(const tdaten2& p, std::size_t n)
+std::string teacherAbbrev(const tdaten2& p, std::size_t n)
 {
     const TLehrer* t = p.teacher(n);
     return t ? t->Kuerzel.str() : std::string();
 }
-std::string className(const tdaten2& p, std::size_t n)
+std::string classAbbrev(const tdaten2& p, std::size_t n)
 {
     const tkla2* k = p.schoolClass(n);
     return k ? k->Kuerzel.str() : std::string();
 }
-std::string subjectName(const tdaten2& p, std::size_t n)
+std::string subjectAbbrev(const tdaten2& p, std::size_t n)
 {
     const TFach* f = p.subject(n);
     return f ? f->Kuerzel.str() : std::string();
 }
-std::string roomName(const tdaten2& p, std::size_t n)
+std::string roomAbbrev(const tdaten2& p, std::size_t n)
 {
     const TRaum* r = p.room(n);
     return r ? r->Kuerzel.str() : std::string();
@@ -63,20 +63,20 @@ std::string jn(bool b) { return b ? "J" : "N"; }
 
 std::string doubles(const TEinheit& u)
 {
-    return "min:" + num(u.MinDoppelstunden) + ",max:" + num(u.MaxDoppelstunden) + ",maxpT:" + num(u.MaxProTag)
-         + ",bl:" + num(u.Blockgroesse) + ",G:" + jn((u.Setzflags & 0x8) != 0) + ",P:" + jn((u.Setzflags & 0x2) != 0)
+    return "min:" + numText(u.MinDoppelstunden) + ",max:" + numText(u.MaxDoppelstunden) + ",maxpT:" + numText(u.MaxProTag)
+         + ",bl:" + numText(u.Blockgroesse) + ",G:" + jn((u.Setzflags & 0x8) != 0) + ",P:" + jn((u.Setzflags & 0x2) != 0)
          + ")";
 }
 std::string rooms(const tdaten2& p, const TEinheit& u, const char* separator)
 {
     return "FRG:" + FormatSubjectRoomGroup(p, u.Fachraumgruppe) + separator + "R:"
-         + (p.room(u.Raum) ? roomName(p, u.Raum) : std::string("---")) + ",keinR:" + jn((u.Flags & 1) != 0) + ")";
+         + (p.room(u.Raum) ? roomAbbrev(p, u.Raum) : std::string("---")) + ",keinR:" + jn((u.Flags & 1) != 0) + ")";
 }
 std::string others(const tdaten2& p, const TEinheit& u)
 {
     const TBedingung* b = u.Bedingung <= p.BedingungenZahl ? p.condition(u.Bedingung) : nullptr;
     return "Bed:" + (b ? b->Name.str() : std::string("-")) + ",Pha:" + FormatWeekLetters(u.Perioden)
-         + ",upzK:" + num(u.KlassenDeputat) + ",upzL:" + num(u.LehrerDeputat) + ")";
+         + ",upzK:" + numText(u.KlassenDeputat) + ",upzL:" + numText(u.LehrerDeputat) + ")";
 }
 
 void baseData(const tdaten2& a, const tdaten2& b, const PlanComparison& c, bool fromOpen, TestResult& r)
@@ -91,10 +91,10 @@ void baseData(const tdaten2& a, const tdaten2& b, const PlanComparison& c, bool 
         const std::vector<std::int32_t>& map;
         std::string (*name)(const tdaten2&, std::size_t);
     };
-    const Kind all[4] = {{a.KlassenZahl, fromOpen ? c.classesPV : c.classesVP, className},
-                         {a.LehrerZahl, fromOpen ? c.teachersPV : c.teachersVP, teacherName},
-                         {a.RaeumeZahl, fromOpen ? c.roomsPV : c.roomsVP, roomName},
-                         {a.FaecherZahl, fromOpen ? c.subjectsPV : c.subjectsVP, subjectName}};
+    const Kind all[4] = {{a.KlassenZahl, fromOpen ? c.classesPV : c.classesVP, classAbbrev},
+                         {a.LehrerZahl, fromOpen ? c.teachersPV : c.teachersVP, teacherAbbrev},
+                         {a.RaeumeZahl, fromOpen ? c.roomsPV : c.roomsVP, roomAbbrev},
+                         {a.FaecherZahl, fromOpen ? c.subjectsPV : c.subjectsVP, subjectAbbrev}};
     for (std::size_t i = 0; i < 4; ++i) {
         bool first = true;
         for (std::size_t n = 1; n <= all[i].count; ++n) {
@@ -139,7 +139,7 @@ std::string otherTeacher(const tdaten2& other, const tdaten2& own, std::size_t k
             continue;
         const std::int32_t m = at(teachersOtherOwn, u->Lehrer);
         if (m == 0 || FindNextLessonUnit(own, static_cast<std::size_t>(m), ownClass, ownSubject, 1) == 0)
-            return teacherName(other, u->Lehrer);
+            return teacherAbbrev(other, u->Lehrer);
     }
     return " ---";
 }
@@ -178,7 +178,7 @@ std::string assignments(const tdaten2& a, const tdaten2& b, std::size_t t, const
         const std::string who = k == 0 || f == 0 ? std::string(" ---")
                                                  : otherTeacher(b, a, static_cast<std::size_t>(k), static_cast<std::size_t>(f),
                                                                 e.Klasse, e.Fach, teachersBA);
-        out += " / " + GetUnitClassPrintName(a, u) + " " + GetUnitSubjectPrintName(a, u) + " (" + num(e.Wochenstunden)
+        out += " / " + GetUnitClassPrintName(a, u) + " " + GetUnitSubjectPrintName(a, u) + " (" + numText(e.Wochenstunden)
              + " " + arrow + who + ")";
     }
     return out;
@@ -288,8 +288,8 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
                 r.text("Unterrichtseinheiten in " + cur + ", deren Lehrkraft gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
             first = false;
             const TEinheit& u = *p.unit(n);
-            r.finding(pad(className(p, u.Klasse), 5) + pad(subjectName(p, u.Fach), 5) + "   Neu: "
-                      + pad(teacherName(p, u.Lehrer), 5) + "    Alt: " + teacherName(v, v.unit(partner(n))->Lehrer));
+            r.finding(pad(classAbbrev(p, u.Klasse), 5) + pad(subjectAbbrev(p, u.Fach), 5) + "   Neu: "
+                      + pad(teacherAbbrev(p, u.Lehrer), 5) + "    Alt: " + teacherAbbrev(v, v.unit(partner(n))->Lehrer));
         });
         break;
     }
@@ -303,8 +303,8 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
                 r.text("Unterrichtseinheiten in " + cur + ", deren Stundenzahl gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
             first = false;
             const TEinheit& u = *p.unit(n);
-            r.finding(pad(className(p, u.Klasse), 5) + pad(subjectName(p, u.Fach), 5) + pad(teacherName(p, u.Lehrer), 5)
-                      + "   Neu: " + num(u.Wochenstunden) + "     (Alt: " + num(v.unit(partner(n))->Wochenstunden) + " )");
+            r.finding(pad(classAbbrev(p, u.Klasse), 5) + pad(subjectAbbrev(p, u.Fach), 5) + pad(teacherAbbrev(p, u.Lehrer), 5)
+                      + "   Neu: " + numText(u.Wochenstunden) + "     (Alt: " + numText(v.unit(partner(n))->Wochenstunden) + " )");
         });
         break;
     }
@@ -317,8 +317,8 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (!old)
                 return;
             const TEinheit& u = *p.unit(n);
-            const std::string names = pad(className(p, u.Klasse), 5) + pad(subjectName(p, u.Fach), 5)
-                                    + pad(teacherName(p, u.Lehrer), 5);
+            const std::string names = pad(classAbbrev(p, u.Klasse), 5) + pad(subjectAbbrev(p, u.Fach), 5)
+                                    + pad(teacherAbbrev(p, u.Lehrer), 5);
             const auto line = [&](const char* label, const std::string& now, const std::string& before) {
                 if (first)
                     r.text("Unterrichtseinheiten in " + cur + ", deren Parameter gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
@@ -347,8 +347,8 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (first)
                 r.text("Lehrkr\xE4" "fte in " + cur + ", deren Stundenzahl gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
             first = false;
-            r.finding(pad(teacherName(p, t), 6) + "   Neu: " + pad(num(p.teacher(t)->Wochenstunden), 5) + "    Alt: "
-                      + num(old->Wochenstunden));
+            r.finding(pad(teacherAbbrev(p, t), 6) + "   Neu: " + pad(numText(p.teacher(t)->Wochenstunden), 5) + "    Alt: "
+                      + numText(old->Wochenstunden));
         }
         break;
     }
@@ -356,8 +356,8 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
         r.title = "Ge\xE4nderte Lehrer-UPZ -Anrechnungen";
         bool first = true;
         const auto values = [](const TLehrer& l) {
-            return "UPZ=" + num(l.UPZ) + " Anr=" + num(l.Anrechnungen) + " Erm=" + num(l.Ermaessigungen) + " Mehr="
-                 + num(l.Mehrung) + " Mind=" + num(l.Minderung);
+            return "UPZ=" + numText(l.UPZ) + " Anr=" + numText(l.Anrechnungen) + " Erm=" + numText(l.Ermaessigungen) + " Mehr="
+                 + numText(l.Mehrung) + " Mind=" + numText(l.Minderung);
         };
         for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
             const TLehrer* old = v.teacher(static_cast<std::size_t>(at(c.teachersPV, t)));
@@ -369,7 +369,7 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (first)
                 r.text("Lehrkr\xE4" "fte in " + cur + ", deren UPZ.Anrechungen usw.gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
             first = false;
-            r.finding(teacherName(p, t) + " : Neu: " + values(now) + "   ALT: " + values(*old));
+            r.finding(teacherAbbrev(p, t) + " : Neu: " + values(now) + "   ALT: " + values(*old));
             r.finding("");
         }
         break;
@@ -391,15 +391,15 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
                     continue;
                 if (u.Kopplung != 0 && !couplings.insert(u.Kopplung).second)
                     continue;
-                hours += pad(className(p, u.Klasse), 5) + pad(subjectName(p, u.Fach), 5) + "(Alt:" + num(old->Wochenstunden)
-                       + "->" + "Neu:" + num(u.Wochenstunden) + ") | ";
+                hours += pad(classAbbrev(p, u.Klasse), 5) + pad(subjectAbbrev(p, u.Fach), 5) + "(Alt:" + numText(old->Wochenstunden)
+                       + "->" + "Neu:" + numText(u.Wochenstunden) + ") | ";
             }
             if (gained.empty() && lost.empty() && hours.empty())
                 continue;
             if (first)
                 r.text("Lehrkr\xE4" "fte in " + cur + ", deren Deputat gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
             first = false;
-            r.finding(pad(teacherName(p, t), 6) + "NEU: " + gained);
+            r.finding(pad(teacherAbbrev(p, t), 6) + "NEU: " + gained);
             r.text("        ALT: " + lost);
             if (!hours.empty())
                 r.text("        Neue Stdzahl:" + hours);
@@ -418,9 +418,9 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (now == before)
                 continue;
             const int d = now - before;
-            r.finding(pad(teacherName(p, t), 6) + " " + (matched ? FormatRatingChangeMark(d) : std::string("   "))
-                      + (matched ? "    Alt: " + pad(num(before), 5) : std::string(14, ' ')) + "   Neu: " + pad(num(now), 5)
-                      + "  \xC4nderung: " + (matched ? pad(num(d), 4) : std::string("----")));
+            r.finding(pad(teacherAbbrev(p, t), 6) + " " + (matched ? FormatRatingChangeMark(d) : std::string("   "))
+                      + (matched ? "    Alt: " + pad(numText(before), 5) : std::string(14, ' ')) + "   Neu: " + pad(numText(now), 5)
+                      + "  \xC4nderung: " + (matched ? pad(numText(d), 4) : std::string("----")));
         }
         break;
     }
@@ -434,7 +434,7 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
                 continue;
             }
             const auto leader = [](const tdaten2& plan, std::size_t t) {
-                return plan.teacher(t) ? teacherName(plan, t) : std::string("---");
+                return plan.teacher(t) ? teacherAbbrev(plan, t) : std::string("---");
             };
             const std::string n1 = leader(p, now.Klassenleiter), o1 = leader(v, old->Klassenleiter);
             const std::string n2 = leader(p, now.Klassenleiter2), o2 = leader(v, old->Klassenleiter2);

@@ -37,17 +37,17 @@ void showBox(const CheckReport& report, const std::string& text)
 
 std::string str(long long n) { return std::to_string(n); }
 
-std::string teacherShort(const tdaten2& plan, std::size_t t)
+std::string teacherKuerzel(const tdaten2& plan, std::size_t t)
 {
     const TLehrer* l = plan.teacher(t);
     return l ? std::string(l->Kuerzel.str()) : std::string();
 }
-std::string classShort(const tdaten2& plan, std::size_t k)
+std::string classKuerzel(const tdaten2& plan, std::size_t k)
 {
     const tkla2* c = plan.schoolClass(k);
     return c ? std::string(c->Kuerzel.str()) : std::string();
 }
-std::string subjectShort(const tdaten2& plan, std::size_t f)
+std::string subjectKuerzel(const tdaten2& plan, std::size_t f)
 {
     const TFach* s = plan.subject(f);
     return s ? std::string(s->Kuerzel.str()) : std::string();
@@ -63,7 +63,7 @@ std::string unitNames(const tdaten2& plan, std::size_t n)
     const TEinheit* u = plan.unit(n);
     if (!u)
         return {};
-    return teacherShort(plan, u->Lehrer) + " " + classShort(plan, u->Klasse) + " " + subjectShort(plan, u->Fach);
+    return teacherKuerzel(plan, u->Lehrer) + " " + classKuerzel(plan, u->Klasse) + " " + subjectKuerzel(plan, u->Fach);
 }
 
 std::int16_t* teacherEntry(tdaten2& plan, std::size_t t, std::size_t s)
@@ -163,9 +163,9 @@ bool CheckLessonUnits(tdaten2& plan, const CheckReport& report)
         }
         ok = false;
         std::string line = "Ung\xFCltige Einheit Nr. " + str(static_cast<long long>(n)) + " ";
-        line += u.Klasse == 0 ? " Klasse=0" : " Klasse=" + classShort(plan, u.Klasse);
-        line += u.Lehrer == 0 ? " Lehrer=0" : " Lehrer=" + teacherShort(plan, u.Lehrer);
-        line += u.Fach == 0 ? " Fach=0" : " Fach=" + subjectShort(plan, u.Fach);
+        line += u.Klasse == 0 ? " Klasse=0" : " Klasse=" + classKuerzel(plan, u.Klasse);
+        line += u.Lehrer == 0 ? " Lehrer=0" : " Lehrer=" + teacherKuerzel(plan, u.Lehrer);
+        line += u.Fach == 0 ? " Fach=0" : " Fach=" + subjectKuerzel(plan, u.Fach);
         line += "   gel\xF6scht";
         add(report, std::move(line));
         // The last unit moves into number n and is tested in the next round.
@@ -239,14 +239,14 @@ bool CheckCouplingChains(tdaten2& plan, const CheckReport& report)
             int e = *entry;
             if (e > units || e < -static_cast<int>(plan.SonderstundenMax)) {
                 ok = false;
-                add(report, FormatSlotLabel(plan, s) + ": " + teacherShort(plan, l) + " ung\xFCltiger Planeintrag "
+                add(report, FormatSlotLabel(plan, s) + ": " + teacherKuerzel(plan, l) + " ung\xFCltiger Planeintrag "
                                 + str(e));
                 *entry = 0;
                 e = 0;
             }
             if (e > 0 && plan.unit(static_cast<std::size_t>(e))->Lehrer != l) {
                 ok = false;
-                add(report, FormatSlotLabel(plan, s) + ": " + teacherShort(plan, l) + " hat " + FormatUnitText(plan, e)
+                add(report, FormatSlotLabel(plan, s) + ": " + teacherKuerzel(plan, l) + " hat " + FormatUnitText(plan, e)
                                 + " im Plan eingetragen; wird gel\xF6scht.");
                 const std::size_t own =
                     findInRing(plan, static_cast<std::size_t>(e), [l](const TEinheit& u) { return u.Lehrer == l; });
@@ -311,8 +311,8 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
             if (!correct && !remove)
                 continue;
             ok = false;
-            add(report, FormatSlotLabel(plan, s) + ": Lehrkraft " + teacherShort(plan, l) + " stimmt nicht mit Klasse "
-                            + classShort(plan, u.Klasse) + " \xFC" "berein : " + (correct ? "korrigiert" : "gel\xF6scht"));
+            add(report, FormatSlotLabel(plan, s) + ": Lehrkraft " + teacherKuerzel(plan, l) + " stimmt nicht mit Klasse "
+                            + classKuerzel(plan, u.Klasse) + " \xFC" "berein : " + (correct ? "korrigiert" : "gel\xF6scht"));
             if (correct) {
                 *classSlot = static_cast<std::int16_t>(a);
             } else {
@@ -333,10 +333,10 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
                 const std::size_t own = findInRing(plan, b, [k](const TEinheit& e) { return e.Klasse == k; });
                 if (own != 0) {
                     *entry = static_cast<std::int16_t>(own);
-                    add(report, FormatSlotLabel(plan, s) + ": Klasse " + classShort(plan, k)
+                    add(report, FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
                                     + " : fehlerhafter Eintrag korrigiert");
                 } else {
-                    add(report, FormatSlotLabel(plan, s) + ": Klasse " + classShort(plan, k)
+                    add(report, FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k)
                                     + " : fehlerhafter Eintrag gel\xF6scht");
                     *entry = 0;
                     clearClassMark(plan, k, s);
@@ -347,8 +347,8 @@ bool CheckTeacherClassPlans(tdaten2& plan, const CheckReport& report)
             if (sameCoupling(plan, te ? *te : 0, b))
                 continue;
             ok = false;
-            add(report, FormatSlotLabel(plan, s) + ": Klasse " + classShort(plan, k) + " weicht ab von Lehrkraft "
-                            + teacherShort(plan, u.Lehrer) + " : Eintr\xE4ge gel\xF6scht");
+            add(report, FormatSlotLabel(plan, s) + ": Klasse " + classKuerzel(plan, k) + " weicht ab von Lehrkraft "
+                            + teacherKuerzel(plan, u.Lehrer) + " : Eintr\xE4ge gel\xF6scht");
             RemoveUnitFromSlot(plan, b, s);
             *entry = 0;
         }
@@ -433,7 +433,7 @@ bool CheckRoomOccupancy(tdaten2& plan, const CheckReport& report)
             } else if (!IsRoomOfTeacherAtSlot(plan, static_cast<std::size_t>(c), s, r)) {
                 ok = false;
                 std::string line = FormatSlotLabel(plan, s) + ": " + roomShort(plan, r) + " f\xE4lschlich belegt durch Lehrkraft "
-                                   + teacherShort(plan, static_cast<std::size_t>(c));
+                                   + teacherKuerzel(plan, static_cast<std::size_t>(c));
                 if (AssignRoomAtSlot(plan, r, static_cast<std::size_t>(c), s, 0, 0) == 1) {
                     line += ";durch Setzen korrigiert.";
                 } else {

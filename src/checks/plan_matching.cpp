@@ -17,7 +17,7 @@ void mapByName(const tdaten2& target, TKLRArt kind, std::size_t count, Entity en
         map[i] = FindEntityByShortName(target, kind, entity(i)->Kuerzel.view());
 }
 
-std::int32_t at(const std::vector<std::int32_t>& map, std::size_t n)
+std::int32_t mappedAt(const std::vector<std::int32_t>& map, std::size_t n)
 {
     return n < map.size() ? map[n] : 0;
 }
@@ -58,7 +58,7 @@ void MapLessonUnits(const tdaten2& source, const tdaten2& target, const std::vec
     const std::size_t n = std::min<std::size_t>(source.EinheitenZahl, units.empty() ? 0 : units.size() - 1);
     for (std::size_t i = 1; i <= n; ++i) {
         const TEinheit& e = *source.unit(i);
-        const std::int32_t k = at(classes, e.Klasse), l = at(teachers, e.Lehrer), f = at(subjects, e.Fach);
+        const std::int32_t k = mappedAt(classes, e.Klasse), l = mappedAt(teachers, e.Lehrer), f = mappedAt(subjects, e.Fach);
         // A 0 would match any entity in the search, so an unmapped key has no partner.
         units[i] = (k > 0 && l > 0 && f > 0) ? FindNextLessonUnit(target, l, k, f, 1) : 0;
     }
@@ -74,7 +74,7 @@ void PairLessonUnits(const tdaten2& a, const tdaten2& b, const std::vector<std::
         if (unitsAB[i] != 0)
             continue;
         const TEinheit& e = *a.unit(i);
-        const std::int32_t k = at(classesAB, e.Klasse), f = at(subjectsAB, e.Fach);
+        const std::int32_t k = mappedAt(classesAB, e.Klasse), f = mappedAt(subjectsAB, e.Fach);
         if (k <= 0 || f <= 0)
             continue;
         for (std::size_t j = FindNextLessonUnit(b, 0, k, f, 1); j != 0 && j <= nb;

@@ -93,7 +93,7 @@ std::vector<std::pair<std::size_t, TAuswahlMenge>> rowSubjects(const tdaten2& pl
     return rows;
 }
 
-std::string subjectName(const tdaten2& plan, std::size_t f) { return std::string(plan.subject(f)->Kuerzel.view()); }
+std::string subjectLabel(const tdaten2& plan, std::size_t f) { return std::string(plan.subject(f)->Kuerzel.view()); }
 
 } // namespace
 
@@ -115,7 +115,7 @@ StatGrid TeacherHoursGrid(const tdaten2& plan, const StatisticsSets& sets, int m
             const auto& [f, set] = rows[i];
             const unsigned a = SumPlannedHoursByTeacher(plan, sets.teachers, sets.classes, set, sets.countSupervised);
             const unsigned b = SumPlacedHoursByTeacher(plan, sets.teachers, sets.classes, set, sets.countSupervised);
-            g.at(2 + i, 0) = subjectName(plan, f);
+            g.at(2 + i, 0) = subjectLabel(plan, f);
             g.at(2 + i, 1) = std::to_string(a);
             g.at(2 + i, 2) = std::to_string(b);
             planned += a;
@@ -144,7 +144,7 @@ StatGrid TeacherHoursGrid(const tdaten2& plan, const StatisticsSets& sets, int m
         g.at(0, 2 + c++) = std::to_string(level);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& [f, set] = rows[i];
-        g.at(2 + i, 0) = subjectName(plan, f);
+        g.at(2 + i, 0) = subjectLabel(plan, f);
         unsigned rowTotal = 0;
         c = 0;
         for (std::uint16_t level : levels) {

@@ -307,7 +307,7 @@ TAuswahlMenge ledClasses(const tdaten2& p, std::size_t teacher, int n)
     return led;
 }
 
-void classLeaders(const tdaten2& p, int n, TestResult& r)
+void checkClassLeaders(const tdaten2& p, int n, TestResult& r)
 {
     TAuswahlMenge allSubjects{};
     for (std::size_t f = 1; f <= p.FaecherZahl; ++f)
@@ -826,7 +826,7 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
     case PlanTest::FirstClassLeader:
     case PlanTest::SecondClassLeader:
         r.title = "\xDC" "berpr\xFC" "fung der Klassenleiter";
-        classLeaders(p, test == PlanTest::FirstClassLeader ? 1 : 2, r);
+        checkClassLeaders(p, test == PlanTest::FirstClassLeader ? 1 : 2, r);
         break;
     case PlanTest::BlockSettings:
         r.title = "Blocktest";

@@ -48,10 +48,10 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Statistik";
-constexpr const char* kManualPage = "k_statistik.html";
+constexpr const char* kStatisticsSection = "Statistik";
+constexpr const char* kStatisticsManualPage = "k_statistik.html";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString statisticsQ(const std::string& text) { return platform::toQString(text); }
 
 // The lesson units the user picks for a sports line; none when the choice is cancelled.
 TAuswahlMenge pickedUnits(tdaten2& plan)
@@ -81,7 +81,7 @@ void fillGrid(QTableWidget& table, const StatGrid& grid)
     table.setColumnCount(static_cast<int>(grid.cols));
     for (std::size_t r = 0; r < grid.rows; ++r)
         for (std::size_t c = 0; c < grid.cols; ++c) {
-            auto* item = new QTableWidgetItem(q(grid.at(r, c)));
+            auto* item = new QTableWidgetItem(statisticsQ(grid.at(r, c)));
             if (r < grid.fixedRows || c < grid.fixedCols)
                 item->setBackground(QColor(0xC0, 0xC0, 0xC0));
             table.setItem(static_cast<int>(r), static_cast<int>(c), item);
@@ -141,19 +141,19 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     auto* choice = new QGroupBox(QStringLiteral("Auswahl"), left);
     choice->setObjectName(QStringLiteral("AuswahlGroup"));
     auto* choiceLayout = new QVBoxLayout(choice);
-    auto* intro = new QLabel(q("Folgende Lehrkr\xE4" "fte, Klassen und F\xE4" "cher werden einbezogen:"), choice);
+    auto* intro = new QLabel(statisticsQ("Folgende Lehrkr\xE4" "fte, Klassen und F\xE4" "cher werden einbezogen:"), choice);
     intro->setWordWrap(true);
     choiceLayout->addWidget(intro);
     auto* hint = new QLabel(QStringLiteral("Auswahl mit Doppelklick bearbeiten"), choice);
     hint->setWordWrap(true);
     choiceLayout->addWidget(hint);
-    choiceLayout->addWidget(new QLabel(q("Lehrkr\xE4" "fte"), choice));
+    choiceLayout->addWidget(new QLabel(statisticsQ("Lehrkr\xE4" "fte"), choice));
     LehrerLabel = NewChoiceLabel(choice, "LehrerLabel", [this] { chooseSet(2); });
     choiceLayout->addWidget(LehrerLabel);
     choiceLayout->addWidget(new QLabel(QStringLiteral("Klassen"), choice));
     KlassenLabel = NewChoiceLabel(choice, "KlassenLabel", [this] { chooseSet(1); });
     choiceLayout->addWidget(KlassenLabel);
-    choiceLayout->addWidget(new QLabel(q("F\xE4" "cher"), choice));
+    choiceLayout->addWidget(new QLabel(statisticsQ("F\xE4" "cher"), choice));
     FaecherLabel = NewChoiceLabel(choice, "FaecherLabel", [this] { chooseSet(4); });
     choiceLayout->addWidget(FaecherLabel);
     leftLayout->addWidget(choice);
@@ -161,7 +161,7 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     KriterienGroup = new QGroupBox(left);
     KriterienGroup->setObjectName(QStringLiteral("KriterienGroup"));
     auto* criteria = new QVBoxLayout(KriterienGroup);
-    BetreutCheck = new QCheckBox(q("Betreuten Unterricht bei Lehrerstd. z\xE4hlen"), KriterienGroup);
+    BetreutCheck = new QCheckBox(statisticsQ("Betreuten Unterricht bei Lehrerstd. z\xE4hlen"), KriterienGroup);
     BetreutCheck->setObjectName(QStringLiteral("BetreutCheck"));
     AusblendenCheck = new QCheckBox(QStringLiteral("F\u00E4cher ohne Untericht ausblenden"), KriterienGroup);
     AusblendenCheck->setObjectName(QStringLiteral("AusblendenCheck"));
@@ -193,7 +193,7 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     AnzeigeGroup = new QButtonGroup(this);
     const char* displays[] = {"F\xE4" "cher", "Fachgruppen", "F\xE4" "cher - Klassenstufen", "Fachgruppen - Klassenstufen"};
     for (int i = 0; i < 4; ++i) {
-        auto* radio = new QRadioButton(q(displays[i]), display);
+        auto* radio = new QRadioButton(statisticsQ(displays[i]), display);
         radio->setObjectName(QStringLiteral("Anzeige%1").arg(i));
         AnzeigeGroup->addButton(radio, i);
         displayLayout->addWidget(radio, i % 2, i / 2);
@@ -223,7 +223,7 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     SlotModeGroup = new QButtonGroup(this);
     const char* slotModes[] = {"Unterrichtsstunden (Lehrerstunden)", "Sch\xFClerzahl"};
     for (int i = 0; i < 2; ++i) {
-        auto* radio = new QRadioButton(q(slotModes[i]), slotMode);
+        auto* radio = new QRadioButton(statisticsQ(slotModes[i]), slotMode);
         radio->setObjectName(QStringLiteral("SlotAnzeige%1").arg(i));
         SlotModeGroup->addButton(radio, i + 1);
         slotModeLayout->addWidget(radio);
@@ -237,7 +237,7 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     const char* pupilChoices[] = {"nur beim betreuten Untericht z\xE4hlen.", "nur beim betreuenden Unterricht z\xE4hlen.",
                                   "bei beiden z\xE4hlen."};
     for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(q(pupilChoices[i]), SchuelerBox);
+        auto* radio = new QRadioButton(statisticsQ(pupilChoices[i]), SchuelerBox);
         radio->setObjectName(QStringLiteral("Schueler%1").arg(i));
         SchuelerGroup->addButton(radio, i);
         pupilLayout->addWidget(radio);
@@ -245,8 +245,8 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     SchuelerGroup->button(2)->setChecked(true);
     slotOptions->addWidget(SchuelerBox);
     auto* slotRight = new QVBoxLayout;
-    HinweisLabel = new QLabel(q("Gez\xE4hlt werden Lehrerstunden, auch solche, die im Deputat nicht gewertet werden. "
-                                "Filter verwenden!"),
+    HinweisLabel = new QLabel(statisticsQ("Gez\xE4hlt werden Lehrerstunden, auch solche, die im Deputat nicht gewertet werden. "
+                                          "Filter verwenden!"),
                               slotPage);
     HinweisLabel->setObjectName(QStringLiteral("HinweisLabel"));
     HinweisLabel->setWordWrap(true);
@@ -286,7 +286,7 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
     RaumGrid = newGrid(roomPage, "RaumGrid");
     roomLayout->addWidget(RaumGrid, 1);
     auto* roomSide = new QVBoxLayout;
-    RaumGroup = new QGroupBox(q(RoomChoiceCaption(m_sets.rooms)), roomPage);
+    RaumGroup = new QGroupBox(statisticsQ(RoomChoiceCaption(m_sets.rooms)), roomPage);
     RaumGroup->setObjectName(QStringLiteral("RaumGroup"));
     auto* roomGroupLayout = new QVBoxLayout(RaumGroup);
     RaumLabel = NewChoiceLabel(RaumGroup, "RaumLabel", [this] { chooseSet(3); });
@@ -308,7 +308,7 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
 
     // The bottom bar.
     auto* bar = new QHBoxLayout;
-    AusfuehrenButton = new QPushButton(q("ausf\xFChren"), this);
+    AusfuehrenButton = new QPushButton(statisticsQ("ausf\xFChren"), this);
     AusfuehrenButton->setObjectName(QStringLiteral("AusfuehrenButton"));
     ExcelBox = new QComboBox(this);
     ExcelBox->setObjectName(QStringLiteral("ExcelBox"));
@@ -317,7 +317,7 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
                         QStringLiteral("Tabelle in Exceldatei speichern")});
     DruckenButton = new QPushButton(QStringLiteral("Gitter drucken"), this);
     DruckenButton->setObjectName(QStringLiteral("DruckenButton"));
-    SchliessenButton = new QPushButton(q("Schlie\xDF" "en"), this);
+    SchliessenButton = new QPushButton(statisticsQ("Schlie\xDF" "en"), this);
     SchliessenButton->setObjectName(QStringLiteral("SchliessenButton"));
     bar->addWidget(AusfuehrenButton);
     bar->addWidget(ExcelBox);
@@ -354,27 +354,27 @@ TStatistikform::TStatistikform(QWidget* owner, tdaten2& plan)
         }
     });
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kStatisticsManualPage); });
 
     resize(980, 640);
     int totalHeight = 150, leftWidth = 260;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        totalHeight = MainIniFile->ReadInteger(kSection, "GB1_H", 150);
-        leftWidth = MainIniFile->ReadInteger(kSection, "PA2_B", 260);
+        RestoreFormPlacement(*MainIniFile, *this, kStatisticsSection);
+        totalHeight = MainIniFile->ReadInteger(kStatisticsSection, "GB1_H", 150);
+        leftWidth = MainIniFile->ReadInteger(kStatisticsSection, "PA2_B", 260);
     }
     // Values from an old or edited settings file are kept within what the window can show.
     GesamtGroup->setFixedHeight(std::clamp(totalHeight, 100, 400));
     left->setFixedWidth(std::max(std::clamp(leftWidth, 200, 500), left->sizeHint().width()));
 
     showLabels();
-    ZeitLabel->setText(q([this] {
+    ZeitLabel->setText(statisticsQ([this] {
         TSlotSet chosenSlots = m_sets.slotSet;
         TAuswahlMenge selection{};
         ConvertSlotSet(m_plan, chosenSlots, selection, 0);
         return DescribeSelectionSet(m_plan, EntityKind::Slots, selection);
     }()));
-    RaumLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Rooms, m_sets.rooms)));
+    RaumLabel->setText(statisticsQ(DescribeSelectionSet(m_plan, EntityKind::Rooms, m_sets.rooms)));
     Pages->setCurrentIndex(static_cast<int>(StatisticsPage::TeacherHours));
     computeTotals();
     computeRooms();
@@ -397,9 +397,9 @@ void TStatistikform::pageChanged()
 
 void TStatistikform::showLabels()
 {
-    LehrerLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_sets.teachers)));
-    KlassenLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_sets.classes)));
-    FaecherLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_sets.subjects)));
+    LehrerLabel->setText(statisticsQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_sets.teachers)));
+    KlassenLabel->setText(statisticsQ(DescribeSelectionSet(m_plan, EntityKind::Classes, m_sets.classes)));
+    FaecherLabel->setText(statisticsQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_sets.subjects)));
 }
 
 void TStatistikform::chooseSet(int kind)
@@ -445,14 +445,14 @@ void TStatistikform::setChosen(int kind, const TAuswahlMenge& set)
         break;
     case 3:
         m_sets.rooms = set;
-        RaumLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Rooms, set)));
-        RaumGroup->setTitle(q(RoomChoiceCaption(set)));
+        RaumLabel->setText(statisticsQ(DescribeSelectionSet(m_plan, EntityKind::Rooms, set)));
+        RaumGroup->setTitle(statisticsQ(RoomChoiceCaption(set)));
         computeRooms();
         break;
     default: {
         TAuswahlMenge selection = set;
         ConvertSlotSet(m_plan, m_sets.slotSet, selection, 1);
-        ZeitLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Slots, set)));
+        ZeitLabel->setText(statisticsQ(DescribeSelectionSet(m_plan, EntityKind::Slots, set)));
         computeRooms();
         break;
     }
@@ -506,24 +506,24 @@ void TStatistikform::lessonsCellClicked(int row, int column)
     SlotList->clear();
     const int choice = std::max(0, SchuelerGroup->checkedId());
     for (const std::string& line : LessonsAtDayPeriod(m_plan, m_sets, m_slotMode, choice, day, period))
-        SlotList->addItem(q(line));
+        SlotList->addItem(statisticsQ(line));
 }
 
 void TStatistikform::basicSportsCommand()
 {
     const TAuswahlMenge units = pickedUnits(m_plan);
     m_sports.setBasic(m_plan, units);
-    BasissportLabel->setText(q(m_sports.basicText()));
+    BasissportLabel->setText(statisticsQ(m_sports.basicText()));
     if (const auto index = m_sports.indexAfterBasic())
-        IndexLabel->setText(q(*index));
+        IndexLabel->setText(statisticsQ(*index));
 }
 
 void TStatistikform::additionalSportsCommand()
 {
     const TAuswahlMenge units = pickedUnits(m_plan);
     m_sports.setAdditional(m_plan, units);
-    DiffsportLabel->setText(q(m_sports.additionalText()));
-    IndexLabel->setText(q(m_sports.indexAfterAdditional()));
+    DiffsportLabel->setText(statisticsQ(m_sports.additionalText()));
+    IndexLabel->setText(statisticsQ(m_sports.indexAfterAdditional()));
 }
 
 StatGrid TStatistikform::shownGrid() const
@@ -592,9 +592,9 @@ void TStatistikform::saveSettings()
 {
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
-    MainIniFile->WriteInteger(kSection, "GB1_H", GesamtGroup->height());
-    MainIniFile->WriteInteger(kSection, "PA2_B", findChild<QWidget*>(QStringLiteral("Panel2"))->width());
+    SaveFormPlacement(*MainIniFile, *this, kStatisticsSection);
+    MainIniFile->WriteInteger(kStatisticsSection, "GB1_H", GesamtGroup->height());
+    MainIniFile->WriteInteger(kStatisticsSection, "PA2_B", findChild<QWidget*>(QStringLiteral("Panel2"))->width());
 }
 
 void TStatistikform::done(int result)

@@ -64,10 +64,10 @@ namespace korva {
 namespace {
 
 // k_testdialog.html already describes the placement test criteria; this window has its own page.
-constexpr const char* kManualPage = "k_plantests.html";
-constexpr const char* kSection = "Testfenster";
+constexpr const char* kPlanTestManualPage = "k_plantests.html";
+constexpr const char* kPlanTestSection = "Testfenster";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString planTestQ(const std::string& text) { return platform::toQString(text); }
 
 TTestform* g_window = nullptr;
 
@@ -130,7 +130,7 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     buttonpanel->setObjectName(QStringLiteral("buttonpanel"));
     auto* buttons = new QHBoxLayout(buttonpanel);
     const auto button = [&](QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(q(caption), buttonpanel);
+        b = new QPushButton(planTestQ(caption), buttonpanel);
         b->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(b);
     };
@@ -151,14 +151,14 @@ TTestform::TTestform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
 
     buildMenus();
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kPlanTestManualPage); });
 
     resize(760, 520);
     std::uint32_t highlight = kHighlightDefault;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kPlanTestSection);
         highlight = static_cast<std::uint32_t>(
-            MainIniFile->ReadInteger(kSection, kChangeHighlightKey, static_cast<std::int32_t>(kHighlightDefault)));
+            MainIniFile->ReadInteger(kPlanTestSection, kChangeHighlightKey, static_cast<std::int32_t>(kHighlightDefault)));
     }
     setHighlightFlags(highlight);
     resetDisplay();
@@ -175,11 +175,11 @@ void TTestform::buildMenus()
 {
     QMenuBar* bar = findChild<QMenuBar*>(QStringLiteral("MainMenu"));
     const auto menu = [&](QMenu* parent, const char* caption) {
-        QMenu* m = parent ? parent->addMenu(q(caption)) : bar->addMenu(q(caption));
+        QMenu* m = parent ? parent->addMenu(planTestQ(caption)) : bar->addMenu(planTestQ(caption));
         return m;
     };
     const auto item = [&](QMenu* m, const char* caption, auto&& f) {
-        QAction* a = m->addAction(q(caption));
+        QAction* a = m->addAction(planTestQ(caption));
         connect(a, &QAction::triggered, this, f);
         return a;
     };
@@ -267,7 +267,7 @@ void TTestform::buildMenus()
     item(protocol, "&Speichern", [this] { saveProtocolCommand(); });
 
     QAction* help = bar->addAction(QStringLiteral("?"));
-    connect(help, &QAction::triggered, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QAction::triggered, this, [] { ShowManualTopic(kPlanTestManualPage); });
 }
 
 void TTestform::rebuildOpenMenu()
@@ -277,14 +277,14 @@ void TTestform::rebuildOpenMenu()
         const std::string file = Settings.Datei[static_cast<std::size_t>(n)];
         if (file.empty())
             continue;
-        QAction* a = OpenComparisonMenu->addAction(q(std::to_string(n) + " " + file));
+        QAction* a = OpenComparisonMenu->addAction(planTestQ(std::to_string(n) + " " + file));
         connect(a, &QAction::triggered, this, [this, file] { openComparisonPlan(file); });
     }
     QAction* other = OpenComparisonMenu->addAction(QStringLiteral("Anderer Stundenplan ..."));
     connect(other, &QAction::triggered, this, [this] {
         std::string file;
         if (askFile(this, kComparisonOpenDialogName, false, QStringLiteral("Stundenplandateien (*.bal *.BAL)"),
-                    QStringLiteral("bal"), q("Vergleichsstundenplan \xF6" "ffnen"), file))
+                    QStringLiteral("bal"), planTestQ("Vergleichsstundenplan \xF6" "ffnen"), file))
             openComparisonPlan(file);
     });
 }
@@ -306,7 +306,7 @@ void TTestform::resetDisplay()
 
 void TTestform::showGridResult()
 {
-    Label1->setText(q(m_result.title));
+    Label1->setText(planTestQ(m_result.title));
     const int rows = static_cast<int>(m_result.grid.size());
     const int columns = rows > 0 ? static_cast<int>(m_result.grid.front().size()) : 0;
     lgrid->clear();
@@ -314,7 +314,7 @@ void TTestform::showGridResult()
     lgrid->setColumnCount(columns);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns && c < static_cast<int>(m_result.grid[static_cast<std::size_t>(r)].size()); ++c)
-            lgrid->setItem(r, c, new QTableWidgetItem(q(m_result.grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+            lgrid->setItem(r, c, new QTableWidgetItem(planTestQ(m_result.grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
     for (int c = 0; c < columns; ++c)
         lgrid->setColumnWidth(c, c == 0 ? 130 : 48);
     buttonpanel->show();
@@ -344,10 +344,10 @@ void TTestform::printGridCommand()
 
 void TTestform::showResult(ResultKind kind)
 {
-    Label1->setText(q(m_result.title));
+    Label1->setText(planTestQ(m_result.title));
     testlistbox->clear();
     for (const std::string& line : ResultLinesWithSummary(m_result, kind))
-        testlistbox->addItem(q(line));
+        testlistbox->addItem(planTestQ(line));
     buttonpanel->show();
     testlistbox->show();
     protokoll->hide();
@@ -498,7 +498,7 @@ bool TTestform::openComparisonPlan(const std::string& file)
         m_match.comparison = m_comparison.get();
         m_match.currentFile = Settings.aktplan;
         m_match.comparisonFile = file;
-        Label2->setText(q("Vergleichsplan: " + file));
+        Label2->setText(planTestQ("Vergleichsplan: " + file));
         MatchComparisonPlan(m_match);
     } else {
         freeComparison();
@@ -533,12 +533,12 @@ void TTestform::changedPlansCommand(int kind)
         return;
     resetDisplay();
     run.progress = [this](const std::string& title) {
-        setWindowTitle(q(title));
+        setWindowTitle(planTestQ(title));
         platform::processPendingEvents();
     };
     m_changedKind = kind;
     ListChangedPlans(m_plan, m_match, run, m_changed[kind], m_result);
-    setWindowTitle(q(m_result.title));
+    setWindowTitle(planTestQ(m_result.title));
     // The views show the marked slots.
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     showResult(ResultKind::Comparison);
@@ -569,10 +569,10 @@ void TTestform::buildPrintPanel(QBoxLayout* layout)
     paplandruck->setObjectName(QStringLiteral("paplandruck"));
     auto* row = new QHBoxLayout(paplandruck);
     row->addStretch(1);
-    auto* marks = new QGroupBox(q("Hervorhebung der \xC4nderungen beim Druck"), paplandruck);
+    auto* marks = new QGroupBox(planTestQ("Hervorhebung der \xC4nderungen beim Druck"), paplandruck);
     auto* marksLayout = new QVBoxLayout(marks);
     const auto check = [&](QCheckBox*& c, const char* name, const char* caption) {
-        c = new QCheckBox(q(caption), marks);
+        c = new QCheckBox(planTestQ(caption), marks);
         c->setObjectName(QString::fromLatin1(name));
         marksLayout->addWidget(c);
     };
@@ -583,7 +583,7 @@ void TTestform::buildPrintPanel(QBoxLayout* layout)
     for (const NamedColour& c : kColours) {
         QPixmap swatch(16, 16);
         swatch.fill(toQColor(c.value));
-        FarbBox->addItem(QIcon(swatch), q(c.name), QVariant::fromValue(c.value));
+        FarbBox->addItem(QIcon(swatch), planTestQ(c.name), QVariant::fromValue(c.value));
     }
     marksLayout->addWidget(FarbBox);
     check(HintergrundFarbigCheck, "HintergrundFarbigCheck", "Hintergrund farbig");
@@ -593,7 +593,7 @@ void TTestform::buildPrintPanel(QBoxLayout* layout)
     auto* formatLayout = new QVBoxLayout(format);
     StandardFormatRadio = new QRadioButton(QStringLiteral("Standarddruckformat verwenden"), format);
     StandardFormatRadio->setObjectName(QStringLiteral("StandardFormatRadio"));
-    FormatWaehlenRadio = new QRadioButton(q("Druckformat ausw\xE4hlen"), format);
+    FormatWaehlenRadio = new QRadioButton(planTestQ("Druckformat ausw\xE4hlen"), format);
     FormatWaehlenRadio->setObjectName(QStringLiteral("FormatWaehlenRadio"));
     StandardFormatRadio->setChecked(true);
     formatLayout->addWidget(StandardFormatRadio);
@@ -674,8 +674,8 @@ void TTestform::printChangedPlans(bool preview)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
-        dialog.setDirectory(q(SettingsTextFromPath(folder)));
-        dialog.selectFile(q(file));
+        dialog.setDirectory(planTestQ(SettingsTextFromPath(folder)));
+        dialog.selectFile(planTestQ(file));
         if (platform::dialogs().modal({"dfopendialog", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
             || dialog.selectedFiles().isEmpty())
             return;
@@ -728,7 +728,7 @@ void TTestform::readCommand()
     ZwischenablageButton->hide();
     GeaendertePlaeneButton->hide();
     paplandruck->hide();
-    Label1->setText(q("W\xE4hlen Sie den n\xE4" "chsten Test aus"));
+    Label1->setText(planTestQ("W\xE4hlen Sie den n\xE4" "chsten Test aus"));
 }
 
 void TTestform::protocolCommand()
@@ -754,7 +754,7 @@ void TTestform::printNowCommand()
         if (lgrid->isVisible()) {
             testlistbox->clear();
             for (const std::string& line : gridLines(5))
-                testlistbox->addItem(q(line));
+                testlistbox->addItem(planTestQ(line));
             GitterDruckenButton->show();
             ZwischenablageButton->setEnabled(false);
         }
@@ -770,7 +770,7 @@ void TTestform::showProtocolCommand()
 {
     resetDisplay();
     Label1->setText(QStringLiteral("Protokollinhalt"));
-    protokoll->setPlainText(q(m_protocol.text()));
+    protokoll->setPlainText(planTestQ(m_protocol.text()));
     buttonpanel->show();
     protokoll->show();
     ProtokollierenButton->hide();
@@ -805,8 +805,8 @@ void TTestform::closeWindow()
     updateComparisonMenus();
     ClearSlotMarks(m_plan);
     if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kSection);
-        MainIniFile->WriteInteger(kSection, kChangeHighlightKey, static_cast<std::int32_t>(m_highlight));
+        SaveFormPlacement(*MainIniFile, *this, kPlanTestSection);
+        MainIniFile->WriteInteger(kPlanTestSection, kChangeHighlightKey, static_cast<std::int32_t>(m_highlight));
     }
     hide();
 }

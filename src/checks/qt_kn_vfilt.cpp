@@ -27,7 +27,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString unitFilterQ(const std::string& text) { return platform::toQString(text); }
 
 int runModal(TUeFilterForm& window)
 {
@@ -47,7 +47,7 @@ TUeFilterForm::TUeFilterForm(QWidget* owner, tdaten2& plan, TAuswahlMenge& class
       m_single(single)
 {
     setObjectName(QString::fromLatin1(kUnitFilterWindowName));
-    setWindowTitle(withMeasure ? q("Unterrichte ausw\xE4hlen") : q("Auswahl der Unterrichtseinheiten"));
+    setWindowTitle(withMeasure ? unitFilterQ("Unterrichte ausw\xE4hlen") : unitFilterQ("Auswahl der Unterrichtseinheiten"));
     m_working.classes = classes;
     m_working.teachers = teachers;
     m_working.subjects = subjects;
@@ -56,11 +56,11 @@ TUeFilterForm::TUeFilterForm(QWidget* owner, tdaten2& plan, TAuswahlMenge& class
 
     auto* layout = new QVBoxLayout(this);
     auto* rows = new QGridLayout;
-    rows->addWidget(new QLabel(q("Schaltfl\xE4" "che oder Textfeld anklicken"), this), 0, 0);
-    rows->addWidget(new QLabel(q("ausgew\xE4hlt:"), this), 0, 1);
+    rows->addWidget(new QLabel(unitFilterQ("Schaltfl\xE4" "che oder Textfeld anklicken"), this), 0, 0);
+    rows->addWidget(new QLabel(unitFilterQ("ausgew\xE4hlt:"), this), 0, 1);
     auto makeRow = [&](int row, const char* name, const char* caption, QPushButton*& button, QPushButton*& panel,
                        QPushButton*& all, int kind) {
-        button = new QPushButton(q(caption), this);
+        button = new QPushButton(unitFilterQ(caption), this);
         button->setObjectName(QString::fromLatin1(name));
         panel = new QPushButton(this);
         panel->setObjectName(QString::fromLatin1(name) + QStringLiteral("Panel"));
@@ -101,15 +101,15 @@ TUeFilterForm::TUeFilterForm(QWidget* owner, tdaten2& plan, TAuswahlMenge& class
 
     MeasurePanel = new QGroupBox(this);
     auto* measure = new QVBoxLayout(MeasurePanel);
-    CheckBox1 = new QCheckBox(q("Bei der Auswahl der Unterrichte das Wunschma\xDF beachten"), MeasurePanel);
+    CheckBox1 = new QCheckBox(unitFilterQ("Bei der Auswahl der Unterrichte das Wunschma\xDF beachten"), MeasurePanel);
     measure->addWidget(CheckBox1);
     auto* radios = new QHBoxLayout;
-    auto* box1 = new QGroupBox(q("Wunschma\xDF"), MeasurePanel);
+    auto* box1 = new QGroupBox(unitFilterQ("Wunschma\xDF"), MeasurePanel);
     auto* box1Layout = new QVBoxLayout(box1);
     RadioGroup1 = new QButtonGroup(this);
     int id = 0;
     for (const char* item : {"gleich            =", "kleiner  als    <", "gr\xF6\xDF" "er  als    >"}) {
-        auto* r = new QRadioButton(q(item), box1);
+        auto* r = new QRadioButton(unitFilterQ(item), box1);
         RadioGroup1->addButton(r, id++);
         box1Layout->addWidget(r);
     }
@@ -187,9 +187,9 @@ void TUeFilterForm::setFilterSet(int kind, const TAuswahlMenge& set)
 
 void TUeFilterForm::showFilters()
 {
-    KlassenPanel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_working.classes)));
-    LehrerPanel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_working.teachers)));
-    FachPanel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_working.subjects)));
+    KlassenPanel->setText(unitFilterQ(DescribeSelectionSet(m_plan, EntityKind::Classes, m_working.classes)));
+    LehrerPanel->setText(unitFilterQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_working.teachers)));
+    FachPanel->setText(unitFilterQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_working.subjects)));
 }
 
 void TUeFilterForm::accept()

@@ -46,13 +46,13 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Zeitwunsch";
-constexpr const char* kManualPage = "k_zeitwunsch.html";
+constexpr const char* kTimeWishSection = "Zeitwunsch";
+constexpr const char* kTimeWishManualPage = "k_zeitwunsch.html";
 constexpr int kFrameRole = Qt::UserRole + 1;
 // Button-group ids cannot be -1 (that asks for an automatic id), so the tool values are shifted.
 constexpr int kToolIdOffset = 100;
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString timeWishQ(const std::string& text) { return platform::toQString(text); }
 
 bool askYesNo(const std::string& text)
 {
@@ -105,7 +105,7 @@ QColor toolColour(int value)
     return platform::toQColor(look.background);
 }
 
-int runModal(Tzeitwunsch& window)
+int runTimeWishModal(Tzeitwunsch& window)
 {
     platform::ModalRequest request;
     request.name = kTimeWishWindowName;
@@ -119,12 +119,12 @@ int runModal(Tzeitwunsch& window)
 Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : FormWindow(owner), m_model(plan)
 {
     setObjectName(QString::fromLatin1(kTimeWishWindowName));
-    setWindowTitle(q("Zeitw\xFCnsche"));
+    setWindowTitle(timeWishQ("Zeitw\xFCnsche"));
     auto* layout = new QVBoxLayout(this);
 
     auto* menu = new QMenuBar(this);
     layout->setMenuBar(menu);
-    QMenu* deleting = menu->addMenu(q("L\xF6schen von Zeitwunschrastern"));
+    QMenu* deleting = menu->addMenu(timeWishQ("L\xF6schen von Zeitwunschrastern"));
     QAction* teachers = deleting->addAction(QStringLiteral("von Lehrern"));
     connect(teachers, &QAction::triggered, this, &Tzeitwunsch::deleteTeacherGridsCommand);
     // The other kinds clear their grids as the teachers' do; units lose their tables.
@@ -135,22 +135,22 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     for (const Item& item : {Item{"von Klassen", 1}, Item{"von R\xE4umen", 3}, Item{"von F\xE4" "chern", 4},
                              Item{"von Unterrichtseinheiten", 5}}) {
         const int kind = item.kind;
-        connect(deleting->addAction(q(item.text)), &QAction::triggered, this, [this, kind] { deleteGridsCommand(kind); });
+        connect(deleting->addAction(timeWishQ(item.text)), &QAction::triggered, this, [this, kind] { deleteGridsCommand(kind); });
     }
     QAction* help = menu->addAction(QStringLiteral("Hilfe"));
-    connect(help, &QAction::triggered, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QAction::triggered, this, [] { ShowManualTopic(kTimeWishManualPage); });
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kTimeWishManualPage); });
 
     auto* top = new QHBoxLayout;
     KindBox = new QComboBox(this);
     KindBox->setObjectName(QStringLiteral("KindBox"));
     for (const char* item : {"Klassen", "Lehrer", "R\xE4ume", "F\xE4" "cher", "Unterrichte"})
-        KindBox->addItem(q(item));
+        KindBox->addItem(timeWishQ(item));
     KindBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     KindBox->setMinimumWidth(KindBox->sizeHint().width() + 8);
     top->addWidget(KindBox);
-    top->addWidget(new QLabel(q("Aktive Gr\xF6\xDF" "e"), this));
+    top->addWidget(new QLabel(timeWishQ("Aktive Gr\xF6\xDF" "e"), this));
     EntityBox = new QComboBox(this);
     EntityBox->setObjectName(QStringLiteral("EntityBox"));
     EntityBox->setMinimumWidth(160);
@@ -173,8 +173,8 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     Tools = new QButtonGroup(this);
     for (const ToolButtonSpec& tool : kToolButtons) {
         auto* b = new QToolButton(this);
-        b->setText(q(tool.text));
-        b->setToolTip(q(tool.hint));
+        b->setText(timeWishQ(tool.text));
+        b->setToolTip(timeWishQ(tool.hint));
         b->setCheckable(true);
         b->setChecked(tool.value == 0);
         b->setAutoFillBackground(true);
@@ -193,7 +193,7 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     auto* wishPage = new QWidget(Pages);
     auto* wishLayout = new QGridLayout(wishPage);
     ShowPlacedBox = new QCheckBox(QStringLiteral("Verplanten Unterricht anzeigen"), wishPage);
-    ClearButton = new QPushButton(q("Dieses Raster l\xF6schen"), wishPage);
+    ClearButton = new QPushButton(timeWishQ("Dieses Raster l\xF6schen"), wishPage);
     TransferButton = new QPushButton(wishPage);
     TimeSettingButton = new QPushButton(QStringLiteral("Zeitvorgabe bearbeiten"), wishPage);
     FreeDaysLabel = new QLabel(QStringLiteral("Freie Tage"), wishPage);
@@ -201,7 +201,7 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     FreeDaysBox->setObjectName(QStringLiteral("FreeDaysBox"));
     FreeDaysBox->setRange(-1, 9);
     CouplingsButton = new QPushButton(QStringLiteral("Alle Kopplung in die Auswahlliste nehmen"), wishPage);
-    ChooseUnitsButton = new QPushButton(q("Einheiten f\xFCr die Liste ausw\xE4hlen"), wishPage);
+    ChooseUnitsButton = new QPushButton(timeWishQ("Einheiten f\xFCr die Liste ausw\xE4hlen"), wishPage);
     // Two columns, so that the window keeps to a small screen.
     auto* freeDays = new QHBoxLayout;
     freeDays->addWidget(FreeDaysLabel);
@@ -214,7 +214,7 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     wishLayout->addWidget(TimeSettingButton, 2, 0);
     wishLayout->addWidget(CouplingsButton, 3, 0);
     wishLayout->addWidget(ChooseUnitsButton, 3, 1);
-    Pages->addTab(wishPage, q("Zeitw\xFCnsche"));
+    Pages->addTab(wishPage, timeWishQ("Zeitw\xFCnsche"));
 
     auto* formPage = new QWidget(Pages);
     auto* formLayout = new QGridLayout(formPage);
@@ -223,12 +223,12 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
                                                            {"Ohne Festlegung", 0}};
     int formButton = 0;
     for (const auto& [caption, code] : forms) {
-        auto* b = new QPushButton(q(caption), formPage);
+        auto* b = new QPushButton(timeWishQ(caption), formPage);
         connect(b, &QPushButton::clicked, this, [this, code = code] { lessonFormCommand(code); });
         formLayout->addWidget(b, formButton / 3, formButton % 3);
         ++formButton;
     }
-    CopyFormsButton = new QPushButton(q("F\xFCr andere Klassen \xFC" "bernehmen"), formPage);
+    CopyFormsButton = new QPushButton(timeWishQ("F\xFCr andere Klassen \xFC" "bernehmen"), formPage);
     formLayout->addWidget(CopyFormsButton, 1, 2);
     Pages->addTab(formPage, QStringLiteral("Einzel- / Doppelstunden"));
     layout->addWidget(Pages);
@@ -249,9 +249,9 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
     SharedList = new QListWidget(SharedPanel);
     SharedList->setObjectName(QStringLiteral("SharedList"));
     sharedLayout->addWidget(SharedList, 1);
-    OwnGridsButton = new QPushButton(q("F\xFCr die ausgew\xE4hlten Einheiten individuelle Zeitwunschraster festlegen"),
+    OwnGridsButton = new QPushButton(timeWishQ("F\xFCr die ausgew\xE4hlten Einheiten individuelle Zeitwunschraster festlegen"),
                                      SharedPanel);
-    NewGroupButton = new QPushButton(q("Ausgew\xE4hlte Einheiten zu einer neuen Gruppe zusammenfassen"), SharedPanel);
+    NewGroupButton = new QPushButton(timeWishQ("Ausgew\xE4hlte Einheiten zu einer neuen Gruppe zusammenfassen"), SharedPanel);
     for (QPushButton* b : {OwnGridsButton, NewGroupButton}) {
         b->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 4px;"));
         sharedLayout->addWidget(b);
@@ -263,7 +263,7 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    CloseButton = new QPushButton(q("Schlie\xDF" "en"), this);
+    CloseButton = new QPushButton(timeWishQ("Schlie\xDF" "en"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     bottom->addWidget(CloseButton);
     layout->addLayout(bottom);
@@ -311,7 +311,7 @@ Tzeitwunsch::Tzeitwunsch(QWidget* owner, tdaten2& plan, int kind, int index) : F
 
     resize(700, 460);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kTimeWishSection);
     updateToolLabel();
     setKind(kind, index > 0 ? static_cast<std::size_t>(index) : 0);
 }
@@ -333,7 +333,7 @@ void Tzeitwunsch::setKind(int kind, std::size_t index)
     KindBox->setCurrentIndex(k - 1);
     Pages->setCurrentIndex(0);
     Pages->setTabVisible(1, k == 1);
-    TransferButton->setText(q(m_model.transferCaption()));
+    TransferButton->setText(timeWishQ(m_model.transferCaption()));
     FreeDaysLabel->setVisible(k == 2);
     FreeDaysBox->setVisible(k == 2);
     CouplingsButton->setVisible(k == 5);
@@ -346,7 +346,7 @@ void Tzeitwunsch::refillEntities()
     m_filling = true;
     EntityBox->clear();
     for (const std::string& name : m_model.entityNames())
-        EntityBox->addItem(q(name));
+        EntityBox->addItem(timeWishQ(name));
     const auto& entities = m_model.entities();
     const auto at = std::find(entities.begin(), entities.end(), m_model.entity());
     EntityBox->setCurrentIndex(at == entities.end() ? -1 : static_cast<int>(at - entities.begin()));
@@ -370,7 +370,7 @@ void Tzeitwunsch::refillSharedPanel()
     SharedList->clear();
     const std::vector<std::size_t> units = m_model.kind() == 5 ? m_model.unitsSharingGrid() : std::vector<std::size_t>{};
     for (std::size_t u : units) {
-        auto* item = new QListWidgetItem(q(FormatUnitText(m_model.plan(), static_cast<int>(u))), SharedList);
+        auto* item = new QListWidgetItem(timeWishQ(FormatUnitText(m_model.plan(), static_cast<int>(u))), SharedList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         item->setData(Qt::UserRole, static_cast<qulonglong>(u));
@@ -410,7 +410,7 @@ void Tzeitwunsch::setTool(int value)
 void Tzeitwunsch::updateToolLabel()
 {
     const int v = m_model.tool();
-    ToolLabel->setText(q(TimeWishEditorModel::ToolText(v)));
+    ToolLabel->setText(timeWishQ(TimeWishEditorModel::ToolText(v)));
     QPalette palette = ToolLabel->palette();
     palette.setColor(QPalette::Window, v == 0 ? QApplication::palette().color(QPalette::Window) : toolColour(v));
     ToolLabel->setPalette(palette);
@@ -426,11 +426,11 @@ void Tzeitwunsch::paintGrid()
     QStringList dayNames, periodNames;
     for (int d = 1; d <= days; ++d) {
         const std::string name(plan.Tage[d].Name.view());
-        dayNames << q(name.empty() ? std::string(plan.Tage[d].Kuerzel.view()) : name);
+        dayNames << timeWishQ(name.empty() ? std::string(plan.Tage[d].Kuerzel.view()) : name);
     }
     for (int p = 1; p <= periods; ++p) {
         const std::string name(plan.Stunden[p].Kuerzel.view());
-        periodNames << (name.empty() ? QString::number(p) : q(name));
+        periodNames << (name.empty() ? QString::number(p) : timeWishQ(name));
     }
     wunschgrid->setVerticalHeaderLabels(dayNames);
     wunschgrid->setHorizontalHeaderLabels(periodNames);
@@ -444,10 +444,10 @@ void Tzeitwunsch::paintGrid()
                 item->setBackground(platform::toQColor(look.background));
             } else if (forms && m_model.value(d, p) != kTimeWishBlocked) {
                 const std::uint32_t code = m_model.lessonForm(d, p);
-                item->setText(q(TimeWishEditorModel::LessonFormText(code)));
+                item->setText(timeWishQ(TimeWishEditorModel::LessonFormText(code)));
                 item->setForeground(platform::toQColor(TimeWishEditorModel::LessonFormColour(code)));
             } else {
-                item->setText(q(look.text));
+                item->setText(timeWishQ(look.text));
                 if (!look.windowColour)
                     item->setBackground(platform::toQColor(look.background));
                 if (m_model.value(d, p) == kTimeWishBlocked)
@@ -586,7 +586,7 @@ void Tzeitwunsch::done(int result)
         m_saved = true;
         m_model.finish();
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kTimeWishSection);
     }
     FormWindow::done(result);
 }
@@ -594,7 +594,7 @@ void Tzeitwunsch::done(int result)
 void ShowTimeWishes(QWidget* owner, tdaten2& plan, int kind, int index)
 {
     Tzeitwunsch window(owner, plan, kind, index);
-    runModal(window);
+    runTimeWishModal(window);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 

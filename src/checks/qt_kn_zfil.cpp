@@ -32,12 +32,12 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Zeitfilter";
-constexpr const char* kManualPage = "k_zeitvorgaben.html#zeitfilter";
+constexpr const char* kTimeFilterSection = "Zeitfilter";
+constexpr const char* kTimeFilterManualPage = "k_zeitvorgaben.html#zeitfilter";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString timeFilterQ(const std::string& text) { return platform::toQString(text); }
 
-bool askYesNo(const std::string& text)
+bool askTimeFilterYesNo(const std::string& text)
 {
     platform::Message m;
     m.text = text;
@@ -46,7 +46,7 @@ bool askYesNo(const std::string& text)
     return platform::dialogs().message(m) == platform::Button::Yes;
 }
 
-int runModal(TZFilterform& window)
+int runTimeFilterModal(TZFilterform& window)
 {
     platform::ModalRequest request;
     request.name = kTimeFilterWindowName;
@@ -61,8 +61,8 @@ TZFilterform::TZFilterform(QWidget* owner, tdaten2& plan, int mode, std::size_t 
     : FormWindow(owner), m_plan(plan), m_mode(mode), m_unit(unit), m_snapshot(TakeTimeFilterSnapshot(plan))
 {
     setObjectName(QString::fromLatin1(kTimeFilterWindowName));
-    setWindowTitle(mode == 1 ? q("Zeitfilter f\xFCr " + FormatUnitText(plan, static_cast<int>(unit)) + " festlegen")
-                             : q("Zeitfilter f\xFCr Unterrichtseinheiten bearbeiten"));
+    setWindowTitle(mode == 1 ? timeFilterQ("Zeitfilter f\xFCr " + FormatUnitText(plan, static_cast<int>(unit)) + " festlegen")
+                             : timeFilterQ("Zeitfilter f\xFCr Unterrichtseinheiten bearbeiten"));
     auto* layout = new QVBoxLayout(this);
 
     FilterList = new QTableWidget(0, 3, this);
@@ -87,7 +87,7 @@ TZFilterform::TZFilterform(QWidget* owner, tdaten2& plan, int mode, std::size_t 
     UsageList->setFlow(QListView::TopToBottom);
     UsageList->setWrapping(true);
     usageLayout->addWidget(UsageList);
-    UsageDeleteButton = new QPushButton(q("L\xF6schen"), UsagePanel);
+    UsageDeleteButton = new QPushButton(timeFilterQ("L\xF6schen"), UsagePanel);
     usageLayout->addWidget(UsageDeleteButton);
     UsagePanel->hide();
     layout->addWidget(UsagePanel);
@@ -106,15 +106,15 @@ TZFilterform::TZFilterform(QWidget* owner, tdaten2& plan, int mode, std::size_t 
     row->addWidget(CountLabel);
     NewButton = new QPushButton(QStringLiteral("Neuen Filter anlegen"), this);
     EditButton = new QPushButton(QStringLiteral("Bearbeiten"), this);
-    DeleteButton = new QPushButton(q("L\xF6schen"), this);
-    AddUnitsButton = new QPushButton(q("Einheit(en) hinzuf\xFCgen"), this);
+    DeleteButton = new QPushButton(timeFilterQ("L\xF6schen"), this);
+    AddUnitsButton = new QPushButton(timeFilterQ("Einheit(en) hinzuf\xFCgen"), this);
     for (QPushButton* b : {NewButton, EditButton, DeleteButton, AddUnitsButton})
         row->addWidget(b);
     layout->addLayout(row);
 
     auto* bottom = new QHBoxLayout;
     auto* help = new QPushButton(QStringLiteral("&Hilfe"), this);
-    OkButton = new QPushButton(mode == 1 ? q("Zeitfilter \xFC" "bernehmen") : q("Schlie\xDF" "en"), this);
+    OkButton = new QPushButton(mode == 1 ? timeFilterQ("Zeitfilter \xFC" "bernehmen") : timeFilterQ("Schlie\xDF" "en"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
     CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
@@ -139,15 +139,15 @@ TZFilterform::TZFilterform(QWidget* owner, tdaten2& plan, int mode, std::size_t 
     connect(DeleteButton, &QPushButton::clicked, this, &TZFilterform::deleteFilterCommand);
     connect(AddUnitsButton, &QPushButton::clicked, this, &TZFilterform::addUnitsCommand);
     connect(UsageDeleteButton, &QPushButton::clicked, this, &TZFilterform::removeFromUnitsCommand);
-    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kTimeFilterManualPage); });
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kTimeFilterManualPage); });
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(760, 460);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kTimeFilterSection);
     refill();
 }
 
@@ -160,10 +160,10 @@ void TZFilterform::refill()
     for (std::size_t n = 1; n <= count; ++n) {
         const int r = static_cast<int>(n) - 1;
         FilterList->setItem(r, 0, new QTableWidgetItem(QString::number(n)));
-        FilterList->setItem(r, 1, new QTableWidgetItem(q(TimeFilterSlotsText(m_plan, n))));
-        FilterList->setItem(r, 2, new QTableWidgetItem(q(TimeFilterUnitsText(m_plan, n))));
+        FilterList->setItem(r, 1, new QTableWidgetItem(timeFilterQ(TimeFilterSlotsText(m_plan, n))));
+        FilterList->setItem(r, 2, new QTableWidgetItem(timeFilterQ(TimeFilterUnitsText(m_plan, n))));
     }
-    CountLabel->setText(q(TimeFilterCountText(count)));
+    CountLabel->setText(timeFilterQ(TimeFilterCountText(count)));
     setCurrentFilter(m_current);
 }
 
@@ -176,7 +176,7 @@ void TZFilterform::setCurrentFilter(std::size_t n)
     } else {
         FilterList->clearSelection();
     }
-    SelectedLabel->setText(m_current ? q(TimeFilterSlotsText(m_plan, m_current)) : QStringLiteral("-------"));
+    SelectedLabel->setText(m_current ? timeFilterQ(TimeFilterSlotsText(m_plan, m_current)) : QStringLiteral("-------"));
     for (QPushButton* b : {EditButton, DeleteButton, AddUnitsButton})
         b->setEnabled(m_current != 0);
 }
@@ -201,7 +201,7 @@ void TZFilterform::newFilterCommand()
     TSlotSet slotSet{};
     if (!chooseSlots(slotSet))
         return;
-    if (const std::size_t equal = FindEqualTimeFilter(m_plan, slotSet); equal && !askYesNo(DuplicateTimeFilterQuestion(equal)))
+    if (const std::size_t equal = FindEqualTimeFilter(m_plan, slotSet); equal && !askTimeFilterYesNo(DuplicateTimeFilterQuestion(equal)))
         return;
     m_current = AddTimeFilter(m_plan, slotSet);
     refill();
@@ -220,7 +220,7 @@ void TZFilterform::editFilterCommand()
 
 void TZFilterform::deleteFilterCommand()
 {
-    if (!m_current || !askYesNo(DeleteTimeFilterQuestion(m_plan, m_current)))
+    if (!m_current || !askTimeFilterYesNo(DeleteTimeFilterQuestion(m_plan, m_current)))
         return;
     DeleteTimeFilter(m_plan, m_current);
     m_current = 0;
@@ -234,7 +234,7 @@ void TZFilterform::addUnitsCommand()
     TAuswahlMenge units{};
     if (!SelectLessonUnits(m_plan, units) || IsSetEmpty(units))
         return;
-    if (!askYesNo(AssignTimeFilterQuestion(m_plan, units, m_current)))
+    if (!askTimeFilterYesNo(AssignTimeFilterQuestion(m_plan, units, m_current)))
         return;
     AssignTimeFilter(m_plan, units, m_current);
     refill();
@@ -246,7 +246,7 @@ void TZFilterform::showUsagePanel()
     if (!m_current)
         return;
     for (std::size_t u : UnitsUsingTimeFilter(m_plan, m_current)) {
-        auto* item = new QListWidgetItem(q(FormatUnitText(m_plan, static_cast<int>(u))), UsageList);
+        auto* item = new QListWidgetItem(timeFilterQ(FormatUnitText(m_plan, static_cast<int>(u))), UsageList);
         item->setData(Qt::UserRole, static_cast<qulonglong>(u));
     }
     UsagePanel->show();
@@ -257,7 +257,7 @@ void TZFilterform::removeFromUnitsCommand()
     TAuswahlMenge units{};
     for (QListWidgetItem* item : UsageList->selectedItems())
         IncludeSetMember(item->data(Qt::UserRole).toULongLong(), units);
-    if (!IsSetEmpty(units) && askYesNo(RemoveTimeFilterQuestion(m_plan, units, m_current)))
+    if (!IsSetEmpty(units) && askTimeFilterYesNo(RemoveTimeFilterQuestion(m_plan, units, m_current)))
         RemoveTimeFilterFromUnits(m_plan, units, m_current);
     UsagePanel->hide();
     refill();
@@ -270,7 +270,7 @@ void TZFilterform::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kTimeFilterSection);
     }
     FormWindow::done(result);
 }
@@ -278,14 +278,14 @@ void TZFilterform::done(int result)
 void ShowTimeFilterEditor(QWidget* owner, tdaten2& plan)
 {
     TZFilterform window(owner, plan, 0, 0);
-    runModal(window);
+    runTimeFilterModal(window);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
 bool ChooseTimeFilterForUnit(QWidget* owner, tdaten2& plan, std::size_t unit, std::size_t& filter)
 {
     TZFilterform window(owner, plan, 1, unit);
-    const bool ok = runModal(window) == QDialog::Accepted && window.currentFilter() != 0;
+    const bool ok = runTimeFilterModal(window) == QDialog::Accepted && window.currentFilter() != 0;
     if (ok)
         filter = window.currentFilter();
     return ok;

@@ -10,7 +10,7 @@ namespace korva {
 
 namespace {
 
-void add(const CheckReport& report, std::string line)
+void addCollision(const CheckReport& report, std::string line)
 {
     report.lines.push_back(std::move(line));
     ++report.findings;
@@ -46,7 +46,7 @@ void TestTimeGridCollisionsUnits(const tdaten2& plan, const CheckReport& report)
             const std::size_t day = plan.SlotTag[s];
             std::uint32_t mask = 0;
             if (!CheckCouplingTimeGrids(plan, static_cast<std::size_t>(u), day, mask, 1, plan.SlotStunde[s]))
-                add(report, "Lehrer " + t.Kuerzel.str() + " !!! Innerhalb Kopplung: Zeitraster-Kollision    "
+                addCollision(report, "Lehrer " + t.Kuerzel.str() + " !!! Innerhalb Kopplung: Zeitraster-Kollision    "
                                 + label(plan, s) + " " + FormatUnitText(plan, u));
             const int g = GetTeacherSlotTimeGrid(plan, l, s);
             for (std::size_t k = 1; k <= plan.SlotZahl; ++k) {
@@ -62,7 +62,7 @@ void TestTimeGridCollisionsUnits(const tdaten2& plan, const CheckReport& report)
                 }
                 if (grid < 0 || grid == g || !DoTimeGridSlotsOverlap(plan, s, g, grid, k))
                     continue;
-                add(report, "Lehrer " + t.Kuerzel.str() + " Zeitraster-Kollision    " + label(plan, s) + " "
+                addCollision(report, "Lehrer " + t.Kuerzel.str() + " Zeitraster-Kollision    " + label(plan, s) + " "
                                 + FormatUnitText(plan, u) + "  mit " + label(plan, k)
                                 + (e > 0 ? FormatUnitText(plan, e)
                                          : " " + plan.Sonderstunden[static_cast<std::size_t>(-e)].Kuerzel.str()));
@@ -89,12 +89,12 @@ void TestTimeGridCollisionsSupervisions(const tdaten2& plan, const CheckReport& 
                 if (other == 0 || other > kMaxAufsichten)
                     continue;
                 const TAufsicht& b = plan.Aufsichten[other];
-                add(report, "Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht "
+                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht "
                                 + placeName(plan, a) + "  " + timeName(plan, a) + " kollidiert mit der Aufsicht "
                                 + placeName(plan, b) + "  " + timeName(plan, b));
             } else {
                 const std::size_t slot = static_cast<std::size_t>(r);
-                add(report, "Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Unterricht-Zeitrasterkollision    "
+                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Unterricht-Zeitrasterkollision    "
                                 + label(plan, slot) + " " + FormatUnitText(plan, entryAt(t, slot)) + "  mit Aufsicht  "
                                 + placeName(plan, a) + "  " + timeName(plan, a));
             }
@@ -116,7 +116,7 @@ void TestTimeGridCollisionsRooms(const tdaten2& plan, const CheckReport& report)
                 if (k == s || plan.SlotTag[k] != plan.SlotTag[s] || ranges[k] == kFreeTimeRange)
                     continue;
                 if (TimeRangeStart(ranges[s]) < TimeRangeEnd(ranges[k]) && TimeRangeEnd(ranges[s]) > TimeRangeStart(ranges[k]))
-                    add(report, "Raum " + plan.room(m)->Kuerzel.str() + " Zeitraster-Kollision " + label(plan, s) + "  mit  "
+                    addCollision(report, "Raum " + plan.room(m)->Kuerzel.str() + " Zeitraster-Kollision " + label(plan, s) + "  mit  "
                                     + label(plan, k));
             }
         }

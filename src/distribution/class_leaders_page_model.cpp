@@ -12,7 +12,7 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kPseudoClass = 0x80;
+constexpr std::uint16_t kLeadersPagePseudoClass = 0x80;
 constexpr Color kGrey = 0x808080;
 
 std::string classShort(const tdaten2& plan, std::size_t k)
@@ -42,7 +42,7 @@ ClassLeadersPageModel::ClassLeadersPageModel(tdaten2& plan) : m_plan(plan) { Res
 bool ClassLeadersPageModel::isPseudo(std::size_t klasse) const
 {
     const tkla2* c = m_plan.schoolClass(klasse);
-    return !c || (c->Klassenflags & kPseudoClass) != 0;
+    return !c || (c->Klassenflags & kLeadersPagePseudoClass) != 0;
 }
 
 std::uint16_t& ClassLeadersPageModel::leaderField(std::size_t klasse, int kind)

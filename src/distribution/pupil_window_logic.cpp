@@ -34,7 +34,7 @@ std::size_t classOfPupil(const tdaten2& plan, std::size_t pupil)
     return p ? classOfText(plan, p->Klasse.view()) : 0;
 }
 
-std::vector<std::size_t> ringOf(const tdaten2& plan, std::size_t unit)
+std::vector<std::size_t> pupilWindowRingOf(const tdaten2& plan, std::size_t unit)
 {
     std::vector<std::size_t> ring;
     ForEachRingUnit(plan, unit, [&](std::size_t u) { ring.push_back(u); });
@@ -287,7 +287,7 @@ void AssignPupilsToClassUnits(tdaten2& plan, const std::vector<std::size_t>& pup
             if (!plan.unit(lead) || !DoesRingContainClass(plan, k, lead))
                 continue;
             // The walk starts after the lead unit and ends with it.
-            std::vector<std::size_t> walk = ringOf(plan, lead);
+            std::vector<std::size_t> walk = pupilWindowRingOf(plan, lead);
             std::rotate(walk.begin(), walk.begin() + 1, walk.end());
             std::vector<std::size_t> ofClass;
             for (std::size_t u : walk)
@@ -554,7 +554,7 @@ std::vector<std::size_t> MovePupilsBetweenGroups(tdaten2& plan, std::size_t unit
                                                  std::uint16_t toTeacher, const std::vector<std::size_t>& pupils)
 {
     std::vector<std::size_t> notMoved;
-    const std::vector<std::size_t> ring = ringOf(plan, unit);
+    const std::vector<std::size_t> ring = pupilWindowRingOf(plan, unit);
     for (std::size_t p : pupils) {
         const std::size_t k = classOfPupil(plan, p);
         if (toTeacher != 0) {

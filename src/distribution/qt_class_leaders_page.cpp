@@ -35,9 +35,9 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Klassenleiter";
+constexpr const char* kClassLeadersSection = "Klassenleiter";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString classLeadersQ(const std::string& text) { return platform::toQString(text); }
 
 // The set labels are chosen by a double click.
 class SetLabel : public QLabel {
@@ -74,7 +74,7 @@ QTableWidget* grid(QWidget* parent, const char* name)
 
 void setCell(QTableWidget* g, int row, int col, const ClassLeaderCell& cell)
 {
-    auto* item = new QTableWidgetItem(q(cell.text));
+    auto* item = new QTableWidgetItem(classLeadersQ(cell.text));
     if (cell.colour != colors::WindowBackground)
         item->setBackground(platform::toQColor(cell.colour));
     item->setForeground(platform::toQColor(cell.ink));
@@ -106,7 +106,7 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     auto* ol = new QHBoxLayout(OptionPanel);
     LeadershipGroup = new QButtonGroup(this);
     for (int kind : {1, 2}) {
-        auto* b = new QRadioButton(q(std::to_string(kind) + ". Klassenleitungen bearbeiten"), OptionPanel);
+        auto* b = new QRadioButton(classLeadersQ(std::to_string(kind) + ". Klassenleitungen bearbeiten"), OptionPanel);
         b->setObjectName(QString::fromLatin1(kind == 1 ? "rb1kl" : "rb2kl"));
         LeadershipGroup->addButton(b, kind);
         ol->addWidget(b);
@@ -282,7 +282,7 @@ void ClassLeadersPage::RestoreSets(const tnewinifile& ini)
     // A missing key keeps the start state; a stored empty set stays empty.
     static const std::string kMissing = "\x01";
     for (const auto& [key, target] : sets) {
-        const std::string text = ini.ReadString(kSection, key, kMissing);
+        const std::string text = ini.ReadString(kClassLeadersSection, key, kMissing);
         if (text == kMissing)
             continue;
         ClearSet(*target.first);
@@ -294,9 +294,9 @@ void ClassLeadersPage::RestoreSets(const tnewinifile& ini)
 
 void ClassLeadersPage::SaveSets(tnewinifile& ini) const
 {
-    ini.WriteString(kSection, "K2_Klassen", EncodeSelectionSet(m_plan, K2Klassen, EntityKind::Classes));
-    ini.WriteString(kSection, "K2_Lehrer", EncodeSelectionSet(m_plan, m_model.Teachers, EntityKind::Teachers));
-    ini.WriteString(kSection, "K2_Faecher", EncodeSelectionSet(m_plan, K2Faecher, EntityKind::Subjects));
+    ini.WriteString(kClassLeadersSection, "K2_Klassen", EncodeSelectionSet(m_plan, K2Klassen, EntityKind::Classes));
+    ini.WriteString(kClassLeadersSection, "K2_Lehrer", EncodeSelectionSet(m_plan, m_model.Teachers, EntityKind::Teachers));
+    ini.WriteString(kClassLeadersSection, "K2_Faecher", EncodeSelectionSet(m_plan, K2Faecher, EntityKind::Subjects));
 }
 
 void ClassLeadersPage::SetLeadership(int kind)
@@ -306,8 +306,8 @@ void ClassLeadersPage::SetLeadership(int kind)
     palette.setColor(QPalette::Window, platform::toQColor(kind == 1 ? colors::Lime : colors::Yellow));
     OptionPanel->setPalette(palette);
     ImproveButton->setEnabled(kind == 2);
-    HideClassesButton->setText(q(m_model.HideButtonCaption()));
-    DeleteAllButton->setText(q(m_model.DeleteButtonCaption()));
+    HideClassesButton->setText(classLeadersQ(m_model.HideButtonCaption()));
+    DeleteAllButton->setText(classLeadersQ(m_model.DeleteButtonCaption()));
     {
         const QSignalBlocker block(MinimumSpin);
         MinimumSpin->setValue(m_model.MinimumHours);
@@ -317,12 +317,12 @@ void ClassLeadersPage::SetLeadership(int kind)
 
 void ClassLeadersPage::UpdateLabels()
 {
-    SubjectLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, K2Faecher)));
-    ClassLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Classes, K2Klassen)));
-    TeacherLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_model.Teachers)));
-    TeacherGroup->setTitle(q(m_model.TeacherGroupCaption()));
-    ClassGroup->setTitle(q(m_model.ClassGroupCaption()));
-    SubjectGroup->setTitle(q(m_model.SubjectGroupCaption()));
+    SubjectLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, K2Faecher)));
+    ClassLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Classes, K2Klassen)));
+    TeacherLabel->setText(classLeadersQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_model.Teachers)));
+    TeacherGroup->setTitle(classLeadersQ(m_model.TeacherGroupCaption()));
+    ClassGroup->setTitle(classLeadersQ(m_model.ClassGroupCaption()));
+    SubjectGroup->setTitle(classLeadersQ(m_model.SubjectGroupCaption()));
     Refresh();
 }
 
@@ -391,9 +391,9 @@ void ClassLeadersPage::PressClassCell(int row, int col)
     ChosenClass = static_cast<std::size_t>(rowItem->data(Qt::UserRole).toULongLong());
     const QTableWidgetItem* item = ClassGrid->item(row - 1, col);
     ChosenTeacher = col >= 1 && item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
-    UnitsStatus->setText(q(m_model.UnitsStatus(ChosenTeacher, ChosenClass)));
+    UnitsStatus->setText(classLeadersQ(m_model.UnitsStatus(ChosenTeacher, ChosenClass)));
     if (ChosenTeacher != 0)
-        TeacherInfo->setText(q(m_model.TeacherLeadershipInfo(ChosenTeacher)));
+        TeacherInfo->setText(classLeadersQ(m_model.TeacherLeadershipInfo(ChosenTeacher)));
 }
 
 void ClassLeadersPage::PressTeacherCell(int row, int col)
@@ -412,7 +412,7 @@ void ClassLeadersPage::FillPopup(QMenu& menu)
     const bool klasse = ChosenClass != 0;
     const bool both = klasse && ChosenTeacher != 0;
     for (int kind : {1, 2}) {
-        QAction* set = menu.addAction(q(captions[static_cast<std::size_t>(kind - 1)]), this, [this, kind] {
+        QAction* set = menu.addAction(classLeadersQ(captions[static_cast<std::size_t>(kind - 1)]), this, [this, kind] {
             m_model.SetLeader(ChosenClass, kind, ChosenTeacher);
             leadersChanged();
         });
@@ -420,7 +420,7 @@ void ClassLeadersPage::FillPopup(QMenu& menu)
         set->setEnabled(both);
     }
     for (int kind : {1, 2}) {
-        QAction* choose = menu.addAction(q(captions[static_cast<std::size_t>(kind + 1)]), this, [this, kind] {
+        QAction* choose = menu.addAction(classLeadersQ(captions[static_cast<std::size_t>(kind + 1)]), this, [this, kind] {
             std::uint16_t teacher = 0;
             if (SelectOneEntity(m_plan, EntityKind::Teachers, teacher) && teacher != 0) {
                 m_model.SetLeader(ChosenClass, kind, teacher);
@@ -431,7 +431,7 @@ void ClassLeadersPage::FillPopup(QMenu& menu)
         choose->setEnabled(klasse);
     }
     for (int kind : {1, 2}) {
-        QAction* del = menu.addAction(q(captions[static_cast<std::size_t>(kind + 3)]), this, [this, kind] {
+        QAction* del = menu.addAction(classLeadersQ(captions[static_cast<std::size_t>(kind + 3)]), this, [this, kind] {
             m_model.SetLeader(ChosenClass, kind, 0);
             leadersChanged();
         });
@@ -461,10 +461,10 @@ void ClassLeadersPage::searchChains(int kind, int depth, int minimumValue, const
 
 void ClassLeadersPage::ShowChains(const std::string& title)
 {
-    ChainTitle->setText(q(title));
+    ChainTitle->setText(classLeadersQ(title));
     ChainList->clear();
     for (const std::string& line : m_model.ChainLines)
-        ChainList->addItem(q(line));
+        ChainList->addItem(classLeadersQ(line));
     ChainPanel->show();
 }
 
@@ -525,7 +525,7 @@ void ClassLeadersPage::StartOrStopAutomatic()
     ClassLeaderSearchHooks hooks;
     hooks.poll = [] { QCoreApplication::processEvents(); };
     hooks.status = [this](const std::string& text) {
-        UnitsStatus->setText(q(text));
+        UnitsStatus->setText(classLeadersQ(text));
         showSearchView();
         UnitsStatus->repaint();
     };

@@ -25,9 +25,9 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Neue_UE";
+constexpr const char* kNewUnitSection = "Neue_UE";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString newUnitQ(const std::string& text) { return platform::toQString(text); }
 
 } // namespace
 
@@ -35,7 +35,7 @@ TDepuform::TDepuform(QWidget* owner, tdaten2& plan, int mode, std::size_t klasse
     : FormWindow(owner), m_plan(plan), m_mode(mode), m_class(klasse), m_teacher(teacher), m_subject(subject)
 {
     setObjectName(QString::fromLatin1(kNewUnitDialogName));
-    setWindowTitle(mode == 1 ? q("Unterrichtseinheit ausw\xE4hlen") : QStringLiteral("Neue Unterrichtseinheit"));
+    setWindowTitle(mode == 1 ? newUnitQ("Unterrichtseinheit ausw\xE4hlen") : QStringLiteral("Neue Unterrichtseinheit"));
     auto* layout = new QVBoxLayout(this);
     auto* box = new QGroupBox(this);
     auto* grid = new QGridLayout(box);
@@ -44,7 +44,7 @@ TDepuform::TDepuform(QWidget* owner, tdaten2& plan, int mode, std::size_t klasse
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
-        grid->addWidget(new QLabel(q(caption), box), 0, column);
+        grid->addWidget(new QLabel(newUnitQ(caption), box), 0, column);
         grid->addWidget(c, 1, column);
         grid->setColumnStretch(column, 1);
         return c;
@@ -59,7 +59,7 @@ TDepuform::TDepuform(QWidget* owner, tdaten2& plan, int mode, std::size_t klasse
     HoursSpin->setObjectName(QStringLiteral("StundenSpin"));
     HoursSpin->setRange(1, 255);
     HoursSpin->setValue(2);
-    ActionButton = new QPushButton(mode == 1 ? q("Einheit \xFC" "bernehmen") : QStringLiteral("Unterrichtseinheit anlegen"), this);
+    ActionButton = new QPushButton(mode == 1 ? newUnitQ("Einheit \xFC" "bernehmen") : QStringLiteral("Unterrichtseinheit anlegen"), this);
     ActionButton->setObjectName(QStringLiteral("AnlegenButton"));
     line->addWidget(hoursLabel);
     line->addWidget(HoursSpin);
@@ -69,7 +69,7 @@ TDepuform::TDepuform(QWidget* owner, tdaten2& plan, int mode, std::size_t klasse
     HoursSpin->setVisible(mode != 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    CloseButton = new QPushButton(mode == 1 ? QStringLiteral("Abbrechen") : q("Schlie\xDF" "en"), this);
+    CloseButton = new QPushButton(mode == 1 ? QStringLiteral("Abbrechen") : newUnitQ("Schlie\xDF" "en"), this);
     CloseButton->setObjectName(QStringLiteral("SchliessenButton"));
     bottom->addWidget(CloseButton);
     layout->addLayout(bottom);
@@ -88,7 +88,7 @@ TDepuform::TDepuform(QWidget* owner, tdaten2& plan, int mode, std::size_t klasse
             connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c] { takeChoice(c); });
         }
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kNewUnitSection);
     refillLists();
 }
 
@@ -111,7 +111,7 @@ void TDepuform::refillLists()
             if (IsSetMember(n, set)) {
                 if (n == chosen)
                     selected = box->count();
-                box->addItem(q(GetEntityShortName(m_plan, kind, n)), static_cast<qulonglong>(n));
+                box->addItem(newUnitQ(GetEntityShortName(m_plan, kind, n)), static_cast<qulonglong>(n));
             }
         box->setCurrentIndex(selected);
         if (selected < 0)
@@ -170,7 +170,7 @@ void TDepuform::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kNewUnitSection);
     }
     FormWindow::done(result);
 }

@@ -53,13 +53,13 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "L_Ersatz";
+constexpr const char* kExchangeSection = "L_Ersatz";
 constexpr const char* kOptionSection = "L_ersatz";
 // How often a running chain search lets the window handle its events (the cancel button).
 constexpr std::chrono::milliseconds kSearchEventInterval{40};
 constexpr int kModeColours[] = {0x00FFFF00, 0x00FF00FF, 0x0000FF00, 0x00F0FBFF}; // aqua, fuchsia, lime, cream
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString exchangeQ(const std::string& text) { return platform::toQString(text); }
 
 // Windows-1252 text with "\r" as line break, as a label shows it.
 QString labelText(std::string text)
@@ -67,10 +67,10 @@ QString labelText(std::string text)
     for (char& c : text)
         if (c == '\r')
             c = '\n';
-    return q(text);
+    return exchangeQ(text);
 }
 
-QColor colourOf(std::uint32_t bgr)
+QColor exchangeColourOf(std::uint32_t bgr)
 {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
@@ -86,7 +86,7 @@ DoubleClickLabel* clickLabel(QWidget* parent, std::function<void()> onDouble)
     return label;
 }
 
-QSpinBox* spin(QWidget* parent, const char* name, int low, int high, int value)
+QSpinBox* exchangeSpin(QWidget* parent, const char* name, int low, int high, int value)
 {
     auto* s = new QSpinBox(parent);
     s->setObjectName(QString::fromLatin1(name));
@@ -99,10 +99,10 @@ void fillList(QListWidget* list, const std::vector<ExchangeListLine>& lines)
 {
     list->clear();
     for (const ExchangeListLine& line : lines) {
-        auto* item = new QListWidgetItem(q(line.text), list);
+        auto* item = new QListWidgetItem(exchangeQ(line.text), list);
         item->setData(Qt::UserRole, static_cast<qulonglong>(line.tag));
         if (line.colour != kExchangeNormalText)
-            item->setForeground(colourOf(line.colour));
+            item->setForeground(exchangeColourOf(line.colour));
     }
 }
 
@@ -128,7 +128,7 @@ void addPrintPopup(QListWidget* list)
     });
 }
 
-void runModal(TErsatzForm& window)
+void runExchangeModal(TErsatzForm& window)
 {
     platform::ModalRequest request;
     request.name = kTeacherExchangeWindowName;
@@ -158,8 +158,8 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     ComboBox1 = new QComboBox(startBox);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        ComboBox1->addItem(q(GetTeacherFullName(plan, t)));
-    Button2 = new QPushButton(q("Neue Starteinheit w\xE4hlen"), startBox);
+        ComboBox1->addItem(exchangeQ(GetTeacherFullName(plan, t)));
+    Button2 = new QPushButton(exchangeQ("Neue Starteinheit w\xE4hlen"), startBox);
     Button2->setObjectName(QStringLiteral("Button2"));
     startLayout->addWidget(Label12);
     startLayout->addWidget(ComboBox1);
@@ -176,7 +176,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
         }
     });
     sonder_label->setObjectName(QStringLiteral("sonder_label"));
-    SpinEdit1 = spin(collisionBox, "SpinEdit1", 0, 20, 0);
+    SpinEdit1 = exchangeSpin(collisionBox, "SpinEdit1", 0, 20, 0);
     seminar_cb = new QCheckBox(QStringLiteral("Kollision mit Seminar erlauben"), collisionBox);
     seminar_cb->setObjectName(QStringLiteral("seminar_cb"));
     collisionLayout->addWidget(sonder_label);
@@ -189,14 +189,14 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
 
     OtherBox = new QGroupBox(QStringLiteral("Sonstiges"), left);
     auto* otherLayout = new QVBoxLayout(OtherBox);
-    CheckBox1 = new QCheckBox(q("Lehrerw\xFCnsche auswerten"), OtherBox);
+    CheckBox1 = new QCheckBox(exchangeQ("Lehrerw\xFCnsche auswerten"), OtherBox);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     otherLayout->addWidget(CheckBox1);
     leftLayout->addWidget(OtherBox);
 
     HoursBox = new QGroupBox(QStringLiteral("Stundenzahl"), left);
     auto* hoursLayout = new QHBoxLayout(HoursBox);
-    Std_spinedit = spin(HoursBox, "Std_spinedit", 0, 100, 0);
+    Std_spinedit = exchangeSpin(HoursBox, "Std_spinedit", 0, 100, 0);
     stdzahl_cb = new QCheckBox(QStringLiteral("Beliebige Stundenzahl"), HoursBox);
     stdzahl_cb->setObjectName(QStringLiteral("stdzahl_cb"));
     hoursLayout->addWidget(Std_spinedit);
@@ -212,8 +212,8 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     chainLayout->setContentsMargins(0, 0, 0, 0);
     Button8 = new QPushButton(QStringLiteral("Tauschketten suchen"), Panel17);
     Button8->setObjectName(QStringLiteral("Button8"));
-    SpinEdit2 = spin(Panel17, "SpinEdit2", 2, 8, 3);
-    rb_tausch = new QRadioButton(q("Einheiten f\xFCr direkten Tausch suchen"), Panel17);
+    SpinEdit2 = exchangeSpin(Panel17, "SpinEdit2", 2, 8, 3);
+    rb_tausch = new QRadioButton(exchangeQ("Einheiten f\xFCr direkten Tausch suchen"), Panel17);
     rb_tausch->setObjectName(QStringLiteral("rb_tausch"));
     rb_kette = new QRadioButton(QStringLiteral("Tauschketten suchen"), Panel17);
     rb_kette->setObjectName(QStringLiteral("rb_kette"));
@@ -239,16 +239,16 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
         }
     });
     Klassen_label->setObjectName(QStringLiteral("Klassen_label"));
-    vonjgstedit = spin(ClassesBox, "vonjgstedit", 0, 255, m_logic.yearFrom);
-    bisjgstedit = spin(ClassesBox, "bisjgstedit", 1, 255, std::max(1, m_logic.yearTo));
-    Button6 = new QPushButton(q("Jgst. \xFC" "bernehmen"), ClassesBox);
+    vonjgstedit = exchangeSpin(ClassesBox, "vonjgstedit", 0, 255, m_logic.yearFrom);
+    bisjgstedit = exchangeSpin(ClassesBox, "bisjgstedit", 1, 255, std::max(1, m_logic.yearTo));
+    Button6 = new QPushButton(exchangeQ("Jgst. \xFC" "bernehmen"), ClassesBox);
     Button6->setObjectName(QStringLiteral("Button6"));
     classLayout->addWidget(Klassen_label, 0, 0, 1, 3);
     classLayout->addWidget(vonjgstedit, 1, 0);
     classLayout->addWidget(bisjgstedit, 1, 1);
     classLayout->addWidget(Button6, 1, 2);
     filterLayout->addWidget(ClassesBox, 3);
-    SubjectsBox = new QGroupBox(q("Erlaubte F\xE4" "cher (Bearbeiten mit Doppelklick):"), filters);
+    SubjectsBox = new QGroupBox(exchangeQ("Erlaubte F\xE4" "cher (Bearbeiten mit Doppelklick):"), filters);
     auto* subjectLayout = new QVBoxLayout(SubjectsBox);
     faecher_label = clickLabel(SubjectsBox, [this] {
         TAuswahlMenge set = m_logic.subjects;
@@ -262,17 +262,17 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     faecher_label->setObjectName(QStringLiteral("faecher_label"));
     fach_combo = new QComboBox(SubjectsBox);
     fach_combo->setObjectName(QStringLiteral("fach_combo"));
-    fach_combo->setToolTip(q("Bestimmtes Fach ausw\xE4hlen:"));
+    fach_combo->setToolTip(exchangeQ("Bestimmtes Fach ausw\xE4hlen:"));
     for (std::size_t f = 1; f <= plan.FaecherZahl; ++f)
-        fach_combo->addItem(q(std::string(plan.subject(f)->Kuerzel.view())));
+        fach_combo->addItem(exchangeQ(std::string(plan.subject(f)->Kuerzel.view())));
     fach_combo->setCurrentIndex(-1);
-    cb_facul1 = new QCheckBox(q("F\xE4" "cher aus Lehrbef\xE4higung bestimmen"), SubjectsBox);
+    cb_facul1 = new QCheckBox(exchangeQ("F\xE4" "cher aus Lehrbef\xE4higung bestimmen"), SubjectsBox);
     cb_facul1->setObjectName(QStringLiteral("cb_facul1"));
     subjectLayout->addWidget(faecher_label);
     subjectLayout->addWidget(fach_combo);
     subjectLayout->addWidget(cb_facul1);
     filterLayout->addWidget(SubjectsBox, 2);
-    TeachersBox = new QGroupBox(q("Erlaubte Lehrkr\xE4" "fte (Bearbeiten mit Doppelklick)"), filters);
+    TeachersBox = new QGroupBox(exchangeQ("Erlaubte Lehrkr\xE4" "fte (Bearbeiten mit Doppelklick)"), filters);
     auto* teacherLayout = new QVBoxLayout(TeachersBox);
     Lehrer_Label = clickLabel(TeachersBox, [this] {
         TAuswahlMenge set = m_logic.teachers;
@@ -283,9 +283,9 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     });
     Lehrer_Label->setObjectName(QStringLiteral("Lehrer_Label"));
     cb_facul2 = new QCheckBox(QStringLiteral("Lehrbef\xE4higung beachten"), TeachersBox);
-    cb_facul2->setText(q("Lehrbef\xE4higung beachten"));
+    cb_facul2->setText(exchangeQ("Lehrbef\xE4higung beachten"));
     cb_facul2->setObjectName(QStringLiteral("cb_facul2"));
-    bt_facul1 = new QPushButton(q("Lehrkr\xE4" "fte aus Fakultas"), TeachersBox);
+    bt_facul1 = new QPushButton(exchangeQ("Lehrkr\xE4" "fte aus Fakultas"), TeachersBox);
     bt_facul1->setObjectName(QStringLiteral("bt_facul1"));
     teacherLayout->addWidget(Lehrer_Label);
     teacherLayout->addWidget(cb_facul2);
@@ -309,7 +309,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     const char* const modes[] = {"Lehrkraft austauschen", "Ersatzlehrkraft suchen", "Betreuter Unterricht",
                                  "Unterricht suchen"};
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QRadioButton(q(modes[i]), ModeBox);
+        auto* b = new QRadioButton(exchangeQ(modes[i]), ModeBox);
         RadioGroup1->addButton(b, i);
         modeLayout->addWidget(b, i / 2, i % 2);
     }
@@ -317,7 +317,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     right->addWidget(ModeBox);
 
     auto* lists = new QSplitter(Qt::Horizontal, this);
-    ListBox = new QGroupBox(q("M\xF6gliche Unterrichte"), lists);
+    ListBox = new QGroupBox(exchangeQ("M\xF6gliche Unterrichte"), lists);
     auto* listLayout = new QVBoxLayout(ListBox);
     Listbox1 = new QListWidget(ListBox);
     Listbox1->setObjectName(QStringLiteral("Listbox1"));
@@ -327,9 +327,9 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     listLayout->addWidget(CheckBox2);
     SecondBox = new QGroupBox(QStringLiteral("Bereits zugeteilter Unterricht"), lists);
     auto* secondLayout = new QVBoxLayout(SecondBox);
-    Button3 = new QPushButton(q("Betreute Einheit l\xF6schen"), SecondBox);
+    Button3 = new QPushButton(exchangeQ("Betreute Einheit l\xF6schen"), SecondBox);
     Button3->setObjectName(QStringLiteral("Button3"));
-    Button7 = new QPushButton(q(" In selbstst\xE4ndigen Unterricht umwandeln"), SecondBox);
+    Button7 = new QPushButton(exchangeQ(" In selbstst\xE4ndigen Unterricht umwandeln"), SecondBox);
     Button7->setObjectName(QStringLiteral("Button7"));
     Listbox2 = new QListWidget(SecondBox);
     Listbox2->setObjectName(QStringLiteral("Listbox2"));
@@ -379,14 +379,14 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     auto* bottom = new QHBoxLayout;
     Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button9 = new QPushButton(q("Markierte Tauschkette ausf\xFChren"), this);
+    Button9 = new QPushButton(exchangeQ("Markierte Tauschkette ausf\xFChren"), this);
     Button9->setObjectName(QStringLiteral("Button9"));
     Button10 = new QPushButton(QStringLiteral("Suche abbrechen"), this);
     Button10->setObjectName(QStringLiteral("Button10"));
-    cb_raumbehalten = new QCheckBox(q("Betr.lehrkr. beh\xE4lt Raumbelegung"), this);
+    cb_raumbehalten = new QCheckBox(exchangeQ("Betr.lehrkr. beh\xE4lt Raumbelegung"), this);
     cb_raumbehalten->setObjectName(QStringLiteral("cb_raumbehalten"));
     HelpButton = new QPushButton(QStringLiteral("&Hilfe"), this);
-    CloseButton = new QPushButton(q("Schlie\xDF" "en"), this);
+    CloseButton = new QPushButton(exchangeQ("Schlie\xDF" "en"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     executeRow->addWidget(Button1, 1);
     bottom->addWidget(Button9);
@@ -493,7 +493,7 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
         resize(std::min(width(), available.width() - 20), std::min(height(), available.height() - 120));
     }
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kExchangeSection);
 }
 
 void TErsatzForm::changeMode(int mode)
@@ -515,7 +515,7 @@ void TErsatzForm::changeMode(int mode)
         setUp(teacher, teacher != 0);
     }
     QPalette palette = ModeBox->palette();
-    palette.setColor(QPalette::Window, colourOf(static_cast<std::uint32_t>(kModeColours[m_logic.mode()])));
+    palette.setColor(QPalette::Window, exchangeColourOf(static_cast<std::uint32_t>(kModeColours[m_logic.mode()])));
     ModeBox->setPalette(palette);
     OtherBox->setVisible(m_logic.mode() <= 1);
     Memo1->setVisible(false);
@@ -562,8 +562,8 @@ void TErsatzForm::showControls()
     Button3->setVisible(mode == 2);
     Button7->setVisible(mode == 2);
     cb_raumbehalten->setVisible(mode == 2);
-    Button4->setText(q(m_logic.buildButtonCaption()));
-    ListBox->setTitle(q(m_logic.listCaption()));
+    Button4->setText(exchangeQ(m_logic.buildButtonCaption()));
+    ListBox->setTitle(exchangeQ(m_logic.listCaption()));
     SecondBox->setTitle(mode == 0 ? QStringLiteral("Zerlegung der Tauschkette")
                                   : QStringLiteral("Bereits zugeteilter Unterricht"));
     SecondBox->setVisible(mode >= 2 || m_logic.chainView());
@@ -592,7 +592,7 @@ void TErsatzForm::showControls()
             subjectsText.clear();
         subjectsText = subjectsText.substr(0, 30);
     }
-    const QString facul = q("Lehrkr\xE4" "fte mit Fakultas f\xFCr " + subjectsText);
+    const QString facul = exchangeQ("Lehrkr\xE4" "fte mit Fakultas f\xFCr " + subjectsText);
     bt_facul1->setText(facul);
     cb_facul2->setText(facul);
     cb_facul2->setVisible(mode == 2 && !subjectsText.empty());
@@ -602,10 +602,10 @@ void TErsatzForm::showControls()
 
 void TErsatzForm::showFilterTexts()
 {
-    sonder_label->setText(q(m_logic.specialHoursText()));
-    Klassen_label->setText(q(m_logic.setText(EntityKind::Classes, m_logic.classes)));
-    faecher_label->setText(q(m_logic.setText(EntityKind::Subjects, m_logic.subjects)));
-    Lehrer_Label->setText(q(m_logic.setText(EntityKind::Teachers, m_logic.teachers)));
+    sonder_label->setText(exchangeQ(m_logic.specialHoursText()));
+    Klassen_label->setText(exchangeQ(m_logic.setText(EntityKind::Classes, m_logic.classes)));
+    faecher_label->setText(exchangeQ(m_logic.setText(EntityKind::Subjects, m_logic.subjects)));
+    Lehrer_Label->setText(exchangeQ(m_logic.setText(EntityKind::Teachers, m_logic.teachers)));
 }
 
 void TErsatzForm::rebuild()
@@ -642,10 +642,10 @@ void TErsatzForm::chooseLine(int row)
 
 void TErsatzForm::showCandidate()
 {
-    setWindowTitle(q(m_logic.windowCaption()));
-    ModeBox->setTitle(q(m_logic.groupCaption()));
+    setWindowTitle(exchangeQ(m_logic.windowCaption()));
+    ModeBox->setTitle(exchangeQ(m_logic.groupCaption()));
     const std::string caption = m_logic.executeCaption();
-    Button1->setText(q(caption));
+    Button1->setText(exchangeQ(caption));
     Button1->setVisible(!caption.empty());
     TeacherExchangeLogic& l = m_logic;
     const int mode = l.mode();
@@ -658,16 +658,16 @@ void TErsatzForm::showCandidate()
     Label4->setVisible(mode <= 1);
     Label6->setVisible(mode <= 1);
     if (mode == 0) {
-        Label4->setText(candidate ? q("Neu: " + classSubject(candidate)) : QString());
-        Label6->setText(l.startUnit() ? q("Abg.: " + classSubject(l.startUnit())) : QString());
-        Label5->setText(l.startUnit() && candidate ? q("Neu: " + classSubject(l.startUnit())) : QString());
+        Label4->setText(candidate ? exchangeQ("Neu: " + classSubject(candidate)) : QString());
+        Label6->setText(l.startUnit() ? exchangeQ("Abg.: " + classSubject(l.startUnit())) : QString());
+        Label5->setText(l.startUnit() && candidate ? exchangeQ("Neu: " + classSubject(l.startUnit())) : QString());
         std::string gone = candidate ? "Abg.: " + classSubject(candidate) : std::string();
         if (CheckBox1->isChecked() && candidate)
             gone += " " + DescribeWishConflicts(l.plan(), candidate, l.teacher(), l.rightTeacher());
         Label3->setText(labelText(gone));
     } else if (mode == 1) {
-        Label4->setText(q(GetTeacherFullName(l.plan(), l.teacher()) + " ersetzen durch ..."));
-        Label5->setText(candidate ? q(GetTeacherFullName(l.plan(), candidate)) : QString());
+        Label4->setText(exchangeQ(GetTeacherFullName(l.plan(), l.teacher()) + " ersetzen durch ..."));
+        Label5->setText(candidate ? exchangeQ(GetTeacherFullName(l.plan(), candidate)) : QString());
         const std::string wishes = CheckBox1->isChecked() && l.startUnit()
                                        ? DescribeWishConflicts(l.plan(), l.startUnit(), l.teacher(), 0)
                                        : std::string();
@@ -727,10 +727,10 @@ void TErsatzForm::searchChains()
     // Each chain shows in the list as soon as it is found.
     m_logic.searchChains(SearchEvents([] { QApplication::processEvents(); }, kSearchEventInterval),
                          [this](const ExchangeListLine& line) {
-                             auto* item = new QListWidgetItem(q(line.text), Listbox1);
+                             auto* item = new QListWidgetItem(exchangeQ(line.text), Listbox1);
                              item->setData(Qt::UserRole, static_cast<qulonglong>(line.tag));
                              if (line.colour != kExchangeNormalText)
-                                 item->setForeground(colourOf(line.colour));
+                                 item->setForeground(exchangeColourOf(line.colour));
                          });
     m_busy = false;
     for (QWidget* w : std::initializer_list<QWidget*>{ModeBox, Button4, Button8, SpinEdit1, SpinEdit2, rb_tausch,
@@ -781,7 +781,7 @@ void TErsatzForm::chooseChain(int row)
     const std::vector<std::string> remarks = m_logic.chainWishRemarks(chain);
     QString memo;
     for (const std::string& r : remarks)
-        memo += q(r) + QLatin1Char('\n');
+        memo += exchangeQ(r) + QLatin1Char('\n');
     Memo1->setPlainText(memo);
     Memo1->setVisible(!remarks.empty());
     const TTauschkette& c = LehrerTauschketten[chain - 1];
@@ -790,8 +790,8 @@ void TErsatzForm::chooseChain(int row)
     Pl0->SetKLR(static_cast<int>(last.Lehrer));
     Pl0->UpdateView(refresh::Everything);
     Pl0->FitColumnsToWidth();
-    Label4->setText(q("Neu: " + FormatUnitText(m_logic.plan(), last.Einheit)));
-    Label6->setText(q("Abg.: " + FormatUnitText(m_logic.plan(), last.Naechste)));
+    Label4->setText(exchangeQ("Neu: " + FormatUnitText(m_logic.plan(), last.Einheit)));
+    Label6->setText(exchangeQ("Abg.: " + FormatUnitText(m_logic.plan(), last.Naechste)));
     if (Listbox2->count() > 1)
         Listbox2->setCurrentRow(1);
     chooseChainStep(1);
@@ -814,8 +814,8 @@ void TErsatzForm::chooseChainStep(int row)
     pl2->SetKLR(s.Lehrer);
     pl2->UpdateView(refresh::Everything);
     pl2->FitColumnsToWidth();
-    Label5->setText(q("Neu: " + FormatUnitText(plan, s.Einheit)));
-    Label3->setText(q("Abg.: " + FormatUnitText(plan, s.Naechste) + "  "));
+    Label5->setText(exchangeQ("Neu: " + FormatUnitText(plan, s.Einheit)));
+    Label3->setText(exchangeQ("Abg.: " + FormatUnitText(plan, s.Naechste) + "  "));
     const TSlotSet given = UnitSlots(plan, s.Naechste);
     const TSlotSet taken = UnitSlots(plan, s.Einheit);
     for (std::size_t slot = 1; slot <= plan.SlotZahl; ++slot) {
@@ -989,8 +989,8 @@ void TErsatzForm::chooseOwnUnit(int row)
     const TEinheit* e = m_logic.plan().unit(unit);
     const bool supervised = e && (e->Flags & kUnitBetreutZweite) != 0;
     const std::string text = supervised ? FormatUnitText(m_logic.plan(), static_cast<int>(unit)) : std::string();
-    Button3->setText(q(supervised ? "Betreute Einheit " + text + " l\xF6schen" : "Betreute Einheit l\xF6schen"));
-    Button7->setText(q(supervised ? text + " in selbstst\xE4ndigen Unterricht umwandeln"
+    Button3->setText(exchangeQ(supervised ? "Betreute Einheit " + text + " l\xF6schen" : "Betreute Einheit l\xF6schen"));
+    Button7->setText(exchangeQ(supervised ? text + " in selbstst\xE4ndigen Unterricht umwandeln"
                                   : " In selbstst\xE4ndigen Unterricht umwandeln"));
     Button3->setEnabled(supervised);
     Button7->setEnabled(supervised);
@@ -1038,7 +1038,7 @@ void TErsatzForm::done(int result)
     }
     m_logic.leaveChainView();
     if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kSection);
+        SaveFormPlacement(*MainIniFile, *this, kExchangeSection);
         MainIniFile->WriteBool(kOptionSection, "mitFacul1", cb_facul1->isChecked());
         MainIniFile->WriteBool(kOptionSection, "mitFacul2", cb_facul2->isChecked());
     }
@@ -1051,7 +1051,7 @@ void ShowTeacherExchange(QWidget* owner, tdaten2& plan, std::size_t start, int m
         return;
     {
         TErsatzForm window(owner, plan, start, mode);
-        runModal(window);
+        runExchangeModal(window);
     }
     ClearUndoRing();
     RecountPlacedHours(plan);
@@ -1062,7 +1062,7 @@ std::size_t ChooseExchangeStartUnit(QWidget* owner, const tdaten2& plan)
 {
     platform::FormWindow<QDialog> picker(owner);
     picker.setObjectName(QString::fromLatin1(kExchangeStartUnitPickerName));
-    picker.setWindowTitle(q("Starteinheit w\xE4hlen"));
+    picker.setWindowTitle(exchangeQ("Starteinheit w\xE4hlen"));
     auto* layout = new QVBoxLayout(&picker);
     auto* list = new QListWidget(&picker);
     list->setObjectName(QStringLiteral("UnitList"));
@@ -1075,7 +1075,7 @@ std::size_t ChooseExchangeStartUnit(QWidget* owner, const tdaten2& plan)
             if (plan.unit(r)->Lehrer == teacher)
                 IncludeSetMember(r, listed);
         });
-        auto* item = new QListWidgetItem(q(FormatUnitText(plan, static_cast<int>(u))), list);
+        auto* item = new QListWidgetItem(exchangeQ(FormatUnitText(plan, static_cast<int>(u))), list);
         item->setData(Qt::UserRole, static_cast<qulonglong>(u));
     }
     layout->addWidget(list, 1);

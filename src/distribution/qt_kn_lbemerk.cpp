@@ -22,8 +22,8 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
-std::string s(const QString& text) { return platform::fromQString(text); }
+QString remarksQ(const std::string& text) { return platform::toQString(text); }
+std::string remarksS(const QString& text) { return platform::fromQString(text); }
 
 } // namespace
 
@@ -105,12 +105,12 @@ TLBemerkform::TLBemerkform(QWidget* owner, tdaten2& plan, std::size_t teacher)
 void TLBemerkform::ShowShown()
 {
     const TeacherRemarksTexts t = m_model.Show();
-    NameLabel->setText(q(m_model.FamilyName()));
-    Remark1Edit->setText(q(t.remark1));
-    Remark2Edit->setText(q(t.remark2));
+    NameLabel->setText(remarksQ(m_model.FamilyName()));
+    Remark1Edit->setText(remarksQ(t.remark1));
+    Remark2Edit->setText(remarksQ(t.remark2));
     for (int r = 0; r < 4; ++r) {
-        KeyGrid->item(r, 1)->setText(q(t.keyText[static_cast<std::size_t>(r)]));
-        KeyGrid->item(r, 2)->setText(q(t.keyValue[static_cast<std::size_t>(r)]));
+        KeyGrid->item(r, 1)->setText(remarksQ(t.keyText[static_cast<std::size_t>(r)]));
+        KeyGrid->item(r, 2)->setText(remarksQ(t.keyValue[static_cast<std::size_t>(r)]));
     }
 }
 
@@ -119,11 +119,11 @@ bool TLBemerkform::StoreShown()
     if (m_model.Teacher() == 0)
         return true;
     TeacherRemarksTexts t;
-    t.remark1 = s(Remark1Edit->text());
-    t.remark2 = s(Remark2Edit->text());
+    t.remark1 = remarksS(Remark1Edit->text());
+    t.remark2 = remarksS(Remark2Edit->text());
     for (int r = 0; r < 4; ++r) {
-        t.keyText[static_cast<std::size_t>(r)] = s(KeyGrid->item(r, 1)->text());
-        t.keyValue[static_cast<std::size_t>(r)] = s(KeyGrid->item(r, 2)->text());
+        t.keyText[static_cast<std::size_t>(r)] = remarksS(KeyGrid->item(r, 1)->text());
+        t.keyValue[static_cast<std::size_t>(r)] = remarksS(KeyGrid->item(r, 2)->text());
     }
     const TeacherRemarksStore result = m_model.Store(t);
     if (result.ok)

@@ -42,11 +42,11 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "KoppForm";
-constexpr const char* kManualPage = "k_lehrer_in_kopplungen.html";
-constexpr const char* kDragFormat = "application/x-korva-lkopp-cell";
+constexpr const char* kCouplingTeachersSection = "KoppForm";
+constexpr const char* kCouplingTeachersManualPage = "k_lehrer_in_kopplungen.html";
+constexpr const char* kCouplingTeachersDragFormat = "application/x-korva-lkopp-cell";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString couplingTeachersQ(const std::string& text) { return platform::toQString(text); }
 
 TAuswahlMenge g_subjects{};
 TAuswahlMenge g_classes{};
@@ -122,7 +122,7 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
     auto* choice = new QHBoxLayout(ChoicePanel);
     choice->setContentsMargins(0, 0, 0, 0);
     auto* subjectBox = new QVBoxLayout;
-    subjectBox->addWidget(new QLabel(q("F\xE4" "cherauswahl (Doppelklick)"), ChoicePanel));
+    subjectBox->addWidget(new QLabel(couplingTeachersQ("F\xE4" "cherauswahl (Doppelklick)"), ChoicePanel));
     FaecherLabel = NewChoiceLabel(ChoicePanel, "FaecherLabel", [this] { chooseSubjectsCommand(); });
     subjectBox->addWidget(FaecherLabel);
     auto* classBox = new QVBoxLayout;
@@ -137,7 +137,7 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
     UngekoppeltCheck = new QCheckBox(QStringLiteral("Auch ungekoppelte Unterrichte"), this);
     UngekoppeltCheck->setObjectName(QStringLiteral("UngekoppeltCheck"));
     UngekoppeltCheck->setChecked(uncoupled);
-    VormittagCheck = new QCheckBox(q("Nur Vormittagsm\xF6glichkeiten"), this);
+    VormittagCheck = new QCheckBox(couplingTeachersQ("Nur Vormittagsm\xF6glichkeiten"), this);
     VormittagCheck->setObjectName(QStringLiteral("VormittagCheck"));
     VormittagCheck->setChecked(morning);
     HinweisLabel = new QLabel(this);
@@ -206,15 +206,15 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
     BottomBar->setObjectName(QStringLiteral("BottomBar"));
     BottomBar->setAutoFillBackground(true);
     auto* bar = new QHBoxLayout(BottomBar);
-    UebernehmenButton = new QPushButton(mode == 1 ? q("\xC4nderungen \xFC" "bernehmen") : q("\xDC" "bernehmen und schlie\xDF" "en"), BottomBar);
+    UebernehmenButton = new QPushButton(mode == 1 ? couplingTeachersQ("\xC4nderungen \xFC" "bernehmen") : couplingTeachersQ("\xDC" "bernehmen und schlie\xDF" "en"), BottomBar);
     UebernehmenButton->setObjectName(QStringLiteral("UebernehmenButton"));
-    AbbrechenButton = new QPushButton(q("Abbrechen ohne \xDC" "bernahme der \xC4nderungen"), BottomBar);
+    AbbrechenButton = new QPushButton(couplingTeachersQ("Abbrechen ohne \xDC" "bernahme der \xC4nderungen"), BottomBar);
     AbbrechenButton->setObjectName(QStringLiteral("AbbrechenButton"));
     MarkierenButton = new QPushButton(QStringLiteral("Markieren"), BottomBar);
     MarkierenButton->setObjectName(QStringLiteral("MarkierenButton"));
     TauschenButton = new QPushButton(QStringLiteral("Tauschen"), BottomBar);
     TauschenButton->setObjectName(QStringLiteral("TauschenButton"));
-    MarkierungenLoeschenButton = new QPushButton(q("Alle Markierungen l\xF6schen"), BottomBar);
+    MarkierungenLoeschenButton = new QPushButton(couplingTeachersQ("Alle Markierungen l\xF6schen"), BottomBar);
     MarkierungenLoeschenButton->setObjectName(QStringLiteral("MarkierungenLoeschenButton"));
     bar->addWidget(MarkierenButton);
     bar->addWidget(TauschenButton);
@@ -257,14 +257,14 @@ TLKoppform::TLKoppform(QWidget* owner, tdaten2& plan, std::unique_ptr<tdaten2> w
         }
     });
     auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kCouplingTeachersManualPage); });
 
     resize(1000, 640);
     int planWidth = 220;
     if (MainIniFile) {
         if (mode == 0)
-            RestoreFormPlacement(*MainIniFile, *this, kSection);
-        planWidth = MainIniFile->ReadInteger(kSection, "P9W", 220);
+            RestoreFormPlacement(*MainIniFile, *this, kCouplingTeachersSection);
+        planWidth = MainIniFile->ReadInteger(kCouplingTeachersSection, "P9W", 220);
     }
     splitter->setSizes({std::max(300, width() - planWidth), std::clamp(planWidth, 120, 600)});
     if (mode == 1) {
@@ -281,8 +281,8 @@ TLKoppform::~TLKoppform() = default;
 
 void TLKoppform::showHints()
 {
-    FaecherLabel->setText(q(DescribeSelectionSet(*m_working, EntityKind::Subjects, g_subjects)));
-    KlassenLabel->setText(q(DescribeSelectionSet(*m_working, EntityKind::Classes, g_classes)));
+    FaecherLabel->setText(couplingTeachersQ(DescribeSelectionSet(*m_working, EntityKind::Subjects, g_subjects)));
+    KlassenLabel->setText(couplingTeachersQ(DescribeSelectionSet(*m_working, EntityKind::Classes, g_classes)));
     HinweisLabel->setText(IsSetEmpty(g_subjects)
                               ? QStringLiteral("Bitte F\u00E4cher ausw\u00E4hlen")
                               : QStringLiteral("Unterrichte k\u00F6nnen innerhalb einer Kopplung auch mit Drag u.Drop zu "
@@ -320,7 +320,7 @@ void TLKoppform::fillGrid()
     LKoppgrid->setRowCount(static_cast<int>(m_table.rows.size()) + 1);
     LKoppgrid->setColumnCount(static_cast<int>(l) + 3);
     const auto put = [this](int r, int c, const std::string& text, bool title) {
-        auto* item = new QTableWidgetItem(q(text));
+        auto* item = new QTableWidgetItem(couplingTeachersQ(text));
         if (title)
             item->setBackground(QColor(0xC0, 0xC0, 0xC0));
         LKoppgrid->setItem(r, c, item);
@@ -339,19 +339,19 @@ void TLKoppform::fillGrid()
         const TeacherCouplingRow& row = m_table.rows[r];
         const int gridRow = static_cast<int>(r) + 1;
         put(gridRow, 0, row.label, true);
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(q(row.label)));
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(couplingTeachersQ(row.label)));
         for (std::size_t c = 0; c < l; ++c) {
             QTableWidgetItem* item = put(gridRow, static_cast<int>(c) + 1, row.cellTexts[c], false);
-            columnWidths[c] = std::max(columnWidths[c], metrics.horizontalAdvance(q(row.cellTexts[c])));
+            columnWidths[c] = std::max(columnWidths[c], metrics.horizontalAdvance(couplingTeachersQ(row.cellTexts[c])));
             if (row.cellUnits[c] != 0)
-                item->setToolTip(q(TeacherCellHint(*m_working, row.cellUnits[c], m_table.teachers[c])));
+                item->setToolTip(couplingTeachersQ(TeacherCellHint(*m_working, row.cellUnits[c], m_table.teachers[c])));
         }
         put(gridRow, static_cast<int>(l) + 1, row.countText, false);
-        countWidth = std::max(countWidth, metrics.horizontalAdvance(q(row.countText)) + 2);
+        countWidth = std::max(countWidth, metrics.horizontalAdvance(couplingTeachersQ(row.countText)) + 2);
         put(gridRow, static_cast<int>(l) + 2, row.slotsText, false);
     }
     for (std::size_t c = 0; c < l; ++c)
-        columnWidths[c] = std::max(columnWidths[c], metrics.horizontalAdvance(q(std::string(m_working->teacher(m_table.teachers[c])->Kuerzel.view()))));
+        columnWidths[c] = std::max(columnWidths[c], metrics.horizontalAdvance(couplingTeachersQ(std::string(m_working->teacher(m_table.teachers[c])->Kuerzel.view()))));
     LKoppgrid->setColumnWidth(0, labelWidth + 12);
     for (std::size_t c = 0; c < l; ++c)
         LKoppgrid->setColumnWidth(static_cast<int>(c) + 1, columnWidths[c] + 3 + 8);
@@ -467,10 +467,10 @@ void TLKoppform::showWeekTable(std::size_t unit)
         const bool dayStart = std::find(week.dayStarts.begin(), week.dayStarts.end(), c) != week.dayStarts.end();
         const TTag& named = m_working->Tage[m_working->SlotTag[s]];
         const std::string dayName(named.Kuerzel.view().empty() ? named.Name.view() : named.Kuerzel.view());
-        auto* day = new QTableWidgetItem(dayStart ? q(dayName) : QString());
+        auto* day = new QTableWidgetItem(dayStart ? couplingTeachersQ(dayName) : QString());
         day->setBackground(grey);
         Wochentabelle->setItem(0, static_cast<int>(c) + 1, day);
-        auto* period = new QTableWidgetItem(q(std::string(m_working->Stunden[m_working->SlotStunde[s]].Kuerzel.view())));
+        auto* period = new QTableWidgetItem(couplingTeachersQ(std::string(m_working->Stunden[m_working->SlotStunde[s]].Kuerzel.view())));
         period->setBackground(grey);
         Wochentabelle->setItem(1, static_cast<int>(c) + 1, period);
     }
@@ -482,11 +482,11 @@ void TLKoppform::showWeekTable(std::size_t unit)
             Wochentabelle->setSpan(0, static_cast<int>(week.dayStarts[d]) + 1, 1, static_cast<int>(end - week.dayStarts[d]));
     }
     for (std::size_t r = 0; r < week.rowLabels.size(); ++r) {
-        auto* label = new QTableWidgetItem(q(week.rowLabels[r]));
+        auto* label = new QTableWidgetItem(couplingTeachersQ(week.rowLabels[r]));
         label->setBackground(grey);
         Wochentabelle->setItem(static_cast<int>(r) + 2, 0, label);
         for (std::size_t c = 0; c < week.slotColumns.size(); ++c) {
-            auto* item = new QTableWidgetItem(q(week.cells[r][c]));
+            auto* item = new QTableWidgetItem(couplingTeachersQ(week.cells[r][c]));
             if (week.placedColumns[c])
                 item->setBackground(bgr(kRed));
             else if (week.possibleColumns[c])
@@ -508,7 +508,7 @@ void TLKoppform::updateMarkButtons()
 {
     const std::size_t unit = unitAt(m_clickedRow, m_clickedColumn);
     MarkierenButton->setEnabled(unit != 0);
-    MarkierenButton->setText(unit != 0 && IsSetMember(unit, m_marks) ? q("Markierung l\xF6schen")
+    MarkierenButton->setText(unit != 0 && IsSetMember(unit, m_marks) ? couplingTeachersQ("Markierung l\xF6schen")
                                                                       : QStringLiteral("Markieren"));
     TauschenButton->setEnabled(CountSetMembers(m_marks, 1, TAuswahlMenge::kMembers - 1) == 2);
     // Marked lessons wear a fuchsia frame.
@@ -645,7 +645,7 @@ bool TLKoppform::eventFilter(QObject* watched, QEvent* event)
             (mouse->position().toPoint() - m_pressAt).manhattanLength() > 4) {
             auto* drag = new QDrag(LKoppgrid->viewport());
             auto* data = new QMimeData;
-            data->setData(QString::fromLatin1(kDragFormat), QByteArray::number(m_dragRow) + ' ' + QByteArray::number(m_dragColumn));
+            data->setData(QString::fromLatin1(kCouplingTeachersDragFormat), QByteArray::number(m_dragRow) + ' ' + QByteArray::number(m_dragColumn));
             drag->setMimeData(data);
             m_dragRow = m_dragColumn = -1;
             drag->exec(Qt::MoveAction);
@@ -656,9 +656,9 @@ bool TLKoppform::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!drag->mimeData()->hasFormat(QString::fromLatin1(kDragFormat)))
+        if (!drag->mimeData()->hasFormat(QString::fromLatin1(kCouplingTeachersDragFormat)))
             return false;
-        const QList<QByteArray> from = drag->mimeData()->data(QString::fromLatin1(kDragFormat)).split(' ');
+        const QList<QByteArray> from = drag->mimeData()->data(QString::fromLatin1(kCouplingTeachersDragFormat)).split(' ');
         const QModelIndex index = LKoppgrid->indexAt(drag->position().toPoint());
         const bool sameRowOtherTeacher = from.size() == 2 && index.isValid() && index.row() == from[0].toInt() &&
                                          index.column() != from[1].toInt() && index.column() >= 1 &&
@@ -671,7 +671,7 @@ bool TLKoppform::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QList<QByteArray> from = drop->mimeData()->data(QString::fromLatin1(kDragFormat)).split(' ');
+        const QList<QByteArray> from = drop->mimeData()->data(QString::fromLatin1(kCouplingTeachersDragFormat)).split(' ');
         const QModelIndex index = LKoppgrid->indexAt(drop->position().toPoint());
         if (from.size() == 2 && index.isValid()) {
             drop->acceptProposedAction();
@@ -703,8 +703,8 @@ void TLKoppform::done(int result)
 {
     if (MainIniFile) {
         if (m_mode == 0)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
-        MainIniFile->WriteInteger(kSection, "P9W", PlanPanel->width());
+            SaveFormPlacement(*MainIniFile, *this, kCouplingTeachersSection);
+        MainIniFile->WriteInteger(kCouplingTeachersSection, "P9W", PlanPanel->width());
     }
     QDialog::done(result);
 }

@@ -20,17 +20,17 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString pupilReductionQ(const std::string& text) { return platform::toQString(text); }
 
 } // namespace
 
 TSchKorrForm::TSchKorrForm(QWidget* owner, tdaten2& plan) : FormWindow(owner), m_plan(plan)
 {
     setObjectName(QString::fromLatin1(kPupilReductionName));
-    setWindowTitle(q("Sch\xFClerzahl in Kopplungen reduzieren"));
+    setWindowTitle(pupilReductionQ("Sch\xFClerzahl in Kopplungen reduzieren"));
     resize(520, 420);
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(q("Die Sch\xFClerzahl in Kopplungen kann durch nachtr\xE4gliches \n"
+    auto* text = new QLabel(pupilReductionQ("Die Sch\xFClerzahl in Kopplungen kann durch nachtr\xE4gliches \n"
                               "Ankoppeln von Einheiten sehr gro\xDF werden.\n\n"
                               "Sie k\xF6nnen Gesamtsch\xFClerzahlen in Kopplungen verringern, \n"
                               "wenn diese die angegebene Grenze \xFC" "berschreiten.\n\n"
@@ -40,7 +40,7 @@ TSchKorrForm::TSchKorrForm(QWidget* owner, tdaten2& plan) : FormWindow(owner), m
                             this);
     layout->addWidget(text);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(q("Maximale Gesamtsch\xFClerzahl in Kopplungen:"), this));
+    row->addWidget(new QLabel(pupilReductionQ("Maximale Gesamtsch\xFClerzahl in Kopplungen:"), this));
     MaximumSpin = new QSpinBox(this);
     MaximumSpin->setObjectName(QStringLiteral("MaximumSpin"));
     MaximumSpin->setRange(25, 255);
@@ -56,7 +56,7 @@ TSchKorrForm::TSchKorrForm(QWidget* owner, tdaten2& plan) : FormWindow(owner), m
     auto* buttons = new QHBoxLayout;
     ReduceButton = new QPushButton(QStringLiteral("Reduzierung durchführen"), this);
     PrintButton = new QPushButton(QStringLiteral("Drucken"), this);
-    CloseButton = new QPushButton(q("Schlie\xDF" "en"), this);
+    CloseButton = new QPushButton(pupilReductionQ("Schlie\xDF" "en"), this);
     for (QPushButton* b : {ReduceButton, PrintButton, CloseButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -87,8 +87,8 @@ void TSchKorrForm::ListOversizedCouplings()
     const OversizedCouplings found = korva::ListOversizedCouplings(m_plan, MaximumSpin->value());
     CouplingList->clear();
     for (const std::string& line : found.lines)
-        CouplingList->addItem(q(line));
-    CountLabel->setText(q("Anzahl betroffener Kopplungen :" + std::to_string(found.count)));
+        CouplingList->addItem(pupilReductionQ(line));
+    CountLabel->setText(pupilReductionQ("Anzahl betroffener Kopplungen :" + std::to_string(found.count)));
 }
 
 bool ShowPupilReduction(QWidget* owner, tdaten2& plan)

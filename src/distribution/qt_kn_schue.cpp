@@ -72,17 +72,17 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Schueler";
-constexpr const char* kManualPage = "k_schuelerdaten.html";
-constexpr const char* kDragFormat = "application/x-korva-pupils";
+constexpr const char* kPupilsSection = "Schueler";
+constexpr const char* kPupilsManualPage = "k_schuelerdaten.html";
+constexpr const char* kPupilsDragFormat = "application/x-korva-pupils";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString pupilsQ(const std::string& text) { return platform::toQString(text); }
 
 void fillTagged(QListWidget* list, const std::vector<PupilWindowLine>& lines)
 {
     list->clear();
     for (const PupilWindowLine& l : lines) {
-        auto* item = new QListWidgetItem(q(l.text), list);
+        auto* item = new QListWidgetItem(pupilsQ(l.text), list);
         item->setData(Qt::UserRole, l.tag);
     }
 }
@@ -91,7 +91,7 @@ void fillPupils(QListWidget* list, const tdaten2& plan, const std::vector<std::s
 {
     list->clear();
     for (std::size_t p : pupils) {
-        auto* item = new QListWidgetItem(q(FormatPupilName(plan, p, mode)), list);
+        auto* item = new QListWidgetItem(pupilsQ(FormatPupilName(plan, p, mode)), list);
         item->setData(Qt::UserRole, static_cast<qulonglong>(p));
     }
 }
@@ -115,7 +115,7 @@ void warn(const std::string& text) { platform::dialogs().message({text, {}, plat
 
 QPushButton* button(QWidget* parent, const char* text, QLayout* layout)
 {
-    auto* b = new QPushButton(q(text), parent);
+    auto* b = new QPushButton(pupilsQ(text), parent);
     layout->addWidget(b);
     return b;
 }
@@ -125,7 +125,7 @@ QPushButton* button(QWidget* parent, const char* text, QLayout* layout)
 TSchuelerform::TSchuelerform(QWidget* owner, tdaten2& plan, int mode) : FormWindow(owner), m_plan(plan), m_mode(mode)
 {
     setObjectName(QString::fromLatin1(kPupilWindowName));
-    setWindowTitle(q("Sch\xFCler"));
+    setWindowTitle(pupilsQ("Sch\xFCler"));
     m_copy = MakeTrialCopy(plan);
     tdaten2 empty;
     tdaten2& p = m_copy ? *m_copy : empty;
@@ -139,30 +139,30 @@ TSchuelerform::TSchuelerform(QWidget* owner, tdaten2& plan, int mode) : FormWind
     auto* menu = new QMenuBar(this);
     layout->setMenuBar(menu);
     QMenu* file = menu->addMenu(QStringLiteral("Datei"));
-    connect(file->addAction(q("Schlie\xDF" "en")), &QAction::triggered, this, &QDialog::reject);
-    QMenu* deletion = menu->addMenu(q("Daten l\xF6schen"));
+    connect(file->addAction(pupilsQ("Schlie\xDF" "en")), &QAction::triggered, this, &QDialog::reject);
+    QMenu* deletion = menu->addMenu(pupilsQ("Daten l\xF6schen"));
     m_deletionMenu = deletion;
-    connect(deletion->addAction(q("Alle Sch\xFCler und Unterrichtseintr\xE4ge l\xF6schen")), &QAction::triggered, this,
+    connect(deletion->addAction(pupilsQ("Alle Sch\xFCler und Unterrichtseintr\xE4ge l\xF6schen")), &QAction::triggered, this,
             &TSchuelerform::deletePupilsOfGrades);
     QMenu* editing = menu->addMenu(QStringLiteral("Daten bearbeiten"));
-    connect(editing->addAction(q("Jahrgangsstufen aus Klasse \xFC" "bernehmen")), &QAction::triggered, this, [this] {
+    connect(editing->addAction(pupilsQ("Jahrgangsstufen aus Klasse \xFC" "bernehmen")), &QAction::triggered, this, [this] {
         if (m_copy) {
             DeriveGradesFromClass(*m_copy, {});
             relistPupils();
         }
     });
-    QMenu* recountMenu = menu->addMenu(q("Sch\xFClerzahlen neu berechnen"));
+    QMenu* recountMenu = menu->addMenu(pupilsQ("Sch\xFClerzahlen neu berechnen"));
     const char* recountItems[] = {"alle Unterrichtseinheiten", "alle angezeigten Unterrichtseinheiten",
                                   "alle markierten Unterrichtseinheiten", "in der aktuellen Kopplung"};
     m_recountMenu = recountMenu;
     for (int i = 0; i < 4; ++i) {
-        m_recountItems[i] = recountMenu->addAction(q(recountItems[i]));
+        m_recountItems[i] = recountMenu->addAction(pupilsQ(recountItems[i]));
         connect(m_recountItems[i], &QAction::triggered, this, [this, i] { recount(i); });
     }
     QAction* help = menu->addAction(QStringLiteral("Hilfe"));
-    connect(help, &QAction::triggered, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QAction::triggered, this, [] { ShowManualTopic(kPupilsManualPage); });
     auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
-    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(helpKey, &QShortcut::activated, this, [] { ShowManualTopic(kPupilsManualPage); });
 
     auto* splitter = new QSplitter(this);
     auto* panel = new QWidget(splitter);
@@ -182,7 +182,7 @@ TSchuelerform::TSchuelerform(QWidget* owner, tdaten2& plan, int mode) : FormWind
     bottom->addWidget(StatusLabel, 1);
     NextButton = new QPushButton(QStringLiteral("Weiter >"), this);
     bottom->addWidget(NextButton);
-    auto* takeOver = new QPushButton(q("&Schlie\xDF" "en und  \xC4nderungen \xFC" "bernehmen"), this);
+    auto* takeOver = new QPushButton(pupilsQ("&Schlie\xDF" "en und  \xC4nderungen \xFC" "bernehmen"), this);
     takeOver->setObjectName(QStringLiteral("TakeOverButton"));
     bottom->addWidget(takeOver);
     auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
@@ -198,10 +198,10 @@ TSchuelerform::TSchuelerform(QWidget* owner, tdaten2& plan, int mode) : FormWind
 
     resize(1100, 680);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kPupilsSection);
     if (MainIniFile) {
-        MatrixPupilList->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kSection, "LB1_W", 150), 60, 600));
-        MatrixUnitList->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kSection, "GB5_W", 180), 60, 600));
+        MatrixPupilList->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kPupilsSection, "LB1_W", 150), 60, 600));
+        MatrixUnitList->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kPupilsSection, "GB5_W", 180), 60, 600));
     }
     if (!m_copy) {
         setEnabled(true);
@@ -256,7 +256,7 @@ void TSchuelerform::buildSelectionPanel(QWidget* panel)
     PupilList->viewport()->installEventFilter(this);
     layout->addWidget(PupilList, 2);
     auto addPopup = [this](const char* text, void (TSchuelerform::*slot)()) {
-        auto* a = new QAction(q(text), PupilList);
+        auto* a = new QAction(pupilsQ(text), PupilList);
         connect(a, &QAction::triggered, this, slot);
         PupilList->addAction(a);
     };
@@ -295,10 +295,10 @@ void TSchuelerform::buildSelectionPanel(QWidget* panel)
 void TSchuelerform::buildImportPage()
 {
     ImportPage = new QWidget(MainPages);
-    MainPages->addTab(ImportPage, q("Sch\xFClerInnen importieren/ Sammell\xF6schungen"));
+    MainPages->addTab(ImportPage, pupilsQ("Sch\xFClerInnen importieren/ Sammell\xF6schungen"));
     auto* layout = new QHBoxLayout(ImportPage);
     auto* left = new QVBoxLayout;
-    auto* status = new QGroupBox(q("Vorhandene Sch\xFClerdaten"), ImportPage);
+    auto* status = new QGroupBox(pupilsQ("Vorhandene Sch\xFClerdaten"), ImportPage);
     auto* statusLayout = new QVBoxLayout(status);
     StatusMemo = new QPlainTextEdit(status);
     StatusMemo->setReadOnly(true);
@@ -314,7 +314,7 @@ void TSchuelerform::buildImportPage()
     QPushButton* del = button(grades, "Sch\xFClerInnen der ausgew\xE4hlten Jahrgangsstufen l\xF6schen", gradesLayout);
     QPushButton* clear = button(grades, "Sch. der ausgew\xE4hlten JGS aus Unt.einheiten entfernen", gradesLayout);
     ImportButton = button(grades, "Sch\xFClerInnen aus ASV-Notenexport importieren", gradesLayout);
-    auto* note = new QLabel(q("Importiert werden die Sch\xFClerInnen der gew\xE4hlten Jahrgangsstufen und ihre "
+    auto* note = new QLabel(pupilsQ("Importiert werden die Sch\xFClerInnen der gew\xE4hlten Jahrgangsstufen und ihre "
                               "Zuordnung zu den Unterrichtseinheiten; fr\xFChere Zuordnungen der Einheiten dieser "
                               "Jahrgangsstufen werden ersetzt."),
                             grades);
@@ -335,14 +335,14 @@ void TSchuelerform::buildImportPage()
 void TSchuelerform::buildEditPage()
 {
     EditPage = new QWidget(MainPages);
-    MainPages->addTab(EditPage, q("Sch\xFClerdaten bearbeiten"));
+    MainPages->addTab(EditPage, pupilsQ("Sch\xFClerdaten bearbeiten"));
     auto* outer = new QVBoxLayout(EditPage);
     EditPages = new QTabWidget(EditPage);
     outer->addWidget(EditPages);
 
     // "Schülerdaten/-pläne"
     auto* data = new QWidget(EditPages);
-    EditPages->addTab(data, q("Sch\xFClerdaten/-pl\xE4ne"));
+    EditPages->addTab(data, pupilsQ("Sch\xFClerdaten/-pl\xE4ne"));
     auto* dataLayout = new QHBoxLayout(data);
     PupilFrame = new QGroupBox(data);
     auto* form = new QGridLayout(PupilFrame);
@@ -355,7 +355,7 @@ void TSchuelerform::buildEditPage()
     GradeSpin = new QSpinBox(PupilFrame);
     GradeSpin->setRange(0, 254);
     SexChoice = new QComboBox(PupilFrame);
-    SexChoice->addItems({q("m\xE4nnlich"), QStringLiteral("weiblich")});
+    SexChoice->addItems({pupilsQ("m\xE4nnlich"), QStringLiteral("weiblich")});
     int row = 0;
     form->addWidget(new QLabel(QStringLiteral("Familiename"), PupilFrame), row, 0);
     form->addWidget(NameEdit, row++, 1, 1, 3);
@@ -370,11 +370,11 @@ void TSchuelerform::buildEditPage()
     form->addWidget(GradeSpin, row++, 1);
     form->addWidget(new QLabel(QStringLiteral("Geschlecht"), PupilFrame), row, 0);
     form->addWidget(SexChoice, row++, 1, 1, 2);
-    auto* newButton = new QPushButton(q("Neue(n) Sch\xFClerIn anlegen"), PupilFrame);
-    auto* storeButton = new QPushButton(q("Daten \xFC" "bernehmen"), PupilFrame);
+    auto* newButton = new QPushButton(pupilsQ("Neue(n) Sch\xFClerIn anlegen"), PupilFrame);
+    auto* storeButton = new QPushButton(pupilsQ("Daten \xFC" "bernehmen"), PupilFrame);
     form->addWidget(newButton, row, 0, 1, 2);
     form->addWidget(storeButton, row++, 2, 1, 2);
-    auto* printButton = new QPushButton(q("Sch\xFClerpl\xE4ne ausgeben"), PupilFrame);
+    auto* printButton = new QPushButton(pupilsQ("Sch\xFClerpl\xE4ne ausgeben"), PupilFrame);
     printButton->setObjectName(QStringLiteral("PrintPupilPlans"));
     OutputChoice = new QComboBox(PupilFrame);
     OutputChoice->addItems({QStringLiteral("Bildschirm"), QStringLiteral("Drucker"), QStringLiteral("Datei")});
@@ -399,7 +399,7 @@ void TSchuelerform::buildEditPage()
     arrows->addWidget(in);
     arrows->addStretch(1);
     auto* possibleBox = new QVBoxLayout;
-    possibleBox->addWidget(new QLabel(q("   weitere m\xF6gliche Unterrichte"), data));
+    possibleBox->addWidget(new QLabel(pupilsQ("   weitere m\xF6gliche Unterrichte"), data));
     possibleBox->addWidget(PossibleList);
     lists->addLayout(assignedBox);
     lists->addLayout(arrows);
@@ -446,7 +446,7 @@ void TSchuelerform::buildEditPage()
     auto* unitsLayout = new QHBoxLayout(unitsPage);
     auto* filters = new QVBoxLayout;
     auto filterField = [&](const char* caption, int kind) {
-        filters->addWidget(new QLabel(q(caption), unitsPage));
+        filters->addWidget(new QLabel(pupilsQ(caption), unitsPage));
         auto* field = new QLabel(unitsPage);
         field->setFrameShape(QFrame::StyledPanel);
         field->setWordWrap(true);
@@ -467,7 +467,7 @@ void TSchuelerform::buildEditPage()
     filters->addWidget(UnitList, 1);
     unitsLayout->addLayout(filters, 1);
     auto* right = new QVBoxLayout;
-    UnitPupilsFrame = new QGroupBox(q("Sch\xFClerInnen der Einheit"), unitsPage);
+    UnitPupilsFrame = new QGroupBox(pupilsQ("Sch\xFClerInnen der Einheit"), unitsPage);
     auto* framed = new QVBoxLayout(UnitPupilsFrame);
     UnitPupilList = new QListWidget(UnitPupilsFrame);
     UnitPupilList->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -475,7 +475,7 @@ void TSchuelerform::buildEditPage()
     right->addWidget(UnitPupilsFrame, 1);
     QPushButton* assign = button(unitsPage, "Markierte Sch\xFClerInnen den Einheiten zuordnen", right);
     QPushButton* detach = button(unitsPage, "Alle Sch\xFClerInnen aus markierten Einheiten entfernen", right);
-    auto* removeBox = new QGroupBox(q("Markierte Sch\xFClerInnen aus..."), unitsPage);
+    auto* removeBox = new QGroupBox(pupilsQ("Markierte Sch\xFClerInnen aus..."), unitsPage);
     auto* removeLayout = new QVBoxLayout(removeBox);
     RemoveFromUnitButton = button(removeBox, "entfernen", removeLayout);
     RemoveFromUnitButton->setEnabled(false);
@@ -489,9 +489,9 @@ void TSchuelerform::buildEditPage()
 
     // "Sammeländerungen"
     auto* bulk = new QWidget(EditPages);
-    EditPages->addTab(bulk, q("Sammel\xE4nderungen"));
+    EditPages->addTab(bulk, pupilsQ("Sammel\xE4nderungen"));
     auto* bulkLayout = new QVBoxLayout(bulk);
-    auto* marked = new QGroupBox(q("Markierte Sch\xFClerInnen"), bulk);
+    auto* marked = new QGroupBox(pupilsQ("Markierte Sch\xFClerInnen"), bulk);
     auto* markedLayout = new QVBoxLayout(marked);
     connect(button(marked, " ... allen Einheiten ihrer Klassen zuordnen", markedLayout), &QPushButton::clicked, this,
             &TSchuelerform::bulkAssignToClassUnits);
@@ -558,7 +558,7 @@ void TSchuelerform::buildTestsPage()
             &TSchuelerform::testSlotCollisions);
     connect(button(TestsPage, "Unterrichtseinheiten ohne Sch\xFClereintr\xE4ge", buttons), &QPushButton::clicked, this,
             &TSchuelerform::testUnitsWithoutPupils);
-    buttons->addWidget(new QLabel(q("Zu beachtende Klassen"), TestsPage));
+    buttons->addWidget(new QLabel(pupilsQ("Zu beachtende Klassen"), TestsPage));
     TestClassesLabel = new QLabel(TestsPage);
     TestClassesLabel->setFrameShape(QFrame::StyledPanel);
     TestClassesLabel->setWordWrap(true);
@@ -607,7 +607,7 @@ void TSchuelerform::buildMatrixPage()
     auto* layout = new QHBoxLayout(MatrixPage);
     auto* left = new QVBoxLayout;
     auto filterField = [&](const char* caption, int kind) {
-        left->addWidget(new QLabel(q(caption), MatrixPage));
+        left->addWidget(new QLabel(pupilsQ(caption), MatrixPage));
         auto* field = new QLabel(MatrixPage);
         field->setFrameShape(QFrame::StyledPanel);
         field->setWordWrap(true);
@@ -685,10 +685,10 @@ void TSchuelerform::relistPupils()
     const QSignalBlocker block(PupilList);
     PupilList->clear();
     for (std::size_t p : PupilsOfTags(*m_copy, tags)) {
-        auto* item = new QListWidgetItem(q(PupilListLine(*m_copy, p)), PupilList);
+        auto* item = new QListWidgetItem(pupilsQ(PupilListLine(*m_copy, p)), PupilList);
         item->setData(Qt::UserRole, static_cast<qulonglong>(p));
     }
-    StatusLabel->setText(q(std::to_string(m_copy->SchuelerZahl) + "  Sch\xFCler"));
+    StatusLabel->setText(pupilsQ(std::to_string(m_copy->SchuelerZahl) + "  Sch\xFCler"));
 }
 
 void TSchuelerform::listPupilsWithoutClass()
@@ -703,7 +703,7 @@ void TSchuelerform::listPupilsWithoutClass()
     const QSignalBlocker block(PupilList);
     PupilList->clear();
     for (std::size_t p : PupilsOfTags(*m_copy, {kTagNoClass})) {
-        auto* item = new QListWidgetItem(q(PupilListLine(*m_copy, p)), PupilList);
+        auto* item = new QListWidgetItem(pupilsQ(PupilListLine(*m_copy, p)), PupilList);
         item->setData(Qt::UserRole, static_cast<qulonglong>(p));
     }
 }
@@ -716,10 +716,10 @@ void TSchuelerform::choosePupil(std::size_t pupil)
         return;
     m_pupil = pupil;
     const PupilFields f = ReadPupilFields(*m_copy, pupil);
-    PupilFrame->setTitle(q(FormatPupilName(*m_copy, pupil, 3)));
-    NameEdit->setText(q(f.name));
-    FirstNameEdit->setText(q(f.firstNames));
-    ClassEdit->setText(q(f.klasse));
+    PupilFrame->setTitle(pupilsQ(FormatPupilName(*m_copy, pupil, 3)));
+    NameEdit->setText(pupilsQ(f.name));
+    FirstNameEdit->setText(pupilsQ(f.firstNames));
+    ClassEdit->setText(pupilsQ(f.klasse));
     K11->setChecked(f.k11);
     K12->setChecked(f.k12);
     K13->setChecked(f.k13);
@@ -757,7 +757,7 @@ void TSchuelerform::showPupilPlan()
                 continue;
             const TEinheit& e = *p.unit(u);
             PupilPlan->setItem(h - 1, d - 1,
-                               new QTableWidgetItem(q(GetUnitSubjectPrintName(p, u) + " " +
+                               new QTableWidgetItem(pupilsQ(GetUnitSubjectPrintName(p, u) + " " +
                                                       GetEntityShortName(p, EntityKind::Teachers, e.Lehrer))));
         }
     PupilPlan->show();
@@ -778,7 +778,7 @@ void TSchuelerform::newPupil()
     for (QCheckBox* b : {K11, K12, K13})
         b->setChecked(false);
     GradeSpin->setValue(0);
-    PupilFrame->setTitle(q("Neuer Sch\xFCler"));
+    PupilFrame->setTitle(pupilsQ("Neuer Sch\xFCler"));
     AssignedList->clear();
     PossibleList->clear();
     PupilPlan->hide();
@@ -876,7 +876,7 @@ void TSchuelerform::printPupilPlans(int output)
     choose.setNameFilter(QStringLiteral("Druckformat (*.ft)"));
     choose.setDirectory(QString::fromStdString(folder.string()));
     if (!CurrentLayoutFileName.empty())
-        choose.selectFile(q(CurrentLayoutFileName));
+        choose.selectFile(pupilsQ(CurrentLayoutFileName));
     if (platform::dialogs().modal({kPupilLayoutDialogName, &choose, [&choose] { return choose.exec(); }}) !=
             QDialog::Accepted ||
         choose.selectedFiles().isEmpty())
@@ -954,9 +954,9 @@ void TSchuelerform::updateFilterFields()
         {UnitClassesField, &m_classes},   {UnitTeachersField, &m_teachers},   {UnitSubjectsField, &m_subjects},
         {MatrixClassesField, &m_classes}, {MatrixTeachersField, &m_teachers}, {MatrixSubjectsField, &m_subjects}};
     for (const auto& [field, set] : fields)
-        field->setText(q(DescribeSelectionSet(*m_copy, static_cast<TKLRArt>(field->property("filterKind").toInt()), *set)));
-    GradesLabel->setText(q(DescribeSelectionSet(*m_copy, EntityKind::Numbers, m_grades)));
-    TestClassesLabel->setText(q(DescribeSelectionSet(*m_copy, EntityKind::Classes, m_testClasses)));
+        field->setText(pupilsQ(DescribeSelectionSet(*m_copy, static_cast<TKLRArt>(field->property("filterKind").toInt()), *set)));
+    GradesLabel->setText(pupilsQ(DescribeSelectionSet(*m_copy, EntityKind::Numbers, m_grades)));
+    TestClassesLabel->setText(pupilsQ(DescribeSelectionSet(*m_copy, EntityKind::Classes, m_testClasses)));
 }
 
 void TSchuelerform::editFilter(int kind)
@@ -1004,7 +1004,7 @@ void TSchuelerform::showUnitPupils()
 {
     if (!m_copy || m_unit == 0) {
         UnitPupilList->clear();
-        UnitPupilsFrame->setTitle(q("Sch\xFClerInnen der Einheit"));
+        UnitPupilsFrame->setTitle(pupilsQ("Sch\xFClerInnen der Einheit"));
         RemoveFromUnitButton->setText(QStringLiteral("entfernen"));
         RemoveFromUnitButton->setEnabled(false);
         return;
@@ -1012,8 +1012,8 @@ void TSchuelerform::showUnitPupils()
     const std::vector<std::size_t> pupils = PupilsOfUnit(*m_copy, m_unit);
     fillPupils(UnitPupilList, *m_copy, pupils, 1);
     const std::string unitText = FormatUnitText(*m_copy, static_cast<int>(m_unit));
-    UnitPupilsFrame->setTitle(q(std::to_string(pupils.size()) + " Sch\xFClerInnen in " + unitText));
-    RemoveFromUnitButton->setText(q(unitText + " entfernen"));
+    UnitPupilsFrame->setTitle(pupilsQ(std::to_string(pupils.size()) + " Sch\xFClerInnen in " + unitText));
+    RemoveFromUnitButton->setText(pupilsQ(unitText + " entfernen"));
     RemoveFromUnitButton->setEnabled(true);
 }
 
@@ -1147,7 +1147,7 @@ void TSchuelerform::refreshImportStatus()
     std::string text;
     for (const std::string& line : ImportStatusLines(*m_copy))
         text += line + "\n";
-    StatusMemo->setPlainText(q(text));
+    StatusMemo->setPlainText(pupilsQ(text));
     DetailsButton->setEnabled(m_copy->SchuelerZahl > 0);
     updateFilterFields();
 }
@@ -1158,7 +1158,7 @@ void TSchuelerform::showDetails()
         return;
     DetailsList->clear();
     for (const std::string& line : PupilDetailLines(*m_copy))
-        DetailsList->addItem(q(line));
+        DetailsList->addItem(pupilsQ(line));
     DetailsList->show();
 }
 
@@ -1216,7 +1216,7 @@ void TSchuelerform::showMemo(const std::vector<std::string>& lines)
     std::string text;
     for (const std::string& line : lines)
         text += line + "\n";
-    ErrorMemo->setPlainText(q(text));
+    ErrorMemo->setPlainText(pupilsQ(text));
 }
 
 void TSchuelerform::testCouplingCollisions()
@@ -1256,14 +1256,14 @@ void TSchuelerform::testPupilsWithoutUnits()
     WithoutUnitsList->clear();
     for (std::size_t p : pupils) {
         lines.push_back(FormatPupilName(*m_copy, p, 1));
-        auto* item = new QListWidgetItem(q(lines.back()), WithoutUnitsList);
+        auto* item = new QListWidgetItem(pupilsQ(lines.back()), WithoutUnitsList);
         item->setData(Qt::UserRole, static_cast<qulonglong>(p));
         item->setCheckState(Qt::Unchecked);
     }
     if (lines.empty())
         lines.emplace_back("Kein Eintrag");
     showMemo(lines);
-    WithoutUnitsBox->setTitle(q(std::to_string(pupils.size()) + " Sch\xFClerInnen ohne Unterricht"));
+    WithoutUnitsBox->setTitle(pupilsQ(std::to_string(pupils.size()) + " Sch\xFClerInnen ohne Unterricht"));
     WithoutUnitsBox->show();
 }
 
@@ -1306,7 +1306,7 @@ void TSchuelerform::updateMatrix()
     MatrixGrid->setColumnCount(static_cast<int>(cells.size()));
     for (std::size_t r = 0; r < cells.size(); ++r)
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(q(cells[r][c]));
+            auto* item = new QTableWidgetItem(pupilsQ(cells[r][c]));
             if (r >= 3 && r == c && r - 3 < units.size())
                 item->setBackground(QColor(255, 255, 0));
             // Cell (0, p) and (p, 0) carry the unit number.
@@ -1351,7 +1351,7 @@ void TSchuelerform::showCoupling(std::size_t coupling)
     if (!m_copy)
         return;
     m_coupling = coupling;
-    CouplingFrame->setTitle(q(CouplingCaption(*m_copy, coupling)));
+    CouplingFrame->setTitle(pupilsQ(CouplingCaption(*m_copy, coupling)));
     buildGroupGrid();
     CouplingUnitList->clear();
     for (std::size_t u : m_groups.ringUnits) {
@@ -1359,7 +1359,7 @@ void TSchuelerform::showCoupling(std::size_t coupling)
         std::string line = GetEntityShortName(*m_copy, EntityKind::Teachers, e.Lehrer) + " " +
                            GetEntityShortName(*m_copy, EntityKind::Classes, e.Klasse) + " " +
                            GetEntityName(*m_copy, e.Fach, EntityKind::Subjects);
-        CouplingUnitList->addItem(q(line.substr(0, 19)));
+        CouplingUnitList->addItem(pupilsQ(line.substr(0, 19)));
     }
 }
 
@@ -1385,12 +1385,12 @@ void TSchuelerform::buildGroupGrid()
         GroupGrid->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
     for (std::size_t c = 0; c < m_groups.groups.size(); ++c) {
         const CouplingGroup& g = m_groups.groups[c];
-        auto* head = new QTableWidgetItem(q(FormatUnitText(*m_copy, static_cast<int>(g.unit))));
+        auto* head = new QTableWidgetItem(pupilsQ(FormatUnitText(*m_copy, static_cast<int>(g.unit))));
         head->setData(Qt::UserRole, static_cast<qulonglong>(g.pupils.size()));
         GroupGrid->setHorizontalHeaderItem(static_cast<int>(c) + 1, head);
         GroupGrid->setColumnWidth(static_cast<int>(c) + 1, width);
         for (std::size_t r = 0; r < g.pupils.size(); ++r) {
-            auto* item = new QTableWidgetItem(q(FormatPupilName(*m_copy, g.pupils[r], 3)));
+            auto* item = new QTableWidgetItem(pupilsQ(FormatPupilName(*m_copy, g.pupils[r], 3)));
             item->setData(Qt::UserRole, static_cast<qulonglong>(g.pupils[r]));
             GroupGrid->setItem(static_cast<int>(r), static_cast<int>(c) + 1, item);
         }
@@ -1518,7 +1518,7 @@ bool TSchuelerform::eventFilter(QObject* watched, QEvent* event)
                 m_dragColumn = source;
                 auto* drag = new QDrag(this);
                 auto* mime = new QMimeData;
-                mime->setData(QString::fromLatin1(kDragFormat), QByteArray::number(source));
+                mime->setData(QString::fromLatin1(kPupilsDragFormat), QByteArray::number(source));
                 drag->setMimeData(mime);
                 drag->exec(Qt::MoveAction);
                 m_dragColumn = -2;
@@ -1528,7 +1528,7 @@ bool TSchuelerform::eventFilter(QObject* watched, QEvent* event)
     }
     if (type == QEvent::DragEnter || type == QEvent::DragMove) {
         auto* de = static_cast<QDropEvent*>(event);
-        bool accept = de->mimeData()->hasFormat(QString::fromLatin1(kDragFormat));
+        bool accept = de->mimeData()->hasFormat(QString::fromLatin1(kPupilsDragFormat));
         if (watched == UnitList->viewport())
             accept = accept && m_dragColumn == -3 && !m_dragged.empty();
         else if (watched == GroupGrid->viewport())
@@ -1582,9 +1582,9 @@ void TSchuelerform::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile) {
-            SaveFormPlacement(*MainIniFile, *this, kSection);
-            MainIniFile->WriteInteger(kSection, "LB1_W", MatrixPupilList->width());
-            MainIniFile->WriteInteger(kSection, "GB5_W", MatrixUnitList->width());
+            SaveFormPlacement(*MainIniFile, *this, kPupilsSection);
+            MainIniFile->WriteInteger(kPupilsSection, "LB1_W", MatrixPupilList->width());
+            MainIniFile->WriteInteger(kPupilsSection, "GB5_W", MatrixUnitList->width());
         }
     }
     FormWindow::done(result);

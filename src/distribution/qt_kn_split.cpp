@@ -46,10 +46,10 @@ namespace korva {
 namespace {
 
 // The window keeps its place and size in a section of its own.
-constexpr const char* kSection = "Kopplungsassistent";
+constexpr const char* kCouplingAssistantSection = "Kopplungsassistent";
 
-QString q(const std::string& text) { return platform::toQString(text); }
-std::string s(const QString& text) { return platform::fromQString(text); }
+QString assistantQ(const std::string& text) { return platform::toQString(text); }
+std::string assistantS(const QString& text) { return platform::fromQString(text); }
 
 // The group colours as the plan files' colour values ($00BBGGRR).
 constexpr std::uint32_t kGroupColours[kMaxSplitGroups + 1] = {0,        0x0000FF, 0x808000, 0x00FF00, 0xF0CAA6,
@@ -99,7 +99,7 @@ TVSplitForm::TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std:
     auto* buttons = new QHBoxLayout;
     OkButton = new QPushButton(QStringLiteral("OK"), this);
     OkButton->setObjectName(QStringLiteral("OkButton"));
-    CancelButton = new QPushButton(q("Abbrechen : Alle \xC4nderungen r\xFC" "ckg\xE4ngig machen"), this);
+    CancelButton = new QPushButton(assistantQ("Abbrechen : Alle \xC4nderungen r\xFC" "ckg\xE4ngig machen"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     buttons->addStretch();
     buttons->addWidget(OkButton);
@@ -112,7 +112,7 @@ TVSplitForm::TVSplitForm(QWidget* owner, tdaten2& plan, AssistantMode mode, std:
     });
     buildMenus(bar);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kCouplingAssistantSection);
     if (m_logic.hasCopy())
         showMode();
 }
@@ -127,33 +127,33 @@ TVSplitForm::~TVSplitForm()
 
 void TVSplitForm::buildMenus(QMenuBar* bar)
 {
-    QMenu* close = bar->addMenu(q("Schlie\xDF" "en"));
-    connect(close->addAction(q("\xC4nderungen \xFC" "bernehmen")), &QAction::triggered, this, [this] { takeOver(false); });
+    QMenu* close = bar->addMenu(assistantQ("Schlie\xDF" "en"));
+    connect(close->addAction(assistantQ("\xC4nderungen \xFC" "bernehmen")), &QAction::triggered, this, [this] { takeOver(false); });
     connect(close->addAction(QStringLiteral("Beenden ohne Übernahme der Änderungen")), &QAction::triggered, this,
             [this] {
                 if (confirmDiscard())
                     reject();
             });
-    QMenu* function = FunctionMenu = bar->addMenu(q("Funktion ausw\xE4hlen"));
+    QMenu* function = FunctionMenu = bar->addMenu(assistantQ("Funktion ausw\xE4hlen"));
     connect(function->addAction(QStringLiteral("Neue Kopplung erstellen")), &QAction::triggered, this,
             [this] { switchFunction(AssistantMode::NewCoupling); });
     connect(function->addAction(QStringLiteral("Kopplung bearbeiten")), &QAction::triggered, this,
             [this] { switchFunction(AssistantMode::EditCoupling); });
     connect(function->addAction(QStringLiteral("Einheit oder Kopplung splitten")), &QAction::triggered, this,
             [this] { switchFunction(AssistantMode::Split); });
-    DissolveAction = function->addAction(q("Kopplung vollst\xE4ndig zerlegen"));
+    DissolveAction = function->addAction(assistantQ("Kopplung vollst\xE4ndig zerlegen"));
     connect(DissolveAction, &QAction::triggered, this, [this] {
         m_logic.dissolveCoupling();
         showMode();
     });
-    connect(function->addAction(q("Alles r\xFC" "ckg\xE4ngig machen")), &QAction::triggered, this, [this] {
+    connect(function->addAction(assistantQ("Alles r\xFC" "ckg\xE4ngig machen")), &QAction::triggered, this, [this] {
         if (!m_logic.resetWorkingCopy()) {
             reject();
             return;
         }
         showMode();
     });
-    QMenu* base = bar->addMenu(q("Grunddaten erg\xE4nzen"));
+    QMenu* base = bar->addMenu(assistantQ("Grunddaten erg\xE4nzen"));
     connect(base->addAction(QStringLiteral("Neue Klasse")), &QAction::triggered, this, [this] { chooseBaseDataKind(1); });
     connect(base->addAction(QStringLiteral("Neue Lehrkraft")), &QAction::triggered, this, [this] { chooseBaseDataKind(2); });
     connect(base->addAction(QStringLiteral("Neues Fach")), &QAction::triggered, this, [this] { chooseBaseDataKind(4); });
@@ -165,10 +165,10 @@ void TVSplitForm::buildMenus(QMenuBar* bar)
         showMode();
     });
     // The plans of the working copy, so that the user sees the coupling before taking it over.
-    PlansMenu = bar->addMenu(q("Pl\xE4ne anzeigen"));
+    PlansMenu = bar->addMenu(assistantQ("Pl\xE4ne anzeigen"));
     PlanTableAction = PlansMenu->addAction(QStringLiteral(".. als Tabelle"));
     connect(PlanTableAction, &QAction::triggered, this, [this] { showPlanTable(); });
-    ExtraPlansAction = PlansMenu->addAction(q("... als Zusatzpl\xE4ne"));
+    ExtraPlansAction = PlansMenu->addAction(assistantQ("... als Zusatzpl\xE4ne"));
     connect(ExtraPlansAction, &QAction::triggered, this, [this] { showExtraPlans(); });
     connect(bar->addAction(QStringLiteral("Hilfe")), &QAction::triggered, this, [this] { showHelp(); });
 }
@@ -197,7 +197,7 @@ void TVSplitForm::buildCouplingPage(QWidget* page)
     auto* middle = new QHBoxLayout;
     Grid = new QTableWidget(page);
     Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setToolTip(q("Farblegende:\nrot =neu anzulegende Einheit\ngr\xFCn = existierende Kopplung\nschwarz = existierende Einheit"));
+    Grid->setToolTip(assistantQ("Farblegende:\nrot =neu anzulegende Einheit\ngr\xFCn = existierende Kopplung\nschwarz = existierende Einheit"));
     Grid->horizontalHeader()->setMinimumSectionSize(1);
     Grid->verticalHeader()->setMinimumSectionSize(1);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -221,7 +221,7 @@ void TVSplitForm::buildCouplingPage(QWidget* page)
     SubjectList->setUniformItemSizes(true);
     SubjectList->installEventFilter(this);
     side->addWidget(SubjectList, 1);
-    DisplayButton = new QPushButton(q("Sch\xFClerzahl"), page);
+    DisplayButton = new QPushButton(assistantQ("Sch\xFClerzahl"), page);
     DisplayButton->setObjectName(QStringLiteral("DisplayButton"));
     side->addWidget(DisplayButton);
     side->addWidget(new QLabel(QStringLiteral("Stundenzahl"), page));
@@ -360,7 +360,7 @@ void TVSplitForm::buildBaseDataPage(QWidget* page)
     layout->addWidget(BaseDataButton);
     layout->addStretch();
     connect(BaseDataButton, &QPushButton::clicked, this, [this] {
-        if (m_baseKind != 0 && m_logic.addBaseData(m_baseKind, s(BaseDataInput->text()))) {
+        if (m_baseKind != 0 && m_logic.addBaseData(m_baseKind, assistantS(BaseDataInput->text()))) {
             m_currentSubject = 0;
             fillSubjects();
         }
@@ -385,7 +385,7 @@ void TVSplitForm::showMode()
         while (TeacherTabs->count() > 0)
             TeacherTabs->removeTab(0);
         for (std::size_t t = 1; t <= m_logic.splitTabs(); ++t)
-            TeacherTabs->addTab(q(name(m_logic.work(), EntityKind::Teachers, m_logic.tabTeacher(t))));
+            TeacherTabs->addTab(assistantQ(name(m_logic.work(), EntityKind::Teachers, m_logic.tabTeacher(t))));
         m_filling = false;
         fillGroupTable();
         fillWeekGrid();
@@ -396,11 +396,11 @@ void TVSplitForm::showMode()
     if (mode == AssistantMode::NewCoupling)
         PageCaption->setText(QStringLiteral("Neue Kopplung erstellen"));
     else if (startUnit && startUnit->Kopplung != 0)
-        PageCaption->setText(q("Kopplung " + GetCouplingName(m_logic.work(), startUnit->Kopplung) + " bearbeiten"));
+        PageCaption->setText(assistantQ("Kopplung " + GetCouplingName(m_logic.work(), startUnit->Kopplung) + " bearbeiten"));
     else
         PageCaption->setText(QStringLiteral("Kopplung bearbeiten"));
     CreateButton->setText(mode == AssistantMode::NewCoupling ? QStringLiteral("Kopplung erstellen")
-                                                             : q("\xC4nderungen \xFC" "bernehmen"));
+                                                             : assistantQ("\xC4nderungen \xFC" "bernehmen"));
     m_pupilDisplay = false;
     fillSubjects();
     fillGrid();
@@ -411,7 +411,7 @@ void TVSplitForm::fillSubjects()
     SubjectList->clear();
     const tdaten2& p = m_logic.work();
     for (std::size_t n = 1; n <= p.FaecherZahl; ++n) {
-        auto* item = new QListWidgetItem(q(name(p, EntityKind::Subjects, n)), SubjectList);
+        auto* item = new QListWidgetItem(assistantQ(name(p, EntityKind::Subjects, n)), SubjectList);
         item->setData(Qt::UserRole, static_cast<unsigned>(n));
     }
     SubjectList->setEnabled(!m_pupilDisplay);
@@ -421,8 +421,8 @@ void TVSplitForm::fillGrid()
 {
     const tdaten2& p = m_logic.work();
     m_filling = true;
-    ClassField->setText(q(DescribeSelectionSet(p, EntityKind::Classes, m_logic.classSelection())));
-    TeacherField->setText(q(DescribeSelectionSet(p, EntityKind::Teachers, m_logic.teacherSelection())));
+    ClassField->setText(assistantQ(DescribeSelectionSet(p, EntityKind::Classes, m_logic.classSelection())));
+    TeacherField->setText(assistantQ(DescribeSelectionSet(p, EntityKind::Teachers, m_logic.teacherSelection())));
     RebuildButton->setEnabled(CountSetMembers(m_logic.classSelection(), 1, kMaxEinheiten) > 0 &&
                               CountSetMembers(m_logic.teacherSelection(), 1, kMaxEinheiten) > 0);
     const int rows = static_cast<int>(m_logic.rows()), columns = static_cast<int>(m_logic.columns());
@@ -431,10 +431,10 @@ void TVSplitForm::fillGrid()
     Grid->setColumnCount(m_logic.gridShown() ? columns : 0);
     QStringList rowNames, columnNames;
     for (int k = 1; k <= rows; ++k)
-        rowNames << q(name(p, EntityKind::Classes, m_logic.rowClass(static_cast<std::size_t>(k))));
+        rowNames << assistantQ(name(p, EntityKind::Classes, m_logic.rowClass(static_cast<std::size_t>(k))));
     rowNames << QStringLiteral("gSz");
     for (int t = 1; t <= columns; ++t)
-        columnNames << q(name(p, EntityKind::Teachers, m_logic.columnTeacher(static_cast<std::size_t>(t))));
+        columnNames << assistantQ(name(p, EntityKind::Teachers, m_logic.columnTeacher(static_cast<std::size_t>(t))));
     Grid->setVerticalHeaderLabels(rowNames);
     Grid->setHorizontalHeaderLabels(columnNames);
     for (int t = 1; t <= columns && m_logic.gridShown(); ++t) {
@@ -446,7 +446,7 @@ void TVSplitForm::fillGrid()
             if (m_pupilDisplay)
                 text = subject != 0 && m_logic.cellPupils(ti, ki) > 0 ? QString::number(m_logic.cellPupils(ti, ki)) : QString();
             else if (subject != 0)
-                text = q(name(p, EntityKind::Subjects, subject));
+                text = assistantQ(name(p, EntityKind::Subjects, subject));
             auto* item = new QTableWidgetItem(text);
             switch (m_logic.cellKind(ti, ki)) {
             case GridCellKind::Missing: item->setForeground(Qt::red); break;
@@ -465,7 +465,7 @@ void TVSplitForm::fillGrid()
     }
     m_filling = true;
     HoursSpin->setValue(std::clamp(std::atoi(m_logic.hoursText().c_str()), 1, 20));
-    DisplayButton->setText(m_pupilDisplay ? QStringLiteral("Fachanzeige") : q("Sch\xFClerzahl"));
+    DisplayButton->setText(m_pupilDisplay ? QStringLiteral("Fachanzeige") : assistantQ("Sch\xFClerzahl"));
     SubjectList->setEnabled(!m_pupilDisplay);
     EditedLabel->setVisible(m_logic.edited());
     CreateButton->setEnabled(m_logic.edited());
@@ -494,7 +494,7 @@ void TVSplitForm::layOutGrid()
 void TVSplitForm::placeCorner()
 {
     const tdaten2& p = m_logic.work();
-    CornerCell->setText(m_currentSubject != 0 ? q(name(p, EntityKind::Subjects, m_currentSubject)) : QString());
+    CornerCell->setText(m_currentSubject != 0 ? assistantQ(name(p, EntityKind::Subjects, m_currentSubject)) : QString());
     QPalette palette = CornerCell->palette();
     palette.setColor(QPalette::Window, m_currentSubject != 0 ? QColor(Qt::green) : Grid->palette().color(QPalette::Button));
     CornerCell->setPalette(palette);
@@ -550,7 +550,7 @@ void TVSplitForm::gridCellChanged(int row, int column)
     if (m_filling)
         return;
     const std::size_t t = static_cast<std::size_t>(column) + 1, k = static_cast<std::size_t>(row) + 1;
-    const std::string text = s(Grid->item(row, column)->text());
+    const std::string text = assistantS(Grid->item(row, column)->text());
     if (k > m_logic.rows())
         m_logic.takeTeacherTotalText(t, text);
     else if (m_pupilDisplay)
@@ -600,9 +600,9 @@ void TVSplitForm::fillGroupTable()
         auto* number = fixed(QString::number(g));
         number->setBackground(groupColour(g));
         GroupTable->setItem(row, 0, number);
-        GroupTable->setItem(row, 1, fixed(q(FormatUnitClasses(p, static_cast<int>(m_logic.shownUnit())))));
-        GroupTable->setItem(row, 2, fixed(q(name(p, EntityKind::Teachers, m_logic.tabTeacher(tab)))));
-        auto* subject = new QTableWidgetItem(q(m_logic.groupSubject(tab, g)));
+        GroupTable->setItem(row, 1, fixed(assistantQ(FormatUnitClasses(p, static_cast<int>(m_logic.shownUnit())))));
+        GroupTable->setItem(row, 2, fixed(assistantQ(name(p, EntityKind::Teachers, m_logic.tabTeacher(tab)))));
+        auto* subject = new QTableWidgetItem(assistantQ(m_logic.groupSubject(tab, g)));
         if (g == 1)
             subject->setFlags(Qt::ItemIsEnabled); // the subjects of the unit being split stay
         GroupTable->setItem(row, 3, subject);
@@ -620,7 +620,7 @@ void TVSplitForm::groupCellChanged(int row, int column)
     if (m_filling)
         return;
     const std::size_t g = static_cast<std::size_t>(row) + 1;
-    const std::string text = s(GroupTable->item(row, column)->text());
+    const std::string text = assistantS(GroupTable->item(row, column)->text());
     if (column == 3) {
         m_logic.setGroupSubject(m_logic.shownTab(), g, text);
     } else if (column == 4) {
@@ -650,9 +650,9 @@ void TVSplitForm::fillWeekGrid()
             if (g == 0)
                 continue;
             const std::uint16_t coupling = p.unit(unit)->Kopplung;
-            QString text = coupling != 0 ? q(GetCouplingName(p, coupling))
+            QString text = coupling != 0 ? assistantQ(GetCouplingName(p, coupling))
                            : !m_logic.groupSubject(m_logic.shownTab(), g).empty()
-                               ? q(m_logic.groupSubject(m_logic.shownTab(), g))
+                               ? assistantQ(m_logic.groupSubject(m_logic.shownTab(), g))
                                : QString::number(g);
             auto* item = new QTableWidgetItem(text);
             item->setBackground(groupColour(g));
@@ -660,7 +660,7 @@ void TVSplitForm::fillWeekGrid()
             WeekGrid->setItem(h - 1, d - 1, item);
         }
     }
-    PlacedNote->setText(q("Die Einheit " + FormatUnitText(p, static_cast<int>(unit)) + " ist bisher " +
+    PlacedNote->setText(assistantQ("Die Einheit " + FormatUnitText(p, static_cast<int>(unit)) + " ist bisher " +
                           std::to_string(p.unit(unit)->Verplant) + " - mal verplant"));
 }
 
@@ -678,11 +678,11 @@ void TVSplitForm::weekGridMenu(const QPoint& at)
         return;
     const std::size_t slot = item->data(Qt::UserRole).toUInt();
     QMenu menu(this);
-    QAction* del = menu.addAction(q("Stunde l\xF6schen"));
+    QAction* del = menu.addAction(assistantQ("Stunde l\xF6schen"));
     menu.addSeparator();
     std::vector<QAction*> groups;
     for (std::size_t g = 1; g <= m_logic.groupCount(); ++g)
-        groups.push_back(menu.addAction(q("F\xFCr Gruppe " + std::to_string(g) + " " +
+        groups.push_back(menu.addAction(assistantQ("F\xFCr Gruppe " + std::to_string(g) + " " +
                                           m_logic.groupSubject(m_logic.shownTab(), g) + " verplanen")));
     QAction* chosen = menu.exec(WeekGrid->viewport()->mapToGlobal(at));
     if (chosen == del) {
@@ -739,7 +739,7 @@ void TVSplitForm::chooseBaseDataKind(int kind)
     BaseDataCaption->setText(QString::fromLatin1(caption));
     BaseDataInput->clear();
     Pages->setCurrentIndex(2);
-    PageCaption->setText(q("Grunddaten erg\xE4nzen"));
+    PageCaption->setText(assistantQ("Grunddaten erg\xE4nzen"));
     BaseDataInput->setFocus();
 }
 
@@ -816,7 +816,7 @@ void TVSplitForm::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kCouplingAssistantSection);
     }
     FormWindow::done(result);
 }

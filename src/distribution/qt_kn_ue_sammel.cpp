@@ -36,16 +36,16 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Sammelaenderung";
-constexpr const char* kManualPage = "k_uvt_sammelaenderung.html";
+constexpr const char* kBulkChangesSection = "Sammelaenderung";
+constexpr const char* kBulkChangesManualPage = "k_uvt_sammelaenderung.html";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString bulkChangesQ(const std::string& text) { return platform::toQString(text); }
 
 const char* const kApplyCaptions[] = {"", "Doppelstundeneigenschaften \xFC" "bertragen", "Zeiteinstellungen \xFC" "bertragen",
                                       "Raumvorgaben \xFC" "bertragen", "Gewichtung der Folgetage \xFC" "bertragen",
                                       "Feste Sch\xFClerzahl \xFC" "bertragen"};
 
-QSpinBox* spin(QWidget* parent, int low, int high, int value)
+QSpinBox* bulkChangesSpin(QWidget* parent, int low, int high, int value)
 {
     auto* s = new QSpinBox(parent);
     s->setRange(low, high);
@@ -65,13 +65,13 @@ QComboBox* yesNo(QWidget* parent)
 Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner), m_logic(plan)
 {
     setObjectName(QString::fromLatin1(kBulkChangesWindowName));
-    setWindowTitle(q("Sammel\xE4nderungen"));
+    setWindowTitle(bulkChangesQ("Sammel\xE4nderungen"));
     auto* layout = new QVBoxLayout(this);
     auto* columns = new QHBoxLayout;
-    auto* unitsBox = new QGroupBox(q("Einheiten ausw\xE4hlen"), this);
+    auto* unitsBox = new QGroupBox(bulkChangesQ("Einheiten ausw\xE4hlen"), this);
     m_unitsBox = unitsBox;
     auto* ul = new QVBoxLayout(unitsBox);
-    ChooseButton = new QPushButton(q("Einheiten ausw\xE4hlen"), unitsBox);
+    ChooseButton = new QPushButton(bulkChangesQ("Einheiten ausw\xE4hlen"), unitsBox);
     UnitList = new QListWidget(unitsBox);
     UnitList->setObjectName(QStringLiteral("UnitList"));
     ul->addWidget(ChooseButton);
@@ -85,7 +85,7 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     int id = 0;
     for (const char* caption : {"Doppelstundeneigenschaften", "Zeitvorgaben", "Feste Raumvorgaben", "Gewicht von Folgetagen",
                                 "Sch\xFClerzahlen"}) {
-        auto* r = new QRadioButton(q(caption), kindBox);
+        auto* r = new QRadioButton(bulkChangesQ(caption), kindBox);
         Kinds->addButton(r, ++id);
         kl->addWidget(r);
     }
@@ -99,19 +99,19 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     DoubleOptions->setObjectName(QStringLiteral("DoppelOptionen"));
     for (const char* caption : {"Blockgr\xF6\xDF" "e", "Minimale/maximale Doppelstundenzahl", "Maximale Stundenzahl pro Tag",
                                 "Getrennte Doppelstunden", "Pause zwischen Doppelstunden"}) {
-        auto* item = new QListWidgetItem(q(caption), DoubleOptions);
+        auto* item = new QListWidgetItem(bulkChangesQ(caption), DoubleOptions);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
     dl->addWidget(DoubleOptions);
     auto* fields = new QFormLayout;
-    BlockSizeSpin = spin(doubles, 1, 16, 1);
-    MinDoubleSpin = spin(doubles, 0, 50, 0);
-    MaxDoubleSpin = spin(doubles, 0, 50, 0);
-    MaxPerDaySpin = spin(doubles, 1, 24, 2);
+    BlockSizeSpin = bulkChangesSpin(doubles, 1, 16, 1);
+    MinDoubleSpin = bulkChangesSpin(doubles, 0, 50, 0);
+    MaxDoubleSpin = bulkChangesSpin(doubles, 0, 50, 0);
+    MaxPerDaySpin = bulkChangesSpin(doubles, 1, 24, 2);
     SeparatedChoice = yesNo(doubles);
     BreakChoice = yesNo(doubles);
-    fields->addRow(q("Blockgr\xF6\xDF" "e"), BlockSizeSpin);
+    fields->addRow(bulkChangesQ("Blockgr\xF6\xDF" "e"), BlockSizeSpin);
     fields->addRow(QStringLiteral("Mindestzahl an Doppelstunden"), MinDoubleSpin);
     fields->addRow(QStringLiteral("Maximale Zahl an Doppelstunden"), MaxDoubleSpin);
     fields->addRow(QStringLiteral("Maximale Stundenzahl pro Tag"), MaxPerDaySpin);
@@ -152,9 +152,9 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
 
     auto* pupils = new QWidget(Pages);
     auto* pl = new QFormLayout(pupils);
-    PupilSpin = spin(pupils, 1, 255, 30);
-    pl->addRow(q("Neue Sch\xFClerzahl"), PupilSpin);
-    PupilsFromEntriesButton = new QPushButton(q("Sch\xFClerzahlen aus Sch\xFClereintr\xE4gen bestimmen"), pupils);
+    PupilSpin = bulkChangesSpin(pupils, 1, 255, 30);
+    pl->addRow(bulkChangesQ("Neue Sch\xFClerzahl"), PupilSpin);
+    PupilsFromEntriesButton = new QPushButton(bulkChangesQ("Sch\xFClerzahlen aus Sch\xFClereintr\xE4gen bestimmen"), pupils);
     pl->addRow(PupilsFromEntriesButton);
     Pages->addWidget(pupils);
     right->addWidget(Pages, 1);
@@ -166,8 +166,8 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
     layout->addLayout(columns, 1);
 
     auto* bottom = new QHBoxLayout;
-    TakeOverButton = new QPushButton(q("\xC4nderungen \xFC" "bernehmen"), this);
-    CancelButton = new QPushButton(q("Abbrechen ohne \xDC" "bernahme"), this);
+    TakeOverButton = new QPushButton(bulkChangesQ("\xC4nderungen \xFC" "bernehmen"), this);
+    CancelButton = new QPushButton(bulkChangesQ("Abbrechen ohne \xDC" "bernahme"), this);
     HelpButton = new QPushButton(QStringLiteral("&Hilfe"), this);
     bottom->addStretch(1);
     for (QPushButton* b : {TakeOverButton, CancelButton, HelpButton}) {
@@ -192,14 +192,14 @@ Tuesammelform::Tuesammelform(QWidget* owner, tdaten2& plan) : FormWindow(owner),
             accept();
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowManualTopic(kBulkChangesManualPage); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kBulkChangesManualPage); });
     resize(760, 460);
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        m_unitsBox->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kSection, "Auswahlb", 240), 120, 1200));
-        DoubleOptions->setFixedWidth(std::clamp(MainIniFile->ReadInteger(kSection, "Doppelstb", 180), 80, 800));
+        RestoreFormPlacement(*MainIniFile, *this, kBulkChangesSection);
+        m_unitsBox->setMinimumWidth(std::clamp(MainIniFile->ReadInteger(kBulkChangesSection, "Auswahlb", 240), 120, 1200));
+        DoubleOptions->setFixedWidth(std::clamp(MainIniFile->ReadInteger(kBulkChangesSection, "Doppelstb", 180), 80, 800));
     }
     if (!m_logic.hasCopy())
         for (QWidget* w : std::initializer_list<QWidget*>{ChooseButton, kindBox, TakeOverButton})
@@ -226,7 +226,7 @@ void Tuesammelform::rebuildList()
     m_filling = true;
     UnitList->clear();
     for (const BulkLine& line : m_logic.lines()) {
-        auto* item = new QListWidgetItem(q(line.text), UnitList);
+        auto* item = new QListWidgetItem(bulkChangesQ(line.text), UnitList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(line.ticked ? Qt::Checked : Qt::Unchecked);
         if (line.colour == 1)
@@ -243,7 +243,7 @@ void Tuesammelform::chooseKind(int kind)
         ShowPlainMessage("Es sind noch keine Unterrichtseinheiten ausgew\xE4hlt!");
     m_kind = std::clamp(kind, 0, 5);
     Pages->setCurrentIndex(m_kind);
-    ApplyButton->setText(q(kApplyCaptions[m_kind]));
+    ApplyButton->setText(bulkChangesQ(kApplyCaptions[m_kind]));
     ApplyButton->setVisible(m_kind != 0);
     if (m_kind == 2) {
         m_time = {};
@@ -251,11 +251,11 @@ void Tuesammelform::chooseKind(int kind)
         TimeLabel2->clear();
     } else if (m_kind == 3 && m_logic.copy()) {
         RoomChoice->clear();
-        RoomChoice->addItem(q("Raumvorgabe l\xF6schen"), 0);
+        RoomChoice->addItem(bulkChangesQ("Raumvorgabe l\xF6schen"), 0);
         for (std::size_t r = 1; r <= m_logic.copy()->RaeumeZahl; ++r)
-            RoomChoice->addItem(q(GetEntityShortName(*m_logic.copy(), EntityKind::Rooms, r)), static_cast<qulonglong>(r));
+            RoomChoice->addItem(bulkChangesQ(GetEntityShortName(*m_logic.copy(), EntityKind::Rooms, r)), static_cast<qulonglong>(r));
         RoomChoice->setCurrentIndex(-1);
-        RoomChoice->setPlaceholderText(q("Raum oder Aktion ausw\xE4hlen"));
+        RoomChoice->setPlaceholderText(bulkChangesQ("Raum oder Aktion ausw\xE4hlen"));
     } else if (m_kind == 4) {
         WeightChoice->setCurrentIndex(-1);
     }
@@ -276,8 +276,8 @@ void Tuesammelform::chooseTimeSetting()
     after.Zeitvorgabe = kept.flags;
     after.ZeitvorgabeWert = kept.value;
     const auto [first, second] = BulkChangesLogic::DescribeTimeSetting(*c, m_time);
-    TimeLabel1->setText(q(first));
-    TimeLabel2->setText(q(second));
+    TimeLabel1->setText(bulkChangesQ(first));
+    TimeLabel2->setText(bulkChangesQ(second));
 }
 
 void Tuesammelform::applyCommand()
@@ -330,9 +330,9 @@ void Tuesammelform::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile) {
-            SaveFormPlacement(*MainIniFile, *this, kSection);
-            MainIniFile->WriteInteger(kSection, "Auswahlb", m_unitsBox->width());
-            MainIniFile->WriteInteger(kSection, "Doppelstb", DoubleOptions->width());
+            SaveFormPlacement(*MainIniFile, *this, kBulkChangesSection);
+            MainIniFile->WriteInteger(kBulkChangesSection, "Auswahlb", m_unitsBox->width());
+            MainIniFile->WriteInteger(kBulkChangesSection, "Doppelstb", DoubleOptions->width());
         }
     }
     FormWindow::done(result);

@@ -30,10 +30,10 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "UETeilung";
-constexpr const char* kManualPage = "k_uvt_teilung.html";
+constexpr const char* kUnitSplitSection = "UETeilung";
+constexpr const char* kUnitSplitManualPage = "k_uvt_teilung.html";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString unitSplitQ(const std::string& text) { return platform::toQString(text); }
 
 } // namespace
 
@@ -45,7 +45,7 @@ TUebearbeitenForm::TUebearbeitenForm(QWidget* owner, tdaten2& plan) : FormWindow
     auto* steps = new QHBoxLayout;
     auto* first = new QGroupBox(QStringLiteral("1.Schritt:"), this);
     auto* fl = new QVBoxLayout(first);
-    ChooseButton = new QPushButton(q("Einheiten ausw\xE4hlen"), first);
+    ChooseButton = new QPushButton(unitSplitQ("Einheiten ausw\xE4hlen"), first);
     ChooseButton->setObjectName(QStringLiteral("AuswahlButton"));
     UnitList = new QListWidget(first);
     UnitList->setObjectName(QStringLiteral("UnitList"));
@@ -54,7 +54,7 @@ TUebearbeitenForm::TUebearbeitenForm(QWidget* owner, tdaten2& plan) : FormWindow
     steps->addWidget(first, 2);
     auto* second = new QGroupBox(QStringLiteral("2.Schritt: "), this);
     auto* sl = new QVBoxLayout(second);
-    sl->addWidget(new QLabel(q("Zweitf\xE4" "cher und Stunden erg\xE4nzen"), second));
+    sl->addWidget(new QLabel(unitSplitQ("Zweitf\xE4" "cher und Stunden erg\xE4nzen"), second));
     SubjectGrid = new QTableWidget(0, 3, second);
     SubjectGrid->setObjectName(QStringLiteral("FachGrid"));
     SubjectGrid->setHorizontalHeaderLabels({QStringLiteral("Fach"), QStringLiteral("Fach2"), QStringLiteral("WS 2")});
@@ -67,7 +67,7 @@ TUebearbeitenForm::TUebearbeitenForm(QWidget* owner, tdaten2& plan) : FormWindow
     auto* tl = new QVBoxLayout(third);
     SplitButton = new QPushButton(QStringLiteral("Teilung ausf\u00FChren"), third);
     SplitButton->setObjectName(QStringLiteral("TeilenButton"));
-    TransferBox = new QCheckBox(q("Kopplungen \xFC" "bertragen"), third);
+    TransferBox = new QCheckBox(unitSplitQ("Kopplungen \xFC" "bertragen"), third);
     TransferBox->setObjectName(QStringLiteral("KopplungBox"));
     TransferBox->setChecked(true);
     tl->addWidget(SplitButton);
@@ -77,7 +77,7 @@ TUebearbeitenForm::TUebearbeitenForm(QWidget* owner, tdaten2& plan) : FormWindow
     layout->addLayout(steps, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    TakeOverButton = new QPushButton(q("\xDC" "bernehmen"), this);
+    TakeOverButton = new QPushButton(unitSplitQ("\xDC" "bernehmen"), this);
     TakeOverButton->setObjectName(QStringLiteral("UebernehmenButton"));
     CancelButton = new QPushButton(QStringLiteral("Abbrechen"), this);
     CancelButton->setObjectName(QStringLiteral("AbbrechenButton"));
@@ -111,9 +111,9 @@ TUebearbeitenForm::TUebearbeitenForm(QWidget* owner, tdaten2& plan) : FormWindow
         rebuild();
     });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kManualPage); });
+    connect(f1, &QShortcut::activated, this, [] { ShowManualTopic(kUnitSplitManualPage); });
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kUnitSplitSection);
     if (!m_logic.hasCopy())
         for (QWidget* w : std::initializer_list<QWidget*>{ChooseButton, SplitButton, TakeOverButton})
             w->setEnabled(false);
@@ -139,7 +139,7 @@ void TUebearbeitenForm::rebuild()
     m_filling = true;
     UnitList->clear();
     for (const SplitLine& line : m_logic.lines()) {
-        auto* item = new QListWidgetItem(q(line.text), UnitList);
+        auto* item = new QListWidgetItem(unitSplitQ(line.text), UnitList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(line.ticked ? Qt::Checked : Qt::Unchecked);
         if (line.failed)
@@ -150,11 +150,11 @@ void TUebearbeitenForm::rebuild()
     const tdaten2* c = m_logic.copy();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const SplitRow& row = rows[static_cast<std::size_t>(r)];
-        auto* name = new QTableWidgetItem(q(GetEntityShortName(*c, EntityKind::Subjects, row.subject)));
+        auto* name = new QTableWidgetItem(unitSplitQ(GetEntityShortName(*c, EntityKind::Subjects, row.subject)));
         name->setFlags(name->flags() & ~Qt::ItemIsEditable);
         name->setBackground(palette().color(QPalette::Button));
         SubjectGrid->setItem(r, 0, name);
-        SubjectGrid->setItem(r, 1, new QTableWidgetItem(row.secondSubject ? q(GetEntityShortName(*c, EntityKind::Subjects, row.secondSubject)) : QString()));
+        SubjectGrid->setItem(r, 1, new QTableWidgetItem(row.secondSubject ? unitSplitQ(GetEntityShortName(*c, EntityKind::Subjects, row.secondSubject)) : QString()));
         SubjectGrid->setItem(r, 2, new QTableWidgetItem(QString::number(row.hours)));
     }
     SubjectGrid->setEnabled(!rows.empty());
@@ -190,7 +190,7 @@ void TUebearbeitenForm::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kUnitSplitSection);
     }
     FormWindow::done(result);
 }

@@ -27,9 +27,9 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "UEZusammenfassen";
+constexpr const char* kCombineSection = "UEZusammenfassen";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString combineQ(const std::string& text) { return platform::toQString(text); }
 
 } // namespace
 
@@ -60,7 +60,7 @@ TUEZusammenfassenform::TUEZusammenfassenform(QWidget* owner, tdaten2& plan, std:
     left->addWidget(note);
     UnitList = new QListWidget(this);
     UnitList->setObjectName(QStringLiteral("UnitList"));
-    UnitList->setToolTip(q("Einheiten ausw\xE4hlen"));
+    UnitList->setToolTip(combineQ("Einheiten ausw\xE4hlen"));
     left->addWidget(UnitList, 1);
     middle->addLayout(left, 1);
     auto* box = new QGroupBox(QStringLiteral("Neue Ersatzeinheit"), this);
@@ -82,10 +82,10 @@ TUEZusammenfassenform::TUEZusammenfassenform(QWidget* owner, tdaten2& plan, std:
     MaxPerDaySpin->setValue(6);
     bl->addRow(QStringLiteral("Maximale Anzahl an Tagen mit Mehrfachverplanung"), MaxDaysSpin);
     bl->addRow(QStringLiteral("Maximale Stundenzahl pro Tag"), MaxPerDaySpin);
-    DeleteOldBox = new QCheckBox(q("Alte Einheiten l\xF6schen"), box);
+    DeleteOldBox = new QCheckBox(combineQ("Alte Einheiten l\xF6schen"), box);
     DeleteOldBox->setChecked(true);
     bl->addRow(DeleteOldBox);
-    CombineButton = new QPushButton(q("Ausgew\xE4hlte Einheiten zusammenfassen"), box);
+    CombineButton = new QPushButton(combineQ("Ausgew\xE4hlte Einheiten zusammenfassen"), box);
     CombineButton->setObjectName(QStringLiteral("ZusammenfassenButton"));
     CombineButton->setEnabled(false);
     bl->addRow(CombineButton);
@@ -93,10 +93,10 @@ TUEZusammenfassenform::TUEZusammenfassenform(QWidget* owner, tdaten2& plan, std:
     layout->addLayout(middle, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    TakeOverButton = new QPushButton(q("\xDC" "bernehmen"), this);
+    TakeOverButton = new QPushButton(combineQ("\xDC" "bernehmen"), this);
     TakeOverButton->setObjectName(QStringLiteral("UebernehmenButton"));
     TakeOverButton->setEnabled(false);
-    CancelButton = new QPushButton(q("Abbrechen ohne \xDC" "bernahme"), this);
+    CancelButton = new QPushButton(combineQ("Abbrechen ohne \xDC" "bernahme"), this);
     CancelButton->setObjectName(QStringLiteral("AbbrechenButton"));
     for (QPushButton* b : {CombineButton, TakeOverButton, CancelButton})
         b->setAutoDefault(false);
@@ -115,20 +115,20 @@ TUEZusammenfassenform::TUEZusammenfassenform(QWidget* owner, tdaten2& plan, std:
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kCombineSection);
     refill();
 }
 
 void TUEZusammenfassenform::refill()
 {
     const tdaten2* c = m_logic.copy();
-    TeacherLabel->setText(c && m_logic.teacher() ? q(GetEntityShortName(*c, EntityKind::Teachers, m_logic.teacher())) : QString());
-    ClassLabel->setText(c && m_logic.klasse() ? q(GetEntityShortName(*c, EntityKind::Classes, m_logic.klasse())) : QString());
-    SubjectLabel->setText(c && m_logic.subject() ? q(GetEntityShortName(*c, EntityKind::Subjects, m_logic.subject())) : QString());
+    TeacherLabel->setText(c && m_logic.teacher() ? combineQ(GetEntityShortName(*c, EntityKind::Teachers, m_logic.teacher())) : QString());
+    ClassLabel->setText(c && m_logic.klasse() ? combineQ(GetEntityShortName(*c, EntityKind::Classes, m_logic.klasse())) : QString());
+    SubjectLabel->setText(c && m_logic.subject() ? combineQ(GetEntityShortName(*c, EntityKind::Subjects, m_logic.subject())) : QString());
     const QSignalBlocker block(UnitList);
     UnitList->clear();
     for (const std::string& text : m_logic.unitTexts()) {
-        auto* item = new QListWidgetItem(q(text), UnitList);
+        auto* item = new QListWidgetItem(combineQ(text), UnitList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -195,7 +195,7 @@ void TUEZusammenfassenform::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kCombineSection);
     }
     FormWindow::done(result);
 }

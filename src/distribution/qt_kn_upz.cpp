@@ -25,7 +25,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString obligationQ(const std::string& text) { return platform::toQString(text); }
 
 const char* const kHintText =
     "UPZ bzw. TZ-Ma\xDF:    Unterrichtspflichtzeit f\xFCr VZ-Kr\xE4" "fte (z.B. 27) bzw. das Stundenma\xDF einer TZ-Lehrkraft\n"
@@ -51,9 +51,9 @@ const char* const kHintText =
     "die Sollwochenstunden sind auch Teil des Exports der Stundenplandaten.";
 
 // A label that opens the subject choice on a click.
-class ClickLabel : public QLabel {
+class ObligationClickLabel : public QLabel {
 public:
-    ClickLabel(QWidget* parent, std::function<void()> onClick) : QLabel(parent), m_onClick(std::move(onClick))
+    ObligationClickLabel(QWidget* parent, std::function<void()> onClick) : QLabel(parent), m_onClick(std::move(onClick))
     {
         setWordWrap(true);
         setFrameShape(QFrame::StyledPanel);
@@ -91,7 +91,7 @@ Tupz_form::Tupz_form(QWidget* owner, tdaten2& plan, std::size_t teacher)
     : FormWindow(owner), m_plan(plan), m_model(plan, teacher)
 {
     setObjectName(QString::fromLatin1(kObligationWindowName));
-    setWindowTitle(q("UPZ, Anrechnungen usw. bearbeiten"));
+    setWindowTitle(obligationQ("UPZ, Anrechnungen usw. bearbeiten"));
     auto* outer = new QHBoxLayout(this);
     auto* panel = new QWidget(this);
     auto* layout = new QVBoxLayout(panel);
@@ -104,11 +104,11 @@ Tupz_form::Tupz_form(QWidget* owner, tdaten2& plan, std::size_t teacher)
     layout->addWidget(NameLabel);
     auto* subjects = new QHBoxLayout;
     subjects->addWidget(new QLabel(QStringLiteral("Unterrichtsf\u00E4cher:"), panel));
-    SubjectsLabel = new ClickLabel(panel, [this] {
+    SubjectsLabel = new ObligationClickLabel(panel, [this] {
         TAuswahlMenge set = m_model.QualifiedSubjectSet();
         if (SelectEntitySet(m_plan, EntityKind::Subjects, set)) {
             m_model.SetQualifiedSubjects(set);
-            SubjectsLabel->setText(q(m_model.QualifiedSubjects()));
+            SubjectsLabel->setText(obligationQ(m_model.QualifiedSubjects()));
         }
     });
     SubjectsLabel->setObjectName(QStringLiteral("SubjectsLabel"));
@@ -123,7 +123,7 @@ Tupz_form::Tupz_form(QWidget* owner, tdaten2& plan, std::size_t teacher)
         const ObligationFieldRange r = RangeOfObligationField(spin.field);
         s->setRange(r.low, r.high);
         m_spins[static_cast<std::size_t>(spin.field)] = s;
-        form->addRow(q(spin.caption), s);
+        form->addRow(obligationQ(spin.caption), s);
         const ObligationField field = spin.field;
         connect(s, &QSpinBox::editingFinished, this, [this, field] { TakeSpin(field); });
     }
@@ -171,7 +171,7 @@ Tupz_form::Tupz_form(QWidget* owner, tdaten2& plan, std::size_t teacher)
     layout->addLayout(buttons);
     Hints = new QPlainTextEdit(this);
     Hints->setReadOnly(true);
-    Hints->setPlainText(q(kHintText));
+    Hints->setPlainText(obligationQ(kHintText));
     Hints->setLineWrapMode(QPlainTextEdit::NoWrap);
     Hints->hide();
     outer->addWidget(Hints);
@@ -239,8 +239,8 @@ void Tupz_form::flagsChanged()
 
 void Tupz_form::showTeacher(bool upperLevel)
 {
-    NameLabel->setText(q(m_model.FamilyName()));
-    SubjectsLabel->setText(q(m_model.QualifiedSubjects()));
+    NameLabel->setText(obligationQ(m_model.FamilyName()));
+    SubjectsLabel->setText(obligationQ(m_model.QualifiedSubjects()));
     for (std::size_t i = 0; i < m_spins.size(); ++i) {
         const QSignalBlocker block(m_spins[i]);
         m_spins[i]->setValue(m_model.Value(static_cast<ObligationField>(i)));
@@ -256,9 +256,9 @@ void Tupz_form::showTeacher(bool upperLevel)
     PartTimeBox->setStyleSheet(red);
     const ObligationFigures f = m_model.Figures();
     if (upperLevel)
-        UpperLevelLine->setText(q(f.upperLevelLine));
-    TargetLine->setText(q(f.targetLine));
-    IndividualLine->setText(q(f.individualLine));
+        UpperLevelLine->setText(obligationQ(f.upperLevelLine));
+    TargetLine->setText(obligationQ(f.targetLine));
+    IndividualLine->setText(obligationQ(f.individualLine));
     UpperLevelLine->setVisible(m_model.Reducible());
     IndividualLine->setVisible(m_model.Reducible());
     // The warning colour stays until the dialog closes.

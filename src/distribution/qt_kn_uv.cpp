@@ -78,7 +78,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Deputatsfenster";
+constexpr const char* kTeachingLoadSection = "Deputatsfenster";
 constexpr const char* kListSection = "Deputatsliste";
 constexpr int kDistributionPage = 0;
 constexpr int kTeacherDataPage = 2;
@@ -89,20 +89,20 @@ const char* const kHelpPages[] = {"k_deputat_verteilung.html", "k_deputat_wunsch
                                   "k_deputat_klassleitung.html", "k_deputat_anlegen.html",
                                   "k_deputat_einstellungen.html"};
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString teachingLoadQ(const std::string& text) { return platform::toQString(text); }
 
 QString lines(std::string text)
 {
     for (char& c : text)
         if (c == '\r')
             c = '\n';
-    return q(text);
+    return teachingLoadQ(text);
 }
 
 // A label that reports clicks: the filter and set labels are chosen that way.
-class ClickLabel : public QLabel {
+class TeachingLoadClickLabel : public QLabel {
 public:
-    ClickLabel(QWidget* parent, std::function<void()> onClick, bool doubleOnly)
+    TeachingLoadClickLabel(QWidget* parent, std::function<void()> onClick, bool doubleOnly)
         : QLabel(parent), m_onClick(std::move(onClick)), m_doubleOnly(doubleOnly)
     {
         setWordWrap(true);
@@ -197,7 +197,7 @@ private:
 
 QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* caption, int id, QLayout* layout)
 {
-    auto* b = new QRadioButton(q(caption), parent);
+    auto* b = new QRadioButton(teachingLoadQ(caption), parent);
     group->addButton(b, id);
     layout->addWidget(b);
     return b;
@@ -269,11 +269,11 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     for (const EvaluationMenuItem& item : EvaluationMenuItems()) {
         if (item.command == 255)
             EvaluationsMenu->addSeparator();
-        EvaluationsMenu->addAction(q(item.caption), this, [this, item] { RunEvaluation(item); })
+        EvaluationsMenu->addAction(teachingLoadQ(item.caption), this, [this, item] { RunEvaluation(item); })
             ->setObjectName(QString::fromLatin1(item.name));
     }
     QAction* couplings =
-        menu->addAction(q(kCouplingsEvaluation.caption), this, [this] { RunEvaluation(kCouplingsEvaluation); });
+        menu->addAction(teachingLoadQ(kCouplingsEvaluation.caption), this, [this] { RunEvaluation(kCouplingsEvaluation); });
     couplings->setObjectName(QString::fromLatin1(kCouplingsEvaluation.name));
     QMenu* aux = menu->addMenu(QStringLiteral("Hilfsroutinen (Testphase)"));
     QMenu* reload = aux->addMenu(QStringLiteral("Daten nachladen"));
@@ -291,11 +291,11 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
 
     auto* tools = new QToolBar(this);
     tools->addAction(QStringLiteral("Datei speichern"), this, [] { BroadcastFormMessage(MsgSpeichern, 1, 0); });
-    FixAction = tools->addAction(q("Fixiere  Unterrichte ..."), this, [this] { RunFixMode(fixmode::FixChosen); });
-    WishConflictsAction = tools->addAction(q("Wunschkonflikte"), this, [this] { ShowClassWishConflicts(); });
-    ClassWishesAction = tools->addAction(q("Klassenw\xFCnsche erf\xFCllen"), this, [this] { MeetClassWishes(); });
-    ForcedAction = tools->addAction(q("Zwangszuordnungen"), this, [this] { RunForcedAssignments(); });
-    SinglePlanAction = tools->addAction(q("Stundenplanfenster anzeigen"), this, [this] { ShowSinglePlanWindow(); });
+    FixAction = tools->addAction(teachingLoadQ("Fixiere  Unterrichte ..."), this, [this] { RunFixMode(fixmode::FixChosen); });
+    WishConflictsAction = tools->addAction(teachingLoadQ("Wunschkonflikte"), this, [this] { ShowClassWishConflicts(); });
+    ClassWishesAction = tools->addAction(teachingLoadQ("Klassenw\xFCnsche erf\xFCllen"), this, [this] { MeetClassWishes(); });
+    ForcedAction = tools->addAction(teachingLoadQ("Zwangszuordnungen"), this, [this] { RunForcedAssignments(); });
+    SinglePlanAction = tools->addAction(teachingLoadQ("Stundenplanfenster anzeigen"), this, [this] { ShowSinglePlanWindow(); });
     ExcelAction = tools->addAction(QStringLiteral("Excel"), this, [this] { ExportToExcel(); });
     ExcelAction->setObjectName(QStringLiteral("excelbutton"));
     layout->addWidget(tools);
@@ -344,7 +344,7 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
             if (any)
                 teachers = read;
         }
-        hourWidth = std::clamp(MainIniFile->ReadInteger(kSection, "Spaltenbreite", 20), 8, 80);
+        hourWidth = std::clamp(MainIniFile->ReadInteger(kTeachingLoadSection, "Spaltenbreite", 20), 8, 80);
     }
     m_page.grid().Stundenbreite = hourWidth;
     if (MainIniFile)
@@ -368,7 +368,7 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     applyLayout();
     platform::centreBelowStrip(*this);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kTeachingLoadSection);
     m_creating = false;
 }
 
@@ -387,12 +387,12 @@ QWidget* TDeputatform::buildDistributionPage()
     auto* choice = new QGroupBox(QStringLiteral("Auswahl der Unterrichte"), left);
     auto* cl = new QGridLayout(choice);
     cl->addWidget(new QLabel(QStringLiteral("F\u00E4cher"), choice), 0, 0);
-    SubjectFilterLabel = new ClickLabel(choice, [this] {
+    SubjectFilterLabel = new TeachingLoadClickLabel(choice, [this] {
         chooseSet(m_page.SubjectFilter, EntityKind::Subjects, SubjectFilterLabel, [this] { RefillUnitList(); });
     }, false);
     cl->addWidget(SubjectFilterLabel, 0, 1);
     cl->addWidget(new QLabel(QStringLiteral("Klassen"), choice), 1, 0);
-    ClassFilterLabel = new ClickLabel(choice, [this] {
+    ClassFilterLabel = new TeachingLoadClickLabel(choice, [this] {
         chooseSet(m_page.ClassFilter, EntityKind::Classes, ClassFilterLabel, [this] { RefillUnitList(); });
     }, false);
     cl->addWidget(ClassFilterLabel, 1, 1);
@@ -440,7 +440,7 @@ QWidget* TDeputatform::buildDistributionPage()
     });
     connect(UnitList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         const std::size_t unit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
-        const QString text = unit ? q(m_page.UnitStatusText(unit)) : QStringLiteral("---");
+        const QString text = unit ? teachingLoadQ(m_page.UnitStatusText(unit)) : QStringLiteral("---");
         UnitStatusLabel->setText(text);
         StatusPanels[1]->setText(text);
         if (unit != 0) {
@@ -472,11 +472,11 @@ QWidget* TDeputatform::buildDistributionPage()
                                 {"Fach-Filter2", &m_page.SubjectFilter2, EntityKind::Subjects},
                                 {"Klassen-Filter", &m_page.TeacherClassFilter, EntityKind::Classes}};
     for (int i = 0; i < 3; ++i) {
-        fl->addWidget(new QLabel(q(specs[i].caption), filters), i, 0);
+        fl->addWidget(new QLabel(teachingLoadQ(specs[i].caption), filters), i, 0);
         TAuswahlMenge* set = specs[i].set;
         const TKLRArt kind = specs[i].kind;
-        auto* label = new ClickLabel(filters, {}, false);
-        label->setText(q(DescribeSelectionSet(m_plan, kind, *set)));
+        auto* label = new TeachingLoadClickLabel(filters, {}, false);
+        label->setText(teachingLoadQ(DescribeSelectionSet(m_plan, kind, *set)));
         label->setOnClick([this, set, kind, label] { chooseSet(*set, kind, label, {}); });
         fl->addWidget(label, i, 1);
     }
@@ -513,20 +513,20 @@ QWidget* TDeputatform::buildDistributionPage()
     SearchClass = new QComboBox(search);
     SearchClass->addItem(QString());
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-        SearchClass->addItem(q(m_plan.schoolClass(k)->Kuerzel.str()));
+        SearchClass->addItem(teachingLoadQ(m_plan.schoolClass(k)->Kuerzel.str()));
     sh->addWidget(SearchClass);
     sh->addWidget(new QLabel(QStringLiteral("Fach"), search));
     SearchSubject = new QComboBox(search);
     SearchSubject->addItem(QString());
     for (std::size_t f = 1; f <= m_plan.FaecherZahl; ++f)
-        SearchSubject->addItem(q(m_plan.subject(f)->Kuerzel.str()));
+        SearchSubject->addItem(teachingLoadQ(m_plan.subject(f)->Kuerzel.str()));
     sh->addWidget(SearchSubject);
     SearchResult = new QLabel(search);
     SearchResult->setObjectName(QStringLiteral("SearchResult"));
     sh->addWidget(SearchResult, 1);
     cv->addWidget(search);
     auto searchNow = [this] {
-        SearchResult->setText(q(m_page.SearchTeachers(static_cast<std::size_t>(std::max(0, SearchClass->currentIndex())),
+        SearchResult->setText(teachingLoadQ(m_page.SearchTeachers(static_cast<std::size_t>(std::max(0, SearchClass->currentIndex())),
                                                       static_cast<std::size_t>(std::max(0, SearchSubject->currentIndex())))));
     };
     connect(SearchClass, &QComboBox::currentIndexChanged, this, searchNow);
@@ -629,8 +629,8 @@ QWidget* TDeputatform::buildDistributionPage()
         PrintProtocol(text);
     });
 
-    SubjectFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_page.SubjectFilter)));
-    ClassFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_page.ClassFilter)));
+    SubjectFilterLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_page.SubjectFilter)));
+    ClassFilterLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Classes, m_page.ClassFilter)));
     return page;
 }
 
@@ -648,7 +648,7 @@ QWidget* TDeputatform::buildTeacherDataPage()
     TeacherData->setObjectName(QStringLiteral("TeacherData"));
     QStringList headers;
     for (int c = 0; c < kTeacherDataColumns; ++c)
-        headers << q(TeacherDataPageModel::Header(c));
+        headers << teachingLoadQ(TeacherDataPageModel::Header(c));
     TeacherData->setHorizontalHeaderLabels(headers);
     // Wide enough for a full name and for the header "SollWS".
     TeacherData->setColumnWidth(0, 140);
@@ -675,9 +675,9 @@ QWidget* TDeputatform::buildTeacherDataPage()
     pl->addWidget(rebuild);
     connect(rebuild, &QPushButton::clicked, this, [this] { RebuildTeacherData(); });
     auto group = [&](const char* caption, QLabel*& label, std::function<void()> onDouble) {
-        auto* box = new QGroupBox(q(caption), panel);
+        auto* box = new QGroupBox(teachingLoadQ(caption), panel);
         auto* bl = new QVBoxLayout(box);
-        label = new ClickLabel(box, std::move(onDouble), true);
+        label = new TeachingLoadClickLabel(box, std::move(onDouble), true);
         bl->addWidget(label);
         pl->addWidget(box, 1);
     };
@@ -766,11 +766,11 @@ QWidget* TDeputatform::buildTeacherDataPage()
     });
     auto* fixBox = new QGroupBox(QStringLiteral("UPZ festlegen"), panel);
     auto* fb = new QVBoxLayout(fixBox);
-    ChosenLabel = new ClickLabel(fixBox, [this] {
+    ChosenLabel = new TeachingLoadClickLabel(fixBox, [this] {
         TAuswahlMenge set = m_chosenTeachers;
         if (SelectEntitySet(m_plan, EntityKind::Teachers, set)) {
             m_chosenTeachers = set;
-            ChosenLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, set)));
+            ChosenLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, set)));
         } else {
             ClearSet(m_chosenTeachers);
             ChosenLabel->clear();
@@ -806,7 +806,7 @@ void TDeputatform::chooseSet(TAuswahlMenge& set, TKLRArt kind, QLabel* label, co
     if (!SelectEntitySet(m_plan, kind, chosen))
         return;
     set = chosen;
-    label->setText(q(DescribeSelectionSet(m_plan, kind, set)));
+    label->setText(teachingLoadQ(DescribeSelectionSet(m_plan, kind, set)));
     if (after)
         after();
 }
@@ -821,12 +821,12 @@ void TDeputatform::loadMatrix(const TAuswahlMenge& teachers)
 
 void TDeputatform::updateCaptions()
 {
-    TeacherGroup->setTitle(q(m_page.FreeHoursCaption()));
+    TeacherGroup->setTitle(teachingLoadQ(m_page.FreeHoursCaption()));
 }
 
 void TDeputatform::UpdateWindowCaption()
 {
-    setWindowTitle(q(TeachingLoadCaption(std::filesystem::path(Settings.aktplan).filename().string(),
+    setWindowTitle(teachingLoadQ(TeachingLoadCaption(std::filesystem::path(Settings.aktplan).filename().string(),
                                          m_page.Gesamtstunden())));
 }
 
@@ -866,11 +866,11 @@ void TDeputatform::RefillUnitList()
     const std::vector<DistributionListEntry> list = m_page.BuildUnitList();
     UnitList->clear();
     for (const DistributionListEntry& e : list) {
-        auto* item = new QListWidgetItem(q(e.text), UnitList);
+        auto* item = new QListWidgetItem(teachingLoadQ(e.text), UnitList);
         item->setData(Qt::UserRole, static_cast<qulonglong>(e.unit));
         item->setBackground(platform::toQColor(e.colour));
     }
-    ListTotalLabel->setText(q(LoadDistributionPageModel::ListTotalText(m_plan, list)));
+    ListTotalLabel->setText(teachingLoadQ(LoadDistributionPageModel::ListTotalText(m_plan, list)));
     UnitStatusLabel->setText(QStringLiteral("---"));
 }
 
@@ -906,9 +906,9 @@ void TDeputatform::SelectMatrixRow(int row)
     m_page.CurrentRow = row;
     m_page.grid().AktiveZeile = row;
     m_page.AktuellerLehrer = teacher;
-    StatusPanels[1]->setText(q(m_page.TeacherStatusText(teacher)));
-    StatusPanels[2]->setText(q(m_plan.teacher(teacher)->Zusatzinfo.str()));
-    RemarkLabel->setText(q(m_plan.teacher(teacher)->Bemerkung.str()));
+    StatusPanels[1]->setText(teachingLoadQ(m_page.TeacherStatusText(teacher)));
+    StatusPanels[2]->setText(teachingLoadQ(m_plan.teacher(teacher)->Zusatzinfo.str()));
+    RemarkLabel->setText(teachingLoadQ(m_plan.teacher(teacher)->Bemerkung.str()));
     if (changed && m_page.Listenmodus == 2)
         RefillUnitList();
     RefreshInfoBox();
@@ -928,7 +928,7 @@ void TDeputatform::matrixPressed(int col, int row, Qt::MouseButton button, const
     const std::size_t unit = m_page.grid().UnitAtCell(col, row);
     const std::size_t teacher = m_page.grid().TeacherOfRow(row);
     QMenu menu(this);
-    QAction* caption = menu.addAction(unit ? q("-- " + FormatUnitText(m_plan, static_cast<int>(unit)) + " --")
+    QAction* caption = menu.addAction(unit ? teachingLoadQ("-- " + FormatUnitText(m_plan, static_cast<int>(unit)) + " --")
                                            : QStringLiteral("--"));
     caption->setEnabled(false);
     QAction* release = menu.addAction(QStringLiteral("Lehrerzuordnung  l\u00F6sen"));
@@ -936,7 +936,7 @@ void TDeputatform::matrixPressed(int col, int row, Qt::MouseButton button, const
                                                                                     : QStringLiteral("Fixieren"));
     QAction* parameters = menu.addAction(QStringLiteral("Parameter des Unterrichts \u00E4ndern"));
     QAction* obligation = menu.addAction(
-        q((teacher ? m_plan.teacher(teacher)->Kuerzel.str() + " : " : std::string()) +
+        teachingLoadQ((teacher ? m_plan.teacher(teacher)->Kuerzel.str() + " : " : std::string()) +
           "Unterrichte F\xE4" "cher oder Lehrerdeputat \xE4ndern"));
     release->setEnabled(unit != 0);
     fixed->setEnabled(unit != 0);
@@ -977,7 +977,7 @@ void TDeputatform::matrixReleased(int col, int row)
     ShowInPlanViews(unit, unit != 0 ? m_plan.unit(unit)->Klasse : 0, m_page.grid().TeacherOfRow(row));
     if (col >= kDepuFirstHourColumn && unit != 0) {
         m_page.AktuelleKlasse = m_plan.unit(unit)->Klasse;
-        StatusPanels[1]->setText(q(m_page.UnitStatusText(unit)));
+        StatusPanels[1]->setText(teachingLoadQ(m_page.UnitStatusText(unit)));
         MarkFreeTeachers(unit);
         RefreshInfoBox();
     }
@@ -1016,7 +1016,7 @@ void TDeputatform::EditObligationOfRow(int row)
     m_page.grid().RefreshRow(row);
     Matrix->Rebuild();
     updateCaptions();
-    StatusPanels[1]->setText(q(m_page.TeacherStatusText(teacher)));
+    StatusPanels[1]->setText(teachingLoadQ(m_page.TeacherStatusText(teacher)));
 }
 
 void TDeputatform::EditObligationOfDataRow(int row)
@@ -1039,7 +1039,7 @@ void TDeputatform::writeTeacherRow(std::size_t teacher)
             item = new QTableWidgetItem;
             TeacherData->setItem(r, c, item);
         }
-        item->setText(q(cells[static_cast<std::size_t>(c)].text));
+        item->setText(teachingLoadQ(cells[static_cast<std::size_t>(c)].text));
         item->setBackground(platform::toQColor(cells[static_cast<std::size_t>(c)].colour));
         // Only the type, the flag and the obligation values are typed in.
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -1058,9 +1058,9 @@ void TDeputatform::RebuildTeacherData()
     m_writingData = false;
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
         writeTeacherRow(t);
-    ReducibleLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_data.ReducibleTeachers())));
-    UpperLevelLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_data.UpperLevelSubjects())));
-    AccountLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_data.AccountTeachers())));
+    ReducibleLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_data.ReducibleTeachers())));
+    UpperLevelLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_data.UpperLevelSubjects())));
+    AccountLabel->setText(teachingLoadQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, m_data.AccountTeachers())));
 }
 
 bool TDeputatform::CommitTeacherData(std::size_t teacher, int col, const QString& text)
@@ -1084,7 +1084,7 @@ void TDeputatform::RefreshInfoBox()
         return;
     InfoBox->clear();
     for (const DistributionListEntry& e : m_page.InfoBoxLines(mode, m_page.AktuellerLehrer, m_page.AktuelleKlasse)) {
-        auto* item = new QListWidgetItem(q(e.text), InfoBox);
+        auto* item = new QListWidgetItem(teachingLoadQ(e.text), InfoBox);
         if (e.colour != LoadDistributionPageModel::kInfoBoxColour && e.colour != kWishWindowColour)
             item->setBackground(platform::toQColor(e.colour));
     }
@@ -1174,8 +1174,8 @@ QString TDeputatform::matrixHint(int col, int row) const
 void TDeputatform::done(int result)
 {
     if (MainIniFile) {
-        SaveFormPlacement(*MainIniFile, *this, kSection);
-        MainIniFile->WriteInteger(kSection, "Spaltenbreite", m_page.grid().Stundenbreite);
+        SaveFormPlacement(*MainIniFile, *this, kTeachingLoadSection);
+        MainIniFile->WriteInteger(kTeachingLoadSection, "Spaltenbreite", m_page.grid().Stundenbreite);
         collectLayout();
         Layout.Write(*MainIniFile, RightPanel->isVisible());
         LeadersPage->SaveSets(*MainIniFile);
@@ -1221,7 +1221,7 @@ void TDeputatform::ShowClassWishConflicts()
         InfoBox->addItem(QStringLiteral("Konflikte"));
     }
     for (const std::string& line : lines)
-        InfoBox->addItem(q(line));
+        InfoBox->addItem(teachingLoadQ(line));
     ShowPlainMessage(ClassWishConflictMessage(lines));
 }
 
@@ -1241,7 +1241,7 @@ void TDeputatform::RunForcedAssignments()
     const std::vector<std::string> given = ApplyForcedAssignments(m_plan);
     InfoBox->clear();
     for (const std::string& line : given)
-        InfoBox->addItem(q(line));
+        InfoBox->addItem(teachingLoadQ(line));
     RefreshDistribution();
 }
 
@@ -1392,8 +1392,8 @@ QWidget* TDeputatform::buildSettingsPage()
 void TDeputatform::ShowSettings()
 {
     const WishFileShown shown = DescribeWishFile(Settings.Wunschdatei);
-    WishFolderLabel->setText(q(shown.folder));
-    WishFileEdit->setText(q(shown.name));
+    WishFolderLabel->setText(teachingLoadQ(shown.folder));
+    WishFileEdit->setText(teachingLoadQ(shown.name));
     const QSignalBlocker block(ColumnWidthSpin);
     ColumnWidthSpin->setValue(std::clamp(m_page.grid().Stundenbreite, kMinHourColumnWidth, kMaxHourColumnWidth));
 }
@@ -1406,7 +1406,7 @@ void TDeputatform::ChooseWishFile()
     choose.setAcceptMode(QFileDialog::AcceptOpen);
     choose.setFileMode(QFileDialog::AnyFile);
     if (!Settings.Wunschdatei.empty())
-        choose.selectFile(q(Settings.Wunschdatei));
+        choose.selectFile(teachingLoadQ(Settings.Wunschdatei));
     if (platform::dialogs().modal({kTeachingLoadWishFileDialogName, &choose, [&choose] { return choose.exec(); }}) !=
             QDialog::Accepted ||
         choose.selectedFiles().isEmpty())
@@ -1414,7 +1414,7 @@ void TDeputatform::ChooseWishFile()
     // The list is not read again: the new file is used the next time wishes are loaded.
     Settings.Wunschdatei = platform::fromQString(choose.selectedFiles().first());
     WishFileEdit->setText(choose.selectedFiles().first());
-    WishFolderLabel->setText(q(DescribeWishFile(Settings.Wunschdatei).folder));
+    WishFolderLabel->setText(teachingLoadQ(DescribeWishFile(Settings.Wunschdatei).folder));
 }
 
 void TDeputatform::ApplyColumnWidth()
@@ -1437,7 +1437,7 @@ void TDeputatform::FillUnitPopup(QMenu& menu)
     QListWidgetItem* item = PopupIndex >= 0 ? UnitList->item(PopupIndex) : nullptr;
     if (!item)
         PopupUnit = 0;
-    QAction* title = menu.addAction(q(UnitPopupTitle(item ? platform::fromQString(item->text()) : std::string())));
+    QAction* title = menu.addAction(teachingLoadQ(UnitPopupTitle(item ? platform::fromQString(item->text()) : std::string())));
     title->setObjectName(QStringLiteral("unt_einheit"));
     title->setEnabled(false);
     menu.addSeparator();
@@ -1493,7 +1493,7 @@ void TDeputatform::ShowSubjectStatistics()
 {
     InfoBox->clear();
     for (const std::string& line : SubjectStatisticsLines(m_plan))
-        InfoBox->addItem(q(line));
+        InfoBox->addItem(teachingLoadQ(line));
 }
 
 void TDeputatform::SetPlanInfo(bool on)
@@ -1523,7 +1523,7 @@ void TDeputatform::ShowInPlanViews(std::size_t unit, std::size_t klasse, std::si
 
 void TDeputatform::MarkFreeTeachers(std::size_t unit)
 {
-    FreeTeachersLabel->setText(q(m_page.MarkFreeTeachers(unit, PlanInfoAnzeigen)));
+    FreeTeachersLabel->setText(teachingLoadQ(m_page.MarkFreeTeachers(unit, PlanInfoAnzeigen)));
     Matrix->update();
 }
 

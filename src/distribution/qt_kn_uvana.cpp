@@ -59,16 +59,16 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "UVAnalyse";
-constexpr const char* kManualPage = "k_analyse_uvt.html";
+constexpr const char* kAnalysisSection = "UVAnalyse";
+constexpr const char* kAnalysisManualPage = "k_analyse_uvt.html";
 
 TUvAnalyse* g_window = nullptr;
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString analysisQ(const std::string& text) { return platform::toQString(text); }
 
 QPushButton* makeButton(const std::string& caption, QWidget* parent, const char* name = nullptr)
 {
-    auto* b = new QPushButton(q(caption), parent);
+    auto* b = new QPushButton(analysisQ(caption), parent);
     if (name)
         b->setObjectName(QString::fromLatin1(name));
     return b;
@@ -96,7 +96,7 @@ QButtonGroup* makeRadioGroup(std::array<QRadioButton*, N>& buttons, const char* 
 {
     auto* group = new QButtonGroup(owner);
     for (std::size_t i = 0; i < N; ++i) {
-        buttons[i] = new QRadioButton(q(captions[i]), box);
+        buttons[i] = new QRadioButton(analysisQ(captions[i]), box);
         if (prefix)
             buttons[i]->setObjectName(QString::fromLatin1(prefix) + QString::number(i + 1));
         group->addButton(buttons[i], static_cast<int>(i));
@@ -143,7 +143,7 @@ void fillTable(QTableWidget& table, const StatGrid& grid)
     table.setColumnCount(static_cast<int>(grid.cols));
     for (std::size_t r = 0; r < grid.rows; ++r)
         for (std::size_t c = 0; c < grid.cols; ++c) {
-            auto* item = new QTableWidgetItem(q(grid.at(r, c)));
+            auto* item = new QTableWidgetItem(analysisQ(grid.at(r, c)));
             item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
             if (r < grid.fixedRows || c < grid.fixedCols)
                 item->setBackground(QColor(0xD4, 0xD0, 0xC8));
@@ -216,7 +216,7 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     // The filters of the teachers-in-couplings page edit the editor's own choice.
     m_sets.sharedClasses = &SharedCouplingClasses();
     m_sets.sharedSubjects = &SharedCouplingSubjects();
-    setWindowTitle(q("Auswertung, Analyse und Statistik der Unterrichtsverteilung"));
+    setWindowTitle(analysisQ("Auswertung, Analyse und Statistik der Unterrichtsverteilung"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -254,7 +254,7 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     OptionBox->setObjectName(QStringLiteral("OptionBox"));
     for (const char* item : {"Tabelle in Excel \xF6" "ffnen", "Tabelle im Hintergrund mit Excel drucken",
                              "Tabelle in Exceldatei speichern"})
-        OptionBox->addItem(q(item));
+        OptionBox->addItem(analysisQ(item));
     QPushButton* option = makeButton("Gew\xE4hlte Option ausf\xFChren", this, "OptionButton");
     QPushButton* help = makeButton("Hilfe", this, "HilfeButton");
     QPushButton* close = makeButton("Schlie\xDF" "en", this, "SchliessenButton");
@@ -267,7 +267,7 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
     connect(print, &QPushButton::clicked, this, [this] { PrintCommand(); });
     connect(text, &QPushButton::clicked, this, [this] { SaveTextCommand(); });
     connect(option, &QPushButton::clicked, this, [this] { RunOptionCommand(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kAnalysisManualPage); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     onFormMessage(MsgUVAnalyse, [this](platform::FormMessage& m) {
@@ -293,8 +293,8 @@ TUvAnalyse::TUvAnalyse(QWidget* owner, tdaten2& plan, int startPage)
 
     resize(sizeHint());
     if (MainIniFile) {
-        const bool stored = !MainIniFile->ReadString(kSection, "Left", "").empty();
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        const bool stored = !MainIniFile->ReadString(kAnalysisSection, "Left", "").empty();
+        RestoreFormPlacement(*MainIniFile, *this, kAnalysisSection);
         // The first time the window opens at the left edge, below the strip as every window.
         if (!stored)
             move(20, y());
@@ -318,12 +318,12 @@ QWidget* TUvAnalyse::buildFilterStrip()
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < 6; ++i) {
-        auto* box = new QGroupBox(q(kAnalysisFilterCaptions[i]), strip);
+        auto* box = new QGroupBox(analysisQ(kAnalysisFilterCaptions[i]), strip);
         box->setObjectName(QStringLiteral("FilterBox%1").arg(i + 1));
         auto* inner = new QVBoxLayout(box);
         auto* label = new QLabel(box);
         label->setObjectName(QStringLiteral("FilterLabel%1").arg(i + 1));
-        label->setToolTip(q("Doppelklick: Auswahl bearbeiten"));
+        label->setToolTip(analysisQ("Doppelklick: Auswahl bearbeiten"));
         label->installEventFilter(this);
         inner->addWidget(label);
         FilterBoxes[i] = box;
@@ -389,7 +389,7 @@ QWidget* TUvAnalyse::buildPlannabilityPage()
     const char* names[] = {"Anzahl der F\xE4" "cher", "Welche F\xE4" "cher?", "Anzahl der Lehrkr\xE4" "fte",
                            "Welche Lehrkr\xE4" "fte?", "Erzwungene F\xE4" "cher", "Freie Tage"};
     for (std::size_t i = 0; i < 6; ++i) {
-        CellChecks[i] = new QCheckBox(q(names[i]), possible);
+        CellChecks[i] = new QCheckBox(analysisQ(names[i]), possible);
         CellChecks[i]->setObjectName(QStringLiteral("CellCheck%1").arg(i + 1));
         checks->addWidget(CellChecks[i]);
     }
@@ -449,7 +449,7 @@ QWidget* TUvAnalyse::buildCouplingPage()
     auto* tl = new QVBoxLayout(TeachersInCouplingsPage);
     tl->setContentsMargins(0, 0, 0, 0);
     TeachersInCouplingsNote =
-        new QLabel(q("Der Editor \"Lehrkr\xE4" "fte in Kopplungen\" konnte nicht angelegt werden: zu wenig Arbeitsspeicher."),
+        new QLabel(analysisQ("Der Editor \"Lehrkr\xE4" "fte in Kopplungen\" konnte nicht angelegt werden: zu wenig Arbeitsspeicher."),
                    TeachersInCouplingsPage);
     TeachersInCouplingsNote->setObjectName(QStringLiteral("LKoppHinweis"));
     TeachersInCouplingsNote->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -458,9 +458,9 @@ QWidget* TUvAnalyse::buildCouplingPage()
     CouplingPages->addWidget(TeachersInCouplingsPage);
 
     auto [chainPage, cl] = newPage<QHBoxLayout>("KopKettenTab");
-    auto* step = new QGroupBox(q("1.Schritt: Kopplungen"), chainPage);
+    auto* step = new QGroupBox(analysisQ("1.Schritt: Kopplungen"), chainPage);
     auto* sl = new QVBoxLayout(step);
-    sl->addWidget(new QLabel(q("    Zuerst Filter festlegen"), step));
+    sl->addWidget(new QLabel(analysisQ("    Zuerst Filter festlegen"), step));
     QPushButton* determine = makeButton("Kopplungen bestimmen", step, "KopplungenBestimmenButton");
     connect(determine, &QPushButton::clicked, this, [this] { DetermineCouplingsCommand(); });
     sl->addWidget(determine);
@@ -480,10 +480,10 @@ QWidget* TUvAnalyse::buildCouplingPage()
     ChainTabs->setObjectName(QStringLiteral("KettenSeiten"));
     auto* colliding = new QWidget;
     auto* kl = new QVBoxLayout(colliding);
-    auto* groups = new QGroupBox(q("Kopplungsgruppen bestimmen"), colliding);
+    auto* groups = new QGroupBox(analysisQ("Kopplungsgruppen bestimmen"), colliding);
     auto* gl = new QVBoxLayout(groups);
     auto* spinRow = new QHBoxLayout;
-    spinRow->addWidget(new QLabel(q("Gruppenanzahl"), groups));
+    spinRow->addWidget(new QLabel(analysisQ("Gruppenanzahl"), groups));
     GroupCount = new QSpinBox(groups);
     GroupCount->setObjectName(QStringLiteral("Gruppenanzahl"));
     GroupCount->setRange(2, 50);
@@ -494,15 +494,15 @@ QWidget* TUvAnalyse::buildCouplingPage()
     spinRow->addWidget(compute);
     spinRow->addStretch();
     gl->addLayout(spinRow);
-    gl->addWidget(new QLabel(q("Std.  |  Kopplungen"), groups));
+    gl->addWidget(new QLabel(analysisQ("Std.  |  Kopplungen"), groups));
     ChainGridView = makeColourGrid(groups, "KettenGitter");
     connect(ChainGridView, &TFarbGrid_dyn::clicked, this,
             [this] { ChainCellClicked(ChainGridView->Row(), ChainGridView->Col()); });
     gl->addWidget(ChainGridView, 1);
     kl->addWidget(groups, 1);
-    auto* conflicts = new QGroupBox(q("Widerspr\xFC" "che"), colliding);
+    auto* conflicts = new QGroupBox(analysisQ("Widerspr\xFC" "che"), colliding);
     auto* wl = new QVBoxLayout(conflicts);
-    wl->addWidget(new QLabel(q("Nr.  |  Bez.  |  WS  |  Klassen  |  Lehrkr\xE4" "fte"), conflicts));
+    wl->addWidget(new QLabel(analysisQ("Nr.  |  Bez.  |  WS  |  Klassen  |  Lehrkr\xE4" "fte"), conflicts));
     ConflictGridView = makeColourGrid(conflicts, "WiderspruchGitter");
     connect(ConflictGridView, &TFarbGrid_dyn::clicked, this, [this] { ConflictRowClicked(ConflictGridView->Row()); });
     wl->addWidget(ConflictGridView, 1);
@@ -512,7 +512,7 @@ QWidget* TUvAnalyse::buildCouplingPage()
     ImprovementList = makeList(conflicts, "VerbesserungsListe");
     wl->addWidget(ImprovementList);
     kl->addWidget(conflicts, 1);
-    ChainTabs->addTab(colliding, q("Kollidierende Kopplungen"));
+    ChainTabs->addTab(colliding, analysisQ("Kollidierende Kopplungen"));
 
     auto* teacherGroups = new QWidget;
     auto* tg = new QVBoxLayout(teacherGroups);
@@ -521,7 +521,7 @@ QWidget* TUvAnalyse::buildCouplingPage()
     tg->addWidget(groupsButton);
     TeacherGroupGridView = makeColourGrid(teacherGroups, "LehrergruppenGitter");
     tg->addWidget(TeacherGroupGridView, 1);
-    ChainTabs->addTab(teacherGroups, q("Lehrergruppen"));
+    ChainTabs->addTab(teacherGroups, analysisQ("Lehrergruppen"));
     cl->addWidget(ChainTabs, 3);
     CouplingPages->addWidget(chainPage);
     return page;
@@ -531,7 +531,7 @@ QWidget* TUvAnalyse::buildParameterPage()
 {
     auto [page, layout] = newPage<QVBoxLayout>("ParameterTab");
     auto* top = new QHBoxLayout;
-    auto* which = new QGroupBox(q("Welcher Test ?"), page);
+    auto* which = new QGroupBox(analysisQ("Welcher Test ?"), page);
     auto* wl = new QVBoxLayout(which);
     const char* const tests[] = {"Doppelstundeneinstellungen", "Fachraum-, Lehrerraumeinstellungen",
                                  "Sch\xFClerzahl \xFC" "ber "};
@@ -548,7 +548,7 @@ QWidget* TUvAnalyse::buildParameterPage()
     top->addWidget(run);
     top->addStretch();
     layout->addLayout(top);
-    ParameterHint = new QLabel(q("Bearbeiten der Parameter durch Doppelklick auf einen Listeneintrag"), page);
+    ParameterHint = new QLabel(analysisQ("Bearbeiten der Parameter durch Doppelklick auf einen Listeneintrag"), page);
     ParameterHint->setObjectName(QStringLiteral("ParameterHinweis"));
     layout->addWidget(ParameterHint);
     PupilPanel = new QWidget(page);
@@ -604,7 +604,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     };
     auto [hours, hl] = newPage<QVBoxLayout>("LStatTab");
-    auto* display = new QGroupBox(q("Anzeige"), hours);
+    auto* display = new QGroupBox(analysisQ("Anzeige"), hours);
     auto* dl = new QHBoxLayout(display);
     const char* const modes[] = {"F\xE4" "cher", "Fachgruppen", "F\xE4" "cher - Klassenstufen",
                                  "Fachgruppen - Klassenstufen"};
@@ -614,11 +614,11 @@ QWidget* TUvAnalyse::buildStatisticsPage()
             RefreshTeacherHours();
     });
     hl->addWidget(display);
-    auto* criteria = new QGroupBox(q("Kriterien"), hours);
+    auto* criteria = new QGroupBox(analysisQ("Kriterien"), hours);
     auto* kl = new QHBoxLayout(criteria);
-    HideSubjectsCheck = new QCheckBox(q("F\xE4" "cher ohne Untericht ausblenden"), criteria);
+    HideSubjectsCheck = new QCheckBox(analysisQ("F\xE4" "cher ohne Untericht ausblenden"), criteria);
     HideSubjectsCheck->setObjectName(QStringLiteral("FaecherAusblenden"));
-    SupervisedCheck = new QCheckBox(q("Betreuten Unterricht bei Lehrerstd. z\xE4hlen"), criteria);
+    SupervisedCheck = new QCheckBox(analysisQ("Betreuten Unterricht bei Lehrerstd. z\xE4hlen"), criteria);
     SupervisedCheck->setObjectName(QStringLiteral("BetreutZaehlen"));
     kl->addWidget(HideSubjectsCheck);
     kl->addWidget(SupervisedCheck);
@@ -638,7 +638,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
     TeacherHoursTable->setObjectName(QStringLiteral("LehrerstundenGitter"));
     readOnly(TeacherHoursTable);
     hl->addWidget(TeacherHoursTable, 1);
-    auto* totalBox = new QGroupBox(q("Gesamtstatistik"), hours);
+    auto* totalBox = new QGroupBox(analysisQ("Gesamtstatistik"), hours);
     auto* tl = new QVBoxLayout(totalBox);
     TotalGrid = new QTableWidget(totalBox);
     TotalGrid->setObjectName(QStringLiteral("GesamtGitter"));
@@ -661,13 +661,13 @@ QWidget* TUvAnalyse::buildStatisticsPage()
 
     auto [lessons, ll] = newPage<QVBoxLayout>("SZStatTab");
     auto* choices = new QHBoxLayout;
-    auto* lessonBox = new QGroupBox(q("Anzeige"), lessons);
+    auto* lessonBox = new QGroupBox(analysisQ("Anzeige"), lessons);
     auto* lb = new QVBoxLayout(lessonBox);
     const char* const lessonModes[] = {"Unterrichtsstunden (Lehrerstunden)", "Sch\xFClerzahl"};
     QButtonGroup* lessonGroup = makeRadioGroup(LessonModes, lessonModes, lessonBox, lb, lessons);
     LessonModes[0]->setChecked(true);
     choices->addWidget(lessonBox);
-    PupilChoiceBox = new QGroupBox(q("Stunden "), lessons);
+    PupilChoiceBox = new QGroupBox(analysisQ("Stunden "), lessons);
     auto* pb = new QVBoxLayout(PupilChoiceBox);
     const char* const pupilItems[] = {"nur beim betreuten Untericht z\xE4hlen.",
                                       "nur beim betreuenden Unterricht z\xE4hlen.", "bei beiden z\xE4hlen."};
@@ -676,7 +676,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
     choices->addWidget(PupilChoiceBox);
     choices->addStretch();
     ll->addLayout(choices);
-    LessonsNote = new QLabel(q("Gez\xE4hlt werden Lehrerstunden, auch solche, die im Deputat nicht gewertet werden. "
+    LessonsNote = new QLabel(analysisQ("Gez\xE4hlt werden Lehrerstunden, auch solche, die im Deputat nicht gewertet werden. "
                                "Filter verwenden!"),
                              lessons);
     ll->addWidget(LessonsNote);
@@ -704,7 +704,7 @@ QWidget* TUvAnalyse::buildStatisticsPage()
         const StatisticsSets sets = StatisticsSetsOf(m_plan, m_sets, SupervisedCheck->isChecked());
         for (const std::string& line : LessonsAtDayPeriod(m_plan, sets, lessonMode(), pupilChoice(),
                                                           static_cast<std::size_t>(r), static_cast<std::size_t>(c - 1)))
-            LessonsAtCell->addItem(q(line));
+            LessonsAtCell->addItem(analysisQ(line));
     });
     StatisticsPages->addWidget(lessons);
 
@@ -855,7 +855,7 @@ void TUvAnalyse::showFilters()
         const bool editable = (state & 2) != 0;
         FilterLabels[i]->setEnabled(editable);
         FilterBoxes[i]->setStyleSheet(editable ? QString() : QStringLiteral("QGroupBox { color: silver; }"));
-        FilterLabels[i]->setText(q(DescribeSelectionSet(m_plan, kAnalysisFilterKinds[i], *m_filterSets[i])));
+        FilterLabels[i]->setText(analysisQ(DescribeSelectionSet(m_plan, kAnalysisFilterKinds[i], *m_filterSets[i])));
     }
 }
 
@@ -881,7 +881,7 @@ void TUvAnalyse::EditFilter(int filter)
     if (!SelectEntitySet(m_plan, kAnalysisFilterKinds[i], copy))
         return;
     *m_filterSets[i] = copy;
-    FilterLabels[i]->setText(q(DescribeSelectionSet(m_plan, kAnalysisFilterKinds[i], copy)));
+    FilterLabels[i]->setText(analysisQ(DescribeSelectionSet(m_plan, kAnalysisFilterKinds[i], copy)));
     const AnalysisPageRecord& record = AnalysisPageRecordOf(m_activePage);
     if (record.page == AnalysisPage::TeachersInCouplings)
         ActivatePage(record.page);
@@ -977,7 +977,7 @@ void TUvAnalyse::RefreshPossibleSubjects()
     PossibleGrid->setRowCount(static_cast<int>(m_rowClasses.size()) + 1);
     PossibleGrid->setColumnCount(static_cast<int>(days) + 1);
     auto cell = [this](int r, int c, const std::string& text) {
-        auto* item = new QTableWidgetItem(q(text));
+        auto* item = new QTableWidgetItem(analysisQ(text));
         PossibleGrid->setItem(r, c, item);
     };
     cell(0, 0, "");
@@ -1030,7 +1030,7 @@ void TUvAnalyse::PossibleCellClicked(int row, int col)
     const std::size_t k = m_rowClasses[static_cast<std::size_t>(row - 1)];
     ShowPlan(1, static_cast<int>(k));
     const CellOptions options = cellOptions();
-    CellMemo->setPlainText(q(PlannabilityCellText(m_plan, k, static_cast<std::size_t>(col), options, true)));
+    CellMemo->setPlainText(analysisQ(PlannabilityCellText(m_plan, k, static_cast<std::size_t>(col), options, true)));
 }
 
 void TUvAnalyse::RefreshUrgentUnits()
@@ -1061,9 +1061,9 @@ void TUvAnalyse::UrgentUnitClicked(int row)
     UrgentClasses->clear();
     UrgentTeachers->clear();
     for (std::size_t k : m_urgentClassNumbers)
-        UrgentClasses->addItem(q(std::string(m_plan.schoolClass(k)->Kuerzel.view())));
+        UrgentClasses->addItem(analysisQ(std::string(m_plan.schoolClass(k)->Kuerzel.view())));
     for (std::size_t t : m_urgentTeacherNumbers)
-        UrgentTeachers->addItem(q(std::string(m_plan.teacher(t)->Kuerzel.view())));
+        UrgentTeachers->addItem(analysisQ(std::string(m_plan.teacher(t)->Kuerzel.view())));
     ShowPlan(1, m_plan.unit(unit)->Klasse);
     ShowPlan(2, m_plan.unit(unit)->Lehrer);
     markUrgentSlots();
@@ -1155,7 +1155,7 @@ void TUvAnalyse::DetermineCouplingsCommand()
                                                                    CellChecks[0]->isChecked());
     CouplingList->clear();
     for (const std::string& line : lines)
-        CouplingList->addItem(q(line));
+        CouplingList->addItem(analysisQ(line));
     CouplingMemberList->clear();
     ImprovementList->clear();
     clearChainGrids();
@@ -1171,7 +1171,7 @@ void TUvAnalyse::CouplingLineClicked(int row)
 {
     CouplingMemberList->clear();
     for (const std::string& name : CouplingChainPageState().CouplingMembers(m_plan, static_cast<std::size_t>(std::max(row, 0))))
-        CouplingMemberList->addItem(q(name));
+        CouplingMemberList->addItem(analysisQ(name));
     ImprovementList->clear();
 }
 
@@ -1248,7 +1248,7 @@ void TUvAnalyse::SearchImprovementsCommand()
         return;
     }
     for (const std::string& line : page.Improvements(m_plan))
-        ImprovementList->addItem(q(line));
+        ImprovementList->addItem(analysisQ(line));
 }
 
 void TUvAnalyse::TeacherGroupsCommand()
@@ -1280,7 +1280,7 @@ void TUvAnalyse::RefreshSubjectHours()
 void TUvAnalyse::RefreshLessonsPerSlot()
 {
     const int mode = lessonMode();
-    PupilChoiceBox->setTitle(mode == 1 ? QStringLiteral("Stunden ") : q("Sch\xFCler "));
+    PupilChoiceBox->setTitle(mode == 1 ? QStringLiteral("Stunden ") : analysisQ("Sch\xFCler "));
     LessonsNote->setVisible(mode == 1);
     const StatisticsSets sets = StatisticsSetsOf(m_plan, m_sets, SupervisedCheck->isChecked());
     fillTable(*LessonsTable,
@@ -1463,7 +1463,7 @@ void TUvAnalyse::closeEvent(QCloseEvent* event)
         return;
     }
     if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kSection);
+        SaveFormPlacement(*MainIniFile, *this, kAnalysisSection);
     // The embedded editor drops what was not taken over.
     try {
         BroadcastFormMessage(MsgLKopp, 252, 0);

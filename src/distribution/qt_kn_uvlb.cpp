@@ -9,7 +9,7 @@ namespace korva {
 
 namespace {
 
-QColor colourOf(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor listBoxColourOf(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // Paints a line as its bar; the part right of the bar stays unpainted.
 class BarDelegate : public QStyledItemDelegate {
@@ -27,9 +27,9 @@ public:
         if (bar.width <= 0)
             return;
         painter->save();
-        painter->fillRect(r, colourOf(line.background));
+        painter->fillRect(r, listBoxColourOf(line.background));
         painter->setClipRect(r);
-        painter->setPen(colourOf(line.textColour));
+        painter->setPen(listBoxColourOf(line.textColour));
         painter->drawText(r.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, platform::toQString(line.text));
         painter->setClipping(false);
         painter->setPen(option.palette.color(QPalette::WindowText));

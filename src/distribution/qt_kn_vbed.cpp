@@ -43,10 +43,10 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Bedingungen";
-constexpr const char* kManualPage = "k_uvt_bedingungen.html";
+constexpr const char* kConditionsSection = "Bedingungen";
+constexpr const char* kConditionsManualPage = "k_uvt_bedingungen.html";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString conditionsQ(const std::string& text) { return platform::toQString(text); }
 
 QColor lineColour(ConditionsWindowLogic::LineColour c, const QPalette& palette)
 {
@@ -67,18 +67,18 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
 
     auto* menu = new QMenuBar(this);
     layout->setMenuBar(menu);
-    QAction* closeAction = menu->addAction(q("Schlie\xDF" "en"));
+    QAction* closeAction = menu->addAction(conditionsQ("Schlie\xDF" "en"));
     QMenu* groups = menu->addMenu(QStringLiteral("Gruppen"));
-    QAction* unneededAction = groups->addAction(q("Nicht ben\xF6tigte Gruppen l\xF6schen"));
-    QAction* chooseAction = groups->addAction(q("Gruppen ausw\xE4hlen und l\xF6schen"));
-    QAction* allAction = groups->addAction(q("Alle Gruppen l\xF6schen"));
+    QAction* unneededAction = groups->addAction(conditionsQ("Nicht ben\xF6tigte Gruppen l\xF6schen"));
+    QAction* chooseAction = groups->addAction(conditionsQ("Gruppen ausw\xE4hlen und l\xF6schen"));
+    QAction* allAction = groups->addAction(conditionsQ("Alle Gruppen l\xF6schen"));
     QAction* helpAction = menu->addAction(QStringLiteral("Hilfe"));
 
     auto* columns = new QHBoxLayout;
     auto* page = new QGroupBox(QStringLiteral("Einheitengruppe bearbeiten"), this);
     auto* pageLayout = new QVBoxLayout(page);
 
-    auto* choose = new QGroupBox(q("Gruppe ausw\xE4hlen und bearbeiten"), page);
+    auto* choose = new QGroupBox(conditionsQ("Gruppe ausw\xE4hlen und bearbeiten"), page);
     auto* chooseLayout = new QGridLayout(choose);
     auto* choiceLabel = new QLabel(QStringLiteral("Gruppenauswahl"), choose);
     ComboBox1 = new QComboBox(choose);
@@ -88,9 +88,9 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(7);
     NewButton = new QPushButton(QStringLiteral("Neue Gruppe anlegen"), choose);
-    DeleteButton = new QPushButton(q("Aktuelle Gruppe l\xF6schen"), choose);
-    UnneededButton = new QPushButton(q("Unn\xF6tige Gruppen l\xF6schen"), choose);
-    CheckButton = new QPushButton(q("Verplanung \xFC" "berpr\xFC" "fen"), choose);
+    DeleteButton = new QPushButton(conditionsQ("Aktuelle Gruppe l\xF6schen"), choose);
+    UnneededButton = new QPushButton(conditionsQ("Unn\xF6tige Gruppen l\xF6schen"), choose);
+    CheckButton = new QPushButton(conditionsQ("Verplanung \xFC" "berpr\xFC" "fen"), choose);
     const int buttonHeight = QFontMetrics(font()).height() + 12;
     int row = 0;
     for (QPushButton* b : {NewButton, DeleteButton, UnneededButton, CheckButton}) {
@@ -114,7 +114,7 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
     VB_LB->setObjectName(QStringLiteral("VB_LB"));
     VB_LB->setDragDropMode(QAbstractItemView::InternalMove);
     unitsLayout->addWidget(VB_LB, 1);
-    AddUnitsButton = new QPushButton(q("Einheiten hinzuf\xFCgen"), UnitsBox);
+    AddUnitsButton = new QPushButton(conditionsQ("Einheiten hinzuf\xFCgen"), UnitsBox);
     RemoveUnitButton = new QPushButton(QStringLiteral("Einheit entfernen"), UnitsBox);
     unitsLayout->addWidget(AddUnitsButton);
     unitsLayout->addWidget(RemoveUnitButton);
@@ -125,7 +125,7 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
     auto* kindsLayout = new QVBoxLayout(kinds);
     KindButtons = new QButtonGroup(this);
     for (int k = 1; k <= kConditionKinds; ++k) {
-        auto* radio = new QRadioButton(q(ConditionKindText(k)), kinds);
+        auto* radio = new QRadioButton(conditionsQ(ConditionKindText(k)), kinds);
         KindButtons->addButton(radio, k);
         kindsLayout->addWidget(radio);
     }
@@ -146,13 +146,13 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
 
     DeletionPanel = new QWidget(page);
     auto* deletionOuter = new QVBoxLayout(DeletionPanel);
-    DeletionBox = new QGroupBox(q("Nicht ben\xF6tigte Gruppen"), DeletionPanel);
+    DeletionBox = new QGroupBox(conditionsQ("Nicht ben\xF6tigte Gruppen"), DeletionPanel);
     auto* deletionLayout = new QVBoxLayout(DeletionBox);
     DeletionList = new QListWidget(DeletionBox);
     DeletionList->setObjectName(QStringLiteral("DeletionList"));
     deletionLayout->addWidget(DeletionList, 1);
-    auto* deleteTicked = new QPushButton(q("Ausgew\xE4hlte Gruppen l\xF6schen"), DeletionBox);
-    auto* closeDeletion = new QPushButton(q("Schlie\xDF" "en"), DeletionBox);
+    auto* deleteTicked = new QPushButton(conditionsQ("Ausgew\xE4hlte Gruppen l\xF6schen"), DeletionBox);
+    auto* closeDeletion = new QPushButton(conditionsQ("Schlie\xDF" "en"), DeletionBox);
     deletionLayout->addWidget(deleteTicked);
     deletionLayout->addWidget(closeDeletion);
     deletionOuter->addWidget(DeletionBox);
@@ -172,7 +172,7 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
     columns->addWidget(vb_grid, 1);
     layout->addLayout(columns, 1);
 
-    CloseButton = new QPushButton(q("Schlie\xDF" "en"), this);
+    CloseButton = new QPushButton(conditionsQ("Schlie\xDF" "en"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     layout->addWidget(CloseButton, 0, Qt::AlignRight);
 
@@ -184,7 +184,7 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
         m_logic.setName(platform::fromQString(text));
         const int index = static_cast<int>(m_logic.current()) - 1;
         if (index >= 0 && index < ComboBox1->count())
-            ComboBox1->setItemText(index, q(m_logic.shown().name));
+            ComboBox1->setItemText(index, conditionsQ(m_logic.shown().name));
         rebuildOverview();
     });
     connect(KindButtons, &QButtonGroup::idClicked, this, [this](int kind) {
@@ -194,7 +194,7 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
         rebuildOverview();
     });
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int value) {
-        WeightLabel->setText(q(ConditionsWindowLogic::weightLabel(value)));
+        WeightLabel->setText(conditionsQ(ConditionsWindowLogic::weightLabel(value)));
         if (!m_filling)
             m_logic.setWeight(value);
     });
@@ -227,13 +227,13 @@ TVBeding_form::TVBeding_form(QWidget* owner, tdaten2& plan, int mode) : FormWind
     connect(unneededAction, &QAction::triggered, this, &TVBeding_form::showUnneededGroups);
     connect(chooseAction, &QAction::triggered, this, &TVBeding_form::showAllGroupsForDeletion);
     connect(allAction, &QAction::triggered, this, &TVBeding_form::deleteAllCommand);
-    connect(helpAction, &QAction::triggered, this, [] { ShowManualTopic(kManualPage); });
+    connect(helpAction, &QAction::triggered, this, [] { ShowManualTopic(kConditionsManualPage); });
     connect(closeAction, &QAction::triggered, this, &QDialog::accept);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(980, 520);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kConditionsSection);
     rebuildOverview();
 }
 
@@ -242,13 +242,13 @@ void TVBeding_form::showGroup(std::size_t g)
     m_filling = true;
     m_logic.show(g);
     const ConditionsWindowLogic::Shown& s = m_logic.shown();
-    UnitsBox->setTitle(q(s.caption));
+    UnitsBox->setTitle(conditionsQ(s.caption));
     rebuildChoice();
     ComboBox1->setVisible(s.choiceVisible);
     UnneededButton->setVisible(s.choiceVisible);
     if (QWidget* label = qobject_cast<QGridLayout*>(ComboBox1->parentWidget()->layout())->itemAtPosition(0, 0)->widget())
         label->setVisible(s.choiceVisible);
-    Edit1->setText(q(s.name));
+    Edit1->setText(conditionsQ(s.name));
     Edit1->setEnabled(s.nameEnabled);
     GroupPanel->setVisible(s.groupPanel);
     DeleteButton->setVisible(s.groupPanel);
@@ -257,10 +257,10 @@ void TVBeding_form::showGroup(std::size_t g)
         b->setChecked(KindButtons->id(b) == s.kind);
     KindButtons->setExclusive(true);
     TrackBar1->setValue(s.weight);
-    WeightLabel->setText(q(ConditionsWindowLogic::weightLabel(s.weight)));
+    WeightLabel->setText(conditionsQ(ConditionsWindowLogic::weightLabel(s.weight)));
     VB_LB->clear();
     for (const ConditionsWindowLogic::UnitLine& line : m_logic.lines()) {
-        auto* item = new QListWidgetItem(q(line.text), VB_LB);
+        auto* item = new QListWidgetItem(conditionsQ(line.text), VB_LB);
         item->setData(Qt::UserRole, static_cast<qulonglong>(line.unit));
         item->setBackground(lineColour(line.colour, palette()));
     }
@@ -273,7 +273,7 @@ void TVBeding_form::rebuildChoice()
     m_filling = true;
     ComboBox1->clear();
     for (const std::string& name : m_logic.groupNames())
-        ComboBox1->addItem(q(name));
+        ComboBox1->addItem(conditionsQ(name));
     ComboBox1->setCurrentIndex(static_cast<int>(m_logic.current()) - 1);
     m_filling = was;
 }
@@ -286,7 +286,7 @@ void TVBeding_form::rebuildOverview()
     const QBrush fixed = palette().brush(QPalette::Button);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            auto* item = new QTableWidgetItem(q(rows[r][c]));
+            auto* item = new QTableWidgetItem(conditionsQ(rows[r][c]));
             if (c < 2)
                 item->setBackground(fixed);
             vb_grid->setItem(static_cast<int>(r), static_cast<int>(c), item);
@@ -336,10 +336,10 @@ void TVBeding_form::checkCommand()
 
 void TVBeding_form::showDeletionPanel(const char* caption, const std::vector<ConditionsWindowLogic::DeletionLine>& lines)
 {
-    DeletionBox->setTitle(q(caption));
+    DeletionBox->setTitle(conditionsQ(caption));
     DeletionList->clear();
     for (const ConditionsWindowLogic::DeletionLine& line : lines) {
-        auto* item = new QListWidgetItem(q(line.text), DeletionList);
+        auto* item = new QListWidgetItem(conditionsQ(line.text), DeletionList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         item->setData(Qt::UserRole, static_cast<qulonglong>(line.group));
@@ -382,14 +382,14 @@ void TVBeding_form::done(int result)
     if (!m_saved) {
         m_saved = true;
         if (MainIniFile)
-            SaveFormPlacement(*MainIniFile, *this, kSection);
+            SaveFormPlacement(*MainIniFile, *this, kConditionsSection);
     }
     FormWindow::done(result);
 }
 
 namespace {
 
-void runModal(TVBeding_form& window)
+void runConditionsModal(TVBeding_form& window)
 {
     platform::ModalRequest request;
     request.name = kConditionsWindowName;
@@ -404,7 +404,7 @@ void ShowUnitConditions(QWidget* owner, tdaten2& plan, int mode, std::size_t gro
 {
     TVBeding_form window(owner, plan, mode);
     window.showGroup(group);
-    runModal(window);
+    runConditionsModal(window);
 }
 
 void InstallConditionWindows()
@@ -425,14 +425,14 @@ void ShowUnitConditionsForNewGroup(QWidget* owner, tdaten2& plan, const TAuswahl
         window.showGroup(window.logic().newGroup());
     else
         window.showGroup(0);
-    runModal(window);
+    runConditionsModal(window);
 }
 
 bool PickLessonUnitsForCondition(QWidget* owner, const tdaten2& plan, TAuswahlMenge& units)
 {
     platform::FormWindow<QDialog> picker(owner);
     picker.setObjectName(QString::fromLatin1(kConditionUnitPickerName));
-    picker.setWindowTitle(q("Unterrichtseinheiten ausw\xE4hlen"));
+    picker.setWindowTitle(conditionsQ("Unterrichtseinheiten ausw\xE4hlen"));
     auto* layout = new QVBoxLayout(&picker);
     auto* list = new QListWidget(&picker);
     list->setObjectName(QStringLiteral("UnitList"));
@@ -441,7 +441,7 @@ bool PickLessonUnitsForCondition(QWidget* owner, const tdaten2& plan, TAuswahlMe
         const TEinheit* e = plan.unit(u);
         if (!e || e->Lehrer == 0 || e->Fach == 0 || e->Klasse == 0)
             continue;
-        auto* item = new QListWidgetItem(q(FormatUnitText(plan, static_cast<int>(u))), list);
+        auto* item = new QListWidgetItem(conditionsQ(FormatUnitText(plan, static_cast<int>(u))), list);
         item->setData(Qt::UserRole, static_cast<qulonglong>(u));
     }
     layout->addWidget(list, 1);

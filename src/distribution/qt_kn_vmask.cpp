@@ -56,7 +56,7 @@ namespace {
 constexpr const char* kSection = "Karteikarte";
 constexpr const char* kManualPage = "k_uvt_karteikarte.html";
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString indexCardQ(const std::string& text) { return platform::toQString(text); }
 std::string s(const QString& text) { return platform::fromQString(text); }
 
 template <class W>
@@ -77,7 +77,7 @@ QSpinBox* spin(QWidget* parent, const char* name, int low, int high)
 
 QCheckBox* check(QWidget* parent, const char* name, const char* caption)
 {
-    return named(new QCheckBox(q(caption), parent), name);
+    return named(new QCheckBox(indexCardQ(caption), parent), name);
 }
 
 } // namespace
@@ -113,8 +113,8 @@ TVParameter::TVParameter(QWidget* owner, tdaten2& plan, std::size_t number, int 
             [this](QListWidgetItem* item) { showListedUnit(CouplingList->row(item)); });
 
     auto* buttons = new QHBoxLayout;
-    OkButton = named(new QPushButton(q("OK, \xC4nderungen \xFC" "bernehmen"), this), "OKButton");
-    CancelButton = named(new QPushButton(q("Abbrechen ohne \xDC" "bernahme der \xC4nderungen"), this), "AbbrechenButton");
+    OkButton = named(new QPushButton(indexCardQ("OK, \xC4nderungen \xFC" "bernehmen"), this), "OKButton");
+    CancelButton = named(new QPushButton(indexCardQ("Abbrechen ohne \xDC" "bernahme der \xC4nderungen"), this), "AbbrechenButton");
     HelpButton = named(new QPushButton(QStringLiteral("&Hilfe"), this), "HilfeButton");
     // The steps of the original layout: OK 3, cancel 4, help 1.
     for (QPushButton* b : {OkButton, CancelButton, HelpButton})
@@ -200,7 +200,7 @@ QWidget* TVParameter::buildUnitPage()
     grid->addWidget(new QLabel(QStringLiteral("Stunden im Klassendeputat"), page), 2, 0);
     grid->addWidget(ClassLoadSpin, 2, 1);
     grid->addWidget(OneBlockBox, 3, 0, 1, 3);
-    grid->addWidget(new QLabel(q("Sch\xFClerzahl"), page), 4, 0);
+    grid->addWidget(new QLabel(indexCardQ("Sch\xFClerzahl"), page), 4, 0);
     grid->addWidget(PupilSpin, 4, 1);
     grid->addWidget(PupilSumLabel, 4, 2);
     grid->addWidget(PseudoBox, 5, 0, 1, 3);
@@ -217,7 +217,7 @@ QWidget* TVParameter::buildUnitPage()
         if (m_filling)
             return;
         m_logic.setPupils(n);
-        PupilSumLabel->setText(q("Gesamtsch\xFClerzahl: " + std::to_string(m_logic.view().pupilSum)));
+        PupilSumLabel->setText(indexCardQ("Gesamtsch\xFClerzahl: " + std::to_string(m_logic.view().pupilSum)));
     });
     return page;
 }
@@ -238,7 +238,7 @@ QWidget* TVParameter::buildBlockPage()
     NoBreaksBox = check(page, "PausenBox", "Nicht \xFC" "ber Pausen hinweg");
     int row = 0;
     const auto line = [&](const char* caption, QWidget* w) {
-        grid->addWidget(new QLabel(q(caption), page), row, 0);
+        grid->addWidget(new QLabel(indexCardQ(caption), page), row, 0);
         grid->addWidget(w, row++, 1);
     };
     line("Gesamtstundenzahl", HoursSpin2);
@@ -326,7 +326,7 @@ QWidget* TVParameter::buildTimePage()
     for (QCheckBox* b : {MorningBox, LunchBox, AfternoonBox})
         al->addWidget(b);
     v->addWidget(allowed);
-    auto* exclusive = new QGroupBox(q("Sich ausschlie\xDF" "ende Einstellungen"), page);
+    auto* exclusive = new QGroupBox(indexCardQ("Sich ausschlie\xDF" "ende Einstellungen"), page);
     auto* el = new QVBoxLayout(exclusive);
     EdgeRadio = named(new QRadioButton(QStringLiteral("Randstunde"), exclusive), "RandRadio");
     EdgeNoonRadio = named(new QRadioButton(QStringLiteral("Randstunde (mittags)"), exclusive), "RandMittagRadio");
@@ -342,7 +342,7 @@ QWidget* TVParameter::buildTimePage()
     SameDayBox = check(page, "GleicherTagBox", "Alle Stunden am gleichen Tag");
     v->addWidget(NoTimeBox);
     v->addWidget(SameDayBox);
-    v->addWidget(new QLabel(q("(nur f\xFCr WS>1 und Blockgr\xF6\xDF" "e=1)"), page));
+    v->addWidget(new QLabel(indexCardQ("(nur f\xFCr WS>1 und Blockgr\xF6\xDF" "e=1)"), page));
     TimeWishButton = named(new QPushButton(QStringLiteral("Zeitwunschdialog"), page), "ZeitwunschButton");
     TimeWishButton->setAutoDefault(false);
     v->addWidget(TimeWishButton);
@@ -415,7 +415,7 @@ QWidget* TVParameter::buildOtherPage()
     form->addRow(QStringLiteral("Wochentypen"), WeeksEdit);
     form->addRow(QStringLiteral("Untart"), AsvKindEdit);
     form->addRow(QStringLiteral("Bereich"), AsvAreaEdit);
-    form->addRow(new QLabel(q("Nur bei 2-3-st\xFCndigen Einheiten:\nBeachtung von Folgetagen\n"
+    form->addRow(new QLabel(indexCardQ("Nur bei 2-3-st\xFCndigen Einheiten:\nBeachtung von Folgetagen\n"
                               "(0:keine Beachtung .. 3:starke Beachtung)"),
                             page),
                  FollowingSpin);
@@ -449,10 +449,10 @@ void TVParameter::rebuildList()
     m_listUnits = list.units;
     CouplingList->clear();
     for (const std::string& line : list.lines)
-        CouplingList->addItem(q(line));
+        CouplingList->addItem(indexCardQ(line));
     if (list.selected >= 0)
         CouplingList->setCurrentRow(list.selected);
-    Memo->setPlainText(q(list.memo));
+    Memo->setPlainText(indexCardQ(list.memo));
 }
 
 void TVParameter::showListedUnit(int row)
@@ -467,7 +467,7 @@ void TVParameter::refill()
 {
     m_filling = true;
     const IndexCardView v = m_logic.view();
-    setWindowTitle(v.caption.empty() ? QStringLiteral("Unterrichtseinheit") : q(v.caption));
+    setWindowTitle(v.caption.empty() ? QStringLiteral("Unterrichtseinheit") : indexCardQ(v.caption));
     const bool unitShown = m_logic.hasCopy() && !m_logic.isSubject();
     for (int i = 0; i < Pages->count(); ++i)
         if (i != 3)
@@ -475,20 +475,20 @@ void TVParameter::refill()
     if (m_logic.mode() != 2 && unitShown)
         Pages->setTabVisible(1, v.blockPageShown);
 
-    ClassEdit->setText(q(v.klasse));
-    TeacherEdit->setText(q(v.teacher));
-    SubjectEdit->setText(q(v.subject));
+    ClassEdit->setText(indexCardQ(v.klasse));
+    TeacherEdit->setText(indexCardQ(v.teacher));
+    SubjectEdit->setText(indexCardQ(v.subject));
     CoupledBox->setChecked(v.coupled);
-    CouplingLabel->setText(q(v.couplingName));
+    CouplingLabel->setText(indexCardQ(v.couplingName));
     CouplingLabel->setEnabled(v.coupled);
-    SupervisionLabel->setText(q(v.supervision));
+    SupervisionLabel->setText(indexCardQ(v.supervision));
     for (QSpinBox* h : {HoursSpin, HoursSpin2})
         h->setValue(v.hours);
-    PlacedLabel->setText(q("davon verplant : " + std::to_string(v.placed)));
+    PlacedLabel->setText(indexCardQ("davon verplant : " + std::to_string(v.placed)));
     TeacherLoadSpin->setValue(v.teacherLoad);
     ClassLoadSpin->setValue(v.classLoad);
     PupilSpin->setValue(v.pupils);
-    PupilSumLabel->setText(q("Gesamtsch\xFClerzahl: " + std::to_string(v.pupilSum)));
+    PupilSumLabel->setText(indexCardQ("Gesamtsch\xFClerzahl: " + std::to_string(v.pupilSum)));
     PseudoBox->setChecked(v.pseudo);
 
     MinDoubleSpin->setValue(v.minDouble);
@@ -508,14 +508,14 @@ void TVParameter::refill()
     NoBreaksBox->setChecked(v.notAcrossBreaks);
 
     FixedRoomBox->setChecked(v.fixedRoom);
-    FixedRoomLabel->setText(q(v.fixedRoomName));
+    FixedRoomLabel->setText(indexCardQ(v.fixedRoomName));
     RoomGroupBox->setChecked(v.roomGroup != 0);
-    RoomGroupLabel->setText(q(v.roomGroupText));
+    RoomGroupLabel->setText(indexCardQ(v.roomGroupText));
     RoomGroupProtectBox->setChecked(v.roomGroupProtected);
     RoomGroupList->clear();
     RoomGroupList->addItem(QStringLiteral("kein Fachraum"));
     for (const std::string& name : m_logic.roomGroupNames())
-        RoomGroupList->addItem(q(name));
+        RoomGroupList->addItem(indexCardQ(name));
     RoomGroupList->setCurrentRow(v.roomGroup);
     NoRoomBox->setChecked(v.noRoom);
     for (QWidget* w : std::initializer_list<QWidget*>{FixedRoomBox, FixedRoomLabel, RoomGroupBox, RoomGroupLabel,
@@ -538,17 +538,17 @@ void TVParameter::refill()
     FilterRadio->setChecked(t.exclusive == kZeitFilter);
     for (QRadioButton* r : {EdgeRadio, EdgeNoonRadio, DaysRadio, PeriodsRadio, FilterRadio})
         r->setAutoExclusive(true);
-    DetailLabel->setText(q(t.detail));
-    TimeTextLabel->setText(q(t.text));
+    DetailLabel->setText(indexCardQ(t.detail));
+    TimeTextLabel->setText(indexCardQ(t.text));
 
-    PrintClassEdit->setText(q(v.printClass));
-    PrintTeacherEdit->setText(q(v.printTeacher));
-    PrintSubjectEdit->setText(q(v.printSubject));
+    PrintClassEdit->setText(indexCardQ(v.printClass));
+    PrintTeacherEdit->setText(indexCardQ(v.printTeacher));
+    PrintSubjectEdit->setText(indexCardQ(v.printSubject));
     PoolBox->setChecked(v.poolIgnored);
     RatingBox->setChecked(v.ratingIgnored);
-    WeeksEdit->setText(q(v.weeks));
-    AsvKindEdit->setText(q(v.asvKind));
-    AsvAreaEdit->setText(q(v.asvArea));
+    WeeksEdit->setText(indexCardQ(v.weeks));
+    AsvKindEdit->setText(indexCardQ(v.asvKind));
+    AsvAreaEdit->setText(indexCardQ(v.asvArea));
     FollowingSpin->setValue(v.followingDays);
     m_filling = false;
 }

@@ -32,7 +32,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString lessonCreationQ(const std::string& text) { return platform::toQString(text); }
 
 class FilterLabel : public QLabel {
 public:
@@ -184,22 +184,22 @@ void LessonCreationPage::RefillSchoolTypes()
 {
     SchoolTypes->clear();
     for (const std::string& name : m_model.SchoolTypeList())
-        SchoolTypes->addItem(q(name));
+        SchoolTypes->addItem(lessonCreationQ(name));
 }
 
 void LessonCreationPage::RebuildMatrix()
 {
-    SubjectFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_model.SubjectFilter)));
-    ClassFilterLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_model.ClassFilter)));
+    SubjectFilterLabel->setText(lessonCreationQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, m_model.SubjectFilter)));
+    ClassFilterLabel->setText(lessonCreationQ(DescribeSelectionSet(m_plan, EntityKind::Classes, m_model.ClassFilter)));
     m_writing = true;
     Matrix->clear();
     Matrix->setColumnCount(static_cast<int>(m_model.Subjects().size()));
     Matrix->setRowCount(static_cast<int>(m_model.Classes().size()));
     QStringList columns, rows;
     for (std::size_t s : m_model.Subjects())
-        columns << q(m_plan.subject(s)->Kuerzel.str());
+        columns << lessonCreationQ(m_plan.subject(s)->Kuerzel.str());
     for (std::size_t k : m_model.Classes())
-        rows << q(m_plan.schoolClass(k)->Kuerzel.str());
+        rows << lessonCreationQ(m_plan.schoolClass(k)->Kuerzel.str());
     Matrix->setHorizontalHeaderLabels(columns);
     Matrix->setVerticalHeaderLabels(rows);
     m_writing = false;
@@ -217,7 +217,7 @@ void LessonCreationPage::writeCells()
                 item = new QTableWidgetItem;
                 Matrix->setItem(static_cast<int>(r), static_cast<int>(c), item);
             }
-            item->setText(q(m_model.Cell(r, c)));
+            item->setText(lessonCreationQ(m_model.Cell(r, c)));
             const Color colour = m_model.CellColour(r, c);
             item->setBackground(colour == colors::WindowBackground ? QBrush() : QBrush(platform::toQColor(colour)));
         }

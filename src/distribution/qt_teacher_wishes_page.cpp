@@ -36,7 +36,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString teacherWishesQ(const std::string& text) { return platform::toQString(text); }
 
 bool isYearKind(WishEntryKind kind)
 {
@@ -73,7 +73,7 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     input->addWidget(kinds, 40);
 
     auto setGroup = [&](const char* caption, QPushButton*& button) {
-        auto* box = new QGroupBox(q(caption), this);
+        auto* box = new QGroupBox(teacherWishesQ(caption), this);
         auto* bl = new QVBoxLayout(box);
         button = new QPushButton(box);
         bl->addWidget(button);
@@ -94,7 +94,7 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     SchoolTypeBox->addItem(QStringLiteral("Alle"));
     for (std::size_t t = 1; t <= plan.SchultypenZahl; ++t)
         if (const TSchultyp* st = plan.schoolType(t))
-            SchoolTypeBox->addItem(QStringLiteral("%1").arg(t, 2) + QStringLiteral("=") + q(st->Name.str()));
+            SchoolTypeBox->addItem(QStringLiteral("%1").arg(t, 2) + QStringLiteral("=") + teacherWishesQ(st->Name.str()));
     SchoolTypeBox->setEnabled(false);
     tl->addWidget(SchoolTypeBox);
     tl->addStretch();
@@ -106,7 +106,7 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     const char* valueCaptions[] = {"3  muss sein",        "2  starker Wunsch",    "1  Wunsch",
                                    "-1 nicht gew\xFCnscht", "-2 m\xF6glichst nicht", "-3 darf nicht sein"};
     for (int i = 0; i < 6; ++i) {
-        auto* b = new QRadioButton(q(valueCaptions[i]), values);
+        auto* b = new QRadioButton(teacherWishesQ(valueCaptions[i]), values);
         ValueGroup->addButton(b, i);
         vl->addWidget(b);
     }
@@ -151,7 +151,7 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     DisplayKindGroup = new QButtonGroup(this);
     const char* displayCaptions[] = {"Alles", "Lehrer", "Klassen", "F\xE4" "cher", "Jahrgangsstufen"};
     for (int i = 0; i < 5; ++i) {
-        auto* b = new QRadioButton(q(displayCaptions[i]), displayKinds);
+        auto* b = new QRadioButton(teacherWishesQ(displayCaptions[i]), displayKinds);
         DisplayKindGroup->addButton(b, i);
         dk->addWidget(b);
     }
@@ -185,11 +185,11 @@ TeacherWishesPage::TeacherWishesPage(QWidget* parent, tdaten2& plan) : QWidget(p
     auto* help = new QPlainTextEdit(typedBox);
     help->setObjectName(QStringLiteral("Memo3"));
     help->setReadOnly(true);
-    help->setPlainText(q("Aufbau einer Zeile:\n#(J / K/ L),Wunschma\xDF,Lehrkraft,Fach, (Klasse / Jgst),\n[Schultyp]\n"
+    help->setPlainText(teacherWishesQ("Aufbau einer Zeile:\n#(J / K/ L),Wunschma\xDF,Lehrkraft,Fach, (Klasse / Jgst),\n[Schultyp]\n"
                          "z.B.:\n#K,-3,Lw,m,9a\n#J,-2,Lw,m,10,MNG\n#J,-1,Lw,m,9,-\n#L,2,Lw,5a oder #L,-2,Lw,5"));
     // The help as wide as its longest line, the input two thirds of that.
     const int helpWidth = help->fontMetrics().horizontalAdvance(
-                              q("#(J / K/ L),Wunschma\xDF,Lehrkraft,Fach, (Klasse / Jgst),")) + 4 + 2 * help->frameWidth() + 8;
+                              teacherWishesQ("#(J / K/ L),Wunschma\xDF,Lehrkraft,Fach, (Klasse / Jgst),")) + 4 + 2 * help->frameWidth() + 8;
     help->setFixedWidth(helpWidth);
     TypedLines->setFixedWidth(helpWidth * 2 / 3);
     typed->addWidget(TypedLines);
@@ -262,7 +262,7 @@ void TeacherWishesPage::EnterPage()
     const QSignalBlocker block(TeacherList);
     TeacherList->clear();
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
-        TeacherList->addItem(q(GetTeacherFullName(m_plan, t)));
+        TeacherList->addItem(teacherWishesQ(GetTeacherFullName(m_plan, t)));
     RedrawList();
 }
 
@@ -280,7 +280,7 @@ void TeacherWishesPage::ClickTeacher(int row)
     IncludeSetMember(teacher, Input.teachers);
     updateLabels();
     showDisplayFilter();
-    TeacherLabel->setText(q(GetTeacherFullName(m_plan, teacher)));
+    TeacherLabel->setText(teacherWishesQ(GetTeacherFullName(m_plan, teacher)));
     RedrawList();
 }
 
@@ -312,16 +312,16 @@ void TeacherWishesPage::showDisplayFilter()
     static constexpr TKLRArt kKinds[] = {EntityKind::Teachers, EntityKind::Teachers, EntityKind::Classes,
                                          EntityKind::Subjects, EntityKind::Numbers};
     const int item = std::max(0, DisplayKindGroup->checkedId());
-    DisplayLabel->setText(item == 0 ? QStringLiteral("Alles") : q(DescribeSelectionSet(m_plan, kKinds[item], Display.set)));
+    DisplayLabel->setText(item == 0 ? QStringLiteral("Alles") : teacherWishesQ(DescribeSelectionSet(m_plan, kKinds[item], Display.set)));
 }
 
 void TeacherWishesPage::updateLabels()
 {
-    TeacherLabel->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, Input.teachers)));
-    TeachersButton->setText(q(DescribeSelectionSet(m_plan, EntityKind::Teachers, Input.teachers)));
-    SubjectsButton->setText(q(DescribeSelectionSet(m_plan, EntityKind::Subjects, Input.subjects)));
-    ClassesButton->setText(isYearKind(Input.kind) ? q(DescribeSelectionSet(m_plan, EntityKind::Numbers, Input.years))
-                                                  : q(DescribeSelectionSet(m_plan, EntityKind::Classes, Input.classes)));
+    TeacherLabel->setText(teacherWishesQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, Input.teachers)));
+    TeachersButton->setText(teacherWishesQ(DescribeSelectionSet(m_plan, EntityKind::Teachers, Input.teachers)));
+    SubjectsButton->setText(teacherWishesQ(DescribeSelectionSet(m_plan, EntityKind::Subjects, Input.subjects)));
+    ClassesButton->setText(isYearKind(Input.kind) ? teacherWishesQ(DescribeSelectionSet(m_plan, EntityKind::Numbers, Input.years))
+                                                  : teacherWishesQ(DescribeSelectionSet(m_plan, EntityKind::Classes, Input.classes)));
 }
 
 void TeacherWishesPage::RedrawList()
@@ -329,7 +329,7 @@ void TeacherWishesPage::RedrawList()
     WishList->clear();
     m_shown = ShownWishes(m_plan, Display);
     for (std::size_t i : m_shown) {
-        auto* item = new QListWidgetItem(q(FormatWishLine(m_plan, i)), WishList);
+        auto* item = new QListWidgetItem(teacherWishesQ(FormatWishLine(m_plan, i)), WishList);
         int outcome = 0;
         const std::uint32_t colour = GetWishStatusColour(m_plan, i, false, outcome);
         if (colour != 0xFFFFFFFFu)
@@ -357,7 +357,7 @@ void TeacherWishesPage::AddTypedLines()
         ShowPlainMessage(error);
     QStringList kept;
     for (const std::string& line : refused)
-        kept << q(line);
+        kept << teacherWishesQ(line);
     TypedLines->setPlainText(kept.join(QLatin1Char('\n')));
     RedrawList();
 }
@@ -388,7 +388,7 @@ void TeacherWishesPage::FillWishPopup(QMenu& menu)
 {
     const QListWidgetItem* item = WishList->currentItem();
     const std::string line = item ? platform::fromQString(item->text()) : std::string();
-    QAction* remove = menu.addAction(item ? q(WishPopupCaption(line)) : QStringLiteral("Eintrag l\u00F6schen"));
+    QAction* remove = menu.addAction(item ? teacherWishesQ(WishPopupCaption(line)) : QStringLiteral("Eintrag l\u00F6schen"));
     remove->setObjectName(QStringLiteral("Eintragloeschen"));
     remove->setEnabled(item != nullptr);
     connect(remove, &QAction::triggered, this, [this, line] {
@@ -412,7 +412,7 @@ bool TeacherWishesPage::LoadSettingsFileQuietly()
     return true;
 }
 
-QString TeacherWishesPage::StatusText() const { return q(WishStatusText(Settings.Wunschdatei)); }
+QString TeacherWishesPage::StatusText() const { return teacherWishesQ(WishStatusText(Settings.Wunschdatei)); }
 
 void TeacherWishesPage::LoadWishList()
 {
@@ -424,7 +424,7 @@ void TeacherWishesPage::LoadWishList()
     choose.setDefaultSuffix(QStringLiteral("TXT"));
     choose.setNameFilter(QStringLiteral("Textdateien (*.txt *.TXT);;Alle Dateien (*)"));
     if (!Settings.Wunschdatei.empty())
-        choose.selectFile(q(Settings.Wunschdatei));
+        choose.selectFile(teacherWishesQ(Settings.Wunschdatei));
     if (platform::dialogs().modal({kWishListLoadDialogName, &choose, [&choose] { return choose.exec(); }}) !=
             QDialog::Accepted ||
         choose.selectedFiles().isEmpty())
@@ -454,7 +454,7 @@ void TeacherWishesPage::SaveWishList()
     target.setDefaultSuffix(QStringLiteral("TXT"));
     target.setNameFilter(QStringLiteral("Textdateien (*.txt *.TXT);;Alle Dateien (*)"));
     if (!Settings.Wunschdatei.empty())
-        target.selectFile(q(Settings.Wunschdatei));
+        target.selectFile(teacherWishesQ(Settings.Wunschdatei));
     if (platform::dialogs().modal({kWishListSaveDialogName, &target, [&target] { return target.exec(); }}) !=
             QDialog::Accepted ||
         target.selectedFiles().isEmpty())

@@ -21,20 +21,20 @@ namespace korva {
 
 namespace {
 
-std::vector<std::size_t> ringOf(const tdaten2& plan, std::size_t unit)
+std::vector<std::size_t> supervisionRingOf(const tdaten2& plan, std::size_t unit)
 {
     std::vector<std::size_t> units;
     ForEachRingUnit(plan, unit, [&](std::size_t r) { units.push_back(r); });
     return units;
 }
 
-std::size_t teacherOf(const tdaten2& plan, std::size_t unit)
+std::size_t supervisionTeacherOf(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
     return e ? e->Lehrer : 0;
 }
 
-std::string shortName(const tdaten2& plan, std::size_t teacher)
+std::string supervisionShortName(const tdaten2& plan, std::size_t teacher)
 {
     const TLehrer* t = plan.teacher(teacher);
     return t ? std::string(t->Kuerzel.view()) : std::string();
@@ -81,7 +81,7 @@ std::vector<TeacherUnitLine> ListTeacherUnits(const tdaten2& plan, std::size_t t
             text += supervised ? " ( <=" : " ( =>";
             for (std::size_t p = 1; p <= 4; ++p)
                 if (e.Betreut[p] != 0)
-                    text += shortName(plan, teacherOf(plan, e.Betreut[p])) + " ";
+                    text += supervisionShortName(plan, supervisionTeacherOf(plan, e.Betreut[p])) + " ";
             text += ")";
         }
         lines.push_back({text, u});
@@ -108,7 +108,7 @@ bool ConfirmAddSupervisedLesson(tdaten2& plan, std::size_t unit, std::size_t tra
 
 bool AddSupervisedLesson(tdaten2& plan, std::size_t unit, std::size_t trainee, bool keepRooms)
 {
-    if (!plan.unit(unit) || !plan.teacher(trainee) || teacherOf(plan, unit) == trainee)
+    if (!plan.unit(unit) || !plan.teacher(trainee) || supervisionTeacherOf(plan, unit) == trainee)
         return false;
     TeacherAssignmentAction action(plan);
     if (!action.ready())
@@ -116,16 +116,16 @@ bool AddSupervisedLesson(tdaten2& plan, std::size_t unit, std::size_t trainee, b
     DropIncompleteLastUnit(plan);
     if (!plan.unit(unit))
         return false;
-    const std::size_t regular = teacherOf(plan, unit);
+    const std::size_t regular = supervisionTeacherOf(plan, unit);
     TAuswahlMenge toCouple;
-    for (std::size_t r : ringOf(plan, unit)) {
+    for (std::size_t r : supervisionRingOf(plan, unit)) {
         IncludeSetMember(r, toCouple);
         const TEinheit source = *plan.unit(r);
         if (source.Lehrer != regular)
             continue;
         if (const std::size_t own = FindNextLessonUnit(plan, trainee, source.Klasse, source.Fach, 1); own != 0) {
             if (!AreInSameCoupling(plan, own, unit))
-                for (std::size_t o : ringOf(plan, own))
+                for (std::size_t o : supervisionRingOf(plan, own))
                     IncludeSetMember(o, toCouple);
             continue;
         }
@@ -150,7 +150,7 @@ bool AddSupervisedLesson(tdaten2& plan, std::size_t unit, std::size_t trainee, b
         ShowPlainMessage("Ankopplung unm\xF6glich");
         return false;
     }
-    for (std::size_t r : ringOf(plan, unit)) {
+    for (std::size_t r : supervisionRingOf(plan, unit)) {
         const TEinheit& source = *plan.unit(r);
         if (source.Lehrer != regular)
             continue;
@@ -189,9 +189,9 @@ bool RemoveSupervisedLesson(tdaten2& plan, std::size_t supervised)
     TeacherAssignmentAction action(plan);
     if (!action.ready())
         return false;
-    const std::size_t trainee = teacherOf(plan, supervised);
+    const std::size_t trainee = supervisionTeacherOf(plan, supervised);
     const std::size_t supervising = plan.unit(supervised)->Betreut[1];
-    const std::size_t regular = teacherOf(plan, supervising);
+    const std::size_t regular = supervisionTeacherOf(plan, supervising);
     if (!plan.unit(supervising) || !plan.teacher(regular))
         return false;
     for (std::size_t s : couplingSlotsOf(plan, regular, supervising)) {
@@ -205,8 +205,8 @@ bool RemoveSupervisedLesson(tdaten2& plan, std::size_t supervised)
         }
     }
     std::vector<std::size_t> doomed;
-    for (std::size_t r : ringOf(plan, supervising)) {
-        if (teacherOf(plan, r) != trainee)
+    for (std::size_t r : supervisionRingOf(plan, supervising)) {
+        if (supervisionTeacherOf(plan, r) != trainee)
             continue;
         const std::size_t klasse = plan.unit(r)->Klasse;
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
@@ -236,9 +236,9 @@ bool ConvertSupervisedToIndependent(tdaten2& plan, std::size_t supervised)
     TeacherAssignmentAction action(plan);
     if (!action.ready())
         return false;
-    const std::size_t trainee = teacherOf(plan, supervised);
-    for (std::size_t r : ringOf(plan, supervised))
-        if (teacherOf(plan, r) == trainee && plan.unit(r)->Betreut[1] != 0)
+    const std::size_t trainee = supervisionTeacherOf(plan, supervised);
+    for (std::size_t r : supervisionRingOf(plan, supervised))
+        if (supervisionTeacherOf(plan, r) == trainee && plan.unit(r)->Betreut[1] != 0)
             UnlinkBetreutUnits(plan, r, plan.unit(r)->Betreut[1]);
     action.commit();
     return true;

@@ -32,7 +32,7 @@ bool measureHolds(const tdaten2& plan, std::size_t unit, const FixChoice& choice
     }
 }
 
-std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t index)
+std::string assignmentShortName(const tdaten2& plan, TKLRArt kind, std::size_t index)
 {
     return GetEntityShortName(plan, kind, index);
 }
@@ -190,8 +190,8 @@ ClassWishOutcome FulfilClassWishes(tdaten2& plan)
                 if (!IsUnitComplete(plan, u) || !IsPlaceholderTeacherUnit(plan, u))
                     continue;
                 const TEinheit& e = *plan.unit(u);
-                if (shortName(plan, EntityKind::Classes, e.Klasse) == w.Klasse.view() &&
-                    shortName(plan, EntityKind::Subjects, e.Fach) == w.Fach.view())
+                if (assignmentShortName(plan, EntityKind::Classes, e.Klasse) == w.Klasse.view() &&
+                    assignmentShortName(plan, EntityKind::Subjects, e.Fach) == w.Fach.view())
                     found = u;
             }
             const std::size_t teacher = FindEntityByShortName(plan, EntityKind::Teachers, w.Lehrer.view());
@@ -236,7 +236,7 @@ std::vector<std::string> ApplyForcedAssignments(tdaten2& plan)
             if (IsSetMember(t, s.Lehrer))
                 teacher = t;
         // A placeholder as the only qualified teacher would only shuffle open units around.
-        if (teacher == 0 || shortName(plan, EntityKind::Teachers, teacher).starts_with('?'))
+        if (teacher == 0 || assignmentShortName(plan, EntityKind::Teachers, teacher).starts_with('?'))
             continue;
         for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
             if (!IsUnitComplete(plan, u) || plan.unit(u)->Fach != f || !IsPlaceholderTeacherUnit(plan, u))

@@ -12,12 +12,12 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kHeaders[kTeacherDataColumns] = {"",    "Typ", "red.", "SollWS", "UPZ", "Erm",  "Anr", "AzK",
+constexpr const char* kTeacherDataHeaders[kTeacherDataColumns] = {"",    "Typ", "red.", "SollWS", "UPZ", "Erm",  "Anr", "AzK",
                                                        "Meh", "Min", "HAT",  "WISS",   "NWi", "iUPZ", "eff", "DIFF"};
 constexpr std::uint16_t kFunctionTrainer = 4;
 constexpr std::uint16_t kFunctionTrainee = 8;
 
-std::string trimmed(const std::string& text)
+std::string teacherDataTrimmed(const std::string& text)
 {
     std::size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
@@ -29,7 +29,7 @@ std::string trimmed(const std::string& text)
 
 bool parseNumber(const std::string& text, long long& value)
 {
-    const std::string t = trimmed(text);
+    const std::string t = teacherDataTrimmed(text);
     if (t.empty())
         return false;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
@@ -40,7 +40,7 @@ bool parseNumber(const std::string& text, long long& value)
 
 const char* TeacherDataPageModel::Header(int col)
 {
-    return col >= 0 && col < kTeacherDataColumns ? kHeaders[col] : "";
+    return col >= 0 && col < kTeacherDataColumns ? kTeacherDataHeaders[col] : "";
 }
 
 TeacherDataPageModel::Range TeacherDataPageModel::RangeOf(int col)
@@ -92,7 +92,7 @@ std::vector<std::vector<TeacherDataCell>> TeacherDataPageModel::BuildGrid()
     std::vector<std::vector<TeacherDataCell>> grid;
     std::vector<TeacherDataCell> header(kTeacherDataColumns);
     for (int c = 0; c < kTeacherDataColumns; ++c)
-        header[static_cast<std::size_t>(c)] = {kHeaders[c], colors::ButtonFace};
+        header[static_cast<std::size_t>(c)] = {kTeacherDataHeaders[c], colors::ButtonFace};
     grid.push_back(std::move(header));
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
         grid.push_back(TeacherRow(t));
@@ -105,7 +105,7 @@ TeacherDataEdit TeacherDataPageModel::CommitCell(int col, std::size_t teacher, c
     if (!l || col < 1 || col >= kTeacherDataColumns)
         return {};
     if (col == 1) {
-        const std::string t = trimmed(text);
+        const std::string t = teacherDataTrimmed(text);
         // Only ever sets a function bit: the others may come from the base data.
         if (t == "S" || t == "s")
             l->Funktion |= kFunctionTrainer;
@@ -114,7 +114,7 @@ TeacherDataEdit TeacherDataPageModel::CommitCell(int col, std::size_t teacher, c
         return {};
     }
     if (col == 2) {
-        const std::string t = trimmed(text);
+        const std::string t = teacherDataTrimmed(text);
         if (t == "R" || t == "r")
             l->Flags |= kTeacherReducible;
         else
@@ -128,7 +128,7 @@ TeacherDataEdit TeacherDataPageModel::CommitCell(int col, std::size_t teacher, c
         return {false, {}};
     const Range r = RangeOf(col);
     if (value < r.low || value > r.high)
-        return {false, "Der Wert " + std::to_string(value) + " in der Spalte \"" + kHeaders[col] +
+        return {false, "Der Wert " + std::to_string(value) + " in der Spalte \"" + kTeacherDataHeaders[col] +
                            "\" liegt au\xDF" "erhalb des erlaubten Bereichs " + std::to_string(r.low) + " bis " +
                            std::to_string(r.high) + "."};
     const int v = static_cast<int>(value);

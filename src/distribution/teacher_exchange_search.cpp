@@ -37,7 +37,7 @@ std::string teacherShortName(const tdaten2& plan, std::size_t t)
     return l ? std::string(l->Kuerzel.view()) : std::string();
 }
 
-std::size_t teacherOf(const tdaten2& plan, std::size_t unit)
+std::size_t exchangeSearchTeacherOf(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
     return e ? e->Lehrer : 0;
@@ -62,7 +62,7 @@ bool passesSupervisedRules(const tdaten2& plan, std::size_t j, std::size_t teach
     if ((e.Flags & kUnitBetreutErste) && e.Betreut[4] != 0)
         return false;
     for (std::size_t p = 1; p <= 4; ++p)
-        if (e.Betreut[p] != 0 && teacherOf(plan, e.Betreut[p]) == teacher)
+        if (e.Betreut[p] != 0 && exchangeSearchTeacherOf(plan, e.Betreut[p]) == teacher)
             return false;
     return true;
 }
@@ -119,7 +119,7 @@ private:
             TauschkettenAbbruch = true;
         if (level > m_depth || TauschkettenAbbruch)
             return;
-        if (level > 2 && AreInSameCoupling(m_plan, u, m_p.startUnit) && teacherOf(m_plan, u) == m_startTeacher) {
+        if (level > 2 && AreInSameCoupling(m_plan, u, m_p.startUnit) && exchangeSearchTeacherOf(m_plan, u) == m_startTeacher) {
             record(level - 1);
             return;
         }
@@ -128,7 +128,7 @@ private:
         const TSlotSet slots = UnitSlots(m_plan, u);
         std::vector<std::size_t> candidates;
         for (std::size_t i : m_chainUnits) {
-            const std::size_t t = teacherOf(m_plan, i);
+            const std::size_t t = exchangeSearchTeacherOf(m_plan, i);
             bool excluded = level == 1 && t == m_startTeacher;
             for (std::size_t k = 1; k < level && !excluded; ++k)
                 excluded = AreInSameCoupling(m_plan, i, m_chain.Schritt[k].Naechste) || t == m_chain.Schritt[k].Lehrer;
@@ -143,7 +143,7 @@ private:
             if (TauschkettenAbbruch)
                 return;
             m_chain.Schritt[level].Naechste = static_cast<std::uint16_t>(i);
-            m_chain.Schritt[level].Lehrer = static_cast<std::uint16_t>(teacherOf(m_plan, i));
+            m_chain.Schritt[level].Lehrer = static_cast<std::uint16_t>(exchangeSearchTeacherOf(m_plan, i));
             step(level + 1, i);
         }
         m_chain.Schritt[level] = TTauschschritt{};
@@ -162,7 +162,7 @@ private:
             s.Bewertung = RatingChangeForSwap(m_plan, s.Lehrer, s.Naechste, s.Einheit);
             if (WunschpruefungAktiv) {
                 const CouplingWishRating r =
-                    RateCouplingWishes(m_plan, s.Einheit, teacherOf(m_plan, s.Einheit), s.Lehrer);
+                    RateCouplingWishes(m_plan, s.Einheit, exchangeSearchTeacherOf(m_plan, s.Einheit), s.Lehrer);
                 worst = std::max({worst, -r.newMin, r.curMax});
                 gain = gain || std::max(r.newMax, -r.curMin) > 0;
             }
@@ -207,7 +207,7 @@ bool IsTeacherFreeForExchange(const tdaten2& plan, std::size_t teacher, std::siz
 TSlotSet UnitSlots(const tdaten2& plan, std::size_t unit)
 {
     TSlotSet slots;
-    const std::size_t teacher = teacherOf(plan, unit);
+    const std::size_t teacher = exchangeSearchTeacherOf(plan, unit);
     if (!plan.teacher(teacher))
         return slots;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
@@ -264,7 +264,7 @@ void FindExchangeCandidateUnits(const tdaten2& plan, const TeacherExchangeParams
     TSlotSet startSlots;
     const bool withStart = plan.unit(params.startUnit) != nullptr;
     if (withStart) {
-        teacher = teacherOf(plan, params.startUnit);
+        teacher = exchangeSearchTeacherOf(plan, params.startUnit);
         ExcludeSetMember(teacher, teachers);
         startSlots = UnitSlots(plan, params.startUnit);
     }
@@ -307,7 +307,7 @@ void ReplacementTeachers(const tdaten2& plan, const TeacherExchangeParams& param
     FindTeachersFreeAtUnitSlots(plan, params.startUnit, params.specialHours, params.allowedCollisions, free);
     IntersectSets(free, params.teachers, teachers);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        if (IsSetMember(t, teachers) && (t == teacherOf(plan, params.startUnit) ||
+        if (IsSetMember(t, teachers) && (t == exchangeSearchTeacherOf(plan, params.startUnit) ||
                                          DoesRingContainTeacher(plan, t, params.startUnit)))
             ExcludeSetMember(t, teachers);
 }
@@ -381,7 +381,7 @@ bool ExecuteExchangeChain(tdaten2& plan, const TTauschkette& chain, const TAuswa
         const TTauschschritt& s = chain.Schritt[k];
         StepSlots& st = steps[k];
         st.unit = s.Einheit;
-        st.oldTeacher = teacherOf(plan, s.Einheit);
+        st.oldTeacher = exchangeSearchTeacherOf(plan, s.Einheit);
         st.newTeacher = s.Lehrer;
         if (!plan.unit(st.unit) || !plan.teacher(st.oldTeacher) || !plan.teacher(st.newTeacher))
             return false;

@@ -35,7 +35,7 @@ std::string shortTeacher(const tdaten2& plan, std::size_t t)
     return l ? std::string(l->Kuerzel.view()) : std::string();
 }
 
-std::size_t teacherOf(const tdaten2& plan, std::size_t unit)
+std::size_t exchangeWindowTeacherOf(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
     return e ? e->Lehrer : 0;
@@ -71,7 +71,7 @@ void TeacherExchangeLogic::setMode(int mode)
 
 void TeacherExchangeLogic::setDefaultFilters()
 {
-    const std::size_t own = m_mode <= 1 ? teacherOf(m_plan, m_startUnit) : m_teacher;
+    const std::size_t own = m_mode <= 1 ? exchangeWindowTeacherOf(m_plan, m_startUnit) : m_teacher;
     if (m_mode <= 1) {
         ClearSet(subjects);
         if (const TEinheit* e = m_plan.unit(m_startUnit))
@@ -88,7 +88,7 @@ void TeacherExchangeLogic::setUpForUnit(std::size_t unit, bool freshFilters)
     m_candidate = 0;
     LehrerTauschketten.clear();
     m_startUnit = m_plan.unit(unit) ? unit : 0;
-    m_teacher = teacherOf(m_plan, m_startUnit);
+    m_teacher = exchangeWindowTeacherOf(m_plan, m_startUnit);
     m_startSlots = m_startUnit ? UnitSlots(m_plan, m_startUnit) : TSlotSet{};
     m_slotCount = 0;
     for (std::size_t s = 1; s <= m_plan.SlotZahl; ++s)
@@ -183,9 +183,9 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::swapList()
     for (std::size_t u = 1; u <= m_plan.EinheitenZahl; ++u) {
         if (!IsSetMember(u, units) || IsSetMember(u, listed))
             continue;
-        const std::size_t other = teacherOf(m_plan, u);
+        const std::size_t other = exchangeWindowTeacherOf(m_plan, u);
         ForEachRingUnit(m_plan, u, [&](std::size_t r) {
-            if (teacherOf(m_plan, r) == other)
+            if (exchangeWindowTeacherOf(m_plan, r) == other)
                 IncludeSetMember(r, listed);
         });
         ExchangeListLine line{unitText(u), u};
@@ -266,9 +266,9 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::lessonList()
     for (std::size_t u = 1; u <= m_plan.EinheitenZahl; ++u) {
         if (!IsSetMember(u, units) || IsSetMember(u, listed))
             continue;
-        const std::size_t other = teacherOf(m_plan, u);
+        const std::size_t other = exchangeWindowTeacherOf(m_plan, u);
         ForEachRingUnit(m_plan, u, [&](std::size_t r) {
-            if (teacherOf(m_plan, r) == other)
+            if (exchangeWindowTeacherOf(m_plan, r) == other)
                 IncludeSetMember(r, listed);
         });
         chosen.push_back(u);
@@ -286,7 +286,7 @@ std::vector<ExchangeListLine> TeacherExchangeLogic::lessonList()
             line.text += "   [";
             for (std::size_t p = 1; p <= 4; ++p)
                 if (e.Betreut[p] != 0)
-                    line.text += " " + shortTeacher(m_plan, teacherOf(m_plan, e.Betreut[p]));
+                    line.text += " " + shortTeacher(m_plan, exchangeWindowTeacherOf(m_plan, e.Betreut[p]));
             line.text += " ]";
         }
         if (showRatings) {
@@ -360,7 +360,7 @@ std::vector<std::string> TeacherExchangeLogic::chainWishRemarks(std::size_t chai
     const TTauschkette c = LehrerTauschketten[chain - 1];
     for (std::size_t k = 1; k <= c.Schritte; ++k) {
         const std::size_t unit = c.Schritt[k].Einheit;
-        const std::size_t from = teacherOf(m_plan, unit);
+        const std::size_t from = exchangeWindowTeacherOf(m_plan, unit);
         const std::size_t to = c.Schritt[k].Lehrer;
         const CouplingWishRating r = RateCouplingWishes(m_plan, unit, from, to);
         const std::string label = GetUnitClassSubjectLabel(m_plan, unit);
@@ -407,7 +407,7 @@ std::string TeacherExchangeLogic::executeCaption() const
     switch (m_mode) {
     case 0:
         return m_startUnit ? fullName(m_teacher) + " in " + unitText(m_startUnit) + " gegen " +
-                                 fullName(teacherOf(m_plan, m_candidate)) + " in " + unitText(m_candidate) +
+                                 fullName(exchangeWindowTeacherOf(m_plan, m_candidate)) + " in " + unitText(m_candidate) +
                                  " tauschen"
                            : "---";
     case 1:
@@ -417,7 +417,7 @@ std::string TeacherExchangeLogic::executeCaption() const
                " als betreuten Unterricht hinzuf\xFCgen";
     default:
         return fullName(m_teacher) + " \xFC" "bernimmt  " + classSubjectLabel(m_candidate) + "   von  " +
-               fullName(teacherOf(m_plan, m_candidate));
+               fullName(exchangeWindowTeacherOf(m_plan, m_candidate));
     }
 }
 
@@ -456,7 +456,7 @@ std::string TeacherExchangeLogic::setText(TKLRArt kind, const TAuswahlMenge& set
 
 std::size_t TeacherExchangeLogic::rightTeacher() const
 {
-    return m_mode == 1 ? m_candidate : teacherOf(m_plan, m_candidate);
+    return m_mode == 1 ? m_candidate : exchangeWindowTeacherOf(m_plan, m_candidate);
 }
 
 std::vector<ExchangeSlotMark> TeacherExchangeLogic::leftMarks() const

@@ -9,7 +9,7 @@ namespace korva {
 
 namespace {
 
-std::string trimmed(const std::string& text)
+std::string remarksTrimmed(const std::string& text)
 {
     std::size_t b = 0, e = text.size();
     while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
@@ -59,7 +59,7 @@ TeacherRemarksStore TeacherRemarksModel::Store(const TeacherRemarksTexts& texts)
     for (std::size_t i = 0; i < 4; ++i) {
         TLehrerInfo& info = l->Infos[i + 1];
         info.Schluessel.assign(texts.keyText[i]);
-        const std::string v = trimmed(texts.keyValue[i]);
+        const std::string v = remarksTrimmed(texts.keyValue[i]);
         if (v.empty())
             continue; // an emptied cell keeps the stored value
         long long value = 0;

@@ -61,7 +61,7 @@ std::size_t lookup(const tdaten2& plan, TKLRArt kind, std::string_view name)
     return name.empty() ? 0 : FindEntityByShortName(plan, kind, name);
 }
 
-std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
+std::string wishesShortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
 {
     if (kind == EntityKind::Teachers)
         if (const TLehrer* t = plan.teacher(n))
@@ -267,17 +267,17 @@ void AddWish(const tdaten2& plan, int kind, int value, std::size_t teacher, std:
     TWunsch w;
     w.Art = static_cast<std::uint8_t>(kind);
     w.Wert = value;
-    w.Lehrer = shortName(plan, EntityKind::Teachers, teacher);
-    w.Fach = subject == 0 ? std::string("*") : shortName(plan, EntityKind::Subjects, subject);
+    w.Lehrer = wishesShortName(plan, EntityKind::Teachers, teacher);
+    w.Fach = subject == 0 ? std::string("*") : wishesShortName(plan, EntityKind::Subjects, subject);
     if (kind == 1) {
-        w.Klasse = shortName(plan, EntityKind::Classes, klasse);
+        w.Klasse = wishesShortName(plan, EntityKind::Classes, klasse);
     } else if (kind == 2) {
         w.Jahrgang = year;
         w.Schultyp = static_cast<std::uint8_t>(schoolType);
         if (const TSchultyp* t = plan.schoolType(schoolType))
             w.SchultypName = t->Name;
     } else if (klasse > 0) {
-        w.Klasse = shortName(plan, EntityKind::Classes, klasse);
+        w.Klasse = wishesShortName(plan, EntityKind::Classes, klasse);
     } else if (year > 0) {
         w.Jahrgang = year;
     }

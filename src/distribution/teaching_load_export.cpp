@@ -9,7 +9,7 @@ namespace korva {
 namespace {
 
 // The matrix leaves the first and last figure caption empty; a sheet read on its own needs them.
-const char* const kHeaders[kDepuFirstHourColumn] = {"Lehrkraft", "Soll", "Zu", "Ab", "Klassenleitung"};
+const char* const kExportHeaders[kDepuFirstHourColumn] = {"Lehrkraft", "Soll", "Zu", "Ab", "Klassenleitung"};
 
 std::uint32_t sheetColour(Color c)
 {
@@ -34,7 +34,7 @@ platform::GridSnapshot TeachingLoadSheet(const TDepuGridModel& grid)
         return sheet.backgrounds[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
     };
     for (int c = 0; c < cols; ++c) {
-        sheet.setCell(c, 0, c < kDepuFirstHourColumn ? std::string(kHeaders[c]) : grid.cell(c, 0).Text);
+        sheet.setCell(c, 0, c < kDepuFirstHourColumn ? std::string(kExportHeaders[c]) : grid.cell(c, 0).Text);
         back(c, 0) = colors::Silver;
     }
     for (int r = 1; r < rows; ++r) {
@@ -75,7 +75,7 @@ platform::GridSnapshot TeacherDataSheet(TeacherDataPageModel& data, std::size_t 
     sheet.backgrounds.assign(kTeacherDataColumns,
                              std::vector<std::uint32_t>(static_cast<std::size_t>(rows), 0xFFFFFF));
     for (int c = 0; c < kTeacherDataColumns; ++c) {
-        sheet.setCell(c, 0, c == 0 ? std::string(kHeaders[0]) : std::string(TeacherDataPageModel::Header(c)));
+        sheet.setCell(c, 0, c == 0 ? std::string(kExportHeaders[0]) : std::string(TeacherDataPageModel::Header(c)));
         sheet.backgrounds[static_cast<std::size_t>(c)][0] = colors::Silver;
     }
     for (std::size_t t = 1; t <= teachers; ++t) {

@@ -26,15 +26,15 @@ constexpr std::array<const char*, 29> kColumns = {
     "Niveau",       "BEGINN",           "ENDE",           "Klassenverbund", "SollAE",
     "SollAE Grund", "Soll der Klasse",  "Abiturjahr",     "Kursabschnitt"};
 
-constexpr std::uint16_t kClassW = 0x100;
-constexpr std::uint16_t kClassI = 0x1000;
-constexpr std::uint16_t kClassPlus = 0x2000;
+constexpr std::uint16_t kImportClassW = 0x100;
+constexpr std::uint16_t kImportClassI = 0x1000;
+constexpr std::uint16_t kImportClassPlus = 0x2000;
 
 bool isPseudoClass(const tkla2& k)
 {
     const std::string_view s = k.Kuerzel.view();
     return s == "Foer" || s == "Wku" || s == "Plus" || s == "Sons" || s == "Q" ||
-           (k.Klassenflags & (kClassW | kClassI | kClassPlus)) != 0;
+           (k.Klassenflags & (kImportClassW | kImportClassI | kImportClassPlus)) != 0;
 }
 
 std::string quotedLine(const std::array<std::string, 29>& fields)
@@ -153,11 +153,11 @@ std::string tasvdaten::ExportLessonKind(std::size_t n)
         return "p";
     if (k->Jahrgangsstufe >= 11 && k->Jahrgangsstufe <= 13)
         return "o";
-    if (s == "Wku" || (k->Klassenflags & kClassW))
+    if (s == "Wku" || (k->Klassenflags & kImportClassW))
         return "w";
-    if (s == "Foer" || (k->Klassenflags & kClassI))
+    if (s == "Foer" || (k->Klassenflags & kImportClassI))
         return "f";
-    if (s == "Plus" || (k->Klassenflags & kClassPlus))
+    if (s == "Plus" || (k->Klassenflags & kImportClassPlus))
         return "+";
     if (s == "Sons")
         return "p";

@@ -15,7 +15,7 @@ namespace korva::exchange {
 
 namespace {
 
-std::string cut(std::string_view text, std::size_t n)
+std::string cutText(std::string_view text, std::size_t n)
 {
     return std::string(text.substr(0, std::min(n, text.size())));
 }
@@ -161,8 +161,8 @@ void AsvPupilImport::buildClassRows()
 {
     classRows.assign(1, {});
     for (const std::string& line : lines) {
-        const std::string klasse = cut(PupilLineField(line, 3), 12);
-        const std::string gruppe = cut(PupilLineField(line, 4), 5);
+        const std::string klasse = cutText(PupilLineField(line, 3), 12);
+        const std::string gruppe = cutText(PupilLineField(line, 4), 5);
         if (classRowOf(klasse, gruppe) == 0 && classRowCount() < kMaxAsvClassRows)
             classRows.push_back({klasse, klasse, gruppe});
     }
@@ -170,7 +170,7 @@ void AsvPupilImport::buildClassRows()
         AsvClassRow& row = classRows[r];
         for (std::size_t o = 1; o < classRows.size(); ++o)
             if (o != r && classRows[o].klasse == row.klasse && classRows[o].gruppe != row.gruppe) {
-                row.key = cut(row.klasse + row.gruppe, 12);
+                row.key = cutText(row.klasse + row.gruppe, 12);
                 break;
             }
         row.planClass = FindEntityByShortName(m_work, EntityKind::Classes, row.key);
@@ -204,7 +204,7 @@ void AsvPupilImport::buildSubjectRows()
     subjectRows.assign(1, {});
     for (int field : kSubjectFields)
         for (const std::string& line : lines) {
-            const std::string code = cut(PupilLineField(line, field), 12);
+            const std::string code = cutText(PupilLineField(line, field), 12);
             if (!code.empty() && subjectRowOf(code) == 0 && subjectRowCount() < kMaxAsvSubjectRows)
                 subjectRows.push_back({code, 0});
         }
@@ -219,17 +219,17 @@ void AsvPupilImport::readPupilRows()
         TASV_Schueler p;
         p.name = PupilLineField(line, 1);
         p.name2 = PupilLineField(line, 2);
-        p.klasse = cut(PupilLineField(line, 3), 12);
-        p.gruppe = cut(PupilLineField(line, 4), 5);
+        p.klasse = cutText(PupilLineField(line, 3), 12);
+        p.gruppe = cutText(PupilLineField(line, 4), 5);
         p.gender = PupilLineField(line, 5);
         p.grade = byteValue(ParseInteger(PupilLineField(line, 6), 300));
         p.classRow = classRowOf(p.klasse, p.gruppe);
-        p.subjects[0] = {subjectRowOf(cut(p.gender, 12)), 0, 13};
-        p.subjects[1] = {subjectRowOf(cut(PupilLineField(line, 7), 12)), 0, 13};
+        p.subjects[0] = {subjectRowOf(cutText(p.gender, 12)), 0, 13};
+        p.subjects[1] = {subjectRowOf(cutText(PupilLineField(line, 7), 12)), 0, 13};
         for (int e = 2; e < 6; ++e) {
             const int field = kSubjectFields[e];
             const int to = ParseInteger(PupilLineField(line, field + 2), 0);
-            p.subjects[static_cast<std::size_t>(e)] = {subjectRowOf(cut(PupilLineField(line, field), 12)),
+            p.subjects[static_cast<std::size_t>(e)] = {subjectRowOf(cutText(PupilLineField(line, field), 12)),
                                                        byteValue(ParseInteger(PupilLineField(line, field + 1), 0)),
                                                        byteValue(to == 0 ? 13 : to)};
         }
@@ -280,10 +280,10 @@ std::vector<AsvUnitListEntry> AsvPupilImport::UnitList() const
                 continue;
             const TFach* f = m_work.subject(e.Fach);
             const TLehrer* t = m_work.teacher(e.Lehrer);
-            std::string text = cut(m_work.schoolClass(k)->Kuerzel.str() + " ", 6);
-            text = cut(text + (f ? f->Kuerzel.str() : std::string()), 11);
-            text = cut(text + " ", 12);
-            text = cut(text + (t ? t->Kuerzel.str() : std::string()), 17);
+            std::string text = cutText(m_work.schoolClass(k)->Kuerzel.str() + " ", 6);
+            text = cutText(text + (f ? f->Kuerzel.str() : std::string()), 11);
+            text = cutText(text + " ", 12);
+            text = cutText(text + (t ? t->Kuerzel.str() : std::string()), 17);
             if (e.Kopplung > 0 && e.Kopplung <= m_work.KopplungenZahl)
                 text += " (" + m_work.Kopplungen[e.Kopplung]->Name.str() + ")";
             text += " Sz=" + std::to_string(e.Schuelerzahl);
@@ -341,7 +341,7 @@ void AsvPupilImport::RenameClassGroups(const std::vector<std::pair<std::size_t, 
             renames.emplace_back(classRows[row], name);
     for (const auto& [row, name] : renames)
         for (std::string& line : lines) {
-            if (cut(PupilLineField(line, 3), 12) != row.klasse || cut(PupilLineField(line, 4), 5) != row.gruppe)
+            if (cutText(PupilLineField(line, 3), 12) != row.klasse || cutText(PupilLineField(line, 4), 5) != row.gruppe)
                 continue;
             std::vector<std::string> fields = SplitQuotedFields(line);
             if (fields.size() < 4)
@@ -438,7 +438,7 @@ std::vector<std::string> AsvPupilImport::TransferPupilNumbers(const tdaten2& ope
         if (!c || !IsSetMember(static_cast<std::size_t>(row.planClass), classes))
             continue;
         if (row.pupils != c->Schuelerzahl || !onlyChanges)
-            protocol.push_back(cut("SZ Klasse " + c->Kuerzel.str(), 15) + " neu: " + std::to_string(row.pupils) +
+            protocol.push_back(cutText("SZ Klasse " + c->Kuerzel.str(), 15) + " neu: " + std::to_string(row.pupils) +
                                "  alt:" + std::to_string(c->Schuelerzahl));
         c->Schuelerzahl = static_cast<std::uint16_t>(ClampInt(row.pupils, 0, 65535));
         c->SchuelerzahlWeiblich = static_cast<std::uint16_t>(ClampInt(row.girls, 0, 65535));

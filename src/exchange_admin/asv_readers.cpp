@@ -43,7 +43,7 @@ struct Fields {
     }
 };
 
-std::int32_t number(const std::string& text, std::int32_t def) { return ParseWholeNumber(text, def); }
+std::int32_t numberOr(const std::string& text, std::int32_t def) { return ParseWholeNumber(text, def); }
 
 std::string lower(std::string s)
 {
@@ -439,7 +439,7 @@ void tasvdaten::ParsePlanLine(const std::string& line)
     row.Wissenschaftlich = c[14];
     row.Bereich = c[17];
     row.Schuelerzahl = CheckedNumber(c[18], 0, 0, 9999, "Schülerzahl");
-    row.Parallelkurs = number(c[20], 0);
+    row.Parallelkurs = numberOr(c[20], 0);
     std::string klasse = c[4];
     if (klasse.empty()) {
         const std::string& art = c[11];

@@ -33,10 +33,10 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr const char* kSection = "LD_Import";
-constexpr const char* kManualPage = "k_winld_import.html";
+constexpr const char* kLdImportSection = "LD_Import";
+constexpr const char* kLdImportManualPage = "k_winld_import.html";
 
-QString q(std::string_view text)
+QString ldImportQ(std::string_view text)
 {
     return platform::toQString(text);
 }
@@ -45,7 +45,7 @@ QString q(std::string_view text)
 
 QPushButton* changeButton(QWidget* parent, const char* name)
 {
-    auto* b = new QPushButton(q("\xC4ndern"), parent);
+    auto* b = new QPushButton(ldImportQ("\xC4ndern"), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -62,13 +62,13 @@ Tbayldat::Tbayldat(tdaten2& plan, const std::string& planFile, QWidget* owner)
       m_data(std::make_unique<TWinLdDaten>())
 {
     setObjectName(QString::fromLatin1(kWinLdImportWindowName));
-    setWindowTitle(q("\xDC" "bernahme aus der Bayerischen Lehrerdatei"));
+    setWindowTitle(ldImportQ("\xDC" "bernahme aus der Bayerischen Lehrerdatei"));
     buildLayout();
     resize(820, 520);
     int split1 = 180;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        split1 = MainIniFile->ReadInteger(kSection, "Split1", split1);
+        RestoreFormPlacement(*MainIniFile, *this, kLdImportSection);
+        split1 = MainIniFile->ReadInteger(kLdImportSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     m_split->setSizes({std::max(split1, 100), std::max(width() - split1, 300)});
@@ -114,7 +114,7 @@ void Tbayldat::buildLayout()
     outer->setContentsMargins(4, 4, 4, 4);
     auto* bar = new QMenuBar(this);
     QMenu* datei = bar->addMenu(QStringLiteral("&Datei"));
-    connect(datei->addAction(q("Schlie\xDF" "en (ohne \xDC" "bernahme)")), &QAction::triggered, this,
+    connect(datei->addAction(ldImportQ("Schlie\xDF" "en (ohne \xDC" "bernahme)")), &QAction::triggered, this,
             [this] { AbbruchClick(); });
     outer->setMenuBar(bar);
 
@@ -147,7 +147,7 @@ void Tbayldat::buildLayout()
     };
     auto fileRow = [&](QVBoxLayout* l, const char* caption, QLineEdit*& edit, const char* editName, const char* buttonName,
                        std::function<void()> handler) {
-        l->addWidget(new QLabel(q(caption), l->parentWidget()));
+        l->addWidget(new QLabel(ldImportQ(caption), l->parentWidget()));
         auto* row = new QHBoxLayout;
         edit = MakeExchangeFileField(l->parentWidget(), editName);
         QPushButton* b = changeButton(l->parentWidget(), buttonName);
@@ -166,7 +166,7 @@ void Tbayldat::buildLayout()
     // Step 2: what is kept.
     l = page();
     auto box = [&](const char* name, const char* caption, KeptBox kind) {
-        auto* b = new QCheckBox(q(caption), l->parentWidget());
+        auto* b = new QCheckBox(ldImportQ(caption), l->parentWidget());
         b->setObjectName(QString::fromLatin1(name));
         l->addWidget(b);
         connect(b, &QCheckBox::clicked, this, [this, kind](bool on) { keptClicked(kind, on); });
@@ -191,7 +191,7 @@ void Tbayldat::buildLayout()
     l = page();
     auto extra = [&](const char* caption, QCheckBox*& check, const char* checkName, bool on, QLineEdit*& edit,
                      const char* editName, QPushButton*& b, const char* buttonName, int which) {
-        check = new QCheckBox(q(caption), l->parentWidget());
+        check = new QCheckBox(ldImportQ(caption), l->parentWidget());
         check->setObjectName(QString::fromLatin1(checkName));
         check->setChecked(on);
         l->addWidget(check);
@@ -205,7 +205,7 @@ void Tbayldat::buildLayout()
         connect(b, &QPushButton::clicked, this, [this, which] { AendernClick(which); });
     };
     extra("Lehrernamen einlesen", lehrercheck, "lehrercheck", true, lehreredit, "lehreredit", lehrerbtn, "aendern2", 0);
-    alleLehrercheck = new QCheckBox(q("Auch Lehrkr\xE4" "fte ohne Unterricht"), l->parentWidget());
+    alleLehrercheck = new QCheckBox(ldImportQ("Auch Lehrkr\xE4" "fte ohne Unterricht"), l->parentWidget());
     alleLehrercheck->setObjectName(QStringLiteral("alleLehrercheck"));
     l->addWidget(alleLehrercheck);
     connect(alleLehrercheck, &QCheckBox::clicked, this, [this] { ShowStep(); });
@@ -238,7 +238,7 @@ void Tbayldat::buildLayout()
 
     auto* buttons = new QHBoxLayout;
     hilfebtn = new QPushButton(QStringLiteral("Hilfe"), this);
-    zurueckbtn = new QPushButton(q("Zur\xFC" "ck"), this);
+    zurueckbtn = new QPushButton(ldImportQ("Zur\xFC" "ck"), this);
     weiterbtn = new QPushButton(QStringLiteral("Weiter"), this);
     abbruchbtn = new QPushButton(QStringLiteral("Abbruch"), this);
     const std::pair<QPushButton*, const char*> named[] = {
@@ -253,7 +253,7 @@ void Tbayldat::buildLayout()
     buttons->addWidget(weiterbtn);
     buttons->addWidget(abbruchbtn);
     outer->addLayout(buttons);
-    connect(hilfebtn, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(hilfebtn, &QPushButton::clicked, this, [] { ShowManualTopic(kLdImportManualPage); });
     connect(zurueckbtn, &QPushButton::clicked, this, [this] { ZurueckClick(); });
     connect(weiterbtn, &QPushButton::clicked, this, [this] { WeiterClick(); });
     connect(abbruchbtn, &QPushButton::clicked, this, [this] { AbbruchClick(); });
@@ -288,7 +288,7 @@ void Tbayldat::showPlanStatus(bool withTeacherless)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const WinLdReadStatus read = ReadWinLdPlanStatus(*m_data, m_files.plan, withTeacherless);
     QApplication::restoreOverrideCursor();
-    statusmemo->setPlainText(q(read.text));
+    statusmemo->setPlainText(ldImportQ(read.text));
     weiterbtn->setEnabled(read.ok);
 }
 
@@ -301,29 +301,29 @@ void Tbayldat::showExtraFiles()
         {klassenedit, klassenbtn, e.classes, &m_files.classes},
     };
     for (const auto& [edit, b, on, name] : rows) {
-        edit->setText(q(*name));
+        edit->setText(ldImportQ(*name));
         edit->setEnabled(on);
         b->setEnabled(on);
     }
     alleLehrercheck->setVisible(e.teachers);
-    statusmemo->setPlainText(q(ReadWinLdExtraFiles(*m_data, m_files, e)));
+    statusmemo->setPlainText(ldImportQ(ReadWinLdExtraFiles(*m_data, m_files, e)));
 }
 
 void Tbayldat::ShowStep()
 {
-    schrittlabel->setText(q(WinLdWizardStepLabel(m_step)));
+    schrittlabel->setText(ldImportQ(WinLdWizardStepLabel(m_step)));
     weiterbtn->setEnabled(m_step < 8);
     zurueckbtn->setEnabled(m_step >= 2);
-    erklaerung->setText(q(WinLdWizardExplanation(m_step)));
+    erklaerung->setText(ldImportQ(WinLdWizardExplanation(m_step)));
     erklaerung->setVisible(m_step <= 5);
     pages->setCurrentIndex(std::clamp(m_step, 1, kWinLdWizardSteps) - 1);
     if (m_step < kWinLdWizardSteps) {
         weiterbtn->setText(QStringLiteral("Weiter"));
-        zurueckbtn->setText(q("Zur\xFC" "ck"));
+        zurueckbtn->setText(ldImportQ("Zur\xFC" "ck"));
     }
     switch (m_step) {
     case 1:
-        plandateiedit->setText(q(m_planFile));
+        plandateiedit->setText(ldImportQ(m_planFile));
         statusmemo->clear();
         weiterbtn->setEnabled(!m_planFile.empty());
         break;
@@ -331,7 +331,7 @@ void Tbayldat::ShowStep()
         statusmemo->clear();
         break;
     case 3:
-        exportedit->setText(q(m_files.plan));
+        exportedit->setText(ldImportQ(m_files.plan));
         showPlanStatus(true);
         break;
     case 4:
@@ -339,13 +339,13 @@ void Tbayldat::ShowStep()
         break;
     case 5:
         vergleichzeile->setVisible(verwcheck->isChecked());
-        vergleichedit->setText(q(m_files.names));
-        statusmemo->setPlainText(q(ReadWinLdNameMapStatus(*m_work, *m_data, m_files.names, verwcheck->isChecked())));
+        vergleichedit->setText(ldImportQ(m_files.names));
+        statusmemo->setPlainText(ldImportQ(ReadWinLdNameMapStatus(*m_work, *m_data, m_files.names, verwcheck->isChecked())));
         break;
     case 6:
         verggrid->refill();
-        statusmemo->setPlainText(q(m_files.names + " wird " + std::to_string(m_data->Bezeichner.count) +
-                                   " Eintr\xE4ge erhalten"));
+        statusmemo->setPlainText(ldImportQ(m_files.names + " wird " + std::to_string(m_data->Bezeichner.count) +
+                                           " Eintr\xE4ge erhalten"));
         break;
     default:
         // A failed build leaves nothing to take over: "Ende" stays unavailable.
@@ -368,7 +368,7 @@ void Tbayldat::build()
     m_built = result.built;
     m_step = kWinLdWizardSteps;
     ShowStep();
-    statusmemo->setPlainText(q(result.status));
+    statusmemo->setPlainText(ldImportQ(result.status));
     if (m_built) {
         weiterbtn->setText(QStringLiteral("Ende"));
         zurueckbtn->setText(QStringLiteral("Speichern"));
@@ -482,7 +482,7 @@ void Tbayldat::AendernClick(int which)
                 m_planFile.clear();
             }
         }
-        plandateiedit->setText(q(m_planFile));
+        plandateiedit->setText(ldImportQ(m_planFile));
         weiterbtn->setEnabled(!m_planFile.empty());
         break;
     }
@@ -491,7 +491,7 @@ void Tbayldat::AendernClick(int which)
                                                   ExchangeFileExists(m_files.plan) ? m_files.plan : "*.txt", false, nullptr);
         if (!chosen.isEmpty())
             m_files.plan = platform::fromQString(chosen);
-        exportedit->setText(q(m_files.plan));
+        exportedit->setText(ldImportQ(m_files.plan));
         showPlanStatus(false);
         break;
     }
@@ -526,10 +526,10 @@ void Tbayldat::saveSettings()
     m_closed = true;
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
+    SaveFormPlacement(*MainIniFile, *this, kLdImportSection);
     const QList<int> sizes = m_split->sizes();
     if (!sizes.isEmpty())
-        MainIniFile->WriteInteger(kSection, "Split1", sizes.front());
+        MainIniFile->WriteInteger(kLdImportSection, "Split1", sizes.front());
 }
 
 void Tbayldat::done(int result)

@@ -36,10 +36,10 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr const char* kSection = "LD_Export";
-constexpr const char* kManualPage = "k_winld_export.html";
+constexpr const char* kLdExportSection = "LD_Export";
+constexpr const char* kLdExportManualPage = "k_winld_export.html";
 
-QString q(std::string_view text)
+QString ldExportQ(std::string_view text)
 {
     return platform::toQString(text);
 }
@@ -51,7 +51,7 @@ QLineEdit* field(QWidget* parent, const char* name, bool readOnly = true)
     e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(readOnly);
     if (readOnly)
-        e->setToolTip(q("\xC4ndern durch Doppelklick"));
+        e->setToolTip(ldExportQ("\xC4ndern durch Doppelklick"));
     return e;
 }
 
@@ -65,7 +65,7 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
 
 QCheckBox* check(QWidget* parent, const char* name, const char* caption, bool on)
 {
-    auto* c = new QCheckBox(q(caption), parent);
+    auto* c = new QCheckBox(ldExportQ(caption), parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setChecked(on);
     return c;
@@ -73,7 +73,7 @@ QCheckBox* check(QWidget* parent, const char* name, const char* caption, bool on
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption)
 {
-    auto* b = new QPushButton(q(caption), parent);
+    auto* b = new QPushButton(ldExportQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -83,11 +83,11 @@ QString joined(const std::vector<std::string>& lines)
 {
     QStringList list;
     for (const std::string& line : lines)
-        list << q(line);
+        list << ldExportQ(line);
     return list.join(QChar('\n'));
 }
 
-const QStringList kIniFilter{QStringLiteral("Ini-Datei (*.ini)")};
+const QStringList kLdExportIniFilter{QStringLiteral("Ini-Datei (*.ini)")};
 
 } // namespace
 
@@ -100,8 +100,8 @@ TLD_Export::TLD_Export(tdaten2& plan, QWidget* owner)
     resize(900, 580);
     int split1 = 160;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        split1 = MainIniFile->ReadInteger(kSection, "Split1", split1);
+        RestoreFormPlacement(*MainIniFile, *this, kLdExportSection);
+        split1 = MainIniFile->ReadInteger(kLdExportSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     m_split->setSizes({std::max(width() - split1, 300), std::max(split1, 100)});
@@ -168,7 +168,7 @@ void TLD_Export::buildLayout()
     for (QPushButton* b : {zurueckbtn, weiterbtn, speichernbtn, abbrechenbtn})
         buttons->addWidget(b);
     outer->addLayout(buttons);
-    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kLdExportManualPage); });
     connect(zurueckbtn, &QPushButton::clicked, this, [this] { ZurueckClick(); });
     connect(weiterbtn, &QPushButton::clicked, this, [this] { WeiterClick(); });
     connect(speichernbtn, &QPushButton::clicked, this, [this] { SpeichernClick(); });
@@ -219,7 +219,7 @@ QWidget* TLD_Export::buildSchoolPage()
     auto* l = new QVBoxLayout(p);
     auto school = [&](const char* caption, QLineEdit*& number, const char* numberName, QLineEdit*& type,
                       const char* typeName) {
-        auto* box = new QGroupBox(q(caption), p);
+        auto* box = new QGroupBox(ldExportQ(caption), p);
         auto* f = new QFormLayout(box);
         number = field(box, numberName, false);
         type = field(box, typeName, false);
@@ -234,8 +234,8 @@ QWidget* TLD_Export::buildSchoolPage()
     klassen1edit->installEventFilter(this);
     school("Schuldaten (Schule 2, falls vorhanden, restliche Klassen)", schulnummer2, "schulnummer2", schulart2,
            "schulart2");
-    auto* kindText = new QLabel(q("Die Unterrichtsart muss beim Plichtunterricht  in den Unterrichtseinheiten nicht "
-                                  "eingetragen werden."),
+    auto* kindText = new QLabel(ldExportQ("Die Unterrichtsart muss beim Plichtunterricht  in den Unterrichtseinheiten nicht "
+                                          "eingetragen werden."),
                                 p);
     kindText->setWordWrap(true);
     l->addWidget(kindText);
@@ -261,7 +261,7 @@ QWidget* TLD_Export::buildUnitsPage()
     faecher0edit = field(auswahlpanel, "faecher0edit");
     al->addRow(QStringLiteral("Lehrer"), lehrer0edit);
     al->addRow(QStringLiteral("Klassen"), klassen0edit);
-    al->addRow(q("F\xE4" "cher"), faecher0edit);
+    al->addRow(ldExportQ("F\xE4" "cher"), faecher0edit);
     einheiten0 = new QListWidget(auswahlpanel);
     einheiten0->setObjectName(QStringLiteral("einheiten0"));
     al->addRow(einheiten0);
@@ -272,7 +272,7 @@ QWidget* TLD_Export::buildUnitsPage()
     auto* right = new QVBoxLayout;
     besonderscb = check(p, "besonderscb", "BESONDEREN UNTERRICHT bearbeiten", false);
     right->addWidget(besonderscb);
-    besonderspanel = new QGroupBox(q("Besonderer Unterricht  (ohne Klassenzuordnung in der WinLd)"), p);
+    besonderspanel = new QGroupBox(ldExportQ("Besonderer Unterricht  (ohne Klassenzuordnung in der WinLd)"), p);
     besonderspanel->setObjectName(QStringLiteral("besonderspanel"));
     auto* bl = new QVBoxLayout(besonderspanel);
     artentabs = new QTabWidget(besonderspanel);
@@ -280,11 +280,11 @@ QWidget* TLD_Export::buildUnitsPage()
     wahlpflichtliste = new QListWidget(artentabs);
     wahlpflichtliste->setObjectName(QStringLiteral("wahlpflichtliste"));
     for (int k = 1; k <= 9; ++k)
-        wahlpflichtliste->addItem(q(WinLdKindItem(k)));
+        wahlpflichtliste->addItem(ldExportQ(WinLdKindItem(k)));
     sonstigeliste = new QListWidget(artentabs);
     sonstigeliste->setObjectName(QStringLiteral("sonstigeliste"));
     for (int k = 11; k <= 19; ++k)
-        sonstigeliste->addItem(q(WinLdKindItem(k)));
+        sonstigeliste->addItem(ldExportQ(WinLdKindItem(k)));
     artentabs->addTab(wahlpflichtliste, QStringLiteral("Wahlpflicht"));
     artentabs->addTab(sonstigeliste, QStringLiteral("Sonstiger Unterricht"));
     artentabs->setCurrentIndex(1);
@@ -303,9 +303,9 @@ QWidget* TLD_Export::buildUnitsPage()
     faecherWedit = field(besonderspanel, "faecherWedit");
     wf->addRow(QStringLiteral("Klassen"), klassenWedit);
     wf->addRow(QStringLiteral("Lehrer"), lehrerWedit);
-    wf->addRow(q("F\xE4" "cher"), faecherWedit);
+    wf->addRow(ldExportQ("F\xE4" "cher"), faecherWedit);
     bl->addLayout(wf);
-    bl->addWidget(new QLabel(q("Unterrichtseinheiten ausw\xE4hlen"), besonderspanel));
+    bl->addWidget(new QLabel(ldExportQ("Unterrichtseinheiten ausw\xE4hlen"), besonderspanel));
     einheitenW = new QListWidget(besonderspanel);
     einheitenW->setObjectName(QStringLiteral("einheitenW"));
     bl->addWidget(einheitenW, 1);
@@ -345,7 +345,7 @@ QWidget* TLD_Export::buildMergePage()
     auto* l = new QVBoxLayout(p);
     zusammencb = check(p, "zusammencb", "Zusammenfassen von mehreren Einheiten eines Lehrers in einer Klasse", false);
     l->addWidget(zusammencb);
-    faecherbox = new QGroupBox(q("Zu beachtende F\xE4" "cher    ( durch Anklicken bearbeiten )"), p);
+    faecherbox = new QGroupBox(ldExportQ("Zu beachtende F\xE4" "cher    ( durch Anklicken bearbeiten )"), p);
     auto* fl = new QHBoxLayout(faecherbox);
     faecheredit = field(faecherbox, "faecheredit");
     suchenbtn = button(faecherbox, "suchenbtn", "Passende Einheiten suchen");
@@ -417,14 +417,14 @@ bool TLD_Export::freshWorkCopy()
 
 void TLD_Export::LoadComparisonFile()
 {
-    vergleichmemo->setPlainText(q(LoadWinLdExportComparisonFile(*m_data, m_comparisonPath)));
+    vergleichmemo->setPlainText(ldExportQ(LoadWinLdExportComparisonFile(*m_data, m_comparisonPath)));
 }
 
 void TLD_Export::ShowStep()
 {
     if (m_step == 1 && !freshWorkCopy())
         return;
-    schrittlabel->setText(q("Schritt " + std::to_string(m_step) + "/" + std::to_string(kWinLdExportSteps)));
+    schrittlabel->setText(ldExportQ("Schritt " + std::to_string(m_step) + "/" + std::to_string(kWinLdExportSteps)));
     hinweise->setPlainText(joined(WinLdExportHints(m_step)));
     pages->setCurrentIndex(m_step - 1);
     weiterbtn->setText(QStringLiteral("Weiter >"));
@@ -435,9 +435,9 @@ void TLD_Export::ShowStep()
     case 1:
         speichernbtn->setEnabled(false);
         vergleichzeile->setVisible(vergcb->isChecked());
-        vergleichedit->setText(q(m_comparisonPath));
+        vergleichedit->setText(ldExportQ(m_comparisonPath));
         winldzeile->setVisible(winldcb->isChecked());
-        winldedit->setText(q(m_subjectPath));
+        winldedit->setText(ldExportQ(m_subjectPath));
         break;
     case 2:
         speichernbtn->setText(QStringLiteral("Vergleichsdatei speichern"));
@@ -447,9 +447,9 @@ void TLD_Export::ShowStep()
         for (QLineEdit* e : {schulnummer1, schulart1, schulnummer2, schulart2})
             e->clear();
         PresetWinLdSchoolData(*m_work, *m_data, m_state.Schulen);
-        schulnummer1->setText(q(m_state.Schulen.Schule1.Schulnummer));
-        schulart1->setText(q(m_state.Schulen.Schule1.Schulart));
-        klassen1edit->setText(q(describe(EntityKind::Classes, m_state.Schulen.KlassenSchule1)));
+        schulnummer1->setText(ldExportQ(m_state.Schulen.Schule1.Schulnummer));
+        schulart1->setText(ldExportQ(m_state.Schulen.Schule1.Schulart));
+        klassen1edit->setText(ldExportQ(describe(EntityKind::Classes, m_state.Schulen.KlassenSchule1)));
         speichernbtn->setText(QStringLiteral("Exportdatei erzeugen"));
         speichernbtn->setEnabled(false);
         break;
@@ -474,7 +474,7 @@ void TLD_Export::ShowStep()
     }
     case 5:
         ClearSet(m_mergeSubjects);
-        faecheredit->setText(q(describe(EntityKind::Subjects, m_mergeSubjects)));
+        faecheredit->setText(ldExportQ(describe(EntityKind::Subjects, m_mergeSubjects)));
         suchenbtn->setEnabled(false);
         gruppenliste->hide();
         speichernbtn->setEnabled(false);
@@ -498,7 +498,7 @@ void TLD_Export::storeSchoolData()
 
 void TLD_Export::saveComparisonFile()
 {
-    const QString chosen = ChooseExchangeFile(this, "WinLdVergleichSpeichern", "Speichern der Vergleichsdatei", kIniFilter,
+    const QString chosen = ChooseExchangeFile(this, "WinLdVergleichSpeichern", "Speichern der Vergleichsdatei", kLdExportIniFilter,
                                               m_comparisonPath, true, "ini");
     if (chosen.isEmpty())
         return;
@@ -572,12 +572,12 @@ void TLD_Export::vergcbClick()
 
 void TLD_Export::aendernVergleichClick()
 {
-    const QString chosen = ChooseExchangeFile(this, "WinLdVergleichOeffnen", "\xD6" "ffnen einer Vergleichsdatei", kIniFilter,
+    const QString chosen = ChooseExchangeFile(this, "WinLdVergleichOeffnen", "\xD6" "ffnen einer Vergleichsdatei", kLdExportIniFilter,
                                               ExchangeFileExists(m_comparisonPath) ? m_comparisonPath : "*.ini", false, nullptr);
     if (chosen.isEmpty())
         return;
     m_comparisonPath = platform::fromQString(chosen);
-    vergleichedit->setText(q(m_comparisonPath));
+    vergleichedit->setText(ldExportQ(m_comparisonPath));
     if (vergcb->isChecked())
         LoadComparisonFile();
 }
@@ -590,7 +590,7 @@ void TLD_Export::aendernWinLdClick()
     if (chosen.isEmpty())
         return;
     m_subjectPath = platform::fromQString(chosen);
-    winldedit->setText(q(m_subjectPath));
+    winldedit->setText(ldExportQ(m_subjectPath));
 }
 
 void TLD_Export::klassenSchule1DblClick()
@@ -599,7 +599,7 @@ void TLD_Export::klassenSchule1DblClick()
     if (!SelectEntitySetOwned(this, *m_work, set, EntityKind::Classes))
         return;
     m_state.Schulen.KlassenSchule1 = set;
-    klassen1edit->setText(q(describe(EntityKind::Classes, set)));
+    klassen1edit->setText(ldExportQ(describe(EntityKind::Classes, set)));
 }
 
 void TLD_Export::fillUnitList(QListWidget& list, const TAuswahlMenge& units, std::vector<std::uint16_t>& numbers)
@@ -610,7 +610,7 @@ void TLD_Export::fillUnitList(QListWidget& list, const TAuswahlMenge& units, std
     for (std::size_t u = 1; u <= m_work->EinheitenZahl; ++u) {
         if (!IsSetMember(u, units))
             continue;
-        auto* item = new QListWidgetItem(q(FormatUnitText(*m_work, static_cast<int>(u))), &list);
+        auto* item = new QListWidgetItem(ldExportQ(FormatUnitText(*m_work, static_cast<int>(u))), &list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Checked);
         numbers.push_back(static_cast<std::uint16_t>(u));
@@ -621,17 +621,17 @@ void TLD_Export::fillUnitList(QListWidget& list, const TAuswahlMenge& units, std
 void TLD_Export::showSelection0()
 {
     const WinLdSelection& s = m_state.Auswahl[0];
-    lehrer0edit->setText(q(describe(EntityKind::Teachers, s.Lehrer)));
-    klassen0edit->setText(q(describe(EntityKind::Classes, s.Klassen)));
-    faecher0edit->setText(q(describe(EntityKind::Subjects, s.Faecher)));
+    lehrer0edit->setText(ldExportQ(describe(EntityKind::Teachers, s.Lehrer)));
+    klassen0edit->setText(ldExportQ(describe(EntityKind::Classes, s.Klassen)));
+    faecher0edit->setText(ldExportQ(describe(EntityKind::Subjects, s.Faecher)));
     fillUnitList(*einheiten0, s.Einheiten, m_units0);
 }
 
 void TLD_Export::showWorkingSelection()
 {
-    klassenWedit->setText(q(describe(EntityKind::Classes, m_working.Klassen)));
-    lehrerWedit->setText(q(describe(EntityKind::Teachers, m_working.Lehrer)));
-    faecherWedit->setText(q(describe(EntityKind::Subjects, m_working.Faecher)));
+    klassenWedit->setText(ldExportQ(describe(EntityKind::Classes, m_working.Klassen)));
+    lehrerWedit->setText(ldExportQ(describe(EntityKind::Teachers, m_working.Lehrer)));
+    faecherWedit->setText(ldExportQ(describe(EntityKind::Subjects, m_working.Faecher)));
     fillUnitList(*einheitenW, m_working.Einheiten, m_unitsW);
 }
 
@@ -752,7 +752,7 @@ void TLD_Export::faecherDblClick()
     if (!SelectEntitySetOwned(this, *m_work, set, EntityKind::Subjects))
         return;
     m_mergeSubjects = set;
-    faecheredit->setText(q(describe(EntityKind::Subjects, set)));
+    faecheredit->setText(ldExportQ(describe(EntityKind::Subjects, set)));
     suchenbtn->setEnabled(!IsSetEmpty(set));
 }
 
@@ -765,7 +765,7 @@ void TLD_Export::FindMergeGroups()
     m_filling = true;
     gruppenliste->clear();
     for (std::size_t i = 0; i < search.lines.size() && i < m_state.Zusammenfassungen.size(); ++i) {
-        auto* item = new QListWidgetItem(q(search.lines[i]), gruppenliste);
+        auto* item = new QListWidgetItem(ldExportQ(search.lines[i]), gruppenliste);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
         item->setForeground(m_state.Zusammenfassungen[i].GleicheKlassen ? QColor(Qt::black) : QColor(Qt::red));
@@ -852,10 +852,10 @@ void TLD_Export::saveSettings()
     m_closed = true;
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
+    SaveFormPlacement(*MainIniFile, *this, kLdExportSection);
     const QList<int> sizes = m_split->sizes();
     if (!sizes.isEmpty())
-        MainIniFile->WriteInteger(kSection, "Split1", sizes.back());
+        MainIniFile->WriteInteger(kLdExportSection, "Split1", sizes.back());
 }
 
 void TLD_Export::done(int result)

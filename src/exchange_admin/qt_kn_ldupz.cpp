@@ -39,17 +39,17 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr const char* kSection = "ASV_UPZ";
-constexpr const char* kManualPage = "k_upz_import.html";
+constexpr const char* kUpzSection = "ASV_UPZ";
+constexpr const char* kUpzManualPage = "k_upz_import.html";
 
-QString q(std::string_view text)
+QString upzQ(std::string_view text)
 {
     return platform::toQString(text);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* upzButton(QWidget* parent, const char* name, const char* caption)
 {
-    auto* b = new QPushButton(q(caption), parent);
+    auto* b = new QPushButton(upzQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -60,7 +60,7 @@ QPlainTextEdit* textPage(QWidget* parent, const char* name, const char* text)
     auto* t = new QPlainTextEdit(parent);
     t->setObjectName(QString::fromLatin1(name));
     t->setReadOnly(true);
-    t->setPlainText(q(text));
+    t->setPlainText(upzQ(text));
     return t;
 }
 
@@ -105,8 +105,8 @@ Tldupzform::Tldupzform(UpzMode mode, tdaten2& plan, QWidget* owner)
     resize(1000, 600);
     int split1 = 300;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        split1 = MainIniFile->ReadInteger(kSection, "Split1", split1);
+        RestoreFormPlacement(*MainIniFile, *this, kUpzSection);
+        split1 = MainIniFile->ReadInteger(kUpzSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     const int panel = std::max(split1, 160);
@@ -134,13 +134,13 @@ QWidget* Tldupzform::buildLdPanel()
     pfadlabel->setObjectName(QStringLiteral("pfadlabel"));
     pfadlabel->setWordWrap(true);
     l->addWidget(pfadlabel);
-    QPushButton* search = button(p, "suchenbtn", "Datei   LUNTE3.TXT   suchen");
+    QPushButton* search = upzButton(p, "suchenbtn", "Datei   LUNTE3.TXT   suchen");
     l->addWidget(search);
     connect(search, &QPushButton::clicked, this, [this] { suchenbtnClick(); });
     berichtliste = new QListWidget(p);
     berichtliste->setObjectName(QStringLiteral("berichtliste"));
     for (const char* line : {"Vollst. Unterrichtseinsatz ", "UPZ-AZK-Bericht "}) {
-        auto* item = new QListWidgetItem(q(line), berichtliste);
+        auto* item = new QListWidgetItem(upzQ(line), berichtliste);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -150,7 +150,7 @@ QWidget* Tldupzform::buildLdPanel()
     meldungmemo->setObjectName(QStringLiteral("meldungmemo"));
     meldungmemo->setReadOnly(true);
     l->addWidget(meldungmemo, 1);
-    reduzcheck = new QCheckBox(q("Bei UPZ 27 o. 28  REDUZIERBAR  setzen?"), p);
+    reduzcheck = new QCheckBox(upzQ("Bei UPZ 27 o. 28  REDUZIERBAR  setzen?"), p);
     reduzcheck->setObjectName(QStringLiteral("reduzcheck"));
     l->addWidget(reduzcheck);
     return p;
@@ -161,24 +161,24 @@ QWidget* Tldupzform::buildAsvPanel()
     auto* p = new QWidget(this);
     p->setObjectName(QStringLiteral("asvpanel"));
     auto* l = new QVBoxLayout(p);
-    QPushButton* load = button(p, "ladenbtn", "ASV-UPZ-Export laden");
+    QPushButton* load = upzButton(p, "ladenbtn", "ASV-UPZ-Export laden");
     l->addWidget(load);
     connect(load, &QPushButton::clicked, this, [this] { ladenbtnClick(); });
     uebernahmepanel = new QWidget(p);
     uebernahmepanel->setObjectName(QStringLiteral("uebernahmepanel"));
     auto* t = new QVBoxLayout(uebernahmepanel);
     t->setContentsMargins(0, 0, 0, 0);
-    auto* text = new QLabel(q(kTransferText), uebernahmepanel);
+    auto* text = new QLabel(upzQ(kTransferText), uebernahmepanel);
     text->setWordWrap(true);
     t->addWidget(text);
-    t->addWidget(new QLabel(q("F\xFCr welche Lehrkr\xE4" "fte sollen die Daten \xFC" "bernommen werden?"), uebernahmepanel));
+    t->addWidget(new QLabel(upzQ("F\xFCr welche Lehrkr\xE4" "fte sollen die Daten \xFC" "bernommen werden?"), uebernahmepanel));
     auswahledit = new QLineEdit(uebernahmepanel);
     auswahledit->setObjectName(QStringLiteral("auswahledit"));
     auswahledit->setReadOnly(true);
-    auswahledit->setToolTip(q("\xC4ndern durch Doppelklick"));
+    auswahledit->setToolTip(upzQ("\xC4ndern durch Doppelklick"));
     auswahledit->installEventFilter(this);
     t->addWidget(auswahledit);
-    sollcheck = new QCheckBox(q("Die Soll-Unterrichtsstunden aus der ASV \xFC" "bernehmen"), uebernahmepanel);
+    sollcheck = new QCheckBox(upzQ("Die Soll-Unterrichtsstunden aus der ASV \xFC" "bernehmen"), uebernahmepanel);
     sollcheck->setObjectName(QStringLiteral("sollcheck"));
     sollcheck->setChecked(true);
     t->addWidget(sollcheck);
@@ -198,7 +198,7 @@ void Tldupzform::buildTabs()
     erlLdTab = textPage(tabs, "erlLdTab", kLdExplanation);
     erlAsvTab = textPage(tabs, "erlAsvTab", kAsvExplanation);
     tabs->addTab(m_mode == UpzMode::WinLd ? erlLdTab : erlAsvTab,
-                 q(m_mode == UpzMode::WinLd ? "Erl\xE4uterungen (LD)" : "Erl\xE4uterungen (ASV)"));
+                 upzQ(m_mode == UpzMode::WinLd ? "Erl\xE4uterungen (LD)" : "Erl\xE4uterungen (ASV)"));
     (m_mode == UpzMode::WinLd ? erlAsvTab : erlLdTab)->hide();
 
     auto gridPage = [&](const char* name, QTableWidget*& table, const char* excelCaption, bool asv) {
@@ -213,8 +213,8 @@ void Tldupzform::buildTabs()
         table->setFont(QApplication::font());
         pl->addWidget(table, 1);
         auto* buttons = new QHBoxLayout;
-        QPushButton* excel = button(page, asv ? "asvexcelbtn" : "excelbtn", excelCaption);
-        QPushButton* print = button(page, asv ? "asvdruckbtn" : "druckbtn", "Tabelle drucken");
+        QPushButton* excel = upzButton(page, asv ? "asvexcelbtn" : "excelbtn", excelCaption);
+        QPushButton* print = upzButton(page, asv ? "asvdruckbtn" : "druckbtn", "Tabelle drucken");
         buttons->addWidget(asv ? print : excel);
         buttons->addWidget(asv ? excel : print);
         buttons->addStretch(1);
@@ -228,10 +228,10 @@ void Tldupzform::buildTabs()
     l->addWidget(tabs, 1);
 
     auto* buttons = new QHBoxLayout;
-    fehlendebtn = button(right, "fehlendebtn", "Fehlende Lehrkr\xE4" "fte im Stundenplan erg\xE4nzen");
-    uebernehmenbtn = button(right, "uebernehmenbtn", "Daten in den Stundenplan \xFC" "bernehmen");
-    QPushButton* help = button(right, "hilfebtn", "Hilfe");
-    QPushButton* close = button(right, "schliessenbtn", "Schlie\xDF" "en");
+    fehlendebtn = upzButton(right, "fehlendebtn", "Fehlende Lehrkr\xE4" "fte im Stundenplan erg\xE4nzen");
+    uebernehmenbtn = upzButton(right, "uebernehmenbtn", "Daten in den Stundenplan \xFC" "bernehmen");
+    QPushButton* help = upzButton(right, "hilfebtn", "Hilfe");
+    QPushButton* close = upzButton(right, "schliessenbtn", "Schlie\xDF" "en");
     fehlendebtn->setEnabled(false);
     uebernehmenbtn->setEnabled(false);
     buttons->addWidget(fehlendebtn);
@@ -242,7 +242,7 @@ void Tldupzform::buildTabs()
     l->addLayout(buttons);
     connect(fehlendebtn, &QPushButton::clicked, this, [this] { fehlendebtnClick(); });
     connect(uebernehmenbtn, &QPushButton::clicked, this, [this] { uebernehmenbtnClick(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kUpzManualPage); });
     connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     m_split->addWidget(right);
     // The ASV panel shares the memo of the WinLD panel; it moves there in mode 1.
@@ -260,13 +260,13 @@ void Tldupzform::setMemo(const std::vector<std::string>& lines)
 {
     QStringList list;
     for (const std::string& line : lines)
-        list << q(line);
+        list << upzQ(line);
     meldungmemo->setPlainText(list.join(QChar('\n')));
 }
 
 void Tldupzform::showEvaluationTab(QWidget* tab, bool visible)
 {
-    const QString caption = q(tab == asvTab ? "Auswertung der ASV-UPZ-Daten" : "Auswertung der UPZ Daten");
+    const QString caption = upzQ(tab == asvTab ? "Auswertung der ASV-UPZ-Daten" : "Auswertung der UPZ Daten");
     const int index = tabs->indexOf(tab);
     if (visible && index < 0)
         tabs->addTab(tab, caption);
@@ -284,13 +284,13 @@ void Tldupzform::showGrid(QTableWidget& table, const platform::GridSnapshot& gri
     for (int c = 0; c < grid.columns; ++c) {
         table.setColumnWidth(c, grid.columnWidths[static_cast<std::size_t>(c)]);
         for (int r = 0; r < grid.rows; ++r) {
-            auto* item = new QTableWidgetItem(q(grid.cell(c, r)));
+            auto* item = new QTableWidgetItem(upzQ(grid.cell(c, r)));
             if (grid.coloured()) {
                 item->setForeground(platform::toQColor(grid.textColours[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]));
                 item->setBackground(platform::toQColor(grid.backgrounds[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]));
             }
             if (r == 0 && hints)
-                item->setToolTip(q(UpzColumnHint(c)));
+                item->setToolTip(upzQ(UpzColumnHint(c)));
             table.setItem(r, c, item);
         }
     }
@@ -319,7 +319,7 @@ void Tldupzform::showAsvGrids(bool detail)
 
 void Tldupzform::CheckWinLdFiles()
 {
-    pfadlabel->setText(q(SettingsTextFromPath(m_folder)));
+    pfadlabel->setText(upzQ(SettingsTextFromPath(m_folder)));
     const bool lunte = std::filesystem::exists(m_folder / "LUNTE3.TXT");
     const bool lupz = lunte && std::filesystem::exists(m_folder / "LUPZ.TXT");
     berichtliste->item(0)->setCheckState(lunte ? Qt::Checked : Qt::Unchecked);
@@ -439,7 +439,7 @@ void Tldupzform::auswahleditDblClick()
     for (std::size_t r = 1; r <= m_rows.size(); ++r)
         if (IsSetMember(r, m_selection))
             text += m_rows[r - 1].Kuerzel.str() + "  ";
-    auswahledit->setText(q(text));
+    auswahledit->setText(upzQ(text));
 }
 
 void Tldupzform::excelbtnClick(bool asvGrid)
@@ -471,9 +471,9 @@ void Tldupzform::saveSettings()
     m_closed = true;
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
+    SaveFormPlacement(*MainIniFile, *this, kUpzSection);
     const QList<int> sizes = m_split->sizes();
-    MainIniFile->WriteInteger(kSection, "Split1", m_mode == UpzMode::WinLd ? sizes.value(0) : sizes.value(1));
+    MainIniFile->WriteInteger(kUpzSection, "Split1", m_mode == UpzMode::WinLd ? sizes.value(0) : sizes.value(1));
 }
 
 void Tldupzform::done(int result)

@@ -31,16 +31,16 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr const char* kSection = "LD_Verg";
-constexpr const char* kManualPage = "k_winld_vergleich.html";
+constexpr const char* kLdCompareSection = "LD_Verg";
+constexpr const char* kLdCompareManualPage = "k_winld_vergleich.html";
 
-QString q(std::string_view text)
+QString ldCompareQ(std::string_view text)
 {
     return platform::toQString(text);
 }
 
 
-QPlainTextEdit* memo(QWidget* parent, const char* name)
+QPlainTextEdit* ldCompareMemo(QWidget* parent, const char* name)
 {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(QString::fromLatin1(name));
@@ -48,11 +48,11 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
     return m;
 }
 
-QString joined(const std::vector<std::string>& lines)
+QString ldCompareJoined(const std::vector<std::string>& lines)
 {
     QStringList list;
     for (const std::string& line : lines)
-        list << q(line);
+        list << ldCompareQ(line);
     return list.join(QChar('\n'));
 }
 
@@ -68,8 +68,8 @@ TLD_Verg::TLD_Verg(tdaten2& plan, QWidget* owner)
     resize(860, 540);
     int split1 = 160;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        split1 = MainIniFile->ReadInteger(kSection, "Split1", split1);
+        RestoreFormPlacement(*MainIniFile, *this, kLdCompareSection);
+        split1 = MainIniFile->ReadInteger(kLdCompareSection, "Split1", split1);
     } else
         platform::centreBelowStrip(*this);
     m_split->setSizes({std::max(split1, 100), std::max(width() - split1, 300)});
@@ -116,13 +116,13 @@ void TLD_Verg::buildLayout()
             Anzeige1->addSeparator();
         ++n;
         const WinLdComparisonList list = item.list;
-        connect(Anzeige1->addAction(q(item.caption)), &QAction::triggered, this, [this, list] { showList(list); });
+        connect(Anzeige1->addAction(ldCompareQ(item.caption)), &QAction::triggered, this, [this, list] { showList(list); });
     }
     Protokoll1 = bar->addMenu(QStringLiteral("&Protokoll"));
     Protokoll1->setObjectName(QStringLiteral("Protokoll1"));
     connect(Protokoll1->addAction(QStringLiteral("&Anzeigen")), &QAction::triggered, this, [this] { Anzeigen1Click(); });
     connect(Protokoll1->addAction(QStringLiteral("&Drucken")), &QAction::triggered, this, [this] { Drucken1Click(); });
-    connect(Protokoll1->addAction(q("&L\xF6schen")), &QAction::triggered, this, [this] { Lschen1Click(); });
+    connect(Protokoll1->addAction(ldCompareQ("&L\xF6schen")), &QAction::triggered, this, [this] { Lschen1Click(); });
     connect(Protokoll1->addAction(QStringLiteral("&Speichern")), &QAction::triggered, this, [this] { Speichern1Click(); });
     outer->setMenuBar(bar);
 
@@ -133,7 +133,7 @@ void TLD_Verg::buildLayout()
     schrittlabel = new QLabel(status);
     schrittlabel->setObjectName(QStringLiteral("schrittlabel"));
     sl->addWidget(schrittlabel);
-    hinweise = memo(status, "hinweise");
+    hinweise = ldCompareMemo(status, "hinweise");
     sl->addWidget(hinweise, 1);
 
     pages = new QStackedWidget(m_split);
@@ -145,12 +145,12 @@ void TLD_Verg::buildLayout()
     exportedit = new QLineEdit(files);
     exportedit->setObjectName(QStringLiteral("exportedit"));
     exportedit->setReadOnly(true);
-    auto* change1 = new QPushButton(q("\xC4ndern"), files);
+    auto* change1 = new QPushButton(ldCompareQ("\xC4ndern"), files);
     change1->setObjectName(QStringLiteral("Button1"));
     row->addWidget(exportedit, 1);
     row->addWidget(change1);
     fl->addLayout(row);
-    exportstate = memo(files, "exportstate");
+    exportstate = ldCompareMemo(files, "exportstate");
     fl->addWidget(exportstate);
     vergcb = new QCheckBox(QStringLiteral("Vergleichsdatei verwenden"), files);
     vergcb->setObjectName(QStringLiteral("vergcb"));
@@ -163,12 +163,12 @@ void TLD_Verg::buildLayout()
     vergleichedit = new QLineEdit(vergleichteil);
     vergleichedit->setObjectName(QStringLiteral("vergleichedit"));
     vergleichedit->setReadOnly(true);
-    auto* change2 = new QPushButton(q("\xC4ndern"), vergleichteil);
+    auto* change2 = new QPushButton(ldCompareQ("\xC4ndern"), vergleichteil);
     change2->setObjectName(QStringLiteral("Button2"));
     row2->addWidget(vergleichedit, 1);
     row2->addWidget(change2);
     vl->addLayout(row2);
-    vergleichstate = memo(vergleichteil, "vergleichstate");
+    vergleichstate = ldCompareMemo(vergleichteil, "vergleichstate");
     vl->addWidget(vergleichstate);
     fl->addWidget(vergleichteil);
     fl->addStretch(1);
@@ -183,7 +183,7 @@ void TLD_Verg::buildLayout()
     pages->addWidget(verggrid);
 
     // Page 3: the lists.
-    ergebnis = memo(pages, "ergebnis");
+    ergebnis = ldCompareMemo(pages, "ergebnis");
     ergebnis->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont fixed(QStringLiteral("Monospace"));
     fixed.setStyleHint(QFont::TypeWriter);
@@ -193,7 +193,7 @@ void TLD_Verg::buildLayout()
     auto* buttons = new QHBoxLayout;
     auto* help = new QPushButton(QStringLiteral("Hilfe"), this);
     help->setObjectName(QStringLiteral("hilfebt"));
-    zurueckbt = new QPushButton(q("< Zur\xFC" "ck"), this);
+    zurueckbt = new QPushButton(ldCompareQ("< Zur\xFC" "ck"), this);
     zurueckbt->setObjectName(QStringLiteral("zurueckbt"));
     weiterbt = new QPushButton(QStringLiteral("Weiter >"), this);
     weiterbt->setObjectName(QStringLiteral("weiterbt"));
@@ -207,7 +207,7 @@ void TLD_Verg::buildLayout()
     buttons->addWidget(zurueckbt);
     buttons->addWidget(weiterbt);
     outer->addLayout(buttons);
-    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kLdCompareManualPage); });
     connect(zurueckbt, &QPushButton::clicked, this, [this] { zurueckbtClick(); });
     connect(weiterbt, &QPushButton::clicked, this, [this] { weiterbtClick(); });
     connect(protobt, &QPushButton::clicked, this, [this] { protobtClick(); });
@@ -220,19 +220,19 @@ void TLD_Verg::readExportFile()
 
 void TLD_Verg::showFileStates()
 {
-    exportedit->setText(q(m_exportFile));
-    exportstate->setPlainText(q(WinLdExportFileState(*m_data, m_exportFile, m_exportRead)));
+    exportedit->setText(ldCompareQ(m_exportFile));
+    exportstate->setPlainText(ldCompareQ(WinLdExportFileState(*m_data, m_exportFile, m_exportRead)));
     weiterbt->setEnabled(m_exportRead);
     vergleichteil->setVisible(vergcb->isChecked());
-    vergleichedit->setText(q(m_namesFile));
+    vergleichedit->setText(ldCompareQ(m_namesFile));
     if (vergcb->isChecked() && !m_namesFile.empty())
-        vergleichstate->setPlainText(q(WinLdNameFileState(m_open, *m_data, m_namesFile)));
+        vergleichstate->setPlainText(ldCompareQ(WinLdNameFileState(m_open, *m_data, m_namesFile)));
 }
 
 void TLD_Verg::ShowStep()
 {
-    schrittlabel->setText(q("Schritt " + std::to_string(m_step) + "/" + std::to_string(kWinLdComparisonSteps)));
-    hinweise->setPlainText(joined(WinLdComparisonHints(m_step)));
+    schrittlabel->setText(ldCompareQ("Schritt " + std::to_string(m_step) + "/" + std::to_string(kWinLdComparisonSteps)));
+    hinweise->setPlainText(ldCompareJoined(WinLdComparisonHints(m_step)));
     pages->setCurrentIndex(m_step - 1);
     const bool results = m_step == 3;
     Anzeige1->setEnabled(results);
@@ -340,7 +340,7 @@ void TLD_Verg::vergcbClick()
 
 void TLD_Verg::setResult(const std::vector<std::string>& lines)
 {
-    ergebnis->setPlainText(joined(lines));
+    ergebnis->setPlainText(ldCompareJoined(lines));
 }
 
 std::vector<std::string> TLD_Verg::resultLines() const
@@ -406,10 +406,10 @@ void TLD_Verg::saveSettings()
     m_closed = true;
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
+    SaveFormPlacement(*MainIniFile, *this, kLdCompareSection);
     const QList<int> sizes = m_split->sizes();
     if (!sizes.isEmpty())
-        MainIniFile->WriteInteger(kSection, "Split1", sizes.front());
+        MainIniFile->WriteInteger(kLdCompareSection, "Split1", sizes.front());
 }
 
 void TLD_Verg::done(int result)

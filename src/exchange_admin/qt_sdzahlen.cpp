@@ -37,19 +37,19 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr const char* kSection = "GeteilteFaecher";
-constexpr const char* kManualPage = "k_fteilung.html";
+constexpr const char* kSplitSection = "GeteilteFaecher";
+constexpr const char* kSplitManualPage = "k_fteilung.html";
 constexpr int kZusColumn = 2;
 constexpr int kPlanClassColumn = 3;
 
-QString q(std::string_view text)
+QString splitQ(std::string_view text)
 {
     return platform::toQString(text);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* splitButton(QWidget* parent, const char* name, const char* caption)
 {
-    auto* b = new QPushButton(q(caption), parent);
+    auto* b = new QPushButton(splitQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -71,13 +71,13 @@ Tsdzahlenform::Tsdzahlenform(tdaten2& plan, std::unique_ptr<tdaten2> work, QWidg
     : platform::FormWindow<QDialog>(owner), m_open(plan), m_work(std::move(work))
 {
     setObjectName(QString::fromLatin1(kPupilImportWindowName));
-    setWindowTitle(q("ASV Sch\xFClerimport / Geteilte F\xE4" "cher"));
+    setWindowTitle(splitQ("ASV Sch\xFClerimport / Geteilte F\xE4" "cher"));
     m_import = std::make_unique<AsvPupilImport>(*m_work);
     buildLayout();
     resize(900, 520);
     move(100, y());
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kSplitSection);
     else
         platform::centreBelowStrip(*this);
     showSelections();
@@ -102,10 +102,10 @@ void Tsdzahlenform::buildLayout()
     // Page 1: reading the file and the pupil numbers.
     auto* page = new QWidget(PageControl1);
     auto* grid = new QGridLayout(page);
-    auto* open = new QGroupBox(q("1) ASV-Exportdatei \xF6" "ffnen"), page);
+    auto* open = new QGroupBox(splitQ("1) ASV-Exportdatei \xF6" "ffnen"), page);
     auto* openLayout = new QVBoxLayout(open);
-    asvexp_laden = button(open, "asvexp_laden", "ASV-Exportdatei \xF6" "ffnen ...");
-    importedLabel = new QLabel(q("0 Sch\xFCler importiert"), open);
+    asvexp_laden = splitButton(open, "asvexp_laden", "ASV-Exportdatei \xF6" "ffnen ...");
+    importedLabel = new QLabel(splitQ("0 Sch\xFCler importiert"), open);
     importedLabel->setObjectName(QStringLiteral("importedLabel"));
     openLayout->addWidget(asvexp_laden);
     openLayout->addWidget(importedLabel);
@@ -115,11 +115,11 @@ void Tsdzahlenform::buildLayout()
     auto* selections = new QGroupBox(page);
     auto* selLayout = new QVBoxLayout(selections);
     auto selection = [&](const char* caption, QLabel*& label, const char* name, const char* hint) {
-        selLayout->addWidget(new QLabel(q(caption), selections));
+        selLayout->addWidget(new QLabel(splitQ(caption), selections));
         label = new QLabel(selections);
         label->setObjectName(QString::fromLatin1(name));
         label->setWordWrap(true);
-        label->setToolTip(q(hint));
+        label->setToolTip(splitQ(hint));
         label->installEventFilter(this);
         selLayout->addWidget(label);
     };
@@ -128,8 +128,8 @@ void Tsdzahlenform::buildLayout()
     selection("Folgende F\xE4" "cher beachten:", subjectsLabel, "subjectsLabel", "Mit Doppelklick \xE4ndern");
     grid->addWidget(selections, 1, 0);
 
-    instructions = new QLabel(q(std::string("Erzeugen Sie zun\xE4" "chst die ASV-Exportdatei mit Hilfe des Berichts "
-                                            "ASV_KORVA_Schueler\n\n") + kNotes),
+    instructions = new QLabel(splitQ(std::string("Erzeugen Sie zun\xE4" "chst die ASV-Exportdatei mit Hilfe des Berichts "
+                                                 "ASV_KORVA_Schueler\n\n") + kNotes),
                               page);
     instructions->setObjectName(QStringLiteral("instructions"));
     instructions->setWordWrap(true);
@@ -154,9 +154,9 @@ void Tsdzahlenform::buildLayout()
     asv_kgrid->setSelectionMode(QAbstractItemView::SingleSelection);
     classLayout->addWidget(asv_kgrid, 1);
     auto* mergeButtons = new QHBoxLayout;
-    ZusammenBtn = button(classGroup, "ZusammenBtn", "Klassen mit Teilklassen anzeigen");
-    AenderungenBtn = button(classGroup, "AenderungenBtn", "Markierte Kl. zusammenlegen");
-    AenderungenBtn->setToolTip(q("Klassen mit dem gleichen Bezeichner in der Spalte Zus. zusammenlegen"));
+    ZusammenBtn = splitButton(classGroup, "ZusammenBtn", "Klassen mit Teilklassen anzeigen");
+    AenderungenBtn = splitButton(classGroup, "AenderungenBtn", "Markierte Kl. zusammenlegen");
+    AenderungenBtn->setToolTip(splitQ("Klassen mit dem gleichen Bezeichner in der Spalte Zus. zusammenlegen"));
     mergeButtons->addWidget(ZusammenBtn, 1);
     mergeButtons->addWidget(AenderungenBtn, 1);
     classLayout->addLayout(mergeButtons);
@@ -167,10 +167,10 @@ void Tsdzahlenform::buildLayout()
     CLTeilklassen->setObjectName(QStringLiteral("CLTeilklassen"));
     partial->addWidget(CLTeilklassen);
     auto* partialButtons = new QHBoxLayout;
-    QPushButton* all = button(partialPanel, "AlleBtn", "Alle");
-    QPushButton* none = button(partialPanel, "KeineBtn", "Keine");
-    QPushButton* merge = button(partialPanel, "Button11", "Zusammenlegen ausf\xFChren");
-    QPushButton* hide = button(partialPanel, "HideBtn", " X ");
+    QPushButton* all = splitButton(partialPanel, "AlleBtn", "Alle");
+    QPushButton* none = splitButton(partialPanel, "KeineBtn", "Keine");
+    QPushButton* merge = splitButton(partialPanel, "Button11", "Zusammenlegen ausf\xFChren");
+    QPushButton* hide = splitButton(partialPanel, "HideBtn", " X ");
     hide->setToolTip(QStringLiteral("Liste ausblenden"));
     partialButtons->addWidget(all, 1);
     partialButtons->addWidget(none, 1);
@@ -193,9 +193,9 @@ void Tsdzahlenform::buildLayout()
     connect(asv_kgrid, &QTableWidget::cellChanged, this, [this](int r, int c) { classGridEdited(r, c); });
     mapping->addWidget(classGroup, 0, 0, 2, 1);
 
-    auto* subjectGroup = new QGroupBox(q("3) F\xE4" "cherbezeichner abgleichen"), mappingPanel);
+    auto* subjectGroup = new QGroupBox(splitQ("3) F\xE4" "cherbezeichner abgleichen"), mappingPanel);
     auto* subjectLayout = new QVBoxLayout(subjectGroup);
-    subjectLayout->addWidget(new QLabel(q("Korva-Fach mit Doppel-\nklick bearbeiten"), subjectGroup));
+    subjectLayout->addWidget(new QLabel(splitQ("Korva-Fach mit Doppel-\nklick bearbeiten"), subjectGroup));
     asv_fgrid = new QTableWidget(0, 2, subjectGroup);
     asv_fgrid->setObjectName(QStringLiteral("asv_fgrid"));
     asv_fgrid->setHorizontalHeaderLabels({QStringLiteral("ASV-Fach"), QStringLiteral("KORVA-Fach")});
@@ -206,7 +206,7 @@ void Tsdzahlenform::buildLayout()
     connect(asv_fgrid, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { subjectGridDoubleClick(r); });
     mapping->addWidget(subjectGroup, 0, 1);
 
-    auto* unitsGroup = new QGroupBox(q("Einheiten mit ASV-F\xE4" "chern"), mappingPanel);
+    auto* unitsGroup = new QGroupBox(splitQ("Einheiten mit ASV-F\xE4" "chern"), mappingPanel);
     auto* unitsLayout = new QVBoxLayout(unitsGroup);
     FListbox1 = new QListWidget(unitsGroup);
     FListbox1->setObjectName(QStringLiteral("FListbox1"));
@@ -217,30 +217,30 @@ void Tsdzahlenform::buildLayout()
     transferGroup = new QGroupBox(mappingPanel);
     transferGroup->setObjectName(QStringLiteral("transferGroup"));
     auto* transferLayout = new QVBoxLayout(transferGroup);
-    auto* hint = new QLabel(q("Zuerst die Klassen- und F\xE4" "cherzuordnungen pr\xFC" "fen bzw.eingeben!"), transferGroup);
+    auto* hint = new QLabel(splitQ("Zuerst die Klassen- und F\xE4" "cherzuordnungen pr\xFC" "fen bzw.eingeben!"), transferGroup);
     hint->setWordWrap(true);
     transferLayout->addWidget(hint);
-    auto* explain = new QLabel(q("Aus der ASV-Exportdatei k\xF6nnen Sch\xFClerzahlen f\xFCr Klassen und  Einheiten "
-                                 "\xFC" "bernommen werden.\nF\xFCr Einheiten von geteilten F\xE4" "chern wechseln Sie "
-                                 "bitte auf die entsprechende Registerseite in diesemModul."),
+    auto* explain = new QLabel(splitQ("Aus der ASV-Exportdatei k\xF6nnen Sch\xFClerzahlen f\xFCr Klassen und  Einheiten "
+                                      "\xFC" "bernommen werden.\nF\xFCr Einheiten von geteilten F\xE4" "chern wechseln Sie "
+                                      "bitte auf die entsprechende Registerseite in diesemModul."),
                                transferGroup);
     explain->setWordWrap(true);
     transferLayout->addWidget(explain);
-    SzUebernehmenBtn = button(transferGroup, "SzUebernehmenBtn", "4) Sch\xFClerzahlen \xFC" "bernehmen");
+    SzUebernehmenBtn = splitButton(transferGroup, "SzUebernehmenBtn", "4) Sch\xFClerzahlen \xFC" "bernehmen");
     transferLayout->addWidget(SzUebernehmenBtn);
-    allecb = new QCheckBox(q("Nur \xC4nderungen zeigen"), transferGroup);
+    allecb = new QCheckBox(splitQ("Nur \xC4nderungen zeigen"), transferGroup);
     allecb->setObjectName(QStringLiteral("allecb"));
     transferLayout->addWidget(allecb);
     connect(SzUebernehmenBtn, &QPushButton::clicked, this, [this] { SzUebernehmenBtnClick(); });
     mapping->addWidget(transferGroup, 1, 1);
 
-    auto* protocolGroup = new QGroupBox(q("Sch\xFCler in Klasse und Fach / Protokoll"), mappingPanel);
+    auto* protocolGroup = new QGroupBox(splitQ("Sch\xFCler in Klasse und Fach / Protokoll"), mappingPanel);
     auto* protocolLayout = new QVBoxLayout(protocolGroup);
     ListBox1 = new QListWidget(protocolGroup);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     protocolLayout->addWidget(ListBox1);
-    QPushButton* saveProtocol = button(protocolGroup, "ProtokollSpeichernBtn", "Protokoll in Datei speichern");
-    QPushButton* printProtocol = button(protocolGroup, "ProtokollDruckenBtn", "Protokoll drucken");
+    QPushButton* saveProtocol = splitButton(protocolGroup, "ProtokollSpeichernBtn", "Protokoll in Datei speichern");
+    QPushButton* printProtocol = splitButton(protocolGroup, "ProtokollDruckenBtn", "Protokoll drucken");
     printProtocol->setEnabled(static_cast<bool>(PrintProtocolLines));
     protocolLayout->addWidget(saveProtocol);
     protocolLayout->addWidget(printProtocol);
@@ -257,18 +257,18 @@ void Tsdzahlenform::buildLayout()
     // Page 2: split subjects.
     distributionPage = new QWidget(PageControl1);
     auto* dist = new QGridLayout(distributionPage);
-    auto* explanation = new QLabel(q("Mit diesem Programmteil k\xF6nnen die Sch\xFCler in Kopplungen mit F\xE4" "chern, "
-                                     "die in einer Klasse auf mehrere Lehrkr\xE4" "fte verteilt sind, so gruppiert "
-                                     "werden, dass die Gruppenst\xE4rken m\xF6glichst ausgewogen sind."),
+    auto* explanation = new QLabel(splitQ("Mit diesem Programmteil k\xF6nnen die Sch\xFCler in Kopplungen mit F\xE4" "chern, "
+                                          "die in einer Klasse auf mehrere Lehrkr\xE4" "fte verteilt sind, so gruppiert "
+                                          "werden, dass die Gruppenst\xE4rken m\xF6glichst ausgewogen sind."),
                                    distributionPage);
     explanation->setWordWrap(true);
     dist->addWidget(explanation, 0, 0, 1, 2);
-    auto* splitGroup = new QGroupBox(q("Geteilte F\xE4" "cher"), distributionPage);
+    auto* splitGroup = new QGroupBox(splitQ("Geteilte F\xE4" "cher"), distributionPage);
     auto* splitLayout = new QVBoxLayout(splitGroup);
-    QPushButton* listSplit = button(splitGroup, "GeteilteFaecherBtn", "Geteilte F\xE4" "cher auflisten");
+    QPushButton* listSplit = splitButton(splitGroup, "GeteilteFaecherBtn", "Geteilte F\xE4" "cher auflisten");
     FListbox2 = new QListWidget(splitGroup);
     FListbox2->setObjectName(QStringLiteral("FListbox2"));
-    QPushButton* printSplit = button(splitGroup, "Button14", "Liste drucken");
+    QPushButton* printSplit = splitButton(splitGroup, "Button14", "Liste drucken");
     printSplit->setEnabled(static_cast<bool>(PrintProtocolLines));
     splitLayout->addWidget(listSplit);
     splitLayout->addWidget(FListbox2, 1);
@@ -282,7 +282,7 @@ void Tsdzahlenform::buildLayout()
         print(lines);
     });
     dist->addWidget(splitGroup, 1, 0);
-    auto* resultGroup = new QGroupBox(q("Verteilung der Sch\xFCler"), distributionPage);
+    auto* resultGroup = new QGroupBox(splitQ("Verteilung der Sch\xFCler"), distributionPage);
     auto* resultLayout = new QVBoxLayout(resultGroup);
     ListBox5 = new QListWidget(resultGroup);
     ListBox5->setObjectName(QStringLiteral("ListBox5"));
@@ -302,9 +302,9 @@ void Tsdzahlenform::buildLayout()
     setzencb->setObjectName(QStringLiteral("setzencb"));
     resultLayout->addWidget(setzencb);
     auto* resultButtons = new QHBoxLayout;
-    QPushButton* make = button(resultGroup, "Button12", "Geteilte F\xE4" "cher - Liste erzeugen");
-    QPushButton* save = button(resultGroup, "Button13", "Liste in Datei speichern");
-    QPushButton* printList = button(resultGroup, "Button15", "Liste drucken");
+    QPushButton* make = splitButton(resultGroup, "Button12", "Geteilte F\xE4" "cher - Liste erzeugen");
+    QPushButton* save = splitButton(resultGroup, "Button13", "Liste in Datei speichern");
+    QPushButton* printList = splitButton(resultGroup, "Button15", "Liste drucken");
     printList->setEnabled(static_cast<bool>(PrintProtocolLines));
     resultButtons->addWidget(make);
     resultButtons->addWidget(save);
@@ -315,14 +315,14 @@ void Tsdzahlenform::buildLayout()
     connect(printList, &QPushButton::clicked, this, [this] { print(m_distribution); });
     dist->addWidget(resultGroup, 1, 1);
     dist->setColumnStretch(1, 2);
-    PageControl1->addTab(distributionPage, q("Verteilung der Sch\xFCler f\xFCr geteilte F\xE4" "cher"));
+    PageControl1->addTab(distributionPage, splitQ("Verteilung der Sch\xFCler f\xFCr geteilte F\xE4" "cher"));
     PageControl1->setTabVisible(1, false);
 
     auto* bottom = new QHBoxLayout;
-    Button7 = button(this, "Button7", "\xC4nderungen \xFC" "bernehmen und Fenster schlie\xDF" "en");
-    Button9 = button(this, "Button9", "Abbrechen ohne Daten\xFC" "bernahme");
-    Button6 = button(this, "Button6", "Ge\xE4nderten Import neu abspeichern");
-    QPushButton* help = button(this, "HilfeBtn", "Hilfe");
+    Button7 = splitButton(this, "Button7", "\xC4nderungen \xFC" "bernehmen und Fenster schlie\xDF" "en");
+    Button9 = splitButton(this, "Button9", "Abbrechen ohne Daten\xFC" "bernahme");
+    Button6 = splitButton(this, "Button6", "Ge\xE4nderten Import neu abspeichern");
+    QPushButton* help = splitButton(this, "HilfeBtn", "Hilfe");
     for (QPushButton* b : {Button7, Button9, Button6, help})
         bottom->addWidget(b);
     bottom->addStretch(1);
@@ -334,14 +334,14 @@ void Tsdzahlenform::buildLayout()
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
     connect(Button9, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
-    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kManualPage); });
+    connect(help, &QPushButton::clicked, this, [] { ShowManualTopic(kSplitManualPage); });
 }
 
 void Tsdzahlenform::showSelections()
 {
-    gradesLabel->setText(q(DescribeSelectionSet(*m_work, EntityKind::Numbers, m_import->grades)));
-    classesLabel->setText(q(DescribeSelectionSet(*m_work, EntityKind::Classes, m_import->classes)));
-    subjectsLabel->setText(q(DescribeSelectionSet(*m_work, EntityKind::Subjects, m_import->subjects)));
+    gradesLabel->setText(splitQ(DescribeSelectionSet(*m_work, EntityKind::Numbers, m_import->grades)));
+    classesLabel->setText(splitQ(DescribeSelectionSet(*m_work, EntityKind::Classes, m_import->classes)));
+    subjectsLabel->setText(splitQ(DescribeSelectionSet(*m_work, EntityKind::Subjects, m_import->subjects)));
 }
 
 void Tsdzahlenform::asvexp_ladenClick()
@@ -364,10 +364,10 @@ bool Tsdzahlenform::loadFile(const std::string& file)
         return false;
     }
     instructions->hide();
-    setWindowTitle(q("Sch\xFClerzahlen, geteilte F\xE4" "cher  ASVExport:" + file));
+    setWindowTitle(splitQ("Sch\xFClerzahlen, geteilte F\xE4" "cher  ASVExport:" + file));
     showTables();
     PageControl1->setTabVisible(1, true);
-    importedLabel->setText(q(std::to_string(m_import->pupilCount()) + " Sch\xFCler importiert"));
+    importedLabel->setText(splitQ(std::to_string(m_import->pupilCount()) + " Sch\xFCler importiert"));
     resize(std::max(width(), 1166), std::max(height(), 590));
     classGroup->setMinimumWidth(408);
     Button7->setEnabled(true);
@@ -384,7 +384,7 @@ void Tsdzahlenform::showTables()
     fillSubjectGrid();
     fillUnitList();
     ZusammenBtn->setEnabled(m_import->HasClassesWithGroups());
-    transferGroup->setTitle(q(std::to_string(m_import->pupilCount()) + " Sch\xFCler wurden eingelesen"));
+    transferGroup->setTitle(splitQ(std::to_string(m_import->pupilCount()) + " Sch\xFCler wurden eingelesen"));
 }
 
 void Tsdzahlenform::fillClassGrid()
@@ -394,7 +394,7 @@ void Tsdzahlenform::fillClassGrid()
     for (std::size_t r = 1; r <= m_import->classRowCount(); ++r) {
         const AsvClassRow& row = m_import->classRows[r];
         const tkla2* c = m_work->schoolClass(static_cast<std::size_t>(row.planClass));
-        const QString cells[] = {q(row.klasse), q(row.gruppe), QString(), c ? q(c->Kuerzel.view()) : QString(),
+        const QString cells[] = {splitQ(row.klasse), splitQ(row.gruppe), QString(), c ? splitQ(c->Kuerzel.view()) : QString(),
                                  QString::number(row.pupils), QString::number(row.boys), QString::number(row.girls),
                                  c ? QString::number(c->Schuelerzahl) : QString()};
         for (int col = 0; col < 8; ++col) {
@@ -404,10 +404,10 @@ void Tsdzahlenform::fillClassGrid()
             if (col >= 4)
                 item->setForeground(Qt::gray);
             if (col == kZusColumn)
-                item->setToolTip(q("Neue Klassenbezeichner f\xFCr das Zusammenlegen eintragen\nBeliebigen Bez. "
-                                   "eintragen oder mit Doppelklick ausw\xE4hlen"));
+                item->setToolTip(splitQ("Neue Klassenbezeichner f\xFCr das Zusammenlegen eintragen\nBeliebigen Bez. "
+                                        "eintragen oder mit Doppelklick ausw\xE4hlen"));
             if (col == kPlanClassColumn)
-                item->setToolTip(q("Mit Doppelklick KORVA-Klasse zuordnen"));
+                item->setToolTip(splitQ("Mit Doppelklick KORVA-Klasse zuordnen"));
             asv_kgrid->setItem(static_cast<int>(r) - 1, col, item);
         }
     }
@@ -421,8 +421,8 @@ void Tsdzahlenform::fillSubjectGrid()
     for (std::size_t r = 1; r <= m_import->subjectRowCount(); ++r) {
         const AsvSubjectRow& row = m_import->subjectRows[r];
         const TFach* f = m_work->subject(static_cast<std::size_t>(row.planSubject));
-        asv_fgrid->setItem(static_cast<int>(r) - 1, 0, new QTableWidgetItem(q(row.code)));
-        asv_fgrid->setItem(static_cast<int>(r) - 1, 1, new QTableWidgetItem(f ? q(f->Kuerzel.view()) : QString()));
+        asv_fgrid->setItem(static_cast<int>(r) - 1, 0, new QTableWidgetItem(splitQ(row.code)));
+        asv_fgrid->setItem(static_cast<int>(r) - 1, 1, new QTableWidgetItem(f ? splitQ(f->Kuerzel.view()) : QString()));
     }
 }
 
@@ -432,7 +432,7 @@ void Tsdzahlenform::fillUnitList()
     const QSignalBlocker block(FListbox1);
     FListbox1->clear();
     for (const AsvUnitListEntry& e : m_import->UnitList()) {
-        auto* item = new QListWidgetItem(q(e.text), FListbox1);
+        auto* item = new QListWidgetItem(splitQ(e.text), FListbox1);
         item->setData(Qt::UserRole, static_cast<qulonglong>(e.unit));
     }
 }
@@ -475,7 +475,7 @@ void Tsdzahlenform::classGridDoubleClick(int row, int column)
     std::uint16_t k = 0;
     if (!SelectOneEntity(*m_work, EntityKind::Classes, k) || !m_work->schoolClass(k))
         return;
-    asv_kgrid->item(row, column)->setText(q(m_work->schoolClass(k)->Kuerzel.view())); // runs classGridEdited
+    asv_kgrid->item(row, column)->setText(splitQ(m_work->schoolClass(k)->Kuerzel.view())); // runs classGridEdited
 }
 
 void Tsdzahlenform::subjectGridDoubleClick(int row)
@@ -493,7 +493,7 @@ void Tsdzahlenform::subjectGridDoubleClick(int row)
             return;
         }
     r.planSubject = f;
-    asv_fgrid->item(row, 1)->setText(q(m_work->subject(f)->Kuerzel.view()));
+    asv_fgrid->item(row, 1)->setText(splitQ(m_work->subject(f)->Kuerzel.view()));
     fillUnitList();
 }
 
@@ -501,10 +501,10 @@ void Tsdzahlenform::ZusammenBtnClick()
 {
     CLTeilklassen->clear();
     for (const AsvPartialClassEntry& e : m_import->PartialClasses()) {
-        auto* item = new QListWidgetItem(q(e.text), CLTeilklassen);
+        auto* item = new QListWidgetItem(splitQ(e.text), CLTeilklassen);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        item->setData(Qt::UserRole, q(e.klasse));
+        item->setData(Qt::UserRole, splitQ(e.klasse));
     }
     partialPanel->show();
 }
@@ -536,7 +536,7 @@ void Tsdzahlenform::setList(QListWidget* list, const std::vector<std::string>& l
 {
     list->clear();
     for (const std::string& line : lines)
-        list->addItem(q(line));
+        list->addItem(splitQ(line));
 }
 
 void Tsdzahlenform::SzUebernehmenBtnClick()
@@ -603,7 +603,7 @@ void Tsdzahlenform::GeteilteFaecherBtnClick()
     const QSignalBlocker block(FListbox2);
     FListbox2->clear();
     for (const SplitSubjectEntry& e : ListSplitSubjects(*m_import)) {
-        auto* item = new QListWidgetItem(q(e.text), FListbox2);
+        auto* item = new QListWidgetItem(splitQ(e.text), FListbox2);
         item->setData(Qt::UserRole, static_cast<qulonglong>(e.unit));
     }
 }
@@ -635,7 +635,7 @@ std::string Tsdzahlenform::askSaveFile(const char* name, const char* caption, co
                                        const std::string& folder)
 {
     const std::string start = folder.empty() ? std::string() : SettingsTextFromPath(PathFromSettingsText(folder) / "");
-    return platform::fromQString(ChooseExchangeFile(this, name, caption, {q(filter)}, start, true, suffix));
+    return platform::fromQString(ChooseExchangeFile(this, name, caption, {splitQ(filter)}, start, true, suffix));
 }
 
 void Tsdzahlenform::writeLines(const std::string& file, const std::string& text)
@@ -717,7 +717,7 @@ bool Tsdzahlenform::eventFilter(QObject* watched, QEvent* event)
 void Tsdzahlenform::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        ShowManualTopic(kManualPage);
+        ShowManualTopic(kSplitManualPage);
         return;
     }
     platform::FormWindow<QDialog>::keyPressEvent(event);
@@ -727,7 +727,7 @@ void Tsdzahlenform::saveSettings()
 {
     m_closed = true;
     if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kSection);
+        SaveFormPlacement(*MainIniFile, *this, kSplitSection);
 }
 
 void Tsdzahlenform::done(int result)

@@ -9,7 +9,7 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr std::uint16_t kFlagReducible = 2;
+constexpr std::uint16_t kTeacherFlagReducible = 2;
 
 struct GridBuilder {
     platform::GridSnapshot g;
@@ -102,7 +102,7 @@ platform::GridSnapshot WinLdUpzGrid(const tdaten2& plan, const std::vector<UpzIm
         b.set(7, r, row.Mehr);
         b.set(8, r, row.Mind);
         const TLehrer* t = teacherOf(plan, row);
-        if (t && (t->Flags & kFlagReducible)) {
+        if (t && (t->Flags & kTeacherFlagReducible)) {
             b.set(9, r, "JA");
             if (row.UPZ < 27 || row.UPZ > 28)
                 b.background(9, r, kUpzRed);

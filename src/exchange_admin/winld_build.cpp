@@ -23,7 +23,7 @@ namespace korva::exchange {
 
 namespace {
 
-std::uint8_t clampByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t clampedByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
 // The plan entity of the translated name, created when the plan has none; 0 when the plan's
 // table is full.
@@ -171,11 +171,11 @@ bool buildUnits(tdaten2& plan, TWinLdDaten& d, std::vector<std::string>* repeate
         if (line.Kopplung != 0)
             e.Kopplung = d.Kopplungen[line.Kopplung].Plannummer;
         if (line.Schuelerzahl > 0)
-            e.Schuelerzahl = clampByte(line.Schuelerzahl);
+            e.Schuelerzahl = clampedByte(line.Schuelerzahl);
         else if (e.Kopplung != 0)
             e.Schuelerzahl = Settings.Def_Koppl;
         else if (const tkla2* kl = plan.schoolClass(k))
-            e.Schuelerzahl = clampByte(kl->Schuelerzahl);
+            e.Schuelerzahl = clampedByte(kl->Schuelerzahl);
         e.Schuelersumme = e.Schuelerzahl;
         line.Einheit = static_cast<std::uint16_t>(n);
     }
@@ -266,7 +266,7 @@ WinLdComparison::WinLdComparison(const tdaten2& winLdPlan, const tdaten2& openPl
 
 namespace {
 
-std::string padded(const std::string& s, int width)
+std::string paddedColumn(const std::string& s, int width)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%-*s", width, s.c_str());
@@ -353,9 +353,9 @@ std::vector<std::string> WinLdComparison::Lines(WinLdComparisonList list) const
                 lines.push_back("Korva-Unterrichtseinheiten, deren Lehrkraft gegen\xFC" "ber WinLD ge\xE4ndert wurde:");
             const TEinheit& e = *m_plan.unit(u);
             const TEinheit* w = m_winld.unit(PartnerUnit(m_unitsPW[u]));
-            lines.push_back(padded(GetEntityShortName(m_plan, EntityKind::Classes, e.Klasse), 5) +
-                            padded(GetEntityShortName(m_plan, EntityKind::Subjects, e.Fach), 5) + "   Korva: " +
-                            padded(GetEntityShortName(m_plan, EntityKind::Teachers, e.Lehrer), 5) + "    WinLD: " +
+            lines.push_back(paddedColumn(GetEntityShortName(m_plan, EntityKind::Classes, e.Klasse), 5) +
+                            paddedColumn(GetEntityShortName(m_plan, EntityKind::Subjects, e.Fach), 5) + "   Korva: " +
+                            paddedColumn(GetEntityShortName(m_plan, EntityKind::Teachers, e.Lehrer), 5) + "    WinLD: " +
                             (w ? GetEntityShortName(m_winld, EntityKind::Teachers, w->Lehrer) : std::string()));
         });
         if (lines.empty())
@@ -369,9 +369,9 @@ std::vector<std::string> WinLdComparison::Lines(WinLdComparisonList list) const
                 lines.push_back("Korva-Unterrichtseinheiten, deren Stundenzahl gegen\xFC" "ber WinLD ge\xE4ndert wurde:");
             const TEinheit& e = *m_plan.unit(u);
             const TEinheit* w = m_winld.unit(PartnerUnit(m_unitsPW[u]));
-            lines.push_back(padded(GetEntityShortName(m_plan, EntityKind::Classes, e.Klasse), 5) +
-                            padded(GetEntityShortName(m_plan, EntityKind::Subjects, e.Fach), 5) +
-                            padded(GetEntityShortName(m_plan, EntityKind::Teachers, e.Lehrer), 5) + "   Korva: " +
+            lines.push_back(paddedColumn(GetEntityShortName(m_plan, EntityKind::Classes, e.Klasse), 5) +
+                            paddedColumn(GetEntityShortName(m_plan, EntityKind::Subjects, e.Fach), 5) +
+                            paddedColumn(GetEntityShortName(m_plan, EntityKind::Teachers, e.Lehrer), 5) + "   Korva: " +
                             std::to_string(e.Wochenstunden) + "     (WinLD: " +
                             std::to_string(w ? w->Wochenstunden : 0) + " )");
         });

@@ -19,7 +19,7 @@ namespace korva::exchange {
 
 namespace {
 
-std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
+std::string overviewCut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
 int integerOr(std::string_view text, int def)
 {
@@ -305,14 +305,14 @@ bool CourseOverview::evaluate()
     for (const std::string& raw : courseLines) {
         const std::string line = RemoveBlanks(raw);
         const auto field = [&](int n) { return GetDelimitedField(line, n, false, "|"); };
-        if (integerOr(field(1), 0) <= 0 || findCourseByName(cut(field(2), 10)) != 0)
+        if (integerOr(field(1), 0) <= 0 || findCourseByName(overviewCut(field(2), 10)) != 0)
             continue;
         TKdKurs c;
-        c.name = cut(field(2), 10);
-        c.typeText = cut(field(3), 10);
+        c.name = overviewCut(field(2), 10);
+        c.typeText = overviewCut(field(3), 10);
         c.yearCode = contains(c.typeText, "11") ? 1 : contains(c.typeText, "12") ? 2 : contains(c.typeText, "13") ? 3 : 5;
         c.klasse = assignCourseClass(c.typeText);
-        c.teacherText = cut(field(5), 10);
+        c.teacherText = overviewCut(field(5), 10);
         c.teacher = FindEntityByShortName(plan, EntityKind::Teachers, c.teacherText);
         int subjectField = 0, pupilField = 0;
         if (mode == kCourseModeG8 && (c.yearCode == 1 || c.yearCode == 5))
@@ -324,7 +324,7 @@ bool CourseOverview::evaluate()
         else if (mode == kCourseModeG9 && c.yearCode == 3)
             subjectField = 7, pupilField = 9;
         if (subjectField) {
-            c.subjectText = cut(field(subjectField), 10);
+            c.subjectText = overviewCut(field(subjectField), 10);
             c.pupils = integerOr(field(pupilField), 0);
         }
         c.subject = findCourseSubject(c.subjectText);
@@ -353,7 +353,7 @@ bool CourseOverview::evaluate()
         }
         if (c.yearCode == 5) {
             TKdKurs second = c;
-            const std::string stem = cut(c.typeText, 2);
+            const std::string stem = overviewCut(c.typeText, 2);
             c.typeText = stem + "12";
             second.typeText = stem + "13";
             c.klasse = assignCourseClass(c.typeText);
@@ -423,7 +423,7 @@ void CourseOverview::readBlockReport()
         if (blocks.size() >= kCourseBlocksMax)
             break;
         TKDBlock block;
-        block.name = RemoveBlanks(cut(head, 6));
+        block.name = RemoveBlanks(overviewCut(head, 6));
         const int number = static_cast<int>(blocks.size()) + 1;
         readFields(head, block, number);
         std::size_t j = i + 1;
@@ -456,7 +456,7 @@ void CourseOverview::readTimetable(const std::vector<std::string>& input)
     const tdaten2& plan = m_plan;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const std::string& l = lines[i];
-        const int period = integerOr(cut(l, 2), 0);
+        const int period = integerOr(overviewCut(l, 2), 0);
         if (period < 1 || period > std::min<int>(14, plan.StundenProTag))
             continue;
         const int mapped = periodMap[static_cast<std::size_t>(period)];

@@ -19,7 +19,7 @@ namespace korva::exchange {
 
 namespace {
 
-std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+std::string_view gpnCut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
 // The number at 1-based positions pos..pos+len-1 of the text, blanks trimmed.
 int numberAt(std::string_view text, std::size_t pos, std::size_t len, int def)
@@ -56,7 +56,7 @@ bool UntisImport::readGpnTimeGrid()
             continue;
         any = true;
         plan.TageZahl = static_cast<std::uint16_t>(std::max<int>(plan.TageZahl, d));
-        plan.Tage[d].Kuerzel = cut(GetWeekdayAbbreviation(static_cast<std::uint8_t>(d)), 7);
+        plan.Tage[d].Kuerzel = gpnCut(GetWeekdayAbbreviation(static_cast<std::uint8_t>(d)), 7);
         const std::string& line = m_lines[static_cast<std::size_t>(at)];
         const int a = std::clamp(numberAt(line, 8, 2, 0), 0, 24);
         const int b = std::clamp(numberAt(line, 11, 2, 0), 0, 24);
@@ -197,7 +197,7 @@ bool UntisImport::readGpnRooms()
             addText("Zeile " + idx + " Ung\xFCltiges Raumk\xFCrzel " + name);
             return false;
         }
-        std::string shortName(cut(name, 5));
+        std::string shortName(gpnCut(name, 5));
         if (rooms.find(shortName) != 0) {
             const std::string r = makeRoomReplacement(name);
             addText("Zeile " + idx + " Doppeltes Raumk\xFCrzel " + name + "wird ersetzt durch " + r);
@@ -212,8 +212,8 @@ bool UntisImport::readGpnRooms()
         InitRoom(plan, n);
         TRaum& r = *plan.room(n);
         r.Kuerzel = shortName;
-        r.Planname = cut(name, 7);
-        r.Langname = cut(field(f, 3), 30);
+        r.Planname = gpnCut(name, 7);
+        r.Langname = gpnCut(field(f, 3), 30);
         rooms.add(shortName, n, name, field(f, 4));
         for (std::size_t j = i + 1; j < m_lines.size() && !isBaseRecordEnd(m_lines[j]); ++j)
             if (m_lines[j].starts_with("RA"))
@@ -236,7 +236,7 @@ bool UntisImport::readGpnSubjects()
             addText("Zeile " + idx + " Ung\xFCltiges Fachk\xFCrzel " + name);
             return false;
         }
-        std::string shortName(cut(name, 5));
+        std::string shortName(gpnCut(name, 5));
         if (subjects.find(shortName) != 0) {
             const std::string r = makeSubjectReplacement(name);
             addText("Zeile " + idx + " Doppeltes F\xE4" "cherk\xFCrzel " + name + " wird ersetzt durch " + r);
@@ -251,8 +251,8 @@ bool UntisImport::readGpnSubjects()
         InitSubject(plan, n);
         TFach& s = *plan.subject(n);
         s.Kuerzel = shortName;
-        s.Planname = cut(name, 7);
-        s.Langname = cut(field(f, 3), 30);
+        s.Planname = gpnCut(name, 7);
+        s.Langname = gpnCut(field(f, 3), 30);
         const bool main = f.size() >= 15 && field(f, 12).find('H') != std::string::npos;
         s.Fachflags = static_cast<std::uint16_t>(s.Fachflags | (main ? 3 : 2));
         subjects.add(shortName, n, name, field(f, 4));
@@ -273,7 +273,7 @@ bool UntisImport::readGpnTeachers()
             addText("Zeile " + idx + " Ung\xFCltiges Lehrerk\xFCrzel " + name);
             return false;
         }
-        std::string shortName(cut(name, 5));
+        std::string shortName(gpnCut(name, 5));
         if (teachers.find(shortName) != 0) {
             const std::string r = makeTeacherReplacement(name);
             addText("Zeile " + idx + " Doppeltes Lehrerk\xFCrzel " + name + "wird ersetzt durch " + r);
@@ -288,15 +288,15 @@ bool UntisImport::readGpnTeachers()
         InitTeacher(plan, n);
         TLehrer& t = *plan.teacher(n);
         t.Kuerzel = shortName;
-        t.Planname = cut(name, 7);
-        t.Name = cut(field(f, 3), 40);
+        t.Planname = gpnCut(name, 7);
+        t.Name = gpnCut(field(f, 3), 40);
         teachers.add(shortName, n, name);
         for (std::size_t j = i + 1; j < m_lines.size() && !isBaseRecordEnd(m_lines[j]); ++j) {
             const std::string& sub = m_lines[j];
             if (sub.starts_with("Le")) {
                 const auto g = UntisLineFields(sub);
                 if (g.size() >= 6)
-                    t.Vorname = cut(field(g, 6), 40);
+                    t.Vorname = gpnCut(field(g, 6), 40);
             } else if (sub.starts_with("LK")) {
                 if (numberAt(sub, 11, 2, 0) == 1 && numberAt(sub, 13, 2, 0) == plan.StundenProTag)
                     t.FreieTage = static_cast<std::uint8_t>(std::clamp(numberAt(sub, 15, 2, 0), 0, 6));
@@ -315,7 +315,7 @@ bool UntisImport::readGpnClasses()
             continue;
         const auto f = UntisLineFields(m_lines[i]);
         const std::string& name = field(f, 2);
-        std::string shortName(cut(name, 5));
+        std::string shortName(gpnCut(name, 5));
         if (name.empty()) {
             const std::string r = makeClassReplacement(name);
             if (r.empty()) {
@@ -341,8 +341,8 @@ bool UntisImport::readGpnClasses()
         InitClass(plan, n);
         tkla2& k = *plan.schoolClass(n);
         k.Kuerzel = shortName;
-        k.Planname = name.empty() ? std::string_view(shortName) : cut(name, 7);
-        k.Langname = cut(field(f, 3), 30);
+        k.Planname = name.empty() ? std::string_view(shortName) : gpnCut(name, 7);
+        k.Langname = gpnCut(field(f, 3), 30);
         std::fill(k.Plan.begin(), k.Plan.end(), std::int16_t{0});
         k.ASVName = shortName;
         classes.add(shortName, n, name, field(f, 4));
@@ -360,7 +360,7 @@ bool UntisImport::readGpnClasses()
             } else if (sub.starts_with("Kl")) {
                 const auto g = UntisLineFields(sub);
                 if (g.size() >= 6)
-                    k.Klassenleiter = findTeacher(cut(field(g, 6), 5));
+                    k.Klassenleiter = findTeacher(gpnCut(field(g, 6), 5));
             }
         }
         applyGpnWishes(1, n, i);
@@ -377,9 +377,9 @@ bool UntisImport::readGpnSupervisionPlaces()
         const auto f = UntisLineFields(m_lines[i]);
         std::string name;
         if (f.size() >= 3 && !field(f, 3).empty())
-            name = cut(field(f, 3), 20);
+            name = gpnCut(field(f, 3), 20);
         else if (f.size() >= 2 && !field(f, 2).empty())
-            name = cut(field(f, 2), 20);
+            name = gpnCut(field(f, 2), 20);
         else {
             addLine(kUntisWarning, i, 0, " Ung\xFCltiger Aufsichtsort (Gang) " + field(f, 2));
             return false;

@@ -28,14 +28,14 @@ namespace korva::exchange {
 
 namespace {
 
-QString q(const std::string& s) { return platform::toQString(s); }
+QString spmQ(const std::string& s) { return platform::toQString(s); }
 
 } // namespace
 
 Tspmform::Tspmform(tdaten2& openPlan, QWidget* owner) : platform::FormWindow<QDialog>(owner), m_open(openPlan)
 {
     setObjectName(kSpmWindowName);
-    setWindowTitle(q("Einlesen von SPM-Daten"));
+    setWindowTitle(spmQ("Einlesen von SPM-Daten"));
     auto* layout = new QVBoxLayout(this);
     Infomemo = new QPlainTextEdit(this);
     Infomemo->setReadOnly(true);
@@ -46,27 +46,27 @@ Tspmform::Tspmform(tdaten2& openPlan, QWidget* owner) : platform::FormWindow<QDi
     auto* folderRow = new QHBoxLayout;
     Ordneredit = new QLineEdit(Datenpanel);
     Ordneredit->setReadOnly(true);
-    Ordnerbt = new QPushButton(q("Ordner \xE4ndern"), Datenpanel);
+    Ordnerbt = new QPushButton(spmQ("Ordner \xE4ndern"), Datenpanel);
     folderRow->addWidget(Ordneredit, 1);
     folderRow->addWidget(Ordnerbt);
     data->addLayout(folderRow);
-    Aufbox = new QGroupBox(q("Aufsichten aus bisherigem Plan"), Datenpanel);
+    Aufbox = new QGroupBox(spmQ("Aufsichten aus bisherigem Plan"), Datenpanel);
     auto* aufLayout = new QVBoxLayout(Aufbox);
     AufGroup = new QButtonGroup(Aufbox);
     int id = 0;
     for (const char* item : {"nicht \xFC" "bernehmen", "ohne Lehrkraft \xFC" "bernhemen", "mit Lehrkraft \xFC" "bernehmen"}) {
-        auto* b = new QRadioButton(q(item), Aufbox);
+        auto* b = new QRadioButton(spmQ(item), Aufbox);
         AufGroup->addButton(b, id++);
         aufLayout->addWidget(b);
     }
     AufGroup->button(0)->setChecked(true);
     data->addWidget(Aufbox);
-    utf8cb = new QCheckBox(q("SPM-Daten UTF8-codiert"), Datenpanel);
+    utf8cb = new QCheckBox(spmQ("SPM-Daten UTF8-codiert"), Datenpanel);
     data->addWidget(utf8cb);
     auto* dataButtons = new QHBoxLayout;
-    weiterbt = new QPushButton(q("Weiter >"), Datenpanel);
+    weiterbt = new QPushButton(spmQ("Weiter >"), Datenpanel);
     weiterbt->setEnabled(false);
-    Abbruchbt1 = new QPushButton(q("Abbrechen"), Datenpanel);
+    Abbruchbt1 = new QPushButton(spmQ("Abbrechen"), Datenpanel);
     dataButtons->addStretch(1);
     dataButtons->addWidget(weiterbt);
     dataButtons->addWidget(Abbruchbt1);
@@ -75,9 +75,9 @@ Tspmform::Tspmform(tdaten2& openPlan, QWidget* owner) : platform::FormWindow<QDi
 
     Endepanel = new QWidget(this);
     auto* end = new QHBoxLayout(Endepanel);
-    okbt = new QPushButton(q("OK"), Endepanel);
+    okbt = new QPushButton(spmQ("OK"), Endepanel);
     okbt->setEnabled(false);
-    Abbruchbt = new QPushButton(q("Abbrechen"), Endepanel);
+    Abbruchbt = new QPushButton(spmQ("Abbrechen"), Endepanel);
     end->addStretch(1);
     end->addWidget(okbt);
     end->addWidget(Abbruchbt);
@@ -105,7 +105,7 @@ Tspmform::~Tspmform() = default;
 
 void Tspmform::showLocation()
 {
-    Ordneredit->setText(q(SettingsTextFromPath(m_folder / m_file)));
+    Ordneredit->setText(spmQ(SettingsTextFromPath(m_folder / m_file)));
 }
 
 void Tspmform::checkFolder()
@@ -113,7 +113,7 @@ void Tspmform::checkFolder()
     const std::vector<std::string> missing = SpmMissingFileLines(m_folder);
     Infomemo->clear();
     for (const std::string& line : missing)
-        Infomemo->appendPlainText(q(line));
+        Infomemo->appendPlainText(spmQ(line));
     weiterbt->setEnabled(missing.empty());
     if (missing.empty())
         showLocation();
@@ -121,7 +121,7 @@ void Tspmform::checkFolder()
 
 void Tspmform::OrdnerbtClick()
 {
-    const QString file = ChooseExchangeFile(this, "SpmOrdner", "Ordner mit SPM-Daten", {q("SPM-Dateien (*.spm)")},
+    const QString file = ChooseExchangeFile(this, "SpmOrdner", "Ordner mit SPM-Daten", {spmQ("SPM-Dateien (*.spm)")},
                                             SettingsTextFromPath(m_folder / m_file), false, "spm");
     if (file.isEmpty())
         return;
@@ -146,7 +146,7 @@ void Tspmform::weiterbtClick()
     im.supervisionChoice = AufGroup->checkedId();
     std::vector<std::string> memo;
     im.progress = [this, &memo] {
-        Infomemo->appendPlainText(q(memo.back()));
+        Infomemo->appendPlainText(spmQ(memo.back()));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     Infomemo->clear();

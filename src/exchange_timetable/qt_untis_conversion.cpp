@@ -31,16 +31,16 @@ namespace korva::exchange {
 
 namespace {
 
-QString q(const std::string& s) { return platform::toQString(s); }
+QString untisQ(const std::string& s) { return platform::toQString(s); }
 
 QGroupBox* radioGroup(QWidget* parent, const char* caption, const std::vector<const char*>& items, QButtonGroup*& group)
 {
-    auto* box = new QGroupBox(q(caption), parent);
+    auto* box = new QGroupBox(untisQ(caption), parent);
     auto* layout = new QVBoxLayout(box);
     group = new QButtonGroup(box);
     int id = 0;
     for (const char* item : items) {
-        auto* b = new QRadioButton(q(item), box);
+        auto* b = new QRadioButton(untisQ(item), box);
         group->addButton(b, id++);
         layout->addWidget(b);
     }
@@ -53,7 +53,7 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     : platform::FormWindow<QDialog>(owner), m_open(openPlan), m_target(std::make_unique<tdaten2>())
 {
     setObjectName(kUntisConversionWindowName);
-    setWindowTitle(q("Umwandeln einer UNTIS-Datei"));
+    setWindowTitle(untisQ("Umwandeln einer UNTIS-Datei"));
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     layout->addWidget(PageControl1);
@@ -66,23 +66,23 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
                         {"nicht \xFC" "bernehmen", "ohne Lehrkraft \xFC" "bernehmen", "mit Lehrkraft \xFC" "bernehmen"}, AufGroup);
     AufGroup->button(0)->setChecked(true);
     left->addWidget(Aufbox);
-    auto* label = new QLabel(q("In UNTIS werden Klassengruppen verwendet. Diese k\xF6nnen u.U. in Klassenteilungen "
-                               "umgewandelt werden."), page1);
+    auto* label = new QLabel(untisQ("In UNTIS werden Klassengruppen verwendet. Diese k\xF6nnen u.U. in Klassenteilungen "
+                                    "umgewandelt werden."), page1);
     label->setWordWrap(true);
     left->addWidget(label);
-    CheckBox1 = new QCheckBox(q("Klassengruppen  umwandeln? (nur gpn-Format)"), page1);
+    CheckBox1 = new QCheckBox(untisQ("Klassengruppen  umwandeln? (nur gpn-Format)"), page1);
     left->addWidget(CheckBox1);
-    utf8cb = new QCheckBox(q("UNTIS-Daten UTF8-codiert"), page1);
+    utf8cb = new QCheckBox(untisQ("UNTIS-Daten UTF8-codiert"), page1);
     left->addWidget(utf8cb);
-    pseudoCb = new QCheckBox(q("Bei Klassenkollisionen Pseudoeinheiten erzeugen"), page1);
+    pseudoCb = new QCheckBox(untisQ("Bei Klassenkollisionen Pseudoeinheiten erzeugen"), page1);
     left->addWidget(pseudoCb);
     RadioGroup1 = radioGroup(page1, "Welches Dateiformat wird ausgewertet?", {"gpn-Datei", "XML-Export", "XML u. CSV Exporte"},
                              FormatGroup);
     left->addWidget(RadioGroup1);
-    Button1 = new QPushButton(q("Untis-Datei(en) einlesen u. auswerten"), page1);
-    Button2 = new QPushButton(q("Als KORVA-Stundenplan \xFC" "bernehmen"), page1);
+    Button1 = new QPushButton(untisQ("Untis-Datei(en) einlesen u. auswerten"), page1);
+    Button2 = new QPushButton(untisQ("Als KORVA-Stundenplan \xFC" "bernehmen"), page1);
     Button2->setEnabled(false);
-    Button4 = new QPushButton(q("Abbrechen ohne \xDC" "bernahme"), page1);
+    Button4 = new QPushButton(untisQ("Abbrechen ohne \xDC" "bernahme"), page1);
     left->addWidget(Button1);
     left->addWidget(Button2);
     left->addWidget(Button4);
@@ -92,12 +92,12 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     ListBox1 = new QListWidget(page1);
     right->addWidget(ListBox1, 1);
     auto* buttons = new QHBoxLayout;
-    Button3 = new QPushButton(q("Protokoll drucken"), page1);
-    Button5 = new QPushButton(q("Protokoll in Textdatei speichern"), page1);
+    Button3 = new QPushButton(untisQ("Protokoll drucken"), page1);
+    Button5 = new QPushButton(untisQ("Protokoll in Textdatei speichern"), page1);
     buttons->addWidget(Button3);
     buttons->addWidget(Button5);
     right->addLayout(buttons);
-    PageControl1->addTab(page1, q("UNTIS-Daten einlesen"));
+    PageControl1->addTab(page1, untisQ("UNTIS-Daten einlesen"));
 
     // The export page: its tab is not shown (the hidden test command of the other program's
     // exchange).
@@ -105,13 +105,13 @@ TgpUntisform::TgpUntisform(tdaten2& openPlan, QWidget* owner)
     auto* p2 = new QVBoxLayout(page2);
     ListBox2 = new QListWidget(page2);
     p2->addWidget(ListBox2);
-    Button6 = new QPushButton(q("KORVA2   ->  UNTIS"), page2);
-    Button7 = new QPushButton(q("Als Textdatei speichern"), page2);
-    Button8 = new QPushButton(q("Schlie\xDF" "en"), page2);
+    Button6 = new QPushButton(untisQ("KORVA2   ->  UNTIS"), page2);
+    Button7 = new QPushButton(untisQ("Als Textdatei speichern"), page2);
+    Button8 = new QPushButton(untisQ("Schlie\xDF" "en"), page2);
     p2->addWidget(Button6);
     p2->addWidget(Button7);
     p2->addWidget(Button8);
-    PageControl1->addTab(page2, q("Test"));
+    PageControl1->addTab(page2, untisQ("Test"));
     PageControl1->setTabVisible(1, false);
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -154,7 +154,7 @@ void TgpUntisform::Button1Click()
         return;
     }
     std::vector<std::string> protocol;
-    const QString file = ChooseExchangeFile(this, "UntisOeffnen", "UNTIS-Datei", {q(choice.filter)}, {}, false,
+    const QString file = ChooseExchangeFile(this, "UntisOeffnen", "UNTIS-Datei", {untisQ(choice.filter)}, {}, false,
                                             choice.suffix.c_str());
     if (!file.isEmpty()) {
         UntisImport im;
@@ -174,7 +174,7 @@ void TgpUntisform::Button1Click()
     }
     ListBox1->clear();
     for (const std::string& line : UntisProtocolView(protocol))
-        ListBox1->addItem(q(line));
+        ListBox1->addItem(untisQ(line));
 }
 
 void TgpUntisform::Button2Click()
@@ -206,7 +206,7 @@ void TgpUntisform::Button4Click()
 void TgpUntisform::Button5Click()
 {
     const std::string start = SettingsTextFromPath(platform::programFolder() / "UntisProtokoll.TXT");
-    const QString file = ChooseExchangeFile(this, "UntisProtokollSpeichern", "Protokoll speichern", {q("Text (*.TXT)")},
+    const QString file = ChooseExchangeFile(this, "UntisProtokollSpeichern", "Protokoll speichern", {untisQ("Text (*.TXT)")},
                                             start, true, "TXT");
     if (file.isEmpty())
         return;
@@ -233,13 +233,13 @@ void TgpUntisform::Button6Click()
     UntisGpnWrite(m_open, lines);
     ListBox2->clear();
     for (const std::string& line : lines)
-        ListBox2->addItem(q(line));
+        ListBox2->addItem(untisQ(line));
 }
 
 void TgpUntisform::Button7Click()
 {
     const std::string start = SettingsTextFromPath(platform::programFolder() / "Untis_aus_korva.gpn");
-    const QString file = ChooseExchangeFile(this, "UntisGpnSpeichern", "GPN-Datei speichern", {q("Untis (*.GPN)")}, start,
+    const QString file = ChooseExchangeFile(this, "UntisGpnSpeichern", "GPN-Datei speichern", {untisQ("Untis (*.GPN)")}, start,
                                             true, "GPN");
     if (file.isEmpty())
         return;

@@ -20,7 +20,7 @@ namespace korva::exchange {
 
 namespace {
 
-std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+std::string_view csvCut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
 // Field n (1-based) when the line has it and it is not empty.
 const std::string* given(const std::vector<std::string>& f, std::size_t n)
@@ -63,7 +63,7 @@ static bool readCsvEntities(UntisImport& im, const CsvKind& kind, LookUp lookUp,
             im.addText(std::string(kind.prefix) + std::to_string(i) + kind.invalid + (f.empty() ? std::string() : f[0]));
             return false;
         }
-        std::uint16_t n = lookUp(cut(f[0], 5));
+        std::uint16_t n = lookUp(csvCut(f[0], 5));
         const bool isNew = n == 0;
         if (isNew) {
             n = append(f);
@@ -84,15 +84,15 @@ bool UntisImport::readCsvRooms()
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findRoom(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
-            const std::string shortName(cut(f[0], 5));
+            const std::string shortName(csvCut(f[0], 5));
             if (plan.RaeumeZahl >= kMaxRaeume || !AddRoom(plan, shortName))
                 return 0;
             const std::uint16_t n = plan.RaeumeZahl;
             InitRoom(plan, n);
             plan.room(n)->Kuerzel = shortName;
-            plan.room(n)->Planname = cut(f[0], 7);
+            plan.room(n)->Planname = csvCut(f[0], 7);
             if (const std::string* s = given(f, 2))
-                plan.room(n)->Langname = cut(*s, 30);
+                plan.room(n)->Langname = csvCut(*s, 30);
             rooms.add(shortName, n, f[0], f.size() >= 3 ? f[2] : std::string());
             return n;
         },
@@ -100,7 +100,7 @@ bool UntisImport::readCsvRooms()
             if (!isNew)
                 if (const std::string* s = given(f, 3))
                     if (const std::size_t pos = rooms.positionOf(n))
-                        rooms.at(pos).extra = std::string(cut(*s, 5));
+                        rooms.at(pos).extra = std::string(csvCut(*s, 5));
             setNumber(f, 8, plan.room(n)->Platzzahl, 0, 65535);
         });
 }
@@ -112,16 +112,16 @@ bool UntisImport::readCsvSubjects()
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findSubject(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
-            const std::string shortName(cut(f[0], 5));
+            const std::string shortName(csvCut(f[0], 5));
             if (plan.FaecherZahl >= kMaxFaecher || !AddSubject(plan, shortName))
                 return 0;
             const std::uint16_t n = plan.FaecherZahl;
             InitSubject(plan, n);
             TFach& s = *plan.subject(n);
             s.Kuerzel = shortName;
-            s.Planname = cut(f[0], 7);
+            s.Planname = csvCut(f[0], 7);
             if (const std::string* t = given(f, 2))
-                s.Langname = cut(*t, 30);
+                s.Langname = csvCut(*t, 30);
             const bool main = f.size() >= 5 && f[4].find('H') != std::string::npos;
             s.Fachflags = static_cast<std::uint16_t>(s.Fachflags | (main ? 3 : 2));
             subjects.add(shortName, n, f[0], f.size() >= 4 ? f[3] : std::string());
@@ -137,19 +137,19 @@ bool UntisImport::readCsvTeachers()
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findTeacher(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
-            const std::string shortName(cut(f[0], 5));
+            const std::string shortName(csvCut(f[0], 5));
             if (plan.LehrerZahl >= kMaxLehrer || !AddTeacher(plan, shortName))
                 return 0;
             const std::uint16_t n = plan.LehrerZahl;
             InitTeacher(plan, n);
             TLehrer& t = *plan.teacher(n);
             t.Kuerzel = shortName;
-            t.Planname = cut(f[0], 7);
-            std::string family = given(f, 2) ? std::string(cut(*given(f, 2), 40)) : std::string();
+            t.Planname = csvCut(f[0], 7);
+            std::string family = given(f, 2) ? std::string(csvCut(*given(f, 2), 40)) : std::string();
             if (const std::string* s = given(f, 29))
-                t.Vorname = cut(*s, 40);
+                t.Vorname = csvCut(*s, 40);
             if (const std::string* s = given(f, 30))
-                family = std::string(cut(*s + " " + family, 40));
+                family = std::string(csvCut(*s + " " + family, 40));
             t.Name = family;
             teachers.add(shortName, n, f[0]);
             return n;
@@ -167,11 +167,11 @@ bool UntisImport::readCsvTeachers()
                     t.SollStunden = static_cast<std::uint16_t>(std::clamp(std::trunc(v), 0.0, 65535.0));
             }
             if (const std::string* s = given(f, 23))
-                t.Bemerkung = cut(*s, 254);
+                t.Bemerkung = csvCut(*s, 254);
             if (const std::string* s = given(f, 31)) {
                 t.Anrede = *s == "1" ? 2 : 1;
                 if (const std::string* info = given(f, 43))
-                    t.Zusatzinfo = cut(*info, 99);
+                    t.Zusatzinfo = csvCut(*info, 99);
             }
         });
 }
@@ -183,17 +183,17 @@ bool UntisImport::readCsvClasses()
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findClass(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
-            const std::string shortName(cut(f[0], 5));
+            const std::string shortName(csvCut(f[0], 5));
             if (plan.KlassenZahl >= kMaxKlassen || !AddClass(plan, shortName))
                 return 0;
             const std::uint16_t n = plan.KlassenZahl;
             InitClass(plan, n);
             tkla2& k = *plan.schoolClass(n);
             k.Kuerzel = shortName;
-            k.Planname = cut(f[0], 7);
+            k.Planname = csvCut(f[0], 7);
             k.ASVName = shortName;
             if (const std::string* s = given(f, 2))
-                k.Langname = cut(*s, 30);
+                k.Langname = csvCut(*s, 30);
             classes.add(shortName, n, f[0], f.size() >= 4 ? f[3] : std::string());
             return n;
         },
@@ -252,7 +252,7 @@ bool UntisImport::readCsvLessons()
             const std::string* s = given(f, n);
             if (!s)
                 return 0;
-            const std::uint16_t x = find(cut(*s, 5));
+            const std::uint16_t x = find(csvCut(*s, 5));
             return x == 0 ? -1 : x;
         };
         const int klasse = look(5, [&](std::string_view s) { return findClass(s); });
@@ -288,7 +288,7 @@ bool UntisImport::readCsvLessons()
                 e.Schuelerliste = static_cast<std::uint16_t>(list);
         }
         if (const std::string* s = given(f, 20))
-            e.Raum = findRoom(cut(*s, 5));
+            e.Raum = findRoom(csvCut(*s, 5));
         if (const std::string* s = given(f, 24); s && s->find('E') != std::string::npos)
             e.Setzflags = static_cast<std::uint8_t>(e.Setzflags & ~2u);
         setNumber(f, 28, e.MinDoppelstunden, 0, 255);
@@ -318,13 +318,13 @@ bool UntisImport::readTimeWishes()
         const std::string name = f.size() >= 2 ? f[1] : std::string();
         if (f[0] == "L") {
             kind = 2;
-            n = findTeacher(cut(name, 5));
+            n = findTeacher(csvCut(name, 5));
         } else if (f[0] == "K") {
             kind = 1;
-            n = findClass(cut(name, 5));
+            n = findClass(csvCut(name, 5));
         } else if (f[0] == "R") {
             kind = 3;
-            n = findRoom(cut(name, 5));
+            n = findRoom(csvCut(name, 5));
         } else {
             continue;
         }

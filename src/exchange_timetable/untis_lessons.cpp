@@ -20,16 +20,16 @@ namespace korva::exchange {
 
 namespace {
 
-int numberAt(std::string_view text, std::size_t pos, std::size_t len, int def)
+int lessonNumberAt(std::string_view text, std::size_t pos, std::size_t len, int def)
 {
     if (pos < 1 || pos > text.size())
         return def;
     return ParseUntisInt(text.substr(pos - 1, len), def);
 }
 
-char charAt(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
+char lessonCharAt(std::string_view text, std::size_t pos) { return pos >= 1 && pos <= text.size() ? text[pos - 1] : '\0'; }
 
-const std::string& field(const std::vector<std::string>& f, std::size_t n)
+const std::string& lessonField(const std::vector<std::string>& f, std::size_t n)
 {
     static const std::string empty;
     return n >= 1 && n <= f.size() ? f[n - 1] : empty;
@@ -47,9 +47,9 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
 {
     UntisLesson lesson;
     const auto head = lineFields(index);
-    lesson.number = static_cast<std::uint32_t>(std::clamp(head.size() >= 2 ? ParseUntisInt(field(head, 2), 0) : 0, 0, 65535));
+    lesson.number = static_cast<std::uint32_t>(std::clamp(head.size() >= 2 ? ParseUntisInt(lessonField(head, 2), 0) : 0, 0, 65535));
     if (lesson.number == 0) {
-        addLine(kUntisError, index, 0, "Ung\xFCltige Unterrichtsnummer " + field(head, 2));
+        addLine(kUntisError, index, 0, "Ung\xFCltige Unterrichtsnummer " + lessonField(head, 2));
         return index + 1;
     }
     const int nr = static_cast<int>(lesson.number);
@@ -58,16 +58,16 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
         const std::string& line = m_lines[i];
         const std::string tag = line.substr(0, 2);
         if (tag == "UN") {
-            lesson.hours = numberAt(line, 3, 2, 0);
+            lesson.hours = lessonNumberAt(line, 3, 2, 0);
             if (lesson.hours <= 0) {
                 addLine(kUntisWarning, i, nr,
                         "Ung\xFCltige Stundenzahl" + line.substr(2, 2) + "! Wird abge\xE4ndert in 2 WS");
                 lesson.hours = 2;
             }
-            lesson.minDoubles = std::max(0, numberAt(line, 5, 2, 0));
-            lesson.maxDoubles = std::max(0, numberAt(line, 7, 2, 0));
+            lesson.minDoubles = std::max(0, lessonNumberAt(line, 5, 2, 0));
+            lesson.maxDoubles = std::max(0, lessonNumberAt(line, 7, 2, 0));
             lesson.minDoubles = std::min(lesson.minDoubles, lesson.maxDoubles);
-            lesson.blockSize = std::max(0, numberAt(line, 9, 2, 0));
+            lesson.blockSize = std::max(0, lessonNumberAt(line, 9, 2, 0));
         } else if (tag == "Uf" || tag == "Uk" || tag == "Ul" || tag == "Ur") {
             const auto f = UntisLineFields(line);
             for (std::size_t e = 1; e <= kUntisLessonListMax && 2 * e + 1 <= f.size(); ++e) {
@@ -117,9 +117,9 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     addLine(kUntisError, i, nr, "Keine Klasse vorhanden und eintragbar");
                 }
             }
-            int t = numberAt(line, 3, 2, 0);
-            const int first = numberAt(line, 5, 2, 0), last = numberAt(line, 7, 2, 0);
-            const int s = numberAt(line, 9, 2, 0), r = numberAt(line, 11, 2, 0);
+            int t = lessonNumberAt(line, 3, 2, 0);
+            const int first = lessonNumberAt(line, 5, 2, 0), last = lessonNumberAt(line, 7, 2, 0);
+            const int s = lessonNumberAt(line, 9, 2, 0), r = lessonNumberAt(line, 11, 2, 0);
             if (t == 0) {
                 const std::string name = createReplacementTeacher();
                 if (const auto n = name.empty() ? std::uint16_t{0} : findTeacher(name)) {
@@ -158,8 +158,8 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                 if (lesson.times.size() >= kUntisLessonTimesMax)
                     continue;
                 UntisLesson::Time time;
-                time.fixed = charAt(line, 3) == '1';
-                time.classCollision = charAt(line, 4) == '1';
+                time.fixed = lessonCharAt(line, 3) == '1';
+                time.classCollision = lessonCharAt(line, 4) == '1';
                 const std::size_t slash = f[1].find('/');
                 time.day = static_cast<std::uint8_t>(std::clamp(ParseUntisInt(f[1].substr(0, slash), 0), 0, 255));
                 time.period = static_cast<std::uint8_t>(std::clamp(ParseUntisInt(f[1].substr(slash + 1), 0), 0, 255));

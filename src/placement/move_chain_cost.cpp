@@ -19,7 +19,7 @@ namespace korva {
 
 namespace {
 
-std::size_t unitOf(std::int32_t u) { return static_cast<std::size_t>(std::max(u, 0)); }
+std::size_t ratedUnitOf(std::int32_t u) { return static_cast<std::size_t>(std::max(u, 0)); }
 
 // The set of classes and of teachers of a unit's coupling ring.
 void ringMembers(const tdaten2& plan, std::size_t unit, TAuswahlMenge& classes, TAuswahlMenge& teachers)
@@ -72,7 +72,7 @@ void SplitCouplingTeachers(const tdaten2& plan, std::size_t unit, tzerl& list)
 std::size_t AddAffectedUnit(const tdaten2& plan, TKettenknoten& node, std::size_t unit)
 {
     for (std::size_t i = 1; i <= node.unitCount; ++i)
-        if (AreInSameCoupling(plan, unitOf(node.units[i].unit), unit))
+        if (AreInSameCoupling(plan, ratedUnitOf(node.units[i].unit), unit))
             return i;
     if (node.unitCount >= kChainMaxUnits || !plan.unit(unit))
         return 0;
@@ -137,7 +137,7 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
         // The plan as the child sees it: what this step displaced is lifted, the new link stands.
         for (std::size_t k = oldLinks + 1; k <= node.links; ++k) {
             const TKettenglied& link = node.link[k];
-            ForEachRingUnit(plan, unitOf(link.unit), [&](std::size_t r) {
+            ForEachRingUnit(plan, ratedUnitOf(link.unit), [&](std::size_t r) {
                 const TEinheit& e = *plan.unit(r);
                 for (const std::size_t s : {std::size_t{link.from}, std::size_t{link.from2}}) {
                     if (s == 0)
@@ -154,7 +154,7 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
         for (std::size_t i = oldSpecials + 1; i <= node.specialCount; ++i)
             journal.set(slots::teacherEntry(plan, static_cast<std::size_t>(node.specials[i].teacher), node.specials[i].slot), 0);
         const TKettenglied& last = node.link[node.placed];
-        ForEachRingUnit(plan, unitOf(last.unit), [&](std::size_t r) {
+        ForEachRingUnit(plan, ratedUnitOf(last.unit), [&](std::size_t r) {
             const TEinheit& e = *plan.unit(r);
             for (const std::size_t s : {std::size_t{last.to}, std::size_t{last.to2}}) {
                 if (s == 0)
@@ -163,17 +163,17 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
                 journal.set(slots::classEntry(plan, e.Klasse, s), r);
             }
         });
-        rateRing(unitOf(last.unit));
-        if (const std::size_t a = AddAffectedUnit(plan, node, unitOf(last.unit))) {
+        rateRing(ratedUnitOf(last.unit));
+        if (const std::size_t a = AddAffectedUnit(plan, node, ratedUnitOf(last.unit))) {
             TKettenEinheit& au = node.units[a];
-            au.flagsAfter = GradeUnitForChain(plan, unitOf(last.unit));
+            au.flagsAfter = GradeUnitForChain(plan, ratedUnitOf(last.unit));
             const int after = au.flagsAfter & kChainGradeMask;
             if (after > p.VBewMin && after > (au.flagsBefore & kChainGradeMask))
                 au.flagsAfter |= kChainGradeWorse;
         }
     }
     for (std::size_t k = oldLinks + 1; k <= node.links; ++k)
-        rateRing(unitOf(node.link[k].unit));
+        rateRing(ratedUnitOf(node.link[k].unit));
     // An exchange of equivalent lessons: the teacher gets the same teachers and classes back
     // at the slot the link left.
     std::int64_t exchanges = 0;
@@ -181,9 +181,9 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
         const TKettenglied& link = node.link[k];
         if (link.from == 0)
             continue;
-        const TEinheit* e = plan.unit(unitOf(link.unit));
+        const TEinheit* e = plan.unit(ratedUnitOf(link.unit));
         const int there = e ? GetTeacherUnitAt(plan, e->Lehrer, link.from) : 0;
-        if (there > 0 && HaveSameTeachersAndClasses(plan, static_cast<std::size_t>(there), unitOf(link.unit)))
+        if (there > 0 && HaveSameTeachersAndClasses(plan, static_cast<std::size_t>(there), ratedUnitOf(link.unit)))
             ++exchanges;
     }
     journal.rollback(mark);
@@ -203,7 +203,7 @@ bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std
             ok = false;
         }
         if (p.ZweiTage) {
-            const TEinheit* e = plan.unit(unitOf(au.unit));
+            const TEinheit* e = plan.unit(ratedUnitOf(au.unit));
             const int w = e ? e->Folgetage : 0;
             if ((a & kChainNeighbourDays) && !(b & kChainNeighbourDays)) {
                 D += 4 * w * w;

@@ -23,9 +23,9 @@ namespace korva {
 
 namespace {
 
-std::size_t unitOf(std::int64_t u) { return u > 0 ? static_cast<std::size_t>(u) : 0; }
+std::size_t expandedUnitOf(std::int64_t u) { return u > 0 ? static_cast<std::size_t>(u) : 0; }
 
-bool noBreakFlag(const tdaten2& plan, std::size_t unit)
+bool expandedNoBreakFlag(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
     return e && (e->Setzflags & 2) != 0;
@@ -57,7 +57,7 @@ struct Step {
             return false;
         for (std::size_t k = oldLinks + 1; k <= child.links; ++k) {
             const TKettenglied& link = child.link[k];
-            if ((link.from == s || link.from2 == s) && AreInSameCoupling(plan, unitOf(link.unit), unitOf(cell)))
+            if ((link.from == s || link.from2 == s) && AreInSameCoupling(plan, expandedUnitOf(link.unit), expandedUnitOf(cell)))
                 return true;
         }
         return false;
@@ -82,7 +82,7 @@ struct Step {
             const auto u = static_cast<std::size_t>(cell);
             AddAffectedUnit(plan, child, u);
             std::size_t partner = 0;
-            const bool noBreak = noBreakFlag(plan, u);
+            const bool noBreak = expandedNoBreakFlag(plan, u);
             if (IsDoubleAtSlot(plan, u, s, noBreak)) {
                 partner = static_cast<std::size_t>(std::max(FindDoubleLessonPartnerSlot(plan, u, s, noBreak), 0));
                 if (partner != 0) {
@@ -280,12 +280,12 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
     link.to2 = 0;
     const std::size_t oldLinks = child.links;
     const std::size_t oldSpecials = child.specialCount;
-    const std::size_t U = unitOf(link.unit);
+    const std::size_t U = expandedUnitOf(link.unit);
     const TEinheit* ue = plan.unit(U);
     if (!ue)
         return;
     const std::size_t f = link.from;
-    const bool noBreak = noBreakFlag(plan, U);
+    const bool noBreak = expandedNoBreakFlag(plan, U);
     std::size_t t = 0;
     if (ue->Blockgroesse == 2 || link.from2 != 0 || (f == 0 && NeedsDoublePeriod(plan, U))) {
         t = GetDoubleSecondSlot(plan, o, noBreak);
@@ -296,7 +296,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
     if (ue->Folgetage == 3 && CountUnitPlacements(plan, U) == 2)
         for (std::size_t k = 1; k < m; ++k) {
             const TKettenglied& earlier = child.link[k];
-            if (earlier.to != 0 && AreInSameCoupling(plan, unitOf(earlier.unit), U) &&
+            if (earlier.to != 0 && AreInSameCoupling(plan, expandedUnitOf(earlier.unit), U) &&
                 std::abs(int{plan.SlotTag[o]} - int{plan.SlotTag[earlier.to]}) == 1)
                 return;
         }
@@ -309,7 +309,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
         const std::size_t l = plan.unit(r)->Lehrer;
         const int x = slots::classEntryValue(plan, c, o);
         const int y = t ? slots::classEntryValue(plan, c, t) : 0;
-        if ((x > 0 && AreInSameCoupling(plan, unitOf(x), r)) || (t && y > 0 && AreInSameCoupling(plan, unitOf(y), r)))
+        if ((x > 0 && AreInSameCoupling(plan, expandedUnitOf(x), r)) || (t && y > 0 && AreInSameCoupling(plan, expandedUnitOf(y), r)))
             return ok = false;
         if (!step.isNew(x, o) && !IsDisplaceable(plan, x))
             return ok = false;
@@ -318,7 +318,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
         if (x == 0 && gapsTracked)
             RemoveChainGap(c, o, child);
         if (t) {
-            const bool partOfX = x > 0 && y > 0 && AreInSameCoupling(plan, unitOf(y), unitOf(x));
+            const bool partOfX = x > 0 && y > 0 && AreInSameCoupling(plan, expandedUnitOf(y), expandedUnitOf(x));
             if (!step.isNew(y, t) && !IsDisplaceable(plan, y))
                 return ok = false;
             // The target pass looks at the second hour only for a double that moves; a double
@@ -327,7 +327,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
                 return ok = false;
             if (y == 0 && gapsTracked)
                 RemoveChainGap(c, t, child);
-            if (y > 0 && !(partOfX && IsDoubleAtSlot(plan, unitOf(y), t, noBreakFlag(plan, unitOf(y)))) &&
+            if (y > 0 && !(partOfX && IsDoubleAtSlot(plan, expandedUnitOf(y), t, expandedNoBreakFlag(plan, expandedUnitOf(y)))) &&
                 !step.addDisplaced(c, 1, t, y))
                 return ok = false;
         }

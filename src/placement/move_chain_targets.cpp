@@ -27,7 +27,7 @@ namespace korva {
 
 namespace {
 
-std::size_t unitOf(std::int64_t u) { return u > 0 ? static_cast<std::size_t>(u) : 0; }
+std::size_t targetUnitOf(std::int64_t u) { return u > 0 ? static_cast<std::size_t>(u) : 0; }
 
 int blockSize(const tdaten2& plan, std::size_t unit) { return std::max(1, GetUnitBlockSize(plan, unit)); }
 
@@ -62,7 +62,7 @@ bool IsSlotUsedByRelatedLink(const tdaten2& plan, const TKettenknoten& node, std
     });
     for (std::size_t k = 1; k <= node.placed; ++k) {
         const TKettenglied& link = node.link[k];
-        const std::size_t lu = unitOf(link.unit);
+        const std::size_t lu = targetUnitOf(link.unit);
         if (AreInSameCoupling(plan, lu, unit) && (link.from == s || link.from2 == s))
             return true;
         if (link.to != s && link.to2 != s)
@@ -99,7 +99,7 @@ void MarkChainTargetSlots(const tdaten2& plan, const TKettenknoten& node, TKette
     const TVerschiebeParameter& p = Verschiebeparameter;
     const std::size_t m = std::size_t{node.placed} + 1;
     const TKettenglied& link = node.link[m];
-    const std::size_t U = unitOf(link.unit);
+    const std::size_t U = targetUnitOf(link.unit);
     const std::size_t f = link.from;
     const bool isDouble = link.from2 != 0;
     const bool noBreak = noBreakFlag(plan, U);
@@ -149,7 +149,7 @@ void MarkChainTargetSlots(const tdaten2& plan, const TKettenknoten& node, TKette
             for (std::size_t g = 1; g <= node.gapCount; ++g)
                 gapBalance += node.gaps[g].klasse == static_cast<std::int16_t>(c);
             for (std::size_t k = m; k <= node.links; ++k)
-                if (DoesRingContainClass(plan, c, unitOf(node.link[k].unit)))
+                if (DoesRingContainClass(plan, c, targetUnitOf(node.link[k].unit)))
                     gapBalance -= node.link[k].from2 != 0 ? 2 : 1;
             if (gapBalance > 0) {
                 allImpossible();
@@ -198,17 +198,17 @@ void MarkChainTargetSlots(const tdaten2& plan, const TKettenknoten& node, TKette
                 const std::size_t t = isDouble ? GetDoubleSecondSlot(plan, i, noBreak) : 0;
                 const int x2 = t ? slots::classEntryValue(plan, c, t) : 0;
                 const int y2 = t ? slots::teacherEntryValue(plan, l, t) : 0;
-                if ((x > 0 && AreInSameCoupling(plan, unitOf(x), U)) || (x2 > 0 && AreInSameCoupling(plan, unitOf(x2), U))) {
+                if ((x > 0 && AreInSameCoupling(plan, targetUnitOf(x), U)) || (x2 > 0 && AreInSameCoupling(plan, targetUnitOf(x2), U))) {
                     ++onDay;
                     buffer[i] = kChainSlotImpossible;
                     continue;
                 }
                 if (buffer[i] == kChainSlotImpossible)
                     continue;
-                auto movable = [&](int cell) { return cell <= 0 || blockSize(plan, unitOf(cell)) == 1 || p.AuchDoppel; };
+                auto movable = [&](int cell) { return cell <= 0 || blockSize(plan, targetUnitOf(cell)) == 1 || p.AuchDoppel; };
                 auto teacherCellOk = [&](int cell) { return cell >= 0 || IsDisplaceableSpecialHour(cell); };
                 const std::size_t y2Class = classOfUnit(plan, y2);
-                const TEinheit* y2Unit = y2 > 0 ? plan.unit(unitOf(y2)) : nullptr;
+                const TEinheit* y2Unit = y2 > 0 ? plan.unit(targetUnitOf(y2)) : nullptr;
                 bool stays = x >= 0 && x2 >= 0 && movable(x) && movable(y) && movable(x2) && movable(y2) &&
                              teacherCellOk(y) && teacherCellOk(y2) && !IsClassLessonFixed(plan, c, i) &&
                              (t == 0 || ((x2 <= 0 || !IsClassLessonFixed(plan, classOfUnit(plan, x2), t)) &&
@@ -228,7 +228,7 @@ void MarkChainTargetSlots(const tdaten2& plan, const TKettenknoten& node, TKette
                 }
                 if (x > 0 || x2 > 0)
                     buffer[i] |= kChainSlotOccupied;
-                if (p.DoppelZahl && x > 0 && DoUnitSubjectsCollide(plan, unitOf(x), U)) {
+                if (p.DoppelZahl && x > 0 && DoUnitSubjectsCollide(plan, targetUnitOf(x), U)) {
                     closeDay();
                     open = false;
                 }
@@ -275,7 +275,7 @@ std::uint32_t CheckMoveTarget(const tdaten2& plan, std::size_t unit, std::size_t
         for (std::size_t h = 1; h <= plan.StundenProTag; ++h)
             if (const std::size_t s = plan.slotAt(day, h)) {
                 const int cell = slots::teacherEntryValue(plan, e->Lehrer, s);
-                count += cell > 0 && AreInSameCoupling(plan, unitOf(cell), unit);
+                count += cell > 0 && AreInSameCoupling(plan, targetUnitOf(cell), unit);
             }
         if (e->MaxProTag != 0 && count + (target2 != 0 ? 1 : 0) >= e->MaxProTag) {
             bits |= TagVoll;
@@ -296,9 +296,9 @@ std::uint32_t CheckMoveTarget(const tdaten2& plan, std::size_t unit, std::size_t
                 const int cell = slots::teacherEntryValue(plan, re.Lehrer, s);
                 if (cell <= 0)
                     continue;
-                const TEinheit* ce = plan.unit(unitOf(cell));
+                const TEinheit* ce = plan.unit(targetUnitOf(cell));
                 const tkla2* ck = ce ? plan.schoolClass(ce->Klasse) : nullptr;
-                if (blockSize(plan, unitOf(cell)) > 2 && !(bits & LehrerBlock)) {
+                if (blockSize(plan, targetUnitOf(cell)) > 2 && !(bits & LehrerBlock)) {
                     bits |= LehrerBlock;
                     text += name + ": Zielstunde ist mit Blockeinheit belegt\r";
                 }
@@ -328,7 +328,7 @@ std::uint32_t CheckMoveTarget(const tdaten2& plan, std::size_t unit, std::size_t
                     bits |= KlasseGesperrt;
                     text += name + ": Zielstunde nicht verf\xFCgbar\r";
                 }
-                if (cell > 0 && blockSize(plan, unitOf(cell)) > 2 && !(bits & KlasseBlock)) {
+                if (cell > 0 && blockSize(plan, targetUnitOf(cell)) > 2 && !(bits & KlasseBlock)) {
                     bits |= KlasseBlock;
                     text += name + ": Zielstunde ist mit Blockeinheit belegt\r";
                 }
@@ -426,7 +426,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
         bool there = false;
         ForEachRingUnit(plan, unit, [&](std::size_t r) {
             const int cell = slots::teacherEntryValue(plan, plan.unit(r)->Lehrer, target);
-            there = cell > 0 && AreInSameCoupling(plan, unitOf(cell), unit);
+            there = cell > 0 && AreInSameCoupling(plan, targetUnitOf(cell), unit);
             return !there;
         });
         if (there)
@@ -457,7 +457,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
                     for (int n = GetTeacherRoomCount(plan, l, target); n >= 1; --n)
                         ClearRoomAtSlot(plan, static_cast<std::size_t>(GetTeacherRoom(plan, l, target, n)), target, true, 0);
                     const int cell = slots::classEntryValue(plan, plan.unit(r)->Klasse, target);
-                    if (const TEinheit* ce = cell > 0 ? plan.unit(unitOf(cell)) : nullptr)
+                    if (const TEinheit* ce = cell > 0 ? plan.unit(targetUnitOf(cell)) : nullptr)
                         for (int n = GetTeacherRoomCount(plan, ce->Lehrer, target); n >= 1; --n)
                             ClearRoomAtSlot(plan, static_cast<std::size_t>(GetTeacherRoom(plan, ce->Lehrer, target, n)),
                                             target, true, 0);

@@ -24,15 +24,15 @@ using slots::slotOf;
 
 namespace {
 
-constexpr std::uint16_t kUnitNoRoom = 0x1;      // flag r
+constexpr std::uint16_t kCheckUnitNoRoom = 0x1; // flag r
 constexpr std::uint16_t kUnitBetreut = 0x100;   // flag B
 constexpr std::uint16_t kClassCourse = 0x40;
-constexpr std::uint16_t kClassPseudo = 0x80;
+constexpr std::uint16_t kCheckClassPseudo = 0x80;
 constexpr std::size_t kMaxEntries = 40;
 constexpr TSetzProbleme kSubjectGroupTooSmall = SetzProblem::KeinFachraum | SetzProblem::GruppeZuKlein;
 constexpr TSetzProbleme kTeacherGroupTooSmall = SetzProblem::KeinLehrerraum | SetzProblem::GruppeZuKlein;
 
-bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
+bool checkOfCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
     return entry > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(entry), unit);
 }
@@ -42,8 +42,8 @@ bool isTestMode(std::uint8_t mode) { return mode == kRoomCheckTest || mode == kR
 bool hasCouplingNeighbourInClass(const tdaten2& plan, std::size_t unit, std::size_t day, int period)
 {
     const TEinheit* e = plan.unit(unit);
-    return e && (ofCoupling(plan, slots::classEntryValue(plan, e->Klasse, slotOf(plan, day, period - 1)), unit) ||
-                 ofCoupling(plan, slots::classEntryValue(plan, e->Klasse, slotOf(plan, day, period + 1)), unit));
+    return e && (checkOfCoupling(plan, slots::classEntryValue(plan, e->Klasse, slotOf(plan, day, period - 1)), unit) ||
+                 checkOfCoupling(plan, slots::classEntryValue(plan, e->Klasse, slotOf(plan, day, period + 1)), unit));
 }
 
 bool isCouplingOfOneTeacher(const tdaten2& plan, std::size_t unit)
@@ -111,7 +111,7 @@ private:
     void collectEntries()
     {
         slots::forEachRingUnit(m_plan, m_unit, [&](std::size_t n, const TEinheit& v) {
-            if (v.Flags & (kUnitNoRoom | kUnitBetreut))
+            if (v.Flags & (kCheckUnitNoRoom | kUnitBetreut))
                 return true;
             for (std::size_t i = 0; i < m_entryCount; ++i)
                 if (m_entries[i].teacher == v.Lehrer)
@@ -142,7 +142,7 @@ private:
         if (e.rooms[i] != 0)
             return e.rooms[i];
         const std::size_t t = m_range[i];
-        if (!ofCoupling(m_plan, slots::teacherEntryValue(m_plan, e.teacher, t), m_unit))
+        if (!checkOfCoupling(m_plan, slots::teacherEntryValue(m_plan, e.teacher, t), m_unit))
             return 0;
         return static_cast<std::size_t>(std::max(0, GetTeacherRoom(m_plan, e.teacher, t, 1)));
     }
@@ -495,7 +495,7 @@ TSetzProbleme checkPupilCollisions(const tdaten2& plan, std::size_t unit, std::s
         return 0;
     const TEinheit& e = *plan.unit(unit);
     const tkla2* k = plan.schoolClass(e.Klasse);
-    const std::uint16_t grade = k && (k->Klassenflags & (kClassCourse | kClassPseudo)) ? k->Jahrgangsstufe : 0;
+    const std::uint16_t grade = k && (k->Klassenflags & (kClassCourse | kCheckClassPseudo)) ? k->Jahrgangsstufe : 0;
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
     for (int i = p; i < p + std::max(1, GetUnitBlockSize(plan, unit)); ++i) {

@@ -13,7 +13,7 @@ namespace korva {
 
 namespace {
 
-int blockSizeOf(const tdaten2& plan, std::size_t unit) { return std::max(1, GetUnitBlockSize(plan, unit)); }
+int plannableBlockSizeOf(const tdaten2& plan, std::size_t unit) { return std::max(1, GetUnitBlockSize(plan, unit)); }
 
 } // namespace
 
@@ -24,7 +24,7 @@ int GetNeededDays(const tdaten2& plan, std::size_t unit)
     const TEinheit* e = plan.unit(unit);
     if (!e)
         return 0;
-    const int L = blockSizeOf(plan, unit);
+    const int L = plannableBlockSizeOf(plan, unit);
     int needed = std::min<int>(plan.TageZahl, e->Wochenstunden / L);
     if (L == 1 && needed >= e->MaxDoppelstunden)
         needed -= e->MaxDoppelstunden;
@@ -40,7 +40,7 @@ std::int32_t RateUnitPlannability(const tdaten2& plan, std::size_t unit, bool us
         ClearSet(possible);
     if (!e)
         return 0;
-    const int L = blockSizeOf(plan, unit);
+    const int L = plannableBlockSizeOf(plan, unit);
     const TFach* subject = plan.subject(e->Fach);
     const int rating = subject ? subject->Fachflags & 3 : 0;
     const int days = static_cast<int>(std::min<std::size_t>(plan.TageZahl, kMaxTage));

@@ -53,7 +53,7 @@ constexpr int kMinimumHeight = 332;
 
 TVerschForm2* g_dialog = nullptr;
 
-QString q(const char* cp1252) { return platform::toQString(cp1252); }
+QString chainQ(const char* cp1252) { return platform::toQString(cp1252); }
 
 std::uint16_t commandState(bool inputActive)
 {
@@ -62,24 +62,24 @@ std::uint16_t commandState(bool inputActive)
 
 QCheckBox* box(QWidget* parent, QLayout* layout, const char* name, const char* caption)
 {
-    auto* b = new QCheckBox(q(caption), parent);
+    auto* b = new QCheckBox(chainQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     layout->addWidget(b);
     return b;
 }
 
-QSpinBox* spin(QWidget* parent, QFormLayout* form, const char* name, const char* caption, int lo, int hi)
+QSpinBox* chainSpin(QWidget* parent, QFormLayout* form, const char* name, const char* caption, int lo, int hi)
 {
     auto* s = new QSpinBox(parent);
     s->setObjectName(QString::fromLatin1(name));
     s->setRange(lo, hi);
-    form->addRow(q(caption), s);
+    form->addRow(chainQ(caption), s);
     return s;
 }
 
-QPushButton* button(QWidget* parent, QLayout* layout, const char* name, const char* caption)
+QPushButton* chainButton(QWidget* parent, QLayout* layout, const char* name, const char* caption)
 {
-    auto* b = new QPushButton(q(caption), parent);
+    auto* b = new QPushButton(chainQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     layout->addWidget(b);
     return b;
@@ -95,7 +95,7 @@ QLabel* clickLabel(QWidget* parent, const char* name)
     return l;
 }
 
-bool askYesNo(const std::string& text)
+bool chainAskYesNo(const std::string& text)
 {
     platform::Message m;
     m.text = text;
@@ -114,7 +114,7 @@ TVerschForm2* MoveSearchDialog()
 TVerschForm2::TVerschForm2(tdaten2& plan) : FormWindow<QDialog>(nullptr), m_plan(plan)
 {
     setObjectName(QStringLiteral("VerschForm2"));
-    setWindowTitle(q("Verschiebungsvorschlag suchen"));
+    setWindowTitle(chainQ("Verschiebungsvorschlag suchen"));
     // No border icons: the panel is left through "Schließen", which ends the search mode.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -154,9 +154,9 @@ void TVerschForm2::build()
     auto* left = new QWidget;
     auto* leftLayout = new QVBoxLayout(left);
     auto* grid = new QGridLayout;
-    StartBtn = new QRadioButton(q("Startstunde"), left);
+    StartBtn = new QRadioButton(chainQ("Startstunde"), left);
     StartBtn->setObjectName(QStringLiteral("StartBtn"));
-    ZielBtn = new QRadioButton(q("Zielstunde"), left);
+    ZielBtn = new QRadioButton(chainQ("Zielstunde"), left);
     ZielBtn->setObjectName(QStringLiteral("ZielBtn"));
     StartEdit = new QLineEdit(left);
     StartEdit->setObjectName(QStringLiteral("StartEdit"));
@@ -173,27 +173,27 @@ void TVerschForm2::build()
     grid->addWidget(Zieledit, 2, 1);
     grid->addWidget(ZielLabel, 3, 0, 1, 2);
     leftLayout->addLayout(grid);
-    SuchLabel = new QLabel(q("Korva sucht nach einer passenden Verlegung"), left);
+    SuchLabel = new QLabel(chainQ("Korva sucht nach einer passenden Verlegung"), left);
     SuchLabel->setObjectName(QStringLiteral("SuchLabel"));
     SuchLabel->setWordWrap(true);
     SuchLabel->hide();
     leftLayout->addWidget(SuchLabel);
     leftLayout->addStretch(1);
     auto* buttons = new QHBoxLayout;
-    SuchBtn = button(left, buttons, "SuchBtn", "Suche Starten");
-    CloseBtn = button(left, buttons, "CloseBtn", "&Schlie\xDF" "en");
-    HilfeBtn = button(left, buttons, "HilfeBtn", "Hilfe");
+    SuchBtn = chainButton(left, buttons, "SuchBtn", "Suche Starten");
+    CloseBtn = chainButton(left, buttons, "CloseBtn", "&Schlie\xDF" "en");
+    HilfeBtn = chainButton(left, buttons, "HilfeBtn", "Hilfe");
     leftLayout->addLayout(buttons);
     Splitter->addWidget(left);
 
     auto* middle = new QWidget;
     auto* middleLayout = new QVBoxLayout(middle);
-    InteraktivBtn = new QRadioButton(q("Interaktive Suche"), middle);
+    InteraktivBtn = new QRadioButton(chainQ("Interaktive Suche"), middle);
     InteraktivBtn->setObjectName(QStringLiteral("InteraktivBtn"));
     InteraktivBtn->setChecked(true);
     middleLayout->addWidget(InteraktivBtn);
     auto* best = new QHBoxLayout;
-    BestBtn = new QRadioButton(q("Best-Suche"), middle);
+    BestBtn = new QRadioButton(chainQ("Best-Suche"), middle);
     BestBtn->setObjectName(QStringLiteral("BestBtn"));
     ed_suchzeit = new QSpinBox(middle);
     ed_suchzeit->setObjectName(QStringLiteral("ed_suchzeit"));
@@ -203,13 +203,13 @@ void TVerschForm2::build()
     best->addWidget(ed_suchzeit);
     middleLayout->addLayout(best);
     auto* stages = new QFormLayout;
-    maxstufenEdit = spin(middle, stages, "maxstufenEdit", "Maximale Stufenzahl", 6, 30);
+    maxstufenEdit = chainSpin(middle, stages, "maxstufenEdit", "Maximale Stufenzahl", 6, 30);
     middleLayout->addLayout(stages);
     doppelCB = box(middle, middleLayout, "doppelCB", "Auch Doppelstunden");
     vormittagCB = box(middle, middleLayout, "vormittagCB", "Nur Vormittagsstunden");
     middleLayout->addStretch(1);
     auto* clearAll = new QHBoxLayout;
-    connect(button(middle, clearAll, "AlleVerboteBtn", "Alle Verbote entfernen"), &QPushButton::clicked, this,
+    connect(chainButton(middle, clearAll, "AlleVerboteBtn", "Alle Verbote entfernen"), &QPushButton::clicked, this,
             [this] { AlleVerboteEntfernen(); });
     middleLayout->addLayout(clearAll);
     Splitter->addWidget(middle);
@@ -231,26 +231,26 @@ void TVerschForm2::build()
     weg_cb = box(right, rightLayout, "weg_cb", "Wegl\xE4ngen nicht \xFC" "berpr\xFC" "fen");
     rightLayout->addStretch(1);
     Splitter->addWidget(right);
-    PageControl1->addTab(StartPage, q("Start-/Zielstunde festlegen"));
+    PageControl1->addTab(StartPage, chainQ("Start-/Zielstunde festlegen"));
 
     // Page 2: limits and weights, and the other settings.
     EinstPage = new QWidget;
     auto* einst = new QHBoxLayout(EinstPage);
     auto* limits = new QFormLayout;
-    LPlanAend = spin(EinstPage, limits, "LPlanAend", "Max. Verschlecht . d. Lehrer-Planbewertung", -100, 100);
-    LPlanGrenze = spin(EinstPage, limits, "LPlanGrenze", "Grenze der Lehrerplanbewertung", 0, 255);
-    VBewMin = spin(EinstPage, limits, "VBewMin", "Schlechteste erlaubte Stundenbewertung", -4, 0);
-    LPlanGewicht = spin(EinstPage, limits, "LPlanGewicht", "Gewicht der Lehrerplan-Bewertung", 0, 20);
-    VBewGewicht = spin(EinstPage, limits, "VBewGewicht", "Gewicht der Stundenbewertung", 0, 20);
-    KurzGewicht = spin(EinstPage, limits, "KurzGewicht", "Gewichtung K\xFCrze des Vorschlags", 0, 20);
-    SchnellGewicht = spin(EinstPage, limits, "SchnellGewicht", "Gewichtung Schnelligkeit", 0, 20);
+    LPlanAend = chainSpin(EinstPage, limits, "LPlanAend", "Max. Verschlecht . d. Lehrer-Planbewertung", -100, 100);
+    LPlanGrenze = chainSpin(EinstPage, limits, "LPlanGrenze", "Grenze der Lehrerplanbewertung", 0, 255);
+    VBewMin = chainSpin(EinstPage, limits, "VBewMin", "Schlechteste erlaubte Stundenbewertung", -4, 0);
+    LPlanGewicht = chainSpin(EinstPage, limits, "LPlanGewicht", "Gewicht der Lehrerplan-Bewertung", 0, 20);
+    VBewGewicht = chainSpin(EinstPage, limits, "VBewGewicht", "Gewicht der Stundenbewertung", 0, 20);
+    KurzGewicht = chainSpin(EinstPage, limits, "KurzGewicht", "Gewichtung K\xFCrze des Vorschlags", 0, 20);
+    SchnellGewicht = chainSpin(EinstPage, limits, "SchnellGewicht", "Gewichtung Schnelligkeit", 0, 20);
     einst->addLayout(limits, 1);
-    auto* other = new QGroupBox(q("Sonstiges"), EinstPage);
+    auto* other = new QGroupBox(chainQ("Sonstiges"), EinstPage);
     auto* otherLayout = new QVBoxLayout(other);
-    otherLayout->addWidget(new QLabel(q("L\xF6schbare Sonderstunden (Klick auf das Feld)"), other));
+    otherLayout->addWidget(new QLabel(chainQ("L\xF6schbare Sonderstunden (Klick auf das Feld)"), other));
     Solabel = clickLabel(other, "Solabel");
     otherLayout->addWidget(Solabel);
-    otherLayout->addWidget(new QLabel(q("F\xFCr Verschiebungen zun\xE4" "chst erlaubte Klassen"), other));
+    otherLayout->addWidget(new QLabel(chainQ("F\xFCr Verschiebungen zun\xE4" "chst erlaubte Klassen"), other));
     klLabel = clickLabel(other, "klLabel");
     otherLayout->addWidget(klLabel);
     qualiCB = box(other, otherLayout, "qualiCB", "Warnungen als Hintergrundfarbe anzeigen");
@@ -259,52 +259,52 @@ void TVerschForm2::build()
     PfeilCb = box(other, otherLayout, "PfeilCb", "Verschiebepfeile anzeigen");
     StartSperrenCB = box(other, otherLayout, "StartSperrenCB", "Nachmittagsstartstunden wieder sperren");
     NachmittagsverbotCB = box(other, otherLayout, "NachmittagsverbotCB", "Unterricht nach Nachmittagsunterricht verbieten");
-    auto* colours = new QLabel(q("\xC4nderungen der Farbeinstellungen erfolgen \xFC" "ber das Hauptmen\xFC   "
-                                 "Extras/Einstellungen/Farben"),
+    auto* colours = new QLabel(chainQ("\xC4nderungen der Farbeinstellungen erfolgen \xFC" "ber das Hauptmen\xFC   "
+                                      "Extras/Einstellungen/Farben"),
                                other);
     colours->setWordWrap(true);
     otherLayout->addWidget(colours);
     einst->addWidget(other, 1);
-    PageControl1->addTab(EinstPage, q("Einstellungen"));
+    PageControl1->addTab(EinstPage, chainQ("Einstellungen"));
 
     // Page 3: the temporary bans.
     VerbotPage = new QWidget;
     auto* verbote = new QHBoxLayout(VerbotPage);
-    auto* sets = new QGroupBox(q("Tempor\xE4r verbotene Lehrkr\xE4" "fte und Klassen "), VerbotPage);
+    auto* sets = new QGroupBox(chainQ("Tempor\xE4r verbotene Lehrkr\xE4" "fte und Klassen "), VerbotPage);
     auto* setsLayout = new QVBoxLayout(sets);
-    setsLayout->addWidget(new QLabel(q("Lehrkr\xE4" "fte (Doppelklick)"), sets));
+    setsLayout->addWidget(new QLabel(chainQ("Lehrkr\xE4" "fte (Doppelklick)"), sets));
     Label15 = clickLabel(sets, "Label15");
     setsLayout->addWidget(Label15);
-    setsLayout->addWidget(new QLabel(q("Klassen (Doppelklick)"), sets));
+    setsLayout->addWidget(new QLabel(chainQ("Klassen (Doppelklick)"), sets));
     Label16 = clickLabel(sets, "Label16");
     setsLayout->addWidget(Label16);
     setsLayout->addStretch(1);
-    connect(button(sets, setsLayout, "FreigabeLKBtn", "Verbotene Lehrkr\xE4" "fte und Klassen wieder freigeben"),
+    connect(chainButton(sets, setsLayout, "FreigabeLKBtn", "Verbotene Lehrkr\xE4" "fte und Klassen wieder freigeben"),
             &QPushButton::clicked, this, [this] { LehrerKlassenFreigeben(); });
     verbote->addWidget(sets, 1);
-    auto* moves = new QGroupBox(q("Gesperrte Verlegungen"), VerbotPage);
+    auto* moves = new QGroupBox(chainQ("Gesperrte Verlegungen"), VerbotPage);
     auto* movesLayout = new QVBoxLayout(moves);
     verbotlistbox = new QListWidget(moves);
     verbotlistbox->setObjectName(QStringLiteral("verbotlistbox"));
     movesLayout->addWidget(verbotlistbox, 1);
-    connect(button(moves, movesLayout, "FreigabeVBtn", "Verlegungen wieder freigeben"), &QPushButton::clicked, this,
+    connect(chainButton(moves, movesLayout, "FreigabeVBtn", "Verlegungen wieder freigeben"), &QPushButton::clicked, this,
             [this] { VerlegungenFreigeben(); });
     verbote->addWidget(moves, 1);
-    auto* fixed = new QGroupBox(q("Pflichtverlegungen"), VerbotPage);
+    auto* fixed = new QGroupBox(chainQ("Pflichtverlegungen"), VerbotPage);
     auto* fixedLayout = new QVBoxLayout(fixed);
     Pflichtlistbox = new QListWidget(fixed);
     Pflichtlistbox->setObjectName(QStringLiteral("Pflichtlistbox"));
     fixedLayout->addWidget(Pflichtlistbox, 1);
     auto* fixedButtons = new QHBoxLayout;
-    connect(button(fixed, fixedButtons, "PflichtSchreibenBtn", "schreiben"), &QPushButton::clicked, this,
+    connect(chainButton(fixed, fixedButtons, "PflichtSchreibenBtn", "schreiben"), &QPushButton::clicked, this,
             [this] { PflichtstufenSchreiben(); });
-    connect(button(fixed, fixedButtons, "PflichtLoeschenBtn", "l\xF6schen"), &QPushButton::clicked, this, [this] {
+    connect(chainButton(fixed, fixedButtons, "PflichtLoeschenBtn", "l\xF6schen"), &QPushButton::clicked, this, [this] {
         PflichtstufenZahl = 0;
         PflichtstufenSchreiben();
     });
     fixedLayout->addLayout(fixedButtons);
     verbote->addWidget(fixed, 1);
-    PageControl1->addTab(VerbotPage, q("Verbote"));
+    PageControl1->addTab(VerbotPage, chainQ("Verbote"));
 
     // The check after each search writes its findings here; the page itself is never shown.
     ProtPage = new QWidget;
@@ -314,7 +314,7 @@ void TVerschForm2::build()
     errLB = new QListWidget(ProtPage);
     errLB->setObjectName(QStringLiteral("errLB"));
     prot->addWidget(errLB);
-    PageControl1->addTab(ProtPage, q("Protokoll/ Fehleranzeige"));
+    PageControl1->addTab(ProtPage, chainQ("Protokoll/ Fehleranzeige"));
     PageControl1->setTabVisible(3, false);
 
     for (QLabel* l : {Label15, Label16, Solabel, klLabel})
@@ -412,7 +412,7 @@ void TVerschForm2::Vorbereiten(std::uint8_t kind, std::size_t entity, std::size_
     const std::size_t klasse = MoveSearchStartClass(m_plan, kind, entity, slot);
     if (klasse != 0) {
         if (ShouldSuggestInnerGaps(m_plan, klasse, Verschiebeparameter.LueckenErlaubt != 0))
-            Verschiebeparameter.LueckenErlaubt = askYesNo(InnerGapsQuestion(m_plan, klasse));
+            Verschiebeparameter.LueckenErlaubt = chainAskYesNo(InnerGapsQuestion(m_plan, klasse));
         LueckBox->setChecked(Verschiebeparameter.LueckenErlaubt != 0);
         setWindowTitle(platform::toQString(MoveSearchCaption(m_plan, kind, entity)));
         m_st.startSlot = m_plan.isValidSlot(slot) ? static_cast<std::uint8_t>(slot) : 0;
@@ -811,7 +811,7 @@ void TVerschForm2::Verlassen()
     m_left = true;
     MarkenLoeschen();
     EinstellungenUebernehmen();
-    if (Verschiebeparameter.LueckenErlaubt && !askYesNo("Sollen innere L\xFC" "cken weiterhin erlaubt sein?"))
+    if (Verschiebeparameter.LueckenErlaubt && !chainAskYesNo("Sollen innere L\xFC" "cken weiterhin erlaubt sein?"))
         Verschiebeparameter.LueckenErlaubt = 0;
     if (MainIniFile) {
         const QList<int> sizes = Splitter->sizes();

@@ -25,23 +25,23 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& cp1252) { return platform::toQString(cp1252); }
+QString deletionQ(const std::string& cp1252) { return platform::toQString(cp1252); }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption)
+QPushButton* deletionButton(QWidget* parent, const char* name, const char* caption)
 {
-    auto* b = new QPushButton(q(caption), parent);
+    auto* b = new QPushButton(deletionQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
 
-QCheckBox* check(QWidget* parent, const char* name, const char* caption)
+QCheckBox* deletionCheck(QWidget* parent, const char* name, const char* caption)
 {
-    auto* b = new QCheckBox(q(caption), parent);
+    auto* b = new QCheckBox(deletionQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
 
-QPlainTextEdit* memo(QWidget* parent, const char* name)
+QPlainTextEdit* deletionMemo(QWidget* parent, const char* name)
 {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(QString::fromLatin1(name));
@@ -50,14 +50,14 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
     return m;
 }
 
-std::string describe(const tdaten2& plan, TKLRArt kind, const TAuswahlMenge& set)
+std::string deletionDescribe(const tdaten2& plan, TKLRArt kind, const TAuswahlMenge& set)
 {
     if (placementWindowHooks().describeSet)
         return placementWindowHooks().describeSet(plan, kind, set);
     return DescribeSelectionSet(plan, kind, set);
 }
 
-constexpr const char* kHelpPage = "k_loeschen.html#plaene";
+constexpr const char* kDeletionHelpPage = "k_loeschen.html#plaene";
 
 } // namespace
 
@@ -66,7 +66,7 @@ TLoeschform::TLoeschform(QWidget* owner, std::uint16_t options, const TAuswahlMe
     : FormWindow<QDialog>(owner), m_plan(plan)
 {
     setObjectName(QStringLiteral("Loeschform"));
-    setWindowTitle(q("Pl\xE4ne l\xF6schen"));
+    setWindowTitle(deletionQ("Pl\xE4ne l\xF6schen"));
     setModal(true);
     if (kind >= 1 && kind <= 3) {
         m_choice = PlanDeletionChoice::Defaults(kind);
@@ -79,68 +79,68 @@ TLoeschform::TLoeschform(QWidget* owner, std::uint16_t options, const TAuswahlMe
     m_choice.ask = true;
 
     auto* layout = new QGridLayout(this);
-    PlanartGroup = new QGroupBox(q("Planart"), this);
+    PlanartGroup = new QGroupBox(deletionQ("Planart"), this);
     PlanartGroup->setObjectName(QStringLiteral("Planart"));
     auto* pk = new QVBoxLayout(PlanartGroup);
     Planart = new QButtonGroup(this);
     const char* kinds[] = {"Klassenpl\xE4ne", "Lehrerpl\xE4ne (F\xE4" "cher)", "Raumpl\xE4ne"};
     for (int i = 0; i < 3; ++i) {
-        auto* r = new QRadioButton(q(kinds[i]), PlanartGroup);
+        auto* r = new QRadioButton(deletionQ(kinds[i]), PlanartGroup);
         Planart->addButton(r, i);
         pk->addWidget(r);
     }
     Planart->button(m_choice.kind - 1)->setChecked(true);
 
-    auto* choiceGroup = new QGroupBox(q("Auswahl"), this);
+    auto* choiceGroup = new QGroupBox(deletionQ("Auswahl"), this);
     auto* cg = new QVBoxLayout(choiceGroup);
-    AuswahlMemo = memo(choiceGroup, "AuswahlMemo");
-    AuswahlBtn = button(choiceGroup, "AuswahlBtn", "Auswahl bearbeiten");
+    AuswahlMemo = deletionMemo(choiceGroup, "AuswahlMemo");
+    AuswahlBtn = deletionButton(choiceGroup, "AuswahlBtn", "Auswahl bearbeiten");
     cg->addWidget(AuswahlMemo);
     cg->addWidget(AuswahlBtn);
 
-    auto* timeGroup = new QGroupBox(q("Zeitfilter"), this);
+    auto* timeGroup = new QGroupBox(deletionQ("Zeitfilter"), this);
     auto* tg = new QVBoxLayout(timeGroup);
-    ZeitfilterMemo = memo(timeGroup, "ZeitfilterMemo");
-    ZeitfilterBtn = button(timeGroup, "ZeitfilterBtn", "Zeitfilter bearbeiten");
-    VormittagBtn = button(timeGroup, "VormittagBtn", "Nur Vormittagsstunden");
-    NachmittagBtn = button(timeGroup, "NachmittagBtn", "Nur Nachmittagsstunden");
+    ZeitfilterMemo = deletionMemo(timeGroup, "ZeitfilterMemo");
+    ZeitfilterBtn = deletionButton(timeGroup, "ZeitfilterBtn", "Zeitfilter bearbeiten");
+    VormittagBtn = deletionButton(timeGroup, "VormittagBtn", "Nur Vormittagsstunden");
+    NachmittagBtn = deletionButton(timeGroup, "NachmittagBtn", "Nur Nachmittagsstunden");
     tg->addWidget(ZeitfilterMemo);
     for (QPushButton* b : {ZeitfilterBtn, VormittagBtn, NachmittagBtn})
         tg->addWidget(b);
 
-    auto* subjectGroup = new QGroupBox(q("F\xE4" "cher"), this);
+    auto* subjectGroup = new QGroupBox(deletionQ("F\xE4" "cher"), this);
     auto* sg = new QVBoxLayout(subjectGroup);
-    FaecherMemo = memo(subjectGroup, "FaecherMemo");
-    FaecherBtn = button(subjectGroup, "FaecherBtn", "Bearbeiten");
+    FaecherMemo = deletionMemo(subjectGroup, "FaecherMemo");
+    FaecherBtn = deletionButton(subjectGroup, "FaecherBtn", "Bearbeiten");
     sg->addWidget(FaecherMemo);
     sg->addWidget(FaecherBtn);
 
-    SonderGroup = new QGroupBox(q("Sonderstunden"), this);
+    SonderGroup = new QGroupBox(deletionQ("Sonderstunden"), this);
     SonderGroup->setObjectName(QStringLiteral("SonderGroup"));
     auto* so = new QVBoxLayout(SonderGroup);
-    SonderMemo = memo(SonderGroup, "SonderMemo");
-    SonderBtn = button(SonderGroup, "SonderBtn", "Bearbeiten");
+    SonderMemo = deletionMemo(SonderGroup, "SonderMemo");
+    SonderBtn = deletionButton(SonderGroup, "SonderBtn", "Bearbeiten");
     so->addWidget(SonderMemo);
     so->addWidget(SonderBtn);
 
-    auto* optionGroup = new QGroupBox(q("Optionen"), this);
+    auto* optionGroup = new QGroupBox(deletionQ("Optionen"), this);
     auto* og = new QVBoxLayout(optionGroup);
-    EinheitenCB = check(optionGroup, "EinheitenCB", "Verplante Einheiten l\xF6schen");
-    SperrungenCB = check(optionGroup, "SperrungenCB", "Auch Sperrungen l\xF6schen");
-    SonderCB = check(optionGroup, "SonderCB", "Auch Sonderstunden l\xF6schen");
-    FixiertCB = check(optionGroup, "FixiertCB", "Auch fixierte Stunden l\xF6schen");
-    NachfragenCB = check(optionGroup, "NachfragenCB", "Bei jeder L\xF6schung nachfragen");
-    AufsichtenCB = check(optionGroup, "AufsichtenCB", "Lehrkr\xE4" "fte aus Aufsichten l\xF6schen");
+    EinheitenCB = deletionCheck(optionGroup, "EinheitenCB", "Verplante Einheiten l\xF6schen");
+    SperrungenCB = deletionCheck(optionGroup, "SperrungenCB", "Auch Sperrungen l\xF6schen");
+    SonderCB = deletionCheck(optionGroup, "SonderCB", "Auch Sonderstunden l\xF6schen");
+    FixiertCB = deletionCheck(optionGroup, "FixiertCB", "Auch fixierte Stunden l\xF6schen");
+    NachfragenCB = deletionCheck(optionGroup, "NachfragenCB", "Bei jeder L\xF6schung nachfragen");
+    AufsichtenCB = deletionCheck(optionGroup, "AufsichtenCB", "Lehrkr\xE4" "fte aus Aufsichten l\xF6schen");
     for (QCheckBox* b : {EinheitenCB, SperrungenCB, SonderCB, FixiertCB, NachfragenCB, AufsichtenCB})
         og->addWidget(b);
 
     auto* buttons = new QHBoxLayout;
-    BestaetigenBtn = button(this, "BestaetigenBtn", "Einstellungen best\xE4tigen");
-    LoeschBtn = button(this, "LoeschBtn", "Pl\xE4ne l\xF6schen");
+    BestaetigenBtn = deletionButton(this, "BestaetigenBtn", "Einstellungen best\xE4tigen");
+    LoeschBtn = deletionButton(this, "LoeschBtn", "Pl\xE4ne l\xF6schen");
     LoeschBtn->setEnabled(false);
-    HilfeBtn = button(this, "HilfeBtn", "Hilfe");
+    HilfeBtn = deletionButton(this, "HilfeBtn", "Hilfe");
     HilfeBtn->setEnabled(static_cast<bool>(placementWindowHooks().showManual));
-    SchliessenBtn = button(this, "SchliessenBtn", "Schlie\xDF" "en");
+    SchliessenBtn = deletionButton(this, "SchliessenBtn", "Schlie\xDF" "en");
     for (QPushButton* b : {BestaetigenBtn, LoeschBtn, HilfeBtn, SchliessenBtn})
         buttons->addWidget(b);
 
@@ -182,7 +182,7 @@ TLoeschform::TLoeschform(QWidget* owner, std::uint16_t options, const TAuswahlMe
     connect(SchliessenBtn, &QPushButton::clicked, this, [this] { reject(); });
     connect(HilfeBtn, &QPushButton::clicked, this, [] {
         if (placementWindowHooks().showManual)
-            placementWindowHooks().showManual(kHelpPage);
+            placementWindowHooks().showManual(kDeletionHelpPage);
     });
 
     showOptions();
@@ -211,7 +211,7 @@ void TLoeschform::cblesen()
     m_choice.ask = NachfragenCB->isChecked();
     m_choice.removeSupervisions = m_choice.kind == 2 && AufsichtenCB->isChecked();
     SonderGroup->setVisible(SonderCB->isChecked());
-    SonderMemo->setPlainText(q(DescribeChosenSpecialHours(m_plan, m_choice.specialHours)));
+    SonderMemo->setPlainText(deletionQ(DescribeChosenSpecialHours(m_plan, m_choice.specialHours)));
 }
 
 void TLoeschform::PlanKindChanged(int item)
@@ -225,10 +225,10 @@ void TLoeschform::PlanKindChanged(int item)
 
 void TLoeschform::refreshMemos()
 {
-    AuswahlMemo->setPlainText(q(describe(m_plan, m_choice.kind, m_choice.plans)));
-    FaecherMemo->setPlainText(q(describe(m_plan, EntityKind::Subjects, m_choice.subjects)));
-    ZeitfilterMemo->setPlainText(q(describe(m_plan, EntityKind::Slots, m_choice.timeFilter)));
-    SonderMemo->setPlainText(q(DescribeChosenSpecialHours(m_plan, m_choice.specialHours)));
+    AuswahlMemo->setPlainText(deletionQ(deletionDescribe(m_plan, m_choice.kind, m_choice.plans)));
+    FaecherMemo->setPlainText(deletionQ(deletionDescribe(m_plan, EntityKind::Subjects, m_choice.subjects)));
+    ZeitfilterMemo->setPlainText(deletionQ(deletionDescribe(m_plan, EntityKind::Slots, m_choice.timeFilter)));
+    SonderMemo->setPlainText(deletionQ(DescribeChosenSpecialHours(m_plan, m_choice.specialHours)));
 }
 
 void TLoeschform::LoeschBtnClick()
@@ -292,7 +292,7 @@ bool TLoeschform::eventFilter(QObject* watched, QEvent* event)
 void TLoeschform::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1 && placementWindowHooks().showManual) {
-        placementWindowHooks().showManual(kHelpPage);
+        placementWindowHooks().showManual(kDeletionHelpPage);
         return;
     }
     FormWindow<QDialog>::keyPressEvent(event);

@@ -29,7 +29,7 @@ namespace korva {
 
 namespace {
 
-QString q(const char* cp1252) { return platform::toQString(cp1252); }
+QString settingsQ(const char* cp1252) { return platform::toQString(cp1252); }
 
 enum class TestGroup { Availability, Rules, Multiple, Conditions };
 
@@ -71,7 +71,7 @@ constexpr int kFolgetageForbidden = 2;
 
 QCheckBox* addBox(QGroupBox* group, const char* name, const char* caption)
 {
-    auto* box = new QCheckBox(q(caption), group);
+    auto* box = new QCheckBox(settingsQ(caption), group);
     box->setObjectName(QString::fromLatin1(name));
     group->layout()->addWidget(box);
     return box;
@@ -79,7 +79,7 @@ QCheckBox* addBox(QGroupBox* group, const char* name, const char* caption)
 
 QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption)
 {
-    auto* group = new QGroupBox(q(caption), parent);
+    auto* group = new QGroupBox(settingsQ(caption), parent);
     group->setObjectName(QString::fromLatin1(name));
     new QVBoxLayout(group);
     return group;
@@ -93,7 +93,7 @@ QGroupBox* makeRadioGroup(QWidget* parent, const char* name, const char* caption
     buttons = new QButtonGroup(group);
     int id = 0;
     for (const char* item : items) {
-        auto* button = new QRadioButton(q(item), group);
+        auto* button = new QRadioButton(settingsQ(item), group);
         button->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(name)).arg(id));
         buttons->addButton(button, id++);
         group->layout()->addWidget(button);
@@ -113,7 +113,7 @@ TsetzparaForm::TsetzparaForm(QWidget* owner, int mode, std::uint16_t& options, s
     : QDialog(owner), m_mode(mode), m_options(options), m_tests(tests)
 {
     setObjectName(QStringLiteral("TsetzparaForm"));
-    setWindowTitle(q("Testkriterien einstellen"));
+    setWindowTitle(settingsQ("Testkriterien einstellen"));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -122,13 +122,13 @@ TsetzparaForm::TsetzparaForm(QWidget* owner, int mode, std::uint16_t& options, s
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    OKBtn = new QPushButton(q("\xDC" "bernehmen"), Panel1);
+    OKBtn = new QPushButton(settingsQ("\xDC" "bernehmen"), Panel1);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(q("Abbrechen"), Panel1);
+    CancelBtn = new QPushButton(settingsQ("Abbrechen"), Panel1);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     // The manual has no page for this dialog yet.
-    HelpBtn = new QPushButton(q("Hilfe"), Panel1);
+    HelpBtn = new QPushButton(settingsQ("Hilfe"), Panel1);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
     HelpBtn->setEnabled(false);
     auto* buttons = new QHBoxLayout(Panel1);
@@ -192,13 +192,13 @@ void TsetzparaForm::buildTestPage()
 {
     SetzTestsPage = new QWidget(PageControl1);
     SetzTestsPage->setObjectName(QStringLiteral("SetzTests"));
-    PageControl1->addTab(SetzTestsPage, q("Welche Verplanungstests werden durchgef\xFC" "hrt?"));
+    PageControl1->addTab(SetzTestsPage, settingsQ("Welche Verplanungstests werden durchgef\xFC" "hrt?"));
 
-    TestsLabel = new QLabel(q("Relevante Tests f\xFC" "r die Anzeige der Verplanungsm\xF6glichkeiten"), SetzTestsPage);
+    TestsLabel = new QLabel(settingsQ("Relevante Tests f\xFC" "r die Anzeige der Verplanungsm\xF6glichkeiten"), SetzTestsPage);
     TestsLabel->setObjectName(QStringLiteral("TestsLabel"));
-    AlleBtn = new QPushButton(q("Alle Tests ausw\xE4hlen"), SetzTestsPage);
+    AlleBtn = new QPushButton(settingsQ("Alle Tests ausw\xE4hlen"), SetzTestsPage);
     AlleBtn->setObjectName(QStringLiteral("AlleBtn"));
-    KeineBtn = new QPushButton(q("Keine Tests ausw\xE4hlen"), SetzTestsPage);
+    KeineBtn = new QPushButton(settingsQ("Keine Tests ausw\xE4hlen"), SetzTestsPage);
     KeineBtn->setObjectName(QStringLiteral("KeineBtn"));
 
     GroupBox3 = makeGroup(SetzTestsPage, "GroupBox3", "");
@@ -241,7 +241,7 @@ void TsetzparaForm::buildPoolPage()
 {
     AutoParaPage = new QWidget(PageControl1);
     AutoParaPage->setObjectName(QStringLiteral("AutoPara"));
-    PageControl1->addTab(AutoParaPage, q("Einstellungen f\xFC" "r die Pool-Verplanung"));
+    PageControl1->addTab(AutoParaPage, settingsQ("Einstellungen f\xFC" "r die Pool-Verplanung"));
 
     GroupBox1 = makeGroup(AutoParaPage, "GroupBox1", "Auszuw\xE4hlende Einheiten");
     Ue_EinflussCB = addBox(GroupBox1, "Ue_EinflussCB", "Auch abh\xE4ngige Unterrichtseinheiten anlegen und testen");
@@ -249,7 +249,7 @@ void TsetzparaForm::buildPoolPage()
 
     GroupBox2 = makeGroup(AutoParaPage, "GroupBox2", "");
     stammraumCB = addBox(GroupBox2, "stammraumCB", "Beim Verplanen auch Klassenr\xE4ume \xFC" "berpr\xFC" "fen");
-    StammraumLabel = new QLabel(q("( Bei Poolverplanungen m\xF6glichst deaktivieren !)"), GroupBox2);
+    StammraumLabel = new QLabel(settingsQ("( Bei Poolverplanungen m\xF6glichst deaktivieren !)"), GroupBox2);
     StammraumLabel->setObjectName(QStringLiteral("StammraumLabel"));
     GroupBox2->layout()->addWidget(StammraumLabel);
 
@@ -261,7 +261,7 @@ void TsetzparaForm::buildPoolPage()
     GroupBox6 = makeGroup(AutoParaPage, "GroupBox6", "Bewertungen der Vorschl\xE4ge");
     VBewertcb = addBox(GroupBox6, "VBewertcb", "Stundenverteilung  bewerten");
     LBewertCB = addBox(GroupBox6, "LBewertCB", "Lehrerpl\xE4ne bewerten");
-    GrenzeLabel = new QLabel(q("Grenze f\xFC" "r Einheitenbewertung:"), GroupBox6);
+    GrenzeLabel = new QLabel(settingsQ("Grenze f\xFC" "r Einheitenbewertung:"), GroupBox6);
     GrenzeLabel->setObjectName(QStringLiteral("GrenzeLabel"));
     GroupBox6->layout()->addWidget(GrenzeLabel);
     vbewspin = new QSpinBox(GroupBox6);

@@ -50,7 +50,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kLayoutSection = "Tauschfenster";
+constexpr const char* kSwapLayoutSection = "Tauschfenster";
 constexpr int kRoleUnit = Qt::UserRole;
 constexpr int kRoleStep = Qt::UserRole + 1;
 constexpr int kRoleEntry = Qt::UserRole + 2;
@@ -736,12 +736,12 @@ void TSimpleTauschform2::LoadLayout()
     resize(900, 560);
     if (!MainIniFile)
         return;
-    RestoreFormPlacement(*MainIniFile, *this, kLayoutSection);
+    RestoreFormPlacement(*MainIniFile, *this, kSwapLayoutSection);
     if (const QScreen* screen = this->screen())
         if (height() > screen->geometry().height() - 50)
             resize(width(), screen->geometry().height() - 50);
     if (auto* split = TauschPage->findChild<QSplitter*>()) {
-        const int list = MainIniFile->ReadInteger(kLayoutSection, "TF_kette", 560);
+        const int list = MainIniFile->ReadInteger(kSwapLayoutSection, "TF_kette", 560);
         split->setSizes({list, std::max(width() - list, 100)});
     }
 }
@@ -750,10 +750,10 @@ void TSimpleTauschform2::SaveLayout()
 {
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kLayoutSection);
+    SaveFormPlacement(*MainIniFile, *this, kSwapLayoutSection);
     if (auto* split = TauschPage->findChild<QSplitter*>(); split && !split->sizes().isEmpty())
-        MainIniFile->WriteInteger(kLayoutSection, "TF_kette", split->sizes().front());
-    MainIniFile->WriteInteger(kLayoutSection, "TF_klauswahl", KlassenMemo->width());
+        MainIniFile->WriteInteger(kSwapLayoutSection, "TF_kette", split->sizes().front());
+    MainIniFile->WriteInteger(kSwapLayoutSection, "TF_klauswahl", KlassenMemo->width());
 }
 
 void ShowSwapSearchDialog(QWidget* owner, tdaten2& plan, int mode, std::size_t slot, std::size_t entity,

@@ -45,8 +45,8 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kLayoutSection = "Vorschlagfenster";
-constexpr const char* kHelpPage = "k_verlegungsketten_anzeige.html";
+constexpr const char* kProposalLayoutSection = "Vorschlagfenster";
+constexpr const char* kProposalHelpPage = "k_verlegungsketten_anzeige.html";
 constexpr std::uint32_t kFixedMarkColour = 0xffff00;
 constexpr std::uint32_t kGreen = 0x008000;
 constexpr std::uint32_t kRed = 0x0000FF;
@@ -266,9 +266,9 @@ Tvorschlagform2::Tvorschlagform2(QWidget* owner, tdaten2& plan, std::int64_t) : 
     // The size of the last session; never larger than the screen.
     int width = 790, height = 250, panel = 600;
     if (MainIniFile) {
-        width = MainIniFile->ReadInteger(kLayoutSection, "VoF_w", 790);
-        height = MainIniFile->ReadInteger(kLayoutSection, "VoF_h", 250);
-        panel = MainIniFile->ReadInteger(kLayoutSection, "VoF_links", 600);
+        width = MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_w", 790);
+        height = MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_h", 250);
+        panel = MainIniFile->ReadInteger(kProposalLayoutSection, "VoF_links", 600);
     }
     if (MainWindowWidth > 100)
         width = std::min(width, MainWindowWidth - 2);
@@ -294,7 +294,7 @@ void Tvorschlagform2::showEvent(QShowEvent* event)
 void Tvorschlagform2::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1 && placementWindowHooks().showManual) {
-        placementWindowHooks().showManual(kHelpPage);
+        placementWindowHooks().showManual(kProposalHelpPage);
         event->accept();
         return;
     }
@@ -305,9 +305,9 @@ void Tvorschlagform2::saveGeometry() const
 {
     if (!MainIniFile)
         return;
-    MainIniFile->WriteInteger(kLayoutSection, "VoF_w", width());
-    MainIniFile->WriteInteger(kLayoutSection, "VoF_h", height());
-    MainIniFile->WriteInteger(kLayoutSection, "VoF_links", Panel2->width());
+    MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_w", width());
+    MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_h", height());
+    MainIniFile->WriteInteger(kProposalLayoutSection, "VoF_links", Panel2->width());
 }
 
 void Tvorschlagform2::done(int result)

@@ -48,8 +48,8 @@ std::uint64_t TauschKnoten = 0;
 
 namespace {
 
-constexpr std::uint16_t kClassCourse = 0x40;
-constexpr std::uint16_t kClassPseudo = 0x80;
+constexpr std::uint16_t kSwapClassCourse = 0x40;
+constexpr std::uint16_t kSwapClassPseudo = 0x80;
 constexpr std::uint8_t kSetzflagP = 2;
 constexpr std::uint8_t kSetzflagT = 8;
 
@@ -79,7 +79,7 @@ int classEntry(const tdaten2& plan, std::size_t klasse, std::size_t slot)
 bool isPseudoClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && (k->Klassenflags & kClassPseudo);
+    return k && (k->Klassenflags & kSwapClassPseudo);
 }
 
 std::size_t unitClass(const tdaten2& plan, std::size_t unit)
@@ -484,7 +484,7 @@ bool IsSwapCouplingCompatible(const tdaten2& plan, std::size_t unit, std::size_t
 bool IsPlainSwapClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && !(k->Klassenflags & (kClassCourse | kClassPseudo));
+    return k && !(k->Klassenflags & (kSwapClassCourse | kSwapClassPseudo));
 }
 
 bool TestSwapStep(tdaten2& plan, std::size_t klasse, std::size_t f, std::size_t source, std::size_t target,

@@ -20,7 +20,7 @@ namespace korva {
 
 namespace {
 
-constexpr TSetzProbleme kAfterLongAfternoon = TSetzProbleme{2} << 32;
+constexpr TSetzProbleme kTextAfterLongAfternoon = TSetzProbleme{2} << 32;
 
 std::string teacherShort(const tdaten2& plan, std::size_t t) { return GetEntityShortName(plan, 2, t); }
 
@@ -42,7 +42,7 @@ std::string stepText(const tdaten2& plan, const TTauscheintrag& chain, std::size
     return out;
 }
 
-std::size_t unitTeacher(const tdaten2& plan, std::size_t unit)
+std::size_t textUnitTeacher(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
     return e ? e->Lehrer : 0;
@@ -197,7 +197,7 @@ SwapNote DescribeSwapNote(const tdaten2& plan, const TTauschEinheit& entry)
         else if (was && !is)
             add(c.letter, true, c.better);
     }
-    const bool wasN = b & kAfterLongAfternoon, isN = a & kAfterLongAfternoon;
+    const bool wasN = b & kTextAfterLongAfternoon, isN = a & kTextAfterLongAfternoon;
     if (isN && !wasN) {
         add(" N", false, "Vorsicht! Unterricht nach langem Nachmittag verplant");
     } else if (wasN && !isN) {
@@ -274,7 +274,7 @@ std::vector<SwapDetailRow> BuildSwapDetailRows(const tdaten2& plan, const TTausc
                 row.stepText = "  \"";
                 row.teacherText = labels;
             }
-            const std::size_t teacher = unitTeacher(plan, u);
+            const std::size_t teacher = textUnitTeacher(plan, u);
             for (std::size_t i = 1; i < chain.teachers.size(); ++i)
                 if (chain.teachers[i].teacher == static_cast<std::int32_t>(teacher))
                     row.teacherChange = TeacherChangeText(chain.teachers[i], row.teacherColour);

@@ -11,10 +11,10 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kUnitNoClassCount = 0x20;
-constexpr std::uint16_t kUnitNoTeacherCount = 0x40;
+constexpr std::uint16_t kEntriesUnitNoClassCount = 0x20;
+constexpr std::uint16_t kEntriesUnitNoTeacherCount = 0x40;
 constexpr std::uint16_t kUnitPreferredInClass = 0x200;
-constexpr std::uint16_t kClassPseudo = 0x80;
+constexpr std::uint16_t kEntriesClassPseudo = 0x80;
 
 bool weekMatches(const TEinheit& u, std::uint16_t weeks) { return u.Perioden == 0 || (u.Perioden & weeks) != 0; }
 
@@ -31,7 +31,7 @@ bool ringContainsClass(const tdaten2& plan, std::size_t unit, std::size_t klasse
 bool isPseudoClass(const tdaten2& plan, std::size_t klasse)
 {
     const tkla2* k = plan.schoolClass(klasse);
-    return k && (k->Klassenflags & kClassPseudo);
+    return k && (k->Klassenflags & kEntriesClassPseudo);
 }
 
 // The first unit of the entry's ring (from the entry) with the class or teacher and the week
@@ -52,7 +52,7 @@ int unitInWeek(const tdaten2& plan, int entry, std::uint16_t weeks, bool byClass
     return result;
 }
 
-void decrement(std::uint16_t& count)
+void decrementPlanned(std::uint16_t& count)
 {
     if (count > 0)
         --count;
@@ -226,8 +226,8 @@ void RemoveUnitFromSlot(tdaten2& plan, std::size_t unit, std::size_t slot)
     slots::forEachRingUnit(plan, unit, [&](std::size_t, TEinheit& r) {
         if (std::int16_t* te = slots::teacherEntry(plan, r.Lehrer, slot);
             te && *te > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(*te), unit)) {
-            if (!(r.Flags & kUnitNoTeacherCount))
-                decrement(plan.teacher(r.Lehrer)->VerplanteStunden);
+            if (!(r.Flags & kEntriesUnitNoTeacherCount))
+                decrementPlanned(plan.teacher(r.Lehrer)->VerplanteStunden);
             *te = 0;
             RemoveTeacherRoomsAtSlot(plan, r.Lehrer, slot, 0);
         }
@@ -237,15 +237,15 @@ void RemoveUnitFromSlot(tdaten2& plan, std::size_t unit, std::size_t slot)
             return true;
         if (*ce > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(*ce), unit)) {
             const auto held = static_cast<std::size_t>(*ce);
-            if (!(r.Flags & kUnitNoClassCount))
-                decrement(k->VerplanteStunden);
+            if (!(r.Flags & kEntriesUnitNoClassCount))
+                decrementPlanned(k->VerplanteStunden);
             *ce = 0;
             // The teacher's entry is already empty here, so the mark is cleared by the unit.
             UnfixUnitAtSlot(plan, held, slot);
-            if ((k->Klassenflags & kClassPseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot))
+            if ((k->Klassenflags & kEntriesClassPseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot))
                 RefillClassSlotFromRings(plan, r.Klasse, unit, slot);
         }
-        if ((k->Klassenflags & kClassPseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot)) {
+        if ((k->Klassenflags & kEntriesClassPseudo) || HasClassPseudoFlagAtSlot(plan, r.Klasse, slot)) {
             const int now = *ce;
             const bool keep = (now > 0 && IsPseudoUnit(plan, static_cast<std::size_t>(now))) ||
                               HasClassParallelLessonAtSlot(plan, r.Klasse, slot);
@@ -285,7 +285,7 @@ void RefillClassSlotFromRings(tdaten2& plan, std::size_t klasse, std::size_t rem
             return true;
         });
         *ce = static_cast<std::int16_t>(pick);
-        if (!(plan.unit(pick)->Flags & kUnitNoClassCount))
+        if (!(plan.unit(pick)->Flags & kEntriesUnitNoClassCount))
             ++k->VerplanteStunden;
         return;
     }

@@ -19,7 +19,7 @@ TSlotSet MorningEndSlots;
 namespace {
 
 constexpr std::uint16_t kUnitPseudo = 0x80;
-constexpr std::uint16_t kClassPseudo = 0x80;
+constexpr std::uint16_t kPredicateClassPseudo = 0x80;
 constexpr std::uint8_t kOnlyInBlocks = 4;
 constexpr std::uint8_t kBlockSettingsFixed = 8;
 
@@ -184,7 +184,7 @@ bool IsPseudoUnit(const tdaten2& plan, std::size_t unit)
     if (!e)
         return false;
     const tkla2* k = plan.schoolClass(e->Klasse);
-    return (e->Flags & kUnitPseudo) || (k && (k->Klassenflags & kClassPseudo));
+    return (e->Flags & kUnitPseudo) || (k && (k->Klassenflags & kPredicateClassPseudo));
 }
 
 bool IsTeacherQualifiedForSubject(const tdaten2& plan, std::size_t teacher, std::size_t subject)

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Qt's keyword macro `slots` would empty this namespace's name where a Qt header came first.
+#pragma push_macro("slots")
+#undef slots
+
 namespace korva::slots {
 
 // The slot of the day's period when it is a slot of this plan; 0 for periods outside the day
@@ -134,3 +138,5 @@ inline int dayOfSlot(const tdaten2& plan, std::size_t slot) { return slot <= kMa
 inline int periodOfSlot(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
 
 } // namespace korva::slots
+
+#pragma pop_macro("slots")

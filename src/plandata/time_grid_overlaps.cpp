@@ -25,7 +25,7 @@ struct Times {
     std::uint16_t end = 0;
 };
 
-int periodCount(const tdaten2& plan) { return static_cast<int>(std::min<std::size_t>(plan.StundenProTag, kMaxStunden)); }
+int dayPeriodCount(const tdaten2& plan) { return static_cast<int>(std::min<std::size_t>(plan.StundenProTag, kMaxStunden)); }
 
 // The grid a class follows; a reference to a grid that does not exist counts as the main grid.
 int classGrid(const tdaten2& plan, std::size_t klasse)
@@ -94,7 +94,7 @@ bool teacherPassesGrid(const tdaten2& plan, std::size_t teacher, int grid, int l
     const TZeitraster* g = plan.timeGrid(grid);
     for (int i = 0; i < length; ++i) {
         const int p = start + i;
-        if (p > periodCount(plan))
+        if (p > dayPeriodCount(plan))
             break;
         const std::size_t a = plan.slotAt(day, static_cast<std::size_t>(p));
         if (a == 0)
@@ -193,7 +193,7 @@ void CheckTimeGridTimes(tdaten2& plan, int grid, bool correct, std::vector<std::
         return;
     for (std::size_t day = 1; day <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++day) {
         int t = 0;
-        for (int p = 1; p <= periodCount(plan); ++p) {
+        for (int p = 1; p <= dayPeriodCount(plan); ++p) {
             if (g->Pausen[day] >> (p - 1) & 1u)
                 ++t;
             const std::size_t s = plan.slotAt(day, static_cast<std::size_t>(p));
@@ -351,7 +351,7 @@ bool CheckRoomTimeGridConflict(const tdaten2& plan, std::size_t room, int unit, 
         return true;
     for (int i = 0; i < length; ++i) {
         const int p = start + i;
-        if (p > periodCount(plan))
+        if (p > dayPeriodCount(plan))
             break;
         const std::size_t a = plan.slotAt(day, static_cast<std::size_t>(p));
         if (a == 0)
@@ -531,7 +531,7 @@ TimeOverlapMarks ComputeTimeOverlapMarks(const tdaten2& plan, std::size_t slot, 
     };
     if (period > 1)
         marks.previous = arrowTo(period - 1, 9);
-    if (period < periodCount(plan))
+    if (period < dayPeriodCount(plan))
         marks.next = arrowTo(period + 1, 6);
     return marks;
 }

@@ -21,16 +21,16 @@ using binary_convert::FileSlotMap;
 using binary_convert::WeekBytes;
 namespace msg = binary_messages;
 
-constexpr std::size_t kTeacherSize = 62;
-constexpr std::size_t kClassSize = 50;
-constexpr std::size_t kSubjectSize = 42;
-constexpr std::size_t kRoomSize = 34;
-constexpr std::size_t kUnitSize = 25;
-constexpr std::size_t kRoomGroupSize = 33;
+constexpr std::size_t kOldTeacherSize = 62;
+constexpr std::size_t kOldClassSize = 50;
+constexpr std::size_t kOldSubjectSize = 42;
+constexpr std::size_t kOldRoomSize = 34;
+constexpr std::size_t kOldUnitSize = 25;
+constexpr std::size_t kOldRoomGroupSize = 33;
 constexpr std::size_t kSpecialHourEntries = 32; // entries 0..31 in the special-hour record
 constexpr int kHighestSpecialHour = 93;         // + 7 gives the plan's last special hour 100
 
-struct Header {
+struct OldHeader {
     unsigned version = 0;
     std::size_t teachers = 0, classes = 0, subjects = 0, units = 0, rooms = 0, roomGroups = 0;
     int maxDays = 0, maxPeriods = 0, maxMorning = 0;
@@ -55,8 +55,8 @@ struct SpecialHour {
     std::uint8_t flags = 0;
 };
 
-struct Image {
-    Header header;
+struct OldImage {
+    OldHeader header;
     WeekBytes slotNumbers{}, kinds{};
     std::array<std::string, 7> dayNames{};
     std::array<std::string, 25> periodNames{};
@@ -71,7 +71,7 @@ struct Image {
     std::size_t leadUnits = 0;
 };
 
-bool readHeader(const BinaryItem& h, Header& out, std::string& error)
+bool readOldHeader(const BinaryItem& h, OldHeader& out, std::string& error)
 {
     Refusal refuse{error};
     out.version = h.uword(18);
@@ -116,7 +116,7 @@ bool readHeader(const BinaryItem& h, Header& out, std::string& error)
     return true;
 }
 
-void readWeek(const BinaryItem& w, Image& image)
+void readOldWeek(const BinaryItem& w, OldImage& image)
 {
     for (std::size_t d = 1; d <= 6; ++d) {
         for (std::size_t p = 1; p <= 24; ++p) {
@@ -168,31 +168,31 @@ constexpr std::array<const char*, 14> kBuiltInSpecialNames = {
 
 // Reads every group of the file in order into the image and checks what the conversion will
 // index with.
-bool readImage(std::string_view bytes, Image& image, std::string& error)
+bool readOldImage(std::string_view bytes, OldImage& image, std::string& error)
 {
     Refusal refuse{error};
     BinaryRecordReader reader(bytes);
     BinaryItem record;
     if (!reader.next(record))
         return refuse(std::string(msg::kTruncated));
-    if (!readHeader(record, image.header, error))
+    if (!readOldHeader(record, image.header, error))
         return false;
-    const Header& h = image.header;
+    const OldHeader& h = image.header;
 
     if (!reader.skip(1) || !reader.next(record))
         return refuse(std::string(msg::kTruncated));
-    readWeek(record, image);
+    readOldWeek(record, image);
     for (std::size_t d = 1; d <= 6; ++d)
         for (std::size_t p = 1; p <= 24; ++p)
             if (image.slotNumbers[d][p] > h.slots)
                 return refuse(std::string(msg::kMaxExceededOld));
 
     std::vector<std::string> units;
-    if (!reader.readElements(h.teachers, kTeacherSize, image.teachers) ||
-        !reader.readElements(h.classes, kClassSize, image.classes) ||
-        !reader.readElements(h.subjects, kSubjectSize, image.subjects) ||
-        !reader.readElements(h.rooms, kRoomSize, image.rooms) || !reader.readElements(h.units, kUnitSize, units) ||
-        !reader.readElements(h.roomGroups, kRoomGroupSize, image.roomGroups) ||
+    if (!reader.readElements(h.teachers, kOldTeacherSize, image.teachers) ||
+        !reader.readElements(h.classes, kOldClassSize, image.classes) ||
+        !reader.readElements(h.subjects, kOldSubjectSize, image.subjects) ||
+        !reader.readElements(h.rooms, kOldRoomSize, image.rooms) || !reader.readElements(h.units, kOldUnitSize, units) ||
+        !reader.readElements(h.roomGroups, kOldRoomGroupSize, image.roomGroups) ||
         !reader.readNames(h.couplings, image.couplingNames) ||
         !reader.readPerSlot(h.teachers, h.slots, image.teacherPlans) ||
         !reader.readPerSlot(h.classes, h.slots, image.classPlans) ||
@@ -230,10 +230,10 @@ bool readImage(std::string_view bytes, Image& image, std::string& error)
 }
 
 // The numbers the conversion follows must name records of the file.
-bool checkReferences(const Image& image, std::string& error)
+bool checkOldReferences(const OldImage& image, std::string& error)
 {
     Refusal refuse{error};
-    const Header& h = image.header;
+    const OldHeader& h = image.header;
     for (std::size_t u = 1; u < image.units.size(); ++u) {
         const Unit& unit = image.units[u];
         if (unit.teacher > h.teachers || unit.subject > h.subjects || unit.klass > h.classes)
@@ -245,7 +245,7 @@ bool checkReferences(const Image& image, std::string& error)
                                  h.units, h.teachers, msg::kMaxExceededOld, error);
 }
 
-bool inSameCoupling(const Image& image, std::int16_t a, std::size_t b)
+bool inSameCoupling(const OldImage& image, std::int16_t a, std::size_t b)
 {
     if (a <= 0 || static_cast<std::size_t>(a) >= image.units.size())
         return false;
@@ -255,7 +255,7 @@ bool inSameCoupling(const Image& image, std::int16_t a, std::size_t b)
 
 // Versions below 45 kept no placed counts: a unit's count is the number of slots at which its
 // teacher holds it or a unit of its coupling.
-void recountPlaced(Image& image)
+void recountPlaced(OldImage& image)
 {
     for (std::size_t u = 1; u < image.units.size(); ++u) {
         Unit& unit = image.units[u];
@@ -271,7 +271,7 @@ void recountPlaced(Image& image)
     }
 }
 
-void adaptTimeCodes(Image& image)
+void adaptTimeCodes(OldImage& image)
 {
     const unsigned version = image.header.version;
     for (std::size_t u = 1; u < image.units.size(); ++u) {
@@ -293,7 +293,7 @@ void adaptTimeCodes(Image& image)
 
 // Last morning period of each day: the highest period of kind 1, at most 7; days after the
 // file's number of days keep the 7 of the default week.
-void computeMorningEnds(Image& image)
+void computeMorningEnds(OldImage& image)
 {
     image.morningEnd.fill(7);
     image.morningMax = 1;
@@ -307,9 +307,9 @@ void computeMorningEnds(Image& image)
     }
 }
 
-void collectTeacherRooms(Image& image)
+void collectTeacherRooms(OldImage& image)
 {
-    const Header& h = image.header;
+    const OldHeader& h = image.header;
     image.teacherRooms.assign(h.teachers, std::vector<std::uint16_t>(h.slots + 1, 0));
     for (std::size_t r = 0; r < image.roomOccupants.size(); ++r)
         for (std::size_t s = 1; s <= h.slots; ++s) {
@@ -321,7 +321,7 @@ void collectTeacherRooms(Image& image)
 
 // Exchanges the numbers of units i and j everywhere: records, ring links, and the plans of
 // teachers and classes.
-void swapUnits(Image& image, std::size_t i, std::size_t j)
+void swapUnits(OldImage& image, std::size_t i, std::size_t j)
 {
     auto renumber = [&](std::uint16_t n) -> std::uint16_t {
         return n == i ? static_cast<std::uint16_t>(j) : n == j ? static_cast<std::uint16_t>(i) : n;
@@ -337,7 +337,7 @@ void swapUnits(Image& image, std::size_t i, std::size_t j)
 }
 
 // Uncoupled units and the first unit of every coupling come first.
-void reorderUnits(Image& image)
+void reorderUnits(OldImage& image)
 {
     const std::size_t units = image.units.size() - 1;
     std::vector<std::size_t> first(image.header.couplings + 1, 0);
@@ -422,7 +422,7 @@ std::int16_t renumberSpecialHour(std::int16_t value, int lastEntry)
     return value;
 }
 
-void convertSpecialHours(tdaten2& plan, const Image& image)
+void convertOldSpecialHours(tdaten2& plan, const OldImage& image)
 {
     const int last = static_cast<int>(image.specialHours.size()) - 1;
     for (int i = 0; i <= 13; ++i)
@@ -436,7 +436,7 @@ void convertSpecialHours(tdaten2& plan, const Image& image)
     plan.SonderstundenMax = static_cast<std::uint16_t>(last + 7);
 }
 
-void convertWeek(tdaten2& plan, const Image& image)
+void convertOldWeek(tdaten2& plan, const OldImage& image)
 {
     static constexpr std::array<const char*, 7> kDayNames = {"",         "Montag",  "Dienstag", "Mittwoch",
                                                              "Donnerstag", "Freitag", "Samstag"};
@@ -456,7 +456,7 @@ void convertWeek(tdaten2& plan, const Image& image)
     }
 }
 
-void convertTeacher(tdaten2& plan, const Image& image, const FileSlotMap& slots, std::size_t n, int lastSpecial)
+void convertOldTeacher(tdaten2& plan, const OldImage& image, const FileSlotMap& slots, std::size_t n, int lastSpecial)
 {
     const BinaryItem item(image.teachers[n - 1]);
     TLehrer& t = *plan.Lehrer[n];
@@ -499,7 +499,7 @@ void convertTeacher(tdaten2& plan, const Image& image, const FileSlotMap& slots,
         }
 }
 
-void convertClass(tdaten2& plan, const Image& image, const FileSlotMap& slots, std::size_t n, int lastSpecial)
+void convertOldClass(tdaten2& plan, const OldImage& image, const FileSlotMap& slots, std::size_t n, int lastSpecial)
 {
     const BinaryItem item(image.classes[n - 1]);
     tkla2& k = *plan.Klassen[n];
@@ -523,7 +523,7 @@ void convertClass(tdaten2& plan, const Image& image, const FileSlotMap& slots, s
     binary_convert::MapSlotValues(plan, slots, image.classFlags[n - 1], k.Slotflags, std::uint8_t{0});
 }
 
-void convertRoom(tdaten2& plan, const Image& image, const FileSlotMap& slots, std::size_t n, int lastSpecial)
+void convertOldRoom(tdaten2& plan, const OldImage& image, const FileSlotMap& slots, std::size_t n, int lastSpecial)
 {
     const BinaryItem item(image.rooms[n - 1]);
     TRaum& r = *plan.Raeume[n];
@@ -549,7 +549,7 @@ void convertRoom(tdaten2& plan, const Image& image, const FileSlotMap& slots, st
     }
 }
 
-void convertSubject(tdaten2& plan, const Image& image, std::size_t n)
+void convertOldSubject(tdaten2& plan, const OldImage& image, std::size_t n)
 {
     const BinaryItem item(image.subjects[n - 1]);
     TFach& f = *plan.Faecher[n];
@@ -561,10 +561,10 @@ void convertSubject(tdaten2& plan, const Image& image, std::size_t n)
     f.Fachflags = item.byte(41);
 }
 
-void convertUnit(tdaten2& plan, const Image& image, const FileSlotMap& slots, std::size_t n)
+void convertOldUnit(tdaten2& plan, const OldImage& image, const FileSlotMap& slots, std::size_t n)
 {
     const Unit& unit = image.units[n];
-    const Header& h = image.header;
+    const OldHeader& h = image.header;
     TEinheit& e = *plan.Einheiten[n];
     e.Lehrer = unit.teacher;
     e.Fach = unit.subject;
@@ -610,15 +610,15 @@ void convertUnit(tdaten2& plan, const Image& image, const FileSlotMap& slots, st
         e.Setzflags |= 2;
 }
 
-void convertRoomGroup(tdaten2& plan, const Image& image, std::size_t n)
+void convertOldRoomGroup(tdaten2& plan, const OldImage& image, std::size_t n)
 {
     binary_convert::ConvertRoomGroupMembers(*plan.Fachraumgruppen[n], BinaryItem(image.roomGroups[n - 1]),
                                             image.header.rooms, true);
 }
 
-void convertTimeFilters(tdaten2& plan, const Image& image, const FileSlotMap& slots)
+void convertTimeFilters(tdaten2& plan, const OldImage& image, const FileSlotMap& slots)
 {
-    const Header& h = image.header;
+    const OldHeader& h = image.header;
     plan.ZeitfilterZahl = static_cast<std::uint16_t>(h.timeFilters);
     for (std::size_t f = 1; f <= 20; ++f) {
         TSlotSet fileSet;
@@ -630,12 +630,12 @@ void convertTimeFilters(tdaten2& plan, const Image& image, const FileSlotMap& sl
     }
 }
 
-bool convert(tdaten2& plan, const Image& image)
+bool convertOld(tdaten2& plan, const OldImage& image)
 {
-    const Header& h = image.header;
+    const OldHeader& h = image.header;
     const int lastSpecial = static_cast<int>(image.specialHours.size()) - 1;
-    convertSpecialHours(plan, image);
-    convertWeek(plan, image);
+    convertOldSpecialHours(plan, image);
+    convertOldWeek(plan, image);
     const FileSlotMap slots(image.slotNumbers, h.slots);
 
     plan.LeiteinheitenZahl = static_cast<std::uint16_t>(image.leadUnits);
@@ -650,30 +650,30 @@ bool convert(tdaten2& plan, const Image& image)
         AddRecords(plan, h.teachers, AllocTeacher, plan.LehrerZahl,
                    [&](std::size_t n) {
                        InitTeacher(plan, n);
-                       convertTeacher(plan, image, slots, n, lastSpecial);
+                       convertOldTeacher(plan, image, slots, n, lastSpecial);
                    }) &&
         AddRecords(plan, h.classes, AllocClass, plan.KlassenZahl,
                    [&](std::size_t n) {
                        InitClass(plan, n);
-                       convertClass(plan, image, slots, n, lastSpecial);
+                       convertOldClass(plan, image, slots, n, lastSpecial);
                    }) &&
         AddRecords(plan, h.rooms, AllocRoom, plan.RaeumeZahl,
                    [&](std::size_t n) {
                        InitRoom(plan, n);
-                       convertRoom(plan, image, slots, n, lastSpecial);
+                       convertOldRoom(plan, image, slots, n, lastSpecial);
                    }) &&
         AddRecords(plan, h.subjects, AllocSubject, plan.FaecherZahl,
                    [&](std::size_t n) {
                        InitSubject(plan, n);
-                       convertSubject(plan, image, n);
+                       convertOldSubject(plan, image, n);
                    }) &&
         AddRecords(plan, h.units, AllocUnit, plan.EinheitenZahl,
                    [&](std::size_t n) {
                        InitLessonUnit(plan, n);
-                       convertUnit(plan, image, slots, n);
+                       convertOldUnit(plan, image, slots, n);
                    }) &&
         AddRecords(plan, h.roomGroups, AllocSubjectRoomGroup, plan.FachraumgruppenZahl,
-                   [&](std::size_t n) { convertRoomGroup(plan, image, n); });
+                   [&](std::size_t n) { convertOldRoomGroup(plan, image, n); });
     if (!made)
         return false;
     for (std::size_t n = 1; n <= h.couplings; ++n) {
@@ -715,8 +715,8 @@ bool ReadOldBinaryPlan(std::string_view bytes, tdaten2& plan, std::string& error
         error = bytes.size() < kBinaryMarkerBytes ? std::string(msg::kTruncated) : std::string(msg::kNotBinary);
         return false;
     }
-    Image image;
-    if (!readImage(bytes, image, error) || !checkReferences(image, error))
+    OldImage image;
+    if (!readOldImage(bytes, image, error) || !checkOldReferences(image, error))
         return false;
 
     std::vector<std::uint16_t> next(image.units.size(), 0), coupling(image.units.size(), 0);
@@ -737,7 +737,7 @@ bool ReadOldBinaryPlan(std::string_view bytes, tdaten2& plan, std::string& error
     reorderUnits(image);
 
     InitPlanData(plan);
-    return convert(plan, image);
+    return convertOld(plan, image);
 }
 
 bool ReadOldBinaryPlanFile(tdaten2& plan, const std::string& fileName, const std::string& /*supervisionFileName*/)

@@ -269,3 +269,7 @@ std::uint16_t ParseFlagLetters(std::string_view text, const FlagLetter* table, s
 }
 
 } // namespace korva
+
+#undef KORVA_VERSION_MAJOR
+#undef KORVA_VERSION_MINOR
+#undef KORVA_VERSION_PATCH

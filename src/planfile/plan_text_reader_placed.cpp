@@ -18,7 +18,7 @@ namespace korva {
 
 namespace {
 
-std::string_view cut(std::string_view text, std::size_t length) { return text.substr(0, length); }
+std::string_view cutPlacedField(std::string_view text, std::size_t length) { return text.substr(0, length); }
 
 std::int16_t teacherEntryAt(const tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
@@ -167,14 +167,14 @@ void PlanTextReader::readPupil(const LineFields& f)
     };
     pupil.Name = name(f[2]);
     pupil.Vorname = name(f[3]);
-    pupil.Klasse = cut(f[4], 5);
+    pupil.Klasse = cutPlacedField(f[4], 5);
     pupil.Jahrgang = static_cast<std::uint8_t>(ClampInt(ParseInteger(f[5], 0), 0, 255));
     if (f.count >= 6) {
-        pupil.Kurse[2] = cut(f[6], 12);
+        pupil.Kurse[2] = cutPlacedField(f[6], 12);
         pupil.Geschlecht = UpperCaseGerman(f[6]) == "M" ? 1 : 2;
     }
-    pupil.Kurse[3] = cut(f[7], 12);
-    pupil.Kurse[4] = cut(f[8], 12);
+    pupil.Kurse[3] = cutPlacedField(f[7], 12);
+    pupil.Kurse[4] = cutPlacedField(f[8], 12);
     auto courses = [&](int field, std::size_t first, std::size_t last) {
         std::string_view text = f[field];
         for (std::size_t i = first; i <= last && !text.empty(); ++i) {
@@ -182,7 +182,7 @@ void PlanTextReader::readPupil(const LineFields& f)
             const std::string_view item = text.substr(0, bar);
             text = bar == std::string_view::npos ? std::string_view{} : text.substr(bar + 1);
             if (!TrimBlanks(item).empty())
-                pupil.Kurse[i] = cut(item, 12);
+                pupil.Kurse[i] = cutPlacedField(item, 12);
         }
     };
     courses(9, 5, 8);

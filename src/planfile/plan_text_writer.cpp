@@ -33,7 +33,7 @@ namespace {
 std::int32_t colour(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
 template <class T>
-const T* atSlot(const SlotArray<T>& values, std::size_t slot)
+const T* valueAtSlot(const SlotArray<T>& values, std::size_t slot)
 {
     return slot < values.size() ? &values[slot] : nullptr;
 }
@@ -219,7 +219,7 @@ void PlanTextWriter::week()
                     f += 'X';
                     continue;
                 }
-                const std::uint8_t* v = atSlot(table.Werte, slot);
+                const std::uint8_t* v = valueAtSlot(table.Werte, slot);
                 f += static_cast<char>('0' + std::min<int>(v ? *v : 3, 9));
             }
         }
@@ -745,7 +745,7 @@ void PlanTextWriter::placedPlan()
         if (!teacher)
             continue;
         for (std::size_t slot = 1; slot <= slots; ++slot) {
-            const std::int16_t* entryPtr = atSlot(teacher->Plan, slot);
+            const std::int16_t* entryPtr = valueAtSlot(teacher->Plan, slot);
             // The marks of a plan comparison are shown on screen and in printouts only.
             if (!entryPtr || *entryPtr == 0 || *entryPtr == kTemporaryMarkEntry)
                 continue;
@@ -767,7 +767,7 @@ void PlanTextWriter::placedPlan()
             }
             w.set(2, slotLabel(slot));
             w.set(3, teacher->Kuerzel);
-            if (const TRaumliste* rooms = atSlot(teacher->Raeume, slot)) {
+            if (const TRaumliste* rooms = valueAtSlot(teacher->Raeume, slot)) {
                 std::string& f = w[6];
                 std::array<std::uint16_t, 4> seen{};
                 std::size_t taken = 0;
@@ -800,7 +800,7 @@ void PlanTextWriter::placedPlan()
         w.set(2, k->Kuerzel);
         for (std::size_t d = 1; d <= days; ++d)
             dayItems(w[static_cast<int>(d + 2)], d, [&](std::size_t slot) {
-                const std::int16_t* e = atSlot(k->Plan, slot);
+                const std::int16_t* e = valueAtSlot(k->Plan, slot);
                 return e && *e < 0 && *e != kTemporaryMarkEntry ? specialHourName(*e) : std::string_view{};
             });
         w.finish(static_cast<int>(days + 2));
@@ -813,7 +813,7 @@ void PlanTextWriter::placedPlan()
         w.set(2, r->Kuerzel);
         for (std::size_t d = 1; d <= days; ++d)
             dayItems(w[static_cast<int>(d + 2)], d, [&](std::size_t slot) {
-                const TRaumbelegung* b = atSlot(r->Belegung, slot);
+                const TRaumbelegung* b = valueAtSlot(r->Belegung, slot);
                 if (!b)
                     return std::string_view{};
                 if (b->Lehrer == kTemporaryMarkEntry)

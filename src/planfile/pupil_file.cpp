@@ -24,7 +24,7 @@ namespace {
 constexpr int kCourseClass = 14; // "KN"
 constexpr int kCourseSex = 2;    // "GS"
 
-std::string_view cut(std::string_view text, std::size_t length) { return text.substr(0, length); }
+std::string_view cutPupilField(std::string_view text, std::size_t length) { return text.substr(0, length); }
 
 // The fields of a ";"-separated line, quotes removed, as `GetSemicolonField` gives them.
 std::vector<std::string> splitSemicolonFields(std::string_view line)
@@ -77,9 +77,9 @@ void ParsePupilLine(std::string_view line, TSchueler& pupil)
         if (index < 2 || index > kCourseClass)
             continue;
         const std::string_view value = item.substr(3);
-        pupil.Kurse[static_cast<std::size_t>(index)] = cut(value, 12);
+        pupil.Kurse[static_cast<std::size_t>(index)] = cutPupilField(value, 12);
         if (index == kCourseClass) {
-            pupil.Klasse = cut(value, 5);
+            pupil.Klasse = cutPupilField(value, 5);
             if (value == "K12")
                 pupil.Jahrgang = 12;
             else if (value == "K13")
@@ -110,14 +110,14 @@ bool ReadPupilPlanLine(tdaten2& plan, std::string_view line, bool unscramble)
     };
     pupil.Name = name(f[2]);
     pupil.Vorname = name(f[3]);
-    pupil.Klasse = cut(f[4], 5);
+    pupil.Klasse = cutPupilField(f[4], 5);
     pupil.Jahrgang = static_cast<std::uint8_t>(std::clamp(ParseInteger(f[5], 0), 0, 255));
     if (f.count >= 6) {
-        pupil.Kurse[2] = cut(f[6], 12);
+        pupil.Kurse[2] = cutPupilField(f[6], 12);
         pupil.Geschlecht = UpperCaseGerman(f[6]) == "M" ? 1 : 2;
     }
-    pupil.Kurse[3] = cut(f[7], 12);
-    pupil.Kurse[4] = cut(f[8], 12);
+    pupil.Kurse[3] = cutPupilField(f[7], 12);
+    pupil.Kurse[4] = cutPupilField(f[8], 12);
     auto courses = [&](int fieldNumber, std::size_t first, std::size_t last) {
         std::string_view text = f[fieldNumber];
         for (std::size_t i = first; i <= last && !text.empty(); ++i) {
@@ -125,7 +125,7 @@ bool ReadPupilPlanLine(tdaten2& plan, std::string_view line, bool unscramble)
             const std::string_view item = text.substr(0, bar);
             text = bar == std::string_view::npos ? std::string_view{} : text.substr(bar + 1);
             if (!TrimBlanks(item).empty())
-                pupil.Kurse[i] = cut(item, 12);
+                pupil.Kurse[i] = cutPupilField(item, 12);
         }
     };
     courses(9, 5, 8);

@@ -49,7 +49,7 @@ bool inFilters(const TEinheit& unit, const TAuswahlMenge& classes, const TAuswah
     return IsSetMember(unit.Klasse, classes) && IsSetMember(unit.Fach, subjects);
 }
 
-std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
+std::string listShortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
 {
     return GetEntityShortName(plan, kind, n);
 }
@@ -174,7 +174,7 @@ std::vector<ListLine> BottleneckLines(const tdaten2& plan, const std::vector<Bot
     std::vector<ListLine> lines;
     for (const BottleneckEntry& e : entries) {
         ListLine line;
-        line.text = (shortName(plan, EntityKind::Classes, static_cast<std::size_t>(e.klasse)) + "  ").substr(0, 7) +
+        line.text = (listShortName(plan, EntityKind::Classes, static_cast<std::size_t>(e.klasse)) + "  ").substr(0, 7) +
                     FormatSlotShortLabel(plan, static_cast<std::size_t>(e.slot)) + "  (" + std::to_string(8 - e.value) +
                     " Mgl.)";
         line.tag = e.klasse * 200 + e.slot;
@@ -275,7 +275,7 @@ CourseSwapResult FindCourseSwaps(const tdaten2& plan, int teacher, int slot, std
             SubtractSets(atTarget, theirs, rest);
             if (meet(theirs, atSlot) || meet(rest, own))
                 continue;
-            result.lines.push_back({FormatSlotShortLabel(plan, t) + ": " + shortName(plan, EntityKind::Teachers, i) + " " +
+            result.lines.push_back({FormatSlotShortLabel(plan, t) + ": " + listShortName(plan, EntityKind::Teachers, i) + " " +
                                         FormatUnitText(plan, v),
                                     static_cast<std::int32_t>(i * 200 + t)});
         }
@@ -319,7 +319,7 @@ std::vector<ListLine> AnalyseUnitAtSlot(const tdaten2& plan, int unit, int slot,
         std::string text;
         for (std::size_t n = 1; n <= count; ++n)
             if (IsSetMember(n, set))
-                text += shortName(plan, kind, n) + " ";
+                text += listShortName(plan, kind, n) + " ";
         text += " nicht verf\xFC" "gbar ";
         if (problems & 0x400000)
             text += "(D/E)";
@@ -441,7 +441,7 @@ std::string PoolItemCaption(const tdaten2& plan, int klasse, bool poolOpen)
         return "Pool schlie\xDF" "en";
     if (!plan.schoolClass(static_cast<std::size_t>(std::max(klasse, 0))))
         return "Klassenpool anlegen";
-    return (shortName(plan, EntityKind::Classes, static_cast<std::size_t>(klasse)) + " Klassenpool anlegen").substr(0, 25);
+    return (listShortName(plan, EntityKind::Classes, static_cast<std::size_t>(klasse)) + " Klassenpool anlegen").substr(0, 25);
 }
 
 CountChange LowerCount(int count)

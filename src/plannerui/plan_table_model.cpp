@@ -18,10 +18,10 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint8_t ClassRow = 1, TeacherRow = 2, RoomRow = 3;
+constexpr std::uint8_t ClassRowKind = 1, TeacherRowKind = 2, RoomRowKind = 3;
 constexpr Color CaptionText = 0xFF000009u;
 
-std::string shortName(const tdaten2& plan, int kind, int entity)
+std::string entityShortName(const tdaten2& plan, int kind, int entity)
 {
     return GetEntityShortName(plan, static_cast<TKLRArt>(kind), static_cast<std::size_t>(entity));
 }
@@ -40,7 +40,7 @@ bool isCoupled(const tdaten2& plan, int unit)
 
 std::size_t countOf(const tdaten2& plan, std::uint8_t kind)
 {
-    return kind == ClassRow ? plan.KlassenZahl : kind == TeacherRow ? plan.LehrerZahl : kind == RoomRow ? plan.RaeumeZahl : 0;
+    return kind == ClassRowKind ? plan.KlassenZahl : kind == TeacherRowKind ? plan.LehrerZahl : kind == RoomRowKind ? plan.RaeumeZahl : 0;
 }
 
 } // namespace
@@ -56,16 +56,16 @@ void PlanTableModel::Build(int kind, const TAuswahlMenge& classes, const TAuswah
     if (fresh)
         m_undoStart = UndoPosition;
     switch (kind) {
-    case 1: AddRows(ClassRow, classes); break;
-    case 2: AddRows(TeacherRow, teachers); break;
-    case 3: AddRows(RoomRow, rooms); break;
+    case 1: AddRows(ClassRowKind, classes); break;
+    case 2: AddRows(TeacherRowKind, teachers); break;
+    case 3: AddRows(RoomRowKind, rooms); break;
     case 5:
-        AddRows(TeacherRow, teachers);
-        AddRows(ClassRow, classes);
+        AddRows(TeacherRowKind, teachers);
+        AddRows(ClassRowKind, classes);
         break;
     default:
-        AddRows(ClassRow, classes);
-        AddRows(TeacherRow, teachers);
+        AddRows(ClassRowKind, classes);
+        AddRows(TeacherRowKind, teachers);
         break;
     }
     m_kind = kind;
@@ -199,16 +199,16 @@ std::string PlanTableModel::lessonText(const PlanTableRow& row, int slot, int en
     const bool coupled = isCoupled(p, entry);
     if (m_symbolMode == 1)
         return coupled ? "X" : "x";
-    const std::string own = row.kind == ClassRow ? shortName(p, TeacherRow, u->Lehrer)
-                                                 : GetUnitClassPrintName(p, static_cast<std::size_t>(entry));
+    const std::string own = row.kind == ClassRowKind ? entityShortName(p, TeacherRowKind, u->Lehrer)
+                                                     : GetUnitClassPrintName(p, static_cast<std::size_t>(entry));
     const std::string base = (coupled ? "*" : "") + own;
-    const std::string subject = shortName(p, EntityKind::Subjects, u->Fach);
+    const std::string subject = entityShortName(p, EntityKind::Subjects, u->Fach);
     if (m_symbolMode == 2)
         return base;
     if (m_symbolMode == 3)
         return base + separator + subject;
     const std::string rooms = FormatTeacherRoomsAtSlot(p, u->Lehrer, s, false);
-    if (row.kind == ClassRow)
+    if (row.kind == ClassRowKind)
         return base + separator + subject + separator + rooms;
     return own + separator + GetUnitSubjectPrintName(p, static_cast<std::size_t>(entry)) + separator + rooms;
 }
@@ -218,7 +218,7 @@ std::string PlanTableModel::roomText(int room, int slot, int occupant, char sepa
     const tdaten2& p = plan();
     const auto s = static_cast<std::size_t>(slot);
     const int unit = occupant > 0 ? GetTeacherUnitAt(p, static_cast<std::size_t>(occupant), s) : 0;
-    std::string base = occupant > 0 ? shortName(p, TeacherRow, occupant)
+    std::string base = occupant > 0 ? entityShortName(p, TeacherRowKind, occupant)
                        : occupant < 0 ? specialHourName(p, -occupant)
                                       : std::string();
     std::string text;
@@ -230,7 +230,7 @@ std::string PlanTableModel::roomText(int room, int slot, int occupant, char sepa
         if (unit > 0) {
             const TEinheit* u = p.unit(static_cast<std::size_t>(unit));
             text = base + separator + GetUnitSubjectPrintName(p, static_cast<std::size_t>(unit)) + separator +
-                   (u ? shortName(p, ClassRow, u->Klasse) : std::string());
+                   (u ? entityShortName(p, ClassRowKind, u->Klasse) : std::string());
         } else {
             text = base;
         }
@@ -274,11 +274,11 @@ void PlanTableModel::FillGrid(ColourGridModel& grid, bool refresh)
     std::size_t shownAt = 0;
     for (int r = 2; r < gridRows; ++r) {
         const PlanTableRow& row = m_rows[static_cast<std::size_t>(r - 2)];
-        grid.SetCells(0, r, shortName(p, row.kind, row.entity));
+        grid.SetCells(0, r, entityShortName(p, row.kind, row.entity));
         for (int c = 1; c <= cols; ++c, ++shownAt) {
             const int s = SlotOfColumn(c);
             std::int16_t& attr = m_attributes[static_cast<std::size_t>(c * gridRows + r)];
-            if (row.kind == RoomRow) {
+            if (row.kind == RoomRowKind) {
                 std::int32_t occupant = GetRoomOccupant(p, row.entity, static_cast<std::size_t>(s), 1);
                 // The teacher chosen by "Nächste Lehrkraft anzeigen" stays while it still uses the room.
                 if (!refresh && shownAt < shown.size() && shown[shownAt] > 0 &&
@@ -293,15 +293,15 @@ void PlanTableModel::FillGrid(ColourGridModel& grid, bool refresh)
             if (m_kind == 4 && r == 2)
                 attr = pltabattr::FirstRow;
             if (entry > 0 && first && r > 2) {
-                if (m_kind == 5 && first->kind == TeacherRow && row.kind == ClassRow &&
+                if (m_kind == 5 && first->kind == TeacherRowKind && row.kind == ClassRowKind &&
                     DoesRingContainTeacher(p, first->entity, static_cast<std::size_t>(entry)))
                     attr = pltabattr::SharedLesson;
-                if (m_kind == 4 && first->kind == ClassRow && row.kind == TeacherRow &&
+                if (m_kind == 4 && first->kind == ClassRowKind && row.kind == TeacherRowKind &&
                     DoesRingContainClass(p, first->entity, static_cast<std::size_t>(entry)))
                     attr = pltabattr::SharedLesson;
             }
-            const bool fixed = row.kind == ClassRow ? IsClassLessonFixed(p, row.entity, static_cast<std::size_t>(s))
-                                                    : IsTeacherLessonFixed(p, row.entity, static_cast<std::size_t>(s));
+            const bool fixed = row.kind == ClassRowKind ? IsClassLessonFixed(p, row.entity, static_cast<std::size_t>(s))
+                                                        : IsTeacherLessonFixed(p, row.entity, static_cast<std::size_t>(s));
             if (entry > 0 && fixed)
                 attr |= pltabattr::Fixed;
             grid.SetCells(c, r, lessonText(row, s, entry, separator));
@@ -410,7 +410,7 @@ void PlanTableModel::ToggleMark(int entity, int slot, int kind)
 
 bool PlanTableModel::MaySwapRooms() const
 {
-    return m_marks.size() == 2 && m_marks[0].kind == RoomRow && m_marks[1].kind == RoomRow &&
+    return m_marks.size() == 2 && m_marks[0].kind == RoomRowKind && m_marks[1].kind == RoomRowKind &&
            m_marks[0].slot == m_marks[1].slot;
 }
 
@@ -445,10 +445,10 @@ std::vector<PlanTableModel::MenuItem> PlanTableModel::SetMenu(int kind, int enti
 {
     const tdaten2& p = plan();
     std::vector<MenuItem> items;
-    if (kind == ClassRow || kind == TeacherRow) {
+    if (kind == ClassRowKind || kind == TeacherRowKind) {
         for (std::size_t u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
-            const bool member = kind == ClassRow ? DoesRingContainClass(p, static_cast<std::size_t>(entity), u)
-                                                 : DoesRingContainTeacher(p, static_cast<std::size_t>(entity), u);
+            const bool member = kind == ClassRowKind ? DoesRingContainClass(p, static_cast<std::size_t>(entity), u)
+                                                     : DoesRingContainTeacher(p, static_cast<std::size_t>(entity), u);
             if (!member)
                 continue;
             const TEinheit* unit = p.unit(u);
@@ -456,10 +456,10 @@ std::vector<PlanTableModel::MenuItem> PlanTableModel::SetMenu(int kind, int enti
                                                                std::to_string(unit->Verplant) + "/" +
                                                                std::to_string(unit->Wochenstunden) + ")"});
         }
-    } else if (kind == RoomRow) {
+    } else if (kind == RoomRowKind) {
         for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
             if (GetTeacherUnitAt(p, t, static_cast<std::size_t>(slot)) > 0)
-                items.push_back({static_cast<std::int32_t>(t), shortName(p, TeacherRow, static_cast<int>(t))});
+                items.push_back({static_cast<std::int32_t>(t), entityShortName(p, TeacherRowKind, static_cast<int>(t))});
     }
     return items;
 }
@@ -488,7 +488,7 @@ int PlanTableModel::NextRoomUser(int room, int slot, int shown) const
 
 std::string PlanTableModel::CellPlaceText(int kind, int entity, int slot) const
 {
-    return shortName(plan(), kind, entity) + "    " + FormatSlotShortLabel(plan(), static_cast<std::size_t>(slot));
+    return entityShortName(plan(), kind, entity) + "    " + FormatSlotShortLabel(plan(), static_cast<std::size_t>(slot));
 }
 
 std::string PlanTableModel::CellContentText(int kind, int entity, int slot) const
@@ -496,11 +496,11 @@ std::string PlanTableModel::CellContentText(int kind, int entity, int slot) cons
     const tdaten2& p = plan();
     const auto s = static_cast<std::size_t>(slot);
     const int e = GetEntityEntryAtSlot(p, s, kind, static_cast<std::size_t>(entity));
-    if (e > 0 && kind != RoomRow) {
+    if (e > 0 && kind != RoomRowKind) {
         const TEinheit* u = p.unit(static_cast<std::size_t>(e));
         if (!u)
             return {};
-        const std::size_t teacher = kind == ClassRow ? u->Lehrer : static_cast<std::size_t>(entity);
+        const std::size_t teacher = kind == ClassRowKind ? u->Lehrer : static_cast<std::size_t>(entity);
         std::string text = FormatUnitText(p, e) + "    " + FormatTeacherRoomsAtSlot(p, teacher, s, false);
         if (const std::uint16_t c = CouplingOfUnit(p, static_cast<std::size_t>(e)))
             text += "  Koppl.: " + GetCouplingName(p, c);
@@ -509,10 +509,10 @@ std::string PlanTableModel::CellContentText(int kind, int entity, int slot) cons
     if (e > 0) {
         const auto occupantText = [&](std::size_t t) {
             const int x = GetTeacherUnitAt(p, t, s);
-            return x <= 0 ? shortName(p, TeacherRow, static_cast<int>(t)) + " " + FormatUnitText(p, x)
+            return x <= 0 ? entityShortName(p, TeacherRowKind, static_cast<int>(t)) + " " + FormatUnitText(p, x)
                           : FormatUnitText(p, x);
         };
-        std::string text = shortName(p, RoomRow, entity) + " : " + occupantText(static_cast<std::size_t>(e));
+        std::string text = entityShortName(p, RoomRowKind, entity) + " : " + occupantText(static_cast<std::size_t>(e));
         if (GetRoomOccupantCount(p, static_cast<std::size_t>(entity), s) > 1)
             for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
                 if (t != static_cast<std::size_t>(e) && IsRoomOfTeacherAtSlot(p, t, s, static_cast<std::size_t>(entity)))

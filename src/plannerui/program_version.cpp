@@ -62,3 +62,8 @@ std::string ProgramFileDateText()
 }
 
 } // namespace korva
+
+#undef KORVA_VERSION_MAJOR
+#undef KORVA_VERSION_MINOR
+#undef KORVA_VERSION_PATCH
+#undef KORVA_VERSION_BUILD

@@ -61,7 +61,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString commandsQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -110,7 +110,7 @@ void THauptplan::buildListCommands()
     vboxmenu = new QMenu(this);
     vboxmenu->setObjectName(QStringLiteral("vboxmenu"));
     auto item = [this](QMenu* menu, const char* text, auto kindOf) {
-        QAction* a = menu->addAction(q(text));
+        QAction* a = menu->addAction(commandsQ(text));
         connect(a, &QAction::triggered, this, [this, kindOf] {
             if (m_menuList)
                 FillListOfKind(m_menuList, kindOf(activePlan()->art()));
@@ -118,7 +118,7 @@ void THauptplan::buildListCommands()
         return a;
     };
     item(vboxmenu, "Zusammensetzung der aktiven Einheit", [](int) { return 100; });
-    QMenu* all = vboxmenu->addMenu(q("Alle Unterrichtseinheiten d. Klasse/Lehrkraft"));
+    QMenu* all = vboxmenu->addMenu(commandsQ("Alle Unterrichtseinheiten d. Klasse/Lehrkraft"));
     connect(item(all, "mit Sonderstunden", [](int art) { return art + 5; }), &QAction::triggered, this,
             [] { Settings.PlusSonder = true; });
     connect(item(all, "ohne Sonderstunden", [](int art) { return art + 5; }), &QAction::triggered, this,
@@ -143,14 +143,14 @@ void THauptplan::buildListCommands()
     item(vboxmenu, "Alle freien R\xE4ume", [](int) { return 33; });
     item(vboxmenu, "Alle Raumbelegungen", [](int) { return 13; });
     item(vboxmenu, "Zugeh\xF6rige Fachraumbelegungen", [](int) { return 23; });
-    QMenu* entities = vboxmenu->addMenu(q("Alle Klassen/Lehrkr\xE4" "fte/R\xE4ume ..."));
+    QMenu* entities = vboxmenu->addMenu(commandsQ("Alle Klassen/Lehrkr\xE4" "fte/R\xE4ume ..."));
     item(entities, "Klassen", [](int) { return 1; });
     item(entities, "Lehrkr\xE4" "fte", [](int) { return 2; });
     item(entities, "R\xE4ume", [](int) { return 3; });
     vboxmenu->addSeparator();
-    connect(vboxmenu->addAction(q("Hinweisanzeige aktivieren/deaktivieren")), &QAction::triggered, HinweisItem,
+    connect(vboxmenu->addAction(commandsQ("Hinweisanzeige aktivieren/deaktivieren")), &QAction::triggered, HinweisItem,
             &QAction::trigger);
-    connect(vboxmenu->addAction(q("Dringende Einheitenliste anzeigen/ausblenden")), &QAction::triggered, this,
+    connect(vboxmenu->addAction(commandsQ("Dringende Einheitenliste anzeigen/ausblenden")), &QAction::triggered, this,
             [this] { ShowLowerList(!DringendLB->isVisible()); });
     for (TALLListBox* list : {vbox1, vinfolistbox}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -160,22 +160,22 @@ void THauptplan::buildListCommands()
 
     dringendpopup = new QMenu(this);
     dringendpopup->setObjectName(QStringLiteral("dringendpopup"));
-    connect(dringendpopup->addAction(q("Dringende Einheiten bestimmen")), &QAction::triggered, this,
+    connect(dringendpopup->addAction(commandsQ("Dringende Einheiten bestimmen")), &QAction::triggered, this,
             [this] { BuildUrgentList(); });
-    connect(dringendpopup->addAction(q("Klassenstunden mit wenig M\xF6glichkeiten")), &QAction::triggered, this,
+    connect(dringendpopup->addAction(commandsQ("Klassenstunden mit wenig M\xF6glichkeiten")), &QAction::triggered, this,
             [this] { BuildBottleneckList(); });
-    LoesungItem = dringendpopup->addAction(q("L\xF6sung suchen"));
+    LoesungItem = dringendpopup->addAction(commandsQ("L\xF6sung suchen"));
     connect(LoesungItem, &QAction::triggered, this, [this] { SolveLowerLine(m_lowerPressedLine); });
     dringendpopup->addSeparator();
-    connect(dringendpopup->addAction(q("Klassenfilter bearbeiten")), &QAction::triggered, this,
+    connect(dringendpopup->addAction(commandsQ("Klassenfilter bearbeiten")), &QAction::triggered, this,
             [this] { EditLowerFilter(true); });
-    connect(dringendpopup->addAction(q("F\xE4" "cherfilter bearbeiten")), &QAction::triggered, this,
+    connect(dringendpopup->addAction(commandsQ("F\xE4" "cherfilter bearbeiten")), &QAction::triggered, this,
             [this] { EditLowerFilter(false); });
-    connect(dringendpopup->addAction(q("Anzahl der gezeigten Eintr\xE4ge erh\xF6hen")), &QAction::triggered, this,
+    connect(dringendpopup->addAction(commandsQ("Anzahl der gezeigten Eintr\xE4ge erh\xF6hen")), &QAction::triggered, this,
             [this] { RaiseLowerCount(); });
-    connect(dringendpopup->addAction(q("Anzahl der gezeigten Eintr\xE4ge verringern")), &QAction::triggered, this,
+    connect(dringendpopup->addAction(commandsQ("Anzahl der gezeigten Eintr\xE4ge verringern")), &QAction::triggered, this,
             [this] { LowerLowerCount(); });
-    connect(dringendpopup->addAction(q("Anzeige ausblenden")), &QAction::triggered, this,
+    connect(dringendpopup->addAction(commandsQ("Anzeige ausblenden")), &QAction::triggered, this,
             [this] { ShowLowerList(false); });
     DringendLB->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DringendLB, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
@@ -199,13 +199,13 @@ void THauptplan::buildListCommands()
         enableUnitCommands(tstundenplan::ActiveInputPlan());
         // The pool itself is opened from the main window's pool commands; here it keeps its caption only.
         if (PoolItem)
-            PoolItem->setText(q(mainplan::PoolItemCaption(plan(), KlassenplanAktiv ? shownClass() : 0, PoolAktiv)));
+            PoolItem->setText(commandsQ(mainplan::PoolItemCaption(plan(), KlassenplanAktiv ? shownClass() : 0, PoolAktiv)));
         if (PoolBanItem) {
             const auto [unit, slot] = GetPoolBanCandidate();
             PoolBanItem->setVisible(unit > 0);
             if (unit > 0)
-                PoolBanItem->setText(q(FormatUnitShortText(plan(), unit) + " bei Poolverplanung f\xFCr " +
-                                       FormatSlotShortLabel(plan(), slot) + " verbieten"));
+                PoolBanItem->setText(commandsQ(FormatUnitShortText(plan(), unit) + " bei Poolverplanung f\xFCr " +
+                                               FormatSlotShortLabel(plan(), slot) + " verbieten"));
         }
     });
 }

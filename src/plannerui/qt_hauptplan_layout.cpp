@@ -41,7 +41,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString layoutQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -126,7 +126,7 @@ void THauptplan::LayoutButtons()
     // Captions are cut to what the font shows in the width, not to a fixed count of pixels a
     // character.
     auto caption = [](QAbstractButton* b, const char* text, int width) {
-        QString shown = q(text);
+        QString shown = layoutQ(text);
         while (shown.size() > 1 && neededButtonWidth(*b, shown) > width)
             shown.chop(1);
         b->setText(shown);
@@ -177,7 +177,7 @@ void THauptplan::RefreshRemarks(int bits)
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, shown == 2 ? QColor(Qt::cyan) : QColor(Qt::white));
         edit->setPalette(palette);
-        edit->setText(first ? q(shown == 1 ? *first : *second) : QString());
+        edit->setText(first ? layoutQ(shown == 1 ? *first : *second) : QString());
     };
     if (bits & 1) {
         const tkla2* k = shownClass() ? plan().schoolClass(static_cast<std::size_t>(shownClass())) : nullptr;
@@ -293,16 +293,16 @@ void THauptplan::FillModeBox(int kind)
         const QSignalBlocker block(cb_modus);
         cb_modus->clear();
         for (int mode = 1; mode <= 7; ++mode)
-            cb_modus->addItem(q(GetPlanModeShortText(static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(mode))));
+            cb_modus->addItem(layoutQ(GetPlanModeShortText(static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(mode))));
         cb_modus->setCurrentIndex(std::clamp(grid->Modus() - 1, 0, 6));
     }
-    cb_modus->setToolTip(q("Planmodus: " + GetPlanModeText(static_cast<std::uint8_t>(kind), grid->Modus())));
+    cb_modus->setToolTip(layoutQ("Planmodus: " + GetPlanModeText(static_cast<std::uint8_t>(kind), grid->Modus())));
     const QSignalBlocker block(kltestcb);
     if (kind == 1) {
-        kltestcb->setToolTip(q("Klassenverf\xFC" "gbarkeit bei der Anzeige der Setzm\xF6glichkeiten testen"));
+        kltestcb->setToolTip(layoutQ("Klassenverf\xFC" "gbarkeit bei der Anzeige der Setzm\xF6glichkeiten testen"));
         kltestcb->setChecked((SetzTests & 1u) != 0);
     } else {
-        kltestcb->setToolTip(q("Lehkraftverf\xFC" "gbarkeit bei der Anzeige der Setzm\xF6glichkeiten testen"));
+        kltestcb->setToolTip(layoutQ("Lehkraftverf\xFC" "gbarkeit bei der Anzeige der Setzm\xF6glichkeiten testen"));
         kltestcb->setChecked((SetzTests & 2u) != 0);
     }
     LayoutButtons();
@@ -333,7 +333,7 @@ void THauptplan::SetDisplayMode(int mode)
         const QPoint at = vbox1->mapTo(centralWidget(), QPoint(0, 0));
         panel1->setGeometry(at.x(), at.y(), vbox1->width(), vboxpanel->height());
     } else {
-        Label5->setText(mode == 1 ? q("Verlegungskette genau pr\xFC" "fen!") : QString());
+        Label5->setText(mode == 1 ? layoutQ("Verlegungskette genau pr\xFC" "fen!") : QString());
         panel1->setGeometry(nav_panel->x(), 0, nav_panel->width(), std::max(1, klplanpanel->height() - 2));
     }
     if (mode == 3) {

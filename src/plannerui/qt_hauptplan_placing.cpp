@@ -61,7 +61,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString placingQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -358,7 +358,7 @@ void THauptplan::VPanelPlatzieren(int kind, int slot)
     int height = std::max(8, grid->DefaultRowHeight() - 2);
     if (unit)
         height *= std::max(1, GetUnitBlockSize(plan(), static_cast<std::size_t>(source)));
-    VPanel->setText(q(unit ? FormatUnitText(plan(), source) : grid->SourceText()));
+    VPanel->setText(placingQ(unit ? FormatUnitText(plan(), source) : grid->SourceText()));
     QPalette palette = VPanel->palette();
     palette.setColor(QPalette::Window, Qt::red);
     palette.setColor(QPalette::WindowText, platform::toQColor(Colors.pcVPanelText));
@@ -381,7 +381,7 @@ void THauptplan::moveDragPanel(tstundenplan* grid, QPoint at)
     palette.setColor(QPalette::Window, copying ? QColor(0, 0x80, 0) : platform::toQColor(Colors.pcVPanelBack));
     palette.setColor(QPalette::WindowText, platform::toQColor(Colors.pcVPanelText));
     panel->setPalette(palette);
-    panel->setText(q(grid->SourceText()));
+    panel->setText(placingQ(grid->SourceText()));
     int height = std::max(8, grid->DefaultRowHeight() - 2);
     if (!sourcekind::isRoom(grid->SourceKind()) && source > 0 && source <= plan().EinheitenZahl)
         height *= std::max(1, GetUnitBlockSize(plan(), static_cast<std::size_t>(source)));
@@ -583,7 +583,7 @@ void THauptplan::openPlanPopup(tstundenplan* grid, QPoint globalPosition)
     const int unit = grid->Getvakt();
     const bool fixed = unit > 0 && grid->tsakt != 0 &&
                        IsRingFixedAtSlot(plan(), static_cast<std::size_t>(unit), grid->tsakt);
-    FixPopupItem->setText(q(fixed ? "Fixierung aufheben" : "Aktive Stunde fixieren"));
+    FixPopupItem->setText(placingQ(fixed ? "Fixierung aufheben" : "Aktive Stunde fixieren"));
     VerschPopupItem->setEnabled(unit > 0 && grid->tsakt != 0);
     VerbesserungPopupItem->setVisible(!PoolAktiv && !MoveSearchActive && shownTeacher() > 0);
     HPPopupMenu->popup(globalPosition);
@@ -726,7 +726,7 @@ void THauptplan::planMouseMoved(tstundenplan* grid, QMouseEvent* event)
     if (hint.empty())
         QToolTip::hideText();
     else
-        QToolTip::showText(event->globalPosition().toPoint() + QPoint(5, 5), q(hint).replace('\r', '\n'), grid);
+        QToolTip::showText(event->globalPosition().toPoint() + QPoint(5, 5), placingQ(hint).replace('\r', '\n'), grid);
 }
 
 bool THauptplan::eventFilter(QObject* watched, QEvent* event)
@@ -850,7 +850,7 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
             if (hint.empty())
                 QToolTip::hideText();
             else
-                QToolTip::showText(edit->mapToGlobal(QPoint(5, edit->height() + 3)), q(hint).replace('\r', '\n'), edit);
+                QToolTip::showText(edit->mapToGlobal(QPoint(5, edit->height() + 3)), placingQ(hint).replace('\r', '\n'), edit);
             return true;
         }
         return false;

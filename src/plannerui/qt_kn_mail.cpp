@@ -35,7 +35,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& s) { return platform::toQString(s); }
+QString mailQ(const std::string& s) { return platform::toQString(s); }
 std::string s(const QString& text) { return platform::fromQString(text); }
 
 bool RenderPdf(PrintRun& run, tdruckformat2& layout, const std::filesystem::path& file)
@@ -77,7 +77,7 @@ TEPost::TEPost(QWidget* owner, tdaten2& plan, tnewinifile& ini, std::filesystem:
     bt_senden->setObjectName(QStringLiteral("bt_senden"));
     bt_erzeugen = new QPushButton(QStringLiteral("Erzeugen"), this);
     bt_erzeugen->setObjectName(QStringLiteral("bt_erzeugen"));
-    bt_schliessen = new QPushButton(q("Schlie\xDF" "en"), this);
+    bt_schliessen = new QPushButton(mailQ("Schlie\xDF" "en"), this);
     bt_schliessen->setObjectName(QStringLiteral("bt_schliessen"));
     connect(bt_senden, &QPushButton::clicked, this, &TEPost::bt_sendenClick);
     connect(bt_erzeugen, &QPushButton::clicked, this, &TEPost::NachrichtanaktuelleLehrkraft1Click);
@@ -102,9 +102,9 @@ QWidget* TEPost::buildConnectionPage()
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     const auto edit = [&](QLineEdit*& field, const char* name, const char* label, const std::string& text) {
-        field = new QLineEdit(q(text), page);
+        field = new QLineEdit(mailQ(text), page);
         field->setObjectName(QString::fromLatin1(name));
-        form->addRow(q(label), field);
+        form->addRow(mailQ(label), field);
     };
     edit(Edit_Mailserver, "Edit_Mailserver", "Mail-Ausgangs-Server", m_settings.server);
     edit(Edit_Benutzername, "Edit_Benutzername", "Benutzername (Absenderadresse)", m_settings.user);
@@ -112,13 +112,13 @@ QWidget* TEPost::buildConnectionPage()
     edit(Edit_Passwort, "Edit_Passwort", "Passwort", "");
     Edit_Passwort->setEchoMode(QLineEdit::Password);
     Edit_Passwort->setPlaceholderText(
-        q(MailPasswords::Find(m_settings) ? "(gespeichert, zum \xC4ndern neu eingeben)" : "(wird beim Senden abgefragt)"));
+        mailQ(MailPasswords::Find(m_settings) ? "(gespeichert, zum \xC4ndern neu eingeben)" : "(wird beim Senden abgefragt)"));
     edit(edit_port, "edit_port", "Port", std::to_string(m_settings.port));
     cb_sicherheit = new QComboBox(page);
     cb_sicherheit->setObjectName(QStringLiteral("cb_sicherheit"));
     cb_sicherheit->addItems({QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
     cb_sicherheit->setCurrentIndex(m_settings.security == platform::SmtpSecurity::Tls ? 1 : 0);
-    form->addRow(q("Verschl\xFCsselung"), cb_sicherheit);
+    form->addRow(mailQ("Verschl\xFCsselung"), cb_sicherheit);
     cb_auth = new QCheckBox(QStringLiteral("Mit Server-Authentifizierung"), page);
     cb_auth->setObjectName(QStringLiteral("cb_auth"));
     cb_auth->setChecked(m_settings.auth);
@@ -136,21 +136,21 @@ QWidget* TEPost::buildMessagePage()
         field = new QLineEdit(page);
         field->setObjectName(QString::fromLatin1(name));
         field->setReadOnly(readOnly);
-        form->addRow(q(label), field);
+        form->addRow(mailQ(label), field);
     };
     edit(Edit_lk, "Edit_lk", "K\xFCrzel", true);
     edit(Edit_name, "Edit_name", "Name", true);
     edit(Edit_adresse, "Edit_adresse", "Adresse", true);
     edit(Edit_betreff, "Edit_betreff", "Betreff", false);
     edit(Edit_Anhang, "Edit_Anhang", "Anhang", true);
-    Edit_betreff->setText(q(m_settings.subject));
+    Edit_betreff->setText(mailQ(m_settings.subject));
     box->addLayout(form);
     Memo_Text = new QPlainTextEdit(page);
     Memo_Text->setObjectName(QStringLiteral("Memo_Text"));
     Memo_Text->setReadOnly(true);
     box->addWidget(new QLabel(QStringLiteral("Text"), page));
     box->addWidget(Memo_Text, 1);
-    auto* group = new QGroupBox(q("Ausgew\xE4hlte Lehrkr\xE4" "fte (Mit Doppelklick ausw\xE4hlen)"), page);
+    auto* group = new QGroupBox(mailQ("Ausgew\xE4hlte Lehrkr\xE4" "fte (Mit Doppelklick ausw\xE4hlen)"), page);
     auto* groupBox = new QVBoxLayout(group);
     lehrerlabel = new QLabel(QStringLiteral("---"), group);
     lehrerlabel->setObjectName(QStringLiteral("lehrerlabel"));
@@ -167,7 +167,7 @@ QWidget* TEPost::buildAddressPage()
     auto* box = new QVBoxLayout(page);
     grid_adressen = new QTableWidget(0, 3, page);
     grid_adressen->setObjectName(QStringLiteral("grid_adressen"));
-    grid_adressen->setHorizontalHeaderLabels({q("K\xFCrzel"), QStringLiteral("Name"), QStringLiteral("EMail-Adresse")});
+    grid_adressen->setHorizontalHeaderLabels({mailQ("K\xFCrzel"), QStringLiteral("Name"), QStringLiteral("EMail-Adresse")});
     grid_adressen->verticalHeader()->hide();
     grid_adressen->horizontalHeader()->setStretchLastSection(true);
     connect(grid_adressen, &QTableWidget::cellChanged, this, [this](int row, int column) {
@@ -184,35 +184,35 @@ QWidget* TEPost::buildTextPage()
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     const auto edit = [&](QLineEdit*& field, const char* name, const char* label, const std::string& text) {
-        field = new QLineEdit(q(text), page);
+        field = new QLineEdit(mailQ(text), page);
         field->setObjectName(QString::fromLatin1(name));
-        form->addRow(q(label), field);
+        form->addRow(mailQ(label), field);
     };
     // The start and end texts take fields and conditions from the field dialog, each through
     // its own pair of buttons, with the teacher and system words a mail can fill in.
     const auto textWithFields = [&](QLineEdit*& field, const char* name, const char* label, const std::string& text,
                                     const char* fieldButton, const char* conditionButton) {
-        field = new QLineEdit(q(text), page);
+        field = new QLineEdit(mailQ(text), page);
         field->setObjectName(QString::fromLatin1(name));
         auto* row = new QHBoxLayout;
         row->addWidget(field, 1);
         QLineEdit* target = field;
         const std::pair<const char*, bool> kinds[] = {{fieldButton, false}, {conditionButton, true}};
         for (const auto& [buttonName, condition] : kinds) {
-            auto* button = new QPushButton(condition ? q("Bedingung einf\xFCgen") : q("Feld einf\xFCgen"), page);
+            auto* button = new QPushButton(condition ? mailQ("Bedingung einf\xFCgen") : mailQ("Feld einf\xFCgen"), page);
             button->setObjectName(QString::fromLatin1(buttonName));
             connect(button, &QPushButton::clicked, this,
                     [this, target, condition = condition] { InsertMailField(*target, condition); });
             row->addWidget(button);
         }
-        form->addRow(q(label), row);
+        form->addRow(mailQ(label), row);
     };
     textWithFields(Edit_starttext, "Edit_starttext", "Starttext", m_settings.startText, "SpeedButton7", "SpeedButton8");
     textWithFields(Edit_endtext, "Edit_endtext", "Endtext", m_settings.endText, "SpeedButton1", "SpeedButton2");
     edit(Edit_Druckformat, "Edit_Druckformat", "Druckformat", m_settings.layout);
     edit(Edit_Pfad, "Edit_Pfad", "Pfad zum Zwischenspeichern", m_settings.tempFolder);
-    Edit_Druckformat->setToolTip(q("Doppelklick w\xE4hlt das Druckformat"));
-    Edit_Pfad->setToolTip(q("Doppelklick w\xE4hlt den Ordner"));
+    Edit_Druckformat->setToolTip(mailQ("Doppelklick w\xE4hlt das Druckformat"));
+    Edit_Pfad->setToolTip(mailQ("Doppelklick w\xE4hlt den Ordner"));
     Edit_Druckformat->installEventFilter(this);
     Edit_Pfad->installEventFilter(this);
     return page;
@@ -232,8 +232,8 @@ QWidget* TEPost::buildLongTextPage()
 {
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
-    auto* note = new QLabel(q("Hier kann ein l\xE4ngerer Text bereitgestellt werden (z.B. aus der Zwischenablage). "
-                              "Dieser wird zus\xE4tzlich zu den Textbausteinen in die Nachricht eingef\xFCgt."),
+    auto* note = new QLabel(mailQ("Hier kann ein l\xE4ngerer Text bereitgestellt werden (z.B. aus der Zwischenablage). "
+                                  "Dieser wird zus\xE4tzlich zu den Textbausteinen in die Nachricht eingef\xFCgt."),
                             page);
     note->setWordWrap(true);
     box->addWidget(note);
@@ -252,7 +252,7 @@ void TEPost::fillAddresses()
         const std::string texts[] = {teacher ? teacher->Kuerzel.str() : "", teacher ? teacher->Name.str() : "",
                                      t < m_addresses.size() ? m_addresses[t] : ""};
         for (int c = 0; c < 3; ++c) {
-            auto* item = new QTableWidgetItem(q(texts[c]));
+            auto* item = new QTableWidgetItem(mailQ(texts[c]));
             if (c < 2)
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             grid_adressen->setItem(static_cast<int>(t - 1), c, item);
@@ -267,7 +267,7 @@ void TEPost::showSelection()
 {
     const TAuswahlMenge& set = MailSelectedTeachers();
     const std::string text = DescribeSelectionSet(m_plan, EntityKind::Teachers, set);
-    lehrerlabel->setText(q(text.empty() ? "---" : text));
+    lehrerlabel->setText(mailQ(text.empty() ? "---" : text));
 }
 
 bool TEPost::eventFilter(QObject* object, QEvent* event)
@@ -286,7 +286,7 @@ bool TEPost::eventFilter(QObject* object, QEvent* event)
             if (platform::SelectFolderOrProgramFolder(folder)) {
                 if (!folder.empty() && folder.back() != '/')
                     folder += '/';
-                Edit_Pfad->setText(q(folder));
+                Edit_Pfad->setText(mailQ(folder));
             }
             return true;
         }
@@ -319,7 +319,7 @@ void TEPost::Edit_DruckformatDblClick()
     const std::filesystem::path chosen(dialog.selectedFiles().first().toStdString());
     const bool inProgramFolder = chosen.parent_path().lexically_normal() == m_folder.lexically_normal()
                                  || chosen.parent_path() == (m_folder / "").parent_path();
-    Edit_Druckformat->setText(q(inProgramFolder ? chosen.filename().string() : chosen.string()));
+    Edit_Druckformat->setText(mailQ(inProgramFolder ? chosen.filename().string() : chosen.string()));
 }
 
 void TEPost::takeFields()
@@ -339,7 +339,7 @@ void TEPost::takeFields()
         MailPasswords::Keep(m_settings, s(Edit_Passwort->text()), error);
         // Kept once, the field forgets it again.
         Edit_Passwort->clear();
-        Edit_Passwort->setPlaceholderText(q("(gespeichert, zum \xC4ndern neu eingeben)"));
+        Edit_Passwort->setPlaceholderText(mailQ("(gespeichert, zum \xC4ndern neu eingeben)"));
     }
 }
 
@@ -361,7 +361,7 @@ bool TEPost::account(platform::SmtpAccount& a)
     QInputDialog dialog(this);
     dialog.setObjectName(QString::fromLatin1(kMailPasswordDialogName));
     dialog.setWindowTitle(QStringLiteral("Passwort"));
-    dialog.setLabelText(q("Passwort f\xFCr " + m_settings.user + " bei " + m_settings.server + ":"));
+    dialog.setLabelText(mailQ("Passwort f\xFCr " + m_settings.user + " bei " + m_settings.server + ":"));
     dialog.setTextEchoMode(QLineEdit::Password);
     const int result = platform::dialogs().modal({kMailPasswordDialogName, &dialog, [&dialog] { return dialog.exec(); }});
     if (result != QDialog::Accepted)
@@ -381,11 +381,11 @@ std::unique_ptr<TeacherMailer> TEPost::makeMailer()
 
 void TEPost::showMail(const TeacherMail& mail)
 {
-    Edit_lk->setText(q(mail.shortName));
-    Edit_name->setText(q(mail.name));
-    Edit_adresse->setText(q(mail.message.to));
-    Edit_Anhang->setText(q(mail.attachment.empty() ? std::string() : mail.attachment.string()));
-    Memo_Text->setPlainText(q(mail.message.body));
+    Edit_lk->setText(mailQ(mail.shortName));
+    Edit_name->setText(mailQ(mail.name));
+    Edit_adresse->setText(mailQ(mail.message.to));
+    Edit_Anhang->setText(mailQ(mail.attachment.empty() ? std::string() : mail.attachment.string()));
+    Memo_Text->setPlainText(mailQ(mail.message.body));
 }
 
 void TEPost::bt_sendenClick()

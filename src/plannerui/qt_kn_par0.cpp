@@ -49,12 +49,12 @@ namespace {
 
 // `stored` is the page's number under "Register" in the settings file, which also counts two
 // pages that are never shown.
-struct PageInfo {
+struct SettingsPageInfo {
     SettingsPage page;
     const char* title;
     int stored;
 };
-constexpr PageInfo kPages[] = {
+constexpr SettingsPageInfo kPages[] = {
     {SettingsPage::Operation, "Bedienungseinstellungen", 0},
     {SettingsPage::Display, "Plandarstellung", 1},
     {SettingsPage::Fonts, "Schriften", 2},
@@ -94,7 +94,7 @@ TEinstellungenForm::TEinstellungenForm(tdaten2& plan, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    for (const PageInfo& p : kPages) {
+    for (const SettingsPageInfo& p : kPages) {
         auto* scroll = new QScrollArea(PageControl1);
         scroll->setWidgetResizable(true);
         scroll->setWidget(buildPage(p.page));

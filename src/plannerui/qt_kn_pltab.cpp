@@ -43,7 +43,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString tableQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -58,7 +58,7 @@ TPlanTabForm::TPlanTabForm(QWidget* owner, tdaten2& plan)
     setObjectName("TPlanTabForm");
     setWindowFlag(Qt::Tool, true);
     setAttribute(Qt::WA_DeleteOnClose, true);
-    setWindowTitle(q("Plantabelle"));
+    setWindowTitle(tableQ("Plantabelle"));
     setMinimumSize(150, 80);
     buildControls();
     buildMenus();
@@ -91,12 +91,12 @@ TPlanTabForm::TPlanTabForm(QWidget* owner, tdaten2& plan)
 
 void TPlanTabForm::buildControls()
 {
-    CoolBar1 = addToolBar(q("Schalterleiste"));
+    CoolBar1 = addToolBar(tableQ("Schalterleiste"));
     CoolBar1->setObjectName("CoolBar1");
     CoolBar1->setMovable(false);
     const auto button = [this](const char* caption, const char* hint, auto slot) {
-        QAction* a = CoolBar1->addAction(q(caption));
-        a->setToolTip(q(hint));
+        QAction* a = CoolBar1->addAction(tableQ(caption));
+        a->setToolTip(tableQ(hint));
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -153,14 +153,14 @@ void TPlanTabForm::buildControls()
 
     raumgridpopup = new QMenu(this);
     raumgridpopup->setObjectName("raumgridpopup");
-    m_contextMark = raumgridpopup->addAction(q("Markieren"));
-    m_contextNext = raumgridpopup->addAction(q("N\xE4" "chste Lehrkraft anzeigen"));
-    m_contextDelete = raumgridpopup->addAction(q("Stunde l\xF6schen"));
-    m_contextRoomUser = raumgridpopup->addAction(q("Nur die gezeigte Raumbelegung l\xF6schen"));
-    m_contextLock = raumgridpopup->addAction(q("Stunde sperren"));
-    m_contextSpecial = raumgridpopup->addAction(q("Sonderstunde verplanen"));
-    m_contextSpecialAll = raumgridpopup->addAction(q("Sonderst. f\xFCr alle verplanen"));
-    m_contextSet = raumgridpopup->addAction(q("Setzen"));
+    m_contextMark = raumgridpopup->addAction(tableQ("Markieren"));
+    m_contextNext = raumgridpopup->addAction(tableQ("N\xE4" "chste Lehrkraft anzeigen"));
+    m_contextDelete = raumgridpopup->addAction(tableQ("Stunde l\xF6schen"));
+    m_contextRoomUser = raumgridpopup->addAction(tableQ("Nur die gezeigte Raumbelegung l\xF6schen"));
+    m_contextLock = raumgridpopup->addAction(tableQ("Stunde sperren"));
+    m_contextSpecial = raumgridpopup->addAction(tableQ("Sonderstunde verplanen"));
+    m_contextSpecialAll = raumgridpopup->addAction(tableQ("Sonderst. f\xFCr alle verplanen"));
+    m_contextSet = raumgridpopup->addAction(tableQ("Setzen"));
     m_setMenu = new QMenu(this);
     m_setMenu->setObjectName("Popmenu");
 }
@@ -168,63 +168,63 @@ void TPlanTabForm::buildControls()
 void TPlanTabForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    QMenu* entries = bar->addMenu(q("Eintr\xE4ge \xE4ndern"));
-    NeuAuswaehlen = entries->addAction(q("Neu ausw\xE4hlen"), this, [this] { ChooseAnew(); });
-    entries->addAction(q("Klassen hinzuf\xFCgen"), this, [this] { AddEntities(ClassRow); });
-    entries->addAction(q("Lehrer hinzuf\xFCgen"), this, [this] { AddEntities(TeacherRow); });
-    entries->addAction(q("R\xE4ume hinzuf\xFCgen"), this, [this] { AddEntities(RoomRow); });
-    entries->addAction(q("Markierte Zeile aus Anzeige entfernen"), this, [this] { RemoveMarkedRowCommand(); });
+    QMenu* entries = bar->addMenu(tableQ("Eintr\xE4ge \xE4ndern"));
+    NeuAuswaehlen = entries->addAction(tableQ("Neu ausw\xE4hlen"), this, [this] { ChooseAnew(); });
+    entries->addAction(tableQ("Klassen hinzuf\xFCgen"), this, [this] { AddEntities(ClassRow); });
+    entries->addAction(tableQ("Lehrer hinzuf\xFCgen"), this, [this] { AddEntities(TeacherRow); });
+    entries->addAction(tableQ("R\xE4ume hinzuf\xFCgen"), this, [this] { AddEntities(RoomRow); });
+    entries->addAction(tableQ("Markierte Zeile aus Anzeige entfernen"), this, [this] { RemoveMarkedRowCommand(); });
 
-    QMenu* cell = bar->addMenu(q("Aktuelle Zelle"));
-    cell->addAction(q(" - l\xF6schen"), this, [this] { DeleteCommand(); });
-    cell->addAction(q(" - setzen "), this, [this] { SetMenuCommand(QCursor::pos()); });
-    cell->addAction(q(" - sperren"), this, [this] { LockCommand(); });
-    TauschItem = cell->addAction(q(" - tauschen"), this, [this] { SwapCommand(); });
-    cell->addAction(q(" - markieren"), this, [this] { MarkCommand(); })->setShortcut(QKeySequence(Qt::Key_F7));
+    QMenu* cell = bar->addMenu(tableQ("Aktuelle Zelle"));
+    cell->addAction(tableQ(" - l\xF6schen"), this, [this] { DeleteCommand(); });
+    cell->addAction(tableQ(" - setzen "), this, [this] { SetMenuCommand(QCursor::pos()); });
+    cell->addAction(tableQ(" - sperren"), this, [this] { LockCommand(); });
+    TauschItem = cell->addAction(tableQ(" - tauschen"), this, [this] { SwapCommand(); });
+    cell->addAction(tableQ(" - markieren"), this, [this] { MarkCommand(); })->setShortcut(QKeySequence(Qt::Key_F7));
 
-    QMenu* undo = bar->addMenu(q("R\xFC" "ckg\xE4ngig machen"));
-    undo->addAction(q("Markierungen l\xF6schen"), this, [this] { ClearMarksCommand(); });
-    undo->addAction(q("Letzten Schritt"), this, [this] { UndoCommand(); });
-    undo->addAction(q("Alles"), this, [this] { ResetCommand(); });
+    QMenu* undo = bar->addMenu(tableQ("R\xFC" "ckg\xE4ngig machen"));
+    undo->addAction(tableQ("Markierungen l\xF6schen"), this, [this] { ClearMarksCommand(); });
+    undo->addAction(tableQ("Letzten Schritt"), this, [this] { UndoCommand(); });
+    undo->addAction(tableQ("Alles"), this, [this] { ResetCommand(); });
 
-    QMenu* settings = bar->addMenu(q("Einstellungen"));
-    QMenu* cellEntry = settings->addMenu(q("Zelleneintrag"));
+    QMenu* settings = bar->addMenu(tableQ("Einstellungen"));
+    QMenu* cellEntry = settings->addMenu(tableQ("Zelleneintrag"));
     int mode = 1;
     for (const char* caption : {"Nur Symbol", "1 Eintrag", "2 Eintr\xE4ge", "3 Eintr\xE4ge"}) {
-        cellEntry->addAction(q(caption), this, [this, mode] { SetSymbolModeCommand(mode); });
+        cellEntry->addAction(tableQ(caption), this, [this, mode] { SetSymbolModeCommand(mode); });
         ++mode;
     }
     cellEntry->addSeparator();
     auto* layout = new QActionGroup(this);
-    Nebeneinander = cellEntry->addAction(q("nebeneinander"), this, [this] { SetBelowCommand(false); });
-    Untereinander = cellEntry->addAction(q("untereinander"), this, [this] { SetBelowCommand(true); });
+    Nebeneinander = cellEntry->addAction(tableQ("nebeneinander"), this, [this] { SetBelowCommand(false); });
+    Untereinander = cellEntry->addAction(tableQ("untereinander"), this, [this] { SetBelowCommand(true); });
     for (QAction* a : {Nebeneinander, Untereinander}) {
         a->setCheckable(true);
         layout->addAction(a);
     }
-    QMenu* periods = settings->addMenu(q("Stundenzahl"));
-    periods->addAction(q("erh\xF6hen"), this, [this] { MorePeriodsCommand(); });
-    periods->addAction(q("verringern"), this, [this] { FewerPeriodsCommand(); });
+    QMenu* periods = settings->addMenu(tableQ("Stundenzahl"));
+    periods->addAction(tableQ("erh\xF6hen"), this, [this] { MorePeriodsCommand(); });
+    periods->addAction(tableQ("verringern"), this, [this] { FewerPeriodsCommand(); });
     AnpassungSeparator = settings->addSeparator();
-    AutomatischeAnpassung1 = settings->addAction(q(m_model.AdjustingMenuText()), this, [this] { ToggleAdjusting(); });
+    AutomatischeAnpassung1 = settings->addAction(tableQ(m_model.AdjustingMenuText()), this, [this] { ToggleAdjusting(); });
     Raumtausch = settings->addAction(QString(), this, [this] { ToggleRoomSwapTests(); });
     // The setting is shared by every plan table, so the caption is read when the menu opens.
     connect(settings, &QMenu::aboutToShow, this, [this] { showRoomSwapTests(); });
     showRoomSwapTests();
-    Schalterleiste = settings->addAction(q("Schalterleiste verbergen"), this, [this] {
+    Schalterleiste = settings->addAction(tableQ("Schalterleiste verbergen"), this, [this] {
         CoolBar1->setVisible(!CoolBar1->isVisible());
-        Schalterleiste->setText(q(CoolBar1->isVisible() ? "Schalterleiste verbergen" : "Schalterleiste anzeigen"));
+        Schalterleiste->setText(tableQ(CoolBar1->isVisible() ? "Schalterleiste verbergen" : "Schalterleiste anzeigen"));
     });
 
-    QMenu* output = bar->addMenu(q("Export / Drucken"));
-    QMenu* print = output->addMenu(q("Tabelle drucken"));
-    print->addAction(q("Hochformat"), this, [this] { printTable(0); });
-    print->addAction(q("Querformat"), this, [this] { printTable(1); });
-    output->addAction(q("Tabelle nach Excel exportieren"), this,
+    QMenu* output = bar->addMenu(tableQ("Export / Drucken"));
+    QMenu* print = output->addMenu(tableQ("Tabelle drucken"));
+    print->addAction(tableQ("Hochformat"), this, [this] { printTable(0); });
+    print->addAction(tableQ("Querformat"), this, [this] { printTable(1); });
+    output->addAction(tableQ("Tabelle nach Excel exportieren"), this,
                       [this] { ExportGridToExcel(this, *raumgrid, "Plantabelle", "Plantabelle.xlsx"); });
 
-    bar->addAction(q("Schlie\xDF" "en"), this, [this] { close(); })->setShortcut(QKeySequence(Qt::Key_Escape));
-    bar->addAction(q("Hilfe"), this, [] { ShowManualTopic("k_plantabelle.html"); });
+    bar->addAction(tableQ("Schlie\xDF" "en"), this, [this] { close(); })->setShortcut(QKeySequence(Qt::Key_Escape));
+    bar->addAction(tableQ("Hilfe"), this, [] { ShowManualTopic("k_plantabelle.html"); });
 }
 
 void TPlanTabForm::printTable(int orientation)
@@ -266,8 +266,8 @@ void TPlanTabForm::BuildTable(int kind, const TAuswahlMenge& classes, const TAus
     const bool adjustable = kind != 1 && kind != 2;
     AutomatischeAnpassung1->setVisible(adjustable);
     AnpassungSeparator->setVisible(adjustable);
-    AutomatischeAnpassung1->setText(q(m_model.AdjustingMenuText()));
-    StatusPanels[0]->setText(q(m_model.AdjustingStatusText()));
+    AutomatischeAnpassung1->setText(tableQ(m_model.AdjustingMenuText()));
+    StatusPanels[0]->setText(tableQ(m_model.AdjustingStatusText()));
     updateSwapButton();
     rebuildColumns();
 }
@@ -281,8 +281,8 @@ void TPlanTabForm::fillCells(bool refresh)
 {
     m_model.FillGrid(*raumgrid, refresh);
     const QFontMetrics metrics(raumgrid->font());
-    raumgrid->SetColWidth(0, metrics.horizontalAdvance(q(m_model.ColumnSample(2))) + 6);
-    const int width = metrics.horizontalAdvance(q(m_model.ColumnSample(m_model.SymbolMode()))) + 6;
+    raumgrid->SetColWidth(0, metrics.horizontalAdvance(tableQ(m_model.ColumnSample(2))) + 6);
+    const int width = metrics.horizontalAdvance(tableQ(m_model.ColumnSample(m_model.SymbolMode()))) + 6;
     for (int c = 1; c <= m_model.ColumnCount(); ++c)
         raumgrid->SetColWidth(c, width);
     const int h = metrics.height();
@@ -343,7 +343,7 @@ void TPlanTabForm::updateSwapButton()
 
 void TPlanTabForm::showRoomMode()
 {
-    Label1->setText(q(m_multipleOccupancy ? " Raummodus: Mehrfachbelegung " : " Raummodus: Einfachbelegung "));
+    Label1->setText(tableQ(m_multipleOccupancy ? " Raummodus: Mehrfachbelegung " : " Raummodus: Einfachbelegung "));
     // Multiple occupancy stands out in white on red; single occupancy looks like the tool bar.
     const QPalette plain = CoolBar1->palette();
     QPalette palette = plain;
@@ -355,7 +355,7 @@ void TPlanTabForm::showRoomMode()
 void TPlanTabForm::showRoomSwapTests()
 {
     Raumtausch->setText(
-        q(Settings.Raumtausch ? "Tests beim Raumtausch ausschalten" : "Tests beim Raumtausch aktivieren"));
+        tableQ(Settings.Raumtausch ? "Tests beim Raumtausch ausschalten" : "Tests beim Raumtausch aktivieren"));
 }
 
 void TPlanTabForm::showInMainPlan(int entity, int kind, int slot)
@@ -443,9 +443,9 @@ void TPlanTabForm::SetMenuCommand(const QPoint& at)
     QMenu* column = m_setMenu;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0 && i % 10 == 0)
-            column = m_setMenu->addMenu(q("weitere ..."));
+            column = m_setMenu->addMenu(tableQ("weitere ..."));
         const std::int32_t value = items[i].value;
-        column->addAction(q(items[i].text), this, [this, c, value] {
+        column->addAction(tableQ(items[i].text), this, [this, c, value] {
             afterChange(SetInPlanTable(m_model, c.kind, c.entity, c.slot, value));
         });
     }
@@ -545,8 +545,8 @@ void TPlanTabForm::FewerPeriodsCommand()
 void TPlanTabForm::ToggleAdjusting()
 {
     m_model.SetAdjusting(!m_model.Adjusting());
-    AutomatischeAnpassung1->setText(q(m_model.AdjustingMenuText()));
-    StatusPanels[0]->setText(q(m_model.AdjustingStatusText()));
+    AutomatischeAnpassung1->setText(tableQ(m_model.AdjustingMenuText()));
+    StatusPanels[0]->setText(tableQ(m_model.AdjustingStatusText()));
 }
 
 // --- the grid ---
@@ -570,8 +570,8 @@ void TPlanTabForm::CellClicked(int col, int gridRow)
     }
     if (m_model.Adjusting())
         showInMainPlan(entity, kind, slot);
-    StatusPanels[1]->setText(q(m_model.CellPlaceText(kind, entity, slot)));
-    StatusPanels[2]->setText(q(m_model.CellContentText(kind, entity, slot)));
+    StatusPanels[1]->setText(tableQ(m_model.CellPlaceText(kind, entity, slot)));
+    StatusPanels[2]->setText(tableQ(m_model.CellContentText(kind, entity, slot)));
     m_model.ClearRowMark();
     showCurrentCell();
 }
@@ -597,18 +597,18 @@ void TPlanTabForm::CellRightClicked(int col, int gridRow, const QPoint& globalAt
     m_contextSpecialAll->setVisible(kind == TeacherRow);
     const std::int32_t shown = raumgrid->GetCellValue(col, gridRow);
     if (kind == RoomRow) {
-        m_contextDelete->setText(q(place + " Raumbelegung l\xF6schen"));
+        m_contextDelete->setText(tableQ(place + " Raumbelegung l\xF6schen"));
         m_contextDelete->setVisible(GetRoomOccupantCount(p, static_cast<std::size_t>(entity), static_cast<std::size_t>(slot)) > 0);
         const bool user = shown > 0;
         m_contextRoomUser->setVisible(user);
         m_contextNext->setVisible(user);
         if (user)
-            m_contextRoomUser->setText(q(place + " Raumbelegung durch " +
-                                         GetEntityShortName(p, TeacherRow, static_cast<std::size_t>(shown)) + " l\xF6schen"));
+            m_contextRoomUser->setText(tableQ(place + " Raumbelegung durch " +
+                                              GetEntityShortName(p, TeacherRow, static_cast<std::size_t>(shown)) + " l\xF6schen"));
     } else {
         m_contextRoomUser->setVisible(false);
         m_contextNext->setVisible(false);
-        m_contextDelete->setText(q(place + " l\xF6schen"));
+        m_contextDelete->setText(tableQ(place + " l\xF6schen"));
         m_contextDelete->setVisible(GetEntityEntryAtSlot(p, static_cast<std::size_t>(slot), kind, static_cast<std::size_t>(entity)) != 0);
     }
     const QPoint menuAt = globalAt + QPoint(2, 2);
@@ -639,7 +639,7 @@ void TPlanTabForm::CellRightClicked(int col, int gridRow, const QPoint& globalAt
         const bool forAll = chosen == m_contextSpecialAll;
         for (const auto& item : m_model.SpecialHourMenu()) {
             const std::int32_t value = item.value;
-            m_setMenu->addAction(q(item.text), this, [this, slot, entity, value, forAll] {
+            m_setMenu->addAction(tableQ(item.text), this, [this, slot, entity, value, forAll] {
                 if (!forAll) {
                     afterChange(SetInPlanTable(m_model, TeacherRow, entity, slot, value));
                     return;

@@ -38,14 +38,14 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text)
+QString stackQ(const std::string& text)
 {
     return platform::toQString(text);
 }
 
-QPushButton* button(const char* name, const char* caption, QWidget* parent)
+QPushButton* stackButton(const char* name, const char* caption, QWidget* parent)
 {
-    auto* b = new QPushButton(q(caption), parent);
+    auto* b = new QPushButton(stackQ(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -80,11 +80,11 @@ TStapelform::TStapelform(THauptplan& owner, tdaten2& plan) : TKNForm(&owner), m_
     StapelListBox->viewport()->installEventFilter(this);
     StapelListBox->setDragEnabled(false);
 
-    StapelCloseBtn = button("StapelCloseBtn", "Schlie\xDF" "en", central);
-    deaktBtn = button("deaktBtn", "Einheit deaktiv.", central);
-    ResetBtn = button("ResetBtn", "Alle Stapelaktionen r\xFC" "ckg\xE4ngig machen", central);
+    StapelCloseBtn = stackButton("StapelCloseBtn", "Schlie\xDF" "en", central);
+    deaktBtn = stackButton("deaktBtn", "Einheit deaktiv.", central);
+    ResetBtn = stackButton("ResetBtn", "Alle Stapelaktionen r\xFC" "ckg\xE4ngig machen", central);
     ResetBtn->setToolTip(ResetBtn->text());
-    helpbtn = button("helpbtn", "&Hilfe", central);
+    helpbtn = stackButton("helpbtn", "&Hilfe", central);
 
     connect(StapelCloseBtn, &QPushButton::clicked, this, [this] { CloseStack(); });
     connect(deaktBtn, &QPushButton::clicked, this, [this] { DeactivateUnit(); });
@@ -132,7 +132,7 @@ void TStapelform::showLines()
 {
     StapelListBox->clear();
     for (const std::string& line : m_stack.Lines(*m_plan))
-        StapelListBox->addItem(q(line));
+        StapelListBox->addItem(stackQ(line));
 }
 
 void TStapelform::Refresh()

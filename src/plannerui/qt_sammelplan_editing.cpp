@@ -44,7 +44,7 @@ using namespace collective;
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString editingQ(const std::string& text) { return platform::toQString(text); }
 
 constexpr Color kDragSourceColour = 0x0060A4F4;
 
@@ -119,8 +119,8 @@ void TSammelplan::buildEditButtons()
     Symbolleiste->addSeparator();
     auto button = [&](const char* caption, const char* hint) {
         auto* b = new QToolButton(Symbolleiste);
-        b->setText(q(caption));
-        b->setToolTip(q(hint));
+        b->setText(editingQ(caption));
+        b->setToolTip(editingQ(hint));
         Symbolleiste->addWidget(b);
         return b;
     };
@@ -367,14 +367,14 @@ void TSammelplan::updateMarkButtons()
     for (const TMarkEntry& m : m_marks)
         marked = marked || (m.kind == c.kind && m.entity == c.entity && m.slot == c.slot);
     MarkButton->setText(marked ? QStringLiteral("M-") : QStringLiteral("M+"));
-    MarkButton->setToolTip(q(marked ? "Aktuelle Stundenmarkierung l\xF6schen" : "Aktuelle Stunde markieren"));
+    MarkButton->setToolTip(editingQ(marked ? "Aktuelle Stundenmarkierung l\xF6schen" : "Aktuelle Stunde markieren"));
     ClearMarksButton->setEnabled(!m_marks.empty());
     const int mode = MarkMode(m_marks);
     const MarkButtonLook look = MarkButtonFor(mode);
     MarkActionButton->setVisible(look.visible);
     if (look.visible) {
-        MarkActionButton->setText(q(look.caption));
-        MarkActionButton->setToolTip(q(look.hint));
+        MarkActionButton->setText(editingQ(look.caption));
+        MarkActionButton->setToolTip(editingQ(look.hint));
         for (TMarkEntry& m : m_marks)
             m.colour = look.colour;
     }
@@ -453,10 +453,10 @@ QMenu* TSammelplan::BuildCellPopup(int kind, int entity, int slot)
     for (std::size_t i = 0; i < m_popupItems.size(); ++i) {
         const TPopupItemInfo& it = m_popupItems[i];
         auto* a = new QWidgetAction(CellPopup);
-        a->setText(q(it.text));
+        a->setText(editingQ(it.text));
         const bool command = it.recordKind != 0 && it.action != PopupNone;
         a->setEnabled(command && m_editingEnabled);
-        a->setDefaultWidget(new PopupItemLine(q(it.text), PopupItemColour(it, false), PopupItemColour(it, true), a,
+        a->setDefaultWidget(new PopupItemLine(editingQ(it.text), PopupItemColour(it, false), PopupItemColour(it, true), a,
                                               CellPopup));
         CellPopup->addAction(a);
         const int index = static_cast<int>(i);
@@ -718,7 +718,7 @@ QMenu* TSammelplan::BuildListPopup(int code)
     const int kind = m_listKind;
     const int slot = active.slot;
     ListPopup->clear();
-    QAction* forAll = ListPopup->addAction(q(PlaceForAllCaption(*m_plan, kind, code, slot)));
+    QAction* forAll = ListPopup->addAction(editingQ(PlaceForAllCaption(*m_plan, kind, code, slot)));
     forAll->setObjectName("fuerallempClick");
     forAll->setEnabled(m_editingEnabled);
     connect(forAll, &QAction::triggered, this, [this, code, slot, kind] { PlaceSpecialHourForAllShown(code, slot, kind); });

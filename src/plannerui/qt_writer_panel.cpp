@@ -32,7 +32,7 @@ using namespace writer_panel;
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString panelQ(const std::string& text) { return platform::toQString(text); }
 
 QColor colour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -131,7 +131,7 @@ TWriterPanel::TWriterPanel(QWidget* parent, platform::Form& owner) : QFrame(pare
     m_hours->hide();
 
     auto label = [this](const char* name, const std::string& text) {
-        auto* b = new QPushButton(q(text), m_inner);
+        auto* b = new QPushButton(panelQ(text), m_inner);
         b->setObjectName(QString::fromLatin1(name));
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -173,7 +173,7 @@ void TWriterPanel::setCell(int row, int column, const std::string& text, int val
     }
     const bool filling = m_filling;
     m_filling = true;
-    item->setText(q(text));
+    item->setText(panelQ(text));
     item->setData(Qt::UserRole, value);
     const bool editable = row >= kEntryRow && column < kRunColumn;
     item->setFlags(editable ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable)
@@ -205,7 +205,7 @@ void TWriterPanel::ShowAtCell(tdaten2& plan, int, int, int kind, std::size_t ent
     if (reload == 1) {
         m_plan = &plan;
         m_cell = {kind, entity, slot};
-        m_info->setText(q(PanelCaption(plan, m_cell)));
+        m_info->setText(panelQ(PanelCaption(plan, m_cell)));
         hideChoices();
         FillGrid();
         ArrangeControls();
@@ -302,7 +302,7 @@ void TWriterPanel::SetCellText(int row, int column, const std::string& text)
     QTableWidgetItem* item = m_grid->item(row, column);
     if (!item)
         setCell(row, column, "", 0);
-    m_grid->item(row, column)->setText(q(text)); // runs the check as typing does
+    m_grid->item(row, column)->setText(panelQ(text)); // runs the check as typing does
 }
 
 void TWriterPanel::CheckCell(int row, int column)
@@ -439,11 +439,11 @@ void TWriterPanel::ShowChoice(int mode, std::size_t unit)
     }
     int id = 0;
     for (const std::string& text : ChoiceItems(*m_plan, mode, unit, m_cell.slot)) {
-        auto* b = new QRadioButton(q(text), m_choices);
+        auto* b = new QRadioButton(panelQ(text), m_choices);
         m_choiceLayout->addWidget(b);
         m_choiceButtons->addButton(b, id++);
     }
-    m_choices->setTitle(q(ChoiceCaption(*m_plan, mode, unit, rowValues(kEntryRow))));
+    m_choices->setTitle(panelQ(ChoiceCaption(*m_plan, mode, unit, rowValues(kEntryRow))));
     m_choicesShown = true;
     ArrangeControls();
     BroadcastFormMessage(MsgPlaneditorSetzen, 0, 0);
@@ -457,7 +457,7 @@ void TWriterPanel::ChoiceClick(int item)
     const int t = CurrentEntry(*m_plan, m_cell);
     if ((m_choiceMode == kChoiceNewUnit || m_choiceMode == kChoiceOldUnit) && item == 1 && t > 0) {
         for (std::size_t s : PlacedSlots(*m_plan, static_cast<std::size_t>(t))) {
-            auto* hour = new QListWidgetItem(q(FormatSlotShortLabel(*m_plan, s)), m_hours);
+            auto* hour = new QListWidgetItem(panelQ(FormatSlotShortLabel(*m_plan, s)), m_hours);
             hour->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             hour->setCheckState(Qt::Unchecked);
         }

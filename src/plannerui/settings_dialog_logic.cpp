@@ -21,7 +21,7 @@ using P = ProgramSettings;
 constexpr TakesEffect kNow = TakesEffect::AtOnce;
 constexpr TakesEffect kOk = TakesEffect::OnOk;
 
-std::int32_t clampTo(std::int32_t value, SpinBounds b) { return std::clamp(value, b.min, std::max(b.min, b.max)); }
+std::int32_t clampToBounds(std::int32_t value, SpinBounds b) { return std::clamp(value, b.min, std::max(b.min, b.max)); }
 
 using CM = ColorModeItem;
 constexpr CM kClassModes[] = {{"Keine Farbe verwenden", 0},     {"Fachfarbe als Hintergrund", 1},
@@ -338,7 +338,7 @@ std::int32_t SettingsDialogModel::number(SettingsNumber id) const
 void SettingsDialogModel::setNumber(SettingsNumber id, std::int32_t value)
 {
     using N = SettingsNumber;
-    const std::int32_t v = clampTo(value, bounds(id));
+    const std::int32_t v = clampToBounds(value, bounds(id));
     const auto u8 = static_cast<std::uint8_t>(v);
     const auto u16 = static_cast<std::uint16_t>(v);
     switch (id) {

@@ -24,14 +24,14 @@ namespace korva {
 
 namespace {
 
-const std::string kNoText;
+const std::string kNoLineText;
 
-std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
+std::string lineShortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
 {
     return GetEntityShortName(plan, kind, n);
 }
 
-std::string specialHourName(const tdaten2& plan, int number)
+std::string lineSpecialHourName(const tdaten2& plan, int number)
 {
     return number >= 0 && number <= static_cast<int>(kMaxSonderstunden)
                ? plan.Sonderstunden[static_cast<std::size_t>(number)].Kuerzel.str()
@@ -53,7 +53,7 @@ bool poolOpen()
     return PoolAktiv && PlacingPool;
 }
 
-bool teacherMayHaveSpecialHour(const tdaten2& plan, int teacher, int hour)
+bool listTeacherMayHaveSpecialHour(const tdaten2& plan, int teacher, int hour)
 {
     const TLehrer* t = plan.teacher(static_cast<std::size_t>(teacher));
     if (!t || hour < 0 || hour > static_cast<int>(kMaxSonderstunden))
@@ -72,13 +72,13 @@ int specialHourMax(const tdaten2& plan)
 std::string teacherAndSubject(const tdaten2& plan, int unit)
 {
     const TEinheit* e = plan.unit(static_cast<std::size_t>(std::max(unit, 0)));
-    return e ? shortName(plan, 2, e->Lehrer) + "/" + shortName(plan, 4, e->Fach) : std::string();
+    return e ? lineShortName(plan, 2, e->Lehrer) + "/" + lineShortName(plan, 4, e->Fach) : std::string();
 }
 
 std::string classAndSubject(const tdaten2& plan, int unit)
 {
     const TEinheit* e = plan.unit(static_cast<std::size_t>(std::max(unit, 0)));
-    return e ? shortName(plan, 1, e->Klasse) + "/" + shortName(plan, 4, e->Fach) : std::string();
+    return e ? lineShortName(plan, 1, e->Klasse) + "/" + lineShortName(plan, 4, e->Fach) : std::string();
 }
 
 void mark(std::vector<bool>& set, int n)
@@ -101,7 +101,7 @@ EntityListModel::EntityListModel() : m_records(kRecords) {}
 
 const std::string& EntityListModel::Text(int line) const
 {
-    return line >= 0 && line < Count() ? m_texts[static_cast<std::size_t>(line)] : kNoText;
+    return line >= 0 && line < Count() ? m_texts[static_cast<std::size_t>(line)] : kNoLineText;
 }
 
 EntityLineRecord& EntityListModel::record(int line)
@@ -236,7 +236,7 @@ void EntityListModel::fill(const tdaten2& plan)
     switch (m_wahlArt) {
     case 1: case 2: case 3: case 4:
         for (int i = 1; i <= CountEntitiesOfKind(plan, m_wahlArt); ++i)
-            addLine(shortName(plan, m_wahlArt, static_cast<std::size_t>(i)), i);
+            addLine(lineShortName(plan, m_wahlArt, static_cast<std::size_t>(i)), i);
         return;
     case 6: case 16: case 46: case 56: case 66:
         fillUnitList(plan, false);
@@ -257,11 +257,11 @@ void EntityListModel::fill(const tdaten2& plan)
                 const int entry = slots::classEntryValue(plan, static_cast<std::size_t>(k), static_cast<std::size_t>(slot));
                 if ((entry == 0) != (pass == 0))
                     continue;
-                std::string text = shortName(plan, 1, static_cast<std::size_t>(k)) + " ";
+                std::string text = lineShortName(plan, 1, static_cast<std::size_t>(k)) + " ";
                 if (entry == 0)
                     addLine(text + "frei", k, 0, colors::Blue);
                 else if (entry < 0)
-                    addLine(text + specialHourName(plan, -entry), k);
+                    addLine(text + lineSpecialHourName(plan, -entry), k);
                 else
                     addLine(text + "<" + teacherAndSubject(plan, entry), k);
             }
@@ -277,11 +277,11 @@ void EntityListModel::fill(const tdaten2& plan)
                 const int entry = GetTeacherUnitAt(plan, static_cast<std::size_t>(t), static_cast<std::size_t>(slot));
                 if ((entry == 0) != (pass == 0))
                     continue;
-                std::string text = shortName(plan, 2, static_cast<std::size_t>(t)) + " ";
+                std::string text = lineShortName(plan, 2, static_cast<std::size_t>(t)) + " ";
                 if (entry == 0)
                     addLine(text + "frei", t, 0, colors::Blue);
                 else if (entry < 0)
-                    addLine(text + specialHourName(plan, -entry), t);
+                    addLine(text + lineSpecialHourName(plan, -entry), t);
                 else
                     addLine(text + "in " + classAndSubject(plan, entry), t);
             }
@@ -299,19 +299,19 @@ void EntityListModel::fill(const tdaten2& plan)
                 const int occupant = GetRoomOccupant(plan, static_cast<std::size_t>(r), static_cast<std::size_t>(slot), 1);
                 if ((occupant == 0) != (pass == 0))
                     continue;
-                std::string text = shortName(plan, 3, static_cast<std::size_t>(r)) + " ";
+                std::string text = lineShortName(plan, 3, static_cast<std::size_t>(r)) + " ";
                 if (occupant == 0) {
                     addLine(text + "frei", r, 0, colors::Blue);
                 } else if (occupant > 0) {
-                    text += shortName(plan, 2, static_cast<std::size_t>(occupant));
+                    text += lineShortName(plan, 2, static_cast<std::size_t>(occupant));
                     const int entry = GetTeacherUnitAt(plan, static_cast<std::size_t>(occupant), static_cast<std::size_t>(slot));
                     if (entry <= 0)
-                        text += "  " + specialHourName(plan, -entry);
+                        text += "  " + lineSpecialHourName(plan, -entry);
                     else
                         text += "/" + classAndSubject(plan, entry);
                     addLine(text, r);
                 } else {
-                    addLine(text + specialHourName(plan, -occupant), r);
+                    addLine(text + lineSpecialHourName(plan, -occupant), r);
                 }
             }
         }
@@ -319,12 +319,12 @@ void EntityListModel::fill(const tdaten2& plan)
     case 18:
         for (int n = 0; n <= specialHourMax(plan); ++n)
             if (plan.Sonderstunden[static_cast<std::size_t>(n)].Flags & kSonderK)
-                addLine(specialHourName(plan, n), -n);
+                addLine(lineSpecialHourName(plan, n), -n);
         return;
     case 28:
         for (int n = 0; n <= specialHourMax(plan); ++n)
-            if (teacherMayHaveSpecialHour(plan, LWert, n))
-                addLine(specialHourName(plan, n), -n);
+            if (listTeacherMayHaveSpecialHour(plan, LWert, n))
+                addLine(lineSpecialHourName(plan, n), -n);
         return;
     case 31:
         if (slot == 0)
@@ -335,7 +335,7 @@ void EntityListModel::fill(const tdaten2& plan)
                     continue;
                 const bool taught = IsClassTaughtByTeacher(plan, static_cast<std::size_t>(k), static_cast<std::size_t>(LWert));
                 if (taught == (pass == 0))
-                    addLine("* " + shortName(plan, 1, static_cast<std::size_t>(k)), k, 0, taught ? colors::Blue : 0);
+                    addLine("* " + lineShortName(plan, 1, static_cast<std::size_t>(k)), k, 0, taught ? colors::Blue : 0);
             }
         return;
     case 32:
@@ -347,7 +347,7 @@ void EntityListModel::fill(const tdaten2& plan)
                     continue;
                 const bool ofClass = DoesTeacherTeachClass(plan, static_cast<std::size_t>(t), static_cast<std::size_t>(KWert));
                 if (ofClass == (pass == 0))
-                    addLine((ofClass ? "" : " ") + shortName(plan, 2, static_cast<std::size_t>(t)), t, 0,
+                    addLine((ofClass ? "" : " ") + lineShortName(plan, 2, static_cast<std::size_t>(t)), t, 0,
                             ofClass ? colors::Blue : 0);
             }
         return;
@@ -356,7 +356,7 @@ void EntityListModel::fill(const tdaten2& plan)
             return;
         for (int r = 1; r <= plan.RaeumeZahl; ++r)
             if (GetRoomOccupant(plan, static_cast<std::size_t>(r), static_cast<std::size_t>(slot), 1) == 0)
-                addLine(shortName(plan, 3, static_cast<std::size_t>(r)), r);
+                addLine(lineShortName(plan, 3, static_cast<std::size_t>(r)), r);
         return;
     case 100:
         fillComposition(plan);
@@ -383,9 +383,9 @@ std::string EntityListModel::FormatUnitLine(const tdaten2& plan, int unit, bool 
         return {};
     const tkla2* k = plan.schoolClass(e->Klasse);
     const std::string subject = k && (k->Klassenflags & 0x80) ? GetUnitSubjectPrintName(plan, static_cast<std::size_t>(unit))
-                                                              : shortName(plan, 4, e->Fach);
-    std::string text = teacherView ? shortName(plan, 1, e->Klasse) + " " + subject
-                                   : subject + " " + shortName(plan, 2, e->Lehrer);
+                                                              : lineShortName(plan, 4, e->Fach);
+    std::string text = teacherView ? lineShortName(plan, 1, e->Klasse) + " " + subject
+                                   : subject + " " + lineShortName(plan, 2, e->Lehrer);
     text += " " + std::to_string(e->Verplant) + "/" + std::to_string(e->Wochenstunden);
     if (e->Kopplung != 0)
         text += " (" + GetCouplingName(plan, e->Kopplung) + ")";
@@ -442,10 +442,10 @@ void EntityListModel::fillUnitList(const tdaten2& plan, bool teacherList)
         m_texts[static_cast<std::size_t>(line)] = FormatUnitLine(plan, Record(line).entity, teacherList);
     if (Settings.PlusSonder) {
         for (int n = 1; n <= specialHourMax(plan); ++n) {
-            const bool allowed = teacherList ? teacherMayHaveSpecialHour(plan, LWert, n)
+            const bool allowed = teacherList ? listTeacherMayHaveSpecialHour(plan, LWert, n)
                                              : (plan.Sonderstunden[static_cast<std::size_t>(n)].Flags & kSonderK) != 0;
             if (allowed)
-                addLine(specialHourName(plan, n), -n);
+                addLine(lineSpecialHourName(plan, n), -n);
         }
     }
 }
@@ -514,14 +514,14 @@ void EntityListModel::addUnitLines(const tdaten2& plan, int unit)
     for (int t = 1; t <= info.Lehrerzahl && t < static_cast<int>(info.LehrerEinheit.size()); ++t) {
         const int teacher = info.Lehrer[static_cast<std::size_t>(t)];
         const int v = info.LehrerEinheit[static_cast<std::size_t>(t)];
-        std::string text = PadToWidth(shortName(plan, 2, static_cast<std::size_t>(teacher)), -4);
+        std::string text = PadToWidth(lineShortName(plan, 2, static_cast<std::size_t>(teacher)), -4);
         std::string classes = FormatUnitClasses(plan, v);
         if (classes.size() > width)
             classes[width - 1] = '*';
         text += PadToWidth(classes, -static_cast<int>(width));
         const TEinheit* e = plan.unit(static_cast<std::size_t>(v));
         const std::string label = GetUnitSubjectPrintName(plan, static_cast<std::size_t>(v));
-        if (e && label != shortName(plan, 4, e->Fach))
+        if (e && label != lineShortName(plan, 4, e->Fach))
             text += "(" + label + ") ";
         if (Slot != 0) {
             const int entry = GetTeacherUnitAt(plan, static_cast<std::size_t>(teacher), Slot);
@@ -534,7 +534,7 @@ void EntityListModel::addUnitLines(const tdaten2& plan, int unit)
         if (marked(m_listedClasses, info.Klassen[k]))
             break;
         mark(m_listedClasses, info.Klassen[k]);
-        addLine(shortName(plan, 1, info.Klassen[k]), info.Klassen[k], 1);
+        addLine(lineShortName(plan, 1, info.Klassen[k]), info.Klassen[k], 1);
     }
     ForEachRingUnit(plan, static_cast<std::size_t>(unit), [&](std::size_t u) { mark(m_listedRingUnits, static_cast<int>(u)); });
     const TEinheit* e = plan.unit(static_cast<std::size_t>(unit));
@@ -602,7 +602,7 @@ void EntityListModel::fillComposition(const tdaten2& plan)
         }
         return;
     }
-    std::string name = specialHourName(plan, -vWert) + "  ";
+    std::string name = lineSpecialHourName(plan, -vWert) + "  ";
     addLine(name.substr(0, 8) + FormatTeacherRoomsAtSlot(plan, static_cast<std::size_t>(std::max(LWert, 0)), Slot, false), 0);
 }
 

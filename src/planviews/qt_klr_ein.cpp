@@ -47,7 +47,7 @@ std::int32_t& KLRBreite()
 namespace {
 
 constexpr int kButtonPanelWidth = 113;
-constexpr int kNoSource = -10000;
+constexpr int kNoPlacingSource = -10000;
 // Set on the input window only: it alone switches the input mode off.
 constexpr const char* kInputWindowProperty = "korvaInputWindow";
 
@@ -327,7 +327,7 @@ void TKLR_ein::Init(tdaten2* plan, TKLRArt kind, const TAuswahlMenge& filter, bo
     SetCaption(caption);
     m_captionPrefix = caption.substr(0, 40);
     if (toolKind)
-        sendPlacingSource(kind, kNoSource);
+        sendPlacingSource(kind, kNoPlacingSource);
 
     if (QLayout* l = layout())
         l->activate();
@@ -622,7 +622,7 @@ void TKLR_ein::Button2Click()
 
 void TKLR_ein::DeaktBtnClick()
 {
-    sendPlacingSource(m_kind, kNoSource);
+    sendPlacingSource(m_kind, kNoPlacingSource);
 }
 
 void TKLR_ein::openCouplingPopup(int col, int row, QPoint globalPos)

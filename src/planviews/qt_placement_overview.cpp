@@ -43,7 +43,7 @@ namespace korva {
 namespace {
 
 constexpr const char* Section = "Klinfofenster";
-constexpr Color Red = 0x0000FF;
+constexpr Color SlotFrameRed = 0x0000FF;
 
 QString q(const std::string& text)
 {
@@ -334,7 +334,7 @@ void TKlasseninfoform::ShowSelectedUnit()
     pl0->UpdateView(refresh::AllButFonts);
     for (int s = 1; s <= plan.SlotZahl; ++s)
         if (IsUnitPlacedAt(plan, static_cast<std::size_t>(m_selectedUnit), static_cast<std::size_t>(s)))
-            pl0->SetSlotFrame(s, Red, 1);
+            pl0->SetSlotFrame(s, SlotFrameRed, 1);
     if (Settings.Zusatzfarben != 0)
         applyExtraColours();
     pl0->Repaint();

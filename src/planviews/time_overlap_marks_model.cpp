@@ -7,7 +7,7 @@ namespace korva {
 
 namespace {
 
-constexpr Color Red = 0x0000FF;
+constexpr Color MarkRed = 0x0000FF;
 
 void addArrow(std::vector<OverlapShape>& shapes, const GridRect& cell, const TimeOverlapArrow& arrow)
 {
@@ -58,7 +58,7 @@ std::vector<OverlapShape> TimeOverlapShapes(const GridRect& cell, const TimeOver
 {
     std::vector<OverlapShape> shapes;
     if (marks.mismatchBar)
-        shapes.push_back({OverlapShape::Bar, {cell.right - 17, cell.top, cell.right - 14, cell.bottom}, {}, Red});
+        shapes.push_back({OverlapShape::Bar, {cell.right - 17, cell.top, cell.right - 14, cell.bottom}, {}, MarkRed});
     addArrow(shapes, cell, marks.previous);
     addArrow(shapes, cell, marks.next);
     return shapes;

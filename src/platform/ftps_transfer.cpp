@@ -88,7 +88,7 @@ int Progress(void* data, curl_off_t downTotal, curl_off_t down, curl_off_t upTot
     return go ? 0 : 1;
 }
 
-std::string Explain(CURLcode code, const FtpsAccount& account, const char* detail)
+std::string FtpExplain(CURLcode code, const FtpsAccount& account, const char* detail)
 {
     const std::string server = "\"" + account.host + "\"";
     std::string text;
@@ -130,11 +130,11 @@ std::string Explain(CURLcode code, const FtpsAccount& account, const char* detai
     return text + " (" + cp1252::fromUtf8(cause) + ")";
 }
 
-FtpResult Refused(std::string text) { return {false, std::move(text), false, false}; }
+FtpResult FtpRefused(std::string text) { return {false, std::move(text), false, false}; }
 
 FtpResult Failed(CURLcode code, const FtpsAccount& account, const char* errors)
 {
-    FtpResult r = Refused(Explain(code, account, errors));
+    FtpResult r = FtpRefused(FtpExplain(code, account, errors));
     r.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -311,23 +311,23 @@ FtpResult FtpsConnection::Upload(const FtpsAccount& account, std::string_view fo
                                  const std::filesystem::path& local, const FtpProgress& progress)
 {
     if (!IsPlainHostName(account.host))
-        return Refused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
+        return FtpRefused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
     if (!IsSafeRemoteFolder(folder))
-        return Refused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");
+        return FtpRefused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");
     if (!IsSafePathComponent(name))
-        return Refused("Der Dateiname \"" + std::string(name) + "\" ist ung\xFCltig.");
+        return FtpRefused("Der Dateiname \"" + std::string(name) + "\" ist ung\xFCltig.");
     const std::string url = FtpUrl(account, folder, name);
     if (url.empty())
-        return Refused("Der Port " + std::to_string(account.port) + " des FTP-Servers ist ung\xFCltig.");
+        return FtpRefused("Der Port " + std::to_string(account.port) + " des FTP-Servers ist ung\xFCltig.");
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(local.c_str(), "rb"));
     if (!file)
-        return Refused("Die Datei " + local.string() + " kann nicht gelesen werden.");
+        return FtpRefused("Die Datei " + local.string() + " kann nicht gelesen werden.");
     std::error_code ec;
     const auto size = std::filesystem::file_size(local, ec);
     char errors[CURL_ERROR_SIZE] = {};
     CURL* c = m_impl->prepare(account, url, errors, &progress);
     if (!c)
-        return Refused("Die FTP-\xDC" "bertragung konnte nicht beginnen (kein Speicher).");
+        return FtpRefused("Die FTP-\xDC" "bertragung konnte nicht beginnen (kein Speicher).");
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadFile);
     curl_easy_setopt(c, CURLOPT_READDATA, file.get());
@@ -344,19 +344,19 @@ FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_vi
 {
     folders.clear();
     if (!IsPlainHostName(account.host))
-        return Refused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
+        return FtpRefused("Der Name des FTP-Servers \"" + account.host + "\" ist ung\xFCltig.");
     if (!IsSafeRemoteFolder(folder))
-        return Refused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");
+        return FtpRefused("Der Ordner \"" + std::string(folder) + "\" auf dem FTP-Server ist ung\xFCltig.");
     const std::string url = FtpUrl(account, folder);
     if (url.empty())
-        return Refused("Der Port " + std::to_string(account.port) + " des FTP-Servers ist ung\xFCltig.");
+        return FtpRefused("Der Port " + std::to_string(account.port) + " des FTP-Servers ist ung\xFCltig.");
     // MLSD names the type of each entry and the whole name; LIST only for servers without it.
     for (const bool mlsd : {true, false}) {
         std::string text;
         char errors[CURL_ERROR_SIZE] = {};
         CURL* c = m_impl->prepare(account, url, errors, &progress);
         if (!c)
-            return Refused("Die FTP-Verbindung konnte nicht beginnen (kein Speicher).");
+            return FtpRefused("Die FTP-Verbindung konnte nicht beginnen (kein Speicher).");
         if (mlsd)
             curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "MLSD");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectText);
@@ -372,7 +372,7 @@ FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_vi
         if (!mlsd || (response != 500 && response != 502))
             return Failed(code, account, errors);
     }
-    return Refused("Die FTP-\xDC" "bertragung schlug fehl.");
+    return FtpRefused("Die FTP-\xDC" "bertragung schlug fehl.");
 }
 
 } // namespace platform

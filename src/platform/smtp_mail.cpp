@@ -74,9 +74,9 @@ std::string DateHeader()
     return buffer;
 }
 
-MailResult Refused(std::string text) { return {false, std::move(text)}; }
+MailResult MailRefused(std::string text) { return {false, std::move(text)}; }
 
-std::string Explain(CURLcode code, const SmtpAccount& account, const char* detail)
+std::string MailExplain(CURLcode code, const SmtpAccount& account, const char* detail)
 {
     const std::string server = "\"" + account.server + "\"";
     std::string text;
@@ -185,31 +185,31 @@ std::string EncodeHeaderText(std::string_view cp1252)
 MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
 {
     if (!IsPlainHostName(account.server))
-        return Refused("Der Name des Mailservers \"" + account.server + "\" ist ung\xFCltig.");
+        return MailRefused("Der Name des Mailservers \"" + account.server + "\" ist ung\xFCltig.");
     if (account.port < 1 || account.port > 65535)
-        return Refused("Der Port " + std::to_string(account.port) + " des Mailservers ist ung\xFCltig.");
+        return MailRefused("Der Port " + std::to_string(account.port) + " des Mailservers ist ung\xFCltig.");
     for (const std::string* value : {&message.fromName, &message.subject, &message.to, &message.replyTo,
                                      &message.fromAddress, &account.user})
         if (!IsSafeHeaderValue(*value))
-            return Refused("Eine Kopfzeile der Nachricht enth\xE4lt einen Zeilenumbruch; die Nachricht wird nicht gesendet.");
+            return MailRefused("Eine Kopfzeile der Nachricht enth\xE4lt einen Zeilenumbruch; die Nachricht wird nicht gesendet.");
     if (!IsPlainMailAddress(message.fromAddress))
-        return Refused("Die Absenderadresse \"" + message.fromAddress + "\" ist ung\xFCltig.");
+        return MailRefused("Die Absenderadresse \"" + message.fromAddress + "\" ist ung\xFCltig.");
     if (!IsPlainMailAddress(message.to))
-        return Refused("Die Empf\xE4ngeradresse \"" + message.to + "\" ist ung\xFCltig.");
+        return MailRefused("Die Empf\xE4ngeradresse \"" + message.to + "\" ist ung\xFCltig.");
     if (!message.replyTo.empty() && !IsPlainMailAddress(message.replyTo))
-        return Refused("Die Antwortadresse \"" + message.replyTo + "\" ist ung\xFCltig.");
+        return MailRefused("Die Antwortadresse \"" + message.replyTo + "\" ist ung\xFCltig.");
     for (const MailAttachment& a : message.attachments) {
         if (!IsSafeHeaderValue(a.name) || a.name.find('"') != std::string::npos || !IsSafeHeaderValue(a.mimeType))
-            return Refused("Der Name des Anhangs \"" + a.name + "\" ist ung\xFCltig.");
+            return MailRefused("Der Name des Anhangs \"" + a.name + "\" ist ung\xFCltig.");
         std::ifstream probe(a.file, std::ios::binary);
         if (!probe)
-            return Refused("Der Anhang " + a.file.string() + " kann nicht gelesen werden.");
+            return MailRefused("Der Anhang " + a.file.string() + " kann nicht gelesen werden.");
     }
 
     curl_tls::GlobalInit();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
-        return Refused("Die Nachricht konnte nicht gesendet werden (kein Speicher).");
+        return MailRefused("Die Nachricht konnte nicht gesendet werden (kein Speicher).");
     CURL* c = curl.get();
     char errors[CURL_ERROR_SIZE] = {};
     const std::string scheme = account.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
@@ -258,7 +258,7 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
 
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK)
-        return Refused(Explain(code, account, errors));
+        return MailRefused(MailExplain(code, account, errors));
     return {true, {}};
 }
 

@@ -31,7 +31,7 @@ enum Kind : int {
     kWeekday = 13, kStatistics = 14, kClock = 15, kFormatN = 16, kCoupling = 19, kFormatC = 21,
     kClassLosses = 22, kAbsenceLine = 23, kFormatR = 24, kFormatH = 25, kPupil = 26, kSchool = 28,
     kConsultation = 29, kAbsenceReason = 40, kSubstCategory = 41, kSubstType = 42, kKmStatistics = 43,
-    kEnd = -1
+    kKindEnd = -1
 };
 
 constexpr char kAe = static_cast<char>(228); // "ä"
@@ -60,7 +60,7 @@ public:
     {
         number_ = rec_.Value;
         applyRecordLetter();
-        while (kind_ != kEnd)
+        while (kind_ != kKindEnd)
             step();
         return out_;
     }
@@ -84,14 +84,14 @@ private:
         return true;
     }
     void go(int kind, std::int64_t number) { kind_ = kind; number_ = number; }
-    void text(std::string t) { out_.text = std::move(t); kind_ = kEnd; }
+    void text(std::string t) { out_.text = std::move(t); kind_ = kKindEnd; }
     void yesNo(bool truth)
     {
         out_.truth = truth;
         out_.text = truth ? kTextTrue : kTextFalse;
-        kind_ = kEnd;
+        kind_ = kKindEnd;
     }
-    void empty() { kind_ = kEnd; }
+    void empty() { kind_ = kKindEnd; }
     void formatN(std::int64_t n) { go(kFormatN, n); }
 
     // Hands one letter to the installed day data; false when they leave it to the plan.

@@ -12,7 +12,7 @@ namespace korva {
 namespace {
 
 int CeilDiv(int a, int b) { return b <= 0 ? a : (a + b - 1) / b; }
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
 
 } // namespace
 
@@ -151,15 +151,15 @@ void FitCellGrid(const tvformatelement2& c, double w, double h, int& k, double& 
         const double g = h / ((l + 1) * c.YSizeMin + c.YPos);
         if (e > g) {
             ++k;
-            if (Round(e * c.YSizeMin) <= 0)
+            if (RoundToInt(e * c.YSizeMin) <= 0)
                 return;
-            l = static_cast<int>((h - Round(e * c.YPos)) / Round(e * c.YSizeMin));
+            l = static_cast<int>((h - RoundToInt(e * c.YPos)) / RoundToInt(e * c.YSizeMin));
             sx = sy = e;
         } else {
             ++l;
-            if (Round(g * c.XSizeMin) <= 0)
+            if (RoundToInt(g * c.XSizeMin) <= 0)
                 return;
-            k = static_cast<int>((w - Round(g * c.XPos)) / Round(g * c.XSizeMin));
+            k = static_cast<int>((w - RoundToInt(g * c.XPos)) / RoundToInt(g * c.XSizeMin));
             sx = sy = g;
         }
     }

@@ -51,7 +51,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString editorQ(const std::string& text) { return platform::toQString(text); }
 
 const char* const kBackStyleNames[] = {"Einfarbig", "kein Hintergrund", "Waagerecht", "Senkrecht",
                                        "Diagonal1", "Diagonal2", "Kreuz", "Diagonalkreuz"};
@@ -67,9 +67,9 @@ std::uint32_t StoredColour(const QColor& c)
            | (static_cast<std::uint32_t>(c.blue()) << 16);
 }
 
-QFont FontOf(const tvformatelement2& e)
+QFont EditorFontOf(const tvformatelement2& e)
 {
-    QFont font(e.FontName.empty() ? QStringLiteral("Arial") : q(e.FontName.str()));
+    QFont font(e.FontName.empty() ? QStringLiteral("Arial") : editorQ(e.FontName.str()));
     font.setPointSize(std::max<int>(1, e.FontSize));
     font.setBold(e.FontStyle & kFontBold);
     font.setItalic(e.FontStyle & kFontItalic);
@@ -129,19 +129,19 @@ void LayoutDiagramView::drawElement(QPainter& p, int index)
     const QRect inner = box.adjusted(1, 1, -1, -1);
     p.save();
     p.setClipRect(inner);
-    p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, q(ElementKindName(e->Art)));
+    p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, editorQ(ElementKindName(e->Art)));
     if (e->Art >= kArtListe && e->Art <= kArtTextfeld)
-        p.drawText(inner.adjusted(0, 10, 0, 0), Qt::AlignLeft | Qt::AlignTop, q(e->Inhalt));
+        p.drawText(inner.adjusted(0, 10, 0, 0), Qt::AlignLeft | Qt::AlignTop, editorQ(e->Inhalt));
     // The selection type of a list's or table's heads in its corners.
     if (e->Art == kArtListe || e->Art == kArtTabelle) {
         const int row = FindChildElement(layout, index, index, kArtZeilenkopf);
         if (row > 0)
             p.drawText(QRect(e->BildX + 1, e->BildY + e->BildHoehe - 10, std::max(1, int(e->BildInnenX)), 10),
-                       Qt::AlignLeft, q(SelectionTypeName(SelectionTypeTable(), layout.element(row)->Sort)));
+                       Qt::AlignLeft, editorQ(SelectionTypeName(SelectionTypeTable(), layout.element(row)->Sort)));
         const int column = e->Art == kArtTabelle ? FindChildElement(layout, index, index, kArtSpaltenkopf) : -1;
         if (column > 0)
             p.drawText(QRect(e->BildX + e->BildBreite - 30, e->BildY + 1, 30, std::max(1, e->BildInnenY - 1)),
-                       Qt::AlignLeft, q(SelectionTypeName(SelectionTypeTable(), layout.element(column)->Sort)));
+                       Qt::AlignLeft, editorQ(SelectionTypeName(SelectionTypeTable(), layout.element(column)->Sort)));
     }
     p.restore();
     // Blue arrows from where the position is measured.
@@ -244,8 +244,8 @@ Tdedit::Tdedit(QWidget* owner, tdaten2& plan, bool dayData)
     for (int i = 0; i < 6; ++i) {
         auto* b = new QToolButton(left);
         b->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
-        b->setText(q(buttons[i].first));
-        b->setToolTip(q(buttons[i].second));
+        b->setText(editorQ(buttons[i].first));
+        b->setToolTip(editorQ(buttons[i].second));
         b->setAutoRaise(true);
         tools->addWidget(b);
         SpeedButtons[static_cast<std::size_t>(i)] = b;
@@ -273,7 +273,7 @@ Tdedit::Tdedit(QWidget* owner, tdaten2& plan, bool dayData)
     Label9->setFont(bold);
     Eigenschaften1 = new QTabWidget(right);
     Eigenschaften1->setObjectName(QStringLiteral("Eigenschaften1"));
-    Eigenschaften1->addTab(buildSizePage(), q("Ma\xDF" "e und Position"));
+    Eigenschaften1->addTab(buildSizePage(), editorQ("Ma\xDF" "e und Position"));
     Eigenschaften1->addTab(buildTextPage(), QStringLiteral("Text/Filter"));
     Eigenschaften1->addTab(buildBorderPage(), QStringLiteral("Rahmen"));
     Eigenschaften1->addTab(buildParameterPage(), QStringLiteral("Parameter"));
@@ -307,7 +307,7 @@ void Tdedit::buildMenus(QVBoxLayout* box)
     auto* bar = new QMenuBar(this);
     bar->setNativeMenuBar(false);
     const auto add = [this](QMenu* menu, const char* caption, auto slot) {
-        QAction* a = menu->addAction(q(caption));
+        QAction* a = menu->addAction(editorQ(caption));
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
@@ -328,12 +328,12 @@ void Tdedit::buildMenus(QVBoxLayout* box)
     NewBefore1 = add(fresh, "Davor einf\xFCgen", [this] { NewElement(NewElementPlace::Before); });
     NewDaughter1 = add(fresh, "Als Tochter", [this] { NewElement(NewElementPlace::Daughter); });
     NewAfter1 = add(fresh, "Danach einf\xFCgen", [this] { NewElement(NewElementPlace::After); });
-    QMenu* change = bar->addMenu(q("\xC4ndern"));
+    QMenu* change = bar->addMenu(editorQ("\xC4ndern"));
     add(change, "Schrift", [this] { ChangeFont(); });
     QMenu* output = bar->addMenu(QStringLiteral("Ausgabe"));
     add(output, "Vorschau", [this] { Preview(); });
     add(output, "Drucker", [this] { Print(); });
-    Feldeinfgen1 = bar->addAction(q("Feld einf\xFCgen"));
+    Feldeinfgen1 = bar->addAction(editorQ("Feld einf\xFCgen"));
     connect(Feldeinfgen1, &QAction::triggered, this, [this] { InsertField(false); });
     box->setMenuBar(bar);
 }
@@ -343,7 +343,7 @@ QWidget* Tdedit::buildSizePage()
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     const auto field = [&](QDoubleSpinBox*& spin, const char* name, const char* caption, int row, int column) {
-        auto* panel = new QGroupBox(q(caption), page);
+        auto* panel = new QGroupBox(editorQ(caption), page);
         panel->setAlignment(Qt::AlignHCenter);
         auto* l = new QVBoxLayout(panel);
         spin = new QDoubleSpinBox(panel);
@@ -380,10 +380,10 @@ QWidget* Tdedit::buildSizePage()
     auto* align = new QFormLayout(m_alignmentPanel);
     xauscombo = new QComboBox(m_alignmentPanel);
     xauscombo->setObjectName(QStringLiteral("xauscombo"));
-    xauscombo->addItems({q("linksb\xFCndig"), q("rechtsb\xFCndig"), QStringLiteral("zentriert")});
+    xauscombo->addItems({editorQ("linksb\xFCndig"), editorQ("rechtsb\xFCndig"), QStringLiteral("zentriert")});
     yauscombo = new QComboBox(m_alignmentPanel);
     yauscombo->setObjectName(QStringLiteral("yauscombo"));
-    yauscombo->addItems({q("obenb\xFCndig"), q("untenb\xFCndig"), QStringLiteral("zentriert")});
+    yauscombo->addItems({editorQ("obenb\xFCndig"), editorQ("untenb\xFCndig"), QStringLiteral("zentriert")});
     align->addRow(QStringLiteral("x-Ausrichtung"), xauscombo);
     align->addRow(QStringLiteral("y-Ausrichtung"), yauscombo);
     grid->addWidget(m_alignmentPanel, 5, 0, 1, 2);
@@ -418,11 +418,11 @@ QWidget* Tdedit::buildTextPage()
     SpeedButton7 = new QToolButton(page);
     SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
     SpeedButton7->setText(QStringLiteral("F"));
-    SpeedButton7->setToolTip(q("Feld einf\xFCgen"));
+    SpeedButton7->setToolTip(editorQ("Feld einf\xFCgen"));
     SpeedButton8 = new QToolButton(page);
     SpeedButton8->setObjectName(QStringLiteral("SpeedButton8"));
     SpeedButton8->setText(QStringLiteral("B"));
-    SpeedButton8->setToolTip(q("Bedingung einf\xFCgen"));
+    SpeedButton8->setToolTip(editorQ("Bedingung einf\xFCgen"));
     text->addWidget(Edit1, 1);
     text->addWidget(SpeedButton7);
     text->addWidget(SpeedButton8);
@@ -445,7 +445,7 @@ QWidget* Tdedit::buildTextPage()
     Sorte = new QComboBox(m_sortPanel);
     Sorte->setObjectName(QStringLiteral("Sorte"));
     for (const std::string& name : OfferedSelectionTypes(m_logic.dayData()))
-        Sorte->addItem(q(name));
+        Sorte->addItem(editorQ(name));
     cbaufsteigend = new QCheckBox(QStringLiteral("aufsteigend sortiert"), m_sortPanel);
     cbaufsteigend->setObjectName(QStringLiteral("cbaufsteigend"));
     sort->addWidget(SorteLabel);
@@ -479,7 +479,7 @@ QWidget* Tdedit::buildTextPage()
     auto* special = new QVBoxLayout(Spezialfilter);
     const char* const specials[] = {"Filter: Klassenstufe", "Filter: Pause", "Filter: Mittagspause", "Filter: Tageswechsel"};
     for (int i = 0; i < 4; ++i) {
-        auto* c = new QCheckBox(q(specials[i]), Spezialfilter);
+        auto* c = new QCheckBox(editorQ(specials[i]), Spezialfilter);
         special->addWidget(c);
         SpecialFilterBoxes[static_cast<std::size_t>(i)] = c;
         const std::int16_t bit = static_cast<std::int16_t>(1 << i);
@@ -528,7 +528,7 @@ QWidget* Tdedit::buildBorderPage()
     hinterart = new QComboBox(Hintergrund);
     hinterart->setObjectName(QStringLiteral("hinterart"));
     for (const char* name : kBackStyleNames)
-        hinterart->addItem(q(name));
+        hinterart->addItem(editorQ(name));
     back->addRow(QStringLiteral("Farbe"), hinterfarbe);
     back->addRow(QStringLiteral("Muster"), hinterart);
     connect(hinterfarbe, &TCustomColorComboBox::clicked, this, [this] {
@@ -551,7 +551,7 @@ QWidget* Tdedit::buildParameterPage()
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
     for (const FlagBox& flag : korva::FlagBoxes()) {
-        auto* c = new QCheckBox(q(flag.caption), page);
+        auto* c = new QCheckBox(editorQ(flag.caption), page);
         c->setObjectName(QString::fromLatin1(flag.name));
         c->setProperty("bit", int(flag.bit));
         box->addWidget(c);
@@ -569,7 +569,7 @@ QWidget* Tdedit::buildParameterPage()
     return page;
 }
 
-void Tdedit::updateTitle() { setWindowTitle(q(m_logic.title())); }
+void Tdedit::updateTitle() { setWindowTitle(editorQ(m_logic.title())); }
 
 void Tdedit::afterChange()
 {
@@ -614,7 +614,7 @@ void Tdedit::SelectElement(int index)
 void Tdedit::ShowElement(int index)
 {
     m_logic.select(index);
-    Label9->setText(q(m_logic.header()));
+    Label9->setText(editorQ(m_logic.header()));
     const bool root = m_logic.current() == 0;
     const bool clip = m_logic.clipboard().Count > 0;
     PasteDaughter1->setEnabled(clip);
@@ -672,8 +672,8 @@ void Tdedit::fillSizeFields()
     m_referencePanel->setVisible(shown.references);
     xpocombo->clear();
     ypocombo->clear();
-    xpocombo->addItems({QStringLiteral("von links"), q("vom Vorg\xE4nger"), QStringLiteral("Gesamtbreite")});
-    ypocombo->addItems({QStringLiteral("von oben"), q("vom Vorg\xE4nger"), q("Gesamth\xF6he")});
+    xpocombo->addItems({QStringLiteral("von links"), editorQ("vom Vorg\xE4nger"), QStringLiteral("Gesamtbreite")});
+    ypocombo->addItems({QStringLiteral("von oben"), editorQ("vom Vorg\xE4nger"), editorQ("Gesamth\xF6he")});
     if (Kind(e, {1, 2, 8})) {
         xpocombo->addItem(QStringLiteral("von rechts"));
         ypocombo->addItem(QStringLiteral("von unten"));
@@ -714,22 +714,22 @@ void Tdedit::fillTextPage()
     Feldeinfgen1->setVisible(text);
     Feldeinfgen1->setEnabled(text);
     if (text) {
-        Schriftart->setFont(FontOf(*e));
+        Schriftart->setFont(EditorFontOf(*e));
         QPalette palette = Schriftart->palette();
         palette.setColor(QPalette::WindowText, ColourOf(e->FontColor));
         Schriftart->setPalette(palette);
-        Edit1->setText(q(m_logic.textWords()));
+        Edit1->setText(editorQ(m_logic.textWords()));
         m_textEdited = false;
         ffarbecb->setChecked(e->W_art & kWartSchriftfarbeFachfarbe);
     }
     const bool filter = Kind(e, {2, 9, 10});
     m_filterPanel->setVisible(filter);
     if (filter)
-        Edit2->setText(q(DescribeSelection(m_plan, e->Filter, e->Sort)));
+        Edit2->setText(editorQ(DescribeSelection(m_plan, e->Filter, e->Sort)));
     const bool inTable = e != nullptr && e->Art == kArtSpaltenkopf && m_logic.layout().element(e->Mutter)->Art == kArtTabelle;
     m_sortPanel->setVisible(Kind(e, {2, 6, 7, 9, 10}) || inTable);
     if (e != nullptr) {
-        Sorte->setCurrentIndex(Sorte->findText(q(SelectionTypeName(SelectionTypeTable(), e->Sort)), Qt::MatchExactly));
+        Sorte->setCurrentIndex(Sorte->findText(editorQ(SelectionTypeName(SelectionTypeTable(), e->Sort)), Qt::MatchExactly));
         SorteLabel->setText(Kind(e, {9, 10}) ? QStringLiteral("Filterart") : QStringLiteral("sortiert nach"));
         Sorte->setEnabled(e->Art != kArtZeilenSpaltenfilter);
         cbaufsteigend->setVisible(Kind(e, {5, 6, 7}));
@@ -875,7 +875,7 @@ void Tdedit::Open()
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     dialog.setDefaultSuffix(QStringLiteral("ft"));
     if (!CurrentLayoutFileName.empty())
-        dialog.selectFile(q(CurrentLayoutFileName));
+        dialog.selectFile(editorQ(CurrentLayoutFileName));
     if (platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
         || dialog.selectedFiles().isEmpty())
         return;
@@ -907,7 +907,7 @@ void Tdedit::SaveUnder()
     dialog.setDefaultSuffix(QStringLiteral("ft"));
     const std::string start = m_logic.fileName().empty() ? CurrentLayoutFileName : SettingsTextFromPath(m_logic.fileName());
     if (!start.empty())
-        dialog.selectFile(q(start));
+        dialog.selectFile(editorQ(start));
     if (platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted
         || dialog.selectedFiles().isEmpty())
         return;

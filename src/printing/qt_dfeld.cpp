@@ -18,7 +18,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString fieldQ(const std::string& text) { return platform::toQString(text); }
 
 } // namespace
 
@@ -26,7 +26,7 @@ Tdfeldein::Tdfeldein(QWidget* owner, const std::string& allowedLetters, std::uin
     : FormWindow<QDialog>(owner), m_logic(allowedLetters, mode), m_result(result)
 {
     setObjectName(QString::fromLatin1(kFieldDialogFormName));
-    setWindowTitle(q(m_logic.caption()));
+    setWindowTitle(fieldQ(m_logic.caption()));
     QFont arial(QStringLiteral("Arial"));
     setFont(arial);
     ComboBox1 = new QComboBox(this);
@@ -60,7 +60,7 @@ Tdfeldein::Tdfeldein(QWidget* owner, const std::string& allowedLetters, std::uin
                 const int number = firstButton + b;
                 button->setObjectName(QStringLiteral("SpeedButton%1").arg(number));
                 button->setText(b == 0 ? QStringLiteral("F") : QStringLiteral("B"));
-                button->setToolTip(b == 0 ? q("Feld einf\xFCgen") : q("Bedingung einf\xFCgen"));
+                button->setToolTip(b == 0 ? fieldQ("Feld einf\xFCgen") : fieldQ("Bedingung einf\xFCgen"));
                 connect(button, &QToolButton::clicked, this, [this, number] { SpeedButtonClick(number); });
                 line->addWidget(button);
                 buttons[b] = button;
@@ -91,7 +91,7 @@ Tdfeldein::Tdfeldein(QWidget* owner, const std::string& allowedLetters, std::uin
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     box->addLayout(buttons);
-    Label0->setText(q(m_logic.label0()));
+    Label0->setText(fieldQ(m_logic.label0()));
     refresh();
     resize(420, sizeHint().height());
     platform::centreBelowStrip(*this);
@@ -120,20 +120,20 @@ void Tdfeldein::refresh()
     ComboBox1->blockSignals(true);
     ComboBox1->clear();
     for (const std::string& item : m_logic.items())
-        ComboBox1->addItem(q(item));
+        ComboBox1->addItem(fieldQ(item));
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->blockSignals(false);
     ComboBox1->setVisible(m_logic.listVisible());
-    Edit0->setText(q(m_logic.built()));
+    Edit0->setText(fieldQ(m_logic.built()));
     Panel1->setVisible(m_logic.panelsVisible());
     Panel2->setVisible(m_logic.panelsVisible());
-    Label1->setText(q(m_logic.label1()));
-    Label2->setText(q(m_logic.label2()));
-    if (Edit1->text() != q(m_logic.edit1))
-        Edit1->setText(q(m_logic.edit1));
-    if (Edit2->text() != q(m_logic.edit2))
-        Edit2->setText(q(m_logic.edit2));
-    BitBtn1->setText(q(m_logic.okCaption()));
+    Label1->setText(fieldQ(m_logic.label1()));
+    Label2->setText(fieldQ(m_logic.label2()));
+    if (Edit1->text() != fieldQ(m_logic.edit1))
+        Edit1->setText(fieldQ(m_logic.edit1));
+    if (Edit2->text() != fieldQ(m_logic.edit2))
+        Edit2->setText(fieldQ(m_logic.edit2));
+    BitBtn1->setText(fieldQ(m_logic.okCaption()));
 }
 
 void Tdfeldein::takeListItem(int index)
@@ -152,7 +152,7 @@ void Tdfeldein::takeListItem(int index)
 
 bool Tdfeldein::chooseWord(const std::string& word)
 {
-    const int index = ComboBox1->findText(q(word), Qt::MatchExactly);
+    const int index = ComboBox1->findText(fieldQ(word), Qt::MatchExactly);
     if (index < 0 || !m_logic.listVisible())
         return false;
     ComboBox1->setCurrentIndex(index);

@@ -25,7 +25,7 @@ namespace {
 
 enum Column { NrColumn = 0, CaptionColumn = 1, FileColumn = 2, TypeColumn = 3 };
 
-QString q(const std::string& s) { return platform::toQString(s); }
+QString menuQ(const std::string& s) { return platform::toQString(s); }
 
 } // namespace
 
@@ -35,14 +35,14 @@ Tdmenu::Tdmenu(QWidget* owner, tnewinifile& ini, int mode, std::filesystem::path
       m_showHelp(std::move(showHelp))
 {
     setObjectName(QString::fromLatin1(kPrintMenuEditorFormName));
-    setWindowTitle(q("Anpassung des Druckmen\xFCs"));
+    setWindowTitle(menuQ("Anpassung des Druckmen\xFCs"));
     m_logic.Load(ini);
 
     auto* box = new QVBoxLayout(this);
     auto* bar = new QMenuBar(this);
     box->setMenuBar(bar);
     auto add = [this](QMenu* menu, const char* name, const char* caption, void (Tdmenu::*run)()) {
-        QAction* a = menu->addAction(q(caption));
+        QAction* a = menu->addAction(menuQ(caption));
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, run);
         return a;
@@ -50,7 +50,7 @@ Tdmenu::Tdmenu(QWidget* owner, tnewinifile& ini, int mode, std::filesystem::path
     QMenu* end = bar->addMenu(QStringLiteral("&Ende"));
     add(end, "nderungenbernehmen1", "\xC4nderungen \xFC" "bernehmen", &Tdmenu::nderungenbernehmen1Click);
     add(end, "Abbrechen1", "Abbrechen", &Tdmenu::Abbrechen1Click);
-    QMenu* entry = bar->addMenu(q("&Men\xFCpunkt"));
+    QMenu* entry = bar->addMenu(menuQ("&Men\xFCpunkt"));
     add(entry, "Lschen1", "&L\xF6schen", &Tdmenu::Lschen1Click);
     add(entry, "Einfgen1", "&Einf\xFCgen", &Tdmenu::Einfgen1Click);
     add(entry, "Anhngen1", "&Anh\xE4ngen", &Tdmenu::Anhngen1Click);
@@ -65,7 +65,7 @@ Tdmenu::Tdmenu(QWidget* owner, tnewinifile& ini, int mode, std::filesystem::path
     dmenugrid = new QTableWidget(0, 4, this);
     dmenugrid->setObjectName(QStringLiteral("dmenugrid"));
     dmenugrid->setHorizontalHeaderLabels(
-        {QStringLiteral("Nr"), q("Men\xFCpunkt"), QStringLiteral("Druckformatdatei"), QStringLiteral("Auswahlart")});
+        {QStringLiteral("Nr"), menuQ("Men\xFCpunkt"), QStringLiteral("Druckformatdatei"), QStringLiteral("Auswahlart")});
     dmenugrid->verticalHeader()->hide();
     dmenugrid->setShowGrid(true);
     dmenugrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -79,15 +79,15 @@ Tdmenu::Tdmenu(QWidget* owner, tnewinifile& ini, int mode, std::filesystem::path
     sortlistbox = new QListWidget(dmenugrid->viewport());
     sortlistbox->setObjectName(QStringLiteral("sortlistbox"));
     for (const std::string& name : m_logic.SelectionNames())
-        sortlistbox->addItem(q(name));
+        sortlistbox->addItem(menuQ(name));
     sortlistbox->hide();
     sortlistbox->installEventFilter(this);
     connect(sortlistbox, &QListWidget::itemDoubleClicked, this, [this] { sortlistboxChoose(); });
 
     auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(q("\xC4nderungen \xFC" "bernehmen und schlie\xDF" "en"), this);
+    Button1 = new QPushButton(menuQ("\xC4nderungen \xFC" "bernehmen und schlie\xDF" "en"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(q("Abbrechen ohne \xDC" "bernahme"), this);
+    Button2 = new QPushButton(menuQ("Abbrechen ohne \xDC" "bernahme"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button1, &QPushButton::clicked, this, &Tdmenu::nderungenbernehmen1Click);
     connect(Button2, &QPushButton::clicked, this, &Tdmenu::Abbrechen1Click);
@@ -120,7 +120,7 @@ void Tdmenu::fillRow(int entry)
     const PrintMenuEditorRow row = m_logic.Row(entry);
     const std::string texts[] = {row.number, row.caption, row.layoutFile, row.selectionName};
     for (int c = 0; c < 4; ++c) {
-        auto* item = new QTableWidgetItem(q(texts[c]));
+        auto* item = new QTableWidgetItem(menuQ(texts[c]));
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (c == CaptionColumn || c == FileColumn)
             flags |= Qt::ItemIsEditable;
@@ -193,7 +193,7 @@ void Tdmenu::dmenugridDblClick(int row, int column)
             return;
         const std::filesystem::path chosen(dialog.selectedFiles().first().toStdString());
         // Setting the cell commits it as if typed, with the same warning.
-        dmenugrid->item(row, FileColumn)->setText(q(m_logic.ChosenFileText(chosen)));
+        dmenugrid->item(row, FileColumn)->setText(menuQ(m_logic.ChosenFileText(chosen)));
         return;
     }
     if (column != TypeColumn)

@@ -27,7 +27,7 @@ std::string teacherName(const tdaten2& plan, std::size_t teacher)
     return t ? t->Kuerzel.str() : std::string{};
 }
 
-bool teachesCouplingAt(const tdaten2& plan, std::size_t teacher, std::size_t unit, std::size_t slot)
+bool teachesUnitCouplingAt(const tdaten2& plan, std::size_t teacher, std::size_t unit, std::size_t slot)
 {
     const int entry = GetTeacherUnitAt(plan, teacher, slot);
     return entry > 0 &&
@@ -194,7 +194,7 @@ std::string FormatUnitHourRooms(const tdaten2& plan, std::size_t unit)
         return {};
     std::string text;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
-        if (!teachesCouplingAt(plan, e->Lehrer, unit, s))
+        if (!teachesUnitCouplingAt(plan, e->Lehrer, unit, s))
             continue;
         std::string rooms;
         for (int n = 1; n <= GetTeacherRoomCount(plan, e->Lehrer, s); ++n)
@@ -214,7 +214,7 @@ std::vector<std::string> ShowRoomDistributionLines(const tdaten2& plan, const TA
         std::string line = FormatUnitText(plan, static_cast<int>(u)) + " ( " + std::to_string(e->Schuelerzahl) +
                            "Sch./St.raum=" + FormatRingHomeRooms(plan, u) + ") : ";
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
-            if (!teachesCouplingAt(plan, e->Lehrer, u, s))
+            if (!teachesUnitCouplingAt(plan, e->Lehrer, u, s))
                 continue;
             const int room = GetTeacherRoom(plan, e->Lehrer, s, 1);
             line += "  " + FormatSlotShortLabel(plan, s) + ": " +
@@ -260,7 +260,7 @@ SubjectRoomGaps ListHoursWithoutSubjectRoom(const tdaten2& plan, const TAuswahlM
             !IsFirstRingUnitOfTeacher(plan, u))
             continue;
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
-            if (!teachesCouplingAt(plan, e->Lehrer, u, s))
+            if (!teachesUnitCouplingAt(plan, e->Lehrer, u, s))
                 continue;
             const int room = GetTeacherRoom(plan, e->Lehrer, s, 1);
             if (room > 0 && (static_cast<std::size_t>(room) == e->Raum ||
@@ -289,7 +289,7 @@ TAuswahlMenge SelectManualUnits(const tdaten2& plan, ManualUnitKind kind, const 
         case ManualUnitKind::WithoutRoom:
             if (!(e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)))
                 for (std::size_t s = 1; s <= plan.SlotZahl && !take; ++s)
-                    take = teachesCouplingAt(plan, e->Lehrer, u, s) && GetTeacherRoomCount(plan, e->Lehrer, s) == 0;
+                    take = teachesUnitCouplingAt(plan, e->Lehrer, u, s) && GetTeacherRoomCount(plan, e->Lehrer, s) == 0;
             break;
         case ManualUnitKind::UpperSchool:
             take = IsCourseLevelClass(plan, e->Klasse);

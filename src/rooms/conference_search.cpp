@@ -15,7 +15,7 @@ namespace korva {
 
 namespace {
 
-struct Choice {
+struct MeetingChoice {
     std::size_t meeting = 0;
     std::uint16_t score = 0;
 };
@@ -77,7 +77,7 @@ void TKonferenz::searchStep(int eventIntervalMs)
         AssignGroup(g, p, fixed, false);
         return;
     }
-    std::array<Choice, kMaxSitzungen> list{};
+    std::array<MeetingChoice, kMaxSitzungen> list{};
     std::size_t n = 0;
     for (std::size_t p = 1; p <= SitzungZahl && n < list.size(); ++p)
         if (CanJoin(g, p))

@@ -28,7 +28,7 @@ constexpr std::uint16_t kShortestSupervision = 15;
 
 bool isUsablePeriod(std::size_t period) { return period >= 1 && period <= kMaxStunden; }
 bool isUsableSlot(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) && slot <= kMaxSlots; }
-std::size_t periodOfSlot(const tdaten2& plan, std::size_t slot)
+std::size_t usablePeriodOfSlot(const tdaten2& plan, std::size_t slot)
 {
     return isUsableSlot(plan, slot) && isUsablePeriod(plan.SlotStunde[slot]) ? plan.SlotStunde[slot] : 0;
 }
@@ -36,7 +36,7 @@ std::size_t periodOfSlot(const tdaten2& plan, std::size_t slot)
 // "Vor 3. Std.", "3. Std." or "Nach 3. Std." for the duty's position and its slot's period.
 std::string supervisionTimeName(const tdaten2& plan, const TAufsicht& duty)
 {
-    const std::size_t period = periodOfSlot(plan, duty.Slot);
+    const std::size_t period = usablePeriodOfSlot(plan, duty.Slot);
     std::string name = (plan.Stunden[period].Kuerzel + ". Std.").substr(0, 13);
     if (duty.Lage == kVor)
         name = "Vor " + name;
@@ -154,7 +154,7 @@ void ConvertSupervisionTimes(tdaten2& plan)
             duty.Slot = 1;
         }
         const std::string name = supervisionTimeName(plan, duty);
-        const std::size_t period = periodOfSlot(plan, duty.Slot);
+        const std::size_t period = usablePeriodOfSlot(plan, duty.Slot);
         if (const std::uint16_t found = FindEntityByShortName(plan, EntityKind::SupervisionTimes, name)) {
             const TAufsichtszeit& time = *plan.supervisionTime(found);
             duty.Zeit = found;
@@ -361,7 +361,7 @@ const TAufsicht* dutyAt(const tdaten2& plan, std::size_t duty)
     return duty >= 1 && duty <= plan.AufsichtenZahl && duty <= kMaxAufsichten ? &plan.Aufsichten[duty] : nullptr;
 }
 
-std::size_t dayOfSlot(const tdaten2& plan, std::size_t slot) { return isUsableSlot(plan, slot) ? plan.SlotTag[slot] : 0; }
+std::size_t usableDayOfSlot(const tdaten2& plan, std::size_t slot) { return isUsableSlot(plan, slot) ? plan.SlotTag[slot] : 0; }
 
 int teacherEntry(const tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
@@ -369,7 +369,7 @@ int teacherEntry(const tdaten2& plan, std::size_t teacher, std::size_t slot)
     return t && isUsableSlot(plan, slot) ? t->Plan[slot] : 0;
 }
 
-std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
+std::size_t usableSlotOf(const tdaten2& plan, std::size_t day, int period)
 {
     if (period < 1 || period > plan.StundenProTag)
         return 0;
@@ -381,14 +381,14 @@ std::size_t slotOf(const tdaten2& plan, std::size_t day, int period)
 // teacher is free there.
 int neighbourCode(const tdaten2& plan, std::size_t teacher, std::size_t day, int period, int outward)
 {
-    const std::size_t s = slotOf(plan, day, period);
+    const std::size_t s = usableSlotOf(plan, day, period);
     if (s == 0)
         return -3;
     const int e = teacherEntry(plan, teacher, s);
     if (e == -1 || e == -8)
         return -4;
     if (e == 0) {
-        const std::size_t further = slotOf(plan, day, period + outward);
+        const std::size_t further = usableSlotOf(plan, day, period + outward);
         const int f = further ? teacherEntry(plan, teacher, further) : 0;
         return further == 0 || f == 0 || f == -1 ? -3 : -2;
     }
@@ -425,7 +425,7 @@ bool SupervisionsCoincide(const tdaten2& plan, std::size_t a, std::size_t b)
     const TAufsicht* y = dutyAt(plan, b);
     if (!x || !y)
         return false;
-    const std::size_t dx = dayOfSlot(plan, x->Slot), dy = dayOfSlot(plan, y->Slot);
+    const std::size_t dx = usableDayOfSlot(plan, x->Slot), dy = usableDayOfSlot(plan, y->Slot);
     if (plan.ZeitrasterAktiv) {
         const TAufsichtszeit* tx = plan.supervisionTime(x->Zeit);
         const TAufsichtszeit* ty = plan.supervisionTime(y->Zeit);
@@ -468,7 +468,7 @@ std::uint16_t GetSupervisionTeacherFlags(const tdaten2& plan, std::size_t duty, 
         if (u->Lage == kIn)
             m.entryAtSlot = t->Plan[u->Slot];
         for (int p = 1; p <= plan.StundenProTag; ++p)
-            if (const std::size_t s = slotOf(plan, day, p); s && t->Plan[s] > 0)
+            if (const std::size_t s = usableSlotOf(plan, day, p); s && t->Plan[s] > 0)
                 ++m.lessonsThatDay;
         bool holds = false;
         for (std::size_t pos = 1; pos <= kMaxTeacherDuties; ++pos) {
@@ -486,7 +486,7 @@ std::uint16_t GetSupervisionTeacherFlags(const tdaten2& plan, std::size_t duty, 
             ++otherDuties;
             if (SupervisionsCoincide(plan, duty, other))
                 flags |= kSupOtherDuty;
-            if (dayOfSlot(plan, o->Slot) == day)
+            if (usableDayOfSlot(plan, o->Slot) == day)
                 m.othersWeightThatDay += o->Anzahl;
         }
         if (t->Funktion & 1)
@@ -618,7 +618,7 @@ int SumTeacherSupervisionCount(const tdaten2& plan, std::size_t teacher, std::si
     int sum = 0;
     for (std::size_t pos = 1; pos <= kMaxTeacherDuties; ++pos)
         if (const TAufsicht* d = t->Aufsichten[pos] ? dutyAt(plan, t->Aufsichten[pos]) : nullptr;
-            d && (day == 0 || dayOfSlot(plan, d->Slot) == day))
+            d && (day == 0 || usableDayOfSlot(plan, d->Slot) == day))
             sum += d->Anzahl;
     return sum;
 }
@@ -679,8 +679,8 @@ void CheckAllSupervisions(tdaten2& plan, bool unassign, std::vector<std::string>
         }
         TAufsicht& duty = plan.Aufsichten[d];
         const TAufsichtszeit* time = plan.supervisionTime(duty.Zeit);
-        const std::size_t day = dayOfSlot(plan, duty.Slot);
-        if (const std::size_t s = day ? slotOf(plan, day, time->Stunde) : 0; s != 0 && s != duty.Slot) {
+        const std::size_t day = usableDayOfSlot(plan, duty.Slot);
+        if (const std::size_t s = day ? usableSlotOf(plan, day, time->Stunde) : 0; s != 0 && s != duty.Slot) {
             // A duty during a period marks its teacher's slot; the mark moves with the duty, and
             // a teacher whose new slot is taken loses the duty.
             const std::size_t holder = duty.Lage == kAufsichtIn && plan.teacher(duty.Lehrer) ? duty.Lehrer : 0;
@@ -699,7 +699,7 @@ void CheckAllSupervisions(tdaten2& plan, bool unassign, std::vector<std::string>
             if (unassign)
                 UnassignSupervision(plan, d);
             else if (report)
-                report->push_back(plan.Tage[std::min<std::size_t>(dayOfSlot(plan, duty.Slot), kMaxTage)].Name.str() +
+                report->push_back(plan.Tage[std::min<std::size_t>(usableDayOfSlot(plan, duty.Slot), kMaxTage)].Name.str() +
                                   " " + time->Name.str() + "  " + teacher->Kuerzel.str());
         } else if (duty.Lage == kAufsichtIn && teacherEntry(plan, duty.Lehrer, duty.Slot) > 0) {
             UnassignSupervision(plan, d);

@@ -32,7 +32,7 @@ bool askYesNo(const std::string& text)
     return platform::dialogs().message(m) == platform::Button::Yes;
 }
 
-std::string roomName(const tdaten2& plan, std::size_t room)
+std::string roomAbbrev(const tdaten2& plan, std::size_t room)
 {
     const TRaum* r = plan.room(room);
     return r ? r->Kuerzel.str() : std::string{};
@@ -247,7 +247,7 @@ std::string ManualRoomSession::hourCellText(std::size_t index) const
     std::string text = FormatSlotShortLabel(m_plan, h.slot) + ": ";
     const TEinheit* e = m_unit > 0 ? m_plan.unit(static_cast<std::size_t>(m_unit)) : nullptr;
     if (h.room > 0)
-        text += roomName(m_plan, static_cast<std::size_t>(h.room)) +
+        text += roomAbbrev(m_plan, static_cast<std::size_t>(h.room)) +
                 (GetTeacherRoomCount(m_plan, m_teacher, h.slot) > 1 ? "*" : "");
     else
         text += e && (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising)) ? "XXX" : "---";
@@ -265,7 +265,7 @@ std::string ManualRoomSession::groupCaption() const
                        FormatRingHomeRooms(m_plan, static_cast<std::size_t>(m_unit)) + " Sch\xFCler:" +
                        std::to_string(e->Schuelerzahl);
     if (m_plan.room(e->Raum))
-        text += "  Fixraum:" + roomName(m_plan, e->Raum);
+        text += "  Fixraum:" + roomAbbrev(m_plan, e->Raum);
     if (e->Flags & (kUnitNeedsNoRoom | kUnitSupervising))
         text += " Kein Raum erforderlich";
     return text;
@@ -314,7 +314,7 @@ std::string ManualRoomSession::listRooms(const std::vector<std::size_t>& hours, 
     for (std::size_t i : hours) {
         const int room = m_hours[i].room;
         const bool none = room <= 0 || (forSetButtons && static_cast<std::size_t>(room) == m_room);
-        text += (text.empty() ? "" : " | ") + (none ? std::string("--") : roomName(m_plan, static_cast<std::size_t>(room)));
+        text += (text.empty() ? "" : " | ") + (none ? std::string("--") : roomAbbrev(m_plan, static_cast<std::size_t>(room)));
     }
     return text;
 }
@@ -322,7 +322,7 @@ std::string ManualRoomSession::listRooms(const std::vector<std::size_t>& hours, 
 std::string ManualRoomSession::bookCaption() const
 {
     const std::vector<std::size_t> hours = affectedHours(false);
-    const std::string room = m_room ? roomName(m_plan, m_room) : "???";
+    const std::string room = m_room ? roomAbbrev(m_plan, m_room) : "???";
     std::string text = blockLabel() + ": " + room + " belegen";
     const bool anyRoom = std::any_of(hours.begin(), hours.end(), [&](std::size_t i) {
         return m_hours[i].room > 0 && static_cast<std::size_t>(m_hours[i].room) != m_room;
@@ -334,12 +334,12 @@ std::string ManualRoomSession::bookCaption() const
 
 std::string ManualRoomSession::bookAllCaption() const
 {
-    return (m_room ? roomName(m_plan, m_room) : "???") + " f\xFCr alle Stunden belegen";
+    return (m_room ? roomAbbrev(m_plan, m_room) : "???") + " f\xFCr alle Stunden belegen";
 }
 
 std::string ManualRoomSession::bookAdditionalCaption() const
 {
-    return blockLabel() + ": " + (m_room ? roomName(m_plan, m_room) : "???") + " zus\xE4tzlich belegen";
+    return blockLabel() + ": " + (m_room ? roomAbbrev(m_plan, m_room) : "???") + " zus\xE4tzlich belegen";
 }
 
 std::string ManualRoomSession::deleteCaption() const
@@ -486,14 +486,14 @@ void ManualRoomSession::book(BookingMode mode, bool allHours, const ManualConfli
             return;
         const int occupant = GetRoomOccupant(m_plan, m_room, slot, 1);
         if (occupant > 0 && static_cast<std::size_t>(occupant) != m_teacher)
-            roomLines += "\r" + FormatSlotShortLabel(m_plan, slot) + "   " + roomName(m_plan, m_room) +
+            roomLines += "\r" + FormatSlotShortLabel(m_plan, slot) + "   " + roomAbbrev(m_plan, m_room) +
                          " ist belegt durch " + FormatRoomOccupantsAtSlot(m_plan, m_room, slot, "|");
     }
     int result = 0;
     if (!roomLines.empty()) {
         const TLehrer* t = m_plan.teacher(m_teacher);
         const std::string headline = FormatSlotShortLabel(m_plan, m_hours[m_current].slot) + ": Belegen von " +
-                                     roomName(m_plan, m_room) + " durch " + (t ? t->Kuerzel.str() : std::string{});
+                                     roomAbbrev(m_plan, m_room) + " durch " + (t ? t->Kuerzel.str() : std::string{});
         result = askConflict ? askConflict(headline, roomLines) : 0;
         if (result < 0)
             return;

@@ -18,7 +18,7 @@ std::size_t slotCount(const tdaten2& plan)
     return std::min<std::size_t>(plan.SlotZahl, kMaxSlots);
 }
 
-int weightOf(const tdaten2& plan, std::size_t teacher)
+int recordedWeightOf(const tdaten2& plan, std::size_t teacher)
 {
     return teacher < TeacherPresenceWeight.size() ? TeacherPresenceWeight[teacher] : 0;
 }
@@ -77,7 +77,7 @@ PresenceUrgency RatePresenceSlotUrgency(tdaten2& plan, PresencePlanningLists& li
         const TLehrer* l = plan.teacher(c.teacher);
         if (!l || c.rating < minimum)
             continue;
-        int room = l->MaxVerfuegungsstunden - weightOf(plan, c.teacher) - v.Gewicht;
+        int room = l->MaxVerfuegungsstunden - recordedWeightOf(plan, c.teacher) - v.Gewicht;
         if (SupervisionSettings.together)
             room += l->MaxAufsichten - SumTeacherSupervisionCount(plan, c.teacher, 0);
         if (room < 0)
@@ -87,7 +87,7 @@ PresenceUrgency RatePresenceSlotUrgency(tdaten2& plan, PresencePlanningLists& li
         for (const PresenceCandidate& own : lists.byTeacher[c.teacher])
             if (own.slot == slot)
                 alternatives = own.extra;
-        c.extra = std::max(0, 4 - alternatives) * (l->MaxVerfuegungsstunden - weightOf(plan, c.teacher)) * 4;
+        c.extra = std::max(0, 4 - alternatives) * (l->MaxVerfuegungsstunden - recordedWeightOf(plan, c.teacher)) * 4;
         best = std::max(best, c.extra);
     }
     // Equal ratings: the teacher with less room left goes first, keeping the others for later.
@@ -167,7 +167,7 @@ void AssignPresencesAutomatically(tdaten2& plan)
             const TLehrer* l = plan.teacher(t);
             if (!l || l->MaxVerfuegungsstunden == 0)
                 continue;
-            const int load = weightOf(plan, t), maximum = l->MaxVerfuegungsstunden;
+            const int load = recordedWeightOf(plan, t), maximum = l->MaxVerfuegungsstunden;
             if (load <= maximum - 2)
                 IncludeSetMember(t, under);
             if (load >= maximum && !IsSetMember(t, handled) && (x == 0 || load - maximum > most)) {

@@ -11,7 +11,7 @@ namespace korva {
 
 namespace {
 
-bool validSlot(const tdaten2& plan, std::size_t slot)
+bool validListSlot(const tdaten2& plan, std::size_t slot)
 {
     return slot >= 1 && slot <= plan.SlotZahl && slot <= kMaxSlots;
 }
@@ -27,7 +27,7 @@ void sortByRating(std::vector<PresenceCandidate>& list)
 std::vector<PresenceCandidate> CollectPresenceCandidates(tdaten2& plan, std::size_t slot, int minimum)
 {
     std::vector<PresenceCandidate> list;
-    if (!validSlot(plan, slot))
+    if (!validListSlot(plan, slot))
         return list;
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
         const TLehrer* l = plan.teacher(t);
@@ -54,7 +54,7 @@ std::vector<PresenceCandidate> CollectTeacherPresenceSlots(tdaten2& plan, std::s
 std::vector<std::size_t> ListPresenceHolders(const tdaten2& plan, std::size_t slot)
 {
     std::vector<std::size_t> holders;
-    for (std::size_t t = 1; validSlot(plan, slot) && t <= plan.LehrerZahl; ++t)
+    for (std::size_t t = 1; validListSlot(plan, slot) && t <= plan.LehrerZahl; ++t)
         if (const TLehrer* l = plan.teacher(t); l && l->Plan[slot] == PresenceSpecialHour)
             holders.push_back(t);
     return holders;
@@ -87,7 +87,7 @@ std::vector<PresenceExchange> CollectPresenceExchanges(tdaten2& plan, std::size_
     TLehrer* a = plan.teacher(teacherA);
     if (!a)
         return list;
-    const bool held = validSlot(plan, slotS) && a->Plan[slotS] == PresenceSpecialHour;
+    const bool held = validListSlot(plan, slotS) && a->Plan[slotS] == PresenceSpecialHour;
     if (held)
         RemovePresence(plan, teacherA, slotS);
     std::vector<int> aRating(std::size_t{plan.SlotZahl} + 1, -10000);
@@ -95,7 +95,7 @@ std::vector<PresenceExchange> CollectPresenceExchanges(tdaten2& plan, std::size_
         aRating[s] = RatePresence(plan, teacherA, s);
     if (held)
         SetPresence(plan, teacherA, slotS);
-    for (std::size_t b = 1; validSlot(plan, slotS) && b <= plan.LehrerZahl; ++b) {
+    for (std::size_t b = 1; validListSlot(plan, slotS) && b <= plan.LehrerZahl; ++b) {
         TLehrer* l = plan.teacher(b);
         if (!l || b == teacherA || l->Plan[slotS] != 0)
             continue;
@@ -120,7 +120,7 @@ bool PerformPresenceExchange(tdaten2& plan, const PresenceExchange& e)
 {
     const TLehrer* a = plan.teacher(e.teacherA);
     const TLehrer* b = plan.teacher(e.teacherB);
-    if (!a || !b || e.teacherA == e.teacherB || !validSlot(plan, e.slotS) || !validSlot(plan, e.slotT) ||
+    if (!a || !b || e.teacherA == e.teacherB || !validListSlot(plan, e.slotS) || !validListSlot(plan, e.slotT) ||
         a->Plan[e.slotS] != PresenceSpecialHour || b->Plan[e.slotT] != PresenceSpecialHour ||
         a->Plan[e.slotT] != 0 || b->Plan[e.slotS] != 0)
         return false;

@@ -54,7 +54,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Konferenz";
+constexpr const char* kConferenceSection = "Konferenz";
 constexpr const char* kHelpPage = "k_klassenkonferenzen.html";
 constexpr const char* kKindItems[] = {"Klassen", "F\xE4" "cher", "Jahrgangsstufen"};
 const QColor kAqua(0, 255, 255);
@@ -1285,10 +1285,10 @@ void TKonferenzform::restoreLayout()
     int split3 = 115;
     int split6 = 185;
     if (MainIniFile) {
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
-        split2 = clampSplit(MainIniFile->ReadInteger(kSection, "Split2", 240), 240, 40, width() - 120);
-        split3 = clampSplit(MainIniFile->ReadInteger(kSection, "Split3", 115), 115, 40, height() - 80);
-        split6 = clampSplit(MainIniFile->ReadInteger(kSection, "Split6", 185), 185, 40, width() - 120);
+        RestoreFormPlacement(*MainIniFile, *this, kConferenceSection);
+        split2 = clampSplit(MainIniFile->ReadInteger(kConferenceSection, "Split2", 240), 240, 40, width() - 120);
+        split3 = clampSplit(MainIniFile->ReadInteger(kConferenceSection, "Split3", 115), 115, 40, height() - 80);
+        split6 = clampSplit(MainIniFile->ReadInteger(kConferenceSection, "Split6", 185), 185, 40, width() - 120);
     }
     MeetingSplit->setSizes({std::max(40, width() - split2), split2});
     PageSplit->setSizes({split3, std::max(40, height() - split3)});
@@ -1302,16 +1302,16 @@ void TKonferenzform::saveLayout()
     m_saved = true;
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
+    SaveFormPlacement(*MainIniFile, *this, kConferenceSection);
     const QList<int> meeting = MeetingSplit->sizes();
     const QList<int> page = PageSplit->sizes();
     const QList<int> list = ListSplit->sizes();
     if (meeting.size() == 2)
-        MainIniFile->WriteInteger(kSection, "Split2", meeting[1]);
+        MainIniFile->WriteInteger(kConferenceSection, "Split2", meeting[1]);
     if (page.size() == 2)
-        MainIniFile->WriteInteger(kSection, "Split3", page[0]);
+        MainIniFile->WriteInteger(kConferenceSection, "Split3", page[0]);
     if (list.size() == 2)
-        MainIniFile->WriteInteger(kSection, "Split6", list[1]);
+        MainIniFile->WriteInteger(kConferenceSection, "Split6", list[1]);
 }
 
 void ShowConferencePlanner(QWidget* owner, tdaten2& plan)

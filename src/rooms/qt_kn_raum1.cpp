@@ -41,14 +41,14 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Raumfenster";
-constexpr const char* kHelpPage = "k_raumvergabe_manuell.html";
+constexpr const char* kManualRoomsSection = "Raumfenster";
+constexpr const char* kManualRoomsHelpPage = "k_raumvergabe_manuell.html";
 enum ColourIndex { ColourAll, ColourOpen, ColourSingle, ColourForeign, ColourCurrent };
 constexpr const char* kColourKeys[] = {"RaumAlle", "RaumOffen", "RaumEinzel", "RaumFremd", "aktRaum"};
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString manualRoomsQ(const std::string& text) { return platform::toQString(text); }
 
-QTableWidget* makeGrid(QWidget* parent, const char* name, int columns)
+QTableWidget* makeManualRoomsGrid(QWidget* parent, const char* name, int columns)
 {
     auto* grid = new QTableWidget(0, columns, parent);
     grid->setObjectName(QString::fromLatin1(name));
@@ -60,7 +60,7 @@ QTableWidget* makeGrid(QWidget* parent, const char* name, int columns)
     return grid;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text, const char* hint = nullptr)
+QPushButton* makeManualRoomsButton(QWidget* parent, const char* name, const char* text, const char* hint = nullptr)
 {
     auto* b = new QPushButton(platform::toQString(text), parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -73,7 +73,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* text, con
 
 Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     : FormWindow<QDialog>(owner), m_plan(plan),
-      m_session(plan, MainIniFile ? static_cast<std::uint16_t>(MainIniFile->ReadInteger(kSection, "rftests", kDefaultRoomCriteria))
+      m_session(plan, MainIniFile ? static_cast<std::uint16_t>(MainIniFile->ReadInteger(kManualRoomsSection, "rftests", kDefaultRoomCriteria))
                                   : kDefaultRoomCriteria)
 {
     setObjectName(QString::fromLatin1(kManualRoomWindowName));
@@ -92,23 +92,23 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     HourGroup = new QGroupBox(QStringLiteral("Verplante Stunden"), left);
     HourGroup->setObjectName(QStringLiteral("HourGroup"));
     auto* hourLayout = new QVBoxLayout(HourGroup);
-    HourGrid = makeGrid(HourGroup, "HourGrid", 7);
+    HourGrid = makeManualRoomsGrid(HourGroup, "HourGrid", 7);
     HourGrid->setMaximumHeight(90);
     hourLayout->addWidget(HourGrid);
     auto* detail = new QHBoxLayout;
     RoomsLabel = new QLabel(HourGroup);
     RoomsLabel->setObjectName(QStringLiteral("RoomsLabel"));
-    CycleButton = makeButton(HourGroup, "CycleButton", "<>", "Raumeintr\xE4ge weiterschalten");
-    SearchButton = makeButton(HourGroup, "SearchButton", "Raum suchen",
-                              "Suche nach einem Raum - mit evtl. Verschiebung von Raumbelegungen; vorher "
-                              "Raumbelegungen l\xF6schen");
+    CycleButton = makeManualRoomsButton(HourGroup, "CycleButton", "<>", "Raumeintr\xE4ge weiterschalten");
+    SearchButton = makeManualRoomsButton(HourGroup, "SearchButton", "Raum suchen",
+                                         "Suche nach einem Raum - mit evtl. Verschiebung von Raumbelegungen; vorher "
+                                         "Raumbelegungen l\xF6schen");
     detail->addWidget(RoomsLabel);
     detail->addWidget(CycleButton);
     detail->addStretch(1);
     detail->addWidget(SearchButton);
     hourLayout->addLayout(detail);
     leftLayout->addWidget(HourGroup);
-    RoomGrid = makeGrid(left, "RoomGrid", m_columns);
+    RoomGrid = makeManualRoomsGrid(left, "RoomGrid", m_columns);
     RoomGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     RoomGrid->installEventFilter(this);
     leftLayout->addWidget(RoomGrid, 1);
@@ -122,9 +122,9 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     UnitCombo->setObjectName(QStringLiteral("UnitCombo"));
     unitLayout->addWidget(UnitCombo);
     auto* unitButtons = new QHBoxLayout;
-    NextCouplingButton = makeButton(UnitGroup, "NextCouplingButton", "N\xE4" "chste Einheit d. Koppl.",
-                                    "N\xE4" "chster Lehr in der angezeigten Kopplung");
-    OtherUnitsButton = makeButton(UnitGroup, "OtherUnitsButton", "Andere Einheiten ausw.");
+    NextCouplingButton = makeManualRoomsButton(UnitGroup, "NextCouplingButton", "N\xE4" "chste Einheit d. Koppl.",
+                                               "N\xE4" "chster Lehr in der angezeigten Kopplung");
+    OtherUnitsButton = makeManualRoomsButton(UnitGroup, "OtherUnitsButton", "Andere Einheiten ausw.");
     unitButtons->addWidget(NextCouplingButton);
     unitButtons->addWidget(OtherUnitsButton);
     unitLayout->addLayout(unitButtons);
@@ -157,8 +157,8 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     ResultList->setObjectName(QStringLiteral("ResultList"));
     resultLayout->addWidget(ResultList, 1);
     auto* resultButtons = new QHBoxLayout;
-    ApplyButton = makeButton(ResultPanel, "ApplyButton", "Ausf\xFChren");
-    ResultCloseButton = makeButton(ResultPanel, "ResultCloseButton", "Schlie\xDF" "en");
+    ApplyButton = makeManualRoomsButton(ResultPanel, "ApplyButton", "Ausf\xFChren");
+    ResultCloseButton = makeManualRoomsButton(ResultPanel, "ResultCloseButton", "Schlie\xDF" "en");
     resultButtons->addWidget(ApplyButton);
     resultButtons->addWidget(ResultCloseButton);
     resultLayout->addLayout(resultButtons);
@@ -173,20 +173,20 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     SameRoomBox->setObjectName(QStringLiteral("SameRoomBox"));
     SameRoomBox->setToolTip(QStringLiteral("Deaktivieren ermöglicht das Verplanen einer Doppelstunde in verschiedenen Räumen"));
     SameRoomBox->setChecked(true);
-    DeleteButton = makeButton(actions, "DeleteButton", "L\xF6schen");
-    DeleteAllButton = makeButton(actions, "DeleteAllButton", "R\xE4ume aller Stunden l\xF6schen");
+    DeleteButton = makeManualRoomsButton(actions, "DeleteButton", "L\xF6schen");
+    DeleteAllButton = makeManualRoomsButton(actions, "DeleteAllButton", "R\xE4ume aller Stunden l\xF6schen");
     RoomEdit = new QLineEdit(actions);
     RoomEdit->setObjectName(QStringLiteral("RoomEdit"));
-    BookButton = makeButton(actions, "BookButton", "belegen");
-    BookAllButton = makeButton(actions, "BookAllButton", "f\xFCr alle Stunden belegen");
-    UndoButton = makeButton(actions, "UndoButton", "Undo");
+    BookButton = makeManualRoomsButton(actions, "BookButton", "belegen");
+    BookAllButton = makeManualRoomsButton(actions, "BookAllButton", "f\xFCr alle Stunden belegen");
+    UndoButton = makeManualRoomsButton(actions, "UndoButton", "Undo");
     UndoButton->setEnabled(false);
-    BookAdditionalButton = makeButton(actions, "BookAdditionalButton", "zus\xE4tzlich belegen");
+    BookAdditionalButton = makeManualRoomsButton(actions, "BookAdditionalButton", "zus\xE4tzlich belegen");
     auto* legend = new QLabel(actions);
     legend->setObjectName(QStringLiteral("Legend"));
-    CloseButton = makeButton(actions, "CloseButton", "&Schlie\xDF" "en u. \xFC" "bernehmen");
-    HelpButton = makeButton(actions, "HelpButton", "&Hilfe");
-    CancelButton = makeButton(actions, "CancelButton", "Abbrechen", "Alle Raum\xE4nderungen r\xFC" "ckg\xE4ngig machen");
+    CloseButton = makeManualRoomsButton(actions, "CloseButton", "&Schlie\xDF" "en u. \xFC" "bernehmen");
+    HelpButton = makeManualRoomsButton(actions, "HelpButton", "&Hilfe");
+    CancelButton = makeManualRoomsButton(actions, "CancelButton", "Abbrechen", "Alle Raum\xE4nderungen r\xFC" "ckg\xE4ngig machen");
     int row = 0;
     actionLayout->addWidget(SameRoomBox, row++, 0, 1, 2);
     actionLayout->addWidget(DeleteButton, row, 0);
@@ -284,8 +284,8 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
         m_session.cancelAll();
         reject();
     });
-    connect(HelpButton, &QPushButton::clicked, this, [] { ShowManualTopic(kHelpPage); });
-    setWhatsThis(QString::fromLatin1(kHelpPage));
+    connect(HelpButton, &QPushButton::clicked, this, [] { ShowManualTopic(kManualRoomsHelpPage); });
+    setWhatsThis(QString::fromLatin1(kManualRoomsHelpPage));
 }
 
 Traum1form::~Traum1form() { saveSettings(); }
@@ -306,7 +306,7 @@ void Traum1form::fillUnitCombo()
 {
     UnitCombo->clear();
     for (const ManualUnitListEntry& e : m_session.unitList())
-        UnitCombo->addItem(q(e.text));
+        UnitCombo->addItem(manualRoomsQ(e.text));
     for (std::size_t i = 0; i < m_session.unitList().size(); ++i)
         if (static_cast<std::int32_t>(m_session.unitList()[i].unit) == m_session.unit())
             UnitCombo->setCurrentIndex(static_cast<int>(i));
@@ -320,7 +320,7 @@ void Traum1form::fillRoomGrid()
         const TRaum* room = m_plan.room(static_cast<std::size_t>(r));
         if (!room)
             continue;
-        auto* item = new QTableWidgetItem(q(Settings.Raumauswahl_kurz ? room->Planname.str() : room->Kuerzel.str()));
+        auto* item = new QTableWidgetItem(manualRoomsQ(Settings.Raumauswahl_kurz ? room->Planname.str() : room->Kuerzel.str()));
         item->setData(Qt::UserRole, r);
         item->setTextAlignment(Qt::AlignCenter);
         RoomGrid->setItem((r - 1) / m_columns, (r - 1) % m_columns, item);
@@ -356,11 +356,11 @@ void Traum1form::colourRooms()
 void Traum1form::Refresh()
 {
     const auto& hours = m_session.hours();
-    HourGroup->setTitle(q(m_session.groupCaption()));
+    HourGroup->setTitle(manualRoomsQ(m_session.groupCaption()));
     HourGrid->clearContents();
     HourGrid->setRowCount(static_cast<int>(hours.size() + 6) / 7);
     for (std::size_t i = 0; i < hours.size(); ++i) {
-        auto* item = new QTableWidgetItem(q(m_session.hourCellText(i)));
+        auto* item = new QTableWidgetItem(manualRoomsQ(m_session.hourCellText(i)));
         if (i == m_session.currentHour()) {
             item->setBackground(palette().color(QPalette::Highlight));
             item->setForeground(palette().color(QPalette::HighlightedText));
@@ -368,18 +368,18 @@ void Traum1form::Refresh()
         HourGrid->setItem(static_cast<int>(i / 7), static_cast<int>(i % 7), item);
     }
     if (!m_session.message().empty() && hours.empty())
-        HourGroup->setTitle(q(m_session.message()));
-    RoomsLabel->setText(q(m_session.teacherRoomsLabel()));
+        HourGroup->setTitle(manualRoomsQ(m_session.message()));
+    RoomsLabel->setText(manualRoomsQ(m_session.teacherRoomsLabel()));
     CycleButton->setVisible(m_session.canCycleRoom());
-    SearchButton->setText(q(m_session.searchCaption()));
+    SearchButton->setText(manualRoomsQ(m_session.searchCaption()));
     SearchButton->setEnabled(m_session.canSearch());
-    BookButton->setText(q(m_session.bookCaption()));
+    BookButton->setText(manualRoomsQ(m_session.bookCaption()));
     BookButton->setEnabled(m_session.canBook());
-    BookAllButton->setText(q(m_session.bookAllCaption()));
+    BookAllButton->setText(manualRoomsQ(m_session.bookAllCaption()));
     BookAllButton->setEnabled(m_session.canBookAll());
-    BookAdditionalButton->setText(q(m_session.bookAdditionalCaption()));
+    BookAdditionalButton->setText(manualRoomsQ(m_session.bookAdditionalCaption()));
     BookAdditionalButton->setEnabled(m_session.canBookAdditional());
-    DeleteButton->setText(q(m_session.deleteCaption()));
+    DeleteButton->setText(manualRoomsQ(m_session.deleteCaption()));
     DeleteButton->setEnabled(m_session.canDelete());
     DeleteAllButton->setEnabled(m_session.canDeleteAll());
     UndoButton->setEnabled(m_session.canUndo());
@@ -396,7 +396,7 @@ void Traum1form::SelectRoom(std::size_t room)
 {
     m_session.setCurrentRoom(room);
     if (const TRaum* r = m_plan.room(room))
-        RoomEdit->setText(q(r->Kuerzel.str()));
+        RoomEdit->setText(manualRoomsQ(r->Kuerzel.str()));
     Refresh();
 }
 
@@ -441,7 +441,7 @@ void Traum1form::runSearch()
     if (m_proposals.size() < 2)
         ResultList->addItem(QStringLiteral("Keine Lösung gefunden"));
     for (std::size_t n = 1; n < m_proposals.size(); ++n) {
-        auto* item = new QListWidgetItem(q(FormatRoomSolution(m_plan, m_proposals[n], " // ")), ResultList);
+        auto* item = new QListWidgetItem(manualRoomsQ(FormatRoomSolution(m_plan, m_proposals[n], " // ")), ResultList);
         item->setData(Qt::UserRole, static_cast<int>(n));
     }
     showResultPanel(true);
@@ -467,7 +467,7 @@ void Traum1form::fillPopup()
             if (line == "-")
                 menu->addSeparator();
             else
-                menu->addAction(q(line));
+                menu->addAction(manualRoomsQ(line));
         }
     };
     submenu("Raumeigenschaften", m_session.roomPropertyLines(m_session.currentRoom()));
@@ -516,7 +516,7 @@ void Traum1form::loadSettings()
     resize(1100, 720);
     if (!MainIniFile)
         return;
-    RestoreFormPlacement(*MainIniFile, *this, kSection);
+    RestoreFormPlacement(*MainIniFile, *this, kManualRoomsSection);
     for (int i = 0; i < 5; ++i)
         m_colours[i] = static_cast<std::uint32_t>(MainIniFile->ReadInteger("Farben", kColourKeys[i], static_cast<std::int32_t>(m_colours[i])));
 }
@@ -529,8 +529,8 @@ void Traum1form::saveSettings()
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     if (!MainIniFile)
         return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
-    MainIniFile->WriteInteger(kSection, "rftests", m_session.criteria());
+    SaveFormPlacement(*MainIniFile, *this, kManualRoomsSection);
+    MainIniFile->WriteInteger(kManualRoomsSection, "rftests", m_session.criteria());
 }
 
 void ShowManualRoomWindow(QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher,

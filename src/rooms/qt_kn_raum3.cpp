@@ -42,22 +42,22 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "RaumAuto1";
-constexpr const char* kHelpPage = "k_raumvergabe_automatik.html";
+constexpr const char* kAutoRoomsSection = "RaumAuto1";
+constexpr const char* kAutoRoomsHelpPage = "k_raumvergabe_automatik.html";
 // The pages in tab order and the anchor of each page in the manual.
 enum Page { PageStages, PageTests, PageManual, PageSubjectRooms, PageProblems, PageConsultation, PageTeacherRooms };
 constexpr const char* kPageAnchors[] = {"", "#test", "#manuell", "#fachraum", "#probleme", "#sonderstunde", "#lraum"};
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString autoRoomsQ(const std::string& text) { return platform::toQString(text); }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text)
+QPushButton* makeAutoRoomsButton(QWidget* parent, const char* name, const char* text)
 {
     auto* b = new QPushButton(platform::toQString(text), parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
 
-QListWidget* makeList(QWidget* parent, const char* name)
+QListWidget* makeAutoRoomsList(QWidget* parent, const char* name)
 {
     auto* list = new QListWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
@@ -85,12 +85,12 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     auto* right = new QWidget(split);
     auto* rightLayout = new QVBoxLayout(right);
     ClassMemoCaption = new QLabel(QStringLiteral("Ausgewählte Klassen"), right);
-    ClassMemo = makeList(right, "ClassMemo");
+    ClassMemo = makeAutoRoomsList(right, "ClassMemo");
     ClassMemo->setMaximumHeight(80);
     ClassMemo->setToolTip(QStringLiteral("Doppelklick: Auswahl ändern"));
     ResultCaption = new QLabel(right);
     ResultCaption->setObjectName(QStringLiteral("ResultCaption"));
-    ResultList = makeList(right, "ResultList");
+    ResultList = makeAutoRoomsList(right, "ResultList");
     rightLayout->addWidget(ClassMemoCaption);
     rightLayout->addWidget(ClassMemo);
     rightLayout->addWidget(ResultCaption);
@@ -105,12 +105,12 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
         {"5. Restliche Klasseneinheiten", 3}};
     int row = 0;
     for (const auto& [text, stage] : buttons) {
-        QPushButton* b = makeButton(stages, "StageButton", text);
+        QPushButton* b = makeAutoRoomsButton(stages, "StageButton", text);
         connect(b, &QPushButton::clicked, this, [this, s = stage] { RunStage(s); });
         StageButtons.push_back(b);
         stageLayout->addWidget(b, row++, 0);
     }
-    QPushButton* improve = makeButton(stages, "ImproveButton", "6. Suche Verbesserungen");
+    QPushButton* improve = makeAutoRoomsButton(stages, "ImproveButton", "6. Suche Verbesserungen");
     connect(improve, &QPushButton::clicked, this, [this] { SearchImprovements(); });
     StageButtons.push_back(improve);
     stageLayout->addWidget(improve, row++, 0);
@@ -155,12 +155,12 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     limitRow->addWidget(LocationLimit);
     stageLayout->addLayout(limitRow, row++, 0);
     stageLayout->addWidget(new QLabel(QStringLiteral("In Kopplungen bevorzugte Fächer:"), stages), row++, 0);
-    PreferredSubjects = makeList(stages, "PreferredSubjects");
+    PreferredSubjects = makeAutoRoomsList(stages, "PreferredSubjects");
     PreferredSubjects->setMaximumHeight(50);
     stageLayout->addWidget(PreferredSubjects, row++, 0);
     stageLayout->addWidget(
         new QLabel(QStringLiteral("Aus diesen Räumen keine Einheiten in das Klassenzimmer zurückholen:"), stages), row++, 0);
-    ExcludedRooms = makeList(stages, "ExcludedRooms");
+    ExcludedRooms = makeAutoRoomsList(stages, "ExcludedRooms");
     ExcludedRooms->setMaximumHeight(50);
     stageLayout->addWidget(ExcludedRooms, row++, 0);
     stageLayout->setRowStretch(std::max(row, 10), 1);
@@ -192,9 +192,9 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
         TestBoxes[3]->setEnabled(on);
         TestBoxes[4]->setEnabled(on);
     });
-    TestButton = makeButton(tests, "TestButton", "Raumtest(s) durchf\xFChren");
-    MultipleRoomsButton = makeButton(tests, "MultipleRoomsButton", "Mehrfach belegte R\xE4ume");
-    MultipleTeacherRoomsButton = makeButton(tests, "MultipleTeacherRoomsButton", "Lehrer mit mehrfacher Raumbelegung");
+    TestButton = makeAutoRoomsButton(tests, "TestButton", "Raumtest(s) durchf\xFChren");
+    MultipleRoomsButton = makeAutoRoomsButton(tests, "MultipleRoomsButton", "Mehrfach belegte R\xE4ume");
+    MultipleTeacherRoomsButton = makeAutoRoomsButton(tests, "MultipleTeacherRoomsButton", "Lehrer mit mehrfacher Raumbelegung");
     for (QPushButton* b : {TestButton, MultipleRoomsButton, MultipleTeacherRoomsButton})
         testLayout->addWidget(b);
     testLayout->addStretch(1);
@@ -220,9 +220,9 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     mixed->setEnabled(false);
     manualLayout->addWidget(mixed);
     ManualKind->button(0)->setChecked(true);
-    OpenManualButton = makeButton(manual, "OpenManualButton", "Raumvergabefenster \xF6" "ffnen");
-    ShowDistributionButton = makeButton(manual, "ShowDistributionButton", "Raumverteilung zeigen");
-    RoomPlansButton = makeButton(manual, "RoomPlansButton", "Raumpl\xE4ne zeigen");
+    OpenManualButton = makeAutoRoomsButton(manual, "OpenManualButton", "Raumvergabefenster \xF6" "ffnen");
+    ShowDistributionButton = makeAutoRoomsButton(manual, "ShowDistributionButton", "Raumverteilung zeigen");
+    RoomPlansButton = makeAutoRoomsButton(manual, "RoomPlansButton", "Raumpl\xE4ne zeigen");
     for (QPushButton* b : {OpenManualButton, ShowDistributionButton, RoomPlansButton})
         manualLayout->addWidget(b);
     manualLayout->addStretch(1);
@@ -269,9 +269,9 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     option(subjectOptions, subjectOptionLayout, "Einheiten aus anderen R\xE4umen in den Fachraum verlagern", kDistTakeIntoSubjectRoom);
     option(subjectOptions, subjectOptionLayout, "Kleine Fachr\xE4ume bevorzugt belegen", kDistSmallSubjectRooms);
     subjectLayout->addWidget(subjectOptions);
-    SubjectRoomMemo = makeList(subject, "SubjectRoomMemo");
+    SubjectRoomMemo = makeAutoRoomsList(subject, "SubjectRoomMemo");
     subjectLayout->addWidget(SubjectRoomMemo, 1);
-    SubjectRoomButton = makeButton(subject, "SubjectRoomButton", "Fachraumbelegung durchf\xFChren");
+    SubjectRoomButton = makeAutoRoomsButton(subject, "SubjectRoomButton", "Fachraumbelegung durchf\xFChren");
     subjectLayout->addWidget(SubjectRoomButton);
     connect(SubjectRoomButton, &QPushButton::clicked, this, [this] { RunStage(6); });
     Pages->addTab(subject, QStringLiteral("Fachräume nachträglich vergeben "));
@@ -279,7 +279,7 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     // Room problems.
     auto* problems = new QWidget(Pages);
     auto* problemLayout = new QVBoxLayout(problems);
-    ProblemList = makeList(problems, "ProblemList");
+    ProblemList = makeAutoRoomsList(problems, "ProblemList");
     ProblemInfo = new QLabel(problems);
     ProblemInfo->setObjectName(QStringLiteral("ProblemInfo"));
     ProblemInfo->setWordWrap(true);
@@ -293,10 +293,10 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     SolutionMethod->addButton(m2, 2);
     methodLayout->addWidget(m1);
     methodLayout->addWidget(m2);
-    SearchSolutionsButton = makeButton(problems, "SearchSolutionsButton", "Suche L\xF6sungen ");
-    SolutionList = makeList(problems, "SolutionList");
-    ApplySolutionButton = makeButton(problems, "ApplySolutionButton", "Ausf\xFChren");
-    ProblemListButton = makeButton(problems, "ProblemListButton", "Problemliste schreiben");
+    SearchSolutionsButton = makeAutoRoomsButton(problems, "SearchSolutionsButton", "Suche L\xF6sungen ");
+    SolutionList = makeAutoRoomsList(problems, "SolutionList");
+    ApplySolutionButton = makeAutoRoomsButton(problems, "ApplySolutionButton", "Ausf\xFChren");
+    ProblemListButton = makeAutoRoomsButton(problems, "ProblemListButton", "Problemliste schreiben");
     problemLayout->addWidget(ProblemList, 2);
     problemLayout->addWidget(ProblemInfo);
     problemLayout->addWidget(methods);
@@ -316,24 +316,24 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     auto* consultation = new QWidget(Pages);
     auto* consultLayout = new QGridLayout(consultation);
     consultLayout->addWidget(new QLabel(QStringLiteral("Sonderstunde"), consultation), 0, 0);
-    SpecialHourList = makeList(consultation, "SpecialHourList");
+    SpecialHourList = makeAutoRoomsList(consultation, "SpecialHourList");
     for (std::size_t k : ConsultationSpecialHours(m_plan)) {
-        auto* item = new QListWidgetItem(q(m_plan.Sonderstunden[k].Kuerzel.str()), SpecialHourList);
+        auto* item = new QListWidgetItem(autoRoomsQ(m_plan.Sonderstunden[k].Kuerzel.str()), SpecialHourList);
         item->setData(Qt::UserRole, static_cast<int>(k));
     }
     SpecialHourList->setCurrentRow(0);
     consultLayout->addWidget(SpecialHourList, 1, 0, 3, 1);
     consultLayout->addWidget(new QLabel(QStringLiteral("Lehrerauswahl"), consultation), 0, 1);
-    ConsultationTeachers = makeList(consultation, "ConsultationTeachers");
+    ConsultationTeachers = makeAutoRoomsList(consultation, "ConsultationTeachers");
     ConsultationTeachers->setToolTip(QStringLiteral("Doppelklick: Lehrkräfte wählen"));
     consultLayout->addWidget(ConsultationTeachers, 1, 1);
     consultLayout->addWidget(new QLabel(QStringLiteral("Raum auswählen"), consultation), 2, 1);
-    ConsultationRoom = makeList(consultation, "ConsultationRoom");
+    ConsultationRoom = makeAutoRoomsList(consultation, "ConsultationRoom");
     ConsultationRoom->setMaximumHeight(40);
     ConsultationRoom->setToolTip(QStringLiteral("Doppelklick: Raum wählen"));
     consultLayout->addWidget(ConsultationRoom, 3, 1);
-    AssignConsultationButton = makeButton(consultation, "AssignConsultationButton", "Belegen >");
-    RemoveConsultationButton = makeButton(consultation, "RemoveConsultationButton", "< L\xF6schen");
+    AssignConsultationButton = makeAutoRoomsButton(consultation, "AssignConsultationButton", "Belegen >");
+    RemoveConsultationButton = makeAutoRoomsButton(consultation, "RemoveConsultationButton", "< L\xF6schen");
     consultLayout->addWidget(AssignConsultationButton, 4, 0);
     consultLayout->addWidget(RemoveConsultationButton, 4, 1);
     auto* consultNote = new QLabel(QStringLiteral("Räume werden ohne Nachfrage auch mehrfach belegt."), consultation);
@@ -358,19 +358,19 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     auto* teacherRoomLayout = new QVBoxLayout(teacherRooms);
     teacherRoomLayout->addWidget(
         new QLabel(QStringLiteral("Zu beachtende Lehrkräfte (mit Doppelklick bearbeiten)"), teacherRooms));
-    PrincipleTeachers = makeList(teacherRooms, "PrincipleTeachers");
+    PrincipleTeachers = makeAutoRoomsList(teacherRooms, "PrincipleTeachers");
     PrincipleTeachers->setMaximumHeight(60);
     teacherRoomLayout->addWidget(PrincipleTeachers);
-    ClearTeacherRoomsButton = makeButton(teacherRooms, "ClearTeacherRoomsButton", "1.  Raumbelegungen l\xF6schen");
+    ClearTeacherRoomsButton = makeAutoRoomsButton(teacherRooms, "ClearTeacherRoomsButton", "1.  Raumbelegungen l\xF6schen");
     ClearTeacherRoomsButton->setToolTip(QStringLiteral("Löscht falsch belegte Lehrerräume"));
-    FixedTeacherRoomsButton = makeButton(teacherRooms, "FixedTeacherRoomsButton", "2. Fixe Lehrerr\xE4ume zuweisen");
-    TeacherRoomGroupsButton = makeButton(teacherRooms, "TeacherRoomGroupsButton", "3.  Lehrerraumgruppen verplanen");
+    FixedTeacherRoomsButton = makeAutoRoomsButton(teacherRooms, "FixedTeacherRoomsButton", "2. Fixe Lehrerr\xE4ume zuweisen");
+    TeacherRoomGroupsButton = makeAutoRoomsButton(teacherRooms, "TeacherRoomGroupsButton", "3.  Lehrerraumgruppen verplanen");
     for (QPushButton* b : {ClearTeacherRoomsButton, FixedTeacherRoomsButton, TeacherRoomGroupsButton})
         teacherRoomLayout->addWidget(b);
     teacherRoomLayout->addWidget(new QLabel(QStringLiteral("Probleme"), teacherRooms));
-    TeacherRoomProblems = makeList(teacherRooms, "TeacherRoomProblems");
+    TeacherRoomProblems = makeAutoRoomsList(teacherRooms, "TeacherRoomProblems");
     teacherRoomLayout->addWidget(TeacherRoomProblems, 1);
-    TeacherRoomPrintButton = makeButton(teacherRooms, "TeacherRoomPrintButton", "Drucken");
+    TeacherRoomPrintButton = makeAutoRoomsButton(teacherRooms, "TeacherRoomPrintButton", "Drucken");
     TeacherRoomPrintButton->setEnabled(static_cast<bool>(PrintProtocolLines));
     teacherRoomLayout->addWidget(TeacherRoomPrintButton);
     connect(PrincipleTeachers, &QListWidget::itemDoubleClicked, this, [this] {
@@ -393,10 +393,10 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
             IncludeSetMember(t, m_principleTeachers);
 
     auto* bottom = new QHBoxLayout;
-    PrintButton = makeButton(this, "PrintButton", "Drucken");
+    PrintButton = makeAutoRoomsButton(this, "PrintButton", "Drucken");
     PrintButton->setEnabled(static_cast<bool>(PrintProtocolLines));
-    HelpButton = makeButton(this, "HelpButton", "&Hilfe");
-    CloseButton = makeButton(this, "CloseButton", "Schlie\xDF" "en");
+    HelpButton = makeAutoRoomsButton(this, "HelpButton", "&Hilfe");
+    CloseButton = makeAutoRoomsButton(this, "CloseButton", "Schlie\xDF" "en");
     bottom->addWidget(PrintButton);
     bottom->addStretch(1);
     bottom->addWidget(HelpButton);
@@ -411,7 +411,7 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
             PrintProtocolLines(lines);
     });
     connect(HelpButton, &QPushButton::clicked, this, [this] {
-        ShowManualTopic(std::string(kHelpPage) + kPageAnchors[std::max(0, Pages->currentIndex())]);
+        ShowManualTopic(std::string(kAutoRoomsHelpPage) + kPageAnchors[std::max(0, Pages->currentIndex())]);
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int i) { pageChanged(i); });
@@ -442,7 +442,7 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     showSetList(ConsultationTeachers, EntityKind::Teachers, m_consultationTeachers);
     showSetList(PrincipleTeachers, EntityKind::Teachers, m_principleTeachers);
     SetConsultationRoom(0);
-    setWhatsThis(QString::fromLatin1(kHelpPage));
+    setWhatsThis(QString::fromLatin1(kAutoRoomsHelpPage));
     loadSettings();
 }
 
@@ -451,7 +451,7 @@ TRaumAuto::~TRaumAuto() { saveSettings(); }
 void TRaumAuto::showSetList(QListWidget* list, TKLRArt kind, const TAuswahlMenge& set)
 {
     list->clear();
-    list->addItem(q(DescribeSelectionSet(m_plan, kind, set)));
+    list->addItem(autoRoomsQ(DescribeSelectionSet(m_plan, kind, set)));
 }
 
 void TRaumAuto::showClassMemo()
@@ -459,10 +459,10 @@ void TRaumAuto::showClassMemo()
     ClassMemo->clear();
     if (Pages->currentIndex() == PageSubjectRooms) {
         ClassMemoCaption->setText(QStringLiteral("Ausgewählte Fachraumgruppen"));
-        ClassMemo->addItem(q(DescribeSelectionSet(m_plan, 210, m_choices.subjectRoomGroups)));
+        ClassMemo->addItem(autoRoomsQ(DescribeSelectionSet(m_plan, 210, m_choices.subjectRoomGroups)));
     } else if (Pages->currentIndex() != PageConsultation) {
         ClassMemoCaption->setText(QStringLiteral("Ausgewählte Klassen"));
-        ClassMemo->addItem(q(DescribeSelectionSet(m_plan, EntityKind::Classes, m_choices.classes)));
+        ClassMemo->addItem(autoRoomsQ(DescribeSelectionSet(m_plan, EntityKind::Classes, m_choices.classes)));
     }
 }
 
@@ -483,10 +483,10 @@ void TRaumAuto::readOptions()
 
 void TRaumAuto::showResult(const std::string& caption, const std::vector<std::string>& lines)
 {
-    ResultCaption->setText(q(caption));
+    ResultCaption->setText(autoRoomsQ(caption));
     ResultList->clear();
     for (const std::string& line : lines)
-        ResultList->addItem(q(line));
+        ResultList->addItem(autoRoomsQ(line));
 }
 
 void TRaumAuto::RunStage(int stage)
@@ -537,7 +537,7 @@ void TRaumAuto::WriteProblemList()
     ProblemList->blockSignals(true);
     ProblemList->clear();
     for (const TaggedLine& l : m_problemLines)
-        ProblemList->addItem(q(l.text));
+        ProblemList->addItem(autoRoomsQ(l.text));
     if (ProblemList->count() > 0)
         ProblemList->item(0)->setBackground(palette().color(QPalette::Button));
     ProblemList->blockSignals(false);
@@ -557,14 +557,14 @@ void TRaumAuto::SelectProblemLine(int row)
     const std::size_t slot = static_cast<std::size_t>(tag / 10000);
     const TEinheit* e = m_plan.unit(unit);
     if (!e || !m_plan.isValidSlot(slot)) {
-        ProblemInfo->setText(q("Fehler v=" + std::to_string(unit) + "  ts=" + std::to_string(slot)));
+        ProblemInfo->setText(autoRoomsQ("Fehler v=" + std::to_string(unit) + "  ts=" + std::to_string(slot)));
         return;
     }
     m_problemUnit = unit;
     m_problemSlot = slot;
-    ProblemInfo->setText(q(FormatSlotShortLabel(m_plan, slot) + "  " + FormatUnitText(m_plan, static_cast<int>(unit)) +
-                           "  " + FormatRingHomeRooms(m_plan, unit) + "  Sch\xFCler:" + std::to_string(e->Schuelerzahl) +
-                           "\n" + FormatUnitHourRooms(m_plan, unit) + "\n"));
+    ProblemInfo->setText(autoRoomsQ(FormatSlotShortLabel(m_plan, slot) + "  " + FormatUnitText(m_plan, static_cast<int>(unit)) +
+                                    "  " + FormatRingHomeRooms(m_plan, unit) + "  Sch\xFCler:" + std::to_string(e->Schuelerzahl) +
+                                    "\n" + FormatUnitHourRooms(m_plan, unit) + "\n"));
     SolutionList->clear();
     m_solutions.clear();
 }
@@ -586,7 +586,7 @@ void TRaumAuto::SearchSolutions()
     if (lines.empty())
         SolutionList->addItem(QStringLiteral("Es wurde keine Lösung gefunden"));
     for (const TaggedLine& l : lines) {
-        auto* item = new QListWidgetItem(q(l.text), SolutionList);
+        auto* item = new QListWidgetItem(autoRoomsQ(l.text), SolutionList);
         item->setData(Qt::UserRole, l.tag);
     }
 }
@@ -607,7 +607,7 @@ void TRaumAuto::ListSubjectRoomGaps()
     const SubjectRoomGaps gaps = ListHoursWithoutSubjectRoom(m_plan, m_choices.subjectRoomGroups);
     SubjectRoomMemo->clear();
     for (const std::string& line : gaps.lines)
-        SubjectRoomMemo->addItem(q(line));
+        SubjectRoomMemo->addItem(autoRoomsQ(line));
     m_subjectRoomUnits = gaps.units;
     SubjectRoomButton->setEnabled(gaps.hours > 0);
 }
@@ -616,7 +616,7 @@ void TRaumAuto::SetConsultationRoom(std::size_t room)
 {
     m_consultationRoom = m_plan.room(room) ? room : 0;
     ConsultationRoom->clear();
-    ConsultationRoom->addItem(m_consultationRoom ? q(m_plan.room(room)->Kuerzel.str()) : QStringLiteral("---"));
+    ConsultationRoom->addItem(m_consultationRoom ? autoRoomsQ(m_plan.room(room)->Kuerzel.str()) : QStringLiteral("---"));
 }
 
 std::size_t TRaumAuto::chosenSpecialHour() const
@@ -643,7 +643,7 @@ void TRaumAuto::showTeacherRoomProblems(const std::vector<std::string>& problems
 {
     TeacherRoomProblems->clear();
     for (const std::string& line : problems)
-        TeacherRoomProblems->addItem(q(line));
+        TeacherRoomProblems->addItem(autoRoomsQ(line));
 }
 
 void TRaumAuto::ClearTeacherRooms() { showResult("L\xF6schungen", ClearWrongTeacherRooms(m_plan, m_principleTeachers)); }
@@ -678,7 +678,7 @@ void TRaumAuto::loadSettings()
 {
     resize(1100, 640);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
 }
 
 void TRaumAuto::saveSettings()
@@ -687,7 +687,7 @@ void TRaumAuto::saveSettings()
         return;
     m_saved = true;
     if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kSection);
+        SaveFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
 }
 
 void ShowAutomaticRoomWindow(QWidget* owner, tdaten2& plan)

@@ -20,7 +20,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Raumkonflikt";
+constexpr const char* kRoomConflictSection = "Raumkonflikt";
 
 void fillSide(QGroupBox* group, QListWidget* list, QRadioButton* free, QRadioButton* keep,
               const RoomConflictSide& side)
@@ -104,7 +104,7 @@ Traumdlgform::Traumdlgform(const RoomConflictContent& content, QWidget* parent)
     fillSide(RadioGroupL, ListBoxL, TeacherFree, TeacherKeep, content.teacher);
     resize(720, 320);
     if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kSection);
+        RestoreFormPlacement(*MainIniFile, *this, kRoomConflictSection);
     else
         platform::centreBelowStrip(*this);
 }
@@ -112,7 +112,7 @@ Traumdlgform::Traumdlgform(const RoomConflictContent& content, QWidget* parent)
 Traumdlgform::~Traumdlgform()
 {
     if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kSection);
+        SaveFormPlacement(*MainIniFile, *this, kRoomConflictSection);
 }
 
 int Traumdlgform::flags() const

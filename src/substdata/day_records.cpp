@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* kFullMessage = "Maximalzahl f\xFCr Vertretungen erreicht!";
 
-bool validIndex(const TTagesplan& day, std::size_t index) { return index >= 1 && index <= day.EintragZahl; }
+bool validRecordIndex(const TTagesplan& day, std::size_t index) { return index >= 1 && index <= day.EintragZahl; }
 
 // The code setters are handed indices by the windows; one outside the record is a fault of
 // the caller, reported as the system reports internal inconsistencies.
@@ -169,7 +169,7 @@ void RemoveLastDayEntry(const SubstContext& ctx, TTagesplan& day)
 
 void DeleteDayEntry(SubstContext& ctx, TTagesplan& day, std::size_t index)
 {
-    if (!validIndex(day, index))
+    if (!validRecordIndex(day, index))
         return;
     ctx.Hooks->BookEntryExtraWork(ctx, day, index, true);
     for (std::size_t i = index; i < day.EintragZahl; ++i)
@@ -443,7 +443,7 @@ void SortDayEntries(TTagesplan& day, int order)
 
 void SetEntryMarked(TTagesplan& day, std::size_t index, bool on)
 {
-    if (!validIndex(day, index))
+    if (!validRecordIndex(day, index))
         return;
     auto& f = day.Eintraege[index].Flags;
     f = on ? (f | EntryFlag::Marked) : (f & ~EntryFlag::Marked);
@@ -451,7 +451,7 @@ void SetEntryMarked(TTagesplan& day, std::size_t index, bool on)
 
 bool IsEntryMarked(const TTagesplan& day, std::size_t index)
 {
-    return validIndex(day, index) && day.Eintraege[index].has(EntryFlag::Marked);
+    return validRecordIndex(day, index) && day.Eintraege[index].has(EntryFlag::Marked);
 }
 
 void ClearEntryMarks(TTagesplan& day)
@@ -462,7 +462,7 @@ void ClearEntryMarks(TTagesplan& day)
 
 void SetEntryVisited(TTagesplan& day, std::size_t index, bool on)
 {
-    if (!validIndex(day, index))
+    if (!validRecordIndex(day, index))
         return;
     auto& f = day.Eintraege[index].Flags;
     f = on ? (f | EntryFlag::Visited) : (f & ~EntryFlag::Visited);
@@ -470,7 +470,7 @@ void SetEntryVisited(TTagesplan& day, std::size_t index, bool on)
 
 bool IsEntryVisited(const TTagesplan& day, std::size_t index)
 {
-    return validIndex(day, index) && day.Eintraege[index].has(EntryFlag::Visited);
+    return validRecordIndex(day, index) && day.Eintraege[index].has(EntryFlag::Visited);
 }
 
 // --- codes ---

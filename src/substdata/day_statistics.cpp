@@ -25,7 +25,7 @@ const char* const kStatisticsUpdateFailedMessage = "Fehler bei der Aktualisierun
 namespace {
 
 constexpr std::size_t kMarkPeriods = 24;
-constexpr std::uint16_t kUnitSupervised = 0x100;
+constexpr std::uint16_t kUnitSupervisedFirst = 0x100;
 constexpr std::uint16_t kUnitNotCounted = 0x40;
 constexpr const char* kTypeLetters = "vzmarie";
 constexpr const char* kCategoryLetters = "kfs";
@@ -37,7 +37,7 @@ bool noLesson(const TVertretungseintrag& e)
     return e.isAbsence() || (e.Flags & (EntryFlag::SpecialHour | EntryFlag::Supervision)) != 0;
 }
 
-std::size_t periodOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
+std::size_t periodAt(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
 
 int levelOf(const tdaten2& plan, std::size_t klasse)
 {
@@ -45,20 +45,20 @@ int levelOf(const tdaten2& plan, std::size_t klasse)
     return c ? c->Jahrgangsstufe : -1;
 }
 
-void bump(std::int16_t& v, int by) { v = static_cast<std::int16_t>(std::clamp(v + by, -32768, 32767)); }
+void addClamped(std::int16_t& v, int by) { v = static_cast<std::int16_t>(std::clamp(v + by, -32768, 32767)); }
 
 void raiseLevel(TTagesplan& day, const tdaten2& plan, std::size_t klasse, std::size_t counter)
 {
     const int level = levelOf(plan, klasse);
     if (level >= 0 && static_cast<std::size_t>(level) <= kStatisticsLevels)
-        bump(day.StufenZaehler[static_cast<std::size_t>(level)][counter], 1);
+        addClamped(day.StufenZaehler[static_cast<std::size_t>(level)][counter], 1);
 }
 
 // Whether a supervised lesson's other unit is the substitute's own: he only supervises there.
 bool supervisedBySubstitute(const tdaten2& plan, std::size_t unit, std::size_t substitute)
 {
     const TEinheit* u = plan.unit(unit);
-    if (!u || !(u->Flags & kUnitSupervised) || substitute == 0)
+    if (!u || !(u->Flags & kUnitSupervisedFirst) || substitute == 0)
         return false;
     bool found = false;
     ForEachRingUnit(plan, unit, [&](std::size_t other) {
@@ -135,7 +135,7 @@ void ComputeDayClassStatistics(const SubstContext& ctx, TTagesplan& day)
         if (noLesson(e) || e.has(EntryFlag::Exam) || e.kind() == EntryKind::Schulaufgabe || e.Klasse == 0 ||
             e.Vertreter == e.Lehrer)
             continue;
-        const std::size_t p = periodOf(plan, e.Slot);
+        const std::size_t p = periodAt(plan, e.Slot);
         TKlassenliste classes;
         if (e.Einheit != 0)
             CollectLessonClasses(ctx, day, e.Einheit, classes, false, 0, 0, 0);
@@ -212,7 +212,7 @@ void ComputeDayClassStatistics(const SubstContext& ctx, TTagesplan& day)
                 counter = 4;
             else
                 counter = 5;
-            bump(day.KlassenZaehler[k][counter], 1);
+            addClamped(day.KlassenZaehler[k][counter], 1);
         }
 }
 
@@ -232,7 +232,7 @@ DayTeacherCountTexts ComputeDayTeacherCounts(const SubstContext& ctx, const TTag
     };
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         const TVertretungseintrag& e = day.Eintraege[i];
-        const std::size_t p = periodOf(plan, e.Slot);
+        const std::size_t p = periodAt(plan, e.Slot);
         if (noLesson(e) || e.Lehrer == 0 || e.Lehrer > plan.LehrerZahl || p == 0 || p > 32)
             continue;
         Cell& c = cells[e.Lehrer][p];
@@ -273,7 +273,7 @@ std::string FormatDayLessonCount(const TTagesplan& day)
             const std::size_t slot = plan.slotAt(day.Wochentag, p);
             const int u = slot ? plan.teacher(t)->Plan[slot] : 0;
             const TEinheit* unit = u > 0 ? plan.unit(static_cast<std::size_t>(u)) : nullptr;
-            if (unit && !(unit->Flags & (kUnitNotCounted | kUnitSupervised)))
+            if (unit && !(unit->Flags & (kUnitNotCounted | kUnitSupervisedFirst)))
                 ++lessons;
         }
     return "p" + std::to_string(lessons) + "|w0|";
@@ -316,7 +316,7 @@ void UpdateDayStatistics(SubstContext& ctx, TTagesplan& day, tnewinifile& statis
                 if (row == 0 || row > stat->KlassenZahl)
                     continue;
                 for (std::size_t i = 0; i < 6; ++i)
-                    bump(stat->Klassen[row].Werte[column][i], sign * day.KlassenZaehler[k][i]);
+                    addClamped(stat->Klassen[row].Werte[column][i], sign * day.KlassenZaehler[k][i]);
             }
         };
         moveCounts(-1);

@@ -24,12 +24,12 @@
 namespace korva {
 namespace {
 
-bool validIndex(const TTagesplan& day, std::size_t index) { return index >= 1 && index <= day.EintragZahl; }
+bool validEntryIndex(const TTagesplan& day, std::size_t index) { return index >= 1 && index <= day.EintragZahl; }
 
 // Deletes entry j (journalled as removed) and keeps `index` on its entry.
 void deleteOther(SubstContext& ctx, TTagesplan& day, std::size_t j, std::size_t& index, bool journal)
 {
-    if (!validIndex(day, j))
+    if (!validEntryIndex(day, j))
         return;
     if (journal && ctx.Journal)
         ctx.Journal->JournalAddedOrRemovedEntry(day, day.Eintraege[j], 1);
@@ -40,7 +40,7 @@ void deleteOther(SubstContext& ctx, TTagesplan& day, std::size_t j, std::size_t&
         index = 0;
 }
 
-void setComment(TVertretungseintrag& e, std::uint32_t kind, const char* text)
+void setAddendumComment(TVertretungseintrag& e, std::uint32_t kind, const char* text)
 {
     e.Flags = (e.Flags & ~EntryFlag::KindMask) | kind | EntryFlag::Nachtrag;
     e.Kommentar = text;
@@ -50,7 +50,7 @@ void setComment(TVertretungseintrag& e, std::uint32_t kind, const char* text)
 
 void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& index, bool journal)
 {
-    if (!validIndex(day, index))
+    if (!validEntryIndex(day, index))
         return;
     {
         const TVertretungseintrag& e = day.Eintraege[index];
@@ -68,7 +68,7 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
     if (current.kind() == EntryKind::Statt && !current.has(EntryFlag::FromPermanentPlan)) {
         // The lesson that moved here goes back to its own slot.
         SyncRelocationCounterpart(ctx, day, index, false, journal);
-        if (!validIndex(day, index))
+        if (!validEntryIndex(day, index))
             return;
     }
     day.Eintraege[index].Vertreter = 0;
@@ -95,7 +95,7 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
                         ctx.Journal->JournalAddedOrRemovedEntry(day, x, 1);
                     x.Vertreter = x.Lehrer;
                     x.Flags &= ~EntryFlag::TeacherAbsent;
-                    setComment(x, 11, "Raum\xE4nderung");
+                    setAddendumComment(x, 11, "Raum\xE4nderung");
                     if (journal && ctx.Journal)
                         ctx.Journal->JournalAddedOrRemovedEntry(day, x, 2);
                 }
@@ -115,13 +115,13 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
              IsBreakSupervisionHandedOver(day, index, s, current.Slot, 0, duty)) ||
             (current.has(EntryFlag::BreakAfterExcluded) &&
              IsBreakSupervisionHandedOver(day, index, s, current.Slot, 2, duty));
-        if (handed && index != 0 && validIndex(day, duty) && day.Eintraege[duty].has(EntryFlag::TeacherAbsent)) {
+        if (handed && index != 0 && validEntryIndex(day, duty) && day.Eintraege[duty].has(EntryFlag::TeacherAbsent)) {
             std::size_t k = duty;
             RemoveSubstituteTeacher(ctx, day, k, journal);
             deleteOther(ctx, day, k, index, journal);
         }
     }
-    if (!validIndex(day, index))
+    if (!validEntryIndex(day, index))
         return;
     TVertretungseintrag& e = day.Eintraege[index];
     e.Vertreter = 0;
@@ -131,18 +131,18 @@ void RemoveSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
     e.Flags &= ~(EntryFlag::Swap | EntryFlag::KeptDespiteConflict);
     switch (e.kind()) {
     case 7: e.Flags |= EntryFlag::Nachtrag; break;
-    case 4: case 5: case 6: case 9: case 10: case 12: case 13: case 14: case 15: setComment(e, 0, ""); break;
+    case 4: case 5: case 6: case 9: case 10: case 12: case 13: case 14: case 15: setAddendumComment(e, 0, ""); break;
     default: break;
     }
     if (e.VerlegtNach != 0)
-        setComment(e, EntryKind::VerlegtAuf, "verlegt auf ");
+        setAddendumComment(e, EntryKind::VerlegtAuf, "verlegt auf ");
     if (journal && ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, index, false);
 }
 
 void RemoveSubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t& index, bool journal)
 {
-    if (!validIndex(day, index))
+    if (!validEntryIndex(day, index))
         return;
     TVertretungseintrag& e0 = day.Eintraege[index];
     if ((e0.Flags & (EntryFlag::Absence | EntryFlag::WholeSchool)) || e0.Vertretungsraum == 0)
@@ -167,7 +167,7 @@ void RemoveSubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t& index
             }
         }
     }
-    if (!validIndex(day, index))
+    if (!validEntryIndex(day, index))
         return;
     TVertretungseintrag& e = day.Eintraege[index];
     e.Vertretungsraum = 0;
@@ -178,7 +178,7 @@ void RemoveSubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t& index
 
 std::string DescribeSubstitutionEntry(const SubstContext& ctx, const TTagesplan& day, std::size_t index)
 {
-    if (!validIndex(day, index) || !day.Plan)
+    if (!validEntryIndex(day, index) || !day.Plan)
         return {};
     const tdaten2& plan = *day.Plan;
     const TVertretungseintrag& e = day.Eintraege[index];
@@ -269,7 +269,7 @@ int couplingPupils(const SubstContext& ctx, const TTagesplan& day, std::size_t u
 
 void SplitEntryByCoupling(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal)
 {
-    if (!validIndex(day, index) || !day.Plan)
+    if (!validEntryIndex(day, index) || !day.Plan)
         return;
     const tdaten2& plan = *day.Plan;
     const TVertretungseintrag e = day.Eintraege[index];
@@ -319,7 +319,7 @@ void SplitEntryByCoupling(SubstContext& ctx, TTagesplan& day, std::size_t index,
 
 void MergeSplitEntries(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal)
 {
-    if (!validIndex(day, index) || !day.Plan)
+    if (!validEntryIndex(day, index) || !day.Plan)
         return;
     const tdaten2& plan = *day.Plan;
     const TVertretungseintrag former = day.Eintraege[index];
@@ -409,7 +409,7 @@ void CollectMarkedEntryClasses(const SubstContext& ctx, const TTagesplan& day, T
 
 int CountEntryPupils(const SubstContext& ctx, const TTagesplan& day, std::size_t index)
 {
-    if (!validIndex(day, index) || !day.Plan)
+    if (!validEntryIndex(day, index) || !day.Plan)
         return 0;
     const tdaten2& plan = *day.Plan;
     const TVertretungseintrag& e = day.Eintraege[index];
@@ -430,7 +430,7 @@ int CountTeacherPupilsInSlot(const SubstContext& ctx, const TTagesplan& day, std
     if (teacher == 0 || !day.Plan)
         return 0;
     const int u = FindTeacherLessonInSlot(ctx, day, teacher, slot);
-    const TVertretungseintrag* x = validIndex(day, entry) ? &day.Eintraege[entry] : nullptr;
+    const TVertretungseintrag* x = validEntryIndex(day, entry) ? &day.Eintraege[entry] : nullptr;
     int count = 0;
     if (u > 0 && !(x && AreAllLessonClassesAbsent(ctx, day, static_cast<std::size_t>(u), slot, x->VonDatum, x->BisDatum)))
         count = couplingPupils(ctx, day, static_cast<std::size_t>(u), slot, x ? x->VonDatum : 0, x ? x->BisDatum : 0);
@@ -474,7 +474,7 @@ int CountRoomPupilsInSlot(const SubstContext& ctx, const TTagesplan& day, std::s
 
 void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, bool journal)
 {
-    if (!validIndex(day, index) || !day.Plan || day.Eintraege[index].VerlegtNach == 0)
+    if (!validEntryIndex(day, index) || !day.Plan || day.Eintraege[index].VerlegtNach == 0)
         return;
     const TVertretungseintrag moved = day.Eintraege[index];
     std::int32_t date = day.Datum;
@@ -490,7 +490,7 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
                 (t.VerlegtVon & 0xFF) != moved.Slot || t.Vertreter != moved.Lehrer)
                 continue;
             const TVertretungseintrag previous = t;
-            setComment(t, 0, "");
+            setAddendumComment(t, 0, "");
             t.VerlegtVon = 0;
             if (journal && ctx.Journal)
                 ctx.Journal->JournalChangedEntry(*target, previous, j, false);
@@ -499,10 +499,10 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
     }
     // The record may be this day itself (a move within the day): find the entry again.
     const std::size_t i = index <= day.EintragZahl && day.Eintraege[index] == moved ? index : FindMatchingEntry(day, moved);
-    if (!validIndex(day, i))
+    if (!validEntryIndex(day, i))
         return;
     const TVertretungseintrag previous = day.Eintraege[i];
-    setComment(day.Eintraege[i], 0, "");
+    setAddendumComment(day.Eintraege[i], 0, "");
     day.Eintraege[i].VerlegtNach = 0;
     if (journal && ctx.Journal)
         ctx.Journal->JournalChangedEntry(day, previous, i, false);
@@ -510,7 +510,7 @@ void DissolveRelocation(SubstContext& ctx, TTagesplan& day, std::size_t index, b
 
 bool HasRelocationCounterpart(SubstContext& ctx, const TTagesplan& day, std::size_t index)
 {
-    if (!validIndex(day, index) || !day.Plan)
+    if (!validEntryIndex(day, index) || !day.Plan)
         return false;
     const TVertretungseintrag& e = day.Eintraege[index];
     if (e.Lehrer == 0)
@@ -606,7 +606,7 @@ void followDeletion(std::size_t removed, std::size_t& x)
 
 void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& index, bool create, bool journal)
 {
-    if (!validIndex(day, index) || !day.Plan || day.Eintraege[index].VerlegtVon == 0)
+    if (!validEntryIndex(day, index) || !day.Plan || day.Eintraege[index].VerlegtVon == 0)
         return;
     const TVertretungseintrag start = day.Eintraege[index];
     SetEntryVisited(day, index, true);
@@ -616,7 +616,7 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
         std::size_t& index;
         ~Unmark()
         {
-            if (validIndex(day, index))
+            if (validEntryIndex(day, index))
                 SetEntryVisited(day, index, false);
         }
     } unmark{day, index};
@@ -649,11 +649,11 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
             SyncRelocationCounterpart(ctx, s, k, false, journal);
             if (day.EintragZahl != before)
                 index = FindMatchingEntry(day, start);
-            if (!validIndex(s, k) || !validIndex(day, index)) {
+            if (!validEntryIndex(s, k) || !validEntryIndex(day, index)) {
                 held.markChanged();
                 return;
             }
-            setComment(s.Eintraege[k], 0, "");
+            setAddendumComment(s.Eintraege[k], 0, "");
         }
         ctx.Hooks->BookEntryExtraWork(ctx, s, k, true);
         TVertretungseintrag& c = s.Eintraege[k];
@@ -667,27 +667,27 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
             std::size_t found = 0;
             if (GetTeacherStatusByTimes(ctx, s, GetEntryTimeGrid(s, k), c.Lehrer, found, c.VonDatum, c.BisDatum,
                                         c.Slot) == 0) {
-                setComment(c, 0, "");
+                setAddendumComment(c, 0, "");
                 c.Vertreter = c.Lehrer;
             } else if (c.kind() == EntryKind::VerlegtAuf) {
-                setComment(c, 0, "");
+                setAddendumComment(c, 0, "");
             }
             if (GetRoomStatusForEntry(ctx, s, s.Eintraege[k].Raum, k) < 2) {
                 std::size_t kk = k;
                 RemoveSubstituteRoom(ctx, s, kk, journal);
-                if (validIndex(s, kk))
+                if (validEntryIndex(s, kk))
                     s.Eintraege[kk].Vertretungsraum = s.Eintraege[kk].Raum;
                 k = kk;
             } else if (s.Eintraege[k].Vertreter == s.Eintraege[k].Lehrer) {
                 std::size_t kk = k;
                 RemoveSubstituteRoom(ctx, s, kk, journal);
-                if (validIndex(s, kk))
-                    setComment(s.Eintraege[kk], 11, "Raum\xE4nderung");
+                if (validEntryIndex(s, kk))
+                    setAddendumComment(s.Eintraege[kk], 11, "Raum\xE4nderung");
                 k = kk;
             }
             if (same && day.EintragZahl != k0count)
                 index = FindMatchingEntry(day, start);
-            if (validIndex(s, k) && ctx.Journal)
+            if (validEntryIndex(s, k) && ctx.Journal)
                 ctx.Journal->JournalChangedEntry(s, k0, k, false);
         } else {
             s.Eintraege[k] = k0;
@@ -748,9 +748,9 @@ void SyncRelocationCounterpart(SubstContext& ctx, TTagesplan& day, std::size_t& 
             RemoveSubstituteTeacher(ctx, s, k, journal);
             if (same && s.EintragZahl != before)
                 index = FindMatchingEntry(day, start);
-            if (!validIndex(s, k))
+            if (!validEntryIndex(s, k))
                 return;
-            setComment(s.Eintraege[k], EntryKind::VerlegtAuf, "verlegt auf ");
+            setAddendumComment(s.Eintraege[k], EntryKind::VerlegtAuf, "verlegt auf ");
         }
         s.Eintraege[k].VerlegtNach = backReference(start.VerlegtVon, start.Slot);
         if (journal && ctx.Journal)
@@ -770,7 +770,7 @@ void RemoveOrphanedRelocations(SubstContext& ctx, TTagesplan& day)
         }
         std::size_t k = i;
         SyncRelocationCounterpart(ctx, day, k, false, false);
-        if (!validIndex(day, k)) {
+        if (!validEntryIndex(day, k)) {
             // Its own synchronisation removed it; what moved into place is examined next.
             continue;
         }
@@ -805,7 +805,7 @@ int FindCommentKindByText(const OptionLists& lists, std::string_view text)
 
 std::uint32_t GetEntryProblemFlags(SubstContext& ctx, TTagesplan& day, std::size_t index)
 {
-    if (!validIndex(day, index) || !day.Plan)
+    if (!validEntryIndex(day, index) || !day.Plan)
         return 0;
     const tdaten2& plan = *day.Plan;
     TVertretungseintrag& e = day.Eintraege[index];

@@ -23,7 +23,7 @@ constexpr std::uint32_t kPatternFlags =
 constexpr std::size_t kMaxEntryPositions = 9;
 const char* const kExamText = "Pr\xFC" "fung";
 
-const TPruefungseintrag* examAt(const tpruefung& plan, std::size_t day, std::size_t exam)
+const TPruefungseintrag* examEntryAt(const tpruefung& plan, std::size_t day, std::size_t exam)
 {
     if (day < 1 || day > plan.Tage.size() || !plan.Tage[day - 1])
         return nullptr;
@@ -77,13 +77,13 @@ bool AreExamDaysOnSamePlan(const SubstContext& ctx, const tpruefung& plan)
 
 bool HasNoSupervisorsBeforePeriod(const tpruefung& plan, std::size_t day, std::size_t exam, std::size_t period)
 {
-    const TPruefungseintrag* e = examAt(plan, day, exam);
+    const TPruefungseintrag* e = examEntryAt(plan, day, exam);
     return e && (period <= 1 || noPositions(*e, 1, period - 1));
 }
 
 bool HasNoSupervisorsAfterPeriod(const tpruefung& plan, std::size_t day, std::size_t exam, std::size_t period)
 {
-    const TPruefungseintrag* e = examAt(plan, day, exam);
+    const TPruefungseintrag* e = examEntryAt(plan, day, exam);
     return e && noPositions(*e, period + 1, kExamPeriods);
 }
 

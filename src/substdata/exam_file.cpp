@@ -38,7 +38,7 @@ Section sectionOf(std::string_view line)
     return Section::None;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text)
+std::vector<std::string_view> splitExamFileLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
@@ -87,7 +87,7 @@ std::vector<std::string> parseFields(std::string_view line)
     return fields;
 }
 
-std::int32_t number(const std::vector<std::string>& fields, std::size_t n, std::int32_t fallback = 0)
+std::int32_t numberField(const std::vector<std::string>& fields, std::size_t n, std::int32_t fallback = 0)
 {
     if (n == 0 || n > fields.size())
         return fallback;
@@ -299,7 +299,7 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
     Section section = Section::None;
     bool headerRead = false;
     bool valid = false;
-    for (const std::string_view line : splitLines(fileText)) {
+    for (const std::string_view line : splitExamFileLines(fileText)) {
         if (line.substr(0, 2) == "--") {
             section = sectionOf(line);
             continue;
@@ -311,9 +311,9 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
                 continue;
             headerRead = true;
             const std::vector<std::string> f = parseFields(line);
-            plan.Von = number(f, 1);
-            plan.Bis = number(f, 2);
-            plan.AufsichtenProRaum = number(f, 4, plan.AufsichtenProRaum);
+            plan.Von = numberField(f, 1);
+            plan.Bis = numberField(f, 2);
+            plan.AufsichtenProRaum = numberField(f, 4, plan.AufsichtenProRaum);
             plan.FreieKlassenText = text(f, 5);
             plan.OhneAufsichtText = text(f, 6);
             if (plan.Plan)
@@ -348,7 +348,7 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
                 plan.Zusatzraeume.push_back(room);
             }
         } else if (!refused && section == Section::Days) {
-            const std::int32_t date = number(f, 1);
+            const std::int32_t date = numberField(f, 1);
             if (date < plan.Von || date > plan.Bis || plan.Tage.size() >= kMaxExamDays) {
                 refused = true;
             } else if (FindExamDay(plan, date) != 0) {
@@ -357,10 +357,10 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
                 auto day = NewExamDay(plan);
                 day->Datum = date;
                 day->PlanIndex = static_cast<std::int32_t>(GetPlanIndexForDate(ctx, date));
-                day->AufsichtenProRaum = number(f, 2, plan.AufsichtenProRaum);
-                day->Pruefungsstunden = number(f, 3);
-                day->PauseVor = number(f, 4);
-                day->PauseNach = number(f, 6);
+                day->AufsichtenProRaum = numberField(f, 2, plan.AufsichtenProRaum);
+                day->Pruefungsstunden = numberField(f, 3);
+                day->PauseVor = numberField(f, 4);
+                day->PauseNach = numberField(f, 6);
                 if (DayHandle record = GetDayPlan(ctx, date); record && record->Plan) {
                     tdaten2& t = *record->Plan;
                     for (std::size_t l = 1; l <= t.LehrerZahl && l <= kMaxExamTeacherNames; ++l)
@@ -379,7 +379,7 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
                 plan.Tage.push_back(std::move(day));
             }
         } else if (!refused && section == Section::Rooms) {
-            const std::int32_t date = number(f, 1);
+            const std::int32_t date = numberField(f, 1);
             if (date >= 1) {
                 for (auto& day : plan.Tage) {
                     const tdaten2* t = dayTimetable(ctx, *day);
@@ -390,7 +390,7 @@ void ParseExamFileText(SubstContext& ctx, tpruefung& plan, std::string_view file
                         continue;
                     auto exam = NewExamEntry(*day);
                     exam->Raum = room;
-                    exam->Aufsichtszahl = number(f, 3);
+                    exam->Aufsichtszahl = numberField(f, 3);
                     DecodeSelectionSet(*t, text(f, 4), EntityKind::UnitsByNames, exam->Einheiten);
                     exam->Text = text(f, 5).substr(0, kMaxExamText);
                     CollectExamTeachersAndSubjects(*t, *exam);

@@ -24,10 +24,10 @@
 namespace korva {
 namespace {
 
-constexpr std::uint32_t kExamKind = 15;
-constexpr std::size_t kMaxEntryPositions = 9;
+constexpr std::uint32_t kExamCommentKind = 15;
+constexpr std::size_t kMaxPositionsPerEntry = 9;
 constexpr int kBest = -30000;
-const char* const kExamText = "Pr\xFC" "fung";
+const char* const kExamCommentText = "Pr\xFC" "fung";
 
 TPruefungstag* dayAt(const tpruefung& plan, std::size_t day)
 {
@@ -262,7 +262,7 @@ bool IsSubjectSupervisedInPeriod(SubstContext& ctx, const tpruefung& plan, std::
     if (slot == 0)
         return false;
     const std::size_t positions = std::min<std::size_t>(static_cast<std::size_t>(std::max(exam->Aufsichtszahl, 0)),
-                                                        kMaxEntryPositions);
+                                                        kMaxPositionsPerEntry);
     for (std::size_t k = 1; k <= positions; ++k) {
         const std::size_t i = FindEntryByPattern(day, positionPattern(ctx, *exam, slot, k));
         if (i != 0 && DoesTeacherTeachSubject(*day.Plan, day.Eintraege[i].Vertreter, subject))
@@ -455,18 +455,18 @@ bool AssignExamSupervisor(SubstContext& ctx, tpruefung& plan, std::size_t d, std
         const tdaten2& timetable = *day.Plan;
         const std::size_t slot = timetable.slotAt(day.Wochentag, period);
         TVertretungseintrag pattern = positionPattern(ctx, *exam, slot, 0);
-        pattern.Flags = EntryFlag::Exam | EntryFlag::NotPrinted | EntryFlag::Nachtrag | kExamKind;
+        pattern.Flags = EntryFlag::Exam | EntryFlag::NotPrinted | EntryFlag::Nachtrag | kExamCommentKind;
         if (static_cast<std::uint32_t>(examDay->PauseVor) >> period & 1u)
             pattern.Flags |= EntryFlag::BreakBeforeExcluded;
         if (static_cast<std::uint32_t>(examDay->PauseNach) >> period & 1u)
             pattern.Flags |= EntryFlag::BreakAfterExcluded;
-        pattern.Kommentar = kExamText;
+        pattern.Kommentar = kExamCommentText;
         pattern.Kommentar2 = exam->Text;
         for (std::size_t f = 1; f <= timetable.FaecherZahl && slot != 0; ++f) {
             if (!IsSetMember(f, exam->Faecher) || IsSubjectSupervisedInPeriod(ctx, plan, d, e, f, period))
                 continue;
             std::size_t n = 1;
-            for (; n <= kMaxEntryPositions; ++n) {
+            for (; n <= kMaxPositionsPerEntry; ++n) {
                 TVertretungseintrag at = pattern;
                 at.Stundenmaske = static_cast<std::uint32_t>(n);
                 const std::int16_t cell = exam->Aufsichten[period][n];
@@ -474,7 +474,7 @@ bool AssignExamSupervisor(SubstContext& ctx, tpruefung& plan, std::size_t d, std
                     !(cell & (ExamPosition::OwnTeacher | ExamPosition::SubjectTeacher)))
                     break;
             }
-            if (n > kMaxEntryPositions) {
+            if (n > kMaxPositionsPerEntry) {
                 result = false;
                 continue;
             }

@@ -29,7 +29,7 @@ constexpr const char* kStatisticsFile = "mehr.vt";
 constexpr const char* kUnreadable = "Importdatei konnte nicht gelesen werden.";
 constexpr std::size_t kPlans = 32;
 
-std::vector<std::string_view> splitLines(std::string_view text)
+std::vector<std::string_view> splitBackupLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
@@ -115,7 +115,7 @@ BackupDayFile decodeDayFile(std::string_view file)
 
 void appendLines(std::string& out, std::string_view text)
 {
-    for (const std::string_view line : splitLines(text)) {
+    for (const std::string_view line : splitBackupLines(text)) {
         out += line;
         out += "\r\n";
     }
@@ -433,7 +433,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         note(kUnreadable);
         return result;
     }
-    const std::vector<std::string_view> lines = splitLines(*content);
+    const std::vector<std::string_view> lines = splitBackupLines(*content);
     std::size_t i = 0;
     while (i < lines.size() && lines[i].substr(0, 3) != "---")
         ++i;

@@ -31,7 +31,7 @@ bool acts(const SubstContext& ctx, const TTagesplan& day)
 
 std::uint32_t kindOf(std::uint32_t flags) { return flags & ExtraWorkFlag::KindMask; }
 
-void bump(std::int16_t& v, bool add)
+void stepCounter(std::int16_t& v, bool add)
 {
     const int n = v + (add ? 1 : -1);
     v = static_cast<std::int16_t>(std::clamp(n, -32768, 32767));
@@ -61,7 +61,7 @@ void bookExamSupervision(SubstContext& ctx, const TTagesplan& day, std::size_t t
         return;
     const std::size_t row = t->Lehrerzeilen[teacher];
     if (row >= 1 && row <= stat->LehrerZahl)
-        bump(stat->Lehrer[row].Pruefung1, add);
+        stepCounter(stat->Lehrer[row].Pruefung1, add);
 }
 
 } // namespace
@@ -157,13 +157,13 @@ void AdjustTeacherMonthCounter(SubstContext& ctx, const TTagesplan& day, std::si
         return;
     TStatistikLehrer& r = stat->Lehrer[row];
     auto& values = kind == MonthCounter::Plus ? r.Plus : kind == MonthCounter::Minus ? r.Minus : r.Aufsichten;
-    bump(values[column], add);
-    bump(values[0], add);
+    stepCounter(values[column], add);
+    stepCounter(values[0], add);
     // The current-month counters run up to the working date only.
     if (day.Datum <= ctx.Arbeitsdatum && GetFirstOfMonth(day.Datum) == GetFirstOfMonth(ctx.Arbeitsdatum))
-        bump(kind == MonthCounter::Plus ? r.PlusAktuell : kind == MonthCounter::Minus ? r.MinusAktuell
-                                                                                     : r.AufsichtenAktuell,
-             add);
+        stepCounter(kind == MonthCounter::Plus ? r.PlusAktuell : kind == MonthCounter::Minus ? r.MinusAktuell
+                                                                                            : r.AufsichtenAktuell,
+                    add);
 }
 
 void BookEntryExtraWork(SubstContext& ctx, TTagesplan& day, std::size_t index, bool add, bool count)

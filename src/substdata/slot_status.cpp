@@ -22,7 +22,7 @@
 namespace korva {
 namespace {
 
-constexpr std::uint16_t kUnitSupervising = 0x100;
+constexpr std::uint16_t kSupervisingUnitFlag = 0x100;
 constexpr std::uint16_t kRoomCourseLevel = 2;
 constexpr std::uint16_t kRoomSubject = 4;
 constexpr std::uint32_t kNotLesson =
@@ -35,8 +35,8 @@ struct Interval {
 
 bool overlaps(Interval a, Interval b) { return a.start < b.end && b.start < a.end; }
 
-std::size_t periodOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
-std::size_t dayOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotTag[slot] : 0; }
+std::size_t periodIn(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
+std::size_t dayIn(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotTag[slot] : 0; }
 
 // Times of a slot in a grid; a missing grid falls back to the main grid, then to the periods.
 Interval slotTimes(const tdaten2& plan, int grid, std::size_t slot)
@@ -48,7 +48,7 @@ Interval slotTimes(const tdaten2& plan, int grid, std::size_t slot)
         g = plan.timeGrid(0);
     if (g)
         return {g->Slots[slot].Beginn, g->Slots[slot].Ende};
-    const std::size_t p = periodOf(plan, slot);
+    const std::size_t p = periodIn(plan, slot);
     return p <= kMaxStunden ? Interval{plan.Stunden[p].Beginn, plan.Stunden[p].Ende} : Interval{};
 }
 
@@ -67,7 +67,7 @@ Interval dutyTimes(const tdaten2& plan, std::size_t n)
 std::size_t dutyDay(const tdaten2& plan, std::size_t n)
 {
     const TAufsicht* d = duty(plan, n);
-    return d ? dayOf(plan, d->Slot) : 0;
+    return d ? dayIn(plan, d->Slot) : 0;
 }
 
 int dutyPosition(const tdaten2& plan, std::size_t n)
@@ -158,7 +158,7 @@ bool IsSlotInAllClassesAbsence(const TTagesplan& day, std::size_t slot)
 {
     if (!day.Plan)
         return false;
-    const std::size_t p = periodOf(*day.Plan, slot);
+    const std::size_t p = periodIn(*day.Plan, slot);
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         const TVertretungseintrag& e = day.Eintraege[i];
         if (e.has(EntryFlag::WholeSchool) && p < 32 && (e.Stundenmaske >> p & 1u))
@@ -209,7 +209,7 @@ bool IsBreakSupervisionHandedOver(const TTagesplan& day, std::size_t /*entry*/, 
     // slot is the break before it, and the break before the next period the break after it.
     const std::size_t neighbour = position == 0 ? slot - 1 : slot + 1;
     const bool neighbourOnDay = plan.isValidSlot(slot) && plan.isValidSlot(neighbour) &&
-                                dayOf(plan, neighbour) == dayOf(plan, slot);
+                                dayIn(plan, neighbour) == dayIn(plan, slot);
     for (std::size_t i = 1; i <= day.EintragZahl; ++i) {
         const TVertretungseintrag& e = day.Eintraege[i];
         if (!e.has(EntryFlag::Supervision) || e.isAbsence() || e.Lehrer != teacher || e.Vertreter == teacher)
@@ -274,7 +274,7 @@ int GetTeacherSlotStatus(const SubstContext& ctx, const TTagesplan& day, std::si
         freeAnyway = freeAnyway || own == 2 || own == 3;
         if (freeAnyway)
             c = TeacherStatus::Free;
-        else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & kUnitSupervising))
+        else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & kSupervisingUnitFlag))
             c = TeacherStatus::SupervisingUnit;
         else
             c = g;
@@ -298,8 +298,8 @@ int GetTeacherStatusByTimes(const SubstContext& ctx, const TTagesplan& day, int 
     if (slot == 0 || teacher == 0)
         return TeacherStatus::NoSlot;
     const tdaten2& plan = *day.Plan;
-    const std::size_t d = dayOf(plan, slot);
-    const std::size_t ownPeriod = periodOf(plan, slot);
+    const std::size_t d = dayIn(plan, slot);
+    const std::size_t ownPeriod = periodIn(plan, slot);
     const Interval entry = grid >= 0 ? slotTimes(plan, grid, slot) : dutyTimes(plan, static_cast<std::size_t>(-grid));
     std::size_t first = 0, last = 0;
     periodRange(plan, d, entry, ownPeriod, first, last);
@@ -380,7 +380,7 @@ int GetTeacherStatusByTimes(const SubstContext& ctx, const TTagesplan& day, int 
                 freeAnyway = freeAnyway || ownState == 2 || ownState == 3;
                 if (freeAnyway)
                     teaches = false;
-                else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & kUnitSupervising))
+                else if (u > 0 && (plan.unit(static_cast<std::size_t>(u))->Flags & kSupervisingUnitFlag))
                     supervisingUnit = true;
             }
         }
@@ -442,7 +442,7 @@ int GetTeacherSlotStatusForEntry(const SubstContext& ctx, const TTagesplan& day,
             s = TeacherStatus::OwnDuty;
         const bool before = position == 0;
         const std::size_t neighbour = before ? r.Slot - 1 : r.Slot + 1;
-        const bool neighbourOnDay = plan.isValidSlot(neighbour) && dayOf(plan, neighbour) == dayOf(plan, r.Slot);
+        const bool neighbourOnDay = plan.isValidSlot(neighbour) && dayIn(plan, neighbour) == dayIn(plan, r.Slot);
         for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
             const TVertretungseintrag& x = day.Eintraege[j];
             if (j == entry || !x.has(EntryFlag::Supervision) || x.isAbsence() || x.Vertreter != teacher)
@@ -475,7 +475,7 @@ int GetTeacherStatusForEntry(const SubstContext& ctx, const TTagesplan& day, int
     if (r.has(EntryFlag::Supervision) && dutyPosition(plan, r.Klasse) != 1)
         return GetTeacherStatusByTimes(ctx, day, grid, teacher, outEntry, r.VonDatum, r.BisDatum, r.Slot);
     int s = GetTeacherStatusByTimes(ctx, day, grid, teacher, outEntry, r.VonDatum, r.BisDatum, r.Slot);
-    const std::size_t d = dayOf(plan, r.Slot);
+    const std::size_t d = dayIn(plan, r.Slot);
     auto window = [&](Interval w) {
         if (s > 1 || grid < 0)
             return;
@@ -658,9 +658,9 @@ int GetRoomStatusForEntry(const SubstContext& ctx, const TTagesplan& day, std::s
 
     const int grid = GetEntryTimeGrid(day, entry);
     const Interval own = slotTimes(plan, grid, r.Slot);
-    const std::size_t d = dayOf(plan, r.Slot);
+    const std::size_t d = dayIn(plan, r.Slot);
     std::size_t first = 0, last = 0;
-    periodRange(plan, d, own, periodOf(plan, r.Slot), first, last);
+    periodRange(plan, d, own, periodIn(plan, r.Slot), first, last);
     int result = 0;
     for (std::size_t p = first; p <= last; ++p) {
         const std::size_t t = plan.slotAt(d, p);
@@ -739,10 +739,10 @@ int GetRoomSlotStatusByTimes(const SubstContext& ctx, const TTagesplan& day, int
         return RoomStatus::NoRoom;
     const tdaten2& plan = *day.Plan;
     const RoomCheck c{ctx, day, plan, room};
-    const std::size_t d = dayOf(plan, slot);
+    const std::size_t d = dayIn(plan, slot);
     const Interval asked = slotTimes(plan, grid, slot);
     std::size_t first = 0, last = 0;
-    periodRange(plan, d, asked, periodOf(plan, slot), first, last);
+    periodRange(plan, d, asked, periodIn(plan, slot), first, last);
 
     // The occupant at the slot itself fixes the grid the other periods are measured in.
     const int occupant = GetRoomOccupant(plan, room, slot, 1);

@@ -21,7 +21,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Diagnose";
+constexpr const char* kDiagnoseSection = "Diagnose";
 constexpr const char* kDefaultColumns = "30 50 40 40 120 120";
 
 } // namespace
@@ -49,7 +49,7 @@ TDiagnose::TDiagnose(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewini
     for (const std::string& h : DayDiagnosis::headerTexts())
         headers << platform::toQString(h);
     m_grid->setHorizontalHeaderLabels(headers);
-    std::istringstream widths(ini ? ini->ReadString(kSection, "Spalten", kDefaultColumns) : kDefaultColumns);
+    std::istringstream widths(ini ? ini->ReadString(kDiagnoseSection, "Spalten", kDefaultColumns) : kDefaultColumns);
     for (int c = 0, w = 0; c < 6 && widths >> w; ++c)
         m_grid->setColumnWidth(c, std::clamp(w, 10, 1000));
     outer->addWidget(m_grid, 1);
@@ -178,7 +178,7 @@ void TDiagnose::done(int result)
         std::string widths;
         for (int c = 0; c < 6; ++c)
             widths += (c ? " " : "") + std::to_string(m_grid->columnWidth(c));
-        m_ini->WriteString(kSection, "Spalten", widths);
+        m_ini->WriteString(kDiagnoseSection, "Spalten", widths);
     }
     QDialog::done(result);
 }

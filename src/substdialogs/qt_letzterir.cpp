@@ -22,8 +22,8 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "LetztRaum";
-constexpr const char* kDefaultColumns = "50 40 50 80 120";
+constexpr const char* kLastRoomSection = "LetztRaum";
+constexpr const char* kLastRoomColumns = "50 40 50 80 120";
 
 } // namespace
 
@@ -59,7 +59,7 @@ Tletzterir::Tletzterir(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewi
     for (const std::string& h : ChangedLastRooms::headerTexts())
         headers << platform::toQString(h);
     m_grid->setHorizontalHeaderLabels(headers);
-    std::istringstream widths(ini ? ini->ReadString(kSection, "Spalten", kDefaultColumns) : kDefaultColumns);
+    std::istringstream widths(ini ? ini->ReadString(kLastRoomSection, "Spalten", kLastRoomColumns) : kLastRoomColumns);
     for (int c = 0, w = 0; c < 5 && widths >> w; ++c)
         m_grid->setColumnWidth(c, std::clamp(w, 10, 1000));
     outer->addWidget(m_grid, 1);
@@ -112,7 +112,7 @@ void Tletzterir::done(int result)
         std::string widths;
         for (int c = 0; c < 5; ++c)
             widths += (c ? " " : "") + std::to_string(m_grid->columnWidth(c));
-        m_ini->WriteString(kSection, "Spalten", widths);
+        m_ini->WriteString(kLastRoomSection, "Spalten", widths);
     }
     QDialog::done(result);
 }

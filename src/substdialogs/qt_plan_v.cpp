@@ -26,7 +26,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "Plan";
+constexpr const char* kPlanSection = "Plan";
 
 } // namespace
 
@@ -147,7 +147,7 @@ void Tplan_v::start(TTagesplan& day, int kind, std::size_t number, std::size_t e
     m_day = m_held ? m_held.get() : &day;
     m_entry = entry;
     m_weekStart = WeekStartOfDay(m_ctx, *m_day);
-    setGeometry(position.x(), position.y(), m_settings.value(kSection, "Breite"), m_settings.value(kSection, "H\xF6he"));
+    setGeometry(position.x(), position.y(), m_settings.value(kPlanSection, "Breite"), m_settings.value(kPlanSection, "H\xF6he"));
     m_tabs = PlanTabs(*m_day->Plan);
     m_tabs.add(kind, number);
     m_kind = kind;
@@ -348,8 +348,8 @@ void Tplan_v::closeEvent(QCloseEvent* event)
 {
     // The window is not destroyed by its close; the owner frees it once told.
     event->ignore();
-    m_settings.setValue(kSection, "Breite", width());
-    m_settings.setValue(kSection, "H\xF6he", height());
+    m_settings.setValue(kPlanSection, "Breite", width());
+    m_settings.setValue(kPlanSection, "H\xF6he", height());
     hide();
     m_tabs.cutToOne();
     if (closedNotice) {

@@ -23,7 +23,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "VStatt";
+constexpr const char* kVStattSection = "VStatt";
 constexpr Color kSourceMark = 255;
 
 } // namespace
@@ -39,7 +39,7 @@ TStattstunde::TStattstunde(QWidget* owner, SubstContext& ctx, TTagesplan& day, s
     setObjectName(QStringLiteral("TStattstunde"));
     ApplyLabelFont(*this);
     setWindowTitle(platform::toQString(m_choice.caption()));
-    resize(settings.value(kSection, "Breite"), settings.value(kSection, "H\xF6he"));
+    resize(settings.value(kVStattSection, "Breite"), settings.value(kVStattSection, "H\xF6he"));
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     m_plan = new teinfachplan3(this);
@@ -155,8 +155,8 @@ void TStattstunde::resizeEvent(QResizeEvent* event)
 
 void TStattstunde::done(int result)
 {
-    m_settings.setValue(kSection, "Breite", width());
-    m_settings.setValue(kSection, "H\xF6he", height());
+    m_settings.setValue(kVStattSection, "Breite", width());
+    m_settings.setValue(kVStattSection, "H\xF6he", height());
     // After OK or cancel the counterpart on the source day is built again from the entry.
     m_choice.finish();
     QDialog::done(result);

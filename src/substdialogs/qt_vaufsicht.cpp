@@ -16,7 +16,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "VAufsicht";
+constexpr const char* kVAufsichtSection = "VAufsicht";
 
 } // namespace
 
@@ -29,7 +29,7 @@ Tvaufsicht::Tvaufsicht(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::
     setObjectName(QStringLiteral("Tvaufsicht"));
     ApplyLabelFont(*this);
     setWindowTitle(QStringLiteral("Aufsicht"));
-    resize(settings.value(kSection, "Breite"), settings.value(kSection, "H\xF6he"));
+    resize(settings.value(kVAufsichtSection, "Breite"), settings.value(kVAufsichtSection, "H\xF6he"));
     auto* outer = new QVBoxLayout(this);
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("aufgrid"));
@@ -92,8 +92,8 @@ void Tvaufsicht::BitBtn1Click()
 
 void Tvaufsicht::done(int result)
 {
-    m_settings.setValue(kSection, "Breite", width());
-    m_settings.setValue(kSection, "H\xF6he", height());
+    m_settings.setValue(kVAufsichtSection, "Breite", width());
+    m_settings.setValue(kVAufsichtSection, "H\xF6he", height());
     QDialog::done(result);
 }
 

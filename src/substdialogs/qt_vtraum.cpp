@@ -18,7 +18,7 @@ namespace korva {
 
 namespace {
 
-constexpr const char* kSection = "VRaum";
+constexpr const char* kVRaumSection = "VRaum";
 
 } // namespace
 
@@ -31,7 +31,7 @@ Tvtraum::Tvtraum(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size_t
     setObjectName(QStringLiteral("Tvtraum"));
     ApplyLabelFont(*this);
     setWindowTitle(platform::toQString(m_choice.caption()));
-    resize(settings.value(kSection, "Breite"), settings.value(kSection, "H\xF6he"));
+    resize(settings.value(kVRaumSection, "Breite"), settings.value(kVRaumSection, "H\xF6he"));
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     m_grid = new QTableWidget(this);
@@ -149,8 +149,8 @@ void Tvtraum::setPlanRequester(ExtraPlanRequester requester)
 
 void Tvtraum::done(int result)
 {
-    m_settings.setValue(kSection, "Breite", width());
-    m_settings.setValue(kSection, "H\xF6he", height());
+    m_settings.setValue(kVRaumSection, "Breite", width());
+    m_settings.setValue(kVRaumSection, "H\xF6he", height());
     QDialog::done(result);
 }
 

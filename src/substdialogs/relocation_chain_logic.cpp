@@ -61,7 +61,7 @@ std::vector<std::string> stepsOf(const SubstContext& ctx, const TTagesplan& day,
     return lines;
 }
 
-bool validIndex(const TTagesplan& day, std::size_t i) { return i >= 1 && i <= day.EintragZahl; }
+bool validChainIndex(const TTagesplan& day, std::size_t i) { return i >= 1 && i <= day.EintragZahl; }
 
 } // namespace
 
@@ -129,7 +129,7 @@ RelocationChainSearch::RelocationChainSearch(SubstContext& ctx, TTagesplan& day,
     , m_day(day)
     , m_entry(entry)
 {
-    if (!day.Plan || !validIndex(day, entry))
+    if (!day.Plan || !validChainIndex(day, entry))
         return;
     const TVertretungseintrag& e = day.Eintraege[entry];
     m_valid = !(e.Flags & (F::Absence | F::WholeSchool | F::Supervision)) && e.Lehrer != 0 && e.Klasse != 0 &&
@@ -186,7 +186,7 @@ LessonSwap::LessonSwap(SubstContext& ctx, TTagesplan& day, std::size_t entry)
 {
     if (!day.Plan)
         return;
-    if (validIndex(day, entry)) {
+    if (validChainIndex(day, entry)) {
         const TVertretungseintrag& e = day.Eintraege[entry];
         if (!(e.Flags & F::Supervision))
             m_class = e.Klasse;
@@ -372,7 +372,7 @@ bool LessonSwap::execute(std::size_t chain)
     const bool existing = !m_newSwap;
     if (existing)
         RemoveSubstituteTeacher(m_ctx, m_day, m_working, true);
-    if (validIndex(m_day, m_working)) {
+    if (validChainIndex(m_day, m_working)) {
         // The appended entry becomes part of the undo step, so that undoing the swap takes it
         // away again instead of leaving a bare lesson row behind.
         if (!existing && m_ctx.Journal)
@@ -401,7 +401,7 @@ void LessonSwap::close(bool recorded)
     if (m_closed)
         return;
     m_closed = true;
-    if (!recorded && m_newSwap && validIndex(m_day, m_working))
+    if (!recorded && m_newSwap && validChainIndex(m_day, m_working))
         DeleteDayEntry(m_ctx, m_day, m_working);
 }
 

@@ -13,7 +13,7 @@ namespace korva {
 
 namespace {
 
-bool validEntry(const TTagesplan& day, std::size_t i) { return day.Plan && i >= 1 && i <= day.EintragZahl; }
+bool validPlannedEntry(const TTagesplan& day, std::size_t i) { return day.Plan && i >= 1 && i <= day.EintragZahl; }
 
 std::string cut(std::string text, std::size_t length)
 {
@@ -27,7 +27,7 @@ std::string cut(std::string text, std::size_t length)
 void putRoom(SubstContext& ctx, TTagesplan& day, std::size_t index, std::uint16_t room)
 {
     RemoveSubstituteRoom(ctx, day, index, true);
-    if (validEntry(day, index)) {
+    if (validPlannedEntry(day, index)) {
         const TVertretungseintrag previous = day.Eintraege[index];
         TVertretungseintrag& e = day.Eintraege[index];
         e.Flags = (e.Flags | EntryFlag::Nachtrag) & ~EntryFlag::RoomFromPermanent;
@@ -44,7 +44,7 @@ void putRoom(SubstContext& ctx, TTagesplan& day, std::size_t index, std::uint16_
 SubstituteRoomChoice::SubstituteRoomChoice(SubstContext& ctx, TTagesplan& day, std::size_t entry)
     : m_ctx(ctx)
     , m_day(day)
-    , m_entry(validEntry(day, entry) ? entry : 0)
+    , m_entry(validPlannedEntry(day, entry) ? entry : 0)
 {
     if (!m_entry)
         return;
@@ -115,7 +115,7 @@ std::string SubstituteRoomChoice::caption() const
 
 bool SubstituteRoomChoice::choose(std::size_t cell)
 {
-    if (!validEntry(m_day, m_entry))
+    if (!validPlannedEntry(m_day, m_entry))
         return false;
     const std::uint16_t room = static_cast<std::uint16_t>(roomOfCell(cell));
     if (room == m_day.Eintraege[m_entry].Vertretungsraum)
@@ -126,7 +126,7 @@ bool SubstituteRoomChoice::choose(std::size_t cell)
 
 bool SubstituteRoomChoice::removeRoom()
 {
-    if (!validEntry(m_day, m_entry) || m_day.Eintraege[m_entry].Vertretungsraum == 0)
+    if (!validPlannedEntry(m_day, m_entry) || m_day.Eintraege[m_entry].Vertretungsraum == 0)
         return false;
     putRoom(m_ctx, m_day, m_entry, 0);
     return true;

@@ -31,11 +31,11 @@ namespace {
 // on opening so "Entfällt" follows the day as it is now.
 constexpr std::uint32_t kMayBeCancelled = 0x20;
 
-bool validEntry(const TTagesplan& day, std::size_t i) { return i >= 1 && i <= day.EintragZahl; }
+bool validEntryNumber(const TTagesplan& day, std::size_t i) { return i >= 1 && i <= day.EintragZahl; }
 
 void journalChange(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& previous, std::size_t index)
 {
-    if (ctx.Journal && validEntry(day, index) && !(previous == day.Eintraege[index]))
+    if (ctx.Journal && validEntryNumber(day, index) && !(previous == day.Eintraege[index]))
         ctx.Journal->JournalChangedEntry(day, previous, index, false);
 }
 
@@ -45,7 +45,7 @@ void closeGroup(SubstContext& ctx)
         ctx.Journal->CloseUndoGroup();
 }
 
-std::string cut(std::string text, std::size_t length)
+std::string cutTo(std::string text, std::size_t length)
 {
     if (text.size() > length)
         text.resize(length);
@@ -74,7 +74,7 @@ SubstituteTeacherChoice::SubstituteTeacherChoice(SubstContext& ctx, TTagesplan& 
                 break;
             }
     }
-    if (!validEntry(day, entry) || !day.Plan)
+    if (!validEntryNumber(day, entry) || !day.Plan)
         return;
     m_entry = entry;
     m_candidates.assign(2, TVertretungskandidat{});
@@ -263,7 +263,7 @@ bool SubstituteTeacherChoice::choose(std::size_t row, bool secondTeacher, bool r
                                      const std::function<bool(const std::string&)>& askRemoval,
                                      SubstitutionWarnings& warnings)
 {
-    if (!m_entry || row < 1 || row > m_count || !validEntry(m_day, m_entry))
+    if (!m_entry || row < 1 || row > m_count || !validEntryNumber(m_day, m_entry))
         return true;
     TVertretungskandidat c = m_candidates[row];
     const std::size_t teacher = c.Lehrer;
@@ -321,12 +321,12 @@ bool SubstituteTeacherChoice::choose(std::size_t row, bool secondTeacher, bool r
             RemoveSubstituteTeacher(m_ctx, m_day, m_entry, true);
         }
     }
-    if (validEntry(m_day, m_entry)) {
+    if (validEntryNumber(m_day, m_entry)) {
         if (secondTeacher)
             c.Merkmale |= CandidateFlag::SecondTeacher;
         std::size_t index = m_entry;
         AssignSubstituteTeacher(m_ctx, m_day, index, c, warnings, roomSearch, nullptr);
-        if (validEntry(m_day, index) && m_day.Eintraege[index].has(F::SubstituteFromPermanent)) {
+        if (validEntryNumber(m_day, index) && m_day.Eintraege[index].has(F::SubstituteFromPermanent)) {
             // A substitute taken over from the permanent plan becomes the day's own choice.
             if (m_ctx.Journal)
                 m_ctx.Journal->JournalAddedOrRemovedEntry(m_day, m_day.Eintraege[index], UndoKind::Removed);
@@ -348,7 +348,7 @@ void SubstituteTeacherChoice::cancelLesson()
         RemoveSubstituteRoom(m_ctx, m_day, k, true);
         if (k)
             RemoveSubstituteTeacher(m_ctx, m_day, k, true);
-        if (!validEntry(m_day, k))
+        if (!validEntryNumber(m_day, k))
             continue;
         const TVertretungseintrag previous = m_day.Eintraege[k];
         TVertretungseintrag& e = m_day.Eintraege[k];
@@ -380,7 +380,7 @@ bool MarkedEntriesFitTogether(const TTagesplan& day)
 
 std::string RemovalQuestion(const std::string& teacherName)
 {
-    return cut(cut("Soll " + teacherName, 45) + " aus anderer Vertretung entfernt werden?", 85);
+    return cutTo(cutTo("Soll " + teacherName, 45) + " aus anderer Vertretung entfernt werden?", 85);
 }
 
 } // namespace korva

@@ -25,7 +25,7 @@ namespace S = CellState;
 
 namespace {
 
-std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
+std::string overlayShortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
 {
     return n ? GetEntityShortName(plan, kind, n) : std::string();
 }
@@ -64,7 +64,7 @@ void classPlanCell(SubstContext& ctx, const TTagesplan& reference, const TTagesp
         const std::size_t t = plan.unit(static_cast<std::size_t>(u))->Lehrer;
         if (IsClassAbsentInSlot(ctx, day, number, slot, to, from)) {
             state = S::Cancelled;
-            out.text = "(" + shortName(plan, EntityKind::Teachers, t) + ")";
+            out.text = "(" + overlayShortName(plan, EntityKind::Teachers, t) + ")";
         } else if (together.Anzahl > 0) {
             // A teacher of these classes who is free at the highlighted time could take it over.
             int w = FindTeacherLessonInSlot(ctx, reference, t, h.Slot);
@@ -97,9 +97,9 @@ void classPlanCell(SubstContext& ctx, const TTagesplan& reference, const TTagesp
                 const TEinheit& e = *plan.unit(k);
                 if (e.Klasse == number && e.Lehrer != x.Vertreter && e.Lehrer != x.Lehrer && !(e.Flags & 0x100) &&
                     IsTeacherPresentInSlot(ctx, day, e.Lehrer, slot, from, to))
-                    part = CellTextSeparator + shortName(plan, EntityKind::Teachers, e.Lehrer);
+                    part = CellTextSeparator + overlayShortName(plan, EntityKind::Teachers, e.Lehrer);
             });
-        std::string s = x.Vertreter ? shortName(plan, EntityKind::Teachers, x.Vertreter) : "---";
+        std::string s = x.Vertreter ? overlayShortName(plan, EntityKind::Teachers, x.Vertreter) : "---";
         if (x.kind() == EntryKind::VerlegtAuf && x.VerlegtNach) {
             state |= S::Relocated;
             s = "->" + FormatSlotReference(ctx, day, x.VerlegtNach);
@@ -229,7 +229,7 @@ void teacherPlanCell(SubstContext& ctx, const TTagesplan& reference, const TTage
                         out.text = lesson;
                     state = keep | S::Substituted;
                 } else if (x.has(F::Exam) && x.Vertretungsraum) {
-                    out.text = "(" + shortName(plan, EntityKind::Rooms, x.Vertretungsraum) + ")";
+                    out.text = "(" + overlayShortName(plan, EntityKind::Rooms, x.Vertretungsraum) + ")";
                     state = keep | S::Substituted | S::Exam;
                 }
             } else if (!(state & (S::Substituted | S::Exam))) {
@@ -261,7 +261,7 @@ void roomPlanCell(SubstContext& ctx, const TTagesplan& day, const TVertretungsei
             IsMaskedPeriodOnDay(day, plan.SlotStunde[slot], x.Stundenmaske)) {
             state |= S::Cancelled;
             const int occupant = GetRoomOccupant(plan, number, slot, 1);
-            out.text = occupant > 0 ? "(" + shortName(plan, EntityKind::Teachers, static_cast<std::size_t>(occupant)) + ")"
+            out.text = occupant > 0 ? "(" + overlayShortName(plan, EntityKind::Teachers, static_cast<std::size_t>(occupant)) + ")"
                                     : " ---";
             // Several teachers sharing the room: each one still there is named.
             if (GetRoomOccupantCount(plan, number, slot) > 1) {
@@ -269,18 +269,18 @@ void roomPlanCell(SubstContext& ctx, const TTagesplan& day, const TVertretungsei
                 for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
                     if (IsRoomOfTeacherAtSlot(plan, t, slot, number) &&
                         IsTeacherPresentInSlot(ctx, day, t, slot, h.VonDatum, h.BisDatum))
-                        list += shortName(plan, EntityKind::Teachers, t) + " ";
+                        list += overlayShortName(plan, EntityKind::Teachers, t) + " ";
                 if (!list.empty())
                     out.text = "(" + list + ")";
             }
         } else if (!(x.Flags & notALesson) && x.Raum == number && x.Vertretungsraum != number && x.Slot == slot &&
                    !(state & S::Substituted)) {
-            out.text = x.Lehrer ? "(" + shortName(plan, EntityKind::Teachers, x.Lehrer) + ")"
+            out.text = x.Lehrer ? "(" + overlayShortName(plan, EntityKind::Teachers, x.Lehrer) + ")"
                                 : (state & S::Cancelled ? std::string() : std::string(" ---"));
             state |= S::Cancelled;
         }
         if (x.Vertretungsraum == number && !(x.Flags & notALesson) && x.Slot == slot) {
-            const std::string s = x.Vertreter ? shortName(plan, EntityKind::Teachers, x.Vertreter) : " ? ";
+            const std::string s = x.Vertreter ? overlayShortName(plan, EntityKind::Teachers, x.Vertreter) : " ? ";
             if (state & S::Substituted)
                 AddCellTextPart(s, out.text, true);
             else

@@ -30,10 +30,10 @@ namespace korva {
 
 namespace {
 
-QString Q(const std::string& cp1252) { return platform::toQString(cp1252); }
-std::string S(const QString& text) { return platform::fromQString(text); }
+QString ToQ(const std::string& cp1252) { return platform::toQString(cp1252); }
+std::string FromQ(const QString& text) { return platform::fromQString(text); }
 
-void Warn(const std::string& text) { platform::dialogs().message({text, {}, platform::MessageIcon::Warning}); }
+void WarnMail(const std::string& text) { platform::dialogs().message({text, {}, platform::MessageIcon::Warning}); }
 
 } // namespace
 
@@ -60,14 +60,14 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
             [this] { sendCurrent(); });
     connect(file->addAction(QStringLiteral("Nachricht an aktuelle Lehrkraft")), &QAction::triggered, this,
             [this] { composeForSelectedTeacher(); });
-    connect(file->addAction(Q("Alle Lehrkr\xE4" "fte informieren")), &QAction::triggered, this, [this] { informAll(); });
+    connect(file->addAction(ToQ("Alle Lehrkr\xE4" "fte informieren")), &QAction::triggered, this, [this] { informAll(); });
     file->addSeparator();
-    connect(file->addAction(Q("Schlie\xDF" "en")), &QAction::triggered, this, [this] { reject(); });
+    connect(file->addAction(ToQ("Schlie\xDF" "en")), &QAction::triggered, this, [this] { reject(); });
     connect(menu->addAction(QStringLiteral("?")), &QAction::triggered, this, [] { ShowManualTopic(kDayMailHelpPage); });
     layout->setMenuBar(menu);
 
     const auto lineEdit = [this](QWidget* parent, const char* name, const std::string& value) {
-        auto* e = new QLineEdit(Q(value), parent);
+        auto* e = new QLineEdit(ToQ(value), parent);
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
@@ -79,15 +79,15 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     cf->addRow(QStringLiteral("Benutzername"), lineEdit(connection, "Edit_Benutzer", m_values.user));
     QLineEdit* pw = lineEdit(connection, "Edit_Passwort", FindDayMailPassword(m_values));
     pw->setEchoMode(QLineEdit::Password);
-    pw->setToolTip(Q("Das Passwort wird im Schl\xFCsselbund des Systems aufbewahrt, nie in der Einstellungsdatei."));
+    pw->setToolTip(ToQ("Das Passwort wird im Schl\xFCsselbund des Systems aufbewahrt, nie in der Einstellungsdatei."));
     cf->addRow(QStringLiteral("Passwort"), pw);
     cf->addRow(QStringLiteral("Port"), lineEdit(connection, "edit_port", std::to_string(m_values.port)));
     m_security = new QComboBox(connection);
     m_security->setObjectName(QStringLiteral("cb_verschluesselung"));
     m_security->addItems({QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
     m_security->setCurrentIndex(m_values.security == platform::SmtpSecurity::Tls ? 1 : 0);
-    m_security->setToolTip(Q("Nachrichten werden nur verschl\xFCsselt versandt."));
-    cf->addRow(Q("Verschl\xFCsselung"), m_security);
+    m_security->setToolTip(ToQ("Nachrichten werden nur verschl\xFCsselt versandt."));
+    cf->addRow(ToQ("Verschl\xFCsselung"), m_security);
     m_auth = new QCheckBox(QStringLiteral("Mit Server-Authentifizierung"), connection);
     m_auth->setObjectName(QStringLiteral("cb_auth"));
     m_auth->setChecked(m_values.auth);
@@ -101,7 +101,7 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     shortName->setReadOnly(true);
     QLineEdit* name = lineEdit(message, "Edit_name", "");
     name->setReadOnly(true);
-    mf->addRow(Q("K\xFCrzel"), shortName);
+    mf->addRow(ToQ("K\xFCrzel"), shortName);
     mf->addRow(QStringLiteral("Name"), name);
     mf->addRow(QStringLiteral("Adresse"), lineEdit(message, "Edit_adresse", ""));
     mf->addRow(QStringLiteral("Betreff"), lineEdit(message, "Edit_betreff", m_values.subject));
@@ -117,7 +117,7 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     // --- "EMail-Adressen" ---
     m_addresses = new QTableWidget(0, 3, m_pages);
     m_addresses->setObjectName(QStringLiteral("grid_adressen"));
-    m_addresses->setHorizontalHeaderLabels({Q("K\xFCrzel"), QStringLiteral("Name"), QStringLiteral("EMail-Adresse")});
+    m_addresses->setHorizontalHeaderLabels({ToQ("K\xFCrzel"), QStringLiteral("Name"), QStringLiteral("EMail-Adresse")});
     m_addresses->horizontalHeader()->setStretchLastSection(true);
     m_addresses->verticalHeader()->hide();
     if (day.Plan) {
@@ -126,13 +126,13 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
         for (std::size_t t = 1; t <= day.Plan->LehrerZahl; ++t) {
             const TLehrer* teacher = day.Plan->teacher(t);
             const int r = static_cast<int>(t) - 1;
-            auto* k = new QTableWidgetItem(teacher ? Q(teacher->Kuerzel.str()) : QString());
-            auto* n = new QTableWidgetItem(teacher ? Q(teacher->Name.str()) : QString());
+            auto* k = new QTableWidgetItem(teacher ? ToQ(teacher->Kuerzel.str()) : QString());
+            auto* n = new QTableWidgetItem(teacher ? ToQ(teacher->Name.str()) : QString());
             k->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             n->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             m_addresses->setItem(r, 0, k);
             m_addresses->setItem(r, 1, n);
-            m_addresses->setItem(r, 2, new QTableWidgetItem(t < m_mailAddresses.size() ? Q(m_mailAddresses[t]) : QString()));
+            m_addresses->setItem(r, 2, new QTableWidgetItem(t < m_mailAddresses.size() ? ToQ(m_mailAddresses[t]) : QString()));
         }
         m_filling = false;
     }
@@ -156,8 +156,8 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
         auto* row = new QHBoxLayout;
         QLineEdit* e = lineEdit(templates, ("Edit_vorlage" + std::to_string(i)).c_str(), rows[i].second);
         m_templates.push_back(e);
-        auto* field = new QPushButton(Q("Feld einf\xFCgen"), templates);
-        auto* condition = new QPushButton(Q("Bedingung einf\xFCgen"), templates);
+        auto* field = new QPushButton(ToQ("Feld einf\xFCgen"), templates);
+        auto* condition = new QPushButton(ToQ("Bedingung einf\xFCgen"), templates);
         connect(field, &QPushButton::clicked, this, [this, i] { insertField(i, false); });
         connect(condition, &QPushButton::clicked, this, [this, i] { insertField(i, true); });
         row->addWidget(e, 1);
@@ -170,7 +170,7 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* close = new QPushButton(Q("Schlie\xDF" "en"), this);
+    auto* close = new QPushButton(ToQ("Schlie\xDF" "en"), this);
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addWidget(close);
     layout->addLayout(buttons);
@@ -182,19 +182,19 @@ QLineEdit* TEPost2::edit(const char* name) const { return findChild<QLineEdit*>(
 
 void TEPost2::takeConnectionFields()
 {
-    m_values.server = S(edit("Edit_Mailserver")->text());
-    m_values.user = S(edit("Edit_Benutzer")->text());
-    m_values.port = MailPortFromText(S(edit("edit_port")->text()));
+    m_values.server = FromQ(edit("Edit_Mailserver")->text());
+    m_values.user = FromQ(edit("Edit_Benutzer")->text());
+    m_values.port = MailPortFromText(FromQ(edit("edit_port")->text()));
     m_values.auth = m_auth->isChecked();
     m_values.security = m_security->currentIndex() == 1 ? platform::SmtpSecurity::Tls : platform::SmtpSecurity::StartTls;
-    m_values.subject = S(edit("Edit_betreff")->text());
+    m_values.subject = FromQ(edit("Edit_betreff")->text());
     std::string* texts[] = {&m_values.startText, &m_values.endText, &m_values.substitutionLine,
                             &m_values.supervisionLine, &m_values.specialHourLine};
     for (std::size_t i = 0; i < m_templates.size(); ++i)
-        *texts[i] = S(m_templates[i]->text());
+        *texts[i] = FromQ(m_templates[i]->text());
 }
 
-std::string TEPost2::password() { return S(edit("Edit_Passwort")->text()); }
+std::string TEPost2::password() { return FromQ(edit("Edit_Passwort")->text()); }
 
 void TEPost2::storeAddressCell()
 {
@@ -203,7 +203,7 @@ void TEPost2::storeAddressCell()
     const std::size_t t = static_cast<std::size_t>(m_editedRow) + 1;
     m_editedRow = -1;
     if (t < m_mailAddresses.size() && m_addresses->item(static_cast<int>(t) - 1, 2))
-        m_mailAddresses[t] = S(m_addresses->item(static_cast<int>(t) - 1, 2)->text());
+        m_mailAddresses[t] = FromQ(m_addresses->item(static_cast<int>(t) - 1, 2)->text());
 }
 
 void TEPost2::ComposeDayMail(int teacher)
@@ -211,13 +211,13 @@ void TEPost2::ComposeDayMail(int teacher)
     takeConnectionFields();
     m_teacher = teacher;
     const DayMail mail = DayMailComposer(m_ctx, m_day, m_values).Compose(teacher, m_mailAddresses);
-    edit("Edit_lk")->setText(Q(mail.shortName));
-    edit("Edit_name")->setText(Q(mail.name));
-    edit("Edit_adresse")->setText(Q(mail.address));
-    edit("Edit_betreff")->setText(Q(mail.subject));
+    edit("Edit_lk")->setText(ToQ(mail.shortName));
+    edit("Edit_name")->setText(ToQ(mail.name));
+    edit("Edit_adresse")->setText(ToQ(mail.address));
+    edit("Edit_betreff")->setText(ToQ(mail.subject));
     QString body;
     for (std::size_t i = 0; i < mail.lines.size(); ++i)
-        body += (i ? QStringLiteral("\n") : QString()) + Q(mail.lines[i]);
+        body += (i ? QStringLiteral("\n") : QString()) + ToQ(mail.lines[i]);
     m_text->setPlainText(body);
 }
 
@@ -225,10 +225,10 @@ bool TEPost2::SendMessage(std::string& error)
 {
     takeConnectionFields();
     DayMail mail;
-    mail.address = S(edit("Edit_adresse")->text());
-    mail.subject = S(edit("Edit_betreff")->text());
+    mail.address = FromQ(edit("Edit_adresse")->text());
+    mail.subject = FromQ(edit("Edit_betreff")->text());
     for (const QString& line : m_text->toPlainText().split(QLatin1Char('\n')))
-        mail.lines.push_back(S(line));
+        mail.lines.push_back(FromQ(line));
     const platform::MailMessage message = DayMailMessage(m_values, mail);
     platform::SmtpAccount account = DayMailAccount(m_values, password());
     const platform::MailResult r = RunNetworkTask<platform::MailResult>(
@@ -251,7 +251,7 @@ void TEPost2::sendCurrent()
 {
     std::string error;
     if (!SendMessage(error))
-        Warn(std::string(kDayMailSendFailed) + "\r\n" + error);
+        WarnMail(std::string(kDayMailSendFailed) + "\r\n" + error);
 }
 
 void TEPost2::composeForSelectedTeacher()
@@ -272,7 +272,7 @@ void TEPost2::informAll()
         ComposeDayMail(t);
         std::string error;
         if (!SendMessage(error)) {
-            Warn(std::string(kDayMailNotAllSent) + "\r\n" + error);
+            WarnMail(std::string(kDayMailNotAllSent) + "\r\n" + error);
             return;
         }
     }
@@ -287,7 +287,7 @@ void TEPost2::insertField(int templateIndex, bool condition)
     if (!AskFieldText(this, letters, condition ? 10 : 9, field))
         return;
     QLineEdit* e = m_templates[static_cast<std::size_t>(templateIndex)];
-    e->insert(Q(field));
+    e->insert(ToQ(field));
     e->setFocus();
 }
 

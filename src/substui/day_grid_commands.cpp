@@ -30,12 +30,12 @@ namespace {
 
 using F = std::uint32_t;
 
-bool valid(const TTagesplan& day, std::size_t entry) { return entry >= 1 && entry <= day.EintragZahl; }
+bool validEntry(const TTagesplan& day, std::size_t entry) { return entry >= 1 && entry <= day.EintragZahl; }
 
 // One change of an entry; `close` ends the undo group with it.
-void journal(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& previous, std::size_t entry, bool close)
+void journalEdit(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& previous, std::size_t entry, bool close)
 {
-    if (!valid(day, entry) || previous == day.Eintraege[entry])
+    if (!validEntry(day, entry) || previous == day.Eintraege[entry])
         return;
     day.Geaendert = 1;
     if (ctx.Journal) {
@@ -45,17 +45,17 @@ void journal(SubstContext& ctx, TTagesplan& day, const TVertretungseintrag& prev
     }
 }
 
-std::string shortName(const tdaten2* plan, TKLRArt kind, std::size_t index)
+std::string shortNameOf(const tdaten2* plan, TKLRArt kind, std::size_t index)
 {
     return plan && index ? GetEntityShortName(*plan, kind, index) : std::string();
 }
 
-std::string teacherName(const tdaten2* plan, std::size_t teacher)
+std::string teacherNameOf(const tdaten2* plan, std::size_t teacher)
 {
     return plan && teacher ? GetEntityShortName(*plan, EntityKind::Teachers, teacher, true) : std::string();
 }
 
-std::string specialHourName(const tdaten2& plan, std::size_t n)
+std::string specialHourLabel(const tdaten2& plan, std::size_t n)
 {
     if (n >= plan.Sonderstunden.size())
         return {};
@@ -81,16 +81,16 @@ void warnAbsenceOverlap(const SubstContext& ctx, TTagesplan& day, std::size_t en
     TVertretungseintrag& e = day.Eintraege[entry];
     if (kind == EntityKind::Teachers && e.Lehrer) {
         if (const std::size_t o = FindOverlappingTeacherAbsence(ctx, day, entry))
-            ShowWarning(lead + teacherName(plan, day.Eintraege[o].Lehrer) + "  " +
+            ShowWarning(lead + teacherNameOf(plan, day.Eintraege[o].Lehrer) + "  " +
                         FormatPeriodMaskText(ctx, day, day.Eintraege[o].Stundenmaske, true));
     } else if (kind == EntityKind::Classes && e.Klasse) {
         if (const std::size_t o = FindOverlappingClassAbsence(ctx, day, entry))
-            ShowWarning(lead + shortName(plan, EntityKind::Classes, day.Eintraege[o].Klasse) + "  " +
+            ShowWarning(lead + shortNameOf(plan, EntityKind::Classes, day.Eintraege[o].Klasse) + "  " +
                         FormatPeriodMaskText(ctx, day, day.Eintraege[o].Stundenmaske, true));
     } else if (kind == EntityKind::Rooms && e.Raum) {
         if (const std::size_t o = FindOverlappingRoomAbsence(ctx, day, entry)) {
             ShowWarning("Nichtverf\xFC" "gbarkeit \xFC" "berschneidet sich mit anderem Eintrag:\r\n" +
-                        shortName(plan, EntityKind::Rooms, day.Eintraege[o].Raum) + "  " +
+                        shortNameOf(plan, EntityKind::Rooms, day.Eintraege[o].Raum) + "  " +
                         FormatPeriodMaskText(ctx, day, day.Eintraege[o].Stundenmaske, true));
             if (day.Eintraege[o].has(EntryFlag::Exam))
                 e.Stundenmaske &= ~day.Eintraege[o].Stundenmaske;
@@ -132,7 +132,7 @@ bool chooseAbsenceMembers(SubstContext& ctx, TTagesplan& day, std::size_t entry,
         if (kind == EntityKind::Teachers && !e.Lehrer)
             e.Fehlgrund = 0;
         warnAbsenceOverlap(ctx, day, entry, kind);
-        journal(ctx, day, previous, entry, true);
+        journalEdit(ctx, day, previous, entry, true);
         return true;
     }
     TAuswahlMenge set{};
@@ -146,7 +146,7 @@ bool chooseAbsenceMembers(SubstContext& ctx, TTagesplan& day, std::size_t entry,
         e.Flags |= EntryFlag::Nachtrag;
         if (kind == EntityKind::Teachers)
             e.Fehlgrund = 0;
-        journal(ctx, day, previous, entry, false);
+        journalEdit(ctx, day, previous, entry, false);
         changed = true;
     }
     const std::size_t count = entityCount(plan, kind);
@@ -180,7 +180,7 @@ bool chooseAbsenceMembers(SubstContext& ctx, TTagesplan& day, std::size_t entry,
             own.Flags = (own.Flags & ~EntryFlag::FromPermanentPlan) | EntryFlag::Nachtrag;
             if (kind == EntityKind::Classes)
                 own.Vertreter |= 0x100;
-            journal(ctx, day, before, entry, false);
+            journalEdit(ctx, day, before, entry, false);
             warnAbsenceOverlap(ctx, day, entry, kind);
         }
         changed = true;
@@ -190,7 +190,7 @@ bool chooseAbsenceMembers(SubstContext& ctx, TTagesplan& day, std::size_t entry,
     return changed;
 }
 
-const char kModeLetters[4] = {'0', 'g', 'D', 'd'};
+const char kCommandModeLetters[4] = {'0', 'g', 'D', 'd'};
 
 } // namespace
 
@@ -200,7 +200,7 @@ DoubleClickResult DoubleClickAbsenceCell(SubstContext& ctx, TTagesplan& day, std
                                          bool multiple, SubstituteAsk& ask)
 {
     DoubleClickResult r;
-    if (!valid(day, entry) || !day.Plan || AbsenceCellLock(ctx, day, entry, code) != 0)
+    if (!validEntry(day, entry) || !day.Plan || AbsenceCellLock(ctx, day, entry, code) != 0)
         return r;
     TVertretungseintrag& e = day.Eintraege[entry];
     switch (code) {
@@ -223,7 +223,7 @@ DoubleClickResult DoubleClickAbsenceCell(SubstContext& ctx, TTagesplan& day, std
         warnAbsenceOverlap(ctx, day, entry, EntityKind::Teachers);
         warnAbsenceOverlap(ctx, day, entry, EntityKind::Classes);
         warnAbsenceOverlap(ctx, day, entry, EntityKind::Rooms);
-        journal(ctx, day, previous, entry, true);
+        journalEdit(ctx, day, previous, entry, true);
         r.changed = true;
         break;
     }
@@ -247,7 +247,7 @@ DoubleClickResult DoubleClickAbsenceCell(SubstContext& ctx, TTagesplan& day, std
     case 'd': {
         const TVertretungseintrag previous = e;
         e.Flags ^= EntryFlag::NotPrinted;
-        journal(ctx, day, previous, entry, true);
+        journalEdit(ctx, day, previous, entry, true);
         r.changed = true;
         break;
     }
@@ -266,7 +266,7 @@ DoubleClickResult DoubleClickSubstitutionCell(SubstContext& ctx, TTagesplan& day
                                               SubstituteAsk& ask)
 {
     DoubleClickResult r;
-    if (!valid(day, entry) || !day.Plan)
+    if (!validEntry(day, entry) || !day.Plan)
         return r;
     const int lock = SubstitutionCellLock(ctx, day, entry, code);
     if (lock != 0 && lock != 5)
@@ -321,7 +321,7 @@ DoubleClickResult DoubleClickSubstitutionCell(SubstContext& ctx, TTagesplan& day
             return r;
         e.Fach = chosen;
         e.Flags |= EntryFlag::Nachtrag;
-        journal(ctx, day, previous, entry, true);
+        journalEdit(ctx, day, previous, entry, true);
         r.changed = true;
         return r;
     }
@@ -335,7 +335,7 @@ DoubleClickResult DoubleClickSubstitutionCell(SubstContext& ctx, TTagesplan& day
         if (lock != 0)
             return r;
         e.Flags ^= code == 'd' ? EntryFlag::NotPrinted : EntryFlag::Info;
-        journal(ctx, day, previous, entry, true);
+        journalEdit(ctx, day, previous, entry, true);
         r.changed = true;
         return r;
     case 'n':
@@ -355,7 +355,7 @@ DoubleClickResult DoubleClickSubstitutionCell(SubstContext& ctx, TTagesplan& day
 AbsenceDropDown AbsenceDropDownFor(const SubstContext& ctx, const TTagesplan& day, std::size_t entry, char code)
 {
     AbsenceDropDown d;
-    if (!valid(day, entry))
+    if (!validEntry(day, entry))
         return d;
     const TVertretungseintrag& e = day.Eintraege[entry];
     const bool whole = e.has(EntryFlag::WholeSchool);
@@ -411,7 +411,7 @@ AbsenceDropDown AbsenceDropDownFor(const SubstContext& ctx, const TTagesplan& da
 
 void ApplyAbsenceDropDown(SubstContext& ctx, TTagesplan& day, std::size_t entry, int tag, int index)
 {
-    if (!valid(day, entry))
+    if (!validEntry(day, entry))
         return;
     TVertretungseintrag& e = day.Eintraege[entry];
     const TVertretungseintrag previous = e;
@@ -437,7 +437,7 @@ void ApplyAbsenceDropDown(SubstContext& ctx, TTagesplan& day, std::size_t entry,
         if (field != e.Vertreter)
             e.Flags |= EntryFlag::Nachtrag;
         e.Vertreter = field;
-        journal(ctx, day, previous, entry, true);
+        journalEdit(ctx, day, previous, entry, true);
         return;
     }
     case 4: {
@@ -469,7 +469,7 @@ bool ApplyCalendarDate(SubstContext& ctx, TTagesplan& day, std::uint32_t tag, st
     const std::size_t row = tag & 0xFFFFu;
     const std::uint32_t kind = tag >> 16;
     const std::size_t entry = row + ((kind & 4u) ? CountAbsenceRows(day) : 0);
-    if (row < 1 || !valid(day, entry) || date <= 0 || !(kind == 1 || kind == 2 || kind == 5 || kind == 6))
+    if (row < 1 || !validEntry(day, entry) || date <= 0 || !(kind == 1 || kind == 2 || kind == 5 || kind == 6))
         return false;
     TVertretungseintrag& e = day.Eintraege[entry];
     const TVertretungseintrag previous = e;
@@ -487,13 +487,13 @@ bool ApplyCalendarDate(SubstContext& ctx, TTagesplan& day, std::uint32_t tag, st
     e.Flags |= EntryFlag::Nachtrag;
     if (kind & 4u)
         SyncRelocationPartnerDates(day, entry);
-    journal(ctx, day, previous, entry, true);
+    journalEdit(ctx, day, previous, entry, true);
     return true;
 }
 
 void SyncRelocationPartnerDates(TTagesplan& day, std::size_t entry)
 {
-    if (!valid(day, entry))
+    if (!validEntry(day, entry))
         return;
     const TVertretungseintrag& e = day.Eintraege[entry];
     std::vector<bool> seen(static_cast<std::size_t>(day.EintragZahl) + 1, false);
@@ -528,13 +528,13 @@ void SyncRelocationPartnerDates(TTagesplan& day, std::size_t entry)
 
 bool IncludesBreak(const TTagesplan& day, std::size_t entry, bool before)
 {
-    return valid(day, entry) &&
+    return validEntry(day, entry) &&
            !day.Eintraege[entry].has(before ? EntryFlag::BreakBeforeExcluded : EntryFlag::BreakAfterExcluded);
 }
 
 void ToggleBreakMark(TTagesplan& day, std::size_t entry, bool before)
 {
-    if (!valid(day, entry))
+    if (!validEntry(day, entry))
         return;
     TVertretungseintrag& e = day.Eintraege[entry];
     e.Flags ^= before ? EntryFlag::BreakBeforeExcluded : EntryFlag::BreakAfterExcluded;
@@ -567,11 +567,11 @@ RoomConflict BuildRoomConflict(const SubstContext& ctx, const TTagesplan& day, s
     RoomConflict c;
     c.entry = entry;
     c.room = room;
-    if (!valid(day, entry) || !day.Plan)
+    if (!validEntry(day, entry) || !day.Plan)
         return c;
     const tdaten2& plan = *day.Plan;
     const TVertretungseintrag& e = day.Eintraege[entry];
-    const std::string name = shortName(&plan, EntityKind::Rooms, room);
+    const std::string name = shortNameOf(&plan, EntityKind::Rooms, room);
     c.caption = name;
     c.status = GetRoomStatusForEntry(ctx, day, room, entry);
     c.items = {"wird nicht verwendet", "wird dennoch verwendet"};
@@ -587,36 +587,36 @@ RoomConflict BuildRoomConflict(const SubstContext& ctx, const TTagesplan& day, s
         if (!c.otherEntry && c.occupant == -1) {
             reason = name + " ist gesperrt.";
         } else if (!c.otherEntry && c.occupant < -1) {
-            reason = name + " hat " + specialHourName(plan, static_cast<std::size_t>(-c.occupant)) + " .";
+            reason = name + " hat " + specialHourLabel(plan, static_cast<std::size_t>(-c.occupant)) + " .";
         } else if (c.status == RoomStatus::TooSmall) {
             reason = name + " ist zu klein.";
         } else {
             c.items.resize(1);
             if (c.otherEntry) {
                 const TVertretungseintrag& o = day.Eintraege[c.otherEntry];
-                const std::string by = o.Vertreter ? shortName(&plan, EntityKind::Teachers, o.Vertreter) : std::string();
+                const std::string by = o.Vertreter ? shortNameOf(&plan, EntityKind::Teachers, o.Vertreter) : std::string();
                 if (o.has(EntryFlag::SpecialHour)) {
-                    const std::string hour = specialHourName(plan, o.Klasse);
+                    const std::string hour = specialHourLabel(plan, o.Klasse);
                     reason = "In " + name + " wird " + hour + (by.empty() ? "" : " durch Lehrkraft " + by) + " vertreten.";
                     c.items.push_back(hour + " wird aus dem Raum entfernt.");
                 } else {
                     std::string classes = FormatEntryLessonText(ctx, day, c.otherEntry, false);
                     if (classes.empty())
-                        classes = shortName(&plan, EntityKind::Classes, o.Klasse);
+                        classes = shortNameOf(&plan, EntityKind::Classes, o.Klasse);
                     reason = "In " + name + " hat Klasse " + classes + (by.empty() ? "" : " (Lehrkraft " + by + ")") +
                              " Vertretung.";
                     c.items.push_back("Klasse " + classes + " wird entfernt");
                 }
             } else if (c.occupant > 0) {
                 const int unit = FindTeacherLessonInSlot(ctx, day, static_cast<std::size_t>(c.occupant), e.Slot);
-                const std::string who = teacherName(&plan, static_cast<std::size_t>(c.occupant));
+                const std::string who = teacherNameOf(&plan, static_cast<std::size_t>(c.occupant));
                 if (unit > 0) {
                     const std::string classes =
                         FormatLessonClassesText(ctx, day, static_cast<std::size_t>(unit), e.Slot, e.BisDatum, e.VonDatum);
                     reason = "In " + name + " unterrichtet " + who + " in der Klasse " + classes + " .";
                     c.items.push_back("Klasse " + classes + " erh\xE4lt anderen Raum");
                 } else if (unit < 0) {
-                    const std::string hour = specialHourName(plan, static_cast<std::size_t>(-unit));
+                    const std::string hour = specialHourLabel(plan, static_cast<std::size_t>(-unit));
                     reason = "In " + name + " hat " + who + " " + hour + " .";
                     c.items.push_back(hour + " erh\xE4lt einen anderen Raum");
                 }
@@ -630,18 +630,18 @@ RoomConflict BuildRoomConflict(const SubstContext& ctx, const TTagesplan& day, s
 
 bool ApplyRoomConflictChoice(SubstContext& ctx, TTagesplan& day, const RoomConflict& conflict, int item)
 {
-    if (item != 1 || conflict.items.size() < 2 || !valid(day, conflict.entry) || !day.Plan)
+    if (item != 1 || conflict.items.size() < 2 || !validEntry(day, conflict.entry) || !day.Plan)
         return false;
     std::size_t entry = conflict.entry;
     if (day.Eintraege[entry].Vertretungsraum)
         RemoveSubstituteRoom(ctx, day, entry, true);
-    if (!valid(day, entry))
+    if (!validEntry(day, entry))
         return false;
     const TVertretungseintrag previous = day.Eintraege[entry];
     TVertretungseintrag& e = day.Eintraege[entry];
     e.Vertretungsraum = static_cast<std::uint16_t>(conflict.room);
     e.Flags = (e.Flags & ~EntryFlag::RoomFromPermanent) | EntryFlag::Nachtrag;
-    journal(ctx, day, previous, entry, false);
+    journalEdit(ctx, day, previous, entry, false);
     const TVertretungseintrag worked = day.Eintraege[entry];
     if (conflict.otherEntry) {
         // Only the entries of the same period give the room up; it stays theirs at other times.
@@ -653,7 +653,7 @@ bool ApplyRoomConflictChoice(SubstContext& ctx, TTagesplan& day, const RoomConfl
             std::size_t k = i;
             RemoveSubstituteRoom(ctx, day, k, false);
             if (k)
-                journal(ctx, day, before, k, false);
+                journalEdit(ctx, day, before, k, false);
         }
     } else if (conflict.occupant > 0 && conflict.status != RoomStatus::TooSmall && AppendDayEntry(ctx, day)) {
         // The lesson held there moves out: a room change of its own.
@@ -687,7 +687,7 @@ bool ApplyRoomConflictChoice(SubstContext& ctx, TTagesplan& day, const RoomConfl
 void SetEntrySubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t entry, std::size_t room,
                             SubstituteAsk& ask)
 {
-    if (!valid(day, entry) || day.Eintraege[entry].Vertretungsraum == room)
+    if (!validEntry(day, entry) || day.Eintraege[entry].Vertretungsraum == room)
         return;
     if (room && GetRoomStatusForEntry(ctx, day, room, entry) != RoomStatus::Free) {
         if (!IsSubstitutionEntryUsed(day, day.EintragZahl) && day.EintragZahl > entry)
@@ -699,13 +699,13 @@ void SetEntrySubstituteRoom(SubstContext& ctx, TTagesplan& day, std::size_t entr
     std::size_t index = entry;
     if (day.Eintraege[index].Vertretungsraum)
         RemoveSubstituteRoom(ctx, day, index, true);
-    if (!valid(day, index))
+    if (!validEntry(day, index))
         return;
     const TVertretungseintrag previous = day.Eintraege[index];
     TVertretungseintrag& e = day.Eintraege[index];
     e.Vertretungsraum = static_cast<std::uint16_t>(room);
     e.Flags = (e.Flags & ~EntryFlag::RoomFromPermanent) | EntryFlag::Nachtrag;
-    journal(ctx, day, previous, index, true);
+    journalEdit(ctx, day, previous, index, true);
 }
 
 // --- substitutes checked again ---
@@ -729,7 +729,7 @@ bool joinedLessonStillThere(SubstContext& ctx, const TTagesplan& day, std::size_
         if (unit > 0) {
             texts.push_back(FormatLessonClassesText(ctx, day, static_cast<std::size_t>(unit), e.Slot, e.BisDatum, e.VonDatum));
             if (const TEinheit* u = day.Plan->unit(static_cast<std::size_t>(unit)))
-                texts.push_back(shortName(day.Plan, EntityKind::Classes, u->Klasse));
+                texts.push_back(shortNameOf(day.Plan, EntityKind::Classes, u->Klasse));
         }
     }
     for (std::size_t j = 1; j <= day.EintragZahl; ++j) {
@@ -738,7 +738,7 @@ bool joinedLessonStillThere(SubstContext& ctx, const TTagesplan& day, std::size_
             continue;
         texts.push_back(FormatEntryLessonText(ctx, day, j, false));
         if (x.Klasse && !x.has(EntryFlag::SpecialHour))
-            texts.push_back(shortName(day.Plan, EntityKind::Classes, x.Klasse));
+            texts.push_back(shortNameOf(day.Plan, EntityKind::Classes, x.Klasse));
     }
     for (const std::string& t : texts)
         if (!t.empty() && comment.find(t) != std::string_view::npos)
@@ -788,7 +788,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                     int balance = 0;
                     if (FindFreedLessonOfTeacher(ctx, day, i, t, balance, false) == 0) {
                         ShowWarning(FormatSlotLabel(plan, e.Slot) + ". Std.: Lehrkraft " +
-                                    shortName(&plan, EntityKind::Teachers, t) + " sollte " +
+                                    shortNameOf(&plan, EntityKind::Teachers, t) + " sollte " +
                                     std::string(e.Kommentar.view()) + " vertreten." + "\r\n" +
                                     "Wird in Mehrarbeitsstunde umgewandelt.");
                         const TVertretungseintrag previous = e;
@@ -798,7 +798,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                         x.Kommentar = "";
                         SetEntrySubstitutionType(day, i, '0', false);
                         BookEntryExtraWork(ctx, day, i, true, true);
-                        journal(ctx, day, previous, i, true);
+                        journalEdit(ctx, day, previous, i, true);
                     }
                 } else if (!ok && !accepted && e.kind() != EntryKind::Schulaufgabe &&
                            e.kind() != 11u) {
@@ -810,7 +810,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                         x.Flags = ((x.Flags & ~EntryFlag::KindMask) | EntryFlag::Nachtrag) &
                                   ~EntryFlag::SubstituteFromPermanent;
                         x.Kommentar = "";
-                        journal(ctx, day, previous, k, false);
+                        journalEdit(ctx, day, previous, k, false);
                         const TVertretungseintrag pattern = day.Eintraege[k];
                         ResolveTeacherConflict(ctx, day, k, t, ask);
                         if (ctx.Journal)
@@ -828,7 +828,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                 }
             }
         }
-        if (!valid(day, i))
+        if (!validEntry(day, i))
             break;
         TVertretungseintrag& e = day.Eintraege[i];
         const std::uint16_t r = e.Vertretungsraum;
@@ -842,7 +842,7 @@ void CheckSubstituteConflicts(SubstContext& ctx, TTagesplan& day, SubstituteAsk&
                 std::size_t k = i;
                 RemoveSubstituteRoom(ctx, day, k, true);
                 if (k) {
-                    journal(ctx, day, previous, k, true);
+                    journalEdit(ctx, day, previous, k, true);
                     const RoomConflict conflict = BuildRoomConflict(ctx, day, k, r);
                     ApplyRoomConflictChoice(ctx, day, conflict, ask.chooseRoomConflictSolution(conflict));
                 }
@@ -865,7 +865,7 @@ std::string SubstituteWarningsSummary(SubstContext& ctx, const TTagesplan& day)
         const std::uint16_t t = e.Vertreter;
         if (e.isAbsence() || e.has(EntryFlag::WholeSchool) || !t)
             continue;
-        const std::string name = teacherName(&plan, t);
+        const std::string name = teacherNameOf(&plan, t);
         if (e.Slot && HasNoLessonBeforeSlot(ctx, day, t, e.Slot, e.VonDatum, e.BisDatum)) {
             a += name + "\r\n";
             ++na;

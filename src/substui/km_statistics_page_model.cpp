@@ -41,13 +41,13 @@ const char* const kFineCLabels[] = {"C: Abgewendeter Unterrichtsausfall", "Ca: E
                                     "Cb: Vertretungen durch",               "   Lehrkraft der Klasse",
                                     "   klassenfremde Lehrkraft",           "   Mobile Reserve etc."};
 
-std::string dayMonth(std::int32_t date)
+std::string dayMonthText(std::int32_t date)
 {
     const auto civil = DecodeDayNumber(date);
     return civil ? std::to_string(civil->day) + "." + std::to_string(civil->month) + "." : std::string();
 }
 
-std::string shortDate(std::int32_t date)
+std::string shortDateText(std::int32_t date)
 {
     const auto civil = DecodeDayNumber(date);
     return civil ? FormatShortDateText(civil->year, civil->month, civil->day) : std::string();
@@ -185,8 +185,8 @@ void KMStatisticsPageModel::setYearLevels(const TAuswahlMenge& levels)
     Build();
 }
 
-std::string KMStatisticsPageModel::fromText() const { return shortDate(m_from); }
-std::string KMStatisticsPageModel::toText() const { return shortDate(m_to); }
+std::string KMStatisticsPageModel::fromText() const { return shortDateText(m_from); }
+std::string KMStatisticsPageModel::toText() const { return shortDateText(m_to); }
 
 bool KMStatisticsPageModel::IsRangeValid(std::int32_t from, std::int32_t to) const
 {
@@ -382,7 +382,7 @@ std::string KMStatisticsPageModel::cellText(int column, int row) const
             return {};
         if (column == columnCount() - 1)
             return "Summe";
-        return dayMonth(m_table->Tage[static_cast<std::size_t>(column)].Datum);
+        return dayMonthText(m_table->Tage[static_cast<std::size_t>(column)].Datum);
     }
     if (column == 0)
         return label(row);
@@ -482,7 +482,7 @@ void KMStatisticsPageModel::StoreCorrections()
 
 std::string KMStatisticsPageModel::exportTitle() const
 {
-    return "KM-Stat. " + dayMonth(m_from) + "-" + dayMonth(m_to);
+    return "KM-Stat. " + dayMonthText(m_from) + "-" + dayMonthText(m_to);
 }
 
 } // namespace korva

@@ -35,19 +35,19 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString qStr(const std::string& text) { return platform::toQString(text); }
 
-QDate toDate(std::int32_t day)
+QDate dayToDate(std::int32_t day)
 {
     const auto c = DecodeDayNumber(day);
     return c ? QDate(c->year, c->month, c->day) : QDate::currentDate();
 }
 
-std::int32_t fromDate(const QDate& d) { return EncodeDayNumber(d.year(), d.month(), d.day()).value_or(0); }
+std::int32_t dateToDay(const QDate& d) { return EncodeDayNumber(d.year(), d.month(), d.day()).value_or(0); }
 
 QDateEdit* dateEdit(QWidget* parent, std::int32_t date)
 {
-    auto* e = new QDateEdit(toDate(date), parent);
+    auto* e = new QDateEdit(dayToDate(date), parent);
     e->setDisplayFormat(QStringLiteral("dd.MM.yy"));
     e->setCalendarPopup(true);
     return e;
@@ -91,16 +91,16 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     // --- Laden/Speichern/Löschen ---
     auto* files = new QWidget(m_pages);
     auto* fl = new QVBoxLayout(files);
-    m_scramble = new QCheckBox(q("Daten verschleiern"), files);
+    m_scramble = new QCheckBox(qStr("Daten verschleiern"), files);
     m_scramble->setObjectName(QStringLiteral("Cryptcb"));
     m_scramble->setChecked(m_model.scrambled());
     connect(m_scramble, &QCheckBox::toggled, this, [this](bool on) { m_model.setScrambled(on); });
     fl->addWidget(m_scramble);
     // The data are about the health of the staff: what the switch does and does not do is said.
-    m_privacy = new QLabel(q("Die Fehltagedaten sind Gesundheitsdaten. Das Verschleiern macht sie in der Datei nur "
-                             "f\xFCr das blo\xDF" "e Auge unlesbar; es ist keine Verschl\xFCsselung und kein Schutz. "
-                             "Die Datei wird nur f\xFCr den eigenen Benutzer lesbar gespeichert; legen Sie sie in "
-                             "einen Ordner, den nur Berechtigte \xF6" "ffnen k\xF6nnen."),
+    m_privacy = new QLabel(qStr("Die Fehltagedaten sind Gesundheitsdaten. Das Verschleiern macht sie in der Datei nur "
+                                "f\xFCr das blo\xDF" "e Auge unlesbar; es ist keine Verschl\xFCsselung und kein Schutz. "
+                                "Die Datei wird nur f\xFCr den eigenen Benutzer lesbar gespeichert; legen Sie sie in "
+                                "einen Ordner, den nur Berechtigte \xF6" "ffnen k\xF6nnen."),
                            files);
     m_privacy->setObjectName(QStringLiteral("Datenschutzhinweis"));
     m_privacy->setWordWrap(true);
@@ -145,8 +145,8 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     fl->addWidget(deleteBox);
     auto* teacherBox = new QGroupBox(QStringLiteral("Lehrkr\u00E4fte l\u00F6schen"), files);
     auto* tl = new QVBoxLayout(teacherBox);
-    tl->addWidget(new QLabel(q("Lehrkr\xE4" "fte, die im aktuellen Stundenplan nicht vorkommen und f\xFCr die keine "
-                               "Daten vorliegen"),
+    tl->addWidget(new QLabel(qStr("Lehrkr\xE4" "fte, die im aktuellen Stundenplan nicht vorkommen und f\xFCr die keine "
+                                  "Daten vorliegen"),
                              teacherBox));
     m_removable = new QListWidget(teacherBox);
     m_removable->setObjectName(QStringLiteral("loeschliste"));
@@ -154,7 +154,7 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     m_removable->setFlow(QListView::TopToBottom);
     m_removable->setWrapping(true);
     tl->addWidget(m_removable);
-    auto* removeButton = new QPushButton(q("Markierte Lehrkr\xE4" "fte l\xF6schen"), teacherBox);
+    auto* removeButton = new QPushButton(qStr("Markierte Lehrkr\xE4" "fte l\xF6schen"), teacherBox);
     connect(removeButton, &QPushButton::clicked, this, [this] { removeMarkedTeachers(); });
     tl->addWidget(removeButton);
     fl->addWidget(teacherBox, 1);
@@ -188,7 +188,7 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     m_filter->setObjectName(QStringLiteral("grundfilter"));
     const auto& reasons = ctx.Listen.Fehlgruende;
     for (std::size_t r = 0; r <= ctx.Listen.FehlgrundZahl && r < reasons.size(); ++r) {
-        auto* it = new QListWidgetItem(r == 0 ? QStringLiteral("(keine Angabe)") : q(reasons[r].Text.str()), m_filter);
+        auto* it = new QListWidgetItem(r == 0 ? QStringLiteral("(keine Angabe)") : qStr(reasons[r].Text.str()), m_filter);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(Qt::Checked);
     }
@@ -234,7 +234,7 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     keepOrdered(m_surveyFrom, m_surveyTo);
     auto* take = new QPushButton(QStringLiteral("\u00DCbernehmen"), eval);
     connect(take, &QPushButton::clicked, this,
-            [this] { changeSurveyPeriod(fromDate(m_surveyFrom->date()), fromDate(m_surveyTo->date())); });
+            [this] { changeSurveyPeriod(dateToDay(m_surveyFrom->date()), dateToDay(m_surveyTo->date())); });
     change->addWidget(new QLabel(QStringLiteral("Neuer Erfassungszeitraum von"), eval));
     change->addWidget(m_surveyFrom);
     change->addWidget(new QLabel(QStringLiteral("bis"), eval));
@@ -319,15 +319,15 @@ TFehltagestatistik::~TFehltagestatistik() = default;
 
 void TFehltagestatistik::refreshInfo()
 {
-    m_info->setText(q(m_model.InfoText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_info->setText(qStr(m_model.InfoText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_removable->clear();
     for (const std::string& code : m_model.RemovableTeachers())
-        m_removable->addItem(q(code));
+        m_removable->addItem(qStr(code));
 }
 
 void TFehltagestatistik::collect()
 {
-    const std::string warning = m_model.Collect(fromDate(m_collectFrom->date()), fromDate(m_collectTo->date()));
+    const std::string warning = m_model.Collect(dateToDay(m_collectFrom->date()), dateToDay(m_collectTo->date()));
     if (!warning.empty())
         ShowWarning(warning);
     refreshInfo();
@@ -339,7 +339,7 @@ void TFehltagestatistik::loadFile()
     dialog.setObjectName(QStringLiteral("Fehltagedatei"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(q(m_model.file().string()));
+    dialog.selectFile(qStr(m_model.file().string()));
     if (platform::dialogs().modal({"Fehltagedatei", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
         return;
@@ -356,7 +356,7 @@ void TFehltagestatistik::saveFile()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(q(m_model.file().string()));
+    dialog.selectFile(qStr(m_model.file().string()));
     if (platform::dialogs().modal({"Fehltagedatei", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
         return;
@@ -367,7 +367,7 @@ void TFehltagestatistik::saveFile()
 
 void TFehltagestatistik::deletePeriod()
 {
-    const std::int32_t from = fromDate(m_deleteFrom->date()), to = fromDate(m_deleteTo->date());
+    const std::int32_t from = dateToDay(m_deleteFrom->date()), to = dateToDay(m_deleteTo->date());
     if (ConfirmYesNo("Soll die Fehltagestatistik f\xFCr den Zeitraum von " + FormatLongDate(from) + " bis " +
                      FormatLongDate(to) + " wirklich gel\xF6scht werden?"))
         m_model.DeletePeriod(from, to);
@@ -392,7 +392,7 @@ void TFehltagestatistik::fillTeachers()
     for (std::size_t n = 1; n <= store.teacherCount(); ++n) {
         const auto row = m_model.TeacherRow(n);
         for (int c = 0; c < 5; ++c) {
-            auto* it = new QTableWidgetItem(q(row[static_cast<std::size_t>(c)]));
+            auto* it = new QTableWidgetItem(qStr(row[static_cast<std::size_t>(c)]));
             if (c == 0)
                 it->setFlags(it->flags() & ~Qt::ItemIsEditable);
             m_teachers->setItem(static_cast<int>(n) - 1, c, it);
@@ -416,7 +416,7 @@ void TFehltagestatistik::fillRecords()
     m_shown.clear();
     if (m_teacher != 0) {
         const tflehrer& t = m_model.store().teacher(m_teacher);
-        m_recordTitle->setText(q("Fehltage von " + t.Kuerzel.str() + (t.Name.empty() ? "" : " (" + t.Name + ")")));
+        m_recordTitle->setText(qStr("Fehltage von " + t.Kuerzel.str() + (t.Name.empty() ? "" : " (" + t.Name + ")")));
         m_shown = CollectTeacherRecords(m_model.context(), m_model.store(), t.Kuerzel.view(), reasons);
     } else {
         m_recordTitle->setText(QStringLiteral("keine Lehrkraft ausgew\u00E4hlt"));
@@ -426,7 +426,7 @@ void TFehltagestatistik::fillRecords()
     for (std::size_t i = 0; i < m_shown.size(); ++i) {
         const auto row = m_model.RecordRow(m_shown[i]);
         for (int c = 0; c < 4; ++c)
-            m_records->setItem(static_cast<int>(i), c, cell(q(row[static_cast<std::size_t>(c)])));
+            m_records->setItem(static_cast<int>(i), c, cell(qStr(row[static_cast<std::size_t>(c)])));
     }
 }
 
@@ -453,7 +453,7 @@ void TFehltagestatistik::recordDoubleClicked(int row, int column)
     }
     m_reasonBox->clear();
     for (const std::string& text : m_model.ReasonChoices())
-        m_reasonBox->addItem(q(text));
+        m_reasonBox->addItem(qStr(text));
     m_reasonBox->setCurrentIndex(static_cast<int>(m_model.ReasonChoiceOf(m_shown[static_cast<std::size_t>(row)])));
     m_reasonRow = row;
     m_reasonBox->setGeometry(m_records->visualRect(m_records->model()->index(row, column)));
@@ -510,20 +510,20 @@ void TFehltagestatistik::enterEvaluation()
     const SubstContext& ctx = m_model.context();
     const auto& reasons = ctx.Listen.Fehlgruende;
     for (std::size_t r = 0; r <= ctx.Listen.FehlgrundZahl && r < reasons.size(); ++r) {
-        auto* it = new QListWidgetItem(r == 0 ? QStringLiteral("(keine Angabe)") : q(reasons[r].Text.str()), m_reasons);
+        auto* it = new QListWidgetItem(r == 0 ? QStringLiteral("(keine Angabe)") : qStr(reasons[r].Text.str()), m_reasons);
         it->setData(Qt::UserRole, static_cast<int>(r == 0 ? '0' : reasons[r].Zeichen));
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(Qt::Unchecked);
     }
     for (const std::string& g : m_model.store().BuildGroupList()) {
-        auto* it = new QListWidgetItem(g.empty() ? QStringLiteral("(ohne Gruppe)") : q(g), m_groups);
-        it->setData(Qt::UserRole, q(g));
+        auto* it = new QListWidgetItem(g.empty() ? QStringLiteral("(ohne Gruppe)") : qStr(g), m_groups);
+        it->setData(Qt::UserRole, qStr(g));
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
         it->setCheckState(Qt::Unchecked);
     }
     m_busy = false;
     const terfassung& s = m_model.store().survey();
-    m_surveyLabel->setText(q("Schultage von " + FormatLongDate(s.Von) + " bis " + FormatLongDate(s.Bis)));
+    m_surveyLabel->setText(qStr("Schultage von " + FormatLongDate(s.Von) + " bis " + FormatLongDate(s.Bis)));
     fillCalendar();
     recount();
 }
@@ -561,7 +561,7 @@ void TFehltagestatistik::chooseOtherPlan()
     dialog.setNameFilter(QStringLiteral("Stundenplandatei (*.bal)"));
     dialog.setDefaultSuffix(QStringLiteral("bal"));
     const std::filesystem::path last = m_model.otherPlanFile();
-    dialog.selectFile(q(last.empty() ? (m_model.context().Programmordner / "*.bal").string() : last.string()));
+    dialog.selectFile(qStr(last.empty() ? (m_model.context().Programmordner / "*.bal").string() : last.string()));
     if (platform::dialogs().modal({"Personalstandplan", &dialog, [&dialog] { return dialog.exec(); }}) !=
             QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
@@ -569,7 +569,7 @@ void TFehltagestatistik::chooseOtherPlan()
     const std::string warning = m_model.LoadOtherPlan(platform::fromQString(dialog.selectedFiles().first()));
     if (!warning.empty())
         ShowWarning(warning);
-    m_otherPlanField->setText(q(m_model.otherPlanFile().string()));
+    m_otherPlanField->setText(qStr(m_model.otherPlanFile().string()));
     recount();
 }
 

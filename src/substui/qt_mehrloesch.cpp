@@ -18,7 +18,7 @@ namespace korva {
 
 namespace {
 
-QToolButton* arrow(QWidget* parent, Qt::ArrowType type)
+QToolButton* arrowButton(QWidget* parent, Qt::ArrowType type)
 {
     auto* button = new QToolButton(parent);
     button->setArrowType(type);
@@ -74,14 +74,14 @@ TMehrloesch::TMehrloesch(QWidget* owner, SubstContext& ctx, TMehrarbeitsstatisti
     m_monthRow->setObjectName(QStringLiteral("Panelsumedit"));
     auto* month = new QHBoxLayout(m_monthRow);
     month->setContentsMargins(0, 0, 0, 0);
-    QToolButton* fromDown = arrow(m_monthRow, Qt::LeftArrow);
-    QToolButton* fromUp = arrow(m_monthRow, Qt::RightArrow);
+    QToolButton* fromDown = arrowButton(m_monthRow, Qt::LeftArrow);
+    QToolButton* fromUp = arrowButton(m_monthRow, Qt::RightArrow);
     m_range = new QLineEdit(m_monthRow);
     m_range->setObjectName(QStringLiteral("editsumvonbis"));
     m_range->setReadOnly(true);
     m_range->setToolTip(platform::toQString("Der aktuelle Monat kann nicht gel\xF6scht werden"));
-    QToolButton* toDown = arrow(m_monthRow, Qt::LeftArrow);
-    QToolButton* toUp = arrow(m_monthRow, Qt::RightArrow);
+    QToolButton* toDown = arrowButton(m_monthRow, Qt::LeftArrow);
+    QToolButton* toUp = arrowButton(m_monthRow, Qt::RightArrow);
     auto* deleteMonths = new QPushButton(platform::toQString("Monatsstatistik l\xF6schen"), m_monthRow);
     m_restore = new QPushButton(QStringLiteral("Monatsst. wiederherstellen"), m_monthRow);
     m_restore->setVisible(m_logic.restoreVisible());

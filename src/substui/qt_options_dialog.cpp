@@ -47,9 +47,9 @@
 namespace korva {
 namespace {
 
-constexpr const char* kSection = "Optionen";
+constexpr const char* kOptionenSection = "Optionen";
 
-QString q(std::string_view text) { return platform::toQString(text); }
+QString qView(std::string_view text) { return platform::toQString(text); }
 std::string s(const QString& text) { return platform::fromQString(text); }
 
 QTableWidget* makeGrid(QWidget* parent, const QStringList& headers, const char* name)
@@ -64,7 +64,7 @@ QTableWidget* makeGrid(QWidget* parent, const QStringList& headers, const char* 
 
 void setCell(QTableWidget* grid, int row, int column, const std::string& text, bool editable = true)
 {
-    auto* item = new QTableWidgetItem(q(text));
+    auto* item = new QTableWidgetItem(qView(text));
     if (!editable)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     grid->setItem(row, column, item);
@@ -86,7 +86,7 @@ TOptionen::TOptionen(QWidget* owner, Dremola2Session& session, bool weightsOnly)
     resize(720, 560);
     // The dialog speaks in the font of the windows' labels.
     ApplyLabelFont(*this);
-    RestoreFormPlacement(session.settingsFile(), *this, kSection);
+    RestoreFormPlacement(session.settingsFile(), *this, kOptionenSection);
     m_filling = true;
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
@@ -111,7 +111,7 @@ TOptionen::TOptionen(QWidget* owner, Dremola2Session& session, bool weightsOnly)
         default: break;
         }
         widget->setProperty("pageNumber", page.number);
-        m_pages->addTab(widget, q(page.caption));
+        m_pages->addTab(widget, qView(page.caption));
     }
     auto* bar = new QHBoxLayout;
     auto* close = new QPushButton(QString::fromUtf8("Schlie\xC3\x9F" "en"), this);
@@ -186,7 +186,7 @@ QSpinBox* TOptionen::optionSpin(const char* key) const
 QCheckBox* TOptionen::checkBox(QWidget* parent, const char* section, const char* key)
 {
     const OptionField* field = FindOptionField(section, key);
-    auto* box = new QCheckBox(q(field ? field->caption : key), parent);
+    auto* box = new QCheckBox(qView(field ? field->caption : key), parent);
     box->setObjectName(QString::fromLatin1(key));
     box->setChecked(OptionValue(m_session.context(), m_session.settings(), section, key) != 0);
     connect(box, &QCheckBox::toggled, this, [this, section, key](bool on) {
@@ -210,7 +210,7 @@ QWidget* TOptionen::buildWeights()
         spin->setObjectName(QString::fromLatin1(f.key));
         spin->setRange(f.low, f.high);
         spin->setValue(WeightFieldValue(m_session.context(), f));
-        auto* label = new QLabel(q(f.caption), page);
+        auto* label = new QLabel(qView(f.caption), page);
         label->setBuddy(spin);
         grid->addWidget(label, row, column);
         grid->addWidget(spin, row, column + 1);
@@ -324,8 +324,8 @@ QWidget* TOptionen::selectionField(QWidget* parent, const SelectionField& field)
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(q(field.caption), box));
-    auto* edit = new QLineEdit(q(DescribeSelectionField(m_session.context(), field)), box);
+    layout->addWidget(new QLabel(qView(field.caption), box));
+    auto* edit = new QLineEdit(qView(DescribeSelectionField(m_session.context(), field)), box);
     edit->setObjectName(QString::fromLatin1(field.key));
     edit->setReadOnly(true);
     edit->setToolTip(QStringLiteral("Doppelklick zur Bearbeitung der Auswahl"));
@@ -388,7 +388,7 @@ QWidget* TOptionen::buildComments()
     layout->addWidget(m_comments, 1);
     layout->addWidget(hint);
     connect(m_comments, &QTableWidget::currentCellChanged, this,
-            [hint](int, int column) { hint->setText(q(CommentColumnHint(column))); });
+            [hint](int, int column) { hint->setText(qView(CommentColumnHint(column))); });
     connect(m_comments, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (m_filling)
             return;
@@ -399,7 +399,7 @@ QWidget* TOptionen::buildComments()
         if (column == CommentColumn::Kind) {
             QMenu menu(this);
             for (const TCodeEintrag& kind : Vertretungsarten)
-                menu.addAction(q(kind.Text.view()))->setData(QChar::fromLatin1(kind.Zeichen));
+                menu.addAction(qView(kind.Text.view()))->setData(QChar::fromLatin1(kind.Zeichen));
             if (QAction* chosen = menu.exec(QCursor::pos()))
                 SetCommentKind(m_session.context().Listen, row + 1, chosen->data().toChar().toLatin1());
         } else {
@@ -487,7 +487,7 @@ QWidget* TOptionen::buildFine()
         QMenu menu(this);
         const auto items = FineReasonGroupChoices(reasons, row + 1);
         for (std::size_t k = 0; k < items.size(); ++k)
-            menu.addAction(q(items[k]))->setData(static_cast<int>(k));
+            menu.addAction(qView(items[k]))->setData(static_cast<int>(k));
         if (QAction* chosen = menu.exec(QCursor::pos()))
             ChooseFineReasonGroup(reasons, row + 1, chosen->data().toInt());
         rebuildFine();
@@ -557,7 +557,7 @@ QWidget* TOptionen::buildColumns()
         const std::size_t kind = layoutOfTab(m_columnTabs->currentIndex());
         QMenu menu(this);
         for (char code : ColumnCodesFor(kind))
-            menu.addAction(q(Spaltencodes[FindColumnByCode(code)].Titel.view()))->setData(QChar::fromLatin1(code));
+            menu.addAction(qView(Spaltencodes[FindColumnByCode(code)].Titel.view()))->setData(QChar::fromLatin1(code));
         if (QAction* chosen = menu.exec(QCursor::pos()))
             SetColumnCode(m_session.settings().layouts[kind], row + 1, chosen->data().toChar().toLatin1());
         rebuildColumns();
@@ -609,16 +609,16 @@ QWidget* TOptionen::buildExtraWork()
         auto* list = new QComboBox(page);
         list->setObjectName(QStringLiteral("Spalte%1").arg(column));
         for (const StatisticColumnChoice& c : choices)
-            list->addItem(q(c.caption));
+            list->addItem(qView(c.caption));
         auto* label = new QLabel(page);
         const std::size_t position = StatisticColumnPosition(StatisticColumnCode(m_session.settings(), column));
         list->setCurrentIndex(static_cast<int>(position));
-        label->setText(q(choices[position].description));
+        label->setText(qView(choices[position].description));
         connect(list, &QComboBox::currentIndexChanged, this, [this, column, label](int index) {
             const auto all = StatisticColumnChoices();
             const std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
             SetStatisticColumnPosition(m_session.settings(), column, at);
-            label->setText(q(all[std::min(at, all.size() - 1)].description));
+            label->setText(qView(all[std::min(at, all.size() - 1)].description));
         });
         layout->addWidget(list);
         layout->addWidget(label);
@@ -634,7 +634,7 @@ QWidget* TOptionen::buildExtraWork()
         QString::fromUtf8("Vertretungsstunden der Lehrkraft in der laufenden Woche z\xC3\xA4hlen"), m_weekCountPanel));
     m_weekCount = new QComboBox(m_weekCountPanel);
     for (const char* option : WeekCountOptions())
-        m_weekCount->addItem(q(option));
+        m_weekCount->addItem(qView(option));
     m_weekCountSupervisions =
         new QCheckBox(QString::fromUtf8("Vertretungen von Aufsichten und Sonderstunden mitz\xC3\xA4hlen"), m_weekCountPanel);
     weekLayout->addWidget(m_weekCount);
@@ -686,15 +686,15 @@ QWidget* TOptionen::buildPrinting()
 
     SubstitutionSettings& settings = m_session.settings();
     layout->addWidget(new QLabel(QStringLiteral("HTML-Doctype (<!DOCTYPE HTML ... >"), page));
-    m_doctype = new QLineEdit(q(settings.htmlDoctype), page);
+    m_doctype = new QLineEdit(qView(settings.htmlDoctype), page);
     layout->addWidget(m_doctype);
     layout->addWidget(new QLabel(QStringLiteral("HTML-Head (<head> ... </head>)"), page));
-    m_head = new QPlainTextEdit(q(settings.htmlKopf), page);
+    m_head = new QPlainTextEdit(qView(settings.htmlKopf), page);
     m_head->setObjectName(QStringLiteral("htmlKopf"));
     m_head->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_head, 1);
     layout->addWidget(new QLabel(QStringLiteral("HTML-Body-Tag (<body>)"), page));
-    m_body = new QLineEdit(q(settings.htmlBody), page);
+    m_body = new QLineEdit(qView(settings.htmlBody), page);
     layout->addWidget(m_body);
     auto* defaults = new QPushButton(QStringLiteral("Defaultwerte"), page);
     layout->addWidget(defaults);
@@ -706,9 +706,9 @@ QWidget* TOptionen::buildPrinting()
             [this] { SetHtmlText(m_session.settings(), HtmlText::Head, s(m_head->toPlainText())); });
     connect(defaults, &QPushButton::clicked, this, [this] {
         ResetHtmlTexts(m_session.settings());
-        m_doctype->setText(q(m_session.settings().htmlDoctype));
-        m_head->setPlainText(q(m_session.settings().htmlKopf));
-        m_body->setText(q(m_session.settings().htmlBody));
+        m_doctype->setText(qView(m_session.settings().htmlDoctype));
+        m_head->setPlainText(qView(m_session.settings().htmlKopf));
+        m_body->setText(qView(m_session.settings().htmlBody));
     });
     connect(m_head, &QPlainTextEdit::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
@@ -718,9 +718,9 @@ QWidget* TOptionen::buildPrinting()
         QAction* chosen = menu.exec(m_head->viewport()->mapToGlobal(at));
         const std::string head = m_session.settings().htmlKopf;
         if (chosen == def) {
-            m_head->setPlainText(q(kDefaultHtmlHead));
+            m_head->setPlainText(qView(kDefaultHtmlHead));
         } else if (chosen == remove) {
-            m_head->setPlainText(q(RemoveStyleBlock(head)));
+            m_head->setPlainText(qView(RemoveStyleBlock(head)));
         } else if (chosen == insert) {
             const QString file = ChooseSubstFile(this, "CssDatei", QString::fromUtf8("CSS-Datei \xC3\xB6" "ffnen"),
                                                  QStringLiteral("CSS-Dateien (*.css)"), QStringLiteral("korva.css"),
@@ -737,7 +737,7 @@ QWidget* TOptionen::buildPrinting()
                 text = RemoveStyleBlock(text);
             if (const auto with = InsertStyleBlock(text, *css))
                 text = *with;
-            m_head->setPlainText(q(text));
+            m_head->setPlainText(qView(text));
         }
     });
     return page;
@@ -845,7 +845,7 @@ bool TOptionen::eventFilter(QObject* watched, QEvent* event)
         // Confirmed or not, the setting takes the set as the window leaves it.
         SelectEntitySetOwned(this, *plan, *set, field.kind);
         StoreSelectionField(ctx, field);
-        edit->setText(q(DescribeSelectionField(ctx, field)));
+        edit->setText(qView(DescribeSelectionField(ctx, field)));
         return true;
     }
     return true;
@@ -886,7 +886,7 @@ void TOptionen::done(int result)
 {
     if (!m_closed) {
         m_closed = true;
-        SaveFormPlacement(m_session.settingsFile(), *this, kSection);
+        SaveFormPlacement(m_session.settingsFile(), *this, kOptionenSection);
         if (!m_weightsOnly) {
             const auto rows = ColourRows();
             for (std::size_t i = 0; i < rows.size() && i < m_colourValues.size(); ++i)

@@ -46,20 +46,20 @@
 namespace korva {
 namespace {
 
-constexpr const char* kSection = "PlanOrg";
+constexpr const char* kPlanOrgSection = "PlanOrg";
 constexpr const char* kPlanWarning =
     "\xC4nderungen in der Liste der Stundenpl\xE4ne sollten nur mit\r\ngenauem Hintergrundwissen vorgenommen werden, "
     "da die Gefahr\r\ndes Verlustes bereits eingegebener Vertretungsdaten besteht.\r\nVerwenden Sie den Men\xFCpunkt "
     "\"Stundenplanwechsel\"!\r\n\r\nFalls eine Bearbeitung der Stundenplanliste unvermeidbar scheint,\r\nsollte beim "
     "Schlie\xDF" "en des Fensters die angebotene Datensicherung erstellt werden.";
 
-QDate toDate(std::int32_t day)
+QDate dayNumberToDate(std::int32_t day)
 {
     const auto c = DecodeDayNumber(day);
     return c ? QDate(c->year, c->month, c->day) : QDate();
 }
 
-std::int32_t fromDate(const QDate& d) { return EncodeDayNumber(d.year(), d.month(), d.day()).value_or(0); }
+std::int32_t dateToDayNumber(const QDate& d) { return EncodeDayNumber(d.year(), d.month(), d.day()).value_or(0); }
 
 std::string dateCell(std::int32_t day, bool open)
 {
@@ -83,7 +83,7 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
     ApplyLabelFont(*this);
     setWindowTitle(QString::fromUtf8("Verwaltung des Schuljahres und der Stundenpl\xC3\xA4ne"));
     resize(640, 520);
-    RestoreFormPlacement(session.settingsFile(), *this, kSection);
+    RestoreFormPlacement(session.settingsFile(), *this, kPlanOrgSection);
     CheckPlanOverlaps(m_rows, true);
     for (std::size_t n = 0; n < 16; ++n)
         m_phaseTexts[n] = FormatPhaseDaysText(nullptr, m_year, m_year.Phasentage[n]);
@@ -308,8 +308,8 @@ void TStpOrg::showCalendar(QTableWidget* grid, int row, int column)
         day = column == 0 ? m_year.Fvon[static_cast<std::size_t>(row + 1)] : m_year.Fbis[static_cast<std::size_t>(row + 1)];
     else if (grid == m_plans && row >= 0 && row < static_cast<int>(m_rows.size()))
         day = column == 2 ? m_rows[static_cast<std::size_t>(row)].von : m_rows[static_cast<std::size_t>(row)].bis;
-    const QDate shown = day > 0 && day != kOpenEnd ? toDate(day) : QDate();
-    m_calendar->setSelectedDate(shown.isValid() ? shown : toDate(m_session.context().Tagesdatum()));
+    const QDate shown = day > 0 && day != kOpenEnd ? dayNumberToDate(day) : QDate();
+    m_calendar->setSelectedDate(shown.isValid() ? shown : dayNumberToDate(m_session.context().Tagesdatum()));
     // Over the cell, but inside the grid.
     m_calendar->adjustSize();
     const QRect cell = grid->visualRect(grid->model()->index(row, column));
@@ -326,7 +326,7 @@ void TStpOrg::showCalendar(QTableWidget* grid, int row, int column)
 void TStpOrg::takeCalendarDate(QDate date)
 {
     m_calendar->hide();
-    const std::int32_t day = fromDate(date);
+    const std::int32_t day = dateToDayNumber(date);
     const std::size_t row = static_cast<std::size_t>(std::max(m_calendarRow, 0));
     if (m_calendarGrid == m_holidays && row < 31) {
         if (m_calendarColumn == 0)
@@ -366,7 +366,7 @@ void TStpOrg::setUpForMode()
 TStpOrg::~TStpOrg()
 {
     storeColumnShares();
-    SaveFormPlacement(m_session.settingsFile(), *this, kSection);
+    SaveFormPlacement(m_session.settingsFile(), *this, kPlanOrgSection);
 }
 
 namespace {
@@ -394,13 +394,13 @@ void TStpOrg::applyColumnShares()
 {
     SubstitutionSettings& settings = m_session.settings();
     const std::vector<int> plans =
-        ColumnWidthsFromShares(settings.widths(kSection, "Spalten"), 5, usableWidth(*m_plans) - 4);
+        ColumnWidthsFromShares(settings.widths(kPlanOrgSection, "Spalten"), 5, usableWidth(*m_plans) - 4);
     m_plans->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
     for (int c = 0; c < 5; ++c)
         if (plans[static_cast<std::size_t>(c)] > 0)
             m_plans->setColumnWidth(c, plans[static_cast<std::size_t>(c)]);
     const std::vector<int> holidays =
-        ColumnWidthsFromShares(settings.widths(kSection, "FSpalten"), 3, usableWidth(*m_holidays) - 4);
+        ColumnWidthsFromShares(settings.widths(kPlanOrgSection, "FSpalten"), 3, usableWidth(*m_holidays) - 4);
     if (holidays[0] > 0)
         m_holidays->verticalHeader()->setFixedWidth(holidays[0]);
     for (int c = 0; c < 2; ++c)
@@ -412,9 +412,9 @@ void TStpOrg::storeColumnShares()
 {
     SubstitutionSettings& settings = m_session.settings();
     if (m_plans->isVisible())
-        StoreColumnShares(settings.widths(kSection, "Spalten"), columnWidths(*m_plans));
+        StoreColumnShares(settings.widths(kPlanOrgSection, "Spalten"), columnWidths(*m_plans));
     if (m_holidays->isVisible())
-        StoreColumnShares(settings.widths(kSection, "FSpalten"), columnWidths(*m_holidays));
+        StoreColumnShares(settings.widths(kPlanOrgSection, "FSpalten"), columnWidths(*m_holidays));
 }
 
 void TStpOrg::resizeEvent(QResizeEvent* event)
@@ -541,17 +541,17 @@ void TStpOrg::writeDates()
         m_year.von > 0 ? m_year.von : m_year.Phasenbeginn > 0 ? m_year.Phasenbeginn : today - 180;
     const QSignalBlocker quietFirst(m_first);
     const QSignalBlocker quietLast(m_last);
-    const QDate shownFirst = toDate(first);
-    m_first->setDate(shownFirst.isValid() ? shownFirst : toDate(today - 180));
+    const QDate shownFirst = dayNumberToDate(first);
+    m_first->setDate(shownFirst.isValid() ? shownFirst : dayNumberToDate(today - 180));
     const std::int32_t last =
         m_year.bis != kOpenEnd && m_year.bis > 0 && m_year.bis >= first ? m_year.bis : std::max(today + 180, m_year.von);
-    const QDate shownLast = toDate(last);
-    m_last->setDate(shownLast.isValid() ? shownLast : toDate(today + 180));
+    const QDate shownLast = dayNumberToDate(last);
+    m_last->setDate(shownLast.isValid() ? shownLast : dayNumberToDate(today + 180));
 }
 
 void TStpOrg::takeFirstDay()
 {
-    m_year.von = fromDate(m_first->date());
+    m_year.von = dateToDayNumber(m_first->date());
     if (m_year.bis < m_year.von)
         m_year.bis = m_year.von;
     SetPhaseBaseDate(m_session.context(), m_year);
@@ -562,7 +562,7 @@ void TStpOrg::takeFirstDay()
 
 void TStpOrg::takeLastDay()
 {
-    m_year.bis = fromDate(m_last->date());
+    m_year.bis = dateToDayNumber(m_last->date());
     if (m_year.von > m_year.bis)
         m_year.von = m_year.bis;
     SetPhaseBaseDate(m_session.context(), m_year);
@@ -571,8 +571,8 @@ void TStpOrg::takeLastDay()
 
 void TStpOrg::takeDates()
 {
-    const std::int32_t first = fromDate(m_first->date());
-    const std::int32_t last = fromDate(m_last->date());
+    const std::int32_t first = dateToDayNumber(m_first->date());
+    const std::int32_t last = dateToDayNumber(m_last->date());
     m_year.von = first;
     m_year.bis = std::max(first, last);
     SetPhaseBaseDate(m_session.context(), m_year);

@@ -24,7 +24,7 @@
 namespace korva {
 namespace {
 
-constexpr const char* kSection = "WunschForm";
+constexpr const char* kWunschFormSection = "WunschForm";
 
 QTableWidget* grid(QWidget* parent, const QStringList& headers, const char* name)
 {
@@ -66,7 +66,7 @@ TWunschForm::TWunschForm(QWidget* owner, Dremola2Session& session, int page)
     setObjectName(QStringLiteral("TWunschForm"));
     setWindowTitle(QString::fromUtf8("Vertretungsw\xC3\xBCnsche/Stundenplanm\xC3\xA4\xC3\x9Fige Mehrarbeit"));
     resize(560, 440);
-    RestoreFormPlacement(session.settingsFile(), *this, kSection);
+    RestoreFormPlacement(session.settingsFile(), *this, kWunschFormSection);
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_wishes = grid(m_pages, {QStringLiteral("Nr"), QStringLiteral("Lehrkraft"), QStringLiteral("Klasse"),
@@ -119,7 +119,7 @@ TWunschForm::TWunschForm(QWidget* owner, Dremola2Session& session, int page)
     rebuild();
 }
 
-TWunschForm::~TWunschForm() { SaveFormPlacement(m_session.settingsFile(), *this, kSection); }
+TWunschForm::~TWunschForm() { SaveFormPlacement(m_session.settingsFile(), *this, kWunschFormSection); }
 
 void TWunschForm::rebuild()
 {

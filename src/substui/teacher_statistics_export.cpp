@@ -17,7 +17,7 @@ namespace korva {
 
 namespace {
 
-std::string shortDate(std::int32_t date)
+std::string exportDateText(std::int32_t date)
 {
     const auto civil = DecodeDayNumber(date);
     return civil ? FormatShortDateText(civil->year, civil->month, civil->day) : std::string();
@@ -63,7 +63,7 @@ bool BuildTeacherStatisticsDayText(SubstContext& ctx, const tnewinifile& statist
         return false;
     std::vector<std::string> lines;
     statistics.ReadSectionValues(BuildDayFileName(ctx, index, date), lines);
-    const std::string day = shortDate(date);
+    const std::string day = exportDateText(date);
     TTagesplan scratch;
     scratch.Plan = plan;
     scratch.Mehrarbeit.resize(2);

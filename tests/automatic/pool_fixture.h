@@ -21,6 +21,7 @@
 #include "plandata/week_grid.h"
 
 #include "coupled_plan_fixture.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ namespace pool_testing {
 using namespace korva;
 
 inline const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 // Every program-wide value a pool reads or writes, back to its start value.
 class PoolTest : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "plandata/file_io_check.h"
 #include "plandata/groups_schools.h"
 #include "plandata/hour_counts.h"
+#include "support/test_paths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -115,7 +116,7 @@ TEST(AnonymisationExampleTest, TheWrittenExampleSchoolHoldsNoneOfItsNames)
     tdaten2& plan = *owned;
     const bool askedOnFileErrors = FileErrorQuestion;
     FileErrorQuestion = false;
-    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
     FileErrorQuestion = askedOnFileErrors;
     std::set<std::string> names;

@@ -33,6 +33,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +59,7 @@ using platform::Button;
 namespace {
 
 const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 void press(QWidget* target, int key, const QString& text = {})
 {

@@ -21,6 +21,7 @@
 #include "plantool/placed_plan_check.h"
 
 #include "failing_new.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -451,7 +452,7 @@ TEST(WeekLayoutExampleTest, TheExampleSchoolKeepsEveryLessonThroughLayoutChanges
     tdaten2& plan = *owned;
     const bool askedOnFileErrors = FileErrorQuestion;
     FileErrorQuestion = false;
-    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
     FileErrorQuestion = askedOnFileErrors;
     RecountAllHours(plan);

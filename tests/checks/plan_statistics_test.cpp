@@ -10,6 +10,7 @@
 #include "plandata/rooms_at_slots.h"
 #include "plandata/unit_counts.h"
 #include "plandata/slot_access.h"
+#include "support/test_paths.h"
 
 #include <gmock/gmock.h>
 
@@ -24,7 +25,7 @@ std::unique_ptr<tdaten2> exampleSchool()
     auto plan = std::make_unique<tdaten2>();
     const bool asked = FileErrorQuestion;
     FileErrorQuestion = false;
-    const bool read = ReadPlanFile(*plan, std::filesystem::path(KORVA_EXAMPLES) / "Lindenpark.BAL", nullptr);
+    const bool read = ReadPlanFile(*plan, std::filesystem::path(testing_support::examplesDir()) / "Lindenpark.BAL", nullptr);
     FileErrorQuestion = asked;
     if (!read)
         return nullptr;

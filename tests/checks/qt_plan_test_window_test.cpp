@@ -15,6 +15,7 @@
 #include "plandata/program_settings.h"
 #include "platform/qt_text.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -264,7 +265,7 @@ TEST_F(PlanTestWindowTest, TheChangedPlansPrintThroughTheirLayout)
     EXPECT_TRUE(w.paplandruck->isHidden());
     EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"TKLR_ein"}));
 
-    std::filesystem::copy_file(std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Klassenplan.ft",
+    std::filesystem::copy_file(std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Klassenplan.ft",
                                dir / "kplan.ft");
     // Choosing the layout and cancelling prints nothing.
     w.GeaendertePlaeneButton->show();

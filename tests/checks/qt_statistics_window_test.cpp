@@ -11,6 +11,7 @@
 #include "platform/qt_text.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -74,7 +75,7 @@ TEST_F(StatisticsWindowTest, TheExampleSchoolsHoursAndLessonsPerSlotMatchACountO
     auto school = std::make_unique<tdaten2>();
     const bool asked = FileErrorQuestion;
     FileErrorQuestion = false;
-    ASSERT_TRUE(ReadPlanFile(*school, std::filesystem::path(KORVA_EXAMPLES) / "Lindenpark.BAL", nullptr));
+    ASSERT_TRUE(ReadPlanFile(*school, std::filesystem::path(testing_support::examplesDir()) / "Lindenpark.BAL", nullptr));
     FileErrorQuestion = asked;
     RecountAllHours(*school);
     const tdaten2& p = *school;

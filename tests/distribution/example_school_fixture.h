@@ -8,6 +8,7 @@
 #include "planfile/plan_loading.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace distribution_testing {
 
 inline const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class ExampleSchoolTest : public ::testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "plandata/undo_ring.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,15 +34,15 @@ namespace {
 
 using namespace korva;
 
-const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const std::filesystem::path kExchangeExamplePlan =
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class TeacherExchangeWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
+        ASSERT_TRUE(ReadPlanFile(plan, kExchangeExamplePlan, &messages));
         ASSERT_TRUE(CreateUndoRing());
         ClearTeacherAssignmentUndo();
     }

@@ -17,6 +17,7 @@
 #include "platform/qt_text.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,7 +276,7 @@ TEST_F(PupilWindowTest, ImportOfASmallPupilFile)
         EXPECT_EQ(w.MainPages->currentWidget(), w.ImportPage);
         dialogs.answerModal(kGradeExportDialogName, [](void* d) {
             static_cast<QFileDialog*>(d)->selectFile(
-                QString::fromStdString(std::string(KORVA_FIXTURES) + "/exchange_admin/export.xml"));
+                QString::fromStdString(testing_support::fixturesDir() + "/exchange_admin/export.xml"));
             return int(QDialog::Accepted);
         });
         w.ImportButton->click();
@@ -375,7 +376,7 @@ TEST_F(PupilWindowTest, PupilPlansGoToAFileOrSayWhyNot)
     testing_support::TempDir dir;
     // A copy of the layout: printing may save a layout's free text back into its file.
     const std::filesystem::path layoutFile = dir / "Klassenplan.ft";
-    std::filesystem::copy_file(KORVA_EXAMPLES "/Klassenplan.ft", layoutFile);
+    std::filesystem::copy_file(testing_support::examplesDir() + "/Klassenplan.ft", layoutFile);
     auto printTo = [&](TSchuelerform& w, const std::filesystem::path& file) {
         dialogs.answer(Button::Ok, "Es werden die Pl\xE4ne von 1 Sch\xFCler(n) gedruckt.");
         dialogs.answerModal(kPupilLayoutDialogName, [layoutFile](void* d) {

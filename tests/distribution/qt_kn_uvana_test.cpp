@@ -26,6 +26,7 @@
 #include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,8 +56,8 @@ using namespace korva;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const std::filesystem::path kAnalysisExamplePlan =
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 std::string text(const QTableWidget& t, int r, int c)
 {
@@ -69,7 +70,7 @@ protected:
     void SetUp() override
     {
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
+        ASSERT_TRUE(ReadPlanFile(plan, kAnalysisExamplePlan, &messages));
         RecountAllHours(plan);
         CouplingChainPageState().Reset();
         ClearWishList();

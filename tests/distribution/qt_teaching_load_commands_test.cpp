@@ -20,6 +20,7 @@
 #include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -37,15 +38,15 @@ namespace {
 using namespace korva;
 using platform::Button;
 
-const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const std::filesystem::path kTeachingLoadExamplePlan =
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class TeachingLoadCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(plan, kExamplePlan, &messages));
+        ASSERT_TRUE(ReadPlanFile(plan, kTeachingLoadExamplePlan, &messages));
         ASSERT_TRUE(CreateUndoRing());
         ClearTeacherAssignmentUndo();
     }

@@ -8,6 +8,7 @@
 #include "plantool/plan_tool.h"
 #include "planfile/plan_loading.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::string kFixtures = std::string(KORVA_FIXTURES) + "/exchange_admin/";
+const std::string kConversionFixtures = testing_support::fixturesDir() + "/exchange_admin/";
 
 struct Conversion : ::testing::Test {
     tdaten2 base;
@@ -291,7 +292,7 @@ TEST(ConversionOfAnExport, ConvertedPlanSavesAndLoadsWithoutMessages)
     tasvdaten d{&base};
     FillSet(d.Jahrgaenge);
     Def_KlStaerke = 32;
-    ASSERT_TRUE(d.ReadPlan(kFixtures + "stdplan.txt"));
+    ASSERT_TRUE(d.ReadPlan(kConversionFixtures + "stdplan.txt"));
     d.Zielplan = std::make_unique<tdaten2>();
     ASSERT_TRUE(d.ConvertToPlan(false));
     EXPECT_GT(d.Zielplan->EinheitenZahl, 0);

@@ -9,6 +9,7 @@
 #include "planfile/plan_loading.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(KORVA_FIXTURES) / "exchange_admin";
+const std::filesystem::path kFixturesPath = std::filesystem::path(testing_support::fixturesDir()) / "exchange_admin";
 
 std::string text(const std::filesystem::path& p)
 {
@@ -91,8 +92,8 @@ struct AsvFolder : ::testing::Test {
     CoupledPlan base;
     void SetUp() override
     {
-        std::filesystem::copy_file(kFixtures / "stdplan.txt", dir / "stdplan.txt");
-        std::filesystem::copy_file(kFixtures / "stdlehr.txt", dir / "stdlehr.txt");
+        std::filesystem::copy_file(kFixturesPath / "stdplan.txt", dir / "stdplan.txt");
+        std::filesystem::copy_file(kFixturesPath / "stdlehr.txt", dir / "stdlehr.txt");
         files = DefaultAsvFiles(dir.path());
         Def_KlStaerke = 32;
         Settings.Def_Koppl = 12;

@@ -2,6 +2,7 @@
 #include "exchange_admin/exchange_encoding.h"
 #include "platform/cp1252.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace korva::exchange;
 
 namespace {
 
-const std::string kFixtures = std::string(KORVA_FIXTURES) + "/exchange_admin/";
+const std::string kFixtures = testing_support::fixturesDir() + "/exchange_admin/";
 
 // Texts in the tables are Windows-1252; the expectations are written in UTF-8.
 std::string w(const char* utf8) { return platform::cp1252::fromUtf8(utf8); }

@@ -10,6 +10,7 @@
 #include "platform/qt_text.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,10 +35,10 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::filesystem::path kFixtures = std::filesystem::path(KORVA_FIXTURES) / "exchange_admin";
+const std::filesystem::path kFixturesPath = std::filesystem::path(testing_support::fixturesDir()) / "exchange_admin";
 
 // Plays the user in a file dialog: chooses the file.
-std::function<int(void*)> choose(const std::filesystem::path& file)
+std::function<int(void*)> chooseAsvFile(const std::filesystem::path& file)
 {
     return [file](void* window) {
         static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(file.string()));
@@ -54,8 +55,8 @@ struct AsvWindow : ::testing::Test {
 
     void SetUp() override
     {
-        std::filesystem::copy_file(kFixtures / "stdplan.txt", dir / "stdplan.txt");
-        std::filesystem::copy_file(kFixtures / "stdlehr.txt", dir / "stdlehr.txt");
+        std::filesystem::copy_file(kFixturesPath / "stdplan.txt", dir / "stdplan.txt");
+        std::filesystem::copy_file(kFixturesPath / "stdlehr.txt", dir / "stdlehr.txt");
         platform::setProgramFolderForTests(dir.path());
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
         MainIniFile = ini.get();
@@ -162,9 +163,9 @@ TEST_F(AsvWindow, TabsShowTheirControls)
 TEST_F(AsvWindow, ChoosingTheLessonFileNamesTheOthers)
 {
     std::filesystem::create_directory(dir / "asv");
-    std::filesystem::copy_file(kFixtures / "stdplan.xml", dir / "asv" / "stdplan.xml");
+    std::filesystem::copy_file(kFixturesPath / "stdplan.xml", dir / "asv" / "stdplan.xml");
     Tasvles w(open.plan(), "Basis.BAL");
-    dialogs.answerModal("AsvDateiOeffnen", choose(dir / "asv" / "stdplan.xml"));
+    dialogs.answerModal("AsvDateiOeffnen", chooseAsvFile(dir / "asv" / "stdplan.xml"));
     w.AendernClick();
     EXPECT_EQ(w.files().teachers, (dir / "asv" / "STDLEHR.xml").string());
     EXPECT_EQ(w.files().gradeExport, (dir / "asv" / "export.xml").string());
@@ -178,7 +179,7 @@ TEST_F(AsvWindow, ExportWritesTheImportFileAndSaysHowManyUnits)
     Tasvles w(open.plan(), "Basis.BAL");
     w.modustabChange(kAsvExportTab);
     ASSERT_TRUE(w.ASVExport->isEnabled());
-    dialogs.answerModal("AsvExportSpeichern", choose(dir / "stdplan_neu.txt"));
+    dialogs.answerModal("AsvExportSpeichern", chooseAsvFile(dir / "stdplan_neu.txt"));
     dialogs.answer(platform::Button::Ok, "Unterrichtseinheiten wurde erstellt.");
     w.ASVExportClick();
     EXPECT_TRUE(std::filesystem::exists(dir / "stdplan_neu.txt"));
@@ -187,7 +188,7 @@ TEST_F(AsvWindow, ExportWritesTheImportFileAndSaysHowManyUnits)
     // A class file that cannot be read is named.
     std::filesystem::remove(dir / "stdklas.txt");
     std::filesystem::create_directory(dir / "stdklas.txt");
-    dialogs.answerModal("AsvExportSpeichern", choose(dir / "stdplan_neu.txt"));
+    dialogs.answerModal("AsvExportSpeichern", chooseAsvFile(dir / "stdplan_neu.txt"));
     dialogs.answer(platform::Button::Ok, "stdklas.txt kann nicht gelesen werden.");
     w.ASVExportClick();
 }
@@ -201,14 +202,14 @@ TEST_F(AsvWindow, ABaseFileChosenStaysOutOfTheOpenPlanUntilTakeOver)
     const auto before = CopyOf(open.plan());
 
     Tasvles w(open.plan(), "Basis.BAL");
-    dialogs.answerModal("AsvBasisOeffnen", choose(dir / "kaputt.BAL"));
+    dialogs.answerModal("AsvBasisOeffnen", chooseAsvFile(dir / "kaputt.BAL"));
     dialogs.answer(platform::Button::Ok, "Soll wirklich eine neue Stundenplandatei");
     dialogs.answer(platform::Button::Ok, "konnte nicht ge\xF6" "ffnet werden.");
     w.aendernbClick();
     EXPECT_TRUE(w.baseFile().empty());
     EXPECT_FALSE(w.importbt->isEnabled()) << "no base, no conversion";
 
-    dialogs.answerModal("AsvBasisOeffnen", choose(dir / "Andere.BAL"));
+    dialogs.answerModal("AsvBasisOeffnen", chooseAsvFile(dir / "Andere.BAL"));
     dialogs.answer(platform::Button::Ok, "Baisdatei ersetzt!");
     w.aendernbClick();
     EXPECT_EQ(w.baseFile(), (dir / "Andere.BAL").string());
@@ -244,10 +245,10 @@ TEST_F(AsvWindow, ComparisonListsAndTheProtocol)
     w.Anzeigen1Click();
     EXPECT_EQ(w.vergleichMemo->toPlainText().split(QChar('\n')).size(), 2 * lines);
 
-    dialogs.answerModal("AsvProtokollSpeichern", choose(dir / "protokoll.txt"));
+    dialogs.answerModal("AsvProtokollSpeichern", chooseAsvFile(dir / "protokoll.txt"));
     w.Speichern1Click();
     EXPECT_NE(testing_support::readFile(dir / "protokoll.txt").find("Zus\xE4tzl. ASV-Klassen:\r\n"), std::string::npos);
-    dialogs.answerModal("AsvProtokollSpeichern", choose(dir / "fehlt" / "protokoll.txt"));
+    dialogs.answerModal("AsvProtokollSpeichern", chooseAsvFile(dir / "fehlt" / "protokoll.txt"));
     dialogs.answer(platform::Button::Ok, "konnte nicht gespeichert werden");
     w.Speichern1Click();
     w.Lschen1Click();
@@ -259,11 +260,11 @@ TEST_F(AsvWindow, SavingTheConvertedPlanKeepsTheOpenPlanAndReportsFailure)
     const auto before = CopyOf(open.plan());
     Tasvles w(open.plan(), "Basis.BAL");
     w.importbtClick();
-    dialogs.answerModal("AsvPlanSpeichern", choose(dir / "Neu.BAL"));
+    dialogs.answerModal("AsvPlanSpeichern", chooseAsvFile(dir / "Neu.BAL"));
     w.speichernbtClick();
     EXPECT_TRUE(std::filesystem::exists(dir / "Neu.BAL"));
     EXPECT_EQ(w.baseFile(), (dir / "Neu.BAL").string());
-    dialogs.answerModal("AsvPlanSpeichern", choose(dir / "fehlt" / "Neu.BAL"));
+    dialogs.answerModal("AsvPlanSpeichern", chooseAsvFile(dir / "fehlt" / "Neu.BAL"));
     dialogs.answer(platform::Button::Ok, "konnte nicht gespeichert werden.");
     w.speichernbtClick();
     EXPECT_EQ(PlanDifferences(open.plan(), *before), "");

@@ -1,6 +1,7 @@
 #include "exchange_admin/asv_data.h"
 #include "exchange_admin/qt_xml_loader.h"
 #include "platform/cp1252.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace korva::exchange;
 
 namespace {
 
-const std::string kFixtures = std::string(KORVA_FIXTURES) + "/exchange_admin/";
+const std::string kFixtures = testing_support::fixturesDir() + "/exchange_admin/";
 
 std::string w(const char* utf8) { return platform::cp1252::fromUtf8(utf8); }
 

@@ -12,6 +12,7 @@
 #include "plandata/tdaten2.h"
 
 #include "platform/cp1252.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using namespace korva;
 
 namespace {
 
-const std::string kExport = std::string(KORVA_FIXTURES) + "/exchange_admin/export.xml";
+const std::string kExport = testing_support::fixturesDir() + "/exchange_admin/export.xml";
 
 struct PupilGradeImport : ::testing::Test {
     testing_support::CoupledPlan f;

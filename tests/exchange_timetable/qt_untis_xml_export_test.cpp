@@ -7,6 +7,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/tdaten2.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using namespace korva::exchange;
 
 namespace {
 
-const std::filesystem::path kExamplePlan = std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const std::filesystem::path kExamplePlan = std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 std::set<std::string> idsIn(const XmlElement& root, const char* section, const char* element)
 {

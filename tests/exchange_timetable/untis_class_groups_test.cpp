@@ -26,7 +26,7 @@ using testing_support::writeFile;
 namespace {
 
 // Two days of six periods.
-const std::string kWeek = "AA11   06 0606\nAA12   06 0606\n"
+const std::string kTwoDayWeek = "AA11   06 0606\nAA12   06 0606\n"
                           "AA510800 0845 0850 0935 0950 1035 1040 1125 1135 1220 1225 1310 \n";
 
 const std::string kTeachersAndSubjects = "00F  ,D,\"Deutsch\",,D,,,,,,\n"
@@ -57,10 +57,10 @@ struct ImportRun {
     std::vector<UntisClassGroup> groups;
 };
 
-ImportRun runGpn(const std::string& body)
+ImportRun runGroupImport(const std::string& body)
 {
     TempDir dir;
-    writeFile(dir / "plan.gpn", kWeek + kTeachersAndSubjects + body);
+    writeFile(dir / "plan.gpn", kTwoDayWeek + kTeachersAndSubjects + body);
     ImportRun r;
     UntisImport im;
     EXPECT_TRUE(im.run(*r.plan, (dir / "plan.gpn").string(), &r.protocol, kUntisFormatGpn, false, true));
@@ -68,12 +68,12 @@ ImportRun runGpn(const std::string& body)
     return r;
 }
 
-bool contains(const std::vector<std::string>& lines, const std::string& text)
+bool hasLine(const std::vector<std::string>& lines, const std::string& text)
 {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-std::string dump(const std::vector<std::string>& lines)
+std::string joinedLines(const std::vector<std::string>& lines)
 {
     std::string all;
     for (const std::string& l : lines)
@@ -107,8 +107,8 @@ TEST(UntisClassGroups, RolesFormGroups)
         std::string body;
         for (std::size_t i = 0; i < c.roles.size(); ++i)
             body += klass(std::string("5") + char('a' + i), c.roles[i]);
-        const ImportRun r = runGpn(body);
-        SCOPED_TRACE(c.roles + "\n" + dump(r.protocol));
+        const ImportRun r = runGroupImport(body);
+        SCOPED_TRACE(c.roles + "\n" + joinedLines(r.protocol));
         ASSERT_EQ(r.groups.size(), c.groups.size());
         for (std::size_t g = 0; g < c.groups.size(); ++g) {
             std::vector<int> roles;
@@ -122,18 +122,18 @@ TEST(UntisClassGroups, RolesFormGroups)
 
 TEST(UntisClassGroups, ProtocolListsEveryGroupAndTwoMastersConvertNothing)
 {
-    const ImportRun r = runGpn(klass("5a", '1') + klass("5b", '1') + lesson(1, "E", "5b", "EF", "1/3"));
-    SCOPED_TRACE(dump(r.protocol));
-    EXPECT_TRUE(contains(r.protocol, "  Gruppe 1  [5a/1]  , [5b/1]  , "));
-    EXPECT_TRUE(contains(r.protocol, "     Hinweis:  Gruppe 1: Mehr als eine Masterklasse"));
+    const ImportRun r = runGroupImport(klass("5a", '1') + klass("5b", '1') + lesson(1, "E", "5b", "EF", "1/3"));
+    SCOPED_TRACE(joinedLines(r.protocol));
+    EXPECT_TRUE(hasLine(r.protocol, "  Gruppe 1  [5a/1]  , [5b/1]  , "));
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Mehr als eine Masterklasse"));
     EXPECT_EQ(r.plan->unit(1)->Klasse, classNamed(*r.plan, "5b"));
 }
 
 TEST(UntisClassGroups, UnknownClassIsReportedAndTheSearchGoesOn)
 {
     // A class record without a name got a replacement name, so the search cannot find it.
-    const ImportRun r = runGpn(klass("", '1') + klass("5a", '1') + klass("5b", '2'));
-    SCOPED_TRACE(dump(r.protocol));
+    const ImportRun r = runGroupImport(klass("", '1') + klass("5a", '1') + klass("5b", '2'));
+    SCOPED_TRACE(joinedLines(r.protocol));
     EXPECT_TRUE(std::any_of(r.protocol.begin(), r.protocol.end(), [](const std::string& l) {
         return l.starts_with("!!! FEHLER !!! ") && l.ends_with("Klassengruppensuche:  nicht gefunden");
     }));
@@ -149,12 +149,12 @@ TEST(UntisClassGroups, ThreeClassesBecomeMasterWithPartialClass)
                              lesson(2, "M", "5a", "CD", "1/2") + // meets 5c's own lesson: not copied
                              lesson(3, "E", "5b", "EF", "1/3") + // moves into 5a
                              lesson(4, "Mu", "5c", "GH", "1/2");
-    const ImportRun r = runGpn(body);
-    SCOPED_TRACE(dump(r.protocol));
+    const ImportRun r = runGroupImport(body);
+    SCOPED_TRACE(joinedLines(r.protocol));
     const tdaten2& plan = *r.plan;
     const std::uint16_t a = classNamed(plan, "5a"), b = classNamed(plan, "5b"), c = classNamed(plan, "5c");
     const std::size_t s1 = slots::slotOf(plan, 1, 1), s2 = slots::slotOf(plan, 1, 2), s3 = slots::slotOf(plan, 1, 3);
-    EXPECT_TRUE(contains(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 1" + FormatSlotLabel(plan, s2)));
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 1" + FormatSlotLabel(plan, s2)));
 
     ASSERT_EQ(plan.EinheitenZahl, 5);
     const std::uint16_t german = FindNextLessonUnit(plan, 1, a, 1, 1);
@@ -185,11 +185,11 @@ TEST(UntisClassGroups, SecondClassLessonAtTheMastersTimeStaysWithIt)
     testing_support::ScriptedDialogs dialogs;
     const std::string body = klass("5a", '1') + klass("5b", '2') + lesson(1, "D", "5a", "AB", "1/1") +
                              lesson(2, "E", "5b", "EF", "1/1");
-    const ImportRun r = runGpn(body);
-    SCOPED_TRACE(dump(r.protocol));
+    const ImportRun r = runGroupImport(body);
+    SCOPED_TRACE(joinedLines(r.protocol));
     const tdaten2& plan = *r.plan;
     const std::size_t s1 = slots::slotOf(plan, 1, 1);
-    EXPECT_TRUE(contains(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 2" + FormatSlotLabel(plan, s1)));
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 2" + FormatSlotLabel(plan, s1)));
     const std::uint16_t b = classNamed(plan, "5b");
     const std::uint16_t english = FindNextLessonUnit(plan, 3, 0, 3, 1);
     ASSERT_NE(english, 0);
@@ -200,7 +200,7 @@ TEST(UntisClassGroups, SecondClassLessonAtTheMastersTimeStaysWithIt)
 TEST(UntisClassGroups, WithoutTheFlagNothingIsConverted)
 {
     TempDir dir;
-    writeFile(dir / "plan.gpn", kWeek + kTeachersAndSubjects + klass("5a", '1') + klass("5b", '2') +
+    writeFile(dir / "plan.gpn", kTwoDayWeek + kTeachersAndSubjects + klass("5a", '1') + klass("5b", '2') +
                                     lesson(1, "E", "5b", "EF", "1/3"));
     tdaten2 plan;
     std::vector<std::string> protocol;

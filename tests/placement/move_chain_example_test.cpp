@@ -14,6 +14,7 @@
 #include "plandata/undo_ring.h"
 
 #include "platform/events.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
     tdaten2& plan = *owned;
     const bool askedOnFileErrors = FileErrorQuestion;
     FileErrorQuestion = false;
-    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
     RecountAllHours(plan);
     BuildTimeSettingSlotSets(plan);

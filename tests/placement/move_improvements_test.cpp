@@ -23,6 +23,7 @@
 #include "plandata/undo_ring.h"
 
 #include "platform/events.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ protected:
     {
         owned = std::make_unique<tdaten2>();
         FileErrorQuestion = false;
-        ASSERT_TRUE(ReadPlanFile(plan(), std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+        ASSERT_TRUE(ReadPlanFile(plan(), std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                                  nullptr));
         RecountAllHours(plan());
         BuildTimeSettingSlotSets(plan());

@@ -20,6 +20,7 @@
 #include "plandata/week_grid.h"
 
 #include "platform/events.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
     {
         owned = std::make_unique<tdaten2>();
         FileErrorQuestion = false;
-        ASSERT_TRUE(ReadPlanFile(plan(), std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+        ASSERT_TRUE(ReadPlanFile(plan(), std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                                  nullptr));
         RecountAllHours(plan());
         BuildTimeSettingSlotSets(plan());

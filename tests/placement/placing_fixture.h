@@ -21,6 +21,10 @@
 
 #include <string>
 
+// Qt's keyword macro `slots` would empty the namespace name below where a Qt header came first.
+#pragma push_macro("slots")
+#undef slots
+
 namespace placing_testing {
 
 using namespace korva;
@@ -129,3 +133,5 @@ protected:
 };
 
 } // namespace placing_testing
+
+#pragma pop_macro("slots")

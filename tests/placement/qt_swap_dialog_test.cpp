@@ -1,5 +1,3 @@
-// The fixture reads plan cells through the slot helpers, whose namespace Qt's keyword macros
-// would hide, so it comes before every Qt header.
 #include "placing_fixture.h"
 
 #include "placement/qt_loesch.h"

@@ -8,6 +8,7 @@
 #include "plandata/recent_files.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST_F(SettingsTest, AnEmptySettingsFileGivesEveryDefaultAndWritesThemUnderTheir
     EXPECT_EQ(HtmlStart.DocType, "<!DOCTYPE html>");
 
     closeInto(file("written.ini"));
-    std::string expectedText = testing_support::readFile(KORVA_FIXTURES "/plandata/korva0_defaults.ini");
+    std::string expectedText = testing_support::readFile(testing_support::fixturesDir() + "/plandata/korva0_defaults.ini");
     expectedText.replace(expectedText.find("@FOLDER@"), 8, folderText());
     testing_support::writeFile(file("expected.ini"), expectedText);
 

@@ -10,6 +10,7 @@
 #include "planfile/plan_text_reader.h"
 #include "planfile/plan_text_writer.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ TEST_F(BinaryPlanTest, BothGenerationsGiveThePlanOfTheEquivalentTextFile)
             ASSERT_TRUE(ReadBinaryPlan(c.bytes, *plan, error)) << error;
         }
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanTextFile(*expected, std::string(KORVA_FIXTURES) + "/planfile/" + c.fixture, &messages));
+        ASSERT_TRUE(ReadPlanTextFile(*expected, testing_support::fixturesDir() + "/planfile/" + c.fixture, &messages));
         EXPECT_TRUE(messages.empty()) << messages.front();
 
         auto reread = std::make_unique<tdaten2>();

@@ -17,6 +17,7 @@
 
 #include "support/failing_file_steps.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -376,7 +377,7 @@ TEST_F(PlanLoadingTest, BinaryFilesAreFoundByTheirMarkerAndLoadLikeTheirTextTwin
         EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
 
         auto expected = std::make_unique<tdaten2>();
-        ASSERT_TRUE(ReadPlanFile(*expected, fs::path(KORVA_FIXTURES) / "planfile" / c.twin, &messages));
+        ASSERT_TRUE(ReadPlanFile(*expected, fs::path(testing_support::fixturesDir()) / "planfile" / c.twin, &messages));
         int bookings = 0;
         for (std::size_t r = 1; r <= binary->RaeumeZahl; ++r)
             for (std::size_t slot = 1; slot <= binary->SlotZahl; ++slot)

@@ -5,6 +5,7 @@
 #include "plandata/tdaten2.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <memory>
 
@@ -21,7 +22,7 @@ TEST_F(PlanFileFixture, AHandWrittenFileReadsWithoutProblems)
 {
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
-    ASSERT_TRUE(ReadPlanTextFile(*plan, KORVA_FIXTURES "/planfile/realschule.BAL", &messages));
+    ASSERT_TRUE(ReadPlanTextFile(*plan, testing_support::fixturesDir() + "/planfile/realschule.BAL", &messages));
     EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
     EXPECT_EQ(plan->PlanTitel1, "Realschule Nord");
     EXPECT_EQ(plan->TageZahl, 3);

@@ -8,6 +8,7 @@
 #include "plandata/tdaten2.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ using platform::Button;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
-const fs::path kFixtures = fs::path(KORVA_FIXTURES) / "planfile";
+const fs::path kFixtures = fs::path(testing_support::fixturesDir()) / "planfile";
 
 class PupilFileTest : public PlanFileTest {
 protected:

@@ -20,6 +20,7 @@
 #include "support/scripted_dialogs.h"
 
 #include "plandata/rooms_at_slots.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class CollectivePlanLogicTest : public ::testing::Test {
 protected:

@@ -25,6 +25,7 @@
 #include "coupled_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -715,7 +716,7 @@ TEST(CollectivePlanExampleSchool, ShowsEveryPlanAndItsOpenUnits)
     Settings = ProgramSettings{};
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
-    const auto file = std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+    const auto file = std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
     ASSERT_TRUE(ReadPlanFile(*plan, file, &messages));
     CollectivePlanModel m(*plan);
     for (int kind = 1; kind <= 3; ++kind)

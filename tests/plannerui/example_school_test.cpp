@@ -1,6 +1,7 @@
 #include "planfile/plan_loading.h"
 
 #include "plandata/tdaten2.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@ using namespace korva;
 
 namespace {
 
-const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const std::filesystem::path kExampleSchoolPlan =
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 } // namespace
 
@@ -21,7 +22,7 @@ TEST(ExampleSchool, ReadsWithoutAComplaintAndIsMostlyPlaced)
 {
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
-    ASSERT_TRUE(ReadPlanFile(*plan, kExamplePlan, &messages));
+    ASSERT_TRUE(ReadPlanFile(*plan, kExampleSchoolPlan, &messages));
     EXPECT_TRUE(messages.empty()) << messages.front();
 
     EXPECT_EQ(plan->KlassenZahl, 25); // 24 classes and the clubs' pseudo class

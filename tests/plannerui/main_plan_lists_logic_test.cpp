@@ -15,6 +15,7 @@
 
 #include "coupled_plan_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -386,7 +387,7 @@ TEST(ExampleSchoolLists, EveryAnalysisFindsSomethingToSay)
     ResetPlacingState();
     Settings = ProgramSettings{};
     auto plan = std::make_unique<tdaten2>();
-    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
     AktuellerPlan = plan.get();
     TAuswahlMenge all;

@@ -393,7 +393,7 @@ TEST(MainPlanDrops, KeysAsThePlacingRulesNameThem)
         {true, false, false, true, true, true, true},
     };
     for (const Case& c : cases) {
-        const DropKeys k = MapDropKeys(c.shift, c.control, c.alt, c.altGr);
+        const mainplan::DropKeys k = MapDropKeys(c.shift, c.control, c.alt, c.altGr);
         EXPECT_EQ(std::vector<bool>({k.shift, k.ctrl, k.alt}), std::vector<bool>({c.expShift, c.expCtrl, c.expAlt}))
             << c.shift << c.control << c.alt << c.altGr;
     }

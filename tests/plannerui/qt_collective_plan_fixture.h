@@ -16,6 +16,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -28,7 +29,7 @@
 namespace korva::collective_tests {
 
 inline const std::filesystem::path kExamplePlan =
-    std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+    std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class CollectivePlanFixture : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include "qt_collective_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -378,7 +379,7 @@ TEST_F(CollectivePlanWindowTest, SavesAPictureOfTheExampleSchool)
     w.SelectAll(1, true);
     w.resize(1500, 900);
     QApplication::processEvents();
-    const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
+    const QString folder = QString::fromStdString(testing_support::buildDir() + "/fenster");
     QDir().mkpath(folder);
     EXPECT_TRUE(w.grab().save(folder + QStringLiteral("/TSammelplan_Lindenpark.png"), "PNG"));
 }

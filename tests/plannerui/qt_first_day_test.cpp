@@ -19,6 +19,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class FirstDayTest : public ::testing::Test {
 protected:

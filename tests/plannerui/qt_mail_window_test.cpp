@@ -13,6 +13,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/smtp_loopback.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -37,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamples = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+const fs::path kExamples = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples";
 
 std::string CommandOutput(const std::string& command)
 {

@@ -32,6 +32,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "coupled_plan_fixture.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,7 +69,7 @@ protected:
         Settings = ProgramSettings{};
         CreateUndoRing();
         EXPECT_TRUE(ReadPlanFile(*m_plan,
-                                 std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+                                 std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                                  nullptr));
         AktuellerPlan = m_plan.get();
         FillSet(DringendKlassenfilter);

@@ -43,6 +43,7 @@
 #include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -77,7 +78,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kMainWindowExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 const char* const kAllMenus[] = {"Datei", "Grunddaten", "Stundenpl\u00E4ne", "Pool-Verplanung", "Verlegungen",
                                  "R\u00E4ume", "Tests", "L\u00F6schen", "Extras", "Sch\u00FCler", "Hilfe"};
@@ -112,7 +113,7 @@ protected:
     {
         const fs::path target = dir / name;
         fs::create_directories(target.parent_path());
-        fs::copy_file(kExamplePlan, target, fs::copy_options::overwrite_existing);
+        fs::copy_file(kMainWindowExamplePlan, target, fs::copy_options::overwrite_existing);
         return target.string();
     }
 
@@ -489,7 +490,7 @@ TEST_F(MainWindowTest, ScreenshotOfTheStartedProgram)
     form->show();
     QApplication::processEvents();
     const QImage image = ComposeScreenImage(*form);
-    const QString file = QStringLiteral(KORVA_BUILD_DIR "/korva2_start.png");
+    const QString file = QString::fromStdString(testing_support::buildDir() + "/korva2_start.png");
     ASSERT_TRUE(image.save(file, "PNG"));
     // Below the strip lies the silver background.
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 10), QColor(0xC0, 0xC0, 0xC0));
@@ -720,7 +721,7 @@ TEST_F(MainWindowTest, ExtrasPreviewOpensTheLayoutBrowser)
 // is told so, and the old undo steps are gone with the old plan.
 TEST_F(MainWindowTest, TheAsvImportReplacesTheOpenPlanAtTakeOver)
 {
-    const fs::path fixtures = fs::path(KORVA_FIXTURES) / "exchange_admin";
+    const fs::path fixtures = fs::path(testing_support::fixturesDir()) / "exchange_admin";
     fs::copy_file(fixtures / "stdplan.txt", dir / "stdplan.txt");
     fs::copy_file(fixtures / "stdlehr.txt", dir / "stdlehr.txt");
     start(copyOfExample("Asv.BAL"));

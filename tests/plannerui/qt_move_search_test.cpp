@@ -34,6 +34,7 @@
 #include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,7 +62,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kMoveSearchExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class MoveSearchTest : public ::testing::Test {
 protected:
@@ -71,7 +72,7 @@ protected:
         platform::setProgramFolderForTests(dir.path());
         ResetPlannerState();
         const fs::path plan = dir / "Lindenpark.BAL";
-        fs::copy_file(kExamplePlan, plan);
+        fs::copy_file(kMoveSearchExamplePlan, plan);
         form = std::make_unique<TForm1>(plan.string());
         form->starttimerTimer();
         Verschiebeparameter = TVerschiebeParameter{};

@@ -32,6 +32,7 @@
 #include "coupled_plan_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -398,7 +399,7 @@ TEST_F(PlanTableWindowTest, DisplayModesAndTheirSettingsSurviveReopening)
 // The main window's open command closes the table before the new plan replaces the old one.
 TEST(PlanTableMainWindowTest, OpeningAnotherPlanFileClosesTheTables)
 {
-    const fs::path example = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+    const fs::path example = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
     testing_support::TempDir dir;
     const fs::path folder = fs::current_path();
     platform::setProgramFolderForTests(dir.path());

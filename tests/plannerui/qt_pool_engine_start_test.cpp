@@ -18,6 +18,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
     platform::setProgramFolderForTests(dir.path());
     ResetPlannerState();
     const fs::path plan = dir / "Schule.BAL";
-    fs::copy_file(fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL", plan);
+    fs::copy_file(fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL", plan);
     {
         auto form = std::make_unique<TForm1>(plan.string(), [] { return std::chrono::steady_clock::now(); });
         form->starttimerTimer();

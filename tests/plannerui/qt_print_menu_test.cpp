@@ -21,6 +21,7 @@
 #include "printing/text_expansion.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +48,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamples = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+const fs::path kPrintMenuExamples = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples";
 
 std::string PdfText(const fs::path& pdf)
 {
@@ -85,8 +86,8 @@ protected:
     {
         m_folder = fs::current_path();
         platform::setProgramFolderForTests(dir.path());
-        fs::copy_file(kExamples / "Klassenplan.ft", dir / "Kplan.ft");
-        fs::copy_file(kExamples / "Lindenpark.BAL", dir / "Lindenpark.BAL");
+        fs::copy_file(kPrintMenuExamples / "Klassenplan.ft", dir / "Kplan.ft");
+        fs::copy_file(kPrintMenuExamples / "Lindenpark.BAL", dir / "Lindenpark.BAL");
         m_savedMetrics = PageMetrics;
         m_savedLayoutName = CurrentLayoutFileName;
     }

@@ -5,6 +5,7 @@
 
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
+#include "support/test_paths.h"
 
 #include <filesystem>
 #include <memory>
@@ -63,7 +64,7 @@ TEST(ProgramStart, QtsOwnDialogsSpeakGerman)
 TEST(ProgramStart, ThePlanViewsAskTheSlotTest)
 {
     auto plan = std::make_unique<tdaten2>();
-    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
     InstallPlacingHooks();
     ASSERT_TRUE(PlacingSlotTest);

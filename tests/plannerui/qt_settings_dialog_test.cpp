@@ -20,6 +20,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +53,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kSettingsExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class SettingsDialogTest : public ::testing::Test {
 protected:
@@ -384,7 +385,7 @@ TEST_F(SettingsDialogTest, TheDialogOpensOnThePageItWasLeftOn)
 TEST_F(SettingsDialogTest, DeletingAllUnitsAsksFirst)
 {
     const fs::path copy = dir / "schule.BAL";
-    fs::copy_file(kExamplePlan, copy);
+    fs::copy_file(kSettingsExamplePlan, copy);
     start(copy.string());
     const std::uint16_t units = form->plan().EinheitenZahl;
     ASSERT_GT(units, 0);
@@ -426,7 +427,7 @@ TEST_F(SettingsDialogTest, DeletingAllUnitsAsksFirst)
 TEST_F(SettingsDialogTest, RoomAssignmentsOfTheChosenUnitsAreDeletedAfterAYes)
 {
     const fs::path copy = dir / "schule.BAL";
-    fs::copy_file(kExamplePlan, copy);
+    fs::copy_file(kSettingsExamplePlan, copy);
     start(copy.string());
     tdaten2& plan = form->plan();
     const auto roomsOf = [&plan](std::size_t teacher) {
@@ -494,7 +495,7 @@ TEST_F(SettingsDialogTest, RoomAssignmentGoesOffOnlyAfterAYesAndTwoBoxesTellWhat
 TEST_F(SettingsDialogTest, TheTeacherRoomClassesAndTheSpecialHoursWithRoomsAreChosenAtOnce)
 {
     const fs::path copy = dir / "schule.BAL";
-    fs::copy_file(kExamplePlan, copy);
+    fs::copy_file(kSettingsExamplePlan, copy);
     start(copy.string());
     tdaten2& plan = form->plan();
     ASSERT_GE(plan.KlassenZahl, 2);

@@ -75,7 +75,7 @@ void typeInto(BaseDataGrid& g, int row, char key, const QString& text)
     QApplication::processEvents();
 }
 
-int lineOf(const TALLListBox& list, std::size_t unit)
+int lineOfUnit(const TALLListBox& list, std::size_t unit)
 {
     for (int i = 0; i < list.Count(); ++i) {
         std::uint8_t kind = 0;
@@ -189,9 +189,9 @@ TEST_F(UnitSheetRoadTest, ANewUnitTypedAndCoupledReachesTheMainPlanWindowsUnitLi
     window->OpenPlansOf(1, static_cast<int>(k5a));
     QApplication::processEvents();
     // Each class lists its own unit of the coupling.
-    EXPECT_GE(lineOf(*window->vbox1, nowMei), 0);
+    EXPECT_GE(lineOfUnit(*window->vbox1, nowMei), 0);
     window->OpenPlansOf(1, static_cast<int>(k5b));
     QApplication::processEvents();
-    EXPECT_GE(lineOf(*window->vbox1, nowSch), 0);
+    EXPECT_GE(lineOfUnit(*window->vbox1, nowSch), 0);
     EXPECT_EQ(dialogs.pending(), 0u);
 }

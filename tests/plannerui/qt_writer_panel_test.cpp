@@ -37,6 +37,7 @@
 
 #include "platform/form_registry.h"
 #include "platform/qt_text.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -248,7 +249,7 @@ TEST_F(MainPlanPanelTest, ReloadingThePlanAndClosingCloseThePanel)
 }
 
 // The example school in the collective plan, every class shown with its teachers.
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kWriterPanelExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 class CollectivePlanPanelTest : public ::testing::Test {
 protected:
@@ -260,7 +261,7 @@ protected:
         Settings = ProgramSettings{};
         CreateUndoRing();
         plan = std::make_unique<tdaten2>();
-        EXPECT_TRUE(ReadPlanFile(*plan, kExamplePlan, nullptr));
+        EXPECT_TRUE(ReadPlanFile(*plan, kWriterPanelExamplePlan, nullptr));
         AktuellerPlan = plan.get();
         ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
         MainIniFile = ini.get();

@@ -10,6 +10,7 @@
 #include "plandata/week_grid.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ public: // the damage cases below reach in
         ASSERT_TRUE(messages.empty()) << testing::PrintToString(messages);
         RecountAllHours(*plan);
     }
-    void loadFixture(const char* name) { load(fs::path(KORVA_FIXTURES) / "plantool" / name); }
+    void loadFixture(const char* name) { load(fs::path(testing_support::fixturesDir()) / "plantool" / name); }
 
     std::size_t unitOf(const char* teacher, const char* klasse, const char* subject) const
     {
@@ -82,7 +83,7 @@ public: // the damage cases below reach in
 // fresh copy of the whole plan for each lesson finds, and end with the copy equal to the plan.
 TEST_F(PlacedPlanCheckTest, TakingEachLessonOutAndBackFindsWhatAFreshCopyFindsAndChangesNothing)
 {
-    load(fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL");
+    load(fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL");
     PlacedLessonTester tester;
     ASSERT_TRUE(tester.start(*plan));
     int lessons = 0;

@@ -7,6 +7,7 @@
 
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
-const fs::path kFixtures = fs::path(KORVA_FIXTURES) / "plantool";
+const fs::path kFixtures = fs::path(testing_support::fixturesDir()) / "plantool";
 
 const std::string kCleanSummary = "2 Klassen, 2 Lehrkr\u00e4fte, 3 F\u00e4cher, 2 R\u00e4ume, 4 Unterrichtseinheiten, "
                                   "1 Kopplungen, 8 Stunden gew\u00fcnscht, 4 verplant, 19 Slots pro Woche\n";
@@ -54,7 +55,7 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all{PLANTOOL_PROGRAM};
+        std::vector<std::string> all{testing_support::plantoolProgram()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all)
@@ -62,7 +63,7 @@ protected:
         argv.push_back(nullptr);
         pid_t pid = 0;
         ToolRun result;
-        const int spawned = posix_spawn(&pid, PLANTOOL_PROGRAM, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, testing_support::plantoolProgram().c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "plantool did not start";
@@ -123,7 +124,7 @@ TEST_F(PlanToolProgramTest, ARoundTripWritesTheBytesTheWriterWroteAndAgainTheSam
 // cannot come back byte for byte; its plan does.
 TEST_F(PlanToolProgramTest, APlanWithScrambledRemarksAndPupilNamesComesBackAsTheSamePlan)
 {
-    const fs::path original = fs::path(KORVA_FIXTURES) / "planfile" / "realschule.BAL";
+    const fs::path original = fs::path(testing_support::fixturesDir()) / "planfile" / "realschule.BAL";
     const fs::path written = dir / "neu.BAL";
     ASSERT_EQ(run({"roundtrip", original.string(), written.string()}).status, 0);
     testing_support::ScriptedDialogs dialogs;
@@ -302,11 +303,11 @@ TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourWithoutACollisionAndPrintsOne
 
 // The generated Gymnasium-size school holds lessons the generator took out again, each with a
 // legal place.
-const std::string kGeneratedSchool = (fs::path(KORVA_FIXTURES) / ".." / ".." / "bench" / "automatic" / "Gymnasium.BAL").string();
+const std::string kGeneratedSchool = (fs::path(testing_support::fixturesDir()) / ".." / ".." / "bench" / "automatic" / "Gymnasium.BAL").string();
 
 TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourOfTheExampleSchoolsAndTheResultHasNoCollision)
 {
-    const std::string exampleSchool = (fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL").string();
+    const std::string exampleSchool = (fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL").string();
     for (const std::string& school : {exampleSchool, kGeneratedSchool}) {
         const std::string out = (dir / "auto.BAL").string();
         const ToolRun r = run({"auto", school, out, "--seconds", "120"});

@@ -10,6 +10,7 @@
 #include "plandata/undo_ring.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(RoomDistributionExample, EveryStageOnTheExampleSchoolBooksNoRoomTwice)
     testing_support::ScriptedDialogs dialogs;
     auto plan = std::make_unique<tdaten2>();
     std::vector<std::string> messages;
-    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              &messages));
     RecountAllHours(*plan);
     ASSERT_TRUE(CreateUndoRing());

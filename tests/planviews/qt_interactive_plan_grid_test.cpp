@@ -352,7 +352,7 @@ TEST(PlanCursors, TheProgramCursorsAreDrawn)
 namespace {
 
 // An open pool that allows one slot for its unit and records the steps asked of it.
-class FakePool : public PlanGridPool {
+class FakeGridPool : public PlanGridPool {
 public:
     int allowedSlot = 0;
     std::vector<std::pair<int, int>> steps; // (unit, slot)
@@ -382,7 +382,7 @@ public:
 
 TEST_F(GridTest, WithAPoolOpenItsUnitsArePlacedAsPoolSteps)
 {
-    FakePool pool;
+    FakeGridPool pool;
     pool.allowedSlot = slot(1, 4);
     GridPool = &pool;
     PoolAktiv = true;

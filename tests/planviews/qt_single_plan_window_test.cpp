@@ -33,7 +33,7 @@ using namespace testing_support::fixture;
 
 namespace {
 
-TAuswahlMenge setOf(std::initializer_list<int> members)
+TAuswahlMenge entitySetOf(std::initializer_list<int> members)
 {
     TAuswahlMenge set;
     for (int m : members)
@@ -91,8 +91,8 @@ protected:
 
 TEST_F(SinglePlanWindowTest, AUnitFromTheListsIsDroppedIntoTheWholeCouplingAndUndoneInOneStep)
 {
-    TEinzelplan* teacherWindow = open(plankind::Teacher, setOf({Bau}));
-    TEinzelplan* classWindow = open(plankind::Class, setOf({Class5a}));
+    TEinzelplan* teacherWindow = open(plankind::Teacher, entitySetOf({Bau}));
+    TEinzelplan* classWindow = open(plankind::Class, entitySetOf({Class5a}));
     ASSERT_TRUE(classWindow->plan0->IsActive()) << "the window opened last takes the input";
     ASSERT_FALSE(teacherWindow->plan0->IsActive());
     const auto before = CopyOf(*plan);
@@ -133,7 +133,7 @@ TEST_F(SinglePlanWindowTest, AUnitFromTheListsIsDroppedIntoTheWholeCouplingAndUn
 
 TEST_F(SinglePlanWindowTest, AUnitDraggedFromTheInputWindowIsPlaced)
 {
-    TEinzelplan* classWindow = open(plankind::Class, setOf({Class5a}));
+    TEinzelplan* classWindow = open(plankind::Class, entitySetOf({Class5a}));
     classWindow->EinaktivBtnClick();
     ASSERT_TRUE(EingabeModus);
     ASSERT_NE(Eingabefenster, nullptr);
@@ -166,7 +166,7 @@ TEST_F(SinglePlanWindowTest, AUnitDraggedFromTheInputWindowIsPlaced)
 
 TEST_F(SinglePlanWindowTest, ADropWhereTheSlotTestForbidsAsksAndARefusalChangesNothing)
 {
-    TEinzelplan* classWindow = open(plankind::Class, setOf({Class5a}));
+    TEinzelplan* classWindow = open(plankind::Class, entitySetOf({Class5a}));
     const auto before = CopyOf(*plan);
     BroadcastFormMessage(MsgSetzquelle, 6, SpBau5a);
     const int forbidden = slot(1, 2); // Sch teaches German in 5a there
@@ -188,19 +188,19 @@ TEST_F(SinglePlanWindowTest, AnEmptySetOpensNoWindow)
 
 TEST_F(SinglePlanWindowTest, TabsAreAddedOnceAndTheLastMemberIsShown)
 {
-    TEinzelplan* w = open(plankind::Teacher, setOf({Mei, Bau}));
+    TEinzelplan* w = open(plankind::Teacher, entitySetOf({Mei, Bau}));
     EXPECT_EQ(tabTexts(*w), (std::vector<std::string>{"Mei", "Bau"}));
     EXPECT_EQ(w->plan0->KLR(), Bau);
     EXPECT_EQ(w->TabSet1->currentIndex(), 1);
 
     w->TabSet1->setCurrentIndex(0);
     EXPECT_EQ(w->plan0->KLR(), Mei);
-    w->ZusatzTab(plankind::Teacher, setOf({Mei, Bau}));
+    w->ZusatzTab(plankind::Teacher, entitySetOf({Mei, Bau}));
     EXPECT_EQ(tabTexts(*w).size(), 2u) << "members with a tab get no second one";
     EXPECT_EQ(w->plan0->KLR(), Bau);
     EXPECT_EQ(w->TabSet1->currentIndex(), 1);
 
-    w->ZusatzTab(plankind::Class, setOf({Class5b}));
+    w->ZusatzTab(plankind::Class, entitySetOf({Class5b}));
     EXPECT_EQ(tabTexts(*w), (std::vector<std::string>{"Mei", "Bau", "5b"}));
     EXPECT_EQ(w->plan0->art(), plankind::Class);
     EXPECT_EQ(w->plan0->KLR(), Class5b);
@@ -209,7 +209,7 @@ TEST_F(SinglePlanWindowTest, TabsAreAddedOnceAndTheLastMemberIsShown)
 
 TEST_F(SinglePlanWindowTest, TypingANameSwitchesTheCurrentTab)
 {
-    TEinzelplan* w = open(plankind::Class, setOf({Class5a, Class5b}));
+    TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a, Class5b}));
     w->TabSet1->setCurrentIndex(0);
     w->klr_edit->setText("Sch");
     pressKey(w->klr_edit, Qt::Key_Return);
@@ -225,7 +225,7 @@ TEST_F(SinglePlanWindowTest, TypingANameSwitchesTheCurrentTab)
 
 TEST_F(SinglePlanWindowTest, RemovingATabShowsTheFirstRemaining)
 {
-    TEinzelplan* w = open(plankind::Class, setOf({Class5a, Class5b}));
+    TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a, Class5b}));
     ASSERT_EQ(w->TabSet1->currentIndex(), 1);
     w->TabFeldEntfernen();
     EXPECT_EQ(tabTexts(*w), std::vector<std::string>{"5a"});
@@ -237,7 +237,7 @@ TEST_F(SinglePlanWindowTest, RemovingATabShowsTheFirstRemaining)
 
 TEST_F(SinglePlanWindowTest, TheModeCommandCyclesThroughFourModes)
 {
-    TEinzelplan* w = open(plankind::Class, setOf({Class5a}));
+    TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a}));
     const std::vector<std::pair<int, int>> steps{{1, 2}, {2, 3}, {3, 5}, {5, 1}, {4, 1}, {6, 1}, {7, 1}};
     for (auto [from, to] : steps) {
         w->plan0->SetModus(from);
@@ -265,7 +265,7 @@ TEST_F(SinglePlanWindowTest, ThePopupOffersRoomItemsByWhatIsSelected)
         {plankind::Room, R101, 1, 1, false},
     };
     for (const PopupCase& c : cases) {
-        TEinzelplan* w = open(c.kind, setOf({c.entity}));
+        TEinzelplan* w = open(c.kind, entitySetOf({c.entity}));
         w->plan0->tsakt = static_cast<std::uint8_t>(slot(c.day, c.period));
         w->plan0->Setvakt(GetEntityEntryAtSlot(*plan, w->plan0->tsakt, c.kind, c.entity));
         w->PreparePopup();
@@ -282,7 +282,7 @@ TEST_F(SinglePlanWindowTest, ThePlaceMenuPlacesAUnitOfTheShownClassAsOneAction)
     ReorderUnitsByCoupling(*plan);
     ASSERT_EQ(plan->LeiteinheitenZahl, 5);
     ASSERT_EQ(plan->unit(SpBau5a)->Lehrer, Bau);
-    TEinzelplan* w = open(plankind::Class, setOf({Class5a}));
+    TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a}));
     w->plan0->tsakt = static_cast<std::uint8_t>(slot(1, 4));
     const std::vector<std::string> items = w->PlaceMenuItems();
     ASSERT_EQ(items.size(), 3u);
@@ -299,7 +299,7 @@ TEST_F(SinglePlanWindowTest, ThePlaceMenuPlacesAUnitOfTheShownClassAsOneAction)
 
 TEST_F(SinglePlanWindowTest, ARoomPlanNamesTheTeachersSharingARoom)
 {
-    TEinzelplan* w = open(plankind::Room, setOf({TH}));
+    TEinzelplan* w = open(plankind::Room, entitySetOf({TH}));
     const std::string hint = w->RoomOccupancyHint(slot(3, 5));
     EXPECT_EQ(hint.rfind("2 Belegungen\n", 0), 0u) << hint;
     EXPECT_NE(hint.find("Bau"), std::string::npos);
@@ -309,7 +309,7 @@ TEST_F(SinglePlanWindowTest, ARoomPlanNamesTheTeachersSharingARoom)
 
 TEST_F(SinglePlanWindowTest, ClosingFreesOnlyWindowsMadeForOneUse)
 {
-    QPointer<TEinzelplan> once = open(plankind::Class, setOf({Class5a}));
+    QPointer<TEinzelplan> once = open(plankind::Class, entitySetOf({Class5a}));
     ASSERT_TRUE(once->plan0->IsActive());
     once->close();
     EXPECT_EQ(tstundenplan::ActiveInputPlan(), nullptr);
@@ -318,7 +318,7 @@ TEST_F(SinglePlanWindowTest, ClosingFreesOnlyWindowsMadeForOneUse)
 
     QPointer<TEinzelplan> kept = TEinzelplan::CreateForPlan(nullptr, *plan);
     windows.emplace_back(kept);
-    kept->Init1(*plan, plankind::Teacher, Mei, setOf({Mei}), false);
+    kept->Init1(*plan, plankind::Teacher, Mei, entitySetOf({Mei}), false);
     kept->close();
     deletePendingObjects();
     ASSERT_FALSE(kept.isNull());
@@ -327,7 +327,7 @@ TEST_F(SinglePlanWindowTest, ClosingFreesOnlyWindowsMadeForOneUse)
 
 TEST_F(SinglePlanWindowTest, CommandsWithoutTheirWindowsAreDisabled)
 {
-    TEinzelplan* w = open(plankind::Class, setOf({Class5a}));
+    TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a}));
     EXPECT_FALSE(w->RaumAendern1->isEnabled()) << "the room-assignment window";
     for (QPushButton* b : {w->k_Button, w->NeuButton, w->EinaktivBtn, w->PrevButton})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
@@ -335,7 +335,7 @@ TEST_F(SinglePlanWindowTest, CommandsWithoutTheirWindowsAreDisabled)
 
 TEST_F(SinglePlanWindowTest, TheTestsOfPlacingByHandAreChosenFromTheMenuAndMarkTheGrid)
 {
-    TEinzelplan* w = open(plankind::Class, setOf({Class5a}));
+    TEinzelplan* w = open(plankind::Class, entitySetOf({Class5a}));
     ASSERT_TRUE(w->WelcheTests1->isEnabled());
     w->plan0->Setvakt(SpBau5a);
     w->plan0->ShowPlacePossibilities();

@@ -16,6 +16,7 @@
 #include "platform/form_registry.h"
 
 #include "platform/qt_colors.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 #include <QPainter>
@@ -430,7 +431,7 @@ TEST_F(WeekPlanTest, PaintsTheWeekPlanAndSavesAPicture)
     grid.SetModus(4);
     grid.FitRowsToHeight();
     const QImage image = render(grid);
-    ASSERT_TRUE(image.save(QStringLiteral(KORVA_BUILD_DIR "/week_plan_class.png")));
+    ASSERT_TRUE(image.save(QString::fromStdString(testing_support::buildDir() + "/week_plan_class.png")));
 
     const GridCell coupled = grid.CellOfSlot(slotOf(*plan, 3, 5));
     const GridRect rect = grid.CellRect(coupled.col, coupled.row);
@@ -454,7 +455,7 @@ TEST_F(WeekPlanTest, TeacherPlanDrawsItsSupervisionsAcrossTheBreakLines)
     grid.AttachPlanData(plan.get(), plankind::Teacher, &small, &normal, 1, Mei);
     grid.FitRowsToHeight();
     const QImage image = render(grid);
-    ASSERT_TRUE(image.save(QStringLiteral(KORVA_BUILD_DIR "/week_plan_teacher.png")));
+    ASSERT_TRUE(image.save(QString::fromStdString(testing_support::buildDir() + "/week_plan_teacher.png")));
 
     // after period 3 on Monday: the band lies on the line between periods 3 and 4
     const GridRect below = grid.CellRect(1, grid.RowOfPeriod(4));
@@ -466,7 +467,7 @@ TEST_F(WeekPlanTest, TeacherPlanDrawsItsSupervisionsAcrossTheBreakLines)
 
     grid.SetModus(2);
     grid.AttachPlanData(plan.get(), plankind::Room, &small, &normal, 2, TH);
-    ASSERT_TRUE(render(grid).save(QStringLiteral(KORVA_BUILD_DIR "/week_plan_room.png")));
+    ASSERT_TRUE(render(grid).save(QString::fromStdString(testing_support::buildDir() + "/week_plan_room.png")));
 }
 
 TEST_F(WeekPlanTest, SupervisionsClashingWithLessonsInRealTimeGetARedBar)

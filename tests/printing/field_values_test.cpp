@@ -5,6 +5,7 @@
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
     {
         plan = std::make_unique<tdaten2>();
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL", &messages));
+        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL", &messages));
     }
     static void TearDownTestSuite() { plan.reset(); }
     static inline std::unique_ptr<tdaten2> plan;

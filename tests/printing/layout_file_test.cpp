@@ -5,6 +5,7 @@
 #include "support/scripted_dialogs.h"
 #include "failing_new.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <cstring>
 
@@ -269,7 +270,7 @@ TEST_F(LayoutFileTest, TextFilesOfAnotherKindAreNoLayout)
 
 TEST_F(LayoutFileTest, EveryShippedLayoutLoads)
 {
-    const std::filesystem::path examples = std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+    const std::filesystem::path examples = std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples";
     int checked = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(examples)) {
         if (entry.path().extension() != ".ft")

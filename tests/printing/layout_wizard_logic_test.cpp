@@ -9,6 +9,7 @@
 #include "printing/selection_types.h"
 #include "printing/standard_layouts.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(ReadPlanFile(*plan, examples() / "Lindenpark.BAL", &messages));
     }
     static void TearDownTestSuite() { plan.reset(); }
-    static std::filesystem::path examples() { return std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
+    static std::filesystem::path examples() { return std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples"; }
     void SetUp() override
     {
         saved = PageMetrics;

@@ -6,6 +6,7 @@
 #include "printing/page_renderer.h"
 #include "printing/recording_canvas.h"
 #include "printing/standard_layouts.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(PrintPreviewLogic, BackToAPageDrawsTheSamePage)
 {
     tdaten2 plan;
     std::vector<std::string> messages;
-    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              &messages));
     tdruckformat2 layout;
     ASSERT_TRUE(MakeStandardPlanLayout('k', layout));

@@ -7,6 +7,7 @@
 #include "printing/selection_types.h"
 #include "plandata/plan_entries.h"
 #include "plandata/tdaten2.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     {
         plan = std::make_unique<tdaten2>();
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL", &messages));
+        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL", &messages));
     }
     static void TearDownTestSuite() { plan.reset(); }
     static inline std::unique_ptr<tdaten2> plan;

@@ -9,6 +9,7 @@
 #include "printing/layout_file.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
     {
         plan = std::make_unique<tdaten2>();
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                                  &messages));
     }
     static void TearDownTestSuite() { plan.reset(); }

@@ -8,6 +8,7 @@
 #include "printing/layout_file.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         ASSERT_TRUE(ReadPlanFile(*plan, examples() / "Lindenpark.BAL", &messages));
     }
     static void TearDownTestSuite() { plan.reset(); }
-    static std::filesystem::path examples() { return std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
+    static std::filesystem::path examples() { return std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples"; }
     static inline std::unique_ptr<tdaten2> plan;
 
     void SetUp() override { ASSERT_TRUE(NewPrintLayout(layout)); }

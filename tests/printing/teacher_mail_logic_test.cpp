@@ -11,6 +11,7 @@
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamples = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+const fs::path kExamples = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples";
 
 class TeacherMailTest : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 
 #include "platform/events.h"
 #include "platform/files.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using testing_support::ScriptedDialogs;
 
 namespace {
 
-struct Unit {
+struct SearchUnit {
     std::uint16_t teacher;
     std::uint16_t klasse;
 };
@@ -59,14 +60,14 @@ protected:
         plan = std::make_unique<tdaten2>();
     }
 
-    void build(std::size_t classes, std::size_t teachers, const std::vector<Unit>& units, std::uint16_t parallel)
+    void build(std::size_t classes, std::size_t teachers, const std::vector<SearchUnit>& units, std::uint16_t parallel)
     {
         for (std::size_t k = 1; k <= classes; ++k)
             ASSERT_TRUE(AddClass(p(), "k" + std::to_string(k)));
         for (std::size_t t = 1; t <= teachers; ++t)
             ASSERT_TRUE(AddTeacher(p(), "T" + std::to_string(t)));
         ASSERT_TRUE(AddSubject(p(), "M"));
-        for (const Unit& u : units) {
+        for (const SearchUnit& u : units) {
             const std::uint16_t n = AppendLessonUnit(p());
             ASSERT_NE(n, 0);
             p().Einheiten[n]->Lehrer = u.teacher;
@@ -84,7 +85,7 @@ protected:
     // Every class its own teacher; `incompatible` true adds one teacher to all of them.
     void classes(std::uint16_t n, bool incompatible, std::uint16_t parallel)
     {
-        std::vector<Unit> units;
+        std::vector<SearchUnit> units;
         for (std::uint16_t k = 1; k <= n; ++k) {
             units.push_back({k, k});
             if (incompatible)
@@ -324,9 +325,9 @@ namespace {
 // Chairpersons T5, T6, T7 as columns 1..3 over classes k1.. with teachers T1.. of their own.
 class Chairs : public ConferenceSearch {
 protected:
-    void setUpChairs(const std::vector<Unit>& extra, std::uint16_t classCount = 3)
+    void setUpChairs(const std::vector<SearchUnit>& extra, std::uint16_t classCount = 3)
     {
-        std::vector<Unit> units;
+        std::vector<SearchUnit> units;
         for (std::uint16_t k = 1; k <= classCount; ++k)
             units.push_back({k, k});
         units.insert(units.end(), extra.begin(), extra.end());
@@ -503,7 +504,7 @@ TEST_F(ConferenceSearch, TheExampleSchool)
 {
     tdaten2& school = p();
     std::vector<std::string> messages;
-    ASSERT_TRUE(ReadPlanFile(school, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(school, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              &messages));
     struct Case {
         const char* what;

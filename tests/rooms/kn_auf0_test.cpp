@@ -15,7 +15,7 @@ using namespace korva;
 
 namespace {
 
-constexpr std::uint8_t kVor = 0, kIn = 1, kNach = 2;
+constexpr std::uint8_t kLageVor = 0, kLageIn = 1, kLageNach = 2;
 
 // The default week: period p from 8:00 + 45 (p - 1) minutes, no breaks; Monday period p is
 // slot p, Tuesday period 3 is slot 9.
@@ -60,12 +60,12 @@ TEST_F(SupervisionTimes, ClockTimesFollowThePeriodAndThePosition)
         std::pair<int, int> expected;
     };
     const Case cases[] = {
-        {"before period 1: the 15 minutes before it", kVor, 1, {465, 480}},
-        {"before period 5: the break", kVor, 5, {660, 700}},
-        {"during period 2", kIn, 2, {525, 570}},
-        {"after period 4: the break", kNach, 4, {660, 700}},
-        {"after period 2 without break", kNach, 2, {570, 585}},
-        {"after the last period", kNach, 10, {930, 945}},
+        {"before period 1: the 15 minutes before it", kLageVor, 1, {465, 480}},
+        {"before period 5: the break", kLageVor, 5, {660, 700}},
+        {"during period 2", kLageIn, 2, {525, 570}},
+        {"after period 4: the break", kLageNach, 4, {660, 700}},
+        {"after period 2 without break", kLageNach, 2, {570, 585}},
+        {"after the last period", kLageNach, 10, {930, 945}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +76,7 @@ TEST_F(SupervisionTimes, ClockTimesFollowThePeriodAndThePosition)
     const std::size_t odd = addTime("t", 7, 2, 1, 2);
     SetSupervisionTimeFromPeriod(p, odd);
     EXPECT_EQ(times(odd), (std::pair<int, int>{1, 2})) << "another position keeps its times";
-    const std::size_t noPeriod = addTime("t", kIn, 0, 1, 2);
+    const std::size_t noPeriod = addTime("t", kLageIn, 0, 1, 2);
     SetSupervisionTimeFromPeriod(p, noPeriod);
     EXPECT_EQ(times(noPeriod), (std::pair<int, int>{1, 2}));
     SetSupervisionTimeFromPeriod(p, 99);
@@ -84,14 +84,14 @@ TEST_F(SupervisionTimes, ClockTimesFollowThePeriodAndThePosition)
 
 TEST_F(SupervisionTimes, InsertingATimeMovesTheLaterTimesAndTheirDuties)
 {
-    addTime("Zeit1", kNach, 2, 570, 585);
-    addTime("Zeit3", kNach, 4, 660, 675);
-    const std::size_t duty = addDuty(4, kNach, 2);
+    addTime("Zeit1", kLageNach, 2, 570, 585);
+    addTime("Zeit3", kLageNach, 4, 660, 675);
+    const std::size_t duty = addDuty(4, kLageNach, 2);
     ASSERT_TRUE(InsertSupervisionTime(p, 1));
     EXPECT_EQ(p.AufsichtszeitenZahl, 3);
     const TAufsichtszeit& fresh = *p.Aufsichtszeiten[1];
     EXPECT_EQ(fresh.Name, "Zeit2");
-    EXPECT_EQ(fresh.Lage, kVor);
+    EXPECT_EQ(fresh.Lage, kLageVor);
     EXPECT_EQ(fresh.Stunde, 1);
     EXPECT_EQ(times(1), (std::pair<int, int>{465, 480}));
     EXPECT_EQ(p.Aufsichtszeiten[3]->Name, "Zeit3");
@@ -108,10 +108,10 @@ TEST_F(SupervisionTimes, InsertingATimeMovesTheLaterTimesAndTheirDuties)
 
 TEST_F(SupervisionTimes, LoadedTimesWithoutValidClockTimesAreRepaired)
 {
-    const std::size_t unset = addTime("a", kIn, 3, 0, 0);
-    const std::size_t beyond = addTime("b", kNach, 2, 1500, 600);
-    const std::size_t reversed = addTime("c", kIn, 3, 700, 650);
-    const std::size_t fine = addTime("d", kIn, 3, 600, 640);
+    const std::size_t unset = addTime("a", kLageIn, 3, 0, 0);
+    const std::size_t beyond = addTime("b", kLageNach, 2, 1500, 600);
+    const std::size_t reversed = addTime("c", kLageIn, 3, 700, 650);
+    const std::size_t fine = addTime("d", kLageIn, 3, 600, 640);
     ConvertSupervisionTimes(p);
     EXPECT_EQ(times(unset), (std::pair<int, int>{570, 615}));
     EXPECT_EQ(times(beyond), (std::pair<int, int>{570, 585}));
@@ -122,21 +122,21 @@ TEST_F(SupervisionTimes, LoadedTimesWithoutValidClockTimesAreRepaired)
 TEST_F(SupervisionTimes, DutiesWithoutTimeGetTheTimeNamedAfterTheirPeriod)
 {
     // "Vor 5. Std." exists at period 5 of another position: the duty moves to its period.
-    const std::size_t before5 = addTime("Vor 5. Std.", kVor, 5, 660, 705);
-    const std::size_t afterMonday3 = addDuty(3, kNach);
-    const std::size_t afterTuesday3 = addDuty(9, kNach);
-    const std::size_t duringMonday2 = addDuty(2, kIn);
-    const std::size_t toExisting = addDuty(10, kVor); // Tuesday 4, named "Vor 4. Std."
+    const std::size_t before5 = addTime("Vor 5. Std.", kLageVor, 5, 660, 705);
+    const std::size_t afterMonday3 = addDuty(3, kLageNach);
+    const std::size_t afterTuesday3 = addDuty(9, kLageNach);
+    const std::size_t duringMonday2 = addDuty(2, kLageIn);
+    const std::size_t toExisting = addDuty(10, kLageVor); // Tuesday 4, named "Vor 4. Std."
     p.Aufsichtszeiten[before5]->Name = "Vor 4. Std.";
-    const std::size_t offTheWeek = addDuty(200, kVor);
-    const std::size_t keeps = addDuty(5, kNach, before5);
+    const std::size_t offTheWeek = addDuty(200, kLageVor);
+    const std::size_t keeps = addDuty(5, kLageNach, before5);
 
     ConvertSupervisionTimes(p);
 
     EXPECT_EQ(p.AufsichtszeitenZahl, 4);
     const TAufsichtszeit& nach3 = *p.Aufsichtszeiten[2];
     EXPECT_EQ(nach3.Name, "Nach 3. Std.");
-    EXPECT_EQ(nach3.Lage, kNach);
+    EXPECT_EQ(nach3.Lage, kLageNach);
     EXPECT_EQ(nach3.Stunde, 3);
     EXPECT_EQ(times(2), (std::pair<int, int>{615, 630}));
     EXPECT_EQ(p.Aufsichten[afterMonday3].Zeit, 2);
@@ -156,9 +156,9 @@ TEST_F(SupervisionTimes, DutiesWithoutTimeGetTheTimeNamedAfterTheirPeriod)
 TEST_F(SupervisionTimes, WithTheTimeTableFullADutyTakesAMatchingTimeOrTheLast)
 {
     for (int n = 1; n <= 100; ++n)
-        addTime(("T" + std::to_string(n)).c_str(), n == 40 ? kNach : kIn, n == 40 ? 3 : 1, 500, 510);
-    const std::size_t matching = addDuty(9, kNach);
-    const std::size_t other = addDuty(4, kVor);
+        addTime(("T" + std::to_string(n)).c_str(), n == 40 ? kLageNach : kLageIn, n == 40 ? 3 : 1, 500, 510);
+    const std::size_t matching = addDuty(9, kLageNach);
+    const std::size_t other = addDuty(4, kLageVor);
     ConvertSupervisionTimes(p);
     EXPECT_EQ(p.AufsichtszeitenZahl, 100);
     EXPECT_EQ(p.Aufsichten[matching].Zeit, 40);

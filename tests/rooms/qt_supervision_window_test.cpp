@@ -12,6 +12,7 @@
 #include "support/scripted_dialogs.h"
 
 #include "supervision_fixture.h"
+#include "support/test_paths.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -263,7 +264,7 @@ TEST_F(SupervisionWindow, TheAutomaticAssignmentFillsTheDemandAndKeepsTheMaxima)
 TEST_F(SupervisionWindow, TheExampleSchoolsBreaksArePlannedThroughTheWindow)
 {
     std::vector<std::string> messages;
-    ASSERT_TRUE(ReadPlanFile(p, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL",
+    ASSERT_TRUE(ReadPlanFile(p, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              &messages));
     for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
         p.Lehrer[t]->MaxAufsichten = 2;

@@ -16,7 +16,7 @@ using namespace korva;
 
 namespace {
 
-constexpr std::uint8_t kVor = 0, kIn = 1, kNach = 2;
+constexpr std::uint8_t kProposalVor = 0, kProposalIn = 1, kProposalNach = 2;
 
 // Three teachers with up to three duties each and one place.
 class SupervisionProposals : public ::testing::Test {
@@ -50,8 +50,8 @@ protected:
 
 TEST_F(SupervisionProposals, ExchangeSwapsTeachersOrLeavesBothAsTheyWere)
 {
-    const std::size_t a = duty(slot(1, 2), kNach);
-    const std::size_t b = duty(slot(2, 2), kNach);
+    const std::size_t a = duty(slot(1, 2), kProposalNach);
+    const std::size_t b = duty(slot(2, 2), kProposalNach);
     ASSERT_TRUE(AssignSupervision(p, a, 1));
     ASSERT_TRUE(AssignSupervision(p, b, 2));
     EXPECT_TRUE(ExchangeSupervisionTeachers(p, a, b));
@@ -59,7 +59,7 @@ TEST_F(SupervisionProposals, ExchangeSwapsTeachersOrLeavesBothAsTheyWere)
     EXPECT_EQ(p.Aufsichten[b].Lehrer, 1);
 
     // A duty during period 3 on Wednesday; MUE teaches then, so MUE cannot take it.
-    const std::size_t during = duty(slot(3, 3), kIn);
+    const std::size_t during = duty(slot(3, 3), kProposalIn);
     ASSERT_TRUE(AssignSupervision(p, during, 3));
     p.Lehrer[1]->Plan[slot(3, 3)] = 1;
     const TLehrer mueBefore = *p.Lehrer[1];
@@ -74,7 +74,7 @@ TEST_F(SupervisionProposals, ExchangeSwapsTeachersOrLeavesBothAsTheyWere)
 
 TEST_F(SupervisionProposals, AProposalGivesAnOpenDutyAndNoneRemainsWhenAllAreTaken)
 {
-    const std::size_t d = duty(slot(1, 2), kNach);
+    const std::size_t d = duty(slot(1, 2), kProposalNach);
     SupervisionPick pick;
     ASSERT_TRUE(AssignNextSupervisionProposal(p, pick));
     EXPECT_EQ(pick.duty, d);
@@ -86,10 +86,10 @@ TEST_F(SupervisionProposals, AProposalGivesAnOpenDutyAndNoneRemainsWhenAllAreTak
 TEST_F(SupervisionProposals, FillingABreakGivesEachTeacherOneDutyAtMost)
 {
     for (int i = 0; i < 3; ++i)
-        duty(slot(1, 2), kNach);
+        duty(slot(1, 2), kProposalNach);
     p.Lehrer[3]->MaxAufsichten = 0;
     SupervisionSettings.withZeroMaximum = false; // BAU cannot take any duty
-    const std::vector<SupervisionPick> given = FillSupervisionBreak(p, slot(1, 2), kNach);
+    const std::vector<SupervisionPick> given = FillSupervisionBreak(p, slot(1, 2), kProposalNach);
     ASSERT_EQ(given.size(), 2u);
     EXPECT_NE(given[0].teacher, given[1].teacher);
     std::set<std::size_t> open;
@@ -101,8 +101,8 @@ TEST_F(SupervisionProposals, FillingABreakGivesEachTeacherOneDutyAtMost)
 
 TEST_F(SupervisionProposals, SwapListsKeepThePlanAndHonourTheLimit)
 {
-    const std::size_t a = duty(slot(1, 2), kNach);
-    const std::size_t b = duty(slot(2, 2), kNach);
+    const std::size_t a = duty(slot(1, 2), kProposalNach);
+    const std::size_t b = duty(slot(2, 2), kProposalNach);
     ASSERT_TRUE(AssignSupervision(p, a, 1));
     ASSERT_TRUE(AssignSupervision(p, b, 2));
     p.Lehrer[2]->Plan[slot(2, 2)] = 1; // SCH teaches right before its duty: a good one to keep

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t Mask(std::initializer_list<int> periods)
+std::uint32_t PeriodMask(std::initializer_list<int> periods)
 {
     std::uint32_t m = 0;
     for (int p : periods)
@@ -47,7 +47,7 @@ protected:
     {
         TVertretungseintrag e;
         e.Lehrer = 1;
-        e.Stundenmaske = Mask({1, 2, 3, 5});
+        e.Stundenmaske = PeriodMask({1, 2, 3, 5});
         e.Fehlgrund = 1;
         ASSERT_TRUE(AddAbsenceEntry(ctx, d, e, false));
 
@@ -163,7 +163,7 @@ TEST_F(DayFiles, ADayRoundTripsByteIdentically)
     auto back = newDay();
     EXPECT_EQ(back->EintragZahl, d->EintragZahl);
     EXPECT_EQ(back->MehrarbeitZahl, 2);
-    EXPECT_EQ(back->entry(1).Stundenmaske, Mask({1, 2, 3, 5}));
+    EXPECT_EQ(back->entry(1).Stundenmaske, PeriodMask({1, 2, 3, 5}));
     EXPECT_EQ(back->entry(2).classAbsenceMode(), 1);
     EXPECT_EQ(back->entry(3).Einheit, 1) << "the lesson unit is found again";
     EXPECT_EQ(back->entry(3).Feingrund, "KR");

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) { return platform::readWholeFile(path, 1u << 20).value_or("<fehlt>"); }
+std::string readText(const fs::path& path) { return platform::readWholeFile(path, 1u << 20).value_or("<fehlt>"); }
 
-void writeFile(const fs::path& path, const std::string& text) { ASSERT_TRUE(platform::writeFileAtomically(path, text)); }
+void writeText(const fs::path& path, const std::string& text) { ASSERT_TRUE(platform::writeFileAtomically(path, text)); }
 
 class ExportBackup : public SubstTest {
 protected:
@@ -35,7 +35,7 @@ protected:
         data = folder.path() / "daten";
         fs::create_directories(data);
         ctx.Optionen.vtpfad = data;
-        writeFile(folder.path() / "schule.kn", "plan");
+        writeText(folder.path() / "schule.kn", "plan");
         tstundenplaninfo& t = ctx.Stundenplaene[0];
         t.Dateiname = (folder.path() / "schule.kn").string();
         t.Von = Date(2023, 8, 1);
@@ -54,7 +54,7 @@ protected:
         a.Stundenmaske = 1u << 1 | 1u << 2;
         AddAbsenceEntry(ctx, *day, a, false);
         dayName = BuildDayFileName(ctx, 0, kMonday);
-        writeFile(data / ("y" + dayName), BuildDayFileText(ctx, *day));
+        writeText(data / ("y" + dayName), BuildDayFileText(ctx, *day));
         auto permanent = newPermanentPlan();
         TVertretungseintrag p;
         ResetDayEntry(ctx, p);
@@ -63,14 +63,14 @@ protected:
         p.BisDatum = kMonday + 30;
         AddAbsenceEntry(ctx, *permanent, p, false);
         permanentName = BuildDayFileName(ctx, 0, 0);
-        writeFile(data / ("y" + permanentName), BuildDayFileText(ctx, *permanent));
-        writeFile(data / "mehr.vt", "[Statistik]\r\nVersion=23\r\nVonDatum=" + std::to_string(Date(2023, 9, 12)) +
-                                        "\r\nBisDatum=" + std::to_string(kMonday) + "\r\n[Mon" +
-                                        std::to_string(Date(2024, 3, 1)) + "]\r\nLMei=2 1 0\r\nK5a=0 1 0 0 0 0\r\n[" +
-                                        dayName + "]\r\n1=16|Mei\r\nKMei=1 0 0 0 0 0\r\n");
-        writeFile(data / "pruefung.vt", "--Pr\xFC" "fung--\r\n\"1\",\"2\"\r\n");
+        writeText(data / ("y" + permanentName), BuildDayFileText(ctx, *permanent));
+        writeText(data / "mehr.vt", "[Statistik]\r\nVersion=23\r\nVonDatum=" + std::to_string(Date(2023, 9, 12)) +
+                                       "\r\nBisDatum=" + std::to_string(kMonday) + "\r\n[Mon" +
+                                       std::to_string(Date(2024, 3, 1)) + "]\r\nLMei=2 1 0\r\nK5a=0 1 0 0 0 0\r\n[" +
+                                       dayName + "]\r\n1=16|Mei\r\nKMei=1 0 0 0 0 0\r\n");
+        writeText(data / "pruefung.vt", "--Pr\xFC" "fung--\r\n\"1\",\"2\"\r\n");
         // A day file of no active timetable's period.
-        writeFile(data / ("y" + BuildDayFileName(ctx, 0, Date(2022, 3, 14))), "-Freitext-\r\nalt\r\n");
+        writeText(data / ("y" + BuildDayFileName(ctx, 0, Date(2022, 3, 14))), "-Freitext-\r\nalt\r\n");
     }
     void clearData()
     {
@@ -90,10 +90,10 @@ TEST_F(ExportBackup, RoundTripReproducesTheData)
 {
     std::map<std::string, std::string> before;
     for (const auto& item : fs::directory_iterator(data))
-        before[item.path().filename().string()] = readFile(item.path());
+        before[item.path().filename().string()] = readText(item.path());
     std::string failures;
     ASSERT_TRUE(ExportDataBackup(ctx, backup(), &failures, false)) << failures;
-    const std::string text = readFile(backup());
+    const std::string text = readText(backup());
     EXPECT_EQ(text.rfind("---Inidaten---\r\nVersion=1\r\nAktuelleplaene=1\r\nPlan0=schule.kn\r\n", 0), 0u);
     EXPECT_NE(text.find("Vertretungspfad=daten\r\n"), std::string::npos);
     EXPECT_EQ(text.find("alt\r\n"), std::string::npos) << "the old day lies outside every timetable";
@@ -103,14 +103,14 @@ TEST_F(ExportBackup, RoundTripReproducesTheData)
     EXPECT_EQ(r.version, 1);
     EXPECT_EQ(r.message, "");
     EXPECT_EQ(r.imported, (std::vector<std::string>{"y" + permanentName, "y" + dayName}));
-    EXPECT_EQ(readFile(data / ("y" + dayName)), before["y" + dayName]);
-    EXPECT_EQ(readFile(data / ("y" + permanentName)), before["y" + permanentName]);
+    EXPECT_EQ(readText(data / ("y" + dayName)), before["y" + dayName]);
+    EXPECT_EQ(readText(data / ("y" + permanentName)), before["y" + permanentName]);
     {
         DayHandle d = GetDayPlan(ctx, kMonday);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->EintragZahl, 1u) << "the day is read from the file the import wrote";
     }
-    EXPECT_EQ(readFile(data / "pruefung.vt"), before["pruefung.vt"]);
+    EXPECT_EQ(readText(data / "pruefung.vt"), before["pruefung.vt"]);
     tnewinifile stat(data / "mehr.vt");
     EXPECT_EQ(stat.ReadString("Mon" + std::to_string(Date(2024, 3, 1)), "LMei", ""), "2 1 0");
     EXPECT_EQ(stat.ReadString(dayName, "1", ""), "16|Mei");
@@ -129,7 +129,7 @@ TEST_F(ExportBackup, OffsetMovesDatesNamesAndSections)
     const std::string moved = BuildDayFileName(ctx, 0, kMonday + 364);
     EXPECT_TRUE(fs::exists(data / ("y" + moved)));
     EXPECT_FALSE(fs::exists(data / ("y" + dayName)));
-    EXPECT_NE(readFile(data / ("y" + permanentName)).find(FormatDottedDate(kMonday + 364)), std::string::npos);
+    EXPECT_NE(readText(data / ("y" + permanentName)).find(FormatDottedDate(kMonday + 364)), std::string::npos);
     EXPECT_EQ(ctx.Schuljahr.von, Date(2023, 9, 12) + 364);
     EXPECT_EQ(ctx.Schuljahr.Fbis[1], Date(2023, 11, 3) + 364);
     tnewinifile stat(data / "mehr.vt");
@@ -142,10 +142,10 @@ TEST_F(ExportBackup, AForeignDataFolderIsAskedAbout)
     ASSERT_TRUE(ExportDataBackup(ctx, backup(), nullptr, false));
     const fs::path other = folder.path() / "fremd";
     fs::create_directories(other);
-    std::string text = readFile(backup());
+    std::string text = readText(backup());
     const std::size_t at = text.find("Vertretungspfad=daten");
     text.replace(at, 21, "Vertretungspfad=" + other.string());
-    writeFile(backup(), text);
+    writeText(backup(), text);
     {
         ScriptedDialogs dialogs;
         dialogs.answer(Button::No, other.string());
@@ -167,7 +167,7 @@ TEST_F(ExportBackup, AForeignDataFolderIsAskedAbout)
         // A folder that does not exist asks for another one; without a choice nothing is read.
         ctx.Optionen.vtpfad = data;
         text.replace(text.find(other.string()), other.string().size(), (folder.path() / "gibtsnicht").string());
-        writeFile(backup(), text);
+        writeText(backup(), text);
         ScriptedDialogs dialogs;
         dialogs.answer(Button::Yes, "gibtsnicht").answer(Button::Ok, "existiert nicht");
         const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0);
@@ -204,12 +204,12 @@ TEST_F(ExportBackup, AFolderThatMayNotBeWrittenStopsTheImportBeforeItsFirstFile)
 TEST_F(ExportBackup, InjectedLinesAreRefused)
 {
     ASSERT_TRUE(ExportDataBackup(ctx, backup(), nullptr, false));
-    std::string text = readFile(backup());
+    std::string text = readText(backup());
     const std::string mon = "--Mon" + std::to_string(Date(2024, 3, 1)) + "--\r\n";
     const std::size_t at = text.find(mon) + mon.size();
     text.insert(at, "[Optionen]\r\nvtpfad=/tmp/anderswo\r\nLKra=1 x\r\n");
     text.insert(text.find("---Pr\xFC" "fung---"), "--v0../../x--\r\n1=16|Mei\r\n");
-    writeFile(backup(), text);
+    writeText(backup(), text);
     const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0);
     EXPECT_EQ(r.version, 1);
     EXPECT_NE(r.message.find("Ung\xFCltige Statistikzeile \xFC" "bergangen: [Optionen]"), std::string::npos);
@@ -228,7 +228,7 @@ TEST_F(ExportBackup, OverlappingTimetablesStopTheImport)
                              "\r\nPlan1=schule.kn\r\nVon1=" + std::to_string(Date(2024, 2, 1)) + "\r\nBis1=" +
                              std::to_string(Date(2024, 7, 31)) + "\r\nVertretungspfad=daten\r\n---Statistik---\r\n";
     // Repaired, the second timetable starts after the first: the overlap is still reported.
-    writeFile(backup(), text);
+    writeText(backup(), text);
     const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0);
     EXPECT_EQ(r.version, -1);
     EXPECT_NE(r.message.find("Fehler in der Stundenplanzuordnung"), std::string::npos);
@@ -246,7 +246,7 @@ TEST_F(ExportBackup, OverlappingTimetablesStopTheImport)
 
     // A missing plan file asks for a replacement; without one the timetable stays inactive.
     fs::remove(folder.path() / "schule.kn");
-    writeFile(backup(), "---Inidaten---\r\nVersion=1\r\nAktuelleplaene=1\r\nPlan0=schule.kn\r\n---Statistik---\r\n");
+    writeText(backup(), "---Inidaten---\r\nVersion=1\r\nAktuelleplaene=1\r\nPlan0=schule.kn\r\n---Statistik---\r\n");
     ScriptedDialogs dialogs;
     dialogs.answer(Button::Ok, "wurde nicht gefunden");
     const BackupImportResult missing = ImportDataBackup(ctx, backup(), false, 0);

@@ -15,7 +15,7 @@ using namespace subst_tests;
 
 namespace {
 
-const std::int32_t kTuesday = Date(2024, 3, 12);
+const std::int32_t kTuesdayDate = Date(2024, 3, 12);
 
 // Sch also teaches 5a (subject D) on Monday period 5 and Tuesday period 6; the asked entry is
 // Mei's 5a lesson in Monday period 1, which Sch substitutes.
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(InsteadLessons, LeavesNoGapForClasses)
 {
-    auto d = newDay(kTuesday);
+    auto d = newDay(kTuesdayDate);
     struct Case {
         const char* name;
         std::size_t period;
@@ -158,7 +158,7 @@ TEST_F(InsteadLessons, OffsetsCountTimetableWeekdaysAndTheSteppingPassesOverHoli
     PlaceUnit(plan(), extra, slot(3, 4));
     ctx.Schuljahr.von = kMonday - 10;
     ctx.Schuljahr.bis = kMonday + 60;
-    ctx.Schuljahr.Fvon[1] = ctx.Schuljahr.Fbis[1] = kTuesday;
+    ctx.Schuljahr.Fvon[1] = ctx.Schuljahr.Fbis[1] = kTuesdayDate;
     BuildHolidaySet(ctx.Schuljahr);
     DayHandle mon = GetDayPlan(ctx, kMonday);
     ASSERT_TRUE(mon);

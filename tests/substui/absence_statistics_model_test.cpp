@@ -6,6 +6,7 @@
 #include "plandata/tdaten2.h"
 #include "substdata/day_records.h"
 #include "substdata/timetables.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(AbsenceStatistics, TheStaffOfAnotherTimetable)
     EXPECT_EQ(model.Count({}, {""}, model.OtherPlan()).rows[0][2], 0);
 
     const std::filesystem::path example =
-        std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+        std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
     ASSERT_EQ(model.LoadOtherPlan(example), "");
     const std::size_t known = model.store().teacherCount();
     const AbsenceCounts n = model.Count({}, {""}, model.OtherPlan());

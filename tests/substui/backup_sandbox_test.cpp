@@ -30,7 +30,7 @@ protected:
     BackupAndSandbox()
     {
         CopyExampleData(folder.path());
-        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
         session->Start();
     }
     ~BackupAndSandbox() override
@@ -183,11 +183,11 @@ TEST_F(BackupAndSandbox, ATimetableChangeInTheSandboxStaysThere)
     testing_support::ScriptedDialogs dialogs;
     session->ImportBackupFile(backup, true, failed);
     ASSERT_TRUE(session->sandboxOpen());
-    const TimetableChangeResult r = session->ChangeTimetable(Date(2026, 12, 15), "Lindenpark2.BAL");
+    const TimetableChangeResult r = session->ChangeTimetable(subst_ui_tests::Date(2026, 12, 15), "Lindenpark2.BAL");
     ASSERT_TRUE(r.done) << r.message;
     EXPECT_TRUE(fs::exists(data() / "Sand1" / "yv1151226.vt"));
-    EXPECT_EQ(session->context().Stundenplaene[1].Von, Date(2026, 12, 15)) << "the sandbox keeps its own list";
-    EXPECT_EQ(session->context().Stundenplaene[0].Bis, Date(2026, 12, 14));
+    EXPECT_EQ(session->context().Stundenplaene[1].Von, subst_ui_tests::Date(2026, 12, 15)) << "the sandbox keeps its own list";
+    EXPECT_EQ(session->context().Stundenplaene[0].Bis, subst_ui_tests::Date(2026, 12, 14));
     EXPECT_EQ(snapshot(folder.path()), before) << "neither the real data nor the settings file changed";
 }
 
@@ -217,7 +217,7 @@ TEST_F(BackupAndSandbox, SavingADayReadBackKeepsTheMonthSumsThroughRestartsAndIm
     };
     auto restart = [&] {
         session->Shutdown();
-        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
         session->Start();
     };
 

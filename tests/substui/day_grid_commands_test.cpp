@@ -127,7 +127,7 @@ protected:
 
 TEST_F(GridCommands, ANameThatNamesNothingOpensTheChoiceAndCancellingKeepsTheEntry)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     const std::size_t e = blankAbsence(*s);
@@ -162,7 +162,7 @@ TEST_F(GridCommands, ANameThatNamesNothingOpensTheChoiceAndCancellingKeepsTheEnt
 
 TEST_F(GridCommands, AChoiceOfSeveralClassesGivesEachFurtherClassItsOwnAbsenceAfterTheEntry)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     std::size_t e = blankAbsence(*s);
@@ -206,7 +206,7 @@ TEST_F(GridCommands, AChoiceOfSeveralClassesGivesEachFurtherClassItsOwnAbsenceAf
 
 TEST_F(GridCommands, DoubleClicksOfTheAbsenceGridOpenTheRightPopupOrToggleTheMark)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     const std::size_t e = blankAbsence(*s);
@@ -232,7 +232,7 @@ TEST_F(GridCommands, DoubleClicksOfTheAbsenceGridOpenTheRightPopupOrToggleTheMar
 
 TEST_F(GridCommands, TheDropDownOffersModesForClassesReasonsForTeachersAndStoresThePick)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     const std::size_t e = blankAbsence(*s);
@@ -272,24 +272,24 @@ TEST_F(GridCommands, TheDropDownOffersModesForClassesReasonsForTeachersAndStores
 
 TEST_F(GridCommands, TheCalendarSetsOneDateAndKeepsTheRangeWhole)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     ASSERT_TRUE(s->ShowPermanentPlan());
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     const std::size_t e = blankAbsence(*s);
     CommitAbsenceCell(ctx, day, e, 'E', "Bau");
-    day.Eintraege[e].VonDatum = Date(2027, 1, 11);
-    day.Eintraege[e].BisDatum = Date(2027, 1, 15);
+    day.Eintraege[e].VonDatum = subst_ui_tests::Date(2027, 1, 11);
+    day.Eintraege[e].BisDatum = subst_ui_tests::Date(2027, 1, 15);
     struct Case {
         int kind;
         std::int32_t date;
         std::int32_t from, to;
     };
     const Case cases[] = {
-        {1, Date(2027, 1, 12), Date(2027, 1, 12), Date(2027, 1, 15)},
-        {1, Date(2027, 1, 20), Date(2027, 1, 20), Date(2027, 1, 20)}, // after the last day: both
-        {2, Date(2027, 1, 25), Date(2027, 1, 20), Date(2027, 1, 25)},
-        {2, Date(2027, 1, 18), Date(2027, 1, 18), Date(2027, 1, 18)}, // before the first day: both
+        {1, subst_ui_tests::Date(2027, 1, 12), subst_ui_tests::Date(2027, 1, 12), subst_ui_tests::Date(2027, 1, 15)},
+        {1, subst_ui_tests::Date(2027, 1, 20), subst_ui_tests::Date(2027, 1, 20), subst_ui_tests::Date(2027, 1, 20)}, // after the last day: both
+        {2, subst_ui_tests::Date(2027, 1, 25), subst_ui_tests::Date(2027, 1, 20), subst_ui_tests::Date(2027, 1, 25)},
+        {2, subst_ui_tests::Date(2027, 1, 18), subst_ui_tests::Date(2027, 1, 18), subst_ui_tests::Date(2027, 1, 18)}, // before the first day: both
     };
     const int row = static_cast<int>(e); // absence rows are the first entries
     for (const Case& c : cases) {
@@ -297,9 +297,9 @@ TEST_F(GridCommands, TheCalendarSetsOneDateAndKeepsTheRangeWhole)
         EXPECT_EQ(day.Eintraege[e].VonDatum, c.from) << c.kind << " " << c.date;
         EXPECT_EQ(day.Eintraege[e].BisDatum, c.to) << c.kind << " " << c.date;
     }
-    EXPECT_FALSE(ApplyCalendarDate(ctx, day, CalendarTag(row, 1), Date(2027, 1, 18))); // unchanged
-    EXPECT_FALSE(ApplyCalendarDate(ctx, day, CalendarTag(0, 1), Date(2027, 1, 19)));  // no row
-    EXPECT_FALSE(ApplyCalendarDate(ctx, day, CalendarTag(row, 3), Date(2027, 1, 19))); // no such kind
+    EXPECT_FALSE(ApplyCalendarDate(ctx, day, CalendarTag(row, 1), subst_ui_tests::Date(2027, 1, 18))); // unchanged
+    EXPECT_FALSE(ApplyCalendarDate(ctx, day, CalendarTag(0, 1), subst_ui_tests::Date(2027, 1, 19)));  // no row
+    EXPECT_FALSE(ApplyCalendarDate(ctx, day, CalendarTag(row, 3), subst_ui_tests::Date(2027, 1, 19))); // no such kind
     ScriptedAsk ask;
     EXPECT_EQ(DoubleClickAbsenceCell(ctx, day, e, 'v', true, ask).popup, CellPopup::Calendar);
     s->Shutdown();
@@ -307,7 +307,7 @@ TEST_F(GridCommands, TheCalendarSetsOneDateAndKeepsTheRangeWhole)
 
 TEST_F(GridCommands, BreakMarksAndMovedColumns)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     TTagesplan& day = *s->openDay();
     const std::size_t e = blankAbsence(*s);
     EXPECT_TRUE(IncludesBreak(day, e, true));
@@ -341,7 +341,7 @@ TEST_F(GridCommands, BreakMarksAndMovedColumns)
 
 TEST_F(GridCommands, ARoomHeldByALessonGoesThroughTheConflictAndMovesTheLessonOut)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     TakeOverAbsences(ctx, day);
@@ -402,7 +402,7 @@ TEST_F(GridCommands, ARoomHeldByALessonGoesThroughTheConflictAndMovesTheLessonOu
 
 TEST_F(GridCommands, TheCheckAfterTheAbsencesTakesOutASubstituteWhoIsBusyAgain)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     TakeOverAbsences(ctx, day);
@@ -435,7 +435,7 @@ TEST_F(GridCommands, TheCheckAfterTheAbsencesTakesOutASubstituteWhoIsBusyAgain)
 
 TEST_F(GridCommands, TheWarningSummaryOfADayWithoutSubstitutesSaysAllIsWell)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     const std::string text = SubstituteWarningsSummary(s->context(), *s->openDay());
     EXPECT_EQ(text, "Alle Lehrkr\xE4" "fte haben vor der Vertretung bereits Unterricht.\r\n\r\n"
                     "Alle Vertretungslehrkr\xE4" "fte sind am Vortag anwesend.\r\n\r\n"
@@ -445,7 +445,7 @@ TEST_F(GridCommands, TheWarningSummaryOfADayWithoutSubstitutesSaysAllIsWell)
 
 TEST_F(GridCommands, ATypedSubstituteWithoutALessonBeforeIsPointedOutUnlessSwitchedOff)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     TakeOverAbsences(ctx, day);
@@ -479,7 +479,7 @@ TEST_F(GridCommands, ATypedSubstituteWithoutALessonBeforeIsPointedOutUnlessSwitc
 
 TEST_F(GridCommands, APermanentRelocationKeepsItsPartnerOnTheSameDays)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     ASSERT_TRUE(s->ShowPermanentPlan());
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
@@ -504,16 +504,16 @@ TEST_F(GridCommands, APermanentRelocationKeepsItsPartnerOnTheSameDays)
     ScriptedAsk ask;
     ASSERT_EQ(SubstitutionCellLock(ctx, day, moved, 'v'), 0);
     CommitSubstitutionCell(ctx, day, moved, 'v', "11.01.27", ask);
-    EXPECT_EQ(day.Eintraege[moved].VonDatum, Date(2027, 1, 11));
-    EXPECT_EQ(day.Eintraege[source].VonDatum, Date(2027, 1, 11));
+    EXPECT_EQ(day.Eintraege[moved].VonDatum, subst_ui_tests::Date(2027, 1, 11));
+    EXPECT_EQ(day.Eintraege[source].VonDatum, subst_ui_tests::Date(2027, 1, 11));
     EXPECT_EQ(day.Eintraege[source].BisDatum, day.Eintraege[moved].BisDatum);
-    EXPECT_NE(day.Eintraege[stranger].VonDatum, Date(2027, 1, 11));
+    EXPECT_NE(day.Eintraege[stranger].VonDatum, subst_ui_tests::Date(2027, 1, 11));
     s->Shutdown();
 }
 
 TEST_F(GridCommands, ASubstituteTakenFromHisOtherSubstitutionMovesThereWhole)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     ctx.Optionen.MitWarnungen = false;
     TTagesplan& day = *s->openDay();
@@ -563,7 +563,7 @@ TEST_F(GridCommands, ASubstituteTakenFromHisOtherSubstitutionMovesThereWhole)
 
 TEST_F(GridCommands, ASolutionThatLeavesTheTeacherBusyChangesNothingAndAsksAgain)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     ctx.Optionen.MitWarnungen = false;
     TTagesplan& day = *s->openDay();

@@ -87,7 +87,7 @@ struct Choose final : SubstituteAsk {
 
 TEST_F(DayGrids, StepsStayInsideTheSchoolYearAndSkipDaysWithoutSchool)
 {
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     const SubstContext& ctx = s->context();
     const tdaten2& plan = *s->openDay()->Plan;
     struct Case {
@@ -102,17 +102,17 @@ TEST_F(DayGrids, StepsStayInsideTheSchoolYearAndSkipDaysWithoutSchool)
     while (!IsSchoolDay(ctx, lastSchoolDay))
         --lastSchoolDay;
     const Case cases[] = {
-        {DayStep::Next, Date(2026, 12, 14), 0, Date(2026, 12, 15), ""},
-        {DayStep::Next, Date(2026, 12, 18), 0, Date(2026, 12, 21), ""}, // over the weekend
-        {DayStep::Previous, Date(2026, 12, 14), 0, Date(2026, 12, 11), ""},
-        {DayStep::Given, Date(2026, 12, 14), Date(2026, 12, 19), Date(2026, 12, 21), ""}, // Saturday
-        {DayStep::Given, Date(2026, 12, 14), Date(2026, 12, 25), Date(2026, 12, 14),
+        {DayStep::Next, subst_ui_tests::Date(2026, 12, 14), 0, subst_ui_tests::Date(2026, 12, 15), ""},
+        {DayStep::Next, subst_ui_tests::Date(2026, 12, 18), 0, subst_ui_tests::Date(2026, 12, 21), ""}, // over the weekend
+        {DayStep::Previous, subst_ui_tests::Date(2026, 12, 14), 0, subst_ui_tests::Date(2026, 12, 11), ""},
+        {DayStep::Given, subst_ui_tests::Date(2026, 12, 14), subst_ui_tests::Date(2026, 12, 19), subst_ui_tests::Date(2026, 12, 21), ""}, // Saturday
+        {DayStep::Given, subst_ui_tests::Date(2026, 12, 14), subst_ui_tests::Date(2026, 12, 25), subst_ui_tests::Date(2026, 12, 14),
          "Dies ist kein Schultag im laufenden Schuljahr."},
-        {DayStep::Today, Date(2026, 12, 17), 0, Date(2026, 12, 16), ""}, // start date of the run
+        {DayStep::Today, subst_ui_tests::Date(2026, 12, 17), 0, subst_ui_tests::Date(2026, 12, 16), ""}, // start date of the run
         {DayStep::Next, lastSchoolDay, 0, lastSchoolDay, "Ende des Schuljahrs erreicht"},
     };
     for (const Case& c : cases) {
-        const DayTarget t = FindTargetDay(ctx, plan, c.step, c.from, Date(2026, 12, 16), c.given);
+        const DayTarget t = FindTargetDay(ctx, plan, c.step, c.from, subst_ui_tests::Date(2026, 12, 16), c.given);
         EXPECT_EQ(t.date, c.expected) << static_cast<int>(c.step) << " from " << c.from;
         EXPECT_EQ(t.message, c.message) << static_cast<int>(c.step) << " from " << c.from;
     }
@@ -121,7 +121,7 @@ TEST_F(DayGrids, StepsStayInsideTheSchoolYearAndSkipDaysWithoutSchool)
 
 TEST_F(DayGrids, AbsenceCellsShowAndTakeWhatIsTyped)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     std::vector<std::size_t> rows = AbsenceRows(ctx, day);
@@ -173,7 +173,7 @@ TEST_F(DayGrids, AbsenceCellsShowAndTakeWhatIsTyped)
 
 TEST_F(DayGrids, AClassAbsenceGetsTheCountingModeAndLosesItWhenEmptied)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     const std::size_t e = AbsenceRows(ctx, day).back();
@@ -188,7 +188,7 @@ TEST_F(DayGrids, AClassAbsenceGetsTheCountingModeAndLosesItWhenEmptied)
 
 TEST_F(DayGrids, AbsentTeachersBringTheirLessonsIntoTheSubstitutionGrid)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     enterAbsentTeacher(*s, "Web");
@@ -214,7 +214,7 @@ TEST_F(DayGrids, AbsentTeachersBringTheirLessonsIntoTheSubstitutionGrid)
 
 TEST_F(DayGrids, AFreeSubstituteIsStoredAsExtraWork)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     // The hint about the substitute's day before is tested on its own.
     ctx.Optionen.MitWarnungen = false;
@@ -246,7 +246,7 @@ TEST_F(DayGrids, AFreeSubstituteIsStoredAsExtraWork)
 
 TEST_F(DayGrids, AnAbsentSubstituteRaisesTheConflictWithBothDefaultSolutions)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     // The hint about the substitute's day before is tested on its own.
     ctx.Optionen.MitWarnungen = false;
@@ -275,7 +275,7 @@ TEST_F(DayGrids, AnAbsentSubstituteRaisesTheConflictWithBothDefaultSolutions)
 
 TEST_F(DayGrids, ATeachingSubstituteCanOnlyBeDeclined)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -325,7 +325,7 @@ TEST_F(DayGrids, ATeachingSubstituteCanOnlyBeDeclined)
 
 TEST_F(DayGrids, CommentKindsNeedTheirWholeText)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     const SubstContext& ctx = s->context();
     struct Case {
         const char* text;
@@ -348,7 +348,7 @@ TEST_F(DayGrids, CommentKindsNeedTheirWholeText)
 
 TEST_F(DayGrids, DroppingALessonByCommentRemovesItsSubstitute)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -385,12 +385,12 @@ TEST_F(DayGrids, DroppingALessonByCommentRemovesItsSubstitute)
 
 TEST_F(DayGrids, YesterdaysWholeDayAbsencesAreOfferedOnceAndCopied)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& target = *s->openDay();
     const std::int32_t source = PreviousSchoolDayFor(ctx, *target.Plan, target.Datum);
-    EXPECT_EQ(source, Date(2026, 12, 16));
-    EXPECT_EQ(PreviousSchoolDayFor(ctx, *target.Plan, Date(2026, 12, 14)), Date(2026, 12, 11));
+    EXPECT_EQ(source, subst_ui_tests::Date(2026, 12, 16));
+    EXPECT_EQ(PreviousSchoolDayFor(ctx, *target.Plan, subst_ui_tests::Date(2026, 12, 14)), subst_ui_tests::Date(2026, 12, 11));
     DayHandle yesterday = GetDayPlan(ctx, source);
     ASSERT_TRUE(yesterday);
     enterAbsentTeacher(*s, "Mey"); // already entered on the open day
@@ -418,7 +418,7 @@ TEST_F(DayGrids, EverythingEnteredSurvivesDaySteppingSavingAndARestart)
     std::string substituteName;
     std::size_t lessonSlot = 0;
     {
-        auto s = start(Date(2026, 12, 17));
+        auto s = start(subst_ui_tests::Date(2026, 12, 17));
         SubstContext& ctx = s->context();
         // The hint about the substitute's day before is tested on its own.
         ctx.Optionen.MitWarnungen = false;
@@ -437,15 +437,15 @@ TEST_F(DayGrids, EverythingEnteredSurvivesDaySteppingSavingAndARestart)
         CommitSubstitutionCell(ctx, day, e, 'l', substituteName, ask);
         CommitSubstitutionCell(ctx, day, e, 'Z', "Bitte Arbeitsbl\xE4tter austeilen", ask);
         ASSERT_TRUE(s->GoToDay(DayStep::Next));
-        EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 18));
+        EXPECT_EQ(s->openDay()->Datum, subst_ui_tests::Date(2026, 12, 18));
         ASSERT_TRUE(s->GoToDay(DayStep::Previous));
-        EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+        EXPECT_EQ(s->openDay()->Datum, subst_ui_tests::Date(2026, 12, 17));
         EXPECT_EQ(CountAbsenceRows(*s->openDay()), 2u);
         EXPECT_TRUE(s->SaveAll());
         s->Shutdown();
     }
     EXPECT_TRUE(fs::exists(folder / "daten" / "yv0171226.vt"));
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     TTagesplan& day = *s->openDay();
     EXPECT_EQ(CountAbsenceRows(day), 2u);
     bool found = false;
@@ -463,7 +463,7 @@ TEST_F(DayGrids, EverythingEnteredSurvivesDaySteppingSavingAndARestart)
 
 TEST_F(DayGrids, RowsGoOnlyWhereTheyMayAndComeBackByUndo)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -505,7 +505,7 @@ TEST_F(DayGrids, RowsGoOnlyWhereTheyMayAndComeBackByUndo)
 // the other absent teacher's lessons stay as they were throughout.
 TEST_F(DayGrids, AnAbsenceDeletedComesBackByUndoWithItsSubstitutes)
 {
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     SubstContext& ctx = s->context();
     ctx.Optionen.MitWarnungen = false;
     TTagesplan& day = *s->openDay();
@@ -559,7 +559,7 @@ TEST_F(DayGrids, AnAbsenceDeletedComesBackByUndoWithItsSubstitutes)
 
 TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     ASSERT_TRUE(s->GoToDay(DayStep::Next)); // Friday is in the cache now
     ASSERT_TRUE(s->GoToDay(DayStep::Previous));
@@ -577,9 +577,9 @@ TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
         std::int32_t to;
     };
     const Typed table[] = {
-        {'v', "17.12.2026", Date(2026, 12, 17), Date(2026, 12, 17)}, // after the last day: both move
-        {'b', "18.12.2026", Date(2026, 12, 17), Date(2026, 12, 18)},
-        {'b', "10.12.2026", Date(2026, 12, 17), Date(2026, 12, 18)}, // before the first: not taken
+        {'v', "17.12.2026", subst_ui_tests::Date(2026, 12, 17), subst_ui_tests::Date(2026, 12, 17)}, // after the last day: both move
+        {'b', "18.12.2026", subst_ui_tests::Date(2026, 12, 17), subst_ui_tests::Date(2026, 12, 18)},
+        {'b', "10.12.2026", subst_ui_tests::Date(2026, 12, 17), subst_ui_tests::Date(2026, 12, 18)}, // before the first: not taken
     };
     for (const Typed& t : table) {
         CommitAbsenceCell(ctx, permanent, e, t.code, t.text);
@@ -593,7 +593,7 @@ TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
 
     ASSERT_TRUE(s->ShowDailyPlan());
     EXPECT_FALSE(s->permanentView());
-    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+    EXPECT_EQ(s->openDay()->Datum, subst_ui_tests::Date(2026, 12, 17));
     auto schAbsent = [&](const TTagesplan& day) {
         for (std::size_t i = 1; i <= day.EintragZahl; ++i)
             if (day.Eintraege[i].isAbsence() && day.Eintraege[i].Lehrer == teacher(day, "Sch"))
@@ -608,7 +608,7 @@ TEST_F(DayGrids, APermanentAbsenceReachesTheCachedDaysWithItsDates)
 
 TEST_F(DayGrids, TheCommentListOffersWhatFitsTheEntryAndSitsBesideTheCell)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -660,7 +660,7 @@ LessonAt firstLessonInPeriod(const SubstContext& ctx, const TTagesplan& day, std
 
 TEST_F(DayGrids, ATypedPeriodAndClassFindTheLessonAndItsTeacherAndRoom)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     TakeOverAbsences(ctx, day);
@@ -704,7 +704,7 @@ TEST_F(DayGrids, ATypedPeriodAndClassFindTheLessonAndItsTeacherAndRoom)
 
 TEST_F(DayGrids, ATypedTeacherBringsHisClassAndATypedRoomMakesARoomChange)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     TTagesplan& day = *s->openDay();
     TakeOverAbsences(ctx, day);
@@ -748,7 +748,7 @@ TEST_F(DayGrids, ATypedTeacherBringsHisClassAndATypedRoomMakesARoomChange)
 
 TEST_F(DayGrids, SubjectAndDatesOfSubstitutionsAreTyped)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -775,12 +775,12 @@ TEST_F(DayGrids, SubjectAndDatesOfSubstitutionsAreTyped)
     EXPECT_EQ(SubstitutionCellLock(ctx, permanent, p, 'v'), 0);
     CommitSubstitutionCell(ctx, permanent, p, 'v', "17.12.2026", ask);
     CommitSubstitutionCell(ctx, permanent, p, 'b', "18.12.2026", ask);
-    EXPECT_EQ(permanent.Eintraege[p].VonDatum, Date(2026, 12, 17));
-    EXPECT_EQ(permanent.Eintraege[p].BisDatum, Date(2026, 12, 18));
+    EXPECT_EQ(permanent.Eintraege[p].VonDatum, subst_ui_tests::Date(2026, 12, 17));
+    EXPECT_EQ(permanent.Eintraege[p].BisDatum, subst_ui_tests::Date(2026, 12, 18));
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Ung\xFCltiges Datum");
     CommitSubstitutionCell(ctx, permanent, p, 'b', "kein Datum", ask);
-    EXPECT_EQ(permanent.Eintraege[p].BisDatum, Date(2026, 12, 18));
+    EXPECT_EQ(permanent.Eintraege[p].BisDatum, subst_ui_tests::Date(2026, 12, 18));
     // A slot of the week is typed by its label.
     const std::string label = FormatSlotLabel(*permanent.Plan, 1);
     CommitSubstitutionCell(ctx, permanent, p, 't', label, ask);
@@ -790,7 +790,7 @@ TEST_F(DayGrids, SubjectAndDatesOfSubstitutionsAreTyped)
 
 TEST_F(DayGrids, CommentsThatLookForTheSubstitutesLessons)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -848,7 +848,7 @@ TEST_F(DayGrids, CommentsThatLookForTheSubstitutesLessons)
 
 TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingItTakesItAway)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -905,7 +905,7 @@ TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingIt
 
 TEST_F(DayGrids, TheCodeListsOfASubstitutionShowAndStoreItsReasonCategoryTypeAndFineReason)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -943,7 +943,7 @@ TEST_F(DayGrids, TheCodeListsOfASubstitutionShowAndStoreItsReasonCategoryTypeAnd
 
 TEST_F(DayGrids, SortingKeepsTheCurrentEntryAndResettingClearsEveryNewMark)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     enterAbsentTeacher(*s, "Web");
@@ -983,7 +983,7 @@ TEST_F(DayGrids, SortingKeepsTheCurrentEntryAndResettingClearsEveryNewMark)
 
 TEST_F(DayGrids, UndoOfAChangeOnAnotherDayOpensThatDay)
 {
-    auto s = start(Date(2026, 12, 17));
+    auto s = start(subst_ui_tests::Date(2026, 12, 17));
     SubstContext& ctx = s->context();
     enterAbsentTeacher(*s, "Bau");
     TTagesplan& day = *s->openDay();
@@ -999,9 +999,9 @@ TEST_F(DayGrids, UndoOfAChangeOnAnotherDayOpensThatDay)
     PutInSubstitute(ctx, day, e, free);
     const TVertretungseintrag before = day.Eintraege[e];
     ASSERT_TRUE(s->GoToDay(DayStep::Next));
-    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 18));
+    EXPECT_EQ(s->openDay()->Datum, subst_ui_tests::Date(2026, 12, 18));
     ASSERT_TRUE(s->Undo());
-    EXPECT_EQ(s->openDay()->Datum, Date(2026, 12, 17));
+    EXPECT_EQ(s->openDay()->Datum, subst_ui_tests::Date(2026, 12, 17));
     const std::size_t back = s->undoneEntry();
     ASSERT_NE(back, 0u);
     EXPECT_EQ(s->openDay()->Eintraege[back].Vertreter, 0);

@@ -20,7 +20,7 @@ protected:
     DayLayoutDataTest()
     {
         CopyExampleData(folder.path());
-        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
     }
     ~DayLayoutDataTest() override { session->Shutdown(); }
 
@@ -45,7 +45,7 @@ TEST_F(DayLayoutDataTest, TheOpenDayAndTheExamFileOfTheDataFolder)
     session->Start();
     TTagesplan* day = session->openDay();
     ASSERT_NE(day, nullptr);
-    ASSERT_EQ(day->Datum, Date(2026, 12, 14));
+    ASSERT_EQ(day->Datum, subst_ui_tests::Date(2026, 12, 14));
 
     // An exam on the open day, written where the supervision planner keeps it.
     SubstContext& ctx = session->context();

@@ -47,11 +47,11 @@ TEST_F(Dremola2Start, OpensTheFirstSchoolDayOnOrAfterToday)
         std::int32_t opened;
     };
     const Case cases[] = {
-        {"a school day", Date(2026, 12, 15), Date(2026, 12, 15)},
-        {"a Saturday", Date(2026, 12, 19), Date(2026, 12, 21)},
-        {"the first day of the holidays", Date(2026, 12, 24), Date(2027, 1, 11)},
-        {"before the school year", Date(2026, 8, 3), Date(2026, 9, 14)},
-        {"after the school year", Date(2027, 8, 20), Date(2027, 7, 30)},
+        {"a school day", subst_ui_tests::Date(2026, 12, 15), subst_ui_tests::Date(2026, 12, 15)},
+        {"a Saturday", subst_ui_tests::Date(2026, 12, 19), subst_ui_tests::Date(2026, 12, 21)},
+        {"the first day of the holidays", subst_ui_tests::Date(2026, 12, 24), subst_ui_tests::Date(2027, 1, 11)},
+        {"before the school year", subst_ui_tests::Date(2026, 8, 3), subst_ui_tests::Date(2026, 9, 14)},
+        {"after the school year", subst_ui_tests::Date(2027, 8, 20), subst_ui_tests::Date(2027, 7, 30)},
     };
     for (const Case& c : cases) {
         auto s = start(c.today);
@@ -64,7 +64,7 @@ TEST_F(Dremola2Start, OpensTheFirstSchoolDayOnOrAfterToday)
 
 TEST_F(Dremola2Start, TheOpenDayShowsItsRecordAndCaption)
 {
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     ASSERT_TRUE(s->timetableLoaded());
     ASSERT_NE(s->openDay(), nullptr);
     EXPECT_GT(s->openDay()->EintragZahl, 2u); // two absent teachers and their lessons
@@ -75,7 +75,7 @@ TEST_F(Dremola2Start, TheOpenDayShowsItsRecordAndCaption)
 
 TEST_F(Dremola2Start, ShutdownAsOwnerSavesWritesSettingsAndLeavesNoLock)
 {
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     s->setPage(MainPage::Substitutions);
     s->Shutdown();
     EXPECT_FALSE(fs::exists(data() / "status.txt"));
@@ -92,7 +92,7 @@ TEST_F(Dremola2Start, WithoutSettingsFileTheRunHasDefaultsAndNoTimetable)
     fs::remove(folder / "vertret0.ini");
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Die Stundenplandatei  konnte nicht ge\xF6" "ffnet werden.");
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     EXPECT_EQ(s->openDay(), nullptr);
     EXPECT_EQ(s->Caption(), "Kein Plan geladen ");
     // The data folder is the program folder then, and this run holds it.
@@ -105,8 +105,8 @@ TEST_F(Dremola2Start, WithoutSettingsFileTheRunHasDefaultsAndNoTimetable)
 
 TEST_F(Dremola2Start, ASecondWorkstationWorksReadOnlyAndLeavesTheLock)
 {
-    auto first = start(Date(2026, 12, 14), 1);
-    auto second = start(Date(2026, 12, 14), 2);
+    auto first = start(subst_ui_tests::Date(2026, 12, 14), 1);
+    auto second = start(subst_ui_tests::Date(2026, 12, 14), 2);
     EXPECT_EQ(second->lock().state(), LockState::ReadOnly);
     ASSERT_NE(second->openDay(), nullptr);
     testing_support::ScriptedDialogs dialogs;
@@ -122,8 +122,8 @@ TEST_F(Dremola2Start, ASecondWorkstationWorksReadOnlyAndLeavesTheLock)
 
 TEST_F(Dremola2Start, AReadOnlyWorkstationTakesOverAStaleLockAndReloads)
 {
-    auto first = start(Date(2026, 12, 14), 1);
-    auto second = start(Date(2026, 12, 14), 2);
+    auto first = start(subst_ui_tests::Date(2026, 12, 14), 1);
+    auto second = start(subst_ui_tests::Date(2026, 12, 14), 2);
     // The first one hangs; the second counts its unchanged stamp.
     for (int tick = 1; tick <= 4; ++tick) {
         clock.second += kLockHeartbeatSeconds;
@@ -144,7 +144,7 @@ TEST_F(Dremola2Start, AMissingDataFolderLeavesTheRunReadOnly)
 {
     fs::remove_all(data());
     testing_support::ScriptedDialogs dialogs;
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     EXPECT_EQ(s->lock().state(), LockState::FolderMissing);
     EXPECT_EQ(LockStateLines(s->lock().state()).front(),
               "Der angegebene Pfad f\xFCr die Vertretungsdaten existiert nicht.");
@@ -162,7 +162,7 @@ TEST_F(Dremola2Start, StatisticsBesideTheProgramMoveIntoTheDataFolder)
         old->WriteString("Statistik", "Alt", "ja");
         ASSERT_TRUE(old->Save());
     }
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     EXPECT_FALSE(fs::exists(folder / "mehr.vt"));
     tnewinifile moved(data() / "mehr.vt");
     EXPECT_EQ(moved.ReadString("Statistik", "Alt", ""), "ja");
@@ -172,14 +172,14 @@ TEST_F(Dremola2Start, StatisticsBesideTheProgramMoveIntoTheDataFolder)
 // count is replaced by what the day's detail section holds.
 TEST_F(Dremola2Start, RebuildingTheMonthSumsCountsTheDetailSectionsOfTheFile)
 {
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     ASSERT_NE(s->openDay(), nullptr);
     SubstContext& ctx = s->context();
     const std::size_t timetable = s->openDay()->PlanIndex;
-    const std::int32_t monday = Date(2026, 12, 14);
+    const std::int32_t monday = subst_ui_tests::Date(2026, 12, 14);
     tnewinifile& file = s->statisticsFile();
     file.WriteString(BuildDayFileName(ctx, timetable, monday), "1", "16|Neu|5a|Mo1"); // one plus hour
-    file.WriteInteger("Mon" + std::to_string(Date(2026, 12, 1)), "x", 1);
+    file.WriteInteger("Mon" + std::to_string(subst_ui_tests::Date(2026, 12, 1)), "x", 1);
 
     TMehrarbeitsstatistik& stat = s->statistics();
     const std::size_t row = FindOrAddStatisticsTeacher(stat, "Neu");
@@ -188,7 +188,7 @@ TEST_F(Dremola2Start, RebuildingTheMonthSumsCountsTheDetailSectionsOfTheFile)
     stat.Lehrer[row].Plus[december] = 7; // stale
     stat.Lehrer[row].Plus[0] = 7;
 
-    EXPECT_EQ(RecountAllStatisticsMonths(ctx, file, timetable), (std::vector<std::int32_t>{Date(2026, 12, 1)}));
+    EXPECT_EQ(RecountAllStatisticsMonths(ctx, file, timetable), (std::vector<std::int32_t>{subst_ui_tests::Date(2026, 12, 1)}));
     EXPECT_EQ(stat.Lehrer[row].Plus[december], 1);
     EXPECT_EQ(stat.Lehrer[row].Plus[0], 1);
     s->Shutdown();
@@ -199,7 +199,7 @@ TEST_F(Dremola2Start, RebuildingTheMonthSumsCountsTheDetailSectionsOfTheFile)
 // keeps its own folder; once it is free, the import moves the lock with the data.
 TEST_F(Dremola2Start, ABackupImportClaimsTheLockOfTheFolderItWritesInto)
 {
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     ASSERT_EQ(s->lock().state(), LockState::Owner);
     const fs::path backup = folder / "sicherung.txt";
     ASSERT_TRUE(ExportDataBackup(s->context(), backup, nullptr, false));
@@ -245,7 +245,7 @@ TEST_F(Dremola2Start, ABackupImportClaimsTheLockOfTheFolderItWritesInto)
 
 TEST_F(Dremola2Start, SavingAllWritesTheM01FileWhenTheAutomaticExportIsOn)
 {
-    auto s = start(Date(2026, 12, 14));
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
     EXPECT_TRUE(s->SaveAll());
     EXPECT_FALSE(fs::exists(folder / "M01.txt")) << "the automatic export is off by default";
 

@@ -1,6 +1,7 @@
 // The lock between real processes: two probe workstations on one data folder.
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string program = KORVA_LOCK_PROBE;
+        const std::string program = testing_support::lockProbeProgram();
         const std::string folderText = folder.string();
         const std::string sessionText = std::to_string(session);
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folderText.c_str()),

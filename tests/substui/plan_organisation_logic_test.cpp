@@ -21,8 +21,8 @@ namespace {
 std::vector<PlanListRow> twoPlans(std::int32_t end0, std::int32_t end1)
 {
     std::vector<PlanListRow> rows(kPlanListRows);
-    rows[0] = {"a.bal", Date(2026, 8, 1), end0, true};
-    rows[1] = {"b.bal", Date(2027, 2, 1), end1, false};
+    rows[0] = {"a.bal", subst_ui_tests::Date(2026, 8, 1), end0, true};
+    rows[1] = {"b.bal", subst_ui_tests::Date(2027, 2, 1), end1, false};
     return rows;
 }
 
@@ -31,7 +31,7 @@ std::vector<PlanListRow> twoPlans(std::int32_t end0, std::int32_t end1)
 TEST(PlanOrganisation, OverlapsAreRefusedInTheGridAndRepairedOnOk)
 {
     // Timetable 0 open-ended: activating timetable 1 is refused, the repair switches it off.
-    auto rows = twoPlans(kOpenEnd, Date(2027, 12, 31));
+    auto rows = twoPlans(kOpenEnd, subst_ui_tests::Date(2027, 12, 31));
     EXPECT_EQ(SetPlanRowActive(rows, 1, true), kOverlapActivationRefused);
     EXPECT_FALSE(rows[1].aktiv);
     rows[1].aktiv = true;
@@ -45,9 +45,9 @@ TEST(PlanOrganisation, OverlapsAreRefusedInTheGridAndRepairedOnOk)
         std::int32_t to1;
     };
     // Timetable 0 ending 31.07.: timetable 1 moves behind it.
-    for (const Case& c : {Case{Date(2027, 12, 31), Date(2027, 8, 1), Date(2027, 12, 31)},
-                          Case{Date(2027, 5, 1), Date(2027, 8, 1), Date(2027, 8, 1)}}) {
-        auto moved = twoPlans(Date(2027, 7, 31), c.end1);
+    for (const Case& c : {Case{subst_ui_tests::Date(2027, 12, 31), subst_ui_tests::Date(2027, 8, 1), subst_ui_tests::Date(2027, 12, 31)},
+                          Case{subst_ui_tests::Date(2027, 5, 1), subst_ui_tests::Date(2027, 8, 1), subst_ui_tests::Date(2027, 8, 1)}}) {
+        auto moved = twoPlans(subst_ui_tests::Date(2027, 7, 31), c.end1);
         moved[1].aktiv = true;
         EXPECT_TRUE(CheckPlanOverlaps(moved, true));
         EXPECT_TRUE(moved[1].aktiv);
@@ -56,10 +56,10 @@ TEST(PlanOrganisation, OverlapsAreRefusedInTheGridAndRepairedOnOk)
     }
 
     // A date that makes active timetables overlap is taken back.
-    auto dated = twoPlans(Date(2027, 1, 31), kOpenEnd);
+    auto dated = twoPlans(subst_ui_tests::Date(2027, 1, 31), kOpenEnd);
     ASSERT_EQ(SetPlanRowActive(dated, 1, true), "");
-    EXPECT_EQ(SetPlanRowDate(dated, 0, false, Date(2027, 3, 1)), kOverlapDateRefused);
-    EXPECT_EQ(dated[0].bis, Date(2027, 1, 31));
+    EXPECT_EQ(SetPlanRowDate(dated, 0, false, subst_ui_tests::Date(2027, 3, 1)), kOverlapDateRefused);
+    EXPECT_EQ(dated[0].bis, subst_ui_tests::Date(2027, 1, 31));
     SetPlanRowActive(dated, 1, false);
     EXPECT_EQ(SetPlanRowDate(dated, 1, true, 5), "") << "below 10 is open";
     EXPECT_EQ(dated[1].von, 0);
@@ -79,8 +79,8 @@ TEST(PlanOrganisation, RemovingAllTimetablesKeepsOneActive)
 TEST(PlanOrganisation, ThePhaseDaysAreOfferedAsDayLabelsMatchingTheDaySet)
 {
     TSchuljahr year;
-    year.Phasenbeginn = Date(2026, 8, 30);
-    year.Phasenende = Date(2026, 9, 2);
+    year.Phasenbeginn = subst_ui_tests::Date(2026, 8, 30);
+    year.Phasenende = subst_ui_tests::Date(2026, 9, 2);
     TAdHocNameList labels;
     labels.Anzahl = 99;
     FillPhaseDayLabels(year, labels);
@@ -123,10 +123,10 @@ TEST(PlanOrganisation, ColumnSharesGiveTheWidthsAndComeBackFromThem)
 
 TEST(PlanOrganisation, SixMonthsBeforeTheSchoolYearAndTheBackupNames)
 {
-    EXPECT_EQ(SixMonthStatisticsLimit(Date(2026, 9, 15)), Date(2026, 2, 28));
-    EXPECT_EQ(SixMonthStatisticsLimit(Date(2027, 3, 1)), Date(2026, 8, 31));
+    EXPECT_EQ(SixMonthStatisticsLimit(subst_ui_tests::Date(2026, 9, 15)), subst_ui_tests::Date(2026, 2, 28));
+    EXPECT_EQ(SixMonthStatisticsLimit(subst_ui_tests::Date(2027, 3, 1)), subst_ui_tests::Date(2026, 8, 31));
     testing_support::TempDir dir;
-    const std::int32_t today = Date(2026, 12, 15);
+    const std::int32_t today = subst_ui_tests::Date(2026, 12, 15);
     EXPECT_EQ(OrganisationBackupName(dir.path(), OrganisationMode::NewSchoolYear, today),
               "Sicherung_altes_Schuljahr_261215.txt");
     EXPECT_EQ(OrganisationBackupName(dir.path(), OrganisationMode::Organisation, today),
@@ -136,10 +136,10 @@ TEST(PlanOrganisation, SixMonthsBeforeTheSchoolYearAndTheBackupNames)
               "Sicherung_vor_Neuorganisation_2612151.txt");
 
     TSchuljahr year;
-    SetHolidayFrom(year, 1, Date(2026, 10, 5));
+    SetHolidayFrom(year, 1, subst_ui_tests::Date(2026, 10, 5));
     EXPECT_EQ(year.Fbis[1], kOpenEnd);
-    SetHolidayTo(year, 1, Date(2026, 10, 1));
-    EXPECT_EQ(year.Fvon[1], Date(2026, 10, 1)) << "the start follows an earlier end";
+    SetHolidayTo(year, 1, subst_ui_tests::Date(2026, 10, 1));
+    EXPECT_EQ(year.Fvon[1], subst_ui_tests::Date(2026, 10, 1)) << "the start follows an earlier end";
 }
 
 namespace {
@@ -149,7 +149,7 @@ protected:
     Organisation()
     {
         CopyExampleData(folder.path());
-        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
         session->Start();
         session->SaveAll();
     }
@@ -175,10 +175,10 @@ TEST_F(Organisation, ANewSchoolYearWritesTheBackupFirstThenStartsAfresh)
 {
     fs::copy_file(folder / "Lindenpark.BAL", folder / "Neu.BAL");
     OrganisationRequest r = request(OrganisationMode::NewSchoolYear);
-    r.year.von = Date(2027, 9, 13);
-    r.year.bis = Date(2028, 7, 28);
+    r.year.von = subst_ui_tests::Date(2027, 9, 13);
+    r.year.bis = subst_ui_tests::Date(2028, 7, 28);
     r.newPlanFile = (folder / "Neu.BAL").string();
-    r.backupFile = data() / OrganisationBackupName(data(), r.mode, Date(2026, 12, 14));
+    r.backupFile = data() / OrganisationBackupName(data(), r.mode, subst_ui_tests::Date(2026, 12, 14));
     const bool hadStatistics = session->statisticsFile().SectionExists("v0141226.vt");
     testing_support::ScriptedDialogs dialogs;
     session->PrepareReorganisation();
@@ -203,7 +203,7 @@ TEST_F(Organisation, ANewSchoolYearWritesTheBackupFirstThenStartsAfresh)
 TEST_F(Organisation, ARemovedTimetableLosesItsDayFilesOnOk)
 {
     OrganisationRequest r = request(OrganisationMode::Organisation);
-    r.rows[1] = {"Lindenpark.BAL", Date(2027, 8, 1), kOpenEnd, false};
+    r.rows[1] = {"Lindenpark.BAL", subst_ui_tests::Date(2027, 8, 1), kOpenEnd, false};
     testing_support::writeFile(data() / "yv1020827.vt", "-Vertretungen-\r\n");
     RemovePlanRow(r.rows, 1, r.removed);
     testing_support::ScriptedDialogs dialogs;

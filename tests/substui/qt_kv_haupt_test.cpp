@@ -7,6 +7,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_F(MainWindow, TheStartedProgramShowsTheDayAndMayWrite)
     EXPECT_TRUE(menu.at(QStringLiteral("&Beenden")));
 
     const QImage picture = ComposeDremola2Screenshot(*form);
-    EXPECT_TRUE(picture.save(QStringLiteral(KORVA_BUILD_DIR "/dremola2_start.png"), "PNG"));
+    EXPECT_TRUE(picture.save(QString::fromStdString(testing_support::buildDir() + "/dremola2_start.png"), "PNG"));
     form->close();
     EXPECT_FALSE(fs::exists(folder / "daten" / "status.txt"));
 }
@@ -95,7 +96,7 @@ TEST_F(MainWindow, ASecondWindowOnTheFolderIsReadOnlyUntilItTakesOver)
         QStringLiteral("Die Vertretungsdaten werden gerade von einem anderen Benutzer bearbeitet.")));
     EXPECT_FALSE(second->saveAllAction()->isEnabled());
     QImage picture = ComposeDremola2Screenshot(*second);
-    EXPECT_TRUE(picture.save(QStringLiteral(KORVA_BUILD_DIR "/dremola2_read_only.png"), "PNG"));
+    EXPECT_TRUE(picture.save(QString::fromStdString(testing_support::buildDir() + "/dremola2_read_only.png"), "PNG"));
 
     // The first one stops beating: four ticks later the second one writes.
     for (int tick = 0; tick < 4; ++tick) {

@@ -16,6 +16,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Cell(const QTableWidget* grid, int row, int column)
+QString PlannerCell(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* it = grid->item(row, column);
     return it ? it->text() : QString();
@@ -95,7 +96,7 @@ protected:
     std::unique_ptr<Dremola2Session> session;
 };
 
-std::string PdfText(const fs::path& pdf)
+std::string ExamPdfText(const fs::path& pdf)
 {
     const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
     std::string text;
@@ -146,7 +147,7 @@ TEST_F(ExamPlannerWindow, AnExamDayIsPlannedThroughTheWindowAndSavedOnClosing)
     window->showProposals();
     QTableWidget* proposals = window->proposalGrid();
     ASSERT_EQ(proposals->rowCount(), 2);
-    EXPECT_TRUE(Cell(proposals, 0, 1).startsWith(QStringLiteral("16.12. ")));
+    EXPECT_TRUE(PlannerCell(proposals, 0, 1).startsWith(QStringLiteral("16.12. ")));
     EXPECT_GT(window->rankingGrid()->rowCount(), 3);
     window->applyProposal(0);
     QTableWidget* grid = window->supervisionGrid();
@@ -154,19 +155,19 @@ TEST_F(ExamPlannerWindow, AnExamDayIsPlannedThroughTheWindowAndSavedOnClosing)
     std::set<QString> filled;
     int filledRow = -1;
     for (int r = 3; r < grid->rowCount(); ++r)
-        if (!Cell(grid, r, 1).trimmed().isEmpty() && Cell(grid, r, 1).trimmed() != QStringLiteral(".")) {
+        if (!PlannerCell(grid, r, 1).trimmed().isEmpty() && PlannerCell(grid, r, 1).trimmed() != QStringLiteral(".")) {
             filledRow = r;
-            filled = {Cell(grid, r, 1), Cell(grid, r, 2)};
+            filled = {PlannerCell(grid, r, 1), PlannerCell(grid, r, 2)};
         }
     ASSERT_NE(filledRow, -1) << "the proposal filled one period";
     EXPECT_EQ(filled.size(), 2u);
-    EXPECT_EQ(Cell(proposals, 1, 0), QStringLiteral("-10000")) << "the filled period goes last";
+    EXPECT_EQ(PlannerCell(proposals, 1, 0), QStringLiteral("-10000")) << "the filled period goes last";
 
     window->pages()->setCurrentIndex(2);
     QTableWidget* list = window->teacherList();
     int listed = 0;
     for (int r = 0; r < list->rowCount(); ++r)
-        if (!Cell(list, r, 3).isEmpty())
+        if (!PlannerCell(list, r, 3).isEmpty())
             ++listed;
     EXPECT_EQ(listed, 2) << "both supervisors show their supervision";
 
@@ -206,11 +207,11 @@ TEST_F(ExamPlannerWindow, ADoubleClickedCellTakesItsTeacherFromTheSubstituteChoi
     grid->setCurrentCell(3, 1);
     emit grid->cellDoubleClicked(3, 1);
     EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"Namensauswahl", "Tvertleh"}));
-    const QString teacher = Cell(grid, 3, 1).trimmed();
+    const QString teacher = PlannerCell(grid, 3, 1).trimmed();
     EXPECT_FALSE(teacher.isEmpty());
     EXPECT_NE(teacher, QStringLiteral("."));
     EXPECT_EQ(teacher, chosen.trimmed());
-    EXPECT_TRUE(Cell(grid, 4, 1).trimmed() == QStringLiteral(".") || Cell(grid, 4, 1).trimmed().isEmpty());
+    EXPECT_TRUE(PlannerCell(grid, 4, 1).trimmed() == QStringLiteral(".") || PlannerCell(grid, 4, 1).trimmed().isEmpty());
 
     // The click shows the supervisor's week beside the grid; an open cell hides it.
     emit grid->cellClicked(3, 1);
@@ -246,7 +247,7 @@ TEST_F(ExamPlannerWindow, ADoubleClickedCellTakesItsTeacherFromTheSubstituteChoi
     QTableWidget* list = window->teacherList();
     int row = -1;
     for (int r = 0; r < list->rowCount(); ++r)
-        if (!Cell(list, r, 3).isEmpty())
+        if (!PlannerCell(list, r, 3).isEmpty())
             row = r;
     ASSERT_NE(row, -1);
     list->setCurrentCell(row, 3);
@@ -300,7 +301,7 @@ TEST_F(ExamPlannerWindow, PrintingGoesThroughAChosenLayoutWithTheExamPlanReadabl
     testing_support::ScriptedDialogs dialogs;
     auto window = open();
     planWednesday(*window, dialogs);
-    const fs::path layout = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Raumplan.ft";
+    const fs::path layout = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Raumplan.ft";
     const fs::path pdf = folder.path() / "aufsichten.pdf";
     QPrinter& printer = ProgramPrinter();
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -326,7 +327,7 @@ TEST_F(ExamPlannerWindow, PrintingGoesThroughAChosenLayoutWithTheExamPlanReadabl
     EXPECT_TRUE(examsReadable);
     EXPECT_EQ(CurrentDayDataSource(), before) << "the exam plan is readable only during the command";
     ASSERT_TRUE(fs::exists(pdf));
-    const std::string text = PdfText(pdf);
+    const std::string text = ExamPdfText(pdf);
     const std::string room = session->openDay()->Plan->room(1)->Kuerzel.str();
     EXPECT_NE(text.find(room), std::string::npos) << text;
 
@@ -343,7 +344,7 @@ TEST_F(ExamPlannerWindow, TheBreakDialogStepsThroughItsStates)
     // A break before period 3 on Wednesday.
     t.Tage[3].Pausen |= 1u << 2;
     Tprpausen dialog(nullptr, t, 3, 1 << 2, 0, 0);
-    EXPECT_EQ(Cell(dialog.grid(), 4, 2), QStringLiteral("Ja"));
+    EXPECT_EQ(PlannerCell(dialog.grid(), 4, 2), QStringLiteral("Ja"));
     dialog.toggle(6, 2);
     EXPECT_EQ(dialog.periods(), (1 << 2) | (1 << 3));
     ASSERT_FALSE(dialog.grid()->isRowHidden(5));

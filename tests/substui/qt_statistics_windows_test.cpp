@@ -32,7 +32,7 @@ using namespace subst_tests;
 
 namespace {
 
-QString Cell(const QTableWidget* grid, int row, int column)
+QString StatisticsCell(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
@@ -57,12 +57,12 @@ protected:
         ctx.VertretIni = settings.get();
         FillDayCache(ctx);
         ctx.Statistik = &stat;
-        file->WriteInteger("Statistik", "VonDatum", Date(2024, 1, 1));
+        file->WriteInteger("Statistik", "VonDatum", subst_tests::Date(2024, 1, 1));
         file->WriteInteger("Statistik", "BisDatum", today + 1);
         file->WriteInteger("Statistik", "Version", 23);
-        for (std::int32_t m : {Date(2024, 1, 1), Date(2024, 2, 1), Date(2024, 3, 1)})
+        for (std::int32_t m : {subst_tests::Date(2024, 1, 1), subst_tests::Date(2024, 2, 1), subst_tests::Date(2024, 3, 1)})
             file->WriteString("Mon" + std::to_string(m), "LMei", "2 1 0");
-        for (std::int32_t d : {Date(2024, 1, 15), Date(2024, 2, 5), kMonday})
+        for (std::int32_t d : {subst_tests::Date(2024, 1, 15), subst_tests::Date(2024, 2, 5), kMonday})
             file->WriteString(BuildDayFileName(ctx, 0, d), "1", "16|Mei|5a|Mo1");
         LoadStatisticsMonths(ctx, stat, *file);
         LoadStatistics(ctx, stat, *file, 0);
@@ -83,13 +83,13 @@ TEST_F(StatisticsWindows, TheMonthEditorTakesTypedValuesOnOkOnly)
         EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Mehrarbeit und ausfallender Unterricht für Meier"));
         QTableWidget* grid = dialog.grid();
         ASSERT_EQ(grid->columnCount(), 5);
-        EXPECT_EQ(Cell(grid, 0, 2), "1/24");
+        EXPECT_EQ(StatisticsCell(grid, 0, 2), "1/24");
         testing_support::ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::Ok, "Ung\xFCltige Eingabe");
         Type(grid, 1, 2, "-3");
-        EXPECT_EQ(Cell(grid, 1, 2), "2") << "refused: the old value is shown again";
+        EXPECT_EQ(StatisticsCell(grid, 1, 2), "2") << "refused: the old value is shown again";
         Type(grid, 1, 2, "5");
-        EXPECT_EQ(Cell(grid, 1, 1), "9");
+        EXPECT_EQ(StatisticsCell(grid, 1, 1), "9");
         dialog.reject();
     }
     EXPECT_EQ(stat.Lehrer[mei()].Plus[1], 2) << "cancel keeps the table";
@@ -168,9 +168,9 @@ TEST_F(StatisticsWindows, TheStatisticsWindowShowsItsPagesAndOpensTheMonthEditor
     EXPECT_EQ(window.pages()->tabText(2), "KM-Statistik");
     QTableWidget* billing = window.billingGrid();
     ASSERT_EQ(billing->columnCount(), 5);
-    EXPECT_EQ(Cell(billing, 0, 1), "Summe");
-    EXPECT_EQ(Cell(billing, 1, 0), "Meier, Anna");
-    EXPECT_EQ(Cell(billing, 1, 2), "2-1");
+    EXPECT_EQ(StatisticsCell(billing, 0, 1), "Summe");
+    EXPECT_EQ(StatisticsCell(billing, 1, 0), "Meier, Anna");
+    EXPECT_EQ(StatisticsCell(billing, 1, 2), "2-1");
     window.showBillingInfo(2, 1);
     EXPECT_TRUE(window.memo()->toPlainText().startsWith("Meier, Anna\nMonat 1/24")) << window.memo()->toPlainText().toStdString();
 
@@ -182,21 +182,21 @@ TEST_F(StatisticsWindows, TheStatisticsWindowShowsItsPagesAndOpensTheMonthEditor
         return int(QDialog::Accepted);
     });
     window.editTeacher(1);
-    EXPECT_EQ(Cell(billing, 1, 3), "6-1");
-    EXPECT_EQ(Cell(billing, 1, 1), "10-3");
+    EXPECT_EQ(StatisticsCell(billing, 1, 3), "6-1");
+    EXPECT_EQ(StatisticsCell(billing, 1, 1), "10-3");
 
     window.setBillingMode(2);
-    EXPECT_EQ(Cell(billing, 0, 1), "unbez.");
+    EXPECT_EQ(StatisticsCell(billing, 0, 1), "unbez.");
     Type(billing, 1, 1, "1");
     EXPECT_EQ(stat.Lehrer[mei()].Schwelle, 1);
 
     window.pages()->setCurrentIndex(1);
     EXPECT_EQ(window.classLabel()->text(), QString::fromUtf8("Summen über alle Monate"));
-    EXPECT_EQ(Cell(window.classGrid(), 0, 2), QString::fromUtf8("Entfällt"));
+    EXPECT_EQ(StatisticsCell(window.classGrid(), 0, 2), QString::fromUtf8("Entfällt"));
     window.pages()->setCurrentIndex(2);
     EXPECT_EQ(window.kmFromEdit()->text(), "04.03.2024") << "a Monday: the week before";
     EXPECT_GT(window.kmGrid()->rowCount(), 20);
-    EXPECT_EQ(Cell(window.kmGrid(), 0, window.kmGrid()->columnCount() - 1), "Summe");
+    EXPECT_EQ(StatisticsCell(window.kmGrid(), 0, window.kmGrid()->columnCount() - 1), "Summe");
 }
 
 // The month range beside the billing grid shows its widest text whole.
@@ -223,7 +223,7 @@ TEST_F(StatisticsWindows, TheDeletionFromTheStatisticsWindowRefillsItsGrids)
     });
     window.openDeletion();
     EXPECT_EQ(window.billingGrid()->columnCount(), 3) << "the current month is left";
-    EXPECT_EQ(Cell(window.billingGrid(), 0, 2), "3/24");
+    EXPECT_EQ(StatisticsCell(window.billingGrid(), 0, 2), "3/24");
 }
 
 TEST_F(StatisticsWindows, TheActivePageGoesIntoACsvFile)
@@ -256,10 +256,10 @@ TEST_F(StatisticsWindows, ACountTypedIntoTheKMGridIsKeptAsACorrection)
         Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
         window.pages()->setCurrentIndex(2);
         QTableWidget* grid = window.kmGrid();
-        ASSERT_EQ(Cell(grid, 0, 1), "4.3.");
-        EXPECT_EQ(Cell(grid, 1, 1), "20");
+        ASSERT_EQ(StatisticsCell(grid, 0, 1), "4.3.");
+        EXPECT_EQ(StatisticsCell(grid, 1, 1), "20");
         Type(grid, 1, 1, "23");
-        EXPECT_EQ(Cell(grid, 1, 1), "20+3");
+        EXPECT_EQ(StatisticsCell(grid, 1, 1), "20+3");
         EXPECT_TRUE(window.kmHint()->isVisibleTo(&window)) << "no day file: the counts cover all year levels";
     }
     EXPECT_EQ(file->ReadString(BuildDayFileName(ctx, 0, kMonday - 7), "Stundenzahlx", ""), "p3|w0|")

@@ -50,7 +50,7 @@ protected:
         PageMetrics.PaperWidth = 2100;
         PageMetrics.PaperHeight = 2970;
         CopyExampleData(folder.path());
-        form = std::make_unique<TDremola2Haupt>(folder.path(), EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        form = std::make_unique<TDremola2Haupt>(folder.path(), EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
         form->RunStartStep();
         QApplication::processEvents();
         CurrentLayoutFileName.clear();

@@ -6,6 +6,7 @@
 #include "substui/dremola2_session.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <filesystem>
 
@@ -16,7 +17,7 @@ inline std::int32_t Date(int year, int month, int day) { return *korva::EncodeDa
 inline void CopyExampleData(const std::filesystem::path& to)
 {
     namespace fs = std::filesystem;
-    const fs::path examples = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+    const fs::path examples = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples";
     fs::copy(examples / "vertretung", to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy_file(examples / "Lindenpark.BAL", to / "Lindenpark.BAL", fs::copy_options::overwrite_existing);
 }

@@ -28,7 +28,7 @@ protected:
         file->WriteInteger("Statistik", "Version", 23);
         for (std::int32_t m : {jan, feb, mar})
             file->WriteString("Mon" + std::to_string(m), "LMei", "2 1 0");
-        for (std::int32_t d : {Date(2024, 1, 15), Date(2024, 2, 5), Date(2024, 3, 11)})
+        for (std::int32_t d : {subst_tests::Date(2024, 1, 15), subst_tests::Date(2024, 2, 5), subst_tests::Date(2024, 3, 11)})
             file->WriteString(section(d), "1", "16|Mei|5a|Mo1");
         FillDayCache(ctx);
         ctx.Statistik = &stat; // the recount works on the program's table
@@ -38,9 +38,9 @@ protected:
     std::string section(std::int32_t date) const { return korva::BuildDayFileName(ctx, 0, date); }
     std::size_t mei() const { return ctx.Stundenplaene[0].Lehrerzeilen[1]; }
 
-    const std::int32_t jan = Date(2024, 1, 1);
-    const std::int32_t feb = Date(2024, 2, 1);
-    const std::int32_t mar = Date(2024, 3, 1);
+    const std::int32_t jan = subst_tests::Date(2024, 1, 1);
+    const std::int32_t feb = subst_tests::Date(2024, 2, 1);
+    const std::int32_t mar = subst_tests::Date(2024, 3, 1);
     std::unique_ptr<tnewinifile> file;
     TMehrarbeitsstatistik stat;
 };
@@ -69,7 +69,7 @@ TEST_F(StatisticsDeletion, DeletingTheSumsOfMonthsSparesTheCurrentMonth)
     EXPECT_EQ(stat.Monate[1], mar);
     EXPECT_EQ(stat.Lehrer[mei()].Plus[0], 2) << "the totals follow the months left";
     EXPECT_EQ(logic.monthLabel(), "Es sind Monatssummen f\xFCr den Zeitraum von 3/24 bis 3/24 vorhanden.");
-    EXPECT_TRUE(file->SectionExists(section(Date(2024, 1, 15)))) << "the details stay";
+    EXPECT_TRUE(file->SectionExists(section(subst_tests::Date(2024, 1, 15)))) << "the details stay";
 }
 
 TEST_F(StatisticsDeletion, DeletingDetailsOfADateRange)
@@ -82,9 +82,9 @@ TEST_F(StatisticsDeletion, DeletingDetailsOfADateRange)
     logic.leaveDetailFrom("01.04.2024"); // after the to date: not taken
     EXPECT_EQ(logic.detailFromText(), "15.01.2024");
     logic.DeleteDetails();
-    EXPECT_FALSE(file->SectionExists(section(Date(2024, 1, 15))));
-    EXPECT_FALSE(file->SectionExists(section(Date(2024, 2, 5))));
-    EXPECT_TRUE(file->SectionExists(section(Date(2024, 3, 11))));
+    EXPECT_FALSE(file->SectionExists(section(subst_tests::Date(2024, 1, 15))));
+    EXPECT_FALSE(file->SectionExists(section(subst_tests::Date(2024, 2, 5))));
+    EXPECT_TRUE(file->SectionExists(section(subst_tests::Date(2024, 3, 11))));
     EXPECT_EQ(logic.detailLabel(), "Es sind Detailinformationen vom 11.03.2024 bis 11.03.2024 vorhanden.");
     EXPECT_TRUE(file->SectionExists("Mon" + std::to_string(jan))) << "the sums stay";
 

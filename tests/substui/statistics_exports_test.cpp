@@ -44,9 +44,9 @@ protected:
     {
         ctx.Programmordner = folder.path();
         stat.MonatsZahl = 3;
-        stat.Monate[1] = Date(2024, 3, 1);
-        stat.Monate[2] = Date(2023, 9, 1);
-        stat.Monate[3] = Date(2023, 10, 1);
+        stat.Monate[1] = subst_tests::Date(2024, 3, 1);
+        stat.Monate[2] = subst_tests::Date(2023, 9, 1);
+        stat.Monate[3] = subst_tests::Date(2023, 10, 1);
     }
     std::size_t teacher(const char* name) { return FindOrAddStatisticsTeacher(stat, name); }
     TMehrarbeitsstatistik stat;
@@ -78,14 +78,14 @@ TEST_F(M01Export, TheSchoolYearRunsFromSeptember)
         std::int32_t today;
         std::int32_t start;
     };
-    for (const Case& c : {Case{Date(2024, 9, 1), Date(2024, 9, 1)}, Case{Date(2024, 8, 31), Date(2023, 9, 1)},
-                          Case{Date(2024, 1, 15), Date(2023, 9, 1)}, Case{Date(2023, 12, 31), Date(2023, 9, 1)}})
+    for (const Case& c : {Case{subst_tests::Date(2024, 9, 1), subst_tests::Date(2024, 9, 1)}, Case{subst_tests::Date(2024, 8, 31), subst_tests::Date(2023, 9, 1)},
+                          Case{subst_tests::Date(2024, 1, 15), subst_tests::Date(2023, 9, 1)}, Case{subst_tests::Date(2023, 12, 31), subst_tests::Date(2023, 9, 1)}})
         EXPECT_EQ(M01SchoolYearStart(c.today), c.start) << c.today;
 
     // In the next school year none of the table's months is one of its twelve.
     const std::size_t mei = teacher("Mei");
     stat.Lehrer[mei].Plus[3] = 2;
-    const std::vector<std::string> lines = Lines(BuildM01ExportText(stat, &plan(), Date(2024, 9, 2)));
+    const std::vector<std::string> lines = Lines(BuildM01ExportText(stat, &plan(), subst_tests::Date(2024, 9, 2)));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "Mei;Meier;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0");
 }

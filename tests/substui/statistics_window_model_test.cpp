@@ -145,11 +145,11 @@ class ExtraWorkStatisticsPage : public SubstTest {
 protected:
     ExtraWorkStatisticsPage() : file(tnewinifile::CreateEmpty(folder.path() / "mehr.vt"))
     {
-        stat.VonDatum = Date(2024, 2, 1);
+        stat.VonDatum = subst_tests::Date(2024, 2, 1);
         stat.BisDatum = today + 1; // the period ends before its to date
         stat.MonatsZahl = 2;
-        stat.Monate[1] = Date(2024, 2, 1);
-        stat.Monate[2] = Date(2024, 3, 1);
+        stat.Monate[1] = subst_tests::Date(2024, 2, 1);
+        stat.Monate[2] = subst_tests::Date(2024, 3, 1);
         mei = FindOrAddStatisticsTeacher(stat, "Mei");
         TStatistikLehrer& r = stat.Lehrer[mei];
         r.Schwelle = 3;

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/test_paths.h"
 
 extern char** environ;
 
@@ -61,7 +62,7 @@ public:
     void start(const std::string& script, std::vector<std::string> args, const std::filesystem::path& readyFile,
                const std::string& what)
     {
-        const std::string scriptPath = (std::filesystem::path(KORVA_FIXTURES) / ".." / "support" / script).string();
+        const std::string scriptPath = (std::filesystem::path(testing_support::fixturesDir()) / ".." / "support" / script).string();
         args.insert(args.begin(), {kLoopbackPython, scriptPath, "--ready", readyFile.string()});
         std::vector<char*> argv;
         for (std::string& a : args)

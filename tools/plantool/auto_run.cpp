@@ -30,7 +30,7 @@ namespace korva::plantool {
 
 namespace {
 
-std::string utf8(const std::string& cp1252) { return platform::cp1252::toUtf8(cp1252); }
+std::string runUtf8(const std::string& cp1252) { return platform::cp1252::toUtf8(cp1252); }
 
 // The units of "Alle nicht verplanten Einheiten".
 TAuswahlMenge openUnits(const tdaten2& plan)
@@ -113,7 +113,7 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
     // The reader's messages go with the engine's to err: out holds the one result line.
     if (LoadPlan(args[0], *plan, err, err) == kExitNotLoaded)
         return kExitNotLoaded;
-    PrintingDialogs boxes([&](const std::string& line) { err << utf8(line) << '\n'; });
+    PrintingDialogs boxes([&](const std::string& line) { err << runUtf8(line) << '\n'; });
     Tpool pool;
     EngineSession session(pool);
     const TAuswahlMenge units = openUnits(*plan);
@@ -141,14 +141,14 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
     const int left = openHours(*plan, units);
     const PlanSummary summary = SummarizePlan(*plan);
     if (!WritePlanTextFile(*plan, std::filesystem::path(args[1]), CurrentPlanFileSettings())) {
-        err << "Die Datei " << args[1] << utf8(" konnte nicht fehlerfrei gespeichert werden.") << '\n';
+        err << "Die Datei " << args[1] << runUtf8(" konnte nicht fehlerfrei gespeichert werden.") << '\n';
         return kExitNotWritten;
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", spent.count());
     out << (wanted - left) << " von " << wanted << " offenen Stunden gesetzt (" << summary.hoursPlaced << " von "
         << summary.hoursWanted << " verplant), " << seconds << " s, " << steps << " Schritte, " << backtracks
-        << utf8(" R\xFC" "cksetzungen") << '\n';
+        << runUtf8(" R\xFC" "cksetzungen") << '\n';
     return left == 0 ? kExitClean : kExitMessages;
 }
 

@@ -4,6 +4,7 @@
 #include "plannerui/help_topics.h"
 
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
-const fs::path kManual = fs::path(KORVA2_MANUAL) / "korva";
+const fs::path kProcessExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kManual = fs::path(testing_support::korva2Manual()) / "korva";
 
 QString readPage(const fs::path& file)
 {
@@ -45,9 +46,9 @@ TEST(Korva2Process, OpensEveryKindOfWindowAndEndsAfterNeinToTheSaveQuestion)
 {
     // The program writes its settings beside itself, so it runs from a folder of the test.
     TempDir dir;
-    fs::copy_file(KORVA2_PROGRAM, dir / "korva2");
+    fs::copy_file(testing_support::korva2Program(), dir / "korva2");
     fs::copy(kManual.parent_path(), dir / "handbuch", fs::copy_options::recursive);
-    fs::copy_file(kExamplePlan, dir / "Lindenpark.BAL");
+    fs::copy_file(kProcessExamplePlan, dir / "Lindenpark.BAL");
 
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(dir.path().string()));
@@ -73,7 +74,7 @@ TEST(Korva2Process, OpensEveryKindOfWindowAndEndsAfterNeinToTheSaveQuestion)
         << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("-> Nein"))) << output.toStdString();
     // "Nein" leaves the file as it was.
-    EXPECT_EQ(fs::file_size(dir / "Lindenpark.BAL"), fs::file_size(kExamplePlan));
+    EXPECT_EQ(fs::file_size(dir / "Lindenpark.BAL"), fs::file_size(kProcessExamplePlan));
 }
 
 TEST(Korva2Manual, BesideTheProgramLiesEveryPageThatAWindowOrTheContentsNames)

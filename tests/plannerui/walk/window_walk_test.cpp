@@ -122,6 +122,7 @@
 #include "rooms/qt_kn_auf.h"
 #include "rooms/qt_kn_aufl.h"
 #include "rooms/qt_kn_raumdialog.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +143,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kExamplePlan = fs::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL";
+const fs::path kExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
 void savePicture(QWidget& window)
 {
-    const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
+    const QString folder = QString::fromStdString(testing_support::buildDir() + "/fenster");
     QDir().mkpath(folder);
     // Named by class and caption, so that every test process writes its own pictures and a
     // later run replaces them.
@@ -197,7 +198,7 @@ protected:
         const fs::path plan = dir / "Lindenpark.BAL";
         fs::copy_file(kExamplePlan, plan);
         // The manual lies beside the program, as the build installs it.
-        fs::copy(fs::path(KORVA2_MANUAL), dir / "handbuch", fs::copy_options::recursive);
+        fs::copy(fs::path(testing_support::korva2Manual()), dir / "handbuch", fs::copy_options::recursive);
         form = std::make_unique<TForm1>(plan.string());
         form->show();
         form->starttimerTimer();
@@ -843,7 +844,7 @@ TEST_F(WindowWalkTest, AChosenUnitMarksItsPossibleSlotsPlainly)
     }
     EXPECT_GT(marked, 0) << "the unit with an open hour marks no slot";
     EXPECT_EQ(plain, 0) << "marks that look like free cells";
-    const QString folder = QStringLiteral(KORVA_BUILD_DIR "/fenster");
+    const QString folder = QString::fromStdString(testing_support::buildDir() + "/fenster");
     QDir().mkpath(folder);
     EXPECT_TRUE(main.grab().save(folder + QStringLiteral("/THauptplan_Setzmoeglichkeiten.png"), "PNG"));
 }

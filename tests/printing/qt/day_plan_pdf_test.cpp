@@ -23,7 +23,7 @@ namespace {
 using namespace korva;
 using day_plan_fixture::DayPlanTest;
 
-std::string PdfText(const std::filesystem::path& pdf)
+std::string DayPlanPdfText(const std::filesystem::path& pdf)
 {
     const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
     std::string text;
@@ -123,7 +123,7 @@ TEST_F(DayPlanPdf, SubstitutionsOfTheDayThroughALayout)
     EXPECT_EQ(result.sheets, 1);
     if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "pdftotext is not installed";
-    const std::string text = PdfText(file);
+    const std::string text = DayPlanPdfText(file);
     // pdftotext gives UTF-8; the plan's texts here are plain ASCII.
     for (const char* expected : {"Vertretungsplan vom 11.03.2024", "Klasse", "Vertretung", "Hinweis"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
@@ -170,7 +170,7 @@ TEST_F(DayPlanPdf, TheWeeksLossStatisticsThroughALayout)
     EXPECT_TRUE(result.finished) << result.message;
     if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "pdftotext is not installed";
-    const std::string text = PdfText(path);
+    const std::string text = DayPlanPdfText(path);
     EXPECT_NE(text.find("Woche vom 11.03.2024 bis 15.03.2024: 37 Stunden"), std::string::npos) << text;
 }
 

@@ -6,6 +6,7 @@
 #include "printing/selection_types.h"
 #include "printing/standard_layouts.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 
@@ -22,7 +23,7 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string PdfText(const std::filesystem::path& pdf)
+std::string LayoutPdfText(const std::filesystem::path& pdf)
 {
     const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
     std::string text;
@@ -55,7 +56,7 @@ protected:
     {
         plan = std::make_unique<tdaten2>();
         std::vector<std::string> messages;
-        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples" / "Lindenpark.BAL", &messages));
+        ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL", &messages));
         ASSERT_TRUE(MakeStandardPlanLayout('k', layout));
         cls = FindSelectionEntry(*plan, 'k', "5a");
         ASSERT_GE(cls, 1);
@@ -86,7 +87,7 @@ TEST_F(ClassPlanOutput, PdfShowsTheClassItsSubjectsAndTeachers)
     EXPECT_EQ(result.sheets, 1);
     if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "pdftotext is not installed";
-    const std::string text = PdfText(file);
+    const std::string text = LayoutPdfText(file);
     EXPECT_NE(text.find("Klasse 5a"), std::string::npos) << text;
     EXPECT_NE(text.find(plan->Tage[1].Kuerzel.str()), std::string::npos) << text;
     // Every lesson of 5a on Monday in the first period prints subject and teacher together.
@@ -105,7 +106,7 @@ TEST_F(ClassPlanOutput, PdfShowsTheClassItsSubjectsAndTeachers)
 // The same plan as a PNG in the build folder, for a look at it.
 TEST_F(ClassPlanOutput, PngOfTheClassPlan)
 {
-    const std::filesystem::path file = std::filesystem::path(KORVA_BUILD_DIR) / "klassenplan-5a.png";
+    const std::filesystem::path file = std::filesystem::path(testing_support::buildDir()) / "klassenplan-5a.png";
     std::filesystem::remove(file);
     QtPngOutput png(file, PageMetrics, 100);
     PrintRun run{*plan};

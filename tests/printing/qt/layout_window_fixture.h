@@ -9,6 +9,7 @@
 #include "printing/page_metrics.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QDialog>
 #include <QFileDialog>
@@ -28,7 +29,7 @@ namespace layout_window_fixture {
 
 inline std::filesystem::path Examples()
 {
-    return std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples";
+    return std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples";
 }
 
 inline std::string PdfText(const std::filesystem::path& pdf)

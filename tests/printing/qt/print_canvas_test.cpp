@@ -20,7 +20,7 @@ using testing_support::TempDir;
 namespace {
 
 // Text of a PDF as pdftotext reads it; sheets are separated by form feeds.
-std::string pdfText(const std::filesystem::path& pdf)
+std::string canvasPdfText(const std::filesystem::path& pdf)
 {
     const std::string command = "pdftotext -enc UTF-8 '" + pdf.string() + "' -";
     std::string text;
@@ -62,7 +62,7 @@ TEST(QtPrintOutput, PdfHoldsTheTextOfEverySheet)
     ASSERT_TRUE(pdf.finish()) << pdf.error();
 
     ASSERT_TRUE(std::filesystem::exists(file));
-    const std::string text = pdfText(file);
+    const std::string text = canvasPdfText(file);
     EXPECT_NE(text.find("Stundenplan der Klasse 5a"), std::string::npos) << text;
     EXPECT_NE(text.find("Grüße aus München"), std::string::npos) << text;
     const std::size_t sheetBreak = text.find('\f');

@@ -14,6 +14,7 @@
 #include "printing/selection_types.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,7 +71,7 @@ protected:
         ASSERT_TRUE(ReadPlanFile(*plan, examples() / "Lindenpark.BAL", &messages));
     }
     static void TearDownTestSuite() { plan.reset(); }
-    static std::filesystem::path examples() { return std::filesystem::path(KORVA_FIXTURES) / ".." / ".." / "examples"; }
+    static std::filesystem::path examples() { return std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples"; }
 
     void SetUp() override
     {
@@ -115,7 +116,7 @@ TEST_F(PrintWindows, PreviewOfTheClassPlanOpensAndPagesBackAndForth)
     EXPECT_TRUE(preview->nextAction()->isEnabled());
     EXPECT_FALSE(preview->previousAction()->isEnabled());
     EXPECT_TRUE(preview->printAction()->isEnabled());
-    first.save(QStringLiteral(KORVA_BUILD_DIR "/druckvorschau-klassenplan.png"));
+    first.save(QString::fromStdString(testing_support::buildDir() + "/druckvorschau-klassenplan.png"));
 
     preview->NextPage();
     preview->RenderPending();
@@ -220,7 +221,7 @@ TEST_F(PrintWindows, CancelStopsTheJobBeforeTheNextSheet)
 
 namespace {
 
-std::string PdfText(const std::filesystem::path& pdf)
+std::string PrintWindowPdfText(const std::filesystem::path& pdf)
 {
     const std::string command = "pdftotext -layout -enc UTF-8 '" + pdf.string() + "' -";
     std::string text;
@@ -318,7 +319,7 @@ TEST(ProtocolPrinting, LinesAndTheClosingLineGoToThePrinter)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString((dir / "leer.pdf").string()));
     ASSERT_TRUE(PrintProtocolTo(printer, {}));
-    const std::string empty = PdfText(dir / "leer.pdf");
+    const std::string empty = PrintWindowPdfText(dir / "leer.pdf");
     EXPECT_NE(empty.find("Protokoll"), std::string::npos) << empty;
     EXPECT_NE(empty.find("0 Zeilen"), std::string::npos) << empty;
     EXPECT_EQ(PdfPages(dir / "leer.pdf"), 1);
@@ -329,7 +330,7 @@ TEST(ProtocolPrinting, LinesAndTheClosingLineGoToThePrinter)
         lines.push_back("Zeile " + std::to_string(i));
     printer.setOutputFileName(QString::fromStdString((dir / "lang.pdf").string()));
     ASSERT_TRUE(PrintProtocolTo(printer, lines));
-    const std::string text = PdfText(dir / "lang.pdf");
+    const std::string text = PrintWindowPdfText(dir / "lang.pdf");
     EXPECT_NE(text.find("M\xC3\xBCller"), std::string::npos);
     EXPECT_NE(text.find("ENDE"), std::string::npos) << "the end of the wide line is printed";
     EXPECT_NE(text.find("Zeile 150"), std::string::npos);

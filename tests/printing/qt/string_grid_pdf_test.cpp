@@ -12,7 +12,7 @@ using namespace korva;
 
 namespace {
 
-std::string pdfText(const std::filesystem::path& pdf, int page)
+std::string pagePdfText(const std::filesystem::path& pdf, int page)
 {
     const std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
                                 " '" + pdf.string() + "' - 2>/dev/null";
@@ -53,10 +53,10 @@ TEST(StringGridPdf, ASmallGridPrintsOnOnePageWithItsHead)
     const auto pdf = dir / "liste.pdf";
     const platform::FileResult r = PrintStringGridToPdf(teachers(3), 0, pdf);
     ASSERT_TRUE(r.ok) << r.error;
-    const std::string text = pdfText(pdf, 1);
+    const std::string text = pagePdfText(pdf, 1);
     for (const char* part : {"Kürzel", "Spalte1", "Müller", "Schröder", "Baß", "W2Z3", "Seite"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-    EXPECT_TRUE(pdfText(pdf, 2).empty());
+    EXPECT_TRUE(pagePdfText(pdf, 2).empty());
 }
 
 TEST(StringGridPdf, AWideGridGoesOverColumnBandsNumberedByBand)
@@ -65,8 +65,8 @@ TEST(StringGridPdf, AWideGridGoesOverColumnBandsNumberedByBand)
     const auto pdf = dir / "breit.pdf";
     // 12 columns of 90 px in portrait: two bands.
     ASSERT_TRUE(PrintStringGridToPdf(teachers(12), 0, pdf).ok);
-    const std::string first = pdfText(pdf, 1);
-    const std::string second = pdfText(pdf, 2);
+    const std::string first = pagePdfText(pdf, 1);
+    const std::string second = pagePdfText(pdf, 2);
     EXPECT_NE(first.find("1/1"), std::string::npos) << first;
     EXPECT_NE(first.find("Müller"), std::string::npos);
     EXPECT_EQ(first.find("W11Z1"), std::string::npos);
@@ -77,7 +77,7 @@ TEST(StringGridPdf, AWideGridGoesOverColumnBandsNumberedByBand)
     // Landscape takes more columns onto the first sheet.
     const auto wide = dir / "quer.pdf";
     ASSERT_TRUE(PrintStringGridToPdf(teachers(12), 1, wide).ok);
-    EXPECT_NE(pdfText(wide, 1).find("W9Z1"), std::string::npos);
+    EXPECT_NE(pagePdfText(wide, 1).find("W9Z1"), std::string::npos);
     EXPECT_EQ(first.find("W9Z1"), std::string::npos);
 }
 
