@@ -30,16 +30,16 @@ TeacherWishChecks TeacherWishes;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kReplaceCrLf = "\r\n";
 constexpr std::uint16_t kUnitSupervised = 0x200;
 
 void appendLostLesson(const tdaten2& plan, std::string& list, std::size_t slot, int entry)
 {
-    list += FormatSlotLabel(plan, slot) + ": " + FormatUnitText(plan, entry) + kCrLf;
+    list += FormatSlotLabel(plan, slot) + ": " + FormatUnitText(plan, entry) + kReplaceCrLf;
 }
 
 
-bool classHoldsCoupling(const tdaten2& plan, std::size_t klasse, std::size_t unit, std::size_t slot)
+bool replaceClassHoldsCoupling(const tdaten2& plan, std::size_t klasse, std::size_t unit, std::size_t slot)
 {
     const int entry = GetEntityEntryAtSlot(plan, slot, 1, klasse);
     return entry > 0 && AreInSameCoupling(plan, static_cast<std::size_t>(entry), unit);
@@ -327,7 +327,7 @@ bool ReplaceUnitTeacher(tdaten2& plan, std::size_t unit, std::size_t newTeacher,
     if (!lost.empty() || !leadership.empty() || !wishes.empty() || fixedAssignment) {
         std::vector<std::string> parts;
         if (!lost.empty())
-            parts.push_back(std::string("Folgende Stunden m\xFCssen gel\xF6scht werden:  ") + kCrLf + lost);
+            parts.push_back(std::string("Folgende Stunden m\xFCssen gel\xF6scht werden:  ") + kReplaceCrLf + lost);
         if (fixedAssignment)
             parts.push_back("Die Lehrerzuordnung " + FormatUnitText(trial, static_cast<int>(unit)) +
                             " wurde im Deputatmodul fixiert.");
@@ -440,7 +440,7 @@ bool ReplaceUnitClass(tdaten2& plan, std::size_t unit, std::size_t lessonsUnit, 
                     releaseOldCell(s, true);
         } else {
             for (std::size_t s = 1; s <= trial.SlotZahl; ++s) {
-                const bool placed = classHoldsCoupling(trial, oldClass, lessonsUnit, s) ||
+                const bool placed = replaceClassHoldsCoupling(trial, oldClass, lessonsUnit, s) ||
                                     (oldIsPseudo && ring::teacherHoldsCoupling(trial, teacher, lessonsUnit, s));
                 if (!placed)
                     continue;
@@ -453,7 +453,7 @@ bool ReplaceUnitClass(tdaten2& plan, std::size_t unit, std::size_t lessonsUnit, 
                     continue;
                 }
                 *newCell = static_cast<std::int16_t>(lessonsUnit);
-                if (classHoldsCoupling(trial, oldClass, lessonsUnit, s))
+                if (replaceClassHoldsCoupling(trial, oldClass, lessonsUnit, s))
                     releaseOldCell(s, false);
             }
         }
@@ -686,8 +686,8 @@ bool SwapTeachersOfTwoUnits(tdaten2& plan, TAuswahlMenge& units)
     DescribeClassLeaderships(plan, x, b, leadX, secondX, firstX, true);
     DescribeClassLeaderships(plan, y, a, leadY, secondY, firstY, true);
     if (!wishes.empty() || !leadX.empty() || !leadY.empty()) {
-        const std::string question = wishes + kCrLf + kCrLf + JoinNonEmptyTexts(leadX, leadY, 1, "") + kCrLf +
-                                     kCrLf + "Den Tausch dennoch ausf\xFChren?";
+        const std::string question = wishes + kReplaceCrLf + kReplaceCrLf + JoinNonEmptyTexts(leadX, leadY, 1, "") + kReplaceCrLf +
+                                     kReplaceCrLf + "Den Tausch dennoch ausf\xFChren?";
         if (!ConfirmYesNo(question))
             return false;
     }

@@ -77,7 +77,7 @@ bool addNamed(tdaten2& plan, std::string_view text)
     return true;
 }
 
-std::vector<std::string_view> splitLines(std::string_view text)
+std::vector<std::string_view> splitSchoolTypeLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -361,7 +361,7 @@ std::string WriteCurriculumFile(const tdaten2& plan, const std::filesystem::path
 CurriculumLoadResult LoadCurriculumText(tdaten2& plan, std::string_view text)
 {
     CurriculumLoadResult result;
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = splitSchoolTypeLines(text);
     // The form shows in the first line that holds more than blanks, read without its blanks.
     std::string first;
     for (std::string_view line : lines) {

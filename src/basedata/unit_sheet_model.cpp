@@ -28,14 +28,14 @@ namespace {
 
 constexpr std::string_view kEditableKeys = "klfKLFsSbmMtgproPdDhTixaA";
 
-std::string upper(std::string text)
+std::string unitSheetUpper(std::string text)
 {
     for (char& c : text)
         c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     return text;
 }
 
-std::string trimmed(const std::string& text)
+std::string unitSheetTrimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -46,7 +46,7 @@ std::string trimmed(const std::string& text)
 // A number typed into a cell; `otherwise` when the text is no number.
 int numberOr(const std::string& text, int otherwise)
 {
-    const std::string t = trimmed(text);
+    const std::string t = unitSheetTrimmed(text);
     if (t.empty() || t.size() > 9)
         return otherwise;
     int value = 0;
@@ -212,7 +212,7 @@ bool UnitSheet::commitEntity(std::size_t unit, char key, const std::string& text
     const TKLRArt kind = key == 'k' ? EntityKind::Classes : key == 'l' ? EntityKind::Teachers : EntityKind::Subjects;
     const TEinheit* e = m_plan.unit(unit);
     const std::uint16_t present = key == 'k' ? e->Klasse : key == 'l' ? e->Lehrer : e->Fach;
-    const std::string name = trimmed(text);
+    const std::string name = unitSheetTrimmed(text);
     std::uint16_t chosen = name.empty() ? 0 : FindEntityByShortName(m_plan, kind, name);
     if (chosen == 0 && present != 0 && m_services.selectOne) {
         // An unknown name on a unit that has one: the user picks; cancelling gives 0, which the
@@ -237,9 +237,9 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
     case 'k':
     case 'l':
     case 'f': return commitEntity(unit, key, text);
-    case 'K': SetUnitPrintClassName(m_plan, unit, trimmed(text)); return true;
-    case 'L': SetUnitPrintTeacherName(m_plan, unit, trimmed(text)); return true;
-    case 'F': SetUnitPrintSubjectName(m_plan, unit, trimmed(text)); return true;
+    case 'K': SetUnitPrintClassName(m_plan, unit, unitSheetTrimmed(text)); return true;
+    case 'L': SetUnitPrintTeacherName(m_plan, unit, unitSheetTrimmed(text)); return true;
+    case 'F': SetUnitPrintSubjectName(m_plan, unit, unitSheetTrimmed(text)); return true;
     case 's': {
         const int hours = numberOr(text, -1);
         if (hours >= 1 && hours <= 255)
@@ -274,7 +274,7 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
             Beep();
         return true;
     case 'g':
-        if (upper(trimmed(text)) == "G" && e->MaxProTag >= 2)
+        if (unitSheetUpper(unitSheetTrimmed(text)) == "G" && e->MaxProTag >= 2)
             e->Setzflags |= 0x08;
         else
             e->Setzflags &= static_cast<std::uint8_t>(~0x08);
@@ -285,14 +285,14 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
         CopyHoursAndBlocksToCoupling(m_plan, unit);
         return true;
     case 'p':
-        if (upper(trimmed(text)) == "P" && e->MaxProTag >= 2)
+        if (unitSheetUpper(unitSheetTrimmed(text)) == "P" && e->MaxProTag >= 2)
             e->Setzflags |= 0x02;
         else
             e->Setzflags &= static_cast<std::uint8_t>(~0x02);
         CopyHoursAndBlocksToCoupling(m_plan, unit);
         return true;
     case 'r': {
-        const std::string name = trimmed(text);
+        const std::string name = unitSheetTrimmed(text);
         std::uint16_t room = name.empty() ? 0 : FindEntityByShortName(m_plan, EntityKind::Rooms, name);
         if (room == 0 && !name.empty() && m_services.selectOne && !m_services.selectOne(EntityKind::Rooms, room))
             room = 0;
@@ -301,13 +301,13 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
         return true;
     }
     case 'o':
-        if (upper(trimmed(text)) == "K")
+        if (unitSheetUpper(unitSheetTrimmed(text)) == "K")
             e->Flags |= 0x01;
         else
             e->Flags &= static_cast<std::uint16_t>(~0x01);
         CopyUnitFlagsToCoupling(m_plan, unit, 1, 0x01);
         return true;
-    case 'P': SetUnitPseudoFlag(m_plan, unit, upper(trimmed(text)) == "P"); return true;
+    case 'P': SetUnitPseudoFlag(m_plan, unit, unitSheetUpper(unitSheetTrimmed(text)) == "P"); return true;
     case 'd':
     case 'D': {
         const int value = std::clamp(numberOr(text, e->Wochenstunden), 0, 255);
@@ -327,7 +327,7 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
         }
         return true;
     }
-    case 'h': e->Perioden = ParseWeekLetters(upper(text)); return true;
+    case 'h': e->Perioden = ParseWeekLetters(unitSheetUpper(text)); return true;
     case 'T': {
         const int weight = numberOr(text, -1);
         if (weight >= 0 && weight <= 3)
@@ -337,7 +337,7 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
         return true;
     }
     case 'i': {
-        const std::string u = upper(text);
+        const std::string u = unitSheetUpper(text);
         e->PoolIgnorieren = u.find('I') != std::string::npos ? 1 : 0;
         e->BewertungIgnorieren = u.find('B') != std::string::npos ? 1 : 0;
         CopyIgnoreFlagsToCoupling(m_plan, unit);
@@ -345,7 +345,7 @@ bool UnitSheet::commit(std::size_t unit, char key, const std::string& given)
     }
     case 'x': {
         const std::uint16_t coupling = CouplingOfUnit(m_plan, unit);
-        const std::string name = trimmed(text).substr(0, 7);
+        const std::string name = unitSheetTrimmed(text).substr(0, 7);
         if (coupling == 0 || name.empty() || name == GetCouplingName(m_plan, coupling))
             return true;
         // An identifier another coupling carries is left alone: two couplings of one name
@@ -756,7 +756,7 @@ bool UnitSheet::commitMatrixCell(std::size_t klasse, std::size_t subject, int su
     const TFach* f = m_plan.subject(subject);
     if (!c || !f || subCell < 0 || subCell > 2)
         return true;
-    const std::string text = given.compare(0, 5, "     ") == 0 ? std::string() : trimmed(given);
+    const std::string text = given.compare(0, 5, "     ") == 0 ? std::string() : unitSheetTrimmed(given);
     std::size_t unit = 0;
     for (std::size_t u = 1; u <= m_plan.EinheitenZahl && unit == 0; ++u)
         if (const TEinheit* e = m_plan.unit(u); e && e->Klasse == klasse && e->Fach == subject)

@@ -68,7 +68,7 @@ TSlotSet placedSlots(const tdaten2& plan, std::size_t unit)
 
 void recountTarget(tdaten2& plan, std::size_t teacher) { RecountTeacherPlannedHours(plan, teacher); }
 
-std::string classShortName(const tdaten2& plan, std::size_t k)
+std::string assignmentClassShortName(const tdaten2& plan, std::size_t k)
 {
     const tkla2* c = plan.schoolClass(k);
     return c ? std::string(c->Kuerzel.view()) : std::string();
@@ -198,7 +198,7 @@ bool AssignUnitToTeacher(tdaten2& plan, std::size_t unit, std::size_t teacher)
         return false;
     if (FindNextLessonUnit(plan, teacher, e->Klasse, e->Fach, 1) != 0) {
         const TFach* f = plan.subject(e->Fach);
-        ShowPlainMessage("Die Einheit " + classShortName(plan, e->Klasse) + " / " + std::string(a->Kuerzel.view()) +
+        ShowPlainMessage("Die Einheit " + assignmentClassShortName(plan, e->Klasse) + " / " + std::string(a->Kuerzel.view()) +
                          " / " + (f ? std::string(f->Kuerzel.view()) : std::string()) + " gibt es bereits!");
         return false;
     }

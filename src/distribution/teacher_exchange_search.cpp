@@ -31,7 +31,7 @@ bool specialHourAllowed(int cell, const TAuswahlMenge& specialHours)
     return cell < 0 && IsSetMember(static_cast<std::size_t>(-cell) + 1, specialHours);
 }
 
-std::string teacherShortName(const tdaten2& plan, std::size_t t)
+std::string exchangeSearchTeacherShortName(const tdaten2& plan, std::size_t t)
 {
     const TLehrer* l = plan.teacher(t);
     return l ? std::string(l->Kuerzel.view()) : std::string();
@@ -346,11 +346,11 @@ std::string FormatSwapChain(const tdaten2& plan, const TTauschkette& chain)
         return {};
     std::string text = "Start: " + FormatUnitText(plan, chain.Schritt[1].Einheit);
     for (std::size_t k = 1; k < n; ++k) {
-        text += " -> " + teacherShortName(plan, chain.Schritt[k].Lehrer);
+        text += " -> " + exchangeSearchTeacherShortName(plan, chain.Schritt[k].Lehrer);
         if (chain.Schritt[k].Einheit != 0)
             text += " - " + FormatUnitText(plan, chain.Schritt[k].Naechste) + "  ";
     }
-    return text + " -> " + teacherShortName(plan, chain.Schritt[n].Lehrer);
+    return text + " -> " + exchangeSearchTeacherShortName(plan, chain.Schritt[n].Lehrer);
 }
 
 std::uint32_t SwapChainColour(const TTauschkette& chain)

@@ -17,7 +17,7 @@ namespace {
 
 bool inSet(std::size_t n, const TAuswahlMenge& set) { return n >= 1 && n < TAuswahlMenge::kMembers && IsSetMember(n, set); }
 
-std::string shortOf(const ShortStr<5>& s) { return std::string(s.view()); }
+std::string couplingTeachersShortOf(const ShortStr<5>& s) { return std::string(s.view()); }
 
 // A coupling is listed when its ring has a unit of a chosen subject and one of a chosen class;
 // its representative is the first ring unit with both, else the unit walked from.
@@ -176,7 +176,7 @@ TeacherCouplingTable BuildTeacherCouplingTable(const tdaten2& plan, const TAuswa
         row.unit = rep;
         char head[40];
         std::snprintf(head, sizeof head, "%-8s%-7s", GetCouplingName(plan, c).c_str(), placedOfHours(*plan.unit(rep)).c_str());
-        row.label = std::string(head) + " : " + classNames(info, [](const tkla2& k) { return shortOf(k.Kuerzel) + " "; });
+        row.label = std::string(head) + " : " + classNames(info, [](const tkla2& k) { return couplingTeachersShortOf(k.Kuerzel) + " "; });
         addCells(row, info);
         fillSlots(plan, row, options.morningOnly);
         table.rows.push_back(std::move(row));
@@ -196,7 +196,7 @@ TeacherCouplingTable BuildTeacherCouplingTable(const tdaten2& plan, const TAuswa
             row.unit = rep;
             row.coupling = false;
             const std::string hours = placedOfHours(*plan.unit(rep));
-            row.label = classNames(info, [&](const tkla2& k) { return shortOf(k.Kuerzel) + " " + hours; });
+            row.label = classNames(info, [&](const tkla2& k) { return couplingTeachersShortOf(k.Kuerzel) + " " + hours; });
             if (const TFach* f = plan.subject(plan.unit(rep)->Fach))
                 row.label += std::string(f->Kuerzel.view());
             addCells(row, info);
@@ -252,12 +252,12 @@ CouplingWeekTable BuildCouplingWeekTable(const tdaten2& plan, std::size_t unit, 
     for (std::size_t k = 1; k <= plan.KlassenZahl && k < TAuswahlMenge::kMembers; ++k)
         if (IsSetMember(k, classes)) {
             rows.emplace_back(1, k);
-            table.rowLabels.push_back(shortOf(plan.schoolClass(k)->Kuerzel));
+            table.rowLabels.push_back(couplingTeachersShortOf(plan.schoolClass(k)->Kuerzel));
         }
     for (std::size_t t = 1; t <= plan.LehrerZahl && t < TAuswahlMenge::kMembers; ++t)
         if (IsSetMember(t, teachers)) {
             rows.emplace_back(2, t);
-            table.rowLabels.push_back(shortOf(plan.teacher(t)->Kuerzel));
+            table.rowLabels.push_back(couplingTeachersShortOf(plan.teacher(t)->Kuerzel));
         }
     const std::size_t periods = std::min<std::size_t>(morningOnly ? plan.MorgenStundenMax : plan.StundenProTag, kMaxStunden);
     for (std::size_t d = 1; d <= plan.TageZahl && d <= kMaxTage; ++d) {

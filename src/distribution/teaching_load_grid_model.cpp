@@ -11,7 +11,7 @@ namespace korva {
 
 namespace {
 
-bool isPlaceholder(const TLehrer& t) { return !t.Kuerzel.empty() && t.Kuerzel[0] == '?'; }
+bool loadGridIsPlaceholder(const TLehrer& t) { return !t.Kuerzel.empty() && t.Kuerzel[0] == '?'; }
 
 constexpr int kFixedWidths[kDepuFirstHourColumn] = {30, 40, 25, 25, 35};
 
@@ -73,7 +73,7 @@ void TDepuGridModel::LoadTeachers(const tdaten2& plan, const TAuswahlMenge& teac
         const TLehrer& l = *plan.teacher(t);
         if (!IsSetMember(t, m_teachers))
             continue;
-        if (isPlaceholder(l)) {
+        if (loadGridIsPlaceholder(l)) {
             ExcludeSetMember(t, m_teachers);
             continue;
         }

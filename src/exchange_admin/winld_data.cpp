@@ -21,7 +21,7 @@ namespace {
 // Export files of a school stay far below this; anything larger is not a WinLD file.
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
-std::string_view cut(std::string_view text, std::size_t width) { return text.substr(0, std::min(text.size(), width)); }
+std::string_view cutToWidth(std::string_view text, std::size_t width) { return text.substr(0, std::min(text.size(), width)); }
 
 // A decimal integer with optional leading blanks and sign and nothing after the digits.
 std::optional<long> parseNumber(std::string_view text)
@@ -37,7 +37,7 @@ std::optional<long> parseNumber(std::string_view text)
     return value;
 }
 
-long numberOr(std::string_view text, long fallback) { return parseNumber(text).value_or(fallback); }
+long parsedNumberOr(std::string_view text, long fallback) { return parseNumber(text).value_or(fallback); }
 
 std::uint16_t clamp16(long v) { return static_cast<std::uint16_t>(std::clamp<long>(v, 0, 65535)); }
 
@@ -59,7 +59,7 @@ std::uint16_t findLast(const Table& table, Key key)
     return 0;
 }
 
-std::optional<std::vector<std::string>> readLines(const std::filesystem::path& path)
+std::optional<std::vector<std::string>> readExportLines(const std::filesystem::path& path)
 {
     if (path.empty())
         return std::nullopt;
@@ -99,7 +99,7 @@ std::array<std::string, kWinLdFieldCount + 1> SplitWinLdLine(std::string_view li
         const std::size_t close = line.find('"', open + 1);
         if (close == std::string_view::npos)
             break;
-        fields[k] = std::string(cut(line.substr(open + 1, close - open - 1), 40));
+        fields[k] = std::string(cutToWidth(line.substr(open + 1, close - open - 1), 40));
         pos = close + 1;
     }
     return fields;
@@ -108,8 +108,8 @@ std::array<std::string, kWinLdFieldCount + 1> SplitWinLdLine(std::string_view li
 bool AddWinLdClass(TWinLdDaten& d, std::string_view name, std::string_view yearText, std::uint16_t& number,
                    std::string_view key)
 {
-    name = cut(name.substr(0, std::min(name.size(), name.find('_'))), 5);
-    key = cut(key, 5);
+    name = cutToWidth(name.substr(0, std::min(name.size(), name.find('_'))), 5);
+    key = cutToWidth(key, 5);
     number = findFirst(d.Klassen, [&](const TWinLdKlasse& k) { return k.Name == name && k.Schluessel == key; });
     if (number == 0) {
         number = d.Klassen.append();
@@ -119,7 +119,7 @@ bool AddWinLdClass(TWinLdDaten& d, std::string_view name, std::string_view yearT
         d.Klassen[number].Schluessel = key;
     }
     if (d.Klassen[number].Jahrgang == 0)
-        d.Klassen[number].Jahrgang = clamp16(numberOr(yearText, 0));
+        d.Klassen[number].Jahrgang = clamp16(parsedNumberOr(yearText, 0));
     return true;
 }
 
@@ -131,7 +131,7 @@ bool addNamed(Table& table, std::string_view name, std::size_t width, bool empty
     number = 0;
     if (emptyIsNone && name.empty())
         return true;
-    name = cut(name, width);
+    name = cutToWidth(name, width);
     number = findFirst(table, [&](const auto& e) { return field(e) == name; });
     if (number != 0)
         return true;
@@ -194,17 +194,17 @@ void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line)
     if (f[4].empty()) {
         f[4] = "??1";
         d.OhneLehrerZeilen = static_cast<std::uint16_t>(d.OhneLehrerZeilen + 1);
-        d.OhneLehrerStunden = static_cast<std::uint16_t>(d.OhneLehrerStunden + std::clamp<long>(numberOr(f[5], 0), 0, 255));
+        d.OhneLehrerStunden = static_cast<std::uint16_t>(d.OhneLehrerStunden + std::clamp<long>(parsedNumberOr(f[5], 0), 0, 255));
     }
     if (!AddWinLdTeacher(d, f[4], u.Lehrer))
         return;
     // Hours outside 0..255 do not fit the lesson line; negative ones keep the line out.
-    u.Wochenstunden = static_cast<std::uint8_t>(std::clamp<long>(numberOr(f[5], 2), 0, 255));
+    u.Wochenstunden = static_cast<std::uint8_t>(std::clamp<long>(parsedNumberOr(f[5], 2), 0, 255));
     if (!AddWinLdCoupling(d, f[6], u.Kopplung))
         return;
     if (!AddWinLdRoom(d, f[7], u.Raum))
         return;
-    u.Schuelerzahl = clamp16(numberOr(f[14], 0));
+    u.Schuelerzahl = clamp16(parsedNumberOr(f[14], 0));
     u.Einheit = 0;
     if (u.Wochenstunden > 0) {
         ++d.Zeilen.count;
@@ -233,7 +233,7 @@ void ReadWinLdTeacherLines(TWinLdDaten& d, const std::vector<std::string>& lines
 {
     for (const std::string& line : lines) {
         const auto f = SplitWinLdLine(line);
-        const std::string shortName(cut(f[1], 5));
+        const std::string shortName(cutToWidth(f[1], 5));
         std::uint16_t n = findLast(d.Lehrer, [&](const TWinLdLehrer& e) { return e.Kuerzel == shortName; });
         if (n == 0 && addNew)
             n = d.Lehrer.append();
@@ -250,7 +250,7 @@ void ReadWinLdSubjectLines(TWinLdDaten& d, const std::vector<std::string>& lines
 {
     for (const std::string& line : lines) {
         const auto f = SplitWinLdLine(line);
-        const std::string shortName(cut(f[1], 5));
+        const std::string shortName(cutToWidth(f[1], 5));
         std::uint16_t n = findLast(d.Faecher, [&](const TWinLdFach& e) { return e.Kuerzel == shortName; });
         if (n == 0 && addNew)
             n = d.Faecher.append();
@@ -266,7 +266,7 @@ void ReadWinLdClassLines(TWinLdDaten& d, const std::vector<std::string>& lines, 
 {
     for (const std::string& line : lines) {
         const auto f = SplitWinLdLine(line);
-        const std::string name(cut(f[1], 5));
+        const std::string name(cutToWidth(f[1], 5));
         auto setValues = [&](TWinLdKlasse& k, bool withSecond) {
             k.Klassenleiter1 = f[2];
             k.Klassenleiter2 = f[3];
@@ -309,7 +309,7 @@ void ReadWinLdClassLines(TWinLdDaten& d, const std::vector<std::string>& lines, 
 
 bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path)
 {
-    const auto lines = readLines(path);
+    const auto lines = readExportLines(path);
     if (!lines)
         return false;
     ReadWinLdPlanLines(d, *lines);
@@ -318,7 +318,7 @@ bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path)
 
 bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew)
 {
-    const auto lines = readLines(path);
+    const auto lines = readExportLines(path);
     if (!lines)
         return false;
     ReadWinLdTeacherLines(d, *lines, addNew);
@@ -327,7 +327,7 @@ bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, boo
 
 bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew)
 {
-    const auto lines = readLines(path);
+    const auto lines = readExportLines(path);
     if (!lines)
         return false;
     ReadWinLdSubjectLines(d, *lines, addNew);
@@ -336,7 +336,7 @@ bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, boo
 
 bool ReadWinLdClassFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew)
 {
-    const auto lines = readLines(path);
+    const auto lines = readExportLines(path);
     if (!lines)
         return false;
     ReadWinLdClassLines(d, *lines, addNew);
@@ -416,7 +416,7 @@ void RenameRepeatedWinLdSubjects(TWinLdDaten& d)
 {
     renameRepeatedLines(d, [&](TWinLdUnterricht& u, const TWinLdUnterricht& original, int counter) {
         const TWinLdFach read = d.Faecher[original.Fach];
-        const std::string name = std::string(cut(read.Kuerzel.view(), 3)) + std::to_string(counter);
+        const std::string name = std::string(cutToWidth(read.Kuerzel.view(), 3)) + std::to_string(counter);
         std::uint16_t n = 0;
         if (!AddWinLdSubject(d, name, n))
             return Rename::EndPass;

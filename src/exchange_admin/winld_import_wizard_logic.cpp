@@ -14,7 +14,7 @@ namespace korva::exchange {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kLdImportCrLf = "\r\n";
 
 bool exists(const std::string& name)
 {
@@ -107,9 +107,9 @@ std::string ReadWinLdExtraFiles(TWinLdDaten& d, const WinLdFiles& files, const W
         if (!used || !exists(name))
             return;
         if (reader(PathFromSettingsText(name)))
-            text += name + kCrLf + "enth\xE4lt" + kCrLf + std::to_string(count()) + what + kCrLf;
+            text += name + kLdImportCrLf + "enth\xE4lt" + kLdImportCrLf + std::to_string(count()) + what + kLdImportCrLf;
         else
-            text += name + kCrLf + "kann nicht gelesen werden." + kCrLf;
+            text += name + kLdImportCrLf + "kann nicht gelesen werden." + kLdImportCrLf;
     };
     read(extra.teachers, files.teachers,
          [&](const std::filesystem::path& p) { return ReadWinLdTeacherFile(d, p, extra.allTeachers); }, " Lehrernamen",

@@ -19,7 +19,7 @@ namespace korva::exchange {
 
 namespace {
 
-std::string_view cut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+std::string_view xmlCut(std::string_view s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
 std::string text(const XmlElement& e, std::string_view child)
 {
@@ -92,9 +92,9 @@ bool UntisImport::readXmlTimeGrid()
             }
             plan.TageZahl = static_cast<std::uint16_t>(std::max<int>(plan.TageZahl, day));
             plan.StundenProTag = static_cast<std::uint16_t>(std::max<int>(plan.StundenProTag, period));
-            plan.Tage[day].Kuerzel = cut(GetWeekdayAbbreviation(static_cast<std::uint8_t>(day)), 7);
+            plan.Tage[day].Kuerzel = xmlCut(GetWeekdayAbbreviation(static_cast<std::uint8_t>(day)), 7);
             const std::string label = text(tp, "label");
-            const std::string shown = label.empty() ? std::to_string(period) : std::string(cut(label, 7));
+            const std::string shown = label.empty() ? std::to_string(period) : std::string(xmlCut(label, 7));
             plan.Stunden[period].Kuerzel = shown;
             plan.Stunden[period].Name = shown;
             int startHour = 0, endHour = 0;
@@ -145,7 +145,7 @@ static bool readXmlEntities(UntisImport& im, const XmlElement& root, const XmlKi
                 return false;
             }
             const std::string name = withoutPrefix(id);
-            std::string shortName(cut(name, 5));
+            std::string shortName(xmlCut(name, 5));
             if (keys.find(shortName) != 0) {
                 const std::string r = replace(name);
                 im.addText(std::string(kind.duplicate) + name + "wird ersetzt durch " + r);
@@ -158,7 +158,7 @@ static bool readXmlEntities(UntisImport& im, const XmlElement& root, const XmlKi
             }
             const std::uint16_t n = count;
             fill(e, n, name, shortName.empty() ? std::string_view(shortName) : std::string_view(shortName),
-                 name.empty() ? std::string(shortName) : std::string(cut(name, 7)));
+                 name.empty() ? std::string(shortName) : std::string(xmlCut(name, 7)));
         }
     }
     return true;
@@ -178,7 +178,7 @@ bool UntisImport::readXmlRooms()
             TRaum& r = *plan.room(n);
             r.Kuerzel = shortName;
             r.Planname = second;
-            r.Langname = cut(text(e, "longname"), 30);
+            r.Langname = xmlCut(text(e, "longname"), 30);
             r.Platzzahl = static_cast<std::uint16_t>(std::clamp(integer(e, "capacity", 33), 0, 65535));
             rooms.add(shortName, n, name, "");
         });
@@ -198,7 +198,7 @@ bool UntisImport::readXmlSubjects()
             TFach& s = *plan.subject(n);
             s.Kuerzel = shortName;
             s.Planname = second;
-            s.Langname = cut(text(e, "longname"), 30);
+            s.Langname = xmlCut(text(e, "longname"), 30);
             subjects.add(shortName, n, name, withoutPrefix(childId(e, "subject_room")));
         });
 }
@@ -217,11 +217,11 @@ bool UntisImport::readXmlTeachers()
             TLehrer& t = *plan.teacher(n);
             t.Kuerzel = shortName;
             t.Planname = second;
-            std::string family(cut(text(e, "surname"), 40));
-            t.Vorname = cut(text(e, "forename"), 40);
+            std::string family(xmlCut(text(e, "surname"), 40));
+            t.Vorname = xmlCut(text(e, "forename"), 40);
             teachers.add(shortName, n, name);
             if (const std::string title = text(e, "title"); !title.empty())
-                family = std::string(cut(title + " " + family, 40));
+                family = std::string(xmlCut(title + " " + family, 40));
             t.Name = family;
             const std::string gender = text(e, "gender");
             t.Anrede = gender == "M" ? 2 : gender == "W" ? 1 : 0;
@@ -247,7 +247,7 @@ bool UntisImport::readXmlClasses()
             k.Planname = second;
             std::fill(k.Plan.begin(), k.Plan.end(), std::int16_t{0});
             k.ASVName = std::string(shortName);
-            k.Langname = cut(text(e, "longname"), 30);
+            k.Langname = xmlCut(text(e, "longname"), 30);
             k.Jahrgangsstufe = static_cast<std::uint16_t>(std::clamp(integer(e, "class_level", 0), 0, 99));
             if (k.Jahrgangsstufe == 0)
                 k.Jahrgangsstufe = GetGradeFromClassName(plan, n);

@@ -32,14 +32,14 @@ using slots::slotOf;
 
 namespace {
 
-constexpr std::int32_t kFreeDay = -8;
+constexpr std::int32_t kPlacingFreeDay = -8;
 constexpr std::int32_t kDirectorate = -7;
 constexpr std::int32_t kStaffCouncil = -6;
-constexpr std::uint16_t kClassPseudo = 0x80;
-constexpr std::int16_t kAllRooms = 2;
+constexpr std::uint16_t kPlacingClassPseudo = 0x80;
+constexpr std::int16_t kPlacingAllRooms = 2;
 constexpr int kUndoWrite = kRoomUndoRecord | kRoomUndoAdvance;
 
-bool ofCoupling(const tdaten2& plan, int entry, std::size_t unit)
+bool placingOfCoupling(const tdaten2& plan, int entry, std::size_t unit)
 {
     return entry > 0 && slots::sameCoupling(plan, static_cast<std::size_t>(entry), unit);
 }
@@ -50,7 +50,7 @@ void markAction(std::int32_t p0)
         MarkUndoGroupEnd(p0);
 }
 
-std::string shortName(const tdaten2& plan, int kind, std::size_t index)
+std::string placingShortName(const tdaten2& plan, int kind, std::size_t index)
 {
     switch (kind) {
     case 1:
@@ -79,7 +79,7 @@ std::string specialHourName(const tdaten2& plan, int code)
                                                               : std::string();
 }
 
-bool hasOtherTeachers(const tdaten2& plan, std::size_t unit)
+bool placingHasOtherTeachers(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* e = plan.unit(unit);
     bool other = false;
@@ -91,7 +91,7 @@ bool hasOtherTeachers(const tdaten2& plan, std::size_t unit)
 }
 
 // The teachers of the unit's ring, each once.
-std::vector<std::size_t> ringTeachers(const tdaten2& plan, std::size_t unit)
+std::vector<std::size_t> placingRingTeachers(const tdaten2& plan, std::size_t unit)
 {
     std::vector<std::size_t> teachers;
     slots::forEachRingUnit(plan, unit, [&](std::size_t, const TEinheit& v) {
@@ -159,7 +159,7 @@ bool deleteUntilFree(tdaten2& plan, std::uint8_t kind, std::size_t index, std::s
         const int before = GetEntityEntryAtSlot(plan, slot, kind, index);
         if (before == 0)
             return true;
-        if (!DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kAllRooms, true, silent,
+        if (!DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kPlacingAllRooms, true, silent,
                              static_cast<std::uint8_t>(slot), code))
             return false;
         if (GetEntityEntryAtSlot(plan, slot, kind, index) == before)
@@ -173,14 +173,14 @@ bool clearForLesson(tdaten2& plan, std::size_t unit, std::size_t t, bool silent)
     bool ok = true;
     slots::forEachRingUnit(plan, unit, [&](std::size_t, const TEinheit& v) {
         const int te = slots::teacherEntryValue(plan, v.Lehrer, t);
-        if (te != 0 && !ofCoupling(plan, te, unit))
-            ok = DeletePlanEntry(plan, 2, v.Lehrer, kAllRooms, true, silent, static_cast<std::uint8_t>(t),
+        if (te != 0 && !placingOfCoupling(plan, te, unit))
+            ok = DeletePlanEntry(plan, 2, v.Lehrer, kPlacingAllRooms, true, silent, static_cast<std::uint8_t>(t),
                                  static_cast<std::int32_t>(unit));
         const tkla2* k = plan.schoolClass(v.Klasse);
-        if (ok && k && !(k->Klassenflags & kClassPseudo)) {
+        if (ok && k && !(k->Klassenflags & kPlacingClassPseudo)) {
             const int ce = slots::classEntryValue(plan, v.Klasse, t);
-            if (ce != 0 && !ofCoupling(plan, ce, unit))
-                ok = DeletePlanEntry(plan, 1, v.Klasse, kAllRooms, true, silent, static_cast<std::uint8_t>(t),
+            if (ce != 0 && !placingOfCoupling(plan, ce, unit))
+                ok = DeletePlanEntry(plan, 1, v.Klasse, kPlacingAllRooms, true, silent, static_cast<std::uint8_t>(t),
                                      static_cast<std::int32_t>(unit));
         }
         return ok;
@@ -210,7 +210,7 @@ bool checkFreeDaysAfterPlacing(tdaten2& plan, std::size_t unit, std::size_t day,
 {
     std::vector<std::size_t> fixedFree;
     std::vector<std::size_t> impossible;
-    for (std::size_t t : ringTeachers(plan, unit)) {
+    for (std::size_t t : placingRingTeachers(plan, unit)) {
         TAuswahlMenge days;
         const std::uint8_t state = CheckTeacherFreeDays(plan, t, days);
         if (state == 1) {
@@ -330,10 +330,10 @@ bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t plan
     }
 
     bool ok = true;
-    if (planKind <= 2 && unit == kFreeDay) {
+    if (planKind <= 2 && unit == kPlacingFreeDay) {
         for (int i = 1; ok && i <= static_cast<int>(kMaxStunden); ++i)
-            if (const std::size_t t = slotOf(plan, d, i); t != 0 && slots::teacherEntryValue(plan, index, t) != kFreeDay)
-                ok = deleteUntilFree(plan, 2, index, t, kFreeDay, silent);
+            if (const std::size_t t = slotOf(plan, d, i); t != 0 && slots::teacherEntryValue(plan, index, t) != kPlacingFreeDay)
+                ok = deleteUntilFree(plan, 2, index, t, kPlacingFreeDay, silent);
     } else if (planKind <= 2 && (unit == kDirectorate || unit == kStaffCouncil)) {
         const std::uint16_t bit = unit == kDirectorate ? 1 : 2;
         for (std::size_t t = 1; ok && t <= plan.LehrerZahl; ++t) {
@@ -346,13 +346,13 @@ bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t plan
         if (planKind == 1)
             ok = deleteUntilFree(plan, 1, index, slot, unit, silent);
         else if (GetEntityEntryAtSlot(plan, slot, 2, index) != 0)
-            ok = DeletePlanEntry(plan, 2, planIndex, kAllRooms, true, silent, slot, unit);
+            ok = DeletePlanEntry(plan, 2, planIndex, kPlacingAllRooms, true, silent, slot, unit);
     } else if (planKind == 3) {
         if (roomMode != 0)
             // The booking that follows belongs to this action, so the freeing must not close one.
             ok = ResolveRoomBookingConflict(plan, static_cast<std::size_t>(std::max(unit, 0)), index, kUndoWrite, slot) >= 0;
         else
-            ok = DeletePlanEntry(plan, 3, planIndex, kAllRooms, true, silent, slot, unit);
+            ok = DeletePlanEntry(plan, 3, planIndex, kPlacingAllRooms, true, silent, slot, unit);
     } else if (e) {
         for (int i = p; ok && i < p + blockLength; ++i) {
             const std::size_t t = slotOf(plan, d, i);
@@ -372,9 +372,9 @@ bool PrepareTargetSlots(tdaten2& plan, std::int16_t planIndex, std::uint8_t plan
 
 void ClearFreeDayMarksOfRing(tdaten2& plan, std::size_t unit, std::size_t day)
 {
-    for (std::size_t t : ringTeachers(plan, unit))
+    for (std::size_t t : placingRingTeachers(plan, unit))
         for (int i = 1; i <= static_cast<int>(kMaxStunden); ++i)
-            if (const std::size_t s = slotOf(plan, day, i); s != 0 && slots::teacherEntryValue(plan, t, s) == kFreeDay)
+            if (const std::size_t s = slotOf(plan, day, i); s != 0 && slots::teacherEntryValue(plan, t, s) == kPlacingFreeDay)
                 ClearPlanEntryWithUndo(plan, 2, t, s);
 }
 
@@ -383,13 +383,13 @@ std::string DescribeConflictEntry(const tdaten2& plan, const TUndoEintrag& r)
     std::string text = (r.Uinfo & kUndoRaum) ? "Raum " : "Kollision ";
     text += FormatSlotLabel(plan, r.ts) + " ";
     if (r.Uinfo & kUndoRaum) {
-        text += PadToWidth(shortName(plan, 3, static_cast<std::size_t>(std::max(r.un_rr[1], 0))), 5) +
-                PadToWidth(shortName(plan, 2, static_cast<std::size_t>(std::max(r.un_eintrag, 0))), 5);
+        text += PadToWidth(placingShortName(plan, 3, static_cast<std::size_t>(std::max(r.un_rr[1], 0))), 5) +
+                PadToWidth(placingShortName(plan, 2, static_cast<std::size_t>(std::max(r.un_eintrag, 0))), 5);
         return text;
     }
     if (r.un_eintrag <= 0) {
         const int kind = r.un_rr[1];
-        text += shortName(plan, kind, static_cast<std::size_t>(std::max(r.un_rr[2], 0)));
+        text += placingShortName(plan, kind, static_cast<std::size_t>(std::max(r.un_rr[2], 0)));
         if (kind == 4)
             text += "  Aufsicht";
         if (r.un_eintrag < 0)
@@ -397,14 +397,14 @@ std::string DescribeConflictEntry(const tdaten2& plan, const TUndoEintrag& r)
         if (r.Uinfo & kUndoMitAufsicht)
             text += "  + Aufsicht";
         if (kind == 2 && r.un_rr[4] > 0)
-            text += "  " + shortName(plan, 3, static_cast<std::size_t>(r.un_rr[4]));
+            text += "  " + placingShortName(plan, 3, static_cast<std::size_t>(r.un_rr[4]));
         return text;
     }
     const auto unit = static_cast<std::size_t>(r.un_eintrag);
     text += FormatUnitText(plan, r.un_eintrag);
     if ((r.Uinfo & 3) == kUndoGeloescht && r.un_rr[1] > 0)
-        text += " " + PadToWidth(shortName(plan, 3, static_cast<std::size_t>(r.un_rr[1])), 4);
-    if (plan.unit(unit) && hasOtherTeachers(plan, unit))
+        text += " " + PadToWidth(placingShortName(plan, 3, static_cast<std::size_t>(r.un_rr[1])), 4);
+    if (plan.unit(unit) && placingHasOtherTeachers(plan, unit))
         text += " .. ";
     return text;
 }

@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::uint16_t kCheckUnitNoRoom = 0x1; // flag r
 constexpr std::uint16_t kUnitBetreut = 0x100;   // flag B
-constexpr std::uint16_t kClassCourse = 0x40;
+constexpr std::uint16_t kCheckClassCourse = 0x40;
 constexpr std::uint16_t kCheckClassPseudo = 0x80;
 constexpr std::size_t kMaxEntries = 40;
 constexpr TSetzProbleme kSubjectGroupTooSmall = SetzProblem::KeinFachraum | SetzProblem::GruppeZuKlein;
@@ -382,7 +382,7 @@ TSetzProbleme unionOf(const TDynIntArr2& entries)
     return all;
 }
 
-bool isDayPlaced(const tdaten2& plan, std::size_t unit, int day)
+bool checkIsDayPlaced(const tdaten2& plan, std::size_t unit, int day)
 {
     return day >= 1 && day <= static_cast<int>(plan.TageZahl) && IsUnitPlacedOnDay(plan, unit, static_cast<std::size_t>(day));
 }
@@ -454,11 +454,11 @@ TSetzProbleme checkFollowingDayRule(const tdaten2& plan, std::size_t unit, std::
         return 0;
     TSetzProbleme r = 0;
     forEachRuleDay(plan, slot, [&](int d) {
-        if (r || !isDayPlaced(plan, unit, d))
+        if (r || !checkIsDayPlaced(plan, unit, d))
             return;
-        if ((isDayPlaced(plan, unit, d - 1) &&
+        if ((checkIsDayPlaced(plan, unit, d - 1) &&
              AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d - 1), Settings.LangerNachmittag)) ||
-            (isDayPlaced(plan, unit, d + 1) &&
+            (checkIsDayPlaced(plan, unit, d + 1) &&
              AreCouplingClassesBusyFrom(plan, unit, static_cast<std::size_t>(d), Settings.LangerNachmittag)))
             r = SetzProblem::Folgetag;
     });
@@ -495,7 +495,7 @@ TSetzProbleme checkPupilCollisions(const tdaten2& plan, std::size_t unit, std::s
         return 0;
     const TEinheit& e = *plan.unit(unit);
     const tkla2* k = plan.schoolClass(e.Klasse);
-    const std::uint16_t grade = k && (k->Klassenflags & (kClassCourse | kCheckClassPseudo)) ? k->Jahrgangsstufe : 0;
+    const std::uint16_t grade = k && (k->Klassenflags & (kCheckClassCourse | kCheckClassPseudo)) ? k->Jahrgangsstufe : 0;
     const std::size_t d = plan.SlotTag[slot];
     const int p = plan.SlotStunde[slot];
     for (int i = p; i < p + std::max(1, GetUnitBlockSize(plan, unit)); ++i) {

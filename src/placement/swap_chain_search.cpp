@@ -65,7 +65,7 @@ struct ClassSearch {
     std::int32_t x = 0; // the allowed teacher-plan change, scaled
 };
 
-TTauscheintrag& current() { return Tauschketten[TauschkettenZahl]; }
+TTauscheintrag& currentSwapChain() { return Tauschketten[TauschkettenZahl]; }
 
 int teacherEntry(const tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
@@ -228,7 +228,7 @@ bool collectPseudoClassOccupants(const tdaten2& plan, std::size_t klasse, std::s
 bool fMoveFails(ClassSearch& cs, std::size_t f, std::size_t source, std::size_t target)
 {
     tdaten2& plan = cs.plan;
-    if (findChainLevelOfSlot(current(), cs.level, target) >= 2 || target == source)
+    if (findChainLevelOfSlot(currentSwapChain(), cs.level, target) >= 2 || target == source)
         return true;
     const std::vector<std::size_t> teachers = ringTeachers(plan, f);
     for (const std::size_t t : teachers)
@@ -272,7 +272,7 @@ bool testSwapStep(ClassSearch& cs, std::size_t f, std::size_t source, std::size_
     const int cell = classEntry(plan, klasse, target);
     if (cell < 0)
         return false;
-    const TTauscheintrag& chain = current();
+    const TTauscheintrag& chain = currentSwapChain();
     // That cycle is found from the earlier start slot.
     if (target < chain.startSlot && IsSetMember(target, TauschStartslots) && cell > 0)
         return false;
@@ -334,7 +334,7 @@ void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& mov
         if (!DoesRingContainClass(plan, klasse, f) || !IsSwapCouplingCompatible(plan, f, klasse) ||
             (IsRingFixedAtSlot(plan, f, slot) && !cs.pseudo))
             continue;
-        current().step[cs.level].source = static_cast<std::uint8_t>(slot);
+        currentSwapChain().step[cs.level].source = static_cast<std::uint8_t>(slot);
         forEachMorningSlot(plan, [&](std::size_t t) {
             if (TauschSucheAbgebrochen)
                 return false;
@@ -344,7 +344,7 @@ void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& mov
             TAuswahlMenge moveOn{};
             if (!testSwapStep(cs, f, slot, t, occupant, moveOn))
                 return true;
-            TTauscheintrag& chain = current();
+            TTauscheintrag& chain = currentSwapChain();
             chain.step[cs.level] = TTauschSchritt{static_cast<std::int16_t>(f), static_cast<std::uint8_t>(slot),
                                                   static_cast<std::uint8_t>(t), 0, {}};
             const bool freeCell = classEntry(plan, klasse, t) == 0;
@@ -532,7 +532,7 @@ void SearchSwapChainsForClass(tdaten2& plan, std::size_t klasse)
             return false;
         if (!IsSetMember(s, TauschStartslots))
             return true;
-        TTauscheintrag& chain = current();
+        TTauscheintrag& chain = currentSwapChain();
         chain = TTauscheintrag{};
         chain.startSlot = static_cast<std::uint8_t>(s);
         chain.owner = static_cast<std::int16_t>(klasse);

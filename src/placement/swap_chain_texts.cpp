@@ -22,7 +22,7 @@ namespace {
 
 constexpr TSetzProbleme kTextAfterLongAfternoon = TSetzProbleme{2} << 32;
 
-std::string teacherShort(const tdaten2& plan, std::size_t t) { return GetEntityShortName(plan, 2, t); }
+std::string textTeacherShort(const tdaten2& plan, std::size_t t) { return GetEntityShortName(plan, 2, t); }
 
 std::string stepText(const tdaten2& plan, const TTauscheintrag& chain, std::size_t k)
 {
@@ -33,7 +33,7 @@ std::string stepText(const tdaten2& plan, const TTauscheintrag& chain, std::size
         return out;
     if (st.teacherCount >= 2)
         out += "*";
-    out += PadToWidth(teacherShort(plan, e->Lehrer), -3);
+    out += PadToWidth(textTeacherShort(plan, e->Lehrer), -3);
     const int entry = slots::teacherEntryValue(plan, e->Lehrer, st.source);
     if (entry > 0)
         out += " (" + GetUnitSubjectPrintName(plan, static_cast<std::size_t>(entry)) + ")";
@@ -85,7 +85,7 @@ std::string ChainListLine(const tdaten2& plan, std::size_t n)
     const TTauscheintrag& chain = Tauschketten[n];
     if (TauschModus == kSwapTeacherMode) {
         std::string out = PadToWidth(std::to_string(n), 2) + ": (" +
-                          PadToWidth(teacherShort(plan, static_cast<std::size_t>(std::max<std::int16_t>(chain.owner, 0))), -3) + ") ";
+                          PadToWidth(textTeacherShort(plan, static_cast<std::size_t>(std::max<std::int16_t>(chain.owner, 0))), -3) + ") ";
         if (chain.steps >= 1)
             out += FormatSlotShortLabel(plan, chain.step[1].source) + "<->" + FormatSlotShortLabel(plan, chain.step[1].target);
         out += " getauscht in: ";

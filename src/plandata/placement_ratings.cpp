@@ -40,7 +40,7 @@ std::int16_t classEntry(const tdaten2& plan, const tkla2& k, std::size_t slot)
     return plan.isValidSlot(slot) && slot < k.Plan.size() ? k.Plan[slot] : std::int16_t{0};
 }
 
-int ratingOf(const tdaten2& plan, std::size_t subject)
+int subjectRatingOf(const tdaten2& plan, std::size_t subject)
 {
     const TFach* f = plan.subject(subject);
     return f ? f->Fachflags & 3 : 0;
@@ -247,7 +247,7 @@ std::int32_t RateClassDayLoad(const tdaten2& plan, std::size_t klasse, std::size
         if (entry > 0) {
             ++b;
             const TEinheit* u = plan.unit(static_cast<std::size_t>(entry));
-            a += u ? ratingOf(plan, u->Fach) : 0;
+            a += u ? subjectRatingOf(plan, u->Fach) : 0;
         }
     }
     const std::int64_t hours = k->Wochenstunden;

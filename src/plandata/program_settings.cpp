@@ -209,7 +209,7 @@ const ProgramSettings& defaults()
     return d;
 }
 
-std::string cut(std::string text, std::size_t length)
+std::string cutIniValue(std::string text, std::size_t length)
 {
     if (text.size() > length)
         text.resize(length);
@@ -312,11 +312,11 @@ void LoadParameterSettings(const tnewinifile& ini)
     }
     Settings.Wunschdatei = ini.ReadString("Dateien", "Wunschdatei", "");
     Settings.Backupordner = ini.ReadString("Dateien", "Backupordner", "");
-    Settings.Schuelerdatei = cut(ini.ReadString("Dateien", "Schuelerdatei", ""), kPupilFileLength);
+    Settings.Schuelerdatei = cutIniValue(ini.ReadString("Dateien", "Schuelerdatei", ""), kPupilFileLength);
 
     for (int i = 0; i < FixedSubjectNamePairs; ++i) {
         const FixedSubject& f = kFixedSubjects[i];
-        Settings.Faecher[i + 1].plan = cut(ini.ReadString("Faecher", f.key, f.plan), kSubjectNameLength);
+        Settings.Faecher[i + 1].plan = cutIniValue(ini.ReadString("Faecher", f.key, f.plan), kSubjectNameLength);
     }
     // The lines after the fixed ones are free pairs "outside name=plan name".
     std::vector<std::string> lines;
@@ -326,8 +326,8 @@ void LoadParameterSettings(const tnewinifile& ini)
         const std::string& line = lines[i];
         const std::size_t eq = line.find('=');
         SubjectNamePair& pair = Settings.Faecher[++Settings.FaecherZahl];
-        pair.external = cut(line.substr(0, eq), kSubjectNameLength);
-        pair.plan = eq == std::string::npos ? std::string() : cut(line.substr(eq + 1), kSubjectNameLength);
+        pair.external = cutIniValue(line.substr(0, eq), kSubjectNameLength);
+        pair.plan = eq == std::string::npos ? std::string() : cutIniValue(line.substr(eq + 1), kSubjectNameLength);
     }
 }
 

@@ -60,12 +60,12 @@ namespace {
 
 QPointer<TSammelplan> g_window;
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString collectiveQ(const std::string& text) { return platform::toQString(text); }
 
 // Hints keep the line breaks of their texts; the plain code ends lines with CR or CR LF.
 QString hintText(const std::string& text)
 {
-    QString s = q(text);
+    QString s = collectiveQ(text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
@@ -101,7 +101,7 @@ QButtonGroup* radioGroup(QGroupBox* box, const std::vector<const char*>& items, 
     layout->setSpacing(1);
     const int perColumn = (static_cast<int>(items.size()) + columns - 1) / columns;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        auto* b = new QRadioButton(q(items[i]), box);
+        auto* b = new QRadioButton(collectiveQ(items[i]), box);
         b->setFocusPolicy(Qt::ClickFocus);
         group->addButton(b, static_cast<int>(i));
         layout->addWidget(b, static_cast<int>(i) % perColumn, static_cast<int>(i) / perColumn);
@@ -254,7 +254,7 @@ void TSammelplan::buildSettingsBar()
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
     auto box = [&](int index, const char* title) {
-        auto* b = new QGroupBox(q(title), Einstellungsleiste);
+        auto* b = new QGroupBox(collectiveQ(title), Einstellungsleiste);
         m_groups[index] = b;
         row->addWidget(b);
         return b;
@@ -300,7 +300,7 @@ void TSammelplan::buildSettingsBar()
     hervorColumn->setSpacing(0);
     const char* hervorItems[4] = {"Einheit (Text)", "Einheit (Hintergr.)", "Zeile bzw. Spalte", "Zeile und Spalte"};
     for (int i = 0; i < 4; ++i) {
-        Hervorhebung[i] = new QCheckBox(q(hervorItems[i]), hervor);
+        Hervorhebung[i] = new QCheckBox(collectiveQ(hervorItems[i]), hervor);
         hervorColumn->addWidget(Hervorhebung[i]);
         connect(Hervorhebung[i], &QCheckBox::toggled, this, [this, i](bool on) {
             if (!m_ready)
@@ -320,7 +320,7 @@ void TSammelplan::buildSettingsBar()
     }
 
     QGroupBox* felder = box(3, "Anzeigefelder");
-    felder->setToolTip(q("Wie viele Informationen werden angezeigt?"));
+    felder->setToolTip(collectiveQ("Wie viele Informationen werden angezeigt?"));
     AnzeigefelderGroup = radioGroup(felder, {"Symb.", "1", "2", "3"}, 1);
     connect(AnzeigefelderGroup, &QButtonGroup::idClicked, this, [this](int id) {
         m_model->anzeigefelder = id;
@@ -340,7 +340,7 @@ void TSammelplan::buildSettingsBar()
     zeitGrid->setSpacing(1);
     const char* zeitItems[4] = {"Tag", "Vormittag", "Nachmittag", "Stunden"};
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QRadioButton(q(zeitItems[i]), zeitModes);
+        auto* b = new QRadioButton(collectiveQ(zeitItems[i]), zeitModes);
         b->setFocusPolicy(Qt::ClickFocus);
         ZeitGroup->addButton(b, i);
         zeitGrid->addWidget(b, i % 2, i / 2);
@@ -349,7 +349,7 @@ void TSammelplan::buildSettingsBar()
     StundenStrip = new QWidget(zeit);
     auto* stundenRow = new QHBoxLayout(StundenStrip);
     stundenRow->setContentsMargins(0, 0, 0, 0);
-    stundenRow->addWidget(new QLabel(q("Angezeigte Stunden "), StundenStrip));
+    stundenRow->addWidget(new QLabel(collectiveQ("Angezeigte Stunden "), StundenStrip));
     StundenEdit = new QSpinBox(StundenStrip);
     StundenEdit->setRange(2, 24);
     stundenRow->addWidget(StundenEdit);
@@ -381,13 +381,13 @@ void TSammelplan::buildSettingsBar()
     QGroupBox* format = box(5, "Format");
     auto* formatRow = new QHBoxLayout(format);
     formatRow->setContentsMargins(2, 0, 2, 0);
-    auto* schrift = new QGroupBox(q("Schriftgr."), format);
+    auto* schrift = new QGroupBox(collectiveQ("Schriftgr."), format);
     auto* schriftColumn = new QVBoxLayout(schrift);
     schriftColumn->setContentsMargins(2, 0, 2, 0);
     SchriftEdit = new QSpinBox(schrift);
     SchriftEdit->setRange(5, 16);
     auto* ok = new QPushButton(QStringLiteral("OK"), schrift);
-    ok->setToolTip(q("\xDC" "bernehmen der neuen Schriftgr\xF6\xDF" "e"));
+    ok->setToolTip(collectiveQ("\xDC" "bernehmen der neuen Schriftgr\xF6\xDF" "e"));
     schriftColumn->addWidget(SchriftEdit);
     schriftColumn->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, [this] {
@@ -400,11 +400,11 @@ void TSammelplan::buildSettingsBar()
             Refresh();
     });
 
-    auto* spalten = new QGroupBox(q("Spaltenbreite"), format);
+    auto* spalten = new QGroupBox(collectiveQ("Spaltenbreite"), format);
     auto* spaltenGrid = new QGridLayout(spalten);
     spaltenGrid->setContentsMargins(2, 0, 2, 0);
-    AutoBreite = new QCheckBox(q("Autom."), spalten);
-    GleicheBreite = new QCheckBox(q("="), spalten);
+    AutoBreite = new QCheckBox(collectiveQ("Autom."), spalten);
+    GleicheBreite = new QCheckBox(collectiveQ("="), spalten);
     SpaltenEdit = new QSpinBox(spalten);
     SpaltenEdit->setRange(20, 200);
     spaltenGrid->addWidget(AutoBreite, 0, 0);
@@ -426,10 +426,10 @@ void TSammelplan::buildSettingsBar()
     });
     onSpin(SpaltenEdit, [this](int v) { m_model->spaltenbreite = v; });
 
-    auto* zeilen = new QGroupBox(q("Zeilenh\xF6he"), format);
+    auto* zeilen = new QGroupBox(collectiveQ("Zeilenh\xF6he"), format);
     auto* zeilenColumn = new QVBoxLayout(zeilen);
     zeilenColumn->setContentsMargins(2, 0, 2, 0);
-    AutoHoehe = new QCheckBox(q("Autom."), zeilen);
+    AutoHoehe = new QCheckBox(collectiveQ("Autom."), zeilen);
     ZeilenEdit = new QSpinBox(zeilen);
     ZeilenEdit->setRange(10, 50);
     zeilenColumn->addWidget(AutoHoehe);
@@ -442,13 +442,13 @@ void TSammelplan::buildSettingsBar()
     });
     onSpin(ZeilenEdit, [this](int v) { m_model->zeilenhoehe = v; });
 
-    auto* linien = new QGroupBox(q("Linien"), format);
+    auto* linien = new QGroupBox(collectiveQ("Linien"), format);
     auto* linienColumn = new QVBoxLayout(linien);
     linienColumn->setContentsMargins(2, 0, 2, 0);
     linienColumn->setSpacing(0);
     const char* linienItems[3] = {"Pausen", "Mittag", "Vormittag"};
     for (int i = 0; i < 3; ++i) {
-        Linie[i] = new QCheckBox(q(linienItems[i]), linien);
+        Linie[i] = new QCheckBox(collectiveQ(linienItems[i]), linien);
         linienColumn->addWidget(Linie[i]);
         connect(Linie[i], &QCheckBox::toggled, this, [this] {
             m_model->pausenlinien = Linie[0]->isChecked();
@@ -467,15 +467,15 @@ void TSammelplan::buildSettingsBar()
     auto* verplanenColumn = new QVBoxLayout(verplanen);
     verplanenColumn->setContentsMargins(4, 0, 4, 0);
     verplanenColumn->setSpacing(0);
-    Unterrichte = new QCheckBox(q("Unterrichte"), verplanen);
-    Unterrichte->setToolTip(q("Offene Unterrichtseinheiten in einer gesonderten Liste anzeigen"));
-    Verlegungsmgl = new QCheckBox(q("Verlegungsmgl."), verplanen);
-    Verlegungsmgl->setToolTip(q("Setzm\xF6glichkeiten beim Anklicken anzeigen"));
-    LWuensche = new QCheckBox(q("L.w\xFCnsche pr\xFC" "fen"), verplanen);
+    Unterrichte = new QCheckBox(collectiveQ("Unterrichte"), verplanen);
+    Unterrichte->setToolTip(collectiveQ("Offene Unterrichtseinheiten in einer gesonderten Liste anzeigen"));
+    Verlegungsmgl = new QCheckBox(collectiveQ("Verlegungsmgl."), verplanen);
+    Verlegungsmgl->setToolTip(collectiveQ("Setzm\xF6glichkeiten beim Anklicken anzeigen"));
+    LWuensche = new QCheckBox(collectiveQ("L.w\xFCnsche pr\xFC" "fen"), verplanen);
     // The teachers' wish list is not part of this program yet, so there is nothing to load
     // and check; the box shows the stored choice only.
     LWuensche->setEnabled(false);
-    LWuensche->setToolTip(q("Die W\xFCnsche und Verbote der Lehrkr\xE4" "fte k\xF6nnen hier noch nicht geladen werden"));
+    LWuensche->setToolTip(collectiveQ("Die W\xFCnsche und Verbote der Lehrkr\xE4" "fte k\xF6nnen hier noch nicht geladen werden"));
     for (QCheckBox* c : {Unterrichte, Verlegungsmgl, LWuensche})
         verplanenColumn->addWidget(c);
     connect(Unterrichte, &QCheckBox::toggled, this, [this](bool on) {
@@ -517,9 +517,9 @@ void TSammelplan::buildToolStrip()
 
     auto button = [&](const char* caption, const char* hint) {
         auto* b = new QToolButton(Symbolleiste);
-        b->setText(q(caption));
+        b->setText(collectiveQ(caption));
         if (hint)
-            b->setToolTip(q(hint));
+            b->setToolTip(collectiveQ(hint));
         Symbolleiste->addWidget(b);
         return b;
     };
@@ -528,25 +528,25 @@ void TSammelplan::buildToolStrip()
 
     auto withMenu = [&](QToolButton* b, int kind) {
         auto* menu = new QMenu(b);
-        menu->addAction(q("Alle"), this, [this, kind] { SelectAll(kind, true); });
-        menu->addAction(q("Keine"), this, [this, kind] { SelectAll(kind, false); });
+        menu->addAction(collectiveQ("Alle"), this, [this, kind] { SelectAll(kind, true); });
+        menu->addAction(collectiveQ("Keine"), this, [this, kind] { SelectAll(kind, false); });
         b->setMenu(menu);
         b->setPopupMode(QToolButton::MenuButtonPopup);
         return menu;
     };
     QToolButton* klassen = button("Klassenauswahl", nullptr);
     connect(klassen, &QToolButton::clicked, this, [this] { ChooseSet(1); });
-    withMenu(klassen, 1)->addAction(q("Angelegte Klassengruppe"), this, [this] { ChooseGroups(1); });
+    withMenu(klassen, 1)->addAction(collectiveQ("Angelegte Klassengruppe"), this, [this] { ChooseGroups(1); });
     QToolButton* lehrer = button("Lehrerauswahl", nullptr);
     connect(lehrer, &QToolButton::clicked, this, [this] { ChooseSet(2); });
     QMenu* lm = withMenu(lehrer, 2);
-    lm->addAction(q("Alle Lehrer eines Fachs"), this, [this] { ChooseTeachersOfSubject(); });
-    lm->addAction(q("Angelegte Lehrergruppen"), this, [this] { ChooseGroups(2); });
+    lm->addAction(collectiveQ("Alle Lehrer eines Fachs"), this, [this] { ChooseTeachersOfSubject(); });
+    lm->addAction(collectiveQ("Angelegte Lehrergruppen"), this, [this] { ChooseGroups(2); });
     QToolButton* raeume = button("Raumauswahl", nullptr);
     connect(raeume, &QToolButton::clicked, this, [this] { ChooseSet(3); });
     QMenu* rm = withMenu(raeume, 3);
-    rm->addAction(q("Fachr\xE4ume eines Faches"), this, [this] { ChooseRoomsOfSubject(); });
-    rm->addAction(q("Angelegte Raumgruppen"), this, [this] { ChooseGroups(3); });
+    rm->addAction(collectiveQ("Fachr\xE4ume eines Faches"), this, [this] { ChooseRoomsOfSubject(); });
+    rm->addAction(collectiveQ("Angelegte Raumgruppen"), this, [this] { ChooseGroups(3); });
     QToolButton* kopplung = button("Kopplung", "Kopplung ausw\xE4hlen");
     connect(kopplung, &QToolButton::clicked, this, [this] { ChooseCouplings(); });
     KlassenLehrerButton = button("Klassen und zugeh\xF6rige Lehrkr\xE4" "fte", nullptr);
@@ -568,56 +568,56 @@ void TSammelplan::buildToolStrip()
 void TSammelplan::buildMenus()
 {
     QMenuBar* bar = menuBar();
-    QMenu* datei = bar->addMenu(q("Datei"));
-    datei->addAction(q("Nach Excel exportieren"), this,
+    QMenu* datei = bar->addMenu(collectiveQ("Datei"));
+    datei->addAction(collectiveQ("Nach Excel exportieren"), this,
                      [this] { ExportGridToExcel(this, *Tabelle, "Sammelplan", "Sammelplan.xlsx"); });
-    datei->addAction(q("Schlie\xDF" "en"), this, [this] { close(); });
+    datei->addAction(collectiveQ("Schlie\xDF" "en"), this, [this] { close(); });
 
-    QMenu* ansicht = bar->addMenu(q("Ansicht"));
-    QMenu* ausrichtung = ansicht->addMenu(q("Ausrichtung"));
+    QMenu* ansicht = bar->addMenu(collectiveQ("Ansicht"));
+    QMenu* ausrichtung = ansicht->addMenu(collectiveQ("Ausrichtung"));
     auto* orientations = new QActionGroup(this);
-    Vertikal = ausrichtung->addAction(q("vertikal"), this, [this] { SetOrientation(0); });
-    Horizontal = ausrichtung->addAction(q("horizontal"), this, [this] { SetOrientation(1); });
+    Vertikal = ausrichtung->addAction(collectiveQ("vertikal"), this, [this] { SetOrientation(0); });
+    Horizontal = ausrichtung->addAction(collectiveQ("horizontal"), this, [this] { SetOrientation(1); });
     for (QAction* a : {Vertikal, Horizontal}) {
         a->setCheckable(true);
         orientations->addAction(a);
     }
-    QAction* leiste = ansicht->addAction(q("Einstellungsleiste"));
+    QAction* leiste = ansicht->addAction(collectiveQ("Einstellungsleiste"));
     leiste->setCheckable(true);
     leiste->setChecked(true);
     connect(leiste, &QAction::toggled, m_barScroll, &QWidget::setVisible);
-    QAction* symbole = ansicht->addAction(q("Symbolleiste"));
+    QAction* symbole = ansicht->addAction(collectiveQ("Symbolleiste"));
     symbole->setCheckable(true);
     symbole->setChecked(true);
     connect(symbole, &QAction::toggled, Symbolleiste, &QWidget::setVisible);
 
-    QMenu* auswahl = bar->addMenu(q("Planauswahl"));
-    auswahl->addAction(q("Klassen/Lehrk\xE4" "fte/R\xE4ume"), this, [this] {
+    QMenu* auswahl = bar->addMenu(collectiveQ("Planauswahl"));
+    auswahl->addAction(collectiveQ("Klassen/Lehrk\xE4" "fte/R\xE4ume"), this, [this] {
         SetAuswahlartQuiet(KLR, false);
         Refresh();
     });
-    auswahl->addAction(q("Klasse(n) und Lehrk\xE4" "fte der Klasse(n)"), this, [this] { ChooseClassesWithTeachers(); });
-    auswahl->addAction(q("Fiktive Lehrkr\xE4" "fte (?-LK)/Lehrkr\xE4" "fte mit unvollst\xE4ndigem Deputat"), this,
+    auswahl->addAction(collectiveQ("Klasse(n) und Lehrk\xE4" "fte der Klasse(n)"), this, [this] { ChooseClassesWithTeachers(); });
+    auswahl->addAction(collectiveQ("Fiktive Lehrkr\xE4" "fte (?-LK)/Lehrkr\xE4" "fte mit unvollst\xE4ndigem Deputat"), this,
                        [this] { ChooseIncompleteTeachers(); });
     auswahl->addSeparator();
-    auswahl->addAction(q("Letzte Planauswahl zur\xFC" "ckholen"), this, [this] { SwapSelection(); });
+    auswahl->addAction(collectiveQ("Letzte Planauswahl zur\xFC" "ckholen"), this, [this] { SwapSelection(); });
 
-    QMenu* verplanen = bar->addMenu(q("Verplanen"));
-    UnitsShown = verplanen->addAction(q("Unterrichtseinheiten anzeigen"));
+    QMenu* verplanen = bar->addMenu(collectiveQ("Verplanen"));
+    UnitsShown = verplanen->addAction(collectiveQ("Unterrichtseinheiten anzeigen"));
     UnitsShown->setCheckable(true);
     connect(UnitsShown, &QAction::toggled, Unterrichte, &QCheckBox::setChecked);
-    PossibilitiesShown = verplanen->addAction(q("Setzm\xF6glichkeiten hervorheben"));
+    PossibilitiesShown = verplanen->addAction(collectiveQ("Setzm\xF6glichkeiten hervorheben"));
     PossibilitiesShown->setCheckable(true);
     connect(PossibilitiesShown, &QAction::toggled, Verlegungsmgl, &QCheckBox::setChecked);
-    verplanen->addAction(q("Testkriterien bearbeiten"), this, [this] { EditTestCriteria(); });
+    verplanen->addAction(collectiveQ("Testkriterien bearbeiten"), this, [this] { EditTestCriteria(); });
 
-    QMenu* hilfe = bar->addMenu(q("Hilfe"));
-    QAction* page = hilfe->addAction(q("zum Sammelplan"), this, [] { ShowManualTopic("k_sammelplan0.html"); });
+    QMenu* hilfe = bar->addMenu(collectiveQ("Hilfe"));
+    QAction* page = hilfe->addAction(collectiveQ("zum Sammelplan"), this, [] { ShowManualTopic("k_sammelplan0.html"); });
     page->setShortcut(Qt::Key_F1);
-    hilfe->addAction(q("zum Bearbeiten im Sammelplan"), this,
+    hilfe->addAction(collectiveQ("zum Bearbeiten im Sammelplan"), this,
                      [] { ShowManualTopic(HelpTopicOfWindow(TSammelplanPopup::staticMetaObject.className())); });
-    hilfe->addAction(q("zum Planeditor"), this, [] { ShowManualTopic("k_planeditor.html"); });
-    hilfe->addAction(q("Wichtige Tastenkombinationen"), this, [this] { ShowKeyCombinations(); });
+    hilfe->addAction(collectiveQ("zum Planeditor"), this, [] { ShowManualTopic("k_planeditor.html"); });
+    hilfe->addAction(collectiveQ("Wichtige Tastenkombinationen"), this, [this] { ShowKeyCombinations(); });
 }
 
 void TSammelplan::putSettingsIntoControls()
@@ -681,7 +681,7 @@ void TSammelplan::rebuildClassMenu()
     KlassenMenu->clear();
     for (int k = 1; k <= m_plan->KlassenZahl; ++k)
         if (const tkla2* c = m_plan->schoolClass(k))
-            KlassenMenu->addAction(q(c->Kuerzel.str()), this, [this, k] { ChooseOneClass(k); });
+            KlassenMenu->addAction(collectiveQ(c->Kuerzel.str()), this, [this, k] { ChooseOneClass(k); });
 }
 
 void TSammelplan::applyFonts()
@@ -758,7 +758,7 @@ void TSammelplan::FillUnitList(int kind, int entity, int slot)
     setUnitListVisible();
     const std::string header = kind == 3 && slot >= 1 ? FormatSlotShortLabel(p, slot) : m_model->HeaderText(kind, entity);
     if (!horizontal)
-        UnitListCaption->setText(kind == 3 ? q("Lehrer mit Unterricht " + header) : q("Offene Einheiten: " + header));
+        UnitListCaption->setText(kind == 3 ? collectiveQ("Lehrer mit Unterricht " + header) : collectiveQ("Offene Einheiten: " + header));
     else
         UnitListCaption->clear();
 
@@ -770,7 +770,7 @@ void TSammelplan::FillUnitList(int kind, int entity, int slot)
     auto width = [&](const std::vector<OpenUnitItem>& list, int extra) {
         int w = 0;
         for (const OpenUnitItem& it : list)
-            w = std::max(w, fm.horizontalAdvance(q(it.text)) + extra);
+            w = std::max(w, fm.horizontalAdvance(collectiveQ(it.text)) + extra);
         return w;
     };
     const int wU = width(items, 5);
@@ -898,7 +898,7 @@ void TSammelplan::TabelleClick()
     m_model->AdjustSizes();
     const std::string status = m_model->StatusText(ref);
     if (!status.empty())
-        StatusPanel->setText(q(status));
+        StatusPanel->setText(collectiveQ(status));
     if (m_model->ueListe)
         FillUnitList(ref.kind, ref.entity, ref.slot);
     if (showPossibilities)

@@ -48,7 +48,7 @@ bool inRing(const tdaten2& plan, std::size_t ringUnit, int entry)
     return found;
 }
 
-std::string shortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
+std::string writerShortName(const tdaten2& plan, TKLRArt kind, std::size_t n)
 {
     switch (kind) {
     case Classes: return plan.schoolClass(n) ? plan.schoolClass(n)->Kuerzel.str() : std::string();
@@ -248,7 +248,7 @@ int RowChanges(const tdaten2& plan, std::size_t unit, std::size_t slot, const Ro
 std::string PanelCaption(const tdaten2& plan, const PanelCell& cell)
 {
     return FormatSlotShortLabel(plan, cell.slot) + "  " +
-           shortName(plan, cell.kind == kTeacherPlan ? Teachers : Classes, cell.entity);
+           writerShortName(plan, cell.kind == kTeacherPlan ? Teachers : Classes, cell.entity);
 }
 
 bool CreatePanelUnit(tdaten2& plan, std::size_t teacher, std::size_t klasse, bool pseudo, int hours,
@@ -356,8 +356,8 @@ EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& 
 std::string ChoiceCaption(const tdaten2& plan, int mode, std::size_t unit, const RowValues& entry)
 {
     if (mode == kChoiceNewUnit)
-        return "Einheit " + shortName(plan, Classes, entry.klasse) + " " + shortName(plan, Teachers, entry.teacher) +
-               " " + shortName(plan, Subjects, entry.subject);
+        return "Einheit " + writerShortName(plan, Classes, entry.klasse) + " " + writerShortName(plan, Teachers, entry.teacher) +
+               " " + writerShortName(plan, Subjects, entry.subject);
     return "Einheit " + FormatUnitShortText(plan, static_cast<int>(unit));
 }
 
@@ -474,7 +474,7 @@ bool SplitAndCouple(tdaten2& plan, const RowValues& entry, std::size_t t, const 
     for (std::size_t f : subjects) {
         const std::size_t x = FindOrCreateExtraSubject(plan, f, t);
         if (x == 0) {
-            ShowPlainMessage("Splitten gescheitert; kein Zusatzfach f\xFCr " + shortName(plan, Subjects, f) +
+            ShowPlainMessage("Splitten gescheitert; kein Zusatzfach f\xFCr " + writerShortName(plan, Subjects, f) +
                              " m\xF6glich");
             rollBackSplit(plan, units0, subjects0);
             return false;

@@ -63,11 +63,11 @@ namespace korva {
 
 namespace {
 
-constexpr const char* Section = "Zusatzplan";
+constexpr const char* SinglePlanSection = "Zusatzplan";
 // Form message: the input selection closed its source; the active grid drops its cursor.
 constexpr std::uint32_t MsgEingabeQuelleEnde = 1030;
 
-QPushButton* button(const char* name, const QString& text, const QString& hint, QWidget* parent)
+QPushButton* singlePlanButton(const char* name, const QString& text, const QString& hint, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -76,7 +76,7 @@ QPushButton* button(const char* name, const QString& text, const QString& hint, 
     return b;
 }
 
-QString q(const std::string& text)
+QString singlePlanQ(const std::string& text)
 {
     return platform::toQString(text);
 }
@@ -215,27 +215,27 @@ void TEinzelplan::buildControls()
     auto* tabsGroup = new QGroupBox("Register", central);
     auto* tabsRow = new QHBoxLayout(tabsGroup);
     tabsRow->setContentsMargins(2, 2, 2, 2);
-    k_Button = button("k_Button", "+K", "Zus\u00E4tzliche Klassenpl\u00E4ne", tabsGroup);
-    L_Button = button("L_Button", "+L", "Zus\u00E4tzliche Lehrerpl\u00E4ne", tabsGroup);
-    R_Button = button("R_Button", "+R", "Zus\u00E4tzliche Raumpl\u00E4ne", tabsGroup);
-    EntfButton = button("EntfButton", "Entf", "Registereintrag entfernen", tabsGroup);
+    k_Button = singlePlanButton("k_Button", "+K", "Zus\u00E4tzliche Klassenpl\u00E4ne", tabsGroup);
+    L_Button = singlePlanButton("L_Button", "+L", "Zus\u00E4tzliche Lehrerpl\u00E4ne", tabsGroup);
+    R_Button = singlePlanButton("R_Button", "+R", "Zus\u00E4tzliche Raumpl\u00E4ne", tabsGroup);
+    EntfButton = singlePlanButton("EntfButton", "Entf", "Registereintrag entfernen", tabsGroup);
     for (QPushButton* b : {k_Button, L_Button, R_Button, EntfButton})
         tabsRow->addWidget(b);
     auto* planGroup = new QGroupBox("Aktueller Plan", central);
     auto* planRow = new QHBoxLayout(planGroup);
     planRow->setContentsMargins(2, 2, 2, 2);
-    NeuButton = button("NeuButton", "Neu", "Anderen Plan", planGroup);
+    NeuButton = singlePlanButton("NeuButton", "Neu", "Anderen Plan", planGroup);
     klr_edit = new QLineEdit(planGroup);
     klr_edit->setObjectName("klr_edit");
     klr_edit->setMaximumWidth(60);
-    PrevButton = button("PrevButton", "<", "Vorhergehenden Plan", planGroup);
-    NextButton = button("NextButton", ">", "Nachfolgenden Plan", planGroup);
-    ModusButton = button("ModusButton", "Mod.", "Plandarstellung durchschalten", planGroup);
+    PrevButton = singlePlanButton("PrevButton", "<", "Vorhergehenden Plan", planGroup);
+    NextButton = singlePlanButton("NextButton", ">", "Nachfolgenden Plan", planGroup);
+    ModusButton = singlePlanButton("ModusButton", "Mod.", "Plandarstellung durchschalten", planGroup);
     ModusButton->hide();
     cb_modus = new QComboBox(planGroup);
     cb_modus->setObjectName("cb_modus");
-    EinaktivBtn = button("EinaktivBtn", "Eing.", "Eingabe aktivieren/deaktivieren", planGroup);
-    DeakBtn = button("DeakBtn", "Deak", "Aktive Verplanungseinheit deaktivieren", planGroup);
+    EinaktivBtn = singlePlanButton("EinaktivBtn", "Eing.", "Eingabe aktivieren/deaktivieren", planGroup);
+    DeakBtn = singlePlanButton("DeakBtn", "Deak", "Aktive Verplanungseinheit deaktivieren", planGroup);
     for (QWidget* w : std::initializer_list<QWidget*>{NeuButton, klr_edit, PrevButton, NextButton, ModusButton, cb_modus,
                                                       EinaktivBtn, DeakBtn})
         planRow->addWidget(w);
@@ -277,7 +277,7 @@ void TEinzelplan::buildControls()
     connect(ModusButton, &QPushButton::clicked, this, [this] { PlanModusAendern(); });
     connect(cb_modus, &QComboBox::activated, this, [this](int i) {
         plan0->SetModus(i + 1);
-        ModusButton->setText(q(GetPlanModeShortText(plan0->art(), plan0->Modus())));
+        ModusButton->setText(singlePlanQ(GetPlanModeShortText(plan0->art(), plan0->Modus())));
     });
     connect(EinaktivBtn, &QPushButton::clicked, this, [this] { EinaktivBtnClick(); });
     connect(DeakBtn, &QPushButton::clicked, this, [this] { DeakBtnClick(); });
@@ -318,7 +318,7 @@ void TEinzelplan::buildMenus()
     connect(close, &QAction::triggered, this, &QWidget::close);
 
     QMenu* planMenu = bar->addMenu("&Plan");
-    connect(planMenu->addAction(q("&N\xE4" "chster")), &QAction::triggered, this, [this] { Nextplan(); });
+    connect(planMenu->addAction(singlePlanQ("&N\xE4" "chster")), &QAction::triggered, this, [this] { Nextplan(); });
     connect(planMenu->addAction("&Vorheriger"), &QAction::triggered, this, [this] { PrevPlan(); });
     planMenu->addAction("&Auswahl");
 
@@ -352,7 +352,7 @@ void TEinzelplan::buildMenus()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
     auto add = [this](QMenu* menu, const std::string& text, QKeySequence shortcut, auto handler) {
-        QAction* a = menu->addAction(q(text));
+        QAction* a = menu->addAction(singlePlanQ(text));
         if (!shortcut.isEmpty()) {
             a->setShortcut(shortcut);
             a->setShortcutContext(Qt::WidgetShortcut);
@@ -447,7 +447,7 @@ void TEinzelplan::connectMessages()
 
 void TEinzelplan::restoreGeometry()
 {
-    RestoreWindowPlacement(*this, Section);
+    RestoreWindowPlacement(*this, SinglePlanSection);
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         resize(std::min(width(), area.width()), std::min(height(), area.height() - 30));
@@ -456,7 +456,7 @@ void TEinzelplan::restoreGeometry()
 
 void TEinzelplan::saveGeometry()
 {
-    SaveWindowPlacement(*this, Section);
+    SaveWindowPlacement(*this, SinglePlanSection);
 }
 
 void TEinzelplan::showWindow(bool modal)
@@ -510,7 +510,7 @@ void TEinzelplan::init(tdaten2& plan, int kind, int index)
         caption = plan.teacher(index)->Name;
     else if (kind == plankind::Room && plan.room(index))
         caption = plan.room(index)->Kuerzel;
-    setWindowTitle(q(caption));
+    setWindowTitle(singlePlanQ(caption));
     Luecken1->setEnabled(kind == plankind::Teacher);
     Luecken1->setChecked(kind == plankind::Teacher && Settings.MitLueckenmarkierung);
 }
@@ -554,14 +554,14 @@ void TEinzelplan::ZusatzTab(int kind, const TAuswahlMenge& set)
             last = i;
             if (std::find(m_tabs.begin(), m_tabs.end(), std::pair{kind, i}) != m_tabs.end())
                 continue;
-            TabSet1->addTab(q(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(i))));
+            TabSet1->addTab(singlePlanQ(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(i))));
             m_tabs.emplace_back(kind, i);
         }
     }
     if (last != 0) {
         if (plan0->art() != kind || plan0->KLR() != last)
             showEntity(kind, last);
-        const QString name = q(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(last)));
+        const QString name = singlePlanQ(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(last)));
         for (int t = TabSet1->count() - 1; t >= 0; --t) {
             if (TabSet1->tabText(t) == name && m_tabs[static_cast<std::size_t>(t)].first == kind) {
                 const QSignalBlocker block(TabSet1);
@@ -583,22 +583,22 @@ void TEinzelplan::ZusatzTabFeld(int kind)
 
 void TEinzelplan::setCaptionFor(int kind, int index)
 {
-    setWindowTitle(q(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(index), true)));
+    setWindowTitle(singlePlanQ(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(index), true)));
     const int tab = TabSet1->currentIndex();
     if (tab >= 0)
-        TabSet1->setTabText(tab, q(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(index))));
+        TabSet1->setTabText(tab, singlePlanQ(GetEntityShortName(plan(), static_cast<TKLRArt>(kind), static_cast<std::size_t>(index))));
 }
 
 void TEinzelplan::refreshModeControls()
 {
     const int kind = plan0->art();
-    ModusButton->setText(q(GetPlanModeShortText(static_cast<std::uint8_t>(kind), plan0->Modus())));
+    ModusButton->setText(singlePlanQ(GetPlanModeShortText(static_cast<std::uint8_t>(kind), plan0->Modus())));
     if (kind != 1 && kind != 2 && kind != 3 && kind != 240)
         return;
     const QSignalBlocker block(cb_modus);
     cb_modus->clear();
     for (int mode = 1; mode <= 7; ++mode)
-        cb_modus->addItem(q(GetPlanModeText(static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(mode))));
+        cb_modus->addItem(singlePlanQ(GetPlanModeText(static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(mode))));
     cb_modus->setCurrentIndex(plan0->Modus() - 1);
 }
 
@@ -710,7 +710,7 @@ void TEinzelplan::ShowSourcePanel()
         plan0->tsakt = 0;
         height *= std::max(1, GetUnitBlockSize(plan(), static_cast<std::size_t>(source)));
     }
-    VPanel->setText(q(plan0->SourceText()));
+    VPanel->setText(singlePlanQ(plan0->SourceText()));
     QPalette palette = VPanel->palette();
     palette.setColor(QPalette::Window, Qt::red);
     VPanel->setPalette(palette);
@@ -754,7 +754,7 @@ void TEinzelplan::followDrag(QPoint gridPosition)
                      platform::toQColor(plan0->DragMode() == 1 ? Colors.pcVPanelBack2 : Colors.pcVPanelBack));
     palette.setColor(QPalette::WindowText, platform::toQColor(Colors.pcVPanelText));
     VPanel->setPalette(palette);
-    VPanel->setText(q(plan0->SourceText()));
+    VPanel->setText(singlePlanQ(plan0->SourceText()));
     const QPoint at = plan0->viewport()->mapTo(VPanel->parentWidget(), gridPosition);
     VPanel->move(at.x() - VPanel->width() / 2, at.y() - 7 - VPanel->height());
     VPanel->show();
@@ -902,7 +902,7 @@ void TEinzelplan::updateRoomHint(QPoint gridPosition, QPoint globalPosition)
     if (hint.empty())
         QToolTip::hideText();
     else
-        QToolTip::showText(globalPosition + QPoint(5, 5), q(hint), plan0);
+        QToolTip::showText(globalPosition + QPoint(5, 5), singlePlanQ(hint), plan0);
 }
 
 // --- events ---

@@ -16,7 +16,7 @@ namespace korva {
 
 namespace {
 
-constexpr Color Red = 0x0000FF;
+constexpr Color DutyClashRed = 0x0000FF;
 
 Qt::PenStyle penStyleOf(int style)
 {
@@ -164,7 +164,7 @@ void teinfachplan3::drawLabelBand(QPainter& p, const taufsichtp& label, const Gr
     }
     if ((PlanTyp().contains(TPlanTypen::PlHaupt) || PlanTyp().contains(TPlanTypen::PlEinzel)) &&
         dutyClashes(label.duty))
-        p.fillRect(QRect(band.right() + 1 - 17, band.top(), 3, band.height()), platform::toQColor(Red));
+        p.fillRect(QRect(band.right() + 1 - 17, band.top(), 3, band.height()), platform::toQColor(DutyClashRed));
     p.restore();
 }
 
@@ -180,7 +180,7 @@ void teinfachplan3::DrawCell(QPainter& p, int col, int row, const GridRect& rect
     if (mainOrSingle && art() == plankind::Teacher && BreakDisplayMode() == 2) {
         const TPlanZelle& e = Entry(col, row);
         if (e.kind == 4 && dutyClashes(e.duty))
-            p.fillRect(QRect(rect.right - 17, rect.top, 3, rect.height()), platform::toQColor(Red));
+            p.fillRect(QRect(rect.right - 17, rect.top, 3, rect.height()), platform::toQColor(DutyClashRed));
     }
     if (BreakDisplayMode() == 1 && art() == plankind::Teacher && !IsSpacerRow(row)) {
         const int period = RowByte(row);

@@ -20,8 +20,8 @@ namespace korva {
 
 namespace {
 
-constexpr unsigned Bit(std::uint8_t kind) { return 1u << kind; }
-constexpr unsigned kBoxKinds = Bit(kArtSeite) | Bit(kArtSortierung) | Bit(kArtTextfeld) | Bit(kArtFilter);
+constexpr unsigned KindBit(std::uint8_t kind) { return 1u << kind; }
+constexpr unsigned kBoxKinds = KindBit(kArtSeite) | KindBit(kArtSortierung) | KindBit(kArtTextfeld) | KindBit(kArtFilter);
 
 
 template <class Colour>
@@ -130,9 +130,9 @@ bool PageRenderer::RenderElement(const RenderCall& call)
     call.cursor->Right = call.mother.Right;
     call.cursor->Bottom = call.mother.Bottom;
     const std::uint8_t kind = e->Art;
-    constexpr unsigned waiting = Bit(kArtSeite) | Bit(kArtSortierung) | Bit(kArtListe) | Bit(kArtTabelle)
-                                 | Bit(kArtTextfeld) | Bit(kArtFilter);
-    if ((waiting & Bit(kind)) && (e->W_art & kWartNurFallsVorgaengerFertig))
+    constexpr unsigned waiting = KindBit(kArtSeite) | KindBit(kArtSortierung) | KindBit(kArtListe) | KindBit(kArtTabelle)
+                                 | KindBit(kArtTextfeld) | KindBit(kArtFilter);
+    if ((waiting & KindBit(kind)) && (e->W_art & kWartNurFallsVorgaengerFertig))
         for (int j = e->Mutter + 1; j < call.element; ++j)
             if (const tvformatelement2* s = layout_.element(j); s && s->Mutter == e->Mutter && s->Zustand != -1)
                 return false;
@@ -194,7 +194,7 @@ bool PageRenderer::restartRepeatingDaughters(int index, unsigned kinds)
     bool any = false;
     for (int j = index + 1; j <= layout_.Count; ++j) {
         tvformatelement2* d = layout_.element(j);
-        if (d && d->Mutter == index && d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter) && (kinds & Bit(d->Art))) {
+        if (d && d->Mutter == index && d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter) && (kinds & KindBit(d->Art))) {
             d->Zustand = 0;
             any = true;
         }
@@ -290,7 +290,7 @@ bool PageRenderer::renderBand(const RenderCall& call)
 {
     if (call.draw)
         DrawElementBorders(call.element, call.mother, 15);
-    restartRepeatingDaughters(call.element, Bit(kArtTextfeld));
+    restartRepeatingDaughters(call.element, KindBit(kArtTextfeld));
     CanvasRect dc = call.mother;
     renderDaughters(call.element, call.mother, dc, call, call.draw, *call.records);
     *call.cursor = dc;

@@ -10,7 +10,7 @@ namespace korva {
 
 namespace {
 
-std::int16_t Clamp16(long value)
+std::int16_t PageSetupClamp16(long value)
 {
     return static_cast<std::int16_t>(std::clamp<long>(value, -32768, 32767));
 }
@@ -54,7 +54,7 @@ void PageSetupLogic::setMarginCm(PageMargin margin, double centimetres)
 {
     if (!std::isfinite(centimetres))
         return;
-    const std::int16_t v = Clamp16(std::lround(std::clamp(centimetres, -1000.0, 1000.0) * 100.0));
+    const std::int16_t v = PageSetupClamp16(std::lround(std::clamp(centimetres, -1000.0, 1000.0) * 100.0));
     switch (margin) {
     case PageMargin::Left: m_copy.XPos = v; break;
     case PageMargin::Top: m_copy.YPos = v; break;
@@ -90,8 +90,8 @@ std::string PageSetupLogic::pageSizeText() const
 tvformatelement2 PageSetupLogic::result() const
 {
     tvformatelement2 e = m_copy;
-    e.XSizeMax = Clamp16(std::max(1L, static_cast<long>(m_metrics.PaperWidth) - m_right - m_copy.XPos));
-    e.YSizeMax = Clamp16(std::max(1L, static_cast<long>(m_metrics.PaperHeight) - m_bottom - m_copy.YPos));
+    e.XSizeMax = PageSetupClamp16(std::max(1L, static_cast<long>(m_metrics.PaperWidth) - m_right - m_copy.XPos));
+    e.YSizeMax = PageSetupClamp16(std::max(1L, static_cast<long>(m_metrics.PaperHeight) - m_bottom - m_copy.YPos));
     e.XSizeMin = e.XSizeMax;
     e.YSizeMin = e.YSizeMax;
     return e;

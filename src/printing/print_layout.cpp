@@ -175,7 +175,7 @@ void CopyElementFont(int source, int target, tdruckformat2& layout)
 
 namespace {
 
-int kindAt(const tdruckformat2& layout, int index)
+int printLayoutKindAt(const tdruckformat2& layout, int index)
 {
     if (index <= 0)
         return kArtDokument;
@@ -196,14 +196,14 @@ bool CanPlaceElementKind(const tdruckformat2& layout, int mother, std::uint8_t k
 {
     // Filters are looked through: what counts is the nearest mother that is not a filter.
     int m = mother;
-    for (int guard = 0; m > 0 && guard <= kMaxFormatElements && kindAt(layout, m) == kArtFilter; ++guard) {
+    for (int guard = 0; m > 0 && guard <= kMaxFormatElements && printLayoutKindAt(layout, m) == kArtFilter; ++guard) {
         const int up = motherOf(layout, m);
         if (up < 0 || up >= m)
             break;
         m = up;
     }
-    const int mk = kindAt(layout, m);
-    const int headMother = mk == kArtSpaltenkopf ? kindAt(layout, motherOf(layout, m)) : -1;
+    const int mk = printLayoutKindAt(layout, m);
+    const int headMother = mk == kArtSpaltenkopf ? printLayoutKindAt(layout, motherOf(layout, m)) : -1;
     switch (kind) {
     case kArtSeite:
     case kArtSortierung:

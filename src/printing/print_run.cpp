@@ -128,8 +128,8 @@ bool InAnyGroup(const tdaten2& plan, char letter, long long x, const TAuswahlMen
     return false;
 }
 
-int SlotDay(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) ? plan.SlotTag[slot] : 0; }
-int SlotPeriod(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) ? plan.SlotStunde[slot] : 0; }
+int RunSlotDay(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) ? plan.SlotTag[slot] : 0; }
+int RunSlotPeriod(const tdaten2& plan, std::size_t slot) { return plan.isValidSlot(slot) ? plan.SlotStunde[slot] : 0; }
 
 // Day 0 (30.12.1899) was a Saturday; Monday is 1.
 int IsoWeekday(std::int32_t day) { return static_cast<int>(((day % 7) + 7 + 5) % 7) + 1; }
@@ -143,7 +143,7 @@ long long DutyWeekTime(const tdaten2& plan, const TAufsicht& duty)
 {
     if (duty.Zeit == 0)
         return -1;
-    return static_cast<long long>(SlotDay(plan, duty.Slot) - 1) * plan.AufsichtszeitenZahl + duty.Zeit;
+    return static_cast<long long>(RunSlotDay(plan, duty.Slot) - 1) * plan.AufsichtszeitenZahl + duty.Zeit;
 }
 
 // The value a plan record gives for a level's letter; `reject` when the letter rejects it
@@ -162,8 +162,8 @@ long long RecordValue(const PrintRun& run, const TLoopRecord& r, char letter, co
         case 'Z': return DutyWeekTime(plan, *d);
         case 'a': return r.Duty;
         case 'l': return d->Lehrer;
-        case 's': return SlotPeriod(plan, d->Slot);
-        case 't': return SlotDay(plan, d->Slot);
+        case 's': return RunSlotPeriod(plan, d->Slot);
+        case 't': return RunSlotDay(plan, d->Slot);
         case 'z': return d->Zeit;
         default: return 0;
         }
@@ -192,7 +192,7 @@ long long RecordValue(const PrintRun& run, const TLoopRecord& r, char letter, co
         const SubstitutionSelectionData* data = CurrentSubstitutionSelectionData();
         const int days = SelectionTypeCount(plan, 'V');
         const std::int32_t first = data ? data->FirstDayOfDateRange() : 0;
-        const int weekday = SlotDay(plan, r.Slot);
+        const int weekday = RunSlotDay(plan, r.Slot);
         bool falls = false;
         for (int i = 1; i <= days && !falls && first > 0; ++i)
             falls = InSet(members, i) && IsoWeekday(first + i - 1) == weekday;
@@ -219,8 +219,8 @@ long long RecordValue(const PrintRun& run, const TLoopRecord& r, char letter, co
         if (!unit)
             return 0;
         return unit->Kopplung == 0 ? -1 : unit->Kopplung;
-    case 's': return SlotPeriod(plan, r.Slot);
-    case 't': return SlotDay(plan, r.Slot);
+    case 's': return RunSlotPeriod(plan, r.Slot);
+    case 't': return RunSlotDay(plan, r.Slot);
     case 'u':
         if (unit) {
             const tkla2* c = plan.schoolClass(unit->Klasse);
@@ -255,7 +255,7 @@ bool CandidatePasses(const tdaten2& plan, const TLoopLevel& level, int v, char c
     }
     if (c == 'S' && (L == 't' || L == 's')) {
         const std::size_t slot = ChronologicalSlot(plan, v);
-        const int x = L == 't' ? SlotDay(plan, slot) : SlotPeriod(plan, slot);
+        const int x = L == 't' ? RunSlotDay(plan, slot) : RunSlotPeriod(plan, slot);
         return x != 0 && InSet(M, x);
     }
     if (c == 'f' && L == 'g')

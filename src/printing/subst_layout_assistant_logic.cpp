@@ -20,7 +20,7 @@ const AssistantAlignment kAssistantAlignments[9] = {
 
 namespace {
 
-std::int16_t clamp16(long value)
+std::int16_t assistantClamp16(long value)
 {
     return static_cast<std::int16_t>(std::clamp<long>(value, 0, std::numeric_limits<std::int16_t>::max()));
 }
@@ -35,10 +35,10 @@ WizardSizeRow row(int value, int maximum)
     return r;
 }
 
-void setWidth(tvformatelement2& e, int width) { e.XSizeMin = e.XSizeMax = clamp16(width); }
-void setHeight(tvformatelement2& e, int height) { e.YSizeMin = e.YSizeMax = clamp16(height); }
+void setWidth(tvformatelement2& e, int width) { e.XSizeMin = e.XSizeMax = assistantClamp16(width); }
+void setHeight(tvformatelement2& e, int height) { e.YSizeMin = e.YSizeMax = assistantClamp16(height); }
 
-Rahmenlinie blackLine(int width)
+Rahmenlinie assistantBlackLine(int width)
 {
     Rahmenlinie line;
     line.Color = 0;
@@ -385,26 +385,26 @@ void SubstLayoutAssistantLogic::setLength(AssistantLength which, double cm)
     auto textOf = [&](bool head) -> tvformatelement2& { return *m_layout.element(head ? s.heading : s.footer); };
     switch (which) {
     case AssistantLength::SectionTop:
-        sec.YPos = clamp16(value);
+        sec.YPos = assistantClamp16(value);
         sec.YBezug = 1;
-        sec.YSizeMax = clamp16(root.YSizeMax - sec.YPos);
+        sec.YSizeMax = assistantClamp16(root.YSizeMax - sec.YPos);
         ConstrainElementHeights(m_layout, s.element);
         break;
-    case AssistantLength::SectionBottom: sec.YNach = clamp16(value); break;
+    case AssistantLength::SectionBottom: sec.YNach = assistantClamp16(value); break;
     case AssistantLength::SectionIndent:
-        sec.XPos = clamp16(value);
+        sec.XPos = assistantClamp16(value);
         sec.XBezug = 0;
         setWidth(sec, root.XSizeMax - sec.XPos);
         ConstrainElementWidths(m_layout, s.element);
         break;
-    case AssistantLength::HeadingTop: textOf(true).YPos = clamp16(value); break;
-    case AssistantLength::HeadingLeft: textOf(true).XPos = clamp16(value); break;
+    case AssistantLength::HeadingTop: textOf(true).YPos = assistantClamp16(value); break;
+    case AssistantLength::HeadingLeft: textOf(true).XPos = assistantClamp16(value); break;
     case AssistantLength::HeadingHeight: setHeight(textOf(true), value); break;
-    case AssistantLength::FooterTop: textOf(false).YPos = clamp16(value); break;
-    case AssistantLength::FooterLeft: textOf(false).XPos = clamp16(value); break;
+    case AssistantLength::FooterTop: textOf(false).YPos = assistantClamp16(value); break;
+    case AssistantLength::FooterLeft: textOf(false).XPos = assistantClamp16(value); break;
     case AssistantLength::FooterHeight: setHeight(textOf(false), value); break;
-    case AssistantLength::ListTop: m_layout.element(s.list)->YPos = clamp16(value); break;
-    case AssistantLength::ListLeft: m_layout.element(s.list)->XPos = clamp16(value); break;
+    case AssistantLength::ListTop: m_layout.element(s.list)->YPos = assistantClamp16(value); break;
+    case AssistantLength::ListLeft: m_layout.element(s.list)->XPos = assistantClamp16(value); break;
     case AssistantLength::HeadHeight:
         // Every column heading as high as the list's head.
         setHeight(*m_layout.element(s.list), value);
@@ -414,8 +414,8 @@ void SubstLayoutAssistantLogic::setLength(AssistantLength which, double cm)
         break;
     case AssistantLength::EntryHeight: {
         tvformatelement2& rowHead = *m_layout.element(rowHeader());
-        rowHead.YSizeMin = clamp16(value);
-        rowHead.YSizeMax = clamp16(20L * value);
+        rowHead.YSizeMin = assistantClamp16(value);
+        rowHead.YSizeMax = assistantClamp16(20L * value);
         for (std::size_t c = 1; c < m_columns.size(); ++c)
             if (tvformatelement2* cell = el(m_columns[c].cell))
                 setHeight(*cell, value);
@@ -484,7 +484,7 @@ bool SubstLayoutAssistantLogic::insertColumnAfter()
         cell.PosBezug = 8;
         setHeight(cell, rowCopy.YSizeMin);
         setWidth(cell, 300);
-        cell.Oben = cell.Unten = blackLine(1);
+        cell.Oben = cell.Unten = assistantBlackLine(1);
     }
     if (!InsertFormatElement(m_layout, at, kArtSpaltenkopf))
         return false;

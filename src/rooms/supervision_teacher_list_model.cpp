@@ -15,7 +15,7 @@ namespace korva {
 
 namespace {
 
-bool isClassLeader(const tdaten2& plan, std::size_t teacher)
+bool isSupervisorClassLeader(const tdaten2& plan, std::size_t teacher)
 {
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
         if (const tkla2* c = plan.schoolClass(k); c && c->Klassenleiter == teacher)
@@ -43,7 +43,7 @@ std::int16_t RateTeacherSupervisionTotals(const tdaten2& plan, std::size_t teach
     if (!t)
         return kImpossibleRating;
     std::uint16_t flags = 0;
-    if (isClassLeader(plan, teacher))
+    if (isSupervisorClassLeader(plan, teacher))
         flags |= kSupClassLeader;
     if (t->Funktion & 1)
         flags |= kSupManagement;
@@ -95,7 +95,7 @@ SupervisionTeacherRow BuildSupervisionTeacherRow(const tdaten2& plan, const Supe
         return row;
     // A teacher entered by short name only still needs a recognisable line.
     const std::string family = t->Name.empty() ? t->Kuerzel.str() : t->Name.str();
-    row.name = isClassLeader(plan, rank.teacher) ? family + " (KL)" : family + " " + std::to_string(t->Wochenstunden);
+    row.name = isSupervisorClassLeader(plan, rank.teacher) ? family + " (KL)" : family + " " + std::to_string(t->Wochenstunden);
     row.rating = std::to_string(rank.rating);
     int held = 0, maximum = 0;
     heldAndMaximum(plan, rank.teacher, held, maximum);

@@ -14,15 +14,15 @@ namespace korva {
 
 namespace {
 
-constexpr int kUndo = kRoomUndoRecord | kRoomUndoAdvance;
+constexpr int kTeacherRoomUndo = kRoomUndoRecord | kRoomUndoAdvance;
 
-std::string roomName(const tdaten2& plan, std::size_t room)
+std::string roomShortName(const tdaten2& plan, std::size_t room)
 {
     const TRaum* r = plan.room(room);
     return r ? r->Kuerzel.str() : std::string{};
 }
 
-std::string teacherName(const tdaten2& plan, std::size_t teacher)
+std::string teacherShortName(const tdaten2& plan, std::size_t teacher)
 {
     const TLehrer* t = plan.teacher(teacher);
     return t ? t->Kuerzel.str() : std::string{};
@@ -74,9 +74,9 @@ std::size_t occupantTeacher(const tdaten2& plan, std::size_t room, std::size_t s
 void removeRoom(tdaten2& plan, std::size_t teacher, std::size_t slot, std::size_t room, const char* between,
                 std::vector<std::string>& lines)
 {
-    RemoveTeacherRoomAtSlot(plan, teacher, slot, room, true, kUndo);
-    lines.push_back(" --- " + teacherName(plan, teacher) + " " + FormatSlotShortLabel(plan, slot) + between +
-                    roomName(plan, room));
+    RemoveTeacherRoomAtSlot(plan, teacher, slot, room, true, kTeacherRoomUndo);
+    lines.push_back(" --- " + teacherShortName(plan, teacher) + " " + FormatSlotShortLabel(plan, slot) + between +
+                    roomShortName(plan, room));
 }
 
 // Another teacher holding the room loses it unless it is that teacher's own fixed teacher room
@@ -134,8 +134,8 @@ std::vector<std::string> AssignConsultationRoom(tdaten2& plan, const TAuswahlMen
     forSpecialHourSlots(plan, teachers, specialHour, [&](std::size_t t, std::size_t s) {
         if (IsRoomOfTeacherAtSlot(plan, t, s, room))
             return;
-        if (AssignRoomAtSlot(plan, room, t, s, kRoomModeAdd, kUndo) > 0)
-            lines.push_back(teacherName(plan, t) + " " + FormatSlotShortLabel(plan, s) + " > " + roomName(plan, room));
+        if (AssignRoomAtSlot(plan, room, t, s, kRoomModeAdd, kTeacherRoomUndo) > 0)
+            lines.push_back(teacherShortName(plan, t) + " " + FormatSlotShortLabel(plan, s) + " > " + roomShortName(plan, room));
     });
     return lines;
 }
@@ -149,8 +149,8 @@ std::vector<std::string> RemoveConsultationRoom(tdaten2& plan, const TAuswahlMen
     forSpecialHourSlots(plan, teachers, specialHour, [&](std::size_t t, std::size_t s) {
         if (!IsRoomOfTeacherAtSlot(plan, t, s, room))
             return;
-        RemoveTeacherRoomAtSlot(plan, t, s, room, true, kUndo);
-        lines.push_back(teacherName(plan, t) + " " + FormatSlotShortLabel(plan, s) + " gel\xF6scht " + roomName(plan, room));
+        RemoveTeacherRoomAtSlot(plan, t, s, room, true, kTeacherRoomUndo);
+        lines.push_back(teacherShortName(plan, t) + " " + FormatSlotShortLabel(plan, s) + " gel\xF6scht " + roomShortName(plan, room));
     });
     return lines;
 }
@@ -220,15 +220,15 @@ std::vector<std::string> AssignFixedTeacherRooms(tdaten2& plan, const TAuswahlMe
                 removeRoom(plan, t, s, static_cast<std::size_t>(first), between, lines);
             takeFixedRoomFromOther(plan, t, s, fixed, between, lines);
             const int holder = GetRoomOccupant(plan, fixed, s, 1);
-            const std::string head = teacherName(plan, t) + "  " + FormatSlotShortLabel(plan, s) + " in " +
-                                     roomName(plan, fixed) + " nicht m\xF6glich! ";
+            const std::string head = teacherShortName(plan, t) + "  " + FormatSlotShortLabel(plan, s) + " in " +
+                                     roomShortName(plan, fixed) + " nicht m\xF6glich! ";
             if (holder > 0 && static_cast<std::size_t>(holder) != t)
-                problems.push_back(head + " Von " + teacherName(plan, static_cast<std::size_t>(holder)) + " belegt.");
+                problems.push_back(head + " Von " + teacherShortName(plan, static_cast<std::size_t>(holder)) + " belegt.");
             else if (holder < 0)
                 problems.push_back(head + " Raum nicht verf\xFCgbar!");
             else {
                 BookRoomForTeacherAtSlot(plan, fixed, t, s);
-                lines.push_back(teacherName(plan, t) + " " + FormatSlotShortLabel(plan, s) + " -> " + roomName(plan, fixed));
+                lines.push_back(teacherShortName(plan, t) + " " + FormatSlotShortLabel(plan, s) + " -> " + roomShortName(plan, fixed));
             }
         }
     });
@@ -273,12 +273,12 @@ void AssignTeacherRoomGroupsAtSlot(tdaten2& plan, const TAuswahlMenge& teachers,
         report->push_back(std::to_string(rooms.size()));
         std::string names;
         for (const Candidates& c : rooms)
-            names += roomName(plan, c.room) + "/";
+            names += roomShortName(plan, c.room) + "/";
         report->push_back(names);
         for (const Candidates& c : rooms) {
-            std::string line = roomName(plan, c.room) + ": ";
+            std::string line = roomShortName(plan, c.room) + ": ";
             for (std::size_t t : c.teachers)
-                line += teacherName(plan, t) + " (" + std::to_string(freeRooms[t]) + ") / ";
+                line += teacherShortName(plan, t) + " (" + std::to_string(freeRooms[t]) + ") / ";
             report->push_back(line);
         }
         report->emplace_back();
@@ -287,8 +287,8 @@ void AssignTeacherRoomGroupsAtSlot(tdaten2& plan, const TAuswahlMenge& teachers,
         for (std::size_t t : c.teachers)
             if (GetTeacherRoomCount(plan, t, slot) == 0) {
                 BookRoomForTeacherAtSlot(plan, c.room, t, slot);
-                lines.push_back(FormatSlotShortLabel(plan, slot) + "  " + teacherName(plan, t) + " -> " +
-                                roomName(plan, c.room));
+                lines.push_back(FormatSlotShortLabel(plan, slot) + "  " + teacherShortName(plan, t) + " -> " +
+                                roomShortName(plan, c.room));
                 break;
             }
 }
@@ -304,7 +304,7 @@ std::vector<std::string> AssignTeacherRoomGroups(tdaten2& plan, const TAuswahlMe
     forChosenTeachers(plan, teachers, [&](std::size_t t) {
         if (!teacherRoomGroup(plan, t))
             return;
-        std::string name = teacherName(plan, t);
+        std::string name = teacherShortName(plan, t);
         if (name.size() < 8)
             name.resize(8, ' ');
         for (std::size_t s = 1; s <= plan.SlotZahl; ++s)

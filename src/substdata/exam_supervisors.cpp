@@ -29,14 +29,14 @@ constexpr std::size_t kMaxPositionsPerEntry = 9;
 constexpr int kBest = -30000;
 const char* const kExamCommentText = "Pr\xFC" "fung";
 
-TPruefungstag* dayAt(const tpruefung& plan, std::size_t day)
+TPruefungstag* examDayAt(const tpruefung& plan, std::size_t day)
 {
     return day >= 1 && day <= plan.Tage.size() ? plan.Tage[day - 1].get() : nullptr;
 }
 
 TPruefungseintrag* examAt(const tpruefung& plan, std::size_t day, std::size_t exam)
 {
-    TPruefungstag* d = dayAt(plan, day);
+    TPruefungstag* d = examDayAt(plan, day);
     if (!d || exam < 1 || exam > d->Pruefungen.size())
         return nullptr;
     return d->Pruefungen[exam - 1].get();
@@ -92,15 +92,15 @@ int otherSupervisionsOfDay(const TTagesplan& day, std::size_t teacher, std::size
     return n;
 }
 
-int rate(SubstContext& ctx, const tpruefung& plan, std::size_t d, std::size_t e, TVertretungskandidat& cand,
-         std::size_t position, std::size_t period, const ExamWeights& w)
+int rateExamCandidate(SubstContext& ctx, const tpruefung& plan, std::size_t d, std::size_t e,
+                      TVertretungskandidat& cand, std::size_t position, std::size_t period, const ExamWeights& w)
 {
     cand.Punkte = 0;
     cand.Merkmale = 0;
     long long score = 0;
     long long base = 0;
     MarkExamCandidateFlags(ctx, plan, d, e, cand);
-    const TPruefungstag* examDay = dayAt(plan, d);
+    const TPruefungstag* examDay = examDayAt(plan, d);
     const tdaten2* timetable = examDay ? timetableOf(ctx, *examDay) : plan.Plan;
     const TLehrer* teacher = timetable && cand.Lehrer != 0 ? timetable->teacher(cand.Lehrer) : nullptr;
     if (cand.Lehrer != 0) {
@@ -178,7 +178,7 @@ CandidateList collect(SubstContext& ctx, const tpruefung& plan, std::size_t d, s
                       std::size_t period, const ExamWeights& w, const CandidateRandom& random)
 {
     CandidateList list(1);
-    const TPruefungstag* examDay = dayAt(plan, d);
+    const TPruefungstag* examDay = examDayAt(plan, d);
     const TPruefungseintrag* exam = examAt(plan, d, e);
     const tdaten2* timetable = examDay ? timetableOf(ctx, *examDay) : nullptr;
     if (!exam || !timetable || period < 1 || period > kExamPeriods)
@@ -194,7 +194,7 @@ CandidateList collect(SubstContext& ctx, const tpruefung& plan, std::size_t d, s
     for (std::size_t t = 1; t <= timetable->LehrerZahl; ++t) {
         TVertretungskandidat cand;
         cand.Lehrer = static_cast<std::uint16_t>(t);
-        rate(ctx, plan, d, e, cand, position, period, w);
+        rateExamCandidate(ctx, plan, d, e, cand, position, period, w);
         list.push_back(cand);
     }
     SortCandidates(list, list.size() - 1, 1, random);
@@ -250,7 +250,7 @@ bool DoesTeacherTeachSubject(const tdaten2& timetable, std::size_t teacher, std:
 bool IsSubjectSupervisedInPeriod(SubstContext& ctx, const tpruefung& plan, std::size_t d, std::size_t e,
                                  std::size_t subject, std::size_t period)
 {
-    const TPruefungstag* examDay = dayAt(plan, d);
+    const TPruefungstag* examDay = examDayAt(plan, d);
     const TPruefungseintrag* exam = examAt(plan, d, e);
     if (!exam || period < 1 || period > kExamPeriods)
         return false;
@@ -274,7 +274,7 @@ bool IsSubjectSupervisedInPeriod(SubstContext& ctx, const tpruefung& plan, std::
 void MarkExamCandidateFlags(const SubstContext& ctx, const tpruefung& plan, std::size_t d, std::size_t e,
                             TVertretungskandidat& cand)
 {
-    const TPruefungstag* examDay = dayAt(plan, d);
+    const TPruefungstag* examDay = examDayAt(plan, d);
     const TPruefungseintrag* exam = examAt(plan, d, e);
     if (!exam || cand.Lehrer == 0)
         return;
@@ -313,7 +313,7 @@ void MarkExamCandidateFlags(const SubstContext& ctx, const tpruefung& plan, std:
 int RateExamSupervisor(SubstContext& ctx, const tpruefung& plan, std::size_t day, std::size_t exam,
                        TVertretungskandidat& candidate, std::size_t position, std::size_t period)
 {
-    return rate(ctx, plan, day, exam, candidate, position, period, ReadExamWeights(ctx));
+    return rateExamCandidate(ctx, plan, day, exam, candidate, position, period, ReadExamWeights(ctx));
 }
 
 CandidateList CollectExamCandidates(SubstContext& ctx, const tpruefung& plan, std::size_t day, std::size_t exam,
@@ -325,7 +325,7 @@ CandidateList CollectExamCandidates(SubstContext& ctx, const tpruefung& plan, st
 std::int32_t GetExamSupervisorStatus(SubstContext& ctx, const tpruefung& plan, std::size_t d, std::size_t e,
                                      std::size_t position, std::size_t period, const CandidateRandom& random)
 {
-    const TPruefungstag* examDay = dayAt(plan, d);
+    const TPruefungstag* examDay = examDayAt(plan, d);
     const TPruefungseintrag* exam = examAt(plan, d, e);
     if (!exam || period < 1 || period > kExamPeriods || position < 1 || position > kExamPositions)
         return kNoExamStatus;
@@ -352,7 +352,7 @@ std::vector<TPruefungsvorschlag> ProposeExamSupervisors(SubstContext& ctx, const
     const std::string* name =
         namePosition >= 1 && namePosition <= plan.Namen.size() ? &plan.Namen[namePosition - 1] : nullptr;
     for (std::size_t d = 1; d <= plan.Tage.size(); ++d) {
-        const TPruefungstag* examDay = dayAt(plan, d);
+        const TPruefungstag* examDay = examDayAt(plan, d);
         const tdaten2* timetable = examDay ? timetableOf(ctx, *examDay) : nullptr;
         if (!timetable)
             continue;
@@ -378,7 +378,7 @@ std::vector<TPruefungsvorschlag> ProposeExamSupervisors(SubstContext& ctx, const
                             continue;
                         TVertretungskandidat cand;
                         cand.Lehrer = static_cast<std::uint16_t>(t);
-                        const int score = rate(ctx, plan, d, e, cand, k, p, w);
+                        const int score = rateExamCandidate(ctx, plan, d, e, cand, k, p, w);
                         if (score > best && !(cand.Merkmale & ExamCandidateFlag::NotAvailable)) {
                             best = score;
                             bestPosition = k;
@@ -439,7 +439,7 @@ bool AssignExamSupervisor(SubstContext& ctx, tpruefung& plan, std::size_t d, std
                           SubstitutionWarnings& warnings, std::size_t period, const CandidateRandom& random)
 {
     changed = false;
-    TPruefungstag* examDay = dayAt(plan, d);
+    TPruefungstag* examDay = examDayAt(plan, d);
     TPruefungseintrag* exam = examAt(plan, d, e);
     if (!exam || period < 1 || period > kExamPeriods)
         return false;

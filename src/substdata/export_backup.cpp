@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr std::uintmax_t kMaxBackupBytes = 256u << 20;
 constexpr const char* kStatisticsFile = "mehr.vt";
 constexpr const char* kUnreadable = "Importdatei konnte nicht gelesen werden.";
-constexpr std::size_t kPlans = 32;
+constexpr std::size_t kPlanDigits = 32;
 
 std::vector<std::string_view> splitBackupLines(std::string_view text)
 {
@@ -46,7 +46,7 @@ std::vector<std::string_view> splitBackupLines(std::string_view text)
     return lines;
 }
 
-std::string baseFolder(const SubstContext& ctx)
+std::string backupBaseFolder(const SubstContext& ctx)
 {
     std::string base = ctx.Programmordner.string();
     if (!base.empty() && base.back() != '/')
@@ -94,7 +94,7 @@ BackupDayFile decodeDayFileName(std::string_view name)
     if (name.size() != 11 || name[0] != 'v' || name.substr(8) != ".vt")
         return result;
     const int digit = DecodePlanDigit(name[1]);
-    if (digit < 0 || digit >= static_cast<int>(kPlans))
+    if (digit < 0 || digit >= static_cast<int>(kPlanDigits))
         return result;
     const std::string_view date = name.substr(2, 6);
     if (date == "000000") {
@@ -192,23 +192,23 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
 {
     std::string out = "---Inidaten---\r\nVersion=1\r\n";
     std::uint32_t active = 0;
-    for (std::size_t d = 0; d < kPlans && d < ctx.Stundenplaene.size(); ++d)
+    for (std::size_t d = 0; d < kPlanDigits && d < ctx.Stundenplaene.size(); ++d)
         if (ctx.Stundenplaene[d].Aktiv)
             active |= 1u << d;
     out += "Aktuelleplaene=" + std::to_string(active) + "\r\n";
     const tdaten2* firstPlan = nullptr;
-    for (std::size_t d = 0; d < kPlans && d < ctx.Stundenplaene.size(); ++d) {
+    for (std::size_t d = 0; d < kPlanDigits && d < ctx.Stundenplaene.size(); ++d) {
         const tstundenplaninfo& t = ctx.Stundenplaene[d];
         if (!t.Aktiv)
             continue;
         if (!firstPlan)
             firstPlan = t.Plan.get();
         const char digit = EncodePlanDigit(static_cast<int>(d));
-        out += std::string("Plan") + digit + "=" + MakeRelativePath(t.Dateiname, baseFolder(ctx)) + "\r\n";
+        out += std::string("Plan") + digit + "=" + MakeRelativePath(t.Dateiname, backupBaseFolder(ctx)) + "\r\n";
         out += std::string("Von") + digit + "=" + std::to_string(t.Von) + "\r\n";
         out += std::string("Bis") + digit + "=" + std::to_string(t.Bis) + "\r\n";
     }
-    out += "Vertretungspfad=" + MakeRelativePath(ctx.Optionen.vtpfad.string(), baseFolder(ctx)) + "\r\n";
+    out += "Vertretungspfad=" + MakeRelativePath(ctx.Optionen.vtpfad.string(), backupBaseFolder(ctx)) + "\r\n";
     const TSchuljahr& year = ctx.Schuljahr;
     out += "Svon=" + std::to_string(year.von) + "\r\nSbis=" + std::to_string(year.bis) + "\r\n";
     for (std::size_t n = 0; n < 16; ++n) {
@@ -255,7 +255,7 @@ std::string BuildDataBackupText(SubstContext& ctx, std::vector<std::string>& fai
             failures.push_back("Pr\xFC" "fungsdatei konnte nicht gelesen werden.");
     }
 
-    for (std::size_t d = 0; d < kPlans && d < ctx.Stundenplaene.size(); ++d)
+    for (std::size_t d = 0; d < kPlanDigits && d < ctx.Stundenplaene.size(); ++d)
         if (TTagesplan* p = ctx.Stundenplaene[d].Dauerplan.get()) {
             out += std::string("---Dauerplan") + EncodePlanDigit(static_cast<int>(d)) + "---\r\n";
             appendLines(out, BuildDayFileText(ctx, *p));
@@ -310,7 +310,7 @@ bool ExportDataBackup(SubstContext& ctx, const fs::path& file, std::string* fail
 
 bool ResolveTimetableOverlaps(std::vector<tstundenplaninfo>& table, bool repair, std::uint32_t& active)
 {
-    const std::size_t count = std::min(table.size(), kPlans);
+    const std::size_t count = std::min(table.size(), kPlanDigits);
     auto isActive = [&](std::size_t i) { return (active >> i & 1u) != 0; };
     for (std::size_t i = 0; i < count; ++i)
         if (isActive(i) && table[i].Bis < table[i].Von && repair)
@@ -466,7 +466,8 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
                 if (key.size() != prefix + 1)
                     return -1;
                 const int d = DecodePlanDigit(key[prefix]);
-                return d >= 0 && d < static_cast<int>(kPlans) && static_cast<std::size_t>(d) < table.size() ? d : -1;
+                return d >= 0 && d < static_cast<int>(kPlanDigits) && static_cast<std::size_t>(d) < table.size() ? d
+                                                                                                                 : -1;
             };
             if (key == "Version" && number) {
                 version = *number;
@@ -554,7 +555,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         return *claimed;
     };
 
-    for (std::size_t d = 0; d < kPlans && d < table.size(); ++d) {
+    for (std::size_t d = 0; d < kPlanDigits && d < table.size(); ++d) {
         if (!(active >> d & 1u))
             continue;
         std::string name = table[d].Dateiname;
@@ -567,7 +568,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         note("Fehler in der Stundenplanzuordnung\r\nDaten konnten nicht importiert werden.");
         return result;
     }
-    for (std::size_t d = 0; d < kPlans && d < table.size(); ++d)
+    for (std::size_t d = 0; d < kPlanDigits && d < table.size(); ++d)
         table[d].Aktiv = (active >> d & 1u) ? 1 : 0;
     ctx.AktivePlaene = active;
     SavePlanListToSettings(ctx);
@@ -679,7 +680,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         bool permanent = false;
         if (header.size() == 16 && header.rfind("---Dauerplan", 0) == 0 && header.substr(13) == "---") {
             const int d = DecodePlanDigit(header[12]);
-            if (d >= 0 && d < static_cast<int>(kPlans)) {
+            if (d >= 0 && d < static_cast<int>(kPlanDigits)) {
                 name = BuildDayFileName(ctx, static_cast<std::size_t>(d), d);
                 permanent = true;
             }

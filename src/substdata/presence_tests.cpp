@@ -18,11 +18,14 @@ namespace {
 
 constexpr std::uint32_t kNotPlainLesson =
     EntryFlag::Absence | EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Excluded; // 0xA880
-constexpr std::uint16_t kUnitSupervising = 0x100;
+constexpr std::uint16_t kUnitSupervisingFlag = 0x100;
 constexpr std::uint16_t kClassPseudoFlag = 0x80;
 
-std::size_t periodOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0; }
-std::size_t dayOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotTag[slot] : 0; }
+std::size_t slotPeriodOf(const tdaten2& plan, std::size_t slot)
+{
+    return slot <= kMaxSlots ? plan.SlotStunde[slot] : 0;
+}
+std::size_t slotDayOf(const tdaten2& plan, std::size_t slot) { return slot <= kMaxSlots ? plan.SlotTag[slot] : 0; }
 
 bool isRealAbsence(const TVertretungseintrag& e) { return e.isAbsence() && !e.has(EntryFlag::Excluded); }
 
@@ -78,7 +81,7 @@ bool hasClassLessonAt(const SubstContext& ctx, const TTagesplan& day, std::size_
 
 bool sameDaySlot(const tdaten2& plan, std::size_t slot, std::size_t other)
 {
-    return plan.isValidSlot(slot) && plan.isValidSlot(other) && dayOf(plan, slot) == dayOf(plan, other);
+    return plan.isValidSlot(slot) && plan.isValidSlot(other) && slotDayOf(plan, slot) == slotDayOf(plan, other);
 }
 
 } // namespace
@@ -90,7 +93,7 @@ bool DoesAbsenceCoverSlot(const SubstContext& ctx, const TTagesplan& day, const 
         return false;
     if (IsPermanentPlan(ctx, day))
         return !a.has(EntryFlag::WholeSchool) && !AreRangesDisjoint(a.VonDatum, a.BisDatum, from, to);
-    return IsMaskedPeriodOnDay(day, periodOf(*day.Plan, slot), a.Stundenmaske);
+    return IsMaskedPeriodOnDay(day, slotPeriodOf(*day.Plan, slot), a.Stundenmaske);
 }
 
 // --- presence ---
@@ -217,7 +220,7 @@ bool IsClassFreeAtSlot(const SubstContext& ctx, const TTagesplan& day, std::size
     auto gather = [&](std::size_t start) {
         ForEachRingUnit(plan, start, [&](std::size_t u) {
             const TEinheit& e = *plan.unit(u);
-            if (e.Klasse == klasse && !(e.Flags & kUnitSupervising) && e.Lehrer != 0 &&
+            if (e.Klasse == klasse && !(e.Flags & kUnitSupervisingFlag) && e.Lehrer != 0 &&
                 std::find(teachers.begin(), teachers.end(), e.Lehrer) == teachers.end())
                 teachers.push_back(e.Lehrer);
         });
@@ -311,8 +314,8 @@ bool IsLessonAtEdgeOfClassDay(const SubstContext& ctx, const TTagesplan& day, st
     const tdaten2& plan = *day.Plan;
     const std::int32_t late = otherDay == 0 ? ctx.weight("G_STATT16", 8) : ctx.weight("G_STATT06", 4);
     const std::int32_t early = otherDay == 0 ? ctx.weight("G_STATT11", 1) : ctx.weight("G_STATT01", 1);
-    const std::size_t d = dayOf(plan, slot);
-    const std::size_t period = periodOf(plan, slot);
+    const std::size_t d = slotDayOf(plan, slot);
+    const std::size_t period = slotPeriodOf(plan, slot);
     if (late != 0 || period < 4) {
         bool last = true;
         for (std::size_t p = period + 1; p <= plan.StundenProTag && last; ++p)
@@ -425,7 +428,7 @@ std::size_t FindFreedLessonOfTeacher(const SubstContext& ctx, const TTagesplan& 
         return 0;
     const std::int32_t from = asked ? asked->VonDatum : 0, to = asked ? asked->BisDatum : 0;
     const std::size_t weekday =
-        IsPermanentPlan(ctx, day) ? (asked ? dayOf(plan, asked->Slot) : 1) : day.Wochentag;
+        IsPermanentPlan(ctx, day) ? (asked ? slotDayOf(plan, asked->Slot) : 1) : day.Wochentag;
     if (weekday < 1 || weekday > plan.TageZahl)
         return 0;
 
@@ -499,7 +502,7 @@ std::size_t FindFreedLessonOfTeacher(const SubstContext& ctx, const TTagesplan& 
         return 0;
     freed.erase(std::remove_if(freed.begin(), freed.end(),
                                [&](std::size_t s) {
-                                   const std::size_t p = periodOf(plan, s);
+                                   const std::size_t p = slotPeriodOf(plan, s);
                                    return p < 32 && (anstellePeriods >> p & 1u);
                                }),
                 freed.end());
@@ -601,7 +604,7 @@ bool LeavesNoGapForClasses(const SubstContext& ctx, const TTagesplan& day, const
     if (!day.Plan || !day.Plan->isValidSlot(slot))
         return true;
     const tdaten2& plan = *day.Plan;
-    const std::size_t period = periodOf(plan, slot);
+    const std::size_t period = slotPeriodOf(plan, slot);
     if (period >= 1 && period <= 3)
         return true;
     bool allDroppable = true;
@@ -611,7 +614,7 @@ bool LeavesNoGapForClasses(const SubstContext& ctx, const TTagesplan& day, const
     }
     if (allDroppable)
         return true;
-    const std::size_t d = dayOf(plan, slot);
+    const std::size_t d = slotDayOf(plan, slot);
     for (std::size_t p = period + 1; p <= plan.StundenProTag; ++p)
         if (const std::size_t s = plan.slotAt(d, p); s != 0 && !AreListClassesFreeAtSlot(ctx, day, 0, s, list))
             return false;
@@ -635,7 +638,7 @@ bool FindInsteadLessonOnDay(SubstContext& ctx, const TTagesplan& day, std::size_
     const int k = static_cast<std::int8_t>(offset >> 8);
     const int days = plan.TageZahl;
     const std::size_t weekday =
-        static_cast<std::size_t>(((static_cast<int>(dayOf(plan, e.Slot)) - 1 + k) % days + days) % days + 1);
+        static_cast<std::size_t>(((static_cast<int>(slotDayOf(plan, e.Slot)) - 1 + k) % days + days) % days + 1);
     DayHandle held;
     const TTagesplan* target = otherDay(ctx, day, k, held);
     if (!target)
@@ -643,7 +646,7 @@ bool FindInsteadLessonOnDay(SubstContext& ctx, const TTagesplan& day, std::size_
     const tdaten2& tplan = *target->Plan;
     // Dates of the entry only count in its own record.
     const std::size_t datesOf = target == &day ? entry : 0;
-    const std::size_t ownPeriod = k == 0 ? periodOf(plan, e.Slot) : 0;
+    const std::size_t ownPeriod = k == 0 ? slotPeriodOf(plan, e.Slot) : 0;
     const std::size_t periods = tplan.StundenProTag;
     const std::size_t lastMorning = lastMorningPeriod(tplan, weekday);
 
@@ -732,8 +735,8 @@ bool StepToAdjacentClassLesson(SubstContext& ctx, const TTagesplan& day, std::si
     }
     const int days = plan.TageZahl;
     const int forwardLimit = IsPermanentPlan(ctx, day) ? days : 5 * days;
-    std::size_t weekday = dayOf(plan, slot);
-    std::size_t period = periodOf(plan, slot);
+    std::size_t weekday = slotDayOf(plan, slot);
+    std::size_t period = slotPeriodOf(plan, slot);
     if (weekday == 0 || period == 0 || e.Vertreter == 0) {
         slot = 0;
         return false;

@@ -20,13 +20,13 @@ namespace korva {
 
 namespace {
 
-constexpr std::uint16_t kUnitNotCounted = 0x40;
-constexpr std::uint16_t kUnitSupervised = 0x100;
+constexpr std::uint16_t kUnitNotCountedFlag = 0x40;
+constexpr std::uint16_t kUnitSupervisedFlag = 0x100;
 constexpr std::size_t kCellPeriods = 32;
 constexpr std::uint8_t kSomeClassesAway = 0x10;
 constexpr std::uint8_t kAllClassesAway = 0x20;
-constexpr const char* kTypeLetters = "vzmarie";
-constexpr const char* kCategoryLetters = "kfs";
+constexpr const char* kSelectionTypeLetters = "vzmarie";
+constexpr const char* kSelectionCategoryLetters = "kfs";
 
 struct Cell {
     std::uint16_t reason = 0, type = 0, category = 0, fine = 0;
@@ -41,10 +41,10 @@ bool selectedLevel(const tdaten2& plan, std::size_t klasse, const TAuswahlMenge&
 }
 
 // Whether the substitute only supervises: the supervised unit's coupled unit is his own.
-bool supervisedBySubstitute(const tdaten2& plan, std::size_t unit, std::size_t substitute)
+bool substituteOnlySupervises(const tdaten2& plan, std::size_t unit, std::size_t substitute)
 {
     const TEinheit* u = plan.unit(unit);
-    if (!u || !(u->Flags & kUnitSupervised) || substitute == 0)
+    if (!u || !(u->Flags & kUnitSupervisedFlag) || substitute == 0)
         return false;
     bool found = false;
     ForEachRingUnit(plan, unit, [&](std::size_t other) {
@@ -70,7 +70,8 @@ const TEinheit* selectedUnit(const tdaten2& plan, std::size_t teacher, std::size
 {
     const int u = GetTeacherUnitAt(plan, teacher, slot);
     const TEinheit* unit = u > 0 ? plan.unit(static_cast<std::size_t>(u)) : nullptr;
-    if (!unit || (unit->Flags & (kUnitNotCounted | kUnitSupervised)) || !selectedLevel(plan, unit->Klasse, levels))
+    if (!unit || (unit->Flags & (kUnitNotCountedFlag | kUnitSupervisedFlag)) ||
+        !selectedLevel(plan, unit->Klasse, levels))
         return nullptr;
     return unit;
 }
@@ -119,8 +120,9 @@ void readStoredCounts(const SubstContext& ctx, const tnewinifile& file, const st
 {
     const std::string letters = reasonLetters(ctx);
     ParseCountText(file.ReadString(section, "Fehlgrund", ""), letters, day.Fehlgruende.data() + 1);
-    ParseCountText(file.ReadString(section, "Vertretungsartl", ""), kTypeLetters, day.Arten.data() + 1);
-    ParseCountText(file.ReadString(section, "Vertretungsartu", ""), kCategoryLetters, day.Kategorien.data() + 1);
+    ParseCountText(file.ReadString(section, "Vertretungsartl", ""), kSelectionTypeLetters, day.Arten.data() + 1);
+    ParseCountText(file.ReadString(section, "Vertretungsartu", ""), kSelectionCategoryLetters,
+                   day.Kategorien.data() + 1);
     std::int32_t hours[2] = {0, 0};
     ParseCountText(file.ReadString(section, "Stundenzahl", ""), "pw", hours);
     day.Stunden = hours[0];
@@ -133,8 +135,9 @@ void readCorrectionsAndLevels(const SubstContext& ctx, const tnewinifile& file, 
 {
     const std::string letters = reasonLetters(ctx);
     ParseCountText(file.ReadString(section, "Fehlgrundx", ""), letters, day.FehlgruendeKorr.data() + 1);
-    ParseCountText(file.ReadString(section, "Vertretungsartlx", ""), kTypeLetters, day.ArtenKorr.data() + 1);
-    ParseCountText(file.ReadString(section, "Vertretungsartux", ""), kCategoryLetters, day.KategorienKorr.data() + 1);
+    ParseCountText(file.ReadString(section, "Vertretungsartlx", ""), kSelectionTypeLetters, day.ArtenKorr.data() + 1);
+    ParseCountText(file.ReadString(section, "Vertretungsartux", ""), kSelectionCategoryLetters,
+                   day.KategorienKorr.data() + 1);
     std::int32_t hours[2] = {0, 0};
     ParseCountText(file.ReadString(section, "Stundenzahlx", ""), "pw", hours);
     day.StundenKorr = hours[0];
@@ -210,7 +213,7 @@ void CollectDaySelectionStatistics(SubstContext& ctx, TTagesStatistik& acc, cons
             !selectedLevel(plan, e.Klasse, acc.Stufen) || e.Vertreter == e.Lehrer)
             continue;
         const TEinheit* unit = plan.unit(e.Einheit);
-        if (!unit || (unit->Flags & kUnitNotCounted) || supervisedBySubstitute(plan, e.Einheit, e.Vertreter))
+        if (!unit || (unit->Flags & kUnitNotCountedFlag) || substituteOnlySupervises(plan, e.Einheit, e.Vertreter))
             continue;
         const std::size_t p = plan.SlotStunde[e.Slot];
         if (p == 0 || p > kCellPeriods)

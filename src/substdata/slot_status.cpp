@@ -52,27 +52,27 @@ Interval slotTimes(const tdaten2& plan, int grid, std::size_t slot)
     return p <= kMaxStunden ? Interval{plan.Stunden[p].Beginn, plan.Stunden[p].Ende} : Interval{};
 }
 
-const TAufsicht* duty(const tdaten2& plan, std::size_t n)
+const TAufsicht* dutyByNumber(const tdaten2& plan, std::size_t n)
 {
     return n >= 1 && n <= plan.AufsichtenZahl && n < plan.Aufsichten.size() ? &plan.Aufsichten[n] : nullptr;
 }
 
 Interval dutyTimes(const tdaten2& plan, std::size_t n)
 {
-    const TAufsicht* d = duty(plan, n);
+    const TAufsicht* d = dutyByNumber(plan, n);
     const TAufsichtszeit* z = d ? plan.supervisionTime(d->Zeit) : nullptr;
     return z ? Interval{z->Beginn, z->Ende} : Interval{};
 }
 
 std::size_t dutyDay(const tdaten2& plan, std::size_t n)
 {
-    const TAufsicht* d = duty(plan, n);
+    const TAufsicht* d = dutyByNumber(plan, n);
     return d ? dayIn(plan, d->Slot) : 0;
 }
 
 int dutyPosition(const tdaten2& plan, std::size_t n)
 {
-    const TAufsicht* d = duty(plan, n);
+    const TAufsicht* d = dutyByNumber(plan, n);
     return d ? d->Lage : -1;
 }
 
@@ -214,7 +214,7 @@ bool IsBreakSupervisionHandedOver(const TTagesplan& day, std::size_t /*entry*/, 
         const TVertretungseintrag& e = day.Eintraege[i];
         if (!e.has(EntryFlag::Supervision) || e.isAbsence() || e.Lehrer != teacher || e.Vertreter == teacher)
             continue;
-        const TAufsicht* d = duty(plan, e.Klasse);
+        const TAufsicht* d = dutyByNumber(plan, e.Klasse);
         if (!d)
             continue;
         const bool sameBreak = (d->Slot == slot && d->Lage == position) ||

@@ -287,7 +287,7 @@ namespace {
 
 constexpr std::uint32_t kKeptOnReset = F::AlreadySubstitutes | F::Joined | F::AlreadyGiven | F::BoundByLesson;
 
-int clampScore(int v) { return std::clamp(v, -32768, 32767); }
+int clampCandidateScore(int v) { return std::clamp(v, -32768, 32767); }
 
 struct MarkedEntries {
     std::vector<std::size_t> indices;
@@ -299,7 +299,7 @@ struct MarkedEntries {
 
 // The teacher of the supervising unit that a supervised unit (flag 0x200) is coupled with; -1
 // when there is none.
-int supervisingTeacher(const tdaten2& plan, std::size_t unit)
+int supervisorOfUnit(const tdaten2& plan, std::size_t unit)
 {
     const TEinheit* u = plan.unit(unit);
     if (!u || !(u->Flags & 0x200))
@@ -325,7 +325,7 @@ MarkedEntries collectMarked(const SubstContext& ctx, const TTagesplan& day)
         m.below = i;
         const TEinheit* u = day.Plan ? day.Plan->unit(e.Einheit) : nullptr;
         const int subject = u ? u->Fach : -1;
-        const int supervisor = u ? supervisingTeacher(*day.Plan, e.Einheit) : -1;
+        const int supervisor = u ? supervisorOfUnit(*day.Plan, e.Einheit) : -1;
         if (first) {
             m.subject = subject;
             m.supervisor = supervisor;
@@ -842,7 +842,7 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
         if (f & F::Wish) p += wish;
         if (f & F::Council) p -= 5;
         if (single && (f & F::NoSubjectRoom)) p -= w.KeinFachraum;
-        c.Punkte = static_cast<std::int16_t>(clampScore(p));
+        c.Punkte = static_cast<std::int16_t>(clampCandidateScore(p));
     }
 
     if (permanent)

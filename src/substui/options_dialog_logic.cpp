@@ -29,7 +29,7 @@ constexpr OptionsPageInfo kPages[] = {
     {OptionsPage::Rules, "Verbote und Vorgaben", "v_einstellungen_verb.html"},
 };
 
-constexpr WeightField kWeights[] = {
+constexpr WeightField kWeightFields[] = {
     {"&Sprechstunde", "G_SPRECH", 3, -20, 0, true},
     {"&Pr\xE4senz", "G_PRAES", 3, 0, 20, false},
     {"Verf\xFCgungsstunde", "G_VERF", 5, 0, 20, false},
@@ -207,7 +207,7 @@ int OptionsStartPage(int stored, bool weightsOnly)
     return stored >= 1 && stored <= 11 ? stored : OptionsPage::AbsenceReasons;
 }
 
-std::span<const WeightField> WeightFields() { return kWeights; }
+std::span<const WeightField> WeightFields() { return kWeightFields; }
 
 std::int32_t WeightFieldValue(const SubstContext& ctx, const WeightField& field)
 {

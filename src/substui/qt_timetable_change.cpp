@@ -25,7 +25,7 @@
 namespace korva {
 
 namespace {
-constexpr const char* kSection = "Planwechsel";
+constexpr const char* kPlanwechselSection = "Planwechsel";
 constexpr const char* kHelpPage = "v_planwechsel.html";
 } // namespace
 
@@ -36,7 +36,7 @@ TStpwechsel::TStpwechsel(QWidget* owner, Dremola2Session& session)
     setObjectName(QStringLiteral("TStpwechsel"));
     setWindowTitle(QStringLiteral("Stundenplanwechsel"));
     resize(560, 260);
-    RestoreFormPlacement(session.settingsFile(), *this, kSection);
+    RestoreFormPlacement(session.settingsFile(), *this, kPlanwechselSection);
     SubstContext& ctx = session.context();
     m_oldIndex = GetPlanIndexForDate(ctx, ctx.Arbeitsdatum);
     const tstundenplaninfo& old = ctx.Stundenplaene[m_oldIndex];
@@ -88,7 +88,7 @@ TStpwechsel::TStpwechsel(QWidget* owner, Dremola2Session& session)
     connect(m_date, &QLineEdit::editingFinished, this, [this] { takeDate(); });
 }
 
-TStpwechsel::~TStpwechsel() { SaveFormPlacement(m_session.settingsFile(), *this, kSection); }
+TStpwechsel::~TStpwechsel() { SaveFormPlacement(m_session.settingsFile(), *this, kPlanwechselSection); }
 
 bool TStpwechsel::eventFilter(QObject* watched, QEvent* event)
 {

@@ -53,7 +53,7 @@ namespace korva {
 
 namespace {
 
-QString q(const std::string& text) { return platform::toQString(text); }
+QString qText(const std::string& text) { return platform::toQString(text); }
 
 QColor colourOf(std::uint32_t colour) { return platform::toQColor(colour); }
 
@@ -208,9 +208,9 @@ void Tv_dassi::buildMenus()
     appendMenu = sections->addMenu(QString::fromUtf8("Danach &Anhängen"));
     insertMenu = sections->addMenu(QString::fromUtf8("Davor &Einfügen"));
     for (int type : kAssistantMenuOrder) {
-        connect(appendMenu->addAction(q(SubstSectionMenuCaption(type))), &QAction::triggered, this,
+        connect(appendMenu->addAction(qText(SubstSectionMenuCaption(type))), &QAction::triggered, this,
                 [this, type] { AddSection(m_logic.current(), true, type); });
-        connect(insertMenu->addAction(q(SubstSectionMenuCaption(type))), &QAction::triggered, this,
+        connect(insertMenu->addAction(qText(SubstSectionMenuCaption(type))), &QAction::triggered, this,
                 [this, type] { AddSection(m_logic.current(), false, type); });
     }
 
@@ -263,7 +263,7 @@ void Tv_dassi::buildText(QWidget* page, AssistantTextControls& text, AssistantTe
     for (int i = 0; i < 9; ++i) {
         auto* b = new QToolButton(page);
         b->setText(alignmentGlyph(kAssistantAlignments[i].posBezug));
-        b->setToolTip(q(kAssistantAlignments[i].hint));
+        b->setToolTip(qText(kAssistantAlignments[i].hint));
         b->setCheckable(true);
         b->setMinimumSize(28, 28);
         text.align[static_cast<std::size_t>(i)] = b;
@@ -414,7 +414,7 @@ QWidget* Tv_dassi::buildListPage()
     sortBox = new QComboBox(page);
     sortBox->setObjectName(QStringLiteral("sortbox"));
     for (const std::string& name : SubstLayoutAssistantLogic::sortNames())
-        sortBox->addItem(q(name));
+        sortBox->addItem(qText(name));
     grid->addWidget(sortLabel, row, 0);
     grid->addWidget(sortBox, row++, 1, Qt::AlignLeft);
     grid->setRowStretch(row, 1);
@@ -457,7 +457,7 @@ QWidget* Tv_dassi::buildLinePage()
     lineList->setObjectName(QStringLiteral("linienbox"));
     lineList->setIconSize(QSize(120, 16));
     for (const char* name : kAssistantLineNames)
-        lineList->addItem(q(name));
+        lineList->addItem(qText(name));
     box->addWidget(new QLabel(QStringLiteral("Doppelklick auf eine Linie ändert sie."), page));
     box->addWidget(lineList, 1);
     connect(lineList, &QListWidget::itemDoubleClicked, this,
@@ -475,7 +475,7 @@ void Tv_dassi::AnalyseSections()
     while (sectionTabs->count() > 0)
         sectionTabs->removeTab(0);
     for (const SubstSection& s : m_logic.sections())
-        sectionTabs->addTab(q(SectionCaption(s.type)));
+        sectionTabs->addTab(qText(SectionCaption(s.type)));
     if (keep >= 1 && keep <= sectionTabs->count())
         sectionTabs->setCurrentIndex(keep - 1);
 }
@@ -512,7 +512,7 @@ void Tv_dassi::fillText(AssistantTextControls& text)
     const int element = m_logic.textElement(text.which);
     const tvformatelement2* e = element > 0 ? m_logic.layout().element(element) : nullptr;
     text.edit->setEnabled(e != nullptr);
-    text.edit->setText(e ? q(TranslateFieldCodes(e->Inhalt, true)) : QString());
+    text.edit->setText(e ? qText(TranslateFieldCodes(e->Inhalt, true)) : QString());
     text.edit->setModified(false);
     for (int i = 0; i < 9; ++i) {
         QToolButton* b = text.align[static_cast<std::size_t>(i)];
@@ -577,7 +577,7 @@ void Tv_dassi::ShowSection(int n)
     sortLabel->setVisible(columns > 1);
     sortBox->setVisible(columns > 1);
     if (columns > 1)
-        sortBox->setCurrentIndex(std::max(0, sortBox->findText(q(m_logic.sortName()))));
+        sortBox->setCurrentIndex(std::max(0, sortBox->findText(qText(m_logic.sortName()))));
     for (AssistantTextControls* text : {&headingText, &footerText, &columnHeadText, &columnCellText})
         fillText(*text);
     fillLines();
@@ -692,7 +692,8 @@ void Tv_dassi::DrawOverview()
         if (!e->Inhalt.empty() && b.right > b.left && b.bottom > b.top) {
             p.setPen(colourOf(e->FontColor));
             p.drawText(QRect(QPoint(b.left + 1, b.top), QPoint(b.right - 1, b.bottom)),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, q(TranslateFieldCodes(e->Inhalt, true)));
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       qText(TranslateFieldCodes(e->Inhalt, true)));
         }
     }
     const int current = m_logic.current();
@@ -707,7 +708,7 @@ void Tv_dassi::DrawOverview()
     overview->resize(m_image.size());
 }
 
-void Tv_dassi::OverviewMove(int x, int y) { overview->setToolTip(q(m_logic.overviewHint(m_picture, x, y))); }
+void Tv_dassi::OverviewMove(int x, int y) { overview->setToolTip(qText(m_logic.overviewHint(m_picture, x, y))); }
 
 void Tv_dassi::OverviewDoubleClick(int x, int y)
 {
@@ -729,7 +730,7 @@ void Tv_dassi::updateCaption()
 {
     setWindowTitle(CurrentLayoutFileName.empty() ? QString::fromLatin1(kAssistantCaption)
                                                  : QString::fromLatin1(kAssistantCaption) + QStringLiteral("    ") +
-                                                       q(CurrentLayoutFileName));
+                                                       qText(CurrentLayoutFileName));
 }
 
 bool Tv_dassi::askToSave(const char* question)
@@ -760,7 +761,7 @@ void Tv_dassi::OpenLayout()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     if (const std::string& start = CurrentLayoutFileName.empty() ? m_suggested : CurrentLayoutFileName; !start.empty())
-        dialog.selectFile(q(start));
+        dialog.selectFile(qText(start));
     if (platform::dialogs().modal({"OpenDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
         return;
@@ -781,7 +782,7 @@ void Tv_dassi::SaveLayoutAs()
     dialog.setNameFilter(QStringLiteral("Druckformate (*.ft)"));
     dialog.setDefaultSuffix(QStringLiteral("ft"));
     if (const std::string& start = CurrentLayoutFileName.empty() ? m_suggested : CurrentLayoutFileName; !start.empty())
-        dialog.selectFile(q(start));
+        dialog.selectFile(qText(start));
     if (platform::dialogs().modal({"SaveDialog1", &dialog, [&dialog] { return dialog.exec(); }}) != QDialog::Accepted ||
         dialog.selectedFiles().isEmpty())
         return;

@@ -16,7 +16,7 @@ namespace korva {
 
 namespace {
 
-std::string shortDate(std::int32_t date)
+std::string deletionDateText(std::int32_t date)
 {
     const auto civil = DecodeDayNumber(date);
     return civil ? FormatShortDateText(civil->year, civil->month, civil->day) : std::string();
@@ -65,8 +65,8 @@ void StatisticsDeletionLogic::Scan()
     if (!hasDetails()) {
         m_detailLabel = "Es sind keine Detailinformationen vorhanden";
     } else {
-        m_detailLabel = "Es sind Detailinformationen vom " + shortDate(m_detailMin) + " bis " + shortDate(m_detailMax) +
-                        " vorhanden.";
+        m_detailLabel = "Es sind Detailinformationen vom " + deletionDateText(m_detailMin) + " bis " +
+                        deletionDateText(m_detailMax) + " vorhanden.";
         m_detailFrom = m_detailMin;
         m_detailTo = m_detailMax;
     }
@@ -89,8 +89,8 @@ std::string StatisticsDeletionLogic::monthRangeText() const
     return "von " + FormatMonthYearText(m_monthFrom) + " bis " + FormatMonthYearText(m_monthTo);
 }
 
-std::string StatisticsDeletionLogic::detailFromText() const { return shortDate(m_detailFrom); }
-std::string StatisticsDeletionLogic::detailToText() const { return shortDate(m_detailTo); }
+std::string StatisticsDeletionLogic::detailFromText() const { return deletionDateText(m_detailFrom); }
+std::string StatisticsDeletionLogic::detailToText() const { return deletionDateText(m_detailTo); }
 
 void StatisticsDeletionLogic::typeDetailTo(const std::string& text)
 {

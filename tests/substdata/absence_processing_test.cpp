@@ -17,7 +17,7 @@ using namespace subst_tests;
 
 namespace {
 
-std::uint32_t periods(std::initializer_list<int> list)
+std::uint32_t periodBits(std::initializer_list<int> list)
 {
     std::uint32_t mask = 0;
     for (int p : list)
@@ -112,7 +112,7 @@ TEST_F(AbsenceProcessing, AbsentTeacherGivesHisLessonsAndDutiesAway)
     // Absent only in period 3: the duty before period 3 and the one after period 2 are in that
     // break; nothing else.
     auto p3 = newDay();
-    teacherAway(*p3, 2, periods({3}));
+    teacherAway(*p3, 2, periodBits({3}));
     refresh(*p3);
     EXPECT_EQ(generated(*p3), (std::vector<std::array<std::uint32_t, 4>>{{0xC40, 2, 1, 3}, {0xC40, 2, 2, 2}}));
 }
@@ -120,10 +120,10 @@ TEST_F(AbsenceProcessing, AbsentTeacherGivesHisLessonsAndDutiesAway)
 TEST_F(AbsenceProcessing, CoupledLessonsNameAClassThatIsThere)
 {
     auto d = newDay();
-    teacherAway(*d, 3, periods({3}));
+    teacherAway(*d, 3, periodBits({3}));
     absence(*d, [](TVertretungseintrag& e) {
         e.Klasse = 3;
-        e.Stundenmaske = periods({3});
+        e.Stundenmaske = periodBits({3});
     });
     refresh(*d);
     // Kra's plan holds the 5c unit of the coupling; 5c is away, so the entry names 5a.
@@ -134,11 +134,11 @@ TEST_F(AbsenceProcessing, CoupledLessonsNameAClassThatIsThere)
 
     // Every class of the coupling away: the lesson needs nothing.
     auto all = newDay();
-    teacherAway(*all, 3, periods({3}));
+    teacherAway(*all, 3, periodBits({3}));
     for (std::uint16_t k : {1, 2, 3})
         absence(*all, [&](TVertretungseintrag& e) {
             e.Klasse = k;
-            e.Stundenmaske = periods({3});
+            e.Stundenmaske = periodBits({3});
         });
     refresh(*all);
     EXPECT_EQ(find(*all, 3), 0u);
@@ -147,7 +147,7 @@ TEST_F(AbsenceProcessing, CoupledLessonsNameAClassThatIsThere)
 TEST_F(AbsenceProcessing, EntriesWithoutCauseGoWithTheirSubstitutes)
 {
     auto d = newDay();
-    const std::size_t away = teacherAway(*d, 2, periods({2}));
+    const std::size_t away = teacherAway(*d, 2, periodBits({2}));
     refresh(*d);
     const std::size_t lesson = find(*d, 2);
     ASSERT_NE(lesson, 0u);
@@ -161,7 +161,7 @@ TEST_F(AbsenceProcessing, EntriesWithoutCauseGoWithTheirSubstitutes)
 TEST_F(AbsenceProcessing, SubstituteWhoBecomesAbsentIsTakenOut)
 {
     auto d = newDay();
-    teacherAway(*d, 2, periods({2}));
+    teacherAway(*d, 2, periodBits({2}));
     refresh(*d);
     // Mei substitutes Sch's lesson in period 2 and the duty after it.
     for (std::size_t i = 1; i <= d->EintragZahl; ++i)
@@ -171,7 +171,7 @@ TEST_F(AbsenceProcessing, SubstituteWhoBecomesAbsentIsTakenOut)
     for (std::size_t i = 1; i <= d->EintragZahl; ++i)
         if (d->entry(i).has(EntryFlag::Supervision))
             d->entry(i).Flags |= EntryFlag::KeptDespiteConflict;
-    teacherAway(*d, 1, periods({2}));
+    teacherAway(*d, 1, periodBits({2}));
     const std::string message = refresh(*d);
     EXPECT_NE(message.find("11.3. "), std::string::npos);
     EXPECT_NE(message.find(" :\r\n   Meier wurde aus Vertretung entfernt.\r\n"), std::string::npos);
@@ -196,7 +196,7 @@ TEST_F(AbsenceProcessing, AbsentRoomGivesARoomChange)
     auto d = newDay();
     absence(*d, [](TVertretungseintrag& e) {
         e.Raum = 1;
-        e.Stundenmaske = periods({1});
+        e.Stundenmaske = periodBits({1});
     });
     refresh(*d);
     const std::size_t change = find(*d, 1);
@@ -218,9 +218,9 @@ TEST_F(AbsenceProcessing, WholeSchoolAbsenceStopsEveryEntryOfItsPeriods)
     auto d = newDay();
     absence(*d, [](TVertretungseintrag& e) {
         e.Flags |= EntryFlag::WholeSchool;
-        e.Stundenmaske = periods({2});
+        e.Stundenmaske = periodBits({2});
     });
-    teacherAway(*d, 2, periods({2, 3}));
+    teacherAway(*d, 2, periodBits({2, 3}));
     refresh(*d);
     // Only the duty before period 3 (searched at its own slot, period 3) is entered.
     EXPECT_EQ(generated(*d), (std::vector<std::array<std::uint32_t, 4>>{{0xC40, 2, 1, 3}}));
@@ -257,7 +257,7 @@ TEST_F(AbsenceProcessing, ClassTestGetsItsSupervisor)
         e.Klasse = 1;
         e.Lehrer = 3;
         e.Raum = 2;
-        e.Stundenmaske = periods({1});
+        e.Stundenmaske = periodBits({1});
     });
     refresh(*d);
     const std::size_t test = find(*d, 1);
@@ -365,7 +365,7 @@ TEST_F(PermanentMerge, TakenOverEntryLeavesWhenItsClassIsAway)
     ASSERT_EQ(d->EintragZahl, 1u);
     absence(*d, [](TVertretungseintrag& e) {
         e.Klasse = 1;
-        e.Stundenmaske = periods({1});
+        e.Stundenmaske = periodBits({1});
     });
     apply(*permanent, *d);
     EXPECT_EQ(generated(*d).size(), 0u);
@@ -463,7 +463,7 @@ TEST_F(AbsenceProcessing, AbsentTeachersSplitLessonIsSplitAgainFirst)
         if (c.fiveCAway)
             absence(*d, [](TVertretungseintrag& e) {
                 e.Klasse = 3;
-                e.Stundenmaske = periods({3});
+                e.Stundenmaske = periodBits({3});
             });
         TVertretungseintrag split;
         ResetDayEntry(ctx, split);
@@ -473,7 +473,7 @@ TEST_F(AbsenceProcessing, AbsentTeachersSplitLessonIsSplitAgainFirst)
         split.Einheit = 3;
         split.Flags = EntryFlag::SplitLesson;
         AddSubstitutionEntry(ctx, *d, split);
-        teacherAway(*d, 3, periods({3}));
+        teacherAway(*d, 3, periodBits({3}));
         refresh(*d);
         std::vector<std::uint16_t> classes;
         for (std::size_t i = 1; i <= d->EintragZahl; ++i) {
@@ -539,7 +539,7 @@ TEST_F(AbsenceProcessing, SplittingACoupledLessonByItsClasses)
     auto d = newDay();
     absence(*d, [](TVertretungseintrag& e) { // 5c is away in period 3
         e.Klasse = 3;
-        e.Stundenmaske = periods({3});
+        e.Stundenmaske = periodBits({3});
     });
     TVertretungseintrag e;
     ResetDayEntry(ctx, e);
@@ -593,7 +593,7 @@ TEST_F(AbsenceProcessing, SupervisedLessonGoesToItsSupervisor)
     p.Einheiten[2]->Flags = 0x200;
     p.Lehrer[3]->Plan[2] = static_cast<std::int16_t>(w);
     auto d = newDay();
-    teacherAway(*d, 2, periods({2}));
+    teacherAway(*d, 2, periodBits({2}));
     refresh(*d);
     const std::size_t lesson = find(*d, 2);
     ASSERT_NE(lesson, 0u);
@@ -601,8 +601,8 @@ TEST_F(AbsenceProcessing, SupervisedLessonGoesToItsSupervisor)
     EXPECT_EQ(d->entry(lesson).Fach, 2);
     // Kra away too: nobody is entered.
     auto both = newDay();
-    teacherAway(*both, 2, periods({2}));
-    teacherAway(*both, 3, periods({2}));
+    teacherAway(*both, 2, periodBits({2}));
+    teacherAway(*both, 3, periodBits({2}));
     refresh(*both);
     EXPECT_EQ(both->entry(find(*both, 2)).Vertreter, 0);
 }

@@ -33,7 +33,8 @@ protected:
         CopyExampleData(folder.path());
         fs::copy_file(folder / "Lindenpark.BAL", folder / "Lindenpark2.BAL");
         testing_support::writeFile(data() / "yv0000000.vt", kPermanentPlan);
-        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session = std::make_unique<Dremola2Session>(
+            EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
         session->Start();
         // Statistics details of a day before and a day after the change.
         tnewinifile& stat = session->statisticsFile();
@@ -67,7 +68,7 @@ protected:
 TEST(TimetableChangeNames, BackupsBeforeAReorganisationCountUpOnTheSameDay)
 {
     testing_support::TempDir dir;
-    const std::int32_t today = Date(2026, 12, 15);
+    const std::int32_t today = subst_ui_tests::Date(2026, 12, 15);
     EXPECT_EQ(NumberedBackupName(dir.path(), kBackupBeforeReorganisation, today),
               "Sicherung_vor_Neuorganisation_261215.txt");
     testing_support::writeFile(dir / "Sicherung_vor_Neuorganisation_261215.txt", "x");
@@ -87,16 +88,16 @@ TEST(TimetableChangeNames, BackupsBeforeAReorganisationCountUpOnTheSameDay)
 TEST(TimetableChangeNames, TheChangeDateMustLieStrictlyInsideTheOldPeriod)
 {
     tstundenplaninfo old;
-    old.Von = Date(2026, 8, 1);
-    old.Bis = Date(2027, 7, 31);
+    old.Von = subst_ui_tests::Date(2026, 8, 1);
+    old.Bis = subst_ui_tests::Date(2027, 7, 31);
     struct Case {
         std::int32_t date;
         const char* file;
         bool ok;
     };
     const Case cases[] = {
-        {Date(2027, 2, 1), "neu.bal", true},  {Date(2026, 8, 1), "neu.bal", false},
-        {Date(2027, 7, 31), "neu.bal", false}, {Date(2027, 2, 1), "", false},
+        {subst_ui_tests::Date(2027, 2, 1), "neu.bal", true},  {subst_ui_tests::Date(2026, 8, 1), "neu.bal", false},
+        {subst_ui_tests::Date(2027, 7, 31), "neu.bal", false}, {subst_ui_tests::Date(2027, 2, 1), "", false},
         {0, "neu.bal", false},
     };
     for (const Case& c : cases)
@@ -113,7 +114,7 @@ TEST(TimetableChangeNames, TheChangeDateMustLieStrictlyInsideTheOldPeriod)
 
 TEST_F(TimetableChange, MovesTheLaterDaysAndSplitsValiditiesAndPermanentPlan)
 {
-    const std::int32_t change = Date(2026, 12, 15);
+    const std::int32_t change = subst_ui_tests::Date(2026, 12, 15);
     testing_support::ScriptedDialogs dialogs;
     const TimetableChangeResult r = session->ChangeTimetable(change, "Lindenpark2.BAL");
     ASSERT_TRUE(r.done) << r.message;
@@ -176,7 +177,8 @@ TEST_F(TimetableChange, AFailingRenameLeavesEveryFileAndStatisticAsBefore)
         return RenameFile(from, to);
     };
     testing_support::ScriptedDialogs dialogs;
-    const TimetableChangeResult r = session->ChangeTimetable(Date(2026, 12, 15), "Lindenpark2.BAL", failing);
+    const TimetableChangeResult r =
+        session->ChangeTimetable(subst_ui_tests::Date(2026, 12, 15), "Lindenpark2.BAL", failing);
     EXPECT_FALSE(r.done);
     EXPECT_NE(r.message.find("nicht vorgenommen"), std::string::npos) << r.message;
     EXPECT_EQ(renamed, (std::vector<std::string>{"yv0151226.vt>yv1151226.vt", "yv1151226.vt>yv0151226.vt"}));
@@ -200,7 +202,7 @@ TEST_F(TimetableChange, IsRefusedOutsideTheOldPeriodWithoutTouchingAnything)
 {
     const auto before = snapshot();
     testing_support::ScriptedDialogs dialogs;
-    const TimetableChangeResult r = session->ChangeTimetable(Date(2026, 8, 1), "Lindenpark2.BAL");
+    const TimetableChangeResult r = session->ChangeTimetable(subst_ui_tests::Date(2026, 8, 1), "Lindenpark2.BAL");
     EXPECT_FALSE(r.done);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(fs::exists(data() / "VorPlanwechsel_261214.txt"));

@@ -25,7 +25,8 @@ protected:
     WishLists()
     {
         CopyExampleData(folder.path());
-        session = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock));
+        session = std::make_unique<Dremola2Session>(
+            EnvironmentFor(folder.path(), subst_ui_tests::Date(2026, 12, 14), &clock));
         session->Start();
         lists().WunschZahl = 0;
         EnsureWishInputRow(lists());
