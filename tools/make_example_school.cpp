@@ -9,11 +9,19 @@
 //
 //   make_example_school [output file]
 //   make_example_school --gymnasium [output file]
+//   make_example_school --gross [output file]
+//   make_example_school --schwer [output file]
 //
 // The second form writes the larger school of the benchmarks (bench/automatic/Gymnasium.BAL):
 // 30 classes in years 5 to 10, 80 teachers, more subject rooms, blocked periods of part-time
 // teachers. In both, the rings placed as doubles carry double-period settings and each class's
 // weekly hours are its target hours.
+//
+// The third form writes a school of real size and hardness (bench/automatic/Gymnasium-gross.BAL):
+// 36 classes with their half-class lessons, 110 teachers and about 1,900 teacher hours, a third
+// of them coupled; year 5 keeps its afternoons blocked and some teachers a whole day. The fourth
+// (bench/automatic/Gymnasium-schwer.BAL) is that school with many more limits: every teacher
+// is away at twelve periods of the week and the part-time teachers on two whole days.
 
 #include "plantool/placed_plan_check.h"
 
@@ -54,6 +62,10 @@ namespace {
 
 // The larger school of the benchmarks instead of the example school.
 bool gGymnasium = false;
+// The school of real size (implies gGymnasium).
+bool gLarge = false;
+// The school of real size with many teacher limits (implies gLarge).
+bool gHard = false;
 
 // --- the school ---
 
@@ -109,6 +121,13 @@ const RoomDef kMoreRooms[] = {
     {"TH4", "Turnhalle 4", 40, 1},   {"TH5", "Turnhalle 5", 40, 1},   {"Ph3", "Physiksaal 3", 32, 2},     {"Ch2", "Chemiesaal 2", 32, 3},
     {"Bio2", "Biologiesaal 2", 32, 4}, {"Mu3", "Musiksaal 3", 32, 7},    {"Ku3", "Kunstsaal 3", 32, 6},
     {"SR2", "Seminarraum 2", 32, 8},
+};
+
+// And the school of real size more again.
+const RoomDef kLargeRooms[] = {
+    {"TH6", "Turnhalle 6", 40, 1}, {"Ph4", "Physiksaal 4", 32, 2}, {"Inf3", "Informatikraum 3", 32, 5},
+    {"Ku4", "Kunstsaal 4", 32, 6}, {"Mu4", "Musiksaal 4", 32, 7},  {"MZR", "Mehrzweckraum", 60, 8},
+    {"Ch3", "Chemiesaal 3", 32, 3}, {"Bio3", "Biologiesaal 3", 32, 4},
 };
 
 struct TeacherDef {
@@ -189,6 +208,27 @@ const std::vector<TeacherDef> kMoreTeachers = {
     {"Ziegler", "Paula", true, 24, {"M", "Ph"}},    {"Kuhn", "Oskar", false, 24, {"E", "Sp"}},
 };
 
+// Thirty teachers more for the school of real size, their subjects in the shares the classes
+// need them.
+const std::vector<TeacherDef>& largeSchoolTeachers()
+{
+    static const std::vector<TeacherDef> teachers = [] {
+        const char* surnames[] = {"Arnold", "Berger", "Busch", "Dietz", "Ebert", "Engel", "Frank", "Gei\xDFler",
+                                  "G\xFCnther", "Hesse", "Horn", "Kluge", "Kuhlmann", "Lindner", "Marx", "Nagel",
+                                  "Pohl", "Ritter", "Sauer", "Stark", "Thiel", "Ullrich", "Voigt", "Wendt",
+                                  "Wirth", "Zander", "Adam", "Brenner", "Conrad", "Dorn"};
+        const char* firstNames[] = {"Lisa", "Jakob", "Nina", "Moritz", "Carla", "Henrik", "Jana", "Erik", "Maren", "Till"};
+        const std::vector<std::vector<std::string>> pairs = {
+            {"D", "E"}, {"M", "Ph"}, {"E", "G"}, {"M", "B"}, {"D", "G"}, {"Sp", "Ek"}, {"B", "C"}, {"L", "D"},
+            {"Mu", "Ku"}, {"K", "D"}, {"M", "Inf"}, {"E", "F"}, {"Sp", "E"}, {"Ev", "Eth"}, {"D", "Sk"}};
+        std::vector<TeacherDef> list;
+        for (std::size_t i = 0; i < 30; ++i)
+            list.push_back({surnames[i], firstNames[i % 10], i % 2 == 0, i % 6 == 5 ? 16 : 24, pairs[i % pairs.size()]});
+        return list;
+    }();
+    return teachers;
+}
+
 // --- building the plan ---
 
 struct Ring {
@@ -264,7 +304,7 @@ void SchoolBuilder::openAfternoons()
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
         m_plan.Klassen[k]->MaxNachmittage = 4;
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-        for (std::size_t day = 1; day <= 4; ++day)
+        for (std::size_t day = 1; day <= 4 && !(gLarge && m_plan.Klassen[k]->Jahrgangsstufe == 5); ++day)
             for (std::size_t period : {8u, 9u})
                 if (const std::size_t slot = m_plan.slotAt(day, period); slot && m_plan.Klassen[k]->Plan[slot] == kEintragBlockiert)
                     m_plan.Klassen[k]->Plan[slot] = kEintragFrei;
@@ -342,6 +382,8 @@ void SchoolBuilder::buildSubjectsAndRooms()
     std::vector<RoomDef> rooms(std::begin(kRooms), std::end(kRooms));
     if (gGymnasium)
         rooms.insert(rooms.end(), std::begin(kMoreRooms), std::end(kMoreRooms));
+    if (gLarge)
+        rooms.insert(rooms.end(), std::begin(kLargeRooms), std::end(kLargeRooms));
     for (const RoomDef& r : rooms) {
         AddRoom(m_plan, r.code);
         TRaum& room = *m_plan.Raeume[m_plan.RaeumeZahl];
@@ -379,6 +421,8 @@ void SchoolBuilder::buildTeachers()
     std::vector<TeacherDef> teachers = kTeachers;
     if (gGymnasium)
         teachers.insert(teachers.end(), kMoreTeachers.begin(), kMoreTeachers.end());
+    if (gLarge)
+        teachers.insert(teachers.end(), largeSchoolTeachers().begin(), largeSchoolTeachers().end());
     for (const TeacherDef& t : teachers) {
         const std::string s = upperAscii(t.surname);
         const std::string v = upperAscii(t.firstName);
@@ -418,6 +462,7 @@ void SchoolBuilder::buildTeachers()
 void SchoolBuilder::buildClasses()
 {
     const std::vector<std::pair<int, int>> years =
+        gLarge ? std::vector<std::pair<int, int>>{{5, 6}, {6, 6}, {7, 6}, {8, 6}, {9, 6}, {10, 6}} :
         gGymnasium ? std::vector<std::pair<int, int>>{{5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}}
                    : std::vector<std::pair<int, int>>{{5, 4}, {6, 4}, {7, 4}, {8, 4}, {9, 3}, {10, 3}};
     std::mt19937 rng(11);
@@ -990,7 +1035,7 @@ int Placer::placeAll(std::vector<Ring> rings)
     return open;
 }
 
-// The larger school: part-time teachers keep two periods of one day free (blocked cells).
+// The larger schools: some teachers keep two periods of one day free (blocked cells).
 void prepareGymnasium(tdaten2& plan)
 {
     for (std::size_t t = 7; t <= plan.LehrerZahl; t += 7) {
@@ -998,6 +1043,29 @@ void prepareGymnasium(tdaten2& plan)
         for (std::size_t period : {1u, 2u})
             if (const std::size_t slot = plan.slotAt(day, period))
                 plan.Lehrer[t]->Plan[slot] = -1;
+    }
+    // In the school of real size every sixth teacher keeps a whole day free.
+    const auto blockDay = [&](std::size_t t, std::size_t day) {
+        for (std::size_t period = 1; period <= plan.StundenProTag; ++period)
+            if (const std::size_t slot = plan.slotAt(day, period); slot && plan.Lehrer[t]->Plan[slot] == 0)
+                plan.Lehrer[t]->Plan[slot] = -1;
+    };
+    for (std::size_t t = 6; gLarge && t <= plan.LehrerZahl; t += 6)
+        blockDay(t, (t / 6) % 5 + 1);
+    // The hard school: twelve periods of the week away for everyone, two days for part-timers.
+    std::mt19937 rng(29);
+    for (std::size_t t = 1; gHard && t <= plan.LehrerZahl; ++t) {
+        if (plan.Lehrer[t]->SollStunden < 20) {
+            blockDay(t, t % 5 + 1);
+            blockDay(t, (t + 2) % 5 + 1);
+        }
+        for (int n = 0; n < 12;) {
+            const std::size_t slot = plan.slotAt(rng() % 5 + 1, rng() % 6 + 1);
+            if (slot && plan.Lehrer[t]->Plan[slot] == 0) {
+                plan.Lehrer[t]->Plan[slot] = -1;
+                ++n;
+            }
+        }
     }
 }
 
@@ -1077,9 +1145,18 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "--gymnasium") {
         gGymnasium = true;
         first = 2;
+    } else if (argc > 1 && std::string(argv[1]) == "--gross") {
+        gGymnasium = gLarge = true;
+        first = 2;
+    } else if (argc > 1 && std::string(argv[1]) == "--schwer") {
+        gGymnasium = gLarge = gHard = true;
+        first = 2;
     }
     const std::filesystem::path output =
-        argc > first ? argv[first] : (gGymnasium ? "bench/automatic/Gymnasium.BAL" : "examples/Lindenpark.BAL");
+        argc > first ? argv[first]
+                     : (gHard ? "bench/automatic/Gymnasium-schwer.BAL"
+                        : gLarge ? "bench/automatic/Gymnasium-gross.BAL"
+                               : gGymnasium ? "bench/automatic/Gymnasium.BAL" : "examples/Lindenpark.BAL");
     const std::uint32_t seeds = gGymnasium ? 3 * kSeeds : kSeeds;
 
     auto build = [](tdaten2& plan, SchoolBuilder& builder, std::uint32_t seed, std::size_t pushSteps) {
@@ -1118,7 +1195,13 @@ int main(int argc, char** argv)
     for (std::size_t k = 1; k <= plan->KlassenZahl; ++k)
         if ((plan->Klassen[k]->Klassenflags & 0x80) == 0)
             plan->Klassen[k]->Zieldeputat = plan->Klassen[k]->Deputatstunden;
-    if (gGymnasium) {
+    if (gHard) {
+        plan->PlanTitel1 = "Gymnasium schwer (Benchmark)";
+        plan->PlanInfo = "Generierte Schule: 36 Klassen und die Oberstufe, 110 Lehrkr\xE4" "fte mit vielen Sperrzeiten";
+    } else if (gLarge) {
+        plan->PlanTitel1 = "Gymnasium gro\xDF (Benchmark)";
+        plan->PlanInfo = "Generierte Schule: 36 Klassen und die Oberstufe, 110 Lehrkr\xE4" "fte";
+    } else if (gGymnasium) {
         plan->PlanTitel1 = "Gymnasium (Benchmark)";
         plan->PlanInfo = "Generierte Schule: 30 Klassen und die Oberstufe, 80 Lehrkr\xE4" "fte";
     }
@@ -1133,13 +1216,16 @@ int main(int argc, char** argv)
         return 1;
     }
     int teacherHours = 0;
-    for (std::size_t u = 1; u <= plan->EinheitenZahl; ++u)
+    int coupledHours = 0;
+    for (std::size_t u = 1; u <= plan->EinheitenZahl; ++u) {
         teacherHours += plan->Einheiten[u]->Wochenstunden;
+        coupledHours += plan->Einheiten[u]->Kopplung != 0 ? plan->Einheiten[u]->Wochenstunden : 0;
+    }
     std::printf("%s: %d classes, %d teachers, %d subjects, %d rooms, %d lesson units in %zu couplings "
-                "(%d rings), %d of %d ring hours placed (%d taken out for the automatic), %d teacher hours\n",
+                "(%d rings), %d of %d ring hours placed (%d taken out for the automatic), %d teacher hours (%d coupled)\n",
                 output.c_str(), plan->KlassenZahl, plan->LehrerZahl, plan->FaecherZahl, plan->RaeumeZahl, s.units,
                 static_cast<std::size_t>(s.couplings), static_cast<int>(builder.rings().size()), s.placed, s.hours, taken,
-                teacherHours);
+                teacherHours, coupledHours);
     for (std::size_t t = 1; t <= plan->LehrerZahl; ++t) {
         const TLehrer& l = *plan->Lehrer[t];
         if (l.Wochenstunden > l.SollStunden + 2)

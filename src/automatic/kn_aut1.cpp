@@ -107,7 +107,10 @@ std::string FormatPoolProblem(const tdaten2& plan, const TPoolProblem& e)
     case 13:
         return klasse + " : Keine Einheit f\xFCr " + FormatSlotShortLabel(plan, e.Ort) + " gefunden.";
     case 14:
-        return klasse + " : Zu wenig Randstundenmgl. :" + " : nur " + v1 + " statt " + ort;
+        // Says what is wrong and where to change it: the class's target hours or its free periods.
+        return klasse + " : Zu wenig Randstundenmgl.: " + ort + " Vormittagsstunden bleiben frei, nur " + v1 +
+               " davon am Rand. Zieldeputat der Klasse (" + std::to_string(k ? k->Zieldeputat : 0) +
+               ") und erlaubte Stunden (Sperren, L\xFC" "cken) pr\xFC" "fen.";
     case 15:
         return klasse + " : Keine Einheit f\xFCr " + FormatSlotShortLabel(plan, e.Ort) + " nach erzwungenen Setzungen";
     case 16:

@@ -433,6 +433,13 @@ public:
     // pool; the number of periods placed, 0 on failure.
     int PlaceForPool(std::uint16_t klasse, int unit, int mode, bool withoutTest, std::size_t slot);
     bool PlaceAsAutomaticStep(std::uint16_t klasse, int unit, std::size_t slot);
+    // A step of the automatic's search result: the unit's block at the slot as a level of its
+    // own, without forced placements and without updating the records (the caller recalculates
+    // once at the end). A full stack first commits its lowest level.
+    bool PlaceCompletionStep(std::uint16_t klasse, int unit, std::size_t slot);
+    // The lowest level leaves the stack; its placements stay in the plan. The undo ring keeps
+    // only the newest records, so the oldest levels of a long run could not be taken back anyway.
+    void CommitLowestLevel();
     // False when the stack is full (500 levels).
     bool PushStep(std::uint16_t klasse, std::int32_t unit, std::uint8_t nextSlot, std::int32_t nextUnit,
                   std::uint8_t slot, std::uint8_t position, std::int32_t undoPosition);

@@ -64,7 +64,11 @@ void TKlRec::Initialize()
     for (std::size_t u = 1; u <= Plan->LeiteinheitenZahl; ++u)
         if (DoesRingContainClass(*Plan, Klasse, u))
             IncludeSetMember(u, Einheiten);
-    Zieldeputat = Plan->Klassen[Klasse]->Zieldeputat;
+    // A class without target hours of its own is placed up to the hours it has once the pool
+    // is placed: with a target of 0 the pool would keep every free period free and could never
+    // complete the class.
+    const tkla2& k = *Plan->Klassen[Klasse];
+    Zieldeputat = k.Zieldeputat != 0 ? k.Zieldeputat : Pool->HoursAfterPool(Klasse);
     ComputeLunchWindow();
 }
 

@@ -199,6 +199,40 @@ bool Tpool::PlaceAsAutomaticStep(std::uint16_t klasse, int unit, std::size_t slo
     return StepOnTop(klasse, unit, slot, true);
 }
 
+bool Tpool::PlaceCompletionStep(std::uint16_t klasse, int unit, std::size_t slot)
+{
+    if (!PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)
+        return false;
+    if (m_stapeltiefe >= kMaxStufen)
+        CommitLowestLevel();
+    const std::int32_t p0 = UndoPosition;
+    const bool placed = PlaceForPool(klasse, unit, poolmodus::Schritt, false, slot) > 0;
+    if (placed) {
+        PushStep(klasse, unit, 0, 0, static_cast<std::uint8_t>(slot), 1, p0);
+        ++m_schrittzaehler;
+    }
+    if (UndoRing && UndoPosition != p0)
+        MarkUndoGroupEnd(p0);
+    return placed;
+}
+
+void Tpool::CommitLowestLevel()
+{
+    if (m_stapeltiefe == 0)
+        return;
+    for (std::size_t level = 1; level < m_stapeltiefe; ++level) {
+        m_stapel[level] = m_stapel[level + 1];
+        m_setzfolge[level] = std::move(m_setzfolge[level + 1]);
+    }
+    m_stapel[m_stapeltiefe] = TStufe{};
+    m_setzfolge[m_stapeltiefe].clear();
+    --m_stapeltiefe;
+    if (m_laufmarke > 0)
+        --m_laufmarke;
+    if (m_startstufe > 0)
+        --m_startstufe;
+}
+
 bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool automatic)
 {
     if (!PoolAktiv || !m_plan || unit <= 0 || slot == 0 || slot > m_plan->SlotZahl)

@@ -106,9 +106,16 @@ void TAutomatikLauf::StartRun(int kind)
             }
         }
     }
-    if (State() != automatik::Komplett)
-        RunLoop();
-    if (State() == automatik::Leerlauf) {
+    // Every run but the replay of a list searches the whole pool at once.
+    const bool search = kind == kErsterStart || kind == kNeustart || State() == automatik::Fortsetzen ||
+                        State() == automatik::NeuAbStufe;
+    if (State() != automatik::Komplett) {
+        if (search)
+            RunCompletion();
+        else
+            RunLoop();
+    }
+    if (!search && State() == automatik::Leerlauf) {
         ShowPlainMessage("Es wurde keine komplette Verplanung gefunden.\r"
                          "Zur Analyse k\xF6nnten Sie vor dem Start des automatischen\r"
                          "Setzens das Protokoll aktivieren.");
@@ -205,10 +212,81 @@ void TAutomatikLauf::RunOneStep()
     }
 }
 
+void TAutomatikLauf::RunCompletion()
+{
+    tdaten2& plan = *m_pool.Plan();
+    m_pool.Automatikzustand = automatik::Laeuft;
+    m_lastEvents = std::chrono::steady_clock::now();
+    m_progress = CompletionProgress{};
+    CompletionSettings settings;
+    settings.seed = m_seed + m_round;
+    // The pool's bans hold for the search too.
+    for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u)
+        if (const TUeRec* r = m_pool.UnitRecord(u))
+            for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
+                if (IsSetMember(s, r->Verboten))
+                    settings.forbidden.emplace_back(static_cast<std::uint16_t>(u), static_cast<std::uint8_t>(s));
+    settings.forbidden.insert(settings.forbidden.end(), m_verboten.begin(), m_verboten.end());
+    settings.seconds = m_seconds;
+    // The plan must pass the tests of placing by hand as well as the pool's own.
+    settings.tests = PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    settings.progressInterval = m_interval;
+    settings.progress = [this](const CompletionProgress& p) {
+        m_progress = p;
+        m_caption = "Suche: " + std::to_string(p.placedHours) + " von " + std::to_string(p.openHours) +
+                    " Stunden, bisher am meisten " + std::to_string(p.bestPlacedHours);
+        if (m_events)
+            m_events();
+        return State() == automatik::Laeuft;
+    };
+    m_completion = SearchCompletion(plan, m_pool.ChosenUnits(), settings);
+    const bool interrupted = State() != automatik::Laeuft;
+    // The result becomes the run's steps, each one undo group of its own.
+    for (const CompletionPlacement& p : m_completion.placements) {
+        const TEinheit* e = plan.unit(p.unit);
+        const std::uint16_t klasse = m_pool.Kind() == 0 && e && IsSetMember(e->Klasse, m_pool.ChosenClasses())
+                                         ? e->Klasse
+                                         : m_klasse;
+        m_pool.PlaceCompletionStep(klasse, p.unit, p.slot);
+    }
+    m_pool.RecalculatePossibilities();
+    m_pool.BuildUrgentList();
+    std::int32_t openHours = 0;
+    m_pool.CountOpenPoolUnits(openHours);
+    const std::vector<std::string> lines = DescribeCompletion(plan, m_completion);
+    m_pool.AppendProblemProtocol(lines);
+    m_progress.placedHours = m_completion.openHours - openHours;
+    m_caption = std::to_string(m_pool.StackDepth()) + ": " + lines.front();
+    if (interrupted) {
+        m_pool.Automatikzustand = automatik::Unterbrochen;
+        return;
+    }
+    if (openHours <= 0) {
+        m_pool.Automatikzustand = automatik::Komplett;
+        return;
+    }
+    m_pool.Automatikzustand = automatik::Leerlauf;
+    // What is placed stays; the message names what is left and why.
+    std::string text = "Nicht alle Stunden konnten gesetzt werden (" + std::to_string(openHours) +
+                       " Stunden offen):";
+    const std::size_t shown = std::min<std::size_t>(lines.size(), 16);
+    for (std::size_t i = 1; i < shown; ++i)
+        text += "\r" + lines[i];
+    if (lines.size() > shown)
+        text += "\r... und " + std::to_string(lines.size() - shown) + " weitere (siehe Protokoll)";
+    ShowPlainMessage(text);
+}
+
 void TAutomatikLauf::Interrupt() { m_pool.Automatikzustand = automatik::Unterbrochen; }
 
 void TAutomatikLauf::Continue()
 {
+    // A further search of the whole pool with another seed: after a complete run it looks for
+    // another complete placement, after an interruption it takes up again what was stopped.
+    m_pool.TakeBackToLevel(m_pool.StartLevel());
+    m_pool.RecalculatePossibilities();
+    ++m_round;
+    m_verboten.clear();
     m_pool.Automatikzustand = automatik::Fortsetzen;
     StartRun(kFortsetzen);
 }
@@ -225,9 +303,16 @@ void TAutomatikLauf::RestartFromLevel(std::size_t level)
     if (level > m_pool.StackDepth())
         return;
     const std::size_t target = std::max<std::size_t>(level, m_pool.StartLevel() + 1u);
-    m_pool.TakeBackToLevel(target);
+    if (target > m_pool.StackDepth())
+        return;
+    // The target level goes too, and the search may not give its unit that slot again.
+    const TStufe& chosen = m_pool.StackEntry(target);
+    m_verboten.clear();
+    if (chosen.Einheit > 0)
+        m_verboten.emplace_back(static_cast<std::uint16_t>(chosen.Einheit), chosen.Slot);
+    m_pool.TakeBackToLevel(target - 1u);
     m_pool.RecalculatePossibilities();
-    // The first step of the loop takes the target level back and places its next alternative.
+    ++m_round;
     m_pool.Automatikzustand = automatik::NeuAbStufe;
     StartRun(kFortsetzen);
 }
@@ -301,8 +386,21 @@ void TAutomatikLauf::RunReplayList()
 {
     m_pool.TakeBackToLevel(m_pool.StartLevel());
     m_pool.RecalculatePossibilities();
-    m_pool.ReplaySwitch = true;
-    m_pool.Automatikzustand = automatik::Geaendert;
+    // Each entry of the list that still fits is placed as it stands; the search then places
+    // what the list leaves open.
+    tdaten2& plan = *m_pool.Plan();
+    const TSetzTestFlags tests = PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    for (const TWiederholEintrag& entry : m_pool.ReplayList) {
+        const TEinheit* e = entry.Einheit > 0 ? plan.unit(static_cast<std::size_t>(entry.Einheit)) : nullptr;
+        if (!e || entry.Slot < 1 || static_cast<std::size_t>(entry.Slot) > plan.SlotZahl || e->Verplant >= e->Wochenstunden ||
+            !CanPlaceUnitAtSlot(plan, tests, entry.Einheit, static_cast<std::uint8_t>(entry.Slot)))
+            continue;
+        m_pool.PlaceCompletionStep(IsSetMember(e->Klasse, m_pool.ChosenClasses()) ? e->Klasse : m_klasse, entry.Einheit,
+                                   static_cast<std::size_t>(entry.Slot));
+    }
+    m_pool.RecalculatePossibilities();
+    m_verboten.clear();
+    m_pool.Automatikzustand = automatik::Fortsetzen;
     StartRun(kFortsetzen);
 }
 

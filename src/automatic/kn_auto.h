@@ -4,6 +4,7 @@
 // runs it to the end. Between steps it hands control to a hook that processes pending window
 // events at a fixed interval; a command that changes the state ends the loop at once.
 
+#include "automatic/completion_search.h"
 #include "automatic/kn_aut1.h"
 #include "automatic/placement_lists.h"
 
@@ -65,8 +66,17 @@ public:
     TAutomatikLauf(const TAutomatikLauf&) = delete;
     TAutomatikLauf& operator=(const TAutomatikLauf&) = delete;
 
+    // A first start and a restart search where every open hour of the pool goes and place the
+    // result as steps; a school larger than the step stack commits the stack's oldest levels.
+    // Continuing, a restart from a level and a replay run step by step.
     void StartRun(int kind);
-    // The loop stops after the step in progress.
+    // The search's seed and its time limit in seconds.
+    void SetSearchLimits(std::uint64_t seed, double seconds)
+    {
+        m_seed = seed;
+        m_seconds = seconds;
+    }
+    // The search stops at once and keeps what it placed; the step loop after the step in progress.
     void Interrupt();
     // "Suche fortsetzen": looks for a further complete placement.
     void Continue();
@@ -107,6 +117,10 @@ public:
         return teacher < m_lehrerStart.size() ? m_lehrerStart[teacher] : 0;
     }
     std::uint16_t Klasse() const { return m_klasse; }
+    // What the search has done so far, while it runs and after it.
+    const CompletionProgress& Progress() const { return m_progress; }
+    // The last search: hours found, and the units it left with the reason.
+    const CompletionResult& LastCompletion() const { return m_completion; }
     // The teachers' ratings at the start of the run and now, the largest change (of the
     // squares) first.
     std::vector<TLehrerBewertung> TeacherRatings(const TAuswahlMenge& teachers) const;
@@ -114,6 +128,7 @@ public:
 private:
     void RunLoop();
     void RunOneStep();
+    void RunCompletion();
     void pollEvents();
     void setCaption(std::int32_t unit, std::size_t slot);
 
@@ -126,6 +141,12 @@ private:
     std::string m_caption;
     std::uint16_t m_klasse = 0;
     bool m_zurueckZuerst = false;
+    std::uint64_t m_seed = 1;
+    std::uint64_t m_round = 0; // further searches of this run take further seeds
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> m_verboten; // of a restart from a level
+    double m_seconds = 60;
+    CompletionProgress m_progress;
+    CompletionResult m_completion;
     bool m_poolSchliessen = false;
 };
 

@@ -46,6 +46,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace korva {
 
@@ -100,9 +101,24 @@ TAutomatik::TAutomatik(Tpool& pool, tdaten2& plan) : m_pool(pool), m_plan(plan)
     m_run = std::make_unique<TAutomatikLauf>(
         m_pool,
         [this] {
-            // The caption follows the search; everything else is rebuilt when the loop ends.
+            // The caption and the progress follow the search, and the plans show it at work
+            // once a second; everything else is rebuilt when the run ends.
             setWindowTitle(q(m_run->Caption()));
-            m_status[2]->setText(q(m_run->StatusText()));
+            const CompletionProgress& p = m_run->Progress();
+            std::string status = m_run->StatusText();
+            if (p.openHours > 0) {
+                char seconds[32];
+                std::snprintf(seconds, sizeof seconds, "%.1f", p.seconds);
+                status += "  " + std::to_string(p.placedHours) + " von " + std::to_string(p.openHours) +
+                          " Stunden gesetzt, bisher am meisten " + std::to_string(p.bestPlacedHours) + ", " + seconds +
+                          " s";
+            }
+            m_status[2]->setText(q(status));
+            const auto now = std::chrono::steady_clock::now();
+            if (now - m_lastRedraw >= std::chrono::seconds(1)) {
+                m_lastRedraw = now;
+                BroadcastFormMessage(MsgPlaeneRefresh, RefreshAllButUnitList, 0);
+            }
             QApplication::processEvents();
         },
         g_interval);

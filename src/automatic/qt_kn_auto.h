@@ -137,6 +137,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::chrono::steady_clock::time_point m_lastRedraw{};
     void buildMenus();
     void buildPanels();
     void afterRun();

@@ -881,6 +881,8 @@ void TForm1::buildMenus()
     addItem(pool, p, "Einheiten durch Filter ausw\xE4hlen ", buildRule, [this] { BuildPoolCommand(4); });
     addItem(pool, p, "Erzwungene Verplanungen ausf\xFChren", stepRule,
             [this] { PoolStepCommand(PoolStep::Forced); });
+    // The automatic run is the pool's main command: in the menu as well as on the tool button.
+    addItem(pool, p, "Automatisches Setzen starten", stepRule, [this] { PoolStepCommand(PoolStep::Automatic); });
     QMenu* problems = addMenu(pool, p, "Gespeicherte Problemmeldungen", kNeedsPool);
     const QString pp = p + QStringLiteral("/Gespeicherte Problemmeldungen");
     addItem(problems, pp, "anzeigen", kNeedsPool, [this] { PoolStepCommand(PoolStep::ShowProblems); });

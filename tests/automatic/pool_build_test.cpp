@@ -332,7 +332,9 @@ TEST(PoolProblems, TextsOfTheProblemKinds)
         {{12, 0, static_cast<std::uint16_t>(k), 2, 3, 5}, "7b : Zu wenig M\xF6glichkeiten (Einheiten) f\xFCr Di : nur 3 statt 5"},
         {{13, 0, static_cast<std::uint16_t>(k), 1, 0, 0}, "7b : Keine Einheit f\xFCr Mo1 gefunden."},
         // The edge count comes first ("nur"), the surplus second ("statt").
-        {{14, 0, static_cast<std::uint16_t>(k), 3, 1, 0}, "7b : Zu wenig Randstundenmgl. : : nur 1 statt 3"},
+        {{14, 0, static_cast<std::uint16_t>(k), 3, 1, 0},
+         "7b : Zu wenig Randstundenmgl.: 3 Vormittagsstunden bleiben frei, nur 1 davon am Rand. Zieldeputat der Klasse (" +
+             std::to_string(p.Klassen[k]->Zieldeputat) + ") und erlaubte Stunden (Sperren, L\xFC" "cken) pr\xFC" "fen."},
         {{19, 0, static_cast<std::uint16_t>(k), 1, 6, 4}, "7b : Zu viele Pflichtstunden von Einheiten f\xFCr Mo :Pflichtstunden: 6 offen 4"},
         {{20, 0, static_cast<std::uint16_t>(k), 3, 0, 0}, "7b Mittagspause am Mittwoch nicht m\xF6glich!"},
         {{22, static_cast<std::uint16_t>(u), 0, 0, 0, 0}, unit + "  Bedingung zw. EInheiten nicht erf\xFCllbar"},

@@ -185,26 +185,33 @@ TEST_F(SmallClass, AFullStackRefusesTheNextStepAndPlacesNothing)
     EXPECT_EQ(pool.StackDepth(), kMaxStufen);
 }
 
-TEST_F(SmallClass, ExhaustedSearchReturnsExactlyToTheAutomaticStart)
+TEST_F(SmallClass, AnIncompleteRunKeepsWhatItPlacedAndNamesWhatIsLeftAndWhy)
 {
     tdaten2& p = f.plan();
     ASSERT_TRUE(build(1));
-    // A step by hand before the automatic: the exhausted run must keep it.
+    // A step by hand before the automatic: the run keeps it.
     ASSERT_TRUE(pool.PlaceAsStep(static_cast<int>(k), static_cast<int>(d), 1));
     // Art now wants two hours but its teacher is free at one slot only: no run can complete.
     p.Einheiten[art]->Wochenstunden = 2;
     pool.RecalculatePossibilities();
-    auto atStart = testing_support::CopyOf(p);
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Es wurde keine komplette Verplanung gefunden.");
+    dialogs.answer(platform::Button::Ok, "Nicht alle Stunden konnten gesetzt werden (1 Stunden offen):");
     {
         TAutomatikLauf run(pool);
         run.StartRun(kErsterStart);
         EXPECT_EQ(run.State(), automatik::Leerlauf);
+        const CompletionResult& result = run.LastCompletion();
+        ASSERT_EQ(result.leftovers.size(), 1u);
+        EXPECT_EQ(result.leftovers[0].unit, art);
+        EXPECT_EQ(result.leftovers[0].hours, 1);
+        EXPECT_NE(result.leftovers[0].reason.find("Lehrkraft nicht frei"), std::string::npos) << result.leftovers[0].reason;
     }
-    ExpectSamePlacements(p, *atStart);
-    EXPECT_EQ(p.Einheiten[d]->Verplant, 1);
-    EXPECT_EQ(pool.StackDepth(), 1);
+    // The other units are complete; art has its one possible hour; the hand step stays below.
+    EXPECT_EQ(p.Einheiten[d]->Verplant, 4);
+    EXPECT_EQ(p.Einheiten[m]->Verplant, 4);
+    EXPECT_EQ(p.Einheiten[art]->Verplant, 1);
+    EXPECT_EQ(pool.StackEntry(1).Einheit, static_cast<std::int32_t>(d));
+    EXPECT_EQ(pool.StackEntry(1).Slot, 1);
 }
 
 TEST_F(SmallClass, ALessonDraggedIntoAPossibleSlotOfAFullyPlacedUnitTakesThatSlotAway)

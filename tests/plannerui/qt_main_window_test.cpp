@@ -826,8 +826,11 @@ TEST_F(MainWindowTest, PoolCommandsBuildAPoolStepThroughItRunTheAutomaticAndClos
     }
     form->toolButton(QStringLiteral("Backbtn"))->click();
     EXPECT_LT(Pool->StackDepth(), 2);
-    // The automatic places every open hour; the window returns to the pool.
-    form->toolButton(QStringLiteral("AutomatikBtn"))->click();
+    // The automatic places every open hour; the window returns to the pool. It starts from the
+    // pool menu as from the tool button "A".
+    EXPECT_TRUE(form->toolButton(QStringLiteral("AutomatikBtn"))->isEnabled());
+    ASSERT_TRUE(commandEnabled("Pool-Verplanung/Automatisches Setzen starten"));
+    form->command(QStringLiteral("Pool-Verplanung/Automatisches Setzen starten"))->trigger();
     TAutomatik* automatic = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* a = qobject_cast<TAutomatik*>(w); a && a->isVisible())

@@ -78,6 +78,7 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
     // The options follow IN and OUT, each with its value, in any order, each at most once.
     double limit = 0;
     bool haveLimit = false;
+    std::uint64_t seed = 1;
     bool haveSeed = false;
     if (args.size() < 2 || args.size() % 2 != 0) {
         err << "plantool auto: erwartet EIN AUS [--seconds N] [--seed N].\n";
@@ -94,10 +95,6 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
             }
             haveLimit = true;
         } else if (option == "--seed" && !haveSeed) {
-            // The engine chooses every step by its ratings and a fixed order of ties; nothing in
-            // it is random, so the seed is checked and accepted, and the result does not depend
-            // on it.
-            std::uint64_t seed = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
             if (ec != std::errc() || end != value.data() + value.size()) {
                 err << "plantool auto: --seed erwartet eine ganze Zahl ab 0.\n";
@@ -131,6 +128,7 @@ int RunAutomatic(const std::vector<std::string>& args, std::ostream& out, std::o
                 running->Interrupt();
         });
         running = &run;
+        run.SetSearchLimits(seed, haveLimit ? limit : 60.0);
         run.StartRun(kErsterStart);
         steps = pool.StepCount();
         backtracks = pool.BacktrackCount();

@@ -4,7 +4,9 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
+#include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/placement_ratings.h"
 #include "plandata/program_state.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
@@ -323,6 +325,19 @@ PlacedPlanReport CheckPlacedPlan(const tdaten2& plan)
 
     std::vector<EntityLine> classes(plan.KlassenZahl + 1u);
     std::vector<EntityLine> teachers(plan.LehrerZahl + 1u);
+    // A class may allow gaps in the morning (flag 0x200) or the afternoon (0x400).
+    for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
+        const tkla2* c = plan.schoolClass(k);
+        if (!c || !IsGradeClass(plan, k) || (c->Klassenflags & 0x80))
+            continue;
+        for (std::size_t slot = 1; slot <= plan.SlotZahl; ++slot) {
+            const std::uint16_t allowed = slot <= plan.MorgenSlotZahl ? 0x200 : 0x400;
+            if ((c->Klassenflags & allowed) == 0 && IsClassGapAt(plan, k, slot)) {
+                report.classGaps.emplace_back(k, slot);
+                ++classes[k].ruleProblems;
+            }
+        }
+    }
     for (const PlacedProblem& p : report.problems) {
         Ring ring = ringOf(plan, p.unit);
         auto count = [&](EntityLine& line) {
@@ -370,6 +385,12 @@ std::string FormatPlacedPlanReport(const tdaten2& plan, const PlacedPlanReport& 
     out += '\n';
     appendTable(out, "Lehrkraft", report.teachers, [&](std::size_t t) { return std::string(plan.teacher(t)->Kuerzel); });
     out += '\n';
+    if (!report.classGaps.empty()) {
+        out += "L\xFC" "cken in Klassenpl\xE4nen (" + std::to_string(report.classGaps.size()) + "):\n";
+        for (const auto& [k, slot] : report.classGaps)
+            out += FormatSlotLabel(plan, slot) + "  " + std::string(plan.schoolClass(k)->Kuerzel) + ": L\xFC" "cke im Klassenplan\n";
+        out += '\n';
+    }
     if (report.problems.empty()) {
         out += "Keine Kollisionen und keine Regelverst\xF6\xDF" "e im gesetzten Plan.\n";
         return out;

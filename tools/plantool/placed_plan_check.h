@@ -54,6 +54,8 @@ struct PlacedPlanReport {
     std::vector<EntityLine> classes;
     std::vector<EntityLine> teachers;
     std::vector<PlacedProblem> problems; // by slot, then unit
+    // Gaps in the plans of grade classes whose gap settings allow none there: (class, slot).
+    std::vector<std::pair<std::size_t, std::size_t>> classGaps;
 };
 
 // The slot tests used: those of placing by hand, with classes and teachers always tested.

@@ -118,7 +118,7 @@ int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostre
     PrintingDialogs boxes([&](const std::string& line) { out << utf8(line) << '\n' << std::flush; });
     const PlacedPlanReport report = CheckPlacedPlan(*plan);
     out << utf8(FormatPlacedPlanReport(*plan, report));
-    return report.problems.empty() && boxes.shown() == 0 ? status : kExitMessages;
+    return report.problems.empty() && report.classGaps.empty() && boxes.shown() == 0 ? status : kExitMessages;
 }
 
 struct Command {
@@ -142,7 +142,7 @@ constexpr std::array kCommands{
             runStats},
     Command{"auto", 2, 4, "EIN AUS [--seconds N] [--seed N]",
             "verplant alle offenen Einheiten mit der Automatik und schreibt den Plan nach AUS "
-            "(das Ergebnis h\xE4ngt nicht von --seed ab)",
+            "(gleiche Eingabe und gleicher --seed geben das gleiche Ergebnis, solange die Zeit reicht)",
             RunAutomatic},
 };
 

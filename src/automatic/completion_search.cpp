@@ -1,0 +1,781 @@
+#include "automatic/completion_search.h"
+
+#include "placement/place_unit.h"
+#include "placement/problem_texts.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
+#include "plandata/plan_entries.h"
+#include "plandata/slot_access.h"
+#include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
+#include "plandata/week_grid.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <deque>
+#include <random>
+
+namespace korva {
+
+namespace {
+
+// Class flags: gaps allowed in the morning, in the afternoon; a pseudo class.
+constexpr std::uint16_t kClassGapsMorning = 0x200;
+constexpr std::uint16_t kClassGapsAfternoon = 0x400;
+constexpr std::uint16_t kClassIsPseudo = 0x80;
+
+// Problems that lessons of the search cause and that taking them out can remove: the
+// resources at the slot, and the rules of the unit's own other lessons on the day.
+constexpr TSetzProbleme kResourceBits = SetzTest::Klassen | SetzTest::Lehrer | SetzTest::Raeume |
+                                        SetzTest::PseudoBelegt | SetzProblem::Echtzeit | SetzProblem::FixraumBelegt |
+                                        SetzProblem::LehrerraumBelegt | SetzProblem::FreierRaumZuKlein |
+                                        SetzProblem::GruppeZuKlein | SetzProblem::KeinFachraum |
+                                        SetzProblem::KeinLehrerraum | SetzProblem::StammraumBelegt |
+                                        SetzProblem::KeinEinheitlicherRaum;
+constexpr TSetzProbleme kRoomBits = kResourceBits & ~(SetzTest::Klassen | SetzTest::Lehrer | SetzTest::PseudoBelegt |
+                                                      SetzProblem::Echtzeit);
+constexpr TSetzProbleme kOwnDayBits = SetzTest::StundenProTag | SetzTest::Doppelstundeneinheiten |
+                                      SetzTest::GetrennteDoppel | SetzTest::ZuvieleDoppel | SetzTest::ZuwenigDoppel |
+                                      SetzTest::EinTag | SetzTest::Folgetage | SetzProblem::Folgetag |
+                                      SetzProblem::EinzelDoppel;
+
+// Weights of a slot's cost.
+constexpr long kTakeOutCost = 100;
+constexpr long kWeightCost = 25;
+constexpr long kGapCost = 150;
+constexpr long kTabuCost = 400;
+constexpr long kAfternoonCost = 12;
+constexpr std::size_t kTabuIterations = 12;
+constexpr int kStuckAttempts = 3;
+// Iterations of closing gaps without a better state before the search settles for it.
+constexpr std::size_t kGapPatience = 15000;
+constexpr std::size_t kGapKickInterval = 500;
+constexpr std::size_t kStallIterations = 20000;
+
+// Writing the search's own lessons leaves no undo records: the caller places the result as
+// its own steps, and the ring must not fill with what the search tried.
+class UndoPause {
+public:
+    UndoPause() : m_ring(UndoRing) { UndoRing = nullptr; }
+    ~UndoPause() { UndoRing = m_ring; }
+    UndoPause(const UndoPause&) = delete;
+    UndoPause& operator=(const UndoPause&) = delete;
+
+private:
+    TUndoRing* m_ring;
+};
+
+struct Lesson {
+    std::uint16_t unit = 0;
+    std::uint8_t length = 1;
+    std::uint8_t slot = 0; // 0: not placed
+    std::uint32_t stamp = 0;
+    long weight = 0;
+    std::uint8_t tabuSlot = 0;
+    std::size_t tabuUntil = 0;
+    int stuck = 0;
+    bool left = false;
+};
+
+struct RingInfo {
+    std::vector<std::size_t> teachers;
+    std::vector<std::size_t> classes;
+    std::vector<std::size_t> rooms; // rooms it may use: fixed rooms, subject-room groups
+};
+
+class CompletionSearch {
+public:
+    CompletionSearch(tdaten2& plan, const CompletionSettings& settings)
+        : m_plan(plan), m_settings(settings), m_rng(settings.seed)
+    {
+    }
+
+    CompletionResult run(const TAuswahlMenge& units);
+
+private:
+    void collectLessons(const TAuswahlMenge& units);
+    RingInfo ringInfo(std::size_t unit) const;
+    std::size_t leadOf(std::size_t unit) const;
+    bool isForbidden(std::size_t id, std::size_t slot) const;
+    // The slot test, and the forbidden slots as a rule of their own.
+    TSetzProbleme test(std::size_t id, std::size_t slot, bool stopAtFirst);
+    int& lessonAt(std::size_t lead, std::size_t slot) { return m_at[lead * (kMaxSlots + 1) + slot]; }
+    std::vector<std::size_t> blockSlots(std::size_t slot, int length) const;
+    bool place(std::size_t id, std::size_t slot);
+    void takeOut(std::size_t id);
+    bool collectBlockers(std::size_t id, std::size_t slot, TSetzProbleme bits, std::vector<int>& blockers);
+    int classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra) const;
+    int gapDelta(std::size_t id, std::size_t slot) const;
+    int totalGaps() const;
+    enum class StepResult { Placed, Refused, NoSlot };
+    StepResult step(std::size_t id);
+    void closeOneGap();
+    int placedHours() const;
+    bool report(bool force);
+    void keepBest();
+    void restoreBest();
+    std::string leftoverReason(std::size_t id);
+
+    tdaten2& m_plan;
+    const CompletionSettings& m_settings;
+    std::mt19937_64 m_rng;
+    std::vector<Lesson> m_lessons;
+    std::vector<RingInfo> m_rings; // by lesson
+    std::vector<std::vector<std::size_t>> m_unitLessons; // lessons of each base unit
+    std::vector<std::uint16_t> m_lead;
+    std::vector<int> m_at;
+    std::vector<std::size_t> m_starts; // every valid slot
+    std::vector<bool> m_gapFreeMorning;
+    std::vector<bool> m_gapFreeAfternoon;
+    std::deque<std::size_t> m_queue;
+    std::vector<std::uint8_t> m_best;
+    long m_bestScore = -1;
+    std::size_t m_bestIteration = 0;
+    int m_bestPlaced = 0;
+    std::uint32_t m_stamp = 0;
+    std::size_t m_iteration = 0;
+    std::size_t m_takenOut = 0;
+    int m_openHours = 0;
+    bool m_stopped = false;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::steady_clock::time_point m_lastReport;
+    std::vector<CompletionLeftover> m_leftovers;
+};
+
+std::size_t CompletionSearch::leadOf(std::size_t unit) const { return unit < m_lead.size() ? m_lead[unit] : 0; }
+
+bool CompletionSearch::isForbidden(std::size_t id, std::size_t slot) const
+{
+    const std::size_t unit = m_lessons[id].unit;
+    return std::any_of(m_settings.forbidden.begin(), m_settings.forbidden.end(),
+                       [&](const auto& f) { return f.second == slot && leadOf(f.first) == unit; });
+}
+
+TSetzProbleme CompletionSearch::test(std::size_t id, std::size_t slot, bool stopAtFirst)
+{
+    if (isForbidden(id, slot))
+        return kInvalidSlotTest;
+    TProblemFeld feld;
+    return TestUnitAtSlot(m_plan, stopAtFirst, m_settings.tests, m_lessons[id].unit, static_cast<std::uint8_t>(slot), feld,
+                          false);
+}
+
+RingInfo CompletionSearch::ringInfo(std::size_t unit) const
+{
+    RingInfo info;
+    const auto addOnce = [](std::vector<std::size_t>& list, std::size_t n) {
+        if (n != 0 && std::find(list.begin(), list.end(), n) == list.end())
+            list.push_back(n);
+    };
+    ForEachRingUnit(m_plan, unit, [&](std::size_t r) {
+        const TEinheit& e = *m_plan.unit(r);
+        if (m_plan.teacher(e.Lehrer))
+            addOnce(info.teachers, e.Lehrer);
+        if (m_plan.schoolClass(e.Klasse))
+            addOnce(info.classes, e.Klasse);
+        if (m_plan.room(e.Raum))
+            addOnce(info.rooms, e.Raum);
+        if (const TFachraumgruppe* g = m_plan.subjectRoomGroup(e.Fachraumgruppe))
+            for (std::size_t i = 1; i <= std::min<std::size_t>(g->Anzahl, 16); ++i)
+                if (m_plan.room(g->Raeume[i]))
+                    addOnce(info.rooms, g->Raeume[i]);
+    });
+    return info;
+}
+
+void CompletionSearch::collectLessons(const TAuswahlMenge& units)
+{
+    const std::size_t count = m_plan.EinheitenZahl;
+    m_lead.assign(count + 1u, 0);
+    for (std::size_t u = 1; u <= std::min<std::size_t>(m_plan.LeiteinheitenZahl, count); ++u)
+        ForEachRingUnit(m_plan, u, [&](std::size_t r) {
+            if (m_lead[r] == 0)
+                m_lead[r] = static_cast<std::uint16_t>(u);
+        });
+    m_at.assign((m_plan.LeiteinheitenZahl + 1u) * (kMaxSlots + 1), -1);
+    m_unitLessons.assign(m_plan.LeiteinheitenZahl + 1u, {});
+    for (std::size_t u = 1; u <= std::min<std::size_t>(m_plan.LeiteinheitenZahl, count); ++u) {
+        const TEinheit* e = m_plan.unit(u);
+        if (!IsSetMember(u, units) || !e)
+            continue;
+        const int length = std::max(1, static_cast<int>(e->Blockgroesse));
+        const int open = std::max(0, static_cast<int>(e->Wochenstunden) - static_cast<int>(e->Verplant));
+        m_openHours += open;
+        for (int i = 0; i < open / length; ++i) {
+            Lesson lesson;
+            lesson.unit = static_cast<std::uint16_t>(u);
+            lesson.length = static_cast<std::uint8_t>(length);
+            m_unitLessons[u].push_back(m_lessons.size());
+            m_lessons.push_back(lesson);
+            m_rings.push_back(ringInfo(u));
+        }
+        if (open % length != 0)
+            m_leftovers.push_back({static_cast<std::uint16_t>(u), open % length,
+                                   "Die offenen Stunden passen nicht in Bl\xF6" "cke zu " + std::to_string(length) +
+                                       " Stunden."});
+    }
+    for (std::size_t s = 1; s <= std::min<std::size_t>(m_plan.SlotZahl, kMaxSlots); ++s)
+        if (m_plan.isValidSlot(s))
+            m_starts.push_back(s);
+    m_gapFreeMorning.assign(m_plan.KlassenZahl + 1u, false);
+    m_gapFreeAfternoon.assign(m_plan.KlassenZahl + 1u, false);
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k) {
+        const tkla2* c = m_plan.schoolClass(k);
+        if (!c || !IsGradeClass(m_plan, k) || (c->Klassenflags & kClassIsPseudo))
+            continue;
+        m_gapFreeMorning[k] = (c->Klassenflags & kClassGapsMorning) == 0;
+        m_gapFreeAfternoon[k] = (c->Klassenflags & kClassGapsAfternoon) == 0;
+    }
+}
+
+std::vector<std::size_t> CompletionSearch::blockSlots(std::size_t slot, int length) const
+{
+    std::vector<std::size_t> list;
+    const std::size_t day = m_plan.SlotTag[slot];
+    for (int i = 0; i < length; ++i)
+        if (const std::size_t s = slots::slotOf(m_plan, day, m_plan.SlotStunde[slot] + i); s != 0)
+            list.push_back(s);
+    return list;
+}
+
+bool CompletionSearch::place(std::size_t id, std::size_t slot)
+{
+    Lesson& lesson = m_lessons[id];
+    bool ok = false;
+    {
+        UndoPause pause;
+        ok = PlaceUnitBlock(m_plan, lesson.unit, slot, lesson.length, UndoPosition, kPlacePool, true);
+    }
+    const std::vector<std::size_t> block = blockSlots(slot, lesson.length);
+    if (!ok) {
+        // Without undo records a refused block is not taken back by the placing layer.
+        for (std::size_t s : block)
+            if (IsUnitPlacedAt(m_plan, lesson.unit, s) && lessonAt(lesson.unit, s) < 0)
+                RemoveUnitFromSlot(m_plan, lesson.unit, s);
+        return false;
+    }
+    lesson.slot = static_cast<std::uint8_t>(slot);
+    lesson.stamp = ++m_stamp;
+    for (std::size_t s : block)
+        lessonAt(lesson.unit, s) = static_cast<int>(id);
+    return true;
+}
+
+void CompletionSearch::takeOut(std::size_t id)
+{
+    Lesson& lesson = m_lessons[id];
+    if (lesson.slot == 0)
+        return;
+    for (std::size_t s : blockSlots(lesson.slot, lesson.length)) {
+        if (lessonAt(lesson.unit, s) != static_cast<int>(id))
+            continue;
+        lessonAt(lesson.unit, s) = -1;
+        // A lesson the user took away meanwhile is not there to take out.
+        if (IsUnitPlacedAt(m_plan, lesson.unit, s))
+            RemoveUnitFromSlot(m_plan, lesson.unit, s);
+    }
+    lesson.slot = 0;
+}
+
+bool CompletionSearch::collectBlockers(std::size_t id, std::size_t slot, TSetzProbleme bits, std::vector<int>& blockers)
+{
+    const Lesson& lesson = m_lessons[id];
+    const RingInfo& ring = m_rings[id];
+    blockers.clear();
+    const auto addOwner = [&](int entry, std::size_t s) {
+        if (entry <= 0)
+            return entry == 0;
+        const std::size_t lead = leadOf(static_cast<std::size_t>(entry));
+        const int owner = lead ? lessonAt(lead, s) : -1;
+        if (owner < 0)
+            return false; // a lesson the search did not place
+        if (std::find(blockers.begin(), blockers.end(), owner) == blockers.end())
+            blockers.push_back(owner);
+        return true;
+    };
+    const std::vector<std::size_t> block = blockSlots(slot, lesson.length);
+    for (std::size_t s : block) {
+        if (bits & (SetzTest::Lehrer | SetzProblem::Echtzeit))
+            for (std::size_t t : ring.teachers)
+                if (!addOwner(slots::teacherEntryValue(m_plan, t, s), s))
+                    return false;
+        if (bits & (SetzTest::Klassen | SetzTest::PseudoBelegt))
+            for (std::size_t k : ring.classes)
+                if (!addOwner(slots::classEntryValue(m_plan, k, s), s))
+                    return false;
+        if (bits & kRoomBits) {
+            // One room of those it may use is enough: the cheapest lesson of the search in one.
+            int cheapest = -1;
+            for (std::size_t r : ring.rooms) {
+                const TRaumbelegung* occ = slots::roomOccupation(m_plan, r, s);
+                if (!occ || occ->Anzahl == 0 || occ->Lehrer <= 0)
+                    continue;
+                const int entry = slots::teacherEntryValue(m_plan, static_cast<std::size_t>(occ->Lehrer), s);
+                const std::size_t lead = entry > 0 ? leadOf(static_cast<std::size_t>(entry)) : 0;
+                const int owner = lead ? lessonAt(lead, s) : -1;
+                if (owner >= 0 && static_cast<std::size_t>(owner) != id &&
+                    (cheapest < 0 || m_lessons[owner].weight < m_lessons[cheapest].weight))
+                    cheapest = owner;
+            }
+            if (cheapest >= 0 && std::find(blockers.begin(), blockers.end(), cheapest) == blockers.end())
+                blockers.push_back(cheapest);
+        }
+    }
+    if (bits & kOwnDayBits) {
+        // The unit's own lessons on the day and its neighbours decide these rules.
+        const std::size_t day = m_plan.SlotTag[slot];
+        for (std::size_t other : m_unitLessons[lesson.unit]) {
+            const Lesson& l = m_lessons[other];
+            if (other == id || l.slot == 0 || l.unit != lesson.unit)
+                continue;
+            const std::size_t d = m_plan.SlotTag[l.slot];
+            if ((d == day || d + 1 == day || d == day + 1) &&
+                std::find(blockers.begin(), blockers.end(), static_cast<int>(other)) == blockers.end())
+                blockers.push_back(static_cast<int>(other));
+        }
+    }
+    return !blockers.empty();
+}
+
+// Gaps of the class on the day, with the periods of `extra` (bit p for period p) as lessons.
+int CompletionSearch::classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra) const
+{
+    std::uint32_t morning = 0;
+    std::uint32_t afternoon = 0;
+    const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
+    for (std::size_t p = 1; p <= periods; ++p) {
+        const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p));
+        if (s == 0)
+            continue;
+        const bool busy = (extra >> p & 1u) || slots::classEntryValue(m_plan, klasse, s) > 0;
+        if (busy)
+            (s <= m_plan.MorgenSlotZahl ? morning : afternoon) |= 1u << p;
+    }
+    const auto holes = [](std::uint32_t mask) {
+        if (mask == 0)
+            return 0;
+        const int first = std::countr_zero(mask);
+        const int last = 31 - std::countl_zero(mask);
+        return (last - first + 1) - std::popcount(mask);
+    };
+    return (m_gapFreeMorning[klasse] ? holes(morning) : 0) + (m_gapFreeAfternoon[klasse] ? holes(afternoon) : 0);
+}
+
+int CompletionSearch::gapDelta(std::size_t id, std::size_t slot) const
+{
+    const Lesson& lesson = m_lessons[id];
+    const std::size_t day = m_plan.SlotTag[slot];
+    std::uint32_t extra = 0;
+    for (std::size_t s : blockSlots(slot, lesson.length))
+        extra |= 1u << m_plan.SlotStunde[s];
+    int delta = 0;
+    for (std::size_t k : m_rings[id].classes)
+        if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
+            delta += classDayGaps(k, day, extra) - classDayGaps(k, day, 0);
+    return delta;
+}
+
+int CompletionSearch::totalGaps() const
+{
+    int gaps = 0;
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+        if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
+            for (std::size_t d = 1; d <= days; ++d)
+                gaps += classDayGaps(k, d, 0);
+    return gaps;
+}
+
+int CompletionSearch::placedHours() const
+{
+    int hours = 0;
+    for (const Lesson& l : m_lessons)
+        hours += l.slot != 0 ? l.length : 0;
+    return hours;
+}
+
+// One lesson from the queue: to its cheapest slot, taking out what stands in the way.
+CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
+{
+    Lesson& lesson = m_lessons[id];
+    bool refused = false;
+    struct Candidate {
+        long cost;
+        std::size_t slot;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<int> blockers;
+    for (std::size_t s : m_starts) {
+        TSetzProbleme bits = test(id, s, true);
+        long cost = 0;
+        if (bits != 0) {
+            if (bits == kInvalidSlotTest)
+                continue;
+            bits = test(id, s, false);
+            if ((bits & ~(kResourceBits | kOwnDayBits)) != 0 || !collectBlockers(id, s, bits, blockers))
+                continue;
+            // Only lessons that were taken out less often than this one may give way to it, so
+            // two lessons that want the same slot do not take it from each other for ever.
+            if (std::any_of(blockers.begin(), blockers.end(), [&](int b) { return m_lessons[b].weight >= lesson.weight; })) {
+                refused = true;
+                continue;
+            }
+            for (int b : blockers)
+                cost += kTakeOutCost + kWeightCost * m_lessons[b].weight;
+        }
+        cost += kGapCost * gapDelta(id, s);
+        if (s > m_plan.MorgenSlotZahl)
+            cost += kAfternoonCost;
+        cost += m_plan.SlotStunde[s];
+        if (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil)
+            cost += kTabuCost;
+        cost += static_cast<long>(m_rng() % 30);
+        candidates.push_back({cost, s});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.cost != b.cost ? a.cost < b.cost : a.slot < b.slot;
+    });
+    // The cheapest few are tried: taking out what the test named may not be all that is in the way.
+    for (std::size_t c = 0; c < std::min<std::size_t>(candidates.size(), 3); ++c) {
+        const std::size_t s = candidates[c].slot;
+        std::vector<std::pair<int, std::uint8_t>> removed;
+        TSetzProbleme bits = test(id, s, false);
+        if (bits != 0 && collectBlockers(id, s, bits, blockers)) {
+            for (int b : blockers) {
+                removed.emplace_back(b, m_lessons[b].slot);
+                takeOut(static_cast<std::size_t>(b));
+            }
+            bits = test(id, s, true);
+        }
+        if (bits == 0 && place(id, s)) {
+            for (const auto& [b, old] : removed) {
+                Lesson& out = m_lessons[b];
+                ++out.weight;
+                out.tabuSlot = old;
+                out.tabuUntil = m_iteration + kTabuIterations;
+                m_queue.push_front(static_cast<std::size_t>(b));
+                ++m_takenOut;
+            }
+            lesson.stuck = 0;
+            return StepResult::Placed;
+        }
+        // Put back what was taken out; nothing else changed meanwhile.
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+            if (!place(static_cast<std::size_t>(it->first), it->second))
+                m_queue.push_front(static_cast<std::size_t>(it->first));
+    }
+    return candidates.empty() && !refused ? StepResult::NoSlot : StepResult::Refused;
+}
+
+// Once everything stands: a lesson of a class day with a gap moves, preferring to close it.
+void CompletionSearch::closeOneGap()
+{
+    std::vector<std::pair<std::size_t, std::size_t>> gapDays;
+    const std::size_t days = std::min<std::size_t>(m_plan.TageZahl, kMaxTage);
+    for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
+        if (m_gapFreeMorning[k] || m_gapFreeAfternoon[k])
+            for (std::size_t d = 1; d <= days; ++d)
+                if (classDayGaps(k, d, 0) > 0)
+                    gapDays.emplace_back(k, d);
+    if (gapDays.empty())
+        return;
+    const auto [klasse, day] = gapDays[m_rng() % gapDays.size()];
+    // The class's lessons of that day, and those of other days whose going leaves no gap there:
+    // one of them moves, and its new slot is cheapest where it closes the gap.
+    std::vector<std::size_t> candidates;
+    for (std::size_t id = 0; id < m_lessons.size(); ++id) {
+        const Lesson& l = m_lessons[id];
+        if (l.slot == 0 ||
+            std::find(m_rings[id].classes.begin(), m_rings[id].classes.end(), klasse) == m_rings[id].classes.end())
+            continue;
+        const std::size_t d = m_plan.SlotTag[l.slot];
+        if (d == day) {
+            candidates.push_back(id);
+            continue;
+        }
+        const int before = classDayGaps(klasse, d, 0);
+        std::uint32_t held = 0;
+        for (std::size_t s : blockSlots(l.slot, l.length))
+            held |= 1u << m_plan.SlotStunde[s];
+        // Its periods counted as free: the class-day mask without them.
+        int after = 0;
+        {
+            const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
+            std::uint32_t morning = 0;
+            std::uint32_t afternoon = 0;
+            for (std::size_t p = 1; p <= periods; ++p) {
+                const std::size_t s = slots::slotOf(m_plan, d, static_cast<int>(p));
+                if (s == 0 || (held >> p & 1u) || slots::classEntryValue(m_plan, klasse, s) <= 0)
+                    continue;
+                (s <= m_plan.MorgenSlotZahl ? morning : afternoon) |= 1u << p;
+            }
+            const auto holes = [](std::uint32_t mask) {
+                return mask == 0 ? 0 : (31 - std::countl_zero(mask)) - std::countr_zero(mask) + 1 - std::popcount(mask);
+            };
+            after = (m_gapFreeMorning[klasse] ? holes(morning) : 0) + (m_gapFreeAfternoon[klasse] ? holes(afternoon) : 0);
+        }
+        if (after <= before)
+            candidates.push_back(id);
+    }
+    if (candidates.empty())
+        return;
+    // Stuck for a while: a few of them move at once.
+    const bool kick = (m_iteration - m_bestIteration) % kGapKickInterval == kGapKickInterval - 1;
+    const std::size_t moving = kick ? std::min<std::size_t>(candidates.size(), 4) : 1;
+    for (std::size_t i = 0; i < moving; ++i) {
+        const std::size_t pick = m_rng() % candidates.size();
+        const std::size_t id = candidates[pick];
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));
+        Lesson& lesson = m_lessons[id];
+        lesson.tabuSlot = lesson.slot;
+        lesson.tabuUntil = m_iteration + kTabuIterations;
+        takeOut(id);
+        m_queue.push_front(id);
+    }
+}
+
+bool CompletionSearch::report(bool force)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - m_lastReport < m_settings.progressInterval)
+        return true;
+    m_lastReport = now;
+    if (!m_settings.progress)
+        return true;
+    CompletionProgress p;
+    p.openHours = m_openHours;
+    p.placedHours = placedHours();
+    p.bestPlacedHours = std::max(m_bestPlaced, p.placedHours);
+    p.gaps = totalGaps();
+    p.iterations = m_iteration;
+    p.seconds = std::chrono::duration<double>(now - m_start).count();
+    return m_settings.progress(p);
+}
+
+void CompletionSearch::keepBest()
+{
+    int open = 0;
+    for (const Lesson& l : m_lessons)
+        open += l.slot == 0 && !l.left ? l.length : 0;
+    // A lost hour weighs more than any number of gaps.
+    const long score = static_cast<long>(open) * 10000 + (open == 0 ? totalGaps() : 0);
+    if (m_bestScore >= 0 && score >= m_bestScore)
+        return;
+    m_bestScore = score;
+    m_bestIteration = m_iteration;
+    m_bestPlaced = placedHours();
+    m_best.resize(m_lessons.size());
+    for (std::size_t i = 0; i < m_lessons.size(); ++i)
+        m_best[i] = m_lessons[i].slot;
+}
+
+void CompletionSearch::restoreBest()
+{
+    bool same = m_best.size() == m_lessons.size();
+    for (std::size_t i = 0; i < m_lessons.size() && same; ++i)
+        same = m_best[i] == m_lessons[i].slot;
+    if (same)
+        return;
+    // The best state's lessons again, in the order they had been placed.
+    std::vector<std::pair<std::uint32_t, std::size_t>> order;
+    for (std::size_t i = 0; i < m_lessons.size(); ++i)
+        order.emplace_back(m_lessons[i].stamp, i);
+    for (std::size_t i = 0; i < m_lessons.size(); ++i)
+        takeOut(i);
+    std::sort(order.begin(), order.end());
+    for (const auto& [stamp, i] : order)
+        if (m_best[i] != 0 && (test(i, m_best[i], true) != 0 || !place(i, m_best[i])))
+            m_queue.push_back(i);
+}
+
+std::string CompletionSearch::leftoverReason(std::size_t id)
+{
+    TSetzProbleme seen = 0;
+    std::size_t outside = 0;
+    std::size_t tested = 0;
+    std::vector<int> blockers;
+    for (std::size_t s : m_starts) {
+        const TSetzProbleme bits = test(id, s, false);
+        if (bits == kInvalidSlotTest || bits == 0)
+            continue;
+        ++tested;
+        seen |= bits;
+        const TSetzProbleme taken = bits & (SetzTest::Klassen | SetzTest::Lehrer);
+        if (taken != 0 && !collectBlockers(id, s, taken, blockers))
+            ++outside;
+    }
+    // What stood in the way, the most telling first.
+    static const std::pair<TSetzProbleme, const char*> kTexts[] = {
+        {SetzTest::Zeitvorgabe, "Zeitvorgabe"},
+        {SetzTest::FreieTage, "freier Tag einer Lehrkraft"},
+        {SetzProblem::FreierRaumZuKlein | SetzProblem::GruppeZuKlein, "kein Raum mit genug Pl\xE4tzen frei"},
+        {SetzProblem::KeinFachraum, "kein Fachraum frei"},
+        {SetzProblem::KeinLehrerraum | SetzProblem::LehrerraumBelegt, "kein Lehrerraum frei"},
+        {SetzProblem::FixraumBelegt | SetzProblem::StammraumBelegt, "fester Raum belegt"},
+        {SetzTest::Lehrer, "Lehrkraft nicht frei"},
+        {SetzTest::Klassen | SetzTest::PseudoBelegt, "Klasse nicht frei"},
+        {SetzProblem::Schueler, "Sch\xFClerkollisionen"},
+        {SetzTest::Block, "Block passt nicht in den Tag"},
+        {SetzTest::StundenProTag, "zu viele Stunden am Tag"},
+        {SetzTest::ZuvieleDoppel | SetzTest::ZuwenigDoppel | SetzTest::GetrennteDoppel | SetzTest::Doppelstundeneinheiten |
+             SetzTest::DoppelUeberPause | SetzTest::DoppelVormittagsende | SetzProblem::EinzelDoppel,
+         "Doppelstundenregeln"},
+        {SetzTest::Ausschlussfaecher, "sich ausschlie\xDF" "ende F\xE4" "cher"},
+        {SetzTest::Bedingungen, "Bedingungen zwischen Einheiten"},
+        {SetzTest::Folgetage | SetzProblem::Folgetag, "Regel der Folgetage"},
+        {SetzTest::EinTag, "alle Stunden an einem Tag"},
+        {SetzProblem::Lage, "Geb\xE4" "udewechsel"},
+    };
+    std::string text;
+    for (const auto& [bits, name] : kTexts)
+        if (seen & bits)
+            text += (text.empty() ? "" : ", ") + std::string(name);
+    if (tested == 0)
+        return "in der Rechenzeit nicht gesetzt (freie Termine gab es)";
+    text = "an " + std::to_string(tested) + " Terminen: " + text;
+    if (outside > 0)
+        text += "; an " + std::to_string(outside) + " davon Unterricht au\xDF" "erhalb des Pools, Sperren oder Sonderstunden";
+    return text;
+}
+
+CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
+{
+    m_start = m_lastReport = std::chrono::steady_clock::now();
+    collectLessons(units);
+    // The hardest lessons first: fewest free slots now, then the larger couplings and blocks.
+    std::vector<std::pair<long, std::size_t>> order;
+    {
+        std::vector<long> freeSlots(m_plan.LeiteinheitenZahl + 1u, -1);
+        for (std::size_t id = 0; id < m_lessons.size(); ++id) {
+            const Lesson& l = m_lessons[id];
+            if (freeSlots[l.unit] < 0) {
+                freeSlots[l.unit] = 0;
+                for (std::size_t s : m_starts)
+                    freeSlots[l.unit] += test(id, s, true) == 0;
+            }
+            const long size = static_cast<long>(m_rings[id].teachers.size() + m_rings[id].classes.size());
+            order.emplace_back(freeSlots[l.unit] * 64 - size * 4 - l.length * 8 + static_cast<long>(m_rng() % 4), id);
+        }
+    }
+    std::stable_sort(order.begin(), order.end());
+    for (const auto& entry : order)
+        m_queue.push_back(entry.second);
+
+    const auto timeUp = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() >= m_settings.seconds;
+    };
+    int gaps = 0;
+    while (!m_stopped) {
+        if (m_settings.maxIterations != 0 && m_iteration >= m_settings.maxIterations)
+            break;
+        if ((m_iteration & 15) == 0 && timeUp())
+            break;
+        // Long without a better state: what is still open has no place the search can find.
+        if (m_iteration - m_bestIteration > kStallIterations + 40 * m_lessons.size())
+            break;
+        ++m_iteration;
+        if (m_queue.empty()) {
+            keepBest();
+            gaps = totalGaps();
+            if (gaps == 0 || m_iteration - m_bestIteration > kGapPatience)
+                break;
+            closeOneGap();
+        } else {
+            const std::size_t id = m_queue.front();
+            m_queue.pop_front();
+            Lesson& lesson = m_lessons[id];
+            if (lesson.slot != 0 || lesson.left)
+                continue;
+            const StepResult result = step(id);
+            if (result == StepResult::Refused) {
+                // It waits its turn again, and next time weighs more than those in its way.
+                ++lesson.weight;
+                m_queue.push_back(id);
+            } else if (result == StepResult::NoSlot) {
+                // Nothing the search placed stands in its way everywhere: after a few tries
+                // with the others moved, it is left out and the others go on.
+                if (++lesson.stuck >= kStuckAttempts)
+                    lesson.left = true;
+                else
+                    m_queue.push_back(id);
+            }
+            if (m_queue.empty() || (m_iteration & 63) == 0)
+                keepBest();
+        }
+        if (!report(false))
+            m_stopped = true;
+    }
+    keepBest();
+    restoreBest();
+    // What the best state could not place again gets its last chance at a free slot.
+    while (!m_queue.empty()) {
+        const std::size_t id = m_queue.front();
+        m_queue.pop_front();
+        Lesson& lesson = m_lessons[id];
+        if (lesson.slot != 0 || lesson.left)
+            continue;
+        bool placed = false;
+        for (std::size_t s : m_starts)
+            if (!placed && test(id, s, true) == 0)
+                placed = place(id, s);
+    }
+    if (!m_stopped && !report(true))
+        m_stopped = true;
+
+    CompletionResult result;
+    result.openHours = m_openHours;
+    result.placedHours = placedHours();
+    result.gaps = totalGaps();
+    result.iterations = m_iteration;
+    result.takenOut = m_takenOut;
+    result.stopped = m_stopped;
+    // Leftovers: one line per unit with the hours it keeps open.
+    std::vector<std::pair<std::uint16_t, int>> open;
+    for (std::size_t id = 0; id < m_lessons.size(); ++id) {
+        const Lesson& l = m_lessons[id];
+        if (l.slot != 0)
+            continue;
+        auto it = std::find_if(open.begin(), open.end(), [&](const auto& e) { return e.first == l.unit; });
+        if (it == open.end())
+            m_leftovers.push_back({l.unit, l.length, leftoverReason(id)}), open.emplace_back(l.unit, 0);
+        else
+            for (CompletionLeftover& left : m_leftovers)
+                if (left.unit == l.unit)
+                    left.hours += l.length;
+    }
+    result.leftovers = m_leftovers;
+    std::vector<std::pair<std::uint32_t, std::size_t>> order2;
+    for (std::size_t id = 0; id < m_lessons.size(); ++id)
+        if (m_lessons[id].slot != 0)
+            order2.emplace_back(m_lessons[id].stamp, id);
+    std::sort(order2.begin(), order2.end());
+    for (const auto& [stamp, id] : order2)
+        result.placements.push_back({m_lessons[id].unit, m_lessons[id].slot, m_lessons[id].length});
+    for (auto it = order2.rbegin(); it != order2.rend(); ++it)
+        takeOut(it->second);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    return result;
+}
+
+} // namespace
+
+CompletionResult SearchCompletion(tdaten2& plan, const TAuswahlMenge& units, const CompletionSettings& settings)
+{
+    return CompletionSearch(plan, settings).run(units);
+}
+
+std::vector<std::string> DescribeCompletion(const tdaten2& plan, const CompletionResult& result)
+{
+    std::vector<std::string> lines;
+    lines.push_back(std::to_string(result.placedHours) + " von " + std::to_string(result.openHours) +
+                    " offenen Stunden gefunden" + (result.gaps > 0 ? ", " + std::to_string(result.gaps) + " L\xFC" "cken in Klassenpl\xE4nen" : std::string()));
+    for (const CompletionLeftover& left : result.leftovers)
+        lines.push_back("Nicht gesetzt: " + FormatUnitShortText(plan, left.unit) + " (" + std::to_string(left.hours) +
+                        (left.hours == 1 ? " Stunde" : " Stunden") + "): " + left.reason);
+    return lines;
+}
+
+} // namespace korva

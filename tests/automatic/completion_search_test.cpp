@@ -1,0 +1,254 @@
+// The search behind the automatic run, on a small school typed in by hand and on the
+// generated schools of the benchmarks.
+
+#include "pool_fixture.h"
+
+#include "automatic/completion_search.h"
+#include "automatic/kn_auto.h"
+
+#include "plantool/placed_plan_check.h"
+
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include "plandata/placement_ratings.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/plan_entries.h"
+#include "plandata/predicates.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace korva;
+using namespace pool_testing;
+
+namespace {
+
+// Three classes, six teachers, six subjects, twenty units with one coupling (the sports of
+// 5a and 5b), five days of six morning and two afternoon periods; every class must be free
+// of gaps, and each has 21 hours for its 30 morning slots.
+class SmallSchool : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        tdaten2& p = f.plan();
+        for (std::size_t d = 1; d <= kMaxTage; ++d)
+            for (std::size_t per = 1; per <= kMaxStunden; ++per)
+                p.Stundenart[d][per] = d > 5 || per > 8 ? kStundenartUnbenutzt
+                                       : per <= 6     ? kStundenartVormittag
+                                                      : kStundenartNachmittag;
+        RenumberSlots(p);
+        const std::size_t c5a = f.klasse("5a", 5);
+        const std::size_t c5b = f.klasse("5b", 5);
+        const std::size_t c6a = f.klasse("6a", 6);
+        std::map<std::string, std::size_t> teachers;
+        std::map<std::string, std::size_t> subjects;
+        const auto t = [&](const char* name) {
+            auto it = teachers.find(name);
+            return it != teachers.end() ? it->second : teachers[name] = f.teacher(name);
+        };
+        const auto s = [&](const char* name) {
+            auto it = subjects.find(name);
+            return it != subjects.end() ? it->second : subjects[name] = f.subject(name);
+        };
+        const std::size_t sport5a = f.unit(t("Fis"), c5a, s("Sp"), 3);
+        const std::size_t sport5b = f.unit(t("Ern"), c5b, s("Sp"), 3);
+        f.couple({sport5a, sport5b});
+        for (const auto& [teacher, klasse, subject, hours] : std::vector<std::tuple<const char*, std::size_t, const char*, int>>{
+                 {"Ahr", c5a, "D", 5}, {"Bau", c5a, "M", 5}, {"Cor", c5a, "E", 4}, {"Dre", c5a, "Bio", 2},
+                 {"Ern", c5a, "Ku", 2}, {"Cor", c5b, "D", 5}, {"Ahr", c5b, "M", 5}, {"Bau", c5b, "E", 4},
+                 {"Ern", c5b, "Bio", 2}, {"Dre", c5b, "Ku", 2}, {"Bau", c6a, "D", 4}, {"Cor", c6a, "M", 4},
+                 {"Ahr", c6a, "E", 4}, {"Fis", c6a, "Bio", 2}, {"Dre", c6a, "Ku", 2}, {"Ern", c6a, "Sp", 3},
+                 {"Ahr", c6a, "M", 1}, {"Fis", c6a, "D", 1}})
+            f.unit(t(teacher), klasse, s(subject), hours);
+        ReorderUnitsByCoupling(p);
+        RecountAllHours(p);
+        Settings.mitlbew = false;
+        Settings.mitvbew = false;
+        Settings.Mittagstest = false;
+    }
+
+    // Every open unit (kind 2) or the units of every class (kind 0).
+    bool build(std::uint8_t kind)
+    {
+        tdaten2& p = f.plan();
+        TAuswahlMenge units;
+        TAuswahlMenge classes;
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+            IncludeSetMember(u, units);
+        if (kind == 0)
+            for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
+                IncludeSetMember(k, classes);
+        bool problems = false;
+        return pool.BuildPool(p, units, problems, 0, kind, classes);
+    }
+
+    int openHours() const
+    {
+        int open = 0;
+        for (std::size_t u = 1; u <= f.plan().LeiteinheitenZahl; ++u)
+            open += f.plan().Einheiten[u]->Wochenstunden - f.plan().Einheiten[u]->Verplant;
+        return open;
+    }
+
+    void expectCompleteWithoutGapsOrBrokenRules()
+    {
+        const tdaten2& p = f.plan();
+        EXPECT_EQ(openHours(), 0);
+        for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
+            for (std::size_t slot = 1; slot <= p.SlotZahl; ++slot)
+                EXPECT_FALSE(IsClassGapAt(p, k, slot)) << p.Klassen[k]->Kuerzel.str() << " slot " << slot;
+        const plantool::PlacedPlanReport report = plantool::CheckPlacedPlan(p);
+        EXPECT_TRUE(report.problems.empty()) << plantool::FormatPlacedPlanReport(p, report);
+        EXPECT_TRUE(report.classGaps.empty());
+    }
+
+    testing_support::CoupledPlan f;
+};
+
+TEST_F(SmallSchool, TheUnitPoolPlacesEveryHourWithoutAGapInAClassPlan)
+{
+    ASSERT_TRUE(build(2));
+    {
+        TAutomatikLauf run(pool);
+        run.StartRun(kErsterStart);
+        EXPECT_EQ(run.State(), automatik::Komplett);
+        EXPECT_TRUE(run.LastCompletion().leftovers.empty());
+    }
+    expectCompleteWithoutGapsOrBrokenRules();
+}
+
+TEST_F(SmallSchool, TheClassPoolPlacesEveryClassUpToItsWeeklyHoursWithoutAGap)
+{
+    // No target hours were typed in: the classes' weekly hours are the target.
+    for (std::size_t k = 1; k <= f.plan().KlassenZahl; ++k)
+        ASSERT_EQ(f.plan().Klassen[k]->Zieldeputat, 0);
+    ASSERT_TRUE(build(0));
+    for (std::size_t k = 1; k <= f.plan().KlassenZahl; ++k)
+        for (std::size_t i = 1; i <= pool.ClassRecord(k)->Probleme.Anzahl; ++i)
+            EXPECT_NE(pool.ClassRecord(k)->Probleme.Eintraege[i].Art, 14) << "class " << k;
+    {
+        TAutomatikLauf run(pool);
+        run.StartRun(kErsterStart);
+        EXPECT_EQ(run.State(), automatik::Komplett);
+    }
+    expectCompleteWithoutGapsOrBrokenRules();
+}
+
+TEST_F(SmallSchool, TheSearchLeavesThePlanAsItFoundItAndGivesTheSameResultForTheSameSeed)
+{
+    tdaten2& p = f.plan();
+    TAuswahlMenge units;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        IncludeSetMember(u, units);
+    const auto before = testing_support::CopyOf(p);
+    CompletionSettings settings;
+    settings.tests = SetzTests | PoolSetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    settings.seed = 17;
+    const CompletionResult first = SearchCompletion(p, units, settings);
+    EXPECT_EQ(testing_support::SlotDifferences(p, *before), "");
+    EXPECT_EQ(first.placedHours, first.openHours);
+    EXPECT_EQ(first.gaps, 0);
+    const CompletionResult again = SearchCompletion(p, units, settings);
+    ASSERT_EQ(again.placements.size(), first.placements.size());
+    for (std::size_t i = 0; i < first.placements.size(); ++i) {
+        EXPECT_EQ(again.placements[i].unit, first.placements[i].unit);
+        EXPECT_EQ(again.placements[i].slot, first.placements[i].slot);
+    }
+}
+
+TEST_F(SmallSchool, AForbiddenSlotIsNeverGivenAndAUnitWithoutAnySlotIsNamedWithItsReason)
+{
+    tdaten2& p = f.plan();
+    TAuswahlMenge units;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+        IncludeSetMember(u, units);
+    // The first unit may not start on Monday; the teacher of another one is away all week.
+    CompletionSettings settings;
+    settings.tests = SetzTests | PoolSetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    for (std::size_t per = 1; per <= 8; ++per)
+        settings.forbidden.emplace_back(1, static_cast<std::uint8_t>(f.slot(1, static_cast<int>(per))));
+    std::size_t away = 0;
+    for (std::size_t u = 2; u <= p.LeiteinheitenZahl && away == 0; ++u)
+        if (p.Faecher[p.Einheiten[u]->Fach]->Kuerzel.str() == "Ku" && p.Lehrer[p.Einheiten[u]->Lehrer]->Kuerzel.str() == "Dre")
+            away = u;
+    ASSERT_NE(away, 0u);
+    for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+        p.Lehrer[p.Einheiten[away]->Lehrer]->Plan[s] = kEintragBlockiert;
+    const CompletionResult result = SearchCompletion(p, units, settings);
+    for (const CompletionPlacement& placement : result.placements)
+        if (placement.unit == 1)
+            EXPECT_NE(p.SlotTag[placement.slot], 1);
+    // Dre teaches three units; all of them are left, named, and everything else is placed.
+    int leftHours = 0;
+    for (const CompletionLeftover& left : result.leftovers) {
+        EXPECT_EQ(p.Einheiten[left.unit]->Lehrer, p.Einheiten[away]->Lehrer);
+        EXPECT_NE(left.reason.find("Lehrkraft nicht frei"), std::string::npos) << left.reason;
+        EXPECT_NE(left.reason.find("Sperren"), std::string::npos) << left.reason;
+        leftHours += left.hours;
+    }
+    EXPECT_EQ(result.leftovers.size(), 3u);
+    EXPECT_EQ(leftHours, 6);
+    EXPECT_EQ(result.placedHours, result.openHours - 6);
+    const std::vector<std::string> lines = DescribeCompletion(p, result);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], std::to_string(result.placedHours) + " von " + std::to_string(result.openHours) +
+                            " offenen Stunden gefunden");
+    EXPECT_EQ(lines[1].rfind("Nicht gesetzt: ", 0), 0u) << lines[1];
+}
+
+// The generated Gymnasium with every placement taken out: more lessons than the step stack
+// has levels. The run completes it, keeps the newest levels and commits the oldest.
+TEST_F(PoolTest, ASchoolLargerThanTheStepStackIsCompletedAndTheStackKeepsItsNewestLevels)
+{
+    const std::filesystem::path file = std::filesystem::path(testing_support::sourceDir()) / "bench" / "automatic" / "Gymnasium.BAL";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string withoutPlacements;
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("\"PL\",", 0) != 0)
+            withoutPlacements += line + "\n";
+    testing_support::TempDir dir;
+    const std::filesystem::path empty = dir.path() / "leer.BAL";
+    std::ofstream(empty, std::ios::binary) << withoutPlacements;
+    auto plan = std::make_unique<tdaten2>();
+    std::vector<std::string> messages;
+    ASSERT_TRUE(ReadPlanFile(*plan, empty, &messages));
+    RecountAllHours(*plan);
+    ASSERT_GT(plan->EinheitenZahl, kMaxStufen);
+    TAuswahlMenge units;
+    int open = 0;
+    for (std::size_t u = 1; u <= plan->LeiteinheitenZahl; ++u)
+        if (!IsPseudoUnit(*plan, u) && (plan->Klassen[plan->Einheiten[u]->Klasse]->Klassenflags & 0x8000) == 0) {
+            IncludeSetMember(u, units);
+            open += plan->Einheiten[u]->Wochenstunden - plan->Einheiten[u]->Verplant;
+        }
+    bool problems = false;
+    ASSERT_TRUE(pool.BuildPool(*plan, units, problems, PoolOptionen, 2, TAuswahlMenge{}));
+    pool.ClearCounters();
+    {
+        TAutomatikLauf run(pool);
+        run.StartRun(kErsterStart);
+        EXPECT_EQ(run.State(), automatik::Komplett);
+        EXPECT_EQ(run.LastCompletion().placedHours, open);
+    }
+    EXPECT_GT(pool.StepCount(), kMaxStufen);
+    EXPECT_EQ(pool.StackDepth(), kMaxStufen);
+    std::int32_t left = -1;
+    pool.CountOpenPoolUnits(left);
+    EXPECT_EQ(left, 0);
+    // The top level is the last placement of the run.
+    const TStufe& top = pool.StackEntry(kMaxStufen);
+    EXPECT_GT(top.Einheit, 0);
+    EXPECT_TRUE(IsUnitPlacedAt(*plan, static_cast<std::size_t>(top.Einheit), top.Slot));
+    pool.ClosePool();
+    FreePlanData(*plan);
+}
+
+} // namespace
