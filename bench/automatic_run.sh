@@ -11,10 +11,12 @@
 # part-timers) are written by `make_example_school --gross` and `--schwer`.
 #
 #   bench/automatic_run.sh            after `make build`, from the source folder
-#   PLANTOOL=/other/plantool bench/automatic_run.sh   another build, to compare
+#   PLANTOOL=/other/plantool bench/automatic_run.sh   another build's automatic, to compare
+#                                     (STATS_PLANTOOL: the build whose stats judge the results)
 #   SECONDS_LIMIT=60 SEED=1           the run's time limit and seed
 set -euo pipefail
 tool=${PLANTOOL:-build/tools/plantool/plantool}
+stats_tool=${STATS_PLANTOOL:-$tool}
 seconds=${SECONDS_LIMIT:-60}
 seed=${SEED:-1}
 out=$(mktemp -d)
@@ -30,7 +32,7 @@ for school in "${schools[@]}"; do
     result="$out/result-$name"
     printf '%s: ' "$name"
     taskset -c 0 "$tool" auto "$school" "$result" --seconds "$seconds" --seed "$seed" 2>/dev/null || true
-    { "$tool" stats "$result" || true; } > "$out/stats.txt"
+    { "$stats_tool" stats "$result" || true; } > "$out/stats.txt"
     problems=$(grep -a -o 'im gesetzten Plan ([0-9]*)' "$out/stats.txt" | grep -o '[0-9]*' || echo 0)
     gaps=$(grep -a -o 'cken in Klassenpl.nen ([0-9]*)' "$out/stats.txt" | grep -o '[0-9]*' || echo 0)
     printf '  stats: %s Kollisionen und Regelverst\xc3\xb6\xc3\x9fe, %s L\xc3\xbccken in Klassenpl\xc3\xa4nen\n' \

@@ -453,6 +453,9 @@ public:
     bool TakeBackTo(std::int32_t mark, std::size_t level);
     // Takes back the levels above `level`, each level's placements with it.
     void TakeBackToLevel(std::size_t level);
+    // Takes back every placement of the automatic run: its levels on the stack and those the
+    // stack committed.
+    void TakeBackRun();
     // Puts a level on top of the stack as it stands (a recalled list); false when full.
     bool RestoreLevel(const TStufe& entry);
     // The first replay entry whose unit the pool still allows at its slot.
@@ -596,6 +599,10 @@ private:
     bool StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool automatic);
     bool StepBackOneLevel(int& mode, std::size_t p, std::size_t count, const char* backLine,
                           std::size_t& alternative);
+    // The level's placements that still stand go out of the plan, with removal records.
+    void TakeOutLevelPlacements(const TStufe& level);
+    // The committed levels' placements: those of the automatic run, or all of them.
+    void TakeOutCommittedLevels(bool runOnly);
     bool BacktrackClassPool(int mode);
     bool BacktrackUnitPool(int mode);
     std::size_t leadUnit(std::size_t unit) const;
@@ -634,6 +641,8 @@ private:
     std::uint8_t m_vorschlagSlot = 0;
     std::uint16_t m_stapeltiefe = 0;
     TStufenStapel m_stapel{};
+    // Levels the full stack committed, oldest first, and whether each belonged to the run.
+    std::vector<std::pair<TStufe, bool>> m_festgeschrieben;
     std::array<std::vector<TSetzFolgeEintrag>, kMaxStufen + 1> m_setzfolge;
     std::uint16_t m_laufmarke = 0;
     std::uint16_t m_startstufe = 0;

@@ -15,6 +15,7 @@
 #include "plandata/globals.h"
 #include "plandata/kn_io.h"
 #include "plandata/placement_ratings.h"
+#include "plandata/plan_changes.h"
 #include "plandata/plain_message.h"
 #include "plandata/predicates.h"
 #include "plandata/program_settings.h"
@@ -126,6 +127,7 @@ void Tpool::ClearStepStack()
         e.Zwangzahl = 0;
     }
     m_stapeltiefe = 0;
+    m_festgeschrieben.clear();
 }
 
 bool Tpool::PushStep(std::uint16_t klasse, std::int32_t unit, std::uint8_t nextSlot, std::int32_t nextUnit,
@@ -220,6 +222,8 @@ void Tpool::CommitLowestLevel()
 {
     if (m_stapeltiefe == 0)
         return;
+    // Level 1 belongs to the run when the run began on an empty stack.
+    m_festgeschrieben.emplace_back(m_stapel[1], m_laufmarke == 0);
     for (std::size_t level = 1; level < m_stapeltiefe; ++level) {
         m_stapel[level] = m_stapel[level + 1];
         m_setzfolge[level] = std::move(m_setzfolge[level + 1]);
@@ -451,6 +455,43 @@ bool Tpool::IsPoolComplete(std::uint16_t klasse) const
     return true;
 }
 
+void Tpool::TakeOutLevelPlacements(const TStufe& level)
+{
+    tdaten2& plan = *m_plan;
+    const auto takeOut = [&](std::int32_t unit, std::size_t slot) {
+        if (unit <= 0 || !plan.unit(static_cast<std::size_t>(unit)) || !plan.isValidSlot(slot))
+            return;
+        const int block = std::max(1, GetUnitBlockSize(plan, static_cast<std::size_t>(unit)));
+        for (int i = 0; i < block; ++i) {
+            const std::size_t s = plan.slotAt(plan.SlotTag[slot], plan.SlotStunde[slot] + static_cast<std::size_t>(i));
+            if (s != 0 && IsUnitPlacedAt(plan, static_cast<std::size_t>(unit), s))
+                RemoveCouplingAtSlot(plan, static_cast<std::size_t>(unit), s, i == block - 1, i == 0);
+        }
+    };
+    for (std::size_t i = std::min<std::size_t>(level.Zwangzahl, kMaxStufenZwang); i >= 1; --i)
+        takeOut(level.Zwang[i].Einheit, level.Zwang[i].Slot);
+    takeOut(level.Einheit, level.Slot);
+}
+
+void Tpool::TakeOutCommittedLevels(bool runOnly)
+{
+    if (!m_plan)
+        return;
+    for (auto it = m_festgeschrieben.rbegin(); it != m_festgeschrieben.rend(); ++it)
+        if (!runOnly || it->second)
+            TakeOutLevelPlacements(it->first);
+    std::erase_if(m_festgeschrieben, [&](const auto& entry) { return !runOnly || entry.second; });
+}
+
+void Tpool::TakeBackRun()
+{
+    if (!m_plan)
+        return;
+    TakeBackTo(m_undoAutomatik, m_laufmarke);
+    TakeOutCommittedLevels(true);
+    m_startstufe = std::min(m_startstufe, m_stapeltiefe);
+}
+
 bool Tpool::TakeBackTo(std::int32_t mark, std::size_t level)
 {
     if (!m_plan)
@@ -465,6 +506,10 @@ bool Tpool::TakeBackTo(std::int32_t mark, std::size_t level)
         }
     }
     level = std::min<std::size_t>(level, m_stapeltiefe);
+    // The ring keeps only the newest records, and a position that came round again looks like
+    // the mark: what the levels placed and the undo did not reach is taken out directly.
+    for (std::size_t l = m_stapeltiefe; l > level; --l)
+        TakeOutLevelPlacements(m_stapel[l]);
     for (std::size_t l = level + 1; l <= kMaxStufen; ++l)
         m_stapel[l] = TStufe{};
     m_stapeltiefe = static_cast<std::uint16_t>(level);
@@ -504,11 +549,12 @@ void Tpool::ResetPlacements(std::int32_t mark, bool withoutQuestion, std::uint16
         return;
     // The levels placed before the automatic stay on the stack: their lessons are still there.
     const std::uint16_t keep = mark == m_undoAutomatik ? std::min(m_stapeltiefe, m_laufmarke) : 0;
-    if (!TakeBackTo(mark, keep)) {
-        ShowPlainMessage("Die Verplanungen konnten nicht vollst\xE4ndig zur\xFC" "ckgenommen werden:\r"
-                         "die Undo-Liste reicht nicht mehr bis zur Marke zur\xFC" "ck.");
-        TakeBackTo(UndoPosition, 0);
-    }
+    TakeBackTo(mark, keep);
+    // Levels the stack committed lie below it: those of the run, or all of them for the pool.
+    if (mark == m_undoStart)
+        TakeOutCommittedLevels(false);
+    else if (mark == m_undoAutomatik)
+        TakeOutCommittedLevels(true);
     RecalculatePossibilities();
     BuildUrgentList();
     if (!IsSetMember(klasse, m_gewaehlteKlassen)) {

@@ -283,7 +283,7 @@ void TAutomatikLauf::Continue()
 {
     // A further search of the whole pool with another seed: after a complete run it looks for
     // another complete placement, after an interruption it takes up again what was stopped.
-    m_pool.TakeBackToLevel(m_pool.StartLevel());
+    m_pool.TakeBackRun();
     m_pool.RecalculatePossibilities();
     ++m_round;
     m_verboten.clear();
@@ -293,7 +293,8 @@ void TAutomatikLauf::Continue()
 
 void TAutomatikLauf::Restart()
 {
-    m_pool.ResetPlacements(m_pool.AutomaticStartMark(), true, m_klasse);
+    m_pool.TakeBackRun();
+    m_pool.RecalculatePossibilities();
     m_pool.Automatikzustand = automatik::Leerlauf;
     StartRun(kNeustart);
 }
@@ -324,7 +325,7 @@ std::vector<std::string> TAutomatikLauf::RecallList(const TAblauf_Speicher& list
     if (!plan || list.Anzahl < 0)
         return failed;
     // The levels placed before the automatic stay: their lessons were never taken back.
-    m_pool.TakeBackTo(m_pool.AutomaticStartMark(), m_pool.RunMark());
+    m_pool.TakeBackRun();
     const auto place = [&](std::int32_t unit, std::size_t slot, int mode) {
         const bool valid = unit > 0 && static_cast<std::size_t>(unit) <= plan->EinheitenZahl && slot >= 1 &&
                            slot <= plan->SlotZahl;

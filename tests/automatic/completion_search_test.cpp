@@ -232,6 +232,7 @@ TEST_F(PoolTest, ASchoolLargerThanTheStepStackIsCompletedAndTheStackKeepsItsNewe
     bool problems = false;
     ASSERT_TRUE(pool.BuildPool(*plan, units, problems, PoolOptionen, 2, TAuswahlMenge{}));
     pool.ClearCounters();
+    const auto atStart = testing_support::CopyOf(*plan);
     {
         TAutomatikLauf run(pool);
         run.StartRun(kErsterStart);
@@ -247,6 +248,13 @@ TEST_F(PoolTest, ASchoolLargerThanTheStepStackIsCompletedAndTheStackKeepsItsNewe
     const TStufe& top = pool.StackEntry(kMaxStufen);
     EXPECT_GT(top.Einheit, 0);
     EXPECT_TRUE(IsUnitPlacedAt(*plan, static_cast<std::size_t>(top.Einheit), top.Slot));
+    // The undo ring no longer reaches the run's start; taking the run back still gives the plan
+    // it started from, committed levels and all.
+    pool.TakeBackRun();
+    EXPECT_EQ(pool.StackDepth(), 0);
+    EXPECT_EQ(testing_support::SlotDifferences(*plan, *atStart), "");
+    pool.CountOpenPoolUnits(left);
+    EXPECT_EQ(left, open);
     pool.ClosePool();
     FreePlanData(*plan);
 }
