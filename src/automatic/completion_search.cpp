@@ -46,14 +46,15 @@ constexpr TSetzProbleme kOwnDayBits = SetzTest::StundenProTag | SetzTest::Doppel
 constexpr long kTakeOutCost = 100;
 constexpr long kWeightCost = 25;
 constexpr long kGapCost = 150;
-constexpr long kTabuCost = 400;
 constexpr long kAfternoonCost = 12;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
 // Iterations of closing gaps without a better state before the search settles for it.
-constexpr std::size_t kGapPatience = 15000;
+constexpr std::size_t kGapPatience = 2000;
 constexpr std::size_t kGapKickInterval = 500;
 constexpr std::size_t kStallIterations = 20000;
+constexpr std::size_t kWeightDecayInterval = 5000;
+constexpr int kLeftRetries = 3;
 
 // Writing the search's own lessons leaves no undo records: the caller places the result as
 // its own steps, and the ring must not fill with what the search tried.
@@ -77,7 +78,9 @@ struct Lesson {
     std::uint8_t tabuSlot = 0;
     std::size_t tabuUntil = 0;
     int stuck = 0;
+    int retries = 0;
     bool left = false;
+    bool closingGap = false; // moved to close a gap: it may take any slot from the others
 };
 
 struct RingInfo {
@@ -409,6 +412,12 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
     std::vector<Candidate> candidates;
     std::vector<int> blockers;
     for (std::size_t s : m_starts) {
+        // Not back at once to the slot it was just taken from: two lessons that want the same
+        // slot would take it from each other for ever.
+        if (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil) {
+            refused = true;
+            continue;
+        }
         TSetzProbleme bits = test(id, s, true);
         long cost = 0;
         if (bits != 0) {
@@ -417,9 +426,9 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
             bits = test(id, s, false);
             if ((bits & ~(kResourceBits | kOwnDayBits)) != 0 || !collectBlockers(id, s, bits, blockers))
                 continue;
-            // Only lessons that were taken out less often than this one may give way to it, so
-            // two lessons that want the same slot do not take it from each other for ever.
-            if (std::any_of(blockers.begin(), blockers.end(), [&](int b) { return m_lessons[b].weight >= lesson.weight; })) {
+            // Lessons taken out more often than this one keep their places: the hard ones stay.
+            if (!lesson.closingGap &&
+                std::any_of(blockers.begin(), blockers.end(), [&](int b) { return m_lessons[b].weight >= lesson.weight; })) {
                 refused = true;
                 continue;
             }
@@ -430,8 +439,7 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
         if (s > m_plan.MorgenSlotZahl)
             cost += kAfternoonCost;
         cost += m_plan.SlotStunde[s];
-        if (lesson.tabuSlot == s && m_iteration < lesson.tabuUntil)
-            cost += kTabuCost;
+
         cost += static_cast<long>(m_rng() % 30);
         candidates.push_back({cost, s});
     }
@@ -460,6 +468,7 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
                 ++m_takenOut;
             }
             lesson.stuck = 0;
+            lesson.closingGap = false;
             return StepResult::Placed;
         }
         // Put back what was taken out; nothing else changed meanwhile.
@@ -532,6 +541,7 @@ void CompletionSearch::closeOneGap()
         Lesson& lesson = m_lessons[id];
         lesson.tabuSlot = lesson.slot;
         lesson.tabuUntil = m_iteration + kTabuIterations;
+        lesson.closingGap = true;
         takeOut(id);
         m_queue.push_front(id);
     }
@@ -540,7 +550,8 @@ void CompletionSearch::closeOneGap()
 bool CompletionSearch::report(bool force)
 {
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - m_lastReport < m_settings.progressInterval)
+    // The first report comes at once; after it at most one a millisecond.
+    if (!force && m_iteration > 1 && now - m_lastReport < std::max(m_settings.progressInterval, std::chrono::milliseconds(1)))
         return true;
     m_lastReport = now;
     if (!m_settings.progress)
@@ -559,7 +570,7 @@ void CompletionSearch::keepBest()
 {
     int open = 0;
     for (const Lesson& l : m_lessons)
-        open += l.slot == 0 && !l.left ? l.length : 0;
+        open += l.slot == 0 ? l.length : 0;
     // A lost hour weighs more than any number of gaps.
     const long score = static_cast<long>(open) * 10000 + (open == 0 ? totalGaps() : 0);
     if (m_bestScore >= 0 && score >= m_bestScore)
@@ -593,30 +604,31 @@ void CompletionSearch::restoreBest()
 
 std::string CompletionSearch::leftoverReason(std::size_t id)
 {
-    TSetzProbleme seen = 0;
+    // Each slot by what stands in its way: a rule of the unit, something the search did not
+    // place (a lock, a special hour, a lesson placed before), or only lessons of the search.
+    TSetzProbleme rules = 0;
+    TSetzProbleme resources = 0;
+    std::size_t ruleSlots = 0;
     std::size_t outside = 0;
-    std::size_t tested = 0;
+    std::vector<std::size_t> inTheWay;
     std::vector<int> blockers;
     for (std::size_t s : m_starts) {
         const TSetzProbleme bits = test(id, s, false);
         if (bits == kInvalidSlotTest || bits == 0)
             continue;
-        ++tested;
-        seen |= bits;
-        const TSetzProbleme taken = bits & (SetzTest::Klassen | SetzTest::Lehrer);
-        if (taken != 0 && !collectBlockers(id, s, taken, blockers))
+        if ((bits & ~(kResourceBits | kOwnDayBits)) != 0) {
+            rules |= bits & ~kResourceBits;
+            ++ruleSlots;
+        } else if (collectBlockers(id, s, bits, blockers)) {
+            resources |= bits & kResourceBits;
+            inTheWay.push_back(s);
+        } else {
             ++outside;
+        }
     }
-    // What stood in the way, the most telling first.
-    static const std::pair<TSetzProbleme, const char*> kTexts[] = {
+    static const std::pair<TSetzProbleme, const char*> kRuleTexts[] = {
         {SetzTest::Zeitvorgabe, "Zeitvorgabe"},
         {SetzTest::FreieTage, "freier Tag einer Lehrkraft"},
-        {SetzProblem::FreierRaumZuKlein | SetzProblem::GruppeZuKlein, "kein Raum mit genug Pl\xE4tzen frei"},
-        {SetzProblem::KeinFachraum, "kein Fachraum frei"},
-        {SetzProblem::KeinLehrerraum | SetzProblem::LehrerraumBelegt, "kein Lehrerraum frei"},
-        {SetzProblem::FixraumBelegt | SetzProblem::StammraumBelegt, "fester Raum belegt"},
-        {SetzTest::Lehrer, "Lehrkraft nicht frei"},
-        {SetzTest::Klassen | SetzTest::PseudoBelegt, "Klasse nicht frei"},
         {SetzProblem::Schueler, "Sch\xFClerkollisionen"},
         {SetzTest::Block, "Block passt nicht in den Tag"},
         {SetzTest::StundenProTag, "zu viele Stunden am Tag"},
@@ -628,16 +640,41 @@ std::string CompletionSearch::leftoverReason(std::size_t id)
         {SetzTest::Folgetage | SetzProblem::Folgetag, "Regel der Folgetage"},
         {SetzTest::EinTag, "alle Stunden an einem Tag"},
         {SetzProblem::Lage, "Geb\xE4" "udewechsel"},
+        {SetzTest::Wochenstunden, "Wochenstunden"},
     };
-    std::string text;
-    for (const auto& [bits, name] : kTexts)
-        if (seen & bits)
-            text += (text.empty() ? "" : ", ") + std::string(name);
-    if (tested == 0)
-        return "in der Rechenzeit nicht gesetzt (freie Termine gab es)";
-    text = "an " + std::to_string(tested) + " Terminen: " + text;
+    static const std::pair<TSetzProbleme, const char*> kResourceTexts[] = {
+        {SetzTest::Lehrer | SetzProblem::Echtzeit, "Lehrkraft"},
+        {SetzTest::Klassen | SetzTest::PseudoBelegt, "Klasse"},
+        {kRoomBits, "Raum"},
+    };
+    const auto names = [](TSetzProbleme bits, const auto& table) {
+        std::string text;
+        for (const auto& [mask, name] : table)
+            if (bits & mask)
+                text += (text.empty() ? "" : ", ") + std::string(name);
+        return text;
+    };
+    std::vector<std::string> parts;
     if (outside > 0)
-        text += "; an " + std::to_string(outside) + " davon Unterricht au\xDF" "erhalb des Pools, Sperren oder Sonderstunden";
+        parts.push_back("an " + std::to_string(outside) +
+                        " Terminen Sperren, Sonderstunden oder Unterricht, der nicht zum Pool geh\xF6rt");
+    if (!inTheWay.empty()) {
+        std::string slotsText;
+        for (std::size_t i = 0; i < std::min<std::size_t>(inTheWay.size(), 6); ++i)
+            slotsText += (i ? ", " : "") + FormatSlotLabel(m_plan, inTheWay[i]);
+        if (inTheWay.size() > 6)
+            slotsText += ", ...";
+        parts.push_back("an " + std::to_string(inTheWay.size()) + " Terminen andere Stunden des Pools im Weg (" +
+                        names(resources, kResourceTexts) + "; " + slotsText + ")");
+    }
+    if (ruleSlots > 0)
+        parts.push_back("an " + std::to_string(ruleSlots) + " Terminen verletzte Regeln: " +
+                        (names(rules, kRuleTexts).empty() ? DescribeProblemBits(rules) : names(rules, kRuleTexts)));
+    if (parts.empty())
+        return "in der Rechenzeit nicht gesetzt; freie Termine gab es";
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : "; ") + part;
     return text;
 }
 
@@ -677,10 +714,26 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
         if (m_iteration - m_bestIteration > kStallIterations + 40 * m_lessons.size())
             break;
         ++m_iteration;
+        // Old weights fade, so that the lessons taken out long ago can move again.
+        if (m_iteration % kWeightDecayInterval == 0)
+            for (Lesson& l : m_lessons)
+                l.weight /= 2;
         if (m_queue.empty()) {
             keepBest();
+            // Lessons left out may find a place now that the others have moved: once more each.
+            bool retried = false;
+            for (std::size_t id = 0; id < m_lessons.size(); ++id)
+                if (m_lessons[id].left && m_lessons[id].slot == 0 && m_lessons[id].retries < kLeftRetries) {
+                    m_lessons[id].left = false;
+                    m_lessons[id].stuck = 0;
+                    ++m_lessons[id].retries;
+                    m_queue.push_back(id);
+                    retried = true;
+                }
+            if (retried)
+                continue;
             gaps = totalGaps();
-            if (gaps == 0 || m_iteration - m_bestIteration > kGapPatience)
+            if (gaps == 0 || m_iteration - m_bestIteration > kGapPatience + 30 * m_lessons.size())
                 break;
             closeOneGap();
         } else {

@@ -186,8 +186,8 @@ TEST_F(SmallSchool, AForbiddenSlotIsNeverGivenAndAUnitWithoutAnySlotIsNamedWithI
     int leftHours = 0;
     for (const CompletionLeftover& left : result.leftovers) {
         EXPECT_EQ(p.Einheiten[left.unit]->Lehrer, p.Einheiten[away]->Lehrer);
-        EXPECT_NE(left.reason.find("Lehrkraft nicht frei"), std::string::npos) << left.reason;
-        EXPECT_NE(left.reason.find("Sperren"), std::string::npos) << left.reason;
+        EXPECT_EQ(left.reason.rfind("an 40 Terminen Sperren, Sonderstunden oder Unterricht, der nicht zum Pool", 0), 0u)
+            << left.reason;
         leftHours += left.hours;
     }
     EXPECT_EQ(result.leftovers.size(), 3u);

@@ -204,7 +204,7 @@ TEST_F(SmallClass, AnIncompleteRunKeepsWhatItPlacedAndNamesWhatIsLeftAndWhy)
         ASSERT_EQ(result.leftovers.size(), 1u);
         EXPECT_EQ(result.leftovers[0].unit, art);
         EXPECT_EQ(result.leftovers[0].hours, 1);
-        EXPECT_NE(result.leftovers[0].reason.find("Lehrkraft nicht frei"), std::string::npos) << result.leftovers[0].reason;
+        EXPECT_NE(result.leftovers[0].reason.find("Sperren"), std::string::npos) << result.leftovers[0].reason;
     }
     // The other units are complete; art has its one possible hour; the hand step stays below.
     EXPECT_EQ(p.Einheiten[d]->Verplant, 4);

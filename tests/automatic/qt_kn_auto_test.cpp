@@ -19,6 +19,7 @@
 
 #include "plandata/form_messages.h"
 
+#include "platform/form_registry.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -33,10 +34,18 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 using namespace korva;
 using namespace pool_testing;
+
+// Collects the form messages broadcast while it lives.
+struct MessageLog : platform::Form {
+    void formMessage(platform::FormMessage& message) override { received.push_back(message); }
+    std::vector<platform::FormMessage> received;
+};
 
 class AutomaticWindow : public PoolTest {
 protected:
@@ -111,16 +120,28 @@ TEST_F(AutomaticWindow, RunsEveryOpenHourAndEndsWithThePoolClosed)
 TEST_F(AutomaticWindow, InterruptStopsAtOnceAndContinueFinishes)
 {
     testing_support::ScriptedDialogs dialogs;
-    // Every step lets the window system run, so the interrupt comes after the first step.
+    // Every step lets the window system run, so the interrupt comes after the first step. By
+    // then the status shows the progress and the plans were drawn with the search at work.
     TAutomatik::SetEventInterval(std::chrono::milliseconds(0));
-    QTimer::singleShot(0, [] {
-        if (TAutomatik* a = openWindow())
+    MessageLog log;
+    std::string progress;
+    std::size_t redrawsWhileRunning = 0;
+    QTimer::singleShot(0, [&] {
+        if (TAutomatik* a = openWindow()) {
+            progress = platform::fromQString(a->statusText(2));
+            redrawsWhileRunning = static_cast<std::size_t>(
+                std::count_if(log.received.begin(), log.received.end(),
+                              [](const platform::FormMessage& m) { return m.number == MsgPlaeneRefresh; }));
             a->InterruptClick();
+        }
     });
     const int before = OpenHoursOfUnits(*plan, units);
     window = ShowAutomatikDialog(pool, *plan);
     ASSERT_TRUE(window);
     EXPECT_EQ(pool.Automatikzustand, automatik::Unterbrochen);
+    EXPECT_EQ(progress.rfind("Suche l\xE4uft ...  ", 0), 0u) << progress;
+    EXPECT_NE(progress.find(" Stunden gesetzt, bisher am meisten "), std::string::npos) << progress;
+    EXPECT_GE(redrawsWhileRunning, 1u);
     const int left = OpenHoursOfUnits(*plan, units);
     EXPECT_GT(left, 0);
     EXPECT_LT(left, before);
