@@ -2,8 +2,10 @@
 // bench/automatic/Gymnasium.BAL (30 classes in years 5-10 and the upper school, 80 teachers,
 // couplings, blocked periods and double periods; written by make_example_school --gymnasium):
 // building the pool of every open unit, building a class pool of every class after a third of
-// the lessons were taken out, and one step choice in that class pool.
+// the lessons were taken out, and one step choice in that class pool; and the search of the
+// automatic run on the school of real size and on the hard one with every lesson open.
 
+#include "automatic/completion_search.h"
 #include "automatic/kn_aut1.h"
 
 #include "planfile/plan_loading.h"
@@ -211,3 +213,47 @@ void BM_NoteRemoval_Gymnasium(benchmark::State& state)
 BENCHMARK(BM_NoteRemoval_Gymnasium)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The generated school with every placement taken out: the whole school is open.
+std::unique_ptr<tdaten2> emptied(const char* name)
+{
+    auto p = load(kSource / "bench" / "automatic" / name);
+    for (std::size_t s = 1; s <= p->SlotZahl; ++s)
+        for (std::size_t t = 1; t <= p->LehrerZahl; ++t)
+            if (const std::int16_t e = p->Lehrer[t]->Plan[s]; e > 0)
+                RemoveUnitFromSlot(*p, static_cast<std::size_t>(e), s);
+    RecountAllHours(*p);
+    return p;
+}
+
+// The search of the automatic run on the whole school: how long, how much it places, how many
+// lessons it takes out again to make room.
+void searchWholeSchool(benchmark::State& state, tdaten2& plan)
+{
+    CompletionSettings settings;
+    settings.tests = PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    settings.seconds = 60;
+    const TAuswahlMenge units = openUnits(plan);
+    CompletionResult result;
+    for (auto _ : state)
+        result = SearchCompletion(plan, units, settings);
+    state.counters["open hours"] = result.openHours;
+    state.counters["placed hours"] = result.placedHours;
+    state.counters["gaps"] = result.gaps;
+    state.counters["iterations"] = static_cast<double>(result.iterations);
+    state.counters["taken out"] = static_cast<double>(result.takenOut);
+}
+
+void BM_SearchWholeSchool_GymnasiumGross(benchmark::State& state)
+{
+    static auto plan = emptied("Gymnasium-gross.BAL");
+    searchWholeSchool(state, *plan);
+}
+BENCHMARK(BM_SearchWholeSchool_GymnasiumGross)->Unit(benchmark::kMillisecond);
+
+void BM_SearchWholeSchool_GymnasiumSchwer(benchmark::State& state)
+{
+    static auto plan = emptied("Gymnasium-schwer.BAL");
+    searchWholeSchool(state, *plan);
+}
+BENCHMARK(BM_SearchWholeSchool_GymnasiumSchwer)->Unit(benchmark::kMillisecond)->Iterations(1);
