@@ -46,6 +46,8 @@ constexpr TSetzProbleme kOwnDayBits = SetzTest::StundenProTag | SetzTest::Doppel
 constexpr long kTakeOutCost = 100;
 constexpr long kWeightCost = 25;
 constexpr long kGapCost = 150;
+// Free periods between a teacher's lessons only count as a wish: a plan with them is complete.
+constexpr long kTeacherGapCost = 60;
 constexpr long kAfternoonCost = 12;
 constexpr std::size_t kTabuIterations = 12;
 constexpr int kStuckAttempts = 3;
@@ -112,6 +114,8 @@ private:
     bool collectBlockers(std::size_t id, std::size_t slot, TSetzProbleme bits, std::vector<int>& blockers);
     int classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra) const;
     int gapDelta(std::size_t id, std::size_t slot) const;
+    int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra) const;
+    int teacherGapDelta(std::size_t id, std::size_t slot) const;
     int totalGaps() const;
     enum class StepResult { Placed, Refused, NoSlot };
     StepResult step(std::size_t id);
@@ -367,6 +371,33 @@ int CompletionSearch::classDayGaps(std::size_t klasse, std::size_t day, std::uin
     return (m_gapFreeMorning[klasse] ? holes(morning) : 0) + (m_gapFreeAfternoon[klasse] ? holes(afternoon) : 0);
 }
 
+// Free periods of the teacher on the day between the first and the last lesson, with the
+// periods of `extra` as lessons.
+int CompletionSearch::teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra) const
+{
+    std::uint32_t busy = extra;
+    const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
+    for (std::size_t p = 1; p <= periods; ++p)
+        if (const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p));
+            s != 0 && slots::teacherEntryValue(m_plan, teacher, s) > 0)
+            busy |= 1u << p;
+    if (busy == 0)
+        return 0;
+    return (31 - std::countl_zero(busy)) - std::countr_zero(busy) + 1 - std::popcount(busy);
+}
+
+int CompletionSearch::teacherGapDelta(std::size_t id, std::size_t slot) const
+{
+    const std::size_t day = m_plan.SlotTag[slot];
+    std::uint32_t extra = 0;
+    for (std::size_t s : blockSlots(slot, m_lessons[id].length))
+        extra |= 1u << m_plan.SlotStunde[s];
+    int delta = 0;
+    for (std::size_t t : m_rings[id].teachers)
+        delta += teacherDayGaps(t, day, extra) - teacherDayGaps(t, day, 0);
+    return delta;
+}
+
 int CompletionSearch::gapDelta(std::size_t id, std::size_t slot) const
 {
     const Lesson& lesson = m_lessons[id];
@@ -435,7 +466,7 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
             for (int b : blockers)
                 cost += kTakeOutCost + kWeightCost * m_lessons[b].weight;
         }
-        cost += kGapCost * gapDelta(id, s);
+        cost += kGapCost * gapDelta(id, s) + kTeacherGapCost * teacherGapDelta(id, s);
         if (s > m_plan.MorgenSlotZahl)
             cost += kAfternoonCost;
         cost += m_plan.SlotStunde[s];
@@ -807,8 +838,9 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
     std::sort(order2.begin(), order2.end());
     for (const auto& [stamp, id] : order2)
         result.placements.push_back({m_lessons[id].unit, m_lessons[id].slot, m_lessons[id].length});
-    for (auto it = order2.rbegin(); it != order2.rend(); ++it)
-        takeOut(it->second);
+    if (!m_settings.keepInPlan)
+        for (auto it = order2.rbegin(); it != order2.rend(); ++it)
+            takeOut(it->second);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     return result;
 }

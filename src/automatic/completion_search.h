@@ -10,8 +10,8 @@
 // the others are placed all the same.
 //
 // The search works in the plan itself, without undo records, so that the plan views can show
-// it at work; it takes its lessons out again before it returns, and the caller places the
-// result as steps of its own. It is deterministic for a seed and an iteration limit; the time
+// it at work; it takes its lessons out again before it returns, or leaves them for the caller
+// to turn into steps of its own one by one. It is deterministic for a seed and an iteration limit; the time
 // limit only cuts it short.
 
 #include "placement/slot_test.h"
@@ -43,6 +43,9 @@ struct CompletionSettings {
     double seconds = 10;           // the search ends after this time
     std::size_t maxIterations = 0; // 0: no limit but the time
     TSetzTestFlags tests = 0;
+    // The search's lessons stay in the plan when it returns (without undo records); otherwise
+    // it takes them out again and the plan is as it found it.
+    bool keepInPlan = false;
     // Slots the search must not give to a unit (any unit of its coupling), as (unit, first slot).
     std::vector<std::pair<std::uint16_t, std::uint8_t>> forbidden;
     // Called every `progressInterval` and once at the end, between two placements, while the
@@ -77,7 +80,7 @@ struct CompletionResult {
     bool stopped = false; // by the progress callback
 };
 
-// The plan is as it was when this returns (its lessons taken out again).
+// Unless told to keep them, the search takes its lessons out again before it returns.
 CompletionResult SearchCompletion(tdaten2& plan, const TAuswahlMenge& units, const CompletionSettings& settings);
 
 // The result's German summary line and one line per leftover.

@@ -6,6 +6,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
+#include "plandata/plan_entries.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -220,6 +221,7 @@ void TAutomatikLauf::RunCompletion()
     m_progress = CompletionProgress{};
     CompletionSettings settings;
     settings.seed = m_seed + m_round;
+    settings.keepInPlan = true;
     // The pool's bans hold for the search too.
     for (std::size_t u = 1; u <= plan.LeiteinheitenZahl; ++u)
         if (const TUeRec* r = m_pool.UnitRecord(u))
@@ -241,13 +243,24 @@ void TAutomatikLauf::RunCompletion()
     };
     m_completion = SearchCompletion(plan, m_pool.ChosenUnits(), settings);
     const bool interrupted = State() != automatik::Laeuft;
-    // The result becomes the run's steps, each one undo group of its own.
+    // The result becomes the run's steps, each one undo group of its own: one lesson after the
+    // other is taken out and placed again as a step, while every other lesson of the result
+    // keeps its place and its rooms. A lesson placed by hand while the search ran may have taken
+    // a slot the result wanted: that lesson is named.
     for (const CompletionPlacement& p : m_completion.placements) {
+        for (int i = 0; i < p.length; ++i)
+            if (const std::size_t s = plan.slotAt(plan.SlotTag[p.slot], plan.SlotStunde[p.slot] + static_cast<std::size_t>(i));
+                s != 0 && IsUnitPlacedAt(plan, p.unit, s))
+                RemoveUnitFromSlot(plan, p.unit, s);
         const TEinheit* e = plan.unit(p.unit);
         const std::uint16_t klasse = m_pool.Kind() == 0 && e && IsSetMember(e->Klasse, m_pool.ChosenClasses())
                                          ? e->Klasse
                                          : m_klasse;
-        m_pool.PlaceCompletionStep(klasse, p.unit, p.slot);
+        if (!m_pool.PlaceCompletionStep(klasse, p.unit, p.slot)) {
+            m_completion.placedHours -= p.length;
+            m_completion.leftovers.push_back(
+                {p.unit, p.length, "der Termin " + FormatSlotLabel(plan, p.slot) + " wurde w\xE4hrend der Suche belegt"});
+        }
     }
     m_pool.RecalculatePossibilities();
     m_pool.BuildUrgentList();
