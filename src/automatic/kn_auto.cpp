@@ -213,6 +213,25 @@ void TAutomatikLauf::RunOneStep()
     }
 }
 
+namespace {
+
+// One lesson of the search's result out of the plan again; the search wrote it without undo.
+void takeOutPlacement(tdaten2& plan, const CompletionPlacement& p)
+{
+    for (int i = 0; i < p.length; ++i)
+        if (const std::size_t s = plan.slotAt(plan.SlotTag[p.slot], plan.SlotStunde[p.slot] + static_cast<std::size_t>(i));
+            s != 0 && IsUnitPlacedAt(plan, p.unit, s))
+            RemoveUnitFromSlot(plan, p.unit, s);
+}
+
+} // namespace
+
+void TAutomatikLauf::takeOutResult(tdaten2& plan)
+{
+    for (auto it = m_completion.placements.rbegin(); it != m_completion.placements.rend(); ++it)
+        takeOutPlacement(plan, *it);
+}
+
 void TAutomatikLauf::RunCompletion()
 {
     tdaten2& plan = *m_pool.Plan();
@@ -242,16 +261,28 @@ void TAutomatikLauf::RunCompletion()
         return State() == automatik::Laeuft;
     };
     m_completion = SearchCompletion(plan, m_pool.ChosenUnits(), settings);
+    // What the records of one unit forced at the start may hold the place another unit needs:
+    // when the search left hours open, the start's placements go and it searches once more.
+    if (State() == automatik::Laeuft && m_completion.placedHours < m_completion.openHours &&
+        m_pool.StartLevel() > m_pool.RunMark() && m_pool.StackDepth() == m_pool.StartLevel()) {
+        takeOutResult(plan);
+        m_pool.TakeBackToLevel(m_pool.RunMark());
+        m_pool.SetStartLevel(m_pool.RunMark());
+        m_pool.RecalculatePossibilities();
+        const CompletionResult withForced = m_completion;
+        m_completion = SearchCompletion(plan, m_pool.ChosenUnits(), settings);
+        m_pool.AppendProblemProtocol({"Zwangssetzungen des Starts zur\xFC" "ckgenommen, neue Suche"});
+        if (State() == automatik::Laeuft && m_completion.placedHours < withForced.placedHours)
+            m_pool.AppendProblemProtocol({"Ohne die Zwangssetzungen " + std::to_string(m_completion.placedHours) + " statt " +
+                                          std::to_string(withForced.placedHours) + " Stunden"});
+    }
     const bool interrupted = State() != automatik::Laeuft;
     // The result becomes the run's steps, each one undo group of its own: one lesson after the
     // other is taken out and placed again as a step, while every other lesson of the result
     // keeps its place and its rooms. A lesson placed by hand while the search ran may have taken
     // a slot the result wanted: that lesson is named.
     for (const CompletionPlacement& p : m_completion.placements) {
-        for (int i = 0; i < p.length; ++i)
-            if (const std::size_t s = plan.slotAt(plan.SlotTag[p.slot], plan.SlotStunde[p.slot] + static_cast<std::size_t>(i));
-                s != 0 && IsUnitPlacedAt(plan, p.unit, s))
-                RemoveUnitFromSlot(plan, p.unit, s);
+        takeOutPlacement(plan, p);
         const TEinheit* e = plan.unit(p.unit);
         const std::uint16_t klasse = m_pool.Kind() == 0 && e && IsSetMember(e->Klasse, m_pool.ChosenClasses())
                                          ? e->Klasse

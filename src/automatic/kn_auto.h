@@ -129,6 +129,7 @@ private:
     void RunLoop();
     void RunOneStep();
     void RunCompletion();
+    void takeOutResult(tdaten2& plan);
     void pollEvents();
     void setCaption(std::int32_t unit, std::size_t slot);
 

@@ -313,7 +313,11 @@ const std::string kGeneratedSchool = (fs::path(testing_support::fixturesDir()) /
 TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourOfTheExampleSchoolsAndTheResultHasNoCollision)
 {
     const std::string exampleSchool = (fs::path(testing_support::examplesDir()) / "Lindenpark.BAL").string();
-    for (const std::string& school : {exampleSchool, kGeneratedSchool}) {
+    // The school of real size: one of its lessons has its place only once the placements the
+    // records force at the start are taken back.
+    const std::string largeSchool =
+        (fs::path(testing_support::sourceDir()) / "bench" / "automatic" / "Gymnasium-gross.BAL").string();
+    for (const std::string& school : {exampleSchool, kGeneratedSchool, largeSchool}) {
         const std::string out = (dir / "auto.BAL").string();
         const ToolRun r = run({"auto", school, out, "--seconds", "120"});
         EXPECT_EQ(r.status, 0) << school << r.out << r.err;
