@@ -3,6 +3,8 @@
 
 #include "automatic/kn_auto.h"
 
+#include "placement/placing_state.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
@@ -15,6 +17,22 @@
 #include "plandata/week_grid.h"
 
 namespace korva {
+
+namespace {
+
+// While the automatic places, the placing layer asks no questions about teachers' free days.
+class AutomaticPlacing {
+public:
+    AutomaticPlacing() : m_was(PoolAutomatikAktiv) { PoolAutomatikAktiv = true; }
+    ~AutomaticPlacing() { PoolAutomatikAktiv = m_was; }
+    AutomaticPlacing(const AutomaticPlacing&) = delete;
+    AutomaticPlacing& operator=(const AutomaticPlacing&) = delete;
+
+private:
+    bool m_was;
+};
+
+} // namespace
 
 TAutomatikLauf::TAutomatikLauf(Tpool& pool, PendingEvents events, std::chrono::milliseconds interval)
     : m_pool(pool), m_events(std::move(events)), m_interval(interval),
@@ -128,6 +146,7 @@ void TAutomatikLauf::StartRun(int kind)
 
 void TAutomatikLauf::RunLoop()
 {
+    const AutomaticPlacing placing;
     m_zurueckZuerst = State() == automatik::NeuAbStufe;
     m_pool.Automatikzustand = automatik::Laeuft;
     m_lastEvents = std::chrono::steady_clock::now();
@@ -234,6 +253,7 @@ void TAutomatikLauf::takeOutResult(tdaten2& plan)
 
 void TAutomatikLauf::RunCompletion()
 {
+    const AutomaticPlacing placing;
     tdaten2& plan = *m_pool.Plan();
     m_pool.Automatikzustand = automatik::Laeuft;
     m_lastEvents = std::chrono::steady_clock::now();
