@@ -11,6 +11,7 @@
 #include "pool_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include "placement/swap_chain_search.h"
 #include "planviews/qt_info_window.h"
@@ -92,6 +93,10 @@ TEST_F(AutomaticWindow, RunsEveryOpenHourAndEndsWithThePoolClosed)
     EXPECT_GT(window->Listbox1->count(), 0);
     EXPECT_FALSE(window->Unterbrechen->isVisible());
     EXPECT_TRUE(window->Fortsetzen->isVisible());
+    // A picture of the finished run for a person to look at, as wide as a 1280 screen.
+    window->resize(1280, 360);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(testing_support::buildDir() + "/automatic_run.png"), "PNG"));
     // A unit chosen elsewhere selects the row of its step.
     std::size_t level = pool.StackDepth();
     while (level > pool.RunMark() + 1u && pool.StackEntry(level).Einheit < 1)
