@@ -470,7 +470,6 @@ CompletionSearch::StepResult CompletionSearch::step(std::size_t id)
         if (s > m_plan.MorgenSlotZahl)
             cost += kAfternoonCost;
         cost += m_plan.SlotStunde[s];
-
         cost += static_cast<long>(m_rng() % 30);
         candidates.push_back({cost, s});
     }
