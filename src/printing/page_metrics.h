@@ -40,7 +40,7 @@ struct PrinterDeviceCaps {
 class PrinterDevice {
 public:
     virtual ~PrinterDevice() = default;
-    // False when no printer is installed.
+    // False when nothing can print: no printer installed and no PDF file as the output.
     virtual bool HasPrinters() const = 0;
     // The device values in the current orientation; none when the driver fails.
     virtual std::optional<PrinterDeviceCaps> DeviceCaps() const = 0;

@@ -366,7 +366,8 @@ void Tdvor::PrintPage()
     m_abortRequested = false;
     m_rendering = true;
     m_logic.RestoreStart(*m_layout);
-    {
+    bool asked = false;
+    if (PrepareProgramPrinter(this, m_run->layoutFileName, asked)) {
         QtPrinterOutput output(ProgramPrinter());
         if (output.isOpen()) {
             bool oversized = false;
@@ -377,6 +378,7 @@ void Tdvor::PrintPage()
                 {"Der Drucker konnte nicht ge\xF6""ffnet werden.", {}, platform::MessageIcon::Warning});
         }
     }
+    ForgetAskedPdfFile(asked);
     m_rendering = false;
     m_next->setEnabled(nextWasEnabled);
     m_view->setEnabled(true);

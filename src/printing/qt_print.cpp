@@ -9,16 +9,20 @@
 #include "plandata/tdaten2.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <memory>
 
 namespace korva {
@@ -27,11 +31,44 @@ QPrinter& ProgramPrinter()
 {
     static QPrinter* printer = [] {
         auto* p = new QPrinter(QPrinter::HighResolution);
+        // A desktop without a printer still prints: to a PDF file, in every paper size.
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            p->setOutputFormat(QPrinter::PdfFormat);
         static QtPrinterDevice device(*p);
         SetCurrentPrinter(&device);
         return p;
     }();
     return *printer;
+}
+
+bool PrepareProgramPrinter(QWidget* owner, const std::string& documentName, bool& asked)
+{
+    asked = false;
+    QPrinter& printer = ProgramPrinter();
+    if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
+        return true;
+    QFileDialog dialog(owner, QStringLiteral("In PDF-Datei drucken"));
+    dialog.setObjectName(QString::fromLatin1(kPdfPrintFileDialogName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PDF-Datei (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const std::string stem = std::filesystem::path(documentName).stem().string();
+    dialog.selectFile(platform::toQString((stem.empty() ? std::string("Korva") : stem) + ".pdf"));
+    if (platform::dialogs().modal({kPdfPrintFileDialogName, &dialog, [&dialog] { return dialog.exec(); }}) !=
+            QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty())
+        return false;
+    printer.setOutputFileName(dialog.selectedFiles().first());
+    asked = true;
+    return true;
+}
+
+void ForgetAskedPdfFile(bool asked)
+{
+    if (asked)
+        ProgramPrinter().setOutputFileName(QString());
 }
 
 bool SetUpProgramPrinter(QWidget* owner)
@@ -156,8 +193,15 @@ void Tprint::runJob()
 SheetOutputResult PrintLayoutWithDialog(QWidget* owner, tdruckformat2& layout, const std::string& layoutFileName,
                                         const tdaten2& plan)
 {
+    bool asked = false;
+    if (!PrepareProgramPrinter(owner, layoutFileName, asked)) {
+        SheetOutputResult cancelled;
+        cancelled.aborted = true;
+        return cancelled;
+    }
     Tprint dialog(owner, layout, layoutFileName, plan);
     platform::dialogs().modal({kPrintJobFormName, &dialog, [&dialog] { return dialog.exec(); }});
+    ForgetAskedPdfFile(asked);
     const SheetOutputResult result = dialog.result();
     if (!result.message.empty())
         platform::dialogs().message({result.message, {}, platform::MessageIcon::Warning});

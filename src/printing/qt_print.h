@@ -25,8 +25,18 @@ struct tdruckformat2;
 inline constexpr const char* kPrintJobFormName = "Tprint";
 
 // The printer of the program, shared by every print command and the page metrics; made on
-// first use and installed as the current printer.
+// first use and installed as the current printer. Without an installed printer it prints to
+// a PDF file.
 QPrinter& ProgramPrinter();
+
+inline constexpr const char* kPdfPrintFileDialogName = "PdfDruckDatei";
+
+// Before a job on the program's printer: printing to PDF without a file chosen in "Drucker
+// einrichten" asks for one ("In PDF-Datei drucken", starting in the documents folder with the
+// document's name). False when the user cancels; `asked` tells the caller to forget the file
+// after the job (`ForgetAskedPdfFile`), so that the next job asks again.
+bool PrepareProgramPrinter(QWidget* owner, const std::string& documentName, bool& asked);
+void ForgetAskedPdfFile(bool asked);
 
 class Tprint : public platform::FormWindow<QDialog> {
     Q_OBJECT

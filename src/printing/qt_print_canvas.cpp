@@ -340,7 +340,11 @@ bool QtPrinterOutput::finish()
     return ok;
 }
 
-bool QtPrinterDevice::HasPrinters() const { return !QPrinterInfo::availablePrinters().isEmpty(); }
+bool QtPrinterDevice::HasPrinters() const
+{
+    // A PDF file takes every paper size and orientation: it counts as a printer.
+    return m_printer.outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinters().isEmpty();
+}
 
 std::optional<PrinterDeviceCaps> QtPrinterDevice::DeviceCaps() const
 {

@@ -11,7 +11,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -64,12 +63,14 @@ bool PrintProtocolTo(QPrinter& printer, const std::vector<std::string>& lines)
 
 void PrintProtocol(const std::vector<std::string>& lines)
 {
-    if (QPrinterInfo::availablePrinters().isEmpty())
+    bool asked = false;
+    if (!PrepareProgramPrinter(nullptr, "Protokoll", asked))
         return;
     QPrinter& printer = ProgramPrinter();
     // The margins are the protocol's own, counted from the printable area.
     printer.setFullPage(false);
     PrintProtocolTo(printer, lines);
+    ForgetAskedPdfFile(asked);
 }
 
 } // namespace korva

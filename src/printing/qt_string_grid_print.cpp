@@ -60,7 +60,12 @@ platform::FileResult PrintStringGridOn(QPrinter& printer, const platform::GridSn
 
 platform::FileResult PrintStringGrid(const platform::GridSnapshot& grid, int orientation)
 {
-    return PrintStringGridOn(ProgramPrinter(), grid, orientation);
+    bool asked = false;
+    if (!PrepareProgramPrinter(nullptr, "Liste", asked))
+        return {};
+    platform::FileResult result = PrintStringGridOn(ProgramPrinter(), grid, orientation);
+    ForgetAskedPdfFile(asked);
+    return result;
 }
 
 platform::FileResult PrintStringGridToPdf(const platform::GridSnapshot& grid, int orientation,
