@@ -164,6 +164,19 @@ int FindChildElement(const tdruckformat2& layout, int mother, int start, std::ui
     return -1;
 }
 
+bool CellEntriesMayShrink(const tdruckformat2& layout, int cell)
+{
+    const tvformatelement2* c = layout.element(cell);
+    if (!c)
+        return false;
+    if (c->W_art & kWartTextgroesseVerringern)
+        return true;
+    for (int t = FindChildElement(layout, cell, cell, kArtTextfeld); t >= 0; t = FindChildElement(layout, cell, t, kArtTextfeld))
+        if (layout.element(t)->W_art & kWartTextgroesseVerringern)
+            return true;
+    return false;
+}
+
 void MoveFormatElement(tdruckformat2& layout, int e, int& p)
 {
     const int count = layout.Count;

@@ -26,6 +26,9 @@ bool IsElementDescendant(const tdruckformat2& layout, int ancestor, int candidat
 int ElementSubtreeEnd(const tdruckformat2& layout, int index);
 // The lowest index above `start` of a daughter of the mother with the kind; -1 when none.
 int FindChildElement(const tdruckformat2& layout, int mother, int start, std::uint8_t kind);
+// A table cell whose text may shrink (the cell or one of its text fields says so): its entries
+// may take less than their height, so that more of them fit.
+bool CellEntriesMayShrink(const tdruckformat2& layout, int cell);
 // Moves the element before the position, its descendants behind it, and renumbers the mothers.
 // The element's own Mutter stays as the caller set it. Returns (in `position`) its new index.
 void MoveFormatElement(tdruckformat2& layout, int index, int& position);

@@ -207,9 +207,14 @@ void MeasureListRows(PrintRun& run, const tdruckformat2& layout, int index)
 
     int capacity = 1;
     int minimumLines = 1;
-    if (const tvformatelement2* c = heads.empty() ? nullptr : Child(layout, heads.front(), kArtTabellenfeld)) {
-        capacity = (c->W_art & kWartHoeheAnpassen) ? kMaxLoopRecords
-                                                    : std::min(kMaxLoopRecords, DivAtLeastOne(r->YSizeMax, c->YSizeMin));
+    int cellIndex = -1;
+    if (const tvformatelement2* c = heads.empty() ? nullptr : Child(layout, heads.front(), kArtTabellenfeld, &cellIndex)) {
+        // Entries whose text may shrink may take down to half their height, so a row holds
+        // twice as many of them.
+        const int shrink = CellEntriesMayShrink(layout, cellIndex) ? 2 : 1;
+        capacity = (c->W_art & kWartHoeheAnpassen)
+                       ? kMaxLoopRecords
+                       : std::min(kMaxLoopRecords, DivAtLeastOne(r->YSizeMax * shrink, c->YSizeMin));
         if (r->W_art & kWartUnterdrueckenFallsUnnoetig) {
             minimumLines = 0;
             run.zeroAsEmpty = true;
@@ -265,7 +270,8 @@ void MeasureTableCells(PrintRun& run, const tdruckformat2& layout, int index)
     const int R = SelectionTypeCount(run.plan, r->Sort);
 
     const int perWidth = std::max(1, DivAtLeastOne(h->XPos + h->XSizeMax - c->XPos, c->XSizeMin));
-    int perHeight = std::max(1, DivAtLeastOne(r->YPos + r->YSizeMax - c->YPos, c->YSizeMin));
+    const int shrink = CellEntriesMayShrink(layout, cell) ? 2 : 1;
+    int perHeight = std::max(1, DivAtLeastOne((r->YPos + r->YSizeMax - c->YPos) * shrink, c->YSizeMin));
     if (c->W_art & kWartEintraegeUeberlagern)
         perHeight = kMaxLoopRecords;
     const int minCells = (h->W_art & kWartUnterdrueckenFallsUnnoetig)

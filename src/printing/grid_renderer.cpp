@@ -149,9 +149,18 @@ bool SheetGridOutput::renderCell(const RenderCall& call)
     if (e.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
         FitCellGrid(e, call.mother.width(), call.mother.height(), columns, sx, sy, n, lines);
     const int nCentre = (e.W_art & kWartEintraegeUeberlagern) ? 1 : n;
-    const int w = Scale(e.XSizeMin, sx), hgt = Scale(e.YSizeMin, sy);
+    const int w = Scale(e.XSizeMin, sx);
+    int hgt = Scale(e.YSizeMin, sy);
     int y = call.mother.Top + Scale(e.YPos, sy);
     int x = call.mother.Left + Scale(e.XPos, sx);
+    // Entries whose text may shrink share the cell's height when they do not fit one below the
+    // other: a third lesson of a period is printed smaller instead of left out.
+    if (!(e.W_art & kWartEintraegeUeberlagern) && n > 1 && CellEntriesMayShrink(layout, call.element)) {
+        const int rowsNeeded = (std::min(n, columns * lines) + columns - 1) / columns;
+        const int room = call.mother.Bottom - y;
+        if (rowsNeeded > 0 && hgt * rowsNeeded > room && room > 0)
+            hgt = room / rowsNeeded;
+    }
     if ((e.PosBezug & 3) == 2 && w * nCentre < call.mother.Right - x)
         x = (x + call.mother.Right - w * nCentre) / 2;
     if ((e.PosBezug & 12) == 8)

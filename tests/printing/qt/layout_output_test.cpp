@@ -1,4 +1,5 @@
 #include "planfile/plan_loading.h"
+#include "plandata/coupling_rings.h"
 #include "plandata/tdaten2.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
@@ -90,17 +91,28 @@ TEST_F(ClassPlanOutput, PdfShowsTheClassItsSubjectsAndTeachers)
     const std::string text = LayoutPdfText(file);
     EXPECT_NE(text.find("Klasse 5a"), std::string::npos) << text;
     EXPECT_NE(text.find(plan->Tage[1].Kuerzel.str()), std::string::npos) << text;
-    // Every lesson of 5a on Monday in the first period prints subject and teacher together.
+    // Every lesson of 5a prints subject and teacher together, also where three or more units
+    // of the class share a period (religion and ethics): none is left out.
     const tkla2& k = *plan->schoolClass(static_cast<std::size_t>(cls));
     int checked = 0;
-    for (std::size_t s = 1; s <= plan->SlotZahl && checked < 3; ++s)
-        if (k.Plan[s] > 0) {
-            const TEinheit& u = *plan->unit(static_cast<std::size_t>(k.Plan[s]));
+    int crowded = 0;
+    for (std::size_t s = 1; s <= plan->SlotZahl; ++s) {
+        if (k.Plan[s] <= 0)
+            continue;
+        int here = 0;
+        ForEachRingUnit(*plan, static_cast<std::size_t>(k.Plan[s]), [&](std::size_t r) {
+            const TEinheit& u = *plan->unit(r);
+            if (u.Klasse != static_cast<std::size_t>(cls))
+                return;
             const std::string pair = plan->subject(u.Fach)->Kuerzel.str() + " " + plan->teacher(u.Lehrer)->Kuerzel.str();
             EXPECT_NE(text.find(pair), std::string::npos) << pair << "\n" << text;
             ++checked;
-        }
-    EXPECT_GT(checked, 0);
+            ++here;
+        });
+        crowded += here >= 3 ? 1 : 0;
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_GT(crowded, 0) << "the example's 5a has periods of three lessons";
 }
 
 // The same plan as a PNG in the build folder, for a look at it.
