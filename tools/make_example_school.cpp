@@ -4,8 +4,8 @@
 // lessons in the way moved elsewhere, and rings that still find no place taken out whole. A
 // share of whole rings is then taken out again, so that the plan holds open lessons that have a
 // legal place, for the pool and the automatic to place. The file written must read back without
-// a message and with a placed plan free of collisions and broken rules. Run by hand; its output
-// is committed.
+// a message and with a placed plan free of collisions and broken rules. Beside it go the standard
+// class, teacher and room plan layouts. Run by hand; its output is committed.
 //
 //   make_example_school [output file]
 //   make_example_school --gymnasium [output file]
@@ -26,6 +26,10 @@
 #include "plantool/placed_plan_check.h"
 
 #include "placement/place_unit.h"
+
+#include "printing/layout_file.h"
+#include "printing/print_layout.h"
+#include "printing/standard_layouts.h"
 #include "placement/slot_test.h"
 
 #include "planfile/plan_loading.h"
@@ -1260,6 +1264,18 @@ int main(int argc, char** argv)
         }
         FreePlanData(*again);
     }
+    // The standard class, teacher and room plans are shipped beside the example school.
+    if (!gGymnasium)
+        for (const auto& [letter, name] : {std::pair{'k', "Klassenplan.ft"}, std::pair{'l', "Lehrerplan.ft"},
+                                           std::pair{'r', "Raumplan.ft"}}) {
+            tdruckformat2 layout;
+            const std::filesystem::path file = output.parent_path() / name;
+            if (!MakeStandardPlanLayout(letter, layout) || !SavePrintLayout(*check, layout, file)) {
+                std::fprintf(stderr, "make_example_school: %s could not be written\n", file.c_str());
+                return 1;
+            }
+            FreePrintLayout(layout);
+        }
     RecountAllHours(*check);
     const plantool::PlacedPlanReport report = plantool::CheckPlacedPlan(*check);
     if (!report.problems.empty()) {

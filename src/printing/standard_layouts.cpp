@@ -34,7 +34,7 @@ bool MakeStandardPlanLayout(char letter, tdruckformat2& layout)
     const char* cellText = nullptr;
     switch (letter) {
     case 'k': heading = "Klasse {kk}"; cellText = "{fk} {lk}"; break;
-    case 'l': heading = "Lehrer {lk}"; cellText = "{fk} {kk}"; break;
+    case 'l': heading = "{lv} {ln}"; cellText = "{fk} {kk}"; break;
     case 'r': heading = "Raum {rk}"; cellText = "{fk} {kk} {lk}"; break;
     default: return false;
     }
@@ -73,6 +73,20 @@ bool MakeStandardPlanLayout(char letter, tdruckformat2& layout)
     t.FontSize = 20;
     t.FontStyle = kFontBold;
     t.PosBezug = 0;
+    // The school's title ("Titel 1" of the school data) in the right half of the heading.
+    const int school = layout.Count + 1;
+    if (!InsertFormatElement(layout, school, kArtTextfeld)) {
+        FreePrintLayout(layout);
+        return false;
+    }
+    tvformatelement2& st = *layout.element(school);
+    st.Mutter = static_cast<std::int16_t>(roles.head);
+    st.XBezug = st.YBezug = kBezugVonAnfang;
+    st.XPos = 1470; // the right half of the sheet's width
+    Size(st, 1400, 120);
+    st.Inhalt = "{yt}";
+    st.FontSize = 12;
+    st.PosBezug = 0;
 
     Size(*layout.element(roles.grid), 300, 100);
     tvformatelement2& rows = *layout.element(roles.rowHeader);

@@ -145,8 +145,12 @@ TEST_F(MailWindowTest, TimetableArrivesAsPdfWithSubjectAndText)
     EXPECT_NE(mail.find("Die Schulleitung"), std::string::npos) << mail;
     EXPECT_NE(mail.find("filename=\"" + MailAttachmentName(teacher(1)) + "\""), std::string::npos) << mail;
     const std::string pdf = AttachedPdfText(mail, dir.path());
-    EXPECT_NE(pdf.find("Lehrer " + platform::cp1252::toUtf8(teacher(1))), std::string::npos) << pdf;
-    EXPECT_EQ(pdf.find("Lehrer " + platform::cp1252::toUtf8(teacher(2))), std::string::npos) << "only the one teacher's plan";
+    // The plan is headed with the teacher's name.
+    const auto fullName = [&](std::size_t t) {
+        return platform::cp1252::toUtf8(plan.teacher(t)->Vorname.str() + " " + plan.teacher(t)->Name.str());
+    };
+    EXPECT_NE(pdf.find(fullName(1)), std::string::npos) << pdf;
+    EXPECT_EQ(pdf.find(fullName(2)), std::string::npos) << "only the one teacher's plan";
 }
 
 // A server without encryption and an address with a line break are refused; the warning names

@@ -46,6 +46,9 @@ TEST_F(StandardLayouts, ClassPlansOfTheExampleSchool)
     const auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
     EXPECT_TRUE(has("Klasse " + plan->schoolClass(1)->Kuerzel.str()));
     EXPECT_TRUE(has(plan->Tage[1].Kuerzel.str()));
+    // The school's title of the school data heads every sheet.
+    ASSERT_FALSE(plan->PlanTitel1.empty());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), plan->PlanTitel1), plan->KlassenZahl);
     const tkla2& first = *plan->schoolClass(1);
     for (std::size_t s = 1; s <= plan->SlotZahl; ++s)
         if (first.Plan[s] > 0) {
@@ -53,6 +56,22 @@ TEST_F(StandardLayouts, ClassPlansOfTheExampleSchool)
             EXPECT_TRUE(has(plan->subject(u.Fach)->Kuerzel.str() + " " + plan->teacher(u.Lehrer)->Kuerzel.str()));
             break;
         }
+}
+
+// A teacher's plan is headed with the teacher's name, as a plan on the wall wants it.
+TEST_F(StandardLayouts, TeacherPlansAreHeadedWithTheName)
+{
+    tdruckformat2 layout;
+    ASSERT_TRUE(MakeStandardPlanLayout('l', layout));
+    PrintRun run{*plan};
+    RecordingCanvas canvas;
+    SetDefaultPageMetrics();
+    const SheetOutputResult result = OutputLayoutSheets(run, canvas, layout, 500);
+    EXPECT_TRUE(result.finished);
+    const std::vector<std::string> texts = canvas.texts();
+    const TLehrer& first = *plan->teacher(1);
+    const std::string name = first.Vorname.str() + " " + first.Name.str();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
 }
 
 // The layouts shipped with the example school are the standard ones.
