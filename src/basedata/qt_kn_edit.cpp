@@ -600,7 +600,7 @@ void TGrundform::Listedrucken1Click()
     }
     auto layout = std::make_unique<tdruckformat2>();
     if (!LoadPrintLayout(m_plan, *layout, file)) {
-        platform::dialogs().message({kLayoutNotFound, {}, platform::MessageIcon::Warning});
+        platform::dialogs().message({LayoutNotFoundMessage(file), {}, platform::MessageIcon::Warning});
         return;
     }
     // The list prints what the page holds, its pending cell included.

@@ -885,7 +885,7 @@ void TSchuelerform::printPupilPlans(int output)
     const std::filesystem::path file = ResolveLayoutPath(CurrentLayoutFileName, folder);
     auto layout = std::make_unique<tdruckformat2>();
     if (!LoadPrintLayout(*m_copy, *layout, file)) {
-        warn(kLayoutNotFound);
+        warn(LayoutNotFoundMessage(file));
         return;
     }
     std::string prompt;

@@ -121,7 +121,7 @@ void PrintByFormat(QWidget* owner, tdaten2& plan, const std::vector<PrintMenuIte
 
     const std::filesystem::path file = ResolveLayoutPath(CurrentLayoutFileName, Programmordner);
     if (!LoadPrintLayout(plan, *layout, file)) {
-        platform::dialogs().message({kLayoutNotFound, {}, platform::MessageIcon::Warning});
+        platform::dialogs().message({LayoutNotFoundMessage(file), {}, platform::MessageIcon::Warning});
         return;
     }
     std::string prompt;

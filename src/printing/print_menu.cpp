@@ -155,6 +155,12 @@ bool SelectionLetterAsks(char letter)
     return letter != 0 && kAsking.find(letter) != std::string_view::npos;
 }
 
+std::string LayoutNotFoundMessage(const std::filesystem::path& file)
+{
+    const std::string folder = file.parent_path().empty() ? std::string(".") : file.parent_path().string();
+    return std::string(kLayoutNotFound) + ": " + file.filename().string() + "\rgesucht im Ordner " + folder;
+}
+
 std::filesystem::path ResolveLayoutPath(const std::string& name, const std::filesystem::path& programFolder)
 {
     if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos) {

@@ -18,6 +18,9 @@ inline constexpr const char* kPrintMenuSettingsSection = "DruckmenuEinstell";
 // The last item of every menu, not stored: it lets the user pick any layout file.
 inline constexpr const char* kMoreLayoutsCaption = "Weitere ..";
 inline constexpr const char* kLayoutNotFound = "Das Druckformat wurde nicht gefunden";
+// The message with the file and the folder that were looked in, so that the user can put the
+// layout there.
+std::string LayoutNotFoundMessage(const std::filesystem::path& file);
 
 // Which settings file a menu is built from.
 inline constexpr int kPrintMenuPlanner = 0;

@@ -248,7 +248,8 @@ TEST_F(PrintMenuTest, MissingLayoutIsReportedAndNothingIsOutput)
 {
     writeSettings("[Druckmenu]\r\nFehlt=fehlt.ft~k\r\nAlle Klassen=Kplan.ft\r\n");
     start();
-    dialogs.answer(Button::Cancel, "fehlt.ft").answer(Button::Ok, kLayoutNotFound);
+    // The message names the file and the folder it was looked for in.
+    dialogs.answer(Button::Cancel, "fehlt.ft").answer(Button::Ok, std::string(kLayoutNotFound) + ": fehlt.ft\rgesucht im Ordner ");
     run("Datei/Drucken", "Fehlt");
     EXPECT_TRUE(dialogs.modals().empty());
 }
