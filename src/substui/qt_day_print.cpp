@@ -43,7 +43,16 @@ bool loadLayout(const tdaten2& plan, const std::filesystem::path& file, tdruckfo
 std::filesystem::path DayLayoutFile(Dremola2Session& session, const std::string& name)
 {
     const std::filesystem::path path(name);
-    return path.is_absolute() ? path : session.context().Optionen.vtpfad / path;
+    if (path.is_absolute())
+        return path;
+    const SubstContext& ctx = session.context();
+    const std::filesystem::path inData = ctx.Optionen.vtpfad / path;
+    // The standard layouts lie beside the program: a data folder without its own uses those.
+    std::error_code ec;
+    if (!std::filesystem::exists(inData, ec) && !ctx.Programmordner.empty() &&
+        std::filesystem::exists(ctx.Programmordner / path, ec))
+        return ctx.Programmordner / path;
+    return inData;
 }
 
 bool PrintDayToPdf(Dremola2Session& session, const std::filesystem::path& layoutFile,

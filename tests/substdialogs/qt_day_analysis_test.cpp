@@ -22,6 +22,7 @@
 #include "substui/qt_day_grids.h"
 #include "substui/qt_kv_haupt.h"
 
+#include "substui/qt_day_print.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -315,6 +316,30 @@ TEST_F(DayAnalysisWindows, ChangedLastRoomsWindowAndFreeTextCommand)
     for (const std::string& line : *day().Freitext)
         reports += line.rfind("Folgende R\xE4ume", 0) == 0;
     EXPECT_EQ(reports, 1);
+}
+
+// A data folder without the layout of a print menu entry uses the standard one beside the
+// program.
+TEST_F(DayAnalysisWindows, ALayoutMissingInTheDataFolderIsTakenFromBesideTheProgram)
+{
+    testing_support::TempDir program;
+    const std::filesystem::path inData = ctx().Optionen.vtpfad / "vert_st.ft";
+    ASSERT_TRUE(std::filesystem::exists(inData));
+    std::filesystem::rename(inData, program / "vert_st.ft");
+    ctx().Programmordner = program.path();
+    EXPECT_EQ(DayLayoutFile(form->session(), "vert_st.ft"), program / "vert_st.ft");
+    const auto pdf = folder.path() / "plan.pdf";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("SaveDialogPdf", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    form->PrintByLayout(3, "vert_st.ft");
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front().text;
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    // Its own layout of the name goes first.
+    std::filesystem::copy_file(program / "vert_st.ft", inData);
+    EXPECT_EQ(DayLayoutFile(form->session(), "vert_st.ft"), inData);
 }
 
 TEST_F(DayAnalysisWindows, TheDaysPlanGoesIntoAPdfWithAbsentTeachersAndSubstitutes)
