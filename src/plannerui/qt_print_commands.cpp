@@ -83,9 +83,17 @@ void WriteLayoutToFile(const tdaten2& plan, tdruckformat2& layout, const std::st
     renderer.RenderFormatToHtml(out, true, finished);
     const platform::FileResult written = platform::writeFileAtomically(PathFromSettingsText(file), out.text);
     // Telling the user is better than leaving them to look for a file that never came.
-    if (!written)
+    if (!written) {
         platform::dialogs().message({"Die Datei " + file + " konnte nicht geschrieben werden: " + written.error, {},
                                      platform::MessageIcon::Warning});
+        return;
+    }
+    // The page links its stylesheet: it goes beside the page unless the school has its own.
+    std::string error;
+    if (out.html && !WriteHtmlStyleSheetBeside(PathFromSettingsText(file), error))
+        platform::dialogs().message({"Die Datei " + std::string(kHtmlStyleSheetName) +
+                                         " konnte nicht geschrieben werden: " + error,
+                                     {}, platform::MessageIcon::Warning});
 }
 
 } // namespace

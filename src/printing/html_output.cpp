@@ -3,6 +3,8 @@
 #include "printing/element_tree.h"
 #include "printing/print_layout.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -185,7 +187,7 @@ void HtmlElementText(HtmlOutput& out, const tdruckformat2& layout, int element, 
     case 15: o += "</tr></tbody>"; o += kCrLf; break;
     case 18: o += " "; break;
     case 22: case 28: o += "</td>"; o += kCrLf; break;
-    case 23: o += "<table class=\"innen\"/>"; o += kCrLf; break;
+    case 23: o += "<table class=\"innen\">"; o += kCrLf; break; // closed by fragment 24
     case 24: o += "</table>"; o += kCrLf; break;
     case 25: o += "<tr>"; o += kCrLf; break;
     case 26: o += "</tr>"; o += kCrLf; break;
@@ -199,6 +201,27 @@ void HtmlElementText(HtmlOutput& out, const tdruckformat2& layout, int element, 
     case 30: o += "</tr><tr class=\"" + Letter(e ? e->Sort : '-') + "\">"; o += kCrLf; break;
     default: break; // 2, 3, 17, 19, 20 and unknown numbers write nothing
     }
+}
+
+std::string DefaultHtmlStyleSheet()
+{
+    return "body { font-family: Arial, Helvetica, sans-serif; font-size: 10pt; }\r\n"
+           "table { border-collapse: collapse; }\r\n"
+           "th, td { border: 1px solid #808080; padding: 2px 4px; vertical-align: top; }\r\n"
+           "table.innen th, table.innen td { border: none; padding: 0 2px; }\r\n"
+           "p.seite { margin: 4px 0; }\r\n";
+}
+
+bool WriteHtmlStyleSheetBeside(const std::filesystem::path& htmlFile, std::string& error)
+{
+    const std::filesystem::path sheet = htmlFile.parent_path() / kHtmlStyleSheetName;
+    std::error_code ec;
+    if (std::filesystem::exists(sheet, ec))
+        return true;
+    const platform::FileResult written = platform::writeFileAtomically(sheet, DefaultHtmlStyleSheet());
+    if (!written)
+        error = written.error;
+    return static_cast<bool>(written);
 }
 
 } // namespace korva

@@ -6,6 +6,7 @@
 // text can carry markup.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace korva {
@@ -34,6 +35,12 @@ std::string HtmlFieldValueEscape(const std::string& value);
 
 // Appends the fixed fragment 0..30 for the element. `rowLines` is the rowspan of fragment 29.
 void HtmlElementText(HtmlOutput& out, const tdruckformat2& layout, int element, int fragment, int rowLines = 1);
+
+// The stylesheet every page links, and writing it beside an HTML file when it is not there yet
+// (one of the school's own is kept). False with the reason when it cannot be written.
+inline constexpr const char* kHtmlStyleSheetName = "korva.css";
+std::string DefaultHtmlStyleSheet();
+bool WriteHtmlStyleSheetBeside(const std::filesystem::path& htmlFile, std::string& error);
 
 // In HTML mode the text with runs of blanks and the umlauts as entities (outside tags and
 // quoted parts), a leading blank kept, and with `highlight` marked as the setting says; in text

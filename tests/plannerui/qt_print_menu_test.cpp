@@ -235,13 +235,25 @@ TEST_F(PrintMenuTest, EntryWritesTheLayoutIntoAnHtmlOrTextFile)
     EXPECT_NE(html.find("charset"), std::string::npos);
     EXPECT_NE(html.find("5a"), std::string::npos);
     EXPECT_NE(html.find("6a"), std::string::npos);
+    // Every file the page links lies beside it: the stylesheet is written with it.
+    EXPECT_NE(html.find("href=\"korva.css\""), std::string::npos);
+    EXPECT_NE(ReadText(dir / "korva.css").find("table"), std::string::npos);
+    EXPECT_EQ(html.find("/>\r\n<tr>"), std::string::npos) << "no table closed before its rows";
+    // A stylesheet of the school's own is kept.
+    {
+        std::ofstream own(dir / "korva.css", std::ios::binary | std::ios::trunc);
+        own << "body { color: navy; }";
+    }
+    dialogs.answerModal("DruckinDateiDialog", saveAs(dir / "klassen2.html"));
+    run("Datei/Schnittstelle Text / Importe/Drucken in Datei", "Alle Klassen");
+    EXPECT_EQ(ReadText(dir / "korva.css"), "body { color: navy; }");
 
     dialogs.answerModal("DruckinDateiDialog", saveAs(dir / "klassen.txt"));
     run("Datei/Schnittstelle Text / Importe/Drucken in Datei", "Alle Klassen");
     const std::string text = ReadText(dir / "klassen.txt");
     EXPECT_EQ(text.find("<html"), std::string::npos);
     EXPECT_NE(text.find("5a"), std::string::npos);
-    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"DruckinDateiDialog", "DruckinDateiDialog"}));
+    EXPECT_EQ(dialogs.modals(), (std::vector<std::string>{"DruckinDateiDialog", "DruckinDateiDialog", "DruckinDateiDialog"}));
 }
 
 TEST_F(PrintMenuTest, MissingLayoutIsReportedAndNothingIsOutput)

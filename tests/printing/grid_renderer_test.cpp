@@ -238,7 +238,7 @@ TEST_F(HtmlRendering, TableCellsWithSeveralRecordsGetRecordTables)
     const std::string page = html(layout, true);
     EXPECT_NE(page.find("<table class=\"aussen\">"), std::string::npos);
     // A in 5a: two records side by side, the third in the next row of the record table.
-    EXPECT_NE(page.find("<table class=\"innen\"/>\r\n<tr>\r\n<td>\r\nD</td>\r\n<td>\r\nM</td>\r\n</tr>\r\n<tr>\r\n<td>\r\nE</td>\r\n"),
+    EXPECT_NE(page.find("<table class=\"innen\">\r\n<tr>\r\n<td>\r\nD</td>\r\n<td>\r\nM</td>\r\n</tr>\r\n<tr>\r\n<td>\r\nE</td>\r\n"),
               std::string::npos)
         << page;
     const std::string text = html(layout, false);
