@@ -231,7 +231,7 @@ std::unique_ptr<tdaten2> emptied(const char* name)
 void searchWholeSchool(benchmark::State& state, tdaten2& plan)
 {
     CompletionSettings settings;
-    settings.tests = PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    settings.tests = CompletionTests();
     settings.seconds = 60;
     const TAuswahlMenge units = openUnits(plan);
     CompletionResult result;

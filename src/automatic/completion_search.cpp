@@ -7,6 +7,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/plan_entries.h"
+#include "plandata/program_state.h"
 #include "plandata/slot_access.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
@@ -112,7 +113,9 @@ private:
     bool place(std::size_t id, std::size_t slot);
     void takeOut(std::size_t id);
     bool collectBlockers(std::size_t id, std::size_t slot, TSetzProbleme bits, std::vector<int>& blockers);
-    int classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra) const;
+    // Gaps of the class on the day, with the periods of `extra` as lessons and those of `without`
+    // as free (bit p for period p).
+    int classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra, std::uint32_t without = 0) const;
     int gapDelta(std::size_t id, std::size_t slot) const;
     int teacherDayGaps(std::size_t teacher, std::size_t day, std::uint32_t extra) const;
     int teacherGapDelta(std::size_t id, std::size_t slot) const;
@@ -347,8 +350,7 @@ bool CompletionSearch::collectBlockers(std::size_t id, std::size_t slot, TSetzPr
     return !blockers.empty();
 }
 
-// Gaps of the class on the day, with the periods of `extra` (bit p for period p) as lessons.
-int CompletionSearch::classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra) const
+int CompletionSearch::classDayGaps(std::size_t klasse, std::size_t day, std::uint32_t extra, std::uint32_t without) const
 {
     std::uint32_t morning = 0;
     std::uint32_t afternoon = 0;
@@ -357,7 +359,7 @@ int CompletionSearch::classDayGaps(std::size_t klasse, std::size_t day, std::uin
         const std::size_t s = slots::slotOf(m_plan, day, static_cast<int>(p));
         if (s == 0)
             continue;
-        const bool busy = (extra >> p & 1u) || slots::classEntryValue(m_plan, klasse, s) > 0;
+        const bool busy = (extra >> p & 1u) || (!(without >> p & 1u) && slots::classEntryValue(m_plan, klasse, s) > 0);
         if (busy)
             (s <= m_plan.MorgenSlotZahl ? morning : afternoon) |= 1u << p;
     }
@@ -535,27 +537,11 @@ void CompletionSearch::closeOneGap()
             candidates.push_back(id);
             continue;
         }
-        const int before = classDayGaps(klasse, d, 0);
         std::uint32_t held = 0;
         for (std::size_t s : blockSlots(l.slot, l.length))
             held |= 1u << m_plan.SlotStunde[s];
-        // Its periods counted as free: the class-day mask without them.
-        int after = 0;
-        {
-            const std::size_t periods = std::min<std::size_t>(m_plan.StundenProTag, kMaxStunden);
-            std::uint32_t morning = 0;
-            std::uint32_t afternoon = 0;
-            for (std::size_t p = 1; p <= periods; ++p) {
-                const std::size_t s = slots::slotOf(m_plan, d, static_cast<int>(p));
-                if (s == 0 || (held >> p & 1u) || slots::classEntryValue(m_plan, klasse, s) <= 0)
-                    continue;
-                (s <= m_plan.MorgenSlotZahl ? morning : afternoon) |= 1u << p;
-            }
-            const auto holes = [](std::uint32_t mask) {
-                return mask == 0 ? 0 : (31 - std::countl_zero(mask)) - std::countr_zero(mask) + 1 - std::popcount(mask);
-            };
-            after = (m_gapFreeMorning[klasse] ? holes(morning) : 0) + (m_gapFreeAfternoon[klasse] ? holes(afternoon) : 0);
-        }
+        const int before = classDayGaps(klasse, d, 0);
+        const int after = classDayGaps(klasse, d, 0, held);
         if (after <= before)
             candidates.push_back(id);
     }
@@ -815,19 +801,18 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
     result.iterations = m_iteration;
     result.takenOut = m_takenOut;
     result.stopped = m_stopped;
-    // Leftovers: one line per unit with the hours it keeps open.
-    std::vector<std::pair<std::uint16_t, int>> open;
+    // Leftovers: one line per unit with the hours it keeps open (after those of its remainder).
+    const std::size_t remainders = m_leftovers.size();
     for (std::size_t id = 0; id < m_lessons.size(); ++id) {
         const Lesson& l = m_lessons[id];
         if (l.slot != 0)
             continue;
-        auto it = std::find_if(open.begin(), open.end(), [&](const auto& e) { return e.first == l.unit; });
-        if (it == open.end())
-            m_leftovers.push_back({l.unit, l.length, leftoverReason(id)}), open.emplace_back(l.unit, 0);
+        const auto same = std::find_if(m_leftovers.begin() + static_cast<std::ptrdiff_t>(remainders), m_leftovers.end(),
+                                       [&](const CompletionLeftover& left) { return left.unit == l.unit; });
+        if (same != m_leftovers.end())
+            same->hours += l.length;
         else
-            for (CompletionLeftover& left : m_leftovers)
-                if (left.unit == l.unit)
-                    left.hours += l.length;
+            m_leftovers.push_back({l.unit, l.length, leftoverReason(id)});
     }
     result.leftovers = m_leftovers;
     std::vector<std::pair<std::uint32_t, std::size_t>> order2;
@@ -845,6 +830,16 @@ CompletionResult CompletionSearch::run(const TAuswahlMenge& units)
 }
 
 } // namespace
+
+TSetzTestFlags CompletionTests() { return PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer; }
+
+void TakeOutCompletionPlacement(tdaten2& plan, const CompletionPlacement& placement)
+{
+    for (int i = 0; i < placement.length; ++i)
+        if (const std::size_t s = slots::slotOf(plan, plan.SlotTag[placement.slot], plan.SlotStunde[placement.slot] + i);
+            s != 0 && IsUnitPlacedAt(plan, placement.unit, s))
+            RemoveUnitFromSlot(plan, placement.unit, s);
+}
 
 CompletionResult SearchCompletion(tdaten2& plan, const TAuswahlMenge& units, const CompletionSettings& settings)
 {

@@ -80,6 +80,13 @@ struct CompletionResult {
     bool stopped = false; // by the progress callback
 };
 
+// The tests a placement of the run must pass: those of the pool and of placing by hand.
+TSetzTestFlags CompletionTests();
+
+// One lesson of a result that the search kept in the plan (it wrote it without undo records)
+// out of the plan again.
+void TakeOutCompletionPlacement(tdaten2& plan, const CompletionPlacement& placement);
+
 // Unless told to keep them, the search takes its lessons out again before it returns.
 CompletionResult SearchCompletion(tdaten2& plan, const TAuswahlMenge& units, const CompletionSettings& settings);
 

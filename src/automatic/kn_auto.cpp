@@ -8,7 +8,6 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/form_messages.h"
-#include "plandata/plan_entries.h"
 #include "plandata/plain_message.h"
 #include "plandata/program_state.h"
 #include "plandata/tdaten2.h"
@@ -232,23 +231,10 @@ void TAutomatikLauf::RunOneStep()
     }
 }
 
-namespace {
-
-// One lesson of the search's result out of the plan again; the search wrote it without undo.
-void takeOutPlacement(tdaten2& plan, const CompletionPlacement& p)
-{
-    for (int i = 0; i < p.length; ++i)
-        if (const std::size_t s = plan.slotAt(plan.SlotTag[p.slot], plan.SlotStunde[p.slot] + static_cast<std::size_t>(i));
-            s != 0 && IsUnitPlacedAt(plan, p.unit, s))
-            RemoveUnitFromSlot(plan, p.unit, s);
-}
-
-} // namespace
-
 void TAutomatikLauf::takeOutResult(tdaten2& plan)
 {
     for (auto it = m_completion.placements.rbegin(); it != m_completion.placements.rend(); ++it)
-        takeOutPlacement(plan, *it);
+        TakeOutCompletionPlacement(plan, *it);
 }
 
 void TAutomatikLauf::RunCompletion()
@@ -269,8 +255,7 @@ void TAutomatikLauf::RunCompletion()
                     settings.forbidden.emplace_back(static_cast<std::uint16_t>(u), static_cast<std::uint8_t>(s));
     settings.forbidden.insert(settings.forbidden.end(), m_verboten.begin(), m_verboten.end());
     settings.seconds = m_seconds;
-    // The plan must pass the tests of placing by hand as well as the pool's own.
-    settings.tests = PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    settings.tests = CompletionTests();
     settings.progressInterval = m_interval;
     settings.progress = [this](const CompletionProgress& p) {
         m_progress = p;
@@ -302,7 +287,7 @@ void TAutomatikLauf::RunCompletion()
     // keeps its place and its rooms. A lesson placed by hand while the search ran may have taken
     // a slot the result wanted: that lesson is named.
     for (const CompletionPlacement& p : m_completion.placements) {
-        takeOutPlacement(plan, p);
+        TakeOutCompletionPlacement(plan, p);
         const TEinheit* e = plan.unit(p.unit);
         const std::uint16_t klasse = m_pool.Kind() == 0 && e && IsSetMember(e->Klasse, m_pool.ChosenClasses())
                                          ? e->Klasse
@@ -454,7 +439,7 @@ void TAutomatikLauf::RunReplayList()
     // Each entry of the list that still fits is placed as it stands; the search then places
     // what the list leaves open.
     tdaten2& plan = *m_pool.Plan();
-    const TSetzTestFlags tests = PoolSetzTests | SetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    const TSetzTestFlags tests = CompletionTests();
     for (const TWiederholEintrag& entry : m_pool.ReplayList) {
         const TEinheit* e = entry.Einheit > 0 ? plan.unit(static_cast<std::size_t>(entry.Einheit)) : nullptr;
         if (!e || entry.Slot < 1 || static_cast<std::size_t>(entry.Slot) > plan.SlotZahl || e->Verplant >= e->Wochenstunden ||

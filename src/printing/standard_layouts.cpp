@@ -26,6 +26,23 @@ void FitText(tdruckformat2& layout, int index)
     Size(t, m.XSizeMax - 10, m.YSizeMax);
 }
 
+// A text field of the sheet's head, 12 mm high, from `x` on; nullptr when the layout is full.
+tvformatelement2* AddHeadText(tdruckformat2& layout, int head, int x, int width, const char* text, int fontSize)
+{
+    const int index = layout.Count + 1;
+    if (!InsertFormatElement(layout, index, kArtTextfeld))
+        return nullptr;
+    tvformatelement2& t = *layout.element(index);
+    t.Mutter = static_cast<std::int16_t>(head);
+    t.XBezug = t.YBezug = kBezugVonAnfang;
+    t.XPos = static_cast<std::int16_t>(x);
+    Size(t, width, 120);
+    t.Inhalt = text;
+    t.FontSize = static_cast<decltype(t.FontSize)>(fontSize);
+    t.PosBezug = 0;
+    return &t;
+}
+
 } // namespace
 
 bool MakeStandardPlanLayout(char letter, tdruckformat2& layout)
@@ -59,34 +76,13 @@ bool MakeStandardPlanLayout(char letter, tdruckformat2& layout)
     Size(*layout.element(roles.head), 2870, 150);
     Size(*layout.element(roles.tail), 2870, 0);
     Size(*layout.element(roles.main), 2870, 1850);
-    const int title = layout.Count + 1;
-    if (!InsertFormatElement(layout, title, kArtTextfeld)) {
-        FreePrintLayout(layout);
-        return false;
-    }
-    tvformatelement2& t = *layout.element(title);
-    t.Mutter = static_cast<std::int16_t>(roles.head);
-    t.XBezug = t.YBezug = kBezugVonAnfang;
-    t.XPos = 0;
-    Size(t, 2870, 120);
-    t.Inhalt = heading;
-    t.FontSize = 20;
-    t.FontStyle = kFontBold;
-    t.PosBezug = 0;
+    tvformatelement2* title = AddHeadText(layout, roles.head, 0, 2870, heading, 20);
     // The school's title ("Titel 1" of the school data) in the right half of the heading.
-    const int school = layout.Count + 1;
-    if (!InsertFormatElement(layout, school, kArtTextfeld)) {
+    if (!title || !AddHeadText(layout, roles.head, 1470, 1400, "{yt}", 12)) {
         FreePrintLayout(layout);
         return false;
     }
-    tvformatelement2& st = *layout.element(school);
-    st.Mutter = static_cast<std::int16_t>(roles.head);
-    st.XBezug = st.YBezug = kBezugVonAnfang;
-    st.XPos = 1470; // the right half of the sheet's width
-    Size(st, 1400, 120);
-    st.Inhalt = "{yt}";
-    st.FontSize = 12;
-    st.PosBezug = 0;
+    title->FontStyle = kFontBold;
 
     Size(*layout.element(roles.grid), 300, 100);
     tvformatelement2& rows = *layout.element(roles.rowHeader);

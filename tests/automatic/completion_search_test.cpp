@@ -146,7 +146,7 @@ TEST_F(SmallSchool, TheSearchLeavesThePlanAsItFoundItAndGivesTheSameResultForThe
         IncludeSetMember(u, units);
     const auto before = testing_support::CopyOf(p);
     CompletionSettings settings;
-    settings.tests = SetzTests | PoolSetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    settings.tests = CompletionTests();
     settings.seed = 17;
     const CompletionResult first = SearchCompletion(p, units, settings);
     EXPECT_EQ(testing_support::SlotDifferences(p, *before), "");
@@ -168,7 +168,7 @@ TEST_F(SmallSchool, AForbiddenSlotIsNeverGivenAndAUnitWithoutAnySlotIsNamedWithI
         IncludeSetMember(u, units);
     // The first unit may not start on Monday; the teacher of another one is away all week.
     CompletionSettings settings;
-    settings.tests = SetzTests | PoolSetzTests | SetzTest::Klassen | SetzTest::Lehrer;
+    settings.tests = CompletionTests();
     for (std::size_t per = 1; per <= 8; ++per)
         settings.forbidden.emplace_back(1, static_cast<std::uint8_t>(f.slot(1, static_cast<int>(per))));
     std::size_t away = 0;
