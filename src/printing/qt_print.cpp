@@ -27,23 +27,60 @@
 
 namespace korva {
 
+namespace {
+
+std::unique_ptr<QPrinter> g_programPrinter;
+std::unique_ptr<QtPrinterDevice> g_programPrinterDevice;
+
+void InstallProgramPrinter(std::unique_ptr<QPrinter> printer)
+{
+    auto device = std::make_unique<QtPrinterDevice>(*printer);
+    SetCurrentPrinter(device.get());
+    g_programPrinterDevice = std::move(device);
+    g_programPrinter = std::move(printer);
+}
+
+} // namespace
+
 QPrinter& ProgramPrinter()
 {
-    static QPrinter* printer = [] {
-        auto* p = new QPrinter(QPrinter::HighResolution);
+    if (!g_programPrinter) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         // A desktop without a printer still prints: to a PDF file, in every paper size.
         if (QPrinterInfo::availablePrinters().isEmpty())
-            p->setOutputFormat(QPrinter::PdfFormat);
-        static QtPrinterDevice device(*p);
-        SetCurrentPrinter(&device);
-        return p;
-    }();
-    return *printer;
+            printer->setOutputFormat(QPrinter::PdfFormat);
+        InstallProgramPrinter(std::move(printer));
+    }
+    return *g_programPrinter;
+}
+
+bool RenewStuckProgramPrinter()
+{
+    // A QPrinter whose job failed to begin can stay "active" for good and then refuses every
+    // change (another file, another printer); the program's printer is made anew in its place,
+    // with the choices the user made kept.
+    if (!g_programPrinter || g_programPrinter->printerState() != QPrinter::Active || g_programPrinter->paintingActive())
+        return false;
+    const QPrinter& old = *g_programPrinter;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (old.outputFormat() == QPrinter::NativeFormat)
+        printer->setPrinterName(old.printerName());
+    printer->setOutputFormat(old.outputFormat());
+    printer->setOutputFileName(old.outputFileName());
+    printer->setPageLayout(old.pageLayout());
+    printer->setCopyCount(old.copyCount());
+    printer->setColorMode(old.colorMode());
+    printer->setDuplex(old.duplex());
+    printer->setFullPage(old.fullPage());
+    printer->setDocName(old.docName());
+    InstallProgramPrinter(std::move(printer));
+    return true;
 }
 
 bool PrepareProgramPrinter(QWidget* owner, const std::string& documentName, bool& asked)
 {
     asked = false;
+    RenewStuckProgramPrinter();
     QPrinter& printer = ProgramPrinter();
     if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
         return true;
@@ -73,6 +110,7 @@ void ForgetAskedPdfFile(bool asked)
 
 bool SetUpProgramPrinter(QWidget* owner)
 {
+    RenewStuckProgramPrinter();
     QPrinter& printer = ProgramPrinter();
     QPrintDialog dialog(&printer, owner);
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
@@ -159,6 +197,10 @@ void Tprint::runJob()
     QtPrinterOutput output(m_printer);
     if (!output.isOpen()) {
         m_result.message = "Der Drucker konnte nicht ge\xF6""ffnet werden.";
+        // A PDF file that cannot be written is named, so that the user can pick another.
+        if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty())
+            m_result.message += "\r\nDie PDF-Datei " + platform::fromQString(m_printer.outputFileName()) +
+                                " kann nicht geschrieben werden.";
         m_timer->start();
         return;
     }

@@ -28,6 +28,9 @@ inline constexpr const char* kPrintJobFormName = "Tprint";
 // first use and installed as the current printer. Without an installed printer it prints to
 // a PDF file.
 QPrinter& ProgramPrinter();
+// After a job that could not begin: a printer left stuck in its job is replaced by a fresh one
+// with the same settings (references to the old one are then void). True when it was replaced.
+bool RenewStuckProgramPrinter();
 
 inline constexpr const char* kPdfPrintFileDialogName = "PdfDruckDatei";
 

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPrinter>
+#include <QPainter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 
 #include <gtest/gtest.h>
@@ -48,8 +50,9 @@ TEST(PdfPrintTarget, ALandscapeLayoutGoesToTheNamedPdfInLandscapeAndACancelPrint
 {
     // Without an installed printer the program's printer prints to PDF from the start.
     QPrinter& printer = ProgramPrinter();
-    if (QPrinterInfo::availablePrinters().isEmpty())
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
         EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    }
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName({});
 
@@ -96,6 +99,52 @@ TEST(PdfPrintTarget, ALandscapeLayoutGoesToTheNamedPdfInLandscapeAndACancelPrint
     EXPECT_TRUE(printer.outputFileName().isEmpty());
     EXPECT_GT(PageMetrics.PaperWidth, PageMetrics.PaperHeight);
     printer.setPageOrientation(QPageLayout::Portrait);
+    SetDefaultPageMetrics();
+}
+
+TEST(PdfPrintTarget, AJobThatCannotBeginLeavesThePrinterUsableForTheNextFile)
+{
+    auto plan = std::make_unique<tdaten2>();
+    std::vector<std::string> messages;
+    ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::examplesDir()) / "Lindenpark.BAL", &messages));
+    tdruckformat2 layout;
+    ASSERT_TRUE(MakeStandardPlanLayout('r', layout));
+    testing_support::TempDir dir;
+    testing_support::ScriptedDialogs dialogs;
+
+    // A PDF file in a folder that does not exist: the job says so and names the file.
+    ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+    const std::string unwritable = (dir / "fehlt" / "raumplan.pdf").string();
+    ProgramPrinter().setOutputFileName(QString::fromStdString(unwritable));
+    dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+    dialogs.answer(platform::Button::Ok, "Der Drucker konnte nicht ge\xF6""ffnet werden.");
+    EXPECT_FALSE(PrintLayoutWithDialog(nullptr, layout, "Rplan.ft", *plan).message.empty());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].text.find(unwritable), std::string::npos) << dialogs.transcript();
+
+    // A job begun without a file leaves the printer stuck in its job; choosing a PDF file in
+    // "Drucker einrichten" afterwards must still take, and the next job must write it.
+    ProgramPrinter().setOutputFileName({});
+    {
+        QPainter painter;
+        EXPECT_FALSE(painter.begin(&ProgramPrinter()));
+    }
+    ASSERT_EQ(ProgramPrinter().printerState(), QPrinter::Active) << "the stuck state this guards against";
+    const std::filesystem::path pdf = dir / "raumplan.pdf";
+    dialogs.answerModal("PrinterSetupDialog1", [&](void* w) {
+        QPrinter* printer = static_cast<QPrintDialog*>(w)->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(SetUpProgramPrinter(nullptr));
+    EXPECT_EQ(ProgramPrinter().outputFileName().toStdString(), pdf.string());
+    dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+    const SheetOutputResult result = PrintLayoutWithDialog(nullptr, layout, "Rplan.ft", *plan);
+    EXPECT_TRUE(result.message.empty()) << result.message;
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    ProgramPrinter().setOutputFileName({});
     SetDefaultPageMetrics();
 }
 
