@@ -36,6 +36,7 @@
 #include "planfile/plan_loading.h"
 
 #include "planviews/qt_info_window.h"
+#include "printing/page_metrics.h"
 #include "printing/print_menu.h"
 #include "printing/qt_dassi.h"
 #include "printing/qt_dedit.h"
@@ -178,6 +179,10 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
         }
     };
     LoadManualSettings(*m_ini);
+    // The printer is there from the start, so that the first print already takes the layout's
+    // page and orientation.
+    ProgramPrinter();
+    ReadPrinterMetrics();
     RebuildPrintMenus();
     AktuellerPlan = &m_plan;
     command(QStringLiteral("Hilfe/Interner Browser"))->setChecked(Settings.BrowserIntern);

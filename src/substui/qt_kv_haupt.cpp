@@ -33,6 +33,7 @@
 #include "substdialogs/qt_diagnose.h"
 #include "substdialogs/qt_kettenfenster.h"
 #include "substdialogs/qt_letzterir.h"
+#include "printing/page_metrics.h"
 #include "printing/print_menu.h"
 #include "printing/qt_dmenu.h"
 #include "printing/qt_print.h"
@@ -226,6 +227,10 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_toolBar = addToolBar(QStringLiteral("Werkzeuge"));
     m_toolBar->setMovable(false);
     buildMenus();
+    // The printer is there from the start, so that the first print already takes the layout's
+    // page and orientation.
+    ProgramPrinter();
+    ReadPrinterMetrics();
     m_toolBar->hide();
     statusBar()->hide();
 

@@ -561,8 +561,6 @@ TEST_F(BaseDataEditorTest, ListPrintNamesTheMissingLayoutOfEachPage)
 // The class list goes to the printer (a PDF file) with the cell still being typed in.
 TEST_F(BaseDataEditorTest, ListPrintsThroughItsLayoutWithThePendingCell)
 {
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     ProgramFolder folder(dir.path());
     std::filesystem::copy_file(kExamplePlan.parent_path() / "Klassenplan.ft", dir / "kliste.ft");
     open(EditorPage::Classes);

@@ -251,8 +251,6 @@ TEST_F(PlanTestWindowTest, ThePrintPanelSwitchesTheHighlightAndTheSettingsKeepIt
 // Only the changed class plan goes to the printer (a PDF file), through the class layout.
 TEST_F(PlanTestWindowTest, TheChangedPlansPrintThroughTheirLayout)
 {
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     platform::setProgramFolderForTests(dir.path());
     TTestform& w = openWithChangedClassPlan();
     ASSERT_THAT(w.listLines(), Contains(HasSubstr("7a :")));

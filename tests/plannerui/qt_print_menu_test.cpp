@@ -194,8 +194,6 @@ TEST_F(PrintMenuTest, UserEntriesStayAndTheMenuIsRebuilt)
 // The class plan of 5a to the printer (a PDF file): the entry's letter asks for the classes.
 TEST_F(PrintMenuTest, EntryPrintsTheChosenClassToThePrinter)
 {
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     writeSettings("[Druckmenu]\r\n&Klassen=Kplan.ft~k\r\nAlle Klassen=Kplan.ft\r\n");
     start();
     QPrinter& printer = ProgramPrinter();

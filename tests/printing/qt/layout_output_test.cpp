@@ -86,8 +86,6 @@ TEST_F(ClassPlanOutput, PdfShowsTheClassItsSubjectsAndTeachers)
     ASSERT_TRUE(pdf.finish()) << pdf.error();
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.sheets, 1);
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     const std::string text = LayoutPdfText(file);
     EXPECT_NE(text.find("Klasse 5a"), std::string::npos) << text;
     EXPECT_NE(text.find(plan->Tage[1].Kuerzel.str()), std::string::npos) << text;

@@ -1,0 +1,259 @@
+// Every entry of the planner's default print menu, run as a user runs it on a desktop without an
+// installed printer: with the layouts the build puts beside the program, to a PDF file, in the
+// preview and into an HTML file. The PDF is read back for its page and its texts; a picture of
+// its first page goes to the build folder for a person to look at.
+#include "print_menu_output.h"
+
+#include "plandata/coupling_rings.h"
+#include "plandata/program_settings.h"
+#include "plandata/rooms_at_slots.h"
+#include "plandata/tdaten2.h"
+#include "plannerui/qt_korva_main.h"
+#include "planviews/qt_klr_ein.h"
+#include "planviews/qt_selection_grid.h"
+#include "platform/files.h"
+#include "platform/qt_text.h"
+#include "printing/page_metrics.h"
+#include "printing/print_layout.h"
+#include "printing/qt_dvor.h"
+#include "printing/qt_print.h"
+#include "printing/selection_types.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+using namespace korva;
+using namespace print_menu_tests;
+using testing_support::ScriptedDialogs;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Utf8(const std::string& windows1252) { return platform::toQString(windows1252).toStdString(); }
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One entry of the default menu: what the user picks and what its printout must show.
+struct MenuCase {
+    const char* caption;
+    const char* picture;
+    char letter;         // the selection it asks for, '-' none
+    const char* pick;    // the entry picked there
+    bool landscape;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.picture; }
+
+const MenuCase kMenuCases[] = {
+    {"Klassenpl\xE4ne", "korva2-klassenplaene", 'k', "5a", true},
+    {"Lehrerpl\xE4ne", "korva2-lehrerplaene", 'l', "Bau", true},
+    {"Raumpl\xE4ne", "korva2-raumplaene", 'r', "Ph1", true},
+};
+
+class DefaultPrintMenu : public ::testing::TestWithParam<MenuCase> {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::current_path();
+        platform::setProgramFolderForTests(dir.path());
+        // The layouts as the build ships them beside the program, nothing else.
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(testing_support::korva2Program()).parent_path()))
+            if (e.path().extension() == ".ft")
+                fs::copy_file(e.path(), dir / e.path().filename());
+        fs::copy_file(fs::path(testing_support::examplesDir()) / "Lindenpark.BAL", dir / "Lindenpark.BAL");
+        m_savedMetrics = PageMetrics;
+        form = std::make_unique<TForm1>((dir / "Lindenpark.BAL").string());
+        form->starttimerTimer();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ProgramPrinter().setOutputFileName({});
+        platform::setProgramFolderForTests({});
+        fs::current_path(m_folder);
+        PageMetrics = m_savedMetrics;
+    }
+    tdaten2& plan() { return form->plan(); }
+    void run(const char* path, const std::string& caption)
+    {
+        for (QAction* a : form->command(QString::fromUtf8(path))->menu()->actions())
+            if (platform::fromQString(a->text()) == caption) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no item " << caption << " in " << path;
+    }
+    // The selection window picks one entry by its name.
+    void answerSelection(const MenuCase& c)
+    {
+        if (c.letter == '-')
+            return;
+        const int wanted = FindSelectionEntry(plan(), c.letter, c.pick);
+        ASSERT_GE(wanted, 1) << c.pick;
+        dialogs.answerModal("TKLR_ein", [wanted](void* w) {
+            auto& window = *static_cast<TKLR_ein*>(w);
+            window.findChild<QPushButton*>(QStringLiteral("KeineBtn"))->click();
+            TAuswahl& grid = *window.FirstGrid();
+            for (int p = 1; p <= grid.MemberCount(); ++p)
+                if (grid.Member(p) == wanted)
+                    window.DragPositions(p, p);
+            window.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return window.result();
+        });
+    }
+    // The texts the printout of the case must hold, from the plan itself.
+    std::vector<std::string> expectedTexts(const MenuCase& c)
+    {
+        std::vector<std::string> texts;
+        for (std::size_t d = 1; d <= plan().TageZahl; ++d)
+            texts.push_back(Utf8(plan().Tage[d].Kuerzel.str()));
+        if (!plan().PlanTitel1.str().empty())
+            texts.push_back(Utf8(plan().PlanTitel1.str()));
+        const int entity = FindSelectionEntry(plan(), c.letter, c.pick);
+        // Every lesson of the entity with the texts its cell prints.
+        auto lessons = [&](auto&& slotUnit, auto&& belongs, auto&& cellText) {
+            for (std::size_t s = 1; s <= plan().SlotZahl; ++s) {
+                const int lead = slotUnit(static_cast<std::size_t>(s));
+                if (lead <= 0)
+                    continue;
+                ForEachRingUnit(plan(), static_cast<std::size_t>(lead), [&](std::size_t n) {
+                    if (belongs(*plan().unit(n)))
+                        texts.push_back(Utf8(cellText(n)));
+                });
+            }
+        };
+        auto subject = [&](std::size_t n) { return plan().subject(plan().unit(n)->Fach)->Kuerzel.str(); };
+        switch (c.letter) {
+        case 'k': {
+            const tkla2& k = *plan().schoolClass(static_cast<std::size_t>(entity));
+            texts.push_back("Klasse " + Utf8(k.Kuerzel.str()));
+            lessons([&](std::size_t s) { return k.Plan[s]; },
+                    [&](const TEinheit& u) { return u.Klasse == static_cast<std::size_t>(entity); },
+                    [&](std::size_t n) {
+                        return subject(n) + " " + plan().teacher(plan().unit(n)->Lehrer)->Kuerzel.str();
+                    });
+            break;
+        }
+        case 'l': {
+            const TLehrer& t = *plan().teacher(static_cast<std::size_t>(entity));
+            texts.push_back(Utf8(t.Vorname.str() + " " + t.Name.str()));
+            lessons([&](std::size_t s) { return t.Plan[s]; },
+                    [&](const TEinheit& u) { return u.Lehrer == static_cast<std::size_t>(entity); },
+                    [&](std::size_t n) {
+                        return subject(n) + " " + plan().schoolClass(plan().unit(n)->Klasse)->Kuerzel.str();
+                    });
+            break;
+        }
+        case 'r':
+            texts.push_back("Raum " + Utf8(c.pick));
+            // The lessons of every teacher whose room it is at the slot.
+            for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
+                for (std::size_t s = 1; s <= plan().SlotZahl; ++s)
+                    if (plan().teacher(t) && plan().teacher(t)->Plan[s] > 0 &&
+                        IsRoomOfTeacherAtSlot(plan(), t, s, static_cast<std::size_t>(entity)))
+                        ForEachRingUnit(plan(), static_cast<std::size_t>(plan().teacher(t)->Plan[s]), [&](std::size_t n) {
+                            const TEinheit& u = *plan().unit(n);
+                            if (u.Lehrer == t)
+                                texts.push_back(Utf8(subject(n) + " " + plan().schoolClass(u.Klasse)->Kuerzel.str() + " " +
+                                                     plan().teacher(t)->Kuerzel.str()));
+                        });
+            break;
+        default:
+            break;
+        }
+        return texts;
+    }
+
+    TempDir dir;
+    std::unique_ptr<TForm1> form;
+    ScriptedDialogs dialogs;
+    fs::path m_folder;
+    PageMetricsRecord m_savedMetrics;
+};
+
+TEST_P(DefaultPrintMenu, PrintsToPdfPreviewsAndWritesHtmlInTheLayoutsForm)
+{
+    const MenuCase& c = GetParam();
+    // To the printer, which is a PDF file here: the file is asked for.
+    const fs::path pdf = dir / (std::string(c.picture) + ".pdf");
+    answerSelection(c);
+    dialogs.answerModal(kPdfPrintFileDialogName, [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answerModal(kPrintJobFormName, [](void* w) { return static_cast<Tprint*>(w)->exec(); });
+    run("Datei/Drucken", c.caption);
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+
+    const PdfFacts facts = ReadPdf(pdf);
+    ASSERT_GE(facts.pages, 1) << pdf;
+    EXPECT_TRUE(SaveFirstPagePicture(pdf, c.picture));
+    // A4 in the layout's orientation.
+    EXPECT_NEAR(std::max(facts.width, facts.height), 842, 2);
+    EXPECT_NEAR(std::min(facts.width, facts.height), 595, 2);
+    EXPECT_EQ(facts.width > facts.height, c.landscape) << facts.width << " x " << facts.height;
+    const std::string& first = facts.pageTexts.front();
+    for (const std::string& text : expectedTexts(c))
+        EXPECT_NE(first.find(text), std::string::npos) << "\"" << text << "\" missing on page 1:\n" << first;
+
+    // The preview shows the same page in the same orientation.
+    answerSelection(c);
+    run("Datei/Druckvorschau", c.caption);
+    Tdvor* preview = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<Tdvor*>(w); p && p->isVisible())
+            preview = p;
+    ASSERT_NE(preview, nullptr);
+    preview->RenderPending();
+    ASSERT_FALSE(preview->pageImage().isNull());
+    EXPECT_EQ(preview->pageImage().width() > preview->pageImage().height(), c.landscape);
+    EXPECT_TRUE(preview->pageImage().save(
+        QString::fromStdString((PictureFolder() / (std::string(c.picture) + "-vorschau.png")).string())));
+    preview->close();
+    QApplication::processEvents();
+
+    // Into an HTML file: every file the page links lies beside it.
+    const fs::path html = dir / "html" / (std::string(c.picture) + ".html");
+    fs::create_directories(html.parent_path());
+    answerSelection(c);
+    dialogs.answerModal("DruckinDateiDialog", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(html.string()));
+        return int(QDialog::Accepted);
+    });
+    run("Datei/Schnittstelle Text / Importe/Drucken in Datei", c.caption);
+    const std::string page = FileText(html);
+    ASSERT_FALSE(page.empty()) << html;
+    for (const std::string& linked : LinkedFiles(page))
+        EXPECT_TRUE(fs::exists(html.parent_path() / linked)) << linked << " is linked but missing";
+    EXPECT_TRUE(dialogs.messages().empty()) << dialogs.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, DefaultPrintMenu, ::testing::ValuesIn(kMenuCases),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                             std::string name = info.param.picture;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+} // namespace
