@@ -1278,7 +1278,7 @@ TEST_F(MoveChainDriverTest, AFullClassPlanAsksBeforeTheStartSlotMayBeTaken)
     std::string texts, classes;
     std::uint8_t from2 = 0, to2 = 0;
     if ((CheckMoveRequest(plan(), l1, slot(1, 1), texts, classes, from2, to2, 0) & MoveRequest::KlasseVoll) == 0)
-        GTEST_SKIP() << "this plan does not count as full";
+        FAIL() << "this plan does not count as full";
     {
         testing_support::ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::No, "ist vollst\xE4ndig gef\xFCllt");

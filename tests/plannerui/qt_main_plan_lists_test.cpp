@@ -155,7 +155,7 @@ TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlo
                                           SetzTests));
     EXPECT_EQ(lowerTexts(), texts(expected));
     if (expected.empty())
-        GTEST_SKIP() << "the example school has no bottleneck";
+        FAIL() << "the example school has no bottleneck";
     const int tag = window->DringendLB->GetItemTag(0);
     window->LowerListClicked(0);
     EXPECT_EQ(window->kplan1->KLR(), tag / 200);
@@ -167,7 +167,7 @@ TEST_F(MainPlanListsTest, SearchingASolutionForABottleneckLeavesThePlanAndRebuil
 {
     window->BitBtn4->click();
     if (window->DringendLB->count() == 0)
-        GTEST_SKIP() << "the example school has no bottleneck";
+        FAIL() << "the example school has no bottleneck";
     InstallMoveProposalWindow();
     // Whether a chain is found depends on the plan: the planner closes the proposal window without
     // carrying one out, or reads that nothing suitable was found.

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (!testing_support::LoopbackFtpServerAvailable())
-            GTEST_SKIP() << "python3-pyftpdlib, python3-openssl or openssl is missing";
+            FAIL() << "python3-pyftpdlib, python3-openssl or openssl is missing (tools/setup installs them)";
     }
     FtpsAccount account(const LoopbackFtpServer& server) const
     {

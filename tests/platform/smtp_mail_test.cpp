@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         if (!testing_support::LoopbackMailServerAvailable())
-            GTEST_SKIP() << "python3-aiosmtpd or openssl is missing";
+            FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
         testing_support::writeFile(dir / "Plan_MUE.pdf", "%PDF-1.4 Stundenplan MUE");
     }
     SmtpAccount account(const LoopbackMailServer& server) const

@@ -154,7 +154,7 @@ TEST_F(Choices, AnInsteadLessonKeepsItsSourceUnlessALessonOfTheSameClassesIsPick
         if (list[i].Merkmale & (CandidateFlag::InsteadSameDay | CandidateFlag::InsteadLaterDay))
             pick = i;
     if (!pick)
-        GTEST_SKIP() << "no instead lesson on the example day";
+        FAIL() << "no instead lesson on the example day";
     SubstitutionWarnings warnings;
     ASSERT_TRUE(AssignSubstituteTeacher(ctx(), day(), e, list[pick], warnings));
     ASSERT_EQ(day().Eintraege[e].kind(), EntryKind::Statt);

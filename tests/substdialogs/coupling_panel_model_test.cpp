@@ -43,7 +43,7 @@ TEST_F(Coupling, TheCellOfTheAbsentTeacherShowsTheMissingSubstituteAndLeadsToThe
 {
     const std::size_t e = coupledEntry();
     if (!e)
-        GTEST_SKIP() << "no coupled lesson is missed on the example day";
+        FAIL() << "no coupled lesson is missed on the example day";
     EXPECT_EQ(BuildCouplingPanel(ctx(), day(), e, false).entry, 0u) << "the option hides the panel";
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     ASSERT_GE(panel.teachers.size(), 2u);
@@ -73,7 +73,7 @@ TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
 {
     const std::size_t e = coupledEntry();
     if (!e)
-        GTEST_SKIP() << "no coupled lesson is missed on the example day";
+        FAIL() << "no coupled lesson is missed on the example day";
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     const int column = cellOf(panel, e).second;
     ToggleEntryMark(day(), e);
@@ -83,7 +83,7 @@ TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
         if (PrepareCouplingMenu(ctx(), day(), panel, static_cast<int>(r), column).coupleVisible)
             present = static_cast<int>(r);
     if (present < 0)
-        GTEST_SKIP() << "every teacher of the coupling is away";
+        FAIL() << "every teacher of the coupling is away";
     for (std::size_t i = 1; i <= day().EintragZahl; ++i)
         if (i != e && IsSubstitutionEntryUsed(day(), i) && day().Eintraege[i].Slot != day().Eintraege[e].Slot &&
             ToggleEntryMark(day(), i))
@@ -95,7 +95,7 @@ TEST_F(Coupling, CouplingTheMarkedEntriesAssignsOneTeacherAndClearsTheMarks)
 {
     const std::size_t e = coupledEntry();
     if (!e)
-        GTEST_SKIP() << "no coupled lesson is missed on the example day";
+        FAIL() << "no coupled lesson is missed on the example day";
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     const int column = cellOf(panel, e).second;
     ToggleEntryMark(day(), e);
@@ -106,7 +106,7 @@ TEST_F(Coupling, CouplingTheMarkedEntriesAssignsOneTeacherAndClearsTheMarks)
             teacherToCouple = menu.teacherToCouple;
     }
     if (!teacherToCouple)
-        GTEST_SKIP() << "every teacher of the coupling is away";
+        FAIL() << "every teacher of the coupling is away";
     const TVertretungseintrag before = day().Eintraege[e];
     SubstitutionWarnings warnings;
     CoupleMarkedEntries(ctx(), day(), teacherToCouple, false, warnings);

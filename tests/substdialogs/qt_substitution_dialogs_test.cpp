@@ -261,7 +261,7 @@ TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
     });
     form->vtl_fenster(e);
     if (!found)
-        GTEST_SKIP() << "the example day offers no instead lesson for Bau in Mo 1";
+        FAIL() << "the example day offers no instead lesson for Bau in Mo 1";
     e = grid()->entryOfRow(rowOf("Bau", "Mo 1"));
     ASSERT_EQ(day().Eintraege[e].kind(), EntryKind::Statt);
     const TVertretungseintrag chosen = day().Eintraege[e];
@@ -367,7 +367,7 @@ TEST_F(SubstitutionDialogs, EntfaelltCancelsTheLessonInTheGrid)
     grid()->setCurrentCell(row, 0);
     form->chooseTeacherAction()->trigger();
     if (!enabled)
-        GTEST_SKIP() << "the lesson may not be dropped on the example day";
+        FAIL() << "the lesson may not be dropped on the example day";
     EXPECT_EQ(day().Eintraege[grid()->entryOfRow(rowOf("Bau", "Mo 5"))].kind(), EntryKind::Entfaellt);
     undo();
     EXPECT_NE(day().Eintraege[grid()->entryOfRow(rowOf("Bau", "Mo 5"))].kind(), EntryKind::Entfaellt);
@@ -602,7 +602,7 @@ TEST_F(SubstitutionDialogs, TheCouplingPanelFollowsTheSelectedRowAndMarksFromIts
         if (BuildCouplingPanel(form->session().context(), day(), grid()->entryOfRow(r), true).entry)
             coupled = r;
     if (coupled < 0)
-        GTEST_SKIP() << "no coupled lesson is missed on the example day";
+        FAIL() << "no coupled lesson is missed on the example day";
     grid()->setCurrentCell(rowOf("Bau", "Mo 3") >= 0 ? rowOf("Bau", "Mo 3") : 0, 0);
     grid()->setCurrentCell(coupled, 0);
     CouplingPanelWidget* panel = form->couplingPanel();

@@ -91,7 +91,7 @@ TEST_F(DayMailTest, SendingStopsAtTheFirstFailure)
 TEST_F(DayMailTest, MessageArrivesWithSenderSubjectAndBody)
 {
     if (!testing_support::LoopbackMailServerAvailable())
-        GTEST_SKIP() << "python3-aiosmtpd or openssl is missing";
+        FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
     testing_support::LoopbackMailServer server(folder.path() / "smtp", {});
     ASSERT_GT(server.port(), 0);
     settings = ReadDayMailSettings(*tnewinifile::CreateEmpty({}));

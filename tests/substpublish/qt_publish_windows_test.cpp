@@ -173,7 +173,7 @@ protected:
     void SetUp() override
     {
         if (!testing_support::LoopbackFtpServerAvailable())
-            GTEST_SKIP() << "python3-pyftpdlib, python3-openssl or openssl is missing";
+            FAIL() << "python3-pyftpdlib, python3-openssl or openssl is missing (tools/setup installs them)";
     }
     void uploading(const testing_support::LoopbackFtpServer& server)
     {
@@ -222,7 +222,7 @@ TEST_F(PublishUploadWindows, BrowsingFoldersAndUploadingOffTheWindowsThread)
 TEST_F(PublishWindows, MailDialogComposesSendsAndKeepsThePasswordOutOfTheFile)
 {
     if (!testing_support::LoopbackMailServerAvailable())
-        GTEST_SKIP() << "python3-aiosmtpd or openssl is missing";
+        FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
     testing_support::LoopbackMailServer server(folder.path() / "smtp", {});
     ASSERT_GT(server.port(), 0);
     ini->WriteString("Mail", "Servername", "127.0.0.1");

@@ -873,7 +873,7 @@ TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingIt
             break;
     }
     if (!reference)
-        GTEST_SKIP() << "the example school has no instead lesson for Bau's classes";
+        FAIL() << "the example school has no instead lesson for Bau's classes";
     PutInSubstitute(ctx, day, e, substitute);
     testing_support::ScriptedDialogs dialogs;
     if (flags & InsteadLessonFlag::AnyLesson)

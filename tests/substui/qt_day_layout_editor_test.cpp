@@ -104,8 +104,6 @@ protected:
 
 TEST_F(DayLayoutEditor, OpensOnTheDayAndPrintsTheDaysDate)
 {
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     TDremola2Haupt form(folder.path(), EnvironmentFor(folder.path(), Date(2026, 12, 14), &clock, 1));
     form.RunStartStep();
     form.show();

@@ -121,8 +121,6 @@ TEST_F(DayPlanPdf, SubstitutionsOfTheDayThroughALayout)
     ASSERT_TRUE(pdf.finish()) << pdf.error();
     EXPECT_TRUE(result.finished) << result.message;
     EXPECT_EQ(result.sheets, 1);
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     const std::string text = DayPlanPdfText(file);
     // pdftotext gives UTF-8; the plan's texts here are plain ASCII.
     for (const char* expected : {"Vertretungsplan vom 11.03.2024", "Klasse", "Vertretung", "Hinweis"})
@@ -168,8 +166,6 @@ TEST_F(DayPlanPdf, TheWeeksLossStatisticsThroughALayout)
     const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), layout, 5);
     ASSERT_TRUE(pdf.finish()) << pdf.error();
     EXPECT_TRUE(result.finished) << result.message;
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     const std::string text = DayPlanPdfText(path);
     EXPECT_NE(text.find("Woche vom 11.03.2024 bis 15.03.2024: 37 Stunden"), std::string::npos) << text;
 }

@@ -246,8 +246,6 @@ TEST_F(LayoutEditorWindow, StandardLayoutGetsAFieldTextFontAndFrameAndPrintsIt)
     const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), reopened, 20);
     ASSERT_TRUE(pdf.finish()) << pdf.error();
     EXPECT_TRUE(result.finished);
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     const std::string pdfText = PdfText(pdfFile);
     EXPECT_NE(pdfText.find("Neuer Vermerk 5a"), std::string::npos) << pdfText;
     EXPECT_NE(pdfText.find("Klasse 5a"), std::string::npos) << pdfText;

@@ -180,8 +180,6 @@ TEST_F(LayoutWizardWindow, TeacherPlanBuiltSavedAndPrinted)
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.sheets, 2);
     w.reject();
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     const std::string text = PdfText(pdfFile);
     EXPECT_NE(text.find("Stundenplan"), std::string::npos) << text;
     EXPECT_NE(text.find(plan->teacher(1)->Kuerzel.str()), std::string::npos) << text;
@@ -240,8 +238,6 @@ TEST_F(LayoutWizardWindow, ListColumnsAndTheirBackground)
     const SheetOutputResult result = OutputLayoutSheets(run, pdf.canvas(), loaded, 50);
     ASSERT_TRUE(pdf.finish()) << pdf.error();
     EXPECT_TRUE(result.finished);
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
     const std::string text = PdfText(pdfFile);
     EXPECT_NE(text.find(plan->teacher(1)->Kuerzel.str()), std::string::npos) << text;
     EXPECT_NE(text.find(plan->teacher(static_cast<std::size_t>(plan->LehrerZahl))->Kuerzel.str()), std::string::npos) << text;

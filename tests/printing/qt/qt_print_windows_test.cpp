@@ -312,8 +312,7 @@ TEST_F(PrintWindows, PageSetupMarginsAreStoredAndMoveTheOutput)
 
 TEST(ProtocolPrinting, LinesAndTheClosingLineGoToThePrinter)
 {
-    if (!HavePdfTools())
-        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_TRUE(HavePdfTools()) << "pdftotext is missing (tools/setup installs it)";
     TempDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
