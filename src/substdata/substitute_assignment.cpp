@@ -12,6 +12,7 @@
 #include "substdata/subst_context.h"
 #include "substdata/timetables.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
 #include "plandata/rooms_at_slots.h"
 
 #include <algorithm>
@@ -399,9 +400,10 @@ bool AssignSubstituteTeacher(SubstContext& ctx, TTagesplan& day, std::size_t& in
         if (freed != 0 && freed <= kMaxSlots) {
             e.Flags |= EntryFlag::Nachtrag | 5;
             const int freedUnit = FindTeacherLessonInSlot(ctx, day, t, freed);
+            // The freed lesson's classes are away just then, so they are named as the lesson has them.
             std::string text = "anstelle Klasse ";
             if (freedUnit > 0)
-                text += FormatLessonClassesText(ctx, day, static_cast<std::size_t>(freedUnit), freed, e.BisDatum, e.VonDatum);
+                text += GetUnitClassPrintName(plan, static_cast<std::size_t>(freedUnit));
             text += " (" + std::string(plan.Stunden[plan.SlotStunde[freed]].Kuerzel.view()) + ". Std.)";
             e.Kommentar = text.substr(0, 60);
             SetEntrySubstitutionType(day, index, 'a', true);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace korva;
@@ -437,6 +438,52 @@ TEST_F(Assignment, GivingUpHisOwnLessonJoiningOrASecondTeacherShapeTheEntries)
     EXPECT_EQ(day->entry(index).Vertreter, 3);
     EXPECT_EQ(day->entry(first).Vertreter, 2);
     EXPECT_TRUE(day->entry(first).has(EntryFlag::SeveralSubstitutes));
+}
+
+// Sch teaches 5b in Tuesday's first period (slot 7); when that lesson is freed he takes Mei's
+// 5a in period 2 "anstelle" of it, and the comment names the lesson he gives up.
+TEST_F(Assignment, AnInsteadOfClassCommentNamesTheFreedLessonsClass)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TTagesplan&)> freeTheLesson;
+    };
+    const Case cases[] = {
+        {"5b is away all day, its lessons counted against",
+         [this](TTagesplan& d) {
+             TVertretungseintrag away;
+             ResetDayEntry(ctx, away);
+             away.Flags = EntryFlag::Absence;
+             away.Klasse = 2;
+             away.Vertreter = 1 << 8; // mode "g"
+             ASSERT_TRUE(AddAbsenceEntry(ctx, d, away, false));
+         }},
+        {"Kra holds the lesson instead",
+         [this](TTagesplan& d) {
+             TVertretungseintrag given;
+             ResetDayEntry(ctx, given);
+             given.Slot = 7;
+             given.Lehrer = 2;
+             given.Vertreter = 3;
+             given.Klasse = 2;
+             given.Einheit = 2;
+             ASSERT_TRUE(AddSubstitutionEntry(ctx, d, given));
+         }},
+    };
+    const std::string period = plan().Stunden[plan().SlotStunde[7]].Kuerzel.str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DayHandle day = GetDayPlan(ctx, today);
+        ClearDayPlan(ctx, *day);
+        c.freeTheLesson(*day); // before Mei's line: an absence goes in ahead of the lines
+        std::size_t at = meiAbsent(*day);
+        SubstitutionWarnings warnings;
+        ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, at, TVertretungskandidat{2, 0, F::InPlaceOfClass, 0}, warnings));
+        const TVertretungseintrag& e = day->entry(at);
+        EXPECT_EQ(e.kind(), 5u);
+        EXPECT_EQ(e.Kommentar.view(), "anstelle Klasse 5b (" + period + ". Std.)");
+        UndoLastGroup(journal.get());
+    }
 }
 
 TEST_F(Assignment, SeveralMarkedEntriesShareTheSubstituteAndHisRoom)
