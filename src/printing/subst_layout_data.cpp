@@ -626,9 +626,22 @@ void SubstLayoutData::collectRecords(PrintRun& run, const std::function<void(con
     if (!(s.teacherLoop || s.roomLoop || s.classLoop || s.allClassesLoop || s.examLoop || s.periodLoop
           || s.supervisionLoop || s.slotLoop || s.dateLoop))
         return;
+    // The day keeps its entries in the order they were made (absent teacher after absent
+    // teacher); a plan reads them by time, which is also what a column without its own sort
+    // letter shows.
+    const tdaten2& plan = *Day->Plan;
+    const auto timeOf = [&](std::size_t n) {
+        const TVertretungseintrag& e = Day->entry(n);
+        const int lage = e.has(F::Supervision) && e.Klasse <= kMaxAufsichten ? plan.Aufsichten[e.Klasse].Lage : 1;
+        return std::pair{slotPosition(e.Slot), lage};
+    };
+    std::vector<std::size_t> entries(Day->EintragZahl);
+    for (std::size_t n = 1; n <= Day->EintragZahl; ++n)
+        entries[n - 1] = n;
+    std::stable_sort(entries.begin(), entries.end(), [&](std::size_t a, std::size_t b) { return timeOf(a) < timeOf(b); });
     TLoopRecord r;
     r.Kind = static_cast<std::uint8_t>(kRecordDayData | (s.absences ? 0x20 : 0) | (s.supervisions ? kRecordDuty : 0));
-    for (std::size_t n = 1; n <= Day->EintragZahl; ++n) {
+    for (const std::size_t n : entries) {
         const TVertretungseintrag& e = Day->entry(n);
         if (e.has(F::Supervision) != s.supervisions)
             continue;

@@ -3,6 +3,9 @@
 #include "day_plan_fixture.h"
 #include "layout_fixture.h"
 #include "printing/field_values.h"
+#include "printing/html_output.h"
+#include "printing/print_menu.h"
+#include "printing/subst_layout_sections.h"
 #include "printing/page_renderer.h"
 #include "printing/record_collection.h"
 #include "printing/recording_canvas.h"
@@ -248,6 +251,34 @@ TEST_F(SubstLayoutFields, RuleOfTheDayForLoopMembersAndSortKeys)
     // Sorted by substitute: Sch (2) before Kra (3); the cancelled lesson sorts by its absent Sch.
     EXPECT_TRUE(LoopRecordLess(plan(), entryRecord(entryAt(1, 1)), entryRecord(entryAt(4, 0)), 'l'));
     EXPECT_FALSE(LoopRecordLess(plan(), entryRecord(entryAt(4, 0)), entryRecord(entryAt(2, 2)), 'l'));
+}
+
+// Within a class or a teacher the lines follow the periods, whatever order the day made them
+// in: here Kra's lines for 5a in period 8 (Monday's afternoon slot 32) and period 5 were
+// entered in that order.
+TEST_F(SubstLayoutFields, PlansByClassAndByTeacherListTheirLinesByPeriod)
+{
+    add(lesson(3, 1, 32, 0, 10, "entf\xE4llt"), 0);
+    add(lesson(3, 1, 5, 2, 0, "Vertretung"), 0);
+    ScopedDayDataSource installed(&data);
+    for (const char kind : {'k', 'l'}) {
+        SCOPED_TRACE(kind);
+        tdruckformat2 layout;
+        ASSERT_TRUE(MakeStandardSubstitutionLayout(kind, layout));
+        PrepareLayoutForTextOutput(layout);
+        PrintRun run{plan()};
+        run.switches.dayData = LayoutUsesDayData(layout);
+        RecordingCanvas canvas;
+        PageRenderer renderer(run, canvas, layout);
+        HtmlOutput out;
+        out.html = false;
+        bool finished = false;
+        ASSERT_TRUE(renderer.RenderFormatToHtml(out, false, finished));
+        // Lines of a row after its first start with an empty row head: ";5;..." and ";8;...".
+        const std::size_t eighth = out.text.find("\r\n;8;");
+        ASSERT_NE(eighth, std::string::npos) << out.text;
+        EXPECT_LT(out.text.rfind("\r\n;5;"), eighth) << out.text;
+    }
 }
 
 TEST(LayoutUsesDayData, ByLetterOrField)
