@@ -157,6 +157,8 @@ bool SelectionLetterAsks(char letter)
 
 std::string LayoutNotFoundMessage(const std::filesystem::path& file)
 {
+    if (file.empty())
+        return kLayoutNotFound;
     const std::string folder = file.parent_path().empty() ? std::string(".") : file.parent_path().string();
     return std::string(kLayoutNotFound) + ": " + file.filename().string() + "\rgesucht im Ordner " + folder;
 }

@@ -413,8 +413,11 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
     const std::filesystem::path layoutFile = PathFromSettingsText(profile.Druckformat);
     std::error_code ec;
     if (profile.Druckformat.empty() || !std::filesystem::is_regular_file(layoutFile, ec)
-        || !LoadPrintLayout(*m_env.plan, layout, layoutFile) || !layout.element(0))
+        || !LoadPrintLayout(*m_env.plan, layout, layoutFile) || !layout.element(0)) {
+        if (!profile.Druckformat.empty())
+            messages.push_back(LayoutNotFoundMessage(layoutFile));
         return kExportNoLayout;
+    }
     std::string prompt;
     if (GetFreeTextPrompt(layout, prompt)) {
         std::string answer;

@@ -8,6 +8,7 @@
 #include "printing/layout_fitting.h"
 #include "printing/page_metrics.h"
 #include "printing/page_renderer.h"
+#include "printing/print_menu.h"
 #include "printing/print_run.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
@@ -26,9 +27,15 @@ namespace korva {
 
 namespace {
 
-// The layout of the file, or a German reason why there is none.
+// The layout of the file, or a German reason why there is none. A missing file is named with
+// its folder at once; the layout reader would only offer to try again.
 bool loadLayout(const tdaten2& plan, const std::filesystem::path& file, tdruckformat2& layout, std::string& error)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = LayoutNotFoundMessage(file);
+        return false;
+    }
     if (!LoadPrintLayout(plan, layout, file) || !layout.element(0)) {
         error = "Das Druckformat " + platform::fromQString(QString::fromStdString(file.string())) +
                 " konnte nicht gelesen werden.";

@@ -16,6 +16,7 @@
 #include "platform/qt_text.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
+#include "printing/print_menu.h"
 #include "printing/qt_print.h"
 #include "printing/qt_string_grid_print.h"
 #include "printing/string_grid_printer.h"
@@ -539,13 +540,14 @@ void Tmehr_edit::buildKMPage()
     connect(chooseLayout, &QPushButton::clicked, this, [this] { chooseLayoutFile(); });
     connect(print, &QPushButton::clicked, this, [this] {
         commitEdits();
-        const std::filesystem::path file = PathFromSettingsText(platform::fromQString(m_layoutFile->text()));
-        std::error_code ec;
-        if (file.empty() || !std::filesystem::exists(file, ec) || !m_day.Plan)
+        if (!m_day.Plan)
             return;
+        const std::filesystem::path file = PathFromSettingsText(platform::fromQString(m_layoutFile->text()));
+        // A missing file is told at once; the layout reader would only offer to try again.
+        std::error_code ec;
         tdruckformat2 layout;
-        if (!LoadPrintLayout(*m_day.Plan, layout, file)) {
-            ShowWarning("Das Druckformat wurde nicht gefunden");
+        if (!std::filesystem::is_regular_file(file, ec) || !LoadPrintLayout(*m_day.Plan, layout, file)) {
+            ShowWarning(LayoutNotFoundMessage(file));
             return;
         }
         PrintLayoutWithDialog(this, layout, SettingsTextFromPath(file), *m_day.Plan);

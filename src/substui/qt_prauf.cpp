@@ -13,6 +13,7 @@
 #include "printing/layout_file.h"
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
+#include "printing/print_menu.h"
 #include "printing/qt_dvor.h"
 #include "printing/qt_print.h"
 #include "printing/subst_layout_data.h"
@@ -1043,8 +1044,9 @@ void TPrauf::print(bool preview)
     const std::filesystem::path file =
         std::filesystem::absolute(std::filesystem::path(chosen.toStdU16String())).lexically_normal();
     tdruckformat2 layout;
-    if (!LoadPrintLayout(*plan, layout, file)) {
-        ShowWarning("Das Druckformat wurde nicht gefunden");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || !LoadPrintLayout(*plan, layout, file)) {
+        ShowWarning(LayoutNotFoundMessage(file));
         return;
     }
     SetPrinterOrientationForLayout(*layout.element(0));

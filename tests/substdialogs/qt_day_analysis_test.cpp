@@ -342,6 +342,20 @@ TEST_F(DayAnalysisWindows, ALayoutMissingInTheDataFolderIsTakenFromBesideTheProg
     EXPECT_EQ(DayLayoutFile(form->session(), "vert_st.ft"), inData);
 }
 
+// A layout in neither folder is named with the data folder at once, without offering to try
+// again.
+TEST_F(DayAnalysisWindows, ALayoutInNeitherFolderIsNamedWithTheDataFolder)
+{
+    testing_support::TempDir program;
+    ctx().Programmordner = program.path();
+    const std::filesystem::path data = ctx().Optionen.vtpfad / "fehlt.ft";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Das Druckformat wurde nicht gefunden: fehlt.ft\rgesucht im Ordner " +
+                                             data.parent_path().string());
+    form->PrintByLayout(static_cast<int>(DayOutput::Preview), "fehlt.ft");
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+}
+
 TEST_F(DayAnalysisWindows, TheDaysPlanGoesIntoAPdfWithAbsentTeachersAndSubstitutes)
 {
     // One substitute through the diagnosis, so that the plan has one to show.

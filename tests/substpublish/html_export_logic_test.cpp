@@ -171,15 +171,18 @@ TEST_F(HtmlExportTest, RefusalsComeWithTheirBitAndText)
         std::function<void(ExportProfile&)> change;
         int bit;
         const char* text;
+        std::string detail; // the message beside the bit's text
     };
+    const std::string missingLayout = "Das Druckformat wurde nicht gefunden: vert_st.ft.fehlt\rgesucht im Ordner " +
+                                      folder.path().string();
     const Case cases[] = {
-        {"period too long", [](ExportProfile& p) { p.Tagezahl = 51; }, kExportTooManyDays, "Zu gro\xDF" "er Zeitraum!"},
-        {"unreadable date", [](ExportProfile& p) { p.Start = -1; }, kExportBadDate, "Ung\xFCltige Datumsangaben!"},
+        {"period too long", [](ExportProfile& p) { p.Tagezahl = 51; }, kExportTooManyDays, "Zu gro\xDF" "er Zeitraum!", {}},
+        {"unreadable date", [](ExportProfile& p) { p.Start = -1; }, kExportBadDate, "Ung\xFCltige Datumsangaben!", {}},
         {"no layout", [](ExportProfile& p) { p.Druckformat += ".fehlt"; }, kExportNoLayout,
-         "Das Druckformat wurde nicht gefunden"},
-        {"no file name", [](ExportProfile& p) { p.Dateiname[0].clear(); }, kExportBadFile, "Fehlerhafter Dateiname"},
+         "Das Druckformat wurde nicht gefunden", missingLayout},
+        {"no file name", [](ExportProfile& p) { p.Dateiname[0].clear(); }, kExportBadFile, "Fehlerhafter Dateiname", {}},
         {"name leaving the folder", [](ExportProfile& p) { p.Dateiname[0] = "../plan.html"; }, kExportBadFile,
-         "Fehlerhafter Dateiname"},
+         "Fehlerhafter Dateiname", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,6 +193,7 @@ TEST_F(HtmlExportTest, RefusalsComeWithTheirBitAndText)
         const int bits = e.ExportProfile(p, messages);
         EXPECT_EQ(bits, c.bit);
         EXPECT_EQ(ExportErrorText(bits, false).rfind(c.text, 0), 0u) << ExportErrorText(bits, false);
+        EXPECT_EQ(messages, c.detail.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.detail});
         EXPECT_TRUE(e.written().empty());
     }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "plan.html"));

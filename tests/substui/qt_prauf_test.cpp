@@ -338,6 +338,22 @@ TEST_F(ExamPlannerWindow, PrintingGoesThroughAChosenLayoutWithTheExamPlanReadabl
     window->close();
 }
 
+TEST_F(ExamPlannerWindow, AMissingLayoutIsNamedWithItsFolder)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    const fs::path missing = folder.path() / "fehlt.ft";
+    dialogs.answerModal("Druckformatdatei", [&](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(missing.string()));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(platform::Button::Ok,
+                   "Das Druckformat wurde nicht gefunden: fehlt.ft\rgesucht im Ordner " + folder.path().string());
+    window->findChild<QAction*>(QStringLiteral("vorschau1"))->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    window->close();
+}
+
 TEST_F(ExamPlannerWindow, TheBreakDialogStepsThroughItsStates)
 {
     tdaten2& t = *session->openDay()->Plan;

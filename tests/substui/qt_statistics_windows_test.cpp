@@ -249,6 +249,26 @@ TEST_F(StatisticsWindows, TheActivePageGoesIntoACsvFile)
     EXPECT_FALSE(window.saveCsv());
 }
 
+// A layout that is not there is named with the folder it was looked for in, so that the user
+// can put it there.
+TEST_F(StatisticsWindows, PrintingWithAMissingLayoutNamesItAndItsFolder)
+{
+    Tmehr_edit window(nullptr, ctx, stat, *file, *settings, *day);
+    window.pages()->setCurrentIndex(2);
+    window.findChild<QLineEdit*>(QStringLiteral("KMdfedit"))
+        ->setText(QString::fromStdString((folder.path() / "fehlt.ft").string()));
+    QPushButton* print = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Drucken mit Druckformat"))
+            print = button;
+    ASSERT_NE(print, nullptr);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok,
+                   "Das Druckformat wurde nicht gefunden: fehlt.ft\rgesucht im Ordner " + folder.path().string());
+    print->click();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+}
+
 TEST_F(StatisticsWindows, ACountTypedIntoTheKMGridIsKeptAsACorrection)
 {
     file->WriteString(BuildDayFileName(ctx, 0, kMonday - 7), "Stundenzahl", "p20|w0|");
