@@ -88,11 +88,12 @@ void WriteLayoutToFile(const tdaten2& plan, tdruckformat2& layout, const std::st
                                      platform::MessageIcon::Warning});
         return;
     }
-    // The page links its stylesheet: it goes beside the page unless the school has its own.
-    std::string error;
-    if (out.html && !WriteHtmlStyleSheetBeside(PathFromSettingsText(file), error))
-        platform::dialogs().message({"Die Datei " + std::string(kHtmlStyleSheetName) +
-                                         " konnte nicht geschrieben werden: " + error,
+    // What the page links goes beside it, unless the school has its own there.
+    if (!out.html)
+        return;
+    if (const LinkedHtmlFiles linked = WriteHtmlFilesLinkedBy(out.text, PathFromSettingsText(file)); !linked.ok())
+        platform::dialogs().message({"Die Datei " + linked.failedName + " konnte nicht geschrieben werden: " +
+                                         linked.error,
                                      {}, platform::MessageIcon::Warning});
 }
 

@@ -28,6 +28,19 @@ char RowHeadLetter(const tdruckformat2& layout, int grid)
     return head ? head->Sort : '-';
 }
 
+// Whether an attribute of the page names the file as it stands (href="korva.css", src='korva.js').
+bool LinksFileBeside(const std::string& page, const std::string& name)
+{
+    for (std::size_t at = page.find(name); at != std::string::npos; at = page.find(name, at + 1)) {
+        const char before = at > 0 ? page[at - 1] : ' ';
+        const char after = at + name.size() < page.size() ? page[at + name.size()] : ' ';
+        if ((before == '"' || before == '\'' || before == '=') &&
+            (after == '"' || after == '\'' || after == ' ' || after == '>'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string HtmlFieldValueEscape(const std::string& value)
@@ -212,16 +225,40 @@ std::string DefaultHtmlStyleSheet()
            "p.seite { margin: 4px 0; }\r\n";
 }
 
-bool WriteHtmlStyleSheetBeside(const std::filesystem::path& htmlFile, std::string& error)
+std::string DefaultHtmlScript()
 {
-    const std::filesystem::path sheet = htmlFile.parent_path() / kHtmlStyleSheetName;
-    std::error_code ec;
-    if (std::filesystem::exists(sheet, ec))
-        return true;
-    const platform::FileResult written = platform::writeFileAtomically(sheet, DefaultHtmlStyleSheet());
-    if (!written)
-        error = written.error;
-    return static_cast<bool>(written);
+    // A page of several days opens at today's plan; its anchors are named "dd.mm.yyyy".
+    return "document.addEventListener(\"DOMContentLoaded\", function () {\r\n"
+           "  if (location.hash) return;\r\n"
+           "  var d = new Date();\r\n"
+           "  var two = function (n) { return (n < 10 ? \"0\" : \"\") + n; };\r\n"
+           "  var today = two(d.getDate()) + \".\" + two(d.getMonth() + 1) + \".\" + d.getFullYear();\r\n"
+           "  var marks = document.getElementsByName(today);\r\n"
+           "  if (marks.length > 0) marks[0].scrollIntoView();\r\n"
+           "});\r\n";
+}
+
+LinkedHtmlFiles WriteHtmlFilesLinkedBy(const std::string& page, const std::filesystem::path& htmlFile)
+{
+    LinkedHtmlFiles result;
+    const std::pair<const char*, std::string (*)()> ours[] = {{kHtmlStyleSheetName, &DefaultHtmlStyleSheet},
+                                                              {kHtmlScriptName, &DefaultHtmlScript}};
+    for (const auto& [name, text] : ours) {
+        if (!LinksFileBeside(page, name))
+            continue;
+        const std::filesystem::path file = htmlFile.parent_path() / name;
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            const platform::FileResult written = platform::writeFileAtomically(file, text());
+            if (!written) {
+                result.failedName = name;
+                result.error = written.error;
+                return result;
+            }
+        }
+        result.files.push_back(file);
+    }
+    return result;
 }
 
 } // namespace korva

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace korva {
 
@@ -36,11 +37,28 @@ std::string HtmlFieldValueEscape(const std::string& value);
 // Appends the fixed fragment 0..30 for the element. `rowLines` is the rowspan of fragment 29.
 void HtmlElementText(HtmlOutput& out, const tdruckformat2& layout, int element, int fragment, int rowLines = 1);
 
-// The stylesheet every page links, and writing it beside an HTML file when it is not there yet
-// (one of the school's own is kept). False with the reason when it cannot be written.
+// The stylesheet and the script that pages link by these names beside them, and their texts
+// for a school that has none of its own.
 inline constexpr const char* kHtmlStyleSheetName = "korva.css";
+inline constexpr const char* kHtmlScriptName = "korva.js";
 std::string DefaultHtmlStyleSheet();
-bool WriteHtmlStyleSheetBeside(const std::filesystem::path& htmlFile, std::string& error);
+std::string DefaultHtmlScript();
+
+// The head of the programs' HTML settings until a school writes its own.
+inline constexpr const char* kDefaultHtmlHead =
+    "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\"></link><script src=\"korva.js\" "
+    "type=\"text/javascript\"></script><title>KORVA</title></head>";
+
+// Which of the stylesheet and the script a page links, as the files beside `htmlFile`. Each one
+// linked is written there unless it exists (a school's own is kept); `failedName` and `error` say
+// which could not be written and why.
+struct LinkedHtmlFiles {
+    std::vector<std::filesystem::path> files;
+    std::string failedName;
+    std::string error;
+    bool ok() const { return failedName.empty(); }
+};
+LinkedHtmlFiles WriteHtmlFilesLinkedBy(const std::string& page, const std::filesystem::path& htmlFile);
 
 // In HTML mode the text with runs of blanks and the umlauts as entities (outside tags and
 // quoted parts), a leading blank kept, and with `highlight` marked as the setting says; in text

@@ -26,6 +26,7 @@
 #include "substdata/substituted_timetable.h"
 #include "substdata/timetables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -73,6 +74,31 @@ bool HasSortLetter(const tdruckformat2& layout, char letter)
 }
 
 void ResetCounters(tdruckformat2& layout) { ResetElementRunState(layout, 0); }
+
+// A text of ours or of the plan as it stands on the page: markup characters and umlauts as
+// entities.
+std::string PageText(const std::string& text)
+{
+    HtmlOutput out;
+    return HtmlEncodeText(out, HtmlFieldValueEscape(text), false, false);
+}
+
+std::string DateRangeText(std::int32_t first, std::int32_t last)
+{
+    return first == last ? FormatLongDate(first) : FormatLongDate(first) + " bis " + FormatLongDate(last);
+}
+
+// The default head's title "KORVA" means nothing to the school's readers: the page names
+// itself instead. A head the school wrote stays as it is.
+std::string HeadForPage(const std::string& head, const std::string& title)
+{
+    if (head != kDefaultHtmlHead)
+        return head;
+    std::string named = head;
+    const std::string placeholder = "<title>KORVA</title>";
+    named.replace(named.find(placeholder), placeholder.size(), "<title>" + PageText(title) + "</title>");
+    return named;
+}
 
 } // namespace
 
@@ -448,10 +474,14 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
     const ExportCalendar calendar(ctx, *m_env.plan);
     const std::vector<std::int32_t> days = calendar.Days(profile.Start, profile.Tagezahl);
     const std::string CRLF = "\r\n";
-    const auto header = [&](bool html) {
-        return html ? m_env.frame.doctype + CRLF + "<html>" + CRLF + m_env.frame.head + CRLF + m_env.frame.body + CRLF +
-                          "<a name=\"oben\"/>"
-                    : std::string();
+    // The school's title heads the pages; a plan without one is named by its dates.
+    const std::string school = m_env.plan->PlanTitel1.str();
+    const auto pageTitle = [&](const char* kind, std::int32_t first, std::int32_t last) {
+        return std::string(kind) + " " + (school.empty() ? "" : school + ", ") + DateRangeText(first, last);
+    };
+    const auto header = [&](const std::string& title) {
+        return m_env.frame.doctype + CRLF + "<html>" + CRLF + HeadForPage(m_env.frame.head, title) + CRLF +
+               m_env.frame.body + CRLF + "<a name=\"oben\"/>";
     };
     // Renders the layout on a timetable without the engine's frame; false when it failed.
     const auto render = [&](const tdaten2& timetable, HtmlOutput& out) {
@@ -484,15 +514,36 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
         data.Day = nullptr;
         return ok;
     };
-    // Writes one finished file and, for a profile with FTP, uploads it: 0, or the export's error.
-    const auto publish = [&](const std::string& name, const std::string& text) {
+    // Writes one finished file with the stylesheet and script its page links beside it and, for
+    // a profile with FTP, uploads them (the linked ones once per export): 0, or the export's error.
+    std::vector<std::string> uploadedBeside;
+    const auto publish = [&](const std::string& name, const std::string& text, bool html) {
         if (!platform::IsSafePathComponent(name))
             return static_cast<int>(kExportBadFile);
         const std::filesystem::path file = PathFromSettingsText(profile.TempPfad) / PathFromSettingsText(name);
         if (!platform::writeFileAtomically(file, text))
             return static_cast<int>(kExportBadFile);
         m_written.push_back(file);
-        return profile.MitFTP ? uploadFile(profile, file, name, messages) : 0;
+        LinkedHtmlFiles linked;
+        if (html)
+            linked = WriteHtmlFilesLinkedBy(text, file);
+        if (!linked.ok()) {
+            messages.push_back("Die Datei " + linked.failedName + " konnte nicht geschrieben werden: " + linked.error);
+            return static_cast<int>(kExportBadFile);
+        }
+        if (!profile.MitFTP)
+            return 0;
+        if (const int failed = uploadFile(profile, file, name, messages))
+            return failed;
+        for (const std::filesystem::path& beside : linked.files) {
+            const std::string besideName = beside.filename().string();
+            if (std::find(uploadedBeside.begin(), uploadedBeside.end(), besideName) != uploadedBeside.end())
+                continue;
+            if (const int failed = uploadFile(profile, beside, besideName, messages))
+                return failed;
+            uploadedBeside.push_back(besideName);
+        }
+        return 0;
     };
 
     int result = 0;
@@ -506,9 +557,12 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
             // The week of the start with every substitution of its school days applied.
             const std::int32_t start = days.front();
             const std::size_t timetable = GetPlanIndexForDate(ctx, start);
-            if (out.html)
-                out.text = header(true) + "<h1>Stundenpl&auml;ne f&uuml;r </h1><br />" + CRLF + FormatLongDate(start) +
-                           " bis " + FormatLongDate(start + 6);
+            if (out.html) {
+                out.text = header(pageTitle("Stundenplan", start, start + 6)) + "<h1>Stundenpl&auml;ne f&uuml;r " +
+                           PageText(school.empty() ? DateRangeText(start, start + 6) : school) + "</h1><br />" + CRLF;
+                if (!school.empty())
+                    out.text += DateRangeText(start, start + 6);
+            }
             std::unique_ptr<tdaten2> copy = BuildSubstitutedTimetable(ctx, timetable, start, profile.NachFett, start + 6);
             const bool ok = copy && render(*copy, out);
             copy.reset();
@@ -519,7 +573,10 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
                 out.text += "</body></html>";
         } else {
             if (out.html) {
-                out.text = header(true) + "<h1>Vertretungspl&auml;ne f&uuml;r </h1><br />" + CRLF;
+                out.text = header(pageTitle("Vertretungsplan", days.front(), days.back())) +
+                           "<h1>Vertretungspl&auml;ne f&uuml;r " +
+                           PageText(school.empty() ? DateRangeText(days.front(), days.back()) : school) +
+                           "</h1><br />" + CRLF;
                 for (const std::int32_t date : days)
                     out.text += "<a href=\"#" + FormatLongDate(date) + "\">" + FormatLongDate(date) + "</a><br />" + CRLF;
             }
@@ -536,7 +593,7 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
             if (profile.Infoportal)
                 AppendCheckLine(out.text);
         }
-        if (const int failed = publish(name, out.text))
+        if (const int failed = publish(name, out.text, out.html))
             return failed;
         return result;
     }
@@ -551,12 +608,12 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
         HtmlOutput out;
         out.html = IsHtmlFileName(name);
         if (out.html)
-            out.text = header(true) + CRLF;
+            out.text = header(pageTitle("Vertretungsplan", date, date)) + CRLF;
         if (!renderDay(date, out))
             result = kExportOther;
         if (out.html)
             out.text += "</body></html>";
-        if (const int failed = publish(name, out.text))
+        if (const int failed = publish(name, out.text, out.html))
             return failed;
     }
     return result;

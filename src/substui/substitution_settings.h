@@ -5,6 +5,8 @@
 // data modules read, the weights, the timetable list, the teaching phases) goes into the
 // substitution context; the rest is held here, each key with its default and its clamp.
 
+#include "printing/html_output.h" // kDefaultHtmlHead
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -70,10 +72,6 @@ const std::array<LayoutSetting, 4>& SubstitutionLayouts();
 
 // The default of "Spalte3" of section "VLehrer", which follows the mode of the teacher list.
 std::int32_t DerivedTeacherColumnDefault(std::int32_t vtwmodus);
-
-inline constexpr const char* kDefaultHtmlHead =
-    "<head><link rel=\"stylesheet\" type=\"text/css\" href=\"korva.css\"></link><script src=\"korva.js\" "
-    "type=\"text/javascript\"></script><title>KORVA</title></head>";
 
 struct ScreenSize {
     std::int32_t width = 1920;

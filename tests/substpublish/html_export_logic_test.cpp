@@ -8,6 +8,8 @@
 
 #include "plandata/inidatei.h"
 #include "plandata/scrambler.h"
+#include "plandata/tdaten2.h"
+#include "printing/html_output.h"
 #include "substdata/day_numbers.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +35,12 @@ protected:
         p.Dateiname[0] = "plan.html";
         return p;
     }
-    HtmlExporter exporter()
+    HtmlExporter exporter(const std::string& head = "<head><title>Plan</title></head>")
     {
         ExportEnvironment env;
         env.ctx = &ctx;
         env.plan = &plan();
-        env.frame.head = "<head><title>Plan</title></head>";
+        env.frame.head = head;
         return HtmlExporter(env);
     }
     std::unique_ptr<tnewinifile> ini = tnewinifile::CreateEmpty({});
@@ -217,6 +219,74 @@ TEST_F(HtmlExportTest, OneFileHoldsEveryDayWithContentsAndEscapedValues)
     EXPECT_EQ(html.substr(html.size() - 14), "</body></html>");
 }
 
+// Every href and src of a page that is not an anchor on the page itself.
+std::vector<std::string> LinkedNames(const std::string& html)
+{
+    std::vector<std::string> names;
+    for (const std::string attribute : {"href=\"", "src=\""})
+        for (std::size_t at = html.find(attribute); at != std::string::npos; at = html.find(attribute, at + 1)) {
+            const std::size_t begin = at + attribute.size();
+            const std::string name = html.substr(begin, html.find('"', begin) - begin);
+            if (name.rfind("#", 0) != 0)
+                names.push_back(name);
+        }
+    return names;
+}
+
+// With the programs' default head a page links a stylesheet and a script: both lie beside it,
+// a school's own stylesheet is kept, and the heading and the title name the school and the days
+// (the days alone for a plan without the school's title).
+TEST_F(HtmlExportTest, PagesWithTheDefaultHeadFindWhatTheyLinkAndNameThemselves)
+{
+    struct Case {
+        const char* what;
+        const char* school;
+        bool oneFile;
+        const char* file;
+        const char* heading; // empty: the page has none
+        const char* title;
+    };
+    const Case cases[] = {
+        {"one file", "Gymnasium S\xFC" "d", true, "plan.html",
+         "<h1>Vertretungspl&auml;ne f&uuml;r Gymnasium S&uuml;d</h1>",
+         "<title>Vertretungsplan Gymnasium S&uuml;d, 11.03.2024 bis 12.03.2024</title>"},
+        {"one file without the school's title", "", true, "plan.html",
+         "<h1>Vertretungspl&auml;ne f&uuml;r 11.03.2024 bis 12.03.2024</h1>",
+         "<title>Vertretungsplan 11.03.2024 bis 12.03.2024</title>"},
+        {"a file a day", "Schule <am> Park", false, "vert_st_24_03_12.html", "",
+         "<title>Vertretungsplan Schule &lt;am&gt; Park, 12.03.2024</title>"},
+    };
+    const std::filesystem::path out = folder.path() / "out";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out);
+        plan().PlanTitel1 = c.school;
+        ExportProfile p = localProfile();
+        p.Gesamtdatei = c.oneFile;
+        p.Datum_Name = true;
+        HtmlExporter e = exporter(kDefaultHtmlHead);
+        std::vector<std::string> messages;
+        ASSERT_EQ(e.ExportProfile(p, messages), 0);
+        const std::string html = readFile(out / c.file);
+        EXPECT_NE(html.find(c.title), std::string::npos) << html.substr(0, 400);
+        EXPECT_EQ(html.find("<title>KORVA</title>"), std::string::npos);
+        if (*c.heading)
+            EXPECT_NE(html.find(c.heading), std::string::npos) << html.substr(0, 600);
+        const std::vector<std::string> linked = LinkedNames(html);
+        EXPECT_EQ(linked, (std::vector<std::string>{"korva.css", "korva.js"}));
+        for (const std::string& name : linked)
+            EXPECT_TRUE(std::filesystem::is_regular_file(out / name)) << name;
+    }
+    EXPECT_NE(readFile(out / "korva.js").find("scrollIntoView"), std::string::npos);
+
+    // The school's own stylesheet stays as it is.
+    testing_support::writeFile(out / "korva.css", "body { color: navy; }");
+    ExportProfile p = localProfile();
+    std::vector<std::string> messages;
+    ASSERT_EQ(exporter(kDefaultHtmlHead).ExportProfile(p, messages), 0);
+    EXPECT_EQ(readFile(out / "korva.css"), "body { color: navy; }");
+}
+
 TEST_F(HtmlExportTest, DayFilesAreNamedByDateOrList)
 {
     ExportProfile p = localProfile();
@@ -351,12 +421,15 @@ TEST_F(HtmlUploadTest, ExportedFilesArriveWholeOverOneConnection)
     p.Gesamtdatei = false;
     p.Datum_Name = true;
     p.Tagezahl = 3;
-    HtmlExporter e = exporter();
+    HtmlExporter e = exporter(kDefaultHtmlHead);
     std::vector<std::string> messages;
     ASSERT_EQ(e.ExportProfile(p, messages), 0) << (messages.empty() ? "" : messages.front());
     ASSERT_EQ(e.written().size(), 3u);
     for (const auto& file : e.written())
         EXPECT_EQ(readFile(server.root() / "web" / file.filename()), readFile(file)) << file;
+    // What the pages link goes up beside them.
+    for (const char* linked : {"korva.css", "korva.js"})
+        EXPECT_EQ(readFile(server.root() / "web" / linked), readFile(folder.path() / "out" / linked)) << linked;
     EXPECT_EQ(server.sessions(), 1);
 }
 
