@@ -27,6 +27,7 @@
 #include "substdata/timetables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 
@@ -88,13 +89,28 @@ std::string DateRangeText(std::int32_t first, std::int32_t last)
     return first == last ? FormatLongDate(first) : FormatLongDate(first) + " bis " + FormatLongDate(last);
 }
 
+// The pages are written in Windows-1252: a head that declares no character set gets the
+// declaration, or browsers show the umlauts garbled.
+std::string WithCharsetDeclared(const std::string& head)
+{
+    std::string lower = head;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t open = lower.find("<head>");
+    if (lower.find("charset") != std::string::npos || open == std::string::npos)
+        return head;
+    std::string declared = head;
+    declared.insert(open + 6, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">");
+    return declared;
+}
+
 // The default head's title "KORVA" means nothing to the school's readers: the page names
 // itself instead. A head the school wrote stays as it is.
 std::string HeadForPage(const std::string& head, const std::string& title)
 {
     if (head != kDefaultHtmlHead)
-        return head;
-    std::string named = head;
+        return WithCharsetDeclared(head);
+    std::string named = WithCharsetDeclared(head);
     const std::string placeholder = "<title>KORVA</title>";
     named.replace(named.find(placeholder), placeholder.size(), "<title>" + PageText(title) + "</title>");
     return named;
@@ -481,7 +497,7 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
     };
     const auto header = [&](const std::string& title) {
         return m_env.frame.doctype + CRLF + "<html>" + CRLF + HeadForPage(m_env.frame.head, title) + CRLF +
-               m_env.frame.body + CRLF + "<a name=\"oben\"/>";
+               m_env.frame.body + CRLF + "<a name=\"oben\"></a>";
     };
     // Renders the layout on a timetable without the engine's frame; false when it failed.
     const auto render = [&](const tdaten2& timetable, HtmlOutput& out) {

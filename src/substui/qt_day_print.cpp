@@ -27,7 +27,7 @@ namespace korva {
 
 namespace {
 
-// The layout of the file, or a German reason why there is none. A missing file is named with
+// The layout of the file with the printer turned to it, or a German reason why there is none. A missing file is named with
 // its folder at once; the layout reader would only offer to try again.
 bool loadLayout(const tdaten2& plan, const std::filesystem::path& file, tdruckformat2& layout, std::string& error)
 {
@@ -42,6 +42,8 @@ bool loadLayout(const tdaten2& plan, const std::filesystem::path& file, tdruckfo
         return false;
     }
     ResetElementRunState(layout, 0);
+    // The page follows the layout, whatever the job before it printed.
+    SetPrinterOrientationForLayout(*layout.element(0));
     return true;
 }
 

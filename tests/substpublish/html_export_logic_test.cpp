@@ -211,7 +211,12 @@ TEST_F(HtmlExportTest, OneFileHoldsEveryDayWithContentsAndEscapedValues)
     std::vector<std::string> messages;
     ASSERT_EQ(e.ExportProfile(p, messages), 0);
     const std::string html = readFile(folder.path() / "out" / "plan.html");
-    EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n<html>\r\n<head><title>Plan</title></head>\r\n<body>\r\n<a name=\"oben\"/>", 0), 0u);
+    // A head without a character set is told the pages' Windows-1252; the anchor is closed.
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n<html>\r\n<head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                         "charset=windows-1252\"><title>Plan</title></head>\r\n<body>\r\n<a name=\"oben\"></a>",
+                         0),
+              0u)
+        << html.substr(0, 300);
     EXPECT_NE(html.find("<a href=\"#11.03.2024\">11.03.2024</a><br />"), std::string::npos);
     EXPECT_NE(html.find("<a name=\"12.03.2024\"><hr /></a>"), std::string::npos);
     EXPECT_NE(html.find("&lt;b&gt;Raum &amp; Zeit&lt;/b&gt;"), std::string::npos);
@@ -270,6 +275,7 @@ TEST_F(HtmlExportTest, PagesWithTheDefaultHeadFindWhatTheyLinkAndNameThemselves)
         const std::string html = readFile(out / c.file);
         EXPECT_NE(html.find(c.title), std::string::npos) << html.substr(0, 400);
         EXPECT_EQ(html.find("<title>KORVA</title>"), std::string::npos);
+        EXPECT_NE(html.find("charset=windows-1252"), std::string::npos);
         if (*c.heading)
             EXPECT_NE(html.find(c.heading), std::string::npos) << html.substr(0, 600);
         const std::vector<std::string> linked = LinkedNames(html);
