@@ -15,6 +15,7 @@ std::string examplesDir();  // examples/
 // Programs of the build that tests start as processes.
 std::string korva2Program();
 std::string korva2Manual();     // the manual folder beside korva2
+std::string dremola2Program();
 std::string plantoolProgram();
 std::string lockProbeProgram(); // one workstation of the substitution planner's lock test
 
