@@ -89,4 +89,32 @@ std::string EncodeText(std::string_view cp1252Text, TextEncoding encoding, bool 
     return out;
 }
 
+bool IsControlCharacter(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+std::size_t FindControlCharacter(std::string_view identifier)
+{
+    for (std::size_t i = 0; i < identifier.size(); ++i)
+        if (IsControlCharacter(identifier[i]))
+            return i;
+    return std::string_view::npos;
+}
+
+std::string ControlCharacterProblem(std::string_view identifier, std::string_view what)
+{
+    const std::size_t at = FindControlCharacter(identifier);
+    if (at == std::string_view::npos)
+        return {};
+    std::string shown(identifier);
+    for (char& c : shown)
+        if (IsControlCharacter(c))
+            c = '?';
+    return std::string(what.empty() ? std::string_view("K\xFCrzel") : what) + " \"" + shown + "\" enth\xE4lt an Stelle " +
+           std::to_string(at + 1) + " ein Steuerzeichen (Code " +
+           std::to_string(static_cast<unsigned char>(identifier[at])) + ")";
+}
+
 } // namespace korva::exchange

@@ -33,4 +33,15 @@ std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encodi
 // Windows-1252 text for a file: as it stands, or as UTF-8 with or without byte-order mark.
 std::string EncodeText(std::string_view cp1252Text, TextEncoding encoding, bool withBom = false);
 
+// Identifiers (short names, keys) taken over from another program must hold no control
+// character (codes 0 to 31 and 127): a NUL or a line break in a short name would reach the
+// plan file and the grids unseen. Every import refuses such an identifier with this check.
+bool IsControlCharacter(char c);
+// Position (0-based) of the first control character, npos when the text has none.
+std::size_t FindControlCharacter(std::string_view identifier);
+// Why the identifier is refused, in German, e.g. `Lehrerk\xFCrzel "AB?" enth\xE4lt an Stelle 3
+// ein Steuerzeichen (Code 0)`; the control characters are shown as '?'. Empty when the
+// identifier holds none. `what` names the identifier ("K\xFCrzel" when empty).
+std::string ControlCharacterProblem(std::string_view identifier, std::string_view what = {});
+
 } // namespace korva::exchange
