@@ -438,7 +438,7 @@ void tasvdaten::ParsePlanLine(const std::string& line)
     row.Kursbezeichner = c[13];
     row.Wissenschaftlich = c[14];
     row.Bereich = c[17];
-    row.Schuelerzahl = CheckedNumber(c[18], 0, 0, 9999, "Schülerzahl");
+    row.Schuelerzahl = CheckedNumber(c[18], 0, 0, 9999, "Sch\xFClerzahl");
     row.Parallelkurs = numberOr(c[20], 0);
     std::string klasse = c[4];
     if (klasse.empty()) {
@@ -591,7 +591,7 @@ void tasvdaten::ReadPlanElement(const XmlElement& r)
     row.Kursbezeichner = ValueAsText(r, "Kursbezeichner");
     row.Wissenschaftlich = ValueAsText(r, "Wissenschaftlich");
     row.Bereich = ValueAsText(r, "Bereich");
-    row.Schuelerzahl = CheckedNumber(ValueAsText(r, "Schuelerzahl"), 0, 0, 9999, "Schülerzahl");
+    row.Schuelerzahl = CheckedNumber(ValueAsText(r, "Schuelerzahl"), 0, 0, 9999, "Sch\xFClerzahl");
     row.Parallelkurs = ValueAsInteger(r, "Parallelkursnummer", 0);
     std::string klasse = ValueAsText(r, "Klasse");
     if (klasse.empty()) {

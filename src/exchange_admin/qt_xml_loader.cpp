@@ -30,7 +30,7 @@ bool ParseXmlDocument(std::string_view bytes, XmlElement& root, std::string& err
 {
     root = XmlElement{};
     if (bytes.size() > limits.maxBytes) {
-        error = "Die XML-Datei ist zu groß.";
+        error = "Die XML-Datei ist zu gro\xDF.";
         return false;
     }
     QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -44,10 +44,10 @@ bool ParseXmlDocument(std::string_view bytes, XmlElement& root, std::string& err
         const auto token = reader.readNext();
         switch (token) {
         case QXmlStreamReader::DTD:
-            error = "Die XML-Datei enthält eine Dokumenttyp-Deklaration und wird nicht gelesen" + atLine(reader) + ".";
+            error = "Die XML-Datei enth\xE4lt eine Dokumenttyp-Deklaration und wird nicht gelesen" + atLine(reader) + ".";
             return false;
         case QXmlStreamReader::EntityReference:
-            error = "Die XML-Datei verweist auf die Entität \"" + cp1252(reader.name().toString()) +
+            error = "Die XML-Datei verweist auf die Entit\xE4t \"" + cp1252(reader.name().toString()) +
                     "\" und wird nicht gelesen" + atLine(reader) + ".";
             return false;
         case QXmlStreamReader::StartElement: {

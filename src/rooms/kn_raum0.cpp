@@ -115,14 +115,14 @@ std::string DescribeRoomUnsuitability(const tdaten2& plan, std::size_t room, std
         return fixed ? name + " ist nicht gleich dem vorgegebenen Fixraum" + fixed->Kuerzel.str() : std::string{};
     }
     case rpOberstufe:
-        return name + " ist für die Oberstufe reserviert";
+        return name + " ist f\xFCr die Oberstufe reserviert";
     case rpZuKlein:
         if (!e)
             return {};
-        return name + " hat zu wenig Plätze (nur " + std::to_string(r ? r->Platzzahl : 0) + "statt " +
+        return name + " hat zu wenig Pl\xE4tze (nur " + std::to_string(r ? r->Platzzahl : 0) + "statt " +
                std::to_string(e->Schuelerzahl) + ")";
     case rpJahrgang:
-        return name + " nur für Jahrgangsstufen " + std::to_string(r ? r->VonJahrgang : 0) + " bis " +
+        return name + " nur f\xFCr Jahrgangsstufen " + std::to_string(r ? r->VonJahrgang : 0) + " bis " +
                std::to_string(r ? r->BisJahrgang : 0) + " verwendbar";
     case rpZuWeit:
         return "Zu weite Wege";

@@ -77,7 +77,7 @@ TEST_F(RoomLogic, ProblemsAreFoundInOrderAndStopAtTheFirst)
     EXPECT_EQ(GetRoomProblems(p, 33, 3, a, 1, false), rpBelegt | rpZuKlein);
     EXPECT_EQ(GetRoomProblems(p, 33, 3, a, 0, false), rpZuKlein) << "slot 0 skips the slot tests";
     EXPECT_EQ(GetRoomProblems(p, 33, 3, 0, 1, false), rpBelegt) << "unit 0 skips the unit tests";
-    EXPECT_EQ(DescribeRoomUnsuitability(p, 3, 1, a, rpZuKlein), "R3 hat zu wenig Plätze (nur 20statt 25)");
+    EXPECT_EQ(DescribeRoomUnsuitability(p, 3, 1, a, rpZuKlein), "R3 hat zu wenig Pl\xE4tze (nur 20statt 25)");
 
     p.Raeume[4]->Belegung[2].Lehrer = -1;
     EXPECT_EQ(GetRoomProblems(p, 3, 4, a, 2, false), rpGesperrt);
@@ -95,10 +95,11 @@ TEST_F(RoomLogic, UnitTestsFollowTheMask)
     e.Raum = 0;
     p.Raeume[3]->Verwendung = kRoomUpperSchool;
     EXPECT_EQ(GetRoomProblems(p, 16, 3, a, 0, false), rpOberstufe);
+    EXPECT_EQ(DescribeRoomUnsuitability(p, 3, 0, a, rpOberstufe), "R3 ist f\xFCr die Oberstufe reserviert");
     p.Raeume[3]->VonJahrgang = 7;
     p.Raeume[3]->BisJahrgang = 10;
     EXPECT_EQ(GetRoomProblems(p, 64, 3, a, 0, false), rpJahrgang);
-    EXPECT_EQ(DescribeRoomUnsuitability(p, 3, 0, a, rpJahrgang), "R3 nur für Jahrgangsstufen 7 bis 10 verwendbar");
+    EXPECT_EQ(DescribeRoomUnsuitability(p, 3, 0, a, rpJahrgang), "R3 nur f\xFCr Jahrgangsstufen 7 bis 10 verwendbar");
 }
 
 TEST_F(RoomLogic, DistanceIsTestedWhateverTheMaskAndTheLimitCountsAsTooFar)
