@@ -184,7 +184,11 @@ void CheckClassTimeGrids(tdaten2& plan)
     }
 }
 
-void CheckTimeGridTimes(tdaten2& plan, int grid, bool correct, std::vector<std::string>* lines)
+namespace {
+
+// The walk behind both checks. With `breakTakesMinute` a period after a marked break must start
+// at least a minute after the previous one ended, as the school-data window asks of new times.
+void walkTimeGridTimes(tdaten2& plan, int grid, bool correct, bool breakTakesMinute, std::vector<std::string>* lines)
 {
     if (lines)
         lines->clear();
@@ -194,7 +198,7 @@ void CheckTimeGridTimes(tdaten2& plan, int grid, bool correct, std::vector<std::
     for (std::size_t day = 1; day <= std::min<std::size_t>(plan.TageZahl, kMaxTage); ++day) {
         int t = 0;
         for (int p = 1; p <= dayPeriodCount(plan); ++p) {
-            if (g->Pausen[day] >> (p - 1) & 1u)
+            if (breakTakesMinute && (g->Pausen[day] >> (p - 1) & 1u))
                 ++t;
             const std::size_t s = plan.slotAt(day, static_cast<std::size_t>(p));
             if (s == 0)
@@ -217,6 +221,18 @@ void CheckTimeGridTimes(tdaten2& plan, int grid, bool correct, std::vector<std::
             t = times.Ende;
         }
     }
+}
+
+} // namespace
+
+void CheckTimeGridTimes(tdaten2& plan, int grid, bool correct, std::vector<std::string>* lines)
+{
+    walkTimeGridTimes(plan, grid, correct, true, lines);
+}
+
+void RepairTimeGridTimes(tdaten2& plan, int grid)
+{
+    walkTimeGridTimes(plan, grid, true, false, nullptr);
 }
 
 void ComputeTimeGridOverlaps(tdaten2& plan)

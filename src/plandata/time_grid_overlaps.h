@@ -31,6 +31,9 @@ bool DeleteTimeGrid(tdaten2& plan, int grid);
 void CheckClassTimeGrids(tdaten2& plan);
 // Lists (and with correct, mends) start times before the previous end and empty periods.
 void CheckTimeGridTimes(tdaten2& plan, int grid, bool correct, std::vector<std::string>* lines);
+// Mends only what makes a grid unusable (a start before the previous end, an empty period);
+// periods that meet at a marked break keep their times, so that a plan file reads back as written.
+void RepairTimeGridTimes(tdaten2& plan, int grid);
 void ComputeTimeGridOverlaps(tdaten2& plan);
 // Slot a in grid g and slot b in grid h lie on the same day, at different periods, and
 // overlap in real time.

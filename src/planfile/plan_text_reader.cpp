@@ -526,7 +526,7 @@ void PlanTextReader::endPasses()
                 report(" Fehlendes Zeitraster" + std::to_string(g) + " kann nicht angelegt werden.");
         CheckClassTimeGrids(p);
         for (std::int32_t g = 0; g <= std::min<std::int32_t>(p.ZeitrasterMax, kMaxZeitraster); ++g)
-            CheckTimeGridTimes(p, g, true, nullptr);
+            RepairTimeGridTimes(p, g);
         ComputeTimeGridOverlaps(p);
     } else {
         report("Das Zeitraster 0 kann nicht angelegt werden");

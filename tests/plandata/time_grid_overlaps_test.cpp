@@ -217,4 +217,24 @@ TEST_F(TimeGridTest, ChecksOfGridsAndClassReferences)
     EXPECT_TRUE(CheckTimeGridConflicts(plan(), t, static_cast<int>(u2), 0, 2, 1));
 }
 
+
+// The window's check wants a minute between periods at a marked break; mending on load only
+// undoes overlaps and empty periods, so 8:45-9:30 | 9:30-10:15 at a break stays as it is.
+TEST_F(TimeGridTest, RepairKeepsPeriodsThatMeetAtABreak)
+{
+    TZeitraster& grid = *plan().timeGrid(1);
+    grid.Pausen[1] = 1u << 2; // a break before period 3
+    grid.Slots[f.slot(1, 2)].Beginn = 525;
+    grid.Slots[f.slot(1, 2)].Ende = 570;
+    grid.Slots[f.slot(1, 3)].Beginn = 570;
+    grid.Slots[f.slot(1, 4)].Beginn = 600; // before the end of period 3 (615)
+    std::vector<std::string> lines;
+    CheckTimeGridTimes(plan(), 1, false, &lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Mo: 3 Beginn vor Ende der Vorstunde oder fehlende Pausenzeit",
+                                               "Mo: 4 Beginn vor Ende der Vorstunde oder fehlende Pausenzeit"}));
+    RepairTimeGridTimes(plan(), 1);
+    EXPECT_EQ(grid.Slots[f.slot(1, 3)].Beginn, 570);
+    EXPECT_EQ(grid.Slots[f.slot(1, 4)].Beginn, 615);
+}
+
 } // namespace

@@ -443,7 +443,7 @@ void BuildFullPlan(tdaten2& plan)
     SetNoonBounds(plan);
     CheckClassTimeGrids(plan);
     for (int g = 0; g <= plan.ZeitrasterMax; ++g)
-        CheckTimeGridTimes(plan, g, true, nullptr);
+        RepairTimeGridTimes(plan, g);
     ComputeTimeGridOverlaps(plan);
 }
 
