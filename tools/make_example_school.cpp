@@ -4,8 +4,9 @@
 // lessons in the way moved elsewhere, and rings that still find no place taken out whole. A
 // share of whole rings is then taken out again, so that the plan holds open lessons that have a
 // legal place, for the pool and the automatic to place. The file written must read back without
-// a message and with a placed plan free of collisions and broken rules. Beside it go the standard
-// class, teacher and room plan layouts. Run by hand; its output is committed.
+// a message and with a placed plan free of collisions and broken rules. Every day has its break
+// supervisions. Beside the plan go the standard class, teacher and room plan layouts. Run by
+// hand; its output is committed.
 //
 //   make_example_school [output file]
 //   make_example_school --gymnasium [output file]
@@ -32,6 +33,8 @@
 #include "printing/standard_layouts.h"
 #include "placement/slot_test.h"
 
+#include "rooms/kn_auf0.h"
+
 #include "planfile/plan_loading.h"
 #include "planfile/plan_text_reader.h"
 #include "planfile/plan_text_writer.h"
@@ -45,6 +48,7 @@
 #include "plandata/program_state.h"
 #include "plandata/undo_ring.h"
 #include "plandata/rooms_at_slots.h"
+#include "plandata/supervision_duties.h"
 #include "plandata/tdaten2.h"
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
@@ -1122,6 +1126,64 @@ int takeOutRings(tdaten2& plan, const std::vector<Ring>& rings, double share, st
     return taken;
 }
 
+// The break supervisions of the example school: the two yards and the hall in both breaks,
+// the canteen and the north yard at lunch, on every day. Each duty goes to the teacher the
+// supervision window's own rating likes best, the lowest number among equals.
+void addSupervisions(tdaten2& plan)
+{
+    for (const char* name : {"Schulhof Nord", "Schulhof S\xFC" "d", "Pausenhalle", "Mensa"}) {
+        if (!InsertSupervisionPlace(plan, std::size_t{plan.AufsichtsorteZahl} + 1))
+            return;
+        plan.Aufsichtsorte[plan.AufsichtsorteZahl]->Name = name;
+    }
+    struct Time {
+        const char* name;
+        int position;
+        std::uint8_t period;
+        std::vector<std::uint16_t> places;
+    };
+    const std::vector<Time> times = {{"1. Pause", kAufsichtVor, 3, {1, 2, 3}},
+                                     {"2. Pause", kAufsichtVor, 5, {1, 2, 3}},
+                                     {"Mittag", kAufsichtNach, 6, {4, 1}}};
+    for (const Time& t : times) {
+        if (!InsertSupervisionTime(plan, std::size_t{plan.AufsichtszeitenZahl} + 1))
+            return;
+        TAufsichtszeit& z = *plan.Aufsichtszeiten[plan.AufsichtszeitenZahl];
+        z.Name = t.name;
+        z.Lage = static_cast<std::uint8_t>(t.position);
+        z.Stunde = t.period;
+        SetSupervisionTimeFromPeriod(plan, plan.AufsichtszeitenZahl);
+        // The lunch break is the period after the sixth; its duty lasts the whole of it.
+        if (t.position == kAufsichtNach)
+            z.Ende = plan.Stunden[t.period + 1u].Ende;
+    }
+    for (std::size_t day = 1; day <= plan.TageZahl; ++day)
+        for (std::size_t time = 1; time <= times.size(); ++time)
+            for (const std::uint16_t place : times[time - 1].places) {
+                const std::size_t duty = std::size_t{plan.AufsichtenZahl} + 1;
+                if (!InsertSupervisionDuty(plan, duty, nullptr))
+                    return;
+                TAufsicht& a = plan.Aufsichten[duty];
+                a.Ort = place;
+                a.Zeit = static_cast<std::uint16_t>(time);
+                a.Lage = plan.Aufsichtszeiten[time]->Lage;
+                a.Slot = plan.slotAt(day, plan.Aufsichtszeiten[time]->Stunde);
+                std::size_t best = 0;
+                int bestRating = 0;
+                for (std::size_t teacher = 1; teacher <= plan.LehrerZahl; ++teacher) {
+                    SupervisionMeasures measures;
+                    const std::uint16_t flags = GetSupervisionTeacherFlags(plan, duty, teacher, measures);
+                    if (flags & kSupImpossible)
+                        continue;
+                    const int rating = RateSupervisionTeacher(flags, measures);
+                    if (best == 0 || rating > bestRating)
+                        best = teacher, bestRating = rating;
+                }
+                if (best != 0)
+                    AssignSupervision(plan, duty, best);
+            }
+}
+
 struct Stats {
     int units = 0;
     int couplings = 0;
@@ -1199,6 +1261,8 @@ int main(int argc, char** argv)
     for (std::size_t k = 1; k <= plan->KlassenZahl; ++k)
         if ((plan->Klassen[k]->Klassenflags & 0x80) == 0)
             plan->Klassen[k]->Zieldeputat = plan->Klassen[k]->Deputatstunden;
+    if (!gGymnasium)
+        addSupervisions(*plan);
     if (gHard) {
         plan->PlanTitel1 = "Gymnasium schwer (Benchmark)";
         plan->PlanInfo = "Generierte Schule: 36 Klassen und die Oberstufe, 110 Lehrkr\xE4" "fte mit vielen Sperrzeiten";
