@@ -88,9 +88,12 @@ int Progress(void* data, curl_off_t downTotal, curl_off_t down, curl_off_t upTot
     return go ? 0 : 1;
 }
 
-std::string FtpExplain(CURLcode code, const FtpsAccount& account, const char* detail)
+std::string FtpExplain(CURLcode code, const FtpsAccount& account, const char* detail, const curl_tls::PeerCheck& peer)
 {
     const std::string server = "\"" + account.host + "\"";
+    // Said wholly in German: the user decides on it by the fingerprint.
+    if (curl_tls::IsCertificateRefusal(code))
+        return curl_tls::CertificateRefusalText("des FTP-Servers " + server, peer, account.extraCaFile);
     std::string text;
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST: text = "Der FTP-Server " + server + " wurde nicht gefunden."; break;
@@ -101,10 +104,6 @@ std::string FtpExplain(CURLcode code, const FtpsAccount& account, const char* de
     case CURLE_USE_SSL_FAILED:
         text = "Der FTP-Server " + server + " bietet keine verschl\xFCsselte Verbindung (TLS) an; "
                "unverschl\xFCsselt wird nicht \xFC" "bertragen.";
-        break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        text = "Das Zertifikat des FTP-Servers " + server + " ist nicht vertrauensw\xFCrdig oder geh\xF6rt "
-               "zu einem anderen Server.";
         break;
     case CURLE_SSL_CACERT_BADFILE:
         text = "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
@@ -130,12 +129,14 @@ std::string FtpExplain(CURLcode code, const FtpsAccount& account, const char* de
     return text + " (" + cp1252::fromUtf8(cause) + ")";
 }
 
-FtpResult FtpRefused(std::string text) { return {false, std::move(text), false, false}; }
+FtpResult FtpRefused(std::string text) { return {false, std::move(text), false, false, {}}; }
 
-FtpResult Failed(CURLcode code, const FtpsAccount& account, const char* errors)
+FtpResult Failed(CURLcode code, const FtpsAccount& account, const char* errors, const curl_tls::PeerCheck& peer)
 {
-    FtpResult r = FtpRefused(FtpExplain(code, account, errors));
+    FtpResult r = FtpRefused(FtpExplain(code, account, errors, peer));
     r.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
+    if (curl_tls::IsCertificateRefusal(code))
+        r.peerFingerprint = peer.fingerprint;
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -274,6 +275,8 @@ std::string ChildFolder(std::string_view folder, std::string_view name)
 
 struct FtpsConnection::Impl {
     std::unique_ptr<CURL, CurlDeleter> curl;
+    // Lives with the handle: a kept connection's TLS state may still point here.
+    curl_tls::PeerCheck peer;
 
     CURL* prepare(const FtpsAccount& account, const std::string& url, char* errors, const FtpProgress* progress)
     {
@@ -286,7 +289,7 @@ struct FtpsConnection::Impl {
         // The handle keeps its connection between calls; only the options start afresh.
         curl_easy_reset(c);
         // Explicit TLS for the control and the data connection, or nothing at all.
-        curl_tls::SetCheckedTls(c, {url, "ftp", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs},
+        curl_tls::SetCheckedTls(c, {url, "ftp", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs, &peer},
                                 errors);
         curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
         curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -335,8 +338,8 @@ FtpResult FtpsConnection::Upload(const FtpsAccount& account, std::string_view fo
         curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK)
-        return Failed(code, account, errors);
-    return {true, {}, false, false};
+        return Failed(code, account, errors, m_impl->peer);
+    return {true, {}, false, false, {}};
 }
 
 FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_view folder,
@@ -364,13 +367,13 @@ FtpResult FtpsConnection::ListFolders(const FtpsAccount& account, std::string_vi
         const CURLcode code = curl_easy_perform(c);
         if (code == CURLE_OK) {
             folders = mlsd ? ParseMlsdFolders(text) : ParseListFolders(text);
-            return {true, {}, false, false};
+            return {true, {}, false, false, {}};
         }
         long response = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
         // Only "command not known" (500, 502) is worth the second try.
         if (!mlsd || (response != 500 && response != 502))
-            return Failed(code, account, errors);
+            return Failed(code, account, errors, m_impl->peer);
     }
     return FtpRefused("Die FTP-\xDC" "bertragung schlug fehl.");
 }

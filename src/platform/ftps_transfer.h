@@ -21,8 +21,8 @@ struct FtpsAccount {
     std::string user;
     std::string password;
     bool passive = true;
-    // Certificates to trust instead of the system's (a school's own authority); empty for the
-    // system's.
+    // Certificates to trust besides the system's (a PEM file: a school's own authority or the
+    // server's own certificate); empty for the system's alone.
     std::filesystem::path extraCaFile;
     long connectTimeoutMs = 10000;
     long timeoutMs = 120000;
@@ -34,6 +34,8 @@ struct FtpResult {
     bool cancelled = false;
     // The failure lay in reaching the server or logging in, not in the transfer itself.
     bool connection = false;
+    // SHA-256 of the certificate that was refused, for the user to compare; empty otherwise.
+    std::string peerFingerprint;
     explicit operator bool() const { return ok; }
 };
 

@@ -76,9 +76,19 @@ std::string DateHeader()
 
 MailResult MailRefused(std::string text) { return {false, std::move(text)}; }
 
-std::string MailExplain(CURLcode code, const SmtpAccount& account, const char* detail)
+MailResult AccountRefused(std::string text)
+{
+    MailResult r{false, std::move(text)};
+    r.connection = true;
+    return r;
+}
+
+std::string MailExplain(CURLcode code, const SmtpAccount& account, const char* detail, const curl_tls::PeerCheck& peer)
 {
     const std::string server = "\"" + account.server + "\"";
+    // Said wholly in German: the user decides on it by the fingerprint.
+    if (curl_tls::IsCertificateRefusal(code))
+        return curl_tls::CertificateRefusalText("des Mailservers " + server, peer, account.extraCaFile);
     std::string text;
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST: text = "Der Mailserver " + server + " wurde nicht gefunden."; break;
@@ -89,10 +99,6 @@ std::string MailExplain(CURLcode code, const SmtpAccount& account, const char* d
     case CURLE_USE_SSL_FAILED:
         text = "Der Mailserver " + server + " bietet keine verschl\xFCsselte Verbindung (STARTTLS) an; "
                "unverschl\xFCsselt wird nicht gesendet.";
-        break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        text = "Das Zertifikat des Mailservers " + server + " ist nicht vertrauensw\xFCrdig oder geh\xF6rt "
-               "zu einem anderen Server.";
         break;
     case CURLE_SSL_CACERT_BADFILE:
         text = "Die Zertifikatsdatei " + account.extraCaFile.string() + " kann nicht gelesen werden.";
@@ -185,15 +191,15 @@ std::string EncodeHeaderText(std::string_view cp1252)
 MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
 {
     if (!IsPlainHostName(account.server))
-        return MailRefused("Der Name des Mailservers \"" + account.server + "\" ist ung\xFCltig.");
+        return AccountRefused("Der Name des Mailservers \"" + account.server + "\" ist ung\xFCltig.");
     if (account.port < 1 || account.port > 65535)
-        return MailRefused("Der Port " + std::to_string(account.port) + " des Mailservers ist ung\xFCltig.");
+        return AccountRefused("Der Port " + std::to_string(account.port) + " des Mailservers ist ung\xFCltig.");
     for (const std::string* value : {&message.fromName, &message.subject, &message.to, &message.replyTo,
                                      &message.fromAddress, &account.user})
         if (!IsSafeHeaderValue(*value))
             return MailRefused("Eine Kopfzeile der Nachricht enth\xE4lt einen Zeilenumbruch; die Nachricht wird nicht gesendet.");
     if (!IsPlainMailAddress(message.fromAddress))
-        return MailRefused("Die Absenderadresse \"" + message.fromAddress + "\" ist ung\xFCltig.");
+        return AccountRefused("Die Absenderadresse \"" + message.fromAddress + "\" ist ung\xFCltig.");
     if (!IsPlainMailAddress(message.to))
         return MailRefused("Die Empf\xE4ngeradresse \"" + message.to + "\" ist ung\xFCltig.");
     if (!message.replyTo.empty() && !IsPlainMailAddress(message.replyTo))
@@ -212,10 +218,12 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
         return MailRefused("Die Nachricht konnte nicht gesendet werden (kein Speicher).");
     CURL* c = curl.get();
     char errors[CURL_ERROR_SIZE] = {};
+    curl_tls::PeerCheck peer;
     const std::string scheme = account.security == SmtpSecurity::Tls ? "smtps://" : "smtp://";
     const std::string url = scheme + account.server + ":" + std::to_string(account.port);
     // STARTTLS on smtp://, TLS from the start on smtps://; never plain text.
-    curl_tls::SetCheckedTls(c, {url, "smtp,smtps", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs},
+    curl_tls::SetCheckedTls(c, {url, "smtp,smtps", account.extraCaFile, account.connectTimeoutMs, account.timeoutMs,
+                             &peer},
                             errors);
     if (account.proceed) {
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -257,8 +265,24 @@ MailResult SendMail(const SmtpAccount& account, const MailMessage& message)
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
     const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK)
-        return MailRefused(MailExplain(code, account, errors));
+    if (code != CURLE_OK) {
+        MailResult r = MailRefused(MailExplain(code, account, errors, peer));
+        if (curl_tls::IsCertificateRefusal(code))
+            r.peerFingerprint = peer.fingerprint;
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_USE_SSL_FAILED:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_LOGIN_DENIED:
+        case CURLE_ABORTED_BY_CALLBACK: r.connection = true; break;
+        default: break;
+        }
+        return r;
+    }
     return {true, {}};
 }
 

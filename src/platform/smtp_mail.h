@@ -1,8 +1,8 @@
 #pragma once
 // Sending one e-mail over SMTP through libcurl: always encrypted (STARTTLS on the submission
 // port or TLS from the start), the server's certificate checked against the system's
-// certificates, the message built with curl's MIME parts. Texts come in Windows-1252; headers
-// with other than ASCII go out encoded, the body as UTF-8.
+// certificates and a file the user chose, the message built with curl's MIME parts. Texts come
+// in Windows-1252; headers with other than ASCII go out encoded, the body as UTF-8.
 
 #include <filesystem>
 #include <functional>
@@ -21,8 +21,8 @@ struct SmtpAccount {
     bool login = true;
     std::string user;
     std::string password;
-    // Certificates to trust besides the system's, for a server with a certificate of the school's
-    // own authority; empty for the system's alone.
+    // Certificates to trust besides the system's (a PEM file: the school's own authority or the
+    // server's own certificate); empty for the system's alone.
     std::filesystem::path extraCaFile;
     long connectTimeoutMs = 10000;
     long timeoutMs = 60000;
@@ -49,6 +49,11 @@ struct MailMessage {
 struct MailResult {
     bool sent = false;
     std::string error; // German, with the cause
+    // The failure lay in the server, the account or the sender, not in this one recipient: the
+    // next message would fail the same way.
+    bool connection = false;
+    // SHA-256 of the certificate that was refused, for the user to compare; empty otherwise.
+    std::string peerFingerprint;
     explicit operator bool() const { return sent; }
 };
 

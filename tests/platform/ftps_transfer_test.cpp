@@ -133,6 +133,35 @@ TEST_F(FtpsTransferTest, RefusesWhatIsNotSafe)
     EXPECT_FALSE(std::filesystem::exists(server.root() / "f.html"));
 }
 
+// A server with a certificate of its own is refused, in German and with the fingerprint the
+// user compares, until its certificate file is chosen; then the same upload goes through.
+TEST_F(FtpsTransferTest, OwnCertificateIsRefusedWithItsFingerprintUntilItsFileIsChosen)
+{
+    LoopbackFtpServer server(dir / "srv", {});
+    ASSERT_GT(server.port(), 0);
+    testing_support::writeFile(dir / "f.html", "x");
+    const std::string fingerprint = testing_support::CertificateFingerprint(server.certificate());
+    ASSERT_EQ(fingerprint.size(), 95u);
+
+    FtpsAccount untrusted = account(server);
+    untrusted.extraCaFile.clear();
+    FtpsConnection connection;
+    const FtpResult refused = connection.Upload(untrusted, "", "f.html", dir / "f.html");
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.connection);
+    EXPECT_EQ(refused.peerFingerprint, fingerprint);
+    for (const char* part : {"Das Zertifikat des FTP-Servers \"127.0.0.1\" wird nicht als vertrauensw\xFCrdig anerkannt",
+                             "selbst ausgestellt", "Fingerabdruck (SHA-256)", "Zertifikatsdatei"})
+        EXPECT_NE(refused.error.find(part), std::string::npos) << part << " in " << refused.error;
+    EXPECT_NE(refused.error.find(fingerprint), std::string::npos) << refused.error;
+    EXPECT_EQ(refused.error.find("SSL certificate problem"), std::string::npos) << refused.error;
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "f.html"));
+
+    const FtpResult accepted = connection.Upload(account(server), "", "f.html", dir / "f.html");
+    ASSERT_TRUE(accepted) << accepted.error;
+    EXPECT_EQ(testing_support::readFile(server.root() / "f.html"), "x");
+}
+
 TEST_F(FtpsTransferTest, CancelledUploadSaysSo)
 {
     LoopbackFtpServer server(dir / "srv", {});

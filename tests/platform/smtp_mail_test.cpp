@@ -87,7 +87,7 @@ TEST_F(SmtpMailTest, WrongCertificateRefusedLoginAndPlainServerFailWithTheirCaus
         const char* password;
         const char* expected;
     } cases[] = {
-        {"foreign certificate", false, true, "richtig", "Das Zertifikat des Mailservers \"127.0.0.1\" ist nicht vertrauensw\xFCrdig"},
+        {"foreign certificate", false, true, "richtig", "Das Zertifikat des Mailservers \"127.0.0.1\" wird nicht als vertrauensw\xFCrdig anerkannt"},
         {"wrong password", false, false, "falsch", "hat die Anmeldung abgelehnt"},
         {"no encryption", true, false, "richtig", "bietet keine verschl\xFCsselte Verbindung (STARTTLS) an"},
     };
@@ -105,6 +105,33 @@ TEST_F(SmtpMailTest, WrongCertificateRefusedLoginAndPlainServerFailWithTheirCaus
         EXPECT_NE(result.error.find(" ("), std::string::npos) << "the cause follows: " << result.error;
         EXPECT_TRUE(server.messages().empty());
     }
+}
+
+// A server with a certificate of its own is refused, in German and with the fingerprint the
+// user compares, until its certificate file is chosen; then the same message arrives.
+TEST_F(SmtpMailTest, OwnCertificateIsRefusedWithItsFingerprintUntilItsFileIsChosen)
+{
+    LoopbackMailServer server(dir / "server", {});
+    ASSERT_GT(server.port(), 0);
+    const std::string fingerprint = testing_support::CertificateFingerprint(server.certificate());
+    ASSERT_EQ(fingerprint.size(), 95u);
+
+    SmtpAccount untrusted = account(server);
+    untrusted.extraCaFile.clear();
+    const MailResult refused = SendMail(untrusted, message());
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.connection);
+    EXPECT_EQ(refused.peerFingerprint, fingerprint);
+    for (const char* part : {"Das Zertifikat des Mailservers \"127.0.0.1\" wird nicht als vertrauensw\xFCrdig anerkannt",
+                             "selbst ausgestellt", "Fingerabdruck (SHA-256)", "Zertifikatsdatei"})
+        EXPECT_NE(refused.error.find(part), std::string::npos) << part << " in " << refused.error;
+    EXPECT_NE(refused.error.find(fingerprint), std::string::npos) << refused.error;
+    EXPECT_EQ(refused.error.find("SSL certificate problem"), std::string::npos) << refused.error;
+    EXPECT_TRUE(server.messages().empty());
+
+    const MailResult accepted = SendMail(account(server), message());
+    ASSERT_TRUE(accepted) << accepted.error;
+    EXPECT_EQ(server.messages().size(), 1u);
 }
 
 // A line break in any header value, or an address that is no plain address, refuses the

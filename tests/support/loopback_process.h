@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,26 @@ inline bool MakeCertificate(const std::filesystem::path& folder, const std::stri
                                 + " -addext subjectAltName=IP:" + ip + " -keyout '" + (folder / (stem + ".key")).string()
                                 + "' -out '" + (folder / (stem + ".pem")).string() + "' > /dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// The SHA-256 fingerprint of a PEM certificate as openssl prints it ("AB:CD:..."); empty on failure.
+inline std::string CertificateFingerprint(const std::filesystem::path& pem)
+{
+    const std::string command = "openssl x509 -noout -fingerprint -sha256 -in '" + pem.string() + "' 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    const auto equals = out.find('=');
+    if (equals == std::string::npos)
+        return {};
+    out = out.substr(equals + 1);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
 }
 
 inline std::string ReadAll(const std::filesystem::path& file)
