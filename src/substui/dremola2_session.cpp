@@ -93,8 +93,7 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     m_lock->Claim();
 
     openStatisticsFile();
-    std::error_code ec;
-    fs::create_directories(m_ctx.Optionen.vtpfad / "mehrsic", ec);
+    createBackupCopiesFolder();
     m_statistics = std::make_unique<TMehrarbeitsstatistik>();
     m_ctx.Statistik = m_statistics.get();
     ResetStatisticsTable(m_ctx, *m_statistics);
@@ -106,6 +105,21 @@ Dremola2Session::~Dremola2Session()
         Shutdown();
     if (MainIniFile == m_ini.get())
         MainIniFile = nullptr;
+}
+
+void Dremola2Session::createBackupCopiesFolder()
+{
+    // Only inside a data folder that is there: a mistyped path or a share that is not mounted
+    // must stay missing, or the next heartbeat would take it for a free local folder.
+    std::error_code ec;
+    if (fs::is_directory(m_ctx.Optionen.vtpfad, ec))
+        fs::create_directory(m_ctx.Optionen.vtpfad / "mehrsic", ec);
+}
+
+bool Dremola2Session::dataFolderUnusable() const
+{
+    const int state = m_lock->state();
+    return state == LockState::FolderMissing || state == LockState::DriveUnreachable;
 }
 
 void Dremola2Session::openStatisticsFile()
@@ -182,14 +196,18 @@ void Dremola2Session::Start(const std::function<void()>& organiseSchoolYear)
         OpenCurrentDay();
     }
 
-    const int state = m_lock->state();
-    if ((state == LockState::FolderMissing || state == LockState::DriveUnreachable) && m_ctx.Optionen.Mitsicherung &&
+    if (dataFolderUnusable() && m_ctx.Optionen.Mitsicherung &&
         ConfirmYesNo("Soll der bisherige Sicherungspfad f\xFCr die Vertretungsdateien\r\nverwendet werden?")) {
+        // Everything read so far came from the missing folder (empty days, empty statistics):
+        // it is read again from the backup folder before anything could be written there.
+        m_day.release();
+        CloseAllTimetables(m_ctx);
         m_ctx.Optionen.vtpfad = m_ctx.Optionen.vtpfadsic;
         m_settings.configuredDataFolder = m_ctx.Optionen.vtpfad;
         m_lock->SwitchFolder(m_ctx.Optionen.vtpfad);
         openStatisticsFile();
-        OpenCurrentDay();
+        createBackupCopiesFolder();
+        ReopenAfterReorganisation();
     }
 }
 

@@ -91,6 +91,9 @@ public:
     void Shutdown();
     // The lock's heartbeat.
     void LockTick();
+    // The data folder is missing or its drive cannot be reached: the run stays read-only and
+    // the planner has to choose another folder.
+    bool dataFolderUnusable() const;
 
     // Saving all data ("Alles speichern"); false when refused or when something failed.
     bool SaveAll();
@@ -150,6 +153,7 @@ private:
 
     void ensurePlanLoaded(std::size_t index);
     void openStatisticsFile();
+    void createBackupCopiesFolder();
     void reloadAfterTakeover();
 
     SessionEnvironment m_env;

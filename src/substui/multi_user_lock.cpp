@@ -232,7 +232,11 @@ int MultiUserLock::Claim()
     const LockStamp stamp = ReadLockFile();
     std::error_code ec;
     if (!fs::is_directory(m_folder, ec))
-        setState(LockState::FolderMissing, false);
+        // A folder that is not there is missing; one that cannot even be looked at (a share
+        // whose server is gone) is on a drive that cannot be reached.
+        setState(!ec || ec.value() == ENOENT || ec.value() == ENOTDIR ? LockState::FolderMissing
+                                                                      : stateOfErrno(ec.value()),
+                 false);
     else if (stamp.absent())
         setState(claimFree(m_folder), false);
     else {

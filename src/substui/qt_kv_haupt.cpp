@@ -288,10 +288,10 @@ void TDremola2Haupt::buildMenus()
     m_saveAll = file->addAction(QStringLiteral("Alles &speichern"));
     connect(m_saveAll, &QAction::triggered, this, [this] { saveAll(); });
     file->addSeparator();
-    connect(file->addAction(QStringLiteral("Neues Schuljahr")), &QAction::triggered, this,
-            [this] { runOrganisationCommand(Organisation::NewYear); });
-    connect(file->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation")), &QAction::triggered, this,
-            [this] { runOrganisationCommand(Organisation::SchoolYear); });
+    QAction* newYear = file->addAction(QStringLiteral("Neues Schuljahr"));
+    connect(newYear, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::NewYear); });
+    QAction* schoolYear = file->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation"));
+    connect(schoolYear, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::SchoolYear); });
     m_timetableChange = file->addAction(QStringLiteral("Stundenplanwechsel"));
     connect(m_timetableChange, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Change); });
     file->addSeparator();
@@ -504,12 +504,15 @@ void TDremola2Haupt::buildMenus()
     connect(manual, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
 
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
-    connect(start->addAction(QStringLiteral("&Neues Schuljahr")), &QAction::triggered, this,
-            [this] { runOrganisationCommand(Organisation::NewYear); });
-    connect(start->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation")), &QAction::triggered, this,
-            [this] { runOrganisationCommand(Organisation::SchoolYear); });
-    connect(start->addAction(QStringLiteral("Sicherung importieren")), &QAction::triggered, this,
-            [this] { runOrganisationCommand(Organisation::Import); });
+    QAction* startNewYear = start->addAction(QStringLiteral("&Neues Schuljahr"));
+    connect(startNewYear, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::NewYear); });
+    QAction* startSchoolYear = start->addAction(QStringLiteral("Schuljahr/Stundenplanorganisation"));
+    connect(startSchoolYear, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::SchoolYear); });
+    QAction* startImport = start->addAction(QStringLiteral("Sicherung importieren"));
+    connect(startImport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Import); });
+    // These rewrite the data folder: they are offered only while this workstation may save.
+    m_writingCommands = {m_saveAll, newYear, schoolYear, m_timetableChange, m_backupImport,
+                         startNewYear, startSchoolYear, startImport};
     start->addSeparator();
     connect(start->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
     m_fullMenu->hide();
@@ -586,6 +589,9 @@ void TDremola2Haupt::RunStartStep()
     m_session->Start([this] { ShowPlanOrganisation(this, *m_session, OrganisationMode::AtStart); });
     showDay();
     showLockState(m_session->lock().state());
+    // Without a usable data folder nothing can be saved until another one is chosen.
+    if (m_session->dataFolderUnusable())
+        runOptions(false);
 }
 
 void TDremola2Haupt::showDay()
@@ -889,8 +895,8 @@ void TDremola2Haupt::showLockState(int state)
     const bool canSave = owner && !(m_session && m_session->context().Sandkastenmodus);
     if (m_saveAllButton)
         m_saveAllButton->setVisible(canSave);
-    if (m_saveAll)
-        m_saveAll->setEnabled(canSave);
+    for (QAction* command : m_writingCommands)
+        command->setEnabled(canSave);
 }
 
 void TDremola2Haupt::saveAll()

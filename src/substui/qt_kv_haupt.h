@@ -250,6 +250,8 @@ private:
     QAction* m_merge = nullptr;
     QAction* m_warnings = nullptr;
     QAction* m_saveAllButton = nullptr;
+    // "Alles speichern" and the commands enabled exactly with it (both menus).
+    QList<QAction*> m_writingCommands;
     QAction* m_nextDay = nullptr;
     QAction* m_previousDay = nullptr;
     QAction* m_today = nullptr;

@@ -58,7 +58,7 @@ bool SaveAllSubstitutionData(SubstContext& ctx, const MultiUserLock& lock, TMehr
     } else if (!ctx.Sandkastenmodus) {
         const fs::path copies = ctx.Optionen.vtpfad / "mehrsic";
         std::error_code ec;
-        fs::create_directories(copies, ec);
+        fs::create_directory(copies, ec);
         if (!fs::is_directory(copies, ec) ||
             !statisticsFile.SaveToFile(copies / ("mehr" + FormatDdMmYy(startDate) + ".vt")))
             failures += "Sicherung Mehrarbeitsdatei\r\n";

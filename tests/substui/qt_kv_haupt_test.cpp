@@ -117,6 +117,95 @@ TEST_F(MainWindow, ASecondWindowOnTheFolderIsReadOnlyUntilItTakesOver)
     EXPECT_FALSE(fs::exists(folder / "daten" / "status.txt"));
 }
 
+TEST_F(MainWindow, AMissingDataFolderIsNeverCreatedAndTheOptionsAreOffered)
+{
+    struct Case {
+        const char* name;
+        bool backupFlag;
+        platform::Button answer; // to the question for the backup folder, when it is asked
+        bool backupThere;
+        bool writes;             // the run ends up owning a folder
+    };
+    const Case cases[] = {
+        {"without backup folder", false, platform::Button::No, false, false},
+        {"backup folder declined", true, platform::Button::No, true, false},
+        {"backup folder missing too", true, platform::Button::Yes, false, false},
+        {"backup folder taken", true, platform::Button::Yes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        CopyExampleData(dir.path());
+        if (c.backupThere)
+            fs::copy(dir / "daten", dir / "sicherung", fs::copy_options::recursive);
+        {
+            tnewinifile ini(dir / "vertret0.ini");
+            ini.WriteString("Optionen", "vtpfad", "fehlt/");
+            ini.WriteBool("Optionen", "Mitsicherung", c.backupFlag);
+            ini.WriteString("Optionen", "vtpfadsic", "sicherung/");
+            ASSERT_TRUE(ini.Save());
+        }
+        testing_support::ScriptedDialogs dialogs;
+        if (c.backupFlag)
+            dialogs.answer(c.answer, "Soll der bisherige Sicherungspfad");
+        if (!c.writes)
+            dialogs.answerModal("TOptionen", [](void*) { return int(QDialog::Rejected); });
+        auto form = std::make_unique<TDremola2Haupt>(dir.path(), EnvironmentFor(dir.path(), Date(2026, 12, 14), &clock, 1));
+        form->RunStartStep();
+        EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+        for (int tick = 0; tick < 2; ++tick) {
+            clock.second += kLockHeartbeatSeconds;
+            form->LockTimerTick();
+        }
+        EXPECT_FALSE(fs::exists(dir / "fehlt")) << "the data folder is not made";
+        EXPECT_EQ(form->saveAllAction()->isEnabled(), c.writes);
+        EXPECT_EQ(form->readOnlyPanel()->isVisibleTo(form.get()), !c.writes);
+        if (c.writes) {
+            EXPECT_TRUE(fs::exists(dir / "sicherung" / "status.txt"));
+            ASSERT_NE(form->session().openDay(), nullptr);
+            EXPECT_GT(form->session().openDay()->EintragZahl, 0) << "the day is read from the backup folder";
+        } else {
+            EXPECT_TRUE(form->readOnlyPanel()->toPlainText().startsWith(
+                QString::fromUtf8("Der angegebene Pfad für die Vertretungsdaten existiert nicht.")));
+        }
+        form->close();
+        EXPECT_FALSE(fs::exists(dir / "fehlt"));
+    }
+}
+
+TEST_F(MainWindow, WhileReadOnlyTheCommandsThatRewriteTheDataAreDisabledWithSavingAll)
+{
+    auto first = open(1);
+    auto second = open(2);
+    const char* const writing[] = {"Alles &speichern", "Neues Schuljahr", "Schuljahr/Stundenplanorganisation",
+                                   "Stundenplanwechsel", "Sicherung importieren"};
+    const auto full = [&](TDremola2Haupt& form) { return entries(form.fullMenu()); };
+    for (const char* text : writing) {
+        EXPECT_TRUE(full(*first).at(QString::fromUtf8(text))) << text;
+        EXPECT_FALSE(full(*second).at(QString::fromUtf8(text))) << text;
+    }
+    const auto start = entries(second->startMenu());
+    for (const char* text : {"&Neues Schuljahr", "Schuljahr/Stundenplanorganisation", "Sicherung importieren"})
+        EXPECT_FALSE(start.at(QString::fromUtf8(text))) << text;
+    // Commands that only read stay.
+    EXPECT_TRUE(full(*second).at(QStringLiteral("Sicherung zum Export")));
+
+    // The first one stops beating; once the second one writes, the commands come back.
+    for (int tick = 0; tick < 4; ++tick) {
+        clock.second += kLockHeartbeatSeconds;
+        second->LockTimerTick();
+    }
+    for (const char* text : writing)
+        EXPECT_TRUE(full(*second).at(QString::fromUtf8(text))) << text;
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Ein anderer Benutzer greift auf die gleichen Daten zu!");
+    first->LockTimerTick();
+    for (const char* text : writing)
+        EXPECT_FALSE(full(*first).at(QString::fromUtf8(text))) << text;
+    first->close();
+    second->close();
+}
+
 TEST_F(MainWindow, WithoutTimetableTheStartMenuStays)
 {
     fs::remove(folder / "Lindenpark.BAL");
@@ -133,14 +222,34 @@ TEST_F(MainWindow, WithoutTimetableTheStartMenuStays)
     form->close();
 }
 
-TEST(Dremola2Arguments, ProgramFolderAndScreenshot)
+TEST(Dremola2Arguments, KnownArgumentsAreTakenHelpIsAnsweredAndAnythingElseIsRefused)
 {
-    const Dremola2Arguments parsed = ParseDremola2Arguments(
-        {QStringLiteral("--programmordner"), QStringLiteral("/tmp/x"), QStringLiteral("--screenshot"),
-         QStringLiteral("bild.png"), QStringLiteral("unbekannt")});
-    EXPECT_EQ(parsed.programFolder, fs::path("/tmp/x"));
-    EXPECT_EQ(parsed.screenshotFile, QStringLiteral("bild.png"));
-    EXPECT_TRUE(ParseDremola2Arguments({}).programFolder.empty());
+    struct Case {
+        QStringList call;
+        fs::path folder;
+        QString screenshot;
+        bool help;
+        QString error;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, false, {}},
+        {{"--programmordner", "/tmp/x", "--screenshot", "bild.png"}, "/tmp/x", "bild.png", false, {}},
+        {{"--help"}, {}, {}, true, {}},
+        {{"-h"}, {}, {}, true, {}},
+        {{"--programmordner", "/tmp/x", "unbekannt"}, "/tmp/x", {}, false, "dremola2: unbekannte Angabe unbekannt."},
+        {{"--hilfe"}, {}, {}, false, "dremola2: unbekannte Angabe --hilfe."},
+        {{"--screenshot"}, {}, {}, false, "dremola2: --screenshot erwartet einen Wert."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call.join(' ').toStdString());
+        const Dremola2Arguments parsed = ParseDremola2Arguments(c.call);
+        EXPECT_EQ(parsed.programFolder, c.folder);
+        EXPECT_EQ(parsed.screenshotFile, c.screenshot);
+        EXPECT_EQ(parsed.help, c.help);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+    EXPECT_TRUE(Dremola2Usage().startsWith("Aufruf:\n  dremola2 [--programmordner ORDNER] [--screenshot DATEI]\n"));
+    EXPECT_TRUE(Dremola2Usage().contains("dremola2 --help"));
 }
 
 TEST_F(MainWindow, TheStatisticsCommandsOpenTheirWindows)
