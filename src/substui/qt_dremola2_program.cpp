@@ -9,6 +9,7 @@
 #include "platform/qt_form_window.h"
 #include "platform/qt_keychain_store.h"
 #include "platform/qt_locale.h"
+#include "platform/qt_text.h"
 #include "substui/qt_kv_haupt.h"
 
 #include <QApplication>
@@ -19,19 +20,38 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstring>
 
 namespace korva {
 
 Dremola2Arguments ParseDremola2Arguments(const QStringList& arguments)
 {
     Dremola2Arguments parsed;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--programmordner") && i + 1 < arguments.size())
+    for (int i = 0; i < arguments.size() && parsed.error.isEmpty(); ++i) {
+        const QString& a = arguments[i];
+        const bool takesValue = a == QLatin1String("--programmordner") || a == QLatin1String("--screenshot");
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            parsed.help = true;
+        else if (takesValue && i + 1 >= arguments.size())
+            parsed.error = QStringLiteral("dremola2: %1 erwartet einen Wert.").arg(a);
+        else if (a == QLatin1String("--programmordner"))
             parsed.programFolder = QDir(arguments[++i]).absolutePath().toStdString();
-        else if (arguments[i] == QLatin1String("--screenshot") && i + 1 < arguments.size())
+        else if (a == QLatin1String("--screenshot"))
             parsed.screenshotFile = arguments[++i];
+        else
+            parsed.error = QStringLiteral("dremola2: unbekannte Angabe %1.").arg(a);
     }
     return parsed;
+}
+
+QString Dremola2Usage()
+{
+    return platform::toQString("Aufruf:\n"
+                               "  dremola2 [--programmordner ORDNER] [--screenshot DATEI]\n"
+                               "      --programmordner ORDNER  der Ordner mit vertret0.ini statt des Programmordners\n"
+                               "      --screenshot DATEI       speichert ein Bild des gestarteten Programms und endet\n"
+                               "  dremola2 --help\n"
+                               "      zeigt diese Hilfe\n");
 }
 
 QImage ComposeDremola2Screenshot(TDremola2Haupt& form)
@@ -53,6 +73,12 @@ QImage ComposeDremola2Screenshot(TDremola2Haupt& form)
 
 int RunDremola2(int argc, char** argv)
 {
+    // Asked for help, the program answers without a window, and so also without a display.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Dremola2Usage().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dremola2"));
     static QTranslator qtTranslations;
@@ -71,7 +97,12 @@ int RunDremola2(int argc, char** argv)
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    // Qt has taken its own options (-platform ...) from the list; anything else unknown is refused.
     const Dremola2Arguments parsed = ParseDremola2Arguments(arguments);
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", parsed.error.toLocal8Bit().constData(), Dremola2Usage().toLocal8Bit().constData());
+        return 2;
+    }
     const std::filesystem::path folder =
         parsed.programFolder.empty() ? platform::programFolder() : parsed.programFolder;
     TDremola2Haupt form(folder);

@@ -15,9 +15,15 @@ struct Dremola2Arguments {
     std::filesystem::path programFolder;
     // --screenshot FILE: write a picture of the started program to FILE and end.
     QString screenshotFile;
+    // --help (-h): print the usage and end.
+    bool help = false;
+    // Why the call is refused (an unknown argument, a missing value); empty when it is not.
+    QString error;
 };
 
 Dremola2Arguments ParseDremola2Arguments(const QStringList& arguments);
+// The usage text printed for --help and for a refused call.
+QString Dremola2Usage();
 
 class TDremola2Haupt;
 // A picture of the main window under a title strip with its caption, as the desktop shows it.
