@@ -5,8 +5,8 @@
 // share of whole rings is then taken out again, so that the plan holds open lessons that have a
 // legal place, for the pool and the automatic to place. The file written must read back without
 // a message and with a placed plan free of collisions and broken rules. Every day has its break
-// supervisions. Beside the plan go the standard class, teacher and room plan layouts. Run by
-// hand; its output is committed.
+// supervisions. Beside the plan go the standard layouts of the print menu. Run by hand; its
+// output is committed.
 //
 //   make_example_school [output file]
 //   make_example_school --gymnasium [output file]
@@ -1328,13 +1328,12 @@ int main(int argc, char** argv)
         }
         FreePlanData(*again);
     }
-    // The standard class, teacher and room plans are shipped beside the example school.
+    // The layouts of the default print menu are shipped beside the example school.
     if (!gGymnasium)
-        for (const auto& [letter, name] : {std::pair{'k', "Klassenplan.ft"}, std::pair{'l', "Lehrerplan.ft"},
-                                           std::pair{'r', "Raumplan.ft"}}) {
+        for (const ShippedLayout& shipped : ShippedLayouts()) {
             tdruckformat2 layout;
-            const std::filesystem::path file = output.parent_path() / name;
-            if (!MakeStandardPlanLayout(letter, layout) || !SavePrintLayout(*check, layout, file)) {
+            const std::filesystem::path file = output.parent_path() / shipped.exampleFile;
+            if (!shipped.make(layout) || !SavePrintLayout(*check, layout, file)) {
                 std::fprintf(stderr, "make_example_school: %s could not be written\n", file.c_str());
                 return 1;
             }
