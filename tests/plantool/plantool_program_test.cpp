@@ -291,6 +291,35 @@ TEST_F(PlanToolProgramTest, AWrongCallShowsHowToCallTheTool)
     }
 }
 
+TEST_F(PlanToolProgramTest, HelpPrintsTheUsageAndUnknownOptionsAreRefused)
+{
+    struct Case {
+        std::vector<std::string> call;
+        int status;
+        const char* usageIn;   // "out" or "err"
+        const char* complaint; // on stderr; empty: stderr stays empty
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "out", ""},
+        {{"-h"}, 0, "out", ""},
+        {{"--hilfe"}, 2, "err", "plantool: unbekannte Angabe --hilfe.\n"},
+        {{"--help", fixture("clean.BAL")}, 2, "err", "plantool: unbekannte Angabe --help.\n"},
+        {{"pruefen"}, 2, "err", "plantool: unbekannter Befehl pruefen.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.call));
+        const ToolRun r = run(c.call);
+        EXPECT_EQ(r.status, c.status);
+        const std::string& usage = std::string(c.usageIn) == "out" ? r.out : r.err;
+        EXPECT_NE(usage.find("Aufruf:\n  plantool check DATEI [--consistency]\n"), std::string::npos) << usage;
+        EXPECT_NE(usage.find("\n  plantool --help\n"), std::string::npos) << usage;
+        if (*c.complaint)
+            EXPECT_EQ(r.err.rfind(c.complaint, 0), 0u) << r.err;
+        else
+            EXPECT_EQ(r.err, "");
+    }
+}
+
 } // namespace
 
 TEST_F(PlanToolProgramTest, AutoPlacesEveryOpenHourWithoutACollisionAndPrintsOneLine)

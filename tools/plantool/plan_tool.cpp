@@ -151,6 +151,7 @@ void printUsage(std::ostream& err)
     err << "Aufruf:\n";
     for (const Command& c : kCommands)
         err << "  plantool " << c.name << ' ' << c.arguments << "\n      " << utf8(std::string(c.purpose)) << '\n';
+    err << "  plantool --help\n      zeigt diese Hilfe\n";
     err << "Ende mit 0: ohne Meldung, 1: mit Meldungen (stats: oder Problemen), "
            "2: Datei nicht lesbar oder falscher Aufruf, 3: Ausgabe nicht geschrieben.\n";
 }
@@ -179,6 +180,11 @@ int LoadPlan(const std::string& name, tdaten2& plan, std::ostream& out, std::ost
 
 int RunPlanTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
+    // Asked for, the usage is the answer and goes to the normal output.
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "hilfe")) {
+        printUsage(out);
+        return kExitClean;
+    }
     if (!arguments.empty())
         for (const Command& c : kCommands)
             if (arguments[0] == c.name) {
@@ -191,7 +197,8 @@ int RunPlanTool(const std::vector<std::string>& arguments, std::ostream& out, st
                 return c.run(std::vector<std::string>(arguments.begin() + 1, arguments.end()), out, err);
             }
     if (!arguments.empty())
-        err << "plantool: unbekannter Befehl " << arguments[0] << ".\n";
+        err << "plantool: " << (arguments[0].starts_with('-') ? "unbekannte Angabe " : "unbekannter Befehl ")
+            << arguments[0] << ".\n";
     printUsage(err);
     return kExitNotLoaded;
 }
