@@ -61,6 +61,10 @@ struct MenuCase {
     char letter;         // the selection it asks for, '-' none
     const char* pick;    // the entry picked there
     bool landscape;
+    // Plans of many entities: their heading and a text of the first page; none for the plans
+    // of one class, teacher or room, whose lessons are checked one by one.
+    const char* heading = nullptr;
+    const char* shown = nullptr;
 };
 
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.picture; }
@@ -69,6 +73,11 @@ const MenuCase kMenuCases[] = {
     {"Klassenpl\xE4ne", "korva2-klassenplaene", 'k', "5a", true},
     {"Lehrerpl\xE4ne", "korva2-lehrerplaene", 'l', "Bau", true},
     {"Raumpl\xE4ne", "korva2-raumplaene", 'r', "Ph1", true},
+    {"Oberstufenpl\xE4ne", "korva2-oberstufenplaene", 'u', "11", true, "Jahrgangsstufe 11", "1B1 B Wol Bio1"},
+    {"Lehrersammelplan", "korva2-lehrersammelplan", 'l', "Bau", true, "Lehrersammelplan", "Bau"},
+    {"Klassensammelplan", "korva2-klassensammelplan", 'k', "5a", true, "Klassensammelplan", "5a"},
+    {"Raumsammelplan", "korva2-raumsammelplan", 'r', "Ph1", true, "Raumsammelplan", "Ph1"},
+    {"Aufsichten", "korva2-aufsichten", '-', "", true, "Aufsichtsplan", "Schulhof Nord"},
 };
 
 class DefaultPrintMenu : public ::testing::TestWithParam<MenuCase> {
@@ -109,7 +118,8 @@ protected:
     {
         if (c.letter == '-')
             return;
-        const int wanted = FindSelectionEntry(plan(), c.letter, c.pick);
+        // The window lists class grades by the grade itself, the print loop counts them from 1.
+        const int wanted = c.letter == 'u' ? std::stoi(c.pick) : FindSelectionEntry(plan(), c.letter, c.pick);
         ASSERT_GE(wanted, 1) << c.pick;
         dialogs.answerModal("TKLR_ein", [wanted](void* w) {
             auto& window = *static_cast<TKLR_ein*>(w);
@@ -130,6 +140,11 @@ protected:
             texts.push_back(Utf8(plan().Tage[d].Kuerzel.str()));
         if (!plan().PlanTitel1.str().empty())
             texts.push_back(Utf8(plan().PlanTitel1.str()));
+        if (c.heading) {
+            texts.push_back(Utf8(c.heading));
+            texts.push_back(Utf8(c.shown));
+            return texts;
+        }
         const int entity = FindSelectionEntry(plan(), c.letter, c.pick);
         // Every lesson of the entity with the texts its cell prints.
         auto lessons = [&](auto&& slotUnit, auto&& belongs, auto&& cellText) {
