@@ -25,6 +25,7 @@
 #include "substdata/subst_context.h"
 #include "substdata/substituted_timetable.h"
 #include "substdata/timetables.h"
+#include "substpublish/subst_layout_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +56,13 @@ std::string Expand(const std::string& text, const std::string& base)
     if (text.front() == '/')
         return text;
     return (std::filesystem::path(base) / text).lexically_normal().string();
+}
+
+// A layout named without a folder is looked for where the print commands look; only a path
+// is bound to the program folder.
+bool IsBareName(const std::string& text)
+{
+    return text.find('/') == std::string::npos && text.find('\\') == std::string::npos;
 }
 
 std::map<std::string, std::string>& SessionPasswords()
@@ -268,7 +276,8 @@ ExportProfile ExportProfiles::Read(const tnewinifile& ini, int n, bool legacy) c
     p.TempPfad = WithSlash(Expand(ini.ReadString(s, "TempPfad", ""), base));
     if (p.TempPfad.empty())
         p.TempPfad = base;
-    p.Druckformat = Expand(ini.ReadString(s, "Druckformat", ""), base);
+    const std::string layout = ini.ReadString(s, "Druckformat", "");
+    p.Druckformat = IsBareName(layout) ? layout : Expand(layout, base);
     p.Name = ini.ReadString(s, "Name", "Exportprofil " + std::to_string(n));
     if (legacy) {
         p.Dateiname[0] = ini.ReadString(s, "Dateiname", "Vertretungsplan.html");
@@ -286,7 +295,8 @@ ExportProfile ExportProfiles::Read(const tnewinifile& ini, int n, bool legacy) c
         start = calendar.NextSchoolDay(start);
     p.Start = start;
     p.Port = ini.ReadInteger(s, "Port", 21);
-    p.MitFTP = ini.ReadInteger(s, "MitFTP", 1) != 0;
+    // Nothing is uploaded before a server is named.
+    p.MitFTP = ini.ReadInteger(s, "MitFTP", p.Hostname.empty() ? 0 : 1) != 0;
     p.Passwortspeichern = ini.ReadInteger(s, "Passwortspeichern", 0) != 0;
     p.Passive = ini.ReadInteger(s, "Passive", 0) != 0;
     p.Gesamtdatei = ini.ReadInteger(s, "Gesamtdatei", 1) != 0;
@@ -354,7 +364,7 @@ void ExportProfiles::Write(tnewinifile& ini, std::string& error) const
             else
                 ini.WriteString(s, key, p.Dateiname[static_cast<std::size_t>(i)]);
         }
-        ini.WriteString(s, "Druckformat", MakeRelativePath(p.Druckformat, base));
+        ini.WriteString(s, "Druckformat", IsBareName(p.Druckformat) ? p.Druckformat : MakeRelativePath(p.Druckformat, base));
         ini.WriteInteger(s, "Passive", p.Passive ? 1 : 0);
         ini.WriteInteger(s, "Tagezahl", p.Tagezahl);
         ini.WriteInteger(s, "Starttag", calendar.CountSchoolDays(m_ctx.Tagesdatum(), p.Start) - 1);
@@ -404,9 +414,11 @@ HtmlExporter::HtmlExporter(ExportEnvironment env)
 
 HtmlExporter::~HtmlExporter() = default;
 
+bool UploadsFiles(const ExportProfile& profile) { return profile.MitFTP && !profile.Hostname.empty(); }
+
 bool HtmlExporter::IsDue(const korva::ExportProfile& profile)
 {
-    return !profile.MitFTP || profile.Passwortspeichern || !profile.Passwort.empty() || profile.Infoportal;
+    return !UploadsFiles(profile) || profile.Passwortspeichern || !profile.Passwort.empty() || profile.Infoportal;
 }
 
 int HtmlExporter::RunAllExports(std::vector<korva::ExportProfile>& profiles, std::vector<std::string>& messages)
@@ -452,12 +464,14 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
     if (profile.Tagezahl > kMaxExportDays)
         return kExportTooManyDays;
     tdruckformat2 layout;
-    const std::filesystem::path layoutFile = PathFromSettingsText(profile.Druckformat);
-    std::error_code ec;
-    if (profile.Druckformat.empty() || !std::filesystem::is_regular_file(layoutFile, ec)
-        || !LoadPrintLayout(*m_env.plan, layout, layoutFile) || !layout.element(0)) {
-        if (!profile.Druckformat.empty())
-            messages.push_back(LayoutNotFoundMessage(layoutFile));
+    const LayoutLookup lookup = FindSubstLayoutFile(ctx, profile.Druckformat);
+    const std::filesystem::path layoutFile = lookup.file;
+    if (!lookup.found) {
+        messages.push_back(LayoutNotFoundText(lookup));
+        return kExportNoLayout;
+    }
+    if (!LoadPrintLayout(*m_env.plan, layout, layoutFile) || !layout.element(0)) {
+        messages.push_back("Das Druckformat " + layoutFile.string() + " konnte nicht gelesen werden.");
         return kExportNoLayout;
     }
     std::string prompt;
@@ -547,7 +561,7 @@ int HtmlExporter::ExportProfile(const korva::ExportProfile& profile, std::vector
             messages.push_back("Die Datei " + linked.failedName + " konnte nicht geschrieben werden: " + linked.error);
             return static_cast<int>(kExportBadFile);
         }
-        if (!profile.MitFTP)
+        if (!UploadsFiles(profile))
             return 0;
         if (const int failed = uploadFile(profile, file, name, messages))
             return failed;

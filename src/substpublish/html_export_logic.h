@@ -48,13 +48,13 @@ struct ExportProfile {
     std::string Passwort; // in memory only
     std::string ftpPfad;
     std::string TempPfad;    // expanded, ending in "/"
-    std::string Druckformat; // expanded
+    std::string Druckformat; // a path expanded, or a bare name looked for as the print commands do
     std::string Name;
     std::array<std::string, kExportFileNames> Dateiname{};
     std::int32_t Tagezahl = 2;
     std::int32_t Start = 0; // a day number; -1 when unreadable
     std::int32_t Port = 21;
-    bool MitFTP = true;
+    bool MitFTP = false;
     bool Passwortspeichern = false;
     bool Passive = false;
     bool Gesamtdatei = true;
@@ -64,9 +64,13 @@ struct ExportProfile {
     bool NachFett = false;
     // Kept for the settings file; uploads always use TLS.
     bool MitTLS = true;
-    // Certificates trusted instead of the system's (key "Zertifikate"); usually empty.
+    // Certificates trusted besides the system's (key "Zertifikate"): the server's own or its
+    // authority's, as a PEM file; usually empty.
     std::string caFile;
 };
+
+// Whether the export stores its files on the server: asked for, and a server named.
+bool UploadsFiles(const ExportProfile& profile);
 
 // The texts the windows show for each bit: a single export and a run over all profiles.
 std::string ExportErrorText(int bit, bool allProfiles);

@@ -15,6 +15,7 @@
 #include "substdata/kv_vtu1.h"
 #include "substdata/subst_context.h"
 #include "substpublish/qt_network_progress.h"
+#include "substpublish/subst_layout_files.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -195,6 +196,22 @@ void Tftpclient::buildWindow()
     remote->setToolTip(QStringLiteral("Doppelklick zeigt die Ordner des FTP-Hostrechners"));
     remote->installEventFilter(this);
     ftpForm->addRow(QStringLiteral("Ordner auf dem FTP-Hostrechner"), remote);
+    // A server with a certificate of its own (or of the school's authority) is trusted only
+    // through a file the user chose after comparing its fingerprint.
+    auto* certificateRow = new QHBoxLayout;
+    QLineEdit* certificate = lineEdit("zertifikatedit", [](ExportProfile& p, const std::string& t) { p.caFile = t; });
+    certificate->setPlaceholderText(Q("leer: nur die Zertifikate des Systems"));
+    certificate->setToolTip(Q("Zertifikat des FTP-Servers oder seiner Zertifizierungsstelle (PEM-Datei), dem zusätzlich "
+                              "vertraut wird; Doppelklick zur Auswahl einer Datei"));
+    certificate->installEventFilter(this);
+    auto* certificateButton = new QToolButton(m_ftpRows);
+    certificateButton->setObjectName(QStringLiteral("zertifikatbutton"));
+    certificateButton->setText(QStringLiteral("..."));
+    certificateButton->setToolTip(Q("Zertifikatsdatei auswählen"));
+    connect(certificateButton, &QToolButton::clicked, this, [this] { chooseCertificate(); });
+    certificateRow->addWidget(certificate, 1);
+    certificateRow->addWidget(certificateButton);
+    ftpForm->addRow(QStringLiteral("Zertifikatsdatei"), certificateRow);
     m_folderList = new QListWidget(m_ftpRows);
     m_folderList->setObjectName(QStringLiteral("ftpordnerlb"));
     m_folderList->hide();
@@ -209,6 +226,7 @@ void Tftpclient::buildWindow()
     auto* localForm = new QFormLayout(localPage);
     QLineEdit* temp = lineEdit("Tempedit", [](ExportProfile& p, const std::string& t) { p.TempPfad = t; });
     temp->setToolTip(QStringLiteral("Doppelklick zur Auswahl eines Ordners"));
+    temp->setPlaceholderText(QStringLiteral("Doppelklick zur Auswahl eines Ordners"));
     temp->installEventFilter(this);
     localForm->addRow(Q("Tempor\xE4rer Ordner zum Zwischenspeichern"), temp);
     localForm->addRow(QString(), checkBox("gesamtcb", Q("Alle Tagespl\xE4ne in eine Datei"), &ExportProfile::Gesamtdatei, true));
@@ -237,7 +255,9 @@ void Tftpclient::buildWindow()
     });
     localForm->addRow(m_fileNames);
     QLineEdit* layoutEdit = lineEdit("dfedit", [](ExportProfile& p, const std::string& t) { p.Druckformat = t; });
-    layoutEdit->setToolTip(QStringLiteral("Doppelklick zur Auswahl eines Druckformats"));
+    layoutEdit->setToolTip(Q("Doppelklick zur Auswahl eines Druckformats. Ein Name ohne Ordner (z. B. vert_kl, die "
+                             "Endung .ft darf fehlen) wird im Datenordner und dann im Programmordner gesucht."));
+    layoutEdit->setPlaceholderText(QStringLiteral("z. B. vert_kl, oder Doppelklick zur Auswahl"));
     layoutEdit->installEventFilter(this);
     localForm->addRow(QStringLiteral("Name des Druckformats"), layoutEdit);
     auto* dates = new QHBoxLayout;
@@ -354,6 +374,7 @@ void Tftpclient::ShowProfile(int n)
     }
     edit("dateiedit")->setText(Q(p.Dateiname[0]));
     edit("dfedit")->setText(Q(p.Druckformat));
+    edit("zertifikatedit")->setText(Q(p.caFile));
     box("CBPassive")->setChecked(p.Passive);
     edit("vonedit")->setText(p.Start < 0 ? QString() : Q(FormatLongDate(p.Start)));
     box("gesamtcb")->setChecked(p.Gesamtdatei);
@@ -480,8 +501,10 @@ void Tftpclient::exportCurrent()
     const int bits = m_exporter->ExportProfile(current(), messages);
     if (bits == 0) {
         std::string text = "Die html- bzw. txt-Datei(en) wurden erzeugt.";
-        if (current().MitFTP)
+        if (UploadsFiles(current()))
             text += "\r\nDie FTP-\xDC" "bertragung war erfolgreich";
+        else if (current().MitFTP)
+            text += "\r\nOhne FTP-Hostrechner wurden die Dateien nur lokal gespeichert.";
         if (!AskFurtherExports(text))
             accept();
         return;
@@ -559,7 +582,10 @@ void Tftpclient::openListedFolder(int row)
 
 void Tftpclient::chooseLayout()
 {
-    QFileDialog dialog(this, QStringLiteral("Druckformat"), Q(current().Druckformat), QStringLiteral("Druckformate (*.ft)"));
+    // A bare name opens the chooser where the export would find it.
+    const LayoutLookup lookup = FindSubstLayoutFile(m_ctx, current().Druckformat);
+    const std::string start = lookup.tried.empty() ? m_ctx.Optionen.vtpfad.string() : lookup.file.string();
+    QFileDialog dialog(this, QStringLiteral("Druckformat"), Q(start), QStringLiteral("Druckformate (*.ft)"));
     dialog.setObjectName(QStringLiteral("OpenDialogLayout"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(QStringLiteral("ft"));
@@ -567,6 +593,19 @@ void Tftpclient::chooseLayout()
     const int result = platform::dialogs().modal({"OpenDialogLayout", &dialog, [&dialog] { return dialog.exec(); }});
     if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         current().Druckformat = S(dialog.selectedFiles().first());
+    ShowProfile(m_current);
+}
+
+void Tftpclient::chooseCertificate()
+{
+    QFileDialog dialog(this, QStringLiteral("Zertifikatsdatei"), Q(current().caFile),
+                       QStringLiteral("Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)"));
+    dialog.setObjectName(QStringLiteral("OpenDialogCertificate"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const int result = platform::dialogs().modal({"OpenDialogCertificate", &dialog, [&dialog] { return dialog.exec(); }});
+    if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        current().caFile = S(dialog.selectedFiles().first());
     ShowProfile(m_current);
 }
 
@@ -594,6 +633,10 @@ bool Tftpclient::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == edit("Tempedit")) {
             chooseLocalFolder();
+            return true;
+        }
+        if (watched == edit("zertifikatedit")) {
+            chooseCertificate();
             return true;
         }
     }

@@ -54,6 +54,8 @@ public:
     void openListedFolder(int row);
     void chooseLayout();
     void chooseLocalFolder();
+    // "Zertifikatsdatei": the PEM file trusted besides the system's certificates.
+    void chooseCertificate();
 
     QTabBar* tabs() const { return m_tabs; }
     QTabWidget* pages() const { return m_pages; }

@@ -15,6 +15,7 @@
 #include "printing/qt_print_canvas.h"
 #include "substdata/day_records.h"
 #include "substdata/subst_context.h"
+#include "substpublish/subst_layout_files.h"
 #include "substui/day_grids_model.h"
 #include "substui/day_layout_data.h"
 #include "substui/dremola2_session.h"
@@ -51,17 +52,8 @@ bool loadLayout(const tdaten2& plan, const std::filesystem::path& file, tdruckfo
 
 std::filesystem::path DayLayoutFile(Dremola2Session& session, const std::string& name)
 {
-    const std::filesystem::path path(name);
-    if (path.is_absolute())
-        return path;
-    const SubstContext& ctx = session.context();
-    const std::filesystem::path inData = ctx.Optionen.vtpfad / path;
-    // The standard layouts lie beside the program: a data folder without its own uses those.
-    std::error_code ec;
-    if (!std::filesystem::exists(inData, ec) && !ctx.Programmordner.empty() &&
-        std::filesystem::exists(ctx.Programmordner / path, ec))
-        return ctx.Programmordner / path;
-    return inData;
+    // The HTML export finds its layouts the same way.
+    return FindSubstLayoutFile(session.context(), name).file;
 }
 
 bool PrintDayToPdf(Dremola2Session& session, const std::filesystem::path& layoutFile,

@@ -21,8 +21,9 @@ struct DayPrintOptions {
     bool highlightAdditions = false;
 };
 
-// The layout file of the print commands: a relative name lies in the data folder, or, when the
-// data folder has none of that name, beside the program (where the standard layouts are).
+// The layout file of the print commands: a relative name (".ft" may be left off) lies in the
+// data folder, or, when the data folder has none of that name, beside the program (where the
+// standard layouts are).
 std::filesystem::path DayLayoutFile(Dremola2Session& session, const std::string& name);
 
 // Writes the open day through the layout into a PDF file. False with a German text in `error`

@@ -11,6 +11,7 @@
 #include "plandata/tdaten2.h"
 #include "printing/html_output.h"
 #include "substdata/day_numbers.h"
+#include "substpublish/subst_layout_files.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(HtmlExportTest, RefusalsComeWithTheirBitAndText)
         std::string detail; // the message beside the bit's text
     };
     const std::string missingLayout = "Das Druckformat wurde nicht gefunden: vert_st.ft.fehlt\rgesucht im Ordner " +
-                                      folder.path().string();
+                                      folder.path().string() + " (auch mit der Endung .ft)";
     const Case cases[] = {
         {"period too long", [](ExportProfile& p) { p.Tagezahl = 51; }, kExportTooManyDays, "Zu gro\xDF" "er Zeitraum!", {}},
         {"unreadable date", [](ExportProfile& p) { p.Start = -1; }, kExportBadDate, "Ung\xFCltige Datumsangaben!", {}},
@@ -387,6 +388,7 @@ TEST_F(HtmlExportTest, OnlyDueProfilesRunWhenAllAreExported)
     profiles[1].Port = 1; // nothing listens: the upload fails
     profiles[2].Dateiname[0] = "drei.html";
     profiles[2].MitFTP = true;
+    profiles[2].Hostname = "127.0.0.1";
     HtmlExporter e = exporter();
     std::vector<std::string> messages;
     EXPECT_EQ(e.RunAllExports(profiles, messages), kExportNoConnection);
@@ -396,12 +398,108 @@ TEST_F(HtmlExportTest, OnlyDueProfilesRunWhenAllAreExported)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// A layout named without a folder is found as the print commands find it: in the data folder
+// first, then beside the program; ".ft" may be left off; what was looked for is named.
+TEST_F(HtmlExportTest, LayoutsAreFoundByNameInTheDataFolderThenBesideTheProgram)
+{
+    const std::filesystem::path data = folder.path() / "daten";
+    const std::filesystem::path program = folder.path() / "programm";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(program);
+    ctx.Optionen.vtpfad = data;
+    ctx.Programmordner = program;
+    for (const auto& file : {data / "vert_kl.ft", program / "vert_kl.ft", program / "vert_le.ft"})
+        std::filesystem::copy_file(folder.path() / "vert_st.ft", file);
+    struct Case {
+        const char* name;
+        std::filesystem::path expected; // empty: not found
+    };
+    const Case cases[] = {
+        {"vert_kl", data / "vert_kl.ft"},
+        {"vert_kl.ft", data / "vert_kl.ft"},
+        {"vert_le", program / "vert_le.ft"},
+        {"vert_le.ft", program / "vert_le.ft"},
+        {"", {}},
+        {"vert_xy", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LayoutLookup lookup = FindSubstLayoutFile(ctx, c.name);
+        EXPECT_EQ(lookup.found, !c.expected.empty());
+        if (lookup.found)
+            EXPECT_EQ(lookup.file, c.expected);
+    }
+    const std::string full = (folder.path() / "vert_st.ft").string();
+    EXPECT_EQ(FindSubstLayoutFile(ctx, full).file, folder.path() / "vert_st.ft");
+
+    const std::string text = LayoutNotFoundText(FindSubstLayoutFile(ctx, "vert_xy"));
+    EXPECT_EQ(text, "Das Druckformat wurde nicht gefunden: vert_xy\rgesucht im Ordner " + data.string() +
+                        " und im Ordner " + program.string() + " (auch mit der Endung .ft)");
+    EXPECT_EQ(LayoutNotFoundText(FindSubstLayoutFile(ctx, "")),
+              "Das Druckformat wurde nicht gefunden: es ist kein Druckformat angegeben.");
+
+    // The profile keeps the bare name in the file and exports with the layout it names.
+    ini->WriteString("Export1", "Druckformat", "vert_le");
+    ini->WriteString("Export1", "TempPfad", (folder.path() / "out").string() + "/");
+    ini->WriteString("Export1", "Dateiname0", "plan.html");
+    ExportProfiles profiles(ctx, plan(), *ini);
+    EXPECT_EQ(profiles.profile(1).Druckformat, "vert_le");
+    std::filesystem::create_directories(folder.path() / "out");
+    profiles.profile(1).Start = subst_tests::kMonday;
+    HtmlExporter e = exporter();
+    std::vector<std::string> messages;
+    EXPECT_EQ(e.ExportProfile(profiles.profile(1), messages), 0) << (messages.empty() ? "" : messages.front());
+    std::string error;
+    profiles.Write(*ini, error);
+    EXPECT_EQ(ini->ReadString("Export1", "Druckformat", ""), "vert_le");
+}
+
+// A profile that names no server writes its files and uploads nothing: neither a new one (the
+// upload is off until a server is named) nor one with the upload ticked and the host left empty.
+TEST_F(HtmlExportTest, ExportWithoutAHostWritesTheLocalFileAndUploadsNothing)
+{
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "upload ticked, no host" : "new profile");
+        auto settings = tnewinifile::CreateEmpty({});
+        settings->WriteString("Export1", "Druckformat", "vert_st");
+        settings->WriteString("Export1", "TempPfad", (folder.path() / "lokal").string() + "/");
+        settings->WriteString("Export1", "Dateiname0", "heute.html");
+        if (ticked)
+            settings->WriteInteger("Export1", "MitFTP", 1);
+        std::filesystem::remove_all(folder.path() / "lokal");
+        std::filesystem::create_directories(folder.path() / "lokal");
+        ExportProfiles profiles(ctx, plan(), *settings);
+        ExportProfile& p = profiles.profile(1);
+        EXPECT_EQ(p.MitFTP, ticked);
+        EXPECT_FALSE(UploadsFiles(p));
+        p.Start = subst_tests::kMonday;
+        ExportEnvironment env;
+        env.ctx = &ctx;
+        env.plan = &plan();
+        int uploads = 0;
+        env.upload = [&](platform::FtpsConnection&, const platform::FtpsAccount&, const std::string&, const std::string&,
+                         const std::filesystem::path&) {
+            ++uploads;
+            return platform::FtpResult{false, "kein Server", false, true, {}};
+        };
+        HtmlExporter e(env);
+        std::vector<std::string> messages;
+        EXPECT_TRUE(HtmlExporter::IsDue(p));
+        ASSERT_EQ(e.RunAllExports(profiles.profiles(), messages), 0) << (messages.empty() ? "" : messages.front());
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(uploads, 0);
+        const std::string page = readFile(folder.path() / "lokal" / "heute.html");
+        EXPECT_NE(page.find("Vertretungspl&auml;ne"), std::string::npos);
+        EXPECT_NE(page.find("</body></html>"), std::string::npos);
+    }
+}
+
 class HtmlUploadTest : public HtmlExportTest {
 protected:
     void SetUp() override
     {
         if (!testing_support::LoopbackFtpServerAvailable())
-            GTEST_SKIP() << "python3-pyftpdlib, python3-openssl or openssl is missing";
+            FAIL() << "python3-pyftpdlib, python3-openssl or openssl is missing (tools/setup installs them)";
     }
     ExportProfile uploading(const testing_support::LoopbackFtpServer& server)
     {

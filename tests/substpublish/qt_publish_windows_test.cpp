@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -168,6 +169,42 @@ TEST_F(PublishWindows, ExportAsksForMoreOrWarnsWithTheBitsText)
     EXPECT_EQ(w->result(), QDialog::Accepted);
 }
 
+// A profile as a new settings file gives it: no upload until a server is named, and the layout
+// named as the print commands name it. What is not found is named with the folders it was looked
+// for in; the field says that a double click opens the chooser.
+TEST_F(PublishWindows, NewProfileExportsLocallyWithALayoutNamedWithoutFolder)
+{
+    ini->WriteString("Export1", "TempPfad", folder.path().string() + "/");
+    ini->WriteString("Export1", "Dateiname0", "plan.html");
+    auto w = window();
+    EXPECT_FALSE(w->box("MitftpCB")->isChecked());
+    QLineEdit* layout = w->edit("dfedit");
+    EXPECT_TRUE(layout->placeholderText().contains(QStringLiteral("Doppelklick")));
+    EXPECT_TRUE(layout->toolTip().startsWith(QStringLiteral("Doppelklick zur Auswahl eines Druckformats")));
+    EXPECT_TRUE(w->edit("Tempedit")->placeholderText().contains(QStringLiteral("Doppelklick")));
+
+    layout->setText(QStringLiteral("vert_kl"));
+    layout->textEdited(QStringLiteral("vert_kl"));
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Das Druckformat wurde nicht gefunden\r\nDas Druckformat wurde nicht gefunden: "
+                                         "vert_kl\rgesucht im Ordner " + folder.path().string());
+    w->exportCurrent();
+    EXPECT_NE(dialogs.transcript().find("(auch mit der Endung .ft)"), std::string::npos) << dialogs.transcript();
+
+    layout->setText(QStringLiteral("vert_st"));
+    layout->textEdited(QStringLiteral("vert_st"));
+    dialogs.answer(platform::Button::Yes, "Die html- bzw. txt-Datei(en) wurden erzeugt.\r\nSollen jetzt weitere");
+    w->exportCurrent();
+    EXPECT_NE(testing_support::readFile(folder.path() / "plan.html").find("</body></html>"), std::string::npos);
+
+    // Ticked without a host: still only the local file, and the question says so.
+    w->box("MitftpCB")->setChecked(true);
+    dialogs.answer(platform::Button::Yes, "Ohne FTP-Hostrechner wurden die Dateien nur lokal gespeichert.");
+    w->exportCurrent();
+    w->reject();
+    EXPECT_EQ(ini->ReadString("Export1", "Druckformat", ""), "vert_st");
+}
+
 class PublishUploadWindows : public PublishWindows {
 protected:
     void SetUp() override
@@ -217,6 +254,43 @@ TEST_F(PublishUploadWindows, BrowsingFoldersAndUploadingOffTheWindowsThread)
               testing_support::readFile(folder.path() / "plan.html"));
     w->reject();
     EXPECT_EQ(ini->ReadString("Export1", "Passwort", "(fehlt)"), "(fehlt)");
+}
+
+// A server with a certificate of its own: the export is refused with the German reason and the
+// fingerprint to compare, and goes through once its certificate file is chosen.
+TEST_F(PublishUploadWindows, UntrustedServerIsNamedWithItsFingerprintUntilItsCertificateIsChosen)
+{
+    testing_support::LoopbackFtpServer server(folder.path() / "srv", {});
+    ASSERT_GT(server.port(), 0);
+    uploading(server);
+    ini->DeleteKey("Export1", "Zertifikate");
+    auto w = window();
+    w->pages()->setCurrentIndex(0);
+    w->edit("passwortedit")->setText(QStringLiteral("geheim"));
+    w->edit("passwortedit")->textEdited(QStringLiteral("geheim"));
+    EXPECT_TRUE(w->edit("zertifikatedit")->text().isEmpty());
+    const std::string fingerprint = testing_support::CertificateFingerprint(server.certificate());
+    ASSERT_FALSE(fingerprint.empty());
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Die FTP-Verbindung konnte nicht hergestellt werden.\r\nDas Zertifikat des "
+                                         "FTP-Servers \"127.0.0.1\" wird nicht als vertrauensw\xFCrdig anerkannt.");
+    w->exportCurrent();
+    EXPECT_NE(dialogs.transcript().find("Fingerabdruck (SHA-256) des Zertifikats:\r\n" + fingerprint),
+              std::string::npos) << dialogs.transcript();
+    EXPECT_FALSE(std::filesystem::exists(server.root() / "plan.html"));
+
+    dialogs.answerModal("OpenDialogCertificate", [&](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(server.certificate().string()));
+        return int(QDialog::Accepted);
+    });
+    w->chooseCertificate();
+    EXPECT_EQ(platform::fromQString(w->edit("zertifikatedit")->text()), server.certificate().string());
+    dialogs.answer(platform::Button::Yes, "Die FTP-\xDC" "bertragung war erfolgreich");
+    w->exportCurrent();
+    EXPECT_EQ(testing_support::readFile(server.root() / "plan.html"), testing_support::readFile(folder.path() / "plan.html"));
+    w->reject();
+    EXPECT_EQ(ini->ReadString("Export1", "Zertifikate", ""), server.certificate().string());
 }
 
 TEST_F(PublishWindows, MailDialogComposesSendsAndKeepsThePasswordOutOfTheFile)
