@@ -33,6 +33,8 @@ inline constexpr const char* kDayMailNotAllSent =
 
 // The account keys are those of the mail of timetables: both share the "Mail" section.
 struct DayMailSettings : MailAccountSettings {
+    // "Absender": the address the messages come from; the user name when that is an address.
+    std::string senderAddress;
     std::string subject;
     // Word form, as the dialog shows them.
     std::string startText, endText, substitutionLine, supervisionLine, specialHourLine;
@@ -70,7 +72,8 @@ public:
     DayMail Compose(int teacher, const std::vector<std::string>& addresses) const;
 
 private:
-    std::string expand(const std::string& words, std::size_t entry) const;
+    // `line`: a line template, whose empty fields take their lead-in words with them.
+    std::string expand(const std::string& words, std::size_t entry, bool line) const;
     SubstContext& m_ctx;
     TTagesplan& m_day;
     const DayMailSettings& m_settings;
@@ -81,14 +84,39 @@ platform::MailMessage DayMailMessage(const DayMailSettings& settings, const DayM
 
 using MailSender = std::function<platform::MailResult(const platform::SmtpAccount&, const platform::MailMessage&)>;
 
-// The teachers of the day's timetable in order who have an address and are concerned.
+// The sender address: "Absender", else the user name when it is an address; empty when neither.
+std::string DayMailSender(const DayMailSettings& settings);
+
+// Expands a line template (code form) field by field and leaves out what an empty field would
+// leave behind: the words that lead in to it ("vertreten durch", "in") and brackets around it.
+// A template with conditions is the user's own design and is expanded as it stands.
+std::string ExpandLineWithoutEmptyParts(const std::string& codes,
+                                        const std::function<std::string(const std::string&)>& expand);
+
+// The teachers of the day's timetable in order who are concerned (with or without an address).
+std::vector<int> ConcernedTeachers(const SubstContext& ctx, const TTagesplan& day);
+// Those of them who have an address.
 std::vector<int> ConcernedTeachersWithAddress(const SubstContext& ctx, const TTagesplan& day,
                                               const std::vector<std::string>& addresses);
 
-// Sends to every concerned teacher with an address until the first failure; the number sent,
-// and the failure's cause in `error`.
-int SendDayMailToAll(const DayMailComposer& composer, const std::vector<int>& teachers,
-                     const std::vector<std::string>& addresses, const DayMailSettings& settings,
-                     const std::string& password, const MailSender& send, std::string& error);
+struct DayMailMiss {
+    int teacher = 0;
+    std::string reason;
+};
+
+struct DayMailReport {
+    int sent = 0;
+    bool failed = false; // a sending failed (not only missing addresses)
+    std::vector<DayMailMiss> missed;
+};
+
+// Sends to every concerned teacher in order. A teacher without an address is named as missed;
+// a failure of this one message goes on with the next, a failure of the server or the account
+// stops the run and names the rest as not tried.
+DayMailReport SendDayMailToConcerned(const SubstContext& ctx, const TTagesplan& day,
+                                     const std::vector<std::string>& addresses,
+                                     const std::function<platform::MailResult(int teacher)>& sendTo);
+// "n Mails versandt." and, line by line, each teacher who got nothing and why.
+std::string DayMailSummary(const tdaten2& plan, const DayMailReport& report);
 
 } // namespace korva

@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva {
@@ -77,6 +80,11 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     auto* cf = new QFormLayout(connection);
     cf->addRow(QStringLiteral("Mail-Ausgangs-Server"), lineEdit(connection, "Edit_Mailserver", m_values.server));
     cf->addRow(QStringLiteral("Benutzername"), lineEdit(connection, "Edit_Benutzer", m_values.user));
+    QLineEdit* sender = lineEdit(connection, "Edit_Absender", m_values.senderAddress);
+    sender->setPlaceholderText(QStringLiteral("Absenderadresse, z. B. vertretung@schule.de"));
+    sender->setToolTip(ToQ("Die Adresse, von der die Nachrichten kommen und an die Antworten gehen; leer: der "
+                          "Benutzername, wenn er eine Adresse ist."));
+    cf->addRow(QStringLiteral("Absender"), sender);
     QLineEdit* pw = lineEdit(connection, "Edit_Passwort", FindDayMailPassword(m_values));
     pw->setEchoMode(QLineEdit::Password);
     pw->setToolTip(ToQ("Das Passwort wird im Schl\xFCsselbund des Systems aufbewahrt, nie in der Einstellungsdatei."));
@@ -88,6 +96,22 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     m_security->setCurrentIndex(m_values.security == platform::SmtpSecurity::Tls ? 1 : 0);
     m_security->setToolTip(ToQ("Nachrichten werden nur verschl\xFCsselt versandt."));
     cf->addRow(ToQ("Verschl\xFCsselung"), m_security);
+    // A server with a certificate of its own (or of the school's authority) is trusted only
+    // through a file the user chose after comparing its fingerprint.
+    auto* certificateRow = new QHBoxLayout;
+    QLineEdit* certificate = lineEdit(connection, "Edit_Zertifikat", m_values.caFile);
+    certificate->setPlaceholderText(ToQ("leer: nur die Zertifikate des Systems"));
+    certificate->setToolTip(ToQ("Zertifikat des Mailservers oder seiner Zertifizierungsstelle (PEM-Datei), dem "
+                                "zus\xE4tzlich vertraut wird; Doppelklick zur Auswahl einer Datei"));
+    certificate->installEventFilter(this);
+    auto* certificateButton = new QToolButton(connection);
+    certificateButton->setObjectName(QStringLiteral("bt_zertifikat"));
+    certificateButton->setText(QStringLiteral("..."));
+    certificateButton->setToolTip(ToQ("Zertifikatsdatei ausw\xE4hlen"));
+    connect(certificateButton, &QToolButton::clicked, this, [this] { chooseCertificate(); });
+    certificateRow->addWidget(certificate, 1);
+    certificateRow->addWidget(certificateButton);
+    cf->addRow(QStringLiteral("Zertifikatsdatei"), certificateRow);
     m_auth = new QCheckBox(QStringLiteral("Mit Server-Authentifizierung"), connection);
     m_auth->setObjectName(QStringLiteral("cb_auth"));
     m_auth->setChecked(m_values.auth);
@@ -184,6 +208,8 @@ void TEPost2::takeConnectionFields()
 {
     m_values.server = FromQ(edit("Edit_Mailserver")->text());
     m_values.user = FromQ(edit("Edit_Benutzer")->text());
+    m_values.senderAddress = FromQ(edit("Edit_Absender")->text());
+    m_values.caFile = FromQ(edit("Edit_Zertifikat")->text());
     m_values.port = MailPortFromText(FromQ(edit("edit_port")->text()));
     m_values.auth = m_auth->isChecked();
     m_values.security = m_security->currentIndex() == 1 ? platform::SmtpSecurity::Tls : platform::SmtpSecurity::StartTls;
@@ -223,6 +249,14 @@ void TEPost2::ComposeDayMail(int teacher)
 
 bool TEPost2::SendMessage(std::string& error)
 {
+    const platform::MailResult r = sendShown();
+    if (!r)
+        error = r.error;
+    return r.sent;
+}
+
+platform::MailResult TEPost2::sendShown()
+{
     takeConnectionFields();
     DayMail mail;
     mail.address = FromQ(edit("Edit_adresse")->text());
@@ -236,15 +270,11 @@ bool TEPost2::SendMessage(std::string& error)
             account.proceed = [&progress] { return progress(0, 0); };
             return platform::SendMail(account, message);
         });
-    if (!r) {
-        error = r.error;
-        return false;
-    }
-    if (!password().empty()) {
+    if (r && !password().empty()) {
         std::string why;
         KeepDayMailPassword(m_values, password(), why);
     }
-    return true;
+    return r;
 }
 
 void TEPost2::sendCurrent()
@@ -268,14 +298,36 @@ void TEPost2::composeForSelectedTeacher()
 void TEPost2::informAll()
 {
     storeAddressCell();
-    for (const int t : ConcernedTeachersWithAddress(m_ctx, m_day, m_mailAddresses)) {
-        ComposeDayMail(t);
-        std::string error;
-        if (!SendMessage(error)) {
-            WarnMail(std::string(kDayMailNotAllSent) + "\r\n" + error);
-            return;
-        }
+    const DayMailReport report = SendDayMailToConcerned(m_ctx, m_day, m_mailAddresses, [this](int teacher) {
+        ComposeDayMail(teacher);
+        return sendShown();
+    });
+    const std::string summary = m_day.Plan ? DayMailSummary(*m_day.Plan, report) : std::string();
+    if (report.failed)
+        WarnMail(std::string(kDayMailNotAllSent) + "\r\n\r\n" + summary);
+    else
+        platform::dialogs().message({summary, {}, platform::MessageIcon::Information});
+}
+
+void TEPost2::chooseCertificate()
+{
+    QFileDialog dialog(this, QStringLiteral("Zertifikatsdatei"), edit("Edit_Zertifikat")->text(),
+                       QStringLiteral("Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)"));
+    dialog.setObjectName(QStringLiteral("OpenDialogCertificate"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const int result = platform::dialogs().modal({"OpenDialogCertificate", &dialog, [&dialog] { return dialog.exec(); }});
+    if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        edit("Edit_Zertifikat")->setText(dialog.selectedFiles().first());
+}
+
+bool TEPost2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == edit("Edit_Zertifikat")) {
+        chooseCertificate();
+        return true;
     }
+    return platform::FormWindow<QDialog>::eventFilter(watched, event);
 }
 
 void TEPost2::insertField(int templateIndex, bool condition)

@@ -34,7 +34,10 @@ public:
     // "Absenden", "Nachricht an aktuelle Lehrkraft", "Alle Lehrkräfte informieren".
     void sendCurrent();
     void composeForSelectedTeacher();
+    // Ends with the summary: how many went out, and who got nothing and why.
     void informAll();
+    // "Zertifikatsdatei": the PEM file trusted besides the system's certificates.
+    void chooseCertificate();
     void insertField(int templateIndex, bool condition);
 
     QTabWidget* pages() const { return m_pages; }
@@ -45,11 +48,14 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void storeAddressCell();
     void takeConnectionFields();
     std::string password();
+    // Sends the message shown; the result says whether the next one would fail the same way.
+    platform::MailResult sendShown();
 
     SubstContext& m_ctx;
     TTagesplan& m_day;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace korva;
@@ -64,8 +66,8 @@ TEST_F(DayMailTest, EachTeacherGetsTheLinesThatConcernHim)
     ASSERT_EQ(sch.lines.size(), 4u);
     EXPECT_EQ(sch.lines[0], start);
     EXPECT_EQ(sch.lines[1].find("5a(Mei) vertreten durch Schulz in R2 Vertretung"), 2u) << sch.lines[1];
-    EXPECT_NE(sch.lines[2].find("5b(Sch)"), std::string::npos) << sch.lines[2];
-    EXPECT_NE(sch.lines[2].find("entf\xE4llt"), std::string::npos) << sch.lines[2];
+    // Without a substitute and a room their lead-in words go too.
+    EXPECT_EQ(sch.lines[2], "2 5b(Sch) entf\xE4llt");
     EXPECT_EQ(sch.lines[3], "Die Schulleitung");
     // Mei is absent all day: her lesson's change is not hers to hear of. A teacher without
     // lines gets the start and the end.
@@ -74,45 +76,111 @@ TEST_F(DayMailTest, EachTeacherGetsTheLinesThatConcernHim)
     EXPECT_EQ(ConcernedTeachersWithAddress(ctx, *day, addresses()), (std::vector<int>{2}));
 }
 
-TEST_F(DayMailTest, SendingStopsAtTheFirstFailure)
+TEST(DayMailLines, EmptyFieldsTakeTheirLeadInWordsAndBracketsWithThem)
 {
-    DayMailComposer composer(ctx, *day, settings);
-    int calls = 0;
-    std::string error;
-    const MailSender failing = [&](const platform::SmtpAccount&, const platform::MailMessage&) {
-        ++calls;
-        return platform::MailResult{false, "kaputt"};
+    const std::string line = "{Vsk} {VK}({Vlk}) vertreten durch {VLn} in {VRk} {VT}";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> values;
+        const char* expected;
+    } cases[] = {
+        {"all filled", {{"{Vsk}", "6"}, {"{VK}", "7d"}, {"{Vlk}", "Wag"}, {"{VLn}", "Weber"}, {"{VRk}", "R2"}, {"{VT}", "Vertretung"}},
+         "6 7d(Wag) vertreten durch Weber in R2 Vertretung"},
+        {"no substitute, no room", {{"{Vsk}", "6"}, {"{VK}", "7d"}, {"{Vlk}", "Wag"}, {"{VT}", "verlegt auf 3.St."}},
+         "6 7d(Wag) verlegt auf 3.St."},
+        {"no room", {{"{Vsk}", "6"}, {"{VK}", "7d"}, {"{Vlk}", "Wag"}, {"{VLn}", "Weber"}}, "6 7d(Wag) vertreten durch Weber"},
+        {"no absent teacher", {{"{Vsk}", "1"}, {"{VK}", "5a"}, {"{VLn}", "Kraus"}, {"{VRk}", "R1"}},
+         "1 5a vertreten durch Kraus in R1"},
+        {"nothing but the period", {{"{Vsk}", "3"}}, "3"},
     };
-    EXPECT_EQ(SendDayMailToAll(composer, {1, 2}, addresses(), settings, "", failing, error), 0);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(error, "kaputt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto expand = [&](const std::string& field) {
+            const auto it = c.values.find(field);
+            return it == c.values.end() ? std::string() : it->second;
+        };
+        EXPECT_EQ(ExpandLineWithoutEmptyParts(line, expand), c.expected);
+    }
+    // A template with a condition is the user's design: it is expanded whole.
+    EXPECT_EQ(ExpandLineWithoutEmptyParts("{?VLn}a{/}b{!} in {VRk}", [](const std::string& t) { return "[" + t + "]"; }),
+              "[{?VLn}a{/}b{!} in {VRk}]");
 }
 
-TEST_F(DayMailTest, MessageArrivesWithSenderSubjectAndBody)
+// Sch and Kra are concerned on the day. A failure of one message goes on with the next; a
+// failure of the server stops and names the rest; a teacher without an address is named too.
+TEST_F(DayMailTest, SendingReportsWhoGotNothingAndWhy)
+{
+    struct Case {
+        const char* what;
+        bool withKraAddress;
+        platform::MailResult schResult;
+        int sent;
+        int calls;
+        const char* summary;
+    } cases[] = {
+        {"Kra has no address", false, {true, {}}, 1, 1, "1 Mail versandt.\r\nKeine Nachricht erhielten:\r\n"
+                                                       "Kra: keine EMail-Adresse eingetragen"},
+        {"Sch's address is refused", true, {false, "Adresse abgelehnt", false, {}}, 1, 2,
+         "1 Mail versandt.\r\nKeine Nachricht erhielten:\r\nSch (Schulz): Adresse abgelehnt"},
+        {"the server is unreachable", true, {false, "Keine Verbindung", true, {}}, 0, 1,
+         "0 Mails versandt.\r\nKeine Nachricht erhielten:\r\nSch (Schulz): Keine Verbindung\r\n"
+         "Kra: nicht versucht, weil der Versand zuvor scheiterte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> a = addresses();
+        if (c.withKraAddress)
+            a[3] = "kra@schule.test";
+        int calls = 0;
+        const DayMailReport report = SendDayMailToConcerned(ctx, *day, a, [&](int teacher) {
+            ++calls;
+            return teacher == 2 ? c.schResult : platform::MailResult{true, {}};
+        });
+        EXPECT_EQ(report.sent, c.sent);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(report.failed, !c.schResult.sent);
+        EXPECT_EQ(DayMailSummary(plan(), report), c.summary);
+    }
+}
+
+// The messages come from the sender of the settings, answers go to it (no Reply-To of the
+// recipient), and the run ends with its summary.
+TEST_F(DayMailTest, MessagesComeFromTheSenderAndTheRunEndsWithItsSummary)
 {
     if (!testing_support::LoopbackMailServerAvailable())
         FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
     testing_support::LoopbackMailServer server(folder.path() / "smtp", {});
     ASSERT_GT(server.port(), 0);
-    settings = ReadDayMailSettings(*tnewinifile::CreateEmpty({}));
+    auto ini = tnewinifile::CreateEmpty({});
+    ini->WriteString("Mail", "Benutzername", "planer");
+    EXPECT_EQ(ReadDayMailSettings(*ini).senderAddress, ""); // a user name that is no address
+    ini->WriteString("Mail", "Benutzername", "planer@schule.test");
+    settings = ReadDayMailSettings(*ini);
+    EXPECT_EQ(settings.senderAddress, "planer@schule.test");
+    settings.senderAddress = "vertretung@schule.test";
+    WriteDayMailSettings(*ini, settings);
+    EXPECT_EQ(ini->ReadString("Mail", "Absender", ""), "vertretung@schule.test");
+    settings = ReadDayMailSettings(*ini);
     settings.server = "127.0.0.1";
     settings.port = server.port();
-    settings.user = "planer@schule.test";
     settings.caFile = server.certificate().string();
     DayMailComposer composer(ctx, *day, settings);
-    std::string error;
-    const std::vector<int> teachers = ConcernedTeachersWithAddress(ctx, *day, addresses());
-    ASSERT_EQ(SendDayMailToAll(composer, teachers, addresses(), settings, "richtig", platform::SendMail, error), 1)
-        << error;
+    const platform::SmtpAccount account = DayMailAccount(settings, "richtig");
+    const DayMailReport report = SendDayMailToConcerned(ctx, *day, addresses(), [&](int teacher) {
+        return platform::SendMail(account, DayMailMessage(settings, composer.Compose(teacher, addresses())));
+    });
+    EXPECT_EQ(DayMailSummary(plan(), report),
+              "1 Mail versandt.\r\nKeine Nachricht erhielten:\r\nKra: keine EMail-Adresse eingetragen");
     const std::vector<std::string> post = server.messages();
     ASSERT_EQ(post.size(), 1u);
     const std::string& m = post[0];
     EXPECT_EQ(m.rfind("schulz@schule.test\n", 0), 0u);
-    EXPECT_NE(m.find("From: \"Vertretungsplan\" <planer@schule.test>"), std::string::npos) << m;
+    EXPECT_NE(m.find("From: \"Vertretungsplan\" <vertretung@schule.test>"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Reply-To"), std::string::npos) << m;
     EXPECT_NE(m.find("Subject: Vertretungsplan"), std::string::npos);
-    EXPECT_NE(m.find("Reply-To: <schulz@schule.test>"), std::string::npos);
     EXPECT_NE(m.find("Der Vertretungsplan vom 11.03.2024 beinhaltet folgende Information:"), std::string::npos) << m;
     EXPECT_NE(m.find("vertreten durch Schulz in R2"), std::string::npos);
+    EXPECT_EQ(m.find("durch  in"), std::string::npos) << m;
     EXPECT_NE(m.find("Die Schulleitung"), std::string::npos);
 }
 

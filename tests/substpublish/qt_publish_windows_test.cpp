@@ -293,6 +293,56 @@ TEST_F(PublishUploadWindows, UntrustedServerIsNamedWithItsFingerprintUntilItsCer
     EXPECT_EQ(ini->ReadString("Export1", "Zertifikate", ""), server.certificate().string());
 }
 
+// The mail dialog: a server with a certificate of its own is refused with the fingerprint until
+// the file is chosen; the messages come from "Absender"; the run ends with its summary.
+TEST_F(PublishWindows, MailDialogTrustsACertificateFileAndSendsFromTheSender)
+{
+    if (!testing_support::LoopbackMailServerAvailable())
+        FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
+    testing_support::LoopbackMailServer server(folder.path() / "smtp", {});
+    ASSERT_GT(server.port(), 0);
+    ini->WriteString("Mail", "Servername", "127.0.0.1");
+    ini->WriteInteger("Mail", "Port", server.port());
+    ini->WriteString("Mail", "Benutzername", "planer@schule.test");
+    ini->WriteString("Mailadressen", "Sch", "schulz@schule.test");
+    ini->WriteString("Mailadressen", "Kra", "kra@schule.test");
+    TEPost2 dialog(nullptr, ctx, *day, *ini);
+    dialog.show();
+    EXPECT_EQ(dialog.edit("Edit_Absender")->text(), QStringLiteral("planer@schule.test"));
+    dialog.edit("Edit_Absender")->setText(QStringLiteral("vertretung@schule.test"));
+    dialog.edit("Edit_Passwort")->setText(QStringLiteral("richtig"));
+    const std::string fingerprint = testing_support::CertificateFingerprint(server.certificate());
+    ASSERT_FALSE(fingerprint.empty());
+
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Nicht alle Nachrichten konnten versandt werden.");
+    dialog.informAll();
+    const std::string refused = dialogs.transcript();
+    for (const std::string& part : {std::string("0 Mails versandt."),
+                                    std::string("Das Zertifikat des Mailservers \"127.0.0.1\" wird nicht als "
+                                                "vertrauensw\xFCrdig anerkannt."),
+                                    "Fingerabdruck (SHA-256) des Zertifikats:\r\n" + fingerprint,
+                                    std::string("Kra: nicht versucht, weil der Versand zuvor scheiterte")})
+        EXPECT_NE(refused.find(part), std::string::npos) << part << " in " << refused;
+    EXPECT_TRUE(server.messages().empty());
+
+    dialogs.answerModal("OpenDialogCertificate", [&](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(server.certificate().string()));
+        return int(QDialog::Accepted);
+    });
+    dialog.chooseCertificate();
+    dialogs.answer(platform::Button::Ok, "2 Mails versandt.");
+    dialog.informAll();
+    ASSERT_EQ(server.messages().size(), 2u);
+    for (const std::string& m : server.messages()) {
+        EXPECT_NE(m.find("From: \"Vertretungsplan\" <vertretung@schule.test>"), std::string::npos) << m;
+        EXPECT_EQ(m.find("Reply-To"), std::string::npos) << m;
+    }
+    dialog.reject();
+    EXPECT_EQ(ini->ReadString("Mail", "Absender", ""), "vertretung@schule.test");
+    EXPECT_EQ(ini->ReadString("Mail", "Zertifikate", ""), server.certificate().string());
+}
+
 TEST_F(PublishWindows, MailDialogComposesSendsAndKeepsThePasswordOutOfTheFile)
 {
     if (!testing_support::LoopbackMailServerAvailable())
@@ -313,7 +363,14 @@ TEST_F(PublishWindows, MailDialogComposesSendsAndKeepsThePasswordOutOfTheFile)
     EXPECT_EQ(dialog.edit("Edit_lk")->text(), QStringLiteral("Sch"));
     EXPECT_EQ(dialog.edit("Edit_betreff")->text(), QStringLiteral("Vertretungsplan"));
     EXPECT_TRUE(dialog.text()->toPlainText().startsWith(QStringLiteral("Der Vertretungsplan vom 11.03.2024")));
-    dialog.informAll();
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "1 Mail versandt.\r\nKeine Nachricht erhielten:\r\n"
+                                             "Kra: keine EMail-Adresse eingetragen");
+        dialog.informAll();
+        ASSERT_EQ(dialogs.messages().size(), 1u);
+        EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Information);
+    }
     ASSERT_EQ(server.messages().size(), 1u);
     EXPECT_NE(server.messages()[0].find("From: \"Vertretungsplan\" <planer@schule.test>"), std::string::npos);
 
