@@ -331,12 +331,16 @@ void UntisImport::addLessonTriple(std::uint16_t teacher, std::uint16_t klasse, s
 
 bool UntisImport::readTimeGrid()
 {
+    bool ok = false;
     switch (m_format) {
-    case kUntisFormatGpn: return readGpnTimeGrid();
+    case kUntisFormatGpn: ok = readGpnTimeGrid(); break;
     case kUntisFormatXml:
-    case kUntisFormatXmlCsv: return readXmlTimeGrid();
+    case kUntisFormatXmlCsv: ok = readXmlTimeGrid(); break;
     default: return false;
     }
+    // The main grid was made from the default week before the file was read; it takes the
+    // file's periods and breaks, or it would keep 8:00-8:45 beside the periods' own times.
+    return ok && CreateTimeGrid(*m_plan, 0);
 }
 
 #define KORVA_UNTIS_STEP(name, gpn, xml, csv)                                                                          \
