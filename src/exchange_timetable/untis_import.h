@@ -86,6 +86,8 @@ struct UntisLesson {
     std::vector<std::uint16_t> teachers, classes, subjects, rooms; // plan indices
     std::vector<Element> elements;
     std::vector<Time> times;
+    std::vector<std::string> refusals;       // why the lesson cannot be taken over
+    std::vector<std::string> unknownClasses; // left out of a lesson that is taken over
 };
 
 // A class group of the other program: classes that share lessons, each with its role in the
@@ -206,6 +208,8 @@ public:
     // Lessons into units.
     bool buildLessonUnits(UntisLesson& lesson);
     void placeLessonTimes(UntisLesson& lesson);
+    // Builds and places a lesson that may be taken over; says which lesson is not, and why.
+    void finishLesson(UntisLesson& lesson);
 
     tdaten2* plan() { return m_plan; }
     void setPlanForTests(tdaten2* plan, int format) { m_plan = plan; m_format = format; }

@@ -72,11 +72,14 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
             const auto f = UntisLineFields(line);
             for (std::size_t e = 1; e <= kUntisLessonListMax && 2 * e + 1 <= f.size(); ++e) {
                 const std::string& name = f[2 * e];
+                // The assignments refer to the lists by position, so an unknown entry cannot
+                // simply be left out: the lesson is refused.
                 if (tag == "Uf") {
                     if (const auto n = findSubject(name))
                         lesson.subjects.push_back(n);
                     else {
                         addLine(kUntisWarning, i, nr, "Unbekanntes Fach " + name);
+                        lesson.refusals.push_back("unbekanntes Fach " + name);
                         lesson.ok = false;
                     }
                 } else if (tag == "Uk") {
@@ -84,6 +87,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                         lesson.classes.push_back(n);
                     else {
                         addLine(kUntisWarning, i, nr, "Unbekannte Klasse " + name);
+                        lesson.refusals.push_back("unbekannte Klasse " + name);
                         lesson.ok = false;
                     }
                 } else if (tag == "Ul") {
@@ -91,6 +95,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                         lesson.teachers.push_back(n);
                     else {
                         addLine(kUntisWarning, i, nr, "Unbekannte Lehrkraft " + name);
+                        lesson.refusals.push_back("unbekannte Lehrkraft " + name);
                         lesson.ok = false;
                     }
                 } else {
@@ -145,6 +150,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
             }
             if (s == 0) {
                 addLine(kUntisError, i, nr, "Ung\xFCltiges Fach in Zuordnung");
+                lesson.refusals.push_back("kein Fach in der Zuordnung");
                 lesson.ok = false;
             }
             // Numbers that point beyond the lists give 0 here and make the lesson incomplete.
@@ -178,12 +184,42 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
             }
         }
     }
-    if (lesson.ok && !lesson.elements.empty()) {
-        lesson.ok = buildLessonUnits(lesson);
-        if (lesson.ok)
-            placeLessonTimes(lesson);
-    }
+    finishLesson(lesson);
     return i;
+}
+
+void UntisImport::finishLesson(UntisLesson& lesson)
+{
+    const int nr = static_cast<int>(lesson.number);
+    const auto joined = [](const std::vector<std::string>& texts) {
+        std::string text;
+        for (const std::string& t : texts)
+            text += (text.empty() ? "" : ", ") + t;
+        return text;
+    };
+    if (!lesson.ok) {
+        if (!lesson.refusals.empty())
+            addLine(kUntisWarning, 0, nr, "wird nicht \xFC" "bernommen: " + joined(lesson.refusals));
+        return;
+    }
+    if (lesson.elements.empty())
+        return;
+    lesson.ok = buildLessonUnits(lesson);
+    if (!lesson.ok)
+        return;
+    if (!lesson.unknownClasses.empty()) {
+        std::vector<std::string> known;
+        for (const std::uint16_t k : lesson.classes)
+            if (const tkla2* c = m_plan->schoolClass(k)) {
+                std::string name(c->Kuerzel.view());
+                if (std::find(known.begin(), known.end(), name) == known.end())
+                    known.push_back(std::move(name));
+            }
+        addLine(kUntisWarning, 0, nr,
+                "wird nur f\xFCr " + joined(known) + " \xFC" "bernommen, ohne die unbekannten Klassen " +
+                    joined(lesson.unknownClasses));
+    }
+    placeLessonTimes(lesson);
 }
 
 bool UntisImport::buildLessonUnits(UntisLesson& lesson)
@@ -305,10 +341,20 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
     if (collisions > 0 && pseudoUnits)
         markLessonPseudo(lesson);
 
+    // A lesson may list more times than it has hours; the times after the last hour stay
+    // unplaced, or the units would be placed more often than they are taught.
+    const int hours = std::clamp(lesson.hours, 0, 255);
+    int placed = 0;
     for (const UntisLesson::Time& t : lesson.times) {
         const std::size_t s = slotOfTime(t);
         if (s == 0)
             continue;
+        if (placed >= hours) {
+            addLine(kUntisWarning, 0, nr,
+                    " Zeit: " + when(t) + " mehr Zeiten als Wochenstunden (" + std::to_string(hours) +
+                        "), Stunde nicht verplant");
+            continue;
+        }
         if (t.classCollision) {
             bool occupied = false;
             for (const std::uint16_t k : lesson.classes)
@@ -372,6 +418,7 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
                 (void)AssignRoomAtSlot(plan, roomFor[j], lesson.teachers[j - 1], s, 0, 0);
         if (t.fixed && !lesson.teachers.empty())
             FixTeacherLessonAtSlot(plan, lesson.teachers.front(), s);
+        ++placed;
     }
 }
 

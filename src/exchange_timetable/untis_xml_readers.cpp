@@ -311,11 +311,8 @@ bool UntisImport::readXmlLessons()
     UntisLesson lesson;
     bool pending = false;
     const auto finish = [&] {
-        if (pending && lesson.ok && !lesson.elements.empty()) {
-            lesson.ok = buildLessonUnits(lesson);
-            if (lesson.ok)
-                placeLessonTimes(lesson);
-        }
+        if (pending)
+            finishLesson(lesson);
         pending = false;
     };
     for (const XmlElement& section : m_xml.children) {
@@ -354,6 +351,7 @@ bool UntisImport::readXmlLessons()
                     lesson.subjects.push_back(subject);
             } else {
                 addLine(kUntisWarning, 0, nr, "Unbekanntes Fach " + subjectName);
+                lesson.refusals.push_back("unbekanntes Fach " + subjectName);
                 lesson.ok = false;
             }
             std::uint16_t teacher = 0;
@@ -366,6 +364,7 @@ bool UntisImport::readXmlLessons()
                         lesson.teachers.push_back(teacher);
                 } else {
                     addLine(kUntisWarning, 1, nr, "Unbekannter Lehrer " + teacherName);
+                    lesson.refusals.push_back("unbekannte Lehrkraft " + teacherName);
                     lesson.ok = false;
                 }
             } else {
@@ -388,14 +387,18 @@ bool UntisImport::readXmlLessons()
                     if (lesson.classes.size() < kUntisLessonListMax)
                         lesson.classes.push_back(k);
                 } else {
+                    // The lesson goes on for the classes the file declares; only a lesson
+                    // left without any class is refused below.
                     addLine(kUntisWarning, 1, number, "Unbekannte Klasse " + name);
-                    lesson.ok = false;
+                    if (std::find(lesson.unknownClasses.begin(), lesson.unknownClasses.end(), name) == lesson.unknownClasses.end())
+                        lesson.unknownClasses.push_back(name);
                 }
                 at = next;
             }
-            if (elementClasses.empty())
+            if (elementClasses.empty()) {
+                lesson.refusals.push_back("keine bekannte Klasse in \"" + classIds + "\"");
                 lesson.ok = false;
-            else
+            } else
                 for (const std::uint16_t k : elementClasses)
                     if (lesson.elements.size() < kUntisLessonListMax)
                         lesson.elements.push_back({teacher, k, subject, 0});

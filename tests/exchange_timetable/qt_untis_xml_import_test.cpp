@@ -7,6 +7,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/kn_basis.h"
 #include "plandata/tdaten2.h"
+#include "plantool/plan_tool.h"
 #include "planfile/plan_loading.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 
 using namespace korva;
 using namespace korva::exchange;
@@ -56,6 +58,58 @@ struct ImportedExport : ::testing::Test {
     bool said(const std::string& line) const { return std::find(protocol.begin(), protocol.end(), line) != protocol.end(); }
 };
 
+// What the protocol says of each lesson and what became of it.
+TEST_F(ImportedExport, EveryLessonLeftOutOrCutIsNamedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        const char* teacher;
+        const char* subject;
+        const char* klasse; // the class its unit should have; "" when none may exist
+        int placed;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"unknown classes beside a declared one: taken over for the declared one",
+         "KOE", "D", "13", 2,
+         {"   Warnung: Zeile 2 :  Unterricht 200  Unbekannte Klasse FOT 11B",
+          "   Warnung: Zeile 2 :  Unterricht 200  Unbekannte Klasse 11",
+          "   Warnung: Zeile 2 :  Unterricht 200  Unbekannte Klasse 12 1",
+          "   Warnung: Unterricht 200  wird nur f\xFCr 13 \xFC" "bernommen, ohne die unbekannten Klassen FOT 11B, 11, 12 1"}},
+        {"no declared class at all: refused and said so",
+         "KOE", "TEC", "", 0,
+         {"   Warnung: Zeile 2 :  Unterricht 300  Unbekannte Klasse FOS11",
+          "   Warnung: Zeile 2 :  Unterricht 300  Unbekannte Klasse BOS12",
+          "   Warnung: Unterricht 300  wird nicht \xFC" "bernommen: keine bekannte Klasse in \"CL_FOS11 CL_BOS12\""}},
+        {"five times for four periods: four placed, the fifth reported",
+         "BRA", "M", "10A", 4,
+         {"   Warnung: Unterricht 100   Zeit: 3/4 mehr Zeiten als Wochenstunden (4), Stunde nicht verplant"}},
+        {"a lesson without fault: nothing said",
+         "SEI", "TEC", "10A", 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(said(line)) << line << "\n--- protocol:\n" << protocolText(protocol);
+        if (*c.klasse == 0) {
+            const auto t = FindEntityByShortName(*plan, EntityKind::Teachers, c.teacher);
+            const auto s = FindEntityByShortName(*plan, EntityKind::Subjects, c.subject);
+            ASSERT_NE(t, 0);
+            for (std::uint16_t u = 1; u <= plan->EinheitenZahl; ++u)
+                EXPECT_FALSE(plan->unit(u)->Lehrer == t && plan->unit(u)->Fach == s) << "unit " << u;
+            continue;
+        }
+        const std::uint16_t u = unitOf(c.teacher, c.subject, c.klasse);
+        ASSERT_NE(u, 0);
+        EXPECT_EQ(plan->unit(u)->Verplant, c.placed);
+        EXPECT_LE(plan->unit(u)->Verplant, plan->unit(u)->Wochenstunden);
+    }
+    // Only the lessons above speak; the rest of the file goes through silently.
+    EXPECT_EQ(protocol.size(), 8u) << protocolText(protocol);
+    const tkla2& klasse = *plan->schoolClass(FindEntityByShortName(*plan, EntityKind::Classes, "10A"));
+    EXPECT_EQ(klasse.Plan[plan->slotAt(3, 4)], 0) << "the fifth time stays free";
+}
+
 // The plan's main grid has the file's times, and a plan file written from it reads back to
 // the minute.
 TEST_F(ImportedExport, TimeGridOfTheFileIsThePlansTimeGridAndSurvivesThePlanFile)
@@ -93,6 +147,18 @@ TEST_F(ImportedExport, TimeGridOfTheFileIsThePlansTimeGridAndSurvivesThePlanFile
     EXPECT_EQ(periodTimes(*reread), file);
     for (std::size_t d = 1; d <= reread->TageZahl; ++d)
         EXPECT_EQ(gridTimes(*reread, d), file) << "day " << d;
+}
+
+// The plan tool finds nothing to complain about in the imported plan.
+TEST_F(ImportedExport, PlanToolFindsNoHoursExceeded)
+{
+    TempDir dir;
+    const auto path = dir / "import.BAL";
+    ASSERT_TRUE(SavePlanFile(*plan, path));
+    std::ostringstream out, err;
+    const int status = plantool::RunPlanTool({"stats", path.string()}, out, err);
+    EXPECT_EQ(out.str().find("berschritten"), std::string::npos) << out.str();
+    EXPECT_EQ(status, plantool::kExitClean) << out.str() << err.str();
 }
 
 } // namespace
