@@ -67,6 +67,7 @@ TEST_F(Choices, RoomCellsListFreeRoomsFirstAndEachChoiceIsOneUndoStep)
 
 TEST_F(Choices, SupervisionDutiesComeFromTheAbsentTeacherOrTheWholeDay)
 {
+    ClearBreakDuties(*day().Plan);
     const std::size_t bau = AddBreakDuty(*day().Plan, teacher("Bau"), slotOf("Mo 3"));
     const std::size_t tuesday = AddBreakDuty(*day().Plan, teacher("Bau"), slotOf("Di 2"));
     const std::size_t other = AddBreakDuty(*day().Plan, teacher("Mey"), slotOf("Mo 4"));
@@ -103,6 +104,7 @@ TEST_F(Choices, SupervisionDutiesComeFromTheAbsentTeacherOrTheWholeDay)
 
 TEST_F(Choices, APermanentPlanListsTheDutiesOfEveryWeekdayWithTheWeekday)
 {
+    ClearBreakDuties(*day().Plan);
     AddBreakDuty(*day().Plan, teacher("Bau"), slotOf("Mo 3"));
     AddBreakDuty(*day().Plan, teacher("Bau"), slotOf("Di 2"));
     ASSERT_TRUE(session->ShowPermanentPlan());

@@ -21,6 +21,15 @@
 namespace subst_dialog_tests {
 
 // A break duty in the school yard before the slot's period, given to the teacher; its number.
+// The example school's own break duties and places taken away, for tests that set up their own.
+inline void ClearBreakDuties(korva::tdaten2& plan)
+{
+    for (std::size_t duty = 1; duty <= plan.AufsichtenZahl; ++duty)
+        korva::UnassignSupervision(plan, duty);
+    plan.AufsichtenZahl = 0;
+    plan.AufsichtsorteZahl = 0;
+}
+
 inline std::size_t AddBreakDuty(korva::tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
     if (plan.AufsichtsorteZahl == 0) {

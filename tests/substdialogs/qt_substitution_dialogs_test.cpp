@@ -295,6 +295,7 @@ TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
 TEST_F(SubstitutionDialogs, AnEmptyRowBecomesASupervisionSubstitute)
 {
     // The example school plans no duties; Bau gets a break duty before Monday's third period.
+    subst_dialog_tests::ClearBreakDuties(*day().Plan);
     ASSERT_EQ(AddBreakDuty(*day().Plan, teacher("Bau"), slotOf("Mo 3")), 1u);
     // The blank row at the end of the grid stands for an additional supervision.
     const int row = grid()->rowCount() - 1;
