@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -24,6 +25,11 @@ namespace korva::exchange {
 namespace {
 
 constexpr std::uintmax_t kMaxUntisFileBytes = 64u * 1024u * 1024u;
+
+std::string untisTooLargeText()
+{
+    return "Die Datei ist gr\xF6\xDF" "er als " + std::to_string(kMaxUntisFileBytes / (1024u * 1024u)) + " MB";
+}
 
 std::string_view trim(std::string_view s)
 {
@@ -186,15 +192,28 @@ void UntisImport::addText(std::string_view text)
         m_protocol->emplace_back(text);
 }
 
-std::optional<std::string> UntisImport::loadBytes(const std::filesystem::path& path) const
+std::optional<std::string> UntisImport::loadBytes(const std::filesystem::path& path)
 {
+    m_readError.clear();
     if (fileSource) {
         std::string bytes;
-        if (!fileSource(path.string(), bytes))
+        if (!fileSource(path.string(), bytes)) {
+            m_readError = "Die Datei kann nicht ge\xF6" "ffnet werden";
             return std::nullopt;
+        }
         return bytes;
     }
-    return platform::readWholeFile(path, kMaxUntisFileBytes);
+    // Refused before reading, so that an oversized export costs no memory.
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxUntisFileBytes) {
+        m_readError = untisTooLargeText();
+        return std::nullopt;
+    }
+    int errorNumber = 0;
+    auto bytes = platform::readWholeFile(path, kMaxUntisFileBytes, &m_readError, &errorNumber);
+    if (!bytes && errorNumber == EFBIG)
+        m_readError = untisTooLargeText();
+    return bytes;
 }
 
 bool UntisImport::readFileLines(const std::string& fileName, bool utf8)
@@ -428,8 +447,13 @@ bool UntisImport::run(tdaten2& plan, const std::string& fileName, std::vector<st
     if (format == kUntisFormatXml || format == kUntisFormatXmlCsv)
         createPlaceholders();
     if (!readFileLines(fileName, utf8)) {
+        // The box and the protocol say the same, so the window never reports a clean run.
+        std::string text = "Fehler beim Lesen der Datei " + fileName;
+        if (!m_readError.empty())
+            text += ": " + m_readError;
+        addLine(kUntisError, 0, 0, text);
         if (messageBox)
-            *messageBox = "Fehler beim LEsen der Datei " + fileName;
+            *messageBox = text;
         return false;
     }
     const auto fail = [&](std::string_view text) {

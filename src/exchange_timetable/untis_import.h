@@ -221,7 +221,8 @@ private:
     struct LessonKey {
         std::uint16_t teacher, klasse, subject, unit, lessonNumber;
     };
-    std::optional<std::string> loadBytes(const std::filesystem::path& path) const;
+    // The file's bytes; on failure `m_readError` says why.
+    std::optional<std::string> loadBytes(const std::filesystem::path& path);
     void applyGpnWishes(int kind, std::uint16_t index, std::size_t recordLine);
     void applyWish(int kind, std::uint16_t index, int day, int period, int value);
     void markLessonPseudo(UntisLesson& lesson);
@@ -240,6 +241,7 @@ private:
     std::vector<std::string> m_lines;
     std::string m_fileName;
     std::string m_folder;
+    std::string m_readError;
     int m_format = 0;
     bool m_utf8 = false;
     std::vector<LessonKey> m_lessonKeys;

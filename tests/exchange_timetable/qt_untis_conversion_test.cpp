@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace korva;
 using namespace korva::exchange;
@@ -131,6 +132,22 @@ TEST_F(ConversionWindow, CancelledFileDialogShowsNoError)
     dialogs.answerModal("UntisOeffnen", [](void*) { return int(QDialog::Rejected); });
     w.Button1Click();
     EXPECT_EQ(listLines(*w.ListBox1), (std::vector<std::string>{"Keinen Fehler gefunden"}));
+    EXPECT_FALSE(w.Button2->isEnabled());
+}
+
+// An export too large to read is refused with the same words in the box and in the protocol;
+// the protocol never reports a clean run for it.
+TEST_F(ConversionWindow, OversizedExportIsReportedInTheBoxAndTheProtocolAlike)
+{
+    writeFile(dir / "gross.xml", "");
+    std::filesystem::resize_file(dir / "gross.xml", 70'000'000);
+    TgpUntisform w(open);
+    w.FormatGroup->button(1)->setChecked(true);
+    chooseFile("gross.xml");
+    const std::string text = "Fehler beim Lesen der Datei " + (dir / "gross.xml").string() + ": Die Datei ist gr\xF6\xDF" "er als 64 MB";
+    dialogs.answer(platform::Button::Ok, text);
+    w.Button1Click();
+    EXPECT_EQ(listLines(*w.ListBox1), (std::vector<std::string>{"!!! FEHLER !!!   " + text}));
     EXPECT_FALSE(w.Button2->isEnabled());
 }
 

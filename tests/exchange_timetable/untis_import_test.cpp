@@ -365,7 +365,7 @@ TEST(GpnImport, SupervisionsCopiedFromTheOpenPlan)
     }
 }
 
-TEST(GpnImport, UnreadableFileGivesTheMessageBoxOnly)
+TEST(GpnImport, UnreadableFileIsNamedWithItsCauseInTheBoxAndTheProtocol)
 {
     TempDir dir;
     tdaten2 plan;
@@ -373,8 +373,8 @@ TEST(GpnImport, UnreadableFileGivesTheMessageBoxOnly)
     std::vector<std::string> protocol;
     std::string box;
     EXPECT_FALSE(im.run(plan, (dir / "fehlt.gpn").string(), &protocol, kUntisFormatGpn, false, false, &box));
-    EXPECT_TRUE(protocol.empty());
-    EXPECT_EQ(box, "Fehler beim LEsen der Datei " + (dir / "fehlt.gpn").string());
+    EXPECT_EQ(box, "Fehler beim Lesen der Datei " + (dir / "fehlt.gpn").string() + ": Datei oder Ordner nicht gefunden");
+    EXPECT_EQ(protocol, (std::vector<std::string>{"!!! FEHLER !!!   " + box}));
 }
 
 // --- XML export, as the loader hands it over ---
