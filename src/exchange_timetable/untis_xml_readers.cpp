@@ -5,6 +5,7 @@
 #include "exchange_timetable/untis_import.h"
 
 #include "basedata/renumbering.h"
+#include "exchange_admin/exchange_encoding.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/globals.h"
 #include "plandata/plan_lifecycle.h"
@@ -40,6 +41,9 @@ std::string childId(const XmlElement& e, std::string_view child)
 }
 
 std::string withoutPrefix(std::string_view id) { return id.size() > 3 ? std::string(id.substr(3)) : std::string(); }
+
+// 0-based line index of an element for the protocol (0, no line, when the reader gave none).
+std::size_t xmlLineIndex(const XmlElement& e) { return e.line > 1 ? static_cast<std::size_t>(e.line - 1) : 0; }
 
 // hhmm as minutes; hours of the first two characters, minutes of the next two.
 int minutesOf(std::string_view hhmm, int& hours)
@@ -93,7 +97,15 @@ bool UntisImport::readXmlTimeGrid()
             plan.TageZahl = static_cast<std::uint16_t>(std::max<int>(plan.TageZahl, day));
             plan.StundenProTag = static_cast<std::uint16_t>(std::max<int>(plan.StundenProTag, period));
             plan.Tage[day].Kuerzel = xmlCut(GetWeekdayAbbreviation(static_cast<std::uint8_t>(day)), 7);
-            const std::string label = text(tp, "label");
+            // The label becomes the period's short name in the plan file and the grids; line
+            // breaks of a pretty-printed file around it are no part of it.
+            std::string label = text(tp, "label");
+            label.erase(0, label.find_first_not_of(" \t\r\n"));
+            label.erase(label.find_last_not_of(" \t\r\n") + 1);
+            if (const std::string problem = ControlCharacterProblem(xmlCut(label, 7), "Stundenk\xFCrzel"); !problem.empty()) {
+                addLine(kUntisError, xmlLineIndex(tp), 0, problem);
+                return false;
+            }
             const std::string shown = label.empty() ? std::to_string(period) : std::string(xmlCut(label, 7));
             plan.Stunden[period].Kuerzel = shown;
             plan.Stunden[period].Name = shown;
@@ -123,6 +135,7 @@ struct XmlKind {
     const char* idWord;
     const char* duplicate;
     const char* full;
+    const char* shortNameWord; // names the identifier when it is refused
 };
 
 } // namespace
@@ -145,6 +158,11 @@ static bool readXmlEntities(UntisImport& im, const XmlElement& root, const XmlKi
                 return false;
             }
             const std::string name = withoutPrefix(id);
+            // A control character would reach the plan file and the grids unseen.
+            if (const std::string problem = ControlCharacterProblem(name, kind.shortNameWord); !problem.empty()) {
+                im.addLine(kUntisError, xmlLineIndex(e), 0, problem);
+                return false;
+            }
             std::string shortName(xmlCut(name, 5));
             if (keys.find(shortName) != 0) {
                 const std::string r = replace(name);
@@ -169,7 +187,7 @@ bool UntisImport::readXmlRooms()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"rooms", "room", "RM_", "Raum_ID ", " Doppeltes Raumk\xFCrzel ", " Kein weiterer Raum m\xF6glich "};
+    static const XmlKind kind{"rooms", "room", "RM_", "Raum_ID ", " Doppeltes Raumk\xFCrzel ", " Kein weiterer Raum m\xF6glich ", "Raumk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, rooms, plan.RaeumeZahl, kMaxRaeume, [&](const std::string& s) { return AddRoom(plan, s); },
         [&](const std::string& s) { return makeRoomReplacement(s); },
@@ -189,7 +207,7 @@ bool UntisImport::readXmlSubjects()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"subjects", "subject", "SU_", "Fach_ID ", " Doppeltes Fachk\xFCrzel ", " Kein weiteres Fach m\xF6glich: "};
+    static const XmlKind kind{"subjects", "subject", "SU_", "Fach_ID ", " Doppeltes Fachk\xFCrzel ", " Kein weiteres Fach m\xF6glich: ", "Fachk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, subjects, plan.FaecherZahl, kMaxFaecher, [&](const std::string& s) { return AddSubject(plan, s); },
         [&](const std::string& s) { return makeSubjectReplacement(s); },
@@ -208,7 +226,7 @@ bool UntisImport::readXmlTeachers()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"teachers", "teacher", "TR_", "Lehrkraft_ID ", " Doppeltes Lehrerk\xFCrzel ", " Keine weitere Lehrkraft m\xF6glich "};
+    static const XmlKind kind{"teachers", "teacher", "TR_", "Lehrkraft_ID ", " Doppeltes Lehrerk\xFCrzel ", " Keine weitere Lehrkraft m\xF6glich ", "Lehrerk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, teachers, plan.LehrerZahl, kMaxLehrer, [&](const std::string& s) { return AddTeacher(plan, s); },
         [&](const std::string& s) { return makeTeacherReplacement(s); },
@@ -235,7 +253,7 @@ bool UntisImport::readXmlClasses()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"classes", "class", "CL_", "Klassen_ID ", " Doppeltes Klassenk\xFCrzel ", " Keine weitere Klasse m\xF6glich "};
+    static const XmlKind kind{"classes", "class", "CL_", "Klassen_ID ", " Doppeltes Klassenk\xFCrzel ", " Keine weitere Klasse m\xF6glich ", "Klassenk\xFCrzel"};
     const int half = Def_KlStaerke / 2;
     return readXmlEntities(
         *this, m_xml, kind, classes, plan.KlassenZahl, kMaxKlassen, [&](const std::string& s) { return AddClass(plan, s); },

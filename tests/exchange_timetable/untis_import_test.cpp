@@ -3,6 +3,8 @@
 
 #include "exchange_timetable/untis_import.h"
 
+#include "exchange_admin/exchange_encoding.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
@@ -511,6 +513,14 @@ TEST(UntisXml, BadIdentifierAndTimeGridCellStopTheirStep)
                      "Fehler beim Zeitraster"});
     cases.push_back({el("d", {}, {el("rooms", {}, {withId("room", "R101")})}), "Raum_ID R101 beginnt nicht mit RM_"});
     cases.push_back({el("d", {}, {el("teachers", {}, {withId("teacher", "XX_A")})}), "Lehrkraft_ID XX_A beginnt nicht mit TR_"});
+    // Control characters in names that become short names are refused like bad identifiers.
+    cases.push_back({el("d", {}, {el("teachers", {}, {withId("teacher", "TR_A\x01" "B")})}),
+                     "!!! FEHLER !!!   " + ControlCharacterProblem("A\x01" "B", "Lehrerk\xFCrzel")});
+    cases.push_back({el("d", {}, {el("classes", {}, {withId("class", "CL_5\ta")})}),
+                     "!!! FEHLER !!!   " + ControlCharacterProblem("5\ta", "Klassenk\xFCrzel")});
+    cases.push_back({el("d", {}, {el("timeperiods", {}, {withId("timeperiod", "TP_1", {el("day", "1"), el("period", "1"),
+                                                                                        el("label", "\n 1\t2\n")})})}),
+                     "!!! FEHLER !!!   " + ControlCharacterProblem("1\t2", "Stundenk\xFCrzel")});
     for (const Case& c : cases) {
         std::vector<std::string> protocol;
         runXml(c.doc, protocol, kUntisFormatXml, nullptr, false);
