@@ -147,6 +147,9 @@ TEST_F(ImportedExport, TimeGridOfTheFileIsThePlansTimeGridAndSurvivesThePlanFile
     EXPECT_EQ(periodTimes(*reread), file);
     for (std::size_t d = 1; d <= reread->TageZahl; ++d)
         EXPECT_EQ(gridTimes(*reread, d), file) << "day " << d;
+    const auto again = dir / "again.BAL";
+    ASSERT_TRUE(SavePlanFile(*reread, again));
+    EXPECT_EQ(testing_support::readFile(again), testing_support::readFile(path)) << "the second save writes the same file";
 }
 
 // The plan tool finds nothing to complain about in the imported plan.
