@@ -399,9 +399,11 @@ std::string BuildDayFileText(const SubstContext& ctx, TTagesplan& day)
         text += "\r\n";
     };
     line(kEntriesSection);
+    // A blank entry (the spare row a grid keeps for typing) is no data and is never written.
     if (day.Plan)
         for (std::size_t i = 1; i <= day.EintragZahl; ++i)
-            line(FormatEntryLine(ctx, day, i));
+            if (day.Eintraege[i].isAbsence() ? IsAbsenceEntryUsed(day, i) : IsSubstitutionEntryUsed(day, i))
+                line(FormatEntryLine(ctx, day, i));
     if (!IsPermanentPlan(ctx, day)) {
         line(kExtraWorkSection);
         if (day.Plan)

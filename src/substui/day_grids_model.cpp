@@ -201,12 +201,14 @@ DayTarget FindTargetDay(const SubstContext& ctx, const tdaten2& plan, DayStep st
 
 void TidyDay(SubstContext& ctx, TTagesplan& day)
 {
+    // A blank entry is never written, so taking it away leaves the day's file as it is: a day
+    // only looked at (its grids' spare rows) stays unchanged.
     for (std::size_t i = 1; i <= day.EintragZahl;) {
         const bool used = day.Eintraege[i].isAbsence() ? IsAbsenceEntryUsed(day, i) : IsSubstitutionEntryUsed(day, i);
         if (used)
             ++i;
         else
-            RemoveDayEntry(ctx, day, i);
+            DeleteDayEntry(ctx, day, i);
     }
     for (std::size_t k = day.MehrarbeitZahl; k >= 1; --k)
         if (day.Mehrarbeit[k].Flags < 16)
