@@ -63,6 +63,12 @@ std::string Utf8LineToCp1252(std::string_view line)
 
 std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding)
 {
+    std::vector<std::size_t> undecodable;
+    return DecodeLines(bytes, encoding, undecodable);
+}
+
+std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding, std::vector<std::size_t>& undecodable)
+{
     if (encoding == TextEncoding::Utf8)
         bytes = StripUtf8Bom(bytes);
     std::vector<std::string> lines;
@@ -70,6 +76,8 @@ std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encodi
     while (start < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", start);
         const std::string_view raw = bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (encoding == TextEncoding::Utf8 && !IsValidUtf8(raw))
+            undecodable.push_back(lines.size() + 1);
         lines.push_back(encoding == TextEncoding::Utf8 ? Utf8LineToCp1252(raw) : std::string(raw));
         if (end == std::string_view::npos)
             break;
@@ -78,6 +86,31 @@ std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encodi
             ++start;
     }
     return lines;
+}
+
+std::string UndecodableLinesMessage(std::string_view file, const std::vector<std::size_t>& lines, TextEncoding tried)
+{
+    if (lines.empty())
+        return {};
+    const bool utf8 = tried == TextEncoding::Utf8;
+    const std::string triedName = utf8 ? "UTF-8" : "Windows-1252 (ANSI)";
+    const std::string otherName = utf8 ? "Windows-1252 (ANSI)" : "UTF-8";
+    const std::string of = file.empty() ? std::string(" der Datei") : " von " + std::string(file);
+    std::string text;
+    if (lines.size() == 1) {
+        text = "Zeile " + std::to_string(lines.front()) + of + " ist kein g\xFCltiges " + triedName +
+               " und wurde nicht gelesen.";
+    } else {
+        constexpr std::size_t kShown = 10;
+        text = std::to_string(lines.size()) + " Zeilen" + of + " sind kein g\xFCltiges " + triedName +
+               " und wurden nicht gelesen: Zeile ";
+        for (std::size_t i = 0; i < lines.size() && i < kShown; ++i)
+            text += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+        if (lines.size() > kShown)
+            text += " und " + std::to_string(lines.size() - kShown) + " weitere";
+        text += ".";
+    }
+    return text + " Die Datei ist vermutlich in " + otherName + " geschrieben.";
 }
 
 std::string EncodeText(std::string_view cp1252Text, TextEncoding encoding, bool withBom)

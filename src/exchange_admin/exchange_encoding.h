@@ -29,6 +29,14 @@ std::string Utf8LineToCp1252(std::string_view line);
 // Splits a whole file into lines (CR LF, LF or a lone CR end a line; a last line without end
 // counts) and decodes each by the encoding. For UTF-8 a leading byte-order mark is dropped.
 std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding);
+// As above, and the numbers (1-based) of the lines that are no valid UTF-8 and so read as
+// empty go to `undecodable`. Windows-1252 has a character for every byte and loses no line.
+std::vector<std::string> DecodeLines(std::string_view bytes, TextEncoding encoding,
+                                     std::vector<std::size_t>& undecodable);
+// What the user reads about such lines: how many, their numbers (the first ten), the
+// encoding tried, and which one the file is probably in. Empty when there are none. `file`
+// is the name shown, Windows-1252.
+std::string UndecodableLinesMessage(std::string_view file, const std::vector<std::size_t>& lines, TextEncoding tried);
 
 // Windows-1252 text for a file: as it stands, or as UTF-8 with or without byte-order mark.
 std::string EncodeText(std::string_view cp1252Text, TextEncoding encoding, bool withBom = false);

@@ -35,3 +35,40 @@ TEST(ExchangeIdentifiers, ControlCharactersAreFoundAndNamed)
     EXPECT_EQ(ControlCharacterProblem("L\0"s, "Lehrerk\xFCrzel"),
               "Lehrerk\xFCrzel \"L?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 0)");
 }
+
+TEST(ExchangeDecoding, LinesThatAreNoUtf8AreNumberedAndNamed)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::size_t> undecodable;
+        std::string message;
+    };
+    std::string eleven;
+    for (int i = 1; i <= 12; ++i)
+        eleven += i == 2 ? "ok\n" : "M\xFCller\n";
+    const Case cases[] = {
+        {"clean UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "a\xC3\xA4\r\nb\n", {}, ""},
+        {"one Windows-1252 line", "kopf\r\nM\xFCller\r\nok\r\n", {2},
+         "Zeile 2 von x.txt ist kein g\xFCltiges UTF-8 und wurde nicht gelesen. Die Datei ist vermutlich in "
+         "Windows-1252 (ANSI) geschrieben."},
+        {"lines counted over CR, LF and CR LF", "\xE4\r\xE4\n\xE4\r\nok", {1, 2, 3},
+         "3 Zeilen von x.txt sind kein g\xFCltiges UTF-8 und wurden nicht gelesen: Zeile 1, 2, 3. Die Datei ist "
+         "vermutlich in Windows-1252 (ANSI) geschrieben."},
+        {"the first ten named", eleven, {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         "11 Zeilen von x.txt sind kein g\xFCltiges UTF-8 und wurden nicht gelesen: Zeile 1, 3, 4, 5, 6, 7, 8, 9, 10, "
+         "11 und 1 weitere. Die Datei ist vermutlich in Windows-1252 (ANSI) geschrieben."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::size_t> undecodable;
+        const auto lines = DecodeLines(c.bytes, TextEncoding::Utf8, undecodable);
+        EXPECT_EQ(undecodable, c.undecodable);
+        for (std::size_t n : undecodable)
+            EXPECT_EQ(lines.at(n - 1), "") << "line " << n << " reads as empty, as before";
+        EXPECT_EQ(UndecodableLinesMessage("x.txt", undecodable, TextEncoding::Utf8), c.message);
+        std::vector<std::size_t> ansi;
+        (void)DecodeLines(c.bytes, TextEncoding::Windows1252, ansi);
+        EXPECT_TRUE(ansi.empty()) << "Windows-1252 has a character for every byte";
+    }
+}
