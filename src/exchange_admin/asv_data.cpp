@@ -69,6 +69,7 @@ void tasvdaten::Clear()
     Elemente.count = Schueler.count = Schienen.count = 0;
     Belegungen.count = 0;
     OhneLehrkraftZahl = OhneLehrkraftStunden = 0;
+    Meldungen.clear();
     ExportSchulnummer.clear();
     ExportSchulart.clear();
 }
@@ -89,7 +90,7 @@ std::int32_t tasvdaten::FindOrAddClass(std::string_view name, std::string_view g
             continue;
         return static_cast<std::int32_t>(i);
     }
-    if (!add || Klassen.full())
+    if (!add || Klassen.full() || RefusedIdentifier(name, "Klasse") || RefusedIdentifier(group, "Klassengruppe"))
         return 0;
     tuklasse k;
     k.Name = name;
@@ -117,7 +118,7 @@ std::int32_t tasvdaten::FindOrAddTeacher(std::string_view id, bool add)
     for (std::size_t i = 1; i <= Lehrer.count; ++i)
         if (Lehrer[i].Kennung == id)
             return static_cast<std::int32_t>(i);
-    if (!add || Lehrer.full())
+    if (!add || Lehrer.full() || RefusedIdentifier(id, "Lehrkraft"))
         return 0;
     tulehrer t;
     t.Kennung = id;
@@ -137,7 +138,7 @@ std::int32_t tasvdaten::FindOrAddSubject(std::string_view id, std::string_view g
     for (std::size_t i = 1; i <= Faecher.count; ++i)
         if (Faecher[i].Kennung == id && (group.empty() || Faecher[i].Fachgruppe == cut(group, 20)))
             return static_cast<std::int32_t>(i);
-    if (!add || Faecher.full())
+    if (!add || Faecher.full() || RefusedIdentifier(id, "Fach") || RefusedIdentifier(group, "Fachgruppe"))
         return 0;
     tufach f;
     f.Kennung = id;
@@ -174,7 +175,8 @@ std::int32_t tasvdaten::FindOrAddCoupling(std::string_view name, bool add)
     for (std::size_t i = 1; i <= Koppeln.count; ++i)
         if (Koppeln[i].Name == name)
             return static_cast<std::int32_t>(i);
-    if (!add || Koppeln.full())
+    // -1 drops the row: a coupling left out would silently split coupled lessons.
+    if (!add || Koppeln.full() || RefusedIdentifier(name, "Koppel"))
         return -1;
     tukoppel c;
     c.Name = name;

@@ -194,7 +194,8 @@ public:
     std::vector<std::int32_t> EinheitenBasisZiel = std::vector<std::int32_t>(kMaxEinheiten + 1);
     TAuswahlMenge ZielEinheitenVergeben;
 
-    // Problems of the last read (bad numbers, refused documents), German, one per line.
+    // Problems of the last read (bad numbers, lines that could not be decoded, refused
+    // documents and identifiers), German, one per line; emptied by `Clear`.
     std::vector<std::string> Meldungen;
 
     void Clear();
@@ -323,10 +324,16 @@ private:
     void ReadGradePerson(const XmlElement& e);
     bool LoadXml(const std::string& path, XmlElement& root);
     // A number of the current line checked against its range; out of range it gives the
-    // default and a message naming the line.
+    // default and a message naming the line and the value used instead.
     std::int32_t CheckedNumber(const std::string& text, std::int32_t def, std::int32_t low, std::int32_t high,
                                const char* what);
+    // An identifier of the current line is refused when it holds a control character; the
+    // message names the line.
+    bool RefusedIdentifier(std::string_view identifier, const char* what);
+    // "stdplan.txt, Zeile 3" for messages; the file only while one is read.
+    std::string LinePlace() const;
     std::size_t m_line = 0; // line of the text file being read, 1-based
+    std::string m_file;     // name of the file being read, Windows-1252
 };
 
 // Pupils are matched with `FindPupil` in mode 1 and pupil lists made with `GetUnitPupilList`

@@ -1,5 +1,7 @@
 #include "exchange_admin/asv_interface_logic.h"
 
+#include "exchange_admin/exchange_files.h"
+
 #include "basedata/renumbering.h"
 #include "checks/plan_matching.h"
 #include "plandata/entity_kinds.h"
@@ -30,14 +32,15 @@ std::string native(const std::string& name)
     return PathFromSettingsText(name).string();
 }
 
-// The name with the file part replaced, keeping folder and extension.
+// The name with the file part replaced, keeping folder and extension; a file of that name in
+// another case (stdlehr.txt beside stdplan.txt) is the one meant.
 std::string sibling(const std::string& name, const char* base, bool keepExtension = true)
 {
     const std::filesystem::path p = PathFromSettingsText(name);
-    std::filesystem::path result = p.parent_path() / base;
+    std::filesystem::path file = base;
     if (keepExtension)
-        result += p.extension();
-    return SettingsTextFromPath(result);
+        file += p.extension();
+    return SettingsTextFromPath(FindFileIgnoringCase(p.parent_path(), file));
 }
 
 std::string padded(std::string_view text, int width)
@@ -149,7 +152,7 @@ std::vector<std::string> markedUnits(const tasvdaten& data, std::int32_t mark, c
 
 AsvFiles DefaultAsvFiles(const std::filesystem::path& folder)
 {
-    auto in = [&](const char* name) { return SettingsTextFromPath(folder / name); };
+    auto in = [&](const char* name) { return SettingsTextFromPath(FindFileIgnoringCase(folder, name)); };
     return {in("stdplan.txt"),  in("stdlehr.txt"),        in("STDFACH.txt"),
             in("stdklas.txt"),  in("stdschu.txt"),        in("stdschufach.txt"),
             in("stdschie.txt"), in("stdkursschie.txt"),   in("export.xml")};
@@ -200,6 +203,25 @@ std::string mainFileCountText(const tasvdaten& data, const std::string& file, bo
     return text;
 }
 
+// The readers' messages under the status, so that nothing they refused or changed goes unseen.
+void appendReadMessages(std::string& text, const tasvdaten& data)
+{
+    if (data.Meldungen.empty())
+        return;
+    text += kCrLf + std::string("Hinweise beim Lesen:");
+    for (const std::string& m : data.Meldungen)
+        text += kCrLf + m;
+    text += kCrLf;
+}
+
+// Why the main file was not read: the reader's own reason when it gave one.
+std::string unreadableMainFileText(const tasvdaten& data, const std::string& file)
+{
+    if (!AsvFileExists(file) || data.Meldungen.empty())
+        return file + " existiert nicht oder kann nicht gelesen werden.";
+    return file + " kann nicht gelesen werden.";
+}
+
 } // namespace
 
 std::string PlanCountText(const tasvdaten& data, const std::string& file)
@@ -242,7 +264,7 @@ AsvReadResult ReadAsvFiles(tasvdaten& data, int tab, const AsvFiles& files, cons
             r.text = PlanCountText(data, files.lessons) + kCrLf;
             r.mainFileRead = true;
         } else
-            r.text = files.lessons + " existiert nicht oder kann nicht gelesen werden.";
+            r.text = unreadableMainFileText(data, files.lessons);
     } else if (tab == kAsvGradeExportTab) {
         r.mainFileRead = false;
         if (files.gradeExport.empty())
@@ -251,10 +273,12 @@ AsvReadResult ReadAsvFiles(tasvdaten& data, int tab, const AsvFiles& files, cons
             r.text = GradeExportCountText(data, files.gradeExport) + kCrLf;
             r.mainFileRead = true;
         } else
-            r.text = files.gradeExport + " existiert nicht oder kann nicht gelesen werden.";
+            r.text = unreadableMainFileText(data, files.gradeExport);
     }
-    if (!r.mainFileRead)
+    if (!r.mainFileRead) {
+        appendReadMessages(r.text, data);
         return r;
+    }
 
     struct BaseFile {
         const std::string& name;
@@ -310,6 +334,7 @@ AsvReadResult ReadAsvFiles(tasvdaten& data, int tab, const AsvFiles& files, cons
             r.text += readBaseFile(f, true) + kCrLf;
         }
     }
+    appendReadMessages(r.text, data);
     return r;
 }
 
@@ -571,14 +596,20 @@ std::string ExportToAsv(tasvdaten& data, const AsvFiles& files, const std::strin
         {&files.teachers, &tasvdaten::ReadTeachers},
         {&files.classes, &tasvdaten::ReadClasses},
     };
-    for (const auto& [name, read] : reads)
-        if (!(data.*read)(native(*name), true))
-            return *name + " kann nicht gelesen werden.";
+    for (const auto& [name, read] : reads) {
+        if (!(data.*read)(native(*name), true)) {
+            std::string text = *name + " kann nicht gelesen werden.";
+            appendReadMessages(text, data);
+            return text;
+        }
+    }
     int lines = 0;
     std::string error;
     if (!data.WriteExport(native(target), lines, &error))
         return "Datei konnte nicht erstellt werden." + (error.empty() ? std::string() : "\r\n" + error);
-    return "Die Exportdatei mit " + std::to_string(lines) + " Unterrichtseinheiten wurde erstellt.";
+    std::string text = "Die Exportdatei mit " + std::to_string(lines) + " Unterrichtseinheiten wurde erstellt.";
+    appendReadMessages(text, data);
+    return text;
 }
 
 } // namespace korva::exchange

@@ -4,6 +4,7 @@
 #include "exchange_admin/exchange_encoding.h"
 #include "exchange_admin/xml_tree.h"
 #include "plandata/csv_line.h"
+#include "plandata/program_settings.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -79,15 +80,32 @@ void forRows(const XmlElement& root, std::initializer_list<std::string_view> nam
 
 } // namespace
 
+std::string tasvdaten::LinePlace() const
+{
+    std::string place = m_file;
+    if (m_line != 0)
+        place += (place.empty() ? "" : ", ") + std::string("Zeile ") + std::to_string(m_line);
+    return place.empty() ? place : place + ": ";
+}
+
 std::int32_t tasvdaten::CheckedNumber(const std::string& text, std::int32_t def, std::int32_t low, std::int32_t high,
                                       const char* what)
 {
     const std::int32_t value = ParseWholeNumber(text, def);
     if (value >= low && value <= high)
         return value;
-    Meldungen.push_back("Zeile " + std::to_string(m_line) + ": " + what + " \"" + text + "\" liegt nicht zwischen " +
-                        std::to_string(low) + " und " + std::to_string(high) + ".");
+    Meldungen.push_back(LinePlace() + what + " \"" + text + "\" liegt nicht zwischen " + std::to_string(low) + " und " +
+                        std::to_string(high) + "; stattdessen gilt " + std::to_string(def) + ".");
     return def;
+}
+
+bool tasvdaten::RefusedIdentifier(std::string_view identifier, const char* what)
+{
+    const std::string problem = ControlCharacterProblem(identifier, what);
+    if (problem.empty())
+        return false;
+    Meldungen.push_back(LinePlace() + problem + " und wird nicht \xFC" "bernommen.");
+    return true;
 }
 
 bool tasvdaten::LoadXml(const std::string& path, XmlElement& root)
@@ -107,22 +125,52 @@ bool tasvdaten::LoadXml(const std::string& path, XmlElement& root)
 
 namespace {
 
-// Reads a text export: the lines decoded from UTF-8 (a byte-order mark is skipped).
+std::string shownFileName(const std::string& path) { return SettingsTextFromPath(std::filesystem::path(path).filename()); }
+
+// Reads a text export: the lines decoded from UTF-8 (a byte-order mark is skipped). Lines that
+// are no UTF-8 read as empty and are named, since they are lost rows.
 bool readLines(const std::string& path, std::vector<std::string>& lines, std::vector<std::string>& messages)
 {
     std::string error;
     auto data = platform::readWholeFile(path, kMaxExportBytes, &error);
     if (!data) {
-        messages.push_back("Die Datei " + path + " kann nicht gelesen werden: " + error);
+        messages.push_back("Die Datei " + SettingsTextFromPath(path) + " kann nicht gelesen werden: " + error);
         return false;
     }
-    lines = DecodeLines(*data, TextEncoding::Utf8);
+    std::vector<std::size_t> undecodable;
+    lines = DecodeLines(*data, TextEncoding::Utf8, undecodable);
+    if (!undecodable.empty())
+        messages.push_back(UndecodableLinesMessage(shownFileName(path), undecodable, TextEncoding::Utf8) +
+                           " Die Exporte der ASV sind UTF-8: speichern Sie die Datei in UTF-8 oder exportieren Sie sie "
+                           "erneut.");
     return true;
 }
+
+// Messages name the file being read while it is read.
+class ReadingFile {
+public:
+    ReadingFile(std::string& file, std::size_t& line, const std::string& path) : m_file(file), m_lineOfFile(line)
+    {
+        m_file = shownFileName(path);
+        m_lineOfFile = 0;
+    }
+    ~ReadingFile()
+    {
+        m_file.clear();
+        m_lineOfFile = 0;
+    }
+    ReadingFile(const ReadingFile&) = delete;
+    ReadingFile& operator=(const ReadingFile&) = delete;
+
+private:
+    std::string& m_file;
+    std::size_t& m_lineOfFile;
+};
 
 } // namespace
 
 #define KORVA_ASV_DISPATCH(TEXT, XML)                                                                 \
+    const ReadingFile reading(m_file, m_line, path);                                                  \
     switch (formOf(path)) {                                                                           \
     case Form::Text: {                                                                                \
         std::vector<std::string> lines;                                                               \
@@ -180,6 +228,7 @@ bool tasvdaten::ReadPlan(const std::string& path)
 {
     Elemente.count = 0;
     bool read = false;
+    const ReadingFile reading(m_file, m_line, path);
     switch (formOf(path)) {
     case Form::Text: {
         std::vector<std::string> lines;
@@ -464,6 +513,7 @@ void tasvdaten::ParsePlanLine(const std::string& line)
 void tasvdaten::ReadSubjectsXml(const XmlElement& root, bool add)
 {
     forRows(root, {"fach", "klas"}, [&](const XmlElement& r) {
+        m_line = static_cast<std::size_t>(r.line);
         const std::string fach = ValueAsText(r, "Fach");
         const std::int32_t s = FindOrAddSubject(fach, ValueAsText(r, "Fachgruppe"), fach, add);
         if (s == 0)
@@ -480,6 +530,7 @@ void tasvdaten::ReadSubjectsXml(const XmlElement& root, bool add)
 void tasvdaten::ReadClassesXml(const XmlElement& root, bool add)
 {
     forRows(root, {"klas"}, [&](const XmlElement& r) {
+        m_line = static_cast<std::size_t>(r.line);
         const std::int32_t k = FindOrAddClass(ValueAsText(r, "Klasse"), ValueAsText(r, "Klassengruppe"),
                                               ValueAsText(r, "Schulart"), ValueAsText(r, "Schulnummer"), add);
         if (k == 0)
@@ -487,7 +538,6 @@ void tasvdaten::ReadClassesXml(const XmlElement& root, bool add)
         tuklasse& kl = Klassen[k];
         kl.Klassenleitung = ValueAsText(r, "Klassenleitung");
         kl.Stellvertretung = ValueAsText(r, "Stellvertretende");
-        m_line = static_cast<std::size_t>(r.line);
         kl.Jahrgang = static_cast<std::uint16_t>(CheckedNumber(ValueAsText(r, "Jahrgang"), 0, 0, 254, "Jahrgang"));
         if (!ValueAsText(r, "Abiturjahr").empty())
             kl.Klassenart = 85;
@@ -497,6 +547,7 @@ void tasvdaten::ReadClassesXml(const XmlElement& root, bool add)
 void tasvdaten::ReadTeachersXml(const XmlElement& root, bool add)
 {
     forRows(root, {"lehr", "klas"}, [&](const XmlElement& r) {
+        m_line = static_cast<std::size_t>(r.line);
         const std::int32_t t = FindOrAddTeacher(ValueAsText(r, "Lehrkraft"), add);
         if (t == 0)
             return;

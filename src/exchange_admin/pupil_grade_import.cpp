@@ -26,8 +26,13 @@ std::string ImportPupilsFromGradeExport(tdaten2& plan, const std::string& path, 
     } catch (const std::bad_alloc&) {
         return "Zu wenig Arbeitsspeicher!";
     }
-    if (!data->ReadGradeExport(path, true))
-        return unreadable;
+    if (!data->ReadGradeExport(path, true)) {
+        // The reader's reason (a refused document, a damaged one) says more than the general text.
+        std::string text = unreadable;
+        for (const std::string& m : data->Meldungen)
+            text += "\r\n" + m;
+        return text;
+    }
     FreePlanData(*data->Zielplan);
     InitPlanData(*data->Zielplan);
     for (std::int32_t k = 1; k <= data->Klassen.count; ++k)

@@ -1,6 +1,7 @@
 #include "exchange_admin/qt_xml_loader.h"
 
 #include "exchange_admin/asv_data.h"
+#include "plandata/program_settings.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 
@@ -113,11 +114,11 @@ bool LoadXmlDocument(const std::string& path, XmlElement& root, std::string& err
     std::string cause;
     auto data = platform::readWholeFile(path, limits.maxBytes, &cause);
     if (!data) {
-        error = "Die Datei " + path + " kann nicht gelesen werden: " + cause;
+        error = "Die Datei " + SettingsTextFromPath(path) + " kann nicht gelesen werden: " + cause;
         return false;
     }
     if (!ParseXmlDocument(*data, root, error, limits)) {
-        error = path + ": " + error;
+        error = SettingsTextFromPath(path) + ": " + error;
         return false;
     }
     return true;

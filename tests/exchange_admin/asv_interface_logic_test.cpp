@@ -86,6 +86,78 @@ TEST(AsvFileNames, TheLessonFileNamesTheOthers)
     EXPECT_EQ(files.classes, "/other/STDKLAS.txt");
 }
 
+TEST(AsvFileNames, ALowerCaseFileSetIsFoundAndRead)
+{
+    const std::filesystem::path folder = kFixturesPath / "asv_lower_case";
+    AsvFiles files;
+    DeriveFromLessonFile(files, text(folder / "stdplan.txt"));
+    EXPECT_EQ(files.teachers, text(folder / "stdlehr.txt"));
+    EXPECT_EQ(files.subjects, text(folder / "stdfach.txt"));
+    EXPECT_EQ(files.classes, text(folder / "stdklas.txt"));
+    EXPECT_EQ(files.pupils, text(folder / "STDSCHU.txt")) << "a file not there keeps the name looked for";
+
+    tdaten2 base;
+    tasvdaten d(&base);
+    const AsvReadResult r = ReadAsvFiles(d, kAsvImportTab, files, AsvReadChoices{});
+    ASSERT_TRUE(r.mainFileRead) << r.text;
+    EXPECT_EQ(r.text.find("kann nicht gelesen werden"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find(files.teachers + " enth\xE4lt 2 verwendete Lehrkr\xE4" "fte"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find(files.subjects + " enth\xE4lt 2 verwendete F\xE4" "cher"), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find(files.classes + " enth\xE4lt 2 verwendete Klassen"), std::string::npos) << r.text;
+    const std::int32_t t = d.FindOrAddTeacher("M\xFCller", false);
+    ASSERT_NE(t, 0);
+    EXPECT_EQ(d.Lehrer[t].Sollwochenstunden, 24);
+    EXPECT_EQ(d.Faecher[d.FindOrAddSubject("D", "1", "D", false)].Name, "Deutsch");
+    const std::int32_t k = d.FindOrAddClass("5A", "", "GY", "0815", false);
+    ASSERT_NE(k, 0);
+    EXPECT_EQ(d.Klassen[k].Jahrgang, 5);
+    EXPECT_EQ(d.Klassen[k].Klassenleitung, "Lang");
+}
+
+TEST(AsvReadStatus, WhatTheReadersLostOrChangedIsShown)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string lessons;
+        int elements;
+        std::string shown;
+    };
+    const std::string head = "\"Kennung\",\"Schulnummer\",\"Schulart\",\"Klasse\"\r\n";
+    const Case cases[] = {
+        {"Windows-1252 instead of UTF-8",
+         head + "\"1\",\"0815\",\"GY\",\"5A\",\"\",\"D\",\"1\",\"M\xFCller\",\"4\"\r\n"
+                "\"1\",\"0815\",\"GY\",\"5A\",\"\",\"M\",\"1\",\"M\xFCller\",\"4\"\r\n",
+         0,
+         "2 Zeilen von stdplan.txt sind kein g\xFCltiges UTF-8 und wurden nicht gelesen: Zeile 2, 3. Die Datei ist "
+         "vermutlich in Windows-1252 (ANSI) geschrieben."},
+        {"hours out of range", head + "\"1\",\"0815\",\"GY\",\"5A\",\"\",\"D\",\"1\",\"La\",\"999999\"\r\n", 1,
+         "stdplan.txt, Zeile 2: Stunden \"999999\" liegt nicht zwischen 0 und 99; stattdessen gilt 2."},
+        {"a control character in a short name",
+         head + "\"1\",\"0815\",\"GY\",\"5A\",\"\",\"D\",\"1\",\"L\0a\",\"4\"\r\n"s +
+             "\"1\",\"0815\",\"GY\",\"5A\",\"\",\"M\",\"1\",\"La\",\"4\"\r\n",
+         1, "stdplan.txt, Zeile 2: Lehrkraft \"L?a\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 0) und wird nicht "
+            "\xFC" "bernommen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        testing_support::writeFile(dir / "stdplan.txt", c.lessons);
+        AsvFiles files;
+        DeriveFromLessonFile(files, text(dir / "stdplan.txt"));
+        AsvReadChoices choices;
+        choices.readTeachers = choices.readSubjects = choices.readClasses = false;
+        tdaten2 base;
+        tasvdaten d(&base);
+        const AsvReadResult r = ReadAsvFiles(d, kAsvImportTab, files, choices);
+        EXPECT_EQ(d.Elemente.count, c.elements);
+        EXPECT_NE(r.text.find(std::to_string(c.elements) + " Unterrichtseinheiten"), std::string::npos) << r.text;
+        EXPECT_NE(r.text.find("\r\n" + c.shown), std::string::npos) << r.text;
+        for (std::int32_t t = 1; t <= d.Lehrer.count; ++t)
+            EXPECT_EQ(d.Lehrer[t].Kennung.view().find('\0'), std::string_view::npos);
+    }
+}
+
 struct AsvFolder : ::testing::Test {
     TempDir dir;
     AsvFiles files;

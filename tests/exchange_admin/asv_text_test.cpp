@@ -161,7 +161,7 @@ TEST(AsvTextFiles, NumbersOutOfRangeAreReportedWithTheirLine)
     tasvdaten d(&base);
     d.ReadClassesText({"\"Kennung\"", "\"1\",\"\",\"\",\"5A\",\"\",\"5\"", "\"1\",\"\",\"\",\"6A\",\"\",\"-3\""}, true);
     ASSERT_EQ(d.Meldungen.size(), 1u);
-    EXPECT_EQ(d.Meldungen[0], "Zeile 3: Jahrgang \"-3\" liegt nicht zwischen 0 und 254.");
+    EXPECT_EQ(d.Meldungen[0], "Zeile 3: Jahrgang \"-3\" liegt nicht zwischen 0 und 254; stattdessen gilt 0.");
     EXPECT_EQ(d.Klassen[2].Jahrgang, 0);
     d.ReadPlanLines({"kopf", "\"1\",\"\",\"\",\"5A\",\"\",\"M\",\"\",\"La\",\"70000\""});
     ASSERT_EQ(d.Meldungen.size(), 2u);

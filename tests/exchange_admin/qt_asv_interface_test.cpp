@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_admin/qt_xml_loader.h"
 
 #include "coupled_plan_fixture.h"
 #include "plandata/entity_kinds.h"
@@ -170,6 +171,49 @@ TEST_F(AsvWindow, ChoosingTheLessonFileNamesTheOthers)
     EXPECT_EQ(w.files().teachers, (dir / "asv" / "STDLEHR.xml").string());
     EXPECT_EQ(w.files().gradeExport, (dir / "asv" / "export.xml").string());
     EXPECT_EQ(w.dateieditl->text().toStdString(), (dir / "asv" / "STDLEHR.xml").string());
+}
+
+TEST_F(AsvWindow, TheStatusOfAChosenFileSaysWhatWasReadAndWhy)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::filesystem::path, const char*>> copies; // fixture, name in the folder
+        const char* chosen;
+        std::vector<std::string> shown, notShown;
+    };
+    const std::filesystem::path lower = kFixturesPath / "asv_lower_case";
+    const Case cases[] = {
+        {"a lower-case file set",
+         {{lower / "stdplan.txt", "stdplan.txt"}, {lower / "stdlehr.txt", "stdlehr.txt"},
+          {lower / "stdfach.txt", "stdfach.txt"}, {lower / "stdklas.txt", "stdklas.txt"}},
+         "stdplan.txt",
+         {"stdlehr.txt enth\xE4lt 2 verwendete Lehrkr\xE4" "fte", "stdfach.txt enth\xE4lt 2 verwendete F\xE4" "cher",
+          "stdklas.txt enth\xE4lt 2 verwendete Klassen"},
+         {"kann nicht gelesen werden"}},
+        {"an XML file with a document type",
+         {{kFixturesPath / "doctype.xml", "stdplan.xml"}},
+         "stdplan.xml",
+         {"stdplan.xml kann nicht gelesen werden.", "Die XML-Datei enth\xE4lt eine Dokumenttyp-Deklaration und wird "
+                                                     "nicht gelesen (Zeile 2)."},
+         {"existiert nicht"}},
+    };
+    InstallXmlLoader();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path folder = dir / ("asv" + std::to_string(++n));
+        std::filesystem::create_directory(folder);
+        for (const auto& [from, to] : c.copies)
+            std::filesystem::copy_file(from, folder / to);
+        Tasvles w(open.plan(), "Basis.BAL");
+        dialogs.answerModal("AsvDateiOeffnen", chooseAsvFile(folder / c.chosen));
+        w.AendernClick();
+        const std::string shown = status(w);
+        for (const std::string& text : c.shown)
+            EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
+        for (const std::string& text : c.notShown)
+            EXPECT_EQ(shown.find(text), std::string::npos) << text << "\n" << shown;
+    }
 }
 
 TEST_F(AsvWindow, ExportWritesTheImportFileAndSaysHowManyUnits)

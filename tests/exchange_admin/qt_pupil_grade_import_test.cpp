@@ -80,8 +80,19 @@ TEST_F(PupilGradeImport, OtherYearLevelsOrAMissingFileChangeNothing)
     ASSERT_EQ(exchange::ImportPupilsFromGradeExport(f.plan(), kExport, grades({5, 6})), "");
     EXPECT_EQ(namesIn(math), std::vector<std::string>{"Weg"});
     const auto before = testing_support::CopyOf(f.plan());
-    EXPECT_EQ(exchange::ImportPupilsFromGradeExport(f.plan(), kExport + ".fehlt", grades({11})),
-              "Datei exisitert nicht oder kann nicht gelesen werden");
+    // The reader's reason follows the general text.
+    const struct {
+        std::string file, reason;
+    } unreadable[] = {
+        {kExport + ".fehlt", "export.xml.fehlt kann nicht gelesen werden: "},
+        {testing_support::fixturesDir() + "/exchange_admin/doctype.xml",
+         "doctype.xml: Die XML-Datei enth\xE4lt eine Dokumenttyp-Deklaration und wird nicht gelesen (Zeile 2)."},
+    };
+    for (const auto& u : unreadable) {
+        const std::string text = exchange::ImportPupilsFromGradeExport(f.plan(), u.file, grades({11}));
+        EXPECT_TRUE(text.starts_with("Datei exisitert nicht oder kann nicht gelesen werden\r\n")) << text;
+        EXPECT_NE(text.find(u.reason), std::string::npos) << text;
+    }
     EXPECT_EQ(testing_support::PlanDifferences(*before, f.plan()), "");
 }
 
