@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_kn_ldver.h"
+#include "exchange_admin/exchange_files.h"
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/qt_winld_name_grid.h"
 
@@ -78,8 +79,8 @@ TLD_Verg::TLD_Verg(tdaten2& plan, QWidget* owner)
     const std::filesystem::path folder = platform::programFolder();
     m_namesFile = SettingsTextFromPath(folder / "vergleich.ini");
     vergcb->setChecked(ExchangeFileExists(m_namesFile));
-    if (std::filesystem::exists(folder / "stdplan.txt")) {
-        m_exportFile = SettingsTextFromPath(folder / "stdplan.txt");
+    if (const auto exportFile = FindFileIgnoringCase(folder, "stdplan.txt"); std::filesystem::exists(exportFile)) {
+        m_exportFile = SettingsTextFromPath(exportFile);
         readExportFile();
     }
     m_step = 1;

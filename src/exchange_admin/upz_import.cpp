@@ -3,10 +3,12 @@
 #include "exchange_admin/upz_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
+#include "exchange_admin/exchange_files.h"
 #include "plandata/csv_line.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/kn_basis.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 
@@ -111,12 +113,32 @@ std::vector<std::string> trimmedLines(const std::vector<std::string>& lines)
     return out;
 }
 
-std::optional<std::vector<std::string>> loadLines(const std::filesystem::path& path, TextEncoding encoding)
+std::optional<std::vector<std::string>> loadLines(const std::filesystem::path& path, TextEncoding encoding,
+                                                  std::vector<std::size_t>* undecodable = nullptr)
 {
     auto bytes = platform::readWholeFile(path, kMaxReportBytes);
     if (!bytes)
         return std::nullopt;
-    return DecodeLines(*bytes, encoding);
+    std::vector<std::size_t> bad;
+    auto lines = DecodeLines(*bytes, encoding, bad);
+    if (undecodable)
+        *undecodable = std::move(bad);
+    return lines;
+}
+
+void addUpzWarning(UpzReadResult& result, const std::string& text)
+{
+    result.warning += (result.warning.empty() ? "" : "\r") + text;
+}
+
+// A row whose short name holds a control character is left out, with the reason.
+bool refusedUpzShortName(UpzReadResult& result, std::size_t line, std::string_view shortName)
+{
+    const std::string problem = ControlCharacterProblem(shortName);
+    if (problem.empty())
+        return false;
+    addUpzWarning(result, "Zeile " + std::to_string(line) + ": " + problem + " und wird nicht \xFC" "bernommen.");
+    return true;
 }
 
 } // namespace
@@ -144,7 +166,9 @@ UpzReadResult ParseLunte3(const std::vector<std::string>& rawLunte, const std::v
             break;
         UpzImportRow row;
         readTeacherBlock(lines, x, first, row);
-        result.rows.push_back(row);
+        // The short name stands in the block's second line.
+        if (!refusedUpzShortName(result, first + 1, row.Kuerzel.view()))
+            result.rows.push_back(row);
         start = first + 1; // two lines after the block's first line, counted from 1
     }
     if (rawLupz) {
@@ -173,19 +197,19 @@ UpzReadResult ParseLunte3(const std::vector<std::string>& rawLunte, const std::v
 UpzReadResult ReadWinLdUpzReports(const std::filesystem::path& folder)
 {
     UpzReadResult result;
-    const auto lunte = loadLines(folder / "LUNTE3.TXT", TextEncoding::Windows1252);
+    const auto lunte = loadLines(FindFileIgnoringCase(folder, "LUNTE3.TXT"), TextEncoding::Windows1252);
     if (!lunte) {
         result.error = "Die Datei LUNTE3.TXT wurde nicht gefunden!";
         return result;
     }
-    const auto lupz = loadLines(folder / "LUPZ.TXT", TextEncoding::Windows1252);
+    const auto lupz = loadLines(FindFileIgnoringCase(folder, "LUPZ.TXT"), TextEncoding::Windows1252);
     result = ParseLunte3(*lunte, lupz ? &*lupz : nullptr);
     if (!lupz && result.error.empty())
-        result.warning = "Die Arbeitszeitkontodaten konnten nicht geladen werden!";
+        addUpzWarning(result, "Die Arbeitszeitkontodaten konnten nicht geladen werden!");
     return result;
 }
 
-UpzReadResult ParseAsvUpzExport(const std::vector<std::string>& lines)
+UpzReadResult ParseAsvUpzExport(const std::vector<std::string>& lines, const std::vector<std::size_t>& undecodable)
 {
     UpzReadResult result;
     CsvFieldList f;
@@ -199,11 +223,15 @@ UpzReadResult ParseAsvUpzExport(const std::vector<std::string>& lines)
     if (count < 17)
         result.warning = "Sie verwenden vermutlich das alte Exportformat.\rBeachten Sie die Werte der Spalte "
                          "SollUs_neu\rIm Downloadbereich (Rubrik Hilfsmittel)  finden Sie das neue Format.";
-    for (const std::string& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         if (result.rows.size() >= kUpzMaxRows)
             break;
-        SplitQuotedCsvLine(line, f, count);
+        if (std::find(undecodable.begin(), undecodable.end(), i + 1) != undecodable.end())
+            continue;
+        SplitQuotedCsvLine(lines[i], f, count);
         UpzImportRow row;
+        if (refusedUpzShortName(result, i + 1, trim(f[1])))
+            continue;
         row.Kuerzel = trim(f[1]);
         row.Name = f[2];
         row.Erm = number(f[4]);
@@ -235,13 +263,28 @@ UpzReadResult ParseAsvUpzExport(const std::vector<std::string>& lines)
 
 UpzReadResult ReadAsvUpzExportFile(const std::filesystem::path& path)
 {
-    const auto lines = loadLines(path, TextEncoding::Utf8);
+    std::vector<std::size_t> undecodable;
+    const auto lines = loadLines(path, TextEncoding::Utf8, &undecodable);
+    const std::string name = SettingsTextFromPath(path.filename());
     if (!lines) {
         UpzReadResult result;
-        result.error = "Die Datei " + path.filename().string() + " kann nicht gelesen werden.";
+        result.error = "Die Datei " + name + " kann nicht gelesen werden.";
         return result;
     }
-    return ParseAsvUpzExport(*lines);
+    if (undecodable.empty())
+        return ParseAsvUpzExport(*lines);
+    const std::string decoding = UndecodableLinesMessage(name, undecodable, TextEncoding::Utf8) +
+                                 "\rSpeichern Sie die Datei in UTF-8 oder exportieren Sie sie erneut aus der ASV.";
+    // Without its first line the format cannot be told.
+    if (undecodable.front() == 1) {
+        UpzReadResult result;
+        result.error = decoding;
+        return result;
+    }
+    UpzReadResult result = ParseAsvUpzExport(*lines, undecodable);
+    if (result.error.empty())
+        result.warning = decoding + (result.warning.empty() ? "" : "\r\r" + result.warning);
+    return result;
 }
 
 void MatchPlanTeachers(const tdaten2& plan, std::vector<UpzImportRow>& rows)

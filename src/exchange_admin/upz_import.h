@@ -36,14 +36,15 @@ enum class UpzMode { WinLd = 0, Asv = 1 };
 struct UpzReadResult {
     std::vector<UpzImportRow> rows;   // [0..count-1] is row 1..count
     std::string error;                // the reading stopped; no rows
-    std::string warning;              // the rows were read
+    std::string warning;              // the rows were read; lines separated by "\r"
 };
 
 // LUNTE3.TXT (lines as loaded) and, when given, the lines of LUPZ.TXT for the account hours.
 // Every line is taken with the blanks at both ends removed, as the reports are loaded.
 UpzReadResult ParseLunte3(const std::vector<std::string>& lunteLines, const std::vector<std::string>* lupzLines);
-// The ASV export, its lines already in Windows-1252.
-UpzReadResult ParseAsvUpzExport(const std::vector<std::string>& lines);
+// The ASV export, its lines already in Windows-1252; the lines numbered (1-based) in
+// `undecodable` could not be decoded and give no row.
+UpzReadResult ParseAsvUpzExport(const std::vector<std::string>& lines, const std::vector<std::size_t>& undecodable = {});
 // The files: the two reports in the folder (a missing LUPZ.TXT gives the warning and rows
 // without account hours), the ASV export decoded from UTF-8 line by line.
 UpzReadResult ReadWinLdUpzReports(const std::filesystem::path& folder);

@@ -29,7 +29,7 @@ std::string WinLdExportFileState(const TWinLdDaten& d, const std::string& name, 
         return name + " kann nicht gelesen werden.";
     return name + " enth\xE4lt\r\n" + std::to_string(d.Klassen.count) + " Klassen, " + std::to_string(d.Lehrer.count) +
            " Lehrkr\xE4" "fte, " + std::to_string(d.Raeume.count) + " R\xE4ume, " + std::to_string(d.Faecher.count) +
-           " F\xE4" "cher, " + std::to_string(d.Zeilen.count) + " Unterrichtseinheiten";
+           " F\xE4" "cher, " + std::to_string(d.Zeilen.count) + " Unterrichtseinheiten" + WinLdMessagesText(d);
 }
 
 std::string WinLdNameFileState(const tdaten2& plan, TWinLdDaten& d, const std::string& name)

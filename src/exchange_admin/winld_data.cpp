@@ -6,6 +6,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_basis.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 #include "platform/files.h"
 
@@ -57,6 +58,33 @@ std::uint16_t findLast(const Table& table, Key key)
         if (key(table[i]))
             return i;
     return 0;
+}
+
+std::string lineRef(std::size_t lineNumber)
+{
+    return lineNumber == 0 ? std::string() : "Zeile " + std::to_string(lineNumber) + ": ";
+}
+
+// A line whose short name (or another name the line hands on) holds a control character is
+// refused as a whole, before any of its names reaches a table.
+bool refusedWinLdLine(TWinLdDaten& d, std::size_t lineNumber, std::initializer_list<std::pair<const std::string*, const char*>> names)
+{
+    for (const auto& [name, what] : names) {
+        const std::string problem = ControlCharacterProblem(*name, what);
+        if (!problem.empty()) {
+            d.Meldungen.push_back(lineRef(lineNumber) + problem + "; die Zeile wird nicht \xFC" "bernommen.");
+            return true;
+        }
+    }
+    return false;
+}
+
+// The messages a file reader added name its file.
+void nameFileInMessages(TWinLdDaten& d, std::size_t first, const std::filesystem::path& path)
+{
+    const std::string name = SettingsTextFromPath(path.filename());
+    for (std::size_t i = first; i < d.Meldungen.size(); ++i)
+        d.Meldungen[i] = name + ", " + d.Meldungen[i];
 }
 
 std::optional<std::vector<std::string>> readExportLines(const std::filesystem::path& path)
@@ -175,7 +203,7 @@ std::uint16_t FindWinLdName(const TWinLdDaten& d, int kind, std::string_view nam
     }
 }
 
-void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line)
+void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line, std::size_t lineNumber)
 {
     auto f = SplitWinLdLine(line);
     if (f[2].empty())
@@ -184,6 +212,9 @@ void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line)
     if (f[2].substr(0, f[2].find('_')).empty() || f[3].empty())
         return;
     if (d.Zeilen.count >= kWinLdMaxZeilen)
+        return;
+    if (refusedWinLdLine(d, lineNumber,
+                         {{&f[2], "Klasse"}, {&f[3], "Fach"}, {&f[4], "Lehrkraft"}, {&f[6], "Kopplung"}, {&f[7], "Raum"}}))
         return;
     // The entry after the last kept line is filled in place; it counts only with hours above 0.
     TWinLdUnterricht u;
@@ -199,12 +230,20 @@ void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line)
     if (!AddWinLdTeacher(d, f[4], u.Lehrer))
         return;
     // Hours outside 0..255 do not fit the lesson line; negative ones keep the line out.
-    u.Wochenstunden = static_cast<std::uint8_t>(std::clamp<long>(parsedNumberOr(f[5], 2), 0, 255));
+    const long hours = parsedNumberOr(f[5], 2);
+    u.Wochenstunden = static_cast<std::uint8_t>(std::clamp<long>(hours, 0, 255));
+    if (hours > 255)
+        d.Meldungen.push_back(lineRef(lineNumber) + "Wochenstunden \"" + f[5] + "\" sind mehr als 255; stattdessen gelten 255.");
+    else if (hours < 0)
+        d.Meldungen.push_back(lineRef(lineNumber) + "Wochenstunden \"" + f[5] + "\" sind negativ; die Zeile wird nicht \xFC" "bernommen.");
     if (!AddWinLdCoupling(d, f[6], u.Kopplung))
         return;
     if (!AddWinLdRoom(d, f[7], u.Raum))
         return;
     u.Schuelerzahl = clamp16(parsedNumberOr(f[14], 0));
+    // A lesson unit holds at most 255 pupils.
+    if (u.Wochenstunden > 0 && u.Schuelerzahl > 255)
+        d.Meldungen.push_back(lineRef(lineNumber) + "Sch\xFClerzahl \"" + f[14] + "\" ist gr\xF6\xDF" "er als 255; die Unterrichtseinheit erh\xE4lt 255.");
     u.Einheit = 0;
     if (u.Wochenstunden > 0) {
         ++d.Zeilen.count;
@@ -222,8 +261,9 @@ void ReadWinLdPlanLines(TWinLdDaten& d, const std::vector<std::string>& lines)
     d.Kopplungen.count = 0;
     d.OhneLehrerZeilen = 0;
     d.OhneLehrerStunden = 0;
-    for (const std::string& line : lines)
-        ParseWinLdPlanLine(d, line);
+    d.Meldungen.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ParseWinLdPlanLine(d, lines[i], i + 1);
     MakeWinLdClassNamesUnique(d);
     SplitPlaceholderTeachers(d);
     RenameRepeatedWinLdSubjects(d);
@@ -231,8 +271,10 @@ void ReadWinLdPlanLines(TWinLdDaten& d, const std::vector<std::string>& lines)
 
 void ReadWinLdTeacherLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew)
 {
-    for (const std::string& line : lines) {
-        const auto f = SplitWinLdLine(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto f = SplitWinLdLine(lines[i]);
+        if (refusedWinLdLine(d, i + 1, {{&f[1], "Lehrerk\xFCrzel"}}))
+            continue;
         const std::string shortName(cutToWidth(f[1], 5));
         std::uint16_t n = findLast(d.Lehrer, [&](const TWinLdLehrer& e) { return e.Kuerzel == shortName; });
         if (n == 0 && addNew)
@@ -248,8 +290,10 @@ void ReadWinLdTeacherLines(TWinLdDaten& d, const std::vector<std::string>& lines
 
 void ReadWinLdSubjectLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew)
 {
-    for (const std::string& line : lines) {
-        const auto f = SplitWinLdLine(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto f = SplitWinLdLine(lines[i]);
+        if (refusedWinLdLine(d, i + 1, {{&f[1], "F\xE4" "cherk\xFCrzel"}}))
+            continue;
         const std::string shortName(cutToWidth(f[1], 5));
         std::uint16_t n = findLast(d.Faecher, [&](const TWinLdFach& e) { return e.Kuerzel == shortName; });
         if (n == 0 && addNew)
@@ -264,8 +308,11 @@ void ReadWinLdSubjectLines(TWinLdDaten& d, const std::vector<std::string>& lines
 
 void ReadWinLdClassLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew)
 {
-    for (const std::string& line : lines) {
-        const auto f = SplitWinLdLine(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto f = SplitWinLdLine(lines[i]);
+        if (refusedWinLdLine(d, i + 1,
+                             {{&f[1], "Klasse"}, {&f[2], "Klassenleitung"}, {&f[3], "Klassenleitung"}, {&f[6], "Klassenraum"}}))
+            continue;
         const std::string name(cutToWidth(f[1], 5));
         auto setValues = [&](TWinLdKlasse& k, bool withSecond) {
             k.Klassenleiter1 = f[2];
@@ -312,7 +359,9 @@ bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path)
     const auto lines = readExportLines(path);
     if (!lines)
         return false;
+    const std::size_t first = 0;
     ReadWinLdPlanLines(d, *lines);
+    nameFileInMessages(d, first, path);
     return true;
 }
 
@@ -321,7 +370,9 @@ bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, boo
     const auto lines = readExportLines(path);
     if (!lines)
         return false;
+    const std::size_t first = d.Meldungen.size();
     ReadWinLdTeacherLines(d, *lines, addNew);
+    nameFileInMessages(d, first, path);
     return true;
 }
 
@@ -330,7 +381,9 @@ bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, boo
     const auto lines = readExportLines(path);
     if (!lines)
         return false;
+    const std::size_t first = d.Meldungen.size();
     ReadWinLdSubjectLines(d, *lines, addNew);
+    nameFileInMessages(d, first, path);
     return true;
 }
 
@@ -339,7 +392,9 @@ bool ReadWinLdClassFile(TWinLdDaten& d, const std::filesystem::path& path, bool 
     const auto lines = readExportLines(path);
     if (!lines)
         return false;
+    const std::size_t first = d.Meldungen.size();
     ReadWinLdClassLines(d, *lines, addNew);
+    nameFileInMessages(d, first, path);
     return true;
 }
 
@@ -438,6 +493,14 @@ std::string WinLdPlanFileStatus(const TWinLdDaten& d, const std::string& fileNam
         s += "\r\ndavon " + std::to_string(d.OhneLehrerZeilen) + " ohne Lehrkraft";
         s += "\r\nmit " + std::to_string(d.OhneLehrerStunden) + " Wochenstunden";
     }
+    return s;
+}
+
+std::string WinLdMessagesText(const TWinLdDaten& d, std::size_t first)
+{
+    std::string s;
+    for (std::size_t i = first; i < d.Meldungen.size(); ++i)
+        s += "\r\n" + d.Meldungen[i];
     return s;
 }
 

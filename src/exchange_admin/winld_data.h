@@ -120,6 +120,9 @@ struct TWinLdDaten {
     WinLdTable<TWinLdBezeichner, kWinLdMaxBezeichner> Bezeichner;
     std::uint16_t OhneLehrerZeilen = 0;
     std::uint16_t OhneLehrerStunden = 0;
+    // What the readers refused or changed (short names with control characters, values that
+    // did not fit), German, one per line; emptied when stdplan.txt is read.
+    std::vector<std::string> Meldungen;
 };
 
 // The 20 fields of a line, [1..20]: field k is the text between the (2k-1)-th and the 2k-th
@@ -138,7 +141,8 @@ bool AddWinLdRoom(TWinLdDaten& d, std::string_view name, std::uint16_t& number);
 // name is exactly the text; 0 when none or for another kind.
 std::uint16_t FindWinLdName(const TWinLdDaten& d, int kind, std::string_view name);
 
-void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line);
+// `lineNumber` (1-based, 0 for none) names the line in messages.
+void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line, std::size_t lineNumber = 0);
 // stdplan.txt from its decoded lines: the tables (not the identifier table) start empty, then
 // the passes that make the names of the import unique run.
 void ReadWinLdPlanLines(TWinLdDaten& d, const std::vector<std::string>& lines);
@@ -146,7 +150,7 @@ void ReadWinLdTeacherLines(TWinLdDaten& d, const std::vector<std::string>& lines
 void ReadWinLdSubjectLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew);
 void ReadWinLdClassLines(TWinLdDaten& d, const std::vector<std::string>& lines, bool addNew);
 // The same from files in the Windows ANSI code page; false when the path is empty or the file
-// cannot be read (the tables then stay as they were).
+// cannot be read (the tables then stay as they were). Their messages name the file.
 bool ReadWinLdPlanFile(TWinLdDaten& d, const std::filesystem::path& path);
 bool ReadWinLdTeacherFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew);
 bool ReadWinLdSubjectFile(TWinLdDaten& d, const std::filesystem::path& path, bool addNew);
@@ -159,6 +163,8 @@ void RenameRepeatedWinLdSubjects(TWinLdDaten& d);
 // What the import reports after reading stdplan.txt (lines separated by CR LF): the counts and,
 // with `withTeacherless` and lines without a teacher, how many and their weekly hours.
 std::string WinLdPlanFileStatus(const TWinLdDaten& d, const std::string& fileName, bool withTeacherless);
+// The messages from `first` on, each on a line of its own after CR LF; empty when none.
+std::string WinLdMessagesText(const TWinLdDaten& d, std::size_t first = 0);
 
 // ---- the identifier table (vergleich.ini) ----
 

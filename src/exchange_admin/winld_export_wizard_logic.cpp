@@ -1,5 +1,7 @@
 #include "exchange_admin/winld_export_wizard_logic.h"
 
+#include "exchange_admin/exchange_files.h"
+
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
@@ -75,15 +77,19 @@ std::string LoadWinLdExportComparisonFile(TWinLdDaten& d, const std::string& fil
 void ReadWinLdFilesForExport(TWinLdDaten& d, const std::filesystem::path& folder)
 {
     std::error_code ec;
-    auto present = [&](const char* name) { return std::filesystem::is_regular_file(folder / name, ec); };
-    if (present("stdplan.txt"))
-        ReadWinLdPlanFile(d, folder / "stdplan.txt");
-    if (present("stdfach.txt"))
-        ReadWinLdSubjectFile(d, folder / "stdfach.txt", true);
-    if (present("stdlehr.txt"))
-        ReadWinLdTeacherFile(d, folder / "stdlehr.txt", true);
-    if (present("stdklas.txt"))
-        ReadWinLdClassFile(d, folder / "stdklas.txt", true);
+    auto present = [&](const char* name, std::filesystem::path& path) {
+        path = FindFileIgnoringCase(folder, name);
+        return std::filesystem::is_regular_file(path, ec);
+    };
+    std::filesystem::path path;
+    if (present("stdplan.txt", path))
+        ReadWinLdPlanFile(d, path);
+    if (present("stdfach.txt", path))
+        ReadWinLdSubjectFile(d, path, true);
+    if (present("stdlehr.txt", path))
+        ReadWinLdTeacherFile(d, path, true);
+    if (present("stdklas.txt", path))
+        ReadWinLdClassFile(d, path, true);
 }
 
 void CompleteWinLdExportMap(const tdaten2& plan, TWinLdDaten& d)

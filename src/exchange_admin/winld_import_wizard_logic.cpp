@@ -1,5 +1,6 @@
 #include "exchange_admin/winld_import_wizard_logic.h"
 
+#include "exchange_admin/exchange_files.h"
 #include "exchange_admin/winld_build.h"
 
 #include "plandata/coupling_rings.h"
@@ -68,13 +69,13 @@ WinLdFiles DefaultWinLdFiles(const std::filesystem::path& currentFolder, const s
 {
     WinLdFiles f;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(currentFolder / "stdplan.txt", ec))
-        f.plan = SettingsTextFromPath(currentFolder / "stdplan.txt");
+    if (const auto plan = FindFileIgnoringCase(currentFolder, "stdplan.txt"); std::filesystem::is_regular_file(plan, ec))
+        f.plan = SettingsTextFromPath(plan);
     const std::pair<std::string*, const char*> bare[] = {
         {&f.teachers, "stdlehr.txt"}, {&f.subjects, "stdfach.txt"}, {&f.classes, "stdklas.txt"}};
     for (const auto& [name, file] : bare)
-        if (std::filesystem::is_regular_file(currentFolder / file, ec))
-            *name = file;
+        if (const auto found = FindFileIgnoringCase(currentFolder, file); std::filesystem::is_regular_file(found, ec))
+            *name = SettingsTextFromPath(found.filename());
     f.names = SettingsTextFromPath(programFolder / "vergleich.ini");
     return f;
 }
@@ -85,8 +86,10 @@ void DeriveWinLdFiles(WinLdFiles& files)
     const std::pair<std::string*, const char*> beside[] = {
         {&files.teachers, "stdlehr.txt"}, {&files.subjects, "stdfach.txt"}, {&files.classes, "stdklas.txt"}};
     std::error_code ec;
-    for (const auto& [name, file] : beside)
-        *name = std::filesystem::is_regular_file(folder / file, ec) ? SettingsTextFromPath(folder / file) : std::string();
+    for (const auto& [name, file] : beside) {
+        const std::filesystem::path found = FindFileIgnoringCase(folder, file);
+        *name = std::filesystem::is_regular_file(found, ec) ? SettingsTextFromPath(found) : std::string();
+    }
 }
 
 WinLdReadStatus ReadWinLdPlanStatus(TWinLdDaten& d, const std::string& file, bool withTeacherless)
@@ -97,7 +100,7 @@ WinLdReadStatus ReadWinLdPlanStatus(TWinLdDaten& d, const std::string& file, boo
         return {false, file + " existiert nicht"};
     if (!ReadWinLdPlanFile(d, PathFromSettingsText(file)))
         return {false, file + " kann nicht gelesen werden."};
-    return {true, WinLdPlanFileStatus(d, file, withTeacherless)};
+    return {true, WinLdPlanFileStatus(d, file, withTeacherless) + WinLdMessagesText(d)};
 }
 
 std::string ReadWinLdExtraFiles(TWinLdDaten& d, const WinLdFiles& files, const WinLdExtraFiles& extra)
@@ -106,8 +109,10 @@ std::string ReadWinLdExtraFiles(TWinLdDaten& d, const WinLdFiles& files, const W
     auto read = [&](bool used, const std::string& name, auto reader, const char* what, auto count) {
         if (!used || !exists(name))
             return;
+        const std::size_t first = d.Meldungen.size();
         if (reader(PathFromSettingsText(name)))
-            text += name + kLdImportCrLf + "enth\xE4lt" + kLdImportCrLf + std::to_string(count()) + what + kLdImportCrLf;
+            text += name + kLdImportCrLf + "enth\xE4lt" + kLdImportCrLf + std::to_string(count()) + what +
+                    WinLdMessagesText(d, first) + kLdImportCrLf;
         else
             text += name + kLdImportCrLf + "kann nicht gelesen werden." + kLdImportCrLf;
     };

@@ -156,6 +156,65 @@ TEST(UpzAsvExport, FieldCountsDecideFormatAndFields)
     EXPECT_FALSE(neu.rows[1].Vollzeit); // only "ja" in lower case is full time
 }
 
+TEST(UpzAsvExport, LinesThatAreNoUtf8AndRefusedShortNamesAreReported)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines; // the file's lines, bytes as written
+        std::size_t rows;
+        std::string error, warning;
+    };
+    const std::string advice = "\rSpeichern Sie die Datei in UTF-8 oder exportieren Sie sie erneut aus der ASV.";
+    const Case cases[] = {
+        {"Windows-1252 from the first line on",
+         {asvLine(20, "M\xFC", 24, 27, "ja"), asvLine(20, "B", 24, 27, "ja")}, 0,
+         "Zeile 1 von upz.csv ist kein g\xFCltiges UTF-8 und wurde nicht gelesen. Die Datei ist vermutlich in "
+         "Windows-1252 (ANSI) geschrieben." + advice,
+         ""},
+        {"one line in Windows-1252",
+         {asvLine(20, "A", 24, 27, "ja"), asvLine(20, "B", 24, 27, "ja"), asvLine(20, "G\xF6", 24, 27, "ja")}, 2, "",
+         "Zeile 3 von upz.csv ist kein g\xFCltiges UTF-8 und wurde nicht gelesen. Die Datei ist vermutlich in "
+         "Windows-1252 (ANSI) geschrieben." + advice},
+        {"a control character in a short name",
+         {asvLine(20, "A", 24, 27, "ja"), asvLine(20, "B\x01", 24, 27, "ja")}, 1, "",
+         "Zeile 2: K\xFCrzel \"B?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 1) und wird nicht \xFC" "bernommen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string bytes;
+        for (const std::string& line : c.lines)
+            bytes += line + "\r\n";
+        testing_support::writeFile(dir / "upz.csv", bytes);
+        const UpzReadResult r = ReadAsvUpzExportFile(dir / "upz.csv");
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.warning, c.warning);
+        ASSERT_EQ(r.rows.size(), c.rows);
+        for (const UpzImportRow& row : r.rows)
+            EXPECT_FALSE(row.Kuerzel.empty()) << "no row is made of a line that was lost";
+    }
+}
+
+TEST(UpzReports, LowerCaseReportsAreFoundAndControlCharactersRefused)
+{
+    TempDir dir;
+    Lunte l;
+    l.block(1, "Huber, Eva", "Hu", "24", "", "", "", "");
+    l.block(2, "Sauer, Ida", "S\x7F", "24", "", "", "", "");
+    std::string text;
+    for (const std::string& line : l.lines)
+        text += line + "\r\n";
+    testing_support::writeFile(dir / "lunte3.txt", text);
+    testing_support::writeFile(dir / "Lupz.txt", "Kopf\r\n");
+    const UpzReadResult r = ReadWinLdUpzReports(dir.path());
+    EXPECT_EQ(r.error, "");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].Kuerzel, "Hu");
+    EXPECT_EQ(r.warning, "Zeile 10: K\xFCrzel \"S?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 127) und wird nicht "
+                         "\xFC" "bernommen.")
+        << "LUPZ.TXT was found as well, so no word on the account hours";
+}
+
 struct Transfer : ::testing::Test {
     CoupledPlan f;
     std::size_t a = f.teacher("A");

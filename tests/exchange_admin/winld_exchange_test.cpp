@@ -1,3 +1,4 @@
+#include "exchange_admin/exchange_encoding.h"
 #include "exchange_admin/winld_data.h"
 #include "exchange_admin/winld_import_file.h"
 
@@ -121,6 +122,49 @@ TEST_F(WinLd, LinesAreKeptOrSkippedByClassSubjectAndHours)
     EXPECT_EQ(d->Lehrer.count, 1);
     EXPECT_EQ(d->Kopplungen.count, 1);
     EXPECT_EQ(d->Raeume.count, 1);
+}
+
+TEST_F(WinLd, ClampedValuesAndControlCharactersAreReported)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string line;
+        int kept;
+        int hours;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"hours above 255", assignment("5a", "M", "Ab", "300"), 1, 255,
+         "Zeile 1: Wochenstunden \"300\" sind mehr als 255; stattdessen gelten 255."},
+        {"negative hours", assignment("5a", "M", "Ab", "-2"), 0, 0,
+         "Zeile 1: Wochenstunden \"-2\" sind negativ; die Zeile wird nicht \xFC" "bernommen."},
+        {"more pupils than a unit holds", assignment("5a", "M", "Ab", "4", {{14, "300"}}), 1, 4,
+         "Zeile 1: Sch\xFClerzahl \"300\" ist gr\xF6\xDF" "er als 255; die Unterrichtseinheit erh\xE4lt 255."},
+        {"a NUL in the teacher", assignment("5a", "M", "A\0b"s), 0, 0,
+         "Zeile 1: Lehrkraft \"A?b\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 0); die Zeile wird nicht "
+         "\xFC" "bernommen."},
+        {"a tab in the room", assignment("5a", "M", "Ab", "2", {{7, "R\t1"}}), 0, 0,
+         "Zeile 1: Raum \"R?1\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 9); die Zeile wird nicht \xFC" "bernommen."},
+        {"a plain line", assignment("5a", "M", "Ab", "4"), 1, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadWinLdPlanLines(*d, {c.line});
+        ASSERT_EQ(d->Zeilen.count, c.kept);
+        if (c.kept)
+            EXPECT_EQ(d->Zeilen[1].Wochenstunden, c.hours);
+        EXPECT_EQ(d->Meldungen, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        for (std::uint16_t t = 1; t <= d->Lehrer.count; ++t)
+            EXPECT_EQ(FindControlCharacter(d->Lehrer[t].Kuerzel.view()), std::string_view::npos);
+        for (std::uint16_t r = 1; r <= d->Raeume.count; ++r)
+            EXPECT_EQ(FindControlCharacter(d->Raeume[r].Kuerzel.view()), std::string_view::npos);
+    }
+    ReadWinLdPlanLines(*d, {assignment("5a", "M", "Ab")});
+    ReadWinLdTeacherLines(*d, {"\"Ab\",\"Eva\",\"Abel\"", "\"X\x1B\",\"Xaver\",\"Esc\""}, true);
+    EXPECT_EQ(d->Lehrer.count, 1);
+    EXPECT_EQ(d->Meldungen, std::vector<std::string>{"Zeile 2: Lehrerk\xFCrzel \"X?\" enth\xE4lt an Stelle 2 ein "
+                                                     "Steuerzeichen (Code 27); die Zeile wird nicht \xFC" "bernommen."});
 }
 
 TEST_F(WinLd, PlaceholderTeachersAreSplitOnEveryLine)

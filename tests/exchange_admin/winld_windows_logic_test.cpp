@@ -136,6 +136,35 @@ TEST(WinLdImportWizard, FilesBesideTheExportAndTheirStatus)
               (dir / "v.ini").string() + " existiert noch nicht oder kann nicht gelesen werden");
 }
 
+TEST(WinLdImportWizard, UpperCaseFilesAreFoundAndTheStatusNamesWhatWasChanged)
+{
+    TempDir dir;
+    testing_support::writeFile(dir / "STDPLAN.TXT", "\"1\",\"5a\",\"M\",\"Mue\",\"300\"\r\n\"2\",\"5a\",\"D\",\"Mue\",\"4\"\r\n");
+    testing_support::writeFile(dir / "STDLEHR.TXT", "\"Mue\",\"M\xFCller\"\r\n\"X\x01\",\"Ypsilon\"\r\n");
+    std::filesystem::create_directory(dir / "programm");
+    const WinLdFiles defaults = DefaultWinLdFiles(dir.path(), dir / "programm");
+    EXPECT_EQ(defaults.plan, (dir / "STDPLAN.TXT").string());
+    EXPECT_EQ(defaults.teachers, "STDLEHR.TXT");
+    WinLdFiles files;
+    files.plan = (dir / "STDPLAN.TXT").string();
+    DeriveWinLdFiles(files);
+    EXPECT_EQ(files.teachers, (dir / "STDLEHR.TXT").string());
+
+    auto d = std::make_unique<TWinLdDaten>();
+    const WinLdReadStatus plan = ReadWinLdPlanStatus(*d, files.plan, false);
+    ASSERT_TRUE(plan.ok);
+    EXPECT_EQ(plan.text, files.plan + " enth\xE4lt\r\n1 Klassen\r\n1 Lehrkr\xE4" "fte\r\n0 R\xE4ume\r\n2 F\xE4" "cher\r\n"
+                                      "2 Unterrichtseinheiten\r\nSTDPLAN.TXT, Zeile 1: Wochenstunden \"300\" sind mehr als "
+                                      "255; stattdessen gelten 255.");
+    WinLdExtraFiles extra;
+    extra.allTeachers = true;
+    EXPECT_EQ(ReadWinLdExtraFiles(*d, files, extra),
+              files.teachers + "\r\nenth\xE4lt\r\n1 Lehrernamen\r\nSTDLEHR.TXT, Zeile 2: Lehrerk\xFCrzel \"X?\" enth\xE4lt an "
+                               "Stelle 2 ein Steuerzeichen (Code 1); die Zeile wird nicht \xFC" "bernommen.\r\n");
+    EXPECT_NE(WinLdExportFileState(*d, files.plan, true).find("\r\nSTDPLAN.TXT, Zeile 1: Wochenstunden"), std::string::npos)
+        << "the comparison shows them as well";
+}
+
 TEST(WinLdComparisonLogic, FileStatesAndTheProtocolFile)
 {
     TempDir dir;
