@@ -3,9 +3,12 @@
 
 #include "exchange_timetable/untis_import.h"
 
+#include "exchange_admin/exchange_encoding.h"
+
 #include "placement/plan_removal.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
+#include "plandata/program_settings.h"
 #include "plandata/record_defaults.h"
 #include "plandata/settings_helpers.h"
 #include "plandata/slot_access.h"
@@ -39,10 +42,39 @@ const std::string& field(const std::vector<std::string>& f, std::size_t n)
 
 bool isBaseRecordEnd(const std::string& line) { return !line.empty() && line.front() == '0'; }
 
+// Lines that are no UTF-8 read as empty; a teacher or lesson record among them would be
+// missing from the plan without a word.
+void reportUndecodableGpnLines(UntisImport& import, std::string_view bytes, const std::string& fileName)
+{
+    std::vector<std::size_t> undecodable;
+    (void)DecodeLines(bytes, TextEncoding::Utf8, undecodable);
+    if (undecodable.empty())
+        return;
+    import.addLine(kUntisError, 0, 0,
+                   UndecodableLinesMessage(SettingsTextFromPath(std::filesystem::path(fileName).filename()), undecodable,
+                                           TextEncoding::Utf8) +
+                       " Lesen Sie die Datei ohne die Option UTF-8 ein.");
+}
+
+// A short name with a control character is refused like an invalid one: it would reach the
+// plan file and the grids unseen.
+bool refusedGpnShortName(UntisImport& import, std::size_t lineIndex, std::string_view name, const char* what)
+{
+    const std::string problem = ControlCharacterProblem(name, what);
+    if (problem.empty())
+        return false;
+    import.addLine(kUntisError, lineIndex, 0, problem);
+    return true;
+}
+
 } // namespace
 
 bool UntisImport::readGpnTimeGrid()
 {
+    // The first step of a GPN import: the place to say which lines the UTF-8 option lost.
+    if (m_utf8 && !m_fileName.empty())
+        if (const auto bytes = loadBytes(std::filesystem::path(m_fileName)))
+            reportUndecodableGpnLines(*this, *bytes, m_fileName);
     tdaten2& plan = *m_plan;
     SetDefaultWeek(plan);
     plan.TageZahl = 0;
@@ -197,6 +229,8 @@ bool UntisImport::readGpnRooms()
             addText("Zeile " + idx + " Ung\xFCltiges Raumk\xFCrzel " + name);
             return false;
         }
+        if (refusedGpnShortName(*this, i, name, "Raumk\xFCrzel"))
+            return false;
         std::string shortName(gpnCut(name, 5));
         if (rooms.find(shortName) != 0) {
             const std::string r = makeRoomReplacement(name);
@@ -236,6 +270,8 @@ bool UntisImport::readGpnSubjects()
             addText("Zeile " + idx + " Ung\xFCltiges Fachk\xFCrzel " + name);
             return false;
         }
+        if (refusedGpnShortName(*this, i, name, "Fachk\xFCrzel"))
+            return false;
         std::string shortName(gpnCut(name, 5));
         if (subjects.find(shortName) != 0) {
             const std::string r = makeSubjectReplacement(name);
@@ -273,6 +309,8 @@ bool UntisImport::readGpnTeachers()
             addText("Zeile " + idx + " Ung\xFCltiges Lehrerk\xFCrzel " + name);
             return false;
         }
+        if (refusedGpnShortName(*this, i, name, "Lehrerk\xFCrzel"))
+            return false;
         std::string shortName(gpnCut(name, 5));
         if (teachers.find(shortName) != 0) {
             const std::string r = makeTeacherReplacement(name);
@@ -315,6 +353,8 @@ bool UntisImport::readGpnClasses()
             continue;
         const auto f = UntisLineFields(m_lines[i]);
         const std::string& name = field(f, 2);
+        if (refusedGpnShortName(*this, i, name, "Klassenk\xFCrzel"))
+            return false;
         std::string shortName(gpnCut(name, 5));
         if (name.empty()) {
             const std::string r = makeClassReplacement(name);

@@ -112,8 +112,9 @@ public:
     // Called after each memo line, so that a window can repaint.
     std::function<void()> progress;
 
-    // Lines of a file of the folder; nothing when it does not exist or cannot be read.
-    std::optional<std::vector<std::string>> readLines(const std::string& name) const;
+    // Lines of a file of the folder (its name in any case); nothing when it does not exist or
+    // cannot be read. Lines that are no UTF-8 under the UTF-8 option are named in `messages`.
+    std::optional<std::vector<std::string>> readLines(const std::string& name);
     bool fileExists(const std::string& name) const;
 
     // The readers, in calling order.
@@ -178,6 +179,9 @@ public:
     int roomUse = 0;
     int multipleUnitsResolved = 0;
     int supervisionTeachersMissing = 0;
+    // What the readers lost or refused (undecodable lines, names with control characters),
+    // German; the run moves them into the memo after each reading step.
+    std::vector<std::string> messages;
 
     TSpmUnit* unit(int n) { return n >= 1 && static_cast<std::size_t>(n) <= units.size() ? &units[n - 1] : nullptr; }
     const TSpmUnit* unit(int n) const
@@ -188,6 +192,8 @@ public:
 
 private:
     static int findName(const std::vector<TSpmName>& table, std::string_view name);
+    // True, with a message, when the name a line gives an entity holds a control character.
+    bool refusedName(std::string_view name, const char* what);
     std::string uniqueShortName(int kind, std::string_view name, std::size_t self) const;
     int planningUnitOf(std::size_t lessonUnit) const;
     int lessonUnitOfPlacement(int placement) const;
@@ -201,6 +207,8 @@ private:
     void addMemo(std::vector<std::string>& memo, std::string line);
 
     tdaten2& m_plan;
+    std::string m_readingFile; // file and line (1-based) the line handlers work on, for messages
+    std::size_t m_readingLine = 0;
 };
 
 } // namespace korva::exchange

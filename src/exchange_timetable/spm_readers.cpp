@@ -4,6 +4,7 @@
 #include "exchange_timetable/spm_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
+#include "exchange_admin/exchange_files.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_lifecycle.h"
@@ -221,10 +222,10 @@ bool SpmImport::fileExists(const std::string& name) const
     if (memoryFiles)
         return memoryFiles->count(name) != 0;
     std::error_code ec;
-    return std::filesystem::is_regular_file(folder / name, ec);
+    return std::filesystem::is_regular_file(FindFileIgnoringCase(folder, name), ec);
 }
 
-std::optional<std::vector<std::string>> SpmImport::readLines(const std::string& name) const
+std::optional<std::vector<std::string>> SpmImport::readLines(const std::string& name)
 {
     std::optional<std::string> bytes;
     if (memoryFiles) {
@@ -232,11 +233,28 @@ std::optional<std::vector<std::string>> SpmImport::readLines(const std::string& 
         if (it != memoryFiles->end())
             bytes = it->second;
     } else if (fileExists(name)) {
-        bytes = platform::readWholeFile(folder / name, kFileLimit);
+        bytes = platform::readWholeFile(FindFileIgnoringCase(folder, name), kFileLimit);
     }
     if (!bytes)
         return std::nullopt;
-    return DecodeLines(*bytes, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252);
+    std::vector<std::size_t> undecodable;
+    auto lines = DecodeLines(*bytes, utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252, undecodable);
+    if (!undecodable.empty())
+        messages.push_back(UndecodableLinesMessage(name, undecodable, TextEncoding::Utf8) +
+                           " Lesen Sie die SPM-Dateien ohne die Option UTF-8 ein.");
+    m_readingFile = name;
+    m_readingLine = 0;
+    return lines;
+}
+
+bool SpmImport::refusedName(std::string_view name, const char* what)
+{
+    const std::string problem = ControlCharacterProblem(name, what);
+    if (problem.empty())
+        return false;
+    messages.push_back(m_readingFile + ", Zeile " + std::to_string(m_readingLine) + ": " + problem +
+                       " und wird nicht \xFC" "bernommen.");
+    return true;
 }
 
 std::string SpmImport::uniqueShortName(int kind, std::string_view name, std::size_t self) const
@@ -315,7 +333,8 @@ bool SpmImport::readTimeFrame()
 void SpmImport::addSubject(const TSpmLine& line)
 {
     tdaten2& plan = m_plan;
-    if (line.count() < 1 || findSubjectName(line.token(1)) != 0 || plan.FaecherZahl >= kMaxFaecher ||
+    if (line.count() < 1 || refusedName(line.token(1), "Fach") || findSubjectName(line.token(1)) != 0 ||
+        plan.FaecherZahl >= kMaxFaecher ||
         subjectNames.size() >= kMaxFaecher || !AllocSubject(plan, plan.FaecherZahl + 1u))
         return;
     const std::size_t n = ++plan.FaecherZahl;
@@ -352,8 +371,10 @@ bool SpmImport::readSubjects()
     const auto lines = readLines("Fach.spm");
     if (!lines)
         return false;
-    for (const std::string& l : *lines)
+    for (const std::string& l : *lines) {
+        ++m_readingLine;
         addSubject(TokenizeSpmLine(l));
+    }
     if (const auto options = readLines("FSOpt.spm"))
         for (const std::string& l : *options)
             applySubjectOptions(TokenizeSpmLine(l));
@@ -389,7 +410,8 @@ void SpmImport::addRoom(const TSpmLine& line)
                 group.Raeume[++group.Anzahl] = static_cast<std::uint16_t>(roomNames[r - 1].plan);
         return;
     }
-    if (findRoomName(line.token(1)) != 0 || plan.RaeumeZahl >= kMaxRaeume || !AllocRoom(plan, plan.RaeumeZahl + 1u))
+    if (refusedName(line.token(1), "Raum") || findRoomName(line.token(1)) != 0 || plan.RaeumeZahl >= kMaxRaeume ||
+        !AllocRoom(plan, plan.RaeumeZahl + 1u))
         return;
     const std::size_t n = ++plan.RaeumeZahl;
     InitRoom(plan, n);
@@ -414,8 +436,10 @@ bool SpmImport::readRooms()
     const auto lines = readLines("Raum.spm");
     if (!lines)
         return false;
-    for (const std::string& l : *lines)
+    for (const std::string& l : *lines) {
+        ++m_readingLine;
         addRoom(TokenizeSpmLine(l));
+    }
     return true;
 }
 
@@ -423,7 +447,7 @@ void SpmImport::addClass(TSpmLine line)
 {
     tdaten2& plan = m_plan;
     SplitBarTokens(line);
-    if (line.count() < 1 || plan.KlassenZahl >= kMaxKlassen || classNames.size() >= kSpmClassNamesMax ||
+    if (line.count() < 1 || refusedName(line.token(1), "Klasse") || plan.KlassenZahl >= kMaxKlassen || classNames.size() >= kSpmClassNamesMax ||
         !AllocClass(plan, plan.KlassenZahl + 1u))
         return;
     const std::size_t n = ++plan.KlassenZahl;
@@ -489,8 +513,10 @@ bool SpmImport::readClasses()
     const auto lines = readLines("Klasse.spm");
     if (!lines)
         return false;
-    for (const std::string& l : *lines)
+    for (const std::string& l : *lines) {
+        ++m_readingLine;
         addClass(TokenizeSpmLine(l));
+    }
     if (const auto groups = readLines("Klassenb.spm")) {
         for (const std::string& l : *groups)
             addClassGroup(TokenizeSpmLine(l));
@@ -520,7 +546,8 @@ bool SpmImport::readClasses()
 void SpmImport::addTeacher(const TSpmLine& line)
 {
     tdaten2& plan = m_plan;
-    if (line.count() < 1 || plan.LehrerZahl >= kMaxLehrer || teacherNames.size() >= kMaxLehrer ||
+    if (line.count() < 1 || refusedName(line.token(1), "Lehrkraft") || plan.LehrerZahl >= kMaxLehrer ||
+        teacherNames.size() >= kMaxLehrer ||
         !AllocTeacher(plan, plan.LehrerZahl + 1u))
         return;
     const std::size_t n = ++plan.LehrerZahl;
@@ -575,8 +602,10 @@ bool SpmImport::readTeachers()
     const auto lines = readLines("Lehrer.spm");
     if (!lines)
         return false;
-    for (const std::string& l : *lines)
+    for (const std::string& l : *lines) {
+        ++m_readingLine;
         addTeacher(TokenizeSpmLine(l));
+    }
     // Of the weight files the newest counts.
     std::string newest;
     if (memoryFiles) {

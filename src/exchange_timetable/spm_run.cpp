@@ -314,20 +314,32 @@ void SpmImport::run(std::vector<std::string>& memo)
     problems.clear();
     multipleUnitsResolved = 0;
     supervisionTeachersMissing = 0;
+    messages.clear();
+    // What a reading step lost or refused follows its count.
+    const auto addReadMessages = [&] {
+        for (std::string& m : messages)
+            addMemo(memo, std::move(m));
+        messages.clear();
+    };
     if (!readTimeFrame())
         SetDefaultWeek(plan);
     SetDefaultSpecialHours(plan, false);
     readSubjects();
     memo.clear();
     addMemo(memo, std::to_string(subjectNames.size()) + " SPM-F\xE4" "cher gelesen");
+    addReadMessages();
     readRooms();
     addMemo(memo, std::to_string(roomNames.size()) + " SPM-R\xE4ume gelesen");
+    addReadMessages();
     readClasses();
     addMemo(memo, std::to_string(classNames.size()) + " SPM-Klassen und -teile gelesen");
+    addReadMessages();
     readTeachers();
     addMemo(memo, std::to_string(teacherNames.size()) + " SPM-Lehrer gelesen");
+    addReadMessages();
     readLessons();
     addMemo(memo, std::to_string(units.size()) + " SPM-Verplanungseinheiten gelesen");
+    addReadMessages();
     mergeLikePlanningUnits();
     addMemo(memo, "Gleichartige SPM-Verplanungseinheiten zusammengelegt");
     createLessonUnits();
@@ -336,6 +348,7 @@ void SpmImport::run(std::vector<std::string>& memo)
     addMemo(memo, "KORVA-Unterrichtseinheiten gekoppelt");
     readTimetable();
     addMemo(memo, "SPM-Stundenpl\xE4ne eingelesen");
+    addReadMessages();
     addMemo(memo, std::to_string(static_cast<long>(placements.size()) - static_cast<long>(problems.size())) +
                       " Stunden verplant");
     addMemo(memo, std::to_string(problems.size()) + " Verplanungsprobleme");

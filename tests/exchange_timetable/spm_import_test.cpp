@@ -3,6 +3,8 @@
 
 #include "exchange_timetable/spm_import.h"
 
+#include "exchange_admin/exchange_encoding.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
@@ -362,6 +364,66 @@ TEST(SpmFolder, FilesAreReadFromTheFolder)
     std::vector<std::string> memo;
     im.run(memo);
     EXPECT_EQ(plan.LehrerZahl, 4);
+}
+
+TEST(SpmFolder, FilesInAnotherCaseAreFound)
+{
+    testing_support::TempDir dir;
+    for (const auto& [name, text] : kSchool) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        testing_support::writeFile(dir / lower, text);
+    }
+    tdaten2 plan;
+    SpmImport im(plan);
+    im.folder = dir.path();
+    EXPECT_TRUE(im.fileExists("Lehrer.spm"));
+    std::vector<std::string> memo;
+    im.run(memo);
+    EXPECT_EQ(plan.LehrerZahl, 4);
+    EXPECT_EQ(plan.KlassenZahl, 3);
+}
+
+TEST(SpmReaders, LostLinesAndRefusedNamesAreInTheMemo)
+{
+    struct Case {
+        const char* what;
+        std::string file, text;
+        bool utf8;
+        std::string memoLine;
+        std::uint16_t teachers;
+    };
+    const Case cases[] = {
+        {"Windows-1252 read as UTF-8", "Lehrer.spm", "AB // Abel\nM\xFC // M\xFCller\nCD\n", true,
+         "Zeile 2 von Lehrer.spm ist kein g\xFCltiges UTF-8 und wurde nicht gelesen. Die Datei ist vermutlich in "
+         "Windows-1252 (ANSI) geschrieben. Lesen Sie die SPM-Dateien ohne die Option UTF-8 ein.",
+         2},
+        {"a control character in a quoted teacher", "Lehrer.spm", "AB\n\"C\x02" "D\" // Cedel\nEF\n", false,
+         "Lehrer.spm, Zeile 2: Lehrkraft \"C?D\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 2) und wird nicht "
+         "\xFC" "bernommen.",
+         2},
+        {"a DEL in a subject", "Fach.spm", "D // Deutsch\nM\x7F // Mathe\n", false,
+         "Fach.spm, Zeile 2: Fach \"M?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 127) und wird nicht "
+         "\xFC" "bernommen.",
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spm s(with(kSchool, c.file, c.text));
+        s.im.utf8 = c.utf8;
+        s.run();
+        EXPECT_NE(std::find(s.memo.begin(), s.memo.end(), c.memoLine), s.memo.end()) << [&] {
+            std::string all;
+            for (const std::string& m : s.memo)
+                all += m + "\n";
+            return all;
+        }();
+        EXPECT_EQ(s.plan.LehrerZahl, c.teachers);
+        for (std::size_t t = 1; t <= s.plan.LehrerZahl; ++t)
+            EXPECT_EQ(FindControlCharacter(s.plan.teacher(t)->Kuerzel.view()), std::string_view::npos);
+        for (std::size_t f = 1; f <= s.plan.FaecherZahl; ++f)
+            EXPECT_EQ(FindControlCharacter(s.plan.subject(f)->Kuerzel.view()), std::string_view::npos);
+    }
 }
 
 } // namespace
