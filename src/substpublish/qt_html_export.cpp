@@ -201,13 +201,13 @@ void Tftpclient::buildWindow()
     auto* certificateRow = new QHBoxLayout;
     QLineEdit* certificate = lineEdit("zertifikatedit", [](ExportProfile& p, const std::string& t) { p.caFile = t; });
     certificate->setPlaceholderText(Q("leer: nur die Zertifikate des Systems"));
-    certificate->setToolTip(Q("Zertifikat des FTP-Servers oder seiner Zertifizierungsstelle (PEM-Datei), dem zusätzlich "
+    certificate->setToolTip(Q("Zertifikat des FTP-Servers oder seiner Zertifizierungsstelle (PEM-Datei), dem zus\xE4tzlich "
                               "vertraut wird; Doppelklick zur Auswahl einer Datei"));
     certificate->installEventFilter(this);
     auto* certificateButton = new QToolButton(m_ftpRows);
     certificateButton->setObjectName(QStringLiteral("zertifikatbutton"));
     certificateButton->setText(QStringLiteral("..."));
-    certificateButton->setToolTip(Q("Zertifikatsdatei auswählen"));
+    certificateButton->setToolTip(Q("Zertifikatsdatei ausw\xE4hlen"));
     connect(certificateButton, &QToolButton::clicked, this, [this] { chooseCertificate(); });
     certificateRow->addWidget(certificate, 1);
     certificateRow->addWidget(certificateButton);
