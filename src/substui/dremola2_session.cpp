@@ -575,7 +575,23 @@ void Dremola2Session::LockTick()
 
 void Dremola2Session::reloadAfterTakeover()
 {
+    // What was edited while another workstation wrote cannot be saved over its data: the
+    // files are read again and the planner is told that those edits are gone.
+    if (m_env.commitEdits)
+        m_env.commitEdits();
+    // A record is marked changed also by what opening a page derives again from its absences;
+    // an edit is what its file text would lose.
+    std::vector<std::pair<TTagesplan*, std::string>> held;
+    for (const auto& day : m_ctx.Tagescache.Tage)
+        if (day && day->Geaendert)
+            held.emplace_back(day.get(), BuildDayFileText(m_ctx, *day));
+    for (const auto& t : m_ctx.Stundenplaene)
+        if (t.Dauerplan && t.Dauerplan->Geaendert)
+            held.emplace_back(t.Dauerplan.get(), BuildDayFileText(m_ctx, *t.Dauerplan));
     ReloadAllDayPlans(m_ctx);
+    bool edited = false;
+    for (auto& [day, text] : held)
+        edited = edited || BuildDayFileText(m_ctx, *day) != text;
     if (!m_statisticsFile->LoadFromFile(m_ctx.Optionen.vtpfad / "mehr.vt"))
         ShowWarning("Die Statistikdatei konnte nicht wieder ge\xF6" "ffnet werden.");
     m_statisticsFile->ForgetFileName();
@@ -584,6 +600,8 @@ void Dremola2Session::reloadAfterTakeover()
     CreateUndoJournal(m_ctx, m_journal);
     if (m_env.dataReloaded)
         m_env.dataReloaded();
+    if (edited)
+        ShowWarning(kTakeoverDiscardedEditsText);
 }
 
 void Dremola2Session::Shutdown()

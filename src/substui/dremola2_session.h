@@ -36,6 +36,10 @@ inline constexpr int SecondText = 4;
 } // namespace MainPage
 
 inline constexpr const char* kStartHelpPage = "v_startseite.html";
+// Shown when this workstation took the lock over while it held edits made without it.
+inline constexpr const char* kTakeoverDiscardedEditsText =
+    "Sie haben jetzt die Schreibrechte f\xFCr die Vertretungsdaten; sie wurden neu geladen.\r\n"
+    "Die \xC4nderungen, die Sie ohne Schreibrechte vorgenommen haben, wurden verworfen.";
 
 struct SessionEnvironment {
     // Where "vertret0.ini" lives and relative paths of the settings start from.
@@ -50,6 +54,9 @@ struct SessionEnvironment {
     std::function<void(int state)> showLockState;
     // Called after a takeover reloaded the data, so the window shows it anew.
     std::function<void()> dataReloaded;
+    // Called before a takeover reloads the data: the window hands over what is being edited,
+    // so that the planner hears about every edit that goes.
+    std::function<void()> commitEdits;
 };
 
 class Dremola2Session {
