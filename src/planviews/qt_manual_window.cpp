@@ -4,15 +4,21 @@
 #include "plandata/form_placement.h"
 #include "plandata/globals.h"
 #include "plandata/kn_io.h"
+#include "plandata/plain_message.h"
 #include "plandata/program_settings.h"
 #include "platform/open_address.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace korva {
 
@@ -20,6 +26,29 @@ namespace {
 
 THandbuch* g_manualWindow = nullptr;
 const std::string kSection = "Handbuch";
+ManualBrowserLauncher g_launcher;
+bool g_toldBrowserFailed = false;
+
+void showInManualWindow(const std::string& address)
+{
+    if (!g_manualWindow)
+        g_manualWindow = new THandbuch();
+    g_manualWindow->Navigate(address);
+    g_manualWindow->show();
+    g_manualWindow->raise();
+    g_manualWindow->activateWindow();
+}
+
+// The desktop's browser could not show the page: the program's own window shows it.
+void browserFailed(const std::string& address)
+{
+    showInManualWindow(address);
+    if (!g_toldBrowserFailed) {
+        g_toldBrowserFailed = true;
+        ShowPlainMessage("Der Standardbrowser konnte nicht gestartet werden.\r\nDas Handbuch wird deshalb im "
+                         "programmeigenen Fenster \"Handbuch\" angezeigt.");
+    }
+}
 
 QUrl toUrl(const std::string& address)
 {
@@ -125,16 +154,55 @@ void OpenManualPage(int program, std::string_view topic)
                     + (HandbuchAdresse.empty() ? DefaultManualAddress() : HandbuchAdresse));
         return;
     }
-    if (!Settings.BrowserIntern) {
-        platform::openAddress(*address);
+    if (Settings.BrowserIntern) {
+        showInManualWindow(*address);
         return;
     }
-    if (!g_manualWindow)
-        g_manualWindow = new THandbuch();
-    g_manualWindow->Navigate(*address);
-    g_manualWindow->show();
-    g_manualWindow->raise();
-    g_manualWindow->activateWindow();
+    const std::function<void()> failed = [page = *address] { browserFailed(page); };
+    if (g_launcher)
+        g_launcher(*address, failed);
+    else if (!platform::openAddress(*address))
+        failed();
+}
+
+ManualBrowserLauncher SetManualBrowserLauncher(ManualBrowserLauncher launcher)
+{
+    g_toldBrowserFailed = false;
+    return std::exchange(g_launcher, std::move(launcher));
+}
+
+void LaunchInDesktopBrowser(const std::string& address, std::function<void()> failed)
+{
+    const QUrl url = toUrl(address);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's own open request reports only that xdg-open started, not that a browser
+    // showed the page; its exit status says that.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty()) {
+        // No parent: a browser still open when the program ends is left running.
+        auto* process = new QProcess();
+        process->setProgram(opener);
+        process->setArguments({url.toString(QUrl::FullyEncoded)});
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, failed](int code, QProcess::ExitStatus status) {
+                             if (status != QProcess::NormalExit || code != 0)
+                                 failed();
+                             process->deleteLater();
+                         });
+        QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                failed();
+                process->deleteLater();
+            }
+        });
+        process->start();
+        return;
+    }
+#endif
+    if (!QDesktopServices::openUrl(url))
+        failed();
 }
 
 void ShowManualTopic(std::string_view topic)

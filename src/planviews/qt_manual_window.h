@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,18 @@ private:
 
 // The one manual window; nullptr until a page is shown in it and after it was closed.
 THandbuch* ManualWindow();
+
+// How a page reaches the desktop's browser: `failed` runs on the user-interface thread when the
+// browser could not show it, at once or once the launch has ended in failure. Then the page is
+// shown in the manual window instead, and the first time the user is told why.
+using ManualBrowserLauncher = std::function<void(const std::string& address, std::function<void()> failed)>;
+// Installs a launcher (empty: the system's open request, platform::openAddress) and returns
+// the previous one. A new launcher has not failed yet: the first failure is explained again.
+ManualBrowserLauncher SetManualBrowserLauncher(ManualBrowserLauncher launcher);
+// The launcher of the programs: on Linux "xdg-open", watched until it ends (a browser that
+// refuses to start, for instance as root, makes it end with an error); elsewhere the system's
+// open request.
+void LaunchInDesktopBrowser(const std::string& address, std::function<void()> failed);
 
 // Opens the topic of program 1 (timetable planner) or 2 (substitution planner); any other
 // program does nothing. A base address that is no http, https or local file address is

@@ -2,6 +2,7 @@
 
 #include "plandata/globals.h"
 #include "plandata/program_settings.h"
+#include "planviews/qt_manual_window.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/qt_clipboard.h"
@@ -9,6 +10,7 @@
 #include "platform/qt_form_window.h"
 #include "platform/qt_keychain_store.h"
 #include "platform/qt_locale.h"
+#include "platform/qt_open_address.h"
 #include "platform/qt_text.h"
 #include "substui/qt_kv_haupt.h"
 
@@ -89,6 +91,9 @@ int RunDremola2(int argc, char** argv)
     platform::useGermanLocale();
     platform::installQtFormMessagePosting();
     platform::installQtClipboard();
+    platform::installQtAddressOpener();
+    // The manual falls back on its own window when the desktop's browser does not start.
+    SetManualBrowserLauncher(LaunchInDesktopBrowser);
     // The FTP and mail passwords are kept in the desktop's keychain, never in vertret0.ini.
     static platform::KeychainCredentialStore keychain("dremola2");
     platform::setCredentialStore(&keychain);

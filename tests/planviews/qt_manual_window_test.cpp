@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace korva;
@@ -100,4 +102,66 @@ TEST(Manual, TheManualWindowIsReusedUntilClosedAndShowsLocalTopicsDirectly)
     window->close();
     deletePendingObjects();
     EXPECT_EQ(ManualWindow(), nullptr);
+}
+
+TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "handbuch/korva");
+    writeFile(dir / "handbuch/korva/korva.html", "<html><body>Start</body></html>");
+    writeFile(dir / "handbuch/korva/k_einzelplan.html", "<html><body>Einzelplan</body></html>");
+    const std::string base =
+        QUrl::fromLocalFile(QString::fromStdString(dir.path().string())).toString(QUrl::FullyEncoded).toStdString();
+    enum class Launch { Works, FailsAtOnce, FailsLater };
+    struct Case {
+        const char* name;
+        Launch launch;
+        bool windowShown;
+    };
+    const Case cases[] = {
+        {"the browser shows it", Launch::Works, false},
+        {"the browser does not start", Launch::FailsAtOnce, true},
+        {"the browser gives up after the start", Launch::FailsLater, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserRecorder browser;
+        HandbuchAdresse = base;
+        std::vector<std::string> launched;
+        std::function<void()> later;
+        const ManualBrowserLauncher previous =
+            SetManualBrowserLauncher([&](const std::string& address, std::function<void()> failed) {
+                launched.push_back(address);
+                if (c.launch == Launch::FailsAtOnce)
+                    failed();
+                else if (c.launch == Launch::FailsLater)
+                    later = failed;
+            });
+        ScriptedDialogs dialogs;
+        if (c.windowShown)
+            dialogs.answer(platform::Button::Ok, "Der Standardbrowser konnte nicht gestartet werden.");
+        for (int request = 0; request < 2; ++request) {
+            ShowManualTopic("k_einzelplan.html");
+            if (later)
+                std::exchange(later, {})();
+        }
+        EXPECT_EQ(launched.size(), 2u) << "each page is tried in the browser first";
+        EXPECT_TRUE(browser.opened.empty()) << "the launcher is the way to the browser";
+        EXPECT_EQ(dialogs.messages().size(), c.windowShown ? 1u : 0u) << "told once";
+        ASSERT_EQ(ManualWindow() != nullptr, c.windowShown);
+        if (c.windowShown)
+            EXPECT_TRUE(ManualWindow()->Browser()->toPlainText().contains("Einzelplan"));
+        SetManualBrowserLauncher(previous);
+    }
+    // Without a launcher of its own the manual takes the system's open request, and its refusal
+    // is a failure too.
+    BrowserRecorder browser;
+    HandbuchAdresse = base;
+    platform::setAddressOpener([](const std::string&) { return false; });
+    ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Der Standardbrowser konnte nicht gestartet werden.");
+    const ManualBrowserLauncher previous = SetManualBrowserLauncher({});
+    ShowManualTopic("k_einzelplan.html");
+    EXPECT_NE(ManualWindow(), nullptr);
+    SetManualBrowserLauncher(previous);
 }
