@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace korva {
 
@@ -81,7 +82,9 @@ int RunDremola2(int argc, char** argv)
             std::fputs(Dremola2Usage().toLocal8Bit().constData(), stdout);
             return 0;
         }
+    auto germanDates = std::make_unique<platform::GermanSystemDates>();
     QApplication app(argc, argv);
+    germanDates.reset();
     QApplication::setApplicationName(QStringLiteral("Dremola2"));
     static QTranslator qtTranslations;
     if (qtTranslations.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
