@@ -3,6 +3,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
 #include "plandata/kn_io.h"
+#include "plandata/program_settings.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
@@ -50,6 +51,7 @@
 #include "substpublish/qt_html_export.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
@@ -66,6 +68,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace korva {
 
@@ -232,15 +236,34 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     ProgramPrinter();
     ReadPrinterMetrics();
     m_toolBar->hide();
+    // The status bar's panels: the absences and the substitutions of the day (each grid counts
+    // its own rows), then the timetable file.
+    m_absenceCount = new QLabel(statusBar());
+    m_absenceCount->setObjectName(QStringLiteral("abwzahl"));
+    m_substitutionCount = new QLabel(statusBar());
+    m_substitutionCount->setObjectName(QStringLiteral("vertzahl"));
+    m_planFileLabel = new QLabel(statusBar());
+    statusBar()->addWidget(m_absenceCount);
+    statusBar()->addWidget(m_substitutionCount);
+    statusBar()->addWidget(m_planFileLabel, 1);
     statusBar()->hide();
 
     environment.programFolder = programFolder;
     environment.screen = screenSize();
     environment.modalOpen = [] { return QApplication::activeModalWidget() != nullptr; };
     environment.showLockState = [this](int state) { showLockState(state); };
-    environment.dataReloaded = [this] { showDay(); };
+    environment.dataReloaded = [this] {
+        // The page in front stays; it shows the data read again.
+        m_session->setPage(m_pages->currentIndex());
+        showDay();
+    };
+    environment.commitEdits = [this] {
+        if (m_session && m_session->openDay())
+            commitTyping(m_pages->currentIndex());
+    };
     m_session = std::make_unique<Dremola2Session>(std::move(environment));
     RestoreFormPlacement(m_session->settingsFile(), *this, "Haupt");
+    applyBrowserChoice();
 
     m_lockTimer = new QTimer(this);
     m_lockTimer->setInterval(kLockHeartbeatSeconds * 1000);
@@ -502,6 +525,19 @@ void TDremola2Haupt::buildMenus()
     QAction* manual = help->addAction(QStringLiteral("&Handbuch"));
     manual->setShortcut(QKeySequence(Qt::Key_F1));
     connect(manual, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
+    // Where the manual is shown; the choice is kept in vertret0.ini.
+    help->addSeparator();
+    auto* browsers = new QActionGroup(help);
+    m_internalBrowser = help->addAction(QStringLiteral("Interner Browser"));
+    m_defaultBrowser = help->addAction(QStringLiteral("Standardbrowser"));
+    for (QAction* a : {m_internalBrowser, m_defaultBrowser}) {
+        a->setCheckable(true);
+        browsers->addAction(a);
+        connect(a, &QAction::triggered, this, [this, internal = a == m_internalBrowser] {
+            m_session->settings().setValue("Optionen", "BrowserIntern", internal ? 1 : 0);
+            applyBrowserChoice();
+        });
+    }
 
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
     QAction* startNewYear = start->addAction(QStringLiteral("&Neues Schuljahr"));
@@ -517,34 +553,31 @@ void TDremola2Haupt::buildMenus()
     connect(start->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
     m_fullMenu->hide();
 
+    // The tool bar in the order of the day's work: saving, the day and its date, the plans,
+    // the print switches, then the analyses. The date comes early, so that a narrow window
+    // moves the analyses into the overflow menu before it.
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
-    m_toolBar->addAction(m_undo);
-    m_weightsButton = m_toolBar->addAction(QStringLiteral("Gewichte"));
-    m_weightsButton->setToolTip(QStringLiteral("Gewichtung der Kriterien"));
-    connect(m_weightsButton, &QAction::triggered, this, [this] { runOptions(true); });
-    m_toolBar->addAction(m_previousDay);
-    m_toolBar->addAction(m_nextDay);
-    m_toolBar->addAction(m_today);
-    // The sort buttons belong to the substitution page; "R" resets the "Neu" marks after asking.
-    const std::pair<const char*, int> sortButtons[] = {
-        {"Sortieren nach Stunden", 1},
-        {"Sortieren nach Klassen", 2},
-        {"Sortieren nach Lehrkr\xC3\xA4" "ften", 3},
+    // Short captions keep the whole bar on a small screen; the hints give the full names (the
+    // menus keep them too).
+    const auto shortCaption = [](QAction* action, const QString& caption) {
+        action->setToolTip(action->text().remove(QLatin1Char('&')));
+        action->setIconText(caption);
     };
-    for (const auto& [text, order] : sortButtons) {
-        QAction* a = m_toolBar->addAction(QString::fromUtf8(text));
-        connect(a, &QAction::triggered, this, [this, order = order] { sortSubstitutions(order); });
-        a->setVisible(false);
-        m_sortButtons << a;
-    }
-    m_resetAddendaButton = m_toolBar->addAction(QStringLiteral("R"));
-    m_resetAddendaButton->setToolTip(QString::fromUtf8("Nachtr\xC3\xA4ge zur\xC3\xBC" "cksetzen"));
-    connect(m_resetAddendaButton, &QAction::triggered, this, [this] {
-        if (m_session->openDay() &&
-            ConfirmYesNo("Sollen wirklich alle \"N\" in der Spalte \"Neu\" zur\xFC" "ckgesetzt werden?"))
-            m_resetAddenda->trigger();
-    });
+    m_toolBar->addAction(m_previousDay);
+    m_toolBar->addAction(m_today);
+    m_toolBar->addAction(m_nextDay);
+    shortCaption(m_previousDay, QString::fromUtf8("\xE2\x97\x80"));
+    shortCaption(m_nextDay, QString::fromUtf8("\xE2\x96\xB6"));
+    m_datePicker = new QDateEdit(m_toolBar);
+    m_datePicker->setObjectName(QStringLiteral("datumpick"));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_datePickerAction = m_toolBar->addWidget(m_datePicker);
+    QAction* morePlans = m_toolBar->addAction(QStringLiteral("weiteren Plan einblenden"));
+    morePlans->setObjectName(QStringLiteral("pl_alt1"));
+    shortCaption(morePlans, QStringLiteral("Plan+"));
+    connect(morePlans, &QAction::triggered, this, [this] { Plan1Click(PlanCommand::Button); });
     // "N" and "F" are the tool buttons of the two print switches of the menu "&Drucken".
     for (auto [text, menuAction] : {std::pair{"N", m_onlyAdditions}, std::pair{"F", m_highlightAdditions}}) {
         if (!menuAction)
@@ -561,15 +594,39 @@ void TDremola2Haupt::buildMenus()
             Q_UNUSED(this);
         });
     }
+    // "R" resets the "Neu" marks after asking.
+    m_resetAddendaButton = m_toolBar->addAction(QStringLiteral("R"));
+    m_resetAddendaButton->setToolTip(QString::fromUtf8("Nachtr\xC3\xA4ge zur\xC3\xBC" "cksetzen"));
+    connect(m_resetAddendaButton, &QAction::triggered, this, [this] {
+        if (m_session->openDay() &&
+            ConfirmYesNo("Sollen wirklich alle \"N\" in der Spalte \"Neu\" zur\xFC" "ckgesetzt werden?"))
+            m_resetAddenda->trigger();
+    });
+    m_weightsButton = m_toolBar->addAction(QStringLiteral("Gewichte"));
+    m_weightsButton->setIconText(QStringLiteral("Gew."));
+    m_weightsButton->setToolTip(QStringLiteral("Gewichtung der Kriterien"));
+    connect(m_weightsButton, &QAction::triggered, this, [this] { runOptions(true); });
+    // The sort buttons belong to the substitution page.
+    const std::tuple<const char*, const char*, int> sortButtons[] = {
+        {"Sortieren nach Stunden", "Std", 1},
+        {"Sortieren nach Klassen", "Kl", 2},
+        {"Sortieren nach Lehrkr\xC3\xA4" "ften", "Lk", 3},
+    };
+    for (const auto& [text, caption, order] : sortButtons) {
+        QAction* a = m_toolBar->addAction(QString::fromUtf8(text));
+        shortCaption(a, QString::fromLatin1(caption));
+        connect(a, &QAction::triggered, this, [this, order = order] { sortSubstitutions(order); });
+        a->setVisible(false);
+        m_sortButtons << a;
+    }
+    m_toolBar->addAction(m_diagnosisAction);
+    m_diagnosisAction->setIconText(QStringLiteral("D"));
     m_toolBar->addAction(m_warnings);
-    QAction* morePlans = m_toolBar->addAction(QStringLiteral("weiteren Plan einblenden"));
-    morePlans->setObjectName(QStringLiteral("pl_alt1"));
-    connect(morePlans, &QAction::triggered, this, [this] { Plan1Click(PlanCommand::Button); });
-    m_datePicker = new QDateEdit(m_toolBar);
-    m_datePicker->setObjectName(QStringLiteral("datumpick"));
-    m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_datePickerAction = m_toolBar->addWidget(m_datePicker);
+    shortCaption(m_warnings, QStringLiteral("Warn."));
+    m_toolBar->addAction(m_allHtmlExports);
+    // Its hint names the step it would take back.
+    m_toolBar->addAction(m_undo);
+    m_undo->setIconText(QString::fromUtf8("\xE2\x86\xB6"));
     connect(m_changeDate, &QAction::triggered, m_datePicker, [this] { m_datePicker->setFocus(); });
     // A picked date counts once the picker is left or its calendar closed.
     connect(m_datePicker, &QDateEdit::editingFinished, this, [this] {
@@ -600,6 +657,8 @@ void TDremola2Haupt::showDay()
     m_startPanel->setVisible(!open);
     m_pages->setVisible(open);
     m_toolBar->setVisible(open);
+    if (open && !m_fittedToToolBar)
+        fitToToolBar();
     statusBar()->setVisible(open);
     m_fullMenu->setVisible(open);
     m_startMenu->setVisible(!open);
@@ -608,11 +667,27 @@ void TDremola2Haupt::showDay()
         const QSignalBlocker quiet(m_pages);
         const int page = std::clamp(m_session->page(), 0, m_pages->count() - 1);
         m_pages->setCurrentIndex(m_pages->isTabEnabled(page) ? page : MainPage::Absences);
-        statusBar()->showMessage(platform::toQString(m_session->planFileName()));
+        m_planFileLabel->setText(platform::toQString(m_session->planFileName()));
     }
     setWindowTitle(platform::toQString(m_session->Caption()));
     showGrids();
     updateFreedTeachers();
+}
+
+void TDremola2Haupt::fitToToolBar()
+{
+    // Wide enough for the whole tool bar, the sort buttons of the substitution page included,
+    // as far as the screen allows.
+    m_fittedToToolBar = true;
+    for (QAction* a : m_sortButtons)
+        a->setVisible(true);
+    const int wanted = m_toolBar->sizeHint().width() + (width() - m_toolBar->width());
+    for (QAction* a : m_sortButtons)
+        a->setVisible(m_pages->currentIndex() == MainPage::Substitutions);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() : wanted;
+    if (width() < wanted)
+        resize(std::min(wanted, room), height());
 }
 
 void TDremola2Haupt::showGrids()
@@ -625,11 +700,14 @@ void TDremola2Haupt::showGrids()
     const GridLayout& substitutions =
         m_session->settings().layouts[permanent ? LayoutKind::PermanentSubstitutions : LayoutKind::DailySubstitutions];
     m_absenceGrid->statusChanged = [this](const QString& text) {
-        statusBar()->showMessage(text);
+        m_absenceCount->setText(text);
         updateUndo();
         updateWholeSchool();
     };
-    m_substitutionGrid->statusChanged = [this](const QString&) { updateUndo(); };
+    m_substitutionGrid->statusChanged = [this](const QString& text) {
+        m_substitutionCount->setText(text);
+        updateUndo();
+    };
     m_absenceGrid->setDay(ctx, day, absences.codes, absences.widths);
     m_substitutionGrid->setDay(ctx, day, substitutions.codes, substitutions.widths);
     m_extraWork->setDay(ctx, day);
@@ -651,18 +729,7 @@ void TDremola2Haupt::commitPage(int page)
     TTagesplan* day = m_session->openDay();
     if (!day)
         return;
-    // A cell still being edited is taken over first.
-    m_absenceGrid->finishEditing();
-    m_substitutionGrid->finishEditing();
-    if (page == MainPage::FreeText || page == MainPage::SecondText) {
-        QPlainTextEdit* memo = page == MainPage::FreeText ? m_freeText : m_secondText;
-        std::vector<std::string> lines;
-        const QString text = memo->toPlainText();
-        if (!text.isEmpty())
-            for (const QString& line : text.split(QLatin1Char('\n')))
-                lines.push_back(platform::fromQString(line));
-        StoreFreeText(*day, page == MainPage::FreeText ? 1 : 2, lines);
-    }
+    commitTyping(page);
     // The column widths the planner set are kept in the layout of the view in force.
     if (page == MainPage::Absences || page == MainPage::Substitutions) {
         const bool absences = page == MainPage::Absences;
@@ -682,6 +749,25 @@ void TDremola2Haupt::commitPage(int page)
             m_substitutionGrid->checkSubstitutes();
     } else {
         TidyDay(m_session->context(), *day);
+    }
+}
+
+void TDremola2Haupt::commitTyping(int page)
+{
+    TTagesplan* day = m_session->openDay();
+    if (!day)
+        return;
+    // A cell still being edited is taken over first.
+    m_absenceGrid->finishEditing();
+    m_substitutionGrid->finishEditing();
+    if (page == MainPage::FreeText || page == MainPage::SecondText) {
+        QPlainTextEdit* memo = page == MainPage::FreeText ? m_freeText : m_secondText;
+        std::vector<std::string> lines;
+        const QString text = memo->toPlainText();
+        if (!text.isEmpty())
+            for (const QString& line : text.split(QLatin1Char('\n')))
+                lines.push_back(platform::fromQString(line));
+        StoreFreeText(*day, page == MainPage::FreeText ? 1 : 2, lines);
     }
 }
 
@@ -992,7 +1078,17 @@ void TDremola2Haupt::runOptions(bool weightsOnly)
     if (m_session->openDay())
         commitPage(m_pages->currentIndex());
     ShowOptionsDialog(this, *m_session, weightsOnly);
+    applyBrowserChoice();
     showDay();
+}
+
+void TDremola2Haupt::applyBrowserChoice()
+{
+    // The manual code reads the program-wide flag; the substitution planner keeps it among its
+    // options.
+    Settings.BrowserIntern = m_session->settings().flag("Optionen", "BrowserIntern");
+    m_internalBrowser->setChecked(Settings.BrowserIntern);
+    m_defaultBrowser->setChecked(!Settings.BrowserIntern);
 }
 
 void TDremola2Haupt::runWishList(int page)
@@ -1583,7 +1679,6 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     connect(m_chainsAction, &QAction::triggered, this, [this] { Verlegungsketten1Click(); });
     m_swapAction = extras->addAction(QStringLiteral("Stunden&tausch"));
     connect(m_swapAction, &QAction::triggered, this, [this] { Stundentausch1Click(); });
-    m_toolBar->addAction(m_diagnosisAction);
 
     m_printMenu = printing;
     const std::pair<const char*, int> outputs[] = {
@@ -1599,7 +1694,7 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     }
     m_htmlExport = printing->addAction(QStringLiteral("HTML-Export / FTP-Transfer"));
     connect(m_htmlExport, &QAction::triggered, this, [this] { openHtmlExport(); });
-    m_allHtmlExports = m_toolBar->addAction(QStringLiteral("html"));
+    m_allHtmlExports = new QAction(QStringLiteral("html"), this);
     m_allHtmlExports->setToolTip(QStringLiteral("Erzeugen aller HTML-Exporte"));
     connect(m_allHtmlExports, &QAction::triggered, this, [this] { runAllHtmlExports(); });
     printing->addSeparator();

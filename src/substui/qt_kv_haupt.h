@@ -60,6 +60,9 @@ public:
     DayGrid* absenceGrid() const { return m_absenceGrid; }
     DayGrid* substitutionGrid() const { return m_substitutionGrid; }
     QDateEdit* datePicker() const { return m_datePicker; }
+    // The status bar's panels: "N Abw." and "N Vert.".
+    QLabel* absenceCountPanel() const { return m_absenceCount; }
+    QLabel* substitutionCountPanel() const { return m_substitutionCount; }
     QAction* nextDayAction() const { return m_nextDay; }
     QAction* previousDayAction() const { return m_previousDay; }
     QAction* todayAction() const { return m_today; }
@@ -95,6 +98,9 @@ public:
     void runOptions(bool weightsOnly);
     void runWishList(int page);
     QAction* optionsAction() const { return m_options; }
+    // "Hilfe": "Interner Browser" and "Standardbrowser".
+    QAction* internalBrowserAction() const { return m_internalBrowser; }
+    QAction* defaultBrowserAction() const { return m_defaultBrowser; }
     QAction* weightsAction() const { return m_weightsButton; }
     QAction* wishListAction() const { return m_wishList; }
     QAction* plannedWorkAction() const { return m_plannedWork; }
@@ -198,6 +204,8 @@ public:
     QMenu* printMenu() const { return m_printMenu; }
     const std::string& layoutFileName() const { return m_layoutFile; }
     void commitPage(int page);
+    // Only what is being typed: an open cell editor and the memo of a text page.
+    void commitTyping(int page);
     void showFreeText(int page);
 
 protected:
@@ -208,6 +216,8 @@ private:
     HtmlFrame htmlFrame();
     void buildMenus();
     void showLockState(int state);
+    void applyBrowserChoice();
+    void fitToToolBar();
     void showDay();
     void saveAll();
     void showGrids();
@@ -234,6 +244,9 @@ private:
     void buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printing);
     void fillPrintSubmenu(QMenu* menu, int mode);
     QLabel* m_startPanel = nullptr;
+    QLabel* m_absenceCount = nullptr;
+    QLabel* m_substitutionCount = nullptr;
+    QLabel* m_planFileLabel = nullptr;
     QPlainTextEdit* m_readOnlyPanel = nullptr;
     QTabWidget* m_pages = nullptr;
     QToolBar* m_toolBar = nullptr;
@@ -250,6 +263,8 @@ private:
     QAction* m_merge = nullptr;
     QAction* m_warnings = nullptr;
     QAction* m_saveAllButton = nullptr;
+    QAction* m_internalBrowser = nullptr;
+    QAction* m_defaultBrowser = nullptr;
     // "Alles speichern" and the commands enabled exactly with it (both menus).
     QList<QAction*> m_writingCommands;
     QAction* m_nextDay = nullptr;
@@ -300,6 +315,7 @@ private:
     QTimer* m_lockTimer = nullptr;
     QTimer* m_takeoverRetry = nullptr;
     bool m_started = false;
+    bool m_fittedToToolBar = false;
     bool m_closed = false;
 };
 

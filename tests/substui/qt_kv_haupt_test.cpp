@@ -3,7 +3,11 @@
 #include "session_fixture.h"
 
 #include "plandata/inidatei.h"
+#include "plandata/program_settings.h"
+#include "planviews/qt_manual_window.h"
+#include "substdata/day_records.h"
 #include "substui/qt_dremola2_program.h"
+#include "platform/qt_locale.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -11,13 +15,21 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace korva;
 using namespace subst_ui_tests;
@@ -204,6 +216,205 @@ TEST_F(MainWindow, WhileReadOnlyTheCommandsThatRewriteTheDataAreDisabledWithSavi
         EXPECT_FALSE(full(*first).at(QString::fromUtf8(text))) << text;
     first->close();
     second->close();
+}
+
+TEST_F(MainWindow, ADayOnlyLookedAtIsNotRewrittenBySavingAll)
+{
+    const fs::path file = folder / "daten" / "yv0161226.vt";
+    const std::string before = testing_support::readFile(file);
+    for (int page : {MainPage::Absences, MainPage::Substitutions, MainPage::FreeText}) {
+        SCOPED_TRACE(page);
+        auto form = open(1);
+        form->pages()->setCurrentIndex(page);
+        form->nextDayAction()->trigger();
+        form->nextDayAction()->trigger();
+        ASSERT_EQ(form->session().openDay()->Datum, Date(2026, 12, 16));
+        form->pages()->setCurrentIndex(MainPage::Substitutions);
+        form->pages()->setCurrentIndex(MainPage::Absences);
+        form->previousDayAction()->trigger();
+        form->saveAllAction()->trigger();
+        form->close();
+        const std::string after = testing_support::readFile(file);
+        EXPECT_EQ(after.find("0|?|"), std::string::npos) << after;
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(MainWindow, TakingOverTellsThatTheEditsOfTheReadOnlyTimeAreDiscarded)
+{
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited);
+        testing_support::TempDir dir;
+        CopyExampleData(dir.path());
+        const auto start = [&](std::int32_t session) {
+            auto form = std::make_unique<TDremola2Haupt>(dir.path(),
+                                                         EnvironmentFor(dir.path(), Date(2026, 12, 14), &clock, session));
+            form->RunStartStep();
+            return form;
+        };
+        auto first = start(1);
+        auto second = start(2);
+        const fs::path file = dir / "daten" / "yv0141226.vt";
+        const std::string before = testing_support::readFile(file);
+        second->pages()->setCurrentIndex(MainPage::FreeText);
+        if (edited)
+            second->freeTextEdit()->setPlainText(QStringLiteral("nur am zweiten Platz"));
+        testing_support::ScriptedDialogs dialogs;
+        if (edited)
+            dialogs.answer(platform::Button::Ok, kTakeoverDiscardedEditsText);
+        // The first one stops beating; the second one takes over at the fourth tick.
+        for (int tick = 0; tick < 4; ++tick) {
+            clock.second += kLockHeartbeatSeconds;
+            second->LockTimerTick();
+        }
+        EXPECT_TRUE(second->saveAllAction()->isEnabled());
+        EXPECT_EQ(dialogs.messages().size(), edited ? 1u : 0u) << dialogs.transcript();
+        EXPECT_EQ(second->freeTextEdit()->toPlainText(), QString()) << "the day was read again";
+        second->saveAllAction()->trigger();
+        EXPECT_EQ(testing_support::readFile(file), before);
+        dialogs.answer(platform::Button::Ok, "Ein anderer Benutzer greift auf die gleichen Daten zu!");
+        first->close();
+        second->close();
+    }
+}
+
+TEST_F(MainWindow, TheWholeToolBarFitsAndTheDateIsTheLastToGoIntoTheOverflow)
+{
+    auto form = open(1);
+    auto* bar = form->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(overflow, nullptr);
+    for (int page : {MainPage::Absences, MainPage::Substitutions}) {
+        SCOPED_TRACE(page);
+        form->pages()->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_FALSE(overflow->isVisible()) << "the whole tool bar is shown";
+        EXPECT_TRUE(form->datePicker()->isVisible());
+    }
+    form->resize(form->width() / 2, form->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(overflow->isVisible());
+    EXPECT_TRUE(form->datePicker()->isVisible()) << "the analyses go first";
+    form->close();
+}
+
+TEST_F(MainWindow, TheStatusBarCountsTheAbsencesAndTheSubstitutionsOfTheDay)
+{
+    auto form = open(1);
+    const TTagesplan& day = *form->session().openDay();
+    std::size_t absences = 0, substitutions = 0;
+    for (std::size_t e = 1; e <= day.EintragZahl; ++e)
+        if (day.Eintraege[e].isAbsence() ? IsAbsenceEntryUsed(day, e) : IsSubstitutionEntryUsed(day, e))
+            ++(day.Eintraege[e].isAbsence() ? absences : substitutions);
+    ASSERT_GT(absences, 0u);
+    ASSERT_GT(substitutions, absences) << "the counts must tell the pages apart";
+    for (int page : {MainPage::Absences, MainPage::Substitutions}) {
+        SCOPED_TRACE(page);
+        form->pages()->setCurrentIndex(page);
+        EXPECT_EQ(form->absenceCountPanel()->text(), QStringLiteral("%1 Abw.").arg(absences));
+        EXPECT_EQ(form->substitutionCountPanel()->text(), QStringLiteral("%1 Vert.").arg(substitutions));
+        EXPECT_TRUE(form->substitutionCountPanel()->isVisible());
+    }
+    form->close();
+}
+
+TEST_F(MainWindow, TheManualFollowsTheBrowserChoiceKeptInTheSettings)
+{
+    {
+        tnewinifile ini(folder / "vertret0.ini");
+        ini.WriteBool("Optionen", "BrowserIntern", true);
+        ASSERT_TRUE(ini.Save());
+    }
+    std::vector<std::string> launched;
+    const ManualBrowserLauncher previous = SetManualBrowserLauncher(
+        [&](const std::string& address, std::function<void()>) { launched.push_back(address); });
+    auto form = open(1);
+    QAction* manual = nullptr;
+    for (QAction* menu : form->fullMenu()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("&Handbuch"))
+                    manual = a;
+    ASSERT_NE(manual, nullptr);
+    EXPECT_TRUE(form->internalBrowserAction()->isChecked());
+    EXPECT_FALSE(form->defaultBrowserAction()->isChecked());
+    manual->trigger();
+    EXPECT_TRUE(launched.empty());
+    ASSERT_NE(ManualWindow(), nullptr) << "BrowserIntern=1 shows the manual in the program's window";
+    ManualWindow()->close();
+
+    form->defaultBrowserAction()->trigger();
+    manual->trigger();
+    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(ManualWindow(), nullptr);
+    form->close();
+    SetManualBrowserLauncher(previous);
+    Settings.BrowserIntern = false;
+    EXPECT_FALSE(tnewinifile(folder / "vertret0.ini").ReadBool("Optionen", "BrowserIntern", true));
+}
+
+TEST(GermanDates, OnlyTheDatesOfTheSystemLocaleTurnGermanWhileQtReadsIt)
+{
+    using Changes = platform::EnvironmentChanges;
+    struct Case {
+        std::map<std::string, std::string> environment;
+        Changes changes;
+    };
+    const Case cases[] = {
+        {{{"LANG", "C.UTF-8"}}, {{"LC_TIME", "de_DE.UTF-8"}}},
+        {{}, {{"LC_TIME", "de_DE.UTF-8"}}},
+        {{{"LANG", "de_AT.UTF-8"}}, {}},
+        {{{"LANG", "en_GB.UTF-8"}, {"LC_TIME", "de_CH.UTF-8"}}, {}},
+        {{{"LC_ALL", "en_US.UTF-8"}, {"LC_NUMERIC", "fr_FR.UTF-8"}, {"LANG", "C"}},
+         {{"LC_ALL", std::nullopt}, {"LC_NUMERIC", std::nullopt}, {"LANG", "en_US.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}}},
+        {{{"LC_ALL", "de_DE.UTF-8"}}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto lookup = [&](const char* name) -> std::optional<std::string> {
+            const auto it = c.environment.find(name);
+            return it == c.environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+        };
+        EXPECT_EQ(platform::GermanDateEnvironment(lookup), c.changes) << testing::PrintToString(c.environment);
+    }
+}
+
+TEST(GermanDates, QtsOwnFileDialogShowsGermanDatesAndTheEnvironmentIsPutBack)
+{
+    testing_support::TempDir dir;
+    testing_support::writeFile(dir / "plan.vt", "x");
+    QFile file(QString::fromStdString((dir / "plan.vt").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(14, 30)), QFileDevice::FileModificationTime));
+    file.close();
+    struct Case {
+        QStringList environment;
+        const char* cLocale;
+    };
+    const Case cases[] = {
+        {{"LANG=C.UTF-8"}, "C.UTF-8"},
+        {{"LC_ALL=C.UTF-8"}, "C.UTF-8"},
+        {{"LANG=C"}, "C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment.join(' ').toStdString());
+        QProcess probe;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path().string()));
+        for (const QString& pair : c.environment)
+            environment.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        probe.setProcessEnvironment(environment);
+        probe.start(QString::fromStdString(testing_support::buildDir() + "/tests/substui/substui_file_dialog_probe"),
+                    {QString::fromStdString(dir.path().string())});
+        ASSERT_TRUE(probe.waitForFinished(60000));
+        EXPECT_EQ(probe.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("05.03.26"))) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QString::fromLatin1(c.cLocale)) << "the C library follows the real environment";
+        EXPECT_EQ(lines[2], QStringLiteral("-")) << "LC_TIME is not left behind";
+    }
 }
 
 TEST_F(MainWindow, WithoutTimetableTheStartMenuStays)
