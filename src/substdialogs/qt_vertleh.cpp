@@ -21,7 +21,9 @@
 #include "substdialogs/substitution_plan_overlay.h"
 #include "substui/substitution_settings.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QCloseEvent>
@@ -43,6 +45,13 @@ namespace korva {
 namespace {
 
 constexpr const char* kSection = "VLehrer";
+
+// Pixels a week-plan cell needs for its text, as the grid's own column sizing counts them.
+int weekCellTextNeed(const teinfachplan3& plan, int col, int row)
+{
+    const TextInsets in = plan.GetTextInsets(col, row);
+    return plan.GetCellTextWidth(col, row) + std::max(1, in.left) + in.right + plan.TextParts() + 1;
+}
 
 } // namespace
 
@@ -99,12 +108,17 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     auto* teacherLayout = new QVBoxLayout(teacherBox);
     teacherLayout->setContentsMargins(0, 0, 0, 0);
     auto* weekRow = new QHBoxLayout;
-    m_weekBack = new QPushButton(QStringLiteral("<"), teacherBox);
+    // Small arrow buttons and a week text that may wrap: the plan beside the list is not
+    // to be made wider than its own columns need.
+    m_weekBack = new QToolButton(teacherBox);
+    m_weekBack->setArrowType(Qt::LeftArrow);
     m_weekBack->setObjectName(QStringLiteral("datumrueckbt"));
     m_week = new QLabel(teacherBox);
     m_week->setObjectName(QStringLiteral("Datumpanel"));
     m_week->setAlignment(Qt::AlignCenter);
-    m_weekForward = new QPushButton(QStringLiteral(">"), teacherBox);
+    m_week->setWordWrap(true);
+    m_weekForward = new QToolButton(teacherBox);
+    m_weekForward->setArrowType(Qt::RightArrow);
     m_weekForward->setObjectName(QStringLiteral("datumvorbt"));
     weekRow->addWidget(m_weekBack);
     weekRow->addWidget(m_week, 1);
@@ -132,8 +146,17 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     classLayout->addWidget(m_classPlan, 1);
     plans->addWidget(classBox);
     split->addWidget(plans);
-    split->setSizes({settings.value(kSection, "Split1"), std::max(10, width() - settings.value(kSection, "Split1"))});
-    plans->setSizes({std::max(10, height() - settings.value(kSection, "Split2")), settings.value(kSection, "Split2")});
+    split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false);
+    plans->setChildrenCollapsible(false);
+    // The plans scroll when their day columns cannot be narrowed further and stay readable;
+    // each fits its columns again whenever its own size or its bars change.
+    for (teinfachplan3* plan : {m_teacherPlan, m_classPlan}) {
+        plan->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        plan->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        plan->installEventFilter(this);
+        plan->viewport()->installEventFilter(this);
+    }
 
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const QString& text) {
@@ -187,8 +210,8 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     connect(f1, &QShortcut::activated, this, [] { OpenManualPage(2, "v_vertretungslehrkraft.html"); });
     connect(m_byScore, &QToolButton::clicked, this, [this] { sortBy(1); });
     connect(m_byOrder, &QToolButton::clicked, this, [this] { sortBy(0); });
-    connect(m_weekBack, &QPushButton::clicked, this, [this] { stepWeek(false); });
-    connect(m_weekForward, &QPushButton::clicked, this, [this] { stepWeek(true); });
+    connect(m_weekBack, &QToolButton::clicked, this, [this] { stepWeek(false); });
+    connect(m_weekForward, &QToolButton::clicked, this, [this] { stepWeek(true); });
     connect(m_nextClass, &QPushButton::clicked, this, [this] { nextClass(); });
     connect(m_minderMark, &QCheckBox::toggled, this, [this] { writeGrid(); });
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
@@ -227,9 +250,15 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
         m_shares[4] = m_shares[3];
         m_shares[3] = m_shares[2];
     }
-    connect(split, &QSplitter::splitterMoved, this, [this] {
+    NormalizeColumnShares(m_shares);
+    // The list fits its columns whenever its viewport changes: splitter, window, scroll bar.
+    m_grid->viewport()->installEventFilter(this);
+    // A column the user drags gives the shares the next fitting starts from.
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (m_fitting || m_creating)
+            return;
         platform::QtTableGrid view(*m_grid);
-        ApplyGridColumnShares(m_shares, view);
+        StoreGridColumnShares(m_shares, view);
     });
 
     if (!m_choice.valid())
@@ -250,6 +279,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     m_byOrder->setVisible(any);
     m_chains->setEnabled(m_choice.chainsAllowed());
     m_entfaellt->setEnabled(m_choice.canCancel());
+    m_entfaellt->setToolTip(platform::toQString(m_choice.cancelRefusal()));
     setWindowTitle(platform::toQString(m_choice.caption()));
     m_roomSearch->setChecked(settings.flag(kSection, "Raumsuche"));
     m_minderMark->setChecked(settings.flag(kSection, "MinderMark"));
@@ -261,8 +291,7 @@ Tvertleh::Tvertleh(QWidget* owner, SubstContext& ctx, TTagesplan& day, std::size
     if (any)
         selectRow(m_choice.initialRow());
     showPlans();
-    platform::QtTableGrid view(*m_grid);
-    ApplyGridColumnShares(m_shares, view);
+    fitOpeningSize();
 }
 
 Tvertleh::~Tvertleh()
@@ -298,12 +327,16 @@ void Tvertleh::writeGrid()
         for (int c = 0; c < 5 && c < static_cast<int>(rows[r].size()); ++c) {
             auto* item = new QTableWidgetItem(platform::toQString(rows[r][c]));
             item->setBackground(back);
+            // The reasons give way first when the window is narrow; their full text stays at hand.
+            if (c == 4 || c == 0)
+                item->setToolTip(item->text().trimmed());
             m_grid->setItem(r, c, item);
         }
     }
     m_creating = filling;
     if (keep)
         selectRow(keep);
+    fitListColumns();
 }
 
 void Tvertleh::selectRow(std::size_t row)
@@ -342,6 +375,7 @@ void Tvertleh::showPlans()
         FillPlanGridWithSubstitutions(m_ctx, m_day, m_choice.entry(), plankind::Teacher, m_weekStart, *m_teacherPlan,
                                       m_choice.candidate(row).Lehrer);
         m_teacherPlan->Repaint();
+        fitPlan(*m_teacherPlan);
     }
     if (m_choice.showsClassPlan() && m_classPos > 0) {
         const std::size_t klasse = m_choice.classes().Klassen[m_classPos];
@@ -351,6 +385,7 @@ void Tvertleh::showPlans()
         FillPlanGridWithSubstitutions(m_ctx, m_day, m_choice.entry(), plankind::Class, m_weekStart, *m_classPlan,
                                       klasse);
         m_classPlan->Repaint();
+        fitPlan(*m_classPlan);
         m_classTitle->setText(QStringLiteral("Klasse ") +
                               platform::toQString(GetEntityName(*m_day.Plan, klasse, EntityKind::Classes)) +
                               QStringLiteral(" "));
@@ -432,17 +467,161 @@ void Tvertleh::setPlanRequester(ExtraPlanRequester requester)
     m_plan->setEnabled(m_choice.count() > 0 && static_cast<bool>(m_planRequested));
 }
 
-void Tvertleh::resizeEvent(QResizeEvent* event)
+bool Tvertleh::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    if (m_creating || !m_grid)
+    if (event->type() == QEvent::Resize && !m_fitting) {
+        if (watched == m_grid->viewport())
+            fitListColumns();
+        else if (watched == m_teacherPlan || watched == m_teacherPlan->viewport())
+            fitPlan(*m_teacherPlan);
+        else if (watched == m_classPlan || watched == m_classPlan->viewport())
+            fitPlan(*m_classPlan);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::vector<int> Tvertleh::listColumnNeeds() const
+{
+    std::vector<int> needs(static_cast<std::size_t>(m_grid->columnCount()), 0);
+    const QHeaderView* header = m_grid->horizontalHeader();
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        int need = 0;
+        if (const QTableWidgetItem* h = m_grid->horizontalHeaderItem(c); h && !h->text().isEmpty())
+            need = header->sectionSizeHint(c);
+        for (int r = 0; r < m_grid->rowCount(); ++r)
+            if (const QTableWidgetItem* item = m_grid->item(r, c); item && !item->text().isEmpty())
+                need = std::max(need, m_grid->sizeHintForIndex(m_grid->model()->index(r, c)).width());
+        needs[static_cast<std::size_t>(c)] = std::max(need, header->minimumSectionSize());
+    }
+    return needs;
+}
+
+void Tvertleh::fitListColumns()
+{
+    if (m_fitting || !m_grid || m_grid->columnCount() != static_cast<int>(m_shares.size()))
         return;
-    platform::QtTableGrid view(*m_grid);
-    ApplyGridColumnShares(m_shares, view);
-    if (m_teacherPlan->isVisible())
-        m_teacherPlan->FitColumnsToWidth();
-    if (m_classPlan->isVisible())
-        m_classPlan->FitColumnsToWidth();
+    m_fitting = true;
+    const std::vector<int> needs = listColumnNeeds();
+    const int reasonsFloor = m_grid->horizontalHeader()->sectionSizeHint(4);
+    const std::vector<int> widths = FitCandidateColumnWidths(m_shares, needs, m_grid->viewport()->width(), reasonsFloor);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        if (widths[static_cast<std::size_t>(c)] < 0) {
+            m_grid->hideColumn(c);
+            continue;
+        }
+        m_grid->showColumn(c);
+        m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    }
+    m_fitting = false;
+}
+
+int Tvertleh::planNeed(const teinfachplan3& plan) const
+{
+    if (!plan.GetPlanData() || plan.GetColCount() < 2)
+        return 0;
+    const std::size_t entry = m_choice.entry();
+    const int slot = entry ? m_day.Eintraege[entry].Slot : 0;
+    const int day = std::max(1, plan.CellOfSlot(slot).col);
+    auto columnNeed = [&plan](int c) {
+        int need = 0;
+        for (int r = 0; r < plan.GetRowCount(); ++r)
+            need = std::max(need, weekCellTextNeed(plan, c, r));
+        return need;
+    };
+    const int g = plan.GridLineWidth();
+    return columnNeed(0) + columnNeed(day) + 3 * g;
+}
+
+void Tvertleh::fitPlan(teinfachplan3& plan)
+{
+    if (m_fitting || !plan.GetPlanData() || plan.GetColCount() < 2)
+        return;
+    m_fitting = true;
+    plan.FitColumnsToWidth();
+    // Columns narrower than their texts keep the width the texts need; the plan scrolls then.
+    int header = 0;
+    int day = 0;
+    for (int c = 0; c < plan.GetColCount(); ++c)
+        for (int r = 0; r < plan.GetRowCount(); ++r) {
+            int& widest = c == 0 ? header : day;
+            widest = std::max(widest, weekCellTextNeed(plan, c, r));
+        }
+    if (plan.ColWidth(0) < header)
+        plan.SetColWidth(0, header);
+    for (int c = 1; c < plan.GetColCount(); ++c)
+        if (plan.ColWidth(c) < day)
+            plan.SetColWidth(c, day);
+    const std::size_t entry = m_choice.entry();
+    const GridCell cell = plan.CellOfSlot(entry ? m_day.Eintraege[entry].Slot : 0);
+    if (cell.col >= 1) {
+        const GridRect rect = plan.CellRect(cell.col, 0);
+        if (rect.width() <= 0 || rect.right > plan.ClientWidth())
+            plan.SetLeftCol(cell.col);
+    }
+    if (cell.row >= 1) {
+        const GridRect rect = plan.CellRect(0, cell.row);
+        if (rect.height() <= 0 || rect.bottom > plan.ClientHeight())
+            plan.SetTopRow(cell.row);
+    }
+    plan.viewport()->update();
+    m_fitting = false;
+}
+
+void Tvertleh::fitOpeningSize()
+{
+    if (!m_choice.valid())
+        return;
+    // Size hints hold only once the style has seen every control.
+    ensurePolished();
+    auto* outer = static_cast<QBoxLayout*>(layout());
+    const int frame = 2 * m_grid->frameWidth();
+    const int bar = m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    int listNeed = frame + bar;
+    for (int need : listColumnNeeds())
+        listNeed += need;
+    if (m_choice.count() == 0)
+        listNeed = m_none->sizeHint().width();
+    // The layouts' own hints hold only once shown: the rows beside the plans are counted here.
+    const int spacing = std::max(0, m_week->parentWidget()->layout()->spacing());
+    int plansNeed = m_weekStart == 0 ? 0
+                                     : m_weekBack->sizeHint().width() + m_weekForward->sizeHint().width() +
+                                           m_week->minimumSizeHint().width() + 2 * spacing;
+    if (!m_classBox->isHidden())
+        plansNeed = std::max(plansNeed, m_classTitle->sizeHint().width() +
+                                            (m_nextClass->isHidden() ? 0 : m_nextClass->sizeHint().width() + spacing));
+    for (const teinfachplan3* plan : {m_teacherPlan, m_classPlan})
+        if (!plan->isHidden())
+            plansNeed = std::max(plansNeed, planNeed(*plan) + 2 * plan->frameWidth() + bar);
+    const int handle = m_split->handleWidth();
+    const int around = outer->sizeHint().width() - m_split->sizeHint().width();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1920;
+    const int wanted = std::max(width(), around + listNeed + handle + plansNeed);
+    resize(std::min(wanted, std::max(width(), screenWidth)), height());
+    const int room = std::max(20, width() - around - handle);
+    int list = std::max(m_settings.value(kSection, "Split1"), listNeed);
+    list = std::min(list, std::max(room - plansNeed, std::min(listNeed, room - 10)));
+    list = std::max(10, list);
+    const int classHeight = m_classBox->isHidden() ? 0 : std::max(10, m_settings.value(kSection, "Split2"));
+    m_openingSplit = {list, std::max(10, room - list), classHeight};
+}
+
+void Tvertleh::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shownOnce || m_openingSplit.size() != 3)
+        return;
+    m_shownOnce = true;
+    // Given once the window has its size: a splitter that is not laid out yet spreads the
+    // sizes it is given by their proportions, and the list would shrink at every opening.
+    m_split->setSizes({m_openingSplit[0], m_openingSplit[1]});
+    if (m_openingSplit[2] > 0) {
+        const int total = m_plans->height() - m_plans->handleWidth();
+        const int teacherMin = m_plans->widget(0)->minimumSizeHint().height();
+        const int classHeight = std::max(1, std::min(m_openingSplit[2], total - teacherMin));
+        m_plans->setSizes({total - classHeight, classHeight});
+    }
+    fitListColumns();
 }
 
 void Tvertleh::storeSettings()

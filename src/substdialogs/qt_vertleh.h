@@ -8,6 +8,7 @@
 #include "substdialogs/substitute_teacher_logic.h"
 
 #include <QDialog>
+#include <QList>
 #include <QRect>
 
 #include <functional>
@@ -18,6 +19,7 @@ class QPoint;
 class QRect;
 class QLabel;
 class QPushButton;
+class QShowEvent;
 class QSplitter;
 class QTableWidget;
 class QToolButton;
@@ -90,12 +92,24 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void writeGrid();
     void showPlans();
     void storeSettings();
+    // The list's columns fitted to its width, each wide enough for its texts where room allows.
+    void fitListColumns();
+    // A week plan fitted to its width; its day columns stay readable and the entry's day in view.
+    void fitPlan(teinfachplan3& plan);
+    // Pixels each list column needs to show its header and cells whole.
+    std::vector<int> listColumnNeeds() const;
+    // Pixels a week plan needs to show its header column and the entry's day whole.
+    int planNeed(const teinfachplan3& plan) const;
+    // Widens the window, within the screen, and sets the list's width so that the names, the
+    // reasons and the entry's day show on opening.
+    void fitOpeningSize();
 
     SubstContext& m_ctx;
     TTagesplan& m_day;
@@ -110,6 +124,9 @@ private:
     ExtraPlanRequester m_planRequested;
     bool m_creating = true;
     std::vector<std::int16_t> m_shares; // of the five grid columns, as "VL_Spalten" keeps them
+    bool m_fitting = false;
+    bool m_shownOnce = false;
+    QList<int> m_openingSplit;
     QSplitter* m_split = nullptr;
     QSplitter* m_plans = nullptr;
     QWidget* m_classBox = nullptr;
@@ -128,8 +145,8 @@ private:
     QCheckBox* m_minderMark = nullptr;
     QLabel* m_none = nullptr;
     QLabel* m_week = nullptr;
-    QPushButton* m_weekBack = nullptr;
-    QPushButton* m_weekForward = nullptr;
+    QToolButton* m_weekBack = nullptr;
+    QToolButton* m_weekForward = nullptr;
     teinfachplan3* m_teacherPlan = nullptr;
     teinfachplan3* m_classPlan = nullptr;
     QLabel* m_classTitle = nullptr;

@@ -230,6 +230,30 @@ std::string SubstituteTeacherChoice::cancelCaption() const
     return isExamSupervision() ? "Keine Aufsicht" : "Entf\xE4llt";
 }
 
+std::string SubstituteTeacherChoice::cancelRefusal() const
+{
+    if (m_canCancel || !m_entry)
+        return {};
+    const TVertretungseintrag& e = m_day.Eintraege[m_entry];
+    if (e.has(F::Exam))
+        return "Eine Pr\xFC" "fungsaufsicht kann hier nicht gestrichen werden.";
+    if (e.Flags & (F::Supervision | F::SpecialHour))
+        return "Aufsichten und Sonderstunden entfallen nicht; sie brauchen eine Vertretung.";
+    if (e.kind() == EntryKind::Schulaufgabe)
+        return "W\xE4hrend einer Schulaufgabe entf\xE4llt die Stunde nicht.";
+    if (e.Slot == 0)
+        return "Die Vertretung liegt in keiner Stunde des Stundenplans.";
+    const tstundenplaninfo* info = m_ctx.timetable(m_day.PlanIndex);
+    if (info && m_day.Plan && e.Slot <= m_day.Plan->MorgenSlotZahl)
+        for (std::size_t k = 1; k <= m_classes.Anzahl; ++k)
+            if (IsSetMember(m_classes.Klassen[k], info->Listen[ListSet::VormittagPflicht]))
+                return "Bei der Klasse " + GetEntityName(*m_day.Plan, m_classes.Klassen[k], EntityKind::Classes) +
+                       " d\xFC" "rfen keine Vormittagsstunden entfallen (Optionen > Verbote und Vorgaben).";
+    return "Nur eine Stunde am Anfang oder Ende des Unterrichtstags der Klasse darf entfallen; "
+           "Zwischenstunden erst ab Jahrgangsstufe " +
+           std::to_string(m_ctx.Optionen.Entfallgrenze) + " (Optionen > Verbote und Vorgaben).";
+}
+
 bool SubstituteTeacherChoice::chainsAllowed() const
 {
     return !m_several && m_count > 0 && m_entry &&
@@ -376,6 +400,65 @@ bool MarkedEntriesFitTogether(const TTagesplan& day)
             return false;
     }
     return true;
+}
+
+std::vector<int> FitCandidateColumnWidths(std::span<const std::int16_t> shares, std::span<const int> needs,
+                                          int available, int lastFloor)
+{
+    const std::size_t n = std::min(shares.size(), needs.size());
+    std::vector<int> widths(n, -1);
+    int shareSum = 0;
+    int last = -1;
+    for (std::size_t c = 0; c < n; ++c)
+        if (shares[c] > 0) {
+            shareSum += shares[c];
+            last = static_cast<int>(c);
+        }
+    if (last < 0)
+        return widths;
+    available = std::max(available, 0);
+    int total = 0;
+    for (std::size_t c = 0; c < n; ++c)
+        if (shares[c] > 0) {
+            const int base = static_cast<int>(static_cast<long long>(shares[c]) * available / shareSum);
+            widths[c] = std::max(base, std::max(needs[c], 0));
+            total += widths[c];
+        }
+    int excess = total - available;
+    if (excess < 0) {
+        // Rounding left a few pixels: the last column takes them.
+        widths[static_cast<std::size_t>(last)] -= excess;
+        return widths;
+    }
+    int surplus = 0;
+    for (std::size_t c = 0; c < n; ++c)
+        if (widths[c] > needs[c])
+            surplus += widths[c] - std::max(needs[c], 0);
+    if (surplus >= excess && surplus > 0) {
+        // Each column with room to spare gives in proportion to what it spares.
+        int taken = 0;
+        for (std::size_t c = 0; c < n; ++c)
+            if (widths[c] > needs[c]) {
+                const int spare = widths[c] - std::max(needs[c], 0);
+                const int give = static_cast<int>(static_cast<long long>(spare) * excess / surplus);
+                widths[c] -= give;
+                taken += give;
+            }
+        for (std::size_t c = n; c-- > 0 && taken < excess;)
+            if (widths[c] > std::max(needs[c], 0)) {
+                const int give = std::min(excess - taken, widths[c] - std::max(needs[c], 0));
+                widths[c] -= give;
+                taken += give;
+            }
+        return widths;
+    }
+    for (std::size_t c = 0; c < n; ++c)
+        if (widths[c] > needs[c])
+            widths[c] = std::max(needs[c], 0);
+    excess -= surplus;
+    int& reasons = widths[static_cast<std::size_t>(last)];
+    reasons -= std::max(0, std::min(excess, reasons - std::max(lastFloor, 0)));
+    return widths;
 }
 
 std::string RemovalQuestion(const std::string& teacherName)

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     // "Entfällt" may be used (the lesson may be dropped); its caption.
     bool canCancel() const { return m_canCancel; }
     std::string cancelCaption() const;
+    // Why "Entfällt" is refused, for its tooltip; empty while it may be used.
+    std::string cancelRefusal() const;
     // "Verlegungsketten" may be used.
     bool chainsAllowed() const;
     // "Zweitlehrkraft" is offered with the row selected.
@@ -100,6 +103,14 @@ private:
 // Whether the marked entries of the day can share one substitute: all in the slot of the first,
 // none an absence, supervision or special hour. True when nothing is marked.
 bool MarkedEntriesFitTogether(const TTagesplan& day);
+
+// Column widths of the candidate list for `available` pixels. The shares (1/20000, -1 hidden)
+// give the widths; a column narrower than its texts need is widened, the room taken from the
+// columns that have more than they need. When even the needs do not fit, the last visible
+// column (the reasons, whose cells carry their full text as a tooltip) gives way down to
+// `lastFloor`. Hidden columns get -1.
+std::vector<int> FitCandidateColumnWidths(std::span<const std::int16_t> shares, std::span<const int> needs,
+                                          int available, int lastFloor);
 
 // "Soll " + the name + " aus anderer Vertretung entfernt werden?", the front cut to 45 and the
 // whole to 85 characters.

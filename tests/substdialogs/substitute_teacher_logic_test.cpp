@@ -144,3 +144,33 @@ TEST(TeacherChoiceWeeks, TheWeekButtonsStopAtTheirLimits)
         EXPECT_EQ(start, c.moves ? c.start + (c.forward ? 7 : -7) : c.start);
     }
 }
+
+TEST(TeacherChoiceColumns, EachColumnGetsWhatItsTextsNeedWhereRoomAllows)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::int16_t> shares;
+        std::vector<int> needs;
+        int available;
+        int lastFloor;
+        std::vector<int> widths;
+    } const cases[] = {
+        {"the shares when every column has enough", {10000, 10000}, {50, 50}, 400, 40, {200, 200}},
+        {"a narrow share widened, the room taken from the wide one", {2000, 18000}, {100, 50}, 400, 40, {100, 300}},
+        {"spare room given in proportion to what each spares",
+         {1000, 9000, 10000},
+         {120, 40, 40},
+         400,
+         30,
+         {120, 134, 146}},
+        {"too little room: the reasons give way down to their floor", {5000, 5000}, {150, 200}, 300, 60, {150, 150}},
+        {"not even the floor: the list scrolls", {5000, 5000}, {150, 200}, 180, 60, {150, 60}},
+        {"hidden columns stay hidden", {-1, 10000, 10000}, {80, 60, 60}, 200, 30, {-1, 100, 100}},
+        {"rounding's pixels go to the last column", {6667, 6667, 6666}, {10, 10, 10}, 100, 10, {33, 33, 34}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> widths = FitCandidateColumnWidths(c.shares, c.needs, c.available, c.lastFloor);
+        EXPECT_EQ(widths, c.widths);
+    }
+}
