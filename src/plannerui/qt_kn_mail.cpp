@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva {
@@ -107,7 +108,11 @@ QWidget* TEPost::buildConnectionPage()
         form->addRow(mailQ(label), field);
     };
     edit(Edit_Mailserver, "Edit_Mailserver", "Mail-Ausgangs-Server", m_settings.server);
-    edit(Edit_Benutzername, "Edit_Benutzername", "Benutzername (Absenderadresse)", m_settings.user);
+    edit(Edit_Benutzername, "Edit_Benutzername", "Benutzername", m_settings.user);
+    edit(Edit_Absender, "Edit_Absender", "Absender", m_settings.senderAddress);
+    Edit_Absender->setPlaceholderText(mailQ("Absenderadresse, z. B. stundenplan@schule.de"));
+    Edit_Absender->setToolTip(mailQ("Die Adresse, von der die Nachrichten kommen und an die Antworten gehen; leer: der "
+                                    "Benutzername, wenn er eine Adresse ist."));
     // The password is never shown; the field only takes a new one.
     edit(Edit_Passwort, "Edit_Passwort", "Passwort", "");
     Edit_Passwort->setEchoMode(QLineEdit::Password);
@@ -119,6 +124,23 @@ QWidget* TEPost::buildConnectionPage()
     cb_sicherheit->addItems({QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
     cb_sicherheit->setCurrentIndex(m_settings.security == platform::SmtpSecurity::Tls ? 1 : 0);
     form->addRow(mailQ("Verschl\xFCsselung"), cb_sicherheit);
+    // A server with a certificate of its own (or of the school's authority) is trusted only
+    // through a file the user chose after comparing its fingerprint.
+    Edit_Zertifikat = new QLineEdit(mailQ(m_settings.caFile), page);
+    Edit_Zertifikat->setObjectName(QStringLiteral("Edit_Zertifikat"));
+    Edit_Zertifikat->setPlaceholderText(mailQ("leer: nur die Zertifikate des Systems"));
+    Edit_Zertifikat->setToolTip(mailQ("Zertifikat des Mailservers oder seiner Zertifizierungsstelle (PEM-Datei), dem "
+                                      "zus\xE4tzlich vertraut wird; Doppelklick zur Auswahl einer Datei"));
+    Edit_Zertifikat->installEventFilter(this);
+    bt_zertifikat = new QToolButton(page);
+    bt_zertifikat->setObjectName(QStringLiteral("bt_zertifikat"));
+    bt_zertifikat->setText(QStringLiteral("..."));
+    bt_zertifikat->setToolTip(mailQ("Zertifikatsdatei ausw\xE4hlen"));
+    connect(bt_zertifikat, &QToolButton::clicked, this, &TEPost::Edit_ZertifikatDblClick);
+    auto* certificateRow = new QHBoxLayout;
+    certificateRow->addWidget(Edit_Zertifikat, 1);
+    certificateRow->addWidget(bt_zertifikat);
+    form->addRow(QStringLiteral("Zertifikatsdatei"), certificateRow);
     cb_auth = new QCheckBox(QStringLiteral("Mit Server-Authentifizierung"), page);
     cb_auth->setObjectName(QStringLiteral("cb_auth"));
     cb_auth->setChecked(m_settings.auth);
@@ -281,6 +303,10 @@ bool TEPost::eventFilter(QObject* object, QEvent* event)
             Edit_DruckformatDblClick();
             return true;
         }
+        if (object == Edit_Zertifikat) {
+            Edit_ZertifikatDblClick();
+            return true;
+        }
         if (object == Edit_Pfad) {
             std::string folder = s(Edit_Pfad->text());
             if (platform::SelectFolderOrProgramFolder(folder)) {
@@ -322,10 +348,25 @@ void TEPost::Edit_DruckformatDblClick()
     Edit_Druckformat->setText(mailQ(inProgramFolder ? chosen.filename().string() : chosen.string()));
 }
 
+void TEPost::Edit_ZertifikatDblClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Zertifikatsdatei"), Edit_Zertifikat->text(),
+                       QStringLiteral("Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)"));
+    dialog.setObjectName(QStringLiteral("OpenDialogCertificate"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (platform::dialogs().modal({"OpenDialogCertificate", &dialog, [&dialog] { return dialog.exec(); }}) == QDialog::Accepted
+        && !dialog.selectedFiles().isEmpty())
+        Edit_Zertifikat->setText(dialog.selectedFiles().first());
+}
+
 void TEPost::takeFields()
 {
     m_settings.server = s(Edit_Mailserver->text());
     m_settings.user = s(Edit_Benutzername->text());
+    m_settings.senderAddress = s(Edit_Absender->text());
+    m_settings.caFile = s(Edit_Zertifikat->text());
     m_settings.port = MailPortFromText(s(edit_port->text()));
     m_settings.auth = cb_auth->isChecked();
     m_settings.security = cb_sicherheit->currentIndex() == 1 ? platform::SmtpSecurity::Tls : platform::SmtpSecurity::StartTls;

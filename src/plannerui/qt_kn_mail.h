@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QToolButton;
 
 namespace korva {
 
@@ -45,10 +46,13 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QLineEdit* Edit_Mailserver = nullptr;
     QLineEdit* Edit_Benutzername = nullptr;
+    QLineEdit* Edit_Absender = nullptr;
     QLineEdit* Edit_Passwort = nullptr;
     QLineEdit* edit_port = nullptr;
     QCheckBox* cb_auth = nullptr;
     QComboBox* cb_sicherheit = nullptr;
+    QLineEdit* Edit_Zertifikat = nullptr;
+    QToolButton* bt_zertifikat = nullptr;
     QLineEdit* Edit_lk = nullptr;
     QLineEdit* Edit_name = nullptr;
     QLineEdit* Edit_adresse = nullptr;
@@ -75,6 +79,8 @@ public:
     void NachrichtanaktuelleLehrkraft1Click();
     void lehrerlabelDblClick();
     void Edit_DruckformatDblClick();
+    // "Zertifikatsdatei": the PEM file trusted besides the system's certificates.
+    void Edit_ZertifikatDblClick();
     // The field dialog for the start or end text; its text goes in at the cursor.
     void InsertMailField(QLineEdit& edit, bool condition);
 

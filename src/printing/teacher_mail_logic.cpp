@@ -96,6 +96,26 @@ void WriteMailAccount(tnewinifile& ini, const MailAccountSettings& s)
         ini.WriteString(kMailSection, "Zertifikate", s.caFile);
 }
 
+std::string MailSenderAddress(const std::string& given, const std::string& user)
+{
+    if (!given.empty())
+        return given;
+    return platform::IsPlainMailAddress(user) ? user : std::string();
+}
+
+std::string ReadMailSender(const tnewinifile& ini, const MailAccountSettings& account)
+{
+    return MailSenderAddress(ini.ReadString(kMailSection, "Absender", ""), account.user);
+}
+
+void WriteMailSender(tnewinifile& ini, const MailAccountSettings& account, const std::string& sender)
+{
+    if (sender.empty() || sender == account.user)
+        ini.DeleteKey(kMailSection, "Absender");
+    else
+        ini.WriteString(kMailSection, "Absender", sender);
+}
+
 std::string ReadMailTemplate(const tnewinifile& ini, const char* key, const char* fallback)
 {
     return TranslateFieldCodes(ini.ReadString(kMailSection, key, fallback), true);
@@ -113,6 +133,7 @@ MailSettings ReadMailSettings(const tnewinifile& ini, const std::filesystem::pat
 {
     MailSettings s;
     ReadMailAccount(ini, s);
+    s.senderAddress = ReadMailSender(ini, s);
     s.senderName = ini.ReadString(kMailSection, "Absendername", kDefaultMailSenderName);
     s.subject = ini.ReadString(kMailSection, "Betreff", "");
     const std::string base = WithSlash(programFolder.string());
@@ -132,6 +153,7 @@ MailSettings ReadMailSettings(const tnewinifile& ini, const std::filesystem::pat
 void WriteMailSettings(tnewinifile& ini, const MailSettings& s, const std::filesystem::path& programFolder)
 {
     WriteMailAccount(ini, s);
+    WriteMailSender(ini, s, s.senderAddress);
     ini.WriteString(kMailSection, "Absendername", s.senderName);
     ini.WriteString(kMailSection, "Betreff", s.subject);
     ini.WriteString(kMailSection, "TempPfad", MakeRelativePath(s.tempFolder, WithSlash(programFolder.string())));
@@ -256,9 +278,9 @@ TeacherMail TeacherMailer::Build(int teacher, const std::vector<std::string>& ad
     mail.name = t->Name.str();
     platform::MailMessage& m = mail.message;
     m.fromName = m_settings.senderName;
-    m.fromAddress = m_settings.user;
+    m.fromAddress = MailSenderAddress(m_settings.senderAddress, m_settings.user);
+    // No Reply-To: answers go to the sender that From names, not back to the teacher.
     m.to = static_cast<std::size_t>(teacher) < addresses.size() ? addresses[static_cast<std::size_t>(teacher)] : "";
-    m.replyTo = m.to;
     m.subject = m_settings.subject;
 
     PrintRun run{m_plan};

@@ -36,16 +36,19 @@ inline constexpr const char* kNoTeacherWithAddressText =
 // day's substitutions.
 struct MailAccountSettings {
     std::string server = kDefaultMailServer;
-    std::string user; // also the sender address
+    std::string user; // the login; the sender address too when no other is given
     int port = kDefaultMailPort;
     bool auth = true;
     // "STARTTLS" (the default) or "TLS": sending without encryption is not offered.
     platform::SmtpSecurity security = platform::SmtpSecurity::StartTls;
-    // Certificates trusted instead of the system's, for a school's own authority; usually empty.
+    // "Zertifikate": a PEM file trusted besides the system's certificates, for a server with a
+    // certificate of its own or of the school's authority; usually empty.
     std::string caFile;
 };
 
 struct MailSettings : MailAccountSettings {
+    // "Absender": the address the messages come from and answers go to.
+    std::string senderAddress;
     std::string senderName = kDefaultMailSenderName;
     std::string subject;
     std::string tempFolder; // as the user sees it, expanded
@@ -63,6 +66,14 @@ std::string ReadMailTemplate(const tnewinifile& ini, const char* key, const char
 // A text template of the "Mail" section in code form; an emptied one deletes its key so that the
 // default returns.
 void WriteMailTemplate(tnewinifile& ini, const char* key, const std::string& words);
+
+// The sender address: the one given, else the user name when that is an address; empty when
+// neither is (sending then refuses it).
+std::string MailSenderAddress(const std::string& given, const std::string& user);
+// "Absender" of the "Mail" section, the user name when the key is missing and that is an address.
+std::string ReadMailSender(const tnewinifile& ini, const MailAccountSettings& account);
+// A sender equal to the user name is not written, so that it follows a changed user name.
+void WriteMailSender(tnewinifile& ini, const MailAccountSettings& account, const std::string& sender);
 
 // A port text that is no number from 1 to 65535 counts as 25.
 int MailPortFromText(const std::string& text);

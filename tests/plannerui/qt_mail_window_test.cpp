@@ -180,6 +180,55 @@ TEST_F(MailWindowTest, PlainServerAndALineBreakInTheAddressAreRefused)
     EXPECT_TRUE(server.messages().empty());
 }
 
+// A server with a certificate of its own is refused, in German and with the fingerprint to
+// compare, until its file is chosen under "Zertifikatsdatei"; the message then comes from
+// "Absender", and both settings are kept on closing.
+TEST_F(MailWindowTest, OwnCertificateIsRefusedUntilItsFileIsChosenAndTheMailComesFromTheSender)
+{
+    LoopbackMailServer server(dir / "server", {});
+    ASSERT_GT(server.port(), 0);
+    useServer(server);
+    ini->DeleteKey(kMailSection, "Zertifikate");
+    const std::string fingerprint = testing_support::CertificateFingerprint(server.certificate());
+    ASSERT_EQ(fingerprint.size(), 95u);
+    select({1});
+    TEPost window(nullptr, plan, *ini, dir.path());
+    EXPECT_EQ(platform::fromQString(window.Edit_Absender->text()), "planer@schule.test") << "the user name by default";
+    EXPECT_TRUE(window.Edit_Zertifikat->text().isEmpty());
+    window.Edit_Absender->setText(QStringLiteral("stundenplan@schule.test"));
+
+    dialogs.answer(Button::Ok, "konnte die Nachricht nicht versandt werden:\r\n" + teacher(1) + " ; ");
+    window.bt_senden->click();
+    ASSERT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    const std::string warning = dialogs.messages().back().text;
+    for (const std::string& part : {std::string("Das Zertifikat des Mailservers \"127.0.0.1\" wird nicht als vertrauensw\xFCrdig anerkannt"),
+                                    std::string("Fingerabdruck (SHA-256)"), fingerprint, std::string("\"Zertifikatsdatei\"")})
+        EXPECT_NE(warning.find(part), std::string::npos) << part << " in " << warning;
+    EXPECT_TRUE(server.messages().empty());
+
+    dialogs.answerModal("OpenDialogCertificate", [&](void* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QString::fromStdString(server.certificate().string()));
+        return int(QDialog::Accepted);
+    });
+    window.bt_zertifikat->click();
+    EXPECT_EQ(platform::fromQString(window.Edit_Zertifikat->text()), server.certificate().string());
+    window.bt_senden->click();
+    EXPECT_EQ(dialogs.pending(), 0u);
+    EXPECT_EQ(dialogs.messages().size(), 1u) << "no second warning: " << dialogs.transcript();
+    const std::vector<std::string> received = server.messages();
+    ASSERT_EQ(received.size(), 1u) << dialogs.transcript();
+    const std::string& mail = received.front();
+    EXPECT_EQ(mail.substr(0, mail.find('\n')), "eins@schule.test");
+    EXPECT_NE(mail.find("From: \"" + std::string(kDefaultMailSenderName) + "\" <stundenplan@schule.test>"), std::string::npos)
+        << mail;
+    EXPECT_EQ(mail.find("planer@schule.test"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("Reply-To"), std::string::npos) << mail;
+
+    window.close();
+    EXPECT_EQ(ini->ReadString(kMailSection, "Absender", ""), "stundenplan@schule.test");
+    EXPECT_EQ(ini->ReadString(kMailSection, "Zertifikate", ""), server.certificate().string());
+}
+
 // Without a keychain the password is asked once and kept for the session, never in the file.
 TEST_F(MailWindowTest, PasswordIsAskedOncePerSessionWithoutAKeychain)
 {

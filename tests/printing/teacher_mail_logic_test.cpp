@@ -102,6 +102,49 @@ TEST_F(TeacherMailTest, SettingsKeepTheirDefaultsAndNeverAPassword)
     EXPECT_EQ(fs::path(back.tempFolder), dir / "zwischen");
 }
 
+// "Absender" gives the sender; without it the user name does when that is an address. A sender
+// equal to the user name is not stored, so that it follows the user name.
+TEST_F(TeacherMailTest, SenderComesFromAbsenderElseFromAUserNameThatIsAnAddress)
+{
+    struct Case {
+        const char* stored;
+        const char* user;
+        const char* sender;
+        const char* written; // "Absender" after writing, "-" for no key
+    } cases[] = {
+        {"", "planer@schule.test", "planer@schule.test", "-"},
+        {"stundenplan@schule.test", "planer@schule.test", "stundenplan@schule.test", "stundenplan@schule.test"},
+        {"", "planer", "", "-"},
+        {"stundenplan@schule.test", "planer", "stundenplan@schule.test", "stundenplan@schule.test"},
+        {"planer@schule.test", "planer@schule.test", "planer@schule.test", "-"},
+    };
+    std::vector<std::string> addresses(plan->LehrerZahl + 1u);
+    addresses[1] = "eins@schule.test";
+    for (const Case& c : cases) {
+        ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+        ini->WriteString(kMailSection, "Benutzername", c.user);
+        if (*c.stored)
+            ini->WriteString(kMailSection, "Absender", c.stored);
+        const MailSettings s = ReadMailSettings(*ini, dir.path());
+        EXPECT_EQ(s.senderAddress, c.sender) << c.stored << " / " << c.user;
+        TeacherMailer mailer(*plan, s, dir.path(), recorder());
+        ASSERT_TRUE(mailer.PrepareLayout({}));
+        EXPECT_EQ(mailer.Build(1, addresses, "").message.fromAddress, c.sender) << c.stored << " / " << c.user;
+        WriteMailSettings(*ini, s, dir.path());
+        EXPECT_EQ(ini->ReadString(kMailSection, "Absender", "-"), c.written) << c.stored << " / " << c.user;
+    }
+
+    // The certificate file goes under the key the day's mail uses too; none deletes it.
+    MailSettings s = ReadMailSettings(*ini, dir.path());
+    s.caFile = (dir / "schule.pem").string();
+    WriteMailSettings(*ini, s, dir.path());
+    EXPECT_EQ(ini->ReadString(kMailSection, "Zertifikate", ""), s.caFile);
+    EXPECT_EQ(ReadMailSettings(*ini, dir.path()).caFile, s.caFile);
+    s.caFile.clear();
+    WriteMailSettings(*ini, s, dir.path());
+    EXPECT_EQ(ini->ReadString(kMailSection, "Zertifikate", "-"), "-");
+}
+
 TEST_F(TeacherMailTest, PortThatIsNoNumberCountsAs25)
 {
     const std::pair<const char*, int> cases[] = {{"587", 587}, {"abc", 25}, {"", 25}, {"0", 25}, {"70000", 25}, {"58x", 25}};
@@ -172,7 +215,7 @@ TEST_F(TeacherMailTest, MessageOfOneTeacherAndItsPrivateAttachment)
         const TeacherMail mail = mailer.Build(2, addresses, "Zeile eins\nZeile zwei");
         EXPECT_EQ(rendered, (std::vector<std::vector<int>>{{2}}));
         EXPECT_EQ(mail.message.to, "zwei@schule.test");
-        EXPECT_EQ(mail.message.replyTo, "zwei@schule.test");
+        EXPECT_EQ(mail.message.replyTo, "") << "answers go to the sender, not back to the teacher";
         EXPECT_EQ(mail.message.fromAddress, "planer@schule.test");
         EXPECT_EQ(mail.message.subject, "Stundenplan");
         EXPECT_EQ(mail.message.body, "Hallo " + plan->teacher(2)->Name.str() + ",\r\n\r\nZeile eins\r\nZeile zwei\r\n"
