@@ -5,6 +5,7 @@
 #include "exchange_timetable/untis_import.h"
 
 #include "exchange_admin/exchange_encoding.h"
+#include "exchange_admin/exchange_files.h"
 #include "plandata/entity_kinds.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
@@ -231,7 +232,8 @@ bool UntisImport::readFileLines(const std::string& fileName, bool utf8)
 bool UntisImport::readCsvFile(int n)
 {
     const std::string name = (n < 10 ? "GPU00" : "GPU0") + std::to_string(n) + ".TXT";
-    const std::filesystem::path path = std::filesystem::path(m_folder) / name;
+    // Exports copied from a share or unpacked on Linux often come in lower case.
+    const std::filesystem::path path = FindFileIgnoringCase(m_folder, name);
     const auto bytes = loadBytes(path);
     if (!bytes)
         return false;

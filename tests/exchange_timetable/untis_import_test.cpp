@@ -628,6 +628,23 @@ TEST(UntisCsv, MissingFileEndsTheStep)
     EXPECT_EQ(protocol.back(), "!!! FEHLER !!!   Fehler beim Einlesen der R\xE4ume");
 }
 
+// Files named in lower case, as an unpacked archive or a Linux share gives them, are found.
+TEST(UntisCsv, FilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    TempDir dir;
+    writeFile(dir / "gpu005.txt", "\"R101\",\"Raum\",,,,,,40\n");
+    writeFile(dir / "Gpu006.Txt", "\"D\",\"Deutsch\"\n");
+    writeFile(dir / "gpu004.txt", "\"MUELLER\",\"M\xFCller\"\n");
+    writeFile(dir / "gpu003.txt", "\"5a\",\"Klasse 5a\"\n");
+    writeFile(dir / "gpu002.txt", "500,4,,,5a,MUELL,D\n");
+    writeFile(dir / "gpu016.txt", "");
+    std::vector<std::string> protocol;
+    auto plan = runXml(exampleDocument(), protocol, kUntisFormatXmlCsv, &dir);
+    EXPECT_EQ(plan->room(1)->Platzzahl, 40);
+    for (const std::string& line : protocol)
+        EXPECT_EQ(line.find("konnte nicht geladen werden"), std::string::npos) << line;
+}
+
 TEST(UntisCsv, Utf8OptionDecodesOnlyFilesWithoutAnsiLetters)
 {
     const std::vector<std::string> ansi = {"M\xFCller"};
