@@ -139,6 +139,7 @@ TEST_F(Overlay, SupervisionsTakenOverAndGivenUpShowInBothTeachersPlans)
     const std::size_t mey = teacher("Mey");
     const std::size_t slot = slotOf("Mo 4");
     ASSERT_NE(slot, 0u);
+    ClearBreakDuties(*day().Plan);
     for (int position = 0; position <= 2; ++position) {
         SCOPED_TRACE(position);
         const std::size_t duty = AddBreakDuty(*day().Plan, bau, slot);
@@ -215,6 +216,7 @@ TEST_F(Overlay, ASupervisionTakenOverDuringThePeriodIsLabelledAndShownInTheCell)
         bool cellShowsDuty;
     };
     const Case cases[] = {{"before the period", 0, false}, {"during the period", 1, true}, {"after it", 2, false}};
+    ClearBreakDuties(*day().Plan);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t duty = AddBreakDuty(*day().Plan, bau, slot);
