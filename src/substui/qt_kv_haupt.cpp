@@ -64,6 +64,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -681,7 +682,9 @@ void TDremola2Haupt::fitToToolBar()
     m_fittedToToolBar = true;
     for (QAction* a : m_sortButtons)
         a->setVisible(true);
-    const int wanted = m_toolBar->sizeHint().width() + (width() - m_toolBar->width());
+    // The bar spans the window; a little more than its hint covers the window's frame.
+    const int frame = m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth);
+    const int wanted = m_toolBar->sizeHint().width() + 2 * frame + 8;
     for (QAction* a : m_sortButtons)
         a->setVisible(m_pages->currentIndex() == MainPage::Substitutions);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
