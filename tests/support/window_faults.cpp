@@ -1,6 +1,9 @@
 #include "support/window_faults.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -8,8 +11,12 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTreeView>
 #include <QToolButton>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace testing_support {
 
@@ -66,6 +73,142 @@ int neededWidth(const QWidget& w)
     return 0;
 }
 
+// The widest line of a text in the font, and its number of lines.
+QSize textExtent(const QFontMetrics& metrics, const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return {widest, static_cast<int>(lines.size()) * metrics.lineSpacing()};
+}
+
+// A tooltip that holds the whole text shows what the cell or header cuts.
+bool tooltipShows(const QVariant& tooltip, const QString& text)
+{
+    const QString tip = tooltip.toString().simplified();
+    return !tip.isEmpty() && tip.contains(text.simplified());
+}
+
+QString shortText(const QString& text)
+{
+    const QString line = text.simplified();
+    return line.size() > 40 ? line.left(40) + QStringLiteral("...") : line;
+}
+
+void headerFaults(const QAbstractItemView& view, const QHeaderView& header, std::vector<std::string>& faults)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model || !header.isVisibleTo(view.window()))
+        return;
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    for (int section = 0; section < header.count(); ++section) {
+        if (header.isSectionHidden(section) || header.sectionSize(section) <= 0)
+            continue;
+        const int position = header.sectionViewportPosition(section);
+        if (position + header.sectionSize(section) <= 0 || position >= header.viewport()->width())
+            continue;
+        const QString text = model->headerData(section, header.orientation(), Qt::DisplayRole).toString();
+        if (text.trimmed().isEmpty())
+            continue;
+        QFont font = header.font();
+        if (const QVariant f = model->headerData(section, header.orientation(), Qt::FontRole); f.isValid())
+            font = qvariant_cast<QFont>(f);
+        const QSize extent = textExtent(QFontMetrics(font), text);
+        const int needed = extent.width() + 2 * margin + (header.isSortIndicatorShown() ? 2 * margin + 8 : 0);
+        if (needed <= header.sectionSize(section) ||
+            tooltipShows(model->headerData(section, header.orientation(), Qt::ToolTipRole), text))
+            continue;
+        faults.push_back((nameOf(view) + QStringLiteral(": Kopf \"%1\" braucht %2, hat %3 Pixel")
+                                              .arg(shortText(text))
+                                              .arg(needed)
+                                              .arg(header.sectionSize(section)))
+                             .toStdString());
+    }
+}
+
+// The cells of the model in the view's viewport: table rows and columns, tree and list items
+// with their children.
+void visibleIndexes(const QAbstractItemView& view, const QModelIndex& parent, std::vector<QModelIndex>& out)
+{
+    const QAbstractItemModel* model = view.model();
+    const QRect area = view.viewport()->rect();
+    for (int r = 0; r < model->rowCount(parent) && out.size() < 4000; ++r)
+        for (int c = 0; c < model->columnCount(parent); ++c) {
+            const QModelIndex index = model->index(r, c, parent);
+            const QRect rect = view.visualRect(index);
+            if (rect.isEmpty())
+                continue;
+            if (rect.intersects(area))
+                out.push_back(index);
+            if (c == 0 && model->hasChildren(index))
+                visibleIndexes(view, index, out);
+        }
+}
+
+void cellFaults(const QAbstractItemView& view, std::vector<std::string>& faults)
+{
+    std::vector<QModelIndex> indexes;
+    visibleIndexes(view, view.rootIndex(), indexes);
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    const bool wraps = view.property("wordWrap").toBool();
+    int reported = 0;
+    int more = 0;
+    for (const QModelIndex& index : indexes) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.trimmed().isEmpty() || view.indexWidget(index))
+            continue;
+        QRect rect = view.visualRect(index);
+        // Without a scroll bar to reach it, what lies past the viewport's edge is cut as well.
+        if (!view.horizontalScrollBar()->isVisible())
+            rect = rect.intersected(QRect(0, rect.top(), view.viewport()->width(), rect.height()));
+        QFont font = view.font();
+        if (const QVariant f = index.data(Qt::FontRole); f.isValid())
+            font = qvariant_cast<QFont>(f);
+        const QFontMetrics metrics(font);
+        // What the item needs besides its text: icon and check box, as the delegate sizes them.
+        int others = 0;
+        if (index.data(Qt::DecorationRole).isValid() || index.data(Qt::CheckStateRole).isValid())
+            others = std::max(0, view.sizeHintForIndex(index).width() - metrics.horizontalAdvance(text) - 2 * margin);
+        const int room = rect.width() - 2 * margin - others;
+        const int linesThatFit = std::max(1, rect.height() / std::max(1, metrics.lineSpacing()));
+        const QSize extent = textExtent(metrics, text);
+        bool cut = extent.width() > room || extent.height() / std::max(1, metrics.lineSpacing()) > linesThatFit;
+        // A wrapping view shows a long line whole when its row holds the wrapped lines.
+        if (cut && wraps && !text.contains(QLatin1Char('\n'))) {
+            const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, room), 100000), Qt::TextWordWrap, text);
+            cut = wrapped.width() > room || wrapped.height() / std::max(1, metrics.lineSpacing()) > linesThatFit;
+        }
+        if (!cut || tooltipShows(index.data(Qt::ToolTipRole), text))
+            continue;
+        if (reported++ < 6)
+            faults.push_back((nameOf(view) + QStringLiteral(": Zelle %1/%2 \"%3\" braucht %4, hat %5 Pixel")
+                                                  .arg(index.row() + 1)
+                                                  .arg(index.column() + 1)
+                                                  .arg(shortText(text))
+                                                  .arg(metrics.horizontalAdvance(text) + 2 * margin + others)
+                                                  .arg(rect.width()))
+                                 .toStdString());
+        else
+            ++more;
+    }
+    if (more > 0)
+        faults.push_back((nameOf(view) + QStringLiteral(": %1 weitere Zellen abgeschnitten").arg(more)).toStdString());
+}
+
+// Columns beyond the right edge that no scroll bar reaches.
+void overflowFaults(const QAbstractItemView& view, const QHeaderView* header, std::vector<std::string>& faults)
+{
+    if (!header || view.horizontalScrollBar()->isVisible())
+        return;
+    const int length = header->length();
+    if (length > view.viewport()->width() + 1)
+        faults.push_back((nameOf(view) + QStringLiteral(": Spalten von %1 Pixel in %2 Pixel ohne Rollbalken")
+                                              .arg(length)
+                                              .arg(view.viewport()->width()))
+                             .toStdString());
+}
+
 bool isTextControl(const QWidget& w)
 {
     return neededWidth(w) > 0;
@@ -98,6 +241,44 @@ std::vector<std::string> TextControlFaults(QWidget& window)
                 faults.push_back((nameOf(*controls[i]) + QStringLiteral(" liegt \u00FCber ") + nameOf(*controls[k]))
                                      .toStdString());
     return faults;
+}
+
+std::vector<std::string> ItemViewFaults(QWidget& window)
+{
+    std::vector<std::string> faults;
+    for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<QHeaderView*>(view) || !view->isVisibleTo(&window) || !view->model() ||
+            view->viewport()->width() <= 0)
+            continue;
+        const QHeaderView* header = nullptr;
+        if (auto* table = qobject_cast<QTableView*>(view))
+            header = table->horizontalHeader();
+        else if (auto* tree = qobject_cast<QTreeView*>(view))
+            header = tree->header();
+        if (header)
+            headerFaults(*view, *header, faults);
+        cellFaults(*view, faults);
+        overflowFaults(*view, header, faults);
+    }
+    return faults;
+}
+
+std::vector<std::string> WithoutKnownCuts(const QWidget& window, std::vector<std::string> faults,
+                                          std::span<const KnownCutView> known)
+{
+    const std::string windowClass = window.metaObject()->className();
+    std::vector<std::string> left;
+    for (std::string& fault : faults) {
+        const KnownCutView* match = nullptr;
+        for (const KnownCutView& k : known)
+            if (windowClass == k.window && fault.find(std::string(" ") + k.view + ":") != std::string::npos)
+                match = &k;
+        if (match)
+            std::printf("bekannt (%s): %s\n", match->reason, fault.c_str());
+        else
+            left.push_back(std::move(fault));
+    }
+    return left;
 }
 
 std::string JoinedFaults(const std::vector<std::string>& lines)

@@ -161,12 +161,32 @@ void savePicture(QWidget& window)
         << name.toStdString();
 }
 
+// Views whose cut headers and cells are known and reported only: their windows are mended in
+// their own files. Every other table, tree and list must show its texts whole.
+const testing_support::KnownCutView kKnownCuts[] = {
+    {"korva::TGrundform", "keditgrid", "base data: headers (\"Klassenart\", \"verplant/von\") and cells wider than their columns"},
+    {"korva::TGrundform", "veditgrid", "lesson units: headers (\"Kopplungsname\", \"Blockgr\u00F6\u00DFe\") and names cut"},
+    {"korva::TGrundform", "veditgrid2", "lesson units: cells \"Spm\", \"Spw\" cut"},
+    {"korva::TGrundform", "kopplist", "couplings: \"Kopplung\" cut"},
+    {"korva::TSchuldaten", "zgrid", "time grid: the period marks \"P\" cut"},
+    {"korva::TAufform", "?", "supervisions: day names (\"Montag\") cut"},
+    {"korva::TVSplitForm", "SubjectList", "coupling assistant: subjects (\"WR\", \"Mu\") cut"},
+    {"korva::TStatistikform", "LehrerGrid", "statistics: \"Deputat\", \"SUMME\" cut"},
+    {"korva::TLKoppform", "LKoppgrid", "teachers in couplings: slot lists cut"},
+    {"korva::TLKoppform", "Wochentabelle", "teachers in couplings: week table cut"},
+    {"QDialog", "GesamtGitter", "teaching analysis: \"L.Deputat\" cut"},
+    {"QDialog", "LehrerstundenGitter", "teaching analysis: \"SUMME\" cut"},
+    {"QDialog", "SZGitter", "teaching analysis: numbers cut"},
+};
+
 // The window as a planner finds it: laid out, fonts applied, on screen.
 void inspect(QWidget& window)
 {
     SCOPED_TRACE(DescribeWindow(window).toStdString());
     QApplication::processEvents();
     EXPECT_EQ(JoinedFaults(TextControlFaults(window)), "");
+    EXPECT_EQ(JoinedFaults(testing_support::WithoutKnownCuts(window, testing_support::ItemViewFaults(window), kKnownCuts)),
+              "");
     const QRect available = window.screen()->availableGeometry();
     const QRect frame = window.frameGeometry();
     EXPECT_TRUE(available.contains(frame))

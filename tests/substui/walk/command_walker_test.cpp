@@ -1,8 +1,10 @@
 // The walker itself: what would block or outlast a walk is caught and closed, and the commands
-// of nested and filled-on-opening menus are found.
+// of nested and filled-on-opening menus are found. The layout check finds the cut texts of
+// tables and lists.
 
 #include "support/command_walk.h"
 #include "support/scripted_dialogs.h"
+#include "support/window_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,11 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHeaderView>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -103,4 +109,68 @@ TEST(CommandWalker, ClosesWhatACommandWouldLeaveOpenOrBlockTheWalkWith)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_EQ(dialogs.modals().size(), 1u);
+}
+
+TEST(WindowFaults, TablesAndListsShowTheirHeadersAndCellsWhole)
+{
+    const QString name = QStringLiteral("Hoffmann, Christine");
+    struct Case {
+        const char* what;
+        int column;         // width of the name column
+        bool tooltip;       // the cell carries its full text as tooltip
+        bool scrollBarOff;  // the table cannot scroll sideways
+        QString expected;   // start of the single fault, empty for none
+    } const cases[] = {
+        {"wide enough", 220, false, false, {}},
+        {"a cut cell", 60, false, false, QStringLiteral("QTableWidget grid: Zelle 1/1 \"Hoffmann, Christine\"")},
+        {"a cut cell with its text as tooltip", 60, true, false, {}},
+        {"a cut header", 30, true, false, QStringLiteral("QTableWidget grid: Kopf \"Lehrkraft\"")},
+        {"columns past the edge without a scroll bar", 600, false, true, QStringLiteral("QTableWidget grid: Spalten von")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* grid = new QTableWidget(1, 1, &window);
+        grid->setObjectName(QStringLiteral("grid"));
+        grid->setHorizontalHeaderLabels({c.column < 40 ? QStringLiteral("Lehrkraft") : QStringLiteral("L")});
+        auto* item = new QTableWidgetItem(c.column < 40 ? QStringLiteral("K") : name);
+        if (c.tooltip)
+            item->setToolTip(item->text());
+        grid->setItem(0, 0, item);
+        grid->setColumnWidth(0, c.column);
+        if (c.scrollBarOff)
+            grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        layout->addWidget(grid);
+        window.resize(300, 200);
+        window.show();
+        QApplication::processEvents();
+        const std::vector<std::string> faults = testing_support::ItemViewFaults(window);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(testing_support::JoinedFaults(faults), "");
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << testing_support::JoinedFaults(faults);
+            EXPECT_EQ(QString::fromStdString(faults[0]).left(c.expected.size()), c.expected) << faults[0];
+        }
+    }
+}
+
+TEST(WindowFaults, AListItemCutByItsViewIsFoundAndAKnownViewIsOnlyReported)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* list = new QListWidget(&window);
+    list->setObjectName(QStringLiteral("SubjectList"));
+    list->addItem(QStringLiteral("Wirtschaft und Recht, Oberstufe"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
+    layout->addWidget(list);
+    window.resize(80, 120);
+    window.show();
+    QApplication::processEvents();
+    const std::vector<std::string> faults = testing_support::ItemViewFaults(window);
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(faults[0].find("QListWidget SubjectList: Zelle 1/1"), std::string::npos) << faults[0];
+    const testing_support::KnownCutView known[] = {{"QWidget", "SubjectList", "mended elsewhere"}};
+    EXPECT_TRUE(testing_support::WithoutKnownCuts(window, faults, known).empty());
 }

@@ -76,6 +76,17 @@ const std::pair<const char*, const char*> kChangesWithoutUndo[] = {
     {"Extras/- in Freitext \u00FCbertragen", "appends the changed last rooms to the free text"},
 };
 
+// Views whose cut headers and cells are known and reported only: their windows are mended in
+// their own files. Every other table, tree and list must show its texts whole.
+const testing_support::KnownCutView kKnownCuts[] = {
+    {"korva::TDremola2Haupt", "Abwesgrid", "day grid: header \"AGrund\" narrower than its text"},
+    {"korva::TDremola2Haupt", "vertgrid",
+     "day grid: headers \"Lehrkr.\", \"Mehrarb.\", \"AGrund\", \"VertartK\", cells \"10b1(Inf)\" cut, also maximised"},
+    {"korva::Tmehr_edit", "abr_grid", "statistics: teacher names (\"Hoffmann, Christine\") cut to one width"},
+    {"korva::TDiagnose", "diagrid2", "diagnosis: \"keine Vertretungslehrkraft\" and the reasons cut"},
+    {"korva::Tletzterir", "lrgrid", "changed last rooms: header \"Stunde\" cut"},
+};
+
 // Commands whose question the walk answers with "Ja" (all others are cancelled), so that the
 // change happens and "Rückgängig" has to take it back.
 const std::set<QString> kConfirmed = {
@@ -246,9 +257,14 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
     CommandWalker walker(dialogs);
     // Each of the program's own dialogs shows its texts whole (Qt's printer dialog is Qt's).
     walker.inspect = [](QWidget& window) {
-        if (QString::fromLatin1(window.metaObject()->className()).startsWith(QStringLiteral("korva::")))
+        if (QString::fromLatin1(window.metaObject()->className()).startsWith(QStringLiteral("korva::"))) {
             EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(window)), "")
                 << window.metaObject()->className();
+            EXPECT_EQ(testing_support::JoinedFaults(testing_support::WithoutKnownCuts(
+                          window, testing_support::ItemViewFaults(window), kKnownCuts)),
+                      "")
+                << window.metaObject()->className();
+        }
     };
     QString current;
     walker.answer = [&current](const platform::Message& message) {
@@ -363,4 +379,27 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
     backTo(*again, kPlaces[0]);
     EXPECT_EQ(dayText(*again), loaded);
     again->close();
+}
+
+// The day's grids show their headers and cells whole, in the main window's own size and
+// maximised, on the pages a planner works on.
+TEST_F(CommandWalk, TheDayGridsShowTheirTextsWhole)
+{
+    auto form = open();
+    ASSERT_NE(form->session().openDay(), nullptr);
+    const int pages[] = {MainPage::Absences, MainPage::Substitutions, MainPage::ExtraWork};
+    for (const bool maximised : {false, true}) {
+        if (maximised)
+            form->showMaximized();
+        QApplication::processEvents();
+        for (const int page : pages) {
+            SCOPED_TRACE(std::string(maximised ? "maximiert" : "Fenstergr\u00F6\u00DFe") + ", Seite " + std::to_string(page));
+            form->pages()->setCurrentIndex(page);
+            QApplication::processEvents();
+            EXPECT_EQ(testing_support::JoinedFaults(
+                          testing_support::WithoutKnownCuts(*form, testing_support::ItemViewFaults(*form), kKnownCuts)),
+                      "");
+        }
+    }
+    form->close();
 }
