@@ -458,7 +458,13 @@ std::string DescribeSelectionField(SubstContext& ctx, const SelectionField& fiel
     if (!set)
         return {};
     const tdaten2& plan = *ctx.timetable(GetPlanIndexForDate(ctx, ctx.Arbeitsdatum))->Plan;
-    return DescribeSelectionSet(plan, field.kind, *set);
+    const std::string text = DescribeSelectionSet(plan, field.kind, *set);
+    // The plan views space these two words out as a banner; in a field they read as words.
+    if (text == "K e i n e")
+        return "Keine";
+    if (text == "A l l e")
+        return "Alle";
+    return text;
 }
 
 void StoreSelectionField(SubstContext& ctx, const SelectionField& field)

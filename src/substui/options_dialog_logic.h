@@ -172,7 +172,7 @@ struct SelectionField {
 std::span<const SelectionField> SelectionFields();
 // The set of the timetable valid on the working date; none when that timetable is not loaded.
 TAuswahlMenge* SelectionSetOf(SubstContext& ctx, const SelectionField& field);
-// The field's text ("K e i n e", "A l l e" or the short names).
+// The field's text ("Keine", "Alle" or the short names).
 std::string DescribeSelectionField(SubstContext& ctx, const SelectionField& field);
 // After the selection window (confirmed or not): the setting's text becomes the set's.
 void StoreSelectionField(SubstContext& ctx, const SelectionField& field);

@@ -31,6 +31,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +44,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korva {
 namespace {
@@ -60,6 +63,17 @@ QTableWidget* makeGrid(QWidget* parent, const QStringList& headers, const char* 
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->hide();
     return grid;
+}
+
+// Raises each column to what its header and cells need; widths the user gave more room stay.
+void widenToTexts(QTableWidget& grid)
+{
+    QAbstractItemView& view = grid;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QTableWidgetItem* header = grid.horizontalHeaderItem(c);
+        const int title = header && !header->text().isEmpty() ? grid.horizontalHeader()->sectionSizeHint(c) : 0;
+        grid.setColumnWidth(c, std::max({grid.columnWidth(c), title, view.sizeHintForColumn(c)}));
+    }
 }
 
 void setCell(QTableWidget* grid, int row, int column, const std::string& text, bool editable = true)
@@ -305,6 +319,7 @@ void TOptionen::rebuildColours()
         swatch->setFlags(swatch->flags() & ~Qt::ItemIsEditable);
         m_colours->setItem(static_cast<int>(i), 1, swatch);
     }
+    widenToTexts(*m_colours);
 }
 
 void TOptionen::changeColour(int row)
@@ -422,6 +437,8 @@ void TOptionen::rebuildComments()
         for (int c = 0; c < 6; ++c)
             setCell(m_comments, r - 1, c, texts[static_cast<std::size_t>(c)], c != 0);
     }
+    // Stored widths may be older than the headers; no column cuts its title or its texts.
+    widenToTexts(*m_comments);
     m_filling = false;
 }
 

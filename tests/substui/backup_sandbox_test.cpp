@@ -162,7 +162,7 @@ TEST_F(BackupAndSandbox, ASelectionFieldStoresTheShortNamesOfItsSet)
     ASSERT_NE(field, nullptr);
     TAuswahlMenge* set = SelectionSetOf(ctx, *field);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(DescribeSelectionField(ctx, *field), "K e i n e");
+    EXPECT_EQ(DescribeSelectionField(ctx, *field), "Keine");
     const tdaten2& plan = *ctx.planOf(GetPlanIndexForDate(ctx, ctx.Arbeitsdatum));
     const int sch = FindEntityIndexByName(plan, EntityKind::Teachers, "Sch");
     ASSERT_GT(sch, 0);

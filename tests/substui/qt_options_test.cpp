@@ -19,6 +19,7 @@
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/window_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QPushButton>
@@ -227,4 +229,33 @@ TEST_F(OptionsWindows, ADoubleClickOnTheSlotOffersTheTeachersLessonsAndAddsARowP
     }
     EXPECT_NE(rows[0].Stunde.view(), rows[1].Stunde.view());
     EXPECT_TRUE(rows[2].Lehrer.empty());
+}
+
+TEST_F(OptionsWindows, EveryPageShowsItsTextsWholeAndEmptySelectionsReadKeine)
+{
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("TOptionen", [](void* window) {
+        auto* dialog = static_cast<TOptionen*>(window);
+        dialog->resize(1000, 700);
+        dialog->show();
+        for (int page = 0; page < dialog->pages()->count(); ++page) {
+            dialog->pages()->setCurrentIndex(page);
+            QApplication::processEvents();
+            QWidget& shown = *dialog->pages()->currentWidget();
+            SCOPED_TRACE(dialog->pages()->tabText(page).toStdString());
+            EXPECT_EQ(testing_support::JoinedFaults(testing_support::ItemViewFaults(shown)), "");
+            EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(shown)), "");
+            for (QLineEdit* field : shown.findChildren<QLineEdit*>())
+                if (field->property("selectionKey").isValid())
+                    EXPECT_NE(field->text(), QStringLiteral("K e i n e")) << field->objectName().toStdString();
+        }
+        QLineEdit* none = nullptr;
+        for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+            if (field->property("selectionKey").isValid() && field->text() == QStringLiteral("Keine"))
+                none = field;
+        EXPECT_NE(none, nullptr) << "the example keeps some selections empty";
+        dialog->reject();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    form->optionsAction()->trigger();
 }
