@@ -14,6 +14,8 @@
 #include "substdata/kv_vtu1.h"
 #include "substdata/subst_context.h"
 
+#include <cerrno>
+#include <ctime>
 #include <functional>
 #include <system_error>
 #include <vector>
@@ -146,6 +148,43 @@ void emptyRecord(const SubstContext& ctx, TTagesplan& day)
     day.Geaendert = 0;
     day.KlassenZaehler = {};
     day.StufenZaehler = {};
+    day.loadedText.clear();
+    day.loadedFrom.clear();
+    day.droppedLines = 0;
+}
+
+// "yyyymmdd-hhmmss" of the local time, for the names of kept copies.
+std::string localTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Copies the file as it is into the backup copies folder before lines that reading dropped
+// are lost by writing it again; the copy's path, or empty when it could not be made.
+fs::path keepDroppedLinesCopy(const SubstContext& ctx, const fs::path& file, const std::string& name)
+{
+    const fs::path folder = ctx.Optionen.vtpfad / "mehrsic";
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    const auto original = platform::readWholeFile(file, kMaxDayFileBytes);
+    if (!original || !fs::is_directory(folder, ec))
+        return {};
+    const std::string stem = name + "." + localTimeStamp();
+    for (int n = 1; n < 100; ++n) {
+        const fs::path copy = folder / (n == 1 ? stem : stem + "-" + std::to_string(n));
+        // Exclusive, so that a copy made in the same second is never replaced.
+        const platform::FileResult made = platform::createFileExclusively(copy, *original);
+        if (made)
+            return copy;
+        if (made.errorNumber != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 } // namespace
@@ -234,9 +273,16 @@ std::string FormatEntryLine(const SubstContext& ctx, const TTagesplan& day, std:
     return line;
 }
 
-bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::string_view line)
+bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::string_view line, bool* namesLost)
 {
     tdaten2& plan = *day.Plan;
+    // A name the timetable does not know reads as none: the line keeps its place, the name is lost.
+    auto known = [&](TKLRArt kind, std::string_view name) {
+        const std::uint16_t found = lookup(plan, kind, name);
+        if (found == 0 && !name.empty() && namesLost)
+            *namesLost = true;
+        return found;
+    };
     TVertretungseintrag& e = day.Eintraege[index];
     const bool permanent = IsPermanentPlan(ctx, day);
     FieldReader f(line);
@@ -265,14 +311,14 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
             return false;
         e.Stundenmaske = mask;
     }
-    e.Lehrer = lookup(plan, EntityKind::Teachers, f.next());
+    e.Lehrer = known(EntityKind::Teachers, f.next());
     const bool supervision = e.has(EntryFlag::Supervision);
     const bool special = e.has(EntryFlag::SpecialHour) && !supervision;
     const std::string placeName(f.next());
     if (special)
-        e.Klasse = lookup(plan, EntityKind::SpecialHours, placeName);
+        e.Klasse = known(EntityKind::SpecialHours, placeName);
     else if (!supervision)
-        e.Klasse = lookup(plan, EntityKind::Classes, placeName);
+        e.Klasse = known(EntityKind::Classes, placeName);
     const std::string_view roomField = f.next();
     if (e.has(EntryFlag::Exam) && !absence) {
         const auto number = TryParseInteger(roomField);
@@ -285,10 +331,12 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
             e.Raum = plan.RaeumeZahl;
             plan.room(e.Raum)->Platzzahl = 0;
         }
+        if (e.Raum == 0 && !roomField.empty() && namesLost)
+            *namesLost = true;
     }
     if (!absence) {
-        e.Vertreter = lookup(plan, EntityKind::Teachers, f.next());
-        e.Vertretungsraum = lookup(plan, EntityKind::Rooms, f.next());
+        e.Vertreter = known(EntityKind::Teachers, f.next());
+        e.Vertretungsraum = known(EntityKind::Rooms, f.next());
     }
     e.Kommentar = f.next();
     if (e.has(EntryFlag::Relocated) || e.kind() == EntryKind::VerlegtAuf || e.kind() == EntryKind::Statt) {
@@ -327,7 +375,7 @@ bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::
             return false;
         e.Klasse = duty;
     } else if (!special) {
-        e.Fach = lookup(plan, EntityKind::Subjects, subjectField);
+        e.Fach = known(EntityKind::Subjects, subjectField);
     }
     const std::string_view reasonField = f.next();
     const int reason = reasonField.empty() ? 0 : FindAbsenceReasonByLetter(ctx, reasonField[0]);
@@ -371,13 +419,16 @@ std::string FormatExtraWorkLine(const TTagesplan& day, std::size_t record)
            (m.Slot ? slotLabel(plan, m.Slot) : std::string());
 }
 
-bool ParseExtraWorkLine(TTagesplan& day, std::size_t record, std::string_view line)
+bool ParseExtraWorkLine(TTagesplan& day, std::size_t record, std::string_view line, bool* namesLost)
 {
     const tdaten2& plan = *day.Plan;
     FieldReader f(line);
     const auto flags = TryParseInteger(f.next());
     const std::uint16_t teacher = lookup(plan, EntityKind::Teachers, f.next());
-    const std::uint16_t klasse = lookup(plan, EntityKind::Classes, f.next());
+    const std::string_view classField = f.next();
+    const std::uint16_t klasse = lookup(plan, EntityKind::Classes, classField);
+    if (klasse == 0 && !classField.empty() && namesLost)
+        *namesLost = true;
     const std::uint16_t slot = lookup(plan, EntityKind::Slots, f.next());
     if (!flags || teacher == 0 || slot == 0)
         return false;
@@ -427,35 +478,51 @@ std::string BuildDayFileText(const SubstContext& ctx, TTagesplan& day)
     return text;
 }
 
-void ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text)
+std::size_t ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text)
 {
     if (!day.Plan)
-        return;
+        return 0;
     const std::vector<std::string_view> lines = splitLines(text);
     const bool permanent = IsPermanentPlan(ctx, day);
+    std::size_t dropped = 0;
     std::size_t i = 0;
     while (i < lines.size() && lines[i] != kEntriesSection)
-        ++i;
+        if (!lines[i++].empty())
+            ++dropped;
     if (i >= lines.size())
-        return;
+        return dropped;
     for (++i; i < lines.size() && !startsWithDash(lines[i]); ++i) {
         if (lines[i].empty())
             continue;
-        if (!AppendDayEntry(ctx, day))
+        if (!AppendDayEntry(ctx, day)) {
+            ++dropped;
             continue;
-        if (!ParseEntryLine(ctx, day, day.EintragZahl, lines[i]))
+        }
+        bool namesLost = false;
+        if (!ParseEntryLine(ctx, day, day.EintragZahl, lines[i], &namesLost)) {
             RemoveLastDayEntry(ctx, day);
+            ++dropped;
+        } else if (namesLost) {
+            ++dropped;
+        }
     }
     if (!permanent && i < lines.size() && lines[i] == kExtraWorkSection) {
         day.Zustand &= static_cast<std::uint16_t>(~DayState::NoExtraWorkSection);
         for (++i; i < lines.size() && !startsWithDash(lines[i]); ++i) {
             // The timetable planner keeps no extra-work records.
-            if (lines[i].empty() || !ctx.isSubstitutionPlanner() || day.MehrarbeitZahl >= kMaxExtraWorkRecords)
+            if (lines[i].empty() || !ctx.isSubstitutionPlanner())
                 continue;
-            if (!AppendExtraWorkRecord(ctx, day))
+            if (day.MehrarbeitZahl >= kMaxExtraWorkRecords || !AppendExtraWorkRecord(ctx, day)) {
+                ++dropped;
                 continue;
-            if (!ParseExtraWorkLine(day, day.MehrarbeitZahl, lines[i]))
+            }
+            bool namesLost = false;
+            if (!ParseExtraWorkLine(day, day.MehrarbeitZahl, lines[i], &namesLost)) {
                 RemoveLastExtraWorkRecord(ctx, day);
+                ++dropped;
+            } else if (namesLost) {
+                ++dropped;
+            }
         }
     }
     if (i < lines.size() && lines[i] == kFreeTextSection) {
@@ -468,6 +535,11 @@ void ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text)
         for (++i; i < lines.size(); ++i)
             day.Freitext2->emplace_back(lines[i]);
     }
+    // A section of no known name stops the reading; what follows is lost too.
+    for (; i < lines.size(); ++i)
+        if (!lines[i].empty())
+            ++dropped;
+    return dropped;
 }
 
 bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
@@ -505,12 +577,13 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
     }
     day.Plan = t->Plan.get();
     bool ok = true;
+    day.droppedLines = 0;
     const fs::path file = dataFile(ctx, DayFileName(ctx, day));
     std::error_code ec;
     if (fs::exists(file, ec)) {
         const auto text = platform::readWholeFile(file, kMaxDayFileBytes);
         if (text) {
-            ParseDayFileText(ctx, day, *text);
+            day.droppedLines = ParseDayFileText(ctx, day, *text);
             day.Zustand |= DayState::Loaded;
         } else {
             day.Zustand |= DayState::Unreadable;
@@ -531,7 +604,55 @@ bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex)
     }
     if (std::size_t{day.EintragZahl} + 1 < day.Eintraege.size())
         ResetDayEntry(ctx, day.Eintraege[day.EintragZahl + 1u]);
+    day.loadedText = BuildDayFileText(ctx, day);
+    day.loadedFrom = file.string();
     return ok;
+}
+
+namespace {
+
+// Keeps the file with its dropped lines aside and says so once; false (after the warning)
+// when no copy could be made, and the file is then not replaced.
+bool keepDroppedLines(SubstContext& ctx, TTagesplan& day, const fs::path& file, const std::string& name)
+{
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        day.droppedLines = 0;
+        return true;
+    }
+    const std::string count = std::to_string(day.droppedLines);
+    const std::string lines = day.droppedLines == 1 ? " Zeile, die" : " Zeilen, die";
+    const fs::path copy = keepDroppedLinesCopy(ctx, file, name);
+    if (copy.empty()) {
+        ShowWarning("Die Tagesdatei " + name + " enthielt " + count +
+                    lines + " nicht vollst\xE4ndig gelesen werden konnten.\r\nVon ihr konnte keine Kopie "
+                    "angelegt werden; damit nichts verloren geht, wird sie nicht \xFC" "berschrieben.");
+        return false;
+    }
+    ShowWarning("Die Tagesdatei " + name + " enthielt " + count +
+                lines + " nicht vollst\xE4ndig gelesen werden konnten und beim Speichern fehlen.\r\nDie "
+                "Datei, wie sie war, wurde aufbewahrt als\r\n" + copy.string());
+    day.droppedLines = 0;
+    return true;
+}
+
+} // namespace
+
+std::string UnreadableDayFileText(SubstContext& ctx, const TTagesplan& day)
+{
+    const std::string name = DayFileName(ctx, day);
+    const fs::path file = dataFile(ctx, name);
+    std::string cause;
+    std::error_code ec;
+    if (fs::is_directory(file, ec))
+        cause = platform::describeErrno(EISDIR);
+    else if (const auto size = fs::file_size(file, ec); !ec && size > kMaxDayFileBytes)
+        cause = platform::describeErrno(EFBIG);
+    else
+        platform::readWholeFile(file, kMaxDayFileBytes, &cause);
+    return "Die Tagesdatei " + name + " konnte beim \xD6" "ffnen nicht gelesen werden" +
+           (cause.empty() ? std::string() : " (" + cause + ")") +
+           ".\r\nDamit ihr Inhalt nicht verloren geht, wird sie nicht \xFC" "berschrieben.";
 }
 
 int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
@@ -543,10 +664,15 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
     const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
     if (!day.Plan || !t || !t->StatistikVerknuepft)
         return 0;
+    const fs::path file = dataFile(ctx, name);
+    const std::string text = BuildDayFileText(ctx, day);
+    // Marked changed is not changed: opening a page derives the absences again, and a day only
+    // looked at keeps its file as it is, with the lines this program could not read.
+    const bool asRead = text == day.loadedText && file.string() == day.loadedFrom;
+    if (asRead && (day.droppedLines > 0 || (day.Zustand & DayState::Unreadable)))
+        return 0;
     if (day.Zustand & DayState::Unreadable) {
-        ShowWarning("Die Tagesdatei " + name +
-                    " konnte beim \xD6" "ffnen nicht gelesen werden.\r\nDamit ihr Inhalt nicht verloren geht, wird sie "
-                    "nicht \xFC" "berschrieben.");
+        ShowWarning(UnreadableDayFileText(ctx, day));
         return DaySaveError::UnreadableFile;
     }
     const bool permanent = IsPermanentPlan(ctx, day);
@@ -555,8 +681,9 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
     if (!ctx.Sandkastenmodus && !permanent && (!onWeekday || !IsSchoolDay(ctx, day.Datum)) && day.EintragZahl == 0 &&
         day.MehrarbeitZahl == 0 && !hasFreeText(day.Freitext) && !hasFreeText(day.Freitext2)) {
         std::error_code ec;
-        const fs::path file = dataFile(ctx, name);
         int errors = 0;
+        if (day.droppedLines > 0 && !keepDroppedLines(ctx, day, file, name))
+            return DaySaveError::DataFolder;
         if (fs::exists(file, ec) && !fs::remove(file, ec))
             errors |= DaySaveError::DataFolder;
         ctx.Hooks->UpdateStatisticsFromDay(ctx, day);
@@ -564,10 +691,21 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
     }
     if (!permanent && !onWeekday)
         return 0;
-    const std::string text = BuildDayFileText(ctx, day);
+    // The counts are derived afresh all the same: the statistics file may lack the day's section.
+    std::error_code ec;
+    if (asRead && fs::is_regular_file(file, ec)) {
+        ctx.Hooks->UpdateStatisticsFromDay(ctx, day);
+        return 0;
+    }
+    if (day.droppedLines > 0 && !keepDroppedLines(ctx, day, file, name))
+        return DaySaveError::DataFolder;
     int errors = 0;
-    if (!platform::writeFileAtomically(dataFile(ctx, name), text))
+    if (!platform::writeFileAtomically(file, text)) {
         errors |= DaySaveError::DataFolder;
+    } else {
+        day.loadedText = text;
+        day.loadedFrom = file.string();
+    }
     if (ctx.Optionen.Mitsicherung && !ctx.Sandkastenmodus &&
         !platform::writeFileAtomically(ctx.Optionen.vtpfadsic / name, text))
         errors |= DaySaveError::BackupFolder;
@@ -579,8 +717,10 @@ void SaveChangedDaysStatistics(SubstContext& ctx)
 {
     if (!ctx.isSubstitutionPlanner())
         return;
+    // A day still as read from a file with dropped lines would count less than its file holds.
     for (auto& day : ctx.Tagescache.Tage)
-        if (day->Geaendert && day->Datum > ctx.PlanZahlGrenze())
+        if (day->Geaendert && day->Datum > ctx.PlanZahlGrenze() &&
+            !(day->droppedLines > 0 && BuildDayFileText(ctx, *day) == day->loadedText))
             ctx.Hooks->UpdateStatisticsFromDay(ctx, *day);
 }
 

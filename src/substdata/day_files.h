@@ -36,18 +36,25 @@ std::string DayFileName(SubstContext& ctx, const TTagesplan& day);
 // exists but cannot be read (the record is then marked `DayState::Unreadable`).
 bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex);
 // Writes the record's file (and the backup copy) while this workstation may write; error bits.
+// A record whose text is still the one read is not written. A file whose lines reading dropped
+// is first copied into the backup copies folder ("mehrsic", name + "." + date and time).
 int SaveDayPlan(SubstContext& ctx, TTagesplan& day);
+// The warning for a record whose file could not be read, naming the file and the cause.
+std::string UnreadableDayFileText(SubstContext& ctx, const TTagesplan& day);
 void SaveChangedDaysStatistics(SubstContext& ctx);
 
 // The file text (CR LF lines) of a record, built from memory.
 std::string BuildDayFileText(const SubstContext& ctx, TTagesplan& day);
-// Reads the sections of a file text into an emptied record whose plan is set.
-void ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text);
+// Reads the sections of a file text into an emptied record whose plan is set; the number of
+// non-empty lines it dropped or read without a name the timetable lacks.
+std::size_t ParseDayFileText(SubstContext& ctx, TTagesplan& day, std::string_view text);
 std::string FormatEntryLine(const SubstContext& ctx, const TTagesplan& day, std::size_t index);
 // Parses a line into entry `index` (already appended); false when the line is refused.
-bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::string_view line);
+// `namesLost` is set when the line names a teacher, class, room or subject the timetable lacks.
+bool ParseEntryLine(SubstContext& ctx, TTagesplan& day, std::size_t index, std::string_view line,
+                    bool* namesLost = nullptr);
 std::string FormatExtraWorkLine(const TTagesplan& day, std::size_t record);
-bool ParseExtraWorkLine(TTagesplan& day, std::size_t record, std::string_view line);
+bool ParseExtraWorkLine(TTagesplan& day, std::size_t record, std::string_view line, bool* namesLost = nullptr);
 
 void DeleteOldDayFiles(SubstContext& ctx);
 void DeletePlanDayFiles(SubstContext& ctx, std::size_t planIndex);

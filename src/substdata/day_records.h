@@ -133,6 +133,12 @@ struct TTagesplan {
     std::array<StatisticsCounters, kStatisticsClasses + 1> KlassenZaehler{};
     std::array<StatisticsCounters, kStatisticsLevels + 1> StufenZaehler{};
     std::vector<TVertretungseintrag> Eintraege; // [1..800] or [1..2400], plus the spare entry
+    // What the record's file would hold right after it was read, and from where: a record
+    // whose text is still that is not written again, however often it was marked changed.
+    std::string loadedText;
+    std::string loadedFrom;
+    // Lines of the file that reading dropped; the file is copied aside before it is replaced.
+    std::size_t droppedLines = 0;
 
     // Whether the record was allocated as a permanent plan (room for 2400 entries).
     bool allocatedPermanent() const { return Eintraege.size() > kMaxDayEntries + 2; }

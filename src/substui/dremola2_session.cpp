@@ -92,6 +92,7 @@ Dremola2Session::Dremola2Session(SessionEnvironment environment)
     m_lock->InstallWriteGuard(m_ctx);
     m_lock->Claim();
 
+    removeStaleTemporaryFiles();
     openStatisticsFile();
     createBackupCopiesFolder();
     m_statistics = std::make_unique<TMehrarbeitsstatistik>();
@@ -105,6 +106,64 @@ Dremola2Session::~Dremola2Session()
         Shutdown();
     if (MainIniFile == m_ini.get())
         MainIniFile = nullptr;
+}
+
+namespace {
+
+bool isAtomicWriteTemporaryName(const std::string& name)
+{
+    // "<target>.<8 hex digits>.tmp", as the atomic write names the file it renames into place.
+    constexpr std::size_t kTail = 1 + 8 + 4;
+    if (name.size() <= kTail || !name.ends_with(".tmp") || name[name.size() - kTail] != '.')
+        return false;
+    const std::string_view digits = std::string_view(name).substr(name.size() - kTail + 1, 8);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+} // namespace
+
+std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::chrono::minutes minimumAge)
+{
+    std::size_t removed = 0;
+    std::error_code ec;
+    const auto limit = fs::file_time_type::clock::now() - minimumAge;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (!isAtomicWriteTemporaryName(it->path().filename().string()) || !it->is_regular_file(fileError) ||
+            it->is_symlink(fileError))
+            continue;
+        const auto written = fs::last_write_time(it->path(), fileError);
+        if (!fileError && written < limit)
+            stale.push_back(it->path());
+    }
+    for (const fs::path& file : stale) {
+        std::error_code removeError;
+        if (fs::remove(file, removeError))
+            ++removed;
+    }
+    return removed;
+}
+
+void Dremola2Session::removeStaleTemporaryFiles()
+{
+    // The settings beside the program may be shared too: there only the age protects a write.
+    RemoveStaleTemporaryFiles(m_env.programFolder);
+    // In the shared folders only the lock's owner writes, so only the owner tidies them.
+    if (m_lock->state() != LockState::Owner)
+        return;
+    RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfad);
+    RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfad / "mehrsic");
+    if (m_ctx.Optionen.Mitsicherung && !m_ctx.Optionen.vtpfadsic.empty())
+        RemoveStaleTemporaryFiles(m_ctx.Optionen.vtpfadsic);
+}
+
+void Dremola2Session::warnIfDayUnreadable()
+{
+    // Told when the day opens, not at the end: the planner sees an empty day that is not one.
+    if (m_day && (m_day->Zustand & DayState::Unreadable))
+        ShowWarning(UnreadableDayFileText(m_ctx, *m_day));
 }
 
 void Dremola2Session::createBackupCopiesFolder()
@@ -248,6 +307,7 @@ void Dremola2Session::OpenCurrentDay()
                     "werden nicht angezeigt.");
         return;
     }
+    warnIfDayUnreadable();
     RemoveOrphanedRelocations(m_ctx, *m_day);
     LoadWishList(m_ctx, current);
 }
@@ -274,6 +334,7 @@ bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
         m_day = GetDayPlan(m_ctx, previous);
         return false;
     }
+    warnIfDayUnreadable();
     RemoveOrphanedRelocations(m_ctx, *m_day);
     const tstundenplaninfo& t = m_ctx.Stundenplaene[index];
     m_planFile = t.Dateiname;
@@ -299,6 +360,7 @@ bool Dremola2Session::ShowPermanentPlan()
         m_day = GetDayPlan(m_ctx, date);
         return false;
     }
+    warnIfDayUnreadable();
     // Undo steps of the days do not belong to the permanent plan, nor the other way round.
     CreateUndoJournal(m_ctx, m_journal);
     return true;

@@ -17,6 +17,7 @@
 #include "substui/plan_organisation_logic.h"
 #include "substui/timetable_change_logic.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,6 +59,15 @@ struct SessionEnvironment {
     // so that the planner hears about every edit that goes.
     std::function<void()> commitEdits;
 };
+
+// How old a temporary file of an atomic write must be before it counts as left by a save that
+// was killed: a save in progress, here or at another workstation, has finished long before.
+inline constexpr std::chrono::minutes kStaleTemporaryFileAge{10};
+
+// Removes the temporary files that an atomic write leaves beside its target when it is killed
+// ("<name>.<8 hex digits>.tmp"), where they are older than `minimumAge`; the number removed.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder,
+                                      std::chrono::minutes minimumAge = kStaleTemporaryFileAge);
 
 class Dremola2Session {
 public:
@@ -162,6 +172,8 @@ private:
     void openStatisticsFile();
     void createBackupCopiesFolder();
     void reloadAfterTakeover();
+    void removeStaleTemporaryFiles();
+    void warnIfDayUnreadable();
 
     SessionEnvironment m_env;
     SubstContext m_ctx;

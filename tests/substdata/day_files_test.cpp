@@ -290,11 +290,16 @@ TEST_F(DayFiles, BackupCopiesAndTheirFailures)
     ASSERT_EQ(SaveDayPlan(ctx, *d), 0);
     EXPECT_EQ(readFile(backup / mondayFile()), readFile(dataFile(mondayFile())));
 
+    // Each save below has something new to write: a record still as its file holds it is not written.
+    auto change = [&](const char* text) { d->Freitext = std::vector<std::string>{text}; };
     ctx.Optionen.vtpfadsic = backup.path() / "fehlt";
+    change("eins");
     EXPECT_EQ(SaveDayPlan(ctx, *d), DaySaveError::BackupFolder);
     ctx.Sandkastenmodus = true;
+    change("zwei");
     EXPECT_EQ(SaveDayPlan(ctx, *d), 0) << "no backup copies in sandbox mode";
     ctx.Optionen.vtpfad = folder.path() / "fehlt";
+    change("drei");
     EXPECT_EQ(SaveDayPlan(ctx, *d), DaySaveError::DataFolder);
 }
 
@@ -324,6 +329,8 @@ TEST_F(DayFiles, AnUnreadableDayFileIsNeverOverwritten)
     fs::create_directory(dataFile(mondayFile()));
     auto other = newDay();
     EXPECT_EQ(other->Zustand & DayState::Unreadable, DayState::Unreadable);
+    EXPECT_EQ(SaveDayPlan(ctx, *other), 0) << "only looked at: nothing to write, nothing to say";
+    ASSERT_TRUE(AddSubstitutionEntry(ctx, *other, e));
     dialogs.answer(Button::Ok, "nicht \xFC" "berschrieben");
     EXPECT_EQ(SaveDayPlan(ctx, *other), DaySaveError::UnreadableFile);
     EXPECT_TRUE(fs::is_directory(dataFile(mondayFile())));

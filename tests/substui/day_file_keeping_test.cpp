@@ -1,0 +1,228 @@
+// What dremola2 keeps of the files behind its days: lines it cannot read, files it cannot
+// read at all, and the temporary files a killed save leaves.
+
+#include "substui/dremola2_session.h"
+
+#include "session_fixture.h"
+
+#include "substdata/day_files.h"
+#include "substdata/day_records.h"
+
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace korva;
+using namespace subst_ui_tests;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+ino_t inodeOf(const fs::path& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The copies kept in the backup folder of one day file.
+std::vector<fs::path> keptCopies(const fs::path& data, const std::string& name)
+{
+    std::vector<fs::path> copies;
+    std::error_code ec;
+    for (fs::directory_iterator it(data / "mehrsic", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().starts_with(name + "."))
+            copies.push_back(it->path());
+    return copies;
+}
+
+class DayFileKeeping : public ::testing::Test {
+protected:
+    DayFileKeeping() { CopyExampleData(folder.path()); }
+    std::unique_ptr<Dremola2Session> start(std::int32_t today, std::int32_t session = 4711)
+    {
+        auto s = std::make_unique<Dremola2Session>(EnvironmentFor(folder.path(), today, &clock, session));
+        s->Start();
+        return s;
+    }
+    fs::path data() const { return folder / "daten"; }
+
+    testing_support::TempDir folder;
+    LockTime clock{46000, 30000};
+};
+
+struct DroppedLinesCase {
+    const char* what;
+    const char* file;
+    std::int32_t date;
+    std::string bytes; // the day file's whole text
+    int dropped;
+};
+
+std::vector<DroppedLinesCase> droppedLinesCases(const fs::path& data)
+{
+    const std::string monday = readBytes(data / "yv0141226.vt");
+    const std::string unknownTeacher = "1120|Mo 2|Zzz|7d||||||k|||||\r\n";
+    return {
+        {"random bytes", "yv0151226.vt", subst_ui_tests::Date(2026, 12, 15),
+         std::string("\x8F\x01\xC3(\xFF|\x12\r\n\x9A\x00\x7F~|x\n\xE4\xF6\xFC\xDF", 20), 3},
+        {"a line naming an unknown teacher", "yv0141226.vt", subst_ui_tests::Date(2026, 12, 14),
+         monday.substr(0, monday.find("-Mehrarbeit-")) + unknownTeacher + monday.substr(monday.find("-Mehrarbeit-")),
+         1},
+    };
+}
+
+} // namespace
+
+TEST_F(DayFileKeeping, ADayWithDroppedLinesOnlyLookedAtIsNotWrittenAgain)
+{
+    for (const DroppedLinesCase& c : droppedLinesCases(data())) {
+        const fs::path file = data() / c.file;
+        writeBytes(file, c.bytes);
+        const ino_t before = inodeOf(file);
+        testing_support::ScriptedDialogs dialogs;
+        auto s = start(c.date);
+        ASSERT_NE(s->openDay(), nullptr) << c.what;
+        ASSERT_EQ(s->openDay()->Datum, c.date) << c.what;
+        // Each page commit derives the absences again and marks the day changed.
+        s->openDay()->Geaendert = 1;
+        EXPECT_TRUE(s->SaveAll()) << c.what;
+        s->Shutdown();
+        EXPECT_EQ(readBytes(file), c.bytes) << c.what;
+        EXPECT_EQ(inodeOf(file), before) << c.what << ": the file was replaced";
+        EXPECT_TRUE(keptCopies(data(), c.file).empty()) << c.what;
+        EXPECT_EQ(dialogs.transcript(), "") << c.what;
+    }
+}
+
+TEST_F(DayFileKeeping, ADayWithDroppedLinesIsCopiedAsideOnceBeforeItsChangeIsWritten)
+{
+    for (const DroppedLinesCase& c : droppedLinesCases(data())) {
+        const fs::path file = data() / c.file;
+        writeBytes(file, c.bytes);
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, c.file);
+        auto s = start(c.date);
+        ASSERT_NE(s->openDay(), nullptr) << c.what;
+        s->openDay()->Freitext = std::vector<std::string>{"Neu"};
+        s->openDay()->Geaendert = 1;
+        EXPECT_TRUE(s->SaveAll()) << c.what;
+        // A second change is written without a copy and without a word.
+        s->openDay()->Freitext = std::vector<std::string>{"Neu", "Noch neuer"};
+        s->openDay()->Geaendert = 1;
+        EXPECT_TRUE(s->SaveAll()) << c.what;
+        s->Shutdown();
+
+        const std::vector<fs::path> copies = keptCopies(data(), c.file);
+        ASSERT_EQ(copies.size(), 1u) << c.what;
+        EXPECT_EQ(readBytes(copies[0]), c.bytes) << c.what;
+        ASSERT_EQ(dialogs.messages().size(), 1u) << c.what << "\n" << dialogs.transcript();
+        const std::string& told = dialogs.messages()[0].text;
+        EXPECT_NE(told.find(c.file), std::string::npos) << told;
+        EXPECT_NE(told.find(" " + std::to_string(c.dropped) + (c.dropped == 1 ? " Zeile," : " Zeilen,")),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find(copies[0].string()), std::string::npos) << told;
+        EXPECT_NE(readBytes(file).find("Noch neuer"), std::string::npos) << c.what;
+        fs::remove(copies[0]);
+    }
+}
+
+TEST_F(DayFileKeeping, AnUnreadableDayFileIsNamedWhenTheDayOpensAndStays)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a folder in its place", [](const fs::path& f) { fs::create_directory(f); }, "Ordner"},
+        {"a file over the limit",
+         [](const fs::path& f) { writeBytes(f, "-Vertretungen-\r\n" + std::string(kMaxDayFileBytes, 'x')); },
+         "zu gro\xDF"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = data() / "yv0151226.vt";
+        fs::remove_all(file);
+        c.make(file);
+        const std::uintmax_t size = fs::is_directory(file) ? 0 : fs::file_size(file);
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(platform::Button::Ok, "yv0151226.vt");
+        auto s = start(subst_ui_tests::Date(2026, 12, 15));
+        ASSERT_NE(s->openDay(), nullptr) << c.what;
+        ASSERT_EQ(dialogs.messages().size(), 1u) << c.what << ": not told when the day opened";
+        EXPECT_NE(dialogs.messages()[0].text.find("nicht \xFC" "berschrieben"), std::string::npos) << c.what;
+        EXPECT_NE(dialogs.messages()[0].text.find(c.cause), std::string::npos) << dialogs.messages()[0].text;
+        // Only looked at: the close says nothing more and leaves it as it is.
+        s->openDay()->Geaendert = 1;
+        s->Shutdown();
+        EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+        EXPECT_EQ(fs::is_directory(file), size == 0) << c.what;
+        if (size) {
+            EXPECT_EQ(fs::file_size(file), size) << c.what;
+        }
+    }
+}
+
+TEST_F(DayFileKeeping, StaleTemporaryFilesOfAKilledSaveGoAtStart)
+{
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        fs::path file;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {data() / "mehr.vt.0a1b2c3d.tmp", true, true},
+        {data() / "yv0141226.vt.deadbeef.tmp", true, true},
+        {data() / "mehrsic" / "mehr141226.vt.01234567.tmp", true, true},
+        {folder / "vertret0.ini.89abcdef.tmp", true, true},
+        // A save that may still be running, here or at another workstation.
+        {data() / "mehr.vt.fedcba98.tmp", false, false},
+        // Not the atomic write's names: the user's files.
+        {data() / "notizen.tmp", true, false},
+        {data() / "mehr.vt.0A1B2C3D.tmp", true, false},
+        {data() / "mehr.vt.0a1b2c3.tmp", true, false},
+        {data() / "mehr.vt.0a1b2c3d.tmp.bak", true, false},
+        {data() / ".0a1b2c3d.tmp", true, false},
+    };
+    fs::create_directories(data() / "mehrsic");
+    for (const Case& c : cases) {
+        writeBytes(c.file, "Inhalt");
+        if (c.old)
+            fs::last_write_time(c.file, old);
+    }
+    auto s = start(subst_ui_tests::Date(2026, 12, 14));
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(c.file), !c.removed) << c.file;
+    s->Shutdown();
+}
+
+TEST_F(DayFileKeeping, AWorkstationWithoutTheLockLeavesTheSharedTemporaryFiles)
+{
+    auto owner = start(subst_ui_tests::Date(2026, 12, 14));
+    const fs::path shared = data() / "mehr.vt.0a1b2c3d.tmp";
+    writeBytes(shared, "Inhalt");
+    fs::last_write_time(shared, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; }, {});
+    auto second = start(subst_ui_tests::Date(2026, 12, 14), 4712);
+    EXPECT_NE(second->lock().state(), LockState::Owner);
+    EXPECT_TRUE(fs::exists(shared));
+    second->Shutdown();
+    owner->Shutdown();
+}
