@@ -75,6 +75,54 @@ TAuswahlMenge OpenPoolUnits(const tdaten2& plan)
     });
 }
 
+TAuswahlMenge TeacherFilterPoolUnits(const tdaten2& plan, const TAuswahlMenge& teachers)
+{
+    TAuswahlMenge set = TeacherPoolUnits(plan, teachers);
+    const std::size_t last = std::min<std::size_t>(plan.LeiteinheitenZahl, plan.EinheitenZahl);
+    for (std::size_t u = 1; u <= last; ++u)
+        if (IsSetMember(u, set) && IsPseudoUnit(plan, u))
+            ExcludeSetMember(u, set);
+    return set;
+}
+
+TAuswahlMenge CouplingPoolUnits(const tdaten2& plan, const TAuswahlMenge& couplings)
+{
+    TAuswahlMenge set;
+    const std::size_t last = std::min<std::size_t>(plan.LeiteinheitenZahl, plan.EinheitenZahl);
+    for (std::size_t c = 1; c <= plan.KopplungenZahl; ++c) {
+        if (!IsSetMember(c, couplings))
+            continue;
+        for (std::size_t u = 1; u <= last; ++u)
+            if (const TEinheit* e = plan.unit(u); e && e->Kopplung == c) {
+                IncludeSetMember(u, set);
+                break;
+            }
+    }
+    return set;
+}
+
+void AddLeadUnitsOfCoupledUnits(const tdaten2& plan, TAuswahlMenge& units)
+{
+    const std::size_t lead = std::min<std::size_t>(plan.LeiteinheitenZahl, plan.EinheitenZahl);
+    for (std::size_t u = lead + 1; u <= plan.EinheitenZahl; ++u) {
+        if (!IsSetMember(u, units) || !plan.unit(u))
+            continue;
+        for (std::size_t l = 1; l <= lead; ++l)
+            if (plan.unit(l) && AreInSameCoupling(plan, l, u))
+                IncludeSetMember(l, units);
+    }
+}
+
+TAuswahlMenge FilterPoolUnits(const tdaten2& plan, const TAuswahlMenge& chosen)
+{
+    TAuswahlMenge set = chosen;
+    AddLeadUnitsOfCoupledUnits(plan, set);
+    const std::size_t lead = std::min<std::size_t>(plan.LeiteinheitenZahl, plan.EinheitenZahl);
+    for (std::size_t u = lead + 1; u <= plan.EinheitenZahl; ++u)
+        ExcludeSetMember(u, set);
+    return set;
+}
+
 int OpenHoursOfUnits(const tdaten2& plan, const TAuswahlMenge& units)
 {
     int hours = 0;

@@ -23,6 +23,16 @@ TAuswahlMenge SubjectGroupPoolUnits(const tdaten2& plan, const TAuswahlMenge& su
 TAuswahlMenge TeacherPoolUnits(const tdaten2& plan, const TAuswahlMenge& teachers);
 // Lead units with open hours that are no pseudo units and whose class takes part in pools.
 TAuswahlMenge OpenPoolUnits(const tdaten2& plan);
+// Lead units whose ring contains one of the teachers, leaving out pseudo units and the units
+// of pseudo classes (the teacher filter of the pool selection menu).
+TAuswahlMenge TeacherFilterPoolUnits(const tdaten2& plan, const TAuswahlMenge& teachers);
+// Per chosen coupling the first lead unit that belongs to it.
+TAuswahlMenge CouplingPoolUnits(const tdaten2& plan, const TAuswahlMenge& couplings);
+// Adds every lead unit coupled with a unit of the set numbered above the lead units.
+void AddLeadUnitsOfCoupledUnits(const tdaten2& plan, TAuswahlMenge& units);
+// The unit filter's choice for a filter pool: a unit above the lead units stands for the lead
+// units of its ring and is not kept itself.
+TAuswahlMenge FilterPoolUnits(const tdaten2& plan, const TAuswahlMenge& chosen);
 // Open hours of the lead units of the set.
 int OpenHoursOfUnits(const tdaten2& plan, const TAuswahlMenge& units);
 
@@ -32,6 +42,7 @@ inline constexpr std::uint8_t Klassen = 0;
 inline constexpr std::uint8_t Auswahl = 1;
 inline constexpr std::uint8_t AlleOffenen = 2;
 inline constexpr std::uint8_t Filter = 3;
+inline constexpr std::uint8_t Partitionen = 4;
 } // namespace poolart
 
 // Builds the pool; bit 0 of the options (dependent units taken in) is set for a class pool

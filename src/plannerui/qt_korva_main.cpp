@@ -824,8 +824,8 @@ void TForm1::buildMenus()
     addItem(winqd, wq, "WinKD-Kurs\xFC" "bersicht (G9) auswerten", kAlways, [this] { CourseOverviewCommand(1); })
         ->setVisible(false);
     addItem(winqd, wq, "QD-Kurs\xFC" "bersicht (G8) auswerten", kAlways, [this] { CourseOverviewCommand(0); });
-    for (const char* item : {"Sch\xFC" "ler aus der Qd (G8)  laden", "Sch\xFC" "ler aus WinSd laden"})
-        addItem(winqd, wq, item, kAlways, none);
+    addItem(winqd, wq, "Sch\xFC" "ler aus der Qd (G8)  laden", kAlways, [this] { PupilWindowCommand(4); });
+    addItem(winqd, wq, "Sch\xFC" "ler aus WinSd laden", kAlways, [this] { PupilWindowCommand(2); });
     QMenu* asv = addMenu(grund, g, "ASV-Schnittstellen", kAlways);
     const QString as = g + QStringLiteral("/ASV-Schnittstellen");
     addItem(asv, as, "Import/Export der Unterrichtsdaten", kAlways, [this] { AsvInterfaceCommand(); });
@@ -879,11 +879,12 @@ void TForm1::buildMenus()
     // The pool commands build on the open plan; a pool may be replaced after asking.
     const CommandRule buildRule = kNeedsUsable | kNotSearch | kNotAutomatic;
     const CommandRule stepRule = kNeedsUsable | kNeedsPool | kNotSearch | kNotAutomatic;
-    addItem(pool, p, "Klassenpool anlegen", buildRule, [this] { BuildPoolCommand(0); });
-    addItem(pool, p, "Fachgruppenpool anlegen", buildRule, [this] { BuildPoolCommand(1); });
-    addItem(pool, p, "Lehrerpool anlegen", buildRule, [this] { BuildPoolCommand(2); });
-    addItem(pool, p, "Alle nicht verplanten Einheiten", buildRule, [this] { BuildPoolCommand(3); });
-    addItem(pool, p, "Einheiten durch Filter ausw\xE4hlen ", buildRule, [this] { BuildPoolCommand(4); });
+    addItem(pool, p, "Klassenpool anlegen", buildRule, [this] { BuildPoolCommand(PoolChoice::Classes); });
+    addItem(pool, p, "Fachgruppenpool anlegen", buildRule, [this] { BuildPoolCommand(PoolChoice::SubjectGroups); });
+    addItem(pool, p, "Lehrerpool anlegen", buildRule, [this] { BuildPoolCommand(PoolChoice::Teachers); });
+    addItem(pool, p, "Alle nicht verplanten Einheiten", buildRule, [this] { BuildPoolCommand(PoolChoice::OpenUnits); });
+    addItem(pool, p, "Einheiten durch Filter ausw\xE4hlen ", buildRule,
+            [this] { BuildPoolCommand(PoolChoice::UnitFilter); });
     addItem(pool, p, "Erzwungene Verplanungen ausf\xFChren", stepRule,
             [this] { PoolStepCommand(PoolStep::Forced); });
     // The automatic run is the pool's main command: in the menu as well as on the tool button.
@@ -993,13 +994,8 @@ void TForm1::buildMenus()
 
     // Schüler
     QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", planRule);
-    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", planRule, [this] {
-        // The window gives back a whole new copy of the plan: the undo steps name the old one.
-        if (ShowPupilWindow(this, plan(), 0)) {
-            ClearUndoRing();
-            BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
-        }
-    });
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", planRule,
+            [this] { PupilWindowCommand(0); });
 
     // Hilfe
     QMenu* hilfe = addMenu(nullptr, {}, "&Hilfe", kAlways);
@@ -1052,12 +1048,16 @@ void TForm1::buildToolBar()
               [this] { OpenMainPlanWindow(); });
     addButton("ToolButton7", "Sammelplan", LabelIcon(QStringLiteral("SP"), kPlanTile), kNeedsUsable,
               [this] { OpenCollectivePlan(m_plan); });
-    addButton("SpeedBtn_KPlan", "Zus\xE4tzlicher Klassenplan", LabelIcon(QStringLiteral("K"), kPlanTile), kNeedsUsable,
-              [this] { SelectAndOpenSinglePlans(this, m_plan, 1, false); });
-    addButton("SpeedBtn_lplan", "Zus\xE4tzlicher Lehrerplan", LabelIcon(QStringLiteral("L"), kPlanTile), kNeedsUsable,
-              [this] { SelectAndOpenSinglePlans(this, m_plan, 2, false); });
-    addButton("SpeedBtn_rplan", "Zus\xE4tzlicher Raumplan", LabelIcon(QStringLiteral("R"), kPlanTile), kNeedsUsable,
-              [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
+    QToolButton* classPlans = addButton("SpeedBtn_KPlan", "Zus\xE4tzlicher Klassenplan",
+                                        LabelIcon(QStringLiteral("K"), kPlanTile), kNeedsUsable,
+                                        [this] { SelectAndOpenSinglePlans(this, m_plan, 1, false); });
+    QToolButton* teacherPlans = addButton("SpeedBtn_lplan", "Zus\xE4tzlicher Lehrerplan",
+                                          LabelIcon(QStringLiteral("L"), kPlanTile), kNeedsUsable,
+                                          [this] { SelectAndOpenSinglePlans(this, m_plan, 2, false); });
+    QToolButton* roomPlans = addButton("SpeedBtn_rplan", "Zus\xE4tzlicher Raumplan",
+                                       LabelIcon(QStringLiteral("R"), kPlanTile), kNeedsUsable,
+                                       [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
+    buildPlanButtonMenus(classPlans, teacherPlans, roomPlans);
     ToolBar1->addSeparator();
     addButton("Setzbutton", "Eingabe aktivieren  bzw. deaktivieren", LabelIcon(QStringLiteral("E"), kSearchTile),
               planRule, [this] { InputModeCommand(); });
@@ -1079,9 +1079,10 @@ void TForm1::buildToolBar()
     ToolBar1->addSeparator();
     const CommandRule buildRule = kNeedsUsable | kNotSearch | kNotAutomatic;
     addButton("KlassesetzenBtn", "Klassen-Pool anlegen", LabelIcon(QStringLiteral("PK"), kPoolTile), buildRule,
-              [this] { BuildPoolCommand(0); });
-    addButton("FachgruppesetzenBtn", "Fachgruppen-Pool anlegen", LabelIcon(QStringLiteral("PF"), kPoolTile),
-              buildRule, [this] { BuildPoolCommand(1); });
+              [this] { BuildPoolCommand(PoolChoice::Classes); });
+    buildPoolSelectionMenu(addButton("FachgruppesetzenBtn", "Fachgruppen-Pool anlegen",
+                                     LabelIcon(QStringLiteral("PF"), kPoolTile), buildRule,
+                                     [this] { BuildPoolCommand(PoolChoice::SubjectGroups); }));
     addButton("PoolLoeschBtn", "Einheiten-Pool leeren", LabelIcon(QStringLiteral("P0"), kPoolTile),
               kNeedsUsable | kNeedsPool, [this] { PoolStepCommand(PoolStep::Close); });
     addButton("ParameterNeuBtn", "Testkriterien neu einstellen", LabelIcon(QStringLiteral("T"), kPoolTile),
@@ -1098,6 +1099,75 @@ void TForm1::buildToolBar()
               [this] { PoolStepCommand(PoolStep::Forced); });
     addButton("AutomatikBtn", "Automatisches Setzen starten", LabelIcon(QStringLiteral("A"), kPoolTile), poolStep,
               [this] { PoolStepCommand(PoolStep::Automatic); });
+}
+
+QMenu* TForm1::addButtonMenu(QToolButton* button)
+{
+    auto* menu = new QMenu(button);
+    menu->setObjectName(button->objectName());
+    m_menus[button->objectName()] = menu;
+    button->setMenu(menu);
+    // A click still runs the button's own command; the arrow beside it opens the menu.
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setFixedSize(41, 29);
+    return menu;
+}
+
+void TForm1::buildPlanButtonMenus(QToolButton* classes, QToolButton* teachers, QToolButton* rooms)
+{
+    const char* const single = "Als zus\xE4tzlicher Einzelplan";
+    const char* const table = "Als Plantabelle";
+    const char* const asSingles = "als Einzelpl\xE4ne";
+    const char* const asTable = "als Plantabelle";
+
+    QMenu* k = addButtonMenu(classes);
+    const QString kp = classes->objectName();
+    addItem(k, kp, single, kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 1, false); });
+    addItem(k, kp, table, kNeedsUsable, [this] { PlanTableCommand(1); });
+
+    QMenu* l = addButtonMenu(teachers);
+    const QString lp = teachers->objectName();
+    addItem(l, lp, single, kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 2, false); });
+    addItem(l, lp, table, kNeedsUsable, [this] { PlanTableCommand(2); });
+    QMenu* ofSubject = addMenu(l, lp, "Alle Lehrkr\xE4" "fte eines Faches", kNeedsUsable);
+    const QString ls = lp + QStringLiteral("/Alle Lehrkr\u00E4fte eines Faches");
+    addItem(ofSubject, ls, asSingles, kNeedsUsable, [this] { TeachersOfSubjectCommand(false); });
+    addItem(ofSubject, ls, asTable, kNeedsUsable, [this] { TeachersOfSubjectCommand(true); });
+    QMenu* ofClass = addMenu(l, lp, "Alle Lehrkr\xE4" "fte einer Klasse", kNeedsUsable);
+    const QString lk = lp + QStringLiteral("/Alle Lehrkr\u00E4fte einer Klasse");
+    addItem(ofClass, lk, asSingles, kNeedsUsable, [this] { TeachersOfClassCommand(false); });
+    addItem(ofClass, lk, asTable, kNeedsUsable, [this] { TeachersOfClassCommand(true); });
+    QMenu* special = addMenu(l, lp, "Besondere Lehrergruppen", kNeedsUsable);
+    const QString lb = lp + QStringLiteral("/Besondere Lehrergruppen");
+    const std::pair<const char*, std::uint16_t> functions[] = {
+        {"Direktorat", 1}, {"Personalrat", 2}, {"Seminarlehrer", 4}, {"Referendare", 8}};
+    for (const auto& [item, mask] : functions)
+        addItem(special, lb, item, kNeedsUsable, [this, mask = mask] { FlaggedTeachersCommand(mask); });
+    addItem(special, lb, "Angelegte Lehrergruppen ..", kNeedsUsable, [this] { TeacherGroupsCommand(); });
+
+    QMenu* r = addButtonMenu(rooms);
+    const QString rp = rooms->objectName();
+    addItem(r, rp, single, kNeedsUsable, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, false); });
+    addItem(r, rp, table, kNeedsUsable, [this] { PlanTableCommand(3); });
+    QMenu* subjectRooms = addMenu(r, rp, "Alle Fachr\xE4ume eines Faches", kNeedsUsable);
+    const QString rs = rp + QStringLiteral("/Alle Fachr\u00E4ume eines Faches");
+    addItem(subjectRooms, rs, asSingles, kNeedsUsable, [this] { SubjectRoomsCommand(false); });
+    addItem(subjectRooms, rs, asTable, kNeedsUsable, [this] { SubjectRoomsCommand(true); });
+}
+
+void TForm1::buildPoolSelectionMenu(QToolButton* button)
+{
+    QMenu* menu = addButtonMenu(button);
+    const QString path = button->objectName();
+    const CommandRule buildRule = kNeedsUsable | kNotSearch | kNotAutomatic;
+    const std::pair<const char*, PoolChoice> items[] = {
+        {"Einheitenauswahl durch F\xE4" "cher/Klassen", PoolChoice::SubjectGroups},
+        {"Einheitenauswahl durch Lehrerfilter", PoolChoice::TeacherFilter},
+        {"Einheitenauswahl durch Kopplungen", PoolChoice::Couplings},
+        {"Einheitenauswahl durch Einheitenfilter", PoolChoice::UnitFilterSelection},
+        {"Kollegstufe", PoolChoice::Kollegstufe}};
+    for (const auto& [caption, choice] : items)
+        addItem(menu, path, caption, buildRule, [this, choice = choice] { BuildPoolCommand(choice); });
 }
 
 } // namespace korva

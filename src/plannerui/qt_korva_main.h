@@ -80,8 +80,13 @@ public:
     void SimpleSwapCommand(int mode);
     // "Verschiebungsvorschlag suchen": the move-search panel on the main plan window's class.
     void MoveProposalCommand();
-    // Pool commands: kind 0 classes, 1 subjects and classes, 2 teachers, 3 every open unit.
-    void BuildPoolCommand(int kind);
+    // The pool building commands of the menu, the tool bar and the pool selection drop-down.
+    enum class PoolChoice {
+        Classes, SubjectGroups, Teachers, OpenUnits, UnitFilter,
+        // the drop-down of "Fachgruppen-Pool anlegen"
+        TeacherFilter, Couplings, UnitFilterSelection, Kollegstufe
+    };
+    void BuildPoolCommand(PoolChoice choice);
     enum class PoolStep {
         Next, SameLevel, Back, Reset, SetResetMark, ToResetMark, Forced, Recalculate,
         ShowProblems, ClearProblems, Options, Close, Automatic
@@ -115,6 +120,15 @@ public:
     void ConditionsCommand();
     // Asks for classes (1), teachers (2) or rooms (3) and opens a plan table of them.
     void PlanTableCommand(int kind);
+    // The drop-down menus of the extra plan buttons: teachers of a chosen subject or class,
+    // teachers by function bits or by teacher groups, the subject rooms of a subject.
+    void TeachersOfSubjectCommand(bool asTable);
+    void TeachersOfClassCommand(bool asTable);
+    void FlaggedTeachersCommand(std::uint16_t functionMask);
+    void TeacherGroupsCommand();
+    void SubjectRoomsCommand(bool asTable);
+    // The pupil window, mode 0 the list, 2 from WinSd, 4 from the Qd; a take-over refreshes.
+    void PupilWindowCommand(int mode);
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void ClearRoomAssignmentsCommand();
@@ -176,6 +190,11 @@ private:
     QToolButton* addButton(const char* objectName, const char* hint, const QIcon& icon, CommandRule rule,
                            std::function<void()> handler);
     void applyCommandState();
+    // A drop-down menu on a tool button; its items follow their rules like the menu's.
+    QMenu* addButtonMenu(QToolButton* button);
+    void buildPlanButtonMenus(QToolButton* classes, QToolButton* teachers, QToolButton* rooms);
+    void buildPoolSelectionMenu(QToolButton* button);
+    void showPlansOf(int kind, const TAuswahlMenge& set, bool asTable);
 
     // PlanFileHost
     bool AskOpenFileName(const std::string& initialFile, const std::string& initialFolder,

@@ -22,7 +22,15 @@
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/planner_state.h"
+#include "plannerui/plan_menu_sets.h"
 #include "plannerui/qt_kn_pltab.h"
+
+#include "distribution/qt_kn_schue.h"
+#include "planviews/qt_single_plan_window.h"
+
+#include "plandata/entity_kinds.h"
+#include "plandata/groups_schools.h"
+#include "plandata/plain_message.h"
 
 #include "planviews/qt_klr_ein.h"
 
@@ -162,6 +170,80 @@ void TForm1::PlanTableCommand(int kind)
     if (!SelectEntitySet(m_plan, static_cast<TKLRArt>(kind), set) || IsSetEmpty(set))
         return;
     ShowPlanTable(this, m_plan, kind, set, false);
+}
+
+void TForm1::showPlansOf(int kind, const TAuswahlMenge& set, bool asTable)
+{
+    if (IsSetEmpty(set))
+        return;
+    if (asTable)
+        ShowPlanTable(this, m_plan, kind, set, false);
+    else
+        OpenSinglePlanWindow(this, m_plan, kind, set, false);
+}
+
+void TForm1::TeachersOfSubjectCommand(bool asTable)
+{
+    std::uint16_t subject = 0;
+    if (!SelectOneEntity(m_plan, EntityKind::Subjects, subject) || subject == 0)
+        return;
+    TAuswahlMenge teachers;
+    CollectTeachersOfSubject(m_plan, subject, teachers);
+    showPlansOf(2, teachers, asTable);
+}
+
+void TForm1::TeachersOfClassCommand(bool asTable)
+{
+    std::uint16_t klasse = 0;
+    if (!SelectOneEntity(m_plan, EntityKind::Classes, klasse) || klasse == 0)
+        return;
+    showPlansOf(2, TeachersOfClass(m_plan, klasse), asTable);
+}
+
+void TForm1::FlaggedTeachersCommand(std::uint16_t functionMask)
+{
+    TAuswahlMenge teachers;
+    CollectFlaggedTeachers(m_plan, functionMask, teachers);
+    if (IsSetEmpty(teachers)) {
+        ShowPlainMessage("Keine passende Lehrkraft gefunden");
+        return;
+    }
+    ShowPlanTable(this, m_plan, 2, teachers, false);
+}
+
+void TForm1::TeacherGroupsCommand()
+{
+    TAuswahlMenge groups;
+    if (!SelectEntitySet(m_plan, EntityKind::TeacherGroups, groups) || IsSetEmpty(groups))
+        return;
+    const TAuswahlMenge teachers = MembersOfTeacherGroups(m_plan, groups);
+    if (IsSetEmpty(teachers)) {
+        ShowPlainMessage("Keine passende Lehrkraft gefunden");
+        return;
+    }
+    ShowPlanTable(this, m_plan, 2, teachers, false);
+}
+
+void TForm1::SubjectRoomsCommand(bool asTable)
+{
+    std::uint16_t subject = 0;
+    if (!SelectOneEntity(m_plan, EntityKind::Subjects, subject) || subject == 0)
+        return;
+    TAuswahlMenge rooms;
+    if (!SubjectRoomsOfSubject(m_plan, subject, rooms)) {
+        ShowPlainMessage(m_plan.subject(subject)->Kuerzel.str() + " geh\xF6rt keiner Fachraumgruppe an!");
+        return;
+    }
+    showPlansOf(3, rooms, asTable);
+}
+
+void TForm1::PupilWindowCommand(int mode)
+{
+    // The window gives back a whole new copy of the plan: the undo steps name the old one.
+    if (ShowPupilWindow(this, m_plan, mode)) {
+        ClearUndoRing();
+        BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
+    }
 }
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)

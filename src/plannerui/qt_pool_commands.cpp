@@ -12,6 +12,7 @@
 
 #include "placement/pool_settings.h"
 #include "placement/qt_setzpara.h"
+#include "placement/slot_test.h"
 
 #include "planviews/plan_grid_state.h"
 #include "planviews/qt_klr_ein.h"
@@ -46,11 +47,15 @@ std::size_t classToShow(const tdaten2& plan, const TAuswahlMenge& units, const T
 
 } // namespace
 
-void TForm1::BuildPoolCommand(int kind)
+void TForm1::BuildPoolCommand(PoolChoice choice)
 {
     if (!m_pool)
         return;
-    BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
+    // The drop-down's selections keep the planner panels open.
+    const bool fromSelectionMenu = choice == PoolChoice::TeacherFilter || choice == PoolChoice::Couplings ||
+                                   choice == PoolChoice::UnitFilterSelection;
+    if (!fromSelectionMenu)
+        BroadcastFormMessage(MsgPlaneditorSchliessen, 0, 0);
     if (!ConfirmDiscardPool())
         return;
     TAuswahlMenge classes;
@@ -58,8 +63,8 @@ void TForm1::BuildPoolCommand(int kind)
     std::uint8_t poolKind = poolart::Auswahl;
     std::uint32_t tests = PoolSetzTests;
     std::uint16_t options = PoolOptionen;
-    switch (kind) {
-    case 0: // classes
+    switch (choice) {
+    case PoolChoice::Classes:
         if (!SelectEntitySet(m_plan, EntityKind::Classes, classes))
             return;
         options |= 1;
@@ -68,32 +73,66 @@ void TForm1::BuildPoolCommand(int kind)
         units = ClassPoolUnits(m_plan, classes);
         poolKind = poolart::Klassen;
         break;
-    case 1: { // subjects, then classes
+    case PoolChoice::SubjectGroups:
+    case PoolChoice::Kollegstufe: {
         TAuswahlMenge subjects;
         if (!SelectEntitySet(m_plan, EntityKind::Subjects, subjects) ||
             !SelectEntitySet(m_plan, EntityKind::Classes, classes))
             return;
         units = SubjectGroupPoolUnits(m_plan, subjects, classes);
         classes = TAuswahlMenge{};
+        if (choice == PoolChoice::Kollegstufe) {
+            // The courses of the upper school are placed in partitions; doubles over breaks and
+            // at the end of the morning are allowed there, and pseudo lessons occupy nothing.
+            tests &= ~(SetzTest::DoppelUeberPause | SetzTest::DoppelVormittagsende | SetzTest::PseudoBelegt);
+            poolKind = poolart::Partitionen;
+        }
         break;
     }
-    case 2: { // teachers
+    case PoolChoice::Teachers: {
         TAuswahlMenge teachers;
         if (!SelectEntitySet(m_plan, EntityKind::Teachers, teachers))
             return;
         units = TeacherPoolUnits(m_plan, teachers);
         break;
     }
-    case 4: // the units of the lesson-unit filter
-        if (!SelectLessonUnits(m_plan, units) || IsSetEmpty(units))
+    case PoolChoice::UnitFilter: {
+        TAuswahlMenge chosen;
+        if (!SelectLessonUnits(m_plan, chosen) || IsSetEmpty(chosen))
+            return;
+        units = FilterPoolUnits(m_plan, chosen);
+        poolKind = poolart::Filter;
+        break;
+    }
+    case PoolChoice::TeacherFilter: {
+        TAuswahlMenge teachers;
+        if (!SelectEntitySet(m_plan, EntityKind::Teachers, teachers))
+            return;
+        units = TeacherFilterPoolUnits(m_plan, teachers);
+        break;
+    }
+    case PoolChoice::Couplings: {
+        TAuswahlMenge couplings;
+        if (!SelectEntitySet(m_plan, EntityKind::Couplings, couplings))
+            return;
+        units = CouplingPoolUnits(m_plan, couplings);
+        break;
+    }
+    case PoolChoice::UnitFilterSelection:
+        if (!SelectLessonUnits(m_plan, units))
             return;
         break;
-    default: // every open unit
+    case PoolChoice::OpenUnits:
         units = OpenPoolUnits(m_plan);
         poolKind = poolart::AlleOffenen;
         break;
     }
-    if (kind != 0) {
+    if (fromSelectionMenu) {
+        AddLeadUnitsOfCoupledUnits(m_plan, units);
+        if (IsSetEmpty(units))
+            return;
+    }
+    if (choice != PoolChoice::Classes) {
         options &= static_cast<std::uint16_t>(~1u);
         if (!ShowPlacementTestSettings(this, tests, options, 2))
             return;

@@ -8,6 +8,7 @@
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
+#include "plandata/predicates.h"
 
 namespace {
 
@@ -134,6 +135,45 @@ TEST_F(PoolTest, AClassPoolRefusesProposalsForAClassOutsideIt)
     EXPECT_EQ(pool.StackDepth(), 0);
     pool.ClosePool();
     InstallPoolEngine(nullptr);
+}
+
+// The pool selection menu chooses couplings, units of the filter and teachers without pseudo
+// lessons; a unit numbered above the lead units brings in the lead unit of its coupling.
+TEST_F(PoolTest, SelectionMenuSetsReachTheLeadUnitsOfTheirCouplings)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    std::size_t coupled = 0;
+    for (std::size_t u = p.LeiteinheitenZahl + 1; u <= p.EinheitenZahl && coupled == 0; ++u)
+        if (CouplingOfUnit(p, u) != 0)
+            coupled = u;
+    ASSERT_NE(coupled, 0u);
+    const std::size_t lead = FindCouplingLeadUnit(p, coupled);
+    ASSERT_GE(lead, 1u);
+    ASSERT_LE(lead, p.LeiteinheitenZahl);
+
+    // A coupling stands for its first lead unit and nothing else.
+    const TAuswahlMenge ofCoupling = CouplingPoolUnits(p, only(CouplingOfUnit(p, coupled)));
+    EXPECT_EQ(members(ofCoupling, p.EinheitenZahl), 1u);
+    EXPECT_TRUE(IsSetMember(lead, ofCoupling));
+
+    // The drop-down keeps the chosen unit and adds its lead unit; a filter pool replaces it.
+    TAuswahlMenge added = only(coupled);
+    AddLeadUnitsOfCoupledUnits(p, added);
+    EXPECT_TRUE(IsSetMember(coupled, added));
+    EXPECT_TRUE(IsSetMember(lead, added));
+    const TAuswahlMenge replaced = FilterPoolUnits(p, only(coupled));
+    EXPECT_FALSE(IsSetMember(coupled, replaced));
+    EXPECT_TRUE(IsSetMember(lead, replaced));
+    EXPECT_EQ(members(replaced, p.EinheitenZahl), 1u);
+
+    // The teacher filter leaves out a pseudo lesson that the teacher pool keeps.
+    const std::size_t teacher = p.Einheiten[lead]->Lehrer;
+    ASSERT_TRUE(IsSetMember(lead, TeacherFilterPoolUnits(p, only(teacher))));
+    p.Einheiten[lead]->Flags |= 0x80;
+    ASSERT_TRUE(IsPseudoUnit(p, lead));
+    EXPECT_TRUE(IsSetMember(lead, TeacherPoolUnits(p, only(teacher))));
+    EXPECT_FALSE(IsSetMember(lead, TeacherFilterPoolUnits(p, only(teacher))));
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "printing/qt_dvor.h"
 #include "exchange_admin/qt_asv_interface.h"
 #include "plannerui/qt_korva_program.h"
+#include "plannerui/qt_kn_pltab.h"
+
+#include "checks/qt_kn_vfilt.h"
+#include "distribution/qt_kn_schue.h"
 
 #include "automatic/kn_aut1.h"
 #include "automatic/qt_kn_auto.h"
@@ -31,6 +35,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
 #include "plandata/plan_entries.h"
+#include "plandata/rooms_at_slots.h"
 #include "plandata/program_state.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/tdaten2.h"
@@ -883,4 +888,235 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
     Hauptplan->hppoolausbtn->click();
     EXPECT_FALSE(PoolAktiv);
     EXPECT_TRUE(Hauptplan->hpautopoolbtn->isEnabled());
+}
+
+namespace {
+
+TAuswahlMenge mainSetOf(std::initializer_list<std::size_t> members)
+{
+    TAuswahlMenge set{};
+    for (std::size_t n : members)
+        IncludeSetMember(n, set);
+    return set;
+}
+
+// The selection window answers with the set, as if the planner had ticked it.
+void chooseInSelection(ScriptedDialogs& dialogs, const TAuswahlMenge& set)
+{
+    dialogs.answerModal("TKLR_ein", [set](void* w) {
+        static_cast<TKLR_ein*>(w)->SetWorkingSet(set);
+        return int(QDialog::Accepted);
+    });
+}
+
+TPlanTabForm* visiblePlanTable()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<TPlanTabForm*>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+void closePlanTables()
+{
+    while (TPlanTabForm* t = visiblePlanTable())
+        t->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUpperSchool)
+{
+    start(copyOfExample("Auswahl.BAL"));
+    tdaten2& p = form->plan();
+    std::size_t coupled = 0;
+    for (std::size_t u = p.LeiteinheitenZahl + 1; u <= p.EinheitenZahl && coupled == 0; ++u)
+        if (CouplingOfUnit(p, u) != 0 && p.Einheiten[u]->Klasse != 0 && p.Einheiten[u]->Fach != 0)
+            coupled = u;
+    ASSERT_NE(coupled, 0u);
+    const std::size_t lead = FindCouplingLeadUnit(p, coupled);
+    ASSERT_LE(lead, p.LeiteinheitenZahl);
+    auto acceptOptions = [this] {
+        dialogs.answerModal(kSetzparaFormName, [](void*) { return static_cast<int>(QDialog::Accepted); });
+    };
+    auto leadUnitsInPool = [&] {
+        std::vector<std::size_t> units;
+        for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
+            if (IsSetMember(u, Pool->ChosenUnits()))
+                units.push_back(u);
+        return units;
+    };
+    auto closePool = [&] {
+        dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
+        form->command(QStringLiteral("Pool-Verplanung/Pool leeren"))->trigger();
+        ASSERT_FALSE(PoolAktiv);
+    };
+
+    // A chosen coupling: a pool of its lead unit.
+    QAction* byCoupling = form->command(QStringLiteral("FachgruppesetzenBtn/Einheitenauswahl durch Kopplungen"));
+    ASSERT_NE(byCoupling, nullptr);
+    ASSERT_TRUE(byCoupling->isEnabled());
+    chooseInSelection(dialogs, mainSetOf({CouplingOfUnit(p, coupled)}));
+    acceptOptions();
+    byCoupling->trigger();
+    ASSERT_TRUE(PoolAktiv);
+    EXPECT_EQ(Pool->Kind(), 1);
+    EXPECT_EQ(leadUnitsInPool(), std::vector<std::size_t>{lead});
+    closePool();
+
+    // An empty choice of the teacher filter ends before the pool options are asked for.
+    chooseInSelection(dialogs, TAuswahlMenge{});
+    form->command(QStringLiteral("FachgruppesetzenBtn/Einheitenauswahl durch Lehrerfilter"))->trigger();
+    EXPECT_FALSE(PoolAktiv);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // The unit filter of the menu: the coupled unit of the chosen teacher stands for its lead unit.
+    const TAuswahlMenge teacher = mainSetOf({p.Einheiten[coupled]->Lehrer});
+    dialogs.answerModal(kUnitFilterWindowName, [teacher](void* w) {
+        auto& filter = *static_cast<TUeFilterForm*>(w);
+        filter.AlleKlassenBtn->click();
+        filter.AlleFaecherBtn->click();
+        filter.setFilterSet(2, teacher);
+        filter.OkBtn->click();
+        return filter.result();
+    });
+    acceptOptions();
+    form->command(QStringLiteral("Pool-Verplanung/Einheiten durch Filter ausw\u00E4hlen"))->trigger();
+    ASSERT_TRUE(PoolAktiv);
+    EXPECT_EQ(Pool->Kind(), 3);
+    EXPECT_TRUE(IsSetMember(lead, Pool->ChosenUnits()));
+    EXPECT_FALSE(IsSetMember(coupled, Pool->ChosenUnits()));
+    closePool();
+
+    // "Kollegstufe": a partition pool of the chosen subjects and class, without the tests of
+    // doubles over breaks and at the morning's end and of pseudo lessons.
+    TAuswahlMenge subjects{};
+    for (std::size_t f = 1; f <= p.FaecherZahl; ++f)
+        IncludeSetMember(f, subjects);
+    chooseInSelection(dialogs, subjects);
+    chooseInSelection(dialogs, mainSetOf({p.Einheiten[lead]->Klasse}));
+    acceptOptions();
+    PoolSetzTests |= 0x400u | 0x800u | 0x40000u;
+    form->command(QStringLiteral("FachgruppesetzenBtn/Kollegstufe"))->trigger();
+    ASSERT_TRUE(PoolAktiv);
+    EXPECT_EQ(Pool->Kind(), 4);
+    EXPECT_EQ(PoolSetzTests & (0x400u | 0x800u | 0x40000u), 0u);
+    EXPECT_TRUE(IsSetMember(lead, Pool->ChosenUnits()));
+    closePool();
+}
+
+TEST_F(MainWindowTest, ThePlanButtonMenusOpenTablesOfClassesTeacherGroupsAndSubjectRooms)
+{
+    start(copyOfExample("Tabellen.BAL"));
+    tdaten2& p = form->plan();
+    // "Als Plantabelle" of the class plan button, and the room table of menu "Räume".
+    struct Case {
+        const char* command;
+        int kind;
+    };
+    for (const Case& c : {Case{"SpeedBtn_KPlan/Als Plantabelle", 1}, Case{"R\u00E4ume/Raumtabelle", 3}}) {
+        SCOPED_TRACE(c.command);
+        chooseInSelection(dialogs, mainSetOf({1, 2}));
+        form->command(QString::fromUtf8(c.command))->trigger();
+        TPlanTabForm* table = visiblePlanTable();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->Model().Kind(), c.kind);
+        closePlanTables();
+    }
+    // No teacher in training: a message and no table; one flagged, a table of that teacher.
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        p.Lehrer[t]->Funktion &= static_cast<std::uint16_t>(~8u);
+    QAction* trainees = form->command(QStringLiteral("SpeedBtn_lplan/Besondere Lehrergruppen/Referendare"));
+    ASSERT_NE(trainees, nullptr);
+    dialogs.answer(Button::Ok, "Keine passende Lehrkraft gefunden");
+    trainees->trigger();
+    EXPECT_EQ(visiblePlanTable(), nullptr);
+    p.Lehrer[3]->Funktion |= 8;
+    trainees->trigger();
+    ASSERT_NE(visiblePlanTable(), nullptr);
+    EXPECT_TRUE(AreSetsEqual(visiblePlanTable()->Model().Teachers(), mainSetOf({3})));
+    closePlanTables();
+    // The teachers of a class as a table.
+    dialogs.answerModal("TKLR_ein", [](void* w) {
+        static_cast<TKLR_ein*>(w)->PreselectMember(2);
+        return int(QDialog::Accepted);
+    });
+    form->command(QStringLiteral("SpeedBtn_lplan/Alle Lehrkr\u00E4fte einer Klasse/als Plantabelle"))->trigger();
+    ASSERT_NE(visiblePlanTable(), nullptr);
+    const TAuswahlMenge teachers = visiblePlanTable()->Model().Teachers();
+    EXPECT_FALSE(IsSetEmpty(teachers));
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        EXPECT_EQ(IsSetMember(t, teachers), DoesTeacherTeachClass(p, t, 2)) << t;
+    closePlanTables();
+    // A subject without subject rooms is named in a message.
+    std::size_t subject = 0;
+    for (std::size_t f = 1; f <= p.FaecherZahl && subject == 0; ++f)
+        if (p.Faecher[f]->Fachraumgruppe == 0)
+            subject = f;
+    ASSERT_NE(subject, 0u);
+    dialogs.answerModal("TKLR_ein", [subject](void* w) {
+        static_cast<TKLR_ein*>(w)->PreselectMember(static_cast<std::int32_t>(subject));
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer(Button::Ok, p.Faecher[subject]->Kuerzel.str() + " geh\xF6rt keiner Fachraumgruppe an!");
+    form->command(QStringLiteral("SpeedBtn_rplan/Alle Fachr\u00E4ume eines Faches/als Plantabelle"))->trigger();
+    EXPECT_EQ(visiblePlanTable(), nullptr);
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(MainWindowTest, ThePupilImportsOpenThePupilWindow)
+{
+    start(copyOfExample("Schueler.BAL"));
+    for (const char* item : {"Grunddaten/WinQd  / WinSd -Schnittstellen/Sch\u00FCler aus der Qd (G8)  laden",
+                             "Grunddaten/WinQd  / WinSd -Schnittstellen/Sch\u00FCler aus WinSd laden"}) {
+        SCOPED_TRACE(item);
+        QAction* command = form->command(QString::fromUtf8(item));
+        ASSERT_NE(command, nullptr);
+        ASSERT_TRUE(command->isEnabled());
+        bool shown = false;
+        dialogs.answerModal(kPupilWindowName, [&shown](void*) {
+            shown = true;
+            return static_cast<int>(QDialog::Rejected);
+        });
+        command->trigger();
+        EXPECT_TRUE(shown);
+    }
+}
+
+// "Raumbelegungen löschen ...": the rooms of the chosen units go after the question.
+TEST_F(MainWindowTest, ClearingRoomAssignmentsRemovesTheRoomsOfTheChosenUnitsOnYes)
+{
+    start(copyOfExample("Raeume.BAL"));
+    tdaten2& p = form->plan();
+    // The teacher with rooms booked; only the units of that teacher are chosen.
+    auto roomsOf = [&p](std::size_t t) {
+        int rooms = 0;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            rooms += GetTeacherUnitAt(p, t, s) > 0 && GetTeacherRoom(p, t, s, 1) > 0;
+        return rooms;
+    };
+    std::size_t teacher = 0;
+    for (std::size_t t = 1; t <= p.LehrerZahl && teacher == 0; ++t)
+        if (roomsOf(t) > 0)
+            teacher = t;
+    ASSERT_NE(teacher, 0u);
+    auto roomsOfTheTeacher = [&] { return roomsOf(teacher); };
+    for (const Button answer : {Button::No, Button::Yes}) {
+        dialogs.answerModal(kUnitFilterWindowName, [teacher](void* w) {
+            auto& filter = *static_cast<TUeFilterForm*>(w);
+            filter.AlleKlassenBtn->click();
+            filter.AlleFaecherBtn->click();
+            filter.setFilterSet(2, mainSetOf({teacher}));
+            filter.OkBtn->click();
+            return filter.result();
+        });
+        dialogs.answer(answer, "Die Raumbelegungen f\xFCr die ausgew\xE4hlten Unterrichtseinheiten");
+        const int before = roomsOfTheTeacher();
+        form->command(QStringLiteral("L\u00F6schen/Raumbelegungen l\u00F6schen ..."))->trigger();
+        if (answer == Button::No)
+            EXPECT_EQ(roomsOfTheTeacher(), before);
+        else
+            EXPECT_EQ(roomsOfTheTeacher(), 0);
+    }
 }
