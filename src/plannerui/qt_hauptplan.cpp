@@ -444,8 +444,6 @@ void THauptplan::buildMenus()
         onActive([](THauptplan&, tstundenplan& g) { g.UnfixLessons(2); }));
     add(fix, "Alle Fixierungen aufheben", onActive([](THauptplan&, tstundenplan& g) { g.UnfixLessons(3); }));
 
-    // The unit's base-data windows, further plan windows, the lesson stack, the pupil lists and
-    // the urgent-unit lists belong to windows this program lacks so far.
     QAction* room = bar->addAction(q("Raum \xE4ndern"));
     connect(room, &QAction::triggered, this, [this] { ChangeRoomOfActiveLesson(); });
     QMenu* unit = bar->addMenu(q("Aktive Unterrichtseinheit"));
@@ -523,6 +521,7 @@ void THauptplan::buildMenus()
     UnitCommandItems.push_back(editUnit->menuAction());
     add(editUnit, "Zusammensetzung bearbeiten", [this] { EditActiveUnitCoupling(); });
     add(editUnit, "Einheit teilen", [this] { SplitActiveUnit(); });
+    add(editUnit, "Ausf\xFChrliche Unterrichtsliste", [this] { ShowActiveUnitInBaseData(); });
     UnitCommandItems.push_back(
         add(HPPopupMenu, "Zeitw\xFCnsche der Unterrichtseinheit bearbeiten", [this] { EditActiveUnitTimeWishes(); }));
     UnitCommandItems.push_back(add(HPPopupMenu, "Karteikarte", [this] { EditActiveUnitCard(); }));
@@ -552,11 +551,17 @@ void THauptplan::buildMenus()
     VerbesserungPopupItem = add(HPPopupMenu, "Planverbesserungen", [this] { SearchPlanImprovements(); });
     add(HPPopupMenu, "Klassenpool anlegen", [this] { ClassPoolCommand(); });
 
+    LDepumenu = new QMenu(this);
+    LDepumenu->setObjectName(QStringLiteral("LDepumenu"));
+    add(LDepumenu, "Lehrerliste der Grunddaten \xF6" "ffnen", [this] { OpenTeacherListCommand(); });
+    add(LDepumenu, "Deputatsrechnung \xF6" "ffnen", [this] { OpenObligationCommand(); });
+
     PopUpAnzeige = new TKNPopupmenu(this);
     PopUpAnzeige->setObjectName(QStringLiteral("PopUpAnzeige"));
 
     // Controls that an open pool disables.
-    m_poolControls = {SpeedButton1, SpeedButton2, SpeedButton3, PlaneditorBtn, BitBtn6};
+    // The base-data windows renumber units, which the pool's records name.
+    m_poolControls = {SpeedButton1, SpeedButton2, SpeedButton3, PlaneditorBtn, BitBtn5, BitBtn6, BitBtn7, SpeedButton7};
     m_poolActions = {deleteLesson, lockSlot, FixPopupItem};
     for (QAction* a : HPPopupMenu->actions())
         if (!a->isSeparator() && !a->menu())
@@ -611,10 +616,10 @@ void THauptplan::connectControls()
     connect(hpautopoolbtn, &QPushButton::clicked, this, [this] { AutomaticClassPoolCommand(); });
     connect(hppoolausbtn, &QPushButton::clicked, this, [this] { ClosePoolCommand(); });
     hppoolausbtn->setEnabled(false);
-    connect(SpeedButton7, &QPushButton::clicked, this, [this] {
-        if (lplan1->KLR() > 0)
-            OpenBaseDataEditor(*m_plan, kGrundStartTeacher, lplan1->KLR(), this);
-    });
+    connect(SpeedButton7, &QPushButton::clicked, this, [this] { OpenTeacherListCommand(); });
+    SpeedButton7->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SpeedButton7, &QWidget::customContextMenuRequested, this,
+            [this](QPoint at) { LDepumenu->popup(SpeedButton7->mapToGlobal(at)); });
 
     for (tstundenplan* grid : {kplan1, lplan1}) {
         const bool classPlan = grid == kplan1;
@@ -1268,7 +1273,7 @@ void THauptplan::handleChainMarks(std::uint32_t wparam, std::int32_t lparam)
 
 void THauptplan::setPoolState(bool open)
 {
-    // The other pool-bound commands belong to windows this program lacks and stay disabled.
+    // An open pool keeps the plan and the units as they are: no editing beside it.
     for (QWidget* w : m_poolControls)
         w->setEnabled(!open);
     for (QAction* a : m_poolActions)

@@ -194,6 +194,13 @@ public:
     void ShowActiveUnitInBaseData();
     // The new-unit dialog for the shown class (class plan active) or teacher (teacher plan).
     void NewLessonUnitCommand();
+    // "Lehrerliste der Grunddaten öffnen", "G" under the teacher plan: the base-data editor's
+    // teacher list on the shown teacher.
+    void OpenTeacherListCommand();
+    // "Deputatsrechnung öffnen": the teaching-obligation window of the shown teacher.
+    void OpenObligationCommand();
+    // A double click on the teacher remark field: the remark dialog of the shown teacher.
+    void EditTeacherRemarksCommand();
     // Extra plan windows: kind 1 all plans of the unit, 2 the teachers of the class or the
     // classes of the teacher, 3 the teachers of the unit's subject, 4 its subject rooms.
     // The extra plans of the popup and menu items, as single-plan windows or as a plan table.
@@ -298,6 +305,7 @@ public:
     QGroupBox* GroupBox3 = nullptr;
 
     QMenu* HPPopupMenu = nullptr;
+    QMenu* LDepumenu = nullptr; // the context menu of SpeedButton7
     TKNPopupmenu* PopUpAnzeige = nullptr;
     // Menu items that other code and tests reach by name.
     QAction* LueckenItem = nullptr;

@@ -12,6 +12,8 @@
 #include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_depu.h"
+#include "distribution/qt_kn_lbemerk.h"
+#include "distribution/qt_kn_upz.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
 
@@ -580,6 +582,34 @@ void THauptplan::ShowActiveUnitInBaseData()
     if (TUeberblickForm* overview = CurrentPoolOverview())
         overview->close();
     OpenBaseDataEditor(plan(), kGrundStartUnit, unit, this);
+}
+
+void THauptplan::OpenTeacherListCommand()
+{
+    const int teacher = shownTeacher();
+    if (teacher <= 0)
+        return;
+    if (Planeditor)
+        ClosePlanEditor();
+    OpenBaseDataEditor(plan(), kGrundStartTeacher, teacher, this);
+}
+
+void THauptplan::OpenObligationCommand()
+{
+    const int teacher = shownTeacher();
+    if (teacher <= 0)
+        return;
+    ShowObligationForm(this, plan(), static_cast<std::size_t>(teacher));
+    RefreshRemarks(2);
+}
+
+void THauptplan::EditTeacherRemarksCommand()
+{
+    const int teacher = shownTeacher();
+    if (teacher <= 0)
+        return;
+    ShowTeacherRemarks(this, plan(), static_cast<std::size_t>(teacher));
+    RefreshRemarks(2);
 }
 
 void THauptplan::NewLessonUnitCommand()

@@ -836,6 +836,10 @@ bool THauptplan::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == kbemerk_edit || watched == LBemerk_edit) {
         const bool teacher = watched == LBemerk_edit;
+        if (event->type() == QEvent::MouseButtonDblClick && teacher) {
+            EditTeacherRemarksCommand();
+            return true;
+        }
         if (event->type() == QEvent::FocusIn)
             remarkFocusChanged(true);
         else if (event->type() == QEvent::FocusOut)

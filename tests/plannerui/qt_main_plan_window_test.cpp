@@ -5,6 +5,9 @@
 #include "checks/qt_kn_zeitwu.h"
 #include "distribution/kn_vbed0.h"
 #include "distribution/qt_kn_depu.h"
+#include "distribution/qt_kn_lbemerk.h"
+#include "distribution/qt_kn_upz.h"
+#include "basedata/qt_kn_edit.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_vbed.h"
 #include "distribution/qt_kn_vmask.h"
@@ -54,6 +57,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -810,3 +814,78 @@ TEST_F(MainPlanWindowTest, TheUnitListMarksUnitsThatFitTheSelectedSlot)
 }
 
 } // namespace
+
+// The teacher side's "G" and its context menu reach the teacher list of the base data and the
+// teaching obligation of the shown teacher; the unit's "G" and "Ausführliche Unterrichtsliste"
+// the unit list; a double click on the teacher remark the remark dialog.
+TEST_F(MainPlanWindowTest, TheBaseDataCommandsOpenTheTeacherListTheObligationAndTheRemarksOfTheShownTeacher)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    ASSERT_EQ(window->shownTeacher(), static_cast<int>(mei));
+    auto item = [](QMenu* menu, const char* text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == platform::toQString(text))
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(window->LDepumenu, nullptr);
+    QAction* teacherList = item(window->LDepumenu, "Lehrerliste der Grunddaten \xF6" "ffnen");
+    QAction* obligation = item(window->LDepumenu, "Deputatsrechnung \xF6" "ffnen");
+    ASSERT_NE(teacherList, nullptr);
+    ASSERT_NE(obligation, nullptr);
+
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "button" : "menu");
+        EditorPage page{};
+        dialogs.answerModal(kGrundformName, [&page](void* w) {
+            page = static_cast<TGrundform*>(w)->currentPage();
+            return 0;
+        });
+        if (byButton)
+            window->SpeedButton7->click();
+        else
+            teacherList->trigger();
+        EXPECT_EQ(page, EditorPage::Teachers);
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    std::size_t obligationOf = 0;
+    dialogs.answerModal(kObligationWindowName, [&obligationOf](void* w) {
+        obligationOf = static_cast<Tupz_form*>(w)->model().Teacher();
+        return 0;
+    });
+    obligation->trigger();
+    EXPECT_EQ(obligationOf, mei);
+
+    QAction* unitList = nullptr;
+    for (QMenu* sub : window->HPPopupMenu->findChildren<QMenu*>())
+        if (sub->objectName() == QLatin1String("UnitEditMenu"))
+            unitList = item(sub, "Ausf\xFChrliche Unterrichtsliste");
+    ASSERT_NE(unitList, nullptr);
+    for (QAction* command : {unitList, static_cast<QAction*>(nullptr)}) {
+        EditorPage page{};
+        dialogs.answerModal(kGrundformName, [&page](void* w) {
+            page = static_cast<TGrundform*>(w)->currentPage();
+            return 0;
+        });
+        if (command)
+            command->trigger();
+        else
+            window->BitBtn5->click();
+        EXPECT_EQ(page, EditorPage::Units);
+    }
+
+    // The remark dialog changes the teacher's first remark; the field shows it afterwards.
+    std::size_t remarksOf = 0;
+    dialogs.answerModal(kTeacherRemarksWindowName, [&remarksOf](void* w) {
+        auto& dialog = *static_cast<TLBemerkform*>(w);
+        remarksOf = dialog.model().Teacher();
+        dialog.Remark1Edit->setText(QStringLiteral("Mittwochs Seminar"));
+        dialog.StoreShown();
+        return 0;
+    });
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->LBemerk_edit, &doubleClick);
+    EXPECT_EQ(remarksOf, mei);
+    EXPECT_EQ(window->LBemerk_edit->text(), QStringLiteral("Mittwochs Seminar"));
+}
