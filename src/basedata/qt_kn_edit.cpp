@@ -258,8 +258,7 @@ void TGrundform::buildMenus()
     add(edit, "Plan1", "&Plan", [this] { Plan1Click(); });
     add(edit, "loeschen2", "Unn\xF6tige Klassen l\xF6schen", [this] { deleteUnusedBaseData(); });
     add(edit, "Unterrichtseinheitenkopieren1", "Unterrichtseinheiten &kopieren", [this] { copyUnitsOfMarkedClass(); });
-    // The lesson units of an entry have a window of their own that the editor does not open yet.
-    add(edit, "uvt", "Unterrichtseinheiten der aktuellen Klasse", nullptr);
+    add(edit, "uvt", "Unterrichtseinheiten der aktuellen Klasse", [this] { showUnitsOfCurrentEntry(); });
     m_columnMenu = bar->addMenu(editorQ("Angezeigte Spalten"));
     m_columnMenu->setObjectName(QStringLiteral("AngezeigteSpalten"));
 
@@ -781,6 +780,30 @@ void TGrundform::Plan1Click()
         m_singlePlan->raise();
         m_singlePlan->activateWindow();
     }
+}
+
+void TGrundform::showUnitsOfCurrentEntry()
+{
+    BaseDataGrid* g = currentGrid();
+    if (!g || !m_unitPage || (m_page != EditorPage::Classes && m_page != EditorPage::Teachers && m_page != EditorPage::Subjects))
+        return;
+    const int row = g->currentRow() + 1;
+    if (row <= 0 || !g->sheet().rowHasShortName(row) || !m_tabs->isTabVisible(static_cast<int>(EditorPage::Units) - 1))
+        return;
+    const std::size_t entry = g->sheet().entryOfRow(row);
+    UnitFilterSets& filters = unitFilterSets();
+    FillSet(filters.classes);
+    FillSet(filters.teachers);
+    FillSet(filters.subjects);
+    filters.coupling = 0;
+    TAuswahlMenge& only = m_page == EditorPage::Classes    ? filters.classes
+                        : m_page == EditorPage::Teachers ? filters.teachers
+                                                         : filters.subjects;
+    ClearSet(only);
+    IncludeSetMember(entry, only);
+    // Entering the page builds the list from these filters; the matrix would not show them.
+    m_unitPage->showList();
+    showPage(EditorPage::Units);
 }
 
 void TGrundform::Speichern2Click(bool save)

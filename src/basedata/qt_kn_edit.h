@@ -82,6 +82,9 @@ public:
     void Einfgen1Click();
     void loeschen1Click();
     void Plan1Click();
+    // "Unterrichtseinheiten der aktuellen Klasse / Lehrkraft / des aktuellen Fachs": the list
+    // of lesson units of the current row's entry alone.
+    void showUnitsOfCurrentEntry();
     void Speichern2Click(bool save);
     void lsortClick();
     // "Liste drucken": the page's list through its print layout of the program folder.

@@ -4,6 +4,7 @@
 
 #include "basedata/base_data_columns.h"
 #include "basedata/base_data_operations.h"
+#include "basedata/coupling_composition.h"
 #include "basedata/couplings.h"
 #include "basedata/editor_commands_logic.h"
 #include "basedata/qt_base_data_grid.h"
@@ -37,6 +38,8 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -46,7 +49,10 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <functional>
 #include <tuple>
@@ -126,7 +132,7 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     setObjectName(QStringLiteral("Unte"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QWidget(this);
+    auto* box = m_selectionBox = new QWidget(this);
     box->setObjectName(QStringLiteral("Einheitenauswahl"));
     // Two rows, so that the page stays narrow enough for a small screen: the choice of units
     // above, the marks and couplings below.
@@ -214,6 +220,12 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     m_grid->setParent(this);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &BaseDataGrid::contextMenuOnSheet, this, [this](int r, int column, const QPoint& where) {
+        // The coupling-name column shows what the coupling is made of instead of a popup.
+        const std::size_t unit = m_sheet.entryOfRow(r);
+        if (r > 0 && m_sheet.keyOfColumn(column) == 'x' && m_sheet.plan().unit(unit)) {
+            showCouplingComposition(unit, mapFromGlobal(where));
+            return;
+        }
         if (QMenu* menu = prepareListPopup(r, column))
             menu->popup(where + QPoint(10, 10));
     });
@@ -294,6 +306,130 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
 
     auto* mark = new QShortcut(QKeySequence(Qt::Key_F7), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(mark, &QShortcut::activated, this, &UnitSheetPage::toggleMarkOfCurrentUnit);
+
+    m_compositionPanel = new QFrame(this);
+    m_compositionPanel->setObjectName(QStringLiteral("Kopplungspanel"));
+    static_cast<QFrame*>(m_compositionPanel)->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto* compositionLayout = new QVBoxLayout(m_compositionPanel);
+    compositionLayout->setContentsMargins(2, 2, 2, 2);
+    m_compositionGrid = new QTableWidget(m_compositionPanel);
+    m_compositionGrid->setObjectName(QStringLiteral("kopgrid"));
+    m_compositionGrid->horizontalHeader()->hide();
+    m_compositionGrid->verticalHeader()->hide();
+    m_compositionGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_compositionGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_compositionGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_compositionGrid->installEventFilter(this);
+    compositionLayout->addWidget(m_compositionGrid);
+    m_compositionPanel->hide();
+}
+
+bool UnitSheetPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panel is a glance only: it goes as soon as the user works elsewhere.
+    if (watched == m_compositionGrid && event->type() == QEvent::FocusOut)
+        m_compositionPanel->hide();
+    return QWidget::eventFilter(watched, event);
+}
+
+void UnitSheetPage::showCouplingComposition(std::size_t unit, const QPoint& at)
+{
+    const CouplingComposition composition = BuildCouplingComposition(m_sheet.plan(), unit);
+    if (composition.classes.empty())
+        return;
+    const tdaten2& plan = m_sheet.plan();
+    QTableWidget& grid = *m_compositionGrid;
+    grid.clear();
+    grid.setRowCount(static_cast<int>(composition.classes.size()) + 1);
+    grid.setColumnCount(static_cast<int>(composition.teachers.size()) + 1);
+    auto put = [&grid](int row, int column, const std::string& text) {
+        auto* cell = new QTableWidgetItem(unitSheetQ(text));
+        if (row == 0 || column == 0)
+            cell->setBackground(QColor(0xC0, 0xC0, 0xC0));
+        grid.setItem(row, column, cell);
+    };
+    put(0, 0, {});
+    for (std::size_t c = 0; c < composition.teachers.size(); ++c)
+        put(0, static_cast<int>(c) + 1, EntityShortName(plan, EntityKind::Teachers, composition.teachers[c]));
+    for (std::size_t r = 0; r < composition.classes.size(); ++r) {
+        put(static_cast<int>(r) + 1, 0, EntityShortName(plan, EntityKind::Classes, composition.classes[r]));
+        for (std::size_t c = 0; c < composition.teachers.size(); ++c)
+            put(static_cast<int>(r) + 1, static_cast<int>(c) + 1, composition.cells[r][c]);
+    }
+    // 36 by 20 pixels on a screen of 96 dots per inch, more on a finer one.
+    const double scale = logicalDpiX() > 0 && logicalDpiX() != 96 ? logicalDpiX() / 96.0 : 1.0;
+    const int columnWidth = static_cast<int>(36 * scale), rowHeight = static_cast<int>(20 * scale);
+    const int line = grid.showGrid() ? 1 : 0;
+    grid.horizontalHeader()->setMinimumSectionSize(1);
+    grid.verticalHeader()->setMinimumSectionSize(1);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        grid.setColumnWidth(c, columnWidth);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        grid.setRowHeight(r, rowHeight);
+    // The panel's frame and margins come on top of the grid's client size.
+    const int chrome = 2 * 2 + 2 * static_cast<QFrame*>(m_compositionPanel)->frameWidth();
+    const int width = (columnWidth + line) * grid.columnCount() + line + 4 + chrome;
+    const int height = (rowHeight + line) * grid.rowCount() + line + 4 + chrome;
+    m_compositionPanel->resize(width, height);
+    int left = 0;
+    if (m_matrixShown) {
+        const int qualified = m_qualifiedPanel->isVisible() ? m_qualifiedPanel->width() : 0;
+        left = m_matrix->width() - qualified - 15 < width + at.x() + 5 ? at.x() - width - 5 : at.x() + 5;
+    } else {
+        left = at.x() - width - 10;
+    }
+    const int top = std::max(1, std::min(at.y() - height - 10, this->height() - height - 3)) + m_selectionBox->height();
+    m_compositionPanel->move(std::clamp(left, 0, std::max(0, this->width() - width)),
+                             std::clamp(top, 0, std::max(0, this->height() - height)));
+    m_compositionPanel->show();
+    m_compositionPanel->raise();
+    m_compositionGrid->setFocus();
+}
+
+void UnitSheetPage::openCouplingAssistant(int mode, std::size_t unit)
+{
+    const UnitDialogHooks& hooks = unitDialogHooks();
+    if (!hooks.couplingAssistant || !m_grid->commitPending())
+        return;
+    if (mode != 0 && (unit == 0 || !IsUnitComplete(m_sheet.plan(), unit))) {
+        platform::dialogs().message({"Es ist keine Einheit ausgew\xE4hlt!"});
+        return;
+    }
+    hooks.couplingAssistant(m_sheet.plan(), mode, mode == 0 ? 0 : unit);
+    // The assistant may have renumbered every unit: the list is built afresh.
+    m_sheet.rebuild(0);
+    refillAll();
+}
+
+void UnitSheetPage::searchExchangeTeacher(std::size_t unit)
+{
+    const UnitDialogHooks& hooks = unitDialogHooks();
+    if (!hooks.teacherExchange || !m_grid->commitPending())
+        return;
+    tdaten2& plan = m_sheet.plan();
+    // The window works on the whole unit table; an empty unit at its end has no place there.
+    while (plan.EinheitenZahl > 0 && !IsUnitComplete(plan, plan.EinheitenZahl))
+        DeleteLessonUnit(plan, plan.EinheitenZahl, true);
+    if (IsUnitComplete(plan, unit))
+        hooks.teacherExchange(plan, unit, 0);
+    m_sheet.rebuild(0);
+    refillAll();
+}
+
+void UnitSheetPage::superviseTrainee()
+{
+    const UnitDialogHooks& hooks = unitDialogHooks();
+    if (!hooks.teacherExchange || !m_grid->commitPending())
+        return;
+    tdaten2& plan = m_sheet.plan();
+    const TEinheit* e = plan.unit(currentUnit());
+    const std::size_t teacher = e ? e->Lehrer : 0;
+    while (plan.EinheitenZahl > 0 && !IsUnitComplete(plan, plan.EinheitenZahl))
+        DeleteLessonUnit(plan, plan.EinheitenZahl, true);
+    if (teacher != 0 && plan.teacher(teacher))
+        hooks.teacherExchange(plan, teacher, 2);
+    m_sheet.rebuild(0);
+    refillAll();
 }
 
 UnitSheetPage::~UnitSheetPage() = default;
@@ -521,9 +657,11 @@ QMenu* UnitSheetPage::prepareListPopup(int row, int column)
         add("Kopplung vollst\xE4ndig zerlegen", act([this, unit] { return m_sheet.splitCoupling(unit); }));
         m_popup->addSeparator();
     }
-    // The coupling assistant, the teacher exchange and the index card are windows of their own.
-    add("Kopplungszusammensetzung bearbeiten", [] {})->setEnabled(false);
-    add("Einheit aufteilen", [] {})->setEnabled(false);
+    // The coupling assistant, the teacher exchange and the index card are windows the program
+    // installs; without them their items are disabled.
+    const bool assistant = unitDialogHooks().couplingAssistant != nullptr;
+    add("Kopplungszusammensetzung bearbeiten", [this, unit] { openCouplingAssistant(2, unit); })->setEnabled(assistant);
+    add("Einheit aufteilen", [this, unit] { openCouplingAssistant(1, unit); })->setEnabled(assistant);
     m_popup->addSeparator();
     add(IsSetMember(unit, m_sheet.teacherMarks()) ? "Lehrermarkierung l\xF6schen" : "Lehrer markieren", act([this, unit] {
             AssignSetMember(unit, m_sheet.teacherMarks(), !IsSetMember(unit, m_sheet.teacherMarks()));
@@ -541,7 +679,8 @@ QMenu* UnitSheetPage::prepareListPopup(int row, int column)
             m_sheet.rebuild(0);
             return true;
         }))->setEnabled(teacherMarks == 2);
-    add("Lehrer f\xFCr Austausch suchen", [] {})->setEnabled(false);
+    add("Lehrer f\xFCr Austausch suchen", [this, unit] { searchExchangeTeacher(unit); })
+        ->setEnabled(unitDialogHooks().teacherExchange != nullptr);
     add("Als Karteikarte anzeigen", act([this, unit] { return openIndexCard(unit); }))
         ->setEnabled(unitDialogHooks().openUnitCard != nullptr);
     add("Sch\xFClerfilter", [this, unit] {
@@ -746,8 +885,18 @@ QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
     m_popup->addAction(unitSheetQ("Zus\xE4tzliche Lehrkraft (ankoppeln)"), this, [this, top, left] { addAdditionalTeacher(top, left, true); });
     m_popup->addAction(unitSheetQ("Zus\xE4tzliche Lehrkraft (nicht ankoppeln)"), this,
                        [this, top, left] { addAdditionalTeacher(top, left, false); });
-    // The coupling composition panel is not part of the page yet.
-    m_popup->addAction(unitSheetQ("Kopplungszusammensetzung anzeigen"))->setEnabled(false);
+    m_popup->addAction(unitSheetQ("Kopplungszusammensetzung anzeigen"), this, [this, top, left, teacherText] {
+        // The unit of the block's own teacher, shown beside the block's teacher cell.
+        const std::size_t blockUnit = FindNextLessonUnit(
+            m_sheet.plan(), FindEntityByShortName(m_sheet.plan(), EntityKind::Teachers, teacherText),
+            m_matrixModel->classAt(UnitMatrixModel::classPositionOfRow(top)),
+            m_matrixModel->subjectAt(UnitMatrixModel::subjectPositionOfColumn(left)), 1);
+        if (blockUnit == 0)
+            return;
+        m_matrix->setCurrentIndex(m_matrixTable->index(top, left));
+        const QRect cell = m_matrix->visualRect(m_matrixTable->index(top, left));
+        showCouplingComposition(blockUnit, m_matrix->viewport()->mapTo(this, QPoint(cell.left(), cell.top() + 10)));
+    });
     const std::size_t unit = m_matrixModel->unitAt(top, left);
     m_popup->addAction(QStringLiteral("Lehrkraft in der Kopplung komplett ersetzen"), this, [this, unit] {
         std::uint16_t teacher = 0;
@@ -769,8 +918,9 @@ QMenu* UnitSheetPage::prepareMatrixPopup(int row, int column)
             IncludeSetMember(first, marks);
         refillAll();
     });
-    // The teacher-exchange search is a window of the teaching-load planning, not built yet.
-    m_popup->addAction(unitSheetQ("Lehrer f\xFCr Austausch suchen"))->setEnabled(false);
+    m_popup->addAction(unitSheetQ("Lehrer f\xFCr Austausch suchen"), this, [this, klasse, subject] {
+        searchExchangeTeacher(FindNextLessonUnit(m_sheet.plan(), 0, klasse, subject, 1));
+    })->setEnabled(unitDialogHooks().teacherExchange != nullptr);
     std::size_t teacherMarks = 0;
     for (std::size_t u = 1; u <= m_sheet.plan().EinheitenZahl; ++u)
         teacherMarks += IsSetMember(u, m_sheet.teacherMarks()) ? 1 : 0;
@@ -934,19 +1084,11 @@ QMenu* UnitSheetPage::buildCouplingMenu(QWidget* parent)
         onCurrent([this](std::size_t unit) { return m_sheet.splitCoupling(unit); }));
     m_couplingMenu->addSeparator();
     // The coupling assistant lives above this library; its commands work once it is installed.
-    const auto assistant = [this](int mode, bool needsUnit) {
-        return [this, mode, needsUnit] {
-            const std::size_t unit = needsUnit ? currentUnit() : 0;
-            if ((needsUnit && (unit == 0 || !IsUnitComplete(m_sheet.plan(), unit))) || !m_grid->commitPending())
-                return;
-            if (unitDialogHooks().couplingAssistant(m_sheet.plan(), mode, unit))
-                refillAll();
-        };
-    };
+    const auto assistant = [this](int mode) { return [this, mode] { openCouplingAssistant(mode, currentUnit()); }; };
     const bool installed = unitDialogHooks().couplingAssistant != nullptr;
-    add("NeueKopplungerstellen1", "Neue Kopplung erstellen", assistant(0, false))->setEnabled(installed);
-    add("AktuelleKopplungbearbeiten1", "Aktuelle Kopplung bearbeiten", assistant(2, true))->setEnabled(installed);
-    add("AktuelleEinheitsplitten1", "Aktuelle Einheit splitten", assistant(1, true))->setEnabled(installed);
+    add("NeueKopplungerstellen1", "Neue Kopplung erstellen", assistant(0))->setEnabled(installed);
+    add("AktuelleKopplungbearbeiten1", "Aktuelle Kopplung bearbeiten", assistant(2))->setEnabled(installed);
+    add("AktuelleEinheitsplitten1", "Aktuelle Einheit splitten", assistant(1))->setEnabled(installed);
     add("KopplungenFaecher1", "Kopplungen ausgew\xE4hlter F\xE4" "cher bearbeiten", [this] {
         if (unitDialogHooks().teachersInCouplings && m_grid->commitPending() &&
             unitDialogHooks().teachersInCouplings(m_sheet.plan()))
@@ -987,8 +1129,8 @@ QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
         AssignSetMember(unit, m_sheet.teacherMarks(), !IsSetMember(unit, m_sheet.teacherMarks()));
         refillAll();
     })->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
-    // The trainee supervision is a window the editor does not have yet; the index card and the
-    // reduction of pupil counts are there once the program installed them.
+    // The index card, the trainee supervision and the reduction of pupil counts are there once
+    // the program installed their windows.
     QAction* card = add("Karteikarte1", "Karteikarte", [this] {
         const std::size_t unit = currentUnit();
         if (unit != 0 && IsUnitComplete(m_sheet.plan(), unit) && m_grid->commitPending() && openIndexCard(unit))
@@ -996,7 +1138,9 @@ QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
     });
     card->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     card->setEnabled(unitDialogHooks().openUnitCard != nullptr);
-    add("Referendarbetreuung1", "&Referendarbetreuung", nullptr);
+    QAction* trainee = add("Referendarbetreuung1", "&Referendarbetreuung", [this] { superviseTrainee(); });
+    trainee->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    trainee->setEnabled(unitDialogHooks().teacherExchange != nullptr);
     QAction* reduce = add("Schuelerzahlenverringern1", "Sch\xFClerzahlen in Kopplungen verringern", [this] {
         if (unitDialogHooks().reducePupilTotals && m_grid->commitPending() &&
             unitDialogHooks().reducePupilTotals(m_sheet.plan()))

@@ -15,8 +15,10 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QPoint;
 class QSplitter;
 class QTableView;
+class QTableWidget;
 
 namespace korva {
 
@@ -91,7 +93,7 @@ public:
     QMenu* buildMatrixOrderMenu(QWidget* parent);
     QMenu* matrixOrderMenu() const { return m_orderMenu; }
     // The menus "&Koppeln" and "Bearbeiten" of the unit page; the commands whose windows the
-    // editor does not have are shown disabled.
+    // program has not installed are shown disabled.
     QMenu* buildCouplingMenu(QWidget* parent);
     QMenu* buildUnitEditMenu(QWidget* parent);
     QMenu* couplingMenu() const { return m_couplingMenu; }
@@ -111,6 +113,20 @@ public:
     std::size_t popupUnit() const { return m_popupUnit; }
     // "Alle angezeigten Unterrichtseinheiten löschen" (list view only).
     bool deleteAllShownUnits();
+
+    // The coupling composition panel beside the list or matrix (`at` in page coordinates): the
+    // classes of the unit's ring by its teachers, each cell the subject. It hides when its grid
+    // loses the focus.
+    void showCouplingComposition(std::size_t unit, const QPoint& at);
+    QWidget* compositionPanel() const { return m_compositionPanel; }
+    QTableWidget* compositionGrid() const { return m_compositionGrid; }
+    // The coupling assistant on a unit (mode 0 new, 1 split, 2 edit); the split and edit modes
+    // say so when no complete unit is chosen.
+    void openCouplingAssistant(int mode, std::size_t unit);
+    // "Lehrer für Austausch suchen": the teacher-exchange window for the unit (mode 0).
+    void searchExchangeTeacher(std::size_t unit);
+    // "&Referendarbetreuung": the teacher-exchange window for the current unit's teacher (mode 2).
+    void superviseTrainee();
     QPushButton* deleteAllButton() const { return m_deleteAll; }
 
 private:
@@ -121,6 +137,7 @@ private:
     void applyMatrixOrders();
     void showUniformNames();
     void updateMatrixControls();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     UnitSheet& m_sheet;
     EditorSettings& m_settings;
@@ -134,6 +151,9 @@ private:
     QComboBox* m_sort = nullptr;
     QPushButton* m_deleteAll = nullptr;
     QMenu* m_popup = nullptr;
+    QWidget* m_compositionPanel = nullptr;
+    QTableWidget* m_compositionGrid = nullptr;
+    QWidget* m_selectionBox = nullptr;
     QMenu* m_orderMenu = nullptr;
     QMenu* m_groupList = nullptr;
     QMenu* m_couplingMenu = nullptr;

@@ -24,6 +24,9 @@ struct UnitDialogHooks {
     bool (*couplingAssistant)(tdaten2& plan, int mode, std::size_t unit) = nullptr;
     // "Lehrkräfte in Kopplungen ändern" on every class; true when its changes were taken over.
     bool (*teachersInCouplings)(tdaten2& plan) = nullptr;
+    // The teacher-exchange window "Ersatzlehrkraft": start is a unit in mode 0, a teacher in
+    // mode 2 (trainee supervision). It changes the plan at once.
+    void (*teacherExchange)(tdaten2& plan, std::size_t start, int mode) = nullptr;
     // "Tests zur UV": the analysis window of the teaching distribution on page 1..5 (modeless).
     void (*teachingAnalysis)(tdaten2& plan, int page) = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_kn_schkorr.h"
+#include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_uvana.h"
 #include "distribution/qt_kn_split.h"
 
@@ -673,6 +674,9 @@ void InstallLessonUnitWindows()
         return ShowCouplingAssistant(QApplication::activeWindow(), plan, mode, unit) != 0;
     };
     hooks.reducePupilTotals = [](tdaten2& plan) { return ShowPupilReduction(QApplication::activeWindow(), plan); };
+    hooks.teacherExchange = [](tdaten2& plan, std::size_t start, int mode) {
+        ShowTeacherExchange(QApplication::activeWindow(), plan, start, mode);
+    };
     hooks.teachingAnalysis = [](tdaten2& plan, int page) { ShowTeachingAnalysis(QApplication::activeWindow(), plan, page); };
     SetUnitDialogHooks(hooks);
     viewServices().timeSetting = [](QWidget* owner, tdaten2& plan, std::size_t number, bool subject) {

@@ -7,6 +7,7 @@
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_commands.h"
+#include "basedata/unit_dialog_hooks.h"
 #include "basedata/unit_matrix_model.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
@@ -31,12 +32,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
+#include <QFocusEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace korva;
 using platform::Button;
@@ -50,6 +54,37 @@ QAction* item(QMenu* menu, const char* caption)
             return a;
     return nullptr;
 }
+
+// The windows the program installs, standing in as recorders: which unit or teacher each was
+// opened for, and in which mode.
+struct WindowCall {
+    std::size_t start = 0;
+    int mode = -1;
+    std::size_t unitsThen = 0; // the size of the unit table while the window was open
+};
+std::vector<WindowCall> exchangeCalls, assistantCalls;
+
+class RecordedUnitWindows {
+public:
+    RecordedUnitWindows()
+    {
+        exchangeCalls.clear();
+        assistantCalls.clear();
+        UnitDialogHooks hooks;
+        hooks.teacherExchange = [](tdaten2& plan, std::size_t start, int mode) {
+            exchangeCalls.push_back({start, mode, plan.EinheitenZahl});
+        };
+        hooks.couplingAssistant = [](tdaten2& plan, int mode, std::size_t unit) {
+            assistantCalls.push_back({unit, mode, plan.EinheitenZahl});
+            return true;
+        };
+        m_before = SetUnitDialogHooks(hooks);
+    }
+    ~RecordedUnitWindows() { SetUnitDialogHooks(m_before); }
+
+private:
+    UnitDialogHooks m_before;
+};
 
 class UnitListPopupTest : public basedata_testing::SchoolTest {
 protected:
@@ -515,7 +550,17 @@ TEST_F(UnitListPopupTest, TheMatrixMarksTheBlocksTeacherAndHintsAtTheOthers)
     EXPECT_TRUE(IsSetMember(first, marks));
     item(page->prepareMatrixPopup(row, column), "Lehrer markieren")->trigger();
     EXPECT_FALSE(IsSetMember(first, marks));
-    EXPECT_FALSE(item(page->prepareMatrixPopup(row, column), "Lehrer f\xFCr Austausch suchen")->isEnabled());
+
+    // "Lehrer für Austausch suchen" opens the exchange window for the block's first unit.
+    {
+        RecordedUnitWindows windows;
+        QAction* search = item(page->prepareMatrixPopup(row, column), "Lehrer f\xFCr Austausch suchen");
+        ASSERT_TRUE(search && search->isEnabled());
+        search->trigger();
+        ASSERT_EQ(exchangeCalls.size(), 1u);
+        EXPECT_EQ(exchangeCalls[0].start, first);
+        EXPECT_EQ(exchangeCalls[0].mode, 0);
+    }
 
     QAbstractItemModel& model = *page->matrix()->model();
     const std::size_t other = first == u1 ? u5 : u1;
@@ -561,4 +606,158 @@ TEST_F(UnitListPopupTest, TheMatrixPopupReplacesAndSwapsTeachers)
     });
     item(page->prepareMatrixPopup(row2, column2), "Lehrkraft in der Kopplung komplett ersetzen")->trigger();
     EXPECT_EQ(unit(u1).Lehrer, e) << dialogs.transcript();
+}
+
+namespace {
+
+// The editor built while the program's unit windows are there, so that their commands are on.
+class UnitWindowCommandsTest : public UnitListPopupTest {
+protected:
+    QAction* action(const char* name) { return editor->findChild<QAction*>(QString::fromLatin1(name)); }
+    RecordedUnitWindows windows;
+};
+
+} // namespace
+
+TEST_F(UnitWindowCommandsTest, TheCouplingAssistantOpensOnTheChosenUnitOrSaysThatNoneIsChosen)
+{
+    const std::size_t units = plan().EinheitenZahl;
+    QAction* edit = item(popup(u2, 'l'), "Kopplungszusammensetzung bearbeiten");
+    ASSERT_TRUE(edit && edit->isEnabled());
+    edit->trigger();
+    QAction* split = item(popup(u3, 'l'), "Einheit aufteilen");
+    ASSERT_TRUE(split && split->isEnabled());
+    split->trigger();
+    ASSERT_EQ(assistantCalls.size(), 2u);
+    EXPECT_EQ(assistantCalls[0].start, u2);
+    EXPECT_EQ(assistantCalls[0].mode, 2);
+    EXPECT_EQ(assistantCalls[1].start, u3);
+    EXPECT_EQ(assistantCalls[1].mode, 1);
+
+    // The trailing empty unit is no choice: the assistant does not open.
+    BaseDataGrid& grid = *page->grid();
+    grid.setCurrentCell(grid.rowCount() - 1, 1);
+    ASSERT_FALSE(IsUnitComplete(plan(), page->currentUnit()));
+    for (const char* name : {"AktuelleKopplungbearbeiten1", "AktuelleEinheitsplitten1"}) {
+        dialogs.answer(Button::Ok, "Es ist keine Einheit ausgew\xE4hlt!");
+        action(name)->trigger();
+    }
+    EXPECT_EQ(assistantCalls.size(), 2u);
+    action("NeueKopplungerstellen1")->trigger();
+    ASSERT_EQ(assistantCalls.size(), 3u);
+    EXPECT_EQ(assistantCalls[2].start, 0u);
+    EXPECT_EQ(assistantCalls[2].mode, 0);
+    // Afterwards the list is whole again, with one empty unit to type into.
+    EXPECT_EQ(plan().EinheitenZahl, units);
+    EXPECT_FALSE(IsUnitComplete(plan(), grid.sheet().entryOfRow(grid.rowCount())));
+    EXPECT_EQ(dialogs.pending(), 0u);
+}
+
+TEST_F(UnitWindowCommandsTest, TheTeacherExchangeOpensForTheUnitAndTraineeSupervisionForItsTeacher)
+{
+    BaseDataGrid& grid = *page->grid();
+    const std::size_t completeUnits = plan().EinheitenZahl - 1;
+    ASSERT_FALSE(IsUnitComplete(plan(), plan().EinheitenZahl)) << "the empty unit at the end of the list";
+    item(popup(u5, 'l'), "Lehrer f\xFCr Austausch suchen")->trigger();
+    ASSERT_EQ(exchangeCalls.size(), 1u);
+    EXPECT_EQ(exchangeCalls[0].start, u5);
+    EXPECT_EQ(exchangeCalls[0].mode, 0);
+    EXPECT_EQ(exchangeCalls[0].unitsThen, completeUnits) << "the window sees no empty unit";
+
+    grid.setCurrentCell(grid.sheet().rowOfEntry(u4) - 1, 1);
+    QAction* trainee = action("Referendarbetreuung1");
+    ASSERT_TRUE(trainee && trainee->isEnabled());
+    EXPECT_EQ(trainee->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    trainee->trigger();
+    ASSERT_EQ(exchangeCalls.size(), 2u);
+    EXPECT_EQ(exchangeCalls[1].start, d) << "the teacher of the unit";
+    EXPECT_EQ(exchangeCalls[1].mode, 2);
+    EXPECT_EQ(exchangeCalls[1].unitsThen, completeUnits);
+    // The page is rebuilt with its empty unit at the end again.
+    EXPECT_EQ(plan().EinheitenZahl, completeUnits + 1);
+    EXPECT_EQ(grid.sheet().entryOfRow(grid.rowCount()), plan().EinheitenZahl);
+}
+
+TEST_F(UnitListPopupTest, TheCouplingCompositionShowsClassesByTeachersAndGoesWithTheFocus)
+{
+    // u2 (B, 5b, D) and u3 (C, 6a, D) form the coupling; a third unit joins with teacher B in 6a.
+    const std::size_t u11 = addUnit(b, k6a, fE);
+    f.couple({u2, u3, u11});
+    page->entered();
+    BaseDataGrid& grid = *page->grid();
+    const int row = grid.sheet().rowOfEntry(u2);
+    const int column = grid.sheet().columnOfKey('x');
+    ASSERT_GT(column, 0);
+    // A right-click into the coupling-name column shows the panel instead of the popup.
+    emit grid.contextMenuOnSheet(row, column, page->mapToGlobal(QPoint(400, 200)));
+    ASSERT_TRUE(page->compositionPanel()->isVisible());
+    QTableWidget& kop = *page->compositionGrid();
+    auto text = [&kop](int r, int c) { return kop.item(r, c) ? platform::fromQString(kop.item(r, c)->text()) : std::string("?"); };
+    ASSERT_EQ(kop.rowCount(), 3);    // header, 5b, 6a
+    ASSERT_EQ(kop.columnCount(), 3); // header, B, C
+    const std::vector<std::vector<std::string>> expected = {
+        {"", "B", "C"},
+        {"5b", "D", ""},
+        {"6a", "E", "D"},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(text(r, c), expected[r][c]) << r << "," << c;
+    EXPECT_GE(page->compositionPanel()->width(), 3 * 36);
+
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(&kop, &out);
+    EXPECT_FALSE(page->compositionPanel()->isVisible());
+
+    // From the matrix: an uncoupled unit shows one class and one teacher.
+    page->showMatrix();
+    const UnitMatrixModel& m = page->matrixModel();
+    const int mrow = 2 * int(m.positionOfClass(unit(u1).Klasse)) - 1;
+    const int mcolumn = 2 * int(m.positionOfSubject(unit(u1).Fach)) - 1;
+    QAction* show = item(page->prepareMatrixPopup(mrow, mcolumn), "Kopplungszusammensetzung anzeigen");
+    ASSERT_TRUE(show && show->isEnabled());
+    show->trigger();
+    ASSERT_TRUE(page->compositionPanel()->isVisible());
+    EXPECT_EQ(kop.rowCount(), 2);
+    EXPECT_EQ(kop.columnCount(), 2);
+    EXPECT_EQ(text(0, 1), "A");
+    EXPECT_EQ(text(1, 0), "5a");
+    EXPECT_EQ(text(1, 1), "M");
+    EXPECT_EQ(page->matrix()->currentIndex().row(), mrow) << "the block's teacher cell becomes current";
+}
+
+TEST_F(UnitListPopupTest, TheUnitsOfTheCurrentClassTeacherOrSubjectOpenTheUnitList)
+{
+    struct Case {
+        EditorPage page;
+        SheetKind sheet;
+        std::size_t entry;
+        std::uint16_t TEinheit::*field;
+    };
+    for (const Case& c : {Case{EditorPage::Classes, SheetKind::Classes, k5a, &TEinheit::Klasse},
+                          Case{EditorPage::Teachers, SheetKind::Teachers, d, &TEinheit::Lehrer},
+                          Case{EditorPage::Subjects, SheetKind::Subjects, fD, &TEinheit::Fach}}) {
+        editor->showPage(c.page);
+        ASSERT_EQ(editor->currentPage(), c.page);
+        BaseDataGrid* sheetGrid = editor->grid(c.sheet);
+        ASSERT_NE(sheetGrid, nullptr);
+        sheetGrid->setCurrentCell(sheetGrid->sheet().rowOfEntry(c.entry) - 1, 1);
+        QAction* uvt = editor->findChild<QAction*>(QStringLiteral("uvt"));
+        ASSERT_TRUE(uvt && uvt->isVisible() && uvt->isEnabled());
+        uvt->trigger();
+        ASSERT_EQ(editor->currentPage(), EditorPage::Units);
+        EXPECT_FALSE(page->matrixShown());
+        std::size_t expected = 0;
+        for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+            expected += IsUnitComplete(plan(), u) && unit(u).*c.field == c.entry ? 1 : 0;
+        BaseDataGrid& list = *page->grid();
+        std::size_t listed = 0;
+        for (int r = 1; r <= list.rowCount(); ++r)
+            if (const std::size_t u = list.sheet().entryOfRow(r); IsUnitComplete(plan(), u)) {
+                ++listed;
+                EXPECT_EQ(unit(u).*c.field, c.entry) << "row " << r;
+            }
+        EXPECT_EQ(listed, expected);
+        EXPECT_GT(listed, 0u);
+    }
 }
