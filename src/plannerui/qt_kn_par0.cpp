@@ -1,5 +1,7 @@
 #include "plannerui/qt_kn_par0.h"
 
+#include "distribution/teacher_wishes.h"
+
 #include "planviews/qt_colour_controls.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_manual_window.h"
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -358,32 +361,93 @@ QWidget* TEinstellungenForm::buildFilesColumns(QWidget* left)
     backupLayout->addWidget(BackupFolderButton);
     layout->addWidget(backup);
 
-    // The teacher wish list is not part of the program yet; its controls stay visible but
-    // cannot be used.
+    // The teacher wish list: every change here takes effect at once, also when the dialog is
+    // cancelled afterwards.
     WishListGroup = new QGroupBox(QStringLiteral("Lehrerw\u00FCnsche und -verbote"), right);
     auto* wishes = new QVBoxLayout(WishListGroup);
+    WishFolderLabel = new QLabel(WishListGroup);
+    WishFolderLabel->setObjectName(QStringLiteral("WunschOrdner"));
+    wishes->addWidget(WishFolderLabel);
     auto* fileRow = new QHBoxLayout;
-    auto* file = new QLineEdit(platform::toQString(Settings.Wunschdatei), WishListGroup);
-    fileRow->addWidget(file, 1);
-    fileRow->addWidget(new QPushButton(QStringLiteral("\u00C4ndern"), WishListGroup));
+    WishFileEdit = new QLineEdit(WishListGroup);
+    WishFileEdit->setObjectName(QStringLiteral("Wunschdatei"));
+    WishFileEdit->setEnabled(false);
+    fileRow->addWidget(WishFileEdit, 1);
+    WishFileButton = new QPushButton(QStringLiteral("\u00C4ndern"), WishListGroup);
+    connect(WishFileButton, &QPushButton::clicked, this, &TEinstellungenForm::chooseWishFile);
+    fileRow->addWidget(WishFileButton);
     wishes->addLayout(fileRow);
     auto* wishRow = new QHBoxLayout;
-    wishRow->addWidget(new QCheckBox(QStringLiteral("Automatisch laden"), WishListGroup));
-    wishRow->addWidget(new QPushButton(QStringLiteral("Entfernen"), WishListGroup));
+    LWuenscheAutoCB = new QCheckBox(QStringLiteral("Automatisch laden"), WishListGroup);
+    LWuenscheAutoCB->setChecked(Settings.LWuenscheLaden0 != 0);
+    connect(LWuenscheAutoCB, &QCheckBox::toggled, this, [](bool on) { Settings.LWuenscheLaden0 = on ? 255 : 0; });
+    wishRow->addWidget(LWuenscheAutoCB);
+    WishRemoveButton = new QPushButton(QStringLiteral("Entfernen"), WishListGroup);
+    connect(WishRemoveButton, &QPushButton::clicked, this, &TEinstellungenForm::removeWishList);
+    wishRow->addWidget(WishRemoveButton);
     wishRow->addStretch(1);
     wishes->addLayout(wishRow);
     auto* checkLabel = new QLabel(QStringLiteral("Bei \u00C4nderung des Unterrichts in folgenden Programmteilen "
                                                  "W\u00FCnsche und Verbote pr\u00FCfen:"), WishListGroup);
     checkLabel->setWordWrap(true);
     wishes->addWidget(checkLabel);
+    std::uint16_t bit = kWishCheckTeachingLoad;
     for (const char* item : {"Modul zur Deputatverteilung", "Unterrichtsverteilung in den Grunddaten",
-                             "\xC4ndern der Lehrerzuordnung im Sammelplan", "Ersatzlehrersuche", "Planeditor"})
-        wishes->addWidget(new QCheckBox(platform::toQString(item), WishListGroup));
-    WishListGroup->setEnabled(false);
+                             "\xC4ndern der Lehrerzuordnung im Sammelplan", "Ersatzlehrersuche", "Planeditor"}) {
+        auto* box = new QCheckBox(platform::toQString(item), WishListGroup);
+        box->setChecked((Settings.LWuenschePruefen0 & bit) != 0);
+        connect(box, &QCheckBox::clicked, this, [bit](bool on) { SetWishCheckEnabled(bit, on); });
+        wishes->addWidget(box);
+        LWCb.push_back(box);
+        bit = static_cast<std::uint16_t>(bit << 1);
+    }
+    showWishFile();
     layout->addWidget(WishListGroup);
     layout->addStretch(1);
     pageLayout->addWidget(FilesSplitter);
     return page;
+}
+
+void TEinstellungenForm::showWishFile()
+{
+    const std::filesystem::path file(platform::toQString(Settings.Wunschdatei).toStdString());
+    WishFolderLabel->setText(QString::fromStdString(file.parent_path().string()));
+    WishFileEdit->setText(QString::fromStdString(file.filename().string()));
+}
+
+void TEinstellungenForm::chooseWishFile()
+{
+    QFileDialog choose(this, QStringLiteral("Wunschdatei"));
+    choose.setObjectName(QStringLiteral("WunschdateiAuswahl"));
+    choose.setOption(QFileDialog::DontUseNativeDialog);
+    choose.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!Settings.Wunschdatei.empty())
+        choose.selectFile(platform::toQString(Settings.Wunschdatei));
+    if (platform::dialogs().modal({"WunschdateiAuswahl", &choose, [&choose] { return choose.exec(); }}) !=
+            QDialog::Accepted ||
+        choose.selectedFiles().isEmpty())
+        return;
+    const QString file = choose.selectedFiles().first();
+    Settings.Wunschdatei = platform::fromQString(file);
+    showWishFile();
+    if (std::filesystem::path(file.toStdString()).filename().empty()) {
+        // No file to load: loading it at start would only fail.
+        Settings.LWuenscheLaden0 = 0;
+        LWuenscheAutoCB->setChecked(false);
+        return;
+    }
+    if (LoadTeacherWishFile(m_plan, std::filesystem::path(file.toStdString()), true, true))
+        platform::dialogs().message({"Die Wunschlistendatei wurde geladen"});
+}
+
+void TEinstellungenForm::removeWishList()
+{
+    ClearWishList();
+    WunschpruefungAktiv = false;
+    Settings.LWuenscheLaden0 = 0;
+    LWuenscheAutoCB->setChecked(false);
+    Settings.Wunschdatei.clear();
+    showWishFile();
 }
 
 bool TEinstellungenForm::eventFilter(QObject* watched, QEvent* event)

@@ -59,6 +59,16 @@ public:
     QLineEdit* BackupFolderEdit = nullptr;
     QPushButton* BackupFolderButton = nullptr;
     QGroupBox* WishListGroup = nullptr;
+    // The teacher wish file: its folder and name, "Ändern", "Automatisch laden", "Entfernen"
+    // and the check list `LWCb` of the places where teacher changes ask the wishes.
+    QLabel* WishFolderLabel = nullptr;
+    QLineEdit* WishFileEdit = nullptr;
+    QPushButton* WishFileButton = nullptr;
+    QCheckBox* LWuenscheAutoCB = nullptr;
+    QPushButton* WishRemoveButton = nullptr;
+    std::vector<QCheckBox*> LWCb;
+    void chooseWishFile();
+    void removeWishList();
     // "Farben": the groups whose sizes are kept between openings.
     QSplitter* PlanColoursSplitter = nullptr;  // "Planfarben" | pool and room window
     QSplitter* PoolColoursSplitter = nullptr;  // "Pool-Verplanung" over "Raumvergabefenster"
@@ -99,6 +109,7 @@ protected:
 private:
     QWidget* buildPage(SettingsPage page);
     QWidget* buildFilesColumns(QWidget* left);
+    void showWishFile();
     // The window's size and the sizes of its groups, section "Einstellungen".
     void restoreLayout();
     void saveLayout();

@@ -2,6 +2,8 @@
 
 #include "plannerui/help_topics.h"
 
+#include "distribution/teacher_wishes.h"
+
 #include "planviews/qt_grid_export.h"
 
 #include "placement/qt_setzpara.h"
@@ -472,10 +474,10 @@ void TSammelplan::buildSettingsBar()
     Verlegungsmgl = new QCheckBox(collectiveQ("Verlegungsmgl."), verplanen);
     Verlegungsmgl->setToolTip(collectiveQ("Setzm\xF6glichkeiten beim Anklicken anzeigen"));
     LWuensche = new QCheckBox(collectiveQ("L.w\xFCnsche pr\xFC" "fen"), verplanen);
-    // The teachers' wish list is not part of this program yet, so there is nothing to load
-    // and check; the box shows the stored choice only.
-    LWuensche->setEnabled(false);
-    LWuensche->setToolTip(collectiveQ("Die W\xFCnsche und Verbote der Lehrkr\xE4" "fte k\xF6nnen hier noch nicht geladen werden"));
+    LWuensche->setObjectName(QStringLiteral("LWuensche"));
+    LWuensche->installEventFilter(this);
+    // Only the user's click loads and switches; opening the window shows the stored choice.
+    connect(LWuensche, &QCheckBox::clicked, this, [this](bool on) { CheckTeacherWishes(on); });
     for (QCheckBox* c : {Unterrichte, Verlegungsmgl, LWuensche})
         verplanenColumn->addWidget(c);
     connect(Unterrichte, &QCheckBox::toggled, this, [this](bool on) {
@@ -667,7 +669,8 @@ void TSammelplan::putSettingsIntoControls()
 void TSammelplan::InitForPlan()
 {
     m_model->TakeTestFlags();
-    LWuensche->setChecked(Settings.LWuenschePruefen0 & 4);
+    LWuensche->setChecked(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+    LoadTeacherWishFileIfNeeded(*m_plan);
     rebuildClassMenu();
     (m_model->ausrichtung == 1 ? Horizontal : Vertikal)->setChecked(true);
     KlassenLehrerButton->setEnabled(m_model->auswahlart == KlassenUndLehrer);
@@ -1089,10 +1092,31 @@ void TSammelplan::showHint(QObject* watched, QEvent* event)
     QToolTip::showText(at, hintText(text), grid->viewport(), QRect(r.left, r.top, r.width(), r.height()));
 }
 
+void TSammelplan::CheckTeacherWishes(bool on)
+{
+    if (on && WunschZahl() == 0 && !LoadTeacherWishFile(*m_plan, Settings.Wunschdatei, true, false)) {
+        const QSignalBlocker quiet(LWuensche);
+        LWuensche->setChecked(false);
+        on = false;
+    }
+    // The teacher replacement of the drop asks the wishes through these checks.
+    InstallTeacherWishChecks();
+    SetWishCheckEnabled(kWishCheckCollectivePlan, on);
+}
+
+QString TSammelplan::WishHint() const
+{
+    return collectiveQ(std::to_string(WunschZahl()) + " W\xFCnsche bzw. Verbote sind geladen");
+}
+
 bool TSammelplan::eventFilter(QObject* watched, QEvent* event)
 {
     if (editingEvent(watched, event))
         return true;
+    if (watched == LWuensche && event->type() == QEvent::ToolTip) {
+        QToolTip::showText(LWuensche->mapToGlobal(QPoint(5, LWuensche->height() + 5)), WishHint(), LWuensche);
+        return true;
+    }
     if (event->type() == QEvent::ToolTip &&
         (watched == Tabelle->viewport() || watched == UnitListTop->viewport() || watched == UnitListLeft->viewport())) {
         showHint(watched, event);

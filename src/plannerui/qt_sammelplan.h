@@ -83,6 +83,11 @@ public:
     void SetOrientation(int ausrichtung);
     void ShowKeyCombinations();
     void EditTestCriteria();
+    // "L.wünsche prüfen" clicked: the wish file of the settings is loaded when no wishes are,
+    // and the wish check of teacher changes here follows the box (off when nothing loads).
+    void CheckTeacherWishes(bool on);
+    // The hint over the box: how many wishes and bans are loaded.
+    QString WishHint() const;
 
     // Editing by drag and drop. The keys held now (AltGr counts as Ctrl and Alt, F5 as the
     // window saw it pressed).

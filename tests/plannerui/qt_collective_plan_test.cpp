@@ -1,5 +1,8 @@
 #include "plannerui/qt_sammelplan.h"
 
+#include "basedata/replace_units.h"
+#include "distribution/teacher_wishes.h"
+
 #include "placement/plan_commands.h"
 #include "placement/placement_state.h"
 #include "placement/placing_state.h"
@@ -22,6 +25,7 @@
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
 
+#include "platform/files.h"
 #include "platform/qt_text.h"
 
 #include "qt_collective_plan_fixture.h"
@@ -367,7 +371,59 @@ TEST_F(CollectivePlanWindowTest, KeyCombinationsAndHelpMenu)
     dialogs.answer(platform::Button::Ok, "Wichtige Tastenkombinationen:\r\rSonderstunde");
     w.ShowKeyCombinations();
     EXPECT_NE(dialogs.transcript().find("Markieren von Stunden: F7"), std::string::npos);
-    EXPECT_FALSE(w.LWuensche->isEnabled()) << "no wish list to check against";
+}
+
+// "L.wünsche prüfen" loads the wish file of the settings; a teacher change in this window then
+// meets the teachers' bans.
+TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherChangeMeetsTheBans)
+{
+    ASSERT_TRUE(loaded);
+    ClearWishList();
+    Settings.LWuenschePruefen0 = 255 & ~kWishCheckCollectivePlan;
+    Settings.Wunschdatei = (dir / "fehlt.txt").string();
+    TSammelplan& w = open();
+    ASSERT_TRUE(w.LWuensche->isEnabled());
+    EXPECT_FALSE(w.LWuensche->isChecked()) << "the box follows the stored place";
+
+    // A missing file: the box goes off again.
+    dialogs.answer(platform::Button::Ok, "wurde nicht gefunden!");
+    w.LWuensche->click();
+    EXPECT_FALSE(w.LWuensche->isChecked());
+    EXPECT_FALSE(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+
+    // A ban for another teacher on the class and subject of an uncoupled unit.
+    std::size_t u = 0;
+    for (std::size_t n = 1; n <= plan->EinheitenZahl && u == 0; ++n)
+        if (IsUnitComplete(*plan, n) && CouplingOfUnit(*plan, n) == 0)
+            u = n;
+    ASSERT_NE(u, 0u);
+    const TEinheit& e = *plan->unit(u);
+    const std::size_t other = e.Lehrer == 1 ? 2 : 1;
+    const std::string line = "#K,-3," + plan->teacher(other)->Kuerzel.str() + "," + plan->subject(e.Fach)->Kuerzel.str() +
+                             "," + plan->schoolClass(e.Klasse)->Kuerzel.str();
+    const std::filesystem::path file = dir / "wuensche.txt";
+    ASSERT_TRUE(platform::writeFileAtomically(file, line + "\r\n").ok);
+    Settings.Wunschdatei = file.string();
+    w.LWuensche->click();
+    EXPECT_TRUE(w.LWuensche->isChecked());
+    EXPECT_EQ(WunschZahl(), 1u);
+    EXPECT_TRUE(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+    EXPECT_EQ(platform::fromQString(w.WishHint()), "1 W\xFCnsche bzw. Verbote sind geladen");
+
+    const std::uint16_t teacher = e.Lehrer;
+    dialogs.answer(platform::Button::Yes, "wirklich durch");
+    dialogs.answer(platform::Button::No, "!! Verbot der Stufe 3 f\xFCr");
+    EXPECT_FALSE(collective::ReplaceTeacherByDrop(*plan, static_cast<int>(u), static_cast<int>(other)));
+    EXPECT_EQ(plan->unit(u)->Lehrer, teacher);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    // Unticked, the change asks the wishes no more.
+    w.LWuensche->click();
+    EXPECT_FALSE(Settings.LWuenschePruefen0 & kWishCheckCollectivePlan);
+    EXPECT_FALSE(IsWishCheckingActive());
+    ClearWishList();
+    WunschpruefungAktiv = false;
+    TeacherWishes = {};
 }
 
 // A picture of the window on the example school, every class with its teachers, for the eye.

@@ -1,4 +1,5 @@
 #include "checks/qt_kn_vfilt.h"
+#include "distribution/teacher_wishes.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_kn_par0.h"
 #include "plannerui/qt_korva_main.h"
@@ -532,14 +533,13 @@ TEST_F(SettingsDialogTest, TheTeacherRoomClassesAndTheSpecialHoursWithRoomsAreCh
     EXPECT_FALSE(ini.ReadString("Verplanen", "SonderMitRaum", "").empty());
 }
 
-TEST_F(SettingsDialogTest, TheBackupFolderIsChosenAtOnceAndTheWishListWaitsVisiblyDisabled)
+TEST_F(SettingsDialogTest, TheBackupFolderIsChosenAtOnce)
 {
     start();
     const fs::path backups = dir / "sicherung";
     fs::create_directory(backups);
     openSettings([&](TEinstellungenForm& d) {
         EXPECT_FALSE(d.BackupFolderEdit->isEnabled());
-        EXPECT_FALSE(d.WishListGroup->isEnabled());
         dialogs.answerModal("Ordnerauswahl", [&](void* w) {
             auto& chooser = *static_cast<QFileDialog*>(w);
             chooser.setDirectory(QString::fromStdString(backups.string()));
@@ -552,6 +552,62 @@ TEST_F(SettingsDialogTest, TheBackupFolderIsChosenAtOnceAndTheWishListWaitsVisib
         d.reject();
     });
     EXPECT_EQ(readBack().Backupordner, (backups / "").string());
+}
+
+TEST_F(SettingsDialogTest, TheWishFileIsLoadedAndRemovedAndTheCheckPlacesSwitchAtOnce)
+{
+    start();
+    const fs::path wishes = dir / "wuensche.txt";
+    ASSERT_TRUE(platform::writeFileAtomically(wishes, "#K,-3,Xy,M,5a\r\n#L,2,Ab,5\r\n").ok);
+    ClearWishList();
+    Settings.LWuenschePruefen0 = 255 & ~kWishCheckCollectivePlan;
+    openSettings([&](TEinstellungenForm& d) {
+        EXPECT_TRUE(d.WishListGroup->isEnabled());
+        EXPECT_FALSE(d.WishFileEdit->isEnabled()) << "the name is chosen, not typed";
+        ASSERT_EQ(d.LWCb.size(), 5u);
+        const bool shown[] = {true, true, false, true, true};
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(d.LWCb[i]->isChecked(), shown[i]) << i;
+        dialogs.answerModal("WunschdateiAuswahl", [&](void* w) {
+            auto& chooser = *static_cast<QFileDialog*>(w);
+            chooser.selectFile(QString::fromStdString(wishes.string()));
+            static_cast<QDialog&>(chooser).accept();
+            return chooser.result();
+        });
+        // The names of this file are no teachers of the plan: the report lists them.
+        dialogs.answer(Button::Ok, "Folgende Wunscheintr\xE4ge sind nicht korrekt:");
+        dialogs.answer(Button::Ok, "Die Wunschlistendatei wurde geladen");
+        d.WishFileButton->click();
+        EXPECT_EQ(WunschZahl(), 2u);
+        EXPECT_EQ(d.WishFileEdit->text(), QStringLiteral("wuensche.txt"));
+        EXPECT_EQ(d.WishFolderLabel->text(), QString::fromStdString(dir.path().string()));
+        // Without a wish file at start the program loads none automatically.
+        EXPECT_FALSE(d.LWuenscheAutoCB->isChecked());
+        d.LWuenscheAutoCB->click();
+        EXPECT_EQ(Settings.LWuenscheLaden0, 255);
+        d.LWCb[2]->click();
+        EXPECT_TRUE(WunschpruefungAktiv);
+        d.LWCb[0]->click();
+        EXPECT_FALSE(WunschpruefungAktiv);
+        d.reject();
+    });
+    // Cancelling keeps what the group changed.
+    EXPECT_EQ(Settings.Wunschdatei, wishes.string());
+    EXPECT_EQ(Settings.LWuenschePruefen0, 255 & ~kWishCheckTeachingLoad);
+
+    openSettings([&](TEinstellungenForm& d) {
+        EXPECT_EQ(d.WishFileEdit->text(), QStringLiteral("wuensche.txt"));
+        EXPECT_TRUE(d.LWuenscheAutoCB->isChecked());
+        EXPECT_TRUE(d.LWCb[2]->isChecked());
+        d.WishRemoveButton->click();
+        EXPECT_FALSE(d.LWuenscheAutoCB->isChecked());
+        EXPECT_TRUE(d.WishFileEdit->text().isEmpty());
+        d.reject();
+    });
+    EXPECT_EQ(WunschZahl(), 0u);
+    EXPECT_FALSE(WunschpruefungAktiv);
+    EXPECT_TRUE(Settings.Wunschdatei.empty());
+    EXPECT_EQ(Settings.LWuenscheLaden0, 0);
 }
 
 TEST_F(SettingsDialogTest, TheWindowKeepsItsSizeAndTheSizesOfItsGroups)
