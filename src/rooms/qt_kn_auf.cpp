@@ -112,6 +112,24 @@ const WeightField kWeightFields[] = {
     {"Aufsicht bisher ohne Lehrkraft", &SupervisionRules::noTeacher},
 };
 
+// The weights of a presence hour, with the ranges the rating stays sensible in.
+struct PresenceWeightField {
+    const char* caption;
+    int PresenceWeights::*field;
+    int min;
+    int max;
+};
+const PresenceWeightField kPresenceWeightFields[] = {
+    {"Abstand zur ersten Stunde", &PresenceWeights::before, -100, 10},
+    {"Abstand zur letzten Stunde (vormittag)", &PresenceWeights::afterMorning, -100, 0},
+    {"Abstand zur letzten Stunde (nachmittag)", &PresenceWeights::afterLate, -100, 0},
+    {"Verf.st. lieber in kleine L\xFC" "cke", &PresenceWeights::gap, -100, 50},
+    {"wenig Stunden am Tag", &PresenceWeights::fewLessons, -10, 50},
+    {"viele Stunden am Tag", &PresenceWeights::manyLessons, -100, 0},
+    {"zu viele Verf\xFCgungsstunden", &PresenceWeights::overMaximum, -200, 0},
+    {"Mehrere Verf.std. am Tag", &PresenceWeights::sameDay, -100, 0},
+};
+
 QTableWidgetItem* item(const std::string& text, bool editable = false)
 {
     auto* i = new QTableWidgetItem(toQString(text));
@@ -1519,7 +1537,24 @@ QWidget* TAufform::buildParametersPage()
 {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
-    int row = 0;
+    grid->addWidget(new QLabel(toQString("Gewichtung der Kriterien f\xFCr die Vergabe von Aufsichten"), page), 0, 0, 1, 2);
+    grid->addWidget(new QLabel(toQString("Gewichtung der Kriterien f\xFCr die Vergabe von Verf\xFCgungsstunden"), page), 0,
+                    3, 1, 2);
+    grid->setColumnMinimumWidth(2, 24);
+    int presenceRow = 1;
+    for (const PresenceWeightField& f : kPresenceWeightFields) {
+        auto* edit = new QSpinBox(page);
+        edit->setRange(f.min, f.max);
+        edit->setValue(PresenceRating.*f.field);
+        connect(edit, &QSpinBox::valueChanged, this, [this] { takePresenceWeights(); });
+        grid->addWidget(new QLabel(toQString(f.caption), page), presenceRow, 3);
+        grid->addWidget(edit, presenceRow++, 4);
+        PresenceWeightEdits.push_back(edit);
+    }
+    PresenceDefaultsButton = new QPushButton(toQString("Standardwerte f\xFCr Verf\xFCgungsstunden-Gewichte"), page);
+    connect(PresenceDefaultsButton, &QPushButton::clicked, this, [this] { SetPresenceWeightDefaults(); });
+    grid->addWidget(PresenceDefaultsButton, presenceRow++, 3, 1, 2);
+    int row = 1;
     for (const WeightField& f : kWeightFields) {
         auto* edit = new QSpinBox(page);
         edit->setRange(-99, 99);
@@ -1543,8 +1578,24 @@ QWidget* TAufform::buildParametersPage()
     connect(TogetherBox, &QCheckBox::toggled, this, [this] { takeParameters(); });
     grid->addWidget(ZeroMaximumBox, row++, 0, 1, 2);
     grid->addWidget(TogetherBox, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
+    grid->setRowStretch(std::max(row, presenceRow), 1);
     return page;
+}
+
+void TAufform::takePresenceWeights()
+{
+    // Every edit writes all eight, so that the rating never mixes old and new values.
+    for (std::size_t i = 0; i < PresenceWeightEdits.size(); ++i)
+        PresenceRating.*kPresenceWeightFields[i].field = PresenceWeightEdits[i]->value();
+}
+
+void TAufform::SetPresenceWeightDefaults()
+{
+    PresenceRating = PresenceWeights{};
+    for (std::size_t i = 0; i < PresenceWeightEdits.size(); ++i) {
+        const QSignalBlocker quiet(PresenceWeightEdits[i]);
+        PresenceWeightEdits[i]->setValue(PresenceRating.*kPresenceWeightFields[i].field);
+    }
 }
 
 void TAufform::takeParameters()

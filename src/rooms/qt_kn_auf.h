@@ -148,6 +148,10 @@ public:
     QSpinBox* SwapLimitEdit = nullptr;
     QCheckBox* ZeroMaximumBox = nullptr;
     QCheckBox* TogetherBox = nullptr;
+    // The eight weights of a presence hour ("_abstandV" .. "_anzvf") and their defaults.
+    std::vector<QSpinBox*> PresenceWeightEdits;
+    QPushButton* PresenceDefaultsButton = nullptr;
+    void SetPresenceWeightDefaults();
     // standby hours
     QTableWidget* DemandGrid = nullptr;
     std::vector<QRadioButton*> DemandDisplays;
@@ -202,6 +206,7 @@ private:
     void showSideList();
     void showTeacherPlan(std::size_t teacher, std::size_t markDuty);
     void takeParameters();
+    void takePresenceWeights();
     void updateBalance();
     void showExchange(int row);
     void showPresencePlan(int which, std::size_t teacher, std::vector<std::pair<std::size_t, Color>> extra);

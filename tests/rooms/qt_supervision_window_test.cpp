@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -357,4 +358,43 @@ TEST_F(SupervisionWindow, ClockTimesOfABreakAndTheQuestionWhenATeacherNoLongerFi
     EXPECT_EQ(t.Beginn, into);
     EXPECT_GT(t.Ende, t.Beginn);
     EXPECT_EQ(p.Aufsichten[d].Lehrer, 0);
+}
+
+// The eight weights of a standby hour on the parameter page: shown as the rating holds them,
+// written at once, each within its range, and put back to their defaults by the button.
+TEST_F(SupervisionWindow, TheStandbyHourWeightsAreEditedOnTheParameterPage)
+{
+    PresenceRating = PresenceWeights{-1, -2, -3, 4, 5, -6, -7, -8};
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageParameters);
+    ASSERT_EQ(w.PresenceWeightEdits.size(), 8u);
+    struct Case {
+        int PresenceWeights::*field;
+        int shown;
+        int min;
+        int max;
+    } cases[] = {
+        {&PresenceWeights::before, -1, -100, 10},      {&PresenceWeights::afterMorning, -2, -100, 0},
+        {&PresenceWeights::afterLate, -3, -100, 0},    {&PresenceWeights::gap, 4, -100, 50},
+        {&PresenceWeights::fewLessons, 5, -10, 50},    {&PresenceWeights::manyLessons, -6, -100, 0},
+        {&PresenceWeights::overMaximum, -7, -200, 0},  {&PresenceWeights::sameDay, -8, -100, 0},
+    };
+    for (std::size_t i = 0; i < 8; ++i) {
+        QSpinBox& edit = *w.PresenceWeightEdits[i];
+        EXPECT_EQ(edit.value(), cases[i].shown) << i;
+        edit.setValue(cases[i].max + 1);
+        EXPECT_EQ(PresenceRating.*cases[i].field, cases[i].max) << i;
+        edit.setValue(cases[i].min - 1);
+        EXPECT_EQ(PresenceRating.*cases[i].field, cases[i].min) << i;
+    }
+    ASSERT_NE(w.PresenceDefaultsButton, nullptr);
+    EXPECT_EQ(w.PresenceDefaultsButton->text(), platform::toQString("Standardwerte f\xFCr Verf\xFCgungsstunden-Gewichte"));
+    w.PresenceDefaultsButton->click();
+    const PresenceWeights defaults;
+    const int expected[] = {-5, -5, -10, 5, 5, -10, -50, -15};
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(PresenceRating.*cases[i].field, expected[i]) << i;
+        EXPECT_EQ(defaults.*cases[i].field, expected[i]) << i;
+        EXPECT_EQ(w.PresenceWeightEdits[i]->value(), expected[i]) << i;
+    }
 }
