@@ -82,11 +82,19 @@ std::optional<std::string> readWholeFile(const fs::path& path, std::uintmax_t ma
     return data;
 }
 
-FileResult FileSteps::createFile(const fs::path& path, std::string_view data)
+FileResult FileSteps::createFile(const fs::path& path, std::string_view data, unsigned permissions)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const mode_t mode = static_cast<mode_t>(permissions & 07777);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0)
         return FileResult::failure(errno);
+    // The umask may only have narrowed the mode; set it exactly before any data is in the file.
+    if (::fchmod(fd, mode) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return FileResult::failure(err);
+    }
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
@@ -116,6 +124,19 @@ FileResult FileSteps::replaceFile(const fs::path& from, const fs::path& to)
     return {};
 }
 
+FileResult FileSteps::syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FileResult::failure(errno);
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder at all; there the rename is as safe as it gets.
+    if (err == EINVAL || err == ENOTSUP)
+        err = 0;
+    return err ? FileResult::failure(err) : FileResult{};
+}
+
 FileSteps* setFileStepsForTests(FileSteps* steps)
 {
     FileSteps* previous = g_steps == &g_realSteps ? nullptr : g_steps;
@@ -126,13 +147,12 @@ FileSteps* setFileStepsForTests(FileSteps* steps)
 PendingFile::PendingFile(const fs::path& path, std::string_view data)
     : m_path(path), m_temporary(temporarySibling(path))
 {
-    m_written = g_steps->createFile(m_temporary, data);
-    if (!m_written)
-        return;
-    // Keep the permissions of the file being replaced.
+    // A file being replaced keeps a stricter mode, never a wider one.
+    unsigned permissions = kMaxFilePermissions;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        ::chmod(m_temporary.c_str(), old.st_mode & 07777);
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        permissions &= static_cast<unsigned>(old.st_mode);
+    m_written = g_steps->createFile(m_temporary, data, permissions);
 }
 
 PendingFile::~PendingFile()
@@ -147,7 +167,11 @@ FileResult PendingFile::commit()
         return m_written;
     const FileResult replaced = g_steps->replaceFile(m_temporary, m_path);
     m_committed = replaced.ok;
-    return replaced;
+    if (!replaced)
+        return replaced;
+    // The new file is in place, but its name only lasts once the folder is on the disk.
+    const fs::path folder = m_path.parent_path();
+    return g_steps->syncFolder(folder.empty() ? fs::path(".") : folder);
 }
 
 FileResult writeFileAtomically(const fs::path& path, std::string_view data)
@@ -158,7 +182,7 @@ FileResult writeFileAtomically(const fs::path& path, std::string_view data)
 
 FileResult createFileExclusively(const fs::path& path, std::string_view data)
 {
-    return g_steps->createFile(path, data);
+    return g_steps->createFile(path, data, kMaxFilePermissions);
 }
 
 fs::path programFolder()

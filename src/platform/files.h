@@ -29,15 +29,22 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path,
                                          std::uintmax_t maxBytes, std::string* error = nullptr,
                                          int* errorNumber = nullptr);
 
-// The two steps every file write is made of. Tests install their own (setFileStepsForTests) to
-// make a step fail: the one place where writing is made to fail on purpose.
+// The widest permissions of a file the programs write (rw-rw----): plans, pupils and
+// substitutions hold personal data, so others never get access, whatever the umask says.
+inline constexpr unsigned kMaxFilePermissions = 0660;
+
+// The steps every file write is made of. Tests install their own (setFileStepsForTests) to
+// make a step fail or to watch the steps: the one place where writing is made to fail on purpose.
 class FileSteps {
 public:
     virtual ~FileSteps() = default;
-    // Creates `path`, which must not exist yet, holding `data`, flushed to the disk.
-    virtual FileResult createFile(const std::filesystem::path& path, std::string_view data);
+    // Creates `path`, which must not exist yet, with exactly `permissions` (set before the first
+    // byte is written) holding `data`, flushed to the disk.
+    virtual FileResult createFile(const std::filesystem::path& path, std::string_view data, unsigned permissions);
     // Renames `from` over `to` in one step, so `to` is either the old or the new file.
     virtual FileResult replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Flushes the folder's entries to the disk, so that a rename in it survives a power cut.
+    virtual FileResult syncFolder(const std::filesystem::path& folder);
 };
 
 // Installs the steps every write uses from now on; nullptr puts the real ones back. Returns the
@@ -45,8 +52,9 @@ public:
 FileSteps* setFileStepsForTests(FileSteps* steps);
 
 // A new version of a file, written whole beside it and not yet in its place: commit() renames it
-// over the file; without a commit the temporary file is removed. A file being replaced keeps
-// its permissions.
+// over the file and syncs the folder; without a commit the temporary file is removed. A new file
+// gets kMaxFilePermissions; a file being replaced keeps those of its permissions that lie within
+// them (a 0600 file stays 0600, a 0644 file becomes 0640).
 class PendingFile {
 public:
     PendingFile(const std::filesystem::path& path, std::string_view data);
@@ -73,6 +81,7 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
 
 // Creates `path` holding `data` only when no file of that name exists: the creation itself is
 // the test, so of two programs trying at once exactly one succeeds (the other gets EEXIST).
+// The file gets kMaxFilePermissions.
 FileResult createFileExclusively(const std::filesystem::path& path, std::string_view data);
 
 // The folder holding the running program.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using testing_support::TempDir;
 namespace fs = std::filesystem;
@@ -41,16 +43,131 @@ TEST(AtomicWrite, AFailedStepKeepsTheOldFileAndLeavesNoTemporaryFile)
     }
 }
 
-TEST(AtomicWrite, TheReplacedFileKeepsItsPermissionsAndANewFileGetsTheDefault)
+namespace {
+
+unsigned modeOf(const fs::path& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 01000000;
+}
+
+// Watches the steps of every write: their order, the mode asked for, and the temporary file's
+// mode once it is written and before it is renamed.
+class RecordingFileSteps : public platform::FileSteps {
+public:
+    RecordingFileSteps() { m_previous = platform::setFileStepsForTests(this); }
+    ~RecordingFileSteps() override { platform::setFileStepsForTests(m_previous); }
+
+    platform::FileResult createFile(const fs::path& path, std::string_view data, unsigned permissions) override
+    {
+        steps.push_back("create");
+        requested = permissions;
+        return FileSteps::createFile(path, data, permissions);
+    }
+    platform::FileResult replaceFile(const fs::path& from, const fs::path& to) override
+    {
+        steps.push_back("replace");
+        temporaryMode = modeOf(from);
+        if (replaceFails)
+            return platform::FileResult::failure("Zugriff verweigert");
+        return FileSteps::replaceFile(from, to);
+    }
+    platform::FileResult syncFolder(const fs::path& folder) override
+    {
+        steps.push_back("sync " + folder.string());
+        if (!syncFails.empty())
+            return platform::FileResult::failure(syncFails);
+        return FileSteps::syncFolder(folder);
+    }
+
+    std::vector<std::string> steps;
+    unsigned requested = 0;
+    unsigned temporaryMode = 0;
+    std::string syncFails;
+    bool replaceFails = false;
+
+private:
+    platform::FileSteps* m_previous = nullptr;
+};
+
+struct UmaskScope {
+    explicit UmaskScope(mode_t mask) : previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(previous); }
+    mode_t previous;
+};
+
+} // namespace
+
+TEST(AtomicWrite, FilesNeverGiveOthersAccessWhateverTheUmask)
+{
+    struct Case {
+        const char* name;
+        int existingMode; // -1: no file yet
+        mode_t umask;
+        unsigned expected;
+    } cases[] = {
+        {"new file, open umask", -1, 0, 0660},
+        {"new file, narrow umask", -1, 077, 0660},
+        {"new file, usual umask", -1, 022, 0660},
+        {"existing 0600 stays", 0600, 0, 0600},
+        {"existing 0644 loses what others had", 0644, 0, 0640},
+        {"existing 0666 is narrowed", 0666, 022, 0660},
+        {"existing 0640 stays", 0640, 077, 0640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "schueler.txt";
+        if (c.existingMode >= 0) {
+            testing_support::writeFile(file, "alt");
+            ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        UmaskScope mask(c.umask);
+        RecordingFileSteps steps;
+        ASSERT_TRUE(platform::writeFileAtomically(file, "neu"));
+        EXPECT_EQ(steps.requested, c.expected);
+        EXPECT_EQ(steps.temporaryMode, c.expected) << "the temporary file before its rename";
+        EXPECT_EQ(modeOf(file), c.expected);
+        EXPECT_EQ(testing_support::readFile(file), "neu");
+    }
+}
+
+TEST(AtomicWrite, AFileCreatedExclusivelyGivesOthersNoAccess)
+{
+    TempDir dir;
+    UmaskScope mask(0);
+    ASSERT_TRUE(platform::createFileExclusively(dir / "sperre.lck", "x"));
+    EXPECT_EQ(modeOf(dir / "sperre.lck"), 0660u);
+}
+
+TEST(AtomicWrite, TheFolderIsSyncedAfterTheRename)
 {
     TempDir dir;
     const fs::path file = dir / "plan.txt";
-    testing_support::writeFile(file, "alt");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(platform::writeFileAtomically(file, "neu"));
-    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(platform::writeFileAtomically(dir / "neu.txt", "x"));
-    EXPECT_TRUE((fs::status(dir / "neu.txt").permissions() & fs::perms::owner_write) != fs::perms::none);
+    {
+        RecordingFileSteps steps;
+        ASSERT_TRUE(platform::writeFileAtomically(file, "neu"));
+        EXPECT_EQ(steps.steps, (std::vector<std::string>{"create", "replace", "sync " + dir.path().string()}));
+    }
+    {
+        // A failed rename leaves the folder as it was: nothing to sync.
+        RecordingFileSteps steps;
+        steps.replaceFails = true;
+        EXPECT_FALSE(platform::writeFileAtomically(file, "x"));
+        EXPECT_EQ(steps.steps, (std::vector<std::string>{"create", "replace"}));
+    }
+    {
+        // The new file is in place, but not known to survive a power cut: the write says so.
+        RecordingFileSteps steps;
+        steps.syncFails = "Ein-/Ausgabefehler";
+        const auto result = platform::writeFileAtomically(file, "neuer");
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, "Ein-/Ausgabefehler");
+        EXPECT_EQ(testing_support::readFile(file), "neuer");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+    EXPECT_TRUE(platform::FileSteps().syncFolder(dir.path()));
+    EXPECT_FALSE(platform::FileSteps().syncFolder(dir / "fehlt"));
 }
 
 TEST(AtomicWrite, APendingFileTakesItsPlaceOnlyWhenCommitted)

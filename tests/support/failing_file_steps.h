@@ -21,13 +21,14 @@ public:
     FailingFileSteps(const FailingFileSteps&) = delete;
     FailingFileSteps& operator=(const FailingFileSteps&) = delete;
 
-    platform::FileResult createFile(const std::filesystem::path& path, std::string_view data) override
+    platform::FileResult createFile(const std::filesystem::path& path, std::string_view data,
+                                    unsigned permissions) override
     {
         if (fails()) {
-            FileSteps::createFile(path, data.substr(0, data.size() / 2));
+            FileSteps::createFile(path, data.substr(0, data.size() / 2), permissions);
             return platform::FileResult::failure(m_createCause);
         }
-        return FileSteps::createFile(path, data);
+        return FileSteps::createFile(path, data, permissions);
     }
     platform::FileResult replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
