@@ -104,7 +104,7 @@ void RunPlanLoadPasses(tdaten2& plan)
     CollectUsedWeekTypes(plan);
 }
 
-bool ReadPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages)
+static bool readAnyPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages, bool* incomplete)
 {
     FileErrorName = SettingsTextFromPath(file);
     if (file.empty())
@@ -115,9 +115,21 @@ bool ReadPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>*
     if (!loadFileBytes(file, bytes))
         return false;
     const bool ok = HasBinaryPlanMarker(bytes) ? readBinaryPlanFile(plan, file, bytes)
-                                           : ReadPlanText(plan, bytes, messages);
+                                           : ReadPlanText(plan, bytes, messages, incomplete);
     RunPlanLoadPasses(plan);
     return ok;
+}
+
+bool ReadPlanFile(tdaten2& plan, const fs::path& file, std::vector<std::string>* messages)
+{
+    return readAnyPlanFile(plan, file, messages, nullptr);
+}
+
+PlanReadResult ReadPlanFileResult(tdaten2& plan, const fs::path& file)
+{
+    PlanReadResult result;
+    result.ok = readAnyPlanFile(plan, file, &result.messages, &result.incomplete);
+    return result;
 }
 
 // --- saving ---

@@ -3,6 +3,8 @@
 // ask for, and the autosave file. Loading runs the same repair and derivation passes after
 // every format, so the rest of the program sees one kind of plan.
 
+#include "planfile/plan_text_reader.h"
+
 #include "plandata/auswahlmenge.h"
 
 #include <filesystem>
@@ -25,6 +27,9 @@ extern TAuswahlMenge HauptplanKlassenfilter;
 // file-error question with retry (unless `FileErrorQuestion` is off) and false, leaving the
 // plan empty. Otherwise the load passes run whatever the reader's result, which is returned.
 bool ReadPlanFile(tdaten2& plan, const std::filesystem::path& file, std::vector<std::string>* messages);
+// The same, with the reader's messages and its `incomplete` flag (plan_text_reader.h): a
+// program that builds on the plan (substitution days) refuses an incomplete one.
+PlanReadResult ReadPlanFileResult(tdaten2& plan, const std::filesystem::path& file);
 
 // The passes every load ends with, in their fixed order.
 void RunPlanLoadPasses(tdaten2& plan);

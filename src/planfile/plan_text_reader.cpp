@@ -82,13 +82,23 @@ bool PlanTextReader::read(std::string_view text)
 
     LineFields fields;
     bool first = true;
+    bool crLfFile = false;
+    std::size_t lastRecordLine = 0;
     while (!text.empty()) {
         const size_t end = text.find_first_of("\r\n");
         const std::string_view line = text.substr(0, end);
-        if (end == std::string_view::npos)
+        ++m_lineNumber;
+        bool lineEndCut = end == std::string_view::npos;
+        if (lineEndCut) {
             text = {};
-        else
-            text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
+        } else {
+            const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+            if (first)
+                crLfFile = crLf;
+            // The writer ends every line with CR LF: a lone CR at the very end lost its LF.
+            lineEndCut = crLfFile && !crLf && text[end] == '\r' && end + 1 == text.size();
+            text.remove_prefix(end + (crLf ? 2 : 1));
+        }
         if (first) {
             first = false;
             if (line.substr(0, kPlanFileHeader.size()) != kPlanFileHeader) {
@@ -96,15 +106,22 @@ bool PlanTextReader::read(std::string_view text)
                 InitPlanData(m_plan);
                 return false;
             }
-            continue;
+        } else {
+            SplitLineFields(line, fields);
+            if (fields.count != 0 && !fields[1].empty()) {
+                m_tag = fields[1];
+                m_lastTag.assign(m_tag);
+                lastRecordLine = m_lineNumber;
+                dispatch(fields, line);
+                m_tag = {};
+            }
         }
-        SplitLineFields(line, fields);
-        if (fields.count == 0 || fields[1].empty())
-            continue;
-        m_tag = fields[1];
-        dispatch(fields, line);
+        if (lineEndCut && !line.empty())
+            reportIncomplete("Zeile " + std::to_string(m_lineNumber) + " endet ohne Zeilenende.");
     }
     m_tag = {};
+    if (!m_incomplete)
+        checkEndOfTables(lastRecordLine);
 
     if (ProgrammArt == 1 && !m_ambiguityNotice.empty()) {
         platform::Message box;
@@ -120,6 +137,41 @@ bool PlanTextReader::read(std::string_view text)
         placementFixups();
     endPasses();
     return true;
+}
+
+void PlanTextReader::reportIncomplete(std::string_view text)
+{
+    m_incomplete = true;
+    report("Die Plandatei ist unvollst\xE4ndig: " + std::string(text));
+}
+
+void PlanTextReader::checkEndOfTables(std::size_t lastLine)
+{
+    // Only the end of the file is judged: a table that stops early in the middle of a file is a
+    // damaged or hand-made file, not one cut short.
+    const std::string_view tag = m_lastTag;
+    auto shortTable = [&](std::size_t read, std::size_t announced, std::string_view name, std::string_view each) {
+        reportIncomplete("Sie endet in Zeile " + std::to_string(lastLine) + " nach " + std::to_string(read) + " von " +
+                         std::to_string(announced) + " " + std::string(name) + "-Zeilen (eine je " + std::string(each) +
+                         ").");
+    };
+    const tdaten2& p = m_plan;
+    // AV and TR lines come one per day, the days in order: the last one's day tells.
+    const bool perDay = tag.substr(0, 2) == "AV" || tag.substr(0, 2) == "TR";
+    if (perDay) {
+        const std::size_t day = tag.size() > 2 && tag[2] >= '1' && tag[2] <= '9' ? static_cast<std::size_t>(tag[2] - '0') : 0;
+        if (day != 0 && day < p.TageZahl)
+            shortTable(day, p.TageZahl, tag.substr(0, 2), "Tag");
+    } else if (tag.substr(0, 2) == "PK") {
+        if (m_classSpecialHourLines < p.KlassenZahl)
+            shortTable(m_classSpecialHourLines, p.KlassenZahl, "PKS", "Klasse");
+        // The rooms' lines always follow the classes' lines.
+        else if (p.RaeumeZahl > 0)
+            shortTable(0, p.RaeumeZahl, "PRS", "Raum");
+    } else if (tag.substr(0, 2) == "PR") {
+        if (m_roomOccupantLines < p.RaeumeZahl)
+            shortTable(m_roomOccupantLines, p.RaeumeZahl, "PRS", "Raum");
+    }
 }
 
 void PlanTextReader::dispatch(const LineFields& f, std::string_view raw)
@@ -757,13 +809,27 @@ int PlacePlanEntryFromFile(tdaten2& plan, int entry, std::size_t slot, std::size
 
 // --- entry points ---
 
-bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages)
+bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages, bool* incomplete)
 {
     PlanTextReader reader(plan, messages);
     const bool ok = reader.read(text);
     if (ok)
         Kernstundengrenze = static_cast<std::uint8_t>(reader.coreHourLimit());
+    if (incomplete)
+        *incomplete = reader.incomplete();
     return ok;
+}
+
+bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages)
+{
+    return ReadPlanText(plan, text, messages, nullptr);
+}
+
+PlanReadResult ReadPlanTextResult(tdaten2& plan, std::string_view text)
+{
+    PlanReadResult result;
+    result.ok = ReadPlanText(plan, text, &result.messages, &result.incomplete);
+    return result;
 }
 
 bool ReadPlanTextFile(tdaten2& plan, const std::filesystem::path& file, std::vector<std::string>* messages)

@@ -25,6 +25,19 @@ bool ReadPlanTextFile(tdaten2& plan, const std::filesystem::path& file, std::vec
 // The same for the file's contents.
 bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages);
 
+// A read with everything it found. `incomplete` is set when the file shows that it was cut
+// short or lost lines (its last line has no line end, it stops inside a table whose length it
+// fixes itself, or it places lesson units it never defines); the messages then say where. A
+// plan read from such a file lacks part of the school's data and must not be trusted as whole.
+struct PlanReadResult {
+    bool ok = false;
+    bool incomplete = false;
+    std::vector<std::string> messages;
+};
+PlanReadResult ReadPlanTextResult(tdaten2& plan, std::string_view text);
+// The reader itself: `incomplete` (when given) gets the flag above.
+bool ReadPlanText(tdaten2& plan, std::string_view text, std::vector<std::string>* messages, bool* incomplete);
+
 // Places one entry while a plan file is read: a lesson unit (> 0) into the plans of every
 // teacher and class of its coupling ring, or minus a special hour into the plan that `kind`
 // and `index` name (1 teacher, 2 class, 3 room; staff-council and directorate hours go to

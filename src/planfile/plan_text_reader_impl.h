@@ -31,6 +31,8 @@ public:
 
     // The value the file's MP line gave `Kernstundengrenze` (5 when it has none).
     int coreHourLimit() const { return m_coreHourLimit; }
+    // True when the file shows that it was cut short or lost lines (reported in the messages).
+    bool incomplete() const { return m_incomplete; }
 
 private:
     // The unit named by "teacher|subject|class"; 0 when a name or the unit is unknown.
@@ -41,6 +43,10 @@ private:
     // --- messages ---
     void report(std::string text);
     void reportLine(std::string_view text) { report(std::string(m_tag) + std::string(text)); }
+    // A sign that the file was cut short or lost lines: one message, and the read is incomplete.
+    void reportIncomplete(std::string_view text);
+    // After the last line: a file that ends inside a table whose length the file itself fixes.
+    void checkEndOfTables(std::size_t lastLine);
 
     // --- dispatch and phases ---
     void dispatch(const LineFields& f, std::string_view raw);
@@ -115,6 +121,11 @@ private:
     std::vector<std::string>* m_messages;
     std::size_t m_messageCount = 0;
     std::string_view m_tag; // field 1 of the line being read
+    std::size_t m_lineNumber = 0; // of the line being read, the header being line 1
+    bool m_incomplete = false;
+    std::string m_lastTag; // field 1 of the last record line
+    std::size_t m_classSpecialHourLines = 0; // PKS, one per class
+    std::size_t m_roomOccupantLines = 0; // PRS, one per room
     int m_phase = PhaseStart;
     bool m_weekFixed = false;
     int m_coreHourLimit = 5;

@@ -58,8 +58,14 @@ void PlanTextReader::readTeacherSlot(const LineFields& f)
     const bool specialHour = m_tag.size() > 2 && m_tag[2] == 'S';
 
     int entry = 0;
-    if (!specialHour && f.count >= 5)
+    if (!specialHour && f.count >= 5) {
         entry = m_units.find(teacher, m_classes.find(f[4]), m_subjects.find(f[5]));
+        // The writer places only units it has written: one missing here was lost from the file.
+        if (entry == 0)
+            reportIncomplete("Zeile " + std::to_string(m_lineNumber) + " (" + prefix + ") verplant die Unterrichtseinheit " +
+                             std::string(f[3]) + " " + std::string(f[4]) + " " + std::string(f[5]) +
+                             ", die in der Datei fehlt.");
+    }
     else if (specialHour && f.count >= 4)
         entry = -static_cast<int>(findSpecialHour(f[4]));
     if (entry != 0 && PlacePlanEntryFromFile(m_plan, entry, slot, teacher, 1) == 2) {
@@ -85,6 +91,7 @@ void PlanTextReader::readTeacherSlot(const LineFields& f)
 
 void PlanTextReader::readClassSpecialHours(const LineFields& f)
 {
+    ++m_classSpecialHourLines;
     const std::uint16_t klasse = m_classes.find(f[2]);
     if (!klasse) {
         report("Falsches Klassenk\xFCrzel " + std::string(f[2]));
@@ -107,6 +114,7 @@ void PlanTextReader::readClassSpecialHours(const LineFields& f)
 
 void PlanTextReader::readRoomOccupants(const LineFields& f)
 {
+    ++m_roomOccupantLines;
     const std::uint16_t room = m_rooms.find(f[2]);
     if (!room) {
         report("Falsches Raumk\xFCrzel " + std::string(f[2]));

@@ -38,7 +38,11 @@ TEST_F(PlanFilePlacedLines, ALessonIsPlacedWithItsWholeCoupling)
     auto r = read({"\"U1\",\"Ab\",\"M\",\"5a\",\"p\"", "\"U2\",\"Cd\",\"M\",\"5b\",\"p\"",
                    "\"PL\",\"Mo 1\",\"Ab\",\"5a\",\"M\",\"R1| |R2|R1|Zz|R3|R4|R5\",\"fix\"", "\"PL\",\"Mo 1\",\"Cd\",\"5b\",\"M\",\"R3\"",
                    "\"PL\",\"Mo 2\",\"Ab\",\"5b\",\"D\",\"R2\""});
-    EXPECT_TRUE(r.messages.empty()) << r.joined();
+    // The writer places only the units it writes: a placement of another was lost with its unit.
+    ASSERT_EQ(r.messages.size(), 1u) << r.joined();
+    EXPECT_NE(r.messages[0].find("Die Plandatei ist unvollst\xE4ndig: Zeile "), std::string::npos) << r.joined();
+    EXPECT_NE(r.messages[0].find("(PL Ab Mo 2) verplant die Unterrichtseinheit Ab 5b D, die in der Datei fehlt."),
+              std::string::npos) << r.joined();
     EXPECT_EQ(teacherAt(1, 1), 1);
     EXPECT_EQ(teacherAt(2, 1), 2);
     EXPECT_EQ(classAt(1, 1), 1);

@@ -103,6 +103,17 @@ TEST_F(PlanToolProgramTest, AFaultyFilePrintsEveryReaderMessageInUtf8BeforeTheSu
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(PlanToolProgramTest, AFileCutShortIsReportedAndEndsWithOne)
+{
+    const std::string example = readFile(fs::path(testing_support::examplesDir()) / "Lindenpark.BAL");
+    const fs::path cut = dir / "kurz.BAL";
+    writeFile(cut, example.substr(0, 50000));
+    const ToolRun r = run({"check", cut.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("Die Plandatei ist unvollst\u00e4ndig: Zeile "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ohne Meldung"), std::string::npos) << r.out;
+}
+
 TEST_F(PlanToolProgramTest, ARoundTripWritesTheBytesTheWriterWroteAndAgainTheSameForAnyFile)
 {
     const ToolRun clean = run({"roundtrip", fixture("clean.BAL"), (dir / "clean.BAL").string()});

@@ -1,0 +1,121 @@
+// A plan file cut short, as a full disk or a broken copy leaves it, is reported as incomplete
+// and flagged so; the whole file is not.
+#include "planfile_test_support.h"
+
+#include "planfile/plan_loading.h"
+#include "planfile/plan_text_reader.h"
+
+#include "plandata/tdaten2.h"
+
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace planfile_tests {
+namespace {
+
+using namespace korva;
+namespace fs = std::filesystem;
+
+const std::string kIncomplete = "Die Plandatei ist unvollst\xE4ndig: ";
+
+class PlanFileCutShort : public PlanFileTest {
+protected:
+    std::string example = testing_support::readFile(fs::path(testing_support::examplesDir()) / "Lindenpark.BAL");
+    std::unique_ptr<tdaten2> plan = std::make_unique<tdaten2>();
+
+    // Where the first line of this kind begins (the first line of the kind, then `skip` more).
+    std::size_t lineStart(const std::string& tag, int skip = 0) const
+    {
+        std::size_t at = example.find("\r\n\"" + tag + "\"");
+        for (int i = 0; i < skip && at != std::string::npos; ++i)
+            at = example.find("\r\n\"" + tag + "\"", at + 2);
+        EXPECT_NE(at, std::string::npos) << tag;
+        return at == std::string::npos ? 0 : at + 2;
+    }
+    std::string incompleteMessages(const PlanReadResult& r) const
+    {
+        std::string text;
+        for (const std::string& m : r.messages)
+            if (m.rfind(kIncomplete, 0) == 0)
+                text += m + "\n";
+        return text;
+    }
+};
+
+TEST_F(PlanFileCutShort, TheWholeExampleIsComplete)
+{
+    const PlanReadResult r = ReadPlanTextResult(*plan, example);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.incomplete);
+    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+}
+
+TEST_F(PlanFileCutShort, EveryCutIsReportedWithItsLine)
+{
+    struct Case {
+        const char* name;
+        std::size_t size;
+        const char* shown; // part of the message
+    } cases[] = {
+        {"in the header line", 60, "Zeile 1 endet ohne Zeilenende"},
+        {"in the teachers", 3000, "endet ohne Zeilenende"},
+        {"in the units", 50000, "endet ohne Zeilenende"},
+        {"in the placed lessons", 80000, "endet ohne Zeilenende"},
+        {"in the rooms' lines", 100000, "endet ohne Zeilenende"},
+        {"between CR and LF of the last line", example.size() - 1, "endet ohne Zeilenende"},
+        {"at a line end in the presets of the days", lineStart("AV3"), "nach 2 von 5 AV-Zeilen (eine je Tag)"},
+        {"at a line end in the classes' lines", lineStart("PKS", 3), "nach 3 von 25 PKS-Zeilen (eine je Klasse)"},
+        {"at a line end before the rooms' lines", lineStart("PRS"), "nach 0 von 15 PRS-Zeilen (eine je Raum)"},
+        {"at a line end in the rooms' lines", lineStart("PRS", 14), "nach 14 von 15 PRS-Zeilen (eine je Raum)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.size, example.size());
+        const PlanReadResult r = ReadPlanTextResult(*plan, std::string_view(example).substr(0, c.size));
+        EXPECT_TRUE(r.ok) << "what could be read is kept";
+        EXPECT_TRUE(r.incomplete);
+        const std::string shown = incompleteMessages(r);
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Zeile "), std::string::npos) << shown;
+    }
+}
+
+TEST_F(PlanFileCutShort, ThePlacedLessonsOfUnitsTheFileLacksAreReported)
+{
+    // A unit line lost from the middle of the file: its placements name what was never defined.
+    const std::size_t from = lineStart("U1");
+    const std::size_t to = example.find("\r\n", from) + 2;
+    const std::string unit = example.substr(from, to - from);
+    std::string damaged = example;
+    damaged.erase(from, to - from);
+    const PlanReadResult r = ReadPlanTextResult(*plan, damaged);
+    EXPECT_TRUE(r.incomplete);
+    EXPECT_NE(incompleteMessages(r).find("verplant die Unterrichtseinheit"), std::string::npos) << unit;
+}
+
+TEST_F(PlanFileCutShort, TheFlagComesWithTheLoadedFileAndItsMessages)
+{
+    testing_support::TempDir dir;
+    const fs::path whole = dir / "ganz.BAL";
+    const fs::path cut = dir / "kurz.BAL";
+    testing_support::writeFile(whole, example);
+    testing_support::writeFile(cut, example.substr(0, 50000));
+    const PlanReadResult good = ReadPlanFileResult(*plan, whole);
+    EXPECT_TRUE(good.ok);
+    EXPECT_FALSE(good.incomplete);
+    const PlanReadResult bad = ReadPlanFileResult(*plan, cut);
+    EXPECT_TRUE(bad.ok);
+    EXPECT_TRUE(bad.incomplete);
+    ASSERT_FALSE(bad.messages.empty());
+    EXPECT_EQ(bad.messages.back().rfind(kIncomplete, 0), 0u) << bad.messages.back();
+    std::vector<std::string> messages;
+    EXPECT_TRUE(ReadPlanFile(*plan, cut, &messages));
+    EXPECT_EQ(messages, bad.messages) << "the same messages reach the load dialog";
+}
+
+} // namespace
+} // namespace planfile_tests
