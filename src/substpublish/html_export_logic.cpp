@@ -285,9 +285,8 @@ ExportProfile ExportProfiles::Read(const tnewinifile& ini, int n, bool legacy) c
         for (int i = 0; i < kExportFileNames; ++i)
             p.Dateiname[static_cast<std::size_t>(i)] = ini.ReadString(s, "Dateiname" + std::to_string(i), "");
     }
-    p.Tagezahl = ini.ReadInteger(s, "Tagezahl", 2);
-    if (p.Tagezahl <= 0)
-        p.Tagezahl = 1;
+    // The day count sizes the file-name grid and the export's loops: bounded as it is read.
+    p.Tagezahl = std::clamp(ini.ReadInteger(s, "Tagezahl", 2), 1, kMaxExportDays);
     const std::int32_t offset = ini.ReadInteger(s, "Starttag", 0);
     ExportCalendar calendar(m_ctx, m_plan);
     std::int32_t start = calendar.Normalise(m_ctx.Tagesdatum());
@@ -304,7 +303,6 @@ ExportProfile ExportProfiles::Read(const tnewinifile& ini, int n, bool legacy) c
     p.Infoportal = ini.ReadInteger(s, "Infoportal", 0) != 0;
     p.NurNachtrag = ini.ReadInteger(s, "NurNachtrag", 0) != 0;
     p.NachFett = ini.ReadInteger(s, "NachFett", 0) != 0;
-    p.MitTLS = ini.ReadInteger(s, "MitTLS", 0) != 0;
     p.caFile = ini.ReadString(s, "Zertifikate", "");
     if (p.Passwort.empty())
         FindPassword(p);
@@ -370,7 +368,8 @@ void ExportProfiles::Write(tnewinifile& ini, std::string& error) const
         ini.WriteInteger(s, "Starttag", calendar.CountSchoolDays(m_ctx.Tagesdatum(), p.Start) - 1);
         ini.WriteInteger(s, "Datum_Name", p.Datum_Name ? 1 : 0);
         ini.WriteInteger(s, "MitFTP", p.MitFTP ? 1 : 0);
-        ini.WriteInteger(s, "MitTLS", p.MitTLS ? 1 : 0);
+        // Uploads always use TLS, whatever an older file said.
+        ini.WriteInteger(s, "MitTLS", 1);
         ini.WriteInteger(s, "Gesamtdatei", p.Gesamtdatei ? 1 : 0);
         ini.WriteInteger(s, "NurNachtrag", p.NurNachtrag ? 1 : 0);
         ini.WriteInteger(s, "NachFett", p.NachFett ? 1 : 0);

@@ -39,7 +39,7 @@ constexpr ScalarSetting kScalars[] = {
     {"Optionen", "Vtwmodus", K::Int, 0},
     {"Optionen", "MitZusammen", K::Bool, 0},
     {"Optionen", "Kopplungspanel", K::Bool, 1},
-    {"Optionen", "MaxSchZahl", K::Byte, 33},
+    {"Optionen", "MaxSchZahl", K::Byte, 33, 0, 250},
     {"Optionen", "NachtragsHervorhebung", K::Int, 67108864},
     {"Optionen", "AutoFtp", K::Bool, 0},
     {"Optionen", "AnstelleFenster", K::Bool, 0},
@@ -279,9 +279,14 @@ void ReadSettings(SubstContext& ctx, const tnewinifile& ini, SubstitutionSetting
         ctx.Gewichte[w.key] = static_cast<std::int8_t>(ini.ReadInteger("Gewichte", w.key, w.fallback));
 
     for (const ScalarSetting& setting : kScalars) {
-        std::int32_t v = readKind(ini, setting);
+        std::int32_t v = 0;
+        // A bounded value is bounded as the file holds it: 2000000000 days must not wrap to a
+        // small byte, it is the most there may be.
         if (setting.low <= setting.high || setting.high < 0)
-            v = ClampInt(v, limit(setting.low, screen), limit(setting.high, screen));
+            v = ClampInt(ini.ReadInteger(setting.section, setting.key, setting.fallback), limit(setting.low, screen),
+                         limit(setting.high, screen));
+        else
+            v = readKind(ini, setting);
         s.setValue(setting.section, setting.key, v);
     }
     s.setValue("Pruefung", "AlleStundenR", ini.ReadBool("Pruefung", "AlleStundenR", s.flag("Pruefung", "AlleStunden")));

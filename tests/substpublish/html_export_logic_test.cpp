@@ -103,6 +103,34 @@ TEST_F(HtmlExportTest, ProfilesAreReadAsTheFileHoldsThem)
     EXPECT_EQ(ini->ReadString("Export1", "Dateiname0", ""), "Vertretungsplan.html");
 }
 
+TEST_F(HtmlExportTest, TheDayCountIsBoundedAsItIsRead)
+{
+    // The day count sizes the file-name grid of the window and every loop of the export.
+    const struct {
+        std::int32_t stored;
+        std::int32_t read;
+    } cases[] = {{2000000000, kMaxExportDays}, {kMaxExportDays + 1, kMaxExportDays}, {kMaxExportDays, kMaxExportDays},
+                 {7, 7}, {0, 1}, {-2000000000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ini->WriteString("Export1", "Name", "a");
+        ini->WriteInteger("Export1", "Tagezahl", c.stored);
+        ExportProfiles profiles(ctx, plan(), *ini);
+        EXPECT_EQ(profiles.profile(1).Tagezahl, c.read);
+    }
+}
+
+TEST_F(HtmlExportTest, TheSettingsFileSaysThatUploadsUseTls)
+{
+    ini->WriteString("Export1", "Name", "a");
+    ini->WriteInteger("Export1", "MitTLS", 0);
+    ExportProfiles profiles(ctx, plan(), *ini);
+    EXPECT_TRUE(profiles.profile(1).MitTLS);
+    std::string error;
+    profiles.Write(*ini, error);
+    EXPECT_EQ(ini->ReadInteger("Export1", "MitTLS", -1), 1);
+}
+
 TEST_F(HtmlExportTest, StartIsKeptAsSchoolDaysFromToday)
 {
     // Today is Tuesday 12.3.; a start on Thursday is two school days later.

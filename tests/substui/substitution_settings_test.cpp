@@ -130,6 +130,30 @@ TEST_F(SubstSettingsFile, DefaultLayoutsKeepOneWidthPerCode)
     EXPECT_EQ(settings.layouts[LayoutKind::DailyAbsences].widths[4], 180);
 }
 
+TEST_F(SubstSettingsFile, ValuesThatSizeSearchesAndListsAreBoundedAsTheFileHoldsThem)
+{
+    // Read as they are stored, before any cut to a byte: a huge value is the largest allowed.
+    const struct {
+        const char* section;
+        const char* key;
+        std::int32_t stored;
+        std::int32_t read;
+    } cases[] = {
+        {"Kette", "Vortage", 2000000000, 20},      {"Kette", "Nachtage", 256, 20},
+        {"Kette", "Kettenlaenge", 2000000000, 5},  {"StdTausch", "Vortage", 300, 20},
+        {"StdTausch", "Nachtage", -2000000000, 0}, {"StdTausch", "Kettenlaenge", 261, 5},
+        {"Optionen", "MaxSchZahl", 2000000000, 250}, {"Haupt", "Akt_Seite", 2000000000, 4},
+        {"VLehrer", "LAnzeige", 2000000000, 6},
+    };
+    for (const auto& c : cases)
+        ini->WriteInteger(c.section, c.key, c.stored);
+    read();
+    for (const auto& c : cases)
+        EXPECT_EQ(settings.value(c.section, c.key), c.read) << c.section << "/" << c.key;
+    // The bound the options dialog gives the field.
+    EXPECT_EQ(ctx.Optionen.MaxSchZahl, 250);
+}
+
 TEST_F(SubstSettingsFile, ReadValuesAreClampedAndCompleted)
 {
     ini->WriteInteger("Kette", "Vortage", 99);
