@@ -471,6 +471,8 @@ void THauptplan::buildMenus()
     QAction* roomTable = add(roomPlans, "Als Tabelle", [this] { OpenExtraPlans(4, true); });
     roomTable->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     UnitCommandItems.push_back(roomTable);
+    more->addSeparator();
+    add(more, "Export nach Excel", [this] { ExportClassPlanToExcel(); });
     platform::EnableMenuByItems(unit);
     platform::EnableMenuByItems(more);
     StapelItem = bar->addAction(q("Stapelbetrieb aktivieren"));

@@ -205,6 +205,8 @@ public:
     // classes of the teacher, 3 the teachers of the unit's subject, 4 its subject rooms.
     // The extra plans of the popup and menu items, as single-plan windows or as a plan table.
     void OpenExtraPlans(int which, bool asTable = false);
+    // "Export nach Excel": the class plan with its colours into a workbook the user names.
+    void ExportClassPlanToExcel();
     // The info list on the subject rooms of the selected unit and slot.
     void ShowRoomOccupationList();
 

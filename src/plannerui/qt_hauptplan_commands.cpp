@@ -26,6 +26,7 @@
 #include "planviews/plan_grid_state.h"
 #include "planviews/qt_coloured_list_boxes.h"
 #include "planviews/qt_entity_list_box.h"
+#include "planviews/qt_grid_export.h"
 #include "planviews/qt_interactive_plan_grid.h"
 #include "planviews/qt_klr_ein.h"
 #include "planviews/qt_single_plan_window.h"
@@ -610,6 +611,13 @@ void THauptplan::EditTeacherRemarksCommand()
         return;
     ShowTeacherRemarks(this, plan(), static_cast<std::size_t>(teacher));
     RefreshRemarks(2);
+}
+
+void THauptplan::ExportClassPlanToExcel()
+{
+    if (shownClass() <= 0)
+        return;
+    ExportGridToExcel(this, *kplan1, "Plan", "pla.xlsx");
 }
 
 void THauptplan::NewLessonUnitCommand()

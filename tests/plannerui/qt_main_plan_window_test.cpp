@@ -42,6 +42,9 @@
 #include "coupled_plan_fixture.h"
 #include "support/plan_drops.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+#include "platform/open_address.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,11 +60,14 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMenuBar>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -888,4 +894,32 @@ TEST_F(MainPlanWindowTest, TheBaseDataCommandsOpenTheTeacherListTheObligationAnd
     QApplication::sendEvent(window->LBemerk_edit, &doubleClick);
     EXPECT_EQ(remarksOf, mei);
     EXPECT_EQ(window->LBemerk_edit->text(), QStringLiteral("Mittwochs Seminar"));
+}
+
+// "Export nach Excel" writes the shown class plan into the chosen workbook and opens it.
+TEST_F(MainPlanWindowTest, TheExcelExportWritesTheClassPlanIntoTheChosenWorkbook)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    QAction* exportItem = nullptr;
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Export nach Excel"))
+                exportItem = a;
+    ASSERT_NE(exportItem, nullptr);
+    testing_support::TempDir dir;
+    const std::string workbook = (dir / "plan5a.xlsx").string();
+    std::vector<std::string> opened;
+    const auto previous = platform::setAddressOpener([&opened](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    });
+    dialogs.answerModal("ExcelExportDatei", [&workbook](void* w) {
+        static_cast<QFileDialog*>(w)->selectFile(QString::fromStdString(workbook));
+        return static_cast<int>(QDialog::Accepted);
+    });
+    exportItem->trigger();
+    platform::setAddressOpener(previous);
+    ASSERT_TRUE(std::filesystem::exists(workbook)) << dialogs.transcript();
+    EXPECT_GT(std::filesystem::file_size(workbook), 0u);
+    EXPECT_EQ(opened.size(), 1u);
 }
