@@ -35,6 +35,7 @@
 #include "plandata/form_placement.h"
 #include "plandata/program_settings.h"
 #include "plandata/plan_entries.h"
+#include "plandata/groups_schools.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/program_state.h"
 #include "plandata/coupling_rings.h"
@@ -1119,4 +1120,40 @@ TEST_F(MainWindowTest, ClearingRoomAssignmentsRemovesTheRoomsOfTheChosenUnitsOnY
         else
             EXPECT_EQ(roomsOfTheTeacher(), 0);
     }
+}
+
+// The teachers of the planner's own teacher groups, and the rooms of a subject's room group.
+TEST_F(MainWindowTest, TeacherGroupsAndSubjectRoomsOpenAsTables)
+{
+    start(copyOfExample("Gruppen.BAL"));
+    tdaten2& p = form->plan();
+    ASSERT_GE(p.LehrerZahl, 4u);
+    const std::size_t group = AddGroup(p, 2, "Fachschaft");
+    ASSERT_NE(group, 0u);
+    SetGroupMembers(p, *p.teacherGroup(group), mainSetOf({2, 4}));
+    chooseInSelection(dialogs, mainSetOf({group}));
+    form->command(QStringLiteral("SpeedBtn_lplan/Besondere Lehrergruppen/Angelegte Lehrergruppen .."))->trigger();
+    ASSERT_NE(visiblePlanTable(), nullptr);
+    EXPECT_TRUE(AreSetsEqual(visiblePlanTable()->Model().Teachers(), mainSetOf({2, 4})));
+    closePlanTables();
+
+    std::size_t subject = 0;
+    for (std::size_t f = 1; f <= p.FaecherZahl && subject == 0; ++f)
+        if (p.subjectRoomGroup(p.Faecher[f]->Fachraumgruppe))
+            subject = f;
+    ASSERT_NE(subject, 0u);
+    const TFachraumgruppe& rooms = *p.subjectRoomGroup(p.Faecher[subject]->Fachraumgruppe);
+    TAuswahlMenge expected{};
+    for (std::size_t i = 1; i <= rooms.Anzahl; ++i)
+        IncludeSetMember(rooms.Raeume[i], expected);
+    ASSERT_FALSE(IsSetEmpty(expected));
+    dialogs.answerModal("TKLR_ein", [subject](void* w) {
+        static_cast<TKLR_ein*>(w)->PreselectMember(static_cast<std::int32_t>(subject));
+        return int(QDialog::Accepted);
+    });
+    form->command(QStringLiteral("SpeedBtn_rplan/Alle Fachr\u00E4ume eines Faches/als Plantabelle"))->trigger();
+    ASSERT_NE(visiblePlanTable(), nullptr);
+    EXPECT_EQ(visiblePlanTable()->Model().Kind(), 3);
+    EXPECT_TRUE(AreSetsEqual(visiblePlanTable()->Model().Rooms(), expected));
+    closePlanTables();
 }
