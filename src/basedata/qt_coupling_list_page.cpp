@@ -209,8 +209,11 @@ CouplingListPage::CouplingListPage(tdaten2& plan, TAuswahlMenge& marks, QWidget*
             refill(true);
         }
     });
-    // The coupling assistant is not part of the program yet.
-    item("Zusammensetzung", "Kopplungszusammensetzung bearbeiten", nullptr);
+    item("Zusammensetzung", "Kopplungszusammensetzung bearbeiten", [this] {
+        const std::size_t u = clickedUnit();
+        if (u != 0 && unitDialogHooks().couplingAssistant && unitDialogHooks().couplingAssistant(m_plan, 2, u))
+            refill(true);
+    });
     item("Markieren", "Markieren", [this] { toggleMark(); })->setShortcut(QKeySequence(Qt::Key_F7));
     item("AlleMarkierungenloeschen", "Alle Markierungen l\xF6schen", [this] { clearMarks(); });
     item("Lehrkraeftetauschen", "Lehrkr\xE4" "fte tauschen", [this] {
@@ -326,6 +329,9 @@ void CouplingListPage::preparePopup(int row, int column)
     const bool unit = clickedUnit() != 0;
     for (const char* name : {"Lehrerabkoppeln", "Zerlegen", "Markieren"})
         m_popup->findChild<QAction*>(QString::fromLatin1(name))->setEnabled(unit);
+    // The coupling assistant is a window the program installs.
+    m_popup->findChild<QAction*>(QStringLiteral("Zusammensetzung"))
+        ->setEnabled(unit && unitDialogHooks().couplingAssistant != nullptr);
     m_popup->findChild<QAction*>(QStringLiteral("Lehrkraeftetauschen"))->setEnabled(m_model.canSwapTeachers());
     const bool coupling = clickedCoupling() != 0;
     for (const char* name : {"Farbesetzen", "Farbezuruecksetzen"})

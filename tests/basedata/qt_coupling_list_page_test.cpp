@@ -3,6 +3,7 @@
 #include "basedata/couplings.h"
 #include "basedata/qt_coupling_list_page.h"
 #include "basedata/qt_kn_edit.h"
+#include "basedata/unit_dialog_hooks.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/tdaten2.h"
@@ -19,6 +20,9 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 using namespace korva;
 using platform::Button;
@@ -132,13 +136,36 @@ TEST_F(CouplingListPageTest, SortingByYearLevel)
     EXPECT_EQ(plan().unit(u4)->Kopplung, 3u);
 }
 
+namespace {
+std::vector<std::pair<std::size_t, int>> assistantOpenedOn;
+} // namespace
+
+TEST_F(CouplingListPageTest, TheCompositionOfACouplingIsEditedInTheCouplingAssistant)
+{
+    assistantOpenedOn.clear();
+    UnitDialogHooks hooks;
+    hooks.couplingAssistant = [](tdaten2&, int mode, std::size_t unit) {
+        assistantOpenedOn.emplace_back(unit, mode);
+        return true;
+    };
+    const UnitDialogHooks before = SetUnitDialogHooks(hooks);
+    table->setCurrentCell(1, 1);
+    page->preparePopup(1, 1);
+    QAction* edit = popupItem("Zusammensetzung");
+    ASSERT_TRUE(edit->isEnabled());
+    const std::size_t clicked = page->model().unitAt(0, 1);
+    ASSERT_NE(clicked, 0u);
+    edit->trigger();
+    EXPECT_EQ(assistantOpenedOn, (std::vector<std::pair<std::size_t, int>>{{clicked, 2}}));
+    SetUnitDialogHooks(before);
+}
+
 TEST_F(CouplingListPageTest, MarksTheTeacherSwapAndTheColours)
 {
     table->setCurrentCell(1, 1);
     page->preparePopup(1, 1);
     EXPECT_TRUE(popupItem("Markieren")->isEnabled());
     EXPECT_FALSE(popupItem("Lehrkraeftetauschen")->isEnabled());
-    EXPECT_FALSE(popupItem("Zusammensetzung")->isEnabled());
     popupItem("Markieren")->trigger();
     EXPECT_EQ(table->item(1, 1)->background().color(), QColor(Qt::yellow));
     page->preparePopup(2, 1);
