@@ -761,6 +761,9 @@ OverviewStart ChooseOverviewStart(const tdaten2& plan, const Tpool* pool, bool m
                                   std::uint16_t shownClass, std::uint16_t shownTeacher)
 {
     if (pool && PoolAktiv) {
+        // The partitions of the upper school are looked at class by class.
+        if (pool->Kind() == poolart::Partitionen)
+            return {ueberblick::Klasse, 1};
         if (pool->Kind() != poolart::Klassen)
             return {ueberblick::Pool, 0};
         for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)

@@ -13,6 +13,7 @@
 
 #include "automatic/kn_aut1.h"
 #include "automatic/qt_kn_auto.h"
+#include "automatic/qt_kn_ueberblick.h"
 
 #include "placement/qt_setzpara.h"
 #include "placement/undo_dialog_logic.h"
@@ -1002,6 +1003,10 @@ TEST_F(MainWindowTest, ThePoolSelectionMenuBuildsPoolsOfCouplingsFiltersAndTheUp
     form->command(QStringLiteral("FachgruppesetzenBtn/Kollegstufe"))->trigger();
     ASSERT_TRUE(PoolAktiv);
     EXPECT_EQ(Pool->Kind(), 4);
+    // Its overview starts on the classes, at class 1.
+    const OverviewStart overview = ChooseOverviewStart(p, Pool, false, false, 0, 0);
+    EXPECT_EQ(overview.mode, ueberblick::Klasse);
+    EXPECT_EQ(overview.number, 1);
     EXPECT_EQ(PoolSetzTests & (0x400u | 0x800u | 0x40000u), 0u);
     EXPECT_TRUE(IsSetMember(lead, Pool->ChosenUnits()));
     closePool();
