@@ -5,6 +5,7 @@
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 #include "substdata/day_records.h"
+#include "substdialogs/qt_grid_cell_texts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +24,9 @@ namespace {
 
 constexpr const char* kDiagnoseSection = "Diagnose";
 constexpr const char* kDefaultColumns = "30 50 40 40 120 120";
+// A column grows to its widest text up to this width; longer defects and proposals show whole
+// under the mouse.
+constexpr int kDiagnosisColumnLimit = 420;
 
 } // namespace
 
@@ -52,6 +56,7 @@ TDiagnose::TDiagnose(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewini
     std::istringstream widths(ini ? ini->ReadString(kDiagnoseSection, "Spalten", kDefaultColumns) : kDefaultColumns);
     for (int c = 0, w = 0; c < 6 && widths >> w; ++c)
         m_grid->setColumnWidth(c, std::clamp(w, 10, 1000));
+    KeepColumnsAsWideAsHeaders(*m_grid);
     outer->addWidget(m_grid, 1);
     m_none = new QLabel(QStringLiteral("Kein Mangel gefunden"), this);
     m_none->setObjectName(QStringLiteral("Label1"));
@@ -122,8 +127,10 @@ void TDiagnose::fill()
     for (std::size_t r = 1; r <= n; ++r) {
         const auto cells = m_diagnosis.rowTexts(r);
         for (int c = 0; c < 6; ++c)
-            m_grid->setItem(static_cast<int>(r - 1), c, new QTableWidgetItem(platform::toQString(cells[c])));
+            m_grid->setItem(static_cast<int>(r - 1), c, new WholeTextItem(platform::toQString(cells[c])));
     }
+    // The stored widths are a start: no column cuts its title, the defects or the proposals.
+    WidenColumnsToTexts(*m_grid, kDiagnosisColumnLimit);
     if (n > 0)
         m_grid->setCurrentCell(std::clamp(current, 0, static_cast<int>(n) - 1), 0,
                                QItemSelectionModel::NoUpdate);

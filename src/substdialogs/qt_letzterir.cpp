@@ -5,6 +5,7 @@
 #include "planviews/qt_plan_fonts.h"
 #include "platform/qt_text.h"
 #include "printing/qt_protocol_print.h"
+#include "substdialogs/qt_grid_cell_texts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr const char* kLastRoomSection = "LetztRaum";
 constexpr const char* kLastRoomColumns = "50 40 50 80 120";
+// A column grows to its widest text up to this width; a longer one shows whole under the mouse.
+constexpr int kLastRoomColumnLimit = 320;
 
 } // namespace
 
@@ -62,6 +65,7 @@ Tletzterir::Tletzterir(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewi
     std::istringstream widths(ini ? ini->ReadString(kLastRoomSection, "Spalten", kLastRoomColumns) : kLastRoomColumns);
     for (int c = 0, w = 0; c < 5 && widths >> w; ++c)
         m_grid->setColumnWidth(c, std::clamp(w, 10, 1000));
+    KeepColumnsAsWideAsHeaders(*m_grid);
     outer->addWidget(m_grid, 1);
     m_none = new QLabel(QString::fromUtf8("Keine Veränderung gefunden"), this);
     m_none->setObjectName(QStringLiteral("Label1"));
@@ -102,8 +106,10 @@ void Tletzterir::fill()
     for (std::size_t r = 1; r <= n; ++r) {
         const auto cells = m_rooms.rowTexts(r);
         for (int c = 0; c < 5 && c < static_cast<int>(cells.size()); ++c)
-            m_grid->setItem(static_cast<int>(r - 1), c, new QTableWidgetItem(platform::toQString(cells[c])));
+            m_grid->setItem(static_cast<int>(r - 1), c, new WholeTextItem(platform::toQString(cells[c])));
     }
+    // The stored widths are a start: no column cuts its title or its texts.
+    WidenColumnsToTexts(*m_grid, kLastRoomColumnLimit);
 }
 
 void Tletzterir::done(int result)

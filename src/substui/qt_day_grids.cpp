@@ -9,6 +9,7 @@
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
 #include "substdata/grid_columns.h"
+#include "substdialogs/qt_grid_cell_texts.h"
 
 #include <QBrush>
 #include <QCalendarWidget>
@@ -164,6 +165,8 @@ DayGrid::DayGrid(Kind kind, QWidget* parent)
     horizontalHeader()->setSectionsMovable(true);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
             [this](int, int oldVisual, int newVisual) { columnMoved(oldVisual, newVisual); });
+    // Stored or dragged widths never cut a column's title.
+    KeepColumnsAsWideAsHeaders(*this);
     if (kind == Kind::Absences) {
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -272,6 +275,8 @@ void DayGrid::setDay(SubstContext* ctx, TTagesplan* day, const std::string& code
     for (std::size_t i = 0; i < codes.size() && i < widths.size(); ++i)
         if (widths[i] > 0)
             setColumnWidth(static_cast<int>(i), widths[i]);
+    // Layouts stored before a title or the font grew would cut it.
+    WidenColumnsToHeaders(*this);
     m_filling = false;
     rebuild();
 }
@@ -299,7 +304,8 @@ void DayGrid::rebuild()
                                               : SubstitutionCellText(*m_ctx, *m_day, e, code);
             const int lock = absences ? AbsenceCellLock(*m_ctx, *m_day, e, code)
                                       : SubstitutionCellLock(*m_ctx, *m_day, e, code);
-            auto* item = new QTableWidgetItem(platform::toQString(text));
+            // A text wider than its column shows whole under the mouse.
+            auto* item = new WholeTextItem(platform::toQString(text));
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             // The absence's fine reason is only picked from its list.
             if (lock == 0 && !(absences && code == 'F'))
@@ -633,6 +639,13 @@ void DayGrid::mouseReleaseEvent(QMouseEvent* event)
     if (m_kind == Kind::Substitutions && m_grundbox && m_grundbox->isVisible())
         m_grundbox->hide();
     QTableWidget::mouseReleaseEvent(event);
+}
+
+void DayGrid::changeEvent(QEvent* event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        WidenColumnsToHeaders(*this);
 }
 
 void DayGrid::keyPressEvent(QKeyEvent* event)

@@ -2,7 +2,8 @@
 // The absence grid `Abwesgrid` and the substitution grid `vertgrid` of the main window: one
 // row per entry of the open day in the column layout of the settings, grey cells that cannot be
 // edited, a typed cell taken into its entry when it is left, and the conflict dialog
-// "Konflikt bei Lehrkraftauswahl" for a busy substitute. The logic is day_grids_model and
+// "Konflikt bei Lehrkraftauswahl" for a busy substitute. No column is narrower than its title;
+// a cell its column cuts shows its whole text as tooltip. The logic is day_grids_model and
 // day_grid_commands.
 
 #include "substui/day_grid_commands.h"
@@ -97,6 +98,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A larger font widens the columns whose titles it would cut.
+    void changeEvent(QEvent* event) override;
 
 private:
     void commit(QTableWidgetItem* item);

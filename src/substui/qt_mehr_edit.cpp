@@ -22,6 +22,7 @@
 #include "printing/string_grid_printer.h"
 #include "substdata/day_records.h"
 #include "substdata/subst_context.h"
+#include "substdialogs/qt_grid_cell_texts.h"
 #include "substui/qt_m01dialog.h"
 #include "substui/qt_mehredit.h"
 #include "substui/qt_mehrloesch.h"
@@ -56,6 +57,9 @@ namespace {
 constexpr int kBillingPage = 0;
 constexpr int kClassPage = 1;
 constexpr int kKMPage = 2;
+// The billing grid's columns grow to their widest text up to this width, so that names such as
+// "Hofmann, ..." and "Hoffmann, ..." are told apart; a longer text shows whole under the mouse.
+constexpr int kBillingColumnLimit = 320;
 
 QTableWidget* newGrid(QWidget* parent, const char* name)
 {
@@ -69,7 +73,7 @@ QTableWidget* newGrid(QWidget* parent, const char* name)
 
 QTableWidgetItem* cellItem(const std::string& text, bool editable, std::uint32_t background = kNoCellColour)
 {
-    auto* item = new QTableWidgetItem(platform::toQString(text));
+    auto* item = new WholeTextItem(platform::toQString(text));
     if (!editable)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     if (background != kNoCellColour)
@@ -282,6 +286,7 @@ void Tmehr_edit::fillBilling()
                 item->setForeground(Qt::white);
             m_billing->setItem(r, c, item);
         }
+    WidenColumnsToTexts(*m_billing, kBillingColumnLimit);
     m_filling = false;
 }
 

@@ -11,6 +11,7 @@
 #include "substdata/grid_columns.h"
 #include "planviews/qt_klr_ein.h"
 #include "substdata/slot_status.h"
+#include "substdialogs/qt_grid_cell_texts.h"
 #include "substui/qt_absence_copy.h"
 #include "substui/substitution_settings.h"
 #include "substui/qt_kv_haupt.h"
@@ -674,6 +675,41 @@ TEST_F(DayGridWindow, InsertingOnTheSubstitutionPageOpensABlankRowAboveTheCurren
     EXPECT_TRUE(cell(grid, 0, 's').isEmpty());
     EXPECT_EQ(cell(grid, 1, 's'), first);
     EXPECT_EQ(grid->currentRow(), 0);
+    form->close();
+}
+
+// Layouts keep widths from older settings: no column is narrower than its title, not even
+// when dragged, and a cell that its column cuts shows its whole text under the mouse.
+TEST_F(DayGridWindow, NoColumnCutsItsTitleAndACutCellShowsItsText)
+{
+    auto form = openWithAbsent("Bau");
+    DayGrid* grid = form->substitutionGrid();
+    const GridLayout& layout = form->session().settings().layouts[LayoutKind::DailySubstitutions];
+    grid->setDay(&form->session().context(), form->session().openDay(), layout.codes,
+                 std::vector<std::int16_t>(layout.codes.size(), 8));
+    QApplication::processEvents();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        EXPECT_GE(grid->columnWidth(c), HeaderTextWidth(*grid, c)) << grid->horizontalHeaderItem(c)->text().toStdString();
+    const int teacher = grid->columnOfCode('L');
+    ASSERT_GE(teacher, 0);
+    const int title = HeaderTextWidth(*grid, teacher);
+    ASSERT_GT(title, 8);
+    grid->horizontalHeader()->resizeSection(teacher, 3);
+    EXPECT_EQ(grid->columnWidth(teacher), title);
+
+    // A comment wider than its column's title, cut and then shown whole.
+    const std::vector<int> bau = rowsOf(grid, "Bau");
+    ASSERT_FALSE(bau.empty());
+    type(grid, bau.front(), 'T', QStringLiteral("Arbeitsauftrag liegt im Lehrerzimmer bereit"));
+    const int comment = grid->columnOfCode('T');
+    ASSERT_GE(comment, 0);
+    const QTableWidgetItem* item = grid->item(bau.front(), comment);
+    ASSERT_NE(item, nullptr);
+    ASSERT_GT(CellTextWidth(*grid, *item), HeaderTextWidth(*grid, comment) + 4) << item->text().toStdString();
+    grid->setColumnWidth(item->column(), CellTextWidth(*grid, *item) - 2);
+    EXPECT_EQ(item->toolTip(), item->text());
+    grid->setColumnWidth(item->column(), CellTextWidth(*grid, *item));
+    EXPECT_TRUE(item->toolTip().isEmpty());
     form->close();
 }
 

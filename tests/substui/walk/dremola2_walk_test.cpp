@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <span>
 
 using namespace korva;
 using namespace subst_ui_tests;
@@ -77,15 +78,8 @@ const std::pair<const char*, const char*> kChangesWithoutUndo[] = {
 };
 
 // Views whose cut headers and cells are known and reported only: their windows are mended in
-// their own files. Every other table, tree and list must show its texts whole.
-const testing_support::KnownCutView kKnownCuts[] = {
-    {"korva::TDremola2Haupt", "Abwesgrid", "day grid: header \"AGrund\" narrower than its text"},
-    {"korva::TDremola2Haupt", "vertgrid",
-     "day grid: headers \"Lehrkr.\", \"Mehrarb.\", \"AGrund\", \"VertartK\", cells \"10b1(Inf)\" cut, also maximised"},
-    {"korva::Tmehr_edit", "abr_grid", "statistics: teacher names (\"Hoffmann, Christine\") cut to one width"},
-    {"korva::TDiagnose", "diagrid2", "diagnosis: \"keine Vertretungslehrkraft\" and the reasons cut"},
-    {"korva::Tletzterir", "lrgrid", "changed last rooms: header \"Stunde\" cut"},
-};
+// their own files. Every other table, tree and list must show its texts whole; none is known now.
+const std::span<const testing_support::KnownCutView> kKnownCuts;
 
 // Commands whose question the walk answers with "Ja" (all others are cancelled), so that the
 // change happens and "Rückgängig" has to take it back.
