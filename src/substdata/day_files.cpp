@@ -664,6 +664,9 @@ int SaveDayPlan(SubstContext& ctx, TTagesplan& day)
     const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
     if (!day.Plan || !t || !t->StatistikVerknuepft)
         return 0;
+    // Over a timetable read short the day lacks what its file holds; nothing of it is written.
+    if (t->incomplete && !t->incompleteAccepted)
+        return 0;
     const fs::path file = dataFile(ctx, name);
     const std::string text = BuildDayFileText(ctx, day);
     // Marked changed is not changed: opening a page derives the absences again, and a day only

@@ -36,7 +36,8 @@ std::string DayFileName(SubstContext& ctx, const TTagesplan& day);
 // exists but cannot be read (the record is then marked `DayState::Unreadable`).
 bool LoadDayPlan(SubstContext& ctx, TTagesplan& day, std::size_t planIndex);
 // Writes the record's file (and the backup copy) while this workstation may write; error bits.
-// A record whose text is still the one read is not written. A file whose lines reading dropped
+// A record whose text is still the one read is not written, nor one of a timetable read
+// incomplete that the planner did not agree to work on. A file whose lines reading dropped
 // is first copied into the backup copies folder ("mehrsic", name + "." + date and time).
 int SaveDayPlan(SubstContext& ctx, TTagesplan& day);
 // The warning for a record whose file could not be read, naming the file and the cause.

@@ -144,9 +144,11 @@ bool LoadPlanTimetable(SubstContext& ctx, std::size_t index)
     std::unique_ptr<tdaten2> plan(new (std::nothrow) tdaten2);
     if (!plan)
         return false;
-    std::vector<std::string> messages;
-    if (!ReadPlanFile(*plan, t->Dateiname, &messages))
+    const PlanReadResult read = ReadPlanFileResult(*plan, t->Dateiname);
+    if (!read.ok)
         return false;
+    t->incomplete = read.incomplete;
+    t->incompleteAccepted = false;
     RecountAllHours(*plan);
     t->Plan = std::move(plan);
     ResolveTimetableLists(ctx, index);

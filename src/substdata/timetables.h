@@ -45,6 +45,10 @@ struct tstundenplaninfo {
     std::array<std::uint16_t, 401> Klassenzeilen{};
     std::string Dateiname;
     std::array<TAuswahlMenge, 8> Listen{};
+    // The plan file was cut short or lost lines when it was last read: substitutions built on
+    // it could lose entries and counts, so its days are written only once the planner agreed.
+    bool incomplete = false;
+    bool incompleteAccepted = false;
 
     tstundenplaninfo();
     ~tstundenplaninfo();

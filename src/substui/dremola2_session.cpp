@@ -166,6 +166,19 @@ void Dremola2Session::warnIfDayUnreadable()
         ShowWarning(UnreadableDayFileText(m_ctx, *m_day));
 }
 
+bool Dremola2Session::mayOpenDaysOf(std::size_t timetable)
+{
+    tstundenplaninfo* t = m_ctx.timetable(timetable);
+    if (!t || !t->incomplete || t->incompleteAccepted)
+        return true;
+    t->incompleteAccepted =
+        ConfirmYesNo("Die Stundenplandatei " + t->Dateiname +
+                     "\r\nwurde nicht vollst\xE4ndig gelesen (sie ist abgeschnitten oder hat Zeilen verloren).\r\n"
+                     "Vertretungen und Statistik dieses Stundenplans k\xF6nnten beim Speichern Eintr\xE4ge "
+                     "verlieren.\r\nSollen die Vertretungsdaten trotzdem ge\xF6" "ffnet werden?");
+    return t->incompleteAccepted;
+}
+
 void Dremola2Session::createBackupCopiesFolder()
 {
     // Only inside a data folder that is there: a mistyped path or a share that is not mounted
@@ -298,6 +311,9 @@ void Dremola2Session::OpenCurrentDay()
     m_ctx.Stundenplaene[current].StatistikVerknuepft =
         korva::LoadStatistics(m_ctx, *m_statistics, *m_statisticsFile, current) ? 1 : 0;
     LoadPlannedExtraWorkList(m_ctx, current);
+    // On No no day opens, and nothing of this timetable is written.
+    if (!mayOpenDaysOf(current))
+        return;
     m_day = GetDayPlan(m_ctx, m_ctx.Arbeitsdatum);
     if (!m_day) {
         // The program used to end here without a word; the planner keeps the window and can
@@ -328,6 +344,11 @@ bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
     m_ctx.Arbeitsdatum = target.date;
     const std::size_t index = GetPlanIndexForDate(m_ctx, target.date);
     ensurePlanLoaded(index);
+    if (!mayOpenDaysOf(index)) {
+        m_ctx.Arbeitsdatum = previous;
+        m_day = GetDayPlan(m_ctx, previous);
+        return false;
+    }
     m_day = GetDayPlan(m_ctx, target.date);
     if (!m_day) {
         m_ctx.Arbeitsdatum = previous;

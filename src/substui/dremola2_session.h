@@ -174,6 +174,7 @@ private:
     void reloadAfterTakeover();
     void removeStaleTemporaryFiles();
     void warnIfDayUnreadable();
+    bool mayOpenDaysOf(std::size_t timetable);
 
     SessionEnvironment m_env;
     SubstContext m_ctx;

@@ -226,3 +226,29 @@ TEST_F(DayFileKeeping, AWorkstationWithoutTheLockLeavesTheSharedTemporaryFiles)
     second->Shutdown();
     owner->Shutdown();
 }
+
+TEST_F(DayFileKeeping, DaysOverATimetableReadIncompleteOpenOnlyWhenThePlannerAgrees)
+{
+    const std::string plan = readBytes(folder / "Lindenpark.BAL");
+    ASSERT_GT(plan.size(), 40000u);
+    writeBytes(folder / "Lindenpark.BAL", plan.substr(0, 40000));
+    const std::string day = readBytes(data() / "yv0161226.vt");
+    const std::string statistics = readBytes(data() / "mehr.vt");
+    struct Case {
+        platform::Button answer;
+        bool opened;
+    };
+    for (const Case c : {Case{platform::Button::No, false}, Case{platform::Button::Yes, true}}) {
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.answer(c.answer, "Lindenpark.BAL");
+        auto s = start(subst_ui_tests::Date(2026, 12, 16));
+        ASSERT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+        EXPECT_EQ(dialogs.messages()[0].icon, platform::MessageIcon::Question);
+        EXPECT_EQ(s->openDay() != nullptr, c.opened);
+        if (!c.opened) {
+            s->Shutdown();
+            EXPECT_EQ(readBytes(data() / "yv0161226.vt"), day) << "nothing is written";
+            EXPECT_EQ(readBytes(data() / "mehr.vt"), statistics);
+        }
+    }
+}
