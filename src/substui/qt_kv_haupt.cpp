@@ -5,7 +5,9 @@
 #include "plandata/kn_io.h"
 #include "plandata/program_settings.h"
 #include "planviews/qt_manual_window.h"
+#include "platform/cp1252.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_folder_dialog.h"
 #include "platform/qt_text.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_files.h"
@@ -56,11 +58,14 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateEdit>
+#include <QDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -70,6 +75,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace korva {
@@ -122,6 +128,56 @@ void dropSpareRow(SubstContext& ctx, TTagesplan& day)
     const bool used = day.Eintraege[last].isAbsence() ? IsAbsenceEntryUsed(day, last) : IsSubstitutionEntryUsed(day, last);
     if (!used)
         RemoveLastDayEntry(ctx, day);
+}
+
+// A record of a timetable that did not load properly (or holds no lessons) is never written.
+bool timetableFaulty(SubstContext& ctx, const TTagesplan& day)
+{
+    const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
+    return !day.Plan || !t || !t->StatistikVerknuepft;
+}
+
+// The records a save would write: the changed days and permanent plans, and the open one,
+// which the save marks changed.
+std::vector<std::pair<TTagesplan*, std::string>> recordsToSave(SubstContext& ctx, const TTagesplan* open)
+{
+    std::vector<std::pair<TTagesplan*, std::string>> records;
+    for (auto& day : ctx.Tagescache.Tage)
+        if (day && (day->Geaendert || day.get() == open) && day->Datum > ctx.PlanZahlGrenze())
+            records.emplace_back(day.get(), FormatDateWithWeekday(day->Datum, DayOfWeek(day->Datum)));
+    for (auto& timetable : ctx.Stundenplaene)
+        if (timetable.Dauerplan && (timetable.Dauerplan->Geaendert || timetable.Dauerplan.get() == open))
+            records.emplace_back(timetable.Dauerplan.get(), "Dauervertretungsplan");
+    return records;
+}
+
+// `TABoutForm` of the substitution planner: its title and the date of the program file.
+void showSubstitutionAboutBox(QWidget* owner)
+{
+    QDialog box(owner);
+    box.setObjectName(QStringLiteral("ABoutForm"));
+    box.setWindowTitle(QStringLiteral("Dremola2"));
+    auto* layout = new QVBoxLayout(&box);
+    auto* title = new QLabel(QStringLiteral("Dremola2"), &box);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont big = title->font();
+    big.setPointSize(20);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QString::fromUtf8("Vertretungsplanprogramm f\xC3\xBCr Schulen"), &box));
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    auto* date = new QLabel(QStringLiteral("vom  ") + program.lastModified().toString(QStringLiteral("dd.MM.yyyy")), &box);
+    date->setObjectName(QStringLiteral("Label5"));
+    layout->addWidget(date);
+    if (!QCoreApplication::applicationVersion().isEmpty())
+        layout->addWidget(new QLabel(QStringLiteral("Build-Version: ") + QCoreApplication::applicationVersion(), &box));
+    auto* ok = new QPushButton(QStringLiteral("&OK"), &box);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    platform::dialogs().modal({"TABoutForm", &box, [&box] { return box.exec(); }});
 }
 
 } // namespace
@@ -231,12 +287,17 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
 
     m_toolBar = addToolBar(QStringLiteral("Werkzeuge"));
     m_toolBar->setMovable(false);
+    // The output buttons get a row of their own, so that both rows fit a small screen.
+    addToolBarBreak();
+    m_outputBar = addToolBar(QStringLiteral("Ausgabe"));
+    m_outputBar->setMovable(false);
     buildMenus();
     // The printer is there from the start, so that the first print already takes the layout's
     // page and orientation.
     ProgramPrinter();
     ReadPrinterMetrics();
     m_toolBar->hide();
+    m_outputBar->hide();
     // The status bar's panels: the absences and the substitutions of the day (each grid counts
     // its own rows), then the timetable file.
     m_absenceCount = new QLabel(statusBar());
@@ -265,6 +326,7 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
     m_session = std::make_unique<Dremola2Session>(std::move(environment));
     RestoreFormPlacement(m_session->settingsFile(), *this, "Haupt");
     applyBrowserChoice();
+    updatePrintButtons();
 
     m_lockTimer = new QTimer(this);
     m_lockTimer->setInterval(kLockHeartbeatSeconds * 1000);
@@ -523,9 +585,12 @@ void TDremola2Haupt::buildMenus()
     connect(printing->addAction(QStringLiteral("Druckformatdetails")), &QAction::triggered, this,
             [this] { ShowDayLayoutEditor(this, *m_session); });
     QMenu* help = m_fullMenu->addMenu(QStringLiteral("&Hilfe"));
-    QAction* manual = help->addAction(QStringLiteral("&Handbuch"));
-    manual->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(manual, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
+    m_contents = help->addAction(QStringLiteral("&Inhalt"));
+    connect(m_contents, &QAction::triggered, this, [] { ShowManualTopic(kStartHelpPage); });
+    // F1 explains the page in front.
+    m_currentPageHelp = help->addAction(QStringLiteral("zur &aktuellen Seite"));
+    m_currentPageHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(m_currentPageHelp, &QAction::triggered, this, [this] { ShowManualTopic(currentHelpPage()); });
     // Where the manual is shown; the choice is kept in vertret0.ini.
     help->addSeparator();
     auto* browsers = new QActionGroup(help);
@@ -539,6 +604,9 @@ void TDremola2Haupt::buildMenus()
             applyBrowserChoice();
         });
     }
+    help->addSeparator();
+    m_version = help->addAction(QStringLiteral("Version"));
+    connect(m_version, &QAction::triggered, this, [this] { showSubstitutionAboutBox(this); });
 
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
     QAction* startNewYear = start->addAction(QStringLiteral("&Neues Schuljahr"));
@@ -554,9 +622,10 @@ void TDremola2Haupt::buildMenus()
     connect(start->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
     m_fullMenu->hide();
 
-    // The tool bar in the order of the day's work: saving, the day and its date, the plans,
-    // the print switches, then the analyses. The date comes early, so that a narrow window
-    // moves the analyses into the overflow menu before it.
+    // The tool bar in the order of the day's work: saving, rows, the day and its date, the
+    // plans, then the analyses; the date comes early, so that a narrow window moves the
+    // analyses into the overflow menu before it. Printing, its switches and the HTML exports
+    // are the second row.
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
     // Short captions keep the whole bar on a small screen; the hints give the full names (the
@@ -565,6 +634,10 @@ void TDremola2Haupt::buildMenus()
         action->setToolTip(action->text().remove(QLatin1Char('&')));
         action->setIconText(caption);
     };
+    m_toolBar->addAction(m_deleteRow);
+    m_toolBar->addAction(m_insertRow);
+    shortCaption(m_deleteRow, QString::fromUtf8("\xE2\x88\x92"));
+    shortCaption(m_insertRow, QStringLiteral("+"));
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_today);
     m_toolBar->addAction(m_nextDay);
@@ -579,11 +652,22 @@ void TDremola2Haupt::buildMenus()
     morePlans->setObjectName(QStringLiteral("pl_alt1"));
     shortCaption(morePlans, QStringLiteral("Plan+"));
     connect(morePlans, &QAction::triggered, this, [this] { Plan1Click(PlanCommand::Button); });
+    // Printer and preview of the first four print-menu entries; their hints name the entry.
+    for (int k = 1; k <= kPrintButtonPairs; ++k) {
+        const QString suffix = k == 1 ? QString() : QString::number(k);
+        QAction* print = m_outputBar->addAction(QStringLiteral("D%1").arg(k));
+        print->setObjectName(QStringLiteral("Druckbutton") + suffix);
+        connect(print, &QAction::triggered, this, [this, k] { printMenuEntry(k, DayOutput::Printer); });
+        QAction* preview = m_outputBar->addAction(QStringLiteral("V%1").arg(k));
+        preview->setObjectName(QStringLiteral("Vorschaubutton") + suffix);
+        connect(preview, &QAction::triggered, this, [this, k] { printMenuEntry(k, DayOutput::Preview); });
+        m_printButtons << print << preview;
+    }
     // "N" and "F" are the tool buttons of the two print switches of the menu "&Drucken".
     for (auto [text, menuAction] : {std::pair{"N", m_onlyAdditions}, std::pair{"F", m_highlightAdditions}}) {
         if (!menuAction)
             continue;
-        QAction* button = m_toolBar->addAction(QString::fromLatin1(text));
+        QAction* button = m_outputBar->addAction(QString::fromLatin1(text));
         button->setObjectName(QString::fromLatin1(text[0] == 'N' ? "Nachspeedbutton" : "NachfettSpeedButton"));
         button->setCheckable(true);
         button->setToolTip(menuAction->toolTip());
@@ -596,7 +680,7 @@ void TDremola2Haupt::buildMenus()
         });
     }
     // "R" resets the "Neu" marks after asking.
-    m_resetAddendaButton = m_toolBar->addAction(QStringLiteral("R"));
+    m_resetAddendaButton = m_outputBar->addAction(QStringLiteral("R"));
     m_resetAddendaButton->setToolTip(QString::fromUtf8("Nachtr\xC3\xA4ge zur\xC3\xBC" "cksetzen"));
     connect(m_resetAddendaButton, &QAction::triggered, this, [this] {
         if (m_session->openDay() &&
@@ -624,7 +708,7 @@ void TDremola2Haupt::buildMenus()
     m_diagnosisAction->setIconText(QStringLiteral("D"));
     m_toolBar->addAction(m_warnings);
     shortCaption(m_warnings, QStringLiteral("Warn."));
-    m_toolBar->addAction(m_allHtmlExports);
+    m_outputBar->addAction(m_allHtmlExports);
     // Its hint names the step it would take back.
     m_toolBar->addAction(m_undo);
     m_undo->setIconText(QString::fromUtf8("\xE2\x86\xB6"));
@@ -658,6 +742,7 @@ void TDremola2Haupt::showDay()
     m_startPanel->setVisible(!open);
     m_pages->setVisible(open);
     m_toolBar->setVisible(open);
+    m_outputBar->setVisible(open);
     if (open && !m_fittedToToolBar)
         fitToToolBar();
     statusBar()->setVisible(open);
@@ -684,7 +769,7 @@ void TDremola2Haupt::fitToToolBar()
         a->setVisible(true);
     // The bar spans the window; a little more than its hint covers the window's frame.
     const int frame = m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarFrameWidth);
-    const int wanted = m_toolBar->sizeHint().width() + 2 * frame + 8;
+    const int wanted = std::max(m_toolBar->sizeHint().width(), m_outputBar->sizeHint().width()) + 2 * frame + 8;
     for (QAction* a : m_sortButtons)
         a->setVisible(m_pages->currentIndex() == MainPage::Substitutions);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -797,6 +882,7 @@ void TDremola2Haupt::pageChanged(int page)
     if (m_copyAbsences)
         m_copyAbsences->setEnabled(page == MainPage::Absences && !m_session->permanentView());
     m_insertRow->setEnabled(page == MainPage::Absences || page == MainPage::Substitutions);
+    m_deleteRow->setEnabled(page == MainPage::Absences || page == MainPage::Substitutions || page == MainPage::ExtraWork);
     const bool substitutions = page == MainPage::Substitutions;
     m_sortMenu->setEnabled(substitutions);
     for (QAction* a : m_sortButtons)
@@ -873,6 +959,11 @@ void TDremola2Haupt::deleteCurrentRow()
 {
     TTagesplan* day = m_session->openDay();
     const int page = m_pages->currentIndex();
+    if (day && page == MainPage::ExtraWork) {
+        deleteExtraWorkRecord(*day);
+        updateUndo();
+        return;
+    }
     if (!day || (page != MainPage::Absences && page != MainPage::Substitutions))
         return;
     DayGrid* grid = page == MainPage::Absences ? m_absenceGrid : m_substitutionGrid;
@@ -892,6 +983,34 @@ void TDremola2Haupt::deleteCurrentRow()
     if (grid == m_substitutionGrid)
         m_substitutionGrid->checkSubstitutes();
     grid->rebuild();
+}
+
+void TDremola2Haupt::deleteExtraWorkRecord(TTagesplan& day)
+{
+    const int row = m_extraWork->currentRow();
+    if (row < 0 || static_cast<std::size_t>(row) >= day.MehrarbeitZahl)
+        return;
+    const std::size_t index = static_cast<std::size_t>(row) + 1;
+    const TMehrarbeitseintrag& record = day.Mehrarbeit[index];
+    // Records made from the day's substitutions and cancelled lessons go with their entries.
+    if ((record.Flags & ExtraWorkFlag::KindMask) != ExtraWorkFlag::KindManual) {
+        ShowWarning("Kann nicht gel\xF6scht werden.");
+        return;
+    }
+    std::string question;
+    if (record.Lehrer)
+        question += ExtraWorkCellText(day, index, ExtraWorkColumn::Teacher) + " ";
+    if (record.Slot)
+        question += ExtraWorkCellText(day, index, ExtraWorkColumn::Period) + ". Stunde ";
+    if (record.Flags & ExtraWorkFlag::Plus)
+        question += "Mehrarbeit ";
+    if (record.Flags & ExtraWorkFlag::Minus)
+        question += "Minderarbeit ";
+    if (!ConfirmYesNo(question + "\r\nWirklich l\xF6schen?"))
+        return;
+    RemoveExtraWorkRecord(m_session->context(), day, index);
+    m_extraWork->rebuild();
+    m_extraWork->setCurrentCell(std::min(row, m_extraWork->rowCount() - 1), std::max(0, m_extraWork->currentColumn()));
 }
 
 void TDremola2Haupt::sortSubstitutions(int order)
@@ -992,8 +1111,51 @@ void TDremola2Haupt::saveAll()
 {
     commitPage(m_pages->currentIndex());
     runAutomaticHtmlExports();
-    m_session->SaveAll();
+    saveAllOrElsewhere();
     showGrids();
+}
+
+void TDremola2Haupt::saveAllOrElsewhere()
+{
+    SubstContext& ctx = m_session->context();
+    for (;;) {
+        std::string faultyList;
+        std::vector<TTagesplan*> faulty;
+        for (const auto& [record, name] : recordsToSave(ctx, m_session->openDay()))
+            if (timetableFaulty(ctx, *record)) {
+                faulty.push_back(record);
+                faultyList += name + "\r\n";
+            }
+        const bool saved = m_session->SaveAll();
+        // Not written, so still to be saved once the timetable loads.
+        for (TTagesplan* record : faulty)
+            record->Geaendert = 1;
+        if (!faulty.empty())
+            ShowWarning("Die Vertretungsdateien f\xFCr\r\n" + faultyList +
+                        "wurden wegen fehlerhaft geladener Stundenpl\xE4ne nicht gespeichert.");
+        if (saved || m_session->lock().state() != LockState::Owner)
+            return;
+        bool failed = false;
+        for (const auto& [record, name] : recordsToSave(ctx, nullptr))
+            failed = failed || std::find(faulty.begin(), faulty.end(), record) == faulty.end();
+        const QFileInfo folder(QString::fromStdString(ctx.Optionen.vtpfad.string()));
+        if (!failed && folder.isDir() && folder.isWritable())
+            return;
+        if (!ConfirmYesNo("Wollen Sie die Speicherung auf einem anderen Pfad versuchen?"))
+            return;
+        std::string chosen = platform::cp1252::fromUtf8(m_session->settings().configuredDataFolder.string());
+        if (!platform::SelectFolderOrProgramFolder(chosen))
+            continue;
+        const std::filesystem::path target = std::filesystem::path(platform::cp1252::toUtf8(chosen)) / "";
+        // The lock moves with the data: the other folder is claimed before this one is left.
+        const int state = m_session->lock().MoveToFolder(target);
+        if (state != LockState::Owner) {
+            ShowWarning(SaveRefusalText(state));
+            continue;
+        }
+        m_session->settings().configuredDataFolder = target;
+        ctx.Optionen.vtpfad = target;
+    }
 }
 
 void TDremola2Haupt::runDayWindow(bool tidy, const std::function<void(TTagesplan&)>& run,
@@ -1152,9 +1314,12 @@ void TDremola2Haupt::runAllHtmlExports()
         BalanceAllTeacherMonths(m_session->statistics());
         const std::string failure =
             RunAllHtmlExports(this, ctx, *day.Plan, m_session->settingsFile(), htmlFrame(), &m_session->statisticsFile());
-        if (!failure.empty())
-            platform::dialogs().message({"Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + failure, {},
-                                         platform::MessageIcon::Warning});
+        // The button always reports, so that the planner knows the exports are out.
+        platform::dialogs().message(
+            {failure.empty() ? std::string("Die HTML-Datei(en) wurden erzeugt.\r\nDie n\xF6tigen FTP-\xDC" "bertragungen "
+                                           "war erfolgreich.")
+                             : "Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.\r\n" + failure,
+             {}, platform::MessageIcon::Warning});
     });
 }
 
@@ -1719,9 +1884,52 @@ void TDremola2Haupt::buildAnalysisAndPrintCommands(QMenu* extras, QMenu* printin
     // The print submenus read the entries again when they open.
     connect(printing->addAction(QString::fromUtf8("&Druckmenü-Anpassung")), &QAction::triggered, this, [this] {
         EditPrintMenu(this, m_session->settingsFile(), kPrintMenuSubstitution, m_session->context().Optionen.vtpfad);
+        updatePrintButtons();
     });
     connect(printing->addAction(QStringLiteral("Drucker &einrichten")), &QAction::triggered, this,
             [this] { SetUpProgramPrinter(this); });
+}
+
+void TDremola2Haupt::updatePrintButtons()
+{
+    if (!m_session)
+        return;
+    const std::vector<PrintMenuItem> items = PrintMenuItems(m_session->settingsFile(), kPrintMenuSubstitution);
+    // The items end with "Weitere ..": the first pair shows with any item, pair k from k + 1 on.
+    const std::size_t n = items.size();
+    for (int k = 1; k <= kPrintButtonPairs; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        const bool visible = k == 1 ? n > 0 : n > static_cast<std::size_t>(k);
+        const QString caption = i < n ? platform::toQString(items[i].caption).remove(QLatin1Char('&')) : QString();
+        QAction* print = m_printButtons[2 * k - 2];
+        QAction* preview = m_printButtons[2 * k - 1];
+        print->setToolTip(QStringLiteral("Drucken ") + caption);
+        preview->setToolTip(QStringLiteral("Druckvorschau ") + caption);
+        for (QAction* a : {print, preview}) {
+            a->setVisible(visible);
+            a->setEnabled(i < n && !items[i].value.empty());
+        }
+    }
+}
+
+void TDremola2Haupt::printMenuEntry(int k, DayOutput mode)
+{
+    std::vector<PrintMenuItem> entries = PrintMenuItems(m_session->settingsFile(), kPrintMenuSubstitution);
+    std::erase_if(entries, [](const PrintMenuItem& item) { return item.value.empty(); });
+    if (k >= 1 && static_cast<std::size_t>(k) <= entries.size())
+        PrintByLayout(static_cast<int>(mode), entries[static_cast<std::size_t>(k - 1)].value);
+}
+
+const char* TDremola2Haupt::currentHelpPage() const
+{
+    if (!m_session->openDay())
+        return kStartHelpPage;
+    switch (m_pages->currentIndex()) {
+    case MainPage::Absences: return "v_abwesende.html";
+    case MainPage::Substitutions: return "v_vertretungen_seite.html";
+    case MainPage::ExtraWork: return "v_vertretung_mehrarbeit.html";
+    default: return "v_freier_text.html";
+    }
 }
 
 void TDremola2Haupt::fillPrintSubmenu(QMenu* menu, int mode)

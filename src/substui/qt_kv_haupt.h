@@ -36,6 +36,7 @@ struct ExtraPlanRequest;
 struct HtmlFrame;
 class Tvertanst;
 enum class PlanCommand;
+enum class DayOutput;
 
 class TDremola2Haupt : public platform::FormWindow<QMainWindow> {
     Q_OBJECT
@@ -98,9 +99,20 @@ public:
     void runOptions(bool weightsOnly);
     void runWishList(int page);
     QAction* optionsAction() const { return m_options; }
-    // "Hilfe": "Interner Browser" and "Standardbrowser".
+    // "Hilfe": "&Inhalt", "zur &aktuellen Seite" (F1), "Interner Browser", "Standardbrowser"
+    // and "Version".
+    QAction* contentsAction() const { return m_contents; }
+    QAction* currentPageHelpAction() const { return m_currentPageHelp; }
     QAction* internalBrowserAction() const { return m_internalBrowser; }
     QAction* defaultBrowserAction() const { return m_defaultBrowser; }
+    QAction* versionAction() const { return m_version; }
+    // The manual page of the page in front (the start page while no day is open).
+    const char* currentHelpPage() const;
+    // The tool bar's printer and preview buttons of print-menu entries 1 to 4, in pairs.
+    static constexpr int kPrintButtonPairs = 4;
+    QList<QAction*> printButtons() const { return m_printButtons; }
+    // Shows the pairs the print menu has entries for, their hints naming the entries.
+    void updatePrintButtons();
     QAction* weightsAction() const { return m_weightsButton; }
     QAction* wishListAction() const { return m_wishList; }
     QAction* plannedWorkAction() const { return m_plannedWork; }
@@ -220,6 +232,12 @@ private:
     void fitToToolBar();
     void showDay();
     void saveAll();
+    // Saving all data; after a failure the planner may try another data folder, again and again.
+    void saveAllOrElsewhere();
+    // "&Löschen" on the page "&Mehrarbeit": a record entered by hand, after asking.
+    void deleteExtraWorkRecord(TTagesplan& day);
+    // Tool-bar pair k: the k-th entry of the print menu to `mode`.
+    void printMenuEntry(int k, DayOutput mode);
     void showGrids();
     void pageChanged(int page);
     void updateUndo();
@@ -250,6 +268,7 @@ private:
     QPlainTextEdit* m_readOnlyPanel = nullptr;
     QTabWidget* m_pages = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QToolBar* m_outputBar = nullptr;
     QMenuBar* m_fullMenu = nullptr;
     QMenuBar* m_startMenu = nullptr;
     QAction* m_saveAll = nullptr;
@@ -265,6 +284,10 @@ private:
     QAction* m_saveAllButton = nullptr;
     QAction* m_internalBrowser = nullptr;
     QAction* m_defaultBrowser = nullptr;
+    QAction* m_contents = nullptr;
+    QAction* m_currentPageHelp = nullptr;
+    QAction* m_version = nullptr;
+    QList<QAction*> m_printButtons;
     // "Alles speichern" and the commands enabled exactly with it (both menus).
     QList<QAction*> m_writingCommands;
     QAction* m_nextDay = nullptr;

@@ -4,6 +4,11 @@
 
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
+#include "plandata/entity_kinds.h"
+#include "printing/print_menu.h"
+#include "substdata/extra_work.h"
+#include "substdialogs/qt_extra_work_page.h"
+#include "substdata/timetables.h"
 #include "planviews/qt_manual_window.h"
 #include "substdata/day_records.h"
 #include "substui/qt_dremola2_program.h"
@@ -23,6 +28,8 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -280,7 +287,15 @@ TEST_F(MainWindow, TakingOverTellsThatTheEditsOfTheReadOnlyTimeAreDiscarded)
 
 TEST_F(MainWindow, TheWholeToolBarFitsAndTheDateIsTheLastToGoIntoTheOverflow)
 {
+    {
+        tnewinifile ini(folder / "vertret0.ini");
+        for (int i = 1; i <= TDremola2Haupt::kPrintButtonPairs; ++i)
+            ini.WriteString(kPrintMenuSection, "Zusatz " + std::to_string(i), "vert_st.ft");
+        ASSERT_TRUE(ini.Save());
+    }
     auto form = open(1);
+    for (QAction* button : form->printButtons())
+        EXPECT_TRUE(button->isVisible()) << button->toolTip().toStdString();
     auto* bar = form->findChild<QToolBar*>();
     ASSERT_NE(bar, nullptr);
     auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
@@ -289,7 +304,12 @@ TEST_F(MainWindow, TheWholeToolBarFitsAndTheDateIsTheLastToGoIntoTheOverflow)
         SCOPED_TRACE(page);
         form->pages()->setCurrentIndex(page);
         QApplication::processEvents();
-        EXPECT_FALSE(overflow->isVisible()) << "the whole tool bar is shown";
+        // Both rows, the print buttons of all four print-menu entries included.
+        for (QToolBar* row : form->findChildren<QToolBar*>()) {
+            EXPECT_TRUE(row->isVisible()) << row->windowTitle().toStdString();
+            for (QToolButton* more : row->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+                EXPECT_FALSE(more->isVisible()) << "the whole tool bar is shown: " << row->windowTitle().toStdString();
+        }
         EXPECT_TRUE(form->datePicker()->isVisible());
     }
     form->resize(form->width() / 2, form->height());
@@ -334,7 +354,7 @@ TEST_F(MainWindow, TheManualFollowsTheBrowserChoiceKeptInTheSettings)
     for (QAction* menu : form->fullMenu()->actions())
         if (menu->menu())
             for (QAction* a : menu->menu()->actions())
-                if (a->text() == QStringLiteral("&Handbuch"))
+                if (a->text() == QStringLiteral("&Inhalt"))
                     manual = a;
     ASSERT_NE(manual, nullptr);
     EXPECT_TRUE(form->internalBrowserAction()->isChecked());
@@ -536,4 +556,213 @@ TEST_F(MainWindow, SavingAllRunsTheDueExportsWhenAutomaticExportIsOn)
     dialogs.answer(platform::Button::Ok, "Beim Erstellen der HTML-Exporte wurde ein Fehler festgestellt.");
     form->close();
     EXPECT_EQ(dialogs.messages().size(), 2u);
+}
+
+TEST_F(MainWindow, HelpShowsThePageInFrontAndVersionShowsTheAboutBox)
+{
+    std::vector<std::string> launched;
+    const ManualBrowserLauncher previous = SetManualBrowserLauncher(
+        [&](const std::string& address, std::function<void()>) { launched.push_back(address); });
+    auto form = open(1);
+    form->defaultBrowserAction()->trigger();
+    EXPECT_EQ(form->currentPageHelpAction()->shortcut(), QKeySequence(Qt::Key_F1));
+    const std::pair<int, const char*> pages[] = {{MainPage::Absences, "v_abwesende.html"},
+                                                 {MainPage::Substitutions, "v_vertretungen_seite.html"},
+                                                 {MainPage::FreeText, "v_freier_text.html"},
+                                                 {MainPage::ExtraWork, "v_vertretung_mehrarbeit.html"},
+                                                 {MainPage::SecondText, "v_freier_text.html"}};
+    for (const auto& [page, topic] : pages) {
+        SCOPED_TRACE(topic);
+        form->pages()->setCurrentIndex(page);
+        launched.clear();
+        form->currentPageHelpAction()->trigger();
+        ASSERT_EQ(launched.size(), 1u);
+        EXPECT_NE(launched[0].find(topic), std::string::npos) << launched[0];
+    }
+    launched.clear();
+    form->contentsAction()->trigger();
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_NE(launched[0].find(kStartHelpPage), std::string::npos) << launched[0];
+
+    testing_support::ScriptedDialogs dialogs;
+    QString title;
+    dialogs.answerModal("TABoutForm", [&](void* window) {
+        title = static_cast<QWidget*>(window)->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        return int(QDialog::Accepted);
+    });
+    form->versionAction()->trigger();
+    EXPECT_EQ(title, QStringLiteral("Dremola2"));
+    form->close();
+    SetManualBrowserLauncher(previous);
+    Settings.BrowserIntern = false;
+}
+
+TEST_F(MainWindow, ThePrintButtonPairsFollowTheEntriesOfThePrintMenu)
+{
+    auto form = open(1);
+    tnewinifile& ini = form->session().settingsFile();
+    const QList<QAction*> buttons = form->printButtons();
+    ASSERT_EQ(buttons.size(), 2 * TDremola2Haupt::kPrintButtonPairs);
+    const auto visiblePairs = [&] {
+        int pairs = 0;
+        for (int k = 0; k < TDremola2Haupt::kPrintButtonPairs; ++k) {
+            EXPECT_EQ(buttons[2 * k]->isVisible(), buttons[2 * k + 1]->isVisible()) << k;
+            pairs += buttons[2 * k]->isVisible() ? 1 : 0;
+        }
+        return pairs;
+    };
+    struct Case {
+        int entries;
+        int pairs;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{6, 4}}) {
+        SCOPED_TRACE(c.entries);
+        ini.EraseSection(kPrintMenuSection);
+        for (int i = 1; i <= c.entries; ++i)
+            ini.WriteString(kPrintMenuSection, "Plan " + std::to_string(i), "vert_st.ft");
+        form->updatePrintButtons();
+        EXPECT_EQ(visiblePairs(), c.pairs);
+        EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Drucken Plan 1"));
+        EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Druckvorschau Plan 1"));
+        EXPECT_EQ(buttons[2 * c.pairs - 1]->toolTip(), QStringLiteral("Druckvorschau Plan %1").arg(c.pairs));
+    }
+    // A pair prints its own entry: the second one's layout goes to the preview.
+    ini.WriteString(kPrintMenuSection, "Plan 2", "fehlt_nicht.ft");
+    fs::copy_file(folder / "daten" / "vert_st.ft", folder / "daten" / "fehlt_nicht.ft");
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answerModal("Tdvor", [](void*) { return int(QDialog::Rejected); });
+    buttons[3]->trigger();
+    EXPECT_EQ(dialogs.modals(), std::vector<std::string>{"Tdvor"}) << dialogs.transcript();
+    EXPECT_EQ(form->layoutFileName(), "fehlt_nicht.ft");
+    form->close();
+}
+
+TEST_F(MainWindow, TheHtmlButtonReportsSuccessToo)
+{
+    auto form = open(1);
+    tnewinifile& ini = form->session().settingsFile();
+    ini.WriteInteger("Export1", "MitFTP", 0);
+    ini.WriteString("Export1", "Druckformat", (folder / "daten" / "vert_st.ft").string());
+    ini.WriteString("Export1", "TempPfad", (folder / "daten").string() + "/");
+    ini.WriteString("Export1", "Dateiname0", "aushang.html");
+    QAction* html = nullptr;
+    for (QToolBar* bar : form->findChildren<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->text() == QStringLiteral("html"))
+                html = a;
+    ASSERT_NE(html, nullptr);
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Die HTML-Datei(en) wurden erzeugt.\r\nDie n\xF6tigen FTP-\xDC"
+                                         "bertragungen war erfolgreich.");
+    html->trigger();
+    EXPECT_TRUE(fs::exists(folder / "daten" / "aushang.html"));
+    ini.WriteString("Export1", "Druckformat", (folder / "fehlt.ft").string());
+    dialogs.answer(platform::Button::Ok, "Ein Druckformat wurde nicht gefunden");
+    html->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 2u);
+    form->close();
+}
+
+TEST_F(MainWindow, SavingAllThatFailsMayMoveTheDataAndTheLockToAnotherFolder)
+{
+    auto form = open(1);
+    const fs::path day = folder / "daten" / "yv0141226.vt";
+    // A folder in the day file's place: writing the day fails.
+    fs::remove(day);
+    fs::create_directory(day);
+    const fs::path other = folder / "anderswo";
+    fs::create_directory(other);
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    form->freeTextEdit()->setPlainText(QStringLiteral("Aushang am Montag"));
+
+    testing_support::ScriptedDialogs dialogs;
+    // Asked again until the planner gives up: a cancelled folder choice tries the same folder.
+    dialogs.answer(platform::Button::Ok, "konnten nicht gespeichert werden.");
+    dialogs.answer(platform::Button::Yes, "Wollen Sie die Speicherung auf einem anderen Pfad versuchen?");
+    dialogs.answerModal("Ordnerauswahl", [](void*) { return int(QDialog::Rejected); });
+    dialogs.answer(platform::Button::Ok, "Mo 14.12.26");
+    dialogs.answer(platform::Button::Yes, "Wollen Sie die Speicherung auf einem anderen Pfad versuchen?");
+    dialogs.answerModal("Ordnerauswahl", [&](void* window) {
+        static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(other.string()));
+        return int(QDialog::Accepted);
+    });
+    form->saveAllAction()->trigger();
+    EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
+    EXPECT_EQ(dialogs.messages().size(), 4u) << dialogs.transcript();
+    EXPECT_NE(testing_support::readFile(other / "yv0141226.vt").find("Aushang am Montag"), std::string::npos);
+    EXPECT_TRUE(fs::exists(other / "mehr.vt"));
+    EXPECT_TRUE(fs::exists(other / "status.txt"));
+    EXPECT_FALSE(fs::exists(folder / "daten" / "status.txt")) << "the lock moved with the data";
+    EXPECT_EQ(form->session().settings().configuredDataFolder, other / "");
+    // Saved where it is now: nothing is asked any more.
+    form->saveAllAction()->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 4u) << dialogs.transcript();
+    form->close();
+}
+
+TEST_F(MainWindow, DaysOfAFaultyTimetableAreNamedAndKeptForALaterSave)
+{
+    auto form = open(1);
+    const fs::path day = folder / "daten" / "yv0141226.vt";
+    const std::string before = testing_support::readFile(day);
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    form->freeTextEdit()->setPlainText(QStringLiteral("Aushang am Montag"));
+    SubstContext& ctx = form->session().context();
+    tstundenplaninfo* timetable = ctx.timetable(form->session().openDay()->PlanIndex);
+    ASSERT_NE(timetable, nullptr);
+    timetable->StatistikVerknuepft = 0;
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::Ok, "Die Vertretungsdateien f\xFCr\r\nMo 14.12.26\r\nwurden wegen fehlerhaft "
+                                         "geladener Stundenpl\xE4ne nicht gespeichert.");
+    form->saveAllAction()->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    EXPECT_EQ(testing_support::readFile(day), before);
+    EXPECT_TRUE(form->session().openDay()->Geaendert) << "still to be saved";
+    // Loaded properly again, the day is written.
+    timetable->StatistikVerknuepft = 1;
+    form->saveAllAction()->trigger();
+    EXPECT_NE(testing_support::readFile(day).find("Aushang am Montag"), std::string::npos);
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    form->close();
+}
+
+TEST_F(MainWindow, DeletingOnTheExtraWorkPageRemovesARecordEnteredByHandAfterAsking)
+{
+    auto form = open(1);
+    form->pages()->setCurrentIndex(MainPage::ExtraWork);
+    SubstContext& ctx = form->session().context();
+    TTagesplan& day = *form->session().openDay();
+    ASSERT_NE(day.Plan, nullptr);
+    const auto slotOfPeriod = [&](std::size_t period) {
+        for (std::size_t s = 1; s <= day.Plan->SlotZahl; ++s)
+            if (day.Plan->SlotStunde[s] == period && day.Plan->SlotTag[s] == day.Wochentag)
+                return static_cast<std::uint8_t>(s);
+        return std::uint8_t{0};
+    };
+    while (day.MehrarbeitZahl)
+        RemoveExtraWorkRecord(ctx, day, day.MehrarbeitZahl);
+    TMehrarbeitseintrag byHand{1, 0, slotOfPeriod(3), ExtraWorkFlag::Plus};
+    TMehrarbeitseintrag generated{2, 0, slotOfPeriod(4), ExtraWorkFlag::Plus | ExtraWorkFlag::KindSubstitute};
+    ASSERT_NE(byHand.Slot, 0);
+    ASSERT_EQ(AddExtraWorkRecord(ctx, day, byHand, false), 1u);
+    ASSERT_EQ(AddExtraWorkRecord(ctx, day, generated, false), 2u);
+    form->extraWorkPage()->rebuild();
+    EXPECT_TRUE(form->deleteRowAction()->isEnabled());
+
+    const std::string teacher = GetEntityShortName(*day.Plan, EntityKind::Teachers, 1);
+    const std::string period = day.Plan->Stunden[3].Kuerzel.str();
+    testing_support::ScriptedDialogs dialogs;
+    form->extraWorkPage()->setCurrentCell(1, 0);
+    dialogs.answer(platform::Button::Ok, "Kann nicht gel\xF6scht werden.");
+    form->deleteRowAction()->trigger();
+    form->extraWorkPage()->setCurrentCell(0, 1);
+    dialogs.answer(platform::Button::No, teacher + " " + period + ". Stunde Mehrarbeit \r\nWirklich l\xF6schen?");
+    form->deleteRowAction()->trigger();
+    EXPECT_EQ(day.MehrarbeitZahl, 2u);
+    dialogs.answer(platform::Button::Yes, "Wirklich l\xF6schen?");
+    form->deleteRowAction()->trigger();
+    ASSERT_EQ(day.MehrarbeitZahl, 1u);
+    EXPECT_EQ(day.Mehrarbeit[1], generated);
+    EXPECT_EQ(form->extraWorkPage()->item(0, 1)->text().toStdString(), GetEntityShortName(*day.Plan, EntityKind::Teachers, 2));
+    form->close();
 }
