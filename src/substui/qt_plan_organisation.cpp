@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -89,6 +90,14 @@ TStpOrg::TStpOrg(QWidget* owner, Dremola2Session& session, int mode)
         m_phaseTexts[n] = FormatPhaseDaysText(nullptr, m_year, m_year.Phasentage[n]);
 
     auto* layout = new QVBoxLayout(this);
+    // The dialog's own menu: leaving without change, and taking the changes over while the
+    // dialog stays open for more.
+    auto* menu = new QMenuBar(this);
+    m_cancelAction = menu->addAction(QStringLiteral("Stundenplanverwaltung &abbrechen"));
+    connect(m_cancelAction, &QAction::triggered, this, &QDialog::reject);
+    m_applyAction = menu->addAction(QString::fromUtf8("Stundenplanverwaltung \xC3\xBC&bernehmen"));
+    connect(m_applyAction, &QAction::triggered, this, [this] { applyAndStay(); });
+    layout->setMenuBar(menu);
     m_pages = new QTabWidget(this);
     layout->addWidget(m_pages, 1);
 
@@ -673,6 +682,21 @@ bool TStpOrg::confirm()
         return false;
     }
     return true;
+}
+
+void TStpOrg::applyAndStay()
+{
+    if (!confirm())
+        return;
+    // The dialog goes on from what is now in force; the timetables removed are gone already and
+    // must not be deleted again under an index a new timetable may take.
+    m_rows = CopyPlanList(m_session.context());
+    m_year = m_session.context().Schuljahr;
+    m_removed = 0;
+    for (std::size_t n = 0; n < 16; ++n)
+        m_phaseTexts[n] = FormatPhaseDaysText(nullptr, m_year, m_year.Phasentage[n]);
+    writeDates();
+    rebuild();
 }
 
 void ShowPlanOrganisation(QWidget* owner, Dremola2Session& session, int mode)

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDialog>
 
+class QAction;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
@@ -50,6 +51,11 @@ public:
     void removeAll();
     // "OK": false when the dialog stays open.
     bool confirm();
+    // "Stundenplanverwaltung übernehmen": the steps of OK, the dialog staying open; a later
+    // close counts as cancel.
+    void applyAndStay();
+    QAction* cancelAction() const { return m_cancelAction; }
+    QAction* applyAction() const { return m_applyAction; }
     void rebuild();
     // "Tage bearbeiten für": the chosen phase's days in the selection window's multiple choice.
     void editPhaseDays();
@@ -111,6 +117,8 @@ private:
     int m_calendarRow = -1;
     int m_calendarColumn = -1;
     QPushButton* m_newYearButton = nullptr;
+    QAction* m_cancelAction = nullptr;
+    QAction* m_applyAction = nullptr;
 };
 
 // The menu commands "Schuljahr/Stundenplanorganisation" (mode 0) and "Neues Schuljahr" (2).

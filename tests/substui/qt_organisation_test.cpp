@@ -353,3 +353,34 @@ TEST_F(OrganisationCommands, AMonthCalendarOverADateCellPutsItsDateIn)
     EXPECT_EQ(dialog.rows()[0].bis, Date(2027, 7, 31));
     EXPECT_EQ(dialog.planGrid()->item(0, 3)->text().isEmpty(), false);
 }
+
+TEST_F(OrganisationCommands, TheOrganisationIsTakenOverFromItsMenuWhileTheDialogStaysOpen)
+{
+    const std::int32_t before = form->session().context().Schuljahr.bis;
+    testing_support::ScriptedDialogs dialogs;
+    std::int32_t applied = 0;
+    dialogs.answerModal("TStpOrg", [&](void* window) {
+        auto* dialog = static_cast<TStpOrg*>(window);
+        QDate last = dialog->lastDay()->date().addDays(-7);
+        dialog->lastDay()->setDate(last);
+        dialog->lastDay()->editingFinished();
+        applied = *EncodeDayNumber(last.year(), last.month(), last.day());
+        dialogs.answer(platform::Button::No, "Wollen Sie jetzt die Sicherungsdatei erstellen?");
+        dialog->applyAction()->trigger();
+        EXPECT_EQ(form->session().context().Schuljahr.bis, applied) << "taken over at once";
+        EXPECT_EQ(dialog->result(), 0) << "the dialog stays open";
+        dialog->cancelAction()->trigger();
+        return dialog->result();
+    });
+    QAction* command = nullptr;
+    for (QAction* menu : form->fullMenu()->actions())
+        if (menu->menu())
+            for (QAction* a : menu->menu()->actions())
+                if (a->text() == QStringLiteral("Schuljahr/Stundenplanorganisation"))
+                    command = a;
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    EXPECT_EQ(dialogs.messages().size(), 1u) << dialogs.transcript();
+    EXPECT_NE(applied, before);
+    EXPECT_EQ(form->session().context().Schuljahr.bis, applied) << "the cancel after it keeps what was taken over";
+}
