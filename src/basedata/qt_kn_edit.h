@@ -20,6 +20,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -169,6 +170,8 @@ private:
     void updateClassCommands(EditorPage page);
     void classShortNameMenu(int row, const QPoint& where);
     void addListCommands(QToolBar& tools, QMenu& edit);
+    // "Lehrerwünsche prüfen" with its popup: the wish list of the teaching distribution.
+    void addTeacherWishBox(QCheckBox& box);
     // The colour and subject-list popups of the class and teacher sheets; false when the
     // column has none.
     bool entryColumnMenu(SheetKind sheet, int row, int column, const QPoint& where);

@@ -17,6 +17,8 @@
 #include "basedata/unit_settings.h"
 #include "basedata/unit_sheet_model.h"
 
+#include "plandata/kn_io.h"
+#include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
 
 #include "planviews/qt_grid_export.h"
@@ -33,6 +35,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMenu>
@@ -162,8 +165,8 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     tools.addWidget(uniform);
     auto* wishes = new QCheckBox(listCommandsQ(TeacherWishCaption(0).c_str()), &tools);
     wishes->setObjectName(QStringLiteral("LehrerwunschBox"));
-    wishes->setEnabled(false);
     tools.addWidget(wishes);
+    addTeacherWishBox(*wishes);
 
     if (QMenuBar* bar = qobject_cast<QMenuBar*>(layout()->menuBar())) {
         QMenu* marks = bar->addMenu(QStringLiteral("&Markierung"));
@@ -202,6 +205,75 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
         else
             a->setEnabled(false);
     }
+}
+
+void TGrundform::addTeacherWishBox(QCheckBox& box)
+{
+    const UnitDialogHooks& hooks = unitDialogHooks();
+    // The wish list lives above the editor; without it there is nothing to check against.
+    const bool available = hooks.loadWishesIfNeeded && hooks.loadWishFile && hooks.wishCount && hooks.clearWishes &&
+                           hooks.checkWishes;
+    box.setEnabled(available);
+    if (!available)
+        return;
+    QCheckBox* wishes = &box;
+    auto show = [wishes] {
+        const std::size_t count = unitDialogHooks().wishCount();
+        wishes->setText(listCommandsQ(TeacherWishCaption(count).c_str()));
+        wishes->setToolTip(listCommandsQ(TeacherWishHint(wishes->isChecked(), count, Settings.Wunschdatei).c_str()));
+    };
+    auto check = [this, wishes, show](bool on) {
+        const UnitDialogHooks& h = unitDialogHooks();
+        if (on && h.wishCount() == 0 && !h.loadWishFile(m_plan, "")) {
+            const QSignalBlocker quiet(wishes);
+            wishes->setChecked(false);
+            on = false;
+        }
+        h.checkWishes(on);
+        show();
+    };
+    connect(wishes, &QCheckBox::clicked, this, check);
+    const bool ticked = hooks.loadWishesIfNeeded(m_plan) && (Settings.LWuenschePruefen0 & 2) != 0;
+    wishes->setChecked(ticked);
+    if (ticked)
+        check(true);
+    show();
+
+    auto* menu = new QMenu(wishes);
+    menu->setObjectName(QStringLiteral("LehrerwunschMenue"));
+    menu->addAction(listCommandsQ("Lehrerw\xFCnsche aktualisieren"), this, [this, show] {
+        unitDialogHooks().loadWishFile(m_plan, "");
+        show();
+    });
+    menu->addAction(listCommandsQ("Lehrerw\xFCnsche aus anderer Datei  laden"), this, [this, show] {
+        QFileDialog choose(this, listCommandsQ("Lehrerw\xFCnsche laden"));
+        choose.setObjectName(QStringLiteral("LehrerwunschDatei"));
+        choose.setOption(QFileDialog::DontUseNativeDialog);
+        choose.setAcceptMode(QFileDialog::AcceptOpen);
+        choose.setFileMode(QFileDialog::ExistingFile);
+        if (platform::dialogs().modal({"LehrerwunschDatei", &choose, [&choose] { return choose.exec(); }}) !=
+                QDialog::Accepted ||
+            choose.selectedFiles().isEmpty())
+            return;
+        const QString file = choose.selectedFiles().first();
+        if (!unitDialogHooks().loadWishFile(m_plan, file.toStdString().c_str()))
+            return;
+        show();
+        const std::string name = platform::fromQString(file);
+        if (ConfirmYesNo("Soll die Datei \r\n" + name + "\r\n als neue Standarddatei f\xFCr Lehrerw\xFCnsche festgelegt werden?")) {
+            Settings.Wunschdatei = name;
+            show();
+        }
+    });
+    menu->addAction(listCommandsQ("Lehrerwunschliste aus dem Speicher entfernen"), this, [wishes, show] {
+        unitDialogHooks().clearWishes();
+        wishes->setChecked(false);
+        unitDialogHooks().checkWishes(false);
+        show();
+    });
+    wishes->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(wishes, &QWidget::customContextMenuRequested, menu,
+            [wishes, menu](const QPoint& at) { menu->popup(wishes->mapToGlobal(at)); });
 }
 
 bool TGrundform::printCurrentList()

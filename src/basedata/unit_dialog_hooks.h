@@ -27,6 +27,14 @@ struct UnitDialogHooks {
     // The teacher-exchange window "Ersatzlehrkraft": start is a unit in mode 0, a teacher in
     // mode 2 (trainee supervision). It changes the plan at once.
     void (*teacherExchange)(tdaten2& plan, std::size_t start, int mode) = nullptr;
+    // The teachers' wish list of the teaching distribution: the wish file of the settings loaded
+    // when none is (false when nothing loaded), loaded from a file (the settings' one when empty)
+    // with its messages, the count, emptied, and the check of teacher changes here switched.
+    bool (*loadWishesIfNeeded)(const tdaten2& plan) = nullptr;
+    bool (*loadWishFile)(const tdaten2& plan, const char* file) = nullptr;
+    std::size_t (*wishCount)() = nullptr;
+    void (*clearWishes)() = nullptr;
+    void (*checkWishes)(bool on) = nullptr;
     // "Tests zur UV": the analysis window of the teaching distribution on page 1..5 (modeless).
     void (*teachingAnalysis)(tdaten2& plan, int page) = nullptr;
 };

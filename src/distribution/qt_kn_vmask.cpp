@@ -1,6 +1,7 @@
 #include "distribution/qt_kn_vmask.h"
 #include "distribution/qt_kn_schkorr.h"
 #include "distribution/qt_kn_fuerl.h"
+#include "distribution/teacher_wishes.h"
 #include "distribution/qt_kn_uvana.h"
 #include "distribution/qt_kn_split.h"
 
@@ -674,6 +675,17 @@ void InstallLessonUnitWindows()
         return ShowCouplingAssistant(QApplication::activeWindow(), plan, mode, unit) != 0;
     };
     hooks.reducePupilTotals = [](tdaten2& plan) { return ShowPupilReduction(QApplication::activeWindow(), plan); };
+    hooks.loadWishesIfNeeded = [](const tdaten2& plan) { return LoadTeacherWishFileIfNeeded(plan); };
+    hooks.loadWishFile = [](const tdaten2& plan, const char* file) {
+        return LoadTeacherWishFile(plan, *file ? std::string(file) : Settings.Wunschdatei, true, false);
+    };
+    hooks.wishCount = [] { return WunschZahl(); };
+    hooks.clearWishes = [] { ClearWishList(); };
+    hooks.checkWishes = [](bool on) {
+        // The unit sheet's teacher replacements ask the wishes through these checks.
+        InstallTeacherWishChecks();
+        SetWishCheckEnabled(kWishCheckBaseData, on);
+    };
     hooks.teacherExchange = [](tdaten2& plan, std::size_t start, int mode) {
         ShowTeacherExchange(QApplication::activeWindow(), plan, start, mode);
     };

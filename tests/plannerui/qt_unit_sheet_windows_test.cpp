@@ -1,10 +1,11 @@
 // The windows the teaching-distribution page opens, as the program installs them: the coupling
 // assistant on the unit of the list popup and the teacher-exchange window for a unit or, for the
-// trainee supervision, for its teacher.
+// trainee supervision, for its teacher; the wish list that teacher changes there are checked against.
 
 #include "basedata/qt_base_data_grid.h"
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_unit_sheet_page.h"
+#include "basedata/replace_units.h"
 #include "basedata/unit_dialog_hooks.h"
 #include "basedata/unit_selection.h"
 #include "basedata/unit_sheet_model.h"
@@ -12,6 +13,7 @@
 #include "distribution/qt_kn_fuerl.h"
 #include "distribution/qt_kn_split.h"
 #include "distribution/qt_kn_vmask.h"
+#include "distribution/teacher_wishes.h"
 
 #include "plandata/globals.h"
 #include "plandata/program_settings.h"
@@ -19,18 +21,22 @@
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 #include "planviews/view_services.h"
+#include "platform/files.h"
 #include "platform/qt_text.h"
 
 #include "coupled_plan_fixture.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 using namespace korva;
@@ -85,6 +91,7 @@ protected:
         return page->prepareListPopup(sheet.rowOfEntry(unit), sheet.columnOfKey('l'));
     }
 
+    testing_support::TempDir dir;
     testing_support::CoupledPlan cp;
     testing_support::ScriptedDialogs dialogs;
     std::size_t mei = 0, sch = 0, k5a = 0, k5b = 0, ma = 0, maMei = 0, maSch = 0;
@@ -144,4 +151,47 @@ TEST_F(UnitSheetWindowsTest, TheExchangeWindowOpensForTheUnitAndForTheTraineesTe
     EXPECT_EQ(dialogs.pending(), 0u);
     // The list has its empty unit to type into again.
     EXPECT_FALSE(IsUnitComplete(cp.plan(), grid.sheet().entryOfRow(grid.rowCount())));
+}
+
+TEST_F(UnitSheetWindowsTest, TheTeacherWishBoxLoadsTheWishFileAndSwitchesTheCheckOfTheTeachingDistribution)
+{
+    const std::filesystem::path file = dir.path() / "wuensche.txt";
+    ASSERT_TRUE(platform::writeFileAtomically(file, "#K,-3,Sch,Ma,5a\r\n").ok);
+    ClearWishList();
+    Settings.Wunschdatei = file.string();
+    Settings.LWuenscheLaden0 = 255;
+    Settings.LWuenschePruefen0 = 255;
+    // The editor opened with automatic loading on ticks the box and checks the wishes.
+    editor = std::make_unique<TGrundform>(cp.plan(), kGrundStartPage, 0);
+    auto* box = editor->findChild<QCheckBox*>(QStringLiteral("LehrerwunschBox"));
+    ASSERT_TRUE(box && box->isEnabled());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(platform::fromQString(box->text()), "Lehrerw\xFCnsche pr\xFC" "fen (1 geladen)");
+    EXPECT_NE(platform::fromQString(box->toolTip()).find("1 Lehrerw\xFCnsche wurden aus der Datei"), std::string::npos);
+    EXPECT_TRUE(IsWishCheckingActive()) << "teacher changes of the sheet ask the wishes";
+
+    // "Lehrerwunschliste aus dem Speicher entfernen" empties the list and switches the check off.
+    auto* menu = box->findChild<QMenu*>(QStringLiteral("LehrerwunschMenue"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 3);
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(WunschZahl(), 0u);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(Settings.LWuenschePruefen0 & kWishCheckBaseData);
+    EXPECT_FALSE(IsWishCheckingActive());
+
+    // Ticking loads the file again; a missing one leaves the box off.
+    box->click();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(WunschZahl(), 1u);
+    EXPECT_TRUE(Settings.LWuenschePruefen0 & kWishCheckBaseData);
+    menu->actions().at(2)->trigger();
+    Settings.Wunschdatei = (dir.path() / "fehlt.txt").string();
+    dialogs.answer(platform::Button::Ok, "wurde nicht gefunden!");
+    box->click();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(dialogs.pending(), 0u);
+    ClearWishList();
+    WunschpruefungAktiv = false;
+    TeacherWishes = {};
 }
