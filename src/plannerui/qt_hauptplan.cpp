@@ -512,12 +512,15 @@ void THauptplan::buildMenus()
     HPPopupMenu->setObjectName(QStringLiteral("HPPopupMenu"));
     add(HPPopupMenu, "Aktive Stunde l\xF6schen", [this] { DeleteActiveLesson(); });
     FixPopupItem = add(HPPopupMenu, "Aktive Stunde fixieren", [this] { FixActiveLesson(); });
+    FixPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     add(HPPopupMenu, "Aktuelle Stunde sperren", [this] { LockActiveSlot(); });
     HPPopupMenu->addSeparator();
     for (QMenu* sub : {del, lock, fix})
         HPPopupMenu->addMenu(sub);
     HPPopupMenu->addSeparator();
-    add(HPPopupMenu, "Raum \xE4ndern", [this] { ChangeRoomOfActiveLesson(); });
+    QAction* popupRoom = add(HPPopupMenu, "Raum \xE4ndern", [this] { ChangeRoomOfActiveLesson(); });
+    popupRoom->setShortcut(Qt::Key_Home);
+    m_remarkShortcutItems.push_back(popupRoom);
     QMenu* editUnit = HPPopupMenu->addMenu(q("Unterrichtseinheit editieren"));
     editUnit->setObjectName(QStringLiteral("UnitEditMenu"));
     UnitCommandItems.push_back(editUnit->menuAction());
@@ -551,7 +554,15 @@ void THauptplan::buildMenus()
     VerschPopupItem = add(HPPopupMenu, "Verschiebungsvorschlag", [this] { SearchMoveFromSlot(); });
     VerschPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
     VerbesserungPopupItem = add(HPPopupMenu, "Planverbesserungen", [this] { SearchPlanImprovements(); });
-    add(HPPopupMenu, "Klassenpool anlegen", [this] { ClassPoolCommand(); });
+    add(HPPopupMenu, "Klassenpool anlegen", [this] { ClassPoolCommand(); })->setShortcut(Qt::Key_F8);
+    // The popup opens by code only: its keys reach the items through the window.
+    for (QMenu* menu : HPPopupMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        for (QAction* a : menu->actions())
+            if (!a->shortcut().isEmpty() && !a->menu() && !actions().contains(a))
+                addAction(a);
+    for (QAction* a : HPPopupMenu->actions())
+        if (!a->shortcut().isEmpty() && !a->menu())
+            addAction(a);
 
     LDepumenu = new QMenu(this);
     LDepumenu->setObjectName(QStringLiteral("LDepumenu"));

@@ -1,6 +1,7 @@
 #include "plannerui/main_plan_lists_logic.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hauptplan.h"
+#include "automatic/qt_kn_ueberblick.h"
 #include "plannerui/qt_kn_pltab.h"
 
 #include "planviews/interactive_grid_state.h"
@@ -81,6 +82,11 @@ protected:
     ~MainPlanListsTest() override
     {
         window.reset(); // the extra plan windows go with it
+        // An overview opened from the lists reads this test's plan: it goes with the plan.
+        if (TUeberblickForm* overview = CurrentPoolOverview()) {
+            overview->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         tstundenplan::DeactivateActivePlan();
         FreeUndoRing();
         AktuellerPlan = nullptr;

@@ -1,5 +1,6 @@
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_hauptplan.h"
+#include "plannerui/qt_kn_pltab.h"
 #include "plannerui/qt_korva_program.h"
 
 #include "checks/qt_kn_zeitwu.h"
@@ -922,4 +923,40 @@ TEST_F(MainPlanWindowTest, TheExcelExportWritesTheClassPlanIntoTheChosenWorkbook
     ASSERT_TRUE(std::filesystem::exists(workbook)) << dialogs.transcript();
     EXPECT_GT(std::filesystem::file_size(workbook), 0u);
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// The plan popup opens by code only, yet its keys belong to the window: F4 opens the table of
+// the class with all its teachers.
+TEST_F(MainPlanWindowTest, ThePopupKeysWorkWithoutOpeningThePopup)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    auto shownTable = [] () -> TPlanTabForm* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<TPlanTabForm*>(w); t && t->isVisible())
+                return t;
+        return nullptr;
+    };
+    ASSERT_EQ(shownTable(), nullptr);
+    // The window itself carries the popup's keyed items, so that Qt routes their keys while the
+    // popup is closed.
+    auto keyed = [this](const QKeySequence& key) -> QAction* {
+        for (QAction* a : window->actions())
+            if (a->shortcut() == key)
+                return a;
+        return nullptr;
+    };
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Home),
+                                    QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                                    QKeySequence(Qt::CTRL | Qt::Key_F3)})
+        EXPECT_NE(keyed(key), nullptr) << key.toString().toStdString();
+    QAction* f4 = keyed(QKeySequence(Qt::Key_F4));
+    ASSERT_NE(f4, nullptr);
+    f4->trigger();
+    TPlanTabForm* table = shownTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Model().Kind(), 4);
+    EXPECT_TRUE(IsSetMember(mei, table->Model().Teachers()));
+    EXPECT_TRUE(IsSetMember(sch, table->Model().Teachers()));
+    table->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
