@@ -38,6 +38,7 @@
 #include "platform/qt_dialog_service.h"
 #include "platform/qt_form_window.h"
 #include "platform/qt_locale.h"
+#include "platform/qt_open_address.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -155,6 +156,10 @@ void InstallKorvaServices()
     platform::useGermanLocale();
     platform::installQtFormMessagePosting();
     platform::installQtClipboard();
+    // Links followed in the manual window and web addresses open in the desktop's programs; the
+    // manual itself falls back on its own window when the desktop's browser does not start.
+    platform::installQtAddressOpener();
+    SetManualBrowserLauncher(LaunchInDesktopBrowser);
     // The mail password is kept in the desktop's keychain, asked only when it is first needed.
     static platform::KeychainCredentialStore keychain("korva2");
     platform::setCredentialStore(&keychain);
