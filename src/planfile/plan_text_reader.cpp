@@ -165,9 +165,10 @@ void PlanTextReader::checkEndOfTables(std::size_t lastLine)
     } else if (tag.substr(0, 2) == "PK") {
         if (m_classSpecialHourLines < p.KlassenZahl)
             shortTable(m_classSpecialHourLines, p.KlassenZahl, "PKS", "Klasse");
-        // The rooms' lines always follow the classes' lines.
-        else if (p.RaeumeZahl > 0)
-            shortTable(0, p.RaeumeZahl, "PRS", "Raum");
+        // The rooms' lines follow the classes' lines; a file whose rooms' lines came already
+        // (a class line written after them) is not cut short.
+        else if (m_roomOccupantLines < p.RaeumeZahl)
+            shortTable(m_roomOccupantLines, p.RaeumeZahl, "PRS", "Raum");
     } else if (tag.substr(0, 2) == "PR") {
         if (m_roomOccupantLines < p.RaeumeZahl)
             shortTable(m_roomOccupantLines, p.RaeumeZahl, "PRS", "Raum");
