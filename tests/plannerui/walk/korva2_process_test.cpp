@@ -1,21 +1,36 @@
 // The program itself, started as a planner starts it: it opens each kind of window, quits with
-// "Nein" to the save question, and the process ends. And the manual it installs beside itself.
+// "Nein" to the save question, and the process ends. And the manual it installs beside itself:
+// every page in the contents, every link and place found, every menu of the main window named
+// with its pages, and the first steps in the captions the program shows.
 
 #include "plannerui/help_topics.h"
+#include "plannerui/planner_state.h"
+#include "plannerui/qt_korva_main.h"
 
+#include "platform/files.h"
+
+#include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using testing_support::TempDir;
 namespace fs = std::filesystem;
@@ -39,6 +54,83 @@ std::set<std::string> linksOf(const QString& html)
         links.insert(it.next().captured(1).toStdString());
     return links;
 }
+
+// Every local link of a page with its anchor ("" for none); a link to an anchor of the page
+// itself names the page.
+std::vector<std::pair<std::string, std::string>> anchoredLinksOf(const QString& html, const std::string& page)
+{
+    std::vector<std::pair<std::string, std::string>> links;
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"#]*)(?:#([^\"]*))?\""));
+    for (auto it = href.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const std::string file = m.captured(1).toStdString();
+        links.emplace_back(file.empty() ? page : file, m.captured(2).toStdString());
+    }
+    return links;
+}
+
+// The text of a piece of a page: tags removed, white space made single.
+QString plainText(QString html)
+{
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    html.remove(tag);
+    html.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    return html.simplified();
+}
+
+// The captions of the visible menus of the main window's menu bar, without "&".
+std::vector<std::string> menuBarCaptions(const QMenuBar& bar)
+{
+    std::vector<std::string> captions;
+    for (QAction* a : bar.actions())
+        if (a->menu() && a->isVisible())
+            captions.push_back(a->text().remove(QLatin1Char('&')).trimmed().toStdString());
+    return captions;
+}
+
+// The item that a path of captions such as "Datei › Drucken › Klassenpläne" names, or nullptr.
+QAction* itemOfPath(const QMenuBar& bar, const QStringList& path)
+{
+    QList<QAction*> actions = bar.actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* a : actions)
+            if (!a->isSeparator() && a->isVisible() && a->text().remove(QLatin1Char('&')).trimmed() == caption)
+                found = a;
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction*>{};
+    }
+    return found;
+}
+
+// The main window of a fresh installation, on an empty plan, whose menus the manual names.
+class Korva2ManualMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::current_path();
+        platform::setProgramFolderForTests(dir.path());
+        korva::ResetPlannerState();
+        form = std::make_unique<korva::TForm1>("");
+        form->starttimerTimer();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        platform::setProgramFolderForTests({});
+        fs::current_path(m_folder);
+    }
+
+    TempDir dir;
+    testing_support::ScriptedDialogs dialogs;
+    std::unique_ptr<korva::TForm1> form;
+
+private:
+    fs::path m_folder;
+};
 
 } // namespace
 
@@ -102,5 +194,117 @@ TEST(Korva2Manual, BesideTheProgramLiesEveryPageThatAWindowOrTheContentsNames)
         EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"de\">"))) << page;
         for (const std::string& link : linksOf(html))
             EXPECT_TRUE(fs::exists(kManual / link)) << page << " verweist auf " << link;
+        // A link to a place in a page finds that place.
+        for (const auto& [file, anchor] : anchoredLinksOf(html, page)) {
+            if (anchor.empty() || file.find(':') != std::string::npos)
+                continue;
+            EXPECT_TRUE(readPage(kManual / file).contains(QStringLiteral("id=\"%1\"").arg(QString::fromStdString(anchor))))
+                << page << " verweist auf " << file << "#" << anchor;
+        }
     }
+    // The places the windows open.
+    for (const korva::HelpTopic& topic : korva::HelpTopics()) {
+        const std::string page(topic.page);
+        const std::size_t hash = page.find('#');
+        if (hash != std::string::npos)
+            EXPECT_TRUE(readPage(kManual / page.substr(0, hash))
+                            .contains(QStringLiteral("id=\"%1\"").arg(QString::fromStdString(page.substr(hash + 1)))))
+                << page;
+    }
+}
+
+TEST(Korva2Manual, TheContentsBeginWithTheFirstStepsPage)
+{
+    const fs::path firstSteps = kManual / "k_erste_schritte.html";
+    ASSERT_TRUE(fs::is_regular_file(firstSteps));
+    const QString contents = readPage(kManual / std::string(korva::kContentsPage));
+    const qsizetype link = contents.indexOf(QStringLiteral("href=\"k_erste_schritte.html\">Erste Schritte</a>"));
+    ASSERT_GE(link, 0) << "Erste Schritte fehlt im Inhalt";
+    // Before every other entry of the contents.
+    EXPECT_LT(link, contents.indexOf(QStringLiteral("<h2>Fenster</h2>")));
+    const QString page = readPage(firstSteps);
+    EXPECT_TRUE(page.contains(QStringLiteral("<h1>Erste Schritte</h1>")));
+    // Encoded and styled as the other pages.
+    EXPECT_TRUE(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<link rel=\"stylesheet\" href=\"handbuch.css\">")));
+    QFile raw(QString::fromStdString(firstSteps.string()));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "kein gültiges UTF-8";
+    // The way from the example school to a printed and saved plan of a new one.
+    for (const char* part : {"Lindenpark.BAL", "make run", "Schuldaten", "Grunddaten (Listen)", "Unterrichtsverteilung",
+                             "Automatisches Setzen starten", "Plan testen", "Druckvorschau", "In PDF-Datei drucken",
+                             "Speichern unter"})
+        EXPECT_TRUE(page.contains(QString::fromUtf8(part))) << part;
+}
+
+TEST_F(Korva2ManualMenus, TheContentsNameEveryMenuOfTheMainWindowWithItsPages)
+{
+    const std::vector<std::string> menus = menuBarCaptions(*form->menuBar());
+    ASSERT_EQ(menus.size(), 11u);
+
+    const QString contents = readPage(kManual / std::string(korva::kContentsPage));
+    const qsizetype start = contents.indexOf(QStringLiteral("<h2 id=\"menues\">"));
+    ASSERT_GE(start, 0) << "Der Inhalt hat keinen Abschnitt der Menüs";
+    const QString section = contents.mid(start, contents.indexOf(QStringLiteral("</ul>"), start) - start);
+    static const QRegularExpression item(QStringLiteral("<li><b>([^<]+)</b>(.*?)</li>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    std::vector<std::string> listed;
+    for (auto it = item.globalMatch(section); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        listed.push_back(m.captured(1).toStdString());
+        const auto links = linksOf(m.captured(2));
+        EXPECT_FALSE(links.empty()) << m.captured(1).toStdString() << " ohne Verweis";
+        for (const std::string& link : links)
+            EXPECT_TRUE(fs::is_regular_file(kManual / link)) << m.captured(1).toStdString() << ": " << link;
+    }
+    EXPECT_EQ(listed, menus);
+
+    // The main window's own page names them too, in the same order.
+    const QString mainPage = readPage(kManual / "k_hauptfenster.html");
+    static const QRegularExpression row(QStringLiteral("<tr[^>]*><td>([^<]+)</td>"));
+    std::vector<std::string> rows;
+    for (auto it = row.globalMatch(mainPage); it.hasNext();)
+        rows.push_back(it.next().captured(1).toStdString());
+    // The table of the keys follows the table of the menus.
+    ASSERT_GE(rows.size(), menus.size());
+    rows.resize(menus.size());
+    EXPECT_EQ(rows, menus);
+}
+
+TEST_F(Korva2ManualMenus, TheFirstStepsNameTheProgramsOwnCaptions)
+{
+    const QString page = readPage(kManual / "k_erste_schritte.html");
+    // "„Datei“ › „Drucken“": a path through the menus of the main window.
+    static const QRegularExpression menuPath(QStringLiteral("<span class=\"menu\">(.*?)</span>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    int paths = 0;
+    for (auto it = menuPath.globalMatch(page); it.hasNext();) {
+        const QString text = plainText(it.next().captured(1));
+        QStringList path;
+        for (QString part : text.split(QChar(0x203A))) {
+            part = part.trimmed();
+            part.remove(QChar(0x201E));
+            part.remove(QChar(0x201C));
+            path << part;
+        }
+        EXPECT_NE(itemOfPath(*form->menuBar(), path), nullptr) << text.toStdString();
+        ++paths;
+    }
+    EXPECT_GE(paths, 20);
+    // "„Hauptpläne“": a button of the tool bar, by the name it shows.
+    QStringList hints;
+    for (QToolButton* b : form->findChild<QToolBar*>(QStringLiteral("ToolBar1"))->findChildren<QToolButton*>())
+        hints << b->toolTip().trimmed();
+    static const QRegularExpression button(QStringLiteral("<span class=\"knopf\">(.*?)</span>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    int buttons = 0;
+    for (auto it = button.globalMatch(page); it.hasNext();) {
+        QString name = plainText(it.next().captured(1));
+        name.remove(QChar(0x201E));
+        name.remove(QChar(0x201C));
+        EXPECT_TRUE(hints.contains(name)) << name.toStdString();
+        ++buttons;
+    }
+    EXPECT_GE(buttons, 4);
 }
