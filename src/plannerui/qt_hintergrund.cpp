@@ -10,6 +10,8 @@
 #include "platform/qt_colors.h"
 
 #include <QGuiApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPalette>
 #include <QScreen>
 
@@ -26,6 +28,15 @@ Thintergrund::Thintergrund(QWidget* mainWindow)
     p.setColor(QPalette::Window, platform::toQColor(colors::Silver));
     setPalette(p);
     setEnabled(false);
+    // A new user sees an empty surface: one line says where to begin and where help is.
+    auto* hint = new QLabel(QString::fromLatin1(kBackgroundHint), this);
+    hint->setObjectName(QStringLiteral("hinweis"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    auto* box = new QVBoxLayout(this);
+    box->addStretch(3);
+    box->addWidget(hint);
+    box->addStretch(2);
 
     const QScreen* screen = mainWindow && mainWindow->screen() ? mainWindow->screen() : QGuiApplication::primaryScreen();
     const QRect full = screen ? screen->geometry() : QRect(0, 0, 800, 600);

@@ -12,6 +12,10 @@ class QScreen;
 
 namespace korva {
 
+inline constexpr const char* kBackgroundHint =
+    "Zum Beginnen: \"Datei \xBB Stundenplan \xF6""ffnen\" \xF6""ffnet einen Plan, eine neue Schule beginnt mit "
+    "\"Grunddaten \xBB Schuldaten (z.B. Zeitraster)\" und \"Grunddaten (Listen)\". F1 \xF6""ffnet das Handbuch mit den ersten Schritten.";
+
 class Thintergrund : public platform::FormWindow<QWidget> {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Thintergrund)

@@ -478,6 +478,11 @@ TEST_F(MainWindowTest, TheBackgroundLiesBelowTheStripAndFollowsIt)
         ASSERT_NE(background, nullptr);
         EXPECT_EQ(background->isVisible(), shown);
         EXPECT_FALSE(background->isEnabled());
+        // One line tells a new user where to begin and that F1 helps.
+        auto* hint = background->findChild<QLabel*>(QStringLiteral("hinweis"));
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->text().contains(QStringLiteral("F1")));
+        EXPECT_TRUE(hint->text().contains(QString::fromLatin1("Stundenplan \xF6""ffnen")));
 
         form->setFixedWidth(500);
         form->move(120, 0);
