@@ -149,6 +149,8 @@ WalkOutcome CommandWalker::run(const WalkCommand& command)
     for (QWidget* w : visibleWindows())
         if (!before.count(w)) {
             m_outcome.windows.push_back(DescribeTopLevel(*w));
+            if (inspectLeftOpen)
+                inspectLeftOpen(*w);
             w->close();
         }
     QApplication::processEvents();

@@ -63,6 +63,8 @@ public:
     std::function<platform::Button(const platform::Message& message)> answer;
     // Called with every modal window while it is shown (a layout check, a picture).
     std::function<void(QWidget& window)> inspect;
+    // Called with every other window a command opened and left open, before the walk closes it.
+    std::function<void(QWidget& window)> inspectLeftOpen;
 
 private:
     void catchStrays();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -279,6 +280,57 @@ std::vector<std::string> WithoutKnownCuts(const QWidget& window, std::vector<std
             left.push_back(std::move(fault));
     }
     return left;
+}
+
+std::vector<std::string> ScreenFaults(const QWidget& window, int stripBottom)
+{
+    std::vector<std::string> faults;
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return faults;
+    QRect area = screen->availableGeometry();
+    if (stripBottom > area.top())
+        area.setTop(stripBottom);
+    const QRect frame = window.frameGeometry();
+    if (area.contains(frame))
+        return faults;
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1x%2 bei %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    };
+    QString text = nameOf(window) + QStringLiteral(": Rahmen ") + rect(frame) + QStringLiteral(" auf der Fl\u00E4che ")
+                   + rect(area);
+    if (frame.width() > area.width())
+        text += QStringLiteral(", %1 Pixel zu breit").arg(frame.width() - area.width());
+    if (frame.height() > area.height())
+        text += QStringLiteral(", %1 Pixel zu hoch").arg(frame.height() - area.height());
+    const bool belowStrip = stripBottom > screen->availableGeometry().top();
+    const std::pair<int, QString> edges[] = {
+        {area.left() - frame.left(), QStringLiteral("links")},
+        {frame.right() - area.right(), QStringLiteral("rechts")},
+        {area.top() - frame.top(), belowStrip ? QStringLiteral("oben \u00FCber die Leiste") : QStringLiteral("oben")},
+        {frame.bottom() - area.bottom(), QStringLiteral("unten")},
+    };
+    for (const auto& [pixels, edge] : edges)
+        if (pixels > 0)
+            text += QStringLiteral(", ragt %1 Pixel %2 hinaus").arg(pixels).arg(edge);
+    faults.push_back(text.toStdString());
+    return faults;
+}
+
+std::vector<std::string> WithoutKnownOffScreen(const QWidget& window, std::vector<std::string> faults,
+                                               std::span<const KnownOffScreenWindow> known)
+{
+    const QScreen* screen = window.screen();
+    const QSize size = screen ? screen->geometry().size() : QSize();
+    const std::string windowClass = window.metaObject()->className();
+    const std::string name = window.objectName().toStdString();
+    for (const KnownOffScreenWindow& k : known)
+        if ((windowClass == k.window || name == k.window) && size == QSize(k.screenWidth, k.screenHeight)) {
+            for (const std::string& fault : faults)
+                std::printf("bekannt (%s): %s\n", k.reason, fault.c_str());
+            return {};
+        }
+    return faults;
 }
 
 std::string JoinedFaults(const std::vector<std::string>& lines)

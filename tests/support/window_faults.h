@@ -1,6 +1,7 @@
 #pragma once
 // The layout check of the window walks: a label, button or box that cuts its text, sticks out
-// of its parent or lies over another text control of the same parent.
+// of its parent or lies over another text control of the same parent; a window whose frame
+// leaves the screen.
 
 #include <span>
 #include <string>
@@ -26,6 +27,22 @@ struct KnownCutView {
 // The faults without those of the window's known views, which are printed instead.
 std::vector<std::string> WithoutKnownCuts(const QWidget& window, std::vector<std::string> faults,
                                           std::span<const KnownCutView> known);
+// A window whose frame, title bar and borders included, does not lie wholly on the available
+// area of its screen: larger than that area, or placed so that an edge is off it. Where the
+// program places its windows below a main strip, `stripBottom` (the first row below the
+// strip's frame) is the top of the area; 0 leaves the whole available area.
+std::vector<std::string> ScreenFaults(const QWidget& window, int stripBottom = 0);
+// A window known to leave the screen of the given size, reported only: its placement lives in
+// code that is mended on its own.
+struct KnownOffScreenWindow {
+    const char* window; // class of the window, "korva::THauptplan", or its object name
+    int screenWidth;    // the screen it leaves, 1280 x 800
+    int screenHeight;
+    const char* reason; // what is wrong: size and position
+};
+// The faults without those of a known window on this screen size, which are printed instead.
+std::vector<std::string> WithoutKnownOffScreen(const QWidget& window, std::vector<std::string> faults,
+                                               std::span<const KnownOffScreenWindow> known);
 // The faults one per line, for a single assertion.
 std::string JoinedFaults(const std::vector<std::string>& lines);
 

@@ -1,7 +1,8 @@
-// Every window of the timetable planner as a planner sees it on the first day, on a screen of
-// 1600 x 1000 pixels with window frames: each opens on the screen and below the strip, and no
-// label, button or box cuts its text or lies over another. A picture of each window at its
-// default size goes to "fenster/" in the build folder.
+// Every window of the timetable planner as a planner sees it on the first day, on screens of
+// 1600 x 1000 and of 1280 x 800 pixels with window frames: each opens wholly on the screen and
+// below the strip, and no label, button or box cuts its text or lies over another. On the
+// smaller screen a picture of each window at its default size goes to "fenster/" in the build
+// folder, named after the window's object name.
 
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
@@ -145,18 +146,29 @@ namespace {
 
 const fs::path kExamplePlan = fs::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL";
 
-void savePicture(QWidget& window)
+// The pictures are taken on the smaller screen, where crowded windows show first.
+const QSize kPictureScreen(1280, 800);
+
+// Writes the window as it is shown into "fenster/" of the build folder, on the picture screen
+// only: the runs on both screens write into the same folder.
+void savePicture(QWidget& window, QString name = {})
 {
+    const QScreen* screen = window.screen();
+    if (!screen || screen->geometry().size() != kPictureScreen)
+        return;
     const QString folder = QString::fromStdString(testing_support::buildDir() + "/fenster");
     QDir().mkpath(folder);
-    // Named by class and caption, so that every test process writes its own pictures and a
-    // later run replaces them.
-    QString name = QString::fromLatin1(window.metaObject()->className()).remove(QStringLiteral("korva::"));
-    // The strip's caption names the plan file, which differs from run to run.
-    QString caption = window.windowTitle().contains(QLatin1Char('/')) ? QString() : window.windowTitle().simplified();
-    caption.replace(QRegularExpression(QStringLiteral("[^\\w-]+")), QStringLiteral("_"));
-    if (!caption.isEmpty())
-        name += QLatin1Char('_') + caption.left(40);
+    if (name.isEmpty()) {
+        // Named after the window's object name, so that a later run replaces the picture; the
+        // further states of a window in one test (pages, results) are numbered on.
+        static std::map<QString, int> taken;
+        name = window.objectName().isEmpty()
+                   ? QString::fromLatin1(window.metaObject()->className()).remove(QStringLiteral("korva::"))
+                   : window.objectName();
+        name.replace(QRegularExpression(QStringLiteral("[^\\w-]+")), QStringLiteral("_"));
+        if (const int n = ++taken[name]; n > 1)
+            name += QLatin1Char('_') + QString::number(n);
+    }
     EXPECT_TRUE(window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"))
         << name.toStdString();
 }
@@ -179,6 +191,20 @@ const testing_support::KnownCutView kKnownCuts[] = {
     {"QDialog", "SZGitter", "teaching analysis: numbers cut"},
 };
 
+// Windows known to open off the screen, reported only: where they open is decided in their
+// own files, which are mended on their own. Every other window lies wholly on the available
+// area below the strip, frame included, on both screens.
+const testing_support::KnownOffScreenWindow kKnownOffScreen[] = {
+    {"korva::TAufform", 1280, 800,
+     "supervisions: frame 1109 x 905 at 0,0, taller than the whole screen; over the strip and 105 px past the bottom"},
+    {"korva::TDeputatform", 1280, 800,
+     "teaching load: frame 1171 x 800 at 0,0, 60 px taller than the 740 px below the strip, so it covers the strip"},
+    {"korva::TProtokollform", 1280, 800,
+     "coupling chains: frame 724 x 800 at 278,0, 60 px taller than the room below the strip, so it covers the strip"},
+    {"korva::TSchuldaten", 1280, 800,
+     "school data: frame 964 x 768 at 158,32, 28 px taller than the room below the strip, 28 px over the strip"},
+};
+
 // The window as a planner finds it: laid out, fonts applied, on screen.
 void inspect(QWidget& window)
 {
@@ -187,14 +213,11 @@ void inspect(QWidget& window)
     EXPECT_EQ(JoinedFaults(TextControlFaults(window)), "");
     EXPECT_EQ(JoinedFaults(testing_support::WithoutKnownCuts(window, testing_support::ItemViewFaults(window), kKnownCuts)),
               "");
-    const QRect available = window.screen()->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    EXPECT_TRUE(available.contains(frame))
-        << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     // Only the strip itself lies at the top; everything else leaves its menus free.
-    if (!window.inherits("korva::TForm1")) {
-        EXPECT_GE(frame.top(), platform::mainStripBottom()) << "over the strip";
-    }
+    const int stripBottom = window.inherits("korva::TForm1") ? 0 : platform::mainStripBottom();
+    EXPECT_EQ(JoinedFaults(testing_support::WithoutKnownOffScreen(
+                  window, testing_support::ScreenFaults(window, stripBottom), kKnownOffScreen)),
+              "");
     savePicture(window);
 }
 
@@ -255,12 +278,9 @@ TEST_F(WindowWalkTest, EveryWindowOpensOnTheScreenWithItsTextsWhole)
         dialogs.answer(platform::Button::No, "Innere L\xFC" "cken erlauben?");
     const std::vector<QWidget*> windows = OpenOneWindowOfEachKind(*form);
     EXPECT_GE(windows.size(), 7u);
-    const int stripBottom = form->frameGeometry().bottom();
-    for (QWidget* window : windows) {
+    // Without a stored placement each opens below the strip.
+    for (QWidget* window : windows)
         inspect(*window);
-        // Without a stored placement nothing opens over the strip.
-        EXPECT_GT(window->frameGeometry().top(), stripBottom) << DescribeWindow(*window).toStdString();
-    }
     // The overview asks about the pool it was opened on; the pool stays for the other windows.
     if (TUeberblickForm* overview = CurrentPoolOverview()) {
         dialogs.answer(platform::Button::No, "Auch den Pool");
@@ -864,9 +884,7 @@ TEST_F(WindowWalkTest, AChosenUnitMarksItsPossibleSlotsPlainly)
     }
     EXPECT_GT(marked, 0) << "the unit with an open hour marks no slot";
     EXPECT_EQ(plain, 0) << "marks that look like free cells";
-    const QString folder = QString::fromStdString(testing_support::buildDir() + "/fenster");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(main.grab().save(folder + QStringLiteral("/THauptplan_Setzmoeglichkeiten.png"), "PNG"));
+    savePicture(main, main.objectName() + QStringLiteral("_Setzmoeglichkeiten"));
 }
 
 // Clicking through the units and switching the following off changes texts, never the layout.

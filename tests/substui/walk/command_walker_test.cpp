@@ -1,6 +1,6 @@
 // The walker itself: what would block or outlast a walk is caught and closed, and the commands
 // of nested and filled-on-opening menus are found. The layout check finds the cut texts of
-// tables and lists.
+// tables and lists, and windows whose frames leave the screen.
 
 #include "support/command_walk.h"
 #include "support/scripted_dialogs.h"
@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHeaderView>
@@ -98,6 +100,8 @@ TEST(CommandWalker, ClosesWhatACommandWouldLeaveOpenOrBlockTheWalkWith)
     owner.show();
     testing_support::ScriptedDialogs dialogs;
     CommandWalker walker(dialogs);
+    std::vector<std::string> looked;
+    walker.inspectLeftOpen = [&looked](QWidget& window) { looked.push_back(window.windowTitle().toStdString()); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QAction action(QString::fromUtf8(c.name));
@@ -109,6 +113,8 @@ TEST(CommandWalker, ClosesWhatACommandWouldLeaveOpenOrBlockTheWalkWith)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     EXPECT_EQ(dialogs.modals().size(), 1u);
+    // The window left open was looked at before the walk closed it.
+    EXPECT_EQ(looked, std::vector<std::string>{"Plan"});
 }
 
 TEST(WindowFaults, TablesAndListsShowTheirHeadersAndCellsWhole)
@@ -173,4 +179,74 @@ TEST(WindowFaults, AListItemCutByItsViewIsFoundAndAKnownViewIsOnlyReported)
     EXPECT_NE(faults[0].find("QListWidget SubjectList: Zelle 1/1"), std::string::npos) << faults[0];
     const testing_support::KnownCutView known[] = {{"QWidget", "SubjectList", "mended elsewhere"}};
     EXPECT_TRUE(testing_support::WithoutKnownCuts(window, faults, known).empty());
+}
+
+TEST(WindowFaults, AWindowWhoseFrameLeavesTheScreenOrCoversTheStripIsFound)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int strip = area.top() + 60;
+    struct Case {
+        const char* what;
+        int left, top;     // of the frame, from the area's top left corner
+        int width, height; // of the frame
+        int stripBottom;
+        QString expected; // the fault after the window's name, empty for none
+    } const cases[] = {
+        {"wholly on the screen", 10, 10, 400, 300, 0, {}},
+        {"at the bottom edge", 0, area.height() - 300, 400, 300, 0, {}},
+        {"just below the strip", 0, 60, 400, area.height() - 60, strip, {}},
+        {"40 pixels past the bottom", 0, area.height() - 260, 400, 300, 0, QStringLiteral("ragt 40 Pixel unten hinaus")},
+        {"past the right edge", area.width() - 300, 0, 400, 300, 0, QStringLiteral("ragt 100 Pixel rechts hinaus")},
+        {"taller than the screen", 0, 0, 400, area.height() + 50, 0,
+         QStringLiteral("50 Pixel zu hoch, ragt 50 Pixel unten hinaus")},
+        {"over the strip", 0, 30, 400, 300, strip, QStringLiteral("ragt 30 Pixel oben \u00FCber die Leiste hinaus")},
+        {"taller than the room below the strip", 0, 0, 400, area.height(), strip,
+         QStringLiteral("60 Pixel zu hoch, ragt 60 Pixel oben \u00FCber die Leiste hinaus")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setObjectName(QStringLiteral("Plan"));
+        window.resize(200, 100);
+        window.show();
+        QApplication::processEvents();
+        // The frame's borders come from the screen's window manager.
+        const QSize borders = window.frameGeometry().size() - window.size();
+        window.resize(c.width - borders.width(), c.height - borders.height());
+        window.move(area.left() + c.left, area.top() + c.top);
+        QApplication::processEvents();
+        ASSERT_EQ(window.frameGeometry(), QRect(area.left() + c.left, area.top() + c.top, c.width, c.height));
+        const std::vector<std::string> faults = testing_support::ScreenFaults(window, c.stripBottom);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(testing_support::JoinedFaults(faults), "");
+        } else {
+            ASSERT_EQ(faults.size(), 1u);
+            const QString fault = QString::fromStdString(faults[0]);
+            EXPECT_TRUE(fault.startsWith(QStringLiteral("QWidget Plan: Rahmen %1x%2 bei ").arg(c.width).arg(c.height)))
+                << faults[0];
+            EXPECT_TRUE(fault.endsWith(QStringLiteral(", ") + c.expected)) << faults[0];
+        }
+    }
+}
+
+TEST(WindowFaults, AWindowKnownToLeaveThisScreenIsOnlyReported)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QWidget window;
+    window.setObjectName(QStringLiteral("Plan"));
+    window.resize(300, 200);
+    window.show();
+    window.move(area.left(), area.bottom() - 100);
+    QApplication::processEvents();
+    const std::vector<std::string> faults = testing_support::ScreenFaults(window);
+    ASSERT_EQ(faults.size(), 1u);
+    const testing_support::KnownOffScreenWindow onThisScreen[] = {
+        {"QWidget", screen.width(), screen.height(), "mended elsewhere"}};
+    const testing_support::KnownOffScreenWindow byName[] = {{"Plan", screen.width(), screen.height(), "mended elsewhere"}};
+    const testing_support::KnownOffScreenWindow onAnother[] = {
+        {"QWidget", screen.width() + 1, screen.height(), "mended elsewhere"}};
+    EXPECT_TRUE(testing_support::WithoutKnownOffScreen(window, faults, onThisScreen).empty());
+    EXPECT_TRUE(testing_support::WithoutKnownOffScreen(window, faults, byName).empty());
+    EXPECT_EQ(testing_support::WithoutKnownOffScreen(window, faults, onAnother), faults);
 }

@@ -2,9 +2,10 @@
 // Monday with its two absent teachers, their lessons and one of them covered: each menu entry
 // and tool-bar button (and each entry of the grid's context menu) is triggered with the
 // absence page in front, on a substitution row and in the permanent plan. Whatever opens is
-// shown, checked for cut texts and closed again (messages closed, dialogs cancelled); no
-// command may crash, block the walk with a window of its own or leave a modal window open,
-// and the day must be as it was loaded afterwards: a change is taken back with "Rückgängig".
+// shown, checked for cut texts and for a frame wholly on the screen, and closed again
+// (messages closed, dialogs cancelled); no command may crash, block the walk with a window of
+// its own or leave a modal window open, and the day must be as it was loaded afterwards: a
+// change is taken back with "Rückgängig".
 // At the end "Beenden" saves, and the program opened again reads the same day.
 //
 // Commands are found in the bars, not listed here: a command that becomes enabled is walked
@@ -80,6 +81,20 @@ const std::pair<const char*, const char*> kChangesWithoutUndo[] = {
 // Views whose cut headers and cells are known and reported only: their windows are mended in
 // their own files. Every other table, tree and list must show its texts whole; none is known now.
 const std::span<const testing_support::KnownCutView> kKnownCuts;
+
+// Windows known to leave the screen, reported only: their placement is mended in their own
+// files. Every other window opens wholly on the screen, frame included.
+const std::span<const testing_support::KnownOffScreenWindow> kKnownOffScreen;
+
+// The window's frame lies on the available area of its screen (dremola2 has no strip that
+// windows open below).
+void ExpectOnScreen(const QWidget& window)
+{
+    EXPECT_EQ(testing_support::JoinedFaults(testing_support::WithoutKnownOffScreen(
+                  window, testing_support::ScreenFaults(window), kKnownOffScreen)),
+              "")
+        << window.metaObject()->className();
+}
 
 // Commands whose question the walk answers with "Ja" (all others are cancelled), so that the
 // change happens and "Rückgängig" has to take it back.
@@ -248,9 +263,12 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
     for (QToolBar* bar : form->findChildren<QToolBar*>())
         bars.push_back(bar);
 
+    ExpectOnScreen(*form);
     CommandWalker walker(dialogs);
-    // Each of the program's own dialogs shows its texts whole (Qt's printer dialog is Qt's).
+    // Each of the program's own dialogs shows its texts whole (Qt's printer dialog is Qt's);
+    // every window that opens lies on the screen.
     walker.inspect = [](QWidget& window) {
+        ExpectOnScreen(window);
         if (QString::fromLatin1(window.metaObject()->className()).startsWith(QStringLiteral("korva::"))) {
             EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(window)), "")
                 << window.metaObject()->className();
@@ -260,6 +278,7 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
                 << window.metaObject()->className();
         }
     };
+    walker.inspectLeftOpen = [](QWidget& window) { ExpectOnScreen(window); };
     QString current;
     walker.answer = [&current](const platform::Message& message) {
         const auto& buttons = message.buttons;
@@ -376,7 +395,7 @@ TEST_F(CommandWalk, EveryCommandOfTheMainWindowLeavesTheDayIntact)
 }
 
 // The day's grids show their headers and cells whole, in the main window's own size and
-// maximised, on the pages a planner works on.
+// maximised, on the pages a planner works on; the window lies on the screen in both.
 TEST_F(CommandWalk, TheDayGridsShowTheirTextsWhole)
 {
     auto form = open();
@@ -386,6 +405,7 @@ TEST_F(CommandWalk, TheDayGridsShowTheirTextsWhole)
         if (maximised)
             form->showMaximized();
         QApplication::processEvents();
+        ExpectOnScreen(*form);
         for (const int page : pages) {
             SCOPED_TRACE(std::string(maximised ? "maximiert" : "Fenstergr\u00F6\u00DFe") + ", Seite " + std::to_string(page));
             form->pages()->setCurrentIndex(page);
