@@ -164,8 +164,8 @@ void TAutomatik::buildMenus()
 {
     QMenuBar* bar = menuBar();
     Beenden = bar->addMenu(QStringLiteral("Automatik beenden    "));
-    Beenden->addAction(QStringLiteral("Setzungen \u00FCbernehmen und Pool schlie\u00DF" "en"), this,
-                       &TAutomatik::TakeOverAndClosePool);
+    UebernehmenUndSchliessen = Beenden->addAction(QStringLiteral("Setzungen \u00FCbernehmen und Pool schlie\u00DF" "en"),
+                                                  this, &TAutomatik::TakeOverAndClosePool);
     Beenden->addAction(QStringLiteral("Beenden mit \u00DC" "bernahme der Setzungen - R\u00FC" "ckkehr zum Pool"), this,
                        &TAutomatik::TakeOverAndReturnToPool);
     Beenden->addAction(QStringLiteral("Setzungen zur\u00FC" "cknehmen und Automatik beenden"), this,
@@ -343,13 +343,26 @@ QString TAutomatik::statusText(int panel) const
 
 void TAutomatik::StartRun(int kind)
 {
-    m_run->StartRun(kind);
+    runSearch([this, kind] { m_run->StartRun(kind); });
+}
+
+void TAutomatik::runSearch(const std::function<void()>& search)
+{
+    // The menus and the main window show the search at work before its first step, not only
+    // once it has returned; the window system runs in between, so "Unterbrechen" is at hand.
+    m_searching = true;
+    UpdateMenus();
+    BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 2u | 4u, 0);
+    search();
+    m_searching = false;
     afterRun();
+    BroadcastFormMessage(MsgBefehlszustand, (PoolAktiv ? 1u : 0u) | 4u, 0);
 }
 
 void TAutomatik::afterRun()
 {
-    if (m_run->ClosePoolRequested()) {
+    if (m_run->ClosePoolRequested() || m_closeAfterRun) {
+        m_closeAfterRun = false;
         m_closePool = true;
         close();
         return;
@@ -385,35 +398,39 @@ void TAutomatik::afterRun()
 void TAutomatik::InterruptClick()
 {
     m_run->Interrupt();
+    UpdateMenus();
     if (m_pool.StackDepth() > 0)
         showStepInMainPlan(m_pool.StackDepth());
     std::int32_t hours = 0;
     const std::size_t units = m_pool.CountOpenPoolUnits(hours);
     m_status[2]->setText(q(std::to_string(units) + " offene Einheiten (" + std::to_string(hours) + " Stunden)"));
-    UpdateMenus();
 }
 
 void TAutomatik::ContinueClick()
 {
-    if (m_run->State() == automatik::Laeuft || m_run->State() == automatik::Geaendert)
+    if (isSearching() || m_run->State() == automatik::Geaendert)
         return;
     ReplayPanel->hide();
     SnapshotCurrentList(m_pool, m_working);
-    m_run->Continue();
-    afterRun();
+    runSearch([this] { m_run->Continue(); });
 }
 
 void TAutomatik::RestartClick()
 {
-    if (m_run->State() == automatik::Laeuft)
+    if (isSearching())
         return;
-    m_run->Restart();
-    afterRun();
+    runSearch([this] { m_run->Restart(); });
 }
 
 void TAutomatik::TakeOverAndClosePool()
 {
     m_closePool = true;
+    // A running search stops first; the window closes with the pool once the run has returned.
+    if (isSearching()) {
+        m_closeAfterRun = true;
+        m_run->Interrupt();
+        return;
+    }
     close();
 }
 
@@ -500,8 +517,11 @@ void TAutomatik::CompareLists()
 
 void TAutomatik::UpdateMenus()
 {
-    const bool running = m_run->State() == automatik::Laeuft;
-    Beenden->setEnabled(!running);
+    const bool running = isSearching();
+    // While searching, the end menu offers only the way out that stops the search and keeps
+    // what it placed, with the pool closed.
+    for (QAction* end : Beenden->actions())
+        end->setEnabled(!running || end == UebernehmenUndSchliessen);
     Unterbrechen->setVisible(running);
     Fortsetzen->setVisible(!running);
     Fortsetzen->setEnabled(m_run->State() != automatik::Geaendert);
@@ -594,7 +614,7 @@ const TStufenZeile* TAutomatik::markedRow() const
 
 void TAutomatik::RestartFromMarkedLevel()
 {
-    if (m_run->State() == automatik::Laeuft)
+    if (isSearching())
         return;
     if (!markedRow()) {
         ShowPlainMessage("Zuerst Stufe ausw\xE4hlen");
@@ -614,13 +634,12 @@ void TAutomatik::RestartFromMarkedLevel()
         return;
     ReplayPanel->hide();
     SnapshotCurrentList(m_pool, m_working);
-    m_run->RestartFromLevel(level);
-    afterRun();
+    runSearch([this, level] { m_run->RestartFromLevel(level); });
 }
 
 void TAutomatik::BanMarkedStep()
 {
-    if (m_run->State() == automatik::Laeuft)
+    if (isSearching())
         return;
     const TStufenZeile* tag = markedRow();
     if (!tag || tag->Einheit < 1) {
@@ -776,12 +795,10 @@ void TAutomatik::SwapCheckedReplayEntries()
 
 void TAutomatik::RunReplayList()
 {
-    if (m_run->State() == automatik::Laeuft)
+    if (isSearching())
         return;
     SnapshotCurrentList(m_pool, m_working);
-    UpdateMenus();
-    m_run->RunReplayList();
-    afterRun();
+    runSearch([this] { m_run->RunReplayList(); });
 }
 
 void TAutomatik::takeOverSwapChain()
@@ -836,7 +853,7 @@ void TAutomatik::keyPressEvent(QKeyEvent* event)
 void TAutomatik::closeEvent(QCloseEvent* event)
 {
     // A running search is stopped first; the loop then ends and the planner closes again.
-    if (m_run->State() == automatik::Laeuft) {
+    if (isSearching()) {
         m_run->Interrupt();
         event->ignore();
         return;
@@ -861,7 +878,7 @@ bool CloseAutomatikWindow()
 {
     if (!g_open)
         return true;
-    if (g_open->run().State() == automatik::Laeuft)
+    if (g_open->isSearching())
         return false;
     TAutomatik* window = g_open;
     window->TakeOverAndReturnToPool();

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     void SaveProtocol();
     void UpdateMenus();
     void RefreshStepList();
+    // True from the moment a search is started until it has returned.
+    bool isSearching() const { return m_searching || (m_run && m_run->State() == automatik::Laeuft); }
 
     TAutomatikLauf& run() { return *m_run; }
     const std::vector<TAblauf_Speicher>& storedLists() const { return m_stored; }
@@ -111,6 +114,7 @@ public:
     QAction* Zurueckholen = nullptr;
     QAction* ProtokollDrucken = nullptr;
     QMenu* Beenden = nullptr;
+    QAction* UebernehmenUndSchliessen = nullptr;
     QMenu* Speichern = nullptr;
     QMenu* ProtokollMenu = nullptr;
     // The context menu of the step list.
@@ -141,6 +145,7 @@ private:
     void buildMenus();
     void buildPanels();
     void afterRun();
+    void runSearch(const std::function<void()>& search);
     void showStepInMainPlan(std::size_t level);
     void showLinesInMainPlan(std::int32_t unit, std::size_t slot);
     const TStufenZeile* markedRow() const;
@@ -161,6 +166,8 @@ private:
     QLabel* m_status[3] = {};
     bool m_closePool = false;
     bool m_closing = false;
+    bool m_searching = false;
+    bool m_closeAfterRun = false;
 };
 
 // Asks for a text file to write (save) or to read, through the dialog service under the name;

@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
@@ -162,6 +163,52 @@ TEST_F(AutomaticWindow, InterruptStopsAtOnceAndContinueFinishes)
     EXPECT_FALSE(window);
     EXPECT_TRUE(PoolAktiv);
     EXPECT_EQ(OpenHoursOfUnits(*plan, units), before);
+}
+
+TEST_F(AutomaticWindow, WhileTheSearchRunsTheMenusOfferToInterruptAndToEndWithThePoolClosed)
+{
+    testing_support::ScriptedDialogs dialogs;
+    TAutomatik::SetEventInterval(std::chrono::milliseconds(0));
+    MessageLog log;
+    bool interruptShown = false, continueShown = true, closeEnabled = false, othersEnabled = false;
+    bool searchBroadcast = false;
+    QTimer::singleShot(0, [&] {
+        TAutomatik* a = openWindow();
+        if (!a)
+            return;
+        interruptShown = a->Unterbrechen->isVisible();
+        continueShown = a->Fortsetzen->isVisible();
+        for (QAction* end : a->Beenden->actions()) {
+            if (end == a->UebernehmenUndSchliessen)
+                closeEnabled = end->isEnabled();
+            else
+                othersEnabled = othersEnabled || end->isEnabled();
+        }
+        searchBroadcast = std::any_of(log.received.begin(), log.received.end(), [](const platform::FormMessage& m) {
+            return m.number == MsgBefehlszustand && (m.wparam & 2) != 0;
+        });
+        EXPECT_TRUE(a->Beenden->isEnabled());
+        // One command stops the search, keeps its placements and closes the pool.
+        a->TakeOverAndClosePool();
+    });
+    const int before = OpenHoursOfUnits(*plan, units);
+    window = ShowAutomatikDialog(pool, *plan);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(interruptShown);
+    EXPECT_FALSE(continueShown);
+    EXPECT_TRUE(closeEnabled);
+    EXPECT_FALSE(othersEnabled);
+    EXPECT_TRUE(searchBroadcast);
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(PoolAktiv);
+    EXPECT_EQ(pool.Automatikzustand, 0);
+    EXPECT_LT(OpenHoursOfUnits(*plan, units), before);
+    // The end of the run gives the main window its commands back.
+    ASSERT_FALSE(log.received.empty());
+    auto last = std::find_if(log.received.rbegin(), log.received.rend(),
+                             [](const platform::FormMessage& m) { return m.number == MsgBefehlszustand; });
+    ASSERT_NE(last, log.received.rend());
+    EXPECT_EQ(last->wparam & 2, 0u);
 }
 
 TEST_F(AutomaticWindow, StoredListsAreComparedAndKeptInAFile)
