@@ -98,36 +98,50 @@ std::string FormatPoolProblem(const tdaten2& plan, const TPoolProblem& e)
     const std::string v1 = std::to_string(e.Wert1);
     const std::string v2 = std::to_string(e.Wert2);
     const std::string ort = std::to_string(e.Ort);
+    // Each text names the class, teacher or unit, the numbers and what the planner can change.
+    const std::string klasseSatz = "Klasse " + klasse + ": ";
+    const auto weekday = [&] { return GetWeekdayAbbreviation(static_cast<std::uint8_t>(e.Ort)); };
+    const auto stunden = [](int n) { return std::to_string(n) + (n == 1 ? " Stunde" : " Stunden"); };
     switch (e.Art) {
     case 1:
-        return "Zu wenig Setzm\xF6gl. f\xFCr " + unit + " : nur " + v1 + " statt " + ort;
+        return "Die Einheit " + unit + " kann nur noch in " + stunden(e.Wert1) + " gesetzt werden, braucht aber " +
+               stunden(e.Ort) + ". Sperrzeiten von Klasse, Lehrer oder Raum lockern oder die Stundenzahl der "
+               "Einheit verringern.";
     case 12:
-        return klasse + " : Zu wenig M\xF6glichkeiten (Einheiten) f\xFCr " +
-               GetWeekdayAbbreviation(static_cast<std::uint8_t>(e.Ort)) + " : nur " + v1 + " statt " + v2;
+        return klasseSatz + "Am " + weekday() + " passen nur " + v1 + " Einheiten, gebraucht werden " + v2 +
+               ". Sperrzeiten der Klasse oder der Lehrer an diesem Tag lockern.";
     case 13:
-        return klasse + " : Keine Einheit f\xFCr " + FormatSlotShortLabel(plan, e.Ort) + " gefunden.";
+        return klasseSatz + "F\xFCr die Stunde " + FormatSlotShortLabel(plan, e.Ort) +
+               " passt keine Einheit. Die Stunde f\xFCr die Klasse sperren oder die Sperrzeiten der Lehrer lockern.";
     case 14:
-        // Says what is wrong and where to change it: the class's target hours or its free periods.
-        return klasse + " : Zu wenig Randstundenmgl.: " + ort + " Vormittagsstunden bleiben frei, nur " + v1 +
-               " davon am Rand. Zieldeputat der Klasse (" + std::to_string(k ? k->Zieldeputat : 0) +
-               ") und erlaubte Stunden (Sperren, L\xFC" "cken) pr\xFC" "fen.";
+        return klasseSatz + "Von " + stunden(e.Ort) + " am Vormittag, die frei bleiben, liegen nur " + v1 +
+               " am Rand. Das Zieldeputat der Klasse (" + std::to_string(k ? k->Zieldeputat : 0) +
+               ") oder ihre erlaubten Stunden (Sperren, L\xFC" "cken) \xE4ndern.";
     case 15:
-        return klasse + " : Keine Einheit f\xFCr " + FormatSlotShortLabel(plan, e.Ort) + " nach erzwungenen Setzungen";
+        return klasseSatz + "Nach den erzwungenen Setzungen passt keine Einheit mehr in die Stunde " +
+               FormatSlotShortLabel(plan, e.Ort) + ". Erzwungene Setzungen zur\xFC" "cknehmen oder Sperrzeiten lockern.";
     case 16:
-        return klasse + " Randstundenproblem nach erzwungenen Setzungen: " + FormatSlotLabel(plan, e.Wert2);
+        return klasseSatz + "Nach den erzwungenen Setzungen bleibt die Stunde " + FormatSlotLabel(plan, e.Wert2) +
+               " nicht am Rand frei. Erzwungene Setzungen zur\xFC" "cknehmen oder das Zieldeputat der Klasse \xE4ndern.";
     case 17:
-        return unit + " nach erzwungenen Setzungen nicht verplanbar";
+        return "Die Einheit " + unit + " l\xE4sst sich nach den erzwungenen Setzungen nicht mehr setzen. Erzwungene "
+               "Setzungen zur\xFC" "cknehmen oder Sperrzeiten lockern.";
     case 18:
-        return GetTeacherFullName(plan, e.Ort) + ":  Freie Tage nicht mehr m\xF6glich";
+        return GetTeacherFullName(plan, e.Ort) + ": Die gew\xFCnschten freien Tage sind nicht mehr m\xF6glich. Die "
+               "Zahl der freien Tage in den Lehrerdaten verringern.";
     case 19:
-        return klasse + " : Zu viele Pflichtstunden von Einheiten f\xFCr " +
-               GetWeekdayAbbreviation(static_cast<std::uint8_t>(e.Ort)) + " :Pflichtstunden: " + v1 + " offen " + v2;
+        return klasseSatz + "Am " + weekday() + " sind noch " + v1 + " Pflichtstunden von Einheiten zu setzen, offen sind nur " +
+               stunden(e.Wert2) +
+               ". Sperrzeiten der Klasse an diesem Tag lockern oder Pflichtstunden auf andere Tage legen.";
     case 20:
-        return klasse + " Mittagspause am " + day(e.Ort) + " nicht m\xF6glich!";
+        return klasseSatz + "Am " + day(e.Ort) + " ist keine Mittagspause m\xF6glich. Die Mittagspause der Klasse "
+               "oder ihre Sperrzeiten an diesem Tag \xE4ndern.";
     case 21:
-        return klasse + " Mittagspause am " + day(e.Ort) + " nach erzwungenen Setzungen nicht m\xF6glich!";
+        return klasseSatz + "Am " + day(e.Ort) + " ist nach den erzwungenen Setzungen keine Mittagspause m\xF6glich. "
+               "Erzwungene Setzungen zur\xFC" "cknehmen oder die Mittagspause der Klasse \xE4ndern.";
     case 22:
-        return unit + "  " + "Bedingung zw. EInheiten nicht erf\xFCllbar";
+        return "Die Bedingung zwischen Einheiten f\xFCr " + unit + " ist nicht erf\xFCllbar. Die Bedingung der Einheit "
+               "\xE4ndern oder aufheben.";
     default:
         return {};
     }
