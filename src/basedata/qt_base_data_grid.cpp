@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace korva {
@@ -125,6 +126,14 @@ void BaseDataGrid::fill()
         const int d = m_columns.definitionOfColumn(m_sheet.sheet(), c);
         setColumnWidth(c, std::max(3, block2[static_cast<std::size_t>(d)].width));
     }
+    // A column widened only for its header keeps its stored width in the settings.
+    m_settingWidths.assign(static_cast<std::size_t>(columns), 0);
+    m_shownWidths.assign(static_cast<std::size_t>(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        m_settingWidths[static_cast<std::size_t>(c)] = columnWidth(c);
+    WidenColumnsToHeaders(*this);
+    for (int c = 0; c < columns; ++c)
+        m_shownWidths[static_cast<std::size_t>(c)] = columnWidth(c);
     for (int r = 1; r < m_sheet.rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
             setCellText(r, c);
@@ -182,7 +191,9 @@ void BaseDataGrid::storeWidths()
     auto block = m_columns.block(m_sheet.sheet());
     for (int c = 0; c < columnCount(); ++c) {
         const int d = m_columns.definitionOfColumn(m_sheet.sheet(), c);
-        block[static_cast<std::size_t>(d)].width = std::max(3, columnWidth(c));
+        const auto k = static_cast<std::size_t>(c);
+        const bool unchanged = k < m_shownWidths.size() && columnWidth(c) == m_shownWidths[k];
+        block[static_cast<std::size_t>(d)].width = std::max(3, unchanged ? m_settingWidths[k] : columnWidth(c));
     }
 }
 
@@ -367,6 +378,24 @@ void BaseDataGrid::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid())
         emit contextMenuOnSheet(index.row() + 1, index.column(), event->globalPos());
+}
+
+void WidenColumnsToHeaders(QTableView& grid)
+{
+    const QHeaderView* header = grid.horizontalHeader();
+    if (!grid.model() || !header || header->isHidden())
+        return;
+    // The header draws its text inside a margin on either side and a line of the grid.
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    const QFontMetrics metrics = header->fontMetrics();
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        const QString text = grid.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + margin;
+        if (grid.columnWidth(c) < needed)
+            grid.setColumnWidth(c, needed);
+    }
 }
 
 } // namespace korva

@@ -7,12 +7,17 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace korva {
 
 class BaseDataSheet;
 class ColumnSettings;
 class MovePanel;
+
+// Widens every column whose header text would be cut, measured with the header's font; columns
+// already wider keep their width.
+void WidenColumnsToHeaders(QTableView& grid);
 
 class BaseDataGrid : public QTableWidget {
     Q_OBJECT
@@ -66,6 +71,9 @@ private:
     BaseDataSheet& m_sheet;
     ColumnSettings& m_columns;
     bool m_filling = false;
+    // Per column: the width the settings gave and the width shown after widening it to its header.
+    std::vector<int> m_settingWidths;
+    std::vector<int> m_shownWidths;
     bool m_moving = false;
     bool m_enter = false;
     int m_dragRow = 0;

@@ -1,5 +1,6 @@
 #include "basedata/qt_coupling_list_page.h"
 
+#include "basedata/qt_base_data_grid.h"
 #include "basedata/unit_dialog_hooks.h"
 
 #include "planviews/qt_klr_ein.h"
@@ -275,6 +276,7 @@ void CouplingListPage::FillCouplingList()
     m_table->setColumnWidth(0, 60);
     for (std::size_t c = 1; c < columns; ++c)
         m_table->setColumnWidth(static_cast<int>(c), widths[c] + 4 + 8);
+    WidenColumnsToHeaders(*m_table);
     m_filling = false;
 }
 

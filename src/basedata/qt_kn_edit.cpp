@@ -183,6 +183,10 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
         m_status[i]->setObjectName(QStringLiteral("Info%1").arg(i));
         status->addWidget(m_status[i], 1);
     }
+    m_missingForUnits = new QLabel(status);
+    m_missingForUnits->setObjectName(QStringLiteral("FehltFuerUnterricht"));
+    m_missingForUnits->setWordWrap(true);
+    status->addPermanentWidget(m_missingForUnits, 2);
     status->setSizeGripEnabled(false);
     layout->addWidget(status);
     resize(900, 560);
@@ -430,6 +434,8 @@ void TGrundform::fillGroups()
                 grid->setItem(r - 1, c, item);
             }
     }
+    WidenColumnsToHeaders(*m_groupSubjects);
+    WidenColumnsToHeaders(*m_groupRooms);
     m_fillingGroups = false;
 }
 
@@ -567,6 +573,17 @@ void TGrundform::updateTabs()
     const bool units = m_plan.LehrerZahl > 0 && m_plan.KlassenZahl > 0 && m_plan.FaecherZahl > 0;
     const bool rooms = m_plan.FaecherZahl > 0 && m_plan.RaeumeZahl > 0;
     m_tabs->setTabVisible(static_cast<int>(EditorPage::Units) - 1, units);
+    // Without the line a new school never learns why the page of the lesson units is missing.
+    std::string missing;
+    using Count = std::pair<std::size_t, const char*>;
+    for (const auto& [count, name] : {Count{m_plan.KlassenZahl, "Klassen"}, Count{m_plan.LehrerZahl, "Lehrer"},
+                                      Count{m_plan.FaecherZahl, "F\xE4" "cher"}})
+        if (count == 0)
+            missing += (missing.empty() ? "" : ", ") + std::string(name);
+    m_missingForUnits->setText(units ? QString()
+                                     : editorQ("Die Seite Unterrichtsverteilung erscheint, sobald es Klassen, Lehrer und "
+                                               "F\xE4" "cher gibt. Es fehlen noch: " + missing + "."));
+    m_missingForUnits->setVisible(!units);
     m_tabs->setTabVisible(static_cast<int>(EditorPage::SubjectRooms) - 1, rooms);
 }
 

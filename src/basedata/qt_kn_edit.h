@@ -68,6 +68,7 @@ public:
     // The panel that carries a room dragged between subject-room groups.
     MovePanel& roomMovePanel() const { return *m_roomMover; }
     QLabel* statusPanel(int n) const { return m_status[static_cast<std::size_t>(n)]; }
+    QLabel* missingForUnitsPanel() const { return m_missingForUnits; }
     QAction* action(const QString& objectName) const;
     const EditorSettings& settings() const { return m_settings; }
 
@@ -203,6 +204,8 @@ private:
     QWidget* m_goToPanel = nullptr;
     QLineEdit* m_goToEdit = nullptr;
     std::array<QLabel*, 2> m_status{};
+    // Says which lists still lack an entry while the page of the lesson units is not shown.
+    QLabel* m_missingForUnits = nullptr;
     QMenu* m_columnMenu = nullptr;
     QPointer<TEinzelplan> m_singlePlan;
     EditorPage m_page = EditorPage::Classes;

@@ -3,6 +3,7 @@
 #include "basedata/alert_beep.h"
 #include "basedata/base_data_columns.h"
 #include "basedata/base_data_operations.h"
+#include "basedata/qt_base_data_grid.h"
 #include "basedata/school_types_logic.h"
 
 #include "planviews/qt_grid_export.h"
@@ -271,6 +272,7 @@ void SchoolTypesPage::fillTable()
         for (int c = 1; c < m_table->columnCount(); ++c)
             m_table->setColumnWidth(c, number);
         m_table->resizeColumnToContents(0);
+        WidenColumnsToHeaders(*m_table);
     }
     m_filling = false;
 }

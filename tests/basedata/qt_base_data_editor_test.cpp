@@ -699,3 +699,49 @@ TEST_F(BaseDataEditorTest, TheUnitWindowCommandsReachTheInstalledWindows)
     EXPECT_FALSE(editor->findChild<QAction*>(QStringLiteral("UEZusammenfassen"))->isEnabled());
     SetUnitDialogHooks(before);
 }
+
+namespace {
+
+TEST_F(BaseDataEditorTest, NoColumnOfAnyPageIsNarrowerThanItsHeader)
+{
+    TGrundform& form = open(EditorPage::Classes);
+    for (int page = 1; page <= kEditorPageCount; ++page) {
+        form.showPage(static_cast<EditorPage>(page));
+        QApplication::processEvents();
+    }
+    int checked = 0;
+    for (QTableView* grid : form.findChildren<QTableView*>()) {
+        const QHeaderView* header = grid->horizontalHeader();
+        if (!grid->model() || header->isHidden())
+            continue;
+        const QFontMetrics metrics = header->fontMetrics();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString text = grid->model()->headerData(c, Qt::Horizontal).toString();
+            if (grid->isColumnHidden(c) || text.isEmpty())
+                continue;
+            ++checked;
+            EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(text))
+                << grid->objectName().toStdString() << " column " << c << " \"" << text.toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST_F(BaseDataEditorTest, WhileThePageOfTheLessonUnitsIsMissingALineSaysWhatIsLacking)
+{
+    TGrundform& full = open(EditorPage::Classes);
+    EXPECT_TRUE(full.missingForUnitsPanel()->isHidden());
+    editor.reset();
+    tdaten2 empty;
+    editor = std::make_unique<TGrundform>(empty, kGrundStartPage, 0);
+    editor->show();
+    QApplication::processEvents();
+    const QLabel* line = editor->missingForUnitsPanel();
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(platform::fromQString(line->text()),
+              "Die Seite Unterrichtsverteilung erscheint, sobald es Klassen, Lehrer und F\xE4" "cher gibt. Es fehlen "
+              "noch: Klassen, Lehrer, F\xE4" "cher.");
+    editor.reset();
+}
+
+} // namespace
