@@ -97,7 +97,8 @@ WindowPlacement defaultPlacementOf(const QWidget& window)
     for (const QWidget* other : QApplication::topLevelWidgets())
         if (other != &window && other->isVisible() && other->metaObject() == window.metaObject())
             ++cascade;
-    return DefaultPlacement(size.width(), size.height(), cascade, desktopAreaOf(window), frameOf(window));
+    return DefaultPlacement(size.width(), size.height(), cascade, desktopAreaOf(window), frameOf(window),
+                            std::max(window.minimumHeight(), window.minimumSizeHint().height()));
 }
 
 void centreBelowStrip(QWidget& window)
@@ -116,7 +117,7 @@ void centreBelowStrip(QWidget& window)
     p.top = top + std::max(0, (bottom - top - frameHeight) / 3);
     p.width = size.width();
     p.height = size.height();
-    p = KeepOnAvailableArea(p, desktop, frame);
+    p = KeepOnAvailableArea(p, desktop, frame, std::max(window.minimumHeight(), window.minimumSizeHint().height()));
     window.resize(p.width, p.height);
     window.move(p.left, p.top);
 }
@@ -127,7 +128,8 @@ void keepOnScreenOnceShown(QWidget& window)
         if (!w->isVisible() || w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
             return;
         const WindowPlacement now = placementOf(*w);
-        const WindowPlacement kept = KeepOnAvailableArea(now, desktopAreaOf(*w), frameOf(*w));
+        const int minimumHeight = std::max(w->minimumHeight(), w->minimumSizeHint().height());
+        const WindowPlacement kept = KeepOnAvailableArea(now, desktopAreaOf(*w), frameOf(*w), minimumHeight);
         if (kept.left != now.left || kept.top != now.top)
             w->move(kept.left, kept.top);
         if (kept.width != now.width || kept.height != now.height)

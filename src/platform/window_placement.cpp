@@ -25,23 +25,31 @@ int mainStripBottom()
     return g_stripBottom;
 }
 
-WindowPlacement KeepOnAvailableArea(WindowPlacement p, const DesktopArea& desktop, const FrameMargins& frame)
+WindowPlacement KeepOnAvailableArea(WindowPlacement p, const DesktopArea& desktop, const FrameMargins& frame,
+                                    int minimumHeight)
 {
     if (desktop.availableWidth <= 0 || desktop.availableHeight <= 0)
         return p;
     const int frameWidth = frame.left + frame.right;
     const int frameHeight = frame.top + frame.bottom;
-    p.width = std::max(1, std::min(p.width, desktop.availableWidth - frameWidth));
-    p.height = std::max(1, std::min(p.height, desktop.availableHeight - frameHeight));
     const int right = desktop.availableLeft + desktop.availableWidth;
     const int bottom = desktop.availableTop + desktop.availableHeight;
+    // Windows open below the main strip and shrink to the room there; the strip itself (a
+    // window that lies within the strip's band) and a window that cannot shrink that far may
+    // use the whole available height.
+    int top = desktop.availableTop;
+    const bool isStrip = p.top + p.height + frameHeight <= desktop.stripBottom;
+    if (!isStrip && desktop.stripBottom > top && bottom - desktop.stripBottom - frameHeight >= std::max(minimumHeight, 1))
+        top = desktop.stripBottom;
+    p.width = std::max(1, std::min(p.width, desktop.availableWidth - frameWidth));
+    p.height = std::max(1, std::min(p.height, bottom - top - frameHeight));
     p.left = std::clamp(p.left, desktop.availableLeft, std::max(desktop.availableLeft, right - p.width - frameWidth));
-    p.top = std::clamp(p.top, desktop.availableTop, std::max(desktop.availableTop, bottom - p.height - frameHeight));
+    p.top = std::clamp(p.top, top, std::max(top, bottom - p.height - frameHeight));
     return p;
 }
 
 WindowPlacement DefaultPlacement(int contentsWidth, int contentsHeight, int cascade, const DesktopArea& desktop,
-                                 const FrameMargins& frame)
+                                 const FrameMargins& frame, int minimumHeight)
 {
     const int step = kCascadeStep * (std::max(cascade, 0) % kCascadeSteps);
     const int top = std::max(desktop.availableTop, desktop.stripBottom);
@@ -50,9 +58,9 @@ WindowPlacement DefaultPlacement(int contentsWidth, int contentsHeight, int casc
     p.top = top + step;
     p.width = contentsWidth;
     p.height = contentsHeight;
-    // A window taller than the room below the strip moves up over the strip rather than
-    // losing its lower part.
-    return KeepOnAvailableArea(p, desktop, frame);
+    // A window taller than the room below the strip shrinks to it; one that cannot moves up
+    // over the strip rather than losing its lower part.
+    return KeepOnAvailableArea(p, desktop, frame, minimumHeight);
 }
 
 } // namespace platform

@@ -43,16 +43,18 @@ void setMainStripBottom(int bottom);
 int mainStripBottom();
 
 // The placement moved and, where it must be, shrunk so that the whole window with its frame
-// lies on the available area. Unchanged when the available area is unknown.
+// lies on the available area below the main strip; a window that cannot be shrunk below
+// `minimumHeight` to fit there (and the strip itself) may use the area up to its top.
+// Unchanged when the available area is unknown.
 WindowPlacement KeepOnAvailableArea(WindowPlacement placement, const DesktopArea& desktop,
-                                    const FrameMargins& frame);
+                                    const FrameMargins& frame, int minimumHeight = 0);
 
 // Where a window without a stored placement opens: at the size its contents ask for, below the
 // main strip at the left of the available area, each further window of its kind (`cascade`
 // 1, 2, ...) a step further right and down so that none hides another; all of it on the
-// available area.
+// available area (see KeepOnAvailableArea for `minimumHeight`).
 WindowPlacement DefaultPlacement(int contentsWidth, int contentsHeight, int cascade, const DesktopArea& desktop,
-                                 const FrameMargins& frame);
+                                 const FrameMargins& frame, int minimumHeight = 0);
 
 class PlaceableWindow {
 public:

@@ -32,15 +32,19 @@ TEST(WindowPlacement, AWindowWithoutStoredPlacementOpensBelowTheStripAtItsConten
         DesktopArea desk;
         int width, height, cascade;
         std::string expected;
+        int minimumHeight = 0;
     };
     const std::vector<Case> cases = {
         {"the first window", strip, 700, 500, 0, "0,107 700x500"},
         {"the third of its kind steps aside", strip, 700, 500, 2, "56,163 700x500"},
         {"the ninth starts over", strip, 700, 500, 8, "0,107 700x500"},
-        {"too tall for the room below the strip moves up", strip, 700, 900, 0, "0,68 700x900"},
-        {"larger than the screen shrinks", small, 1200, 900, 0, "0,0 1016x708"},
+        {"too tall for the room below the strip shrinks to it", strip, 700, 900, 0, "0,107 700x861"},
+        {"one that cannot shrink so far moves up over the strip", strip, 700, 900, 0, "0,68 700x900", 900},
+        {"larger than the screen shrinks below the strip", small, 1200, 900, 0, "0,107 1016x601"},
+        {"and shrinks to the screen when it cannot fit below it", small, 1200, 900, 0, "0,0 1016x708", 700},
         {"without a strip at the top of the available area", noStrip, 700, 500, 0, "0,40 700x500"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(show(DefaultPlacement(c.width, c.height, c.cascade, c.desk, frame)), c.expected) << c.what;
+        EXPECT_EQ(show(DefaultPlacement(c.width, c.height, c.cascade, c.desk, frame, c.minimumHeight)), c.expected)
+            << c.what;
 }

@@ -197,12 +197,6 @@ const testing_support::KnownCutView kKnownCuts[] = {
 const testing_support::KnownOffScreenWindow kKnownOffScreen[] = {
     {"korva::TAufform", 1280, 800,
      "supervisions: frame 1109 x 905 at 0,0, taller than the whole screen; over the strip and 105 px past the bottom"},
-    {"korva::TDeputatform", 1280, 800,
-     "teaching load: frame 1171 x 800 at 0,0, 60 px taller than the 740 px below the strip, so it covers the strip"},
-    {"korva::TProtokollform", 1280, 800,
-     "coupling chains: frame 724 x 800 at 278,0, 60 px taller than the room below the strip, so it covers the strip"},
-    {"korva::TSchuldaten", 1280, 800,
-     "school data: frame 964 x 768 at 158,32, 28 px taller than the room below the strip, 28 px over the strip"},
 };
 
 // The window as a planner finds it: laid out, fonts applied, on screen.
