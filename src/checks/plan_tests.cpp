@@ -47,6 +47,14 @@ std::string unitText(const tdaten2& p, std::size_t u) { return FormatUnitText(p,
 
 bool needsRoom(const TEinheit& u) { return (u.Flags & 0x1) == 0 && (u.Flags & kUnitBetreutErste) == 0; }
 
+// Names the unit, both numbers and where to mend them: the plan or the unit's weekly hours.
+std::string placedHoursSentence(const tdaten2& p, std::size_t u)
+{
+    const TEinheit& e = *p.unit(u);
+    return "Die Einheit " + unitText(p, u) + " ist " + num(e.Verplant) + "-mal gesetzt, hat aber " + num(e.Wochenstunden)
+         + " Wochenstunden. Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.";
+}
+
 // The units of a selection, each giving its completeness line under the entity's heading.
 template <class Owns>
 void completeness(const tdaten2& p, std::size_t count, const TAuswahlMenge& selected, const std::string& heading,
@@ -63,7 +71,7 @@ void completeness(const tdaten2& p, std::size_t count, const TAuswahlMenge& sele
             if (first)
                 r.text(heading + name(p, n) + ":");
             first = false;
-            r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt " + num(e.Wochenstunden));
+            r.finding(placedHoursSentence(p, u));
         }
     }
 }
@@ -235,7 +243,11 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
         }
         if (free >= l.FreieTage && broken.empty())
             return std::string();
-        return GetTeacherFullName(p, t) + ":" + (free < l.FreieTage ? " Zu wenig freie Tage." : "")
+        return GetTeacherFullName(p, t) + ":"
+             + (free < l.FreieTage ? " Nur " + num(free) + " freie Tage statt der gew\xFCnschten " + num(l.FreieTage)
+                                         + ". Unterricht auf weniger Tage legen oder die Zahl der freien Tage in den "
+                                           "Lehrerdaten verringern."
+                                   : "")
              + (broken.empty() ? std::string() : " Gew\xFCnschte freie Tage nicht eingehalten: " + broken);
     });
     block("\xDC" "berschreitung der maximalen L\xFC" "ckenzahl:", [&](std::size_t t) {
@@ -248,8 +260,11 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
         std::string parts;
         for (std::size_t d = 1; d <= days && most > 0; ++d)
             if (const int n = lessonsOnDay(t, d, false); n > most)
-                parts += "   " + p.Tage[d].Name.str() + ":" + num(n) + ">" + num(most);
-        return parts.empty() ? std::string() : GetTeacherFullName(p, t) + " " + parts;
+                parts += (parts.empty() ? " Am " : ", am ") + p.Tage[d].Name.str() + " " + num(n) + " Stunden";
+        return parts.empty() ? std::string()
+                             : GetTeacherFullName(p, t) + ":" + parts + ", erlaubt sind " + num(most)
+                                   + " am Tag. Stunden auf andere Tage legen oder die H\xF6" "chstzahl in den "
+                                     "Lehrerdaten erh\xF6hen.";
     });
     block("Viele Nachmittage:", [&](std::size_t t) {
         TeacherPlanComponents parts;
@@ -318,15 +333,18 @@ void checkClassLeaders(const tdaten2& p, int n, TestResult& r)
             continue;
         const std::size_t leader = classLeader(p, k, n);
         if (leader == 0) {
-            r.finding(c->Kuerzel.str() + " : Kein " + num(n) + ". Klassenleiter");
+            r.finding("Die Klasse " + c->Kuerzel.str() + " hat keinen " + num(n) + ". Klassenleiter. In den Klassendaten eine "
+                      "Lehrkraft als " + num(n) + ". Klassenleiter eintragen.");
             continue;
         }
         int least = 0;
         if (!GetMinTeacherHoursInClassGroup(p, leader, k, allSubjects, least))
-            r.finding(c->Kuerzel.str() + " : " + teacherShort(p, leader) + " unterrichtet nicht die ganze Klasse");
+            r.finding("Die Klasse " + c->Kuerzel.str() + ": Klassenleiter " + teacherShort(p, leader) + " unterrichtet nicht die "
+                      "ganze Klasse. Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben.");
         else if (n == 1 && (least == 1 || least == 2))
-            r.finding(c->Kuerzel.str() + " : " + teacherShort(p, leader) + " unterrichtet die Klasse nur in " + num(least)
-                      + " Stunden.");
+            r.finding("Die Klasse " + c->Kuerzel.str() + ": Klassenleiter " + teacherShort(p, leader)
+                      + " unterrichtet die Klasse nur " + num(least) + (least == 1 ? " Stunde" : " Stunden")
+                      + " in der Woche. Einen Klassenleiter mit mehr Stunden in der Klasse eintragen.");
     }
     for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
         const TAuswahlMenge first = ledClasses(p, t, 1), second = ledClasses(p, t, 2);
@@ -487,8 +505,7 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
         for (std::size_t u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
             const TEinheit& e = *p.unit(u);
             if (e.Verplant != e.Wochenstunden)
-                r.finding("Falsche Stundenzahl in :" + unitText(p, u) + ": Sollzahl: " + num(e.Wochenstunden)
-                          + "; gesetzt: " + num(e.Verplant) + " mal");
+                r.finding(placedHoursSentence(p, u));
         }
         break;
     case PlanTest::TeacherSeveralRooms:
@@ -833,9 +850,12 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
         for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
             const TEinheit& e = *p.unit(u);
             if ((e.Setzflags & 0x4) != 0 && e.Blockgroesse < 2)
-                r.finding(unitText(p, u) + ":  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=" + num(e.Blockgroesse));
+                r.finding("Die Einheit " + unitText(p, u) + " darf nur in Bl\xF6" "cken gesetzt werden, ihre Blockgr\xF6\xDF" "e ist aber "
+                          + num(e.Blockgroesse) + ". Die Blockgr\xF6\xDF" "e auf 2 oder mehr setzen oder \"nur Bl\xF6" "cke\" ausschalten.");
             if (e.Wochenstunden < 2 && e.MaxDoppelstunden != 0)
-                r.finding(unitText(p, u) + ":  Std.Zahl=" + num(e.Wochenstunden) + " aber Dopmax=" + num(e.MaxDoppelstunden));
+                r.finding("Die Einheit " + unitText(p, u) + " hat " + num(e.Wochenstunden)
+                          + (e.Wochenstunden == 1 ? " Wochenstunde" : " Wochenstunden") + ", erlaubt aber "
+                          + num(e.MaxDoppelstunden) + " Doppelstunden. Die Zahl der Doppelstunden der Einheit auf 0 setzen.");
         }
         break;
     }

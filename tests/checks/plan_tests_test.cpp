@@ -53,19 +53,22 @@ TEST_F(PlanTestsTest, CompletenessOfTeachersClassesSubjectsAndAllUnits)
     place(5, 1, 1, r1);
     const TestResult& teachers = run(PlanTest::TeacherPlanComplete);
     EXPECT_EQ(teachers.lines[0], "Lehrkraft A:");
-    EXPECT_EQ(teachers.lines[1], "Falsche Stundenzahl bei " + text(1) + " : 0 statt 4");
+    EXPECT_EQ(teachers.lines[1], "Die Einheit " + text(1) + " ist 0-mal gesetzt, hat aber 4 Wochenstunden. "
+              "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.");
     EXPECT_EQ(teachers.count, 6u); // A: 3 units, B: 1, C: 2
     EXPECT_EQ(run(PlanTest::ClassPlanComplete).count, 6u);
     EXPECT_EQ(run(PlanTest::SubjectComplete).count, 6u);
     // Lead units only: the coupling counts once.
     const TestResult& units = run(PlanTest::AllUnitsComplete);
     EXPECT_EQ(units.count, 5u);
-    EXPECT_EQ(units.lines[0], "Falsche Stundenzahl in :" + text(1) + ": Sollzahl: 4; gesetzt: 0 mal");
+    EXPECT_EQ(units.lines[0], "Die Einheit " + text(1) + " ist 0-mal gesetzt, hat aber 4 Wochenstunden. "
+              "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern.");
 
     TAuswahlMenge onlyB{};
     IncludeSetMember(tB, onlyB);
     RunPlanTest(plan(), PlanTest::TeacherPlanComplete, onlyB, result);
-    EXPECT_THAT(result.lines, ElementsAre("Lehrkraft B:", "Falsche Stundenzahl bei " + text(2) + " : 0 statt 3"));
+    EXPECT_THAT(result.lines, ElementsAre("Lehrkraft B:", "Die Einheit " + text(2) + " ist 0-mal gesetzt, hat aber 3 Wochenstunden. "
+              "Stunden im Plan setzen oder l\xF6schen oder die Wochenstunden der Einheit \xE4ndern."));
 }
 
 TEST_F(PlanTestsTest, RoomsOfLessons)
@@ -124,7 +127,10 @@ TEST_F(PlanTestsTest, BlockSettingsAndLongDays)
     unit(2).Blockgroesse = 1;
     unit(5).MaxDoppelstunden = 1;
     EXPECT_THAT(run(PlanTest::BlockSettings).lines,
-                ElementsAre(text(2) + ":  Nur Bl\xF6" "cke aktiv, aber Blockgr\xF6\xDF" "e=1", text(5) + ":  Std.Zahl=1 aber Dopmax=1"));
+                ElementsAre("Die Einheit " + text(2) + " darf nur in Bl\xF6" "cken gesetzt werden, ihre Blockgr\xF6\xDF" "e ist aber 1. "
+                            "Die Blockgr\xF6\xDF" "e auf 2 oder mehr setzen oder \"nur Bl\xF6" "cke\" ausschalten.",
+                            "Die Einheit " + text(5) + " hat 1 Wochenstunde, erlaubt aber 1 Doppelstunden. Die Zahl der "
+                            "Doppelstunden der Einheit auf 0 setzen."));
 
     // Ten periods a day: lessons at periods 1 and 10 span 9, above the limit of 7.
     ASSERT_EQ(plan().StundenProTag, 10);
@@ -197,7 +203,8 @@ TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
                 ElementsAre("", "Freie Tage:",
                             name + ": Gew\xFCnschte freie Tage nicht eingehalten: " + plan().Tage[5].Name.str() + " ", "",
                             "\xDC" "berschreitung der maximalen Stundenzahl am Tag:",
-                            name + "    " + plan().Tage[5].Name.str() + ":2>1"));
+                            name + ": Am " + plan().Tage[5].Name.str() + " 2 Stunden, erlaubt sind 1 am Tag. Stunden auf andere "
+                            "Tage legen oder die H\xF6" "chstzahl in den Lehrerdaten erh\xF6hen."));
     EXPECT_EQ(result.count, 2u);
 
     // One duty more than allowed.
@@ -323,9 +330,12 @@ TEST_F(ClassLeaderTest, FirstAndSecondLeadersAreCheckedPerClassAndPerTeacher)
 {
     const TestResult& first = run(PlanTest::FirstClassLeader);
     EXPECT_EQ(first.title, "\xDC" "berpr\xFC" "fung der Klassenleiter");
-    EXPECT_THAT(first.lines, ElementsAre("7b : B unterrichtet die Klasse nur in 1 Stunden.",
-                                         "8a : A unterrichtet nicht die ganze Klasse",
-                                         "8b : A unterrichtet nicht die ganze Klasse",
+    EXPECT_THAT(first.lines, ElementsAre("Die Klasse 7b: Klassenleiter B unterrichtet die Klasse nur 1 Stunde in der Woche. "
+                                         "Einen Klassenleiter mit mehr Stunden in der Klasse eintragen.",
+                                         "Die Klasse 8a: Klassenleiter A unterrichtet nicht die ganze Klasse. "
+                                         "Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben.",
+                                         "Die Klasse 8b: Klassenleiter A unterrichtet nicht die ganze Klasse. "
+                                         "Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben.",
                                          // 8b shares its home room with 8a and is one class with it
                                          "A ist mehrfach als 1. Klassenleiter eingeteilt : 7a  8a  ",
                                          "A ist als 1. und 2. Klassenleiter eingeteilt: 7a  8a   / 7b  "));
@@ -336,7 +346,10 @@ TEST_F(ClassLeaderTest, FirstAndSecondLeadersAreCheckedPerClassAndPerTeacher)
     lead(k8a, tC, 0);
     lead(k8b, tC, 0);
     const TestResult& second = run(PlanTest::SecondClassLeader);
-    EXPECT_THAT(second.lines, ElementsAre("8a : Kein 2. Klassenleiter", "8b : Kein 2. Klassenleiter",
+    EXPECT_THAT(second.lines, ElementsAre("Die Klasse 8a hat keinen 2. Klassenleiter. "
+                                          "In den Klassendaten eine Lehrkraft als 2. Klassenleiter eintragen.",
+                                          "Die Klasse 8b hat keinen 2. Klassenleiter. "
+                                          "In den Klassendaten eine Lehrkraft als 2. Klassenleiter eintragen.",
                                           "A ist als 1. und 2. Klassenleiter eingeteilt: 7a   / 7b  ",
                                           "B ist als 1. und 2. Klassenleiter eingeteilt: 7b   / 7a  "));
 }
@@ -346,7 +359,9 @@ TEST_F(ClassLeaderTest, AFirstLeaderWithOneOrTwoHoursIsNamed)
     const std::pair<int, bool> cases[] = {{1, true}, {2, true}, {3, false}};
     for (const auto& [hours, named] : cases) {
         unit(5).Wochenstunden = static_cast<std::uint8_t>(hours); // B/7b/M
-        const std::string line = "7b : B unterrichtet die Klasse nur in " + std::to_string(hours) + " Stunden.";
+        const std::string line = "Die Klasse 7b: Klassenleiter B unterrichtet die Klasse nur " + std::to_string(hours)
+                               + (hours == 1 ? " Stunde" : " Stunden")
+                               + " in der Woche. Einen Klassenleiter mit mehr Stunden in der Klasse eintragen.";
         EXPECT_EQ(named, ::testing::Matches(::testing::Contains(line))(run(PlanTest::FirstClassLeader).lines)) << hours;
     }
 }

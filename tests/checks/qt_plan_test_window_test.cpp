@@ -302,7 +302,8 @@ TEST_F(PlanTestWindowTest, TheClassLeaderTestsCanBeChosen)
     TTestform& w = open();
     w.planTestCommand(PlanTest::SecondClassLeader);
     EXPECT_EQ(w.Label1->text(), QString::fromUtf8("\u00DCberpr\u00FCfung der Klassenleiter"));
-    EXPECT_THAT(w.listLines(), Contains("7a : Kein 2. Klassenleiter"));
+    EXPECT_THAT(w.listLines(), Contains("Die Klasse 7a hat keinen 2. Klassenleiter. In den Klassendaten eine Lehrkraft als 2. "
+                                          "Klassenleiter eintragen."));
 }
 
 } // namespace
