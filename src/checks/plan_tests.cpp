@@ -513,8 +513,9 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
         for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
             for (std::size_t s = 1; s <= p.SlotZahl; ++s)
                 if (GetTeacherRoomCount(p, t, s) > 1)
-                    r.finding(teacherShort(p, t) + " " + FormatSlotShortLabel(p, s) + "  "
-                              + FormatTeacherRoomsAtSlot(p, t, s, true));
+                    r.finding("Lehrkraft " + teacherShort(p, t) + " hat in der Stunde " + FormatSlotShortLabel(p, s)
+                              + " mehrere R\xE4ume: " + FormatTeacherRoomsAtSlot(p, t, s, true)
+                              + ". Im Raumvergabefenster einen der R\xE4ume freigeben.");
         break;
     case PlanTest::LongTeachingDays:
         r.title = "Lange Unterrichtstage";
@@ -527,7 +528,8 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
                 continue;
             for (std::size_t s = 1; s <= p.SlotZahl; ++s)
                 if (IsClassGapAt(p, k, s))
-                    r.finding("L\xFC" "cke im Plan der Klasse " + classShort(p, k) + ": " + FormatSlotLabel(p, s));
+                    r.finding("Im Plan der Klasse " + classShort(p, k) + " ist eine L\xFC" "cke: " + FormatSlotLabel(p, s)
+                              + ". Eine Stunde der Klasse in die L\xFC" "cke verlegen.");
         }
         break;
     case PlanTest::TimeSettings:
@@ -702,7 +704,9 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
         for (std::size_t m = 1; m <= p.RaeumeZahl; ++m)
             for (std::size_t s = 1; s <= p.SlotZahl; ++s)
                 if (GetRoomOccupantCount(p, m, s) > 1)
-                    r.finding(roomName(p, m) + " " + FormatSlotShortLabel(p, s) + "  " + FormatRoomOccupantsAtSlot(p, m, s, " | "));
+                    r.finding("Raum " + roomName(p, m) + " ist in der Stunde " + FormatSlotShortLabel(p, s) + " mehrfach belegt: "
+                              + FormatRoomOccupantsAtSlot(p, m, s, " | ")
+                              + ". Im Raumvergabefenster einer Einheit einen anderen Raum geben.");
         break;
     case PlanTest::FarWays:
         r.title = "Lehrereinsatz in verschiedenen Geb\xE4uden";

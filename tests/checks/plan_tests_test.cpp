@@ -103,12 +103,14 @@ TEST_F(PlanTestsTest, SeveralRoomsOfATeacherAndSharedRooms)
     place(1, 1, 1, r1);
     AssignRoomAtSlot(plan(), r2, tA, f.slot(1, 1), kRoomModeAdd, 0);
     EXPECT_THAT(run(PlanTest::TeacherSeveralRooms).lines,
-                ElementsAre("A " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + "  "
-                            + FormatTeacherRoomsAtSlot(plan(), tA, f.slot(1, 1), true)));
+                ElementsAre("Lehrkraft A hat in der Stunde " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + " mehrere R\xE4ume: "
+                            + FormatTeacherRoomsAtSlot(plan(), tA, f.slot(1, 1), true)
+                            + ". Im Raumvergabefenster einen der R\xE4ume freigeben."));
     place(4, 1, 1);
     AssignRoomAtSlot(plan(), r1, tC, f.slot(1, 1), kRoomModeAdd, 0);
     EXPECT_EQ(run(PlanTest::RoomSharedAtSlot).count, 1u);
-    EXPECT_EQ(result.lines[0].rfind("R1 " + FormatSlotShortLabel(plan(), f.slot(1, 1)) + "  ", 0), 0u);
+    EXPECT_EQ(result.lines.at(0).rfind("Raum " + plan().room(r1)->Kuerzel.str() + " ist in der Stunde "
+                                       + FormatSlotShortLabel(plan(), f.slot(1, 1)) + " mehrfach belegt: ", 0), 0u);
 }
 
 TEST_F(PlanTestsTest, YearLevelsOfRooms)
