@@ -164,9 +164,7 @@ platform::MailMessage DayMailMessage(const DayMailSettings& settings, const DayM
 
 std::string DayMailSender(const DayMailSettings& settings)
 {
-    if (!settings.senderAddress.empty())
-        return settings.senderAddress;
-    return platform::IsPlainMailAddress(settings.user) ? settings.user : std::string();
+    return MailSenderAddress(settings.senderAddress, settings.user);
 }
 
 namespace {
