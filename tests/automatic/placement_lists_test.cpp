@@ -73,6 +73,59 @@ TEST_F(PoolTest, ComparisonListsOnlyUnitsPlacedAtOtherSlots)
     InstallPoolEngine(nullptr);
 }
 
+TEST_F(PoolTest, PlacementsAtTheEdgesOfTheWeekAndOfTheListAreCompared)
+{
+    auto plan = LoadExampleSchool();
+    tdaten2& p = *plan;
+    InstallPoolEngine(&pool);
+    // A failed assertion leaves the test early; the pool is closed all the same.
+    const std::unique_ptr<Tpool, void (*)(Tpool*)> closing(&pool, [](Tpool* open) {
+        open->ClosePool();
+        InstallPoolEngine(nullptr);
+    });
+    testing_support::ScriptedDialogs dialogs;
+    ASSERT_TRUE(BuildPoolOfUnits(pool, p, OpenPoolUnits(p), poolart::AlleOffenen, TAuswahlMenge{}));
+    std::vector<std::int32_t> pooled;
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl && pooled.size() < 2; ++u)
+        if (pool.IsUnitInPool(static_cast<int>(u), 2))
+            pooled.push_back(static_cast<std::int32_t>(u));
+    ASSERT_EQ(pooled.size(), 2u);
+    const auto lastSlot = static_cast<std::uint8_t>(p.SlotZahl);
+    TAblauf_Speicher empty;
+    // The first and the last slot of the week each make a difference of their own, and so
+    // does the deepest level of a list.
+    struct Case {
+        const char* what;
+        std::uint8_t slot;
+        std::int32_t levels;
+    };
+    for (const Case& c : {Case{"first slot", 1, 1}, Case{"last slot", lastSlot, 1}, Case{"last level", 4, 3}}) {
+        SCOPED_TRACE(c.what);
+        TAblauf_Speicher list;
+        list.Anzahl = c.levels;
+        for (std::int32_t level = 1; level < c.levels; ++level)
+            list.Eintraege[static_cast<std::size_t>(level)] = step(pooled[1], 2);
+        list.Eintraege[static_cast<std::size_t>(c.levels)] = step(pooled[0], c.slot);
+        const std::vector<TListenUnterschied> rows = ComparePlacementLists(pool, empty, list);
+        ASSERT_EQ(rows.size(), c.levels > 1 ? 2u : 1u);
+        EXPECT_EQ(rows[0].Einheit, pooled[0]);
+        EXPECT_TRUE(IsSetMember(c.slot, rows[0].Slots2));
+        EXPECT_TRUE(ComparePlacementLists(pool, list, list).empty());
+    }
+    // A unit that moved to the last slot is reported as placed there anew.
+    TAblauf_Speicher before;
+    before.Anzahl = 1;
+    before.Eintraege[1] = step(pooled[0], 1);
+    TAblauf_Speicher after;
+    after.Anzahl = 1;
+    after.Eintraege[1] = step(pooled[0], lastSlot);
+    const std::vector<TListenUnterschied> moved = ComparePlacementLists(pool, before, after);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(IsSetMember(1, moved[0].Slots1));
+    EXPECT_TRUE(IsSetMember(lastSlot, moved[0].Slots2));
+    EXPECT_FALSE(IsSetMember(lastSlot, moved[0].Slots1));
+}
+
 TEST(PlacementListFile, StoredListsComeBackAsTheyWere)
 {
     testing_support::TempDir dir;

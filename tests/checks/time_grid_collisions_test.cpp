@@ -104,6 +104,37 @@ TEST_F(TimeGridCollisionsTest, ARoomUsedInOverlappingPeriodsOfTwoGrids)
                             "Raum R1 Zeitraster-Kollision " + at(1, 3) + "  mit  " + at(1, 2)));
 }
 
+// Period 3 of grid 1 runs 9:30-10:15; Monday's period 2 of grid 2 is moved around it. Only
+// times that really overlap collide: periods that touch or lie apart do not.
+TEST_F(TimeGridCollisionsTest, OnlyTimesThatReallyOverlapCollide)
+{
+    struct Case {
+        const char* what;
+        int begin, end;
+        bool collides;
+    };
+    const Case cases[] = {
+        {"apart before", 520, 565, false},  {"touching its start", 525, 570, false},
+        {"overlapping", 550, 595, true},    {"contained", 580, 600, true},
+        {"touching its end", 615, 640, false}, {"apart after", 620, 660, false},
+    };
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u1, f.slot(1, 3), 1));
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u2, f.slot(1, 2), 1));
+    AssignRoomAtSlot(plan(), room, t, f.slot(1, 3), 0, 0);
+    AssignRoomAtSlot(plan(), room, t, f.slot(1, 2), 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TZeitrasterSlot& moved = plan().timeGrid(2)->Slots[f.slot(1, 2)];
+        moved.Beginn = static_cast<std::uint16_t>(c.begin);
+        moved.Ende = static_cast<std::uint16_t>(c.end);
+        ComputeTimeGridOverlaps(plan());
+        run(TestTimeGridCollisionsRooms);
+        EXPECT_EQ(findings, c.collides ? 2 : 0) << "rooms";
+        run(TestTimeGridCollisionsUnits);
+        EXPECT_EQ(findings, c.collides ? 2 : 0) << "lessons";
+    }
+}
+
 // Two duties of T on Monday whose times overlap: listed once from each duty, counted twice.
 TEST_F(TimeGridCollisionsTest, OverlappingDutiesOfOneTeacherAreListedFromBothSides)
 {

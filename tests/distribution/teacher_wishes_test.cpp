@@ -4,6 +4,7 @@
 #include "distribution_fixture.h"
 
 #include "distribution/teacher_wishes.h"
+#include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "support/temp_dir.h"
 
@@ -98,6 +99,34 @@ TEST_F(TeacherWishes, WishesAreEvaluatedAgainstThePlan)
     EXPECT_EQ(outcome, 99);
     EXPECT_EQ(GetWishStatusColour(plan(), 4, false, outcome), 0x0000FFu);
     EXPECT_EQ(outcome, -3);
+}
+
+// A year-group wish naming a school type looks only at the classes of that type: 7a (type GYM)
+// has A's maths unit, 7b (type RS) of the same year has none.
+TEST_F(TeacherWishes, AYearGroupWishWithASchoolTypeLooksOnlyAtClassesOfThatType)
+{
+    NewSchoolType(plan(), 1, "GYM");
+    NewSchoolType(plan(), 2, "RS");
+    plan().SchultypenZahl = 2;
+    plan().schoolClass(1)->Schultyp = 1;
+    plan().schoolClass(2)->Schultyp = 2;
+    struct Case {
+        const char* line;
+        int loose;
+    };
+    const Case cases[] = {
+        {"#J,1,A,M,7,GYM", 1},
+        {"#J,1,A,M,7,RS", 0},
+        {"#J,1,A,M,7,-", 1},
+        {"#J,-2,A,M,7,RS", 2}, // a ban on the other type is kept
+        {"#J,-2,A,M,7,GYM", -2},
+    };
+    for (const Case& c : cases) {
+        ClearWishList();
+        const std::size_t i = add(c.line);
+        ASSERT_NE(i, 0u) << c.line;
+        EXPECT_EQ(EvaluateWish(plan(), i, false), c.loose) << c.line;
+    }
 }
 
 TEST_F(TeacherWishes, AddingClampsAndDropsNonsense)

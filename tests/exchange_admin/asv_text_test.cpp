@@ -168,3 +168,102 @@ TEST(AsvTextFiles, NumbersOutOfRangeAreReportedWithTheirLine)
     EXPECT_NE(d.Meldungen[1].find("Zeile 2: Stunden"), std::string::npos);
     EXPECT_EQ(d.Elemente[1].Stunden, 2);
 }
+
+// One row of each text table with a value of its own in every column: each value must arrive
+// in its field, so a column read into the wrong field or dropped shows here.
+TEST(AsvTextFiles, EveryColumnOfTheTextTablesReachesItsField)
+{
+    tdaten2 base;
+    {
+        SCOPED_TRACE("Unterrichtsverteilung");
+        tasvdaten d(&base);
+        d.ReadPlanLines({"header", "\"1\",\"0815\",\"RS\",\"7B\",\"G1\",\"Ch\",\"NW\",\"Lang\",\"3\",\"\",\"p\",\"K7\","
+                                   "\"Kurs7\",\"wiss\",\"\",\"\",\"XY\",\"21\",\"\",\"2\""});
+        ASSERT_EQ(d.Elemente.count, 1);
+        const tuelement& e = d.Elemente[1];
+        const tuklasse& k = d.Klassen[e.Klasse];
+        EXPECT_EQ(k.Schulnummer, "0815");
+        EXPECT_EQ(k.Schulart, "RS");
+        EXPECT_EQ(k.Name, "7B");
+        EXPECT_EQ(k.Gruppe, "G1");
+        EXPECT_EQ(d.Faecher[e.Fach].Kennung, "Ch");
+        EXPECT_EQ(d.Faecher[e.Fach].Fachgruppe, "NW");
+        EXPECT_EQ(d.Lehrer[e.Lehrer].Kennung, "Lang");
+        EXPECT_EQ(e.Stunden, 3);
+        EXPECT_EQ(e.Art, "p");
+        ASSERT_GT(e.Koppel, 0);
+        EXPECT_EQ(d.Koppeln[e.Koppel].Name, "K7");
+        EXPECT_EQ(e.Kurs, "Kurs7");
+        EXPECT_EQ(e.Wissenschaftlich, "wiss");
+        EXPECT_EQ(e.Bereich, "XY");
+        EXPECT_EQ(e.Schuelerzahl, 21);
+        EXPECT_EQ(e.Parallelkurs, 2);
+    }
+    {
+        SCOPED_TRACE("Faecher");
+        tasvdaten d(&base);
+        d.ReadSubjectsText({"\"Kennung\"", "\"1\",\"0815\",\"RS\",\"Ch\",\"NW\",\"Chemie\",\"\",\"\",\"KM-Chemie\"",
+                            "\"1\",\"0816\",\"GY\",\"Ph\",\"NW\",\"\",\"\",\"\",\"KM-Physik\""}, true);
+        ASSERT_EQ(d.Faecher.count, 2);
+        const tufach& f = d.Faecher[1];
+        EXPECT_EQ(f.Schulnummern, "0815");
+        EXPECT_EQ(f.Schularten, "RS");
+        EXPECT_EQ(f.Kennung, "Ch");
+        EXPECT_EQ(f.Bezeichnung, "Ch");
+        EXPECT_EQ(f.Fachgruppe, "NW");
+        EXPECT_EQ(f.Name, "Chemie");
+        EXPECT_EQ(d.Faecher[2].Name, "KM-Physik") << "without a name of its own the official name is taken";
+    }
+    {
+        SCOPED_TRACE("Klassen");
+        tasvdaten d(&base);
+        d.ReadClassesText({"\"Kennung\"", "\"1\",\"0815\",\"RS\",\"9C\",\"G2\",\"9\",\"\",\"Kla\",\"Ste\",\"x\""}, true);
+        ASSERT_EQ(d.Klassen.count, 1);
+        const tuklasse& k = d.Klassen[1];
+        EXPECT_EQ(k.Schulnummer, "0815");
+        EXPECT_EQ(k.Schulart, "RS");
+        EXPECT_EQ(k.Name, "9C");
+        EXPECT_EQ(k.Gruppe, "G2");
+        EXPECT_EQ(k.Jahrgang, 9);
+        EXPECT_EQ(k.Klassenleitung, "Kla");
+        EXPECT_EQ(k.Stellvertretung, "Ste");
+        EXPECT_EQ(k.Klassenart, 85);
+    }
+    {
+        SCOPED_TRACE("Lehrkraefte");
+        tasvdaten d(&base);
+        d.ReadTeachersText({"\"Kennung\"", "\"1\",\"0815\",\"RS\",\"Lang\",\"Langer\",\"Lena\",\"\",\"Dr.\",\"von\","
+                                           "\"W\",\"23\""}, true);
+        ASSERT_EQ(d.Lehrer.count, 1);
+        const tulehrer& l = d.Lehrer[1];
+        EXPECT_EQ(l.Schulnummern, "0815");
+        EXPECT_EQ(l.Schularten, "RS");
+        EXPECT_EQ(l.Kennung, "Lang");
+        EXPECT_EQ(l.Name, "Dr. von Langer");
+        EXPECT_EQ(l.Rufname, "Lena");
+        EXPECT_EQ(l.Geschlecht, 1);
+        EXPECT_EQ(l.Sollwochenstunden, 23);
+    }
+    {
+        SCOPED_TRACE("Schueler");
+        tasvdaten d(&base);
+        d.ReadPupilsText({"\"Kuerzel\"", "\"x\",\"Ina\",\"Neu\",\"Q12\",\"G3\",\"2\",\"\",\"ID7\""});
+        ASSERT_EQ(d.Schueler.count, 1);
+        const tuschueler& p = d.Schueler[1];
+        EXPECT_EQ(p.Vornamen, "Ina");
+        EXPECT_EQ(p.Familienname, "Neu");
+        EXPECT_EQ(p.Klasse, "Q12");
+        EXPECT_EQ(p.Gruppe, "G3");
+        EXPECT_EQ(p.Geschlecht, 2);
+        EXPECT_EQ(p.ID, "ID7");
+    }
+    {
+        SCOPED_TRACE("Kursschienen");
+        tasvdaten d(&base);
+        d.ReadCourseRailsText({"\"Kennung\"", "\"1\",\"\",\"\",\"5\",\"Schiene 5\",\"4\",\"2028\""});
+        ASSERT_EQ(d.Schienen.count, 1);
+        EXPECT_EQ(d.Schienen[1].Schluessel, "5|2028");
+        EXPECT_EQ(d.Schienen[1].Bezeichnung, "Schiene 5");
+        EXPECT_EQ(d.Schienen[1].Stunden, 4);
+    }
+}

@@ -286,6 +286,38 @@ TEST(GpnImport, LessonWithSeveralElementsBecomesOneCouplingAndCollisionsAreRepor
                             [](const std::string& l) { return l.find("Ung\xFCltige Unterrichtsnummer 0") != std::string::npos; }));
 }
 
+// The first period of the first day and the last period of the last day are placed like any
+// other; a time one period or one day beyond the week is reported and left unplaced.
+TEST(GpnImport, LessonTimesAtTheEdgesOfTheWeekArePlaced)
+{
+    std::vector<std::string> probe;
+    const auto week = runGpn(kBaseData, probe);
+    const int lastDay = week->TageZahl;
+    const int lastPeriod = week->StundenProTag;
+    ASSERT_GE(lastDay, 2);
+    ASSERT_GE(lastPeriod, 2);
+    const auto when = [](int day, int period) { return std::to_string(day) + "/" + std::to_string(period); };
+    const auto at = [&](int day, int period) { return "UZ  ," + when(day, period) + ",\n"; };
+    for (const auto& [beyondDay, beyondPeriod] : {std::pair{1, lastPeriod + 1}, std::pair{lastDay + 1, 1}}) {
+        const std::string lesson = "0U ,7,\nUN03000001\nUf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\n" + at(1, 1) +
+                                   at(lastDay, lastPeriod) + at(beyondDay, beyondPeriod);
+        std::vector<std::string> protocol;
+        auto plan = runGpn(kBaseData + lesson, protocol);
+        SCOPED_TRACE(when(beyondDay, beyondPeriod) + "\n" + dump(protocol));
+        ASSERT_EQ(plan->EinheitenZahl, 1);
+        for (const auto& [day, period] : {std::pair{1, 1}, std::pair{lastDay, lastPeriod}}) {
+            const std::size_t s = slots::slotOf(*plan, day, period);
+            ASSERT_NE(s, 0u) << when(day, period);
+            EXPECT_EQ(slots::teacherEntryValue(*plan, 1, s), 1) << when(day, period);
+            EXPECT_EQ(slots::classEntryValue(*plan, 1, s), 1) << when(day, period);
+        }
+        EXPECT_EQ(plan->unit(1)->Verplant, 2);
+        EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [&](const std::string& l) {
+            return l.find("Zeit: " + when(beyondDay, beyondPeriod) + " Fehler bei Zeitumwandlung") != std::string::npos;
+        }));
+    }
+}
+
 TEST(GpnImport, ClassCollisionMakesPseudoUnitsWhenAsked)
 {
     const std::string lessons = "0U ,1,\nUN01000001\nUf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,1/1,\n"

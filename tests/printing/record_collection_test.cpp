@@ -141,6 +141,36 @@ TEST(RecordSorting, DescendingTakesTheLastOfEqualKeysFirst)
     EXPECT_EQ(list.item(1).low(), 3); // ascending keeps the first of equals in place
 }
 
+// Records with equal keys follow their printed names, whichever order they were collected in:
+// two units of one teacher, class and subject whose plans name them differently.
+TEST(RecordSorting, EqualKeysAreOrderedByTheirPrintedName)
+{
+    testing_support::CoupledPlan f;
+    const std::size_t teacher = f.teacher("A"), klasse = f.klasse("5a"), subject = f.subject("D");
+    const std::size_t later = f.unit(teacher, klasse, subject);
+    const std::size_t earlier = f.unit(teacher, klasse, subject);
+    tdaten2& plan = f.plan();
+    for (const std::size_t u : {later, earlier}) {
+        TEinheit& e = *plan.Einheiten[u];
+        const char* name = u == later ? "Zweit" : "Erst";
+        e.LehrerBezeichner = name;
+        e.KlassenBezeichner = name;
+        e.FachBezeichner = name;
+    }
+    for (const char letter : {'l', 'k', 'f'}) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(1, letter) + (reversed ? " reversed" : ""));
+            TLoopRecordList list;
+            list.item(++list.Count).Value = static_cast<std::int32_t>(reversed ? earlier : later);
+            list.item(++list.Count).Value = static_cast<std::int32_t>(reversed ? later : earlier);
+            SortLoopRecords(plan, list, letter, true);
+            EXPECT_EQ(list.item(1).Value, static_cast<std::int32_t>(earlier));
+            SortLoopRecords(plan, list, letter, false);
+            EXPECT_EQ(list.item(1).Value, static_cast<std::int32_t>(later));
+        }
+    }
+}
+
 TEST(RecordCollection, AbortIsNoticedEveryFiveHundredCollections)
 {
     tdaten2 plan;

@@ -65,6 +65,33 @@ TEST_F(Choices, RoomCellsListFreeRoomsFirstAndEachChoiceIsOneUndoStep)
     EXPECT_EQ(day().Eintraege[e], before);
 }
 
+// Rooms with enough seats come first under their names, the rest after them in parentheses with
+// the warning, the last free room and the first small one included: half the rooms get too few
+// seats for the lesson's pupils.
+TEST_F(Choices, RoomsWithTooFewSeatsFollowEveryFreeRoom)
+{
+    const std::size_t e = lessonOf("Web", "Mo 2");
+    ASSERT_NE(e, 0u);
+    tdaten2& plan = *day().Plan;
+    TEinheit* unit = plan.unit(day().Eintraege[e].Einheit);
+    ASSERT_NE(unit, nullptr);
+    unit->Schuelerzahl = 20;
+    for (std::size_t room = 1; room <= plan.RaeumeZahl; ++room)
+        plan.room(room)->Platzzahl = room % 2 ? 30 : 10;
+    SubstituteRoomChoice choice(ctx(), day(), e);
+    ASSERT_GT(choice.freeCount(), 0u);
+    ASSERT_GT(choice.total(), choice.freeCount());
+    for (std::size_t cell = 1; cell <= choice.total(); ++cell) {
+        SCOPED_TRACE(cell);
+        const bool free = cell <= choice.freeCount();
+        const std::size_t room = choice.roomOfCell(cell);
+        EXPECT_EQ(plan.room(room)->Platzzahl, free ? 30 : 10);
+        const std::string name = GetEntityShortName(plan, EntityKind::Rooms, room);
+        EXPECT_EQ(choice.cellText(cell), free ? name : "(" + name.substr(0, 6) + ")");
+        EXPECT_EQ(choice.status(cell).second, free ? "" : "zu klein!");
+    }
+}
+
 TEST_F(Choices, SupervisionDutiesComeFromTheAbsentTeacherOrTheWholeDay)
 {
     ClearBreakDuties(*day().Plan);

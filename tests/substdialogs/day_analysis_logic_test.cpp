@@ -294,6 +294,39 @@ TEST_F(DayAnalysis, TheDiagnosisListsTheOpenProblemsOfTheDay)
     }
 }
 
+// Sorted by urgency, a lesson nobody can take comes at 100; one with candidates ranks by its best
+// candidate, and rows at the same time that need the same substitutes only make it more urgent.
+// Cancellations and lessons without substitute come before the other rows.
+TEST_F(DayAnalysis, RowsWithoutSubstituteAreOrderedByTheirUrgency)
+{
+    DayDiagnosis diagnosis(ctx(), day(), fixed());
+    diagnosis.sort(0);
+    ASSERT_GT(diagnosis.count(), 1u);
+    int ranked = 0;
+    for (std::size_t r = 1; r <= diagnosis.count(); ++r) {
+        SCOPED_TRACE(r);
+        const TDiagnosezeile& row = diagnosis.row(r);
+        if (r > 1) {
+            EXPECT_GE(diagnosis.row(r - 1).Ordnung, row.Ordnung);
+        }
+        if (!row.lacksSubstitute() || row.cancels())
+            continue;
+        const int urgency = row.Ordnung & 0xFF;
+        if (row.Kandidaten.empty()) {
+            EXPECT_EQ(urgency, 100);
+            continue;
+        }
+        const int best = std::clamp<int>(row.Kandidaten.front().Punkte, 0, 255);
+        if (row.Konkurrenten == 0) {
+            EXPECT_EQ(urgency, best);
+        } else {
+            EXPECT_GE(urgency, best);
+        }
+        ranked += best > 0 ? 1 : 0;
+    }
+    EXPECT_GT(ranked, 0) << "the example day has lessons without substitute whose candidates score";
+}
+
 TEST_F(DayAnalysis, RowsAtTheSameTimeNeverShareAProposal)
 {
     DayDiagnosis diagnosis(ctx(), day(), fixed());

@@ -380,8 +380,8 @@ TEST_F(DayAnalysisWindows, TheDaysPlanGoesIntoAPdfWithAbsentTeachersAndSubstitut
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front().text;
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(form->layoutFileName(), "vert_st.ft");
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
+    // The setup installs poppler-utils; without pdftotext this test cannot read its PDF.
+    ASSERT_EQ(std::system("command -v pdftotext > /dev/null 2>&1"), 0) << "pdftotext is not installed (poppler-utils)";
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("Vertretungsplan f\xC3\xBCr 14.12.2026"), std::string::npos) << text;
     EXPECT_NE(text.find("Abwesende Lehrkr\xC3\xA4" "fte:"), std::string::npos) << text;

@@ -296,8 +296,8 @@ TEST_F(ExamPlannerWindow, PanelSizesComeBackClampedAndAreKept)
 
 TEST_F(ExamPlannerWindow, PrintingGoesThroughAChosenLayoutWithTheExamPlanReadable)
 {
-    if (std::system("command -v pdftotext > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext is not installed";
+    // The setup installs poppler-utils; without pdftotext this test cannot read its PDF.
+    ASSERT_EQ(std::system("command -v pdftotext > /dev/null 2>&1"), 0) << "pdftotext is not installed (poppler-utils)";
     testing_support::ScriptedDialogs dialogs;
     auto window = open();
     planWednesday(*window, dialogs);
