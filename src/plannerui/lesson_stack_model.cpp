@@ -1,6 +1,7 @@
 #include "plannerui/lesson_stack_model.h"
 
 #include "placement/placing_state.h"
+#include "placement/undo_commands.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
@@ -9,7 +10,6 @@
 #include "plandata/plain_message.h"
 #include "plandata/predicates.h"
 #include "plandata/tdaten2.h"
-#include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
 
 #include <algorithm>
@@ -31,20 +31,18 @@ void LessonStack::Start(int klasse, int teacher, int slot)
     StartLehrer = teacher;
     StartSlot = slot;
     StapelAktiv = true;
-    UndoSetzInfo |= kUndoStapel;
-    UndoLoeschInfo |= kUndoStapel;
+    MarkRecordsForLessonStack(true);
     m_entries.clear();
     m_geloescht.fill(0);
     m_gesetzt.fill(0);
-    UndoStart = UndoPosition;
+    UndoStart = UndoPositionNow();
     m_open = true;
 }
 
 void LessonStack::Stop()
 {
     StapelAktiv = false;
-    UndoSetzInfo &= static_cast<std::uint16_t>(~kUndoStapel);
-    UndoLoeschInfo &= static_cast<std::uint16_t>(~kUndoStapel);
+    MarkRecordsForLessonStack(false);
     m_open = false;
 }
 
@@ -53,31 +51,21 @@ void LessonStack::Rebuild(const tdaten2& plan, int inputKind)
     m_geloescht.fill(0);
     m_gesetzt.fill(0);
     m_entries.clear();
-    if (!UndoRing || UndoStart == UndoPosition)
-        return;
-    std::int32_t p = UndoStart;
-    // At most one turn of the ring, so a damaged position cannot keep the walk going.
-    for (int steps = 0; steps < kUndoRingSize; ++steps) {
-        p = p % kUndoRingSize + 1;
-        const TUndoEintrag& r = UndoRing->record(p);
-        if (r.Uinfo & kUndoStapel) {
-            const bool isUnit = r.un_eintrag > 0 && plan.unit(static_cast<std::size_t>(r.un_eintrag));
-            if ((r.Uinfo & 3) == kUndoGeloescht) {
-                if ((r.Uinfo & kUndoStart) && !(r.Uinfo & kUndoWiederverplant))
-                    append(plan, r.un_eintrag, r.ts, r.un_rr[1], r.un_rr[2], inputKind);
-                if (isUnit)
-                    ++m_geloescht[counterIndex(FindCouplingLeadUnit(plan, static_cast<std::size_t>(r.un_eintrag)))];
-            } else if ((r.Uinfo & 3) == kUndoVerplant) {
-                if (isUnit) {
-                    ++m_gesetzt[counterIndex(FindCouplingLeadUnit(plan, static_cast<std::size_t>(r.un_eintrag)))];
-                    consume(plan, r.un_eintrag, r.ts);
-                } else {
-                    consume(plan, r.un_eintrag, 0);
-                }
+    for (const LessonStackRecord& r : LessonStackRecordsSince(UndoStart)) {
+        const bool isUnit = r.entry > 0 && plan.unit(static_cast<std::size_t>(r.entry));
+        if (r.removal) {
+            if (r.blockStart && !r.placedAgain)
+                append(plan, r.entry, r.slot, r.planKind, r.planIndex, inputKind);
+            if (isUnit)
+                ++m_geloescht[counterIndex(FindCouplingLeadUnit(plan, static_cast<std::size_t>(r.entry)))];
+        } else if (r.placement) {
+            if (isUnit) {
+                ++m_gesetzt[counterIndex(FindCouplingLeadUnit(plan, static_cast<std::size_t>(r.entry)))];
+                consume(plan, r.entry, r.slot);
+            } else {
+                consume(plan, r.entry, 0);
             }
         }
-        if (p == UndoPosition)
-            break;
     }
 }
 
@@ -133,15 +121,7 @@ void LessonStack::consume(const tdaten2& plan, std::int32_t code, std::uint8_t s
         m_entries.erase(m_entries.begin() + chosen);
 }
 
-void LessonStack::UndoAll(tdaten2& plan)
-{
-    for (int steps = 0; steps < kUndoRingSize && UndoRing && UndoPosition != UndoStart; ++steps) {
-        const std::int32_t before = UndoPosition;
-        UndoLastStep(plan, UndoStart);
-        if (UndoPosition == before)
-            break;
-    }
-}
+void LessonStack::UndoAll(tdaten2& plan) { UndoEverythingSince(plan, UndoStart); }
 
 std::string LessonStack::Text(const tdaten2& plan, int i) const
 {

@@ -3,6 +3,7 @@
 #include "plannerui/plan_table_model.h"
 
 #include "placement/plan_commands.h"
+#include "placement/undo_commands.h"
 
 #include "plandata/entity_kinds.h"
 #include "plandata/kn_io.h"
@@ -11,7 +12,6 @@
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
-#include "plandata/undo_ring.h"
 
 #include <algorithm>
 #include <string>
@@ -125,13 +125,13 @@ bool MoveInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int toCol)
     const int entry = GetEntityEntryAtSlot(table.plan(), n(from), kind, n(entity));
     if (entry == 0 || to == 0)
         return false;
-    const std::int32_t before = UndoPosition;
+    const std::int32_t before = UndoPositionNow();
     // A lesson that cannot be taken out must not be placed a second time.
     if (entry > 0)
         MoveLessonWhenRemoved(table.plan(), k8(kind), n(entity), entry, n(from), n(to));
     else
         MoveLesson(table.plan(), k8(kind), n(entity), entry, n(from), n(to), false);
-    return UndoRing && UndoPosition != before;
+    return UndoWrittenSince(before);
 }
 
 bool RoomSwapAgreed(const PlanTableModel& table, int room1, int room2, int slot)
@@ -205,9 +205,8 @@ bool MoveRoomInPlanTable(PlanTableModel& table, int fromCol, int fromRow, int to
 
 bool UndoInPlanTable(PlanTableModel& table)
 {
-    if (!UndoRing || UndoPosition == table.UndoStart())
+    if (!UndoNewestActionSince(table.plan(), table.UndoStart()))
         return false;
-    UndoLastStep(table.plan(), -1);
     table.ClearMarks();
     table.ClearRowMark();
     return true;
@@ -215,18 +214,11 @@ bool UndoInPlanTable(PlanTableModel& table)
 
 bool ResetPlanTable(PlanTableModel& table)
 {
-    if (!UndoRing || UndoPosition == table.UndoStart())
+    if (!UndoWrittenSince(table.UndoStart()))
         return false;
     if (!ConfirmYesNo("Wirklich alles r\xFC" "ckg\xE4ngig machen?"))
         return false;
-    // Each step moves the position back by at least one record; one that does not (an empty
-    // ring behind the start) ends the loop rather than spinning.
-    while (UndoPosition != table.UndoStart()) {
-        const std::int32_t before = UndoPosition;
-        UndoLastStep(table.plan(), table.UndoStart());
-        if (UndoPosition == before)
-            break;
-    }
+    UndoEverythingSince(table.plan(), table.UndoStart());
     table.ClearMarks();
     table.ClearRowMark();
     return true;

@@ -1,5 +1,7 @@
 #include "plannerui/plan_table_model.h"
 
+#include "placement/undo_commands.h"
+
 #include "plandata/coupling_rings.h"
 #include "plandata/display_colors.h"
 #include "plandata/entity_kinds.h"
@@ -9,7 +11,6 @@
 #include "plandata/plan_entries.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
-#include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void PlanTableModel::Build(int kind, const TAuswahlMenge& classes, const TAuswah
     m_rows.clear();
     m_adjusting = true;
     if (fresh)
-        m_undoStart = UndoPosition;
+        m_undoStart = UndoPositionNow();
     switch (kind) {
     case 1: AddRows(ClassRowKind, classes); break;
     case 2: AddRows(TeacherRowKind, teachers); break;
