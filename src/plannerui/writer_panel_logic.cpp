@@ -5,8 +5,9 @@
 #include "basedata/renumbering.h"
 #include "basedata/replace_units.h"
 #include "basedata/unit_settings.h"
-#include "placement/place_unit.h"
-#include "placement/plan_removal.h"
+#include "placement/panel_commands.h"
+#include "placement/plan_commands.h"
+#include "placement/undo_commands.h"
 #include "plandata/auswahlmenge.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
@@ -19,7 +20,6 @@
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
-#include "plandata/undo_ring.h"
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
 
@@ -123,7 +123,7 @@ void rollBackSplit(tdaten2& plan, std::size_t units, std::size_t subjects)
         DeleteLessonUnit(plan, plan.EinheitenZahl, true);
     while (plan.FaecherZahl > subjects)
         DeleteSubject(plan, plan.FaecherZahl);
-    ClearUndoRing();
+    DropUndoHistory();
 }
 
 // -100 a unit of r's teacher and class with the extra subject exists, -200 the unit table is full.
@@ -273,15 +273,7 @@ bool CreatePanelUnit(tdaten2& plan, std::size_t teacher, std::size_t klasse, boo
 
 bool PlaceUnitFromPanel(tdaten2& plan, const PanelCell& cell, std::size_t unit)
 {
-    const std::int32_t p0 = UndoPosition;
-    if (!PlaceUnit(plan, static_cast<std::int16_t>(cell.entity), static_cast<std::uint8_t>(cell.kind),
-                   static_cast<std::int32_t>(unit), static_cast<std::uint8_t>(cell.slot), false, 0))
-        return false;
-    if (UndoRing && UndoPosition != p0) {
-        TUndoEintrag& first = UndoRing->record(p0 + 1);
-        first.Uinfo = static_cast<std::uint16_t>((first.Uinfo & ~kUndoAbschluss) | 0x10);
-    }
-    return true;
+    return PlaceFromPanel(plan, static_cast<std::uint8_t>(cell.kind), cell.entity, unit, cell.slot);
 }
 
 EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& entry)
@@ -312,13 +304,8 @@ EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& 
         const int before = weeklyHours(plan, u);
         if (hours > 1 && before < hours)
             setWantedHours(plan, u, hours);
-        const std::int32_t p0 = UndoPosition;
-        if (PlaceUnitFromPanel(plan, cell, u)) {
-            if (entry.room != 0)
-                AssignRoomAtSlot(plan, entry.room, entry.teacher, cell.slot, kRoomModeAdd,
-                                 kRoomUndoRecord | kRoomUndoAdvance);
-            if (UndoPosition != p0)
-                MarkUndoGroupEnd(p0);
+        if (PlaceFromPanel(plan, static_cast<std::uint8_t>(cell.kind), cell.entity, u, cell.slot, entry.room,
+                           entry.teacher)) {
             if (plan.unit(u)->Verplant > plan.unit(u)->Wochenstunden)
                 setWantedHours(plan, u, plan.unit(u)->Verplant);
             result.outcome = EntryOutcome::Placed;
@@ -342,14 +329,12 @@ EntryResult ExecuteEntry(tdaten2& plan, const PanelCell& cell, const RowValues& 
     }
     result.unit = plan.EinheitenZahl;
     result.outcome = EntryOutcome::NotPlaced;
-    if (PlaceUnitFromPanel(plan, cell, result.unit)) {
-        if (entry.room != 0)
-            AssignRoomAtSlot(plan, entry.room, entry.teacher, cell.slot, kRoomModeAdd, 0);
+    // A new unit changes the numbering the undo records rely on.
+    if (PlaceAfterUnitChange(plan, static_cast<std::uint8_t>(cell.kind), cell.entity, result.unit, cell.slot,
+                             entry.room, entry.teacher)) {
         result.outcome = EntryOutcome::Placed;
         result.reorder = true;
     }
-    // A new unit changes the numbering the undo records rely on.
-    ClearUndoRing();
     return result;
 }
 
@@ -525,7 +510,7 @@ bool SplitAndCouple(tdaten2& plan, const RowValues& entry, std::size_t t, const 
     RemoveUnusedCouplings(plan);
     ReorderUnitsByCoupling(plan);
     RecountPlacedHours(plan);
-    ClearUndoRing();
+    DropUndoHistory();
     if (plan.FaecherZahl > subjects0)
         ShowPlainMessage("Es wurden " + std::to_string(plan.FaecherZahl - subjects0) +
                          " F\xE4" "cher zum Aufteilen der bestehenden U-Einheit neu angelegt.");
@@ -546,7 +531,7 @@ void DeleteUnit(tdaten2& plan, std::size_t unit)
     RemoveUnusedCouplings(plan);
     ReorderUnitsByCoupling(plan);
     RecountPlacedHours(plan);
-    ClearUndoRing();
+    DropUndoHistory();
 }
 
 void ApplyRowChanges(tdaten2& plan, std::size_t unit, std::size_t slot, const RowValues& row)
@@ -568,18 +553,8 @@ void ApplyRowChanges(tdaten2& plan, std::size_t unit, std::size_t slot, const Ro
         ReplaceUnitTeacherKeepingSpecialHours(plan, unit, row.teacher, false);
     if (bits & kChangedSubject)
         ReplaceUnitSubject(plan, unit, row.subject);
-    if (bits & kChangedRoom) {
-        const std::int32_t p0 = UndoPosition;
-        const int first = GetTeacherRoom(plan, teacher, slot, 1);
-        if (first > 0)
-            RemoveTeacherRoomAtSlot(plan, teacher, slot, static_cast<std::size_t>(first), true,
-                                    kRoomUndoRecord | kRoomUndoAdvance);
-        if (row.room != 0)
-            AssignRoomAtSlot(plan, row.room, teacher, slot, kRoomModeAdd,
-                             first > 0 ? kRoomUndoRecord : kRoomUndoRecord | kRoomUndoAdvance);
-        if (UndoPosition != p0)
-            MarkUndoGroupEnd(p0);
-    }
+    if (bits & kChangedRoom)
+        ChangeTeacherRoomAtSlot(plan, teacher, slot, row.room);
 }
 
 ChoiceResult ExecuteChoice(tdaten2& plan, const PanelCell& cell, const ChoiceRequest& request)
@@ -653,26 +628,24 @@ ChoiceResult ExecuteChoice(tdaten2& plan, const PanelCell& cell, const ChoiceReq
         }
         case 2:
         case 3: {
-            const std::int32_t p0 = UndoPosition;
-            bool ready = true;
-            if (request.item == 2)
-                ready = DeletePlanEntry(plan, static_cast<std::uint8_t>(cell.kind), static_cast<std::int32_t>(cell.entity),
-                                        kRemoveAllRooms, true, true, static_cast<std::uint8_t>(cell.slot), 0);
-            else
-                SetUnitPseudoFlag(plan, t, true);
-            if (ready) {
-                if (request.mode == kChoiceNewUnit) {
+            const auto kind = static_cast<std::uint8_t>(cell.kind);
+            // Replacing the lesson by a unit that exists is one action; a new unit or a lesson
+            // made pseudo changes the units, and the history goes.
+            if (request.item == 2 && request.mode != kChoiceNewUnit) {
+                ReplaceEntryAtSlot(plan, kind, cell.entity, cell.slot, e);
+            } else {
+                bool ready = true;
+                if (request.item == 2)
+                    ready = RemoveEntryAt(plan, kind, cell.entity, cell.slot).done;
+                else
+                    SetUnitPseudoFlag(plan, t, true);
+                if (ready && request.mode == kChoiceNewUnit) {
                     const RowValues& v = request.entry;
                     if (CreatePanelUnit(plan, v.teacher, v.klasse, v.pseudo, std::max(1, v.hours), v.subject))
                         e = plan.EinheitenZahl;
                 }
-                if (e != 0)
-                    PlaceUnitFromPanel(plan, cell, e);
+                PlaceAfterUnitChange(plan, kind, cell.entity, ready ? e : 0, cell.slot);
             }
-            if (UndoPosition != p0)
-                MarkUndoGroupEnd(p0);
-            if (request.mode == kChoiceNewUnit || request.item == 3)
-                ClearUndoRing();
             result.reorder = request.mode == kChoiceNewUnit;
             return result;
         }
