@@ -8,6 +8,7 @@
 #include "plandata/coupling_rings.h"
 #include "plandata/kn_io.h"
 #include "plandata/plain_message.h"
+#include "plandata/plan_changes.h"
 #include "plandata/plan_entries.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
@@ -168,6 +169,56 @@ bool MoveLessonWhenRemoved(tdaten2& plan, std::uint8_t kind, std::size_t index, 
     return MoveLesson(plan, kind, index, unit, from, to, false);
 }
 
+PlanCommandResult PlaceEntryAsAction(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t entry,
+                                     std::size_t slot)
+{
+    PlanCommandResult result = asOneAction([&] { return PlaceEntryFromList(plan, kind, index, entry, slot, false); });
+    result.changed = result.done && result.changed;
+    return result;
+}
+
+PlanCommandResult PlaceSpecialHourInPlans(tdaten2& plan, std::uint8_t kind, const std::vector<int>& indices,
+                                          std::int32_t code, std::size_t slot)
+{
+    if (code >= 0 || !inPlan(plan, slot))
+        return {};
+    PlanCommandResult result = asOneAction([&] {
+        const std::int32_t start = UndoPosition;
+        bool placed = false;
+        for (int index : indices) {
+            const std::int32_t before = UndoPosition;
+            placed = PlaceEntryFromList(plan, kind, static_cast<std::size_t>(index), code, slot, false) || placed;
+            // Each placing marks itself as an action; all of them together are one.
+            if (UndoRing && before != start && UndoPosition != before)
+                recordAfter(before).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
+        }
+        return placed;
+    });
+    result.changed = result.done && result.changed;
+    return result;
+}
+
+bool MoveSpecialEntry(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t code, std::size_t from,
+                      std::size_t to)
+{
+    if (!isClassOrTeacher(kind) || !inPlan(plan, from) || !inPlan(plan, to) || code >= 0)
+        return false;
+    const UndoAction move;
+    const bool removed =
+        DeletePlanEntry(plan, kind, static_cast<std::int32_t>(index), kRemoveAllRooms, true, true, slot8(from), 0);
+    const UndoAction placing;
+    if (!removed || !PlaceEntryFromList(plan, kind, index, code, to, false)) {
+        if (move.wroteRecords())
+            move.rollback(plan);
+        return false;
+    }
+    // The placing marked itself; the move is one action from the removal on.
+    if (UndoRing && placing.start() != move.start() && placing.wroteRecords())
+        recordAfter(placing.start()).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
+    move.commit();
+    return true;
+}
+
 PlanCommandResult RemoveEntryAt(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot)
 {
     if (!inPlan(plan, slot))
@@ -280,6 +331,11 @@ PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t 
         AssignRoomAtSlot(plan, index, teacher, slot, kRoomModeAdd, flags);
         return true;
     });
+}
+
+PlanCommandResult LockRoomAtSlot(tdaten2& plan, std::size_t room, std::size_t slot)
+{
+    return asOneAction([&] { return WriteSpecialEntryWithUndo(plan, RoomPlan, room, slot, kEintragBlockiert); });
 }
 
 PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t slot, bool allOccupants)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace korva {
 
@@ -49,6 +50,20 @@ bool MoveLesson(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_
 bool MoveLessonWhenRemoved(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t unit, std::size_t from,
                            std::size_t to);
 
+// PlaceEntryFromList without refusing a full unit, as one action; `changed` when the placing
+// stands and wrote records.
+PlanCommandResult PlaceEntryAsAction(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t entry,
+                                     std::size_t slot);
+// The special hour `code` placed at the slot of every plan named in `indices`: one action,
+// which one undo takes back whole.
+PlanCommandResult PlaceSpecialHourInPlans(tdaten2& plan, std::uint8_t kind, const std::vector<int>& indices,
+                                          std::int32_t code, std::size_t slot);
+
+// Moves a special entry or lock of the class or teacher plan from one slot to another: out of
+// the old slot, into the new one, as one action. A refused placement leaves the plan as it was.
+bool MoveSpecialEntry(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t code, std::size_t from,
+                      std::size_t to);
+
 // Empties the slot (a lesson goes with its coupling and block), silently; one action.
 PlanCommandResult RemoveEntryAt(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t slot);
 // Blocks the slot (entry -1), clearing what is there; one action.
@@ -73,6 +88,9 @@ bool UnfixLessons(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size
 // teacher without a lesson there is refused with the message). One action.
 PlanCommandResult PlaceMenuChoice(tdaten2& plan, std::uint8_t kind, std::size_t index, std::int32_t chosen,
                                   std::size_t slot);
+
+// Locks the room at the slot: every user gives it up, then the lock is written; one action.
+PlanCommandResult LockRoomAtSlot(tdaten2& plan, std::size_t room, std::size_t slot);
 
 // Frees the room at the slot: of every occupant, or only of the shown one. One action.
 PlanCommandResult ClearRoomOccupant(tdaten2& plan, std::size_t room, std::size_t slot, bool allOccupants);

@@ -5,12 +5,14 @@
 
 #include "rooms/kn_raum0.h"
 
+#include "placement/panel_commands.h"
 #include "placement/place_unit.h"
 #include "placement/placing_state.h"
 #include "placement/plan_removal.h"
 #include "placement/plan_commands.h"
 #include "placement/slot_test.h"
 #include "placement/swap_units.h"
+#include "placement/undo_commands.h"
 
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
@@ -24,7 +26,6 @@
 #include "plandata/program_state.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/tdaten2.h"
-#include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
 
 #include <algorithm>
@@ -207,19 +208,9 @@ bool MoveCellEntry(tdaten2& plan, const TCellRef& dragged, const TCellRef& targe
     // A lock or special hour moves within its own plan: out of the old slot, into the new one.
     if (dragged.kind != target.kind || dragged.entity != target.entity || dragged.entry == 0)
         return false;
-    const UndoAction move;
-    const auto kind = static_cast<std::uint8_t>(target.kind);
-    bool done = DeletePlanEntry(plan, kind, target.entity, kRemoveAllRooms, true, true,
-                                static_cast<std::uint8_t>(dragged.slot), 0);
-    done = done && PlaceEntryFromList(plan, kind, static_cast<std::size_t>(target.entity), dragged.entry,
-                                      static_cast<std::size_t>(target.slot), false);
-    if (!done) {
-        if (move.wroteRecords())
-            move.rollback(plan);
-        return false;
-    }
-    move.commit();
-    return true;
+    return MoveSpecialEntry(plan, static_cast<std::uint8_t>(target.kind), static_cast<std::size_t>(target.entity),
+                            dragged.entry, static_cast<std::size_t>(dragged.slot),
+                            static_cast<std::size_t>(target.slot));
 }
 
 bool SwapCellEntries(tdaten2& plan, const TCellRef& dragged, const TCellRef& target)
@@ -304,10 +295,7 @@ bool LockCell(tdaten2& plan, int kind, int entity, int slot, bool ask)
         if (e > 0 && (!ask || !ConfirmYesNo(prefix + "Den Raum " + room + " " + label + " wirklich l\xF6schen und sperren?")))
             return false;
         // Every user gives the room up, then the lock is written; undo takes both back.
-        const UndoAction action;
-        const bool locked = WriteSpecialEntryWithUndo(plan, RoomKind, static_cast<std::size_t>(entity), s, -1);
-        action.commit();
-        return locked;
+        return LockRoomAtSlot(plan, static_cast<std::size_t>(entity), s).done;
     }
     // Placing the lock asks itself before it takes a lesson out; without `ask` an occupied
     // cell is left alone, as nobody could agree.
@@ -498,7 +486,7 @@ bool CoupleDroppedUnit(tdaten2& plan, int targetUnit, int draggedUnit)
     if (!CoupleUnitRings(plan, target, dragged))
         return false;
     ReorderUnitsByCoupling(plan);
-    ClearUndoRing();
+    DropUndoHistory();
     return true;
 }
 
@@ -521,7 +509,7 @@ bool ReplaceTeacherByDrop(tdaten2& plan, int unit, int targetTeacher)
     }
     if (!ReplaceUnitTeacherKeepingSpecialHours(plan, u, static_cast<std::size_t>(targetTeacher), true))
         return false;
-    ClearUndoRing();
+    DropUndoHistory();
     return true;
 }
 
@@ -536,7 +524,7 @@ bool DecoupleTeacherByDrop(tdaten2& plan, int unit)
     if (remaining == 0)
         return false;
     ReorderUnitsByCoupling(plan);
-    ClearUndoRing();
+    DropUndoHistory();
     return true;
 }
 
@@ -577,30 +565,18 @@ bool PlaceListEntry(tdaten2& plan, int entry, int slot, int entity, int kind)
     }
     if (kind < ClassKind || kind > RoomKind || entity < 1)
         return false;
-    const UndoAction action;
-    const bool placed = PlaceEntryFromList(plan, static_cast<std::uint8_t>(kind), static_cast<std::size_t>(entity),
-                                           entry, static_cast<std::size_t>(slot), false);
-    action.commit();
-    return placed && action.wroteRecords();
+    return PlaceEntryAsAction(plan, static_cast<std::uint8_t>(kind), static_cast<std::size_t>(entity), entry,
+                              static_cast<std::size_t>(slot))
+        .changed;
 }
 
 bool PlaceSpecialHourForAll(tdaten2& plan, int slot, int kind, int code, const std::vector<int>& entities)
 {
     if (code >= 0 || !validSlot(plan, slot))
         return false;
-    const UndoAction action;
-    bool placed = false;
-    for (int entity : entities) {
-        const std::int32_t before = UndoPosition;
-        placed = PlaceEntryFromList(plan, static_cast<std::uint8_t>(kind), static_cast<std::size_t>(entity), code,
-                                    static_cast<std::size_t>(slot), false) ||
-                 placed;
-        // Each placing marks itself as an action; all of them together are one.
-        if (UndoRing && before != action.start() && UndoPosition != before)
-            UndoRing->record(before + 1).Uinfo &= static_cast<std::uint16_t>(~kUndoAbschluss);
-    }
-    action.commit();
-    return placed && action.wroteRecords();
+    return PlaceSpecialHourInPlans(plan, static_cast<std::uint8_t>(kind), entities, code,
+                                   static_cast<std::size_t>(slot))
+        .changed;
 }
 
 bool AssignRoomToTeacherAtSlot(tdaten2& plan, int slot, int teacher, int room)
@@ -619,9 +595,9 @@ bool AssignRoomToTeacherAtSlot(tdaten2& plan, int slot, int teacher, int room)
     }
     if (!roomUseAgreed(plan, room, slot, u, false))
         return false;
-    const UndoAction action;
-    const int flags = kRoomUndoRecord | kRoomUndoAdvance;
     const bool occupied = GetRoomOccupant(plan, r, s, 1) != 0;
+    bool freeTeacher = false;
+    bool freeRoom = false;
     const bool holdsRooms = GetTeacherRoomCount(plan, t, s) > 0;
     if (occupied || holdsRooms) {
         const std::string label = FormatSlotShortLabel(plan, s);
@@ -638,14 +614,10 @@ bool AssignRoomToTeacherAtSlot(tdaten2& plan, int slot, int teacher, int room)
                                : 0;
         if (answer < 0)
             return false;
-        if (!(answer & 2))
-            RemoveTeacherRoomsAtSlot(plan, t, s, flags);
-        if (!(answer & 1))
-            ClearRoomAtSlot(plan, r, s, true, flags);
+        freeTeacher = !(answer & 2);
+        freeRoom = !(answer & 1);
     }
-    AssignRoomAtSlot(plan, r, t, s, kRoomModeAdd, flags);
-    action.commit();
-    return action.wroteRecords();
+    return AddTeacherRoomAtSlot(plan, t, s, r, freeTeacher, freeRoom).changed;
 }
 
 std::string PlaceForAllCaption(const tdaten2& plan, int kind, int code, int slot)
@@ -669,7 +641,7 @@ bool CoupleMarkedUnits(tdaten2& plan, const std::vector<TMarkEntry>& marks)
     if (last == 0 || !CoupleUnits(plan, units, true, false, last))
         return false;
     ReorderUnitsByCoupling(plan);
-    ClearUndoRing();
+    DropUndoHistory();
     return true;
 }
 
@@ -790,21 +762,16 @@ bool PlaceUnitAtSlot(tdaten2& plan, int unit, int slot)
     const TEinheit* e = plan.unit(static_cast<std::size_t>(std::max(0, unit)));
     if (!e || !validSlot(plan, slot))
         return false;
-    const UndoAction action;
-    const bool placed = PlaceEntryFromList(plan, ClassKind, e->Klasse, unit, static_cast<std::size_t>(slot), false);
-    action.commit();
-    return placed && action.wroteRecords();
+    return PlaceEntryAsAction(plan, ClassKind, e->Klasse, unit, static_cast<std::size_t>(slot)).changed;
 }
 
 bool RemoveRoomOccupantAt(tdaten2& plan, int room, int teacher, int slot)
 {
     if (!validSlot(plan, slot) || room < 1 || teacher < 1)
         return false;
-    const UndoAction action;
-    RemoveTeacherRoomAtSlot(plan, static_cast<std::size_t>(teacher), static_cast<std::size_t>(slot),
-                            static_cast<std::size_t>(room), true, kRoomUndoRecord | kRoomUndoAdvance);
-    action.commit();
-    return action.wroteRecords();
+    return RemoveTeacherRoomBooking(plan, static_cast<std::size_t>(teacher), static_cast<std::size_t>(slot),
+                                    static_cast<std::size_t>(room))
+        .changed;
 }
 
 } // namespace korva::collective

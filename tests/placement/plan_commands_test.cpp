@@ -345,3 +345,87 @@ TEST_F(PlanCommandsTest, SwappingRoomsExchangesThemAsOneActionThatUndoTakesBack)
     EXPECT_EQ(UndoPosition, position) << "without undo no record is written";
     EXPECT_EQ(GetTeacherRoom(plan(), c, slot(1, 1), 1), static_cast<int>(r2));
 }
+
+TEST_F(PlanCommandsTest, ASpecialEntryMovesWithinItsPlanAsOneAction)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        std::size_t index;
+        std::int32_t code;
+    } cases[] = {
+        {"a lock in the class plan", ClassPlan, 0, kEintragBlockiert},
+        {"a special hour in the teacher plan", TeacherPlan, 0, -3},
+    };
+    cases[0].index = k5a;
+    cases[1].index = c;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::size_t from = slot(2, 2), to = slot(2, 5);
+        ASSERT_TRUE(WriteSpecialEntryWithUndo(plan(), k.kind, k.index, from, k.code));
+        ClearUndoRing();
+        const auto before = CopyOf(plan());
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(MoveSpecialEntry(plan(), k.kind, k.index, k.code, from, to));
+        EXPECT_EQ(GetEntityEntryAtSlot(plan(), from, k.kind, k.index), 0);
+        EXPECT_EQ(GetEntityEntryAtSlot(plan(), to, k.kind, k.index), k.code);
+        EXPECT_EQ(countWith(newestAction(), kUndoAbschluss), 1);
+        UndoLastStep(plan(), -1);
+        EXPECT_EQ(PlanDifferences(*before, plan()), "") << "one undo puts the entry back where it was";
+        ClearPlanEntryWithUndo(plan(), k.kind, k.index, from);
+        ClearUndoRing();
+    }
+
+    // Onto a fixed lesson the entry cannot go: the plan stays as it was.
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), m, slot(3, 4), 1));
+    FixClassLessonAtSlot(plan(), k5a, slot(3, 4));
+    ASSERT_TRUE(WriteSpecialEntryWithUndo(plan(), ClassPlan, k5a, slot(3, 1), kEintragBlockiert));
+    ClearUndoRing();
+    const auto before = CopyOf(plan());
+    ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Ok; },
+                      [](const platform::ModalRequest&) { return 0; });
+    EXPECT_FALSE(MoveSpecialEntry(plan(), ClassPlan, k5a, kEintragBlockiert, slot(3, 1), slot(3, 4)));
+    EXPECT_EQ(PlanDifferences(*before, plan()), "");
+}
+
+TEST_F(PlanCommandsTest, PlacingForSeveralPlansAndLockingARoomAreOneActionEach)
+{
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), m, slot(1, 1), 1));
+    AssignRoomAtSlot(plan(), r1, c, slot(1, 1), 0, 0);
+    ClearUndoRing();
+    struct Case {
+        const char* name;
+        std::function<PlanCommandResult()> command;
+        std::function<bool()> done;
+    } cases[] = {
+        {"a special hour for three teachers",
+         [this] {
+             return PlaceSpecialHourInPlans(plan(), TeacherPlan, {static_cast<int>(a), static_cast<int>(b),
+                                                                  static_cast<int>(d)},
+                                            -3, slot(4, 1));
+         },
+         [this] { return teacherEntry(a, slot(4, 1)) == -3 && teacherEntry(d, slot(4, 1)) == -3; }},
+        {"a lock in a used room",
+         [this] { return LockRoomAtSlot(plan(), r1, slot(1, 1)); },
+         [this] { return GetRoomOccupant(plan(), r1, slot(1, 1), 1) == kEintragBlockiert; }},
+        {"a unit from the list",
+         [this] { return PlaceEntryAsAction(plan(), ClassPlan, k5b, static_cast<std::int32_t>(de), slot(4, 3)); },
+         [this] { return classEntry(k5b, slot(4, 3)) == static_cast<int>(de); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto before = CopyOf(plan());
+        ScriptedDialogs dialogs;
+        const PlanCommandResult result = k.command();
+        EXPECT_TRUE(result.done);
+        EXPECT_TRUE(result.changed);
+        EXPECT_TRUE(k.done());
+        EXPECT_EQ(PlanInconsistencies(plan()), "");
+        EXPECT_EQ(countWith(newestAction(), kUndoAbschluss), 1);
+        UndoLastStep(plan(), -1);
+        EXPECT_EQ(PlanDifferences(*before, plan()), "") << "one undo takes it all back";
+    }
+    EXPECT_FALSE(PlaceSpecialHourInPlans(plan(), TeacherPlan, {static_cast<int>(a)}, 0, slot(4, 1)).changed)
+        << "only special hours";
+}
