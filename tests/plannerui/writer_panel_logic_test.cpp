@@ -232,6 +232,14 @@ TEST_F(WriterPanelLogicTest, ChangedRowAppliesOneValueAndARoom)
     EXPECT_EQ(plan().unit(u)->Wochenstunden, 3);
     EXPECT_EQ(GetTeacherRoom(plan(), a, s, 1), static_cast<int>(r2));
     EXPECT_EQ(GetTeacherRoomCount(plan(), a, s), 1);
+
+    // The room change is one action: its undo gives R1 back and leaves the lesson placed.
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(GetTeacherRoom(plan(), a, s, 1), static_cast<int>(r1));
+    EXPECT_EQ(GetTeacherRoomCount(plan(), a, s), 1);
+    EXPECT_EQ(GetRoomOccupant(plan(), r1, s, 1), static_cast<int>(a));
+    EXPECT_EQ(GetRoomOccupantCount(plan(), r2, s), 0);
+    EXPECT_EQ(GetTeacherUnitAt(plan(), a, s), static_cast<int>(u));
 }
 
 TEST_F(WriterPanelLogicTest, ExtraSubjectsKeepToFiveCharacters)
