@@ -6,9 +6,7 @@
 #include "rooms/kn_raum0.h"
 
 #include "placement/panel_commands.h"
-#include "placement/place_unit.h"
 #include "placement/placing_state.h"
-#include "placement/plan_removal.h"
 #include "placement/plan_commands.h"
 #include "placement/slot_test.h"
 #include "placement/swap_units.h"

@@ -67,8 +67,8 @@ std::string PanelCaption(const tdaten2& plan, const PanelCell& cell);
 // subject's room group, pseudo when asked); false when the unit table is full.
 bool CreatePanelUnit(tdaten2& plan, std::size_t teacher, std::size_t klasse, bool pseudo, int hours,
                      std::size_t subject);
-// Places the unit at the cell as part of the caller's action: the first record written loses
-// its action mark, so that the caller closes the action. False when the placement is refused.
+// Places the unit at the cell as one undo action (placement/panel_commands). False when the
+// placement is refused.
 bool PlaceUnitFromPanel(tdaten2& plan, const PanelCell& cell, std::size_t unit);
 
 // What running the entry row led to.
