@@ -403,6 +403,11 @@ TEST_F(WriterPanelLogicTest, ReplacingTheLessonPlacesTheEntry)
     EXPECT_EQ(GetTeacherUnitAt(plan(), a, s), 0);
     EXPECT_EQ(GetTeacherUnitAt(plan(), b, s), static_cast<int>(entryUnit));
     EXPECT_EQ(GetEntityEntryAtSlot(plan(), s, kClassPlan, k5a), static_cast<int>(entryUnit));
+    // Taking out and placing are one action: one undo puts the old lesson back.
+    UndoLastStep(plan(), -1);
+    EXPECT_EQ(GetTeacherUnitAt(plan(), a, s), static_cast<int>(there));
+    EXPECT_EQ(GetTeacherUnitAt(plan(), b, s), 0);
+    EXPECT_EQ(GetEntityEntryAtSlot(plan(), s, kClassPlan, k5a), static_cast<int>(there));
 }
 
 TEST_F(WriterPanelLogicTest, LessonMadePseudoMakesRoomForTheEntry)
