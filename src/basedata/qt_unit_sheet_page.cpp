@@ -55,6 +55,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <string_view>
 #include <tuple>
 
 namespace korva {
@@ -167,6 +168,30 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
                 refillAll();
         });
     }
+    // "K" runs the filter of the current column's kind; its caption follows the last cell chosen
+    // in a class, teacher, subject or coupling column.
+    m_currentFilter = button("aktfilter_speed", "K", "Einheiten der(des) akuellen Klasse/Lehrkraft/Fachs", [this] {
+        if (m_matrixShown || m_grid->currentColumn() < 0)
+            return;
+        const char key = m_sheet.keyOfColumn(m_grid->currentColumn());
+        const int column = m_grid->currentColumn();
+        if (std::string_view("fklx").find(key) != std::string_view::npos && m_grid->commitPending() &&
+            m_sheet.filterByUnit(currentUnit(), key)) {
+            refillAll();
+            if (m_grid->rowCount() > 0)
+                m_grid->setCurrentCell(std::max(0, m_grid->currentRow()), column);
+        }
+    });
+    button("UEFilter", "Filter ...", "Einheiten \xFC" "ber Klassen-, Lehrer-, und Fachfilter ausw\xE4hlen",
+           [this] { chooseUnitsByFilter(); });
+    for (const auto& [name, caption, hint, key] :
+         {std::tuple{"KlassenAuswahl", "Klassen ...", "Klassen ausw\xE4hlen", 'k'},
+          std::tuple{"LehrerAuswahl", "Lehrkr\xE4" "fte ...", "Lehrkr\xE4" "fte ausw\xE4hlen", 'l'},
+          std::tuple{"FaecherAuswahl", "F\xE4" "cher ...", "F\xE4" "cher ausw\xE4hlen", 'f'},
+          std::tuple{"KopplungenAuswahl", "Kopplungen ...", "Kopplungen f\xFCr die Anzeige ausw\xE4hlen", 'x'}}) {
+        const char k = key;
+        button(name, caption, hint, [this, k] { chooseUnitFilter(k); });
+    }
     button("neuue", "Neue Einheit", "Neue Unterrichtseinheit", [this] { newUnit(); });
     button("AuswahlSpeichern", "Auswahl speichern", "Momentane Einheitenliste zwischenspeichern",
            [this] { saveSelection(); });
@@ -235,6 +260,12 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     connect(header, &QWidget::customContextMenuRequested, this,
             [this, header](const QPoint& at) { headerRightClicked(header->logicalIndexAt(at)); });
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { headerLeftClicked(column); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int r, int column) {
+        const QTableWidgetItem* cell = m_grid->item(r, column);
+        if (column >= 0 && cell && !cell->text().isEmpty() &&
+            std::string_view("fklx").find(m_sheet.keyOfColumn(column)) != std::string_view::npos)
+            m_currentFilter->setText(cell->text());
+    });
     // A click into the mark column toggles the unit's mark (and its coupling's).
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int r, int column) {
         if (column == 0)
@@ -392,7 +423,7 @@ void UnitSheetPage::openCouplingAssistant(int mode, std::size_t unit)
     if (!hooks.couplingAssistant || !m_grid->commitPending())
         return;
     if (mode != 0 && (unit == 0 || !IsUnitComplete(m_sheet.plan(), unit))) {
-        platform::dialogs().message({"Es ist keine Einheit ausgew\xE4hlt!"});
+        platform::dialogs().message({"Es ist keine Einheit ausgew\xE4hlt!", {}});
         return;
     }
     hooks.couplingAssistant(m_sheet.plan(), mode, mode == 0 ? 0 : unit);
@@ -685,7 +716,7 @@ QMenu* UnitSheetPage::prepareListPopup(int row, int column)
         ->setEnabled(unitDialogHooks().openUnitCard != nullptr);
     add("Sch\xFClerfilter", [this, unit] {
         if (m_sheet.plan().unit(unit))
-            platform::dialogs().message({UnitPupilFilterText(m_sheet.plan(), unit)});
+            platform::dialogs().message({UnitPupilFilterText(m_sheet.plan(), unit), {}});
     });
     return m_popup;
 }
@@ -701,21 +732,41 @@ void UnitSheetPage::showSelection(int kind)
     refillAll();
 }
 
+bool UnitSheetPage::chooseUnitsByFilter()
+{
+    // The filter dialog of classes, teachers and subjects sits above the editor and is reached
+    // through the plan views' services; it works on the program's filter sets.
+    UnitFilterSets& sets = unitFilterSets();
+    TAuswahlMenge units{};
+    if (!viewServices().chooseUnits || !m_grid->commitPending() ||
+        !viewServices().chooseUnits(m_sheet.plan(), units, sets.classes, sets.teachers, sets.subjects))
+        return false;
+    m_sheet.showFilteredUnits();
+    refillAll();
+    return true;
+}
+
+bool UnitSheetPage::chooseUnitFilter(char key)
+{
+    if (m_matrixShown || !m_grid->commitPending())
+        return false;
+    const TKLRArt kind = key == 'k' ? EntityKind::Classes
+                       : key == 'l' ? EntityKind::Teachers
+                       : key == 'f' ? EntityKind::Subjects
+                                    : EntityKind::Couplings;
+    // The choice starts empty; a cancelled one leaves the list as it is.
+    TAuswahlMenge chosen{};
+    if (!SelectEntitySetOwned(this, m_sheet.plan(), chosen, kind) || !m_sheet.applyChosenFilter(key, chosen))
+        return false;
+    refillAll();
+    return true;
+}
+
 QMenu* UnitSheetPage::buildSelectionMenu(QWidget* parent)
 {
     auto* menu = new QMenu(unitSheetQ("Aus&wahl"), parent);
     menu->setObjectName(QStringLiteral("Auswahl"));
-    // The filter dialog of classes, teachers and subjects sits above the editor and is reached
-    // through the plan views' services; it works on the program's filter sets.
-    QAction* filter = menu->addAction(unitSheetQ("Unterrichtseinheiten &filtern ..."), this, [this] {
-        UnitFilterSets& sets = unitFilterSets();
-        TAuswahlMenge units{};
-        if (!viewServices().chooseUnits || !m_grid->commitPending() ||
-            !viewServices().chooseUnits(m_sheet.plan(), units, sets.classes, sets.teachers, sets.subjects))
-            return;
-        m_sheet.showFilteredUnits();
-        refillAll();
-    });
+    QAction* filter = menu->addAction(unitSheetQ("Unterrichtseinheiten &filtern ..."), this, [this] { chooseUnitsByFilter(); });
     filter->setEnabled(static_cast<bool>(viewServices().chooseUnits));
     connect(menu, &QMenu::aboutToShow, filter, [filter] { filter->setEnabled(static_cast<bool>(viewServices().chooseUnits)); });
     menu->addAction(unitSheetQ("&Alle Unterrichtseinheiten"), this, [this] { showAllUnits(); });

@@ -59,6 +59,13 @@ public:
     // classes (teachers, subjects, couplings) shown, a left click undoes that or shows the units
     // of the current unit's class (teacher, subject, coupling).
     void headerRightClicked(int column);
+    // The set buttons (list view): the classes (k), teachers (l), subjects (f) or couplings (x)
+    // chosen in the selection window, from an empty choice, are shown; false when cancelled.
+    bool chooseUnitFilter(char key);
+    // The unit filter dialog on the program's filter sets; false when cancelled or not installed.
+    bool chooseUnitsByFilter();
+    // The button "K": the units of the current column's class, teacher, subject or coupling.
+    QPushButton* currentFilterButton() const { return m_currentFilter; }
     // A double click on list row `row` (1-based): the switches flip, class, teacher, subject and
     // fixed room are chosen in the selection window.
     void listDoubleClicked(int row, int column);
@@ -147,6 +154,7 @@ private:
     UnitMatrixTableModel* m_matrixTable = nullptr;
     QComboBox* m_markedBox = nullptr;
     QPushButton* m_clearMarks = nullptr;
+    QPushButton* m_currentFilter = nullptr;
     QPushButton* m_back = nullptr;
     QComboBox* m_sort = nullptr;
     QPushButton* m_deleteAll = nullptr;

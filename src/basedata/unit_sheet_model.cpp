@@ -919,15 +919,20 @@ bool UnitSheet::beginHeaderFilter(char key)
 
 bool UnitSheet::applyHeaderFilter(char key, const TAuswahlMenge& chosen)
 {
-    UnitFilterSets& filters = unitFilterSets();
     // The list is saved only for a choice that changes it, so that a cancelled or empty choice
     // keeps what an earlier filter saved.
-    auto remember = [this, key] {
-        saveSelection();
-        m_header = key;
-    };
+    const bool entitySet = key == 'k' || key == 'l' || key == 'f';
+    if (key != 'x' && (!entitySet || IsSetEmpty(chosen)))
+        return false;
+    saveSelection();
+    m_header = key;
+    return applyChosenFilter(key, chosen);
+}
+
+bool UnitSheet::applyChosenFilter(char key, const TAuswahlMenge& chosen)
+{
+    UnitFilterSets& filters = unitFilterSets();
     if (key == 'x') {
-        remember();
         filters.coupling = 0;
         while (m_plan.EinheitenZahl > 0 && !IsUnitComplete(m_plan, m_plan.EinheitenZahl))
             DeleteLessonUnit(m_plan, m_plan.EinheitenZahl, true);
@@ -938,7 +943,6 @@ bool UnitSheet::applyHeaderFilter(char key, const TAuswahlMenge& chosen)
     TAuswahlMenge* target = key == 'k' ? &filters.classes : key == 'l' ? &filters.teachers : key == 'f' ? &filters.subjects : nullptr;
     if (!target || IsSetEmpty(chosen))
         return false;
-    remember();
     FillSet(filters.classes);
     FillSet(filters.teachers);
     FillSet(filters.subjects);

@@ -116,6 +116,8 @@ public:
     // teachers or subjects replace their set (the other two full); couplings show their rings
     // (none: an empty list). An empty choice of classes, teachers or subjects changes nothing.
     bool applyHeaderFilter(char key, const TAuswahlMenge& chosen);
+    // The same choice from the page's set buttons: nothing is saved and no header remembered.
+    bool applyChosenFilter(char key, const TAuswahlMenge& chosen);
     // A left click on the header: the saved list comes back when this header filtered it and
     // `reset` is on; otherwise the units of the current unit's class (teacher, subject,
     // coupling). The class, teacher and subject headers act only when remembered or when the

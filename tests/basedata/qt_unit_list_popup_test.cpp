@@ -13,6 +13,7 @@
 #include "basedata/unit_sheet_model.h"
 #include "basedata/unit_settings.h"
 
+#include "plandata/coupling_rings.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
 #include "plandata/inidatei.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -148,8 +150,9 @@ TEST_F(UnitListPopupTest, TheItemsFollowTheUnitAndTheColumn)
     for (const Case& c : cases) {
         QAction* a = item(popup(c.unit, c.key), c.caption);
         EXPECT_EQ(a != nullptr, c.shown) << c.caption << " unit " << c.unit << " key " << c.key;
-        if (a)
+        if (a) {
             EXPECT_EQ(a->isEnabled(), c.enabled) << c.caption;
+        }
     }
     // A coupling whose units all have one teacher offers no teacher to take out.
     unit(u3).Lehrer = unit(u2).Lehrer;
@@ -760,4 +763,128 @@ TEST_F(UnitListPopupTest, TheUnitsOfTheCurrentClassTeacherOrSubjectOpenTheUnitLi
         EXPECT_EQ(listed, expected);
         EXPECT_GT(listed, 0u);
     }
+}
+
+TEST_F(UnitListPopupTest, TheSetButtonsShowTheUnitsOfTheChosenClassTeacherSubjectOrCoupling)
+{
+    BaseDataGrid& grid = *page->grid();
+    const int all = grid.rowCount();
+    struct Case {
+        const char* button;
+        std::function<std::size_t(const TEinheit&)> of; // what the first entry of the choice must match
+        std::size_t first;
+    };
+    const std::vector<Case> cases = {
+        {"KlassenAuswahl", [](const TEinheit& e) { return std::size_t(e.Klasse); }, k5a},
+        {"LehrerAuswahl", [](const TEinheit& e) { return std::size_t(e.Lehrer); }, a},
+        {"FaecherAuswahl", [](const TEinheit& e) { return std::size_t(e.Fach); }, fM},
+    };
+    for (const Case& c : cases) {
+        page->showAllUnits();
+        dialogs.answerModal("TKLR_ein", [](void* w) {
+            auto& selection = *static_cast<TKLR_ein*>(w);
+            selection.ClickPosition(1, 1); // the first entry alone
+            selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+            return selection.result();
+        });
+        editor->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(dialogs.pending(), 0u) << c.button;
+        int shown = 0;
+        for (int r = 1; r < grid.rowCount(); ++r)
+            if (const std::size_t u = grid.sheet().entryOfRow(r); u && IsUnitComplete(plan(), u)) {
+                EXPECT_EQ(c.of(unit(u)), c.first) << c.button << " unit " << u;
+                ++shown;
+            }
+        EXPECT_GT(shown, 0) << c.button;
+        EXPECT_LT(grid.rowCount(), all) << c.button;
+        // A set button saves nothing for "zurück".
+        EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("Zurueck"))->isEnabled()) << c.button;
+
+        // A cancelled choice keeps the list.
+        const int filtered = grid.rowCount();
+        dialogs.answerModal("TKLR_ein", [](void*) { return int(QDialog::Rejected); });
+        editor->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        EXPECT_EQ(grid.rowCount(), filtered) << c.button;
+    }
+
+    // The coupling button shows the rings chosen (as in a loaded plan, the lead units of the rings
+    // come first).
+    ReorderUnitsByCoupling(plan());
+    page->showAllUnits();
+    std::size_t ring = 0;
+    std::set<std::size_t> expected;
+    for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+        if (unit(u).Kopplung != 0 && (ring == 0 || unit(u).Kopplung == ring)) {
+            ring = unit(u).Kopplung;
+            expected.insert(u);
+        }
+    ASSERT_EQ(expected.size(), 2u);
+    dialogs.answerModal("TKLR_ein", [ring](void* w) {
+        auto& selection = *static_cast<TKLR_ein*>(w);
+        TAuswahlMenge chosen{};
+        IncludeSetMember(ring, chosen);
+        selection.SetWorkingSet(chosen);
+        selection.findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        return selection.result();
+    });
+    editor->findChild<QPushButton*>(QStringLiteral("KopplungenAuswahl"))->click();
+    std::set<std::size_t> units;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (const std::size_t u = grid.sheet().entryOfRow(r); u && IsUnitComplete(plan(), u))
+            units.insert(u);
+    EXPECT_EQ(units, expected);
+}
+
+TEST_F(UnitListPopupTest, TheCurrentFilterButtonTakesTheKindOfTheCurrentColumnAndShowsItsCell)
+{
+    BaseDataGrid& grid = *page->grid();
+    const int all = grid.rowCount();
+    QPushButton* k = page->currentFilterButton();
+    ASSERT_NE(k, nullptr);
+    const int teacherColumn = grid.sheet().columnOfKey('l');
+    ASSERT_GT(teacherColumn, 0);
+    grid.setCurrentCell(grid.sheet().rowOfEntry(u4) - 1, teacherColumn);
+    EXPECT_EQ(k->text(), QStringLiteral("D")) << "the caption follows the chosen cell";
+    k->click();
+    int shown = 0;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (const std::size_t u = grid.sheet().entryOfRow(r); u && IsUnitComplete(plan(), u)) {
+            EXPECT_EQ(unit(u).Lehrer, d) << u;
+            ++shown;
+        }
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(grid.rowCount(), all);
+    EXPECT_EQ(grid.currentColumn(), teacherColumn) << "the current column stays";
+
+    // In a column of another kind the button does nothing.
+    page->showAllUnits();
+    const int hoursColumn = grid.sheet().columnOfKey('s');
+    ASSERT_GT(hoursColumn, 0);
+    grid.setCurrentCell(grid.sheet().rowOfEntry(u4) - 1, hoursColumn);
+    k->click();
+    EXPECT_EQ(grid.rowCount(), all);
+}
+
+TEST_F(UnitListPopupTest, TheFilterButtonOpensTheUnitFilterOnTheSetsInUse)
+{
+    int asked = 0;
+    viewServices().chooseUnits = [&](tdaten2&, TAuswahlMenge& units, TAuswahlMenge& classes, TAuswahlMenge&,
+                                     TAuswahlMenge&) {
+        ++asked;
+        ClearSet(classes);
+        IncludeSetMember(k7a, classes);
+        ClearSet(units);
+        return true;
+    };
+    editor->findChild<QPushButton*>(QStringLiteral("UEFilter"))->click();
+    viewServices().chooseUnits = {};
+    EXPECT_EQ(asked, 1);
+    BaseDataGrid& grid = *page->grid();
+    std::set<std::size_t> units;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (const std::size_t u = grid.sheet().entryOfRow(r); u && IsUnitComplete(plan(), u))
+            units.insert(u);
+    EXPECT_GT(units.size(), 1u);
+    for (std::size_t u : units)
+        EXPECT_EQ(unit(u).Klasse, k7a) << u;
 }
