@@ -39,6 +39,8 @@ public:
 
     // "Alle Markierungen löschen" of the list's popup and of the editor's menu.
     void clearMarks();
+    // "Markieren": the mark of the unit in the current cell (and of its coupling's units).
+    void toggleMark();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +50,6 @@ private:
     std::uint16_t clickedCoupling() const;
     void refill(bool keepTop);
     void cellEdited(int row, int column);
-    void toggleMark();
 
     tdaten2& m_plan;
     CouplingListModel m_model;

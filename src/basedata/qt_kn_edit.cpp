@@ -346,8 +346,6 @@ BaseDataGrid* TGrundform::makeSheetPage(SheetKind sheet, EditorPage)
             [this, sheet](int row, int column) { sheetDoubleClicked(sheet, row, column); });
     if (sheet == SheetKind::Classes) {
         connect(grid, &BaseDataGrid::rowNumberClicked, this, [this](int row) { toggleClassMark(row); });
-        auto* mark = new QShortcut(QKeySequence(Qt::Key_F7), grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(mark, &QShortcut::activated, this, [this, grid] { toggleClassMark(grid->currentRow() + 1); });
     }
     connect(grid, &BaseDataGrid::contextMenuOnSheet, this,
             [this, sheet](int row, int column, const QPoint& where) { sheetContextMenu(sheet, row, column, where); });
@@ -673,6 +671,13 @@ void TGrundform::GrundChange()
     action(QStringLiteral("Plan1"))->setVisible(page == EditorPage::Classes || page == EditorPage::Teachers ||
                                                 page == EditorPage::Rooms || page == EditorPage::SubjectRooms);
     action(QStringLiteral("GeheZu1"))->setVisible(listPage || page == EditorPage::Rooms);
+    // The marks belong to the classes, the units and the coupling list; the teacher marks to the units.
+    if (QMenu* marks = findChild<QMenu*>(QStringLiteral("Markierung"))) {
+        marks->menuAction()->setVisible(page == EditorPage::Classes || page == EditorPage::Units ||
+                                        page == EditorPage::CouplingList);
+        if (QAction* teacherMark = marks->findChild<QAction*>(QStringLiteral("LehrerMarkierung")))
+            teacherMark->setVisible(page == EditorPage::Units);
+    }
     if (QMenu* selection = findChild<QMenu*>(QStringLiteral("Auswahl")))
         selection->menuAction()->setVisible(page == EditorPage::Units);
     if (m_unitPage)

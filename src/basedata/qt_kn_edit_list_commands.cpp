@@ -171,6 +171,10 @@ void TGrundform::addListCommands(QToolBar& tools, QMenu& edit)
     if (QMenuBar* bar = qobject_cast<QMenuBar*>(layout()->menuBar())) {
         QMenu* marks = bar->addMenu(QStringLiteral("&Markierung"));
         marks->setObjectName(QStringLiteral("Markierung"));
+        QAction* unitMark = marks->addAction(listCommandsQ("Einheiten-&Markierung setzen/l\xF6schen"));
+        unitMark->setObjectName(QStringLiteral("Markieren1"));
+        unitMark->setShortcut(QKeySequence(Qt::Key_F7));
+        connect(unitMark, &QAction::triggered, this, [this] { toggleMarkOfPage(); });
         QAction* teacherMark = marks->addAction(listCommandsQ("Lehrer-Markierung setzen/l\xF6schen"));
         teacherMark->setObjectName(QStringLiteral("LehrerMarkierung"));
         teacherMark->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
@@ -437,6 +441,19 @@ void TGrundform::toggleTeacherMark()
     else
         IncludeSetMember(unit, marks);
     m_unitPage->grid()->refresh();
+}
+
+void TGrundform::toggleMarkOfPage()
+{
+    if (m_page == EditorPage::Units && m_unitPage) {
+        if (m_unitPage->grid()->commitPending())
+            m_unitPage->toggleMarkOfCurrentUnit();
+    } else if (m_page == EditorPage::CouplingList && m_couplingPage) {
+        m_couplingPage->toggleMark();
+    } else if (m_page == EditorPage::Classes) {
+        if (BaseDataGrid* g = grid(SheetKind::Classes))
+            toggleClassMark(g->currentRow() + 1);
+    }
 }
 
 bool TGrundform::entryColumnMenu(SheetKind sheet, int row, int column, const QPoint& where)

@@ -4,6 +4,7 @@
 #include "school_fixture.h"
 
 #include "basedata/qt_base_data_grid.h"
+#include "basedata/qt_coupling_list_page.h"
 #include "basedata/qt_kn_edit.h"
 #include "basedata/qt_unit_sheet_page.h"
 #include "basedata/unit_commands.h"
@@ -887,4 +888,52 @@ TEST_F(UnitListPopupTest, TheFilterButtonOpensTheUnitFilterOnTheSetsInUse)
     EXPECT_GT(units.size(), 1u);
     for (std::size_t u : units)
         EXPECT_EQ(unit(u).Klasse, k7a) << u;
+}
+
+TEST_F(UnitListPopupTest, TheMarkCommandMarksTheEntryOfThePageShown)
+{
+    QAction* mark = editor->action(QStringLiteral("Markieren1"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->shortcut(), QKeySequence(Qt::Key_F7));
+    auto* marks = editor->findChild<QMenu*>(QStringLiteral("Markierung"));
+    ASSERT_NE(marks, nullptr);
+
+    // The unit page: the current unit and the rest of its coupling, and back.
+    auto& units = static_cast<UnitSheet&>(page->grid()->sheet());
+    page->grid()->setCurrentCell(units.rowOfEntry(u2) - 1, 1);
+    mark->trigger();
+    EXPECT_TRUE(IsSetMember(u2, units.marks()) && IsSetMember(u3, units.marks()));
+    EXPECT_FALSE(IsSetMember(u1, units.marks()));
+    mark->trigger();
+    EXPECT_TRUE(IsSetEmpty(units.marks()));
+
+    // The classes page: the class of the current row, shown in the status bar.
+    editor->showPage(EditorPage::Classes);
+    QApplication::processEvents();
+    EXPECT_TRUE(marks->menuAction()->isVisible());
+    EXPECT_FALSE(editor->action(QStringLiteral("LehrerMarkierung"))->isVisible());
+    auto* classes = editor->findChild<BaseDataGrid*>(QStringLiteral("keditgrid"));
+    ASSERT_NE(classes, nullptr);
+    classes->setCurrentCell(int(k6a) - 1, 1);
+    mark->trigger();
+    EXPECT_EQ(classes->sheet().markedEntry(), k6a);
+    EXPECT_EQ(editor->statusPanel(1)->text(), QStringLiteral("Markiert: 6a"));
+    mark->trigger();
+    EXPECT_EQ(classes->sheet().markedEntry(), 0u);
+
+    // The coupling list: the unit of the current cell.
+    editor->showPage(EditorPage::CouplingList);
+    QApplication::processEvents();
+    EXPECT_TRUE(marks->menuAction()->isVisible());
+    CouplingListPage* couplings = editor->couplingPage();
+    QTableWidget* table = couplings->table();
+    ASSERT_NE(table, nullptr);
+    table->setCurrentCell(1, 1);
+    mark->trigger();
+    EXPECT_GT(couplings->model().markedCount(), 0u);
+
+    // The teachers page has no marks.
+    editor->showPage(EditorPage::Teachers);
+    QApplication::processEvents();
+    EXPECT_FALSE(marks->menuAction()->isVisible());
 }
