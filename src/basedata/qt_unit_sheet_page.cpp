@@ -1198,6 +1198,12 @@ QMenu* UnitSheetPage::buildUnitEditMenu(QWidget* parent)
             refillAll();
     });
     reduce->setEnabled(unitDialogHooks().reducePupilTotals != nullptr);
+    // The frame's Delete for the unit of the current row or block, with its question.
+    add("Unterrichtseinheitloeschen1", "Unterrichtseinheit l\xF6schen", [this] {
+        const std::size_t unit = currentUnit();
+        if (m_sheet.plan().unit(unit) && m_grid->commitPending() && m_sheet.deleteUnit(unit, true))
+            refillAll();
+    });
     m_unitEditMenu->addSeparator();
     add("AlleangezeigtenUEloeschen1", "Alle angezeigten Unterrichtseinheiten l\xF6schen", [this] { deleteAllShownUnits(); });
     return m_unitEditMenu;

@@ -937,3 +937,27 @@ TEST_F(UnitListPopupTest, TheMarkCommandMarksTheEntryOfThePageShown)
     QApplication::processEvents();
     EXPECT_FALSE(marks->menuAction()->isVisible());
 }
+
+TEST_F(UnitListPopupTest, TheEditMenuDeletesTheCurrentUnitAfterItsQuestion)
+{
+    auto* remove = page->unitEditMenu()->findChild<QAction*>(QStringLiteral("Unterrichtseinheitloeschen1"));
+    ASSERT_NE(remove, nullptr);
+    BaseDataSheet& sheet = page->grid()->sheet();
+    const std::size_t units = plan().EinheitenZahl;
+    const std::uint16_t fremd = unit(u4).Fremdnummer;
+    auto hasUnit = [&] {
+        for (std::size_t u = 1; u <= plan().EinheitenZahl; ++u)
+            if (unit(u).Fremdnummer == fremd)
+                return true;
+        return false;
+    };
+    for (const auto& [answer, left] : {std::pair{Button::No, true}, std::pair{Button::Yes, false}}) {
+        page->grid()->setCurrentCell(sheet.rowOfEntry(u4) - 1, 1);
+        ASSERT_EQ(page->currentUnit(), u4);
+        dialogs.answer(answer, "wirklich l\xF6schen?");
+        remove->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(hasUnit(), left);
+        EXPECT_EQ(plan().EinheitenZahl, left ? units : units - 1);
+    }
+}
