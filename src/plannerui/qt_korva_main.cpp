@@ -996,6 +996,8 @@ void TForm1::buildMenus()
     QMenu* schueler = addMenu(nullptr, {}, "Sch\xFCler", planRule);
     addItem(schueler, QStringLiteral("Sch\u00FCler"), "Sch\xFCler" "liste importieren bzw. bearbeiten", planRule,
             [this] { PupilWindowCommand(0); });
+    addItem(schueler, QStringLiteral("Sch\u00FCler"), "Alle Sch\xFCler" "eintr\xE4ge aus den Einheiten l\xF6schen", planRule,
+            [this] { ClearUnitPupilListsCommand(); });
 
     // Hilfe
     QMenu* hilfe = addMenu(nullptr, {}, "&Hilfe", kAlways);

@@ -129,6 +129,8 @@ public:
     void SubjectRoomsCommand(bool asTable);
     // The pupil window, mode 0 the list, 2 from WinSd, 4 from the Qd; a take-over refreshes.
     void PupilWindowCommand(int mode);
+    // "Alle Schülereinträge aus den Einheiten löschen": every unit's pupil list goes, after the question.
+    void ClearUnitPupilListsCommand();
     // Menu "Löschen": each asks for what to remove and confirms before it changes the plan.
     void DeleteUnitsCommand(UnitDeletionChoice choice);
     void ClearRoomAssignmentsCommand();

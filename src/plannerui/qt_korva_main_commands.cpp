@@ -25,6 +25,7 @@
 #include "plannerui/plan_menu_sets.h"
 #include "plannerui/qt_kn_pltab.h"
 
+#include "distribution/kn_schu0.h"
 #include "distribution/qt_kn_schue.h"
 #include "planviews/qt_single_plan_window.h"
 
@@ -244,6 +245,14 @@ void TForm1::PupilWindowCommand(int mode)
         ClearUndoRing();
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     }
+}
+
+void TForm1::ClearUnitPupilListsCommand()
+{
+    if (!ConfirmYesNo("Wirklich alle Sch\xFCler" "eintr\xE4ge in den Unterrichtseinheiten l\xF6schen?"))
+        return;
+    ClearAllUnitPupilLists(m_plan);
+    BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
 }
 
 void TForm1::DeleteUnitsCommand(UnitDeletionChoice choice)

@@ -9,6 +9,7 @@
 #include "plannerui/qt_kn_pltab.h"
 
 #include "checks/qt_kn_vfilt.h"
+#include "distribution/kn_schu0.h"
 #include "distribution/qt_kn_schue.h"
 
 #include "automatic/kn_aut1.h"
@@ -1092,6 +1093,33 @@ TEST_F(MainWindowTest, ThePupilImportsOpenThePupilWindow)
         });
         command->trigger();
         EXPECT_TRUE(shown);
+    }
+}
+
+// "Alle Schülereinträge aus den Einheiten löschen": the units lose their pupil lists on Yes only.
+TEST_F(MainWindowTest, ClearingThePupilEntriesOfTheUnitsAsksFirst)
+{
+    start(copyOfExample("Schueler.BAL"));
+    tdaten2& p = form->plan();
+    auto unitsWithPupils = [&p] {
+        int n = 0;
+        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u)
+            n += p.unit(u) && p.unit(u)->Schuelerliste != 0;
+        return n;
+    };
+    ASSERT_GE(p.EinheitenZahl, 3u);
+    for (std::size_t u = 1; u <= 3; ++u)
+        ASSERT_NE(GetUnitPupilList(p, u), 0u);
+    const int before = unitsWithPupils();
+    ASSERT_EQ(before, 3);
+    QAction* command = form->command(QString::fromUtf8("Sch\u00FCler/Alle Sch\u00FClereintr\u00E4ge aus den Einheiten l\u00F6schen"));
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(command->isEnabled());
+    for (const auto& [answer, left] : {std::pair{Button::No, before}, std::pair{Button::Yes, 0}}) {
+        dialogs.answer(answer, "Wirklich alle Sch\xFClereintr\xE4ge in den Unterrichtseinheiten l\xF6schen?");
+        command->trigger();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_EQ(unitsWithPupils(), left);
     }
 }
 
