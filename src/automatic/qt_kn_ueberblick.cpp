@@ -166,6 +166,14 @@ TUeberblickForm::TUeberblickForm(tdaten2& plan) : m_plan(plan)
     QMenu* view = bar->addMenu(QStringLiteral("Anzeige"));
     view->addAction(QStringLiteral("Setzm\u00F6" "glichkeiten in Klasse"), this, [this] { KlasseRadio->setChecked(true); });
     view->addAction(QStringLiteral("Setzm\u00F6" "glichkeiten einer Lehrkraft"), this, [this] { LehrerRadio->setChecked(true); });
+    EinheitAnzeigen = view->addAction(QStringLiteral("Setzm\u00F6" "glichkeiten einer Einheit"), this, [this] {
+        if (EinheitRadio->isVisibleTo(this) && EinheitRadio->isEnabled())
+            EinheitRadio->setChecked(true);
+    });
+    PoolAnzeigen = view->addAction(QStringLiteral("\u00DC" "berblick: Alle Einheiten des Pools"), this, [this] {
+        if (PoolRadio->isVisibleTo(this) && PoolRadio->isEnabled())
+            PoolRadio->setChecked(true);
+    });
     QMenu* options = view->addMenu(QStringLiteral("Optionen"));
     Sortieren = options->addAction(QStringLiteral("M\u00F6" "glichkeiten sortieren"));
     Sortieren->setCheckable(true);
@@ -304,6 +312,9 @@ void TUeberblickForm::updatePoolControls()
     EinheitRadio->setVisible(pool != nullptr);
     PoolRadio->setVisible(pool != nullptr);
     PoolRadio->setEnabled(pool && !IsSetEmpty(pool->ChosenUnits()));
+    EinheitAnzeigen->setVisible(pool != nullptr);
+    PoolAnzeigen->setVisible(pool != nullptr);
+    PoolAnzeigen->setEnabled(PoolRadio->isEnabled());
     NaechsterVorschlag->setEnabled(pool != nullptr);
     AutomatikStarten->setEnabled(pool != nullptr);
     SetzverboteAnzeigen->setEnabled(pool != nullptr);

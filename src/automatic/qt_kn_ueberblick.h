@@ -79,6 +79,9 @@ public:
     QRadioButton* LehrerRadio = nullptr;
     QRadioButton* EinheitRadio = nullptr;
     QRadioButton* PoolRadio = nullptr;
+    // The view menu's items of the unit and pool modes, shown and enabled as their radio buttons.
+    QAction* EinheitAnzeigen = nullptr;
+    QAction* PoolAnzeigen = nullptr;
     QAction* Sortieren = nullptr;
     QAction* Bereinigen = nullptr;
     QAction* NaechsterVorschlag = nullptr;

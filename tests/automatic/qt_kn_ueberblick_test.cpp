@@ -268,4 +268,21 @@ TEST_F(OverviewWindow, StartFollowsTheMainPlanWindowWithoutPool)
     }
 }
 
+// The view menu switches between the pool's modes as the radio buttons do.
+TEST_F(OverviewWindow, TheViewMenuSwitchesToTheUnitAndPoolModes)
+{
+    testing_support::ScriptedDialogs dialogs;
+    ASSERT_TRUE(BuildPoolOfUnits(pool, *plan, OpenPoolUnits(*plan), poolart::AlleOffenen, TAuswahlMenge{}));
+    window = ShowPoolOverview(*plan, ueberblick::Klasse, static_cast<std::uint16_t>(klasse));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->EinheitAnzeigen->isVisible() && window->PoolAnzeigen->isVisible());
+    ASSERT_TRUE(window->PoolAnzeigen->isEnabled());
+    window->EinheitAnzeigen->trigger();
+    EXPECT_EQ(window->mode(), ueberblick::Einheit);
+    EXPECT_TRUE(window->EinheitRadio->isChecked());
+    window->PoolAnzeigen->trigger();
+    EXPECT_EQ(window->mode(), ueberblick::Pool);
+    EXPECT_TRUE(window->PoolRadio->isChecked());
+}
+
 } // namespace
