@@ -33,9 +33,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korva {
 
@@ -82,11 +85,13 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     m_columns = Settings.Raumauswahl_kurz ? 10 : 12;
 
     auto* outer = new QVBoxLayout(this);
-    auto* vertical = new QSplitter(Qt::Vertical, this);
+    auto* vertical = PartSplitter = new QSplitter(Qt::Vertical, this);
+    vertical->setObjectName(QStringLiteral("PartSplitter"));
     outer->addWidget(vertical);
 
     // Upper part: hours and rooms on the left, unit and criteria (or search results) on the right.
-    auto* upper = new QSplitter(Qt::Horizontal, vertical);
+    auto* upper = UpperSplitter = new QSplitter(Qt::Horizontal, vertical);
+    upper->setObjectName(QStringLiteral("UpperSplitter"));
     auto* left = new QWidget(upper);
     auto* leftLayout = new QVBoxLayout(left);
     HourGroup = new QGroupBox(QStringLiteral("Verplante Stunden"), left);
@@ -166,7 +171,8 @@ Traum1form::Traum1form(QWidget* owner, tdaten2& plan)
     ResultPanel->hide();
 
     // Lower part: the actions at the left, the room's week plan beside them.
-    auto* lower = new QSplitter(Qt::Horizontal, vertical);
+    auto* lower = LowerSplitter = new QSplitter(Qt::Horizontal, vertical);
+    lower->setObjectName(QStringLiteral("LowerSplitter"));
     auto* actions = new QWidget(lower);
     auto* actionLayout = new QGridLayout(actions);
     SameRoomBox = new QCheckBox(QStringLiteral("Folgestunden immer im gleichen Raum"), actions);
@@ -506,6 +512,12 @@ bool Traum1form::eventFilter(QObject* watched, QEvent* event)
     return FormWindow<QDialog>::eventFilter(watched, event);
 }
 
+void Traum1form::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    FormWindow<QDialog>::showEvent(event);
+}
+
 void Traum1form::closeEvent(QCloseEvent* event)
 {
     FormWindow<QDialog>::closeEvent(event);
@@ -517,6 +529,13 @@ void Traum1form::loadSettings()
     if (!MainIniFile)
         return;
     RestoreFormPlacement(*MainIniFile, *this, kManualRoomsSection);
+    // The first part of each splitter gets its stored size, the second the rest of the window.
+    const int upperHeight = std::max(1, MainIniFile->ReadInteger(kManualRoomsSection, "RF_o_h", 270));
+    const int upperLeft = std::max(1, MainIniFile->ReadInteger(kManualRoomsSection, "RF_ol_w", 600));
+    const int lowerLeft = std::max(1, MainIniFile->ReadInteger(kManualRoomsSection, "RF_uli_w", 540));
+    PartSplitter->setSizes({upperHeight, std::max(1, height() - upperHeight)});
+    UpperSplitter->setSizes({upperLeft, std::max(1, width() - upperLeft)});
+    LowerSplitter->setSizes({lowerLeft, std::max(1, width() - lowerLeft)});
     for (int i = 0; i < 5; ++i)
         m_colours[i] = static_cast<std::uint32_t>(MainIniFile->ReadInteger("Farben", kColourKeys[i], static_cast<std::int32_t>(m_colours[i])));
 }
@@ -531,6 +550,12 @@ void Traum1form::saveSettings()
         return;
     SaveFormPlacement(*MainIniFile, *this, kManualRoomsSection);
     MainIniFile->WriteInteger(kManualRoomsSection, "rftests", m_session.criteria());
+    // A window that never showed has no sizes of the user's to keep.
+    if (!m_shown)
+        return;
+    MainIniFile->WriteInteger(kManualRoomsSection, "RF_o_h", PartSplitter->sizes().value(0));
+    MainIniFile->WriteInteger(kManualRoomsSection, "RF_ol_w", UpperSplitter->sizes().value(0));
+    MainIniFile->WriteInteger(kManualRoomsSection, "RF_uli_w", LowerSplitter->sizes().value(0));
 }
 
 void ShowManualRoomWindow(QWidget* owner, tdaten2& plan, std::int32_t unit, std::size_t teacher,

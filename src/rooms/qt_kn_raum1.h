@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QSplitter;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -74,11 +75,17 @@ public:
     QPushButton* HelpButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QMenu* RoomPopup = nullptr;
+    // The upper and lower part, the two halves of the upper part and of the lower part; their
+    // first sizes are kept as "RF_o_h", "RF_ol_w" and "RF_uli_w".
+    QSplitter* PartSplitter = nullptr;
+    QSplitter* UpperSplitter = nullptr;
+    QSplitter* LowerSplitter = nullptr;
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void book(BookingMode mode, bool allHours);
@@ -100,6 +107,7 @@ private:
     std::vector<std::uint16_t> m_criteriaBits;
     bool m_ctrlHeld = false;
     bool m_closed = false;
+    bool m_shown = false;
     std::uint32_t m_colours[5] = {65280, 32768, 8421376, 8421376, 16711935};
     int m_columns = 12;
 };

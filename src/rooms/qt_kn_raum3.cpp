@@ -34,9 +34,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korva {
 
@@ -78,7 +81,8 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
                            m_choices.preferredSubjects);
 
     auto* outer = new QVBoxLayout(this);
-    auto* split = new QSplitter(Qt::Horizontal, this);
+    auto* split = PanelSplitter = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("PanelSplitter"));
     outer->addWidget(split, 1);
     Pages = new QTabWidget(split);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -677,8 +681,17 @@ void TRaumAuto::pageChanged(int index)
 void TRaumAuto::loadSettings()
 {
     resize(1100, 640);
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
+    if (!MainIniFile)
+        return;
+    RestoreFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
+    PanelSplitter->setSizes({std::max(1, MainIniFile->ReadInteger(kAutoRoomsSection, "Register", 725)),
+                             std::max(1, MainIniFile->ReadInteger(kAutoRoomsSection, "Pa12_w", 300))});
+}
+
+void TRaumAuto::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    FormWindow<QDialog>::showEvent(event);
 }
 
 void TRaumAuto::saveSettings()
@@ -686,8 +699,14 @@ void TRaumAuto::saveSettings()
     if (m_saved)
         return;
     m_saved = true;
-    if (MainIniFile)
-        SaveFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
+    if (!MainIniFile)
+        return;
+    SaveFormPlacement(*MainIniFile, *this, kAutoRoomsSection);
+    // A window that never showed has no widths of the user's to keep.
+    if (m_shown) {
+        MainIniFile->WriteInteger(kAutoRoomsSection, "Register", PanelSplitter->sizes().value(0));
+        MainIniFile->WriteInteger(kAutoRoomsSection, "Pa12_w", PanelSplitter->sizes().value(1));
+    }
 }
 
 void ShowAutomaticRoomWindow(QWidget* owner, tdaten2& plan)

@@ -22,6 +22,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QSplitter;
 class QTabWidget;
 class QTextEdit;
 
@@ -56,6 +57,8 @@ public:
     TAuswahlMenge& consultationTeachers() { return m_consultationTeachers; }
 
     QTabWidget* Pages = nullptr;
+    // The pages and the result panel beside them; their widths are kept as "Register" and "Pa12_w".
+    QSplitter* PanelSplitter = nullptr;
     QLabel* ResultCaption = nullptr;
     QListWidget* ResultList = nullptr;
     QListWidget* ClassMemo = nullptr;
@@ -97,6 +100,9 @@ public:
     QPushButton* HelpButton = nullptr;
     QPushButton* CloseButton = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void readOptions();
     void showOptions();
@@ -123,6 +129,7 @@ private:
     TAuswahlMenge m_principleTeachers{};
     std::size_t m_consultationRoom = 0;
     bool m_saved = false;
+    bool m_shown = false;
 };
 
 // Shows the window modally on the open plan; returns when it closes.

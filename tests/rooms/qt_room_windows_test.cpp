@@ -5,6 +5,7 @@
 #include "placement/placement_services.h"
 #include "planviews/view_services.h"
 #include "plandata/globals.h"
+#include "plandata/inidatei.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
@@ -12,18 +13,23 @@
 #include "plandata/undo_ring.h"
 
 #include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
+#include <QApplication>
 #include <QTabWidget>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace korva;
 
@@ -224,4 +230,83 @@ TEST_F(RoomWindows, AutomaticWindowReportsClassesWithoutHomeRoomFirst)
     dialogs.answerModal(kAutomaticRoomWindowName, [](void*) { return 0; });
     ShowAutomaticRoomWindow(nullptr, p);
     EXPECT_EQ(CheckHomeRooms(p), std::vector<std::string>{"5b  Kein Stammraum"});
+}
+
+// Both room windows keep the user's part sizes in the settings; the manual one opens with the
+// stored height of its upper part.
+TEST_F(RoomWindows, BothWindowsKeepTheSizesOfTheirParts)
+{
+    testing_support::TempDir dir;
+    std::unique_ptr<tnewinifile> ini = tnewinifile::CreateEmpty(dir / "korva0.ini");
+    MainIniFile = ini.get();
+    struct Restore {
+        ~Restore() { MainIniFile = nullptr; }
+    } restore;
+    struct Stored {
+        const char* section;
+        std::vector<std::pair<const char*, int>> small, large;
+    };
+    const Stored manual{"Raumfenster",
+                        {{"RF_o_h", 450}, {"RF_ol_w", 1000}, {"RF_uli_w", 1000}},
+                        {{"RF_o_h", 650}, {"RF_ol_w", 1400}, {"RF_uli_w", 1400}}};
+    const Stored automatic{"RaumAuto1", {{"Register", 1000}, {"Pa12_w", 800}}, {}};
+    auto store = [&](const Stored& s, const std::vector<std::pair<const char*, int>>& values) {
+        ini->WriteInteger(s.section, "Width", 1900);
+        ini->WriteInteger(s.section, "Height", 1100);
+        for (const auto& [key, value] : values)
+            ini->WriteInteger(s.section, key, value);
+    };
+    auto firstSizes = [](std::initializer_list<QSplitter*> splitters) {
+        std::vector<int> sizes;
+        for (QSplitter* s : splitters)
+            sizes.push_back(s->sizes().value(0));
+        return sizes;
+    };
+
+    // The manual window: opened with a small and with a large upper part, closed with the user's sizes.
+    std::vector<int> opened[2];
+    std::vector<int> set;
+    for (int i = 0; i < 2; ++i) {
+        store(manual, i == 0 ? manual.small : manual.large);
+        dialogs.answerModal(kManualRoomWindowName, [&, i](void* w) {
+            auto& window = *static_cast<Traum1form*>(w);
+            window.show();
+            QApplication::processEvents();
+            opened[i] = firstSizes({window.PartSplitter, window.UpperSplitter, window.LowerSplitter});
+            window.PartSplitter->setSizes({550, 500});
+            window.UpperSplitter->setSizes({1200, 600});
+            window.LowerSplitter->setSizes({1200, 600});
+            set = firstSizes({window.PartSplitter, window.UpperSplitter, window.LowerSplitter});
+            window.CancelButton->click();
+            return 0;
+        });
+        ShowManualRoomWindow(nullptr, p, a, 0, 1, {}, false);
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    // The small test screen holds the window at its least width, where the side-by-side parts
+    // have no room to differ; the height leaves the upper part room.
+    EXPECT_LT(opened[0][0], opened[1][0]) << "RF_o_h";
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(ini->ReadInteger(manual.section, manual.small[k].first, -1), set[k]) << manual.small[k].first;
+
+    // The automatic window: the pages and the result panel beside them.
+    {
+        store(automatic, automatic.small);
+        dialogs.answerModal(kAutomaticRoomWindowName, [&](void* w) {
+            auto& window = *static_cast<TRaumAuto*>(w);
+            window.show();
+            QApplication::processEvents();
+            auto sizes = [&window] {
+                const QList<int> s = window.PanelSplitter->sizes();
+                return std::vector<int>(s.begin(), s.end());
+            };
+            window.PanelSplitter->setSizes({1200, 600});
+            set = sizes();
+            return 0;
+        });
+        ShowAutomaticRoomWindow(nullptr, p);
+        EXPECT_EQ(dialogs.pending(), 0u);
+    }
+    EXPECT_EQ(ini->ReadInteger(automatic.section, "Register", -1), set[0]);
+    EXPECT_EQ(ini->ReadInteger(automatic.section, "Pa12_w", -1), set[1]);
 }
