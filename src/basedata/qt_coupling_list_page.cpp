@@ -455,16 +455,20 @@ bool CouplingListPage::eventFilter(QObject* watched, QEvent* event)
             const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
             if (!m_dragPanel->isVisible() && rowAt(at) == m_dragRow)
                 break;
+            const bool starting = !m_dragPanel->isVisible();
             m_dragPanel->setText(m_table->item(m_dragRow, 0)->text());
             m_dragPanel->adjustSize();
             m_dragPanel->move(at + QPoint(8, 0));
             m_dragPanel->show();
             m_dragPanel->raise();
+            if (starting)
+                emit dragStateChanged(true);
         }
         break;
     case QEvent::MouseButtonRelease:
         if (m_dragRow >= 1 && m_dragPanel->isVisible()) {
             m_dragPanel->hide();
+            emit dragStateChanged(false);
             const int source = m_dragRow;
             m_dragRow = 0;
             dropCoupling(source, rowAt(static_cast<QMouseEvent*>(event)->position().toPoint()));

@@ -42,6 +42,10 @@ public:
     // "Markieren": the mark of the unit in the current cell (and of its coupling's units).
     void toggleMark();
 
+signals:
+    // A coupling name is dragged (the panel shows) or the drag ended.
+    void dragStateChanged(bool dragging);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -131,9 +131,13 @@ TGrundform::TGrundform(tdaten2& plan, int mode, int startIndex, QWidget* parent)
             widget = makeGroupPage();
         else if (page == EditorPage::SchoolTypes)
             widget = m_schoolTypesPage = new SchoolTypesPage(m_plan, m_settings, m_tabs);
-        else if (page == EditorPage::CouplingList)
+        else if (page == EditorPage::CouplingList) {
             widget = m_couplingPage = new CouplingListPage(
                 m_plan, static_cast<UnitSheet&>(*m_sheets[index(SheetKind::Units)]).teacherMarks(), m_tabs);
+            connect(m_couplingPage, &CouplingListPage::dragStateChanged, this, [this](bool dragging) {
+                m_status[0]->setText(dragging ? QStringLiteral("Kopplung wird verschoben") : QString());
+            });
+        }
         else
             widget = new QWidget(m_tabs);
         m_tabs->addTab(widget, editorQ(PageInfo(page).caption).remove(QLatin1Char('&')));

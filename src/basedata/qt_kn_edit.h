@@ -128,7 +128,7 @@ public:
     void pasteTeacherSubjects(int row);
     // "Lehrer-Markierung setzen/löschen" for the unit of the unit list's current row.
     void toggleTeacherMark();
-    // "Einheiten-Markierung setzen/l�schen" (F7): the current unit on the unit page, the class of
+    // "Einheiten-Markierung setzen/löschen" (F7): the current unit on the unit page, the class of
     // the current row on the classes page, the current cell's unit on the coupling list.
     void toggleMarkOfPage();
     // "Unterrichtseinheiten kopieren": the units of the marked class go to the current row's class.

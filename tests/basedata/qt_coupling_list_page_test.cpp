@@ -113,8 +113,10 @@ TEST_F(CouplingListPageTest, DraggingANameOntoAnotherRowRenumbersTheCouplings)
     mouse(QEvent::MouseButtonPress, 3, 0, Qt::LeftButton);
     mouse(QEvent::MouseMove, 1, 0, Qt::LeftButton);
     EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("Verschiebepanel"))->isVisible());
+    EXPECT_EQ(editor->statusPanel(0)->text(), QStringLiteral("Kopplung wird verschoben"));
     mouse(QEvent::MouseButtonRelease, 1, 0, Qt::NoButton);
     EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("Verschiebepanel"))->isVisible());
+    EXPECT_TRUE(editor->statusPanel(0)->text().isEmpty());
     EXPECT_EQ(names(), (QStringList{"Sp", "De", "Eng"}));
     EXPECT_EQ(plan().unit(u5)->Kopplung, 1u);
     EXPECT_EQ(plan().unit(u9)->Kopplung, 1u);
