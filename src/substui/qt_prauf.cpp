@@ -180,6 +180,7 @@ TPrauf::TPrauf(QWidget* owner, SubstContext& ctx, SubstitutionSettings& settings
     bottom->addWidget(end);
     layout->addLayout(bottom);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
+    m_sortMenu->menuAction()->setVisible(m_pages->currentIndex() == 2);
 
     for (const std::string& message : m_model->openingMessages())
         ShowWarning(message);
@@ -539,6 +540,17 @@ void TPrauf::buildTeacherPage()
     auto* page = new QWidget(m_pages);
     page->setObjectName(QStringLiteral("lehrersheet"));
     auto* layout = new QVBoxLayout(page);
+    // The two orders of the list as tool buttons, beside the menu "Sortieren".
+    auto* tools = new QToolBar(page);
+    QAction* byOrder = tools->addAction(QStringLiteral("ABC"));
+    byOrder->setObjectName(QStringLiteral("sortabcbt"));
+    byOrder->setToolTip(QStringLiteral("Lehrerliste in Standardreihenfolge"));
+    connect(byOrder, &QAction::triggered, this, [this] { sortTeachers(false); });
+    QAction* byRating = tools->addAction(q("Pr\xE4" "ferenz"));
+    byRating->setObjectName(QStringLiteral("sortvorrangbt"));
+    byRating->setToolTip(q("Lehrerliste nach Pr\xE4" "ferenz sortiert"));
+    connect(byRating, &QAction::triggered, this, [this] { sortTeachers(true); });
+    layout->addWidget(tools);
     m_teacherSplit = new QSplitter(page);
     m_teacherList = new QTableWidget(0, 23, m_teacherSplit);
     m_teacherList->setObjectName(QStringLiteral("lgrid"));
@@ -627,7 +639,8 @@ void TPrauf::buildMenus(QWidget* barWidget)
             [this] { m_model->SetPrintedInSubstitutionPlan(true); });
     connect(extras->addAction(q("Pr\xFC" "fungsaufsichten im Vertretungsplan nicht drucken")), &QAction::triggered, this,
             [this] { m_model->SetPrintedInSubstitutionPlan(false); });
-    QMenu* sort = bar->addMenu(QStringLiteral("Sortieren"));
+    QMenu* sort = m_sortMenu = bar->addMenu(QStringLiteral("Sortieren"));
+    sort->setObjectName(QStringLiteral("Sortieren"));
     connect(sort->addAction(QStringLiteral("Standardreihenfolge")), &QAction::triggered, this, [this] { sortTeachers(false); });
     connect(sort->addAction(q("nach Pr\xE4" "ferenz")), &QAction::triggered, this, [this] { sortTeachers(true); });
     QMenu* help = bar->addMenu(QStringLiteral("Hilfe"));
@@ -1220,6 +1233,9 @@ void TPrauf::refreshTeacherList()
 
 void TPrauf::pageChanged(int index)
 {
+    // The orders of the teacher list belong to its page.
+    if (m_sortMenu)
+        m_sortMenu->menuAction()->setVisible(index == 2);
     if (index == 1) {
         refreshDayPage();
         fillProposals();
@@ -1460,7 +1476,7 @@ void Tprpausen::fill()
     m_grid->setItem(0, 0, item(QStringLiteral("Stunde")));
     m_grid->setItem(0, 2, item(q("Ben\xF6tigt")));
     m_grid->setItem(0, 3, item(QStringLiteral("Zuordnung")));
-    const std::uint32_t breaks = m_weekday >= 1 && m_weekday <= kMaxTage ? m_timetable.Tage[static_cast<std::size_t>(m_weekday)].Pausen : 0;
+    const std::uint32_t breaks = m_weekday >= 1 && static_cast<std::size_t>(m_weekday) <= kMaxTage ? m_timetable.Tage[static_cast<std::size_t>(m_weekday)].Pausen : 0;
     for (int p = 1; p <= periods; ++p) {
         const TStunde& s = m_timetable.Stunden[static_cast<std::size_t>(p)];
         m_grid->setItem(2 * p, 0, item(q(s.Kuerzel.str())));

@@ -18,6 +18,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabBar;
@@ -159,6 +160,7 @@ private:
     QTableWidget* m_rankingGrid = nullptr;
     QTableWidget* m_teacherList = nullptr;
     QAction* m_block = nullptr;
+    QMenu* m_sortMenu = nullptr;
     QAction* m_unblock = nullptr;
     QLabel* m_privacyNote = nullptr;
     teinfachplan3* m_lplan = nullptr;

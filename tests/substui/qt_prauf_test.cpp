@@ -28,6 +28,7 @@
 #include <QPrinter>
 #include <QSplitter>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -403,3 +404,45 @@ TEST_F(ExamPlannerWindow, TheMainWindowOpensThePlanner)
 }
 
 } // namespace
+
+// The teacher list's tool buttons give its two orders, and the menu "Sortieren" is there on its page only.
+TEST_F(ExamPlannerWindow, TheTeacherListIsSortedByItsToolButtons)
+{
+    testing_support::ScriptedDialogs dialogs;
+    auto window = open();
+    planWednesday(*window, dialogs);
+    auto* sortMenu = window->findChild<QMenu*>(QStringLiteral("Sortieren"));
+    ASSERT_NE(sortMenu, nullptr);
+    EXPECT_FALSE(sortMenu->menuAction()->isVisible());
+    window->pages()->setCurrentIndex(2);
+    EXPECT_TRUE(sortMenu->menuAction()->isVisible());
+    auto* list = window->findChild<QTableWidget*>(QStringLiteral("lgrid"));
+    ASSERT_NE(list, nullptr);
+    // Each row reads name "/" rating.
+    auto shown = [list] {
+        std::vector<std::pair<QString, int>> rows;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QString text = list->item(r, 0)->text();
+            const int slash = text.lastIndexOf(QLatin1Char('/'));
+            rows.emplace_back(text.left(slash), text.mid(slash + 1).toInt());
+        }
+        return rows;
+    };
+    ExamPlannerModel& model = window->model();
+    QStringList inRegistry;
+    for (const ExamTeacherRow& row : model.RankTeachers(false))
+        inRegistry << platform::toQString(model.TeacherName(row.name));
+    ASSERT_GE(inRegistry.size(), 2);
+    window->findChild<QAction*>(QStringLiteral("sortvorrangbt"))->trigger();
+    const auto byRating = shown();
+    ASSERT_EQ(byRating.size(), std::size_t(inRegistry.size()));
+    for (std::size_t r = 1; r < byRating.size(); ++r)
+        EXPECT_GE(byRating[r - 1].second, byRating[r].second) << r;
+    window->findChild<QAction*>(QStringLiteral("sortabcbt"))->trigger();
+    QStringList names;
+    for (const auto& row : shown())
+        names << row.first;
+    EXPECT_EQ(names, inRegistry);
+    window->pages()->setCurrentIndex(0);
+    EXPECT_FALSE(sortMenu->menuAction()->isVisible());
+}
