@@ -228,19 +228,35 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
     auto* left = new QVBoxLayout;
     m_surveyLabel = new QLabel(eval);
     left->addWidget(m_surveyLabel);
-    auto* change = new QHBoxLayout;
-    m_surveyFrom = dateEdit(eval, m_model.store().survey().Von);
-    m_surveyTo = dateEdit(eval, m_model.store().survey().Bis);
+    m_changeSurvey = new QPushButton(QStringLiteral("Erfassungszeitraum \u00E4ndern"), eval);
+    m_changeSurvey->setObjectName(QStringLiteral("Erfassungszeitraumbt"));
+    connect(m_changeSurvey, &QPushButton::clicked, this, [this] { showSurveyPanel(true); });
+    left->addWidget(m_changeSurvey, 0, Qt::AlignLeft);
+    // The panel takes the calendar's place while the period is being changed.
+    m_surveyPanel = new QGroupBox(QStringLiteral("Neuer Erfassungszeitraum"), eval);
+    m_surveyPanel->setObjectName(QStringLiteral("NeuerErfassungszeitraum"));
+    auto* change = new QHBoxLayout(m_surveyPanel);
+    m_surveyFrom = dateEdit(m_surveyPanel, m_model.store().survey().Von);
+    m_surveyTo = dateEdit(m_surveyPanel, m_model.store().survey().Bis);
     keepOrdered(m_surveyFrom, m_surveyTo);
-    auto* take = new QPushButton(QStringLiteral("\u00DCbernehmen"), eval);
-    connect(take, &QPushButton::clicked, this,
-            [this] { changeSurveyPeriod(dateToDay(m_surveyFrom->date()), dateToDay(m_surveyTo->date())); });
-    change->addWidget(new QLabel(QStringLiteral("Neuer Erfassungszeitraum von"), eval));
+    auto* take = new QPushButton(QStringLiteral("\u00DCbernehmen"), m_surveyPanel);
+    take->setObjectName(QStringLiteral("Uebernehmenbt"));
+    connect(take, &QPushButton::clicked, this, [this] {
+        changeSurveyPeriod(dateToDay(m_surveyFrom->date()), dateToDay(m_surveyTo->date()));
+        showSurveyPanel(false);
+    });
+    auto* cancel = new QPushButton(QStringLiteral("Abbrechen"), m_surveyPanel);
+    cancel->setObjectName(QStringLiteral("Abbrechenbt"));
+    connect(cancel, &QPushButton::clicked, this, [this] { showSurveyPanel(false); });
+    change->addWidget(new QLabel(QStringLiteral("von"), m_surveyPanel));
     change->addWidget(m_surveyFrom);
-    change->addWidget(new QLabel(QStringLiteral("bis"), eval));
+    change->addWidget(new QLabel(QStringLiteral("bis"), m_surveyPanel));
     change->addWidget(m_surveyTo);
     change->addWidget(take);
-    left->addLayout(change);
+    change->addWidget(cancel);
+    change->addStretch();
+    m_surveyPanel->hide();
+    left->addWidget(m_surveyPanel);
     m_calendar = new QTableWidget(eval);
     m_calendar->setObjectName(QStringLiteral("kalender"));
     m_calendar->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -618,6 +634,18 @@ void TFehltagestatistik::toggleSurveyDay(int row, int column)
     m_model.store().SetSurveyDay(d, !m_model.store().IsSurveyDay(d));
     fillCalendar();
     recount();
+}
+
+void TFehltagestatistik::showSurveyPanel(bool shown)
+{
+    if (shown) {
+        const auto& s = m_model.store().survey();
+        m_surveyFrom->setDate(dayToDate(s.Von));
+        m_surveyTo->setDate(dayToDate(s.Bis));
+    }
+    m_surveyPanel->setVisible(shown);
+    m_changeSurvey->setVisible(!shown);
+    m_calendar->setVisible(!shown);
 }
 
 void TFehltagestatistik::changeSurveyPeriod(std::int32_t from, std::int32_t to)

@@ -14,6 +14,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QListWidget;
 class QTabWidget;
@@ -50,6 +51,10 @@ public:
     void toggleSurveyDay(int row, int column);
     // "Übernehmen" of a new survey period, after its question.
     void changeSurveyPeriod(std::int32_t from, std::int32_t to);
+    // "Erfassungszeitraum ändern" shows the panel of the new period (preset with the present one)
+    // in the calendar's place; "Übernehmen" and "Abbrechen" hide it again.
+    void showSurveyPanel(bool shown);
+    QWidget* surveyPanel() const { return m_surveyPanel; }
 
     void collect();
     void loadFile();
@@ -105,6 +110,8 @@ private:
     int m_reasonRow = -1;
     QLabel* m_surveyLabel = nullptr;
     QDateEdit* m_surveyFrom = nullptr;
+    QPushButton* m_changeSurvey = nullptr;
+    QWidget* m_surveyPanel = nullptr;
     QDateEdit* m_surveyTo = nullptr;
     QListWidget* m_reasons = nullptr;
     QListWidget* m_groups = nullptr;

@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,11 +23,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -156,6 +160,53 @@ TEST_F(AbsenceStatisticsWindow, ACalendarDoubleClickTogglesASurveyDay)
     window->toggleSurveyDay(5, 1);
     EXPECT_NE(window->model().store().IsSurveyDay(date), before);
     EXPECT_EQ(window->calendarDate(31, 2), 0) << "no 31 February";
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.answer(platform::Button::No, "ver\xE4ndert");
+    window->close();
+}
+
+// "Erfassungszeitraum ändern": the panel of the new period stands in the calendar's place; "Abbrechen"
+// keeps the period, "Übernehmen" takes the new one after the question.
+TEST_F(AbsenceStatisticsWindow, TheSurveyPeriodIsChangedThroughItsPanel)
+{
+    auto window = open();
+    window->show();
+    window->pages()->setCurrentIndex(2);
+    QApplication::processEvents();
+    auto* change = window->findChild<QPushButton*>(QStringLiteral("Erfassungszeitraumbt"));
+    ASSERT_NE(change, nullptr);
+    const auto before = window->model().store().survey();
+    EXPECT_FALSE(window->surveyPanel()->isVisible());
+    QDate preset;
+    for (const char* ending : {"Abbrechenbt", "Uebernehmenbt"}) {
+        SCOPED_TRACE(ending);
+        change->click();
+        ASSERT_TRUE(window->surveyPanel()->isVisible());
+        EXPECT_FALSE(window->calendar()->isVisible());
+        auto dates = window->surveyPanel()->findChildren<QDateEdit*>();
+        ASSERT_EQ(dates.size(), 2);
+        // Each opening starts from the period in force, not from what was typed and cancelled.
+        if (preset.isValid()) {
+            EXPECT_EQ(dates[0]->date(), preset);
+        }
+        preset = dates[0]->date();
+        // A shorter period: from the second month on.
+        dates[0]->setDate(dates[0]->date().addMonths(1));
+        testing_support::ScriptedDialogs dialogs;
+        if (std::string_view(ending) == "Uebernehmenbt")
+            dialogs.answer(platform::Button::Yes, "Fortfahren?");
+        window->surveyPanel()->findChild<QPushButton*>(QString::fromLatin1(ending))->click();
+        EXPECT_EQ(dialogs.pending(), 0u);
+        EXPECT_FALSE(window->surveyPanel()->isVisible());
+        EXPECT_TRUE(window->calendar()->isVisible());
+        EXPECT_TRUE(change->isVisible());
+        if (std::string_view(ending) == "Abbrechenbt") {
+            EXPECT_EQ(window->model().store().survey().Von, before.Von);
+        }
+    }
+    const auto after = window->model().store().survey();
+    EXPECT_GT(after.Von, before.Von) << "the new period begins later";
+    EXPECT_EQ(after.Bis, before.Bis);
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::No, "ver\xE4ndert");
     window->close();
