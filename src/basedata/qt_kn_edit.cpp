@@ -1185,9 +1185,16 @@ void TGrundform::deriveQualifications()
     GrundChange();
 }
 
+std::string TGrundform::manualTopic() const
+{
+    if (m_page == EditorPage::Units && m_unitPage && m_unitPage->matrixShown())
+        return "k_uvt_matrix.html";
+    return PageInfo(m_page).manualPage;
+}
+
 void TGrundform::showHelp(bool currentPage)
 {
-    ShowManualTopic(currentPage ? PageInfo(m_page).manualPage : "k_grunddaten.html");
+    ShowManualTopic(currentPage ? manualTopic() : std::string("k_grunddaten.html"));
 }
 
 void TGrundform::keyPressEvent(QKeyEvent* event)

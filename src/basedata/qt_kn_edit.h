@@ -108,6 +108,8 @@ public:
     void clearQualificationsOfSubjects();
     void deriveQualifications();
     void showHelp(bool currentPage);
+    // The manual page of the page shown (the unit page's matrix has its own).
+    std::string manualTopic() const;
     // The commands on whole classes and on unused base data (qt_kn_edit_class_commands).
     void deleteUnusedBaseData();
     void splitCurrentClass();

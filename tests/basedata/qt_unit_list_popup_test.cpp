@@ -938,6 +938,15 @@ TEST_F(UnitListPopupTest, TheMarkCommandMarksTheEntryOfThePageShown)
     EXPECT_FALSE(marks->menuAction()->isVisible());
 }
 
+TEST_F(UnitListPopupTest, TheMatrixHasItsOwnManualPage)
+{
+    EXPECT_EQ(editor->manualTopic(), "k_uvt_liste.html");
+    page->showMatrix();
+    EXPECT_EQ(editor->manualTopic(), "k_uvt_matrix.html");
+    page->showList();
+    EXPECT_EQ(editor->manualTopic(), "k_uvt_liste.html");
+}
+
 TEST_F(UnitListPopupTest, TheEditMenuDeletesTheCurrentUnitAfterItsQuestion)
 {
     auto* remove = page->unitEditMenu()->findChild<QAction*>(QStringLiteral("Unterrichtseinheitloeschen1"));
