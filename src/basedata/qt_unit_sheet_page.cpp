@@ -135,14 +135,16 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
     layout->setContentsMargins(0, 0, 0, 0);
     auto* box = m_selectionBox = new QWidget(this);
     box->setObjectName(QStringLiteral("Einheitenauswahl"));
-    // Two rows, so that the page stays narrow enough for a small screen: the choice of units
-    // above, the marks and couplings below.
+    // Three rows, so that the page stays narrow enough for a small screen: the choice of units
+    // above, the chosen sets in the middle, the marks and couplings below.
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(2, 2, 2, 2);
     rows->setSpacing(2);
     auto* choice = new QHBoxLayout;
+    auto* sets = new QHBoxLayout;
     auto* marks = new QHBoxLayout;
     rows->addLayout(choice);
+    rows->addLayout(sets);
     rows->addLayout(marks);
     QHBoxLayout* row = choice;
     auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> run) {
@@ -168,6 +170,13 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
                 refillAll();
         });
     }
+    button("neuue", "Neue Einheit", "Neue Unterrichtseinheit", [this] { newUnit(); });
+    button("AuswahlSpeichern", "Auswahl speichern", "Momentane Einheitenliste zwischenspeichern",
+           [this] { saveSelection(); });
+    m_back = button("Zurueck", "zur\xFC" "ck", "Gespeicherte Einheitenliste zur\xFC" "ckholen", [this] { restoreSelection(); });
+    m_back->setEnabled(false);
+    row->addStretch();
+    row = sets;
     // "K" runs the filter of the current column's kind; its caption follows the last cell chosen
     // in a class, teacher, subject or coupling column.
     m_currentFilter = button("aktfilter_speed", "K", "Einheiten der(des) akuellen Klasse/Lehrkraft/Fachs", [this] {
@@ -182,6 +191,8 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
                 m_grid->setCurrentCell(std::max(0, m_grid->currentRow()), column);
         }
     });
+    // A long coupling name must not widen the row.
+    m_currentFilter->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWW")));
     button("UEFilter", "Filter ...", "Einheiten \xFC" "ber Klassen-, Lehrer-, und Fachfilter ausw\xE4hlen",
            [this] { chooseUnitsByFilter(); });
     for (const auto& [name, caption, hint, key] :
@@ -192,11 +203,6 @@ UnitSheetPage::UnitSheetPage(UnitSheet& sheet, BaseDataGrid* grid, EditorSetting
         const char k = key;
         button(name, caption, hint, [this, k] { chooseUnitFilter(k); });
     }
-    button("neuue", "Neue Einheit", "Neue Unterrichtseinheit", [this] { newUnit(); });
-    button("AuswahlSpeichern", "Auswahl speichern", "Momentane Einheitenliste zwischenspeichern",
-           [this] { saveSelection(); });
-    m_back = button("Zurueck", "zur\xFC" "ck", "Gespeicherte Einheitenliste zur\xFC" "ckholen", [this] { restoreSelection(); });
-    m_back->setEnabled(false);
     row->addStretch();
     row = marks;
     button("Koppeln", "Markierte Einheiten koppeln", "Die markierten Einheiten zu einer Kopplung verbinden",
