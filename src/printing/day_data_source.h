@@ -3,7 +3,7 @@
 // fields on a day's entries and codes tables, the records collected from the entries, their
 // values in the record test, the acceptance rule of day-data records and their sort keys. The
 // engine knows only this interface; the substitution planner installs its implementation
-// (printing/subst_layout_data) before output. Without one these fields print nothing and the
+// (substlayouts/subst_layout_data) before output. Without one these fields print nothing and the
 // day data give no records, which is what the timetable planner needs.
 
 #include "printing/print_run.h"

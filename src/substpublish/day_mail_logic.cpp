@@ -6,13 +6,13 @@
 #include "printing/day_data_source.h"
 #include "printing/field_codes.h"
 #include "printing/print_run.h"
-#include "printing/subst_layout_data.h"
 #include "printing/teacher_mail_logic.h"
 #include "printing/text_expansion.h"
 #include "substdata/day_records.h"
 #include "substdata/entry_tests.h"
 #include "substdata/presence_tests.h"
 #include "substdata/subst_context.h"
+#include "substlayouts/subst_layout_data.h"
 
 #include <cctype>
 

@@ -16,7 +16,6 @@
 #include "printing/print_menu.h"
 #include "printing/print_run.h"
 #include "printing/recording_canvas.h"
-#include "printing/subst_layout_data.h"
 #include "printing/text_expansion.h"
 #include "substdata/day_numbers.h"
 #include "substdata/day_records.h"
@@ -25,7 +24,8 @@
 #include "substdata/subst_context.h"
 #include "substdata/substituted_timetable.h"
 #include "substdata/timetables.h"
-#include "substpublish/subst_layout_files.h"
+#include "substlayouts/subst_layout_data.h"
+#include "substlayouts/subst_layout_files.h"
 
 #include <algorithm>
 #include <cctype>

@@ -14,8 +14,8 @@
 #include "substdata/day_numbers.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/subst_context.h"
+#include "substlayouts/subst_layout_files.h"
 #include "substpublish/qt_network_progress.h"
-#include "substpublish/subst_layout_files.h"
 
 #include <QCheckBox>
 #include <QEvent>

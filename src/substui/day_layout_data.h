@@ -4,7 +4,7 @@
 // plan, read from "pruefung.vt" for as long as the editor runs. The editor window installs
 // `source()` as the engine's day data (qt_day_layout_editor).
 
-#include "printing/subst_layout_data.h"
+#include "substlayouts/subst_layout_data.h"
 
 #include <memory>
 #include <string>

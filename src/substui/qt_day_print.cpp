@@ -15,7 +15,7 @@
 #include "printing/qt_print_canvas.h"
 #include "substdata/day_records.h"
 #include "substdata/subst_context.h"
-#include "substpublish/subst_layout_files.h"
+#include "substlayouts/subst_layout_files.h"
 #include "substui/day_grids_model.h"
 #include "substui/day_layout_data.h"
 #include "substui/dremola2_session.h"

@@ -2,11 +2,11 @@
 // The print-format assistant of the substitution planner (`Tv_dassi`, "Druckformat-Assistent"):
 // a substitution-plan layout composed of sections, one tab per section, with the pages of the
 // current section beside an overview of the page. Every change goes into the layout at once;
-// what survives is what is saved to a file. The logic is printing/subst_layout_assistant_logic;
+// what survives is what is saved to a file. The logic is substlayouts/subst_layout_assistant_logic;
 // fonts, lines, fields, the page setup and the preview are the dialogs the korva2 wizard uses.
 
-#include "printing/subst_layout_assistant_logic.h"
 #include "platform/qt_form_window.h"
+#include "substlayouts/subst_layout_assistant_logic.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -6,8 +6,8 @@
 #include "plandata/tdaten2.h"
 #include "printing/field_values.h"
 #include "printing/record_collection.h"
-#include "printing/subst_layout_data.h"
 #include "substdata/subst_context.h"
+#include "substlayouts/subst_layout_data.h"
 
 #include "platform/dialog_service.h"
 #include "support/answering_dialogs.h"

@@ -11,7 +11,7 @@
 #include "plandata/tdaten2.h"
 #include "printing/html_output.h"
 #include "substdata/day_numbers.h"
-#include "substpublish/subst_layout_files.h"
+#include "substlayouts/subst_layout_files.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/credential_store.h"
 #include "printing/layout_file.h"
 #include "printing/print_layout.h"
-#include "printing/subst_layout_sections.h"
+#include "substlayouts/subst_layout_sections.h"
 
 namespace publish_tests {
 

@@ -11,8 +11,8 @@
 #include "planviews/qt_week_plan_grid.h"
 #include "printing/page_metrics.h"
 #include "printing/qt_print.h"
-#include "printing/subst_layout_data.h"
 #include "substdialogs/qt_vertleh.h"
+#include "substlayouts/subst_layout_data.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "printing/subst_layout_assistant_logic.h"
+#include "substlayouts/subst_layout_assistant_logic.h"
 
 #include "printing/element_tree.h"
 #include "printing/layout_file.h"

@@ -1,4 +1,4 @@
-#include "printing/subst_layout_sections.h"
+#include "substlayouts/subst_layout_sections.h"
 
 #include "printing/element_tree.h"
 #include "printing/layout_fitting.h"

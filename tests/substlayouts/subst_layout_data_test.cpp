@@ -1,19 +1,19 @@
-#include "printing/subst_layout_data.h"
+#include "substlayouts/subst_layout_data.h"
 
 #include "day_plan_fixture.h"
 #include "layout_fixture.h"
+#include "plandata/inidatei.h"
 #include "printing/field_values.h"
 #include "printing/html_output.h"
-#include "printing/print_menu.h"
-#include "printing/subst_layout_sections.h"
 #include "printing/page_renderer.h"
+#include "printing/print_menu.h"
 #include "printing/record_collection.h"
 #include "printing/recording_canvas.h"
-#include "plandata/inidatei.h"
 #include "substdata/day_files.h"
 #include "substdata/kv_vtu1.h"
 #include "substdata/selection_statistics.h"
 #include "substdata/statistics.h"
+#include "substlayouts/subst_layout_sections.h"
 
 #include <gtest/gtest.h>
 

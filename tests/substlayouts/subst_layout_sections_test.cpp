@@ -1,6 +1,6 @@
 // Substitution-plan layouts made of sections, and the standard ones shipped with the example data.
 
-#include "printing/subst_layout_sections.h"
+#include "substlayouts/subst_layout_sections.h"
 
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"

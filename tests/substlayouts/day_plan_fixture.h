@@ -9,9 +9,9 @@
 
 #include "subst_fixture.h"
 
-#include "printing/subst_layout_data.h"
 #include "substdata/day_records.h"
 #include "substdata/timetables.h"
+#include "substlayouts/subst_layout_data.h"
 
 #include <gtest/gtest.h>
 

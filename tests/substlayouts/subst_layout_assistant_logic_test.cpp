@@ -1,7 +1,7 @@
 // The print-format assistant of the substitution planner without its window: sections, the
 // fields of its pages written into the elements, list columns, lines, files and the overview.
 
-#include "printing/subst_layout_assistant_logic.h"
+#include "substlayouts/subst_layout_assistant_logic.h"
 
 #include "planfile/plan_loading.h"
 #include "plandata/tdaten2.h"

@@ -7,7 +7,7 @@
 
 #include "printing/layout_wizard_logic.h"
 #include "printing/print_layout.h"
-#include "printing/subst_layout_sections.h"
+#include "substlayouts/subst_layout_sections.h"
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,4 @@
-#include "substpublish/subst_layout_files.h"
+#include "substlayouts/subst_layout_files.h"
 
 #include "plandata/program_settings.h"
 #include "printing/print_menu.h"
