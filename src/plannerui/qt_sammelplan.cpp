@@ -60,8 +60,6 @@ using namespace collective;
 
 namespace {
 
-QPointer<TSammelplan> g_window;
-
 QString collectiveQ(const std::string& text) { return platform::toQString(text); }
 
 // Hints keep the line breaks of their texts; the plain code ends lines with CR or CR LF.
@@ -111,27 +109,13 @@ QButtonGroup* radioGroup(QGroupBox* box, const std::vector<const char*>& items, 
     return group;
 }
 
-void setChecked(QButtonGroup* group, int id)
+void checkGroupButton(QButtonGroup* group, int id)
 {
     if (QAbstractButton* b = group->button(id))
         b->setChecked(true);
 }
 
 } // namespace
-
-TSammelplan* CollectivePlanWindow() { return g_window.data(); }
-
-TSammelplan* OpenCollectivePlan(tdaten2& plan)
-{
-    if (!g_window) {
-        g_window = new TSammelplan(nullptr, plan);
-    } else {
-        g_window->raise();
-        g_window->activateWindow();
-    }
-    g_window->Tabelle->viewport()->update();
-    return g_window.data();
-}
 
 TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow>(owner), m_plan(&plan)
 {
@@ -197,7 +181,6 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
     m_barScroll->setFixedHeight(Einstellungsleiste->sizeHint().height() +
                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
     buildToolStrip();
-    buildEditButtons();
     buildMenus();
 
     connect(Tabelle, &TFarbGrid_dyn::clicked, this, [this] { TabelleClick(); });
@@ -206,22 +189,22 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
         m_model->BuildGrid();
         m_model->AdjustSizes();
         RefreshUnitList();
-        showMarks();
-        UpdateUndoButton();
+        m_editing.redrawMarks();
+        m_editing.refreshUndo();
         Tabelle->Repaint();
         if (Planeditor)
             PositionPlanEditor(Tabelle->Col(), Tabelle->Row(), static_cast<int>(m.wparam));
     });
     onFormMessage(MsgPoolZustand, [this](FormMessage& m) {
         if ((m.wparam & 3) == 1)
-            SetEditingEnabled(m.lparam != 1);
+            m_editing.enable(m.lparam != 1);
     });
     onFormMessage(MsgSammelplanSchliessen, [this](FormMessage&) { close(); });
     onFormMessage(MsgPlaneditorSetzen, [this](FormMessage& m) {
         if (Planeditor)
             PositionPlanEditor(Tabelle->Col(), Tabelle->Row(), m.wparam & 0xFFFF);
         Tabelle->setFocus();
-        UpdateUndoButton();
+        m_editing.refreshUndo();
     });
     onFormMessage(MsgPlaneditorSchliessen, [this](FormMessage&) { ClosePlanEditor(); });
 
@@ -243,8 +226,6 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
 
 TSammelplan::~TSammelplan()
 {
-    if (g_window == this)
-        g_window = nullptr;
     // The grid outlives the model by a moment; it must not call back into it.
     if (auto* grid = dynamic_cast<CollectiveGrid*>(Tabelle))
         grid->model = nullptr;
@@ -636,12 +617,12 @@ void TSammelplan::putSettingsIntoControls()
         stored.Hervorhebungen, stored.Stundenzahl, stored.Schriftgr, stored.Spaltenbreite, stored.Zeilenhoehe,
         stored.Pausenlinien, stored.Mittagslinien, stored.Vormittagslinien, stored.Auto_Breite,
         stored.Gleiche_Breite, stored.Auto_Hoehe, stored.UeListe};
-    setChecked(AuswahlartGroup, m.auswahlart);
-    setChecked(FarbmodusGroup, m.farbmodus);
-    setChecked(VariantGroup, m.faerbungsvariante);
+    checkGroupButton(AuswahlartGroup, m.auswahlart);
+    checkGroupButton(FarbmodusGroup, m.farbmodus);
+    checkGroupButton(VariantGroup, m.faerbungsvariante);
     VariantBox->setEnabled(m.farbmodus != 0);
-    setChecked(AnzeigefelderGroup, m.anzeigefelder);
-    setChecked(ZeitGroup, m.zeitmodus);
+    checkGroupButton(AnzeigefelderGroup, m.anzeigefelder);
+    checkGroupButton(ZeitGroup, m.zeitmodus);
     for (int i = 0; i < 4; ++i)
         Hervorhebung[i]->setChecked((m.hervorhebungen >> i) & 1);
     Linie[0]->setChecked(m.pausenlinien);
@@ -703,7 +684,7 @@ void TSammelplan::Refresh()
     m_model->AdjustSizes();
     RefreshUnitList();
     m_model->DrawPeriodLines(false);
-    showMarks();
+    m_editing.redrawMarks();
     Tabelle->Repaint();
 }
 
@@ -907,7 +888,7 @@ void TSammelplan::TabelleClick()
     if (showPossibilities)
         m_model->ShowPlacementPossibilities(ref.entry, 1);
     m_model->DrawPeriodLines(false);
-    showMarks();
+    m_editing.redrawMarks();
     g.Repaint();
     if (Planeditor)
         OpenPlanEditor();
@@ -919,7 +900,7 @@ void TSammelplan::SetAuswahlartQuiet(int mode, bool ready)
     m_ready = ready;
     mode = std::clamp(mode, 0, 2);
     m_model->auswahlart = mode;
-    setChecked(AuswahlartGroup, mode);
+    checkGroupButton(AuswahlartGroup, mode);
     KlassenLehrerButton->setEnabled(mode == KlassenUndLehrer);
     m_ready = was;
 }
@@ -1111,7 +1092,7 @@ QString TSammelplan::WishHint() const
 
 bool TSammelplan::eventFilter(QObject* watched, QEvent* event)
 {
-    if (editingEvent(watched, event))
+    if (m_editing.filterEvent(watched, event))
         return true;
     if (watched == LWuensche && event->type() == QEvent::ToolTip) {
         QToolTip::showText(LWuensche->mapToGlobal(QPoint(5, LWuensche->height() + 5)), WishHint(), LWuensche);

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,6 +149,9 @@ public:
     const std::vector<collective::TPopupItemInfo>& PopupItems() const { return m_popupItems; }
     // Editing is off while a unit pool is open.
     void SetEditingEnabled(bool on);
+    // Gives the window its editing side (qt_sammelplan_editing): the cell commands' buttons, the
+    // popups and the hooks through which the frame reaches it. The opener calls it once.
+    void AttachEditing();
 
     QToolButton* DeleteButton = nullptr;
     QToolButton* LockButton = nullptr;
@@ -224,6 +228,15 @@ private:
     void backgroundCell(int kind, int entity, int slot, Color colour);
     void resetHighlights();
     std::vector<std::pair<int, int>> shownPlans() const;
+
+    // What the frame asks of the editing side; nothing until AttachEditing.
+    struct EditingHooks {
+        std::function<void()> redrawMarks = [] {};
+        std::function<void()> refreshUndo = [] {};
+        std::function<void(bool)> enable = [](bool) {};
+        std::function<bool(QObject*, QEvent*)> filterEvent = [](QObject*, QEvent*) { return false; };
+    };
+    EditingHooks m_editing;
 
     tdaten2* m_plan;
     std::unique_ptr<collective::CollectivePlanModel> m_model;

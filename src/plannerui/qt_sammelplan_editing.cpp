@@ -114,6 +114,17 @@ void TSammelplanPopup::keyPressEvent(QKeyEvent* event)
     QMenu::keyPressEvent(event);
 }
 
+void TSammelplan::AttachEditing()
+{
+    if (DeleteButton)
+        return;
+    m_editing.redrawMarks = [this] { showMarks(); };
+    m_editing.refreshUndo = [this] { UpdateUndoButton(); };
+    m_editing.enable = [this](bool on) { SetEditingEnabled(on); };
+    m_editing.filterEvent = [this](QObject* watched, QEvent* event) { return editingEvent(watched, event); };
+    buildEditButtons();
+}
+
 void TSammelplan::buildEditButtons()
 {
     Symbolleiste->addSeparator();

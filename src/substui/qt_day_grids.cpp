@@ -160,7 +160,7 @@ DayGrid::DayGrid(Kind kind, QWidget* parent)
             },
             Qt::QueuedConnection);
     }));
-    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { doubleClicked(row, column); });
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) { answerDoubleClick(row, column); });
     // A dragged column changes the layout itself; the grid is then set up anew from it.
     horizontalHeader()->setSectionsMovable(true);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
@@ -380,7 +380,7 @@ void DayGrid::doubleClickCell(int row, char code, int offsetInCell)
         m_releaseRow = row;
         m_releaseColumn = column;
         m_releaseOffset = offsetInCell < 0 ? columnWidth(column) - 1 : offsetInCell;
-        doubleClicked(row, column);
+        answerDoubleClick(row, column);
     }
 }
 
@@ -395,7 +395,7 @@ bool DayGrid::releasedRightOfText(int row, int column) const
     return m_releaseOffset >= textEnd;
 }
 
-void DayGrid::doubleClicked(int row, int column)
+void DayGrid::answerDoubleClick(int row, int column)
 {
     if (column < 0 || static_cast<std::size_t>(column) >= m_codes.size())
         return;

@@ -103,7 +103,7 @@ protected:
 
 private:
     void commit(QTableWidgetItem* item);
-    void doubleClicked(int row, int column);
+    void answerDoubleClick(int row, int column);
     void pickComment();
     void pickReason(int index);
     void pickDate();

@@ -30,7 +30,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -508,6 +510,69 @@ TEST_F(CollectivePlanEditingTest, CoupledLessonMenuSwapPossibilitiesAndCouplingM
     EXPECT_EQ(w.MarkActionButton->text(), "Koppeln");
     EXPECT_TRUE(w.MarkActionButton->isEnabled());
     w.ClearMarks();
+}
+
+// The opened window answers the editing side's keys and mouse and keeps its marks and undo
+// button through a plan refresh: the frame reaches all of it only through what the opener
+// attaches.
+TEST_F(CollectivePlanEditingTest, TheOpenedWindowEditsByKeysAndMouseAndFollowsARefresh)
+{
+    ASSERT_TRUE(loaded);
+    int k = 0, from = 0, to = 0, unit = 0;
+    ASSERT_TRUE(findMove(k, from, to, unit));
+    TSammelplan& w = open();
+    // The class alone with its teachers, so that both cells lie in the window.
+    w.resize(1600, 1000);
+    w.ChooseOneClass(k);
+    QApplication::processEvents();
+    auto before = CopyOf(*plan);
+    auto expected = CopyOf(*plan);
+    ASSERT_TRUE(MoveLesson(*expected, 1, k, unit, from, to, false));
+
+    // F7 released in the grid marks the current cell; the refresh after a plan change
+    // elsewhere rebuilds the grid and colours the mark again.
+    const auto [sc, sr] = cell(w, 1, k, from);
+    w.ClickCell(sc, sr);
+    QKeyEvent f7(QEvent::KeyRelease, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(w.Tabelle, &f7);
+    ASSERT_EQ(w.Marks().size(), 1u);
+    const Color mark = w.Marks().front().colour;
+    w.Tabelle->SetCellColors(sc, sr, 0, 0, 0x00FFFFFF, 0);
+    BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    EXPECT_EQ(w.Tabelle->GetCellColors(sc, sr).background, mark);
+    w.ClearMarks();
+
+    // A step placed elsewhere shows in the undo button with the refresh.
+    ClearUndoRing();
+    w.UpdateUndoButton();
+    ASSERT_EQ(w.UndoButton->text(), "-");
+    ASSERT_TRUE(MoveLesson(*plan, 1, k, unit, from, to, false));
+    BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    EXPECT_EQ(w.UndoButton->text(), "+");
+    UndoLastStep(*plan, -1);
+    ClearUndoRing();
+    BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
+    ASSERT_EQ(testing_support::SlotDifferences(*before, *plan), "");
+
+    // A drag by the mouse from the lesson to the free slot moves it as the plan command does.
+    const auto [tc, tr] = cell(w, 1, k, to);
+    QWidget* port = w.Tabelle->viewport();
+    auto centre = [&](int col, int row) {
+        const GridRect r = w.Tabelle->CellRect(col, row);
+        const QPointF at((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+        EXPECT_TRUE(port->rect().contains(at.toPoint())) << col << "," << row;
+        return at;
+    };
+    auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, port->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    mouse(QEvent::MouseButtonPress, centre(sc, sr), Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, centre(tc, tr), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(w.DragActive());
+    mouse(QEvent::MouseButtonRelease, centre(tc, tr), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(w.DragActive());
+    EXPECT_EQ(testing_support::SlotDifferences(*expected, *plan), "");
 }
 
 } // namespace
