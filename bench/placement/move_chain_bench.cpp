@@ -86,15 +86,15 @@ Clock::time_point deadline;
 void abortAfterDeadline()
 {
     if (Clock::now() >= deadline)
-        SucheAbbrechen = true;
+        moveChainSearch().SucheAbbrechen = true;
 }
 
 void prepareSearch(tdaten2& plan)
 {
-    Verschiebeparameter = TVerschiebeParameter{};
+    moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
     LoadMoveSearchSets(plan);
     BuildTargetSlotSet(plan, false);
-    NachrichtenTakt = 20;
+    moveChainSearch().NachrichtenTakt = 20;
     platform::setPendingEventsHandler(abortAfterDeadline);
 }
 
@@ -133,7 +133,7 @@ void runSearches(benchmark::State& state, const std::vector<Request>& requests)
             const auto start = Clock::now();
             deadline = start + std::chrono::milliseconds(state.range(0));
             InitMoveChainSearch(plan);
-            KnotenZahl = 1;
+            moveChainSearch().KnotenZahl = 1;
             InitMoveChainRoot(plan, 1, r.unit, r.from, r.from2, r.target);
             const bool proposal = RunMoveChainLoop(plan, work, 0, 20, 150, 0);
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -142,7 +142,7 @@ void runSearches(benchmark::State& state, const std::vector<Request>& requests)
                 ++found;
                 firstProposalSeconds += seconds;
             }
-            nodes += KnotenNummer;
+            nodes += moveChainSearch().KnotenNummer;
             ++searches;
             FreeMoveChainSearch();
         }
@@ -172,7 +172,7 @@ void BM_ChainSearchPerDroppedLesson(benchmark::State& state)
 {
     tdaten2& plan = examplePlan();
     prepareSearch(plan);
-    Verschiebeparameter.LPlanGewicht = static_cast<std::uint8_t>(state.range(1));
+    moveChainSearch().Verschiebeparameter.LPlanGewicht = static_cast<std::uint8_t>(state.range(1));
     runSearches(state, moveRequests(plan));
 }
 BENCHMARK(BM_ChainSearchPerDroppedLesson)
@@ -193,8 +193,8 @@ void BM_ChainSearchFillingTheStore(benchmark::State& state)
         for (std::size_t u = 1; u <= plan.LeiteinheitenZahl && units.size() < 10; ++u)
             units.push_back(u);
     units.resize(std::min<std::size_t>(units.size(), 10));
-    Verschiebeparameter.MaxStufen = 30;
-    Verschiebeparameter.LueckenErlaubt = 1;
+    moveChainSearch().Verschiebeparameter.MaxStufen = 30;
+    moveChainSearch().Verschiebeparameter.LueckenErlaubt = 1;
     TKettenknoten work{};
     std::int64_t nodes = 0, fullSteps = 0;
     double seconds = 0, fillSeconds = 0;
@@ -203,17 +203,17 @@ void BM_ChainSearchFillingTheStore(benchmark::State& state)
             const auto start = Clock::now();
             deadline = start + std::chrono::milliseconds(state.range(0));
             InitMoveChainSearch(plan);
-            KnotenZahl = 1;
+            moveChainSearch().KnotenZahl = 1;
             InitMoveChainRoot(plan, 1, u, 0, 0, 0);
             bool filled = false;
-            SucheAbbrechen = false;
-            while (!SucheAbbrechen && KnotenZahl > 0) {
+            moveChainSearch().SucheAbbrechen = false;
+            while (!moveChainSearch().SucheAbbrechen && moveChainSearch().KnotenZahl > 0) {
                 countAllocations = true;
                 StepMoveChainSearch(plan, work, 1, 20, 150);
                 countAllocations = false;
                 abortAfterDeadline();
                 // An expansion pass removes the nodes it expanded, so "full" is within one pass.
-                if (KnotenZahl + 10 >= KnotenUntergrenze) {
+                if (moveChainSearch().KnotenZahl + 10 >= moveChainSearch().KnotenUntergrenze) {
                     if (!filled)
                         fillSeconds += std::chrono::duration<double>(Clock::now() - start).count();
                     filled = true;
@@ -221,7 +221,7 @@ void BM_ChainSearchFillingTheStore(benchmark::State& state)
                 }
             }
             seconds += std::chrono::duration<double>(Clock::now() - start).count();
-            nodes += KnotenNummer;
+            nodes += moveChainSearch().KnotenNummer;
             FreeMoveChainSearch();
         }
     }

@@ -50,9 +50,9 @@ void BM_SwapChainsForUnplacedLessons(benchmark::State& state)
         return;
     }
     Settings = ProgramSettings{};
-    Verschiebeparameter.Suchzeit = 5000;
-    TauschModus = kSwapClassMode;
-    FillSet(TauschStartslots);
+    moveChainSearch().Verschiebeparameter.Suchzeit = 5000;
+    swapChainSearch().TauschModus = kSwapClassMode;
+    FillSet(swapChainSearch().TauschStartslots);
     std::uint64_t nodes = 0;
     std::uint64_t chains = 0;
     for (auto _ : state) {
@@ -62,8 +62,8 @@ void BM_SwapChainsForUnplacedLessons(benchmark::State& state)
             TAuswahlMenge set{};
             IncludeSetMember(k, set);
             SearchClassSwapChains(plan, set);
-            nodes += TauschKnoten;
-            chains += TauschkettenZahl;
+            nodes += swapChainSearch().TauschKnoten;
+            chains += swapChainSearch().TauschkettenZahl;
         }
     }
     state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);

@@ -346,19 +346,19 @@ void InstallPoolEngine(Tpool* engine)
 {
     Pool = engine;
     if (engine) {
-        PoolNotePlanChange = [](tdaten2&, std::size_t unit, std::size_t slot) {
+        placementServices().poolNotePlanChange = [](tdaten2&, std::size_t unit, std::size_t slot) {
             if (!Pool)
                 return;
             bool problems = false;
             Pool->NotePlanChange(0, unit, 1, problems, false, slot, 0);
         };
-        ReportPoolProblem = [](tdaten2&, int kind, std::size_t teacher) {
+        placementServices().reportPoolProblem = [](tdaten2&, int kind, std::size_t teacher) {
             if (Pool)
                 Pool->NoteProblem(kind, 0, 0, teacher);
         };
     } else {
-        PoolNotePlanChange = nullptr;
-        ReportPoolProblem = nullptr;
+        placementServices().poolNotePlanChange = nullptr;
+        placementServices().reportPoolProblem = nullptr;
     }
 }
 

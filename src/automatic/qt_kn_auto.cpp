@@ -535,7 +535,7 @@ void TAutomatik::UpdateMenus()
     Vergleich->setEnabled(!running);
     ReplayPanel->setEnabled(!running);
     BanPanel->setEnabled(!running);
-    ProtokollDrucken->setEnabled(static_cast<bool>(PrintProtocolLines));
+    ProtokollDrucken->setEnabled(static_cast<bool>(viewServices().printProtocol));
     if (running)
         m_status[2]->setText(QStringLiteral("Suche l\u00E4uft ..."));
 }
@@ -804,8 +804,8 @@ void TAutomatik::RunReplayList()
 void TAutomatik::takeOverSwapChain()
 {
     std::vector<TKettenzug> moves;
-    for (std::size_t i = 1; i <= std::min<std::size_t>(TauschUebergabe.steps, kSwapStepsMax); ++i)
-        moves.push_back({TauschUebergabe.step[i].unit, TauschUebergabe.step[i].source, TauschUebergabe.step[i].target});
+    for (std::size_t i = 1; i <= std::min<std::size_t>(swapChainSearch().TauschUebergabe.steps, kSwapStepsMax); ++i)
+        moves.push_back({swapChainSearch().TauschUebergabe.step[i].unit, swapChainSearch().TauschUebergabe.step[i].source, swapChainSearch().TauschUebergabe.step[i].target});
     std::vector<std::size_t> moved;
     std::string message;
     if (!m_run->TakeOverSwapChain(moves, moved, message)) {
@@ -832,12 +832,12 @@ void TAutomatik::ClearProtocol()
 
 void TAutomatik::PrintStepList()
 {
-    if (!PrintProtocolLines)
+    if (!viewServices().printProtocol)
         return;
     std::vector<std::string> lines;
     for (int i = 0; i < Listbox1->count(); ++i)
         lines.push_back(platform::fromQString(Listbox1->item(i)->text()));
-    PrintProtocolLines(lines);
+    viewServices().printProtocol(lines);
 }
 
 void TAutomatik::keyPressEvent(QKeyEvent* event)
@@ -894,7 +894,7 @@ TAutomatik* ShowAutomatikDialog(Tpool& pool, tdaten2& plan)
     // of the screen: the plans above stay visible while the search runs.
     const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const platform::FrameMargins frame = platform::frameOf(*window);
-    const int top = std::max({MainPlanWindowBottom + 2, platform::mainStripBottom() + 2, screen.top()}) + frame.top;
+    const int top = std::max({viewServices().mainPlanWindowBottom + 2, platform::mainStripBottom() + 2, screen.top()}) + frame.top;
     const int left = (MainWindowWidth > 0 ? MainWindowLeft : screen.left()) + frame.left;
     const int width = (MainWindowWidth > 0 ? MainWindowWidth : screen.width()) - frame.left - frame.right;
     const int height = std::max(160, screen.bottom() - top - frame.bottom);

@@ -759,7 +759,7 @@ TUeberblickForm* ShowPoolOverview(tdaten2& plan, std::uint8_t mode, std::uint16_
     // the screen, so that the plans it refers to stay in view.
     const QRect screen = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     const platform::FrameMargins frame = platform::frameOf(*window);
-    const int top = std::max({MainPlanWindowBottom + 2, platform::mainStripBottom() + 2, screen.top()}) + frame.top;
+    const int top = std::max({viewServices().mainPlanWindowBottom + 2, platform::mainStripBottom() + 2, screen.top()}) + frame.top;
     const int left = (MainWindowWidth > 0 ? MainWindowLeft : screen.left()) + frame.left;
     const int width = (MainWindowWidth > 0 ? MainWindowWidth : screen.width()) - frame.left - frame.right;
     const int height = std::max(160, screen.bottom() - top - frame.bottom);

@@ -253,8 +253,8 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
     connect(ApplyChainButton, &QPushButton::clicked, this, [this] { ApplyChosenChain(); });
     connect(HideChainButton, &QPushButton::clicked, this, [this] { HideChains(); });
     connect(PrintChainButton, &QPushButton::clicked, this, [this] {
-        if (PrintProtocolLines)
-            PrintProtocolLines(m_model.ChainLines);
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(m_model.ChainLines);
     });
     connect(ClassGrid, &QTableWidget::cellPressed, this, [this](int row, int col) { PressClassCell(row + 1, col); });
     connect(TeacherGrid, &QTableWidget::cellPressed, this, [this](int row, int col) { PressTeacherCell(row + 1, col); });
@@ -268,7 +268,7 @@ ClassLeadersPage::ClassLeadersPage(QWidget* parent, tdaten2& plan) : QWidget(par
             menu.exec(g->viewport()->mapToGlobal(at));
         });
 
-    PrintChainButton->setEnabled(static_cast<bool>(PrintProtocolLines));
+    PrintChainButton->setEnabled(static_cast<bool>(viewServices().printProtocol));
     LeadershipGroup->button(2)->setChecked(true);
     SetLeadership(2);
 }

@@ -72,10 +72,10 @@ TSchKorrForm::TSchKorrForm(QWidget* owner, tdaten2& plan) : FormWindow(owner), m
         std::vector<std::string> lines;
         for (int i = 0; i < CouplingList->count(); ++i)
             lines.push_back(platform::fromQString(CouplingList->item(i)->text()));
-        if (PrintProtocolLines)
-            PrintProtocolLines(lines);
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(lines);
     });
-    PrintButton->setEnabled(static_cast<bool>(PrintProtocolLines));
+    PrintButton->setEnabled(static_cast<bool>(viewServices().printProtocol));
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     // Every showing starts at the usual group size; setting it lists the couplings.
     MaximumSpin->setValue(33);

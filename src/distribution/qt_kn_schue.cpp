@@ -595,8 +595,8 @@ void TSchuelerform::buildTestsPage()
         std::vector<std::string> lines;
         for (const QString& line : ErrorMemo->toPlainText().split(QLatin1Char('\n')))
             lines.push_back(platform::fromQString(line));
-        if (PrintProtocolLines)
-            PrintProtocolLines(lines);
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(lines);
     });
 }
 

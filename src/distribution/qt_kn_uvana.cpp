@@ -354,8 +354,8 @@ QWidget* TUvAnalyse::buildEvaluationPage()
     }
     QPushButton* printList = makeButton("Liste drucken", page, "ListeDruckenButton");
     connect(printList, &QPushButton::clicked, this, [this] {
-        if (PrintProtocolLines)
-            PrintProtocolLines(EvaluationList->Texts());
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(EvaluationList->Texts());
     });
     column->addWidget(printList);
     column->addStretch();
@@ -1375,8 +1375,8 @@ std::vector<std::string> TUvAnalyse::OutputLines() const
 void TUvAnalyse::PrintCommand()
 {
     if (const TFListbox* list = shownList()) {
-        if (PrintProtocolLines)
-            PrintProtocolLines(list->Texts());
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(list->Texts());
         return;
     }
     if (const QTableWidget* table = shownTable()) {

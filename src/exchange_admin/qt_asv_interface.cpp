@@ -882,8 +882,8 @@ void Tasvles::showComparison(AsvComparison list)
 
 void Tasvles::printLines(const std::vector<std::string>& lines)
 {
-    if (PrintProtocolLines)
-        PrintProtocolLines(lines);
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(lines);
 }
 
 void Tasvles::btprotClick()

@@ -380,8 +380,8 @@ void TLD_Verg::Anzeigen1Click()
 
 void TLD_Verg::Drucken1Click()
 {
-    if (PrintProtocolLines)
-        PrintProtocolLines(m_protocol);
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(m_protocol);
 }
 
 void TLD_Verg::Lschen1Click()

@@ -241,7 +241,7 @@ void Tsdzahlenform::buildLayout()
     protocolLayout->addWidget(ListBox1);
     QPushButton* saveProtocol = splitButton(protocolGroup, "ProtokollSpeichernBtn", "Protokoll in Datei speichern");
     QPushButton* printProtocol = splitButton(protocolGroup, "ProtokollDruckenBtn", "Protokoll drucken");
-    printProtocol->setEnabled(static_cast<bool>(PrintProtocolLines));
+    printProtocol->setEnabled(static_cast<bool>(viewServices().printProtocol));
     protocolLayout->addWidget(saveProtocol);
     protocolLayout->addWidget(printProtocol);
     connect(saveProtocol, &QPushButton::clicked, this, [this] { saveProtocolClick(); });
@@ -269,7 +269,7 @@ void Tsdzahlenform::buildLayout()
     FListbox2 = new QListWidget(splitGroup);
     FListbox2->setObjectName(QStringLiteral("FListbox2"));
     QPushButton* printSplit = splitButton(splitGroup, "Button14", "Liste drucken");
-    printSplit->setEnabled(static_cast<bool>(PrintProtocolLines));
+    printSplit->setEnabled(static_cast<bool>(viewServices().printProtocol));
     splitLayout->addWidget(listSplit);
     splitLayout->addWidget(FListbox2, 1);
     splitLayout->addWidget(printSplit);
@@ -305,7 +305,7 @@ void Tsdzahlenform::buildLayout()
     QPushButton* make = splitButton(resultGroup, "Button12", "Geteilte F\xE4" "cher - Liste erzeugen");
     QPushButton* save = splitButton(resultGroup, "Button13", "Liste in Datei speichern");
     QPushButton* printList = splitButton(resultGroup, "Button15", "Liste drucken");
-    printList->setEnabled(static_cast<bool>(PrintProtocolLines));
+    printList->setEnabled(static_cast<bool>(viewServices().printProtocol));
     resultButtons->addWidget(make);
     resultButtons->addWidget(save);
     resultButtons->addWidget(printList);
@@ -691,8 +691,8 @@ void Tsdzahlenform::Button7Click()
 
 void Tsdzahlenform::print(const std::vector<std::string>& lines)
 {
-    if (PrintProtocolLines)
-        PrintProtocolLines(lines);
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(lines);
 }
 
 bool Tsdzahlenform::eventFilter(QObject* watched, QEvent* event)

@@ -403,8 +403,8 @@ TKDKursForm::TKDKursForm(tdaten2& openPlan, int mode, QWidget* owner)
     connect(loeschenbtn, &QPushButton::clicked, this, [this] { loeschenbtnClick(); });
     connect(vergleichbtn, &QPushButton::clicked, this, [this] { vergleichbtnClick(); });
     connect(druckbtn, &QPushButton::clicked, this, [this] {
-        if (PrintProtocolLines)
-            PrintProtocolLines(m_overview->protocol);
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(m_overview->protocol);
     });
     connect(speichernbtn, &QPushButton::clicked, this, [this] { speichernbtnClick(); });
     connect(protokollLoeschen, &QPushButton::clicked, this, [this] {

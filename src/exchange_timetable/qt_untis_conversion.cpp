@@ -194,8 +194,8 @@ void TgpUntisform::Button3Click()
     std::vector<std::string> lines;
     for (int i = 0; i < ListBox1->count(); ++i)
         lines.push_back(platform::fromQString(ListBox1->item(i)->text()));
-    if (PrintProtocolLines)
-        PrintProtocolLines(lines);
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(lines);
 }
 
 void TgpUntisform::Button4Click()

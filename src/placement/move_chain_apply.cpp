@@ -96,7 +96,7 @@ std::int32_t chooseRoom(const tdaten2& plan, std::size_t linkUnit, std::size_t r
         }
         return kChainTeacherRoomTaken;
     }
-    if (Verschiebeparameter.NurFachraeume)
+    if (moveChainSearch().Verschiebeparameter.NurFachraeume)
         return 0;
     std::int32_t found = kChainNoClassRoom;
     ForEachRingUnit(plan, linkUnit, [&](std::size_t v) {
@@ -204,7 +204,7 @@ void ApplyChainForExpansion(tdaten2& plan, const TKettenknoten& node)
     if (expansionDepth < expansionMarks.size())
         expansionMarks[expansionDepth] = mark;
     ++expansionDepth;
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     for (std::size_t k = 1; k <= node.links; ++k) {
         const TKettenglied& link = node.link[k];
         ForEachRingUnit(plan, unitOf(link.unit), [&](std::size_t r) {
@@ -332,7 +332,7 @@ void RevertChainFromPlan(tdaten2&, const TKettenknoten&, TKettenRaumErgebnis& re
 bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebnis& results, bool takeOut)
 {
     ApplyChainWithRooms(plan, node, results);
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     // Every unit of the ring is looked at, and a taken fixed room counts whatever the other
     // two allowances say: a proposal must not silently break a unit's fixed room.
     for (std::size_t k = 1; k <= node.links; ++k) {
@@ -359,7 +359,7 @@ bool CheckChainRooms(tdaten2& plan, const TKettenknoten& node, TKettenRaumErgebn
                     fails = true;
             }
             if (fails) {
-                VerglichenStufen = static_cast<std::uint8_t>(k);
+                moveChainSearch().VerglichenStufen = static_cast<std::uint8_t>(k);
                 RevertChainFromPlan(plan, node, results);
                 return false;
             }

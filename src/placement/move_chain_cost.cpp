@@ -107,7 +107,7 @@ bool HaveSameTeachersAndClasses(const tdaten2& plan, std::size_t u1, std::size_t
 
 bool RateChainNode(tdaten2& plan, TKettenknoten& node, std::size_t oldLinks, std::size_t oldSpecials)
 {
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     const auto maxLinks = static_cast<std::uint8_t>(std::clamp<int>(p.MaxStufen, 1, kChainMaxLinks));
     chain_journal::Journal& journal = chain_journal::current();
     const std::size_t mark = journal.mark();

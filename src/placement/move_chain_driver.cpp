@@ -79,8 +79,8 @@ std::string MoveRequestQuestions(std::uint32_t bits)
 void StartMoveChainSearch(tdaten2& plan, std::size_t unit, std::size_t from, std::int64_t timeLimitMs,
                           std::size_t target)
 {
-    SuchErgebnis = 0;
-    NachrichtenZaehler = 0;
+    moveChainSearch().SuchErgebnis = 0;
+    moveChainSearch().NachrichtenZaehler = 0;
     if (unit == 0 || !placementServices().moveProposalWindow)
         return;
     std::string texts, classNames;
@@ -102,16 +102,16 @@ void StartMoveChainSearch(tdaten2& plan, std::size_t unit, std::size_t from, std
                       "Die Klassenstartstunde kann deshalb nicht freigehalten werden." + kEol +
                       "Soll eine Belegung der Klassenstartstunde erlaubt sein ?"))
             return;
-        Verschiebeparameter.KStartFrei = 0; // the caller restores the whole record afterwards
+        moveChainSearch().Verschiebeparameter.KStartFrei = 0; // the caller restores the whole record afterwards
     }
-    SuchErgebnis = 1;
+    moveChainSearch().SuchErgebnis = 1;
     InitMoveChainSearch(plan);
-    SucheAbbrechen = false;
-    if (KnotenMax <= 30) {
-        KnotenZahl = 0;
+    moveChainSearch().SucheAbbrechen = false;
+    if (moveChainSearch().KnotenMax <= 30) {
+        moveChainSearch().KnotenZahl = 0;
         ShowPlainMessage("Zu wenig Arbeitsspeicher!");
     } else {
-        KnotenZahl = 1;
+        moveChainSearch().KnotenZahl = 1;
         InitMoveChainRoot(plan, 1, unit, from, from2, target);
     }
     // Copy the presenter: the window may reinstall services while it runs.
@@ -124,15 +124,15 @@ void StartMoveChainSearch(tdaten2& plan, std::size_t unit, std::size_t from, std
 bool RunMoveChainSearch(tdaten2& plan, std::size_t unit, std::size_t from, std::size_t target)
 {
     LoadMoveSearchSets(plan);
-    const TVerschiebeParameter savedParameters = Verschiebeparameter;
+    const TVerschiebeParameter savedParameters = moveChainSearch().Verschiebeparameter;
     const bool wasActive = MoveSearchActive;
     const bool autosaveWasAllowed = AutosaveErlaubt;
     MoveSearchActive = true;
-    NachrichtenTakt = 20;
+    moveChainSearch().NachrichtenTakt = 20;
     if (placementServices().moveProposalWindow) {
-        BuildTargetSlotSet(plan, Verschiebeparameter.NurVormittag != 0);
+        BuildTargetSlotSet(plan, moveChainSearch().Verschiebeparameter.NurVormittag != 0);
         StartMoveChainSearch(plan, unit, from, 0, target);
-        if (SuchErgebnis == 1)
+        if (moveChainSearch().SuchErgebnis == 1)
             ShowPlainMessage("Es wurde keine passende Verlegung gefunden!");
     }
     if (from == 0) {
@@ -145,7 +145,7 @@ bool RunMoveChainSearch(tdaten2& plan, std::size_t unit, std::size_t from, std::
     BroadcastFormMessage(MsgBefehlszustand, static_cast<std::uint16_t>(4 + (PoolAktiv ? 1 : 0)), 0);
     BroadcastFormMessage(MsgPlaeneRefresh, 4095, 0);
     AutosaveErlaubt = autosaveWasAllowed;
-    Verschiebeparameter = savedParameters;
+    moveChainSearch().Verschiebeparameter = savedParameters;
     MoveSearchActive = wasActive;
     return wasActive;
 }

@@ -71,7 +71,7 @@ struct Step {
 
     bool addDisplaced(std::size_t owner, int kind, std::size_t s, int cell)
     {
-        const TVerschiebeParameter& p = Verschiebeparameter;
+        const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
         if (cell > 0) {
             if (isNew(cell, s))
                 return true;
@@ -140,7 +140,7 @@ bool IsDisplaceableSpecialHour(int cell)
 {
     // Codes below the special hours (such as the kept-free start slot) are never displaced.
     return cell < 0 && -cell <= static_cast<int>(kMaxSonderstunden) &&
-           IsSetMember(static_cast<std::size_t>(-cell) + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+           IsSetMember(static_cast<std::size_t>(-cell) + 1, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden);
 }
 
 bool IsDisplaceable(const tdaten2& plan, int cell)
@@ -153,8 +153,8 @@ bool IsDisplaceable(const tdaten2& plan, int cell)
     if (!e)
         return false;
     const int block = std::max<int>(1, e->Blockgroesse);
-    return (block == 1 || (block == 2 && Verschiebeparameter.AuchDoppel)) &&
-           IsSetMember(e->Klasse, Verschiebeparameter.ErlaubteKlassen) && !(e->Flags & 0x80);
+    return (block == 1 || (block == 2 && moveChainSearch().Verschiebeparameter.AuchDoppel)) &&
+           IsSetMember(e->Klasse, moveChainSearch().Verschiebeparameter.ErlaubteKlassen) && !(e->Flags & 0x80);
 }
 
 bool CheckGapAtSlot(const tdaten2& plan, std::size_t klasse, std::size_t s, TKettenknoten& node)
@@ -218,7 +218,7 @@ bool IsDoubleAtSlot(const tdaten2& plan, std::size_t unit, std::size_t s, bool n
     if (e->Blockgroesse == 2)
         return true;
     return e->MinDoppelstunden == e->MaxDoppelstunden && e->MinDoppelstunden != 0 && !(e->Setzflags & 8) &&
-           Verschiebeparameter.AuchDoppel && FindDoubleLessonPartnerSlot(plan, unit, s, noBreak) > 0;
+           moveChainSearch().Verschiebeparameter.AuchDoppel && FindDoubleLessonPartnerSlot(plan, unit, s, noBreak) > 0;
 }
 
 bool NeedsDoublePeriod(const tdaten2& plan, std::size_t unit)
@@ -240,9 +240,9 @@ bool NeedsDoublePeriod(const tdaten2& plan, std::size_t unit)
 void InitMoveChainRoot(tdaten2& plan, std::int32_t i, std::size_t unit, std::size_t from, std::size_t from2,
                        std::size_t target)
 {
-    if (i < 1 || i > KnotenZahl || !plan.unit(unit))
+    if (i < 1 || i > moveChainSearch().KnotenZahl || !plan.unit(unit))
         return;
-    TKettenknoten& root = Kettenknoten[static_cast<std::size_t>(i)];
+    TKettenknoten& root = moveChainSearch().Kettenknoten[static_cast<std::size_t>(i)];
     const std::int32_t serial = root.serial;
     root = TKettenknoten{};
     root.serial = serial;
@@ -251,7 +251,7 @@ void InitMoveChainRoot(tdaten2& plan, std::int32_t i, std::size_t unit, std::siz
                     static_cast<std::int32_t>(unit)};
     AddAffectedUnit(plan, root, unit);
     RateChainNode(plan, root, 0, 0);
-    if (!Verschiebeparameter.LueckenErlaubt)
+    if (!moveChainSearch().Verschiebeparameter.LueckenErlaubt)
         ForEachRingUnit(plan, unit, [&](std::size_t r) {
             CheckGapAtSlot(plan, plan.unit(r)->Klasse, from, root);
             if (from2 != 0)
@@ -268,7 +268,7 @@ void InitMoveChainRoot(tdaten2& plan, std::int32_t i, std::size_t unit, std::siz
 
 void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
 {
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     if (node.placed >= node.links || !plan.isValidSlot(o))
         return;
     static TKettenknoten child; // large; the search is single-threaded and never re-enters here
@@ -377,7 +377,7 @@ void ExpandChainAtSlot(tdaten2& plan, const TKettenknoten& node, std::size_t o)
     if (!ok)
         return;
     if (RateChainNode(plan, child, oldLinks, oldSpecials)) {
-        child.serial = ++KnotenNummer;
+        child.serial = ++moveChainSearch().KnotenNummer;
         EnqueueChainNode(child);
     }
 }

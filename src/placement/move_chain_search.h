@@ -22,16 +22,6 @@ struct tdaten2;
 
 // --- settings, bans and fixed links ---
 
-extern TVerschiebeParameter Verschiebeparameter;
-extern std::uint8_t KettenverboteZahl;
-extern std::array<TKettenVerbot, 31> Kettenverbote; // [1..30]
-extern std::uint16_t PflichtstufenZahl;
-extern std::array<TKettenVerbot, 31> Pflichtstufen; // [1..30]
-extern TAuswahlMenge VerboteneLehrer;
-extern TAuswahlMenge VerboteneKlassen;
-extern TAuswahlMenge VerboteneEinheiten;
-extern TSlotSet Zielslots;
-
 // The settings record from the program settings (section "Verschieben") and the options that
 // have no key (`VerschiebeOptionen`), and back.
 void MoveSearchParametersFromSettings();
@@ -59,29 +49,50 @@ std::string FormatChainLink(const tdaten2& plan, const TKettenknoten& node, std:
 
 // --- the store and the loop ---
 
-// Node records 1..KnotenMax, allocated once per search.
-extern std::vector<TKettenknoten> Kettenknoten;
-extern std::int32_t KnotenMax;
-extern std::int32_t KnotenZahl;        // the queue: records 1..KnotenZahl, unordered
-extern std::int32_t KnotenUntergrenze; // kept proposals: records KnotenUntergrenze+1..KnotenMax
-extern std::int32_t KnotenNummer;
-extern std::uint8_t SuchErgebnis;      // 0 not started, 1 started, 2 a proposal was kept or shown
-extern bool SucheAbbrechen;
-extern std::int16_t NachrichtenTakt;
-extern std::uint16_t NachrichtenZaehler;
-extern std::uint8_t VerglichenStufen;
-extern bool SucheLaeuft;
-extern bool VorschlagAusgefuehrt;
-
-// Milliseconds of a steady clock; tests replace it to drive the time limit.
+// Milliseconds of a steady clock; tests replace `ChainTicks` to drive the time limit.
 using ChainTickSource = std::int64_t (*)();
-extern ChainTickSource ChainTicks;
 std::int64_t SteadyChainTicks(); // the source in force unless replaced
 
-// Start ratings of the teachers (`EvaluateTeacherPlan` at search start) and the condition
-// group states at search start, kept beside the plan so that a search leaves every table of it
-// as it found it.
-extern std::array<std::int32_t, kMaxLehrer + 1> ChainStartRatings;
+// The state of the program's move-chain search: its settings, bans and fixed links, the node
+// store and the loop's counters. One lives in the placement services (`moveChainSearch()`); a
+// test starts from a fresh one with `moveChainSearch() = MoveChainSearch{}`.
+struct MoveChainSearch {
+    TVerschiebeParameter Verschiebeparameter;
+    std::uint8_t KettenverboteZahl = 0;
+    std::array<TKettenVerbot, 31> Kettenverbote{}; // [1..30]
+    std::uint16_t PflichtstufenZahl = 0;
+    std::array<TKettenVerbot, 31> Pflichtstufen{}; // [1..30]
+    TAuswahlMenge VerboteneLehrer{};
+    TAuswahlMenge VerboteneKlassen{};
+    TAuswahlMenge VerboteneEinheiten{};
+    TSlotSet Zielslots{};
+
+    // Node records 1..KnotenMax, allocated once per search.
+    std::vector<TKettenknoten> Kettenknoten;
+    std::int32_t KnotenMax = 0;
+    std::int32_t KnotenZahl = 0;        // the queue: records 1..KnotenZahl, unordered
+    std::int32_t KnotenUntergrenze = 0; // kept proposals: records KnotenUntergrenze+1..KnotenMax
+    std::int32_t KnotenNummer = 0;
+    std::uint8_t SuchErgebnis = 0;      // 0 not started, 1 started, 2 a proposal was kept or shown
+    bool SucheAbbrechen = false;
+    std::int16_t NachrichtenTakt = 20;
+    std::uint16_t NachrichtenZaehler = 0;
+    std::uint8_t VerglichenStufen = 0;
+    bool SucheLaeuft = false;
+    bool VorschlagAusgefuehrt = false;
+
+    ChainTickSource ChainTicks = SteadyChainTicks;
+
+    // Start ratings of the teachers (`EvaluateTeacherPlan` at search start) and the condition
+    // group states at search start, kept beside the plan so that a search leaves every table of
+    // it as it found it.
+    std::array<std::int32_t, kMaxLehrer + 1> ChainStartRatings{};
+    std::array<bool, kMaxBedingungen + 1> ConditionSatisfiedAtStart{};
+};
+
+// The program's move-chain search, held by the placement services.
+MoveChainSearch& moveChainSearch();
+
 std::int32_t ChainStartRating(std::size_t teacher);
 bool ChainConditionSatisfiedAtStart(std::size_t group);
 

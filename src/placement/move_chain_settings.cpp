@@ -16,16 +16,6 @@
 
 namespace korva {
 
-TVerschiebeParameter Verschiebeparameter;
-std::uint8_t KettenverboteZahl = 0;
-std::array<TKettenVerbot, 31> Kettenverbote{};
-std::uint16_t PflichtstufenZahl = 0;
-std::array<TKettenVerbot, 31> Pflichtstufen{};
-TAuswahlMenge VerboteneLehrer{};
-TAuswahlMenge VerboteneKlassen{};
-TAuswahlMenge VerboteneEinheiten{};
-TSlotSet Zielslots{};
-
 namespace {
 
 bool sameMove(const tdaten2& plan, const TKettenglied& link, const TKettenVerbot& fixed)
@@ -59,7 +49,7 @@ std::string formatMove(const tdaten2& plan, const TKettenVerbot& v)
 
 void MoveSearchParametersFromSettings()
 {
-    TVerschiebeParameter& p = Verschiebeparameter;
+    TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     const ProgramSettings& s = Settings;
     const MoveChainOptions& o = VerschiebeOptionen;
     p.StartSperren = s.Startsperren;
@@ -90,7 +80,7 @@ void MoveSearchParametersFromSettings()
 
 void MoveSearchParametersToSettings()
 {
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     ProgramSettings& s = Settings;
     MoveChainOptions& o = VerschiebeOptionen;
     s.Startsperren = p.StartSperren != 0;
@@ -122,15 +112,15 @@ void MoveSearchParametersToSettings()
 void LoadMoveSearchSets(const tdaten2& plan)
 {
     ClearChainBans();
-    Verschiebeparameter.NurFachraeume = Settings.auchklzpruefen ? 0 : 1;
+    moveChainSearch().Verschiebeparameter.NurFachraeume = Settings.auchklzpruefen ? 0 : 1;
     const std::string special = MainIniFile ? MainIniFile->ReadString("Verschieben", "Sonderstunden", "") : "";
     const std::string classes = MainIniFile ? MainIniFile->ReadString("Verschieben", "ErlaubteKlassen", "") : "";
-    DecodeSelectionSet(plan, special, EntityKind::SpecialHours, Verschiebeparameter.VerschiebbareSonderstunden);
-    DecodeSelectionSet(plan, classes, EntityKind::Classes, Verschiebeparameter.ErlaubteKlassen);
-    if (IsSetEmpty(Verschiebeparameter.ErlaubteKlassen))
+    DecodeSelectionSet(plan, special, EntityKind::SpecialHours, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden);
+    DecodeSelectionSet(plan, classes, EntityKind::Classes, moveChainSearch().Verschiebeparameter.ErlaubteKlassen);
+    if (IsSetEmpty(moveChainSearch().Verschiebeparameter.ErlaubteKlassen))
         for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
             if (IsGradeClass(plan, k))
-                IncludeSetMember(k, Verschiebeparameter.ErlaubteKlassen);
+                IncludeSetMember(k, moveChainSearch().Verschiebeparameter.ErlaubteKlassen);
 }
 
 void SaveMoveSearchSets(const tdaten2& plan)
@@ -138,47 +128,47 @@ void SaveMoveSearchSets(const tdaten2& plan)
     if (!MainIniFile)
         return;
     MainIniFile->WriteString("Verschieben", "Sonderstunden",
-                             EncodeSelectionSet(plan, Verschiebeparameter.VerschiebbareSonderstunden, EntityKind::SpecialHours));
+                             EncodeSelectionSet(plan, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden, EntityKind::SpecialHours));
     MainIniFile->WriteString("Verschieben", "ErlaubteKlassen",
-                             EncodeSelectionSet(plan, Verschiebeparameter.ErlaubteKlassen, EntityKind::Classes));
+                             EncodeSelectionSet(plan, moveChainSearch().Verschiebeparameter.ErlaubteKlassen, EntityKind::Classes));
 }
 
 void ClearChainBans()
 {
-    KettenverboteZahl = 0;
-    Kettenverbote.fill(TKettenVerbot{});
+    moveChainSearch().KettenverboteZahl = 0;
+    moveChainSearch().Kettenverbote.fill(TKettenVerbot{});
 }
 
 bool AddChainBan(const TKettenknoten& node, std::size_t k, bool any)
 {
-    if (KettenverboteZahl >= 30 || k < 1 || k > kChainMaxLinks)
+    if (moveChainSearch().KettenverboteZahl >= 30 || k < 1 || k > kChainMaxLinks)
         return false;
     const TKettenglied& link = node.link[k];
-    Kettenverbote[++KettenverboteZahl] = {link.unit, any ? std::uint8_t{0} : link.from, link.to};
+    moveChainSearch().Kettenverbote[++moveChainSearch().KettenverboteZahl] = {link.unit, any ? std::uint8_t{0} : link.from, link.to};
     return true;
 }
 
 void BuildBannedUnitSet(const tdaten2& plan)
 {
-    ClearSet(VerboteneEinheiten);
+    ClearSet(moveChainSearch().VerboteneEinheiten);
     for (std::size_t lead = 1; lead <= plan.LeiteinheitenZahl; ++lead) {
         bool banned = false;
         ForEachRingUnit(plan, lead, [&](std::size_t u) {
             const TEinheit& e = *plan.unit(u);
-            banned = IsSetMember(e.Lehrer, VerboteneLehrer) || IsSetMember(e.Klasse, VerboteneKlassen);
+            banned = IsSetMember(e.Lehrer, moveChainSearch().VerboteneLehrer) || IsSetMember(e.Klasse, moveChainSearch().VerboteneKlassen);
             return !banned;
         });
         if (banned)
-            ForEachRingUnit(plan, lead, [&](std::size_t u) { IncludeSetMember(u, VerboteneEinheiten); });
+            ForEachRingUnit(plan, lead, [&](std::size_t u) { IncludeSetMember(u, moveChainSearch().VerboteneEinheiten); });
     }
 }
 
 bool IsChainMoveBanned(const tdaten2& plan, std::size_t unit, std::size_t from, std::size_t to)
 {
-    if (IsSetMember(unit, VerboteneEinheiten))
+    if (IsSetMember(unit, moveChainSearch().VerboteneEinheiten))
         return true;
-    for (std::size_t i = 1; i <= KettenverboteZahl; ++i) {
-        const TKettenVerbot& v = Kettenverbote[i];
+    for (std::size_t i = 1; i <= moveChainSearch().KettenverboteZahl; ++i) {
+        const TKettenVerbot& v = moveChainSearch().Kettenverbote[i];
         if (!AreInSameCoupling(plan, unit, static_cast<std::size_t>(std::max(v.unit, 0))))
             continue;
         if (v.to == to && (v.from == 0 || v.from == from))
@@ -189,9 +179,9 @@ bool IsChainMoveBanned(const tdaten2& plan, std::size_t unit, std::size_t from, 
 
 bool NodeHasBannedMove(const tdaten2& plan, std::size_t i)
 {
-    if (i < 1 || i >= Kettenknoten.size())
+    if (i < 1 || i >= moveChainSearch().Kettenknoten.size())
         return false;
-    const TKettenknoten& node = Kettenknoten[i];
+    const TKettenknoten& node = moveChainSearch().Kettenknoten[i];
     for (std::size_t k = 1; k <= node.links; ++k) {
         const TKettenglied& link = node.link[k];
         if (IsChainMoveBanned(plan, static_cast<std::size_t>(std::max(link.unit, 0)), link.from, link.to))
@@ -204,33 +194,33 @@ void SetFixedLevels(const TKettenknoten& node, std::size_t n)
 {
     n = std::min(n, kChainMaxLinks);
     for (std::size_t k = 1; k <= n; ++k)
-        Pflichtstufen[k] = {node.link[k].unit, node.link[k].from, node.link[k].to};
-    PflichtstufenZahl = static_cast<std::uint16_t>(n);
+        moveChainSearch().Pflichtstufen[k] = {node.link[k].unit, node.link[k].from, node.link[k].to};
+    moveChainSearch().PflichtstufenZahl = static_cast<std::uint16_t>(n);
 }
 
 bool NodeKeepsFixedLevels(const tdaten2& plan, std::size_t i)
 {
-    if (i < 1 || i >= Kettenknoten.size())
+    if (i < 1 || i >= moveChainSearch().Kettenknoten.size())
         return false;
-    const TKettenknoten& node = Kettenknoten[i];
-    if (node.links < PflichtstufenZahl)
+    const TKettenknoten& node = moveChainSearch().Kettenknoten[i];
+    if (node.links < moveChainSearch().PflichtstufenZahl)
         return false;
-    for (std::size_t k = 1; k <= PflichtstufenZahl; ++k)
-        if (!sameMove(plan, node.link[k], Pflichtstufen[k]))
+    for (std::size_t k = 1; k <= moveChainSearch().PflichtstufenZahl; ++k)
+        if (!sameMove(plan, node.link[k], moveChainSearch().Pflichtstufen[k]))
             return false;
     return true;
 }
 
 bool NodeContainsFixedLevels(const tdaten2& plan, std::size_t i)
 {
-    if (i < 1 || i >= Kettenknoten.size())
+    if (i < 1 || i >= moveChainSearch().Kettenknoten.size())
         return false;
-    const TKettenknoten& node = Kettenknoten[i];
-    const std::size_t looked = std::min<std::size_t>(std::max<std::size_t>(VerglichenStufen, 1), node.links);
-    for (std::size_t f = 1; f <= PflichtstufenZahl; ++f) {
+    const TKettenknoten& node = moveChainSearch().Kettenknoten[i];
+    const std::size_t looked = std::min<std::size_t>(std::max<std::size_t>(moveChainSearch().VerglichenStufen, 1), node.links);
+    for (std::size_t f = 1; f <= moveChainSearch().PflichtstufenZahl; ++f) {
         bool found = false;
         for (std::size_t k = 1; k <= looked && !found; ++k)
-            found = sameMove(plan, node.link[k], Pflichtstufen[f]);
+            found = sameMove(plan, node.link[k], moveChainSearch().Pflichtstufen[f]);
         if (!found)
             return false;
     }
@@ -239,10 +229,10 @@ bool NodeContainsFixedLevels(const tdaten2& plan, std::size_t i)
 
 void DropNodesWithoutFixedLevels(const tdaten2& plan)
 {
-    if (PflichtstufenZahl == 0)
+    if (moveChainSearch().PflichtstufenZahl == 0)
         return;
     std::int32_t i = 1;
-    while (i <= KnotenZahl) {
+    while (i <= moveChainSearch().KnotenZahl) {
         if (!NodeContainsFixedLevels(plan, static_cast<std::size_t>(i)))
             RemoveChainNode(i); // the last node now stands at i and is looked at next
         else
@@ -252,25 +242,25 @@ void DropNodesWithoutFixedLevels(const tdaten2& plan)
 
 void BuildTargetSlotSet(const tdaten2& plan, bool morningOnly)
 {
-    ClearSet(Zielslots);
+    ClearSet(moveChainSearch().Zielslots);
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s)
         if (!morningOnly || s <= plan.MorgenSlotZahl)
-            IncludeSetMember(s, Zielslots);
+            IncludeSetMember(s, moveChainSearch().Zielslots);
 }
 
 bool IsTargetSlotAllowed(const tdaten2&, std::size_t slot)
 {
-    return IsSetMember(slot, Zielslots);
+    return IsSetMember(slot, moveChainSearch().Zielslots);
 }
 
 std::string FormatChainBan(const tdaten2& plan, std::size_t i)
 {
-    return i >= 1 && i <= KettenverboteZahl ? formatMove(plan, Kettenverbote[i]) : std::string();
+    return i >= 1 && i <= moveChainSearch().KettenverboteZahl ? formatMove(plan, moveChainSearch().Kettenverbote[i]) : std::string();
 }
 
 std::string FormatFixedLevel(const tdaten2& plan, std::size_t i)
 {
-    return i >= 1 && i <= PflichtstufenZahl ? formatMove(plan, Pflichtstufen[i]) : std::string();
+    return i >= 1 && i <= moveChainSearch().PflichtstufenZahl ? formatMove(plan, moveChainSearch().Pflichtstufen[i]) : std::string();
 }
 
 std::string FormatChainLink(const tdaten2& plan, const TKettenknoten& node, std::size_t k)

@@ -4,6 +4,7 @@
 #include "placement/move_chain_search.h"
 
 #include "placement/condition_groups.h"
+#include "placement/placement_services.h"
 
 #include "plandata/tdaten2.h"
 #include "plandata/teacher_evaluation.h"
@@ -14,34 +15,18 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <new>
 
 namespace korva {
 
-std::vector<TKettenknoten> Kettenknoten;
-std::int32_t KnotenMax = 0;
-std::int32_t KnotenZahl = 0;
-std::int32_t KnotenUntergrenze = 0;
-std::int32_t KnotenNummer = 0;
-std::uint8_t SuchErgebnis = 0;
-bool SucheAbbrechen = false;
-std::int16_t NachrichtenTakt = 20;
-std::uint16_t NachrichtenZaehler = 0;
-std::uint8_t VerglichenStufen = 0;
-bool SucheLaeuft = false;
-bool VorschlagAusgefuehrt = false;
-std::array<std::int32_t, kMaxLehrer + 1> ChainStartRatings{};
-
 namespace {
 
-// Condition groups satisfied when the search started; only those can be broken by a chain.
-std::array<bool, kMaxBedingungen + 1> conditionSatisfiedAtStart{};
-
-TKettenknoten& node(std::int32_t i) { return Kettenknoten[static_cast<std::size_t>(i)]; }
+TKettenknoten& node(std::int32_t i) { return moveChainSearch().Kettenknoten[static_cast<std::size_t>(i)]; }
 
 bool beginsLike(const tdaten2&, const TKettenknoten& candidate, const TKettenknoten& proposal)
 {
-    const std::size_t compared = std::max<std::size_t>(VerglichenStufen, 1);
+    const std::size_t compared = std::max<std::size_t>(moveChainSearch().VerglichenStufen, 1);
     for (std::size_t k = 1; k <= compared && k <= kChainMaxLinks; ++k) {
         const TKettenglied& a = candidate.link[k];
         const TKettenglied& b = proposal.link[k];
@@ -66,69 +51,75 @@ std::int64_t SteadyChainTicks()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-ChainTickSource ChainTicks = SteadyChainTicks;
+MoveChainSearch& moveChainSearch()
+{
+    std::shared_ptr<MoveChainSearch>& search = placementServices().moveChain;
+    if (!search)
+        search = std::make_shared<MoveChainSearch>();
+    return *search;
+}
 
 std::int32_t ChainStartRating(std::size_t teacher)
 {
-    return teacher <= kMaxLehrer ? ChainStartRatings[teacher] : 0;
+    return teacher <= kMaxLehrer ? moveChainSearch().ChainStartRatings[teacher] : 0;
 }
 
 bool ChainConditionSatisfiedAtStart(std::size_t group)
 {
-    return group <= kMaxBedingungen && conditionSatisfiedAtStart[group];
+    return group <= kMaxBedingungen && moveChainSearch().ConditionSatisfiedAtStart[group];
 }
 
 void InitMoveChainSearch(const tdaten2& plan, std::size_t capacity)
 {
-    KnotenNummer = 0;
-    PflichtstufenZahl = 0;
-    conditionSatisfiedAtStart.fill(false);
+    moveChainSearch().KnotenNummer = 0;
+    moveChainSearch().PflichtstufenZahl = 0;
+    moveChainSearch().ConditionSatisfiedAtStart.fill(false);
     for (std::size_t g = 1; g <= plan.BedingungenZahl; ++g)
-        conditionSatisfiedAtStart[g] = IsConditionGroupSatisfied(plan, g);
-    ChainStartRatings.fill(0);
+        moveChainSearch().ConditionSatisfiedAtStart[g] = IsConditionGroupSatisfied(plan, g);
+    moveChainSearch().ChainStartRatings.fill(0);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t)
-        ChainStartRatings[t] = EvaluateTeacherPlan(plan, t);
+        moveChainSearch().ChainStartRatings[t] = EvaluateTeacherPlan(plan, t);
     // One block for the whole search; when memory is short a smaller store still works.
     std::size_t n = std::min(capacity, kChainStoreMax);
-    Kettenknoten.clear();
-    Kettenknoten.shrink_to_fit();
+    moveChainSearch().Kettenknoten.clear();
+    moveChainSearch().Kettenknoten.shrink_to_fit();
     while (n > 0) {
         try {
-            Kettenknoten.resize(n + 1);
+            moveChainSearch().Kettenknoten.resize(n + 1);
             break;
         } catch (const std::bad_alloc&) {
             n /= 2;
         }
     }
-    for (std::size_t i = 0; i < Kettenknoten.size(); ++i)
-        Kettenknoten[i].serial = static_cast<std::int32_t>(i);
-    KnotenMax = static_cast<std::int32_t>(n);
-    KnotenUntergrenze = KnotenMax;
-    KnotenZahl = 0;
+    for (std::size_t i = 0; i < moveChainSearch().Kettenknoten.size(); ++i)
+        moveChainSearch().Kettenknoten[i].serial = static_cast<std::int32_t>(i);
+    moveChainSearch().KnotenMax = static_cast<std::int32_t>(n);
+    moveChainSearch().KnotenUntergrenze = moveChainSearch().KnotenMax;
+    moveChainSearch().KnotenZahl = 0;
 }
 
 void FreeMoveChainSearch()
 {
-    Kettenknoten.clear();
-    Kettenknoten.shrink_to_fit();
-    KnotenZahl = 0;
-    KnotenUntergrenze = 0;
-    KnotenMax = 0;
+    moveChainSearch().Kettenknoten.clear();
+    moveChainSearch().Kettenknoten.shrink_to_fit();
+    moveChainSearch().KnotenZahl = 0;
+    moveChainSearch().KnotenUntergrenze = 0;
+    moveChainSearch().KnotenMax = 0;
 }
 
 void RemoveChainNode(std::int32_t i)
 {
-    if (i < 1 || i > KnotenZahl)
+    if (i < 1 || i > moveChainSearch().KnotenZahl)
         return;
-    if (i != KnotenZahl)
-        node(i) = node(KnotenZahl);
-    --KnotenZahl;
+    if (i != moveChainSearch().KnotenZahl)
+        node(i) = node(moveChainSearch().KnotenZahl);
+    --moveChainSearch().KnotenZahl;
 }
 
 std::int32_t FindWorstChainNode()
 {
     std::int32_t worst = 0;
-    for (std::int32_t i = 1; i <= KnotenZahl; ++i) {
+    for (std::int32_t i = 1; i <= moveChainSearch().KnotenZahl; ++i) {
         if (node(i).cost == kChainDiscarded)
             return i;
         if (worst == 0 || node(i).cost > node(worst).cost)
@@ -140,9 +131,9 @@ std::int32_t FindWorstChainNode()
 std::int32_t FindBestChainNode()
 {
     std::int32_t best = 0;
-    for (std::int32_t i = KnotenZahl; i >= 1; --i) {
+    for (std::int32_t i = moveChainSearch().KnotenZahl; i >= 1; --i) {
         if (node(i).cost == kChainDiscarded) {
-            const bool bestMoves = best == KnotenZahl;
+            const bool bestMoves = best == moveChainSearch().KnotenZahl;
             RemoveChainNode(i);
             if (bestMoves)
                 best = i;
@@ -158,11 +149,11 @@ void SelectBestChainNodes(std::size_t n, std::array<std::int32_t, 11>& list)
 {
     list.fill(0);
     n = std::min<std::size_t>(n, 10);
-    for (std::int32_t i = KnotenZahl; i >= 1; --i)
+    for (std::int32_t i = moveChainSearch().KnotenZahl; i >= 1; --i)
         if (node(i).cost == kChainDiscarded)
             RemoveChainNode(i);
     std::size_t filled = 0;
-    for (std::int32_t i = 1; i <= KnotenZahl; ++i) {
+    for (std::int32_t i = 1; i <= moveChainSearch().KnotenZahl; ++i) {
         const std::int32_t c = node(i).cost;
         // Behind every listed node of equal or lower cost.
         std::size_t pos = filled;
@@ -180,10 +171,10 @@ void SelectBestChainNodes(std::size_t n, std::array<std::int32_t, 11>& list)
 
 void EnqueueChainNode(const TKettenknoten& n)
 {
-    if (KnotenZahl < KnotenUntergrenze) {
-        ++KnotenZahl;
-        node(KnotenZahl) = n;
-        node(KnotenZahl).saved = 0;
+    if (moveChainSearch().KnotenZahl < moveChainSearch().KnotenUntergrenze) {
+        ++moveChainSearch().KnotenZahl;
+        node(moveChainSearch().KnotenZahl) = n;
+        node(moveChainSearch().KnotenZahl).saved = 0;
         return;
     }
     const std::int32_t worst = FindWorstChainNode();
@@ -195,44 +186,44 @@ void EnqueueChainNode(const TKettenknoten& n)
 
 bool SaveChainProposal(const TKettenknoten& n)
 {
-    if (KnotenZahl >= KnotenUntergrenze)
+    if (moveChainSearch().KnotenZahl >= moveChainSearch().KnotenUntergrenze)
         RemoveChainNode(FindWorstChainNode());
-    if (KnotenZahl >= KnotenUntergrenze) {
+    if (moveChainSearch().KnotenZahl >= moveChainSearch().KnotenUntergrenze) {
         platform::dialogs().message(
             {"Kann nicht mehr gespeichert werden.", "", platform::MessageIcon::Warning, {platform::Button::Ok}});
         return false;
     }
-    node(KnotenUntergrenze) = n;
-    node(KnotenUntergrenze).saved = 1;
-    --KnotenUntergrenze;
+    node(moveChainSearch().KnotenUntergrenze) = n;
+    node(moveChainSearch().KnotenUntergrenze).saved = 1;
+    --moveChainSearch().KnotenUntergrenze;
     return true;
 }
 
 std::int32_t KeptProposalCount()
 {
-    return KnotenMax - KnotenUntergrenze;
+    return moveChainSearch().KnotenMax - moveChainSearch().KnotenUntergrenze;
 }
 
 const TKettenknoten& KeptProposal(std::int32_t k)
 {
-    return node(KnotenUntergrenze + k);
+    return node(moveChainSearch().KnotenUntergrenze + k);
 }
 
 void InsertBestChainProposal(const TKettenknoten& n, std::size_t keep)
 {
     const auto limit = static_cast<std::int32_t>(keep);
-    if (KnotenZahl >= KnotenUntergrenze && KeptProposalCount() < limit && 3 * limit < KnotenUntergrenze)
+    if (moveChainSearch().KnotenZahl >= moveChainSearch().KnotenUntergrenze && KeptProposalCount() < limit && 3 * limit < moveChainSearch().KnotenUntergrenze)
         RemoveChainNode(FindWorstChainNode());
-    if (KeptProposalCount() < limit && KnotenZahl < KnotenUntergrenze) {
-        --KnotenUntergrenze;
-        for (std::int32_t r = KnotenUntergrenze; r < KnotenMax; ++r)
+    if (KeptProposalCount() < limit && moveChainSearch().KnotenZahl < moveChainSearch().KnotenUntergrenze) {
+        --moveChainSearch().KnotenUntergrenze;
+        for (std::int32_t r = moveChainSearch().KnotenUntergrenze; r < moveChainSearch().KnotenMax; ++r)
             node(r) = node(r + 1);
-        node(KnotenMax).cost = kChainDiscarded;
+        node(moveChainSearch().KnotenMax).cost = kChainDiscarded;
     }
-    if (KeptProposalCount() == 0 || n.cost >= node(KnotenMax).cost)
+    if (KeptProposalCount() == 0 || n.cost >= node(moveChainSearch().KnotenMax).cost)
         return;
-    std::int32_t r = KnotenMax;
-    while (r - 1 > KnotenUntergrenze && node(r - 1).cost > n.cost) {
+    std::int32_t r = moveChainSearch().KnotenMax;
+    while (r - 1 > moveChainSearch().KnotenUntergrenze && node(r - 1).cost > n.cost) {
         node(r) = node(r - 1);
         --r;
     }
@@ -242,16 +233,16 @@ void InsertBestChainProposal(const TKettenknoten& n, std::size_t keep)
 
 void ExpandBestChainNodes(tdaten2& plan, int mode, std::int32_t threshold, std::size_t keep)
 {
-    const std::size_t n = std::min<std::size_t>(10, static_cast<std::size_t>((KnotenUntergrenze - KnotenZahl) / 20 + 1));
+    const std::size_t n = std::min<std::size_t>(10, static_cast<std::size_t>((moveChainSearch().KnotenUntergrenze - moveChainSearch().KnotenZahl) / 20 + 1));
     std::array<std::int32_t, 11> selected{};
     SelectBestChainNodes(n, selected);
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     TKettenZielpuffer marks{};
     static TKettenRaumErgebnis rooms; // large; the search is single-threaded
     for (std::size_t j = 1; j <= n; ++j) {
         const std::int32_t i = selected[j];
         // Gone, or discarded by a proposal found earlier in this pass.
-        if (i < 1 || i > KnotenZahl || node(i).cost == kChainDiscarded)
+        if (i < 1 || i > moveChainSearch().KnotenZahl || node(i).cost == kChainDiscarded)
             continue;
         const TKettenknoten work = node(i);
         if (!work.finished()) {
@@ -268,14 +259,14 @@ void ExpandBestChainNodes(tdaten2& plan, int mode, std::int32_t threshold, std::
                      work.teachers[1].rating < ChainStartRating(static_cast<std::size_t>(work.teachers[1].teacher))))) {
             if (CheckChainRooms(plan, work, rooms, true)) {
                 InsertBestChainProposal(work, keep);
-                SuchErgebnis = 2;
+                moveChainSearch().SuchErgebnis = 2;
             } else {
                 MarkNodesLikeProposal(plan, work);
             }
         }
         // With the store full a child may have taken the selected node's record: keep the child.
         const TKettenknoten& now = node(i);
-        if (i <= KnotenZahl && now.serial == work.serial && now.cost == work.cost && now.links == work.links &&
+        if (i <= moveChainSearch().KnotenZahl && now.serial == work.serial && now.cost == work.cost && now.links == work.links &&
             now.placed == work.placed)
             node(i).cost = kChainDiscarded;
     }
@@ -283,26 +274,26 @@ void ExpandBestChainNodes(tdaten2& plan, int mode, std::int32_t threshold, std::
     std::sort(selected.begin() + 1, selected.begin() + 1 + static_cast<std::ptrdiff_t>(n), std::greater<>());
     for (std::size_t j = 1; j <= n; ++j) {
         const std::int32_t i = selected[j];
-        if (i >= 1 && i <= KnotenZahl && node(i).cost == kChainDiscarded)
+        if (i >= 1 && i <= moveChainSearch().KnotenZahl && node(i).cost == kChainDiscarded)
             RemoveChainNode(i);
     }
 }
 
 bool StepMoveChainSearch(tdaten2& plan, TKettenknoten& work, int mode, std::size_t keep, std::int32_t threshold)
 {
-    SucheAbbrechen = false;
-    const auto period = static_cast<std::uint16_t>(std::max<std::int16_t>(NachrichtenTakt, 1));
-    NachrichtenZaehler = static_cast<std::uint16_t>((NachrichtenZaehler + 1) % period);
-    if (NachrichtenZaehler == 0) {
+    moveChainSearch().SucheAbbrechen = false;
+    const auto period = static_cast<std::uint16_t>(std::max<std::int16_t>(moveChainSearch().NachrichtenTakt, 1));
+    moveChainSearch().NachrichtenZaehler = static_cast<std::uint16_t>((moveChainSearch().NachrichtenZaehler + 1) % period);
+    if (moveChainSearch().NachrichtenZaehler == 0) {
         platform::processPendingEvents();
         // An abort click stops the search before it does any more work.
-        if (SucheAbbrechen)
+        if (moveChainSearch().SucheAbbrechen)
             return false;
     }
     const std::int32_t best = FindBestChainNode();
-    VorschlagAusgefuehrt = false;
+    moveChainSearch().VorschlagAusgefuehrt = false;
     if (best == 0) {
-        KnotenZahl = 0;
+        moveChainSearch().KnotenZahl = 0;
         return false;
     }
     work = node(best);
@@ -310,7 +301,7 @@ bool StepMoveChainSearch(tdaten2& plan, TKettenknoten& work, int mode, std::size
         ExpandBestChainNodes(plan, mode, threshold, keep);
         return false;
     }
-    VerglichenStufen = work.links;
+    moveChainSearch().VerglichenStufen = work.links;
     static TKettenRaumErgebnis rooms;
     const bool found = work.gapCount == 0 && CheckChainRooms(plan, work, rooms, true);
     RemoveChainNode(best);
@@ -321,25 +312,25 @@ bool StepMoveChainSearch(tdaten2& plan, TKettenknoten& work, int mode, std::size
 bool RunMoveChainLoop(tdaten2& plan, TKettenknoten& work, int mode, std::size_t keep, std::int32_t threshold,
                       std::int64_t timeLimitMs)
 {
-    SucheAbbrechen = false;
-    SucheLaeuft = true;
+    moveChainSearch().SucheAbbrechen = false;
+    moveChainSearch().SucheLaeuft = true;
     bool result = false;
     if (mode == 0) {
-        while (!SucheAbbrechen && KnotenZahl > 0 && !result)
+        while (!moveChainSearch().SucheAbbrechen && moveChainSearch().KnotenZahl > 0 && !result)
             result = StepMoveChainSearch(plan, work, mode, keep, threshold);
     } else if (mode == 1) {
-        const std::int64_t start = ChainTicks();
-        while (!SucheAbbrechen && KnotenZahl > 0 && ChainTicks() < start + timeLimitMs && !result)
+        const std::int64_t start = moveChainSearch().ChainTicks();
+        while (!moveChainSearch().SucheAbbrechen && moveChainSearch().KnotenZahl > 0 && moveChainSearch().ChainTicks() < start + timeLimitMs && !result)
             result = StepMoveChainSearch(plan, work, mode, keep, threshold);
     }
-    SucheLaeuft = false;
+    moveChainSearch().SucheLaeuft = false;
     return result;
 }
 
 void DropNodesLikeProposal(const tdaten2& plan, const TKettenknoten& proposal)
 {
     std::int32_t i = 1;
-    while (i <= KnotenZahl) {
+    while (i <= moveChainSearch().KnotenZahl) {
         if (dropsWithProposal(plan, i, proposal))
             RemoveChainNode(i);
         else
@@ -349,7 +340,7 @@ void DropNodesLikeProposal(const tdaten2& plan, const TKettenknoten& proposal)
 
 void MarkNodesLikeProposal(const tdaten2& plan, const TKettenknoten& proposal)
 {
-    for (std::int32_t i = 1; i <= KnotenZahl; ++i)
+    for (std::int32_t i = 1; i <= moveChainSearch().KnotenZahl; ++i)
         if (dropsWithProposal(plan, i, proposal))
             node(i).cost = kChainDiscarded;
 }

@@ -96,7 +96,7 @@ bool ClassHasFreeSlot(const tdaten2& plan, std::size_t klasse)
 
 void MarkChainTargetSlots(const tdaten2& plan, const TKettenknoten& node, TKettenZielpuffer& buffer)
 {
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     const std::size_t m = std::size_t{node.placed} + 1;
     const TKettenglied& link = node.link[m];
     const std::size_t U = targetUnitOf(link.unit);
@@ -347,7 +347,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
                                std::string& classNames, std::uint8_t& from2, std::uint8_t& to2, std::size_t target)
 {
     using namespace MoveRequest;
-    const TVerschiebeParameter& p = Verschiebeparameter;
+    const TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     from2 = 0;
     to2 = 0;
     const TEinheit* e = plan.unit(unit);
@@ -372,7 +372,7 @@ std::uint32_t CheckMoveRequest(tdaten2& plan, std::size_t unit, std::size_t from
     const tkla2* k = plan.schoolClass(e->Klasse);
     if (k && (k->Klassenflags & 0x80))
         bits |= Pseudoklasse;
-    if (IsSetMember(unit, VerboteneEinheiten))
+    if (IsSetMember(unit, moveChainSearch().VerboteneEinheiten))
         bits |= Verboten;
     bool pseudo = IsPseudoUnit(plan, unit);
     for (const std::size_t s : {from, std::size_t{from2}, target, std::size_t{to2}})

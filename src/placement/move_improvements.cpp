@@ -174,15 +174,15 @@ std::int32_t tlverbesserungen::queueCandidates()
         if ((k.from != 0 && !IsTargetSlotAllowed(m_plan, k.from)) || !IsTargetSlotAllowed(m_plan, k.to))
             continue;
         // The expansion of a root adds its children behind it; leave them room.
-        if (KnotenZahl + 2 > KnotenMax)
+        if (moveChainSearch().KnotenZahl + 2 > moveChainSearch().KnotenMax)
             break;
         const int unit = k.kind == kImproveTeacher
                              ? GetTeacherUnitAt(m_plan, static_cast<std::size_t>(k.subject), k.from)
                              : k.subject;
         if (unit <= 0)
             continue;
-        ++KnotenZahl;
-        InitMoveChainRoot(m_plan, KnotenZahl, static_cast<std::size_t>(unit), k.from, 0, k.to);
+        ++moveChainSearch().KnotenZahl;
+        InitMoveChainRoot(m_plan, moveChainSearch().KnotenZahl, static_cast<std::size_t>(unit), k.from, 0, k.to);
         ++queued;
     }
     return queued;
@@ -192,15 +192,15 @@ void tlverbesserungen::Vorschlagen(std::int32_t kind, std::int32_t target, std::
 {
     if (target < 1)
         return;
-    NachrichtenTakt = 20;
+    moveChainSearch().NachrichtenTakt = 20;
     const bool autosaveWasAllowed = AutosaveErlaubt;
     const bool wasActive = MoveSearchActive;
-    const TVerschiebeParameter savedParameters = Verschiebeparameter;
+    const TVerschiebeParameter savedParameters = moveChainSearch().Verschiebeparameter;
     MoveSearchActive = true;
 
     // A teacher's plan is improved by moves that keep the teacher's first period free; a class
     // with gaps could not take a move at all without allowing inner gaps.
-    TVerschiebeParameter& p = Verschiebeparameter;
+    TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
     p.LStartFrei = kind == kImproveTeacher;
     p.NurLPlanVerbesserung = kind == kImproveTeacher;
     p.KStartFrei = 0;
@@ -222,16 +222,16 @@ void tlverbesserungen::Vorschlagen(std::int32_t kind, std::int32_t target, std::
             KlassenstundeLoesungen(static_cast<std::size_t>(target), slot);
 
         InitMoveChainSearch(m_plan);
-        KnotenZahl = 0;
+        moveChainSearch().KnotenZahl = 0;
         const std::int32_t queued = queueCandidates();
-        SucheAbbrechen = false;
-        SuchErgebnis = 1;
-        if (queued > 0 && KnotenZahl > 0) {
+        moveChainSearch().SucheAbbrechen = false;
+        moveChainSearch().SuchErgebnis = 1;
+        if (queued > 0 && moveChainSearch().KnotenZahl > 0) {
             // Copy the presenter: the window may reinstall services while it runs.
             const MoveProposalPresenter window = placementServices().moveProposalWindow;
             window(m_plan, kImprovementSearchMs);
         }
-        if (SuchErgebnis == 1)
+        if (moveChainSearch().SuchErgebnis == 1)
             ShowPlainMessage("Keine geeigneten Vorschl\xE4ge gefunden");
         FreeMoveChainSearch();
     }
@@ -239,7 +239,7 @@ void tlverbesserungen::Vorschlagen(std::int32_t kind, std::int32_t target, std::
     BroadcastFormMessage(MsgToolbarAn, 0, 0);
     BroadcastFormMessage(MsgBefehlszustand, static_cast<std::uint16_t>(4 + (PoolAktiv ? 1 : 0)), 0);
     AutosaveErlaubt = autosaveWasAllowed;
-    Verschiebeparameter = savedParameters;
+    moveChainSearch().Verschiebeparameter = savedParameters;
     MoveSearchActive = wasActive;
 }
 

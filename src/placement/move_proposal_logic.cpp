@@ -116,10 +116,10 @@ std::vector<ProposalRow> ProposalRows(const tdaten2& plan, const TKettenknoten& 
         const int gradeAfter = after & kChainGradeMask;
         const int gradeBefore = before & kChainGradeMask;
         bool fixed = false;
-        for (std::size_t f = 1; f <= PflichtstufenZahl; ++f)
+        for (std::size_t f = 1; f <= moveChainSearch().PflichtstufenZahl; ++f)
             fixed = fixed || (AreInSameCoupling(plan, static_cast<std::size_t>(std::max(l.unit, 0)),
-                                                static_cast<std::size_t>(std::max(Pflichtstufen[f].unit, 0))) &&
-                              l.from == Pflichtstufen[f].from && l.to == Pflichtstufen[f].to);
+                                                static_cast<std::size_t>(std::max(moveChainSearch().Pflichtstufen[f].unit, 0))) &&
+                              l.from == moveChainSearch().Pflichtstufen[f].from && l.to == moveChainSearch().Pflichtstufen[f].to);
         tzerl split;
         SplitCouplingTeachers(plan, static_cast<std::size_t>(l.unit), split);
         for (std::size_t i = 1; i <= split.count; ++i) {
@@ -257,7 +257,7 @@ bool MoveProposalSession::Init(tdaten2& plan, const TKettenknoten& node, std::in
 {
     m_mode = timeLimitMs != 0 ? 1 : 0;
     m_timeLimit = timeLimitMs;
-    VorschlagAusgefuehrt = false;
+    moveChainSearch().VorschlagAusgefuehrt = false;
     m_executed = false;
     m_index = index;
     m_searching = false;
@@ -270,10 +270,10 @@ bool MoveProposalSession::Init(tdaten2& plan, const TKettenknoten& node, std::in
     m_inPlan = true;
     ShownProposalChain = &m_shown;
     BroadcastFormMessage(MsgVerschiebesucheStop, 0, 0);
-    VerglichenStufen = m_shown.links;
+    moveChainSearch().VerglichenStufen = m_shown.links;
     if (m_shown.links > 0)
-        SuchErgebnis = 2;
-    m_closeDeadline = ChainTicks() + 500;
+        moveChainSearch().SuchErgebnis = 2;
+    m_closeDeadline = moveChainSearch().ChainTicks() + 500;
     return true;
 }
 
@@ -290,7 +290,7 @@ bool MoveProposalSession::Continue(tdaten2& plan)
     DropNodesLikeProposal(plan, m_shown);
     DropNodesWithoutFixedLevels(plan);
     m_searching = true;
-    SucheAbbrechen = false;
+    moveChainSearch().SucheAbbrechen = false;
     const bool found = RunMoveChainLoop(plan, m_work, m_mode, 20, 150, m_timeLimit);
     m_searching = false;
     if (found) {
@@ -310,7 +310,7 @@ bool MoveProposalSession::Continue(tdaten2& plan)
 
 bool MoveProposalSession::Cancel(tdaten2& plan, std::int64_t now)
 {
-    SucheAbbrechen = true;
+    moveChainSearch().SucheAbbrechen = true;
     if (m_searching) {
         m_closeDeadline = now + 500;
         return false;
@@ -323,10 +323,10 @@ bool MoveProposalSession::Cancel(tdaten2& plan, std::int64_t now)
 
 void MoveProposalSession::Execute(tdaten2& plan)
 {
-    VorschlagAusgefuehrt = true;
+    moveChainSearch().VorschlagAusgefuehrt = true;
     m_executed = true;
-    SucheAbbrechen = true;
-    KnotenZahl = 0;
+    moveChainSearch().SucheAbbrechen = true;
+    moveChainSearch().KnotenZahl = 0;
     ApplyChainProposal(plan, m_shown, m_rooms);
     m_inPlan = false;
 }
@@ -349,7 +349,7 @@ void MoveProposalSession::Recall(tdaten2& plan)
     m_rooms = TKettenRaumErgebnis{};
     m_inPlan = CheckChainRooms(plan, m_shown, m_rooms, false);
     if (m_inPlan)
-        m_closeDeadline = ChainTicks() + 500;
+        m_closeDeadline = moveChainSearch().ChainTicks() + 500;
 }
 
 void MoveProposalSession::Close(tdaten2& plan)
@@ -364,7 +364,7 @@ void MoveProposalSession::Close(tdaten2& plan)
 
 bool MoveProposalSession::continueVisible() const
 {
-    return KnotenZahl > 0;
+    return moveChainSearch().KnotenZahl > 0;
 }
 
 bool MoveProposalSession::canRecall() const
@@ -377,7 +377,7 @@ std::string MoveProposalSession::StatusText() const
     if (m_searching)
         return m_mode == 1 ? "Suche beste Vorschl\xE4ge ... " : "Suche ... ";
     std::string s;
-    if (KnotenZahl <= 0)
+    if (moveChainSearch().KnotenZahl <= 0)
         s = "Keine weiteren Vorschl\xE4ge\r\n";
     else if (m_browse)
         s = "Suche abgebrochen\r\n";

@@ -216,8 +216,8 @@ bool checkFreeDaysAfterPlacing(tdaten2& plan, std::size_t unit, std::size_t day,
         if (state == 1) {
             teachers.push_back(t);
         } else if (state == 2 && (mode == kPlaceByHand || mode == kPlacePool)) {
-            if (PoolAktiv && ReportPoolProblem)
-                ReportPoolProblem(plan, 18, t);
+            if (PoolAktiv && placementServices().reportPoolProblem)
+                placementServices().reportPoolProblem(plan, 18, t);
             else if (!PoolAktiv)
                 impossible.push_back(t);
         }
@@ -297,7 +297,7 @@ int ResolveRoomBookingConflict(tdaten2& plan, std::size_t teacher, std::size_t r
         return 0;
     const std::string headline = "Belegen von " + r->Kuerzel.str().substr(0, 17) +
                                  "  " + FormatSlotShortLabel(plan, slot) + " mit " + l->Kuerzel.str();
-    const int answer = RoomConflictQuestion ? RoomConflictQuestion(plan, headline, "Wie soll verfahren werden?", teacher, room, slot) : 0;
+    const int answer = placementServices().roomConflictQuestion ? placementServices().roomConflictQuestion(plan, headline, "Wie soll verfahren werden?", teacher, room, slot) : 0;
     if (answer < 0)
         return answer;
     if (!(answer & 2))

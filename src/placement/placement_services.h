@@ -1,18 +1,22 @@
 #pragma once
 // The services that higher layers install into lesson placement: the room-conflict question
 // and the undo dialog (windows), and the open pool's problem list and its note of lessons
-// taken out (the pool engine). One object holds them all; the program installs them at start,
-// and tests put every one back with a single ResetPlacementServices().
+// taken out (the pool engine); beside them the states of the move-chain and swap-chain
+// searches. One object holds them all; the program installs them at start, and tests put every
+// one back with a single ResetPlacementServices().
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace korva {
 
 struct tdaten2;
 struct UndoDialogContent;
+struct MoveChainSearch;
+struct SwapChainSearch;
 
 // The room-conflict question before a room is booked for a teacher (headline, question,
 // teacher, room, slot); bit 1 keeps the room's occupants, bit 2 the teacher's rooms, -1
@@ -39,6 +43,10 @@ struct PlacementServices {
     // After a chain was carried out beside an open pool: the pool brings its possibilities up
     // to date.
     std::function<void(tdaten2&)> poolAfterChain;
+    // The states of the move-chain and swap-chain searches, made on first use
+    // (moveChainSearch(), swapChainSearch() of move_chain_search.h and swap_chain_search.h).
+    std::shared_ptr<MoveChainSearch> moveChain;
+    std::shared_ptr<SwapChainSearch> swapChain;
 };
 
 // The installed services of the program.

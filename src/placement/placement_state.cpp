@@ -2,8 +2,6 @@
 
 namespace korva {
 
-PoolPlanChangeHook& PoolNotePlanChange = placementServices().poolNotePlanChange;
-
 void ResetPlacementState() { ResetPlacementServices(); }
 
 } // namespace korva

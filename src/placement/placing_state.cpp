@@ -10,8 +10,6 @@ std::uint64_t RegelnVorher = 0;
 std::uint64_t RegelnNachher = 0;
 std::uint32_t TauschTests = 7;
 bool PoolAutomatikAktiv = false;
-RoomConflictAsker& RoomConflictQuestion = placementServices().roomConflictQuestion;
-PoolProblemReporter& ReportPoolProblem = placementServices().reportPoolProblem;
 
 void ResetPlacingState()
 {

@@ -33,11 +33,6 @@ extern std::uint32_t TauschTests;
 // The pool's automatic run is active: no questions about free days.
 extern bool PoolAutomatikAktiv;
 
-// The room-conflict question and the pool's problem list: the names under which placing
-// reaches two of the installed services (placement_services.h).
-extern RoomConflictAsker& RoomConflictQuestion;
-extern PoolProblemReporter& ReportPoolProblem;
-
 // Every value above back to its start value, the installed services too.
 void ResetPlacingState();
 

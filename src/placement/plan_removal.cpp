@@ -173,8 +173,8 @@ void writeEntry(tdaten2& plan, std::uint8_t kind, std::size_t index, std::size_t
 void removeLesson(tdaten2& plan, std::size_t unit, std::size_t slot)
 {
     RemoveLessonAtSlot(plan, unit, slot);
-    if (PoolAktiv && PoolNotePlanChange)
-        PoolNotePlanChange(plan, unit, slot);
+    if (PoolAktiv && placementServices().poolNotePlanChange)
+        placementServices().poolNotePlanChange(plan, unit, slot);
 }
 
 std::string fixedLessonMessage(const tdaten2& plan, std::size_t slot, int unit)

@@ -299,7 +299,7 @@ void TVerschForm2::build()
     connect(chainButton(fixed, fixedButtons, "PflichtSchreibenBtn", "schreiben"), &QPushButton::clicked, this,
             [this] { PflichtstufenSchreiben(); });
     connect(chainButton(fixed, fixedButtons, "PflichtLoeschenBtn", "l\xF6schen"), &QPushButton::clicked, this, [this] {
-        PflichtstufenZahl = 0;
+        moveChainSearch().PflichtstufenZahl = 0;
         PflichtstufenSchreiben();
     });
     fixedLayout->addLayout(fixedButtons);
@@ -348,10 +348,10 @@ void TVerschForm2::connectControls()
     connect(immerfarbigCB, &QCheckBox::clicked, this, [](bool on) { Settings.Qualifarbig = !on; });
     connect(PfeilCb, &QCheckBox::clicked, this, [](bool on) { Settings.VerschPfeile = on; });
     connect(StartSperrenCB, &QCheckBox::clicked, this, [](bool on) {
-        Verschiebeparameter.StartSperren = on;
+        moveChainSearch().Verschiebeparameter.StartSperren = on;
         Settings.Startsperren = on;
     });
-    connect(NachmittagsverbotCB, &QCheckBox::clicked, this, [](bool on) { Verschiebeparameter.NachmittagVerbot = on; });
+    connect(NachmittagsverbotCB, &QCheckBox::clicked, this, [](bool on) { moveChainSearch().Verschiebeparameter.NachmittagVerbot = on; });
 }
 
 void TVerschForm2::connectFormMessages()
@@ -364,7 +364,7 @@ void TVerschForm2::connectFormMessages()
         PageControl1->setCurrentIndex(0);
         VerboteSchreiben();
         PflichtstufenSchreiben();
-        KStartBox->setChecked(Verschiebeparameter.KStartFrei != 0);
+        KStartBox->setChecked(moveChainSearch().Verschiebeparameter.KStartFrei != 0);
         if (m.wparam & 1)
             SuchLabel->show();
         else if (m.wparam & 2)
@@ -398,9 +398,9 @@ void TVerschForm2::Vorbereiten(std::uint8_t kind, std::size_t entity, std::size_
         move(std::max(MainWindowLeft, area.left()), top);
         resize(std::min(std::max(MainWindowWidth, 900), area.width()), kMinimumHeight);
     }
-    NachrichtenTakt = 20;
+    moveChainSearch().NachrichtenTakt = 20;
     SuchLabel->hide();
-    PflichtstufenZahl = 0;
+    moveChainSearch().PflichtstufenZahl = 0;
     EinstellungenLesen();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, platform::toQColor(Colors.vcForm));
@@ -411,9 +411,9 @@ void TVerschForm2::Vorbereiten(std::uint8_t kind, std::size_t entity, std::size_
     m_st.entity = static_cast<std::uint16_t>(entity);
     const std::size_t klasse = MoveSearchStartClass(m_plan, kind, entity, slot);
     if (klasse != 0) {
-        if (ShouldSuggestInnerGaps(m_plan, klasse, Verschiebeparameter.LueckenErlaubt != 0))
-            Verschiebeparameter.LueckenErlaubt = chainAskYesNo(InnerGapsQuestion(m_plan, klasse));
-        LueckBox->setChecked(Verschiebeparameter.LueckenErlaubt != 0);
+        if (ShouldSuggestInnerGaps(m_plan, klasse, moveChainSearch().Verschiebeparameter.LueckenErlaubt != 0))
+            moveChainSearch().Verschiebeparameter.LueckenErlaubt = chainAskYesNo(InnerGapsQuestion(m_plan, klasse));
+        LueckBox->setChecked(moveChainSearch().Verschiebeparameter.LueckenErlaubt != 0);
         setWindowTitle(platform::toQString(MoveSearchCaption(m_plan, kind, entity)));
         m_st.startSlot = m_plan.isValidSlot(slot) ? static_cast<std::uint8_t>(slot) : 0;
         m_st.targetSlot = 0;
@@ -433,9 +433,9 @@ void TVerschForm2::Vorbereiten(std::uint8_t kind, std::size_t entity, std::size_
         StartLabel->clear();
         ZielLabel->clear();
     }
-    ClearSet(VerboteneLehrer);
-    ClearSet(VerboteneKlassen);
-    ClearSet(VerboteneEinheiten);
+    ClearSet(moveChainSearch().VerboteneLehrer);
+    ClearSet(moveChainSearch().VerboteneKlassen);
+    ClearSet(moveChainSearch().VerboteneEinheiten);
     ClearChainBans();
     VerboteSchreiben();
     PageControl1->setCurrentIndex(0);
@@ -446,7 +446,7 @@ void TVerschForm2::EinstellungenLesen()
 {
     const bool loading = m_loading;
     m_loading = true;
-    const MoveSearchDialogValues v = ReadMoveSearchSettings(Verschiebeparameter);
+    const MoveSearchDialogValues v = ReadMoveSearchSettings(moveChainSearch().Verschiebeparameter);
     LueckBox->setChecked(v.lueckenErlaubt);
     KStartBox->setChecked(v.kStartFrei);
     LStartBox->setChecked(v.lStartFrei);
@@ -508,7 +508,7 @@ void TVerschForm2::EinstellungenUebernehmen()
     v.kurzGewicht = KurzGewicht->value();
     v.schnellGewicht = SchnellGewicht->value();
     v.suchzeitSekunden = ed_suchzeit->value();
-    TakeMoveSearchSettings(v, Verschiebeparameter);
+    TakeMoveSearchSettings(v, moveChainSearch().Verschiebeparameter);
 }
 
 void TVerschForm2::StartZielAnzeigen(bool advance)
@@ -577,18 +577,18 @@ void TVerschForm2::SucheStarten()
 {
     if (m_searching)
         return;
-    KnotenNummer = 0;
-    PflichtstufenZahl = 0;
+    moveChainSearch().KnotenNummer = 0;
+    moveChainSearch().PflichtstufenZahl = 0;
     // Only a proposal carried out by this search closes the panel, not one of an earlier search.
-    VorschlagAusgefuehrt = false;
+    moveChainSearch().VorschlagAusgefuehrt = false;
     EinstellungenUebernehmen();
-    Verschiebeparameter.MaxStufen = static_cast<std::uint8_t>(maxstufenEdit->value());
-    Verschiebeparameter.AuchDoppel = doppelCB->isChecked();
-    ClearSet(Zielslots);
+    moveChainSearch().Verschiebeparameter.MaxStufen = static_cast<std::uint8_t>(maxstufenEdit->value());
+    moveChainSearch().Verschiebeparameter.AuchDoppel = doppelCB->isChecked();
+    ClearSet(moveChainSearch().Zielslots);
     for (std::size_t s = 1; s <= m_plan.SlotZahl; ++s)
-        IncludeSetMember(s, Zielslots);
+        IncludeSetMember(s, moveChainSearch().Zielslots);
     SucheAusfuehren();
-    if (VorschlagAusgefuehrt)
+    if (moveChainSearch().VorschlagAusgefuehrt)
         close();
 }
 
@@ -612,9 +612,9 @@ void TVerschForm2::SucheAusfuehren()
     const std::size_t unit = static_cast<std::size_t>(m_startEntry);
     const std::size_t startSlot = m_st.startSlot;
     StartMoveChainSearch(m_plan, unit, startSlot, timeLimit, m_st.targetSlot);
-    if (SuchErgebnis == 1)
+    if (moveChainSearch().SuchErgebnis == 1)
         ShowPlainMessage("Es wurde keine passende Verlegung gefunden!");
-    if (Verschiebeparameter.StartSperren && startSlot > m_plan.MorgenSlotZahl)
+    if (moveChainSearch().Verschiebeparameter.StartSperren && startSlot > m_plan.MorgenSlotZahl)
         RelockStartSlotOfCoupling(m_plan, unit, startSlot);
     SuchLabel->hide();
     BroadcastFormMessage(MsgKLZeigen, static_cast<std::uint16_t>((m_st.kind << 8) + m_st.startSlot), m_st.entity);
@@ -635,35 +635,35 @@ std::string TVerschForm2::describe(std::uint8_t kind, const TAuswahlMenge& set) 
 
 void TVerschForm2::showBannedSets()
 {
-    std::string teachers = describe(EntityKind::Teachers, VerboteneLehrer);
-    std::string classes = describe(EntityKind::Classes, VerboteneKlassen);
+    std::string teachers = describe(EntityKind::Teachers, moveChainSearch().VerboteneLehrer);
+    std::string classes = describe(EntityKind::Classes, moveChainSearch().VerboteneKlassen);
     Label15->setText(platform::toQString(teachers.empty() ? std::string("Keine") : teachers));
     Label16->setText(platform::toQString(classes.empty() ? std::string("Keine") : classes));
 }
 
 void TVerschForm2::showSettingSets()
 {
-    Solabel->setText(platform::toQString(describe(EntityKind::SpecialHours, Verschiebeparameter.VerschiebbareSonderstunden)));
-    klLabel->setText(platform::toQString(describe(EntityKind::Classes, Verschiebeparameter.ErlaubteKlassen)));
+    Solabel->setText(platform::toQString(describe(EntityKind::SpecialHours, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden)));
+    klLabel->setText(platform::toQString(describe(EntityKind::Classes, moveChainSearch().Verschiebeparameter.ErlaubteKlassen)));
 }
 
 void TVerschForm2::VerboteSchreiben()
 {
     verbotlistbox->clear();
-    for (std::size_t i = 1; i <= KettenverboteZahl; ++i)
+    for (std::size_t i = 1; i <= moveChainSearch().KettenverboteZahl; ++i)
         verbotlistbox->addItem(platform::toQString(FormatChainBan(m_plan, i)));
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
-        if (IsSetMember(t, VerboteneLehrer))
+        if (IsSetMember(t, moveChainSearch().VerboteneLehrer))
             verbotlistbox->addItem(platform::toQString(GetEntityShortName(m_plan, EntityKind::Teachers, t)));
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-        if (IsSetMember(k, VerboteneKlassen))
+        if (IsSetMember(k, moveChainSearch().VerboteneKlassen))
             verbotlistbox->addItem(platform::toQString(GetEntityShortName(m_plan, EntityKind::Classes, k)));
 }
 
 void TVerschForm2::PflichtstufenSchreiben()
 {
     Pflichtlistbox->clear();
-    for (std::size_t i = 1; i <= PflichtstufenZahl; ++i)
+    for (std::size_t i = 1; i <= moveChainSearch().PflichtstufenZahl; ++i)
         Pflichtlistbox->addItem(platform::toQString(FormatFixedLevel(m_plan, i)));
 }
 
@@ -681,9 +681,9 @@ void TVerschForm2::VerlegungenFreigeben()
 
 void TVerschForm2::LehrerKlassenFreigeben()
 {
-    ClearSet(VerboteneLehrer);
-    ClearSet(VerboteneKlassen);
-    ClearSet(VerboteneEinheiten);
+    ClearSet(moveChainSearch().VerboteneLehrer);
+    ClearSet(moveChainSearch().VerboteneKlassen);
+    ClearSet(moveChainSearch().VerboteneEinheiten);
     showBannedSets();
     VerboteSchreiben();
 }
@@ -698,7 +698,7 @@ bool TVerschForm2::chooseSet(std::uint8_t kind, TAuswahlMenge& set, const char* 
 
 void TVerschForm2::EditBannedTeachers()
 {
-    if (m_searching || !chooseSet(EntityKind::Teachers, VerboteneLehrer, "Tempor\xE4r ausgeschlossene Lehrkr\xE4" "fte"))
+    if (m_searching || !chooseSet(EntityKind::Teachers, moveChainSearch().VerboteneLehrer, "Tempor\xE4r ausgeschlossene Lehrkr\xE4" "fte"))
         return;
     BuildBannedUnitSet(m_plan);
     showBannedSets();
@@ -707,7 +707,7 @@ void TVerschForm2::EditBannedTeachers()
 
 void TVerschForm2::EditBannedClasses()
 {
-    if (m_searching || !chooseSet(EntityKind::Classes, VerboteneKlassen, "Tempor\xE4r ausgeschlossene Klassen"))
+    if (m_searching || !chooseSet(EntityKind::Classes, moveChainSearch().VerboteneKlassen, "Tempor\xE4r ausgeschlossene Klassen"))
         return;
     BuildBannedUnitSet(m_plan);
     showBannedSets();
@@ -717,7 +717,7 @@ void TVerschForm2::EditBannedClasses()
 void TVerschForm2::EditDeletableSpecialHours()
 {
     if (m_searching ||
-        !chooseSet(EntityKind::SpecialHours, Verschiebeparameter.VerschiebbareSonderstunden, "L\xF6schbare Sonderstunden"))
+        !chooseSet(EntityKind::SpecialHours, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden, "L\xF6schbare Sonderstunden"))
         return;
     showSettingSets();
     SaveMoveSearchSets(m_plan);
@@ -725,7 +725,7 @@ void TVerschForm2::EditDeletableSpecialHours()
 
 void TVerschForm2::EditAllowedClasses()
 {
-    if (m_searching || !chooseSet(EntityKind::Classes, Verschiebeparameter.ErlaubteKlassen,
+    if (m_searching || !chooseSet(EntityKind::Classes, moveChainSearch().Verschiebeparameter.ErlaubteKlassen,
                                   "Klassen, in denen Verschiebungen zusl\xE4ssig sind"))
         return;
     showSettingSets();
@@ -811,8 +811,8 @@ void TVerschForm2::Verlassen()
     m_left = true;
     MarkenLoeschen();
     EinstellungenUebernehmen();
-    if (Verschiebeparameter.LueckenErlaubt && !chainAskYesNo("Sollen innere L\xFC" "cken weiterhin erlaubt sein?"))
-        Verschiebeparameter.LueckenErlaubt = 0;
+    if (moveChainSearch().Verschiebeparameter.LueckenErlaubt && !chainAskYesNo("Sollen innere L\xFC" "cken weiterhin erlaubt sein?"))
+        moveChainSearch().Verschiebeparameter.LueckenErlaubt = 0;
     if (MainIniFile) {
         const QList<int> sizes = Splitter->sizes();
         if (sizes.size() >= 2) {

@@ -278,8 +278,8 @@ QWidget* TSimpleTauschform2::buildChainPage()
         if (row < 0 || !m_plan || m_searching)
             return;
         m_current = row + 1;
-        const TTauscheintrag& chain = Tauschketten[static_cast<std::size_t>(m_current)];
-        if (TauschModus == kSwapTeacherMode)
+        const TTauscheintrag& chain = swapChainSearch().Tauschketten[static_cast<std::size_t>(m_current)];
+        if (swapChainSearch().TauschModus == kSwapTeacherMode)
             BroadcastFormMessage(MsgKLZeigen, 0x200, chain.owner);
         else
             BroadcastFormMessage(MsgKLZeigen, 0x100, chain.owner);
@@ -302,7 +302,7 @@ QWidget* TSimpleTauschform2::buildChainPage()
     connect(sort_combobox, &QComboBox::activated, this, [this](int index) {
         Settings.sortierung = static_cast<std::uint8_t>(index);
         writeIniValue("sortierung", index);
-        if (!m_plan || TauschModus == kSwapTeacherMode || TauschkettenZahl == 0)
+        if (!m_plan || swapChainSearch().TauschModus == kSwapTeacherMode || swapChainSearch().TauschkettenZahl == 0)
             return;
         SortSwapChains(Settings.sortierung);
         FillChainList();
@@ -364,7 +364,7 @@ void TSimpleTauschform2::showMemos()
     KlassenMemo->setPlainText(q(describe(*m_plan, kind, m_selection)));
     TAuswahlMenge starts{};
     for (std::size_t s = 1; s <= m_plan->SlotZahl; ++s)
-        if (IsSetMember(s, TauschStartslots))
+        if (IsSetMember(s, swapChainSearch().TauschStartslots))
             IncludeSetMember(s, starts);
     StartMemo->setPlainText(q(describe(*m_plan, EntityKind::Slots, starts)));
 }
@@ -376,11 +376,11 @@ void TSimpleTauschform2::ShowParameters()
     LBewSpinEdit->setValue(Settings.LBmax);
     LueckSpinedit->setValue(Settings.lueckaend);
     Lbgrenzespinedit->setValue(Settings.lbgrenze);
-    ZeitCB->setChecked(TauschTestFlags & kSwapTimeSetting);
-    FRaumcb->setChecked(TauschFachraeume);
-    FixLRaumCB->setChecked(TauschLehrerraeume);
-    FixUERaumCB->setChecked(TauschFixraeume);
-    lueckenbox->setChecked(TauschLueckenErlaubt);
+    ZeitCB->setChecked(swapChainSearch().TauschTestFlags & kSwapTimeSetting);
+    FRaumcb->setChecked(swapChainSearch().TauschFachraeume);
+    FixLRaumCB->setChecked(swapChainSearch().TauschLehrerraeume);
+    FixUERaumCB->setChecked(swapChainSearch().TauschFixraeume);
+    lueckenbox->setChecked(swapChainSearch().TauschLueckenErlaubt);
     PfeileCB->setChecked(Settings.Pfeile);
     sort_combobox->setCurrentIndex(std::min<int>(Settings.sortierung, sort_combobox->count() - 1));
 }
@@ -392,15 +392,15 @@ void TSimpleTauschform2::TakeParameters()
     Settings.LBmax = LBewSpinEdit->value();
     Settings.lueckaend = static_cast<std::uint8_t>(LueckSpinedit->value());
     Settings.lbgrenze = Lbgrenzespinedit->value();
-    TauschFachraeume = FRaumcb->isChecked();
-    TauschLehrerraeume = FixLRaumCB->isChecked();
-    TauschFixraeume = FixUERaumCB->isChecked();
-    TauschTestFlags = (ZeitCB->isChecked() ? kSwapTimeSetting : 0) +
-                      (TauschFachraeume || TauschLehrerraeume || TauschFixraeume ? kSwapRoomTests : 0);
+    swapChainSearch().TauschFachraeume = FRaumcb->isChecked();
+    swapChainSearch().TauschLehrerraeume = FixLRaumCB->isChecked();
+    swapChainSearch().TauschFixraeume = FixUERaumCB->isChecked();
+    swapChainSearch().TauschTestFlags = (ZeitCB->isChecked() ? kSwapTimeSetting : 0) +
+                      (swapChainSearch().TauschFachraeume || swapChainSearch().TauschLehrerraeume || swapChainSearch().TauschFixraeume ? kSwapRoomTests : 0);
     ApplySwapRoomSwitches();
     if (m_mode != kSwapDialogTeachers) {
         Settings.Pfeile = PfeileCB->isChecked();
-        TauschLueckenErlaubt = lueckenbox->isChecked();
+        swapChainSearch().TauschLueckenErlaubt = lueckenbox->isChecked();
     }
 }
 
@@ -438,7 +438,7 @@ void TSimpleTauschform2::endSearch()
     PageControl1->setEnabled(true);
     SchliessenBtn->setEnabled(true);
     AbbrechenBtn->setEnabled(false);
-    StatusLabel->setText(TauschSucheAbgebrochen ? q("Suche abgebrochen") : QString());
+    StatusLabel->setText(swapChainSearch().TauschSucheAbgebrochen ? q("Suche abgebrochen") : QString());
 }
 
 void TSimpleTauschform2::SearchClassSwaps()
@@ -456,7 +456,7 @@ void TSimpleTauschform2::SearchTeacherSwaps()
     if (!m_plan || m_searching)
         return;
     beginSearch();
-    for (std::size_t t = 1; t <= m_plan->LehrerZahl && TauschkettenZahl < kSwapChainMax && !TauschSucheAbgebrochen; ++t)
+    for (std::size_t t = 1; t <= m_plan->LehrerZahl && swapChainSearch().TauschkettenZahl < kSwapChainMax && !swapChainSearch().TauschSucheAbgebrochen; ++t)
         if (IsSetMember(t, m_selection))
             SearchTeacherSwapChains(*m_plan, t);
     BuildSwapChainDetails(*m_plan);
@@ -470,9 +470,9 @@ void TSimpleTauschform2::evaluateAndList()
         return;
     PageControl1->setCurrentWidget(TauschPage);
     EvaluateSwapChains(*m_plan);
-    if (TauschModus != kSwapTeacherMode) {
-        for (std::size_t c = 1; c <= TauschkettenZahl; ++c)
-            RateSwapChain(*m_plan, Tauschketten[c]);
+    if (swapChainSearch().TauschModus != kSwapTeacherMode) {
+        for (std::size_t c = 1; c <= swapChainSearch().TauschkettenZahl; ++c)
+            RateSwapChain(*m_plan, swapChainSearch().Tauschketten[c]);
         SortSwapChains(static_cast<std::uint8_t>(std::max(sort_combobox->currentIndex(), 0)));
     }
     FillChainList();
@@ -483,7 +483,7 @@ void TSimpleTauschform2::FillChainList()
     KettenListe->clear();
     DetailGrid->setRowCount(0);
     m_current = 0;
-    if (TauschkettenZahl == 0) {
+    if (swapChainSearch().TauschkettenZahl == 0) {
         setChainCommandsEnabled(false);
         DruckenBtn->setEnabled(false);
         ShowWarning(NoChainFoundText());
@@ -514,9 +514,9 @@ void TSimpleTauschform2::setChainCommandsEnabled(bool on)
 
 void TSimpleTauschform2::ShowChain(int n)
 {
-    if (!m_plan || n < 1 || n > TauschkettenZahl)
+    if (!m_plan || n < 1 || n > swapChainSearch().TauschkettenZahl)
         return;
-    const TTauscheintrag& chain = Tauschketten[static_cast<std::size_t>(n)];
+    const TTauscheintrag& chain = swapChainSearch().Tauschketten[static_cast<std::size_t>(n)];
     std::uint32_t colour = 0;
     const std::string roomHint = RoomHintText(colour);
     RaumPanel->setVisible(!roomHint.empty());
@@ -563,13 +563,13 @@ void TSimpleTauschform2::ShowChain(int n)
 
 void TSimpleTauschform2::ShowChainStep(int n, std::size_t step, std::size_t teacher)
 {
-    if (!m_plan || n < 1 || n > TauschkettenZahl)
+    if (!m_plan || n < 1 || n > swapChainSearch().TauschkettenZahl)
         return;
-    const TTauscheintrag& chain = Tauschketten[static_cast<std::size_t>(n)];
+    const TTauscheintrag& chain = swapChainSearch().Tauschketten[static_cast<std::size_t>(n)];
     if (step < 1 || step > chain.steps)
         return;
     const TTauschSchritt& st = chain.step[step];
-    const bool teacherMode = TauschModus == kSwapTeacherMode;
+    const bool teacherMode = swapChainSearch().TauschModus == kSwapTeacherMode;
     const TEinheit* own = m_plan->unit(stepUnit(chain, step));
     const std::size_t klasse = teacherMode ? (own ? own->Klasse : 0) : static_cast<std::size_t>(std::max<std::int16_t>(chain.owner, 0));
     // The lesson shown is the class's at the source, or its unit with this teacher in the coupling.
@@ -608,20 +608,20 @@ void TSimpleTauschform2::ShowChainStep(int n, std::size_t step, std::size_t teac
 
 void TSimpleTauschform2::ExecuteClick()
 {
-    if (!m_plan || m_current < 1 || m_current > TauschkettenZahl || m_searching)
+    if (!m_plan || m_current < 1 || m_current > swapChainSearch().TauschkettenZahl || m_searching)
         return;
     if (m_mode == kSwapDialogPool) {
         if (!ConfirmYesNo("Die Kette wirklich in den Pool \xFC" "bernehmen ?"))
             return;
-        TauschUebergabe = Tauschketten[static_cast<std::size_t>(m_current)];
+        swapChainSearch().TauschUebergabe = swapChainSearch().Tauschketten[static_cast<std::size_t>(m_current)];
         BroadcastFormMessage(MsgTauschAusgefuehrt, 0, 0);
         close();
         return;
     }
     if (!ConfirmYesNo("Den Tausch wirklich ausf\xFChren ?"))
         return;
-    TauschUndoStart = UndoPosition;
-    CarryOutSwapChain(*m_plan, Tauschketten[static_cast<std::size_t>(m_current)], false, false);
+    swapChainSearch().TauschUndoStart = UndoPosition;
+    CarryOutSwapChain(*m_plan, swapChainSearch().Tauschketten[static_cast<std::size_t>(m_current)], false, false);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     askForRestart();
 }
@@ -633,7 +633,7 @@ void TSimpleTauschform2::UndoClick()
     if (!ConfirmUndoLastStep(*m_plan))
         return;
     UndoLastStep(*m_plan, -1);
-    TauschUndoStart = UndoPosition;
+    swapChainSearch().TauschUndoStart = UndoPosition;
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     askForRestart();
 }
@@ -653,7 +653,7 @@ void TSimpleTauschform2::askForRestart()
 void TSimpleTauschform2::AbortClick()
 {
     if (m_searching)
-        TauschSucheAbbrechen = true;
+        swapChainSearch().TauschSucheAbbrechen = true;
 }
 
 void TSimpleTauschform2::EditSelection()
@@ -674,13 +674,13 @@ void TSimpleTauschform2::EditStartSlots()
         return;
     TAuswahlMenge set{};
     for (std::size_t s = 1; s <= kMaxSlots; ++s)
-        if (IsSetMember(s, TauschStartslots))
+        if (IsSetMember(s, swapChainSearch().TauschStartslots))
             IncludeSetMember(s, set);
     if (placementWindowHooks().chooseSet(this, *m_plan, EntityKind::Slots, set)) {
-        ClearSet(TauschStartslots);
+        ClearSet(swapChainSearch().TauschStartslots);
         for (std::size_t s = 1; s <= kMaxSlots; ++s)
             if (IsSetMember(s, set))
-                IncludeSetMember(s, TauschStartslots);
+                IncludeSetMember(s, swapChainSearch().TauschStartslots);
         showMemos();
     }
 }

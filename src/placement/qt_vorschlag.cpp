@@ -260,7 +260,7 @@ Tvorschlagform2::Tvorschlagform2(QWidget* owner, tdaten2& plan, std::int64_t) : 
     m_progressTimer->setInterval(100);
     connect(m_progressTimer, &QTimer::timeout, this, [this] {
         if (Fortschritt->maximum() > 0)
-            Fortschritt->setValue(static_cast<int>(std::min<std::int64_t>(ChainTicks() - m_searchStart, Fortschritt->maximum())));
+            Fortschritt->setValue(static_cast<int>(std::min<std::int64_t>(moveChainSearch().ChainTicks() - m_searchStart, Fortschritt->maximum())));
     });
 
     // The size of the last session; never larger than the screen.
@@ -314,7 +314,7 @@ void Tvorschlagform2::done(int result)
 {
     // The search runs inside this window; it ends before the window may close.
     if (m_session.searching()) {
-        SucheAbbrechen = true;
+        moveChainSearch().SucheAbbrechen = true;
         return;
     }
     if (!m_closed) {
@@ -328,7 +328,7 @@ void Tvorschlagform2::done(int result)
 
 void Tvorschlagform2::startProgress()
 {
-    m_searchStart = ChainTicks();
+    m_searchStart = moveChainSearch().ChainTicks();
     const std::int64_t limit = m_session.timeLimit();
     // A best-proposal search runs to its time limit; the first-proposal search has no end to show.
     Fortschritt->setRange(0, limit > 0 ? static_cast<int>(limit) : 0);
@@ -362,7 +362,7 @@ void Tvorschlagform2::WeiterBtnClick()
 
 void Tvorschlagform2::AbbrBtnClick()
 {
-    if (m_session.Cancel(m_plan, ChainTicks()))
+    if (m_session.Cancel(m_plan, moveChainSearch().ChainTicks()))
         done(QDialog::Rejected);
 }
 
@@ -484,7 +484,7 @@ void Tvorschlagform2::ShowProposal()
     Vergrid1->setVisible(m_session.hasLinks());
     LehrerGrid->setVisible(m_session.hasLinks());
     if (m_session.hasLinks())
-        SuchErgebnis = 2;
+        moveChainSearch().SuchErgebnis = 2;
     showLevelCaption();
     fillBanList();
     m_startUnit = node.placed > 0 ? node.link[1].unit : 0;
@@ -524,7 +524,7 @@ void Tvorschlagform2::MarkFixedLinks()
         QTableWidgetItem* item = g->item(inGrid, 1);
         if (!item)
             continue;
-        if (row.link <= PflichtstufenZahl) {
+        if (row.link <= moveChainSearch().PflichtstufenZahl) {
             item->setText(QStringLiteral("!"));
             item->setBackground(platform::toQColor(kFixedMarkColour));
         } else if (item->text() == QStringLiteral("!")) {
@@ -542,13 +542,13 @@ void Tvorschlagform2::showLevelCaption()
 void Tvorschlagform2::fillBanList()
 {
     VerbotComboBox->clear();
-    for (std::size_t i = 1; i <= KettenverboteZahl; ++i)
+    for (std::size_t i = 1; i <= moveChainSearch().KettenverboteZahl; ++i)
         VerbotComboBox->addItem(platform::toQString(FormatChainBan(m_plan, i)));
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
-        if (IsSetMember(t, VerboteneLehrer))
+        if (IsSetMember(t, moveChainSearch().VerboteneLehrer))
             VerbotComboBox->addItem(platform::toQString(GetEntityShortName(m_plan, EntityKind::Teachers, t)));
     for (std::size_t k = 1; k <= m_plan.KlassenZahl; ++k)
-        if (IsSetMember(k, VerboteneKlassen))
+        if (IsSetMember(k, moveChainSearch().VerboteneKlassen))
             VerbotComboBox->addItem(platform::toQString(GetEntityShortName(m_plan, EntityKind::Classes, k)));
     if (VerbotComboBox->count() > 0)
         VerbotComboBox->setCurrentIndex(0);
@@ -556,7 +556,7 @@ void Tvorschlagform2::fillBanList()
 
 void Tvorschlagform2::addBanToList()
 {
-    VerbotComboBox->addItem(platform::toQString(FormatChainBan(m_plan, KettenverboteZahl)));
+    VerbotComboBox->addItem(platform::toQString(FormatChainBan(m_plan, moveChainSearch().KettenverboteZahl)));
     VerbotComboBox->setCurrentIndex(VerbotComboBox->count() - 1);
 }
 
@@ -595,7 +595,7 @@ void Tvorschlagform2::LehrerverbotClick()
     if (!askYesNo(std::string("Die Lehrkraft ") + "\r" + (t ? t->Name.str() : std::string()) + "\r" +
                   "f\xFCr Verschiebungen sperren?"))
         return;
-    IncludeSetMember(e->Lehrer, VerboteneLehrer);
+    IncludeSetMember(e->Lehrer, moveChainSearch().VerboteneLehrer);
     BuildBannedUnitSet(m_plan);
     fillBanList();
 }
@@ -614,7 +614,7 @@ void Tvorschlagform2::KlassenverbotClick()
     if (!askYesNo(std::string("Die Klasse ") + "\r" + GetEntityShortName(m_plan, EntityKind::Classes, e->Klasse) + "\r" +
                   "f\xFCr Verschiebungen sperren?"))
         return;
-    IncludeSetMember(e->Klasse, VerboteneKlassen);
+    IncludeSetMember(e->Klasse, moveChainSearch().VerboteneKlassen);
     BuildBannedUnitSet(m_plan);
     fillBanList();
 }
@@ -635,15 +635,15 @@ void Tvorschlagform2::ChainGridClick(int row, int column)
             BroadcastFormMessage(MsgKLZeigen, 0x100, e->Klasse);
         return;
     }
-    if (r.link > PflichtstufenZahl) {
+    if (r.link > moveChainSearch().PflichtstufenZahl) {
         m_level = r.link;
         MarkRow(row);
         showLevelCaption();
     } else {
-        VerbotBox->setTitle(platform::toQString("Die Stufen 1 bis " + std::to_string(PflichtstufenZahl) + "  sind fixiert"));
+        VerbotBox->setTitle(platform::toQString("Die Stufen 1 bis " + std::to_string(moveChainSearch().PflichtstufenZahl) + "  sind fixiert"));
         m_level = m_rows.back().link;
     }
-    VerglichenStufen = static_cast<std::uint8_t>(m_level);
+    moveChainSearch().VerglichenStufen = static_cast<std::uint8_t>(m_level);
 }
 
 void Tvorschlagform2::TeacherGridClick(int row)
@@ -669,7 +669,7 @@ void Tvorschlagform2::FixUpToClickedRow()
 
 void Tvorschlagform2::ClearFixedLinks()
 {
-    PflichtstufenZahl = 0;
+    moveChainSearch().PflichtstufenZahl = 0;
     MarkFixedLinks();
 }
 
@@ -688,18 +688,18 @@ std::vector<int> Tvorschlagform2::TargetSlotsOfClickedRow()
         return out;
     const std::size_t k = m_rows[static_cast<std::size_t>(m_clickedRow)].link;
     // Which slots do the queued chains that begin with the links before this one offer for it?
-    const std::uint16_t savedCount = PflichtstufenZahl;
-    const auto saved = Pflichtstufen;
+    const std::uint16_t savedCount = moveChainSearch().PflichtstufenZahl;
+    const auto saved = moveChainSearch().Pflichtstufen;
     SetFixedLevels(m_session.shown(), k - 1);
     std::set<int> seen;
-    for (std::int32_t i = 1; i <= KnotenZahl; ++i) {
-        const TKettenknoten& n = Kettenknoten[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 1; i <= moveChainSearch().KnotenZahl; ++i) {
+        const TKettenknoten& n = moveChainSearch().Kettenknoten[static_cast<std::size_t>(i)];
         if (n.placed >= k && NodeKeepsFixedLevels(m_plan, static_cast<std::size_t>(i)) && n.link[k].to != 0 &&
             seen.insert(n.link[k].to).second)
             out.push_back(n.link[k].to);
     }
-    PflichtstufenZahl = savedCount;
-    Pflichtstufen = saved;
+    moveChainSearch().PflichtstufenZahl = savedCount;
+    moveChainSearch().Pflichtstufen = saved;
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -710,8 +710,8 @@ void Tvorschlagform2::ChooseTargetOfClickedRow(int slot)
         return;
     const std::size_t k = m_rows[static_cast<std::size_t>(m_clickedRow)].link;
     SetFixedLevels(m_session.shown(), k);
-    if (k >= 1 && k <= PflichtstufenZahl)
-        Pflichtstufen[k].to = static_cast<std::uint8_t>(slot);
+    if (k >= 1 && k <= moveChainSearch().PflichtstufenZahl)
+        moveChainSearch().Pflichtstufen[k].to = static_cast<std::uint8_t>(slot);
     MarkFixedLinks();
 }
 

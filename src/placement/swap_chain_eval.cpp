@@ -62,7 +62,7 @@ bool IsUnitOnConsecutiveDays(const tdaten2& plan, std::size_t unit)
 
 void EvaluateSwapChains(const tdaten2& plan)
 {
-    if (PoolAktiv || TauschkettenZahl == 0)
+    if (PoolAktiv || swapChainSearch().TauschkettenZahl == 0)
         return;
     auto copy = std::make_unique<tdaten2>();
     if (!CopyPlanData(plan, *copy)) {
@@ -74,11 +74,11 @@ void EvaluateSwapChains(const tdaten2& plan)
     if (UndoRing)
         savedRing = std::make_unique<TUndoRing>(*UndoRing);
     const std::int32_t savedPosition = UndoPosition;
-    for (std::size_t c = 1; c <= TauschkettenZahl; ++c) {
-        TTauscheintrag& chain = Tauschketten[c];
+    for (std::size_t c = 1; c <= swapChainSearch().TauschkettenZahl; ++c) {
+        TTauscheintrag& chain = swapChainSearch().Tauschketten[c];
         for (std::size_t i = 1; i < chain.units.size(); ++i)
             chain.units[i].problemsBefore = unitProblems(*copy, static_cast<std::size_t>(chain.units[i].lead));
-        TauschUndoStart = UndoPosition;
+        swapChainSearch().TauschUndoStart = UndoPosition;
         CarryOutSwapChain(*copy, chain, true, true);
         for (std::size_t i = 1; i < chain.units.size(); ++i) {
             const auto lead = static_cast<std::size_t>(chain.units[i].lead);
@@ -87,7 +87,7 @@ void EvaluateSwapChains(const tdaten2& plan)
         }
         for (std::size_t i = 1; i < chain.teachers.size(); ++i)
             chain.teachers[i].after = EvaluateTeacherPlan(*copy, static_cast<std::size_t>(chain.teachers[i].teacher));
-        if (UndoPosition != TauschUndoStart)
+        if (UndoPosition != swapChainSearch().TauschUndoStart)
             UndoLastStep(*copy, -1);
     }
     if (savedRing)
@@ -129,12 +129,12 @@ std::int32_t SwapTeacherTerm(const tdaten2& plan, std::size_t teacher, std::int3
 
 void SortSwapChains(std::uint8_t order)
 {
-    for (std::size_t i = 1; i <= TauschkettenZahl; ++i)
-        for (std::size_t j = i + 1; j <= TauschkettenZahl; ++j) {
-            const bool before = order == 0 ? Tauschketten[j].order < Tauschketten[i].order
-                                           : Tauschketten[j].rating > Tauschketten[i].rating;
+    for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
+        for (std::size_t j = i + 1; j <= swapChainSearch().TauschkettenZahl; ++j) {
+            const bool before = order == 0 ? swapChainSearch().Tauschketten[j].order < swapChainSearch().Tauschketten[i].order
+                                           : swapChainSearch().Tauschketten[j].rating > swapChainSearch().Tauschketten[i].rating;
             if (before)
-                std::swap(Tauschketten[i], Tauschketten[j]);
+                std::swap(swapChainSearch().Tauschketten[i], swapChainSearch().Tauschketten[j]);
         }
 }
 
@@ -166,7 +166,7 @@ bool CarryOutSwapChain(tdaten2& plan, const TTauscheintrag& chain, bool withoutQ
         const TEinheit* e = plan.unit(static_cast<std::size_t>(std::max<std::int16_t>(st.unit, 0)));
         if (!e)
             continue;
-        if (TauschModus == kSwapTeacherMode)
+        if (swapChainSearch().TauschModus == kSwapTeacherMode)
             DeletePlanEntry(plan, kPlanKindClass, e->Klasse, kRemoveAllRooms, true, true, st.source, 0);
         else
             DeletePlanEntry(plan, kPlanKindTeacher, e->Lehrer, kRemoveAllRooms, true, true, st.source, 0);

@@ -2,6 +2,7 @@
 
 #include "placement/move_chain_search.h"
 #include "placement/placement_check.h"
+#include "placement/placement_services.h"
 #include "placement/pupil_slots.h"
 
 #include "plandata/coupling_rings.h"
@@ -24,27 +25,13 @@
 
 namespace korva {
 
-std::vector<TTauscheintrag> Tauschketten;
-std::uint16_t TauschkettenZahl = 0;
-TTauscheintrag TauschUebergabe;
-std::uint8_t TauschModus = kSwapClassMode;
-std::int32_t TauschTestFlags = kSwapRoomTests + kSwapTimeSetting;
-bool TauschFixraeume = true;
-bool TauschFachraeume = true;
-bool TauschLehrerraeume = true;
-bool TauschLueckenErlaubt = false;
-std::array<std::int32_t, kMaxLehrer + 1> TauschLehrerVorher{};
-std::vector<std::int32_t> TauschNotenVorher;
-TSlotSet TauschStartslots{};
-std::uint8_t VerwandteKlassenZahl = 0;
-std::array<std::uint16_t, kTeacherChainClassesMax + 1> VerwandteKlassen{};
-bool TauschGemeinsam = false;
-std::int32_t TauschUndoStart = 0;
-
-bool TauschSucheAbbrechen = false;
-bool TauschSucheAbgebrochen = false;
-std::int16_t TauschNachrichtenTakt = 20;
-std::uint64_t TauschKnoten = 0;
+SwapChainSearch& swapChainSearch()
+{
+    std::shared_ptr<SwapChainSearch>& search = placementServices().swapChain;
+    if (!search)
+        search = std::make_shared<SwapChainSearch>();
+    return *search;
+}
 
 namespace {
 
@@ -65,7 +52,7 @@ struct ClassSearch {
     std::int32_t x = 0; // the allowed teacher-plan change, scaled
 };
 
-TTauscheintrag& currentSwapChain() { return Tauschketten[TauschkettenZahl]; }
+TTauscheintrag& currentSwapChain() { return swapChainSearch().Tauschketten[swapChainSearch().TauschkettenZahl]; }
 
 int teacherEntry(const tdaten2& plan, std::size_t teacher, std::size_t slot)
 {
@@ -163,15 +150,15 @@ bool hasCouplingNeighbour(const tdaten2& plan, std::size_t f, std::size_t source
 
 bool roomProblem(tdaten2& plan, std::size_t unit, std::size_t target, bool any)
 {
-    if (!(TauschTestFlags & kSwapRoomTests) || !HasCouplingRoomRequirement(plan, unit, 255))
+    if (!(swapChainSearch().TauschTestFlags & kSwapRoomTests) || !HasCouplingRoomRequirement(plan, unit, 255))
         return false;
     TSetzProbleme problems = 0;
     TDynIntArr2 entries;
     const TSetzProbleme found = CollectPlacementProblems(plan, kRoomCheckSwapTest, target, problems, entries, unit);
     if (any)
         return found != 0;
-    return (TauschFachraeume && (found & 0x40000000)) || (TauschLehrerraeume && (found & 0x82000000)) ||
-           (TauschFixraeume && (found & 0x1000000));
+    return (swapChainSearch().TauschFachraeume && (found & 0x40000000)) || (swapChainSearch().TauschLehrerraeume && (found & 0x82000000)) ||
+           (swapChainSearch().TauschFixraeume && (found & 0x1000000));
 }
 
 // Exchanges the teacher's and the class's cells at two slots; a second call puts them back.
@@ -238,7 +225,7 @@ bool fMoveFails(ClassSearch& cs, std::size_t f, std::size_t source, std::size_t 
         return true;
     if (roomProblem(plan, f, target, false))
         return true;
-    if ((TauschTestFlags & kSwapTimeSetting) && !IsSlotAllowedByTimeSetting(plan, f, target))
+    if ((swapChainSearch().TauschTestFlags & kSwapTimeSetting) && !IsSlotAllowedByTimeSetting(plan, f, target))
         return true;
     if (CheckUnitLessonFormMarks(plan, f, target) != 0)
         return true;
@@ -254,7 +241,7 @@ bool fMoveFails(ClassSearch& cs, std::size_t f, std::size_t source, std::size_t 
         const std::int32_t after = EvaluateTeacherPlan(plan, t);
         exchangeCells(plan, t, klasse, source, target);
         first = false;
-        const std::int32_t before = TauschLehrerVorher[t];
+        const std::int32_t before = swapChainSearch().TauschLehrerVorher[t];
         if ((before < after + cs.x && after > Settings.lbgrenze) ||
             (gradeAfter >= gradeBefore && gradeAfter > Settings.vbmax))
             return true;
@@ -274,7 +261,7 @@ bool testSwapStep(ClassSearch& cs, std::size_t f, std::size_t source, std::size_
         return false;
     const TTauscheintrag& chain = currentSwapChain();
     // That cycle is found from the earlier start slot.
-    if (target < chain.startSlot && IsSetMember(target, TauschStartslots) && cell > 0)
+    if (target < chain.startSlot && IsSetMember(target, swapChainSearch().TauschStartslots) && cell > 0)
         return false;
     bool freeMember = false;
     if (cs.pseudo) {
@@ -304,14 +291,14 @@ bool testSwapStep(ClassSearch& cs, std::size_t f, std::size_t source, std::size_
 
 void startNextSwapChain(std::size_t level)
 {
-    const TTauscheintrag& done = Tauschketten[TauschkettenZahl];
-    TTauscheintrag& next = Tauschketten[TauschkettenZahl + 1];
+    const TTauscheintrag& done = swapChainSearch().Tauschketten[swapChainSearch().TauschkettenZahl];
+    TTauscheintrag& next = swapChainSearch().Tauschketten[swapChainSearch().TauschkettenZahl + 1];
     next = TTauscheintrag{};
     next.startSlot = done.startSlot;
     next.owner = done.owner;
     for (std::size_t k = 1; k < level; ++k)
         next.step[k] = done.step[k];
-    ++TauschkettenZahl;
+    ++swapChainSearch().TauschkettenZahl;
 }
 
 void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& moving)
@@ -336,7 +323,7 @@ void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& mov
             continue;
         currentSwapChain().step[cs.level].source = static_cast<std::uint8_t>(slot);
         forEachMorningSlot(plan, [&](std::size_t t) {
-            if (TauschSucheAbgebrochen)
+            if (swapChainSearch().TauschSucheAbgebrochen)
                 return false;
             if (t == slot)
                 return true;
@@ -349,10 +336,10 @@ void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& mov
                                                   static_cast<std::uint8_t>(t), 0, {}};
             const bool freeCell = classEntry(plan, klasse, t) == 0;
             if (t == chain.startSlot ||
-                (freeCell && (TauschLueckenErlaubt || CanMoveClassLessonWithoutGap(plan, klasse, chain.startSlot, t)))) {
+                (freeCell && (swapChainSearch().TauschLueckenErlaubt || CanMoveClassLessonWithoutGap(plan, klasse, chain.startSlot, t)))) {
                 chain.steps = static_cast<std::uint8_t>(cs.level);
-                if (TauschkettenZahl < kSwapChainMax) {
-                    chain.order = static_cast<std::int16_t>(TauschkettenZahl);
+                if (swapChainSearch().TauschkettenZahl < kSwapChainMax) {
+                    chain.order = static_cast<std::int16_t>(swapChainSearch().TauschkettenZahl);
                     startNextSwapChain(cs.level);
                 }
             } else if (!freeCell && cs.level < Settings.Schritte && cs.level < kSwapStepsMax) {
@@ -362,7 +349,7 @@ void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& mov
             }
             return true;
         });
-        if (TauschSucheAbgebrochen)
+        if (swapChainSearch().TauschSucheAbgebrochen)
             return;
     }
 }
@@ -371,37 +358,37 @@ void extendSwapChain(ClassSearch& cs, std::size_t slot, const TAuswahlMenge& mov
 
 void ResetSwapChainTable()
 {
-    if (Tauschketten.size() != kSwapChainMax + 1)
-        Tauschketten.assign(kSwapChainMax + 1, TTauscheintrag{});
-    TauschkettenZahl = 0;
+    if (swapChainSearch().Tauschketten.size() != kSwapChainMax + 1)
+        swapChainSearch().Tauschketten.assign(kSwapChainMax + 1, TTauscheintrag{});
+    swapChainSearch().TauschkettenZahl = 0;
 }
 
 void BeginSwapSearchRun()
 {
     ResetSwapChainTable();
-    TauschSucheAbbrechen = false;
-    TauschSucheAbgebrochen = false;
-    TauschKnoten = 0;
+    swapChainSearch().TauschSucheAbbrechen = false;
+    swapChainSearch().TauschSucheAbgebrochen = false;
+    swapChainSearch().TauschKnoten = 0;
     g_checkCounter = 0;
-    g_runStart = ChainTicks();
+    g_runStart = moveChainSearch().ChainTicks();
 }
 
 bool SwapSearchCheckpoint()
 {
-    if (TauschSucheAbgebrochen)
+    if (swapChainSearch().TauschSucheAbgebrochen)
         return true;
-    ++TauschKnoten;
-    const auto period = static_cast<std::uint16_t>(std::max<std::int16_t>(TauschNachrichtenTakt, 1));
+    ++swapChainSearch().TauschKnoten;
+    const auto period = static_cast<std::uint16_t>(std::max<std::int16_t>(swapChainSearch().TauschNachrichtenTakt, 1));
     g_checkCounter = static_cast<std::uint16_t>((g_checkCounter + 1) % period);
     if (g_checkCounter == 0) {
         platform::processPendingEvents();
-        const std::int32_t limit = Verschiebeparameter.Suchzeit;
-        if (limit > 0 && ChainTicks() - g_runStart >= limit)
-            TauschSucheAbgebrochen = true;
+        const std::int32_t limit = moveChainSearch().Verschiebeparameter.Suchzeit;
+        if (limit > 0 && moveChainSearch().ChainTicks() - g_runStart >= limit)
+            swapChainSearch().TauschSucheAbgebrochen = true;
     }
-    if (TauschSucheAbbrechen)
-        TauschSucheAbgebrochen = true;
-    return TauschSucheAbgebrochen;
+    if (swapChainSearch().TauschSucheAbbrechen)
+        swapChainSearch().TauschSucheAbgebrochen = true;
+    return swapChainSearch().TauschSucheAbgebrochen;
 }
 
 std::int32_t GetUnitGrade(const tdaten2& plan, std::size_t unit)
@@ -411,49 +398,49 @@ std::int32_t GetUnitGrade(const tdaten2& plan, std::size_t unit)
 
 void ComputeSwapBeforeValues(tdaten2& plan)
 {
-    TauschLehrerVorher.fill(0);
+    swapChainSearch().TauschLehrerVorher.fill(0);
     for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
         const std::int32_t v = EvaluateTeacherPlan(plan, t);
         plan.teacher(t)->Planbewertung = v;
-        TauschLehrerVorher[t] = v;
+        swapChainSearch().TauschLehrerVorher[t] = v;
     }
-    TauschNotenVorher.assign(plan.EinheitenZahl + 1u, 0);
+    swapChainSearch().TauschNotenVorher.assign(plan.EinheitenZahl + 1u, 0);
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u)
         if (FindCouplingLeadUnit(plan, u) == u)
-            TauschNotenVorher[u] = GetUnitGrade(plan, u);
+            swapChainSearch().TauschNotenVorher[u] = GetUnitGrade(plan, u);
 }
 
 bool CollectRelatedClasses(const tdaten2& plan, std::size_t klasse)
 {
-    VerwandteKlassenZahl = 0;
+    swapChainSearch().VerwandteKlassenZahl = 0;
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k) {
         if (k == klasse || !AreClassesRelated(plan, klasse, k))
             continue;
-        if (VerwandteKlassenZahl >= kRelatedClassesMax) {
+        if (swapChainSearch().VerwandteKlassenZahl >= kRelatedClassesMax) {
             const tkla2* c = plan.schoolClass(klasse);
             ShowPlainMessage("Zuviele Teilklassen in der Klasse " + std::string(c ? c->Kuerzel.view() : ""));
-            VerwandteKlassenZahl = 0;
+            swapChainSearch().VerwandteKlassenZahl = 0;
             return false;
         }
-        VerwandteKlassen[++VerwandteKlassenZahl] = static_cast<std::uint16_t>(k);
+        swapChainSearch().VerwandteKlassen[++swapChainSearch().VerwandteKlassenZahl] = static_cast<std::uint16_t>(k);
     }
-    return VerwandteKlassenZahl > 0;
+    return swapChainSearch().VerwandteKlassenZahl > 0;
 }
 
 bool IsSlotSharedWithPartialClasses(const tdaten2& plan, std::size_t klasse, std::size_t slot)
 {
     const int entry = classEntry(plan, klasse, slot);
-    if (entry <= 0 || VerwandteKlassenZahl == 0)
+    if (entry <= 0 || swapChainSearch().VerwandteKlassenZahl == 0)
         return false;
     const std::size_t teacher = unitTeacher(plan, static_cast<std::size_t>(entry));
     std::size_t found = 0;
     ForEachRingUnit(plan, static_cast<std::size_t>(entry), [&](std::size_t u) {
         const TEinheit* e = plan.unit(u);
-        for (std::size_t k = 1; k <= VerwandteKlassenZahl; ++k)
-            if (e->Klasse == VerwandteKlassen[k] && e->Lehrer == teacher)
+        for (std::size_t k = 1; k <= swapChainSearch().VerwandteKlassenZahl; ++k)
+            if (e->Klasse == swapChainSearch().VerwandteKlassen[k] && e->Lehrer == teacher)
                 ++found;
     });
-    return found == VerwandteKlassenZahl;
+    return found == swapChainSearch().VerwandteKlassenZahl;
 }
 
 bool IsSwapCouplingCompatible(const tdaten2& plan, std::size_t unit, std::size_t klasse)
@@ -461,7 +448,7 @@ bool IsSwapCouplingCompatible(const tdaten2& plan, std::size_t unit, std::size_t
     const TEinheit* e = plan.unit(unit);
     if (!e)
         return false;
-    if (!TauschGemeinsam && e->Kopplung == 0 && e->Klasse == klasse)
+    if (!swapChainSearch().TauschGemeinsam && e->Kopplung == 0 && e->Klasse == klasse)
         return true;
     bool compatible = true;
     std::size_t related = 0;
@@ -469,7 +456,7 @@ bool IsSwapCouplingCompatible(const tdaten2& plan, std::size_t unit, std::size_t
         const TEinheit* v = plan.unit(u);
         if (v->Klasse == e->Klasse)
             return true;
-        if (TauschGemeinsam && AreClassesRelated(plan, e->Klasse, v->Klasse) && v->Lehrer == e->Lehrer) {
+        if (swapChainSearch().TauschGemeinsam && AreClassesRelated(plan, e->Klasse, v->Klasse) && v->Lehrer == e->Lehrer) {
             ++related;
             return true;
         }
@@ -478,7 +465,7 @@ bool IsSwapCouplingCompatible(const tdaten2& plan, std::size_t unit, std::size_t
     });
     if (!compatible)
         return false;
-    return !TauschGemeinsam || related == VerwandteKlassenZahl;
+    return !swapChainSearch().TauschGemeinsam || related == swapChainSearch().VerwandteKlassenZahl;
 }
 
 bool IsPlainSwapClass(const tdaten2& plan, std::size_t klasse)
@@ -528,16 +515,16 @@ void SearchSwapChainsForClass(tdaten2& plan, std::size_t klasse)
 {
     ClassSearch cs{plan, klasse, 1, isPseudoClass(plan, klasse), scaledLimit()};
     forEachMorningSlot(plan, [&](std::size_t s) {
-        if (TauschSucheAbgebrochen)
+        if (swapChainSearch().TauschSucheAbgebrochen)
             return false;
-        if (!IsSetMember(s, TauschStartslots))
+        if (!IsSetMember(s, swapChainSearch().TauschStartslots))
             return true;
         TTauscheintrag& chain = currentSwapChain();
         chain = TTauscheintrag{};
         chain.startSlot = static_cast<std::uint8_t>(s);
         chain.owner = static_cast<std::int16_t>(klasse);
         cs.level = 1;
-        TauschGemeinsam = VerwandteKlassenZahl > 0 && IsSlotSharedWithPartialClasses(plan, klasse, s);
+        swapChainSearch().TauschGemeinsam = swapChainSearch().VerwandteKlassenZahl > 0 && IsSlotSharedWithPartialClasses(plan, klasse, s);
         TAuswahlMenge moving{};
         for (std::size_t t = 1; t <= plan.LehrerZahl; ++t) {
             const int e = teacherEntry(plan, t, s);
@@ -547,21 +534,21 @@ void SearchSwapChainsForClass(tdaten2& plan, std::size_t klasse)
         extendSwapChain(cs, s, moving);
         return true;
     });
-    TauschGemeinsam = false;
+    swapChainSearch().TauschGemeinsam = false;
     // The record at the count is always the one being built.
-    if (TauschkettenZahl > 0)
-        --TauschkettenZahl;
+    if (swapChainSearch().TauschkettenZahl > 0)
+        --swapChainSearch().TauschkettenZahl;
 }
 
 void SearchClassSwapChains(tdaten2& plan, const TAuswahlMenge& classes)
 {
-    for (std::size_t k = 1; k <= plan.KlassenZahl && !TauschSucheAbgebrochen; ++k) {
+    for (std::size_t k = 1; k <= plan.KlassenZahl && !swapChainSearch().TauschSucheAbgebrochen; ++k) {
         if (!IsSetMember(k, classes))
             continue;
         // A class search needs a free record besides the one it builds in.
-        if (TauschkettenZahl + 1u >= kSwapChainMax)
+        if (swapChainSearch().TauschkettenZahl + 1u >= kSwapChainMax)
             break;
-        ++TauschkettenZahl;
+        ++swapChainSearch().TauschkettenZahl;
         CollectRelatedClasses(plan, k);
         SearchSwapChainsForClass(plan, k);
     }
@@ -577,7 +564,7 @@ bool CanSwapSingleLesson(tdaten2& plan, std::size_t unit, std::size_t from, std:
         return false;
     if (IsUnitFixedAtSlot(plan, unit, from) && !isPseudoClass(plan, e->Klasse))
         return false;
-    if ((TauschTestFlags & kSwapTimeSetting) && !IsSlotAllowedByTimeSetting(plan, unit, to))
+    if ((swapChainSearch().TauschTestFlags & kSwapTimeSetting) && !IsSlotAllowedByTimeSetting(plan, unit, to))
         return false;
     if (roomProblem(plan, unit, to, true))
         return false;
@@ -604,7 +591,7 @@ bool gradeStaysAllowed(tdaten2& plan, std::size_t unit, std::size_t from, std::s
 bool FindTeacherSwapChain(tdaten2& plan, std::size_t teacher, std::size_t a, std::size_t b)
 {
     const std::int32_t x = scaledLimit();
-    VerwandteKlassenZahl = 0;
+    swapChainSearch().VerwandteKlassenZahl = 0;
     if (teacherEntry(plan, teacher, b) != 0)
         return false;
     if (-RateTeacherMoveChange(plan, teacher, a, b) < x && EvaluateTeacherPlan(plan, teacher) > Settings.lbgrenze)
@@ -625,8 +612,8 @@ bool FindTeacherSwapChain(tdaten2& plan, std::size_t teacher, std::size_t a, std
         const std::size_t m = unitClass(plan, static_cast<std::size_t>(g));
         if (!IsPlainSwapClass(plan, m))
             return false;
-        VerwandteKlassen[k] = static_cast<std::uint16_t>(m);
-        VerwandteKlassenZahl = static_cast<std::uint8_t>(k);
+        swapChainSearch().VerwandteKlassen[k] = static_cast<std::uint16_t>(m);
+        swapChainSearch().VerwandteKlassenZahl = static_cast<std::uint8_t>(k);
         const int o = classEntry(plan, m, b);
         if (o <= 0)
             return false;
@@ -651,10 +638,10 @@ void SearchTeacherSwapChains(tdaten2& plan, std::size_t teacher)
 {
     if (!plan.teacher(teacher))
         return;
-    if (Tauschketten.size() != kSwapChainMax + 1)
+    if (swapChainSearch().Tauschketten.size() != kSwapChainMax + 1)
         ResetSwapChainTable();
     const std::size_t morning = std::min<std::size_t>(plan.MorgenSlotZahl, plan.SlotZahl);
-    for (std::size_t i = 1; i <= morning && !TauschSucheAbgebrochen; ++i) {
+    for (std::size_t i = 1; i <= morning && !swapChainSearch().TauschSucheAbgebrochen; ++i) {
         if (teacherEntry(plan, teacher, i) != 0)
             continue;
         bool candidate = IsTeacherGapAtSlot(plan, teacher, i);
@@ -671,7 +658,7 @@ void SearchTeacherSwapChains(tdaten2& plan, std::size_t teacher)
             if (j == i || SwapSearchCheckpoint())
                 continue;
             const int u = teacherEntry(plan, teacher, j);
-            if (u <= 0 || TauschkettenZahl >= kSwapChainMax)
+            if (u <= 0 || swapChainSearch().TauschkettenZahl >= kSwapChainMax)
                 continue;
             const TEinheit* e = plan.unit(static_cast<std::size_t>(u));
             if (!e || e->Kopplung != 0 || GetUnitBlockSize(plan, static_cast<std::size_t>(u)) > 1 ||
@@ -681,12 +668,12 @@ void SearchTeacherSwapChains(tdaten2& plan, std::size_t teacher)
                 continue;
             if (!FindTeacherSwapChain(plan, teacher, j, i))
                 continue;
-            TTauscheintrag& chain = Tauschketten[++TauschkettenZahl];
+            TTauscheintrag& chain = swapChainSearch().Tauschketten[++swapChainSearch().TauschkettenZahl];
             chain = TTauscheintrag{};
-            chain.order = static_cast<std::int16_t>(TauschkettenZahl);
+            chain.order = static_cast<std::int16_t>(swapChainSearch().TauschkettenZahl);
             std::size_t n = 0;
-            for (std::size_t k = 1; k <= VerwandteKlassenZahl && n + 2 <= kSwapStepsMax; ++k) {
-                const std::size_t d = VerwandteKlassen[k];
+            for (std::size_t k = 1; k <= swapChainSearch().VerwandteKlassenZahl && n + 2 <= kSwapStepsMax; ++k) {
+                const std::size_t d = swapChainSearch().VerwandteKlassen[k];
                 if (const int l = classEntry(plan, d, j); l > 0)
                     chain.step[++n] = TTauschSchritt{static_cast<std::int16_t>(l), static_cast<std::uint8_t>(j),
                                                      static_cast<std::uint8_t>(i), 0, {}};
@@ -699,13 +686,13 @@ void SearchTeacherSwapChains(tdaten2& plan, std::size_t teacher)
             chain.owner = static_cast<std::int16_t>(n > 0 ? unitTeacher(plan, static_cast<std::size_t>(chain.step[1].unit)) : teacher);
         }
     }
-    VerwandteKlassenZahl = 0;
+    swapChainSearch().VerwandteKlassenZahl = 0;
 }
 
 void BuildSwapChainDetails(const tdaten2& plan)
 {
-    for (std::size_t c = 1; c <= TauschkettenZahl; ++c) {
-        TTauscheintrag& chain = Tauschketten[c];
+    for (std::size_t c = 1; c <= swapChainSearch().TauschkettenZahl; ++c) {
+        TTauscheintrag& chain = swapChainSearch().Tauschketten[c];
         chain.units.assign(1, TTauschEinheit{});
         chain.teachers.assign(1, TTauschLehrer{});
         for (std::size_t k = 1; k <= chain.steps; ++k) {
@@ -723,14 +710,14 @@ void BuildSwapChainDetails(const tdaten2& plan)
                 const bool known = std::any_of(chain.teachers.begin() + 1, chain.teachers.end(),
                                                [&](const TTauschLehrer& l) { return l.teacher == static_cast<std::int32_t>(t); });
                 if (!known && t >= 1 && t <= kMaxLehrer)
-                    chain.teachers.push_back({static_cast<std::int32_t>(t), TauschLehrerVorher[t], 0});
+                    chain.teachers.push_back({static_cast<std::int32_t>(t), swapChainSearch().TauschLehrerVorher[t], 0});
             });
             const auto lead = static_cast<std::int32_t>(FindCouplingLeadUnit(plan, static_cast<std::size_t>(std::max<std::int16_t>(st.unit, 0))));
             const bool known = std::any_of(chain.units.begin() + 1, chain.units.end(),
                                            [&](const TTauschEinheit& e) { return e.lead == lead; });
             if (lead > 0 && !known) {
                 const std::int32_t before =
-                    static_cast<std::size_t>(lead) < TauschNotenVorher.size() ? TauschNotenVorher[static_cast<std::size_t>(lead)] : 0;
+                    static_cast<std::size_t>(lead) < swapChainSearch().TauschNotenVorher.size() ? swapChainSearch().TauschNotenVorher[static_cast<std::size_t>(lead)] : 0;
                 chain.units.push_back({lead, before, 0, 0, 0});
             }
         }

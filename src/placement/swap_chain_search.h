@@ -71,29 +71,36 @@ inline constexpr std::uint8_t kSwapTeacherMode = 2;
 inline constexpr std::int32_t kSwapRoomTests = 4;
 inline constexpr std::int32_t kSwapTimeSetting = 8;
 
-// --- engine state ---
-extern std::vector<TTauscheintrag> Tauschketten; // [1..250], element 0 unused
-extern std::uint16_t TauschkettenZahl;
-extern TTauscheintrag TauschUebergabe;           // the chain handed to the unit pool
-extern std::uint8_t TauschModus;
-extern std::int32_t TauschTestFlags;
-extern bool TauschFixraeume;    // unit fixed rooms
-extern bool TauschFachraeume;   // subject rooms
-extern bool TauschLehrerraeume; // teacher fixed rooms
-extern bool TauschLueckenErlaubt;
-extern std::array<std::int32_t, kMaxLehrer + 1> TauschLehrerVorher;
-extern std::vector<std::int32_t> TauschNotenVorher; // by lead unit
-extern TSlotSet TauschStartslots;
-extern std::uint8_t VerwandteKlassenZahl;
-extern std::array<std::uint16_t, kTeacherChainClassesMax + 1> VerwandteKlassen; // [1..]
-extern bool TauschGemeinsam;    // the start slot's lesson is shared by all related partial classes
-extern std::int32_t TauschUndoStart;
+// The state of the program's swap-chain search: the chain table, the search's settings, what
+// it found at the start and its responsiveness. One lives in the placement services
+// (`swapChainSearch()`); a test starts from a fresh one with `swapChainSearch() = SwapChainSearch{}`.
+struct SwapChainSearch {
+    std::vector<TTauscheintrag> Tauschketten; // [1..250], element 0 unused
+    std::uint16_t TauschkettenZahl = 0;
+    TTauscheintrag TauschUebergabe;           // the chain handed to the unit pool
+    std::uint8_t TauschModus = kSwapClassMode;
+    std::int32_t TauschTestFlags = kSwapRoomTests + kSwapTimeSetting;
+    bool TauschFixraeume = true;    // unit fixed rooms
+    bool TauschFachraeume = true;   // subject rooms
+    bool TauschLehrerraeume = true; // teacher fixed rooms
+    bool TauschLueckenErlaubt = false;
+    std::array<std::int32_t, kMaxLehrer + 1> TauschLehrerVorher{};
+    std::vector<std::int32_t> TauschNotenVorher; // by lead unit
+    TSlotSet TauschStartslots{};
+    std::uint8_t VerwandteKlassenZahl = 0;
+    std::array<std::uint16_t, kTeacherChainClassesMax + 1> VerwandteKlassen{}; // [1..]
+    bool TauschGemeinsam = false;   // the start slot's lesson is shared by all related partial classes
+    std::int32_t TauschUndoStart = 0;
 
-// --- responsiveness ---
-extern bool TauschSucheAbbrechen;   // set by an "Abbrechen" while pending events are handled
-extern bool TauschSucheAbgebrochen; // the last search stopped early (abort or time limit)
-extern std::int16_t TauschNachrichtenTakt; // nodes between two calls of the pending-events hook
-extern std::uint64_t TauschKnoten;         // nodes visited by the last search
+    // --- responsiveness ---
+    bool TauschSucheAbbrechen = false;   // set by an "Abbrechen" while pending events are handled
+    bool TauschSucheAbgebrochen = false; // the last search stopped early (abort or time limit)
+    std::int16_t TauschNachrichtenTakt = 20; // nodes between two calls of the pending-events hook
+    std::uint64_t TauschKnoten = 0;          // nodes visited by the last search
+};
+
+// The program's swap-chain search, held by the placement services.
+SwapChainSearch& swapChainSearch();
 
 // The chain table exists once; sizes it and clears the count.
 void ResetSwapChainTable();

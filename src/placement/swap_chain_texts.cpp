@@ -52,27 +52,27 @@ std::size_t textUnitTeacher(const tdaten2& plan, std::size_t unit)
 
 void ApplySwapRoomSwitches()
 {
-    TauschTests = (TauschFachraeume ? 2u : 0u) + (TauschFixraeume ? 1u : 0u) + (TauschLehrerraeume ? 4u : 0u);
+    TauschTests = (swapChainSearch().TauschFachraeume ? 2u : 0u) + (swapChainSearch().TauschFixraeume ? 1u : 0u) + (swapChainSearch().TauschLehrerraeume ? 4u : 0u);
 }
 
 void PrepareSwapSearch(const tdaten2& plan, int mode, std::size_t slot, std::size_t entity, TAuswahlMenge& selection)
 {
-    TauschUndoStart = 0;
-    TauschModus = mode == kSwapDialogTeachers ? kSwapTeacherMode : kSwapClassMode;
-    TauschLueckenErlaubt = false;
-    TauschTestFlags = kSwapRoomTests + kSwapTimeSetting;
-    TauschFixraeume = TauschFachraeume = TauschLehrerraeume = true;
+    swapChainSearch().TauschUndoStart = 0;
+    swapChainSearch().TauschModus = mode == kSwapDialogTeachers ? kSwapTeacherMode : kSwapClassMode;
+    swapChainSearch().TauschLueckenErlaubt = false;
+    swapChainSearch().TauschTestFlags = kSwapRoomTests + kSwapTimeSetting;
+    swapChainSearch().TauschFixraeume = swapChainSearch().TauschFachraeume = swapChainSearch().TauschLehrerraeume = true;
     ApplySwapRoomSwitches();
     ClearSet(selection);
     if (entity != 0)
         IncludeSetMember(entity, selection);
     else
         FillSet(selection);
-    ClearSet(TauschStartslots);
+    ClearSet(swapChainSearch().TauschStartslots);
     if (slot != 0 && plan.isValidSlot(slot))
-        IncludeSetMember(slot, TauschStartslots);
+        IncludeSetMember(slot, swapChainSearch().TauschStartslots);
     else
-        FillSet(TauschStartslots);
+        FillSet(swapChainSearch().TauschStartslots);
     if (!UndoRing)
         CreateUndoRing();
     else if (mode != kSwapDialogPool)
@@ -82,8 +82,8 @@ void PrepareSwapSearch(const tdaten2& plan, int mode, std::size_t slot, std::siz
 
 std::string ChainListLine(const tdaten2& plan, std::size_t n)
 {
-    const TTauscheintrag& chain = Tauschketten[n];
-    if (TauschModus == kSwapTeacherMode) {
+    const TTauscheintrag& chain = swapChainSearch().Tauschketten[n];
+    if (swapChainSearch().TauschModus == kSwapTeacherMode) {
         std::string out = PadToWidth(std::to_string(n), 2) + ": (" +
                           PadToWidth(textTeacherShort(plan, static_cast<std::size_t>(std::max<std::int16_t>(chain.owner, 0))), -3) + ") ";
         if (chain.steps >= 1)
@@ -113,7 +113,7 @@ std::string ChainListLine(const tdaten2& plan, std::size_t n)
 std::vector<std::string> ChainListLines(const tdaten2& plan)
 {
     std::vector<std::string> lines;
-    for (std::size_t n = 1; n <= TauschkettenZahl; ++n)
+    for (std::size_t n = 1; n <= swapChainSearch().TauschkettenZahl; ++n)
         lines.push_back(ChainListLine(plan, n));
     return lines;
 }
@@ -121,26 +121,26 @@ std::vector<std::string> ChainListLines(const tdaten2& plan)
 std::string NoChainFoundText()
 {
     std::string text = "Es wurde kein passender Tausch gefunden\r\r";
-    if (TauschFixraeume || TauschLehrerraeume)
+    if (swapChainSearch().TauschFixraeume || swapChainSearch().TauschLehrerraeume)
         text += "Deaktivieren Sie eventuell die \xDC" "berpr\xFC" "fung fixer R\xE4ume der Unterrichtseinheiten oder Lehrkr\xE4" "fte";
     return text;
 }
 
 std::string DisabledRoomTestsText(const tdaten2& plan, const TAuswahlMenge& classes)
 {
-    if (TauschFixraeume && TauschFachraeume && TauschLehrerraeume)
+    if (swapChainSearch().TauschFixraeume && swapChainSearch().TauschFachraeume && swapChainSearch().TauschLehrerraeume)
         return {};
     bool unitRoom = false, subjectRoom = false, teacherRoom = false;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
         const TEinheit& e = *plan.unit(u);
         // In the teacher mode the selection holds teachers.
-        const std::size_t owner = TauschModus == kSwapTeacherMode ? e.Lehrer : e.Klasse;
+        const std::size_t owner = swapChainSearch().TauschModus == kSwapTeacherMode ? e.Lehrer : e.Klasse;
         if (!IsSetMember(owner, classes))
             continue;
-        unitRoom = unitRoom || (!TauschFixraeume && e.Raum != 0);
-        subjectRoom = subjectRoom || (!TauschFachraeume && e.Fachraumgruppe != 0);
+        unitRoom = unitRoom || (!swapChainSearch().TauschFixraeume && e.Raum != 0);
+        subjectRoom = subjectRoom || (!swapChainSearch().TauschFachraeume && e.Fachraumgruppe != 0);
         const TLehrer* t = plan.teacher(e.Lehrer);
-        teacherRoom = teacherRoom || (!TauschLehrerraeume && t && t->Lehrerraum != 0);
+        teacherRoom = teacherRoom || (!swapChainSearch().TauschLehrerraeume && t && t->Lehrerraum != 0);
     }
     std::string text;
     if (unitRoom)
@@ -154,9 +154,9 @@ std::string DisabledRoomTestsText(const tdaten2& plan, const TAuswahlMenge& clas
 
 std::string RoomHintText(std::uint32_t& colour)
 {
-    if (TauschFixraeume && TauschFachraeume && TauschLehrerraeume)
+    if (swapChainSearch().TauschFixraeume && swapChainSearch().TauschFachraeume && swapChainSearch().TauschLehrerraeume)
         return {};
-    if (TauschFachraeume) {
+    if (swapChainSearch().TauschFachraeume) {
         colour = 0xFF00FF; // fuchsia
         return "Lehrerraum- oder Fixraumtest ist deaktiviert";
     }
@@ -268,7 +268,7 @@ std::vector<SwapDetailRow> BuildSwapDetailRows(const tdaten2& plan, const TTausc
                     row.gradeText = GradeChangeText(chain.units[row.entry], row.gradeColour);
                 }
                 row.stepText = FormatSlotLabel(plan, st.source) + "->" + FormatSlotLabel(plan, st.target);
-                row.teacherText = TauschModus == kSwapTeacherMode ? FormatUnitText(plan, static_cast<int>(u)) : labels;
+                row.teacherText = swapChainSearch().TauschModus == kSwapTeacherMode ? FormatUnitText(plan, static_cast<int>(u)) : labels;
                 first = false;
             } else {
                 row.stepText = "  \"";

@@ -606,8 +606,8 @@ bool AssignRoomToTeacherAtSlot(tdaten2& plan, int slot, int teacher, int room)
             question += label + "   " + name + " ist belegt durch " + FormatRoomOccupantsAtSlot(plan, r, s, "|");
         if (holdsRooms)
             question += "\r" + label + "   " + family + " belegt " + FormatTeacherRoomsAtSlot(plan, t, s, false);
-        const int answer = RoomConflictQuestion
-                               ? RoomConflictQuestion(plan, label + ": Belegen von " + name + " durch " + family,
+        const int answer = placementServices().roomConflictQuestion
+                               ? placementServices().roomConflictQuestion(plan, label + ": Belegen von " + name + " durch " + family,
                                                       question, t, r, s)
                                : 0;
         if (answer < 0)

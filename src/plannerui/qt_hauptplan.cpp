@@ -130,7 +130,7 @@ THauptplan::THauptplan(QWidget* owner, tdaten2& plan) : TKNForm(owner), m_plan(&
     UpdateColourChecks();
     LayoutRemarkPanels();
     LayoutPanels();
-    MainPlanWindowBottom = y() + height();
+    viewServices().mainPlanWindowBottom = y() + height();
 }
 
 THauptplan::~THauptplan()
@@ -140,7 +140,7 @@ THauptplan::~THauptplan()
             grid->SetActive(false);
     if (Hauptplan == this)
         Hauptplan = nullptr;
-    MainPlanWindowBottom = 0;
+    viewServices().mainPlanWindowBottom = 0;
 }
 
 void THauptplan::buildControls()
@@ -951,7 +951,7 @@ void THauptplan::OpenPlansOf(int kind, int number)
         otherNumber = 1;
     attachPlan(other, otherKind, otherNumber);
     lehrertab->setText(q(kind == 1 ? "Alle Lehrerpl\xE4ne der Klasse" : "Alle Klassenpl\xE4ne der Lehrkraft"));
-    Eingabeplan = active;
+    viewServices().inputPlan = active;
     {
         const QSignalBlocker block(kltestcb);
         kltestcb->setChecked((SetzTests & (kind == 1 ? 1u : 2u)) != 0);
@@ -972,7 +972,7 @@ void THauptplan::OpenPlansOf(int kind, int number)
         list->setCursor(PlanCursor(kCursorMoveLesson));
 
     // 11
-    MainPlanWindowBottom = y() + height();
+    viewServices().mainPlanWindowBottom = y() + height();
     show();
     raise();
     active->setFocus();
@@ -1040,7 +1040,7 @@ void THauptplan::ClassTabChanged(int index)
     SetClassPlanActive(true);
     if (kplan1->KLR() == klasse) {
         kplan1->SetActive(true);
-        Eingabeplan = kplan1;
+        viewServices().inputPlan = kplan1;
         kplan1->UpdateView(refresh::Repaint);
     } else {
         int slot = tstundenplan::ActiveInputPlan() ? tstundenplan::ActiveInputPlan()->tsakt : 0;
@@ -1084,7 +1084,7 @@ void THauptplan::PlanClicked(bool classPlan)
     if (changed) {
         if (!clicked->IsActive())
             clicked->SetActive(true);
-        Eingabeplan = clicked;
+        viewServices().inputPlan = clicked;
         SetzTests = mainplan::TestsAfterSideChange(SetzTests, Settings.Testanpassung);
         refillUnitList(clicked->art() + 5);
         lehrertab->setText(q(classPlan ? "Alle Lehrerpl\xE4ne der Klasse" : "Alle Klassenpl\xE4ne der Lehrkraft"));
@@ -1184,7 +1184,7 @@ void THauptplan::PopupEntityList(bool classPlan, QPoint globalPosition)
     SetClassPlanActive(classPlan);
     if (!grid->IsActive())
         grid->SetActive(true);
-    Eingabeplan = grid;
+    viewServices().inputPlan = grid;
     if (changed)
         SetzTests = mainplan::TestsAfterSideChange(SetzTests, Settings.Testanpassung);
     FillModeBox(grid->art());
@@ -1354,8 +1354,8 @@ void THauptplan::closeEvent(QCloseEvent* event)
     for (tstundenplan* grid : {kplan1, lplan1})
         if (grid->IsActive())
             grid->SetActive(false);
-    if (ownsPlan(Eingabeplan))
-        Eingabeplan = nullptr;
+    if (ownsPlan(viewServices().inputPlan))
+        viewServices().inputPlan = nullptr;
     AnalyseModus = false;
     HauptplanKlasse = 0;
     HauptplanLehrer = 0;

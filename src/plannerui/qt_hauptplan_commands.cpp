@@ -339,7 +339,7 @@ void THauptplan::LowerListClicked(int line)
         BuildClassTabs();
         SetClassPlanActive(true);
         kplan1->SetActive(true);
-        Eingabeplan = kplan1;
+        viewServices().inputPlan = kplan1;
         for (tstundenplan* grid : {kplan1, lplan1}) {
             grid->Setvakt(tag);
             grid->BestimmeMoegl(0x0FFFFFFF, tag);
@@ -358,7 +358,7 @@ void THauptplan::LowerListClicked(int line)
         rememberShown();
         SetClassPlanActive(true);
         kplan1->SetActive(true);
-        Eingabeplan = kplan1;
+        viewServices().inputPlan = kplan1;
         kplan1->tsakt = static_cast<std::uint8_t>(slot);
         kplan1->Setvakt(GetEntityEntryAtSlot(p, static_cast<std::size_t>(slot), 1, static_cast<std::size_t>(klasse)));
         if (const GridCell cell = kplan1->CellOfSlot(slot); cell.col)
@@ -389,7 +389,7 @@ void THauptplan::LowerListClicked(int line)
         lplan1->SetSlotMarks(marks);
         lplan1->PaintSlotMarks();
         if (TauschStunde != 0)
-            lplan1->SetSlotFrame(TauschStunde, Eingabeplan == lplan1 ? Colors.pcMarkRahmen : Colors.pcTauschMoegl, 2);
+            lplan1->SetSlotFrame(TauschStunde, viewServices().inputPlan == lplan1 ? Colors.pcMarkRahmen : Colors.pcTauschMoegl, 2);
         lplan1->UpdateView(128);
     }
 }
@@ -461,7 +461,7 @@ void THauptplan::AnalyseSlot(int slot)
         return;
     const std::uint32_t tests = PoolAktiv ? PoolSetzTests : (SetzTests | 3u);
     const auto lines =
-        mainplan::AnalyseUnitAtSlot(plan(), LetzteEinheit, slot, grid->art(), grid->KLR(), tests, PoolAktiv ? GridPool : nullptr);
+        mainplan::AnalyseUnitAtSlot(plan(), LetzteEinheit, slot, grid->art(), grid->KLR(), tests, PoolAktiv ? viewServices().pool : nullptr);
     vinfolistbox->ShowList(shownClass(), shownTeacher(), LetzteEinheit, slot, 109, KlassenplanAktiv);
     if (lines.size() > 1)
         vinfolistbox->SetHint("Analyse der Setzprobleme");

@@ -568,7 +568,7 @@ void THauptplan::planReleased(tstundenplan* grid, QMouseEvent* event)
     if (!grid->IsActive())
         grid->SetActive(true);
     PlanClicked(classPlan);
-    Eingabeplan = grid;
+    viewServices().inputPlan = grid;
     grid->SetMainPlanMark(true);
     grid->GridCells().ClearCellFrames();
     grid->SetSlotFrame(slot, Colors.pcMarkRahmen, 2);

@@ -157,7 +157,7 @@ void TStapelform::VPanelsetzen(int i)
         tstundenplan* grid = m_owner.kplan1;
         m_owner.SetClassPlanActive(true);
         grid->SetActive(true);
-        Eingabeplan = grid;
+        viewServices().inputPlan = grid;
         grid->Vsetzaendern(unit ? 6 : 18, e.Code, 16);
         StapelQuelle = true;
         m_owner.VPanelPlatzieren(1, e.Slot);
@@ -167,7 +167,7 @@ void TStapelform::VPanelsetzen(int i)
             grid->ShowOtherEntity(e.Nummer);
         m_owner.SetClassPlanActive(false);
         grid->SetActive(true);
-        Eingabeplan = grid;
+        viewServices().inputPlan = grid;
         grid->Repaint();
         m_owner.RefreshRemarks(3);
         grid->Vsetzaendern(unit ? 7 : 28, e.Code, 16);

@@ -173,9 +173,9 @@ TForm1::TForm1(const std::string& firstArgument, AutosaveSchedule::Clock clock) 
     MoveSearchParametersFromSettings();
     InstallMoveProposalWindow();
     placementServices().poolAfterChain = [](tdaten2&) {
-        if (PoolAktiv && GridPool) {
-            GridPool->RecalculatePossibilities();
-            GridPool->ClearStepStack();
+        if (PoolAktiv && viewServices().pool) {
+            viewServices().pool->RecalculatePossibilities();
+            viewServices().pool->ClearStepStack();
         }
     };
     LoadManualSettings(*m_ini);
@@ -207,7 +207,7 @@ TForm1::~TForm1()
     // Closing the window closed the pool; a window destroyed without closing frees the plan
     // below, so the pool's marks in it need no clearing.
     if (m_pool) {
-        GridPool = nullptr;
+        viewServices().pool = nullptr;
         PoolShownClass = nullptr;
         InstallPoolEngine(nullptr);
         PoolAktiv = false;
@@ -244,7 +244,7 @@ void TForm1::starttimerTimer()
     // through their hooks, and it starts its proposals at the class the main plan shows.
     m_pool = std::make_unique<Tpool>();
     InstallPoolEngine(m_pool.get());
-    GridPool = m_pool.get();
+    viewServices().pool = m_pool.get();
     PoolShownClass = [] { return HauptplanKlasse; };
 
     startpanel1->hide();

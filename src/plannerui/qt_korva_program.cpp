@@ -117,7 +117,7 @@ bool LoadGermanQtTranslations()
 
 void InstallPlacingHooks()
 {
-    PlacingSlotTest = SlotTestProblems;
+    viewServices().slotTest = SlotTestProblems;
 }
 
 // The placement windows reach the selection window, printing and the manual through hooks,
@@ -129,10 +129,10 @@ void InstallPlacementWindowHooks()
         return SelectEntitySetOwned(owner, plan, set, kind);
     };
     hooks.printLines = [](const std::vector<std::string>& lines) {
-        if (PrintProtocolLines)
-            PrintProtocolLines(lines);
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(lines);
     };
-    hooks.canPrint = [] { return static_cast<bool>(PrintProtocolLines); };
+    hooks.canPrint = [] { return static_cast<bool>(viewServices().printProtocol); };
     hooks.showManual = [](const std::string& page) { ShowManualTopic(page); };
     hooks.chooseSetCaptioned = [](QWidget*, tdaten2& plan, TKLRArt kind, TAuswahlMenge& set,
                                   const std::string& caption) {

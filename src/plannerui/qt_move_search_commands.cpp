@@ -39,7 +39,7 @@ void TForm1::MoveProposalCommand()
         return;
     AnalyseModus = false;
     ShowMoveProposalDialog(m_plan, 1, static_cast<std::size_t>(m_hauptplan->shownClass()), m_hauptplan->kplan1->tsakt,
-                           false, MainPlanWindowBottom);
+                           false, viewServices().mainPlanWindowBottom);
 }
 
 void THauptplan::SearchMoveFromSlot()
@@ -54,7 +54,7 @@ void THauptplan::SearchMoveFromSlot()
         return;
     AnalyseModus = false;
     ShowMoveProposalDialog(plan(), grid->art(), static_cast<std::size_t>(grid->KLR()), grid->tsakt, true,
-                           MainPlanWindowBottom);
+                           viewServices().mainPlanWindowBottom);
 }
 
 void THauptplan::SearchPlanImprovements()

@@ -87,7 +87,7 @@ std::vector<QWidget*> OpenOneWindowOfEachKind(TForm1& form)
         // The move-search panel on the class the main plan window shows.
         if (main->shownClass() > 0)
             ShowMoveProposalDialog(plan, 1, static_cast<std::size_t>(main->shownClass()), main->kplan1->tsakt, false,
-                                   MainPlanWindowBottom);
+                                   viewServices().mainPlanWindowBottom);
         main->ToggleStack();
     }
     // The automatic on a pool of every open unit; it runs to its end before the walk goes on.

@@ -50,7 +50,7 @@ bool inPool(const TEinheit& e)
 
 bool poolOpen()
 {
-    return PoolAktiv && PlacingPool;
+    return PoolAktiv && viewServices().pool;
 }
 
 bool listTeacherMayHaveSpecialHour(const tdaten2& plan, int teacher, int hour)
@@ -372,8 +372,8 @@ bool EntityListModel::CanPlaceAt(const tdaten2& plan, int mode, int slot, int un
     if (unit < 1 || unit > plan.EinheitenZahl || slot < 1 || slot > plan.SlotZahl)
         return false;
     if (PoolAktiv)
-        return PlacingPool && PlacingPool->IsSlotPossibleForUnit(unit, slot);
-    return PlacingSlotTest && PlacingSlotTest(plan, mode, tests, unit, slot) == 0;
+        return viewServices().pool && viewServices().pool->IsSlotPossibleForUnit(unit, slot);
+    return viewServices().slotTest && viewServices().slotTest(plan, mode, tests, unit, slot) == 0;
 }
 
 std::string EntityListModel::FormatUnitLine(const tdaten2& plan, int unit, bool teacherView)
@@ -474,14 +474,14 @@ void EntityListModel::sortUnits(const tdaten2& plan, int last)
 
 void EntityListModel::fillPoolUnits(const tdaten2& plan)
 {
-    if (!PlacingPool || IsSetEmpty(PlacingPool->Units())) {
+    if (!viewServices().pool || IsSetEmpty(viewServices().pool->Units())) {
         addLine("SetzPool leer", 0);
         return;
     }
-    const tdaten2& texts = PlacingPool->PlanCopy() ? *PlacingPool->PlanCopy() : plan;
+    const tdaten2& texts = viewServices().pool->PlanCopy() ? *viewServices().pool->PlanCopy() : plan;
     std::vector<int> units;
     for (int u = 1; u <= std::min<int>(plan.LeiteinheitenZahl, plan.EinheitenZahl); ++u)
-        if (IsSetMember(static_cast<std::size_t>(u), PlacingPool->Units()))
+        if (IsSetMember(static_cast<std::size_t>(u), viewServices().pool->Units()))
             units.push_back(u);
     auto left = [&](int u) {
         const TEinheit* e = texts.unit(static_cast<std::size_t>(u));
@@ -580,10 +580,10 @@ void EntityListModel::fillComposition(const tdaten2& plan)
     const bool pool = poolOpen();
     if (vWert == 0 || pool || ClassMode)
         addLine("m\xF6gliche Einh.", 0);
-    if (pool && PlacingPool->HasClassRecord(KWert)) {
-        const int count = PlacingPool->PossibleUnitCount(KWert, Slot);
+    if (pool && viewServices().pool->HasClassRecord(KWert)) {
+        const int count = viewServices().pool->PossibleUnitCount(KWert, Slot);
         for (int i = 1; i <= count; ++i) {
-            const int u = PlacingPool->PossibleUnitAt(KWert, Slot, i);
+            const int u = viewServices().pool->PossibleUnitAt(KWert, Slot, i);
             addLine(FormatUnitText(plan, u), u, 6, Colors.PoolMglNr);
         }
         return;
@@ -613,9 +613,9 @@ void EntityListModel::fillPoolProtocol(const tdaten2& plan)
     m_listedRingUnits.clear();
     addUnitLines(plan, vWert);
     addLine("erzwungen:", 0, 0, colors::WindowText, Colors.PoolZwang);
-    if (!PlacingPool)
+    if (!viewServices().pool)
         return;
-    for (const UnitPoolView::Placing& p : PlacingPool->Placings())
+    for (const UnitPoolView::Placing& p : viewServices().pool->Placings())
         if (p.inUse && p.state == 2)
             addLine(FormatUnitText(plan, p.unit) + " " + FormatSlotShortLabel(plan, static_cast<std::size_t>(p.slot)), p.unit, 6);
 }

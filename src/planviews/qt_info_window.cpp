@@ -41,7 +41,7 @@ TInfoForm::TInfoForm(QWidget* owner)
     menuBar->addAction(QStringLiteral("In die  Zwischenablage kopieren"), this, [this] { CopyLines(); });
     m_printAction = menuBar->addAction(QStringLiteral("Drucken"), this, [this] { PrintLines(); });
     // Printing belongs to the print subsystem; until it installs its printer the command stays off.
-    m_printAction->setEnabled(PrintProtocolLines != nullptr);
+    m_printAction->setEnabled(viewServices().printProtocol != nullptr);
     m_storedProblems = new QMenu(QStringLiteral("Gespeicherte Probleme"), this);
     m_storedProblems->addAction(QStringLiteral("Zeigen"), this, [this] { ShowStoredProblems(); });
     m_storedProblems->addAction(platform::toQString("l\xF6schen"), this, [this] { DeleteStoredProblems(); });
@@ -120,8 +120,8 @@ void TInfoForm::CopyLines()
 
 void TInfoForm::PrintLines()
 {
-    if (PrintProtocolLines)
-        PrintProtocolLines(Lines());
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(Lines());
 }
 
 void TInfoForm::ShowStoredProblems()
@@ -172,7 +172,7 @@ void TInfoForm::showEvent(QShowEvent* event)
 {
     FormWindow<QDialog>::showEvent(event);
     if (m_shownBefore) {
-        move(1, MainPlanWindowBottom + 1);
+        move(1, viewServices().mainPlanWindowBottom + 1);
     } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

@@ -75,8 +75,8 @@ void refreshAfterSlotChange(tstundenplan& grid)
 {
     BroadcastFormMessage(MsgEinheitenliste, 0, 0);
     grid.UpdateView(refresh::AllButFonts);
-    if (PoolAktiv && GridPool)
-        GridPool->RecalculatePossibilities();
+    if (PoolAktiv && viewServices().pool)
+        viewServices().pool->RecalculatePossibilities();
     BroadcastFormMessage(MsgPlaeneRefresh, 0, 0);
 }
 
@@ -95,13 +95,13 @@ tstundenplan::tstundenplan(QWidget* parent) : teinfachplan3(parent)
 
 tstundenplan::~tstundenplan()
 {
-    if (Eingabeplan == this)
-        Eingabeplan = nullptr;
+    if (viewServices().inputPlan == this)
+        viewServices().inputPlan = nullptr;
 }
 
 tstundenplan* tstundenplan::ActiveInputPlan()
 {
-    return qobject_cast<tstundenplan*>(Eingabeplan);
+    return qobject_cast<tstundenplan*>(viewServices().inputPlan);
 }
 
 void tstundenplan::AttachPlanData(tdaten2* plan, std::uint8_t kind, const QFont* smallFont, const QFont* normalFont,
@@ -148,13 +148,13 @@ void tstundenplan::SetActive(bool on)
         setHint({}, false);
         m_active = false;
         SetMainPlanMark(false);
-        if (Eingabeplan == this)
-            Eingabeplan = nullptr;
+        if (viewServices().inputPlan == this)
+            viewServices().inputPlan = nullptr;
         return;
     }
-    if (Eingabeplan && Eingabeplan != this)
+    if (viewServices().inputPlan && viewServices().inputPlan != this)
         DeactivateActivePlan();
-    Eingabeplan = this;
+    viewServices().inputPlan = this;
     SetMainPlanMark(true);
     m_active = true;
     m_source = 0;
@@ -169,7 +169,7 @@ void tstundenplan::DeactivateActivePlan()
 {
     tstundenplan* grid = ActiveInputPlan();
     if (!grid) {
-        Eingabeplan = nullptr;
+        viewServices().inputPlan = nullptr;
         return;
     }
     if (grid->tsakt != 0)
@@ -226,13 +226,13 @@ bool tstundenplan::Verplane(std::int32_t entry, int slot, bool checkFull)
     bool placed = false;
     if (!sourcekind::isRoom(m_sourceKind)) {
         const TEinheit* unit = entry > 0 ? plan->unit(static_cast<std::size_t>(entry)) : nullptr;
-        if (PoolAktiv && GridPool && isClassOrTeacherGrid() && unit && GridPool->IsUnitInPool(entry, 6) &&
-            GridPool->IsSlotAllowedForPoolUnit(entry, slot)) {
-            placed = GridPool->PlaceAsStep(unit->Klasse, entry, slot);
+        if (PoolAktiv && viewServices().pool && isClassOrTeacherGrid() && unit && viewServices().pool->IsUnitInPool(entry, 6) &&
+            viewServices().pool->IsSlotAllowedForPoolUnit(entry, slot)) {
+            placed = viewServices().pool->PlaceAsStep(unit->Klasse, entry, slot);
         } else {
             placed = PlaceEntryFromList(*plan, art(), KLR(), entry, slot, checkFull);
-            if (PoolAktiv && GridPool)
-                GridPool->RecalculatePossibilities();
+            if (PoolAktiv && viewServices().pool)
+                viewServices().pool->RecalculatePossibilities();
         }
     } else {
         if (art() == plankind::Teacher && hasValidEntity()) {
@@ -273,9 +273,9 @@ void tstundenplan::dropWithinGrid(int slot)
         BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, unit);
         if (StapelAktiv && unit != 0)
             BroadcastFormMessage(MsgStapelRefresh, 2, 0);
-        if (PoolAktiv && GridPool) {
-            GridPool->ClearStepStack();
-            GridPool->NotePlanChange(unit, unit, slot, oldSlot);
+        if (PoolAktiv && viewServices().pool) {
+            viewServices().pool->ClearStepStack();
+            viewServices().pool->NotePlanChange(unit, unit, slot, oldSlot);
         }
         tsakt = static_cast<std::uint8_t>(slot);
         BroadcastFormMessage(MsgZiehenEnde, 0, 0);
@@ -336,7 +336,7 @@ void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
     if (!plan)
         return;
     const TEinheit* u = unit > 0 ? plan->unit(static_cast<std::size_t>(unit)) : nullptr;
-    const bool poolUnit = PoolAktiv && GridPool && u && (u->Poolstatus & 1);
+    const bool poolUnit = PoolAktiv && viewServices().pool && u && (u->Poolstatus & 1);
     const int block = u ? std::max(1, GetUnitBlockSize(*plan, static_cast<std::size_t>(unit))) : 1;
     for (int s = 1; s <= plan->SlotZahl; ++s) {
         if (unit <= 0 || !u) {
@@ -344,16 +344,16 @@ void tstundenplan::BestimmeMoegl(std::uint32_t tests, std::int32_t unit)
             continue;
         }
         if (poolUnit) {
-            if (!GridPool->IsSlotPossibleForUnit(unit, s))
+            if (!viewServices().pool->IsSlotPossibleForUnit(unit, s))
                 continue;
             m_marks[s] = 3;
             MarkFollowingPeriods(*plan, m_marks, s, block, 4);
-            if (!GridPool->IsUnitInPoolViaCoupling(unit))
+            if (!viewServices().pool->IsUnitInPoolViaCoupling(unit))
                 continue;
-            const std::string count = "(" + std::to_string(GridPool->SlotPossibilityCount(unit, s)) + ")";
+            const std::string count = "(" + std::to_string(viewServices().pool->SlotPossibilityCount(unit, s)) + ")";
             if (art() == plankind::Class) {
-                const int index = GridPool->FindSlotIndex(unit, s);
-                if (GridPool->Kind() != 0 && index > 0)
+                const int index = viewServices().pool->FindSlotIndex(unit, s);
+                if (viewServices().pool->Kind() != 0 && index > 0)
                     SetSlotText(s, std::to_string(index) + count);
             } else if (art() == plankind::Teacher) {
                 SetSlotText(s, (" " + GetEntityShortName(*plan, EntityKind::Subjects, u->Fach)).substr(0, 6) + count);
@@ -729,8 +729,8 @@ void tstundenplan::ApplyStandardColors(std::uint32_t flags)
             SetSlotTextColor(s, Colors.pcLuecken);
         if (e == 0 && PoolAktiv && isClassOrTeacherGrid())
             SetSlotTextColor(s, Colors.PoolMglNr);
-        if (e > 0 && PoolAktiv && GridPool && isClassOrTeacherGrid()) {
-            const int mark = GridPool->GetLastStepMark(e, s);
+        if (e > 0 && PoolAktiv && viewServices().pool && isClassOrTeacherGrid()) {
+            const int mark = viewServices().pool->GetLastStepMark(e, s);
             if (mark == 1)
                 SetSlotBackground(s, Colors.PoolAktuell);
             else if (mark == 2)
@@ -740,7 +740,7 @@ void tstundenplan::ApplyStandardColors(std::uint32_t flags)
     // Marks that a refresh of the backgrounds did not clear stay visible.
     if ((flags & refresh::Backgrounds) && !(flags & refresh::PossibilityMarks))
         PaintSlotMarks();
-    if (Eingabeplan == this && m_interaction && !ZielstundenModus)
+    if (viewServices().inputPlan == this && m_interaction && !ZielstundenModus)
         frameSelectedSlot();
 }
 
@@ -754,11 +754,11 @@ std::string tstundenplan::GetCellText(int col, int row)
         SetSlotEntry(slot, 2, GapEntry);
     std::string text = teinfachplan3::GetCellText(col, row);
     const int entry = Entry(col, row).entry;
-    if (plan && slot != 0 && PoolAktiv && GridPool && (entry == 0 || entry == GapEntry)) {
+    if (plan && slot != 0 && PoolAktiv && viewServices().pool && (entry == 0 || entry == GapEntry)) {
         if (art() == plankind::Class)
-            text = GridPool->FormatSlotPossibilityCount(*plan, KLR(), slot);
+            text = viewServices().pool->FormatSlotPossibilityCount(*plan, KLR(), slot);
         else if (art() == plankind::Teacher && HauptplanKlasse != 0)
-            text = GridPool->ListPossibleSubjectsAtSlot(*plan, HauptplanKlasse, KLR(), slot);
+            text = viewServices().pool->ListPossibleSubjectsAtSlot(*plan, HauptplanKlasse, KLR(), slot);
     }
     return text;
 }

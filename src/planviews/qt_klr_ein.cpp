@@ -856,8 +856,8 @@ bool SelectByLetterCode(QWidget* owner, tdaten2& plan, TAuswahlMenge& set, char 
     std::unique_ptr<TAdHocNameList> dates(new (std::nothrow) TAdHocNameList());
     TAdHocNameList* previous = AdHocNameList;
     AdHocNameList = dates.get();
-    if (dates && SelectionDayRange)
-        FillDateList(*dates, *SelectionDayRange);
+    if (dates && viewServices().dayRange)
+        FillDateList(*dates, *viewServices().dayRange);
     const bool ok = SelectEntitySetOwned(owner, plan, set, kind);
     AdHocNameList = previous;
     return ok;
@@ -914,7 +914,7 @@ void OpenInputSelection(QWidget* owner, tdaten2& plan, int planKind, int top, in
 {
     if (EingabeModus)
         return;
-    if (!Eingabeplan) {
+    if (!viewServices().inputPlan) {
         ShowPlainMessage("Es muss zuerst ein Plan durch Anklicken\raktiviert werden !");
         return;
     }

@@ -182,7 +182,7 @@ void TKlasseninfoform::buildMenus()
     connect(Klasseninfo1, &QAction::triggered, this, [this] { SetSelection(1, 1); });
     Pooleinheiten1 = choose->addAction(q("Pooleinheiten"));
     // Follows the pool as it is when the window opens.
-    Pooleinheiten1->setEnabled(PoolAktiv && GridPool);
+    Pooleinheiten1->setEnabled(PoolAktiv && viewServices().pool);
     connect(Pooleinheiten1, &QAction::triggered, this, [this] { SetSelection(0, 2); });
     // The unit filter dialog sits above the plan views and is reached through their services.
     Filterauswahl1 = choose->addAction(q("Einheiten \xFC" "ber Filter ausw\xE4hlen"));
@@ -206,10 +206,10 @@ void TKlasseninfoform::buildMenus()
     connect(KeineFarben1, &QAction::triggered, this, [this] { SetExtraColourMode(0); });
 
     Drucken1 = bar->addAction(q("Drucken"));
-    Drucken1->setEnabled(static_cast<bool>(PrintProtocolLines));
+    Drucken1->setEnabled(static_cast<bool>(viewServices().printProtocol));
     connect(Drucken1, &QAction::triggered, this, [this] {
-        if (PrintProtocolLines)
-            PrintProtocolLines(m_model.PrintLines(*Vgrid));
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(m_model.PrintLines(*Vgrid));
     });
     QAction* help = bar->addAction(q("Hilfe"));
     help->setShortcut(Qt::Key_F1);
@@ -274,7 +274,7 @@ void TKlasseninfoform::SetSelection(int klasse, int mode)
     } else {
         Klassenbox->hide();
     }
-    m_model.BuildUnitList(GridPool);
+    m_model.BuildUnitList(viewServices().pool);
     m_model.FillGrid(*Vgrid);
     m_selectedUnit = 0;
     // The stepping button names the chosen unit; it is kept as wide as the longest of its

@@ -162,7 +162,7 @@ void SelectionGridModel::BuildMemberList()
                 append(j <= static_cast<int>(kMaxSlots) ? plan.SlotChronologisch[j] : 0);
             break;
         case 220:
-            if (!SelectionMonthTable || j <= SelectionMonthTable->count)
+            if (!viewServices().monthTable || j <= viewServices().monthTable->count)
                 append(j);
             break;
         default:
@@ -353,8 +353,8 @@ std::string SelectionGridModel::MemberText(int p) const
     }
     case 210: return FormatSubjectRoomGroup(plan, static_cast<std::size_t>(p));
     case 220:
-        if (SelectionMonthTable)
-            return p <= SelectionMonthTable->count && SelectionMonthTable->text ? SelectionMonthTable->text(m) : std::string();
+        if (viewServices().monthTable)
+            return p <= viewServices().monthTable->count && viewServices().monthTable->text ? viewServices().monthTable->text(m) : std::string();
         return std::to_string(m);
     case 240:
         if (const TSchueler* s = plan.pupil(um))

@@ -101,16 +101,6 @@ struct ViewServices {
 
 ViewServices& viewServices();
 
-// The names under which the views read the services above.
-extern QWidget*& Eingabeplan;
-extern SlotTestFunction& PlacingSlotTest;
-extern PlanGridPool*& GridPool;
-extern PlanGridPool*& PlacingPool;
-extern std::optional<MonthTable>& SelectionMonthTable;
-extern std::optional<DayRange>& SelectionDayRange;
-extern int& MainPlanWindowBottom;
-extern ProtocolPrinter& PrintProtocolLines;
-
 // Every service back to its start value (for tests).
 void ResetViewServices();
 

@@ -403,7 +403,7 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     outer->addLayout(status);
 
     for (QPushButton* b : {Button6, Button12, Button14})
-        b->setEnabled(static_cast<bool>(PrintProtocolLines));
+        b->setEnabled(static_cast<bool>(viewServices().printProtocol));
 
     connect(partgrid, &QTableWidget::cellClicked, this, [this](int r, int c) { MeetingGridClicked(r, c); });
     connect(mgl_grid, &QTableWidget::cellClicked, this, [this](int r, int c) {
@@ -1158,20 +1158,20 @@ void TKonferenzform::PrintOverview()
     std::vector<std::string> lines;
     for (int i = 0; i < Memo1->count(); ++i)
         lines.push_back(platform::fromQString(Memo1->item(i)->text()));
-    if (PrintProtocolLines)
-        PrintProtocolLines(lines);
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(lines);
 }
 
 void TKonferenzform::PrintMeetingGrid()
 {
-    if (PrintProtocolLines)
-        PrintProtocolLines(gridLines(partgrid));
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(gridLines(partgrid));
 }
 
 void TKonferenzform::PrintConflictMatrix()
 {
-    if (PrintProtocolLines)
-        PrintProtocolLines(gridLines(konfgrid));
+    if (viewServices().printProtocol)
+        viewServices().printProtocol(gridLines(konfgrid));
 }
 
 namespace {

@@ -375,7 +375,7 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     TeacherRoomProblems = makeAutoRoomsList(teacherRooms, "TeacherRoomProblems");
     teacherRoomLayout->addWidget(TeacherRoomProblems, 1);
     TeacherRoomPrintButton = makeAutoRoomsButton(teacherRooms, "TeacherRoomPrintButton", "Drucken");
-    TeacherRoomPrintButton->setEnabled(static_cast<bool>(PrintProtocolLines));
+    TeacherRoomPrintButton->setEnabled(static_cast<bool>(viewServices().printProtocol));
     teacherRoomLayout->addWidget(TeacherRoomPrintButton);
     connect(PrincipleTeachers, &QListWidget::itemDoubleClicked, this, [this] {
         SelectEntitySetOwned(this, m_plan, m_principleTeachers, EntityKind::Teachers);
@@ -388,8 +388,8 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
         std::vector<std::string> lines;
         for (int i = 0; i < TeacherRoomProblems->count(); ++i)
             lines.push_back(platform::fromQString(TeacherRoomProblems->item(i)->text()));
-        if (PrintProtocolLines)
-            PrintProtocolLines(lines);
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(lines);
     });
     Pages->addTab(teacherRooms, QStringLiteral("Lehrerraumprinzip"));
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
@@ -398,7 +398,7 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
 
     auto* bottom = new QHBoxLayout;
     PrintButton = makeAutoRoomsButton(this, "PrintButton", "Drucken");
-    PrintButton->setEnabled(static_cast<bool>(PrintProtocolLines));
+    PrintButton->setEnabled(static_cast<bool>(viewServices().printProtocol));
     HelpButton = makeAutoRoomsButton(this, "HelpButton", "&Hilfe");
     CloseButton = makeAutoRoomsButton(this, "CloseButton", "Schlie\xDF" "en");
     bottom->addWidget(PrintButton);
@@ -411,8 +411,8 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
         QListWidget* list = Pages->currentIndex() == PageProblems ? ProblemList : ResultList;
         for (int i = 0; i < list->count(); ++i)
             lines.push_back(platform::fromQString(list->item(i)->text()));
-        if (PrintProtocolLines)
-            PrintProtocolLines(lines);
+        if (viewServices().printProtocol)
+            viewServices().printProtocol(lines);
     });
     connect(HelpButton, &QPushButton::clicked, this, [this] {
         ShowManualTopic(std::string(kAutoRoomsHelpPage) + kPageAnchors[std::max(0, Pages->currentIndex())]);

@@ -305,7 +305,7 @@ TFehltagestatistik::TFehltagestatistik(QWidget* owner, SubstContext& ctx, tnewin
         m_results->setItem(0, c, cell(QString::fromLatin1(c == 1 ? "m" : c == 2 ? "w" : "Summe")));
     results->addWidget(m_results);
     auto* printButton = new QPushButton(QStringLiteral("Drucken"), eval);
-    printButton->setEnabled(static_cast<bool>(PrintProtocolLines));
+    printButton->setEnabled(static_cast<bool>(viewServices().printProtocol));
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
     results->addWidget(printButton);
     vl->addLayout(results, 1);
@@ -558,7 +558,7 @@ void TFehltagestatistik::recount()
 
 void TFehltagestatistik::print()
 {
-    if (!PrintProtocolLines)
+    if (!viewServices().printProtocol)
         return;
     std::vector<std::string> reasons, groups;
     for (int i = 0; i < m_reasons->count(); ++i)
@@ -566,7 +566,7 @@ void TFehltagestatistik::print()
             reasons.push_back(platform::fromQString(m_reasons->item(i)->text()));
     groups = tickedGroups();
     const tdaten2* staff = m_otherPlan->isChecked() ? m_model.OtherPlan() : m_model.CurrentPlan();
-    PrintProtocolLines(m_model.PrintLines(reasons, groups, m_model.Count(tickedReasons(), groups, staff)));
+    viewServices().printProtocol(m_model.PrintLines(reasons, groups, m_model.Count(tickedReasons(), groups, staff)));
 }
 
 void TFehltagestatistik::chooseOtherPlan()

@@ -271,18 +271,18 @@ TEST_F(TwoClassPlan, RemovalThroughThePlacingLayerReachesThePool)
     EXPECT_EQ(pool.UnitRecord(d5a)->OffeneStunden, 3);
     EXPECT_FALSE(pool.UnitRecord(d5a)->IsSlotPossible(7));
     RemoveUnitFromSlot(p, d5a, 7);
-    ASSERT_NE(PoolNotePlanChange, nullptr);
-    PoolNotePlanChange(p, d5a, 7);
+    ASSERT_NE(placementServices().poolNotePlanChange, nullptr);
+    placementServices().poolNotePlanChange(p, d5a, 7);
     EXPECT_EQ(pool.UnitRecord(d5a)->OffeneStunden, 4);
     EXPECT_TRUE(pool.UnitRecord(d5a)->IsSlotPossible(7));
-    ASSERT_NE(ReportPoolProblem, nullptr);
-    ReportPoolProblem(p, 18, 1);
+    ASSERT_NE(placementServices().reportPoolProblem, nullptr);
+    placementServices().reportPoolProblem(p, 18, 1);
     ASSERT_EQ(pool.CurrentProblems().Anzahl, 1);
     EXPECT_EQ(pool.CurrentProblems().Eintraege[1].Art, 18);
     EXPECT_EQ(pool.CurrentProblems().Eintraege[1].Ort, 1);
     InstallPoolEngine(nullptr);
-    EXPECT_EQ(PoolNotePlanChange, nullptr);
-    EXPECT_EQ(ReportPoolProblem, nullptr);
+    EXPECT_EQ(placementServices().poolNotePlanChange, nullptr);
+    EXPECT_EQ(placementServices().reportPoolProblem, nullptr);
 }
 
 TEST_F(TwoClassPlan, ChangeWhileNoPoolIsOpenIsIgnored)

@@ -270,7 +270,7 @@ TEST_F(PoolTest, IncrementalUpdatesGiveWhatAFullRecalculationGives)
     // A lesson taken out through the placing layer.
     const TStufe top = pool.StackEntry(pool.StackDepth());
     RemoveUnitFromSlot(p, static_cast<std::size_t>(top.Einheit), top.Slot);
-    PoolNotePlanChange(p, static_cast<std::size_t>(top.Einheit), top.Slot);
+    placementServices().poolNotePlanChange(p, static_cast<std::size_t>(top.Einheit), top.Slot);
     expectExact("removal");
     // A lesson dragged to another slot of its candidates.
     std::uint16_t v = 0;

@@ -429,18 +429,18 @@ TEST_F(AutomaticWindowOnAClass, ReplayListRunsAgainInTheSwappedOrderAndTakesOver
     // A swap chain from the swap search: a move outside the list is refused, one inside moves
     // its entry and checks the row.
     window->ReplayPanel->show();
-    TauschUebergabe = TTauscheintrag{};
-    TauschUebergabe.steps = 1;
-    TauschUebergabe.step[1].unit = static_cast<std::int16_t>(art);
-    TauschUebergabe.step[1].source = 3;
-    TauschUebergabe.step[1].target = 4;
+    swapChainSearch().TauschUebergabe = TTauscheintrag{};
+    swapChainSearch().TauschUebergabe.steps = 1;
+    swapChainSearch().TauschUebergabe.step[1].unit = static_cast<std::int16_t>(art);
+    swapChainSearch().TauschUebergabe.step[1].source = 3;
+    swapChainSearch().TauschUebergabe.step[1].target = 4;
     dialogs.answer(platform::Button::Ok, "Deshalb kann der Tauschvorschlag nicht \xFC" "bertragen werden!");
     const std::vector<TWiederholEintrag> before = pool.ReplayList;
     BroadcastFormMessage(MsgTauschAusgefuehrt, 0, 0);
     EXPECT_EQ(pool.ReplayList, before);
-    TauschUebergabe.step[1].unit = static_cast<std::int16_t>(before[1].Einheit);
-    TauschUebergabe.step[1].source = static_cast<std::uint8_t>(before[1].Slot);
-    TauschUebergabe.step[1].target = 10;
+    swapChainSearch().TauschUebergabe.step[1].unit = static_cast<std::int16_t>(before[1].Einheit);
+    swapChainSearch().TauschUebergabe.step[1].source = static_cast<std::uint8_t>(before[1].Slot);
+    swapChainSearch().TauschUebergabe.step[1].target = 10;
     BroadcastFormMessage(MsgTauschAusgefuehrt, 0, 0);
     EXPECT_EQ(pool.ReplayList[1].Slot, 10);
     EXPECT_EQ(window->ReplayList->item(1)->checkState(), Qt::Checked);
@@ -470,12 +470,12 @@ TEST_F(AutomaticWindowOnAClass, TeacherRatingsExternalPlacementsAndTheProtocol)
     EXPECT_TRUE(window->statusText(0).isEmpty());
 
     std::vector<std::string> printed;
-    PrintProtocolLines = [&](const std::vector<std::string>& lines) { printed = lines; };
+    viewServices().printProtocol = [&](const std::vector<std::string>& lines) { printed = lines; };
     window->UpdateMenus();
     EXPECT_TRUE(window->ProtokollDrucken->isEnabled());
     window->PrintStepList();
     EXPECT_EQ(printed.size(), static_cast<std::size_t>(window->Listbox1->count()));
-    PrintProtocolLines = nullptr;
+    viewServices().printProtocol = nullptr;
 }
 
 TEST_F(AutomaticWindowOnAClass, ComparisonShowsBothWeeksWithTheDifferingSlotsFramed)

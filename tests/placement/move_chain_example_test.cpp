@@ -40,15 +40,14 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
     RecountAllHours(plan);
     BuildTimeSettingSlotSets(plan);
     ASSERT_TRUE(CreateUndoRing());
-    Verschiebeparameter = TVerschiebeParameter{};
-    Verschiebeparameter.LPlanGewicht = 0; // the shortest chains first, so that proposals come quickly
+    moveChainSearch() = MoveChainSearch{};
+    moveChainSearch().Verschiebeparameter.LPlanGewicht = 0; // the shortest chains first, so that proposals come quickly
     LoadMoveSearchSets(plan);
     BuildTargetSlotSet(plan, false);
-    NachrichtenTakt = 20;
     // A planner who gives up after a while.
     platform::setPendingEventsHandler([] {
         if (++eventCalls > 15)
-            SucheAbbrechen = true;
+            moveChainSearch().SucheAbbrechen = true;
     });
     const std::string inconsistenciesBefore = PlanInconsistencies(plan);
     const auto before = CopyOf(plan);
@@ -69,7 +68,7 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
         ++searched;
         eventCalls = 0;
         InitMoveChainSearch(plan);
-        KnotenZahl = 1;
+        moveChainSearch().KnotenZahl = 1;
         InitMoveChainRoot(plan, 1, u, static_cast<std::size_t>(from), from2, target);
         TKettenknoten work{};
         const bool found = RunMoveChainLoop(plan, work, 0, 20, 150, 0);
@@ -89,7 +88,7 @@ TEST(MoveChainExampleTest, DroppedLessonsLeaveThePlanOrMoveAsOneUndoableAction)
     platform::setPendingEventsHandler(nullptr);
     FreeUndoRing();
     FileErrorQuestion = askedOnFileErrors;
-    Verschiebeparameter = TVerschiebeParameter{};
+    moveChainSearch() = MoveChainSearch{};
     EXPECT_GE(searched, 20);
     EXPECT_GE(carriedOut, 3) << "the example school offers chains for several of these drops";
 }

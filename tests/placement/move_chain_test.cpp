@@ -47,26 +47,19 @@ protected:
     void SetUp() override
     {
         PlacingTest::SetUp();
-        Verschiebeparameter = TVerschiebeParameter{};
+        moveChainSearch() = MoveChainSearch{};
         // Only the length of a chain counts, unless a test weighs more.
-        Verschiebeparameter.LPlanGewicht = 0;
-        Verschiebeparameter.VBewGewicht = 0;
-        Verschiebeparameter.KurzGewicht = 1;
-        Verschiebeparameter.SchnellGewicht = 1;
-        ClearChainBans();
-        ClearSet(VerboteneLehrer);
-        ClearSet(VerboteneKlassen);
-        ClearSet(VerboteneEinheiten);
-        PflichtstufenZahl = 0;
-        NachrichtenTakt = 20;
-        SuchErgebnis = 0;
+        TVerschiebeParameter& p = moveChainSearch().Verschiebeparameter;
+        p.LPlanGewicht = 0;
+        p.VBewGewicht = 0;
+        p.KurzGewicht = 1;
+        p.SchnellGewicht = 1;
         subject = f.subject("M");
     }
     void TearDown() override
     {
-        FreeMoveChainSearch();
+        moveChainSearch() = MoveChainSearch{};
         platform::setPendingEventsHandler(nullptr);
-        ChainTicks = SteadyChainTicks;
         MainIniFile = nullptr;
         PlacingTest::TearDown();
     }
@@ -75,9 +68,9 @@ protected:
     void allowSlots(int count)
     {
         LoadMoveSearchSets(plan());
-        ClearSet(Zielslots);
+        ClearSet(moveChainSearch().Zielslots);
         for (int p = 1; p <= count; ++p)
-            IncludeSetMember(slot(1, p), Zielslots);
+            IncludeSetMember(slot(1, p), moveChainSearch().Zielslots);
     }
 
     void place(std::size_t u, std::size_t s) { ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u, s, 1)); }
@@ -99,9 +92,9 @@ protected:
     bool search(std::size_t u, std::size_t from, std::size_t target, int mode = 0, std::int64_t ms = 0)
     {
         InitMoveChainSearch(plan());
-        KnotenZahl = 1;
+        moveChainSearch().KnotenZahl = 1;
         InitMoveChainRoot(plan(), 1, u, from, 0, target);
-        SuchErgebnis = 1;
+        moveChainSearch().SuchErgebnis = 1;
         return RunMoveChainLoop(plan(), work, mode, 20, 150, ms);
     }
 
@@ -248,8 +241,8 @@ TEST_F(MoveChainTest, CostFollowsTeacherAndDistributionTerms)
     blockTeacher(b, {slot(1, 2)});
     ClearUndoRing();
     allowSlots(3);
-    Verschiebeparameter.LPlanGewicht = 1;
-    Verschiebeparameter.VBewGewicht = 1;
+    moveChainSearch().Verschiebeparameter.LPlanGewicht = 1;
+    moveChainSearch().Verschiebeparameter.VBewGewicht = 1;
     std::vector<std::int32_t> start(plan().LehrerZahl + 1);
     for (std::size_t t = 1; t <= plan().LehrerZahl; ++t)
         start[t] = EvaluateTeacherPlan(plan(), t);
@@ -345,7 +338,7 @@ TEST_F(MoveChainTest, FruitlessSearchEndsWithAnEmptyQueueAndTheSamePlan)
     const auto before = CopyOf(plan());
 
     EXPECT_FALSE(search(u, 0, 0));
-    EXPECT_EQ(KnotenZahl, 0);
+    EXPECT_EQ(moveChainSearch().KnotenZahl, 0);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 
@@ -362,18 +355,18 @@ TEST_F(MoveChainTest, AbortFromThePendingEventsStopsAtOnceAndLeavesThePlan)
     ClearUndoRing();
     allowSlots(5);
     const auto before = CopyOf(plan());
-    NachrichtenTakt = 1;
+    moveChainSearch().NachrichtenTakt = 1;
     static int calls = 0;
     calls = 0;
     platform::setPendingEventsHandler([] {
         ++calls;
-        SucheAbbrechen = true;
+        moveChainSearch().SucheAbbrechen = true;
     });
 
     EXPECT_FALSE(search(u, 0, 0));
     EXPECT_EQ(calls, 1) << "the loop must stop after the step in which the abort arrived";
-    EXPECT_TRUE(SucheAbbrechen);
-    EXPECT_GT(KnotenZahl, 0) << "the queue survives for a later Fortsetzen";
+    EXPECT_TRUE(moveChainSearch().SucheAbbrechen);
+    EXPECT_GT(moveChainSearch().KnotenZahl, 0) << "the queue survives for a later Fortsetzen";
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 
@@ -391,12 +384,12 @@ TEST_F(MoveChainTest, BestProposalModeKeepsCheapestChainsWithinTheTimeLimit)
     const auto before = CopyOf(plan());
     static std::int64_t now = 0;
     now = 0;
-    ChainTicks = [] { return now++; };
+    moveChainSearch().ChainTicks = [] { return now++; };
 
     EXPECT_FALSE(search(u, 0, 0, 1, 0)) << "a time limit of 0 does no step";
     EXPECT_EQ(KeptProposalCount(), 0);
     EXPECT_FALSE(search(u, 0, 0, 1, 1000));
-    EXPECT_EQ(SuchErgebnis, 2);
+    EXPECT_EQ(moveChainSearch().SuchErgebnis, 2);
     // L1 to Monday 2 or to Monday 3: two proposals, cheapest first.
     ASSERT_EQ(KeptProposalCount(), 2);
     EXPECT_LE(KeptProposal(1).cost, KeptProposal(2).cost);
@@ -461,9 +454,9 @@ TEST_F(MoveChainRoomTest, ATakenFixedRoomIsRefusedWhateverTheOtherAllowances)
         f = testing_support::CoupledPlan{};
         subject = f.subject("M");
         build(1);
-        Verschiebeparameter.FixraumFehlerErlaubt = c.fix;
-        Verschiebeparameter.FachraumFehlerErlaubt = c.subjectRooms;
-        Verschiebeparameter.LehrerraumFehlerErlaubt = c.teacherRooms;
+        moveChainSearch().Verschiebeparameter.FixraumFehlerErlaubt = c.fix;
+        moveChainSearch().Verschiebeparameter.FachraumFehlerErlaubt = c.subjectRooms;
+        moveChainSearch().Verschiebeparameter.LehrerraumFehlerErlaubt = c.teacherRooms;
         const auto before = CopyOf(plan());
         EXPECT_EQ(search(u, 0, 0), c.accepted);
         EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -483,15 +476,15 @@ TEST_F(MoveChainRoomTest, EveryUnitOfALargeCouplingIsLookedAt)
 TEST_F(MoveChainRoomTest, TheMoveRequestReportsTheTakenFixedRoom)
 {
     build(1);
-    Verschiebeparameter.FachraumFehlerErlaubt = 1;
-    Verschiebeparameter.LehrerraumFehlerErlaubt = 1;
+    moveChainSearch().Verschiebeparameter.FachraumFehlerErlaubt = 1;
+    moveChainSearch().Verschiebeparameter.LehrerraumFehlerErlaubt = 1;
     std::string texts, classes;
     std::uint8_t from2 = 0, to2 = 0;
     const auto before = CopyOf(plan());
     const std::uint32_t bits = CheckMoveRequest(plan(), u, 0, texts, classes, from2, to2, slot(1, 1));
     EXPECT_NE(bits & MoveRequest::KeinRaum, 0u);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
-    Verschiebeparameter.FixraumFehlerErlaubt = 1;
+    moveChainSearch().Verschiebeparameter.FixraumFehlerErlaubt = 1;
     EXPECT_EQ(CheckMoveRequest(plan(), u, 0, texts, classes, from2, to2, slot(1, 1)) & MoveRequest::KeinRaum, 0u);
 }
 
@@ -505,15 +498,15 @@ protected:
         for (const std::int32_t c : costs) {
             TKettenknoten n{};
             n.cost = c;
-            n.serial = ++KnotenNummer;
+            n.serial = ++moveChainSearch().KnotenNummer;
             EnqueueChainNode(n);
         }
     }
     std::vector<std::int32_t> queuedCosts() const
     {
         std::vector<std::int32_t> out;
-        for (std::int32_t i = 1; i <= KnotenZahl; ++i)
-            out.push_back(Kettenknoten[static_cast<std::size_t>(i)].cost);
+        for (std::int32_t i = 1; i <= moveChainSearch().KnotenZahl; ++i)
+            out.push_back(moveChainSearch().Kettenknoten[static_cast<std::size_t>(i)].cost);
         return out;
     }
 };
@@ -523,7 +516,7 @@ TEST_F(MoveChainStoreTest, PicksTheCheapestAndOfEqualCostTheHighestIndex)
     fill(100, {5, 3, 7, 3});
     EXPECT_EQ(FindBestChainNode(), 4);
     EXPECT_EQ(FindWorstChainNode(), 3);
-    Kettenknoten[4].cost = kChainDiscarded;
+    moveChainSearch().Kettenknoten[4].cost = kChainDiscarded;
     EXPECT_EQ(FindBestChainNode(), 2) << "the discarded node is removed on the way";
     EXPECT_EQ(queuedCosts(), (std::vector<std::int32_t>{5, 3, 7}));
     InitMoveChainSearch(plan(), 100);
@@ -578,7 +571,7 @@ TEST_F(MoveChainStoreTest, SavingAProposalMakesRoomOrWarns)
     EXPECT_EQ(queuedCosts(), (std::vector<std::int32_t>{5}));
     EXPECT_EQ(KeptProposal(1).saved, 1);
     EXPECT_TRUE(SaveChainProposal(shown));
-    EXPECT_EQ(KnotenZahl, 0);
+    EXPECT_EQ(moveChainSearch().KnotenZahl, 0);
     testing_support::ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Kann nicht mehr gespeichert werden.");
     EXPECT_FALSE(SaveChainProposal(shown));
@@ -602,11 +595,11 @@ TEST_F(MoveChainStoreTest, DuplicatesOfAProposalAndBannedMovesLeaveTheQueue)
     EnqueueChainNode(chain(u2, 1, 4));
     EnqueueChainNode(chain(u2, 1, 3));
     EnqueueChainNode(chain(u2, 1, 5));
-    Kettenverbote[++KettenverboteZahl] = {static_cast<std::int32_t>(u2), 0, 5};
-    VerglichenStufen = 2;
+    moveChainSearch().Kettenverbote[++moveChainSearch().KettenverboteZahl] = {static_cast<std::int32_t>(u2), 0, 5};
+    moveChainSearch().VerglichenStufen = 2;
     DropNodesLikeProposal(plan(), chain(u2, 1, 3));
-    ASSERT_EQ(KnotenZahl, 1);
-    EXPECT_EQ(Kettenknoten[1].link[2].to, 4);
+    ASSERT_EQ(moveChainSearch().KnotenZahl, 1);
+    EXPECT_EQ(moveChainSearch().Kettenknoten[1].link[2].to, 4);
 }
 
 // --- settings and bans ---
@@ -636,11 +629,11 @@ TEST_F(MoveChainTest, BansAreByCouplingAndAnyFromSlotBansOnlyThatTarget)
     for (int i = 3; i <= 30; ++i)
         ASSERT_TRUE(AddChainBan(n, 1, false));
     EXPECT_FALSE(AddChainBan(n, 1, false)) << "a 31st ban is refused";
-    VerboteneLehrer = {};
-    IncludeSetMember(b, VerboteneLehrer);
+    moveChainSearch().VerboteneLehrer = {};
+    IncludeSetMember(b, moveChainSearch().VerboteneLehrer);
     plan().LeiteinheitenZahl = static_cast<std::uint16_t>(plan().EinheitenZahl);
     BuildBannedUnitSet(plan());
-    EXPECT_TRUE(IsSetMember(u1, VerboteneEinheiten)) << "a banned teacher bans the whole coupling";
+    EXPECT_TRUE(IsSetMember(u1, moveChainSearch().VerboteneEinheiten)) << "a banned teacher bans the whole coupling";
 }
 
 TEST_F(MoveChainTest, SearchSetsComeFromTheSettingsFileOrDefaultToGradedClasses)
@@ -651,9 +644,9 @@ TEST_F(MoveChainTest, SearchSetsComeFromTheSettingsFileOrDefaultToGradedClasses)
     const std::size_t noGrade = f.klasse("X", 0);
     MainIniFile = nullptr;
     LoadMoveSearchSets(plan());
-    EXPECT_TRUE(IsSetMember(graded, Verschiebeparameter.ErlaubteKlassen));
-    EXPECT_FALSE(IsSetMember(course, Verschiebeparameter.ErlaubteKlassen));
-    EXPECT_FALSE(IsSetMember(noGrade, Verschiebeparameter.ErlaubteKlassen));
+    EXPECT_TRUE(IsSetMember(graded, moveChainSearch().Verschiebeparameter.ErlaubteKlassen));
+    EXPECT_FALSE(IsSetMember(course, moveChainSearch().Verschiebeparameter.ErlaubteKlassen));
+    EXPECT_FALSE(IsSetMember(noGrade, moveChainSearch().Verschiebeparameter.ErlaubteKlassen));
 
     testing_support::TempDir dir;
     auto ini = tnewinifile::CreateEmpty(dir.path() / "korva0.ini");
@@ -664,17 +657,17 @@ TEST_F(MoveChainTest, SearchSetsComeFromTheSettingsFileOrDefaultToGradedClasses)
     for (int i = 1; i <= 5; ++i)
         plan().Sonderstunden[i].Kuerzel = "S" + std::to_string(i);
     MainIniFile = ini.get();
-    Verschiebeparameter.ErlaubteKlassen = classes;
-    Verschiebeparameter.VerschiebbareSonderstunden = specials;
+    moveChainSearch().Verschiebeparameter.ErlaubteKlassen = classes;
+    moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden = specials;
     SaveMoveSearchSets(plan());
-    Verschiebeparameter = TVerschiebeParameter{};
+    moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
     Settings.auchklzpruefen = true;
     LoadMoveSearchSets(plan());
     MainIniFile = nullptr;
-    EXPECT_EQ(Verschiebeparameter.ErlaubteKlassen, classes);
-    EXPECT_EQ(Verschiebeparameter.VerschiebbareSonderstunden, specials);
+    EXPECT_EQ(moveChainSearch().Verschiebeparameter.ErlaubteKlassen, classes);
+    EXPECT_EQ(moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden, specials);
     EXPECT_EQ(ini->ReadString("Verschieben", "ErlaubteKlassen", ""), "X|");
-    EXPECT_EQ(Verschiebeparameter.NurFachraeume, 0);
+    EXPECT_EQ(moveChainSearch().Verschiebeparameter.NurFachraeume, 0);
 }
 
 TEST_F(MoveChainTest, MorningOnlyLeavesNoAfternoonSlotForAnyLink)
@@ -703,7 +696,7 @@ TEST_F(MoveChainTest, ADoublePeriodMovesWithBothHoursAndIsTakenBackWhole)
 {
     // 5a: the double D (B) at Monday 1-2, U (A) at Monday 3, X (C) at Monday 4. U dropped on
     // Monday 1 sends D to Monday 3-4 and X into the Monday 2 that D left.
-    Verschiebeparameter.AuchDoppel = 1;
+    moveChainSearch().Verschiebeparameter.AuchDoppel = 1;
     const std::size_t k5a = f.klasse("5a", 5);
     const std::size_t a = f.teacher("A");
     const std::size_t b = f.teacher("B");
@@ -768,7 +761,7 @@ TEST_F(MoveChainTest, ASpecialHourInTheWayIsDisplacedOnlyWhenTheSearchMayDoSo)
         ClearUndoRing();
         allowSlots(2);
         if (c.displaceable)
-            IncludeSetMember(3 + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+            IncludeSetMember(3 + 1, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden);
         const auto before = CopyOf(plan());
         ASSERT_EQ(search(u, 0, 0), c.found);
         EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -827,10 +820,10 @@ TEST_F(MoveChainTest, AChainLongerThanTheLimitIsNeverFinished)
     ClearUndoRing();
     allowSlots(3);
     const auto before = CopyOf(plan());
-    Verschiebeparameter.MaxStufen = 2;
+    moveChainSearch().Verschiebeparameter.MaxStufen = 2;
     EXPECT_FALSE(search(u, 0, 0));
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
-    Verschiebeparameter.MaxStufen = 3;
+    moveChainSearch().Verschiebeparameter.MaxStufen = 3;
     EXPECT_TRUE(search(u, 0, 0));
     EXPECT_EQ(work.links, 3);
 }
@@ -846,7 +839,7 @@ TEST_F(MoveChainTest, ChildThatBreaksTheDoubleCountIsNeverQueuedWhenItCounts)
     LoadMoveSearchSets(plan());
     const auto before = CopyOf(plan());
     for (const std::uint8_t doubleCount : {std::uint8_t{1}, std::uint8_t{0}}) {
-        Verschiebeparameter.DoppelZahl = doubleCount;
+        moveChainSearch().Verschiebeparameter.DoppelZahl = doubleCount;
         InitMoveChainSearch(plan());
         TKettenknoten parent{};
         parent.links = 1;
@@ -885,8 +878,8 @@ TEST_F(MoveChainTest, PlacingAnOpenLessonIsCheaperThanMovingAPlacedOne)
         EXPECT_EQ(child.openTerm, -50);
         return child.cost;
     };
-    Verschiebeparameter.LPlanGewicht = 0;
-    Verschiebeparameter.VBewGewicht = 0;
+    moveChainSearch().Verschiebeparameter.LPlanGewicht = 0;
+    moveChainSearch().Verschiebeparameter.VBewGewicht = 0;
     EXPECT_EQ(finishedOneLink(placed, static_cast<std::uint8_t>(slot(1, 3))) - finishedOneLink(open, 0), 200);
 }
 
@@ -931,7 +924,7 @@ TEST_F(MoveChainTest, TheMoveRequestNamesWhatStandsAgainstIt)
     plan().schoolClass(k5a)->Plan[slot(1, 4)] = kEintragBlockiert;
     ClearUndoRing();
     LoadMoveSearchSets(plan());
-    IncludeSetMember(banned, VerboteneEinheiten);
+    IncludeSetMember(banned, moveChainSearch().VerboteneEinheiten);
     using namespace MoveRequest;
     struct Case {
         const char* what;
@@ -1028,9 +1021,9 @@ TEST_F(MoveChainTest, AUnitThatMustNotLieOnNeighbouringDaysNeverGetsThemFromOneC
         bool child;
     };
     for (const Case c : {Case{2, false}, Case{3, true}, Case{5, true}}) {
-        const std::int32_t queued = KnotenZahl;
+        const std::int32_t queued = moveChainSearch().KnotenZahl;
         ExpandChainAtSlot(plan(), n, slot(c.day, 2));
-        EXPECT_EQ(KnotenZahl > queued, c.child) << "day " << c.day;
+        EXPECT_EQ(moveChainSearch().KnotenZahl > queued, c.child) << "day " << c.day;
     }
     RevertChainExpansion(plan(), n);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -1053,7 +1046,7 @@ TEST_F(MoveChainTest, ASupervisionDuringTheSlotIsGivenUpAndComesBackWithUndo)
     blockTeacher(a, {slot(1, 2)});
     ClearUndoRing();
     allowSlots(2);
-    IncludeSetMember(-kEintragPraesenz + 1, Verschiebeparameter.VerschiebbareSonderstunden);
+    IncludeSetMember(-kEintragPraesenz + 1, moveChainSearch().Verschiebeparameter.VerschiebbareSonderstunden);
     const auto before = CopyOf(plan());
 
     ASSERT_TRUE(search(u, 0, 0));
@@ -1171,12 +1164,12 @@ protected:
         placementServices().moveProposalWindow = [this, carryOut](tdaten2& p, std::int64_t ms) {
             ++windowRuns;
             activeInWindow = MoveSearchActive;
-            kStartInWindow = Verschiebeparameter.KStartFrei;
+            kStartInWindow = moveChainSearch().Verschiebeparameter.KStartFrei;
             TKettenknoten proposal{};
-            if (KnotenZahl > 0 && RunMoveChainLoop(p, proposal, ms > 0 ? 1 : 0, 20, 150, ms)) {
+            if (moveChainSearch().KnotenZahl > 0 && RunMoveChainLoop(p, proposal, ms > 0 ? 1 : 0, 20, 150, ms)) {
                 TKettenRaumErgebnis rooms;
                 if (CheckChainRooms(p, proposal, rooms, false)) {
-                    SuchErgebnis = 2;
+                    moveChainSearch().SuchErgebnis = 2;
                     if (carryOut)
                         ApplyChainProposal(p, proposal, rooms);
                     else
@@ -1195,8 +1188,8 @@ TEST_F(MoveChainDriverTest, ADropCarriesOutTheChosenChainAndRestoresTheSearchSta
 {
     testing_support::ScriptedDialogs dialogs;
     installWindow(true);
-    Verschiebeparameter.KurzGewicht = 7;
-    Verschiebeparameter.KStartFrei = 1;
+    moveChainSearch().Verschiebeparameter.KurzGewicht = 7;
+    moveChainSearch().Verschiebeparameter.KStartFrei = 1;
     AutosaveErlaubt = false;
     const auto untouched = CopyOf(plan());
 
@@ -1205,9 +1198,9 @@ TEST_F(MoveChainDriverTest, ADropCarriesOutTheChosenChainAndRestoresTheSearchSta
     EXPECT_TRUE(activeInWindow) << "the plan grids must report slots while the window is open";
     EXPECT_FALSE(MoveSearchActive);
     EXPECT_FALSE(AutosaveErlaubt);
-    EXPECT_EQ(Verschiebeparameter.KurzGewicht, 7);
-    EXPECT_EQ(Verschiebeparameter.KStartFrei, 1);
-    EXPECT_EQ(KnotenMax, 0) << "the store lives only during the search";
+    EXPECT_EQ(moveChainSearch().Verschiebeparameter.KurzGewicht, 7);
+    EXPECT_EQ(moveChainSearch().Verschiebeparameter.KStartFrei, 1);
+    EXPECT_EQ(moveChainSearch().KnotenMax, 0) << "the store lives only during the search";
     EXPECT_EQ(unit(u).Verplant, 1) << "the placed hours are counted again after a search of an open lesson";
     EXPECT_EQ(dialogs.messages().size(), 0u);
     UndoLastStep(plan(), -1);
@@ -1239,7 +1232,7 @@ TEST_F(MoveChainDriverTest, RefusalsAreShownTogetherAndNoSearchRuns)
     FixUnitAtSlot(plan(), l1, slot(1, 1));
     RunMoveChainSearch(plan(), l1, slot(1, 1), slot(1, 2));
     EXPECT_EQ(windowRuns, 0);
-    EXPECT_EQ(SuchErgebnis, 0);
+    EXPECT_EQ(moveChainSearch().SuchErgebnis, 0);
 
     // Several refusals in one message, in their fixed order, each on its own line.
     using namespace MoveRequest;
@@ -1260,7 +1253,7 @@ TEST_F(MoveChainDriverTest, NoWindowMeansNoSearch)
     testing_support::ScriptedDialogs dialogs;
     const auto before = CopyOf(plan());
     RunMoveChainSearch(plan(), u, 0, 0);
-    EXPECT_EQ(SuchErgebnis, 0);
+    EXPECT_EQ(moveChainSearch().SuchErgebnis, 0);
     EXPECT_FALSE(MoveSearchActive);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
@@ -1274,7 +1267,7 @@ TEST_F(MoveChainDriverTest, AFullClassPlanAsksBeforeTheStartSlotMayBeTaken)
             plan().schoolClass(k)->Plan[p] = kEintragBlockiert;
     installWindow(false);
     LoadMoveSearchSets(plan());
-    Verschiebeparameter.KStartFrei = 1;
+    moveChainSearch().Verschiebeparameter.KStartFrei = 1;
     std::string texts, classes;
     std::uint8_t from2 = 0, to2 = 0;
     if ((CheckMoveRequest(plan(), l1, slot(1, 1), texts, classes, from2, to2, 0) & MoveRequest::KlasseVoll) == 0)
@@ -1284,7 +1277,7 @@ TEST_F(MoveChainDriverTest, AFullClassPlanAsksBeforeTheStartSlotMayBeTaken)
         dialogs.answer(platform::Button::No, "ist vollst\xE4ndig gef\xFCllt");
         StartMoveChainSearch(plan(), l1, slot(1, 1), 0, 0);
         EXPECT_EQ(windowRuns, 0);
-        EXPECT_EQ(SuchErgebnis, 0) << "no 'nothing found' message may follow";
+        EXPECT_EQ(moveChainSearch().SuchErgebnis, 0) << "no 'nothing found' message may follow";
     }
     {
         testing_support::ScriptedDialogs dialogs;
@@ -1300,7 +1293,7 @@ std::int64_t fakeNow = 0;
 TEST_F(MoveChainDriverTest, TheProposalSessionShowsTheChainInThePlanAndTakesItOutUnlessCarriedOut)
 {
     testing_support::ScriptedDialogs dialogs;
-    ChainTicks = [] { return fakeNow; };
+    moveChainSearch().ChainTicks = [] { return fakeNow; };
     fakeNow = 1000;
     const auto before = CopyOf(plan());
     for (const bool carryOut : {false, true}) {
@@ -1329,9 +1322,9 @@ TEST_F(MoveChainDriverTest, TheProposalSessionShowsTheChainInThePlanAndTakesItOu
         LoadMoveSearchSets(plan());
         BuildTargetSlotSet(plan(), false);
         StartMoveChainSearch(plan(), u, 0, 0, 0);
-        EXPECT_EQ(SuchErgebnis, 2);
+        EXPECT_EQ(moveChainSearch().SuchErgebnis, 2);
         if (carryOut) {
-            EXPECT_TRUE(VorschlagAusgefuehrt);
+            EXPECT_TRUE(moveChainSearch().VorschlagAusgefuehrt);
             RecountPlacedHours(plan());
             EXPECT_EQ(unit(u).Verplant, 1);
             EXPECT_EQ(PlanInconsistencies(plan()), "");

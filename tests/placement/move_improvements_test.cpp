@@ -85,16 +85,14 @@ protected:
         RecountAllHours(plan());
         BuildTimeSettingSlotSets(plan());
         ASSERT_TRUE(CreateUndoRing());
-        Verschiebeparameter = TVerschiebeParameter{};
-        NachrichtenTakt = 20;
+        moveChainSearch() = MoveChainSearch{};
         MoveSearchActive = false;
     }
     void TearDown() override
     {
+        // The services and with them a fresh move-chain search.
         ResetPlacementServices();
         platform::setPendingEventsHandler(nullptr);
-        FreeMoveChainSearch();
-        Verschiebeparameter = TVerschiebeParameter{};
         MoveSearchActive = false;
     }
     tdaten2& plan() { return *owned; }
@@ -205,10 +203,10 @@ TEST_F(ImprovementExampleTest, ACancelledSearchLeavesPlanAndSettingsAsTheyWere)
     std::size_t found = 0;
     const std::size_t teacher = teacherWithCandidates(found);
     ASSERT_GT(found, 0u);
-    Verschiebeparameter.LStartFrei = 0;
-    Verschiebeparameter.KStartFrei = 1;
-    Verschiebeparameter.KurzGewicht = 9;
-    const TVerschiebeParameter settings = Verschiebeparameter;
+    moveChainSearch().Verschiebeparameter.LStartFrei = 0;
+    moveChainSearch().Verschiebeparameter.KStartFrei = 1;
+    moveChainSearch().Verschiebeparameter.KurzGewicht = 9;
+    const TVerschiebeParameter settings = moveChainSearch().Verschiebeparameter;
     AutosaveErlaubt = true;
     const auto before = CopyOf(plan());
 
@@ -216,17 +214,17 @@ TEST_F(ImprovementExampleTest, ACancelledSearchLeavesPlanAndSettingsAsTheyWere)
     int queued = 0;
     bool activeInWindow = false, teacherStartInWindow = false;
     placementServices().moveProposalWindow = [&](tdaten2& p, std::int64_t ms) {
-        queued = KnotenZahl;
+        queued = moveChainSearch().KnotenZahl;
         activeInWindow = MoveSearchActive;
-        teacherStartInWindow = Verschiebeparameter.LStartFrei != 0;
+        teacherStartInWindow = moveChainSearch().Verschiebeparameter.LStartFrei != 0;
         EXPECT_GT(ms, 0) << "the improvements are a best-proposal search";
         // The planner clicks "Abbrechen" while the search runs and closes the window.
-        platform::setPendingEventsHandler([] { SucheAbbrechen = true; });
+        platform::setPendingEventsHandler([] { moveChainSearch().SucheAbbrechen = true; });
         MoveProposalSession session;
         ASSERT_TRUE(session.Init(p, TKettenknoten{}, 0, ms));
         if (!session.Continue(p))
             dialogs.answer(platform::Button::Ok, "Keine geeigneten Vorschl\xE4ge gefunden");
-        Verschiebeparameter.MaxStufen = 4; // a change made meanwhile does not outlive the search
+        moveChainSearch().Verschiebeparameter.MaxStufen = 4; // a change made meanwhile does not outlive the search
         session.Close(p);
     };
     ProposeTeacherPlanImprovements(plan(), teacher);
@@ -234,8 +232,8 @@ TEST_F(ImprovementExampleTest, ACancelledSearchLeavesPlanAndSettingsAsTheyWere)
     EXPECT_TRUE(activeInWindow);
     EXPECT_TRUE(teacherStartInWindow) << "teacher improvements keep the teacher's first period free";
     EXPECT_FALSE(MoveSearchActive);
-    EXPECT_TRUE(Verschiebeparameter == settings);
-    EXPECT_EQ(KnotenMax, 0);
+    EXPECT_TRUE(moveChainSearch().Verschiebeparameter == settings);
+    EXPECT_EQ(moveChainSearch().KnotenMax, 0);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 
@@ -244,13 +242,13 @@ TEST_F(ImprovementExampleTest, MorningOnlyQueuesNoAfternoonMove)
     std::size_t found = 0;
     const std::size_t teacher = teacherWithCandidates(found);
     ASSERT_GT(found, 0u);
-    Verschiebeparameter.NurVormittag = 1;
+    moveChainSearch().Verschiebeparameter.NurVormittag = 1;
     std::vector<std::pair<int, int>> roots;
     placementServices().moveProposalWindow = [&](tdaten2&, std::int64_t) {
-        for (std::int32_t i = 1; i <= KnotenZahl; ++i)
-            roots.emplace_back(Kettenknoten[static_cast<std::size_t>(i)].link[1].from,
-                               Kettenknoten[static_cast<std::size_t>(i)].link[1].to);
-        SuchErgebnis = 2;
+        for (std::int32_t i = 1; i <= moveChainSearch().KnotenZahl; ++i)
+            roots.emplace_back(moveChainSearch().Kettenknoten[static_cast<std::size_t>(i)].link[1].from,
+                               moveChainSearch().Kettenknoten[static_cast<std::size_t>(i)].link[1].to);
+        moveChainSearch().SuchErgebnis = 2;
     };
     tlverbesserungen search(plan(), static_cast<std::int32_t>(teacher));
     search.Vorschlagen(kImproveTeacher, static_cast<std::int32_t>(teacher), 0);

@@ -42,16 +42,12 @@ protected:
         RecountAllHours(plan());
         BuildTimeSettingSlotSets(plan());
         ASSERT_TRUE(CreateUndoRing());
-        Verschiebeparameter = TVerschiebeParameter{};
-        Verschiebeparameter.LPlanGewicht = 0;
-        NachrichtenTakt = 20;
-        PflichtstufenZahl = 0;
+        moveChainSearch() = MoveChainSearch{};
+        moveChainSearch().Verschiebeparameter.LPlanGewicht = 0;
     }
     void TearDown() override
     {
-        FreeMoveChainSearch();
-        PflichtstufenZahl = 0;
-        Verschiebeparameter = TVerschiebeParameter{};
+        moveChainSearch() = MoveChainSearch{};
         platform::setPendingEventsHandler(nullptr);
     }
     tdaten2& plan() { return *owned; }
@@ -129,7 +125,7 @@ TEST_F(MoveSearchTextsTest, AFoundChainIsListedWithItsRoomsMarksAndPrintout)
     eventCount = &events;
     platform::setPendingEventsHandler([] {
         if (++*eventCount > 30)
-            SucheAbbrechen = true;
+            moveChainSearch().SucheAbbrechen = true;
     });
     TKettenknoten work{};
     bool found = false;
@@ -144,7 +140,7 @@ TEST_F(MoveSearchTextsTest, AFoundChainIsListedWithItsRoomsMarksAndPrintout)
             continue;
         events = 0;
         InitMoveChainSearch(plan());
-        KnotenZahl = 1;
+        moveChainSearch().KnotenZahl = 1;
         InitMoveChainRoot(plan(), 1, u, static_cast<std::size_t>(from), from2, target);
         found = RunMoveChainLoop(plan(), work, 0, 20, 150, 0) && work.links >= 2;
         if (!found)

@@ -355,7 +355,7 @@ TEST_F(PlanRemovalTest, AnOpenPoolHearsOfEveryRemovedLesson)
     };
     static std::vector<Note> notes;
     notes.clear();
-    PoolNotePlanChange = [](tdaten2&, std::size_t unit, std::size_t slot) { notes.push_back({unit, slot}); };
+    placementServices().poolNotePlanChange = [](tdaten2&, std::size_t unit, std::size_t slot) { notes.push_back({unit, slot}); };
     const std::size_t s = f.slot(4, 1);
     placeCouplingWithRooms(s);
     const std::int32_t p0 = UndoPosition;

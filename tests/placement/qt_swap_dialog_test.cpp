@@ -40,7 +40,7 @@ protected:
         Settings.lbgrenze = 200;
         Settings.vbmax = 4;
         Settings.Schritte = 2;
-        Verschiebeparameter.Suchzeit = 0;
+        moveChainSearch().Verschiebeparameter.Suchzeit = 0;
         k5a = f.klasse("5a", 5);
         const std::size_t subject = f.subject("M");
         a = f.unit(f.teacher("A"), k5a, subject, 1);
@@ -56,9 +56,9 @@ protected:
     }
     int chainLine(const TSimpleTauschform2& form, std::size_t unitAt2) const
     {
-        for (std::size_t i = 1; i <= TauschkettenZahl; ++i)
-            if (Tauschketten[i].steps == 2 && Tauschketten[i].step[1].unit == static_cast<int>(a) &&
-                Tauschketten[i].step[1].target == slot(1, 2) && Tauschketten[i].step[2].unit == static_cast<int>(unitAt2))
+        for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
+            if (swapChainSearch().Tauschketten[i].steps == 2 && swapChainSearch().Tauschketten[i].step[1].unit == static_cast<int>(a) &&
+                swapChainSearch().Tauschketten[i].step[1].target == slot(1, 2) && swapChainSearch().Tauschketten[i].step[2].unit == static_cast<int>(unitAt2))
                 return static_cast<int>(i) - 1;
         (void)form;
         return -1;
@@ -90,8 +90,8 @@ TEST_F(SwapDialogTest, ExecutingAChainAndTakingItBackInTheClassMode)
     EXPECT_EQ(classEntry(k5a, slot(1, 1)), static_cast<int>(b));
     EXPECT_EQ(classEntry(k5a, slot(1, 2)), static_cast<int>(a));
     EXPECT_EQ(PlanInconsistencies(plan()), "");
-    ASSERT_GT(TauschkettenZahl, 0);
-    EXPECT_EQ(Tauschketten[1].step[1].unit, static_cast<int>(b)) << "the new search starts from the changed plan";
+    ASSERT_GT(swapChainSearch().TauschkettenZahl, 0);
+    EXPECT_EQ(swapChainSearch().Tauschketten[1].step[1].unit, static_cast<int>(b)) << "the new search starts from the changed plan";
 
     dialogs.answerModal(kUndoDialogName, [](void*) { return 1; })
         .answer(platform::Button::No, "Soll die Suche neu gestartet werden?");
@@ -107,7 +107,7 @@ TEST_F(SwapDialogTest, AbbrechenStopsARunningSearchAndThePlanStaysAsItWas)
     TSimpleTauschform2 form(nullptr);
     form.SetupSearch(plan(), 1, 0, k5a);
     g_running = &form;
-    TauschNachrichtenTakt = 1;
+    swapChainSearch().TauschNachrichtenTakt = 1;
     platform::setPendingEventsHandler([] {
         ASSERT_TRUE(g_running->searching());
         ASSERT_TRUE(g_running->AbbrechenBtn->isEnabled());
@@ -116,8 +116,8 @@ TEST_F(SwapDialogTest, AbbrechenStopsARunningSearchAndThePlanStaysAsItWas)
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Ok, "Es wurde kein passender Tausch gefunden");
     form.SimpleStartClick();
-    TauschNachrichtenTakt = 20;
-    EXPECT_TRUE(TauschSucheAbgebrochen);
+    swapChainSearch().TauschNachrichtenTakt = 20;
+    EXPECT_TRUE(swapChainSearch().TauschSucheAbgebrochen);
     EXPECT_FALSE(form.searching());
     EXPECT_FALSE(form.AbbrechenBtn->isEnabled());
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -139,8 +139,8 @@ TEST_F(SwapDialogTest, ThePoolModeHandsTheChainOverAndKeepsTheUndoRing)
     dialogs.answer(platform::Button::Yes, "in den Pool");
     form.AusfuehrenBtn->click();
     EXPECT_EQ(PlanDifferences(plan(), *before), "") << "the pool carries the chain out, not the dialog";
-    EXPECT_EQ(TauschUebergabe.steps, 2);
-    EXPECT_EQ(TauschUebergabe.step[1].unit, static_cast<int>(a));
+    EXPECT_EQ(swapChainSearch().TauschUebergabe.steps, 2);
+    EXPECT_EQ(swapChainSearch().TauschUebergabe.step[1].unit, static_cast<int>(a));
 }
 
 TEST_F(SwapDialogTest, DeletingPlansNeedsConfirmedSettingsAndDropsTheChoiceOnAKindSwitch)

@@ -40,13 +40,9 @@ protected:
         Settings.LBmax = -80; // the limits are tested on their own; here they never bite
         Settings.lbgrenze = 200;
         Settings.vbmax = 4;
-        TauschModus = kSwapClassMode;
-        TauschTestFlags = kSwapRoomTests + kSwapTimeSetting;
-        TauschLueckenErlaubt = false;
-        TauschNachrichtenTakt = 20;
-        TauschSucheAbbrechen = false;
-        Verschiebeparameter.Suchzeit = 0;
-        FillSet(TauschStartslots);
+        swapChainSearch() = SwapChainSearch{};
+        moveChainSearch().Verschiebeparameter.Suchzeit = 0;
+        FillSet(swapChainSearch().TauschStartslots);
         k5a = f.klasse("5a", 5);
         k6a = f.klasse("6a", 6);
         const char* names[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
@@ -67,7 +63,7 @@ protected:
     void TearDown() override
     {
         platform::setPendingEventsHandler(nullptr);
-        ChainTicks = savedTicks;
+        moveChainSearch().ChainTicks = savedTicks;
         PlacingTest::TearDown();
     }
     void place(std::size_t u, std::size_t s) { ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), u, s, 1)); }
@@ -96,21 +92,21 @@ protected:
     std::vector<Step> stepsOf(std::size_t n) const
     {
         std::vector<Step> out;
-        for (std::size_t k = 1; k <= Tauschketten[n].steps; ++k)
-            out.emplace_back(Tauschketten[n].step[k].unit, Tauschketten[n].step[k].source, Tauschketten[n].step[k].target);
+        for (std::size_t k = 1; k <= swapChainSearch().Tauschketten[n].steps; ++k)
+            out.emplace_back(swapChainSearch().Tauschketten[n].step[k].unit, swapChainSearch().Tauschketten[n].step[k].source, swapChainSearch().Tauschketten[n].step[k].target);
         return out;
     }
     // Number of stored chains with exactly these steps.
     int count(const std::vector<Step>& steps) const
     {
         int n = 0;
-        for (std::size_t i = 1; i <= TauschkettenZahl; ++i)
+        for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
             n += stepsOf(i) == steps;
         return n;
     }
     std::size_t find(const std::vector<Step>& steps) const
     {
-        for (std::size_t i = 1; i <= TauschkettenZahl; ++i)
+        for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
             if (stepsOf(i) == steps)
                 return i;
         return 0;
@@ -122,7 +118,7 @@ protected:
 
     std::size_t k5a = 0, k6a = 0, a = 0, b = 0, c = 0, fill4 = 0, fill5 = 0, x = 0, g1 = 0, g = 0, b6 = 0;
     std::vector<std::size_t> teachers;
-    ChainTickSource savedTicks = ChainTicks;
+    ChainTickSource savedTicks = moveChainSearch().ChainTicks;
 };
 
 TEST_F(SwapChainTest, FindsClosedCyclesAndOpenChainsThatFreeTheStartSlot)
@@ -130,9 +126,9 @@ TEST_F(SwapChainTest, FindsClosedCyclesAndOpenChainsThatFreeTheStartSlot)
     placeWeek(false);
     // From two start slots only: every start slot would fill the table with cycles.
     Settings.Schritte = 3;
-    ClearSet(TauschStartslots);
-    IncludeSetMember(slot(1, 1), TauschStartslots);
-    IncludeSetMember(slot(1, 6), TauschStartslots);
+    ClearSet(swapChainSearch().TauschStartslots);
+    IncludeSetMember(slot(1, 1), swapChainSearch().TauschStartslots);
+    IncludeSetMember(slot(1, 6), swapChainSearch().TauschStartslots);
     const auto before = CopyOf(plan());
     search(k5a);
     struct Case {
@@ -150,7 +146,7 @@ TEST_F(SwapChainTest, FindsClosedCyclesAndOpenChainsThatFreeTheStartSlot)
     EXPECT_EQ(count({step(a, 1, 1, 1, 6), step(x, 1, 6, 1, 1)}), 1);
     EXPECT_EQ(count({step(x, 1, 6, 1, 1), step(a, 1, 1, 1, 6)}), 0) << "the cycle is found from the earlier start slot only";
     EXPECT_EQ(PlanDifferences(plan(), *before), "") << "the search only reads the plan";
-    EXPECT_FALSE(TauschSucheAbgebrochen);
+    EXPECT_FALSE(swapChainSearch().TauschSucheAbgebrochen);
 }
 
 TEST_F(SwapChainTest, ABusyTeacherMakesTheCycleLonger)
@@ -166,11 +162,11 @@ TEST_F(SwapChainTest, OpenChainsNeverLeaveAGapUnlessGapsAreAllowed)
     placeWeek(false);
     // Monday 3 cannot be emptied without a gap between 2 and 4.
     Settings.Schritte = 1;
-    ClearSet(TauschStartslots);
-    IncludeSetMember(slot(1, 3), TauschStartslots);
+    ClearSet(swapChainSearch().TauschStartslots);
+    IncludeSetMember(slot(1, 3), swapChainSearch().TauschStartslots);
     search(k5a);
     EXPECT_EQ(count({step(c, 1, 3, 2, 3)}), 0);
-    TauschLueckenErlaubt = true;
+    swapChainSearch().TauschLueckenErlaubt = true;
     search(k5a);
     EXPECT_EQ(count({step(c, 1, 3, 2, 3)}), 1);
 }
@@ -180,9 +176,9 @@ TEST_F(SwapChainTest, TheStepLimitBoundsEveryChain)
     placeWeek(false);
     Settings.Schritte = 2;
     search(k5a);
-    ASSERT_GT(TauschkettenZahl, 0);
-    for (std::size_t i = 1; i <= TauschkettenZahl; ++i)
-        EXPECT_LE(Tauschketten[i].steps, 2);
+    ASSERT_GT(swapChainSearch().TauschkettenZahl, 0);
+    for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
+        EXPECT_LE(swapChainSearch().Tauschketten[i].steps, 2);
     EXPECT_EQ(count({step(x, 1, 6, 2, 1), step(g1, 2, 1, 2, 2), step(g, 2, 2, 2, 3)}), 0);
 }
 
@@ -190,27 +186,27 @@ TEST_F(SwapChainTest, AnAbortOrTheTimeLimitStopsTheSearchAndLeavesThePlanAsItWas
 {
     placeWeek(false);
     const auto before = CopyOf(plan());
-    TauschNachrichtenTakt = 1;
+    swapChainSearch().TauschNachrichtenTakt = 1;
     static int calls;
     calls = 0;
     platform::setPendingEventsHandler([] {
         if (++calls == 3)
-            TauschSucheAbbrechen = true;
+            swapChainSearch().TauschSucheAbbrechen = true;
     });
     search(k5a);
-    EXPECT_TRUE(TauschSucheAbgebrochen);
-    EXPECT_EQ(TauschKnoten, 3u) << "the search stops at the check that saw the abort";
+    EXPECT_TRUE(swapChainSearch().TauschSucheAbgebrochen);
+    EXPECT_EQ(swapChainSearch().TauschKnoten, 3u) << "the search stops at the check that saw the abort";
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 
     // A clock that moves a second per reading runs out of the five seconds after a few checks.
     platform::setPendingEventsHandler(nullptr);
     static std::int64_t now;
     now = 0;
-    ChainTicks = [] { return now += 1000; };
-    Verschiebeparameter.Suchzeit = 5000;
+    moveChainSearch().ChainTicks = [] { return now += 1000; };
+    moveChainSearch().Verschiebeparameter.Suchzeit = 5000;
     search(k5a);
-    EXPECT_TRUE(TauschSucheAbgebrochen);
-    EXPECT_LE(TauschKnoten, 5u);
+    EXPECT_TRUE(swapChainSearch().TauschSucheAbgebrochen);
+    EXPECT_LE(swapChainSearch().TauschKnoten, 5u);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
 }
 
@@ -223,7 +219,7 @@ TEST_F(SwapChainTest, CarryingOutAChainIsOneUndoAction)
     const auto before = CopyOf(plan());
     ScriptedDialogs dialogs;
 
-    ASSERT_TRUE(CarryOutSwapChain(plan(), Tauschketten[n], false, false));
+    ASSERT_TRUE(CarryOutSwapChain(plan(), swapChainSearch().Tauschketten[n], false, false));
     EXPECT_EQ(classEntry(k5a, slot(1, 2)), static_cast<int>(a));
     EXPECT_EQ(classEntry(k5a, slot(1, 3)), static_cast<int>(b));
     EXPECT_EQ(classEntry(k5a, slot(1, 1)), static_cast<int>(c));
@@ -244,12 +240,12 @@ TEST_F(SwapChainTest, FixedLessonsOfAChainAreUnfixedOnlyWhenTheUserAgrees)
     {
         ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::No, "fixiert");
-        EXPECT_FALSE(CarryOutSwapChain(plan(), Tauschketten[n], false, false));
+        EXPECT_FALSE(CarryOutSwapChain(plan(), swapChainSearch().Tauschketten[n], false, false));
         EXPECT_EQ(PlanDifferences(plan(), *before), "");
     }
     ScriptedDialogs dialogs;
     dialogs.answer(platform::Button::Yes, "fixiert");
-    ASSERT_TRUE(CarryOutSwapChain(plan(), Tauschketten[n], false, false));
+    ASSERT_TRUE(CarryOutSwapChain(plan(), swapChainSearch().Tauschketten[n], false, false));
     EXPECT_EQ(classEntry(k5a, slot(1, 1)), static_cast<int>(b));
     EXPECT_FALSE(IsUnitFixedAtSlot(plan(), b, slot(1, 1)));
 }
@@ -265,23 +261,23 @@ TEST_F(SwapChainTest, EvaluationFillsTheAfterValuesOnATrialCopyOnly)
     teacherA.Lueckengewicht = 10;
     Settings.Schritte = 3;
     search(k5a);
-    ASSERT_GT(TauschkettenZahl, 0);
+    ASSERT_GT(swapChainSearch().TauschkettenZahl, 0);
     const auto before = CopyOf(plan());
     const std::int32_t position = UndoPosition;
 
     PoolAktiv = true;
     EvaluateSwapChains(plan());
     PoolAktiv = false;
-    for (std::size_t i = 1; i <= TauschkettenZahl; ++i)
-        for (std::size_t t = 1; t < Tauschketten[i].teachers.size(); ++t)
-            EXPECT_EQ(Tauschketten[i].teachers[t].after, 0) << "no trial runs while a pool is open";
+    for (std::size_t i = 1; i <= swapChainSearch().TauschkettenZahl; ++i)
+        for (std::size_t t = 1; t < swapChainSearch().Tauschketten[i].teachers.size(); ++t)
+            EXPECT_EQ(swapChainSearch().Tauschketten[i].teachers[t].after, 0) << "no trial runs while a pool is open";
 
     EvaluateSwapChains(plan());
     const std::size_t n = find({step(a, 1, 1, 1, 2), step(b, 1, 2, 1, 3), step(c, 1, 3, 1, 1)});
     ASSERT_NE(n, 0u);
-    ASSERT_EQ(Tauschketten[n].teachers.size(), 4u);
-    ASSERT_EQ(Tauschketten[n].units.size(), 4u);
-    const TTauschLehrer& first = Tauschketten[n].teachers[1];
+    ASSERT_EQ(swapChainSearch().Tauschketten[n].teachers.size(), 4u);
+    ASSERT_EQ(swapChainSearch().Tauschketten[n].units.size(), 4u);
+    const TTauschLehrer& first = swapChainSearch().Tauschketten[n].teachers[1];
     ASSERT_EQ(first.teacher, static_cast<std::int32_t>(teachers[0]));
     EXPECT_LT(first.after, first.before);
     EXPECT_EQ(PlanDifferences(plan(), *before), "");
@@ -335,18 +331,18 @@ TEST_F(SwapChainTest, SortingByOrderOrByRating)
     const std::int16_t orders[] = {3, 1, 2};
     const std::int32_t ratings[] = {5, -2, 9};
     for (std::size_t i = 0; i < 3; ++i) {
-        Tauschketten[i + 1].order = orders[i];
-        Tauschketten[i + 1].rating = ratings[i];
+        swapChainSearch().Tauschketten[i + 1].order = orders[i];
+        swapChainSearch().Tauschketten[i + 1].rating = ratings[i];
     }
-    TauschkettenZahl = 3;
+    swapChainSearch().TauschkettenZahl = 3;
     SortSwapChains(1);
-    EXPECT_EQ(Tauschketten[1].rating, 9);
-    EXPECT_EQ(Tauschketten[2].rating, 5);
-    EXPECT_EQ(Tauschketten[3].rating, -2);
+    EXPECT_EQ(swapChainSearch().Tauschketten[1].rating, 9);
+    EXPECT_EQ(swapChainSearch().Tauschketten[2].rating, 5);
+    EXPECT_EQ(swapChainSearch().Tauschketten[3].rating, -2);
     SortSwapChains(0);
-    EXPECT_EQ(Tauschketten[1].order, 1);
-    EXPECT_EQ(Tauschketten[2].order, 2);
-    EXPECT_EQ(Tauschketten[3].order, 3);
+    EXPECT_EQ(swapChainSearch().Tauschketten[1].order, 1);
+    EXPECT_EQ(swapChainSearch().Tauschketten[2].order, 2);
+    EXPECT_EQ(swapChainSearch().Tauschketten[3].order, 3);
 }
 
 TEST_F(SwapChainTest, TeacherModeMovesALessonIntoTheTeachersGap)
@@ -360,18 +356,18 @@ TEST_F(SwapChainTest, TeacherModeMovesALessonIntoTheTeachersGap)
     place(d2, slot(1, 2));
     place(a3, slot(1, 3));
     ClearUndoRing();
-    TauschModus = kSwapTeacherMode;
+    swapChainSearch().TauschModus = kSwapTeacherMode;
     BeginSwapSearchRun();
     ComputeSwapBeforeValues(plan());
     SearchTeacherSwapChains(plan(), teachers[0]);
     BuildSwapChainDetails(plan());
     const std::size_t n = find({step(a3, 1, 3, 1, 2), step(d2, 1, 2, 1, 3)});
     ASSERT_NE(n, 0u);
-    EXPECT_EQ(Tauschketten[n].owner, static_cast<std::int16_t>(teachers[0]));
+    EXPECT_EQ(swapChainSearch().Tauschketten[n].owner, static_cast<std::int16_t>(teachers[0]));
 
     const auto before = CopyOf(plan());
     ScriptedDialogs dialogs;
-    ASSERT_TRUE(CarryOutSwapChain(plan(), Tauschketten[n], false, false));
+    ASSERT_TRUE(CarryOutSwapChain(plan(), swapChainSearch().Tauschketten[n], false, false));
     EXPECT_EQ(teacherEntry(teachers[0], slot(1, 2)), static_cast<int>(a3));
     EXPECT_EQ(teacherEntry(teachers[3], slot(1, 3)), static_cast<int>(d2));
     EXPECT_EQ(PlanInconsistencies(plan()), "");

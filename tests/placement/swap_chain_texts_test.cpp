@@ -21,10 +21,10 @@ TEST_F(SwapChainTextsTest, ChainLinesNameSlotsTeachersSubjectsAndTheFreeEnd)
     const std::size_t m = f.subject("M");
     const std::size_t a = f.unit(f.teacher("AB"), k, m, 1);
     ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), a, slot(1, 1), 1));
-    TauschModus = kSwapClassMode;
+    swapChainSearch().TauschModus = kSwapClassMode;
     ResetSwapChainTable();
-    TauschkettenZahl = 1;
-    TTauscheintrag& chain = Tauschketten[1];
+    swapChainSearch().TauschkettenZahl = 1;
+    TTauscheintrag& chain = swapChainSearch().Tauschketten[1];
     chain.owner = static_cast<std::int16_t>(k);
     chain.steps = 1;
     chain.step[1] = {static_cast<std::int16_t>(a), static_cast<std::uint8_t>(slot(1, 1)),

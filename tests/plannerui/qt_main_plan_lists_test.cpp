@@ -191,7 +191,7 @@ TEST_F(MainPlanListsTest, SearchingASolutionForABottleneckLeavesThePlanAndRebuil
             EXPECT_EQ(request.name, kVorschlagFormName);
             ++proposals;
             auto& shown = *static_cast<Tvorschlagform2*>(request.window);
-            shown.session().Cancel(*plan, ChainTicks() + 1000);
+            shown.session().Cancel(*plan, moveChainSearch().ChainTicks() + 1000);
             shown.done(0);
             return 0;
         }

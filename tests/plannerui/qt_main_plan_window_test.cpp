@@ -197,7 +197,7 @@ TEST_F(MainPlanWindowTest, OpeningOnAClassSelectsItsFirstLessonAndShowsItsTeache
     EXPECT_EQ(window->kplan1->tsakt, slot(1, 2));
     EXPECT_EQ(window->kplan1->Getvakt(), maMei5a);
     EXPECT_EQ(window->lplan1->KLR(), mei);
-    EXPECT_EQ(Eingabeplan, window->kplan1);
+    EXPECT_EQ(viewServices().inputPlan, window->kplan1);
     EXPECT_TRUE(window->kplan1->IsActive());
     EXPECT_EQ(window->vbox1->WahlArt(), 6);
     EXPECT_EQ(window->vinfolistbox->WahlArt(), 100);
@@ -255,7 +255,7 @@ TEST_F(MainPlanWindowTest, OpeningOnATeacherMakesTheTeacherSideActive)
 {
     window->OpenPlansOf(2, static_cast<int>(sch));
     EXPECT_FALSE(window->KlassenplanAktiv);
-    EXPECT_EQ(Eingabeplan, window->lplan1);
+    EXPECT_EQ(viewServices().inputPlan, window->lplan1);
     EXPECT_EQ(window->lplan1->KLR(), sch);
     EXPECT_EQ(window->lplan1->Getvakt(), deSch5a);
     EXPECT_EQ(window->kplan1->KLR(), k5a);
@@ -321,7 +321,7 @@ TEST_F(MainPlanWindowTest, ClickingTheOtherPlanSwitchesSidesAndTheTestBits)
         SetzTests = (SetzTests & ~3u) | c.before;
         clickSlot(*window->lplan1, slot(1, 2));
         EXPECT_FALSE(window->KlassenplanAktiv);
-        EXPECT_EQ(Eingabeplan, window->lplan1);
+        EXPECT_EQ(viewServices().inputPlan, window->lplan1);
         EXPECT_EQ(SetzTests & 3u, c.after) << c.before;
         EXPECT_EQ(window->vbox1->WahlArt(), 7);
         ASSERT_FALSE(recorder.of(MsgHauptplanGewechselt).empty());
@@ -484,7 +484,7 @@ TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneOpensTheChain
     // The class is busy at Monday 2: the planner wants a chain of moves. The proposal window
     // opens; the planner continues once and closes it, and the plan is as it was.
     InstallMoveProposalWindow();
-    Verschiebeparameter = TVerschiebeParameter{};
+    moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
     plan().schoolClass(k5a)->Jahrgangsstufe = 5; // moves are allowed in graded classes
     chooseUnit(deSch5a);
     const auto before = testing_support::CopyOf(plan());
@@ -496,7 +496,7 @@ TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneOpensTheChain
         if (form.session().hasLinks()) {
             EXPECT_NE(testing_support::PlanDifferences(*before, plan()), "") << "the proposal stands in the plan";
             EXPECT_GT(form.Vergrid1->rowCount(), 0);
-            form.session().Cancel(plan(), ChainTicks() + 1000);
+            form.session().Cancel(plan(), moveChainSearch().ChainTicks() + 1000);
         } else {
             dialogs.answer(Button::Ok, "Es wurde keine passende Verlegung gefunden!");
         }
@@ -509,7 +509,7 @@ TEST_F(MainPlanWindowTest, ShiftOnAPlaceableSlotPlacesAndOnABusyOneOpensTheChain
     EXPECT_FALSE(MoveSearchActive);
     EXPECT_EQ(testing_support::PlanDifferences(*before, plan()), "");
     ResetPlacementServices();
-    Verschiebeparameter = TVerschiebeParameter{};
+    moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
 }
 
 TEST_F(MainPlanWindowTest, AClickOnAnEmptyPartOfTheUnitListCancelsTheSource)
@@ -602,7 +602,7 @@ TEST_F(MainPlanWindowTest, ARefreshWithTheShownClassGoneClosesTheWindow)
     plan().KlassenZahl = static_cast<std::uint16_t>(k7);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Eingabeplan, nullptr);
+    EXPECT_EQ(viewServices().inputPlan, nullptr);
     plan().KlassenZahl = static_cast<std::uint16_t>(k7x);
 }
 

@@ -75,23 +75,23 @@ protected:
         fs::copy_file(kMoveSearchExamplePlan, plan);
         form = std::make_unique<TForm1>(plan.string());
         form->starttimerTimer();
-        Verschiebeparameter = TVerschiebeParameter{};
+        moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
         // Inner gaps allowed from the start, so that no class of the example asks for them.
-        Verschiebeparameter.LueckenErlaubt = 1;
-        Verschiebeparameter.LPlanGewicht = 0;
+        moveChainSearch().Verschiebeparameter.LueckenErlaubt = 1;
+        moveChainSearch().Verschiebeparameter.LPlanGewicht = 0;
     }
     void TearDown() override
     {
         if (TVerschForm2* panel = MoveSearchDialog()) {
-            if (Verschiebeparameter.LueckenErlaubt)
+            if (moveChainSearch().Verschiebeparameter.LueckenErlaubt)
                 dialogs.answer(Button::Yes, "innere L\xFC" "cken");
             panel->close();
         }
         QApplication::processEvents();
         form.reset();
-        Verschiebeparameter = TVerschiebeParameter{};
+        moveChainSearch().Verschiebeparameter = TVerschiebeParameter{};
         ClearChainBans();
-        PflichtstufenZahl = 0;
+        moveChainSearch().PflichtstufenZahl = 0;
         platform::setProgramFolderForTests({});
         fs::current_path(m_folder);
     }
@@ -170,7 +170,7 @@ TEST_F(MoveSearchTest, TheProposalWindowBansMovesAndTeachersFixesLinksAndMarksTh
                 if (!window.session().hasLinks())
                     dialogs.answer(Button::Ok, "Es wurde keine passende Verlegung gefunden!");
                 else
-                    window.session().Cancel(plan(), ChainTicks() + 1000);
+                    window.session().Cancel(plan(), moveChainSearch().ChainTicks() + 1000);
                 window.done(0);
                 return 0;
             }
@@ -190,25 +190,25 @@ TEST_F(MoveSearchTest, TheProposalWindowBansMovesAndTeachersFixesLinksAndMarksTh
             EXPECT_EQ(window.cellText(second, 1), QStringLiteral("#"));
             dialogs.answer(Button::Yes, "wirklich sperren ?");
             window.VerbotBtnClick();
-            EXPECT_EQ(KettenverboteZahl, 1);
+            EXPECT_EQ(moveChainSearch().KettenverboteZahl, 1);
             EXPECT_EQ(window.VerbotComboBox->count(), 1);
             // The start lesson's teacher cannot be banned.
             window.ChainGridClick(0, 3);
             dialogs.answer(Button::Ok, "Starteinheit");
             window.LehrerverbotClick();
-            EXPECT_TRUE(IsSetEmpty(VerboteneLehrer));
+            EXPECT_TRUE(IsSetEmpty(moveChainSearch().VerboteneLehrer));
 
             window.SetClickedRow(second);
             window.FixUpToClickedRow();
-            EXPECT_EQ(PflichtstufenZahl, 2);
+            EXPECT_EQ(moveChainSearch().PflichtstufenZahl, 2);
             EXPECT_EQ(window.cellText(0, 1), QStringLiteral("!"));
             window.ChainGridClick(0, 3);
             EXPECT_EQ(window.currentLevel(), window.rows().back().link) << "a fixed level cannot be chosen";
             window.ClearFixedLinks();
-            EXPECT_EQ(PflichtstufenZahl, 0);
+            EXPECT_EQ(moveChainSearch().PflichtstufenZahl, 0);
             EXPECT_NE(window.cellText(0, 1), QStringLiteral("!"));
 
-            window.session().Cancel(plan(), ChainTicks() + 1000);
+            window.session().Cancel(plan(), moveChainSearch().ChainTicks() + 1000);
             window.done(0);
             return 0;
         });
@@ -226,8 +226,8 @@ TEST_F(MoveSearchTest, F3OpensThePanelClicksChooseStartAndTargetAndACarriedOutPr
     THauptplan& main = *form->mainPlanWindow();
     std::size_t klasse = 0, from = 0, to = 0;
     // Stored values beyond their ranges are shown within them.
-    Verschiebeparameter.MaxStufen = 7;
-    Verschiebeparameter.Suchzeit = 60000;
+    moveChainSearch().Verschiebeparameter.MaxStufen = 7;
+    moveChainSearch().Verschiebeparameter.Suchzeit = 60000;
 
     const auto before = CopyOf(plan());
     bool carriedOut = false;
@@ -330,12 +330,12 @@ TEST_F(MoveSearchTest, ClosingWithInnerGapsAllowedAsksWhetherToKeepThem)
     ShowMoveProposalDialog(plan(), 1, 1, 1, false);
     ASSERT_NE(MoveSearchDialog(), nullptr);
     EXPECT_FALSE(AutosaveErlaubt) << "no autosave while the search panel is open";
-    Verschiebeparameter.LueckenErlaubt = 1;
+    moveChainSearch().Verschiebeparameter.LueckenErlaubt = 1;
     MoveSearchDialog()->LueckBox->setChecked(true);
     dialogs.answer(Button::No, "Sollen innere L\xFC" "cken weiterhin erlaubt sein?");
     MoveSearchDialog()->close();
     QApplication::processEvents();
-    EXPECT_EQ(Verschiebeparameter.LueckenErlaubt, 0);
+    EXPECT_EQ(moveChainSearch().Verschiebeparameter.LueckenErlaubt, 0);
     EXPECT_FALSE(MoveSearchActive);
     EXPECT_TRUE(AutosaveErlaubt);
     Settings.Autosave = false;
@@ -400,7 +400,7 @@ TEST_F(MoveSearchTest, TheImprovementSearchShowsProgressAndItsCancelLeavesThePla
         window.WeiterBtnClick();
         platform::setPendingEventsHandler(nullptr);
         if (window.isVisible() || window.session().hasLinks()) {
-            window.session().Cancel(plan(), ChainTicks() + 1000);
+            window.session().Cancel(plan(), moveChainSearch().ChainTicks() + 1000);
             window.done(0);
         } else {
             dialogs.answer(Button::Ok, "Keine geeigneten Vorschl\xE4ge gefunden");

@@ -40,8 +40,8 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
         auto form = std::make_unique<TForm1>(plan.string(), [] { return std::chrono::steady_clock::now(); });
         form->starttimerTimer();
         ASSERT_NE(Pool, nullptr);
-        EXPECT_EQ(GridPool, Pool);
-        EXPECT_NE(PoolNotePlanChange, nullptr);
+        EXPECT_EQ(viewServices().pool, Pool);
+        EXPECT_NE(placementServices().poolNotePlanChange, nullptr);
         ASSERT_NE(PoolShownClass, nullptr);
         HauptplanKlasse = 4;
         EXPECT_EQ(PoolShownClass(), 4);
@@ -68,8 +68,8 @@ TEST(MainWindowPoolEngine, StartInstallsTheEngineAndClosingClosesThePool)
         form.reset();
     }
     EXPECT_EQ(Pool, nullptr);
-    EXPECT_EQ(GridPool, nullptr);
-    EXPECT_EQ(PoolNotePlanChange, nullptr);
+    EXPECT_EQ(viewServices().pool, nullptr);
+    EXPECT_EQ(placementServices().poolNotePlanChange, nullptr);
     HauptplanKlasse = 0;
     platform::setProgramFolderForTests({});
     fs::current_path(folder);

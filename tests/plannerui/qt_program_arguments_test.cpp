@@ -67,7 +67,7 @@ TEST(ProgramStart, ThePlanViewsAskTheSlotTest)
     ASSERT_TRUE(ReadPlanFile(*plan, std::filesystem::path(testing_support::fixturesDir()) / ".." / ".." / "examples" / "Lindenpark.BAL",
                              nullptr));
     InstallPlacingHooks();
-    ASSERT_TRUE(PlacingSlotTest);
+    ASSERT_TRUE(viewServices().slotTest);
     // The slot of a placed lesson is busy for another unit of its teacher, and some slot is free.
     const TLehrer& teacher = *plan->Lehrer[1];
     int busy = 0, unitOfTeacher = 0;
@@ -77,7 +77,7 @@ TEST(ProgramStart, ThePlanViewsAskTheSlotTest)
     for (int u = 1; u <= plan->EinheitenZahl && !unitOfTeacher; ++u)
         if (plan->Einheiten[static_cast<std::size_t>(u)]->Lehrer == 1 && u != teacher.Plan[static_cast<std::size_t>(busy)])
             unitOfTeacher = u;
-    EXPECT_NE(PlacingSlotTest(*plan, 1, SetzTests, unitOfTeacher, busy), 0);
-    EXPECT_EQ(PlacingSlotTest(*plan, 1, SetzTests, 0, busy), -1);
+    EXPECT_NE(viewServices().slotTest(*plan, 1, SetzTests, unitOfTeacher, busy), 0);
+    EXPECT_EQ(viewServices().slotTest(*plan, 1, SetzTests, 0, busy), -1);
     ResetViewServices();
 }

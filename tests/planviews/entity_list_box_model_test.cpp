@@ -91,7 +91,7 @@ TEST_F(EntityListTest, FreeEntitiesComeFirstAtASlot)
 TEST_F(EntityListTest, PlaceableUnitsFollowTheSlotTestOrTheOpenPool)
 {
     EXPECT_TRUE(lines(46, Class5a, 0, 0, mo1).empty()) << "without a slot test nothing is placeable";
-    PlacingSlotTest = [&](const tdaten2&, int, std::uint32_t, int unit, int) -> std::int64_t {
+    viewServices().slotTest = [&](const tdaten2&, int, std::uint32_t, int unit, int) -> std::int64_t {
         return unit == deSch5a ? 0 : 4;
     };
     EXPECT_EQ(lines(46, Class5a, 0, 0, mo1), (std::vector<Line>{{"De Sch 3/3", deSch5a}}));
@@ -101,7 +101,7 @@ TEST_F(EntityListTest, PlaceableUnitsFollowTheSlotTestOrTheOpenPool)
 
     FakePool pool;
     pool.possible = maMei5a;
-    PlacingPool = &pool;
+    viewServices().pool = &pool;
     PoolAktiv = true;
     EXPECT_EQ(lines(46, Class5a, 0, 0, mo1), (std::vector<Line>{{"Ma Mei 4/4", maMei5a}}));
 }
@@ -110,7 +110,7 @@ TEST_F(EntityListTest, ThePoolListsItsUnitsOrSaysItIsEmpty)
 {
     EXPECT_EQ(lines(9), (std::vector<Line>{{"SetzPool leer", 0}}));
     FakePool pool;
-    PlacingPool = &pool;
+    viewServices().pool = &pool;
     EXPECT_EQ(lines(9), (std::vector<Line>{{"SetzPool leer", 0}}));
     IncludeSetMember(static_cast<std::size_t>(maMei5a), pool.units);
     IncludeSetMember(static_cast<std::size_t>(spBau5a), pool.units);
@@ -139,7 +139,7 @@ TEST_F(EntityListTest, TheCompositionListsTheTeachersUnitsAndClassesOfTheCouplin
     EXPECT_EQ(list.Hint(), "");
 
     // No active unit: the units that may go to the slot.
-    PlacingSlotTest = [&](const tdaten2&, int, std::uint32_t, int unit, int) -> std::int64_t {
+    viewServices().slotTest = [&](const tdaten2&, int, std::uint32_t, int unit, int) -> std::int64_t {
         return unit == maMei5a ? 0 : 1;
     };
     const std::vector<Line> possible = lines(100, Class5a, Mei, 0, mo1, true);
@@ -153,7 +153,7 @@ TEST_F(EntityListTest, ThePoolProtocolListsTheForcedPlacings)
 {
     FakePool pool;
     pool.placings = {{maMei5a, mo1, 2, true}, {deSch5a, mo1, 1, true}, {bioMei5b, mo1, 2, false}};
-    PlacingPool = &pool;
+    viewServices().pool = &pool;
     Colors.PoolAktuell = 0x111111;
     Colors.PoolZwang = 0x222222;
     lines(6, Class5a);

@@ -96,7 +96,7 @@ TEST(InfoWindow, AModelessWindowHidesOrGoesAndIgnoresTheStoredProblemItems)
     ASSERT_FALSE(kept.isNull()) << "HideOnClose only hides";
     EXPECT_FALSE(kept->isVisible());
 
-    MainPlanWindowBottom = 200;
+    viewServices().mainPlanWindowBottom = 200;
     kept->show();
     EXPECT_EQ(kept->pos(), QPoint(1, 201)) << "shown again below the main plan window";
     kept->HideOnClose = false;
@@ -173,7 +173,7 @@ TEST(InfoWindow, CopyingPutsTheSameTextOnTheClipboardEachTimeAndPrintingHandsThe
     // Without a printer installed the command is there but off.
     EXPECT_FALSE(menuItem(form, "Drucken")->isEnabled());
     std::vector<std::string> printed;
-    PrintProtocolLines = [&](const std::vector<std::string>& lines) { printed = lines; };
+    viewServices().printProtocol = [&](const std::vector<std::string>& lines) { printed = lines; };
     TInfoForm printing;
     printing.SetLines(kLines);
     ASSERT_TRUE(menuItem(printing, "Drucken")->isEnabled());

@@ -44,7 +44,7 @@ protected:
     {
         korva::tstundenplan::DeactivateActivePlan();
         korva::FreeUndoRing();
-        korva::GridPool = nullptr;
+        korva::viewServices().pool = nullptr;
         korva::AktuellerPlan = nullptr;
         korva::ResetProgramState();
         korva::ResetInteractiveGridState();

@@ -384,7 +384,7 @@ TEST_F(GridTest, WithAPoolOpenItsUnitsArePlacedAsPoolSteps)
 {
     FakeGridPool pool;
     pool.allowedSlot = slot(1, 4);
-    GridPool = &pool;
+    viewServices().pool = &pool;
     PoolAktiv = true;
     plan->unit(SpBau5a)->Poolstatus = 1;
     const auto before = CopyOf(*plan);
@@ -404,7 +404,7 @@ TEST_F(GridTest, WithAPoolOpenItsUnitsArePlacedAsPoolSteps)
     EXPECT_EQ(pool.steps.size(), 1u);
     EXPECT_TRUE(AreInSameCoupling(*plan, teacherEntry(Sch, 1, 5), SpBau5a));
     EXPECT_GE(pool.recalculations, 1);
-    GridPool = nullptr;
+    viewServices().pool = nullptr;
 }
 
 TEST_F(GridTest, AChainOfMovesColoursItsStartAndTargetSlots)

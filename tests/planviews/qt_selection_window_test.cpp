@@ -347,7 +347,7 @@ TEST_F(SelectionWindowTest, FilteredSetsTranslateBetweenEntityNumbersAndPosition
 TEST_F(SelectionWindowTest, LetterCodeVListsTheDaysOfTheRangeAndGivesTheListBack)
 {
     using namespace std::chrono;
-    SelectionDayRange = DayRange{sys_days(year(2024) / 9 / 30), sys_days(year(2024) / 10 / 2)};
+    viewServices().dayRange = DayRange{sys_days(year(2024) / 9 / 30), sys_days(year(2024) / 10 / 2)};
     TAdHocNameList other;
     AdHocNameList = &other;
     ScriptedDialogs dialogs;
@@ -389,7 +389,7 @@ TEST_F(SelectionWindowTest, TheInputWindowNeedsAnActivePlanGrid)
 TEST_F(SelectionWindowTest, TheInputWindowFollowsThePlanGridAndMakesTheClickedLessonItsSource)
 {
     PlanGridStandIn grid;
-    Eingabeplan = &grid;
+    viewServices().inputPlan = &grid;
     OpenInputSelection(nullptr, *plan, 1, 100, 0, Class5b);
     ASSERT_TRUE(EingabeModus);
     ASSERT_NE(Eingabefenster, nullptr);
@@ -429,13 +429,13 @@ TEST_F(SelectionWindowTest, TheInputWindowFollowsThePlanGridAndMakesTheClickedLe
     EXPECT_FALSE(EingabeModus);
     EXPECT_EQ(Eingabefenster, nullptr);
     EXPECT_GE(grid.inputEnds, 1);
-    Eingabeplan = nullptr;
+    viewServices().inputPlan = nullptr;
 }
 
 TEST_F(SelectionWindowTest, ARoomPlanOffersTheTeachersAtTheSlot)
 {
     PlanGridStandIn grid;
-    Eingabeplan = &grid;
+    viewServices().inputPlan = &grid;
     const int slot = slotOf(*plan, 3, 5); // the coupled sports lesson in the hall
     OpenInputSelection(nullptr, *plan, 3, 100, slot, TH);
     ASSERT_NE(Eingabefenster, nullptr);
@@ -446,13 +446,13 @@ TEST_F(SelectionWindowTest, ARoomPlanOffersTheTeachersAtTheSlot)
     EXPECT_EQ(teachers.Member(2), Bau);
     CloseInputSelection();
     deletePendingObjects();
-    Eingabeplan = nullptr;
+    viewServices().inputPlan = nullptr;
 }
 
 TEST_F(SelectionWindowTest, TheCouplingPopupPutsAnotherUnitOfTheCouplingIntoTheCell)
 {
     PlanGridStandIn grid;
-    Eingabeplan = &grid;
+    viewServices().inputPlan = &grid;
     OpenInputSelection(nullptr, *plan, 1, 100, 0, Class5a);
     ASSERT_NE(Eingabefenster, nullptr);
     TAuswahl& units = *Eingabefenster->FirstGrid();
@@ -472,7 +472,7 @@ TEST_F(SelectionWindowTest, TheCouplingPopupPutsAnotherUnitOfTheCouplingIntoTheC
     EXPECT_EQ(units.Member(sport), SpSch5b);
     CloseInputSelection();
     deletePendingObjects();
-    Eingabeplan = nullptr;
+    viewServices().inputPlan = nullptr;
 }
 
 // A single choice may start on the caller's member: OK alone takes it, a click takes another,

@@ -99,7 +99,7 @@ TEST_F(SelectionGridModelTest, MonthsAreNumbersWithoutAStatisticsTable)
     setup(EntityKind::FixedList20);
     EXPECT_EQ(grid.MemberCount(), 20);
     EXPECT_EQ(texts().back(), "20");
-    SelectionMonthTable = MonthTable{3, [](int m) { return std::to_string(m + 8) + "/24"; }};
+    viewServices().monthTable = MonthTable{3, [](int m) { return std::to_string(m + 8) + "/24"; }};
     setup(EntityKind::FixedList20);
     EXPECT_EQ(texts(), (std::vector<std::string>{"9/24", "10/24", "11/24"}));
 }

@@ -112,7 +112,7 @@ TEST_F(RoomConflictDialog, PlacingAsksThroughTheInstalledDialog)
         d.BitBtn1->click();
         return d.result();
     });
-    ASSERT_NE(RoomConflictQuestion, nullptr);
-    EXPECT_EQ(RoomConflictQuestion(p, "Kopf", "", 2, 1, 1), kConflictKeepRoomOccupants);
+    ASSERT_NE(placementServices().roomConflictQuestion, nullptr);
+    EXPECT_EQ(placementServices().roomConflictQuestion(p, "Kopf", "", 2, 1, 1), kConflictKeepRoomOccupants);
     EXPECT_EQ(dialogs.pending(), 0u);
 }

@@ -268,7 +268,7 @@ TEST_F(WindowWalkTest, EveryWindowOpensOnTheScreenWithItsTextsWhole)
     inspect(*form);
     // The walk opens the move-search panel on the first class; a class plan with gaps makes the
     // panel suggest allowing inner gaps first.
-    if (ShouldSuggestInnerGaps(form->plan(), 1, Verschiebeparameter.LueckenErlaubt != 0))
+    if (ShouldSuggestInnerGaps(form->plan(), 1, moveChainSearch().Verschiebeparameter.LueckenErlaubt != 0))
         dialogs.answer(platform::Button::No, "Innere L\xFC" "cken erlauben?");
     const std::vector<QWidget*> windows = OpenOneWindowOfEachKind(*form);
     EXPECT_GE(windows.size(), 7u);
