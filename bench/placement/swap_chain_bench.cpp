@@ -22,7 +22,7 @@ namespace {
 
 using namespace korva;
 
-tdaten2& examplePlan()
+tdaten2& swapExamplePlan()
 {
     static std::unique_ptr<tdaten2> plan = [] {
         auto p = std::make_unique<tdaten2>();
@@ -38,7 +38,7 @@ tdaten2& examplePlan()
 
 void BM_SwapChainsForUnplacedLessons(benchmark::State& state)
 {
-    tdaten2& plan = examplePlan();
+    tdaten2& plan = swapExamplePlan();
     std::vector<std::size_t> classes;
     for (std::size_t u = 1; u <= plan.EinheitenZahl; ++u) {
         const TEinheit& e = *plan.unit(u);
