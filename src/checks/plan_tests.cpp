@@ -359,6 +359,440 @@ void checkClassLeaders(const tdaten2& p, int n, TestResult& r)
             r.finding(name + " ist als 1. und 2. Klassenleiter eingeteilt: " + describe(first) + " / " + describe(second));
     }
 }
+
+void planTestTeacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Verletzung von Vorgaben f\xFCr die Lehrkr\xE4" "fte";
+    teacherRules(p, selected, r);
+}
+
+void planTestGapStatistics(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Statistik der Hohlstunden in der Lehrerpl\xE4nen";
+    r.grid.push_back({"Lehrkraft", "L\xFC" "cken", "L\xFC" "cken2", "Einzel", "Doppel", "Gro\xDF", "Tage", "Nachmittage",
+                      "N-Flag", "max pro Tag", "Bewertung"});
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+        if (!IsSetMember(t, selected))
+            continue;
+        const TeacherGapCount g = CountTeacherGaps(p, t);
+        const TLehrer& l = *p.teacher(t);
+        r.grid.push_back({GetTeacherFullName(p, t), num(g.gapHours1), num(g.gapHours2), num(g.single), num(g.twoPeriods),
+                          num(g.big), num(g.days), num(g.afternoons), (l.Flags & 0x1) ? "N" : "",
+                          num(l.MaxStundenProTag), num(EvaluateTeacherPlan(p, t))});
+        ++r.count;
+    }
+}
+
+void planTestTeacherPlanComplete(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Pl\xE4ne der ausgew\xE4hlten Lehrkr\xE4" "fte vollst\xE4ndig?";
+    completeness(p, p.LehrerZahl, selected, "Lehrkraft ", teacherShort,
+                 [](const TEinheit& e, std::size_t n) { return e.Lehrer == n; }, r);
+}
+
+void planTestAllUnitsComplete(tdaten2& p, TestResult& r)
+{
+    r.title = "Vergleich Soll-Ist-Stundenzahl";
+    RecountPlacedHours(p);
+    for (std::size_t u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
+        const TEinheit& e = *p.unit(u);
+        if (e.Verplant != e.Wochenstunden)
+            r.finding(placedHoursSentence(p, u));
+    }
+}
+
+void planTestTeacherSeveralRooms(const tdaten2& p, TestResult& r)
+{
+    r.title = "Mehrfache Raumbelegung";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            if (GetTeacherRoomCount(p, t, s) > 1)
+                r.finding("Lehrkraft " + teacherShort(p, t) + " hat in der Stunde " + FormatSlotShortLabel(p, s)
+                          + " mehrere R\xE4ume: " + FormatTeacherRoomsAtSlot(p, t, s, true)
+                          + ". Im Raumvergabefenster einen der R\xE4ume freigeben.");
+}
+
+void planTestLongTeachingDays(const tdaten2& p, TestResult& r)
+{
+    r.title = "Lange Unterrichtstage";
+    longDays(p, r);
+}
+
+void planTestClassGaps(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "L\xFC" "cken in den Klassenpl\xE4nen?";
+    for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+        if (!IsSetMember(k, selected) || !IsGradeClass(p, k))
+            continue;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            if (IsClassGapAt(p, k, s))
+                r.finding("Im Plan der Klasse " + classShort(p, k) + " ist eine L\xFC" "cke: " + FormatSlotLabel(p, s)
+                          + ". Eine Stunde der Klasse in die L\xFC" "cke verlegen.");
+    }
+}
+
+void planTestTimeSettings(const tdaten2& p, TestResult& r)
+{
+    r.title = "Werden die Zeitvorgaben eingehalten?";
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+        const TEinheit& e = *p.unit(u);
+        if (e.Zeitvorgabe == 0)
+            continue;
+        for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
+            if (!IsSlotAllowedByTimeSetting(p, u, s))
+                r.finding(FormatSlotLabel(p, s) + ": Falsche Stundenbelegung " + unitText(p, u));
+    }
+}
+
+void planTestClassPlanComplete(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Pl\xE4ne der ausgew\xE4hlten Klassen vollst\xE4ndig?";
+    completeness(p, p.KlassenZahl, selected, "Klasse ", classShort,
+                 [](const TEinheit& e, std::size_t n) { return e.Klasse == n; }, r);
+}
+
+void planTestCourseLevelComplete(const tdaten2& p, TestResult& r)
+{
+    r.title = "Oberstufe vollst\xE4ndig gesetzt?";
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+        const TEinheit& e = *p.unit(u);
+        if (IsCourseLevelClass(p, e.Klasse) && e.Verplant != e.Wochenstunden)
+            r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt "
+                      + num(e.Wochenstunden));
+    }
+}
+
+void planTestLessonsWithoutRoom(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r, PlanTest test,
+                                const TAuswahlMenge* specialHours)
+{
+    const bool byClass = test == PlanTest::ClassWithoutRoom;
+    const bool withSpecial = test == PlanTest::NoRoomWithSpecialHours && specialHours;
+    const TAuswahlMenge roomable = BuildRoomSpecialHourSet(p);
+    r.title = "Unterricht ohne Raumbelegung?";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+        if (!byClass && !IsSetMember(t, selected))
+            continue;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int e = lessonAt(p, t, s);
+            int entry = e;
+            bool tested = false;
+            if (e > 0) {
+                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+                tested = needsRoom(u) && (!byClass || IsSetMember(u.Klasse, selected));
+            } else if (withSpecial) {
+                entry = p.teacher(t)->Plan[s];
+                const std::size_t member = entry < 0 ? static_cast<std::size_t>(-entry) + 1 : 0;
+                tested = member != 0 && IsSetMember(member, *specialHours) && IsSetMember(member, roomable);
+            }
+            if (tested && GetTeacherRoomCount(p, t, s) == 0)
+                r.finding(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry) + " belegt keinen Raum");
+        }
+    }
+}
+
+void planTestDoublePeriodCount(const tdaten2& p, TestResult& r)
+{
+    r.title = "Test auf Anzahl der Mehrfachstunden";
+    perRingOfGradeClass(p, [&](std::size_t u) {
+        const TEinheit& e = *p.unit(u);
+        UnitBlockCheck check;
+        const bool inRange = CheckUnitBlocks(p, u, check);
+        const bool tooMany = check.mostHoursOnOneDay > e.MaxProTag;
+        if (!inRange || tooMany)
+            r.finding(unitText(p, u)
+                      + (!inRange ? " falsche Zahl an Doppelstunden (" + num(check.daysWithSeveralHours) + ")" : std::string())
+                      + (tooMany ? " zuviele Stunden am Tag (" + num(check.mostHoursOnOneDay) + ")" : std::string()));
+        if (check.separated)
+            r.finding(unitText(p, u) + " getrennte Doppelstunden");
+        if (check.breakBetween)
+            r.finding(unitText(p, u) + " Pause zwischen Doppelstunden");
+        if ((e.Zeitvorgabe & 0x8) != 0 && check.mostHoursOnOneDay < e.Wochenstunden)
+            r.finding(unitText(p, u) + " nicht alle Stunden am gleichen Tag");
+    });
+}
+
+void planTestSubjectComplete(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Pl\xE4ne der ausgew\xE4hlten F\xE4" "cher vollst\xE4ndig?";
+    completeness(p, p.FaecherZahl, selected, "Fach ", subjectShort,
+                 [](const TEinheit& e, std::size_t n) { return e.Fach == n; }, r);
+}
+
+void planTestFixedRoom(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Vorgesehene R\xE4ume und Fachr\xE4ume eingehalten?";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+        if (!IsSetMember(t, selected))
+            continue;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int e = lessonAt(p, t, s);
+            if (e == 0)
+                continue;
+            const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+            const std::size_t room = firstRoom(p, t, s);
+            if (u.Raum == 0 || !p.room(u.Raum) || u.Raum == room)
+                continue;
+            r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                      + (room ? roomName(p, room) : std::string("keinen Raum")) + "; vorgesehen: " + roomName(p, u.Raum));
+        }
+    }
+}
+
+void planTestSubjectRoom(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Vorgesehene Fachr\xE4ume eingehalten?";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int e = lessonAt(p, t, s);
+            if (e == 0)
+                continue;
+            const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+            const std::size_t room = firstRoom(p, t, s);
+            const TFachraumgruppe* g = p.subjectRoomGroup(u.Fachraumgruppe);
+            if (!needsRoom(u) || (u.Raum != 0 && u.Raum == room) || !g || !IsSetMember(u.Fachraumgruppe, selected))
+                continue;
+            bool inGroup = false;
+            for (std::size_t i = 1; i <= g->Anzahl && i <= 16; ++i)
+                inGroup = inGroup || (room != 0 && g->Raeume[i] == room);
+            if (!inGroup)
+                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
+                          + (room ? roomName(p, room) : std::string("keinen Raum")) + " statt Fachraum: "
+                          + FormatSubjectRoomGroup(p, u.Fachraumgruppe));
+        }
+}
+
+void planTestRoomTooSmall(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Sch\xFClerzahl gr\xF6\xDF" "er als Raumgr\xF6\xDF" "e?";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int e = lessonAt(p, t, s);
+            const std::size_t room = firstRoom(p, t, s);
+            if (e == 0 || room == 0 || !IsSetMember(room, selected))
+                continue;
+            const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
+            if (p.room(room)->Platzzahl < u.Schuelerzahl)
+                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " (" + num(u.Schuelerzahl)
+                          + ") in " + roomName(p, room) + " (" + num(p.room(room)->Platzzahl) + ")");
+        }
+}
+
+void planTestMixedRooms(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Unterrichtseinheiten in verschiedenen R\xE4umen";
+    std::set<std::pair<std::size_t, std::size_t>> met; // (teacher, ring key)
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+        const TEinheit& e = *p.unit(u);
+        if (!IsSetMember(e.Lehrer, selected))
+            continue;
+        const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+        if (!met.insert({e.Lehrer, key}).second)
+            continue;
+        std::string line = unitText(p, u) + ": ";
+        std::set<std::size_t> rooms;
+        for (std::size_t s : slotsOfRing(p, e.Lehrer, u)) {
+            const std::size_t room = firstRoom(p, e.Lehrer, s);
+            rooms.insert(room);
+            line += room ? " " + roomName(p, room) : std::string(" ---");
+        }
+        if (rooms.size() > 1)
+            r.finding(line);
+    }
+}
+
+void planTestWrongYearLevel(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Falsche Jahrgangsstufe im Raum?";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int e = lessonAt(p, t, s);
+            const std::size_t room = firstRoom(p, t, s);
+            if (e == 0 || room == 0 || !IsSetMember(room, selected))
+                continue;
+            const tkla2* k = p.schoolClass(p.unit(static_cast<std::size_t>(e))->Klasse);
+            const int y = k ? k->Jahrgangsstufe : 0;
+            const TRaum& m = *p.room(room);
+            if (y != 0 && (y < m.VonJahrgang || y > m.BisJahrgang))
+                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " in " + roomName(p, room));
+        }
+}
+
+void planTestRoomSharedAtSlot(const tdaten2& p, TestResult& r)
+{
+    r.title = "Mehrfach belegte R\xE4ume";
+    for (std::size_t m = 1; m <= p.RaeumeZahl; ++m)
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            if (GetRoomOccupantCount(p, m, s) > 1)
+                r.finding("Raum " + roomName(p, m) + " ist in der Stunde " + FormatSlotShortLabel(p, s) + " mehrfach belegt: "
+                          + FormatRoomOccupantsAtSlot(p, m, s, " | ")
+                          + ". Im Raumvergabefenster einer Einheit einen anderen Raum geben.");
+}
+
+void planTestFarWays(const tdaten2& p, TestResult& r)
+{
+    r.title = "Lehrereinsatz in verschiedenen Geb\xE4uden";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
+        for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
+            for (int j = 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
+                const std::size_t sj = p.slotAt(static_cast<int>(d), j);
+                if (!sj || lessonAt(p, t, sj) == 0)
+                    continue;
+                for (int k = j + 1; k <= p.StundenProTag && k <= static_cast<int>(kMaxStunden); ++k) {
+                    const std::size_t sk = p.slotAt(static_cast<int>(d), k);
+                    if (!sk || lessonAt(p, t, sk) == 0)
+                        continue;
+                    const std::size_t r1 = firstRoom(p, t, sj), r2 = firstRoom(p, t, sk);
+                    if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k))
+                        continue;
+                    r.finding(teacherShort(p, t) + ":" + "Zu weiter Weg  " + FormatSlotShortLabel(p, sj) + " in "
+                              + roomName(p, r1) + "    " + FormatSlotShortLabel(p, sk) + " in " + roomName(p, r2));
+                }
+            }
+}
+
+void planTestSubjectGroup(const tdaten2& p, TestResult& r)
+{
+    r.title = "F\xE4" "cher gleicher Fachgruppe am gleichen Tag?";
+    for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+        if (!IsGradeClass(p, k))
+            continue;
+        const tkla2& c = *p.schoolClass(k);
+        const auto entry = [&](std::size_t s) {
+            const int e = s && s < c.Plan.size() ? c.Plan[s] : 0;
+            return e > 0 && e <= static_cast<int>(p.EinheitenZahl) ? static_cast<std::size_t>(e) : 0;
+        };
+        for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
+            for (int i = 1; i <= p.StundenProTag && i <= static_cast<int>(kMaxStunden); ++i) {
+                const std::size_t si = p.slotAt(static_cast<int>(d), i);
+                const std::size_t e = entry(si);
+                if (e == 0)
+                    continue;
+                for (int j = i + 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
+                    const std::size_t sj = p.slotAt(static_cast<int>(d), j);
+                    const std::size_t f2 = entry(sj);
+                    if (f2 == 0 || AreInSameCoupling(p, e, f2))
+                        continue;
+                    bool found = false;
+                    for (std::size_t a : ringMembersOfClass(p, e, p.unit(e)->Klasse)) {
+                        for (std::size_t b : ringMembersOfClass(p, f2, p.unit(a)->Klasse))
+                            if (DoSubjectsCollide(p, p.unit(a)->Fach, p.unit(b)->Fach)) {
+                                r.finding("Klasse " + c.Kuerzel.str() + ": Fach " + subjectShort(p, p.unit(a)->Fach) + "("
+                                          + FormatSlotLabel(p, si) + ") " + " und Fach " + subjectShort(p, p.unit(b)->Fach)
+                                          + "(" + FormatSlotLabel(p, sj) + ") am gleichen Tag");
+                                found = true;
+                                break;
+                            }
+                        if (found)
+                            break;
+                    }
+                }
+            }
+    }
+}
+
+void planTestConsecutiveDays(const tdaten2& p, TestResult& r, PlanTest test)
+{
+    r.title = "Unterricht an aufeinanderfolgenden Tagen?";
+    const bool all = test == PlanTest::ConsecutiveDays;
+    const std::size_t days = std::min<std::size_t>(p.TageZahl, kMaxTage);
+    perRingOfGradeClass(p, [&](std::size_t u) {
+        const TEinheit& e = *p.unit(u);
+        const std::vector<bool> placed = daysOfRing(p, u);
+        std::size_t last = 0;
+        for (std::size_t d = 1; d <= days; ++d)
+            if (placed[d])
+                last = d;
+        bool afterAfternoon = false;
+        if (e.Wochenstunden <= 3)
+            for (std::size_t d = 1; d < last && !afterAfternoon; ++d)
+                afterAfternoon = placed[d] && placed[d + 1] && ringHasAfternoonLesson(p, u, d);
+        if (afterAfternoon) {
+            r.finding("!!! " + unitText(p, u) + " (" + num(e.Wochenstunden) + ")   Unterricht am Tag nach NACHMITTAGSUNTERRICHT");
+            return;
+        }
+        if (!all || e.Wochenstunden != 2 || days == 0)
+            return;
+        bool neighbours = placed[days] && placed[1] && days > 1;
+        for (std::size_t d = 1; d < days; ++d)
+            neighbours = neighbours || (placed[d] && placed[d + 1]);
+        if (neighbours)
+            r.finding("    " + unitText(p, u) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach");
+    });
+}
+
+void planTestLessonQuality(const tdaten2& p, TestResult& r)
+{
+    r.title = "Schlechte Stunden f\xFCr einzelne F\xE4" "cher?";
+    for (int g = 4; g >= 1; --g) {
+        std::set<std::size_t> met;
+        for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
+            if (!IsGradeClass(p, k))
+                continue;
+            for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+                const TEinheit& e = *p.unit(u);
+                if (e.Klasse != k)
+                    continue;
+                const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
+                if (!met.insert(key).second)
+                    continue;
+                if (GradeUnitWeekDistribution(p, u, true).grade != g)
+                    continue;
+                std::string line = unitText(p, u) + "(" + num(g) + ") :";
+                for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
+                    line += FormatSlotLabel(p, s) + " ";
+                r.finding(line);
+            }
+        }
+    }
+}
+
+void planTestNeighbourRooms(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r)
+{
+    r.title = "Nacheinanderliegende Stunden im gleichen Raum?";
+    for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
+        if (!IsSetMember(t, selected))
+            continue;
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
+            const int u = lessonAt(p, t, s);
+            const int per = p.SlotStunde[s];
+            const std::size_t next = u ? p.slotAt(p.SlotTag[s], per + 1) : 0;
+            const int v = next ? lessonAt(p, t, next) : 0;
+            if (u == 0 || v == 0)
+                continue;
+            const TEinheit& a = *p.unit(static_cast<std::size_t>(u));
+            const TEinheit& b = *p.unit(static_cast<std::size_t>(v));
+            const bool coupled = AreInSameCoupling(p, static_cast<std::size_t>(u), static_cast<std::size_t>(v));
+            const bool alike = a.Klasse == b.Klasse && IsGradeClass(p, a.Klasse) && a.Ringnachfolger == u
+                            && b.Ringnachfolger == v && a.Raum == b.Raum && a.Fachraumgruppe == b.Fachraumgruppe;
+            const std::size_t ra = firstRoom(p, t, s), rb = firstRoom(p, t, next);
+            if ((coupled || alike) && ra != rb)
+                r.finding(teacherShort(p, t) + " " + GetUnitClassPrintName(p, static_cast<std::size_t>(u)) + ": "
+                          + FormatSlotLabel(p, s) + roomPart(p, ra) + " , " + FormatSlotLabel(p, next) + roomPart(p, rb));
+        }
+    }
+}
+
+void planTestClassLeaders(const tdaten2& p, TestResult& r, PlanTest test)
+{
+    r.title = "\xDC" "berpr\xFC" "fung der Klassenleiter";
+    checkClassLeaders(p, test == PlanTest::FirstClassLeader ? 1 : 2, r);
+}
+
+void planTestBlockSettings(const tdaten2& p, TestResult& r)
+{
+    r.title = "Blocktest";
+    for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
+        const TEinheit& e = *p.unit(u);
+        if ((e.Setzflags & 0x4) != 0 && e.Blockgroesse < 2)
+            r.finding("Die Einheit " + unitText(p, u) + " darf nur in Bl\xF6" "cken gesetzt werden, ihre Blockgr\xF6\xDF" "e ist aber "
+                      + num(e.Blockgroesse) + ". Die Blockgr\xF6\xDF" "e auf 2 oder mehr setzen oder \"nur Bl\xF6" "cke\" ausschalten.");
+        if (e.Wochenstunden < 2 && e.MaxDoppelstunden != 0)
+            r.finding("Die Einheit " + unitText(p, u) + " hat " + num(e.Wochenstunden)
+                      + (e.Wochenstunden == 1 ? " Wochenstunde" : " Wochenstunden") + ", erlaubt aber "
+                      + num(e.MaxDoppelstunden) + " Doppelstunden. Die Zahl der Doppelstunden der Einheit auf 0 setzen.");
+    }
+}
+
 } // namespace
 
 int PlanTestSelectionKind(PlanTest test)
@@ -475,393 +909,37 @@ void RunPlanTest(tdaten2& p, PlanTest test, const TAuswahlMenge& selected, TestR
 {
     r.clear();
     switch (test) {
-    case PlanTest::TeacherRules:
-        r.title = "Verletzung von Vorgaben f\xFCr die Lehrkr\xE4" "fte";
-        teacherRules(p, selected, r);
-        break;
-    case PlanTest::GapStatistics:
-        r.title = "Statistik der Hohlstunden in der Lehrerpl\xE4nen";
-        r.grid.push_back({"Lehrkraft", "L\xFC" "cken", "L\xFC" "cken2", "Einzel", "Doppel", "Gro\xDF", "Tage", "Nachmittage",
-                          "N-Flag", "max pro Tag", "Bewertung"});
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
-            if (!IsSetMember(t, selected))
-                continue;
-            const TeacherGapCount g = CountTeacherGaps(p, t);
-            const TLehrer& l = *p.teacher(t);
-            r.grid.push_back({GetTeacherFullName(p, t), num(g.gapHours1), num(g.gapHours2), num(g.single), num(g.twoPeriods),
-                              num(g.big), num(g.days), num(g.afternoons), (l.Flags & 0x1) ? "N" : "",
-                              num(l.MaxStundenProTag), num(EvaluateTeacherPlan(p, t))});
-            ++r.count;
-        }
-        break;
-    case PlanTest::TeacherPlanComplete:
-        r.title = "Pl\xE4ne der ausgew\xE4hlten Lehrkr\xE4" "fte vollst\xE4ndig?";
-        completeness(p, p.LehrerZahl, selected, "Lehrkraft ", teacherShort,
-                     [](const TEinheit& e, std::size_t n) { return e.Lehrer == n; }, r);
-        break;
-    case PlanTest::AllUnitsComplete:
-        r.title = "Vergleich Soll-Ist-Stundenzahl";
-        RecountPlacedHours(p);
-        for (std::size_t u = 1; u <= p.LeiteinheitenZahl && u <= p.EinheitenZahl; ++u) {
-            const TEinheit& e = *p.unit(u);
-            if (e.Verplant != e.Wochenstunden)
-                r.finding(placedHoursSentence(p, u));
-        }
-        break;
-    case PlanTest::TeacherSeveralRooms:
-        r.title = "Mehrfache Raumbelegung";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
-                if (GetTeacherRoomCount(p, t, s) > 1)
-                    r.finding("Lehrkraft " + teacherShort(p, t) + " hat in der Stunde " + FormatSlotShortLabel(p, s)
-                              + " mehrere R\xE4ume: " + FormatTeacherRoomsAtSlot(p, t, s, true)
-                              + ". Im Raumvergabefenster einen der R\xE4ume freigeben.");
-        break;
-    case PlanTest::LongTeachingDays:
-        r.title = "Lange Unterrichtstage";
-        longDays(p, r);
-        break;
-    case PlanTest::ClassGaps:
-        r.title = "L\xFC" "cken in den Klassenpl\xE4nen?";
-        for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
-            if (!IsSetMember(k, selected) || !IsGradeClass(p, k))
-                continue;
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
-                if (IsClassGapAt(p, k, s))
-                    r.finding("Im Plan der Klasse " + classShort(p, k) + " ist eine L\xFC" "cke: " + FormatSlotLabel(p, s)
-                              + ". Eine Stunde der Klasse in die L\xFC" "cke verlegen.");
-        }
-        break;
-    case PlanTest::TimeSettings:
-        r.title = "Werden die Zeitvorgaben eingehalten?";
-        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
-            const TEinheit& e = *p.unit(u);
-            if (e.Zeitvorgabe == 0)
-                continue;
-            for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
-                if (!IsSlotAllowedByTimeSetting(p, u, s))
-                    r.finding(FormatSlotLabel(p, s) + ": Falsche Stundenbelegung " + unitText(p, u));
-        }
-        break;
-    case PlanTest::ClassPlanComplete:
-        r.title = "Pl\xE4ne der ausgew\xE4hlten Klassen vollst\xE4ndig?";
-        completeness(p, p.KlassenZahl, selected, "Klasse ", classShort,
-                     [](const TEinheit& e, std::size_t n) { return e.Klasse == n; }, r);
-        break;
-    case PlanTest::CourseLevelComplete:
-        r.title = "Oberstufe vollst\xE4ndig gesetzt?";
-        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
-            const TEinheit& e = *p.unit(u);
-            if (IsCourseLevelClass(p, e.Klasse) && e.Verplant != e.Wochenstunden)
-                r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt "
-                          + num(e.Wochenstunden));
-        }
-        break;
+    case PlanTest::TeacherRules: return planTestTeacherRules(p, selected, r);
+    case PlanTest::GapStatistics: return planTestGapStatistics(p, selected, r);
+    case PlanTest::TeacherPlanComplete: return planTestTeacherPlanComplete(p, selected, r);
+    case PlanTest::AllUnitsComplete: return planTestAllUnitsComplete(p, r);
+    case PlanTest::TeacherSeveralRooms: return planTestTeacherSeveralRooms(p, r);
+    case PlanTest::LongTeachingDays: return planTestLongTeachingDays(p, r);
+    case PlanTest::ClassGaps: return planTestClassGaps(p, selected, r);
+    case PlanTest::TimeSettings: return planTestTimeSettings(p, r);
+    case PlanTest::ClassPlanComplete: return planTestClassPlanComplete(p, selected, r);
+    case PlanTest::CourseLevelComplete: return planTestCourseLevelComplete(p, r);
     case PlanTest::ClassWithoutRoom:
     case PlanTest::NoRoom:
-    case PlanTest::NoRoomWithSpecialHours: {
-        const bool byClass = test == PlanTest::ClassWithoutRoom;
-        const bool withSpecial = test == PlanTest::NoRoomWithSpecialHours && specialHours;
-        const TAuswahlMenge roomable = BuildRoomSpecialHourSet(p);
-        r.title = "Unterricht ohne Raumbelegung?";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
-            if (!byClass && !IsSetMember(t, selected))
-                continue;
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-                const int e = lessonAt(p, t, s);
-                int entry = e;
-                bool tested = false;
-                if (e > 0) {
-                    const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
-                    tested = needsRoom(u) && (!byClass || IsSetMember(u.Klasse, selected));
-                } else if (withSpecial) {
-                    entry = p.teacher(t)->Plan[s];
-                    const std::size_t member = entry < 0 ? static_cast<std::size_t>(-entry) + 1 : 0;
-                    tested = member != 0 && IsSetMember(member, *specialHours) && IsSetMember(member, roomable);
-                }
-                if (tested && GetTeacherRoomCount(p, t, s) == 0)
-                    r.finding(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry) + " belegt keinen Raum");
-            }
-        }
-        break;
-    }
-    case PlanTest::DoublePeriodCount:
-        r.title = "Test auf Anzahl der Mehrfachstunden";
-        perRingOfGradeClass(p, [&](std::size_t u) {
-            const TEinheit& e = *p.unit(u);
-            UnitBlockCheck check;
-            const bool inRange = CheckUnitBlocks(p, u, check);
-            const bool tooMany = check.mostHoursOnOneDay > e.MaxProTag;
-            if (!inRange || tooMany)
-                r.finding(unitText(p, u)
-                          + (!inRange ? " falsche Zahl an Doppelstunden (" + num(check.daysWithSeveralHours) + ")" : std::string())
-                          + (tooMany ? " zuviele Stunden am Tag (" + num(check.mostHoursOnOneDay) + ")" : std::string()));
-            if (check.separated)
-                r.finding(unitText(p, u) + " getrennte Doppelstunden");
-            if (check.breakBetween)
-                r.finding(unitText(p, u) + " Pause zwischen Doppelstunden");
-            if ((e.Zeitvorgabe & 0x8) != 0 && check.mostHoursOnOneDay < e.Wochenstunden)
-                r.finding(unitText(p, u) + " nicht alle Stunden am gleichen Tag");
-        });
-        break;
-    case PlanTest::SubjectComplete:
-        r.title = "Pl\xE4ne der ausgew\xE4hlten F\xE4" "cher vollst\xE4ndig?";
-        completeness(p, p.FaecherZahl, selected, "Fach ", subjectShort,
-                     [](const TEinheit& e, std::size_t n) { return e.Fach == n; }, r);
-        break;
-    case PlanTest::FixedRoom:
-        r.title = "Vorgesehene R\xE4ume und Fachr\xE4ume eingehalten?";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
-            if (!IsSetMember(t, selected))
-                continue;
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-                const int e = lessonAt(p, t, s);
-                if (e == 0)
-                    continue;
-                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
-                const std::size_t room = firstRoom(p, t, s);
-                if (u.Raum == 0 || !p.room(u.Raum) || u.Raum == room)
-                    continue;
-                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
-                          + (room ? roomName(p, room) : std::string("keinen Raum")) + "; vorgesehen: " + roomName(p, u.Raum));
-            }
-        }
-        break;
-    case PlanTest::SubjectRoom:
-        r.title = "Vorgesehene Fachr\xE4ume eingehalten?";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-                const int e = lessonAt(p, t, s);
-                if (e == 0)
-                    continue;
-                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
-                const std::size_t room = firstRoom(p, t, s);
-                const TFachraumgruppe* g = p.subjectRoomGroup(u.Fachraumgruppe);
-                if (!needsRoom(u) || (u.Raum != 0 && u.Raum == room) || !g || !IsSetMember(u.Fachraumgruppe, selected))
-                    continue;
-                bool inGroup = false;
-                for (std::size_t i = 1; i <= g->Anzahl && i <= 16; ++i)
-                    inGroup = inGroup || (room != 0 && g->Raeume[i] == room);
-                if (!inGroup)
-                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
-                              + (room ? roomName(p, room) : std::string("keinen Raum")) + " statt Fachraum: "
-                              + FormatSubjectRoomGroup(p, u.Fachraumgruppe));
-            }
-        break;
-    case PlanTest::RoomTooSmall:
-        r.title = "Sch\xFClerzahl gr\xF6\xDF" "er als Raumgr\xF6\xDF" "e?";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-                const int e = lessonAt(p, t, s);
-                const std::size_t room = firstRoom(p, t, s);
-                if (e == 0 || room == 0 || !IsSetMember(room, selected))
-                    continue;
-                const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
-                if (p.room(room)->Platzzahl < u.Schuelerzahl)
-                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " (" + num(u.Schuelerzahl)
-                              + ") in " + roomName(p, room) + " (" + num(p.room(room)->Platzzahl) + ")");
-            }
-        break;
-    case PlanTest::MixedRooms: {
-        r.title = "Unterrichtseinheiten in verschiedenen R\xE4umen";
-        std::set<std::pair<std::size_t, std::size_t>> met; // (teacher, ring key)
-        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
-            const TEinheit& e = *p.unit(u);
-            if (!IsSetMember(e.Lehrer, selected))
-                continue;
-            const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
-            if (!met.insert({e.Lehrer, key}).second)
-                continue;
-            std::string line = unitText(p, u) + ": ";
-            std::set<std::size_t> rooms;
-            for (std::size_t s : slotsOfRing(p, e.Lehrer, u)) {
-                const std::size_t room = firstRoom(p, e.Lehrer, s);
-                rooms.insert(room);
-                line += room ? " " + roomName(p, room) : std::string(" ---");
-            }
-            if (rooms.size() > 1)
-                r.finding(line);
-        }
-        break;
-    }
-    case PlanTest::WrongYearLevel:
-        r.title = "Falsche Jahrgangsstufe im Raum?";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-                const int e = lessonAt(p, t, s);
-                const std::size_t room = firstRoom(p, t, s);
-                if (e == 0 || room == 0 || !IsSetMember(room, selected))
-                    continue;
-                const tkla2* k = p.schoolClass(p.unit(static_cast<std::size_t>(e))->Klasse);
-                const int y = k ? k->Jahrgangsstufe : 0;
-                const TRaum& m = *p.room(room);
-                if (y != 0 && (y < m.VonJahrgang || y > m.BisJahrgang))
-                    r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " in " + roomName(p, room));
-            }
-        break;
-    case PlanTest::RoomSharedAtSlot:
-        r.title = "Mehrfach belegte R\xE4ume";
-        for (std::size_t m = 1; m <= p.RaeumeZahl; ++m)
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s)
-                if (GetRoomOccupantCount(p, m, s) > 1)
-                    r.finding("Raum " + roomName(p, m) + " ist in der Stunde " + FormatSlotShortLabel(p, s) + " mehrfach belegt: "
-                              + FormatRoomOccupantsAtSlot(p, m, s, " | ")
-                              + ". Im Raumvergabefenster einer Einheit einen anderen Raum geben.");
-        break;
-    case PlanTest::FarWays:
-        r.title = "Lehrereinsatz in verschiedenen Geb\xE4uden";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t)
-            for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
-                for (int j = 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
-                    const std::size_t sj = p.slotAt(static_cast<int>(d), j);
-                    if (!sj || lessonAt(p, t, sj) == 0)
-                        continue;
-                    for (int k = j + 1; k <= p.StundenProTag && k <= static_cast<int>(kMaxStunden); ++k) {
-                        const std::size_t sk = p.slotAt(static_cast<int>(d), k);
-                        if (!sk || lessonAt(p, t, sk) == 0)
-                            continue;
-                        const std::size_t r1 = firstRoom(p, t, sj), r2 = firstRoom(p, t, sk);
-                        if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k))
-                            continue;
-                        r.finding(teacherShort(p, t) + ":" + "Zu weiter Weg  " + FormatSlotShortLabel(p, sj) + " in "
-                                  + roomName(p, r1) + "    " + FormatSlotShortLabel(p, sk) + " in " + roomName(p, r2));
-                    }
-                }
-        break;
-    case PlanTest::SubjectGroup:
-        r.title = "F\xE4" "cher gleicher Fachgruppe am gleichen Tag?";
-        for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
-            if (!IsGradeClass(p, k))
-                continue;
-            const tkla2& c = *p.schoolClass(k);
-            const auto entry = [&](std::size_t s) {
-                const int e = s && s < c.Plan.size() ? c.Plan[s] : 0;
-                return e > 0 && e <= static_cast<int>(p.EinheitenZahl) ? static_cast<std::size_t>(e) : 0;
-            };
-            for (std::size_t d = 1; d <= p.TageZahl && d <= kMaxTage; ++d)
-                for (int i = 1; i <= p.StundenProTag && i <= static_cast<int>(kMaxStunden); ++i) {
-                    const std::size_t si = p.slotAt(static_cast<int>(d), i);
-                    const std::size_t e = entry(si);
-                    if (e == 0)
-                        continue;
-                    for (int j = i + 1; j <= p.StundenProTag && j <= static_cast<int>(kMaxStunden); ++j) {
-                        const std::size_t sj = p.slotAt(static_cast<int>(d), j);
-                        const std::size_t f2 = entry(sj);
-                        if (f2 == 0 || AreInSameCoupling(p, e, f2))
-                            continue;
-                        bool found = false;
-                        for (std::size_t a : ringMembersOfClass(p, e, p.unit(e)->Klasse)) {
-                            for (std::size_t b : ringMembersOfClass(p, f2, p.unit(a)->Klasse))
-                                if (DoSubjectsCollide(p, p.unit(a)->Fach, p.unit(b)->Fach)) {
-                                    r.finding("Klasse " + c.Kuerzel.str() + ": Fach " + subjectShort(p, p.unit(a)->Fach) + "("
-                                              + FormatSlotLabel(p, si) + ") " + " und Fach " + subjectShort(p, p.unit(b)->Fach)
-                                              + "(" + FormatSlotLabel(p, sj) + ") am gleichen Tag");
-                                    found = true;
-                                    break;
-                                }
-                            if (found)
-                                break;
-                        }
-                    }
-                }
-        }
-        break;
+    case PlanTest::NoRoomWithSpecialHours:
+        return planTestLessonsWithoutRoom(p, selected, r, test, specialHours);
+    case PlanTest::DoublePeriodCount: return planTestDoublePeriodCount(p, r);
+    case PlanTest::SubjectComplete: return planTestSubjectComplete(p, selected, r);
+    case PlanTest::FixedRoom: return planTestFixedRoom(p, selected, r);
+    case PlanTest::SubjectRoom: return planTestSubjectRoom(p, selected, r);
+    case PlanTest::RoomTooSmall: return planTestRoomTooSmall(p, selected, r);
+    case PlanTest::MixedRooms: return planTestMixedRooms(p, selected, r);
+    case PlanTest::WrongYearLevel: return planTestWrongYearLevel(p, selected, r);
+    case PlanTest::RoomSharedAtSlot: return planTestRoomSharedAtSlot(p, r);
+    case PlanTest::FarWays: return planTestFarWays(p, r);
+    case PlanTest::SubjectGroup: return planTestSubjectGroup(p, r);
     case PlanTest::ConsecutiveDays:
-    case PlanTest::DayAfterAfternoon: {
-        r.title = "Unterricht an aufeinanderfolgenden Tagen?";
-        const bool all = test == PlanTest::ConsecutiveDays;
-        const std::size_t days = std::min<std::size_t>(p.TageZahl, kMaxTage);
-        perRingOfGradeClass(p, [&](std::size_t u) {
-            const TEinheit& e = *p.unit(u);
-            const std::vector<bool> placed = daysOfRing(p, u);
-            std::size_t last = 0;
-            for (std::size_t d = 1; d <= days; ++d)
-                if (placed[d])
-                    last = d;
-            bool afterAfternoon = false;
-            if (e.Wochenstunden <= 3)
-                for (std::size_t d = 1; d < last && !afterAfternoon; ++d)
-                    afterAfternoon = placed[d] && placed[d + 1] && ringHasAfternoonLesson(p, u, d);
-            if (afterAfternoon) {
-                r.finding("!!! " + unitText(p, u) + " (" + num(e.Wochenstunden) + ")   Unterricht am Tag nach NACHMITTAGSUNTERRICHT");
-                return;
-            }
-            if (!all || e.Wochenstunden != 2 || days == 0)
-                return;
-            bool neighbours = placed[days] && placed[1] && days > 1;
-            for (std::size_t d = 1; d < days; ++d)
-                neighbours = neighbours || (placed[d] && placed[d + 1]);
-            if (neighbours)
-                r.finding("    " + unitText(p, u) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach");
-        });
-        break;
-    }
-    case PlanTest::LessonQuality:
-        r.title = "Schlechte Stunden f\xFCr einzelne F\xE4" "cher?";
-        for (int g = 4; g >= 1; --g) {
-            std::set<std::size_t> met;
-            for (std::size_t k = 1; k <= p.KlassenZahl; ++k) {
-                if (!IsGradeClass(p, k))
-                    continue;
-                for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
-                    const TEinheit& e = *p.unit(u);
-                    if (e.Klasse != k)
-                        continue;
-                    const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
-                    if (!met.insert(key).second)
-                        continue;
-                    if (GradeUnitWeekDistribution(p, u, true).grade != g)
-                        continue;
-                    std::string line = unitText(p, u) + "(" + num(g) + ") :";
-                    for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
-                        line += FormatSlotLabel(p, s) + " ";
-                    r.finding(line);
-                }
-            }
-        }
-        break;
-    case PlanTest::NeighbourRooms:
-        r.title = "Nacheinanderliegende Stunden im gleichen Raum?";
-        for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
-            if (!IsSetMember(t, selected))
-                continue;
-            for (std::size_t s = 1; s <= p.SlotZahl; ++s) {
-                const int u = lessonAt(p, t, s);
-                const int per = p.SlotStunde[s];
-                const std::size_t next = u ? p.slotAt(p.SlotTag[s], per + 1) : 0;
-                const int v = next ? lessonAt(p, t, next) : 0;
-                if (u == 0 || v == 0)
-                    continue;
-                const TEinheit& a = *p.unit(static_cast<std::size_t>(u));
-                const TEinheit& b = *p.unit(static_cast<std::size_t>(v));
-                const bool coupled = AreInSameCoupling(p, static_cast<std::size_t>(u), static_cast<std::size_t>(v));
-                const bool alike = a.Klasse == b.Klasse && IsGradeClass(p, a.Klasse) && a.Ringnachfolger == u
-                                && b.Ringnachfolger == v && a.Raum == b.Raum && a.Fachraumgruppe == b.Fachraumgruppe;
-                const std::size_t ra = firstRoom(p, t, s), rb = firstRoom(p, t, next);
-                if ((coupled || alike) && ra != rb)
-                    r.finding(teacherShort(p, t) + " " + GetUnitClassPrintName(p, static_cast<std::size_t>(u)) + ": "
-                              + FormatSlotLabel(p, s) + roomPart(p, ra) + " , " + FormatSlotLabel(p, next) + roomPart(p, rb));
-            }
-        }
-        break;
+    case PlanTest::DayAfterAfternoon: return planTestConsecutiveDays(p, r, test);
+    case PlanTest::LessonQuality: return planTestLessonQuality(p, r);
+    case PlanTest::NeighbourRooms: return planTestNeighbourRooms(p, selected, r);
     case PlanTest::FirstClassLeader:
-    case PlanTest::SecondClassLeader:
-        r.title = "\xDC" "berpr\xFC" "fung der Klassenleiter";
-        checkClassLeaders(p, test == PlanTest::FirstClassLeader ? 1 : 2, r);
-        break;
-    case PlanTest::BlockSettings:
-        r.title = "Blocktest";
-        for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
-            const TEinheit& e = *p.unit(u);
-            if ((e.Setzflags & 0x4) != 0 && e.Blockgroesse < 2)
-                r.finding("Die Einheit " + unitText(p, u) + " darf nur in Bl\xF6" "cken gesetzt werden, ihre Blockgr\xF6\xDF" "e ist aber "
-                          + num(e.Blockgroesse) + ". Die Blockgr\xF6\xDF" "e auf 2 oder mehr setzen oder \"nur Bl\xF6" "cke\" ausschalten.");
-            if (e.Wochenstunden < 2 && e.MaxDoppelstunden != 0)
-                r.finding("Die Einheit " + unitText(p, u) + " hat " + num(e.Wochenstunden)
-                          + (e.Wochenstunden == 1 ? " Wochenstunde" : " Wochenstunden") + ", erlaubt aber "
-                          + num(e.MaxDoppelstunden) + " Doppelstunden. Die Zahl der Doppelstunden der Einheit auf 0 setzen.");
-        }
-        break;
+    case PlanTest::SecondClassLeader: return planTestClassLeaders(p, r, test);
+    case PlanTest::BlockSettings: return planTestBlockSettings(p, r);
     }
 }
 
