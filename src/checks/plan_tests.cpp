@@ -5,6 +5,7 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
 #include "plandata/groups_schools.h"
+#include "plandata/kn_basis.h"
 #include "plandata/placement_ratings.h"
 #include "plandata/predicates.h"
 #include "plandata/rooms_at_slots.h"
@@ -13,17 +14,22 @@
 #include "plandata/program_settings.h"
 #include "plandata/teacher_day.h"
 #include "plandata/teacher_evaluation.h"
+#include "plandata/time_setting_texts.h"
 #include "rooms/kn_auf0.h"
 #include "plandata/week_distribution.h"
 #include "plandata/week_grid.h"
 
+#include <cstdlib>
 #include <set>
+#include <tuple>
 
 namespace korva {
 
 namespace {
 
 std::string num(long long n) { return std::to_string(n); }
+
+std::string hoursText(long long n) { return num(n) + (n == 1 ? " Stunde" : " Stunden"); }
 
 // A lesson: a teacher's entry that names a unit of the plan.
 int lessonAt(const tdaten2& p, std::size_t teacher, std::size_t slot)
@@ -143,7 +149,9 @@ void longDays(const tdaten2& p, TestResult& r)
                    + p.Stunden[static_cast<std::size_t>(b)].Name.str();
         }
         if (!parts.empty())
-            r.finding(GetTeacherFullName(p, t) + ": " + parts);
+            r.finding(GetTeacherFullName(p, t) + ": Zu lange Unterrichtstage (zwischen erster und letzter Stunde mehr als "
+                      + hoursText(limit) + "): " + parts + ". Die Stunden dieser Tage enger zusammenlegen oder auf andere "
+                      "Tage verteilen.");
     }
 }
 
@@ -197,7 +205,7 @@ std::vector<std::size_t> ringMembersOfClass(const tdaten2& p, std::size_t unit, 
 
 std::string roomPart(const tdaten2& p, std::size_t room)
 {
-    return room ? ": Raum " + roomName(p, room) : std::string(": kein Raum");
+    return room ? "Raum " + roomName(p, room) : std::string("kein Raum");
 }
 
 // The five blocks of rules a teacher's plan may break, each under its heading.
@@ -239,7 +247,7 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
             const bool busy = lessonsOnDay(t, d, true) > 0;
             free += busy ? 0 : 1;
             if (busy && (l.FesteFreieTage >> (d - 1) & 1u) != 0)
-                broken += p.Tage[d].Name.str() + " ";
+                broken += (broken.empty() ? "" : ", ") + p.Tage[d].Name.str();
         }
         if (free >= l.FreieTage && broken.empty())
             return std::string();
@@ -248,12 +256,18 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
                                          + ". Unterricht auf weniger Tage legen oder die Zahl der freien Tage in den "
                                            "Lehrerdaten verringern."
                                    : "")
-             + (broken.empty() ? std::string() : " Gew\xFCnschte freie Tage nicht eingehalten: " + broken);
+             + (broken.empty() ? std::string()
+                               : " Unterricht am festen freien Tag: " + broken + ". Den Unterricht dieses Tages verlegen "
+                                 "oder die festen freien Tage in den Lehrerdaten \xE4ndern.");
     });
     block("\xDC" "berschreitung der maximalen L\xFC" "ckenzahl:", [&](std::size_t t) {
         TeacherPlanComponents parts;
         RateTeacherPlan(p, t, parts);
-        return parts.gapExcessPenalty > 0 ? GetTeacherFullName(p, t) : std::string();
+        return parts.gapExcessPenalty > 0
+                   ? GetTeacherFullName(p, t) + ": Mehr L\xFC" "cken als die erlaubten " + num(p.teacher(t)->MaxHohlstunden)
+                         + " Hohlstunden. Die Stunden enger zusammenlegen oder die Hohlstundenzahl in den Lehrerdaten "
+                           "erh\xF6hen."
+                   : std::string();
     });
     block("\xDC" "berschreitung der maximalen Stundenzahl am Tag:", [&](std::size_t t) {
         const int most = p.teacher(t)->MaxStundenProTag;
@@ -269,7 +283,11 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
     block("Viele Nachmittage:", [&](std::size_t t) {
         TeacherPlanComponents parts;
         RateTeacherPlan(p, t, parts);
-        return parts.afternoonMeasure > 0 ? GetTeacherFullName(p, t) : std::string();
+        return parts.afternoonMeasure > 0
+                   ? GetTeacherFullName(p, t) + ": Unterricht an mehr als den erlaubten "
+                         + num(p.teacher(t)->MaxNachmittage) + " Nachmittagen. Nachmittagsunterricht auf weniger Tage "
+                           "legen oder die Zahl der Nachmittage in den Lehrerdaten erh\xF6hen."
+                   : std::string();
     });
     // Presence hours are the special hour 12 here, whatever the supervision window chose.
     const std::int16_t presence = PresenceSpecialHour;
@@ -281,14 +299,19 @@ void teacherRules(const tdaten2& p, const TAuswahlMenge& selected, TestResult& r
         std::string text;
         if (Settings.Gemeinsam) {
             if (l.MaxAufsichten + l.MaxVerfuegungsstunden < duties + presences)
-                text = " zu viele Aufsichten und Pr\xE4senzen";
+                text = " " + num(duties) + (duties == 1 ? " Aufsicht" : " Aufsichten") + " und Pr\xE4senzen im Gewicht von " + num(presences)
+                     + ", erlaubt sind zusammen " + num(l.MaxAufsichten + l.MaxVerfuegungsstunden) + ".";
         } else {
             if (l.MaxAufsichten < duties)
-                text = " zu viele Aufsichten";
+                text = " " + num(duties) + (duties == 1 ? " Aufsicht" : " Aufsichten") + ", erlaubt sind " + num(l.MaxAufsichten) + ".";
             if (l.MaxVerfuegungsstunden < presences)
-                text += " zu viele Pr\xE4senzen";
+                text += " Pr\xE4senzen im Gewicht von " + num(presences) + ", erlaubt sind " + num(l.MaxVerfuegungsstunden)
+                      + ".";
         }
-        return text.empty() ? std::string() : GetTeacherFullName(p, t) + ":" + text;
+        return text.empty() ? std::string()
+                            : GetTeacherFullName(p, t) + ":" + text + " Aufsichten oder Pr\xE4senzen einer anderen "
+                              "Lehrkraft geben oder die Aufsichten- oder Verf\xFCgungsstundenzahl in den Lehrerdaten "
+                              "erh\xF6hen.";
     });
     PresenceSpecialHour = presence;
 }
@@ -350,13 +373,22 @@ void checkClassLeaders(const tdaten2& p, int n, TestResult& r)
         const TAuswahlMenge first = ledClasses(p, t, 1), second = ledClasses(p, t, 2);
         const std::size_t firstCount = CountSetMembers(first, 1, p.KlassenZahl), secondCount = CountSetMembers(second, 1, p.KlassenZahl);
         const std::string name = teacherShort(p, t);
-        const auto describe = [&](const TAuswahlMenge& s) { return DescribeSelectionSet(p, EntityKind::Classes, s); };
-        if (firstCount >= 2)
-            r.finding(name + " ist mehrfach als 1. Klassenleiter eingeteilt : " + describe(first));
-        if (secondCount >= 2)
-            r.finding(name + " ist mehrfach als 2. Klassenleiter eingeteilt : " + describe(second));
+        const auto describe = [&](const TAuswahlMenge& s) {
+            std::string list;
+            for (std::size_t k = 1; k <= p.KlassenZahl; ++k)
+                if (IsSetMember(k, s))
+                    list += (list.empty() ? "" : ", ") + classShort(p, k);
+            return list;
+        };
+        for (const auto& [count, set, n] : {std::tuple{firstCount, &first, 1}, std::tuple{secondCount, &second, 2}})
+            if (count >= 2)
+                r.finding("Lehrkraft " + name + " ist " + num(n) + ". Klassenleiter mehrerer Klassen: " + describe(*set)
+                          + ". In den Klassendaten f\xFCr eine dieser Klassen einen anderen " + num(n)
+                          + ". Klassenleiter eintragen.");
         if (firstCount > 0 && secondCount > 0)
-            r.finding(name + " ist als 1. und 2. Klassenleiter eingeteilt: " + describe(first) + " / " + describe(second));
+            r.finding("Lehrkraft " + name + " ist 1. Klassenleiter von " + describe(first) + " und 2. Klassenleiter von "
+                      + describe(second) + ". In den Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft "
+                      "geben.");
     }
 }
 
@@ -440,7 +472,9 @@ void planTestTimeSettings(const tdaten2& p, TestResult& r)
             continue;
         for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
             if (!IsSlotAllowedByTimeSetting(p, u, s))
-                r.finding(FormatSlotLabel(p, s) + ": Falsche Stundenbelegung " + unitText(p, u));
+                r.finding("Die Einheit " + unitText(p, u) + " liegt in der Stunde " + FormatSlotLabel(p, s)
+                          + ", die ihre Zeitvorgabe (" + TrimBlanks(FormatTimeSetting(p, e.Zeitvorgabe, e.ZeitvorgabeWert))
+                          + ") nicht erlaubt. Die Stunde verlegen oder die Zeitvorgabe der Einheit \xE4ndern.");
     }
 }
 
@@ -457,8 +491,7 @@ void planTestCourseLevelComplete(const tdaten2& p, TestResult& r)
     for (std::size_t u = 1; u <= p.EinheitenZahl; ++u) {
         const TEinheit& e = *p.unit(u);
         if (IsCourseLevelClass(p, e.Klasse) && e.Verplant != e.Wochenstunden)
-            r.finding("Falsche Stundenzahl bei " + unitText(p, u) + " : " + num(e.Verplant) + " statt "
-                      + num(e.Wochenstunden));
+            r.finding(placedHoursSentence(p, u));
     }
 }
 
@@ -485,7 +518,9 @@ void planTestLessonsWithoutRoom(const tdaten2& p, const TAuswahlMenge& selected,
                 tested = member != 0 && IsSetMember(member, *specialHours) && IsSetMember(member, roomable);
             }
             if (tested && GetTeacherRoomCount(p, t, s) == 0)
-                r.finding(FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry) + " belegt keinen Raum");
+                r.finding("Stunde " + FormatSlotLabel(p, s) + ": " + FormatTeacherPlanEntry(p, t, entry)
+                          + " hat keinen Raum. Im Raumvergabefenster einen Raum zuweisen"
+                          + (e > 0 ? " oder bei der Einheit \"Kein Raumbedarf\" eintragen." : "."));
         }
     }
 }
@@ -498,16 +533,24 @@ void planTestDoublePeriodCount(const tdaten2& p, TestResult& r)
         UnitBlockCheck check;
         const bool inRange = CheckUnitBlocks(p, u, check);
         const bool tooMany = check.mostHoursOnOneDay > e.MaxProTag;
-        if (!inRange || tooMany)
-            r.finding(unitText(p, u)
-                      + (!inRange ? " falsche Zahl an Doppelstunden (" + num(check.daysWithSeveralHours) + ")" : std::string())
-                      + (tooMany ? " zuviele Stunden am Tag (" + num(check.mostHoursOnOneDay) + ")" : std::string()));
+        const std::string unit = "Die Einheit " + unitText(p, u);
+        if (!inRange)
+            r.finding(unit + " hat an " + num(check.daysWithSeveralHours) + " Tagen Doppelstunden, erlaubt sind "
+                      + num(e.MinDoppelstunden) + " bis " + num(e.MaxDoppelstunden)
+                      + ". Stunden im Plan umlegen oder \"Min\" und \"Max\" der Einheit \xE4ndern.");
+        if (tooMany)
+            r.finding(unit + " hat an einem Tag " + hoursText(check.mostHoursOnOneDay) + ", erlaubt sind " + num(e.MaxProTag)
+                      + ". Stunden auf andere Tage legen oder \"MaxproTag\" der Einheit erh\xF6hen.");
         if (check.separated)
-            r.finding(unitText(p, u) + " getrennte Doppelstunden");
+            r.finding(unit + " hat an einem Tag zwei Stunden, die nicht nebeneinander liegen. Die Stunden nebeneinander "
+                      "legen oder auf verschiedene Tage verteilen.");
         if (check.breakBetween)
-            r.finding(unitText(p, u) + " Pause zwischen Doppelstunden");
+            r.finding(unit + " hat eine Doppelstunde mit einer Pause dazwischen. Die Doppelstunde so legen, dass keine "
+                      "Pause dazwischen liegt.");
         if ((e.Zeitvorgabe & 0x8) != 0 && check.mostHoursOnOneDay < e.Wochenstunden)
-            r.finding(unitText(p, u) + " nicht alle Stunden am gleichen Tag");
+            r.finding(unit + " soll alle " + num(e.Wochenstunden) + " Stunden am gleichen Tag haben, hat aber h\xF6"
+                      "chstens " + num(check.mostHoursOnOneDay) + " an einem Tag. Die Stunden auf einen Tag legen oder "
+                      "die Zeitvorgabe \"Alle am gleichen Tag\" der Einheit \xE4ndern.");
     });
 }
 
@@ -532,8 +575,10 @@ void planTestFixedRoom(const tdaten2& p, const TAuswahlMenge& selected, TestResu
             const std::size_t room = firstRoom(p, t, s);
             if (u.Raum == 0 || !p.room(u.Raum) || u.Raum == room)
                 continue;
-            r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
-                      + (room ? roomName(p, room) : std::string("keinen Raum")) + "; vorgesehen: " + roomName(p, u.Raum));
+            r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
+                      + (room ? " ist in Raum " + roomName(p, room) + " statt" : std::string(" hat keinen Raum statt"))
+                      + " im vorgesehenen Raum " + roomName(p, u.Raum) + ". Im Raumvergabefenster Raum " + roomName(p, u.Raum)
+                      + " zuweisen oder den festen Raum der Einheit \xE4ndern.");
         }
     }
 }
@@ -555,9 +600,11 @@ void planTestSubjectRoom(const tdaten2& p, const TAuswahlMenge& selected, TestRe
             for (std::size_t i = 1; i <= g->Anzahl && i <= 16; ++i)
                 inGroup = inGroup || (room != 0 && g->Raeume[i] == room);
             if (!inGroup)
-                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " belegt "
-                          + (room ? roomName(p, room) : std::string("keinen Raum")) + " statt Fachraum: "
-                          + FormatSubjectRoomGroup(p, u.Fachraumgruppe));
+                r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
+                          + (room ? " ist in Raum " + roomName(p, room) : std::string(" hat keinen Raum"))
+                          + ", nicht in einem Raum ihrer Fachraumgruppe " + FormatSubjectRoomGroup(p, u.Fachraumgruppe)
+                          + ". Im Raumvergabefenster einen Raum der Fachraumgruppe zuweisen oder die Fachraumgruppe der "
+                            "Einheit \xE4ndern.");
         }
 }
 
@@ -572,8 +619,10 @@ void planTestRoomTooSmall(const tdaten2& p, const TAuswahlMenge& selected, TestR
                 continue;
             const TEinheit& u = *p.unit(static_cast<std::size_t>(e));
             if (p.room(room)->Platzzahl < u.Schuelerzahl)
-                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " (" + num(u.Schuelerzahl)
-                          + ") in " + roomName(p, room) + " (" + num(p.room(room)->Platzzahl) + ")");
+                r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
+                          + " hat " + num(u.Schuelerzahl) + " Sch\xFCler, Raum " + roomName(p, room) + " nur "
+                          + num(p.room(room)->Platzzahl) + " Pl\xE4tze. Im Raumvergabefenster einen gr\xF6\xDF" "eren Raum "
+                          "zuweisen oder die Platzzahl des Raums in den Raumdaten \xE4ndern.");
         }
 }
 
@@ -588,15 +637,16 @@ void planTestMixedRooms(const tdaten2& p, const TAuswahlMenge& selected, TestRes
         const std::size_t key = e.Kopplung != 0 && e.Ringnachfolger != u ? 10000 + e.Kopplung : u;
         if (!met.insert({e.Lehrer, key}).second)
             continue;
-        std::string line = unitText(p, u) + ": ";
+        std::string where;
         std::set<std::size_t> rooms;
         for (std::size_t s : slotsOfRing(p, e.Lehrer, u)) {
             const std::size_t room = firstRoom(p, e.Lehrer, s);
             rooms.insert(room);
-            line += room ? " " + roomName(p, room) : std::string(" ---");
+            where += (where.empty() ? "" : ", ") + FormatSlotShortLabel(p, s) + " " + roomPart(p, room);
         }
         if (rooms.size() > 1)
-            r.finding(line);
+            r.finding("Die Einheit " + unitText(p, u) + " liegt in verschiedenen R\xE4umen: " + where
+                      + ". Im Raumvergabefenster allen ihren Stunden denselben Raum zuweisen.");
     }
 }
 
@@ -613,7 +663,11 @@ void planTestWrongYearLevel(const tdaten2& p, const TAuswahlMenge& selected, Tes
             const int y = k ? k->Jahrgangsstufe : 0;
             const TRaum& m = *p.room(room);
             if (y != 0 && (y < m.VonJahrgang || y > m.BisJahrgang))
-                r.finding(FormatSlotLabel(p, s) + ": " + unitText(p, static_cast<std::size_t>(e)) + " in " + roomName(p, room));
+                r.finding("Stunde " + FormatSlotLabel(p, s) + ": Die Einheit " + unitText(p, static_cast<std::size_t>(e))
+                          + " der Jahrgangsstufe " + num(y) + " ist in Raum " + roomName(p, room) + ", der f\xFCr die "
+                          "Jahrgangsstufen " + num(m.VonJahrgang) + " bis " + num(m.BisJahrgang) + " vorgesehen ist. "
+                          "Im Raumvergabefenster einen anderen Raum zuweisen oder \"VonJGS\" und \"BisJGS\" des Raums in den "
+                          "Raumdaten \xE4ndern.");
         }
 }
 
@@ -644,8 +698,12 @@ void planTestFarWays(const tdaten2& p, TestResult& r)
                     const std::size_t r1 = firstRoom(p, t, sj), r2 = firstRoom(p, t, sk);
                     if (r1 == 0 || r2 == 0 || CheckRoomLocationDistance(p, r1, r2, d, j, k))
                         continue;
-                    r.finding(teacherShort(p, t) + ":" + "Zu weiter Weg  " + FormatSlotShortLabel(p, sj) + " in "
-                              + roomName(p, r1) + "    " + FormatSlotShortLabel(p, sk) + " in " + roomName(p, r2));
+                    r.finding("Lehrkraft " + teacherShort(p, t) + ": Zu weiter Weg von Raum " + roomName(p, r1) + " ("
+                              + FormatSlotShortLabel(p, sj) + ") nach Raum " + roomName(p, r2) + " ("
+                              + FormatSlotShortLabel(p, sk) + "), die Lagen der R\xE4ume liegen "
+                              + num(std::abs(p.room(r1)->Lage - p.room(r2)->Lage)) + " auseinander. Eine der Stunden "
+                              "verlegen, einen n\xE4heren Raum zuweisen oder die Lage der R\xE4ume in den Raumdaten oder "
+                              "die Lagegrenzen in den Programmoptionen \xE4ndern.");
                 }
             }
 }
@@ -676,9 +734,11 @@ void planTestSubjectGroup(const tdaten2& p, TestResult& r)
                     for (std::size_t a : ringMembersOfClass(p, e, p.unit(e)->Klasse)) {
                         for (std::size_t b : ringMembersOfClass(p, f2, p.unit(a)->Klasse))
                             if (DoSubjectsCollide(p, p.unit(a)->Fach, p.unit(b)->Fach)) {
-                                r.finding("Klasse " + c.Kuerzel.str() + ": Fach " + subjectShort(p, p.unit(a)->Fach) + "("
-                                          + FormatSlotLabel(p, si) + ") " + " und Fach " + subjectShort(p, p.unit(b)->Fach)
-                                          + "(" + FormatSlotLabel(p, sj) + ") am gleichen Tag");
+                                r.finding("Klasse " + c.Kuerzel.str() + ": Die F\xE4" "cher " + subjectShort(p, p.unit(a)->Fach)
+                                          + " (" + FormatSlotLabel(p, si) + ") und " + subjectShort(p, p.unit(b)->Fach) + " ("
+                                          + FormatSlotLabel(p, sj) + ") sollen nicht am gleichen Tag liegen. Eine der Stunden "
+                                          "auf einen anderen Tag legen oder die Fach-Kollision in den F\xE4" "cherdaten "
+                                          "\xE4ndern.");
                                 found = true;
                                 break;
                             }
@@ -702,12 +762,15 @@ void planTestConsecutiveDays(const tdaten2& p, TestResult& r, PlanTest test)
         for (std::size_t d = 1; d <= days; ++d)
             if (placed[d])
                 last = d;
-        bool afterAfternoon = false;
+        std::size_t afternoon = 0; // the day with the afternoon lesson
         if (e.Wochenstunden <= 3)
-            for (std::size_t d = 1; d < last && !afterAfternoon; ++d)
-                afterAfternoon = placed[d] && placed[d + 1] && ringHasAfternoonLesson(p, u, d);
-        if (afterAfternoon) {
-            r.finding("!!! " + unitText(p, u) + " (" + num(e.Wochenstunden) + ")   Unterricht am Tag nach NACHMITTAGSUNTERRICHT");
+            for (std::size_t d = 1; d < last && afternoon == 0; ++d)
+                afternoon = placed[d] && placed[d + 1] && ringHasAfternoonLesson(p, u, d) ? d : 0;
+        if (afternoon != 0) {
+            r.finding("Die Einheit " + unitText(p, u) + " mit " + num(e.Wochenstunden) + " Wochenstunden liegt am "
+                      + p.Tage[afternoon].Name.str() + ", einem Tag mit Nachmittagsunterricht, und gleich wieder am "
+                      + p.Tage[afternoon + 1].Name.str() + ". Eine der Stunden so verlegen, dass zwischen ihnen ein Tag frei "
+                      "bleibt.");
             return;
         }
         if (!all || e.Wochenstunden != 2 || days == 0)
@@ -716,7 +779,8 @@ void planTestConsecutiveDays(const tdaten2& p, TestResult& r, PlanTest test)
         for (std::size_t d = 1; d < days; ++d)
             neighbours = neighbours || (placed[d] && placed[d + 1]);
         if (neighbours)
-            r.finding("    " + unitText(p, u) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach");
+            r.finding("Die Einheit " + unitText(p, u) + " mit 2 Wochenstunden liegt an aufeinanderfolgenden Tagen. Eine der "
+                      "Stunden so verlegen, dass zwischen ihnen ein Tag frei bleibt.");
     });
 }
 
@@ -737,10 +801,12 @@ void planTestLessonQuality(const tdaten2& p, TestResult& r)
                     continue;
                 if (GradeUnitWeekDistribution(p, u, true).grade != g)
                     continue;
-                std::string line = unitText(p, u) + "(" + num(g) + ") :";
+                std::string where;
                 for (std::size_t s : slotsOfRing(p, e.Lehrer, u))
-                    line += FormatSlotLabel(p, s) + " ";
-                r.finding(line);
+                    where += (where.empty() ? "" : ", ") + FormatSlotLabel(p, s);
+                r.finding("Die Einheit " + unitText(p, u) + " liegt ung\xFCnstig in der Woche (Note " + num(g)
+                          + " von 0 gut bis 4 schlecht): " + where + ". Die Stunden nicht alle in sp\xE4te Stunden, nicht "
+                          "zweimal an einen Tag und nicht an Folgetage legen.");
             }
         }
     }
@@ -766,8 +832,10 @@ void planTestNeighbourRooms(const tdaten2& p, const TAuswahlMenge& selected, Tes
                             && b.Ringnachfolger == v && a.Raum == b.Raum && a.Fachraumgruppe == b.Fachraumgruppe;
             const std::size_t ra = firstRoom(p, t, s), rb = firstRoom(p, t, next);
             if ((coupled || alike) && ra != rb)
-                r.finding(teacherShort(p, t) + " " + GetUnitClassPrintName(p, static_cast<std::size_t>(u)) + ": "
-                          + FormatSlotLabel(p, s) + roomPart(p, ra) + " , " + FormatSlotLabel(p, next) + roomPart(p, rb));
+                r.finding("Lehrkraft " + teacherShort(p, t) + ", Klasse " + GetUnitClassPrintName(p, static_cast<std::size_t>(u))
+                          + ": Die aufeinanderfolgenden Stunden " + FormatSlotLabel(p, s) + " (" + roomPart(p, ra) + ") und "
+                          + FormatSlotLabel(p, next) + " (" + roomPart(p, rb) + ") liegen in verschiedenen R\xE4umen. "
+                          "Im Raumvergabefenster beiden Stunden denselben Raum zuweisen.");
         }
     }
 }

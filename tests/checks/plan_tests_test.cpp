@@ -6,6 +6,9 @@
 #include "plandata/hour_counts.h"
 #include "plandata/plan_entries.h"
 #include "plandata/plan_changes.h"
+#include "plandata/plan_lifecycle.h"
+#include "plandata/predicates.h"
+#include "plandata/program_settings.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/unit_counts.h"
 #include "plandata/week_grid.h"
@@ -81,9 +84,15 @@ TEST_F(PlanTestsTest, RoomsOfLessons)
     unit(2).Schuelerzahl = 20;
     unit(4).Schuelerzahl = 21;
     EXPECT_THAT(run(PlanTest::NoRoom).lines,
-                ElementsAre(label(1, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, 1) + " belegt keinen Raum"));
-    EXPECT_THAT(run(PlanTest::FixedRoom).lines, ElementsAre(label(1, 2) + ": " + text(2) + " belegt R1; vorgesehen: R2"));
-    EXPECT_THAT(run(PlanTest::RoomTooSmall).lines, ElementsAre(label(1, 3) + ": " + text(4) + " (21) in R1 (20)"));
+                ElementsAre("Stunde " + label(1, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, 1) + " hat keinen Raum. Im "
+                            "Raumvergabefenster einen Raum zuweisen oder bei der Einheit \"Kein Raumbedarf\" eintragen."));
+    EXPECT_THAT(run(PlanTest::FixedRoom).lines,
+                ElementsAre("Stunde " + label(1, 2) + ": Die Einheit " + text(2) + " ist in Raum R1 statt im vorgesehenen Raum "
+                            "R2. Im Raumvergabefenster Raum R2 zuweisen oder den festen Raum der Einheit \xE4ndern."));
+    EXPECT_THAT(run(PlanTest::RoomTooSmall).lines,
+                ElementsAre("Stunde " + label(1, 3) + ": Die Einheit " + text(4) + " hat 21 Sch\xFCler, Raum R1 nur 20 Pl\xE4tze. "
+                            "Im Raumvergabefenster einen gr\xF6\xDF" "eren Raum zuweisen oder die Platzzahl des Raums in den "
+                            "Raumdaten \xE4ndern."));
     unit(4).Schuelerzahl = 20; // as many pupils as seats fit
     EXPECT_EQ(run(PlanTest::RoomTooSmall).count, 0u);
     unit(1).Flags |= 0x1; // a unit without room is fine without one
@@ -95,7 +104,11 @@ TEST_F(PlanTestsTest, AUnitInDifferentRoomsListsThemInSlotOrder)
     place(1, 1, 1, r1);
     place(1, 2, 1, r1);
     place(1, 3, 1);
-    EXPECT_THAT(run(PlanTest::MixedRooms).lines, ElementsAre(text(1) + ":  R1 R1 ---"));
+    EXPECT_THAT(run(PlanTest::MixedRooms).lines,
+                ElementsAre("Die Einheit " + text(1) + " liegt in verschiedenen R\xE4umen: "
+                            + FormatSlotShortLabel(plan(), f.slot(1, 1)) + " Raum R1, " + FormatSlotShortLabel(plan(), f.slot(2, 1))
+                            + " Raum R1, " + FormatSlotShortLabel(plan(), f.slot(3, 1))
+                            + " kein Raum. Im Raumvergabefenster allen ihren Stunden denselben Raum zuweisen."));
 }
 
 TEST_F(PlanTestsTest, SeveralRoomsOfATeacherAndSharedRooms)
@@ -118,7 +131,10 @@ TEST_F(PlanTestsTest, YearLevelsOfRooms)
     place(1, 1, 1, r1);
     plan().room(r1)->VonJahrgang = 8;
     plan().room(r1)->BisJahrgang = 10;
-    EXPECT_THAT(run(PlanTest::WrongYearLevel).lines, ElementsAre(label(1, 1) + ": " + text(1) + " in R1"));
+    EXPECT_THAT(run(PlanTest::WrongYearLevel).lines,
+                ElementsAre("Stunde " + label(1, 1) + ": Die Einheit " + text(1) + " der Jahrgangsstufe 7 ist in Raum R1, der "
+                            "f\xFCr die Jahrgangsstufen 8 bis 10 vorgesehen ist. Im Raumvergabefenster einen anderen Raum "
+                            "zuweisen oder \"VonJGS\" und \"BisJGS\" des Raums in den Raumdaten \xE4ndern."));
     plan().schoolClass(k7a)->Jahrgangsstufe = 0; // no year level: never listed
     EXPECT_EQ(run(PlanTest::WrongYearLevel).count, 0u);
 }
@@ -140,24 +156,31 @@ TEST_F(PlanTestsTest, BlockSettingsAndLongDays)
     place(1, 1, 1);
     place(1, 1, 10);
     EXPECT_THAT(run(PlanTest::LongTeachingDays).lines,
-                ElementsAre(GetTeacherFullName(plan(), tA) + ": " + plan().Tage[1].Name.str() + " "
-                            + plan().Stunden[1].Name.str() + "-" + plan().Stunden[10].Name.str()));
+                ElementsAre(GetTeacherFullName(plan(), tA) + ": Zu lange Unterrichtstage (zwischen erster und letzter "
+                            "Stunde mehr als 7 Stunden): " + plan().Tage[1].Name.str() + " " + plan().Stunden[1].Name.str() + "-"
+                            + plan().Stunden[10].Name.str() + ". Die Stunden dieser Tage enger zusammenlegen oder auf andere "
+                            "Tage verteilen."));
 }
 
 TEST_F(PlanTestsTest, CollidingSubjectsOnOneDayUnlessCoupled)
 {
+    const auto collision = [&](const std::string& other) {
+        return "Klasse 7a: Die F\xE4" "cher M (" + label(1, 1) + ") und " + other + " (" + label(1, 3) + ") sollen nicht am "
+               "gleichen Tag liegen. Eine der Stunden auf einen anderen Tag legen oder die Fach-Kollision in den "
+               "F\xE4" "cherdaten \xE4ndern.";
+    };
     IncludeSetMember(sD, plan().subject(sM)->Kollisionsfaecher);
     place(1, 1, 1); // 7a M
     place(2, 1, 3); // 7a D, its own unit
     EXPECT_THAT(run(PlanTest::SubjectGroup).lines,
-                ElementsAre("Klasse 7a: Fach M(" + label(1, 1) + ")  und Fach D(" + label(1, 3) + ") am gleichen Tag"));
+                ElementsAre(collision("D")));
     // The same subjects inside one coupling do not count.
     const std::size_t x = plan().EinheitenZahl - 1;
     IncludeSetMember(sSp, plan().subject(sM)->Kollisionsfaecher);
     RemoveUnitFromSlot(plan(), 2, f.slot(1, 3));
     place(x, 1, 3);
     EXPECT_THAT(run(PlanTest::SubjectGroup).lines,
-                ElementsAre("Klasse 7a: Fach M(" + label(1, 1) + ")  und Fach Sp(" + label(1, 3) + ") am gleichen Tag"));
+                ElementsAre(collision("Sp")));
 }
 
 TEST_F(PlanTestsTest, TwoHourSubjectOnConsecutiveDaysAcrossTheWeekend)
@@ -167,7 +190,8 @@ TEST_F(PlanTestsTest, TwoHourSubjectOnConsecutiveDaysAcrossTheWeekend)
     place(x, lastDay, 1);
     place(x, 1, 1);
     EXPECT_THAT(run(PlanTest::ConsecutiveDays).lines,
-                ElementsAre("    " + text(x) + " aufeinanderfolgende Tage in zweist\xFCndigem Fach"));
+                ElementsAre("Die Einheit " + text(x) + " mit 2 Wochenstunden liegt an aufeinanderfolgenden Tagen. Eine der "
+                            "Stunden so verlegen, dass zwischen ihnen ein Tag frei bleibt."));
     EXPECT_EQ(run(PlanTest::DayAfterAfternoon).count, 0u);
 }
 
@@ -179,7 +203,9 @@ TEST_F(PlanTestsTest, ALessonTheDayAfterAnAfternoon)
     const int afternoon = plan().Tage[1].Vormittagsende + 1;
     place(4, 1, afternoon); // 7b, a class of the coupling, in the afternoon of Monday
     EXPECT_THAT(run(PlanTest::DayAfterAfternoon).lines,
-                ElementsAre("!!! " + text(x) + " (2)   Unterricht am Tag nach NACHMITTAGSUNTERRICHT"));
+                ElementsAre("Die Einheit " + text(x) + " mit 2 Wochenstunden liegt am " + plan().Tage[1].Name.str()
+                            + ", einem Tag mit Nachmittagsunterricht, und gleich wieder am " + plan().Tage[2].Name.str()
+                            + ". Eine der Stunden so verlegen, dass zwischen ihnen ein Tag frei bleibt."));
 }
 
 TEST_F(PlanTestsTest, NeighbouringLessonsOfOneCouplingInTwoRooms)
@@ -188,8 +214,9 @@ TEST_F(PlanTestsTest, NeighbouringLessonsOfOneCouplingInTwoRooms)
     place(x, 1, 1, r1);
     place(x, 1, 2, r2);
     EXPECT_THAT(run(PlanTest::NeighbourRooms).lines,
-                ElementsAre("A " + GetUnitClassPrintName(plan(), x) + ": " + label(1, 1) + ": Raum R1 , " + label(1, 2)
-                            + ": Raum R2")); // C has no room at either: the same
+                ElementsAre("Lehrkraft A, Klasse " + GetUnitClassPrintName(plan(), x) + ": Die aufeinanderfolgenden Stunden "
+                            + label(1, 1) + " (Raum R1) und " + label(1, 2) + " (Raum R2) liegen in verschiedenen R\xE4umen. "
+                            "Im Raumvergabefenster beiden Stunden denselben Raum zuweisen.")); // C has no room at either: the same
 }
 
 TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
@@ -203,7 +230,8 @@ TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
     const std::string name = GetTeacherFullName(plan(), tA);
     EXPECT_THAT(run(PlanTest::TeacherRules).lines,
                 ElementsAre("", "Freie Tage:",
-                            name + ": Gew\xFCnschte freie Tage nicht eingehalten: " + plan().Tage[5].Name.str() + " ", "",
+                            name + ": Unterricht am festen freien Tag: " + plan().Tage[5].Name.str() + ". Den Unterricht "
+                            "dieses Tages verlegen oder die festen freien Tage in den Lehrerdaten \xE4ndern.", "",
                             "\xDC" "berschreitung der maximalen Stundenzahl am Tag:",
                             name + ": Am " + plan().Tage[5].Name.str() + " 2 Stunden, erlaubt sind 1 am Tag. Stunden auf andere "
                             "Tage legen oder die H\xF6" "chstzahl in den Lehrerdaten erh\xF6hen."));
@@ -216,7 +244,9 @@ TEST_F(PlanTestsTest, RulesOfTeachersFreeDaysHoursPerDayAndDuties)
     plan().teacher(tB)->Aufsichten[1] = static_cast<std::uint16_t>(duty);
     plan().teacher(tB)->MaxAufsichten = 0;
     run(PlanTest::TeacherRules);
-    EXPECT_THAT(result.lines, ::testing::Contains(GetTeacherFullName(plan(), tB) + ": zu viele Aufsichten"));
+    EXPECT_THAT(result.lines, ::testing::Contains(GetTeacherFullName(plan(), tB) + ": 1 Aufsicht, erlaubt sind 0. Aufsichten "
+                                                  "oder Pr\xE4senzen einer anderen Lehrkraft geben oder die Aufsichten- oder "
+                                                  "Verf\xFCgungsstundenzahl in den Lehrerdaten erh\xF6hen."));
 }
 
 TEST_F(PlanTestsTest, ChosenSpecialHoursThatMayHoldARoomAreTestedToo)
@@ -228,7 +258,8 @@ TEST_F(PlanTestsTest, ChosenSpecialHoursThatMayHoldARoomAreTestedToo)
     TAuswahlMenge chosen{};
     IncludeSetMember(22, chosen);
     RunPlanTest(plan(), PlanTest::NoRoomWithSpecialHours, all, result, &chosen);
-    EXPECT_THAT(result.lines, ElementsAre(label(2, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, -21) + " belegt keinen Raum"));
+    EXPECT_THAT(result.lines, ElementsAre("Stunde " + label(2, 1) + ": " + FormatTeacherPlanEntry(plan(), tA, -21)
+                                          + " hat keinen Raum. Im Raumvergabefenster einen Raum zuweisen."));
     EXPECT_EQ(run(PlanTest::NoRoom).count, 0u);
     TAuswahlMenge none{};
     RunPlanTest(plan(), PlanTest::NoRoomWithSpecialHours, all, result, &none);
@@ -339,8 +370,10 @@ TEST_F(ClassLeaderTest, FirstAndSecondLeadersAreCheckedPerClassAndPerTeacher)
                                          "Die Klasse 8b: Klassenleiter A unterrichtet nicht die ganze Klasse. "
                                          "Einen anderen Klassenleiter eintragen oder ihm Unterricht der ganzen Klasse geben.",
                                          // 8b shares its home room with 8a and is one class with it
-                                         "A ist mehrfach als 1. Klassenleiter eingeteilt : 7a  8a  ",
-                                         "A ist als 1. und 2. Klassenleiter eingeteilt: 7a  8a   / 7b  "));
+                                         "Lehrkraft A ist 1. Klassenleiter mehrerer Klassen: 7a, 8a. In den Klassendaten "
+                                         "f\xFCr eine dieser Klassen einen anderen 1. Klassenleiter eintragen.",
+                                         "Lehrkraft A ist 1. Klassenleiter von 7a, 8a und 2. Klassenleiter von 7b. In den "
+                                         "Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft geben."));
     EXPECT_EQ(first.count, 5u);
 
     // Few hours matter only for the first leader; B teaching 7b at all is enough as second.
@@ -352,8 +385,10 @@ TEST_F(ClassLeaderTest, FirstAndSecondLeadersAreCheckedPerClassAndPerTeacher)
                                           "In den Klassendaten eine Lehrkraft als 2. Klassenleiter eintragen.",
                                           "Die Klasse 8b hat keinen 2. Klassenleiter. "
                                           "In den Klassendaten eine Lehrkraft als 2. Klassenleiter eintragen.",
-                                          "A ist als 1. und 2. Klassenleiter eingeteilt: 7a   / 7b  ",
-                                          "B ist als 1. und 2. Klassenleiter eingeteilt: 7b   / 7a  "));
+                                          "Lehrkraft A ist 1. Klassenleiter von 7a und 2. Klassenleiter von 7b. In den "
+                                          "Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft geben.",
+                                          "Lehrkraft B ist 1. Klassenleiter von 7b und 2. Klassenleiter von 7a. In den "
+                                          "Klassendaten eine dieser Klassenleitungen einer anderen Lehrkraft geben."));
 }
 
 TEST_F(ClassLeaderTest, AFirstLeaderWithOneOrTwoHoursIsNamed)
@@ -367,6 +402,262 @@ TEST_F(ClassLeaderTest, AFirstLeaderWithOneOrTwoHoursIsNamed)
         EXPECT_EQ(named, ::testing::Matches(::testing::Contains(line))(run(PlanTest::FirstClassLeader).lines)) << hours;
     }
 }
+
+} // namespace
+} // namespace checks_testing
+
+namespace checks_testing {
+namespace {
+
+class PlanFindingsTest;
+
+// One fault put into the small school and what each finding of the test must name: the unit,
+// teacher, class or room it is about, and the setting or place where the user mends it.
+struct FindingCase {
+    const char* name;
+    PlanTest test;
+    void (*make)(PlanFindingsTest&);
+    std::string subject;
+    std::string change;
+};
+
+class PlanFindingsTest : public PlanTestsTest, public ::testing::WithParamInterface<FindingCase> {
+public:
+    using PlanTestsTest::f;
+    using PlanTestsTest::place;
+    using PlanTestsTest::plan;
+    using PlanTestsTest::r1;
+    using PlanTestsTest::r2;
+    using PlanTestsTest::tA;
+    using PlanTestsTest::tB;
+    using PlanTestsTest::unit;
+
+protected:
+    void TearDown() override { Settings = saved; }
+    ProgramSettings saved = Settings;
+};
+
+// Units: 1 A/7a/M 4h, 2 B/7a/D 3h, 3 A/7b/M 4h, 4 C/7b/D 2h, 5 B/7b/M 1h, 6 and 7 the sports coupling.
+const FindingCase kFindingCases[] = {
+    {"TeacherPlanComplete", PlanTest::TeacherPlanComplete, [](PlanFindingsTest&) {}, "Die Einheit ",
+     "Wochenstunden der Einheit"},
+    {"AllUnitsComplete", PlanTest::AllUnitsComplete, [](PlanFindingsTest&) {}, "Die Einheit ", "Wochenstunden der Einheit"},
+    {"CourseLevelComplete", PlanTest::CourseLevelComplete,
+     [](PlanFindingsTest& t) { t.plan().schoolClass(1)->Klassenflags |= 0x40; }, "Die Einheit ", "Wochenstunden der Einheit"},
+    {"LongTeachingDays", PlanTest::LongTeachingDays,
+     [](PlanFindingsTest& t) {
+         t.plan().teacher(t.tA)->Flags |= 0x1;
+         t.place(1, 1, 1);
+         t.place(1, 1, 10);
+     },
+     "A: Zu lange Unterrichtstage", "enger zusammenlegen"},
+    {"ClassGaps", PlanTest::ClassGaps,
+     [](PlanFindingsTest& t) {
+         t.place(1, 1, 1);
+         t.place(2, 1, 3);
+     },
+     "Klasse 7a", "in die L\xFC" "cke verlegen"},
+    {"TimeSettings", PlanTest::TimeSettings,
+     [](PlanFindingsTest& t) {
+         t.unit(1).Zeitvorgabe = kZeitMorgens;
+         t.place(1, 1, 9);
+     },
+     "Die Einheit A 7a M liegt in der Stunde ", "Zeitvorgabe der Einheit \xE4ndern"},
+    {"NoRoom", PlanTest::NoRoom, [](PlanFindingsTest& t) { t.place(1, 1, 1); }, "A 7a M", "Raumvergabefenster"},
+    {"ClassWithoutRoom", PlanTest::ClassWithoutRoom, [](PlanFindingsTest& t) { t.place(1, 1, 1); }, "A 7a M",
+     "Raumvergabefenster"},
+    {"DoubleLessonsOutsideMinAndMax", PlanTest::DoublePeriodCount,
+     [](PlanFindingsTest& t) {
+         t.unit(1).MinDoppelstunden = 0;
+         t.unit(1).MaxDoppelstunden = 0;
+         t.unit(1).MaxProTag = 2;
+         t.place(1, 1, 1);
+         t.place(1, 1, 2);
+     },
+     "Die Einheit A 7a M", "\"Min\" und \"Max\" der Einheit"},
+    {"TooManyHoursOnOneDay", PlanTest::DoublePeriodCount,
+     [](PlanFindingsTest& t) {
+         t.unit(1).MaxDoppelstunden = 1;
+         t.unit(1).MaxProTag = 1;
+         t.place(1, 1, 1);
+         t.place(1, 1, 2);
+     },
+     "Die Einheit A 7a M", "\"MaxproTag\" der Einheit"},
+    {"SeparatedHoursOnOneDay", PlanTest::DoublePeriodCount,
+     [](PlanFindingsTest& t) {
+         t.unit(1).MaxDoppelstunden = 1;
+         t.unit(1).MaxProTag = 2;
+         t.place(1, 1, 1);
+         t.place(1, 1, 3);
+     },
+     "Die Einheit A 7a M", "nebeneinander legen"},
+    {"NotAllHoursOnOneDay", PlanTest::DoublePeriodCount,
+     [](PlanFindingsTest& t) {
+         t.unit(1).Zeitvorgabe = kZeitGleicherTag;
+         t.unit(1).MaxProTag = 4;
+         t.place(1, 1, 1);
+         t.place(1, 2, 1);
+     },
+     "Die Einheit A 7a M", "\"Alle am gleichen Tag\""},
+    {"FixedRoom", PlanTest::FixedRoom,
+     [](PlanFindingsTest& t) {
+         t.unit(1).Raum = static_cast<std::uint16_t>(t.r2);
+         t.place(1, 1, 1, t.r1);
+     },
+     "Die Einheit A 7a M ist in Raum R1", "festen Raum der Einheit"},
+    {"SubjectRoom", PlanTest::SubjectRoom,
+     [](PlanFindingsTest& t) {
+         ASSERT_TRUE(AllocSubjectRoomGroup(t.plan(), ++t.plan().FachraumgruppenZahl));
+         TFachraumgruppe& g = *t.plan().subjectRoomGroup(t.plan().FachraumgruppenZahl);
+         g.Anzahl = 1;
+         g.Raeume[1] = static_cast<std::uint16_t>(t.r2);
+         t.unit(1).Fachraumgruppe = static_cast<std::uint8_t>(t.plan().FachraumgruppenZahl);
+         t.place(1, 1, 1, t.r1);
+     },
+     "Die Einheit A 7a M ist in Raum R1", "Fachraumgruppe der Einheit \xE4ndern"},
+    {"RoomTooSmall", PlanTest::RoomTooSmall,
+     [](PlanFindingsTest& t) {
+         t.plan().room(t.r1)->Platzzahl = 10;
+         t.unit(1).Schuelerzahl = 11;
+         t.place(1, 1, 1, t.r1);
+     },
+     "Die Einheit A 7a M hat 11 Sch\xFCler, Raum R1 nur 10", "Platzzahl des Raums"},
+    {"MixedRooms", PlanTest::MixedRooms,
+     [](PlanFindingsTest& t) {
+         t.place(1, 1, 1, t.r1);
+         t.place(1, 2, 1, t.r2);
+     },
+     "Die Einheit A 7a M", "denselben Raum zuweisen"},
+    {"WrongYearLevel", PlanTest::WrongYearLevel,
+     [](PlanFindingsTest& t) {
+         t.plan().room(t.r1)->VonJahrgang = 11;
+         t.plan().room(t.r1)->BisJahrgang = 12;
+         t.place(1, 1, 1, t.r1);
+     },
+     "Die Einheit A 7a M der Jahrgangsstufe 7 ist in Raum R1", "\"VonJGS\" und \"BisJGS\""},
+    {"TeacherSeveralRooms", PlanTest::TeacherSeveralRooms,
+     [](PlanFindingsTest& t) {
+         t.place(1, 1, 1, t.r1);
+         AssignRoomAtSlot(t.plan(), t.r2, t.tA, t.f.slot(1, 1), kRoomModeAdd, 0);
+     },
+     "Lehrkraft A", "einen der R\xE4ume freigeben"},
+    {"RoomSharedAtSlot", PlanTest::RoomSharedAtSlot,
+     [](PlanFindingsTest& t) {
+         t.place(1, 1, 1, t.r1);
+         t.place(4, 1, 1);
+         AssignRoomAtSlot(t.plan(), t.r1, t.unit(4).Lehrer, t.f.slot(1, 1), kRoomModeAdd, 0);
+     },
+     "Raum R1", "einen anderen Raum geben"},
+    {"FarWays", PlanTest::FarWays,
+     [](PlanFindingsTest& t) {
+         t.plan().room(t.r1)->Lage = 10;
+         t.plan().room(t.r2)->Lage = 10 + Settings.Lagegrenze3;
+         t.place(1, 1, 1, t.r1);
+         t.place(3, 1, 2, t.r2);
+     },
+     "Lehrkraft A: Zu weiter Weg von Raum R1", "Lagegrenzen in den Programmoptionen"},
+    {"SubjectGroup", PlanTest::SubjectGroup,
+     [](PlanFindingsTest& t) {
+         IncludeSetMember(t.unit(2).Fach, t.plan().subject(t.unit(1).Fach)->Kollisionsfaecher);
+         t.place(1, 1, 1);
+         t.place(2, 1, 3);
+     },
+     "Klasse 7a", "Fach-Kollision in den F\xE4" "cherdaten"},
+    {"ConsecutiveDays", PlanTest::ConsecutiveDays,
+     [](PlanFindingsTest& t) {
+         t.place(6, 1, 1);
+         t.place(6, 2, 1);
+     },
+     "Die Einheit A 7a Sp", "ein Tag frei bleibt"},
+    {"DayAfterAfternoon", PlanTest::DayAfterAfternoon,
+     [](PlanFindingsTest& t) {
+         t.place(6, 1, 1);
+         t.place(6, 2, 1);
+         t.place(4, 1, t.plan().Tage[1].Vormittagsende + 1);
+     },
+     "Die Einheit A 7a Sp", "ein Tag frei bleibt"},
+    {"NeighbourRooms", PlanTest::NeighbourRooms,
+     [](PlanFindingsTest& t) {
+         t.place(6, 1, 1, t.r1);
+         t.place(6, 1, 2, t.r2);
+     },
+     "Lehrkraft A, Klasse ", "denselben Raum zuweisen"},
+    {"BlockSize", PlanTest::BlockSettings,
+     [](PlanFindingsTest& t) {
+         t.unit(2).Setzflags = 0x4;
+         t.unit(2).Blockgroesse = 1;
+     },
+     "Die Einheit B 7a D", "Blockgr\xF6\xDF" "e auf 2 oder mehr"},
+    {"FreeDaysTooFew", PlanTest::TeacherRules,
+     [](PlanFindingsTest& t) {
+         t.plan().teacher(t.tA)->FreieTage = static_cast<std::uint8_t>(t.plan().TageZahl);
+         t.place(1, 1, 1);
+     },
+     "A:", "Lehrerdaten"},
+    {"FixedFreeDay", PlanTest::TeacherRules,
+     [](PlanFindingsTest& t) {
+         t.plan().teacher(t.tA)->FreieTage = 1;
+         t.plan().teacher(t.tA)->FesteFreieTage = 1;
+         t.place(1, 1, 1);
+     },
+     "A:", "festen freien Tage in den Lehrerdaten"},
+    {"Afternoons", PlanTest::TeacherRules,
+     [](PlanFindingsTest& t) {
+         t.plan().teacher(t.tA)->MaxNachmittage = 0;
+         // A plan is rated with a weight, its hours known and from two placed hours on.
+         t.plan().teacher(t.tA)->Lueckengewicht = 1;
+         t.plan().teacher(t.tA)->Wochenstunden = 10;
+         t.place(1, 1, 9);
+         t.place(1, 2, 9);
+     },
+     "A: Unterricht an mehr als den erlaubten 0 Nachmittagen", "Zahl der Nachmittage in den Lehrerdaten"},
+    {"Gaps", PlanTest::TeacherRules,
+     [](PlanFindingsTest& t) {
+         t.plan().teacher(t.tA)->MaxHohlstunden = 0;
+         t.plan().teacher(t.tA)->Lueckengewicht = 5;
+         t.plan().teacher(t.tA)->Wochenstunden = 4;
+         for (int period : {1, 3, 5, 7})
+             t.place(1, 1, period);
+     },
+     "A: Mehr L\xFC" "cken als die erlaubten 0 Hohlstunden", "Hohlstundenzahl in den Lehrerdaten"},
+    {"HoursADay", PlanTest::TeacherRules,
+     [](PlanFindingsTest& t) {
+         t.plan().teacher(t.tA)->MaxStundenProTag = 1;
+         t.place(1, 1, 1);
+         t.place(1, 1, 2);
+     },
+     "A: Am ", "H\xF6" "chstzahl in den Lehrerdaten"},
+    {"FirstClassLeaderMissing", PlanTest::FirstClassLeader, [](PlanFindingsTest&) {}, "Die Klasse 7", "Klassendaten"},
+    {"FirstClassLeaderTwice", PlanTest::FirstClassLeader,
+     [](PlanFindingsTest& t) {
+         t.plan().schoolClass(1)->Klassenleiter = static_cast<std::uint16_t>(t.tA);
+         t.plan().schoolClass(2)->Klassenleiter = static_cast<std::uint16_t>(t.tA);
+         t.plan().schoolClass(2)->Klassenleiter2 = static_cast<std::uint16_t>(t.tB);
+         t.plan().schoolClass(1)->Klassenleiter2 = static_cast<std::uint16_t>(t.tB);
+     },
+     "Lehrkraft ", "Klassendaten"},
+};
+
+TEST_P(PlanFindingsTest, EveryFindingNamesItsSubjectAndWhatToChange)
+{
+    const FindingCase& c = GetParam();
+    c.make(*this);
+    RunPlanTest(plan(), c.test, all, result);
+    ASSERT_GT(result.count, 0u) << "no finding";
+    std::size_t checked = 0;
+    for (const std::string& line : result.lines) {
+        if (line.empty() || line.back() == ':') // headings
+            continue;
+        ++checked;
+        EXPECT_NE(line.find(c.subject), std::string::npos) << line;
+        EXPECT_NE(line.find(c.change), std::string::npos) << line;
+        EXPECT_EQ(line.find(" : "), std::string::npos) << line; // the old terse "x : y" form
+    }
+    EXPECT_EQ(checked, result.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTests, PlanFindingsTest, ::testing::ValuesIn(kFindingCases),
+                         [](const ::testing::TestParamInfo<FindingCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace checks_testing
