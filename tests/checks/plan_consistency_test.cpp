@@ -6,6 +6,7 @@
 #include "plandata/globals.h"
 #include "plandata/rooms_at_slots.h"
 #include "plandata/supervision_duties.h"
+#include "plandata/unit_counts.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/week_grid.h"
 
@@ -69,11 +70,14 @@ TEST_F(PlanConsistencyTest, DamagedPlanGivesItsLinesAndIsRepaired)
 
     ASSERT_FALSE(CheckPlanData(plan(), report()));
 
-    EXPECT_THAT(lines, ElementsAre("Ung\xFCltige Einheit Nr. 2  Klasse=0 Lehrer=B Fach=D   gel\xF6scht",
-                                   "Aufsicht Nr. " + std::to_string(duty)
-                                       + ": Ung\xFCltige(r) Tag/Stunde wurde auf Mo1 korrigiert",
-                                   "Ung\xFCltige Raumnummer in Fachraumgruppe " + std::to_string(group),
-                                   "Ung\xFCltige Raumnummer in Fachraumgruppe " + std::to_string(group)));
+    const std::string groupLine = "Die Fachraumgruppe " + std::to_string(group) + " enthielt die ung\xFCltige Raumnummer ";
+    const std::string groupEnd = "; sie wurde entfernt. Die R\xE4ume der Fachraumgruppe in den Grunddaten pr\xFC" "fen.";
+    EXPECT_THAT(lines, ElementsAre("Die Einheit Nr. 2 (ohne Klasse, Lehrkraft B, Fach D) ist unvollst\xE4ndig und wurde "
+                                   "gel\xF6scht. Sie bei Bedarf in der Unterrichtsverteilung neu anlegen.",
+                                   "Aufsicht Nr. " + std::to_string(duty) + ": Ihr Tag und ihre Stunde waren ung\xFCltig und "
+                                       "wurden auf " + FormatSlotShortLabel(plan(), 1) + " gesetzt. Tag und Stunde im Fenster "
+                                       "\"Aufsichten u. Verf\xFCgungsstunden\" richtigstellen.",
+                                   groupLine + "0" + groupEnd, groupLine + "7" + groupEnd));
     EXPECT_EQ(findings, 4);
     EXPECT_EQ(plan().EinheitenZahl, last - 1);
     EXPECT_EQ(plan().Aufsichten[duty].Slot, 1);
@@ -97,7 +101,7 @@ TEST_F(PlanConsistencyTest, InvalidUnitsAmongTheLastAreAllRemoved)
     EXPECT_FALSE(CheckLessonUnits(plan(), report()));
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[1], HasSubstr("Nr. " + std::to_string(n - 1) + " "));
-    EXPECT_THAT(lines[1], HasSubstr(" Fach=0"));
+    EXPECT_THAT(lines[1], HasSubstr(", ohne Fach)"));
     EXPECT_EQ(plan().EinheitenZahl, n - 2);
 }
 
@@ -107,13 +111,17 @@ TEST_F(PlanConsistencyTest, RingsAndCouplingNumbers)
     const std::size_t x = plan().EinheitenZahl - 1, y = plan().EinheitenZahl;
     unit(1).Kopplung = unit(x).Kopplung;
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre("Kopplungsbezeichner in ungekoppelter Einheit: (A 7a M)"));
+    EXPECT_THAT(lines, ElementsAre("Die Einheit A 7a M ist mit keiner anderen gekoppelt, hatte aber einen "
+                                   "Kopplungsbezeichner; er wurde entfernt. Die Einheit bei Bedarf in der "
+                                   "Unterrichtsverteilung wieder koppeln."));
     EXPECT_EQ(unit(1).Kopplung, 0);
 
     lines.clear();
     unit(y).Kopplung = 0;
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre("Verschiedene Kopplungsbezeichner in gekoppelten Einheiten: (C 7b Sp) (A 7a Sp)"));
+    EXPECT_THAT(lines, ElementsAre("Die gekoppelten Einheiten C 7b Sp und A 7a Sp hatten verschiedene "
+                                   "Kopplungsbezeichner; C 7b Sp bekam den von A 7a Sp. Den Bezeichner bei Bedarf in der "
+                                   "Unterrichtsverteilung \xE4ndern."));
     EXPECT_EQ(unit(y).Kopplung, unit(x).Kopplung);
 }
 
@@ -126,7 +134,8 @@ TEST_F(PlanConsistencyTest, TailIntoACycleIsCutOffUnitByUnit)
     unit(1).Kopplung = unit(x).Kopplung;
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "!!! A 7a M enth\xE4lt fehlerhafte Verkettung; wird getrennt.");
+    EXPECT_EQ(lines.back(), "Die Kopplung der Einheit A 7a M war fehlerhaft verkettet; die Einheit wurde aus ihr gel\xF6st "
+                            "und aus dem Plan genommen. Sie in der Unterrichtsverteilung neu koppeln und wieder setzen.");
     EXPECT_EQ(unit(1).Ringnachfolger, 1);
     EXPECT_EQ(unit(1).Kopplung, 0);
     EXPECT_EQ(plan().teacher(tA)->Plan[f.slot(1, 1)], 0);
@@ -146,10 +155,14 @@ TEST_F(PlanConsistencyTest, TeacherEntriesAgainstUnits)
     plan().teacher(tB)->Plan[s] = static_cast<std::int16_t>(-(plan().SonderstundenMax + 1));
     plan().teacher(tB)->Plan[s + 1] = static_cast<std::int16_t>(-plan().SonderstundenMax);
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre(label(2, 3) + ": A hat " + FormatUnitText(plan(), static_cast<int>(y))
-                                       + " im Plan eingetragen; wird gel\xF6scht.",
-                                   label(2, 3) + ": B ung\xFCltiger Planeintrag "
-                                       + std::to_string(-(plan().SonderstundenMax + 1))));
+    // The entry is replaced by A's own unit, and the line says so.
+    EXPECT_THAT(lines, ElementsAre("Stunde " + label(2, 3) + ": Lehrkraft A hatte die Einheit "
+                                       + FormatUnitText(plan(), static_cast<int>(y)) + " einer anderen Lehrkraft im Plan; sie "
+                                       "wurde durch die eigene Einheit " + FormatUnitText(plan(), static_cast<int>(x))
+                                       + " der Kopplung ersetzt. Die Stunde im Plan pr\xFC" "fen.",
+                                   "Stunde " + label(2, 3) + ": Der Planeintrag "
+                                       + std::to_string(-(plan().SonderstundenMax + 1)) + " der Lehrkraft B ist ung\xFCltig "
+                                       "und wurde gel\xF6scht. Die Stunde bei Bedarf neu setzen."));
     EXPECT_EQ(plan().teacher(tA)->Plan[s], static_cast<std::int16_t>(x));
     EXPECT_EQ(plan().teacher(tB)->Plan[s], 0);
     EXPECT_EQ(plan().teacher(tB)->Plan[s + 1], -plan().SonderstundenMax);
@@ -162,14 +175,19 @@ TEST_F(PlanConsistencyTest, CouplingMissingAtAMemberTeacherIsTakenOut)
     place(x, s); // C lacks the coupling at this slot
     EXPECT_FALSE(CheckCouplingChains(plan(), report()));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_THAT(lines[0], HasSubstr(" ist nicht an "));
-    EXPECT_THAT(lines[0], HasSubstr(" gekoppelt und wird gel\xF6scht."));
+    EXPECT_EQ(lines[0], "Stunde " + FormatSlotLabel(plan(), s) + ": Die Kopplung der Einheit "
+                            + FormatUnitText(plan(), static_cast<int>(x + 1)) + " ist nicht ganz gesetzt, ihre Lehrkraft hat "
+                            "dort keinen Unterricht; die Kopplung wurde aus dem Plan genommen. Die Stunde bei Bedarf neu "
+                            "setzen.");
     EXPECT_EQ(plan().teacher(tA)->Plan[s], 0);
     EXPECT_EQ(plan().schoolClass(k7a)->Plan[s], 0);
 }
 
 TEST_F(PlanConsistencyTest, TeacherAndClassPlans)
 {
+    static constexpr const char* kAdded = "; der Klassenplan wurde erg\xE4nzt. Die Stunde im Plan pr\xFC" "fen.";
+    static constexpr const char* kTakenOut =
+        "; die Stunde wurde aus dem Plan der Lehrkraft genommen. Die Stunde bei Bedarf neu setzen.";
     struct Case {
         const char* name;
         int classEntry;       // class 7a's entry where A teaches unit 1 (-100: unit 2)
@@ -179,11 +197,11 @@ TEST_F(PlanConsistencyTest, TeacherAndClassPlans)
         int teacherAfter;
     };
     const Case cases[] = {
-        {"free class slot", 0, false, " : korrigiert", 1, 1},
-        {"other lesson in the class", -100, false, " : gel\xF6scht", -100, 0},
-        {"special hour in the class", -3, false, " : gel\xF6scht", -3, 0},
+        {"free class slot", 0, false, kAdded, 1, 1},
+        {"other lesson in the class", -100, false, kTakenOut, -100, 0},
+        {"special hour in the class", -3, false, kTakenOut, -3, 0},
         {"pseudo class with another lesson", -100, true, "", -100, 1},
-        {"pseudo class left free", 0, true, " : korrigiert", 1, 1},
+        {"pseudo class left free", 0, true, kAdded, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +219,8 @@ TEST_F(PlanConsistencyTest, TeacherAndClassPlans)
             EXPECT_THAT(lines, ElementsAre());
         } else {
             ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines[0], label(3, 4) + ": Lehrkraft A stimmt nicht mit Klasse 7a \xFC" "berein" + c.ending);
+            EXPECT_EQ(lines[0], "Stunde " + label(3, 4) + ": Der Plan der Lehrkraft A stimmt nicht mit dem der Klasse 7a "
+                                "\xFC" "berein" + std::string(c.ending));
         }
         EXPECT_EQ(plan().schoolClass(k7a)->Plan[s], resolve(c.classAfter));
         EXPECT_EQ(plan().teacher(tA)->Plan[s], c.teacherAfter);
@@ -221,9 +240,14 @@ TEST_F(PlanConsistencyTest, ClassEntriesOfOtherClassesOrWithoutTeacher)
     plan().schoolClass(k7b)->Plan[s + 1] = 1;                        // 7a's unit, no ring: deleted
     plan().schoolClass(k7b)->Plan[s + 2] = 3;                        // A/7b/M, A free there
     EXPECT_FALSE(CheckTeacherClassPlans(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre(label(4, 1) + ": Klasse 7a : fehlerhafter Eintrag korrigiert",
-                                   FormatSlotLabel(plan(), s + 1) + ": Klasse 7b : fehlerhafter Eintrag gel\xF6scht",
-                                   FormatSlotLabel(plan(), s + 2) + ": Klasse 7b weicht ab von Lehrkraft A : Eintr\xE4ge gel\xF6scht"));
+    EXPECT_THAT(lines, ElementsAre("Stunde " + label(4, 1) + ": Im Plan der Klasse 7a stand eine Einheit einer anderen "
+                                   "Klasse; sie wurde durch die Einheit " + FormatUnitText(plan(), static_cast<int>(x))
+                                   + " der Klasse aus derselben Kopplung ersetzt. Die Stunde im Plan pr\xFC" "fen.",
+                                   "Stunde " + FormatSlotLabel(plan(), s + 1) + ": Im Plan der Klasse 7b stand eine Einheit "
+                                   "einer anderen Klasse; der Eintrag wurde gel\xF6scht. Die Stunde bei Bedarf neu setzen.",
+                                   "Stunde " + FormatSlotLabel(plan(), s + 2) + ": Der Plan der Klasse 7b weicht vom Plan der "
+                                   "Lehrkraft A ab; die Stunde wurde aus beiden Pl\xE4nen genommen. Die Stunde bei Bedarf neu "
+                                   "setzen."));
     EXPECT_EQ(plan().schoolClass(k7a)->Plan[s], static_cast<std::int16_t>(x));
     EXPECT_EQ(plan().schoolClass(k7b)->Plan[s + 1], 0);
     EXPECT_EQ(plan().schoolClass(k7b)->Plan[s + 2], 0);
@@ -241,7 +265,9 @@ TEST_F(PlanConsistencyTest, RoomListOfATeacher)
     plan().room(r1)->Belegung[s] = TRaumbelegung{1, static_cast<std::int16_t>(tA)};
     dialogs.answer(platform::Button::Ok, "Raum-Lehrer_0"); // the two room views disagree
     EXPECT_FALSE(CheckRoomOccupancy(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre(label(1, 5) + ": " + GetTeacherFullName(plan(), tA) + " belegt Raum ( Nr:9); wird gel\xF6scht"));
+    EXPECT_THAT(lines, ElementsAre("Stunde " + label(1, 5) + ": " + GetTeacherFullName(plan(), tA) + " belegte den Raum Nr. 9, "
+                                   "den es nicht gibt; der Eintrag wurde gel\xF6scht. Bei Bedarf im Raumvergabefenster einen "
+                                   "Raum zuweisen."));
     EXPECT_EQ(list.Anzahl, 1);
     EXPECT_EQ(list.Raum[1], r1);
     EXPECT_EQ(dialogs.messages().size(), 1u); // no box about the test routine
@@ -264,10 +290,13 @@ TEST_F(PlanConsistencyTest, RoomsWithoutLessonAndOccupantsWithoutRoom)
     dialogs.answer(platform::Button::Ok, "Raum-Lehrer_0");
     CheckRoomOccupancy(plan(), report());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], label(2, 1) + ": " + GetTeacherFullName(plan(), tB) + " belegt Raum Nr " + std::to_string(r1)
-                            + "=R1 ohne Unterrichtseinheit (Wert=0) ; wird gel\xF6scht");
-    EXPECT_EQ(lines[1], label(2, 1) + ": R2 f\xE4lschlich belegt durch Lehrkraft C;durch Setzen korrigiert.");
-    EXPECT_EQ(lines[2], FormatSlotLabel(plan(), s + 1) + ": R2 belegt durch Lehrkraft (Nr 99); wird gel\xF6scht");
+    EXPECT_EQ(lines[0], "Stunde " + label(2, 1) + ": " + GetTeacherFullName(plan(), tB) + " belegte Raum R1 ohne Unterricht, "
+                        "der einen Raum braucht (Planeintrag 0); die Raumbelegung wurde gel\xF6scht. Bei Bedarf im "
+                        "Raumvergabefenster neu zuweisen.");
+    EXPECT_EQ(lines[1], "Stunde " + label(2, 1) + ": Raum R2 war f\xFCr Lehrkraft C belegt, ohne in ihrer Raumliste zu stehen; "
+                        "der Raum wurde ihr zugewiesen. Die Belegung im Raumplan pr\xFC" "fen.");
+    EXPECT_EQ(lines[2], "Stunde " + FormatSlotLabel(plan(), s + 1) + ": Raum R2 war f\xFCr die Lehrkraft Nr. 99 belegt, die es "
+                        "nicht gibt; die Belegung wurde gel\xF6scht. Bei Bedarf im Raumvergabefenster neu zuweisen.");
     EXPECT_EQ(plan().teacher(tB)->Raeume[s].Anzahl, 0);
     EXPECT_TRUE(IsRoomOfTeacherAtSlot(plan(), tC, s, r2));
     EXPECT_EQ(plan().room(r2)->Belegung[s + 1].Lehrer, 0);
@@ -298,13 +327,21 @@ TEST_F(PlanConsistencyTest, SupervisionDuties)
 
     EXPECT_FALSE(CheckSupervisions(plan(), report()));
     const std::string b = "Aufsicht Nr. " + std::to_string(bad);
-    EXPECT_THAT(lines, ElementsAre(b + ": Ung\xFCltiger Ort wurde gel\xF6scht", b + ": Ung\xFCltige Zeitbez. wurde gel\xF6scht",
-                                   b + ": Ung\xFCltige Lehrkraft wurde gel\xF6scht",
-                                   "Aufsicht " + unlistedText + ": Ung\xFCltige Lehrkraft wurde gel\xF6scht",
-                                   GetTeacherFullName(plan(), tA) + ": wurde aus Aufsicht " + busyText + " entfernt; hat Unterricht!",
-                                   GetTeacherFullName(plan(), tB) + ": in Aufsicht " + bothText + " hat zugleich "
-                                       + plan().Sonderstunden[3].Name.str(),
-                                   GetTeacherFullName(plan(), tC) + ": ung\xFCltige Aufsichtnr 300 wurde gel\xF6scht"));
+    const std::string window = " im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" ";
+    EXPECT_THAT(lines,
+                ElementsAre(b + ": Ihr Aufsichtsort ist ung\xFCltig und wurde gel\xF6scht. Einen Ort" + window + "eintragen.",
+                            b + ": Ihre Aufsichtszeit ist ung\xFCltig und wurde gel\xF6scht. Eine Zeit" + window + "eintragen.",
+                            b + ": Ihre Lehrkraft gibt es nicht; sie wurde ausgetragen. Eine Lehrkraft" + window + "einteilen.",
+                            "Aufsicht " + unlistedText + ": Die eingeteilte Lehrkraft C f\xFChrt die Aufsicht nicht in ihrer "
+                                "Liste; sie wurde ausgetragen. Die Lehrkraft" + window + "neu einteilen.",
+                            GetTeacherFullName(plan(), tA) + ": Hat w\xE4hrend der Aufsicht " + busyText + " Unterricht und "
+                                "wurde aus ihr ausgetragen. Eine andere Lehrkraft" + window + "einteilen oder den Unterricht "
+                                "verlegen.",
+                            GetTeacherFullName(plan(), tB) + ": Hat w\xE4hrend der Aufsicht " + bothText + " zugleich die "
+                                "Sonderstunde " + plan().Sonderstunden[3].Name.str() + ". Die Aufsicht" + window + "einer "
+                                "anderen Lehrkraft geben oder die Sonderstunde verlegen.",
+                            GetTeacherFullName(plan(), tC) + ": Die Aufsicht Nr. 300 ihrer Liste gibt es nicht; sie wurde aus "
+                                "der Liste gel\xF6scht. Die Aufsichten der Lehrkraft" + window + "pr\xFC" "fen."));
     EXPECT_EQ(plan().Aufsichten[busy].Lehrer, 0);
     EXPECT_EQ(plan().teacher(tA)->Aufsichten[1], 0);
     EXPECT_EQ(plan().Aufsichten[both].Lehrer, tB); // reported only
@@ -319,7 +356,9 @@ TEST_F(PlanConsistencyTest, TwoDutiesInOnePeriodKeepTheFirst)
     const std::size_t third = addDuty(static_cast<std::uint16_t>(tA), static_cast<std::uint8_t>(s + 3), kAufsichtIn);
     const std::string text = FormatSupervisionText(plan(), second);
     EXPECT_FALSE(CheckSupervisions(plan(), report()));
-    EXPECT_THAT(lines, ElementsAre(GetTeacherFullName(plan(), tA) + ": wurde aus Aufsicht " + text + " entfernt; hat andere Aufsicht!"));
+    EXPECT_THAT(lines, ElementsAre(GetTeacherFullName(plan(), tA) + ": Hat zur gleichen Zeit eine andere Aufsicht und wurde aus "
+                                   "der Aufsicht " + text + " ausgetragen. Eine andere Lehrkraft im Fenster \"Aufsichten u. "
+                                   "Verf\xFCgungsstunden\" einteilen."));
     const auto& list = plan().teacher(tA)->Aufsichten;
     EXPECT_EQ(list[1], 1);
     EXPECT_EQ(list[2], third); // packed
@@ -336,12 +375,14 @@ TEST_F(PlanConsistencyTest, DuplicateCouplingIdentifierGetsANewCoupling)
     unit(5).Ringnachfolger = 2;
     unit(2).Kopplung = k;
     unit(5).Kopplung = k;
-    dialogs.answer(platform::Button::Ok, "kommt erneut bei");
+    dialogs.answer(platform::Button::Ok, "in einer zweiten Kopplung vor");
     EXPECT_TRUE(CheckDuplicateCouplingNames(plan(), report()));
     ASSERT_EQ(lines.size(), 1u);
     // Unit 2 comes first and keeps the number; the sports ring moves to a new coupling.
-    EXPECT_EQ(lines[0], "Kopplungsbezeichner S1 kommt erneut bei " + FormatUnitText(plan(), static_cast<int>(x))
-                            + " vor korrigiert durch " + GetCouplingName(plan(), unit(x).Kopplung));
+    EXPECT_EQ(lines[0], "Der Kopplungsbezeichner S1 kommt bei " + FormatUnitText(plan(), static_cast<int>(x))
+                            + " in einer zweiten Kopplung vor; diese Kopplung hei\xDF" "t jetzt "
+                            + GetCouplingName(plan(), unit(x).Kopplung)
+                            + ". Den Bezeichner bei Bedarf in der Unterrichtsverteilung \xE4ndern.");
     EXPECT_EQ(unit(2).Kopplung, k);
     EXPECT_EQ(unit(5).Kopplung, k);
     EXPECT_NE(unit(x).Kopplung, k);
@@ -376,6 +417,78 @@ TEST_F(PlanConsistencyTest, SaveCheckOfASoundPlanOrOnlyADuplicateIdentifierSaysN
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(unit(2).Kopplung, k);
 }
+
+// One kind of damage per check; every repair line names what was damaged, what became of it and
+// where the user looks after it.
+class RepairLineTest : public PlanConsistencyTest {
+public:
+    using PlanConsistencyTest::addDuty;
+    using PlanConsistencyTest::addRoomGroup;
+    using PlanConsistencyTest::f;
+    using PlanConsistencyTest::place;
+    using PlanConsistencyTest::plan;
+    using PlanConsistencyTest::tB;
+    using PlanConsistencyTest::unit;
+};
+
+struct RepairCase {
+    const char* name;
+    void (*damage)(RepairLineTest&);
+    bool (*check)(tdaten2&, const CheckReport&);
+    std::string subject;
+    std::string change;
+};
+
+const RepairCase kRepairCases[] = {
+    {"UnitWithoutClass", [](RepairLineTest& t) { t.unit(2).Klasse = 0; }, CheckLessonUnits, "Die Einheit Nr. 2 (ohne Klasse",
+     "in der Unterrichtsverteilung neu anlegen"},
+    {"CouplingNameOfAnUncoupledUnit", [](RepairLineTest& t) { t.unit(1).Kopplung = t.unit(t.plan().EinheitenZahl).Kopplung; },
+     CheckCouplingChains, "Die Einheit A 7a M", "in der Unterrichtsverteilung wieder koppeln"},
+    {"SupervisionLinkOutsideTheCoupling",
+     [](RepairLineTest& t) {
+         t.unit(1).Betreut[1] = 2;
+         t.unit(1).Flags |= kUnitBetreutErste;
+     },
+     CheckCouplingChains, "Die Betreuung der Einheit A 7a M", "neu eintragen"},
+    {"TeacherEntryOutOfRange",
+     [](RepairLineTest& t) { t.plan().teacher(t.tB)->Plan[t.f.slot(1, 1)] = static_cast<std::int16_t>(t.plan().EinheitenZahl + 1); },
+     CheckCouplingChains, "der Lehrkraft B", "Die Stunde bei Bedarf neu setzen."},
+    {"ClassEntryOfAnotherClass", [](RepairLineTest& t) { t.plan().schoolClass(2)->Plan[t.f.slot(1, 1)] = 1; },
+     CheckTeacherClassPlans, "Im Plan der Klasse 7b", "Die Stunde bei Bedarf neu setzen."},
+    {"RoomBeyondTheRooms",
+     [](RepairLineTest& t) {
+         t.place(1, t.f.slot(1, 1));
+         TRaumliste& list = t.plan().teacher(t.unit(1).Lehrer)->Raeume[t.f.slot(1, 1)];
+         list.Anzahl = 1;
+         list.Raum[1] = 9;
+     },
+     CheckRoomOccupancy, "den Raum Nr. 9", "im Raumvergabefenster einen Raum zuweisen"},
+    {"DutyAtAPlaceThatIsGone",
+     [](RepairLineTest& t) { t.plan().Aufsichten[t.addDuty(0, 1)].Ort = 99; }, CheckSupervisions, "Aufsicht Nr. ",
+     "im Fenster \"Aufsichten u. Verf\xFCgungsstunden\""},
+    {"RoomGroupWithAnUnknownRoom", [](RepairLineTest& t) { t.addRoomGroup({42}); }, CheckSubjectRoomGroups,
+     "Die Fachraumgruppe 1 ", "in den Grunddaten pr\xFC" "fen"},
+};
+
+class RepairLines : public RepairLineTest, public ::testing::WithParamInterface<RepairCase> {};
+
+TEST_P(RepairLines, NameWhatWasDamagedWhatBecameOfItAndWhereToLook)
+{
+    const RepairCase& c = GetParam();
+    c.damage(*this);
+    if (c.check == CheckRoomOccupancy)
+        dialogs.answer(platform::Button::Ok, "Raum-Lehrer_0"); // the two room views disagree
+    EXPECT_FALSE(c.check(plan(), report()));
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find(c.subject), std::string::npos) << line;
+        EXPECT_NE(line.find(c.change), std::string::npos) << line;
+        EXPECT_NE(line.find("wurde"), std::string::npos) << line; // what became of it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCheck, RepairLines, ::testing::ValuesIn(kRepairCases),
+                         [](const ::testing::TestParamInfo<RepairCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace checks_testing

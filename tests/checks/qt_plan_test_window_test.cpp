@@ -117,7 +117,7 @@ TEST_F(PlanTestWindowTest, ADamagedPlanIsRepairedAndReportedWhenTheWindowOpens)
     TTestform& w = open();
     EXPECT_FALSE(w.testlistbox->isHidden());
     EXPECT_EQ(platform::fromQString(w.Label1->text()), "Konsistenztest, hier sollten eigentlich keine M\xE4ngel auftreten!");
-    EXPECT_THAT(w.listLines(), Contains(HasSubstr("Ung\xFCltige Einheit Nr. 2 ")));
+    EXPECT_THAT(w.listLines(), Contains(HasSubstr("Die Einheit Nr. 2 (ohne Klasse")));
     EXPECT_EQ(w.listLines().back(), "== 1 Eintrag ==");
     EXPECT_EQ(plan().EinheitenZahl, units - 1);
 }
