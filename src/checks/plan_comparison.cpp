@@ -59,24 +59,48 @@ void forUnitsInClassOrder(const tdaten2& p, F&& f)
 
 std::string pad(const std::string& s, std::size_t w) { return PadRight(s, w); }
 
-std::string jn(bool b) { return b ? "J" : "N"; }
+// A unit's settings of one kind in words, each under the caption of its column in the lesson-unit sheet.
+using UnitSettings = std::vector<std::pair<const char*, std::string>>;
 
-std::string doubles(const TEinheit& u)
+std::string orNone(const std::string& text, const char* none) { return text.empty() ? std::string(none) : text; }
+
+UnitSettings doubles(const tdaten2&, const TEinheit& u)
 {
-    return "min:" + numText(u.MinDoppelstunden) + ",max:" + numText(u.MaxDoppelstunden) + ",maxpT:" + numText(u.MaxProTag)
-         + ",bl:" + numText(u.Blockgroesse) + ",G:" + jn((u.Setzflags & 0x8) != 0) + ",P:" + jn((u.Setzflags & 0x2) != 0)
-         + ")";
+    return {{"Minimalzahl an Bl\xF6" "cken", numText(u.MinDoppelstunden)},
+            {"Maximalzahl an Bl\xF6" "cken", numText(u.MaxDoppelstunden)},
+            {"Maximale Stundenzahl pro Tag", numText(u.MaxProTag)},
+            {"Blockgr\xF6\xDF" "e", numText(u.Blockgroesse)},
+            {"getrennte Mehrfachverplanungen", (u.Setzflags & 0x8) != 0 ? "erlaubt" : "nicht erlaubt"},
+            {"Mehrfachverplanungen \xFC" "ber Pause", (u.Setzflags & 0x2) != 0 ? "verboten" : "erlaubt"}};
 }
-std::string rooms(const tdaten2& p, const TEinheit& u, const char* separator)
+UnitSettings timeSetting(const tdaten2& p, const TEinheit& u)
 {
-    return "FRG:" + FormatSubjectRoomGroup(p, u.Fachraumgruppe) + separator + "R:"
-         + (p.room(u.Raum) ? roomAbbrev(p, u.Raum) : std::string("---")) + ",keinR:" + jn((u.Flags & 1) != 0) + ")";
+    return {{"Zeitvorgabe", orNone(TrimBlanks(FormatTimeSetting(p, u.Zeitvorgabe, u.ZeitvorgabeWert)), "keine")}};
 }
-std::string others(const tdaten2& p, const TEinheit& u)
+UnitSettings rooms(const tdaten2& p, const TEinheit& u)
+{
+    return {{"Fachraumgruppe", u.Fachraumgruppe ? orNone(FormatSubjectRoomGroup(p, u.Fachraumgruppe), "keine") : "keine"},
+            {"Fester Raum", p.room(u.Raum) ? roomAbbrev(p, u.Raum) : std::string("keiner")},
+            {"Kein Raumbedarf", (u.Flags & 1) != 0 ? "ja" : "nein"}};
+}
+UnitSettings others(const tdaten2& p, const TEinheit& u)
 {
     const TBedingung* b = u.Bedingung <= p.BedingungenZahl ? p.condition(u.Bedingung) : nullptr;
-    return "Bed:" + (b ? b->Name.str() : std::string("-")) + ",Pha:" + FormatWeekLetters(u.Perioden)
-         + ",upzK:" + numText(u.KlassenDeputat) + ",upzL:" + numText(u.LehrerDeputat) + ")";
+    return {{"Bedingung", b ? orNone(b->Name.str(), "keine") : std::string("keine")},
+            {"Unterrichtsperiode", orNone(FormatWeekLetters(u.Perioden), "keine")},
+            {"Wertung im Klassendeputat", numText(u.KlassenDeputat)},
+            {"Wertung im Lehrerdeputat", numText(u.LehrerDeputat)}};
+}
+
+// "Blockgröße jetzt 2, vorher 1; ..." for the settings that differ.
+std::string settingChanges(const UnitSettings& now, const UnitSettings& before)
+{
+    std::string text;
+    for (std::size_t i = 0; i < now.size() && i < before.size(); ++i)
+        if (now[i].second != before[i].second)
+            text += (text.empty() ? "" : "; ") + std::string(now[i].first) + " jetzt " + now[i].second + ", vorher "
+                  + before[i].second;
+    return text;
 }
 
 void baseData(const tdaten2& a, const tdaten2& b, const PlanComparison& c, bool fromOpen, TestResult& r)
@@ -317,23 +341,23 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (!old)
                 return;
             const TEinheit& u = *p.unit(n);
-            const std::string names = pad(classAbbrev(p, u.Klasse), 5) + pad(subjectAbbrev(p, u.Fach), 5)
-                                    + pad(teacherAbbrev(p, u.Lehrer), 5);
-            const auto line = [&](const char* label, const std::string& now, const std::string& before) {
+            const std::string names = classAbbrev(p, u.Klasse) + " " + subjectAbbrev(p, u.Fach) + " " + teacherAbbrev(p, u.Lehrer);
+            const auto line = [&](const char* kind, UnitSettings (*settings)(const tdaten2&, const TEinheit&)) {
                 if (first)
                     r.text("Unterrichtseinheiten in " + cur + ", deren Parameter gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
                 first = false;
-                r.finding(names + pad(label, 12) + pad("(Neu: " + now, 43) + pad("(Alt: " + before, 40));
+                const std::string changes = settingChanges(settings(p, u), settings(v, *old));
+                r.finding("Die Einheit " + names + ", " + kind + ": " + (changes.empty() ? std::string("ge\xE4ndert") : changes)
+                          + ". Ist das nicht gewollt, die Einheit in der Unterrichtsverteilung zur\xFC" "ck\xE4ndern.");
             };
             if (e & kDoublesDiffer)
-                line("Doppelst.", doubles(u), doubles(*old));
+                line("Doppelstunden", doubles);
             if (e & kTimeSettingDiffers)
-                line("Zeitvorgabe", FormatTimeSettingShort(p, u.Zeitvorgabe, u.ZeitvorgabeWert) + ")",
-                     FormatTimeSettingShort(v, old->Zeitvorgabe, old->ZeitvorgabeWert) + ")");
+                line("Zeitvorgabe", timeSetting);
             if (e & kRoomSettingDiffers)
-                line("Raumvorgabe", rooms(p, u, ";"), rooms(v, *old, ","));
+                line("Raumvorgabe", rooms);
             if (e & kOtherDiffers)
-                line("Sonstiges", others(p, u), others(v, *old));
+                line("Sonstiges", others);
         });
         break;
     }
@@ -356,8 +380,11 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
         r.title = "Ge\xE4nderte Lehrer-UPZ -Anrechnungen";
         bool first = true;
         const auto values = [](const TLehrer& l) {
-            return "UPZ=" + numText(l.UPZ) + " Anr=" + numText(l.Anrechnungen) + " Erm=" + numText(l.Ermaessigungen) + " Mehr="
-                 + numText(l.Mehrung) + " Mind=" + numText(l.Minderung);
+            return UnitSettings{{"UPZ", numText(l.UPZ)},
+                                {"Anrechnungen", numText(l.Anrechnungen)},
+                                {"Erm\xE4\xDF" "igungen", numText(l.Ermaessigungen)},
+                                {"Mehrung", numText(l.Mehrung)},
+                                {"Minderung", numText(l.Minderung)}};
         };
         for (std::size_t t = 1; t <= p.LehrerZahl; ++t) {
             const TLehrer* old = v.teacher(static_cast<std::size_t>(at(c.teachersPV, t)));
@@ -369,8 +396,8 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
             if (first)
                 r.text("Lehrkr\xE4" "fte in " + cur + ", deren UPZ.Anrechungen usw.gegen\xFC" "ber " + cmp + " ge\xE4ndert wurde:");
             first = false;
-            r.finding(teacherAbbrev(p, t) + " : Neu: " + values(now) + "   ALT: " + values(*old));
-            r.finding("");
+            r.finding("Lehrkraft " + teacherAbbrev(p, t) + ": " + settingChanges(values(now), values(*old))
+                      + ". Ist das nicht gewollt, die Sollwochenstunden der Lehrkraft in den Lehrerdaten zur\xFC" "ck\xE4ndern.");
         }
         break;
     }
@@ -433,19 +460,14 @@ void RunComparisonList(const PlanComparison& c, ComparisonList list, TestResult&
                 r.finding(now.Kuerzel.str() + " ist im Vergleichsplan nicht vorhanden.");
                 continue;
             }
-            const auto leader = [](const tdaten2& plan, std::size_t t) {
-                return plan.teacher(t) ? teacherAbbrev(plan, t) : std::string("---");
+            const auto leaders = [](const tdaten2& plan, const tkla2& k) {
+                const auto leader = [&](std::size_t t) { return plan.teacher(t) ? teacherAbbrev(plan, t) : std::string("keine"); };
+                return UnitSettings{{"1. Klassenleitung", leader(k.Klassenleiter)}, {"2. Klassenleitung", leader(k.Klassenleiter2)}};
             };
-            const std::string n1 = leader(p, now.Klassenleiter), o1 = leader(v, old->Klassenleiter);
-            const std::string n2 = leader(p, now.Klassenleiter2), o2 = leader(v, old->Klassenleiter2);
-            std::string line;
-            if (n1 != o1)
-                line = now.Kuerzel.str() + "   1.Klassleitung   neu: " + n1 + "  alt: " + o1;
-            if (n2 != o2)
-                line += line.empty() ? now.Kuerzel.str() + "   2.Klassleitung   neu: " + n2 + "  alt: " + o2
-                                     : "   2.Klassleitung  neu: " + n2 + "  alt: " + o2;
-            if (!line.empty())
-                r.finding(line);
+            const std::string changes = settingChanges(leaders(p, now), leaders(v, *old));
+            if (!changes.empty())
+                r.finding("Klasse " + now.Kuerzel.str() + ": " + changes
+                          + ". Ist das nicht gewollt, die Klassenleitung in den Klassendaten zur\xFC" "ck\xE4ndern.");
         }
         break;
     }

@@ -91,11 +91,12 @@ TEST_F(PlanComparisonTest, ANewUnitAndChangedParametersAndLeaders)
 
     const TestResult& params = run(ComparisonList::ChangedParameters);
     ASSERT_EQ(params.count, 1u);
-    EXPECT_EQ(params.lines[1].substr(0, 27), "7a   M    A    Doppelst.   ");
-    EXPECT_NE(params.lines[1].find("(Neu: min:0,max:2,"), std::string::npos) << params.lines[1];
-    EXPECT_NE(params.lines[1].find("(Alt: min:0,max:0,"), std::string::npos) << params.lines[1];
+    EXPECT_EQ(params.lines[1], "Die Einheit 7a M A, Doppelstunden: Maximalzahl an Bl\xF6" "cken jetzt 2, vorher 0. Ist das "
+                               "nicht gewollt, die Einheit in der Unterrichtsverteilung zur\xFC" "ck\xE4ndern.");
 
-    EXPECT_THAT(run(ComparisonList::ChangedClassLeaders).lines, ElementsAre("7a   1.Klassleitung   neu: A  alt: ---"));
+    EXPECT_THAT(run(ComparisonList::ChangedClassLeaders).lines,
+                ElementsAre("Klasse 7a: 1. Klassenleitung jetzt A, vorher keine. Ist das nicht gewollt, die Klassenleitung "
+                            "in den Klassendaten zur\xFC" "ck\xE4ndern."));
 }
 
 TEST(RatingChangeMark, EachBandHasItsMark)
@@ -113,6 +114,48 @@ TEST(ResultSummary, CountsAndKinds)
     EXPECT_EQ(FormatResultSummary(0, ResultKind::Comparison), "== keine Unterschiede gefunden ==");
     EXPECT_EQ(FormatResultSummary(1, ResultKind::TestList), "== 1 Eintrag ==");
     EXPECT_EQ(FormatResultSummary(7, ResultKind::Comparison), "== 7 Eintr\xE4ge ==");
+}
+
+// Each kind of changed setting: every line names the unit, teacher or class, each changed
+// setting in words with its value now and before, and where to change it back.
+TEST_F(PlanComparisonTest, ChangedSettingsAreNamedInWordsWithWhereToChangeThemBack)
+{
+    struct Case {
+        const char* name;
+        ComparisonList list;
+        void (*change)(tdaten2&);
+        std::string line;
+    };
+    const std::string unitEnd = ". Ist das nicht gewollt, die Einheit in der Unterrichtsverteilung zur\xFC" "ck\xE4ndern.";
+    const Case cases[] = {
+        {"doubles", ComparisonList::ChangedParameters,
+         [](tdaten2& p) {
+             p.unit(1)->Blockgroesse = 3; // 1 before
+             p.unit(1)->Setzflags |= 0x8;
+         },
+         "Die Einheit 7a M A, Doppelstunden: Blockgr\xF6\xDF" "e jetzt 3, vorher 1; getrennte Mehrfachverplanungen jetzt "
+         "erlaubt, vorher nicht erlaubt" + unitEnd},
+        {"time setting", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->Zeitvorgabe = 1; },
+         "Die Einheit 7a M A, Zeitvorgabe: Zeitvorgabe jetzt Vormittag, vorher keine" + unitEnd},
+        {"room", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->Flags |= 1; },
+         "Die Einheit 7a M A, Raumvorgabe: Kein Raumbedarf jetzt ja, vorher nein" + unitEnd},
+        {"others", ComparisonList::ChangedParameters, [](tdaten2& p) { p.unit(1)->LehrerDeputat = 7; },
+         "Die Einheit 7a M A, Sonstiges: Wertung im Lehrerdeputat jetzt 7, vorher " + std::to_string(unit(1).LehrerDeputat)
+             + unitEnd},
+        {"obligations", ComparisonList::ChangedObligations, [](tdaten2& p) { p.teacher(1)->UPZ += 2; },
+         "Lehrkraft A: UPZ jetzt " + std::to_string(plan().teacher(1)->UPZ + 2) + ", vorher "
+             + std::to_string(plan().teacher(1)->UPZ) + ". Ist das nicht gewollt, die Sollwochenstunden der Lehrkraft in "
+             "den Lehrerdaten zur\xFC" "ck\xE4ndern."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        old = testing_support::CopyOf(plan());
+        c.change(plan());
+        const TestResult& r = run(c.list);
+        EXPECT_EQ(r.count, 1u);
+        EXPECT_THAT(r.lines, Contains(c.line));
+        c.change(*old); // the next case compares against this change
+    }
 }
 
 } // namespace
