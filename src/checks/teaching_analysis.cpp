@@ -197,8 +197,9 @@ AnalysisLines targetHours(const tdaten2& plan)
         const TLehrer& l = *plan.teacher(t);
         if (l.SollStunden == l.Wochenstunden)
             continue;
-        out.push_back(line(cut(std::string(l.Name.view()) + "  Deputatvorgabe:", 57) +
-                               std::to_string(l.SollStunden) + "   Hat:" + std::to_string(l.Wochenstunden),
+        out.push_back(line(std::string(l.Name.view()) + ": Deputatvorgabe " + std::to_string(l.SollStunden)
+                               + " Stunden, zugeteilt sind " + std::to_string(l.Wochenstunden)
+                               + ". Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den Lehrerdaten \xE4ndern.",
                            MakeListTag(ListTagKind::Teacher, t)));
     }
     return out;
@@ -304,7 +305,9 @@ AnalysisLines classLeaders(const tdaten2& plan, const EvaluationSets& sets, bool
         const std::size_t leader = first ? c.Klassenleiter : c.Klassenleiter2;
         std::string text = padRight(className(plan, k), 5) + ": ";
         if (!plan.teacher(leader)) {
-            out.push_back(line(text + "fehlt!!", MakeListTag(ListTagKind::Class, k), colors::Red));
+            out.push_back(line(text + "keine Klassenleitung. In den Klassendaten eine Lehrkraft als "
+                                   + (first ? "1." : "2.") + " Klassenleiter eintragen.",
+                               MakeListTag(ListTagKind::Class, k), colors::Red));
             continue;
         }
         int hours = 0;
@@ -376,10 +379,14 @@ AnalysisLines doublePeriodTest(const tdaten2& plan)
                       x.MaxDoppelstunden != e->MaxDoppelstunden || x.Blockgroesse != e->Blockgroesse ||
                       x.MaxProTag != e->MaxProTag;
         });
-        if (differs)
-            out.push_back(line("Unterschiedliche Doppelstunden- oder Blockeigenschaften in der Kopplung " +
-                                   GetCouplingName(plan, e->Kopplung),
+        if (differs) {
+            const std::string name = GetCouplingName(plan, e->Kopplung);
+            out.push_back(line("Die Einheiten der Kopplung " +
+                                   (name.empty() ? "von " + FormatUnitText(plan, static_cast<int>(u)) : name) +
+                                   " haben unterschiedliche Doppelstunden- oder Blockeigenschaften. In der "
+                                   "Unterrichtsverteilung Blockgr\xF6\xDF" "e, Min, Max und MaxproTag der Einheiten angleichen.",
                                static_cast<std::uint32_t>(u)));
+        }
     }
     TAuswahlMenge reported{};
     for (std::size_t u = 1; u <= plan.EinheitenZahl && u < TAuswahlMenge::kMembers; ++u) {
@@ -388,8 +395,14 @@ AnalysisLines doublePeriodTest(const tdaten2& plan)
         const TEinheit& e = *plan.unit(u);
         const TLehrer* t = plan.teacher(e.Lehrer);
         const int freeDays = t ? fixedFreeDayCount(*t) : 0;
-        if ((static_cast<int>(days(plan)) + e.MaxDoppelstunden - freeDays) * blockSize(e) < e.Wochenstunden) {
-            out.push_back(line("Zu wenig Doppelstunden erlaubt:  " + FormatUnitText(plan, static_cast<int>(u)),
+        const int fitting = (static_cast<int>(days(plan)) + e.MaxDoppelstunden - freeDays) * blockSize(e);
+        if (fitting < e.Wochenstunden) {
+            out.push_back(line("Die Einheit " + FormatUnitText(plan, static_cast<int>(u)) + " hat " +
+                                   std::to_string(e.Wochenstunden) + " Wochenstunden, bei h\xF6" "chstens " +
+                                   std::to_string(e.MaxDoppelstunden) + " Doppelstunden und " + std::to_string(freeDays) +
+                                   " festen freien Tagen der Lehrkraft passen aber nur " + std::to_string(fitting) +
+                                   ". Die Maximalzahl an Bl\xF6" "cken der Einheit erh\xF6hen oder feste freie Tage der "
+                                   "Lehrkraft streichen.",
                                static_cast<std::uint32_t>(u)));
             markRingOfTeacher(plan, u, reported);
         }
@@ -407,17 +420,19 @@ AnalysisLines roomTest(const tdaten2& plan)
         const TRaum* room = plan.room(e.Raum);
         const unsigned pupils = GroupPupilCount(plan, u);
         if (room && room->Platzzahl < pupils)
-            out.push_back(line("Mehr Sch\xFCler als Pl\xE4tze im Fixraum : " + unitText(u) + " (" +
-                                   std::to_string(pupils) + ")    " + std::string(room->Kuerzel.view()) + " (" +
-                                   std::to_string(room->Platzzahl) + " )",
+            out.push_back(line("Die Einheit " + unitText(u) + " hat " + std::to_string(pupils) + " Sch\xFCler, ihr fester Raum " +
+                                   std::string(room->Kuerzel.view()) + " nur " + std::to_string(room->Platzzahl) +
+                                   " Pl\xE4tze. Einen gr\xF6\xDF" "eren festen Raum eintragen oder die Platzzahl des Raums in den "
+                                   "Raumdaten \xE4ndern.",
                                static_cast<std::uint32_t>(u)));
     }
     TAuswahlMenge reported{};
     for (std::size_t u = 1; u <= units; ++u)
         if (!IsSetMember(u, reported) && IsSubjectRoomGroupTooSmall(plan, u) != 0) {
             markRingOfTeacher(plan, u, reported);
-            out.push_back(line("Alle R\xE4ume der Fachraumgruppe sind zu klein f\xFCr :" + unitText(u) +
-                                   " (SZ=" + std::to_string(GroupPupilCount(plan, u)) + ")",
+            out.push_back(line("F\xFCr die Einheit " + unitText(u) + " mit " + std::to_string(GroupPupilCount(plan, u)) +
+                                   " Sch\xFClern sind alle R\xE4ume ihrer Fachraumgruppe zu klein. Einen gr\xF6\xDF" "eren Raum "
+                                   "in die Fachraumgruppe aufnehmen oder die Fachraumgruppe der Einheit \xE4ndern.",
                                static_cast<std::uint32_t>(u)));
         }
     ClearSet(reported);
@@ -429,9 +444,10 @@ AnalysisLines roomTest(const tdaten2& plan)
         const unsigned pupils = GroupPupilCount(plan, u);
         if (room && room->Platzzahl < pupils) {
             markRingOfTeacher(plan, u, reported);
-            out.push_back(line("Mehr Sch\xFCler als Pl\xE4tze im fixen Lehrerraum : " + unitText(u) + " (" +
-                                   std::to_string(pupils) + ")    " + std::string(room->Kuerzel.view()) + " (" +
-                                   std::to_string(room->Platzzahl) + " )",
+            out.push_back(line("Die Einheit " + unitText(u) + " hat " + std::to_string(pupils) +
+                                   " Sch\xFCler, der feste Lehrerraum " + std::string(room->Kuerzel.view()) + " ihrer Lehrkraft "
+                                   "nur " + std::to_string(room->Platzzahl) + " Pl\xE4tze. In den Lehrerdaten einen gr\xF6\xDF"
+                                   "eren Lehrerraum eintragen oder die Platzzahl des Raums in den Raumdaten \xE4ndern.",
                                static_cast<std::uint32_t>(u)));
         }
     }
@@ -439,8 +455,10 @@ AnalysisLines roomTest(const tdaten2& plan)
     for (std::size_t u = 1; u <= units; ++u)
         if (!IsSetMember(u, reported) && IsTeacherRoomGroupTooSmall(plan, u)) {
             markRingOfTeacher(plan, u, reported);
-            out.push_back(line("Alle R\xE4ume der Lehrerraumgruppe sind zu klein f\xFCr :" + unitText(u) +
-                                   " (SZ=" + std::to_string(GroupPupilCount(plan, u)) + ")",
+            out.push_back(line("F\xFCr die Einheit " + unitText(u) + " mit " + std::to_string(GroupPupilCount(plan, u)) +
+                                   " Sch\xFClern sind alle R\xE4ume der Raumgruppe ihrer Lehrkraft zu klein. In den "
+                                   "Lehrerdaten eine andere Raumgruppe w\xE4hlen oder einen gr\xF6\xDF" "eren Raum in die "
+                                   "Raumgruppe aufnehmen.",
                                static_cast<std::uint32_t>(u)));
         }
     return out;
@@ -460,7 +478,9 @@ AnalysisLines pupilTest(const tdaten2& plan, int limit, const TAuswahlMenge& cla
         });
         if (known)
             continue;
-        out.push_back(line(FormatUnitText(plan, static_cast<int>(u)) + " :   Sch\xFClerzahl=" + std::to_string(pupils),
+        out.push_back(line("Die Einheit " + FormatUnitText(plan, static_cast<int>(u)) + " hat " + std::to_string(pupils) +
+                               " Sch\xFCler, mehr als die Grenze von " + std::to_string(limit) + ". Die Sch\xFClerzahl der "
+                               "Einheit pr\xFC" "fen oder die Einheit teilen.",
                            static_cast<std::uint32_t>(u)));
         reported.push_back(u);
     }

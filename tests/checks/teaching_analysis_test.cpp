@@ -186,7 +186,7 @@ TEST_F(TeachingAnalysisTest, ClassLeaderEvaluations)
     EXPECT_EQ(first[1].text, "7a   : A        M (4)      Sp (2)   ");
     EXPECT_EQ(first[1].background, colors::WindowBackground);
     EXPECT_EQ(first[1].tag, EncodeListTag(ListTagKind::Class, k7a, ListTagKind::Teacher, tA));
-    EXPECT_EQ(first[2].text, "7b   : fehlt!!");
+    EXPECT_EQ(first[2].text, "7b   : keine Klassenleitung. In den Klassendaten eine Lehrkraft als 1. Klassenleiter eintragen.");
     EXPECT_EQ(first[2].background, colors::Red);
 
     // A second leader with one hour gets no note; as a first leader the same teacher does.
@@ -229,9 +229,11 @@ TEST_F(TeachingAnalysisTest, TeacherListsOfClassesAndCouplings)
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {13, {"Berg  Deputatvorgabe:5   Hat:" + std::to_string(plan().teacher(tB)->Wochenstunden),
-              std::string(plan().teacher(tC)->Name.view()) + "  Deputatvorgabe:0   Hat:" +
-                  std::to_string(plan().teacher(tC)->Wochenstunden)}},
+        {13, {"Berg: Deputatvorgabe 5 Stunden, zugeteilt sind " + std::to_string(plan().teacher(tB)->Wochenstunden) +
+                  ". Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den Lehrerdaten \xE4ndern.",
+              std::string(plan().teacher(tC)->Name.view()) + ": Deputatvorgabe 0 Stunden, zugeteilt sind " +
+                  std::to_string(plan().teacher(tC)->Wochenstunden) +
+                  ". Unterricht zuteilen oder abgeben oder die Sollwochenstunden in den Lehrerdaten \xE4ndern."}},
         {14, {"A:     7a/M   7a/Sp", "C:     7b/D   7b/Sp"}},
         {15, {"7a", "   A  (  M  Sp) 1 fr.Tg.   " + mo + "    gesperrt: " + fr, "7b",
               "   A  (  M) 1 fr.Tg.   " + mo + "    gesperrt: " + fr}},
@@ -291,9 +293,12 @@ TEST_F(TeachingAnalysisTest, ParameterTestsReportEachCouplingTeacherOnce)
     unit(d).Wochenstunden = 7;
     plan().teacher(tB)->FesteFreieTage = 0b11;
     EXPECT_THAT(textsOf(RunParameterTest(plan(), 0, 33, all)),
-                ElementsAre("Unterschiedliche Doppelstunden- oder Blockeigenschaften in der Kopplung " +
-                                GetCouplingName(plan(), unit(x).Kopplung),
-                            "Zu wenig Doppelstunden erlaubt:  " + text(d)));
+                ElementsAre("Die Einheiten der Kopplung von " + text(x) + " haben unterschiedliche Doppelstunden- oder "
+                            "Blockeigenschaften. In der Unterrichtsverteilung Blockgr\xF6\xDF" "e, Min, Max und MaxproTag der "
+                            "Einheiten angleichen.",
+                            "Die Einheit " + text(d) + " hat 7 Wochenstunden, bei h\xF6" "chstens 0 Doppelstunden und 2 festen "
+                            "freien Tagen der Lehrkraft passen aber nur 3. Die Maximalzahl an Bl\xF6" "cken der Einheit "
+                            "erh\xF6hen oder feste freie Tage der Lehrkraft streichen."));
 
     // Pupil counts: the two Sp units of one teacher count as one group.
     struct Case {
@@ -308,11 +313,13 @@ TEST_F(TeachingAnalysisTest, ParameterTestsReportEachCouplingTeacherOnce)
         unit(y).Lehrer = static_cast<std::uint16_t>(c.sameTeacher ? tA : tC);
         const AnalysisLines lines = RunParameterTest(plan(), 2, 33, all);
         ASSERT_EQ(lines.size(), c.lines);
-        EXPECT_EQ(lines[0].text, text(x) + " :   Sch\xFClerzahl=" + "40");
+        EXPECT_EQ(lines[0].text, "Die Einheit " + text(x) + " hat 40 Sch\xFCler, mehr als die Grenze von 33. Die "
+                                 "Sch\xFClerzahl der Einheit pr\xFC" "fen oder die Einheit teilen.");
         EXPECT_EQ(lines[0].tag, x);
-        if (!c.sameTeacher)
+        if (!c.sameTeacher) {
             EXPECT_THAT(RunParameterTest(plan(), 2, 40, all), ElementsAre(AnalysisLine{"--- Ende der Auswertung ---"}))
                 << "the limit itself is no excess";
+        }
     }
     EXPECT_EQ(PupilLimitFromText("25"), 25);
     EXPECT_EQ(PupilLimitFromText("zwei"), 33);
@@ -326,9 +333,12 @@ TEST_F(TeachingAnalysisTest, ParameterTestsReportEachCouplingTeacherOnce)
     unit(x).Raum = static_cast<std::uint16_t>(small);
     plan().teacher(tA)->Lehrerraum = static_cast<std::uint16_t>(small);
     const std::vector<std::string> rooms = textsOf(RunParameterTest(plan(), 1, 33, all));
-    EXPECT_THAT(rooms, ::testing::Contains("Mehr Sch\xFCler als Pl\xE4tze im Fixraum : " + text(x) + " (20)    K1 (10 )"));
-    EXPECT_THAT(rooms, ::testing::Contains("Mehr Sch\xFCler als Pl\xE4tze im fixen Lehrerraum : " + text(x) +
-                                           " (20)    K1 (10 )"));
+    EXPECT_THAT(rooms, ::testing::Contains("Die Einheit " + text(x) + " hat 20 Sch\xFCler, ihr fester Raum K1 nur 10 Pl\xE4tze. "
+                                           "Einen gr\xF6\xDF" "eren festen Raum eintragen oder die Platzzahl des Raums in den "
+                                           "Raumdaten \xE4ndern."));
+    EXPECT_THAT(rooms, ::testing::Contains("Die Einheit " + text(x) + " hat 20 Sch\xFCler, der feste Lehrerraum K1 ihrer "
+                                           "Lehrkraft nur 10 Pl\xE4tze. In den Lehrerdaten einen gr\xF6\xDF" "eren Lehrerraum "
+                                           "eintragen oder die Platzzahl des Raums in den Raumdaten \xE4ndern."));
     for (const std::string& l : rooms)
         EXPECT_THAT(l, ::testing::Not(HasSubstr(text(d))));
 }
@@ -360,6 +370,77 @@ TEST_F(TeachingAnalysisTest, UrgentUnitsAndSubjectHours)
     EXPECT_EQ(textsOf(SubjectHoursOfTeachers(plan(), setOf({tB}), setOf({sD}))),
               (std::vector<std::string>{"B    |D    :3 |"}));
 }
+
+// One warning of the parameter tests and evaluations per case: the line names the unit, teacher
+// or class and says where the user changes it.
+class AnalysisWarningTest : public TeachingAnalysisTest {
+public:
+    using TeachingAnalysisTest::f;
+    using TeachingAnalysisTest::plan;
+    using TeachingAnalysisTest::unit;
+};
+
+struct AnalysisWarningCase {
+    const char* name;
+    void (*make)(AnalysisWarningTest&);
+    AnalysisLines (*run)(const tdaten2&, const TAuswahlMenge&);
+    std::string subject;
+    std::string change;
+};
+
+const AnalysisWarningCase kAnalysisWarningCases[] = {
+    {"TooFewDoubleLessons", [](AnalysisWarningTest& t) { t.unit(1).Wochenstunden = 9; },
+     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 0, 33, all); }, "Die Einheit A 7a M hat 9",
+     "Maximalzahl an Bl\xF6" "cken der Einheit erh\xF6hen"},
+    {"FixedRoomTooSmall",
+     [](AnalysisWarningTest& t) {
+         const std::size_t r = t.f.room("K1");
+         t.plan().room(r)->Platzzahl = 5;
+         t.unit(1).Raum = static_cast<std::uint16_t>(r);
+     },
+     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 1, 33, all); }, "Die Einheit A 7a M hat ",
+     "Platzzahl des Raums in den Raumdaten"},
+    {"SubjectRoomGroupTooSmall",
+     [](AnalysisWarningTest& t) {
+         const std::size_t r = t.f.room("K1");
+         t.plan().room(r)->Platzzahl = 5;
+         TFachraumgruppe* g = t.plan().Fachraumgruppen.append(t.plan().FachraumgruppenZahl);
+         g->Raeume[++g->Anzahl] = static_cast<std::uint16_t>(r);
+         t.unit(1).Fachraumgruppe = static_cast<std::uint8_t>(t.plan().FachraumgruppenZahl);
+     },
+     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 1, 33, all); },
+     "F\xFCr die Einheit A 7a M mit ", "Fachraumgruppe der Einheit \xE4ndern"},
+    {"TooManyPupils", [](AnalysisWarningTest& t) { t.unit(1).Schuelerzahl = 34; },
+     [](const tdaten2& p, const TAuswahlMenge& all) { return RunParameterTest(p, 2, 33, all); },
+     "Die Einheit A 7a M hat 34 Sch\xFCler", "die Einheit teilen"},
+    {"TargetHours", [](AnalysisWarningTest& t) { t.plan().teacher(1)->SollStunden = 99; },
+     [](const tdaten2& p, const TAuswahlMenge&) { return RunEvaluation(p, 13, AllEvaluationSets(p)); },
+     ": Deputatvorgabe ", "Sollwochenstunden in den Lehrerdaten"},
+    {"MissingSecondLeader", [](AnalysisWarningTest&) {},
+     [](const tdaten2& p, const TAuswahlMenge&) {
+         AnalysisLines lines = RunEvaluation(p, 19, AllEvaluationSets(p));
+         lines.erase(lines.begin()); // the heading
+         return lines;
+     },
+     "7", "In den Klassendaten eine Lehrkraft als 2. Klassenleiter eintragen."},
+};
+
+class AnalysisWarnings : public AnalysisWarningTest, public ::testing::WithParamInterface<AnalysisWarningCase> {};
+
+TEST_P(AnalysisWarnings, NameTheirSubjectAndWhatToChange)
+{
+    const AnalysisWarningCase& c = GetParam();
+    c.make(*this);
+    const AnalysisLines lines = c.run(plan(), all);
+    ASSERT_FALSE(lines.empty());
+    for (const AnalysisLine& l : lines) {
+        EXPECT_NE(l.text.find(c.subject), std::string::npos) << l.text;
+        EXPECT_NE(l.text.find(c.change), std::string::npos) << l.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ParameterTestsAndEvaluations, AnalysisWarnings, ::testing::ValuesIn(kAnalysisWarningCases),
+                         [](const ::testing::TestParamInfo<AnalysisWarningCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace checks_testing
