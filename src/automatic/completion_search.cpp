@@ -670,24 +670,31 @@ std::string CompletionSearch::leftoverReason(std::size_t id)
                 text += (text.empty() ? "" : ", ") + std::string(name);
         return text;
     };
+    // "an 1 Termin steht", "an 3 Terminen stehen".
+    const auto at = [](std::size_t n, const char* one, const char* many) {
+        return "an " + std::to_string(n) + (n == 1 ? " Termin " + std::string(one) : " Terminen " + std::string(many));
+    };
     std::vector<std::string> parts;
     if (outside > 0)
-        parts.push_back("an " + std::to_string(outside) +
-                        " Terminen Sperren, Sonderstunden oder Unterricht, der nicht zum Pool geh\xF6rt");
+        parts.push_back(at(outside, "steht", "stehen") +
+                        " eine Sperre, eine Sonderstunde oder Unterricht au\xDF" "erhalb des Pools im Weg (Sperrzeiten "
+                        "lockern oder diesen Unterricht verlegen)");
     if (!inTheWay.empty()) {
         std::string slotsText;
         for (std::size_t i = 0; i < std::min<std::size_t>(inTheWay.size(), 6); ++i)
             slotsText += (i ? ", " : "") + FormatSlotLabel(m_plan, inTheWay[i]);
         if (inTheWay.size() > 6)
             slotsText += ", ...";
-        parts.push_back("an " + std::to_string(inTheWay.size()) + " Terminen andere Stunden des Pools im Weg (" +
-                        names(resources, kResourceTexts) + "; " + slotsText + ")");
+        parts.push_back(at(inTheWay.size(), "steht", "stehen") + " anderer Unterricht des Pools im Weg (" +
+                        names(resources, kResourceTexts) + ": " + slotsText +
+                        "; die Suche fortsetzen oder eine dieser Stunden von Hand verlegen)");
     }
     if (ruleSlots > 0)
-        parts.push_back("an " + std::to_string(ruleSlots) + " Terminen verletzte Regeln: " +
-                        (names(rules, kRuleTexts).empty() ? DescribeProblemBits(rules) : names(rules, kRuleTexts)));
+        parts.push_back(at(ruleSlots, "verletzt", "verletzt") + " sie Regeln (" +
+                        (names(rules, kRuleTexts).empty() ? DescribeProblemBits(rules) : names(rules, kRuleTexts)) +
+                        "; diese Vorgaben der Einheit lockern)");
     if (parts.empty())
-        return "in der Rechenzeit nicht gesetzt; freie Termine gab es";
+        return "in der Rechenzeit nicht gesetzt, obwohl es freie Termine gab (die Suche fortsetzen)";
     std::string text;
     for (const std::string& part : parts)
         text += (text.empty() ? "" : "; ") + part;

@@ -87,6 +87,13 @@ bool isSubset(const TAuswahlMenge& a, const TAuswahlMenge& b)
 
 // --- problem texts ---
 
+std::string FullStackText()
+{
+    return "Es sind bereits " + std::to_string(kMaxStufen) + " Stufen gesetzt.\rWeitere Schritte sind nicht m\xF6glich.\r"
+           "Mit \"Setzungen \xFC" "bernehmen und Pool schlie\xDF" "en\" die Stufen \xFC" "bernehmen und die offenen Einheiten "
+           "in einem neuen Pool setzen.";
+}
+
 std::string FormatPoolProblem(const tdaten2& plan, const TPoolProblem& e)
 {
     const tkla2* k = plan.schoolClass(e.Klasse);
@@ -1194,7 +1201,7 @@ void Tpool::ReviewTeacherFreeDays()
     }
     if (!lost.empty())
         ShowPlainMessage("Die freien Tage k\xF6nnen bei folgenden Lehrkr\xE4" "ften\rnicht mehr eingehalten werden:\r" +
-                         lost);
+                         lost + "\rDie Zahl ihrer freien Tage in den Lehrerdaten verringern oder ihre Sperrzeiten lockern.");
     if (fixed.empty() ||
         !ConfirmYesNo("Bei den folgenden Lehrkr\xE4" "ften sind die\rfreien Tage nun festgelegt:\r" + fixed +
                       "\rSollen die freien Tage jetzt gesperrt werden?"))

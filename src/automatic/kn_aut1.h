@@ -278,6 +278,8 @@ struct TPoolVbed {
 // The step stack: levels 1..500, each one placement and the placements it forced.
 inline constexpr std::size_t kMaxStufen = 500;
 inline constexpr std::size_t kMaxStufenZwang = 40;   // forced placements kept per level
+// The message when the stack of levels is full: what stops and how to go on.
+std::string FullStackText();
 inline constexpr std::size_t kMaxSchrittZwang = 50;  // forced placements of the current step
 inline constexpr std::size_t kMaxSchrittmarken = 40;
 inline constexpr std::size_t kMaxSetzprotokoll = 500;

@@ -244,8 +244,7 @@ bool Tpool::StepOnTop(std::uint16_t klasse, int unit, std::size_t slot, bool aut
     tdaten2& plan = *m_plan;
     // A step that the stack could not hold could not be taken back as one: it is refused.
     if (m_stapeltiefe >= kMaxStufen) {
-        const std::string text = "Es sind bereits " + std::to_string(kMaxStufen) +
-                                 " Stufen gesetzt.\rWeitere Schritte sind nicht m\xF6glich.";
+        const std::string text = FullStackText();
         if (Automatikzustand == 0)
             ShowPlainMessage(text);
         else

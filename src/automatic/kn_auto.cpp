@@ -63,6 +63,35 @@ std::string TAutomatikLauf::StatusText() const
     }
 }
 
+namespace {
+std::string hoursOf(std::int32_t n) { return std::to_string(n) + (n == 1 ? " Stunde" : " Stunden"); }
+} // namespace
+
+std::string ForcedPlacementsRetriedLine(std::int32_t openHours)
+{
+    return "Mit den Zwangssetzungen des Starts blieben " + hoursOf(openHours) + " offen; sie wurden zur\xFC" "ckgenommen, "
+           "und die Suche lief ohne sie noch einmal.";
+}
+
+std::string FewerHoursWithoutForcedLine(std::int32_t without, std::int32_t with)
+{
+    return "Ohne die Zwangssetzungen wurden nur " + std::to_string(without) + " statt " + hoursOf(with) +
+           " gesetzt; dieses Ergebnis bleibt stehen. Mit \"Suche fortsetzen\" weitersuchen oder die Sperrzeiten der "
+           "Einheiten mit Zwangssetzungen lockern.";
+}
+
+std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines)
+{
+    std::string text = "Nicht alle Stunden konnten gesetzt werden (" + hoursOf(openHours) + " offen):";
+    const std::size_t shown = std::min<std::size_t>(lines.size(), 16);
+    for (std::size_t i = 1; i < shown; ++i)
+        text += "\r" + lines[i];
+    if (lines.size() > shown)
+        text += "\r... und " + std::to_string(lines.size() - shown) + " weitere (siehe Protokoll)";
+    return text + "\rDas Gesetzte bleibt stehen. Mit \"Suche fortsetzen\" weitersuchen oder die genannten Vorgaben "
+                  "\xE4ndern.";
+}
+
 void TAutomatikLauf::StartRun(int kind)
 {
     tdaten2* plan = m_pool.Plan();
@@ -153,7 +182,8 @@ void TAutomatikLauf::RunLoop()
     // searching forever.
     if (m_pool.Kind() == 0 && m_klasse == 0) {
         m_pool.Automatikzustand = automatik::Leerlauf;
-        ShowPlainMessage("Im Pool ist keine Klasse gew\xE4hlt: die Automatik kann keinen Schritt setzen.");
+        ShowPlainMessage("Im Pool ist keine Klasse gew\xE4hlt: die Automatik kann keinen Schritt setzen.\r"
+                         "Den Klassenpool neu anlegen und dabei mindestens eine Klasse w\xE4hlen.");
         return;
     }
     while (State() == automatik::Laeuft) {
@@ -195,8 +225,7 @@ void TAutomatikLauf::RunOneStep()
     // through every alternative of the top level.
     if (m_pool.StackDepth() >= kMaxStufen) {
         m_pool.Automatikzustand = automatik::Unterbrochen;
-        ShowPlainMessage("Es sind bereits " + std::to_string(kMaxStufen) +
-                         " Stufen gesetzt.\rWeitere Schritte sind nicht m\xF6glich.");
+        ShowPlainMessage(FullStackText());
         return;
     }
     bool ok = false;
@@ -276,10 +305,9 @@ void TAutomatikLauf::RunCompletion()
         m_pool.RecalculatePossibilities();
         const CompletionResult withForced = m_completion;
         m_completion = SearchCompletion(plan, m_pool.ChosenUnits(), settings);
-        m_pool.AppendProblemProtocol({"Zwangssetzungen des Starts zur\xFC" "ckgenommen, neue Suche"});
+        m_pool.AppendProblemProtocol({ForcedPlacementsRetriedLine(withForced.openHours - withForced.placedHours)});
         if (State() == automatik::Laeuft && m_completion.placedHours < withForced.placedHours)
-            m_pool.AppendProblemProtocol({"Ohne die Zwangssetzungen " + std::to_string(m_completion.placedHours) + " statt " +
-                                          std::to_string(withForced.placedHours) + " Stunden"});
+            m_pool.AppendProblemProtocol({FewerHoursWithoutForcedLine(m_completion.placedHours, withForced.placedHours)});
     }
     const bool interrupted = State() != automatik::Laeuft;
     // The result becomes the run's steps, each one undo group of its own: one lesson after the
@@ -295,7 +323,8 @@ void TAutomatikLauf::RunCompletion()
         if (!m_pool.PlaceCompletionStep(klasse, p.unit, p.slot)) {
             m_completion.placedHours -= p.length;
             m_completion.leftovers.push_back(
-                {p.unit, p.length, "der Termin " + FormatSlotLabel(plan, p.slot) + " wurde w\xE4hrend der Suche belegt"});
+                {p.unit, p.length, "der Termin " + FormatSlotLabel(plan, p.slot) + " wurde w\xE4hrend der Suche von Hand "
+                                   "belegt (die Einheit von Hand setzen oder die Suche fortsetzen)"});
         }
     }
     m_pool.RecalculatePossibilities();
@@ -316,14 +345,7 @@ void TAutomatikLauf::RunCompletion()
     }
     m_pool.Automatikzustand = automatik::Leerlauf;
     // What is placed stays; the message names what is left and why.
-    std::string text = "Nicht alle Stunden konnten gesetzt werden (" + std::to_string(openHours) +
-                       " Stunden offen):";
-    const std::size_t shown = std::min<std::size_t>(lines.size(), 16);
-    for (std::size_t i = 1; i < shown; ++i)
-        text += "\r" + lines[i];
-    if (lines.size() > shown)
-        text += "\r... und " + std::to_string(lines.size() - shown) + " weitere (siehe Protokoll)";
-    ShowPlainMessage(text);
+    ShowPlainMessage(IncompleteRunMessage(openHours, lines));
 }
 
 void TAutomatikLauf::Interrupt() { m_pool.Automatikzustand = automatik::Unterbrochen; }

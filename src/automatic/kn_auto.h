@@ -49,6 +49,12 @@ struct TLehrerBewertung {
     std::int32_t Jetzt = 0;
 };
 
+// The protocol lines of a search that took back the start's forced placements and searched
+// again, and the message of a run that left hours open (its first line is the count found).
+std::string ForcedPlacementsRetriedLine(std::int32_t openHours);
+std::string FewerHoursWithoutForcedLine(std::int32_t without, std::int32_t with);
+std::string IncompleteRunMessage(std::int32_t openHours, const std::vector<std::string>& lines);
+
 // The teachers of every coupling the run's levels place (steps and forced placements).
 TAuswahlMenge AffectedTeachers(const Tpool& pool);
 // Placements of the run's levels whose unit the pool did not choose ("Externe Verplanungen").

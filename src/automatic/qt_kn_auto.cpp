@@ -624,7 +624,7 @@ void TAutomatik::RestartFromMarkedLevel()
     // the banned row.
     if (Listbox1->currentRow() > m_lowestBannedRow) {
         const std::size_t bannedLevel = m_rowTags[static_cast<std::size_t>(m_lowestBannedRow - 1)].Stufe;
-        ShowPlainMessage("Auf Grund er angelegten Verbote wird die Verplanung\rbereits ab Stufe " +
+        ShowPlainMessage("Auf Grund der angelegten Verbote wird die Verplanung\rbereits ab Stufe " +
                          std::to_string(bannedLevel) + " fortgesetzt");
         Listbox1->setCurrentRow(m_lowestBannedRow - 1);
         m_lowestBannedRow = kNoBannedRow;

@@ -12,6 +12,8 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
+#include <set>
+
 #include "plandata/placement_ratings.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/plan_entries.h"
@@ -179,15 +181,16 @@ TEST_F(SmallSchool, AForbiddenSlotIsNeverGivenAndAUnitWithoutAnySlotIsNamedWithI
     for (std::size_t s = 1; s <= p.SlotZahl; ++s)
         p.Lehrer[p.Einheiten[away]->Lehrer]->Plan[s] = kEintragBlockiert;
     const CompletionResult result = SearchCompletion(p, units, settings);
-    for (const CompletionPlacement& placement : result.placements)
+    for (const CompletionPlacement& placement : result.placements) {
         if (placement.unit == 1)
             EXPECT_NE(p.SlotTag[placement.slot], 1);
+    }
     // Dre teaches three units; all of them are left, named, and everything else is placed.
     int leftHours = 0;
     for (const CompletionLeftover& left : result.leftovers) {
         EXPECT_EQ(p.Einheiten[left.unit]->Lehrer, p.Einheiten[away]->Lehrer);
-        EXPECT_EQ(left.reason.rfind("an 40 Terminen Sperren, Sonderstunden oder Unterricht, der nicht zum Pool", 0), 0u)
-            << left.reason;
+        EXPECT_EQ(left.reason, "an 40 Terminen stehen eine Sperre, eine Sonderstunde oder Unterricht au\xDF" "erhalb des "
+                               "Pools im Weg (Sperrzeiten lockern oder diesen Unterricht verlegen)");
         leftHours += left.hours;
     }
     EXPECT_EQ(result.leftovers.size(), 3u);
@@ -198,6 +201,59 @@ TEST_F(SmallSchool, AForbiddenSlotIsNeverGivenAndAUnitWithoutAnySlotIsNamedWithI
     EXPECT_EQ(lines[0], std::to_string(result.placedHours) + " von " + std::to_string(result.openHours) +
                             " offenen Stunden gefunden");
     EXPECT_EQ(lines[1].rfind("Nicht gesetzt: ", 0), 0u) << lines[1];
+}
+
+// The reasons of a unit left open count its slots in words ("an 1 Termin steht", "an 2
+// Terminen stehen") and say what to change: the locks, or the unit's own rules. Slots the
+// search may not give at all are not counted.
+TEST_F(SmallSchool, TheReasonOfALeftUnitCountsItsSlotsAndSaysWhatToChange)
+{
+    tdaten2& p = f.plan();
+    std::size_t away = 0;
+    for (std::size_t u = 2; u <= p.LeiteinheitenZahl && away == 0; ++u)
+        if (p.Faecher[p.Einheiten[u]->Fach]->Kuerzel.str() == "Ku" && p.Lehrer[p.Einheiten[u]->Lehrer]->Kuerzel.str() == "Dre")
+            away = u;
+    ASSERT_NE(away, 0u);
+    TAuswahlMenge units{};
+    IncludeSetMember(away, units);
+    TLehrer& teacher = *p.Lehrer[p.Einheiten[away]->Lehrer];
+    teacher.FreieTage = 1;
+    teacher.FesteFreieTage = 1; // Monday
+    struct Case {
+        const char* name;
+        std::vector<int> locked;     // Tuesday's periods the teacher is locked at
+        std::vector<int> onFreeDay;  // Monday's periods left open
+        std::string reason;
+    };
+    const std::string locked = " eine Sperre, eine Sonderstunde oder Unterricht au\xDF" "erhalb des Pools im Weg (Sperrzeiten "
+                               "lockern oder diesen Unterricht verlegen)";
+    const std::string rules = " sie Regeln (freier Tag einer Lehrkraft; diese Vorgaben der Einheit lockern)";
+    const Case cases[] = {
+        {"one lock", {1}, {}, "an 1 Termin steht" + locked},
+        {"two locks", {1, 2}, {}, "an 2 Terminen stehen" + locked},
+        {"one slot on the free day", {}, {1}, "an 1 Termin verletzt" + rules},
+        {"a lock and two slots on the free day", {3}, {1, 2}, "an 1 Termin steht" + locked + "; an 2 Terminen verletzt" + rules},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompletionSettings settings;
+        settings.tests = CompletionTests();
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            teacher.Plan[s] = 0;
+        std::set<std::size_t> open;
+        for (int per : c.locked) {
+            teacher.Plan[f.slot(2, per)] = kEintragBlockiert;
+            open.insert(f.slot(2, per));
+        }
+        for (int per : c.onFreeDay)
+            open.insert(f.slot(1, per));
+        for (std::size_t s = 1; s <= p.SlotZahl; ++s)
+            if (open.count(s) == 0)
+                settings.forbidden.emplace_back(static_cast<std::uint16_t>(away), static_cast<std::uint8_t>(s));
+        const CompletionResult result = SearchCompletion(p, units, settings);
+        ASSERT_EQ(result.leftovers.size(), 1u);
+        EXPECT_EQ(result.leftovers[0].reason, c.reason);
+    }
 }
 
 // The generated Gymnasium with every placement taken out: more lessons than the step stack

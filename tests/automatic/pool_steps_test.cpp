@@ -195,7 +195,7 @@ TEST_F(SmallClass, AnIncompleteRunKeepsWhatItPlacedAndNamesWhatIsLeftAndWhy)
     p.Einheiten[art]->Wochenstunden = 2;
     pool.RecalculatePossibilities();
     testing_support::ScriptedDialogs dialogs;
-    dialogs.answer(platform::Button::Ok, "Nicht alle Stunden konnten gesetzt werden (1 Stunden offen):");
+    dialogs.answer(platform::Button::Ok, "Nicht alle Stunden konnten gesetzt werden (1 Stunde offen):");
     {
         TAutomatikLauf run(pool);
         run.StartRun(kErsterStart);
@@ -204,7 +204,7 @@ TEST_F(SmallClass, AnIncompleteRunKeepsWhatItPlacedAndNamesWhatIsLeftAndWhy)
         ASSERT_EQ(result.leftovers.size(), 1u);
         EXPECT_EQ(result.leftovers[0].unit, art);
         EXPECT_EQ(result.leftovers[0].hours, 1);
-        EXPECT_NE(result.leftovers[0].reason.find("Sperren"), std::string::npos) << result.leftovers[0].reason;
+        EXPECT_NE(result.leftovers[0].reason.find("Sperrzeiten lockern"), std::string::npos) << result.leftovers[0].reason;
     }
     // The other units are complete; art has its one possible hour; the hand step stays below.
     EXPECT_EQ(p.Einheiten[d]->Verplant, 4);
@@ -475,4 +475,33 @@ TEST_F(SmallClass, ListPlanCellsShowTheWeekAStoredListLeaves)
         german += unit == static_cast<std::int32_t>(d);
     }
     EXPECT_EQ(german, 4u);
+}
+
+// The run's protocol lines and messages: each names the hours and what the planner can do.
+TEST(AutomaticRunTexts, NameTheHoursAndWhatToChange)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"retried, one hour", ForcedPlacementsRetriedLine(1), {"blieben 1 Stunde offen", "ohne sie noch einmal"}},
+        {"retried, hours", ForcedPlacementsRetriedLine(3), {"blieben 3 Stunden offen"}},
+        {"fewer without", FewerHoursWithoutForcedLine(7, 9),
+         {"nur 7 statt 9 Stunden gesetzt", "\"Suche fortsetzen\"", "Sperrzeiten der Einheiten mit Zwangssetzungen lockern"}},
+        {"incomplete", IncompleteRunMessage(1, {"8 von 9 offenen Stunden gefunden", "Nicht gesetzt: X"}),
+         {"(1 Stunde offen):\rNicht gesetzt: X\r", "\"Suche fortsetzen\"", "Vorgaben \xE4ndern."}},
+        {"full stack", FullStackText(),
+         {std::to_string(kMaxStufen) + " Stufen", "\"Setzungen \xFC" "bernehmen und Pool schlie\xDF" "en\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& part : c.parts)
+            EXPECT_NE(c.text.find(part), std::string::npos) << c.text;
+        EXPECT_EQ(c.text.find(" 1 Stunden"), std::string::npos) << c.text;
+    }
+    // Beyond sixteen lines the rest is counted and left to the protocol.
+    const std::vector<std::string> many(20, "Nicht gesetzt: Y");
+    EXPECT_NE(IncompleteRunMessage(20, many).find("... und 4 weitere (siehe Protokoll)"), std::string::npos);
 }

@@ -299,7 +299,7 @@ TEST_F(AutomaticWindow, ABanChangesTheSearchAndMovesALaterRestartToItsRow)
     const int later = rowOfLevel(pool.StartLevel() + 4u);
     ASSERT_GE(later, banned + 2);
     window->Listbox1->setCurrentRow(later);
-    dialogs.answer(platform::Button::Ok, "Auf Grund er angelegten Verbote wird die Verplanung\rbereits ab Stufe " +
+    dialogs.answer(platform::Button::Ok, "Auf Grund der angelegten Verbote wird die Verplanung\rbereits ab Stufe " +
                                              std::to_string(tag.Stufe) + " fortgesetzt");
     window->RestartFromMarkedLevel();
     EXPECT_EQ(pool.Automatikzustand, automatik::Komplett);
