@@ -72,6 +72,11 @@ void DeleteLessonUnits(tdaten2& plan, const TAuswahlMenge& units)
     RemoveUnusedConditionGroups(plan, 0, false);
 }
 
+std::string RoomAssignmentDeletionQuestion()
+{
+    return "Die Raumbelegungen f\xFCr die ausgew\xE4hlten Unterrichtseinheiten\rwirklich l\xF6schen?";
+}
+
 std::size_t ClearRoomAssignments(tdaten2& plan, const TAuswahlMenge& units)
 {
     const UndoAction action;
@@ -99,6 +104,11 @@ std::size_t ClearRoomAssignments(tdaten2& plan, const TAuswahlMenge& units)
     }
     action.commit();
     return freed;
+}
+
+std::string SupervisionDeletionQuestion()
+{
+    return "Sollen die Aufsichten f\xFCr die ausgew\xE4hlten Lehrkr\xE4" "fte gel\xF6scht werden?";
 }
 
 void RemoveSupervisionsOfTeachers(tdaten2& plan, const TAuswahlMenge& teachers)

@@ -27,11 +27,15 @@ TAuswahlMenge UnitsForDeletion(const tdaten2& plan, UnitDeletionChoice choice);
 // that moved, and condition groups no longer needed are deleted.
 void DeleteLessonUnits(tdaten2& plan, const TAuswahlMenge& units);
 
+// "Die Raumbelegungen für die ausgewählten Unterrichtseinheiten\rwirklich löschen?"
+std::string RoomAssignmentDeletionQuestion();
 // Frees the room a teacher holds at a slot when every unit of that teacher in the lesson's
 // coupling is chosen; a room shared with an unchosen unit of the same teacher stays. Each freed
 // room is recorded in the undo ring. Returns how many rooms were freed.
 std::size_t ClearRoomAssignments(tdaten2& plan, const TAuswahlMenge& units);
 
+// "Sollen die Aufsichten für die ausgewählten Lehrkräfte gelöscht werden?"
+std::string SupervisionDeletionQuestion();
 // Every chosen teacher loses all supervision duties.
 void RemoveSupervisionsOfTeachers(tdaten2& plan, const TAuswahlMenge& teachers);
 // Both remark texts of every chosen teacher become empty.

@@ -273,7 +273,7 @@ void TForm1::ClearRoomAssignmentsCommand()
     TAuswahlMenge units{};
     if (!SelectLessonUnits(m_plan, units) || IsSetEmpty(units))
         return;
-    if (!ConfirmYesNo("Die Raumbelegungen f\xFCr die ausgew\xE4hlten Unterrichtseinheiten\rwirklich l\xF6schen?"))
+    if (!ConfirmYesNo(RoomAssignmentDeletionQuestion()))
         return;
     ClearRoomAssignments(m_plan, units);
     // The plans show rooms; they are redrawn at once rather than at the next refresh.
@@ -285,7 +285,7 @@ void TForm1::RemoveSupervisionsCommand()
     TAuswahlMenge teachers;
     if (!SelectEntitySet(m_plan, 2, teachers) || IsSetEmpty(teachers))
         return;
-    if (!ConfirmYesNo("Sollen die Aufsichten f\xFCr die ausgew\xE4hlten Lehrkr\xE4" "fte gel\xF6scht werden?"))
+    if (!ConfirmYesNo(SupervisionDeletionQuestion()))
         return;
     RemoveSupervisionsOfTeachers(m_plan, teachers);
     BroadcastFormMessage(MsgPlaeneRefresh, RefreshEverything, 0);

@@ -3,11 +3,13 @@
 // every page in the contents, every link and place found, every menu of the main window named
 // with its pages, and the first steps in the captions the program shows.
 
+#include "basedata/bulk_deletion.h"
 #include "plannerui/help_topics.h"
 #include "plannerui/planner_state.h"
 #include "plannerui/qt_korva_main.h"
 
 #include "platform/files.h"
+#include "platform/qt_text.h"
 
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -105,6 +108,39 @@ QAction* itemOfPath(const QMenuBar& bar, const QStringList& path)
     return found;
 }
 
+// The paths of captions that a page names as <span class="menu">„Löschen“ › „…“</span>, with "…"
+// written as the menus write it ("...").
+std::vector<QStringList> menuPathsOf(const QString& html)
+{
+    static const QRegularExpression menuPath(QStringLiteral("<span class=\"menu\">(.*?)</span>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    std::vector<QStringList> paths;
+    for (auto it = menuPath.globalMatch(html); it.hasNext();) {
+        QStringList path;
+        for (QString part : plainText(it.next().captured(1)).split(QChar(0x203A))) {
+            part = part.trimmed();
+            part.remove(QChar(0x201E));
+            part.remove(QChar(0x201C));
+            part.replace(QChar(0x2026), QStringLiteral("..."));
+            path << part;
+        }
+        paths.push_back(path);
+    }
+    return paths;
+}
+// Every item of a menu that opens no further menu, as the path of captions from the menu bar.
+void collectLeafPaths(const QMenu& menu, const QStringList& path, std::vector<QStringList>& out)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QStringList own = path + QStringList{a->text().remove(QLatin1Char('&')).trimmed()};
+        if (a->menu())
+            collectLeafPaths(*a->menu(), own, out);
+        else
+            out.push_back(own);
+    }
+}
 // The main window of a fresh installation, on an empty plan, whose menus the manual names.
 class Korva2ManualMenus : public ::testing::Test {
 protected:
@@ -188,8 +224,9 @@ TEST(Korva2Manual, BesideTheProgramLiesEveryPageThatAWindowOrTheContentsNames)
     // The contents page reaches every page, and no link leads nowhere.
     const std::set<std::string> contents = linksOf(readPage(kManual / std::string(korva::kContentsPage)));
     for (const std::string& page : pages) {
-        if (page != "korva.html" && page != korva::kContentsPage)
+        if (page != "korva.html" && page != korva::kContentsPage) {
             EXPECT_TRUE(contents.count(page)) << page << " steht nicht im Inhalt";
+        }
         const QString html = readPage(kManual / page);
         EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"de\">"))) << page;
         for (const std::string& link : linksOf(html))
@@ -206,10 +243,11 @@ TEST(Korva2Manual, BesideTheProgramLiesEveryPageThatAWindowOrTheContentsNames)
     for (const korva::HelpTopic& topic : korva::HelpTopics()) {
         const std::string page(topic.page);
         const std::size_t hash = page.find('#');
-        if (hash != std::string::npos)
+        if (hash != std::string::npos) {
             EXPECT_TRUE(readPage(kManual / page.substr(0, hash))
                             .contains(QStringLiteral("id=\"%1\"").arg(QString::fromStdString(page.substr(hash + 1)))))
                 << page;
+        }
     }
 }
 
@@ -307,4 +345,68 @@ TEST_F(Korva2ManualMenus, TheFirstStepsNameTheProgramsOwnCaptions)
         ++buttons;
     }
     EXPECT_GE(buttons, 4);
+}
+
+// Each item of "Löschen" has a page that names it by its menu path, says what is deleted, what
+// is asked (in the program's own words) and whether "Rückgängig" takes it back; the contents
+// and the main window's page link every such page.
+TEST_F(Korva2ManualMenus, EveryItemOfTheDeletionMenuHasItsPage)
+{
+    QAction* menu = itemOfPath(*form->menuBar(), {QStringLiteral("L\u00F6schen")});
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->menu(), nullptr);
+    std::vector<QStringList> items;
+    collectLeafPaths(*menu->menu(), {QStringLiteral("L\u00F6schen")}, items);
+    ASSERT_GE(items.size(), 13u); // three plan kinds, one, three, one, one and four wish kinds
+
+    // The pages the contents give for the menu.
+    const QString contents = readPage(kManual / std::string(korva::kContentsPage));
+    static const QRegularExpression entry(QStringLiteral("<li><b>L\u00F6schen</b>(.*?)</li>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch listed = entry.match(contents);
+    ASSERT_TRUE(listed.hasMatch());
+    const std::set<std::string> pages = linksOf(listed.captured(1));
+    const std::set<std::string> mainPageLinks = linksOf(readPage(kManual / "k_hauptfenster.html"));
+    std::map<QString, std::string> pageOfItem;
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        EXPECT_TRUE(mainPageLinks.count(page)) << "fehlt im Hauptfenster";
+        const QString html = readPage(kManual / page);
+        for (const QStringList& path : menuPathsOf(html)) {
+            EXPECT_NE(itemOfPath(*form->menuBar(), path), nullptr) << path.join(QStringLiteral(" > ")).toStdString();
+            pageOfItem.emplace(path.join(QChar(0x203A)), page);
+        }
+        if (page == "k_loeschen.html")
+            continue; // the plan deletion's page, written with its dialog
+        for (const char* heading : {"<h2>Was gel\u00F6scht wird</h2>", "<h2>Was gefragt wird</h2>", "<h2>R\u00FCckg\u00E4ngig</h2>"})
+            EXPECT_TRUE(html.contains(QString::fromUtf8(heading))) << heading;
+        EXPECT_TRUE(html.contains(QStringLiteral("href=\"k_rueckgaengig.html\"")));
+    }
+    for (const QStringList& item : items)
+        EXPECT_TRUE(pageOfItem.count(item.join(QChar(0x203A)))) << item.join(QStringLiteral(" > ")).toStdString()
+                                                                << " hat keine Seite";
+
+    // Each question the program asks stands on the page of its item, line breaks as blanks.
+    const auto question = [](const std::string& text) {
+        return platform::toQString(text).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    };
+    struct Asked {
+        const char* page;
+        QString text;
+    };
+    const Asked asked[] = {
+        {"k_loeschen_raumbelegungen.html", question(korva::RoomAssignmentDeletionQuestion())},
+        {"k_loeschen_einheiten.html", question(korva::UnitDeletionQuestion(korva::UnitDeletionChoice::Chosen))},
+        {"k_loeschen_einheiten.html", question(korva::UnitDeletionQuestion(korva::UnitDeletionChoice::All))},
+        {"k_loeschen_einheiten.html", question(korva::UnitDeletionQuestion(korva::UnitDeletionChoice::Supervised))},
+        {"k_loeschen_aufsichten.html", question(korva::SupervisionDeletionQuestion())},
+        {"k_loeschen_zeitwuensche.html", question(korva::TimeWishDeletionQuestion(1))},
+        {"k_loeschen_zeitwuensche.html", question(korva::TimeWishDeletionQuestion(2))},
+        {"k_loeschen_zeitwuensche.html", question(korva::TimeWishDeletionQuestion(3))},
+        {"k_loeschen_zeitwuensche.html", question(korva::TimeWishDeletionQuestion(4))},
+    };
+    for (const Asked& a : asked) {
+        EXPECT_TRUE(pages.count(a.page)) << a.page;
+        EXPECT_TRUE(plainText(readPage(kManual / a.page)).contains(a.text)) << a.page << ": " << a.text.toStdString();
+    }
 }
