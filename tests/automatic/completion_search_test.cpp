@@ -182,8 +182,9 @@ TEST_F(SmallSchool, AForbiddenSlotIsNeverGivenAndAUnitWithoutAnySlotIsNamedWithI
         p.Lehrer[p.Einheiten[away]->Lehrer]->Plan[s] = kEintragBlockiert;
     const CompletionResult result = SearchCompletion(p, units, settings);
     for (const CompletionPlacement& placement : result.placements) {
-        if (placement.unit == 1)
+        if (placement.unit == 1) {
             EXPECT_NE(p.SlotTag[placement.slot], 1);
+        }
     }
     // Dre teaches three units; all of them are left, named, and everything else is placed.
     int leftHours = 0;

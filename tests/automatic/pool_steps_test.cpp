@@ -52,16 +52,6 @@ std::unique_ptr<tdaten2> SolvableExampleSchool()
     return plan;
 }
 
-void ExpectSamePlacements(const tdaten2& a, const tdaten2& b)
-{
-    for (std::size_t t = 1; t <= a.LehrerZahl; ++t)
-        EXPECT_EQ(a.Lehrer[t]->Plan, b.Lehrer[t]->Plan) << "teacher " << t;
-    for (std::size_t c = 1; c <= a.KlassenZahl; ++c)
-        EXPECT_EQ(a.Klassen[c]->Plan, b.Klassen[c]->Plan) << "class " << c;
-    for (std::size_t u = 1; u <= a.EinheitenZahl; ++u)
-        EXPECT_EQ(a.Einheiten[u]->Verplant, b.Einheiten[u]->Verplant) << "unit " << u;
-}
-
 // What the records of an open pool say is possible, to compare with a full recalculation.
 struct Possibilities {
     std::vector<TSlotSet> units;

@@ -499,8 +499,9 @@ TEST_F(AutomaticWindowOnAClass, ComparisonShowsBothWeeksWithTheDifferingSlotsFra
         };
         for (std::size_t s = 1; s <= f.plan().SlotZahl; ++s) {
             EXPECT_EQ(entryAt(form->vglpl1, s), f.plan().Lehrer[unit.Lehrer]->Plan[s]) << "slot " << s;
-            if (IsSetMember(s, row.Slots2))
+            if (IsSetMember(s, row.Slots2)) {
                 EXPECT_EQ(entryAt(form->vglpl2, s), row.Einheit) << "slot " << s;
+            }
         }
         // The classes' plans: the lower one is the week of the stored run.
         form->KlassenRadio->setChecked(true);
