@@ -453,7 +453,10 @@ void TAutomatik::StoreCurrentList() { StoreCurrentList("Nr " + std::to_string(m_
 void TAutomatik::StoreCurrentList(const std::string& name)
 {
     if (m_stored.size() >= kMaxGespeicherteListen) {
-        ShowPlainMessage("Mehr Zwischenst\xE4nde k\xF6nnen nicht gespeichert werden");
+        ShowPlainMessage("Es sind schon " + std::to_string(kMaxGespeicherteListen) + " Setzlisten gespeichert; mehr "
+                         "Zwischenst\xE4nde k\xF6nnen nicht gespeichert werden.\rUnter \"Speichern\" \x9B \"Gespeicherte "
+                         "Listen l\xF6schen\" Listen l\xF6schen, vorher bei Bedarf mit \"Setzlisten in Datei schreiben "
+                         "...\" sichern.");
         return;
     }
     m_stored.push_back(korva::StoreCurrentList(m_pool, name));

@@ -211,6 +211,22 @@ TEST_F(AutomaticWindow, WhileTheSearchRunsTheMenusOfferToInterruptAndToEndWithTh
     EXPECT_EQ(last->wparam & 2, 0u);
 }
 
+TEST_F(AutomaticWindow, AFullStoreOfListsSaysHowToMakeRoom)
+{
+    testing_support::ScriptedDialogs dialogs;
+    window = ShowAutomatikDialog(pool, *plan);
+    ASSERT_TRUE(window);
+    for (std::size_t n = 0; n < kMaxGespeicherteListen; ++n)
+        window->StoreCurrentList();
+    dialogs.answer(platform::Button::Ok, "Setzlisten gespeichert; mehr");
+    window->StoreCurrentList();
+    EXPECT_EQ(window->storedLists().size(), kMaxGespeicherteListen);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const std::string& text = dialogs.messages()[0].text;
+    EXPECT_EQ(text.rfind("Es sind schon " + std::to_string(kMaxGespeicherteListen) + " Setzlisten gespeichert", 0), 0u) << text;
+    EXPECT_NE(text.find("\"Gespeicherte Listen l\xF6schen\""), std::string::npos) << text;
+}
+
 TEST_F(AutomaticWindow, StoredListsAreComparedAndKeptInAFile)
 {
     testing_support::ScriptedDialogs dialogs;
