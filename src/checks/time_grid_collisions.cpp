@@ -18,6 +18,10 @@ void addCollision(const CheckReport& report, std::string line)
 
 std::string label(const tdaten2& plan, std::size_t slot) { return FormatSlotShortLabel(plan, slot); }
 
+// Where the time grids of the classes are set, and where duties are given to teachers.
+constexpr const char* kGridsOfClasses = "die Zeitraster der Klassen in den Klassendaten (Spalte \"Zeitraster\")";
+constexpr const char* kDutyWindowOfGrids = "im Fenster \"Aufsichten u. Verf\xFCgungsstunden\"";
+
 int entryAt(const TLehrer& t, std::size_t slot) { return slot < t.Plan.size() ? t.Plan[slot] : 0; }
 
 std::string placeName(const tdaten2& plan, const TAufsicht& a)
@@ -46,8 +50,10 @@ void TestTimeGridCollisionsUnits(const tdaten2& plan, const CheckReport& report)
             const std::size_t day = plan.SlotTag[s];
             std::uint32_t mask = 0;
             if (!CheckCouplingTimeGrids(plan, static_cast<std::size_t>(u), day, mask, 1, plan.SlotStunde[s]))
-                addCollision(report, "Lehrer " + t.Kuerzel.str() + " !!! Innerhalb Kopplung: Zeitraster-Kollision    "
-                                + label(plan, s) + " " + FormatUnitText(plan, u));
+                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ", Stunde " + label(plan, s) + ": In der Kopplung von "
+                                + FormatUnitText(plan, u) + " haben die Klassen Zeitraster, deren Stunden sich nicht "
+                                "decken. Den Klassen der Kopplung in den Klassendaten dasselbe Zeitraster geben (Spalte "
+                                "\"Zeitraster\") oder die Kopplung verlegen.");
             const int g = GetTeacherSlotTimeGrid(plan, l, s);
             for (std::size_t k = 1; k <= plan.SlotZahl; ++k) {
                 if (k == s || plan.SlotTag[k] != day)
@@ -62,10 +68,13 @@ void TestTimeGridCollisionsUnits(const tdaten2& plan, const CheckReport& report)
                 }
                 if (grid < 0 || grid == g || !DoTimeGridSlotsOverlap(plan, s, g, grid, k))
                     continue;
-                addCollision(report, "Lehrer " + t.Kuerzel.str() + " Zeitraster-Kollision    " + label(plan, s) + " "
-                                + FormatUnitText(plan, u) + "  mit " + label(plan, k)
+                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ": Die Stunde " + label(plan, s) + " ("
+                                + FormatUnitText(plan, u) + ") \xFC" "berschneidet sich zeitlich mit der Stunde "
+                                + label(plan, k) + " ("
                                 + (e > 0 ? FormatUnitText(plan, e)
-                                         : " " + plan.Sonderstunden[static_cast<std::size_t>(-e)].Kuerzel.str()));
+                                         : "Sonderstunde " + plan.Sonderstunden[static_cast<std::size_t>(-e)].Kuerzel.str())
+                                + "), weil ihre Zeitraster verschieden sind. Eine der Stunden verlegen oder "
+                                + kGridsOfClasses + " angleichen.");
             }
         }
     }
@@ -89,14 +98,16 @@ void TestTimeGridCollisionsSupervisions(const tdaten2& plan, const CheckReport& 
                 if (other == 0 || other > kMaxAufsichten)
                     continue;
                 const TAufsicht& b = plan.Aufsichten[other];
-                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht "
-                                + placeName(plan, a) + "  " + timeName(plan, a) + " kollidiert mit der Aufsicht "
-                                + placeName(plan, b) + "  " + timeName(plan, b));
+                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ": Die Aufsicht " + placeName(plan, a) + " ("
+                                + timeName(plan, a) + ") \xFC" "berschneidet sich zeitlich mit der Aufsicht "
+                                + placeName(plan, b) + " (" + timeName(plan, b) + "). Eine der Aufsichten "
+                                + kDutyWindowOfGrids + " einer anderen Lehrkraft geben.");
             } else {
                 const std::size_t slot = static_cast<std::size_t>(r);
-                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + "  Aufsicht-Unterricht-Zeitrasterkollision    "
-                                + label(plan, slot) + " " + FormatUnitText(plan, entryAt(t, slot)) + "  mit Aufsicht  "
-                                + placeName(plan, a) + "  " + timeName(plan, a));
+                addCollision(report, "Lehrkraft " + t.Kuerzel.str() + ": Die Aufsicht " + placeName(plan, a) + " ("
+                                + timeName(plan, a) + ") \xFC" "berschneidet sich zeitlich mit der Stunde "
+                                + label(plan, slot) + " (" + FormatUnitText(plan, entryAt(t, slot)) + "). Die Aufsicht "
+                                + kDutyWindowOfGrids + " einer anderen Lehrkraft geben oder die Stunde verlegen.");
             }
         }
     }
@@ -116,8 +127,10 @@ void TestTimeGridCollisionsRooms(const tdaten2& plan, const CheckReport& report)
                 if (k == s || plan.SlotTag[k] != plan.SlotTag[s] || ranges[k] == kFreeTimeRange)
                     continue;
                 if (TimeRangeStart(ranges[s]) < TimeRangeEnd(ranges[k]) && TimeRangeEnd(ranges[s]) > TimeRangeStart(ranges[k]))
-                    addCollision(report, "Raum " + plan.room(m)->Kuerzel.str() + " Zeitraster-Kollision " + label(plan, s) + "  mit  "
-                                    + label(plan, k));
+                    addCollision(report, "Raum " + plan.room(m)->Kuerzel.str() + ": Die Belegung " + label(plan, s)
+                                    + " \xFC" "berschneidet sich zeitlich mit der Belegung " + label(plan, k)
+                                    + ". Einer der Stunden einen anderen Raum geben oder " + kGridsOfClasses
+                                    + " angleichen.");
             }
         }
     }

@@ -41,6 +41,20 @@ protected:
     }
     tdaten2& plan() { return f.plan(); }
     std::string at(int d, int p) { return FormatSlotShortLabel(plan(), f.slot(d, p)); }
+    // Teacher T's lesson at one slot against another one; room R1's bookings likewise.
+    static std::string overlap(const std::string& slot, const std::string& lesson, const std::string& other,
+                               const std::string& otherLesson)
+    {
+        return "Lehrkraft T: Die Stunde " + slot + " (" + lesson + ") \xFC" "berschneidet sich zeitlich mit der Stunde " + other
+             + " (" + otherLesson + "), weil ihre Zeitraster verschieden sind. Eine der Stunden verlegen oder die "
+             "Zeitraster der Klassen in den Klassendaten (Spalte \"Zeitraster\") angleichen.";
+    }
+    static std::string roomOverlap(const std::string& slot, const std::string& other)
+    {
+        return "Raum R1: Die Belegung " + slot + " \xFC" "berschneidet sich zeitlich mit der Belegung " + other
+             + ". Einer der Stunden einen anderen Raum geben oder die Zeitraster der Klassen in den Klassendaten "
+             "(Spalte \"Zeitraster\") angleichen.";
+    }
     std::vector<std::string> run(void (*test)(const tdaten2&, const CheckReport&))
     {
         lines.clear();
@@ -73,9 +87,8 @@ TEST_F(TimeGridCollisionsTest, LessonsOfTwoGridsAreListedFromBothSides)
     const std::string a = FormatUnitText(plan(), static_cast<int>(u1));
     const std::string b = FormatUnitText(plan(), static_cast<int>(u2));
     EXPECT_THAT(run(TestTimeGridCollisionsUnits),
-                ElementsAre("Zeitraster-Kollisionstests f\xFCr Unterrichte",
-                            "Lehrer T Zeitraster-Kollision    " + at(1, 2) + " " + b + "  mit " + at(1, 3) + a,
-                            "Lehrer T Zeitraster-Kollision    " + at(1, 3) + " " + a + "  mit " + at(1, 2) + b));
+                ElementsAre("Zeitraster-Kollisionstests f\xFCr Unterrichte", overlap(at(1, 2), b, at(1, 3), a),
+                            overlap(at(1, 3), a, at(1, 2), b)));
     EXPECT_EQ(findings, 2);
 }
 
@@ -88,8 +101,30 @@ TEST_F(TimeGridCollisionsTest, ASpecialHourLiesInTheMainGridAndABlockedSlotNowhe
     plan().teacher(t)->Plan[f.slot(1, 3)] = -9;
     EXPECT_THAT(run(TestTimeGridCollisionsUnits),
                 ElementsAre("Zeitraster-Kollisionstests f\xFCr Unterrichte",
-                            "Lehrer T Zeitraster-Kollision    " + at(1, 2) + " " + b + "  mit " + at(1, 3) + " "
-                                + plan().Sonderstunden[9].Kuerzel.str()));
+                            overlap(at(1, 2), b, at(1, 3), "Sonderstunde " + plan().Sonderstunden[9].Kuerzel.str())));
+}
+
+TEST_F(TimeGridCollisionsTest, ACouplingOfClassesWithDifferentGridsNamesWhereToAlignThem)
+{
+    const std::size_t v = f.unit(f.teacher("U"), k2, f.subject("Sp"));
+    f.couple({u1, v});
+    ReorderUnitsByCoupling(plan());
+    const std::size_t lead = plan().unit(1)->Ringnachfolger != 1 ? 1 : 2;
+    ASSERT_TRUE(PlaceCouplingBlockWithUndo(plan(), lead, f.slot(1, 2), 1));
+    const std::vector<std::string> lines = run(TestTimeGridCollisionsUnits);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].find("In der Kopplung von ") == std::string::npos)
+            continue;
+        EXPECT_EQ(lines[i].rfind("Lehrkraft ", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find(", Stunde " + at(1, 2) + ": "), std::string::npos) << lines[i];
+        EXPECT_NE(lines[i].find("Den Klassen der Kopplung in den Klassendaten dasselbe Zeitraster geben (Spalte "
+                                "\"Zeitraster\") oder die Kopplung verlegen."),
+                  std::string::npos)
+            << lines[i];
+        return;
+    }
+    ADD_FAILURE() << "no line about the coupling";
 }
 
 TEST_F(TimeGridCollisionsTest, ARoomUsedInOverlappingPeriodsOfTwoGrids)
@@ -100,8 +135,7 @@ TEST_F(TimeGridCollisionsTest, ARoomUsedInOverlappingPeriodsOfTwoGrids)
     AssignRoomAtSlot(plan(), room, t, f.slot(1, 2), 0, 0);
     EXPECT_THAT(run(TestTimeGridCollisionsRooms),
                 ElementsAre("Zeitraster-Kollisiontest f\xFCr R\xE4ume",
-                            "Raum R1 Zeitraster-Kollision " + at(1, 2) + "  mit  " + at(1, 3),
-                            "Raum R1 Zeitraster-Kollision " + at(1, 3) + "  mit  " + at(1, 2)));
+                            roomOverlap(at(1, 2), at(1, 3)), roomOverlap(at(1, 3), at(1, 2))));
 }
 
 // Period 3 of grid 1 runs 9:30-10:15; Monday's period 2 of grid 2 is moved around it. Only
@@ -165,10 +199,12 @@ TEST_F(TimeGridCollisionsTest, OverlappingDutiesOfOneTeacherAreListedFromBothSid
     }
     EXPECT_THAT(run(TestTimeGridCollisionsSupervisions),
                 ElementsAre("Zeitraster-Kollisionstests f\xFCr Aufsichten",
-                            "Lehrkraft T  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht Hof  Pause1 kollidiert mit der "
-                            "Aufsicht Halle  Pause1b",
-                            "Lehrkraft T  Aufsicht-Aufsicht-Zeitrasterkollision  Aufsicht Halle  Pause1b kollidiert mit der "
-                            "Aufsicht Hof  Pause1"));
+                            "Lehrkraft T: Die Aufsicht Hof (Pause1) \xFC" "berschneidet sich zeitlich mit der Aufsicht "
+                            "Halle (Pause1b). Eine der Aufsichten im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" einer "
+                            "anderen Lehrkraft geben.",
+                            "Lehrkraft T: Die Aufsicht Halle (Pause1b) \xFC" "berschneidet sich zeitlich mit der Aufsicht "
+                            "Hof (Pause1). Eine der Aufsichten im Fenster \"Aufsichten u. Verf\xFCgungsstunden\" einer "
+                            "anderen Lehrkraft geben."));
     EXPECT_EQ(findings, 2);
 }
 
