@@ -84,8 +84,9 @@ TEST(GraphPartition, GroupsAreCliquesOfTheCallersGraph)
         ASSERT_GE(g.Node(a).Gruppe, 1);
         ASSERT_LE(g.Node(a).Gruppe, g.GroupCount());
         for (std::size_t b = a + 1; b <= 9; ++b)
-            if (g.Node(a).Gruppe == g.Node(b).Gruppe)
+            if (g.Node(a).Gruppe == g.Node(b).Gruppe) {
                 EXPECT_TRUE(IsNodeSetMember(b, original.Node(a).Nachbarn)) << a << " and " << b;
+            }
     }
 }
 

@@ -37,8 +37,9 @@ TEST_F(PoolTest, UnitSetsFollowTheChoiceAndSkipWhatPoolsLeaveOut)
     const TAuswahlMenge open = OpenPoolUnits(p);
     ASSERT_GT(members(open, p.LeiteinheitenZahl), 0u);
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
-        if (IsSetMember(u, open))
+        if (IsSetMember(u, open)) {
             EXPECT_LT(p.Einheiten[u]->Verplant, p.Einheiten[u]->Wochenstunden) << u;
+        }
     // A unit ignored in pools stays out of a class pool, and a class outside pools out of the
     // pool of open units.
     const std::size_t u = [&] {

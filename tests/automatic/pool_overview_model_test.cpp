@@ -43,8 +43,9 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
         const TUeberTsMgl& r = model.slotRecords()[s];
         ASSERT_EQ(r.Einheiten.size(), static_cast<std::size_t>(r.Anzahl) + 1) << s;
         EXPECT_EQ(r.Belegt, p.Klassen[klasse]->Plan[s] != 0) << s;
-        if (r.Belegt)
+        if (r.Belegt) {
             EXPECT_EQ(r.Anzahl, 0) << s;
+        }
         for (std::int32_t i = 1; i < r.Anzahl; ++i) {
             const TUeberUeMgl& a = model.units()[static_cast<std::size_t>(r.Einheiten[i])];
             const TUeberUeMgl& b = model.units()[static_cast<std::size_t>(r.Einheiten[i + 1])];
@@ -54,8 +55,9 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
             EXPECT_TRUE(aForced || !bForced) << s;
             if (aForced == bForced) {
                 EXPECT_GE(a.Dringlichkeit, b.Dringlichkeit) << s;
-                if (a.Dringlichkeit == b.Dringlichkeit)
+                if (a.Dringlichkeit == b.Dringlichkeit) {
                     EXPECT_LE(a.Slotbewertung[s], b.Slotbewertung[s]) << s;
+                }
             }
         }
         listed += static_cast<std::size_t>(r.Anzahl);
@@ -63,8 +65,9 @@ TEST_F(PoolTest, OverviewOfAClassListsOnlyFreeSlotsInTheOrderOfUrgency)
         for (std::int32_t i = 1; i <= r.Anzahl; ++i) {
             const auto u = static_cast<std::size_t>(r.Einheiten[i]);
             if (GetUnitBlockSize(p, u) >= 2)
-                if (const std::size_t next = p.slotAt(p.SlotTag[s], p.SlotStunde[s] + 1u))
+                if (const std::size_t next = p.slotAt(p.SlotTag[s], p.SlotStunde[s] + 1u)) {
                     EXPECT_TRUE(IsSetMember(u, model.slotRecords()[next].Deckmenge)) << s;
+                }
         }
     }
     EXPECT_GT(listed, 0u);

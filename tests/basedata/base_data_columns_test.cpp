@@ -23,8 +23,9 @@ TEST(EditorColumns, DefaultWidthsAreWrittenBackInTheirOwnFormWithATrailingBlank)
     for (SheetKind sheet : {SheetKind::Classes, SheetKind::Teachers, SheetKind::Subjects, SheetKind::Rooms,
                             SheetKind::Units, SheetKind::SpecialHours}) {
         EXPECT_EQ(settings.format(sheet), std::string(DefaultColumnWidths(sheet)) + " ") << ColumnSettingsKey(sheet);
-        if (sheet != SheetKind::Units)
+        if (sheet != SheetKind::Units) {
             EXPECT_EQ(ColumnTable(sheet).size(), ColumnCount(sheet));
+        }
     }
     // "Zeitraster" starts hidden.
     EXPECT_FALSE(classes(settings)[17].visible);

@@ -304,12 +304,13 @@ TEST_F(ClassMergeTest, AClashingLessonIsListedAndDroppedUnlessThePseudoMarkTakes
         merge.BuildRows(set);
         merge.SetPseudo(pseudo);
         const std::string problems = merge.DescribeProblems();
-        if (pseudo)
+        if (pseudo) {
             EXPECT_EQ(problems, "");
-        else
+        } else {
             EXPECT_NE(problems.find(" kann nicht in Klassenplan 5a integriert werden und muss gel\xF6scht werden."),
                       std::string::npos)
                 << problems;
+        }
         merge.Execute();
         EXPECT_EQ(p.schoolClass(x)->Plan[5], static_cast<int>(ua));
         EXPECT_EQ(p.teacher(tb)->Plan[5], pseudo ? static_cast<int>(ub) : 0);

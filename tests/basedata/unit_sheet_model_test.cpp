@@ -276,8 +276,9 @@ TEST_F(UnitSheetTest, DeletingAUnitLeavesTheHoursOfTheUnitThatEndsTheListAlone)
     ASSERT_TRUE(sheet->deleteUnit(u10, false));
     ASSERT_EQ(sheet->entryOfRow(lastRow() - 1), plan().EinheitenZahl - 1u);
     for (const auto& [record, before] : hours)
-        if (record != gone)
+        if (record != gone) {
             EXPECT_EQ(record->Wochenstunden, before);
+        }
     EXPECT_FALSE(IsUnitComplete(plan(), lastUnit())) << "a new empty unit ends the list";
 }
 
@@ -468,8 +469,9 @@ TEST_F(UnitSheetTest, LinesPartTheGroupsOfTheSortKeyAndFramesShowProtectionAndMa
         bool right;
     } columns[] = {{'f', true}, {'k', false}, {'l', false}, {'o', true}, {'z', true}};
     for (const Case& c : columns)
-        if (const int column = sheet->columnOfKey(c.key); column > 0)
+        if (const int column = sheet->columnOfKey(c.key); column > 0) {
             EXPECT_EQ(sheet->cellDecoration(0, column).lineRight, c.right) << c.key << " in the caption row too";
+        }
 
     const int row = sheet->rowOfEntry(u2);
     const int doubles = sheet->columnOfKey('M');

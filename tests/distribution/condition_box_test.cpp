@@ -78,10 +78,11 @@ TEST_F(ConditionBoxTest, ACouplingCountsAsOneUnit)
         const ConditionBoxResult made = MakeConditionGroupOfMarkedUnits(plan(), set, 1);
         EXPECT_EQ(made.group != 0, c.made);
         EXPECT_EQ(plan().BedingungenZahl, c.made ? 1 : 0);
-        if (!c.made)
+        if (!c.made) {
             EXPECT_EQ(made.message, "Es m\xFCssen mindestens zwei Einheiten (Kopplungen) markiert sein!");
-        else // the whole ring joins
+        } else { // the whole ring joins
             EXPECT_EQ(unit(5).Bedingung, made.group);
+        }
         DeleteAllConditionGroups(plan());
     }
 }

@@ -176,8 +176,9 @@ TEST_F(TeachingLoadPages, AutomaticSearchFillsTheOpenSecondLeaderships)
     ClassLeadersPage& page = *w.LeadersPage;
     page.DeleteAllButton->click();
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
-        if (IsSetMember(k, K2Klassen))
+        if (IsSetMember(k, K2Klassen)) {
             ASSERT_EQ(plan.schoolClass(k)->Klassenleiter2, 0);
+        }
     // The example school may refuse (a class without candidate); then its report names it.
     dialogs.answer(platform::Button::Ok, "");
     page.AutomaticButton->click();
@@ -188,8 +189,9 @@ TEST_F(TeachingLoadPages, AutomaticSearchFillsTheOpenSecondLeaderships)
     for (std::size_t k = 1; k <= plan.KlassenZahl; ++k)
         filled += plan.schoolClass(k)->Klassenleiter2 != 0 ? 1 : 0;
     if (said.find("Kein m\xF6glicher Klassenleiter") == std::string::npos &&
-        said.find("verf\xFCgbare Lehrkr\xE4" "fte") == std::string::npos)
+        said.find("verf\xFCgbare Lehrkr\xE4" "fte") == std::string::npos) {
         EXPECT_GT(filled, 0u) << said;
+    }
 }
 
 

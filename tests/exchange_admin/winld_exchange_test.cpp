@@ -111,8 +111,9 @@ TEST_F(WinLd, LinesAreKeptOrSkippedByClassSubjectAndHours)
     for (const Case& c : cases) {
         ReadWinLdPlanLines(*d, {c.line});
         ASSERT_EQ(d->Zeilen.count, c.kept ? 1 : 0) << c.line;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(classOf(1), c.klasse) << c.line;
+        }
     }
     EXPECT_EQ(d->Zeilen[1].Wochenstunden, 255); // too many hours are kept at the most the line holds
     // A line of 0 hours leaves its names in the tables but is no lesson line.
@@ -152,8 +153,9 @@ TEST_F(WinLd, ClampedValuesAndControlCharactersAreReported)
         SCOPED_TRACE(c.what);
         ReadWinLdPlanLines(*d, {c.line});
         ASSERT_EQ(d->Zeilen.count, c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(d->Zeilen[1].Wochenstunden, c.hours);
+        }
         EXPECT_EQ(d->Meldungen, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
         for (std::uint16_t t = 1; t <= d->Lehrer.count; ++t)
             EXPECT_EQ(FindControlCharacter(d->Lehrer[t].Kuerzel.view()), std::string_view::npos);

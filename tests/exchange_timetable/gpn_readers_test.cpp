@@ -60,10 +60,11 @@ TEST(GpnReaders, LostLinesAndRefusedShortNamesAreInTheProtocol)
         std::vector<std::string> protocol;
         EXPECT_EQ(im.run(*plan, "plan.gpn", &protocol, kUntisFormatGpn, c.utf8, false), c.ok) << protocolText(protocol);
         const std::string text = protocolText(protocol);
-        if (c.protocolLine.empty())
+        if (c.protocolLine.empty()) {
             EXPECT_EQ(text.find("FEHLER"), std::string::npos) << text;
-        else
+        } else {
             EXPECT_NE(text.find(c.protocolLine + "\n"), std::string::npos) << text;
+        }
         for (std::size_t t = 1; t <= plan->LehrerZahl; ++t)
             EXPECT_EQ(plan->teacher(t)->Kuerzel.view().find_first_of("\x01"s + '\0'), std::string_view::npos);
     }

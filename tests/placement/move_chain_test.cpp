@@ -1270,8 +1270,9 @@ TEST_F(MoveChainDriverTest, AFullClassPlanAsksBeforeTheStartSlotMayBeTaken)
     moveChainSearch().Verschiebeparameter.KStartFrei = 1;
     std::string texts, classes;
     std::uint8_t from2 = 0, to2 = 0;
-    if ((CheckMoveRequest(plan(), l1, slot(1, 1), texts, classes, from2, to2, 0) & MoveRequest::KlasseVoll) == 0)
+    if ((CheckMoveRequest(plan(), l1, slot(1, 1), texts, classes, from2, to2, 0) & MoveRequest::KlasseVoll) == 0) {
         FAIL() << "this plan does not count as full";
+    }
     {
         testing_support::ScriptedDialogs dialogs;
         dialogs.answer(platform::Button::No, "ist vollst\xE4ndig gef\xFCllt");

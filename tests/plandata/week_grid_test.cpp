@@ -52,10 +52,11 @@ void expectSlotsInverse(const tdaten2& plan)
     std::size_t numbered = 0;
     for (std::size_t d = 1; d <= kMaxTage; ++d)
         for (std::size_t p = 1; p <= kMaxStunden; ++p)
-            if (plan.SlotNummer[d][p] != 0)
+            if (plan.SlotNummer[d][p] != 0) {
                 ++numbered;
-            else
+            } else {
                 EXPECT_EQ(plan.Stundenart[d][p], kStundenartUnbenutzt);
+            }
     EXPECT_EQ(numbered, plan.SlotZahl);
     for (std::size_t s = plan.SlotZahl + 1; s <= kMaxSlots; ++s)
         EXPECT_EQ(plan.SlotTag[s], 0) << "no ghost slot " << s;

@@ -254,10 +254,11 @@ TEST_F(PlanLoadingTest, AFailedStepLeavesTheOldPlanAndAnIntactBackup)
         EXPECT_EQ(SavePlanFile(*plan, file), c.saved);
         EXPECT_EQ(folderContents(folder.path()), (std::vector<std::string>{"Schule.BAK", "Schule.BAL"}))
             << "no temporary file stays behind";
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(readFile(file).substr(0, kPlanFileHeader.size()), newPlan);
-        else
+        } else {
             EXPECT_EQ(readFile(file), "the old plan");
+        }
         EXPECT_EQ(readFile(folder / "Schule.BAK"), c.backupAfter);
         EXPECT_EQ(dialogs.pending(), 0u);
     }

@@ -105,10 +105,11 @@ TEST_F(PlanFileReaderPhases, TheFirstLetterOfTheTagChoosesTheLineKindByPhase)
         for (const std::string& m : messages)
             if (m.find("Standardwerte") == std::string::npos && m.find("Falsches") == std::string::npos)
                 own.push_back(m);
-        if (c.message.empty())
+        if (c.message.empty()) {
             EXPECT_TRUE(own.empty()) << c.lines[0] << ": " << testing::PrintToString(own);
-        else
+        } else {
             EXPECT_TRUE(HasMessage(own, c.message)) << c.lines[0] << ": " << testing::PrintToString(own);
+        }
         EXPECT_EQ(plan->ZeitwunschtabellenZahl, c.wishTables) << c.lines[0];
         EXPECT_EQ(plan->KlassenZahl, c.classes) << c.lines[0];
     }

@@ -185,11 +185,13 @@ TEST_F(CollectivePlanWindowTest, EveryDisplayModeShowsTheTextsAndColoursOfAChose
     click(w.FarbmodusGroup, 2);
     EXPECT_TRUE(w.VariantBox->isEnabled());
     ASSERT_TRUE(m.FindCell(1, klasse, slot, col, row));
-    if (colour != 0)
+    if (colour != 0) {
         EXPECT_EQ(w.Tabelle->GetCellColors(col, row).background, colour);
+    }
     click(w.FarbmodusGroup, 1);
-    if (colour != 0)
+    if (colour != 0) {
         EXPECT_EQ(w.Tabelle->GetCellColors(col, row).textColor, colour);
+    }
     click(w.FarbmodusGroup, 0);
     EXPECT_FALSE(w.VariantBox->isEnabled());
     EXPECT_EQ(w.Tabelle->GetCellColors(col, row).textColor, syscolor::WindowText);
@@ -218,8 +220,9 @@ TEST_F(CollectivePlanWindowTest, TimeModesAndLayoutsChangeTheLines)
     EXPECT_EQ(w.Tabelle->GetRowCount(), plans);
     EXPECT_EQ(w.Tabelle->GetColCount(), 1 + plan->SlotZahl + days - 1);
     for (int c = 1; c < w.Tabelle->GetColCount(); ++c)
-        if (w.Model().LineSlot(c) == 0)
+        if (w.Model().LineSlot(c) == 0) {
             EXPECT_EQ(w.Tabelle->ColWidth(c), 8) << c;
+        }
     EXPECT_TRUE(w.UnitListLeft->isVisibleTo(&w));
     EXPECT_FALSE(w.UnitListTop->isVisibleTo(&w));
     w.Vertikal->trigger();
@@ -251,9 +254,9 @@ TEST_F(CollectivePlanWindowTest, AClickDescribesTheCellAndListsExactlyTheOpenUni
     for (int c = 0; c < list.GetColCount(); ++c)
         for (int r = 0; r < list.GetRowCount(); ++r) {
             const int v = list.GetCellValue(c, r);
-            if (v > 0)
+            if (v > 0) {
                 EXPECT_TRUE(listed.insert(v).second) << "unit " << v << " twice";
-            else if (v < 0) {
+            } else if (v < 0) {
                 ++specials;
                 EXPECT_EQ(list.GetCellColors(c, r).textColor, 0x00808080u);
             }

@@ -73,8 +73,9 @@ class MailWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing_support::LoopbackMailServerAvailable() || std::system("command -v pdftotext > /dev/null 2>&1") != 0)
+        if (!testing_support::LoopbackMailServerAvailable() || std::system("command -v pdftotext > /dev/null 2>&1") != 0) {
             FAIL() << "python3-aiosmtpd, openssl or pdftotext is missing (tools/setup installs them)";
+        }
         std::vector<std::string> messages;
         ASSERT_TRUE(ReadPlanFile(plan, kExamples / "Lindenpark.BAL", &messages));
         fs::copy_file(kExamples / "Lehrerplan.ft", dir / "lplan.ft");

@@ -160,8 +160,9 @@ TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlo
         plan(), mainplan::FindBottlenecks(plan(), Settings.DringendZahl, DringendKlassenfilter, DringendFaecherfilter,
                                           SetzTests));
     EXPECT_EQ(lowerTexts(), texts(expected));
-    if (expected.empty())
+    if (expected.empty()) {
         FAIL() << "the example school has no bottleneck";
+    }
     const int tag = window->DringendLB->GetItemTag(0);
     window->LowerListClicked(0);
     EXPECT_EQ(window->kplan1->KLR(), tag / 200);
@@ -172,8 +173,9 @@ TEST_F(MainPlanListsTest, TheBottleneckListShowsClassSlotsAndAClickSelectsTheSlo
 TEST_F(MainPlanListsTest, SearchingASolutionForABottleneckLeavesThePlanAndRebuildsTheList)
 {
     window->BitBtn4->click();
-    if (window->DringendLB->count() == 0)
+    if (window->DringendLB->count() == 0) {
         FAIL() << "the example school has no bottleneck";
+    }
     InstallMoveProposalWindow();
     // Whether a chain is found depends on the plan: the planner closes the proposal window without
     // carrying one out, or reads that nothing suitable was found.
@@ -243,13 +245,16 @@ TEST_F(MainPlanListsTest, TheListPopupFillsTheListThatOpenedIt)
             a->trigger();
             window->vboxmenu->hide();
             EXPECT_EQ(list->WahlArt(), c.kind) << c.item;
-            if (c.hasLines)
+            if (c.hasLines) {
                 EXPECT_GT(list->Count(), 0) << c.item;
+            }
             EXPECT_EQ(list->Count(), list->count()) << c.item;
-            if (std::string(c.item) == "ohne Sonderstunden")
+            if (std::string(c.item) == "ohne Sonderstunden") {
                 EXPECT_FALSE(Settings.PlusSonder);
-            if (std::string(c.item) == "mit Sonderstunden")
+            }
+            if (std::string(c.item) == "mit Sonderstunden") {
                 EXPECT_TRUE(Settings.PlusSonder);
+            }
         }
     // The pool's items need an open pool.
     window->ShowListMenu(window->vbox1, QPoint(10, 10));

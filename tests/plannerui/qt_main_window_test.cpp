@@ -890,8 +890,9 @@ TEST_F(MainWindowTest, TheMainPlanWindowPlacesItsClassByTheAutomaticAndClosesThe
         }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (std::size_t u = 1; u <= p.LeiteinheitenZahl; ++u)
-        if (p.Einheiten[u]->Klasse == klasse)
+        if (p.Einheiten[u]->Klasse == klasse) {
             EXPECT_EQ(p.Einheiten[u]->Verplant, p.Einheiten[u]->Wochenstunden) << u;
+        }
     dialogs.answer(Button::Yes, "Den Einheiten-Pool wirklich leeren ?");
     Hauptplan->hppoolausbtn->click();
     EXPECT_FALSE(PoolAktiv);
@@ -1153,10 +1154,11 @@ TEST_F(MainWindowTest, ClearingRoomAssignmentsRemovesTheRoomsOfTheChosenUnitsOnY
         dialogs.answer(answer, "Die Raumbelegungen f\xFCr die ausgew\xE4hlten Unterrichtseinheiten");
         const int before = roomsOfTheTeacher();
         form->command(QStringLiteral("L\u00F6schen/Raumbelegungen l\u00F6schen ..."))->trigger();
-        if (answer == Button::No)
+        if (answer == Button::No) {
             EXPECT_EQ(roomsOfTheTeacher(), before);
-        else
+        } else {
             EXPECT_EQ(roomsOfTheTeacher(), 0);
+        }
     }
 }
 

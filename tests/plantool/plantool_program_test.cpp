@@ -324,10 +324,11 @@ TEST_F(PlanToolProgramTest, HelpPrintsTheUsageAndUnknownOptionsAreRefused)
         const std::string& usage = std::string(c.usageIn) == "out" ? r.out : r.err;
         EXPECT_NE(usage.find("Aufruf:\n  plantool check DATEI [--consistency]\n"), std::string::npos) << usage;
         EXPECT_NE(usage.find("\n  plantool --help\n"), std::string::npos) << usage;
-        if (*c.complaint)
+        if (*c.complaint) {
             EXPECT_EQ(r.err.rfind(c.complaint, 0), 0u) << r.err;
-        else
+        } else {
             EXPECT_EQ(r.err, "");
+        }
     }
 }
 

@@ -40,10 +40,12 @@ TEST(SnapshotOfTable, KeepsTheHeadersTheTableHas)
         EXPECT_EQ(s.columns, 2 + fc);
         EXPECT_EQ(s.rows, 2 + fr);
         EXPECT_EQ(s.cell(1 + fc, 1 + fr), "M");
-        if (c.columnHeads)
+        if (c.columnHeads) {
             EXPECT_EQ(s.cell(1 + fc, 0), "Di");
-        if (c.rowHeads)
+        }
+        if (c.rowHeads) {
             EXPECT_EQ(s.cell(0, 1 + fr), "5b");
+        }
     }
 }
 

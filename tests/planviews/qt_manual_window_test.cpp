@@ -149,8 +149,9 @@ TEST(Manual, WhenTheDesktopBrowserFailsTheManualWindowShowsThePageAndSaysWhyOnce
         EXPECT_TRUE(browser.opened.empty()) << "the launcher is the way to the browser";
         EXPECT_EQ(dialogs.messages().size(), c.windowShown ? 1u : 0u) << "told once";
         ASSERT_EQ(ManualWindow() != nullptr, c.windowShown);
-        if (c.windowShown)
+        if (c.windowShown) {
             EXPECT_TRUE(ManualWindow()->Browser()->toPlainText().contains("Einzelplan"));
+        }
         SetManualBrowserLauncher(previous);
     }
     // Without a launcher of its own the manual takes the system's open request, and its refusal

@@ -21,8 +21,9 @@ class FtpsTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing_support::LoopbackFtpServerAvailable())
+        if (!testing_support::LoopbackFtpServerAvailable()) {
             FAIL() << "python3-pyftpdlib, python3-openssl or openssl is missing (tools/setup installs them)";
+        }
     }
     FtpsAccount account(const LoopbackFtpServer& server) const
     {

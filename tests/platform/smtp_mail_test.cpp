@@ -27,8 +27,9 @@ class SmtpMailTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testing_support::LoopbackMailServerAvailable())
+        if (!testing_support::LoopbackMailServerAvailable()) {
             FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
+        }
         testing_support::writeFile(dir / "Plan_MUE.pdf", "%PDF-1.4 Stundenplan MUE");
     }
     SmtpAccount account(const LoopbackMailServer& server) const

@@ -152,8 +152,9 @@ TEST_F(GridRendering, TableCellsHoldTheirRecordsSideBySide)
             at.emplace_back(op.x, op.y);
     EXPECT_EQ(at, (std::vector<std::pair<int, int>>{{200, 100}, {500, 100}, {200, 200}}));
     for (const CanvasOperation& op : out.firstSheet)
-        if (op.kind == CanvasOperation::Kind::Text && op.text == "B")
+        if (op.kind == CanvasOperation::Kind::Text && op.text == "B") {
             EXPECT_EQ(op.y, 300);
+        }
 }
 
 // On a narrow sheet the table goes across first: the classes that did not fit follow on the

@@ -68,8 +68,9 @@ inline void Place(tdaten2& plan, std::size_t unit, std::size_t slot, std::size_t
     const TEinheit& u = *plan.unit(unit);
     plan.teacher(u.Lehrer)->Plan[slot] = static_cast<std::int16_t>(unit);
     plan.schoolClass(u.Klasse)->Plan[slot] = static_cast<std::int16_t>(unit);
-    if (room)
+    if (room) {
         EXPECT_NE(AssignRoomAtSlot(plan, room, u.Lehrer, slot, kRoomModeAdd, 0), 0);
+    }
 }
 
 // Tags an element through its text, so that tests can follow it when it moves.

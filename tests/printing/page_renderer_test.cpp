@@ -176,8 +176,9 @@ TEST_F(PageRendering, TooWideTextIsRefusedOrShrunk)
         } else {
             ASSERT_EQ(canvas.texts(), (std::vector<std::string>{"ABCDEFGHIJ", "danach"}));
             for (const CanvasOperation& op : canvas.operations())
-                if (op.kind == CanvasOperation::Kind::Text && op.text == "ABCDEFGHIJ")
+                if (op.kind == CanvasOperation::Kind::Text && op.text == "ABCDEFGHIJ") {
                     EXPECT_EQ(op.font.Size, 5); // 12 x 100 / 210
+                }
         }
     }
 }

@@ -152,8 +152,9 @@ TEST(PrintMenu, ItemsGiveTheCaptionsAndValuesWithoutWriting)
             ASSERT_EQ(items.size(), captions.size()) << mode;
             for (std::size_t i = 0; i < items.size(); ++i) {
                 EXPECT_EQ(items[i].caption, captions[i]) << mode;
-                if (items[i].caption != kMoreLayoutsCaption)
+                if (items[i].caption != kMoreLayoutsCaption) {
                     EXPECT_EQ(items[i].value, written->ReadString(kPrintMenuSection, captions[i], "")) << mode;
+                }
             }
         }
     }

@@ -105,8 +105,9 @@ protected:
                     continue;
                 EXPECT_EQ(e().Gruppen[a].Sitzung, m);
                 for (std::size_t b = a + 1; b <= kMaxKonferenzen; ++b)
-                    if (IsNodeSetMember(b, e().Sitzungen[m].Mitglieder))
+                    if (IsNodeSetMember(b, e().Sitzungen[m].Mitglieder)) {
                         EXPECT_EQ(e().Vertraeglich[a][b], 1) << e().Gruppen[a].Name << " " << e().Gruppen[b].Name;
+                    }
             }
     }
 

@@ -202,8 +202,9 @@ TEST_F(SupervisionTeacherPage, EachPageShowsOnlyItsMenusAndItems)
         EXPECT_EQ(w.SwapAction->isVisible(), c.swap);
         EXPECT_EQ(w.SortMenu->menuAction()->isVisible(), c.sort);
         EXPECT_EQ(w.TeacherSortMenu->menuAction()->isVisible(), c.teacherSort);
-        if (c.deleteAllCaption)
+        if (c.deleteAllCaption) {
             EXPECT_EQ(fromQString(w.DeleteAllAction->text()), c.deleteAllCaption);
+        }
     }
 
     // Without a time the duty list has nothing to edit, mark or sort.

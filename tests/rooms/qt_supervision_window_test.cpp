@@ -296,8 +296,9 @@ TEST_F(SupervisionWindow, TheExampleSchoolsBreaksArePlannedThroughTheWindow)
         const std::size_t teacher = p.Aufsichten[d].Lehrer;
         ASSERT_NE(teacher, 0u) << "duty " << d;
         for (std::size_t e = before + 1; e < d; ++e) {
-            if (p.Aufsichten[e].Lehrer == teacher)
+            if (p.Aufsichten[e].Lehrer == teacher) {
                 EXPECT_FALSE(SupervisionsCoincide(p, d, e)) << "one teacher in two places at once";
+            }
         }
     }
 }

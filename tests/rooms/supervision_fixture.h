@@ -66,8 +66,9 @@ protected:
         a.Zeit = time;
         a.Lage = p.Aufsichtszeiten[time]->Lage;
         a.Slot = static_cast<std::uint8_t>(slot(day, p.Aufsichtszeiten[time]->Stunde));
-        if (teacher)
+        if (teacher) {
             EXPECT_TRUE(AssignSupervision(p, p.AufsichtenZahl, teacher));
+        }
         return p.AufsichtenZahl;
     }
 

@@ -19,8 +19,9 @@ TEST_F(SupervisionPickers, TeacherPickerListsNobodyFirstThenTheCandidates)
     EXPECT_EQ(lines[0].number, 0u);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         EXPECT_NE(lines[i].text.find(" (" + std::to_string(lines[i].rating) + ")"), std::string::npos);
-        if (i > 1)
+        if (i > 1) {
             EXPECT_LE(lines[i].rating, lines[i - 1].rating) << "best first";
+        }
     }
     EXPECT_EQ(TeacherPickerCaption(p, d), "Lehrkraft f\xFCr " + FormatSupervisionText(p, d));
 }

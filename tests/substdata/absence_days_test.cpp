@@ -67,12 +67,13 @@ TEST_F(AbsenceDays, ARecordWithQuotesIsWrittenAndReadBackByteForByte)
         ASSERT_EQ(::stat(file.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by its owner alone";
         const std::string written = *platform::readWholeFile(file, 1 << 20);
-        if (!scrambled)
+        if (!scrambled) {
             EXPECT_NE(written.find("\"L\",\"Mei\",\"Meier, Anna \"\"Anni\"\"\",\"Teilzeit \"\"50%\"\", befristet\",\"53\""),
                       std::string::npos)
                 << written;
-        else
+        } else {
             EXPECT_EQ(written.find("Meier"), std::string::npos) << "names do not stand readable";
+        }
 
         tfehltage back(ctx, today);
         ASSERT_TRUE(back.LoadFromFile(file, scrambled, &error)) << error;
@@ -84,10 +85,11 @@ TEST_F(AbsenceDays, ARecordWithQuotesIsWrittenAndReadBackByteForByte)
         const fs::path again = dataFile("wieder.txt");
         ASSERT_TRUE(back.SaveToFile(again, scrambled, &error)) << error;
         // The scrambler salts every line, so the scrambled form compares by what it holds.
-        if (scrambled)
+        if (scrambled) {
             EXPECT_EQ(back.BuildFileText(false), s.BuildFileText(false));
-        else
+        } else {
             EXPECT_EQ(*platform::readWholeFile(again, 1 << 20), written);
+        }
     }
 }
 

@@ -181,9 +181,9 @@ TEST_F(AbsenceProcessing, SubstituteWhoBecomesAbsentIsTakenOut)
         const TVertretungseintrag& e = d->entry(i);
         if (e.isAbsence() || e.Slot != 2)
             continue;
-        if (e.has(EntryFlag::Supervision))
+        if (e.has(EntryFlag::Supervision)) {
             EXPECT_EQ(e.Vertreter, 1);
-        else {
+        } else {
             EXPECT_EQ(e.Vertreter, 0);
             ++lessons;
         }

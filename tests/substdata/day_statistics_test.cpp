@@ -97,8 +97,9 @@ TEST_F(DayStatistics, ALostOrSubstitutedLessonLandsInOneCounterOfItsClassAndYear
         EXPECT_EQ(d->KlassenZaehler[c.klasse], expected);
         EXPECT_EQ(d->StufenZaehler[5], expected);
         for (std::size_t k = 1; k <= 3; ++k)
-            if (k != c.klasse)
+            if (k != c.klasse) {
                 EXPECT_EQ(d->KlassenZaehler[k], Counters{}) << "class " << k;
+            }
     }
 }
 

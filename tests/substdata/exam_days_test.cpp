@@ -121,8 +121,9 @@ TEST_F(ExamDays, ExamDayInTheDayRecord)
             const TVertretungseintrag& e = d->entry(i);
             if (!e.isAbsence())
                 continue;
-            if (e.Lehrer == 3)
+            if (e.Lehrer == 3) {
                 EXPECT_EQ(e.Raum, 0) << "the teacher's absence no longer claims the exam room";
+            }
             if (e.has(EntryFlag::Exam) && e.Klasse == 2) {
                 classAway = true;
                 EXPECT_EQ(e.Stundenmaske, (1u << 1) | (1u << 2));

@@ -137,8 +137,9 @@ TEST_F(ExtraWork, InPlaceOfAnotherClassBooksOnlyWhenCancelledLessonsAreOffset)
         auto d = newDay();
         BookEntryExtraWork(ctx, *d, paidSubstitution(*d, 5, c.extra), true, true);
         ASSERT_EQ(d->MehrarbeitZahl, c.records);
-        if (c.records)
+        if (c.records) {
             EXPECT_TRUE(d->Mehrarbeit[1].Flags & ExtraWorkFlag::InsteadOfClass);
+        }
     }
 }
 

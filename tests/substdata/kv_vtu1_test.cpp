@@ -72,10 +72,11 @@ TEST_F(Lookups, PeriodTextsWrittenByHand)
         SCOPED_TRACE(c.text);
         std::uint32_t mask = 0xDEAD;
         EXPECT_EQ(ParsePeriodMaskText(plan(), c.text, mask), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(mask, c.mask);
-        else
+        } else {
             EXPECT_EQ(mask, 0xDEADu) << "a failed parse leaves the mask";
+        }
     }
 }
 

@@ -590,8 +590,9 @@ TEST_F(Assignment, AnInsteadLessonLeavingAFreePeriodBeforeTheAfternoonIsReported
         ASSERT_TRUE(AssignSubstituteTeacher(ctx, *day, index, TVertretungskandidat{2, source, c.flags, 0}, warnings));
         EXPECT_EQ(day->entry(index).VerlegtVon, source);
         EXPECT_EQ(!warnings.FreeBeforeAfternoon.empty(), c.warned);
-        if (c.warned)
+        if (c.warned) {
             EXPECT_NE(warnings.FreeBeforeAfternoon.find(" : 5a\r\n"), std::string::npos) << warnings.FreeBeforeAfternoon;
+        }
     }
 }
 

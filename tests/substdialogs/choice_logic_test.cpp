@@ -149,8 +149,9 @@ TEST_F(Choices, FreedTeachersAreListedPerPeriod)
     for (const auto& [period, names] : rows) {
         EXPECT_FALSE(period.empty());
         // Every name is followed by two blanks; a period without freed teachers stays empty.
-        if (!names.empty())
+        if (!names.empty()) {
             EXPECT_EQ(names.substr(names.size() - 2), "  ");
+        }
     }
     struct Case {
         bool option, page, permanent, shown;
@@ -182,8 +183,9 @@ TEST_F(Choices, AnInsteadLessonKeepsItsSourceUnlessALessonOfTheSameClassesIsPick
     for (std::size_t i = 1; i <= count && !pick; ++i)
         if (list[i].Merkmale & (CandidateFlag::InsteadSameDay | CandidateFlag::InsteadLaterDay))
             pick = i;
-    if (!pick)
+    if (!pick) {
         FAIL() << "no instead lesson on the example day";
+    }
     SubstitutionWarnings warnings;
     ASSERT_TRUE(AssignSubstituteTeacher(ctx(), day(), e, list[pick], warnings));
     ASSERT_EQ(day().Eintraege[e].kind(), EntryKind::Statt);
@@ -198,8 +200,9 @@ TEST_F(Choices, AnInsteadLessonKeepsItsSourceUnlessALessonOfTheSameClassesIsPick
         // A free period or a lesson of other classes is no source.
         for (std::size_t slot = 1; slot <= day().Plan->SlotZahl; ++slot) {
             const int unit = FindTeacherLessonInSlot(ctx(), day(), choice.substitute(), slot);
-            if (unit <= 0 && choice.pickSlot(slot))
+            if (unit <= 0 && choice.pickSlot(slot)) {
                 ADD_FAILURE() << "free slot " << slot << " taken as source";
+            }
         }
         EXPECT_EQ(choice.reference(), source);
         EXPECT_FALSE(choice.pickSlot(0));

@@ -42,8 +42,9 @@ protected:
 TEST_F(Coupling, TheCellOfTheAbsentTeacherShowsTheMissingSubstituteAndLeadsToTheEntry)
 {
     const std::size_t e = coupledEntry();
-    if (!e)
+    if (!e) {
         FAIL() << "no coupled lesson is missed on the example day";
+    }
     EXPECT_EQ(BuildCouplingPanel(ctx(), day(), e, false).entry, 0u) << "the option hides the panel";
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     ASSERT_GE(panel.teachers.size(), 2u);
@@ -72,8 +73,9 @@ TEST_F(Coupling, TheCellOfTheAbsentTeacherShowsTheMissingSubstituteAndLeadsToThe
 TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
 {
     const std::size_t e = coupledEntry();
-    if (!e)
+    if (!e) {
         FAIL() << "no coupled lesson is missed on the example day";
+    }
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     const int column = cellOf(panel, e).second;
     ToggleEntryMark(day(), e);
@@ -82,8 +84,9 @@ TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
     for (std::size_t r = 0; r < panel.teachers.size() && present < 0; ++r)
         if (PrepareCouplingMenu(ctx(), day(), panel, static_cast<int>(r), column).coupleVisible)
             present = static_cast<int>(r);
-    if (present < 0)
+    if (present < 0) {
         FAIL() << "every teacher of the coupling is away";
+    }
     for (std::size_t i = 1; i <= day().EintragZahl; ++i)
         if (i != e && IsSubstitutionEntryUsed(day(), i) && day().Eintraege[i].Slot != day().Eintraege[e].Slot &&
             ToggleEntryMark(day(), i))
@@ -94,8 +97,9 @@ TEST_F(Coupling, MarksOfTwoPeriodsCannotBeCoupled)
 TEST_F(Coupling, CouplingTheMarkedEntriesAssignsOneTeacherAndClearsTheMarks)
 {
     const std::size_t e = coupledEntry();
-    if (!e)
+    if (!e) {
         FAIL() << "no coupled lesson is missed on the example day";
+    }
     const CouplingPanel panel = BuildCouplingPanel(ctx(), day(), e, true);
     const int column = cellOf(panel, e).second;
     ToggleEntryMark(day(), e);
@@ -105,8 +109,9 @@ TEST_F(Coupling, CouplingTheMarkedEntriesAssignsOneTeacherAndClearsTheMarks)
         if (menu.coupleVisible)
             teacherToCouple = menu.teacherToCouple;
     }
-    if (!teacherToCouple)
+    if (!teacherToCouple) {
         FAIL() << "every teacher of the coupling is away";
+    }
     const TVertretungseintrag before = day().Eintraege[e];
     SubstitutionWarnings warnings;
     CoupleMarkedEntries(ctx(), day(), teacherToCouple, false, warnings);

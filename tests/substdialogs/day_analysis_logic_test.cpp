@@ -259,8 +259,9 @@ TEST_F(DayAnalysis, ALessonSwapIsFoundCarriedOutAndUndone)
     const std::int32_t date = day().Datum;
     ASSERT_TRUE(session->Undo());
     // Undo shows the day whose entry it took back last; the swap's own day is compared.
-    if (day().Datum != date)
+    if (day().Datum != date) {
         ASSERT_TRUE(session->GoToDay(DayStep::Given, date));
+    }
     TidyDay(ctx(), day());
     ASSERT_EQ(day().EintragZahl, before.size());
     EXPECT_TRUE(entries() == before);
@@ -277,20 +278,24 @@ TEST_F(DayAnalysis, TheDiagnosisListsTheOpenProblemsOfTheDay)
         listed.insert(row.Eintrag);
         const auto cells = diagnosis.rowTexts(r);
         ASSERT_EQ(cells.size(), 6u);
-        if (row.lacksSubstitute())
+        if (row.lacksSubstitute()) {
             EXPECT_NE(cells[4].find("keine Vertretungslehrkraft"), std::string::npos) << r;
-        if (row.cancels())
+        }
+        if (row.cancels()) {
             EXPECT_EQ(cells[5], "entf\xE4llt");
-        if (r > 1)
+        }
+        if (r > 1) {
             EXPECT_GE(diagnosis.row(r - 1).Ordnung, row.Ordnung) << "urgent rows first";
+        }
     }
     // Every lesson of Bau's and Web's without substitute is listed.
     for (std::size_t i = 1; i <= day().EintragZahl; ++i) {
         const TVertretungseintrag& e = day().Eintraege[i];
         if (e.isAbsence() || e.Vertreter || !e.Slot || e.kind() == EntryKind::Entfaellt)
             continue;
-        if (e.Lehrer == teacher("Bau") || e.Lehrer == teacher("Web"))
+        if (e.Lehrer == teacher("Bau") || e.Lehrer == teacher("Web")) {
             EXPECT_TRUE(listed.count(i)) << "entry " << i;
+        }
     }
 }
 
@@ -336,10 +341,12 @@ TEST_F(DayAnalysis, RowsAtTheSameTimeNeverShareAProposal)
             const TDiagnosezeile& y = diagnosis.row(b);
             if (!DoEntriesOverlapInTime(day(), x.Eintrag, y.Eintrag))
                 continue;
-            if (!x.Kandidaten.empty() && !y.Kandidaten.empty() && !x.cancels() && !y.cancels())
+            if (!x.Kandidaten.empty() && !y.Kandidaten.empty() && !x.cancels() && !y.cancels()) {
                 EXPECT_NE(x.Kandidaten.front().Lehrer, y.Kandidaten.front().Lehrer) << a << " " << b;
-            if (!x.Raeume.empty() && !y.Raeume.empty())
+            }
+            if (!x.Raeume.empty() && !y.Raeume.empty()) {
                 EXPECT_NE(x.Raeume.front().room, y.Raeume.front().room) << a << " " << b;
+            }
         }
 }
 

@@ -78,8 +78,9 @@ TEST_F(ExtraWorkRows, TheSpareRowBecomesARecordAndTheTeacherChangeMovesTheHour)
     EXPECT_EQ(ExtraWorkCellText(d, r, ExtraWorkColumn::Teacher), "Mey");
     EXPECT_TRUE(ToggleExtraWorkCell(ctx(), d, r, ExtraWorkColumn::Plus, ask));
     EXPECT_EQ(ExtraWorkCellText(d, r, ExtraWorkColumn::Plus), "+");
-    if (meyBefore >= 0)
+    if (meyBefore >= 0) {
         EXPECT_EQ(plusOf(mey), meyBefore + 1);
+    }
     EXPECT_TRUE(CommitExtraWorkCell(ctx(), d, r, ExtraWorkColumn::Teacher, "Bau", ask));
     if (meyBefore >= 0 && bauBefore >= 0) {
         EXPECT_EQ(plusOf(mey), meyBefore);

@@ -151,8 +151,9 @@ TEST_F(LabelFont, TheDialogsOfTheSubstitutionPlannerTakeIt)
         EXPECT_EQ(window->font().family(), QStringLiteral("DejaVu Serif"));
         EXPECT_EQ(window->font().pointSize(), c.pointSize);
         // A label inside inherits it.
-        if (auto* label = window->findChild<QLabel*>())
+        if (auto* label = window->findChild<QLabel*>()) {
             EXPECT_EQ(label->font().family(), QStringLiteral("DejaVu Serif"));
+        }
         // Hidden and dropped rather than closed: closing asks about unsaved data.
         window->hide();
     }

@@ -260,8 +260,9 @@ TEST_F(SubstitutionDialogs, AnInsteadLessonKeepsItsSourceAndIsUndone)
         return dialog->result();
     });
     form->vtl_fenster(e);
-    if (!found)
+    if (!found) {
         FAIL() << "the example day offers no instead lesson for Bau in Mo 1";
+    }
     e = grid()->entryOfRow(rowOf("Bau", "Mo 1"));
     ASSERT_EQ(day().Eintraege[e].kind(), EntryKind::Statt);
     const TVertretungseintrag chosen = day().Eintraege[e];
@@ -367,8 +368,9 @@ TEST_F(SubstitutionDialogs, EntfaelltCancelsTheLessonInTheGrid)
     form->chooseTeacherAction()->setEnabled(true);
     grid()->setCurrentCell(row, 0);
     form->chooseTeacherAction()->trigger();
-    if (!enabled)
+    if (!enabled) {
         FAIL() << "the lesson may not be dropped on the example day";
+    }
     EXPECT_EQ(day().Eintraege[grid()->entryOfRow(rowOf("Bau", "Mo 5"))].kind(), EntryKind::Entfaellt);
     undo();
     EXPECT_NE(day().Eintraege[grid()->entryOfRow(rowOf("Bau", "Mo 5"))].kind(), EntryKind::Entfaellt);
@@ -602,8 +604,9 @@ TEST_F(SubstitutionDialogs, TheCouplingPanelFollowsTheSelectedRowAndMarksFromIts
     for (int r = 0; r < grid()->rowCount() && coupled < 0; ++r)
         if (BuildCouplingPanel(form->session().context(), day(), grid()->entryOfRow(r), true).entry)
             coupled = r;
-    if (coupled < 0)
+    if (coupled < 0) {
         FAIL() << "no coupled lesson is missed on the example day";
+    }
     grid()->setCurrentCell(rowOf("Bau", "Mo 3") >= 0 ? rowOf("Bau", "Mo 3") : 0, 0);
     grid()->setCurrentCell(coupled, 0);
     CouplingPanelWidget* panel = form->couplingPanel();
@@ -737,9 +740,10 @@ TEST_F(SubstitutionDialogs, TheFocusedExtraWorkCellIsFramedByItsLock)
             page->itemDelegate()->paint(&painter, option, page->model()->index(spare, c.column));
         }
         const QColor left = image.pixelColor(0, 10);
-        if (c.frame.isValid())
+        if (c.frame.isValid()) {
             EXPECT_EQ(left, c.frame) << c.what;
-        else
+        } else {
             EXPECT_NE(left, navy) << c.what;
+        }
     }
 }

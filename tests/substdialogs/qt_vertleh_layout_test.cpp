@@ -79,8 +79,9 @@ void ExpectDayWhole(teinfachplan3& plan, int slot, const char* what)
     int days = 0;
     for (int c = 0; c < plan.GetColCount(); ++c)
         days += plan.ColWidth(c) + plan.GridLineWidth();
-    if (days > plan.ClientWidth() + plan.GridLineWidth())
+    if (days > plan.ClientWidth() + plan.GridLineWidth()) {
         EXPECT_TRUE(plan.horizontalScrollBar()->isVisible()) << what << ": days beyond the edge without a scroll bar";
+    }
 }
 
 void ExpectScrollBarsTrue(const QTableWidget& grid)

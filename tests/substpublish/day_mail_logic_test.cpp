@@ -147,8 +147,9 @@ TEST_F(DayMailTest, SendingReportsWhoGotNothingAndWhy)
 // recipient), and the run ends with its summary.
 TEST_F(DayMailTest, MessagesComeFromTheSenderAndTheRunEndsWithItsSummary)
 {
-    if (!testing_support::LoopbackMailServerAvailable())
+    if (!testing_support::LoopbackMailServerAvailable()) {
         FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
+    }
     testing_support::LoopbackMailServer server(folder.path() / "smtp", {});
     ASSERT_GT(server.port(), 0);
     auto ini = tnewinifile::CreateEmpty({});

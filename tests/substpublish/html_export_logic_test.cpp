@@ -305,8 +305,9 @@ TEST_F(HtmlExportTest, PagesWithTheDefaultHeadFindWhatTheyLinkAndNameThemselves)
         EXPECT_NE(html.find(c.title), std::string::npos) << html.substr(0, 400);
         EXPECT_EQ(html.find("<title>KORVA</title>"), std::string::npos);
         EXPECT_NE(html.find("charset=windows-1252"), std::string::npos);
-        if (*c.heading)
+        if (*c.heading) {
             EXPECT_NE(html.find(c.heading), std::string::npos) << html.substr(0, 600);
+        }
         const std::vector<std::string> linked = LinkedNames(html);
         EXPECT_EQ(linked, (std::vector<std::string>{"korva.css", "korva.js"}));
         for (const std::string& name : linked)
@@ -454,8 +455,9 @@ TEST_F(HtmlExportTest, LayoutsAreFoundByNameInTheDataFolderThenBesideTheProgram)
         SCOPED_TRACE(c.name);
         const LayoutLookup lookup = FindSubstLayoutFile(ctx, c.name);
         EXPECT_EQ(lookup.found, !c.expected.empty());
-        if (lookup.found)
+        if (lookup.found) {
             EXPECT_EQ(lookup.file, c.expected);
+        }
     }
     const std::string full = (folder.path() / "vert_st.ft").string();
     EXPECT_EQ(FindSubstLayoutFile(ctx, full).file, folder.path() / "vert_st.ft");
@@ -526,8 +528,9 @@ class HtmlUploadTest : public HtmlExportTest {
 protected:
     void SetUp() override
     {
-        if (!testing_support::LoopbackFtpServerAvailable())
+        if (!testing_support::LoopbackFtpServerAvailable()) {
             FAIL() << "python3-pyftpdlib, python3-openssl or openssl is missing (tools/setup installs them)";
+        }
     }
     ExportProfile uploading(const testing_support::LoopbackFtpServer& server)
     {

@@ -209,8 +209,9 @@ class PublishUploadWindows : public PublishWindows {
 protected:
     void SetUp() override
     {
-        if (!testing_support::LoopbackFtpServerAvailable())
+        if (!testing_support::LoopbackFtpServerAvailable()) {
             FAIL() << "python3-pyftpdlib, python3-openssl or openssl is missing (tools/setup installs them)";
+        }
     }
     void uploading(const testing_support::LoopbackFtpServer& server)
     {
@@ -297,8 +298,9 @@ TEST_F(PublishUploadWindows, UntrustedServerIsNamedWithItsFingerprintUntilItsCer
 // the file is chosen; the messages come from "Absender"; the run ends with its summary.
 TEST_F(PublishWindows, MailDialogTrustsACertificateFileAndSendsFromTheSender)
 {
-    if (!testing_support::LoopbackMailServerAvailable())
+    if (!testing_support::LoopbackMailServerAvailable()) {
         FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
+    }
     testing_support::LoopbackMailServer server(folder.path() / "smtp", {});
     ASSERT_GT(server.port(), 0);
     ini->WriteString("Mail", "Servername", "127.0.0.1");
@@ -345,8 +347,9 @@ TEST_F(PublishWindows, MailDialogTrustsACertificateFileAndSendsFromTheSender)
 
 TEST_F(PublishWindows, MailDialogComposesSendsAndKeepsThePasswordOutOfTheFile)
 {
-    if (!testing_support::LoopbackMailServerAvailable())
+    if (!testing_support::LoopbackMailServerAvailable()) {
         FAIL() << "python3-aiosmtpd or openssl is missing (tools/setup installs them)";
+    }
     testing_support::LoopbackMailServer server(folder.path() / "smtp", {});
     ASSERT_GT(server.port(), 0);
     ini->WriteString("Mail", "Servername", "127.0.0.1");

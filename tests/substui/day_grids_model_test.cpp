@@ -148,8 +148,9 @@ TEST_F(DayGrids, AbsenceCellsShowAndTakeWhatIsTyped)
     };
     for (const Typed& t : table) {
         CommitAbsenceCell(ctx, day, e, t.code, t.text);
-        if (*t.shown)
+        if (*t.shown) {
             EXPECT_EQ(AbsenceCellText(ctx, day, e, t.code), t.shown) << t.code;
+        }
     }
     std::uint32_t mask = 0;
     ASSERT_TRUE(ParsePeriodMaskText(*day.Plan, "2-4", mask));
@@ -872,8 +873,9 @@ TEST_F(DayGrids, AnInsteadCommentPutsItsCounterpartOnTheSourceLessonAndLeavingIt
         if (reference)
             break;
     }
-    if (!reference)
+    if (!reference) {
         FAIL() << "the example school has no instead lesson for Bau's classes";
+    }
     PutInSubstitute(ctx, day, e, substitute);
     testing_support::ScriptedDialogs dialogs;
     if (flags & InsteadLessonFlag::AnyLesson)
@@ -934,8 +936,9 @@ TEST_F(DayGrids, TheCodeListsOfASubstitutionShowAndStoreItsReasonCategoryTypeAnd
     }
     EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'a'), std::string(1, Vertretungsarten[7].Zeichen));
     EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'u'), std::string(1, Vertretungskategorien[2].Zeichen));
-    if (fine > 0)
+    if (fine > 0) {
         EXPECT_EQ(SubstitutionCellText(ctx, day, e, 'F'), std::string(ctx.Listen.Feingruende.Eintraege[fine].Code.view()));
+    }
     // Undo takes the last choice back.
     ASSERT_TRUE(s->canUndo());
     s->Shutdown();

@@ -187,8 +187,9 @@ TEST_F(Organisation, ANewSchoolYearWritesTheBackupFirstThenStartsAfresh)
     ASSERT_TRUE(result.done) << result.message;
     const std::string backup = testing_support::readFile(data() / "Sicherung_altes_Schuljahr_261214.txt");
     EXPECT_NE(backup.find("---Tagesplan141226---"), std::string::npos) << "the old year is in the backup";
-    if (hadStatistics)
+    if (hadStatistics) {
         EXPECT_NE(backup.find("--v0141226.vt--"), std::string::npos);
+    }
     EXPECT_FALSE(session->statisticsFile().SectionExists("v0141226.vt")) << "the statistics are deleted";
     const SubstContext& ctx = session->context();
     ASSERT_GE(result.newTimetable, 0);

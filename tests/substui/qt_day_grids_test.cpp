@@ -216,8 +216,9 @@ TEST_F(DayGridWindow, YesterdaysAbsencesAreCopiedAsTicked)
                                                        "17.12.26 kopiert werden:"));
         // Mey is entered already; Wag is offered.
         EXPECT_EQ(dialog->list()->count(), 1);
-        if (dialog->list()->count() > 0)
+        if (dialog->list()->count() > 0) {
             EXPECT_TRUE(dialog->list()->item(0)->text().startsWith(QStringLiteral("Wag  ")));
+        }
         dialog->tickAll(true);
         dialog->insertChosen();
         return dialog->result();
@@ -810,10 +811,11 @@ TEST_F(DayGridWindow, DownInTheEditorTakesTheCellOver)
         EXPECT_EQ(cell(grid, row, c.code), QString::fromLatin1(c.text));
         const std::size_t e = grid->entryOfRow(row);
         const TVertretungseintrag& entry = form->session().openDay()->Eintraege[e];
-        if (c.code == 'T')
+        if (c.code == 'T') {
             EXPECT_EQ(std::string(entry.Kommentar.view()), c.text);
-        else
+        } else {
             EXPECT_NE(entry.Lehrer, 0);
+        }
         EXPECT_EQ(grid->currentRow(), std::min(row + 1, grid->rowCount() - 1));
     }
     form->close();

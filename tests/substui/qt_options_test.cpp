@@ -246,8 +246,9 @@ TEST_F(OptionsWindows, EveryPageShowsItsTextsWholeAndEmptySelectionsReadKeine)
             EXPECT_EQ(testing_support::JoinedFaults(testing_support::ItemViewFaults(shown)), "");
             EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(shown)), "");
             for (QLineEdit* field : shown.findChildren<QLineEdit*>())
-                if (field->property("selectionKey").isValid())
+                if (field->property("selectionKey").isValid()) {
                     EXPECT_NE(field->text(), QStringLiteral("K e i n e")) << field->objectName().toStdString();
+                }
         }
         QLineEdit* none = nullptr;
         for (QLineEdit* field : dialog->findChildren<QLineEdit*>())

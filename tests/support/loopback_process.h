@@ -106,8 +106,9 @@ public:
                 break;
             }
         }
-        if (m_port == 0)
+        if (m_port == 0) {
             ADD_FAILURE() << what << " gave no port";
+        }
     }
 
     int port() const { return m_port; }

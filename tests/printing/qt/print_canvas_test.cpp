@@ -191,10 +191,11 @@ TEST(QtPrintOutput, WithoutAPrinterTheMetricsStayA4)
     SetCurrentPrinter(&device);
     PageMetrics.PaperWidth = 1;
     ReadPrinterMetrics();
-    if (!device.HasPrinters())
+    if (!device.HasPrinters()) {
         EXPECT_EQ(PageMetrics, PageMetricsRecord{});
-    else
+    } else {
         EXPECT_GT(PageMetrics.PaperWidth, 1000);
+    }
     SetCurrentPrinter(nullptr);
     SetDefaultPageMetrics();
 }
