@@ -16,10 +16,10 @@ inline constexpr int kNoKeyValue = -100000;
 inline constexpr int kNoKeyValueWritten = -100001;
 
 struct TeacherRemarksTexts {
-    std::string remark1;
-    std::string remark2;
-    std::array<std::string, 4> keyText;
-    std::array<std::string, 4> keyValue; // empty when the key has no value
+    std::string remark1{};
+    std::string remark2{};
+    std::array<std::string, 4> keyText{};
+    std::array<std::string, 4> keyValue{}; // empty when the key has no value
 };
 
 struct TeacherRemarksStore {

@@ -15,7 +15,7 @@ enum class MessageIcon { None, Information, Question, Warning, Error };
 
 struct Message {
     std::string text;    // Windows-1252, lines separated by "\r", "\n" or "\r\n"
-    std::string caption; // Windows-1252; empty = the program's title
+    std::string caption{}; // Windows-1252; empty = the program's title
     MessageIcon icon = MessageIcon::None;
     std::vector<Button> buttons{Button::Ok};
     Button defaultButton = Button::None;

@@ -48,12 +48,12 @@ struct MailMessage {
 
 struct MailResult {
     bool sent = false;
-    std::string error; // German, with the cause
+    std::string error{}; // German, with the cause
     // The failure lay in the server, the account or the sender, not in this one recipient: the
     // next message would fail the same way.
     bool connection = false;
     // SHA-256 of the certificate that was refused, for the user to compare; empty otherwise.
-    std::string peerFingerprint;
+    std::string peerFingerprint{};
     explicit operator bool() const { return sent; }
 };
 

@@ -28,7 +28,7 @@ extern std::uint32_t ChangeHighlight;
 struct HtmlOutput {
     bool html = true;                          // false: the semicolon-separated text form
     std::uint32_t highlight = ChangeHighlight; // the change-highlight setting
-    std::string text;
+    std::string text{};
 };
 
 // "&", "<", ">" and the double quote as entities; everything else unchanged.
