@@ -61,12 +61,6 @@ QColor ColourOf(std::uint32_t c)
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-std::uint32_t StoredColour(const QColor& c)
-{
-    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8)
-           | (static_cast<std::uint32_t>(c.blue()) << 16);
-}
-
 QFont EditorFontOf(const tvformatelement2& e)
 {
     QFont font(e.FontName.empty() ? QStringLiteral("Arial") : editorQ(e.FontName.str()));

@@ -197,7 +197,6 @@ TEST_F(DayAnalysisWindows, ARelocationChainIsCarriedOutFromTheWindowAndUndone)
         shown = true;
         EXPECT_EQ(window->pages()->currentIndex(), 1) << "the chains page is shown at once";
         EXPECT_EQ(window->entry(), entry);
-        const ChainParameters& q = window->parameters();
         EXPECT_GT(window->chainList()->count(), 0);
         EXPECT_TRUE(window->executeButton()->isEnabled());
         EXPECT_GT(window->stepList()->count(), 0);
