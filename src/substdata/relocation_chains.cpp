@@ -149,7 +149,7 @@ struct Search {
             chains.Ketten.push_back(done);
             ++chains.Zahl;
         }
-        if (work.Schritte + 1 < maxLength && !full())
+        if (std::size_t{work.Schritte} + 1 < maxLength && !full())
             extend(off, c);
     }
 };

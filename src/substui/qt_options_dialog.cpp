@@ -693,7 +693,7 @@ QWidget* TOptionen::buildPrinting()
     connect(m_textColoured, &QCheckBox::clicked, this, [=](bool on) { store(SetHighlightTextColoured(value(), on)); });
     connect(m_backColoured, &QCheckBox::clicked, this,
             [=](bool on) { store(SetHighlightBackgroundColoured(value(), on)); });
-    connect(m_highlightColour, &QPushButton::clicked, this, [=] {
+    connect(m_highlightColour, &QPushButton::clicked, this, [=, this] {
         QColorDialog dialog(platform::toQColor(static_cast<std::uint32_t>(value()) & Highlight::ColourMask), this);
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         if (platform::dialogs().modal({"Farbwahl", &dialog, [&dialog] { return dialog.exec(); }}) == QDialog::Accepted)

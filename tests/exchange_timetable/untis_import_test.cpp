@@ -394,8 +394,9 @@ TEST(GpnImport, SupervisionsCopiedFromTheOpenPlan)
             return l.find("Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden!") != std::string::npos;
         });
         EXPECT_EQ(warned, choice == 2) << dump(protocol);
-        if (choice == 1)
+        if (choice == 1) {
             EXPECT_EQ(plan.Aufsichten[1].Lehrer, 0);
+        }
     }
 }
 
@@ -444,7 +445,7 @@ XmlElement exampleDocument()
         for (int p = 1; p <= 6; ++p) {
             const int start = 8 * 60 + (p - 1) * 50;
             const auto hhmm = [](int m) {
-                char buf[8];
+                char buf[16];
                 std::snprintf(buf, sizeof buf, "%02d%02d", m / 60, m % 60);
                 return std::string(buf);
             };
@@ -630,8 +631,9 @@ TEST(UntisCsv, CompletesTheXmlExport)
         return l.find("Zeile 3 :") != std::string::npos && l.find("\xFC" "bersprungen") != std::string::npos;
     }));
     for (std::uint16_t u = 1; u <= plan->EinheitenZahl; ++u)
-        if (u != made)
+        if (u != made) {
             EXPECT_NE(plan->unit(u)->Klasse, six);
+        }
     const TEinheit& d = *plan->unit(FindNextLessonUnit(*plan, 1, 1, 1, 1));
     EXPECT_EQ(d.Raum, 1);
     EXPECT_EQ(d.MaxDoppelstunden, 2);
