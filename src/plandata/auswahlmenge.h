@@ -26,22 +26,39 @@ using TAuswahlMenge = WordSet<64>;
 // 160 members: member n is week slot n (1..144); member 0 is never used.
 using TSlotSet = WordSet<5>;
 
+// The member operations have one body for every set size, working on the words and the number
+// of members; with a body per size gcc folded the sizes' copies into one and then measured a
+// small set against the largest size's bounds.
+namespace wordset {
+
+inline bool isMember(const std::uint32_t* words, std::size_t members, std::size_t n)
+{
+    return n < members && (words[n / 32] >> (n % 32) & 1u) != 0;
+}
+
+inline void assignMember(std::uint32_t* words, std::size_t members, std::size_t n, bool value)
+{
+    if (n >= members)
+        return;
+    const std::uint32_t bit = 1u << (n % 32);
+    if (value)
+        words[n / 32] |= bit;
+    else
+        words[n / 32] &= ~bit;
+}
+
+} // namespace wordset
+
 template <std::size_t W>
 bool IsSetMember(std::size_t n, const WordSet<W>& set)
 {
-    return n < WordSet<W>::kMembers && (set.words[n / 32] >> (n % 32) & 1u) != 0;
+    return wordset::isMember(set.words.data(), WordSet<W>::kMembers, n);
 }
 
 template <std::size_t W>
 void AssignSetMember(std::size_t n, WordSet<W>& set, bool value)
 {
-    if (n >= WordSet<W>::kMembers)
-        return;
-    const std::uint32_t bit = 1u << (n % 32);
-    if (value)
-        set.words[n / 32] |= bit;
-    else
-        set.words[n / 32] &= ~bit;
+    wordset::assignMember(set.words.data(), WordSet<W>::kMembers, n, value);
 }
 
 template <std::size_t W>
