@@ -219,10 +219,13 @@ bool AddSubject(tdaten2& plan, std::string_view text)
 {
     if (plan.FaecherZahl >= kMaxFaecher || !AllocSubject(plan, plan.FaecherZahl + 1u))
         return false;
+    TFach* f = plan.Faecher[plan.FaecherZahl + 1u];
+    if (!f)
+        return false;
     const std::size_t n = ++plan.FaecherZahl;
     InitSubject(plan, n);
-    plan.Faecher[n]->Kuerzel = text;
-    plan.Faecher[n]->Planname = text;
+    f->Kuerzel = text;
+    f->Planname = text;
     return true;
 }
 
