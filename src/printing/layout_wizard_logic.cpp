@@ -1002,10 +1002,15 @@ bool LayoutWizardLogic::arrangeTextFields(int area, int mode)
         if (newTextField(area, 0) == 0)
             return false;
     const std::vector<int> fields = textFields(area);
-    const tvformatelement2& a = *m_layout.element(area);
-    const int W = a.XSizeMax, H = a.YSizeMax;
+    const tvformatelement2* a = m_layout.element(area);
+    if (a == nullptr)
+        return false;
+    const int W = a->XSizeMax, H = a->YSizeMax;
     for (int i = 1; i <= n; ++i) {
-        tvformatelement2& f = *m_layout.element(fields[static_cast<std::size_t>(i - 1)]);
+        tvformatelement2* field = m_layout.element(fields[static_cast<std::size_t>(i - 1)]);
+        if (field == nullptr)
+            continue;
+        tvformatelement2& f = *field;
         int w, h, x, y;
         if (mode == 2 || mode == 3) {
             w = (W - 10) / n; h = H; x = w * (i - 1) + 5; y = 0;
