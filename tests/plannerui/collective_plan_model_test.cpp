@@ -764,9 +764,10 @@ TEST(CollectivePlanExampleSchool, ShowsEveryPlanAndItsOpenUnits)
                 continue;
             int n = 0;
             ForEachRingUnit(*plan, e, [&](std::size_t) { ++n; });
-            std::string text = m.CellContent(1, k, s).text;
+            const CellContentResult cell = m.CellContent(1, k, s);
+            std::string_view text = cell.text;
             if (text.starts_with("!!"))
-                text = text.substr(2);
+                text.remove_prefix(2);
             EXPECT_EQ(text, n > 1 ? "X" : "x");
         }
 }
