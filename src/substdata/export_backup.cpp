@@ -575,13 +575,14 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
 
     if (i < lines.size() && lines[i] == "---Statistik---") {
         ++i;
-        const auto from = i < lines.size() && lines[i].rfind("VonDatum=", 0) == 0 ? TryParseInteger(lines[i].substr(9))
-                                                                                  : std::nullopt;
-        const auto to = i + 1 < lines.size() && lines[i + 1].rfind("BisDatum=", 0) == 0
-                            ? TryParseInteger(lines[i + 1].substr(9))
-                            : std::nullopt;
+        // A missing, unreadable or negative date is -1.
+        std::int32_t fromDay = -1, toDay = -1;
+        if (i < lines.size() && lines[i].rfind("VonDatum=", 0) == 0)
+            fromDay = TryParseInteger(lines[i].substr(9)).value_or(-1);
+        if (i + 1 < lines.size() && lines[i + 1].rfind("BisDatum=", 0) == 0)
+            toDay = TryParseInteger(lines[i + 1].substr(9)).value_or(-1);
         const bool anyStatistics = i < lines.size() && lines[i].substr(0, 3) != "---";
-        if (anyStatistics && (!from || !to || *from < 0 || *to < 0)) {
+        if (anyStatistics && (fromDay < 0 || toDay < 0)) {
             note("Von- oder Bis-Datum in Statistik fehlerhaft");
             return result;
         }
@@ -634,7 +635,7 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
                 sectionLines.emplace_back(line);
             }
             flush();
-            const std::int32_t von = shifted(*from), bis = shifted(*to);
+            const std::int32_t von = shifted(fromDay), bis = shifted(toDay);
             stat->WriteInteger("Statistik", "VonDatum", von);
             stat->WriteInteger("Statistik", "BisDatum", bis);
             if (!stat->SaveToFile(statPath))

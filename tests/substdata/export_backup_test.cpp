@@ -221,6 +221,38 @@ TEST_F(ExportBackup, InjectedLinesAreRefused)
     EXPECT_EQ(stat.ReadString("Mon" + std::to_string(Date(2024, 3, 1)), "LMei", ""), "2 1 0");
 }
 
+TEST_F(ExportBackup, StatisticsAreImportedOnlyWithBothDatesReadable)
+{
+    ASSERT_TRUE(ExportDataBackup(ctx, backup(), nullptr, false));
+    const std::string text = readText(backup());
+    const auto replaceLine = [&text](const std::string& key, const std::string& line) {
+        const std::size_t at = text.find("\r\n" + key + "=");
+        EXPECT_NE(at, std::string::npos) << key;
+        return text.substr(0, at + 2) + line + text.substr(text.find("\r\n", at + 2));
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"as exported", text, true},
+        {"start date 0", replaceLine("VonDatum", "VonDatum=0"), true},
+        {"start date unreadable", replaceLine("VonDatum", "VonDatum=abc"), false},
+        {"start date negative", replaceLine("VonDatum", "VonDatum=-3"), false},
+        {"end date empty", replaceLine("BisDatum", "BisDatum="), false},
+        {"end date missing", replaceLine("BisDatum", "Bis=5"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(backup(), c.text);
+        const BackupImportResult r = ImportDataBackup(ctx, backup(), false, 0);
+        EXPECT_EQ(r.message.find("Von- oder Bis-Datum in Statistik fehlerhaft") == std::string::npos, c.accepted)
+            << r.message;
+        EXPECT_EQ(r.version == 1, c.accepted) << r.message;
+    }
+}
+
 TEST_F(ExportBackup, OverlappingTimetablesStopTheImport)
 {
     const std::string text = "---Inidaten---\r\nVersion=1\r\nAktuelleplaene=3\r\nPlan0=schule.kn\r\nVon0=" +
