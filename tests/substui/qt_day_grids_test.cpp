@@ -362,9 +362,10 @@ TEST_F(DayGridWindow, SortingAndResettingTheNewMarksWorkOnTheSubstitutionPage)
     form->resetAddendaAction()->trigger();
     QApplication::processEvents();
     const int neu = grid->columnOfCode('n');
-    if (neu >= 0)
+    if (neu >= 0) {
         for (int r = 0; r < grid->rowCount(); ++r)
             EXPECT_EQ(grid->item(r, neu)->text(), QStringLiteral(".")) << r;
+    }
     form->onlyAdditionsAction()->trigger();
     EXPECT_TRUE(form->onlyAdditionsAction()->isChecked());
     EXPECT_EQ(form->onlyAdditionsAction()->toolTip(), QString::fromUtf8("Nur die Nachträge werden gedruckt"));
