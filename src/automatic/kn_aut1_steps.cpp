@@ -1034,7 +1034,6 @@ bool Tpool::ApplyForcedPlacementsOnce(TAuswahlMenge& forcedUnits, TAuswahlMenge&
                     PlaceForPool(static_cast<std::uint16_t>(klasse), u, poolmodus::ZwangKlasse, true, s) > 0) {
                     ClearClassForcedSlots(u, s);
                     RecordForced(u, s, forcedUnits);
-                    TSlotSet block;
                     const int size = std::max(1, GetUnitBlockSize(plan, u));
                     for (int i = 0; i < size; ++i)
                         if (const std::size_t t = plan.slotAt(plan.SlotTag[s], plan.SlotStunde[s] + static_cast<std::size_t>(i)))
