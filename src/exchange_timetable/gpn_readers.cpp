@@ -224,9 +224,8 @@ bool UntisImport::readGpnRooms()
             continue;
         const auto f = UntisLineFields(m_lines[i]);
         const std::string& name = field(f, 2);
-        const std::string idx = std::to_string(i);
         if (f.size() < 2 || name.empty()) {
-            addText("Zeile " + idx + " Ung\xFCltiges Raumk\xFCrzel " + name);
+            addLine(kUntisError, i, 0, UntisMissingNameText(kUntisRoomWords, name));
             return false;
         }
         if (refusedGpnShortName(*this, i, name, "Raumk\xFCrzel"))
@@ -234,12 +233,12 @@ bool UntisImport::readGpnRooms()
         std::string shortName(gpnCut(name, 5));
         if (rooms.find(shortName) != 0) {
             const std::string r = makeRoomReplacement(name);
-            addText("Zeile " + idx + " Doppeltes Raumk\xFCrzel " + name + "wird ersetzt durch " + r);
+            addLine(kUntisWarning, i, 0, UntisDuplicateText(kUntisRoomWords, name, r));
             if (!r.empty())
                 shortName = r;
         }
         if (plan.RaeumeZahl >= kMaxRaeume || !AddRoom(plan, shortName)) {
-            addText("Zeile " + idx + " Kein weiterer Raum m\xF6glich " + name);
+            addLine(kUntisError, i, 0, UntisTableFullText(kUntisRoomWords, name));
             return false;
         }
         const std::uint16_t n = plan.RaeumeZahl;
@@ -265,9 +264,8 @@ bool UntisImport::readGpnSubjects()
             continue;
         const auto f = UntisLineFields(m_lines[i]);
         const std::string& name = field(f, 2);
-        const std::string idx = std::to_string(i);
         if (f.size() < 2 || name.empty()) {
-            addText("Zeile " + idx + " Ung\xFCltiges Fachk\xFCrzel " + name);
+            addLine(kUntisError, i, 0, UntisMissingNameText(kUntisSubjectWords, name));
             return false;
         }
         if (refusedGpnShortName(*this, i, name, "Fachk\xFCrzel"))
@@ -275,12 +273,12 @@ bool UntisImport::readGpnSubjects()
         std::string shortName(gpnCut(name, 5));
         if (subjects.find(shortName) != 0) {
             const std::string r = makeSubjectReplacement(name);
-            addText("Zeile " + idx + " Doppeltes F\xE4" "cherk\xFCrzel " + name + " wird ersetzt durch " + r);
+            addLine(kUntisWarning, i, 0, UntisDuplicateText(kUntisSubjectWords, name, r));
             if (!r.empty())
                 shortName = r;
         }
         if (plan.FaecherZahl >= kMaxFaecher || !AddSubject(plan, shortName)) {
-            addText("Zeile " + idx + " Kein weiteres Fach m\xF6glich " + name);
+            addLine(kUntisError, i, 0, UntisTableFullText(kUntisSubjectWords, name));
             return false;
         }
         const std::uint16_t n = plan.FaecherZahl;
@@ -304,9 +302,8 @@ bool UntisImport::readGpnTeachers()
             continue;
         const auto f = UntisLineFields(m_lines[i]);
         const std::string& name = field(f, 2);
-        const std::string idx = std::to_string(i);
         if (f.size() < 2 || name.empty()) {
-            addText("Zeile " + idx + " Ung\xFCltiges Lehrerk\xFCrzel " + name);
+            addLine(kUntisError, i, 0, UntisMissingNameText(kUntisTeacherWords, name));
             return false;
         }
         if (refusedGpnShortName(*this, i, name, "Lehrerk\xFCrzel"))
@@ -314,12 +311,12 @@ bool UntisImport::readGpnTeachers()
         std::string shortName(gpnCut(name, 5));
         if (teachers.find(shortName) != 0) {
             const std::string r = makeTeacherReplacement(name);
-            addText("Zeile " + idx + " Doppeltes Lehrerk\xFCrzel " + name + "wird ersetzt durch " + r);
+            addLine(kUntisWarning, i, 0, UntisDuplicateText(kUntisTeacherWords, name, r));
             if (!r.empty())
                 shortName = r;
         }
         if (plan.LehrerZahl >= kMaxLehrer || !AddTeacher(plan, shortName)) {
-            addText("Zeile " + idx + " Keine weitere Lehrkraft m\xF6glich " + name);
+            addLine(kUntisError, i, 0, UntisTableFullText(kUntisTeacherWords, name));
             return false;
         }
         const std::uint16_t n = plan.LehrerZahl;
@@ -359,22 +356,26 @@ bool UntisImport::readGpnClasses()
         if (name.empty()) {
             const std::string r = makeClassReplacement(name);
             if (r.empty()) {
-                addLine(kUntisError, i, 0, " Fehlendes Klassenk\xFCrzel " + name + " Ersatz gescheitert!");
+                addLine(kUntisError, i, 0, UntisMissingNameText(kUntisClassWords, name));
                 return false;
             }
-            addLine(kUntisWarning, i, 0, " Fehlendes Klassenk\xFCrzel " + name + " wird erg\xE4nzt durch " + r);
+            addLine(kUntisWarning, i, 0,
+                    "Der Klasseneintrag hat kein Klassenk\xFCrzel; die Klasse wird als " + r + " \xFC" "bernommen. In UNTIS "
+                    "der Klasse ein K\xFCrzel geben oder " + r + " nach dem Einlesen in den Stammdaten umbenennen.");
             shortName = r;
         } else if (classes.find(shortName) != 0) {
             const std::string r = makeClassReplacement(name);
             if (r.empty()) {
-                addLine(kUntisError, i, 0, " Doppeltes Klassenk\xFCrzel " + name);
+                addLine(kUntisError, i, 0,
+                        "Das Klassenk\xFCrzel " + name + " ist schon vergeben, und es ist kein Ersatzk\xFCrzel frei. Das "
+                        "Einlesen endet hier; die Klassenk\xFCrzel in UNTIS verschieden machen und neu exportieren.");
                 return false;
             }
-            addLine(kUntisWarning, i, 0, " Doppeltes Klassenk\xFCrzel " + name + " wird ersetzt durch " + r);
+            addLine(kUntisWarning, i, 0, UntisDuplicateText(kUntisClassWords, name, r));
             shortName = r;
         }
         if (plan.KlassenZahl >= kMaxKlassen || !AddClass(plan, shortName)) {
-            addLine(kUntisError, i, 0, " Keine weitere Klasse m\xF6glich " + name);
+            addLine(kUntisError, i, 0, UntisTableFullText(kUntisClassWords, name));
             return false;
         }
         const std::uint16_t n = plan.KlassenZahl;
@@ -396,7 +397,7 @@ bool UntisImport::readGpnClasses()
                 if (k.Jahrgangsstufe == 0)
                     k.Jahrgangsstufe = GetGradeFromClassName(plan, n);
                 if (k.Jahrgangsstufe == 0)
-                    addLine(kUntisNote, j, 0, "Klasse " + shortName + "   Klassenstufe ist 0");
+                    addLine(kUntisNote, j, 0, UntisNoGradeText(shortName));
             } else if (sub.starts_with("Kl")) {
                 const auto g = UntisLineFields(sub);
                 if (g.size() >= 6)
@@ -421,12 +422,18 @@ bool UntisImport::readGpnSupervisionPlaces()
         else if (f.size() >= 2 && !field(f, 2).empty())
             name = gpnCut(field(f, 2), 20);
         else {
-            addLine(kUntisWarning, i, 0, " Ung\xFCltiger Aufsichtsort (Gang) " + field(f, 2));
+            addLine(kUntisWarning, i, 0,
+                    "Der Aufsichtsort (Gang) hat weder K\xFCrzel noch Namen; das Einlesen der Aufsichtsorte endet hier. "
+                    "In UNTIS dem Gang einen Namen geben oder im Importfenster die Aufsichten aus dem bisherigen Plan "
+                    "\xFC" "bernehmen.");
             return false;
         }
         const std::size_t n = std::size_t{plan.AufsichtsorteZahl} + 1;
         if (plan.AufsichtsorteZahl >= kMaxAufsichtsorte || !AllocSupervisionPlace(plan, n)) {
-            addLine(kUntisWarning, i, 0, " Kein weiterer Aufsichtsort m\xF6glich " + field(f, 2));
+            addLine(kUntisWarning, i, 0,
+                    "Kein Platz f\xFCr den Aufsichtsort " + name + ": es gibt h\xF6" "chstens "
+                        + std::to_string(kMaxAufsichtsorte) + " Aufsichtsorte. Das Einlesen der Aufsichtsorte endet hier; in "
+                        "UNTIS nicht benutzte G\xE4nge l\xF6schen oder die Aufsichten aus dem bisherigen Plan \xFC" "bernehmen.");
             return false;
         }
         plan.AufsichtsorteZahl = static_cast<std::uint16_t>(n);
@@ -461,11 +468,14 @@ void UntisImport::readSubjectRoomGroups()
             set.push_back(r2);
             r = r2;
         }
-        if (plan.FachraumgruppenZahl >= kMaxFachraumgruppen)
-            continue;
         const std::size_t g = std::size_t{plan.FachraumgruppenZahl} + 1;
-        if (!AllocSubjectRoomGroup(plan, g)) {
-            addLine(kUntisError, 0, 0, "Keine weitere Fachraumgruppe m\xF6glich.");
+        if (plan.FachraumgruppenZahl >= kMaxFachraumgruppen || !AllocSubjectRoomGroup(plan, g)) {
+            // Said once for the first subject left without its group, not once per subject.
+            addLine(kUntisWarning, 0, 0,
+                    "Das Fach " + std::string(plan.subject(i)->Kuerzel.view()) + " und die folgenden F\xE4" "cher mit "
+                    "Fachraum erhalten keine Fachraumgruppe: es gibt h\xF6" "chstens " + std::to_string(kMaxFachraumgruppen)
+                    + " Fachraumgruppen. Nach dem Einlesen die Fachraumgruppen in den Stammdaten zusammenfassen und den "
+                    "F\xE4" "chern zuordnen.");
             return;
         }
         plan.FachraumgruppenZahl = static_cast<std::uint16_t>(g);

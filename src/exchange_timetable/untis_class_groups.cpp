@@ -53,7 +53,10 @@ void UntisImport::readGpnClassGroups()
     const auto start = [&](std::uint16_t klasse, int role, std::size_t line) {
         if (m_classGroups.size() >= kUntisClassGroupsMax) {
             if (!full)
-                addLine(kUntisWarning, line, 0, "Klassengruppensuche: Mehr als 100 Klassengruppen, weitere werden nicht umgewandelt");
+                addLine(kUntisWarning, line, 0,
+                        "Die Datei hat mehr als " + std::to_string(kUntisClassGroupsMax) + " Klassengruppen; die weiteren "
+                        "werden nicht in Klassenteilungen umgewandelt. Sie nach dem Einlesen in den Klassendaten als "
+                        "Teilklassen anlegen.");
             full = true;
             current = nullptr;
             return;
@@ -69,7 +72,10 @@ void UntisImport::readGpnClassGroups()
         const std::string name = f.size() >= 2 ? f[1].substr(0, std::min<std::size_t>(5, f[1].size())) : std::string();
         const std::uint16_t klasse = findClass(name);
         if (klasse == 0) {
-            addLine(kUntisError, i, 0, "Klassengruppensuche: " + name + " nicht gefunden");
+            addLine(kUntisError, i, 0,
+                    "Klassengruppensuche: Die Klasse \"" + name + "\" ist nicht unter den eingelesenen Klassen und wird "
+                    "bei den Klassengruppen \xFC" "bergangen. Ihr K\xFCrzel in UNTIS pr\xFC" "fen oder ihre Teilung nach "
+                    "dem Einlesen von Hand anlegen.");
             continue;
         }
         for (std::size_t j = i + 1; j < m_lines.size() && !(m_lines[j].starts_with("0")); ++j) {
@@ -137,9 +143,14 @@ void UntisImport::convertClassGroup(std::size_t g)
     if (g < 1 || g > m_classGroups.size())
         return;
     UntisClassGroup group = m_classGroups[g - 1];
-    const std::string prefix = "Gruppe " + std::to_string(g);
+    std::string members;
+    for (const UntisClassGroup::Member& member : group.members)
+        members += (members.empty() ? "" : ", ") + std::string(plan.schoolClass(member.klasse)->Kuerzel.view());
+    const std::string prefix = "Gruppe " + std::to_string(g) + " (" + members + ")";
     if (group.masters > 1) {
-        addLine(kUntisNote, 0, 0, prefix + ": Mehr als eine Masterklasse");
+        addLine(kUntisNote, 0, 0,
+                prefix + ": Mehr als eine Masterklasse; die Gruppe wird nicht umgewandelt. In UNTIS nur einer Klasse "
+                         "der Gruppe die Rolle der Masterklasse geben oder die Teilung nach dem Einlesen von Hand anlegen.");
         return;
     }
     auto& m = group.members;
@@ -167,6 +178,7 @@ void UntisImport::convertClassGroup(std::size_t g)
 
     std::vector<GroupUnit> units = collectClassGroupUnits(master, true, n);
     std::size_t collision = 0;
+    std::uint16_t collisionClass = 0;
     for (std::size_t s = 1; s <= plan.SlotZahl; ++s) {
         const std::int16_t u = slots::classEntryValue(plan, master, s);
         if (u <= 0)
@@ -178,11 +190,16 @@ void UntisImport::convertClassGroup(std::size_t g)
                 if (AreInSameCoupling(plan, gu.unit, static_cast<std::size_t>(u))) {
                     gu.copy[i] = false;
                     collision = s;
+                    collisionClass = m[i].klasse;
                 }
         }
     }
     if (collision != 0)
-        addLine(kUntisNote, 0, 0, prefix + ": Stundenplan\xFC" "berschneidung 1" + FormatSlotLabel(plan, collision));
+        addLine(kUntisNote, 0, 0,
+                prefix + ": Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, collision) + ": die Klasse "
+                         + std::string(plan.schoolClass(collisionClass)->Kuerzel.view()) + " hat dort eigenen Unterricht, "
+                         "wo ein Unterricht der Masterklasse " + std::string(plan.schoolClass(master)->Kuerzel.view())
+                         + " liegt; er wird f\xFCr sie nicht kopiert. Die Einheiten der Klasse nach dem Einlesen pr\xFC" "fen.");
 
     bool failed = false;
     for (std::size_t i = 2; i < n && !failed; ++i)
@@ -202,7 +219,8 @@ void UntisImport::convertClassGroup(std::size_t g)
             CoupleUnits(plan, set, true, true, copy);
         }
     if (failed)
-        ShowWarning("Fehler beim Erzeugen der Unterrichtseinheiten");
+        ShowWarning(prefix + ": Die Einheiten der Teilklassen k\xF6nnen nicht alle angelegt werden (h\xF6" "chstens "
+                    + std::to_string(kMaxEinheiten) + " Einheiten). Nicht benutzte Einheiten l\xF6schen und neu einlesen.");
     ReorderUnitsByCoupling(plan);
     RecountAllHours(plan);
 
@@ -219,7 +237,12 @@ void UntisImport::convertClassGroup(std::size_t g)
             }
     }
     if (collision != 0)
-        addLine(kUntisNote, 0, 0, prefix + ": Stundenplan\xFC" "berschneidung 2" + FormatSlotLabel(plan, collision));
+        addLine(kUntisNote, 0, 0,
+                prefix + ": Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, collision) + ": die Klasse "
+                         + std::string(plan.schoolClass(second)->Kuerzel.view()) + " und die Masterklasse "
+                         + std::string(plan.schoolClass(master)->Kuerzel.view()) + " haben dort beide Unterricht; "
+                           "der Unterricht der Klasse dort bleibt bei ihr und kommt nicht in die Masterklasse. Die "
+                           "Einheiten nach dem Einlesen pr\xFC" "fen.");
     moveClassGroupLessons(g, master, second, secondUnits);
     ReorderUnitsByCoupling(plan);
     RecountAllHours(plan);
@@ -234,7 +257,10 @@ void UntisImport::moveClassGroupLessons(std::size_t g, std::uint16_t master, std
                                         const std::vector<GroupUnit>& units)
 {
     tdaten2& plan = *m_plan;
-    const std::string text = "Gruppe " + std::to_string(g) + "  Masterklasse in Klassengruppeneinheit!";
+    const std::string text = "Gruppe " + std::to_string(g) + ": Die Masterklasse "
+                           + std::string(plan.schoolClass(master)->Kuerzel.view())
+                           + " steht schon in einer Einheit der Klassengruppe; diese Einheit bleibt, wie sie ist. Die "
+                             "Einheit nach dem Einlesen pr\xFC" "fen: ";
     for (const GroupUnit& gu : units)
         if (gu.move && DoesRingContainClass(plan, master, gu.unit)) {
             const std::string unitText = FormatUnitText(plan, gu.unit);

@@ -6,6 +6,7 @@
 #include "placement/plan_removal.h"
 #include "plandata/coupling_rings.h"
 #include "plandata/entity_kinds.h"
+#include "plandata/entity_texts.h"
 #include "plandata/plan_lifecycle.h"
 #include "plandata/record_defaults.h"
 #include "plandata/rooms_at_slots.h"
@@ -41,10 +42,16 @@ void setNumber(const std::vector<std::string>& f, std::size_t n, T& target, int 
 struct CsvKind {
     int file;
     const char* fileName;
-    const char* prefix;
-    const char* invalid;
-    const char* full;
+    const UntisKindWords* words;
 };
+
+// A CSV file of the export that is missing or unreadable, and what the import does without it.
+std::string csvUnreadableText(std::string_view fileName, const std::string& why, std::string_view outcome)
+{
+    return "Die Datei " + std::string(fileName) + " im Ordner der XML-Datei kann nicht gelesen werden"
+         + (why.empty() ? std::string() : " (" + why + ")") + "; " + std::string(outcome)
+         + ". Die CSV-Dateien in UNTIS in den Ordner der XML-Datei exportieren oder nur den XML-Export einlesen.";
+}
 
 } // namespace
 
@@ -54,13 +61,13 @@ template <class LookUp, class Append, class Apply>
 static bool readCsvEntities(UntisImport& im, const CsvKind& kind, LookUp lookUp, Append append, Apply apply)
 {
     if (!im.readCsvFile(kind.file)) {
-        im.addText(std::string(kind.fileName) + " konnte nicht geladen werden");
+        im.addLine(kUntisError, 0, 0, csvUnreadableText(kind.fileName, im.readError(), "das Einlesen endet hier"));
         return false;
     }
     for (std::size_t i = 0; i < im.lines().size(); ++i) {
         const auto f = im.lineFields(i);
         if (f.empty() || f[0].empty()) {
-            im.addText(std::string(kind.prefix) + std::to_string(i) + kind.invalid + (f.empty() ? std::string() : f[0]));
+            im.addCsvLine(kUntisError, i, 0, std::string(kind.fileName) + ": " + UntisMissingNameText(*kind.words, im.lines()[i]));
             return false;
         }
         std::uint16_t n = lookUp(csvCut(f[0], 5));
@@ -68,7 +75,7 @@ static bool readCsvEntities(UntisImport& im, const CsvKind& kind, LookUp lookUp,
         if (isNew) {
             n = append(f);
             if (n == 0) {
-                im.addText(std::string(kind.prefix) + std::to_string(i) + kind.full + f[0]);
+                im.addCsvLine(kUntisError, i, 0, std::string(kind.fileName) + ": " + UntisTableFullText(*kind.words, f[0]));
                 return false;
             }
         }
@@ -80,7 +87,7 @@ static bool readCsvEntities(UntisImport& im, const CsvKind& kind, LookUp lookUp,
 bool UntisImport::readCsvRooms()
 {
     tdaten2& plan = *m_plan;
-    static const CsvKind kind{5, "GPU005.TXT", "GPU005.txt Zeile ", " Ung\xFCltiges Raumk\xFCrzel ", " Kein weiterer Raum m\xF6glich "};
+    static const CsvKind kind{5, "GPU005.TXT", &kUntisRoomWords};
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findRoom(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
@@ -108,7 +115,7 @@ bool UntisImport::readCsvRooms()
 bool UntisImport::readCsvSubjects()
 {
     tdaten2& plan = *m_plan;
-    static const CsvKind kind{6, "GPU006.TXT", "GPU006.txt Zeile ", " Ung\xFCltiges F\xE4" "cherk\xFCrzel ", " Kein weiteres Fach m\xF6glich "};
+    static const CsvKind kind{6, "GPU006.TXT", &kUntisSubjectWords};
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findSubject(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
@@ -133,7 +140,7 @@ bool UntisImport::readCsvSubjects()
 bool UntisImport::readCsvTeachers()
 {
     tdaten2& plan = *m_plan;
-    static const CsvKind kind{4, "GPU004.TXT", "GPU004.txt Zeile ", " Ung\xFCltiges Lehrerk\xFCrzel ", " Keine weitere Lehrkraft m\xF6glich "};
+    static const CsvKind kind{4, "GPU004.TXT", &kUntisTeacherWords};
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findTeacher(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
@@ -179,7 +186,7 @@ bool UntisImport::readCsvTeachers()
 bool UntisImport::readCsvClasses()
 {
     tdaten2& plan = *m_plan;
-    static const CsvKind kind{3, "GPU003.TXT", "GPU003.txt Zeile ", " Ung\xFCltiges Klassenk\xFCrzel ", " Keine weitere Klasse m\xF6glich "};
+    static const CsvKind kind{3, "GPU003.TXT", &kUntisClassWords};
     return readCsvEntities(
         *this, kind, [&](std::string_view s) { return findClass(s); },
         [&](const std::vector<std::string>& f) -> std::uint16_t {
@@ -219,7 +226,7 @@ bool UntisImport::createCsvLessonUnit(std::uint16_t teacher, std::uint16_t klass
         return false;
     const std::uint16_t u = AppendLessonUnit(plan);
     if (u == 0) {
-        addLine(kUntisWarning, 0, lessonNumber, " Keine weitere Unterrichtseinheit m\xF6glich");
+        addLine(kUntisWarning, 0, lessonNumber, "GPU002.TXT: " + UntisNoUnitText(plan, teacher, klasse, subject));
         return false;
     }
     TEinheit& e = *plan.unit(u);
@@ -237,13 +244,17 @@ bool UntisImport::readCsvLessons()
 {
     tdaten2& plan = *m_plan;
     if (!readCsvFile(2)) {
-        addText("GPU002.TXT konnte nicht geladen werden");
+        addLine(kUntisError, 0, 0,
+                csvUnreadableText("GPU002.TXT", m_readError, "die Unterrichte bleiben, wie die XML-Datei sie gibt, ohne "
+                                                             "R\xE4ume, Doppelstunden und Bl\xF6" "cke aus der CSV-Datei"));
         return false;
     }
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const auto f = lineFields(i);
         if (f.empty() || f[0].empty()) {
-            addText("GPU002.txt Zeile " + std::to_string(i) + " Ung\xFCltige U-Nr " + (f.empty() ? std::string() : f[0]));
+            addCsvLine(kUntisError, i, 0,
+                    "GPU002.TXT: Die Zeile \"" + m_lines[i] + "\" beginnt nicht mit einer Unterrichtsnummer; die "
+                    "\xFC" "brigen Zeilen werden nicht gelesen. Die CSV-Dateien in UNTIS neu exportieren.");
             return false;
         }
         // A name that is given but unknown would match every unit in the search below (0 stands
@@ -260,7 +271,17 @@ bool UntisImport::readCsvLessons()
         const int subject = look(7, [&](std::string_view s) { return findSubject(s); });
         const int number = ParseUntisInt(f[0], 0);
         if (klasse < 0 || teacher < 0 || subject < 0) {
-            addLine(kUntisWarning, i, number, "GPU002.txt: unbekannte Klasse, Lehrkraft oder unbekanntes Fach, Zeile wird \xFC" "bersprungen");
+            std::string unknown;
+            const auto name = [&](int value, std::size_t n, const char* word) {
+                if (value < 0)
+                    unknown += (unknown.empty() ? "" : ", ") + std::string(word) + " " + f[n - 1];
+            };
+            name(klasse, 5, "Klasse");
+            name(teacher, 6, "Lehrkraft");
+            name(subject, 7, "Fach");
+            addCsvLine(kUntisWarning, i, number,
+                    "GPU002.TXT: " + unknown + " steht nicht in den Stammdaten; die Zeile wird \xFC" "bersprungen. Die "
+                    "XML- und CSV-Dateien in UNTIS zugleich exportieren, damit sie zusammenpassen.");
             continue;
         }
         std::uint16_t u = FindNextLessonUnit(plan, static_cast<std::size_t>(teacher), static_cast<std::size_t>(klasse),
@@ -273,9 +294,16 @@ bool UntisImport::readCsvLessons()
                 u = FindNextLessonUnit(plan, static_cast<std::size_t>(teacher), static_cast<std::size_t>(klasse),
                                        static_cast<std::size_t>(subject), 1);
                 if (u != 0)
-                    addLine(kUntisNote, i, u, "In xml-Datei fehlende U-Einheit " + f[0] + " wurde erg\xE4nzt.");
+                    addCsvLine(kUntisNote, i, number,
+                            "GPU002.TXT: Den Unterricht " + f[0] + " enth\xE4lt die XML-Datei nicht; er wird als Einheit "
+                                + FormatUnitText(plan, u) + " mit " + std::to_string(plan.unit(u)->Wochenstunden)
+                                + " Wochenstunden erg\xE4nzt. Die XML- und CSV-Dateien in UNTIS zugleich exportieren, "
+                                  "damit sie zusammenpassen.");
                 else
-                    addLine(kUntisWarning, i, 0, " GPU002.txt  In XML-Datei fehlende (ignore?) Einheit Unr=" + f[0]);
+                    addCsvLine(kUntisWarning, i, number,
+                            "GPU002.TXT: Der Unterricht " + f[0] + " fehlt in der XML-Datei und wurde angelegt, ist aber "
+                            "nicht wiederzufinden; seine Einstellungen werden nicht \xFC" "bernommen. Die Einheit nach dem "
+                            "Einlesen pr\xFC" "fen.");
             }
         }
         if (u == 0)
@@ -304,39 +332,55 @@ bool UntisImport::readTimeWishes()
 {
     tdaten2& plan = *m_plan;
     if (!readCsvFile(16)) {
-        addText("GPU016.TXT konnte nicht geladen werden");
+        addLine(kUntisWarning, 0, 0, csvUnreadableText("GPU016.TXT", m_readError, "die Zeitw\xFCnsche werden nicht \xFC" "bernommen"));
         return true;
     }
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const auto f = lineFields(i);
         if (f.empty() || f[0].empty()) {
-            addText("GPU016.TXT Zeile " + std::to_string(i) + " Ung\xFCltiges Zeitwunschkennung" + (f.empty() ? std::string() : f[0]));
+            addCsvLine(kUntisError, i, 0,
+                    "GPU016.TXT: Die Zeile \"" + m_lines[i] + "\" nennt nicht, wessen Zeitwunsch sie ist (L, K oder R); "
+                    "die \xFC" "brigen Zeitw\xFCnsche werden nicht gelesen. Die CSV-Dateien in UNTIS neu exportieren.");
             return false;
         }
         int kind = 0;
         std::uint16_t n = 0;
+        const char* who = "";   // accusative
+        const char* named = ""; // nominative
         const std::string name = f.size() >= 2 ? f[1] : std::string();
         if (f[0] == "L") {
             kind = 2;
+            who = "die Lehrkraft ";
+            named = "Die Lehrkraft ";
             n = findTeacher(csvCut(name, 5));
         } else if (f[0] == "K") {
             kind = 1;
+            who = "die Klasse ";
+            named = "Die Klasse ";
             n = findClass(csvCut(name, 5));
         } else if (f[0] == "R") {
             kind = 3;
+            who = "den Raum ";
+            named = "Der Raum ";
             n = findRoom(csvCut(name, 5));
         } else {
             continue;
         }
         if (n == 0) {
-            addLine(kUntisWarning, i, 0, "Ung\xFCltiger Lehrername bei Zeitwunscheintrag" + name);
+            addCsvLine(kUntisWarning, i, 0,
+                    "GPU016.TXT: " + std::string(named) + name + " eines Zeitwunschs steht nicht in den Stammdaten; der "
+                    "Zeitwunsch wird \xFC" "bersprungen. Die XML- und CSV-Dateien in UNTIS zugleich exportieren.");
             continue;
         }
         const int day = f.size() >= 3 ? ParseUntisInt(f[2], 0) : 0;
         const int period = f.size() >= 4 ? ParseUntisInt(f[3], 0) : 0;
         // A day or period beyond the week would reach past the wish tables.
         if (day <= 0 || period <= 0 || day > 6 || period > 24) {
-            addLine(kUntisWarning, i, 0, "Ung\xFCltiger Zeitwunscheintrag " + name);
+            addCsvLine(kUntisWarning, i, 0,
+                    "GPU016.TXT: Der Zeitwunsch f\xFCr " + std::string(who) + name + " nennt Tag "
+                        + (f.size() >= 3 ? f[2] : std::string()) + " und Stunde " + (f.size() >= 4 ? f[3] : std::string())
+                        + "; es gibt nur die Tage 1 bis 6 und die Stunden 1 bis 24. Er wird \xFC" "bersprungen; den "
+                          "Zeitwunsch in UNTIS berichtigen.");
             continue;
         }
         const int value = std::clamp(f.size() >= 5 ? ParseUntisInt(f[4], 0) : 0, -3, 3);

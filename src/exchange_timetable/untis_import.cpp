@@ -166,7 +166,77 @@ bool IsUntisTextAnsi(const std::vector<std::string>& lines)
     return false;
 }
 
+const UntisKindWords kUntisRoomWords{"Raumk\xFCrzel", "dem Raum", "der Raum", "R\xE4ume", kMaxRaeume};
+const UntisKindWords kUntisSubjectWords{"Fachk\xFCrzel", "dem Fach", "das Fach", "F\xE4" "cher", kMaxFaecher};
+const UntisKindWords kUntisTeacherWords{"Lehrerk\xFCrzel", "der Lehrkraft", "die Lehrkraft", "Lehrkr\xE4" "fte", kMaxLehrer};
+const UntisKindWords kUntisClassWords{"Klassenk\xFCrzel", "der Klasse", "die Klasse", "Klassen", kMaxKlassen};
+
+std::string UntisDuplicateText(const UntisKindWords& w, std::string_view name, std::string_view replacement)
+{
+    std::string text = "Das " + std::string(w.shortNameWord) + " " + std::string(name)
+                     + " ist schon vergeben (K\xFCrzel z\xE4hlen bis zum 5. Zeichen); ";
+    if (replacement.empty())
+        text += "es ist kein Ersatzk\xFCrzel frei, " + std::string(w.entry) + " beh\xE4lt das doppelte K\xFCrzel.";
+    else
+        text += std::string(w.entry) + " wird als " + std::string(replacement) + " \xFC" "bernommen.";
+    return text + " Die K\xFCrzel in UNTIS in den ersten 5 Zeichen verschieden machen oder den Eintrag nach dem Einlesen "
+                  "in den Stammdaten umbenennen.";
+}
+
+std::string UntisTableFullText(const UntisKindWords& w, std::string_view name)
+{
+    return "Kein Platz f\xFCr " + std::string(w.entry) + " " + std::string(name) + ": die Stammdaten fassen h\xF6" "chstens "
+         + std::to_string(w.max) + " " + w.plural + ". Das Einlesen endet hier; in UNTIS nicht benutzte " + w.plural
+         + " l\xF6schen und neu exportieren.";
+}
+
+std::string UntisMissingNameText(const UntisKindWords& w, std::string_view name)
+{
+    return (name.empty() ? std::string("Ein Eintrag hat kein ") : "Der Eintrag \"" + std::string(name) + "\" hat kein g\xFCltiges ")
+         + w.shortNameWord
+         + ". Das Einlesen endet hier; in UNTIS " + w.dative + " ein K\xFCrzel geben und neu exportieren.";
+}
+
+std::string UntisUnknownText(const UntisKindWords& w, std::string_view name, std::string_view outcome)
+{
+    std::string entry(w.entry);
+    entry[0] = static_cast<char>(entry[0] - 'a' + 'A');
+    return entry + " " + std::string(name) + " steht nicht in den Stammdaten der Datei; " + std::string(outcome)
+         + ". Den Eintrag in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.";
+}
+
+std::string UntisBadHoursText(std::string_view value)
+{
+    return "Die Wochenstundenzahl \"" + std::string(value) + "\" ist keine Zahl \xFC" "ber 0; der Unterricht wird mit 2 "
+           "Wochenstunden \xFC" "bernommen. Die Stundenzahl in UNTIS oder nach dem Einlesen an der Einheit berichtigen.";
+}
+
+std::string UntisNoUnitText(const tdaten2& plan, std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject)
+{
+    return "Die Einheit f\xFCr Lehrkraft " + std::string(plan.teacher(teacher)->Kuerzel.view()) + ", Klasse "
+         + std::string(plan.schoolClass(klasse)->Kuerzel.view()) + " und Fach " + std::string(plan.subject(subject)->Kuerzel.view())
+         + " kann nicht angelegt werden: der Plan fasst h\xF6" "chstens " + std::to_string(kMaxEinheiten)
+         + " Einheiten; der Unterricht wird nicht \xFC" "bernommen. In UNTIS Unterrichte zusammenfassen oder nicht benutzte "
+           "l\xF6schen und neu exportieren.";
+}
+
+std::string UntisNoGradeText(std::string_view klasse)
+{
+    return "Die Klasse " + std::string(klasse) + " hat keine Klassenstufe, und ihr K\xFCrzel nennt keine; die Stufe bleibt 0. "
+           "Die Klassenstufe in UNTIS oder nach dem Einlesen in den Klassendaten eintragen.";
+}
+
 void UntisImport::addLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text)
+{
+    addProtocolLine(level, lineIndex == 0 ? std::nullopt : std::optional<std::size_t>(lineIndex), lessonNumber, text);
+}
+
+void UntisImport::addCsvLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text)
+{
+    addProtocolLine(level, lineIndex, lessonNumber, text);
+}
+
+void UntisImport::addProtocolLine(int level, std::optional<std::size_t> lineIndex, int lessonNumber, std::string_view text)
 {
     if (!m_protocol)
         return;
@@ -178,8 +248,8 @@ void UntisImport::addLine(int level, std::size_t lineIndex, int lessonNumber, st
     case kUntisCheck: line = "PR\xDC" "FEN: "; break;
     default: break;
     }
-    if (lineIndex != 0)
-        line += " Zeile " + std::to_string(lineIndex + 1) + " : ";
+    if (lineIndex)
+        line += " Zeile " + std::to_string(*lineIndex + 1) + " : ";
     if (lessonNumber > 0)
         line += " Unterricht " + std::to_string(lessonNumber);
     line += "  ";
@@ -418,7 +488,10 @@ bool UntisImport::copySupervisions(bool withTeachers)
     if (!CopySupervisionsFromPlan(*sourcePlan, *m_plan, withTeachers, missing))
         return false;
     if (missing > 0)
-        addLine(kUntisWarning, 0, 0, "F\xFCr " + std::to_string(missing) + " Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden!");
+        addLine(kUntisWarning, 0, 0,
+                "Bei " + std::to_string(missing) + " Aufsichten des offenen Plans fehlt die Lehrkraft in der Datei; "
+                "diese Aufsichten werden ohne Lehrkraft \xFC" "bernommen. Die Lehrkr\xE4" "fte nach dem Einlesen im "
+                "Aufsichtsplan eintragen oder \"ohne Lehrkraft \xFC" "bernehmen\" w\xE4hlen.");
     return true;
 }
 

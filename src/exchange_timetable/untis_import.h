@@ -69,6 +69,32 @@ int ConvertUntisWish(int value);
 // True when the Windows-1252 text holds one of the German umlauts or a "?".
 bool IsUntisTextAnsi(const std::vector<std::string>& lines);
 
+// The words of one base-data kind for the protocol's sentences, e.g. {"Raumk\xFCrzel", "dem Raum",
+// "der Raum", "R\xE4ume", kMaxRaeume}.
+struct UntisKindWords {
+    const char* shortNameWord;
+    const char* dative;
+    const char* entry;
+    const char* plural;
+    std::size_t max;
+};
+extern const UntisKindWords kUntisRoomWords, kUntisSubjectWords, kUntisTeacherWords, kUntisClassWords;
+// A short name taken already: what the entry becomes (an empty replacement: none was free).
+std::string UntisDuplicateText(const UntisKindWords& w, std::string_view name, std::string_view replacement);
+// No room for one more entry of the kind: the import ends there.
+std::string UntisTableFullText(const UntisKindWords& w, std::string_view name);
+// An entry without a short name (or with an unusable one): the import ends there.
+std::string UntisMissingNameText(const UntisKindWords& w, std::string_view name);
+// A name of a lesson that the file's base data lack, and what became of the lesson.
+std::string UntisUnknownText(const UntisKindWords& w, std::string_view name, std::string_view outcome);
+inline constexpr std::string_view kUntisLessonRefused = "der Unterricht wird nicht \xFC" "bernommen";
+// A lesson's weekly hours that are no positive number.
+std::string UntisBadHoursText(std::string_view value);
+// No room for one more unit (teacher, class, subject) in the plan.
+std::string UntisNoUnitText(const tdaten2& plan, std::uint16_t teacher, std::uint16_t klasse, std::uint16_t subject);
+// A class whose grade neither the file nor its short name gives.
+std::string UntisNoGradeText(std::string_view klasse);
+
 // One lesson of the other program, read from a GPN lesson record or from the XML export.
 struct UntisLesson {
     struct Element {
@@ -128,11 +154,15 @@ public:
 
     // Protocol.
     void addLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text);
+    // As addLine, for a line of a CSV file: its first line (index 0) is named as well.
+    void addCsvLine(int level, std::size_t lineIndex, int lessonNumber, std::string_view text);
     void addText(std::string_view text);
 
     // Lines of the file being read.
     bool readFileLines(const std::string& fileName, bool utf8);
     bool readCsvFile(int n);
+    // Why the last file could not be read ("" when it was).
+    const std::string& readError() const { return m_readError; }
     int findLine(std::string_view prefix, std::size_t start) const;
     std::vector<std::string> lineFields(std::size_t index) const;
     const std::vector<std::string>& lines() const { return m_lines; }
@@ -222,6 +252,7 @@ private:
         std::uint16_t teacher, klasse, subject, unit, lessonNumber;
     };
     // The file's bytes; on failure `m_readError` says why.
+    void addProtocolLine(int level, std::optional<std::size_t> lineIndex, int lessonNumber, std::string_view text);
     std::optional<std::string> loadBytes(const std::filesystem::path& path);
     void applyGpnWishes(int kind, std::uint16_t index, std::size_t recordLine);
     void applyWish(int kind, std::uint16_t index, int day, int period, int value);

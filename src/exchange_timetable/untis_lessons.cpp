@@ -49,10 +49,15 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
     const auto head = lineFields(index);
     lesson.number = static_cast<std::uint32_t>(std::clamp(head.size() >= 2 ? ParseUntisInt(lessonField(head, 2), 0) : 0, 0, 65535));
     if (lesson.number == 0) {
-        addLine(kUntisError, index, 0, "Ung\xFCltige Unterrichtsnummer " + lessonField(head, 2));
+        addLine(kUntisError, index, 0,
+                "Die Unterrichtsnummer \"" + lessonField(head, 2) + "\" ist keine Zahl \xFC" "ber 0; der Unterricht wird "
+                "nicht \xFC" "bernommen. Den Unterricht in UNTIS pr\xFC" "fen und neu exportieren.");
         return index + 1;
     }
     const int nr = static_cast<int>(lesson.number);
+    const std::string noClassText = "Der Unterricht hat keine Klasse, und eine Ersatzklasse kann nicht angelegt werden "
+                                    "(h\xF6" "chstens " + std::to_string(kMaxKlassen) + " Klassen); der Unterricht wird nicht "
+                                    "\xFC" "bernommen. In UNTIS eine Klasse eintragen und neu exportieren.";
     std::size_t i = index + 1;
     for (; i < m_lines.size() && m_lines[i].starts_with("U"); ++i) {
         const std::string& line = m_lines[i];
@@ -60,8 +65,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
         if (tag == "UN") {
             lesson.hours = lessonNumberAt(line, 3, 2, 0);
             if (lesson.hours <= 0) {
-                addLine(kUntisWarning, i, nr,
-                        "Ung\xFCltige Stundenzahl" + line.substr(2, 2) + "! Wird abge\xE4ndert in 2 WS");
+                addLine(kUntisWarning, i, nr, UntisBadHoursText(line.substr(2, 2)));
                 lesson.hours = 2;
             }
             lesson.minDoubles = std::max(0, lessonNumberAt(line, 5, 2, 0));
@@ -78,7 +82,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     if (const auto n = findSubject(name))
                         lesson.subjects.push_back(n);
                     else {
-                        addLine(kUntisWarning, i, nr, "Unbekanntes Fach " + name);
+                        addLine(kUntisWarning, i, nr, UntisUnknownText(kUntisSubjectWords, name, kUntisLessonRefused));
                         lesson.refusals.push_back("unbekanntes Fach " + name);
                         lesson.ok = false;
                     }
@@ -86,7 +90,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     if (const auto n = findClass(name))
                         lesson.classes.push_back(n);
                     else {
-                        addLine(kUntisWarning, i, nr, "Unbekannte Klasse " + name);
+                        addLine(kUntisWarning, i, nr, UntisUnknownText(kUntisClassWords, name, kUntisLessonRefused));
                         lesson.refusals.push_back("unbekannte Klasse " + name);
                         lesson.ok = false;
                     }
@@ -94,7 +98,7 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     if (const auto n = findTeacher(name))
                         lesson.teachers.push_back(n);
                     else {
-                        addLine(kUntisWarning, i, nr, "Unbekannte Lehrkraft " + name);
+                        addLine(kUntisWarning, i, nr, UntisUnknownText(kUntisTeacherWords, name, kUntisLessonRefused));
                         lesson.refusals.push_back("unbekannte Lehrkraft " + name);
                         lesson.ok = false;
                     }
@@ -102,7 +106,8 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     if (const auto n = findRoom(name))
                         lesson.rooms.push_back(n);
                     else
-                        addLine(kUntisWarning, i, nr, "Unbekannter Raum " + name);
+                        addLine(kUntisWarning, i, nr,
+                                UntisUnknownText(kUntisRoomWords, name, "der Unterricht wird ohne diesen Raum \xFC" "bernommen"));
                 }
             }
         } else if (tag == "Uz") {
@@ -113,13 +118,15 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     if (const auto n = findClass(name)) {
                         lesson.classes.assign(1, n);
                         marked[1] = true;
-                        addLine(kUntisNote, i, nr, "Ersatzklasse " + name + " eingesetzt!");
+                        addLine(kUntisNote, i, nr,
+                                "Der Unterricht hat keine Klasse; er wird der Ersatzklasse " + name + " zugeordnet. In UNTIS "
+                                "eine Klasse eintragen oder die Einheit nach dem Einlesen einer Klasse zuordnen.");
                     } else {
-                        addLine(kUntisError, i, nr, "Keine Klasse vorhanden und eintragbar");
+                        addLine(kUntisError, i, nr, noClassText);
                         lesson.classes.clear();
                     }
                 } else {
-                    addLine(kUntisError, i, nr, "Keine Klasse vorhanden und eintragbar");
+                    addLine(kUntisError, i, nr, noClassText);
                 }
             }
             int t = lessonNumberAt(line, 3, 2, 0);
@@ -128,12 +135,17 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
             if (t == 0) {
                 const std::string name = createReplacementTeacher();
                 if (const auto n = name.empty() ? std::uint16_t{0} : findTeacher(name)) {
-                    addLine(kUntisNote, i, nr, "Ersatzlehrkraft " + name + " eingesetzt!");
+                    addLine(kUntisNote, i, nr,
+                            "Die Zuordnung nennt keine Lehrkraft; sie wird der Ersatzlehrkraft " + name + " zugeordnet. In "
+                            "UNTIS eine Lehrkraft eintragen oder die Einheit nach dem Einlesen einer Lehrkraft zuordnen.");
                     if (lesson.teachers.size() < kUntisLessonListMax)
                         lesson.teachers.push_back(n);
                     t = static_cast<int>(lesson.teachers.size());
                 } else {
-                    addLine(kUntisError, i, nr, "Eintrag eines Ersatzlehrers gescheitert.");
+                    addLine(kUntisError, i, nr,
+                            "Die Zuordnung nennt keine Lehrkraft, und eine Ersatzlehrkraft kann nicht angelegt werden "
+                            "(h\xF6" "chstens " + std::to_string(kMaxLehrer) + " Lehrkr\xE4" "fte); der Unterricht wird nicht "
+                            "vollst\xE4ndig \xFC" "bernommen. In UNTIS eine Lehrkraft eintragen und neu exportieren.");
                 }
             }
             if (first > 0 && last > 0) {
@@ -149,7 +161,9 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     }
             }
             if (s == 0) {
-                addLine(kUntisError, i, nr, "Ung\xFCltiges Fach in Zuordnung");
+                addLine(kUntisError, i, nr,
+                        "Eine Zuordnung des Unterrichts nennt kein Fach; der Unterricht wird nicht \xFC" "bernommen. In UNTIS "
+                        "das Fach in der Zuordnung eintragen und neu exportieren.");
                 lesson.refusals.push_back("kein Fach in der Zuordnung");
                 lesson.ok = false;
             }
@@ -170,7 +184,9 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                 time.day = static_cast<std::uint8_t>(std::clamp(ParseUntisInt(f[1].substr(0, slash), 0), 0, 255));
                 time.period = static_cast<std::uint8_t>(std::clamp(ParseUntisInt(f[1].substr(slash + 1), 0), 0, 255));
                 if (time.day == 0 || time.period == 0)
-                    addLine(kUntisError, i, nr, "Ung\xFCltige Zeitangabe");
+                    addLine(kUntisError, i, nr,
+                            "Die Zeit \"" + f[1] + "\" nennt keinen Tag oder keine Stunde; diese Stunde wird nicht gesetzt. "
+                            "Die Zeit in UNTIS berichtigen oder die Stunde nach dem Einlesen im Plan setzen.");
                 time.rooms.assign(51, 0);
                 for (std::size_t k = 4; k <= f.size() && k - 3 <= 50; ++k) {
                     if (f[k - 1].empty())
@@ -178,7 +194,9 @@ std::size_t UntisImport::readGpnLesson(std::size_t index)
                     if (const auto room = findRoom(f[k - 1]))
                         time.rooms[k - 3] = room;
                     else
-                        addLine(kUntisWarning, i, nr, "Unbekannter Raum in Verplanung: " + f[k - 1]);
+                        addLine(kUntisWarning, i, nr,
+                                UntisUnknownText(kUntisRoomWords, f[k - 1],
+                                                 "die Stunde " + f[1] + " wird ohne diesen Raum gesetzt"));
                 }
                 lesson.times.push_back(std::move(time));
             }
@@ -199,7 +217,9 @@ void UntisImport::finishLesson(UntisLesson& lesson)
     };
     if (!lesson.ok) {
         if (!lesson.refusals.empty())
-            addLine(kUntisWarning, 0, nr, "wird nicht \xFC" "bernommen: " + joined(lesson.refusals));
+            addLine(kUntisWarning, 0, nr,
+                    "Der Unterricht wird nicht \xFC" "bernommen: " + joined(lesson.refusals)
+                        + ". Die genannten Eintr\xE4ge in UNTIS anlegen oder im Unterricht berichtigen und neu exportieren.");
         return;
     }
     if (lesson.elements.empty())
@@ -216,8 +236,10 @@ void UntisImport::finishLesson(UntisLesson& lesson)
                     known.push_back(std::move(name));
             }
         addLine(kUntisWarning, 0, nr,
-                "wird nur f\xFCr " + joined(known) + " \xFC" "bernommen, ohne die unbekannten Klassen " +
-                    joined(lesson.unknownClasses));
+                "Der Unterricht wird nur f\xFCr " + joined(known) + " \xFC" "bernommen, ohne die unbekannten Klassen " +
+                    joined(lesson.unknownClasses)
+                    + ". Diese Klassen in UNTIS anlegen und neu exportieren oder sie nach dem Einlesen in den Stammdaten "
+                      "anlegen und dem Unterricht zuordnen.");
     }
     placeLessonTimes(lesson);
 }
@@ -230,16 +252,33 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
     if (lesson.elements.size() > 1) {
         const std::string id = ("U" + std::to_string(nr)).substr(0, 7);
         if (AddCoupling(plan, coupling) == 0) {
-            addLine(kUntisError, 0, nr, "Keine weitere Kopplung " + id + " m\xF6glich.");
+            addLine(kUntisError, 0, nr,
+                    "Die Kopplung " + id + " kann nicht angelegt werden (h\xF6" "chstens " + std::to_string(kMaxKopplungen)
+                        + " Kopplungen); die Einheiten des Unterrichts werden ungekoppelt \xFC" "bernommen. Nach dem Einlesen "
+                          "nicht benutzte Kopplungen l\xF6schen und die Einheiten von Hand koppeln.");
             coupling = 0;
         } else {
             SetCouplingName(plan, coupling, id);
         }
     }
+    const auto tripleText = [&](const UntisLesson::Element& el) {
+        return "Lehrkraft " + std::string(plan.teacher(el.teacher)->Kuerzel.view()) + ", Klasse "
+             + std::string(plan.schoolClass(el.klasse)->Kuerzel.view()) + " und Fach "
+             + std::string(plan.subject(el.subject)->Kuerzel.view());
+    };
+    const auto lessonOf = [&](const UntisLesson::Element& el) -> int {
+        for (const LessonKey& k : m_lessonKeys)
+            if (k.teacher == el.teacher && k.klasse == el.klasse && k.subject == el.subject)
+                return k.lessonNumber;
+        return 0;
+    };
     std::vector<std::uint16_t> made;
     for (UntisLesson::Element& el : lesson.elements) {
         if (el.teacher == 0 || el.klasse == 0 || el.subject == 0) {
-            addLine(kUntisWarning, 0, nr, "Unvollst\xE4ndiger Unterricht " + std::to_string(nr));
+            addLine(kUntisWarning, 0, nr,
+                    "Eine Zuordnung des Unterrichts verweist auf eine Lehrkraft, eine Klasse oder ein Fach, das seine Listen "
+                    "nicht enthalten; sie und die folgenden Zuordnungen werden nicht \xFC" "bernommen. Den Unterricht in UNTIS "
+                    "berichtigen und neu exportieren.");
             break;
         }
         if (findLessonTriple(el.teacher, el.klasse, el.subject) != 0) {
@@ -247,15 +286,22 @@ bool UntisImport::buildLessonUnits(UntisLesson& lesson)
             const std::string name = createReplacementSubject(old);
             const std::uint16_t replacement = name.empty() ? 0 : findSubject(name);
             if (replacement == 0) {
-                addLine(kUntisError, 0, nr, "Doppelte Unterrichtseinheit;Korrektur gescheitert");
+                addLine(kUntisError, 0, nr,
+                        tripleText(el) + " gibt es schon in Unterricht " + std::to_string(lessonOf(el)) + ", und ein "
+                        "Ersatzfach kann nicht angelegt werden; diese und die folgenden Zuordnungen des Unterrichts werden "
+                        "nicht \xFC" "bernommen. In UNTIS die beiden Unterrichte zusammenlegen oder ihnen verschiedene "
+                        "F\xE4" "cher geben.");
                 break;
             }
-            addLine(kUntisWarning, 0, nr, "Doppelte Unterrichtseinheit. Das Fach " + old + " wird durch " + name + "ersetzt.");
+            addLine(kUntisWarning, 0, nr,
+                    tripleText(el) + " gibt es schon in Unterricht " + std::to_string(lessonOf(el)) + "; diese Einheit "
+                    "erh\xE4lt das Ersatzfach " + name + ". In UNTIS die beiden Unterrichte zusammenlegen oder ihnen "
+                    "verschiedene F\xE4" "cher geben, oder " + name + " nach dem Einlesen in den Stammdaten umbenennen.");
             el.subject = replacement;
         }
         const std::uint16_t u = AppendLessonUnit(plan);
         if (u == 0) {
-            addLine(kUntisError, 0, nr, " Keine weitere Unterrichtseinheit m\xF6glich");
+            addLine(kUntisError, 0, nr, UntisNoUnitText(*m_plan, el.teacher, el.klasse, el.subject));
             return false;
         }
         TEinheit& e = *plan.unit(u);
@@ -303,7 +349,10 @@ void UntisImport::markLessonPseudo(UntisLesson& lesson)
     if (u == 0)
         return;
     lesson.pseudo = true;
-    addLine(kUntisCheck, 0, static_cast<int>(lesson.number), "Unterricht wird in eine PSEUDOEINHEIT umgewandelt.");
+    addLine(kUntisCheck, 0, static_cast<int>(lesson.number),
+            "Der Unterricht liegt zu Zeiten, an denen seine Klasse schon Unterricht hat; er wird als Pseudoeinheit "
+            "\xFC" "bernommen (\"Bei Klassenkollisionen Pseudoeinheiten erzeugen\"). Die Kollision in UNTIS aufl\xF6sen "
+            "oder die Option im Importfenster ausschalten.");
     slots::forEachRingUnit(plan, u, [](std::size_t, TEinheit& e) {
         e.Flags = static_cast<std::uint16_t>(e.Flags | 0x80);
         return true;
@@ -325,11 +374,16 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
     };
     const auto when = [](const UntisLesson::Time& t) { return std::to_string(t.day) + "/" + std::to_string(t.period); };
 
+    const std::string busyText = " hat dort schon Unterricht; diese Stunde wird nicht gesetzt. Die Doppelbelegung in UNTIS "
+                                 "aufl\xF6sen oder die Stunde nach dem Einlesen im Plan setzen.";
     int collisions = 0;
     for (const UntisLesson::Time& t : lesson.times) {
         const std::size_t s = slotOfTime(t);
         if (s == 0) {
-            addLine(kUntisWarning, 0, nr, " Zeit: " + when(t) + " Fehler bei Zeitumwandlung, Stunde nicht verplant");
+            addLine(kUntisWarning, 0, nr,
+                    "Zeit " + when(t) + ": sie liegt au\xDF" "erhalb der Woche des Zeitrasters (" + std::to_string(plan.TageZahl)
+                        + " Tage zu " + std::to_string(plan.StundenProTag) + " Stunden); diese Stunde wird nicht gesetzt. "
+                          "Das Zeitraster oder die Zeit in UNTIS berichtigen.");
             break;
         }
         for (const std::uint16_t k : lesson.classes)
@@ -351,8 +405,8 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
             continue;
         if (placed >= hours) {
             addLine(kUntisWarning, 0, nr,
-                    " Zeit: " + when(t) + " mehr Zeiten als Wochenstunden (" + std::to_string(hours) +
-                        "), Stunde nicht verplant");
+                    "Zeit " + when(t) + ": der Unterricht hat mehr Zeiten als Wochenstunden (" + std::to_string(hours) +
+                        "); diese Stunde wird nicht gesetzt. In UNTIS die Stundenzahl oder die Zeiten berichtigen.");
             continue;
         }
         if (t.classCollision) {
@@ -361,23 +415,27 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
                 if (!isPseudoClass(k) && !lesson.pseudo && slots::classEntryValue(plan, k, s) > 0)
                     occupied = true;
             if (occupied) {
-                addLine(kUntisWarning, 0, nr, "Zeit: " + when(t) + " Klassenkollisionen sind in KORVA nicht verplanbar");
+                addLine(kUntisWarning, 0, nr,
+                        "Zeit " + when(t) + ": als Klassenkollision markiert, und die Klasse hat dort schon Unterricht; "
+                        "diese und die weiteren Stunden des Unterrichts werden nicht gesetzt. Im Importfenster "
+                        "\"Bei Klassenkollisionen Pseudoeinheiten erzeugen\" einschalten oder die Kollision in UNTIS aufl\xF6sen.");
                 return;
             }
-            addLine(kUntisCheck, 0, nr, "Zeit: " + when(t) + " Trotz Kl.Koll.zeichen verplant!");
+            addLine(kUntisCheck, 0, nr,
+                    "Zeit " + when(t) + ": als Klassenkollision markiert, die Klasse ist dort aber frei; die Stunde wird "
+                    "gesetzt. Die Markierung in UNTIS pr\xFC" "fen.");
         }
         bool placeable = true;
         for (const std::uint16_t l : lesson.teachers)
             if (slots::teacherEntryValue(plan, l, s) > 0) {
                 addLine(kUntisWarning, 0, nr,
-                        " Zeit: " + when(t) + " Lehrerplan " + std::string(plan.teacher(l)->Kuerzel.view()) + " schon belegt!");
+                        "Zeit " + when(t) + ": die Lehrkraft " + std::string(plan.teacher(l)->Kuerzel.view()) + busyText);
                 placeable = false;
             }
         for (const std::uint16_t k : lesson.classes)
             if (!isPseudoClass(k) && !lesson.pseudo && slots::classEntryValue(plan, k, s) > 0) {
                 addLine(kUntisWarning, 0, nr,
-                        " Zeit: " + when(t) + " Klassenplan " + std::string(plan.schoolClass(k)->Kuerzel.view()) +
-                            " schon belegt!");
+                        "Zeit " + when(t) + ": die Klasse " + std::string(plan.schoolClass(k)->Kuerzel.view()) + busyText);
                 placeable = false;
             }
         std::vector<std::uint16_t> roomFor(t.rooms.size(), 0);
@@ -387,8 +445,9 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
                 continue;
             if ((m_format == kUntisFormatGpn || m_format == kUntisFormatXml) && GetRoomOccupant(plan, room, s, 1) > 0) {
                 addLine(kUntisWarning, 0, nr,
-                        "Zeit:" + when(t) + " Raumplan " + std::string(plan.room(room)->Kuerzel.view()) +
-                            " ist schon belegt!Wird ohne Raum verplant.");
+                        "Zeit " + when(t) + ": der Raum " + std::string(plan.room(room)->Kuerzel.view()) +
+                            " ist dort schon belegt; die Stunde wird ohne Raum gesetzt. Die Raumbelegung in UNTIS pr\xFC" "fen "
+                            "oder nach dem Einlesen einen anderen Raum zuweisen.");
                 continue;
             }
             roomFor[j] = room;
@@ -398,7 +457,9 @@ void UntisImport::placeLessonTimes(UntisLesson& lesson)
         const UntisLesson::Element& el = lesson.elements.front();
         const std::uint16_t u = FindNextLessonUnit(plan, el.teacher, el.klasse, el.subject, 1);
         if (u == 0) {
-            addLine(kUntisWarning, 0, 0, "Verplane Unterricht " + std::to_string(nr) + ": KORVA-Unterrichtseinheit nicht gefunden!");
+            addLine(kUntisWarning, 0, nr,
+                    "Die Einheit des Unterrichts ist nicht zu finden; seine Stunden werden nicht gesetzt. Die Stunden "
+                    "nach dem Einlesen im Plan setzen.");
             return;
         }
         slots::forEachRingUnit(plan, u, [&](std::size_t w, TEinheit& e) {

@@ -45,6 +45,13 @@ std::string withoutPrefix(std::string_view id) { return id.size() > 3 ? std::str
 // 0-based line index of an element for the protocol (0, no line, when the reader gave none).
 std::size_t xmlLineIndex(const XmlElement& e) { return e.line > 1 ? static_cast<std::size_t>(e.line - 1) : 0; }
 
+// An identifier without its kind's prefix: the file was changed by hand or is no export of the kind.
+std::string xmlBadIdText(std::string_view id, std::string_view genitive, std::string_view prefix)
+{
+    return "Die Kennung " + std::string(id) + " " + std::string(genitive) + " beginnt nicht mit " + std::string(prefix)
+         + ". Das Einlesen endet hier; die XML-Datei in UNTIS neu exportieren und unver\xE4ndert einlesen.";
+}
+
 // hhmm as minutes; hours of the first two characters, minutes of the next two.
 int minutesOf(std::string_view hhmm, int& hours)
 {
@@ -86,12 +93,15 @@ bool UntisImport::readXmlTimeGrid()
                 continue;
             const std::string id = tp.attribute("id");
             if (!id.starts_with("TP_")) {
-                addText("TimePeriod_ID " + id + " beginnt nicht mit TP_");
+                addLine(kUntisError, xmlLineIndex(tp), 0, xmlBadIdText(id, "einer Zeitrasterstunde", "TP_"));
                 return false;
             }
             const int day = integer(tp, "day", 0), period = integer(tp, "period", 0);
             if (day < 1 || day > 6 || period < 1 || period > 24) {
-                addText("Fehler beim Zeitraster");
+                addLine(kUntisError, xmlLineIndex(tp), 0,
+                        "Die Zeitrasterstunde " + id + " nennt Tag " + text(tp, "day") + " und Stunde " + text(tp, "period")
+                            + "; es gibt nur die Tage 1 bis 6 und die Stunden 1 bis 24. Das Einlesen endet hier; das "
+                              "Zeitraster in UNTIS berichtigen und neu exportieren.");
                 return false;
             }
             plan.TageZahl = static_cast<std::uint16_t>(std::max<int>(plan.TageZahl, day));
@@ -132,11 +142,11 @@ struct XmlKind {
     const char* section;
     const char* element;
     const char* prefix;
-    const char* idWord;
-    const char* duplicate;
-    const char* full;
+    const char* genitive; // "eines Raums"
+    const UntisKindWords* words;
     const char* shortNameWord; // names the identifier when it is refused
 };
+
 
 } // namespace
 
@@ -154,7 +164,7 @@ static bool readXmlEntities(UntisImport& im, const XmlElement& root, const XmlKi
                 continue;
             const std::string id = e.attribute("id");
             if (!id.starts_with(kind.prefix)) {
-                im.addText(std::string(kind.idWord) + id + " beginnt nicht mit " + kind.prefix);
+                im.addLine(kUntisError, xmlLineIndex(e), 0, xmlBadIdText(id, kind.genitive, kind.prefix));
                 return false;
             }
             const std::string name = withoutPrefix(id);
@@ -166,12 +176,12 @@ static bool readXmlEntities(UntisImport& im, const XmlElement& root, const XmlKi
             std::string shortName(xmlCut(name, 5));
             if (keys.find(shortName) != 0) {
                 const std::string r = replace(name);
-                im.addText(std::string(kind.duplicate) + name + "wird ersetzt durch " + r);
+                im.addLine(kUntisWarning, xmlLineIndex(e), 0, UntisDuplicateText(*kind.words, name, r));
                 if (!r.empty())
                     shortName = r;
             }
             if (count >= capacity || !add(shortName)) {
-                im.addText(std::string(kind.full) + name);
+                im.addLine(kUntisError, xmlLineIndex(e), 0, UntisTableFullText(*kind.words, name));
                 return false;
             }
             const std::uint16_t n = count;
@@ -187,7 +197,7 @@ bool UntisImport::readXmlRooms()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"rooms", "room", "RM_", "Raum_ID ", " Doppeltes Raumk\xFCrzel ", " Kein weiterer Raum m\xF6glich ", "Raumk\xFCrzel"};
+    static const XmlKind kind{"rooms", "room", "RM_", "eines Raums", &kUntisRoomWords, "Raumk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, rooms, plan.RaeumeZahl, kMaxRaeume, [&](const std::string& s) { return AddRoom(plan, s); },
         [&](const std::string& s) { return makeRoomReplacement(s); },
@@ -207,7 +217,7 @@ bool UntisImport::readXmlSubjects()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"subjects", "subject", "SU_", "Fach_ID ", " Doppeltes Fachk\xFCrzel ", " Kein weiteres Fach m\xF6glich: ", "Fachk\xFCrzel"};
+    static const XmlKind kind{"subjects", "subject", "SU_", "eines Fachs", &kUntisSubjectWords, "Fachk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, subjects, plan.FaecherZahl, kMaxFaecher, [&](const std::string& s) { return AddSubject(plan, s); },
         [&](const std::string& s) { return makeSubjectReplacement(s); },
@@ -226,7 +236,7 @@ bool UntisImport::readXmlTeachers()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"teachers", "teacher", "TR_", "Lehrkraft_ID ", " Doppeltes Lehrerk\xFCrzel ", " Keine weitere Lehrkraft m\xF6glich ", "Lehrerk\xFCrzel"};
+    static const XmlKind kind{"teachers", "teacher", "TR_", "einer Lehrkraft", &kUntisTeacherWords, "Lehrerk\xFCrzel"};
     return readXmlEntities(
         *this, m_xml, kind, teachers, plan.LehrerZahl, kMaxLehrer, [&](const std::string& s) { return AddTeacher(plan, s); },
         [&](const std::string& s) { return makeTeacherReplacement(s); },
@@ -253,7 +263,7 @@ bool UntisImport::readXmlClasses()
     if (!loadXml())
         return false;
     tdaten2& plan = *m_plan;
-    static const XmlKind kind{"classes", "class", "CL_", "Klassen_ID ", " Doppeltes Klassenk\xFCrzel ", " Keine weitere Klasse m\xF6glich ", "Klassenk\xFCrzel"};
+    static const XmlKind kind{"classes", "class", "CL_", "einer Klasse", &kUntisClassWords, "Klassenk\xFCrzel"};
     const int half = Def_KlStaerke / 2;
     return readXmlEntities(
         *this, m_xml, kind, classes, plan.KlassenZahl, kMaxKlassen, [&](const std::string& s) { return AddClass(plan, s); },
@@ -270,7 +280,7 @@ bool UntisImport::readXmlClasses()
             if (k.Jahrgangsstufe == 0)
                 k.Jahrgangsstufe = GetGradeFromClassName(plan, n);
             if (k.Jahrgangsstufe == 0)
-                addLine(kUntisNote, 1, 0, "Klasse " + std::string(shortName) + "   Klassenstufe ist 0");
+                addLine(kUntisNote, xmlLineIndex(e), 0, UntisNoGradeText(shortName));
             classes.add(shortName, n, name, text(e, "class_room"));
             if (const std::string leader = withoutPrefix(childId(e, "class_teacher")); !leader.empty())
                 k.Klassenleiter = FindEntityByShortName(plan, EntityKind::Teachers, leader);
@@ -341,7 +351,7 @@ bool UntisImport::readXmlLessons()
                 continue;
             const std::string id = e.attribute("id");
             if (!id.starts_with("LS_")) {
-                addText("Lesson_ID " + id + " beginnt nicht mit LS_");
+                addLine(kUntisError, xmlLineIndex(e), 0, xmlBadIdText(id, "eines Unterrichts", "LS_"));
                 return false;
             }
             const int number = std::max(ParseUntisInt(std::string_view(id).substr(3), 0), 0);
@@ -354,7 +364,7 @@ bool UntisImport::readXmlLessons()
             const int nr = static_cast<int>(lesson.number);
             lesson.hours = integer(e, "periods", 0);
             if (lesson.hours <= 0) {
-                addLine(kUntisWarning, 1, nr, "Ung\xFCltige Stundenzahl! Wird abge\xE4ndert in 2 WS");
+                addLine(kUntisWarning, xmlLineIndex(e), nr, UntisBadHoursText(text(e, "periods")));
                 lesson.hours = 2;
             }
             std::string subjectId = childId(e, "lesson_subject");
@@ -368,7 +378,7 @@ bool UntisImport::readXmlLessons()
                 if (lesson.subjects.size() < kUntisLessonListMax)
                     lesson.subjects.push_back(subject);
             } else {
-                addLine(kUntisWarning, 0, nr, "Unbekanntes Fach " + subjectName);
+                addLine(kUntisWarning, xmlLineIndex(e), nr, UntisUnknownText(kUntisSubjectWords, subjectName, kUntisLessonRefused));
                 lesson.refusals.push_back("unbekanntes Fach " + subjectName);
                 lesson.ok = false;
             }
@@ -381,7 +391,7 @@ bool UntisImport::readXmlLessons()
                         lesson.teachers.size() < 50)
                         lesson.teachers.push_back(teacher);
                 } else {
-                    addLine(kUntisWarning, 1, nr, "Unbekannter Lehrer " + teacherName);
+                    addLine(kUntisWarning, xmlLineIndex(e), nr, UntisUnknownText(kUntisTeacherWords, teacherName, kUntisLessonRefused));
                     lesson.refusals.push_back("unbekannte Lehrkraft " + teacherName);
                     lesson.ok = false;
                 }
@@ -407,7 +417,7 @@ bool UntisImport::readXmlLessons()
                 } else {
                     // The lesson goes on for the classes the file declares; only a lesson
                     // left without any class is refused below.
-                    addLine(kUntisWarning, 1, number, "Unbekannte Klasse " + name);
+                    addLine(kUntisWarning, xmlLineIndex(e), number, UntisUnknownText(kUntisClassWords, name, "sie wird aus dem Unterricht weggelassen"));
                     if (std::find(lesson.unknownClasses.begin(), lesson.unknownClasses.end(), name) == lesson.unknownClasses.end())
                         lesson.unknownClasses.push_back(name);
                 }
@@ -443,7 +453,13 @@ bool UntisImport::readXmlLessons()
                             time.rooms[position] = room;
                         lesson.times.push_back(std::move(time));
                     } else {
-                        addLine(kUntisWarning, 1, number, "Ung\xFCltiger Zeiteintrag");
+                        addLine(kUntisWarning, xmlLineIndex(t), number,
+                                "Eine Zeit des Unterrichts nennt Tag " + text(t, "assigned_day") + " und Stunde "
+                                    + text(t, "assigned_period") + (lesson.times.size() >= kUntisLessonTimesMax
+                                                                        ? " nach " + std::to_string(kUntisLessonTimesMax) + " Zeiten"
+                                                                        : std::string())
+                                    + "; diese Stunde wird nicht gesetzt. Die Zeit in UNTIS berichtigen oder die Stunde "
+                                      "nach dem Einlesen im Plan setzen.");
                     }
                 }
         }

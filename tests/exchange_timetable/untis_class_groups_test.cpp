@@ -125,7 +125,9 @@ TEST(UntisClassGroups, ProtocolListsEveryGroupAndTwoMastersConvertNothing)
     const ImportRun r = runGroupImport(klass("5a", '1') + klass("5b", '1') + lesson(1, "E", "5b", "EF", "1/3"));
     SCOPED_TRACE(joinedLines(r.protocol));
     EXPECT_TRUE(hasLine(r.protocol, "  Gruppe 1  [5a/1]  , [5b/1]  , "));
-    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Mehr als eine Masterklasse"));
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1 (5a, 5b): Mehr als eine Masterklasse; die Gruppe wird nicht "
+                                    "umgewandelt. In UNTIS nur einer Klasse der Gruppe die Rolle der Masterklasse geben "
+                                    "oder die Teilung nach dem Einlesen von Hand anlegen."));
     EXPECT_EQ(r.plan->unit(1)->Klasse, classNamed(*r.plan, "5b"));
 }
 
@@ -135,7 +137,8 @@ TEST(UntisClassGroups, UnknownClassIsReportedAndTheSearchGoesOn)
     const ImportRun r = runGroupImport(klass("", '1') + klass("5a", '1') + klass("5b", '2'));
     SCOPED_TRACE(joinedLines(r.protocol));
     EXPECT_TRUE(std::any_of(r.protocol.begin(), r.protocol.end(), [](const std::string& l) {
-        return l.starts_with("!!! FEHLER !!! ") && l.ends_with("Klassengruppensuche:  nicht gefunden");
+        return l.starts_with("!!! FEHLER !!! ") && l.find("Klassengruppensuche: Die Klasse \"\" ist nicht unter den "
+                                                           "eingelesenen Klassen") != std::string::npos;
     }));
     ASSERT_EQ(r.groups.size(), 1u);
     EXPECT_EQ(r.groups[0].members.size(), 2u);
@@ -154,7 +157,10 @@ TEST(UntisClassGroups, ThreeClassesBecomeMasterWithPartialClass)
     const tdaten2& plan = *r.plan;
     const std::uint16_t a = classNamed(plan, "5a"), b = classNamed(plan, "5b"), c = classNamed(plan, "5c");
     const std::size_t s1 = slots::slotOf(plan, 1, 1), s2 = slots::slotOf(plan, 1, 2), s3 = slots::slotOf(plan, 1, 3);
-    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 1" + FormatSlotLabel(plan, s2)));
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1 (5a, 5b, 5c): Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, s2)
+                                    + ": die Klasse 5c hat dort eigenen Unterricht, wo ein Unterricht der Masterklasse 5a "
+                                      "liegt; er wird f\xFCr sie nicht kopiert. Die Einheiten der Klasse nach dem Einlesen "
+                                      "pr\xFC" "fen."));
 
     ASSERT_EQ(plan.EinheitenZahl, 5);
     const std::uint16_t german = FindNextLessonUnit(plan, 1, a, 1, 1);
@@ -189,7 +195,10 @@ TEST(UntisClassGroups, SecondClassLessonAtTheMastersTimeStaysWithIt)
     SCOPED_TRACE(joinedLines(r.protocol));
     const tdaten2& plan = *r.plan;
     const std::size_t s1 = slots::slotOf(plan, 1, 1);
-    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1: Stundenplan\xFC" "berschneidung 2" + FormatSlotLabel(plan, s1)));
+    EXPECT_TRUE(hasLine(r.protocol, "     Hinweis:  Gruppe 1 (5a, 5b): Stundenplan\xFC" "berschneidung " + FormatSlotLabel(plan, s1)
+                                    + ": die Klasse 5b und die Masterklasse 5a haben dort beide Unterricht; der Unterricht "
+                                      "der Klasse dort bleibt bei ihr und kommt nicht in die Masterklasse. Die Einheiten "
+                                      "nach dem Einlesen pr\xFC" "fen."));
     const std::uint16_t b = classNamed(plan, "5b");
     const std::uint16_t english = FindNextLessonUnit(plan, 3, 0, 3, 1);
     ASSERT_NE(english, 0);

@@ -186,11 +186,21 @@ TEST(GpnImport, DuplicateShortNamesGetReplacementsAndProtocolLines)
         "00K  ,5a,\"Noch eine 5a\",,5a,,,,,,\n";
     std::vector<std::string> protocol;
     auto plan = runGpn(body, protocol);
-    // Lines 0-2 are the week; the records follow from line 3 on.
-    EXPECT_TRUE(contains(protocol, "Zeile 5 Doppeltes Raumk\xFCrzel R101wird ersetzt durch R11")) << dump(protocol);
-    EXPECT_TRUE(contains(protocol, "Zeile 7 Doppeltes F\xE4" "cherk\xFCrzel D wird ersetzt durch D?1"));
-    EXPECT_TRUE(contains(protocol, "Zeile 10 Doppeltes Lehrerk\xFCrzel MUELLERSwird ersetzt durch MU?1"));
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 14 :    Doppeltes Klassenk\xFCrzel 5a wird ersetzt durch 5a1"));
+    // Lines 1-3 are the week; the records follow from line 4 on, and each is named by its own line.
+    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 6 :   Das Raumk\xFCrzel R101 ist schon vergeben (K\xFCrzel z\xE4hlen bis "
+                                   "zum 5. Zeichen); der Raum wird als R11 \xFC" "bernommen. Die K\xFCrzel in UNTIS in den ersten 5 "
+                                   "Zeichen verschieden machen oder den Eintrag nach dem Einlesen in den Stammdaten umbenennen."))
+        << dump(protocol);
+    const auto said = [&](const std::string& start, const std::string& part) {
+        return std::any_of(protocol.begin(), protocol.end(), [&](const std::string& l) {
+            return l.starts_with(start) && l.find(part) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(said("   Warnung: Zeile 8 :", "Das Fachk\xFCrzel D ist schon vergeben") && said("   Warnung: Zeile 8 :", "als D?1"));
+    EXPECT_TRUE(said("   Warnung: Zeile 11 :", "Das Lehrerk\xFCrzel MUELLERS ist schon vergeben")
+                && said("   Warnung: Zeile 11 :", "die Lehrkraft wird als MU?1"));
+    EXPECT_TRUE(said("   Warnung: Zeile 14 :", "Das Klassenk\xFCrzel 5a ist schon vergeben")
+                && said("   Warnung: Zeile 14 :", "die Klasse wird als 5a1"));
     ASSERT_EQ(plan->LehrerZahl, 2);
     EXPECT_EQ(plan->teacher(1)->Kuerzel.view(), "MUELL");
     EXPECT_EQ(plan->teacher(1)->Planname.view(), "MUELLER");
@@ -214,7 +224,8 @@ TEST(GpnImport, EmptyNameStopsTheImportWithTheStepsError)
     std::vector<std::string> protocol;
     runGpn("00L  ,,\"Niemand\"\n", protocol, false);
     ASSERT_EQ(protocol.size(), 2u);
-    EXPECT_EQ(protocol[0], "Zeile 3 Ung\xFCltiges Lehrerk\xFCrzel ");
+    EXPECT_EQ(protocol[0], "!!! FEHLER !!!  Zeile 4 :   Ein Eintrag hat kein Lehrerk\xFCrzel. Das Einlesen endet hier; in "
+                           "UNTIS der Lehrkraft ein K\xFCrzel geben und neu exportieren.");
     EXPECT_EQ(protocol[1], "!!! FEHLER !!!   Fehler beim Einlesen der Lehrkr\xE4" "fte");
 }
 
@@ -233,7 +244,9 @@ TEST(GpnImport, LessonWithInvalidHourCountGetsTwoHoursAndAWarning)
     std::vector<std::string> protocol;
     auto plan = runGpn(kBaseData + lesson, protocol);
     // The UN record is line 12 (0-based 11).
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 12 :  Unterricht 7  Ung\xFCltige Stundenzahl00! Wird abge\xE4ndert in 2 WS"))
+    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 12 :  Unterricht 7  Die Wochenstundenzahl \"00\" ist keine Zahl \xFC" "ber "
+                                   "0; der Unterricht wird mit 2 Wochenstunden \xFC" "bernommen. Die Stundenzahl in UNTIS oder "
+                                   "nach dem Einlesen an der Einheit berichtigen."))
         << (protocol.empty() ? "" : protocol[0]);
     ASSERT_EQ(plan->EinheitenZahl, 1);
     const TEinheit& e = *plan->unit(1);
@@ -277,13 +290,16 @@ TEST(GpnImport, LessonWithSeveralElementsBecomesOneCouplingAndCollisionsAreRepor
     EXPECT_EQ(plan->subject(plan->unit(third)->Fach)->Kuerzel.view(), "D?1");
     EXPECT_EQ(plan->unit(third)->Kopplung, 0);
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.find("Doppelte Unterrichtseinheit. Das Fach D wird durch D?1ersetzt.") != std::string::npos;
+        return l.find("Lehrkraft AB, Klasse 5a und Fach D gibt es schon in Unterricht 3; diese Einheit erh\xE4lt das "
+                      "Ersatzfach D?1.") != std::string::npos;
     }));
-    EXPECT_TRUE(contains(protocol, "   Warnung: Unterricht 4   Zeit: 1/1 Lehrerplan AB schon belegt!"));
+    EXPECT_TRUE(contains(protocol, "   Warnung: Unterricht 4  Zeit 1/1: die Lehrkraft AB hat dort schon Unterricht; diese "
+                                   "Stunde wird nicht gesetzt. Die Doppelbelegung in UNTIS aufl\xF6sen oder die Stunde nach "
+                                   "dem Einlesen im Plan setzen."));
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(),
-                            [](const std::string& l) { return l.find("Unbekannte Lehrkraft XY") != std::string::npos; }));
+                            [](const std::string& l) { return l.find("Die Lehrkraft XY steht nicht in den Stammdaten der Datei") != std::string::npos; }));
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(),
-                            [](const std::string& l) { return l.find("Ung\xFCltige Unterrichtsnummer 0") != std::string::npos; }));
+                            [](const std::string& l) { return l.find("Die Unterrichtsnummer \"0\" ist keine Zahl") != std::string::npos; }));
 }
 
 // The first period of the first day and the last period of the last day are placed like any
@@ -313,7 +329,7 @@ TEST(GpnImport, LessonTimesAtTheEdgesOfTheWeekArePlaced)
         }
         EXPECT_EQ(plan->unit(1)->Verplant, 2);
         EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [&](const std::string& l) {
-            return l.find("Zeit: " + when(beyondDay, beyondPeriod) + " Fehler bei Zeitumwandlung") != std::string::npos;
+            return l.find("Zeit " + when(beyondDay, beyondPeriod) + ": sie liegt au\xDF" "erhalb der Woche") != std::string::npos;
         }));
     }
 }
@@ -331,7 +347,9 @@ TEST(GpnImport, ClassCollisionMakesPseudoUnitsWhenAsked)
         EXPECT_EQ(slots::classEntryValue(*plan, 1, s), 1) << pseudo;
         EXPECT_EQ(slots::teacherEntryValue(*plan, 2, s) > 0, pseudo);
         EXPECT_EQ((plan->unit(2)->Flags & 0x80) != 0, pseudo);
-        EXPECT_EQ(contains(protocol, "   Warnung: Unterricht 2   Zeit: 1/1 Klassenplan 5a schon belegt!"), !pseudo);
+        EXPECT_EQ(contains(protocol, "   Warnung: Unterricht 2  Zeit 1/1: die Klasse 5a hat dort schon Unterricht; diese Stunde "
+                                     "wird nicht gesetzt. Die Doppelbelegung in UNTIS aufl\xF6sen oder die Stunde nach dem "
+                                     "Einlesen im Plan setzen."), !pseudo);
     }
 }
 
@@ -350,6 +368,87 @@ TEST(GpnImport, WishesOfTheWeekAndDayRecords)
     EXPECT_EQ(GetTimeWish(*plan, 2, 2, 5, 1), 3);
     EXPECT_EQ(slots::teacherEntryValue(*plan, 2, slots::slotOf(*plan, 2, 2)), kEintragBlockiert);
     EXPECT_EQ(GetTimeWish(*plan, 2, 2, 8, 2), 2);
+}
+
+// Every finding of a GPN import names its line, the entry and value it is about and what the user
+// can change; the line is counted from 1 like an editor counts it (the week takes lines 1-3 and the
+// base data of kBaseData lines 4-10, so a lesson record starts at line 11).
+struct GpnFindingCase {
+    const char* what;
+    std::string body;
+    bool ok;
+    std::string start;   // level, line and lesson prefix of the finding
+    std::string subject; // the entry or value it names
+    std::string change;  // what the user is told to do
+};
+
+TEST(GpnImport, EveryFindingNamesItsLineEntryAndWhatToChange)
+{
+    const std::string lesson = "0U ,7,\nUN01000001\n";
+    const GpnFindingCase cases[] = {
+        {"duplicate room", "00R  ,R1,\"A\"\n00R  ,R1,\"B\"\n", true, "   Warnung: Zeile 5 :", "R1 ist schon vergeben",
+         "in den Stammdaten umbenennen"},
+        {"teacher without short name", "00L  ,,\"Niemand\"\n", false, "!!! FEHLER !!!  Zeile 4 :", "Lehrerk\xFC" "rzel",
+         "in UNTIS der Lehrkraft ein K\xFC" "rzel geben"},
+        {"class without short name", "00K  ,,\"Ohne\"\n", true, "   Warnung: Zeile 4 :", "als 1 \xFC" "bernommen",
+         "1 nach dem Einlesen in den Stammdaten umbenennen"},
+        {"class without grade", "00K  ,XY,\"XY\",,XY\nKL014016    00\n", true, "     Hinweis: Zeile 5 :", "Klasse XY",
+         "in den Klassendaten eintragen"},
+        {"supervision place without name", "00H  ,,\n", false, "   Warnung: Zeile 4 :", "Aufsichtsort",
+         "Aufsichten aus dem bisherigen Plan"},
+        {"hours no number", kBaseData + lesson.substr(0, 7) + "UNxx000001\nUf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\n", true,
+         "   Warnung: Zeile 12 :  Unterricht 7", "\"xx\"", "an der Einheit berichtigen"},
+        {"unknown subject", kBaseData + lesson + "Uf ,,X,\nUk ,,5a,\nUl ,,AB,\nUz01010101\n", true,
+         "   Warnung: Zeile 13 :  Unterricht 7", "Das Fach X", "in UNTIS anlegen"},
+        {"unknown class", kBaseData + lesson + "Uf ,,D,\nUk ,,9z,\nUl ,,AB,\nUz01010101\n", true,
+         "   Warnung: Zeile 14 :  Unterricht 7", "Die Klasse 9z", "in UNTIS anlegen"},
+        {"refused lesson", kBaseData + lesson + "Uf ,,D,\nUk ,,9z,\nUl ,,AB,\nUz01010101\n", true,
+         "   Warnung: Unterricht 7", "nicht \xFC" "bernommen: unbekannte Klasse 9z", "in UNTIS anlegen"},
+        {"unknown room of the lesson", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUr ,,R9,\nUz0101010101\n", true,
+         "   Warnung: Zeile 16 :  Unterricht 7", "Der Raum R9", "ohne diesen Raum"},
+        {"unknown room of a time", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,1/1,,R9\n", true,
+         "   Warnung: Zeile 17 :  Unterricht 7", "Der Raum R9", "die Stunde 1/1 wird ohne diesen Raum gesetzt"},
+        {"time without day", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,0/1,\n", true,
+         "!!! FEHLER !!!  Zeile 17 :  Unterricht 7", "\"0/1\"", "die Stunde nach dem Einlesen im Plan setzen"},
+        {"assignment without teacher", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz00010101\n", true,
+         "     Hinweis: Zeile 16 :  Unterricht 7", "Ersatzlehrkraft L??1", "einer Lehrkraft zuordnen"},
+        {"lesson without class", kBaseData + lesson + "Uf ,,D,\nUl ,,AB,\nUz01010101\n", true,
+         "     Hinweis: Zeile 15 :  Unterricht 7", "Ersatzklasse K?1", "einer Klasse zuordnen"},
+        {"assignment without subject", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010100\n", true,
+         "!!! FEHLER !!!  Zeile 16 :  Unterricht 7", "kein Fach", "das Fach in der Zuordnung eintragen"},
+        {"lesson number no number", kBaseData + "0U ,x,\n", true, "!!! FEHLER !!!  Zeile 11 :", "\"x\"",
+         "in UNTIS pr\xFC" "fen"},
+        {"time beyond the week", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,3/1,\n", true,
+         "   Warnung: Unterricht 7", "Zeit 3/1", "Zeitraster oder die Zeit in UNTIS berichtigen"},
+        {"more times than hours", kBaseData + lesson + "Uf ,,D,\nUk ,,5a,\nUl ,,AB,\nUz01010101\nUZ  ,1/1,\nUZ  ,1/2,\n",
+         true, "   Warnung: Unterricht 7", "Zeit 1/2", "die Stundenzahl oder die Zeiten berichtigen"},
+    };
+    for (const GpnFindingCase& c : cases) {
+        std::vector<std::string> protocol;
+        runGpn(c.body, protocol, c.ok);
+        SCOPED_TRACE(std::string(c.what) + "\n" + dump(protocol));
+        EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [&](const std::string& l) {
+            return l.starts_with(c.start) && l.find(c.subject) != std::string::npos && l.find(c.change) != std::string::npos;
+        }));
+    }
+}
+
+// A subject with a subject room beyond the last free subject-room group is named, not dropped
+// without a word.
+TEST(GpnImport, SubjectsBeyondTheLastSubjectRoomGroupAreNamed)
+{
+    std::string body = "00R  ,R1,\"Raum\",,R1\n";
+    for (std::size_t i = 1; i <= kMaxFachraumgruppen + 2; ++i)
+        body += "00F  ,F" + std::to_string(i) + ",\"Fach\",R1,F\n";
+    std::vector<std::string> protocol;
+    auto plan = runGpn(body, protocol);
+    EXPECT_EQ(plan->FachraumgruppenZahl, kMaxFachraumgruppen);
+    EXPECT_EQ(plan->subject(kMaxFachraumgruppen + 1)->Fachraumgruppe, 0);
+    const std::string first = "F" + std::to_string(kMaxFachraumgruppen + 1);
+    EXPECT_EQ(protocol, (std::vector<std::string>{
+                            "   Warnung:  Das Fach " + first + " und die folgenden F\xE4" "cher mit Fachraum erhalten keine "
+                            "Fachraumgruppe: es gibt h\xF6" "chstens " + std::to_string(kMaxFachraumgruppen) + " Fachraumgruppen. "
+                            "Nach dem Einlesen die Fachraumgruppen in den Stammdaten zusammenfassen und den F\xE4" "chern zuordnen."}));
 }
 
 TEST(GpnImport, SupervisionPlacesFromTheFile)
@@ -391,7 +490,7 @@ TEST(GpnImport, SupervisionsCopiedFromTheOpenPlan)
         ASSERT_EQ(plan.AufsichtenZahl, 2);
         EXPECT_EQ(plan.Aufsichten[2].Lehrer, 0); // ZZ is no teacher of the file
         const bool warned = std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-            return l.find("Aufsichten konnten die Lehrkr\xE4" "fte nicht \xFC" "bernommen werden!") != std::string::npos;
+            return l.find("Bei 1 Aufsichten des offenen Plans fehlt die Lehrkraft in der Datei") != std::string::npos;
         });
         EXPECT_EQ(warned, choice == 2) << dump(protocol);
         if (choice == 1) {
@@ -504,7 +603,9 @@ TEST(UntisXml, BaseDataLessonsAndPlaceholders)
     EXPECT_EQ(plan->TageZahl, 5);
     EXPECT_EQ(plan->StundenProTag, 6);
     EXPECT_EQ(plan->Tage[1].Pausen, 0u); // five minutes between periods are no break
-    EXPECT_TRUE(contains(protocol, " Doppeltes Lehrerk\xFCrzel MUELLERSwird ersetzt durch MU?1"));
+    EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
+        return l.starts_with("   Warnung:") && l.find("Das Lehrerk\xFCrzel MUELLERS ist schon vergeben") != std::string::npos;
+    }));
     // Every placeholder stayed unused and is gone; the entries behind moved down.
     ASSERT_EQ(plan->LehrerZahl, 2);
     EXPECT_EQ(plan->teacher(1)->Kuerzel.view(), "MUELL");
@@ -527,8 +628,12 @@ TEST(UntisXml, BaseDataLessonsAndPlaceholders)
     int ring = 0;
     slots::forEachRingUnit(*plan, 1, [&](std::size_t, const TEinheit&) { return ++ring, true; });
     EXPECT_EQ(ring, 4);
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 2 :  Unterricht 600  Ung\xFCltige Stundenzahl! Wird abge\xE4ndert in 2 WS"));
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 2 :  Unterricht 700  Unbekannter Lehrer NIEMAND"));
+    EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
+        return l.starts_with("   Warnung: Unterricht 600  Die Wochenstundenzahl \"0\" ist keine Zahl");
+    })) << dump(protocol);
+    EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
+        return l.starts_with("   Warnung: Unterricht 700  Die Lehrkraft NIEMAND steht nicht in den Stammdaten der Datei");
+    }));
     const std::size_t s = slots::slotOf(*plan, 1, 1);
     EXPECT_GT(slots::teacherEntryValue(*plan, 1, s), 0);
     EXPECT_GT(slots::teacherEntryValue(*plan, 2, s), 0);
@@ -543,9 +648,14 @@ TEST(UntisXml, BadIdentifierAndTimeGridCellStopTheirStep)
     };
     std::vector<Case> cases;
     cases.push_back({el("d", {}, {el("timeperiods", {}, {withId("timeperiod", "TP_1", {el("day", "7"), el("period", "1")})})}),
-                     "Fehler beim Zeitraster"});
-    cases.push_back({el("d", {}, {el("rooms", {}, {withId("room", "R101")})}), "Raum_ID R101 beginnt nicht mit RM_"});
-    cases.push_back({el("d", {}, {el("teachers", {}, {withId("teacher", "XX_A")})}), "Lehrkraft_ID XX_A beginnt nicht mit TR_"});
+                     "!!! FEHLER !!!   Die Zeitrasterstunde TP_1 nennt Tag 7 und Stunde 1; es gibt nur die Tage 1 bis 6 und "
+                     "die Stunden 1 bis 24. Das Einlesen endet hier; das Zeitraster in UNTIS berichtigen und neu exportieren."});
+    cases.push_back({el("d", {}, {el("rooms", {}, {withId("room", "R101")})}),
+                     "!!! FEHLER !!!   Die Kennung R101 eines Raums beginnt nicht mit RM_. Das Einlesen endet hier; die "
+                     "XML-Datei in UNTIS neu exportieren und unver\xE4ndert einlesen."});
+    cases.push_back({el("d", {}, {el("teachers", {}, {withId("teacher", "XX_A")})}),
+                     "!!! FEHLER !!!   Die Kennung XX_A einer Lehrkraft beginnt nicht mit TR_. Das Einlesen endet hier; die "
+                     "XML-Datei in UNTIS neu exportieren und unver\xE4ndert einlesen."});
     // Control characters in names that become short names are refused like bad identifiers.
     cases.push_back({el("d", {}, {el("teachers", {}, {withId("teacher", "TR_A\x01" "B")})}),
                      "!!! FEHLER !!!   " + ControlCharacterProblem("A\x01" "B", "Lehrerk\xFCrzel")});
@@ -625,11 +735,13 @@ TEST(UntisCsv, CompletesTheXmlExport)
     ASSERT_NE(made, 0);
     EXPECT_EQ(plan->unit(made)->Wochenstunden, 3);
     EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.find("In xml-Datei fehlende U-Einheit 900 wurde erg\xE4nzt.") != std::string::npos;
-    }));
-    EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.find("Zeile 3 :") != std::string::npos && l.find("\xFC" "bersprungen") != std::string::npos;
-    }));
+        return l.starts_with("     Hinweis: Zeile 2 :  Unterricht 900  GPU002.TXT: Den Unterricht 900 enth\xE4lt die XML-Datei "
+                             "nicht; er wird als Einheit ")
+            && l.find(" mit 3 Wochenstunden erg\xE4nzt.") != std::string::npos;
+    })) << dump(protocol);
+    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 3 :  Unterricht 901  GPU002.TXT: Lehrkraft GIBTSNICHT steht nicht in den "
+                                   "Stammdaten; die Zeile wird \xFC" "bersprungen. Die XML- und CSV-Dateien in UNTIS zugleich "
+                                   "exportieren, damit sie zusammenpassen."));
     for (std::uint16_t u = 1; u <= plan->EinheitenZahl; ++u)
         if (u != made) {
             EXPECT_NE(plan->unit(u)->Klasse, six);
@@ -643,13 +755,63 @@ TEST(UntisCsv, CompletesTheXmlExport)
     EXPECT_EQ(GetTimeWish(*plan, 2, neu, 3, 2), -3);
     EXPECT_EQ(slots::teacherEntryValue(*plan, neu, slots::slotOf(*plan, 2, 3)), kEintragBlockiert);
     EXPECT_EQ(GetTimeWish(*plan, 1, six, 2, 1), 2);
-    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 4 :   Ung\xFCltiger Lehrername bei Zeitwunscheintrag UNBEK") ||
-                std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-                    return l.find("Zeitwunscheintrag" "UNBEK") != std::string::npos;
-                }));
-    EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [](const std::string& l) {
-        return l.find("Ung\xFCltiger Zeitwunscheintrag R101") != std::string::npos;
-    }));
+    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 4 :   GPU016.TXT: Die Lehrkraft UNBEK eines Zeitwunschs steht nicht in "
+                                   "den Stammdaten; der Zeitwunsch wird \xFC" "bersprungen. Die XML- und CSV-Dateien in UNTIS "
+                                   "zugleich exportieren."));
+    EXPECT_TRUE(contains(protocol, "   Warnung: Zeile 5 :   GPU016.TXT: Der Zeitwunsch f\xFCr den Raum R101 nennt Tag 0 und "
+                                   "Stunde 1; es gibt nur die Tage 1 bis 6 und die Stunden 1 bis 24. Er wird \xFC" "bersprungen; "
+                                   "den Zeitwunsch in UNTIS berichtigen."));
+}
+
+// The time wishes of classes and rooms are named as such, not as a teacher's.
+TEST(UntisCsv, UnknownOwnerOfATimeWishIsNamedByItsKind)
+{
+    TempDir dir;
+    writeFile(dir / "GPU005.TXT", "\"R101\"\n");
+    writeFile(dir / "GPU006.TXT", "\"D\"\n");
+    writeFile(dir / "GPU004.TXT", "\"MUELLER\"\n");
+    writeFile(dir / "GPU003.TXT", "\"5a\"\n");
+    writeFile(dir / "GPU002.TXT", "500,4,,,5a,MUELL,D\n");
+    writeFile(dir / "GPU016.TXT", "L,NIEMAND,1,1,1\nK,9z,1,1,1\nR,R999,1,1,1\n");
+    std::vector<std::string> protocol;
+    runXml(exampleDocument(), protocol, kUntisFormatXmlCsv, &dir);
+    const std::pair<const char*, const char*> owners[] = {
+        {"   Warnung: Zeile 1 :   GPU016.TXT: Die Lehrkraft NIEMAND eines", "L"},
+        {"   Warnung: Zeile 2 :   GPU016.TXT: Die Klasse 9z eines", "K"},
+        {"   Warnung: Zeile 3 :   GPU016.TXT: Der Raum R999 eines", "R"},
+    };
+    for (const auto& [start, kind] : owners)
+        EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [&](const std::string& l) {
+            return l.starts_with(start) && l.ends_with("Die XML- und CSV-Dateien in UNTIS zugleich exportieren.");
+        })) << kind << "\n" << dump(protocol);
+    for (const std::string& l : protocol)
+        EXPECT_EQ(l.find("Lehrername"), std::string::npos) << l;
+}
+
+// A CSV line that stops its file is named by its own line, counted from 1.
+TEST(UntisCsv, ALineThatStopsItsFileIsNamedByItsNumberFromOne)
+{
+    const std::pair<const char*, std::string> files[] = {
+        {"GPU005.TXT", "!!! FEHLER !!!  Zeile 2 :   GPU005.TXT: Der Eintrag \",\"Ohne\"\" hat kein g\xFCltiges Raumk\xFCrzel."},
+        {"GPU002.TXT", "!!! FEHLER !!!  Zeile 2 :   GPU002.TXT: Die Zeile \",4\" beginnt nicht mit einer Unterrichtsnummer"},
+        {"GPU016.TXT", "!!! FEHLER !!!  Zeile 2 :   GPU016.TXT: Die Zeile \",4\" nennt nicht, wessen Zeitwunsch sie ist"},
+    };
+    for (const auto& [broken, start] : files) {
+        TempDir dir;
+        const std::pair<const char*, std::string> good[] = {
+            {"GPU005.TXT", "\"R101\"\n"}, {"GPU006.TXT", "\"D\"\n"}, {"GPU004.TXT", "\"MUELLER\"\n"},
+            {"GPU003.TXT", "\"5a\"\n"}, {"GPU002.TXT", "500,4,,,5a,MUELL,D\n"}, {"GPU016.TXT", "L,MUELL,1,1,1\n"}};
+        for (const auto& [name, text] : good)
+            writeFile(dir / name, std::string(name) == broken
+                                      ? text + (std::string(name) == "GPU005.TXT" ? ",\"Ohne\"\n" : ",4\n")
+                                      : text);
+        std::vector<std::string> protocol;
+        runXml(exampleDocument(), protocol, kUntisFormatXmlCsv, &dir, std::string(broken) != "GPU005.TXT"
+                                                                          && std::string(broken) != "GPU016.TXT");
+        EXPECT_TRUE(std::any_of(protocol.begin(), protocol.end(), [&](const std::string& l) {
+            return l.starts_with(start) && l.find("in UNTIS") != std::string::npos;
+        })) << broken << "\n" << dump(protocol);
+    }
 }
 
 TEST(UntisCsv, MissingFileEndsTheStep)
@@ -658,7 +820,10 @@ TEST(UntisCsv, MissingFileEndsTheStep)
     std::vector<std::string> protocol;
     runXml(exampleDocument(), protocol, kUntisFormatXmlCsv, &dir, false);
     ASSERT_GE(protocol.size(), 2u);
-    EXPECT_EQ(protocol[protocol.size() - 2], "GPU005.TXT konnte nicht geladen werden");
+    EXPECT_EQ(protocol[protocol.size() - 2].rfind("!!! FEHLER !!!   Die Datei GPU005.TXT im Ordner der XML-Datei kann nicht "
+                                                  "gelesen werden (", 0), 0u);
+    EXPECT_NE(protocol[protocol.size() - 2].find("); das Einlesen endet hier. Die CSV-Dateien in UNTIS in den Ordner der "
+                                                 "XML-Datei exportieren oder nur den XML-Export einlesen."), std::string::npos);
     EXPECT_EQ(protocol.back(), "!!! FEHLER !!!   Fehler beim Einlesen der R\xE4ume");
 }
 
@@ -676,7 +841,7 @@ TEST(UntisCsv, FilesAreFoundWhateverTheCaseOfTheirNames)
     auto plan = runXml(exampleDocument(), protocol, kUntisFormatXmlCsv, &dir);
     EXPECT_EQ(plan->room(1)->Platzzahl, 40);
     for (const std::string& line : protocol)
-        EXPECT_EQ(line.find("konnte nicht geladen werden"), std::string::npos) << line;
+        EXPECT_EQ(line.find("kann nicht gelesen werden"), std::string::npos) << line;
 }
 
 TEST(UntisCsv, Utf8OptionDecodesOnlyFilesWithoutAnsiLetters)
