@@ -194,6 +194,8 @@ private:
     static int findName(const std::vector<TSpmName>& table, std::string_view name);
     // True, with a message, when the name a line gives an entity holds a control character.
     bool refusedName(std::string_view name, const char* what);
+    // True, with one message per table, when a table has no room for the entry the line gives.
+    bool tableFull(bool full, const char* entry, std::string_view name, std::size_t max, const char* plural);
     std::string uniqueShortName(int kind, std::string_view name, std::size_t self) const;
     int planningUnitOf(std::size_t lessonUnit) const;
     int lessonUnitOfPlacement(int placement) const;
@@ -209,6 +211,7 @@ private:
     tdaten2& m_plan;
     std::string m_readingFile; // file and line (1-based) the line handlers work on, for messages
     std::size_t m_readingLine = 0;
+    std::set<std::string> m_fullTables; // tables already reported full
 };
 
 } // namespace korva::exchange

@@ -703,7 +703,14 @@ std::vector<std::string> SpmImport::reportProblems() const
             line += "  Splitten m\xF6glich";
         if (p.flags & kSpmSplitRecommended)
             line += " und empfohlen";
-        lines.push_back(line);
+        // What the user can do with the lesson the import could not place.
+        line += ". Die Stunde ist nicht gesetzt; sie nach dem Einlesen im Plan setzen";
+        if (p.flags & kSpmCouplingPossible)
+            line += " oder die Einheiten zu dieser Zeit koppeln";
+        if (p.flags & kSpmSplitPossible)
+            line += " oder die Klasse teilen";
+        lines.push_back(line + (p.flags & kSpmTeacherConflict ? " oder die Doppelbelegung der Lehrkraft in den SPM-Daten aufl\xF6sen."
+                                                              : "."));
         for (const int c : p.ownClasses) {
             const TSpmName& name = classNames[c - 1];
             lines.push_back("      " + name.name + "  " +

@@ -253,7 +253,20 @@ bool SpmImport::refusedName(std::string_view name, const char* what)
     if (problem.empty())
         return false;
     messages.push_back(m_readingFile + ", Zeile " + std::to_string(m_readingLine) + ": " + problem +
-                       " und wird nicht \xFC" "bernommen.");
+                       " und wird nicht \xFC" "bernommen. Den Namen in den SPM-Daten berichtigen und neu einlesen.");
+    return true;
+}
+
+bool SpmImport::tableFull(bool full, const char* entry, std::string_view name, std::size_t max, const char* plural)
+{
+    if (!full)
+        return false;
+    if (m_fullTables.insert(plural).second)
+        messages.push_back(m_readingFile + ", Zeile " + std::to_string(m_readingLine) + ": Kein Platz f\xFCr " + entry + " "
+                           + std::string(name) + ": es gibt h\xF6" "chstens " + std::to_string(max) + " " + plural
+                           + "; dieser Eintrag und alle weiteren " + plural + " der Datei werden nicht \xFC" "bernommen, "
+                             "und was auf sie verweist, fehlt im Plan. In den SPM-Daten nicht benutzte " + plural
+                           + " l\xF6schen und neu einlesen.");
     return true;
 }
 
@@ -334,8 +347,9 @@ void SpmImport::addSubject(const TSpmLine& line)
 {
     tdaten2& plan = m_plan;
     if (line.count() < 1 || refusedName(line.token(1), "Fach") || findSubjectName(line.token(1)) != 0 ||
-        plan.FaecherZahl >= kMaxFaecher ||
-        subjectNames.size() >= kMaxFaecher || !AllocSubject(plan, plan.FaecherZahl + 1u))
+        tableFull(plan.FaecherZahl >= kMaxFaecher || subjectNames.size() >= kMaxFaecher ||
+                      !AllocSubject(plan, plan.FaecherZahl + 1u),
+                  "das Fach", line.token(1), kMaxFaecher, "F\xE4" "cher"))
         return;
     const std::size_t n = ++plan.FaecherZahl;
     InitSubject(plan, n);
@@ -396,10 +410,9 @@ void SpmImport::addRoom(const TSpmLine& line)
         return;
     }
     if (line.count() >= 2 && line.token(2) == "=") {
-        if (plan.FachraumgruppenZahl >= kMaxFachraumgruppen)
-            return;
         const std::size_t g = std::size_t{plan.FachraumgruppenZahl} + 1;
-        if (!AllocSubjectRoomGroup(plan, g))
+        if (tableFull(plan.FachraumgruppenZahl >= kMaxFachraumgruppen || !AllocSubjectRoomGroup(plan, g), "die Raumgruppe",
+                      line.token(1), kMaxFachraumgruppen, "Fachraumgruppen"))
             return;
         plan.FachraumgruppenZahl = static_cast<std::uint16_t>(g);
         roomGroupNames.push_back({cut(line.token(1), 80), static_cast<int>(g)});
@@ -410,8 +423,9 @@ void SpmImport::addRoom(const TSpmLine& line)
                 group.Raeume[++group.Anzahl] = static_cast<std::uint16_t>(roomNames[r - 1].plan);
         return;
     }
-    if (refusedName(line.token(1), "Raum") || findRoomName(line.token(1)) != 0 || plan.RaeumeZahl >= kMaxRaeume ||
-        !AllocRoom(plan, plan.RaeumeZahl + 1u))
+    if (refusedName(line.token(1), "Raum") || findRoomName(line.token(1)) != 0 ||
+        tableFull(plan.RaeumeZahl >= kMaxRaeume || !AllocRoom(plan, plan.RaeumeZahl + 1u), "den Raum", line.token(1),
+                  kMaxRaeume, "R\xE4ume"))
         return;
     const std::size_t n = ++plan.RaeumeZahl;
     InitRoom(plan, n);
@@ -447,8 +461,11 @@ void SpmImport::addClass(TSpmLine line)
 {
     tdaten2& plan = m_plan;
     SplitBarTokens(line);
-    if (line.count() < 1 || refusedName(line.token(1), "Klasse") || plan.KlassenZahl >= kMaxKlassen || classNames.size() >= kSpmClassNamesMax ||
-        !AllocClass(plan, plan.KlassenZahl + 1u))
+    if (line.count() < 1 || refusedName(line.token(1), "Klasse") ||
+        tableFull(classNames.size() >= kSpmClassNamesMax, "die Klasse", line.token(1), kSpmClassNamesMax,
+                  "Klassen und Klassenteile") ||
+        tableFull(plan.KlassenZahl >= kMaxKlassen || !AllocClass(plan, plan.KlassenZahl + 1u), "die Klasse", line.token(1),
+                  kMaxKlassen, "Klassen"))
         return;
     const std::size_t n = ++plan.KlassenZahl;
     InitClass(plan, n);
@@ -464,7 +481,8 @@ void SpmImport::addClass(TSpmLine line)
     for (std::size_t t = 2; t <= line.count(); ++t) {
         const std::string& tok = line.token(t);
         if (tok == "|" || tok == "=") {
-            if (classSplits.size() < kSpmClassSplitsMax) {
+            if (!tableFull(classSplits.size() >= kSpmClassSplitsMax, "die Teilung der Klasse", line.token(1),
+                           kSpmClassSplitsMax, "Klassenteilungen")) {
                 classSplits.push_back({static_cast<int>(n), {}});
                 open = &classSplits.back();
             } else {
@@ -472,7 +490,8 @@ void SpmImport::addClass(TSpmLine line)
             }
             continue;
         }
-        if (classNames.size() >= kSpmClassNamesMax)
+        if (tableFull(classNames.size() >= kSpmClassNamesMax, "den Klassenteil", tok, kSpmClassNamesMax,
+                      "Klassen und Klassenteile"))
             continue;
         classNames.push_back({cut(tok, 80), static_cast<int>(n)});
         if (open && open->entries.size() < kSpmGroupEntriesMax)
@@ -494,7 +513,9 @@ void SpmImport::addClass(TSpmLine line)
 
 void SpmImport::addClassGroup(const TSpmLine& line)
 {
-    if (line.count() < 3 || line.token(2) != "=" || classGroups.size() >= kSpmClassGroupsMax)
+    if (line.count() < 3 || line.token(2) != "=" ||
+        tableFull(classGroups.size() >= kSpmClassGroupsMax, "die Klassengruppe", line.token(1), kSpmClassGroupsMax,
+                  "Klassengruppen"))
         return;
     TSpmClassGroup g{cut(line.token(1), 80), {}};
     for (std::size_t t = 3; t <= line.count() && g.entries.size() < kSpmGroupEntriesMax; ++t)
@@ -518,8 +539,10 @@ bool SpmImport::readClasses()
         addClass(TokenizeSpmLine(l));
     }
     if (const auto groups = readLines("Klassenb.spm")) {
-        for (const std::string& l : *groups)
+        for (const std::string& l : *groups) {
+            ++m_readingLine;
             addClassGroup(TokenizeSpmLine(l));
+        }
         if (plan.KlassenZahl < kMaxKlassen && classNames.size() < kSpmClassNamesMax &&
             AllocClass(plan, plan.KlassenZahl + 1u)) {
             const std::size_t n = ++plan.KlassenZahl;
@@ -546,9 +569,10 @@ bool SpmImport::readClasses()
 void SpmImport::addTeacher(const TSpmLine& line)
 {
     tdaten2& plan = m_plan;
-    if (line.count() < 1 || refusedName(line.token(1), "Lehrkraft") || plan.LehrerZahl >= kMaxLehrer ||
-        teacherNames.size() >= kMaxLehrer ||
-        !AllocTeacher(plan, plan.LehrerZahl + 1u))
+    if (line.count() < 1 || refusedName(line.token(1), "Lehrkraft") ||
+        tableFull(plan.LehrerZahl >= kMaxLehrer || teacherNames.size() >= kMaxLehrer ||
+                      !AllocTeacher(plan, plan.LehrerZahl + 1u),
+                  "die Lehrkraft", line.token(1), kMaxLehrer, "Lehrkr\xE4" "fte"))
         return;
     const std::size_t n = ++plan.LehrerZahl;
     InitTeacher(plan, n);
@@ -638,7 +662,8 @@ bool SpmImport::readTeachers()
 void SpmImport::parseLessonEntry(const TSpmLine& line)
 {
     tdaten2& plan = m_plan;
-    if (line.count() < 4 || units.size() >= kSpmUnitsMax)
+    if (line.count() < 4 ||
+        tableFull(units.size() >= kSpmUnitsMax, "die Verplanungseinheit", line.token(1), kSpmUnitsMax, "Verplanungseinheiten"))
         return;
     TSpmUnit u;
     u.id = cut(line.token(1), 20);
@@ -783,8 +808,10 @@ bool SpmImport::readLessons()
     const auto lines = readLines("Unter.spm");
     if (!lines)
         return false;
-    for (const std::string& l : *lines)
+    for (const std::string& l : *lines) {
+        ++m_readingLine;
         parseLessonEntry(TokenizeSpmLine(l));
+    }
     if (const auto same = readLines("Gleich.spm"))
         for (const std::string& l : *same)
             applySimultaneousLine(TokenizeSpmLine(l));

@@ -315,6 +315,7 @@ void SpmImport::run(std::vector<std::string>& memo)
     multipleUnitsResolved = 0;
     supervisionTeachersMissing = 0;
     messages.clear();
+    m_fullTables.clear();
     // What a reading step lost or refused follows its count.
     const auto addReadMessages = [&] {
         for (std::string& m : messages)
@@ -379,9 +380,15 @@ void SpmImport::run(std::vector<std::string>& memo)
             addMemo(memo, "Aufsichten wurden \xFC" "bertragen");
             if (supervisionChoice == 2)
                 addMemo(memo, std::to_string(supervisionTeachersMissing) +
-                                  " Lehrkr\xE4" "fte konnten nicht in die Aufsicht \xFC" "bernommen werden");
+                                  " Lehrkr\xE4" "fte konnten nicht in die Aufsicht \xFC" "bernommen werden, weil die SPM-Daten "
+                                  "sie nicht enthalten; diese Aufsichten sind ohne Lehrkraft. Die Lehrkr\xE4" "fte nach dem "
+                                  "Einlesen im Aufsichtsplan eintragen.");
         } else {
-            addMemo(memo, "Aufsichten konnten nicht \xFC" "bernommen werden");
+            addMemo(memo, std::string("Aufsichten konnten nicht \xFC" "bernommen werden: ")
+                              + (openPlan && openPlan != &m_plan ? "der Speicher reichte nicht aus. Weniger Programme "
+                                                                   "offen halten und neu einlesen."
+                                                                 : "es ist kein bisheriger Plan ge\xF6" "ffnet. Den Plan "
+                                                                   "mit den Aufsichten \xF6" "ffnen und neu einlesen."));
         }
     }
     ReorderUnitsByCoupling(plan);

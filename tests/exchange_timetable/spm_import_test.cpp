@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -285,7 +286,8 @@ TEST(SpmPlacement, TimetablePlacedAndTeacherClashListed)
 
     const std::vector<std::string> report = s.im.reportProblems();
     ASSERT_EQ(report.size(), 2u);
-    EXPECT_EQ(report[0], FormatSlotLabel(p, s.slot(1, 1)) + "  U2  5c  AB  M  Lehrerkonflikt");
+    EXPECT_EQ(report[0], FormatSlotLabel(p, s.slot(1, 1)) + "  U2  5c  AB  M  Lehrerkonflikt. Die Stunde ist nicht gesetzt; sie "
+                         "nach dem Einlesen im Plan setzen oder die Doppelbelegung der Lehrkraft in den SPM-Daten aufl\xF6sen.");
     EXPECT_EQ(report[1], "      5c  " + FormatUnitFixedWidth(p, slots::classEntryValue(p, c, s.slot(1, 1))));
     EXPECT_TRUE(std::find(s.memo.begin(), s.memo.end(), "1 Verplanungsprobleme") != s.memo.end());
     EXPECT_TRUE(std::find(s.memo.begin(), s.memo.end(), "1 ungel\xF6ste Probleme") != s.memo.end());
@@ -400,11 +402,11 @@ TEST(SpmReaders, LostLinesAndRefusedNamesAreInTheMemo)
          2},
         {"a control character in a quoted teacher", "Lehrer.spm", "AB\n\"C\x02" "D\" // Cedel\nEF\n", false,
          "Lehrer.spm, Zeile 2: Lehrkraft \"C?D\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 2) und wird nicht "
-         "\xFC" "bernommen.",
+         "\xFC" "bernommen. Den Namen in den SPM-Daten berichtigen und neu einlesen.",
          2},
         {"a DEL in a subject", "Fach.spm", "D // Deutsch\nM\x7F // Mathe\n", false,
          "Fach.spm, Zeile 2: Fach \"M?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 127) und wird nicht "
-         "\xFC" "bernommen.",
+         "\xFC" "bernommen. Den Namen in den SPM-Daten berichtigen und neu einlesen.",
          4},
     };
     for (const Case& c : cases) {
@@ -423,6 +425,56 @@ TEST(SpmReaders, LostLinesAndRefusedNamesAreInTheMemo)
             EXPECT_EQ(FindControlCharacter(s.plan.teacher(t)->Kuerzel.view()), std::string_view::npos);
         for (std::size_t f = 1; f <= s.plan.FaecherZahl; ++f)
             EXPECT_EQ(FindControlCharacter(s.plan.subject(f)->Kuerzel.view()), std::string_view::npos);
+    }
+}
+
+// A table that is full is named once, with the file and line of the first entry left out, the
+// limit and what to change; the entries before it are kept.
+TEST(SpmReaders, AFullTableIsNamedOnceWithTheFirstEntryLeftOut)
+{
+    struct Case {
+        const char* file;
+        std::size_t max;
+        std::string entry;  // a line of the file for entry n
+        std::string prefix; // how the short name of entry n starts
+        std::string memoLine;
+        std::function<std::size_t(const SpmImport&)> count; // entries read
+    };
+    const auto line = [](std::size_t max, const std::string& entry, const char* plural) {
+        return ": Kein Platz f\xFCr " + entry + ": es gibt h\xF6" "chstens " + std::to_string(max) + " " + plural
+             + "; dieser Eintrag und alle weiteren " + plural + " der Datei werden nicht \xFC" "bernommen, und was auf sie "
+               "verweist, fehlt im Plan. In den SPM-Daten nicht benutzte " + plural + " l\xF6schen und neu einlesen.";
+    };
+    const Case cases[] = {
+        {"Fach.spm", kMaxFaecher, "F", "F", line(kMaxFaecher, "das Fach F" + std::to_string(kMaxFaecher + 1), "F\xE4" "cher"),
+         [](const SpmImport& im) { return im.subjectNames.size(); }},
+        {"Raum.spm", kMaxRaeume, "R", "R", line(kMaxRaeume, "den Raum R" + std::to_string(kMaxRaeume + 1), "R\xE4ume"),
+         [](const SpmImport& im) { return im.roomNames.size(); }},
+        {"Klasse.spm", kMaxKlassen, "K", "K", line(kMaxKlassen, "die Klasse K" + std::to_string(kMaxKlassen + 1), "Klassen"),
+         [](const SpmImport& im) { return im.classNames.size(); }},
+        {"Lehrer.spm", kMaxLehrer, "L", "L",
+         line(kMaxLehrer, "die Lehrkraft L" + std::to_string(kMaxLehrer + 1), "Lehrkr\xE4" "fte"),
+         [](const SpmImport& im) { return im.teacherNames.size(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string text;
+        for (std::size_t n = 1; n <= c.max + 3; ++n)
+            text += c.entry + std::to_string(n) + "\n";
+        Files files = with(kSchool, c.file, text);
+        Spm s(files);
+        s.run();
+        EXPECT_EQ(c.count(s.im), c.max);
+        const std::string expected = std::string(c.file) + ", Zeile " + std::to_string(c.max + 1) + c.memoLine;
+        EXPECT_EQ(std::count(s.memo.begin(), s.memo.end(), expected), 1) << [&] {
+            std::string all;
+            for (const std::string& m : s.memo)
+                all += m + "\n";
+            return all;
+        }();
+        EXPECT_EQ(std::count_if(s.memo.begin(), s.memo.end(),
+                                [](const std::string& m) { return m.find("Kein Platz") != std::string::npos; }),
+                  1);
     }
 }
 
