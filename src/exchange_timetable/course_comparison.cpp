@@ -63,7 +63,9 @@ void CourseOverview::transferPupilNumbers()
             continue;
         const std::uint16_t u = FindNextLessonUnit(plan, c.teacher, c.klasse, c.subject, 1);
         if (u == 0) {
-            protocol.push_back("Nicht gefunden: " + courseLabel(c, true));
+            protocol.push_back("Nicht gefunden: " + courseLabel(c, true) + ": Der Plan hat keine Einheit dieses Kurses; seine "
+                               "Sch\xFClerzahl wird nicht \xFC" "bertragen. Erst \"Unterrichtseinheiten erzeugen\" oder Klasse, "
+                               "Lehrkraft und Fach des Kurses berichtigen.");
             continue;
         }
         TEinheit& e = *plan.unit(u);

@@ -272,7 +272,9 @@ std::uint16_t CourseOverview::findCourseUnit(TKdKurs& c) const
             }
         return 0;
     }
-    ShowWarning("r=0");
+    ShowWarning("Die Kursart " + c.typeText + " des Kurses " + c.name + " hat keine Zeile in der Klassentabelle; der "
+                "Kurs erh\xE4lt keine Einheit. Die Kursart in der Kursdatei pr\xFC" "fen oder ihr in der Klassentabelle "
+                "eine Klasse des Stundenplans zuordnen.");
     return 0;
 }
 
@@ -294,7 +296,8 @@ bool CourseOverview::evaluate()
 {
     for (const CourseClassRow& r : classRows)
         if (r.classes.empty()) {
-            ShowWarning("Es muss zuerst jeder Kursart eine g\xFCltige\rKlasse des Stundenplans zugeordnet werden!");
+            ShowWarning("Der Kursart " + r.label + " ist keine Klasse des Stundenplans zugeordnet; die Auswertung "
+                        "beginnt nicht. In der Klassentabelle jeder Kursart per Doppelklick eine Klasse zuordnen.");
             return false;
         }
     courses.clear();
@@ -420,8 +423,12 @@ void CourseOverview::readBlockReport()
         if (head.empty() || (head[0] != '1' && head[0] != '2' && head[0] != '3'))
             continue;
         // Blocks beyond the table's room are not read.
-        if (blocks.size() >= kCourseBlocksMax)
+        if (blocks.size() >= kCourseBlocksMax) {
+            ShowWarning("Die Blockdatei hat mehr als " + std::to_string(kCourseBlocksMax) + " Bl\xF6" "cke; der Block "
+                        + RemoveBlanks(overviewCut(head, 6)) + " und alle weiteren werden nicht gelesen. Die "
+                        "Bl\xF6" "cke in der Blockdatei zusammenfassen oder die weiteren von Hand koppeln.");
             break;
+        }
         TKDBlock block;
         block.name = RemoveBlanks(overviewCut(head, 6));
         const int number = static_cast<int>(blocks.size()) + 1;
@@ -437,7 +444,8 @@ void CourseOverview::readBlockReport()
         std::string text = "Folgende Kursbezeichner wurden nicht gefunden:\r\r";
         for (const std::string& n : unknownCourseNames)
             text += "  " + n;
-        ShowWarning(text);
+        ShowWarning(text + "\r\rDie Blockdatei nennt sie, die Kursdatei nicht; sie fehlen in ihren Bl\xF6" "cken. Kurs- "
+                           "und Blockdatei aus demselben Stand erstellen oder die Bezeichner angleichen.");
     }
 }
 

@@ -72,7 +72,9 @@ struct Courses : ::testing::Test {
                         columns(40, {{1, "2B"}, {9, "X9"}})};
         o.timetableLines1 = {"", "Stundenplan", "   Mo         Di", "-------------",
                              columns(30, {{1, " 1"}, {5, "1A"}}), columns(30, {{1, " 3"}, {16, "1A"}}), "Ende"};
-        dialogs.answer(platform::Button::Ok, "Folgende Kursbezeichner wurden nicht gefunden:\r\r  X9");
+        dialogs.answer(platform::Button::Ok, "Folgende Kursbezeichner wurden nicht gefunden:\r\r  X9\r\rDie Blockdatei nennt "
+                                             "sie, die Kursdatei nicht; sie fehlen in ihren Bl\xF6" "cken. Kurs- und Blockdatei "
+                                             "aus demselben Stand erstellen oder die Bezeichner angleichen.");
         EXPECT_TRUE(o.evaluate());
         return o;
     }
@@ -142,8 +144,60 @@ TEST_F(Courses, EmptyClassRowStopsTheEvaluation)
 {
     CourseOverview o(plan, kCourseModeG8); // no class of year 11
     o.fillClassAssignment();
-    dialogs.answer(platform::Button::Ok, "Es muss zuerst jeder Kursart eine g\xFCltige");
+    dialogs.answer(platform::Button::Ok, "ist keine Klasse des Stundenplans zugeordnet; die Auswertung beginnt nicht. In der "
+                                         "Klassentabelle jeder Kursart per Doppelklick eine Klasse zuordnen.");
     EXPECT_FALSE(o.evaluate());
+}
+
+// What the evaluation cannot take over is said with the course, type or block it is about and
+// what to change in the files or the class table.
+TEST_F(Courses, EveryFindingOfTheEvaluationNamesItsEntryAndWhatToChange)
+{
+    std::vector<std::string> manyBlocks = {"Bl\xF6" "cke", "------"};
+    for (std::size_t b = 1; b <= kCourseBlocksMax + 2; ++b)
+        manyBlocks.push_back(columns(20, {{1, "1B" + std::to_string(b)}, {9, "M1"}}));
+    struct Case {
+        const char* what;
+        std::vector<std::string> courseLines, blockLines;
+        std::string message;
+    };
+    {
+        // The comparison looks for the unit of a course whose type has no row of the class table.
+        CourseOverview o(plan, kCourseModeG9);
+        o.fillClassAssignment();
+        o.courseLines = {"Nr|Kurs|Art|x|Lehrer|Fach", " 1 | Z1 | ZZ | x | Abc | M"};
+        ASSERT_TRUE(o.evaluate());
+        // A type without 11, 12 or 13 stands for both years: two courses of that name.
+        std::vector<std::string> messages;
+        for (const char* type : {"ZZ12", "ZZ13"}) {
+            messages.push_back("Die Kursart " + std::string(type) + " des Kurses Z1 hat keine Zeile in der Klassentabelle; "
+                               "der Kurs erh\xE4lt keine Einheit. Die Kursart in der Kursdatei pr\xFC" "fen oder ihr in der "
+                               "Klassentabelle eine Klasse des Stundenplans zuordnen.");
+            dialogs.answer(platform::Button::Ok, messages.back());
+        }
+        o.compare(false);
+        std::vector<std::string> shown;
+        for (const platform::Message& m : dialogs.messages())
+            shown.push_back(m.text);
+        EXPECT_EQ(shown, messages);
+    }
+    const Case cases[] = {
+        {"more blocks than the table holds", {"Nr|Kurs|Art|x|Lehrer|Fach", " 1 | M1 | GK12 | x | Abc | M"}, manyBlocks,
+         "Die Blockdatei hat mehr als " + std::to_string(kCourseBlocksMax) + " Bl\xF6" "cke; der Block 1B"
+             + std::to_string(kCourseBlocksMax + 1) + " und alle weiteren werden nicht gelesen. Die Bl\xF6" "cke in der "
+             "Blockdatei zusammenfassen oder die weiteren von Hand koppeln."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CourseOverview o(plan, kCourseModeG9);
+        o.fillClassAssignment();
+        o.courseLines = c.courseLines;
+        o.blockLines = c.blockLines;
+        dialogs.answer(platform::Button::Ok, c.message);
+        EXPECT_TRUE(o.evaluate());
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text, c.message) << dialogs.transcript();
+    }
 }
 
 TEST_F(Courses, UnitsCouplingsAndPlacedLessons)
@@ -210,6 +264,16 @@ TEST_F(Courses, ComparisonListsExactlyWhatDiffers)
     EXPECT_EQ(std::count_if(o.protocol.begin(), o.protocol.end(),
                             [](const std::string& l) { return l.find("<-->") != std::string::npos; }),
               4 + 4); // every teacher's share of a coupling once, and every course
+}
+
+TEST_F(Courses, PupilNumbersOfACourseWithoutUnitAreNotTransferredAndSaySo)
+{
+    CourseOverview o = evaluated(); // no units made yet
+    o.protocol.clear();
+    o.transferPupilNumbers();
+    EXPECT_EQ(o.protocol.front(), "Nicht gefunden: M1 (GK12/M\xFCl/M): Der Plan hat keine Einheit dieses Kurses; seine "
+                                  "Sch\xFClerzahl wird nicht \xFC" "bertragen. Erst \"Unterrichtseinheiten erzeugen\" oder "
+                                  "Klasse, Lehrkraft und Fach des Kurses berichtigen.");
 }
 
 TEST_F(Courses, PupilNumbersAreClampedToTheUnitsByte)

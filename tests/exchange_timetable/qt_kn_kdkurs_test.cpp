@@ -219,7 +219,8 @@ TEST_F(CourseWindow, EvaluationShowsStatisticsControlsAndBlocks)
 {
     TKDKursForm w(open, kCourseModeG9);
     w.Blockliste->setPlainText(QStringLiteral("Bl\u00F6cke\n------\n1A      M1            X9\n"));
-    dialogs.answer(platform::Button::Ok, "Folgende Kursbezeichner wurden nicht gefunden:\r\r  X9");
+    dialogs.answer(platform::Button::Ok, "Folgende Kursbezeichner wurden nicht gefunden:\r\r  X9\r\rDie Blockdatei nennt sie, "
+                                         "die Kursdatei nicht;");
     evaluate(w, "1|M1|GK12|x|Abc|M||14\n2|M2|GK12|x|Abc|M||9\n");
     ASSERT_EQ(w.Kursgrid->rowCount(), 2);
     EXPECT_TRUE(w.Statistik->toPlainText().startsWith(QStringLiteral("Kursanzahl: 2\nWochenstd.: 6\n")));
