@@ -137,8 +137,17 @@ bool refusedUpzShortName(UpzReadResult& result, std::size_t line, std::string_vi
     const std::string problem = ControlCharacterProblem(shortName);
     if (problem.empty())
         return false;
-    addUpzWarning(result, "Zeile " + std::to_string(line) + ": " + problem + " und wird nicht \xFC" "bernommen.");
+    addUpzWarning(result, "Zeile " + std::to_string(line) + ": " + problem + " und wird nicht \xFC" "bernommen. Das K\xFCrzel "
+                          "im anderen Programm berichtigen und neu exportieren.");
     return true;
+}
+
+// The rows of a report or export beyond the table: named once with the first line left out.
+std::string tooManyRowsText(std::size_t line)
+{
+    return "Zeile " + std::to_string(line) + ": Es werden h\xF6" "chstens " + std::to_string(kUpzMaxRows)
+         + " Lehrkr\xE4" "fte \xFC" "bernommen; diese und alle weiteren fehlen. Die Datei auf die Lehrkr\xE4" "fte des "
+           "Stundenplans beschr\xE4nken.";
 }
 
 } // namespace
@@ -156,14 +165,19 @@ UpzReadResult ParseLunte3(const std::vector<std::string>& rawLunte, const std::v
         }
     }
     if (x < 4) {
-        result.error = "Fehler im LD-Bericht";
+        result.error = "Fehler im LD-Bericht: keine Spalte \"K\xFCrzel\" ab der 4. Stelle einer Zeile gefunden; der Bericht "
+                       "wird nicht eingelesen. Den Lehrerbericht LUNTE3.TXT in WinLD neu erstellen.";
         return result;
     }
     std::size_t start = 2;
-    for (int n = 1; result.rows.size() < kUpzMaxRows; ++n) {
+    for (int n = 1;; ++n) {
         const std::size_t first = findTeacherBlock(lines, x, n, start);
         if (first == 0)
             break;
+        if (result.rows.size() >= kUpzMaxRows) {
+            addUpzWarning(result, tooManyRowsText(first + 1));
+            break;
+        }
         UpzImportRow row;
         readTeacherBlock(lines, x, first, row);
         // The short name stands in the block's second line.
@@ -199,13 +213,16 @@ UpzReadResult ReadWinLdUpzReports(const std::filesystem::path& folder)
     UpzReadResult result;
     const auto lunte = loadLines(FindFileIgnoringCase(folder, "LUNTE3.TXT"), TextEncoding::Windows1252);
     if (!lunte) {
-        result.error = "Die Datei LUNTE3.TXT wurde nicht gefunden!";
+        result.error = "Die Datei LUNTE3.TXT wurde nicht gefunden! Den Lehrerbericht aus WinLD in den gew\xE4hlten Ordner "
+                       "exportieren oder den Ordner mit dem Bericht w\xE4hlen.";
         return result;
     }
     const auto lupz = loadLines(FindFileIgnoringCase(folder, "LUPZ.TXT"), TextEncoding::Windows1252);
     result = ParseLunte3(*lunte, lupz ? &*lupz : nullptr);
     if (!lupz && result.error.empty())
-        addUpzWarning(result, "Die Arbeitszeitkontodaten konnten nicht geladen werden!");
+        addUpzWarning(result, "Die Arbeitszeitkontodaten konnten nicht geladen werden! LUPZ.TXT fehlt im Ordner von "
+                              "LUNTE3.TXT; die Arbeitszeitkonten bleiben 0. Den Bericht LUPZ.TXT aus WinLD in denselben "
+                              "Ordner exportieren.");
     return result;
 }
 
@@ -217,15 +234,19 @@ UpzReadResult ParseAsvUpzExport(const std::vector<std::string>& lines, const std
     SplitQuotedCsvLine(lines.empty() ? std::string_view() : std::string_view(lines.front()), f, count);
     if (count < 14) {
         result.error = "Zuwenig Felder:" + (lines.empty() ? std::string() : lines.front()) + "\r" +
-                       "Sie verwenden vermutlich ein falsches Exportformat";
+                       "Sie verwenden vermutlich ein falsches Exportformat: die erste Zeile hat " + std::to_string(count)
+                       + " Felder, der UPZ-Export hat mindestens 14. Die Datei wird nicht eingelesen; den UPZ-Export in "
+                         "der ASV neu erstellen.";
         return result;
     }
     if (count < 17)
         result.warning = "Sie verwenden vermutlich das alte Exportformat.\rBeachten Sie die Werte der Spalte "
                          "SollUs_neu\rIm Downloadbereich (Rubrik Hilfsmittel)  finden Sie das neue Format.";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (result.rows.size() >= kUpzMaxRows)
+        if (result.rows.size() >= kUpzMaxRows) {
+            addUpzWarning(result, tooManyRowsText(i + 1));
             break;
+        }
         if (std::find(undecodable.begin(), undecodable.end(), i + 1) != undecodable.end())
             continue;
         SplitQuotedCsvLine(lines[i], f, count);
@@ -268,7 +289,8 @@ UpzReadResult ReadAsvUpzExportFile(const std::filesystem::path& path)
     const std::string name = SettingsTextFromPath(path.filename());
     if (!lines) {
         UpzReadResult result;
-        result.error = "Die Datei " + name + " kann nicht gelesen werden.";
+        result.error = "Die Datei " + name + " kann nicht gelesen werden. Die Datei und ihren Ordner pr\xFC" "fen oder den "
+                       "UPZ-Export in der ASV neu erstellen.";
         return result;
     }
     if (undecodable.empty())
@@ -372,11 +394,12 @@ std::string UpzTransferQuestion(const UpzUnmatched& u)
     std::string q = "Hinweise:\r";
     if (!u.rowsWithoutTeacher.empty())
         q += "\r" + std::to_string(u.rowsWithoutTeacher.size()) + " Lehrer des Exports existieren im Stundenplan noch nicht:" +
-             "\r" + list(u.rowsWithoutTeacher) + "\r";
+             "\r" + list(u.rowsWithoutTeacher) + "\rIhre Daten werden nicht \xFC" "bertragen; die Lehrkr\xE4" "fte in den "
+             "Stammdaten anlegen oder ihre K\xFCrzel angleichen.\r";
     if (!u.teachersWithoutRow.empty())
         q += "\r" "F\xFCr " + std::to_string(u.teachersWithoutRow.size()) +
              " Lehrer der Stundenplandatei k\xF6nnen keine Daten aus der ASV importiert werden:" + "\r" +
-             list(u.teachersWithoutRow) + "\r";
+             list(u.teachersWithoutRow) + "\rIhre Werte bleiben, wie sie sind; die K\xFCrzel im Export pr\xFC" "fen.\r";
     return q + "\r" + "Dennoch \xFC" "bertragen?";
 }
 

@@ -102,10 +102,14 @@ TEST(UpzReports, AccountHoursComeFromTheIndentedLupzLine)
 
 TEST(UpzReports, AHeadingTooFarLeftOrMissingIsRejected)
 {
-    EXPECT_EQ(ParseLunte3({"x", "abK\xFCrzel"}, nullptr).error, "Fehler im LD-Bericht");
-    EXPECT_EQ(ParseLunte3({"nothing here"}, nullptr).error, "Fehler im LD-Bericht");
+    const std::string noColumn = "Fehler im LD-Bericht: keine Spalte \"K\xFCrzel\" ab der 4. Stelle einer Zeile gefunden; der "
+                                 "Bericht wird nicht eingelesen. Den Lehrerbericht LUNTE3.TXT in WinLD neu erstellen.";
+    EXPECT_EQ(ParseLunte3({"x", "abK\xFCrzel"}, nullptr).error, noColumn);
+    EXPECT_EQ(ParseLunte3({"nothing here"}, nullptr).error, noColumn);
     TempDir dir;
-    EXPECT_EQ(ReadWinLdUpzReports(dir.path()).error, "Die Datei LUNTE3.TXT wurde nicht gefunden!");
+    EXPECT_EQ(ReadWinLdUpzReports(dir.path()).error, "Die Datei LUNTE3.TXT wurde nicht gefunden! Den Lehrerbericht aus WinLD "
+                                                     "in den gew\xE4hlten Ordner exportieren oder den Ordner mit dem Bericht "
+                                                     "w\xE4hlen.");
     Lunte l;
     l.block(1, "Huber, Eva", "Hu", "24", "", "", "", "");
     std::string text;
@@ -114,7 +118,8 @@ TEST(UpzReports, AHeadingTooFarLeftOrMissingIsRejected)
     testing_support::writeFile(dir / "LUNTE3.TXT", text);
     const UpzReadResult r = ReadWinLdUpzReports(dir.path());
     EXPECT_EQ(r.rows.size(), 1u);
-    EXPECT_EQ(r.warning, "Die Arbeitszeitkontodaten konnten nicht geladen werden!");
+    EXPECT_EQ(r.warning, "Die Arbeitszeitkontodaten konnten nicht geladen werden! LUPZ.TXT fehlt im Ordner von LUNTE3.TXT; "
+                         "die Arbeitszeitkonten bleiben 0. Den Bericht LUPZ.TXT aus WinLD in denselben Ordner exportieren.");
 }
 
 std::string asvLine(int fields, const std::string& kurz, int upz, int upzmax, const std::string& full, int sollUs = 0,
@@ -141,7 +146,12 @@ std::string asvLine(int fields, const std::string& kurz, int upz, int upzmax, co
 
 TEST(UpzAsvExport, FieldCountsDecideFormatAndFields)
 {
-    EXPECT_TRUE(ParseAsvUpzExport({asvLine(13, "A", 1, 1, "")}).error.starts_with("Zuwenig Felder:"));
+    const std::string tooFew = ParseAsvUpzExport({asvLine(13, "A", 1, 1, "")}).error;
+    EXPECT_TRUE(tooFew.starts_with("Zuwenig Felder:")) << tooFew;
+    EXPECT_TRUE(tooFew.ends_with("Sie verwenden vermutlich ein falsches Exportformat: die erste Zeile hat 13 Felder, der "
+                                 "UPZ-Export hat mindestens 14. Die Datei wird nicht eingelesen; den UPZ-Export in der ASV neu "
+                                 "erstellen."))
+        << tooFew;
     const UpzReadResult old = ParseAsvUpzExport({asvLine(16, "A", 24, 27, "ja")});
     EXPECT_TRUE(old.warning.starts_with("Sie verwenden vermutlich das alte Exportformat."));
     ASSERT_EQ(old.rows.size(), 1u);
@@ -177,7 +187,8 @@ TEST(UpzAsvExport, LinesThatAreNoUtf8AndRefusedShortNamesAreReported)
          "Windows-1252 (ANSI) geschrieben." + advice},
         {"a control character in a short name",
          {asvLine(20, "A", 24, 27, "ja"), asvLine(20, "B\x01", 24, 27, "ja")}, 1, "",
-         "Zeile 2: K\xFCrzel \"B?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 1) und wird nicht \xFC" "bernommen."},
+         "Zeile 2: K\xFCrzel \"B?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 1) und wird nicht \xFC" "bernommen. "
+         "Das K\xFCrzel im anderen Programm berichtigen und neu exportieren."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +204,19 @@ TEST(UpzAsvExport, LinesThatAreNoUtf8AndRefusedShortNamesAreReported)
         for (const UpzImportRow& row : r.rows)
             EXPECT_FALSE(row.Kuerzel.empty()) << "no row is made of a line that was lost";
     }
+}
+
+// Rows beyond the table are named with the first line left out, not dropped without a word.
+TEST(UpzAsvExport, RowsBeyondTheTableAreNamedWithTheirFirstLine)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 1; i <= kUpzMaxRows + 3; ++i)
+        lines.push_back(asvLine(20, "T" + std::to_string(i), 24, 27, "ja"));
+    const UpzReadResult r = ParseAsvUpzExport(lines);
+    EXPECT_EQ(r.rows.size(), kUpzMaxRows);
+    EXPECT_EQ(r.warning, "Zeile " + std::to_string(kUpzMaxRows + 1) + ": Es werden h\xF6" "chstens " + std::to_string(kUpzMaxRows)
+                             + " Lehrkr\xE4" "fte \xFC" "bernommen; diese und alle weiteren fehlen. Die Datei auf die "
+                               "Lehrkr\xE4" "fte des Stundenplans beschr\xE4nken.");
 }
 
 TEST(UpzReports, LowerCaseReportsAreFoundAndControlCharactersRefused)
@@ -211,7 +235,7 @@ TEST(UpzReports, LowerCaseReportsAreFoundAndControlCharactersRefused)
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0].Kuerzel, "Hu");
     EXPECT_EQ(r.warning, "Zeile 10: K\xFCrzel \"S?\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 127) und wird nicht "
-                         "\xFC" "bernommen.")
+                         "\xFC" "bernommen. Das K\xFCrzel im anderen Programm berichtigen und neu exportieren.")
         << "LUPZ.TXT was found as well, so no word on the account hours";
 }
 
@@ -267,8 +291,10 @@ TEST_F(Transfer, AsvModeSetsFullAndPartTime)
     EXPECT_EQ(u.rowsWithoutTeacher, std::vector<std::string>{"X"});
     EXPECT_EQ(u.teachersWithoutRow, std::vector<std::string>{"C"});
     EXPECT_EQ(UpzTransferQuestion(u),
-              "Hinweise:\r\r1 Lehrer des Exports existieren im Stundenplan noch nicht:\rX \r\r"
-              "F\xFCr 1 Lehrer der Stundenplandatei k\xF6nnen keine Daten aus der ASV importiert werden:\rC \r\r"
+              "Hinweise:\r\r1 Lehrer des Exports existieren im Stundenplan noch nicht:\rX \rIhre Daten werden nicht "
+              "\xFC" "bertragen; die Lehrkr\xE4" "fte in den Stammdaten anlegen oder ihre K\xFCrzel angleichen.\r\r"
+              "F\xFCr 1 Lehrer der Stundenplandatei k\xF6nnen keine Daten aus der ASV importiert werden:\rC \rIhre Werte "
+              "bleiben, wie sie sind; die K\xFCrzel im Export pr\xFC" "fen.\r\r"
               "Dennoch \xFC" "bertragen?");
     UpzTransferOptions o;
     o.mode = UpzMode::Asv;
