@@ -72,11 +72,25 @@ bool refusedWinLdLine(TWinLdDaten& d, std::size_t lineNumber, std::initializer_l
     for (const auto& [name, what] : names) {
         const std::string problem = ControlCharacterProblem(*name, what);
         if (!problem.empty()) {
-            d.Meldungen.push_back(lineRef(lineNumber) + problem + "; die Zeile wird nicht \xFC" "bernommen.");
+            d.Meldungen.push_back(lineRef(lineNumber) + problem + "; die Zeile wird nicht \xFC" "bernommen. Den Namen in "
+                                  "WinLD berichtigen und neu exportieren.");
             return true;
         }
     }
     return false;
+}
+
+// A table of the file that is full keeps the line out; said once per table, at its first line.
+void winLdTableFull(TWinLdDaten& d, std::size_t lineNumber, std::string_view entry, std::string_view name, std::size_t max,
+                    const char* plural)
+{
+    const std::string mark = std::string("es gibt h\xF6" "chstens ") + std::to_string(max) + " " + plural + ";";
+    for (const std::string& m : d.Meldungen)
+        if (m.find(mark) != std::string::npos)
+            return;
+    d.Meldungen.push_back(lineRef(lineNumber) + "Kein Platz f\xFCr " + std::string(entry) + " " + std::string(name) + ": " + mark
+                          + " diese und alle weiteren Zeilen, die neue " + plural + " nennen, werden nicht \xFC" "bernommen. "
+                            "Den Export in WinLD auf die Klassen des Stundenplans beschr\xE4nken.");
 }
 
 // The messages a file reader added name its file.
@@ -211,39 +225,44 @@ void ParseWinLdPlanLine(TWinLdDaten& d, std::string_view line, std::size_t lineN
     // The class is what remains before the key separator; "_x" alone names no class.
     if (f[2].substr(0, f[2].find('_')).empty() || f[3].empty())
         return;
-    if (d.Zeilen.count >= kWinLdMaxZeilen)
+    if (d.Zeilen.count >= kWinLdMaxZeilen) {
+        winLdTableFull(d, lineNumber, "die Zeile der Klasse", f[2], kWinLdMaxZeilen, "Unterrichtszeilen");
         return;
+    }
     if (refusedWinLdLine(d, lineNumber,
                          {{&f[2], "Klasse"}, {&f[3], "Fach"}, {&f[4], "Lehrkraft"}, {&f[6], "Kopplung"}, {&f[7], "Raum"}}))
         return;
     // The entry after the last kept line is filled in place; it counts only with hours above 0.
     TWinLdUnterricht u;
     if (!AddWinLdClass(d, f[2], f[9], u.Klasse, f[11]))
-        return;
+        return winLdTableFull(d, lineNumber, "die Klasse", f[2], kWinLdMaxKlassen, "Klassen");
     if (!AddWinLdSubject(d, f[3], u.Fach))
-        return;
+        return winLdTableFull(d, lineNumber, "das Fach", f[3], kWinLdMaxFaecher, "F\xE4" "cher");
     if (f[4].empty()) {
         f[4] = "??1";
         d.OhneLehrerZeilen = static_cast<std::uint16_t>(d.OhneLehrerZeilen + 1);
         d.OhneLehrerStunden = static_cast<std::uint16_t>(d.OhneLehrerStunden + std::clamp<long>(parsedNumberOr(f[5], 0), 0, 255));
     }
     if (!AddWinLdTeacher(d, f[4], u.Lehrer))
-        return;
+        return winLdTableFull(d, lineNumber, "die Lehrkraft", f[4], kWinLdMaxLehrer, "Lehrkr\xE4" "fte");
     // Hours outside 0..255 do not fit the lesson line; negative ones keep the line out.
     const long hours = parsedNumberOr(f[5], 2);
     u.Wochenstunden = static_cast<std::uint8_t>(std::clamp<long>(hours, 0, 255));
     if (hours > 255)
-        d.Meldungen.push_back(lineRef(lineNumber) + "Wochenstunden \"" + f[5] + "\" sind mehr als 255; stattdessen gelten 255.");
+        d.Meldungen.push_back(lineRef(lineNumber) + "Wochenstunden \"" + f[5] + "\" sind mehr als 255; stattdessen gelten 255. "
+                              "Die Stundenzahl in WinLD berichtigen.");
     else if (hours < 0)
-        d.Meldungen.push_back(lineRef(lineNumber) + "Wochenstunden \"" + f[5] + "\" sind negativ; die Zeile wird nicht \xFC" "bernommen.");
+        d.Meldungen.push_back(lineRef(lineNumber) + "Wochenstunden \"" + f[5] + "\" sind negativ; die Zeile wird nicht \xFC" "bernommen. "
+                              "Die Stundenzahl in WinLD berichtigen.");
     if (!AddWinLdCoupling(d, f[6], u.Kopplung))
-        return;
+        return winLdTableFull(d, lineNumber, "die Kopplung", f[6], kWinLdMaxKopplungen, "Kopplungen");
     if (!AddWinLdRoom(d, f[7], u.Raum))
-        return;
+        return winLdTableFull(d, lineNumber, "den Raum", f[7], kWinLdMaxRaeume, "R\xE4ume");
     u.Schuelerzahl = clamp16(parsedNumberOr(f[14], 0));
     // A lesson unit holds at most 255 pupils.
     if (u.Wochenstunden > 0 && u.Schuelerzahl > 255)
-        d.Meldungen.push_back(lineRef(lineNumber) + "Sch\xFClerzahl \"" + f[14] + "\" ist gr\xF6\xDF" "er als 255; die Unterrichtseinheit erh\xE4lt 255.");
+        d.Meldungen.push_back(lineRef(lineNumber) + "Sch\xFClerzahl \"" + f[14] + "\" ist gr\xF6\xDF" "er als 255; die Unterrichtseinheit erh\xE4lt 255. "
+                              "Die Gruppe in WinLD teilen, wenn die Zahl stimmt.");
     u.Einheit = 0;
     if (u.Wochenstunden > 0) {
         ++d.Zeilen.count;

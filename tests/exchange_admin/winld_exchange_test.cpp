@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 
@@ -125,6 +127,40 @@ TEST_F(WinLd, LinesAreKeptOrSkippedByClassSubjectAndHours)
     EXPECT_EQ(d->Raeume.count, 1);
 }
 
+// A full table of the file keeps the lines that need a new entry out and says so once, at the
+// first such line, instead of dropping them without a word.
+TEST_F(WinLd, AFullTableIsNamedOnceAtItsFirstLineLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::size_t max;
+        std::function<std::string(std::size_t)> line; // the line for entry n
+        std::string entry, plural;
+    };
+    const Case cases[] = {
+        {"classes", kWinLdMaxKlassen, [](std::size_t n) { return assignment("K" + std::to_string(n), "M", "Ab", "2"); },
+         "die Klasse K", "Klassen"},
+        {"teachers", kWinLdMaxLehrer, [](std::size_t n) { return assignment("5a", "M", "L" + std::to_string(n), "2"); },
+         "die Lehrkraft L", "Lehrkr\xE4" "fte"},
+        {"rooms", kWinLdMaxRaeume,
+         [](std::size_t n) { return assignment("5a", "M", "Ab", "2", {{7, "R" + std::to_string(n)}}); }, "den Raum R",
+         "R\xE4ume"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        for (std::size_t n = 1; n <= c.max + 3; ++n)
+            lines.push_back(c.line(n));
+        ReadWinLdPlanLines(*d, lines);
+        const std::string first = std::to_string(c.max + 1);
+        EXPECT_EQ(d->Meldungen, (std::vector<std::string>{
+                                    "Zeile " + first + ": Kein Platz f\xFCr " + c.entry + first + ": es gibt h\xF6" "chstens "
+                                    + std::to_string(c.max) + " " + c.plural + "; diese und alle weiteren Zeilen, die neue "
+                                    + c.plural + " nennen, werden nicht \xFC" "bernommen. Den Export in WinLD auf die Klassen des "
+                                    "Stundenplans beschr\xE4nken."}));
+    }
+}
+
 TEST_F(WinLd, ClampedValuesAndControlCharactersAreReported)
 {
     using namespace std::string_literals;
@@ -137,16 +173,19 @@ TEST_F(WinLd, ClampedValuesAndControlCharactersAreReported)
     };
     const Case cases[] = {
         {"hours above 255", assignment("5a", "M", "Ab", "300"), 1, 255,
-         "Zeile 1: Wochenstunden \"300\" sind mehr als 255; stattdessen gelten 255."},
+         "Zeile 1: Wochenstunden \"300\" sind mehr als 255; stattdessen gelten 255. Die Stundenzahl in WinLD berichtigen."},
         {"negative hours", assignment("5a", "M", "Ab", "-2"), 0, 0,
-         "Zeile 1: Wochenstunden \"-2\" sind negativ; die Zeile wird nicht \xFC" "bernommen."},
+         "Zeile 1: Wochenstunden \"-2\" sind negativ; die Zeile wird nicht \xFC" "bernommen. Die Stundenzahl in WinLD "
+         "berichtigen."},
         {"more pupils than a unit holds", assignment("5a", "M", "Ab", "4", {{14, "300"}}), 1, 4,
-         "Zeile 1: Sch\xFClerzahl \"300\" ist gr\xF6\xDF" "er als 255; die Unterrichtseinheit erh\xE4lt 255."},
+         "Zeile 1: Sch\xFClerzahl \"300\" ist gr\xF6\xDF" "er als 255; die Unterrichtseinheit erh\xE4lt 255. Die Gruppe in "
+         "WinLD teilen, wenn die Zahl stimmt."},
         {"a NUL in the teacher", assignment("5a", "M", "A\0b"s), 0, 0,
          "Zeile 1: Lehrkraft \"A?b\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 0); die Zeile wird nicht "
-         "\xFC" "bernommen."},
+         "\xFC" "bernommen. Den Namen in WinLD berichtigen und neu exportieren."},
         {"a tab in the room", assignment("5a", "M", "Ab", "2", {{7, "R\t1"}}), 0, 0,
-         "Zeile 1: Raum \"R?1\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 9); die Zeile wird nicht \xFC" "bernommen."},
+         "Zeile 1: Raum \"R?1\" enth\xE4lt an Stelle 2 ein Steuerzeichen (Code 9); die Zeile wird nicht \xFC" "bernommen. "
+         "Den Namen in WinLD berichtigen und neu exportieren."},
         {"a plain line", assignment("5a", "M", "Ab", "4"), 1, 4, ""},
     };
     for (const Case& c : cases) {
@@ -166,7 +205,8 @@ TEST_F(WinLd, ClampedValuesAndControlCharactersAreReported)
     ReadWinLdTeacherLines(*d, {"\"Ab\",\"Eva\",\"Abel\"", "\"X\x1B\",\"Xaver\",\"Esc\""}, true);
     EXPECT_EQ(d->Lehrer.count, 1);
     EXPECT_EQ(d->Meldungen, std::vector<std::string>{"Zeile 2: Lehrerk\xFCrzel \"X?\" enth\xE4lt an Stelle 2 ein "
-                                                     "Steuerzeichen (Code 27); die Zeile wird nicht \xFC" "bernommen."});
+                                                     "Steuerzeichen (Code 27); die Zeile wird nicht \xFC" "bernommen. Den Namen "
+                                                     "in WinLD berichtigen und neu exportieren."});
 }
 
 TEST_F(WinLd, PlaceholderTeachersAreSplitOnEveryLine)

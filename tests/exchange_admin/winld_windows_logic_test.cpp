@@ -155,12 +155,13 @@ TEST(WinLdImportWizard, UpperCaseFilesAreFoundAndTheStatusNamesWhatWasChanged)
     ASSERT_TRUE(plan.ok);
     EXPECT_EQ(plan.text, files.plan + " enth\xE4lt\r\n1 Klassen\r\n1 Lehrkr\xE4" "fte\r\n0 R\xE4ume\r\n2 F\xE4" "cher\r\n"
                                       "2 Unterrichtseinheiten\r\nSTDPLAN.TXT, Zeile 1: Wochenstunden \"300\" sind mehr als "
-                                      "255; stattdessen gelten 255.");
+                                      "255; stattdessen gelten 255. Die Stundenzahl in WinLD berichtigen.");
     WinLdExtraFiles extra;
     extra.allTeachers = true;
     EXPECT_EQ(ReadWinLdExtraFiles(*d, files, extra),
               files.teachers + "\r\nenth\xE4lt\r\n1 Lehrernamen\r\nSTDLEHR.TXT, Zeile 2: Lehrerk\xFCrzel \"X?\" enth\xE4lt an "
-                               "Stelle 2 ein Steuerzeichen (Code 1); die Zeile wird nicht \xFC" "bernommen.\r\n");
+                               "Stelle 2 ein Steuerzeichen (Code 1); die Zeile wird nicht \xFC" "bernommen. Den Namen in WinLD "
+                               "berichtigen und neu exportieren.\r\n");
     EXPECT_NE(WinLdExportFileState(*d, files.plan, true).find("\r\nSTDPLAN.TXT, Zeile 1: Wochenstunden"), std::string::npos)
         << "the comparison shows them as well";
 }
