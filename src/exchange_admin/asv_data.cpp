@@ -90,7 +90,8 @@ std::int32_t tasvdaten::FindOrAddClass(std::string_view name, std::string_view g
             continue;
         return static_cast<std::int32_t>(i);
     }
-    if (!add || Klassen.full() || RefusedIdentifier(name, "Klasse") || RefusedIdentifier(group, "Klassengruppe"))
+    if (!add || TableFull(Klassen.full(), "die Klasse", name, kAsvMaxKlassen, "Klassen") ||
+        RefusedIdentifier(name, "Klasse") || RefusedIdentifier(group, "Klassengruppe"))
         return 0;
     tuklasse k;
     k.Name = name;
@@ -118,7 +119,8 @@ std::int32_t tasvdaten::FindOrAddTeacher(std::string_view id, bool add)
     for (std::size_t i = 1; i <= Lehrer.count; ++i)
         if (Lehrer[i].Kennung == id)
             return static_cast<std::int32_t>(i);
-    if (!add || Lehrer.full() || RefusedIdentifier(id, "Lehrkraft"))
+    if (!add || TableFull(Lehrer.full(), "die Lehrkraft", id, kAsvMaxLehrer, "Lehrkr\xE4" "fte") ||
+        RefusedIdentifier(id, "Lehrkraft"))
         return 0;
     tulehrer t;
     t.Kennung = id;
@@ -138,7 +140,8 @@ std::int32_t tasvdaten::FindOrAddSubject(std::string_view id, std::string_view g
     for (std::size_t i = 1; i <= Faecher.count; ++i)
         if (Faecher[i].Kennung == id && (group.empty() || Faecher[i].Fachgruppe == cut(group, 20)))
             return static_cast<std::int32_t>(i);
-    if (!add || Faecher.full() || RefusedIdentifier(id, "Fach") || RefusedIdentifier(group, "Fachgruppe"))
+    if (!add || TableFull(Faecher.full(), "das Fach", id, kAsvMaxFaecher, "F\xE4" "cher") || RefusedIdentifier(id, "Fach") ||
+        RefusedIdentifier(group, "Fachgruppe"))
         return 0;
     tufach f;
     f.Kennung = id;
@@ -176,7 +179,7 @@ std::int32_t tasvdaten::FindOrAddCoupling(std::string_view name, bool add)
         if (Koppeln[i].Name == name)
             return static_cast<std::int32_t>(i);
     // -1 drops the row: a coupling left out would silently split coupled lessons.
-    if (!add || Koppeln.full() || RefusedIdentifier(name, "Koppel"))
+    if (!add || TableFull(Koppeln.full(), "die Koppel", name, kAsvMaxKoppeln, "Koppeln") || RefusedIdentifier(name, "Koppel"))
         return -1;
     tukoppel c;
     c.Name = name;
@@ -191,7 +194,8 @@ std::int32_t tasvdaten::FindOrAddPupil(const tuschueler& record, bool add)
             (record.Klasse.empty() || p.Klasse == record.Klasse) && (record.Gruppe.empty() || p.Gruppe == record.Gruppe))
             return static_cast<std::int32_t>(i);
     }
-    if (!add)
+    if (!add || TableFull(Schueler.full(), "den Sch\xFCler", record.Familienname + ", " + record.Vornamen,
+                          kAsvMaxSchueler, "Sch\xFCler"))
         return 0;
     return Schueler.append(record);
 }

@@ -330,6 +330,8 @@ private:
     // An identifier of the current line is refused when it holds a control character; the
     // message names the line.
     bool RefusedIdentifier(std::string_view identifier, const char* what);
+    // True, with one message per table at the first entry left out, when `full`.
+    bool TableFull(bool full, const char* entry, std::string_view name, std::size_t max, const char* plural);
     // "stdplan.txt, Zeile 3" for messages; the file only while one is read.
     std::string LinePlace() const;
     std::size_t m_line = 0; // line of the text file being read, 1-based

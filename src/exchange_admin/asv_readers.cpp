@@ -95,7 +95,8 @@ std::int32_t tasvdaten::CheckedNumber(const std::string& text, std::int32_t def,
     if (value >= low && value <= high)
         return value;
     Meldungen.push_back(LinePlace() + what + " \"" + text + "\" liegt nicht zwischen " + std::to_string(low) + " und " +
-                        std::to_string(high) + "; stattdessen gilt " + std::to_string(def) + ".");
+                        std::to_string(high) + "; stattdessen gilt " + std::to_string(def) + ". Den Wert in der ASV "
+                        "berichtigen und neu exportieren.");
     return def;
 }
 
@@ -104,7 +105,20 @@ bool tasvdaten::RefusedIdentifier(std::string_view identifier, const char* what)
     const std::string problem = ControlCharacterProblem(identifier, what);
     if (problem.empty())
         return false;
-    Meldungen.push_back(LinePlace() + problem + " und wird nicht \xFC" "bernommen.");
+    Meldungen.push_back(LinePlace() + problem + " und wird nicht \xFC" "bernommen. Den Namen in der ASV berichtigen und "
+                        "neu exportieren.");
+    return true;
+}
+
+bool tasvdaten::TableFull(bool full, const char* entry, std::string_view name, std::size_t max, const char* plural)
+{
+    if (!full)
+        return false;
+    const std::string mark = "es gibt h\xF6" "chstens " + std::to_string(max) + " " + plural + ";";
+    if (std::none_of(Meldungen.begin(), Meldungen.end(), [&](const std::string& m) { return m.find(mark) != std::string::npos; }))
+        Meldungen.push_back(LinePlace() + "Kein Platz f\xFCr " + entry + " " + std::string(name) + ": " + mark
+                            + " dieser Eintrag und alle weiteren " + plural + " werden nicht \xFC" "bernommen, und was auf "
+                              "sie verweist, fehlt. Den Export in der ASV auf die Schule des Stundenplans beschr\xE4nken.");
     return true;
 }
 

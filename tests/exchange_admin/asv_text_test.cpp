@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace korva;
 using namespace korva::exchange;
 
@@ -155,13 +158,49 @@ TEST(ExchangeEncoding, LinesDecodeByPolicy)
     EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
 }
 
+// A full table is named once, at the first line whose entry it cannot take, instead of the entry
+// and every later one going missing without a word.
+TEST(AsvTextFiles, AFullTableIsNamedOnceAtTheFirstEntryLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::size_t max;
+        std::function<void(tasvdaten&, const std::vector<std::string>&)> read;
+        std::string entry, plural;
+    };
+    const Case cases[] = {
+        {"teachers", kAsvMaxLehrer, [](tasvdaten& d, const std::vector<std::string>& l) { d.ReadTeachersText(l, true); },
+         "die Lehrkraft", "Lehrkr\xE4" "fte"},
+        {"subjects", kAsvMaxFaecher, [](tasvdaten& d, const std::vector<std::string>& l) { d.ReadSubjectsText(l, true); },
+         "das Fach", "F\xE4" "cher"},
+        {"classes", kAsvMaxKlassen, [](tasvdaten& d, const std::vector<std::string>& l) { d.ReadClassesText(l, true); },
+         "die Klasse", "Klassen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tdaten2 base;
+        auto d = std::make_unique<tasvdaten>(&base);
+        std::vector<std::string> lines;
+        for (std::size_t n = 1; n <= c.max + 3; ++n)
+            lines.push_back("\"1\",\"\",\"\",\"X" + std::to_string(n) + "\",\"\",\"5\"");
+        c.read(*d, lines);
+        const std::string first = std::to_string(c.max + 1);
+        EXPECT_EQ(d->Meldungen, (std::vector<std::string>{
+                                    "Zeile " + first + ": Kein Platz f\xFCr " + c.entry + " X" + first + ": es gibt h\xF6" "chstens "
+                                    + std::to_string(c.max) + " " + c.plural + "; dieser Eintrag und alle weiteren " + c.plural
+                                    + " werden nicht \xFC" "bernommen, und was auf sie verweist, fehlt. Den Export in der ASV "
+                                      "auf die Schule des Stundenplans beschr\xE4nken."}));
+    }
+}
+
 TEST(AsvTextFiles, NumbersOutOfRangeAreReportedWithTheirLine)
 {
     tdaten2 base;
     tasvdaten d(&base);
     d.ReadClassesText({"\"Kennung\"", "\"1\",\"\",\"\",\"5A\",\"\",\"5\"", "\"1\",\"\",\"\",\"6A\",\"\",\"-3\""}, true);
     ASSERT_EQ(d.Meldungen.size(), 1u);
-    EXPECT_EQ(d.Meldungen[0], "Zeile 3: Jahrgang \"-3\" liegt nicht zwischen 0 und 254; stattdessen gilt 0.");
+    EXPECT_EQ(d.Meldungen[0], "Zeile 3: Jahrgang \"-3\" liegt nicht zwischen 0 und 254; stattdessen gilt 0. Den Wert in der "
+                              "ASV berichtigen und neu exportieren.");
     EXPECT_EQ(d.Klassen[2].Jahrgang, 0);
     d.ReadPlanLines({"kopf", "\"1\",\"\",\"\",\"5A\",\"\",\"M\",\"\",\"La\",\"70000\""});
     ASSERT_EQ(d.Meldungen.size(), 2u);
