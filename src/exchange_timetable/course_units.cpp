@@ -144,7 +144,9 @@ bool CourseOverview::addMissingTeachers()
             continue;
         const int position = PickSubstituteTeacher(plan, plan.EinheitenZahl, 1);
         if (position == 0) {
-            ShowWarning("Zuwenig Ersatzlehrer!");
+            ShowWarning("Zuwenig Ersatzlehrer! Der Kurs " + c.name + " hat keine Lehrkraft, und keine Ersatzlehrkraft ist "
+                        "mehr frei; die Lehrkr\xE4" "fte werden nicht eingetragen. In der Kursdatei jedem Kurs eine "
+                        "Lehrkraft geben oder in den Stammdaten weitere Ersatzlehrkr\xE4" "fte anlegen.");
             return false;
         }
         c.teacher = SubstituteTeachers.Lehrer[static_cast<std::size_t>(position)];
@@ -153,7 +155,9 @@ bool CourseOverview::addMissingTeachers()
         ++substitutes;
     }
     if (substitutes > 0)
-        ShowWarning("In " + std::to_string(substitutes) + " Kurse ohne Lehrkr\xE4" "fte wurden Ersatzlehrer eingetragen!");
+        ShowWarning("In " + std::to_string(substitutes) + " Kurse ohne Lehrkr\xE4" "fte wurden Ersatzlehrer eingetragen! "
+                    "Die richtigen Lehrkr\xE4" "fte in der Kursliste per Doppelklick w\xE4hlen oder in der Kursdatei "
+                    "nachtragen.");
     return true;
 }
 
@@ -229,10 +233,14 @@ bool CourseOverview::createUnits()
         std::string text;
         if (missing > 0)
             text += std::to_string(missing) + " Unterrichtseinheiten f\xFCr Kurse k\xF6nnen nicht angelegt werden,\r"
-                    " weil keine g\xFCltigen Stundenplaneintr\xE4ge f\xFCr Lehrer oder F\xE4" "cher existieren!\r\r";
+                    " weil keine g\xFCltigen Stundenplaneintr\xE4ge f\xFCr Lehrer oder F\xE4" "cher existieren!\r"
+                    "Mit \"Fehlende Lehrer/F\xE4" "cher neu anlegen\" anlegen oder in der Kursliste per Doppelklick "
+                    "w\xE4hlen.\r\r";
         if (duplicates > 0)
             text += std::to_string(std::max(1, duplicates / 2)) +
-                    " Kurs(e) k\xF6nnen nicht angelegt werden,da die Einheiten doppelt vorkommen!";
+                    " Kurs(e) k\xF6nnen nicht angelegt werden,da die Einheiten doppelt vorkommen! Zwei Kurse haben "
+                    "dieselbe Klasse, Lehrkraft und dasselbe Fach; einem von ihnen in der Kursliste ein anderes Fach "
+                    "geben.";
         if (!ConfirmYesNo(text + "\r\rDennoch weitermachen?"))
             return false;
     }
@@ -280,7 +288,8 @@ void CourseOverview::coupleCoursePairs()
             ForEachRingUnit(plan, c.unit, [&](std::size_t w) { IncludeSetMember(w, set); });
             ForEachRingUnit(plan, other.unit, [&](std::size_t w) { IncludeSetMember(w, set); });
             if (!CoupleUnits(plan, set, true, true, c.unit))
-                ShowWarning(c.name + " konnte nicht gekoppelt werden!");
+                ShowWarning(c.name + " konnte nicht gekoppelt werden! Die Einheiten der beiden Jahrgangsh\xE4lften "
+                            "passen nicht zueinander; sie in der Kopplungsbearbeitung angleichen und von Hand koppeln.");
         }
         done[static_cast<std::size_t>(i)] = done[static_cast<std::size_t>(p)] = true;
     }

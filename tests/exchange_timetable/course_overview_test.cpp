@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -264,6 +265,38 @@ TEST_F(Courses, ComparisonListsExactlyWhatDiffers)
     EXPECT_EQ(std::count_if(o.protocol.begin(), o.protocol.end(),
                             [](const std::string& l) { return l.find("<-->") != std::string::npos; }),
               4 + 4); // every teacher's share of a coupling once, and every course
+}
+
+// Before units are made, courses without a valid teacher or subject and courses that would give
+// the same unit twice are named with what to do; answering no makes nothing.
+TEST_F(Courses, CoursesThatCannotBecomeUnitsAreNamedWithWhatToDo)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CourseOverview&)> spoil;
+        std::string question;
+    };
+    const Case cases[] = {
+        {"a course without a teacher of the plan", [](CourseOverview& o) { o.course(1).teacher = 0; },
+         "1 Unterrichtseinheiten f\xFCr Kurse k\xF6nnen nicht angelegt werden,\r weil keine g\xFCltigen "
+         "Stundenplaneintr\xE4ge f\xFCr Lehrer oder F\xE4" "cher existieren!\rMit \"Fehlende Lehrer/F\xE4" "cher neu "
+         "anlegen\" anlegen oder in der Kursliste per Doppelklick w\xE4hlen.\r\r\r\rDennoch weitermachen?"},
+        {"two courses of one unit",
+         [](CourseOverview& o) { o.course(1).duplicate = o.course(2).duplicate = true; },
+         "1 Kurs(e) k\xF6nnen nicht angelegt werden,da die Einheiten doppelt vorkommen! Zwei Kurse haben dieselbe Klasse, "
+         "Lehrkraft und dasselbe Fach; einem von ihnen in der Kursliste ein anderes Fach geben.\r\rDennoch weitermachen?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CourseOverview o = evaluated();
+        const std::uint16_t units = plan.EinheitenZahl;
+        c.spoil(o);
+        dialogs.answer(platform::Button::No, c.question);
+        EXPECT_FALSE(o.createUnits());
+        ASSERT_FALSE(dialogs.messages().empty());
+        EXPECT_EQ(dialogs.messages().back().text, c.question);
+        EXPECT_EQ(plan.EinheitenZahl, units);
+    }
 }
 
 TEST_F(Courses, PupilNumbersOfACourseWithoutUnitAreNotTransferredAndSaySo)
