@@ -81,6 +81,7 @@ namespace {
 constexpr const char* kTeachingLoadSection = "Deputatsfenster";
 constexpr const char* kListSection = "Deputatsliste";
 constexpr int kDistributionPage = 0;
+constexpr int kWishesPage = 1;
 constexpr int kTeacherDataPage = 2;
 constexpr int kClassLeadersPage = 3;
 constexpr int kLessonCreationPage = 4;
@@ -132,7 +133,8 @@ private:
 // The unit list: drags its entries to the matrix and takes blocks dragged back from it.
 class UnitListWidget : public QListWidget {
 public:
-    UnitListWidget(QWidget* parent, std::function<void(std::size_t)> onDrop, std::function<void(int)> onPress)
+    // onPress(row, true) before the list handles a press, onPress(-1, false) after it.
+    UnitListWidget(QWidget* parent, std::function<void(std::size_t)> onDrop, std::function<void(int, bool)> onPress)
         : QListWidget(parent), m_onDrop(std::move(onDrop)), m_onPress(std::move(onPress))
     {
         setDragEnabled(true);
@@ -146,8 +148,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         if (m_onPress)
-            m_onPress(indexAt(event->pos()).row());
+            m_onPress(indexAt(event->pos()).row(), true);
         QListWidget::mousePressEvent(event);
+        if (m_onPress)
+            m_onPress(-1, false);
     }
     void startDrag(Qt::DropActions) override
     {
@@ -192,7 +196,7 @@ protected:
 
 private:
     std::function<void(std::size_t)> m_onDrop;
-    std::function<void(int)> m_onPress;
+    std::function<void(int, bool)> m_onPress;
 };
 
 QRadioButton* radio(QWidget* parent, QButtonGroup* group, const char* caption, int id, QLayout* layout)
@@ -317,6 +321,8 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
         for (QAction* a : {FixAction, WishConflictsAction, ClassWishesAction, ForcedAction})
             a->setEnabled(index == 0);
+        if (isVisible() && !m_laidOut.count(index))
+            applyLayout(index);
         if (!m_creating)
             ShowPage(index);
     });
@@ -365,7 +371,9 @@ TDeputatform::TDeputatform(QWidget* owner, tdaten2& plan)
     WishesPage->RedrawList();
     WishesPage->LoadSettingsFileQuietly();
     resize(1100, 700);
-    applyLayout();
+    // Sizes that need no laid-out splitter; the splitters get theirs when their page shows.
+    WishesPage->DisplayKindBox->setMinimumWidth(std::min(Layout.RG4_w, Layout.Pa14_w));
+    LeadersPage->SidePanel()->setMinimumWidth(std::max(Layout.Pa31_w, LeadersPage->SidePanel()->sizeHint().width()));
     platform::centreBelowStrip(*this);
     if (MainIniFile)
         RestoreFormPlacement(*MainIniFile, *this, kTeachingLoadSection);
@@ -409,7 +417,11 @@ QWidget* TDeputatform::buildDistributionPage()
     RemarkLabel->setWordWrap(true);
     ll->addWidget(RemarkLabel);
     UnitList = new UnitListWidget(left, [this](std::size_t unit) { DropOnUnitList(unit); },
-                                  [this](int row) { PressUnitList(row); });
+                                  [this](int row, bool before) {
+                                      m_pressingList = before;
+                                      if (before)
+                                          PressUnitList(row);
+                                  });
     connect(UnitList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { UnitListPopup(at); });
     UnitList->setObjectName(QStringLiteral("UnitList"));
     ll->addWidget(UnitList, 1);
@@ -438,15 +450,11 @@ QWidget* TDeputatform::buildDistributionPage()
         }
         RefillUnitList();
     });
+    // Keys move the current line; the mouse acts through PressUnitList on every press, also on
+    // the line that is current already.
     connect(UnitList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-        const std::size_t unit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
-        const QString text = unit ? teachingLoadQ(m_page.UnitStatusText(unit)) : QStringLiteral("---");
-        UnitStatusLabel->setText(text);
-        StatusPanels[1]->setText(text);
-        if (unit != 0) {
-            MarkFreeTeachers(unit);
-            ShowInPlanViews(unit, m_plan.unit(unit)->Klasse, 0);
-        }
+        if (!m_pressingList)
+            ShowListUnit(item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0);
     });
 
     // Centre: the teacher choice, the search and the matrix.
@@ -861,6 +869,9 @@ std::size_t TDeputatform::UnitListPopup(const QPoint& at, const std::function<QA
 
 void TDeputatform::RefillUnitList()
 {
+    // The list is refilled after every assignment, release and fix: the plan views show the
+    // lessons' teachers and must follow too.
+    refreshPlanViews();
     if (m_page.Listenmodus == 2 && m_page.grid().TeacherOfRow(m_page.CurrentRow) == 0 && UnitList->count() > 0)
         return; // without a selected row the list keeps what it shows
     const std::vector<DistributionListEntry> list = m_page.BuildUnitList();
@@ -1096,7 +1107,7 @@ void TDeputatform::ShowPage(int index)
         RefreshDistribution();
     else if (index == kTeacherDataPage)
         RebuildTeacherData();
-    else if (index == 1)
+    else if (index == kWishesPage)
         WishesPage->EnterPage();
     else if (index == kClassLeadersPage)
         LeadersPage->UpdateLabels();
@@ -1430,6 +1441,18 @@ void TDeputatform::PressUnitList(int row)
     QListWidgetItem* item = row >= 0 ? UnitList->item(row) : nullptr;
     PopupIndex = item ? row : -1;
     PopupUnit = item ? static_cast<std::size_t>(item->data(Qt::UserRole).toULongLong()) : 0;
+    ShowListUnit(PopupUnit);
+}
+
+void TDeputatform::ShowListUnit(std::size_t unit)
+{
+    const QString text = unit ? teachingLoadQ(m_page.UnitStatusText(unit)) : QStringLiteral("---");
+    UnitStatusLabel->setText(text);
+    StatusPanels[1]->setText(text);
+    if (unit != 0) {
+        MarkFreeTeachers(unit);
+        ShowInPlanViews(unit, m_plan.unit(unit)->Klasse, 0);
+    }
 }
 
 void TDeputatform::FillUnitPopup(QMenu& menu)
@@ -1498,9 +1521,14 @@ void TDeputatform::ShowSubjectStatistics()
 
 void TDeputatform::SetPlanInfo(bool on)
 {
+    if (!on)
+        collectPlanViewsLayout();
     PlanInfoAnzeigen = on;
     // Hiding the panel hides its splitter handle with it.
     PlanViewsPanel->setVisible(on);
+    if (on && m_laidOut.count(kDistributionPage))
+        applyPlanViewsLayout();
+    refreshPlanViews();
 }
 
 void TDeputatform::ShowInPlanViews(std::size_t unit, std::size_t klasse, std::size_t teacher)
@@ -1527,43 +1555,100 @@ void TDeputatform::MarkFreeTeachers(std::size_t unit)
     Matrix->update();
 }
 
-void TDeputatform::applyLayout()
+namespace {
+
+// Gives every pane of a laid-out splitter its size and the stretching pane what is left, so
+// that the stored sizes come back exactly (setSizes alone spreads a difference over all panes,
+// and each session would move them a little).
+void FitSplitter(QSplitter& splitter, int stretch, QList<int> sizes)
 {
-    // A stored size never squeezes a panel below what its texts need.
-    const int unitWidth = std::max(Layout.Breite6, UnitPanel->minimumSizeHint().width());
-    const int rightWidth = std::max(Layout.Pa2_w, RightPanel->minimumSizeHint().width());
-    PageSplitter->setSizes({unitWidth, std::max(200, width() - unitWidth - rightWidth), rightWidth});
-    RightSplitter->setSizes({std::max(100, height() - Layout.Pa3_h), Layout.Pa3_h});
-    PlanSplitter->setSizes({std::max(40, Layout.Pa3_h - Layout.Pl0_h), Layout.Pl0_h});
-    WishesPage->Splitter->setSizes({Layout.LListeWunsch, Layout.WunschLB_w, Layout.Pa14_w});
-    WishesPage->VerticalSplitter->setSizes({std::max(100, height() - Layout.GB4_h), Layout.GB4_h});
-    WishesPage->DisplayKindBox->setMinimumWidth(std::min(Layout.RG4_w, Layout.Pa14_w));
-    LeadersPage->SidePanel()->setMinimumWidth(std::max(Layout.Pa31_w, LeadersPage->SidePanel()->sizeHint().width()));
+    const bool horizontal = splitter.orientation() == Qt::Horizontal;
+    int room = (horizontal ? splitter.width() : splitter.height()) - splitter.handleWidth() * (splitter.count() - 1);
+    for (int i = 0; i < sizes.size(); ++i)
+        if (i != stretch)
+            room -= sizes[i];
+    if (stretch >= 0 && stretch < sizes.size())
+        sizes[stretch] = std::max(40, room);
+    splitter.setSizes(sizes);
+}
+
+} // namespace
+
+void TDeputatform::showEvent(QShowEvent* event)
+{
+    FormWindow::showEvent(event);
+    // The layout has given the widgets their real sizes by now.
+    if (!m_laidOut.count(Pages->currentIndex()))
+        applyLayout(Pages->currentIndex());
+}
+
+void TDeputatform::applyLayout(int page)
+{
+    m_laidOut.insert(page);
+    if (page == kDistributionPage) {
+        // A stored size never squeezes a panel below what its texts need.
+        const int unitWidth = std::max(Layout.Breite6, UnitPanel->minimumSizeHint().width());
+        const int rightWidth = std::max(Layout.Pa2_w, RightPanel->minimumSizeHint().width());
+        FitSplitter(*PageSplitter, 1, {unitWidth, 0, rightWidth});
+        applyPlanViewsLayout();
+    } else if (page == kWishesPage) {
+        FitSplitter(*WishesPage->Splitter, 1, {Layout.LListeWunsch, Layout.WunschLB_w, Layout.Pa14_w});
+        FitSplitter(*WishesPage->VerticalSplitter, 0, {0, Layout.GB4_h});
+    }
+}
+
+void TDeputatform::applyPlanViewsLayout()
+{
+    if (PlanViewsPanel->isHidden())
+        return;
+    FitSplitter(*RightSplitter, 0, {0, Layout.Pa3_h});
+    FitSplitter(*PlanSplitter, 0, {0, Layout.Pl0_h});
+}
+
+void TDeputatform::collectPlanViewsLayout()
+{
+    if (!m_laidOut.count(kDistributionPage) || PlanViewsPanel->isHidden())
+        return;
+    const QList<int> outer = RightSplitter->sizes();
+    const QList<int> inner = PlanSplitter->sizes();
+    if (outer.size() == 2 && outer[1] > 0)
+        Layout.Pa3_h = outer[1];
+    if (inner.size() == 2 && inner[1] > 0)
+        Layout.Pl0_h = inner[1];
 }
 
 void TDeputatform::collectLayout()
 {
-    // Splitters that were never laid out report no sizes; their remembered values stay.
-    auto take = [](const QSplitter* splitter, int index, int& value) {
+    // A page never shown has splitters that were never laid out: its remembered values stay.
+    // A page shown before keeps the sizes the user gave it while it is hidden.
+    auto take = [this](int page, const QSplitter* splitter, int index, int& value) {
         const QList<int> sizes = splitter->sizes();
-        if (splitter->isVisible() && index < sizes.size() && sizes[index] > 0)
+        if (m_laidOut.count(page) && index < sizes.size() && sizes[index] > 0)
             value = sizes[index];
     };
-    take(PageSplitter, 0, Layout.Breite6);
+    take(kDistributionPage, PageSplitter, 0, Layout.Breite6);
     if (RightPanel->isVisible())
-        take(PageSplitter, 2, Layout.Pa2_w);
-    if (PlanViewsPanel->isVisible()) {
-        take(RightSplitter, 1, Layout.Pa3_h);
-        take(PlanSplitter, 1, Layout.Pl0_h);
-    }
-    take(WishesPage->Splitter, 0, Layout.LListeWunsch);
-    take(WishesPage->Splitter, 1, Layout.WunschLB_w);
-    take(WishesPage->Splitter, 2, Layout.Pa14_w);
-    take(WishesPage->VerticalSplitter, 1, Layout.GB4_h);
-    if (LeadersPage->SidePanel()->isVisible())
+        take(kDistributionPage, PageSplitter, 2, Layout.Pa2_w);
+    collectPlanViewsLayout();
+    take(kWishesPage, WishesPage->Splitter, 0, Layout.LListeWunsch);
+    take(kWishesPage, WishesPage->Splitter, 1, Layout.WunschLB_w);
+    take(kWishesPage, WishesPage->Splitter, 2, Layout.Pa14_w);
+    take(kWishesPage, WishesPage->VerticalSplitter, 1, Layout.GB4_h);
+    if (m_laidOut.count(kClassLeadersPage))
         Layout.Pa31_w = LeadersPage->SidePanel()->width();
-    if (WishesPage->DisplayKindBox->isVisible())
+    if (m_laidOut.count(kWishesPage))
         Layout.RG4_w = WishesPage->DisplayKindBox->width();
+}
+
+void TDeputatform::refreshPlanViews()
+{
+    if (!PlanInfoAnzeigen)
+        return;
+    for (teinfachplan3* view : {ClassPlan, TeacherPlan})
+        if (view->GetPlanData() && view->KLR() != 0) {
+            view->UpdateView(refresh::Everything);
+            view->update();
+        }
 }
 
 void ShowTeachingLoadWindow(QWidget* owner, tdaten2& plan)

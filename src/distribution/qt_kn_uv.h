@@ -17,6 +17,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <set>
 
 class QAction;
 class QButtonGroup;
@@ -30,6 +31,7 @@ class QListWidget;
 class QMenu;
 class QPoint;
 class QPushButton;
+class QShowEvent;
 class QSpinBox;
 class QSplitter;
 class QStatusBar;
@@ -186,6 +188,9 @@ public:
 
     // The unit list's popup: the line pressed last (-1 none) and its unit (0 none).
     void PressUnitList(int row);
+    // The unit pressed or made current in the list: its status text, the teachers free for it
+    // and its class in the upper plan view; "---" without one.
+    void ShowListUnit(std::size_t unit);
     void FillUnitPopup(QMenu& menu);
     void DeleteUnitCompletely();
     void EditUnitWithAssistant();
@@ -200,13 +205,19 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildDistributionPage();
     QWidget* buildTeacherDataPage();
     QWidget* buildSettingsPage();
-    void applyLayout();
+    // A page's stored panel sizes are given to its splitters once the page is first shown at
+    // its real size, so that what is read back on closing is what was stored.
+    void applyLayout(int page);
+    void applyPlanViewsLayout();
     void collectLayout();
+    void collectPlanViewsLayout();
+    void refreshPlanViews();
     void exportTeacherData();
     void loadMatrix(const TAuswahlMenge& teachers);
     void updateCaptions();
@@ -221,6 +232,9 @@ private:
     TeacherDataPageModel m_data;
     TAuswahlMenge m_chosenTeachers;
     bool m_creating = true;
+    bool m_pressingList = false;
+    // Pages whose splitters have been given their stored sizes (and so hold the user's sizes).
+    std::set<int> m_laidOut;
     bool m_writingData = false;
 };
 

@@ -26,6 +26,7 @@
 
 #include "platform/qt_text.h"
 
+#include "planviews/qt_gui_events.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -44,6 +45,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -670,6 +672,137 @@ TEST_F(TeachingLoadWindow, TheMatrixPopupOpensTheIndexCardOfTheBlockOnly)
     w.EditCurrentUnitParameters();
     EXPECT_EQ(dialogs.modals(), std::vector<std::string>{kIndexCardName});
     EXPECT_EQ(w.page().grid().Zeilenzahl(), rows);
+}
+
+// The plan views follow every press on a list line, the line current already included.
+TEST_F(TeachingLoadWindow, PressingTheSameListLineAgainShowsItsUnitAgain)
+{
+    TDeputatform w(nullptr, plan);
+    w.show();
+    w.AlsoAssignedBox->setChecked(true);
+    w.ListModeGroup->button(1)->click();
+    ASSERT_GT(w.UnitList->count(), 0);
+    const std::size_t unit = static_cast<std::size_t>(w.UnitList->item(0)->data(Qt::UserRole).toULongLong());
+    const std::size_t klasse = plan.unit(unit)->Klasse;
+    int col = 0, row = 0;
+    const TDepuGridModel& grid = w.page().grid();
+    for (int r = 1; r <= grid.Zeilenzahl() && row == 0; ++r)
+        for (int c = kDepuFirstHourColumn; c < grid.ColCount() && row == 0; ++c)
+            if (const std::size_t u = grid.UnitAtCell(c, r); u != 0 && plan.unit(u)->Klasse != klasse) {
+                col = c;
+                row = r;
+            }
+    ASSERT_NE(row, 0);
+    const QPoint line = w.UnitList->visualItemRect(w.UnitList->item(0)).center();
+    const QString status = platform::toQString(w.page().UnitStatusText(unit));
+    for (int press = 0; press < 2; ++press) {
+        testing_support::pressMouse(w.UnitList->viewport(), line.x(), line.y());
+        EXPECT_EQ(w.ClassPlan->KLR(), klasse) << press;
+        EXPECT_EQ(w.StatusPanels[1]->text(), status) << press;
+        EXPECT_EQ(w.UnitStatusLabel->text(), status) << press;
+        w.Matrix->onRelease(col, row); // another class in the view and the status bar
+        EXPECT_NE(w.ClassPlan->KLR(), klasse);
+    }
+    // Below the last line there is no unit.
+    const QRect last = w.UnitList->visualItemRect(w.UnitList->item(w.UnitList->count() - 1));
+    if (last.bottom() + 5 < w.UnitList->viewport()->height()) {
+        testing_support::pressMouse(w.UnitList->viewport(), 5, last.bottom() + 5);
+        EXPECT_EQ(w.UnitStatusLabel->text(), QStringLiteral("---"));
+    }
+}
+
+// After a unit changes its teacher, the class view shows the new teacher at its lessons and the
+// teacher view no longer shows it at the former teacher's.
+TEST_F(TeachingLoadWindow, ThePlanViewsFollowAnAssignmentChange)
+{
+    TDeputatform w(nullptr, plan);
+    int col = 0, row = 0;
+    ASSERT_TRUE(findPlacedBlock(w, plan, col, row));
+    const std::size_t unit = w.page().grid().UnitAtCell(col, row);
+    const std::size_t former = w.page().grid().TeacherOfRow(row);
+    w.Matrix->onRelease(col, row);
+    int slot = 0;
+    for (int s = 1; s < 256 && slot == 0; ++s)
+        if (w.TeacherPlan->GetSlotUnit(s) == static_cast<int>(unit) && w.ClassPlan->CellOfSlot(s).col > 0)
+            slot = s;
+    ASSERT_NE(slot, 0);
+    const GridCell cell = w.ClassPlan->CellOfSlot(slot);
+    const std::string formerName = plan.teacher(former)->Kuerzel.str();
+    ASSERT_NE(w.ClassPlan->Cells(cell.col, cell.row).find(formerName), std::string::npos);
+    // A teacher the marking found free at the unit's lessons takes it.
+    int target = 0;
+    for (int r = 1; r <= w.page().grid().Zeilenzahl() && target == 0; ++r)
+        if (w.page().grid().cell(0, r).Farbe == colors::Yellow &&
+            plan.teacher(w.page().grid().TeacherOfRow(r))->Kuerzel.str().find(formerName) == std::string::npos)
+            target = r;
+    ASSERT_NE(target, 0) << w.FreeTeachersLabel->text().toStdString();
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; }, {});
+    ASSERT_TRUE(w.DropOnMatrix(unit, target, true)) << dialogs.transcript();
+    const std::size_t now = w.page().grid().TeacherOfRow(target);
+    ASSERT_EQ(plan.unit(unit)->Lehrer, now);
+    const std::string shown = w.ClassPlan->Cells(cell.col, cell.row);
+    EXPECT_NE(shown.find(plan.teacher(now)->Kuerzel.str()), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(formerName), std::string::npos) << shown;
+    EXPECT_NE(w.TeacherPlan->GetSlotUnit(slot), static_cast<int>(unit));
+}
+
+// The stored sizes come back exactly in every session (none drifts), sizes changed on one page
+// survive closing on another, and switching the plan views off and on keeps theirs.
+TEST_F(TeachingLoadWindow, PanelSizesComeBackExactlyAndSurviveClosingOnAnotherPage)
+{
+    testing_support::TempDir dir;
+    tnewinifile ini(dir / "korva.ini");
+    tnewinifile* previous = MainIniFile;
+    MainIniFile = &ini;
+    struct Stored {
+        const char* key;
+        int value;
+    };
+    const Stored stored[] = {{"Breite6", 320}, {"Pa2_w", 240}, {"Pa3_h", 230}, {"Pl0_h", 110},
+                             {"LListeWunsch", 150}, {"GB4_h", 140}};
+    for (const Stored& s : stored)
+        ini.WriteInteger("Deputatsfenster", s.key, s.value);
+    const auto second = [](const QSplitter* s) { return s->sizes().value(1); };
+    for (int session = 0; session < 3; ++session) {
+        TDeputatform w(nullptr, plan);
+        w.resize(1500, 900); // room for the matrix between the two side panels
+        w.show();
+        EXPECT_EQ(w.PageSplitter->sizes().value(0), 320) << session;
+        EXPECT_EQ(w.PageSplitter->sizes().value(2), 240) << session;
+        EXPECT_EQ(second(w.RightSplitter), 230) << session;
+        EXPECT_EQ(second(w.PlanSplitter), 110) << session;
+        w.PlanInfoBox->setChecked(false);
+        w.PlanInfoBox->setChecked(true);
+        EXPECT_EQ(second(w.PlanSplitter), 110) << session;
+        w.Pages->setCurrentIndex(1);
+        EXPECT_EQ(w.WishesPage->Splitter->sizes().value(0), 150) << session;
+        EXPECT_EQ(second(w.WishesPage->VerticalSplitter), 140) << session;
+        w.Pages->setCurrentIndex(0);
+        w.reject();
+    }
+    for (const Stored& s : stored)
+        EXPECT_EQ(ini.ReadInteger("Deputatsfenster", s.key, -1), s.value) << s.key;
+
+    // The user moves the lower plan view and the wish box, then closes on the teacher data page.
+    {
+        TDeputatform w(nullptr, plan);
+        w.resize(1500, 900);
+        w.show();
+        const QList<int> plans = w.PlanSplitter->sizes();
+        w.PlanSplitter->setSizes({plans[0] + 20, plans[1] - 20});
+        w.Pages->setCurrentIndex(1);
+        const QList<int> wish = w.WishesPage->VerticalSplitter->sizes();
+        w.WishesPage->VerticalSplitter->setSizes({wish[0] - 30, wish[1] + 30});
+        w.Pages->setCurrentIndex(2);
+        w.reject();
+    }
+    EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "Pl0_h", -1), 90);
+    EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "GB4_h", -1), 170);
+    EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "Pa3_h", -1), 230);
+    EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "Breite6", -1), 320);
+    // The right-hand panel was hidden on closing: its width is the one stored before.
+    EXPECT_EQ(ini.ReadInteger("Deputatsfenster", "Pa2_w", -1), 240);
+    MainIniFile = previous;
 }
 
 } // namespace
