@@ -892,7 +892,7 @@ void Tpool::ComputeUnitSlotWishes()
             r->Wunsch[s][1] = parts.classes;
             r->Wunsch[s][2] = parts.teachers;
             r->Wunsch[s][3] = parts.subjects;
-            r->Wunsch[s][4] = 0;
+            r->Wunsch[s][4] = 0; // no fourth part: see SumCouplingTimeWishes
         }
     }
 }

@@ -58,6 +58,9 @@ struct CouplingTimeWishes {
     std::int32_t subjects = 0;
 };
 // 2 × classes + 2 × teachers + subjects, over the coupling ring, each entity once.
+// There is no fourth part (the automatic's fifth wish column stays 0): the ratings that read
+// the sum, divided by divZWunsch and weighted by FakZWunsch, are tuned on these three parts,
+// and nothing defines what a fourth part would hold; filling it would change every rating.
 std::int32_t SumCouplingTimeWishes(const tdaten2& plan, std::size_t unit, std::size_t slot, CouplingTimeWishes& sums);
 
 // The class's lesson at `from` can go to `to` without leaving a gap or a late start.
