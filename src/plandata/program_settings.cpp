@@ -1,4 +1,5 @@
 #include "plandata/program_settings.h"
+#include "plandata/week_distribution.h"
 
 #include "plandata/display_colors.h"
 #include "plandata/form_placement.h"
@@ -357,6 +358,9 @@ void SaveParameterSettings(tnewinifile& ini)
 void InitProgramSettings(const tnewinifile& ini, const std::string& firstArgument, std::int32_t screenWidth)
 {
     SetGermanFormats();
+    // The weights dialog of the automatic may have changed them in a former start of the
+    // main window; each start begins with the default row on every day.
+    ResetPeriodWeights();
     Settings = ProgramSettings{};
     Grossklein = true;
     Def_KlStaerke = 32;

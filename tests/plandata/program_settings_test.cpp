@@ -6,6 +6,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
 #include "plandata/recent_files.h"
+#include "plandata/week_distribution.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -214,6 +215,20 @@ TEST_F(SettingsTest, SubjectNameTableHasFixedEntriesFirstAndFreePairsAfter)
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[3], "EV=ev");
     EXPECT_EQ(lines[15], "Informa=Info_la");
+}
+
+// Weights changed while the program ran (the automatic's weights dialog) are not kept: a start
+// gives every day the default row again.
+TEST_F(SettingsTest, AStartGivesEveryDayTheDefaultPeriodWeights)
+{
+    for (std::size_t d = 1; d <= 6; ++d)
+        for (std::size_t p = 1; p <= 24; ++p)
+            PeriodWeights[d][p] = 50 + static_cast<std::int32_t>(d * p);
+    startWith("");
+    const std::int32_t row[] = {4, 4, 2, -1, -3, -6, -6};
+    for (std::size_t d = 1; d <= 6; ++d)
+        for (std::size_t p = 1; p <= 24; ++p)
+            EXPECT_EQ(PeriodWeights[d][p], p <= 7 ? row[p - 1] : -8) << "day " << d << " period " << p;
 }
 
 TEST_F(SettingsTest, APlanFileNamedOnTheCommandLineBecomesCurrent)
