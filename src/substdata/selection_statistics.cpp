@@ -187,17 +187,18 @@ void ResetSelectionStatistics(TTagesStatistik& target, const TTagesStatistik& so
     target = fresh;
 }
 
-void CollectDaySelectionStatistics(SubstContext& ctx, TTagesStatistik& acc, const TSlotSet* slots)
+bool CollectDaySelectionStatistics(SubstContext& ctx, TTagesStatistik& acc, const TSlotSet* slots)
 {
     if (acc.Datum <= ctx.PlanZahlGrenze())
-        return;
+        return false;
     DayHandle handle = GetDayPlan(ctx, acc.Datum);
-    if (!handle || !handle->Plan)
-        return;
+    // An unreadable file gives an empty record; counting it would report a day without losses.
+    if (!handle || !handle->Plan || (handle->Zustand & DayState::Unreadable))
+        return false;
     const TTagesplan& day = *handle;
     const tdaten2& plan = *day.Plan;
     if (day.Wochentag < 1 || day.Wochentag > plan.TageZahl)
-        return;
+        return true; // no lessons on that day
     auto inSlots = [&](std::size_t slot) { return slot >= 1 && slot <= kMaxSlots && (!slots || IsSetMember(slot, *slots)); };
     std::vector<std::array<Cell, kCellPeriods + 1>> cells(static_cast<std::size_t>(plan.LehrerZahl) + 1);
     auto take = [](std::uint16_t& held, std::uint16_t v) {
@@ -301,6 +302,7 @@ void CollectDaySelectionStatistics(SubstContext& ctx, TTagesStatistik& acc, cons
         if (parent != 0 && parent != i)
             acc.Feingruende[parent] += acc.Feingruende[static_cast<std::size_t>(i)];
     }
+    return true;
 }
 
 TKMStatistik* GetClassLossStatistics(SubstContext& ctx, bool allocate)
@@ -367,12 +369,11 @@ bool CollectClassLossStatistics(SubstContext& ctx, const tnewinifile& statistics
         bool stored = true;
         if (yearLevels) {
             std::error_code ec;
-            if (std::filesystem::exists(ctx.Optionen.vtpfad / ("y" + name), ec)) {
-                CollectDaySelectionStatistics(ctx, day, slots);
+            if (std::filesystem::exists(ctx.Optionen.vtpfad / ("y" + name), ec) &&
+                CollectDaySelectionStatistics(ctx, day, slots))
                 stored = false;
-            } else {
+            else
                 taken = false;
-            }
         }
         if (stored)
             readStoredCounts(ctx, statistics, name, day);

@@ -55,7 +55,8 @@ struct TTagesStatistik {
 void ResetSelectionStatistics(TTagesStatistik& target, const TTagesStatistik& source);
 // Counts the day of the accumulator's date (through the day cache, released unchanged) into
 // it: only classes whose year level + 1 is in its set, only slots of `slots` (all without).
-void CollectDaySelectionStatistics(SubstContext& ctx, TTagesStatistik& acc, const TSlotSet* slots);
+// False, with nothing counted, when the day cannot be read (its file or its timetable).
+bool CollectDaySelectionStatistics(SubstContext& ctx, TTagesStatistik& acc, const TSlotSet* slots);
 
 inline constexpr std::size_t kMaxStatisticsDays = 300;
 
@@ -75,8 +76,9 @@ TKMStatistik* GetClassLossStatistics(SubstContext& ctx, bool allocate);
 
 // Collects the school days from `first` to `last` (both set), else the days of the phase day
 // set `days` from the phase base on. With `yearLevels` every day whose day file exists is
-// recounted for those levels and the periods of `slots`; without them (or for a missing file)
-// the day's stored details are read from the statistics file. True when every day was taken.
+// recounted for those levels and the periods of `slots`; without them, or for a file that is
+// missing or cannot be read, the day's stored details are read from the statistics file and,
+// with year levels, the day counts as not taken. True when every day was taken.
 bool CollectClassLossStatistics(SubstContext& ctx, const tnewinifile& statistics, std::size_t timetable,
                                 std::int32_t first, std::int32_t last, const TSlotSet* slots,
                                 const TAuswahlMenge* yearLevels, const TAuswahlMenge* days);

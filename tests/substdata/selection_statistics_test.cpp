@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -310,6 +311,32 @@ TEST_F(ClassLossCollection, DaysWithAFileAreRecountedTheOthersReadFromTheirDetai
     EXPECT_EQ(km.Tage[2].Arten[3], 0);
     EXPECT_TRUE(IsSetMember(10, km.Stufenwahl)) << "the window's default levels 0 to 10";
     EXPECT_FALSE(IsSetMember(11, km.Stufenwahl));
+}
+
+// A day whose file is there but cannot be read is not recounted as a day without losses: its
+// stored counts are taken and it is reported as not taken.
+TEST_F(ClassLossCollection, ADayFileThatCannotBeReadGivesTheStoredCountsAndIsNotTaken)
+{
+    const std::int32_t tuesday = kMonday + 1;
+    std::filesystem::create_directories(ctx.Optionen.vtpfad / ("y" + section(tuesday)));
+    file.WriteString(section(tuesday), "Vertretungsartl", "v9|");
+    file.WriteString(section(tuesday), "Stundenzahl", "p20|w3|");
+    {
+        TTagesStatistik acc;
+        acc.Datum = tuesday;
+        ResetSelectionStatistics(acc, levels);
+        EXPECT_FALSE(CollectDaySelectionStatistics(ctx, acc, nullptr));
+        EXPECT_EQ(acc.Stunden, 0) << "nothing counted";
+    }
+    TAuswahlMenge five;
+    IncludeSetMember(5, five);
+    EXPECT_FALSE(CollectClassLossStatistics(ctx, file, 0, tuesday, tuesday, nullptr, &five, nullptr));
+    const TKMStatistik& km = *GetClassLossStatistics(ctx, false);
+    ASSERT_EQ(km.TageZahl, 1u);
+    EXPECT_FALSE(km.Genommen[1]);
+    EXPECT_EQ(km.Tage[1].Arten[1], 9) << "the stored count";
+    EXPECT_EQ(km.Tage[1].Stunden, 20);
+    EXPECT_EQ(km.Tage[0].Arten[1], 9);
 }
 
 TEST_F(ClassLossCollection, TheRangeSkipsWeekendsStopsAtThreeHundredDaysOrFollowsTheDaySet)
