@@ -343,7 +343,13 @@ bool Dremola2Session::GoToDay(DayStep step, std::int32_t given)
     m_day.release();
     m_ctx.Arbeitsdatum = target.date;
     const std::size_t index = GetPlanIndexForDate(m_ctx, target.date);
-    ensurePlanLoaded(index);
+    if (tstundenplaninfo* t = m_ctx.timetable(index); t && !t->Plan) {
+        ensurePlanLoaded(index);
+        // Without the link to the statistics no day of that timetable is ever written: a day
+        // of the next timetable's period, reached by stepping, would lose its entries.
+        if (t->Plan)
+            t->StatistikVerknuepft = korva::LoadStatistics(m_ctx, *m_statistics, *m_statisticsFile, index) ? 1 : 0;
+    }
     if (!mayOpenDaysOf(index)) {
         m_ctx.Arbeitsdatum = previous;
         m_day = GetDayPlan(m_ctx, previous);
@@ -446,7 +452,7 @@ bool Dremola2Session::SaveAll()
     TidyDay(m_ctx, *day);
     m_day.release(true);
     const bool saved = SaveAllSubstitutionData(m_ctx, *m_lock, *m_statistics, *m_statisticsFile, m_startDate,
-                                                 m_ctx.planOf(day->PlanIndex));
+                                                 m_ctx.planOf(day->PlanIndex), m_env.retrySaveElsewhere);
     m_day = GetDayPlan(m_ctx, day->Datum);
     return saved;
 }

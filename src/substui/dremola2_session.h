@@ -58,6 +58,9 @@ struct SessionEnvironment {
     // Called before a takeover reloads the data: the window hands over what is being edited,
     // so that the planner hears about every edit that goes.
     std::function<void()> commitEdits;
+    // Asked by every save of all data when files could not be written (the failure text
+    // given): true when the next pass should run, perhaps in another data folder.
+    std::function<bool(const std::string& failureText)> retrySaveElsewhere;
 };
 
 // How old a temporary file of an atomic write must be before it counts as left by a save that

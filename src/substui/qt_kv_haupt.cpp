@@ -130,27 +130,6 @@ void dropSpareRow(SubstContext& ctx, TTagesplan& day)
         RemoveLastDayEntry(ctx, day);
 }
 
-// A record of a timetable that did not load properly (or holds no lessons) is never written.
-bool timetableFaulty(SubstContext& ctx, const TTagesplan& day)
-{
-    const tstundenplaninfo* t = ctx.timetable(day.PlanIndex);
-    return !day.Plan || !t || !t->StatistikVerknuepft;
-}
-
-// The records a save would write: the changed days and permanent plans, and the open one,
-// which the save marks changed.
-std::vector<std::pair<TTagesplan*, std::string>> recordsToSave(SubstContext& ctx, const TTagesplan* open)
-{
-    std::vector<std::pair<TTagesplan*, std::string>> records;
-    for (auto& day : ctx.Tagescache.Tage)
-        if (day && (day->Geaendert || day.get() == open) && day->Datum > ctx.PlanZahlGrenze())
-            records.emplace_back(day.get(), FormatDateWithWeekday(day->Datum, DayOfWeek(day->Datum)));
-    for (auto& timetable : ctx.Stundenplaene)
-        if (timetable.Dauerplan && (timetable.Dauerplan->Geaendert || timetable.Dauerplan.get() == open))
-            records.emplace_back(timetable.Dauerplan.get(), "Dauervertretungsplan");
-    return records;
-}
-
 // `TABoutForm` of the substitution planner: its title and the date of the program file.
 void showSubstitutionAboutBox(QWidget* owner)
 {
@@ -319,6 +298,7 @@ TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, Sessi
         m_session->setPage(m_pages->currentIndex());
         showDay();
     };
+    environment.retrySaveElsewhere = [this](const std::string& failureText) { return retrySaveElsewhere(failureText); };
     environment.commitEdits = [this] {
         if (m_session && m_session->openDay())
             commitTyping(m_pages->currentIndex());
@@ -1111,51 +1091,29 @@ void TDremola2Haupt::saveAll()
 {
     commitPage(m_pages->currentIndex());
     runAutomaticHtmlExports();
-    saveAllOrElsewhere();
+    m_session->SaveAll();
     showGrids();
 }
 
-void TDremola2Haupt::saveAllOrElsewhere()
+bool TDremola2Haupt::retrySaveElsewhere(const std::string& failureText)
 {
+    // The failure and the question in one box.
+    if (!m_session || !ConfirmYesNo(failureText + "\r\nWollen Sie die Speicherung auf einem anderen Pfad versuchen?"))
+        return false;
     SubstContext& ctx = m_session->context();
-    for (;;) {
-        std::string faultyList;
-        std::vector<TTagesplan*> faulty;
-        for (const auto& [record, name] : recordsToSave(ctx, m_session->openDay()))
-            if (timetableFaulty(ctx, *record)) {
-                faulty.push_back(record);
-                faultyList += name + "\r\n";
-            }
-        const bool saved = m_session->SaveAll();
-        // Not written, so still to be saved once the timetable loads.
-        for (TTagesplan* record : faulty)
-            record->Geaendert = 1;
-        if (!faulty.empty())
-            ShowWarning("Die Vertretungsdateien f\xFCr\r\n" + faultyList +
-                        "wurden wegen fehlerhaft geladener Stundenpl\xE4ne nicht gespeichert.");
-        if (saved || m_session->lock().state() != LockState::Owner)
-            return;
-        bool failed = false;
-        for (const auto& [record, name] : recordsToSave(ctx, nullptr))
-            failed = failed || std::find(faulty.begin(), faulty.end(), record) == faulty.end();
-        const QFileInfo folder(QString::fromStdString(ctx.Optionen.vtpfad.string()));
-        if (!failed && folder.isDir() && folder.isWritable())
-            return;
-        if (!ConfirmYesNo("Wollen Sie die Speicherung auf einem anderen Pfad versuchen?"))
-            return;
-        std::string chosen = platform::cp1252::fromUtf8(m_session->settings().configuredDataFolder.string());
-        if (!platform::SelectFolderOrProgramFolder(chosen))
-            continue;
-        const std::filesystem::path target = std::filesystem::path(platform::cp1252::toUtf8(chosen)) / "";
-        // The lock moves with the data: the other folder is claimed before this one is left.
-        const int state = m_session->lock().MoveToFolder(target);
-        if (state != LockState::Owner) {
-            ShowWarning(SaveRefusalText(state));
-            continue;
-        }
-        m_session->settings().configuredDataFolder = target;
-        ctx.Optionen.vtpfad = target;
+    std::string chosen = platform::cp1252::fromUtf8(m_session->settings().configuredDataFolder.string());
+    if (!platform::SelectFolderOrProgramFolder(chosen))
+        return true; // the same folder once more
+    const std::filesystem::path target = std::filesystem::path(platform::cp1252::toUtf8(chosen)) / "";
+    // The lock moves with the data: the other folder is claimed before this one is left.
+    const int state = m_session->lock().MoveToFolder(target);
+    if (state != LockState::Owner) {
+        ShowWarning(SaveRefusalText(state));
+        return true;
     }
+    m_session->settings().configuredDataFolder = target;
+    ctx.Optionen.vtpfad = target;
+    return true;
 }
 
 void TDremola2Haupt::runDayWindow(bool tidy, const std::function<void(TTagesplan&)>& run,

@@ -232,8 +232,9 @@ private:
     void fitToToolBar();
     void showDay();
     void saveAll();
-    // Saving all data; after a failure the planner may try another data folder, again and again.
-    void saveAllOrElsewhere();
+    // Every save of all data asks here when files could not be written: the failure with the
+    // question whether to try another folder, which the data and the lock then move to.
+    bool retrySaveElsewhere(const std::string& failureText);
     // "&Löschen" on the page "&Mehrarbeit": a record entered by hand, after asking.
     void deleteExtraWorkRecord(TTagesplan& day);
     // Tool-bar pair k: the k-th entry of the print menu to `mode`.

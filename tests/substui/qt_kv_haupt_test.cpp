@@ -676,19 +676,20 @@ TEST_F(MainWindow, SavingAllThatFailsMayMoveTheDataAndTheLockToAnotherFolder)
     form->freeTextEdit()->setPlainText(QStringLiteral("Aushang am Montag"));
 
     testing_support::ScriptedDialogs dialogs;
-    // Asked again until the planner gives up: a cancelled folder choice tries the same folder.
-    dialogs.answer(platform::Button::Ok, "konnten nicht gespeichert werden.");
-    dialogs.answer(platform::Button::Yes, "Wollen Sie die Speicherung auf einem anderen Pfad versuchen?");
+    // One box names what failed and asks; asked again until the planner gives up: a cancelled
+    // folder choice tries the same folder.
+    const std::string question = "Die Vertretungsdateien f\xFCr\r\nMo 14.12.26\r\nkonnten nicht gespeichert werden."
+                                 "\r\nWollen Sie die Speicherung auf einem anderen Pfad versuchen?";
+    dialogs.answer(platform::Button::Yes, question);
     dialogs.answerModal("Ordnerauswahl", [](void*) { return int(QDialog::Rejected); });
-    dialogs.answer(platform::Button::Ok, "Mo 14.12.26");
-    dialogs.answer(platform::Button::Yes, "Wollen Sie die Speicherung auf einem anderen Pfad versuchen?");
+    dialogs.answer(platform::Button::Yes, question);
     dialogs.answerModal("Ordnerauswahl", [&](void* window) {
         static_cast<QFileDialog*>(window)->selectFile(QString::fromStdString(other.string()));
         return int(QDialog::Accepted);
     });
     form->saveAllAction()->trigger();
     EXPECT_EQ(dialogs.pending(), 0u) << dialogs.transcript();
-    EXPECT_EQ(dialogs.messages().size(), 4u) << dialogs.transcript();
+    EXPECT_EQ(dialogs.messages().size(), 2u) << dialogs.transcript();
     EXPECT_NE(testing_support::readFile(other / "yv0141226.vt").find("Aushang am Montag"), std::string::npos);
     EXPECT_TRUE(fs::exists(other / "mehr.vt"));
     EXPECT_TRUE(fs::exists(other / "status.txt"));
@@ -696,8 +697,48 @@ TEST_F(MainWindow, SavingAllThatFailsMayMoveTheDataAndTheLockToAnotherFolder)
     EXPECT_EQ(form->session().settings().configuredDataFolder, other / "");
     // Saved where it is now: nothing is asked any more.
     form->saveAllAction()->trigger();
-    EXPECT_EQ(dialogs.messages().size(), 4u) << dialogs.transcript();
+    EXPECT_EQ(dialogs.messages().size(), 2u) << dialogs.transcript();
     form->close();
+}
+
+// Closing saves through the same passes: the failure is asked about in one box, the data move
+// to the folder chosen, and a failing backup folder is told once, after the last pass.
+TEST_F(MainWindow, ClosingWithAFailingSaveMovesTheDataAndTellsTheBackupFailureOnce)
+{
+    auto form = open(1);
+    const fs::path day = folder / "daten" / "yv0141226.vt";
+    fs::remove(day);
+    fs::create_directory(day);
+    const fs::path other = folder / "anderswo";
+    fs::create_directory(other);
+    SubstContext& ctx = form->session().context();
+    ctx.Optionen.Mitsicherung = true;
+    ctx.Optionen.vtpfadsic = folder / "keine_sicherung" / "";
+    testing_support::writeFile(folder / "keine_sicherung", "a file where the backup folder should be");
+    form->pages()->setCurrentIndex(MainPage::FreeText);
+    form->freeTextEdit()->setPlainText(QStringLiteral("Aushang am Montag"));
+
+    testing_support::ScriptedDialogs dialogs;
+    dialogs.otherwise([](const platform::Message&) { return platform::Button::Yes; },
+                      [&](const platform::ModalRequest& request) {
+                          if (request.name == "Ordnerauswahl")
+                              static_cast<QFileDialog*>(request.window)
+                                  ->selectFile(QString::fromStdString(other.string()));
+                          return int(QDialog::Accepted);
+                      });
+    form->close();
+    std::size_t asked = 0, backup = 0;
+    for (const platform::Message& m : dialogs.messages()) {
+        asked += m.text.find("Wollen Sie die Speicherung auf einem anderen Pfad versuchen?") != std::string::npos;
+        backup += m.text.find("Sicherungspfad") != std::string::npos;
+        EXPECT_EQ(m.text.find("konnten nicht gespeichert werden.") != std::string::npos,
+                  m.text.find("anderen Pfad") != std::string::npos)
+            << "the failure never stands alone: " << m.text;
+    }
+    EXPECT_EQ(asked, 1u) << dialogs.transcript();
+    EXPECT_EQ(backup, 1u) << dialogs.transcript();
+    EXPECT_NE(testing_support::readFile(other / "yv0141226.vt").find("Aushang am Montag"), std::string::npos);
+    EXPECT_TRUE(fs::exists(other / "mehr.vt"));
 }
 
 TEST_F(MainWindow, DaysOfAFaultyTimetableAreNamedAndKeptForALaterSave)

@@ -160,6 +160,10 @@ TEST_F(TimetableChange, MovesTheLaterDaysAndSplitsValiditiesAndPermanentPlan)
     ASSERT_TRUE(session->GoToDay(DayStep::Next));
     EXPECT_EQ(session->openDay()->PlanIndex, 1);
     EXPECT_GT(session->openDay()->EintragZahl, 0) << "the moved day file is read under the new digit";
+    // A day of the new timetable, reached by stepping, is written like any other.
+    session->openDay()->Freitext = std::vector<std::string>{"Aushang im neuen Plan"};
+    EXPECT_TRUE(session->SaveAll()) << dialogs.transcript();
+    EXPECT_NE(testing_support::readFile(data() / "yv1151226.vt").find("Aushang im neuen Plan"), std::string::npos);
 }
 
 TEST_F(TimetableChange, AFailingRenameLeavesEveryFileAndStatisticAsBefore)
