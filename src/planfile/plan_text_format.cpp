@@ -3,23 +3,20 @@
 #include "plandata/entity_kinds.h"
 #include "plandata/kn_basis.h"
 #include "plandata/tdaten2.h"
+#include "platform/project_version.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#ifndef KORVA_VERSION_MAJOR
-#define KORVA_VERSION_MAJOR 2
-#define KORVA_VERSION_MINOR 0
-#define KORVA_VERSION_PATCH 0
-#endif
-
 namespace korva {
 
 int PlanFileVersionNumber()
 {
-    return (KORVA_VERSION_MAJOR * 1000 + KORVA_VERSION_MINOR * 10 + KORVA_VERSION_PATCH) / 10;
+    // The program's own version (as the about boxes show it), divided by 10.
+    const platform::ProjectVersion v = platform::projectVersion();
+    return (v.major * 1000 + v.minor * 10 + v.patch) / 10;
 }
 
 std::string PlanFileHeaderLine()
@@ -270,6 +267,3 @@ std::uint16_t ParseFlagLetters(std::string_view text, const FlagLetter* table, s
 
 } // namespace korva
 
-#undef KORVA_VERSION_MAJOR
-#undef KORVA_VERSION_MINOR
-#undef KORVA_VERSION_PATCH

@@ -1,23 +1,20 @@
 #include "plannerui/program_version.h"
 
+#include "platform/project_version.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
-
-#ifndef KORVA_VERSION_MAJOR
-#define KORVA_VERSION_MAJOR 2
-#define KORVA_VERSION_MINOR 0
-#define KORVA_VERSION_PATCH 0
-#define KORVA_VERSION_BUILD 0
-#endif
 
 namespace korva {
 
 bool GetProgramFileVersion(ProgramFileVersion& version)
 {
     // Linux programs have no version resource; the build writes the project's version in.
-    version = ProgramFileVersion{KORVA_VERSION_MAJOR, KORVA_VERSION_MINOR, KORVA_VERSION_PATCH, KORVA_VERSION_BUILD};
+    const platform::ProjectVersion project = platform::projectVersion();
+    version = ProgramFileVersion{static_cast<std::uint16_t>(project.major), static_cast<std::uint16_t>(project.minor),
+                                 static_cast<std::uint16_t>(project.patch), 0};
     return true;
 }
 
@@ -62,8 +59,3 @@ std::string ProgramFileDateText()
 }
 
 } // namespace korva
-
-#undef KORVA_VERSION_MAJOR
-#undef KORVA_VERSION_MINOR
-#undef KORVA_VERSION_PATCH
-#undef KORVA_VERSION_BUILD

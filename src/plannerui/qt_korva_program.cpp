@@ -6,6 +6,8 @@
 #include "plannerui/qt_base_data_opener.h"
 #include "plannerui/qt_korva_program.h"
 
+#include "platform/project_version.h"
+
 #include "platform/qt_keychain_store.h"
 
 #include "plannerui/plan_file_commands.h"
@@ -203,6 +205,7 @@ QImage ComposeScreenImage(TForm1& form)
 int RunKorva2(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromStdString(platform::projectVersionText()));
     QApplication::setWindowIcon(KorvaApplicationIcon());
     QApplication::setStyle(new HintTimingStyle);
     InstallKorvaServices();

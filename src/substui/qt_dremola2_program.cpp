@@ -5,6 +5,7 @@
 #include "planviews/qt_manual_window.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/project_version.h"
 #include "platform/qt_clipboard.h"
 #include "platform/qt_dialog_service.h"
 #include "platform/qt_form_window.h"
@@ -86,6 +87,7 @@ int RunDremola2(int argc, char** argv)
     QApplication app(argc, argv);
     germanDates.reset();
     QApplication::setApplicationName(QStringLiteral("Dremola2"));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(platform::projectVersionText()));
     static QTranslator qtTranslations;
     if (qtTranslations.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslations);

@@ -6,6 +6,7 @@
 #include "plandata/program_settings.h"
 #include "planviews/qt_manual_window.h"
 #include "platform/cp1252.h"
+#include "platform/project_version.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_folder_dialog.h"
 #include "platform/qt_text.h"
@@ -150,8 +151,10 @@ void showSubstitutionAboutBox(QWidget* owner)
     auto* date = new QLabel(QStringLiteral("vom  ") + program.lastModified().toString(QStringLiteral("dd.MM.yyyy")), &box);
     date->setObjectName(QStringLiteral("Label5"));
     layout->addWidget(date);
-    if (!QCoreApplication::applicationVersion().isEmpty())
-        layout->addWidget(new QLabel(QStringLiteral("Build-Version: ") + QCoreApplication::applicationVersion(), &box));
+    // The version the program gives Qt, which is the project's.
+    auto* version = new QLabel(QStringLiteral("Build-Version: ") + QString::fromStdString(platform::projectVersionText()), &box);
+    version->setObjectName(QStringLiteral("Label7"));
+    layout->addWidget(version);
     auto* ok = new QPushButton(QStringLiteral("&OK"), &box);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);

@@ -1,5 +1,7 @@
 #include "plannerui/program_version.h"
 
+#include "planfile/plan_text_format.h"
+
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,10 @@ TEST(ProgramVersion, TheProgramCarriesTheProjectVersion)
     EXPECT_EQ(ProgramVersionText(), VersionTextOf(version));
     EXPECT_EQ(ProgramVersionNumber(), VersionNumberOf(version));
     EXPECT_EQ(ProgramFileDateText().size(), 10u); // dd.mm.yyyy of the test program itself
+    // The plan file header carries the program's version divided by 10.
+    EXPECT_EQ(PlanFileVersionNumber(), ProgramVersionNumber() / 10);
+    EXPECT_EQ(PlanFileHeaderLine().substr(kPlanFileHeader.size()),
+              std::to_string(ProgramVersionNumber() / 10) + std::string(kPlanFileHeaderEnd));
 }
 
 TEST(ProgramVersion, FileDateInGermanShortFormat)

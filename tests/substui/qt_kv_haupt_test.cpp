@@ -14,6 +14,7 @@
 #include "substui/qt_dremola2_program.h"
 #include "platform/qt_locale.h"
 
+#include "platform/project_version.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -585,13 +587,18 @@ TEST_F(MainWindow, HelpShowsThePageInFrontAndVersionShowsTheAboutBox)
     EXPECT_NE(launched[0].find(kStartHelpPage), std::string::npos) << launched[0];
 
     testing_support::ScriptedDialogs dialogs;
-    QString title;
+    QString title, version;
     dialogs.answerModal("TABoutForm", [&](void* window) {
         title = static_cast<QWidget*>(window)->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        version = static_cast<QWidget*>(window)->findChild<QLabel*>(QStringLiteral("Label7"))->text();
         return int(QDialog::Accepted);
     });
     form->versionAction()->trigger();
     EXPECT_EQ(title, QStringLiteral("Dremola2"));
+    // The project's version, as the timetable planner's about box shows it.
+    EXPECT_EQ(version, QStringLiteral("Build-Version: ") + QString::fromStdString(platform::projectVersionText()));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Build-Version: \\d+\\.\\d+\\.\\d+$")).match(version).hasMatch())
+        << version.toStdString();
     form->close();
     SetManualBrowserLauncher(previous);
     Settings.BrowserIntern = false;
