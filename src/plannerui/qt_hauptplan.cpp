@@ -549,8 +549,8 @@ void THauptplan::buildMenus()
     add(popupRooms, "Als Tabelle", [this] { OpenExtraPlans(4, true); });
     UnitCommandItems.push_back(add(HPPopupMenu, "Sch\xFCler in der Einheit", [this] { ShowUnitPupils(); }));
     add(HPPopupMenu, "Q-Tausch suchen", [this] { SearchCourseSwaps(); });
-    add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); })
-        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    QAction* swapPopupItem = add(HPPopupMenu, "Einfache Vertauschung", [this] { SearchSwapsFromSlot(); });
+    swapPopupItem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     VerschPopupItem = add(HPPopupMenu, "Verschiebungsvorschlag", [this] { SearchMoveFromSlot(); });
     VerschPopupItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
     VerbesserungPopupItem = add(HPPopupMenu, "Planverbesserungen", [this] { SearchPlanImprovements(); });
@@ -572,14 +572,25 @@ void THauptplan::buildMenus()
     PopUpAnzeige = new TKNPopupmenu(this);
     PopUpAnzeige->setObjectName(QStringLiteral("PopUpAnzeige"));
 
-    // Controls that an open pool disables.
-    // The base-data windows renumber units, which the pool's records name.
-    m_poolControls = {SpeedButton1, SpeedButton2, SpeedButton3, PlaneditorBtn, BitBtn5, BitBtn6, BitBtn7, SpeedButton7};
-    m_poolActions = {deleteLesson, lockSlot, FixPopupItem};
-    for (QAction* a : HPPopupMenu->actions())
-        if (!a->isSeparator() && !a->menu())
-            m_poolHiddenActions.push_back(a);
-    m_poolHiddenActions.push_back(editUnit->menuAction());
+    // What an open pool disables and hides: everything that edits the plan or the units beside
+    // the pool (the base-data windows renumber units, which the pool's records name), the
+    // menus with their keys included.
+    m_poolControls = {StapelBtn, SpeedButton7, PlaneditorBtn, BitBtn5, BitBtn6, BitBtn7, BitBtn8,
+                      SpeedButton1, SpeedButton2, SpeedButton3, einftauschbtn};
+    m_poolActions = {StapelItem, room};
+    m_poolMenus = {del, lock, fix, unit};
+    {
+        const QList<QAction*> items = HPPopupMenu->actions();
+        // The three slot items and the separators after them.
+        for (int i = 0, separators = 0; i < items.size() && separators < 2; ++i) {
+            if (items[i]->isSeparator())
+                ++separators;
+            if (items[i]->isSeparator() || !items[i]->menu())
+                m_poolHiddenActions.push_back(items[i]);
+        }
+    }
+    m_poolHiddenActions.insert(m_poolHiddenActions.end(), {popupRoom, editUnit->menuAction(), swapPopupItem,
+                                                           VerschPopupItem, VerbesserungPopupItem});
     // Only an open pool offers it, so it is not among the items the pool hides.
     PoolBanItem = add(HPPopupMenu, "Verplanung im Pool verbieten", [this] { BanInPoolCommand(); });
     PoolBanItem->setVisible(false);
@@ -1286,11 +1297,28 @@ void THauptplan::handleChainMarks(std::uint32_t wparam, std::int32_t lparam)
 
 void THauptplan::setPoolState(bool open)
 {
+    m_poolOpen = open;
+    applyPoolState();
+    // The unit items follow the selected lesson again.
+    if (!open)
+        enableUnitCommands(tstundenplan::ActiveInputPlan());
+}
+
+void THauptplan::applyPoolState()
+{
     // An open pool keeps the plan and the units as they are: no editing beside it.
+    const bool open = m_poolOpen;
     for (QWidget* w : m_poolControls)
         w->setEnabled(!open);
     for (QAction* a : m_poolActions)
         a->setEnabled(!open);
+    // A disabled menu entry still lets its items' keys through: the items go off too.
+    for (QMenu* menu : m_poolMenus) {
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                a->setEnabled(!open);
+        menu->menuAction()->setEnabled(!open);
+    }
     for (QAction* a : m_poolHiddenActions)
         a->setVisible(!open);
     hpautopoolbtn->setEnabled(!open);

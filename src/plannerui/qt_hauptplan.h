@@ -353,6 +353,7 @@ private:
     void handleChainMarks(std::uint32_t wparam, std::int32_t lparam);
     void handleSource(std::uint32_t wparam, std::int32_t lparam);
     void setPoolState(bool open);
+    void applyPoolState();
     void showProblems();
     void attachPlan(tstundenplan* grid, int kind, int number);
     void refillUnitList(int kind = -1);
@@ -383,6 +384,8 @@ private:
     std::vector<QWidget*> m_poolControls;
     std::vector<QAction*> m_poolActions;
     std::vector<QAction*> m_poolHiddenActions;
+    std::vector<QMenu*> m_poolMenus; // off with all their items while a pool is open
+    bool m_poolOpen = false;
     int m_teacherRemark = 1;
     int m_classRemark = 1;
     // Drag from the unit list or the lower list.

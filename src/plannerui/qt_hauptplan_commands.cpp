@@ -493,6 +493,9 @@ void THauptplan::enableUnitCommands(const tstundenplan* grid)
     const bool on = grid && ownsPlan(grid) && grid->Getvakt() > 0 && grid->tsakt != 0;
     for (QAction* a : UnitCommandItems)
         a->setEnabled(on);
+    // Some of them belong to the menus an open pool keeps off.
+    if (m_poolOpen)
+        applyPoolState();
 }
 
 void THauptplan::ShowUnitPupils()

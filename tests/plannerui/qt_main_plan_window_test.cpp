@@ -960,3 +960,83 @@ TEST_F(MainPlanWindowTest, ThePopupKeysWorkWithoutOpeningThePopup)
     table->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// While a pool is open the window leaves the plan and the units to it: the editing buttons, the
+// menus with their keys and the popup's editing items are off; closing gives all of it back.
+TEST_F(MainPlanWindowTest, AnOpenPoolSwitchesOffTheEditingControlsMenusKeysAndPopupItems)
+{
+    window->OpenPlansOf(1, static_cast<int>(k5a));
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto barEntry = [bar](const char* caption) -> QAction* {
+        for (QAction* a : bar->actions())
+            if (a->text() == QString::fromUtf8(caption))
+                return a;
+        return nullptr;
+    };
+    auto popupItem = [this](const char* caption) -> QAction* {
+        for (QAction* a : window->HPPopupMenu->actions())
+            if (a->text() == QString::fromUtf8(caption))
+                return a;
+        return nullptr;
+    };
+    // Qt routes a key to an action only while it is enabled and visible.
+    auto keyWorks = [this](const QKeySequence& key) {
+        for (QAction* a : window->findChildren<QAction*>())
+            if (a->shortcuts().contains(key) && a->isEnabled() && a->isVisible())
+                return true;
+        return false;
+    };
+    const std::vector<std::pair<const char*, QPushButton*>> buttons = {
+        {"StapelBtn", window->StapelBtn},       {"SpeedButton7", window->SpeedButton7},
+        {"hpautopoolbtn", window->hpautopoolbtn}, {"PlaneditorBtn", window->PlaneditorBtn},
+        {"BitBtn5", window->BitBtn5},           {"BitBtn6", window->BitBtn6},
+        {"BitBtn7", window->BitBtn7},           {"BitBtn8", window->BitBtn8},
+        {"SpeedButton1", window->SpeedButton1}, {"SpeedButton2", window->SpeedButton2},
+        {"SpeedButton3", window->SpeedButton3}, {"einftauschbtn", window->einftauschbtn}};
+    const char* const menus[] = {"L\u00F6schen", "Sperren", "Fixieren", "Raum \u00E4ndern",
+                                 "Aktive Unterrichtseinheit", "Stapelbetrieb aktivieren"};
+    const char* const hidden[] = {"Aktive Stunde l\u00F6schen", "Aktive Stunde fixieren", "Aktuelle Stunde sperren",
+                                  "Raum \u00E4ndern", "Unterrichtseinheit editieren", "Einfache Vertauschung",
+                                  "Verschiebungsvorschlag", "Planverbesserungen"};
+    const QKeySequence keys[] = {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Insert),
+                                 QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_U),
+                                 QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                                 QKeySequence(Qt::CTRL | Qt::Key_F3)};
+    // What stays: the views, the test criteria, the index card and the searches of other kinds.
+    const char* const kept[] = {"Karteikarte", "Q-Tausch suchen", "Zeitw\u00FCnsche der Unterrichtseinheit bearbeiten"};
+
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "pool open" : "pool closed");
+        FormMessage message{MsgPoolZustand, 1, open ? 1 : 0, 0};
+        window->formMessage(message);
+        // Opening the popup updates the unit items; the pool's menus stay off all the same.
+        emit window->HPPopupMenu->aboutToShow();
+        for (const auto& [name, button] : buttons)
+            EXPECT_EQ(button->isEnabled(), !open) << name;
+        EXPECT_EQ(window->hppoolausbtn->isEnabled(), open);
+        for (const char* caption : menus) {
+            QAction* entry = barEntry(caption);
+            ASSERT_NE(entry, nullptr) << caption;
+            EXPECT_EQ(entry->isEnabled(), !open) << caption;
+        }
+        for (const char* caption : hidden) {
+            QAction* item = popupItem(caption);
+            ASSERT_NE(item, nullptr) << caption;
+            EXPECT_EQ(item->isVisible(), !open) << caption;
+        }
+        for (const QKeySequence& key : keys)
+            EXPECT_EQ(keyWorks(key), !open) << key.toString().toStdString();
+        for (const char* caption : kept) {
+            QAction* item = popupItem(caption);
+            ASSERT_NE(item, nullptr) << caption;
+            EXPECT_TRUE(item->isVisible()) << caption;
+        }
+        EXPECT_TRUE(barEntry("Anzeige")->isEnabled());
+        EXPECT_TRUE(window->MoeglBtn->isEnabled());
+    }
+    // The message with another first parameter is not about the pool state: nothing changes.
+    FormMessage other{MsgPoolZustand, 2, 1, 0};
+    window->formMessage(other);
+    EXPECT_TRUE(window->StapelBtn->isEnabled());
+}
