@@ -55,7 +55,7 @@ protected:
         return n;
     }
     // Opens the window; `user` plays with it while it is shown and ends it.
-    bool open(std::function<void(TSchuelerform&)> user)
+    bool open(std::function<void(TSchuelerform&)> user, int mode = 0)
     {
         dialogs.answerModal(kPupilWindowName, [user](void* w) {
             auto& form = *static_cast<TSchuelerform*>(w);
@@ -65,7 +65,7 @@ protected:
                 form.reject();
             return form.result();
         });
-        return ShowPupilWindow(nullptr, plan(), 0);
+        return ShowPupilWindow(nullptr, plan(), mode);
     }
     static void check(QListWidget* list, const QString& text)
     {
@@ -98,20 +98,24 @@ protected:
 
 TEST_F(PupilWindowTest, APlanWithoutPupilsOpensOnTheImportPageAlone)
 {
-    open([](TSchuelerform& w) {
-        EXPECT_FALSE(w.editing());
-        EXPECT_EQ(w.MainPages->currentWidget(), w.ImportPage);
-        EXPECT_FALSE(w.MainPages->isTabVisible(w.MainPages->indexOf(w.MatrixPage)));
-        EXPECT_TRUE(w.NextButton->isVisible());
-        EXPECT_TRUE(w.StatusMemo->toPlainText().startsWith(q("Es sind noch keine Sch\xFClerinformationen geladen!")));
-        EXPECT_FALSE(w.DetailsButton->isEnabled());
-        w.NextButton->click();
-        EXPECT_TRUE(w.editing());
-        EXPECT_TRUE(w.MainPages->isTabVisible(w.MainPages->indexOf(w.MatrixPage)));
-        for (int i = 0; i < w.ClassList->count(); ++i)
-            EXPECT_EQ(w.ClassList->item(i)->checkState(), Qt::Checked);
-        EXPECT_FALSE(w.NextButton->isVisible());
-    });
+    // Every command that opens the window (list, WinSd, WinKd, Qd) gets the same window.
+    for (const int mode : {0, 2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        open([](TSchuelerform& w) {
+            EXPECT_FALSE(w.editing());
+            EXPECT_EQ(w.MainPages->currentWidget(), w.ImportPage);
+            EXPECT_FALSE(w.MainPages->isTabVisible(w.MainPages->indexOf(w.MatrixPage)));
+            EXPECT_TRUE(w.NextButton->isVisible());
+            EXPECT_TRUE(w.StatusMemo->toPlainText().startsWith(q("Es sind noch keine Sch\xFClerinformationen geladen!")));
+            EXPECT_FALSE(w.DetailsButton->isEnabled());
+            w.NextButton->click();
+            EXPECT_TRUE(w.editing());
+            EXPECT_TRUE(w.MainPages->isTabVisible(w.MainPages->indexOf(w.MatrixPage)));
+            for (int i = 0; i < w.ClassList->count(); ++i)
+                EXPECT_EQ(w.ClassList->item(i)->checkState(), Qt::Checked);
+            EXPECT_FALSE(w.NextButton->isVisible());
+        }, mode);
+    }
 }
 
 // The cell of the matrix grid that counts the pupils units a and b share.
