@@ -6,6 +6,7 @@
 #include "plandata/kn_io.h"
 
 #include "platform/qt_colors.h"
+#include "platform/qt_column_widths.h"
 #include "platform/qt_text.h"
 
 #include <QAbstractItemDelegate>
@@ -126,17 +127,15 @@ void BaseDataGrid::fill()
         const int d = m_columns.definitionOfColumn(m_sheet.sheet(), c);
         setColumnWidth(c, std::max(3, block2[static_cast<std::size_t>(d)].width));
     }
-    // A column widened only for its header keeps its stored width in the settings.
-    m_settingWidths.assign(static_cast<std::size_t>(columns), 0);
-    m_shownWidths.assign(static_cast<std::size_t>(columns), 0);
-    for (int c = 0; c < columns; ++c)
-        m_settingWidths[static_cast<std::size_t>(c)] = columnWidth(c);
-    WidenColumnsToHeaders(*this);
-    for (int c = 0; c < columns; ++c)
-        m_shownWidths[static_cast<std::size_t>(c)] = columnWidth(c);
     for (int r = 1; r < m_sheet.rowCount(); ++r)
         for (int c = 0; c < columns; ++c)
             setCellText(r, c);
+    // A column widened only for its header and texts keeps its stored width in the settings.
+    m_settingWidths.assign(static_cast<std::size_t>(columns), 0);
+    m_shownWidths.assign(static_cast<std::size_t>(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        m_settingWidths[static_cast<std::size_t>(c)] = m_shownWidths[static_cast<std::size_t>(c)] = columnWidth(c);
+    widenToTexts();
     m_filling = false;
 }
 
@@ -170,7 +169,20 @@ void BaseDataGrid::refillRow(int row)
         for (int c = 0; c < columnCount(); ++c)
             setCellText(row, c);
     }
+    widenToTexts();
     m_filling = false;
+}
+
+void BaseDataGrid::widenToTexts()
+{
+    std::vector<int> before(static_cast<std::size_t>(columnCount()));
+    for (int c = 0; c < columnCount(); ++c)
+        before[static_cast<std::size_t>(c)] = columnWidth(c);
+    platform::WidenColumnsToContents(*this);
+    // A width the planner has not changed follows the texts and is not stored.
+    for (std::size_t k = 0; k < before.size() && k < m_shownWidths.size(); ++k)
+        if (before[k] == m_shownWidths[k])
+            m_shownWidths[k] = columnWidth(static_cast<int>(k));
 }
 
 void BaseDataGrid::refresh()
@@ -378,24 +390,6 @@ void BaseDataGrid::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex index = indexAt(event->pos());
     if (index.isValid())
         emit contextMenuOnSheet(index.row() + 1, index.column(), event->globalPos());
-}
-
-void WidenColumnsToHeaders(QTableView& grid)
-{
-    const QHeaderView* header = grid.horizontalHeader();
-    if (!grid.model() || !header || header->isHidden())
-        return;
-    // The header draws its text inside a margin on either side and a line of the grid.
-    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-    const QFontMetrics metrics = header->fontMetrics();
-    for (int c = 0; c < grid.model()->columnCount(); ++c) {
-        if (grid.isColumnHidden(c))
-            continue;
-        const QString text = grid.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int needed = text.isEmpty() ? 0 : metrics.horizontalAdvance(text) + margin;
-        if (grid.columnWidth(c) < needed)
-            grid.setColumnWidth(c, needed);
-    }
 }
 
 } // namespace korva

@@ -15,10 +15,6 @@ class BaseDataSheet;
 class ColumnSettings;
 class MovePanel;
 
-// Widens every column whose header text would be cut, measured with the header's font; columns
-// already wider keep their width.
-void WidenColumnsToHeaders(QTableView& grid);
-
 class BaseDataGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -62,6 +58,8 @@ protected:
 
 private:
     void setCellText(int row, int column);
+    // Raises the columns to their header and cell texts.
+    void widenToTexts();
     void currentMoved(int row, int column, int previousRow, int previousColumn);
     void editorClosed(QWidget* editor, int hint);
     void afterCommit();
@@ -71,7 +69,7 @@ private:
     BaseDataSheet& m_sheet;
     ColumnSettings& m_columns;
     bool m_filling = false;
-    // Per column: the width the settings gave and the width shown after widening it to its header.
+    // Per column: the width the settings gave and the width shown after widening it to its texts.
     std::vector<int> m_settingWidths;
     std::vector<int> m_shownWidths;
     bool m_moving = false;

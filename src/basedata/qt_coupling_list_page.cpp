@@ -12,6 +12,7 @@
 #include "plandata/kn_io.h"
 #include "plandata/tdaten2.h"
 
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -276,7 +277,8 @@ void CouplingListPage::FillCouplingList()
     m_table->setColumnWidth(0, 60);
     for (std::size_t c = 1; c < columns; ++c)
         m_table->setColumnWidth(static_cast<int>(c), widths[c] + 4 + 8);
-    WidenColumnsToHeaders(*m_table);
+    // The names in the first column and a larger font can need more than these widths.
+    platform::WidenColumnsToContents(*m_table);
     m_filling = false;
 }
 

@@ -36,6 +36,7 @@
 #include "plandata/time_wishes.h"
 #include "plandata/undo_ring.h"
 
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -436,8 +437,8 @@ void TGrundform::fillGroups()
                 grid->setItem(r - 1, c, item);
             }
     }
-    WidenColumnsToHeaders(*m_groupSubjects);
-    WidenColumnsToHeaders(*m_groupRooms);
+    platform::WidenColumnsToHeaders(*m_groupSubjects);
+    platform::WidenColumnsToHeaders(*m_groupRooms);
     m_fillingGroups = false;
 }
 

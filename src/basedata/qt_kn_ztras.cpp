@@ -15,6 +15,7 @@
 #include "plandata/time_grid.h"
 #include "plandata/undo_ring.h"
 
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_colors.h"
 #include "platform/qt_text.h"
@@ -227,6 +228,8 @@ void TSchuldaten::refreshLayout()
     zgrid->setColumnWidth(0, 70);
     for (int c = 1; c < columns; ++c)
         zgrid->setColumnWidth(c, c % 2 == 0 ? 30 : 10);
+    // The narrow pause columns grow where they mark a pause ("P") and the day names need more.
+    platform::WidenColumnsToContents(*zgrid);
 }
 
 void TSchuldaten::showBoxes()

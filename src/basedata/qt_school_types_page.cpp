@@ -15,6 +15,7 @@
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "printing/qt_string_grid_print.h"
 #include "platform/qt_text.h"
@@ -272,7 +273,7 @@ void SchoolTypesPage::fillTable()
         for (int c = 1; c < m_table->columnCount(); ++c)
             m_table->setColumnWidth(c, number);
         m_table->resizeColumnToContents(0);
-        WidenColumnsToHeaders(*m_table);
+        platform::WidenColumnsToHeaders(*m_table);
     }
     m_filling = false;
 }

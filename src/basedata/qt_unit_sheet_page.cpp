@@ -31,6 +31,7 @@
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 
 #include "platform/qt_text.h"
@@ -486,6 +487,8 @@ void UnitSheetPage::refillAll()
     m_grid->fill();
     m_matrixModel->invalidate();
     m_matrixTable->reset();
+    // A reset gives every column the default width again; names wider than that widen theirs.
+    platform::WidenColumnsToContents(*m_matrix);
     showMarkedUnits();
 }
 

@@ -1,23 +1,12 @@
 #include "substdialogs/qt_grid_cell_texts.h"
 
-#include <QFontMetrics>
+#include "platform/qt_column_widths.h"
+
 #include <QHeaderView>
-#include <QStyle>
 #include <QTableWidget>
 
-#include <algorithm>
 
 namespace korva {
-
-namespace {
-
-// The margin the item delegate leaves on either side of a cell's text.
-int cellTextMargin(const QTableWidget& grid)
-{
-    return grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-}
-
-} // namespace
 
 QVariant WholeTextItem::data(int role) const
 {
@@ -39,25 +28,14 @@ QTableWidgetItem* WholeTextItem::clone() const
 
 int HeaderTextWidth(const QTableWidget& grid, int column)
 {
-    const QHeaderView* header = grid.horizontalHeader();
+    // A column without a title item shows only its number, which needs no room of its own.
     const QTableWidgetItem* title = grid.horizontalHeaderItem(column);
-    if (header->isHidden() || !title || title->text().trimmed().isEmpty())
-        return 0;
-    return std::max(0, header->sectionSizeHint(column));
+    return title ? platform::HeaderTextWidth(grid, column) : 0;
 }
 
 int CellTextWidth(const QTableWidget& grid, const QTableWidgetItem& item)
 {
-    const QString text = item.text();
-    if (text.isEmpty())
-        return 0;
-    const QVariant font = item.data(Qt::FontRole);
-    const QFontMetrics metrics(font.isValid() ? qvariant_cast<QFont>(font) : grid.font());
-    int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    // The grid line takes a pixel of the column.
-    return widest + 2 * cellTextMargin(grid) + (grid.showGrid() ? 1 : 0);
+    return platform::CellTextWidth(grid, grid.model()->index(item.row(), item.column()));
 }
 
 bool IsCellTextCut(const QTableWidget& grid, const QTableWidgetItem& item)
@@ -68,21 +46,12 @@ bool IsCellTextCut(const QTableWidget& grid, const QTableWidgetItem& item)
 
 void WidenColumnsToTexts(QTableWidget& grid, int cellLimit)
 {
-    for (int c = 0; c < grid.columnCount(); ++c) {
-        int need = HeaderTextWidth(grid, c);
-        for (int r = 0; r < grid.rowCount(); ++r)
-            if (const QTableWidgetItem* item = grid.item(r, c))
-                need = std::max(need, std::min(cellLimit, CellTextWidth(grid, *item)));
-        if (need > grid.columnWidth(c) && !grid.isColumnHidden(c))
-            grid.setColumnWidth(c, need);
-    }
+    platform::WidenColumnsToContents(grid, cellLimit);
 }
 
 void WidenColumnsToHeaders(QTableWidget& grid)
 {
-    for (int c = 0; c < grid.columnCount(); ++c)
-        if (const int need = HeaderTextWidth(grid, c); need > grid.columnWidth(c) && !grid.isColumnHidden(c))
-            grid.setColumnWidth(c, need);
+    platform::WidenColumnsToHeaders(grid);
 }
 
 void KeepColumnsAsWideAsHeaders(QTableWidget& grid)

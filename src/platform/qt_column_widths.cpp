@@ -1,0 +1,95 @@
+#include "platform/qt_column_widths.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The widest line of a text in the font.
+int widestLine(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}
+
+} // namespace
+
+int HeaderTextWidth(const QTableView& view, int column)
+{
+    const QHeaderView* header = view.horizontalHeader();
+    const QAbstractItemModel* model = view.model();
+    if (!model || !header || header->isHidden())
+        return 0;
+    const QString text = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (text.trimmed().isEmpty())
+        return 0;
+    QFont font = header->font();
+    if (const QVariant f = model->headerData(column, Qt::Horizontal, Qt::FontRole); f.isValid())
+        font = qvariant_cast<QFont>(f);
+    // The header draws its text inside a margin on either side, the sort mark beside it, and a
+    // line between sections; the style's own hint may ask for more.
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int sortMark = header->isSortIndicatorShown() ? 2 * margin + 8 : 0;
+    return std::max(header->sectionSizeHint(column), widestLine(QFontMetrics(font), text) + 2 * margin + sortMark + 2);
+}
+
+int CellTextWidth(const QTableView& view, const QModelIndex& index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    QFont font = view.font();
+    if (const QVariant f = index.data(Qt::FontRole); f.isValid())
+        font = qvariant_cast<QFont>(f);
+    const QFontMetrics metrics(font);
+    const int textWidth = widestLine(metrics, text);
+    // The delegate leaves this margin on either side of the text.
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    int others = 0;
+    if (index.data(Qt::DecorationRole).isValid() || index.data(Qt::CheckStateRole).isValid())
+        others = std::max(0, view.sizeHintForIndex(index).width() - metrics.horizontalAdvance(text) - 2 * margin);
+    // The grid line takes a pixel of the column.
+    return textWidth + 2 * margin + others + (view.showGrid() ? 1 : 0);
+}
+
+void WidenColumnsToHeaders(QTableView& view)
+{
+    if (!view.model())
+        return;
+    for (int c = 0; c < view.model()->columnCount(); ++c)
+        if (const int need = HeaderTextWidth(view, c); !view.isColumnHidden(c) && need > view.columnWidth(c))
+            view.setColumnWidth(c, need);
+}
+
+void WidenColumnsToContents(QTableView& view, int cellLimit)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return;
+    const QModelIndex root = view.rootIndex();
+    for (int c = 0; c < model->columnCount(root); ++c) {
+        if (view.isColumnHidden(c))
+            continue;
+        int need = HeaderTextWidth(view, c);
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            const QModelIndex index = model->index(r, c, root);
+            // A cell spanning several columns shares their widths; a widget in it draws itself.
+            if (view.columnSpan(r, c) > 1 || view.indexWidget(index))
+                continue;
+            need = std::max(need, std::min(cellLimit, CellTextWidth(view, index)));
+        }
+        if (need > view.columnWidth(c))
+            view.setColumnWidth(c, need);
+    }
+}
+
+} // namespace platform
