@@ -13,6 +13,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 #include "platform/grid_snapshot.h"
@@ -88,6 +89,8 @@ void fillGrid(QTableWidget& table, const StatGrid& grid)
         }
     for (std::size_t c = 0; c < grid.cols && c < grid.widths.size(); ++c)
         table.setColumnWidth(static_cast<int>(c), std::max(grid.widths[c], table.fontMetrics().horizontalAdvance(QStringLiteral("00000")) ));
+    // Titles such as "Deputat" and "SUMME" can need more than the computed widths.
+    platform::WidenColumnsToContents(table);
 }
 
 platform::GridSnapshot snapshotOf(const StatGrid& grid)

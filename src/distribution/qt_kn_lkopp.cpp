@@ -15,6 +15,7 @@
 #include "plandata/plan_lifecycle.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
 
@@ -356,8 +357,11 @@ void TLKoppform::fillGrid()
     for (std::size_t c = 0; c < l; ++c)
         LKoppgrid->setColumnWidth(static_cast<int>(c) + 1, columnWidths[c] + 3 + 8);
     LKoppgrid->setColumnWidth(static_cast<int>(l) + 1, countWidth);
-    LKoppgrid->horizontalHeader()->setStretchLastSection(true);
     LKoppgrid->horizontalHeader()->setMinimumSectionSize(15);
+    // The slot list of the last column is as wide as its longest line, reached by scrolling: a
+    // stretched last column would cut it to the room that is left.
+    LKoppgrid->horizontalHeader()->setStretchLastSection(false);
+    platform::WidenColumnsToContents(*LKoppgrid);
 }
 
 std::size_t TLKoppform::unitAt(int row, int column) const
@@ -501,6 +505,8 @@ void TLKoppform::showWeekTable(std::size_t unit)
     const int share = (Wochentabelle->viewport()->width() - metrics.horizontalAdvance(QStringLiteral("WWWW"))) / columns;
     for (int c = 1; c <= static_cast<int>(week.slotColumns.size()); ++c)
         Wochentabelle->setColumnWidth(c, std::max(least, share));
+    // Where the share is too narrow for the numbers, the table scrolls instead of cutting them.
+    platform::WidenColumnsToContents(*Wochentabelle);
     Wochentabelle->setMaximumHeight((Wochentabelle->rowCount() + 1) * (metrics.height() + 1) + 8);
 }
 

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -218,7 +219,6 @@ void TVSplitForm::buildCouplingPage(QWidget* page)
     SubjectList->setFlow(QListView::LeftToRight);
     SubjectList->setWrapping(true);
     SubjectList->setResizeMode(QListView::Adjust);
-    SubjectList->setUniformItemSizes(true);
     SubjectList->installEventFilter(this);
     side->addWidget(SubjectList, 1);
     DisplayButton = new QPushButton(assistantQ("Sch\xFClerzahl"), page);
@@ -415,6 +415,19 @@ void TVSplitForm::fillSubjects()
         item->setData(Qt::UserRole, static_cast<unsigned>(n));
     }
     SubjectList->setEnabled(!m_pupilDisplay);
+    layoutSubjects();
+}
+
+void TVSplitForm::layoutSubjects()
+{
+    // Six to a row where the names fit, fewer where the longest name needs more room.
+    const QFontMetrics metrics = SubjectList->fontMetrics();
+    const int margin = 2 * (SubjectList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, SubjectList) + 1);
+    int widest = 0;
+    for (int i = 0; i < SubjectList->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(SubjectList->item(i)->text()) + margin + 2);
+    const int column = std::max({1, widest, (SubjectList->viewport()->width() - 2) / 6});
+    SubjectList->setGridSize(QSize(column, metrics.height() + 6));
 }
 
 void TVSplitForm::fillGrid()
@@ -777,8 +790,7 @@ bool TVSplitForm::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == SubjectList && event->type() == QEvent::Resize) {
-        const int column = std::max(1, (SubjectList->viewport()->width() - 2) / 6);
-        SubjectList->setGridSize(QSize(column, SubjectList->fontMetrics().height() + 6));
+        layoutSubjects();
         return false;
     }
     if (watched == CornerCell) {

@@ -108,6 +108,8 @@ private:
     void layOutGrid();
     void placeCorner();
     void fillSubjects();
+    // Lays the subjects in columns as wide as the longest name needs.
+    void layoutSubjects();
     void fillGroupTable();
     void fillWeekGrid();
     void gridCellChanged(int row, int column);

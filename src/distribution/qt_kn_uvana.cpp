@@ -24,6 +24,7 @@
 #include "plandata/program_settings.h"
 #include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
+#include "platform/qt_column_widths.h"
 #include "platform/dialog_service.h"
 #include "platform/files.h"
 #include "platform/qt_colors.h"
@@ -151,6 +152,8 @@ void fillTable(QTableWidget& table, const StatGrid& grid)
         }
     for (std::size_t c = 0; c < grid.widths.size() && c < grid.cols; ++c)
         table.setColumnWidth(static_cast<int>(c), grid.widths[c]);
+    // The computed widths are the logic's guess; titles and sums in the window's font need more.
+    platform::WidenColumnsToContents(table);
 }
 
 std::vector<std::vector<std::string>> tableRows(const QTableWidget& table)
