@@ -24,6 +24,7 @@
 #include "plandata/week_grid.h"
 
 #include "platform/dialog_service.h"
+#include "platform/qt_column_widths.h"
 #include "platform/qt_text.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -195,13 +197,22 @@ TAufform::TAufform(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner), 
 
     Pages = new QTabWidget(this);
     layout->addWidget(Pages, 1);
-    Pages->addTab(buildPlacesPage(), toQString("Orte"));
-    Pages->addTab(buildTimesPage(), toQString("Zeiten"));
-    Pages->addTab(buildDutiesPage(), toQString("Aufsichten"));
-    Pages->addTab(buildGridPage(), toQString("Aufsichtengitter"));
-    Pages->addTab(buildTeachersPage(), toQString("Aufsichten-Lehrerliste"));
-    Pages->addTab(buildParametersPage(), toQString("Aufsichten-Parameter"));
-    Pages->addTab(buildPresencePage(), toQString("Verf\xFCgungsstunden"));
+    // Each page scrolls inside the window, so that the window fits a small screen below the
+    // strip although the standby-hours page needs more height than that.
+    const auto addPage = [this](QWidget* page, const char* caption) {
+        auto* scroll = new QScrollArea(Pages);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(page);
+        Pages->addTab(scroll, toQString(caption));
+    };
+    addPage(buildPlacesPage(), "Orte");
+    addPage(buildTimesPage(), "Zeiten");
+    addPage(buildDutiesPage(), "Aufsichten");
+    addPage(buildGridPage(), "Aufsichtengitter");
+    addPage(buildTeachersPage(), "Aufsichten-Lehrerliste");
+    addPage(buildParametersPage(), "Aufsichten-Parameter");
+    addPage(buildPresencePage(), "Verf\xFCgungsstunden");
 
     auto* status = new QHBoxLayout;
     StatusHint = new QLabel(this);
@@ -1201,11 +1212,11 @@ void TAufform::RefreshDutyGrid()
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
         const int col = static_cast<int>(c + 1);
         DutyGrid->setColumnWidth(col, 36);
-        DutyGrid->setItem(0, col, item(DutyGridColumnDayName(m_plan, m_columns[c])));
         const TAufsichtszeit* time = m_plan.supervisionTime(m_columns[c].time);
         DutyGrid->setItem(1, col, item(time ? time->Name.str() : std::string{}));
     }
     DutyGrid->setRowHeight(1, DutyGrid->verticalHeader()->defaultSectionSize() * 2);
+    showDutyGridDays();
     for (std::size_t place = 1; place <= m_plan.AufsichtsorteZahl; ++place) {
         const int row = static_cast<int>(place + 1);
         DutyGrid->setItem(row, 0, item(m_plan.Aufsichtsorte[place]->Name.str()));
@@ -1222,8 +1233,36 @@ void TAufform::RefreshDutyGrid()
             DutyGrid->setItem(row, static_cast<int>(c + 1), cell);
         }
     }
+    platform::WidenColumnsToContents(*DutyGrid);
     m_refreshing = false;
     updateStatus();
+}
+
+void TAufform::showDutyGridDays()
+{
+    // Each day is named once over the columns of its times.
+    DutyGrid->clearSpans();
+    for (std::size_t first = 0; first < m_columns.size();) {
+        const std::string day = DutyGridColumnDayName(m_plan, m_columns[first]);
+        std::size_t end = first + 1;
+        while (end < m_columns.size() && DutyGridColumnDayName(m_plan, m_columns[end]) == day)
+            ++end;
+        const int col = static_cast<int>(first + 1), count = static_cast<int>(end - first);
+        DutyGrid->setItem(0, col, item(day));
+        for (int c = col + 1; c < col + count; ++c)
+            DutyGrid->setItem(0, c, item({}));
+        if (count > 1)
+            DutyGrid->setSpan(0, col, 1, count);
+        // A day with few times widens its columns until its name fits over them.
+        int width = 0;
+        for (int c = col; c < col + count; ++c)
+            width += DutyGrid->columnWidth(c);
+        const int need = platform::CellTextWidth(*DutyGrid, DutyGrid->model()->index(0, col));
+        if (width < need)
+            for (int c = col; c < col + count; ++c)
+                DutyGrid->setColumnWidth(c, DutyGrid->columnWidth(c) + (need - width + count - 1) / count);
+        first = end;
+    }
 }
 
 std::size_t TAufform::CurrentCellDuty() const

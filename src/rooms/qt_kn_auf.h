@@ -186,6 +186,7 @@ private:
     void refreshPlaces();
     void refreshTimes();
     void refreshDuties();
+    void showDutyGridDays();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void clearCellForEditing(QTableWidget* grid, int row, int col);
     void showColumnHint(QTableWidget* grid, int col);
