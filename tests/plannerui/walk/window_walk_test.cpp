@@ -1,8 +1,9 @@
 // Every window of the timetable planner as a planner sees it on the first day, on screens of
 // 1600 x 1000 and of 1280 x 800 pixels with window frames: each opens wholly on the screen and
-// below the strip, and no label, button or box cuts its text or lies over another. On the
-// smaller screen a picture of each window at its default size goes to "fenster/" in the build
-// folder, named after the window's object name.
+// below the strip, no label, button or box cuts its text or lies over another, and no column
+// header or cell of a table, tree or list cuts its text. On the smaller screen a picture of each
+// window at its default size goes to "fenster/" in the build folder, named after the window's
+// object name.
 
 #include "plannerui/planner_state.h"
 #include "printing/page_metrics.h"
@@ -173,45 +174,16 @@ void savePicture(QWidget& window, QString name = {})
         << name.toStdString();
 }
 
-// Views whose cut headers and cells are known and reported only: their windows are mended in
-// their own files. Every other table, tree and list must show its texts whole.
-const testing_support::KnownCutView kKnownCuts[] = {
-    {"korva::TGrundform", "keditgrid", "base data: headers (\"Klassenart\", \"verplant/von\") and cells wider than their columns"},
-    {"korva::TGrundform", "veditgrid", "lesson units: headers (\"Kopplungsname\", \"Blockgr\u00F6\u00DFe\") and names cut"},
-    {"korva::TGrundform", "veditgrid2", "lesson units: cells \"Spm\", \"Spw\" cut"},
-    {"korva::TGrundform", "kopplist", "couplings: \"Kopplung\" cut"},
-    {"korva::TSchuldaten", "zgrid", "time grid: the period marks \"P\" cut"},
-    {"korva::TAufform", "?", "supervisions: day names (\"Montag\") cut"},
-    {"korva::TVSplitForm", "SubjectList", "coupling assistant: subjects (\"WR\", \"Mu\") cut"},
-    {"korva::TStatistikform", "LehrerGrid", "statistics: \"Deputat\", \"SUMME\" cut"},
-    {"korva::TLKoppform", "LKoppgrid", "teachers in couplings: slot lists cut"},
-    {"korva::TLKoppform", "Wochentabelle", "teachers in couplings: week table cut"},
-    {"QDialog", "GesamtGitter", "teaching analysis: \"L.Deputat\" cut"},
-    {"QDialog", "LehrerstundenGitter", "teaching analysis: \"SUMME\" cut"},
-    {"QDialog", "SZGitter", "teaching analysis: numbers cut"},
-};
-
-// Windows known to open off the screen, reported only: where they open is decided in their
-// own files, which are mended on their own. Every other window lies wholly on the available
-// area below the strip, frame included, on both screens.
-const testing_support::KnownOffScreenWindow kKnownOffScreen[] = {
-    {"korva::TAufform", 1280, 800,
-     "supervisions: frame 1109 x 905 at 0,0, taller than the whole screen; over the strip and 105 px past the bottom"},
-};
-
 // The window as a planner finds it: laid out, fonts applied, on screen.
 void inspect(QWidget& window)
 {
     SCOPED_TRACE(DescribeWindow(window).toStdString());
     QApplication::processEvents();
     EXPECT_EQ(JoinedFaults(TextControlFaults(window)), "");
-    EXPECT_EQ(JoinedFaults(testing_support::WithoutKnownCuts(window, testing_support::ItemViewFaults(window), kKnownCuts)),
-              "");
+    EXPECT_EQ(JoinedFaults(testing_support::ItemViewFaults(window)), "");
     // Only the strip itself lies at the top; everything else leaves its menus free.
     const int stripBottom = window.inherits("korva::TForm1") ? 0 : platform::mainStripBottom();
-    EXPECT_EQ(JoinedFaults(testing_support::WithoutKnownOffScreen(
-                  window, testing_support::ScreenFaults(window, stripBottom), kKnownOffScreen)),
-              "");
+    EXPECT_EQ(JoinedFaults(testing_support::ScreenFaults(window, stripBottom)), "");
     savePicture(window);
 }
 
