@@ -10,6 +10,7 @@
 
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
+#include "platform/qt_window_title.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -87,6 +88,8 @@ TDepuform::TDepuform(QWidget* owner, tdaten2& plan, int mode, std::size_t klasse
             connect(c, &QComboBox::activated, this, [this, c] { takeChoice(c); });
             connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c] { takeChoice(c); });
         }
+    // Its title in choosing mode is longer than the three boxes need.
+    platform::KeepTitleWhole(*this);
     if (MainIniFile)
         RestoreFormPlacement(*MainIniFile, *this, kNewUnitSection);
     refillLists();

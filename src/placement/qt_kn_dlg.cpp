@@ -3,6 +3,7 @@
 #include "placement/qt_window_hooks.h"
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
+#include "platform/qt_window_title.h"
 
 #include <QApplication>
 #include <QFont>
@@ -99,7 +100,8 @@ void TUndoDlg::arrange(const UndoDialogContent& content)
         UndoListBox->setGridSize(QSize(width + 1, itemHeight + 1));
     }
     const int panelWidth = Panel1->sizeHint().width();
-    const int listWidth = std::max(panelWidth, (width + 1) * columns);
+    // A short list still leaves the long caption room in the title bar.
+    const int listWidth = std::max({panelWidth, (width + 1) * columns, platform::TitleWidth(*this) - 2});
     const int listHeight = columns > 1 ? (lineCount / 2 + 1) * (itemHeight + 1)
                                        : std::max(50, (lineCount + 1) * (itemHeight + 1));
     UndoListBox->setGeometry(1, 1, listWidth, listHeight);

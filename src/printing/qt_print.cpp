@@ -2,6 +2,7 @@
 
 #include "platform/dialog_service.h"
 #include "platform/qt_text.h"
+#include "platform/qt_window_title.h"
 #include "printing/page_metrics.h"
 #include "printing/print_layout.h"
 #include "printing/print_run.h"
@@ -150,6 +151,9 @@ Tprint::Tprint(QWidget* owner, tdruckformat2& layout, const std::string& layoutF
     box->addWidget(m_fileLabel);
     box->addWidget(m_cancel);
     box->setSizeConstraint(QLayout::SetFixedSize);
+    // The fixed size follows the contents; the title asks for more than the short texts.
+    const QMargins margins = box->contentsMargins();
+    box->addStrut(platform::TitleWidth(*this) - margins.left() - margins.right());
     printer.setDocName(QStringLiteral("Korva ") + platform::toQString(layoutFileName));
     m_timer->setSingleShot(true);
     m_timer->setInterval(10);

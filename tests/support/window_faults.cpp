@@ -1,6 +1,7 @@
 #include "support/window_faults.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -330,6 +331,31 @@ std::vector<std::string> WithoutKnownOffScreen(const QWidget& window, std::vecto
                 std::printf("bekannt (%s): %s\n", k.reason, fault.c_str());
             return {};
         }
+    return faults;
+}
+
+std::vector<std::string> TitleFaults(const QWidget& window)
+{
+    std::vector<std::string> faults;
+    const QString title = window.windowTitle();
+    const Qt::WindowType type = window.windowType();
+    if (!window.isWindow() || title.trimmed().isEmpty() || (type != Qt::Window && type != Qt::Dialog) ||
+        window.windowFlags().testFlag(Qt::FramelessWindowHint))
+        return faults;
+    // Title bars draw their text in bold; the icon and the buttons to minimise, maximise and
+    // close are about as wide as the bar is high.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int bar = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
+                             QFontMetrics(font).height() + 8);
+    const int needed = QFontMetrics(font).horizontalAdvance(title) + 4 * bar + 16;
+    const int width = window.frameGeometry().width();
+    if (width < needed)
+        faults.push_back((nameOf(window) + QStringLiteral(": Titel \"%1\" braucht %2, hat %3 Pixel")
+                                                .arg(title)
+                                                .arg(needed)
+                                                .arg(width))
+                             .toStdString());
     return faults;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The layout check of the window walks: a label, button or box that cuts its text, sticks out
 // of its parent or lies over another text control of the same parent; a window whose frame
-// leaves the screen.
+// leaves the screen; a window too narrow for its title.
 
 #include <span>
 #include <string>
@@ -43,6 +43,9 @@ struct KnownOffScreenWindow {
 // The faults without those of a known window on this screen size, which are printed instead.
 std::vector<std::string> WithoutKnownOffScreen(const QWidget& window, std::vector<std::string> faults,
                                                std::span<const KnownOffScreenWindow> known);
+// A window whose frame is narrower than its title needs in the title bar, beside the window's
+// icon and its buttons: the window manager cuts the title in the middle.
+std::vector<std::string> TitleFaults(const QWidget& window);
 // The faults one per line, for a single assertion.
 std::string JoinedFaults(const std::vector<std::string>& lines);
 

@@ -71,6 +71,7 @@
 #include "exchange_timetable/qt_untis_conversion.h"
 
 #include "placement/move_chain_search.h"
+#include "placement/plan_removal.h"
 #include "placement/move_search_dialog_logic.h"
 #include "placement/undo_dialog_logic.h"
 #include "placement/qt_kn_dlg.h"
@@ -90,6 +91,7 @@
 #include "plandata/plan_entries.h"
 #include "plandata/program_settings.h"
 #include "plandata/tdaten2.h"
+#include "plandata/undo_ring.h"
 
 #include "platform/files.h"
 #include "platform/qt_form_window.h"
@@ -184,6 +186,7 @@ void inspect(QWidget& window)
     // Only the strip itself lies at the top; everything else leaves its menus free.
     const int stripBottom = window.inherits("korva::TForm1") ? 0 : platform::mainStripBottom();
     EXPECT_EQ(JoinedFaults(testing_support::ScreenFaults(window, stripBottom)), "");
+    EXPECT_EQ(JoinedFaults(testing_support::TitleFaults(window)), "");
     savePicture(window);
 }
 
@@ -363,6 +366,19 @@ TEST_F(WindowWalkTest, ModalWindowsShowTheirTextsWhole)
         EXPECT_EQ(dialog.font().family(), QApplication::font().family());
         dialog.show();
         inspect(dialog);
+    }
+
+    // The undo question after a lesson taken out of the plan, from the undo command, in the
+    // window the program installs for it.
+    {
+        InstallUndoDialog();
+        tdaten2& plan = form->plan();
+        const std::size_t slot = plan.slotAt(1, 1);
+        const std::int32_t start = UndoPosition;
+        ASSERT_TRUE(DeletePlanEntry(plan, kPlanKindClass, 1, kRemoveAllRooms, true, true, static_cast<std::uint8_t>(slot), 0));
+        MarkUndoGroupEnd(start);
+        dialogs.answerModal(kUndoDialogName, inspectAndClose);
+        form->UndoCommand(false);
     }
 
     dialogs.answerModal("TInfoForm", inspectAndClose);
