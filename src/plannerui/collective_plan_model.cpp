@@ -133,6 +133,14 @@ CollectivePlanSettings ReadCollectivePlanSettings(const tnewinifile& ini)
     return r;
 }
 
+bool HoldsCollectivePlanChoice(const tnewinifile& ini)
+{
+    std::vector<std::string> keys;
+    ini.ReadSection(kSettingsSection, keys);
+    return std::any_of(keys.begin(), keys.end(),
+                       [](const std::string& k) { return k == "Klassen" || k == "Lehrer" || k == "Raeume"; });
+}
+
 void WriteCollectivePlanSettings(tnewinifile& ini, const CollectivePlanSettings& r)
 {
     const std::string s = kSettingsSection;

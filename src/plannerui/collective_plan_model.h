@@ -54,6 +54,9 @@ struct CollectivePlanSettings {
 };
 
 CollectivePlanSettings ReadCollectivePlanSettings(const tnewinifile& ini);
+// Whether the settings hold a choice of classes, teachers or rooms, an empty one included; the
+// window opens on every class where they hold none.
+bool HoldsCollectivePlanChoice(const tnewinifile& ini);
 void WriteCollectivePlanSettings(tnewinifile& ini, const CollectivePlanSettings& s);
 
 // Cell values: a plan cell kind * 1,000,000 + entity * 1,000 + slot, a plan header the same

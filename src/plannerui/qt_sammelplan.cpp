@@ -178,8 +178,7 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
     statusBar()->setSizeGripEnabled(true);
 
     buildSettingsBar();
-    m_barScroll->setFixedHeight(Einstellungsleiste->sizeHint().height() +
-                                style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    layoutSettingsBar();
     buildToolStrip();
     buildMenus();
 
@@ -215,6 +214,9 @@ TSammelplan::TSammelplan(QWidget* owner, tdaten2& plan) : FormWindow<QMainWindow
     if (MainIniFile)
         settings = ReadCollectivePlanSettings(*MainIniFile);
     m_model->ApplySettings(settings);
+    // The first opening shows every class; a stored choice, an empty one too, stays.
+    if (!MainIniFile || !HoldsCollectivePlanChoice(*MainIniFile))
+        FillSet(m_model->selection(1));
     putSettingsIntoControls();
     if (MainIniFile)
         RestoreFormPlacement(*MainIniFile, *this, kPlacementSection);
@@ -233,13 +235,13 @@ TSammelplan::~TSammelplan()
 
 void TSammelplan::buildSettingsBar()
 {
-    auto* row = new QHBoxLayout(Einstellungsleiste);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(2);
+    // One row of groups where they fit side by side, more rows where they do not.
+    auto* rows = new QVBoxLayout(Einstellungsleiste);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
     auto box = [&](int index, const char* title) {
         auto* b = new QGroupBox(collectiveQ(title), Einstellungsleiste);
         m_groups[index] = b;
-        row->addWidget(b);
         return b;
     };
 
@@ -484,11 +486,50 @@ void TSammelplan::buildSettingsBar()
 
 void TSammelplan::layoutSettingsBar()
 {
-    // The groups share the bar's width in fixed parts; the format panel takes the rest.
-    auto* row = static_cast<QHBoxLayout*>(Einstellungsleiste->layout());
-    const int parts[7] = {15, 20, 12, 10, 20, 32, 11};
-    for (int i = 0; i < 7; ++i)
-        row->setStretch(i, parts[i]);
+    auto* rows = static_cast<QVBoxLayout*>(Einstellungsleiste->layout());
+    const int spacing = 2, margins = 4;
+    // The bar has no frame and no vertical scroll bar: its width is the room for the groups.
+    const int width = std::max(1, m_barScroll->width());
+    // One row where the groups fit side by side; else two rows split where the wider row is
+    // narrowest, which scroll sideways only where even they do not fit.
+    int widths[kSettingsGroups];
+    for (int i = 0; i < kSettingsGroups; ++i)
+        widths[i] = m_groups[i]->sizeHint().width();
+    const auto rowWidth = [&](int from, int to) {
+        int w = margins - spacing;
+        for (int i = from; i < to; ++i)
+            w += spacing + widths[i];
+        return w;
+    };
+    int split = kSettingsGroups;
+    if (rowWidth(0, kSettingsGroups) > width)
+        for (int k = 1; k < kSettingsGroups; ++k)
+            if (split == kSettingsGroups ||
+                std::max(rowWidth(0, k), rowWidth(k, kSettingsGroups)) <
+                    std::max(rowWidth(0, split), rowWidth(split, kSettingsGroups)))
+                split = k;
+    std::vector<int> rowOf(kSettingsGroups, 0);
+    for (int i = split; i < kSettingsGroups; ++i)
+        rowOf[static_cast<std::size_t>(i)] = 1;
+    if (rowOf != m_barRows) {
+        m_barRows = rowOf;
+        while (QLayoutItem* item = rows->takeAt(0))
+            delete item;
+        // Within a row the groups share the width in fixed parts; the format panel takes most.
+        const int parts[kSettingsGroups] = {15, 20, 12, 10, 20, 32, 11};
+        QHBoxLayout* line = nullptr;
+        for (int i = 0; i < kSettingsGroups; ++i) {
+            if (!line || rowOf[static_cast<std::size_t>(i)] != rowOf[static_cast<std::size_t>(i - 1)]) {
+                line = new QHBoxLayout;
+                line->setSpacing(spacing);
+                rows->addLayout(line);
+            }
+            line->addWidget(m_groups[i], parts[i]);
+        }
+    }
+    const bool scrolls = Einstellungsleiste->minimumSizeHint().width() > width;
+    m_barScroll->setFixedHeight(Einstellungsleiste->sizeHint().height() + 2 +
+                                (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0));
 }
 
 void TSammelplan::buildToolStrip()

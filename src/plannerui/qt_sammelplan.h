@@ -250,7 +250,10 @@ private:
     QSplitter* m_inner = nullptr;
     QWidget* m_topPanel = nullptr;
     QWidget* m_leftPanel = nullptr;
+    // The groups of the settings bar and the row each stands in.
+    static constexpr int kSettingsGroups = 7;
     QGroupBox* m_groups[9]{};
+    std::vector<int> m_barRows;
     collective::TCellRef m_dragSource{};
     collective::TCellRef m_dragged{};
     bool m_dragActive = false;

@@ -21,6 +21,7 @@
 #include "plandata/inidatei.h"
 #include "plandata/program_settings.h"
 #include "plandata/program_state.h"
+#include "plandata/selection_sets.h"
 #include "plandata/tdaten2.h"
 #include "plandata/undo_ring.h"
 #include "plandata/week_grid.h"
@@ -32,6 +33,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/window_faults.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -88,12 +90,43 @@ protected:
 
 };
 
+TEST_F(CollectivePlanWindowTest, OpensOnEveryClassUnlessAChoiceIsStored)
+{
+    ASSERT_TRUE(loaded);
+    TAuswahlMenge second{};
+    IncludeSetMember(2, second);
+    struct Case {
+        const char* what;
+        bool stored;
+        std::string classes;
+        int columns;
+    } const cases[] = {
+        {"nothing stored", false, "", 1 + plan->KlassenZahl},
+        {"an empty choice stored", true, "", 1},
+        {"one class stored", true, EncodeSelectionSet(*plan, second, EntityKind::Classes), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ini->EraseSection(kSettingsSection);
+        if (c.stored)
+            ini->WriteString(kSettingsSection, "Klassen", c.classes);
+        TSammelplan& w = open();
+        EXPECT_EQ(w.Tabelle->GetColCount(), c.columns);
+        if (c.columns > 1) {
+            EXPECT_EQ(w.Tabelle->Cells(1, 0), plan->Klassen[c.stored ? 2 : 1]->Kuerzel.str());
+        }
+        w.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(CollectivePlanWindowTest, OpensOnceAndShowsTheChosenPlans)
 {
     ASSERT_TRUE(loaded);
+    // A choice stored empty: only the slot headers, and an empty open-units list.
+    ini->WriteString(kSettingsSection, "Klassen", "");
     TSammelplan& w = open();
     EXPECT_EQ(&open(), &w) << "a second open brings the same window to the front";
-    // Nothing chosen yet: only the slot headers, and an empty open-units list.
     EXPECT_EQ(w.Tabelle->GetColCount(), 1);
     EXPECT_EQ(w.UnitListTop->GetColCount() * w.UnitListTop->GetRowCount(), 1);
     EXPECT_EQ(w.UnitListTop->GetCellValue(0, 0), 0);
@@ -131,6 +164,8 @@ TEST_F(CollectivePlanWindowTest, TheSelectionDialogChoosesTheClassesAndTheirTeac
 {
     ASSERT_TRUE(loaded);
     TSammelplan& w = open();
+    // The dialog's clicks switch classes on from an empty choice.
+    w.SelectAll(1, false);
     dialogs.answerModal("TKLR_ein", [](void* window) {
         auto& selection = *static_cast<TKLR_ein*>(window);
         selection.ClickPosition(1, 1);
@@ -427,6 +462,39 @@ TEST_F(CollectivePlanWindowTest, CheckingTeacherWishesLoadsTheFileAndTheTeacherC
     ClearWishList();
     WunschpruefungAktiv = false;
     TeacherWishes = {};
+}
+
+// The settings bar at the widths of common screens: every group whole and in sight without
+// scrolling, in one row where they fit side by side and in two where they do not.
+TEST_F(CollectivePlanWindowTest, TheSettingsBarWrapsSoThatEveryGroupIsWhole)
+{
+    ASSERT_TRUE(loaded);
+    TSammelplan& w = open();
+    const QList<QGroupBox*> groups = w.Einstellungsleiste->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(groups.size(), 7);
+    const QWidget* viewport = w.Einstellungsleiste->parentWidget();
+    std::set<int> rowsSeen;
+    for (const int width : {1920, 1600, 1280, 1000}) {
+        SCOPED_TRACE(width);
+        w.resize(width, 700);
+        QApplication::processEvents();
+        std::set<int> rows;
+        for (const QGroupBox* group : groups) {
+            const QRect shown(group->mapTo(viewport, QPoint(0, 0)), group->size());
+            EXPECT_TRUE(viewport->rect().contains(shown))
+                << group->title().toStdString() << " at " << shown.x() << "," << shown.y() << " " << shown.width()
+                << "x" << shown.height() << " in " << viewport->width() << "x" << viewport->height();
+            EXPECT_GE(group->width(), group->minimumSizeHint().width()) << group->title().toStdString();
+            rows.insert(group->y());
+        }
+        int together = 0;
+        for (const QGroupBox* group : groups)
+            together += group->sizeHint().width();
+        EXPECT_EQ(rows.size(), together + 6 * 2 + 4 <= viewport->width() ? 1u : 2u);
+        rowsSeen.insert(static_cast<int>(rows.size()));
+        EXPECT_EQ(testing_support::JoinedFaults(testing_support::TextControlFaults(w)), "");
+    }
+    EXPECT_EQ(rowsSeen, (std::set<int>{1, 2})) << "the widths try both layouts";
 }
 
 // A picture of the window on the example school, every class with its teachers, for the eye.
