@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -93,6 +94,61 @@ TEST_F(SupervisionWindow, PickingATeacherInTheGridAndARefusalThatKeepsTheOldOne)
     w.SearchTeacher();
     EXPECT_EQ(p.Aufsichten[d].Lehrer, 0);
     EXPECT_EQ(w.DutyGrid->item(row, col)->text(), QString());
+}
+
+// Row 0 of the duty grid names each day once, over the columns of its breaks, and the name
+// fits over them; a click on a place's cell below still reaches that column's duty.
+TEST_F(SupervisionWindow, TheDutyGridNamesEachDayOnceOverItsBreaks)
+{
+    // Monday and Tuesday with both breaks, Wednesday with one: a day over two columns and a
+    // day over one.
+    for (std::size_t day : {1, 2})
+        for (std::uint16_t time : {1, 2})
+            duty(1, time, day);
+    const std::size_t d = duty(2, 2, 3);
+    TAufform w(nullptr, p);
+    w.Pages->setCurrentIndex(TAufform::PageGrid);
+    w.show();
+    const std::vector<DutyGridColumn> columns = BuildDutyGridColumns(p);
+    ASSERT_EQ(columns.size(), 5u);
+    int named = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int col = static_cast<int>(c + 1);
+        const QString text = w.DutyGrid->item(0, col) ? w.DutyGrid->item(0, col)->text() : QString();
+        if (c > 0 && columns[c].day == columns[c - 1].day) {
+            EXPECT_TRUE(text.isEmpty()) << col;
+            continue;
+        }
+        ++named;
+        int span = 1;
+        while (c + span < columns.size() && columns[c + span].day == columns[c].day)
+            ++span;
+        EXPECT_EQ(platform::fromQString(text), DutyGridColumnDayName(p, columns[c])) << col;
+        EXPECT_EQ(w.DutyGrid->columnSpan(0, col), span) << col;
+        int over = 0;
+        for (int k = col; k < col + span; ++k)
+            over += w.DutyGrid->columnWidth(k);
+        EXPECT_GE(over, w.DutyGrid->fontMetrics().horizontalAdvance(text)) << col;
+    }
+    EXPECT_EQ(named, 3);
+    const auto [col, row] = cellOf(w, d);
+    w.SelectGridCell(col, row);
+    EXPECT_EQ(w.CurrentCellDuty(), d);
+}
+
+// Every page scrolls inside the window, so that the window's least height is far below that
+// of its tallest page, the standby hours.
+TEST_F(SupervisionWindow, ThePagesScrollInsideTheWindow)
+{
+    TAufform w(nullptr, p);
+    int tallest = 0;
+    for (int page = 0; page < w.Pages->count(); ++page)
+        if (auto* scroll = qobject_cast<QScrollArea*>(w.Pages->widget(page)); scroll && scroll->widget())
+            tallest = std::max(tallest, scroll->widget()->minimumSizeHint().height());
+        else
+            ADD_FAILURE() << "page " << page << " does not scroll";
+    EXPECT_GT(tallest, 600);
+    EXPECT_LT(w.minimumSizeHint().height(), 600);
 }
 
 TEST_F(SupervisionWindow, TypedShortNamesAndAnUnknownOneThatLeavesNoDuty)
