@@ -33,6 +33,7 @@
 #include <QStyledItemDelegate>
 #include <QShortcut>
 #include <QSplitter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -505,9 +506,12 @@ void TLKoppform::showWeekTable(std::size_t unit)
     const int share = (Wochentabelle->viewport()->width() - metrics.horizontalAdvance(QStringLiteral("WWWW"))) / columns;
     for (int c = 1; c <= static_cast<int>(week.slotColumns.size()); ++c)
         Wochentabelle->setColumnWidth(c, std::max(least, share));
-    // Where the share is too narrow for the numbers, the table scrolls instead of cutting them.
+    // Where the share is too narrow for the numbers, the table scrolls instead of cutting them,
+    // and its height leaves the scroll bar room below the last row.
     platform::WidenColumnsToContents(*Wochentabelle);
-    Wochentabelle->setMaximumHeight((Wochentabelle->rowCount() + 1) * (metrics.height() + 1) + 8);
+    const bool scrolls = Wochentabelle->horizontalHeader()->length() > Wochentabelle->viewport()->width();
+    Wochentabelle->setMaximumHeight((Wochentabelle->rowCount() + 1) * (metrics.height() + 1) + 8 +
+                                    (scrolls ? Wochentabelle->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void TLKoppform::updateMarkButtons()
