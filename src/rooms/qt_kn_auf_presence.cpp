@@ -3,53 +3,30 @@
 #include "rooms/qt_kn_auf.h"
 #include "rooms/qt_kn_auf_parts.h"
 
-#include "rooms/kn_auf0.h"
 #include "rooms/presence_assignment.h"
-#include "rooms/presence_hours.h"
 #include "rooms/qt_kn_aufl.h"
-#include "rooms/supervision_pickers_logic.h"
 
-#include "planviews/qt_grid_export.h"
-#include "planviews/qt_klr_ein.h"
-#include "planviews/qt_manual_window.h"
 #include "planviews/qt_week_plan_grid.h"
 
-#include "plandata/entity_kinds.h"
 #include "plandata/entity_texts.h"
-#include "plandata/form_placement.h"
 #include "plandata/inidatei.h"
-#include "plandata/kn_basis.h"
 #include "plandata/kn_io.h"
 #include "plandata/program_settings.h"
 #include "plandata/selection_sets.h"
-#include "plandata/supervision_duties.h"
-#include "plandata/tdaten2.h"
 #include "plandata/week_grid.h"
 
-#include "platform/dialog_service.h"
-#include "platform/qt_column_widths.h"
-#include "platform/qt_text.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTimer>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
