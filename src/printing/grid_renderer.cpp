@@ -27,20 +27,41 @@ namespace {
 
 constexpr std::uint16_t kWartRepeatHeads = kWartWiederholtFallsMutter;
 
+// Which heads a grid shows on this call: the row heads and the head row.
+struct ShownHeads {
+    bool rowHead = false;
+    bool headRow = false;
+};
+
 class SheetGridOutput final : public GridOutput {
 public:
     bool RenderGrid(PageRenderer& renderer, const RenderCall& call) override;
 
 private:
     struct Grid;
+    struct Copy;
+    static ShownHeads headsToShow(const Grid& g, tdruckformat2& layout);
     bool renderGridElement(const RenderCall& call);
     bool renderHead(const RenderCall& call);
     bool renderCell(const RenderCall& call);
     bool renderCopy(Grid& g, const RenderCall& call, CanvasRect& mother, int x0, int y0, bool moreCopies);
+    void startCopy(Copy& c);
+    bool copyFits(Copy& c);
+    void measureCopy(Copy& c);
+    bool drawCopyCorner(Copy& c);
+    void drawCopyColumnHeads(Copy& c);
+    void drawCopyRowHeads(Copy& c);
+    void drawCopyCells(Copy& c);
+    void findCopyRemains(Copy& c);
+    void drawCopyLines(Copy& c);
+    bool advanceGrid(Copy& c, bool printed, bool moreCopies);
     ListColumnBalance balanceCopies(Grid& g, const RenderCall& call, const CanvasRect& mother, int x0, int y0);
     bool rowsRemain(const Grid& g) const;
     void finishCopies(Grid& g);
     bool htmlGrid(Grid& g, const RenderCall& call);
+    void htmlCorner(const Grid& g, const RenderCall& call);
+    void htmlList(Grid& g, const RenderCall& call, const ShownHeads& shown, TLoopRecordList& records);
+    void htmlTable(Grid& g, const RenderCall& call, const ShownHeads& shown, TLoopRecordList& records);
     bool htmlHead(const RenderCall& call);
     bool htmlCell(const RenderCall& call);
 
@@ -92,6 +113,30 @@ std::vector<int> Bands(const tdruckformat2& layout, int head)
 bool InBand(const tvformatelement2& band, int member)
 {
     return member >= 0 && IsSetMember(static_cast<std::size_t>(member), band.Filter);
+}
+
+ShownHeads SheetGridOutput::headsToShow(const Grid& g, tdruckformat2& layout)
+{
+    const tvformatelement2& e = *g.e;
+    const tvformatelement2& r = *g.r;
+    const tvformatelement2* firstHead = g.heads.empty() ? nullptr : layout.element(g.heads.front());
+    const bool firstCall = e.Zustand < 1;
+    ShownHeads shown;
+    shown.rowHead = (e.W_art & kWartRepeatHeads) || firstCall || (r.W_art & kWartRepeatHeads)
+                    || (!g.table && (!firstHead || firstHead->Zustand == 0)) || (g.table && g.h->Zustand == 0);
+    shown.headRow = (e.W_art & kWartRepeatHeads) || firstCall || r.Zustand == 0
+                    || (firstHead && (firstHead->W_art & kWartRepeatHeads));
+    return shown;
+}
+
+// The record a row or column head starts counting its members from.
+TLoopRecord HeadCountingRecord(const tvformatelement2& head)
+{
+    TLoopRecord record;
+    record.Kind = kRecordMember;
+    record.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(head.Zaehler));
+    record.Letter = head.Sort;
+    return record;
 }
 
 bool SheetGridOutput::RenderGrid(PageRenderer& renderer, const RenderCall& call)
@@ -348,37 +393,48 @@ bool SheetGridOutput::renderGridElement(const RenderCall& call)
     return result;
 }
 
-bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M, int x0, int y0, bool moreCopies)
-{
-    PrintRun& run = r_->run();
-    tdruckformat2& layout = r_->layout();
-    GridMeasure& measure = run.grid;
-    tvformatelement2& e = *g.e;
-    tvformatelement2& r = *g.r;
-    const double sx = call.scaleX, sy = call.scaleY;
-    const TLoopRecordList& incoming = *call.records;
-    const tvformatelement2& cell = *layout.element(g.cell);
-    const tvformatelement2* firstHead = g.heads.empty() ? nullptr : layout.element(g.heads.front());
-    const bool firstCall = e.Zustand < 1;
+// One copy of a grid on its way to the sheet: where it stands, what it shows and how far it got.
+struct SheetGridOutput::Copy {
+    struct PrintedRow {
+        int position, member, top, bottom;
+        std::uint32_t second;
+    };
 
-    const bool showRowHead = (e.W_art & kWartRepeatHeads) || firstCall || (r.W_art & kWartRepeatHeads)
-                             || (!g.table && (!firstHead || firstHead->Zustand == 0))
-                             || (g.table && g.h->Zustand == 0);
-    const bool showHeadRow = (e.W_art & kWartRepeatHeads) || firstCall || r.Zustand == 0
-                             || (firstHead && (firstHead->W_art & kWartRepeatHeads));
-    const int cornerW = showRowHead ? Scale(e.XSizeMin, sx) : 0;
-    const int cornerH = showHeadRow ? Scale(e.YSizeMin, sy) : 0;
-    const CanvasRect corner{x0, y0, x0 + cornerW, y0 + cornerH};
+    Grid& g;
+    const RenderCall& call;
+    CanvasRect& M;
+    const GridMeasure& measure;
+    tdruckformat2& layout;
+    const tvformatelement2& cell;
+    int x0 = 0, y0 = 0;
+    double sx = 1.0, sy = 1.0;
+    bool showRowHead = false, showHeadRow = false;
+    int cornerW = 0, cornerH = 0;
+    CanvasRect corner;
+    int firstRow = 1, firstColumn = 1, lastRow = 0, lastColumn = 0, printedRight = 0;
+    TLoopRecord incomingRecord, columnRecord, rowRecord;
+    std::vector<std::pair<int, int>> columnX;  // left and right edge of each printed column
+    std::vector<PrintedRow> printedRows;
+    bool rowsLeft = false, columnsLeft = false;
 
-    const auto rowLines = [&](int p) { return static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]); };
-    const auto columnCells = [&](int p) { return static_cast<int>(measure.columnCells[static_cast<std::size_t>(p)]); };
-    const auto rowMember = [&](int p) { return MirrorIndex(p, g.rows, r.Aufsteigend); };
-    const auto columnMember = [&](int p) { return g.table ? MirrorIndex(p, g.columns, g.h->Aufsteigend) : p; };
-    const auto rowHeight = [&](int lines) {
+    Copy(Grid& grid, const RenderCall& renderCall, CanvasRect& mother, const GridMeasure& gridMeasure, tdruckformat2& printLayout,
+         const tvformatelement2& gridCell)
+        : g(grid), call(renderCall), M(mother), measure(gridMeasure), layout(printLayout), cell(gridCell)
+    {
+    }
+
+    int rowLines(int p) const { return static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]); }
+    int columnCells(int p) const { return static_cast<int>(measure.columnCells[static_cast<std::size_t>(p)]); }
+    int rowMember(int p) const { return MirrorIndex(p, g.rows, g.r->Aufsteigend); }
+    int columnMember(int p) const { return g.table ? MirrorIndex(p, g.columns, g.h->Aufsteigend) : p; }
+    int rowHeight(int lines) const
+    {
+        const tvformatelement2& r = *g.r;
         return std::min(Scale(r.YSizeMax, sy) + Scale(r.YPos, sy),
                         std::max(Scale(cell.YSizeMin, sy) * lines + Scale(cell.YPos, sy), Scale(r.YSizeMin, sy) + Scale(r.YPos, sy)));
-    };
-    const auto columnWidth = [&](int p) {
+    }
+    int columnWidth(int p) const
+    {
         if (!g.table) {
             const tvformatelement2& head = *layout.element(g.heads[static_cast<std::size_t>(p - 1)]);
             return Scale(head.XPos, sx) + Scale(head.XSizeMin, sx);
@@ -386,181 +442,246 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
         return std::min(Scale(g.h->XSizeMax, sx) + Scale(g.h->XPos, sx),
                         std::max(Scale(cell.XSizeMin, sx) * columnCells(p) + Scale(cell.XPos, sx),
                                  Scale(g.h->XSizeMin, sx) + Scale(g.h->XPos, sx)));
-    };
-    const auto bandsBefore = [&](const std::vector<int>& bands, int member, bool across) {
+    }
+    int bandsBefore(const std::vector<int>& bands, int member, bool across) const
+    {
         int size = 0;
         for (const int b : bands)
             if (InBand(*layout.element(b), member))
                 size += across ? Scale(layout.element(b)->XSizeMin, sx) : Scale(layout.element(b)->YSizeMin, sy);
         return size;
-    };
+    }
+    bool listHeadDone(int p) const { return layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand != 0; }
+};
 
-    // The first row and column still to print.
-    int firstRow = std::max(0, static_cast<int>(r.Zustand)) + 1;
-    while (firstRow <= g.rows && rowLines(firstRow) == 0)
-        ++firstRow;
-    int firstColumn = 1;
+bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M, int x0, int y0, bool moreCopies)
+{
+    tdruckformat2& layout = r_->layout();
+    Copy c(g, call, M, r_->run().grid, layout, *layout.element(g.cell));
+    c.x0 = x0;
+    c.y0 = y0;
+    c.sx = call.scaleX;
+    c.sy = call.scaleY;
+    startCopy(c);
+    if (!copyFits(c))
+        return false;
+    measureCopy(c);
+    const bool printed = drawCopyCorner(c);
+    drawCopyColumnHeads(c);
+    drawCopyRowHeads(c);
+    drawCopyCells(c);
+    findCopyRemains(c);
+    drawCopyLines(c);
+    copyFirstColumn_ = c.firstColumn;
+    copyLastColumn_ = c.lastColumn;
+    copyRight_ = c.printedRight;
+    return advanceGrid(c, printed, moreCopies);
+}
+
+// Which heads the copy repeats and the first row and column still to print.
+void SheetGridOutput::startCopy(Copy& c)
+{
+    Grid& g = c.g;
+    const tvformatelement2& e = *g.e;
+    tvformatelement2& r = *g.r;
+    const ShownHeads shown = headsToShow(g, c.layout);
+    c.showRowHead = shown.rowHead;
+    c.showHeadRow = shown.headRow;
+    c.cornerW = c.showRowHead ? Scale(e.XSizeMin, c.sx) : 0;
+    c.cornerH = c.showHeadRow ? Scale(e.YSizeMin, c.sy) : 0;
+    c.corner = CanvasRect{c.x0, c.y0, c.x0 + c.cornerW, c.y0 + c.cornerH};
+
+    c.firstRow = std::max(0, static_cast<int>(r.Zustand)) + 1;
+    while (c.firstRow <= g.rows && c.rowLines(c.firstRow) == 0)
+        ++c.firstRow;
+    c.firstColumn = 1;
     if (g.table) {
-        firstColumn = std::max(0, static_cast<int>(g.h->Zustand)) + 1;
-        while (firstColumn <= g.columns && columnCells(firstColumn) == 0)
-            ++firstColumn;
-        r.Zustand = static_cast<std::int16_t>(firstRow - 1);
-        g.h->Zustand = static_cast<std::int16_t>(firstColumn - 1);
+        c.firstColumn = std::max(0, static_cast<int>(g.h->Zustand)) + 1;
+        while (c.firstColumn <= g.columns && c.columnCells(c.firstColumn) == 0)
+            ++c.firstColumn;
+        r.Zustand = static_cast<std::int16_t>(c.firstRow - 1);
+        g.h->Zustand = static_cast<std::int16_t>(c.firstColumn - 1);
     } else {
-        while (firstColumn <= g.columns && layout.element(g.heads[static_cast<std::size_t>(firstColumn - 1)])->Zustand != 0)
-            ++firstColumn;
+        while (c.firstColumn <= g.columns && c.listHeadDone(c.firstColumn))
+            ++c.firstColumn;
     }
+}
 
-    if (!(e.W_art & kWartBegrenzungMissachten)) {
-        bool fits = corner.Bottom <= M.Bottom && corner.Right <= M.Right;
-        if (firstRow <= g.rows)
-            fits = fits && corner.Bottom + Scale(cell.YSizeMin, sy) * rowLines(firstRow) + Scale(cell.YPos, sy) <= M.Bottom;
-        if (firstColumn <= g.columns) {
-            if (g.table) {
-                fits = fits && corner.Right + Scale(cell.XSizeMin, sx) * columnCells(firstColumn) + Scale(cell.XPos, sx) <= M.Right;
-            } else {
-                const tvformatelement2& head = *layout.element(g.heads[static_cast<std::size_t>(firstColumn - 1)]);
-                fits = fits && corner.Right + Scale(head.XSizeMin, sx) + Scale(head.XPos, sx) <= M.Right;
-            }
-        }
-        if (!fits) {
-            // Failing again on the next sheet at the same place and from the same row and
-            // column, the grid would wait for ever and every sheet would come out blank.
-            const int sheet = layout.element(0)->Zustand;
-            if (measure.failedGrid == g.index && measure.failedSheet == sheet - 1 && measure.failedTop == y0
-                && measure.failedRow == firstRow && measure.failedColumn == firstColumn)
-                r_->oversizedGrid = g.index;
-            measure.failedGrid = g.index;
-            measure.failedSheet = sheet;
-            measure.failedTop = y0;
-            measure.failedRow = firstRow;
-            measure.failedColumn = firstColumn;
-            return false;
+// Whether the corner and the first row and column fit in the mother; a failure is noted so
+// that a grid too big for any sheet is found.
+bool SheetGridOutput::copyFits(Copy& c)
+{
+    Grid& g = c.g;
+    const tvformatelement2& e = *g.e;
+    const tvformatelement2& cell = c.cell;
+    tdruckformat2& layout = c.layout;
+    if (e.W_art & kWartBegrenzungMissachten)
+        return true;
+    bool fits = c.corner.Bottom <= c.M.Bottom && c.corner.Right <= c.M.Right;
+    if (c.firstRow <= g.rows)
+        fits = fits && c.corner.Bottom + Scale(cell.YSizeMin, c.sy) * c.rowLines(c.firstRow) + Scale(cell.YPos, c.sy) <= c.M.Bottom;
+    if (c.firstColumn <= g.columns) {
+        if (g.table) {
+            fits = fits && c.corner.Right + Scale(cell.XSizeMin, c.sx) * c.columnCells(c.firstColumn) + Scale(cell.XPos, c.sx) <= c.M.Right;
+        } else {
+            const tvformatelement2& head = *layout.element(g.heads[static_cast<std::size_t>(c.firstColumn - 1)]);
+            fits = fits && c.corner.Right + Scale(head.XSizeMin, c.sx) + Scale(head.XPos, c.sx) <= c.M.Right;
         }
     }
+    if (fits)
+        return true;
+    // Failing again on the next sheet at the same place and from the same row and
+    // column, the grid would wait for ever and every sheet would come out blank.
+    GridMeasure& measure = r_->run().grid;
+    const int sheet = layout.element(0)->Zustand;
+    if (measure.failedGrid == g.index && measure.failedSheet == sheet - 1 && measure.failedTop == c.y0
+        && measure.failedRow == c.firstRow && measure.failedColumn == c.firstColumn)
+        r_->oversizedGrid = g.index;
+    measure.failedGrid = g.index;
+    measure.failedSheet = sheet;
+    measure.failedTop = c.y0;
+    measure.failedRow = c.firstRow;
+    measure.failedColumn = c.firstColumn;
+    return false;
+}
 
-    // How many columns and rows fit.
-    int lastColumn = firstColumn - 1, printedRight = corner.Right;
-    if (g.table) {
-        const FittingSpan span = CountFittingTableColumns(measure, layout, g.columns, g.heads.front(), M.Right, corner.Right, sx, g.cell);
-        lastColumn = span.last;
-        printedRight = span.end;
-    } else {
-        const FittingSpan span = CountFittingColumnHeaders(layout, g.heads, M.Right, corner.Right, sx);
-        lastColumn = span.last;
-        printedRight = span.end;
-    }
-    const FittingSpan rowSpan = CountFittingTableRows(measure, layout, g.rows, g.rowHead, M.Bottom, corner.Bottom, sy, g.cell);
-    int lastRow = rowSpan.last;
+// How many columns and rows fit, and the records the heads start from.
+void SheetGridOutput::measureCopy(Copy& c)
+{
+    Grid& g = c.g;
+    GridMeasure& measure = r_->run().grid;
+    c.lastColumn = c.firstColumn - 1;
+    c.printedRight = c.corner.Right;
+    const FittingSpan span = g.table ? CountFittingTableColumns(measure, c.layout, g.columns, g.heads.front(), c.M.Right,
+                                                                c.corner.Right, c.sx, g.cell)
+                                     : CountFittingColumnHeaders(c.layout, g.heads, c.M.Right, c.corner.Right, c.sx);
+    c.lastColumn = span.last;
+    c.printedRight = span.end;
+    const FittingSpan rowSpan = CountFittingTableRows(measure, c.layout, g.rows, g.rowHead, c.M.Bottom, c.corner.Bottom, c.sy, g.cell);
+    c.lastRow = rowSpan.last;
 
-    // Corner text and its daughters.
-    bool printed = false;
-    const TLoopRecord incomingRecord = incoming.Count >= 1 ? incoming.item(1) : TLoopRecord{};
-    if (showRowHead && showHeadRow) {
-        if (call.draw && r_->NeedsBackgroundPass(g.index, incoming))
-            r_->FillElementBackground(g.index, corner, &incoming);
-        const std::string text = ExpandFieldText(run, incomingRecord, kExpandNormal, e.Inhalt);
-        printed = r_->DrawElementText(g.index, corner, text, incomingRecord, sy, call.draw);
-        CanvasRect dc = corner;
-        for (int j = g.index + 1; j <= layout.Count; ++j) {
-            tvformatelement2* d = layout.element(j);
-            if (!d || d->Mutter != g.index || (d->Art != kArtTextfeld && d->Art != kArtFilter))
-                continue;
-            if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
-                d->Zustand = 0;
-            if (d->Zustand < 0)
-                continue;
-            if (!r_->RenderElement(RenderCall{j, corner, &dc, sy, sx, call.draw, &incoming}))
-                break;
-            printed = true;
-        }
-        if (call.draw && printed)
-            r_->DrawElementBorders(g.index, corner, 6);
-    }
+    const TLoopRecordList& incoming = *c.call.records;
+    c.incomingRecord = incoming.Count >= 1 ? incoming.item(1) : TLoopRecord{};
+    c.columnRecord = TLoopRecord{};
+    c.columnRecord.Kind = kRecordMember;
+    if (g.table)
+        c.columnRecord = HeadCountingRecord(*g.h);
+    c.rowRecord = HeadCountingRecord(*g.r);
+}
 
-    // Column heads.
-    TLoopRecord columnRecord;
-    columnRecord.Kind = kRecordMember;
-    if (g.table) {
-        columnRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(g.h->Zaehler));
-        columnRecord.Letter = g.h->Sort;
+// The corner text and its daughters; true when something was printed.
+bool SheetGridOutput::drawCopyCorner(Copy& c)
+{
+    if (!c.showRowHead || !c.showHeadRow)
+        return false;
+    const Grid& g = c.g;
+    const RenderCall& call = c.call;
+    const TLoopRecordList& incoming = *call.records;
+    tdruckformat2& layout = c.layout;
+    if (call.draw && r_->NeedsBackgroundPass(g.index, incoming))
+        r_->FillElementBackground(g.index, c.corner, &incoming);
+    const std::string text = ExpandFieldText(r_->run(), c.incomingRecord, kExpandNormal, g.e->Inhalt);
+    bool printed = r_->DrawElementText(g.index, c.corner, text, c.incomingRecord, c.sy, call.draw);
+    CanvasRect dc = c.corner;
+    for (int j = g.index + 1; j <= layout.Count; ++j) {
+        tvformatelement2* d = layout.element(j);
+        if (!d || d->Mutter != g.index || (d->Art != kArtTextfeld && d->Art != kArtFilter))
+            continue;
+        if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
+            d->Zustand = 0;
+        if (d->Zustand < 0)
+            continue;
+        if (!r_->RenderElement(RenderCall{j, c.corner, &dc, c.sy, c.sx, call.draw, &incoming}))
+            break;
+        printed = true;
     }
-    std::vector<std::pair<int, int>> columnX(static_cast<std::size_t>(std::max(0, lastColumn - firstColumn + 1)));
-    TAuswahlMenge* columnSet = g.columnSet;
-    TAuswahlMenge* rowSet = g.rowSet;
-    {
-        int x = corner.Right;
-        for (int p = firstColumn; p <= lastColumn; ++p) {
-            if (g.table && columnCells(p) == 0)
-                continue;
-            if (g.table)
-                x += bandsBefore(g.columnBands, columnMember(p), true);
-            const int w = columnWidth(p);
-            const CanvasRect headCell{x, y0, x + w, y0 + cornerH};
-            columnX[static_cast<std::size_t>(p - firstColumn)] = {x, x + w};
-            if (showHeadRow) {
-                if (!g.table) {
-                    const int head = g.heads[static_cast<std::size_t>(p - 1)];
-                    if (call.draw && layout.element(head)->BackStyle != kBackNone)
-                        r_->FillElementBackground(head, headCell, &incoming);
-                    CanvasRect dc = headCell;
-                    r_->RenderElement(RenderCall{head, headCell, &dc, sy, sx, call.draw, &incoming});
-                } else {
-                    const int member = columnMember(p);
-                    ClearSet(*columnSet);
-                    IncludeSetMember(static_cast<std::size_t>(member), *columnSet);
-                    TLoopRecord rec = columnRecord;
-                    rec.Value = member;
-                    ++rec.Second;
-                    const TLoopRecordList list = OneRecord(g.h->Sort == '-' ? incomingRecord : rec);
-                    if (call.draw && g.h->BackStyle != kBackNone)
-                        r_->FillElementBackground(g.heads.front(), headCell, &list);
-                    CanvasRect dc = headCell;
-                    r_->RenderElement(RenderCall{g.heads.front(), headCell, &dc, sy, sx, call.draw, &list});
-                }
-            }
-            x += w;
-            printedRight = x;
-        }
-    }
+    if (call.draw && printed)
+        r_->DrawElementBorders(g.index, c.corner, 6);
+    return printed;
+}
 
-    // Row heads.
-    TLoopRecord rowRecord;
-    rowRecord.Kind = kRecordMember;
-    rowRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.Zaehler));
-    rowRecord.Letter = r.Sort;
-    struct PrintedRow {
-        int position, member, top, bottom;
-        std::uint32_t second;
-    };
-    std::vector<PrintedRow> printedRows;
-    {
-        int y = corner.Bottom;
-        for (int p = firstRow; p <= lastRow; ++p) {
-            if (rowLines(p) == 0)
-                continue;
-            const int member = rowMember(p);
-            y += bandsBefore(g.rowBands, member, false);
-            const int hgt = rowHeight(rowLines(p));
-            if (y + hgt > M.Bottom)
-                break;
-            ++rowRecord.Second;
-            rowRecord.Value = member;
-            if (showRowHead) {
-                const CanvasRect headCell{x0, y, x0 + cornerW, y + hgt};
-                const TLoopRecordList list = OneRecord(g.table && r.Sort == '-' ? incomingRecord : rowRecord);
-                if (call.draw && r.BackStyle != kBackNone)
-                    r_->FillElementBackground(g.rowHead, headCell, &list);
+void SheetGridOutput::drawCopyColumnHeads(Copy& c)
+{
+    const Grid& g = c.g;
+    const RenderCall& call = c.call;
+    const TLoopRecordList& incoming = *call.records;
+    tdruckformat2& layout = c.layout;
+    c.columnX.assign(static_cast<std::size_t>(std::max(0, c.lastColumn - c.firstColumn + 1)), {0, 0});
+    int x = c.corner.Right;
+    for (int p = c.firstColumn; p <= c.lastColumn; ++p) {
+        if (g.table && c.columnCells(p) == 0)
+            continue;
+        if (g.table)
+            x += c.bandsBefore(g.columnBands, c.columnMember(p), true);
+        const int w = c.columnWidth(p);
+        const CanvasRect headCell{x, c.y0, x + w, c.y0 + c.cornerH};
+        c.columnX[static_cast<std::size_t>(p - c.firstColumn)] = {x, x + w};
+        if (c.showHeadRow) {
+            if (!g.table) {
+                const int head = g.heads[static_cast<std::size_t>(p - 1)];
+                if (call.draw && layout.element(head)->BackStyle != kBackNone)
+                    r_->FillElementBackground(head, headCell, &incoming);
                 CanvasRect dc = headCell;
-                r_->RenderElement(RenderCall{g.rowHead, headCell, &dc, sy, sx, call.draw, &list});
+                r_->RenderElement(RenderCall{head, headCell, &dc, c.sy, c.sx, call.draw, &incoming});
+            } else {
+                const int member = c.columnMember(p);
+                ClearSet(*g.columnSet);
+                IncludeSetMember(static_cast<std::size_t>(member), *g.columnSet);
+                TLoopRecord rec = c.columnRecord;
+                rec.Value = member;
+                ++rec.Second;
+                const TLoopRecordList list = OneRecord(g.h->Sort == '-' ? c.incomingRecord : rec);
+                if (call.draw && g.h->BackStyle != kBackNone)
+                    r_->FillElementBackground(g.heads.front(), headCell, &list);
+                CanvasRect dc = headCell;
+                r_->RenderElement(RenderCall{g.heads.front(), headCell, &dc, c.sy, c.sx, call.draw, &list});
             }
-            printedRows.push_back({p, member, y, y + hgt, rowRecord.Second});
-            y += hgt;
         }
+        x += w;
+        c.printedRight = x;
     }
-    lastRow = printedRows.empty() ? firstRow - 1 : printedRows.back().position;
+}
 
-    // Cells.
+// The row heads down to the last row that fits; they fix the rows the cells are drawn in.
+void SheetGridOutput::drawCopyRowHeads(Copy& c)
+{
+    const Grid& g = c.g;
+    const tvformatelement2& r = *g.r;
+    const RenderCall& call = c.call;
+    int y = c.corner.Bottom;
+    for (int p = c.firstRow; p <= c.lastRow; ++p) {
+        if (c.rowLines(p) == 0)
+            continue;
+        const int member = c.rowMember(p);
+        y += c.bandsBefore(g.rowBands, member, false);
+        const int hgt = c.rowHeight(c.rowLines(p));
+        if (y + hgt > c.M.Bottom)
+            break;
+        ++c.rowRecord.Second;
+        c.rowRecord.Value = member;
+        if (c.showRowHead) {
+            const CanvasRect headCell{c.x0, y, c.x0 + c.cornerW, y + hgt};
+            const TLoopRecordList list = OneRecord(g.table && r.Sort == '-' ? c.incomingRecord : c.rowRecord);
+            if (call.draw && r.BackStyle != kBackNone)
+                r_->FillElementBackground(g.rowHead, headCell, &list);
+            CanvasRect dc = headCell;
+            r_->RenderElement(RenderCall{g.rowHead, headCell, &dc, c.sy, c.sx, call.draw, &list});
+        }
+        c.printedRows.push_back({p, member, y, y + hgt, c.rowRecord.Second});
+        y += hgt;
+    }
+    c.lastRow = c.printedRows.empty() ? c.firstRow - 1 : c.printedRows.back().position;
+}
+
+void SheetGridOutput::drawCopyCells(Copy& c)
+{
+    PrintRun& run = r_->run();
+    Grid& g = c.g;
+    const tvformatelement2& r = *g.r;
+    const tvformatelement2& cell = c.cell;
+    const RenderCall& call = c.call;
+    tdruckformat2& layout = c.layout;
+    TAuswahlMenge* rowSet = g.rowSet;
     TAuswahlMenge listRows;
     bool pushedListRow = false;
     if (!g.table) {
@@ -571,9 +692,9 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
     if (g.table) {
         CollectSubtreeFieldText(layout, g.cell, key);
     } else {
-        for (const int c : g.headCells)
-            if (c >= 0)
-                CollectSubtreeFieldText(layout, c, key);
+        for (const int hc : g.headCells)
+            if (hc >= 0)
+                CollectSubtreeFieldText(layout, hc, key);
     }
     PrepareTextEvaluation(run, key);
     std::unique_ptr<TLoopRecordList> records;
@@ -583,16 +704,16 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
         records.reset();
     }
     bool anyRecord = false;
-    for (const PrintedRow& row : printedRows) {
+    for (const Copy::PrintedRow& row : c.printedRows) {
         if (!records || run.abort)
             break;
         ClearSet(*rowSet);
         IncludeSetMember(static_cast<std::size_t>(row.member), *rowSet);
-        TLoopRecord rec = rowRecord;
+        TLoopRecord rec = c.rowRecord;
         rec.Value = row.member;
         rec.Second = row.second;
         if (!g.table) {
-            records->Capacity = std::clamp(rowLines(row.position), 1, kMaxLoopRecords);
+            records->Capacity = std::clamp(c.rowLines(row.position), 1, kMaxLoopRecords);
             records->item(1) = rec;
             CollectLoopRecords(run, key, *records);
             anyRecord = anyRecord || records->Count > 0;
@@ -601,42 +722,41 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
             else
                 SortLoopRecords(run.plan, *records, layout.element(g.headCells.front())->Sort,
                                 layout.element(g.headCells.front())->Aufsteigend);
-            for (int p = firstColumn; p <= lastColumn; ++p) {
-                const int head = g.heads[static_cast<std::size_t>(p - 1)];
-                const int c = g.headCells[static_cast<std::size_t>(p - 1)];
-                if (c < 0 || layout.element(head)->Zustand != 0)
+            for (int p = c.firstColumn; p <= c.lastColumn; ++p) {
+                const int hc = g.headCells[static_cast<std::size_t>(p - 1)];
+                if (hc < 0 || c.listHeadDone(p))
                     continue;
-                const auto [left, right] = columnX[static_cast<std::size_t>(p - firstColumn)];
+                const auto [left, right] = c.columnX[static_cast<std::size_t>(p - c.firstColumn)];
                 const CanvasRect box{left, row.top, right, row.bottom};
-                if (call.draw && r_->NeedsBackgroundPass(c, *records))
-                    r_->FillElementBackground(c, box, records.get());
-                cellLines_ = rowLines(row.position);
+                if (call.draw && r_->NeedsBackgroundPass(hc, *records))
+                    r_->FillElementBackground(hc, box, records.get());
+                cellLines_ = c.rowLines(row.position);
                 cellColumns_ = 1;
                 CanvasRect dc = box;
-                if (r_->RenderElement(RenderCall{c, box, &dc, sy, sx, call.draw, records.get()}))
+                if (r_->RenderElement(RenderCall{hc, box, &dc, c.sy, c.sx, call.draw, records.get()}))
                     r_->gridCellPrinted = true;
             }
         } else {
-            for (int p = firstColumn; p <= lastColumn && !run.abort; ++p) {
-                if (columnCells(p) == 0)
+            for (int p = c.firstColumn; p <= c.lastColumn && !run.abort; ++p) {
+                if (c.columnCells(p) == 0)
                     continue;
-                ClearSet(*columnSet);
-                IncludeSetMember(static_cast<std::size_t>(columnMember(p)), *columnSet);
+                ClearSet(*g.columnSet);
+                IncludeSetMember(static_cast<std::size_t>(c.columnMember(p)), *g.columnSet);
                 records->Capacity = (cell.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
                                         ? kMaxLoopRecords
-                                        : std::clamp(rowLines(row.position) * columnCells(p), 1, kMaxLoopRecords);
+                                        : std::clamp(c.rowLines(row.position) * c.columnCells(p), 1, kMaxLoopRecords);
                 records->item(1) = rec;
                 CollectLoopRecords(run, key, *records);
                 anyRecord = anyRecord || records->Count > 0;
                 SortLoopRecords(run.plan, *records, cell.Sort, cell.Aufsteigend);
-                const auto [left, right] = columnX[static_cast<std::size_t>(p - firstColumn)];
+                const auto [left, right] = c.columnX[static_cast<std::size_t>(p - c.firstColumn)];
                 const CanvasRect box{left, row.top, right, row.bottom};
                 if (call.draw && r_->NeedsBackgroundPass(g.cell, *records))
                     r_->FillElementBackground(g.cell, box, records.get());
-                cellLines_ = rowLines(row.position);
-                cellColumns_ = columnCells(p);
+                cellLines_ = c.rowLines(row.position);
+                cellColumns_ = c.columnCells(p);
                 CanvasRect dc = box;
-                if (r_->RenderElement(RenderCall{g.cell, box, &dc, sy, sx, call.draw, records.get()}))
+                if (r_->RenderElement(RenderCall{g.cell, box, &dc, c.sy, c.sx, call.draw, records.get()}))
                     r_->gridCellPrinted = true;
             }
         }
@@ -645,103 +765,117 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
         r_->gridCellPrinted = true;
     if (pushedListRow)
         run.pop();
+}
 
-    const bool newColumns = lastColumn >= firstColumn;
-    const bool newRows = !printedRows.empty();
-    const int gridBottom = newRows ? printedRows.back().bottom : corner.Bottom;
-    bool rowsRemain = false;
-    for (int p = lastRow + 1; p <= g.rows && !rowsRemain; ++p)
-        rowsRemain = rowLines(p) != 0;
-    bool columnsRemain = false;
-    if (g.table) {
-        for (int p = lastColumn + 1; p <= g.columns && !columnsRemain; ++p)
-            columnsRemain = columnCells(p) != 0;
-    } else {
-        for (int p = lastColumn + 1; p <= g.columns && !columnsRemain; ++p)
-            columnsRemain = layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand == 0;
-    }
+// Whether rows or columns are left for a later copy or sheet.
+void SheetGridOutput::findCopyRemains(Copy& c)
+{
+    const Grid& g = c.g;
+    c.rowsLeft = false;
+    for (int p = c.lastRow + 1; p <= g.rows && !c.rowsLeft; ++p)
+        c.rowsLeft = c.rowLines(p) != 0;
+    c.columnsLeft = false;
+    for (int p = c.lastColumn + 1; p <= g.columns && !c.columnsLeft; ++p)
+        c.columnsLeft = g.table ? c.columnCells(p) != 0 : !c.listHeadDone(p);
+}
 
-    // Lines: head row, row-head column, columns, rows, outer frame.
-    if (call.draw && !run.abort && (newRows || newColumns)) {
-        const CanvasRect whole{corner.Left, corner.Top, printedRight, gridBottom};
-        if (showHeadRow)
-            r_->DrawElementBorders(g.index, CanvasRect{corner.Left, corner.Top, printedRight, corner.Bottom}, 2);
-        if (showRowHead)
-            r_->DrawElementBorders(g.index, CanvasRect{corner.Left, corner.Top, corner.Right, gridBottom}, 4);
-        const int printedColumns = lastColumn - firstColumn + 1;
-        for (int p = firstColumn; p <= lastColumn; ++p) {
-            if (g.table && columnCells(p) == 0)
-                continue;
-            const auto [left, right] = columnX[static_cast<std::size_t>(p - firstColumn)];
-            int head = g.heads.front();
-            int mask = 5;
-            if (!g.table) {
-                head = g.heads[static_cast<std::size_t>(p - 1)];
-                const bool first = p == firstColumn, last = p == lastColumn;
-                mask = printedColumns == 1 ? 0 : first ? 4 : last ? 1 : 5;
-            } else {
-                const int member = columnMember(p);
-                TLoopRecord rec = columnRecord;
-                rec.Value = member;
-                const TLoopRecordList list = OneRecord(rec);
-                int bx = left;
-                for (auto it = g.columnBands.rbegin(); it != g.columnBands.rend(); ++it)
-                    if (InBand(*layout.element(*it), member)) {
-                        const int bw = Scale(layout.element(*it)->XSizeMin, sx);
-                        CanvasRect band{bx - bw, corner.Top, bx, gridBottom};
-                        CanvasRect dc = band;
-                        r_->RenderElement(RenderCall{*it, band, &dc, sy, sx, call.draw, &list});
-                        bx -= bw;
-                    }
-            }
-            if (mask)
-                r_->DrawElementBorders(head, CanvasRect{left, corner.Top, right, gridBottom}, mask);
-        }
-        for (const PrintedRow& row : printedRows) {
-            TLoopRecord rec = rowRecord;
-            rec.Value = row.member;
-            rec.Second = row.second;
+// Lines: head row, row-head column, columns, rows, outer frame.
+void SheetGridOutput::drawCopyLines(Copy& c)
+{
+    const Grid& g = c.g;
+    const tvformatelement2& r = *g.r;
+    const RenderCall& call = c.call;
+    tdruckformat2& layout = c.layout;
+    const CanvasRect& corner = c.corner;
+    const bool newColumns = c.lastColumn >= c.firstColumn;
+    const bool newRows = !c.printedRows.empty();
+    if (!call.draw || r_->run().abort || !(newRows || newColumns))
+        return;
+    const int gridBottom = newRows ? c.printedRows.back().bottom : corner.Bottom;
+    const CanvasRect whole{corner.Left, corner.Top, c.printedRight, gridBottom};
+    if (c.showHeadRow)
+        r_->DrawElementBorders(g.index, CanvasRect{corner.Left, corner.Top, c.printedRight, corner.Bottom}, 2);
+    if (c.showRowHead)
+        r_->DrawElementBorders(g.index, CanvasRect{corner.Left, corner.Top, corner.Right, gridBottom}, 4);
+    const int printedColumns = c.lastColumn - c.firstColumn + 1;
+    for (int p = c.firstColumn; p <= c.lastColumn; ++p) {
+        if (g.table && c.columnCells(p) == 0)
+            continue;
+        const auto [left, right] = c.columnX[static_cast<std::size_t>(p - c.firstColumn)];
+        int head = g.heads.front();
+        int mask = 5;
+        if (!g.table) {
+            head = g.heads[static_cast<std::size_t>(p - 1)];
+            const bool first = p == c.firstColumn, last = p == c.lastColumn;
+            mask = printedColumns == 1 ? 0 : first ? 4 : last ? 1 : 5;
+        } else {
+            const int member = c.columnMember(p);
+            TLoopRecord rec = c.columnRecord;
+            rec.Value = member;
             const TLoopRecordList list = OneRecord(rec);
-            int by = row.top;
-            for (auto it = g.rowBands.rbegin(); it != g.rowBands.rend(); ++it)
-                if (InBand(*layout.element(*it), row.member)) {
-                    const int bh = Scale(layout.element(*it)->YSizeMin, sy);
-                    CanvasRect band{corner.Left, by - bh, printedRight, by};
+            int bx = left;
+            for (auto it = g.columnBands.rbegin(); it != g.columnBands.rend(); ++it)
+                if (InBand(*layout.element(*it), member)) {
+                    const int bw = Scale(layout.element(*it)->XSizeMin, c.sx);
+                    CanvasRect band{bx - bw, corner.Top, bx, gridBottom};
                     CanvasRect dc = band;
-                    r_->RenderElement(RenderCall{*it, band, &dc, sy, sx, call.draw, &list});
-                    by -= bh;
+                    r_->RenderElement(RenderCall{*it, band, &dc, c.sy, c.sx, call.draw, &list});
+                    bx -= bw;
                 }
-            r_->DrawElementBorders(g.rowHead, CanvasRect{corner.Left, row.top, printedRight, row.bottom}, 10);
         }
-        int frame = 15;
-        if (!showRowHead)
-            frame &= ~1;
-        if (!showHeadRow)
-            frame &= ~8;
-        if (rowsRemain && firstHead && (firstHead->W_art & kWartWiederholtFallsZuKlein))
-            frame &= ~2;
-        if (columnsRemain && (r.W_art & kWartWiederholtFallsZuKlein))
-            frame &= ~4;
-        r_->DrawElementBorders(g.index, whole, frame);
+        if (mask)
+            r_->DrawElementBorders(head, CanvasRect{left, corner.Top, right, gridBottom}, mask);
     }
+    for (const Copy::PrintedRow& row : c.printedRows) {
+        TLoopRecord rec = c.rowRecord;
+        rec.Value = row.member;
+        rec.Second = row.second;
+        const TLoopRecordList list = OneRecord(rec);
+        int by = row.top;
+        for (auto it = g.rowBands.rbegin(); it != g.rowBands.rend(); ++it)
+            if (InBand(*layout.element(*it), row.member)) {
+                const int bh = Scale(layout.element(*it)->YSizeMin, c.sy);
+                CanvasRect band{corner.Left, by - bh, c.printedRight, by};
+                CanvasRect dc = band;
+                r_->RenderElement(RenderCall{*it, band, &dc, c.sy, c.sx, call.draw, &list});
+                by -= bh;
+            }
+        r_->DrawElementBorders(g.rowHead, CanvasRect{corner.Left, row.top, c.printedRight, row.bottom}, 10);
+    }
+    const tvformatelement2* firstHead = g.heads.empty() ? nullptr : layout.element(g.heads.front());
+    int frame = 15;
+    if (!c.showRowHead)
+        frame &= ~1;
+    if (!c.showHeadRow)
+        frame &= ~8;
+    if (c.rowsLeft && firstHead && (firstHead->W_art & kWartWiederholtFallsZuKlein))
+        frame &= ~2;
+    if (c.columnsLeft && (r.W_art & kWartWiederholtFallsZuKlein))
+        frame &= ~4;
+    r_->DrawElementBorders(g.index, whole, frame);
+}
 
-    copyFirstColumn_ = firstColumn;
-    copyLastColumn_ = lastColumn;
-    copyRight_ = printedRight;
-
-    // Where the grid stands now.
+// Where the grid stands after the copy, and the cursor below and right of it; true when the
+// copy printed something.
+bool SheetGridOutput::advanceGrid(Copy& c, bool printed, bool moreCopies)
+{
+    Grid& g = c.g;
+    tvformatelement2& e = *g.e;
+    tvformatelement2& r = *g.r;
+    const bool newColumns = c.lastColumn >= c.firstColumn;
+    const bool newRows = !c.printedRows.empty();
     bool result = printed || newRows;
     if (!g.table) {
         e.Zustand = (e.W_art & kWartWiederholtFallsZuKlein) ? static_cast<std::int16_t>(std::max<int>(e.Zustand, 0) + 1) : -1;
-        if (rowsRemain || moreCopies) {
-            r.Zustand = static_cast<std::int16_t>(lastRow);
-            r.Zaehler = static_cast<std::int16_t>(rowRecord.Second);
+        if (c.rowsLeft || moreCopies) {
+            r.Zustand = static_cast<std::int16_t>(c.lastRow);
+            r.Zaehler = static_cast<std::int16_t>(c.rowRecord.Second);
             if (!newRows)
                 result = false;
         } else {
-            for (int p = firstColumn; p <= lastColumn; ++p)
-                layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand = -1;
-            if (!columnsRemain || r.Zustand == -1) {
+            for (int p = c.firstColumn; p <= c.lastColumn; ++p)
+                c.layout.element(g.heads[static_cast<std::size_t>(p - 1)])->Zustand = -1;
+            if (!c.columnsLeft || r.Zustand == -1) {
                 e.Zustand = -1;
                 r.Zustand = -1;
                 r.Zaehler = 0;
@@ -752,16 +886,13 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
             }
         }
     } else {
-        if (!newColumns && !newRows)
-            result = false;
-        else
-            result = true;
-        g.h->Zustand = static_cast<std::int16_t>(lastColumn);
-        g.h->Zaehler = static_cast<std::int16_t>(columnRecord.Second + std::max(0, lastColumn - firstColumn + 1));
-        if (!columnsRemain) {
-            r.Zustand = static_cast<std::int16_t>(lastRow);
-            r.Zaehler = static_cast<std::int16_t>(rowRecord.Second);
-            if (rowsRemain || moreCopies) {
+        result = newColumns || newRows;
+        g.h->Zustand = static_cast<std::int16_t>(c.lastColumn);
+        g.h->Zaehler = static_cast<std::int16_t>(c.columnRecord.Second + std::max(0, c.lastColumn - c.firstColumn + 1));
+        if (!c.columnsLeft) {
+            r.Zustand = static_cast<std::int16_t>(c.lastRow);
+            r.Zaehler = static_cast<std::int16_t>(c.rowRecord.Second);
+            if (c.rowsLeft || moreCopies) {
                 g.h->Zustand = 0;
                 g.h->Zaehler = 0;
             } else {
@@ -772,9 +903,10 @@ bool SheetGridOutput::renderCopy(Grid& g, const RenderCall& call, CanvasRect& M,
             e.Zustand = -1;
     }
     if (result) {
-        CanvasRect& C = *call.cursor;
-        C.Top = std::max(C.Top, gridBottom + Scale(e.YNach, sy));
-        C.Left = std::max(C.Left, printedRight + Scale(e.XNach, sx));
+        const int gridBottom = newRows ? c.printedRows.back().bottom : c.corner.Bottom;
+        CanvasRect& C = *c.call.cursor;
+        C.Top = std::max(C.Top, gridBottom + Scale(e.YNach, c.sy));
+        C.Left = std::max(C.Left, c.printedRight + Scale(e.XNach, c.sx));
     }
     return result;
 }
@@ -937,131 +1069,151 @@ bool SheetGridOutput::htmlCell(const RenderCall& call)
 
 bool SheetGridOutput::htmlGrid(Grid& g, const RenderCall& call)
 {
-    PrintRun& run = r_->run();
-    tdruckformat2& layout = r_->layout();
-    HtmlOutput& out = *r_->html();
-    GridMeasure& measure = run.grid;
-    tvformatelement2& e = *g.e;
-    tvformatelement2& r = *g.r;
-    const TLoopRecordList& incoming = *call.records;
-    const TLoopRecord incomingRecord = incoming.Count >= 1 ? incoming.item(1) : TLoopRecord{};
-    const tvformatelement2* firstHead = g.heads.empty() ? nullptr : layout.element(g.heads.front());
-    const bool firstCall = e.Zustand < 1;
-    const bool showRowHead = (e.W_art & kWartRepeatHeads) || firstCall || (r.W_art & kWartRepeatHeads)
-                             || (!g.table && (!firstHead || firstHead->Zustand == 0))
-                             || (g.table && g.h->Zustand == 0);
-    const bool showHeadRow = (e.W_art & kWartRepeatHeads) || firstCall || r.Zustand == 0
-                             || (firstHead && (firstHead->W_art & kWartRepeatHeads));
-    const auto rowLines = [&](int p) { return static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]); };
-    const auto columnCells = [&](int p) { return static_cast<int>(measure.columnCells[static_cast<std::size_t>(p)]); };
-    const auto rowMember = [&](int p) { return MirrorIndex(p, g.rows, r.Aufsteigend); };
-    CanvasRect nowhere;
-    CanvasRect cursor;
-
-    const auto corner = [&] {
-        HtmlEncodeText(out, ExpandFieldText(run, incomingRecord, kExpandNormal, e.Inhalt), true, false);
-        for (int j = g.index + 1; j <= layout.Count; ++j) {
-            tvformatelement2* d = layout.element(j);
-            if (!d || d->Mutter != g.index || (d->Art != kArtTextfeld && d->Art != kArtFilter))
-                continue;
-            if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
-                d->Zustand = 0;
-            if (d->Zustand >= 0 && !r_->RenderElement(RenderCall{j, nowhere, &cursor, 1.0, 1.0, true, &incoming}))
-                break;
-        }
-    };
     std::unique_ptr<TLoopRecordList> records;
     try {
         records = std::make_unique<TLoopRecordList>(kMaxLoopRecords);
     } catch (const std::bad_alloc&) {
         return true;
     }
-    TLoopRecord rowRecord;
-    rowRecord.Kind = kRecordMember;
-    rowRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.Zaehler));
-    rowRecord.Letter = r.Sort;
+    const ShownHeads shown = headsToShow(g, r_->layout());
+    if (g.table)
+        htmlTable(g, call, shown, *records);
+    else
+        htmlList(g, call, shown, *records);
+    return true;
+}
+
+// The corner text and its daughters.
+void SheetGridOutput::htmlCorner(const Grid& g, const RenderCall& call)
+{
+    PrintRun& run = r_->run();
+    tdruckformat2& layout = r_->layout();
+    const TLoopRecordList& incoming = *call.records;
+    const TLoopRecord incomingRecord = incoming.Count >= 1 ? incoming.item(1) : TLoopRecord{};
+    CanvasRect nowhere;
+    CanvasRect cursor;
+    HtmlEncodeText(*r_->html(), ExpandFieldText(run, incomingRecord, kExpandNormal, g.e->Inhalt), true, false);
+    for (int j = g.index + 1; j <= layout.Count; ++j) {
+        tvformatelement2* d = layout.element(j);
+        if (!d || d->Mutter != g.index || (d->Art != kArtTextfeld && d->Art != kArtFilter))
+            continue;
+        if (d->Zustand == -1 && (d->W_art & kWartWiederholtFallsMutter))
+            d->Zustand = 0;
+        if (d->Zustand >= 0 && !r_->RenderElement(RenderCall{j, nowhere, &cursor, 1.0, 1.0, true, &incoming}))
+            break;
+    }
+}
+
+void SheetGridOutput::htmlList(Grid& g, const RenderCall& call, const ShownHeads& shown, TLoopRecordList& records)
+{
+    PrintRun& run = r_->run();
+    tdruckformat2& layout = r_->layout();
+    HtmlOutput& out = *r_->html();
+    const GridMeasure& measure = run.grid;
+    tvformatelement2& e = *g.e;
+    tvformatelement2& r = *g.r;
+    const TLoopRecordList& incoming = *call.records;
+    CanvasRect nowhere;
+    CanvasRect cursor;
+    TLoopRecord rowRecord = HeadCountingRecord(r);
     std::string key;
 
-    if (!g.table) {
-        if (showRowHead && showHeadRow) {
-            HtmlElementText(out, layout, g.index, 7);
-            corner();
-            HtmlElementText(out, layout, g.index, 8);
-        }
-        for (std::size_t k = 0; k < g.heads.size(); ++k) {
-            tvformatelement2& head = *layout.element(g.heads[k]);
-            if (head.Zustand != 0 || !showHeadRow || e.YSizeMax <= 0)
-                continue;
-            HtmlElementText(out, layout, g.heads[k], 10);
-            r_->RenderElement(RenderCall{g.heads[k], nowhere, &cursor, 1.0, 1.0, true, &incoming});
-            HtmlElementText(out, layout, g.heads[k], 21);
-        }
-        HtmlElementText(out, layout, g.index, 11);
-        TAuswahlMenge rowSet;
-        const bool pushed = run.push(r.Sort, true, &rowSet);
-        for (const int c : g.headCells)
-            if (c >= 0)
-                CollectSubtreeFieldText(layout, c, key);
-        PrepareTextEvaluation(run, key);
-        recordTables_ = false;
-        for (int p = std::max(0, static_cast<int>(r.Zustand)) + 1; p <= g.rows && !run.abort; ++p) {
-            const int lines = rowLines(p);
-            if (lines == 0)
-                continue;
-            const int member = rowMember(p);
-            ClearSet(rowSet);
-            IncludeSetMember(static_cast<std::size_t>(member), rowSet);
-            ++rowRecord.Second;
-            rowRecord.Value = member;
-            HtmlElementText(out, layout, g.rowHead, 29, lines);
-            if (showRowHead) {
-                const TLoopRecordList list = OneRecord(rowRecord);
-                r_->RenderElement(RenderCall{g.rowHead, nowhere, &cursor, 1.0, 1.0, true, &list});
-            }
-            HtmlElementText(out, layout, g.rowHead, 13);
-            records->Capacity = std::clamp(lines, 1, kMaxLoopRecords);
-            records->item(1) = rowRecord;
-            CollectLoopRecords(run, key, *records);
-            if (!g.headCells.empty() && g.headCells.front() >= 0)
-                SortLoopRecords(run.plan, *records, layout.element(g.headCells.front())->Sort,
-                                layout.element(g.headCells.front())->Aufsteigend);
-            for (int line = 1; line <= lines; ++line) {
-                if (line > 1) {
-                    HtmlElementText(out, layout, g.rowHead, 30);
-                    if (!out.html)
-                        HtmlElementText(out, layout, g.rowHead, 13);
-                }
-                TLoopRecordList one(1);
-                if (line <= records->Count) {
-                    one.Count = 1;
-                    one.item(1) = records->item(line);
-                }
-                const TLoopRecordList& cellRecords = lines == 1 ? *records : one;
-                for (std::size_t k = 0; k < g.heads.size(); ++k) {
-                    const int c = g.headCells[k];
-                    if (c < 0 || layout.element(g.heads[k])->Zustand != 0)
-                        continue;
-                    HtmlElementText(out, layout, c, 14);
-                    cellLines_ = 1;
-                    cellColumns_ = 1;
-                    r_->RenderElement(RenderCall{c, nowhere, &cursor, 1.0, 1.0, true, &cellRecords});
-                    HtmlElementText(out, layout, c, 22);
-                }
-            }
-            HtmlElementText(out, layout, g.rowHead, 15);
-        }
-        if (pushed)
-            run.pop();
-        for (const int head : g.heads)
-            layout.element(head)->Zustand = -1;
-        e.Zustand = -1;
-        r.Zustand = -1;
-        r.Zaehler = 0;
-        HtmlElementText(out, layout, g.index, 9);
-        return true;
+    if (shown.rowHead && shown.headRow) {
+        HtmlElementText(out, layout, g.index, 7);
+        htmlCorner(g, call);
+        HtmlElementText(out, layout, g.index, 8);
     }
+    for (std::size_t k = 0; k < g.heads.size(); ++k) {
+        tvformatelement2& head = *layout.element(g.heads[k]);
+        if (head.Zustand != 0 || !shown.headRow || e.YSizeMax <= 0)
+            continue;
+        HtmlElementText(out, layout, g.heads[k], 10);
+        r_->RenderElement(RenderCall{g.heads[k], nowhere, &cursor, 1.0, 1.0, true, &incoming});
+        HtmlElementText(out, layout, g.heads[k], 21);
+    }
+    HtmlElementText(out, layout, g.index, 11);
+    TAuswahlMenge rowSet;
+    const bool pushed = run.push(r.Sort, true, &rowSet);
+    for (const int c : g.headCells)
+        if (c >= 0)
+            CollectSubtreeFieldText(layout, c, key);
+    PrepareTextEvaluation(run, key);
+    recordTables_ = false;
+    for (int p = std::max(0, static_cast<int>(r.Zustand)) + 1; p <= g.rows && !run.abort; ++p) {
+        const int lines = static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]);
+        if (lines == 0)
+            continue;
+        const int member = MirrorIndex(p, g.rows, r.Aufsteigend);
+        ClearSet(rowSet);
+        IncludeSetMember(static_cast<std::size_t>(member), rowSet);
+        ++rowRecord.Second;
+        rowRecord.Value = member;
+        HtmlElementText(out, layout, g.rowHead, 29, lines);
+        if (shown.rowHead) {
+            const TLoopRecordList list = OneRecord(rowRecord);
+            r_->RenderElement(RenderCall{g.rowHead, nowhere, &cursor, 1.0, 1.0, true, &list});
+        }
+        HtmlElementText(out, layout, g.rowHead, 13);
+        records.Capacity = std::clamp(lines, 1, kMaxLoopRecords);
+        records.item(1) = rowRecord;
+        CollectLoopRecords(run, key, records);
+        if (!g.headCells.empty() && g.headCells.front() >= 0)
+            SortLoopRecords(run.plan, records, layout.element(g.headCells.front())->Sort,
+                            layout.element(g.headCells.front())->Aufsteigend);
+        for (int line = 1; line <= lines; ++line) {
+            if (line > 1) {
+                HtmlElementText(out, layout, g.rowHead, 30);
+                if (!out.html)
+                    HtmlElementText(out, layout, g.rowHead, 13);
+            }
+            TLoopRecordList one(1);
+            if (line <= records.Count) {
+                one.Count = 1;
+                one.item(1) = records.item(line);
+            }
+            const TLoopRecordList& cellRecords = lines == 1 ? records : one;
+            for (std::size_t k = 0; k < g.heads.size(); ++k) {
+                const int c = g.headCells[k];
+                if (c < 0 || layout.element(g.heads[k])->Zustand != 0)
+                    continue;
+                HtmlElementText(out, layout, c, 14);
+                cellLines_ = 1;
+                cellColumns_ = 1;
+                r_->RenderElement(RenderCall{c, nowhere, &cursor, 1.0, 1.0, true, &cellRecords});
+                HtmlElementText(out, layout, c, 22);
+            }
+        }
+        HtmlElementText(out, layout, g.rowHead, 15);
+    }
+    if (pushed)
+        run.pop();
+    for (const int head : g.heads)
+        layout.element(head)->Zustand = -1;
+    e.Zustand = -1;
+    r.Zustand = -1;
+    r.Zaehler = 0;
+    HtmlElementText(out, layout, g.index, 9);
+}
 
-    // A table: record tables in the cells as soon as one cell holds more than one record.
+void SheetGridOutput::htmlTable(Grid& g, const RenderCall& call, const ShownHeads& shown, TLoopRecordList& records)
+{
+    PrintRun& run = r_->run();
+    tdruckformat2& layout = r_->layout();
+    HtmlOutput& out = *r_->html();
+    const GridMeasure& measure = run.grid;
+    tvformatelement2& e = *g.e;
+    tvformatelement2& r = *g.r;
+    const TLoopRecordList& incoming = *call.records;
+    const TLoopRecord incomingRecord = incoming.Count >= 1 ? incoming.item(1) : TLoopRecord{};
+    const auto rowLines = [&](int p) { return static_cast<int>(measure.rowLines[static_cast<std::size_t>(p)]); };
+    const auto columnCells = [&](int p) { return static_cast<int>(measure.columnCells[static_cast<std::size_t>(p)]); };
+    const auto columnMember = [&](int p) { return MirrorIndex(p, g.columns, g.h->Aufsteigend); };
+    CanvasRect nowhere;
+    CanvasRect cursor;
+    TLoopRecord rowRecord = HeadCountingRecord(r);
+    std::string key;
+
+    // Record tables in the cells as soon as one cell holds more than one record.
     recordTables_ = false;
     for (int p = 1; p <= g.rows && !recordTables_; ++p)
         recordTables_ = rowLines(p) > 1;
@@ -1070,16 +1222,12 @@ bool SheetGridOutput::htmlGrid(Grid& g, const RenderCall& call)
     TAuswahlMenge rowSet, columnSet;
     const bool pushedRows = run.push(r.Sort, true, &rowSet);
     const bool pushedColumns = run.push(g.h->Sort, true, &columnSet);
-    const auto columnMember = [&](int p) { return MirrorIndex(p, g.columns, g.h->Aufsteigend); };
     const int firstColumn = std::max(0, static_cast<int>(g.h->Zustand)) + 1;
     HtmlElementText(out, layout, g.index, 7);
-    if (showRowHead && showHeadRow)
-        corner();
+    if (shown.rowHead && shown.headRow)
+        htmlCorner(g, call);
     HtmlElementText(out, layout, g.index, 8);
-    TLoopRecord columnRecord;
-    columnRecord.Kind = kRecordMember;
-    columnRecord.Second = static_cast<std::uint32_t>(static_cast<std::uint16_t>(g.h->Zaehler));
-    columnRecord.Letter = g.h->Sort;
+    TLoopRecord columnRecord = HeadCountingRecord(*g.h);
     for (int p = firstColumn; p <= g.columns; ++p) {
         if (columnCells(p) == 0)
             continue;
@@ -1087,7 +1235,7 @@ bool SheetGridOutput::htmlGrid(Grid& g, const RenderCall& call)
         IncludeSetMember(static_cast<std::size_t>(columnMember(p)), columnSet);
         ++columnRecord.Second;
         columnRecord.Value = columnMember(p);
-        if (showHeadRow) {
+        if (shown.headRow) {
             HtmlElementText(out, layout, g.heads.front(), 10);
             const TLoopRecordList list = OneRecord(g.h->Sort == '-' ? incomingRecord : columnRecord);
             r_->RenderElement(RenderCall{g.heads.front(), nowhere, &cursor, 1.0, 1.0, true, &list});
@@ -1101,13 +1249,13 @@ bool SheetGridOutput::htmlGrid(Grid& g, const RenderCall& call)
     for (int p = std::max(0, static_cast<int>(r.Zustand)) + 1; p <= g.rows && !run.abort; ++p) {
         if (rowLines(p) == 0)
             continue;
-        const int member = rowMember(p);
+        const int member = MirrorIndex(p, g.rows, r.Aufsteigend);
         ClearSet(rowSet);
         IncludeSetMember(static_cast<std::size_t>(member), rowSet);
         ++rowRecord.Second;
         rowRecord.Value = member;
         HtmlElementText(out, layout, g.index, 12);
-        if (showRowHead) {
+        if (shown.rowHead) {
             const TLoopRecordList list = OneRecord(r.Sort == '-' ? incomingRecord : rowRecord);
             r_->RenderElement(RenderCall{g.rowHead, nowhere, &cursor, 1.0, 1.0, true, &list});
         }
@@ -1118,15 +1266,15 @@ bool SheetGridOutput::htmlGrid(Grid& g, const RenderCall& call)
             ClearSet(columnSet);
             IncludeSetMember(static_cast<std::size_t>(columnMember(q)), columnSet);
             HtmlElementText(out, layout, g.cell, 14);
-            records->Capacity = (cell.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
-                                    ? kMaxLoopRecords
-                                    : std::clamp(rowLines(p) * columnCells(q), 1, kMaxLoopRecords);
-            records->item(1) = rowRecord;
-            CollectLoopRecords(run, key, *records);
-            SortLoopRecords(run.plan, *records, cell.Sort, cell.Aufsteigend);
+            records.Capacity = (cell.W_art & (kWartBreiteAnpassen | kWartHoeheAnpassen))
+                                   ? kMaxLoopRecords
+                                   : std::clamp(rowLines(p) * columnCells(q), 1, kMaxLoopRecords);
+            records.item(1) = rowRecord;
+            CollectLoopRecords(run, key, records);
+            SortLoopRecords(run.plan, records, cell.Sort, cell.Aufsteigend);
             cellLines_ = rowLines(p);
             cellColumns_ = columnCells(q);
-            r_->RenderElement(RenderCall{g.cell, nowhere, &cursor, 1.0, 1.0, true, records.get()});
+            r_->RenderElement(RenderCall{g.cell, nowhere, &cursor, 1.0, 1.0, true, &records});
             HtmlElementText(out, layout, g.cell, 22);
         }
         HtmlElementText(out, layout, g.rowHead, 15);
@@ -1137,7 +1285,6 @@ bool SheetGridOutput::htmlGrid(Grid& g, const RenderCall& call)
     if (pushedRows)
         run.pop();
     e.Zustand = -1;
-    return true;
 }
 
 } // namespace
