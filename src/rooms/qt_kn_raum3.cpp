@@ -100,7 +100,30 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     rightLayout->addWidget(ResultCaption);
     rightLayout->addWidget(ResultList, 1);
 
-    // Stages.
+    buildStagesPage();
+    buildTestsPage();
+    buildManualPage();
+    buildSubjectRoomsPage();
+    buildProblemsPage();
+    buildConsultationPage();
+    buildTeacherRoomsPage();
+    buildButtonRow(outer);
+    connectSelectionLists();
+
+    showOptions();
+    showClassMemo();
+    showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
+    showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
+    showSetList(ConsultationTeachers, EntityKind::Teachers, m_consultationTeachers);
+    showSetList(PrincipleTeachers, EntityKind::Teachers, m_principleTeachers);
+    SetConsultationRoom(0);
+    setWhatsThis(QString::fromLatin1(kAutoRoomsHelpPage));
+    loadSettings();
+}
+
+// The stages with their options and the room and subject lists they read.
+void TRaumAuto::buildStagesPage()
+{
     auto* stages = new QWidget(Pages);
     auto* stageLayout = new QGridLayout(stages);
     const std::pair<const char*, int> buttons[] = {
@@ -119,33 +142,25 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     StageButtons.push_back(improve);
     stageLayout->addWidget(improve, row++, 0);
 
-    auto option = [this](QGroupBox* group, QVBoxLayout* layout, const char* text, std::uint16_t bit, bool visible = true) {
-        auto* box = new QCheckBox(platform::toQString(text), group);
-        box->setVisible(visible);
-        layout->addWidget(box);
-        OptionBoxes.push_back(box);
-        m_optionBits.push_back(bit);
-        return box;
-    };
     auto* home = new QGroupBox(QStringLiteral("Stammräume"), stages);
     auto* homeLayout = new QVBoxLayout(home);
-    option(home, homeLayout, "Fremde Klassen bei Bedarf aus dem Stammraum verdr\xE4ngen", kDistDisplaceForeign);
-    option(home, homeLayout, "Einheiten aus anderen R\xE4umen in den Stammraum zur\xFC" "ckholen", kDistTakeBackHome);
+    addOption(home, homeLayout, "Fremde Klassen bei Bedarf aus dem Stammraum verdr\xE4ngen", kDistDisplaceForeign);
+    addOption(home, homeLayout, "Einheiten aus anderen R\xE4umen in den Stammraum zur\xFC" "ckholen", kDistTakeBackHome);
     // Always set: coupled classes are always planned into home rooms.
-    option(home, homeLayout, "Auch Koppelklassen in Stammr\xE4ume verplanen", kDistCoupledClassesHome, false);
-    option(home, homeLayout, "Sch\xFClerzahl in Kopplungen beachten", kDistSeats);
+    addOption(home, homeLayout, "Auch Koppelklassen in Stammr\xE4ume verplanen", kDistCoupledClassesHome, false);
+    addOption(home, homeLayout, "Sch\xFClerzahl in Kopplungen beachten", kDistSeats);
     auto* upperGroup = new QGroupBox(QStringLiteral("Oberstufe"), stages);
     auto* upperLayout = new QVBoxLayout(upperGroup);
-    option(upperGroup, upperLayout, "Nicht-Oberstufeneinheiten aus Oberstufenr\xE4umen entfernen", kDistClearUpperSchoolRooms);
-    option(upperGroup, upperLayout, "Kurse aus Nicht-Oberstufenr\xE4umen zur\xFC" "ckholen", kDistTakeBackCourses);
-    option(upperGroup, upperLayout, "Eignung der R\xE4ume f\xFCr die Jahrgangsstufen beachten", kDistYearLevels);
+    addOption(upperGroup, upperLayout, "Nicht-Oberstufeneinheiten aus Oberstufenr\xE4umen entfernen", kDistClearUpperSchoolRooms);
+    addOption(upperGroup, upperLayout, "Kurse aus Nicht-Oberstufenr\xE4umen zur\xFC" "ckholen", kDistTakeBackCourses);
+    addOption(upperGroup, upperLayout, "Eignung der R\xE4ume f\xFCr die Jahrgangsstufen beachten", kDistYearLevels);
     auto* rest = new QGroupBox(QStringLiteral("Restliche Klasseneinheiten"), stages);
     auto* restLayout = new QVBoxLayout(rest);
-    option(rest, restLayout, "Sch\xFClerzahl in Kopplungen beachten", kDistPupilsInCouplings);
-    option(rest, restLayout, "Eignung der R\xE4ume f\xFCr die Jahrgangsstufen beachten", kDistYearLevels);
-    option(rest, restLayout, "M\xF6glichst einheitliche R\xE4ume vergeben", kDistUniformRooms);
-    option(rest, restLayout, "Auf kurze Wege achten", kDistShortWays);
-    option(rest, restLayout, "Auch Klassen in Oberstufenr\xE4ume verplanen", kDistClassesInUpperSchool);
+    addOption(rest, restLayout, "Sch\xFClerzahl in Kopplungen beachten", kDistPupilsInCouplings);
+    addOption(rest, restLayout, "Eignung der R\xE4ume f\xFCr die Jahrgangsstufen beachten", kDistYearLevels);
+    addOption(rest, restLayout, "M\xF6glichst einheitliche R\xE4ume vergeben", kDistUniformRooms);
+    addOption(rest, restLayout, "Auf kurze Wege achten", kDistShortWays);
+    addOption(rest, restLayout, "Auch Klassen in Oberstufenr\xE4ume verplanen", kDistClassesInUpperSchool);
     stageLayout->addWidget(home, 0, 1, 3, 1);
     stageLayout->addWidget(upperGroup, 3, 1, 3, 1);
     stageLayout->addWidget(rest, 6, 1, 4, 1);
@@ -169,8 +184,20 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     stageLayout->addWidget(ExcludedRooms, row++, 0);
     stageLayout->setRowStretch(std::max(row, 10), 1);
     Pages->addTab(stages, QStringLiteral("Raumverteilung"));
+}
 
-    // Room tests.
+QCheckBox* TRaumAuto::addOption(QGroupBox* group, QVBoxLayout* layout, const char* text, std::uint16_t bit, bool visible)
+{
+    auto* box = new QCheckBox(platform::toQString(text), group);
+    box->setVisible(visible);
+    layout->addWidget(box);
+    OptionBoxes.push_back(box);
+    m_optionBits.push_back(bit);
+    return box;
+}
+
+void TRaumAuto::buildTestsPage()
+{
     auto* tests = new QWidget(Pages);
     auto* testLayout = new QVBoxLayout(tests);
     const std::pair<const char*, std::uint16_t> testItems[] = {
@@ -208,8 +235,11 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     connect(MultipleTeacherRoomsButton, &QPushButton::clicked, this,
             [this] { showResult("Mehrfache Raumbelegung", ListTeachersWithSeveralRooms(m_plan)); });
     Pages->addTab(tests, QStringLiteral("Raumtests"));
+}
 
-    // Manual assignment and views.
+// Manual assignment and views.
+void TRaumAuto::buildManualPage()
+{
     auto* manual = new QWidget(Pages);
     auto* manualLayout = new QVBoxLayout(manual);
     ManualKind = new QButtonGroup(manual);
@@ -230,48 +260,54 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     for (QPushButton* b : {OpenManualButton, ShowDistributionButton, RoomPlansButton})
         manualLayout->addWidget(b);
     manualLayout->addStretch(1);
-    auto manualUnits = [this](bool& ok) {
-        ok = true;
-        const int kind = ManualKind->checkedId();
-        if (kind == 4) {
-            // The lesson-unit filter of the checks, or the plain unit choice while the program
-            // has none.
-            TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
-            if (viewServices().chooseUnits)
-                ok = viewServices().chooseUnits(m_plan, units, classes, teachers, subjects);
-            else
-                ok = SelectEntitySetOwned(this, m_plan, units, EntityKind::Units);
-            return units;
-        }
-        std::uint16_t subject = 0;
-        if (kind == 3 && !(ok = SelectOneEntity(m_plan, EntityKind::Subjects, subject)))
-            return TAuswahlMenge{};
-        return SelectManualUnits(m_plan, static_cast<ManualUnitKind>(kind), m_choices.classes, subject);
-    };
-    connect(OpenManualButton, &QPushButton::clicked, this, [this, manualUnits] {
+    connect(OpenManualButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
-        const TAuswahlMenge units = manualUnits(ok);
+        const TAuswahlMenge units = chooseManualUnits(ok);
         if (ok && !IsSetEmpty(units))
             ShowManualRoomWindow(this, m_plan, 0, 0, 0, units, ManualKind->checkedId() != 0);
     });
-    connect(ShowDistributionButton, &QPushButton::clicked, this, [this, manualUnits] {
+    connect(ShowDistributionButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
-        const TAuswahlMenge units = manualUnits(ok);
+        const TAuswahlMenge units = chooseManualUnits(ok);
         if (ok)
             ShowInfoWindow(ShowRoomDistributionLines(m_plan, units), "Raumverteilung");
     });
     connect(RoomPlansButton, &QPushButton::clicked, this, [this] { SelectAndOpenSinglePlans(this, m_plan, 3, true); });
     Pages->addTab(manual, QStringLiteral("Manuelle Raumvergabe / Anzeigen  "));
+}
 
-    // Subject rooms afterwards.
+// The units the manual page's choice stands for; ok is false when a choice was cancelled.
+TAuswahlMenge TRaumAuto::chooseManualUnits(bool& ok)
+{
+    ok = true;
+    const int kind = ManualKind->checkedId();
+    if (kind == 4) {
+        // The lesson-unit filter of the checks, or the plain unit choice while the program
+        // has none.
+        TAuswahlMenge units{}, classes{}, teachers{}, subjects{};
+        if (viewServices().chooseUnits)
+            ok = viewServices().chooseUnits(m_plan, units, classes, teachers, subjects);
+        else
+            ok = SelectEntitySetOwned(this, m_plan, units, EntityKind::Units);
+        return units;
+    }
+    std::uint16_t subject = 0;
+    if (kind == 3 && !(ok = SelectOneEntity(m_plan, EntityKind::Subjects, subject)))
+        return TAuswahlMenge{};
+    return SelectManualUnits(m_plan, static_cast<ManualUnitKind>(kind), m_choices.classes, subject);
+}
+
+// Subject rooms afterwards.
+void TRaumAuto::buildSubjectRoomsPage()
+{
     auto* subject = new QWidget(Pages);
     auto* subjectLayout = new QVBoxLayout(subject);
     subjectLayout->addWidget(
         new QLabel(QStringLiteral("Einheiten aus anderen Räumen in den Fachraum verlagern / Kleine Fachräume bevorzugt belegen:"), subject));
     auto* subjectOptions = new QGroupBox(subject);
     auto* subjectOptionLayout = new QVBoxLayout(subjectOptions);
-    option(subjectOptions, subjectOptionLayout, "Einheiten aus anderen R\xE4umen in den Fachraum verlagern", kDistTakeIntoSubjectRoom);
-    option(subjectOptions, subjectOptionLayout, "Kleine Fachr\xE4ume bevorzugt belegen", kDistSmallSubjectRooms);
+    addOption(subjectOptions, subjectOptionLayout, "Einheiten aus anderen R\xE4umen in den Fachraum verlagern", kDistTakeIntoSubjectRoom);
+    addOption(subjectOptions, subjectOptionLayout, "Kleine Fachr\xE4ume bevorzugt belegen", kDistSmallSubjectRooms);
     subjectLayout->addWidget(subjectOptions);
     SubjectRoomMemo = makeAutoRoomsList(subject, "SubjectRoomMemo");
     subjectLayout->addWidget(SubjectRoomMemo, 1);
@@ -279,8 +315,10 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     subjectLayout->addWidget(SubjectRoomButton);
     connect(SubjectRoomButton, &QPushButton::clicked, this, [this] { RunStage(6); });
     Pages->addTab(subject, QStringLiteral("Fachräume nachträglich vergeben "));
+}
 
-    // Room problems.
+void TRaumAuto::buildProblemsPage()
+{
     auto* problems = new QWidget(Pages);
     auto* problemLayout = new QVBoxLayout(problems);
     ProblemList = makeAutoRoomsList(problems, "ProblemList");
@@ -315,8 +353,10 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     connect(ApplySolutionButton, &QPushButton::clicked, this, [this] { ApplySolution(); });
     connect(ProblemListButton, &QPushButton::clicked, this, [this] { WriteProblemList(); });
     Pages->addTab(problems, QStringLiteral("Raumprobleme lösen"));
+}
 
-    // Consultation rooms.
+void TRaumAuto::buildConsultationPage()
+{
     auto* consultation = new QWidget(Pages);
     auto* consultLayout = new QGridLayout(consultation);
     consultLayout->addWidget(new QLabel(QStringLiteral("Sonderstunde"), consultation), 0, 0);
@@ -356,8 +396,11 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     connect(AssignConsultationButton, &QPushButton::clicked, this, [this] { AssignConsultationRooms(); });
     connect(RemoveConsultationButton, &QPushButton::clicked, this, [this] { RemoveConsultationRooms(); });
     Pages->addTab(consultation, QStringLiteral("Sprechstundenräume"));
+}
 
-    // Teacher-room principle.
+// Teacher-room principle.
+void TRaumAuto::buildTeacherRoomsPage()
+{
     auto* teacherRooms = new QWidget(Pages);
     auto* teacherRoomLayout = new QVBoxLayout(teacherRooms);
     teacherRoomLayout->addWidget(
@@ -395,7 +438,10 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     for (std::size_t t = 1; t <= m_plan.LehrerZahl; ++t)
         if (m_plan.teacher(t))
             IncludeSetMember(t, m_principleTeachers);
+}
 
+void TRaumAuto::buildButtonRow(QVBoxLayout* outer)
+{
     auto* bottom = new QHBoxLayout;
     PrintButton = makeAutoRoomsButton(this, "PrintButton", "Drucken");
     PrintButton->setEnabled(static_cast<bool>(viewServices().printProtocol));
@@ -419,6 +465,11 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
     });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int i) { pageChanged(i); });
+}
+
+// Double clicks on the selection lists change the sets they show.
+void TRaumAuto::connectSelectionLists()
+{
     connect(ClassMemo, &QListWidget::itemDoubleClicked, this, [this] {
         if (Pages->currentIndex() == PageSubjectRooms) {
             if (SelectEntitySetOwned(this, m_plan, m_choices.subjectRoomGroups, 210))
@@ -438,16 +489,6 @@ TRaumAuto::TRaumAuto(QWidget* owner, tdaten2& plan) : FormWindow<QDialog>(owner)
                                      EncodeSelectionSet(m_plan, m_choices.preferredSubjects, EntityKind::Subjects));
         showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
     });
-
-    showOptions();
-    showClassMemo();
-    showSetList(PreferredSubjects, EntityKind::Subjects, m_choices.preferredSubjects);
-    showSetList(ExcludedRooms, EntityKind::Rooms, m_choices.excludedRooms);
-    showSetList(ConsultationTeachers, EntityKind::Teachers, m_consultationTeachers);
-    showSetList(PrincipleTeachers, EntityKind::Teachers, m_principleTeachers);
-    SetConsultationRoom(0);
-    setWhatsThis(QString::fromLatin1(kAutoRoomsHelpPage));
-    loadSettings();
 }
 
 TRaumAuto::~TRaumAuto() { saveSettings(); }

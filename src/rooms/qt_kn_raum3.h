@@ -17,6 +17,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -24,6 +25,7 @@ class QRadioButton;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class QVBoxLayout;
 class QTextEdit;
 
 namespace korva {
@@ -104,6 +106,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void buildStagesPage();
+    QCheckBox* addOption(QGroupBox* group, QVBoxLayout* layout, const char* text, std::uint16_t bit, bool visible = true);
+    void buildTestsPage();
+    void buildManualPage();
+    TAuswahlMenge chooseManualUnits(bool& ok);
+    void buildSubjectRoomsPage();
+    void buildProblemsPage();
+    void buildConsultationPage();
+    void buildTeacherRoomsPage();
+    void buildButtonRow(QVBoxLayout* outer);
+    void connectSelectionLists();
     void readOptions();
     void showOptions();
     void showResult(const std::string& caption, const std::vector<std::string>& lines);
