@@ -129,6 +129,42 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
+    buildMenuAndTools(outer);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    outer->addWidget(PageControl1, 1);
+
+    QWidget* selection = buildSelectionPage();
+    const std::vector<QWidget*> searchGroups = buildMeetingsPage();
+    buildConflictPage();
+    buildStatusRow(outer);
+    for (QPushButton* b : {Button6, Button12, Button14})
+        b->setEnabled(static_cast<bool>(viewServices().printProtocol));
+
+    connectGridClicks();
+    m_lockedDuringSearch.push_back(PageControl1->tabBar());
+    m_lockedDuringSearch.push_back(selection);
+    m_lockedDuringSearch.insert(m_lockedDuringSearch.end(), searchGroups.begin(), searchGroups.end());
+    m_lockedDuringSearch.insert(m_lockedDuringSearch.end(), {SpinEdit1, Button7, CheckBox3, ListPages, Panel9});
+
+    // Opening: the subjects that take concentration, the classes that hold conferences.
+    m_engine->ClearState();
+    m_engine->SelectSubjectsByRating(2);
+    m_engine->SelectDefaultClasses();
+    for (std::size_t g = 1; g <= kMaxKonferenzen; ++g)
+        m_engine->Gruppen[g].Festvorsitz = 0;
+    SpinEdit2->setValue(4);
+    SetParallel(4);
+    connect(SpinEdit2, &QSpinBox::valueChanged, this, [this](int v) { SetParallel(v); });
+    showSelectionLabels();
+    fillChairCombo();
+    showResultPages(false);
+    PageControl1->setCurrentIndex(0);
+    restoreLayout();
+}
+
+void TKonferenzform::buildMenuAndTools(QVBoxLayout* outer)
+{
     auto* menu = new QMenuBar(this);
     QMenu* datei = menu->addMenu(QStringLiteral("Datei"));
     datei->addAction(QStringLiteral("Laden"), this, [this] { LoadSettings(); });
@@ -142,12 +178,10 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     tools->addAction(q("Klassengruppen zur\xFC" "cksetzen"), this, [this] { ResetGroups(); });
     outer->addWidget(tools);
     m_lockedDuringSearch = {menu, tools};
+}
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    outer->addWidget(PageControl1, 1);
-
-    // Selection page.
+QWidget* TKonferenzform::buildSelectionPage()
+{
     auto* selection = new QWidget(PageControl1);
     auto* selLayout = new QHBoxLayout(selection);
     auto* left = new QWidget(selection);
@@ -223,13 +257,27 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     rightLayout->addWidget(Button1, 0, Qt::AlignHCenter);
     selLayout->addWidget(right, 1);
     PageControl1->addTab(selection, q("Klassen-, F\xE4" "cher- und Lehrkr\xE4" "fteauswahl"));
+    return selection;
+}
 
-    // Meetings page: the search panel above, the lists and the meeting grid below.
+// The meetings page: the search panel above, the lists and the meeting grid below. Returns the
+// search panel's groups that are locked while a search runs.
+std::vector<QWidget*> TKonferenzform::buildMeetingsPage()
+{
     auto* meetings = new QWidget(PageControl1);
     auto* meetLayout = new QVBoxLayout(meetings);
     PageSplit = new QSplitter(Qt::Vertical, meetings);
     PageSplit->setObjectName(QStringLiteral("PageSplit"));
     meetLayout->addWidget(PageSplit);
+    const std::vector<QWidget*> searchGroups = buildSearchPanel();
+    buildMeetingLists();
+    buildMeetingGrid();
+    PageControl1->addTab(meetings, QStringLiteral("Erstellen der Gruppierung"));
+    return searchGroups;
+}
+
+std::vector<QWidget*> TKonferenzform::buildSearchPanel()
+{
     SearchPanel = new QWidget(PageSplit);
     SearchPanel->setObjectName(QStringLiteral("panel"));
     auto* searchLayout = new QHBoxLayout(SearchPanel);
@@ -292,7 +340,12 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     autoLayout->addWidget(CheckBox3, 3, 1, 1, 2);
     searchLayout->addWidget(autoBox, 2);
+    return {boundsBox, chairDist, algoGroup};
+}
 
+// The lists beside the meeting grid: the open possibilities, the parallel overview, the information.
+void TKonferenzform::buildMeetingLists()
+{
     MeetingSplit = new QSplitter(Qt::Horizontal, PageSplit);
     MeetingSplit->setObjectName(QStringLiteral("MeetingSplit"));
     ListPages = new QTabWidget(MeetingSplit);
@@ -333,7 +386,7 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     auto* anzeige = new QGroupBox(QStringLiteral("Anzeige"), teacherBox);
     auto* anzeigeLayout = new QHBoxLayout(anzeige);
     RadioGroup1 = new QButtonGroup(this);
-    id = 0;
+    int id = 0;
     for (const char* item : {"alfabetisch", "nach Klassenzahl sortiert"}) {
         auto* r = new QRadioButton(q(item), anzeige);
         RadioGroup1->addButton(r, id++);
@@ -354,7 +407,10 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     ListPages->addTab(info, QStringLiteral("Informationen"));
     for (QListWidget* l : {LehrerLB, LehrerLb2, KlassenLB2})
         l->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+}
 
+void TKonferenzform::buildMeetingGrid()
+{
     Panel9 = new QWidget(MeetingSplit);
     Panel9->setObjectName(QStringLiteral("Panel9"));
     auto* gridLayout = new QVBoxLayout(Panel9);
@@ -371,9 +427,10 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     connect(ExcelBtn, &QPushButton::clicked, this,
             [this] { ExportGridToExcel(this, SnapshotOfTable(*partgrid), "Konferenzen", "Konferenzen.xlsx"); });
     connect(Button13, &QPushButton::clicked, this, [this] { SaveMeetingGridText(); });
-    PageControl1->addTab(meetings, QStringLiteral("Erstellen der Gruppierung"));
+}
 
-    // Conflict page.
+void TKonferenzform::buildConflictPage()
+{
     auto* conflicts = new QWidget(PageControl1);
     auto* conflictLayout = new QVBoxLayout(conflicts);
     konfgrid = makeGrid(conflicts, "konfgrid");
@@ -392,7 +449,10 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     connect(Button14, &QPushButton::clicked, this, [this] { PrintConflictMatrix(); });
     connect(konfgrid, &QTableWidget::cellClicked, this, [this](int r, int c) { ConflictCellClicked(r, c); });
     PageControl1->addTab(conflicts, QStringLiteral("Konfliktmatrix"));
+}
 
+void TKonferenzform::buildStatusRow(QVBoxLayout* outer)
+{
     auto* status = new QHBoxLayout;
     StatusPanel0 = new QLabel(this);
     StatusPanel1 = new QLabel(this);
@@ -401,10 +461,11 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     status->addWidget(StatusPanel0);
     status->addWidget(StatusPanel1, 1);
     outer->addLayout(status);
+}
 
-    for (QPushButton* b : {Button6, Button12, Button14})
-        b->setEnabled(static_cast<bool>(viewServices().printProtocol));
-
+// A click on a meeting, a conference or a line of the class list marks the conference.
+void TKonferenzform::connectGridClicks()
+{
     connect(partgrid, &QTableWidget::cellClicked, this, [this](int r, int c) { MeetingGridClicked(r, c); });
     connect(mgl_grid, &QTableWidget::cellClicked, this, [this](int r, int c) {
         if (const std::size_t g = conferenceAt(mgl_grid, r, c))
@@ -416,24 +477,6 @@ TKonferenzform::TKonferenzform(QWidget* owner, tdaten2& plan)
     });
     for (QWidget* w : {partgrid->viewport(), mgl_grid->viewport(), KLassenLB->viewport()})
         w->installEventFilter(this);
-    m_lockedDuringSearch.insert(m_lockedDuringSearch.end(),
-                                {PageControl1->tabBar(), selection, boundsBox, chairDist, algoGroup, SpinEdit1, Button7,
-                                 CheckBox3, ListPages, Panel9});
-
-    // Opening: the subjects that take concentration, the classes that hold conferences.
-    m_engine->ClearState();
-    m_engine->SelectSubjectsByRating(2);
-    m_engine->SelectDefaultClasses();
-    for (std::size_t g = 1; g <= kMaxKonferenzen; ++g)
-        m_engine->Gruppen[g].Festvorsitz = 0;
-    SpinEdit2->setValue(4);
-    SetParallel(4);
-    connect(SpinEdit2, &QSpinBox::valueChanged, this, [this](int v) { SetParallel(v); });
-    showSelectionLabels();
-    fillChairCombo();
-    showResultPages(false);
-    PageControl1->setCurrentIndex(0);
-    restoreLayout();
 }
 
 TKonferenzform::~TKonferenzform()

@@ -26,6 +26,7 @@ class QSplitter;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace korva {
@@ -140,6 +141,15 @@ protected:
     void reject() override;
 
 private:
+    void buildMenuAndTools(QVBoxLayout* outer);
+    QWidget* buildSelectionPage();
+    std::vector<QWidget*> buildMeetingsPage();
+    std::vector<QWidget*> buildSearchPanel();
+    void buildMeetingLists();
+    void buildMeetingGrid();
+    void buildConflictPage();
+    void buildStatusRow(QVBoxLayout* outer);
+    void connectGridClicks();
     QString kindText() const;
     void showSelectionLabels();
     void showChairRow();
