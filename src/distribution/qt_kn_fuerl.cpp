@@ -146,10 +146,63 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     m_busy = true;
     auto* layout = new QHBoxLayout(this);
 
-    // Left: the start, the collisions, the options, the hours, the chain search and the filters.
+    QWidget* left = buildLeftPanel(plan);
+    layout->addWidget(buildLeftScroll(left));
+
+    // Right: the modes, the lists, the two plans and the commands.
+    auto* right = new QVBoxLayout;
+    buildModesAndLists(left, right);
+    buildPlans(plan, right);
+    buildCommandRows(right);
+    layout->addLayout(right, 1);
+
+    if (MainIniFile) {
+        cb_facul1->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul1", false));
+        cb_facul2->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul2", false));
+    }
+
+    // Wishes are checked only when this window's place is switched on and a file could be read.
+    InstallTeacherWishChecks();
+    const bool wishes = (Settings.LWuenschePruefen0 & kWishCheckTeacherExchange) != 0 &&
+                        LoadTeacherWishFileIfNeeded(plan);
+    WunschpruefungAktiv = wishes;
+    CheckBox1->setChecked(wishes);
+
+    connectControls();
+
+    m_busy = false;
+    // Modes 2 and 3 start with the teacher passed in; the mode change sets everything up.
+    m_logic.setMode(mode);
+    if (mode >= 2)
+        m_logic.setUpForTeacher(start, true);
+    else
+        m_logic.setUpForUnit(start, true);
+    if (QAbstractButton* b = RadioGroup1->button(m_logic.mode()))
+        b->setChecked(true);
+    changeMode(m_logic.mode());
+    // Placed once its contents are known, so that the default place below the strip fits them.
+    adjustSize();
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        resize(std::min(width(), available.width() - 20), std::min(height(), available.height() - 120));
+    }
+    if (MainIniFile)
+        RestoreFormPlacement(*MainIniFile, *this, kExchangeSection);
+}
+
+// The left side: the start, the collisions, the options, the hours, the chain search and the filters.
+QWidget* TErsatzForm::buildLeftPanel(tdaten2& plan)
+{
     auto* left = new QWidget(this);
     left->setObjectName(QStringLiteral("Panel7"));
     auto* leftLayout = new QVBoxLayout(left);
+    buildSearchOptions(plan, left, leftLayout);
+    buildFilters(plan, left, leftLayout);
+    return left;
+}
+
+void TErsatzForm::buildSearchOptions(tdaten2& plan, QWidget* left, QVBoxLayout* leftLayout)
+{
     auto* startBox = new QGroupBox(QStringLiteral("Zu ersetzende Lehrkraft"), left);
     auto* startLayout = new QVBoxLayout(startBox);
     Label12 = new QLabel(startBox);
@@ -224,7 +277,11 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     chainLayout->addWidget(rb_tausch, 1, 0, 1, 3);
     chainLayout->addWidget(rb_kette, 2, 0, 1, 3);
     leftLayout->addWidget(Panel17);
+}
 
+// The allowed classes, subjects and teachers.
+void TErsatzForm::buildFilters(tdaten2& plan, QWidget* left, QVBoxLayout* leftLayout)
+{
     auto* filters = new QWidget(left);
     filters->setObjectName(QStringLiteral("pa_KLF"));
     auto* filterLayout = new QVBoxLayout(filters);
@@ -292,17 +349,22 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     teacherLayout->addWidget(bt_facul1);
     filterLayout->addWidget(TeachersBox, 3);
     leftLayout->addWidget(filters, 1);
-    // The options scroll on a small screen instead of pushing the window off it.
+}
+
+// The options scroll on a small screen instead of pushing the window off it.
+QScrollArea* TErsatzForm::buildLeftScroll(QWidget* left)
+{
     auto* leftScroll = new QScrollArea(this);
     leftScroll->setObjectName(QStringLiteral("LeftScroll"));
     leftScroll->setWidgetResizable(true);
     leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     leftScroll->setWidget(left);
     leftScroll->setFixedWidth(left->sizeHint().width() + leftScroll->verticalScrollBar()->sizeHint().width() + 4);
-    layout->addWidget(leftScroll);
+    return leftScroll;
+}
 
-    // Right: the modes, the lists, the two plans and the commands.
-    auto* right = new QVBoxLayout;
+void TErsatzForm::buildModesAndLists(QWidget* left, QVBoxLayout* right)
+{
     ModeBox = new QGroupBox(left);
     auto* modeLayout = new QGridLayout(ModeBox);
     RadioGroup1 = new QButtonGroup(this);
@@ -341,7 +403,11 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     secondLayout->addWidget(Listbox2, 1);
     secondLayout->addWidget(Memo1);
     right->addWidget(lists, 1);
+}
 
+// The plans of the teacher to replace and of the candidate.
+void TErsatzForm::buildPlans(tdaten2& plan, QVBoxLayout* right)
+{
     auto* plans = new QHBoxLayout;
     auto* leftPlan = new QVBoxLayout;
     Label4 = new QLabel(this);
@@ -374,7 +440,10 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     plans->addLayout(leftPlan, 1);
     plans->addLayout(rightPlan, 1);
     right->addLayout(plans, 1);
+}
 
+void TErsatzForm::buildCommandRows(QVBoxLayout* right)
+{
     auto* executeRow = new QHBoxLayout;
     auto* bottom = new QHBoxLayout;
     Button1 = new QPushButton(this);
@@ -397,20 +466,10 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     bottom->addWidget(CloseButton);
     right->addLayout(executeRow);
     right->addLayout(bottom);
-    layout->addLayout(right, 1);
+}
 
-    if (MainIniFile) {
-        cb_facul1->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul1", false));
-        cb_facul2->setChecked(MainIniFile->ReadBool(kOptionSection, "mitFacul2", false));
-    }
-
-    // Wishes are checked only when this window's place is switched on and a file could be read.
-    InstallTeacherWishChecks();
-    const bool wishes = (Settings.LWuenschePruefen0 & kWishCheckTeacherExchange) != 0 &&
-                        LoadTeacherWishFileIfNeeded(plan);
-    WunschpruefungAktiv = wishes;
-    CheckBox1->setChecked(wishes);
-
+void TErsatzForm::connectControls()
+{
     connect(RadioGroup1, &QButtonGroup::idClicked, this, [this](int id) { changeMode(id); });
     connect(ComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int i) { chooseTeacher(i); });
     connect(SpinEdit1, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
@@ -475,25 +534,6 @@ TErsatzForm::TErsatzForm(QWidget* owner, tdaten2& plan, std::size_t start, int m
     connect(cb_raumbehalten, &QCheckBox::toggled, this, [this](bool on) { m_logic.keepRooms = on; });
     connect(HelpButton, &QPushButton::clicked, this, [this] { ShowManualTopic(m_logic.helpPage()); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { reject(); });
-
-    m_busy = false;
-    // Modes 2 and 3 start with the teacher passed in; the mode change sets everything up.
-    m_logic.setMode(mode);
-    if (mode >= 2)
-        m_logic.setUpForTeacher(start, true);
-    else
-        m_logic.setUpForUnit(start, true);
-    if (QAbstractButton* b = RadioGroup1->button(m_logic.mode()))
-        b->setChecked(true);
-    changeMode(m_logic.mode());
-    // Placed once its contents are known, so that the default place below the strip fits them.
-    adjustSize();
-    if (const QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        resize(std::min(width(), available.width() - 20), std::min(height(), available.height() - 120));
-    }
-    if (MainIniFile)
-        RestoreFormPlacement(*MainIniFile, *this, kExchangeSection);
 }
 
 void TErsatzForm::changeMode(int mode)

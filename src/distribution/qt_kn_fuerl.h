@@ -20,7 +20,9 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
+class QVBoxLayout;
 class QWidget;
 
 namespace korva {
@@ -120,6 +122,14 @@ protected:
     void done(int result) override;
 
 private:
+    QWidget* buildLeftPanel(tdaten2& plan);
+    void buildSearchOptions(tdaten2& plan, QWidget* left, QVBoxLayout* leftLayout);
+    void buildFilters(tdaten2& plan, QWidget* left, QVBoxLayout* leftLayout);
+    QScrollArea* buildLeftScroll(QWidget* left);
+    void buildModesAndLists(QWidget* left, QVBoxLayout* right);
+    void buildPlans(tdaten2& plan, QVBoxLayout* right);
+    void buildCommandRows(QVBoxLayout* right);
+    void connectControls();
     void setUp(std::size_t start, bool freshFilters);
     void showControls();
     void showFilterTexts();
