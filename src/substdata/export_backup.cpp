@@ -416,236 +416,270 @@ bool AskForReplacementTimetable(SubstContext& ctx, std::string& fileName, std::s
     return true;
 }
 
-BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, bool intoSandbox, std::int32_t offset,
-                                    const BackupFolderClaim& claimFolder)
-{
-    BackupImportResult result;
-    std::string& message = result.message;
-    auto note = [&](const std::string& text) { message += text + "\r\n"; };
+namespace {
 
-    TSchuljahr year;
-    GuessSchoolYear(ctx, year);
-    std::array<std::string, 16> phases;
-    phases.fill("@");
-    const fs::path source = file.is_relative() ? ctx.Programmordner / file : file;
-    const auto content = platform::readWholeFile(source, kMaxBackupBytes);
-    if (!content) {
-        note(kUnreadable);
-        return result;
-    }
-    const std::vector<std::string_view> lines = splitBackupLines(*content);
+// One import of a backup file: the lines read so far and what they set, step by step. Each step
+// returns false when the import stops; the reason is in the message by then.
+struct BackupImportRun {
+    SubstContext& ctx;
+    const std::vector<std::string_view>& lines;
+    const bool intoSandbox;
+    const std::int32_t offset;
+    const BackupFolderClaim& claimFolder;
+    BackupImportResult& result;
+
     std::size_t i = 0;
-    while (i < lines.size() && lines[i].substr(0, 3) != "---")
-        ++i;
-    if (i == lines.size()) {
-        note(kUnreadable);
-        return result;
-    }
-
-    LoadPlanListFromSettings(ctx);
-    std::vector<tstundenplaninfo>& table = ctx.Stundenplaene;
+    TSchuljahr year;
+    std::array<std::string, 16> phases;
     std::uint32_t active = 0;
     int version = 0;
     std::string dataFolder;
     bool folderGiven = false;
     std::vector<TPlanMehrarbeit> planned;
-    auto shifted = [&](std::int32_t value) {
+    fs::path folder;
+    std::optional<bool> claimed;
+    std::vector<std::string> imported;
+
+    BackupImportRun(SubstContext& context, const std::vector<std::string_view>& backupLines, bool sandbox,
+                    std::int32_t dayOffset, const BackupFolderClaim& claim, BackupImportResult& importResult)
+        : ctx(context), lines(backupLines), intoSandbox(sandbox), offset(dayOffset), claimFolder(claim), result(importResult)
+    {
+    }
+
+    void note(const std::string& text) { result.message += text + "\r\n"; }
+    std::vector<tstundenplaninfo>& table() { return ctx.Stundenplaene; }
+    std::int32_t shifted(std::int32_t value) const
+    {
         return value > ctx.PlanZahlGrenze() && value < kOpenEnd ? value + offset : value;
-    };
-
-    if (lines[i] == "---Inidaten---") {
-        for (++i; i < lines.size() && lines[i].substr(0, 3) != "---"; ++i) {
-            const std::string_view line = lines[i];
-            const std::size_t eq = line.find('=');
-            if (eq == std::string_view::npos)
-                continue;
-            const std::string key(line.substr(0, eq));
-            const std::string value(line.substr(eq + 1));
-            const auto number = TryParseInteger(value);
-            auto planDigit = [&](std::size_t prefix) -> int {
-                if (key.size() != prefix + 1)
-                    return -1;
-                const int d = DecodePlanDigit(key[prefix]);
-                return d >= 0 && d < static_cast<int>(kPlanDigits) && static_cast<std::size_t>(d) < table.size() ? d
-                                                                                                                 : -1;
-            };
-            if (key == "Version" && number) {
-                version = *number;
-            } else if (key == "Aktuelleplaene" && number) {
-                active = static_cast<std::uint32_t>(*number);
-            } else if (key == "Vertretungspfad") {
-                dataFolder = value;
-                folderGiven = true;
-            } else if (key.rfind("Plan", 0) == 0 && planDigit(4) >= 0) {
-                table[static_cast<std::size_t>(planDigit(4))].Dateiname = expand(ctx, value).string();
-            } else if (key.rfind("Von", 0) == 0 && planDigit(3) >= 0 && number) {
-                table[static_cast<std::size_t>(planDigit(3))].Von = shifted(*number);
-            } else if (key.rfind("Bis", 0) == 0 && planDigit(3) >= 0 && number) {
-                table[static_cast<std::size_t>(planDigit(3))].Bis = shifted(*number);
-            } else if (version >= 1 && key == "Svon" && number) {
-                year.von = shifted(*number);
-            } else if (version >= 1 && key == "Sbis" && number) {
-                year.bis = shifted(*number);
-            } else if (version >= 1 && key.rfind("Phase", 0) == 0 && isDigits(key.substr(5))) {
-                const auto n = TryParseInteger(key.substr(5));
-                if (n && *n >= 0 && *n < 16)
-                    phases[static_cast<std::size_t>(*n)] = value;
-            } else if (version >= 1 && (key.rfind("Fvon", 0) == 0 || key.rfind("Fbis", 0) == 0) && key.size() == 5 &&
-                       number) {
-                const int d = DecodePlanDigit(key[4]);
-                if (d >= 1 && d <= 31)
-                    (key[1] == 'v' ? year.Fvon : year.Fbis)[static_cast<std::size_t>(d)] = shifted(*number);
-            } else if (version >= 1 && key.rfind("PM", 0) == 0 && key.size() <= 6 && isDigits(key.substr(2))) {
-                TPlanMehrarbeit entry = ParsePlannedExtraWorkLine(value);
-                if (!entry.Lehrer.empty() && !entry.Stunde.empty() && planned.size() < 400) {
-                    entry.VonDatum = shifted(entry.VonDatum);
-                    entry.BisDatum = shifted(entry.BisDatum);
-                    planned.push_back(entry);
-                }
-            }
-        }
-        if (i == lines.size()) {
-            note(kUnreadable);
-            return result;
-        }
     }
-
-    // The data folder the file names is the real one only after the user agreed to it: the
-    // file may come from another school or another machine.
-    fs::path folder = ctx.Optionen.vtpfad;
-    if (intoSandbox) {
-        folder = ctx.Sandkastenpfad.empty() ? ctx.Optionen.vtpfad : ctx.Sandkastenpfad;
-    } else if (folderGiven) {
-        const fs::path named = expand(ctx, dataFolder);
-        std::error_code ec;
-        if (named != ctx.Optionen.vtpfad.lexically_normal()) {
-            platform::Message ask;
-            ask.text = "Die Sicherungsdatei nennt als Ordner der Vertretungsdaten\r\n" + named.string() +
-                       "\r\nSoll dieser Ordner \xFC" "bernommen werden? Bei Nein werden die Daten in den "
-                       "bisherigen Ordner\r\n" +
-                       ctx.Optionen.vtpfad.string() + "\r\neingelesen.";
-            ask.icon = platform::MessageIcon::Question;
-            ask.buttons = {platform::Button::Yes, platform::Button::No, platform::Button::Cancel};
-            const platform::Button answer = platform::dialogs().message(ask);
-            if (answer == platform::Button::Cancel) {
-                note("Import abgebrochen.");
-                return result;
-            }
-            if (answer == platform::Button::Yes)
-                folder = named;
-        }
-        if (!fs::is_directory(folder, ec)) {
-            ShowWarning("Der angegebene Ordner zum Speichern der Vertretungsdaten existiert nicht.\r\n"
-                        "W\xE4hlen Sie einen neuen Ordner aus.");
-            const std::string chosen = ctx.Hooks->ChooseDataFolder(ctx);
-            if (chosen.empty()) {
-                note("Import abgebrochen.");
-                return result;
-            }
-            folder = chosen;
-        }
-    }
-
     // The folder is claimed once, right before the first file is written into it, so that an
     // import that stops before leaves the lock where it was.
-    std::optional<bool> claimed;
-    auto mayWrite = [&] {
+    bool mayWrite()
+    {
         if (!claimed)
             claimed = !claimFolder || claimFolder(folder);
         return *claimed;
-    };
+    }
 
-    for (std::size_t d = 0; d < kPlanDigits && d < table.size(); ++d) {
+    bool readSettings();
+    void readSetting(const std::string& key, const std::string& value);
+    bool chooseFolder();
+    bool activateTimetables();
+    bool readStatistics();
+    bool storeSchoolYear();
+    void readExamsAndPhases();
+    void writeDayFiles();
+    void sortExistingFiles();
+};
+
+bool BackupImportRun::readSettings()
+{
+    if (lines[i] != "---Inidaten---")
+        return true;
+    for (++i; i < lines.size() && lines[i].substr(0, 3) != "---"; ++i) {
+        const std::string_view line = lines[i];
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        readSetting(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+    }
+    if (i == lines.size()) {
+        note(kUnreadable);
+        return false;
+    }
+    return true;
+}
+
+void BackupImportRun::readSetting(const std::string& key, const std::string& value)
+{
+    const auto number = TryParseInteger(value);
+    auto planDigit = [&](std::size_t prefix) -> int {
+        if (key.size() != prefix + 1)
+            return -1;
+        const int d = DecodePlanDigit(key[prefix]);
+        return d >= 0 && d < static_cast<int>(kPlanDigits) && static_cast<std::size_t>(d) < table().size() ? d : -1;
+    };
+    if (key == "Version" && number) {
+        version = *number;
+    } else if (key == "Aktuelleplaene" && number) {
+        active = static_cast<std::uint32_t>(*number);
+    } else if (key == "Vertretungspfad") {
+        dataFolder = value;
+        folderGiven = true;
+    } else if (key.rfind("Plan", 0) == 0 && planDigit(4) >= 0) {
+        table()[static_cast<std::size_t>(planDigit(4))].Dateiname = expand(ctx, value).string();
+    } else if (key.rfind("Von", 0) == 0 && planDigit(3) >= 0 && number) {
+        table()[static_cast<std::size_t>(planDigit(3))].Von = shifted(*number);
+    } else if (key.rfind("Bis", 0) == 0 && planDigit(3) >= 0 && number) {
+        table()[static_cast<std::size_t>(planDigit(3))].Bis = shifted(*number);
+    } else if (version >= 1 && key == "Svon" && number) {
+        year.von = shifted(*number);
+    } else if (version >= 1 && key == "Sbis" && number) {
+        year.bis = shifted(*number);
+    } else if (version >= 1 && key.rfind("Phase", 0) == 0 && isDigits(key.substr(5))) {
+        const auto n = TryParseInteger(key.substr(5));
+        if (n && *n >= 0 && *n < 16)
+            phases[static_cast<std::size_t>(*n)] = value;
+    } else if (version >= 1 && (key.rfind("Fvon", 0) == 0 || key.rfind("Fbis", 0) == 0) && key.size() == 5 && number) {
+        const int d = DecodePlanDigit(key[4]);
+        if (d >= 1 && d <= 31)
+            (key[1] == 'v' ? year.Fvon : year.Fbis)[static_cast<std::size_t>(d)] = shifted(*number);
+    } else if (version >= 1 && key.rfind("PM", 0) == 0 && key.size() <= 6 && isDigits(key.substr(2))) {
+        TPlanMehrarbeit entry = ParsePlannedExtraWorkLine(value);
+        if (!entry.Lehrer.empty() && !entry.Stunde.empty() && planned.size() < 400) {
+            entry.VonDatum = shifted(entry.VonDatum);
+            entry.BisDatum = shifted(entry.BisDatum);
+            planned.push_back(entry);
+        }
+    }
+}
+
+// The data folder the file names is the real one only after the user agreed to it: the
+// file may come from another school or another machine.
+bool BackupImportRun::chooseFolder()
+{
+    folder = ctx.Optionen.vtpfad;
+    if (intoSandbox) {
+        folder = ctx.Sandkastenpfad.empty() ? ctx.Optionen.vtpfad : ctx.Sandkastenpfad;
+        return true;
+    }
+    if (!folderGiven)
+        return true;
+    const fs::path named = expand(ctx, dataFolder);
+    std::error_code ec;
+    if (named != ctx.Optionen.vtpfad.lexically_normal()) {
+        platform::Message ask;
+        ask.text = "Die Sicherungsdatei nennt als Ordner der Vertretungsdaten\r\n" + named.string() +
+                   "\r\nSoll dieser Ordner \xFC" "bernommen werden? Bei Nein werden die Daten in den "
+                   "bisherigen Ordner\r\n" +
+                   ctx.Optionen.vtpfad.string() + "\r\neingelesen.";
+        ask.icon = platform::MessageIcon::Question;
+        ask.buttons = {platform::Button::Yes, platform::Button::No, platform::Button::Cancel};
+        const platform::Button answer = platform::dialogs().message(ask);
+        if (answer == platform::Button::Cancel) {
+            note("Import abgebrochen.");
+            return false;
+        }
+        if (answer == platform::Button::Yes)
+            folder = named;
+    }
+    if (!fs::is_directory(folder, ec)) {
+        ShowWarning("Der angegebene Ordner zum Speichern der Vertretungsdaten existiert nicht.\r\n"
+                    "W\xE4hlen Sie einen neuen Ordner aus.");
+        const std::string chosen = ctx.Hooks->ChooseDataFolder(ctx);
+        if (chosen.empty()) {
+            note("Import abgebrochen.");
+            return false;
+        }
+        folder = chosen;
+    }
+    return true;
+}
+
+// The timetables the backup names as active, each with its file or a replacement for it.
+bool BackupImportRun::activateTimetables()
+{
+    std::vector<tstundenplaninfo>& plans = table();
+    for (std::size_t d = 0; d < kPlanDigits && d < plans.size(); ++d) {
         if (!(active >> d & 1u))
             continue;
-        std::string name = table[d].Dateiname;
-        if (name.empty() || !AskForReplacementTimetable(ctx, name, message))
+        std::string name = plans[d].Dateiname;
+        if (name.empty() || !AskForReplacementTimetable(ctx, name, result.message))
             active &= ~(1u << d);
         else
-            table[d].Dateiname = name;
+            plans[d].Dateiname = name;
     }
-    if (ResolveTimetableOverlaps(table, true, active)) {
+    if (ResolveTimetableOverlaps(plans, true, active)) {
         note("Fehler in der Stundenplanzuordnung\r\nDaten konnten nicht importiert werden.");
-        return result;
+        return false;
     }
-    for (std::size_t d = 0; d < kPlanDigits && d < table.size(); ++d)
-        table[d].Aktiv = (active >> d & 1u) ? 1 : 0;
+    for (std::size_t d = 0; d < kPlanDigits && d < plans.size(); ++d)
+        plans[d].Aktiv = (active >> d & 1u) ? 1 : 0;
     ctx.AktivePlaene = active;
     SavePlanListToSettings(ctx);
+    return true;
+}
 
-    if (i < lines.size() && lines[i] == "---Statistik---") {
-        ++i;
-        // A missing, unreadable or negative date is -1.
-        std::int32_t fromDay = -1, toDay = -1;
-        if (i < lines.size() && lines[i].rfind("VonDatum=", 0) == 0)
-            fromDay = TryParseInteger(lines[i].substr(9)).value_or(-1);
-        if (i + 1 < lines.size() && lines[i + 1].rfind("BisDatum=", 0) == 0)
-            toDay = TryParseInteger(lines[i + 1].substr(9)).value_or(-1);
-        const bool anyStatistics = i < lines.size() && lines[i].substr(0, 3) != "---";
-        if (anyStatistics && (fromDay < 0 || toDay < 0)) {
-            note("Von- oder Bis-Datum in Statistik fehlerhaft");
-            return result;
-        }
-        if (anyStatistics && !mayWrite()) {
-            note(kBackupFolderRefused);
-            return result;
-        }
-        if (anyStatistics) {
-            i += 2;
-            const fs::path statPath = folder / kStatisticsFile;
-            std::unique_ptr<tnewinifile> stat;
-            if (intoSandbox) {
-                stat = tnewinifile::CreateEmpty(statPath);
-                stat->WriteInteger("Statistik", "Version", 23);
-            } else {
-                stat = std::make_unique<tnewinifile>(statPath);
-            }
-            std::string section;
-            std::vector<std::string> sectionLines;
-            auto flush = [&] {
-                if (!section.empty())
-                    stat->ReplaceSection(section, sectionLines);
-                section.clear();
-                sectionLines.clear();
-            };
-            bool skipping = false;
-            for (; i < lines.size() && lines[i].substr(0, 3) != "---"; ++i) {
-                const std::string_view line = lines[i];
-                if (line.rfind("--Mon", 0) == 0 || line.rfind("--v", 0) == 0) {
-                    flush();
-                    std::string name(line);
-                    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                    if (!isStatisticsSectionName(name)) {
-                        note("Ung\xFCltiger Statistikabschnitt \xFC" "bergangen: " + std::string(line));
-                        skipping = true;
-                        continue;
-                    }
-                    skipping = false;
-                    if (name[0] == 'v' && offset != 0)
-                        name = name.substr(0, 2) + shiftDdMmYy(name.substr(2, 6), offset) + ".vt";
-                    section = name;
-                    continue;
-                }
-                if (skipping || section.empty() || line.empty())
-                    continue;
-                if (!isStatisticsLine(section, line)) {
-                    note("Ung\xFCltige Statistikzeile \xFC" "bergangen: " + std::string(line));
-                    continue;
-                }
-                sectionLines.emplace_back(line);
-            }
-            flush();
-            const std::int32_t von = shifted(fromDay), bis = shifted(toDay);
-            stat->WriteInteger("Statistik", "VonDatum", von);
-            stat->WriteInteger("Statistik", "BisDatum", bis);
-            if (!stat->SaveToFile(statPath))
-                note(std::string(kStatisticsFile) + " konnte nicht geschrieben werden.");
-        }
+bool BackupImportRun::readStatistics()
+{
+    if (i >= lines.size() || lines[i] != "---Statistik---")
+        return true;
+    ++i;
+    // A missing, unreadable or negative date is -1.
+    std::int32_t fromDay = -1, toDay = -1;
+    if (i < lines.size() && lines[i].rfind("VonDatum=", 0) == 0)
+        fromDay = TryParseInteger(lines[i].substr(9)).value_or(-1);
+    if (i + 1 < lines.size() && lines[i + 1].rfind("BisDatum=", 0) == 0)
+        toDay = TryParseInteger(lines[i + 1].substr(9)).value_or(-1);
+    const bool anyStatistics = i < lines.size() && lines[i].substr(0, 3) != "---";
+    if (!anyStatistics)
+        return true;
+    if (fromDay < 0 || toDay < 0) {
+        note("Von- oder Bis-Datum in Statistik fehlerhaft");
+        return false;
     }
-
     if (!mayWrite()) {
         note(kBackupFolderRefused);
-        return result;
+        return false;
+    }
+    i += 2;
+    const fs::path statPath = folder / kStatisticsFile;
+    std::unique_ptr<tnewinifile> stat;
+    if (intoSandbox) {
+        stat = tnewinifile::CreateEmpty(statPath);
+        stat->WriteInteger("Statistik", "Version", 23);
+    } else {
+        stat = std::make_unique<tnewinifile>(statPath);
+    }
+    std::string section;
+    std::vector<std::string> sectionLines;
+    auto flush = [&] {
+        if (!section.empty())
+            stat->ReplaceSection(section, sectionLines);
+        section.clear();
+        sectionLines.clear();
+    };
+    bool skipping = false;
+    for (; i < lines.size() && lines[i].substr(0, 3) != "---"; ++i) {
+        const std::string_view line = lines[i];
+        if (line.rfind("--Mon", 0) == 0 || line.rfind("--v", 0) == 0) {
+            flush();
+            std::string name(line);
+            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+            if (!isStatisticsSectionName(name)) {
+                note("Ung\xFCltiger Statistikabschnitt \xFC" "bergangen: " + std::string(line));
+                skipping = true;
+                continue;
+            }
+            skipping = false;
+            if (name[0] == 'v' && offset != 0)
+                name = name.substr(0, 2) + shiftDdMmYy(name.substr(2, 6), offset) + ".vt";
+            section = name;
+            continue;
+        }
+        if (skipping || section.empty() || line.empty())
+            continue;
+        if (!isStatisticsLine(section, line)) {
+            note("Ung\xFCltige Statistikzeile \xFC" "bergangen: " + std::string(line));
+            continue;
+        }
+        sectionLines.emplace_back(line);
+    }
+    flush();
+    const std::int32_t von = shifted(fromDay), bis = shifted(toDay);
+    stat->WriteInteger("Statistik", "VonDatum", von);
+    stat->WriteInteger("Statistik", "BisDatum", bis);
+    if (!stat->SaveToFile(statPath))
+        note(std::string(kStatisticsFile) + " konnte nicht geschrieben werden.");
+    return true;
+}
+
+// The data folder, the school year and the planned extra work become the program's own.
+bool BackupImportRun::storeSchoolYear()
+{
+    if (!mayWrite()) {
+        note(kBackupFolderRefused);
+        return false;
     }
     ctx.Optionen.vtpfad = folder;
     if (!intoSandbox && ctx.VertretIni)
@@ -660,7 +694,11 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         if (!intoSandbox)
             SaveSchoolYear(ctx);
     }
+    return true;
+}
 
+void BackupImportRun::readExamsAndPhases()
+{
     if (i < lines.size() && lines[i] == "---Pr\xFC" "fung---") {
         std::string text;
         for (++i; i < lines.size() && lines[i].substr(0, 3) != "---"; ++i)
@@ -673,8 +711,11 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         for (std::size_t n = 0; n < 16; ++n)
             ParsePhaseDaysTextShifted(ctx.Schuljahr, phases[n], offset, ctx.Schuljahr.Phasentage[n]);
     }
+}
 
-    std::vector<std::string> imported;
+// Every permanent plan and day plan block becomes a file in the data folder.
+void BackupImportRun::writeDayFiles()
+{
     while (i < lines.size()) {
         const std::string_view header = lines[i++];
         std::string name;
@@ -713,25 +754,60 @@ BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, boo
         imported.push_back(name);
     }
     result.imported = imported;
+}
 
-    if (!intoSandbox) {
-        std::error_code ec;
-        std::vector<std::string> names;
-        for (const auto& item : fs::directory_iterator(folder, ec))
-            names.push_back(item.path().filename().string());
-        if (ec)
-            note("Fehler bei Testung vorhandener Daten");
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            const BackupDayFile f = decodeDayFile(name);
-            if (f.plan < 0 || std::find(imported.begin(), imported.end(), name) != imported.end())
-                continue;
-            const tstundenplaninfo* t = ctx.timetable(static_cast<std::size_t>(f.plan));
-            const bool belongs = t && t->Aktiv && (f.permanent || (f.date >= t->Von && f.date <= t->Bis));
-            (belongs ? result.kept : result.foreign).push_back(name);
-        }
+// The day files already in the folder that the backup did not bring: kept when they belong to
+// an active timetable, otherwise foreign.
+void BackupImportRun::sortExistingFiles()
+{
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder, ec))
+        names.push_back(item.path().filename().string());
+    if (ec)
+        note("Fehler bei Testung vorhandener Daten");
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const BackupDayFile f = decodeDayFile(name);
+        if (f.plan < 0 || std::find(imported.begin(), imported.end(), name) != imported.end())
+            continue;
+        const tstundenplaninfo* t = ctx.timetable(static_cast<std::size_t>(f.plan));
+        const bool belongs = t && t->Aktiv && (f.permanent || (f.date >= t->Von && f.date <= t->Bis));
+        (belongs ? result.kept : result.foreign).push_back(name);
     }
-    result.version = version;
+}
+
+} // namespace
+
+BackupImportResult ImportDataBackup(SubstContext& ctx, const fs::path& file, bool intoSandbox, std::int32_t offset,
+                                    const BackupFolderClaim& claimFolder)
+{
+    BackupImportResult result;
+    const fs::path source = file.is_relative() ? ctx.Programmordner / file : file;
+    const auto content = platform::readWholeFile(source, kMaxBackupBytes);
+    if (!content) {
+        result.message += std::string(kUnreadable) + "\r\n";
+        return result;
+    }
+    const std::vector<std::string_view> lines = splitBackupLines(*content);
+    BackupImportRun run(ctx, lines, intoSandbox, offset, claimFolder, result);
+    GuessSchoolYear(ctx, run.year);
+    run.phases.fill("@");
+    while (run.i < lines.size() && lines[run.i].substr(0, 3) != "---")
+        ++run.i;
+    if (run.i == lines.size()) {
+        run.note(kUnreadable);
+        return result;
+    }
+    LoadPlanListFromSettings(ctx);
+    if (!run.readSettings() || !run.chooseFolder() || !run.activateTimetables() || !run.readStatistics()
+        || !run.storeSchoolYear())
+        return result;
+    run.readExamsAndPhases();
+    run.writeDayFiles();
+    if (!intoSandbox)
+        run.sortExistingFiles();
+    result.version = run.version;
     return result;
 }
 
