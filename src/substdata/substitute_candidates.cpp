@@ -539,41 +539,45 @@ bool isAvailableForSupervision(const SubstContext& ctx, const TTagesplan& day, s
     return true;
 }
 
-// The rating of the marked entries; `single` applies the rules of the single-entry rating: an
-// instead lesson before afternoon lessons earns less ("G_MITTAG"), a missing subject room costs
-// "G_KEINFACHRAUM", taking a teacher from a moved lesson costs what that move earned on its day,
-// and the balance term is rounded, measured against the teacher's target hours.
-void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count, bool sharing,
-                        const CandidateRandom& random, const TKettenliste* chains, bool single)
-{
-    count = 0;
-    list.assign(1, TVertretungskandidat{});
-    if (!day.Plan)
-        return;
-    const MarkedEntries marked = collectMarked(ctx, day);
-    if (marked.indices.empty())
-        return;
-    // The marked entries' own bookings must not make their present substitute look loaded, nor
-    // the lessons moved away for them make their teachers look absent.
-    for (std::size_t i : marked.indices) {
-        SetRelocationChainExcluded(ctx, day, i, false);
-        BookEntryExtraWork(ctx, day, i, false, true);
+// What one rating of the marked entries reads everywhere: the day, the entry below the marks,
+// its classes, the weights and the timetable.
+struct CandidateRating {
+    SubstContext& ctx;
+    TTagesplan& day;
+    const tdaten2& plan;
+    const MarkedEntries& marked;
+    const TKettenliste* chains;
+    bool single = false;
+    CandidateWeights w;
+    std::size_t index = 0;
+    TVertretungseintrag entry;
+    std::size_t slot = 0;
+    int grid = 0;
+    bool permanent = false;
+    TKlassenliste classes;
+    const tstundenplaninfo* info = nullptr;
+    bool lessonEntry = false;
+    bool dutyEntry = false;
+
+    CandidateRating(SubstContext& context, TTagesplan& rated, const MarkedEntries& marks, const TKettenliste* chainList,
+                    bool singleEntry)
+        : ctx(context), day(rated), plan(*rated.Plan), marked(marks), chains(chainList), single(singleEntry)
+    {
     }
 
-    const tdaten2& plan = *day.Plan;
-    const CandidateWeights w = ReadCandidateWeights(ctx);
-    const std::size_t index = marked.below;
-    const TVertretungseintrag entry = day.Eintraege[index];
-    const std::size_t slot = entry.Slot;
-    const int grid = GetEntryTimeGrid(day, index);
-    const bool permanent = IsPermanentPlan(ctx, day);
-    const std::uint16_t savedWeekday = day.Wochentag;
-    if (permanent && slot <= kMaxSlots)
-        day.Wochentag = plan.SlotTag[slot];
+    void collectCandidates(CandidateList& list, bool sharing);
+    void markInsteadSameDay(TVertretungskandidat& c, bool joinedOnly);
+    void markInsteadLaterDay(TVertretungskandidat& c);
+    int markLessonFeatures(TVertretungskandidat& c, bool joinedOnly);
+    int markOwnSlot(TVertretungskandidat& c);
+    int points(TVertretungskandidat& c, int busy, int wish);
+    void rate(TVertretungskandidat& c);
+};
 
-    TKlassenliste classes;
-    CollectMarkedEntryClasses(ctx, day, classes);
-
+// The teachers who may take the entry: free, already substituting when sharing, or joining the
+// pupils into their own lesson.
+void CandidateRating::collectCandidates(CandidateList& list, bool sharing)
+{
     const std::size_t teachers = plan.LehrerZahl;
     list.reserve(teachers + 1);
     for (std::size_t t = 1; t <= teachers; ++t) {
@@ -627,225 +631,306 @@ void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list,
             c.Merkmale |= F::AlreadySubstitutes;
         list.push_back(c);
     }
-    count = list.size() - 1;
+}
 
-    const tstundenplaninfo* info = ctx.timetable(day.PlanIndex);
-    const bool lessonEntry = (entry.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam)) == 0;
-    const bool dutyEntry = (entry.Flags & (EntryFlag::Supervision | EntryFlag::Exam)) != 0;
-    for (std::size_t k = 1; k <= count; ++k) {
-        TVertretungskandidat& c = list[k];
-        const std::size_t t = c.Lehrer;
-        std::uint32_t& f = c.Merkmale;
-        f &= kKeptOnReset;
-        c.Punkte = 0;
-        const bool joinedOnly = (f & F::Joined) && !(f & F::AlreadySubstitutes);
-        int wish = 0;
-        if (marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor))
+// A lesson of the candidate in the same classes later this day that he could give instead.
+void CandidateRating::markInsteadSameDay(TVertretungskandidat& c, bool joinedOnly)
+{
+    const std::size_t t = c.Lehrer;
+    std::uint32_t& f = c.Merkmale;
+    if (t == entry.Lehrer || joinedOnly || (f & F::BoundByLesson))
+        return;
+    std::size_t source = 0;
+    bool gap = false;
+    if (!FindInsteadLessonOnDay(ctx, day, index, 0, classes, w.Statt16, w.Statt11, source, t, gap) || source == 0 ||
+        source > kMaxSlots)
+        return;
+    f |= F::InsteadSameDay;
+    c.Bezug = static_cast<std::uint16_t>(source);
+    const std::size_t period = plan.SlotStunde[source];
+    if (period >= 1 && period <= 3) {
+        if (w.Statt11 != 0) {
+            f |= F::EarlyPeriod;
+        } else {
+            f &= ~F::InsteadSameDay;
+            c.Bezug = 0;
+        }
+    }
+    if ((f & F::InsteadSameDay) && gap)
+        f |= F::BeforeAfternoon;
+}
+
+// A lesson of a later school day, unless the same day offers a plain late one.
+void CandidateRating::markInsteadLaterDay(TVertretungskandidat& c)
+{
+    const std::size_t t = c.Lehrer;
+    std::uint32_t& f = c.Merkmale;
+    std::int32_t date = day.Datum;
+    std::uint16_t fallback = 0;
+    int schoolDays = 0;
+    // A permanent plan holds each weekday once: its other days are the only later ones.
+    const int steps = permanent ? plan.TageZahl - 1 : 3 * plan.TageZahl;
+    for (int k = 1; k <= steps && k <= 127 && schoolDays < plan.TageZahl; ++k) {
+        if (!permanent) {
+            NextTimetableWeekday(ctx, plan, date);
+            if (!IsSchoolDay(ctx, date))
+                continue;
+        }
+        ++schoolDays;
+        std::size_t source = 0;
+        bool gap = false;
+        const auto offset = static_cast<std::uint16_t>(k << 8);
+        if (!FindInsteadLessonOnDay(ctx, day, index, offset, classes, w.Statt06, w.Statt01, source, t, gap) ||
+            source == 0 || source > kMaxSlots)
+            continue;
+        const auto reference = static_cast<std::uint16_t>(offset | source);
+        if (plan.SlotStunde[source] >= 4) {
+            const bool none = !(f & (F::InsteadSameDay | F::InsteadLaterDay));
+            if (none || (f & F::EarlyPeriod) || ((f & F::BeforeAfternoon) && !gap)) {
+                f = (f | F::InsteadLaterDay) & ~(F::InsteadSameDay | F::EarlyPeriod | F::BeforeAfternoon);
+                if (gap)
+                    f |= F::BeforeAfternoon;
+                c.Bezug = reference;
+            }
+        } else if (w.Statt01 != 0 && !(f & (F::InsteadSameDay | F::BeforeAfternoon))) {
+            // An early lesson is only the fallback: a late one of a later day beats it.
+            if (!(f & F::InsteadLaterDay))
+                f |= F::InsteadLaterDay | F::EarlyPeriod;
+            if (fallback == 0)
+                fallback = reference;
+        }
+        if ((f & F::InsteadLaterDay) && !(f & (F::EarlyPeriod | F::BeforeAfternoon)))
+            break;
+    }
+    if (c.Bezug == 0 && (f & F::InsteadLaterDay))
+        c.Bezug = fallback;
+}
+
+// What the candidate has to do with the classes of a lesson entry: teaching them, a lesson to
+// give instead, a chain, the subject room, wishes, freed lessons, billable hours. Returns the
+// weight of a wish.
+int CandidateRating::markLessonFeatures(TVertretungskandidat& c, bool joinedOnly)
+{
+    const std::size_t t = c.Lehrer;
+    std::uint32_t& f = c.Merkmale;
+    for (std::size_t i = 1; i <= classes.Anzahl; ++i)
+        if (DoesTeacherTeachClass(plan, t, classes.Klassen[i])) {
+            f |= F::TeachesClass;
+            break;
+        }
+    std::size_t unit = 0;
+    if ((f & F::TeachesClass) && (classes.GanzeKlassen || classes.Schuelergruppen)) {
+        unit = findWholeClassUnit(ctx, day, t, classes, entry);
+        if (unit)
+            f |= F::TeachesWholeClass;
+    }
+    if (unit)
+        markInsteadSameDay(c, joinedOnly);
+    if (unit && (f & (F::BeforeAfternoon | F::EarlyPeriod | F::InsteadSameDay)) != F::InsteadSameDay &&
+        t != entry.Lehrer && !joinedOnly && !(f & F::BoundByLesson) && plan.TageZahl > 0)
+        markInsteadLaterDay(c);
+    if (unit && chains && (f & (F::TeachesWholeClass | F::InsteadSameDay | F::InsteadLaterDay)) == F::TeachesWholeClass &&
+        !joinedOnly && w.Kette > 0 && !(f & F::BoundByLesson) && t != entry.Lehrer)
+        for (std::size_t n = 1; n <= chains->Zahl && n < chains->Ketten.size(); ++n)
+            if (chains->Ketten[n].Schritte >= 1 && chains->Ketten[n].Schritt[1].Lehrer == t) {
+                f |= F::Chain;
+                c.Bezug = static_cast<std::uint16_t>(n);
+                break;
+            }
+    if (unit && (f & (F::InsteadSameDay | F::InsteadLaterDay)) &&
+        !HasFreeSubjectRoom(ctx, day, grid, unit, entry.VonDatum, entry.BisDatum, slot))
+        f |= F::NoSubjectRoom;
+    const int wish = FindSubstitutionWishWeight(ctx, day, classes, index, t);
+    if (wish > 0)
+        f |= F::Wish;
+    if (!(f & F::BoundByLesson)) {
+        int balance = 0;
+        if (FindFreedLessonOfTeacher(ctx, day, index, t, balance, false) != 0)
+            f |= F::InPlaceOfClass;
+    }
+    if (!permanent && ctx.Statistik && info && info->StatistikVerknuepft && t < info->Lehrerzeilen.size()) {
+        TMehrarbeitsstatistik& stat = *ctx.Statistik;
+        const std::size_t row = info->Lehrerzeilen[t];
+        const std::size_t column = GetStatisticsMonthColumn(stat, day.Datum, true);
+        if (row >= 1 && row <= stat.LehrerZahl && column != 0) {
+            const TStatistikLehrer& r = stat.Lehrer[row];
+            if (r.Plus[column] - r.Minus[column] >= r.Schwelle)
+                f |= F::Billable;
+        }
+    }
+    return wish;
+}
+
+// What the candidate does in the slot himself and where it lies in his day; returns how busy
+// his day is.
+int CandidateRating::markOwnSlot(TVertretungskandidat& c)
+{
+    const std::size_t t = c.Lehrer;
+    std::uint32_t& f = c.Merkmale;
+    // A duty in the break before or after the period does not touch his lesson or special
+    // hour of that period, so neither counts for or against him.
+    const TAufsicht* breakDuty = entry.has(EntryFlag::Supervision) ? entryDuty(plan, entry) : nullptr;
+    const bool cellCounts = !entry.has(EntryFlag::Supervision) || (breakDuty && breakDuty->Lage == 1);
+    const int own = cellCounts ? FindTeacherLessonInSlot(ctx, day, t, slot) : 0;
+    const bool takenOver = single && (f & F::AlreadySubstitutes);
+    if (own == -5 && !takenOver)
+        f |= F::Presence;
+    else if (own == -4)
+        f |= F::OfficeHour;
+    else if (own == -6 || own == -7)
+        f |= F::Council;
+    else if (own == -12 && !takenOver)
+        f |= F::Available;
+    else if (own > 0)
+        if (const TEinheit* u = plan.unit(static_cast<std::size_t>(own)); u && (u->Flags & 0x100))
             f |= F::Supervising;
-        if (lessonEntry) {
-            for (std::size_t i = 1; i <= classes.Anzahl; ++i)
-                if (DoesTeacherTeachClass(plan, t, classes.Klassen[i])) {
-                    f |= F::TeachesClass;
-                    break;
-                }
-            std::size_t unit = 0;
-            if ((f & F::TeachesClass) && (classes.GanzeKlassen || classes.Schuelergruppen)) {
-                unit = findWholeClassUnit(ctx, day, t, classes, entry);
-                if (unit)
-                    f |= F::TeachesWholeClass;
-            }
-            if (unit && t != entry.Lehrer && !joinedOnly && !(f & F::BoundByLesson)) {
-                std::size_t source = 0;
-                bool gap = false;
-                if (FindInsteadLessonOnDay(ctx, day, index, 0, classes, w.Statt16, w.Statt11, source, t, gap) &&
-                    source != 0 && source <= kMaxSlots) {
-                    f |= F::InsteadSameDay;
-                    c.Bezug = static_cast<std::uint16_t>(source);
-                    const std::size_t period = plan.SlotStunde[source];
-                    if (period >= 1 && period <= 3) {
-                        if (w.Statt11 != 0) {
-                            f |= F::EarlyPeriod;
-                        } else {
-                            f &= ~F::InsteadSameDay;
-                            c.Bezug = 0;
-                        }
-                    }
-                    if ((f & F::InsteadSameDay) && gap)
-                        f |= F::BeforeAfternoon;
-                }
-            }
-            // A lesson of a later school day, unless the same day offers a plain late one.
-            if (unit && (f & (F::BeforeAfternoon | F::EarlyPeriod | F::InsteadSameDay)) != F::InsteadSameDay &&
-                t != entry.Lehrer && !joinedOnly && !(f & F::BoundByLesson) && plan.TageZahl > 0) {
-                std::int32_t date = day.Datum;
-                std::uint16_t fallback = 0;
-                int schoolDays = 0;
-                // A permanent plan holds each weekday once: its other days are the only later ones.
-                const int steps = permanent ? plan.TageZahl - 1 : 3 * plan.TageZahl;
-                for (int k = 1; k <= steps && k <= 127 && schoolDays < plan.TageZahl; ++k) {
-                    if (!permanent) {
-                        NextTimetableWeekday(ctx, plan, date);
-                        if (!IsSchoolDay(ctx, date))
-                            continue;
-                    }
-                    ++schoolDays;
-                    std::size_t source = 0;
-                    bool gap = false;
-                    const auto offset = static_cast<std::uint16_t>(k << 8);
-                    if (!FindInsteadLessonOnDay(ctx, day, index, offset, classes, w.Statt06, w.Statt01, source, t, gap) ||
-                        source == 0 || source > kMaxSlots)
-                        continue;
-                    const auto reference = static_cast<std::uint16_t>(offset | source);
-                    if (plan.SlotStunde[source] >= 4) {
-                        const bool none = !(f & (F::InsteadSameDay | F::InsteadLaterDay));
-                        if (none || (f & F::EarlyPeriod) || ((f & F::BeforeAfternoon) && !gap)) {
-                            f = (f | F::InsteadLaterDay) & ~(F::InsteadSameDay | F::EarlyPeriod | F::BeforeAfternoon);
-                            if (gap)
-                                f |= F::BeforeAfternoon;
-                            c.Bezug = reference;
-                        }
-                    } else if (w.Statt01 != 0 && !(f & (F::InsteadSameDay | F::BeforeAfternoon))) {
-                        // An early lesson is only the fallback: a late one of a later day beats it.
-                        if (!(f & F::InsteadLaterDay))
-                            f |= F::InsteadLaterDay | F::EarlyPeriod;
-                        if (fallback == 0)
-                            fallback = reference;
-                    }
-                    if ((f & F::InsteadLaterDay) && !(f & (F::EarlyPeriod | F::BeforeAfternoon)))
-                        break;
-                }
-                if (c.Bezug == 0 && (f & F::InsteadLaterDay))
-                    c.Bezug = fallback;
-            }
-            if (unit && chains && (f & (F::TeachesWholeClass | F::InsteadSameDay | F::InsteadLaterDay)) == F::TeachesWholeClass &&
-                !joinedOnly && w.Kette > 0 && !(f & F::BoundByLesson) && t != entry.Lehrer)
-                for (std::size_t n = 1; n <= chains->Zahl && n < chains->Ketten.size(); ++n)
-                    if (chains->Ketten[n].Schritte >= 1 && chains->Ketten[n].Schritt[1].Lehrer == t) {
-                        f |= F::Chain;
-                        c.Bezug = static_cast<std::uint16_t>(n);
-                        break;
-                    }
-            if (unit && (f & (F::InsteadSameDay | F::InsteadLaterDay)) &&
-                !HasFreeSubjectRoom(ctx, day, grid, unit, entry.VonDatum, entry.BisDatum, slot))
-                f |= F::NoSubjectRoom;
-            wish = FindSubstitutionWishWeight(ctx, day, classes, index, t);
-            if (wish > 0)
-                f |= F::Wish;
-            if (!(f & F::BoundByLesson)) {
-                int balance = 0;
-                if (FindFreedLessonOfTeacher(ctx, day, index, t, balance, false) != 0)
-                    f |= F::InPlaceOfClass;
-            }
-            if (!permanent && ctx.Statistik && info && info->StatistikVerknuepft && t < info->Lehrerzeilen.size()) {
-                TMehrarbeitsstatistik& stat = *ctx.Statistik;
-                const std::size_t row = info->Lehrerzeilen[t];
-                const std::size_t column = GetStatisticsMonthColumn(stat, day.Datum, true);
-                if (row >= 1 && row <= stat.LehrerZahl && column != 0) {
-                    const TStatistikLehrer& r = stat.Lehrer[row];
-                    if (r.Plus[column] - r.Minus[column] >= r.Schwelle)
-                        f |= F::Billable;
-                }
-            }
-        }
-        // A duty in the break before or after the period does not touch his lesson or special
-        // hour of that period, so neither counts for or against him.
-        const TAufsicht* breakDuty = entry.has(EntryFlag::Supervision) ? entryDuty(plan, entry) : nullptr;
-        const bool cellCounts = !entry.has(EntryFlag::Supervision) || (breakDuty && breakDuty->Lage == 1);
-        const int own = cellCounts ? FindTeacherLessonInSlot(ctx, day, t, slot) : 0;
-        const bool takenOver = single && (f & F::AlreadySubstitutes);
-        if (own == -5 && !takenOver)
-            f |= F::Presence;
-        else if (own == -4)
-            f |= F::OfficeHour;
-        else if (own == -6 || own == -7)
-            f |= F::Council;
-        else if (own == -12 && !takenOver)
-            f |= F::Available;
-        else if (own > 0)
-            if (const TEinheit* u = plan.unit(static_cast<std::size_t>(own)); u && (u->Flags & 0x100))
-                f |= F::Supervising;
-        if (cellCounts && marked.subject > 0 &&
-            FindNextLessonUnit(plan, t, 0, static_cast<std::size_t>(marked.subject), 1) != 0)
-            f |= F::TeachesSubject;
-        constexpr std::uint32_t kNotExtraWork = F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass |
-                                                F::Presence | F::Billable | F::Available | F::Supervising | F::Wish;
-        if (info && !dutyEntry && IsSetMember(t, info->Listen[ListSet::KeineMehrarbeit]) && !(f & kNotExtraWork))
-            f |= F::NoExtraWork;
-        int busy = 0;
-        f |= RateTeacherDayPosition(ctx, day, index, slot, t, entry.VonDatum, entry.BisDatum, busy);
-        if (f & (F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass))
-            f &= ~F::Billable;
+    if (cellCounts && marked.subject > 0 &&
+        FindNextLessonUnit(plan, t, 0, static_cast<std::size_t>(marked.subject), 1) != 0)
+        f |= F::TeachesSubject;
+    constexpr std::uint32_t kNotExtraWork = F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass |
+                                            F::Presence | F::Billable | F::Available | F::Supervising | F::Wish;
+    if (info && !dutyEntry && IsSetMember(t, info->Listen[ListSet::KeineMehrarbeit]) && !(f & kNotExtraWork))
+        f |= F::NoExtraWork;
+    int busy = 0;
+    f |= RateTeacherDayPosition(ctx, day, index, slot, t, entry.VonDatum, entry.BisDatum, busy);
+    if (f & (F::InsteadSameDay | F::InsteadLaterDay | F::InPlaceOfClass))
+        f &= ~F::Billable;
+    return busy;
+}
 
-        int p = 0;
-        const bool early = (f & F::EarlyPeriod) != 0;
-        if (f & F::TeachesClass) p += w.InKl;
-        if (f & F::TeachesWholeClass) p += w.InGKl;
-        {
-            int statt = 0;
-            if ((f & F::InsteadSameDay) && !early) statt += w.Statt16;
-            if ((f & F::InsteadLaterDay) && !early) statt += w.Statt06;
-            if ((f & F::InsteadSameDay) && early) statt += w.Statt11;
-            if ((f & F::InsteadLaterDay) && early) statt += w.Statt01;
-            if (single && (f & F::BeforeAfternoon))
-                statt = std::max(0, statt - w.Mittag);
-            p += statt;
+// The candidate's points from his features and weights.
+int CandidateRating::points(TVertretungskandidat& c, int busy, int wish)
+{
+    const std::size_t t = c.Lehrer;
+    std::uint32_t& f = c.Merkmale;
+    int p = 0;
+    const bool early = (f & F::EarlyPeriod) != 0;
+    if (f & F::TeachesClass) p += w.InKl;
+    if (f & F::TeachesWholeClass) p += w.InGKl;
+    {
+        int statt = 0;
+        if ((f & F::InsteadSameDay) && !early) statt += w.Statt16;
+        if ((f & F::InsteadLaterDay) && !early) statt += w.Statt06;
+        if ((f & F::InsteadSameDay) && early) statt += w.Statt11;
+        if ((f & F::InsteadLaterDay) && early) statt += w.Statt01;
+        if (single && (f & F::BeforeAfternoon))
+            statt = std::max(0, statt - w.Mittag);
+        p += statt;
+    }
+    if (f & F::InPlaceOfClass) p += w.Anstelle;
+    if (f & F::Gap) p += w.Loch - w.Rand;
+    if (f & F::Edge) p += w.Rand;
+    if (f & F::TeachesSubject) p += w.Fach;
+    if (f & F::Presence) p += w.Praes;
+    if (f & F::Billable) p += w.Vierte;
+    if (f & F::Chain) p += w.Kette;
+    if (f & F::Available) p += w.Verf;
+    if (f & F::BoundByLesson) p += w.Unterricht;
+    if (f & F::FreeDay) p += w.FreierTag;
+    if (f & F::AlreadySubstitutes) {
+        std::size_t covered = 0;
+        const int s = GetTeacherStatusByTimes(ctx, day, grid, t, covered, entry.VonDatum, entry.BisDatum, slot);
+        if (s == TeacherStatus::SubstitutesDuty) {
+            f |= F::Presence;
+            p += w.Praes;
+        } else if (covered >= 1 && covered <= day.EintragZahl && day.Eintraege[covered].VerlegtVon != 0) {
+            // Taking him away there would undo a relocation that was rated when it was made.
+            const std::uint16_t from = day.Eintraege[covered].VerlegtVon;
+            const std::size_t source = from & 0xFF;
+            const bool earlySource = source <= kMaxSlots && plan.SlotStunde[source] <= 3;
+            if (single && static_cast<std::int8_t>(from >> 8) == 0)
+                p -= earlySource ? w.Statt11 : w.Statt16;
+            else
+                p -= earlySource ? w.Statt01 : w.Statt06;
         }
-        if (f & F::InPlaceOfClass) p += w.Anstelle;
-        if (f & F::Gap) p += w.Loch - w.Rand;
-        if (f & F::Edge) p += w.Rand;
-        if (f & F::TeachesSubject) p += w.Fach;
-        if (f & F::Presence) p += w.Praes;
-        if (f & F::Billable) p += w.Vierte;
-        if (f & F::Chain) p += w.Kette;
-        if (f & F::Available) p += w.Verf;
-        if (f & F::BoundByLesson) p += w.Unterricht;
-        if (f & F::FreeDay) p += w.FreierTag;
-        if (f & F::AlreadySubstitutes) {
-            std::size_t covered = 0;
-            const int s = GetTeacherStatusByTimes(ctx, day, grid, t, covered, entry.VonDatum, entry.BisDatum, slot);
-            if (s == TeacherStatus::SubstitutesDuty) {
-                f |= F::Presence;
-                p += w.Praes;
-            } else if (covered >= 1 && covered <= day.EintragZahl && day.Eintraege[covered].VerlegtVon != 0) {
-                // Taking him away there would undo a relocation that was rated when it was made.
-                const std::uint16_t from = day.Eintraege[covered].VerlegtVon;
-                const std::size_t source = from & 0xFF;
-                const bool earlySource = source <= kMaxSlots && plan.SlotStunde[source] <= 3;
-                if (single && static_cast<std::int8_t>(from >> 8) == 0)
-                    p -= earlySource ? w.Statt11 : w.Statt16;
-                else
-                    p -= earlySource ? w.Statt01 : w.Statt06;
-            }
+    }
+    if (f & F::Supervising) p += marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor) ? 100 : -10;
+    const std::uint32_t instead = f & (F::InsteadSameDay | F::InsteadLaterDay | F::EarlyPeriod);
+    if (busy > 4 && instead != 4 && instead != 8 && instead != 12)
+        p -= (busy - 4) * w.Last;
+    if (f & F::OfficeHour) p -= w.Sprech;
+    if (f & F::NoExtraWork) p -= 100;
+    const TLehrer* l = plan.teacher(t);
+    if (!(f & (F::InsteadSameDay | F::InsteadLaterDay | F::Chain)) && l && l->Wochenstunden > 0 && w.Mehr > 0 &&
+        ctx.Statistik && info && info->StatistikVerknuepft && t < info->Lehrerzeilen.size()) {
+        const TMehrarbeitsstatistik& stat = *ctx.Statistik;
+        const std::size_t row = info->Lehrerzeilen[t];
+        if (row >= 1 && row <= stat.LehrerZahl) {
+            const double target = single && l->SollStunden != 0 ? l->SollStunden : l->Wochenstunden;
+            const double x = static_cast<double>(SumPlusHoursToDate(ctx, stat, row) -
+                                                  SumMinusHoursToDate(ctx, stat, row)) /
+                             target;
+            const double spread = std::max(0.01, stat.MehrarbeitStreuung);
+            const double raw = (x - stat.MehrarbeitMittel) * w.Mehr / spread;
+            const double term = single ? std::nearbyint(raw) : std::trunc(raw);
+            p = static_cast<int>(std::clamp(p - term, -1000.0, 1000.0));
         }
-        if (f & F::Supervising) p += marked.supervisor > 0 && t == static_cast<std::size_t>(marked.supervisor) ? 100 : -10;
-        const std::uint32_t instead = f & (F::InsteadSameDay | F::InsteadLaterDay | F::EarlyPeriod);
-        if (busy > 4 && instead != 4 && instead != 8 && instead != 12)
-            p -= (busy - 4) * w.Last;
-        if (f & F::OfficeHour) p -= w.Sprech;
-        if (f & F::NoExtraWork) p -= 100;
-        const TLehrer* l = plan.teacher(t);
-        if (!(f & (F::InsteadSameDay | F::InsteadLaterDay | F::Chain)) && l && l->Wochenstunden > 0 && w.Mehr > 0 &&
-            ctx.Statistik && info && info->StatistikVerknuepft && t < info->Lehrerzeilen.size()) {
-            const TMehrarbeitsstatistik& stat = *ctx.Statistik;
-            const std::size_t row = info->Lehrerzeilen[t];
-            if (row >= 1 && row <= stat.LehrerZahl) {
-                const double target = single && l->SollStunden != 0 ? l->SollStunden : l->Wochenstunden;
-                const double x = static_cast<double>(SumPlusHoursToDate(ctx, stat, row) -
-                                                      SumMinusHoursToDate(ctx, stat, row)) /
-                                 target;
-                const double spread = std::max(0.01, stat.MehrarbeitStreuung);
-                const double raw = (x - stat.MehrarbeitMittel) * w.Mehr / spread;
-                const double term = single ? std::nearbyint(raw) : std::trunc(raw);
-                p = static_cast<int>(std::clamp(p - term, -1000.0, 1000.0));
-            }
-        }
-        if (f & F::Wish) p += wish;
-        if (f & F::Council) p -= 5;
-        if (single && (f & F::NoSubjectRoom)) p -= w.KeinFachraum;
-        c.Punkte = static_cast<std::int16_t>(clampCandidateScore(p));
+    }
+    if (f & F::Wish) p += wish;
+    if (f & F::Council) p -= 5;
+    if (single && (f & F::NoSubjectRoom)) p -= w.KeinFachraum;
+    return p;
+}
+
+void CandidateRating::rate(TVertretungskandidat& c)
+{
+    std::uint32_t& f = c.Merkmale;
+    f &= kKeptOnReset;
+    c.Punkte = 0;
+    const bool joinedOnly = (f & F::Joined) && !(f & F::AlreadySubstitutes);
+    int wish = 0;
+    if (marked.supervisor > 0 && c.Lehrer == static_cast<std::size_t>(marked.supervisor))
+        f |= F::Supervising;
+    if (lessonEntry)
+        wish = markLessonFeatures(c, joinedOnly);
+    const int busy = markOwnSlot(c);
+    c.Punkte = static_cast<std::int16_t>(clampCandidateScore(points(c, busy, wish)));
+}
+
+// The rating of the marked entries; `single` applies the rules of the single-entry rating: an
+// instead lesson before afternoon lessons earns less ("G_MITTAG"), a missing subject room costs
+// "G_KEINFACHRAUM", taking a teacher from a moved lesson costs what that move earned on its day,
+// and the balance term is rounded, measured against the teacher's target hours.
+void evaluateCandidates(SubstContext& ctx, TTagesplan& day, CandidateList& list, std::size_t& count, bool sharing,
+                        const CandidateRandom& random, const TKettenliste* chains, bool single)
+{
+    count = 0;
+    list.assign(1, TVertretungskandidat{});
+    if (!day.Plan)
+        return;
+    const MarkedEntries marked = collectMarked(ctx, day);
+    if (marked.indices.empty())
+        return;
+    // The marked entries' own bookings must not make their present substitute look loaded, nor
+    // the lessons moved away for them make their teachers look absent.
+    for (std::size_t i : marked.indices) {
+        SetRelocationChainExcluded(ctx, day, i, false);
+        BookEntryExtraWork(ctx, day, i, false, true);
     }
 
-    if (permanent)
+    CandidateRating rating(ctx, day, marked, chains, single);
+    const tdaten2& plan = rating.plan;
+    rating.w = ReadCandidateWeights(ctx);
+    rating.index = marked.below;
+    rating.entry = day.Eintraege[rating.index];
+    rating.slot = rating.entry.Slot;
+    rating.grid = GetEntryTimeGrid(day, rating.index);
+    rating.permanent = IsPermanentPlan(ctx, day);
+    const std::uint16_t savedWeekday = day.Wochentag;
+    if (rating.permanent && rating.slot <= kMaxSlots)
+        day.Wochentag = plan.SlotTag[rating.slot];
+    CollectMarkedEntryClasses(ctx, day, rating.classes);
+
+    rating.collectCandidates(list, sharing);
+    count = list.size() - 1;
+
+    rating.info = ctx.timetable(day.PlanIndex);
+    rating.lessonEntry = (rating.entry.Flags & (EntryFlag::Supervision | EntryFlag::SpecialHour | EntryFlag::Exam)) == 0;
+    rating.dutyEntry = (rating.entry.Flags & (EntryFlag::Supervision | EntryFlag::Exam)) != 0;
+    for (std::size_t k = 1; k <= count; ++k)
+        rating.rate(list[k]);
+
+    if (rating.permanent)
         day.Wochentag = savedWeekday;
     SortCandidates(list, count, 1, random);
     for (std::size_t i : marked.indices) {
