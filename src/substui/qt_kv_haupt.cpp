@@ -162,6 +162,14 @@ void showSubstitutionAboutBox(QWidget* owner)
     platform::dialogs().modal({"TABoutForm", &box, [&box] { return box.exec(); }});
 }
 
+// Short captions keep the whole bar on a small screen; the hints give the full names (the
+// menus keep them too).
+void setShortCaption(QAction* action, const QString& caption)
+{
+    action->setToolTip(action->text().remove(QLatin1Char('&')));
+    action->setIconText(caption);
+}
+
 } // namespace
 
 TDremola2Haupt::TDremola2Haupt(const std::filesystem::path& programFolder, SessionEnvironment environment)
@@ -353,6 +361,20 @@ void TDremola2Haupt::buildMenus()
     barsLayout->addWidget(m_startMenu);
     setMenuWidget(bars);
 
+    const QList<QAction*> fileWriting = buildFileMenu();
+    QMenu* edit = m_fullMenu->addMenu(QStringLiteral("&Bearbeiten"));
+    buildRowCommands(edit);
+    buildSubstitutionCommands(edit);
+    buildDateAndPlanMenus();
+    buildExtrasAndHelpMenus();
+    buildStartMenu(fileWriting);
+    buildDayToolBar();
+    buildPageToolButtons();
+}
+
+// The file menu; returns its commands that rewrite the data folder.
+QList<QAction*> TDremola2Haupt::buildFileMenu()
+{
     QMenu* file = m_fullMenu->addMenu(QStringLiteral("&Datei"));
     m_saveAll = file->addAction(QStringLiteral("Alles &speichern"));
     connect(m_saveAll, &QAction::triggered, this, [this] { saveAll(); });
@@ -375,8 +397,12 @@ void TDremola2Haupt::buildMenus()
     connect(m_closeSandbox, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::CloseSandbox); });
     file->addSeparator();
     connect(file->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
+    return {m_saveAll, newYear, schoolYear, m_timetableChange, m_backupImport};
+}
 
-    QMenu* edit = m_fullMenu->addMenu(QStringLiteral("&Bearbeiten"));
+// Undo and the rows of the absence and substitution grids.
+void TDremola2Haupt::buildRowCommands(QMenu* edit)
+{
     m_undo = edit->addAction(QString::fromUtf8("R\xC3\xBC" "ckg\xC3\xA4ngig"));
     m_undo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_U));
     connect(m_undo, &QAction::triggered, this, [this] { undo(); });
@@ -421,6 +447,10 @@ void TDremola2Haupt::buildMenus()
     });
     m_copyAbsences = edit->addAction(QStringLiteral("Abwesende vom Vortag kopieren "));
     connect(m_copyAbsences, &QAction::triggered, this, [this] { copyAbsencesFromPreviousDay(); });
+}
+
+void TDremola2Haupt::buildSubstitutionCommands(QMenu* edit)
+{
     edit->addSeparator();
     // The substitution dialogs opened from the grids.
     m_chooseTeacher = edit->addAction(QString::fromUtf8("Vertretungslehrkraft w\xC3\xA4hlen"));
@@ -513,7 +543,10 @@ void TDremola2Haupt::buildMenus()
         platform::dialogs().message({SubstituteWarningsSummary(m_session->context(), *day), {},
                                      platform::MessageIcon::Information});
     });
+}
 
+void TDremola2Haupt::buildDateAndPlanMenus()
+{
     QMenu* date = m_fullMenu->addMenu(QStringLiteral("Da&tum"));
     m_dateMenu = date;
     m_nextDay = date->addAction(QString::fromUtf8("N\xC3\xA4" "chster Tag"));
@@ -546,6 +579,10 @@ void TDremola2Haupt::buildMenus()
     m_daily->setEnabled(false);
     connect(m_permanent, &QAction::triggered, this, [this] { switchView(true); });
     connect(m_daily, &QAction::triggered, this, [this] { switchView(false); });
+}
+
+void TDremola2Haupt::buildExtrasAndHelpMenus()
+{
     QMenu* extras = m_fullMenu->addMenu(QStringLiteral("E&xtras"));
     m_options = extras->addAction(QStringLiteral("&Einstellungen"));
     connect(m_options, &QAction::triggered, this, [this] { runOptions(false); });
@@ -590,7 +627,11 @@ void TDremola2Haupt::buildMenus()
     help->addSeparator();
     m_version = help->addAction(QStringLiteral("Version"));
     connect(m_version, &QAction::triggered, this, [this] { showSubstitutionAboutBox(this); });
+}
 
+// The short menu shown before a day is open.
+void TDremola2Haupt::buildStartMenu(const QList<QAction*>& fileWriting)
+{
     QMenu* start = m_startMenu->addMenu(QStringLiteral("&Datei"));
     QAction* startNewYear = start->addAction(QStringLiteral("&Neues Schuljahr"));
     connect(startNewYear, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::NewYear); });
@@ -599,33 +640,30 @@ void TDremola2Haupt::buildMenus()
     QAction* startImport = start->addAction(QStringLiteral("Sicherung importieren"));
     connect(startImport, &QAction::triggered, this, [this] { runOrganisationCommand(Organisation::Import); });
     // These rewrite the data folder: they are offered only while this workstation may save.
-    m_writingCommands = {m_saveAll, newYear, schoolYear, m_timetableChange, m_backupImport,
-                         startNewYear, startSchoolYear, startImport};
+    m_writingCommands = fileWriting;
+    m_writingCommands << startNewYear << startSchoolYear << startImport;
     start->addSeparator();
     connect(start->addAction(QStringLiteral("&Beenden")), &QAction::triggered, this, &QWidget::close);
     m_fullMenu->hide();
+}
 
+void TDremola2Haupt::buildDayToolBar()
+{
     // The tool bar in the order of the day's work: saving, rows, the day and its date, the
     // plans, then the analyses; the date comes early, so that a narrow window moves the
     // analyses into the overflow menu before it. Printing, its switches and the HTML exports
     // are the second row.
     m_saveAllButton = m_toolBar->addAction(QStringLiteral("Alles speichern"));
     connect(m_saveAllButton, &QAction::triggered, this, [this] { saveAll(); });
-    // Short captions keep the whole bar on a small screen; the hints give the full names (the
-    // menus keep them too).
-    const auto shortCaption = [](QAction* action, const QString& caption) {
-        action->setToolTip(action->text().remove(QLatin1Char('&')));
-        action->setIconText(caption);
-    };
     m_toolBar->addAction(m_deleteRow);
     m_toolBar->addAction(m_insertRow);
-    shortCaption(m_deleteRow, QString::fromUtf8("\xE2\x88\x92"));
-    shortCaption(m_insertRow, QStringLiteral("+"));
+    setShortCaption(m_deleteRow, QString::fromUtf8("\xE2\x88\x92"));
+    setShortCaption(m_insertRow, QStringLiteral("+"));
     m_toolBar->addAction(m_previousDay);
     m_toolBar->addAction(m_today);
     m_toolBar->addAction(m_nextDay);
-    shortCaption(m_previousDay, QString::fromUtf8("\xE2\x97\x80"));
-    shortCaption(m_nextDay, QString::fromUtf8("\xE2\x96\xB6"));
+    setShortCaption(m_previousDay, QString::fromUtf8("\xE2\x97\x80"));
+    setShortCaption(m_nextDay, QString::fromUtf8("\xE2\x96\xB6"));
     m_datePicker = new QDateEdit(m_toolBar);
     m_datePicker->setObjectName(QStringLiteral("datumpick"));
     m_datePicker->setCalendarPopup(true);
@@ -633,7 +671,7 @@ void TDremola2Haupt::buildMenus()
     m_datePickerAction = m_toolBar->addWidget(m_datePicker);
     QAction* morePlans = m_toolBar->addAction(QStringLiteral("weiteren Plan einblenden"));
     morePlans->setObjectName(QStringLiteral("pl_alt1"));
-    shortCaption(morePlans, QStringLiteral("Plan+"));
+    setShortCaption(morePlans, QStringLiteral("Plan+"));
     connect(morePlans, &QAction::triggered, this, [this] { Plan1Click(PlanCommand::Button); });
     // Printer and preview of the first four print-menu entries; their hints name the entry.
     for (int k = 1; k <= kPrintButtonPairs; ++k) {
@@ -670,6 +708,11 @@ void TDremola2Haupt::buildMenus()
             ConfirmYesNo("Sollen wirklich alle \"N\" in der Spalte \"Neu\" zur\xFC" "ckgesetzt werden?"))
             m_resetAddenda->trigger();
     });
+}
+
+// The weights, the substitution page's sort buttons, the analyses and undo; the date picker's commands.
+void TDremola2Haupt::buildPageToolButtons()
+{
     m_weightsButton = m_toolBar->addAction(QStringLiteral("Gewichte"));
     m_weightsButton->setIconText(QStringLiteral("Gew."));
     m_weightsButton->setToolTip(QStringLiteral("Gewichtung der Kriterien"));
@@ -682,7 +725,7 @@ void TDremola2Haupt::buildMenus()
     };
     for (const auto& [text, caption, order] : sortButtons) {
         QAction* a = m_toolBar->addAction(QString::fromUtf8(text));
-        shortCaption(a, QString::fromLatin1(caption));
+        setShortCaption(a, QString::fromLatin1(caption));
         connect(a, &QAction::triggered, this, [this, order = order] { sortSubstitutions(order); });
         a->setVisible(false);
         m_sortButtons << a;
@@ -690,7 +733,7 @@ void TDremola2Haupt::buildMenus()
     m_toolBar->addAction(m_diagnosisAction);
     m_diagnosisAction->setIconText(QStringLiteral("D"));
     m_toolBar->addAction(m_warnings);
-    shortCaption(m_warnings, QStringLiteral("Warn."));
+    setShortCaption(m_warnings, QStringLiteral("Warn."));
     m_outputBar->addAction(m_allHtmlExports);
     // Its hint names the step it would take back.
     m_toolBar->addAction(m_undo);

@@ -227,6 +227,14 @@ private:
     // The frame of exported HTML pages from the settings of "Optionen".
     HtmlFrame htmlFrame();
     void buildMenus();
+    QList<QAction*> buildFileMenu();
+    void buildRowCommands(QMenu* edit);
+    void buildSubstitutionCommands(QMenu* edit);
+    void buildDateAndPlanMenus();
+    void buildExtrasAndHelpMenus();
+    void buildStartMenu(const QList<QAction*>& fileWriting);
+    void buildDayToolBar();
+    void buildPageToolButtons();
     void showLockState(int state);
     void applyBrowserChoice();
     void fitToToolBar();
