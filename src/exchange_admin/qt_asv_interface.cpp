@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_asv_interface.h"
+#include "exchange_admin/exchange_window_settings.h"
 #include "exchange_admin/qt_file_choice.h"
 
 #include "plandata/form_placement.h"
@@ -122,8 +123,7 @@ Tasvles::Tasvles(tdaten2& plan, const std::string& planFile, QWidget* owner)
 
 Tasvles::~Tasvles()
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     m_data.reset();
     if (m_ownBase)
         FreePlanData(*m_ownBase);
@@ -941,19 +941,14 @@ void Tasvles::keyPressEvent(QKeyEvent* event)
 
 void Tasvles::saveSettings()
 {
-    m_closed = true;
-    if (!MainIniFile)
-        return;
-    SaveFormPlacement(*MainIniFile, *this, kSection);
     const QList<int> sizes = m_split->sizes();
-    if (!sizes.isEmpty())
-        MainIniFile->WriteInteger(kSection, "Split1", sizes.back());
+    SaveExchangeWindowSettings(MainIniFile, *this, kSection, {sizes.begin(), sizes.end()}, StoredPane::Last,
+                               m_settingsSaved);
 }
 
 void Tasvles::done(int result)
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     platform::FormWindow<QDialog>::done(result);
 }
 

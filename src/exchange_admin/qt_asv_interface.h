@@ -188,7 +188,7 @@ private:
     bool m_creating = true;
     bool m_gradeExport = false;
     bool m_planChanged = false;
-    bool m_closed = false;
+    bool m_settingsSaved = false;
 };
 
 } // namespace exchange

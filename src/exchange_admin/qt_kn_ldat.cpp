@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_kn_ldat.h"
+#include "exchange_admin/exchange_window_settings.h"
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/qt_winld_name_grid.h"
 
@@ -94,8 +95,7 @@ Tbayldat::Tbayldat(tdaten2& plan, const std::string& planFile, QWidget* owner)
 
 Tbayldat::~Tbayldat()
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     if (m_trial)
         FreePlanData(*m_trial);
     FreePlanData(*m_work);
@@ -523,19 +523,14 @@ void Tbayldat::AendernClick(int which)
 
 void Tbayldat::saveSettings()
 {
-    m_closed = true;
-    if (!MainIniFile)
-        return;
-    SaveFormPlacement(*MainIniFile, *this, kLdImportSection);
     const QList<int> sizes = m_split->sizes();
-    if (!sizes.isEmpty())
-        MainIniFile->WriteInteger(kLdImportSection, "Split1", sizes.front());
+    SaveExchangeWindowSettings(MainIniFile, *this, kLdImportSection, {sizes.begin(), sizes.end()}, StoredPane::First,
+                               m_settingsSaved);
 }
 
 void Tbayldat::done(int result)
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     platform::FormWindow<QDialog>::done(result);
 }
 

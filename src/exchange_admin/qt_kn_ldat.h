@@ -109,7 +109,7 @@ private:
     int m_step = 0;
     bool m_built = false;
     bool m_planChanged = false;
-    bool m_closed = false;
+    bool m_settingsSaved = false;
     QSplitter* m_split = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "exchange_admin/qt_kn_ldexp.h"
+#include "exchange_admin/exchange_window_settings.h"
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/qt_winld_name_grid.h"
 
@@ -122,8 +123,7 @@ TLD_Export::TLD_Export(tdaten2& plan, QWidget* owner)
 
 TLD_Export::~TLD_Export()
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     if (m_work)
         FreePlanData(*m_work);
 }
@@ -849,19 +849,14 @@ bool TLD_Export::eventFilter(QObject* watched, QEvent* event)
 
 void TLD_Export::saveSettings()
 {
-    m_closed = true;
-    if (!MainIniFile)
-        return;
-    SaveFormPlacement(*MainIniFile, *this, kLdExportSection);
     const QList<int> sizes = m_split->sizes();
-    if (!sizes.isEmpty())
-        MainIniFile->WriteInteger(kLdExportSection, "Split1", sizes.back());
+    SaveExchangeWindowSettings(MainIniFile, *this, kLdExportSection, {sizes.begin(), sizes.end()}, StoredPane::Last,
+                               m_settingsSaved);
 }
 
 void TLD_Export::done(int result)
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     platform::FormWindow<QDialog>::done(result);
 }
 

@@ -161,7 +161,7 @@ private:
     bool m_itemChosen = false;
     bool m_filling = false;
     QSplitter* m_split = nullptr;
-    bool m_closed = false;
+    bool m_settingsSaved = false;
 };
 
 } // namespace exchange

@@ -1,5 +1,6 @@
 #include "exchange_admin/qt_kn_ldver.h"
 #include "exchange_admin/exchange_files.h"
+#include "exchange_admin/exchange_window_settings.h"
 #include "exchange_admin/qt_file_choice.h"
 #include "exchange_admin/qt_winld_name_grid.h"
 
@@ -89,8 +90,7 @@ TLD_Verg::TLD_Verg(tdaten2& plan, QWidget* owner)
 
 TLD_Verg::~TLD_Verg()
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     m_comparison.reset();
     FreePlanData(*m_winld);
 }
@@ -404,19 +404,14 @@ void TLD_Verg::Speichern1Click()
 
 void TLD_Verg::saveSettings()
 {
-    m_closed = true;
-    if (!MainIniFile)
-        return;
-    SaveFormPlacement(*MainIniFile, *this, kLdCompareSection);
     const QList<int> sizes = m_split->sizes();
-    if (!sizes.isEmpty())
-        MainIniFile->WriteInteger(kLdCompareSection, "Split1", sizes.front());
+    SaveExchangeWindowSettings(MainIniFile, *this, kLdCompareSection, {sizes.begin(), sizes.end()}, StoredPane::First,
+                               m_settingsSaved);
 }
 
 void TLD_Verg::done(int result)
 {
-    if (!m_closed)
-        saveSettings();
+    saveSettings();
     platform::FormWindow<QDialog>::done(result);
 }
 

@@ -99,7 +99,7 @@ private:
     int m_step = 1;
     std::vector<std::string> m_protocol;
     QSplitter* m_split = nullptr;
-    bool m_closed = false;
+    bool m_settingsSaved = false;
 };
 
 } // namespace exchange
