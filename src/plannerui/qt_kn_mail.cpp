@@ -5,6 +5,7 @@
 #include "plandata/inidatei.h"
 #include "plandata/tdaten2.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_certificate_row.h"
 #include "platform/qt_folder_dialog.h"
 #include "platform/qt_text.h"
 #include "planviews/qt_klr_ein.h"
@@ -124,23 +125,11 @@ QWidget* TEPost::buildConnectionPage()
     cb_sicherheit->addItems({QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
     cb_sicherheit->setCurrentIndex(m_settings.security == platform::SmtpSecurity::Tls ? 1 : 0);
     form->addRow(mailQ("Verschl\xFCsselung"), cb_sicherheit);
-    // A server with a certificate of its own (or of the school's authority) is trusted only
-    // through a file the user chose after comparing its fingerprint.
     Edit_Zertifikat = new QLineEdit(mailQ(m_settings.caFile), page);
     Edit_Zertifikat->setObjectName(QStringLiteral("Edit_Zertifikat"));
-    Edit_Zertifikat->setPlaceholderText(mailQ("leer: nur die Zertifikate des Systems"));
-    Edit_Zertifikat->setToolTip(mailQ("Zertifikat des Mailservers oder seiner Zertifizierungsstelle (PEM-Datei), dem "
-                                      "zus\xE4tzlich vertraut wird; Doppelklick zur Auswahl einer Datei"));
-    Edit_Zertifikat->installEventFilter(this);
-    bt_zertifikat = new QToolButton(page);
-    bt_zertifikat->setObjectName(QStringLiteral("bt_zertifikat"));
-    bt_zertifikat->setText(QStringLiteral("..."));
-    bt_zertifikat->setToolTip(mailQ("Zertifikatsdatei ausw\xE4hlen"));
-    connect(bt_zertifikat, &QToolButton::clicked, this, &TEPost::Edit_ZertifikatDblClick);
-    auto* certificateRow = new QHBoxLayout;
-    certificateRow->addWidget(Edit_Zertifikat, 1);
-    certificateRow->addWidget(bt_zertifikat);
-    form->addRow(QStringLiteral("Zertifikatsdatei"), certificateRow);
+    m_certificateRow = new platform::CertificateRow(Edit_Zertifikat, "bt_zertifikat", "Mailservers", page);
+    bt_zertifikat = m_certificateRow->button();
+    form->addRow(QStringLiteral("Zertifikatsdatei"), m_certificateRow);
     cb_auth = new QCheckBox(QStringLiteral("Mit Server-Authentifizierung"), page);
     cb_auth->setObjectName(QStringLiteral("cb_auth"));
     cb_auth->setChecked(m_settings.auth);
@@ -303,10 +292,6 @@ bool TEPost::eventFilter(QObject* object, QEvent* event)
             Edit_DruckformatDblClick();
             return true;
         }
-        if (object == Edit_Zertifikat) {
-            Edit_ZertifikatDblClick();
-            return true;
-        }
         if (object == Edit_Pfad) {
             std::string folder = s(Edit_Pfad->text());
             if (platform::SelectFolderOrProgramFolder(folder)) {
@@ -348,18 +333,7 @@ void TEPost::Edit_DruckformatDblClick()
     Edit_Druckformat->setText(mailQ(inProgramFolder ? chosen.filename().string() : chosen.string()));
 }
 
-void TEPost::Edit_ZertifikatDblClick()
-{
-    QFileDialog dialog(this, QStringLiteral("Zertifikatsdatei"), Edit_Zertifikat->text(),
-                       QStringLiteral("Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)"));
-    dialog.setObjectName(QStringLiteral("OpenDialogCertificate"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (platform::dialogs().modal({"OpenDialogCertificate", &dialog, [&dialog] { return dialog.exec(); }}) == QDialog::Accepted
-        && !dialog.selectedFiles().isEmpty())
-        Edit_Zertifikat->setText(dialog.selectedFiles().first());
-}
+void TEPost::Edit_ZertifikatDblClick() { m_certificateRow->choose(); }
 
 void TEPost::takeFields()
 {

@@ -23,6 +23,10 @@ class QTabWidget;
 class QTableWidget;
 class QToolButton;
 
+namespace platform {
+class CertificateRow;
+}
+
 namespace korva {
 
 class tnewinifile;
@@ -53,6 +57,7 @@ public:
     QComboBox* cb_sicherheit = nullptr;
     QLineEdit* Edit_Zertifikat = nullptr;
     QToolButton* bt_zertifikat = nullptr;
+    platform::CertificateRow* m_certificateRow = nullptr;
     QLineEdit* Edit_lk = nullptr;
     QLineEdit* Edit_name = nullptr;
     QLineEdit* Edit_adresse = nullptr;

@@ -6,6 +6,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_certificate_row.h"
 #include "platform/qt_text.h"
 #include "printing/qt_dfeld.h"
 #include "printing/teacher_mail_logic.h"
@@ -14,8 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,7 +25,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva {
@@ -96,22 +94,9 @@ TEPost2::TEPost2(QWidget* owner, SubstContext& ctx, TTagesplan& day, tnewinifile
     m_security->setCurrentIndex(m_values.security == platform::SmtpSecurity::Tls ? 1 : 0);
     m_security->setToolTip(ToQ("Nachrichten werden nur verschl\xFCsselt versandt."));
     cf->addRow(ToQ("Verschl\xFCsselung"), m_security);
-    // A server with a certificate of its own (or of the school's authority) is trusted only
-    // through a file the user chose after comparing its fingerprint.
-    auto* certificateRow = new QHBoxLayout;
-    QLineEdit* certificate = lineEdit(connection, "Edit_Zertifikat", m_values.caFile);
-    certificate->setPlaceholderText(ToQ("leer: nur die Zertifikate des Systems"));
-    certificate->setToolTip(ToQ("Zertifikat des Mailservers oder seiner Zertifizierungsstelle (PEM-Datei), dem "
-                                "zus\xE4tzlich vertraut wird; Doppelklick zur Auswahl einer Datei"));
-    certificate->installEventFilter(this);
-    auto* certificateButton = new QToolButton(connection);
-    certificateButton->setObjectName(QStringLiteral("bt_zertifikat"));
-    certificateButton->setText(QStringLiteral("..."));
-    certificateButton->setToolTip(ToQ("Zertifikatsdatei ausw\xE4hlen"));
-    connect(certificateButton, &QToolButton::clicked, this, [this] { chooseCertificate(); });
-    certificateRow->addWidget(certificate, 1);
-    certificateRow->addWidget(certificateButton);
-    cf->addRow(QStringLiteral("Zertifikatsdatei"), certificateRow);
+    m_certificateRow = new platform::CertificateRow(lineEdit(connection, "Edit_Zertifikat", m_values.caFile),
+                                                    "bt_zertifikat", "Mailservers", connection);
+    cf->addRow(QStringLiteral("Zertifikatsdatei"), m_certificateRow);
     m_auth = new QCheckBox(QStringLiteral("Mit Server-Authentifizierung"), connection);
     m_auth->setObjectName(QStringLiteral("cb_auth"));
     m_auth->setChecked(m_values.auth);
@@ -309,26 +294,7 @@ void TEPost2::informAll()
         platform::dialogs().message({summary, {}, platform::MessageIcon::Information});
 }
 
-void TEPost2::chooseCertificate()
-{
-    QFileDialog dialog(this, QStringLiteral("Zertifikatsdatei"), edit("Edit_Zertifikat")->text(),
-                       QStringLiteral("Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)"));
-    dialog.setObjectName(QStringLiteral("OpenDialogCertificate"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const int result = platform::dialogs().modal({"OpenDialogCertificate", &dialog, [&dialog] { return dialog.exec(); }});
-    if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        edit("Edit_Zertifikat")->setText(dialog.selectedFiles().first());
-}
-
-bool TEPost2::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick && watched == edit("Edit_Zertifikat")) {
-        chooseCertificate();
-        return true;
-    }
-    return platform::FormWindow<QDialog>::eventFilter(watched, event);
-}
+void TEPost2::chooseCertificate() { m_certificateRow->choose(); }
 
 void TEPost2::insertField(int templateIndex, bool condition)
 {

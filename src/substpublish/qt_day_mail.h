@@ -18,6 +18,10 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
 
+namespace platform {
+class CertificateRow;
+}
+
 namespace korva {
 
 inline constexpr const char* kDayMailHelpPage = "v_mailversand.html";
@@ -48,7 +52,6 @@ public:
 
 protected:
     void done(int result) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void storeAddressCell();
@@ -72,6 +75,7 @@ private:
     QPlainTextEdit* m_text = nullptr;
     QCheckBox* m_auth = nullptr;
     QComboBox* m_security = nullptr;
+    platform::CertificateRow* m_certificateRow = nullptr;
     std::vector<QLineEdit*> m_templates;
 };
 

@@ -8,6 +8,7 @@
 #include "planviews/qt_manual_window.h"
 #include "planviews/qt_plan_fonts.h"
 #include "platform/dialog_service.h"
+#include "platform/qt_certificate_row.h"
 #include "platform/qt_folder_dialog.h"
 #include "platform/qt_text.h"
 #include "printing/qt_eingtext.h"
@@ -196,22 +197,14 @@ void Tftpclient::buildWindow()
     remote->setToolTip(QStringLiteral("Doppelklick zeigt die Ordner des FTP-Hostrechners"));
     remote->installEventFilter(this);
     ftpForm->addRow(QStringLiteral("Ordner auf dem FTP-Hostrechner"), remote);
-    // A server with a certificate of its own (or of the school's authority) is trusted only
-    // through a file the user chose after comparing its fingerprint.
-    auto* certificateRow = new QHBoxLayout;
-    QLineEdit* certificate = lineEdit("zertifikatedit", [](ExportProfile& p, const std::string& t) { p.caFile = t; });
-    certificate->setPlaceholderText(Q("leer: nur die Zertifikate des Systems"));
-    certificate->setToolTip(Q("Zertifikat des FTP-Servers oder seiner Zertifizierungsstelle (PEM-Datei), dem zus\xE4tzlich "
-                              "vertraut wird; Doppelklick zur Auswahl einer Datei"));
-    certificate->installEventFilter(this);
-    auto* certificateButton = new QToolButton(m_ftpRows);
-    certificateButton->setObjectName(QStringLiteral("zertifikatbutton"));
-    certificateButton->setText(QStringLiteral("..."));
-    certificateButton->setToolTip(Q("Zertifikatsdatei ausw\xE4hlen"));
-    connect(certificateButton, &QToolButton::clicked, this, [this] { chooseCertificate(); });
-    certificateRow->addWidget(certificate, 1);
-    certificateRow->addWidget(certificateButton);
-    ftpForm->addRow(QStringLiteral("Zertifikatsdatei"), certificateRow);
+    m_certificateRow = new platform::CertificateRow(
+        lineEdit("zertifikatedit", [](ExportProfile& p, const std::string& t) { p.caFile = t; }), "zertifikatbutton",
+        "FTP-Servers", m_ftpRows);
+    m_certificateRow->chosen = [this](const QString& file) {
+        current().caFile = S(file);
+        ShowProfile(m_current);
+    };
+    ftpForm->addRow(QStringLiteral("Zertifikatsdatei"), m_certificateRow);
     m_folderList = new QListWidget(m_ftpRows);
     m_folderList->setObjectName(QStringLiteral("ftpordnerlb"));
     m_folderList->hide();
@@ -596,18 +589,7 @@ void Tftpclient::chooseLayout()
     ShowProfile(m_current);
 }
 
-void Tftpclient::chooseCertificate()
-{
-    QFileDialog dialog(this, QStringLiteral("Zertifikatsdatei"), Q(current().caFile),
-                       QStringLiteral("Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)"));
-    dialog.setObjectName(QStringLiteral("OpenDialogCertificate"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    const int result = platform::dialogs().modal({"OpenDialogCertificate", &dialog, [&dialog] { return dialog.exec(); }});
-    if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        current().caFile = S(dialog.selectedFiles().first());
-    ShowProfile(m_current);
-}
+void Tftpclient::chooseCertificate() { m_certificateRow->choose(); }
 
 void Tftpclient::chooseLocalFolder()
 {
@@ -633,10 +615,6 @@ bool Tftpclient::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched == edit("Tempedit")) {
             chooseLocalFolder();
-            return true;
-        }
-        if (watched == edit("zertifikatedit")) {
-            chooseCertificate();
             return true;
         }
     }

@@ -24,6 +24,10 @@ class QTableWidget;
 class QToolButton;
 class QWidget;
 
+namespace platform {
+class CertificateRow;
+}
+
 namespace korva {
 
 class SubstContext;
@@ -102,6 +106,7 @@ private:
     QToolButton* m_onlyAdditions = nullptr;
     QToolButton* m_highlight = nullptr;
     QWidget* m_ftpRows = nullptr;
+    platform::CertificateRow* m_certificateRow = nullptr;
     QWidget* m_loginRows = nullptr;
     QWidget* m_singleRow = nullptr;
 };
