@@ -118,6 +118,23 @@ QCheckBox* Tftpclient::box(const char* name) const { return findChild<QCheckBox*
 void Tftpclient::buildWindow()
 {
     auto* layout = new QVBoxLayout(this);
+    buildMenu(layout);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    QWidget* ftpPage = buildFtpPage();
+    QWidget* localPage = buildLocalPage();
+    m_pages->addTab(ftpPage, QStringLiteral("FTP-Verbindung"));
+    m_pages->addTab(localPage, QStringLiteral("Lokale Daten"));
+    m_pages->setCurrentIndex(1);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { commitPending(); });
+    layout->addWidget(m_pages, 1);
+
+    buildProfileTabs(layout);
+    buildButtons(layout);
+}
+
+void Tftpclient::buildMenu(QVBoxLayout* layout)
+{
     auto* menu = new QMenuBar(this);
     QMenu* file = menu->addMenu(QStringLiteral("Datei"));
     connect(file->addAction(QStringLiteral("Export der Ausgabe")), &QAction::triggered, this, [this] { exportCurrent(); });
@@ -127,47 +144,52 @@ void Tftpclient::buildWindow()
     connect(profileMenu->addAction(QStringLiteral("Entfernen")), &QAction::triggered, this, [this] { removeProfile(); });
     connect(menu->addAction(QStringLiteral("?")), &QAction::triggered, this, [] { ShowManualTopic(kHtmlExportHelpPage); });
     layout->setMenuBar(menu);
+}
 
-    const auto lineEdit = [this](const char* name, const std::function<void(ExportProfile&, const std::string&)>& store,
-                                 bool reshow = false) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        connect(e, &QLineEdit::textEdited, this, [this, store, reshow](const QString& text) {
-            if (m_filling)
-                return;
-            store(current(), S(text));
-            if (reshow)
-                ShowProfile(m_current);
-        });
-        return e;
-    };
-    const auto checkBox = [this](const char* name, const QString& text, bool ExportProfile::*flag, bool reshow) {
-        auto* b = new QCheckBox(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QCheckBox::toggled, this, [this, flag, reshow](bool on) {
-            if (m_filling)
-                return;
-            current().*flag = on;
-            if (reshow)
-                ShowProfile(m_current);
-        });
-        return b;
-    };
+// A line edit of the profile: an edit by hand goes into the current profile through `store`.
+QLineEdit* Tftpclient::profileEdit(const char* name, const std::function<void(ExportProfile&, const std::string&)>& store,
+                                   bool reshow)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    connect(e, &QLineEdit::textEdited, this, [this, store, reshow](const QString& text) {
+        if (m_filling)
+            return;
+        store(current(), S(text));
+        if (reshow)
+            ShowProfile(m_current);
+    });
+    return e;
+}
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("PageControl1"));
-    // --- "FTP-Verbindung" ---
+QCheckBox* Tftpclient::profileBox(const char* name, const QString& text, bool ExportProfile::*flag, bool reshow)
+{
+    auto* b = new QCheckBox(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    connect(b, &QCheckBox::toggled, this, [this, flag, reshow](bool on) {
+        if (m_filling)
+            return;
+        current().*flag = on;
+        if (reshow)
+            ShowProfile(m_current);
+    });
+    return b;
+}
+
+// The page "FTP-Verbindung".
+QWidget* Tftpclient::buildFtpPage()
+{
     auto* ftpPage = new QWidget(m_pages);
     auto* ftpLayout = new QVBoxLayout(ftpPage);
-    ftpLayout->addWidget(checkBox("MitftpCB", QStringLiteral("Mit FTP-Transfer"), &ExportProfile::MitFTP, true));
-    QCheckBox* portal = checkBox("infoportalcb", Q("F\xFCr Infoportal"), &ExportProfile::Infoportal, true);
+    ftpLayout->addWidget(profileBox("MitftpCB", QStringLiteral("Mit FTP-Transfer"), &ExportProfile::MitFTP, true));
+    QCheckBox* portal = profileBox("infoportalcb", Q("F\xFCr Infoportal"), &ExportProfile::Infoportal, true);
     portal->hide(); // the mode is switched by the profile alone
     m_ftpRows = new QWidget(ftpPage);
     auto* ftpForm = new QFormLayout(m_ftpRows);
     ftpForm->addRow(QStringLiteral("Name des FTP-Hostrechners"),
-                    lineEdit("hostedit", [](ExportProfile& p, const std::string& t) { p.Hostname = t; }));
-    ftpForm->addRow(QString(), checkBox("CBPassive", QStringLiteral("Passives FTP"), &ExportProfile::Passive, false));
-    QLineEdit* port = lineEdit("portedit", [](ExportProfile& p, const std::string& t) {
+                    profileEdit("hostedit", [](ExportProfile& p, const std::string& t) { p.Hostname = t; }));
+    ftpForm->addRow(QString(), profileBox("CBPassive", QStringLiteral("Passives FTP"), &ExportProfile::Passive, false));
+    QLineEdit* port = profileEdit("portedit", [](ExportProfile& p, const std::string& t) {
         char* end = nullptr;
         const long v = std::strtol(t.c_str(), &end, 10);
         p.Port = !t.empty() && end && *end == '\0' && v >= 1 && v <= 65535 ? static_cast<std::int32_t>(v) : 21;
@@ -183,22 +205,22 @@ void Tftpclient::buildWindow()
     auto* loginForm = new QFormLayout(m_loginRows);
     loginForm->setContentsMargins(0, 0, 0, 0);
     loginForm->addRow(QStringLiteral("FTP-Benutzername"),
-                      lineEdit("nameedit", [](ExportProfile& p, const std::string& t) { p.Username = t; }));
-    QLineEdit* password = lineEdit("passwortedit", [](ExportProfile& p, const std::string& t) {
+                      profileEdit("nameedit", [](ExportProfile& p, const std::string& t) { p.Username = t; }));
+    QLineEdit* password = profileEdit("passwortedit", [](ExportProfile& p, const std::string& t) {
         p.Passwort = t;
         ExportProfiles::RememberPassword(p);
     });
     password->setEchoMode(QLineEdit::Password);
     loginForm->addRow(QStringLiteral("FTP-Passwort"), password);
-    loginForm->addRow(QString(), checkBox("pwspeicherncb", QStringLiteral("Passwort speichern"),
+    loginForm->addRow(QString(), profileBox("pwspeicherncb", QStringLiteral("Passwort speichern"),
                                           &ExportProfile::Passwortspeichern, false));
     ftpForm->addRow(m_loginRows);
-    QLineEdit* remote = lineEdit("FTPPfadedit", [](ExportProfile& p, const std::string& t) { p.ftpPfad = t; });
+    QLineEdit* remote = profileEdit("FTPPfadedit", [](ExportProfile& p, const std::string& t) { p.ftpPfad = t; });
     remote->setToolTip(QStringLiteral("Doppelklick zeigt die Ordner des FTP-Hostrechners"));
     remote->installEventFilter(this);
     ftpForm->addRow(QStringLiteral("Ordner auf dem FTP-Hostrechner"), remote);
     m_certificateRow = new platform::CertificateRow(
-        lineEdit("zertifikatedit", [](ExportProfile& p, const std::string& t) { p.caFile = t; }), "zertifikatbutton",
+        profileEdit("zertifikatedit", [](ExportProfile& p, const std::string& t) { p.caFile = t; }), "zertifikatbutton",
         "FTP-Servers", m_ftpRows);
     m_certificateRow->chosen = [this](const QString& file) {
         current().caFile = S(file);
@@ -213,23 +235,27 @@ void Tftpclient::buildWindow()
     ftpForm->addRow(m_folderList);
     ftpLayout->addWidget(m_ftpRows);
     ftpLayout->addStretch(1);
+    return ftpPage;
+}
 
-    // --- "Lokale Daten" ---
+// The page "Lokale Daten".
+QWidget* Tftpclient::buildLocalPage()
+{
     auto* localPage = new QWidget(m_pages);
     auto* localForm = new QFormLayout(localPage);
-    QLineEdit* temp = lineEdit("Tempedit", [](ExportProfile& p, const std::string& t) { p.TempPfad = t; });
+    QLineEdit* temp = profileEdit("Tempedit", [](ExportProfile& p, const std::string& t) { p.TempPfad = t; });
     temp->setToolTip(QStringLiteral("Doppelklick zur Auswahl eines Ordners"));
     temp->setPlaceholderText(QStringLiteral("Doppelklick zur Auswahl eines Ordners"));
     temp->installEventFilter(this);
     localForm->addRow(Q("Tempor\xE4rer Ordner zum Zwischenspeichern"), temp);
-    localForm->addRow(QString(), checkBox("gesamtcb", Q("Alle Tagespl\xE4ne in eine Datei"), &ExportProfile::Gesamtdatei, true));
-    localForm->addRow(QString(), checkBox("datumnamecb", QStringLiteral("Dateinamen mit Datum"), &ExportProfile::Datum_Name, true));
+    localForm->addRow(QString(), profileBox("gesamtcb", Q("Alle Tagespl\xE4ne in eine Datei"), &ExportProfile::Gesamtdatei, true));
+    localForm->addRow(QString(), profileBox("datumnamecb", QStringLiteral("Dateinamen mit Datum"), &ExportProfile::Datum_Name, true));
     m_singleRow = new QWidget(localPage);
     auto* singleLayout = new QHBoxLayout(m_singleRow);
     singleLayout->setContentsMargins(0, 0, 0, 0);
     m_fileLabel = new QLabel(QStringLiteral("Dateiname"), m_singleRow);
     singleLayout->addWidget(m_fileLabel);
-    singleLayout->addWidget(lineEdit("dateiedit", [](ExportProfile& p, const std::string& t) {
+    singleLayout->addWidget(profileEdit("dateiedit", [](ExportProfile& p, const std::string& t) {
         if (p.Gesamtdatei)
             p.Dateiname[0] = t;
     }));
@@ -247,14 +273,14 @@ void Tftpclient::buildWindow()
         }
     });
     localForm->addRow(m_fileNames);
-    QLineEdit* layoutEdit = lineEdit("dfedit", [](ExportProfile& p, const std::string& t) { p.Druckformat = t; });
+    QLineEdit* layoutEdit = profileEdit("dfedit", [](ExportProfile& p, const std::string& t) { p.Druckformat = t; });
     layoutEdit->setToolTip(Q("Doppelklick zur Auswahl eines Druckformats. Ein Name ohne Ordner (z. B. vert_kl, die "
                              "Endung .ft darf fehlen) wird im Datenordner und dann im Programmordner gesucht."));
     layoutEdit->setPlaceholderText(QStringLiteral("z. B. vert_kl, oder Doppelklick zur Auswahl"));
     layoutEdit->installEventFilter(this);
     localForm->addRow(QStringLiteral("Name des Druckformats"), layoutEdit);
     auto* dates = new QHBoxLayout;
-    QLineEdit* from = lineEdit("vonedit", [this](ExportProfile& p, const std::string& t) {
+    QLineEdit* from = profileEdit("vonedit", [this](ExportProfile& p, const std::string& t) {
         const std::int32_t date = ParseDateText(m_ctx, t);
         p.Start = date < 0 ? -1 : ExportCalendar(m_ctx, m_plan).Normalise(date);
     });
@@ -290,13 +316,12 @@ void Tftpclient::buildWindow()
     options->addWidget(m_highlight);
     options->addStretch(1);
     localForm->addRow(QStringLiteral("Druckoptionen"), options);
+    return localPage;
+}
 
-    m_pages->addTab(ftpPage, QStringLiteral("FTP-Verbindung"));
-    m_pages->addTab(localPage, QStringLiteral("Lokale Daten"));
-    m_pages->setCurrentIndex(1);
-    connect(m_pages, &QTabWidget::currentChanged, this, [this] { commitPending(); });
-    layout->addWidget(m_pages, 1);
-
+// One tab a profile below the pages; a double click renames it.
+void Tftpclient::buildProfileTabs(QVBoxLayout* layout)
+{
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("TabControl1"));
     m_tabs->setShape(QTabBar::RoundedSouth);
@@ -317,7 +342,10 @@ void Tftpclient::buildWindow()
     m_rename->setObjectName(QStringLiteral("TCEdit"));
     m_rename->hide();
     connect(m_rename, &QLineEdit::editingFinished, this, [this] { storeRename(); });
+}
 
+void Tftpclient::buildButtons(QVBoxLayout* layout)
+{
     auto* buttons = new QHBoxLayout;
     auto* exportButton = new QPushButton(QStringLiteral("Exportieren"), this);
     exportButton->setObjectName(QStringLiteral("BitBtn1"));

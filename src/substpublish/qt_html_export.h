@@ -11,7 +11,9 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +24,7 @@ class QTabBar;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace platform {
@@ -78,6 +81,14 @@ protected:
 private:
     ExportProfile& current() { return m_profiles->profile(m_current); }
     void buildWindow();
+    void buildMenu(QVBoxLayout* layout);
+    QLineEdit* profileEdit(const char* name, const std::function<void(ExportProfile&, const std::string&)>& store,
+                           bool reshow = false);
+    QCheckBox* profileBox(const char* name, const QString& text, bool ExportProfile::*flag, bool reshow);
+    QWidget* buildFtpPage();
+    QWidget* buildLocalPage();
+    void buildProfileTabs(QVBoxLayout* layout);
+    void buildButtons(QVBoxLayout* layout);
     void commitPending();
     void storeFileNameCell();
     void storeRename();
